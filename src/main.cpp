@@ -3,6 +3,7 @@
 // (platform/backend/headless/README.md), and alerts are echoed to stderr. Any further arguments
 // name documents to open at start, in order. The shell (ShellMain) does the rest: one instance,
 // the frame placed from the INI file, the application and its documents.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 
 #include "AlertSink.h"
 #include "AppResources.h"
+#include "PString.h"
+#include "Resources.h"
 #include "Screen.h"
 #include "ShellMain.h"
 #include "VLDocument.h"
@@ -25,62 +28,72 @@ namespace {
 
 void Usage(std::FILE* out) {
   std::fprintf(out,
-               "usage: velmora [--size WIDTHxHEIGHT] [--snapshot-after TICKS FILE.png] [DOCUMENT...]\n"
-               "       velmora --headless SCRIPT [DOCUMENT...]\n");
+               "usage: velmora [--size WIDTHxHEIGHT] [--snapshot-after TICKS FILE.png] [--] [DOCUMENT...]\n"
+               "       velmora --headless SCRIPT [--] [DOCUMENT...]\n"
+               "       velmora --version\n"
+               "Without a display SDL's offscreen and dummy video drivers are refused; name one in\n"
+               "SDL_VIDEODRIVER to run the window without a screen on purpose.\n");
+}
+
+// The program's version, as its version resource gives it.
+void PrintVersion() {
+  vlres::InstallApplicationResources();
+  vlres::VersionRecord version;
+  Handle h = PortLoadResource(FourCC("vers"), 1);
+  if (h && vlres::ParseVersion(h, &version))
+    std::printf("velmora %s\n", MacRomanToUtf8(version.shortVersion).c_str());
+  else
+    std::printf("velmora\n");
+}
+
+// A whole decimal number from min to max; false for anything else ("abc", "12x", "").
+bool ParseNumber(const char* text, long min, long max, long* out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  long value = std::strtol(text, &end, 10);
+  if (errno != 0 || !end || *end != 0 || value < min || value > max) return false;
+  *out = value;
+  return true;
 }
 
 bool ParseSize(const char* text, int* width, int* height) {
-  char* end = nullptr;
-  long w = std::strtol(text, &end, 10);
-  if (!end || *end != 'x') return false;
-  long h = std::strtol(end + 1, &end, 10);
-  if (!end || *end != 0 || w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+  const char* x = std::strchr(text, 'x');
+  if (!x) return false;
+  std::string first(text, x);
+  long w = 0, h = 0;
+  if (!ParseNumber(first.c_str(), 1, 8192, &w) || !ParseNumber(x + 1, 1, 8192, &h)) return false;
   *width = int(w);
   *height = int(h);
   return true;
 }
 
-// The frame's size from a placement; the default screen when the window layer places it.
-void PlacementSize(const FramePlacement& placement, int* width, int* height) {
-  if (!placement.stored) return;
-  *width = placement.bounds.right - placement.bounds.left;
-  *height = placement.bounds.bottom - placement.bounds.top;
-}
-
-// Headless, the frame is the virtual screen on a display of the default screen's size.
+// Headless, the frame is the virtual screen at its documented size (1024 by 768). A headless
+// run is no session of the user's: it neither takes part in the one-instance rule nor reads or
+// writes the frame's placement, so that it never stands in the way of the user's window and a
+// script always runs on the same screen.
 class HeadlessHost : public ShellHost {
  public:
   explicit HeadlessHost(std::string script) : script(std::move(script)) {}
 
+  bool UserSession() const override { return false; }
   ScreenMetrics Metrics() override {
     ScreenMetrics metrics;
     PortSetRect(&metrics.area, 0, 0, vlui::kDefaultScreenWidth, vlui::kDefaultScreenHeight);
     metrics.fullScreenWidth = vlui::kDefaultScreenWidth;
-    metrics.fullScreenHeight = vlui::kDefaultScreenHeight - kCaptionHeight;
-    metrics.captionHeight = kCaptionHeight;
+    metrics.fullScreenHeight = vlui::kDefaultScreenHeight;
     return metrics;
   }
-  int Run(const std::string&, const FramePlacement& placement, int,
-          const std::function<CApplication*()>& makeApp) override {
-    int width = vlui::kDefaultScreenWidth, height = vlui::kDefaultScreenHeight;
-    PlacementSize(placement, &width, &height);
-    origin = placement.stored ? Point{placement.bounds.top, placement.bounds.left} : Point{};
-    vlui::InitScreen(width, height);
+  int Run(const std::string&, const FramePlacement&, int, const std::function<CApplication*()>& makeApp) override {
+    vlui::InitScreen(vlui::kDefaultScreenWidth, vlui::kDefaultScreenHeight);
     int status = vlheadless::RunScript(script, makeApp);
     vlui::ShutdownScreen();
     return status;
   }
-  bool CurrentFrame(Rect* frame, Boolean* zoomed) override {
-    if (!vlui::ScreenReady()) return false;
-    PortSetRect(frame, origin.h, origin.v, origin.h + vlui::ScreenWidth(), origin.v + vlui::ScreenHeight());
-    *zoomed = false;
-    return true;
-  }
+  bool CurrentFrame(Rect*, Boolean*) override { return false; }
 
  private:
-  static constexpr SInt16 kCaptionHeight = 20;
   std::string script;
-  Point origin;
 };
 
 #if VL_HAVE_SDL
@@ -106,10 +119,15 @@ class WindowHost : public ShellHost {
   }
   int Run(const std::string&, const FramePlacement& placement, int showCommand,
           const std::function<CApplication*()>& makeApp) override {
+    // The placement is the frame's, title bar and borders included, as it is written back.
     if (placement.stored) {
       options.x = placement.bounds.left;
       options.y = placement.bounds.top;
-      if (!sizeGiven) PlacementSize(placement, &options.width, &options.height);
+      if (!sizeGiven) {
+        options.width = placement.bounds.right - placement.bounds.left;
+        options.height = placement.bounds.bottom - placement.bounds.top;
+        options.sizeIsFrame = true;
+      }
     }
     options.maximized = showCommand == kShowMaximized;
     options.minimized = showCommand == kShowMinimized;
@@ -137,11 +155,22 @@ int main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    PrintVersion();
+    return 0;
+  }
   ShellArguments arguments;
   // The application makes the model's native documents.
   InstallNativeDocument();
   if (argc >= 3 && std::strcmp(argv[1], "--headless") == 0) {
-    for (int i = 3; i < argc; ++i) arguments.files.push_back(argv[i]);
+    // Every further argument names a document; a first "--" only ends the options.
+    int first = std::strcmp(argv[2], "--") == 0 ? 2 : 3;
+    if (first == 2) {
+      Usage(stderr);
+      return 2;
+    }
+    if (first < argc && std::strcmp(argv[first], "--") == 0) ++first;
+    for (int i = first; i < argc; ++i) arguments.files.push_back(argv[i]);
     vlres::InstallApplicationResources();
     vlalert::SetEcho(stderr);
     HeadlessHost host(argv[2]);
@@ -150,19 +179,25 @@ int main(int argc, char** argv) {
 #if VL_HAVE_SDL
   vlsdl::Options options;
   bool sizeGiven = false;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc && ParseSize(argv[i + 1], &options.width, &options.height)) {
+    const char* arg = argv[i];
+    if (optionsEnded || arg[0] != '-') {
+      arguments.files.push_back(arg);
+    } else if (std::strcmp(arg, "--") == 0) {
+      optionsEnded = true;
+    } else if (std::strcmp(arg, "--size") == 0 && i + 1 < argc &&
+               ParseSize(argv[i + 1], &options.width, &options.height)) {
       sizeGiven = true;
       ++i;
-    } else if (std::strcmp(argv[i], "--snapshot-after") == 0 && i + 2 < argc) {
-      options.snapshotAfterTicks = std::strtol(argv[i + 1], nullptr, 10);
+    } else if (long ticks = 0; std::strcmp(arg, "--snapshot-after") == 0 && i + 2 < argc &&
+                               ParseNumber(argv[i + 1], 0, 0x7FFFFFFF, &ticks)) {
+      options.snapshotAfterTicks = ticks;
       options.snapshotPath = argv[i + 2];
       i += 2;
-    } else if (argv[i][0] == '-') {
+    } else {
       Usage(stderr);
       return 2;
-    } else {
-      arguments.files.push_back(argv[i]);
     }
   }
   vlres::InstallApplicationResources();
