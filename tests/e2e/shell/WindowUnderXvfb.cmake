@@ -3,13 +3,15 @@
 # file and quits. The picture is left in the working folder to be looked at. A second run comes
 # up where the INI file places the frame and writes that place back. (The virtual display has no
 # window manager, so whether a window gets maximized depends on timing there; that state is not
-# checked here.)
+# checked here.) A window asked for below the minimum size gets the minimum.
 # cmake -DVELMORA=... -DXVFB_RUN=... -DWORK=... -DCONFIG=... -P WindowUnderXvfb.cmake
 file(REMOVE_RECURSE ${WORK} ${CONFIG})
 file(MAKE_DIRECTORY ${WORK} ${CONFIG})
 set(ENV{XDG_CONFIG_HOME} ${CONFIG})
 # The display libraries keep a few blocks until the process ends.
 set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+# The real X display, not the dummy driver the test preset names for the other tests.
+unset(ENV{SDL_VIDEODRIVER})
 execute_process(
   COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${VELMORA} --size 1024x768 --snapshot-after 120 window.png
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result TIMEOUT 120)
@@ -41,4 +43,27 @@ file(READ ${ini} text)
 if(NOT text MATCHES "Maximized=0\n" OR NOT text MATCHES "left=100\n" OR NOT text MATCHES "top=50\n"
    OR NOT text MATCHES "right=740\n" OR NOT text MATCHES "bottom=530\n")
   message(FATAL_ERROR "the second run's frame is not where and as the INI file placed it:\n${text}")
+endif()
+
+# The window is never smaller than the screen's minimum of 320 by 240: below it the screen would
+# be shown scaled down and the mouse would miss what it points at.
+execute_process(
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${VELMORA} --size 200x100 --snapshot-after 60 small.png
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result TIMEOUT 120)
+if(NOT result STREQUAL "0" OR NOT EXISTS ${WORK}/small.png)
+  message(FATAL_ERROR "the run asking for a small window exited with ${result}")
+endif()
+file(READ ${ini} text)
+if(NOT text MATCHES "left=(-?[0-9]+)\n")
+  message(FATAL_ERROR "the small window's run wrote no placement:\n${text}")
+endif()
+set(left ${CMAKE_MATCH_1})
+string(REGEX MATCH "top=(-?[0-9]+)\n" _ "${text}")
+set(top ${CMAKE_MATCH_1})
+string(REGEX MATCH "right=(-?[0-9]+)\n" _ "${text}")
+math(EXPR width "${CMAKE_MATCH_1} - ${left}")
+string(REGEX MATCH "bottom=(-?[0-9]+)\n" _ "${text}")
+math(EXPR height "${CMAKE_MATCH_1} - ${top}")
+if(NOT width EQUAL 320 OR NOT height EQUAL 240)
+  message(FATAL_ERROR "the window asked for at 200 by 100 is ${width} by ${height}, not 320 by 240:\n${text}")
 endif()
