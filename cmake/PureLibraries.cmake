@@ -1,4 +1,4 @@
-# Pure libraries (geometry, units, the error types, and the drawing-file toolkit to come) link
+# Pure libraries (the ground, and the drawing-file toolkit and the shadow library to come) link
 # nothing that draws or shows an alert. vl_pure_library(<target> ALLOWED <targets>...) adds the
 # test build_pure_<target>: the library's link closure, as CMake has it, holds only the allowed
 # libraries, and no symbol its archives need is defined by any other of our libraries (which

@@ -1,4 +1,4 @@
-// The material preference file "VL Material Prefs": a text data file named by its specification,
+// The material preference file "VL Material Prefs": a text data file given by its folder and name,
 // opened with the runtime library's buffered streams for one read at a time. Writing goes through
 // a complete new file that replaces the old (D3TMaterialList::WritePrefFile).
 #pragma once

@@ -9,7 +9,7 @@
 #include "Selection.h"
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
-#include "core/VLViewTransform.h"
+#include "VLViewTransform.h"
 
 UInt8 gTypedLock = 0;
 UInt8 gTypedLockX = 0;

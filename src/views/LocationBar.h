@@ -1,7 +1,7 @@
-// What a view pane asks of its window's coordinate text bar: the shell's bar lies above the views
-// layer, so the pane reaches it through this interface. The bar shows the crosshair's point (it is
-// a dependent of the crosshair) or, in mode 2, the eye or look point of the view it was given, and
-// hands typed points back to the current view pane.
+// What a view pane asks of its window's coordinate text bar: the application's bar lies above the
+// views layer, so the pane reaches it through this interface. The bar shows the crosshair's point
+// (it is a dependent of the crosshair) or, in mode 2, the eye or look point of the view it was
+// given, and hands typed points back to the current view pane.
 //
 // The window builder makes the bar through gLocationBarMaker; while none is installed, windows
 // have no bar and the pane sends nothing to one.

@@ -4,8 +4,8 @@
 // While it is active its pane is gCurrentViewPane, so the tools and the document's view
 // commands act on it.
 //
-// It holds a view pane, which the shell's libraries beneath the views cannot make: it lives
-// with the views. The coordinate text bar below the pane comes with the document window's.
+// It holds a view pane, which the window kit beneath the views cannot make: it lives with the
+// views. The coordinate text bar below the pane comes with the document window's.
 #pragma once
 
 #include "CDirector.h"

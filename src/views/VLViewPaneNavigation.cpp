@@ -11,9 +11,9 @@
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "VLViewPane.h"
+#include "VLViewTransform.h"
 #include "ViewConventions.h"
 #include "ViewDrawingFlags.h"
-#include "core/VLViewTransform.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "Cursors.h"
 #include "QuickDraw.h"
 #include "VLCrosshairCursor.h"
-#include "VLGWorld.h"
 #include "VLDocument.h"
+#include "VLGWorld.h"
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
+#include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
-#include "core/VLViewTransform.h"
 
 namespace {
 

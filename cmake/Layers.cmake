@@ -1,0 +1,33 @@
+# Folders are layers. vl_check_layers(<folders>...), given the folders of src/ ground first, writes
+# the manifest build/layers.txt (the folders in order, then every library vl_library made with its
+# folder and the libraries it links directly) and adds the test build_layers: CheckLayers.sh
+# refuses an include or a link that points to a folder above its own, a folder of src/ that has
+# no place in the order, and a header name that two folders share.
+function(vl_check_layers)
+  set(manifest "")
+  foreach(folder IN LISTS ARGN)
+    string(APPEND manifest "layer ${folder}\n")
+  endforeach()
+  get_property(libraries GLOBAL PROPERTY VL_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    get_target_property(folder ${library} SOURCE_DIR)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${folder})
+    get_target_property(links ${library} LINK_LIBRARIES)
+    if(NOT links)
+      set(links "")
+    endif()
+    list(JOIN links " " links)
+    string(APPEND manifest "lib ${library} ${folder} ${links}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/layers.txt "${manifest}")
+  add_test(NAME build_layers
+    COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/layers.txt)
+  set_tests_properties(build_layers PROPERTIES LABELS build TIMEOUT 120)
+endfunction()
+
+# The check itself, on a small tree with one fault of each kind (tests/fixtures/layers): it must
+# fail and name exactly those faults.
+add_test(NAME build_layers_names_each_fault
+  COMMAND bash -c "out=$(bash \"$0\" \"$1\" \"$1/layers.txt\") && exit 1; diff <(sort \"$1/expected.txt\") <(echo \"$out\" | sort)"
+    ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.sh ${CMAKE_SOURCE_DIR}/tests/fixtures/layers)
+set_tests_properties(build_layers_names_each_fault PROPERTIES LABELS build TIMEOUT 60)
