@@ -1,7 +1,7 @@
 // The native document's commands that change how the model is seen: the projections, the
-// display modes, the saved views and the sub-windows. The commands whose editors, sun, movie,
-// backdrop, phases window and scenes are not in the program yet are refused with the others
-// (VLDocumentMenus.cpp).
+// display modes, the saved views with their editor and the sub-windows. The commands whose
+// walkthrough editor, sun, movie, backdrop, phases window and scenes are not in the program yet
+// are refused with the others (VLDocumentMenus.cpp).
 //
 // Sections: dispatch; projections and saved views; display modes; saving a view; sub-windows.
 #include <new>
@@ -31,6 +31,7 @@ enum : long {
   cmdSorted = 6007,
   cmdShaded = 6013,
   cmdLastSavedView = 6550,
+  cmdViewsEditor = 6011,
   cmdSubWindow = 8000,
 };
 
@@ -73,6 +74,9 @@ Boolean VLDocument::DoViewCommand(long command) {
     case cmdSorted:
     case cmdShaded: SwitchDisplayMode(command); return true;
     case cmdSubWindow: OpenSubWindow(); return true;
+    case cmdViewsEditor:
+      if (itsViews) itsViews->OpenViewsEditor();
+      return true;
     default: return false;
   }
 }

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <new>
 
+#include "CApplication.h"
 #include "CMenuManager.h"
 #include "CSectionPlane.h"
 #include "CShadowCaster.h"
+#include "CUserViewsEditor.h"
 #include "CViewInfo.h"
 #include "CWindow.h"
 #include "DETException.h"
@@ -58,7 +60,37 @@ CViewInfo* VLPaneDocumentViews::MakeSavedView(ConstStringPtr name, SInt16 number
   return view;
 }
 
-Boolean VLPaneDocumentViews::OpenViewsEditor() { return false; }
+Boolean VLPaneDocumentViews::OpenViewsEditor() {
+  if (!pane) return false;
+  if (gUserViewsEditor) {
+    if (CWindow* window = gUserViewsEditor->GetWindow()) window->Reveal();
+    return true;
+  }
+  Rect frame{};
+  if (CWindow* window = document->GetWindow()) window->GetFrameRect(&frame);
+  Owned<CUserViewsEditor> editor(new (std::nothrow) CUserViewsEditor);
+  ThrowIfNil(editor.get());
+  editor->IUserViewsEditor(gApplication, document->GetSavedViews(), &frame, document);
+  CUserViewsEditor* made = editor.release();
+  AttachToolWindows();
+  if (gWalkthruEditor) {
+    made->AttachToProvider(gWalkthruEditor);
+    gWalkthruEditor->AttachToProvider(made);
+  }
+  return true;
+}
+
+void VLPaneDocumentViews::AttachToolWindows() {
+  if (!gUserViewsEditor) return;
+  gUserViewsEditor->AttachToProvider(document);
+  document->AttachToProvider(gUserViewsEditor);
+}
+
+void VLPaneDocumentViews::DetachToolWindows() {
+  if (!gUserViewsEditor) return;
+  gUserViewsEditor->DetachFromProvider(document);
+  document->DetachFromProvider(gUserViewsEditor);
+}
 
 // ---- View and display commands ----
 
