@@ -1,7 +1,7 @@
 // What a native document asks of the views layer: the objects of that layer it owns (the
 // background grid, the north arrow, the working-plane gauge, the duplicate engine, the section
-// and working planes, the saved views) and the window with its panes (scroll pane, text bar,
-// the 3D view pane with its border).
+// and working planes), the pane's camera for the saved views, the saved-views editor, and the
+// window with its panes (scroll pane, text bar, the 3D view pane with its border).
 //
 // Each document makes one VLDocumentViews through gDocumentViewsMaker at set-up and disposes of
 // it with itself. The views layer installs its own maker; until then the stand-ins below give
