@@ -11,6 +11,7 @@
 #include "CMenuManager.h"
 #include "CPane.h"
 #include "CPreferences.h"
+#include "CViewInfo.h"
 #include "CWindow.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
@@ -151,17 +152,23 @@ void VLDocument::MakeDefaultPhases() {
 }
 
 void VLDocument::MakeWorkingView() {
-  Owned<CCollaborator> view(itsViews->MakeWorkingView(viewNumberCounter));
+  Owned<CViewInfo> view(itsViews->MakeWorkingView(viewNumberCounter));
   ++viewNumberCounter;
   Str255 viewName;
   PortGetListString(viewName, kViewStrings, kWorkingViewName);
-  itsViews->NameWorkingView(view.get(), viewName);
-  CCollaborator* saved = view.get();
+  view->SetName(viewName);
+  view->current = 1;
+  Owned<CViewInfo> copy(Made(view->Duplicate()));
+  CViewInfo* saved = view.get();
   itsSavedViews->InsertAtIndex(&saved, 1);
   view.release();  // the saved views hold it now
-  Owned<CCollaborator> copy(Made(itsViews->CopyView(saved)));
   itsWalkthroughViews->AppendPointer(copy.get());
   copy.release();
+}
+
+CViewInfo* VLDocument::GetSavedView(long position) const {
+  if (!itsSavedViews || position < 1 || position > itsSavedViews->GetNumItems()) return nullptr;
+  return static_cast<CViewInfo*>(itsSavedViews->PointerAt(position));
 }
 
 void VLDocument::NewFile() {
@@ -388,11 +395,11 @@ void VLDocument::BuildViewsMenu() {
   PortGetListString(itemText, kViewStrings, kWorkingViewItem);
   gMenuManager->AddCommandItem(cmdWorkingView, itemText, kViewsMenu, menu->CountItems());
   for (long position = 2; position <= itsSavedViews->GetNumItems(); ++position) {
-    auto* view = static_cast<CCollaborator*>(itsSavedViews->PointerAt(position));
+    CViewInfo* view = GetSavedView(position);
     Str255 viewName;
-    itsViews->GetViewName(view, viewName);
+    view->GetName(viewName);
     gMenuManager->AddCommandItem(cmdSavedViewBase + position, viewName, kViewsMenu, menu->CountItems());
-    const SInt16 index = itsViews->GetViewIndex(view);
+    const SInt16 index = view->GetMenuNumber();
     if (index >= 0 && index <= 9 && !menu->items.empty()) menu->items.back().keyEquivalent = UInt8('0' + index);
   }
 }

@@ -31,6 +31,7 @@
 class CPane;
 class CWindow;
 class CPreferences;
+class CViewInfo;
 class VLANSIDataFile;
 class VLOpeningOwner;
 class VLDocumentViews;
@@ -252,7 +253,7 @@ class VLDocument : public VLAbstractDocument {
   // ---- View, window and display commands (VLDocumentViewCommands.cpp) ----
   // Saved views: the active one (the view last shown or saved; null when none) and its name
   // (empty when none).
-  CCollaborator* GetActiveView() const;
+  CViewInfo* GetActiveView() const;
   void GetActiveViewName(StringPtr viewName) const;
   // What saving the current view proposes: its menu number, the first n from 1 whose place in
   // the saved-view list holds a view of another menu number (or the count + 1; the list's
@@ -321,6 +322,8 @@ class VLDocument : public VLAbstractDocument {
   objectHolderType* GetObjectHolder() const { return itsObjectHolder; }
   VLIndexedCluster* GetPhases() const { return itsPhases; }
   VLArray* GetSavedViews() const { return itsSavedViews; }
+  // The view at a position of the view list (1: the working view); null outside the list.
+  CViewInfo* GetSavedView(long position) const;
   VLArray* GetWalkthroughViews() const { return itsWalkthroughViews; }
   VLANSIDataFile* GetFile() const { return itsFile; }
   VLUser3DObject* GetSectionPlane() const { return itsSectionPlane; }
@@ -404,7 +407,6 @@ class VLDocument : public VLAbstractDocument {
   void ReadSavedView(std::istream& in);
   void ReadObject(std::istream& in, SInt32 code);
   void ReadGroup(std::istream& in);
-  void WriteSavedView(std::FILE* file, CCollaborator* view, double writeFactor);
   // Makes the working view, puts it at position 1 of the view list and a copy at the end of
   // the walk-through list.
   void MakeWorkingView();

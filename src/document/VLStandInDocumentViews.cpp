@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CPaneBorder.h"
+#include "CViewInfo.h"
 #include "CPanorama.h"
 #include "DETException.h"
 #include "GridLimits.h"
@@ -39,23 +40,6 @@ class StandInPlane : public VLUser3DObject {
 
  private:
   Vector3d reference;
-};
-
-// A saved view: its record, index and active flag.
-class StandInView : public CCollaborator {
- public:
-  CCollaborator* Clone() const override {
-    auto* copy = new (std::nothrow) StandInView;
-    if (copy) {
-      copy->record = record;
-      copy->index = index;
-      copy->active = active;
-    }
-    return copy;
-  }
-  SavedViewRecord record;
-  SInt16 index = 0;
-  UInt8 active = 0;
 };
 
 // A plane with storage of all capacities 0.
@@ -113,32 +97,12 @@ CPane* VLStandInDocumentViews::BuildPanes(CWindow* window) {
 
 VLViewPane* VLStandInDocumentViews::GetViewPane() { return nullptr; }
 
-CCollaborator* VLStandInDocumentViews::MakeWorkingView(SInt16 number) {
-  auto* view = new (std::nothrow) StandInView;
+CViewInfo* VLStandInDocumentViews::MakeWorkingView(SInt16 number) {
+  auto* view = new (std::nothrow) CViewInfo;
   ThrowIfNil(view);
-  view->record.number = number;
-  view->index = 1;
+  view->SetViewNumber(number);
+  view->SetMenuNumber(1);
   return view;
-}
-
-void VLStandInDocumentViews::NameWorkingView(CCollaborator* view, ConstStringPtr name) {
-  if (auto* standIn = dynamic_cast<StandInView*>(view)) {
-    standIn->record.name = Str255(name);
-    standIn->active = 1;
-  }
-}
-
-CCollaborator* VLStandInDocumentViews::CopyView(CCollaborator* view) { return view ? view->Clone() : nullptr; }
-
-void VLStandInDocumentViews::GetViewName(CCollaborator* view, StringPtr name) {
-  auto* standIn = dynamic_cast<StandInView*>(view);
-  name[0] = 0;
-  if (standIn) PStrCopy(name, standIn->record.name, 255);
-}
-
-SInt16 VLStandInDocumentViews::GetViewIndex(CCollaborator* view) {
-  auto* standIn = dynamic_cast<StandInView*>(view);
-  return standIn ? standIn->index : 0;
 }
 
 void VLStandInDocumentViews::TakeModelBox(const double*) {}
@@ -188,18 +152,6 @@ void VLStandInDocumentViews::SetDuplicateOffset(double distance) {
 double VLStandInDocumentViews::GetWallThickness() { return wallThickness; }
 
 void VLStandInDocumentViews::SetWallThickness(double value) { wallThickness = value; }
-
-void VLStandInDocumentViews::GetViewRecord(CCollaborator* view, SavedViewRecord* record) {
-  if (auto* standIn = dynamic_cast<StandInView*>(view)) *record = standIn->record;
-}
-
-CCollaborator* VLStandInDocumentViews::MakeView(const SavedViewRecord& record, SInt16 index) {
-  auto* view = new (std::nothrow) StandInView;
-  if (!view) return nullptr;
-  view->record = record;
-  view->index = index;
-  return view;
-}
 
 void VLStandInDocumentViews::GetGroundAndSky(RGBColor* ground, RGBColor* sky) {
   *ground = groundColor;

@@ -1,6 +1,6 @@
 // The document's views until the views layer brings its own: plane objects that only keep a
 // reference point, a window with a scroll pane and a placeholder pane where the 3D view will
-// be, saved views that keep their name, number and index, and the values of the grids, the snap
+// be, saved views without a camera, and the values of the grids, the snap
 // spacing and the wall thickness, with the defaults of string list 2700.
 #pragma once
 
@@ -22,13 +22,7 @@ class VLStandInDocumentViews : public VLDocumentViews {
   CPane* BuildPanes(CWindow* window) override;
   VLViewPane* GetViewPane() override;
 
-  CCollaborator* MakeWorkingView(SInt16 number) override;
-  void NameWorkingView(CCollaborator* view, ConstStringPtr name) override;
-  CCollaborator* CopyView(CCollaborator* view) override;
-  void GetViewName(CCollaborator* view, StringPtr name) override;
-  SInt16 GetViewIndex(CCollaborator* view) override;
-  void GetViewRecord(CCollaborator* view, SavedViewRecord* record) override;
-  CCollaborator* MakeView(const SavedViewRecord& record, SInt16 index) override;
+  CViewInfo* MakeWorkingView(SInt16 number) override;
 
   void TakeModelBox(const double* modelBox) override;
   void RefreshView() override;
