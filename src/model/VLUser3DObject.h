@@ -20,7 +20,8 @@
 // snapping), VLUser3DObjectSelection.cpp (selection, the palette link, hiding),
 // VLUser3DObjectDraw.cpp (projection, wireframe, pane rectangle, selection handles),
 // VLUser3DObjectSubmission.cpp (faces to the depth sorter and the shadow caster, lit patches,
-// ground shadows) and VLUser3DObjectPending.cpp (operations still to come).
+// ground shadows), VLUser3DObjectExport.cpp (the export writers) and VLUser3DObjectPending.cpp
+// (operations still to come).
 #pragma once
 
 #include <cstdio>
@@ -32,12 +33,12 @@
 #include "VL3DObject.h"
 #include "VLArray.h"
 
-class CDataFile;
 class CShadowCaster;
 class CTrimmer;
 class D3TMaterial;
 class D3TMaterialList;
-class DXFExporter;
+class DataFileWriter;
+class DrawingExporter;
 struct ObjectInfoRecord;
 class VLViewPane;
 class VLViewTransform;
@@ -344,14 +345,42 @@ class VLUser3DObject : public VL3DObject {
   virtual void BuildSheetFaces(SInt16 loopLength);
 
   // ---- Export writers ----
+  //
+  // Every writer leaves out an object that is hidden or not visible, and skips degenerate faces.
+  // DXF lengths are inches, each coordinate times 12, with y reversed (DxfText.h). Every DXF
+  // entity goes to the layer of the object's phase. A write that fails, or a stream left with
+  // its error flag set, raises kDEErrorErrorWritingFile with the I/O error -36; what was
+  // written stays in the file, which is the exporter's.
 
+  // One LINE per edge, colour 1, both ends in inches with y reversed.
   virtual void WriteDXFEdges(std::FILE* file);
-  virtual void WriteDrawingFaces(DXFExporter* exporter);
+  // The model export's entry (first slot) and the view export's (second slot): in the base both
+  // are WriteDrawingFaces.
+  virtual void WriteToDrawing(DrawingExporter* exporter);
+  virtual void WriteViewToDrawing(DrawingExporter* exporter);
+  // Selects the layer of the object's phase, then hands the vertices and faces to the exporter's
+  // polyface writer.
+  void WriteDrawingFaces(DrawingExporter* exporter);
+  // A 3DFACE (all edges invisible) for each face of three or four corners, a triangle repeating
+  // its third corner; a closed 3D POLYLINE of VERTEX records and a SEQEND for any other face.
   virtual void WriteDXFFaces(std::FILE* file);
+  // The POLYLINE form of WriteDXFFaces over the last projection's screen points (pane x, pane y
+  // reversed, in the same inches), z written 0.000: each face's outline as the view showed it.
   virtual void WriteDXFOutline(std::FILE* file);
-  virtual SInt16 WriteClarisLines(CDataFile* writer, double dh, double dv);
+  // One 32-byte line record (ClarisLineRecord.h) through the writer for each edge whose two
+  // screen points differ, from the vertices' x and y plus the offsets; answers the number of
+  // records. A coordinate beyond the record's 32-bit range (about 1820.44 units) raises
+  // kDEErrorErrorWritingFile with -36. Raises as the writer does.
+  virtual SInt16 WriteClarisLines(DataFileWriter* writer, double dh, double dv);
+  // Defines the object's material once per export in the material file ("void plastic", with
+  // reflectances from the object's colour; RadianceNames.h keeps the names and their count),
+  // then writes each face as a polygon "face<objectName>_<index>" into the scene: x, -y, z,
+  // unscaled.
   virtual void WriteRadiance(std::FILE* scene, std::FILE* materialFile, VLArray* names, SInt32* nameCount,
                              const char* objectName, D3TMaterialList* materials);
+  // The DXF layer of a phase: its name in capitals, a blank as "_", every byte other than
+  // letters, digits, "$" and "-" as "$". Empty without a phase list or a record of the phase.
+  // The text stays valid until the next call.
   virtual const char* LayerNameOfPhase(SInt16 phaseNumber);
 
   // ---- Transforms and the object frame ----

@@ -9,15 +9,6 @@ Boolean VLUser3DObject::HasEdge(SInt16, SInt16, const EdgeRecord*, SInt16) { ret
 void VLUser3DObject::RemoveRepeatedLoopVertices(FaceRecord*, SInt16*) {}
 void VLUser3DObject::BuildSheetFaces(SInt16) {}
 
-// Export writers.
-void VLUser3DObject::WriteDXFEdges(std::FILE*) {}
-void VLUser3DObject::WriteDrawingFaces(DXFExporter*) {}
-void VLUser3DObject::WriteDXFFaces(std::FILE*) {}
-void VLUser3DObject::WriteDXFOutline(std::FILE*) {}
-SInt16 VLUser3DObject::WriteClarisLines(CDataFile*, double, double) { return 0; }
-void VLUser3DObject::WriteRadiance(std::FILE*, std::FILE*, VLArray*, SInt32*, const char*, D3TMaterialList*) {}
-const char* VLUser3DObject::LayerNameOfPhase(SInt16) { return ""; }
-
 // Trimming.
 Boolean VLUser3DObject::TrimWith(CTrimmer*, VLArray*, VLArray*) { return false; }
 Boolean VLUser3DObject::IsCrossedBy(CTrimmer*) { return false; }
