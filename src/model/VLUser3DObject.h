@@ -20,8 +20,8 @@
 // snapping), VLUser3DObjectSelection.cpp (selection, the palette link, hiding),
 // VLUser3DObjectDraw.cpp (projection, wireframe, pane rectangle, selection handles),
 // VLUser3DObjectSubmission.cpp (faces to the depth sorter and the shadow caster, lit patches,
-// ground shadows), VLUser3DObjectExport.cpp (the export writers) and VLUser3DObjectPending.cpp
-// (operations still to come).
+// ground shadows), VLUser3DObjectExport.cpp (the export writers), VLUser3DObjectExtend.cpp
+// (extending and joining) and VLUser3DObjectPending.cpp (operations still to come).
 #pragma once
 
 #include <cstdio>
@@ -550,10 +550,31 @@ class VLUser3DObject : public VL3DObject {
 
   // ---- Extending and joining ----
 
+  // Pushes the leading face (the faces facing the direction of the code most, within 1e-5: 1
+  // down, 2 -y, 3 +y, 4 +x, 5 -x, any other up) along the object's own axis nearest that
+  // direction (the direction itself without a frame) to the nearest face of another visible
+  // model object that faces the travel and overlaps the cast outline; each vertex goes its own
+  // way, so the face takes that face's plane. Only one face moves. Sends kInfoChanged whether
+  // or not anything moved, except when memory runs out while collecting the leading faces or
+  // the hit points: then nothing changes and nothing is sent. Raises kDEErrorNotEnoughMemory
+  // when the best hit points cannot be copied.
   virtual void ExtendToNearest(SInt16 directionCode);
+  // Where the planes of this object's face and the other's face meet, the line crosses plane P at
+  // HP and plane Q at HQ; in each face the unmarked loop position nearest HQ takes HQ and the one
+  // nearest HP takes HP (one nearest both ends at HP), both then marked in the caller's bytes
+  // (one per loop position), so that a second call moves two other vertices. A loop with fewer
+  // than two unmarked positions keeps its vertices. Nothing for parallel planes or a line
+  // parallel to P or Q. Both objects marked changed, planes recomputed.
   virtual void IntersectFaces(SInt16 face, SInt16 otherFace, UInt8* marks, UInt8* otherMarks, VLUser3DObject* other,
                               double offsetQ, const Vector3d* normalQ, double offsetP, const Vector3d* normalP);
+  // Brings this object's end face and the other's onto one mitre plane: through the end face's
+  // two corners on its previous side and one on its next side, each cast along the face's
+  // normal onto the other object's next and previous side faces. Every vertex of both faces
+  // moves along its own face's normal onto that plane. Nothing moves when a cast is parallel or
+  // the three points lie in a line. Both objects marked changed, planes recomputed.
   virtual void JoinFaces(SInt16 face, SInt16 otherFace, VLUser3DObject* other);
+  // The side faces of a block are 1 to 4 in a ring (5 is taken as 1): the side before and the
+  // side after; -1 for any other number. The object is not looked at.
   virtual SInt16 PreviousSide(SInt16 side);
   virtual SInt16 NextSide(SInt16 side);
 

@@ -13,11 +13,3 @@ void VLUser3DObject::BuildSheetFaces(SInt16) {}
 Boolean VLUser3DObject::TrimWith(CTrimmer*, VLArray*, VLArray*) { return false; }
 Boolean VLUser3DObject::IsCrossedBy(CTrimmer*) { return false; }
 Boolean VLUser3DObject::LiesInFrontOf(CTrimmer*) { return false; }
-
-// Extending and joining.
-void VLUser3DObject::ExtendToNearest(SInt16) {}
-void VLUser3DObject::IntersectFaces(SInt16, SInt16, UInt8*, UInt8*, VLUser3DObject*, double, const Vector3d*, double,
-                                    const Vector3d*) {}
-void VLUser3DObject::JoinFaces(SInt16, SInt16, VLUser3DObject*) {}
-SInt16 VLUser3DObject::PreviousSide(SInt16) { return -1; }
-SInt16 VLUser3DObject::NextSide(SInt16) { return -1; }
