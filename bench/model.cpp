@@ -6,21 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
+#include "BenchClock.h"
 #include "PhaseRecord.h"
 #include "VLCube.h"
 #include "VLIndexedCluster.h"
 
 namespace {
-
-// This thread's processor time in seconds: on a shared machine, wall time counts other programs.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // Phase 1, shown, named, as the active document's.
 struct ShownPhase {
@@ -72,11 +65,11 @@ void BM_DxfFacesOfBlocks(benchmark::State& state) {
   std::FILE* sink = std::fopen("/dev/null", "w");
   double writers = 0.0, plain = 0.0;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = vlbench::ThreadSeconds();
     for (VLCube* block : blocks) block->WriteDXFFaces(sink);
-    const double written = ThreadSeconds();
+    const double written = vlbench::ThreadSeconds();
     for (VLCube* block : blocks) PlainFaces(sink, block);
-    const double done = ThreadSeconds();
+    const double done = vlbench::ThreadSeconds();
     writers += written - start;
     plain += done - written;
   }

@@ -30,6 +30,7 @@
 
 class CPane;
 class CWindow;
+class CDuplicator;
 class CPreferences;
 class VLANSIDataFile;
 class VLOpeningOwner;
@@ -316,6 +317,7 @@ class VLDocument : public VLAbstractDocument {
   // ---- What the document holds ----
 
   CPreferences* GetPreferences() const { return itsPreferences; }
+  CDuplicator* GetDuplicator() const { return itsDuplicator; }
   VLArray* GetObjectList() const { return itsObjectHolder ? itsObjectHolder->objectList : nullptr; }
   VLArray* GetSelectionList() const { return itsObjectHolder ? itsObjectHolder->selectionList : nullptr; }
   objectHolderType* GetObjectHolder() const { return itsObjectHolder; }
@@ -371,7 +373,8 @@ class VLDocument : public VLAbstractDocument {
   // Activation marks every object changed once when this is set.
   void SetRefreshOnActivation(Boolean refresh) { refreshOnActivation = refresh; }
 
-  // The values the settings lines write and read, held by the objects of the views layer.
+  // The values the settings lines write and read, held by the objects of the views layer (the
+  // wall thickness by the duplicator).
   void GetBackgroundGrid(double* halfSize, double* spacing) const;
   void SetBackgroundGrid(double halfSize, double spacing);
   double GetSnapGridSpacing() const;
@@ -479,6 +482,8 @@ class VLDocument : public VLAbstractDocument {
   SInt16 untitledNumber = 0;
   SInt16 sceneWindowCounters[2] = {};
   CPreferences* itsPreferences = nullptr;
+  // The engine of duplicates and arrays, made at set-up.
+  CDuplicator* itsDuplicator = nullptr;
   objectHolderType* itsObjectHolder = nullptr;
   SInt16 phaseCounter = 0;
   SInt16 currentPhase = 0;

@@ -405,8 +405,8 @@ class VLUser3DObject : public VL3DObject {
   // Every vertex through the matrix (rows, translation in column 3), face mode ignored. Marks
   // the object changed and leaves the face planes stale: callers finish with GeometryChanged.
   virtual void Transform(const Matrix4d* matrix);
-  // In face mode MoveFace on the current face; otherwise adds the offset to every vertex,
-  // recomputes the planes, sends kInfoMoved and sets changed and needsRedraw.
+  // In face mode MoveFace on the current face; otherwise adds the offset to every vertex, moves
+  // every face plane by it, sends kInfoMoved and sets changed and needsRedraw.
   virtual void Move(const Vector3d* offset);
   // Scales about the anchor by the per-axis factors, along the frame's axes when the object
   // has one (the handle, a point the factors carry away from the anchor, tells how the world

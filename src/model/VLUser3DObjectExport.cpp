@@ -204,7 +204,7 @@ void VLUser3DObject::WriteRadiance(std::FILE* scene, std::FILE* materialFile, VL
     // The object's own colour, even when it has a material.
     std::string text = "void plastic " + material + "\n0\n0\n5";
     for (UInt16 component : {color.red, color.green, color.blue})
-      text += " " + Printed("%f", double(float(component + 1000) * kRadianceReflectance));
+      text.append(Printed(" %f", double(float(component + 1000) * kRadianceReflectance)));
     text += " 0.01 0.25\n\n";
     dxftext::WriteText(materialFile, text, kDEErrorErrorWritingFile);
     NoteRadianceName(names, nameCount, material);
