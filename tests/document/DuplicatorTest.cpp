@@ -151,6 +151,7 @@ TEST_F(Duplicator, ASelectedOpeningIsCopiedOntoItsOwner) {
   ASSERT_TRUE(duplicator->Duplicate(wall.get(), &copy));
   EXPECT_EQ(wall->Openings(), (std::vector<VLOpening*>{window, static_cast<VLOpening*>(copy)}));
   EXPECT_EQ(static_cast<VLOpening*>(copy)->owner, wall.get());
+  EXPECT_EQ(wall->GetCurrentOpening(), copy) << "the copy is the selected opening";
 }
 
 TEST_F(Duplicator, ALinearArrayStepsEachCopyFromTheOneBefore) {
