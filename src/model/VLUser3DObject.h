@@ -21,11 +21,13 @@
 // VLUser3DObjectDraw.cpp (projection, wireframe, pane rectangle, selection handles),
 // VLUser3DObjectSubmission.cpp (faces to the depth sorter and the shadow caster, lit patches,
 // ground shadows), VLUser3DObjectExport.cpp (the export writers), VLUser3DObjectExtend.cpp
-// (extending and joining) and VLUser3DObjectPending.cpp (operations still to come).
+// (extending and joining), VLUser3DObjectPolys.cpp (objects from polygons) and
+// VLUser3DObjectTrim.cpp (cutting by a plane).
 #pragma once
 
 #include <cstdio>
 #include <istream>
+#include <vector>
 
 #include "CObjectTransformer.h"
 #include "GeometryStore.h"
@@ -337,11 +339,30 @@ class VLUser3DObject : public VL3DObject {
 
   // ---- Geometry from polygons ----
 
+  // Replaces the geometry by the pieces (a TrimPiece list, read and left to the caller): each
+  // piece a face, each point the first vertex within 1e-5 of it on every axis (or a new one),
+  // repeated loop entries removed and pieces of fewer than three vertices dropped, the open side
+  // closed in the plane (CapPlane) unless the offset is 99999.0, an edge for every side of a loop
+  // (each shared side once). The object then has the colour gDefaultObjectColor, its half as draw
+  // colour, the phase gCurrentPhase, no current opening, is shown, and its faces point out.
+  // Raises kDEErrorNotEnoughMemory, the object unchanged, when memory runs out or the result
+  // would pass 32767 vertices, edges or faces.
   virtual void CreateObjectFromPolys(Handle pieces, const Vector3d* normal, double offset);
-  virtual void CapPlane(const Vector3d* normal, double offset, FaceRecord* faces, SInt16* faceCount,
-                        Vector3d* points, SInt16 pointCount);
+  // Closes the faces in the plane: from each vertex on the plane (|n . p + d| < 1e-5) not yet
+  // used, a chain goes back along the loops from vertex to vertex on the plane until it comes
+  // round to its start, and becomes a new face, so that each cap runs against the faces around
+  // it. A chain that cannot go on, or runs round without coming back, ends the capping. The
+  // faces' loop blocks are the caller's. Raises kDEErrorNotEnoughMemory.
+  virtual void CapPlane(const Vector3d* normal, double offset, std::vector<FaceRecord>* faces,
+                        const Vector3d* points, SInt16 pointCount);
+  // Whether the first count edges hold a-b or b-a.
   virtual Boolean HasEdge(SInt16 a, SInt16 b, const EdgeRecord* edgeList, SInt16 count);
-  virtual void RemoveRepeatedLoopVertices(FaceRecord* faceList, SInt16* count);
+  // In each face, while a vertex comes again later in the loop its first repetition goes; a face
+  // left with fewer than three entries goes (its loop block freed).
+  virtual void RemoveRepeatedLoopVertices(std::vector<FaceRecord>* faces);
+  // For an object whose first n vertices form one flat loop: faces 0 (0, 1, .., n - 1) and 1 (n -
+  // 1, .., 0), and no other; planes, orientation and convexity brought up to date. Nothing for
+  // n below 3 or above the vertex count. Raises kDEErrorNotEnoughMemory.
   virtual void BuildSheetFaces(SInt16 loopLength);
 
   // ---- Export writers ----
@@ -544,8 +565,16 @@ class VLUser3DObject : public VL3DObject {
 
   // ---- Trimming ----
 
+  // When the trimmer's plane crosses the object: every face clipped to each side of the plane
+  // (faces lying in it give nothing), each side's pieces made into new objects by the trimmer and
+  // appended to its list (front: n . p + d >= 0), each with a clone of the frame, the colour,
+  // phase, material id and name, and the copies of the openings that fit it; true. The object
+  // stays as it is. False, nothing changed, when the plane does not cross it. A failure raises
+  // with both lists as they were.
   virtual Boolean TrimWith(CTrimmer* trimmer, VLArray* frontList, VLArray* backList);
+  // An object with faces whose vertices lie on both sides (on the plane counting as in front).
   virtual Boolean IsCrossedBy(CTrimmer* trimmer);
+  // The first vertex lies on or in front of the plane.
   virtual Boolean LiesInFrontOf(CTrimmer* trimmer);
 
   // ---- Extending and joining ----
