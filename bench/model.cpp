@@ -35,7 +35,7 @@ std::vector<VLCube*> Blocks(int n) {
     const double x = (i % 100) * 3.0, y = (i / 100) * 2.0;
     Vector3d corners[8];
     for (int k = 0; k < 8; ++k)
-      corners[k] = {x + ((k == 1 || k == 2 || k == 5 || k == 6) ? 2.0 : 0.0), y + ((k >= 2 && k <= 5) ? 0.5 : 0.0),
+      corners[k] = {x + ((k == 1 || k == 2 || k == 5 || k == 6) ? 2.0 : 0.0), y + (k % 4 >= 2 ? 0.5 : 0.0),
                     k >= 4 ? 3.0 : 0.0};
     cube->SetCorners(corners);
     cube->SetPhase(1);

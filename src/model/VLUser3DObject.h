@@ -698,6 +698,8 @@ class VLUser3DObject : public VL3DObject {
   UInt8 membersKeepSettings = 0;
 
  protected:
+  // TrimWith's cut, once the plane is known to cross the object.
+  void CutInto(CTrimmer* trimmer, VLArray* frontList, VLArray* backList);
   // Releases the loop blocks of faces [from, to) and clears their handles.
   void ReleaseFaceLoops(SInt16 from, SInt16 to);
   // The midpoint of an edge, where its handle sits.

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CException.h"
 #include "CTrimmer.h"
 #include "DETException.h"
 #include "Memory.h"
@@ -64,6 +65,18 @@ Boolean VLUser3DObject::LiesInFrontOf(CTrimmer* trimmer) {
 
 Boolean VLUser3DObject::TrimWith(CTrimmer* trimmer, VLArray* frontList, VLArray* backList) {
   if (!IsCrossedBy(trimmer)) return false;
+  try {
+    CutInto(trimmer, frontList, backList);
+  } catch (const DETException&) {
+    throw;
+  } catch (const CException& listFailure) {
+    // A list that could not grow ran out of memory: the model's memory error.
+    RethrowAsDETException(listFailure, kDEErrorNotEnoughMemory);
+  }
+  return true;
+}
+
+void VLUser3DObject::CutInto(CTrimmer* trimmer, VLArray* frontList, VLArray* backList) {
   NewObjects newFront{frontList, frontList->GetNumItems()}, newBack{backList, backList->GetNumItems()};
   Vector3d normal, backNormal;
   double offset = 0.0;
@@ -126,5 +139,4 @@ Boolean VLUser3DObject::TrimWith(CTrimmer* trimmer, VLArray* frontList, VLArray*
     }
   }
   newFront.finished = newBack.finished = true;
-  return true;
 }
