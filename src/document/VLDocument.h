@@ -318,6 +318,9 @@ class VLDocument : public VLAbstractDocument {
 
   CPreferences* GetPreferences() const { return itsPreferences; }
   CDuplicator* GetDuplicator() const { return itsDuplicator; }
+  // Set while a mouse task builds or cuts something (the trim tool from press to release).
+  void SetConstructing(UInt8 on) { stateFlag = on; }
+  UInt8 IsConstructing() const { return stateFlag; }
   VLArray* GetObjectList() const { return itsObjectHolder ? itsObjectHolder->objectList : nullptr; }
   VLArray* GetSelectionList() const { return itsObjectHolder ? itsObjectHolder->selectionList : nullptr; }
   objectHolderType* GetObjectHolder() const { return itsObjectHolder; }

@@ -557,7 +557,8 @@ class VLUser3DObject : public VL3DObject {
   // Whether the face's loop lists the vertex.
   virtual Boolean FaceHasVertex(SInt16 face, SInt16 vertex);
   // The plane through first and second standing across the face: unit normal along the face's
-  // normal cross (second - first); the trimmer cuts with it.
+  // normal cross (second - first); the trimmer cuts with it. False, outputs untouched, for a face
+  // that is not there or a step of no length across the face.
   virtual Boolean EdgePlane(const Vector3d* first, const Vector3d* second, SInt16 face, Vector3d* normal,
                             double* offset);
   // faceMode is set and currentFace names a face.

@@ -12,6 +12,7 @@
 #include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLPolyline.h"
+#include "VLTrimDrawingTask.h"
 #include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
 
@@ -115,6 +116,24 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
   }
   if (group == kDrawingGroup && (tool == kCylinderTool || tool == kRectangleTool || tool == kArcTool))
     ReturnToSelectTool();
+  if (shadowMode) LeaveShadowMode();
+}
+
+void VLViewPane::TrimWithTask(Point hitPt) {
+  Owned<VLTrimDrawingTask> task(new (std::nothrow) VLTrimDrawingTask);
+  if (!task) return;
+  task->IDrawingTask(VLTrimDrawingTask::kTrimName, viewTransform);
+  Prepare();
+  if (crosshair) {
+    crosshair->taskTracking = 1;
+    crosshair->LockToFirstFace();
+  }
+  TrackDrawingTask(task.get(), hitPt);
+  if (crosshair) {
+    crosshair->UnlockFace();
+    crosshair->taskTracking = 0;
+  }
+  if (task->HasCut()) Notify(task.release());
   if (shadowMode) LeaveShadowMode();
 }
 
