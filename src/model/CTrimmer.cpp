@@ -89,23 +89,16 @@ struct LooseNodes {
   }
 };
 
-// The objects appended to a list after its first `kept` items, taken off and disposed unless the
-// work finished.
-struct AppendedObjects {
-  VLArray* list;
-  long kept;
-  bool finished = false;
-  ~AppendedObjects() {
-    if (finished) return;
-    for (long i = list->GetNumItems(); i > kept; --i) {
-      auto* object = static_cast<VLUser3DObject*>(list->PointerAt(i));
-      list->DeleteItem(i);
-      if (object) object->Dispose();
-    }
-  }
-};
-
 }  // namespace
+
+CutObjectsGuard::~CutObjectsGuard() {
+  if (finished) return;
+  for (long i = list->GetNumItems(); i > kept; --i) {
+    auto* object = static_cast<VLUser3DObject*>(list->PointerAt(i));
+    list->DeleteItem(i);
+    if (object) object->Dispose();
+  }
+}
 
 // ---- The plane ----
 
@@ -172,7 +165,7 @@ void CTrimmer::BuildPieces(Handle pieces, VLArray* objects) {
 
   SharedEdges shared(loose.nodes);
   std::vector<UInt8> taken(loose.nodes.size(), 0);
-  AppendedObjects appended{objects, objects->GetNumItems()};
+  CutObjectsGuard appended{objects, objects->GetNumItems()};
   for (std::size_t first = 0; first < loose.nodes.size(); ++first) {
     if (taken[first]) continue;
     taken[first] = 1;

@@ -16,6 +16,15 @@
 #include "VLArray.h"
 #include "Vector3d.h"
 
+// The objects appended to a list after its first `kept` items: taken off the list and disposed
+// when the guard goes before the work finished, so that a failed cut leaves the list as it was.
+struct CutObjectsGuard {
+  VLArray* list;
+  long kept;
+  bool finished = false;
+  ~CutObjectsGuard();
+};
+
 class CTrimmer : public CCollaborator {
   VL_REGISTERED_CLASS(CTrimmer, CCollaborator)
 

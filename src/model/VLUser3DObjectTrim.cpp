@@ -17,22 +17,6 @@
 
 namespace {
 
-// The objects appended to a list after its first `kept` items, taken off and disposed unless the
-// cut finished: a failure leaves the caller's lists as they were.
-struct NewObjects {
-  VLArray* list;
-  long kept;
-  bool finished = false;
-  ~NewObjects() {
-    if (finished) return;
-    for (long i = list->GetNumItems(); i > kept; --i) {
-      auto* object = static_cast<VLUser3DObject*>(list->PointerAt(i));
-      list->DeleteItem(i);
-      if (object) object->Dispose();
-    }
-  }
-};
-
 // Opening copies not yet taken by a piece, disposed with the list.
 struct OpeningCopies {
   VLArray* list;
@@ -77,7 +61,7 @@ Boolean VLUser3DObject::TrimWith(CTrimmer* trimmer, VLArray* frontList, VLArray*
 }
 
 void VLUser3DObject::CutInto(CTrimmer* trimmer, VLArray* frontList, VLArray* backList) {
-  NewObjects newFront{frontList, frontList->GetNumItems()}, newBack{backList, backList->GetNumItems()};
+  CutObjectsGuard newFront{frontList, frontList->GetNumItems()}, newBack{backList, backList->GetNumItems()};
   Vector3d normal, backNormal;
   double offset = 0.0;
   trimmer->GetPlane(&normal, &offset);

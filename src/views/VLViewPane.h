@@ -554,6 +554,8 @@ class VLViewPane : public CPanorama {
   void FinishOpeningTask();
   // The crosshair on the working plane while it is in use, else free.
   void FreeOrPlaneCrosshair();
+  // Tracks a drawing task with the crosshair held on the first face it meets.
+  void TrackOnFirstFace(VL3DDrawingTask* task, Point hitPt);
   // A trim drag (opening tool 4) with the crosshair held on the face it starts on; a cut is
   // handed up as the undoable step, anything else leaves the earlier one.
   void TrimWithTask(Point hitPt);
