@@ -9,6 +9,8 @@ namespace {
 // still tells the points apart.
 constexpr double kFarthestCell = 4.0e18;
 
+constexpr std::size_t kFirstSlots = 64;
+
 std::int64_t CellOf(double value, double cell) {
   return std::int64_t(std::clamp(std::floor(value / cell), -kFarthestCell, kFarthestCell));
 }
@@ -21,9 +23,38 @@ bool CoincidenceGrid::KeyOf(const Vector3d& point, Key* key) const {
   return true;
 }
 
+std::size_t CoincidenceGrid::HashOf(const Key& key) {
+  std::uint64_t h = std::uint64_t(key.x) * 0x9E3779B97F4A7C15ull;
+  h ^= std::uint64_t(key.y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+  h ^= std::uint64_t(key.z) * 0x165667B19E3779F9ull + (h >> 31);
+  return std::size_t(h ^ (h >> 32));
+}
+
+std::size_t CoincidenceGrid::SlotOf(const Key& key) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = HashOf(key) & mask;
+  while (slots_[at].first >= 0 && !(slots_[at].key == key)) at = (at + 1) & mask;
+  return at;
+}
+
+void CoincidenceGrid::Grow() {
+  std::vector<Slot> old(std::max(kFirstSlots, 2 * slots_.size()), Slot{Key{0, 0, 0}, -1});
+  old.swap(slots_);
+  for (const Slot& slot : old)
+    if (slot.first >= 0) slots_[SlotOf(slot.key)] = slot;
+}
+
 void CoincidenceGrid::Add(const Vector3d& point, long id) {
   Key key;
-  if (KeyOf(point, &key)) cells_[key].push_back(Entry{point, id});
+  if (!KeyOf(point, &key)) return;
+  if (2 * (used_ + 1) > slots_.size()) Grow();
+  Slot& slot = slots_[SlotOf(key)];
+  if (slot.first < 0) {
+    slot.key = key;
+    ++used_;
+  }
+  entries_.push_back(Entry{point, id, slot.first});
+  slot.first = long(entries_.size()) - 1;
 }
 
 long CoincidenceGrid::FirstNear(const Vector3d& point) const {

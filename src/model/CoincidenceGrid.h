@@ -1,11 +1,12 @@
 // Points sorted into cells twice the coincidence tolerance wide, so that every point within the
-// tolerance of a given one (on each axis, as PointsEqualWithin tests) lies in its cell or one of
-// the 26 around it: finding the points that coincide with one costs a few lookups whatever the
-// number of points. Points with a coordinate that is not finite coincide with nothing.
+// tolerance of a given one (on each axis, as PointsEqualWithin tests) lies in its cell or in a
+// neighbour on the side of the cell's middle it is on: finding the points that coincide with one
+// costs a few lookups whatever the number of points. Points with a coordinate that is not finite
+// coincide with nothing. Cells live in one open-addressed table and points in one array, so a
+// lookup touches a line or two of memory rather than a node per cell.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "GeometryKernel.h"
@@ -15,21 +16,28 @@ class CoincidenceGrid {
  public:
   explicit CoincidenceGrid(double tolerance = kGeomCoincidence) : tolerance_(tolerance), cell_(2.0 * tolerance) {}
 
-  // Files the point under the id.
+  // Files the point under the id; raises std::bad_alloc when memory runs out.
   void Add(const Vector3d& point, long id);
   // Each id filed with a point within the tolerance of this one on every axis, in no order.
   template <class Visit>
   void ForEachNear(const Vector3d& point, Visit visit) const {
     Key at;
-    if (!KeyOf(point, &at)) return;
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy)
-        for (std::int64_t dz = -1; dz <= 1; ++dz) {
-          const auto found = cells_.find(Key{at.x + dx, at.y + dy, at.z + dz});
-          if (found == cells_.end()) continue;
-          for (const Entry& entry : found->second)
+    if (slots_.empty() || !KeyOf(point, &at)) return;
+    std::int64_t from[3], to[3];
+    const double coordinates[3] = {point.x, point.y, point.z};
+    const std::int64_t cells[3] = {at.x, at.y, at.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      const double within = coordinates[axis] / cell_ - double(cells[axis]);
+      from[axis] = within < 0.5 + kMiddleBand ? cells[axis] - 1 : cells[axis];
+      to[axis] = within > 0.5 - kMiddleBand ? cells[axis] + 1 : cells[axis];
+    }
+    for (std::int64_t x = from[0]; x <= to[0]; ++x)
+      for (std::int64_t y = from[1]; y <= to[1]; ++y)
+        for (std::int64_t z = from[2]; z <= to[2]; ++z)
+          for (long e = FirstEntry(Key{x, y, z}); e >= 0; e = entries_[std::size_t(e)].next) {
+            const Entry& entry = entries_[std::size_t(e)];
             if (PointsEqualWithin(&entry.point, &point, tolerance_)) visit(entry.id);
-        }
+          }
   }
   // The smallest id filed with a point within the tolerance; -1 when there is none.
   long FirstNear(const Vector3d& point) const;
@@ -39,20 +47,30 @@ class CoincidenceGrid {
     std::int64_t x, y, z;
     bool operator==(const Key& other) const { return x == other.x && y == other.y && z == other.z; }
   };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      return std::size_t(std::uint64_t(k.x) * 73856093u ^ std::uint64_t(k.y) * 19349663u ^
-                         std::uint64_t(k.z) * 83492791u);
-    }
+  struct Slot {
+    Key key;
+    long first;  // the cell's newest entry; -1 for an empty slot
   };
   struct Entry {
     Vector3d point;
     long id;
+    long next;  // the cell's next entry, -1 at the end
   };
+  // How near the middle of a cell (in cells) a point is taken to be near both neighbours, far
+  // above the rounding of a division; the outermost cells clamp far from every point.
+  static constexpr double kMiddleBand = 1e-6;
+
   // The cell of a point; false for a coordinate that is not finite.
   bool KeyOf(const Vector3d& point, Key* key) const;
+  static std::size_t HashOf(const Key& key);
+  // The slot holding the key, or the empty slot where it would go.
+  std::size_t SlotOf(const Key& key) const;
+  long FirstEntry(const Key& key) const { return slots_[SlotOf(key)].first; }
+  void Grow();
 
   double tolerance_;
   double cell_;
-  std::unordered_map<Key, std::vector<Entry>, KeyHash> cells_;
+  std::vector<Slot> slots_;  // a power of two long, at most half full
+  std::size_t used_ = 0;
+  std::vector<Entry> entries_;
 };

@@ -4,6 +4,7 @@
 
 #include "PointLoop.h"
 #include "VLUser3DObject.h"
+#include "VertexSideTree.h"
 
 namespace {
 
@@ -12,6 +13,9 @@ enum : UInt16 { kStateDegenerate = 0, kStateUnknown = 1, kStateNotPlanar = 2, kS
 
 constexpr double kSideTolerance = 1e-5;
 constexpr double kFrontDistance = 1e-6;
+
+// Below this many vertices a plain scan per face is as quick as filing them in a tree.
+constexpr SInt16 kTreeVertices = 64;
 
 Vector3d NormalOf(const FaceRecord& face) { return Vector3d{face.a, face.b, face.c}; }
 
@@ -106,7 +110,10 @@ VLUser3DObject::Orientation VLUser3DObject::OrientFaceLoops() {
   if (!state) return Orientation::kUnsettled;
   bool turned = false;
 
-  // Pass 1: what each face's plane says about the rest of the solid.
+  // Pass 1: what each face's plane says about the rest of the solid. Nothing here moves the
+  // vertices, so one tree of them serves every face.
+  VertexSideTree tree;
+  const bool useTree = vertexCount >= kTreeVertices && tree.Build(vertices, vertexCount);
   bool anySettled = false;
   for (SInt16 i = 0; i < count; ++i) {
     const FaceRecord& face = faces[i];
@@ -124,7 +131,13 @@ VLUser3DObject::Orientation VLUser3DObject::OrientFaceLoops() {
       continue;
     }
     bool noneInFront = true, noneBehind = true;
-    for (SInt16 v = 0; v < vertexCount && (noneInFront || noneBehind); ++v) {
+    if (useTree) {
+      bool front = false, behind = false;
+      tree.Sides(n, face.d, kSideTolerance, &front, &behind);
+      noneInFront = !front;
+      noneBehind = !behind;
+    }
+    for (SInt16 v = 0; !useTree && v < vertexCount && (noneInFront || noneBehind); ++v) {
       const double e = PlaneEvaluate(&vertices[v], &n, face.d);
       if (e > kSideTolerance) noneInFront = false;
       if (e < -kSideTolerance) noneBehind = false;
