@@ -122,20 +122,30 @@ void VLUser3DObject::CreateObjectFromPolys(Handle pieces, const Vector3d* normal
 
 void VLUser3DObject::RemoveRepeatedLoopVertices(std::vector<FaceRecord>* faceList) {
   std::vector<FaceRecord>& list = *faceList;
-  std::unordered_map<SInt16, SInt16> firstAt;
+  // Where each vertex first comes in the loop at hand, by vertex (-1: not yet); only the entries a
+  // loop set are cleared after it, so that many small loops cost no more than their length.
+  std::size_t entries = 0;
+  for (const FaceRecord& face : list) {
+    const SInt16* loop = LoopEntries(face);
+    for (SInt16 at = 0; at < face.loopCount; ++at)
+      entries = std::max(entries, std::size_t(std::uint16_t(loop[at])) + 1);
+  }
+  std::vector<SInt16> firstAt(entries, -1);
   for (std::size_t i = 0; i < list.size();) {
     FaceRecord& face = list[i];
     SInt16* loop = LoopEntries(face);
     // The first position whose vertex comes again, and where it first comes again.
-    firstAt.clear();
     SInt16 j = -1, k = -1;
     for (SInt16 at = 0; at < face.loopCount; ++at) {
-      const auto [seen, fresh] = firstAt.try_emplace(loop[at], at);
-      if (!fresh && (j < 0 || seen->second < j)) {
-        j = seen->second;
+      SInt16& seen = firstAt[std::size_t(std::uint16_t(loop[at]))];
+      if (seen < 0) {
+        seen = at;
+      } else if (j < 0 || seen < j) {
+        j = seen;
         k = at;
       }
     }
+    for (SInt16 at = 0; at < face.loopCount; ++at) firstAt[std::size_t(std::uint16_t(loop[at]))] = -1;
     if (k >= 0) {
       std::copy(loop + k + 1, loop + face.loopCount, loop + k);
       --face.loopCount;

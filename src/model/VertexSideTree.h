@@ -19,13 +19,20 @@ class VertexSideTree {
   void Sides(const Vector3d& normal, double offset, double tolerance, bool* anyInFront, bool* anyBehind) const;
 
  private:
+  // A node bounds its points by their box along their own principal axes, which hugs a run of
+  // points along a curve however it is turned (a box along the model's axes grows with the run
+  // by as much as the run is long).
   struct Node {
-    Vector3d low, high;
+    Vector3d axes[3];
+    double reach;  // the largest sum of a point's absolute coordinates
+    double axisLow[3], axisHigh[3];
     long begin, end;  // the node's points in order_
     long first;       // its first child; the second follows it; -1 for a leaf
   };
   // Fills node at with the points begin to end of order_, and its subtree.
   void BuildNode(long at, long begin, long end);
+  // The principal axes of the node's points and their extents along them.
+  void FitAxes(Node* node) const;
 
   const Vector3d* points_ = nullptr;
   std::vector<long> order_;
