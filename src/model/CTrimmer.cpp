@@ -42,6 +42,9 @@ EdgeRecord* EdgesOf(Ptr block) { return reinterpret_cast<EdgeRecord*>(block); }
 class SharedEdges {
  public:
   explicit SharedEdges(const std::vector<Handle>& nodes) : touched_(nodes.size(), 0), stamp_(nodes.size(), 0) {
+    std::size_t filed = 0;
+    for (Handle node : nodes) filed += std::size_t(std::max<SInt16>(PieceOf(node).count, 0));
+    grid_.Reserve(filed);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       const Vector3d* points = PiecePoints(nodes[i]);
       for (SInt16 k = 0; k < PieceOf(nodes[i]).count; ++k) grid_.Add(points[k], long(i));

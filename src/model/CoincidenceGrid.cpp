@@ -37,8 +37,15 @@ std::size_t CoincidenceGrid::SlotOf(const Key& key) const {
   return at;
 }
 
-void CoincidenceGrid::Grow() {
-  std::vector<Slot> old(std::max(kFirstSlots, 2 * slots_.size()), Slot{Key{0, 0, 0}, -1});
+// At least doubles the table, so that filing points one at a time stays linear.
+void CoincidenceGrid::Grow() { Reserve(slots_.size()); }
+
+void CoincidenceGrid::Reserve(std::size_t points) {
+  entries_.reserve(entries_.size() + points);
+  std::size_t slots = std::max(kFirstSlots, slots_.size());
+  while (slots < 2 * (points + used_)) slots *= 2;
+  if (slots == slots_.size()) return;
+  std::vector<Slot> old(slots, Slot{Key{0, 0, 0}, -1});
   old.swap(slots_);
   for (const Slot& slot : old)
     if (slot.first >= 0) slots_[SlotOf(slot.key)] = slot;

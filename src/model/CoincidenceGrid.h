@@ -16,6 +16,9 @@ class CoincidenceGrid {
  public:
   explicit CoincidenceGrid(double tolerance = kGeomCoincidence) : tolerance_(tolerance), cell_(2.0 * tolerance) {}
 
+  // Makes room for this many more points, so that filing them moves nothing; raises std::bad_alloc
+  // when memory runs out.
+  void Reserve(std::size_t points);
   // Files the point under the id; raises std::bad_alloc when memory runs out.
   void Add(const Vector3d& point, long id);
   // Each id filed with a point within the tolerance of this one on every axis, in no order.

@@ -58,6 +58,10 @@ void VLUser3DObject::CreateObjectFromPolys(Handle pieces, const Vector3d* normal
   // Each piece a face; each point the first vertex within 1e-5 of it on every axis, or a new one.
   std::vector<Vector3d> points;
   CoincidenceGrid grid;
+  std::size_t pointCount = 0;
+  for (Handle node = pieces; node; node = PieceOf(node).next)
+    pointCount += std::size_t(std::max<SInt16>(PieceOf(node).count, 0));
+  grid.Reserve(pointCount);
   LoopedFaces made;
   for (Handle node = pieces; node; node = PieceOf(node).next) {
     const SInt16 n = std::max<SInt16>(PieceOf(node).count, 0);
