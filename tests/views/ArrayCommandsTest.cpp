@@ -58,6 +58,14 @@ class ArrayCommands : public PaneDocumentFixture {
     cube->Select();
     return cube;
   }
+  // Every model object out of the document and disposed.
+  void ClearModel() {
+    for (VLUser3DObject* object : ModelObjects(document)) {
+      object->Deselect();
+      document->GetObjectList()->Remove(object);
+      object->Dispose();
+    }
+  }
   // The model as the multiset of its objects' records.
   std::vector<std::string> Records() const {
     std::vector<std::string> records;
@@ -116,11 +124,7 @@ TEST_F(ArrayCommands, EachCommandReplacesTheSelectionAndUndoesToTheSameObjects) 
       {"wallify", cmdWallify, {"0.5"}, false, 8, 4},
   };
   for (const auto& c : cases) {
-    for (VLUser3DObject* object : ModelObjects(document)) {
-      object->Deselect();
-      document->GetObjectList()->Remove(object);
-      object->Dispose();
-    }
+    ClearModel();
     VLCube* block = Block({0, 0, 0}, {10, 6, 3});
     const std::vector<std::string> before = Records();
     if (!c.dialog.empty()) ArrayDialog(c.dialog);
@@ -202,11 +206,7 @@ TEST_F(ArrayCommands, SelectedPlanesStayAtTheirPositionsAndOnlyTheBlockIsReplace
   duplicator->SetAngle(45);
   duplicator->SetWallThickness(0.5);
   for (int kind = 0; kind < 3; ++kind) {
-    for (VLUser3DObject* object : ModelObjects(document)) {
-      object->Deselect();
-      document->GetObjectList()->Remove(object);
-      object->Dispose();
-    }
+    ClearModel();
     VLArray* list = document->GetObjectList();
     VLUser3DObject* section = static_cast<VLUser3DObject*>(list->PointerAt(1));
     VLUser3DObject* working = static_cast<VLUser3DObject*>(list->PointerAt(2));
@@ -289,9 +289,7 @@ TEST_F(ArrayCommands, MemoryRunningOutInATaskPutsTheObjectBackAndLeavesNothingBe
       }
       task->Dispose();
     }
-    block->Deselect();
-    document->GetObjectList()->Remove(block);
-    block->Dispose();
+    ClearModel();
   }
 }
 
