@@ -3,7 +3,10 @@
 // - one duplicate of polyhedra of 100, 1,000 and 10,000 faces: the counter x_per_face is the time
 //   per face at 10,000 faces over the time per face at 100 (linear when about 1);
 // - a linear array of 1,000 copies of a 100-face polyhedron beside a plain loop of 1,000 MakeCopy
-//   calls on the same object: the counter x_makecopy is the array's time over the loop's.
+//   calls on the same object: the counter x_makecopy is the array's time over the loop's;
+// - a swept array of 360 segments of an L-shaped extrusion (12 vertices) beside a linear array
+//   of 360 copies of the same extrusion: the counters are segments and copies per second and
+//   x_linear, the sweep's time over the linear array's.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -12,6 +15,7 @@
 #include "BenchProgram.h"
 #include "CDuplicator.h"
 #include "CPolyhedron.h"
+#include "VLPolyline.h"
 
 namespace {
 
@@ -103,8 +107,76 @@ void BM_LinearArray(benchmark::State& state) {
   document->Dispose();
 }
 
+// An L-shaped profile in the plane x = -1 pulled across x = 0 to x = 1, clear of y = 0.
+VLPolyline* LExtrusion() {
+  const double l[6][2] = {{5, 0}, {8, 0}, {8, 1}, {6, 1}, {6, 3}, {5, 3}};
+  auto* extrusion = new VLPolyline;
+  extrusion->InitExtrusion(6);
+  extrusion->SetArrayPointers();
+  for (int i = 0; i < 6; ++i) {
+    extrusion->vertices[i] = {-1, l[i][0], l[i][1]};
+    extrusion->vertices[6 + i] = {1, l[i][0], l[i][1]};
+  }
+  extrusion->OrientCapsAndSides();
+  extrusion->CalcFacePlanes();
+  extrusion->OrientFaces();
+  extrusion->SetPhase(1);
+  return extrusion;
+}
+
+// Takes the made objects out of the model again.
+void Withdraw(VLDocument* document, VLArray* made) {
+  for (long i = made->GetNumItems(); i >= 1; --i) {
+    auto* object = static_cast<VLUser3DObject*>(made->PointerAt(i));
+    object->Deselect();
+    document->GetObjectList()->Remove(object);
+    object->Dispose();
+  }
+  delete made;
+}
+
+void BM_SweptArray(benchmark::State& state) {
+  VLDocument* document = vlbench::Program::Get().NewDocument();
+  CDuplicator* duplicator = document->GetDuplicator();
+  VLPolyline* profile = LExtrusion();
+  document->GetObjectList()->AppendPointer(profile);
+  const int segments = int(state.range(0));
+  duplicator->SetCount(SInt16(segments));
+  duplicator->SetAngle(360.0 / segments);
+  duplicator->SetRise(0.01);
+  duplicator->SetLinearOffset({0.0, 0.0, 4.0});
+  double sweepSeconds = 0.0, linearSeconds = 0.0;
+  for (auto _ : state) {
+    VLArray* made = nullptr;
+    Vector3d centre{0, 0, 0};
+    duplicator->SetSweep(true);
+    double start = vlbench::ThreadSeconds();
+    Boolean done = duplicator->SweepArray(profile, &centre, &made);
+    sweepSeconds += vlbench::ThreadSeconds() - start;
+    if (!done || made->GetNumItems() != segments) state.SkipWithError("the ring was not made");
+    state.PauseTiming();
+    Withdraw(document, made);
+    state.ResumeTiming();
+
+    duplicator->SetSweep(false);
+    start = vlbench::ThreadSeconds();
+    done = duplicator->LinearArray(profile, &made);
+    linearSeconds += vlbench::ThreadSeconds() - start;
+    if (!done || made->GetNumItems() != segments) state.SkipWithError("the array was not made");
+    state.PauseTiming();
+    Withdraw(document, made);
+    state.ResumeTiming();
+  }
+  const double runs = double(state.iterations());
+  state.counters["segments/s"] = segments * runs / sweepSeconds;
+  state.counters["copies/s"] = segments * runs / linearSeconds;
+  state.counters["x_linear"] = sweepSeconds / linearSeconds;
+  document->Dispose();
+}
+
 BENCHMARK(BM_DuplicatePerFace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DuplicateFaces)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LinearArray)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweptArray)->Arg(360)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -93,25 +93,21 @@ void CDuplicator::Withdraw(VLUser3DObject* copy) {
   copy->Dispose();
 }
 
+CDuplicator::Unfinished::~Unfinished() {
+  if (finished || !*list) return;
+  VLArray* made = *list;
+  for (long i = made->GetNumItems(); i >= 1; --i) duplicator->Withdraw(static_cast<VLUser3DObject*>(made->PointerAt(i)));
+  delete made;
+  *list = nullptr;
+}
+
 template <class Step>
 Boolean CDuplicator::MakeArray(VLUser3DObject* object, VLArray** copies, Step step) {
   *copies = new (std::nothrow) VLArray(VLArray::kPointerSize);
   ThrowIfNil(*copies);
   // However the array ends unfinished (a copy not made, or a failure raised), every copy made so
   // far leaves the model again and the list goes.
-  struct Rollback {
-    CDuplicator* duplicator;
-    VLArray** copies;
-    bool finished = false;
-    ~Rollback() {
-      if (finished) return;
-      VLArray* made = *copies;
-      for (long i = made->GetNumItems(); i >= 1; --i)
-        duplicator->Withdraw(static_cast<VLUser3DObject*>(made->PointerAt(i)));
-      delete made;
-      *copies = nullptr;
-    }
-  } rollback{this, copies};
+  Unfinished rollback{this, copies};
 
   const Vector3d inPlace{0.0, 0.0, 0.0};
   VLUser3DObject* previous = nullptr;
@@ -141,8 +137,7 @@ Boolean CDuplicator::LinearArray(VLUser3DObject* object, VLArray** copies) {
 
 Boolean CDuplicator::CircularArray(VLUser3DObject* object, Vector3d* centre, VLArray** copies) {
   *copies = nullptr;
-  // The swept array comes with its own operation; until then nothing is made.
-  if (sweep) return false;
+  if (sweep) return SweepArray(object, centre, copies);
   VLArray* list = nullptr;
   const Vector3d up{0.0, 0.0, rise};
   const Boolean made = MakeArray(object, &list, [&](VLUser3DObject* from) {

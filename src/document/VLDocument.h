@@ -466,6 +466,19 @@ class VLDocument : public VLAbstractDocument {
   // about its reference point, undoably. In VLDocumentScale.cpp.
   void ScaleSelection();
   void GroupSelection(bool group);
+  // The duplicator's commands on the selection, undoably (VLDocumentArrays.cpp): the duplicate
+  // (3000); the linear array (3001) after its dialog; the circular array (3002) and the swept
+  // array (3008) after their dialog and the centre picked in the pane; wallify (3005) after the
+  // thickness dialog. Nothing without a selection or when a dialog or the pick is cancelled.
+  void DuplicateSelection();
+  void ArraySelection(long command);
+  void WallifySelection();
+  // Each selected object extended to the nearest face in the direction code 0-5 (5021-5026),
+  // undoably.
+  void ExtendSelection(SInt16 direction);
+  // After a task that replaced the selection (arrays, scale, wallify): the task notified, the
+  // lists published, the pane's locator and picture brought up to date, the document changed.
+  void FinishReplacement(CTask* task);
   // Commands 5009 (hide the selection), 5010 (show all), 5011 (swap hidden and shown).
   void HideOrShow(long command);
   // The selected objects' edge projections on or off.

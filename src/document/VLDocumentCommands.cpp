@@ -1,6 +1,6 @@
 // The native document's editing commands: undo, cut, copy, paste (also into an opening), clear
-// and select all; scale (VLDocumentScale.cpp), flip, group and ungroup, hide and show, edge
-// projections; and the commands whose work is not in the program yet (VLDocumentMenus.cpp), which
+// and select all; scale (VLDocumentScale.cpp), the duplicate, the arrays, wallify and extending
+// (VLDocumentArrays.cpp), flip, group and ungroup, hide and show, edge projections; and the commands whose work is not in the program yet (VLDocumentMenus.cpp), which
 // are refused with a beep.
 //
 // Sections: dispatch; edit commands; paste; object commands.
@@ -33,7 +33,14 @@
 namespace {
 
 enum : long {
+  cmdDuplicate = 3000,
+  cmdLinearArray = 3001,
+  cmdCircularArray = 3002,
   cmdScale = 3003,
+  cmdWallify = 3005,
+  cmdSweptArray = 3008,
+  cmdExtendFirst = 5021,
+  cmdExtendLast = 5026,
   cmdOpenFirst = 3200,
   cmdOpenLast = 3202,
   cmdFlipFirst = 5002,
@@ -105,6 +112,10 @@ Boolean VLDocument::DoModelCommand(long command) {
     FlipSelection(SInt16(command - cmdFlipFirst));
     return true;
   }
+  if (command >= cmdExtendFirst && command <= cmdExtendLast) {
+    ExtendSelection(SInt16(command - cmdExtendFirst));
+    return true;
+  }
   switch (command) {
     case cmdUndo: UndoLastTask(); break;
     case cmdCut:
@@ -119,7 +130,12 @@ Boolean VLDocument::DoModelCommand(long command) {
     }
     case cmdClear: ClearSelection(); break;
     case cmdSelectAll: SelectAll(); break;
+    case cmdDuplicate: DuplicateSelection(); break;
+    case cmdLinearArray:
+    case cmdCircularArray:
+    case cmdSweptArray: ArraySelection(command); break;
     case cmdScale: ScaleSelection(); break;
+    case cmdWallify: WallifySelection(); break;
     case cmdGroup: GroupSelection(true); break;
     case cmdUngroup: GroupSelection(false); break;
     case cmdHide:

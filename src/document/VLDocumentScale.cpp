@@ -83,10 +83,5 @@ void VLDocument::ScaleSelection() {
   WatchCursor watch;
   CTask* task = itsViews->DoScaleTask(kScaleName, factors);
   if (!task) return;
-  Notify(task);
-  PublishObjectLists();
-  itsViews->RefreshLocator();
-  itsViews->RedrawAfterEdit();
-  SetChanged(true);
-  InvalidateOtherViews();
+  FinishReplacement(task);
 }

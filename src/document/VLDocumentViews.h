@@ -16,6 +16,7 @@
 #include "Vector3d.h"
 
 class CPane;
+class CDuplicator;
 class CTask;
 class CViewInfo;
 class CWindow;
@@ -125,6 +126,18 @@ class VLDocumentViews {
   virtual CTask* MakeFlipTask(SInt16) { return nullptr; }
   // The undoable scale of the selection (undo name 7) by the factors along x, y and z, done.
   virtual CTask* DoScaleTask(SInt16, const Vector3d&) { return nullptr; }
+  // The undoable duplicate of the selection by the duplicator, done.
+  virtual CTask* DoDuplicateTask(SInt16, CDuplicator*) { return nullptr; }
+  // The undoable linear array (linear set), or circular array about the centre (a world point),
+  // of the selection by the duplicator, done.
+  virtual CTask* DoArrayTask(SInt16, CDuplicator*, Boolean /*linear*/, const Vector3d& /*centre*/) { return nullptr; }
+  // The undoable wallify of the selection by the duplicator, done.
+  virtual CTask* DoWallifyTask(SInt16, CDuplicator*) { return nullptr; }
+  // The vertices task: it records the selected objects' vertices before the command changes them.
+  virtual CTask* MakeVerticesTask(SInt16) { return nullptr; }
+  // The user picks a model point in the pane with the crosshair (a click; Escape or
+  // command-period gives up): true with the world point. False without a pane.
+  virtual Boolean PickPoint(Vector3d*) { return false; }
 
   // ---- What the view, display and saved-view commands ask of the view ----
   // They act on the document's pane that is current (a sub-window's while it is active, else the

@@ -6,6 +6,7 @@
 #include "DETException.h"
 #include "ObjectList.h"
 #include "TaskSupport.h"
+#include "Unwinding.h"
 #include "VLArray.h"
 #include "VLDocument.h"
 #include "VLOpening.h"
@@ -90,4 +91,69 @@ void CObjectReplacementTask::Undo() {
     }
   }
   std::swap(replaced, replacing);
+}
+
+void CObjectReplacementTask::PutBack(long index) {
+  VLUser3DObject* object = ItemAt(replaced, index);
+  replaced->DeleteItem(index);
+  if (!object) return;
+  // An opening never left its owner.
+  if (!OwnerOf(object)) {
+    gCurrentObjectList->AppendPointer(object);
+    vltasks::RefreshObjectCount();
+  }
+  object->Select();
+}
+
+void CObjectReplacementTask::ReplaceSelection(const Replacement& replacement) {
+  MakeLists();
+  bool taken = false, current = false;
+  long index = 0;
+  CatchFailures(
+      [&] {
+        TakeSelectionOut();
+        taken = true;
+        for (index = replaced->GetNumItems(); index >= 1; --index) {
+          VLArray* made = nullptr;
+          current = false;
+          if (!replacement(ItemAt(replaced, index), &made) || !made || made->GetNumItems() == 0) {
+            delete made;
+            PutBack(index);
+            continue;
+          }
+          // Once one of its replacements is recorded the item counts as replaced; those that
+          // could not be recorded leave the document again.
+          struct Unrecorded {
+            VLArray* made;
+            long next = 1;
+            ~Unrecorded() {
+              for (long i = made->GetNumItems(); i >= next; --i) {
+                VLUser3DObject* object = ItemAt(made, i);
+                object->Deselect();
+                gCurrentObjectList->Remove(object);
+                object->Dispose();
+              }
+              vltasks::RefreshObjectCount();
+              delete made;
+            }
+          } unrecorded{made};
+          for (; unrecorded.next <= made->GetNumItems(); ++unrecorded.next) {
+            replacing->AppendPointer(made->PointerAt(unrecorded.next));
+            current = true;
+          }
+        }
+      },
+      [&](std::exception_ptr failure) {
+        if (!taken)
+          index = replaced->GetNumItems();
+        else if (current)
+          --index;
+        for (; index >= 1; --index) PutBack(index);
+        Undo();
+        std::rethrow_exception(failure);
+      });
+  if (replaced->GetNumItems() == 0) {
+    delete replaced;
+    replaced = nullptr;
+  }
 }

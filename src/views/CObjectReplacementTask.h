@@ -4,11 +4,14 @@
 // `replaced` always holds the objects that are out of the document.
 #pragma once
 
+#include <functional>
+
 #include "CTask.h"
 #include "Vector3d.h"
 
 class CDuplicator;
 class VLArray;
+class VLUser3DObject;
 
 class CObjectReplacementTask : public CTask {
   VL_REGISTERED_CLASS(CObjectReplacementTask, CTask)
@@ -38,6 +41,18 @@ class CObjectReplacementTask : public CTask {
   // owner with a current opening stays in the document, deselected, and its current opening
   // (still on the owner) is what `replaced` takes.
   void TakeSelectionOut(Boolean openingsAlone = false);
+  // The item of `replaced` back in the document (an opening stays on its owner), selected, and
+  // out of `replaced`.
+  void PutBack(long index);
+  // Makes the replacements of one object: true with a new list of them (already in the object
+  // list), false with none.
+  using Replacement = std::function<Boolean(VLUser3DObject* object, VLArray** made)>;
+  // The Do of the arrays and wallify: the lists made, the selection taken out, and each taken
+  // object, the last first, replaced by what the replacement makes; an object it makes nothing
+  // for goes back to the end of the object list, selected, and the task does not keep it. When
+  // a failure is raised, everything done is undone (the objects back at the end of the list,
+  // selected; what was made out of the document, for the task to dispose of) and it passes on.
+  void ReplaceSelection(const Replacement& replacement);
 
   VLArray* replaced = nullptr;
   VLArray* replacing = nullptr;

@@ -77,15 +77,3 @@ Boolean CScaleTask::ReplaceItem(long index) {
   made->Select();
   return true;
 }
-
-void CScaleTask::PutBack(long index) {
-  auto* object = static_cast<VLUser3DObject*>(replaced->PointerAt(index));
-  replaced->DeleteItem(index);
-  if (!object) return;
-  // An opening never left its owner.
-  if (!AsOpening(object)) {
-    gCurrentObjectList->AppendPointer(object);
-    vltasks::RefreshObjectCount();
-  }
-  object->Select();
-}

@@ -27,6 +27,4 @@ class CScaleTask : public CObjectReplacementTask {
   // The scaled replacement of `replaced`'s item, appended to `replacing`; false when no copy
   // could be made.
   Boolean ReplaceItem(long index);
-  // The item of `replaced` back in the document, selected, and out of `replaced`.
-  void PutBack(long index);
 };

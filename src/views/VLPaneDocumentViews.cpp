@@ -8,6 +8,12 @@
 #include "CObjectChangedTask.h"
 #include "CObjectDeleteTask.h"
 #include "CScaleTask.h"
+#include "CCircularDupTask.h"
+#include "CDupTask.h"
+#include "TaskSupport.h"
+#include "CLinearDupTask.h"
+#include "CWallifyTask.h"
+#include "Events.h"
 #include "COrientationDefiner.h"
 #include "CPaneBorder.h"
 #include "CRayTracer.h"
@@ -299,4 +305,63 @@ CTask* VLPaneDocumentViews::DoScaleTask(SInt16 nameIndex, const Vector3d& factor
   task->SetPoint(factors);
   task->Do();
   return task.release();
+}
+
+CTask* VLPaneDocumentViews::DoDuplicateTask(SInt16 nameIndex, CDuplicator* duplicator) {
+  Owned<CDupTask> task(new (std::nothrow) CDupTask);
+  if (!task) ThrowError(kDEErrorNotEnoughMemory, Str255("VLPaneDocumentViews::DoDuplicateTask"));
+  task->IDupTask(nameIndex);
+  task->SetDuplicator(duplicator);
+  task->Do();
+  return task.release();
+}
+
+CTask* VLPaneDocumentViews::DoArrayTask(SInt16 nameIndex, CDuplicator* duplicator, Boolean linear,
+                                        const Vector3d& centre) {
+  Owned<CObjectReplacementTask> task(linear ? static_cast<CObjectReplacementTask*>(new (std::nothrow) CLinearDupTask)
+                                            : new (std::nothrow) CCircularDupTask);
+  if (!task) ThrowError(kDEErrorNotEnoughMemory, Str255("VLPaneDocumentViews::DoArrayTask"));
+  task->Init(nameIndex);
+  task->SetDuplicator(duplicator);
+  task->SetPoint(centre);
+  task->Do();
+  return task.release();
+}
+
+CTask* VLPaneDocumentViews::DoWallifyTask(SInt16 nameIndex, CDuplicator* duplicator) {
+  Owned<CWallifyTask> task(new (std::nothrow) CWallifyTask);
+  if (!task) ThrowError(kDEErrorNotEnoughMemory, Str255("VLPaneDocumentViews::DoWallifyTask"));
+  task->Init(nameIndex);
+  task->SetDuplicator(duplicator);
+  task->Do();
+  return task.release();
+}
+
+CTask* VLPaneDocumentViews::MakeVerticesTask(SInt16 nameIndex) {
+  Owned<CVertsChangedTask> task(new (std::nothrow) CVertsChangedTask);
+  if (!task) ThrowError(kDEErrorNotEnoughMemory, Str255("VLPaneDocumentViews::MakeVerticesTask"));
+  task->IVertsChangedTask(nameIndex);
+  return task.release();
+}
+
+Boolean VLPaneDocumentViews::PickPoint(Vector3d* point) {
+  if (!pane) return false;
+  for (;;) {
+    EventRecord event;
+    if (!PortGetNextEvent(mDownMask | keyDownMask, &event)) continue;
+    if (event.what == keyDown) {
+      const auto character = static_cast<unsigned char>(event.message & charCodeMask);
+      if (character == kEscapeChar || PortIsCommandPeriod(character, event.modifiers)) break;
+      continue;
+    }
+    Point where = event.where;
+    pane->PrepareDrawingPort();
+    PortGlobalToLocal(&where);
+    pane->LocatePoint(where, point, gSnapToVertices, nullptr, false);
+    // Clicks made while picking do not reach the view.
+    PortFlushEvents(everyEvent, 0);
+    return true;
+  }
+  PortFlushEvents(everyEvent, 0);
+  return false;
 }

@@ -63,6 +63,11 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   CTask* DoGroupTask(SInt16 nameIndex) override;
   CTask* MakeFlipTask(SInt16 nameIndex) override;
   CTask* DoScaleTask(SInt16 nameIndex, const Vector3d& factors) override;
+  CTask* DoDuplicateTask(SInt16 nameIndex, CDuplicator* duplicator) override;
+  CTask* DoArrayTask(SInt16 nameIndex, CDuplicator* duplicator, Boolean linear, const Vector3d& centre) override;
+  CTask* DoWallifyTask(SInt16 nameIndex, CDuplicator* duplicator) override;
+  CTask* MakeVerticesTask(SInt16 nameIndex) override;
+  Boolean PickPoint(Vector3d* point) override;
 
   // ---- Saved views: CViewInfo records of the pane's camera ----
   CViewInfo* MakeWorkingView(SInt16 number) override;

@@ -215,12 +215,14 @@ TEST_F(Duplicator, ACircularArrayTurnsAndRaisesEachCopyAboutTheCentre) {
   ExpectNear(ReferenceOf(Items(copies)[1]), Turned(ReferenceOf(other), {5, 1, 0}, 90, 1), kTolerance);
   delete copies;
 
-  // With sweep on, the swept array is not there yet: nothing is made.
+  // With sweep on it is the swept array: the cross-section in the plane y = 1 swept into
+  // segments, not copies of the object.
   duplicator->SetSweep(true);
   const long objects = document->GetObjectList()->GetNumItems();
-  EXPECT_FALSE(duplicator->CircularArray(other, &centre, &copies));
-  EXPECT_EQ(copies, nullptr);
-  EXPECT_EQ(document->GetObjectList()->GetNumItems(), objects);
+  ASSERT_TRUE(duplicator->CircularArray(other, &centre, &copies));
+  ASSERT_EQ(copies->GetNumItems(), 2);
+  EXPECT_EQ(document->GetObjectList()->GetNumItems(), objects + 2);
+  delete copies;
 }
 
 TEST_F(Duplicator, OnTheWorkingPlaneACircularArrayTurnsAboutThePlanesNormal) {

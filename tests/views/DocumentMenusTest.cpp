@@ -90,10 +90,11 @@ TEST_F(DocumentMenus, TheSelectionTheDrawingAndTheViewDecideTheEditAndPlaneComma
       t->document->SetDrawingInProgress(1);
     };
   };
-  const std::vector<long> selected = {18, 19, 20, 21, 23, 3003};
+  // All but the swept array, which no menu item names.
+  const std::vector<long> selected = {18, 19, 20, 21, 23, 3000, 3001, 3002, 3003, 3005};
+  // Of an opening, only the duplicate and the scale.
+  const std::vector<long> opening = {18, 19, 20, 21, 23, 3000, 3003};
   const std::vector<long> allPlanes = kPlaneCommands;
-  // Duplicate, the arrays and Wallify are never enabled: the duplicate engine is not in the
-  // program yet.
   const Case cases[] = {
       {"nothing selected", [](DocumentMenus* t) { t->DeselectAll(); }, {20, 23}, {4200, 4203, 4204}},
       {"one block in perspective", [](DocumentMenus*) {}, selected, allPlanes},
@@ -112,7 +113,7 @@ TEST_F(DocumentMenus, TheSelectionTheDrawingAndTheViewDecideTheEditAndPlaneComma
          ASSERT_NE(wall, nullptr);
          ASSERT_GE(wall->currentOpening, 0);
        },
-       selected, allPlanes},
+       opening, allPlanes},
       {"an elevation", [](DocumentMenus* t) { t->document->DoCommand(6101); }, selected, {4204}},
       {"the plan with two selected",
        [](DocumentMenus* t) {
@@ -136,11 +137,10 @@ TEST_F(DocumentMenus, TheSelectionTheDrawingAndTheViewDecideTheEditAndPlaneComma
 TEST_F(DocumentMenus, CommandsNotInTheProgramYetStayDisabledAndBeep) {
   AddBlock(0)->Select();
   document->DoCommand(6000);
-  // The importers and exporters and the picture files (2207 even outside perspective), the
-  // duplicate engine, the info palette and the phases window; the walkthrough editor and movie
-  // and the working view's heading, which the document disables.
-  for (long command : {2101L, 2102L, 2201L, 2202L, 2203L, 2205L, 2207L, 3000L, 3001L, 4002L, 4013L, 5016L, 6015L,
-                       6501L})
+  // The importers and exporters and the picture files (2207 even outside perspective), the info
+  // palette and the phases window; the walkthrough editor and movie and the working view's
+  // heading, which the document disables.
+  for (long command : {2101L, 2102L, 2201L, 2202L, 2203L, 2205L, 2207L, 4002L, 4013L, 5016L, 6015L, 6501L})
     EXPECT_EQ(Enabled({command}), std::vector<long>{}) << command;
   for (long command : {2100L, 2101L, 2102L, 2103L, 2201L, 2202L, 2203L, 2204L, 2205L, 2207L, 2208L}) {
     vlui::ResetBeepCount();
