@@ -221,8 +221,8 @@ class VLDocument : public VLAbstractDocument {
   void ResetUndoText();
   // ---- Publishing (VLDocumentPublish.cpp) ----
   // 3100, 3101: from the plane groups (6, 7) the pane first returns to its select tool and
-  // redraws; then PublishView.
-  void PublishActiveView();
+  // redraws; then PublishView with the flag (1 for 3101).
+  void PublishActiveView(Boolean flag);
   // Publishes the saved view the pane shows (when it shows none, the view first saved by 6010;
   // nothing when that is cancelled). The view is marked published and the dependents get reason
   // 4000 with a new CSection, theirs to use during the notice. Then the put-file dialog asks

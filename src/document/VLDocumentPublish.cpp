@@ -28,14 +28,14 @@ using OwnedPicture = std::unique_ptr<Picture*, KillPicture>;
 
 }  // namespace
 
-void VLDocument::PublishActiveView() {
+void VLDocument::PublishActiveView(Boolean flag) {
   if (!itsViews || !itsViews->GetViewPane()) return;
   if (currentToolGroup == kWorkingPlaneGroup || currentToolGroup == kSectionPlaneGroup) {
     SetToolGroup(kSelectGroup);
     itsViews->ReturnToSelectTool();
     itsViews->Redraw();
   }
-  PublishView(true);
+  PublishView(flag);
 }
 
 Boolean VLDocument::PublishView(Boolean) {

@@ -34,8 +34,8 @@ enum : long {
   cmdLastSavedView = 6550,
   cmdViewsEditor = 6011,
   cmdSubWindow = 8000,
-  cmdPublish = 3100,
-  cmdPublishAgain = 3101,
+  cmdPublish = 3100,         // PublishView with 0
+  cmdPublishFlagged = 3101,  // and with 1
 };
 
 constexpr SInt16 kNewViewName = 3;
@@ -78,7 +78,7 @@ Boolean VLDocument::DoViewCommand(long command) {
     case cmdShaded: SwitchDisplayMode(command); return true;
     case cmdSubWindow: OpenSubWindow(); return true;
     case cmdPublish:
-    case cmdPublishAgain: PublishActiveView(); return true;
+    case cmdPublishFlagged: PublishActiveView(command == cmdPublishFlagged); return true;
     case cmdViewsEditor:
       if (itsViews) itsViews->OpenViewsEditor();
       return true;
