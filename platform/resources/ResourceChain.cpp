@@ -59,6 +59,7 @@ struct Chain {
   OSErr error = noErr;
   std::unordered_map<Handle, Entry*> loaded;
   SInt16 nextRefNum = kFirstFileRefNum;
+  std::vector<vlres::AddedResource>* addJournal = nullptr;
 };
 
 // Never destroyed: blocks may still be loaded when the program ends.
@@ -386,6 +387,7 @@ void PortAddResource(Handle data, ResType type, SInt16 id, ConstStringPtr name) 
   chain.loaded[data] = e.get();
   MarkResourceBlock(data, true);
   entries.push_back(std::move(e));
+  if (chain.addJournal) chain.addJournal->push_back(vlres::AddedResource{type, id});
   file->dirty = true;
   SetError(noErr);
 }
@@ -651,5 +653,7 @@ void ResetResourceChain() {
   chain.error = noErr;
   chain.nextRefNum = kFirstFileRefNum;
 }
+
+void KeepAddJournal(std::vector<AddedResource>* journal) { TheChain().addJournal = journal; }
 
 }  // namespace vlres

@@ -130,6 +130,14 @@ SInt16 ApplicationResFile();
 // application's resources. For tests and shutdown.
 void ResetResourceChain();
 
+// Test hook: while a journal is given, every resource PortAddResource adds is noted in it (type
+// and id), in the order they come; null stops the noting.
+struct AddedResource {
+  ResType type = 0;
+  SInt16 id = 0;
+};
+void KeepAddJournal(std::vector<AddedResource>* journal);
+
 // One resource in memory: what a resource fork holds for it.
 struct ResourceData {
   ResType type = 0;

@@ -124,6 +124,7 @@ class VLDocument : public VLAbstractDocument {
     kDocumentDeactivated = 2010,
     kDocumentSaved = 4001,
     kMaterialListChanged = 2013,  // with the material list
+    kViewPublished = 4000,        // with the view's new CSection
   };
   // Notices the document takes from its providers: the phases window's edit, and "mark changed".
   enum : long { kPhasesEdited = 11000, kMarkChanged = 2014 };
@@ -218,6 +219,18 @@ class VLDocument : public VLAbstractDocument {
   void GetName(StringPtr name) const override;
   // Clears the view-undo flag; an inactive document's Undo item reads plain "Undo ".
   void ResetUndoText();
+  // ---- Publishing (VLDocumentPublish.cpp) ----
+  // 3100, 3101: from the plane groups (6, 7) the pane first returns to its select tool and
+  // redraws; then PublishView with the flag (1 for 3101).
+  void PublishActiveView(Boolean flag);
+  // Publishes the saved view the pane shows (when it shows none, the view first saved by 6010;
+  // nothing when that is cancelled). The view is marked published and the dependents get reason
+  // 4000 with a new CSection, theirs to use during the notice. Then the put-file dialog asks
+  // for the container (the view's name and " edition"); cancelled, nothing is written. Otherwise
+  // the section takes the file as its container and writes the view's picture into it as an
+  // edition. A write that fails raises kDEErrorErrorWritingSectionFile with the platform's error,
+  // the container left as it was. The flag is not used. True when the view was published.
+  Boolean PublishView(Boolean flag);
   // ---- Commands (VLDocumentCommands.cpp) ----
   // The clipboard's objects as copies at the end of the object list, selected, in the current
   // phase, the selection before deselected; or, with one selected object that has a current
@@ -267,6 +280,10 @@ class VLDocument : public VLAbstractDocument {
   // of the walkthrough list, and its item in the views menu. The document is changed. Nothing
   // without a view pane or with kMaxViews views.
   void SaveCurrentView(ConstStringPtr viewName, Boolean replace);
+  // Save view (6010): the name ProposeSavedView proposes, given to RunNameDialog, and the view
+  // saved under the name the user accepts. True when a view was saved; false when nothing was
+  // proposed or the dialog was cancelled.
+  Boolean SaveViewUnderName();
   // Sub-windows: up to kSubWindowSlots further view windows, in numbered slots. AddSubWindow
   // counts the window, answers its number (then the next one) and puts it into the first free
   // slot, whose index (1-5) it answers; with every slot taken the window is counted but not

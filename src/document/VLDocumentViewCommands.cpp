@@ -1,5 +1,6 @@
 // The native document's commands that change how the model is seen: the projections, the
-// display modes, the saved views with their editor and the sub-windows. The commands whose
+// display modes, the saved views with their editor, the sub-windows and publishing a view
+// (VLDocumentPublish.cpp). The commands whose
 // walkthrough editor, sun, movie, backdrop, phases window and scenes are not in the program yet
 // are refused with the others (VLDocumentMenus.cpp).
 //
@@ -33,6 +34,8 @@ enum : long {
   cmdLastSavedView = 6550,
   cmdViewsEditor = 6011,
   cmdSubWindow = 8000,
+  cmdPublish = 3100,         // PublishView with 0
+  cmdPublishFlagged = 3101,  // and with 1
 };
 
 constexpr SInt16 kNewViewName = 3;
@@ -74,6 +77,8 @@ Boolean VLDocument::DoViewCommand(long command) {
     case cmdSorted:
     case cmdShaded: SwitchDisplayMode(command); return true;
     case cmdSubWindow: OpenSubWindow(); return true;
+    case cmdPublish:
+    case cmdPublishFlagged: PublishActiveView(command == cmdPublishFlagged); return true;
     case cmdViewsEditor:
       if (itsViews) itsViews->OpenViewsEditor();
       return true;
@@ -204,6 +209,17 @@ Boolean VLDocument::ProposeSavedView(StringPtr viewName, Boolean* replace, SInt1
   PortGetListString(proposed, kViewStrings, kNewViewName);
   PStrConcat(proposed, Str255(std::to_string(n)));
   PStrCopy(viewName, proposed, 255);
+  return true;
+}
+
+Boolean VLDocument::SaveViewUnderName() {
+  Str255 name;
+  Boolean proposedReplace = false;
+  SInt16 number = 0;
+  if (!ProposeSavedView(name, &proposedReplace, &number)) return false;
+  UInt8 replace = proposedReplace ? 1 : 0;
+  if (!RunNameDialog(&name, &replace)) return false;
+  SaveCurrentView(name, replace != 0);
   return true;
 }
 

@@ -113,6 +113,8 @@ class VLDocumentViews {
   virtual void DrawOnWorkingPlane() {}
   // A picture of the selected objects as the view shows them (the caller's; null without a pane).
   virtual PicHandle MakeSelectionPicture() { return nullptr; }
+  // A picture of the whole view as the pane shows it (the caller's; null without a pane).
+  virtual PicHandle MakeViewPicture() { return nullptr; }
   // The undoable delete of the selection with the undo name, done; *removedOpening tells
   // whether it took an opening rather than whole objects.
   virtual CTask* DoDeleteTask(SInt16, Boolean* removedOpening) {

@@ -265,10 +265,14 @@ void VLPaneDocumentViews::DrawOnWorkingPlane() {
   if (pane) pane->SetWorkingPlaneMode(3);
 }
 
-PicHandle VLPaneDocumentViews::MakeSelectionPicture() {
+PicHandle VLPaneDocumentViews::MakeSelectionPicture() { return MakePicture(true); }
+
+PicHandle VLPaneDocumentViews::MakeViewPicture() { return MakePicture(false); }
+
+PicHandle VLPaneDocumentViews::MakePicture(Boolean selectedOnly) {
   if (!pane) return nullptr;
   PicHandle picture = nullptr;
-  pane->DrawPicture(&picture, true, 1.0f);
+  pane->DrawPicture(&picture, selectedOnly, 1.0f);
   return picture;
 }
 

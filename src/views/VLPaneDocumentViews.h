@@ -59,6 +59,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   // Drawing plane 3 (the ground plane's axes on the working plane).
   void DrawOnWorkingPlane() override;
   PicHandle MakeSelectionPicture() override;
+  PicHandle MakeViewPicture() override;
   CTask* DoDeleteTask(SInt16 nameIndex, Boolean* removedOpening) override;
   CTask* DoGroupTask(SInt16 nameIndex) override;
   CTask* MakeFlipTask(SInt16 nameIndex) override;
@@ -116,6 +117,9 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void SetGroundColor(const RGBColor& colour) override;
   void SetSkyColor(const RGBColor& colour) override;
   void SetGroundVisible(UInt8 visible) override;
+
+  // The pane's picture: of the selection only, or of the whole view.
+  PicHandle MakePicture(Boolean selectedOnly);
 
   VLGrid* grid = nullptr;
   VLNorthArrow* northArrow = nullptr;

@@ -101,7 +101,7 @@ void VLViewPane::DoCommand(long command) {
       WorkingPlaneOntoSelection();
       break;
     case cmdSaveView:
-      SaveViewUnderName();
+      document->SaveViewUnderName();
       break;
     case kCmdSectionCut:
       if (auto* section = dynamic_cast<CSectionPlane*>(document->GetSectionPlane())) {
@@ -229,16 +229,4 @@ void VLViewPane::WorkingPlaneOntoSelection() {
   }
   SetCrosshairPoint(0.0, 0.0, 0.0, false);
   SetToolGroup(kWorkingPlaneGroup);
-}
-
-// ---- Saving the view ----
-
-void VLViewPane::SaveViewUnderName() {
-  Str255 name;
-  Boolean proposedReplace = false;
-  SInt16 number = 0;
-  if (!document->ProposeSavedView(name, &proposedReplace, &number)) return;
-  UInt8 replace = proposedReplace ? 1 : 0;
-  if (!document->RunNameDialog(&name, &replace)) return;
-  document->SaveCurrentView(name, replace != 0);
 }

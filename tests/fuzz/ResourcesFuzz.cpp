@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "ByteReader.h"
+#include "CSection.h"
+#include "Editions.h"
 #include "ForkFile.h"
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
@@ -64,6 +66,22 @@ bool Parse(const vlres::ResourceData& r) {
     case FourCC("CNTL"): {
       vlres::ControlTemplate t;
       ok = vlres::ParseControl(h, &t);
+      break;
+    }
+    case FourCC("sect"): {
+      vlfiles::SectionFields fields;
+      ok = vlfiles::ReadSectionRecord(h, &fields);
+      break;
+    }
+    case FourCC("VLPb"): {
+      // A published view's state, taken by a section and given out again.
+      CSection::StateRecord state;
+      ok = CSection::ReadStateRecord(*h, r.bytes.size(), &state);
+      if (ok) {
+        CSection section;
+        section.SetState(&state);
+        section.GetState(&state);
+      }
       break;
     }
     default:
