@@ -267,6 +267,15 @@ class VLDocument : public VLAbstractDocument {
   // of the walkthrough list, and its item in the views menu. The document is changed. Nothing
   // without a view pane or with kMaxViews views.
   void SaveCurrentView(ConstStringPtr viewName, Boolean replace);
+  // The walkthrough list made again: a copy (CViewInfo::Duplicate) of each saved view, in order.
+  // The earlier list and its views go. Raises kDEErrorNotEnoughMemory, the list as it was.
+  void RemakeWalkthroughList();
+  // Command 6015 without the movie services' check: the walkthrough pass, then, when the list
+  // holds views, their rendering (VLDocumentViews::RunWalkthrough). The pass walks the list
+  // remembering the last key view (not interpolated); each run of N interpolated views between
+  // it and the next key view takes its place from the two (CViewInfo::Interpolate with N); a run
+  // without a key view before or after it is left as it is.
+  void MakeWalkthroughMovie();
   // Sub-windows: up to kSubWindowSlots further view windows, in numbered slots. AddSubWindow
   // counts the window, answers its number (then the next one) and puts it into the first free
   // slot, whose index (1-5) it answers; with every slot taken the window is counted but not
