@@ -422,6 +422,19 @@ TEST_F(WalkthroughScripts, AMovieFailingAtAnyStepLeavesTheOldFileAndSaysSo) {
   }
 }
 
+TEST_F(WalkthroughScripts, AFrameFailingMidwayAbandonsTheMovieAndRestoresThePane) {
+  // The last picture's name (views 2 to 4 are script views) is taken by a folder: writing it
+  // raises while the movie is open, after two frames.
+  temp.Write("walk.mov", "the old movie");
+  std::filesystem::create_directory(temp.Path("seq.4"));
+  EXPECT_EQ(Run("walkthrough_frame_failing.vls"), 0);
+  ASSERT_EQ(Alerts(), std::vector<int>{4003});
+  EXPECT_EQ(vltest::TempFolder::Read(temp.Path("walk.mov")), "the old movie");
+  EXPECT_EQ(Files(temp), (std::vector<std::string>{"seq.2", "seq.3", "seq.4", "walk.mov"}));
+  EXPECT_EQ(vlmedia::OpenMovieFileCount(), 0);
+  EXPECT_EQ(gLog, std::vector<std::string>{"offscreen depth 0 screen 1 mode 0"});
+}
+
 TEST_F(WalkthroughScripts, TheSavedViewsEditorRunsItsMarkedViews) {
   EXPECT_EQ(Run("walkthrough_marked.vls"), 0);
   // Of the working view, A, B and C only A and C are marked: positions 1 and 2 of the views run.
