@@ -378,6 +378,7 @@ class VLDocument : public VLAbstractDocument {
   virtual Boolean RunNameDialog(Str255* name, UInt8* replace);
   const double* GetModelBox() const { return modelBox; }
   double GetLatitude() const { return latitude; }
+  void SetLatitude(double degrees) { latitude = degrees; }
   UInt8 GetGroundPlaneVisible() const { return groundPlaneVisible; }
   SInt32 GetLineDelimiter() const { return lineDelimiter; }
   SInt32 GetFileVersion() const { return fileVersion; }
