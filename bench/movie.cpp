@@ -180,8 +180,18 @@ void BM_EncodeWalkthroughMovie(benchmark::State& state) {
   const double ourRate = double(state.iterations()) * kFrames / Seconds(ours);
   state.counters["fps"] = ourRate;
 
-  // The same frames through ffmpeg, from PNG files (reading them is part of its work).
+  // The same frames through ffmpeg, from PNG files (reading them is part of its work). Debian
+  // 12's ffmpeg 5.1 aborts with a corrupted heap while converting some PNG frames (400 x 300
+  // among them) for rpza on SIMD machines; the frames then go to it as raw rgb555le, which spares
+  // it decoding and converting: a stricter baseline, said in the label.
   if (std::system("command -v ffmpeg > /dev/null 2>&1") == 0) {
+    const std::string out = " -c:v rpza -video_track_timescale 1 '" + (folder / "theirs.mov").string() + "'";
+    const auto timed = [](const std::string& command, double* seconds) {
+      const auto start = std::chrono::steady_clock::now();
+      const int status = std::system(command.c_str());
+      *seconds = Seconds(std::chrono::steady_clock::now() - start);
+      return status == 0;
+    };
     for (int k = 0; k < kFrames; ++k) {
       const PixMap& pm = **PortOffscreenPixMap(frames.worlds[std::size_t(k)]);
       char name[32];
@@ -189,12 +199,33 @@ void BM_EncodeWalkthroughMovie(benchmark::State& state) {
       std::string error;
       vlui::WritePngPicture(vlui::PictureOf(pm, pm.bounds), (folder / name).string(), &error);
     }
-    const std::string command = "ffmpeg -v error -y -framerate 1 -i '" + (folder / "frame%03d.png").string() +
-                                "' -c:v rpza -video_track_timescale 1 '" + (folder / "theirs.mov").string() + "'";
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    const double theirs = Seconds(std::chrono::steady_clock::now() - start);
-    if (status == 0) {
+    double theirs = 0;
+    bool made = timed("ffmpeg -v quiet -y -framerate 1 -i '" + (folder / "frame%03d.png").string() + "'" + out +
+                          " 2> /dev/null",
+                      &theirs);
+    if (!made) {
+      std::string raw;
+      raw.reserve(std::size_t(kFrames) * kWidth * kHeight * 2);
+      for (GWorldPtr world : frames.worlds) {
+        const PixMap& pm = **PortOffscreenPixMap(world);
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x) {
+            const UInt32 p = reinterpret_cast<const UInt32*>(pm.baseAddr + std::ptrdiff_t(y) * pm.rowBytes)[x];
+            const unsigned v = ((p >> 9) & 0x7C00) | ((p >> 6) & 0x03E0) | ((p >> 3) & 0x001F);
+            raw.push_back(char(v & 0xFF));
+            raw.push_back(char(v >> 8));
+          }
+      }
+      std::FILE* file = std::fopen((folder / "frames.raw").string().c_str(), "wb");
+      const bool written = file && std::fwrite(raw.data(), 1, raw.size(), file) == raw.size();
+      if (file) std::fclose(file);
+      made = written && timed("ffmpeg -v error -y -f rawvideo -pix_fmt rgb555le -s " + std::to_string(kWidth) + "x" +
+                                  std::to_string(kHeight) + " -framerate 1 -i '" + (folder / "frames.raw").string() +
+                                  "'" + out,
+                              &theirs);
+      state.SetLabel("ffmpeg from raw rgb555le: its PNG path failed");
+    }
+    if (made) {
       state.counters["ffmpeg_fps"] = kFrames / theirs;
       state.counters["x_ffmpeg"] = ourRate / (kFrames / theirs);
     } else {
