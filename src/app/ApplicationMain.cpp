@@ -8,6 +8,7 @@
 #include "DETException.h"
 #include "ExceptionReporting.h"
 #include "Memory.h"
+#include "Movies.h"
 #include "PointLoop.h"
 #include "VLApplication.h"
 
@@ -55,8 +56,8 @@ VLApplication* StartApplication() {
     FinishApplication(app);
     return nullptr;
   }
-  // The movie services are not part of the program yet.
-  gQuickTimePresent = false;
+  SInt32 moviesVersion = 0;
+  gQuickTimePresent = PortQueryAttribute(FourCC("qtim"), &moviesVersion) == noErr && moviesVersion != 0;
   return app;
 }
 

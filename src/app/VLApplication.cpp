@@ -42,7 +42,6 @@
 #include "Windows.h"
 
 Handle gCursors[14] = {};
-Boolean gQuickTimePresent = false;
 std::function<void()> gApplicationEndHook;
 ToolPaletteMaker gToolPaletteMaker = nullptr;
 SInt32 gViewSetting = 0;

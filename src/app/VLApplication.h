@@ -200,5 +200,3 @@ extern std::function<void()> gApplicationEndHook;
 // Cursors loaded at start-up.
 extern Handle gCursors[14];
 constexpr SInt16 kCursorIds[14] = {2, 131, 128, 129, 130, 133, 134, 135, 136, 137, 257, 201, 202, 138};
-// Whether the movie services are present.
-extern Boolean gQuickTimePresent;

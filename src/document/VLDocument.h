@@ -284,6 +284,15 @@ class VLDocument : public VLAbstractDocument {
   // saved under the name the user accepts. True when a view was saved; false when nothing was
   // proposed or the dialog was cancelled.
   Boolean SaveViewUnderName();
+  // The walkthrough list made again: a copy (CViewInfo::Duplicate) of each saved view, in order.
+  // The earlier list and its views go. Raises kDEErrorNotEnoughMemory, the list as it was.
+  void RemakeWalkthroughList();
+  // Command 6015 without the movie services' check: the walkthrough pass, then, when the list
+  // holds views, their rendering (VLDocumentViews::RunWalkthrough). The pass walks the list
+  // remembering the last key view (not interpolated); each run of N interpolated views between
+  // it and the next key view takes its place from the two (CViewInfo::Interpolate with N); a run
+  // without a key view before or after it is left as it is.
+  void MakeWalkthroughMovie();
   // Sub-windows: up to kSubWindowSlots further view windows, in numbered slots. AddSubWindow
   // counts the window, answers its number (then the next one) and puts it into the first free
   // slot, whose index (1-5) it answers; with every slot taken the window is counted but not
@@ -386,6 +395,7 @@ class VLDocument : public VLAbstractDocument {
   virtual Boolean RunNameDialog(Str255* name, UInt8* replace);
   const double* GetModelBox() const { return modelBox; }
   double GetLatitude() const { return latitude; }
+  void SetLatitude(double degrees) { latitude = degrees; }
   UInt8 GetGroundPlaneVisible() const { return groundPlaneVisible; }
   SInt32 GetLineDelimiter() const { return lineDelimiter; }
   SInt32 GetFileVersion() const { return fileVersion; }

@@ -42,12 +42,12 @@ struct CommandRange {
 };
 
 // The work of these commands is not in the program yet: the importers and exporters with the
-// picture files, the backdrop, the phases window, the sun and its study, the walkthrough editor
-// and movie, and the scene windows. Shadow display waits for the shadow caster's pass: until it
-// comes, the mode would only show the image drawn before.
+// picture files, the backdrop, the phases window, the sun and its study, and the scene windows.
+// Shadow display waits for the shadow caster's pass: until it comes, the mode would only show
+// the image drawn before.
 constexpr CommandRange kRefused[] = {
-    {2100, 2103}, {2201, 2205}, {2207, 2208}, {2301, 2302}, {4013, 4013}, {5015, 5016},
-    {6009, 6009}, {6012, 6012}, {6015, 6015}, {10003, 10003},
+    {2100, 2103}, {2201, 2205}, {2207, 2208}, {2301, 2302}, {4013, 4013}, {5015, 5015},
+    {6009, 6009}, {6012, 6012}, {10003, 10003},
 };
 
 void Enable(std::initializer_list<long> commands) {

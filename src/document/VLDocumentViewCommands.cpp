@@ -5,18 +5,21 @@
 // are refused with the others (VLDocumentMenus.cpp).
 //
 // Sections: dispatch; projections and saved views; display modes; saving a view; sub-windows.
+#include <memory>
 #include <new>
 #include <string>
 
 #include "CDecorator.h"
 #include "CViewInfo.h"
 #include "CWindow.h"
+#include "Alerts.h"
 #include "DETException.h"
 #include "Resources.h"
 #include "Unwinding.h"
 #include "VLArray.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
+#include "VLProgramSettings.h"
 #include "VLUser3DObject.h"
 #include "ViewConventions.h"
 #include "ViewDrawingFlags.h"
@@ -33,12 +36,15 @@ enum : long {
   cmdShaded = 6013,
   cmdLastSavedView = 6550,
   cmdViewsEditor = 6011,
+  cmdWalkthroughEditor = 5016,
+  cmdWalkthroughMovie = 6015,
   cmdSubWindow = 8000,
   cmdPublish = 3100,         // PublishView with 0
   cmdPublishFlagged = 3101,  // and with 1
 };
 
 constexpr SInt16 kNewViewName = 3;
+constexpr SInt16 kNoMoviesAlert = 504;
 
 bool IsProjection(long c) {
   return c == cmdPlan || c == cmdPerspective || c == cmdAxonometric || (c >= kCmdNorthElevation && c <= kCmdWestElevation);
@@ -81,6 +87,16 @@ Boolean VLDocument::DoViewCommand(long command) {
     case cmdPublishFlagged: PublishActiveView(command == cmdPublishFlagged); return true;
     case cmdViewsEditor:
       if (itsViews) itsViews->OpenViewsEditor();
+      return true;
+    case cmdWalkthroughEditor:
+      if (itsViews) itsViews->OpenWalkthroughEditor();
+      return true;
+    case cmdWalkthroughMovie:
+      if (!gQuickTimePresent) {
+        PortAlert(kNoMoviesAlert);
+        return true;
+      }
+      MakeWalkthroughMovie();
       return true;
     default: return false;
   }
@@ -250,6 +266,42 @@ void VLDocument::SaveCurrentView(ConstStringPtr viewName, Boolean replace) {
   view.release();
   BuildViewsMenu();
   SetChanged(true);
+}
+
+// ---- Walkthroughs ----
+
+void VLDocument::RemakeWalkthroughList() {
+  // The new list disposes of its views should it not be finished.
+  const auto disposeList = [](VLArray* list) { DisposeList(list); };
+  std::unique_ptr<VLArray, decltype(disposeList)> made(new (std::nothrow) VLArray(VLArray::kPointerSize), disposeList);
+  ThrowIfNil(made.get());
+  for (long i = 1; itsSavedViews && i <= itsSavedViews->GetNumItems(); ++i) {
+    Owned<CViewInfo> copy(GetSavedView(i)->Duplicate());
+    ThrowIfNil(copy.get());
+    made->AppendPointer(copy.get());
+    copy.release();
+  }
+  DisposeList(itsWalkthroughViews);
+  itsWalkthroughViews = made.release();
+}
+
+void VLDocument::MakeWalkthroughMovie() {
+  VLArray* list = itsWalkthroughViews;
+  const long count = list ? list->GetNumItems() : 0;
+  const auto view = [list](long i) { return static_cast<CViewInfo*>(list->PointerAt(i)); };
+  CViewInfo* from = nullptr;
+  for (long i = 1; i <= count;) {
+    if (!view(i)->interpolated) {
+      from = view(i++);
+      continue;
+    }
+    long after = i;
+    while (after <= count && view(after)->interpolated) ++after;
+    if (from && after <= count)
+      for (long k = i; k < after; ++k) view(k)->Interpolate(from, view(after), double(after - i));
+    i = after;
+  }
+  if (count > 0 && itsViews) itsViews->RunWalkthrough(list);
 }
 
 // ---- Sub-windows ----

@@ -22,6 +22,7 @@ class CViewInfo;
 class CWindow;
 class CWorkingPlaneTool;
 class VLDocument;
+class VLArray;
 class VLUser3DObject;
 class VLViewPane;
 
@@ -183,6 +184,16 @@ class VLDocumentViews {
   // document as its dependent and provider; placed beside the document's window. False when the
   // views layer has none.
   virtual Boolean OpenViewsEditor() { return false; }
+
+  // ---- Walkthroughs ----
+  // The walkthrough editor brought forward when it is open; otherwise the document's walkthrough
+  // list made again (VLDocument::RemakeWalkthroughList) and the editor made on it, it and the
+  // document each other's dependents, linked with the saved-views editor when that is open.
+  // False when the views layer has none.
+  virtual Boolean OpenWalkthroughEditor() { return false; }
+  // Renders the views in the current pane as the user chooses (a movie, PICT files): the
+  // walkthrough task over them, done and disposed of.
+  virtual void RunWalkthrough(VLArray*) {}
 
   // ---- Sub-windows ----
   // A second window on the document with a pane of its own (VLSubWindow), not set up yet; null

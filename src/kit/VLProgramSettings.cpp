@@ -3,6 +3,7 @@
 #include "CApplication.h"
 #include "UnitBase.h"
 
+Boolean gQuickTimePresent = false;
 SInt16 gViewsMenuItemCount = 0;
 SInt16 gWindowsMenuItemCount = 0;
 

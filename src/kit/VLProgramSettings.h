@@ -49,6 +49,10 @@ class VLProgramSettings {
   Boolean documentSetUp = false;
 };
 
+// Whether the movie services are present: set by the application at start-up, read by the
+// documents' movie commands.
+extern Boolean gQuickTimePresent;
+
 // Number of items of menus 6 and 8 at start-up, before the documents add theirs.
 extern SInt16 gViewsMenuItemCount;
 extern SInt16 gWindowsMenuItemCount;

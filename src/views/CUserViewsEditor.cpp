@@ -14,6 +14,7 @@
 #include "CTask.h"
 #include "CViewInfo.h"
 #include "CViewsArrayPane.h"
+#include "CWalkthruTask.h"
 #include "CWindow.h"
 #include "Commands.h"
 #include "DETException.h"
@@ -223,8 +224,7 @@ void CUserViewsEditor::DoCommand(long command) {
       UpdateButtons();
       return;
     case cmdRunMarkedViews:
-      // Rendering the marked views waits for the walkthrough task.
-      PortBeep(1);
+      RunMarkedViews();
       return;
     case 12003:
     case 12004:
@@ -235,6 +235,24 @@ void CUserViewsEditor::DoCommand(long command) {
       else
         CDirector::DoCommand(command);
   }
+}
+
+// ---- Running the marked views ----
+
+void CUserViewsEditor::RunMarkedViews() {
+  if (!viewList) return;
+  table->EndNameEdit();
+  // The list's own views, not copies: the array holds them only while the task renders.
+  Owned<VLArray> marked(new (std::nothrow) VLArray(VLArray::kPointerSize));
+  ThrowIfNil(marked.get());
+  for (long i = 1; i <= viewList->GetNumItems(); ++i)
+    if (auto* view = static_cast<CViewInfo*>(viewList->PointerAt(i)); view && view->scriptView)
+      marked->AppendPointer(view);
+  if (marked->GetNumItems() == 0) return;
+  Owned<CWalkthruTask> task(new (std::nothrow) CWalkthruTask);
+  ThrowIfNil(task.get());
+  task->IWalkthruTask(0, marked.get());
+  task->Do();
 }
 
 // ---- Removing, copying and pasting views ----

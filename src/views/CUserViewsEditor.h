@@ -50,8 +50,8 @@ class CUserViewsEditor : public CDirector {
   // end a name edit; other keys go to the supervisor.
   void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
   // Cut, Copy, Paste, Clear and "Delete" on the selected rows, Select All through the table;
-  // 12001 beeps (the walkthrough of the marked views is not in the program yet); commands the
-  // editor does not know go to the current view pane, or up the chain without one.
+  // 12001 renders the marked views (RunMarkedViews); commands the editor does not know go to the
+  // current view pane, or up the chain without one.
   void DoCommand(long command) override;
   // As a director, then the current view pane's; the editing commands by the table.
   void UpdateMenus() override;
@@ -77,6 +77,9 @@ class CUserViewsEditor : public CDirector {
   // Clear and "Delete" (cut false) or Cut (true) of the selected rows.
   void RemoveSelected(Boolean cut);
   void CopySelected();
+  // The views whose script flag is set, in list order, rendered by a walkthrough task; nothing
+  // when none is marked.
+  void RunMarkedViews();
   void Paste();
   // Disposes of the clipboard's views; the clipboard is made when missing.
   void EmptyClipboard();
@@ -102,6 +105,6 @@ class CUserViewsEditor : public CDirector {
 
 // The open saved-views editor; null when none.
 extern CUserViewsEditor* gUserViewsEditor;
-// The open walkthrough editor (placed below the saved-views editor when both are open); null
-// while the program has none.
+// The open walkthrough editor (CWalkthruEditor, placed below the saved-views editor when both are
+// open); null when none.
 extern CDirector* gWalkthruEditor;

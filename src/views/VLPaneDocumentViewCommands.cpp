@@ -9,6 +9,8 @@
 #include "CShadowCaster.h"
 #include "CUserViewsEditor.h"
 #include "CViewInfo.h"
+#include "CWalkthruEditor.h"
+#include "CWalkthruTask.h"
 #include "CWindow.h"
 #include "DETException.h"
 #include "Unwinding.h"
@@ -81,15 +83,50 @@ Boolean VLPaneDocumentViews::OpenViewsEditor() {
 }
 
 void VLPaneDocumentViews::AttachToolWindows() {
-  if (!gUserViewsEditor) return;
-  gUserViewsEditor->AttachToProvider(document);
-  document->AttachToProvider(gUserViewsEditor);
+  for (CDirector* editor : {static_cast<CDirector*>(gUserViewsEditor), gWalkthruEditor}) {
+    if (!editor) continue;
+    editor->AttachToProvider(document);
+    document->AttachToProvider(editor);
+  }
 }
 
 void VLPaneDocumentViews::DetachToolWindows() {
-  if (!gUserViewsEditor) return;
-  gUserViewsEditor->DetachFromProvider(document);
-  document->DetachFromProvider(gUserViewsEditor);
+  for (CDirector* editor : {static_cast<CDirector*>(gUserViewsEditor), gWalkthruEditor}) {
+    if (!editor) continue;
+    editor->DetachFromProvider(document);
+    document->DetachFromProvider(editor);
+  }
+}
+
+// ---- Walkthroughs ----
+
+Boolean VLPaneDocumentViews::OpenWalkthroughEditor() {
+  if (!pane) return false;
+  if (gWalkthruEditor) {
+    if (CWindow* window = gWalkthruEditor->GetWindow()) window->Reveal();
+    return true;
+  }
+  document->RemakeWalkthroughList();
+  Rect frame{};
+  if (CWindow* window = document->GetWindow()) window->GetFrameRect(&frame);
+  Owned<CWalkthruEditor> editor(new (std::nothrow) CWalkthruEditor);
+  ThrowIfNil(editor.get());
+  editor->IWalkthruEditor(gApplication, document->GetWalkthroughViews(), &frame);
+  CWalkthruEditor* made = editor.release();
+  made->AttachToProvider(document);
+  document->AttachToProvider(made);
+  if (gUserViewsEditor) {
+    made->AttachToProvider(gUserViewsEditor);
+    gUserViewsEditor->AttachToProvider(made);
+  }
+  return true;
+}
+
+void VLPaneDocumentViews::RunWalkthrough(VLArray* views) {
+  Owned<CWalkthruTask> task(new (std::nothrow) CWalkthruTask);
+  ThrowIfNil(task.get());
+  task->IWalkthruTask(0, views);
+  task->Do();
 }
 
 // ---- View and display commands ----

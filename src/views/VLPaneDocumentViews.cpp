@@ -5,6 +5,10 @@
 #include "CGroupTask.h"
 #include "CUserViewsEditor.h"
 #include "CViewsArrayPane.h"
+#include "CQuicktimeFile.h"
+#include "CWalkthruArrayPane.h"
+#include "CWalkthruEditor.h"
+#include "CWalkthruTask.h"
 #include "CObjectChangedTask.h"
 #include "CObjectDeleteTask.h"
 #include "CScaleTask.h"
@@ -49,6 +53,10 @@ void InstallPaneDocumentViews() {
   CUserViewsEditor::ClassInfo();
   CViewsTable::ClassInfo();
   CViewsArrayPane::ClassInfo();
+  CWalkthruEditor::ClassInfo();
+  CWalkthruArrayPane::ClassInfo();
+  CWalkthruTask::ClassInfo();
+  CQuicktimeFile::ClassInfo();
 }
 
 void VLPaneDocumentViews::Dispose() {

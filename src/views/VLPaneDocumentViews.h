@@ -75,9 +75,13 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   CViewInfo* MakeSavedView(ConstStringPtr name, SInt16 number, SInt16 index) override;
   // The saved-views editor (gUserViewsEditor) on the document's view list.
   Boolean OpenViewsEditor() override;
-  // The saved-views editor, when open, and the document become each other's dependents.
+  // The saved-views editor and the walkthrough editor, when open, and the document become each
+  // other's dependents.
   void AttachToolWindows() override;
   void DetachToolWindows() override;
+  // ---- Walkthroughs: the walkthrough editor (gWalkthruEditor) and the walkthrough task ----
+  Boolean OpenWalkthroughEditor() override;
+  void RunWalkthrough(VLArray* views) override;
 
   // ---- The view and display commands, on the current pane of the document ----
   SInt16 GetViewCommand() override;

@@ -2,6 +2,7 @@
 
 #include "CCrosshairLocator.h"
 #include "CMenuManager.h"
+#include "CUserViewsEditor.h"
 #include "CViewInfo.h"
 #include "VLArray.h"
 #include "VLDocument.h"
@@ -19,12 +20,20 @@ enum : long {
   cmdShaded = 6013,
   cmdFirstSavedView = 6500,
   cmdWorkingViewItem = 6501,
+  cmdWalkthroughEditor = 5016,
+  cmdWalkthroughMovie = 6015,
 };
 
 }  // namespace
 
 void VLViewPane::UpdateMenus() {
   CPanorama::UpdateMenus();
+  // The document leaves the walkthrough commands to the views: the editor while none is open,
+  // and the movie, which tells for itself when movies cannot be made.
+  if (gMenuManager) {
+    if (!gWalkthruEditor) gMenuManager->EnableCommand(cmdWalkthroughEditor);
+    gMenuManager->EnableCommand(cmdWalkthroughMovie);
+  }
   UpdateMenuChecks();
 }
 

@@ -276,7 +276,7 @@ TEST_F(ViewsEditor, TheEditorStandsBesideTheDocumentWindow) {
   EXPECT_EQ(gUserViewsEditor, editor);
 }
 
-TEST_F(ViewsEditor, UndoIsOffAndMarkedViewsAreNotRunYet) {
+TEST_F(ViewsEditor, UndoIsOffAndTheEditingCommandsFollowTheSelection) {
   editor->GetTable()->SelectCell(Cell{1, 1}, false, true);
   editor->BecomeCommandTarget(true);
   app->UpdateAllMenus();
@@ -288,7 +288,4 @@ TEST_F(ViewsEditor, UndoIsOffAndMarkedViewsAreNotRunYet) {
   EXPECT_EQ(PStrToStd(undo), PStrToStd(item));
   for (long command : {18L, 19L, 21L}) EXPECT_TRUE(gMenuManager->IsCommandEnabled(command)) << command;
   EXPECT_FALSE(gMenuManager->IsCommandEnabled(20)) << "nothing on the clipboard";
-  vlui::ResetBeepCount();
-  editor->DoCommand(12001);
-  EXPECT_EQ(vlui::BeepCount(), 1);
 }
