@@ -29,6 +29,8 @@ const Target* Targets(std::size_t* count) {
       {"tokens", ReadTokens},
       {"file_names", ReadFileNames},
       {"win_dialog", ReadWinDialog},
+      {"toolkit_init_data", ReadToolkitInitData},
+      {"toolkit_lines", ReadToolkitLines},
   };
   *count = std::size(targets);
   return targets;

@@ -57,6 +57,10 @@ Outcome ReadTokens(const std::uint8_t* data, std::size_t size);
 Outcome ReadFileNames(const std::uint8_t* data, std::size_t size);
 // A Windows-style dialog template ('WDLG'), and the dialog items made from it.
 Outcome ReadWinDialog(const std::uint8_t* data, std::size_t size);
+// The drawing toolkit's init data file, started from as a file and through the stream callbacks.
+Outcome ReadToolkitInitData(const std::uint8_t* data, std::size_t size);
+// Lines through the drawing toolkit's paged input file (the first byte chooses the capacity).
+Outcome ReadToolkitLines(const std::uint8_t* data, std::size_t size);
 
 // Runs an entry with no reason noted from before.
 Outcome Run(Entry entry, const std::uint8_t* data, std::size_t size);

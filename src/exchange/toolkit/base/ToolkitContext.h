@@ -1,0 +1,115 @@
+// The toolkit's one process-wide state: the ToolkitContext, made by InitToolkit and ended by
+// TermToolkit, reached through gToolkitContext. It holds the error number of the last failure
+// (ToolkitErrors.h), the callbacks through which the toolkit reports to the program, the work
+// buffers, the DXF number settings, the init data (InitData.h) and the two built-in shape fonts
+// (ShapeFonts.h). No context exists before InitToolkit; every other operation but the platform
+// layer's needs one. One thread uses it at a time; nothing is locked.
+//
+// The toolkit links nothing that shows an alert: it reports through the error number and the
+// callbacks, and notes a short reason beside the number where it refuses input
+// (vlcore::NoteRefusal), and the program's exchange layer turns them into messages.
+#pragma once
+
+#include "Handles.h"
+#include "InitData.h"
+#include "ToolkitErrors.h"
+#include "ToolkitTypes.h"
+
+namespace toolkit {
+
+struct ShapeFont;
+struct EntityHeader;
+struct EntityData;
+
+// Fills result (128 bytes) with the path to open for a support file (a shape font); value comes
+// from the drawing (0 in every drawing). name may be changed in place.
+using FindFileCallback = void (*)(char* name, char* result, i32 value);
+// Called with a reason (kReasonOutOfMemory, ...); the answer matters only for
+// kReasonOutputWriteFailed.
+using ErrorCallback = i16 (*)(i16 reason);
+using NoticeCallback = void (*)(i16 code);
+using ProgressCallback = void (*)(i16 percent);
+using EntityReadCallback = void (*)(EntityHeader* header, EntityData* data);
+
+// The init data read through the program instead of from a file: open (0 = failure), the next
+// character (0 at the end), bytes into a buffer, close.
+struct InitStreamCallbacks {
+  i16 (*open)();
+  int (*nextChar)();
+  void (*readBytes)(void* buffer, u16 count);
+  void (*close)();
+};
+
+inline constexpr u32 kInputBufferSize = 65520;
+inline constexpr u32 kOutputBufferSize = 65520;
+inline constexpr u32 kObjectBufferSize = 16384;
+inline constexpr i16 kOutputFileBufferSize = 4096;
+
+// How the DXF writer formats numbers; rebuilt by the writer's precision setting.
+struct DxfNumberSettings {
+  i16 mode;
+  double realRounding;
+  double angleRounding;
+  i16 digits;
+  char integerFormat[10];
+  char realFormat[10];
+  char exponentFormat[10];
+  double scale;
+};
+
+struct ToolkitContext {
+  i16 ac1013;                   // the file being opened is stamped "AC1013"
+  ShapeFont* builtinFonts[2];   // "SIMPLEX.SHX" and "GDT.SHX"
+  u8 continueLoading;           // set at the start of every load
+  i32 error;                    // the last failure's number; 0 after a good start or load
+  i32 errorDetail[2];           // the halves of a Handle entered twice
+  FindFileCallback findFile;    // DefaultFindFile after InitToolkit
+  NoticeCallback notice;
+  ErrorCallback errorCallback;
+  ProgressCallback dxfHeaderProgress;
+  ProgressCallback loadProgress;
+  ProgressCallback saveProgress;
+  EntityReadCallback entityRead;
+  InitStreamCallbacks initStream;
+  u8 initDataLoaded;            // TermToolkit frees the init data
+  InitData initData;
+  Handle nullHandle;
+  Handle handleOne;             // the first HANDSEED of a drawing whose header gives none
+  Handle handleOneCopy;
+  u8* readObjectBuffer;         // kObjectBufferSize bytes
+  u8* writeObjectBuffer;        // kObjectBufferSize bytes
+  u8* inputBuffer;              // kInputBufferSize bytes: the DXF line or R12 record being read
+  u8* outputBuffer;             // kOutputBufferSize bytes: records being written
+  i16 outputFileBufferSize;
+  DxfNumberSettings dxf;
+};
+
+// The context; null before InitToolkit and after TermToolkit.
+extern ToolkitContext* gToolkitContext;
+
+// Stores the error callback for the next InitToolkit (a later call does not reach a context
+// that exists).
+void SetMemoryErrorCallback(ErrorCallback callback);
+// Stores the four init-data stream callbacks for the next InitToolkit; null clears them.
+void SetInitStreamCallbacks(const InitStreamCallbacks* callbacks);
+
+// Makes the context and reads the init data from initPath, or through the stream callbacks when
+// useStreamCallbacks is set. 1 with a complete context; 0 with no context and the reason in
+// *errorOut: kErrNoInitSource (no path and no flag, or the flag without all four callbacks),
+// kErrNoMemoryContext (no memory, or a context exists already), kErrNoMemoryInputBuffer,
+// kErrNoMemoryOutputBuffer, kErrNoMemoryReadObjectBuffer, kErrNoMemoryWriteObjectBuffer,
+// kErrInitDataUnreadable, kErrInitDataHeader, kErrNoMemoryCodePages or kErrInitBuiltinFonts.
+i16 InitToolkit(const char* initPath, i16 useStreamCallbacks, i16* errorOut);
+// Frees everything InitToolkit made and clears gToolkitContext; ToolkitTrue's result.
+i16 TermToolkit();
+
+// For the toolkit's operations (a context must exist):
+// stores the number with the reason noted beside it; 0, for `return Fail(...)`.
+i16 Fail(i32 number, const char* reason);
+// Out of memory: stores the number and calls the error callback, when there is one, with
+// kReasonOutOfMemory; 0.
+i16 FailOutOfMemory(i32 number);
+// Calls the error callback with the reason; its answer, or 0 without a callback.
+i16 ReportToCallback(i16 reason);
+
+}  // namespace toolkit

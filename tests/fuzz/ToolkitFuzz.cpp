@@ -1,0 +1,135 @@
+// The drawing toolkit's readers of outside input: its init data file and its line reader. The
+// toolkit reads every input through files, so the bytes are written to a scratch file first.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BufferedFile.h"
+#include "FuzzEntries.h"
+#include "FuzzSupport.h"
+#include "ToolkitContext.h"
+
+namespace vlfuzz {
+namespace {
+
+// One scratch file a process, removed when it ends.
+class ScratchFile {
+ public:
+  ScratchFile() {
+    char pattern[] = "/tmp/vl-toolkit-fuzz-XXXXXX";
+    const int descriptor = mkstemp(pattern);
+    if (descriptor >= 0) {
+      ::close(descriptor);
+      path_ = pattern;
+    }
+  }
+  ~ScratchFile() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  // The path of the file holding the bytes; empty when they cannot be written.
+  std::string Holding(const void* data, std::size_t size) {
+    if (path_.empty()) return {};
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    if (!file) return {};
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written ? path_ : std::string();
+  }
+
+ private:
+  std::string path_;
+};
+
+ScratchFile& Scratch() {
+  static ScratchFile scratch;
+  return scratch;
+}
+
+// The init data handed to the toolkit through its stream callbacks.
+struct MemoryStream {
+  static inline const std::uint8_t* data = nullptr;
+  static inline std::size_t size = 0, at = 0;
+  static toolkit::i16 Open() {
+    at = 0;
+    return 1;
+  }
+  static int NextChar() { return at < size ? data[at++] : 0; }
+  static void ReadBytes(void* buffer, toolkit::u16 count) {
+    const std::size_t n = count < size - at ? count : size - at;
+    if (n) std::memcpy(buffer, data + at, n);
+    at += n;
+  }
+  static void Close() {}
+};
+
+// Starts and ends the toolkit over the init data; the number of a refused start, 0 on success.
+toolkit::i16 Start(const char* path, toolkit::i16 useCallbacks) {
+  toolkit::i16 error = 0;
+  if (!toolkit::InitToolkit(path, useCallbacks, &error)) {
+    if (toolkit::gToolkitContext) __builtin_trap();  // a refused start leaves no context
+    return error;
+  }
+  const toolkit::ToolkitContext& context = *toolkit::gToolkitContext;
+  if (context.error != 0 || !context.builtinFonts[0] || !context.builtinFonts[1] ||
+      context.initData.codePageCount > toolkit::kMaxCodePages)
+    __builtin_trap();
+  toolkit::TermToolkit();
+  return 0;
+}
+
+}  // namespace
+
+Outcome ReadToolkitInitData(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  const std::string path = Scratch().Holding(data, size);
+  if (path.empty()) return Refused("the scratch file cannot be written");
+  const toolkit::i16 fromFile = Start(path.c_str(), 0);
+  const char* reason = vlcore::LastRefusal();
+  // The same bytes through the stream callbacks read the same way (a file of no bytes cannot be
+  // opened; a stream of none reads as zeros).
+  MemoryStream::data = data;
+  MemoryStream::size = size;
+  const toolkit::InitStreamCallbacks callbacks{MemoryStream::Open, MemoryStream::NextChar, MemoryStream::ReadBytes,
+                                               MemoryStream::Close};
+  toolkit::SetInitStreamCallbacks(&callbacks);
+  const toolkit::i16 fromStream = Start(nullptr, 1);
+  toolkit::SetInitStreamCallbacks(nullptr);
+  if (size > 0 && fromStream != fromFile) __builtin_trap();
+  return fromFile ? Refused(reason) : Accepted();
+}
+
+Outcome ReadToolkitLines(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  if (size == 0) return Refused("no bytes to read lines from");
+  // The first byte chooses the capacity; the rest, repeated over more than two pages, is the file.
+  const toolkit::u32 capacity = data[0] < 128 ? 2 + data[0] % 64 : 65520;
+  std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (bytes.empty()) bytes = "\n";
+  const std::string piece = bytes;
+  while (bytes.size() < 2 * toolkit::kPageSize + 1) bytes += piece;
+  const std::string path = Scratch().Holding(bytes.data(), bytes.size());
+  if (path.empty()) return Refused("the scratch file cannot be written");
+  toolkit::BufferedFile* file = toolkit::BufferedFileOpen(path.c_str());
+  if (!file) return Refused();
+  // Every byte of the file comes back, in order, but for the second byte of each CR LF or LF CR
+  // pair, and no line is longer than the capacity allows.
+  std::vector<char> line(capacity);
+  std::size_t at = 0;
+  while (char* end = toolkit::BufferedFileReadLine(line.data(), capacity, file)) {
+    const std::size_t length = std::size_t(end - line.data());
+    if (length >= capacity || *end != 0) __builtin_trap();
+    if (bytes.compare(at, length, line.data(), length) != 0) __builtin_trap();
+    at += length;
+    const char last = length ? line[length - 1] : 0;
+    if ((last == '\r' || last == '\n') && at < bytes.size() && bytes[at] == (last == '\r' ? '\n' : '\r')) ++at;
+    if (toolkit::BufferedFileAtEnd(file)) break;
+  }
+  if (at != bytes.size() || !toolkit::BufferedFileAtEnd(file)) __builtin_trap();
+  toolkit::BufferedFileClose(file);
+  return Accepted();
+}
+
+}  // namespace vlfuzz
