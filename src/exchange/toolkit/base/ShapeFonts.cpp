@@ -7,6 +7,7 @@
 #include "BufferedFile.h"
 #include "ByteReader.h"
 #include "Refusal.h"
+#include "TempStream.h"
 #include "ToolkitContext.h"
 #include "ToolkitMemory.h"
 
@@ -186,6 +187,7 @@ void FreeDrawingFonts(ShapeFont*& fonts) {
     ShapeFont* font = fonts;
     fonts = font->next;
     if (font->flags & kShapeFontInStream) {
+      TempStreamCloseRead(font->streamReader);
       ToolkitFree(font->streamData);
     } else {
       ToolkitFree(font->index);

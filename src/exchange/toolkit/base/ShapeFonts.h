@@ -15,6 +15,8 @@
 
 namespace toolkit {
 
+struct TempStream;
+
 enum : u8 {
   kShapeFontBuiltin = 4,
   kShapeFontInStream = 8,  // the font's data lie in a TempStream
@@ -37,7 +39,7 @@ struct ShapeFont {
   u16 indexCount;
   u16 partCount;
   ShapeFontPart* parts;
-  void* streamReader;              // a TempStream-held font: its open reader, and one more block
+  TempStream* streamReader;        // a TempStream-held font: its open reader, and one more block
   void* streamData;
 };
 

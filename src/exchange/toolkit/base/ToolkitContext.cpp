@@ -146,3 +146,13 @@ i16 ReportToCallback(i16 reason) {
 }
 
 }  // namespace toolkit
+
+namespace toolkit {
+
+void NoteHandleInErrorDetail(const Handle& handle) {
+  const std::uint64_t value = HandleValue(handle);
+  gToolkitContext->errorDetail[0] = i32(u32(value >> 32));
+  gToolkitContext->errorDetail[1] = i32(u32(value));
+}
+
+}  // namespace toolkit

@@ -111,5 +111,7 @@ i16 Fail(i32 number, const char* reason);
 i16 FailOutOfMemory(i32 number);
 // Calls the error callback with the reason; its answer, or 0 without a callback.
 i16 ReportToCallback(i16 reason);
+// Puts the Handle's first and last four bytes, as numbers, into the error detail.
+void NoteHandleInErrorDetail(const Handle& handle);
 
 }  // namespace toolkit

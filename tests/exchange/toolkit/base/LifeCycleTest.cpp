@@ -24,17 +24,13 @@ namespace {
 // The toolkit's Handle, not the platform's memory handle.
 using toolkit::Handle;
 
-std::vector<i16> gCallbackReasons;
-i16 RecordReason(i16 reason) {
-  gCallbackReasons.push_back(reason);
-  return 0;
-}
+std::vector<i16>& gCallbackReasons = toolkittest::CallbackReasons::reasons;
 
 class LifeCycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gCallbackReasons.clear();
-    SetMemoryErrorCallback(RecordReason);
+    SetMemoryErrorCallback(toolkittest::CallbackReasons::Record);
     liveBlocks_ = ToolkitLiveBlocks();
   }
   void TearDown() override {
@@ -81,7 +77,7 @@ TEST_F(LifeCycleTest, TheProgramsInitDataGivesACompleteContext) {
   EXPECT_EQ(context.dxf.scale, 1000000.0);
   EXPECT_TRUE(context.inputBuffer && context.outputBuffer && context.readObjectBuffer && context.writeObjectBuffer);
   EXPECT_EQ(context.findFile, DefaultFindFile);
-  EXPECT_EQ(context.errorCallback, RecordReason);
+  EXPECT_EQ(context.errorCallback, toolkittest::CallbackReasons::Record);
   EXPECT_EQ(context.notice, nullptr);
   EXPECT_EQ(context.loadProgress, nullptr);
   EXPECT_EQ(context.entityRead, nullptr);

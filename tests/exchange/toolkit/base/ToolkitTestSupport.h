@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Folders.h"
 #include "InitDataFormat.h"
@@ -20,6 +21,20 @@ inline std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The reasons the toolkit gave its error callback, in order.
+struct CallbackReasons {
+  static inline std::vector<toolkit::i16> reasons;
+  static toolkit::i16 Record(toolkit::i16 reason) {
+    reasons.push_back(reason);
+    return 0;
+  }
+  // Installs the recorder in the running context (the setting reaches only later starts).
+  static void Install() {
+    reasons.clear();
+    if (toolkit::gToolkitContext) toolkit::gToolkitContext->errorCallback = Record;
+  }
+};
 
 // The toolkit started from the program's init data file for the time of a test.
 class StartedToolkit {
