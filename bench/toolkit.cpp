@@ -13,6 +13,16 @@
 // BM_TempStream writes 256 MB into a TempStream in pieces of 64 bytes and reads them back the
 // same way, beside std::memcpy of the same pieces into and out of one 256 MB block: x_memcpy is
 // the stream's time over memcpy's (4 or less meets the goal of a quarter of its speed).
+//
+// BM_StoreEntities adds n LINEs and then n plain 2D VERTEX records to a drawing's entity list
+// (each packed, stored and entered in the handle index), for n of 250,000 and 1,000,000:
+// ns/entity shows the growth is linear. bytes/vertex is what the heap holds for each stored
+// vertex, node and index entry and allocator overhead included, and x_unpacked its share of
+// the EntityHeader and EntityData it was made from (0.05 or less meets the goal of a twentieth).
+//
+// BM_FindShapes looks every name of a 256-shape font up with FindShapeByName (the cache emptied
+// before each), beside a plain pass over the same file's bytes in memory finding each name in
+// its index and definitions: x_plain is the look-ups' time over the pass's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -26,7 +36,15 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include "BufferedFile.h"
+#include "Drawing.h"
+#include "EntityLists.h"
+#include "Folders.h"
+#include "ShapeFonts.h"
+#include "ToolkitContext.h"
+#include "ToolkitMemory.h"
 #include "HandleIndex.h"
 #include "TempStream.h"
 
@@ -183,8 +201,162 @@ void BM_TempStream(benchmark::State& state) {
   state.counters["x_memcpy"] = streamSeconds / baselineSeconds;
 }
 
+// The toolkit started from the build's init data file, for the benchmarks that need a context.
+bool StartToolkit() {
+  static const bool started = [] {
+    toolkit::i16 error = 0;
+    return toolkit::InitToolkit((vlfiles::DataDir() + "/adinit.dat").c_str(), 0, &error) == 1;
+  }();
+  return started;
+}
+
+// Frees a drawing made here: its model-space entities, its lists and its index.
+void FreeBenchDrawing(toolkit::Drawing* drawing) {
+  toolkit::FreeEntityList(drawing, drawing->modelSpace);
+  toolkit::ListFree(drawing->modelSpace);
+  for (toolkit::StorageList* list : drawing->lists) toolkit::ListFree(list);
+  toolkit::HandleIndexFreeTree(&drawing->index);
+  toolkit::ToolkitFree(drawing);
+}
+
+std::size_t HeapHeld() { return mallinfo2().uordblks; }
+
+void BM_StoreEntities(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  const std::size_t n = std::size_t(state.range(0));
+  double seconds = 0.0, vertexBytes = 0.0;
+  for (auto _ : state) {
+    toolkit::Drawing* drawing = toolkit::AllocDrawing();
+    drawing->modelSpace = toolkit::ListNew();
+    toolkit::EntityHeader header = toolkit::EntityHeaderTemplate();
+    header.layer = toolkit::HandleFromValue(0x10);
+    header.linetype = toolkit::HandleFromValue(0x14);
+    toolkit::EntityData data{};
+    std::uint64_t handle = 0x100;
+    bool stored = true;
+    const double start = ThreadSeconds();
+    header.type = toolkit::kEntityLine;
+    for (std::size_t i = 0; i < n; ++i) {
+      header.handle = toolkit::HandleFromValue(handle++);
+      data.line.end[0] = double(i);
+      stored &= toolkit::AddEntity(drawing, drawing->modelSpace, header, data) == 1;
+    }
+    const std::size_t before = HeapHeld();
+    header.type = toolkit::kEntityVertex;
+    data = toolkit::EntityData{};
+    for (std::size_t i = 0; i < n; ++i) {
+      header.handle = toolkit::HandleFromValue(handle++);
+      data.vertex.location[0] = double(i);
+      data.vertex.location[1] = double(i) * 0.5;
+      stored &= toolkit::AddEntity(drawing, drawing->modelSpace, header, data) == 1;
+    }
+    seconds += ThreadSeconds() - start;
+    vertexBytes += double(HeapHeld() - before) / double(n);
+    if (!stored) state.SkipWithError("an entity was not stored");
+    FreeBenchDrawing(drawing);
+  }
+  const double iterations = double(state.iterations());
+  state.counters["ns/entity"] = seconds / iterations / double(2 * n) * 1e9;
+  state.counters["bytes/vertex"] = vertexBytes / iterations;
+  state.counters["x_unpacked"] =
+      vertexBytes / iterations / double(sizeof(toolkit::EntityHeader) + sizeof(toolkit::EntityData));
+}
+
+// "S" and the number (built with snprintf: GCC 12 warns falsely on string concatenation here).
+std::string ShapeName(unsigned i) {
+  char name[8];
+  std::snprintf(name, sizeof name, "S%u", i);
+  return name;
+}
+
+// A shape font of 256 shapes named S0 to S255, each definition 40 bytes.
+std::string ShapeFontBytes() {
+  std::string bytes(28, '\0');
+  auto put16 = [&](unsigned v) {
+    bytes += char(v & 0xFF);
+    bytes += char(v >> 8);
+  };
+  put16(256);
+  for (unsigned i = 0; i < 256; ++i) {
+    put16(i);
+    put16(40);
+  }
+  for (unsigned i = 0; i < 256; ++i) {
+    std::string definition = ShapeName(i);
+    definition.resize(40, '\0');
+    bytes += definition;
+  }
+  return bytes;
+}
+
+// The baseline: each name found by walking the index and definitions in memory.
+int PlainShapeSearch(const std::string& bytes, const std::string& name) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned count = unsigned(p[28] | p[29] << 8);
+  std::size_t offset = 30 + 4 * std::size_t(count);
+  for (unsigned i = 0; i < count; ++i) {
+    const unsigned number = unsigned(p[30 + 4 * i] | p[31 + 4 * i] << 8);
+    const unsigned length = unsigned(p[32 + 4 * i] | p[33 + 4 * i] << 8);
+    if (std::strncmp(bytes.data() + offset, name.c_str(), length) == 0) return int(number);
+    offset += length;
+  }
+  return -1;
+}
+
+struct ShapeFontStyle {
+  std::string font;
+  static toolkit::i16 Next(void* area, toolkit::i16 first, toolkit::ShapeStyle* style) {
+    if (!first) return 0;
+    *style = toolkit::ShapeStyle{toolkit::HandleFromValue(1), toolkit::kStyleIsShapeFile,
+                                 static_cast<ShapeFontStyle*>(area)->font.c_str()};
+    return 1;
+  }
+};
+
+void BM_FindShapes(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  const std::string bytes = ShapeFontBytes();
+  char pattern[] = "/tmp/vl-bench-shapes-XXXXXX.shx";
+  const int descriptor = mkstemps(pattern, 4);
+  if (descriptor < 0 || ::write(descriptor, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+    state.SkipWithError("the shape font cannot be written");
+    return;
+  }
+  ::close(descriptor);
+  ShapeFontStyle style{pattern};
+  toolkit::ShapeCache cache{};
+  const toolkit::ShapeFontSource source{&style, ShapeFontStyle::Next, &cache, 0};
+  double lookups = 0.0, plain = 0.0;
+  for (auto _ : state) {
+    int found = 0;
+    const double start = ThreadSeconds();
+    for (int i = 0; i < 256; ++i) {
+      cache.count = 0;
+      toolkit::Handle handle{};
+      toolkit::u8 number = 0;
+      found += toolkit::FindShapeByName(source, ShapeName(unsigned(i)).c_str(), &handle, &number) && number == i;
+    }
+    const double looked = ThreadSeconds();
+    for (int i = 0; i < 256; ++i) found += PlainShapeSearch(bytes, ShapeName(unsigned(i))) == i;
+    const double done = ThreadSeconds();
+    lookups += looked - start;
+    plain += done - looked;
+    if (found != 512) state.SkipWithError("a shape was not found");
+  }
+  std::remove(pattern);
+  state.counters["x_plain"] = lookups / plain;
+}
+
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HandleIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TempStream)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreEntities)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindShapes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,6 +31,7 @@ const Target* Targets(std::size_t* count) {
       {"win_dialog", ReadWinDialog},
       {"toolkit_init_data", ReadToolkitInitData},
       {"toolkit_lines", ReadToolkitLines},
+      {"toolkit_shapes", ReadToolkitShapes},
   };
   *count = std::size(targets);
   return targets;

@@ -61,6 +61,9 @@ Outcome ReadWinDialog(const std::uint8_t* data, std::size_t size);
 Outcome ReadToolkitInitData(const std::uint8_t* data, std::size_t size);
 // Lines through the drawing toolkit's paged input file (the first byte chooses the capacity).
 Outcome ReadToolkitLines(const std::uint8_t* data, std::size_t size);
+// A shape font file (".shx") through the drawing toolkit's look-ups: every shape number, and the
+// names found.
+Outcome ReadToolkitShapes(const std::uint8_t* data, std::size_t size);
 
 // Runs an entry with no reason noted from before.
 Outcome Run(Entry entry, const std::uint8_t* data, std::size_t size);

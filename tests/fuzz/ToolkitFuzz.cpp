@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "BufferedFile.h"
+#include "ByteReader.h"
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
+#include "InitDataWriter.h"
+#include "ShapeFonts.h"
 #include "ToolkitContext.h"
 
 namespace vlfuzz {
@@ -19,9 +22,9 @@ namespace {
 // One scratch file a process, removed when it ends.
 class ScratchFile {
  public:
-  ScratchFile() {
-    char pattern[] = "/tmp/vl-toolkit-fuzz-XXXXXX";
-    const int descriptor = mkstemp(pattern);
+  explicit ScratchFile(const std::string& suffix = {}) {
+    std::string pattern = "/tmp/vl-toolkit-fuzz-XXXXXX" + suffix;
+    const int descriptor = mkstemps(pattern.data(), int(suffix.size()));
     if (descriptor >= 0) {
       ::close(descriptor);
       path_ = pattern;
@@ -80,7 +83,81 @@ toolkit::i16 Start(const char* path, toolkit::i16 useCallbacks) {
   return 0;
 }
 
+// The toolkit started from a small init data held in memory, for the entries that need a
+// context but not the init data itself.
+struct MemoryStart {
+  static inline std::vector<toolkit::u8> bytes;
+  static inline std::size_t at = 0;
+  MemoryStart() {
+    toolkit::InitDataContent content{};
+    content.header = "fuzz G";
+    bytes = toolkit::EncodeInitData(content);
+    const toolkit::InitStreamCallbacks callbacks{
+        [] { return toolkit::i16((at = 0, 1)); }, [] { return at < bytes.size() ? int(bytes[at++]) : 0; },
+        [](void* buffer, toolkit::u16 count) {
+          const std::size_t n = count < bytes.size() - at ? count : bytes.size() - at;
+          std::memcpy(buffer, bytes.data() + at, n);
+          at += n;
+        },
+        [] {}};
+    toolkit::SetInitStreamCallbacks(&callbacks);
+    toolkit::i16 error = 0;
+    started = toolkit::InitToolkit(nullptr, 1, &error) == 1;
+    toolkit::SetInitStreamCallbacks(nullptr);
+  }
+  ~MemoryStart() {
+    if (started) toolkit::TermToolkit();
+  }
+  bool started = false;
+};
+
+// One text style, flagged as a shape file, whose font is the scratch file.
+struct OneStyle {
+  std::string font;
+  toolkit::ShapeCache cache{};
+  static toolkit::i16 Next(void* area, toolkit::i16 first, toolkit::ShapeStyle* style) {
+    auto* self = static_cast<OneStyle*>(area);
+    if (!first) return 0;
+    *style = toolkit::ShapeStyle{toolkit::HandleFromValue(0x2A), toolkit::kStyleIsShapeFile, self->font.c_str()};
+    return 1;
+  }
+};
+
 }  // namespace
+
+Outcome ReadToolkitShapes(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  static ScratchFile font(".shx");
+  const MemoryStart toolkitStarted;
+  if (!toolkitStarted.started) return Refused("the toolkit cannot be started");
+  OneStyle style;
+  style.font = font.Holding(data, size);
+  if (style.font.empty()) return Refused("the scratch file cannot be written");
+  const toolkit::ShapeFontSource source{&style, OneStyle::Next, &style.cache, 0};
+  // The numbers of the first index entries, and a few others, give their names; each name found
+  // is looked for again.
+  std::vector<int> numbers = {0, 1, 2, 255};
+  vlcore::ByteReader index(data, size, vlcore::ByteOrder::kLittleEndian);
+  if (index.Seek(30))
+    for (int i = 0; i < 8 && index.remaining() >= 4; ++i) {
+      numbers.push_back(index.U16() & 0xFF);
+      index.U16();
+    }
+  bool found = false;
+  for (int number : numbers) {
+    char name[toolkit::kShapeNameSize];
+    if (!toolkit::GetShapeName(source, toolkit::HandleFromValue(0x2A), toolkit::u8(number), name)) continue;
+    found = true;
+    if (std::memchr(name, 0, sizeof name) == nullptr) __builtin_trap();  // a name is always ended
+    toolkit::Handle handle{};
+    toolkit::u8 shape = 0;
+    toolkit::FindShapeByName(source, name, &handle, &shape);
+  }
+  toolkit::Handle handle{};
+  toolkit::u8 shape = 0;
+  if (toolkit::FindShapeByName(source, "fuzz", &handle, &shape)) found = true;
+  return found ? Accepted() : Refused();
+}
 
 Outcome ReadToolkitInitData(const std::uint8_t* data, std::size_t size) {
   Begin();

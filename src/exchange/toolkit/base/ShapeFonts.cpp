@@ -55,14 +55,15 @@ bool ReadFileBytes(BufferedFile* file, u8* bytes, u32 n) {
 bool ReadShapeCount(BufferedFile* file, u16* count) {
   u8 bytes[2];
   BufferedFileSeek(file, kCountOffset, 0);
-  if (!ReadFileBytes(file, bytes, 2)) return false;
+  if (!ReadFileBytes(file, bytes, 2)) return vlcore::Refuse(false, "the shape font ends before its count");
   *count = ByteReader(bytes, 2, ByteOrder::kLittleEndian).U16();
   return true;
 }
 
 bool ReadIndexEntry(BufferedFile* file, FileIndexEntry* entry) {
   u8 bytes[kShapeIndexEntrySize];
-  if (!ReadFileBytes(file, bytes, kShapeIndexEntrySize)) return false;
+  if (!ReadFileBytes(file, bytes, kShapeIndexEntrySize))
+    return vlcore::Refuse(false, "the shape font ends inside its index");
   ByteReader reader(bytes, kShapeIndexEntrySize, ByteOrder::kLittleEndian);
   entry->number = reader.U16();
   entry->length = reader.U16();
@@ -71,7 +72,8 @@ bool ReadIndexEntry(BufferedFile* file, FileIndexEntry* entry) {
 
 BufferedFile* OpenStyleFont(const ShapeFontSource& source, const char* fontFileName) {
   char path[kFindFileResultSize];
-  if (!ShapeFontPath(fontFileName, source.fontValue, path, sizeof path)) return nullptr;
+  if (!ShapeFontPath(fontFileName, source.fontValue, path, sizeof path))
+    return vlcore::Refuse<BufferedFile*>(nullptr, "the shape font's path is too long");
   return BufferedFileOpen(path);
 }
 
@@ -105,11 +107,11 @@ bool ReadShapeName(BufferedFile* file, u8 number, char* name) {
     else
       offset += entry.length;
   }
-  if (!found) return false;
+  if (!found) return vlcore::Refuse(false, "the shape font has no shape of that number");
   u8 bytes[kShapeNameSize - 1];
   BufferedFileSeek(file, i32(offset), 0);
   const u32 got = BufferedFileRead(bytes, 1, sizeof bytes, file);
-  if (got == 0) return false;
+  if (got == 0) return vlcore::Refuse(false, "the shape's definition lies beyond the end of its font");
   CopyLeadingText(bytes, got, name, kShapeNameSize);
   return true;
 }
@@ -128,14 +130,14 @@ bool FindShapeInFont(BufferedFile* file, const char* name, u16* number) {
     const u32 length = entries[i].length;
     const u32 wanted = length < kDefinitionPiece ? length : kDefinitionPiece;
     const u32 got = BufferedFileRead(definition, 1, wanted, file);
-    if (got < wanted) return false;
+    if (got < wanted) return vlcore::Refuse(false, "a shape's definition runs beyond the end of its font");
     if (LeadingTextEquals(definition, got, name)) {
       *number = entries[i].number;
       return true;
     }
     if (length > wanted) BufferedFileSeek(file, i32(length - wanted), 1);
   }
-  return false;
+  return vlcore::Refuse(false, "the shape font has no shape of that name");
 }
 
 }  // namespace
@@ -226,7 +228,7 @@ i16 GetShapeName(const ShapeFontSource& source, const Handle& style, u8 number, 
   ShapeStyle found{};
   bool have = false;
   for (i16 first = 1; !have && source.nextStyle(source.drawing, first, &found); first = 0) have = found.handle == style;
-  if (!have) return 0;
+  if (!have) return vlcore::Refuse<i16>(0, "no text style has the shape's style handle");
   BufferedFile* file = OpenStyleFont(source, found.fontFileName);
   if (!file) return 0;
   char text[kShapeNameSize];
@@ -257,15 +259,17 @@ i16 FindShapeByName(const ShapeFontSource& source, const char* name, Handle* sty
   *number = 0;
   ShapeStyle candidate{};
   u16 found = 0;
-  bool have = false;
+  bool have = false, searched = false;
   for (i16 first = 1; !have && source.nextStyle(source.drawing, first, &candidate); first = 0) {
     if (!(candidate.flags & kStyleIsShapeFile)) continue;
+    searched = true;
     BufferedFile* file = OpenStyleFont(source, candidate.fontFileName);
     if (!file) continue;
     have = FindShapeInFont(file, name, &found);
     BufferedFileClose(file);
   }
-  if (!have) return 0;
+  // Each font that was searched noted why it had no such shape.
+  if (!have) return vlcore::Refuse<i16>(0, searched ? nullptr : "no text style of the drawing is a shape file");
   *style = candidate.handle;
   *number = u8(found);
   if (cache.count >= kShapeCacheSize) cache.count = 0;

@@ -17,6 +17,7 @@
 
 namespace toolkit {
 
+struct ListNode;
 struct ShapeFont;
 struct EntityHeader;
 struct EntityData;
@@ -82,6 +83,7 @@ struct ToolkitContext {
   u8* outputBuffer;             // kOutputBufferSize bytes: records being written
   i16 outputFileBufferSize;
   DxfNumberSettings dxf;
+  ListNode* blockHeaderNode;    // the node of the block header read last
 };
 
 // The context; null before InitToolkit and after TermToolkit.

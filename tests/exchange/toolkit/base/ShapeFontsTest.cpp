@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ByteReader.h"
+#include "ShapeFontFixture.h"
 #include "ShapeFonts.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
@@ -17,32 +17,8 @@ namespace {
 // The toolkit's Handle, not the platform's memory handle.
 using toolkit::Handle;
 
-struct Shape {
-  u16 number;
-  std::string definition;  // the name, its 0 byte and the shape's bytes
-};
-
-// A shape font file: 28 bytes of head, the count, the index and the definitions; `count`
-// overrides the count written (to put entries beyond it).
-std::string ShapeFontFile(const std::vector<Shape>& shapes, int count = -1) {
-  vlcore::ByteWriter out(vlcore::ByteOrder::kLittleEndian);
-  const std::string head = "Velmora test shapes\r\n\x1a";
-  out.Bytes(head.data(), head.size());
-  out.Zeros(28 - head.size());
-  out.U16(unsigned(count < 0 ? int(shapes.size()) : count));
-  for (const Shape& shape : shapes) {
-    out.U16(shape.number);
-    out.U16(unsigned(shape.definition.size()));
-  }
-  for (const Shape& shape : shapes) out.Bytes(shape.definition.data(), shape.definition.size());
-  return std::string(out.bytes().begin(), out.bytes().end());
-}
-
-Shape Named(u16 number, const std::string& name, std::size_t length = 0) {
-  std::string definition = name + std::string(1, '\0') + "\x01\x02";
-  if (definition.size() < length) definition.resize(length, '\x07');
-  return Shape{number, definition};
-}
+using toolkittest::Named;
+using toolkittest::ShapeFontFile;
 
 Handle H(u8 low) { return Handle{{0, 0, 0, 0, 0, 0, 0, low}}; }
 
@@ -131,7 +107,7 @@ TEST_F(ShapeFontsTest, TheLookUpsStayInsideTheFontsIndex) {
   EXPECT_EQ(GetShapeName(styles.Source(), H(1), 3, name), 0);
 
   // Only the first 256 entries of an index are searched by name.
-  std::vector<Shape> many;
+  std::vector<toolkittest::Shape> many;
   for (int i = 0; i < 300; ++i) many.push_back(Named(u16(i), "S" + std::to_string(i)));
   Styles large;
   large.Add(H(2), kStyleIsShapeFile, folder_.Write("many.shx", ShapeFontFile(many)));

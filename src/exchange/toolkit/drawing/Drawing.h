@@ -1,0 +1,137 @@
+// The Drawing: the toolkit's in-memory drawing database, one heap record holding a drawing's
+// header record, its tables, its block and entity lists, its non-graphical objects, classes,
+// handle index and handle counter, and, while a file is open, the file and the reading state.
+// The same record serves as the write context of a save. The table records are in
+// TableRecords.h, the table cursors in DrawingTables.h, the entity lists in EntityLists.h.
+#pragma once
+
+#include "HandleIndex.h"
+#include "Handles.h"
+#include "ShapeFonts.h"
+#include "ToolkitTypes.h"
+
+namespace toolkit {
+
+struct BufferedFile;
+struct HeaderRecord;
+struct ReaderSlotTable;
+struct StorageList;
+struct TempStream;
+
+// The twelve table lists, in the drawing's order.
+enum DrawingTable : int {
+  kListLayer,
+  kListLinetype,
+  kListUcs,
+  kListView,
+  kListVport,
+  kListViewportEntities,
+  kListDimStyle,
+  kListAppId,
+  kListBlock,
+  kListStyle,
+  kListClass,
+  kListObjects,
+  kDrawingListCount
+};
+
+// The classes whose numbers a drawing keeps (0 while the drawing has no such class).
+enum KnownClass : int {
+  kClassOle2Frame,
+  kClassHatch,
+  kClassLwPolyline,
+  kClassImage,
+  kClassXRecord,
+  kClassIdBuffer,
+  kClassDictionaryVar,
+  kClassImageDef,
+  kClassImageDefReactor,
+  kClassRasterVariables,
+  kClassSpatialFilter,
+  kClassSortEntsTable,
+  kClassLayerIndex,
+  kClassSpatialIndex,
+  kClassObjectPtr,
+  kKnownClassCount
+};
+
+// The table-control handles, one per symbol table.
+enum ControlHandle : int {
+  kControlBlockRecord,
+  kControlLayer,
+  kControlStyle,
+  kControlLinetype,
+  kControlView,
+  kControlUcs,
+  kControlVport,
+  kControlAppId,
+  kControlDimStyle,
+  kControlViewportEntity,
+  kControlHandleCount
+};
+
+// The handles a new drawing's current records take, as the header keeps them.
+struct CurrentRecordHandles {
+  Handle linetype;       // CELTYPE
+  Handle layer;          // CLAYER
+  Handle mlineStyle;     // CMLSTYLE
+  Handle dimStyle;       // DIMSTYLE
+  Handle dimTextStyle;   // DIMTXSTY
+  Handle paperUcs;       // PUCSNAME
+  Handle textStyle;      // TEXTSTYLE
+  Handle ucs;            // UCSNAME
+};
+
+struct Drawing {
+  char fileName[256];
+  HeaderRecord* header;
+  Handle controls[kControlHandleCount];
+  Handle mlineStyleDictionary;
+  Handle groupDictionary;
+  Handle namedObjectDictionary;
+  Handle modelSpaceBlock;
+  Handle paperSpaceBlock;
+  Handle byBlockLinetype;
+  Handle byLayerLinetype;
+  Handle layoutBlockEntities[4];   // BLOCK and ENDBLK of model space, then of paper space
+  u8 loading;                      // 1 while a file is being loaded
+  TempStream* pendingBlockReferences[2];
+  TempStream* pendingStreams[2];   // their open writers
+  i16 classNumbers[kKnownClassCount];
+  TempStream* workStreams[3];
+  HandleIndex index;
+  u8 noFile;                       // 1 while no input file is open
+  StorageList* modelSpace;
+  StorageList* paperSpace;
+  i8 fileKind;                     // 0 DWG, 1 ASCII DXF, 2 binary DXF
+  i16 outputVersion;
+  i16 version;                     // VersionCode of the loaded file or the new drawing
+  ShapeCache shapeCache;
+  ShapeFont* fonts;                // the drawing's own shape fonts
+  StorageList* lists[kDrawingListCount];
+  TempStream* moreWorkStreams[2];
+  Handle currentObject;
+  i32 blockRecordExtras[2];        // model space, paper space
+  BufferedFile* file;              // valid while noFile is 0
+  ReaderSlotTable* reader;
+  Handle handSeed;                 // the next Handle to give out
+};
+
+// A new drawing: its lists made, every class number 0, no file (noFile 1), an empty index; the
+// error number 0. Null on failure: kErrNoMemoryForDrawing, or kErrNoMemoryList from a list.
+Drawing* AllocDrawing();
+// Makes the twelve lists (in the order LAYER, LTYPE, UCS, VIEW, VPORT, viewport-entity
+// references, DIMSTYLE, APPID, BLOCK, CLASS, STYLE, OBJECTS); 0, with the ones made freed, when
+// one cannot be.
+i16 InitDrawingLists(Drawing* drawing);
+i16 GetFileKind(const Drawing* drawing);
+i16 GetVersionCode(const Drawing* drawing);
+// The current records of a new drawing: text style and dimension text style the first text
+// style, layer the first layer, linetype the first linetype, dimension style the first one, the
+// two UCSs none; 1.
+i16 SelectCurrentRecords(Drawing* drawing, CurrentRecordHandles* current);
+
+// The drawing's handle counter (and the header's copy of it).
+i16 NextHandle(Drawing* drawing, Handle* out);
+
+}  // namespace toolkit
