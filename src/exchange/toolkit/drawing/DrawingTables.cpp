@@ -6,6 +6,7 @@
 #include "Drawing.h"
 #include "EntityRecords.h"
 #include "HandleIndex.h"
+#include "Refusal.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
 #include "ToolkitMemory.h"
@@ -254,6 +255,12 @@ i16 NextClassNumber(const Drawing* drawing) {
   for (ListNode* node = ListFirst(List(drawing, kListClass)); node; node = node->next)
     if (RecordOf<ClassRecord>(node)->number > largest) largest = RecordOf<ClassRecord>(node)->number;
   return ListCount(List(drawing, kListClass)) == 0 ? i16(kFirstClassNumber) : i16(largest + 1);
+}
+
+i16 BuildBlockReferenceLists(Drawing* /*drawing*/, const Handle& /*dictionary*/, const Handle& /*idBuffer*/) {
+  // The list is a DICTIONARY and an IDBUFFER object: it is made once the drawing holds objects.
+  vlcore::NoteRefusal("block reference lists need the drawing's objects");
+  return 0;
 }
 
 void ClassNameToNumber(Drawing* drawing, const char* dxfName, u16 number) {

@@ -96,5 +96,8 @@ i16 NextClassNumber(const Drawing* drawing);
 // When the name is one of the 15 known class names (compared exactly), that class's number in
 // the drawing becomes `number`.
 void ClassNameToNumber(Drawing* drawing, const char* dxfName, u16 number);
+// Gives a block the reference list of the INSERTs of it: a dictionary with the Handle holding
+// the entry "ACAD_BLKREFS" for an IDBUFFER with the other Handle; 1 or 0.
+i16 BuildBlockReferenceLists(Drawing* drawing, const Handle& dictionary, const Handle& idBuffer);
 
 }  // namespace toolkit
