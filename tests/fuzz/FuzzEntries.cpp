@@ -32,6 +32,7 @@ const Target* Targets(std::size_t* count) {
       {"toolkit_init_data", ReadToolkitInitData},
       {"toolkit_lines", ReadToolkitLines},
       {"toolkit_shapes", ReadToolkitShapes},
+      {"dwg_objects", ReadDwgObjects},
   };
   *count = std::size(targets);
   return targets;

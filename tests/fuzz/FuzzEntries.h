@@ -64,6 +64,9 @@ Outcome ReadToolkitLines(const std::uint8_t* data, std::size_t size);
 // A shape font file (".shx") through the drawing toolkit's look-ups: every shape number, and the
 // names found.
 Outcome ReadToolkitShapes(const std::uint8_t* data, std::size_t size);
+// An R13/R14 object region (its first four bytes the map's offset): object heads one after
+// another, the object map, the objects through it and a control object.
+Outcome ReadDwgObjects(const std::uint8_t* data, std::size_t size);
 
 // Runs an entry with no reason noted from before.
 Outcome Run(Entry entry, const std::uint8_t* data, std::size_t size);

@@ -8,12 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "BitReader.h"
+#include "BitStreams.h"
 #include "BufferedFile.h"
+#include "Drawing.h"
+#include "ObjectHeads.h"
+#include "ObjectMap.h"
 #include "ByteReader.h"
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
 #include "InitDataWriter.h"
 #include "ShapeFonts.h"
+#include "TempStream.h"
 #include "ToolkitContext.h"
 
 namespace vlfuzz {
@@ -124,6 +130,77 @@ struct OneStyle {
 };
 
 }  // namespace
+
+Outcome ReadDwgObjects(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  static ScratchFile region;
+  const MemoryStart toolkitStarted;
+  if (!toolkitStarted.started) return Refused("the toolkit cannot be started");
+  const std::string path = region.Holding(data, size);
+  if (path.empty()) return Refused("the scratch file cannot be written");
+  // The first four bytes give where the map lies; the objects begin after them.
+  vlcore::ByteReader head(data, size, vlcore::ByteOrder::kLittleEndian);
+  const toolkit::u32 mapOffset = head.U32();
+  if (!head.ok()) return Refused("the region has no map offset");
+  struct OpenDrawing {
+    toolkit::Drawing drawing{};
+    ~OpenDrawing() {
+      toolkit::FreeObjectMap(&drawing);
+      if (drawing.file) toolkit::BufferedFileClose(drawing.file);
+    }
+  } open;
+  toolkit::Drawing* drawing = &open.drawing;
+  drawing->file = toolkit::BufferedFileOpen(path.c_str());
+  if (!drawing->file) return Refused();
+  drawing->objectMap.mapOffset = mapOffset;
+  // Reads an object's head and some of its data as a table entry would.
+  int read = 0;
+  auto readObject = [&](bool entity) {
+    toolkit::Handle handle{}, owner{}, xdict{};
+    toolkit::u8 xdata = 0;
+    toolkit::TempStream* graphics = nullptr;
+    const toolkit::u16 type = toolkit::DwgR13ReadObjectHead(drawing, &handle, &xdata, entity, &graphics);
+    toolkit::TempStreamFree(graphics);
+    if (type == 0) return false;
+    ++read;
+    char text[256];
+    toolkit::ReadBitLong();
+    double value = 0;
+    toolkit::ReadBitDouble(&value);
+    toolkit::ReadBitText(text, 255);
+    toolkit::TempStream* reactors = nullptr;
+    toolkit::ReadBitHandleList(handle, &owner, &xdict, drawing->bits.reactorCount, &reactors);
+    toolkit::TempStreamFree(reactors);
+    return true;
+  };
+  // The objects one after another, each from the end of the one before.
+  toolkit::BufferedFileSeek(drawing->file, 4, 0);
+  for (int i = 0; i < 256; ++i) {
+    const toolkit::u32 before = toolkit::BufferedFileTell(drawing->file);
+    if (!readObject(i % 2 == 1)) break;
+    const toolkit::BitReaderState& bits = drawing->bits;
+    const toolkit::u32 sizeOf =
+        bits.partCount == 1 ? bits.firstSizeWord : bits.firstSizeWord + toolkit::u32(bits.partCount - 1) * 32768u;
+    const toolkit::u32 next = bits.dataStart + sizeOf + 2;
+    if (next <= before) break;
+    toolkit::BufferedFileSeek(drawing->file, toolkit::i32(next), 0);
+  }
+  // The objects through the map, and the first as a control object.
+  if (toolkit::BuildObjectMap(drawing)) {
+    for (std::uint64_t handle = 1; handle <= 32; ++handle)
+      if (toolkit::SeekObjectByHandle(drawing, toolkit::HandleFromValue(handle))) readObject(false);
+    if (toolkit::OpenControlObject(drawing, toolkit::HandleFromValue(1))) {
+      toolkit::SeekObjectByHandle(drawing, toolkit::HandleFromValue(1));
+      toolkit::Handle handle{};
+      toolkit::u8 xdata = 0;
+      if (toolkit::DwgR13ReadObjectHead(drawing, &handle, &xdata, false, nullptr)) {
+        toolkit::i32 count = toolkit::i32(toolkit::ReadBitLong());
+        toolkit::CountControlEntries(&count);
+      }
+    }
+  }
+  return read > 0 ? Accepted() : Refused();
+}
 
 Outcome ReadToolkitShapes(const std::uint8_t* data, std::size_t size) {
   Begin();

@@ -16,6 +16,27 @@ Handle HandleFromValue(std::uint64_t value) {
   return handle;
 }
 
+int HandleAdd(const Handle& a, const Handle& b, Handle* sum) {
+  int carry = 0;
+  for (int i = 7; i >= 0; --i) {
+    const int total = a.bytes[i] + b.bytes[i] + carry;
+    sum->bytes[i] = u8(total);
+    carry = total >> 8;
+  }
+  return carry;
+}
+
+void HandleNegate(Handle* h) {
+  for (u8& byte : h->bytes) byte = u8(~byte);
+  IncrementHandle(h);
+}
+
+void HandleDifference(const Handle& a, const Handle& b, Handle* difference) {
+  Handle negated = b;
+  HandleNegate(&negated);
+  HandleAdd(a, negated, difference);
+}
+
 i16 IncrementHandle(Handle* handle) {
   for (int i = 7; i >= 0; --i)
     if (++handle->bytes[i] != 0) return 1;

@@ -20,9 +20,23 @@ struct Handle {
 inline bool operator==(const Handle& a, const Handle& b) { return std::memcmp(a.bytes, b.bytes, 8) == 0; }
 inline bool operator<(const Handle& a, const Handle& b) { return std::memcmp(a.bytes, b.bytes, 8) < 0; }
 
+// A reference to a record: its Handle and the kind of reference (1 soft pointer, 2 hard
+// pointer, 3 soft owner, 4 hard owner).
+struct HandleRef {
+  Handle handle;
+  i8 kind;
+};
+
 // The Handle as a number, and back.
 std::uint64_t HandleValue(const Handle& handle);
 Handle HandleFromValue(std::uint64_t value);
+
+// sum = a + b over the eight bytes; the carry out of the top byte.
+int HandleAdd(const Handle& a, const Handle& b, Handle* sum);
+// h = -h (two's complement over the eight bytes), in place.
+void HandleNegate(Handle* h);
+// difference = a - b over the eight bytes.
+void HandleDifference(const Handle& a, const Handle& b, Handle* difference);
 
 // Adds 1 in place, carrying from the last byte to the first; 1, or 0 when all eight bytes
 // wrapped to zero.

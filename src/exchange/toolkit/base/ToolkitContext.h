@@ -17,6 +17,9 @@
 
 namespace toolkit {
 
+struct BitReaderState;
+struct BitWriterState;
+struct Drawing;
 struct ListNode;
 struct ShapeFont;
 struct EntityHeader;
@@ -84,6 +87,27 @@ struct ToolkitContext {
   i16 outputFileBufferSize;
   DxfNumberSettings dxf;
   ListNode* blockHeaderNode;    // the node of the block header read last
+
+  // Binary output: the record buffer (a cursor running in the output buffer, or in the
+  // extended-data block while a group is encoded), the save's write context and bit writer.
+  u8* recordStart;
+  u8* recordCursor;
+  u8* recordEnd;
+  u8* xdataCursor;              // in the write object buffer, the extended-data block
+  Drawing* writeContext;
+  BitWriterState* bitWriter;
+  // The extended-data references of the group being encoded: the application's and the layer's
+  // indexes (R12-family DWG) and names (DXF).
+  i16 xdataApplicationIndex;
+  i16 xdataLayerIndex;
+  char xdataApplicationName[33];
+  char xdataLayerName[33];
+
+  // DWG bit reading: the active reader and the drawing whose file feeds it; the extended data of
+  // the object read last lies in the read object buffer, this many bytes with its closing zero.
+  BitReaderState* bitReader;
+  Drawing* readingDrawing;
+  u16 xdataLength;
 };
 
 // The context; null before InitToolkit and after TermToolkit.

@@ -5,6 +5,9 @@
 // TableRecords.h, the table cursors in DrawingTables.h, the entity lists in EntityLists.h.
 #pragma once
 
+#include <cstdio>
+
+#include "BitStreams.h"
 #include "HandleIndex.h"
 #include "Handles.h"
 #include "ShapeFonts.h"
@@ -115,6 +118,20 @@ struct Drawing {
   BufferedFile* file;              // valid while noFile is 0
   ReaderSlotTable* reader;
   Handle handSeed;                 // the next Handle to give out
+  BitReaderState bits;             // the bit reader over this drawing's file or a stream
+  ObjectMap objectMap;             // where the objects of an R13/R14 file lie
+
+  // ---- As the write context of a save ----
+  std::FILE* output;               // the output file
+  u8 outputClosed;                 // the output was closed already (an abandoned write)
+  u8 dxf;                          // 1 for either DXF kind
+  u8* workBuffer;                  // the context's work-buffer size
+  u32 tableCounts[10];             // BLOCK, LAYER, LTYPE, STYLE, VIEW, UCS, VPORT, DIMSTYLE, APPID, VX
+  u32 readerWords[3];
+  i16 byLayerIndex;                // the ByLayer and ByBlock linetype indexes
+  i16 byBlockIndex;
+  i16 r12RecordSizes[10];          // BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE, VX
+  BitWriterState writer;           // the bit writer of R13/R14 output
 };
 
 // A new drawing: its lists made, every class number 0, no file (noFile 1), an empty index; the
