@@ -20,6 +20,13 @@
 // vertex, node and index entry and allocator overhead included, and x_unpacked its share of
 // the EntityHeader and EntityData it was made from (0.05 or less meets the goal of a twentieth).
 //
+// BM_ReadBitBytes reads 64 MB held in a TempStream through the DWG bit reader with ReadBitBytes,
+// at bit offset 0 to 7, beside std::memcpy of the same bytes in the same pieces: x_memcpy is the
+// reading's time over the copy's (4 or less meets the goal of a quarter of its speed).
+// BM_BitDoubles writes a million bit-coded doubles (a mix of 0.0, 1.0 and full values) into a
+// stream and reads them back: doubles/s each way. BM_Crc16 gives the CRC's MB/s, the plain pass
+// the DWG benchmarks compare with.
+//
 // BM_FindShapes looks every name of a 256-shape font up with FindShapeByName (the cache emptied
 // before each), beside a plain pass over the same file's bytes in memory finding each name in
 // its index and definitions: x_plain is the look-ups' time over the pass's.
@@ -38,7 +45,12 @@
 
 #include <malloc.h>
 
+#include "BitReader.h"
+#include "BitWriter.h"
 #include "BufferedFile.h"
+#include "Crc16.h"
+#include "ProxyEncoding.h"
+#include "StreamBitReader.h"
 #include "Drawing.h"
 #include "EntityLists.h"
 #include "Folders.h"
@@ -353,10 +365,110 @@ void BM_FindShapes(benchmark::State& state) {
   state.counters["x_plain"] = lookups / plain;
 }
 
+// 64 MB of bytes, as a string and as a stream.
+struct BitSource {
+  BitSource() {
+    bytes.resize(64u << 20);
+    std::mt19937 random(58);
+    for (char& c : bytes) c = char(random());
+    record = toolkit::TempStreamNew();
+    toolkit::TempStream* writer = toolkit::TempStreamOpenWrite(record);
+    for (std::size_t at = 0; at < bytes.size(); at += 16384) toolkit::TempStreamWrite(writer, bytes.data() + at, 16384);
+    toolkit::TempStreamCloseWrite(writer);
+  }
+  std::string bytes;
+  toolkit::TempStream* record = nullptr;
+};
+
+void BM_ReadBitBytes(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  static BitSource source;
+  toolkit::Drawing* drawing = toolkit::AllocDrawing();
+  const int offset = int(state.range(0));
+  constexpr std::size_t kPiece = 60000;
+  std::vector<char> out(kPiece);
+  double reading = 0.0, copying = 0.0;
+  for (auto _ : state) {
+    toolkit::OpenStreamBitReader(drawing, source.record);
+    for (int i = 0; i < offset; ++i) toolkit::ReadBit();
+    const std::size_t total = source.bytes.size() - 1;
+    const double start = ThreadSeconds();
+    for (std::size_t at = 0; at < total; at += kPiece)
+      toolkit::ReadBitBytes(out.data(), toolkit::u32(std::min(kPiece, total - at)));
+    const double read = ThreadSeconds();
+    benchmark::DoNotOptimize(out.data());
+    for (std::size_t at = 0; at < total; at += kPiece)
+      std::memcpy(out.data(), source.bytes.data() + at, std::min(kPiece, total - at));
+    benchmark::DoNotOptimize(out.data());
+    const double done = ThreadSeconds();
+    if (toolkit::BitReaderFailed()) state.SkipWithError("the reader ran out of data");
+    toolkit::CloseStreamBitReader(drawing);
+    reading += read - start;
+    copying += done - read;
+  }
+  FreeBenchDrawing(drawing);
+  state.counters["MB/s"] = double(source.bytes.size()) * double(state.iterations()) / reading / 1e6;
+  state.counters["x_memcpy"] = reading / copying;
+}
+
+void BM_BitDoubles(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  constexpr int kDoubles = 1000000;
+  std::vector<double> values(kDoubles);
+  std::mt19937 random(7);
+  for (double& value : values) {
+    const unsigned pick = random() % 4;
+    value = pick == 0 ? 0.0 : pick == 1 ? 1.0 : double(random()) / 1024.0;
+  }
+  toolkit::Drawing* drawing = toolkit::AllocDrawing();
+  double writing = 0.0, reading = 0.0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    toolkit::BeginProxyEncoding(drawing);
+    for (double value : values) toolkit::WriteBitDouble(value);
+    toolkit::i32 bits = 0;
+    toolkit::TempStream* stream = toolkit::EndProxyEncoding(drawing, &bits);
+    const double written = ThreadSeconds();
+    toolkit::OpenStreamBitReader(drawing, stream);
+    double sum = 0.0, value = 0.0;
+    for (int i = 0; i < kDoubles; ++i) {
+      toolkit::ReadBitDouble(&value);
+      sum += value;
+    }
+    benchmark::DoNotOptimize(sum);
+    toolkit::CloseStreamBitReader(drawing);
+    const double read = ThreadSeconds();
+    toolkit::TempStreamFree(stream);
+    writing += written - start;
+    reading += read - written;
+  }
+  FreeBenchDrawing(drawing);
+  state.counters["written/s"] = double(kDoubles) * double(state.iterations()) / writing;
+  state.counters["read/s"] = double(kDoubles) * double(state.iterations()) / reading;
+}
+
+void BM_Crc16(benchmark::State& state) {
+  static BitSource source;
+  toolkit::u16 crc = 0;
+  for (auto _ : state) crc = toolkit::Crc16(crc, source.bytes.data(), toolkit::u32(source.bytes.size()));
+  benchmark::DoNotOptimize(crc);
+  state.counters["MB/s"] =
+      benchmark::Counter(double(source.bytes.size()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HandleIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TempStream)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreEntities)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBitBytes)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BitDoubles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Crc16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -199,7 +199,9 @@ Outcome ReadDwgObjects(const std::uint8_t* data, std::size_t size) {
       }
     }
   }
-  return read > 0 ? Accepted() : Refused();
+  if (read > 0) return Accepted();
+  // A region of no object may have been refused for nothing but being empty.
+  return Refused(vlcore::LastRefusal()[0] ? nullptr : "the region holds no object");
 }
 
 Outcome ReadToolkitShapes(const std::uint8_t* data, std::size_t size) {

@@ -182,16 +182,24 @@ void ReadBitBytes(void* buffer, u32 count) {
     } else {
       const int shift = std::countr_zero(unsigned(state.mask));
       u32 i = 0;
-      if constexpr (std::endian::native == std::endian::little) {
-        for (; i + 8 <= run; i += 8) {
-          std::uint64_t word;
-          std::memcpy(&word, p + i, 8);
-          word = __builtin_bswap64(word);
-          const std::uint64_t shifted = (word << (8 - shift)) | (std::uint64_t(p[i + 8]) >> shift);
-          const std::uint64_t bytes = __builtin_bswap64(shifted);
-          std::memcpy(out + i, &bytes, 8);
-        }
+      // Sixteen bytes at a time: each output byte is the low bits of one byte and the high bits
+      // of the next (the window holds the byte after the run).
+      using Bytes16 = u8 __attribute__((vector_size(16)));
+      const u8 left = u8(8 - shift), right = u8(shift);
+      auto join16 = [&](u32 at) {
+        Bytes16 here, next;
+        std::memcpy(&here, p + at, 16);
+        std::memcpy(&next, p + at + 1, 16);
+        const Bytes16 joined = (here << left) | (next >> right);
+        std::memcpy(out + at, &joined, 16);
+      };
+      for (; i + 64 <= run; i += 64) {
+        join16(i);
+        join16(i + 16);
+        join16(i + 32);
+        join16(i + 48);
       }
+      for (; i + 16 <= run; i += 16) join16(i);
       for (; i < run; ++i) out[i] = u8(((p[i] << 8) | p[i + 1]) >> shift);
     }
     state.current += run;

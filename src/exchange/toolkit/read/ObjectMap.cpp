@@ -80,7 +80,7 @@ i32 ReadSections(BufferedFile* file, ObjectMap& map, TempStream* writer, std::ve
       used += u32(handleBytes + offsetBytes);
       if (used > u32(size - 2)) return AbandonMap(map, writer, "an object-map entry runs past its section"), -1;
       HandleAdd(running, delta, &running);
-      offset += step;
+      offset = i32(u32(offset) + u32(step));  // offsets wrap as the file's 32-bit words do
       positions->push_back(position);
       WriteEntry(writer, running, offset, &position);
     }
@@ -109,8 +109,8 @@ i32 ReadFileModularChar(BufferedFile* file, int* count) {
     }
     value |= std::uint64_t(byte & 0x3F) << (7 * n++);
     *count = n;
-    const i32 magnitude = i32(value);
-    return byte & 0x40 ? -magnitude : magnitude;
+    const u32 magnitude = u32(value);
+    return i32(byte & 0x40 ? 0u - magnitude : magnitude);
   }
   *count = n;
   return i32(value);
