@@ -54,7 +54,9 @@ i16 CloseWriting(TempStream* stream) {
 TempStream* TempStreamNew() {
   void* block = ToolkitAlloc(sizeof(TempStream));
   if (!block) {
-    ReportToCallback(kReasonOutOfMemory);
+    // The numbers of opening a stream serve for making one too.
+    vlcore::NoteRefusal("no memory for a stream");
+    FailOutOfMemory(kErrNoMemoryStreamOpen);
     return nullptr;
   }
   return new (block) TempStream{};

@@ -108,6 +108,14 @@ struct ToolkitContext {
   BitReaderState* bitReader;
   Drawing* readingDrawing;
   u16 xdataLength;
+
+  // DXF reading: the names the header gives of the current records (CELTYPE, CLAYER, CMLSTYLE,
+  // DIMSTYLE, DIMTXSTY, PUCSNAME, TEXTSTYLE, UCSNAME) and their reference numbers, resolved by the
+  // loader; the linetype name of the LAYER record being read.
+  char headerNames[8][33];
+  i16 headerReferences[8];
+  char layerLinetypeName[33];
+  double entityElevation;       // the elevation a DXF reader carries for the entity being read
 };
 
 // The context; null before InitToolkit and after TermToolkit.

@@ -9,6 +9,7 @@
 
 #include "BitStreams.h"
 #include "HandleIndex.h"
+#include "HeaderRecord.h"
 #include "Handles.h"
 #include "ShapeFonts.h"
 #include "ToolkitTypes.h"
@@ -16,7 +17,6 @@
 namespace toolkit {
 
 struct BufferedFile;
-struct HeaderRecord;
 struct ReaderSlotTable;
 struct StorageList;
 struct TempStream;
@@ -73,18 +73,6 @@ enum ControlHandle : int {
   kControlHandleCount
 };
 
-// The handles a new drawing's current records take, as the header keeps them.
-struct CurrentRecordHandles {
-  Handle linetype;       // CELTYPE
-  Handle layer;          // CLAYER
-  Handle mlineStyle;     // CMLSTYLE
-  Handle dimStyle;       // DIMSTYLE
-  Handle dimTextStyle;   // DIMTXSTY
-  Handle paperUcs;       // PUCSNAME
-  Handle textStyle;      // TEXTSTYLE
-  Handle ucs;            // UCSNAME
-};
-
 struct Drawing {
   char fileName[256];
   HeaderRecord* header;
@@ -132,6 +120,10 @@ struct Drawing {
   i16 byBlockIndex;
   i16 r12RecordSizes[10];          // BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE, VX
   BitWriterState writer;           // the bit writer of R13/R14 output
+  // The writers' per-file state (their handle cache).
+  u8 writerBytes[10];
+  Handle writerHandles[5];
+  char writerNames[5][33];
 };
 
 // A new drawing: its lists made, every class number 0, no file (noFile 1), an empty index; the

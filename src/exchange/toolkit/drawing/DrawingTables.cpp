@@ -6,6 +6,7 @@
 #include "Drawing.h"
 #include "EntityRecords.h"
 #include "HandleIndex.h"
+#include "Objects.h"
 #include "Refusal.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
@@ -257,10 +258,44 @@ i16 NextClassNumber(const Drawing* drawing) {
   return ListCount(List(drawing, kListClass)) == 0 ? i16(kFirstClassNumber) : i16(largest + 1);
 }
 
-i16 BuildBlockReferenceLists(Drawing* /*drawing*/, const Handle& /*dictionary*/, const Handle& /*idBuffer*/) {
-  // The list is a DICTIONARY and an IDBUFFER object: it is made once the drawing holds objects.
-  vlcore::NoteRefusal("block reference lists need the drawing's objects");
-  return 0;
+i16 BuildBlockReferenceLists(Drawing* drawing, const Handle& dictionary, const Handle& idBuffer) {
+  // The dictionary, with one entry "ACAD_BLKREFS" naming the IDBUFFER.
+  ObjectHeader header{};
+  ObjectData data{};
+  header.type = kObjectDictionary;
+  ObjectRecordDefaults(drawing, &header, &data);
+  header.handle = dictionary;
+  data.dictionary.entries = TempStreamNew();
+  TempStream* writer = data.dictionary.entries ? TempStreamOpenWrite(data.dictionary.entries) : nullptr;
+  DictionaryEntry entry{};
+  std::strcpy(entry.name, "ACAD_BLKREFS");
+  entry.handle = idBuffer;
+  const bool written = writer && WriteDictionaryEntry(writer, entry);
+  TempStreamCloseWrite(writer);
+  data.dictionary.count = 1;
+  if (!written || !AddObject(drawing, header, data)) {
+    TempStreamFree(data.dictionary.entries);
+    return 0;
+  }
+  // The IDBUFFER: no handles yet, the dictionary its one reactor.
+  ObjectHeader buffer{};
+  ObjectData ids{};
+  buffer.type = IdBufferClassNumber(drawing);
+  ObjectRecordDefaults(drawing, &buffer, &ids);
+  buffer.handle = idBuffer;
+  ids.idBuffer.handles = TempStreamNew();
+  buffer.reactors = TempStreamNew();
+  TempStream* reactors = buffer.reactors ? TempStreamOpenWrite(buffer.reactors) : nullptr;
+  const bool reacted = reactors && TempStreamWriteHandle(reactors, dictionary);
+  TempStreamCloseWrite(reactors);
+  buffer.reactorCount = 1;
+  if (!ids.idBuffer.handles || !reacted || !AddObject(drawing, buffer, ids)) {
+    TempStreamFree(ids.idBuffer.handles);
+    TempStreamFree(buffer.reactors);
+    DeleteObjectByHandle(drawing, dictionary);
+    return 0;
+  }
+  return 1;
 }
 
 void ClassNameToNumber(Drawing* drawing, const char* dxfName, u16 number) {

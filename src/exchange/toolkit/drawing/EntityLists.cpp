@@ -7,6 +7,7 @@
 #include "Drawing.h"
 #include "DrawingTables.h"
 #include "HandleIndex.h"
+#include "Objects.h"
 #include "Refusal.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
@@ -389,11 +390,28 @@ i16 AddViewportEntityRef(Drawing* drawing, const Handle& handle, ListNode* node,
              : 0;
 }
 
-i16 AppendBlockReference(Drawing* /*drawing*/, const Handle& /*insert*/, const Handle& /*block*/) {
-  // A block's reference list is an IDBUFFER object under its extension dictionary: it is kept
-  // once the drawing holds objects.
-  vlcore::NoteRefusal("block reference lists need the drawing's objects");
-  return 0;
+i16 AppendBlockReference(Drawing* drawing, const Handle& insert, const Handle& block) {
+  ListNode* node = HandleIndexLookup(&drawing->index, block);
+  if (!node || node->owner != drawing->lists[kListBlock]) return 0;
+  const BlockHeader& header = BlockHeaderOf(node)->header;
+  if (!(header.flags & 4)) return 1;
+  // The block's dictionary names its IDBUFFER in its first entry; the INSERT joins its handles.
+  ObjectHeader objectHeader{};
+  ObjectData data{};
+  if (!FindObjectByHandle(drawing, header.xdict, &objectHeader, &data)) return 0;
+  TempStream* entries = TempStreamOpenRead(data.dictionary.entries);
+  DictionaryEntry entry{};
+  const bool named = entries && ReadDictionaryEntry(entries, &entry);
+  TempStreamCloseRead(entries);
+  if (!named || !FindObjectByHandle(drawing, entry.handle, &objectHeader, &data)) return 0;
+  if (ObjectLayoutOf(drawing, objectHeader.type) != kLayoutIdBuffer) return 0;
+  if (!data.idBuffer.handles && !(data.idBuffer.handles = TempStreamNew())) return 0;
+  TempStream* handles = TempStreamOpenAppend(data.idBuffer.handles);
+  const bool appended = handles && TempStreamWriteHandle(handles, insert);
+  if (handles) TempStreamCloseAppend(handles);
+  if (!appended) return 0;
+  ++data.idBuffer.count;
+  return UpdateObject(drawing, objectHeader, data);
 }
 
 // ---- Streams and freeing ----

@@ -25,7 +25,7 @@ Drawing* OpenOutputFile(const char* path, i16 code, u8 fileKind) {
   ToolkitContext& toolkit = *gToolkitContext;
   toolkit.error = kErrNoMemoryForDrawing;
   void* block = ToolkitAlloc(sizeof(Drawing));
-  void* header = block ? ToolkitAlloc(kHeaderRecordSize) : nullptr;
+  void* header = block ? ToolkitAlloc(sizeof(HeaderRecord)) : nullptr;
   if (!block || !header) {
     ToolkitFree(block);
     vlcore::NoteRefusal("no memory for the write context");
@@ -33,8 +33,7 @@ Drawing* OpenOutputFile(const char* path, i16 code, u8 fileKind) {
     return nullptr;
   }
   auto* context = new (block) Drawing{};
-  std::memset(header, 0, kHeaderRecordSize);
-  context->header = static_cast<HeaderRecord*>(header);
+  context->header = new (header) HeaderRecord{};
   toolkit.error = kErrCannotOpenDrawing;
   context->output = ToolkitFileOpen(path, "w+b");
   if (!context->output) {

@@ -10,8 +10,6 @@ namespace toolkit {
 
 struct Drawing;
 
-inline constexpr u32 kHeaderRecordSize = 3048;  // the header copy a write context owns
-
 // A new write context (a second Drawing) writing to path, opened "w+b", with its header copy
 // and work buffer; null on failure, the error number of the step that failed left:
 // kErrNoMemoryForDrawing (context or header copy), kErrCannotOpenDrawing (the file),
