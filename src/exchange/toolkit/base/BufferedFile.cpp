@@ -124,7 +124,10 @@ bool NextPage(BufferedFile* file) {
     return false;
   }
   LoadPage(file);
-  return file->bytesLeft > 0;
+  if (file->bytesLeft > 0) return true;
+  // The empty page past the last byte may be a kept one, which leaves the flag as it was.
+  file->endFlag = 1;
+  return false;
 }
 
 void Touch(BufferedFile* file) {

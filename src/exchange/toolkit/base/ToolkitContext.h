@@ -10,6 +10,7 @@
 // (vlcore::NoteRefusal), and the program's exchange layer turns them into messages.
 #pragma once
 
+#include "ByteReader.h"
 #include "Handles.h"
 #include "InitData.h"
 #include "ToolkitErrors.h"
@@ -59,6 +60,20 @@ struct DxfNumberSettings {
   char realFormat[10];
   char exponentFormat[10];
   double scale;
+};
+
+// The DXF group read last: its code and its value as the code's kind has it (DxfGroups.h). The
+// value's text lies in the input buffer; a binary chunk's bytes too (group 1004 of binary DXF).
+struct DxfGroup {
+  i16 code;
+  u8 kind;              // DxfValueKind
+  u8 refused;           // the last read was refused (not merely the end of the file)
+  i16 shortValue;
+  i32 longValue;
+  double doubleValue;
+  Handle handleValue;
+  u16 binaryLength;
+  u16 textLength;
 };
 
 struct ToolkitContext {
@@ -116,6 +131,14 @@ struct ToolkitContext {
   i16 headerReferences[8];
   char layerLinetypeName[33];
   double entityElevation;       // the elevation a DXF reader carries for the entity being read
+
+  // DXF reading: the current group; the dash a linetype record fills and where its next dash
+  // text goes in the record's text area.
+  DxfGroup group;
+  i16 dashIndex;
+  u16 dashTextFill;
+  // R12-family records: the record in the input buffer, read by the raw readers.
+  vlcore::ByteReader rawRecord;
 };
 
 // The context; null before InitToolkit and after TermToolkit.

@@ -73,6 +73,9 @@ enum ControlHandle : int {
   kControlHandleCount
 };
 
+// What kind of file a drawing was read from.
+enum : i8 { kFileKindDwg = 0, kFileKindAsciiDxf = 1, kFileKindBinaryDxf = 2 };
+
 struct Drawing {
   char fileName[256];
   HeaderRecord* header;
@@ -108,6 +111,7 @@ struct Drawing {
   Handle handSeed;                 // the next Handle to give out
   BitReaderState bits;             // the bit reader over this drawing's file or a stream
   ObjectMap objectMap;             // where the objects of an R13/R14 file lie
+  u32 dxfObjectsStart;             // where a DXF file's OBJECTS section begins; 0 without one
 
   // ---- As the write context of a save ----
   std::FILE* output;               // the output file

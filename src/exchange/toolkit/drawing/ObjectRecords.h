@@ -19,6 +19,7 @@ enum : i16 {
   kObjectClassKind = 34,   // "CLASS", as the DXF object reader names it
   kObjectGroup = 36,
   kObjectProxyRead = 100,
+  kObjectDeclaredClass = 499,
 };
 
 struct ObjectHeader {

@@ -264,6 +264,8 @@ constexpr u8 kTextMark = 0xC0;
 
 }  // namespace
 
+bool GroupItemCodeStored(i16 code) { return GroupItemKind(code) != kItemNone; }
+
 i16 ReadGroupItem(TempStream* stream, GroupItem* item) {
   if (!stream) return Fail(kErrNoStreamToRead, "no stream to read a group item from");
   i16 code = 0;

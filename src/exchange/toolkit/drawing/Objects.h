@@ -60,6 +60,8 @@ struct GroupItem {
     Handle handle;
   } value;
 };
+// Whether a group of the code has a stored form.
+bool GroupItemCodeStored(i16 code);
 // 1, or 0 at the end of the stream; kErrNoStreamToRead, kErrObjects164 (a code outside the
 // stored ranges, or an item that runs past the stream).
 i16 ReadGroupItem(TempStream* stream, GroupItem* item);

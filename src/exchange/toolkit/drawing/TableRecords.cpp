@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "ObjectRecords.h"
+
 namespace toolkit {
 namespace {
 
@@ -229,6 +231,17 @@ constexpr GroupDescriptor kClass[] = {
     {281, VL_FIELD(ClassRecord, itemClassId), kValueShort, 0, 2},
 };
 
+// The multiline style is an object; its groups fill the object's data.
+constexpr GroupDescriptor kMlineStyle[] = {
+    {2, VL_FIELD(MlineStyleData, name), kValueUpperText, 0, 33},
+    {3, VL_FIELD(MlineStyleData, description), kValueText, 0, 256},
+    {51, VL_FIELD(MlineStyleData, startAngle), kValueAngle, 0, 8},
+    {52, VL_FIELD(MlineStyleData, endAngle), kValueAngle, 0, 8},
+    {62, VL_FIELD(MlineStyleData, fillColour), kValueShort, 0, 2},
+    {70, VL_FIELD(MlineStyleData, flags), kValueShort, 0, 2},
+    {71, VL_FIELD(MlineStyleData, elementCount), kValueByte, 0, 1},
+};
+
 #undef VL_FIELD
 #undef VL_DASH
 
@@ -242,10 +255,10 @@ constexpr DescriptorTable Table(const GroupDescriptor (&rows)[N]) {
   return {rows, int(N)};
 }
 
-// By table kind; the multiline-style kind's rows belong to the objects.
+// By table kind.
 constexpr DescriptorTable kTables[kTableKindCount] = {
-    Table(kLinetype), Table(kLayer),  Table(kStyle), Table(kView),  Table(kVport),       Table(kAppId),
-    Table(kDimStyle), Table(kUcs),    Table(kBlock), Table(kBlockRecord), {nullptr, 0}, Table(kClass)};
+    Table(kLinetype), Table(kLayer), Table(kStyle), Table(kView),        Table(kVport),      Table(kAppId),
+    Table(kDimStyle), Table(kUcs),   Table(kBlock), Table(kBlockRecord), Table(kMlineStyle), Table(kClass)};
 
 }  // namespace
 

@@ -325,7 +325,8 @@ struct GroupDescriptor {
   u16 size;      // bytes of a text field (the copy is cut to fit)
 };
 
-// The rows of a table kind and their number; null for a kind without descriptors.
+// The rows of a table kind (the multiline style's fill MlineStyleData) and their number; null
+// outside the kinds.
 const GroupDescriptor* GroupDescriptors(int kind, int* count);
 // The row of a code, by binary search; null when the kind does not take the code.
 const GroupDescriptor* FindGroupDescriptor(int kind, i16 code);

@@ -17,6 +17,10 @@ enum : i16 {
   kVersionAC1012 = 5,
   kVersionAC1014 = 6,
 };
+inline constexpr int kVersionCount = 7;
+// The version strings ($ACADVER) of the versions, by VersionCode.
+inline constexpr char kVersionStrings[kVersionCount][7] = {"AC1002", "AC1003", "AC1004", "AC1006",
+                                                           "AC1009", "AC1012", "AC1014"};
 inline constexpr int kR12RecordKinds = 10;
 
 // One R12-family version: its string and the byte size of one record of each table section

@@ -184,6 +184,23 @@ TEST_F(BufferedFileTest, AReadTheDescriptorAlwaysRefusesEndsTheFileAfterBoundedT
   EXPECT_EQ(BufferedFileRead(buffer, 1, sizeof buffer, file), sizeof buffer);
 }
 
+// Reading past the end keeps an empty page for the end; reaching it again after a seek back
+// must find the end there too, not a byte that was never read (which once overwrote the line end).
+TEST_F(BufferedFileTest, TheLastLineReadAgainAfterASeekBackEndsTheFileAgain) {
+  BufferedFile* file = Open("0\nA\n");
+  ASSERT_NE(file, nullptr);
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    BufferedFileSeek(file, 2, 0);
+    EXPECT_EQ(Lines(file, 100), (std::vector<std::pair<std::string, int>>{{"A\n", 0}, {"", 1}}));
+    EXPECT_EQ(BufferedFileTell(file), 4u);
+  }
+  BufferedFileSeek(file, 0, 0);
+  std::string bytes;
+  for (int i = 0; i < 4; ++i) bytes += char(BufferedFileGetByte(file));
+  EXPECT_EQ(bytes, "0\nA\n");
+}
+
 TEST_F(BufferedFileTest, EachLineEndEndsOneLineAndKeepsItsFirstCharacter) {
   struct Case {
     const char* bytes;

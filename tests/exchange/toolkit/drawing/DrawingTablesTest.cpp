@@ -159,10 +159,6 @@ TEST(TableRecords, DescriptorTablesAreSortedAndSearchable) {
     SCOPED_TRACE(TableKindName(kind));
     int count = 0;
     const GroupDescriptor* rows = GroupDescriptors(kind, &count);
-    if (kind == kTableMlineStyle) {
-      EXPECT_EQ(rows, nullptr);
-      continue;
-    }
     ASSERT_GT(count, 0);
     for (int i = 0; i < count; ++i) {
       if (i > 0) {
