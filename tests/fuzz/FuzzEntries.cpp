@@ -33,6 +33,7 @@ const Target* Targets(std::size_t* count) {
       {"toolkit_lines", ReadToolkitLines},
       {"toolkit_shapes", ReadToolkitShapes},
       {"dwg_objects", ReadDwgObjects},
+      {"dxf_groups", ReadDxfGroups},
       {"view_record", ReadViewRecord},
   };
   *count = std::size(targets);

@@ -12,6 +12,14 @@
 #include "BitStreams.h"
 #include "BufferedFile.h"
 #include "Drawing.h"
+#include "DwgFormat.h"
+#include "DxfGroups.h"
+#include "DxfHeader.h"
+#include "DxfObjects.h"
+#include "HeaderRecord.h"
+#include "NewDrawing.h"
+#include "Objects.h"
+#include "TableRecords.h"
 #include "ObjectHeads.h"
 #include "ObjectMap.h"
 #include "ByteReader.h"
@@ -286,6 +294,104 @@ Outcome ReadToolkitLines(const std::uint8_t* data, std::size_t size) {
   if (at != bytes.size() || !toolkit::BufferedFileAtEnd(file)) __builtin_trap();
   toolkit::BufferedFileClose(file);
   return Accepted();
+}
+
+Outcome ReadDxfGroups(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  if (size == 0) return Refused("no byte to choose the form");
+  static ScratchFile input;
+  const MemoryStart toolkitStarted;
+  if (!toolkitStarted.started) return Refused("the toolkit cannot be started");
+  // The first byte chooses ASCII, binary with two-byte codes (AC1012) or with one-byte codes
+  // (AC1009); the rest is the file.
+  const int form = data[0] % 3;
+  const std::string path = input.Holding(data + 1, size - 1);
+  if (path.empty()) return Refused("the scratch file cannot be written");
+  struct NewOne {
+    toolkit::Drawing* drawing = toolkit::NewDrawing(nullptr);
+    ~NewOne() {
+      if (drawing) toolkit::CloseDrawing(drawing);
+    }
+  } made;
+  toolkit::Drawing* drawing = made.drawing;
+  if (!drawing) return Refused("no new drawing");
+  drawing->file = toolkit::BufferedFileOpen(path.c_str());
+  if (!drawing->file) return Refused();
+  drawing->noFile = 0;
+  drawing->fileKind = form == 0 ? toolkit::kFileKindAsciiDxf : toolkit::kFileKindBinaryDxf;
+  drawing->version = form == 2 ? toolkit::kVersionAC1009 : toolkit::kVersionAC1012;
+  const toolkit::DxfGroup& group = toolkit::gToolkitContext->group;
+  auto checkGroup = [&] {
+    const char* text = toolkit::DxfGroupText();
+    if (group.textLength > toolkit::kDxfMaxTextLength || std::strlen(text) != group.textLength) __builtin_trap();
+  };
+
+  // Every group in turn.
+  int groups = 0;
+  while (groups < 200000 && toolkit::DxfReadGroup(drawing)) {
+    checkGroup();
+    ++groups;
+  }
+  const std::string reason = vlcore::LastRefusal();
+
+  // The header variables from the start.
+  toolkit::DxfPutBack(drawing, 0);
+  toolkit::HeaderRecord header{};
+  toolkit::HeaderRecordDefaults(&header);
+  if (toolkit::DxfReadHeaderVariable(drawing, &header)) {
+    if (drawing->version < 0 || drawing->version >= toolkit::kVersionCount) __builtin_trap();
+    if (std::memchr(header.acadver, 0, sizeof header.acadver) == nullptr) __builtin_trap();
+  }
+
+  // Table records wherever a group 0 names a table kind, and objects wherever a group 0 is
+  // read; each routine must leave the input further on or where it was.
+  alignas(16) static toolkit::u8 record[64 * 1024];
+  for (int pass = 0; pass < 2; ++pass) {
+    toolkit::DxfPutBack(drawing, 0);
+    for (int steps = 0; steps < 20000; ++steps) {
+      const toolkit::u32 before = toolkit::DxfMark(drawing);
+      bool read = false;
+      if (pass == 0) {
+        if (!toolkit::DxfReadGroup(drawing)) break;
+        for (int kind = 0; group.code == 0 && kind < toolkit::kTableKindCount && !read; ++kind) {
+          std::memset(record, 0, sizeof record);
+          toolkit::u8 hasXData = 0;
+          toolkit::i32 reactorCount = 0;
+          toolkit::TempStream* reactors = nullptr;
+          toolkit::DxfClearXData();
+          read = toolkit::DxfReadTableRecord(drawing, toolkit::i16(kind), record, &hasXData, &reactorCount,
+                                             &reactors) == 1;
+          if (reactorCount < 0 || (reactorCount > 0 && !reactors)) __builtin_trap();
+          if (toolkit::gToolkitContext->xdataLength > toolkit::kObjectBufferSize) __builtin_trap();
+          toolkit::TempStreamFree(reactors);
+        }
+      } else {
+        const toolkit::i16 kind = toolkit::DxfNextObjectKind(drawing);
+        toolkit::ObjectHeader head{};
+        toolkit::ObjectData object;
+        std::memset(&object, 0, sizeof object);
+        toolkit::u8 hasXData = 0;
+        toolkit::i16 result = 0;
+        if (kind == toolkit::kObjectDictionary) {
+          result = toolkit::DxfReadDictionary(drawing, &head, &object, &hasXData);
+        } else if (kind == toolkit::kObjectGroup) {
+          result = toolkit::DxfReadGroupObject(drawing, &head, &object, &hasXData);
+        } else if (kind == toolkit::kObjectMlineStyle) {
+          result = toolkit::DxfReadMlineStyle(drawing, &head, &object, &hasXData);
+        } else if (kind != 0 && kind != toolkit::kObjectClassKind) {
+          result = toolkit::DxfReadObject(drawing, &head, &object, &hasXData);
+        }
+        if (result) toolkit::FreeObjectStreams(drawing, &head, &object);
+        read = result == 1;
+      }
+      const toolkit::u32 after = toolkit::DxfMark(drawing);
+      if (read && after <= before) __builtin_trap();
+      // Passes over one group where nothing was read.
+      if (!read && after == before && !toolkit::DxfReadGroup(drawing)) break;
+    }
+  }
+  if (groups > 0) return Accepted();
+  return Refused(reason.empty() ? "the file holds no whole group" : reason.c_str());
 }
 
 }  // namespace vlfuzz
