@@ -30,10 +30,16 @@
 // BM_FindShapes looks every name of a 256-shape font up with FindShapeByName (the cache emptied
 // before each), beside a plain pass over the same file's bytes in memory finding each name in
 // its index and definitions: x_plain is the look-ups' time over the pass's.
+//
+// BM_ReadDxfGroups reads a 64 MB ASCII DXF file of real-valued groups (codes 10, 20, 30 and 40)
+// with DxfReadGroup, reported as MB/s, beside a plain pass over the same bytes in memory that
+// finds every line end and converts each value line with std::from_chars: x_from_chars is the
+// reading's time over the pass's (4 or less meets the goal of a quarter of its speed).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -52,6 +58,8 @@
 #include "ProxyEncoding.h"
 #include "StreamBitReader.h"
 #include "Drawing.h"
+#include "DxfGroups.h"
+#include "NewDrawing.h"
 #include "EntityLists.h"
 #include "Folders.h"
 #include "ShapeFonts.h"
@@ -462,6 +470,90 @@ void BM_Crc16(benchmark::State& state) {
       benchmark::Counter(double(source.bytes.size()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
+// 64 MB of ASCII DXF groups of real values, written once to a temporary file.
+struct DxfGroupsFile {
+  DxfGroupsFile() {
+    static const char* const kCodes[] = {"10", " 20", "30", " 40"};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> value(-1e5, 1e5);
+    bytes.reserve(kFileSize + 64);
+    char text[64];
+    for (std::size_t i = 0; bytes.size() < kFileSize; ++i) {
+      const int n = std::snprintf(text, sizeof text, "%s\n%.6f\n", kCodes[i % 4], value(random));
+      bytes.append(text, std::size_t(n));
+      ++groups;
+    }
+    char pattern[] = "/tmp/vl-bench-dxf-XXXXXX";
+    const int descriptor = mkstemp(pattern);
+    if (descriptor < 0) return;
+    ::close(descriptor);
+    path = pattern;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) path.clear();
+    if (file) std::fclose(file);
+  }
+  ~DxfGroupsFile() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+  std::string bytes;
+  std::string path;
+  std::size_t groups = 0;
+};
+
+// The baseline: every line end found, every second line (the values) converted.
+double FromCharsPass(const std::string& bytes) {
+  double sum = 0.0;
+  const char* p = bytes.data();
+  const char* end = p + bytes.size();
+  for (bool valueLine = false; p < end; valueLine = !valueLine) {
+    const void* found = std::memchr(p, '\n', std::size_t(end - p));
+    const char* lineEnd = found ? static_cast<const char*>(found) : end;
+    if (valueLine) {
+      double value = 0.0;
+      std::from_chars(p, lineEnd, value);
+      sum += value;
+    }
+    p = lineEnd + 1;
+  }
+  return sum;
+}
+
+void BM_ReadDxfGroups(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  static DxfGroupsFile file;
+  if (file.path.empty()) {
+    state.SkipWithError("the temporary file cannot be written");
+    return;
+  }
+  double readSeconds = 0.0, baselineSeconds = 0.0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    toolkit::Drawing* drawing = toolkit::NewDrawing(nullptr);
+    drawing->file = toolkit::BufferedFileOpen(file.path.c_str());
+    drawing->noFile = 0;
+    drawing->fileKind = toolkit::kFileKindAsciiDxf;
+    std::size_t groups = 0;
+    double sum = 0.0;
+    while (toolkit::DxfReadGroup(drawing)) {
+      sum += toolkit::gToolkitContext->group.doubleValue;
+      ++groups;
+    }
+    toolkit::CloseDrawing(drawing);
+    const double read = ThreadSeconds();
+    benchmark::DoNotOptimize(FromCharsPass(file.bytes));
+    const double done = ThreadSeconds();
+    benchmark::DoNotOptimize(sum);
+    readSeconds += read - start;
+    baselineSeconds += done - read;
+    if (groups != file.groups) state.SkipWithError("not every group was read");
+  }
+  state.counters["MB/s"] = double(file.bytes.size()) * double(state.iterations()) / readSeconds / 1e6;
+  state.counters["x_from_chars"] = readSeconds / baselineSeconds;
+}
+
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HandleIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TempStream)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -470,5 +562,6 @@ BENCHMARK(BM_FindShapes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBitBytes)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BitDoubles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Crc16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDxfGroups)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
