@@ -34,6 +34,7 @@ const Target* Targets(std::size_t* count) {
       {"toolkit_shapes", ReadToolkitShapes},
       {"dwg_objects", ReadDwgObjects},
       {"dxf_groups", ReadDxfGroups},
+      {"drawing_head", ReadDrawingHead},
       {"view_record", ReadViewRecord},
   };
   *count = std::size(targets);

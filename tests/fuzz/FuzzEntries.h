@@ -73,6 +73,8 @@ Outcome ReadDwgObjects(const std::uint8_t* data, std::size_t size);
 // DXF groups (the first byte chooses ASCII or binary with two- or one-byte codes): every group,
 // the header variables, table records and objects.
 Outcome ReadDxfGroups(const std::uint8_t* data, std::size_t size);
+// A drawing file's head: its kind and version.
+Outcome ReadDrawingHead(const std::uint8_t* data, std::size_t size);
 
 // Runs an entry with no reason noted from before.
 Outcome Run(Entry entry, const std::uint8_t* data, std::size_t size);

@@ -16,6 +16,7 @@
 #include "DxfGroups.h"
 #include "DxfHeader.h"
 #include "DxfObjects.h"
+#include "FileHead.h"
 #include "HeaderRecord.h"
 #include "NewDrawing.h"
 #include "Objects.h"
@@ -294,6 +295,22 @@ Outcome ReadToolkitLines(const std::uint8_t* data, std::size_t size) {
   if (at != bytes.size() || !toolkit::BufferedFileAtEnd(file)) __builtin_trap();
   toolkit::BufferedFileClose(file);
   return Accepted();
+}
+
+Outcome ReadDrawingHead(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  const MemoryStart toolkitStarted;
+  if (!toolkitStarted.started) return Refused("the toolkit cannot be started");
+  // The head exactly as long as the input, so that a read past it shows.
+  const std::vector<toolkit::u8> head(data, data + size);
+  const toolkit::u32 length = toolkit::u32(size);
+  const toolkit::i8 kind = toolkit::FileKindOfHead(head.data(), length);
+  const toolkit::i16 version = toolkit::DetectVersion(head.data(), length);
+  if (version < -1 || version >= toolkit::kVersionCount) __builtin_trap();
+  const toolkit::u16 looked = toolkit::u16(length < toolkit::kFileHeadSize ? length : toolkit::kFileHeadSize);
+  if (version >= 0 && !(toolkit::gToolkitContext->ac1013 == 1 || toolkit::FindTextInFileHead(head.data(), looked, toolkit::kVersionStrings[version]))) __builtin_trap();
+  if (kind != toolkit::kFileKindDwg) toolkit::FindTextInFileHead(head.data(), looked, "SECTION");
+  return version < 0 ? Refused("the head names no version") : Accepted();
 }
 
 Outcome ReadDxfGroups(const std::uint8_t* data, std::size_t size) {

@@ -6,6 +6,7 @@
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "DxfGroups.h"
+#include "FileHead.h"
 #include "HeaderRecord.h"
 #include "Objects.h"
 #include "ToolkitContext.h"
@@ -121,15 +122,11 @@ i16 DxfReadHeaderVariable(Drawing* drawing, HeaderRecord* header) {
   if (!current) return group.refused ? 0 : Fail(kErrDxfHeaderVariable, "the file ends inside its HEADER section");
 
   if (std::strncmp(header->acadver, "AC2.1", 5) == 0) std::strcpy(header->acadver, "AC1002");
-  drawing->version = kVersionAC1009;
-  bool known = false;
-  for (int code = 0; code < kVersionCount; ++code) {
-    if (std::strcmp(header->acadver, kVersionStrings[code]) == 0) {
-      drawing->version = i16(code);
-      known = true;
-    }
+  drawing->version = VersionCodeFromString(header->acadver);
+  if (drawing->version < 0) {
+    drawing->version = kVersionAC1009;
+    std::strcpy(header->acadver, kVersionStrings[kVersionAC1009]);
   }
-  if (!known) std::strcpy(header->acadver, kVersionStrings[kVersionAC1009]);
 
   for (i16& reference : context.headerReferences) reference = 0;
   const char* linetype = context.headerNames[kNameCelType];
