@@ -340,7 +340,9 @@ Outcome ReadDxfGroups(const std::uint8_t* data, std::size_t size) {
   const toolkit::DxfGroup& group = toolkit::gToolkitContext->group;
   auto checkGroup = [&] {
     const char* text = toolkit::DxfGroupText();
-    if (group.textLength > toolkit::kDxfMaxTextLength || std::strlen(text) != group.textLength) __builtin_trap();
+    if (group.textLength > toolkit::kDxfMaxTextLength) __builtin_trap();
+    // A binary chunk's bytes are kept as they are, zeros among them; every other value is a text.
+    if (group.kind != toolkit::kDxfChunk && std::strlen(text) != group.textLength) __builtin_trap();
   };
 
   // Every group in turn.
