@@ -29,6 +29,12 @@ const Target* Targets(std::size_t* count) {
       {"tokens", ReadTokens},
       {"file_names", ReadFileNames},
       {"win_dialog", ReadWinDialog},
+      {"toolkit_init_data", ReadToolkitInitData},
+      {"toolkit_lines", ReadToolkitLines},
+      {"toolkit_shapes", ReadToolkitShapes},
+      {"dwg_objects", ReadDwgObjects},
+      {"dxf_groups", ReadDxfGroups},
+      {"drawing_head", ReadDrawingHead},
       {"view_record", ReadViewRecord},
   };
   *count = std::size(targets);

@@ -60,6 +60,21 @@ Outcome ReadTokens(const std::uint8_t* data, std::size_t size);
 Outcome ReadFileNames(const std::uint8_t* data, std::size_t size);
 // A Windows-style dialog template ('WDLG'), and the dialog items made from it.
 Outcome ReadWinDialog(const std::uint8_t* data, std::size_t size);
+// The drawing toolkit's init data file, started from as a file and through the stream callbacks.
+Outcome ReadToolkitInitData(const std::uint8_t* data, std::size_t size);
+// Lines through the drawing toolkit's paged input file (the first byte chooses the capacity).
+Outcome ReadToolkitLines(const std::uint8_t* data, std::size_t size);
+// A shape font file (".shx") through the drawing toolkit's look-ups: every shape number, and the
+// names found.
+Outcome ReadToolkitShapes(const std::uint8_t* data, std::size_t size);
+// An R13/R14 object region (its first four bytes the map's offset): object heads one after
+// another, the object map, the objects through it and a control object.
+Outcome ReadDwgObjects(const std::uint8_t* data, std::size_t size);
+// DXF groups (the first byte chooses ASCII or binary with two- or one-byte codes): every group,
+// the header variables, table records and objects.
+Outcome ReadDxfGroups(const std::uint8_t* data, std::size_t size);
+// A drawing file's head: its kind and version.
+Outcome ReadDrawingHead(const std::uint8_t* data, std::size_t size);
 
 // Runs an entry with no reason noted from before.
 Outcome Run(Entry entry, const std::uint8_t* data, std::size_t size);

@@ -1,0 +1,331 @@
+#include "BufferedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "Refusal.h"
+#include "ToolkitMemory.h"
+
+namespace toolkit {
+namespace {
+
+constexpr u8 kCR = 13;
+constexpr u8 kLF = 10;
+// The descriptor's position is not known (after a failed read): the next load seeks.
+constexpr u32 kUnknownPosition = 0xFFFFFFFFu;
+// Offsets are 32-bit; a file must end early enough that no page position wraps.
+constexpr long long kLargestFile = 0xFFFFE000LL;
+
+// One clock for all open files: every use of a page stamps it.
+u32 gUseClock = 0;
+BufferedFileErrorHook gErrorHook = nullptr;
+
+long SystemRead(int descriptor, void* buffer, unsigned long count) {
+  return long(::read(descriptor, buffer, count));
+}
+long long SystemSeek(int descriptor, long long offset) {
+  return ::lseek(descriptor, off_t(offset), SEEK_SET);
+}
+const DescriptorCalls kSystemCalls{SystemRead, SystemSeek};
+const DescriptorCalls* gCalls = &kSystemCalls;
+
+void ReportError(int code) {
+  if (gErrorHook) gErrorHook(code);
+}
+
+i32 NextStamp() { return i32(gUseClock++); }
+
+void FreePages(BufferedFile* file) {
+  for (PageDescriptor& page : file->pages) {
+    ToolkitFree(page.buffer);
+    page.buffer = nullptr;
+    page.offset = -1;
+  }
+}
+
+// Up to a page from the descriptor at the page position: the bytes read, 0 at the end. A read
+// the descriptor refuses is reported and tried again, then counts as the end.
+long ReadPageBytes(BufferedFile* file, u8* buffer) {
+  for (int attempt = 0; attempt < kPageReadAttempts; ++attempt) {
+    bool failed = false;
+    if (file->loadedEnd != file->pagePosition && gCalls->seek(file->descriptor, file->pagePosition) < 0) failed = true;
+    long got = 0;
+    while (!failed && got < kPageSize) {
+      const long n = gCalls->read(file->descriptor, buffer + got, static_cast<unsigned long>(kPageSize - got));
+      if (n < 0) failed = true;
+      if (n <= 0) break;
+      got += n;
+    }
+    if (!failed) {
+      file->loadedEnd = file->pagePosition + u32(got);
+      return got;
+    }
+    file->loadedEnd = kUnknownPosition;
+    ReportError(1);
+  }
+  return -1;
+}
+
+// The descriptor to load a new page into: the first free one, else the least recently used.
+int ChoosePage(BufferedFile* file) {
+  int chosen = -1;
+  for (int i = 0; i < kPageCount; ++i) {
+    PageDescriptor& page = file->pages[i];
+    if (page.offset < 0) return i;
+    // A clock that has wrapped must not pin a page.
+    if (page.stamp < 0) page.stamp = 0;
+    if (chosen < 0 || page.stamp < file->pages[chosen].stamp) chosen = i;
+  }
+  return chosen;
+}
+
+void MakeCurrent(BufferedFile* file, int index) {
+  PageDescriptor& page = file->pages[index];
+  file->currentPage = i16(index);
+  file->pageStart = page.buffer;
+  file->pageFill = page.fill;
+  file->bytesLeft = page.fill;
+  file->readIndex = 0;
+  page.stamp = NextStamp();
+}
+
+// Makes the page at the page position current, from a kept page or from the descriptor.
+void LoadPage(BufferedFile* file) {
+  file->currentPage = -1;
+  for (int i = 0; i < kPageCount; ++i) {
+    if (file->pages[i].offset == (long long)file->pagePosition) {
+      MakeCurrent(file, i);  // the end flag stays as it was
+      return;
+    }
+  }
+  const int index = ChoosePage(file);
+  PageDescriptor& page = file->pages[index];
+  const long got = ReadPageBytes(file, page.buffer);
+  // A page that could not be read is not kept: a later visit tries again.
+  page.offset = got < 0 ? -1 : (long long)file->pagePosition;
+  page.fill = u16(got < 0 ? 0 : got);
+  MakeCurrent(file, index);
+  file->endFlag = page.fill == 0 ? 1 : 0;
+}
+
+// Moves on to the page after the current one; false when there is none (the end flag is set).
+bool NextPage(BufferedFile* file) {
+  const u32 before = file->pagePosition;
+  file->pagePosition += file->pageFill;
+  if (file->pagePosition == before) {
+    file->endFlag = 1;
+    return false;
+  }
+  LoadPage(file);
+  if (file->bytesLeft > 0) return true;
+  // The empty page past the last byte may be a kept one, which leaves the flag as it was.
+  file->endFlag = 1;
+  return false;
+}
+
+void Touch(BufferedFile* file) {
+  if (file->currentPage >= 0) file->pages[file->currentPage].stamp = NextStamp();
+}
+
+// The index of the first CR or LF among the n bytes, or n: eight bytes at a time, a byte equal
+// to either found by the zero-byte test on the word exclusive-or'd with it.
+u32 FindLineEnd(const u8* p, u32 n) {
+  u32 i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      const std::uint64_t lf = word ^ (kOnes * kLF), cr = word ^ (kOnes * kCR);
+      const std::uint64_t found = ((lf - kOnes) & ~lf & kHigh) | ((cr - kOnes) & ~cr & kHigh);
+      // Only bytes after a true find can be false finds, so the lowest one is exact.
+      if (found) return i + u32(std::countr_zero(found) >> 3);
+    }
+  }
+  for (; i < n; ++i)
+    if (p[i] == kLF || p[i] == kCR) return i;
+  return n;
+}
+
+}  // namespace
+
+BufferedFile* BufferedFileOpen(const char* name) {
+  void* block = ToolkitAlloc(sizeof(BufferedFile));
+  if (!block) {
+    ReportError(2);
+    return vlcore::Refuse<BufferedFile*>(nullptr, "no memory for the file's pages");
+  }
+  auto* file = new (block) BufferedFile{};
+  file->descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
+  const char* refusal = nullptr;
+  struct stat st;
+  if (file->descriptor < 0)
+    refusal = "the file cannot be opened";
+  else if (::fstat(file->descriptor, &st) != 0 || !S_ISREG(st.st_mode))
+    refusal = "the file is not a regular file";
+  else if (st.st_size >= kLargestFile)
+    refusal = "the file is 4 GiB or larger";
+  if (refusal) {
+    if (file->descriptor >= 0) ::close(file->descriptor);
+    ToolkitFree(file);
+    return vlcore::Refuse<BufferedFile*>(nullptr, refusal);
+  }
+  file->currentPage = -1;
+  for (PageDescriptor& page : file->pages) page = PageDescriptor{nullptr, -1, 0, -1};
+  for (int i = 0; i < kPageCount; ++i) {
+    file->pages[i].buffer = static_cast<u8*>(ToolkitAlloc(kPageSize));
+    if (!file->pages[i].buffer) {
+      ReportError(2);
+      BufferedFileClose(file);
+      return vlcore::Refuse<BufferedFile*>(nullptr, "no memory for the file's pages");
+    }
+  }
+  BufferedFileSeek(file, 0, 0);
+  if (file->endFlag) {
+    BufferedFileClose(file);
+    return vlcore::Refuse<BufferedFile*>(nullptr, "the file is empty");
+  }
+  return file;
+}
+
+i16 BufferedFileClose(BufferedFile* file) {
+  if (!file) return -1;
+  FreePages(file);
+  const int result = file->descriptor >= 0 ? ::close(file->descriptor) : 0;
+  ToolkitFree(file);
+  return i16(result == 0 ? 0 : -1);
+}
+
+u32 BufferedFileTell(const BufferedFile* file) { return file->pagePosition + u32(file->readIndex); }
+
+i16 BufferedFileSeek(BufferedFile* file, i32 offset, i16 origin) {
+  const u32 target = origin == 1 ? BufferedFileTell(file) + u32(offset) : u32(offset);
+  file->endFlag = 0;
+  if (file->currentPage >= 0 && target >= file->pagePosition && target - file->pagePosition < file->pageFill) {
+    const i32 distance = i32(target - file->pagePosition);
+    file->readIndex = distance;
+    file->bytesLeft = file->pageFill - distance;
+    return 0;
+  }
+  file->pagePosition = target - target % kPageSize;
+  LoadPage(file);
+  const i32 distance = i32(target - file->pagePosition);
+  file->readIndex = distance;
+  file->bytesLeft = file->pageFill - distance;
+  return 0;
+}
+
+int BufferedFileGetByte(BufferedFile* file) {
+  Touch(file);
+  if (file->bytesLeft <= 0 && !NextPage(file)) return 0;
+  --file->bytesLeft;
+  return file->pageStart[file->readIndex++];
+}
+
+u32 BufferedFileRead(void* destination, u32 itemSize, u32 count, BufferedFile* file) {
+  const unsigned long long total = (unsigned long long)itemSize * count;
+  if (total < 1) return 0;
+  auto* out = static_cast<u8*>(destination);
+  unsigned long long copied = 0;
+  Touch(file);
+  while (copied < total && !file->endFlag) {
+    if (file->bytesLeft <= 0 && !NextPage(file)) break;
+    const unsigned long long n = std::min<unsigned long long>(u32(file->bytesLeft), total - copied);
+    std::memcpy(out + copied, file->pageStart + file->readIndex, std::size_t(n));
+    copied += n;
+    file->readIndex += i32(n);
+    file->bytesLeft -= i32(n);
+  }
+  return u32(copied / itemSize);
+}
+
+char* BufferedFileReadLine(char* destination, u32 capacity, BufferedFile* file) {
+  if (capacity < 2 || file->endFlag) return nullptr;
+  // The n-th byte of a long line is never read: it starts the next piece.
+  const u32 room = capacity - 1;
+  u32 copied = 0;
+  u8 last = 0;
+  Touch(file);
+  while (copied < room) {
+    if (file->bytesLeft <= 0) {
+      const int c = BufferedFileGetByte(file);
+      if (file->endFlag) break;
+      destination[copied++] = char(c);
+      if (c == kCR || c == kLF) {
+        last = u8(c);
+        break;
+      }
+      continue;
+    }
+    // Straight from the page: up to the line end, the page end or the room.
+    const u8* p = file->pageStart + file->readIndex;
+    const u32 available = std::min(u32(file->bytesLeft), room - copied);
+    const u32 end = FindLineEnd(p, available);
+    const u32 take = end < available ? end + 1 : available;
+    std::memcpy(destination + copied, p, take);
+    copied += take;
+    file->readIndex += i32(take);
+    file->bytesLeft -= i32(take);
+    if (end < available) {
+      last = p[end];
+      break;
+    }
+  }
+  destination[copied] = 0;
+  // CR LF and LF CR end one line: the partner is consumed; the end of the file right after the
+  // line end leaves the line read normally.
+  if (last && !file->endFlag) {
+    const u8 partner = last == kCR ? kLF : kCR;
+    if (file->bytesLeft > 0) {
+      if (file->pageStart[file->readIndex] == partner) {
+        ++file->readIndex;
+        --file->bytesLeft;
+      }
+    } else {
+      const int c = BufferedFileGetByte(file);
+      if (file->endFlag)
+        file->endFlag = 0;
+      else if (c != partner)
+        BufferedFileUnreadByte(c, file);
+    }
+  }
+  return destination + copied;
+}
+
+i16 BufferedFileUnreadByte(int byte, BufferedFile* file) {
+  if (file->currentPage < 0) return 0;
+  if (file->readIndex <= 0) {
+    // At the start of a page the byte belongs to the page before.
+    const u32 position = BufferedFileTell(file);
+    if (position == 0) return 0;
+    BufferedFileSeek(file, i32(position - 1), 0);
+    if (file->bytesLeft <= 0) return 0;
+    file->pageStart[file->readIndex] = u8(byte);
+    return 1;
+  }
+  --file->readIndex;
+  file->pageStart[file->readIndex] = u8(byte);
+  ++file->bytesLeft;
+  file->endFlag = 0;
+  return 1;
+}
+
+i16 BufferedFileAtEnd(const BufferedFile* file) { return file->endFlag; }
+
+u32 BufferedFileLength(const BufferedFile* file) {
+  struct stat st;
+  return ::fstat(file->descriptor, &st) == 0 ? u32(st.st_size) : 0;
+}
+
+void SetBufferedFileErrorHook(BufferedFileErrorHook hook) { gErrorHook = hook; }
+
+void SetDescriptorCallsForTesting(const DescriptorCalls* calls) { gCalls = calls ? calls : &kSystemCalls; }
+
+}  // namespace toolkit

@@ -1,0 +1,86 @@
+// BufferedFile: the paged random-access input file of every file the toolkit reads (drawings,
+// the init data file, shape fonts). The file is read through a low-level descriptor in pages of
+// 8192 bytes, up to eight kept per file; when a ninth is needed the least recently used page is
+// replaced, by one use clock shared by all open files. A page load that follows a sequential
+// read needs no seek.
+//
+// Reads report nothing themselves: the end flag (BufferedFileAtEnd) is set once a read found no
+// more data, and every caller tests it after reading. A seek clears it.
+#pragma once
+
+#include "ToolkitTypes.h"
+
+namespace toolkit {
+
+inline constexpr int kPageCount = 8;
+inline constexpr int kPageSize = 8192;
+// A page read the descriptor refuses is tried this often before the file counts as ended.
+inline constexpr int kPageReadAttempts = 3;
+
+struct PageDescriptor {
+  u8* buffer;       // kPageSize bytes, allocated at open
+  long long offset; // file offset of the page; -1 while the descriptor is free
+  u16 fill;         // bytes read into it
+  i32 stamp;        // use clock at its last use; -1 at open
+};
+
+struct BufferedFile {
+  u32 loadedEnd;     // file offset just after the last byte the descriptor delivered
+  u32 pagePosition;  // file offset of the first byte of the current page
+  int descriptor;
+  i32 bytesLeft;     // bytes of the current page not yet consumed (negative past the end)
+  u16 pageFill;      // valid bytes in the current page
+  i32 readIndex;     // next byte to deliver, counted from the page start
+  u8* pageStart;     // the current page's buffer
+  i16 endFlag;       // 1 once a read found no more data; cleared by a seek
+  i16 currentPage;   // index of the current page descriptor; -1 while none
+  PageDescriptor pages[16];  // kPageCount of them used
+};
+
+// Opens the file for binary reading and loads its first page; null (with a refusal noted) when
+// it cannot be opened, is not a regular file, is empty, is 4 GiB or larger, or its pages cannot
+// be allocated (the error hook then gets 2).
+BufferedFile* BufferedFileOpen(const char* name);
+// Frees the pages and the file; the result of closing the descriptor (0, or -1).
+i16 BufferedFileClose(BufferedFile* file);
+// The byte position of the next read.
+u32 BufferedFileTell(const BufferedFile* file);
+// Origin 1: relative to the current position; any other value: absolute (there is no seek from
+// the end). Clears the end flag. A target beyond the end is allowed: the next read finds the
+// end. Offsets are taken modulo 2^32, as the file's positions are. Always 0.
+i16 BufferedFileSeek(BufferedFile* file, i32 offset, i16 origin);
+// The next byte; past the end 0 with the end flag set.
+int BufferedFileGetByte(BufferedFile* file);
+// Copies up to itemSize × count bytes; the number of whole items copied. A short read sets the
+// end flag.
+u32 BufferedFileRead(void* destination, u32 itemSize, u32 count, BufferedFile* file);
+// Reads one line into destination (capacity bytes, the terminating zero included): the bytes up
+// to and including the first CR or LF. A CR LF or LF CR pair ends one line, its second byte
+// consumed and not stored. A line longer than capacity − 1 bytes is given in pieces of that
+// many, none of its bytes lost. The position of the terminating zero; null when the end flag is
+// already set or the capacity holds no byte of text (below 2). At the end of the file the
+// last piece comes without a line end and with the end flag set.
+char* BufferedFileReadLine(char* destination, u32 capacity, BufferedFile* file);
+// Pushes the byte back so that it is read next and clears the end flag; 1, or 0 at the very
+// start of the file.
+i16 BufferedFileUnreadByte(int byte, BufferedFile* file);
+i16 BufferedFileAtEnd(const BufferedFile* file);
+// The length of the file in bytes.
+u32 BufferedFileLength(const BufferedFile* file);
+
+// The layer's error hook: 1 a page read failed (it is tried again up to kPageReadAttempts times,
+// then the file counts as ended), 2 no memory for the pages at open. None is installed in the
+// program: the failures show as a short read or a refused open.
+using BufferedFileErrorHook = void (*)(int code);
+void SetBufferedFileErrorHook(BufferedFileErrorHook hook);
+
+// Test hook: how the layer reads and positions the descriptor (null restores the system's
+// read and lseek). read answers the bytes read, 0 at the end, -1 on failure; seek moves to an
+// absolute offset and answers it, or -1.
+struct DescriptorCalls {
+  long (*read)(int descriptor, void* buffer, unsigned long count);
+  long long (*seek)(int descriptor, long long offset);
+};
+void SetDescriptorCallsForTesting(const DescriptorCalls* calls);
+
+}  // namespace toolkit

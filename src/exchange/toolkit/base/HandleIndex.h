@@ -1,0 +1,48 @@
+// The HandleIndex: a drawing's B-tree from each record's Handle to the StorageList node that
+// holds the record, so that any record is reached by handle without walking its list. Order 11:
+// every node but the root holds 11 to 22 entries, the root 1 to 22. A Handle is entered once.
+// Nodes are read and written in place (the drawing keeps no cache of node images).
+#pragma once
+
+#include <cstdint>
+
+#include "Handles.h"
+#include "ToolkitTypes.h"
+
+namespace toolkit {
+
+struct ListNode;
+
+inline constexpr int kIndexOrder = 11;
+inline constexpr int kIndexMaxEntries = 2 * kIndexOrder;
+
+struct IndexEntry {
+  std::uint64_t key;  // the Handle as a number (HandleValue)
+  ListNode* value;
+};
+
+struct IndexNode {
+  i16 count;
+  IndexEntry entries[kIndexMaxEntries];         // sorted, no two alike
+  IndexNode* children[kIndexMaxEntries + 1];    // all null in a leaf
+};
+
+// The index fields of a drawing.
+struct HandleIndex {
+  IndexNode* root;  // null while empty
+};
+
+void HandleIndexInit(HandleIndex* index);
+// 1 entered; 2 already present (kErrIndexDuplicate, the Handle's halves in the error detail;
+// nothing changes); 0 out of memory for a split or a new root (kErrIndexNoMemoryInsert, the
+// error callback given kReasonOutOfMemory; nothing changes).
+i16 HandleIndexInsert(HandleIndex* index, const Handle& handle, ListNode* value);
+// The node stored for the Handle, or null.
+ListNode* HandleIndexLookup(const HandleIndex* index, const Handle& handle);
+// 1 removed; 4 not present; 5 out of memory for the deletion's work area (kErrIndexNoMemoryDelete;
+// nothing changes).
+i16 HandleIndexDelete(HandleIndex* index, const Handle& handle);
+// Frees every node (children before their parent); the index is empty afterwards.
+void HandleIndexFreeTree(HandleIndex* index);
+
+}  // namespace toolkit

@@ -1,0 +1,27 @@
+// The toolkit's memory: every block it holds comes from ToolkitAlloc and goes back through
+// ToolkitFree, and every record move goes through ToolkitMemCopy.
+#pragma once
+
+#include "ToolkitTypes.h"
+
+namespace toolkit {
+
+// size bytes of uninitialised memory, or null when none is left (a size of 0 gives a block of
+// its own). Exhaustion is reported only by the null: callers set their own error numbers.
+void* ToolkitAlloc(u32 size);
+// Frees a block of ToolkitAlloc (null is ignored); 1.
+i16 ToolkitFree(void* block);
+// Copies count bytes (at most 65535 a call); 1.
+i16 ToolkitMemCopy(void* destination, const void* source, u16 count);
+// The start-up and shut-down hook: 1.
+i16 ToolkitTrue();
+
+// Test hooks.
+// The next `successes` allocations succeed and the one after fails; with `always` every later
+// one fails too, until the hook is cleared. A negative count clears it.
+void FailToolkitAllocAfter(long successes, bool always = false);
+// Allocations made since the process started (failed ones included), and blocks not yet freed.
+long ToolkitAllocCount();
+long ToolkitLiveBlocks();
+
+}  // namespace toolkit

@@ -1,0 +1,154 @@
+// The Drawing: the toolkit's in-memory drawing database, one heap record holding a drawing's
+// header record, its tables, its block and entity lists, its non-graphical objects, classes,
+// handle index and handle counter, and, while a file is open, the file and the reading state.
+// The same record serves as the write context of a save. The table records are in
+// TableRecords.h, the table cursors in DrawingTables.h, the entity lists in EntityLists.h.
+#pragma once
+
+#include <cstdio>
+
+#include "BitStreams.h"
+#include "HandleIndex.h"
+#include "HeaderRecord.h"
+#include "Handles.h"
+#include "ShapeFonts.h"
+#include "ToolkitTypes.h"
+
+namespace toolkit {
+
+struct BufferedFile;
+struct ReaderSlotTable;
+struct StorageList;
+struct TempStream;
+
+// The twelve table lists, in the drawing's order.
+enum DrawingTable : int {
+  kListLayer,
+  kListLinetype,
+  kListUcs,
+  kListView,
+  kListVport,
+  kListViewportEntities,
+  kListDimStyle,
+  kListAppId,
+  kListBlock,
+  kListStyle,
+  kListClass,
+  kListObjects,
+  kDrawingListCount
+};
+
+// The classes whose numbers a drawing keeps (0 while the drawing has no such class).
+enum KnownClass : int {
+  kClassOle2Frame,
+  kClassHatch,
+  kClassLwPolyline,
+  kClassImage,
+  kClassXRecord,
+  kClassIdBuffer,
+  kClassDictionaryVar,
+  kClassImageDef,
+  kClassImageDefReactor,
+  kClassRasterVariables,
+  kClassSpatialFilter,
+  kClassSortEntsTable,
+  kClassLayerIndex,
+  kClassSpatialIndex,
+  kClassObjectPtr,
+  kKnownClassCount
+};
+
+// The table-control handles, one per symbol table.
+enum ControlHandle : int {
+  kControlBlockRecord,
+  kControlLayer,
+  kControlStyle,
+  kControlLinetype,
+  kControlView,
+  kControlUcs,
+  kControlVport,
+  kControlAppId,
+  kControlDimStyle,
+  kControlViewportEntity,
+  kControlHandleCount
+};
+
+// What kind of file a drawing was read from.
+enum : i8 { kFileKindDwg = 0, kFileKindAsciiDxf = 1, kFileKindBinaryDxf = 2 };
+
+struct Drawing {
+  char fileName[256];
+  HeaderRecord* header;
+  Handle controls[kControlHandleCount];
+  Handle mlineStyleDictionary;
+  Handle groupDictionary;
+  Handle namedObjectDictionary;
+  Handle modelSpaceBlock;
+  Handle paperSpaceBlock;
+  Handle byBlockLinetype;
+  Handle byLayerLinetype;
+  Handle layoutBlockEntities[4];   // BLOCK and ENDBLK of model space, then of paper space
+  u8 loading;                      // 1 while a file is being loaded
+  TempStream* pendingBlockReferences[2];
+  TempStream* pendingStreams[2];   // their open writers
+  i16 classNumbers[kKnownClassCount];
+  TempStream* workStreams[3];
+  HandleIndex index;
+  u8 noFile;                       // 1 while no input file is open
+  StorageList* modelSpace;
+  StorageList* paperSpace;
+  i8 fileKind;                     // 0 DWG, 1 ASCII DXF, 2 binary DXF
+  i16 outputVersion;
+  i16 version;                     // VersionCode of the loaded file or the new drawing
+  ShapeCache shapeCache;
+  ShapeFont* fonts;                // the drawing's own shape fonts
+  StorageList* lists[kDrawingListCount];
+  TempStream* moreWorkStreams[2];
+  Handle currentObject;
+  i32 blockRecordExtras[2];        // model space, paper space
+  BufferedFile* file;              // valid while noFile is 0
+  ReaderSlotTable* reader;
+  Handle handSeed;                 // the next Handle to give out
+  BitReaderState bits;             // the bit reader over this drawing's file or a stream
+  ObjectMap objectMap;             // where the objects of an R13/R14 file lie
+  u32 dxfObjectsStart;             // where a DXF file's OBJECTS section begins; 0 without one
+  // Whether an entity read without a Handle gets the next one: of the layouts, of block
+  // definitions (set from the version, the file kind and HANDLING once the header is read).
+  u8 layoutEntityHandles;
+  u8 blockEntityHandles;
+
+  // ---- As the write context of a save ----
+  std::FILE* output;               // the output file
+  u8 outputClosed;                 // the output was closed already (an abandoned write)
+  u8 dxf;                          // 1 for either DXF kind
+  u8* workBuffer;                  // the context's work-buffer size
+  u32 tableCounts[10];             // BLOCK, LAYER, LTYPE, STYLE, VIEW, UCS, VPORT, DIMSTYLE, APPID, VX
+  u32 readerWords[3];
+  i16 byLayerIndex;                // the ByLayer and ByBlock linetype indexes
+  i16 byBlockIndex;
+  i16 r12RecordSizes[10];          // BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE, VX
+  BitWriterState writer;           // the bit writer of R13/R14 output
+  // The writers' per-file state (their handle cache).
+  u8 writerBytes[10];
+  Handle writerHandles[5];
+  char writerNames[5][33];
+};
+
+// A new drawing: its lists made, every class number 0, no file (noFile 1), an empty index; the
+// error number 0. Null on failure: kErrNoMemoryForDrawing, or kErrNoMemoryList from a list.
+Drawing* AllocDrawing();
+// Makes the twelve lists (in the order LAYER, LTYPE, UCS, VIEW, VPORT, viewport-entity
+// references, DIMSTYLE, APPID, BLOCK, CLASS, STYLE, OBJECTS); 0, with the ones made freed, when
+// one cannot be.
+i16 InitDrawingLists(Drawing* drawing);
+i16 GetFileKind(const Drawing* drawing);
+i16 GetVersionCode(const Drawing* drawing);
+// The current records of a new drawing: text style and dimension text style the first text
+// style, layer the first layer, linetype the first linetype, dimension style the first one, the
+// two UCSs none; 1.
+i16 SelectCurrentRecords(Drawing* drawing, CurrentRecordHandles* current);
+
+// The drawing's handle counter (and the header's copy of it).
+i16 NextHandle(Drawing* drawing, Handle* out);
+
+}  // namespace toolkit

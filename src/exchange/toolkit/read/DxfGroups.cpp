@@ -1,0 +1,527 @@
+#include "DxfGroups.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "BitReader.h"
+#include "BufferedFile.h"
+#include "Drawing.h"
+#include "DwgFormat.h"
+#include "Handles.h"
+#include "TableRecords.h"
+#include "TempStream.h"
+#include "ToolkitContext.h"
+
+namespace toolkit {
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943334;
+
+char* Text() { return reinterpret_cast<char*>(gToolkitContext->inputBuffer); }
+
+const char* SkipBlanks(const char* p, const char* end) {
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  return p;
+}
+
+// Zeros, denormals, infinities and NaNs are +0.0, as in the binary forms.
+double Cleaned(double value) { return std::isnormal(value) ? value : 0.0; }
+
+double ParseReal(const char* text, const char* end) {
+  const char* p = SkipBlanks(text, end);
+  if (p < end && *p == '+') ++p;
+  double value = 0.0;
+  const std::from_chars_result result = std::from_chars(p, end, value);
+  return result.ec == std::errc() ? Cleaned(value) : 0.0;
+}
+
+// An integer as the C library's conversion reads one: blanks, a sign and digits; 0 when there
+// are no digits or too many.
+std::int64_t ParseInteger(const char* text, const char* end) {
+  const char* p = SkipBlanks(text, end);
+  if (p < end && *p == '+') ++p;
+  std::int64_t value = 0;
+  const std::from_chars_result result = std::from_chars(p, end, value);
+  return result.ec == std::errc() ? value : 0;
+}
+
+// A double given to an integer field: truncated, 0 when it does not fit.
+std::int64_t Truncated(double value) {
+  return value > -9.2e18 && value < 9.2e18 ? std::int64_t(value) : 0;
+}
+
+void ClearValues(DxfGroup& group) {
+  group.shortValue = 0;
+  group.longValue = 0;
+  group.doubleValue = 0.0;
+  group.handleValue = Handle{};
+  group.binaryLength = 0;
+}
+
+// A failure of the input itself: the callback hears of it, the group reader answers 0.
+i16 Refuse(i32 number, const char* reason) {
+  gToolkitContext->group.refused = 1;
+  ReportToCallback(kReasonInconsistentData);
+  return Fail(number, reason);
+}
+
+// Converts the text in the input buffer by the group's kind (ASCII DXF).
+void ConvertText(DxfGroup& group) {
+  const char* text = Text();
+  const char* end = text + group.textLength;
+  switch (group.kind) {
+    case kDxfDouble: group.doubleValue = ParseReal(text, end); break;
+    case kDxfShort: group.shortValue = i16(u16(ParseInteger(text, end))); break;
+    case kDxfLong: group.longValue = i32(u32(ParseInteger(text, end))); break;
+    case kDxfHandle: HexToHandle(SkipBlanks(text, end), &group.handleValue); break;
+    default: break;
+  }
+}
+
+i16 ReadAsciiGroup(Drawing* drawing, DxfGroup& group) {
+  if (!DxfReadLine(drawing)) return 0;
+  const char* line = Text();
+  const char* end = line + group.textLength;
+  for (const char* p = line; p < end; ++p)
+    if ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) return Refuse(kErrDxfGroupCode, "a DXF group code holds letters");
+  const char* digits = SkipBlanks(line, end);
+  if (digits < end && *digits == '+') ++digits;
+  int code = 0;
+  const std::from_chars_result result = std::from_chars(digits, end, code);
+  if (result.ec != std::errc() || code < -32768 || code > 32767)
+    return Refuse(kErrDxfGroupCode, "a DXF group code is not a number");
+  if (!DxfReadLine(drawing)) return 0;
+  group.code = i16(code);
+  group.kind = DxfGroupKind(group.code, false);
+  ClearValues(group);
+  ConvertText(group);
+  return 1;
+}
+
+// Binary DXF: the value bytes straight from the file.
+bool ReadBytes(Drawing* drawing, void* bytes, u32 count) {
+  return count == 0 || BufferedFileRead(bytes, count, 1, drawing->file) == 1;
+}
+
+// A zero-terminated text into the input buffer.
+i16 ReadZeroTerminated(Drawing* drawing, DxfGroup& group) {
+  char* text = Text();
+  u32 length = 0;
+  for (;;) {
+    const int byte = BufferedFileGetByte(drawing->file);
+    if (BufferedFileAtEnd(drawing->file)) return Refuse(kErrDxfGroupCode, "a binary DXF text runs to the end of the file");
+    if (byte == 0) break;
+    if (length == kDxfMaxTextLength) return Refuse(kErrDxfLineTooLong, "a binary DXF text is too long");
+    text[length++] = char(byte);
+  }
+  text[length] = 0;
+  group.textLength = u16(length);
+  return 1;
+}
+
+template <typename Number>
+void GiveText(DxfGroup& group, Number value) {
+  char* text = Text();
+  const std::to_chars_result result = std::to_chars(text, text + 64, value);
+  *result.ptr = 0;
+  group.textLength = u16(result.ptr - text);
+}
+
+i16 ReadBinaryGroup(Drawing* drawing, DxfGroup& group) {
+  BufferedFile* file = drawing->file;
+  i32 code = 0;
+  if (drawing->version < kVersionAC1012) {
+    code = BufferedFileGetByte(file);
+    if (BufferedFileAtEnd(file)) return 0;
+    if (code == 255) {
+      u8 wide[2];
+      if (!ReadBytes(drawing, wide, 2)) return Refuse(kErrDxfGroupCode, "a binary DXF group code is cut short");
+      code = i16(u16(wide[0] | wide[1] << 8));
+    }
+  } else {
+    u8 wide[2];
+    const u32 read = u32(BufferedFileRead(wide, 1, 2, file));
+    if (read == 0) return 0;
+    if (read < 2) return Refuse(kErrDxfGroupCode, "a binary DXF group code is cut short");
+    code = i16(u16(wide[0] | wide[1] << 8));
+  }
+  group.code = i16(code);
+  group.kind = DxfGroupKind(group.code, true);
+  ClearValues(group);
+  u8 bytes[256];
+  switch (group.kind) {
+    case kDxfDouble:
+      if (!ReadBytes(drawing, bytes, 8)) break;
+      group.doubleValue = CleanDouble(bytes);
+      GiveText(group, group.doubleValue);
+      return 1;
+    case kDxfShort:
+      if (!ReadBytes(drawing, bytes, 2)) break;
+      group.shortValue = i16(u16(bytes[0] | bytes[1] << 8));
+      GiveText(group, group.shortValue);
+      return 1;
+    case kDxfLong:
+      if (!ReadBytes(drawing, bytes, 4)) break;
+      group.longValue = i32(u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24);
+      GiveText(group, group.longValue);
+      return 1;
+    case kDxfHexChunk:
+    case kDxfChunk: {
+      u8 length = 0;
+      if (!ReadBytes(drawing, &length, 1) || !ReadBytes(drawing, bytes, length)) break;
+      group.binaryLength = length;
+      if (group.kind == kDxfHexChunk) {
+        FormatHandleBytes(bytes, length, Text());
+        group.textLength = u16(2 * length);
+      } else {
+        std::memcpy(Text(), bytes, length);
+        Text()[length] = 0;
+        group.textLength = length;
+      }
+      return 1;
+    }
+    case kDxfHandle:
+      if (!ReadZeroTerminated(drawing, group)) return 0;
+      HexToHandle(Text(), &group.handleValue);
+      return 1;
+    case kDxfText:
+      return ReadZeroTerminated(drawing, group);
+  }
+  return Refuse(kErrDxfGroupCode, "a binary DXF value runs to the end of the file");
+}
+
+}  // namespace
+
+DxfValueKind DxfGroupKind(i16 code, bool binary) {
+  if ((code >= 10 && code <= 59) || (code >= 140 && code <= 147) || (code >= 210 && code <= 239) ||
+      (code >= 1010 && code <= 1059))
+    return kDxfDouble;
+  if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 289) ||
+      (code >= 1060 && code <= 1070))
+    return kDxfShort;
+  if ((code >= 90 && code <= 99) || code == 1071) return kDxfLong;
+  if (code == 5 || code == 105 || (code >= 320 && code <= 369) || code == 1005) return kDxfHandle;
+  if (binary && code == 310) return kDxfHexChunk;
+  if (binary && code == 1004) return kDxfChunk;
+  return kDxfText;
+}
+
+i16 DxfReadLine(Drawing* drawing) {
+  DxfGroup& group = gToolkitContext->group;
+  char* line = Text();
+  group.textLength = 0;
+  const char* end = BufferedFileReadLine(line, kInputBufferSize, drawing->file);
+  if (!end) {
+    line[0] = 0;
+    return 0;
+  }
+  u32 length = u32(end - line);
+  const bool ended = length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r');
+  if (length == 0) return 0;  // nothing was left to read
+  if (ended) --length;
+  if (!ended && !BufferedFileAtEnd(drawing->file)) {
+    // Longer than the buffer: the rest of the line is passed over.
+    while ((end = BufferedFileReadLine(line, kInputBufferSize, drawing->file)) != nullptr)
+      if (end > line && (end[-1] == '\n' || end[-1] == '\r')) break;
+    length = kInputBufferSize;
+  }
+  if (length > kDxfMaxTextLength) {
+    line[0] = 0;
+    return Refuse(kErrDxfLineTooLong, "a DXF line is longer than 2050 characters");
+  }
+  u32 cut = 0;
+  while (cut < length && (u8(line[cut]) >= 0x20 || line[cut] == '\t')) ++cut;
+  line[cut] = 0;
+  group.textLength = u16(cut);
+  return 1;
+}
+
+i16 DxfReadGroup(Drawing* drawing) {
+  DxfGroup& group = gToolkitContext->group;
+  group.refused = 0;
+  // A drawing without an input file reads as one that has ended.
+  if (!drawing->file) return 0;
+  for (;;) {
+    const i16 read = drawing->fileKind == kFileKindBinaryDxf ? ReadBinaryGroup(drawing, group) : ReadAsciiGroup(drawing, group);
+    if (!read) return 0;
+    if (group.code != 999) return 1;
+  }
+}
+
+const char* DxfGroupText() { return Text(); }
+
+i32 DxfGroupInteger() {
+  const DxfGroup& group = gToolkitContext->group;
+  switch (group.kind) {
+    case kDxfShort: return group.shortValue;
+    case kDxfLong: return group.longValue;
+    case kDxfDouble: return i32(u32(Truncated(group.doubleValue)));
+    default: return i32(u32(ParseInteger(Text(), Text() + group.textLength)));
+  }
+}
+
+double DxfGroupReal() {
+  const DxfGroup& group = gToolkitContext->group;
+  switch (group.kind) {
+    case kDxfShort: return group.shortValue;
+    case kDxfLong: return group.longValue;
+    case kDxfDouble: return group.doubleValue;
+    default: return ParseReal(Text(), Text() + group.textLength);
+  }
+}
+
+bool DxfGroupIs(i16 code, const char* text) { return gToolkitContext->group.code == code && std::strcmp(Text(), text) == 0; }
+
+u32 DxfMark(const Drawing* drawing) { return BufferedFileTell(drawing->file); }
+
+void DxfPutBack(Drawing* drawing, u32 mark) { BufferedFileSeek(drawing->file, i32(mark), 0); }
+
+// ---- Records ----
+
+namespace {
+
+// Copies the current text into a field of `size` bytes, cut to fit.
+void CopyText(char* field, u16 size) {
+  if (size == 0) return;
+  const std::size_t length = std::strlen(Text());
+  const std::size_t n = length < size - 1u ? length : size - 1u;
+  std::memcpy(field, Text(), n);
+  field[n] = 0;
+}
+
+i16 StoreDashGroup(i16 code, LinetypeRecord* record, const GroupDescriptor& row) {
+  ToolkitContext& context = *gToolkitContext;
+  if (code == 49) {
+    if (context.dashIndex < kLinetypeDashes) ++context.dashIndex;
+  }
+  if (context.dashIndex >= kLinetypeDashes) return 0;
+  LinetypeDash& dash = record->dashes[context.dashIndex < 0 ? 0 : context.dashIndex];
+  if (code == 9) {
+    const u16 fill = context.dashTextFill;
+    if (fill >= kLinetypeTextAreaSize) return 0;
+    CopyText(record->textArea + fill, u16(kLinetypeTextAreaSize - fill));
+    dash.textOffset = i16(fill);
+    context.dashTextFill = u16(fill + std::strlen(record->textArea + fill) + 1);
+    return 1;
+  }
+  u8* field = reinterpret_cast<u8*>(&dash) + (row.offset - offsetof(LinetypeRecord, dashes));
+  switch (row.kind) {
+    case kValueShort: {
+      const i16 value = i16(DxfGroupInteger());
+      std::memcpy(field, &value, sizeof value);
+      return 1;
+    }
+    case kValueDouble:
+    case kValueAngle: {
+      const double value = DxfGroupReal() * (row.kind == kValueAngle ? kDegreesToRadians : 1.0);
+      std::memcpy(field, &value, sizeof value);
+      return 1;
+    }
+    case kValueHandle:
+      std::memcpy(field, &context.group.handleValue, sizeof(Handle));
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+i16 DxfStoreGroupValue(i16 kind, i16 code, void* record) {
+  const GroupDescriptor* row = FindGroupDescriptor(kind, code);
+  if (!row) return 0;
+  if (kind == kTableLinetype && IsLinetypeDashCode(code))
+    return StoreDashGroup(code, static_cast<LinetypeRecord*>(record), *row);
+  u8* field = static_cast<u8*>(record) + row->offset;
+  switch (row->kind) {
+    case kValueByte:
+      *field = u8(DxfGroupInteger());
+      return 1;
+    case kValueShort: {
+      const i16 value = i16(DxfGroupInteger());
+      std::memcpy(field + 2 * row->element, &value, sizeof value);
+      return 1;
+    }
+    case kValueLong: {
+      const i32 value = DxfGroupInteger();
+      std::memcpy(field, &value, sizeof value);
+      return 1;
+    }
+    case kValueDouble:
+    case kValueAngle: {
+      const double value = DxfGroupReal() * (row->kind == kValueAngle ? kDegreesToRadians : 1.0);
+      std::memcpy(field + 8 * row->element, &value, sizeof value);
+      return 1;
+    }
+    case kValueText:
+    case kValueUpperText:
+      CopyText(reinterpret_cast<char*>(field), row->size);
+      if (row->kind == kValueUpperText) UpperCaseName(reinterpret_cast<char*>(field));
+      return 1;
+    case kValueHandle:
+      std::memcpy(field, &gToolkitContext->group.handleValue, sizeof(Handle));
+      return 1;
+    default:
+      return 0;  // a name reference: the loader finds the record by its name
+  }
+}
+
+void DxfClearXData() { gToolkitContext->xdataLength = 0; }
+
+namespace {
+
+// The y and z of an extended-data point: the next group when it has the code, else nothing read.
+double FollowingCoordinate(Drawing* drawing, i16 code) {
+  const u32 mark = DxfMark(drawing);
+  if (DxfReadGroup(drawing) && gToolkitContext->group.code == code) return gToolkitContext->group.doubleValue;
+  DxfPutBack(drawing, mark);
+  return 0.0;
+}
+
+}  // namespace
+
+i16 DxfReadXDataGroup(Drawing* drawing) {
+  ToolkitContext& context = *gToolkitContext;
+  const DxfGroup& group = context.group;
+  const i16 code = group.code;
+  u8 item[2 + 255];
+  u32 size = 1;
+  item[0] = u8(code - 1000);
+  auto put = [&](const void* value, u32 count) {
+    std::memcpy(item + size, value, count);
+    size += count;
+  };
+  switch (code) {
+    case 1000:
+    case 1001:
+    case 1003: {
+      const u8 length = u8(group.textLength < 255 ? group.textLength : 255);
+      put(&length, 1);
+      put(Text(), length);
+      break;
+    }
+    case 1002:
+      item[size++] = Text()[0] == '{' ? 0 : 1;
+      break;
+    case 1004: {
+      u8 bytes[255];
+      u16 count = 0;
+      if (group.kind == kDxfChunk) {
+        count = group.binaryLength;
+        std::memcpy(bytes, Text(), count);
+      } else {
+        HexToBytes(SkipBlanks(Text(), Text() + group.textLength), bytes, &count, sizeof bytes);
+      }
+      const u8 length = u8(count);
+      put(&length, 1);
+      put(bytes, length);
+      break;
+    }
+    case 1005:
+      put(group.handleValue.bytes, 8);
+      break;
+    case 1010:
+    case 1011:
+    case 1012:
+    case 1013: {
+      const double x = group.doubleValue;
+      const double y = FollowingCoordinate(drawing, i16(code + 10));
+      const double z = FollowingCoordinate(drawing, i16(code + 20));
+      put(&x, 8);
+      put(&y, 8);
+      put(&z, 8);
+      break;
+    }
+    case 1040:
+    case 1041:
+    case 1042:
+      put(&group.doubleValue, 8);
+      break;
+    case 1070:
+      put(&group.shortValue, 2);
+      break;
+    case 1071:
+      put(&group.longValue, 4);
+      break;
+    default:
+      return 0;
+  }
+  if (u32(context.xdataLength) + size > kObjectBufferSize) return 0;
+  std::memcpy(context.readObjectBuffer + context.xdataLength, item, size);
+  context.xdataLength = u16(context.xdataLength + size);
+  return 1;
+}
+
+namespace {
+
+// The handles of a "{ACAD_REACTORS" list up to its closing group 102 (or a group 0, put back).
+i16 ReadReactorList(Drawing* drawing, i32* count, TempStream** reactors) {
+  if (!*reactors && !(*reactors = TempStreamNew())) return 0;
+  TempStream* stream = TempStreamOpenAppend(*reactors);
+  if (!stream) return 0;
+  i16 result = 1;
+  for (;;) {
+    const u32 mark = DxfMark(drawing);
+    if (!DxfReadGroup(drawing)) {
+      result = gToolkitContext->group.refused ? 0 : Fail(kErrDxfNoEof, "the file ends inside a reactor list");
+      break;
+    }
+    const DxfGroup& group = gToolkitContext->group;
+    if (group.code == 102) break;
+    if (group.code == 0) {
+      DxfPutBack(drawing, mark);
+      break;
+    }
+    if (group.kind != kDxfHandle) continue;
+    if (!TempStreamWriteHandle(stream, group.handleValue)) {
+      result = 0;
+      break;
+    }
+    ++*count;
+  }
+  return TempStreamCloseAppend(stream) ? result : 0;
+}
+
+}  // namespace
+
+i16 DxfReadTableRecord(Drawing* drawing, i16 kind, void* record, u8* hasXData, i32* reactorCount,
+                       TempStream** reactors) {
+  ToolkitContext& context = *gToolkitContext;
+  const char* name = TableKindName(kind);
+  if (!name || !DxfGroupIs(0, name)) return 0;
+  if (kind == kTableLinetype) {
+    context.dashIndex = -1;
+    context.dashTextFill = drawing->version == kVersionAC1012 ? 1 : 0;
+  }
+  if (kind == kTableLayer) context.layerLinetypeName[0] = 0;
+  for (;;) {
+    const u32 mark = DxfMark(drawing);
+    if (!DxfReadGroup(drawing))
+      return context.group.refused ? 0 : Fail(kErrDxfNoEof, "the file ends inside a table record");
+    const i16 code = context.group.code;
+    if (code == 0) {
+      DxfPutBack(drawing, mark);
+      break;
+    }
+    if (code == 102 && std::strcmp(Text(), "{ACAD_REACTORS") == 0) {
+      if (!ReadReactorList(drawing, reactorCount, reactors)) return 0;
+      continue;
+    }
+    if (kind == kTableMlineStyle && code == 49) break;
+    if (kind == kTableLayer && code == 6) CopyText(context.layerLinetypeName, sizeof context.layerLinetypeName);
+    if (code >= 1000) {
+      if (DxfReadXDataGroup(drawing)) *hasXData = 1;
+      continue;
+    }
+    DxfStoreGroupValue(kind, code, record);
+  }
+  if (kind == kTableLinetype) {
+    // The record holds fifteen dashes, whatever the file announces.
+    i16& count = static_cast<LinetypeRecord*>(record)->dashCount;
+    count = count < 0 ? i16(0) : count > kLinetypeDashes ? i16(kLinetypeDashes) : count;
+  }
+  return 1;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,325 @@
+#include "ObjectFrames.h"
+
+#include <cstring>
+
+#include "BitWriter.h"
+#include "ByteReader.h"
+#include "Crc16.h"
+#include "Drawing.h"
+#include "DwgFormat.h"
+#include "OutputFile.h"
+#include "RecordBuffer.h"
+#include "Refusal.h"
+#include "TempStream.h"
+#include "ToolkitContext.h"
+#include "ToolkitFile.h"
+#include "XDataStream.h"
+
+namespace toolkit {
+namespace {
+
+u8* XDataBlock() { return gToolkitContext->writeObjectBuffer; }
+
+// The record cursor runs in the extended-data block while a group is encoded, and goes back to
+// where it was afterwards.
+struct XDataCursor {
+  ToolkitContext& context = *gToolkitContext;
+  u8* start = context.recordStart;
+  u8* cursor = context.recordCursor;
+  u8* end = context.recordEnd;
+  XDataCursor() {
+    if (!context.xdataCursor) context.xdataCursor = XDataBlock();
+    context.recordStart = XDataBlock();
+    context.recordEnd = XDataBlock() + kXDataBlockSize;
+    context.recordCursor = context.xdataCursor;
+  }
+  ~XDataCursor() {
+    context.xdataCursor = context.recordCursor;
+    context.recordStart = start;
+    context.recordCursor = cursor;
+    context.recordEnd = end;
+  }
+};
+
+i16 PutByte(u8 byte) { return PutRecordBytes(&byte, 1); }
+
+// A length byte and the characters (at most 255).
+i16 PutShortText(const char* text) {
+  const std::size_t length = strnlen(text, 255);
+  return PutByte(u8(length)) && PutRecordBytes(text, u32(length));
+}
+
+u32 ObjectBytes(const BitWriterState& state) {
+  return u32(state.flushCount) * kBitBufferSize + u32(state.cursor - state.buffer) + (state.mask != 256 ? 1 : 0);
+}
+
+// The bytes of the object at offsets [at, at + n): in the spill stream (which then holds the
+// whole object) or in the buffer.
+bool ReadObjectBytes(const BitWriterState& state, u32 at, u8* out, u32 n) {
+  if (!state.spill) {
+    std::memcpy(out, state.buffer + at, n);
+    return true;
+  }
+  TempStream* reader = TempStreamOpenRead(state.spill);
+  const bool read = reader && TempStreamSeek(reader, i32(at)) && TempStreamRead(reader, out, u16(n));
+  TempStreamCloseRead(reader);
+  return read;
+}
+
+void WriteObjectBytes(BitWriterState& state, u32 at, const u8* bytes, u32 n) {
+  if (state.spill)
+    TempStreamPatch(state.spill, i32(at), bytes, u16(n));
+  else
+    std::memcpy(state.buffer + at, bytes, n);
+}
+
+// Puts the object's bit size into the reserved field: 32 bits after the recorded mask, its four
+// bytes low first, each most significant bit first.
+bool PatchBitSize(BitWriterState& state, u32 objectBytes) {
+  const u32 first = state.placeholderOffset * 8 + u32(BitsUsed(state.placeholderMask));
+  const u32 byteAt = first / 8;
+  const u32 span = (first % 8 == 0 ? 4 : 5) < objectBytes - byteAt ? (first % 8 == 0 ? 4 : 5) : objectBytes - byteAt;
+  u8 bytes[5] = {};
+  if (!ReadObjectBytes(state, byteAt, bytes, span)) return false;
+  vlcore::ByteWriter value(vlcore::ByteOrder::kLittleEndian);
+  value.U32(state.objectBitSize);
+  for (u32 i = 0; i < 32; ++i) {
+    const int bit = (value.bytes()[i / 8] >> (7 - i % 8)) & 1;
+    const u32 position = first % 8 + i;
+    const u8 mask = u8(0x80 >> (position % 8));
+    u8& target = bytes[position / 8];
+    target = bit ? u8(target | mask) : u8(target & ~mask);
+  }
+  WriteObjectBytes(state, byteAt, bytes, span);
+  return true;
+}
+
+void FreeSpill(BitWriterState& state) {
+  if (state.spillWriter) TempStreamCloseWrite(state.spillWriter);
+  TempStreamFree(state.spill);
+  state.spill = state.spillWriter = nullptr;
+}
+
+// Writes bytes to the file and into the CRC.
+bool WriteCounted(Drawing* context, const u8* bytes, u32 n, u16* crc) {
+  *crc = Crc16(*crc, bytes, n);
+  for (u32 at = 0; at < n; at += 0x8000) {
+    const u32 piece = n - at < 0x8000 ? n - at : 0x8000;
+    if (!WriteBytes(bytes + at, u16(piece), context)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void StartObjectBits(Drawing* context) {
+  BeginBitWriter(context, context->output ? u32(ToolkitFileTell(context->output)) : 0);
+  context->writer.spill = context->writer.spillWriter = nullptr;
+  context->writer.placeholderMask = 0;  // no reserved field until BeginObject makes one
+}
+
+i16 BeginObject(Drawing* context, u16 type, const Handle& handle, u8 code, TempStream* xdata, TempStream* graphics,
+                bool entity) {
+  StartObjectBits(context);
+  i16 result = WriteBitShort(type) == 1 && WriteBitHandle(handle, code) == 1 && WriteExtendedData(xdata, context) == 1
+                   ? 1
+                   : -1;
+  if (entity) {
+    if (WriteBit(graphics ? 1 : 0) != 1 || (graphics && WriteGraphicsData(graphics) != 1)) result = -1;
+  }
+  BitWriterState& state = context->writer;
+  state.placeholderOffset = u32(state.flushCount) * kBitBufferSize + u32(state.cursor - state.buffer);
+  state.placeholderMask = state.mask;
+  if (WriteBitRawLong(0) != 1) result = -1;
+  return result;
+}
+
+void ResetXDataBuffer() { gToolkitContext->xdataCursor = XDataBlock(); }
+
+u32 XDataBufferLength() {
+  const u8* cursor = gToolkitContext->xdataCursor;
+  return cursor ? u32(cursor - XDataBlock()) : 0;
+}
+
+i16 EncodeXDataText(Drawing* context, const char* text) {
+  const std::size_t length = strnlen(text, 255);
+  if (!context->dxf && context->outputVersion >= kVersionAC1012) {
+    // R13/R14 texts carry their code page: 12 for AC1012, 30 for AC1014.
+    const u8 head[3] = {u8(length), 0, context->outputVersion == kVersionAC1012 ? u8(12) : u8(30)};
+    return PutRecordBytes(head, 3) && PutRecordBytes(text, u32(length));
+  }
+  return PutShortText(text);
+}
+
+i16 EncodeXDataGroup(Drawing* context, const XDataGroup& group) {
+  XDataCursor cursor;
+  const ToolkitContext& toolkit = *gToolkitContext;
+  const bool dwg = !context->dxf;
+  if (!PutByte(u8(group.code - 1000))) return 0;
+  switch (group.code) {
+    case 1000:
+      return EncodeXDataText(context, group.value.text);
+    case 1001:
+      return dwg ? PutRecordShort(u16(toolkit.xdataApplicationIndex)) : PutShortText(toolkit.xdataApplicationName);
+    case 1002:
+      return PutByte(group.value.text[0] == '{' ? 0 : 1);
+    case 1003:
+      if (!dwg) return PutShortText(toolkit.xdataLayerName);
+      if (context->outputVersion <= kVersionAC1009) return PutRecordShort(u16(toolkit.xdataLayerIndex));
+      return PutRecordBytes(group.value.handle.bytes, 8);
+    case 1004: {
+      const u8 length = u8(group.length < 255 ? group.length : 255);
+      return PutByte(length) && PutRecordBytes(group.value.bytes, length);
+    }
+    case 1005:
+      return PutRecordBytes(group.value.handle.bytes, 8);
+    case 1010: case 1011: case 1012: case 1013:
+      return PutRecord3dPoint(group.value.point);
+    case 1040: case 1041: case 1042:
+      return PutRecordDouble(group.value.real);
+    case 1070:
+      return PutRecordShort(u16(group.value.word));
+    case 1071:
+      return PutRecordLong(u32(group.value.longWord));
+    default:
+      return 1;
+  }
+}
+
+i16 WriteExtendedData(TempStream* xdata, Drawing* context) {
+  if (!xdata) return WriteBitShort(0);
+  TempStream* reader = TempStreamOpenRead(xdata);
+  if (!reader) return -1;
+  i16 result = 1;
+  Handle application{};
+  auto writeBlock = [&] {
+    const u32 n = XDataBufferLength();
+    if (n > 0 && (WriteBitShort(u16(n)) != 1 || WriteBitHandle(application, kHandleCodeHardPointer) != 1 ||
+                  WriteBitBytes(XDataBlock(), u16(n)) != 1))
+      result = -1;
+    ResetXDataBuffer();
+  };
+  ResetXDataBuffer();
+  XDataGroup group;
+  while (ReadXDataGroup(reader, &group)) {
+    if (group.code == 1001) {
+      writeBlock();
+      application = group.value.handle;
+    } else if (!EncodeXDataGroup(context, group)) {
+      result = -1;
+    }
+  }
+  writeBlock();
+  TempStreamCloseRead(reader);
+  return WriteBitShort(0) == 1 ? result : -1;
+}
+
+i16 WriteGraphicsData(TempStream* graphics) {
+  const i32 length = TempStreamStoredLength(graphics);
+  TempStream* reader = TempStreamOpenRead(graphics);
+  if (!reader) return -1;
+  // The records after the 8-byte head, each beginning with its own length.
+  u32 records = 0;
+  if (length >= 8 && TempStreamSeek(reader, 8)) {
+    i32 size = 0;
+    while (TempStreamGetLong(reader, &size) && size >= 4 && size - 4 <= length - TempStreamTell(reader)) {
+      ++records;
+      TempStreamSeek(reader, TempStreamTell(reader) + size - 4);
+    }
+  }
+  i16 result = WriteBitRawLong(u32(length));
+  i32 from = 0;
+  if (length >= 8) {
+    if (WriteBitRawLong(u32(length)) != 1 || WriteBitRawLong(records) != 1) result = -1;
+    from = 8;
+  }
+  TempStreamSeek(reader, from);
+  u8 piece[4096];
+  for (i32 at = from; at < length;) {
+    const i32 n = length - at < i32(sizeof piece) ? length - at : i32(sizeof piece);
+    TempStreamRead(reader, piece, u16(n));
+    if (WriteBitBytes(piece, u16(n)) != 1) result = -1;
+    at += n;
+  }
+  TempStreamCloseRead(reader);
+  return result;
+}
+
+void MarkHandleStream(Drawing* context) {
+  BitWriterState& state = context->writer;
+  state.handleMarkCursor = state.cursor;
+  state.handleMarkMask = state.mask;
+  state.handleMarkFlushCount = state.flushCount;
+  state.objectBitSize = (u32(state.flushCount) * kBitBufferSize + u32(state.cursor - state.buffer)) * 8 +
+                        u32(BitsUsed(state.mask));
+}
+
+i16 SpillBuffer(Drawing* context, u32 count) {
+  BitWriterState& state = context->writer;
+  if (!state.spill) {
+    state.spill = TempStreamNew();
+    state.spillWriter = state.spill ? TempStreamOpenWrite(state.spill) : nullptr;
+    if (!state.spillWriter) {
+      TempStreamFree(state.spill);
+      state.spill = nullptr;
+      return 0;
+    }
+  }
+  return count == 0 || TempStreamWrite(state.spillWriter, state.buffer, i16(count)) ? 1 : 0;
+}
+
+i16 FlushObject(Drawing* context) {
+  BitWriterState& state = context->writer;
+  const u32 n = ObjectBytes(state);
+  if (state.spill) {
+    const u32 rest = n - u32(state.flushCount) * kBitBufferSize;
+    const bool appended = SpillBuffer(context, rest) == 1 && TempStreamCloseWrite(state.spillWriter) == 1;
+    state.spillWriter = nullptr;
+    if (!appended) {
+      FreeSpill(state);
+      return Fail(kErrR13SpillFailed, "the last part of a large object cannot be kept");
+    }
+  }
+  if (state.placeholderMask != 0 && state.placeholderOffset * 8 + u32(BitsUsed(state.placeholderMask)) + 32 <= n * 8)
+    PatchBitSize(state, n);
+  vlcore::ByteWriter words(vlcore::ByteOrder::kLittleEndian);
+  if (n < kObjectPartSize) {
+    words.U16(n);
+  } else {
+    words.U16(n % kObjectPartSize + kObjectPartSize);
+    words.U16(n / kObjectPartSize);
+  }
+  u16 crc = kObjectCrcSeed;
+  bool written = WriteCounted(context, words.bytes().data(), u32(words.size()), &crc);
+  if (written && !state.spill) {
+    written = WriteCounted(context, state.buffer, n, &crc);
+  } else if (written) {
+    TempStream* reader = TempStreamOpenRead(state.spill);
+    u8 piece[4096];
+    for (u32 at = 0; written && at < n; at += sizeof piece) {
+      const u32 size = n - at < sizeof piece ? n - at : u32(sizeof piece);
+      written = reader && TempStreamRead(reader, piece, u16(size)) && WriteCounted(context, piece, size, &crc);
+    }
+    TempStreamCloseRead(reader);
+  }
+  FreeSpill(state);
+  return written && WriteShort(context, crc) ? 1 : 0;
+}
+
+i16 WriteTableEntryHandles(Drawing* context, const Handle& object, const Handle& owner, const Handle& xdict,
+                           i32 reactorCount, TempStream* reactors) {
+  i16 result = WriteBitHandleRelative(owner, object, kHandleCodeSoftPointer);
+  TempStream* reader = reactorCount > 0 ? TempStreamOpenRead(reactors) : nullptr;
+  for (i32 i = 0; reader && i < reactorCount; ++i) {
+    Handle reactor{};
+    if (!TempStreamReadHandle(reader, &reactor)) break;
+    if (WriteBitHandle(reactor, kHandleCodeSoftPointer) != 1) result = -1;
+  }
+  TempStreamCloseRead(reader);
+  const Handle dictionary = context->outputVersion == kVersionAC1012 ? Handle{} : xdict;
+  if (WriteBitHandle(dictionary, kHandleCodeHardOwner) != 1) result = -1;
+  if (WriteBitHandle(context->writer.externalReference, kHandleCodeHardPointer) != 1) result = -1;
+  return result;
+}
+
+}  // namespace toolkit

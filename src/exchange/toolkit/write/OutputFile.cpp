@@ -1,0 +1,132 @@
+#include "OutputFile.h"
+
+#include <cstring>
+#include <new>
+
+#include "ByteReader.h"
+#include "Drawing.h"
+#include "DwgFormat.h"
+#include "Refusal.h"
+#include "TempStream.h"
+#include "ToolkitContext.h"
+#include "ToolkitFile.h"
+#include "ToolkitMemory.h"
+
+namespace toolkit {
+namespace {
+
+i16 WriteLittleEndian(Drawing* context, const vlcore::ByteWriter& bytes) {
+  return WriteBytes(bytes.bytes().data(), u16(bytes.size()), context);
+}
+
+}  // namespace
+
+Drawing* OpenOutputFile(const char* path, i16 code, u8 fileKind) {
+  ToolkitContext& toolkit = *gToolkitContext;
+  toolkit.error = kErrNoMemoryForDrawing;
+  void* block = ToolkitAlloc(sizeof(Drawing));
+  void* header = block ? ToolkitAlloc(sizeof(HeaderRecord)) : nullptr;
+  if (!block || !header) {
+    ToolkitFree(block);
+    vlcore::NoteRefusal("no memory for the write context");
+    FailOutOfMemory(kErrNoMemoryForDrawing);
+    return nullptr;
+  }
+  auto* context = new (block) Drawing{};
+  context->header = new (header) HeaderRecord{};
+  toolkit.error = kErrCannotOpenDrawing;
+  context->output = ToolkitFileOpen(path, "w+b");
+  if (!context->output) {
+    ToolkitFree(header);
+    ToolkitFree(context);
+    Fail(kErrCannotOpenDrawing, "the output file cannot be created");
+    return nullptr;
+  }
+  toolkit.error = kErrNoMemoryOutputBuffer;
+  context->workBuffer = static_cast<u8*>(ToolkitAlloc(u32(toolkit.outputFileBufferSize)));
+  if (!context->workBuffer) {
+    ToolkitFileClose(context->output);
+    ToolkitFree(header);
+    ToolkitFree(context);
+    vlcore::NoteRefusal("no memory for the output's work buffer");
+    FailOutOfMemory(kErrNoMemoryOutputBuffer);
+    return nullptr;
+  }
+  toolkit.error = kErrNone;
+  context->outputVersion = code;
+  context->fileKind = i8(fileKind);
+  context->dxf = fileKind == 0 ? 0 : 1;
+  context->noFile = 1;
+  context->byLayerIndex = code <= kVersionAC1006 ? kByLayerOld : kByLayerNew;
+  context->byBlockIndex = code <= kVersionAC1006 ? kByBlockOld : kByBlockNew;
+  return context;
+}
+
+void SetOutputVersion(Drawing* context, i16 code, char* acadver) {
+  context->outputVersion = code;
+  context->byLayerIndex = code <= kVersionAC1006 ? kByLayerOld : kByLayerNew;
+  context->byBlockIndex = code <= kVersionAC1006 ? kByBlockOld : kByBlockNew;
+  if (code == kVersionAC1012) {
+    std::strcpy(acadver, "AC1012");
+  } else if (code == kVersionAC1014) {
+    // The file itself says AC1014; the header copy keeps the stamp of the version's first form.
+    std::strcpy(acadver, "AC1013");
+  } else if (code >= kVersionAC1002 && code <= kVersionAC1009) {
+    const R12Layout& layout = kR12Layouts[code];
+    std::memcpy(context->r12RecordSizes, layout.sizes, sizeof layout.sizes);
+    std::strcpy(acadver, layout.version);
+  }
+}
+
+i16 WriteBytes(const void* data, u16 count, Drawing* context) {
+  if (count == 0) return 1;
+  for (;;) {
+    if (!context->outputClosed && context->output && ToolkitFileWrite(data, count, 1, context->output) == 1) return 1;
+    Fail(kErrOutputWriteFailed, "a write to the output file failed");
+    if (context->outputClosed || !gToolkitContext->errorCallback) return 0;
+    const i16 answer = ReportToCallback(kReasonOutputWriteFailed);
+    if (answer == kAnswerGiveUp) return 0;
+    if (answer == 0) {
+      CloseOutputFile(context);
+      ReportToCallback(kReasonOutputGivenUp);
+      return 0;
+    }
+  }
+}
+
+i16 WriteShort(Drawing* context, u16 value) {
+  vlcore::ByteWriter bytes(vlcore::ByteOrder::kLittleEndian);
+  bytes.U16(value);
+  return WriteLittleEndian(context, bytes);
+}
+
+i16 WriteLong(Drawing* context, u32 value) {
+  vlcore::ByteWriter bytes(vlcore::ByteOrder::kLittleEndian);
+  bytes.U32(value);
+  return WriteLittleEndian(context, bytes);
+}
+
+i16 WriteDouble(Drawing* context, double value) {
+  vlcore::ByteWriter bytes(vlcore::ByteOrder::kLittleEndian);
+  bytes.F64(value);
+  return WriteLittleEndian(context, bytes);
+}
+
+int CloseOutputFile(Drawing* context) {
+  if (context->outputClosed || !context->output) return 0;
+  context->outputClosed = 1;
+  return ToolkitFileClose(context->output);
+}
+
+void FreeWriteContext(Drawing* context) {
+  if (!context) return;
+  CloseOutputFile(context);
+  // An object whose frame was never written leaves its spill behind.
+  TempStreamCloseWrite(context->writer.spillWriter);
+  TempStreamFree(context->writer.spill);
+  ToolkitFree(context->workBuffer);
+  ToolkitFree(context->header);
+  ToolkitFree(context);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,35 @@
+// The write context of a save and the lowest output layer: the output file, the target version
+// stamped into the context, raw bytes and little-endian numbers, and CRC-16 (Crc16.h).
+#pragma once
+
+#include <cstdio>
+
+#include "ToolkitTypes.h"
+
+namespace toolkit {
+
+struct Drawing;
+
+// A new write context (a second Drawing) writing to path, opened "w+b", with its header copy
+// and work buffer; null on failure, the error number of the step that failed left:
+// kErrNoMemoryForDrawing (context or header copy), kErrCannotOpenDrawing (the file),
+// kErrNoMemoryOutputBuffer (the work buffer). fileKind: 0 DWG, 1 ASCII DXF, 2 binary DXF.
+Drawing* OpenOutputFile(const char* path, i16 code, u8 fileKind);
+// Stores the target code and stamps the version into acadver (the header copy's $ACADVER):
+// "AC1012" for 5, "AC1013" for 6, the layout row's string for 0 to 4, whose record sizes and
+// linetype indexes the context takes too. Any other code is only stored.
+void SetOutputVersion(Drawing* context, i16 code, char* acadver);
+// Writes count bytes to the context's output; 1, or 0 on failure: kErrOutputWriteFailed, the
+// error callback asked (kReasonOutputWriteFailed): kAnswerGiveUp gives up; 0 abandons the file,
+// closing the output and telling the callback kReasonOutputGivenUp; any other answer retries.
+// Without a callback the write fails at once. A count of 0 writes nothing and succeeds.
+i16 WriteBytes(const void* data, u16 count, Drawing* context);
+i16 WriteShort(Drawing* context, u16 value);
+i16 WriteLong(Drawing* context, u32 value);
+i16 WriteDouble(Drawing* context, double value);
+// Closes the output unless it is closed already; 0, or EOF when the close failed.
+int CloseOutputFile(Drawing* context);
+// Closes the output if open and frees the context, its header copy and its work buffer.
+void FreeWriteContext(Drawing* context);
+
+}  // namespace toolkit

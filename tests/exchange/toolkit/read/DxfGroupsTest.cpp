@@ -1,0 +1,461 @@
+// The DXF group reader over ASCII and binary input, the raw readers, and the table-record
+// reader with its reactors, linetype dashes and extended data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "DxfGroups.h"
+#include "DxfTestSupport.h"
+#include "NewDrawing.h"
+#include "ObjectRecords.h"
+#include "RawReaders.h"
+#include "TableRecords.h"
+#include "TempStream.h"
+#include "ToolkitContext.h"
+#include "ToolkitTestSupport.h"
+
+using namespace toolkit;
+using toolkittest::Ascii;
+using toolkittest::BinaryDxf;
+using toolkittest::CallbackReasons;
+using toolkittest::DxfInput;
+
+namespace {
+
+using toolkit::Handle;
+
+const DxfGroup& Current() { return gToolkitContext->group; }
+
+struct Expected {
+  i16 code;
+  double real = 0.0;
+  const char* text = nullptr;
+  i32 integer = 0;
+};
+
+struct GroupCase {
+  const char* name;
+  std::string ascii;   // empty: no ASCII form
+  std::string binary;  // empty: no binary form
+  Expected expected;
+  bool oneByteCodes = false;  // a drawing before AC1012
+};
+
+std::string Binary(bool wide, void (*build)(BinaryDxf&)) {
+  BinaryDxf dxf(wide);
+  build(dxf);
+  return dxf.bytes();
+}
+
+double Denormal() { return std::numeric_limits<double>::denorm_min(); }
+
+void CheckGroup(Drawing* drawing, const Expected& expected) {
+  ASSERT_EQ(DxfReadGroup(drawing), 1) << gToolkitContext->error;
+  EXPECT_EQ(Current().code, expected.code);
+  if (expected.text) {
+    EXPECT_STREQ(DxfGroupText(), expected.text);
+  }
+  switch (Current().kind) {
+    case kDxfDouble:
+      EXPECT_EQ(Current().doubleValue, expected.real);
+      EXPECT_FALSE(std::signbit(Current().doubleValue));
+      break;
+    case kDxfShort:
+    case kDxfLong: EXPECT_EQ(DxfGroupInteger(), expected.integer); break;
+    default: break;
+  }
+}
+
+TEST(DxfGroupReader, OneTableOverAsciiAndBinary) {
+  toolkittest::StartedToolkit toolkit;
+  const std::string long2050(2050, 'x');
+  const std::vector<GroupCase> cases = {
+      {"one", Ascii({{10, "1.0"}}), Binary(true, [](BinaryDxf& d) { d.Double(10, 1.0); }), {10, 1.0}},
+      {"zero", Ascii({{20, "0.0"}}), Binary(true, [](BinaryDxf& d) { d.Double(20, 0.0); }), {20, 0.0}},
+      {"negative zero", Ascii({{20, "-0.0"}}), Binary(true, [](BinaryDxf& d) { d.Double(20, -0.0); }), {20, 0.0}},
+      {"denormal", Ascii({{40, "4.9e-324"}}), Binary(true, [](BinaryDxf& d) { d.Double(40, Denormal()); }), {40, 0.0}},
+      {"NaN", Ascii({{40, "nan"}}),
+       Binary(true, [](BinaryDxf& d) { d.Double(40, std::numeric_limits<double>::quiet_NaN()); }), {40, 0.0}},
+      {"infinity", Ascii({{1010, "1e999"}}),
+       Binary(true, [](BinaryDxf& d) { d.Double(1010, std::numeric_limits<double>::infinity()); }), {1010, 0.0}},
+      {"a value with blanks and a plus", Ascii({{11, "  +2.5"}}), "", {11, 2.5}},
+      {"a comment skipped", Ascii({{999, "made by hand"}, {10, "2.5"}}),
+       Binary(true, [](BinaryDxf& d) { d.Text(999, "made by hand").Double(10, 2.5); }), {10, 2.5}},
+      {"blanks before the code", "   10\n3.5\n", "", {10, 3.5}},
+      {"a 16-bit value", Ascii({{62, "-7"}}), Binary(true, [](BinaryDxf& d) { d.Short(62, -7); }), {62, 0, "-7", -7}},
+      {"a 32-bit value", Ascii({{90, "70000"}}), Binary(true, [](BinaryDxf& d) { d.Long(90, 70000); }),
+       {90, 0, "70000", 70000}},
+      {"a handle", Ascii({{5, "1A"}}), Binary(true, [](BinaryDxf& d) { d.Text(5, "1A"); }), {5, 0, "1A"}},
+      {"a text", Ascii({{2, "LAYER"}}), Binary(true, [](BinaryDxf& d) { d.Text(2, "LAYER"); }), {2, 0, "LAYER"}},
+      {"a two-byte code before AC1012", "", Binary(false, [](BinaryDxf& d) { d.Text(1000, "x"); }), {1000, 0, "x"},
+       true},
+      {"a one-byte code before AC1012", "", Binary(false, [](BinaryDxf& d) { d.Short(70, 3); }), {70, 0, "3", 3},
+       true},
+      {"binary data as hexadecimal", "", Binary(true, [](BinaryDxf& d) { d.Chunk(310, "\x01\xAB"); }),
+       {310, 0, "01AB"}},
+      {"a value line of 2050 characters", Ascii({{1, long2050}}), Binary(true, [](BinaryDxf& d) {
+         d.Text(1, std::string(2050, 'x'));
+       }),
+       {1, 0, long2050.c_str()}},
+      {"a line cut at a control character", Ascii({{1, std::string("ab\tc\x01" "de")}}), "", {1, 0, "ab\tc"}},
+      {"a line ended by CR LF", "1\r\nvalue\r\n", "", {1, 0, "value"}},
+  };
+  for (const GroupCase& c : cases) {
+    for (int form = 0; form < 2; ++form) {
+      const std::string& bytes = form == 0 ? c.ascii : c.binary;
+      if (bytes.empty()) continue;
+      SCOPED_TRACE(std::string(c.name) + (form == 0 ? " (ASCII)" : " (binary)"));
+      DxfInput input(bytes, form == 0 ? kFileKindAsciiDxf : kFileKindBinaryDxf,
+                     c.oneByteCodes ? i16(kVersionAC1009) : i16(kVersionAC1012));
+      CheckGroup(input.get(), c.expected);
+      EXPECT_EQ(DxfReadGroup(input.get()), 0);  // the end of the file
+      EXPECT_EQ(Current().refused, 0);
+    }
+  }
+}
+
+TEST(DxfGroupReader, TheCodeBytes255E803OfAnAC1009File) {
+  toolkittest::StartedToolkit toolkit;
+  const std::string bytes = std::string("\xFF\xE8\x03", 3) + "abc" + '\0';
+  DxfInput input(bytes, kFileKindBinaryDxf, kVersionAC1009);
+  ASSERT_EQ(DxfReadGroup(input.get()), 1);
+  EXPECT_EQ(Current().code, 1000);
+  EXPECT_STREQ(DxfGroupText(), "abc");
+}
+
+struct Refusal {
+  const char* name;
+  std::string bytes;
+  i8 kind;
+  i32 error;
+};
+
+TEST(DxfGroupReader, RefusedInput) {
+  toolkittest::StartedToolkit toolkit;
+  const std::vector<Refusal> cases = {
+      {"letters in a code line", "1O\nvalue\n", kFileKindAsciiDxf, kErrDxfGroupCode},
+      {"a code line without a number", "#\nvalue\n", kFileKindAsciiDxf, kErrDxfGroupCode},
+      {"a code beyond 16 bits", "70000\nvalue\n", kFileKindAsciiDxf, kErrDxfGroupCode},
+      {"a value line of 2051 characters", Ascii({{1, std::string(2051, 'x')}}), kFileKindAsciiDxf, kErrDxfLineTooLong},
+      {"a code line far beyond the buffer", std::string(70000, '1') + "\n", kFileKindAsciiDxf, kErrDxfLineTooLong},
+      {"a binary text of 2051 characters", BinaryDxf(true).Text(1, std::string(2051, 'x')).bytes(), kFileKindBinaryDxf,
+       kErrDxfLineTooLong},
+      {"a binary text without its terminator", std::string("\x01\x00" "abc", 5), kFileKindBinaryDxf, kErrDxfGroupCode},
+      {"a binary handle without its terminator", std::string("\x05\x00" "1A", 4), kFileKindBinaryDxf, kErrDxfGroupCode},
+      {"a binary double cut short", std::string("\x0A\x00\x01\x02", 4), kFileKindBinaryDxf, kErrDxfGroupCode},
+      {"a binary chunk longer than the file", std::string("\x36\x01\x10\x01\x02", 5), kFileKindBinaryDxf,
+       kErrDxfGroupCode},
+      {"a binary code cut short", std::string("\x01", 1), kFileKindBinaryDxf, kErrDxfGroupCode},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    DxfInput input(c.bytes, c.kind);
+    CallbackReasons::Install();
+    gToolkitContext->error = 0;
+    EXPECT_EQ(DxfReadGroup(input.get()), 0);
+    EXPECT_EQ(gToolkitContext->error, c.error);
+    EXPECT_EQ(Current().refused, 1);
+    EXPECT_EQ(CallbackReasons::reasons, std::vector<i16>{kReasonInconsistentData});
+  }
+}
+
+TEST(DxfGroupReader, PuttingAGroupBack) {
+  toolkittest::StartedToolkit toolkit;
+  DxfInput input(Ascii({{0, "LAYER"}, {2, "A"}}));
+  ASSERT_EQ(DxfReadGroup(input.get()), 1);
+  const u32 mark = DxfMark(input.get());
+  ASSERT_EQ(DxfReadGroup(input.get()), 1);
+  EXPECT_STREQ(DxfGroupText(), "A");
+  DxfPutBack(input.get(), mark);
+  ASSERT_EQ(DxfReadGroup(input.get()), 1);
+  EXPECT_TRUE(DxfGroupIs(2, "A"));
+}
+
+TEST(RawReaders, RecordValuesAndCountedStrings) {
+  toolkittest::StartedToolkit toolkit;
+  std::vector<u8> record;
+  auto put = [&](const void* data, std::size_t size) {
+    record.insert(record.end(), static_cast<const u8*>(data), static_cast<const u8*>(data) + size);
+  };
+  const double values[5] = {1.0, Denormal(), std::numeric_limits<double>::quiet_NaN(), 2.0, 3.0};
+  put(values, sizeof values);
+  const i16 length = 3;
+  put(&length, 2);
+  put("abc", 3);
+  const i16 tooLong = 9, negative = -1;
+  put(&tooLong, 2);
+  put("abcdefghi", 9);
+  put(&negative, 2);
+  std::memcpy(gToolkitContext->inputBuffer, record.data(), record.size());
+  BeginRawRecord(u32(record.size()));
+  EXPECT_EQ(ReadRawDouble(), 1.0);
+  double point[2];
+  ReadRaw2dPoint(point);
+  EXPECT_EQ(point[0], 0.0);
+  EXPECT_EQ(point[1], 0.0);
+  double point3[3] = {9, 9, 9};
+  BeginRawRecord(u32(record.size()));
+  ReadRaw3dPoint(point3);
+  ReadRaw2dPoint(point);
+  EXPECT_EQ(point[0], 2.0);
+  EXPECT_EQ(point[1], 3.0);
+  char text[8] = {};
+  EXPECT_EQ(ReadCountedString(text, 7), 1);
+  EXPECT_STREQ(text, "abc");
+  CallbackReasons::Install();
+  EXPECT_EQ(ReadCountedString(text, 7), 0);  // longer than the maximum
+  BeginRawRecord(u32(record.size()));
+  for (int i = 0; i < 5 * 8 + 2 + 3 + 2 + 9; ++i) gToolkitContext->rawRecord.U8();
+  EXPECT_EQ(ReadCountedString(text, 7), 0);  // negative
+  EXPECT_EQ(CallbackReasons::reasons, (std::vector<i16>{kReasonLengthOutOfRange, kReasonLengthOutOfRange}));
+  // Past the record's end a value reads as 0.
+  EXPECT_EQ(ReadRawDouble(), 0.0);
+  EXPECT_FALSE(RawRecordIntact());
+}
+
+TEST(RawReaders, FileValues) {
+  toolkittest::StartedToolkit toolkit;
+  BinaryDxf bytes(true);
+  const double value = 2.5;
+  const i32 number = -70000;
+  const i16 word = -2;
+  bytes.Raw(&value, 8).Raw(&number, 4).Raw(&word, 2).Raw("\x01", 1);
+  DxfInput input(bytes.bytes(), kFileKindBinaryDxf);
+  EXPECT_EQ(ReadFileDouble(input.get()), 2.5);
+  EXPECT_EQ(ReadRawLong(input.get()), -70000);
+  EXPECT_EQ(ReadRawShort(input.get()), -2);
+  EXPECT_EQ(ReadRawShort(input.get()), 0);  // cut short
+}
+
+// ---- Table records ----
+
+struct RecordRead {
+  i16 result = 0;
+  u8 xdata = 0;
+  i32 reactorCount = 0;
+  TempStream* reactors = nullptr;
+  ~RecordRead() { TempStreamFree(reactors); }
+};
+
+// Reads the record whose group 0 begins the input.
+template <typename Record>
+void ReadRecord(Drawing* drawing, i16 kind, Record* record, RecordRead* read) {
+  ASSERT_EQ(DxfReadGroup(drawing), 1);
+  read->result = DxfReadTableRecord(drawing, kind, record, &read->xdata, &read->reactorCount, &read->reactors);
+}
+
+TEST(DxfTableRecords, LayerDimStyleAndViewport) {
+  toolkittest::StartedToolkit toolkit;
+  {
+    DxfInput input(Ascii({{0, "LAYER"}, {5, "2F"}, {2, "walls"}, {70, "1"}, {62, "-7"}, {6, "dashed"}, {0, "LAYER"}}));
+    LayerRecord layer{};
+    RecordRead read;
+    ReadRecord(input.get(), kTableLayer, &layer, &read);
+    EXPECT_EQ(read.result, 1);
+    EXPECT_STREQ(layer.name, "WALLS");
+    EXPECT_EQ(layer.colour, -7);
+    EXPECT_EQ(layer.flags, 1);
+    EXPECT_EQ(HandleValue(layer.handle), 0x2Fu);
+    EXPECT_STREQ(gToolkitContext->layerLinetypeName, "dashed");
+    // The group 0 that ends the record is read again.
+    ASSERT_EQ(DxfReadGroup(input.get()), 1);
+    EXPECT_TRUE(DxfGroupIs(0, "LAYER"));
+  }
+  {
+    // A dimension style's handle is group 105; a group 5 is its arrow block.
+    DxfInput input(Ascii({{0, "DIMSTYLE"}, {2, "Std"}, {5, "2A"}, {41, "0.25"}, {0, "ENDTAB"}}));
+    DimStyleRecord style{};
+    RecordRead read;
+    ReadRecord(input.get(), kTableDimStyle, &style, &read);
+    EXPECT_EQ(read.result, 1);
+    EXPECT_EQ(style.handle, Handle{});
+    EXPECT_STREQ(style.dimblk, "2A");
+    EXPECT_EQ(style.dimasz, 0.25);
+  }
+  {
+    DxfInput input(Ascii({{0, "VPORT"}, {2, "*ACTIVE"}, {40, "10.0"}, {50, "90"}, {0, "ENDTAB"}}));
+    VportRecord vport = DefaultVportRecord();
+    RecordRead read;
+    ReadRecord(input.get(), kTableVport, &vport, &read);
+    EXPECT_EQ(read.result, 1);
+    EXPECT_EQ(vport.aspectRatio, 0.688564);
+    EXPECT_EQ(vport.viewHeight, 10.0);
+    EXPECT_NEAR(vport.snapRotation, 1.5707963267948966, 1e-12);
+  }
+}
+
+TEST(DxfTableRecords, ReactorsAndARecordOfAnotherTable) {
+  toolkittest::StartedToolkit toolkit;
+  DxfInput input(Ascii({{0, "APPID"},
+                        {2, "ACAD"},
+                        {102, "{ACAD_REACTORS"},
+                        {330, "1F"},
+                        {330, "20"},
+                        {102, "}"},
+                        {70, "0"},
+                        {0, "LAYER"}}));
+  AppIdRecord app{};
+  RecordRead read;
+  ReadRecord(input.get(), kTableAppId, &app, &read);
+  EXPECT_EQ(read.result, 1);
+  EXPECT_EQ(read.reactorCount, 2);
+  TempStream* stream = TempStreamOpenRead(read.reactors);
+  Handle first{}, second{};
+  EXPECT_EQ(TempStreamReadHandle(stream, &first), 1);
+  EXPECT_EQ(TempStreamReadHandle(stream, &second), 1);
+  TempStreamCloseRead(stream);
+  EXPECT_EQ(HandleValue(first), 0x1Fu);
+  EXPECT_EQ(HandleValue(second), 0x20u);
+  // The next record names another table.
+  RecordRead other;
+  ReadRecord(input.get(), kTableAppId, &app, &other);
+  EXPECT_EQ(other.result, 0);
+}
+
+TEST(DxfTableRecords, TheFileEndingInsideARecord) {
+  toolkittest::StartedToolkit toolkit;
+  DxfInput input(Ascii({{0, "LAYER"}, {2, "A"}}));
+  LayerRecord layer{};
+  RecordRead read;
+  ReadRecord(input.get(), kTableLayer, &layer, &read);
+  EXPECT_EQ(read.result, 0);
+  EXPECT_EQ(gToolkitContext->error, kErrDxfNoEof);
+}
+
+TEST(DxfTableRecords, LinetypeDashesAndTheirTexts) {
+  toolkittest::StartedToolkit toolkit;
+  std::vector<std::pair<int, std::string>> groups = {{0, "LTYPE"}, {2, "dashdot"}, {73, "20"}, {40, "1.5"},
+                                                     {49, "0.5"},  {74, "0"},      {49, "-0.25"}, {74, "2"},
+                                                     {75, "0"},    {340, "11"},    {46, "0.1"},  {50, "90"},
+                                                     {44, "0.2"},  {45, "-0.05"},  {9, "GAS"},   {49, "0.5"},
+                                                     {9, "LINE"}};
+  for (int i = 0; i < 20; ++i) groups.push_back({49, "0.125"});
+  groups.push_back({0, "ENDTAB"});
+  std::string text;
+  for (const auto& [code, value] : groups) text += std::to_string(code) + "\n" + value + "\n";
+  // An AC1012 drawing keeps its first dash text from the text area's second byte.
+  DxfInput input(text, kFileKindAsciiDxf, kVersionAC1012);
+  LinetypeRecord linetype{};
+  RecordRead read;
+  ReadRecord(input.get(), kTableLinetype, &linetype, &read);
+  ASSERT_EQ(read.result, 1);
+  EXPECT_STREQ(linetype.name, "DASHDOT");
+  EXPECT_EQ(linetype.dashCount, 15);
+  EXPECT_EQ(linetype.patternLength, 1.5);
+  EXPECT_EQ(linetype.dashes[0].length, 0.5);
+  const LinetypeDash& text1 = linetype.dashes[1];
+  EXPECT_EQ(text1.length, -0.25);
+  EXPECT_EQ(text1.complexType, 2);
+  EXPECT_EQ(HandleValue(text1.style), 0x11u);
+  EXPECT_EQ(text1.scale, 0.1);
+  EXPECT_NEAR(text1.rotation, 1.5707963267948966, 1e-12);
+  EXPECT_EQ(text1.xOffset, 0.2);
+  EXPECT_EQ(text1.yOffset, -0.05);
+  EXPECT_EQ(text1.textOffset, 1);
+  EXPECT_STREQ(linetype.textArea + 1, "GAS");
+  EXPECT_EQ(linetype.dashes[2].textOffset, 5);
+  EXPECT_STREQ(linetype.textArea + 5, "LINE");
+  EXPECT_EQ(linetype.dashes[14].length, 0.125);
+}
+
+TEST(DxfTableRecords, ExtendedDataInItsRawForm) {
+  toolkittest::StartedToolkit toolkit;
+  DxfInput input(Ascii({{0, "APPID"},
+                        {2, "VELMORA"},
+                        {1001, "VELMORA"},
+                        {1002, "{"},
+                        {1000, "ab"},
+                        {1010, "1.0"},
+                        {1020, "2.0"},
+                        {1030, "3.0"},
+                        {1041, "0.5"},
+                        {1070, "-3"},
+                        {1071, "70000"},
+                        {1005, "1F"},
+                        {1004, "0A0B"},
+                        {1011, "4.0"},  // a point without its y and z
+                        {1040, "5.0"},
+                        {1020, "6.0"},  // no raw form on its own
+                        {1002, "}"},
+                        {0, "ENDTAB"}}));
+  DxfClearXData();
+  AppIdRecord app{};
+  RecordRead read;
+  ReadRecord(input.get(), kTableAppId, &app, &read);
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(read.xdata, 1);
+  std::vector<u8> expected;
+  auto put = [&](const void* data, std::size_t size) {
+    expected.insert(expected.end(), static_cast<const u8*>(data), static_cast<const u8*>(data) + size);
+  };
+  auto type = [&](int code) { expected.push_back(u8(code - 1000)); };
+  type(1001);
+  put("\x07VELMORA", 8);
+  type(1002);
+  expected.push_back(0);
+  type(1000);
+  put("\x02" "ab", 3);
+  type(1010);
+  const double point[3] = {1, 2, 3};
+  put(point, 24);
+  type(1041);
+  const double half = 0.5;
+  put(&half, 8);
+  type(1070);
+  const i16 word = -3;
+  put(&word, 2);
+  type(1071);
+  const i32 number = 70000;
+  put(&number, 4);
+  type(1005);
+  const Handle handle = HandleFromValue(0x1F);
+  put(handle.bytes, 8);
+  type(1004);
+  put("\x02\x0A\x0B", 3);
+  type(1011);
+  const double alone[3] = {4, 0, 0};
+  put(alone, 24);
+  type(1040);
+  const double five = 5.0;
+  put(&five, 8);
+  type(1002);
+  expected.push_back(1);
+  const std::vector<u8> kept(gToolkitContext->readObjectBuffer, gToolkitContext->readObjectBuffer + gToolkitContext->xdataLength);
+  EXPECT_EQ(kept, expected);
+}
+
+TEST(DxfTableRecords, ExtendedDataBeyondItsBufferIsCutAtAWholeGroup) {
+  toolkittest::StartedToolkit toolkit;
+  std::string text = Ascii({{0, "APPID"}, {2, "A"}});
+  const std::string value(250, 'v');
+  for (int i = 0; i < 70; ++i) text += "1000\n" + value + "\n";  // 70 × 252 bytes
+  text += Ascii({{70, "1"}, {0, "ENDTAB"}});
+  DxfInput input(text);
+  DxfClearXData();
+  AppIdRecord app{};
+  RecordRead read;
+  ReadRecord(input.get(), kTableAppId, &app, &read);
+  ASSERT_EQ(read.result, 1);
+  EXPECT_EQ(gToolkitContext->xdataLength, 65 * 252);
+  EXPECT_EQ(app.flags, 1);  // reading went on after the buffer was full
+}
+
+TEST(DxfTableRecords, AMultilineStyleEndsAtItsFirstElement) {
+  toolkittest::StartedToolkit toolkit;
+  DxfInput input(Ascii({{0, "MLINESTYLE"}, {2, "thin"}, {70, "0"}, {71, "2"}, {51, "45"}, {49, "0.5"}, {62, "1"}}));
+  MlineStyleData style{};
+  RecordRead read;
+  ReadRecord(input.get(), kTableMlineStyle, &style, &read);
+  EXPECT_EQ(read.result, 1);
+  EXPECT_STREQ(style.name, "THIN");
+  EXPECT_EQ(style.elementCount, 2);
+  EXPECT_NEAR(style.startAngle, 0.78539816339744828, 1e-12);
+  ASSERT_EQ(DxfReadGroup(input.get()), 1);
+  EXPECT_EQ(Current().code, 62);  // the element's groups are the caller's
+}
+
+}  // namespace
