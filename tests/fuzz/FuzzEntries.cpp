@@ -30,6 +30,8 @@ const Target* Targets(std::size_t* count) {
       {"file_names", ReadFileNames},
       {"win_dialog", ReadWinDialog},
       {"view_record", ReadViewRecord},
+      {"texture_pict", ReadTexturePict},
+      {"image_file", ReadImageFile},
   };
   *count = std::size(targets);
   return targets;

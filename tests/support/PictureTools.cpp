@@ -48,7 +48,8 @@ RgbPicture BlockPicture(unsigned width, unsigned height) {
 
 bool HaveTool(const std::string& tool) { return RunTool("command -v " + tool); }
 
-bool RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+// The command's own redirections (a tool that writes to its standard output) come first.
+bool RunTool(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
 
 bool WritePpm(const std::string& path, const RgbPicture& picture) {
   std::ofstream out(path, std::ios::binary);
