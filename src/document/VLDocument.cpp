@@ -10,6 +10,7 @@
 #include "CDecorator.h"
 #include "CMenuManager.h"
 #include "CPane.h"
+#include "CDuplicator.h"
 #include "CPreferences.h"
 #include "CViewInfo.h"
 #include "CWindow.h"
@@ -116,7 +117,8 @@ void VLDocument::InitNewDocument(CDirectorOwner* supervisor, Boolean isPrintable
   itsViews->MakeSpiderGrid();
   itsPreferences = Made(new (std::nothrow) CPreferences);
   itsPreferences->SetDefaults();
-  itsViews->MakeDuplicator();
+  itsDuplicator = Made(new (std::nothrow) CDuplicator);
+  itsDuplicator->IDuplicator(this);
 
   itsObjectHolder->objectCount = gObjectCount;
   latitude = 40.0;
@@ -427,10 +429,10 @@ void VLDocument::SetSnapGridSpacing(double spacing) {
   if (itsViews) itsViews->SetSnapGridSpacing(spacing);
 }
 
-double VLDocument::GetWallThickness() const { return itsViews ? itsViews->GetWallThickness() : 0.0; }
+double VLDocument::GetWallThickness() const { return itsDuplicator ? itsDuplicator->GetWallThickness() : 0.0; }
 
 void VLDocument::SetWallThickness(double thickness) {
-  if (itsViews) itsViews->SetWallThickness(thickness);
+  if (itsDuplicator) itsDuplicator->SetWallThickness(thickness);
 }
 
 void VLDocument::RecomputeModelBounds() {
@@ -535,6 +537,10 @@ void VLDocument::Dispose() {
   if (itsPreferences) {
     itsPreferences->Dispose();
     itsPreferences = nullptr;
+  }
+  if (itsDuplicator) {
+    itsDuplicator->Dispose();
+    itsDuplicator = nullptr;
   }
   if (IsActive()) gWorkingPlaneOn = 0;
   itsMainPane = nullptr;

@@ -30,6 +30,7 @@
 
 class CPane;
 class CWindow;
+class CDuplicator;
 class CPreferences;
 class CViewInfo;
 class VLANSIDataFile;
@@ -317,6 +318,10 @@ class VLDocument : public VLAbstractDocument {
   // ---- What the document holds ----
 
   CPreferences* GetPreferences() const { return itsPreferences; }
+  CDuplicator* GetDuplicator() const { return itsDuplicator; }
+  // Set while a mouse task builds or cuts something (the trim tool from press to release).
+  void SetConstructing(UInt8 on) { stateFlag = on; }
+  UInt8 IsConstructing() const { return stateFlag; }
   VLArray* GetObjectList() const { return itsObjectHolder ? itsObjectHolder->objectList : nullptr; }
   VLArray* GetSelectionList() const { return itsObjectHolder ? itsObjectHolder->selectionList : nullptr; }
   objectHolderType* GetObjectHolder() const { return itsObjectHolder; }
@@ -374,7 +379,8 @@ class VLDocument : public VLAbstractDocument {
   // Activation marks every object changed once when this is set.
   void SetRefreshOnActivation(Boolean refresh) { refreshOnActivation = refresh; }
 
-  // The values the settings lines write and read, held by the objects of the views layer.
+  // The values the settings lines write and read, held by the objects of the views layer (the
+  // wall thickness by the duplicator).
   void GetBackgroundGrid(double* halfSize, double* spacing) const;
   void SetBackgroundGrid(double halfSize, double spacing);
   double GetSnapGridSpacing() const;
@@ -481,6 +487,8 @@ class VLDocument : public VLAbstractDocument {
   SInt16 untitledNumber = 0;
   SInt16 sceneWindowCounters[2] = {};
   CPreferences* itsPreferences = nullptr;
+  // The engine of duplicates and arrays, made at set-up.
+  CDuplicator* itsDuplicator = nullptr;
   objectHolderType* itsObjectHolder = nullptr;
   SInt16 phaseCounter = 0;
   SInt16 currentPhase = 0;

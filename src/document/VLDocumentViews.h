@@ -1,12 +1,12 @@
 // What a native document asks of the views layer: the objects of that layer it owns (the
-// background grid, the north arrow, the working-plane gauge, the duplicate engine, the section
-// and working planes), the pane's camera for the saved views, the saved-views editor, and the
-// window with its panes (scroll pane, text bar, the 3D view pane with its border).
+// background grid, the north arrow, the working-plane gauge, the section and working planes), the
+// pane's camera for the saved views, the saved-views editor, and the window with its panes (scroll
+// pane, text bar, the 3D view pane with its border).
 //
 // Each document makes one VLDocumentViews through gDocumentViewsMaker at set-up and disposes of
 // it with itself. The views layer installs its own maker; until then the stand-ins below give
 // the document placeholder planes, a window with a placeholder pane, and keep the values the
-// settings lines write and read (grid size and spacing, snap spacing, wall thickness).
+// settings lines write and read (grid size and spacing, snap spacing).
 #pragma once
 
 #include "CCollaborator.h"
@@ -31,7 +31,7 @@ class VLDocumentViews {
   VLDocumentViews(const VLDocumentViews&) = delete;
   VLDocumentViews& operator=(const VLDocumentViews&) = delete;
 
-  // Releases the grids, the north arrow, the gauge and the duplicate engine. The planes are in
+  // Releases the grids, the north arrow and the gauge. The planes are in
   // the object list and the panes in the window; the document disposes of those.
   virtual void Dispose() { delete this; }
 
@@ -51,8 +51,6 @@ class VLDocumentViews {
   virtual CWorkingPlaneTool* GetWorkingPlaneTool() = 0;
   // The working-plane gauge, laid out by the background grid around the model origin.
   virtual void MakeSpiderGrid() = 0;
-  // The duplicate engine, with the document as its supervisor.
-  virtual void MakeDuplicator() = 0;
 
   // ---- The window ----
 
@@ -193,12 +191,6 @@ class VLDocumentViews {
   // The snap spacing of the crosshair locators of all the document's panes.
   virtual double GetSnapGridSpacing() = 0;
   virtual void SetSnapGridSpacing(double spacing) = 0;
-  // The duplicate engine's move of a single duplicate (feet); SetDuplicateOffset sets its x and
-  // y to the distance, z stays.
-  virtual Vector3d GetDuplicateOffset() = 0;
-  virtual void SetDuplicateOffset(double distance) = 0;
-  virtual double GetWallThickness() = 0;
-  virtual void SetWallThickness(double thickness) = 0;
   // The view pane's ground and sky colours and its ground object's visibility.
   virtual void GetGroundAndSky(RGBColor* ground, RGBColor* sky) = 0;
   virtual void SetGroundColor(const RGBColor& colour) = 0;

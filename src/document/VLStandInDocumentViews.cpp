@@ -19,8 +19,6 @@ DocumentViewsMaker gDocumentViewsMaker = MakeStandInDocumentViews;
 
 namespace {
 
-constexpr SInt16 kWallThicknessDefault = 7;
-
 // A plane of the object list: an editable object without geometry that keeps its reference
 // point, so that the section point is written and read back. The planes answer whether they are
 // shown themselves, whatever their phase; until they can be hidden they are.
@@ -72,8 +70,6 @@ VLUser3DObject* VLStandInDocumentViews::MakeSectionPlane() { return MakePlane();
 CWorkingPlaneTool* VLStandInDocumentViews::GetWorkingPlaneTool() { return nullptr; }
 
 void VLStandInDocumentViews::MakeSpiderGrid() {}
-
-void VLStandInDocumentViews::MakeDuplicator() { wallThickness = vltext::DefaultLength(kWallThicknessDefault, 0.5); }
 
 CWindow* VLStandInDocumentViews::MakeWindow() { return VLWindow::Make(VLDocument::kDocumentWindow, document); }
 
@@ -143,15 +139,6 @@ void VLStandInDocumentViews::ExtendBoxByGrid(double* box) {
 double VLStandInDocumentViews::GetSnapGridSpacing() { return snapSpacing; }
 
 void VLStandInDocumentViews::SetSnapGridSpacing(double value) { snapSpacing = value; }
-
-void VLStandInDocumentViews::SetDuplicateOffset(double distance) {
-  duplicateOffset.x = distance;
-  duplicateOffset.y = distance;
-}
-
-double VLStandInDocumentViews::GetWallThickness() { return wallThickness; }
-
-void VLStandInDocumentViews::SetWallThickness(double value) { wallThickness = value; }
 
 void VLStandInDocumentViews::GetGroundAndSky(RGBColor* ground, RGBColor* sky) {
   *ground = groundColor;

@@ -1,7 +1,7 @@
 // The views layer's side of a native document (VLDocumentViews): its ground grid and north
 // arrow, its section and working planes, a window whose scroll pane holds the 3D view pane, the
-// saved views (CViewInfo) and the sub-windows. The gauge and the duplicate engine are still the
-// stand-ins' (VLStandInDocumentViews).
+// saved views (CViewInfo) and the sub-windows. The gauge is still the stand-ins'
+// (VLStandInDocumentViews).
 // InstallPaneDocumentViews makes every new document take these.
 //
 // Implemented in VLPaneDocumentViews.cpp (objects, window, editing commands, settings) and
