@@ -77,6 +77,9 @@ Boolean VLDocument::DoViewCommand(long command) {
     case cmdViewsEditor:
       if (itsViews) itsViews->OpenViewsEditor();
       return true;
+    case cmdPhasesWindow:
+      if (itsViews) itsViews->OpenPhasesWindow();
+      return true;
     default: return false;
   }
 }

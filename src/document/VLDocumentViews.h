@@ -168,6 +168,9 @@ class VLDocumentViews {
   // document as its dependent and provider; placed beside the document's window. False when the
   // views layer has none.
   virtual Boolean OpenViewsEditor() { return false; }
+  // The phases window (gPhasesWindow) on the document's phases, made when none is open, placed
+  // beside the document's window. False when the views layer has none.
+  virtual Boolean OpenPhasesWindow() { return false; }
 
   // ---- Sub-windows ----
   // A second window on the document with a pane of its own (VLSubWindow), not set up yet; null

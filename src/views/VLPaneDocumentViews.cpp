@@ -3,6 +3,9 @@
 #include <new>
 
 #include "CGroupTask.h"
+#include "CPhasesArrayPane.h"
+#include "CPhasesTextPane.h"
+#include "CPhasesWindow.h"
 #include "CUserViewsEditor.h"
 #include "CViewsArrayPane.h"
 #include "CObjectChangedTask.h"
@@ -43,6 +46,9 @@ void InstallPaneDocumentViews() {
   CUserViewsEditor::ClassInfo();
   CViewsTable::ClassInfo();
   CViewsArrayPane::ClassInfo();
+  CPhasesWindow::ClassInfo();
+  CPhasesArrayPane::ClassInfo();
+  CPhasesTextPane::ClassInfo();
 }
 
 void VLPaneDocumentViews::Dispose() {

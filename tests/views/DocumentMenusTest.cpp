@@ -137,9 +137,9 @@ TEST_F(DocumentMenus, CommandsNotInTheProgramYetStayDisabledAndBeep) {
   AddBlock(0)->Select();
   document->DoCommand(6000);
   // The importers and exporters and the picture files (2207 even outside perspective), the
-  // duplicate engine, the info palette and the phases window; the walkthrough editor and movie
+  // duplicate engine, and the info palette; the walkthrough editor and movie
   // and the working view's heading, which the document disables.
-  for (long command : {2101L, 2102L, 2201L, 2202L, 2203L, 2205L, 2207L, 3000L, 3001L, 4002L, 4013L, 5016L, 6015L,
+  for (long command : {2101L, 2102L, 2201L, 2202L, 2203L, 2205L, 2207L, 3000L, 3001L, 4002L, 5016L, 6015L,
                        6501L})
     EXPECT_EQ(Enabled({command}), std::vector<long>{}) << command;
   for (long command : {2100L, 2101L, 2102L, 2103L, 2201L, 2202L, 2203L, 2204L, 2205L, 2207L, 2208L}) {
