@@ -13,7 +13,8 @@ void CTextEditTask::Do() {
   if (!text_) return;
   saved_ = text_->GetMacTE() ? PortTETextString(text_->GetMacTE()) : std::string();
   text_->GetSelection(&savedStart_, &savedEnd_);
-  text_->DoCommand(command_);
+  // The text class's own editing: a subclass's DoCommand is what makes this task.
+  text_->CAbstractText::DoCommand(command_);
 }
 
 void CTextEditTask::Undo() {
