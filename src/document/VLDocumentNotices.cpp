@@ -1,7 +1,6 @@
 // The native document's notices: the changed flag with its model-changed broadcast, the phases
 // window's edits, the name and the Undo item of an inactive document.
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "CMenuManager.h"
@@ -80,16 +79,6 @@ void VLDocument::ProviderChanged(CCollaborator* provider, long reason, void* inf
     }
   }
 
-  // Phases added, removed or renamed, or a new current phase, are edits to save like the
-  // switches: without the changed flag, closing would lose them without asking.
-  bool edited = retitle || edit->phases->GetNumItems() != itsPhases->GetNumItems();
-  for (long i = 1; !edited && i <= itsPhases->GetNumItems(); ++i) {
-    PhaseRecord mine, theirs;
-    itsPhases->GetItem(&mine, i);
-    edit->phases->GetItem(&theirs, i);
-    edited = itsPhases->KeyAt(i) != edit->phases->KeyAt(i) || std::memcmp(mine.name, theirs.name, mine.name[0] + 1u) != 0;
-  }
-
   // The edited list replaces the document's whole, in its order.
   for (long i = itsPhases->GetNumItems(); i >= 1; --i) itsPhases->DeleteItem(i);
   for (long i = 1; i <= edit->phases->GetNumItems(); ++i) {
@@ -100,7 +89,6 @@ void VLDocument::ProviderChanged(CCollaborator* provider, long reason, void* inf
   TakeCurrentPhase();
 
   if (retitle) UpdateWindowTitle();
-  if (edited && !redraw) SetChanged(true);
   if (redraw) {
     if (itsViews) {
       itsViews->RefreshLocator();

@@ -95,7 +95,7 @@ void D3TTextureFile::ReadAll(TQ3StoragePixmap* pixmap) {
   if (PortSetFPos(refNum, fsFromStart, kHeaderSize) != noErr)
     Fail(kDEErrorErrorReadingTextureFile, "D3TTextureFile::ReadAll.2", "the picture file is shorter than its header");
   count = length - kHeaderSize;
-  picture = reinterpret_cast<PicHandle>(PortAllocHandle(count));
+  picture = StepFails(Step::kPicture) ? nullptr : reinterpret_cast<PicHandle>(PortAllocHandle(count));
   if (!picture) Fail(kDEErrorNilPointer, "D3TTextureFile::ReadAll.3", "there is no memory for the picture");
   if (PortFSRead(refNum, &count, *reinterpret_cast<Handle>(picture)) != noErr)
     Fail(kDEErrorErrorReadingTextureFile, "D3TTextureFile::ReadAll.3", "the picture file cannot be read");

@@ -54,8 +54,9 @@ class D3TTextureFile : public VLANSIDataFile {
   // cannot be made. The current port is the same afterwards.
   static void LoadMapPICT(PicHandle picture, long width, long height, TQ3StoragePixmap* pixmap);
 
-  // For tests: the next LoadMapPICT fails at that step as if it had run out of memory.
-  enum class Step { kNone, kOffscreen, kBuffer, kStorage };
+  // For tests: the next ReadAll or LoadMapPICT fails at that step as if it had run out of
+  // memory (kPicture: the picture's block).
+  enum class Step { kNone, kPicture, kOffscreen, kBuffer, kStorage };
   static void FailNextStep(Step step);
 
  private:

@@ -403,6 +403,7 @@ TEST_F(TextureTest, PictReadErrorsNameTheirStepAndLeaveTheFileClosed) {
     const char* context;
   } cases[] = {
       {"not open", D3TTextureFile::Step::kNone, kDEErrorErrorReadingTextureFile, "D3TTextureFile::ReadAll.4"},
+      {"no picture block", D3TTextureFile::Step::kPicture, kDEErrorNilPointer, "D3TTextureFile::ReadAll.3"},
       {"no world", D3TTextureFile::Step::kOffscreen, kDEErrorErrorReadingTextureFile, "D3TTextureFile::LoadMapPICT.1"},
       {"no buffer", D3TTextureFile::Step::kBuffer, kDEErrorNilPointer, "D3TTextureFile::LoadMapPICT.2"},
       {"no storage", D3TTextureFile::Step::kStorage, kDEErrorNilPointer, "D3TTextureFile::LoadMapPICT.3"},
@@ -427,6 +428,31 @@ TEST_F(TextureTest, PictReadErrorsNameTheirStepAndLeaveTheFileClosed) {
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(pixmap.image, nullptr);
     EXPECT_EQ(PortLiveHandleCount(), handles);  // the picture's block is gone
+  }
+
+  // Files too short to position past the header or to read the frame from.
+  const struct {
+    const char* leaf;
+    std::size_t size;
+    const char* context;
+  } shortFiles[] = {{"header.pict", 100, "D3TTextureFile::ReadAll.2"}, {"frame.pict", 515, "D3TTextureFile::ReadAll.3"}};
+  for (const auto& c : shortFiles) {
+    SCOPED_TRACE(c.leaf);
+    std::ofstream(Texture(c.leaf), std::ios::binary) << std::string(c.size, '\0');
+    FSSpec shortSpec;
+    ASSERT_TRUE(vlfiles::SpecFromPath(Texture(c.leaf), &shortSpec));
+    D3TTextureFile file;
+    file.SpecifyFSSpec(&shortSpec);
+    ASSERT_EQ(file.Open(fsRdPerm), noErr);
+    TQ3StoragePixmap pixmap{};
+    try {
+      file.ReadAll(&pixmap);
+      ADD_FAILURE() << "read";
+    } catch (const DETException& e) {
+      EXPECT_EQ(e.GetCode(), kDEErrorErrorReadingTextureFile);
+      EXPECT_EQ(PStrToStd(gErrorMessage), c.context);
+    }
+    EXPECT_FALSE(file.IsOpen());
   }
 
   // The file's length cannot be taken once its reference is gone.
