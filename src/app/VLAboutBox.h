@@ -12,5 +12,5 @@ class VLAboutBox : public CSplashDoc {
   VLAboutBox() = default;
   void IVLAboutBox(CDirectorOwner* supervisor) { ISplashDoc(supervisor, kPictureID); }
   // Shows it and waits for the mouse button.
-  void ShowAbout() { Show(true); }
+  void ShowAbout() { ShowSplash(true); }
 };

@@ -314,7 +314,6 @@ void VLApplication::ShowStartupScreen() {
   const bool shown = CatchFailures(
       [&] {
         screen->IVLStartupScreen(this);
-        screen->NewFile();
         screen->ShowStartup();
       },
       nullptr);
@@ -629,6 +628,5 @@ void VLApplication::ShowAboutBox() {
   Owned<VLAboutBox> box(new (std::nothrow) VLAboutBox);
   if (!box) return;
   box->IVLAboutBox(this);
-  box->NewFile();
   box->ShowAbout();
 }

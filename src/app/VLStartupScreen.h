@@ -13,7 +13,7 @@ class VLStartupScreen : public CSplashDoc {
   VLStartupScreen() = default;
   void IVLStartupScreen(CDirectorOwner* supervisor) { ISplashDoc(supervisor, kPictureID); }
   // Shows it without waiting.
-  void ShowStartup() { Show(false); }
+  void ShowStartup() { ShowSplash(false); }
   // The application forgets it as it goes.
   void Dispose() override;
 };

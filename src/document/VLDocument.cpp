@@ -18,6 +18,7 @@
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "FilePaths.h"
+#include "PhasesWindowLink.h"
 #include "Resources.h"
 #include "TextLines.h"
 #include "Unwinding.h"
@@ -327,6 +328,11 @@ void VLDocument::RebuildPhaseList() {
   gCurrentPhases = itsPhases;
   gPhaseCounter = phaseCounter;
   gCurrentPhase = currentPhase;
+  // The phases window always edits the phases of the document that published them last.
+  if (gPhasesWindow) {
+    AttachToProvider(gPhasesWindow->PhasesCollaborator());
+    gPhasesWindow->Revert();
+  }
 }
 
 void VLDocument::TakeCurrentPhase() { currentPhase = gCurrentPhase; }
@@ -371,6 +377,8 @@ void VLDocument::DeactivateWindow() {
   ClearViewsMenu();
   NotifyDependents(kDocumentDeactivated, nullptr);
   if (itsViews) itsViews->DetachToolWindows();
+  // Apply reaches only the document in front.
+  if (gPhasesWindow) DetachFromProvider(gPhasesWindow->PhasesCollaborator());
   VLAbstractDocument::DeactivateWindow();
 }
 

@@ -99,6 +99,7 @@ class VLDocument : public VLAbstractDocument {
   enum : long {
     cmdSnapToGrid = 4000,
     cmdObjectInfo = 4002,
+    cmdPhasesWindow = 4013,
     cmdUnitsAndGrids = 4011,
     cmdViewFactors = 4100,
     cmdReservedSetting = 4101,

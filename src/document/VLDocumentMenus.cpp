@@ -7,6 +7,7 @@
 #include "CClipboard.h"
 #include "CMenuManager.h"
 #include "Commands.h"
+#include "PhasesWindowLink.h"
 #include "Selection.h"
 #include "VLArray.h"
 #include "VLDocument.h"
@@ -42,11 +43,11 @@ struct CommandRange {
 };
 
 // The work of these commands is not in the program yet: the importers and exporters with the
-// picture files, the backdrop, the phases window, the sun and its study, and the scene windows.
-// Shadow display waits for the shadow caster's pass: until it comes, the mode would only show
-// the image drawn before.
+// picture files, the backdrop, the sun and its study, and the scene windows. Shadow display
+// waits for the shadow caster's pass: until it comes, the mode would only show the image drawn
+// before.
 constexpr CommandRange kRefused[] = {
-    {2100, 2103}, {2201, 2205}, {2207, 2208}, {2301, 2302}, {4013, 4013}, {5015, 5015},
+    {2100, 2103}, {2201, 2205}, {2207, 2208}, {2301, 2302}, {5015, 5015},
     {6009, 6009}, {6012, 6012}, {10003, 10003},
 };
 
@@ -125,7 +126,7 @@ void VLDocument::UpdateMenus() {
   if (hasPane && !itsViews->InPerspective()) Enable({2207});
   Enable({4011});
   EnableIf(cmdObjectInfo, gObjectInfoBox == nullptr);
-  // The phases window (4013) is not in the program yet: it is never open.
+  EnableIf(cmdPhasesWindow, gPhasesWindow == nullptr);
   Disable({5016, 6015});
   Enable({6013, cmdViewFactors});
   Disable({cmdReservedSetting});

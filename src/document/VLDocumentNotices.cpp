@@ -6,6 +6,7 @@
 #include "CMenuManager.h"
 #include "Commands.h"
 #include "CWindow.h"
+#include "ObjectList.h"
 #include "Resources.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
@@ -13,20 +14,6 @@
 #include "WatchCursor.h"
 
 UInt8 gModelChangeIsRestore = 0;
-
-namespace {
-
-// The document's model objects and planes, from position 1, that are in the phase.
-std::vector<VLUser3DObject*> ObjectsInPhase(VLArray* objects, std::int32_t phase) {
-  std::vector<VLUser3DObject*> found;
-  if (!objects) return found;
-  for (long i = 1; i <= objects->GetNumItems(); ++i)
-    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i)); object && object->phase == phase)
-      found.push_back(object);
-  return found;
-}
-
-}  // namespace
 
 // ---- Changed flag ----
 

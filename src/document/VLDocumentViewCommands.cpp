@@ -98,6 +98,9 @@ Boolean VLDocument::DoViewCommand(long command) {
       }
       MakeWalkthroughMovie();
       return true;
+    case cmdPhasesWindow:
+      if (itsViews) itsViews->OpenPhasesWindow();
+      return true;
     default: return false;
   }
 }

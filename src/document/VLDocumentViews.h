@@ -184,6 +184,9 @@ class VLDocumentViews {
   // document as its dependent and provider; placed beside the document's window. False when the
   // views layer has none.
   virtual Boolean OpenViewsEditor() { return false; }
+  // The phases window (gPhasesWindow) on the document's phases, made when none is open, placed
+  // beside the document's window. False when the views layer has none.
+  virtual Boolean OpenPhasesWindow() { return false; }
 
   // ---- Walkthroughs ----
   // The walkthrough editor brought forward when it is open; otherwise the document's walkthrough

@@ -5,6 +5,7 @@
 #include "Events.h"
 #include "PString.h"
 #include "QuickDraw.h"
+#include "TextRecordScrolling.h"
 
 void CTextToolDialogText::Init(CView* enclosure, CBureaucrat* supervisor, SInt16 w, SInt16 h, SInt16 hE, SInt16 vE,
                                SizingOption hS, SizingOption vS, SInt16 maxLength) {
@@ -38,4 +39,10 @@ SInt16 CTextToolDialogText::GetWidestLine() {
     start = end + 1;
   }
   return widest;
+}
+
+void CTextToolDialogText::Scroll(long h, long v, Boolean redraw) { ScrollTextRecord(this, h, v, redraw); }
+
+void CTextToolDialogText::ScrollTo(const LongPt* position, Boolean redraw) {
+  ScrollTextRecordTo(this, position, redraw);
 }

@@ -19,6 +19,10 @@ class CTextToolDialogText : public CDialogText {
   // characters); 0 for an empty text.
   SInt16 GetWidestLine();
 
+  // Both scroll the text inside the item (TextRecordScrolling.h), never the item.
+  void Scroll(long h, long v, Boolean redraw) override;
+  void ScrollTo(const LongPt* position, Boolean redraw) override;
+
  protected:
   Boolean IsTypedKey(char theChar, UInt8 keyCode) const override;
 };

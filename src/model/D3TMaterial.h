@@ -8,7 +8,7 @@
 // (D3TMaterialPrefRecord.cpp). While the 3D scene library is there it keeps the scene objects
 // that describe it to the scene layer: string objects for its name and picture file, a shader and
 // an attribute set; copies share them by reference. Implemented in D3TMaterial.cpp,
-// D3TMaterialText.cpp and D3TMaterialPrefRecord.cpp.
+// D3TMaterialText.cpp, D3TMaterialPrefRecord.cpp and D3TMaterialTexture.cpp.
 #pragma once
 
 #include <cstdio>
@@ -160,7 +160,42 @@ class D3TMaterial {
   // Submits the attribute set to a view and disposes of the reference.
   void Submit(TQ3ViewObject view);
 
+  // ---- Texture (D3TMaterialTexture.cpp) ----
+
+  // What GetTextureWithStatus tells: ready when the shader is there or none is needed;
+  // otherwise the material whose texture failed.
+  struct TextureStatus {
+    UInt8 ready = 0;
+    D3TMaterial* failed = nullptr;
+  };
+  // The material's texture shader as a new reference, which the caller disposes of. The picture
+  // is loaded at the first request and the shader kept and shared from then on. True with the
+  // shader; true and no shader for the material named "None"; false and no shader without the
+  // scene library or when the picture could not be loaded, which counts a failure: a failed
+  // load is tried again at the next request. A memory failure raises kDEErrorNilPointer.
+  Boolean GetTexture(TQ3ShaderObject* shader);
+  // The same, but a "Properties" material is ready without a shader too, and the status says
+  // whether the material is ready.
+  Boolean GetTextureWithStatus(TQ3ShaderObject* shader, TextureStatus* status);
+  // Loads the picture file of the "Textures" folder into a new texture shader, or gives none: a
+  // name that is not a plain file name, a missing file, and a picture that neither the image
+  // library nor the PICT reader can read give none, and the user is told once in the program's
+  // run for each such file (alert kTextureUnreadableAlert). A memory failure raises
+  // kDEErrorNilPointer.
+  void LoadTexture(ConstStringPtr file, ConstStringPtr materialName, TQ3ShaderObject* shader);
+  // A new texture shader on a new pixmap texture of the pixmap (which keeps its own reference
+  // of the storage); a "Centered_Texture" shader clamps U and V at the picture's edges. Raises
+  // kDEErrorNilPointer with "D3TMaterialList::TextureToShader" when either cannot be made.
+  TQ3ShaderObject TextureToShader(const TQ3StoragePixmap* pixmap) const;
+
+  // The alert telling that a texture picture could not be read: ^0 the file, ^1 why, ^2 the
+  // material.
+  static constexpr SInt16 kTextureUnreadableAlert = 4015;
+
  private:
+  // GetTexture and GetTextureWithStatus; propertiesReady makes a "Properties" material ready.
+  Boolean FetchTexture(TQ3ShaderObject* shader, bool propertiesReady);
+
   friend class D3TMaterialList;
 
   // The preference record reader behind Read (fileForm) and ReadTabRecord: -1 when the source

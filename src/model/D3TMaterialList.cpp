@@ -226,10 +226,14 @@ void D3TMaterialList::RemoveUnusedMaterials() {
 
 // ---- The "Textures" folder ----
 
-UInt32 D3TMaterialList::GetTexturesFolderDate() const {
+std::string D3TMaterialList::TexturesFolderPath() {
   const std::string config = vlfiles::ConfigDir(false);
-  if (config.empty()) return 0;
-  const std::string folder = config + "/" + kTexturesFolderName;
+  return config.empty() ? std::string() : config + "/" + kTexturesFolderName;
+}
+
+UInt32 D3TMaterialList::GetTexturesFolderDate() const {
+  const std::string folder = TexturesFolderPath();
+  if (folder.empty()) return 0;
   CatalogInfo info;
   info.vRefNum = vlfiles::kVolumeRef;
   info.dirID = vlfiles::FolderIdForPath(folder);

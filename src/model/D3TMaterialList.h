@@ -33,10 +33,13 @@ class D3TMaterialArray : public VLIndexedCluster {
 
   D3TMaterial* MaterialAt(long index) const { return static_cast<D3TMaterial*>(PointerAt(index)); }
   long ReferenceCount() const { return references; }
+  // The folder id of the "Textures" folder the lists sharing the set found; 0 until one did.
+  SInt32 TexturesFolder() const { return texturesFolder; }
 
  private:
   friend class D3TMaterialList;
   long references = 1;
+  SInt32 texturesFolder = 0;
 };
 
 class D3TMaterialList : public CCollaborator {
@@ -126,6 +129,9 @@ class D3TMaterialList : public CCollaborator {
 
   // ---- The "Textures" folder ----
 
+  // The path of the "Textures" folder in the program's configuration folder; empty when there is
+  // no configuration folder.
+  static std::string TexturesFolderPath();
   // The folder's modification date; 0 when it is not there.
   UInt32 GetTexturesFolderDate() const;
   Boolean TexturesFolderChanged() const { return GetTexturesFolderDate() != texturesFolderDate; }

@@ -109,12 +109,13 @@ void D3TMaterialList::ReadPrefs() {
 }
 
 void D3TMaterialList::OpenPrefFile() {
-  const std::string config = vlfiles::ConfigDir(true);
-  const std::string folder = config.empty() ? std::string() : config + "/Textures";
+  vlfiles::ConfigDir(true);
+  const std::string folder = TexturesFolderPath();
   texturesFolderDate = GetTexturesFolderDate();
   if (texturesFolderDate == 0 && (folder.empty() || !vlfiles::MakeFolders(folder)))
     ThrowError(kDEErrorTextureFolderNotFound, Str255("D3TMaterialList::D3TMaterialList()"));
   texturesFolder = vlfiles::FolderIdForPath(folder);
+  materials->texturesFolder = texturesFolder;
   FSSpec spec;
   spec.vRefNum = vlfiles::kVolumeRef;
   spec.parID = texturesFolder;

@@ -12,3 +12,12 @@ VLUser3DObject* ObjectAtListPosition(SInt32 position) {
 SInt32 ListPositionOf(const VLUser3DObject* object) {
   return gCurrentObjectList ? SInt32(gCurrentObjectList->IndexOfPointer(object)) : 0;
 }
+
+std::vector<VLUser3DObject*> ObjectsInPhase(VLArray* objects, std::int32_t phase) {
+  std::vector<VLUser3DObject*> found;
+  if (!objects) return found;
+  for (long i = 1; i <= objects->GetNumItems(); ++i)
+    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i)); object && object->phase == phase)
+      found.push_back(object);
+  return found;
+}

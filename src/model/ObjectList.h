@@ -3,6 +3,9 @@
 // find their owner in it by position.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "MacTypes.h"
 #include "VLArray.h"
 
@@ -18,3 +21,5 @@ VLUser3DObject* ObjectAtListPosition(SInt32 position);
 // The 1-based position of the object in gCurrentObjectList; 0 when it is not there (or there is
 // no list).
 SInt32 ListPositionOf(const VLUser3DObject* object);
+// The objects of a list (model objects and planes, from position 1) that are in the phase.
+std::vector<VLUser3DObject*> ObjectsInPhase(VLArray* objects, std::int32_t phase);

@@ -105,15 +105,19 @@ void CViewsTable::EditNameCell(long row, SInt16 column) {
   const SInt16 width = SInt16(inWindow.right - inWindow.left), height = SInt16(inWindow.bottom - inWindow.top);
   field->ITextEntryPane(window, this, width, height, SInt16(inWindow.left), SInt16(inWindow.top), sizFIXEDLEFT,
                         sizFIXEDTOP, -1);
+  Str255 viewName;
+  view->GetName(viewName);
+  StartNameEdit(field, row, column, viewName);
+}
+
+void CViewsTable::StartNameEdit(CTextEntryPane* field, long row, SInt16 column, ConstStringPtr name) {
   editField = field;
   AttachToProvider(field);
   editRow = SInt16(row);
   editColumn = column;
   committedByKey = 0;
   field->SetFontSize(kEditSize);
-  Str255 viewName;
-  view->GetName(viewName);
-  field->SetTextString(viewName);
+  field->SetTextString(name);
   field->Show();
   field->Refresh();
   field->BecomeCommandTarget(true);

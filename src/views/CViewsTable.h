@@ -92,6 +92,9 @@ class CViewsTable : public CArrayPane {
  protected:
   // The text of the open field (empty when none).
   void GetEditedText(StringPtr text) const;
+  // The made field becomes the open name edit of the cell: in font size 9, holding the name,
+  // all of it selected, the command target.
+  void StartNameEdit(CTextEntryPane* field, long row, SInt16 column, ConstStringPtr name);
 
   CTextEntryPane* editField = nullptr;  // owned while a name is edited
   SInt16 editRow = -1;

@@ -7,6 +7,7 @@
 #include "CMenuManager.h"
 #include "CSectionPlane.h"
 #include "CShadowCaster.h"
+#include "CPhasesWindow.h"
 #include "CUserViewsEditor.h"
 #include "CViewInfo.h"
 #include "CWalkthruEditor.h"
@@ -79,6 +80,19 @@ Boolean VLPaneDocumentViews::OpenViewsEditor() {
     made->AttachToProvider(gWalkthruEditor);
     gWalkthruEditor->AttachToProvider(made);
   }
+  return true;
+}
+
+Boolean VLPaneDocumentViews::OpenPhasesWindow() {
+  if (gPhasesWindow) return true;
+  Rect frame{};
+  if (CWindow* window = document->GetWindow()) window->GetFrameRect(&frame);
+  Owned<CPhasesWindow> phases(new (std::nothrow) CPhasesWindow);
+  ThrowIfNil(phases.get());
+  phases->IPhasesWindow(gApplication, &frame);
+  phases.release();
+  // The document hears Apply while it is in front.
+  document->AttachToProvider(gPhasesWindow->PhasesCollaborator());
   return true;
 }
 

@@ -3,6 +3,9 @@
 #include <new>
 
 #include "CGroupTask.h"
+#include "CPhasesArrayPane.h"
+#include "CPhasesTextPane.h"
+#include "CPhasesWindow.h"
 #include "CUserViewsEditor.h"
 #include "CViewsArrayPane.h"
 #include "CQuicktimeFile.h"
@@ -57,6 +60,9 @@ void InstallPaneDocumentViews() {
   CWalkthruArrayPane::ClassInfo();
   CWalkthruTask::ClassInfo();
   CQuicktimeFile::ClassInfo();
+  CPhasesWindow::ClassInfo();
+  CPhasesArrayPane::ClassInfo();
+  CPhasesTextPane::ClassInfo();
 }
 
 void VLPaneDocumentViews::Dispose() {

@@ -75,6 +75,8 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   CViewInfo* MakeSavedView(ConstStringPtr name, SInt16 number, SInt16 index) override;
   // The saved-views editor (gUserViewsEditor) on the document's view list.
   Boolean OpenViewsEditor() override;
+  // The phases window (gPhasesWindow) on the document's phases; nothing while one is open.
+  Boolean OpenPhasesWindow() override;
   // The saved-views editor and the walkthrough editor, when open, and the document become each
   // other's dependents.
   void AttachToolWindows() override;

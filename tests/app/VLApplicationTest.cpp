@@ -17,6 +17,7 @@
 #include "CWindow.h"
 #include "UnitBase.h"
 #include "ShellMain.h"
+#include "VLAboutBox.h"
 #include "VLStartupScreen.h"
 #include "VLStandInDocument.h"
 
@@ -373,4 +374,50 @@ TEST_F(ShellAppFixture, DroppedFilesOpenInTheShellsOrder) {
   EXPECT_EQ(DocumentNames(app), (std::vector<std::string>{"three.vl", "one.vl", "two.vl"}));
   OpenDroppedFiles({});
   EXPECT_EQ(app->CountDirectors(), 3);
+}
+
+namespace {
+
+// Presses the button after a few polls of it, as a user's click comes while the program waits.
+class LateButton : public vlui::EventSource {
+ public:
+  void Refill() override {}
+  void PollFor(vlui::PollKind kind) override {
+    if (kind == vlui::PollKind::kButton && ++polls == 5) vlui::SetButton(true);
+  }
+  int polls = 0;
+};
+
+}  // namespace
+
+TEST_F(ShellAppFixture, TheSplashWindowIsCentredAcrossAndTenPixelsAboveCentre) {
+  MakeApp();
+  auto* splash = new CSplashDoc;
+  splash->ISplashDoc(app, VLStartupScreen::kPictureID);
+  splash->ShowSplash(false);
+  ASSERT_NE(splash->GetWindow(), nullptr);
+  Rect content;
+  splash->GetWindow()->GetContentRect(&content);
+  // A 1024 by 768 screen: ((1024 - 440) / 2, (768 - 320) / 2).
+  EXPECT_EQ(content.left, 292);
+  EXPECT_EQ(content.top, 224);
+  EXPECT_TRUE(splash->GetWindow()->IsVisible());
+  splash->Close(false);
+}
+
+TEST_F(ShellAppFixture, ShowSplashWithWaitReturnsAfterAPressAndDropsWhatWasPending) {
+  MakeApp();
+  LateButton button;
+  vlui::SetEventSource(&button);
+  vlui::PostEvent(keyDown, 'x', 0);
+  auto* splash = new CSplashDoc;
+  splash->ISplashDoc(app, VLAboutBox::kPictureID);
+  splash->ShowSplash(true);
+  vlui::SetEventSource(nullptr);
+  EXPECT_GE(button.polls, 5);
+  EventRecord event;
+  // (The window manager still offers the new window's update and activation.)
+  EXPECT_FALSE(PortEventAvail(keyDownMask | mDownMask | mUpMask, &event)) << "the input pending while it waited is gone";
+  vlui::SetButton(false);
+  splash->Close(false);
 }

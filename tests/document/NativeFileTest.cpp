@@ -19,9 +19,12 @@
 #include "AlertSink.h"
 #include "CRectangle.h"
 #include "CViewInfo.h"
+#include "D3TMaterial.h"
+#include "D3TMaterialList.h"
 #include "DETException.h"
 #include "DocumentTestSupport.h"
 #include "FilePaths.h"
+#include "Q3Core.h"
 #include "SafeReplace.h"
 #include "StandardFile.h"
 #include "TextLines.h"
@@ -515,6 +518,65 @@ TEST_F(NativeFile, AStoppedOpenLeavesNothingAndSaysNothing) {
   EXPECT_TRUE(AlertIds().empty());
   ASSERT_NE(gProgressDialog, nullptr);
   EXPECT_FALSE(gProgressDialog->busy);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of textures that cannot be read never stop a document: it opens and draws as before,
+// and each picture is told of once when its texture is asked for, as a scene asks for them.
+TEST_F(NativeFile, UnreadableTexturePicturesLeaveTheDocumentWholeAndAreToldOnceEach) {
+  ASSERT_EQ(Q3Initialize(), kQ3Success);
+  config.Write("velmora/Textures/VL Material Prefs", "# no materials\n");
+  const std::string png = vltest::TempFolder::Read(std::string(VL_SOURCE_DIR) + "/tests/fuzz/seeds/image_file/picture.png");
+  ASSERT_FALSE(png.empty());
+  std::string noWidth(512, '\0');
+  noWidth += std::string("\0\0\0\0\0\0\0\x0A\0\0\0\x11\x02\xFF", 14);  // frame (0, 0, 10, 0)
+  config.Write("velmora/Textures/short.pict", std::string(100, '\0'));
+  config.Write("velmora/Textures/no-width.pict", noWidth);
+  config.Write("velmora/Textures/half.png", png.substr(0, png.size() / 2));
+
+  std::string text = "4\n//\ttextured.vl\n\nnumPhases: 1\nPhase: Site\n1  1  1\nCurrPhase: 1\n\nnumMaterials: 4\n\nMaterial: none\n0\n";
+  int id = 0;
+  for (const char* file : {"short.pict", "no-width.pict", "half.png"})
+    text += "\nMaterial: " + std::string(file) + "\n" + std::to_string(++id) +
+            "\nMaterialType: Tiled_Texture\nPictureFile: " + file +
+            "\nOpacity: 1\nSpecularReflectivity: 0\nSmoothnessExponent: 1\nTextureWidthAndHeight: 2, 2\n"
+            "TextureUnitPref: feet\n";
+  VLDocument* document = Open(temp.Write("textured.vl", text + "\nCube:\nPhase: 1\nMat: 3\nName:\nColor: 0 0 0\n"
+                                                              "numVerts: 8\n0 0 0 1\n20 0 0 1\n20 10 0 1\n0 10 0 1\n"
+                                                              "0 0 3 1\n20 0 3 1\n20 10 3 1\n0 10 3 1\nnumEdges: 0\n"
+                                                              "numFaces: 1\nnumVerts: 4\n0\n1\n2\n3\nnumOpenings: 0\n"));
+  ASSERT_NE(document, nullptr);
+  Pump();
+  EXPECT_TRUE(AlertIds().empty()) << "opening and drawing ask for no picture";
+  EXPECT_EQ(ModelObjects(document).size(), 1u);
+
+  D3TMaterialList* materials = document->GetMaterialList();
+  ASSERT_EQ(materials->GetCount(), 3);
+  for (int request = 1; request <= 2; ++request)
+    for (long i = 1; i <= materials->GetCount(); ++i) {
+      TQ3ShaderObject shader = nullptr;
+      EXPECT_FALSE(materials->GetMaterialAt(i)->GetTexture(&shader));
+      EXPECT_EQ(shader, nullptr);
+      EXPECT_EQ(materials->GetMaterialAt(i)->GetTextureFailureCount(), request);
+    }
+  EXPECT_EQ(AlertIds(), std::vector<int>(3, D3TMaterial::kTextureUnreadableAlert));
+  // Each names its file and why.
+  std::vector<std::string> said;
+  for (const vlalert::Record& record : vlalert::Log())
+    if (record.id == D3TMaterial::kTextureUnreadableAlert && !record.texts.empty()) said.push_back(record.texts[0]);
+  ASSERT_EQ(said.size(), 3u);
+  const char* const expected[][2] = {{"short.pict", "shorter than its header"},
+                                     {"no-width.pict", "frame has no area"},
+                                     {"half.png", "could not decode"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NE(said[i].find(expected[i][0]), std::string::npos) << said[i];
+    EXPECT_NE(said[i].find(expected[i][1]), std::string::npos) << said[i];
+  }
+  ASSERT_TRUE(document->Close(false));
+  Q3Exit();
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ const Target* Targets(std::size_t* count) {
       {"dxf_groups", ReadDxfGroups},
       {"drawing_head", ReadDrawingHead},
       {"view_record", ReadViewRecord},
+      {"texture_pict", ReadTexturePict},
+      {"image_file", ReadImageFile},
   };
   *count = std::size(targets);
   return targets;

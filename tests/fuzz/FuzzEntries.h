@@ -76,6 +76,13 @@ Outcome ReadDxfGroups(const std::uint8_t* data, std::size_t size);
 // A drawing file's head: its kind and version.
 Outcome ReadDrawingHead(const std::uint8_t* data, std::size_t size);
 
+// A texture picture's PICT file as the texture loader reads it (D3TTextureFile::ReadAll, which
+// draws it into the texture's pixmap).
+Outcome ReadTexturePict(const std::uint8_t* data, std::size_t size);
+// A picture file through the image-file layer: recognised by its first bytes, then with the
+// coder of each of the six formats; what is read is handed out at 16 and 32 bits per pixel.
+Outcome ReadImageFile(const std::uint8_t* data, std::size_t size);
+
 // Runs an entry with no reason noted from before.
 Outcome Run(Entry entry, const std::uint8_t* data, std::size_t size);
 

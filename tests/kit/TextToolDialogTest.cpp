@@ -152,3 +152,16 @@ TEST_F(TextToolDialogTest, TheDirectorStylesItsTextItems) {
 }
 
 }  // namespace
+
+TEST_F(TextToolDialogTest, TabGoesToTheDialogAndCharacter27FromAnotherKeyStaysWithTheText) {
+  auto* director = MakeDirector(255, 12);
+  EXPECT_EQ(Item(director)->GetWidestLine(), 0) << "an empty text";
+  input.Type("ab");
+  // The Clear key gives character 27 too: the text takes it (it clears), the dialog stays.
+  input.Key(char(kEscapeChar), 0, kClearKeyCode);
+  input.Key(char(kTabChar), 0, kTabKeyCode);
+  input.Key(char(kEnterChar), 0, kEnterKeyCode);
+  EXPECT_EQ(director->DoModalDialog(cmdOK), cmdOK);
+  EXPECT_EQ(Text(director), "ab");
+  director->Dispose();
+}

@@ -1,0 +1,174 @@
+// Picture files through GraphicsMagick's Magick++, and their pixels as device-independent rows.
+#include "ImageFileReader.h"
+
+#include <Magick++.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "FileOps.h"
+#include "Refusal.h"
+
+namespace vlimage {
+
+namespace {
+
+constexpr const char* kFormatNames[kImageFormatCount] = {"BMP", "JPEG", "GIF", "PCX", "PNG", "TIFF"};
+
+// The largest file a picture within the limits can come in: a 32-bit bitmap of the most pixels,
+// with room for its headers.
+constexpr long kMaxFileSize = long(kMaxImagePixels) * 4 + (1L << 20);
+
+// The library is set up once: its resource limits refuse larger pictures while it reads their
+// headers, before their pixels are decoded, and one thread keeps every read on the caller's.
+void SetUpLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Magick::InitializeMagick(nullptr);
+    MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, kMaxImageSide);
+    MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, kMaxImageSide);
+    MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kMaxImagePixels);
+    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
+  });
+}
+
+bool StartsWith(const unsigned char* bytes, std::size_t size, const char* magic, std::size_t length) {
+  return size >= length && std::memcmp(bytes, magic, length) == 0;
+}
+
+// The depth a Windows bitmap of the picture would have: a colour table's entries need 1, 4 or
+// 8 bits; every other picture is 24-bit colour.
+UInt16 OwnBitsPerPixel(const Magick::Image& image) {
+  if (image.classType() != Magick::PseudoClass) return 24;
+  const unsigned entries = image.constImage()->colors;
+  if (entries <= 2) return 1;
+  if (entries <= 16) return 4;
+  return entries <= 256 ? 8 : 24;
+}
+
+OSErr Decode(const void* data, std::size_t size, ImageFormat format, ImageBitmap* out) {
+  *out = ImageBitmap{};
+  if (size == 0) return vlcore::Refuse(kImageDamagedErr, "the picture file is empty");
+  SetUpLibrary();
+  Magick::Image image;
+  try {
+    // Only the first picture of a file of several (GIF, TIFF) is decoded.
+    image.subImage(0);
+    image.subRange(1);
+    image.magick(kFormatNames[int(format)]);
+    try {
+      image.read(Magick::Blob(data, size));
+    } catch (const Magick::Warning&) {
+      // A warning still leaves a picture (a damaged tail, an unknown chunk); one without pixels
+      // is refused below.
+    }
+    const unsigned width = image.columns(), height = image.rows();
+    if (width == 0 || height == 0) return vlcore::Refuse(kImageDamagedErr, "the image library found no picture");
+    if (width > kMaxImageSide || height > kMaxImageSide || std::uint64_t(width) * height > kMaxImagePixels)
+      return vlcore::Refuse(kImageTooLargeErr, "the picture is larger than a texture may be");
+    out->rgb.resize(std::size_t(width) * height * 3);
+    image.write(0, 0, width, height, "RGB", Magick::CharPixel, out->rgb.data());
+    out->width = width;
+    out->height = height;
+    out->bitsPerPixel = OwnBitsPerPixel(image);
+    return noErr;
+  } catch (const Magick::ErrorResourceLimit&) {
+    *out = ImageBitmap{};
+    return vlcore::Refuse(kImageTooLargeErr, "the picture is larger than a texture may be");
+  } catch (const Magick::Exception&) {
+    *out = ImageBitmap{};
+    return vlcore::Refuse(kImageDamagedErr, "the image library could not decode the picture");
+  }
+}
+
+}  // namespace
+
+bool FormatOfBytes(const void* data, std::size_t size, ImageFormat* format) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (!bytes) return false;
+  ImageFormat found;
+  if (StartsWith(bytes, size, "BM", 2))
+    found = ImageFormat::kBMP;
+  else if (StartsWith(bytes, size, "\xFF\xD8\xFF", 3))
+    found = ImageFormat::kJPEG;
+  else if (StartsWith(bytes, size, "GIF87a", 6) || StartsWith(bytes, size, "GIF89a", 6))
+    found = ImageFormat::kGIF;
+  else if (StartsWith(bytes, size, "\x89PNG\r\n\x1A\n", 8))
+    found = ImageFormat::kPNG;
+  else if (StartsWith(bytes, size, "II*\0", 4) || StartsWith(bytes, size, "MM\0*", 4))
+    found = ImageFormat::kTIFF;
+  // PCX: the maker byte, a version of 0 to 5 and run-length encoding (1).
+  else if (size >= 128 && bytes[0] == 0x0A && bytes[1] <= 5 && bytes[2] == 1)
+    found = ImageFormat::kPCX;
+  else
+    return false;
+  *format = found;
+  return true;
+}
+
+const char* FormatName(ImageFormat format) { return kFormatNames[int(format)]; }
+
+OSErr ReadImageBytes(const void* data, std::size_t size, ImageBitmap* out) {
+  ImageFormat format;
+  if (!FormatOfBytes(data, size, &format)) {
+    *out = ImageBitmap{};
+    return vlcore::Refuse(kImageUnknownFormatErr, "the file is no BMP, JPEG, GIF, PCX, PNG or TIFF picture");
+  }
+  return Decode(data, size, format, out);
+}
+
+OSErr ReadImageBytesAs(const void* data, std::size_t size, ImageFormat format, ImageBitmap* out) {
+  return Decode(data, size, format, out);
+}
+
+OSErr ReadImageFile(const FSSpec* spec, ImageBitmap* out) {
+  *out = ImageBitmap{};
+  SInt16 refNum = 0;
+  OSErr err = PortFSpOpenDF(spec, fsRdPerm, &refNum);
+  if (err != noErr) return vlcore::Refuse(err, "the picture file cannot be opened");
+  std::vector<unsigned char> bytes;
+  long length = 0;
+  err = PortGetEOF(refNum, &length);
+  if (err == noErr && length > kMaxFileSize) err = OSErr(kImageTooLargeErr);
+  if (err == noErr) {
+    bytes.resize(std::size_t(length));
+    long count = length;
+    if (length > 0) err = PortFSRead(refNum, &count, bytes.data());
+  }
+  PortFSClose(refNum);
+  if (err == kImageTooLargeErr) return vlcore::Refuse(err, "the picture file is larger than a texture may be");
+  if (err != noErr) return vlcore::Refuse(err, "the picture file cannot be read");
+  return ReadImageBytes(bytes.data(), bytes.size(), out);
+}
+
+UInt32 ImageRowBytes(UInt32 width, UInt16 bitsPerPixel) {
+  const std::uint64_t bytes = (std::uint64_t(bitsPerPixel) * width + 31) / 32 * 4;
+  return bytes > 0xFFFFFFFFu ? 0 : UInt32(bytes);
+}
+
+OSErr GetImageBits(const ImageBitmap& bitmap, UInt16 bitsPerPixel, UInt32 rowBytes, void* buffer) {
+  if ((bitsPerPixel != 16 && bitsPerPixel != 32) || rowBytes < ImageRowBytes(bitmap.width, bitsPerPixel) ||
+      bitmap.rgb.size() < std::size_t(bitmap.width) * bitmap.height * 3)
+    return paramErr;
+  auto* rows = static_cast<UInt8*>(buffer);
+  const UInt8* from = bitmap.rgb.data();
+  for (UInt32 y = 0; y < bitmap.height; ++y) {
+    UInt8* to = rows + std::size_t(y) * rowBytes;
+    std::memset(to, 0, rowBytes);
+    for (UInt32 x = 0; x < bitmap.width; ++x, from += 3) {
+      if (bitsPerPixel == 32) {
+        to[4 * x] = from[2];
+        to[4 * x + 1] = from[1];
+        to[4 * x + 2] = from[0];
+        to[4 * x + 3] = 0xFF;
+      } else {
+        const unsigned value = unsigned(from[0] >> 3) << 10 | unsigned(from[1] >> 3) << 5 | unsigned(from[2] >> 3);
+        to[2 * x] = UInt8(value);
+        to[2 * x + 1] = UInt8(value >> 8);
+      }
+    }
+  }
+  return noErr;
+}
+
+}  // namespace vlimage

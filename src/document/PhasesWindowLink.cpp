@@ -1,0 +1,3 @@
+#include "PhasesWindowLink.h"
+
+PhasesWindowLink* gPhasesWindow = nullptr;
