@@ -304,10 +304,7 @@ void CCrosshairLocator::ModelToFrame(Vector3d* p) const {
 // ---- The crosshair ----
 
 void CCrosshairLocator::EraseCrosshair() {
-  if (skipErase)
-    skipErase = 0;
-  else
-    DrawCrosshair();
+  if (shown) DrawCrosshair();
 }
 
 void CCrosshairLocator::PlacePoint(const Vector3d* p, bool allArms) {

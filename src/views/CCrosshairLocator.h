@@ -120,8 +120,9 @@ class CCrosshairLocator : public CCollaborator {
   UInt8 shiftSuspended = 0;
   UInt8 stayOnFirstFace = 0;
   UInt8 firstFaceRecorded = 0;
-  // Set by the pane when it has painted over the crosshair: the next erase is skipped.
-  UInt8 skipErase = 0;
+  // The crosshair is on the pane's window as last drawn: an erase inverts it away. Cleared by
+  // the pane when it paints over the crosshair, so that no erase draws one where none is.
+  UInt8 shown = 0;
 
  protected:
   // The crosshair through p: line ends and ground arms (both arms re-centred when allArms).

@@ -164,7 +164,7 @@ void VLPaneDocumentViews::SwitchProjection(SInt16 command) {
     case VLViewPane::kAxonometricCommand: current->SetAxonometricView(); break;
     default: current->SetElevationView(command); break;
   }
-  current->Refresh();
+  RefreshAfterChange(current);
   current->viewToolCommand = command;
 }
 
@@ -176,7 +176,7 @@ void VLPaneDocumentViews::ShowView(CCollaborator* view, SInt16 viewCommand, UInt
   current->viewToolCommand = viewCommand;
   current->perspectiveActive = perspective ? 1 : 0;
   current->SyncDrawingPlane();
-  current->Refresh();
+  RefreshAfterChange(current);
 }
 
 void VLPaneDocumentViews::CaptureView(CCollaborator* view) {
@@ -206,7 +206,7 @@ void VLPaneDocumentViews::TakeDisplayMode(Boolean resetOffscreen) {
     current->shadowCaster = nullptr;
   }
   if (resetOffscreen && current->offscreen) current->ClearOffscreen();
-  current->Refresh();
+  RefreshAfterChange(current);
 }
 
 void VLPaneDocumentViews::UpdateMenuChecks() {

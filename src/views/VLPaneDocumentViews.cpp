@@ -115,12 +115,17 @@ void VLPaneDocumentViews::TakeModelBox(const double* box) {
   pane->viewTransform->InitViewsForBox(&min, &max);
 }
 
+void RefreshAfterChange(VLViewPane* pane) {
+  pane->InvalidateTrackingBackground();
+  pane->Refresh();
+}
+
 void VLPaneDocumentViews::RefreshView() {
-  if (pane) pane->Refresh();
+  if (pane) RefreshAfterChange(pane);
 }
 
 void VLPaneDocumentViews::RecomputeAndRedraw() {
-  if (pane) pane->Refresh();
+  if (pane) RefreshAfterChange(pane);
 }
 
 void VLPaneDocumentViews::DrawNow() {
@@ -222,11 +227,11 @@ void VLPaneDocumentViews::RefreshLocator() {
 }
 
 void VLPaneDocumentViews::Redraw() {
-  if (pane) pane->Refresh();
+  if (pane) RefreshAfterChange(pane);
 }
 
 void VLPaneDocumentViews::RedrawAfterEdit() {
-  if (pane) pane->Refresh();
+  if (pane) RefreshAfterChange(pane);
 }
 
 void VLPaneDocumentViews::LeaveShadowMode() {

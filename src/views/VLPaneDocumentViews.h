@@ -131,6 +131,10 @@ VLViewPane* BuildViewPanes(CWindow* window, CBureaucrat* supervisor, VLDocument*
 // groups show the palette's first tool icon. Nothing without a pane.
 void RestorePaneTool(VLViewPane* pane, SInt16 toolGroup, const SInt16* toolDefaults);
 
+// The pane redrawn after a change of the model or the view that did not come from the mouse
+// (a command, Undo): a drag's or a construction's background is painted afresh with it.
+void RefreshAfterChange(VLViewPane* pane);
+
 // Every document made from now on takes VLPaneDocumentViews; the model's plane-bound operations
 // convert through the working plane.
 void InstallPaneDocumentViews();

@@ -213,6 +213,8 @@ void VLViewPane::GetNavigationFactors(double* rotate, double* move) const {
 }
 
 void VLViewPane::MarkObjectsChanged() {
+  // The view changed: a tracking draw's background shows the old one.
+  InvalidateTrackingBackground();
   VLArray* objects = document ? document->GetObjectList() : nullptr;
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i)
     if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) object->MarkChanged();

@@ -68,6 +68,11 @@ class VLViewPane : public CPanorama {
   enum : SInt16 { kPlanCommand = 6000, kPerspectiveCommand = 6003, kAxonometricCommand = 6004 };
   // More objects than this (the planes included) draw without sorting while the view moves.
   static constexpr long kInteractiveSortLimit = 10;
+  // The left edge of an empty last-update rectangle.
+  static constexpr SInt16 kEmptyUpdateEdge = -9999;
+  // The feedback rectangle of a tracking draw reaches this far beyond the objects' screen
+  // bounds, for their selection handles.
+  static constexpr SInt16 kFeedbackMargin = 4;
 
   // Every added field cleared.
   VLViewPane() = default;
@@ -370,8 +375,8 @@ class VLViewPane : public CPanorama {
   // ---- Drawing (VLViewPaneDraw.cpp) ----
 
   // The class library's draw entry (area in pane coordinates): the printed page while
-  // printing, the picture while drawing one, the shadow view in shadow mode, else the normal
-  // draw. Tracking draws come with their tasks.
+  // printing, the picture while drawing one, the tracking draw while a task or drag tracks the
+  // mouse, the shadow view in shadow mode, else the normal draw.
   void Draw(const Rect* area) override;
   // The class library's DrawAll, then follows a changed frame: pane rectangle, offscreen world,
   // view transform, crosshair; objects re-project, the next draw redraws.
@@ -402,6 +407,22 @@ class VLViewPane : public CPanorama {
   virtual void DrawShadowView(const Rect* area);
   // Whether the next normal draw goes directly (true) or through the sorter.
   Boolean ChooseDirectDrawing() const;
+  // The draw while a drawing task or a drag tracks the mouse (gTrackingDrawing). The model
+  // without the feedback (IsFeedback) is painted into the offscreen world once, as the
+  // background, when there is none yet; each step then puts the background back into the
+  // save-under world where the feedback was, draws the feedback objects there (their edges) with
+  // the selection marks, and puts the union of the last and the new feedback rectangles on the
+  // window (the whole pane after a background was painted). trackingCopy is that rectangle;
+  // lastUpdate the new feedback rectangle.
+  virtual void DrawWhileTracking();
+  // Puts the offscreen world's whole image on the window.
+  virtual void ShowOffscreen();
+  // Whether the object at that place of the object list moves with the mouse while tracking:
+  // the polyline under construction and the face-selected objects while it is open; otherwise
+  // the selected objects, an object being drawn, and the plane of the plane tools.
+  bool IsFeedback(VLUser3DObject* object, long index) const;
+  // The background of the tracking draws is painted afresh at the next one.
+  void InvalidateTrackingBackground() { trackingBackground = 0; }
 
   // ---- Printing and pictures (VLViewPanePrint.cpp) ----
 
@@ -468,6 +489,13 @@ class VLViewPane : public CPanorama {
   UInt8 windowShowsOffscreen = 0;
   UInt8 partialCopy = 0;
   UInt8 partialRedraw = 0;
+  // The offscreen world holds the background of the tracking draws (the model without the
+  // feedback); any other draw of it clears this.
+  UInt8 trackingBackground = 0;
+  // Set while that background is painted: the feedback objects are left out.
+  UInt8 paintingBackground = 0;
+  // What the last tracking draw put on the window.
+  Rect trackingCopy{};
   float pictureScale = 1.0f;
   // The location bar's mode the tools ask for (1 coordinates, 2 the eye or look point of the
   // view) and, in mode 2, whether it shows the look point; kept here for a pane without a bar.
@@ -480,6 +508,17 @@ class VLViewPane : public CPanorama {
   VLNorthArrow* DocumentNorthArrow() const;
   // The normal draw of Draw.
   void DrawNormally(const Rect* area);
+  // The normal draw's painting of the offscreen world: background image, grids, adornments and
+  // the objects (directly or sorted, with progress), the area alone in a partial redraw.
+  void PaintOffscreen(const Rect* area, Rect* lastUpdate);
+  // Whether the normal draw draws the object at that place of the object list.
+  bool DrawsObject(VLUser3DObject* object, long index, const Rect& area) const;
+  // The tracking draws' background: the offscreen world painted as the normal draw paints it,
+  // the feedback left out.
+  void PaintTrackingBackground();
+  // The window is about to be painted over (within rect, or wholly when rect is null): the
+  // crosshair is inverted away first where only part of it is covered, and noted as gone.
+  void CoverCrosshair(const Rect* rect);
 
  private:
   // Deselecting and selecting again drops an opening or face selection: the whole object is
