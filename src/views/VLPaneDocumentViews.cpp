@@ -109,10 +109,9 @@ VLViewPane* BuildViewPanes(CWindow* window, CBureaucrat* supervisor, VLDocument*
   return made.release();
 }
 
-void VLPaneDocumentViews::TakeModelBox(const double* box) {
-  if (!pane || !pane->viewTransform) return;
-  const Vector3d min{box[0], box[1], box[2]}, max{box[3], box[4], box[5]};
-  pane->viewTransform->InitViewsForBox(&min, &max);
+void VLPaneDocumentViews::TakeModelBox(const double*) {
+  // The pane's views for the document's box, with the orbit angles of their eye.
+  if (pane && pane->viewTransform) pane->ResetViewToModel();
 }
 
 void RefreshAfterChange(VLViewPane* pane) {

@@ -35,7 +35,8 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   CPane* BuildPanes(CWindow* window) override;
   VLViewPane* GetViewPane() override { return pane; }
 
-  // The pane's view transform takes its views for the box (minimum then maximum corner).
+  // The pane's views for the document's model box (VLViewPane::ResetViewToModel), with the orbit
+  // angles of their eye.
   void TakeModelBox(const double* modelBox) override;
   void RefreshView() override;
   void RecomputeAndRedraw() override;

@@ -607,4 +607,6 @@ class VLViewPane : public CPanorama {
   UInt8 RestoreRememberedView() const;
   // The end of a navigation that moved the view: a plan or elevation becomes axonometric.
   void FinishNavigation();
+  // The text bar (when there is one) shows the view's eye point, or its look point.
+  void ShowViewPointInBar(bool look);
 };
