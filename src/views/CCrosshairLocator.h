@@ -73,8 +73,8 @@ class CCrosshairLocator : public CCollaborator {
   // pane projections and visibility.
   virtual void UpdateCrosshair(const Vector3d* p);
   // Puts the crosshair on a model point and redraws it (MoveTo: without drawing); sends 5001
-  // with the point as given.
-  // Three values of -999.0 mean no point and do nothing.
+  // with the point in the frame located points are sent in (the plane object's in mode 2, else
+  // as given). Three values of -999.0 mean no point and do nothing.
   void SetPosition(double x, double y, double z);
   void MoveTo(double x, double y, double z);
   void SuspendShiftConstraint() { shiftSuspended = 1; }

@@ -168,7 +168,7 @@ void VLPaneDocumentViews::SetBackgroundGrid(double halfSize, double spacing) {
   if (!grid) return VLStandInDocumentViews::SetBackgroundGrid(halfSize, spacing);
   grid->SetSizeAndSpacing(halfSize, spacing);
   if (northArrow) northArrow->Resize(spacing, halfSize);
-  if (pane && pane->crosshair) pane->crosshair->SetCrosshairExtent(halfSize);
+  if (pane) pane->SetCrosshairExtent(halfSize);
   // Every pane's recorded grid lines are those of the grid before.
   for (VLViewPane* each : DocumentPanes()) each->InvalidateGrids();
 }
@@ -221,8 +221,7 @@ void VLPaneDocumentViews::ReformatLocation() {
 }
 
 void VLPaneDocumentViews::RefreshLocator() {
-  if (!pane || !pane->crosshair || pane->crosshair->locateMode != 1) return;
-  pane->crosshair->BuildFaceFrames(pane->crosshair->faceObject);
+  if (pane) pane->UpdateCrosshairTargets();
 }
 
 void VLPaneDocumentViews::Redraw() {

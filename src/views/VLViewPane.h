@@ -14,8 +14,9 @@
 // scrolling), VLViewPanePicking.cpp (picking, the rubber band, locating, the crosshair's
 // placement, alignment), VLViewPaneClick.cpp (the mouse-down and its tools), with
 // VLViewPaneChain.cpp (the chain of blocks) and VLViewPaneDrawingTools.cpp (the other drawing
-// tools), and VLViewPaneDrag.cpp (the drags that edit the model: moving, reshaping, rotating,
-// the planes).
+// tools), VLViewPaneDrag.cpp (the drags that edit the model: moving, reshaping, rotating,
+// the planes), and VLViewPaneState.cpp (the tool state, click-by-click steps, a plane placed by
+// a typed point, the crosshair's forwards).
 #pragma once
 
 #include "CPanorama.h"
@@ -24,6 +25,8 @@
 #include "QuickDraw.h"
 #include "Vector3d.h"
 
+class CMouseTask;
+class CPolyLineDrawingTask;
 class CRayTracer;
 class CShadowCaster;
 class CViewInfo;
@@ -176,6 +179,41 @@ class VLViewPane : public CPanorama {
   virtual void AutoScrollToPoint(Point p);
   // The bounds' width over the pane's width.
   double ZoomRatio() const;
+
+  // ---- Tool state and click-by-click tasks (VLViewPaneTools.cpp) ----
+  // Stores the flag in the pane and as the view transform's fixed-kind flag, which keeps a typed
+  // view point from switching the view to the plan or an elevation.
+  virtual void SetViewFlag(UInt8 flag);
+  // The document's tool group and its tools of groups 1 (drawing), 2 (view), 5 (opening), 3
+  // (drawing plane) and 0 (edit), and the pane's view-tool command; -1 each without a document.
+  void GetToolState(SInt16* group, SInt16* drawingTool, SInt16* viewTool, SInt16* openingTool,
+                    SInt16* drawingPlane, SInt16* viewCommand, SInt16* editTool) const;
+  // One click of a click-by-click task: the point held inside pin (pane coordinates), the pane
+  // prepared; with begin the task begins tracking there and the answer is false; otherwise the
+  // task adds the point, and when that finishes its figure it ends tracking there: true.
+  virtual Boolean TrackTask(VLOutlineTask* task, Point point, const LongRect* pin, Boolean begin);
+  // A point typed into the text bar and confirmed (model coordinates): the click-by-click task
+  // between its clicks reshapes to it and ends as a double click there ends it; true when there
+  // was one.
+  Boolean FinishMouseTaskAt(const Vector3d& point);
+  // With the working-plane or section-plane tool current, that plane's origin moves to the point
+  // as one undoable step, and the view shows it; true when a plane was being placed.
+  Boolean PlacePlaneAt(const Vector3d& point);
+  // The plane of the plane tool being placed (the working plane with tool group 6, the section
+  // plane with 7); null with any other tool group.
+  VLUser3DObject* PlaneBeingPlaced() const;
+
+  // ---- The crosshair's forwards ----
+  // Its extent (-v..v across, 0..2v up); the grids re-project at the next draw.
+  virtual void SetCrosshairExtent(double v);
+  // On the faces of the selection (locate mode 1), the face frames are built afresh.
+  virtual void UpdateCrosshairTargets();
+  virtual void RebuildCrosshairTargets();
+  // The working plane's outline corners the crosshair keeps, and its locate mode.
+  void GetCrosshairGeometry(Vector3d corners[4], SInt16* mode) const;
+  // Its locate mode; the snap spacing into *spacing.
+  SInt16 GetCrosshairSnapInfo(double* spacing) const;
+  virtual void DrawCrosshair();
 
   // ---- Locating ----
   // LocatePoint, under the name the drawing tasks call.
@@ -451,7 +489,8 @@ class VLViewPane : public CPanorama {
   VLCrosshairCursor* crosshair = nullptr;
   void* polylineUnderConstruction = nullptr;
   void* lastChainBlock = nullptr;
-  void* polylineTask = nullptr;
+  // The task of a click-by-click tool between its clicks: the polyline's while one is open.
+  CMouseTask* mouseTask = nullptr;
   VLOutlineTask* openingTask = nullptr;  // a polyline opening in progress
   void* openingOwner = nullptr;
   double eyeAltitude = 0.0, eyeAzimuth = 0.0;
@@ -585,6 +624,9 @@ class VLViewPane : public CPanorama {
   void ReturnToSelectTool();
   // Closes the polyline under construction as a double click does.
   void ClosePolylineUnderConstruction();
+  // The end of a polyline's double click, its last vertex placed: one of fewer than two vertices
+  // goes (back to the select tool), any other is finished.
+  void EndPolyline(CPolyLineDrawingTask* task);
   // Ends the polyline opening in progress: passed up with 3 points or more, else disposed of
   // with nothing left to undo; the pane forgets it.
   void FinishOpeningTask();

@@ -121,7 +121,7 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
 void VLViewPane::DrawPolylineClick(Point hitPt, UInt32 when) {
   const bool doubleClick = IsDoubleClick(hitPt, when);
   lastUpdate = Rect{};
-  auto* task = static_cast<CPolyLineDrawingTask*>(polylineTask);
+  auto* task = dynamic_cast<CPolyLineDrawingTask*>(mouseTask);
   if (!task || !document->GetDrawingInProgress()) {
     Owned<VL3DDrawingTask> made(gNewDrawingTask(kDrawingGroup, kPolylineTool));
     if (!made) return;
@@ -129,7 +129,7 @@ void VLViewPane::DrawPolylineClick(Point hitPt, UInt32 when) {
     TrackDrawingTask(made.get(), hitPt);
     // An outline that could not be started leaves everything as it was.
     if (!made->IsCreated()) return;
-    polylineTask = made.get();
+    mouseTask = made.get();
     Notify(made.release());
     document->SetDrawingInProgress(1);
     return;
@@ -146,10 +146,26 @@ void VLViewPane::DrawPolylineClick(Point hitPt, UInt32 when) {
   if (crosshair) crosshair->SetAnchor(&point);
   polyline->MarkChanged();
   Prepare();
-  if (polyline->vertexCount < 2) {
+  EndPolyline(task);
+}
+
+void VLViewPane::EndPolyline(CPolyLineDrawingTask* task) {
+  if (task->GetPolyline()->vertexCount < 2) {
     ClosePolylineUnderConstruction();
     ReturnToSelectTool();
   } else {
     task->FinishPolyline();
   }
+}
+
+Boolean VLViewPane::FinishMouseTaskAt(const Vector3d& point) {
+  auto* task = dynamic_cast<VL3DDrawingTask*>(mouseTask);
+  if (!task) return false;
+  task->TrackToPoint(&point);
+  // A typed point that closed the outline has finished it already.
+  if (auto* polyline = dynamic_cast<CPolyLineDrawingTask*>(task); polyline && mouseTask == task) {
+    Prepare();
+    EndPolyline(polyline);
+  }
+  return true;
 }

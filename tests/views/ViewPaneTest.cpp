@@ -66,6 +66,8 @@ struct Notes {
   std::vector<std::string> views;          // 902xx: the view state after each step
   int outlinesEnded = 0, outlinesDisposed = 0;  // 907xx
   std::vector<bool> outlinePassedUp;            // 907xx: the application keeps the outline as its last task
+  std::vector<LongPt> outlinePoints;            // 90702: the points the outline was given
+  std::vector<bool> outlineFinished;            // 90702: TrackTask's answers
   Rect pane;                               // 90090: the pane's rectangle
   std::vector<Rect> pictureFrames;         // 90090: pictures at scale 2, then of the selection at 1
   std::vector<OSErr> pictureChecks;
@@ -107,6 +109,12 @@ class TestOutline : public VLOutlineTask {
   explicit TestOutline(SInt16 points) : points(points) { Init(1); }
   SInt16 CountPoints() const override { return points; }
   void TrackRubberBand(const Vector3d*) override {}
+  // The fourth point closes the outline.
+  Boolean AddPoint(LongPt* point, LongPt*, LongPt*) override {
+    gNotes.outlinePoints.push_back(*point);
+    return ++points >= 4;
+  }
+  void BeginTracking(LongPt* start) override { gNotes.outlinePoints.push_back(*start); }
   void EndTracking(LongPt*, LongPt*, LongPt*) override { ++gNotes.outlinesEnded; }
   void Dispose() override {
     ++gNotes.outlinesDisposed;
@@ -556,6 +564,15 @@ class TestDocument : public VLDocument {
         gNotes.tools.push_back(ToolState(this) + (pane->openingTask || pane->crosshair->taskTracking ? " open" : ""));
         break;
       }
+      case 90702: {  // the click-by-click steps of an outline, the first press beyond the pane's top left
+        TestOutline outline(0);
+        LongRect pin;
+        pane->GetFrame(&pin);
+        gNotes.outlineFinished.push_back(pane->TrackTask(&outline, Point{-20, -30}, &pin, true));
+        for (SInt16 h : {100, 200, 300, 400})
+          gNotes.outlineFinished.push_back(pane->TrackTask(&outline, Point{50, h}, &pin, false));
+        break;
+      }
       case 90090:  // pictures of the view: all of it at scale 2, the selected objects at 1
         gNotes.pane = pane->paneRect;
         for (const auto& [selected, scale] : {std::pair{false, 2.0f}, {true, 1.0f}}) {
@@ -747,6 +764,17 @@ TEST_F(ViewPaneScript, AnOpenOpeningOutlineIsFinishedWhenThePlaneOrTheToolChange
   EXPECT_EQ(gNotes.tools[0].substr(0, 20), "group 0 tools 0 -1 -");
   EXPECT_EQ(gNotes.tools[1].substr(0, 24), "group 5 tools -1 -1 -1 0");
   EXPECT_EQ(gNotes.tools[1].find("open"), std::string::npos);
+}
+
+TEST_F(ViewPaneScript, AClickByClickTaskBeginsAtItsFirstPointPinnedToThePaneAndEndsWhenItsFigureIsDone) {
+  EXPECT_EQ(Run("track_task.vls"), 0);
+  EXPECT_EQ(gNotes.outlineFinished, (std::vector<bool>{false, false, false, false, true}));
+  ASSERT_EQ(gNotes.outlinePoints.size(), 5u);
+  EXPECT_EQ(gNotes.outlinePoints[0].h, 0);
+  EXPECT_EQ(gNotes.outlinePoints[0].v, 0);
+  EXPECT_EQ(gNotes.outlinePoints[4].h, 400);
+  EXPECT_EQ(gNotes.outlinePoints[4].v, 50);
+  EXPECT_EQ(gNotes.outlinesEnded, 1);
 }
 
 // Printing: page set-up cancelled, the print dialog and the file dialog answered, the page
