@@ -195,7 +195,8 @@ void VLDocument::FinishSetUp(bool workingViewMade) {
         itsViews->SetSnapGridSpacing(snapSpacing);
         VLProgramSettings* application = ProgramSettings();
         if (application && !application->DocumentSetUpFlag()) {
-          DoCommand(cmdObjectInfo);
+          // The first document shows the info palette, once there is one to show.
+          if (!RefusesCommand(cmdObjectInfo)) DoCommand(cmdObjectInfo);
           application->DocumentSetUpFlag() = true;
         }
       },

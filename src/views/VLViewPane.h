@@ -251,6 +251,10 @@ class VLViewPane : public CPanorama {
   // frame while the crosshair is on it) becomes amount or grows by it; the crosshair is drawn
   // there and *point takes the new point.
   virtual void StepCrosshairHeight(SInt16 amount, Boolean additive, Vector3d* point);
+  // Lets the user place the crosshair before a command goes on: it follows the mouse; a, s and
+  // the digits step it along the drawing plane's normal (down 1, up 1, to the digit); the window
+  // updates meanwhile. A press ends it (and is not passed on); *point is the located point.
+  virtual void PickPointWithKeys(Vector3d* point);
   // Modes 0 to 6: tops, bottoms, north sides, south sides, east sides, west sides or centres
   // of the selected objects level with the selection's box (z maximum, z minimum, y minimum,
   // y maximum, x maximum, x minimum, z middle). An alignment task keeps the objects as they

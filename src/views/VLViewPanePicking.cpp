@@ -6,6 +6,7 @@
 #include <new>
 
 #include "CAlignObjectsTask.h"
+#include "CApplication.h"
 #include "CWorkingPlaneTool.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
@@ -234,6 +235,47 @@ void VLViewPane::StepCrosshairHeight(SInt16 amount, Boolean additive, Vector3d* 
   if (plane) plane->PlaneToWorld(&p, &model);
   PlaceCrosshair(model, true);
   *point = model;
+}
+
+void VLViewPane::PickPointWithKeys(Vector3d* point) {
+  Prepare();
+  Point mouse;
+  PortGetMouse(&mouse);
+  bool pressed = false;
+  while (!pressed) {
+    EventRecord event{};
+    if (PortGetNextEvent(mDownMask | keyDownMask | updateMask, &event)) {
+      if (event.what == keyDown) {
+        const char key = char(event.message & charCodeMask);
+        Vector3d p = currentPoint;
+        if (key == 'a')
+          StepCrosshairHeight(-1, true, &p);
+        else if (key == 's')
+          StepCrosshairHeight(1, true, &p);
+        else if (key >= '0' && key <= '9')
+          StepCrosshairHeight(SInt16(key - '0'), false, &p);
+      } else if (event.what == mouseDown) {
+        Prepare();
+        mouse = event.where;
+        PortGlobalToLocal(&mouse);
+        pressed = true;
+      } else if (event.what == updateEvt && gApplication) {
+        gApplication->DispatchEvent(&event);
+      }
+    } else {
+      Prepare();
+      PortGetMouse(&mouse);
+    }
+    Vector3d located = currentPoint;
+    if (crosshair && crosshair->Locate(mouse, &located)) {
+      currentPoint = located;
+      Prepare();
+      crosshair->DrawCrosshair();
+    }
+  }
+  // The press that chose the point does nothing more.
+  PortFlushEvents(everyEvent, 0);
+  *point = currentPoint;
 }
 
 // ---- Alignment ----

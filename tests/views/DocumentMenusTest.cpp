@@ -142,7 +142,7 @@ TEST_F(DocumentMenus, CommandsNotInTheProgramYetStayDisabledAndBeep) {
   for (long command : {2101L, 2102L, 2201L, 2202L, 2203L, 2205L, 2207L, 3000L, 3001L, 4002L, 4013L, 5016L, 6015L,
                        6501L})
     EXPECT_EQ(Enabled({command}), std::vector<long>{}) << command;
-  for (long command : {2100L, 2101L, 2102L, 2103L, 2201L, 2202L, 2203L, 2204L, 2205L, 2207L, 2208L}) {
+  for (long command : {2100L, 2101L, 2102L, 2103L, 2201L, 2202L, 2203L, 2204L, 2205L, 2207L, 2208L, 4002L}) {
     vlui::ResetBeepCount();
     document->DoCommand(command);
     EXPECT_EQ(vlui::BeepCount(), 1) << command;

@@ -490,6 +490,15 @@ class TestDocument : public VLDocument {
         pane->crosshair->SkipNextErase();
         pane->crosshair->SetPosition(2, 1, 0);
         break;
+      case 90402: {  // a point picked with the keys and a press, the select tool current
+        Vector3d picked;
+        pane->PickPointWithKeys(&picked);
+        char text[120];
+        std::snprintf(text, sizeof text, "picked %.1f %.1f %.1f selected %ld", picked.x, picked.y, picked.z,
+                      GetSelectionList()->GetNumItems());
+        gNotes.views.push_back(text);
+        break;
+      }
       case 90401:  // moved to (-3, -2, 0): the old one is inverted away
         pane->crosshair->SetPosition(-3, -2, 0);
         break;
@@ -721,6 +730,13 @@ TEST_F(ViewPaneScript, ALocatedPointSnapsToTheNearestVertexWithinTheSnappingDist
 
 TEST_F(ViewPaneScript, TheCrosshairIsDrawnThroughItsPointAndMovesWithoutATrace) {
   EXPECT_EQ(Run("crosshair.vls"), 0);
+}
+
+TEST_F(ViewPaneScript, APointPickedWithTheKeysTakesTheTypedHeightAndThePressesPlace) {
+  EXPECT_EQ(Run("pick_point.vls"), 0);
+  // 2 puts the crosshair 2 up from the ground, s one more; the press picks the point under it on
+  // that height and selects nothing.
+  EXPECT_EQ(gNotes.views, std::vector<std::string>{"picked 3.0 2.5 3.0 selected 0"});
 }
 
 TEST_F(ViewPaneScript, ZoomToFitShowsTheObjectsAndSkipsAUnionWithoutWidth) {
