@@ -353,7 +353,8 @@ class VLViewPane : public CPanorama {
   // current opening becomes the opening owner being edited); a drag is DragSelection.
   virtual void EditSelection(Point hitPt, UInt16 modifiers, UInt32 when);
   // The chain of blocks (VLViewPaneChain.cpp). The first press drags the first block (a press
-  // without a drag draws none); each later press adds the next block of the wall toward the
+  // without a drag, or a drag along an axis, which leaves no block across the drawing plane,
+  // draws none and beeps); each later press adds the next block of the wall toward the
   // point, joined to the last and kept on the chain's side of its start height; a double click
   // ends the chain and returns to the select tool. Each press drops the last undoable task;
   // one whose block cannot be made changes nothing.
@@ -363,6 +364,7 @@ class VLViewPane : public CPanorama {
   // A drag tool's press (drawing tools 0, 1, 2, 4 and 5, opening tool 0 on the face the crosshair
   // first meets): the tool's task tracks the mouse; when it drew something it goes up to the
   // document as the one undoable step, otherwise it is disposed of and the previous step stays.
+  // A cylinder dragged straight along an axis has no size: it goes, with a beep.
   // Drawing tools 1, 2 and 5 then return to the select tool. A task that cannot be made ends the
   // press with nothing changed.
   virtual void DrawWithTask(Point hitPt, SInt16 group, SInt16 tool);
@@ -587,6 +589,9 @@ class VLViewPane : public CPanorama {
   void ModelKey(char theChar, UInt8 keyCode, EventRecord* event);
   // A beep, then waits for the release: nothing changes.
   void RefusePress();
+  // A shape the task drew that has no size at all (every vertex on one point) leaves the model,
+  // with a beep; the task keeps nothing of it. True when it went.
+  Boolean DropShapeWithoutSize(VL3DDrawingTask* task);
   // Tracks a drawing task from the press, pinned to the frame, its first locate forced.
   void TrackDrawingTask(VL3DDrawingTask* task, Point hitPt);
   // Polls until the release: true as soon as the mouse goes more than 3 pixels from the press.
@@ -622,6 +627,9 @@ class VLViewPane : public CPanorama {
   // The point's coordinate along the drawing plane's normal, in the working plane's frame
   // while drawing is bound to it.
   double HeightInDrawingPlane(const Vector3d& p) const;
+  // Whether the block reaches across both axes of the drawing plane (in the working plane's
+  // frame while drawing is bound to it): a wall can stand on it.
+  bool SpansDrawingPlane(VLUser3DObject* block) const;
   // Appends a block to the object list as the chain's last.
   void AppendChainBlock(VLCube* block);
   // Back to group 0 and the select tool.

@@ -431,11 +431,16 @@ class TestDocument : public VLDocument {
       case 90801:
         gNotes.picks.push_back(PickState(this));
         break;
-      case 90830: {  // the chain of blocks, on an empty model in plan
+      case 90830:    // the chain of blocks, on an empty model in plan
+      case 90834: {  // the same in the south elevation
         RemoveModelObjects();
         const Vector3d min{-8, -8, 0}, max{8, 8, 10};
         pane->viewTransform->InitViewsForBox(&min, &max);
-        pane->SetPlanView();
+        if (command == 90830)
+          pane->SetPlanView();
+        else
+          pane->SetElevationView(6101);
+        vlui::ResetBeepCount();
         pane->SetToolGroup(1);
         pane->SelectDrawingTool(6);
         pane->Refresh();
@@ -456,6 +461,9 @@ class TestDocument : public VLDocument {
         gNotes.picks.push_back(text);
         break;
       }
+      case 90835:
+        gNotes.picks.push_back("beeps " + std::to_string(vlui::BeepCount()));
+        break;
       case 90832:  // no memory for a block
         savedChainBlock = gNewChainBlock;
         gNewChainBlock = [] { return static_cast<VLCube*>(nullptr); };
@@ -852,6 +860,21 @@ TEST_F(ViewPaneScript, ShiftClicksAndRubberBandsSelectAndTheSketchToolsRefusePre
   const std::vector<std::string> expected{"selected" + z,       "selected 4" + z,     "selected 4 5" + z,
                                           "selected 5" + z,     "selected 3 4" + z,   "selected 3 4 5" + z,
                                           "selected" + z,       "beeps 1 objects 5"};
+  EXPECT_EQ(gNotes.picks, expected);
+}
+
+TEST_F(ViewPaneScript, AChainStartedAlongAnAxisMakesNoWallAndBeeps) {
+  EXPECT_EQ(Run("block_chain_straight.vls"), 0);
+  const std::string none = "group 1 open 0";
+  const std::vector<std::string> expected{
+      // In plan, drags east, west, north and south: nothing stays, and a later click starts no
+      // chain either (it is a point).
+      none, "beeps 1", none, "beeps 1", none, "beeps 1", none, "beeps 1", none, "beeps 2",
+      // A diagonal drag makes the first block; a click joins the next to it.
+      "group 1 open 1 | -9.0..0.0 0.0..2.5 0.0..0.0",
+      "group 1 open 1 | -9.0..2.5 0.0..2.5 0.0..0.0 | 0.0..2.5 0.0..11.5 0.0..0.0", "beeps 0",
+      // In the south elevation, drags along x and up z: nothing.
+      none, "beeps 1", none, "beeps 1"};
   EXPECT_EQ(gNotes.picks, expected);
 }
 
