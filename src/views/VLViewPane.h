@@ -208,6 +208,8 @@ class VLViewPane : public CPanorama {
   virtual void SetCrosshairExtent(double v);
   // On the faces of the selection (locate mode 1), the face frames are built afresh.
   virtual void UpdateCrosshairTargets();
+  // On the faces of the first selected solid (GetSelectedSolid), the face frames made afresh for
+  // the selection as it is now (the trim tool's crosshair); free without one.
   virtual void RebuildCrosshairTargets();
   // The working plane's outline corners the crosshair keeps, and its locate mode.
   void GetCrosshairGeometry(Vector3d corners[4], SInt16* mode) const;
@@ -303,9 +305,6 @@ class VLViewPane : public CPanorama {
   virtual void SetWorkingPlaneMode(SInt16 plane);
   // Group 5.
   virtual void SelectOpeningTool(SInt16 tool);
-  // The trim tool's crosshair: on the faces of the first selected solid (GetSelectedSolid),
-  // the face frames made afresh for the selection as it is now; free without one.
-  void RebuildCrosshairTargets();
   // Selection queries (each sets *object to null when it answers false): the object at
   // position 3; the first selected solid (a block, a polyhedron, an extrusion of more than 2
   // faces); the one selected object when it has a current opening.

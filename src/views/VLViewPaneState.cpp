@@ -109,10 +109,6 @@ void VLViewPane::UpdateCrosshairTargets() {
   if (crosshair && crosshair->locateMode == 1) RebuildCrosshairTargets();
 }
 
-void VLViewPane::RebuildCrosshairTargets() {
-  if (crosshair && crosshair->locateMode == 1) crosshair->BuildFaceFrames(crosshair->faceObject);
-}
-
 void VLViewPane::GetCrosshairGeometry(Vector3d corners[4], SInt16* mode) const {
   *mode = crosshair ? crosshair->locateMode : SInt16(0);
   for (int i = 0; i < 4; ++i) corners[i] = crosshair ? crosshair->outline[i] : Vector3d{};
