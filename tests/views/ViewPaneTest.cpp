@@ -590,6 +590,9 @@ class TestDocument : public VLDocument {
           gNotes.outlineFinished.push_back(pane->TrackTask(&outline, Point{50, h}, &pin, false));
         break;
       }
+      case 90091:  // the document takes a name with the native extension
+        SetName(Str255("plan.vl"));
+        break;
       case 90090:  // pictures of the view: all of it at scale 2, the selected objects at 1
         gNotes.pane = pane->paneRect;
         for (const auto& [selected, scale] : {std::pair{false, 2.0f}, {true, 1.0f}}) {
@@ -825,6 +828,23 @@ TEST_F(ViewPaneScript, APrintedDocumentIsAPdfPageOfTheViewWithItsCaption) {
   std::string error;
   ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
   EXPECT_TRUE(vltest::PictureMatches(page, (kScripts / "golden" / "printed-page.png").string()));
+}
+
+// The file a print is written to is offered as a PDF file named after the document.
+TEST_F(ViewPaneScript, PrintingProposesThePdfFileOfTheDocumentsName) {
+  const std::string script = temp.Write("print_name.vls",
+                                        "command 90001\ncommand 90091\n"
+                                        "cancel\ncommand 9\nkey return\nexpect dialog 8201\n");
+  const int status = vlheadless::RunScript(script, [&]() -> CApplication* { return StartApplication(); });
+  FreeWorkBlocks();
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> proposed;
+  for (const vlalert::Record& record : vlalert::Log())
+    if (record.kind == "putfile" && record.texts.size() >= 2) proposed.push_back(record.texts[1]);
+  EXPECT_EQ(proposed, (std::vector<std::string>{"plan.pdf"}));
+  EXPECT_EQ(vlfiles::ExtensionForType(vlfiles::kPdfType), "pdf");
+  EXPECT_EQ(vlfiles::DescriptionForType(vlfiles::kPdfType), "PDF (*.pdf)");
+  EXPECT_EQ(vlfiles::TypeForExtension("vl"), FourCC("TEXT"));  // the program's table stays first
 }
 
 TEST_F(ViewPaneScript, PicturesOfTheViewAreDrawnAtTheirScale) {
