@@ -11,6 +11,7 @@
 #include "CViewInfo.h"
 #include "CWindow.h"
 #include "DETException.h"
+#include "DrawingPlane.h"
 #include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLGWorld.h"
@@ -204,4 +205,21 @@ void VLPaneDocumentViews::InitSubWindow(CCollaborator* window, CCollaborator* so
 
 void VLPaneDocumentViews::SetSubWindowNeedsRefresh(CCollaborator* window) {
   if (auto* subWindow = dynamic_cast<VLSubWindow*>(window)) subWindow->SetNeedsRefresh(1);
+}
+
+void VLPaneDocumentViews::RedrawAllViews() {
+  VLViewPane* current = CommandPane();
+  VLViewTransform* const currentTransform = gCurrentViewTransform;
+  // The objects keep one projection: each pane projects afresh, the current one last, so that
+  // picking in it meets what it shows.
+  for (VLViewPane* each : DocumentPanes()) {
+    if (each == current) continue;
+    gCurrentViewTransform = each->viewTransform;
+    each->MarkObjectsChanged();
+    each->Refresh();
+  }
+  gCurrentViewTransform = currentTransform;
+  if (!current) return;
+  current->MarkObjectsChanged();
+  current->Refresh();
 }
