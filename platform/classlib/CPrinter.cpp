@@ -4,6 +4,7 @@
 #include "CException.h"
 #include "CView.h"
 #include "Memory.h"
+#include "PString.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ Boolean CPrinter::DoPageSetup() {
 void CPrinter::DoPrint() {
   if (!printRecord || !itsDocument) return;
   PortPrOpen();
+  Str255 name;
+  itsDocument->GetName(name);
+  PortPrSetJobName(PStrToStd(name));
   if (!PortPrJobDialog(printRecord)) {
     PortPrClose();
     return;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "ByteReader.h"
 
@@ -22,6 +23,17 @@ std::vector<FileTypeEntry>& TypeTable() {
 std::vector<MenuKeyEntry>& KeyTable() {
   static std::vector<MenuKeyEntry> table;
   return table;
+}
+const std::vector<FileTypeEntry>& LayerTypes() {
+  static const std::vector<FileTypeEntry> types{{kPdfType, "pdf", "PDF (*.pdf)"}};
+  return types;
+}
+// The row of this type, the program's first; null when none.
+const FileTypeEntry* RowOfType(OSType type) {
+  for (const std::vector<FileTypeEntry>* table : {&std::as_const(TypeTable()), &LayerTypes()})
+    for (const FileTypeEntry& e : *table)
+      if (e.type == type) return &e;
+  return nullptr;
 }
 std::vector<OSType>& DialogFilter() {
   static std::vector<OSType> filter;
@@ -62,15 +74,20 @@ const std::vector<FileTypeEntry>& FileTypes() { return TypeTable(); }
 const std::vector<MenuKeyEntry>& MenuKeys() { return KeyTable(); }
 
 OSType TypeForExtension(std::string_view extension) {
-  for (const FileTypeEntry& e : TypeTable())
-    if (EqualNoCase(e.extension, extension)) return e.type;
+  for (const std::vector<FileTypeEntry>* table : {&std::as_const(TypeTable()), &LayerTypes()})
+    for (const FileTypeEntry& e : *table)
+      if (EqualNoCase(e.extension, extension)) return e.type;
   return 0;
 }
 
 std::string ExtensionForType(OSType type) {
-  for (const FileTypeEntry& e : TypeTable())
-    if (e.type == type) return e.extension;
-  return {};
+  const FileTypeEntry* row = RowOfType(type);
+  return row ? row->extension : std::string();
+}
+
+std::string DescriptionForType(OSType type) {
+  const FileTypeEntry* row = RowOfType(type);
+  return row ? row->description : std::string();
 }
 
 std::vector<OSType> TakeDialogTypeFilter() {

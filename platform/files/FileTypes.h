@@ -36,6 +36,9 @@ void PortOpenFileSpec(SInt16 count, const OSType* types);
 namespace vlfiles {
 
 constexpr OSType kUnknownType = FourCC("????");
+// The print layer writes PDF files itself: their type is known whatever table the program
+// installs.
+constexpr OSType kPdfType = FourCC("PDF ");
 
 struct FileTypeEntry {
   OSType type = 0;
@@ -50,10 +53,13 @@ struct MenuKeyEntry {
 
 const std::vector<FileTypeEntry>& FileTypes();
 const std::vector<MenuKeyEntry>& MenuKeys();
-// The first row with this extension (ignoring ASCII case); 0 when none.
+// The first row with this extension (ignoring ASCII case); 0 when none. Rows of the program's
+// table come before the layer's own (PDF).
 OSType TypeForExtension(std::string_view extension);
 // The extension of the first row with this type; empty when none.
 std::string ExtensionForType(OSType type);
+// The description of the first row with this type; empty when none.
+std::string DescriptionForType(OSType type);
 // The types the next file dialog is restricted to (empty: no restriction); taking them clears
 // the restriction.
 std::vector<OSType> TakeDialogTypeFilter();

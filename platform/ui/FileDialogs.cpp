@@ -299,9 +299,8 @@ Boolean ListFilter(DialogPtr d, EventRecord* e, SInt16* itemHit) {
 }
 
 std::string TypeDescription(OSType type) {
-  for (const vlfiles::FileTypeEntry& e : vlfiles::FileTypes())
-    if (e.type == type) return Utf8ToMacRoman(e.description);
-  return vlfiles::TypeToText(type);
+  const std::string description = vlfiles::DescriptionForType(type);
+  return description.empty() ? vlfiles::TypeToText(type) : Utf8ToMacRoman(description);
 }
 
 std::string NameText(DialogPtr d) {

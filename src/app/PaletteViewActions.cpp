@@ -153,12 +153,4 @@ Boolean HasModelObject(VLViewPane* pane) {
   return pane && pane->GetFirstModelObject(&first);
 }
 
-void GetCurrentTool(VLViewPane* pane, SInt16* group, SInt16* tool) {
-  *group = -1;
-  *tool = -1;
-  if (!pane || !pane->document) return;
-  *group = pane->document->GetToolGroup();
-  *tool = pane->document->GetGroupTool(*group);
-}
-
 }  // namespace vlpalettes

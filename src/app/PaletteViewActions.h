@@ -45,7 +45,5 @@ Boolean DeselectEverything(VLViewPane* pane);
 Boolean HasSelectedFreeFace(VLViewPane* pane);
 Boolean HasOpeningHost(VLViewPane* pane);
 Boolean HasModelObject(VLViewPane* pane);
-// The document's tool group and the tool of that group (-1 none).
-void GetCurrentTool(VLViewPane* pane, SInt16* group, SInt16* tool);
 
 }  // namespace vlpalettes

@@ -77,7 +77,8 @@ class VLTextBar : public CPane, public LocationBar {
   void ReformatFields() override;
   // What the typed point q makes of the view transform's view when it becomes the look point
   // (compared with the eye) or the eye point (compared with the eye as it is): kPlan, an
-  // elevation's view kind (2 to 5) or kNoAxis. kNoAxis without a view transform.
+  // elevation's view kind (2 to 5) or kNoAxis. kNoAxis without a view transform, and for a view
+  // whose kind is fixed (its fixed-kind flag).
   virtual SInt16 ClassifyLookPoint(const Vector3d& q) const;
   virtual SInt16 ClassifyEyePoint(const Vector3d& q) const;
 
@@ -108,7 +109,9 @@ class VLTextBar : public CPane, public LocationBar {
   // The point the group's fields give: the point fields' values, or the offsets plus the current
   // mode's reference (the point reference in mode 1).
   Vector3d TypedPoint(SInt16 group) const;
-  // Mode 1: the locator moves to p, a drawing in progress follows; with finish it ends there.
+  // Mode 1: the locator moves to p, a drawing in progress follows; with finish it ends there,
+  // or, with none, the pane's click-by-click task ends there, or the plane tool being placed
+  // goes there.
   void ApplyPoint(const Vector3d& p, bool finish);
   // Mode 2: p becomes the look point (view tool 0) or the eye point, and the view its kind.
   void ApplyViewPoint(Vector3d p);

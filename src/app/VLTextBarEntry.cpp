@@ -95,6 +95,9 @@ void VLTextBar::ApplyPoint(const Vector3d& p, bool finish) {
       gTypedEntryTask->Dispose();
       gTypedEntryTask = nullptr;
     }
+  } else if (finish && !pane->FinishMouseTaskAt(model)) {
+    // Without a drawing to end, a plane tool being placed goes there.
+    pane->PlacePlaneAt(model);
   }
   // Typed coordinates hold for the press that uses them.
   if (finish && !PortButton()) {
@@ -178,7 +181,8 @@ SInt16 ClassifyPoints(const Vector3d& v, const Vector3d& q, const Vector3d& d, d
 }  // namespace
 
 SInt16 VLTextBar::ClassifyLookPoint(const Vector3d& q) const {
-  if (!viewTransform) return kNoAxis;
+  // A view whose kind is fixed takes typed points as they are.
+  if (!viewTransform || viewTransform->fixedKind) return kNoAxis;
   Vector3d eye;
   viewTransform->GetEyePoint(&eye);
   return ClassifyPoints(eye, q, viewTransform->planeNormal, viewTransform->minimumEyeDistance);

@@ -227,13 +227,18 @@ void VLToolPalette::UpdateIcons() {
   const bool any = vlpalettes::HasModelObject(pane);
   for (SInt16 code : {802, 900, 902, 903}) Enable(FindIcon(code), any);
 
-  SInt16 group = -1, tool = -1;
-  vlpalettes::GetCurrentTool(pane, &group, &tool);
+  SInt16 group = -1, drawingTool = -1, viewTool = -1, openingTool = -1, plane = -1, viewCommand = 0, editTool = -1;
+  pane->GetToolState(&group, &drawingTool, &viewTool, &openingTool, &plane, &viewCommand, &editTool);
+  const SInt16 tool = group == vlpalettes::kSelectionGroup ? editTool
+                      : group == vlpalettes::kDrawingGroup ? drawingTool
+                      : group == vlpalettes::kViewGroup    ? viewTool
+                      : group == vlpalettes::kOpeningGroup ? openingTool
+                                                           : SInt16(-1);
   if (IsPaletteTool(group, tool))
     for (SInt16 code : kToolGroupIcons) Enable(FindIcon(code), true);
 
   for (const PlaneIconsOfView& view : kPlaneIconsOfView) {
-    if (view.planeCode != pane->viewToolCommand) continue;
+    if (view.planeCode != viewCommand) continue;
     for (SInt16 i = 0; i < kPlaneIconCount; ++i) Enable(planeIcons[i], view.enabled[i]);
   }
 }

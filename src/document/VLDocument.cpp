@@ -205,7 +205,8 @@ void VLDocument::FinishSetUp(bool workingViewMade) {
         itsViews->SetSnapGridSpacing(snapSpacing);
         VLProgramSettings* application = ProgramSettings();
         if (application && !application->DocumentSetUpFlag()) {
-          DoCommand(cmdObjectInfo);
+          // The first document shows the info palette, once there is one to show.
+          if (!RefusesCommand(cmdObjectInfo)) DoCommand(cmdObjectInfo);
           application->DocumentSetUpFlag() = true;
         }
       },
@@ -262,7 +263,11 @@ void VLDocument::Notify(CTask* task) {
   VLAbstractDocument::Notify(task);
 }
 
-void VLDocument::InvalidateOtherViews() { RefreshSubWindows(); }
+void VLDocument::InvalidateOtherViews() {
+  RefreshSubWindows();
+  // An edit in one window shows in every other at once, not only when it is next activated.
+  if (itsViews && subWindowCount > 0) itsViews->RedrawAllViews();
+}
 
 // ---- Window ----
 
@@ -410,7 +415,10 @@ void VLDocument::BuildViewsMenu() {
     view->GetName(viewName);
     gMenuManager->AddCommandItem(cmdSavedViewBase + position, viewName, kViewsMenu, menu->CountItems());
     const SInt16 index = view->GetMenuNumber();
-    if (index >= 0 && index <= 9 && !menu->items.empty()) menu->items.back().keyEquivalent = UInt8('0' + index);
+    // A digit another item of the menu bar already answers to (the view kinds' own) stays
+    // theirs: one key names one command.
+    if (index >= 0 && index <= 9 && !menu->items.empty() && gMenuManager->FindKeyCommand(char('0' + index), nullptr) == 0)
+      menu->items.back().keyEquivalent = UInt8('0' + index);
   }
 }
 

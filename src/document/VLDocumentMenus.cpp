@@ -43,11 +43,11 @@ struct CommandRange {
 };
 
 // The work of these commands is not in the program yet: the importers and exporters with the
-// picture files, the backdrop, the sun and its study, and the scene windows. Shadow display
-// waits for the shadow caster's pass: until it comes, the mode would only show the image drawn
-// before.
+// picture files, the backdrop, the object info palette, the sun and its study, and the scene
+// windows. Shadow display waits for the shadow caster's pass: until it comes, the mode would
+// only show the image drawn before.
 constexpr CommandRange kRefused[] = {
-    {2100, 2103}, {2201, 2205}, {2207, 2208}, {2301, 2302}, {5015, 5015},
+    {2100, 2103}, {2201, 2205}, {2207, 2208}, {2301, 2302}, {4002, 4002}, {5015, 5015},
     {6009, 6009}, {6012, 6012}, {10003, 10003},
 };
 
@@ -146,12 +146,11 @@ void VLDocument::UpdateMenus() {
   Enable({cmdSaveDefaultMaterials});
   Enable({2002, 2001, 2000});
 
-  // Whatever the steps above said, what is not in the program yet cannot be chosen; nor can
-  // the info palette, which is not either.
+  // Whatever the steps above said, what is not in the program yet cannot be chosen.
   for (SInt16 menuId : gMenuManager->MenuBarIds())
     if (MenuRecord* menu = gMenuManager->GetMenuByID(menuId))
       for (MenuItemRecord& item : menu->items)
-        if (RefusesCommand(item.command) || item.command == cmdObjectInfo) item.enabled = false;
+        if (RefusesCommand(item.command)) item.enabled = false;
 }
 
 // ---- The pane's view ----

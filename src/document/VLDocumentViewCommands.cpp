@@ -78,7 +78,6 @@ Boolean VLDocument::DoViewCommand(long command) {
     return true;
   }
   switch (command) {
-    case cmdObjectInfo: return true;  // the info palette is not in the program yet
     case cmdWireframe:
     case cmdSorted:
     case cmdShaded: SwitchDisplayMode(command); return true;

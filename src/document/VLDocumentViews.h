@@ -208,6 +208,8 @@ class VLDocumentViews {
   virtual void InitSubWindow(CCollaborator*, CCollaborator* /*source*/, SInt16 /*slot*/, SInt16 /*number*/) {}
   // The sub-window redraws with new projections when it is next activated.
   virtual void SetSubWindowNeedsRefresh(CCollaborator*) {}
+  // Every view of the document shows the model as it is now, the current one drawn last.
+  virtual void RedrawAllViews() {}
 
   // ---- Values the settings lines write and read ----
 

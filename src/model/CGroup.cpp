@@ -185,7 +185,7 @@ SInt16 CGroup::CalcBoundsFromMembers() {
   bool any = false;
   for (VLUser3DObject* member : all) {
     Rect bounds;
-    if (!member->tracking || !member->GetScreenBounds(&bounds)) continue;
+    if (!member->GetScreenBounds(&bounds)) continue;
     if (!any)
       screenBounds = bounds;
     else

@@ -130,6 +130,7 @@ VLViewTransform::VLViewTransform(const VLViewTransform& other)
       viewKind(other.viewKind),
       paneWidth(other.paneWidth),
       paneHeight(other.paneHeight),
+      fixedKind(other.fixedKind),
       fullWindow(other.fullWindow),
       screenRight(other.screenRight),
       screenUp(other.screenUp),

@@ -295,6 +295,9 @@ class VLViewTransform : public CCollaborator {
   SInt16 viewKind = 0;
   SInt16 paneWidth = 0;
   SInt16 paneHeight = 0;
+  // Set by the view pane (its view flag): a point typed for the view never makes it the plan or
+  // an elevation. Copied with the transform.
+  UInt8 fixedKind = 0;
   // 1 when the sub-window is the whole window: the clip bounds are then the fixed ones. The
   // objects' drawing code sets it around ProjectFaceList to clip to the whole view.
   UInt8 fullWindow = 0;

@@ -304,10 +304,7 @@ void CCrosshairLocator::ModelToFrame(Vector3d* p) const {
 // ---- The crosshair ----
 
 void CCrosshairLocator::EraseCrosshair() {
-  if (skipErase)
-    skipErase = 0;
-  else
-    DrawCrosshair();
+  if (shown) DrawCrosshair();
 }
 
 void CCrosshairLocator::PlacePoint(const Vector3d* p, bool allArms) {
@@ -367,9 +364,11 @@ void CCrosshairLocator::UpdateOutline() {
 void CCrosshairLocator::MoveTo(double x, double y, double z) {
   if (x == kNoPosition && y == kNoPosition && z == kNoPosition) return;
   Vector3d p{x, y, z};
-  NotifyDependents(kPointLocated, &p);
-  if (locateMode == 1) return;
   ModelToFrame(&p);
+  // The point goes out in the frame the located points go out in (the plane's in mode 2).
+  Vector3d sent = p;
+  NotifyDependents(kPointLocated, &sent);
+  if (locateMode == 1) return;
   PlacePoint(&p, true);
   UpdateCrosshair(&p);
 }
@@ -377,7 +376,9 @@ void CCrosshairLocator::MoveTo(double x, double y, double z) {
 void CCrosshairLocator::SetPosition(double x, double y, double z) {
   if (x == kNoPosition && y == kNoPosition && z == kNoPosition) return;
   Vector3d p{x, y, z};
-  NotifyDependents(kPointLocated, &p);
+  Vector3d sent = p;
+  ModelToFrame(&sent);
+  NotifyDependents(kPointLocated, &sent);
   PreparePane();
   EraseCrosshair();
   if (locateMode != 1) {

@@ -73,8 +73,8 @@ class CCrosshairLocator : public CCollaborator {
   // pane projections and visibility.
   virtual void UpdateCrosshair(const Vector3d* p);
   // Puts the crosshair on a model point and redraws it (MoveTo: without drawing); sends 5001
-  // with the point as given.
-  // Three values of -999.0 mean no point and do nothing.
+  // with the point in the frame located points are sent in (the plane object's in mode 2, else
+  // as given). Three values of -999.0 mean no point and do nothing.
   void SetPosition(double x, double y, double z);
   void MoveTo(double x, double y, double z);
   void SuspendShiftConstraint() { shiftSuspended = 1; }
@@ -120,8 +120,9 @@ class CCrosshairLocator : public CCollaborator {
   UInt8 shiftSuspended = 0;
   UInt8 stayOnFirstFace = 0;
   UInt8 firstFaceRecorded = 0;
-  // Set by the pane when it has painted over the crosshair: the next erase is skipped.
-  UInt8 skipErase = 0;
+  // The crosshair is on the pane's window as last drawn: an erase inverts it away. Cleared by
+  // the pane when it paints over the crosshair, so that no erase draws one where none is.
+  UInt8 shown = 0;
 
  protected:
   // The crosshair through p: line ends and ground arms (both arms re-centred when allArms).

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "CBoundingBox.h"
 #include "CGroup.h"
 #include "CObjectTransformer.h"
 #include "DETException.h"
@@ -47,6 +48,12 @@ std::vector<VLUser3DObject*> OpeningsOf(VLUser3DObject* object) {
 }
 
 bool IsPolylineFamily(SInt16 type) { return type == kObjectTypePolyline || type == kObjectTypeExtrusion; }
+
+// The handle box of a polyline or extrusion, when it has one.
+CBoundingBox* HandleBoxOf(VLUser3DObject* object) {
+  auto* polyline = dynamic_cast<VLPolyline*>(object);
+  return polyline && IsPolylineFamily(object->typeCode) ? polyline->box : nullptr;
+}
 
 // A copy of the vertices and their count (0 without a copy).
 void CopyVerticesOf(VLUser3DObject* object, Handle& copy, SInt16& count) {
@@ -195,6 +202,8 @@ CDataKeeper* CVertsKeeper::NewChildKeeper() { return new (std::nothrow) CVertsKe
 
 CRotationKeeper::~CRotationKeeper() {
   if (frameCopy) frameCopy->Dispose();
+  if (boxFrameCopy) boxFrameCopy->Dispose();
+  PortFreeHandle(boxVertexCopy);
 }
 
 void CRotationKeeper::Capture(VLUser3DObject* recorded) {
@@ -206,6 +215,17 @@ void CRotationKeeper::Capture(VLUser3DObject* recorded) {
     frameCopy = frame->ReplaceCopy(nullptr);
     if (!frameCopy) ThrowOutOfMemory();
   }
+  // The box turns with the object, along a frame of its own when the object has none: it is
+  // kept as it stands.
+  if (CBoundingBox* box = HandleBoxOf(recorded)) {
+    CopyVerticesOf(box, boxVertexCopy, boxVertexCount);
+    if (!boxVertexCopy) ThrowOutOfMemory();
+    if (box->frame) {
+      boxFrameCopy = box->frame->ReplaceCopy(nullptr);
+      if (!boxFrameCopy) ThrowOutOfMemory();
+    }
+    boxKept = 1;
+  }
 }
 
 void CRotationKeeper::Restore() {
@@ -215,11 +235,16 @@ void CRotationKeeper::Restore() {
   CObjectTransformer* frame = frameCopy;
   frameCopy = nullptr;  // the object's from now on
   object->SetFrame(frame);
-  auto* polyline = dynamic_cast<VLPolyline*>(object);
-  if (polyline && IsPolylineFamily(object->typeCode) && polyline->box && frame) {
+  CBoundingBox* box = HandleBoxOf(object);
+  if (box && boxKept) {
+    WriteVerticesBack(box, boxVertexCopy, boxVertexCount);
+    box->SetFrame(boxFrameCopy);
+    boxFrameCopy = nullptr;  // the box's from now on
+    box->MarkChanged();
+  } else if (box && frame) {
     Vector3d u, v, w;
     frame->GetAxes(&u, &v, &w);
-    polyline->UpdateBoundingBoxInFrame(&u, &v, &w);
+    static_cast<VLPolyline*>(object)->UpdateBoundingBoxInFrame(&u, &v, &w);
   }
 }
 

@@ -97,13 +97,18 @@ class CRotationKeeper : public CVertsKeeper {
   ~CRotationKeeper() override;
   void Capture(VLUser3DObject* object) override;
   // The vertices, the angle, the frame (which the object owns from then on) and, for a polyline
-  // or extrusion with a handle box, the box along the frame's axes.
+  // or extrusion with a handle box, the box as it was (its vertices and frame), or, for one that
+  // had none then, a box along the frame's axes.
   void Restore() override;
   CDataKeeper* NewChildKeeper() override;
 
  protected:
   double rotationAngle = 0.0;
   CObjectTransformer* frameCopy = nullptr;
+  Handle boxVertexCopy = nullptr;
+  SInt16 boxVertexCount = 0;
+  CObjectTransformer* boxFrameCopy = nullptr;
+  UInt8 boxKept = 0;
 };
 
 // The vertices and the axes of the object's frame.

@@ -119,6 +119,8 @@ void VLCrosshairCursor::DrawCrosshair() {
       if (groundArmShown[arm]) DrawSegment(projected[6 + 2 * arm], projected[7 + 2 * arm]);
   PortPenNormal();
   PortSetPort(saved);
+  // Inverting twice takes the lines off again.
+  shown = shown ? 0 : 1;
 }
 
 Boolean VLCrosshairCursor::SetLocateMode(SInt16 mode, VLUser3DObject* object, Boolean redraw, Vector3d* p) {
@@ -135,7 +137,6 @@ Boolean VLCrosshairCursor::SetLocateMode(SInt16 mode, VLUser3DObject* object, Bo
   PortGetPort(&saved);
   PortSetPort(panePort);
   EraseCrosshair();
-  skipErase = 1;
   forceLocate = 1;
   Point mouse;
   PortGetMouse(&mouse);

@@ -61,7 +61,13 @@ class VLCrosshairCursor : public CCrosshairLocator {
   // Places the Shift anchor (a model point; kept in the plane's frame in mode 2).
   void SetAnchor(const Vector3d* p);
   // The pane has painted over the crosshair: the next locate does not erase it.
-  void SkipNextErase() { skipErase = 1; }
+  void SkipNextErase() { shown = 0; }
+  // Takes the crosshair off the pane (inverting it away) when it is shown.
+  void Erase() { EraseCrosshair(); }
+  // Draws the crosshair when it is not shown.
+  void Show() {
+    if (!shown) DrawCrosshair();
+  }
   // The pane was resized.
   void SetPaneRect(const Rect* rect) { paneRect = *rect; }
   // Notes where the mouse is now (the pane's last pane point).

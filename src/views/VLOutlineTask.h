@@ -15,4 +15,7 @@ class VLOutlineTask : public CMouseTask {
   virtual SInt16 CountPoints() const = 0;
   // Between clicks the rubber band's free end follows the located mouse point.
   virtual void TrackRubberBand(const Vector3d* point) = 0;
+  // A click after the first: the point joins the outline; true when that finishes it (the
+  // outline closed on its first point).
+  virtual Boolean AddPoint(LongPt* point, LongPt* previous, LongPt* start) = 0;
 };

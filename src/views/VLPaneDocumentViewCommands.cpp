@@ -14,6 +14,7 @@
 #include "CWalkthruTask.h"
 #include "CWindow.h"
 #include "DETException.h"
+#include "DrawingPlane.h"
 #include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLGWorld.h"
@@ -173,7 +174,7 @@ void VLPaneDocumentViews::SwitchProjection(SInt16 command) {
     case VLViewPane::kAxonometricCommand: current->SetAxonometricView(); break;
     default: current->SetElevationView(command); break;
   }
-  current->Refresh();
+  RefreshAfterChange(current);
   current->viewToolCommand = command;
 }
 
@@ -184,7 +185,7 @@ void VLPaneDocumentViews::ShowView(CViewInfo* info, SInt16 viewCommand, UInt8 pe
   current->viewToolCommand = viewCommand;
   current->perspectiveActive = perspective ? 1 : 0;
   current->SyncDrawingPlane();
-  current->Refresh();
+  RefreshAfterChange(current);
 }
 
 void VLPaneDocumentViews::CaptureView(CViewInfo* info) {
@@ -213,7 +214,7 @@ void VLPaneDocumentViews::TakeDisplayMode(Boolean resetOffscreen) {
     current->shadowCaster = nullptr;
   }
   if (resetOffscreen && current->offscreen) current->ClearOffscreen();
-  current->Refresh();
+  RefreshAfterChange(current);
 }
 
 void VLPaneDocumentViews::UpdateMenuChecks() {
@@ -255,4 +256,21 @@ void VLPaneDocumentViews::InitSubWindow(CCollaborator* window, CCollaborator* so
 
 void VLPaneDocumentViews::SetSubWindowNeedsRefresh(CCollaborator* window) {
   if (auto* subWindow = dynamic_cast<VLSubWindow*>(window)) subWindow->SetNeedsRefresh(1);
+}
+
+void VLPaneDocumentViews::RedrawAllViews() {
+  VLViewPane* current = CommandPane();
+  VLViewTransform* const currentTransform = gCurrentViewTransform;
+  // The objects keep one projection: each pane projects afresh, the current one last, so that
+  // picking in it meets what it shows.
+  for (VLViewPane* each : DocumentPanes()) {
+    if (each == current) continue;
+    gCurrentViewTransform = each->viewTransform;
+    each->MarkObjectsChanged();
+    each->Refresh();
+  }
+  gCurrentViewTransform = currentTransform;
+  if (!current) return;
+  current->MarkObjectsChanged();
+  current->Refresh();
 }

@@ -134,18 +134,22 @@ VLViewPane* BuildViewPanes(CWindow* window, CBureaucrat* supervisor, VLDocument*
   return made.release();
 }
 
-void VLPaneDocumentViews::TakeModelBox(const double* box) {
-  if (!pane || !pane->viewTransform) return;
-  const Vector3d min{box[0], box[1], box[2]}, max{box[3], box[4], box[5]};
-  pane->viewTransform->InitViewsForBox(&min, &max);
+void VLPaneDocumentViews::TakeModelBox(const double*) {
+  // The pane's views for the document's box, with the orbit angles of their eye.
+  if (pane && pane->viewTransform) pane->ResetViewToModel();
+}
+
+void RefreshAfterChange(VLViewPane* pane) {
+  pane->InvalidateTrackingBackground();
+  pane->Refresh();
 }
 
 void VLPaneDocumentViews::RefreshView() {
-  if (pane) pane->Refresh();
+  if (pane) RefreshAfterChange(pane);
 }
 
 void VLPaneDocumentViews::RecomputeAndRedraw() {
-  if (pane) pane->Refresh();
+  if (pane) RefreshAfterChange(pane);
 }
 
 void VLPaneDocumentViews::DrawNow() {
@@ -189,7 +193,7 @@ void VLPaneDocumentViews::SetBackgroundGrid(double halfSize, double spacing) {
   if (!grid) return VLStandInDocumentViews::SetBackgroundGrid(halfSize, spacing);
   grid->SetSizeAndSpacing(halfSize, spacing);
   if (northArrow) northArrow->Resize(spacing, halfSize);
-  if (pane && pane->crosshair) pane->crosshair->SetCrosshairExtent(halfSize);
+  if (pane) pane->SetCrosshairExtent(halfSize);
   // Every pane's recorded grid lines are those of the grid before.
   for (VLViewPane* each : DocumentPanes()) each->InvalidateGrids();
 }
@@ -242,16 +246,15 @@ void VLPaneDocumentViews::ReformatLocation() {
 }
 
 void VLPaneDocumentViews::RefreshLocator() {
-  if (!pane || !pane->crosshair || pane->crosshair->locateMode != 1) return;
-  pane->crosshair->BuildFaceFrames(pane->crosshair->faceObject);
+  if (pane) pane->UpdateCrosshairTargets();
 }
 
 void VLPaneDocumentViews::Redraw() {
-  if (pane) pane->Refresh();
+  if (pane) RefreshAfterChange(pane);
 }
 
 void VLPaneDocumentViews::RedrawAfterEdit() {
-  if (pane) pane->Refresh();
+  if (pane) RefreshAfterChange(pane);
 }
 
 void VLPaneDocumentViews::LeaveShadowMode() {

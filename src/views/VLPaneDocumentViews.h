@@ -35,7 +35,8 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   CPane* BuildPanes(CWindow* window) override;
   VLViewPane* GetViewPane() override { return pane; }
 
-  // The pane's view transform takes its views for the box (minimum then maximum corner).
+  // The pane's views for the document's model box (VLViewPane::ResetViewToModel), with the orbit
+  // angles of their eye.
   void TakeModelBox(const double* modelBox) override;
   void RefreshView() override;
   void RecomputeAndRedraw() override;
@@ -104,6 +105,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   CCollaborator* MakeSubWindow() override;
   void InitSubWindow(CCollaborator* window, CCollaborator* source, SInt16 slot, SInt16 number) override;
   void SetSubWindowNeedsRefresh(CCollaborator* window) override;
+  void RedrawAllViews() override;
 
   // The pane the commands act on: the current pane when it shows this document (a sub-window's
   // while it is active), else the main pane.
@@ -140,6 +142,10 @@ VLViewPane* BuildViewPanes(CWindow* window, CBureaucrat* supervisor, VLDocument*
 // The pane's select operation of the group takes the group's stored tool (of seven); the plane
 // groups show the palette's first tool icon. Nothing without a pane.
 void RestorePaneTool(VLViewPane* pane, SInt16 toolGroup, const SInt16* toolDefaults);
+
+// The pane redrawn after a change of the model or the view that did not come from the mouse
+// (a command, Undo): a drag's or a construction's background is painted afresh with it.
+void RefreshAfterChange(VLViewPane* pane);
 
 // Every document made from now on takes VLPaneDocumentViews; the model's plane-bound operations
 // convert through the working plane.

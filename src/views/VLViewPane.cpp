@@ -106,14 +106,15 @@ void VLViewPane::IVLViewPane(CView* enclosure, CBureaucrat* supervisor, SInt16 w
     textBar->SetViewTransform(viewTransform);
   }
   SetLocationBarMode(LocationBar::kModePoint);
-  polylineUnderConstruction = lastChainBlock = polylineTask = openingOwner = nullptr;
+  polylineUnderConstruction = lastChainBlock = openingOwner = nullptr;
+  mouseTask = nullptr;
   openingTask = nullptr;
   shadowCaster = nullptr;
   gWorkingPlaneOn = 0;
   gWorkingPlane = nullptr;
   lastPickDepth = -1.0;
   quickCopyAllowed = 1;
-  if (VLGrid* grid = DocumentGrid()) crosshair->SetCrosshairExtent(grid->GetHalfSize());
+  if (VLGrid* grid = DocumentGrid()) SetCrosshairExtent(grid->GetHalfSize());
   if (document) crosshair->SetSnapSpacing(document->GetSnapGridSpacing());
 }
 
@@ -187,7 +188,7 @@ void VLViewPane::EndConstruction() {
   partialCopy = 0;
   if (document) document->NotifyDependents(kConstructionEndedNotice, nullptr);
   polylineUnderConstruction = nullptr;
-  polylineTask = nullptr;
+  mouseTask = nullptr;
   Refresh();
 }
 
@@ -213,6 +214,8 @@ void VLViewPane::GetNavigationFactors(double* rotate, double* move) const {
 }
 
 void VLViewPane::MarkObjectsChanged() {
+  // The view changed: a tracking draw's background shows the old one.
+  InvalidateTrackingBackground();
   VLArray* objects = document ? document->GetObjectList() : nullptr;
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i)
     if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) object->MarkChanged();

@@ -14,8 +14,9 @@
 // scrolling), VLViewPanePicking.cpp (picking, the rubber band, locating, the crosshair's
 // placement, alignment), VLViewPaneClick.cpp (the mouse-down and its tools), with
 // VLViewPaneChain.cpp (the chain of blocks) and VLViewPaneDrawingTools.cpp (the other drawing
-// tools), and VLViewPaneDrag.cpp (the drags that edit the model: moving, reshaping, rotating,
-// the planes).
+// tools), VLViewPaneDrag.cpp (the drags that edit the model: moving, reshaping, rotating,
+// the planes), and VLViewPaneState.cpp (the tool state, click-by-click steps, a plane placed by
+// a typed point, the crosshair's forwards).
 #pragma once
 
 #include "CPanorama.h"
@@ -24,6 +25,8 @@
 #include "QuickDraw.h"
 #include "Vector3d.h"
 
+class CMouseTask;
+class CPolyLineDrawingTask;
 class CRayTracer;
 class CShadowCaster;
 class CViewInfo;
@@ -68,6 +71,11 @@ class VLViewPane : public CPanorama {
   enum : SInt16 { kPlanCommand = 6000, kPerspectiveCommand = 6003, kAxonometricCommand = 6004 };
   // More objects than this (the planes included) draw without sorting while the view moves.
   static constexpr long kInteractiveSortLimit = 10;
+  // The left edge of an empty last-update rectangle.
+  static constexpr SInt16 kEmptyUpdateEdge = -9999;
+  // The feedback rectangle of a tracking draw reaches this far beyond the objects' screen
+  // bounds, for their selection handles.
+  static constexpr SInt16 kFeedbackMargin = 4;
 
   // Every added field cleared.
   VLViewPane() = default;
@@ -172,6 +180,43 @@ class VLViewPane : public CPanorama {
   // The bounds' width over the pane's width.
   double ZoomRatio() const;
 
+  // ---- Tool state and click-by-click tasks (VLViewPaneTools.cpp) ----
+  // Stores the flag in the pane and as the view transform's fixed-kind flag, which keeps a typed
+  // view point from switching the view to the plan or an elevation.
+  virtual void SetViewFlag(UInt8 flag);
+  // The document's tool group and its tools of groups 1 (drawing), 2 (view), 5 (opening), 3
+  // (drawing plane) and 0 (edit), and the pane's view-tool command; -1 each without a document.
+  void GetToolState(SInt16* group, SInt16* drawingTool, SInt16* viewTool, SInt16* openingTool,
+                    SInt16* drawingPlane, SInt16* viewCommand, SInt16* editTool) const;
+  // One click of a click-by-click task: the point held inside pin (pane coordinates), the pane
+  // prepared; with begin the task begins tracking there and the answer is false; otherwise the
+  // task adds the point, and when that finishes its figure it ends tracking there: true.
+  virtual Boolean TrackTask(VLOutlineTask* task, Point point, const LongRect* pin, Boolean begin);
+  // A point typed into the text bar and confirmed (model coordinates): the click-by-click task
+  // between its clicks reshapes to it and ends as a double click there ends it; true when there
+  // was one.
+  Boolean FinishMouseTaskAt(const Vector3d& point);
+  // With the working-plane or section-plane tool current, that plane's origin moves to the point
+  // as one undoable step, and the view shows it; true when a plane was being placed.
+  Boolean PlacePlaneAt(const Vector3d& point);
+  // The plane of the plane tool being placed (the working plane with tool group 6, the section
+  // plane with 7); null with any other tool group.
+  VLUser3DObject* PlaneBeingPlaced() const;
+
+  // ---- The crosshair's forwards ----
+  // Its extent (-v..v across, 0..2v up); the grids re-project at the next draw.
+  virtual void SetCrosshairExtent(double v);
+  // On the faces of the selection (locate mode 1), the face frames are built afresh.
+  virtual void UpdateCrosshairTargets();
+  // On the faces of the first selected solid (GetSelectedSolid), the face frames made afresh for
+  // the selection as it is now (the trim tool's crosshair); free without one.
+  virtual void RebuildCrosshairTargets();
+  // The working plane's outline corners the crosshair keeps, and its locate mode.
+  void GetCrosshairGeometry(Vector3d corners[4], SInt16* mode) const;
+  // Its locate mode; the snap spacing into *spacing.
+  SInt16 GetCrosshairSnapInfo(double* spacing) const;
+  virtual void DrawCrosshair();
+
   // ---- Locating ----
   // LocatePoint, under the name the drawing tasks call.
   Boolean LocateMousePoint(Point panePoint, Vector3d* point, Boolean snapToVertices, VLUser3DObject* skip,
@@ -186,11 +231,15 @@ class VLViewPane : public CPanorama {
   // is selected (so repeated clicks reach further back, then nothing, then the front again).
   // Without shift every selected object is deselected first and the object picked selects
   // itself by its hit; with shift its selection toggles. With the face-selection tool (opening
-  // tool 5) the face hit is selected. *picked is the object (null for none); the answer whether
+  // tool 5) the face hit is selected. An outline without faces is picked on its drawn edges. *picked is the object (null for none); the answer whether
   // there was one.
   virtual Boolean SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject** picked);
   // Whether the pick ray through the point meets a selected object.
   virtual Boolean HitsSelection(Point point);
+  // A click within 3 pixels of a drawn edge of an object without faces (an outline, a line),
+  // nearer along the ray than *depth: true, *depth lowered to the edge's point there.
+  static Boolean PickOutlineEdge(VLUser3DObject* object, Point point, const Vector3d& origin,
+                                 const Vector3d& direction, double* depth);
   // The rubber band from start while the button is held, framed in dark grey over the offscreen
   // image; then (without shift, first deselecting everything) every object drawn where the band
   // lies is selected, and the offscreen image is shown again.
@@ -208,6 +257,10 @@ class VLViewPane : public CPanorama {
   // frame while the crosshair is on it) becomes amount or grows by it; the crosshair is drawn
   // there and *point takes the new point.
   virtual void StepCrosshairHeight(SInt16 amount, Boolean additive, Vector3d* point);
+  // Lets the user place the crosshair before a command goes on: it follows the mouse; a, s and
+  // the digits step it along the drawing plane's normal (down 1, up 1, to the digit); the window
+  // updates meanwhile. A press ends it (and is not passed on); *point is the located point.
+  virtual void PickPointWithKeys(Vector3d* point);
   // Modes 0 to 6: tops, bottoms, north sides, south sides, east sides, west sides or centres
   // of the selected objects level with the selection's box (z maximum, z minimum, y minimum,
   // y maximum, x maximum, x minimum, z middle). An alignment task keeps the objects as they
@@ -252,9 +305,6 @@ class VLViewPane : public CPanorama {
   virtual void SetWorkingPlaneMode(SInt16 plane);
   // Group 5.
   virtual void SelectOpeningTool(SInt16 tool);
-  // The trim tool's crosshair: on the faces of the first selected solid (GetSelectedSolid),
-  // the face frames made afresh for the selection as it is now; free without one.
-  void RebuildCrosshairTargets();
   // Selection queries (each sets *object to null when it answers false): the object at
   // position 3; the first selected solid (a block, a polyhedron, an extrusion of more than 2
   // faces); the one selected object when it has a current opening.
@@ -309,7 +359,8 @@ class VLViewPane : public CPanorama {
   // current opening becomes the opening owner being edited); a drag is DragSelection.
   virtual void EditSelection(Point hitPt, UInt16 modifiers, UInt32 when);
   // The chain of blocks (VLViewPaneChain.cpp). The first press drags the first block (a press
-  // without a drag draws none); each later press adds the next block of the wall toward the
+  // without a drag, or a drag along an axis, which leaves no block across the drawing plane,
+  // draws none and beeps); each later press adds the next block of the wall toward the
   // point, joined to the last and kept on the chain's side of its start height; a double click
   // ends the chain and returns to the select tool. Each press drops the last undoable task;
   // one whose block cannot be made changes nothing.
@@ -319,6 +370,7 @@ class VLViewPane : public CPanorama {
   // A drag tool's press (drawing tools 0, 1, 2, 4 and 5, opening tool 0 on the face the crosshair
   // first meets): the tool's task tracks the mouse; when it drew something it goes up to the
   // document as the one undoable step, otherwise it is disposed of and the previous step stays.
+  // A cylinder dragged straight along an axis has no size: it goes, with a beep.
   // Drawing tools 1, 2 and 5 then return to the select tool. A task that cannot be made ends the
   // press with nothing changed.
   virtual void DrawWithTask(Point hitPt, SInt16 group, SInt16 tool);
@@ -373,8 +425,8 @@ class VLViewPane : public CPanorama {
   // ---- Drawing (VLViewPaneDraw.cpp) ----
 
   // The class library's draw entry (area in pane coordinates): the printed page while
-  // printing, the picture while drawing one, the shadow view in shadow mode, else the normal
-  // draw. Tracking draws come with their tasks.
+  // printing, the picture while drawing one, the tracking draw while a task or drag tracks the
+  // mouse, the shadow view in shadow mode, else the normal draw.
   void Draw(const Rect* area) override;
   // The class library's DrawAll, then follows a changed frame: pane rectangle, offscreen world,
   // view transform, crosshair; objects re-project, the next draw redraws.
@@ -405,6 +457,22 @@ class VLViewPane : public CPanorama {
   virtual void DrawShadowView(const Rect* area);
   // Whether the next normal draw goes directly (true) or through the sorter.
   Boolean ChooseDirectDrawing() const;
+  // The draw while a drawing task or a drag tracks the mouse (gTrackingDrawing). The model
+  // without the feedback (IsFeedback) is painted into the offscreen world once, as the
+  // background, when there is none yet; each step then puts the background back into the
+  // save-under world where the feedback was, draws the feedback objects there (their edges) with
+  // the selection marks, and puts the union of the last and the new feedback rectangles on the
+  // window (the whole pane after a background was painted). trackingCopy is that rectangle;
+  // lastUpdate the new feedback rectangle.
+  virtual void DrawWhileTracking();
+  // Puts the offscreen world's whole image on the window.
+  virtual void ShowOffscreen();
+  // Whether the object at that place of the object list moves with the mouse while tracking:
+  // the polyline under construction and the face-selected objects while it is open; otherwise
+  // the selected objects, an object being drawn, and the plane of the plane tools.
+  bool IsFeedback(VLUser3DObject* object, long index) const;
+  // The background of the tracking draws is painted afresh at the next one.
+  void InvalidateTrackingBackground() { trackingBackground = 0; }
 
   // ---- Printing and pictures (VLViewPanePrint.cpp) ----
 
@@ -433,7 +501,8 @@ class VLViewPane : public CPanorama {
   VLCrosshairCursor* crosshair = nullptr;
   void* polylineUnderConstruction = nullptr;
   void* lastChainBlock = nullptr;
-  void* polylineTask = nullptr;
+  // The task of a click-by-click tool between its clicks: the polyline's while one is open.
+  CMouseTask* mouseTask = nullptr;
   VLOutlineTask* openingTask = nullptr;  // a polyline opening in progress
   void* openingOwner = nullptr;
   double eyeAltitude = 0.0, eyeAzimuth = 0.0;
@@ -471,6 +540,13 @@ class VLViewPane : public CPanorama {
   UInt8 windowShowsOffscreen = 0;
   UInt8 partialCopy = 0;
   UInt8 partialRedraw = 0;
+  // The offscreen world holds the background of the tracking draws (the model without the
+  // feedback); any other draw of it clears this.
+  UInt8 trackingBackground = 0;
+  // Set while that background is painted: the feedback objects are left out.
+  UInt8 paintingBackground = 0;
+  // What the last tracking draw put on the window.
+  Rect trackingCopy{};
   float pictureScale = 1.0f;
   // The location bar's mode the tools ask for (1 coordinates, 2 the eye or look point of the
   // view) and, in mode 2, whether it shows the look point; kept here for a pane without a bar.
@@ -483,6 +559,17 @@ class VLViewPane : public CPanorama {
   VLNorthArrow* DocumentNorthArrow() const;
   // The normal draw of Draw.
   void DrawNormally(const Rect* area);
+  // The normal draw's painting of the offscreen world: background image, grids, adornments and
+  // the objects (directly or sorted, with progress), the area alone in a partial redraw.
+  void PaintOffscreen(const Rect* area, Rect* lastUpdate);
+  // Whether the normal draw draws the object at that place of the object list.
+  bool DrawsObject(VLUser3DObject* object, long index, const Rect& area) const;
+  // The tracking draws' background: the offscreen world painted as the normal draw paints it,
+  // the feedback left out.
+  void PaintTrackingBackground();
+  // The window is about to be painted over (within rect, or wholly when rect is null): the
+  // crosshair is inverted away first where only part of it is covered, and noted as gone.
+  void CoverCrosshair(const Rect* rect);
 
  private:
   // Deselecting and selecting again drops an opening or face selection: the whole object is
@@ -505,6 +592,9 @@ class VLViewPane : public CPanorama {
   void ModelKey(char theChar, UInt8 keyCode, EventRecord* event);
   // A beep, then waits for the release: nothing changes.
   void RefusePress();
+  // A shape the task drew that has no size at all (every vertex on one point) leaves the model,
+  // with a beep; the task keeps nothing of it. True when it went.
+  Boolean DropShapeWithoutSize(VL3DDrawingTask* task);
   // Tracks a drawing task from the press, pinned to the frame, its first locate forced.
   void TrackDrawingTask(VL3DDrawingTask* task, Point hitPt);
   // Polls until the release: true as soon as the mouse goes more than 3 pixels from the press.
@@ -540,12 +630,18 @@ class VLViewPane : public CPanorama {
   // The point's coordinate along the drawing plane's normal, in the working plane's frame
   // while drawing is bound to it.
   double HeightInDrawingPlane(const Vector3d& p) const;
+  // Whether the block reaches across both axes of the drawing plane (in the working plane's
+  // frame while drawing is bound to it): a wall can stand on it.
+  bool SpansDrawingPlane(VLUser3DObject* block) const;
   // Appends a block to the object list as the chain's last.
   void AppendChainBlock(VLCube* block);
   // Back to group 0 and the select tool.
   void ReturnToSelectTool();
   // Closes the polyline under construction as a double click does.
   void ClosePolylineUnderConstruction();
+  // The end of a polyline's double click, its last vertex placed: one of fewer than two vertices
+  // goes (back to the select tool), any other is finished.
+  void EndPolyline(CPolyLineDrawingTask* task);
   // Ends the polyline opening in progress: passed up with 3 points or more, else disposed of
   // with nothing left to undo; the pane forgets it.
   void FinishOpeningTask();
@@ -573,4 +669,6 @@ class VLViewPane : public CPanorama {
   UInt8 RestoreRememberedView() const;
   // The end of a navigation that moved the view: a plan or elevation becomes axonometric.
   void FinishNavigation();
+  // The text bar (when there is one) shows the view's eye point, or its look point.
+  void ShowViewPointInBar(bool look);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "Alerts.h"
 #include "CWorkingPlaneTool.h"
 #include "DialogUtilities.h"
 #include "DrawingPlane.h"
@@ -21,6 +22,9 @@
 namespace {
 
 constexpr SInt16 kEmptyRectEdge = -9999;
+constexpr SInt16 kEmptyChainBeep = 1;
+// A first block narrower than this across either axis of the drawing plane is a line or a point.
+constexpr double kLeastChainExtent = 1e-9;
 
 double& Along(Vector3d& p, SInt16 axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
@@ -68,6 +72,23 @@ void VLViewPane::AppendChainBlock(VLCube* block) {
   lastChainBlock = block;
 }
 
+bool VLViewPane::SpansDrawingPlane(VLUser3DObject* block) const {
+  block->SetArrayPointers();
+  if (block->vertexCount < 1) return false;
+  CWorkingPlaneTool* plane = WorkingPlaneInUse();
+  double lo[2] = {0, 0}, hi[2] = {0, 0};
+  for (SInt16 i = 0; i < block->vertexCount; ++i) {
+    Vector3d q = block->vertices[i];
+    if (plane) plane->WorldToPlane(&block->vertices[i], &q);
+    const double across[2] = {Along(q, gAxisX), Along(q, gAxisY)};
+    for (int k = 0; k < 2; ++k) {
+      lo[k] = i == 0 ? across[k] : std::fmin(lo[k], across[k]);
+      hi[k] = i == 0 ? across[k] : std::fmax(hi[k], across[k]);
+    }
+  }
+  return hi[0] - lo[0] > kLeastChainExtent && hi[1] - lo[1] > kLeastChainExtent;
+}
+
 Boolean VLViewPane::StartBlockChain(Point hitPt) {
   VLCube* block = gNewChainBlock();
   if (!block) return false;
@@ -111,10 +132,10 @@ Boolean VLViewPane::StartBlockChain(Point hitPt) {
   }
   chainGrowsUp = chainStartHeight <= HeightInDrawingPlane(currentPoint);
 
-  double lo[3], hi[3];
-  block->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
-  if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2]) {
-    // A press without a drag draws nothing: the chain does not start.
+  if (!SpansDrawingPlane(block)) {
+    // A press without a drag, or a drag straight along an axis, leaves a point or a line that
+    // can carry no wall: the chain does not start, and the beep asks for a drag across.
+    PortBeep(kEmptyChainBeep);
     document->SetDrawingInProgress(0);
     block->Deselect();
     objects->DeleteItem(objects->GetNumItems());

@@ -1,6 +1,7 @@
 // The view pane's drawing: the normal draw into the offscreen world (grids, adornments, objects
 // directly or through the depth sorter, with progress and cancel), the save-under copy with the
 // selection marks, partial copies, and following the frame when the window is resized.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -90,6 +91,10 @@ void VLViewPane::Draw(const Rect* area) {
     DrawIntoPicture(area);
     return;
   }
+  if (gTrackingDrawing) {
+    DrawWhileTracking();
+    return;
+  }
   if (gShadowMode) {
     DrawShadowView(area);
     return;
@@ -104,39 +109,156 @@ void VLViewPane::DrawNormally(const Rect* area) {
       if (quickCopyAllowed) CopyOffscreenToWindow();
       return;
     }
-    if (gWindowResized) MarkObjectsChanged();
-    const auto ticks = SInt32(PortTickCount());
-    if (gProgressDialog) gProgressDialog->SetBusy();
-    Prepare();
-    partialRedraw = SameRect(*area, paneRect) ? 0 : 1;
-    offscreen->SetDrawRect(area, partialRedraw);
-    gDirectDrawing = ChooseDirectDrawing() ? 1 : 0;
-    BeginDrawingProgress(area, ticks, gDirectDrawing);
-    offscreen->BeginDrawing();
-    DrawBackgroundImage();
-    DrawGrids(&L);
-    DrawAdornments(&L);
-    if (DrawObjects(area, &L)) {
-      if (!gDirectDrawing) {
-        if (gProgressDialog && gDepthBuffer)
-          gProgressDialog->StartFirstPhase(SInt32(gDepthBuffer->Count()), kPaintModulus);
-        PaintDepthBuffer();
-      }
-    } else {
-      ResetDepthBuffer();
-    }
-    EndDrawingProgress(gDirectDrawing);
-    offscreen->EndDrawing();
-    offscreen->SetDrawRect(area, 0);
+    PaintOffscreen(area, &L);
     offscreen->SaveImage();
     DrawSelectionOverlay(&L);
     Prepare();
+    CoverCrosshair(partialCopy ? &L : nullptr);
     offscreen->CopySavedToCurrentPort(partialCopy, &L);
     gViewScrolled = 0;
     redrawNeeded = 0;
     gWindowResized = 0;
   });
   lastUpdate = L;
+}
+
+void VLViewPane::PaintOffscreen(const Rect* area, Rect* L) {
+  // The offscreen world no longer holds a tracking draw's background.
+  trackingBackground = 0;
+  if (gWindowResized) MarkObjectsChanged();
+  const auto ticks = SInt32(PortTickCount());
+  if (gProgressDialog) gProgressDialog->SetBusy();
+  Prepare();
+  partialRedraw = SameRect(*area, paneRect) ? 0 : 1;
+  offscreen->SetDrawRect(area, partialRedraw);
+  gDirectDrawing = ChooseDirectDrawing() ? 1 : 0;
+  BeginDrawingProgress(area, ticks, gDirectDrawing);
+  offscreen->BeginDrawing();
+  DrawBackgroundImage();
+  DrawGrids(L);
+  DrawAdornments(L);
+  if (DrawObjects(area, L)) {
+    if (!gDirectDrawing) {
+      if (gProgressDialog && gDepthBuffer)
+        gProgressDialog->StartFirstPhase(SInt32(gDepthBuffer->Count()), kPaintModulus);
+      PaintDepthBuffer();
+    }
+  } else {
+    ResetDepthBuffer();
+  }
+  EndDrawingProgress(gDirectDrawing);
+  offscreen->EndDrawing();
+  offscreen->SetDrawRect(area, 0);
+}
+
+void VLViewPane::CoverCrosshair(const Rect* rect) {
+  if (!crosshair) return;
+  // Lines partly under the rectangle are inverted away first: inverting them again later would
+  // otherwise draw them where the paint took them off.
+  if (rect)
+    crosshair->Erase();
+  else
+    crosshair->SkipNextErase();
+}
+
+// ---- Tracking ----
+
+bool VLViewPane::IsFeedback(VLUser3DObject* object, long) const {
+  if (!object) return false;
+  if (polylineUnderConstruction) return object == polylineUnderConstruction || (object->selected && object->faceMode);
+  if (object->selected || object->tracking) return true;
+  const SInt16 group = document ? document->GetToolGroup() : SInt16(-1);
+  return (group == 6 && object == document->GetWorkingPlane()) || (group == 7 && object == document->GetSectionPlane());
+}
+
+void VLViewPane::DrawWhileTracking() {
+  const Rect previous = lastUpdate;
+  const bool hadPrevious = previous.left != kEmptyUpdateEdge && !PortEmptyRect(&previous);
+  Prepare();
+  const bool whole = !trackingBackground;
+  if (whole) {
+    PaintTrackingBackground();
+    offscreen->SaveImage();
+  } else if (hadPrevious) {
+    // The feedback drawn last goes: the background comes back under it.
+    const LongRect back{previous.top, previous.left, previous.bottom, previous.right};
+    offscreen->CopyIntoSaved(offscreen->GetWorld(), &back, &back, srcCopy);
+  }
+
+  // The feedback, its edges straight into the save-under world; its rectangle reaches past each
+  // object's screen bounds (a line's have no width or no height) to its handles.
+  Rect update{0, kEmptyUpdateEdge, 0, 0};
+  VLArray* objects = ObjectsOf(document);
+  offscreen->BeginDrawingSaved();
+  PortClipRect(&paneRect);
+  gDirectDrawing = 1;
+  for (long i = 1; objects && i <= objects->GetNumItems(); ++i) {
+    auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
+    if (!IsFeedback(object, i)) continue;
+    Rect scratch{0, kEmptyUpdateEdge, 0, 0};
+    object->Draw(viewTransform, &scratch);
+    Rect bounds;
+    if (!object->GetScreenBounds(&bounds) || bounds.right < bounds.left || bounds.bottom < bounds.top) continue;
+    PortInsetRect(&bounds, -kFeedbackMargin, -kFeedbackMargin);
+    if (update.left == kEmptyUpdateEdge)
+      update = bounds;
+    else
+      update = Rect{std::min(update.top, bounds.top), std::min(update.left, bounds.left),
+                    std::max(update.bottom, bounds.bottom), std::max(update.right, bounds.right)};
+  }
+  if (!gDirectDrawing) PaintDepthBuffer();
+  offscreen->EndDrawingSaved();
+  DrawSelectionOverlay(&update);
+
+  if (update.left != kEmptyUpdateEdge) {
+    Rect inside;
+    update = PortSectRect(&update, &paneRect, &inside) ? inside : Rect{0, kEmptyUpdateEdge, 0, 0};
+  }
+  const bool hasUpdate = update.left != kEmptyUpdateEdge;
+  Rect copy{0, 0, 0, 0};
+  if (whole)
+    copy = paneRect;
+  else if (hadPrevious && hasUpdate)
+    PortUnionRect(&previous, &update, &copy);
+  else if (hadPrevious)
+    copy = previous;
+  else if (hasUpdate)
+    copy = update;
+  Prepare();
+  if (!PortEmptyRect(&copy)) {
+    CoverCrosshair(whole ? nullptr : &copy);
+    offscreen->CopySavedToCurrentPort(1, &copy);
+  }
+  trackingCopy = copy;
+  lastUpdate = update;
+  windowShowsOffscreen = 0;
+}
+
+void VLViewPane::PaintTrackingBackground() {
+  // Painted with filled faces, as the view shows the model when nothing moves; the flags come
+  // back however the painting ends.
+  struct Restore {
+    VLViewPane* pane;
+    UInt8 tracking = gTrackingDrawing;
+    ~Restore() {
+      pane->paintingBackground = 0;
+      gTrackingDrawing = tracking;
+    }
+  } restore{this};
+  gTrackingDrawing = 0;
+  paintingBackground = 1;
+  Rect L = paneRect;
+  PaintOffscreen(&paneRect, &L);
+  trackingBackground = 1;
+  redrawNeeded = 0;
+  gViewScrolled = 0;
+  gWindowResized = 0;
+}
+
+void VLViewPane::ShowOffscreen() {
+  Prepare();
+  CoverCrosshair(nullptr);
+  offscreen->CopyToCurrentPort(0, nullptr);
 }
 
 Boolean VLViewPane::ChooseDirectDrawing() const {
@@ -197,6 +319,7 @@ void VLViewPane::CopyOffscreenToWindow() {
       kCopyLine,
       [&] {
         Prepare();
+        CoverCrosshair(partialCopy ? &L : nullptr);
         CWindow* window = GetWindow();
         if (window && window->GetMacWindow() && PortIsWindowVisible(window->GetMacWindow())) {
           offscreen->SaveImage();
@@ -238,8 +361,7 @@ void VLViewPane::BeginDrawingProgress(const Rect* area, SInt32 startTicks, UInt8
   SInt32 total = 0;
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i) {
     auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
-    if (!object || (partialRedraw && !Meets(object, *area)) || (selectedOnly && !object->selected)) continue;
-    total += object->CountObjects();
+    if (DrawsObject(object, i, *area)) total += object->CountObjects();
   }
   if (direct)
     gProgressDialog->SetWireframeTotal(total);
@@ -289,12 +411,16 @@ Boolean VLViewPane::DrawObjects(const Rect* area, Rect* L) {
   }
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i) {
     auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
-    if (object && !(partialRedraw && !Meets(object, *area)) && !(selectedOnly && !object->selected))
-      object->Draw(viewTransform, L);
+    if (DrawsObject(object, i, *area)) object->Draw(viewTransform, L);
     if (sorted && !gProgressContinue) return false;
     if (!gWireframeContinue) return false;
   }
   return true;
+}
+
+bool VLViewPane::DrawsObject(VLUser3DObject* object, long index, const Rect& area) const {
+  if (!object || (partialRedraw && !Meets(object, area)) || (selectedOnly && !object->selected)) return false;
+  return !(paintingBackground && IsFeedback(object, index));
 }
 
 void VLViewPane::DrawSelectedObjects(Rect* L, SInt16 which) {

@@ -3,6 +3,7 @@
 // the clicks of its outline.
 #include <new>
 
+#include "Alerts.h"
 #include "COpeningDrawingTask.h"
 #include "CPolyLineDrawingTask.h"
 #include "LongCoordinates.h"
@@ -23,6 +24,7 @@ enum : SInt16 { kBlockTool = 0, kCylinderTool = 1, kRectangleTool = 2, kPolyline
 enum : SInt16 { kRectangularOpeningTool = 0 };
 // A pane point no mouse can be at: the task's first locate always runs.
 constexpr SInt16 kNoPanePoint = -9999;
+constexpr SInt16 kNoSizeBeep = 1;
 
 VL3DDrawingTask* NewToolTask(SInt16 group, SInt16 tool) {
   if (group == kOpeningGroup)
@@ -110,6 +112,7 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
     if (tool == kLineTool) EraseFeedback();
     TrackDrawingTask(task.get(), hitPt);
     drew = objects->GetNumItems() > before;
+    if (drew && tool == kCylinderTool && DropShapeWithoutSize(task.get())) drew = false;
   }
   // A press that drew nothing (a click without a drag, an object that could not be made) leaves
   // the previous undoable step in place.
@@ -121,6 +124,24 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
   if (group == kDrawingGroup && (tool == kCylinderTool || tool == kRectangleTool || tool == kArcTool))
     ReturnToSelectTool();
   if (shadowMode) LeaveShadowMode();
+}
+
+Boolean VLViewPane::DropShapeWithoutSize(VL3DDrawingTask* task) {
+  VLUser3DObject* shape = task->GetTrackedObject();
+  if (!shape) return false;
+  double lo[3], hi[3];
+  shape->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
+  if (lo[0] != hi[0] || lo[1] != hi[1] || lo[2] != hi[2]) return false;
+  // A drag straight along an axis gives the outline a square of side 0: every vertex on one
+  // point, nothing anyone could see or pick. It goes, and the beep asks for a drag across.
+  VLArray* objects = document->GetObjectList();
+  if (shape->selected) shape->Deselect();
+  if (const long at = objects->IndexOfPointer(shape); at > 0) objects->DeleteItem(at);
+  vltasks::RefreshObjectCount();
+  shape->Dispose();
+  PortBeep(kNoSizeBeep);
+  Refresh();
+  return true;
 }
 
 void VLViewPane::TrimWithTask(Point hitPt) {
@@ -135,7 +156,7 @@ void VLViewPane::TrimWithTask(Point hitPt) {
 void VLViewPane::DrawPolylineClick(Point hitPt, UInt32 when) {
   const bool doubleClick = IsDoubleClick(hitPt, when);
   lastUpdate = Rect{};
-  auto* task = static_cast<CPolyLineDrawingTask*>(polylineTask);
+  auto* task = dynamic_cast<CPolyLineDrawingTask*>(mouseTask);
   if (!task || !document->GetDrawingInProgress()) {
     Owned<VL3DDrawingTask> made(gNewDrawingTask(kDrawingGroup, kPolylineTool));
     if (!made) return;
@@ -143,7 +164,7 @@ void VLViewPane::DrawPolylineClick(Point hitPt, UInt32 when) {
     TrackDrawingTask(made.get(), hitPt);
     // An outline that could not be started leaves everything as it was.
     if (!made->IsCreated()) return;
-    polylineTask = made.get();
+    mouseTask = made.get();
     Notify(made.release());
     document->SetDrawingInProgress(1);
     return;
@@ -160,10 +181,26 @@ void VLViewPane::DrawPolylineClick(Point hitPt, UInt32 when) {
   if (crosshair) crosshair->SetAnchor(&point);
   polyline->MarkChanged();
   Prepare();
-  if (polyline->vertexCount < 2) {
+  EndPolyline(task);
+}
+
+void VLViewPane::EndPolyline(CPolyLineDrawingTask* task) {
+  if (task->GetPolyline()->vertexCount < 2) {
     ClosePolylineUnderConstruction();
     ReturnToSelectTool();
   } else {
     task->FinishPolyline();
   }
+}
+
+Boolean VLViewPane::FinishMouseTaskAt(const Vector3d& point) {
+  auto* task = dynamic_cast<VL3DDrawingTask*>(mouseTask);
+  if (!task) return false;
+  task->TrackToPoint(&point);
+  // A typed point that closed the outline has finished it already.
+  if (auto* polyline = dynamic_cast<CPolyLineDrawingTask*>(task); polyline && mouseTask == task) {
+    Prepare();
+    EndPolyline(polyline);
+  }
+  return true;
 }

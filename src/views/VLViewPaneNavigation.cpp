@@ -7,6 +7,7 @@
 #include "CWorkingPlaneTool.h"
 #include "Cursors.h"
 #include "Events.h"
+#include "LocationBar.h"
 #include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
@@ -222,6 +223,13 @@ void VLViewPane::SaveCurrentView(CViewInfo* record) { viewTransform->SaveView(re
 
 // ---- The orbit tool and the key steps ----
 
+void VLViewPane::ShowViewPointInBar(bool look) {
+  if (!textBar) return;
+  Vector3d point = viewTransform->lookPoint;
+  if (!look) viewTransform->GetEyePoint(&point);
+  textBar->ShowPoint(point, true);
+}
+
 void VLViewPane::FinishNavigation() {
   MarkObjectsChanged();
   showingSavedView = 0;
@@ -269,6 +277,7 @@ void VLViewPane::LookAround(Point hit, UInt16 modifiers, UInt32) {
           changed = true;
           const Boolean moved = viewTransform->MoveLookPoint(step);
           Refresh();
+          ShowViewPointInBar(true);
           if (moved) lastStep = step;
         }
       } else {
@@ -289,6 +298,7 @@ void VLViewPane::LookAround(Point hit, UInt16 modifiers, UInt32) {
           eyeAltitude = lookAltitude;
           eyeAzimuth = lookAzimuth + 180.0;
           Refresh();
+          ShowViewPointInBar(true);
         }
       }
       previous = mouse;
@@ -328,8 +338,10 @@ void VLViewPane::OrbitDrag(Point hit, UInt16 modifiers, UInt32) {
       if ((event.modifiers & optionKey) && viewTransform->perspective) {
         viewTransform->MoveEye(dv * moveStep);
         Refresh();
+        ShowViewPointInBar(false);
       } else if (OrbitBy(dh, dv)) {
         Refresh();
+        ShowViewPointInBar(false);
       }
       previous = mouse;
     }
@@ -337,6 +349,7 @@ void VLViewPane::OrbitDrag(Point hit, UInt16 modifiers, UInt32) {
   gInteractiveDrawing = 0;
   if (changed) {
     FinishNavigation();
+    if (!(modifiers & cmdKey)) ShowViewPointInBar(false);
   } else {
     MarkObjectsChanged();
     Refresh();
@@ -378,6 +391,7 @@ Boolean VLViewPane::NavigateByKey(UInt16 axis, UInt8 direction) {
     eyeAltitude = lookAltitude;
     eyeAzimuth = lookAzimuth + 180.0;
   }
+  ShowViewPointInBar(tool == 1);
   if (moved) {
     if (viewToolCommand == kPlanCommand || IsElevationCommand(viewToolCommand)) viewTransform->SetAxonometric();
     FinishNavigation();

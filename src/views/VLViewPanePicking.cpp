@@ -6,6 +6,7 @@
 #include <new>
 
 #include "CAlignObjectsTask.h"
+#include "CApplication.h"
 #include "CWorkingPlaneTool.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
@@ -25,6 +26,8 @@ Point gLastClickPoint{};
 namespace {
 
 constexpr SInt16 kCycleSlop = 3;
+// A click this near an outline's drawn edge (pixels) is on it.
+constexpr SInt16 kEdgeSlop = 3;
 constexpr double kFarthestPick = 10000.0;
 constexpr double kDepthStep = 0.0001;
 // Unset corners, distances and bounds.
@@ -73,7 +76,9 @@ Boolean VLViewPane::SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject*
     }
     const double before = best;
     SInt16 face = -1;
-    if (object->PickFace(point, &origin, &direction, &best, &face)) {
+    // An outline without faces is hit on its edges.
+    if (object->PickFace(point, &origin, &direction, &best, &face) ||
+        (object->faceCount == 0 && PickOutlineEdge(object, point, origin, direction, &best))) {
       if (best > lastPickDepth + kDepthStep) {
         hit = object;
         hitFace = face;
@@ -120,6 +125,38 @@ Boolean VLViewPane::SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject*
   if (!refreshed) document->InvalidateOtherViews();
   *picked = hit;
   return true;
+}
+
+Boolean VLViewPane::PickOutlineEdge(VLUser3DObject* object, Point point, const Vector3d& origin,
+                                    const Vector3d& direction, double* depth) {
+  if (object->hidden || !object->IsVisible() || !object->IsSelectable() || !object->projectedVisible) return false;
+  object->SetArrayPointers();
+  if (!object->edges || !object->screenPoints || !object->vertices) return false;
+  const double dd = direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+  if (dd == 0.0) return false;
+  bool hit = false;
+  for (SInt16 e = 0; e < object->edgeCount; ++e) {
+    const SInt16 a = object->edges[e].a, b = object->edges[e].b;
+    if (a < 0 || b < 0 || a >= object->vertexCount || b >= object->vertexCount) continue;
+    const Vector3d& pa = object->screenPoints[a];
+    const Vector3d& pb = object->screenPoints[b];
+    // The nearest point of the drawn edge to the click, as a share s of the way from a to b.
+    const double ex = pb.x - pa.x, ey = pb.y - pa.y, length2 = ex * ex + ey * ey;
+    double s = length2 > 0.0 ? ((point.h - pa.x) * ex + (point.v - pa.y) * ey) / length2 : 0.0;
+    s = std::clamp(s, 0.0, 1.0);
+    const double dx = pa.x + s * ex - point.h, dy = pa.y + s * ey - point.v;
+    if (dx * dx + dy * dy > double(kEdgeSlop) * double(kEdgeSlop)) continue;
+    const Vector3d& va = object->vertices[a];
+    const Vector3d& vb = object->vertices[b];
+    const Vector3d on{va.x + s * (vb.x - va.x) - origin.x, va.y + s * (vb.y - va.y) - origin.y,
+                      va.z + s * (vb.z - va.z) - origin.z};
+    const double t = (on.x * direction.x + on.y * direction.y + on.z * direction.z) / dd;
+    if (t > kDepthStep && t < *depth) {
+      *depth = t;
+      hit = true;
+    }
+  }
+  return hit;
 }
 
 Boolean VLViewPane::HitsSelection(Point point) {
@@ -234,6 +271,47 @@ void VLViewPane::StepCrosshairHeight(SInt16 amount, Boolean additive, Vector3d* 
   if (plane) plane->PlaneToWorld(&p, &model);
   PlaceCrosshair(model, true);
   *point = model;
+}
+
+void VLViewPane::PickPointWithKeys(Vector3d* point) {
+  Prepare();
+  Point mouse;
+  PortGetMouse(&mouse);
+  bool pressed = false;
+  while (!pressed) {
+    EventRecord event{};
+    if (PortGetNextEvent(mDownMask | keyDownMask | updateMask, &event)) {
+      if (event.what == keyDown) {
+        const char key = char(event.message & charCodeMask);
+        Vector3d p = currentPoint;
+        if (key == 'a')
+          StepCrosshairHeight(-1, true, &p);
+        else if (key == 's')
+          StepCrosshairHeight(1, true, &p);
+        else if (key >= '0' && key <= '9')
+          StepCrosshairHeight(SInt16(key - '0'), false, &p);
+      } else if (event.what == mouseDown) {
+        Prepare();
+        mouse = event.where;
+        PortGlobalToLocal(&mouse);
+        pressed = true;
+      } else if (event.what == updateEvt && gApplication) {
+        gApplication->DispatchEvent(&event);
+      }
+    } else {
+      Prepare();
+      PortGetMouse(&mouse);
+    }
+    Vector3d located = currentPoint;
+    if (crosshair && crosshair->Locate(mouse, &located)) {
+      currentPoint = located;
+      Prepare();
+      crosshair->DrawCrosshair();
+    }
+  }
+  // The press that chose the point does nothing more.
+  PortFlushEvents(everyEvent, 0);
+  *point = currentPoint;
 }
 
 // ---- Alignment ----

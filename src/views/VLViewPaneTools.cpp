@@ -187,7 +187,7 @@ void VLViewPane::ClosePolylineUnderConstruction() {
     if (at > 0) objects->DeleteItem(at);
     gObjectCount = SInt32(objects->GetNumItems());
     polyline->Dispose();
-    polylineUnderConstruction = polylineTask = nullptr;
+    polylineUnderConstruction = mouseTask = nullptr;
     partialCopy = 0;
     document->Notify(nullptr);
     Refresh();

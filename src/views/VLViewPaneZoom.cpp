@@ -80,6 +80,8 @@ void VLViewPane::KeepInsideBounds(Rect* r) const {
 
 void VLViewPane::ZoomDrag(Point hit) {
   PrepareDrawingPort();
+  // The rectangle's trail is wiped from the offscreen image, which holds no crosshair.
+  if (crosshair) crosshair->Erase();
   PortPenPattern(&qd.dkGray);
   Rect shown{};
   Point last = hit;

@@ -247,6 +247,10 @@ TEST_F(TextBarTest, ATypedViewPointGivesThePrincipalViewAlongItsAxis) {
     EXPECT_EQ(bar->ClassifyLookPoint(c.typed), c.kind)
         << "eye " << c.eye.x << "," << c.eye.y << "," << c.eye.z << " typed " << c.typed.x << "," << c.typed.y << ","
         << c.typed.z;
+    // A view whose kind is fixed takes every point as it is.
+    view.fixedKind = 1;
+    EXPECT_EQ(bar->ClassifyLookPoint(c.typed), VLTextBar::kNoAxis);
+    EXPECT_EQ(bar->ClassifyEyePoint(c.typed), VLTextBar::kNoAxis);
     bar->SetViewTransform(nullptr);
   }
   EXPECT_EQ(bar->ClassifyEyePoint({0, 0, 0}), VLTextBar::kNoAxis) << "no view";

@@ -144,7 +144,7 @@ TEST_F(DocumentMenus, CommandsNotInTheProgramYetStayDisabledAndBeep) {
   // The document disables the walkthrough editor and movie too; the view pane after it in the
   // chain enables them.
   EXPECT_EQ(Enabled({5016L, 6015L}), (std::vector<long>{5016L, 6015L}));
-  for (long command : {2100L, 2101L, 2102L, 2103L, 2201L, 2202L, 2203L, 2204L, 2205L, 2207L, 2208L}) {
+  for (long command : {2100L, 2101L, 2102L, 2103L, 2201L, 2202L, 2203L, 2204L, 2205L, 2207L, 2208L, 4002L}) {
     vlui::ResetBeepCount();
     document->DoCommand(command);
     EXPECT_EQ(vlui::BeepCount(), 1) << command;

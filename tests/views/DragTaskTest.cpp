@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CBoundingBox.h"
 #include "CObjectChangedTask.h"
 #include "CPreferences.h"
 #include "CScalingTask.h"
@@ -260,6 +261,29 @@ TEST_F(DragTask, UndoOfARotationRestoresEveryVertexTheAngleAndTheFrameAndRedoTur
   EXPECT_FALSE(task->IsUndone());
   ExpectSameVertices(VerticesOf(turned), turnedAfter, 0);
   EXPECT_DOUBLE_EQ(turned->rotationAngle, 55.0);
+}
+
+TEST_F(DragTask, UndoOfARotationTurnsTheHandleBoxOfAnOutlineWithoutAFrameBack) {
+  // Five corners: the outline carries a handle box, and it has no frame of its own.
+  VLPolyline* outline = model.Outline({{0, 0, 0}, {4, 0, 0}, {5, 2, 0}, {2, 4, 0}, {-1, 2, 0}}, true);
+  ASSERT_NE(outline->box, nullptr);
+  ASSERT_EQ(outline->frame, nullptr);
+  outline->Select();
+  const std::vector<Vector3d> boxBefore = VerticesOf(outline->box), before = VerticesOf(outline);
+  Owned<VL3DRotateTask> task = StartRotation({}, {2, 2, 0}, false);
+  Poll(task.get(), 130);
+  LongPt end = At(130);
+  task->EndTracking(&end, &previous, &start);
+  ExpectSameVertices(VerticesOf(outline->box), Turned(boxBefore, 30.0, {2, 2, 0}), 1e-6);
+
+  const std::vector<Vector3d> boxTurned = VerticesOf(outline->box);
+
+  task->Undo();
+  ExpectSameVertices(VerticesOf(outline), before, 0);
+  ExpectSameVertices(VerticesOf(outline->box), boxBefore, 1e-9);
+  EXPECT_DOUBLE_EQ(outline->rotationAngle, 0.0);
+  task->Redo();
+  ExpectSameVertices(VerticesOf(outline->box), boxTurned, 1e-9);
 }
 
 // ---- The vertex record of a moving drag ----

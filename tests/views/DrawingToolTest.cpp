@@ -11,6 +11,7 @@
 #include "CMenuManager.h"
 #include "COpeningDrawingTask.h"
 #include "Commands.h"
+#include "Alerts.h"
 #include "DrawingPlane.h"
 #include "LongCoordinates.h"
 #include "OpeningTestSupport.h"
@@ -62,6 +63,10 @@ class TestDocument : public VLDocument {
       }
       case 90901:
         gNotes.push_back(State());
+        break;
+      case 90903:  // the beeps since the last count
+        gNotes.push_back("beeps " + std::to_string(vlui::BeepCount()));
+        vlui::ResetBeepCount();
         break;
       case 90902:  // the model emptied, the view kept
         RemoveModelObjects();
@@ -206,6 +211,19 @@ TEST_F(DrawingToolScript, ADragDrawsOneSelectedObjectThatUndoTakesOutAndRedoPuts
       "group 0 tool 0 open 0 Undo Drawing | * 0.00..1.00 0.00..1.00 0.00..0.00 vertices 18 closed",
       "group 1 tool 4 open 0 Undo Drawing | * 0.00..2.00 0.00..2.00 0.00..0.00 vertices 2",
   };
+  EXPECT_EQ(gNotes, expected);
+}
+
+TEST_F(DrawingToolScript, ACylinderDraggedAlongAnAxisHasNoSizeAndGoesWithABeep) {
+  ASSERT_EQ(Run("cylinder_along_axis.vls"), 0);
+  // The block drawn first keeps its Undo; the cylinders dragged east and south leave nothing
+  // and return to the select tool, a diagonal one stays.
+  const std::string block = "Undo Drawing | -14.00..-12.00 -11.00..-10.00 0.00..0.00";
+  const std::vector<std::string> expected{
+      "beeps 0", "group 0 tool 0 open 0 " + block, "beeps 1", "group 0 tool 0 open 0 " + block, "beeps 1",
+      "group 0 tool 0 open 0 Undo Drawing | -14.00..-12.00 -11.00..-10.00 0.00..0.00 | * 0.00..2.00 0.00..2.00 "
+      "0.00..0.00 vertices 16 closed",
+      "beeps 0"};
   EXPECT_EQ(gNotes, expected);
 }
 

@@ -1,6 +1,14 @@
-// The pane's orbit angles: taken from the view, and moved by a drag of the orbit tool.
+// The pane's orbit angles: taken from the view, and moved by a drag of the orbit tool; and the
+// first orbit of a new document, driven through the program on a script of tests/views/scripts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "PaneScriptSupport.h"
+#include "VLDocument.h"
+#include "VLDocumentViews.h"
 #include "VLViewPane.h"
 #include "ViewTestSupport.h"
 
@@ -58,3 +66,59 @@ TEST(LookAround, APolarAngleIsFoldedAndKeptOffThePoles) {
 }
 
 }  // namespace
+
+// ---- The first orbit of a document, through the program ----
+
+namespace {
+
+std::vector<double> gAltitudes;
+
+// The eye's angle from straight above the look point, in degrees, as the view has it.
+double EyeAltitude(VLViewTransform* view) {
+  Vector3d eye;
+  view->GetEyePoint(&eye);
+  const Vector3d& look = view->lookPoint;
+  const double dx = eye.x - look.x, dy = eye.y - look.y, dz = eye.z - look.z;
+  return std::acos(dz / std::sqrt(dx * dx + dy * dy + dz * dz)) * 57.29577951;
+}
+
+class OrbitDocument : public VLDocument {
+ public:
+  void DoCommand(long command) override {
+    auto* pane = static_cast<VLViewPane*>(GetViews()->GetViewPane());
+    if (command == 94000) {
+      gAltitudes.push_back(EyeAltitude(pane->viewTransform));
+    } else if (command == 94001) {  // the eye tool
+      pane->SetToolGroup(2);
+      pane->SelectViewTool(0);
+    } else {
+      VLDocument::DoCommand(command);
+    }
+  }
+};
+
+VLAbstractDocument* MakeOrbitDocument() { return new (std::nothrow) OrbitDocument; }
+
+class FirstOrbit : public PaneScriptFixture {
+ protected:
+  FirstOrbit() : PaneScriptFixture(MakeOrbitDocument) {}
+  void SetUp() override {
+    PaneScriptFixture::SetUp();
+    gAltitudes.clear();
+  }
+};
+
+}  // namespace
+
+TEST_F(FirstOrbit, TheFirstDragAndTheFirstKeyTurnTheEyeFromWhereTheNewDocumentShowsIt) {
+  EXPECT_EQ(Run("first_orbit.vls"), 0);
+  // A drag 10 pixels up raises the eye by 4 degrees; the up arrow by the rotate factor, 20; after
+  // the switch to the axonometric view a drag again by 4 degrees from where that view had it.
+  ASSERT_EQ(gAltitudes.size(), 6u);
+  EXPECT_GT(gAltitudes[0], 30.0);
+  EXPECT_NEAR(gAltitudes[1], gAltitudes[0] - 4.0, 1e-3);
+  EXPECT_NEAR(gAltitudes[2], gAltitudes[1] - 20.0, 1e-3);
+  EXPECT_GT(gAltitudes[3], 30.0);
+  EXPECT_NEAR(gAltitudes[4], gAltitudes[3] - 4.0, 1e-3);
+  EXPECT_NEAR(gAltitudes[5], gAltitudes[4] - 20.0, 1e-3);
+}

@@ -325,9 +325,10 @@ TEST_F(PaneCommands, KeysStepTheCrosshairSelectFieldsAndSendTheArrowsCommands) {
       // x and tab: the first field of each group; command-down the north elevation, command-
       // option-left the vertex command 5025, delete a clear, q the document's.
       "field 0 0", "field 1 0", "document 6100", "document 5025", "document 21", "key 113",
-      // The orbit tool (the bar shows the eye): command-down tilts the view, left turns it, q goes on.
-      "bar mode 2", "bar point 4.3 9.1 8.9",
-      "view 6003 alt 65.2 az 30.0", "view 6003 alt 85.2 az 30.0", "view 6003 alt 85.2 az 10.0", "key 113",
+      // The orbit tool (the bar shows the eye, where each step takes it): command-down tilts the
+      // view, left turns it, q goes on.
+      "bar mode 2", "bar point 4.3 9.1 8.9", "view 6003 alt 65.2 az 30.0", "bar point 4.7 9.9 5.8",
+      "view 6003 alt 85.2 az 30.0", "bar point 1.6 11.0 5.8", "view 6003 alt 85.2 az 10.0", "key 113",
       // The zoom rectangle swallows down, q and x.
   };
   EXPECT_EQ(gLog, expected);

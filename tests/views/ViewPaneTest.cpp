@@ -66,6 +66,8 @@ struct Notes {
   std::vector<std::string> views;          // 902xx: the view state after each step
   int outlinesEnded = 0, outlinesDisposed = 0;  // 907xx
   std::vector<bool> outlinePassedUp;            // 907xx: the application keeps the outline as its last task
+  std::vector<LongPt> outlinePoints;            // 90702: the points the outline was given
+  std::vector<bool> outlineFinished;            // 90702: TrackTask's answers
   Rect pane;                               // 90090: the pane's rectangle
   std::vector<Rect> pictureFrames;         // 90090: pictures at scale 2, then of the selection at 1
   std::vector<OSErr> pictureChecks;
@@ -107,6 +109,12 @@ class TestOutline : public VLOutlineTask {
   explicit TestOutline(SInt16 points) : points(points) { Init(1); }
   SInt16 CountPoints() const override { return points; }
   void TrackRubberBand(const Vector3d*) override {}
+  // The fourth point closes the outline.
+  Boolean AddPoint(LongPt* point, LongPt*, LongPt*) override {
+    gNotes.outlinePoints.push_back(*point);
+    return ++points >= 4;
+  }
+  void BeginTracking(LongPt* start) override { gNotes.outlinePoints.push_back(*start); }
   void EndTracking(LongPt*, LongPt*, LongPt*) override { ++gNotes.outlinesEnded; }
   void Dispose() override {
     ++gNotes.outlinesDisposed;
@@ -423,11 +431,16 @@ class TestDocument : public VLDocument {
       case 90801:
         gNotes.picks.push_back(PickState(this));
         break;
-      case 90830: {  // the chain of blocks, on an empty model in plan
+      case 90830:    // the chain of blocks, on an empty model in plan
+      case 90834: {  // the same in the south elevation
         RemoveModelObjects();
         const Vector3d min{-8, -8, 0}, max{8, 8, 10};
         pane->viewTransform->InitViewsForBox(&min, &max);
-        pane->SetPlanView();
+        if (command == 90830)
+          pane->SetPlanView();
+        else
+          pane->SetElevationView(6101);
+        vlui::ResetBeepCount();
         pane->SetToolGroup(1);
         pane->SelectDrawingTool(6);
         pane->Refresh();
@@ -448,6 +461,9 @@ class TestDocument : public VLDocument {
         gNotes.picks.push_back(text);
         break;
       }
+      case 90835:
+        gNotes.picks.push_back("beeps " + std::to_string(vlui::BeepCount()));
+        break;
       case 90832:  // no memory for a block
         savedChainBlock = gNewChainBlock;
         gNewChainBlock = [] { return static_cast<VLCube*>(nullptr); };
@@ -482,6 +498,15 @@ class TestDocument : public VLDocument {
         pane->crosshair->SkipNextErase();
         pane->crosshair->SetPosition(2, 1, 0);
         break;
+      case 90402: {  // a point picked with the keys and a press, the select tool current
+        Vector3d picked;
+        pane->PickPointWithKeys(&picked);
+        char text[120];
+        std::snprintf(text, sizeof text, "picked %.1f %.1f %.1f selected %ld", picked.x, picked.y, picked.z,
+                      GetSelectionList()->GetNumItems());
+        gNotes.views.push_back(text);
+        break;
+      }
       case 90401:  // moved to (-3, -2, 0): the old one is inverted away
         pane->crosshair->SetPosition(-3, -2, 0);
         break;
@@ -556,6 +581,18 @@ class TestDocument : public VLDocument {
         gNotes.tools.push_back(ToolState(this) + (pane->openingTask || pane->crosshair->taskTracking ? " open" : ""));
         break;
       }
+      case 90702: {  // the click-by-click steps of an outline, the first press beyond the pane's top left
+        TestOutline outline(0);
+        LongRect pin;
+        pane->GetFrame(&pin);
+        gNotes.outlineFinished.push_back(pane->TrackTask(&outline, Point{-20, -30}, &pin, true));
+        for (SInt16 h : {100, 200, 300, 400})
+          gNotes.outlineFinished.push_back(pane->TrackTask(&outline, Point{50, h}, &pin, false));
+        break;
+      }
+      case 90091:  // the document takes a name with the native extension
+        SetName(Str255("plan.vl"));
+        break;
       case 90090:  // pictures of the view: all of it at scale 2, the selected objects at 1
         gNotes.pane = pane->paneRect;
         for (const auto& [selected, scale] : {std::pair{false, 2.0f}, {true, 1.0f}}) {
@@ -706,6 +743,13 @@ TEST_F(ViewPaneScript, TheCrosshairIsDrawnThroughItsPointAndMovesWithoutATrace) 
   EXPECT_EQ(Run("crosshair.vls"), 0);
 }
 
+TEST_F(ViewPaneScript, APointPickedWithTheKeysTakesTheTypedHeightAndThePressesPlace) {
+  EXPECT_EQ(Run("pick_point.vls"), 0);
+  // 2 puts the crosshair 2 up from the ground, s one more; the press picks the point under it on
+  // that height and selects nothing.
+  EXPECT_EQ(gNotes.views, std::vector<std::string>{"picked 3.0 2.5 3.0 selected 0"});
+}
+
 TEST_F(ViewPaneScript, ZoomToFitShowsTheObjectsAndSkipsAUnionWithoutWidth) {
   EXPECT_EQ(Run("zoom_to_fit.vls"), 0);
   // The view tool acts at once and returns to the select tool.
@@ -749,6 +793,17 @@ TEST_F(ViewPaneScript, AnOpenOpeningOutlineIsFinishedWhenThePlaneOrTheToolChange
   EXPECT_EQ(gNotes.tools[1].find("open"), std::string::npos);
 }
 
+TEST_F(ViewPaneScript, AClickByClickTaskBeginsAtItsFirstPointPinnedToThePaneAndEndsWhenItsFigureIsDone) {
+  EXPECT_EQ(Run("track_task.vls"), 0);
+  EXPECT_EQ(gNotes.outlineFinished, (std::vector<bool>{false, false, false, false, true}));
+  ASSERT_EQ(gNotes.outlinePoints.size(), 5u);
+  EXPECT_EQ(gNotes.outlinePoints[0].h, 0);
+  EXPECT_EQ(gNotes.outlinePoints[0].v, 0);
+  EXPECT_EQ(gNotes.outlinePoints[4].h, 400);
+  EXPECT_EQ(gNotes.outlinePoints[4].v, 50);
+  EXPECT_EQ(gNotes.outlinesEnded, 1);
+}
+
 // Printing: page set-up cancelled, the print dialog and the file dialog answered, the page
 // written as a PDF file whose page, turned back into pixels by an independent reader, is the view
 // at the page's size with the caption; the pane keeps its own size and the printing flag is down
@@ -773,6 +828,23 @@ TEST_F(ViewPaneScript, APrintedDocumentIsAPdfPageOfTheViewWithItsCaption) {
   std::string error;
   ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
   EXPECT_TRUE(vltest::PictureMatches(page, (kScripts / "golden" / "printed-page.png").string()));
+}
+
+// The file a print is written to is offered as a PDF file named after the document.
+TEST_F(ViewPaneScript, PrintingProposesThePdfFileOfTheDocumentsName) {
+  const std::string script = temp.Write("print_name.vls",
+                                        "command 90001\ncommand 90091\n"
+                                        "cancel\ncommand 9\nkey return\nexpect dialog 8201\n");
+  const int status = vlheadless::RunScript(script, [&]() -> CApplication* { return StartApplication(); });
+  FreeWorkBlocks();
+  ASSERT_EQ(status, 0);
+  std::vector<std::string> proposed;
+  for (const vlalert::Record& record : vlalert::Log())
+    if (record.kind == "putfile" && record.texts.size() >= 2) proposed.push_back(record.texts[1]);
+  EXPECT_EQ(proposed, (std::vector<std::string>{"plan.pdf"}));
+  EXPECT_EQ(vlfiles::ExtensionForType(vlfiles::kPdfType), "pdf");
+  EXPECT_EQ(vlfiles::DescriptionForType(vlfiles::kPdfType), "PDF (*.pdf)");
+  EXPECT_EQ(vlfiles::TypeForExtension("vl"), FourCC("TEXT"));  // the program's table stays first
 }
 
 TEST_F(ViewPaneScript, PicturesOfTheViewAreDrawnAtTheirScale) {
@@ -808,6 +880,21 @@ TEST_F(ViewPaneScript, ShiftClicksAndRubberBandsSelectAndTheSketchToolsRefusePre
   const std::vector<std::string> expected{"selected" + z,       "selected 4" + z,     "selected 4 5" + z,
                                           "selected 5" + z,     "selected 3 4" + z,   "selected 3 4 5" + z,
                                           "selected" + z,       "beeps 1 objects 5"};
+  EXPECT_EQ(gNotes.picks, expected);
+}
+
+TEST_F(ViewPaneScript, AChainStartedAlongAnAxisMakesNoWallAndBeeps) {
+  EXPECT_EQ(Run("block_chain_straight.vls"), 0);
+  const std::string none = "group 1 open 0";
+  const std::vector<std::string> expected{
+      // In plan, drags east, west, north and south: nothing stays, and a later click starts no
+      // chain either (it is a point).
+      none, "beeps 1", none, "beeps 1", none, "beeps 1", none, "beeps 1", none, "beeps 2",
+      // A diagonal drag makes the first block; a click joins the next to it.
+      "group 1 open 1 | -9.0..0.0 0.0..2.5 0.0..0.0",
+      "group 1 open 1 | -9.0..2.5 0.0..2.5 0.0..0.0 | 0.0..2.5 0.0..11.5 0.0..0.0", "beeps 0",
+      // In the south elevation, drags along x and up z: nothing.
+      none, "beeps 1", none, "beeps 1"};
   EXPECT_EQ(gNotes.picks, expected);
 }
 

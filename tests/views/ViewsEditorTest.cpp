@@ -128,7 +128,7 @@ TEST_F(ViewsEditorScripts, RowsAreMarkedCopiedCutPastedDeletedAndRenamedWithTheM
   const std::vector<std::string> expected{
       // Nothing selected: Delete, its keys, Clear and Cut changed nothing.
       "list Working View A* B* C* D*",
-      "menu 1:Working View 2:A/2 3:B/3 4:C/4 5:D/5",
+      "menu 1:Working View 2:A 3:B 4:C/4 5:D/5",
       "editor shows the list delete off clipboard 0 selected none changed no",
       // The working view's mark toggles; marking names the nearest earlier mark.
       "2005 Working View after (none)",
@@ -139,25 +139,25 @@ TEST_F(ViewsEditorScripts, RowsAreMarkedCopiedCutPastedDeletedAndRenamedWithTheM
       "2004 B",
       "2005 B after (none)",
       "list Working View A B* C* D*",
-      "menu 1:Working View 2:A/2 3:B/3 4:C/4 5:D/5",
+      "menu 1:Working View 2:A 3:B 4:C/4 5:D/5",
       "editor shows the list delete off clipboard 0 selected none changed yes",
       // Copied twice: two views on the clipboard.
       "list Working View A B* C* D*",
-      "menu 1:Working View 2:A/2 3:B/3 4:C/4 5:D/5",
+      "menu 1:Working View 2:A 3:B 4:C/4 5:D/5",
       "editor shows the list delete on clipboard 2 selected 1 2 changed yes",
       // Pasted before B: copies of the same name and camera, without menu digits.
       "list Working View A A= B* B*= C* D*",
-      "menu 1:Working View 2:A/2 3:A 4:B 5:B/3 6:C/4 7:D/5",
+      "menu 1:Working View 2:A 3:A 4:B 5:B 6:C/4 7:D/5",
       "editor shows the list delete on clipboard 2 selected 4 changed yes",
       // Cut: out of the list and the menu, announced, the selection gone.
       "2004 A",
       "2004 B",
       "list Working View A B* C* D*",
-      "menu 1:Working View 2:A/2 3:B/3 4:C/4 5:D/5",
+      "menu 1:Working View 2:A 3:B 4:C/4 5:D/5",
       "editor shows the list delete off clipboard 2 selected none changed yes",
       // Pasted twice before C.
       "list Working View A B* A= B*= A== B*== C* D*",
-      "menu 1:Working View 2:A/2 3:B/3 4:A 5:B 6:A 7:B 8:C/4 9:D/5",
+      "menu 1:Working View 2:A 3:B 4:A 5:B 6:A 7:B 8:C/4 9:D/5",
       "editor shows the list delete on clipboard 2 selected 7 changed yes",
       // The button and the Delete key, one row each.
       "2004 A",
@@ -177,10 +177,11 @@ TEST_F(ViewsEditorScripts, RowsAreMarkedCopiedCutPastedDeletedAndRenamedWithTheM
 TEST_F(ViewsEditorScripts, ElevenViewsGiveMenuDigitsUpToNine) {
   EXPECT_EQ(Run("views_editor_eleven.vls"), 0);
   ASSERT_GE(gLog.size(), 2u);
-  EXPECT_EQ(gLog[1], "menu 1:Working View 2:A/2 3:B/3 4:C/4 5:D/5 6:E/6 7:F/7 8:G/8 9:H/9 10:I 11:J");
+  // Digits 2 and 3 stay with Axonometric and Perspective: one key names one command.
+  EXPECT_EQ(gLog[1], "menu 1:Working View 2:A 3:B 4:C/4 5:D/5 6:E/6 7:F/7 8:G/8 9:H/9 10:I 11:J");
   // The rename rebuilt the menu the same way.
   EXPECT_EQ(gLog.back().find("editor"), 0u);
-  EXPECT_EQ(gLog[gLog.size() - 2], "menu 1:Working View 2:A/2 3:B/3 4:C/4 5:D/5 6:E/6 7:F/7 8:G/8 9:H/9 10:I 11:Last");
+  EXPECT_EQ(gLog[gLog.size() - 2], "menu 1:Working View 2:A 3:B 4:C/4 5:D/5 6:E/6 7:F/7 8:G/8 9:H/9 10:I 11:Last");
 }
 
 namespace {

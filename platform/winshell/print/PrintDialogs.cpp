@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "FilePaths.h"
+#include "FileTypes.h"
 #include "PString.h"
 #include "Printing.h"
 #include "Resources.h"
@@ -21,6 +22,18 @@ enum : SInt16 { kLetterItem = 3, kA4Item = 4, kPortraitItem = 5, kLandscapeItem 
 // Print: the number of copies.
 enum : SInt16 { kCopiesItem = 3 };
 constexpr SInt16 kPrintFilePrompt = 1026;
+// A file name's longest (Mac Roman) length.
+constexpr std::size_t kLongestFileName = 63;
+
+// The job's name with the PDF extension in place of its own, short enough to name a file.
+std::string ProposedPdfName() {
+  std::string base = PortPrJobName();
+  if (const std::size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
+  if (base.empty()) base = "Untitled";
+  const std::string extension = "." + vlfiles::ExtensionForType(vlfiles::kPdfType);
+  if (base.size() + extension.size() > kLongestFileName) base.resize(kLongestFileName - extension.size());
+  return base + extension;
+}
 
 // A dialog of the resources, centred on the screen and shown; disposed with its owner.
 class ModalDialog {
@@ -151,7 +164,8 @@ Boolean PortPrJobDialog(THPrint record) {
   Handle promptText = PortLoadResource(FourCC("STR "), kPrintFilePrompt);
   const Str255 prompt(promptText ? vlres::ReadShortString(promptText) : std::string("Print File"));
   StandardFileReply reply;
-  PortStandardPutFile(prompt, Str255("Untitled.pdf"), &reply);
+  PortOpenFileSpec(1, &vlfiles::kPdfType);
+  PortStandardPutFile(prompt, Str255(ProposedPdfName()), &reply);
   if (!reply.sfGood) return Refused();
   std::string path;
   if (vlfiles::ResolvePath(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name, &path) != noErr) {

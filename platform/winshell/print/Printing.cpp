@@ -23,6 +23,7 @@ constexpr SInt16 kMaxResolution = 288;
 
 OSErr gPrintError = noErr;
 std::string gOutputPath;
+std::string gJobName;
 
 // The one job running (the print loop is modal).
 struct Job {
@@ -75,6 +76,10 @@ void PortPrSetError(OSErr err) { gPrintError = err; }
 std::string PortPrOutputPath() { return gOutputPath; }
 
 void PortPrSetOutputPath(const std::string& path) { gOutputPath = path; }
+
+void PortPrSetJobName(const std::string& name) { gJobName = name; }
+
+std::string PortPrJobName() { return gJobName; }
 
 void PortPrintDefault(THPrint record) {
   if (!record || !*record) return;

@@ -79,9 +79,14 @@ Boolean PortPrValidate(THPrint record);
 // confirmed it, with the record changed and validated; false (iPrAbort) when cancelled.
 Boolean PortPrStlDialog(THPrint record);
 // The print dialog (resource kPrintJobDialog): the number of copies; then the save dialog
-// ("Print File", string 1026) chooses the PDF file the job writes. False (iPrAbort) when either
-// is cancelled.
+// ("Print File", string 1026) chooses the PDF file the job writes, offering the PDF type and
+// the job's name with ".pdf" in place of its extension. False (iPrAbort) when either is
+// cancelled.
 Boolean PortPrJobDialog(THPrint record);
+// The name of the next job (Mac Roman; the document's): empty, the save dialog proposes
+// "Untitled.pdf".
+void PortPrSetJobName(const std::string& name);
+std::string PortPrJobName();
 // Requests 4 and 5 above; an unknown request answers iError -1 (and sets no error).
 void PortPrGeneral(void* block);
 
