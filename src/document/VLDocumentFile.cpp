@@ -514,10 +514,15 @@ void VLDocument::ReadGroup(std::istream& in) {
     group->phase = member->phase;
   }
   gObjectCount = SInt32(objects->GetNumItems());
+  // Drawing, writing, copying and disposing go down a group one call per level.
+  if (group->NestingDepth() > CGroup::kMaxNesting) {
+    vltext::FailAt(in, at, "groups are nested more than 1000 levels deep");
+    return;
+  }
   group->SyncAttachedTransformer();
   group->RecalcBox();
-  group->CalcFacePlanes();
-  group->OrientFaces();
+  // The members were finished when they were read.
+  group->SettleOwnFaces();
   objects->AppendPointer(group.get());
   CGroup* kept = group.release();
   gObjectCount = SInt32(objects->GetNumItems());

@@ -176,7 +176,9 @@ void VLDocument::ReadFile() {
   std::istream in(&buffer);
   Read(in);
   if (in.fail() || in.bad()) {
-    // Where reading stopped, for the alert.
+    // Where reading stopped, for the alert: from the first word there.
+    in.clear();
+    in >> std::ws;
     in.clear();
     char text[kMessageLength + 1] = {};
     in.read(text, kMessageLength);

@@ -384,6 +384,35 @@ TEST_F(NativeFile, AGroupAskingForMoreObjectsThanThereAreTakesWhatIsThere) {
   EXPECT_EQ(document->GetSectionPlane(), document->GetObjectList()->PointerAt(1));
 }
 
+// A block that counts how often its face planes are computed.
+class CountingCube : public VLCube {
+ public:
+  void CalcFacePlanes() override {
+    ++calls;
+    VLCube::CalcFacePlanes();
+  }
+  int calls = 0;
+};
+
+TEST_F(NativeFile, ReadingAGroupLeavesItsFinishedMembersAlone) {
+  // Each group record wraps the object read before it: a member is finished when its group is
+  // read, and no group goes down its members again (that made opening cubic in the depth).
+  VLDocument* document = NewDocument();
+  ASSERT_NE(document, nullptr);
+  auto* cube = new CountingCube;
+  cube->InitStorage();
+  document->GetObjectList()->AppendPointer(cube);
+  std::string text = "4\n//\tgroups\n";
+  for (int level = 0; level < 5; ++level) text += "\nGroup:\nPrevious 1 objects\nName: g\n";
+  vltext::MemoryTextBuffer buffer(text);
+  std::istream in(&buffer);
+  document->Read(in);
+  EXPECT_FALSE(in.fail());
+  ASSERT_EQ(ModelObjects(document).size(), 1u);
+  EXPECT_EQ(CGroup::NestingOf(ModelObjects(document)[0]), 5);
+  EXPECT_EQ(cube->calls, 0);
+}
+
 TEST_F(NativeFile, AFailedSaveLeavesTheFileAsItWas) {
   VLDocument* document = Open(temp.Write("fixture.vl", FixtureText()));
   ASSERT_NE(document, nullptr);
