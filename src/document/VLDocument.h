@@ -200,7 +200,9 @@ class VLDocument : public VLAbstractDocument {
   void DonePrinting() override;
   // A finished task (or null: no undoable change): the other views of the document redraw, then
   // the director marks the document changed and hands the task to the application, which keeps
-  // it as the one last undoable task (null drops the last one).
+  // it as the one last undoable task (null drops the last one). A task that leaves a point of the
+  // model beyond what the file holds (vltext::kLargestCoordinate), or not finite, is undone,
+  // disposed of and refused with a beep instead.
   void Notify(CTask* task) override;
   // ---- Notices and change tracking (VLDocumentNotices.cpp) ----
   // Every call broadcasts kModelChanged with a pointer to gModelChangeIsRestore (then cleared)

@@ -68,7 +68,10 @@ void GiveBack(std::istream& in, std::streampos at) {
 void WriteViewPoint(std::FILE* file, const char* key, const Vector3d& p, double factor) {
   double c[3] = {p.x, p.y, p.z};
   for (double& v : c) v = std::fabs(v) < kViewZero ? 0.0 : v * factor;
-  Print(std::fprintf(file, "%s %g %g %g\n", key, c[0], c[1], c[2]), kDEErrorErrorWritingMaterialPrefFile);
+  constexpr std::int32_t kContext = kDEErrorErrorWritingMaterialPrefFile;
+  vltext::WriteNumber(file, (std::string(key) + " ").c_str(), c[0], " ", kContext);
+  vltext::WriteNumber(file, "", c[1], " ", kContext);
+  vltext::WriteNumber(file, "", c[2], "\n", kContext);
 }
 
 bool ReadPoint(std::istream& in, Vector3d* p) {
@@ -163,7 +166,10 @@ void VLDocument::WriteText(std::FILE* file, const char* path) {
     WriteSavedView(file, static_cast<CCollaborator*>(itsSavedViews->PointerAt(i)), factor);
   VLArray* objects = GetObjectList();
   for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i)
-    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) object->WriteText(file, factor);
+    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) {
+      const vltext::RecordInWriting record("model object " + std::to_string(i - kFirstModelObject + 1));
+      object->WriteText(file, factor);
+    }
   ThrowIfFileError(file, kDEErrorErrorWritingModelFile);
 }
 
@@ -183,7 +189,10 @@ void VLDocument::WriteHeader(std::FILE* file, const char* path, double writeFact
   } catch (UnitBase::Error) {
     ThrowError(kDEErrorErrorWritingFile, kWriteWhere);
   }
-  Print(std::fprintf(file, "\nLatitude: %g\n", latitudeText));
+  {
+    const vltext::RecordInWriting record("the Latitude: line");
+    vltext::WriteNumber(file, "\nLatitude: ", latitudeText, "\n", kDEErrorErrorWritingFile);
+  }
   Print(std::fprintf(file, "GroundPlaneVisible: %d\n", groundPlaneVisible));
   RGBColor ground, sky;
   itsViews->GetGroundAndSky(&ground, &sky);
@@ -213,6 +222,7 @@ void VLDocument::WriteSavedView(std::FILE* file, CCollaborator* view, double wri
   std::string viewName = PStrToStd(record.name);
   for (char& c : viewName)
     if (c == '\r' || c == '\n') c = ' ';
+  const vltext::RecordInWriting inRecord("the saved view \"" + viewName + "\"");
   constexpr std::int32_t kContext = kDEErrorErrorWritingMaterialPrefFile;
   Print(std::fprintf(file, "\nView: %s\n", viewName.c_str()), kContext);
   Print(std::fprintf(file, "%hd\n", record.number), kContext);
@@ -368,7 +378,7 @@ void VLDocument::ReadRecord(std::istream& in, SInt32 code) {
 void VLDocument::ReadPhase(std::istream& in) {
   std::string phaseName;
   vltext::SkipBlanks(in);
-  if (!vltext::ReadRestOfLine(in, char(lineDelimiter), &phaseName, vltext::LongLine::kCut)) return;
+  if (!vltext::ReadName(in, char(lineDelimiter), &phaseName)) return;
   Str255 nameText(phaseName);
   if (phaseName == "Untitled") PortGetListString(nameText, kPhaseStrings, phaseCounter);
   long key = 0;
@@ -415,7 +425,8 @@ void VLDocument::ReadSavedView(std::istream& in) {
   SavedViewRecord record;
   // An empty name line is an empty name: the record goes on with the view's number.
   std::string viewName;
-  if (!vltext::ReadRestOfLine(in, delimiter, &viewName, vltext::LongLine::kCut)) return;
+  const std::streampos start = vltext::Tell(in);
+  if (!vltext::ReadName(in, delimiter, &viewName)) return;
   record.name = Str255(viewName);
   if (!vltext::ReadShort(in, &record.number)) return;
   bool eye = false, look = false;
@@ -449,6 +460,20 @@ void VLDocument::ReadSavedView(std::istream& in) {
   const double factor = ReadFactor();
   record.hasPoints = eye && look;
   for (Vector3d* p : {&record.eye, &record.look}) *p = Vector3d{p->x * factor, p->y * factor, p->z * factor};
+  // The view looks from its eye toward its look point: a direction no double can hold, or none
+  // at all, would be saved as something else (or as numbers no reader takes).
+  if (record.hasPoints) {
+    const Vector3d line{record.eye.x - record.look.x, record.eye.y - record.look.y, record.eye.z - record.look.z};
+    const double length = std::sqrt(line.x * line.x + line.y * line.y + line.z * line.z);
+    if (!std::isfinite(length)) {
+      vltext::FailAt(in, start, "a saved view's eye and look points lie farther apart than a number can hold");
+      return;
+    }
+    if (length == 0.0) {
+      vltext::FailAt(in, start, "a saved view's eye and look points are the same point");
+      return;
+    }
+  }
   const long position = itsSavedViews->GetNumItems() + 1;
   if (position > kMaxViews) return;
   Owned<CCollaborator> view(itsViews->MakeView(record, SInt16(position)));
@@ -536,6 +561,6 @@ void VLDocument::ReadGroup(std::istream& in) {
     return;
   }
   std::string groupName;
-  if (vltext::ReadRestOfLine(in, char(lineDelimiter), &groupName, vltext::LongLine::kCut) && !groupName.empty())
+  if (vltext::ReadName(in, char(lineDelimiter), &groupName) && !groupName.empty())
     kept->SetNameText(groupName.c_str());
 }

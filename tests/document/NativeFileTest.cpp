@@ -18,9 +18,11 @@
 #include "CProgressDialog.h"
 #include "AlertSink.h"
 #include "CRectangle.h"
+#include "CTask.h"
 #include "DETException.h"
 #include "DocumentTestSupport.h"
 #include "FilePaths.h"
+#include "Refusal.h"
 #include "SafeReplace.h"
 #include "StandardFile.h"
 #include "TextLines.h"
@@ -411,6 +413,135 @@ TEST_F(NativeFile, ReadingAGroupLeavesItsFinishedMembersAlone) {
   ASSERT_EQ(ModelObjects(document).size(), 1u);
   EXPECT_EQ(CGroup::NestingOf(ModelObjects(document)[0]), 5);
   EXPECT_EQ(cube->calls, 0);
+}
+
+TEST_F(NativeFile, ValuesTheFileCannotKeepAreRefusedWhereReadWithTheirReason) {
+  const std::string head = "4\n//\thostile\n";
+  const std::string cube = CubeRecord(0, 0, false);
+  // The block with its first vertex replaced.
+  const auto withVertex = [&](const std::string& vertex) {
+    std::string text = head + cube;
+    const std::size_t first = text.find("numVerts: 8\n") + 12;
+    text.replace(first, text.find('\n', first) - first, vertex);
+    return text;
+  };
+  const auto view = [&](const std::string& name, const std::string& eye, const std::string& look) {
+    return head + "\nView: " + name + "\n3\nViewType: Perspective\nEyePoint: " + eye + "\nLookPoint: " + look +
+           "\nScriptView: 0\n";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    const char* reason;
+    const char* stoppedAt;  // the start of the alert's text
+  } cases[] = {
+      {"a view whose direction no double holds", view("Far", "1e308 -1e308 1e308", "-1e308 1e308 0"),
+       "a saved view's eye and look points lie farther apart than a number can hold", "Far"},
+      {"a view that looks from its look point", view("Blind", "1 2 3", "1 2 3"),
+       "a saved view's eye and look points are the same point", "Blind"},
+      {"a view point past a double in the file's unit", "4\n//\tm\nLengthUnits: Meters.2\n" + view("Huge", "1e308 0 0", "0 0 0").substr(head.size()),
+       "a saved view's eye and look points lie farther apart than a number can hold", "Huge"},
+      {"a vertex beyond 10,000,000 feet", withVertex("20000000 0 0 1"),
+       "a vertex lies more than 10,000,000 feet from the origin", "20000000 0 0 1"},
+      {"a vertex beyond 10,000,000 feet in inches", "4\n//\tin\nLengthUnits: Inches.2\n" + withVertex("1.3e8 0 0 1").substr(head.size()),
+       "a vertex lies more than 10,000,000 feet from the origin", "1.3e8 0 0 1"},
+      {"an opening's vertex beyond it",
+       head + CubeRecord(0, 0, false, std::string(kOpening).replace(std::string(kOpening).find("1 0.0 1 1"), 9, "1 0.0 1e9 1")),
+       "a vertex lies more than 10,000,000 feet from the origin", "1 0.0 1e9 1"},
+      {"an object's name holding a zero byte", head + std::string(cube).replace(cube.find("Name:") + 5, 0, std::string(" a\0b", 4)),
+       "a name holds a zero byte", "a"},
+      {"a group's name holding a zero byte", head + cube + std::string("\nGroup:\nPrevious 1 objects\nName: g\0h\n", 37),
+       "a name holds a zero byte", "g"},
+      {"a phase name holding a zero byte", head + std::string("Phase: P\0Q\n1 1 1\n", 17), "a name holds a zero byte", "P"},
+      {"a view name holding a zero byte", view(std::string("V\0W", 3), "1 2 3", "0 0 0"), "a name holds a zero byte", "V"},
+  };
+  for (const auto& c : cases) {
+    vlcore::ClearRefusal();
+    ExpectRefused(c.text, VLDocument::kErrorDamagedFile, 4019, c.what);
+    EXPECT_STREQ(vlcore::LastRefusal(), c.reason) << c.what;
+    EXPECT_EQ(PStrToStd(gErrorMessage).rfind(c.stoppedAt, 0), 0u) << c.what << ": " << PStrToStd(gErrorMessage);
+  }
+
+  // At the limit a vertex is kept, in any unit: also the rounding a file in another unit gives.
+  for (const std::string& text : {withVertex("10000000 -10000000 0 1"),
+                                   "4\n//\tm\nLengthUnits: Meters.2\n" + withVertex("3.048e+06 0 0 1").substr(head.size())}) {
+    VLDocument* document = Open(temp.Write("limit.vl", text));
+    ASSERT_NE(document, nullptr) << vlcore::LastRefusal();
+    VLUser3DObject* block = ModelObjects(document).at(0);
+    block->SetArrayPointers();
+    EXPECT_LE(std::fabs(block->vertices[0].x), vltext::kLargestCoordinate);
+    EXPECT_NEAR(std::fabs(block->vertices[0].x), vltext::kLargestCoordinate, 1.0);
+    document->Close(false);
+  }
+}
+
+TEST_F(NativeFile, ANameCutToItsLengthEndsOnAWholeCharacter) {
+  // 254 letters, then a two-byte character across the 255th and 256th bytes.
+  const std::string name = std::string(254, 'a') + "\xC3\xA9" + "tail";
+  std::string text = "4\n//\tnames\n" + CubeRecord(0, 0, false);
+  text.replace(text.find("Name:") + 5, 0, " " + name);
+  VLDocument* document = Open(temp.Write("names.vl", text));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(std::string(ModelObjects(document).at(0)->name), std::string(254, 'a'));
+}
+
+// A task that moves a block by an offset, and back when undone.
+class MoveTask : public CTask {
+ public:
+  MoveTask(VLUser3DObject* object, double dx) : object(object), dx(dx) {}
+  void Do() override { Move(dx); }
+  void Undo() override { Move(-dx); }
+
+ private:
+  void Move(double by) {
+    const Vector3d offset{by, 0, 0};
+    object->Move(&offset);
+  }
+  VLUser3DObject* object;
+  double dx;
+};
+
+TEST_F(NativeFile, NoEditLeavesAPointTheFileCannotHold) {
+  VLDocument* document = Open(temp.Write("edit.vl", "4\n//\tedit\n" + CubeRecord(0, 0, false)));
+  ASSERT_NE(document, nullptr);
+  VLUser3DObject* block = ModelObjects(document).at(0);
+  const std::string before = Record(block);
+  for (double dx : {2e7, -5e7}) {
+    auto* task = new MoveTask(block, dx);
+    task->Do();
+    vlui::ResetBeepCount();
+    document->Notify(task);
+    EXPECT_EQ(vlui::BeepCount(), 1) << dx;
+    EXPECT_EQ(Record(block), before) << dx;
+  }
+  // An edit within the range is kept as the last undoable task.
+  auto* task = new MoveTask(block, 9e6);
+  task->Do();
+  vlui::ResetBeepCount();
+  document->Notify(task);
+  EXPECT_EQ(vlui::BeepCount(), 0);
+  EXPECT_NE(Record(block), before);
+}
+
+TEST_F(NativeFile, ASaveThatWouldWriteANumberThatIsNotFiniteIsRefusedNamingItsRecord) {
+  VLDocument* document = Open(temp.Write("fixture.vl", FixtureText()));
+  ASSERT_NE(document, nullptr);
+  const std::string path = temp.Path("kept.vl");
+  SaveAs(document, path);
+  const std::string before = vltest::TempFolder::Read(path);
+  VLUser3DObject* block = ModelObjects(document).at(0);
+  block->SetArrayPointers();
+  block->vertices[5].y = NAN;
+  std::int32_t caught = 0;
+  try {
+    document->DoSave();
+  } catch (DETException& e) {
+    caught = e.GetCode();
+  }
+  EXPECT_EQ(caught, kDEErrorErrorWritingModelFile);
+  EXPECT_EQ(PStrToStd(gErrorMessage), "model object 1, its Cube: record holds a number that is not finite and cannot be saved");
+  EXPECT_EQ(vltest::TempFolder::Read(path), before);
+  EXPECT_EQ(vltest::TempFolder::Names(temp.Path("")).size(), 2u);  // fixture.vl and kept.vl: no temporary file left
 }
 
 TEST_F(NativeFile, AFailedSaveLeavesTheFileAsItWas) {
