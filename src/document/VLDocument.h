@@ -139,6 +139,19 @@ class VLDocument : public VLAbstractDocument {
   static constexpr SInt16 kOlderFileAlert = 4017;
   // String list 2200, item 5: the progress dialog's message while a file is read.
   static constexpr SInt16 kOpeningMessage = 5;
+  // String list 2210: why a file could not be saved or opened, naming it (^0).
+  enum : SInt16 {
+    kFileRefusals = 2210,
+    kNoPermissionInFolder = 1,
+    kTargetIsAFolder,
+    kNoSuchFolder,
+    kNotADocument,
+    kFolderNotADocument,
+    kDxfNotADocument,
+    kDwgNotADocument,
+  };
+  // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0.
+  static Str255 FileRefusal(SInt16 item, const std::string& file);
 
   // Clears every field but those with a construction value: line delimiter 10, file version 4.
   VLDocument();

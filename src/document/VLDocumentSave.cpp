@@ -63,13 +63,41 @@ struct ProgressShown {
 
 // ---- Saving ----
 
+Str255 VLDocument::FileRefusal(SInt16 item, const std::string& file) {
+  Str255 text;
+  PortGetListString(text, kFileRefusals, item);
+  std::string sentence = PStrToStd(text);
+  const std::size_t at = sentence.find("^0");
+  if (at != std::string::npos) sentence.replace(at, 2, Utf8ToMacRoman(file));
+  return Str255(sentence.substr(0, 255));
+}
+
 void VLDocument::SaveTo(VLANSIDataFile* file) {
   const std::string path = file->GetPath();
   const OSErr err = vlfiles::ReplaceFile(path, [&](std::FILE* out) {
-    WriteText(out, path.c_str());
+    try {
+      WriteText(out, path.c_str());
+    } catch (DETException& e) {
+      // A write that failed: the replacement knows why (a full disk, say) from the file's error.
+      if (e.GetOSError() == ioErr) return OSErr(ioErr);
+      throw;
+    }
     return OSErr(noErr);
   });
-  ThrowIfOSErr(err, kDEErrorErrorWritingModelFile);
+  if (err != noErr) {
+    // The alert says which folder or file refused, where the error alone cannot.
+    SInt16 item = 0;
+    std::string place = vlfiles::ParentFolder(path);
+    if (err == permErr || err == wPrErr) item = kNoPermissionInFolder;
+    if (err == dirNFErr) item = kNoSuchFolder;
+    if (err == notAFileErr) {
+      item = kTargetIsAFolder;
+      place = path;
+    }
+    DETException error(kDEErrorErrorWritingModelFile, err);
+    if (item != 0) PStrCopy(gErrorMessage, FileRefusal(item, place));
+    throw error;
+  }
   // A file made by this save is a text file of the program.
   FSSpec spec;
   file->GetFSSpec(&spec);

@@ -45,7 +45,7 @@ class ShellReporter : public DEExceptionReporter {
         break;
       default: {
         Str255 osText;
-        exception.GetErrorText(osText);  // "an unknown error occured" when it answers false
+        exception.GetErrorText(osText);  // "an unknown error occurred" when it answers false
         PortSetAlertTexts(DEErrorMessage(code), gErrorMessage, osText, nullptr);
         PortAlertVariant(kDEErrorAlert);
         break;

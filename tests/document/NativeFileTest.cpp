@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "CTask.h"
 #include "DETException.h"
 #include "DocumentTestSupport.h"
+#include "ExceptionReporting.h"
 #include "FilePaths.h"
 #include "Refusal.h"
 #include "SafeReplace.h"
@@ -582,6 +585,55 @@ TEST_F(NativeFile, AFailedSaveLeavesTheFileAsItWas) {
   FSSpec spec;
   ASSERT_TRUE(document->GetFileSpec(&spec));
   EXPECT_EQ(vlfiles::PathFromSpec(spec), path);
+}
+
+TEST_F(NativeFile, AFailedSaveSaysWhyInItsAlert) {
+  std::string text = FixtureText();
+  for (int i = 0; i < 4; ++i) text += CubeRecord(30 + 10 * i, 0, false);
+  VLDocument* document = Open(temp.Write("fixture.vl", text));
+  ASSERT_NE(document, nullptr);
+  const std::string path = temp.Path("kept.vl");
+  SaveAs(document, path);
+  const std::string before = vltest::TempFolder::Read(path);
+  ASSERT_GT(before.size(), 8192u);  // past the stream's first buffer: its first flush fails
+  const struct {
+    const char* what;
+    std::function<void()> fault;
+    std::string message;  // the alert's second text
+    std::string osText;   // its third
+  } cases[] = {
+      {"a full disk", [&] { vlfiles::FailNextReplaceAfter(100, ENOSPC); }, "", "the disk is full"},
+      {"a folder that refuses the temporary file", [] { vlfiles::FailNextTemporaryFile(EACCES); },
+       "No permission to write in the folder \u201c" + temp.Path("").substr(0, temp.Path("").size() - 1) + "\u201d.",
+       "permission was refused"},
+      {"a folder where the file was",
+       [&] {
+         std::remove(path.c_str());
+         std::filesystem::create_directory(path);
+       },
+       "\u201c" + path + "\u201d is a folder.", "a folder is not a file"},
+  };
+  for (const auto& c : cases) {
+    c.fault();
+    vlalert::ClearLog();
+    try {
+      document->DoSave();
+      ADD_FAILURE() << c.what << ": saved";
+    } catch (DETException& e) {
+      EXPECT_EQ(e.GetCode(), kDEErrorErrorWritingModelFile) << c.what;
+      ReportException(e);
+    }
+    ASSERT_EQ(vlalert::Log().size(), 1u) << c.what;
+    const vlalert::Record& shown = vlalert::Log()[0];
+    EXPECT_EQ(shown.id, 4003) << c.what;
+    ASSERT_EQ(shown.texts.size(), 1u) << c.what;
+    EXPECT_EQ(shown.texts[0], "Velmora could not complete the operation because Velmora was unable to write the file.\r" +
+                                  c.message + "\r(" + c.osText + ")")
+        << c.what;
+    if (!std::filesystem::is_directory(path)) {
+      EXPECT_EQ(vltest::TempFolder::Read(path), before) << c.what;
+    }
+  }
 }
 
 TEST_F(NativeFile, MutatedFilesNeverCrashTheReader) {
