@@ -152,6 +152,12 @@ class VLDocument : public VLAbstractDocument {
   };
   // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0.
   static Str255 FileRefusal(SInt16 item, const std::string& file);
+  // Raises kDEErrorNotAValidVelmoraFile with the sentence of string list 2210 (kNotADocument,
+  // kFolderNotADocument, kDxfNotADocument, kDwgNotADocument) naming the document's file, which
+  // alert 4010 shows.
+  [[noreturn]] void RefuseAsNoDocument(SInt16 kind);
+  // The same for a file of that name that the application will not give to a document.
+  [[noreturn]] static void RefuseAsNoDocument(SInt16 kind, ConstStringPtr fileName);
 
   // Clears every field but those with a construction value: line delimiter 10, file version 4.
   VLDocument();

@@ -1,10 +1,13 @@
 // The text of the native model file: the header (version, path comment, settings, site,
 // colours, phases, materials), the saved-view records and the reader's keyword loop. The object
 // records are the objects' own (VLObjectRecords.cpp); saving and opening are VLDocumentSave.cpp.
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "Alerts.h"
 #include "CGroup.h"
@@ -76,6 +79,21 @@ void WriteViewPoint(std::FILE* file, const char* key, const Vector3d& p, double 
 
 bool ReadPoint(std::istream& in, Vector3d* p) {
   return vltext::ReadDouble(in, &p->x) && vltext::ReadDouble(in, &p->y) && vltext::ReadDouble(in, &p->z);
+}
+
+// What a file that is no document holds, by its first bytes: the item of string list 2210 that
+// says so. Drawings are told apart, which the program imports rather than opens.
+SInt16 KindOfForeignFile(std::string_view head) {
+  if (head.size() >= 6 && head.substr(0, 3) == "AC1" && std::isdigit(static_cast<unsigned char>(head[3])) &&
+      std::isdigit(static_cast<unsigned char>(head[4])) && std::isdigit(static_cast<unsigned char>(head[5])))
+    return VLDocument::kDwgNotADocument;
+  if (head.substr(0, 18) == "AutoCAD Binary DXF") return VLDocument::kDxfNotADocument;
+  // A DXF text file opens with the group code 0 and a SECTION, or with a 999 comment.
+  std::istringstream words{std::string(head)};
+  std::string code, value;
+  words >> code >> value;
+  if ((code == "0" && value == "SECTION") || code == "999") return VLDocument::kDxfNotADocument;
+  return VLDocument::kNotADocument;
 }
 
 bool ReadColour(std::istream& in, RGBColor* colour) {
@@ -236,6 +254,16 @@ void VLDocument::WriteSavedView(std::FILE* file, CCollaborator* view, double wri
 
 // ---- Reading ----
 
+void VLDocument::RefuseAsNoDocument(SInt16 kind) {
+  Str255 fileName;
+  GetName(fileName);
+  RefuseAsNoDocument(kind, fileName);
+}
+
+void VLDocument::RefuseAsNoDocument(SInt16 kind, ConstStringPtr fileName) {
+  ThrowError(kDEErrorNotAValidVelmoraFile, FileRefusal(kind, MacRomanToUtf8(PStrToStd(fileName))));
+}
+
 double VLDocument::ReadFactor() const { return itsPreferences->GetLengthUnit().Ratio(gFeet); }
 
 void VLDocument::Read(std::istream& in) {
@@ -268,7 +296,7 @@ void VLDocument::Read(std::istream& in) {
   std::string rest;
   if (!(in.good() && in.get() == '/' && in.good() && in.get() == '/' && in.good() &&
         vltext::ReadRestOfLine(in, char(lineDelimiter), &rest, vltext::LongLine::kCut)))
-    ThrowError(kDEErrorNotAValidVelmoraFile, kWhere);
+    RefuseAsNoDocument(KindOfForeignFile(std::string_view(head, std::size_t(got))));
 
   if (fileVersion < kFileVersion) {
     PortSetArrowCursor();

@@ -1,6 +1,7 @@
 // Saving and opening native documents: the file written through a temporary file beside it that
 // replaces it only when complete, and a file read into a freshly initialised document.
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -192,6 +193,8 @@ void VLDocument::OpenFile(SFReply* reply) {
 }
 
 void VLDocument::ReadFile() {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(itsFile->GetPath(), ignored)) RefuseAsNoDocument(kFolderNotADocument);
   std::ifstream file(itsFile->GetPath(), std::ios::binary);
   if (!file) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
   // Read from memory: the reader notes its position before every value, which costs a system

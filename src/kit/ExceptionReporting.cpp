@@ -34,6 +34,8 @@ class ShellReporter : public DEExceptionReporter {
         PortAlertVariant(kQD3DErrorAlert);
         break;
       case kDEErrorNotAValidVelmoraFile:
+        // The sentence names the file and, for a drawing or a folder, says what it is.
+        PortSetAlertTexts(gErrorMessage, nullptr, nullptr, nullptr);
         PortAlertVariant(kNotVelmoraFileAlert);
         break;
       case -9972:

@@ -377,6 +377,48 @@ TEST_F(NativeFile, DamagedFilesAreRefusedWithTheirError) {
   EXPECT_EQ(PStrToStd(gErrorMessage).rfind("Cubes:", 0), 0u);
 }
 
+TEST_F(NativeFile, AFileThatIsNoDocumentIsNamedAndToldForWhatItIs) {
+  std::filesystem::create_directory(temp.Path("plans.vl"));
+  const struct {
+    std::string name;
+    std::string bytes;  // none: the folder above
+    std::string said;
+  } cases[] = {
+      {"notes.txt", "Shopping list\n", "\u201cnotes.txt\u201d is not a Velmora document."},
+      {"empty.vl", "", "\u201cempty.vl\u201d is not a Velmora document."},
+      {"plan.dxf", "  0\nSECTION\n  2\nHEADER\n", "\u201cplan.dxf\u201d is a DXF drawing: Velmora imports drawings, it cannot open one as a document."},
+      {"plan copy.txt", "999\ncomment\n  0\nSECTION\n", "\u201cplan copy.txt\u201d is a DXF drawing: Velmora imports drawings, it cannot open one as a document."},
+      {"site.dwg", std::string("AC1014\0\0\0", 9), "\u201csite.dwg\u201d is a DWG drawing: Velmora imports drawings, it cannot open one as a document."},
+      {"old.vl", std::string("AC1012\0\0\0", 9), "\u201cold.vl\u201d is a DWG drawing: Velmora imports drawings, it cannot open one as a document."},
+      {"plans.vl", "", "\u201cplans.vl\u201d is a folder, not a document."},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.name == "plans.vl" ? temp.Path(c.name) : temp.Write(c.name, c.bytes);
+    SFReply reply;
+    ASSERT_TRUE(vlui::FillOpenReply(path, &reply)) << c.name;
+    // The types the program's file-type table gives by extension; a folder keeps its own.
+    if (c.name.ends_with(".dxf"))
+      reply.fType = FourCC("\0DXF");
+    else if (c.name.ends_with(".dwg"))
+      reply.fType = FourCC("\0DWG");
+    else if (!c.bytes.empty() || c.name == "empty.vl")
+      reply.fType = FourCC("TEXT");
+    vlalert::ClearLog();
+    const std::size_t before = Documents().size();
+    // As an event step does: what the open raises is reported.
+    try {
+      app->OpenDocument(&reply);
+    } catch (CException& e) {
+      ReportException(e);
+    }
+    EXPECT_EQ(Documents().size(), before) << c.name;
+    // (The first open of a text file may warn about the scene library first.)
+    ASSERT_FALSE(vlalert::Log().empty()) << c.name;
+    EXPECT_EQ(vlalert::Log().back().id, 4010) << c.name;
+    EXPECT_EQ(vlalert::Log().back().texts, std::vector<std::string>{c.said}) << c.name;
+  }
+}
+
 TEST_F(NativeFile, AGroupAskingForMoreObjectsThanThereAreTakesWhatIsThere) {
   const std::string text = "4\n//\tg\n" + CubeRecord(0, 0, false) + "\nGroup:\nPrevious 5 objects\nName: all\n" +
                            "\nGroup:\nPrevious -2 objects\nName: none\n";
