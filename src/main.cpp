@@ -108,6 +108,11 @@ class WindowHost : public ShellHost {
     this->options.dropFiles = OpenDroppedFiles;
   }
 
+  // A run on a video driver that shows nothing (SDL_VIDEODRIVER=offscreen or dummy) is no
+  // session of the user's: like a headless run it keeps out of the one-instance rule and neither
+  // reads nor writes the frame's placement.
+  bool UserSession() const override { return !vlsdl::SdlBackend::DriverShowsNothing(); }
+
   ScreenMetrics Metrics() override {
     ScreenMetrics metrics;
     SDL_Rect usable{0, 0, vlui::kDefaultScreenWidth, vlui::kDefaultScreenHeight};
