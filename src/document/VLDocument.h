@@ -201,6 +201,9 @@ class VLDocument : public VLAbstractDocument {
   // a file without its comment line, kErrorNewerFile, kDEErrorSilent when the user declines an
   // older file or stops the reading.
   virtual void Read(std::istream& in);
+  // What opening a file does before Read: the phase counter at 16 and the working view made, at
+  // position 1 of the view list, before the file's saved views.
+  void BeginReading();
   // What follows one keyword of the table.
   virtual void ReadRecord(std::istream& in, SInt32 code);
   // The keywords of the file and their codes (0 "//" to 38 "Group:").

@@ -181,8 +181,7 @@ void VLDocument::OpenFile(SFReply* reply) {
   SetName(spec.name);  // the older-file alert names it
   NotifyDependents(kFileSpecified, &spec);
 
-  phaseCounter = 16;
-  MakeWorkingView();
+  BeginReading();
   BuildWindow();
   ReadFile();
 
@@ -190,6 +189,11 @@ void VLDocument::OpenFile(SFReply* reply) {
   if (gProgressDialog) gProgressDialog->Update(0.975);
   if (gProgressDialog) gProgressDialog->Update(1.0);
   FinishSetUp(true);
+}
+
+void VLDocument::BeginReading() {
+  phaseCounter = 16;
+  MakeWorkingView();
 }
 
 void VLDocument::ReadFile() {
