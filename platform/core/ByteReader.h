@@ -8,9 +8,11 @@
 // fails the reader instead.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,23 @@ class ByteReader {
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return d;
+  }
+  // A 12-byte extended number (a sign and 15-bit exponent word, an unused word, a 64-bit
+  // mantissa with its integer bit) as the nearest double: beyond a double's range it becomes an
+  // infinity or 0, and the largest exponent gives an infinity or a NaN.
+  double Extended96() {
+    const UInt16 signAndExponent = U16();
+    Skip(2);
+    const std::uint64_t mantissa = U64();
+    if (!ok()) return 0.0;
+    const int exponent = signAndExponent & 0x7FFF;
+    double magnitude = 0.0;
+    if (exponent == 0x7FFF)
+      magnitude = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity()
+                                       : std::numeric_limits<double>::quiet_NaN();
+    else if (mantissa != 0)
+      magnitude = std::ldexp(double(mantissa), (exponent == 0 ? 1 : exponent) - 16383 - 63);
+    return (signAndExponent & 0x8000) ? -magnitude : magnitude;
   }
   Point ReadPoint() {
     Point p;
@@ -193,6 +212,27 @@ class ByteWriter {
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     U64(bits);
+  }
+  // A double as a 12-byte extended number (Extended96 reads it back exactly).
+  void Extended96(double d) {
+    const unsigned sign = std::signbit(d) ? 0x8000 : 0;
+    std::uint64_t mantissa = 0;
+    unsigned exponent = 0;
+    if (std::isnan(d)) {
+      exponent = 0x7FFF;
+      mantissa = 0xC000000000000000ull;
+    } else if (std::isinf(d)) {
+      exponent = 0x7FFF;
+      mantissa = 0x8000000000000000ull;
+    } else if (d != 0.0) {
+      int power = 0;
+      const double fraction = std::frexp(std::fabs(d), &power);  // in [0.5, 1)
+      mantissa = std::uint64_t(std::ldexp(fraction, 64));
+      exponent = unsigned(power - 1 + 16383);
+    }
+    U16(sign | exponent);
+    U16(0);
+    U64(mantissa);
   }
   void WritePoint(Point p) {
     U16(UInt16(p.v));

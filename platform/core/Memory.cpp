@@ -194,10 +194,23 @@ Size CapacityFor(Size size) {
 
 bool Valid(Handle h) { return h && Masters().IsLive(h); }
 
+// Allocations left before the test hook makes them fail; negative while it is off.
+long gAllocationsBeforeFailure = -1;
+
+// Counts one allocation against the hook: true when it must fail.
+bool InjectedFailure() {
+  if (gAllocationsBeforeFailure < 0) return false;
+  if (gAllocationsBeforeFailure == 0) return true;
+  --gAllocationsBeforeFailure;
+  return false;
+}
+
 }  // namespace
 
+void PortFailAllocationsAfter(long allocations) { gAllocationsBeforeFailure = allocations < 0 ? -1 : allocations; }
+
 Handle PortAllocHandle(Size size) {
-  if (!SizeOk(size)) {
+  if (!SizeOk(size) || InjectedFailure()) {
     gMemError = memFullErr;
     return nullptr;
   }
@@ -238,7 +251,7 @@ void PortResizeHandle(Handle h, Size size) {
     gMemError = nilHandleErr;
     return;
   }
-  if (!SizeOk(size)) {
+  if (!SizeOk(size) || (size > HeaderOf(*h)->size && InjectedFailure())) {
     gMemError = memFullErr;
     return;
   }
@@ -324,7 +337,7 @@ bool PortIsHandle(Handle h) { return Valid(h); }
 OSErr PortMemError() { return gMemError; }
 
 Ptr PortAllocBlock(Size size) {
-  if (!SizeOk(size)) {
+  if (!SizeOk(size) || InjectedFailure()) {
     gMemError = memFullErr;
     return nullptr;
   }

@@ -6,6 +6,8 @@
 // caught by the address sanitizer.
 #pragma once
 
+#include <memory>
+
 #include "MacTypes.h"
 
 // Handle states as saved and restored around locking.
@@ -31,6 +33,18 @@ Ptr PortAllocBlock(Size size);                // non-relocatable, zero-filled; n
 void PortFreeBlock(Ptr p);
 Size PortBlockSize(Ptr p);
 
+// Test hook: after `allocations` more allocations (a new handle or block, or a handle grown),
+// every one fails with memFullErr, as when memory runs out, until the hook is called again; a
+// negative count lets them all succeed again.
+void PortFailAllocationsAfter(long allocations);
+
 // Handle from bytes, and the number of live handles (for leak checks in tests).
 Handle PortHandleFromBytes(const void* data, Size size);
 long PortLiveHandleCount();
+
+// A handle freed when its owner goes (an exception leaving the scope above all); release()
+// hands it on.
+struct FreeHandleBlock {
+  void operator()(Handle h) const { PortFreeHandle(h); }
+};
+using OwnedHandle = std::unique_ptr<char*, FreeHandleBlock>;

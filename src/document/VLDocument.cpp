@@ -12,8 +12,10 @@
 #include "CGroup.h"
 #include "CMenuManager.h"
 #include "CPane.h"
+#include "CDuplicator.h"
 #include "CPreferences.h"
 #include "CTask.h"
+#include "CViewInfo.h"
 #include "CWindow.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
@@ -118,7 +120,8 @@ void VLDocument::InitNewDocument(CDirectorOwner* supervisor, Boolean isPrintable
   itsViews->MakeSpiderGrid();
   itsPreferences = Made(new (std::nothrow) CPreferences);
   itsPreferences->SetDefaults();
-  itsViews->MakeDuplicator();
+  itsDuplicator = Made(new (std::nothrow) CDuplicator);
+  itsDuplicator->IDuplicator(this);
 
   itsObjectHolder->objectCount = gObjectCount;
   latitude = 40.0;
@@ -154,17 +157,23 @@ void VLDocument::MakeDefaultPhases() {
 }
 
 void VLDocument::MakeWorkingView() {
-  Owned<CCollaborator> view(itsViews->MakeWorkingView(viewNumberCounter));
+  Owned<CViewInfo> view(itsViews->MakeWorkingView(viewNumberCounter));
   ++viewNumberCounter;
   Str255 viewName;
   PortGetListString(viewName, kViewStrings, kWorkingViewName);
-  itsViews->NameWorkingView(view.get(), viewName);
-  CCollaborator* saved = view.get();
+  view->SetName(viewName);
+  view->current = 1;
+  Owned<CViewInfo> copy(Made(view->Duplicate()));
+  CViewInfo* saved = view.get();
   itsSavedViews->InsertAtIndex(&saved, 1);
   view.release();  // the saved views hold it now
-  Owned<CCollaborator> copy(Made(itsViews->CopyView(saved)));
   itsWalkthroughViews->AppendPointer(copy.get());
   copy.release();
+}
+
+CViewInfo* VLDocument::GetSavedView(long position) const {
+  if (!itsSavedViews || position < 1 || position > itsSavedViews->GetNumItems()) return nullptr;
+  return static_cast<CViewInfo*>(itsSavedViews->PointerAt(position));
 }
 
 void VLDocument::NewFile() {
@@ -422,11 +431,11 @@ void VLDocument::BuildViewsMenu() {
   PortGetListString(itemText, kViewStrings, kWorkingViewItem);
   gMenuManager->AddCommandItem(cmdWorkingView, itemText, kViewsMenu, menu->CountItems());
   for (long position = 2; position <= itsSavedViews->GetNumItems(); ++position) {
-    auto* view = static_cast<CCollaborator*>(itsSavedViews->PointerAt(position));
+    CViewInfo* view = GetSavedView(position);
     Str255 viewName;
-    itsViews->GetViewName(view, viewName);
+    view->GetName(viewName);
     gMenuManager->AddCommandItem(cmdSavedViewBase + position, viewName, kViewsMenu, menu->CountItems());
-    const SInt16 index = itsViews->GetViewIndex(view);
+    const SInt16 index = view->GetMenuNumber();
     if (index >= 0 && index <= 9 && !menu->items.empty()) menu->items.back().keyEquivalent = UInt8('0' + index);
   }
 }
@@ -454,10 +463,10 @@ void VLDocument::SetSnapGridSpacing(double spacing) {
   if (itsViews) itsViews->SetSnapGridSpacing(spacing);
 }
 
-double VLDocument::GetWallThickness() const { return itsViews ? itsViews->GetWallThickness() : 0.0; }
+double VLDocument::GetWallThickness() const { return itsDuplicator ? itsDuplicator->GetWallThickness() : 0.0; }
 
 void VLDocument::SetWallThickness(double thickness) {
-  if (itsViews) itsViews->SetWallThickness(thickness);
+  if (itsDuplicator) itsDuplicator->SetWallThickness(thickness);
 }
 
 void VLDocument::RecomputeModelBounds() {
@@ -562,6 +571,10 @@ void VLDocument::Dispose() {
   if (itsPreferences) {
     itsPreferences->Dispose();
     itsPreferences = nullptr;
+  }
+  if (itsDuplicator) {
+    itsDuplicator->Dispose();
+    itsDuplicator = nullptr;
   }
   if (IsActive()) gWorkingPlaneOn = 0;
   itsMainPane = nullptr;

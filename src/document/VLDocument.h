@@ -30,7 +30,9 @@
 
 class CPane;
 class CWindow;
+class CDuplicator;
 class CPreferences;
+class CViewInfo;
 class VLANSIDataFile;
 class VLOpeningOwner;
 class VLDocumentViews;
@@ -276,7 +278,7 @@ class VLDocument : public VLAbstractDocument {
   // ---- View, window and display commands (VLDocumentViewCommands.cpp) ----
   // Saved views: the active one (the view last shown or saved; null when none) and its name
   // (empty when none).
-  CCollaborator* GetActiveView() const;
+  CViewInfo* GetActiveView() const;
   void GetActiveViewName(StringPtr viewName) const;
   // What saving the current view proposes: its menu number, the first n from 1 whose place in
   // the saved-view list holds a view of another menu number (or the count + 1; the list's
@@ -340,11 +342,17 @@ class VLDocument : public VLAbstractDocument {
   // ---- What the document holds ----
 
   CPreferences* GetPreferences() const { return itsPreferences; }
+  CDuplicator* GetDuplicator() const { return itsDuplicator; }
+  // Set while a mouse task builds or cuts something (the trim tool from press to release).
+  void SetConstructing(UInt8 on) { stateFlag = on; }
+  UInt8 IsConstructing() const { return stateFlag; }
   VLArray* GetObjectList() const { return itsObjectHolder ? itsObjectHolder->objectList : nullptr; }
   VLArray* GetSelectionList() const { return itsObjectHolder ? itsObjectHolder->selectionList : nullptr; }
   objectHolderType* GetObjectHolder() const { return itsObjectHolder; }
   VLIndexedCluster* GetPhases() const { return itsPhases; }
   VLArray* GetSavedViews() const { return itsSavedViews; }
+  // The view at a position of the view list (1: the working view); null outside the list.
+  CViewInfo* GetSavedView(long position) const;
   VLArray* GetWalkthroughViews() const { return itsWalkthroughViews; }
   VLANSIDataFile* GetFile() const { return itsFile; }
   VLUser3DObject* GetSectionPlane() const { return itsSectionPlane; }
@@ -395,7 +403,8 @@ class VLDocument : public VLAbstractDocument {
   // Activation marks every object changed once when this is set.
   void SetRefreshOnActivation(Boolean refresh) { refreshOnActivation = refresh; }
 
-  // The values the settings lines write and read, held by the objects of the views layer.
+  // The values the settings lines write and read, held by the objects of the views layer (the
+  // wall thickness by the duplicator).
   void GetBackgroundGrid(double* halfSize, double* spacing) const;
   void SetBackgroundGrid(double halfSize, double spacing);
   double GetSnapGridSpacing() const;
@@ -428,7 +437,6 @@ class VLDocument : public VLAbstractDocument {
   void ReadSavedView(std::istream& in);
   void ReadObject(std::istream& in, SInt32 code);
   void ReadGroup(std::istream& in);
-  void WriteSavedView(std::FILE* file, CCollaborator* view, double writeFactor);
   // Makes the working view, puts it at position 1 of the view list and a copy at the end of
   // the walk-through list.
   void MakeWorkingView();
@@ -503,6 +511,8 @@ class VLDocument : public VLAbstractDocument {
   SInt16 untitledNumber = 0;
   SInt16 sceneWindowCounters[2] = {};
   CPreferences* itsPreferences = nullptr;
+  // The engine of duplicates and arrays, made at set-up.
+  CDuplicator* itsDuplicator = nullptr;
   objectHolderType* itsObjectHolder = nullptr;
   SInt16 phaseCounter = 0;
   SInt16 currentPhase = 0;

@@ -15,6 +15,7 @@
 #include "CPolyhedron.h"
 #include "CPreferences.h"
 #include "CProgressDialog.h"
+#include "CViewInfo.h"
 #include "DETException.h"
 #include "Resources.h"
 #include "TextLines.h"
@@ -53,10 +54,6 @@ enum : SInt32 {
   kGroup = 38,
 };
 
-constexpr const char* kViewTypeNames[] = {"Perspective",    "Plan",          "NorthElevation", "SouthElevation",
-                                          "EastElevation", "WestElevation", "Axonometric"};
-constexpr SInt16 kViewTypes = 7;
-constexpr double kViewZero = 0.000001;
 const Str255 kWhere("VLDocument::Read");
 const Str255 kWriteWhere("VLDocument::WriteHeader");
 
@@ -65,20 +62,6 @@ void Print(int result, std::int32_t context = kDEErrorErrorWritingFile) { vltext
 void GiveBack(std::istream& in, std::streampos at) {
   in.clear();
   in.seekg(at);
-}
-
-// A point of a view, in file units.
-void WriteViewPoint(std::FILE* file, const char* key, const Vector3d& p, double factor) {
-  double c[3] = {p.x, p.y, p.z};
-  for (double& v : c) v = std::fabs(v) < kViewZero ? 0.0 : v * factor;
-  constexpr std::int32_t kContext = kDEErrorErrorWritingMaterialPrefFile;
-  vltext::WriteNumber(file, (std::string(key) + " ").c_str(), c[0], " ", kContext);
-  vltext::WriteNumber(file, "", c[1], " ", kContext);
-  vltext::WriteNumber(file, "", c[2], "\n", kContext);
-}
-
-bool ReadPoint(std::istream& in, Vector3d* p) {
-  return vltext::ReadDouble(in, &p->x) && vltext::ReadDouble(in, &p->y) && vltext::ReadDouble(in, &p->z);
 }
 
 // What a file that is no document holds, by its first bytes: the item of string list 2210 that
@@ -180,8 +163,9 @@ void VLDocument::WriteText(std::FILE* file, const char* path) {
     ThrowError(kDEErrorErrorWritingFile, kWriteWhere);
   }
   WriteHeader(file, path, factor);
+  // The working view (position 1) is the document's own: it is never written.
   for (long i = 2; i <= itsSavedViews->GetNumItems(); ++i)
-    WriteSavedView(file, static_cast<CCollaborator*>(itsSavedViews->PointerAt(i)), factor);
+    if (CViewInfo* view = GetSavedView(i)) view->Write(file, factor);
   VLArray* objects = GetObjectList();
   for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i)
     if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) {
@@ -230,26 +214,6 @@ void VLDocument::WriteHeader(std::FILE* file, const char* path, double writeFact
   Print(std::fprintf(file, "CurrPhase: %d\n", currentPhase));
   ThrowIfFileError(file, kDEErrorErrorWritingFile);
   GetMaterialList()->WriteMaterials(file);
-}
-
-void VLDocument::WriteSavedView(std::FILE* file, CCollaborator* view, double writeFactor) {
-  if (!view) return;
-  SavedViewRecord record;
-  itsViews->GetViewRecord(view, &record);
-  // A line end in the name would end its line early and spoil the record.
-  std::string viewName = PStrToStd(record.name);
-  for (char& c : viewName)
-    if (c == '\r' || c == '\n') c = ' ';
-  const vltext::RecordInWriting inRecord("the saved view \"" + viewName + "\"");
-  constexpr std::int32_t kContext = kDEErrorErrorWritingMaterialPrefFile;
-  Print(std::fprintf(file, "\nView: %s\n", viewName.c_str()), kContext);
-  Print(std::fprintf(file, "%hd\n", record.number), kContext);
-  const char* type = record.type >= 0 && record.type < kViewTypes ? kViewTypeNames[record.type] : "";
-  Print(std::fprintf(file, "ViewType: %s\n", type), kContext);
-  WriteViewPoint(file, "EyePoint:", record.eye, writeFactor);
-  WriteViewPoint(file, "LookPoint:", record.look, writeFactor);
-  Print(std::fprintf(file, "ScriptView: %d\n", record.script ? 1 : 0), kContext);
-  ThrowIfFileError(file, kContext);
 }
 
 // ---- Reading ----
@@ -449,69 +413,25 @@ void VLDocument::ReadMaterial(std::istream& in) {
 }
 
 void VLDocument::ReadSavedView(std::istream& in) {
-  const char delimiter = char(lineDelimiter);
-  SavedViewRecord record;
-  // An empty name line is an empty name: the record goes on with the view's number.
-  std::string viewName;
-  const std::streampos start = vltext::Tell(in);
-  if (!vltext::ReadName(in, delimiter, &viewName)) return;
-  record.name = Str255(viewName);
-  if (!vltext::ReadShort(in, &record.number)) return;
-  bool eye = false, look = false;
-  while (in.good()) {
-    const std::streampos at = in.tellg();
-    const std::string key = vltext::ReadWord(in);
-    if (key == "ViewType:") {
-      const std::streampos typeAt = in.tellg();
-      const std::string type = vltext::ReadWord(in);
-      SInt16 found = -1;
-      for (SInt16 t = 0; t < kViewTypes; ++t)
-        if (type == kViewTypeNames[t]) found = t;
-      if (found < 0) {
-        vltext::FailAt(in, typeAt, "a saved view's type is not one the file knows");
-        return;
-      }
-      record.type = found;
-    } else if (key == "EyePoint:") {
-      eye = ReadPoint(in, &record.eye);
-    } else if (key == "LookPoint:") {
-      look = ReadPoint(in, &record.look);
-    } else if (key == "ScriptView:") {
-      long flag = 0;
-      if (vltext::ReadInteger(in, INT32_MIN, INT32_MAX, &flag)) record.script = UInt8(flag & 0xFF);
-    } else {
-      if (!key.empty()) GiveBack(in, at);
-      break;
-    }
-  }
+  Owned<CViewInfo> view(new (std::nothrow) CViewInfo);
+  if (!view.get()) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
+  view->Read(in, ReadFactor(), char(lineDelimiter));
   if (in.fail()) return;
-  const double factor = ReadFactor();
-  record.hasPoints = eye && look;
-  for (Vector3d* p : {&record.eye, &record.look}) *p = Vector3d{p->x * factor, p->y * factor, p->z * factor};
-  // The view looks from its eye toward its look point: a direction no double can hold, or none
-  // at all, would be saved as something else (or as numbers no reader takes).
-  if (record.hasPoints) {
-    const Vector3d line{record.eye.x - record.look.x, record.eye.y - record.look.y, record.eye.z - record.look.z};
-    const double length = std::sqrt(line.x * line.x + line.y * line.y + line.z * line.z);
-    if (!std::isfinite(length)) {
-      vltext::FailAt(in, start, "a saved view's eye and look points lie farther apart than a number can hold");
-      return;
-    }
-    if (length == 0.0) {
-      vltext::FailAt(in, start, "a saved view's eye and look points are the same point");
-      return;
-    }
-  }
+  // The list holds kMaxViews views, the working view among them: a view beyond is read and
+  // dropped.
   const long position = itsSavedViews->GetNumItems() + 1;
   if (position > kMaxViews) return;
-  Owned<CCollaborator> view(itsViews->MakeView(record, SInt16(position)));
-  if (!view.get()) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
-  if (record.number >= viewNumberCounter && record.number < 32767) viewNumberCounter = SInt16(record.number + 1);
-  itsSavedViews->AppendPointer(view.get());
-  CCollaborator* kept = view.release();
-  if (record.script) {
-    Owned<CCollaborator> copy(itsViews->CopyView(kept));
+  Owned<CViewInfo> copy;
+  if (view->scriptView) {
+    copy.reset(view->Duplicate());
     if (!copy.get()) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
+  }
+  view->SetMenuNumber(SInt16(position));
+  const SInt16 number = view->GetViewNumber();
+  if (number >= viewNumberCounter && number < 32767) viewNumberCounter = SInt16(number + 1);
+  itsSavedViews->AppendPointer(view.get());
+  view.release();
+  if (copy.get()) {
     itsWalkthroughViews->AppendPointer(copy.get());
     copy.release();
   }

@@ -44,11 +44,11 @@ struct CommandRange {
 // The work of these commands is not in the program yet: the duplicate engine (Duplicate, the
 // arrays, Wallify), the vertex operations, the importers and exporters with the picture files,
 // the backdrop, publishing a view, the phases window, the sun and its study, the walkthrough
-// editor and movie, the saved-views editor and the scene windows. Shadow display waits for the
+// editor and movie, and the scene windows. Shadow display waits for the
 // shadow caster's pass: until it comes, the mode would only show the image drawn before.
 constexpr CommandRange kRefused[] = {
     {2100, 2103}, {2201, 2205}, {2207, 2208}, {2301, 2302}, {3000, 3002}, {3005, 3005}, {3008, 3008},
-    {3100, 3101}, {4013, 4013}, {5015, 5016}, {5021, 5026}, {6009, 6009}, {6011, 6012}, {6015, 6015},
+    {3100, 3101}, {4013, 4013}, {5015, 5016}, {5021, 5026}, {6009, 6009}, {6012, 6012}, {6015, 6015},
     {10003, 10003},
 };
 

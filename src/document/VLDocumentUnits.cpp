@@ -3,6 +3,7 @@
 #include <new>
 
 #include "CApplication.h"
+#include "CDuplicator.h"
 #include "CPreferences.h"
 #include "Commands.h"
 #include "DETException.h"
@@ -38,7 +39,7 @@ void VLDocument::RunUnitsDialog() {
   // The text bar re-reads its units here too.
   PublishUnits();
   itsViews->SetSnapGridSpacing(snapSpacing);
-  itsViews->SetDuplicateOffset(2.0 * snapSpacing);
+  if (itsDuplicator) itsDuplicator->SetDuplicateOffset(2.0 * snapSpacing);
   SetBackgroundGrid(newSize / 2.0, newSpacing);
   itsViews->ExtendBoxByGrid(modelBox);
   // The info palette shows its object's lengths again, in the new units. The dialog took the

@@ -1,13 +1,14 @@
 // The native document's commands that change how the model is seen: the projections, the
-// display modes, the saved views and the sub-windows. The commands whose editors, sun, movie,
-// backdrop, phases window and scenes are not in the program yet are refused with the others
-// (VLDocumentMenus.cpp).
+// display modes, the saved views with their editor and the sub-windows. The commands whose
+// walkthrough editor, sun, movie, backdrop, phases window and scenes are not in the program yet
+// are refused with the others (VLDocumentMenus.cpp).
 //
 // Sections: dispatch; projections and saved views; display modes; saving a view; sub-windows.
 #include <new>
 #include <string>
 
 #include "CDecorator.h"
+#include "CViewInfo.h"
 #include "CWindow.h"
 #include "DETException.h"
 #include "Resources.h"
@@ -30,6 +31,7 @@ enum : long {
   cmdSorted = 6007,
   cmdShaded = 6013,
   cmdLastSavedView = 6550,
+  cmdViewsEditor = 6011,
   cmdSubWindow = 8000,
 };
 
@@ -72,6 +74,9 @@ Boolean VLDocument::DoViewCommand(long command) {
     case cmdSorted:
     case cmdShaded: SwitchDisplayMode(command); return true;
     case cmdSubWindow: OpenSubWindow(); return true;
+    case cmdViewsEditor:
+      if (itsViews) itsViews->OpenViewsEditor();
+      return true;
     default: return false;
   }
 }
@@ -101,30 +106,30 @@ void VLDocument::SwitchProjection(SInt16 command) {
 void VLDocument::GoToSavedView(long command) {
   if (!itsViews || !itsViews->GetViewPane() || !itsSavedViews) return;
   const long k = command == cmdSavedViewBase ? 1 : command - cmdSavedViewBase;
-  if (k < 1 || k > itsSavedViews->GetNumItems()) return;
+  CViewInfo* view = GetSavedView(k);
+  if (!view) return;
   WatchCursor watch;
-  if (CCollaborator* active = GetActiveView()) itsViews->SetViewActive(active, 0);
-  auto* view = static_cast<CCollaborator*>(itsSavedViews->PointerAt(k));
-  itsViews->SetViewActive(view, 1);
+  if (CViewInfo* active = GetActiveView()) active->current = 0;
+  view->current = 1;
   MarkAllObjectsChanged();
   UInt8 perspective = 0;
-  const SInt16 viewCommand = ViewCommandOfType(itsViews->GetViewType(view), &perspective);
+  const SInt16 viewCommand = ViewCommandOfType(view->GetViewType(), &perspective);
   itsViews->ShowView(view, viewCommand, perspective);
   itsViews->SetShowsSavedView(1);
 }
 
-CCollaborator* VLDocument::GetActiveView() const {
-  if (!itsSavedViews || !itsViews) return nullptr;
+CViewInfo* VLDocument::GetActiveView() const {
+  if (!itsSavedViews) return nullptr;
   for (long i = 1; i <= itsSavedViews->GetNumItems(); ++i) {
-    auto* view = static_cast<CCollaborator*>(itsSavedViews->PointerAt(i));
-    if (view && itsViews->IsViewActive(view)) return view;
+    CViewInfo* view = GetSavedView(i);
+    if (view && view->current) return view;
   }
   return nullptr;
 }
 
 void VLDocument::GetActiveViewName(StringPtr viewName) const {
   viewName[0] = 0;
-  if (CCollaborator* view = GetActiveView()) itsViews->GetViewName(view, viewName);
+  if (CViewInfo* view = GetActiveView()) view->GetName(viewName);
 }
 
 // ---- Display modes ----
@@ -185,13 +190,13 @@ Boolean VLDocument::ProposeSavedView(StringPtr viewName, Boolean* replace, SInt1
   const long count = itsSavedViews->GetNumItems();
   long n = 1;
   // The views keep their menu numbers in order; a gap left by a view taken out is filled first.
-  while (n <= count && itsViews->GetViewIndex(static_cast<CCollaborator*>(itsSavedViews->PointerAt(n))) == n) ++n;
+  while (n <= count && GetSavedView(n)->GetMenuNumber() == n) ++n;
   *number = SInt16(n);
   if (itsViews->ShowsSavedView())
     for (long i = 2; i <= count; ++i) {
-      auto* view = static_cast<CCollaborator*>(itsSavedViews->PointerAt(i));
-      if (!view || !itsViews->IsViewActive(view)) continue;
-      itsViews->GetViewName(view, viewName);
+      CViewInfo* view = GetSavedView(i);
+      if (!view || !view->current) continue;
+      view->GetName(viewName);
       *replace = true;
       return true;
     }
@@ -207,24 +212,24 @@ void VLDocument::SaveCurrentView(ConstStringPtr viewName, Boolean replace) {
   Boolean proposedReplace = false;
   SInt16 number = 0;
   if (!ProposeSavedView(unused, &proposedReplace, &number)) return;
-  CCollaborator* active = GetActiveView();
+  CViewInfo* active = GetActiveView();
   if (replace && active) {
     itsViews->CaptureView(active);
     SetChanged(true);
     return;
   }
   // Made before anything changes, so that running out of memory leaves the lists as they were.
-  Owned<CCollaborator> view(itsViews->MakeSavedView(viewName, viewNumberCounter, number));
+  Owned<CViewInfo> view(itsViews->MakeSavedView(viewName, viewNumberCounter, number));
   if (!view.get()) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::SaveCurrentView"));
-  Owned<CCollaborator> copy(itsViews->CopyView(view.get()));
+  Owned<CViewInfo> copy(view->Duplicate());
   if (!copy.get()) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::SaveCurrentView"));
   ClearViewsMenu();
-  if (active) itsViews->SetViewActive(active, 0);
+  if (active) active->current = 0;
   viewNumberCounter = SInt16(viewNumberCounter + 1);
   itsViews->SetShowsSavedView(1);
   itsWalkthroughViews->AppendPointer(copy.get());
   copy.release();
-  CCollaborator* kept = view.get();
+  CViewInfo* kept = view.get();
   itsSavedViews->InsertAtIndex(&kept, number);
   view.release();
   BuildViewsMenu();

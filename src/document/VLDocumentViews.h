@@ -1,12 +1,12 @@
 // What a native document asks of the views layer: the objects of that layer it owns (the
-// background grid, the north arrow, the working-plane gauge, the duplicate engine, the section
-// and working planes, the saved views) and the window with its panes (scroll pane, text bar,
-// the 3D view pane with its border).
+// background grid, the north arrow, the working-plane gauge, the section and working planes), the
+// pane's camera for the saved views, the saved-views editor, and the window with its panes (scroll
+// pane, text bar, the 3D view pane with its border).
 //
 // Each document makes one VLDocumentViews through gDocumentViewsMaker at set-up and disposes of
 // it with itself. The views layer installs its own maker; until then the stand-ins below give
 // the document placeholder planes, a window with a placeholder pane, and keep the values the
-// settings lines write and read (grid size and spacing, snap spacing, wall thickness).
+// settings lines write and read (grid size and spacing, snap spacing).
 #pragma once
 
 #include "CCollaborator.h"
@@ -17,24 +17,12 @@
 
 class CPane;
 class CTask;
+class CViewInfo;
 class CWindow;
 class CWorkingPlaneTool;
 class VLDocument;
 class VLUser3DObject;
 class VLViewPane;
-
-// A saved view as the native file holds it: name, number, type (0 perspective .. 6
-// axonometric), eye and look points in feet, whether both points were given, and the
-// walk-through flag.
-struct SavedViewRecord {
-  Str255 name;
-  SInt16 number = 0;
-  SInt16 type = 0;
-  Vector3d eye;
-  Vector3d look;
-  bool hasPoints = false;
-  UInt8 script = 0;
-};
 
 class VLDocumentViews {
  public:
@@ -43,7 +31,7 @@ class VLDocumentViews {
   VLDocumentViews(const VLDocumentViews&) = delete;
   VLDocumentViews& operator=(const VLDocumentViews&) = delete;
 
-  // Releases the grids, the north arrow, the gauge and the duplicate engine. The planes are in
+  // Releases the grids, the north arrow and the gauge. The planes are in
   // the object list and the panes in the window; the document disposes of those.
   virtual void Dispose() { delete this; }
 
@@ -63,8 +51,6 @@ class VLDocumentViews {
   virtual CWorkingPlaneTool* GetWorkingPlaneTool() = 0;
   // The working-plane gauge, laid out by the background grid around the model origin.
   virtual void MakeSpiderGrid() = 0;
-  // The duplicate engine, with the document as its supervisor.
-  virtual void MakeDuplicator() = 0;
 
   // ---- The window ----
 
@@ -79,19 +65,10 @@ class VLDocumentViews {
 
   // ---- Saved views ----
 
-  // The working view: the pane's current view with the number, index 1, the pane's
-  // published-view flag set. Owned by the caller (disposed through Dispose).
-  virtual CCollaborator* MakeWorkingView(SInt16 number) = 0;
-  // Names the working view and marks it active.
-  virtual void NameWorkingView(CCollaborator* view, ConstStringPtr name) = 0;
-  // A copy of a view (null when memory runs out).
-  virtual CCollaborator* CopyView(CCollaborator* view) = 0;
-  virtual void GetViewName(CCollaborator* view, StringPtr name) = 0;
-  virtual SInt16 GetViewIndex(CCollaborator* view) = 0;
-  // What the file keeps of a view, and a new view (owned by the caller, null when memory runs
-  // out) from such a record at the view list's position index.
-  virtual void GetViewRecord(CCollaborator* view, SavedViewRecord* record) = 0;
-  virtual CCollaborator* MakeView(const SavedViewRecord& record, SInt16 index) = 0;
+  // The working view: the main pane's current camera (an empty view without a pane), the number,
+  // menu number 1, no script flag; the pane's published-view flag is set. Owned by the caller
+  // (disposed through Dispose).
+  virtual CViewInfo* MakeWorkingView(SInt16 number) = 0;
 
   // ---- New document and activation ----
 
@@ -165,9 +142,9 @@ class VLDocumentViews {
   virtual void SwitchProjection(SInt16) {}
   // The pane takes a saved view's camera, then the view command and perspective flag given,
   // with the drawing plane of that command, and redraws.
-  virtual void ShowView(CCollaborator*, SInt16, UInt8) {}
+  virtual void ShowView(CViewInfo*, SInt16, UInt8) {}
   // The saved view takes the pane's current camera.
-  virtual void CaptureView(CCollaborator*) {}
+  virtual void CaptureView(CViewInfo*) {}
   // The pane's display flags take the display globals (ViewDrawingFlags.h); with resetOffscreen
   // its offscreen image is dropped; the shadow caster goes. Then it redraws.
   virtual void TakeDisplayMode(Boolean) {}
@@ -184,17 +161,13 @@ class VLDocumentViews {
   virtual Boolean IsGridShown() { return false; }
 
   // ---- Saved views ----
-  // The view type (0 perspective .. 6 axonometric) and the active flag of a saved view.
-  virtual SInt16 GetViewType(CCollaborator* view) {
-    SavedViewRecord record;
-    GetViewRecord(view, &record);
-    return record.type;
-  }
-  virtual UInt8 IsViewActive(CCollaborator*) { return 0; }
-  virtual void SetViewActive(CCollaborator*, UInt8) {}
-  // A new saved view of the pane's current view, named and numbered, active, at the view list's
-  // position index (null when memory runs out; the caller's).
-  virtual CCollaborator* MakeSavedView(ConstStringPtr, SInt16, SInt16) { return nullptr; }
+  // A new saved view of the pane's current camera, named and numbered, active, at the view
+  // list's position index (null when memory runs out; the caller's).
+  virtual CViewInfo* MakeSavedView(ConstStringPtr, SInt16, SInt16) { return nullptr; }
+  // The saved-views editor on the document's view list, made or brought forward, with the
+  // document as its dependent and provider; placed beside the document's window. False when the
+  // views layer has none.
+  virtual Boolean OpenViewsEditor() { return false; }
 
   // ---- Sub-windows ----
   // A second window on the document with a pane of its own (VLSubWindow), not set up yet; null
@@ -218,12 +191,6 @@ class VLDocumentViews {
   // The snap spacing of the crosshair locators of all the document's panes.
   virtual double GetSnapGridSpacing() = 0;
   virtual void SetSnapGridSpacing(double spacing) = 0;
-  // The duplicate engine's move of a single duplicate (feet); SetDuplicateOffset sets its x and
-  // y to the distance, z stays.
-  virtual Vector3d GetDuplicateOffset() = 0;
-  virtual void SetDuplicateOffset(double distance) = 0;
-  virtual double GetWallThickness() = 0;
-  virtual void SetWallThickness(double thickness) = 0;
   // The view pane's ground and sky colours and its ground object's visibility.
   virtual void GetGroundAndSky(RGBColor* ground, RGBColor* sky) = 0;
   virtual void SetGroundColor(const RGBColor& colour) = 0;

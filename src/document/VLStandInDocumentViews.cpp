@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CPaneBorder.h"
+#include "CViewInfo.h"
 #include "CPanorama.h"
 #include "DETException.h"
 #include "GridLimits.h"
@@ -17,8 +18,6 @@
 DocumentViewsMaker gDocumentViewsMaker = MakeStandInDocumentViews;
 
 namespace {
-
-constexpr SInt16 kWallThicknessDefault = 7;
 
 // A plane of the object list: an editable object without geometry that keeps its reference
 // point, so that the section point is written and read back. The planes answer whether they are
@@ -39,23 +38,6 @@ class StandInPlane : public VLUser3DObject {
 
  private:
   Vector3d reference;
-};
-
-// A saved view: its record, index and active flag.
-class StandInView : public CCollaborator {
- public:
-  CCollaborator* Clone() const override {
-    auto* copy = new (std::nothrow) StandInView;
-    if (copy) {
-      copy->record = record;
-      copy->index = index;
-      copy->active = active;
-    }
-    return copy;
-  }
-  SavedViewRecord record;
-  SInt16 index = 0;
-  UInt8 active = 0;
 };
 
 // A plane with storage of all capacities 0.
@@ -89,8 +71,6 @@ CWorkingPlaneTool* VLStandInDocumentViews::GetWorkingPlaneTool() { return nullpt
 
 void VLStandInDocumentViews::MakeSpiderGrid() {}
 
-void VLStandInDocumentViews::MakeDuplicator() { wallThickness = vltext::DefaultLength(kWallThicknessDefault, 0.5); }
-
 CWindow* VLStandInDocumentViews::MakeWindow() { return VLWindow::Make(VLDocument::kDocumentWindow, document); }
 
 CPane* VLStandInDocumentViews::BuildPanes(CWindow* window) {
@@ -113,32 +93,12 @@ CPane* VLStandInDocumentViews::BuildPanes(CWindow* window) {
 
 VLViewPane* VLStandInDocumentViews::GetViewPane() { return nullptr; }
 
-CCollaborator* VLStandInDocumentViews::MakeWorkingView(SInt16 number) {
-  auto* view = new (std::nothrow) StandInView;
+CViewInfo* VLStandInDocumentViews::MakeWorkingView(SInt16 number) {
+  auto* view = new (std::nothrow) CViewInfo;
   ThrowIfNil(view);
-  view->record.number = number;
-  view->index = 1;
+  view->SetViewNumber(number);
+  view->SetMenuNumber(1);
   return view;
-}
-
-void VLStandInDocumentViews::NameWorkingView(CCollaborator* view, ConstStringPtr name) {
-  if (auto* standIn = dynamic_cast<StandInView*>(view)) {
-    standIn->record.name = Str255(name);
-    standIn->active = 1;
-  }
-}
-
-CCollaborator* VLStandInDocumentViews::CopyView(CCollaborator* view) { return view ? view->Clone() : nullptr; }
-
-void VLStandInDocumentViews::GetViewName(CCollaborator* view, StringPtr name) {
-  auto* standIn = dynamic_cast<StandInView*>(view);
-  name[0] = 0;
-  if (standIn) PStrCopy(name, standIn->record.name, 255);
-}
-
-SInt16 VLStandInDocumentViews::GetViewIndex(CCollaborator* view) {
-  auto* standIn = dynamic_cast<StandInView*>(view);
-  return standIn ? standIn->index : 0;
 }
 
 void VLStandInDocumentViews::TakeModelBox(const double*) {}
@@ -179,27 +139,6 @@ void VLStandInDocumentViews::ExtendBoxByGrid(double* box) {
 double VLStandInDocumentViews::GetSnapGridSpacing() { return snapSpacing; }
 
 void VLStandInDocumentViews::SetSnapGridSpacing(double value) { snapSpacing = value; }
-
-void VLStandInDocumentViews::SetDuplicateOffset(double distance) {
-  duplicateOffset.x = distance;
-  duplicateOffset.y = distance;
-}
-
-double VLStandInDocumentViews::GetWallThickness() { return wallThickness; }
-
-void VLStandInDocumentViews::SetWallThickness(double value) { wallThickness = value; }
-
-void VLStandInDocumentViews::GetViewRecord(CCollaborator* view, SavedViewRecord* record) {
-  if (auto* standIn = dynamic_cast<StandInView*>(view)) *record = standIn->record;
-}
-
-CCollaborator* VLStandInDocumentViews::MakeView(const SavedViewRecord& record, SInt16 index) {
-  auto* view = new (std::nothrow) StandInView;
-  if (!view) return nullptr;
-  view->record = record;
-  view->index = index;
-  return view;
-}
 
 void VLStandInDocumentViews::GetGroundAndSky(RGBColor* ground, RGBColor* sky) {
   *ground = groundColor;

@@ -20,11 +20,13 @@ void CTextEntryPane::ITextEntryPane(CView* enclosure, CBureaucrat* supervisor, S
 
 void CTextEntryPane::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) {
   if (IsEntryKey(theChar)) {
+    // Dropped first: the supervisor may end the entry by disposing of the field.
+    ForgetLastTask();
     if (itsSupervisor) itsSupervisor->DoKeyDown(theChar, keyCode, event);
-  } else {
-    edited = 1;
-    CEditText::DoKeyDown(theChar, keyCode, event);
+    return;
   }
+  edited = 1;
+  CEditText::DoKeyDown(theChar, keyCode, event);
   // The field's edits are not undoable on their own.
   ForgetLastTask();
 }

@@ -133,10 +133,11 @@ class CGroup : public VLObjectOwner {
   // The members, last to first, then "Group:" with the member count and the name.
   void WriteText(std::FILE* file, double factor) override;
   void WriteDXFEdges(std::FILE* file) override;
-  void WriteDrawingFaces(DXFExporter* exporter) override;
+  void WriteToDrawing(DrawingExporter* exporter) override;
+  void WriteViewToDrawing(DrawingExporter* exporter) override;
   void WriteDXFFaces(std::FILE* file) override;
   void WriteDXFOutline(std::FILE* file) override;
-  SInt16 WriteClarisLines(CDataFile* writer, double dh, double dv) override;
+  SInt16 WriteClarisLines(DataFileWriter* writer, double dh, double dv) override;
   // Each member with the name extended by "_" and its number.
   void WriteRadiance(std::FILE* scene, std::FILE* materialFile, VLArray* names, SInt32* nameCount,
                      const char* objectName, D3TMaterialList* materials) override;

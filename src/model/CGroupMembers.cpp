@@ -210,8 +210,12 @@ void CGroup::WriteDXFEdges(std::FILE* file) {
   for (VLUser3DObject* member : Members()) member->WriteDXFEdges(file);
 }
 
-void CGroup::WriteDrawingFaces(DXFExporter* exporter) {
-  for (VLUser3DObject* member : Members()) member->WriteDrawingFaces(exporter);
+void CGroup::WriteToDrawing(DrawingExporter* exporter) {
+  for (VLUser3DObject* member : Members()) member->WriteToDrawing(exporter);
+}
+
+void CGroup::WriteViewToDrawing(DrawingExporter* exporter) {
+  for (VLUser3DObject* member : Members()) member->WriteViewToDrawing(exporter);
 }
 
 void CGroup::WriteDXFFaces(std::FILE* file) {
@@ -222,7 +226,7 @@ void CGroup::WriteDXFOutline(std::FILE* file) {
   for (VLUser3DObject* member : Members()) member->WriteDXFOutline(file);
 }
 
-SInt16 CGroup::WriteClarisLines(CDataFile* writer, double dh, double dv) {
+SInt16 CGroup::WriteClarisLines(DataFileWriter* writer, double dh, double dv) {
   SInt32 count = 0;
   for (VLUser3DObject* member : Members()) count += member->WriteClarisLines(writer, dh, dv);
   return SInt16(count);

@@ -19,3 +19,7 @@ static_assert(sizeof(PhaseRecord) == 258);
 extern VLIndexedCluster* gCurrentPhases;
 // The active document's current phase, which new objects take.
 extern SInt16 gCurrentPhase;
+
+// The active document's record of a phase: false when there is no phase list or no record for
+// the phase.
+bool FindPhaseRecord(SInt16 phase, PhaseRecord* record);

@@ -23,10 +23,7 @@ namespace {
 constexpr SInt16 kBeep = 1;
 
 // A copy of the vertices, released on every way out.
-struct HandleFreer {
-  void operator()(Handle h) const { PortFreeHandle(h); }
-};
-using VertexCopy = std::unique_ptr<char*, HandleFreer>;
+using VertexCopy = OwnedHandle;
 
 VertexCopy CopyOfVertices(VLUser3DObject* object) {
   VertexCopy copy(object->CopyVertices());

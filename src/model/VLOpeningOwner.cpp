@@ -446,6 +446,8 @@ void VLOpeningOwner::DuplicateMoved(VLUser3DObject** copy, const Vector3d* offse
     Owned<VLUser3DObject> held(*copy);
     AddOpening(static_cast<VLOpening*>(*copy));
     held.release();
+    // The copy is the selected one, as every object's copy is.
+    RefreshOpenings(static_cast<VLOpening*>(*copy));
     changed = 1;
     needsRedraw = 1;
     return;

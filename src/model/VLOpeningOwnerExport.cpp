@@ -13,10 +13,6 @@
 
 namespace {
 
-struct HandleFreer {
-  void operator()(Handle h) const { PortFreeHandle(h); }
-};
-
 // A formatted write that failed, and then any error the stream holds, end the export.
 void CheckWrite(int written, std::FILE* file) { dxftext::CheckWrite(written, file, kDEErrorErrorWritingFile); }
 
@@ -35,7 +31,7 @@ std::vector<Vector3d> VLOpeningOwner::FacePolygon(SInt16 face) {
   const Vector3d last = polygon.back();
 
   // Each hole: its outline, its first point again, and a seam back to the loop's last point.
-  std::unique_ptr<char*, HandleFreer> holes;
+  OwnedHandle holes;
   RefreshOpenings(nullptr);
   for (VLOpening* opening : Openings()) {
     Handle points = holes.get();

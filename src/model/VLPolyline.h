@@ -24,11 +24,6 @@ extern UInt8 gVertexEditMode;
 // objects lie beneath the views); null until then, and a null pane has none: 0.
 using PaneSnapDistance = double (*)(VLViewPane* pane);
 extern PaneSnapDistance gPaneSnapDistance;
-// The plane of a cutter (n . p + d = 0), which the views layer's trimmer hands over; null
-// until then, and then nothing is cut.
-using TrimmerPlane = bool (*)(CTrimmer* trimmer, Vector3d* normal, double* offset);
-extern TrimmerPlane gTrimmerPlane;
-
 class VLPolyline : public VLOpeningOwner {
   VL_REGISTERED_CLASS(VLPolyline, VLOpeningOwner)
 

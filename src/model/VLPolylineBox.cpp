@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CBoundingBox.h"
+#include "CTrimmer.h"
 #include "DrawingPlane.h"
 #include "GeometryKernel.h"
 #include "ObjectInfoRecord.h"
@@ -15,7 +16,6 @@
 #include "VLPolyline.h"
 #include "VLViewTransform.h"
 
-TrimmerPlane gTrimmerPlane = nullptr;
 
 namespace {
 
@@ -472,8 +472,8 @@ void VLPolyline::ProviderChanged(CCollaborator* provider, long reason, void* inf
 Boolean VLPolyline::TrimWith(CTrimmer* trimmer, VLArray* frontList, VLArray* backList) {
   Vector3d normal;
   double offset = 0;
-  if (gTrimmerPlane && gTrimmerPlane(trimmer, &normal, &offset) && SplitAcross(&normal, offset, frontList, backList))
-    return true;
+  trimmer->GetPlane(&normal, &offset);
+  if (SplitAcross(&normal, offset, frontList, backList)) return true;
   return VLOpeningOwner::TrimWith(trimmer, frontList, backList);
 }
 

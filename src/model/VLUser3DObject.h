@@ -20,11 +20,14 @@
 // snapping), VLUser3DObjectSelection.cpp (selection, the palette link, hiding),
 // VLUser3DObjectDraw.cpp (projection, wireframe, pane rectangle, selection handles),
 // VLUser3DObjectSubmission.cpp (faces to the depth sorter and the shadow caster, lit patches,
-// ground shadows) and VLUser3DObjectPending.cpp (operations still to come).
+// ground shadows), VLUser3DObjectExport.cpp (the export writers), VLUser3DObjectExtend.cpp
+// (extending and joining), VLUser3DObjectPolys.cpp (objects from polygons) and
+// VLUser3DObjectTrim.cpp (cutting by a plane).
 #pragma once
 
 #include <cstdio>
 #include <istream>
+#include <vector>
 
 #include "CObjectTransformer.h"
 #include "GeometryStore.h"
@@ -32,12 +35,12 @@
 #include "VL3DObject.h"
 #include "VLArray.h"
 
-class CDataFile;
 class CShadowCaster;
 class CTrimmer;
 class D3TMaterial;
 class D3TMaterialList;
-class DXFExporter;
+class DataFileWriter;
+class DrawingExporter;
 struct ObjectInfoRecord;
 class VLViewPane;
 class VLViewTransform;
@@ -336,22 +339,69 @@ class VLUser3DObject : public VL3DObject {
 
   // ---- Geometry from polygons ----
 
+  // Replaces the geometry by the pieces (a TrimPiece list, read and left to the caller): each
+  // piece a face, each point the first vertex within 1e-5 of it on every axis (or a new one),
+  // repeated loop entries removed and pieces of fewer than three vertices dropped, the open side
+  // closed in the plane (CapPlane) unless the offset is 99999.0, an edge for every side of a loop
+  // (each shared side once). The object then has the colour gDefaultObjectColor, its half as draw
+  // colour, the phase gCurrentPhase, no current opening, is shown, and its faces point out.
+  // Raises kDEErrorNotEnoughMemory, the object unchanged, when memory runs out or the result
+  // would pass 32767 vertices, edges or faces.
   virtual void CreateObjectFromPolys(Handle pieces, const Vector3d* normal, double offset);
-  virtual void CapPlane(const Vector3d* normal, double offset, FaceRecord* faces, SInt16* faceCount,
-                        Vector3d* points, SInt16 pointCount);
+  // Closes the faces in the plane: from each vertex on the plane (|n . p + d| < 1e-5) not yet
+  // used, a chain goes back along the loops from vertex to vertex on the plane until it comes
+  // round to its start, and becomes a new face, so that each cap runs against the faces around
+  // it. A chain that cannot go on, or runs round without coming back, ends the capping. The
+  // faces' loop blocks are the caller's. Raises kDEErrorNotEnoughMemory.
+  virtual void CapPlane(const Vector3d* normal, double offset, std::vector<FaceRecord>* faces,
+                        const Vector3d* points, SInt16 pointCount);
+  // Whether the first count edges hold a-b or b-a.
   virtual Boolean HasEdge(SInt16 a, SInt16 b, const EdgeRecord* edgeList, SInt16 count);
-  virtual void RemoveRepeatedLoopVertices(FaceRecord* faceList, SInt16* count);
+  // In each face, while a vertex comes again later in the loop its first repetition goes; a face
+  // left with fewer than three entries goes (its loop block freed).
+  virtual void RemoveRepeatedLoopVertices(std::vector<FaceRecord>* faces);
+  // For an object whose first n vertices form one flat loop: faces 0 (0, 1, .., n - 1) and 1 (n -
+  // 1, .., 0), and no other; planes, orientation and convexity brought up to date. Nothing for
+  // n below 3 or above the vertex count. Raises kDEErrorNotEnoughMemory.
   virtual void BuildSheetFaces(SInt16 loopLength);
 
   // ---- Export writers ----
+  //
+  // Every writer leaves out an object that is hidden or not visible, and skips degenerate faces.
+  // DXF lengths are inches, each coordinate times 12, with y reversed (DxfText.h). Every DXF
+  // entity goes to the layer of the object's phase. A write that fails, or a stream left with
+  // its error flag set, raises kDEErrorErrorWritingFile with the I/O error -36; what was
+  // written stays in the file, which is the exporter's.
 
+  // One LINE per edge, colour 1, both ends in inches with y reversed.
   virtual void WriteDXFEdges(std::FILE* file);
-  virtual void WriteDrawingFaces(DXFExporter* exporter);
+  // The model export's entry (first slot) and the view export's (second slot): in the base both
+  // are WriteDrawingFaces.
+  virtual void WriteToDrawing(DrawingExporter* exporter);
+  virtual void WriteViewToDrawing(DrawingExporter* exporter);
+  // Selects the layer of the object's phase, then hands the vertices and faces to the exporter's
+  // polyface writer.
+  void WriteDrawingFaces(DrawingExporter* exporter);
+  // A 3DFACE (all edges invisible) for each face of three or four corners, a triangle repeating
+  // its third corner; a closed 3D POLYLINE of VERTEX records and a SEQEND for any other face.
   virtual void WriteDXFFaces(std::FILE* file);
+  // The POLYLINE form of WriteDXFFaces over the last projection's screen points (pane x, pane y
+  // reversed, in the same inches), z written 0.000: each face's outline as the view showed it.
   virtual void WriteDXFOutline(std::FILE* file);
-  virtual SInt16 WriteClarisLines(CDataFile* writer, double dh, double dv);
+  // One 32-byte line record (ClarisLineRecord.h) through the writer for each edge whose two
+  // screen points differ, from the vertices' x and y plus the offsets; answers the number of
+  // records. A coordinate beyond the record's 32-bit range (about 1820.44 units) raises
+  // kDEErrorErrorWritingFile with -36. Raises as the writer does.
+  virtual SInt16 WriteClarisLines(DataFileWriter* writer, double dh, double dv);
+  // Defines the object's material once per export in the material file ("void plastic", with
+  // reflectances from the object's colour; RadianceNames.h keeps the names and their count),
+  // then writes each face as a polygon "face<objectName>_<index>" into the scene: x, -y, z,
+  // unscaled.
   virtual void WriteRadiance(std::FILE* scene, std::FILE* materialFile, VLArray* names, SInt32* nameCount,
                              const char* objectName, D3TMaterialList* materials);
+  // The DXF layer of a phase: its name in capitals, a blank as "_", every byte other than
+  // letters, digits, "$" and "-" as "$". Empty without a phase list or a record of the phase.
+  // The text stays valid until the next call.
   virtual const char* LayerNameOfPhase(SInt16 phaseNumber);
 
   // ---- Transforms and the object frame ----
@@ -376,8 +426,8 @@ class VLUser3DObject : public VL3DObject {
   // Every vertex through the matrix (rows, translation in column 3), face mode ignored. Marks
   // the object changed and leaves the face planes stale: callers finish with GeometryChanged.
   virtual void Transform(const Matrix4d* matrix);
-  // In face mode MoveFace on the current face; otherwise adds the offset to every vertex,
-  // recomputes the planes, sends kInfoMoved and sets changed and needsRedraw.
+  // In face mode MoveFace on the current face; otherwise adds the offset to every vertex, moves
+  // every face plane by it, sends kInfoMoved and sets changed and needsRedraw.
   virtual void Move(const Vector3d* offset);
   // Scales about the anchor by the per-axis factors, along the frame's axes when the object
   // has one (the handle, a point the factors carry away from the anchor, tells how the world
@@ -507,7 +557,8 @@ class VLUser3DObject : public VL3DObject {
   // Whether the face's loop lists the vertex.
   virtual Boolean FaceHasVertex(SInt16 face, SInt16 vertex);
   // The plane through first and second standing across the face: unit normal along the face's
-  // normal cross (second - first); the trimmer cuts with it.
+  // normal cross (second - first); the trimmer cuts with it. False, outputs untouched, for a face
+  // that is not there or a step of no length across the face.
   virtual Boolean EdgePlane(const Vector3d* first, const Vector3d* second, SInt16 face, Vector3d* normal,
                             double* offset);
   // faceMode is set and currentFace names a face.
@@ -515,16 +566,45 @@ class VLUser3DObject : public VL3DObject {
 
   // ---- Trimming ----
 
+  // When the trimmer's plane crosses the object: every face clipped to each side of the plane
+  // (faces lying in it give nothing), each side's pieces made into new objects by the trimmer and
+  // appended to its list (front: n . p + d >= 0), each with a clone of the frame, the colour,
+  // phase, material id and name, and the copies of the openings that fit it; true. The object
+  // stays as it is. False, nothing changed, when the plane does not cross it. A failure raises
+  // with both lists as they were.
   virtual Boolean TrimWith(CTrimmer* trimmer, VLArray* frontList, VLArray* backList);
+  // An object with faces whose vertices lie on both sides (on the plane counting as in front).
   virtual Boolean IsCrossedBy(CTrimmer* trimmer);
+  // The first vertex lies on or in front of the plane.
   virtual Boolean LiesInFrontOf(CTrimmer* trimmer);
 
   // ---- Extending and joining ----
 
+  // Pushes the leading face (the faces facing the direction of the code most, within 1e-5: 1
+  // down, 2 -y, 3 +y, 4 +x, 5 -x, any other up) along the object's own axis nearest that
+  // direction (the direction itself without a frame) to the nearest face of another visible
+  // model object that faces the travel and overlaps the cast outline; each vertex goes its own
+  // way, so the face takes that face's plane. Only one face moves. Sends kInfoChanged whether
+  // or not anything moved, except when memory runs out while collecting the leading faces or
+  // the hit points: then nothing changes and nothing is sent. Raises kDEErrorNotEnoughMemory
+  // when the best hit points cannot be copied.
   virtual void ExtendToNearest(SInt16 directionCode);
+  // Where the planes of this object's face and the other's face meet, the line crosses plane P at
+  // HP and plane Q at HQ; in each face the unmarked loop position nearest HQ takes HQ and the one
+  // nearest HP takes HP (one nearest both ends at HP), both then marked in the caller's bytes
+  // (one per loop position), so that a second call moves two other vertices. A loop with fewer
+  // than two unmarked positions keeps its vertices. Nothing for parallel planes or a line
+  // parallel to P or Q. Both objects marked changed, planes recomputed.
   virtual void IntersectFaces(SInt16 face, SInt16 otherFace, UInt8* marks, UInt8* otherMarks, VLUser3DObject* other,
                               double offsetQ, const Vector3d* normalQ, double offsetP, const Vector3d* normalP);
+  // Brings this object's end face and the other's onto one mitre plane: through the end face's
+  // two corners on its previous side and one on its next side, each cast along the face's
+  // normal onto the other object's next and previous side faces. Every vertex of both faces
+  // moves along its own face's normal onto that plane. Nothing moves when a cast is parallel or
+  // the three points lie in a line. Both objects marked changed, planes recomputed.
   virtual void JoinFaces(SInt16 face, SInt16 otherFace, VLUser3DObject* other);
+  // The side faces of a block are 1 to 4 in a ring (5 is taken as 1): the side before and the
+  // side after; -1 for any other number. The object is not looked at.
   virtual SInt16 PreviousSide(SInt16 side);
   virtual SInt16 NextSide(SInt16 side);
 
@@ -619,6 +699,8 @@ class VLUser3DObject : public VL3DObject {
   UInt8 membersKeepSettings = 0;
 
  protected:
+  // TrimWith's cut, once the plane is known to cross the object.
+  void CutInto(CTrimmer* trimmer, VLArray* frontList, VLArray* backList);
   // Releases the loop blocks of faces [from, to) and clears their handles.
   void ReleaseFaceLoops(SInt16 from, SInt16 to);
   // The midpoint of an edge, where its handle sits.

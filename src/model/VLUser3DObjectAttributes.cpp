@@ -18,13 +18,6 @@ namespace {
 constexpr SInt16 kPromptStrings = 2600;
 constexpr SInt16 kColorPrompt = 1;
 
-// The record of a phase; false when there is no phase list or no record for it.
-bool FindPhase(SInt16 phase, PhaseRecord* record) {
-  if (!gCurrentPhases || gCurrentPhases->IndexOfKey(phase) == 0) return false;
-  gCurrentPhases->GetItemByKey(record, phase);
-  return true;
-}
-
 RGBColor HalfOf(const RGBColor& colour) {
   return RGBColor{UInt16(colour.red >> 1), UInt16(colour.green >> 1), UInt16(colour.blue >> 1)};
 }
@@ -69,12 +62,12 @@ Boolean VLUser3DObject::IsVisible() {
   if (typeCode == kObjectTypeOpening) return true;
   if (hidden) return false;
   PhaseRecord record;
-  return FindPhase(phase, &record) && record.visible;
+  return FindPhaseRecord(phase, &record) && record.visible;
 }
 
 Boolean VLUser3DObject::IsSelectable() {
   PhaseRecord record;
-  return FindPhase(phase, &record) && record.visible && record.selectable;
+  return FindPhaseRecord(phase, &record) && record.visible && record.selectable;
 }
 
 void VLUser3DObject::SetPhase(SInt16 newPhase) { phase = newPhase; }

@@ -282,7 +282,10 @@ Boolean VLUser3DObject::EdgePlane(const Vector3d* first, const Vector3d* second,
   Vector3d along, n;
   VectorSubtract(second, first, &along);
   VectorCross(&nFace, &along, &n);
-  VectorDivide(&n, VectorLength(&n), normal);
+  // No direction across the face (a zero step, or one along the normal): no plane.
+  const double length = VectorLength(&n);
+  if (!(length > 0.0) || !std::isfinite(length)) return false;
+  VectorDivide(&n, length, normal);
   *offset = -VectorDot(normal, first);
   return true;
 }

@@ -166,7 +166,12 @@ void VLUser3DObject::Move(const Vector3d* offset) {
   SetArrayPointers();
   for (SInt16 i = 0; i < vertexCount; ++i) VectorAdd(&vertices[i], offset, &vertices[i]);
   needsRedraw = 1;
-  CalcFacePlanes();
+  // A move keeps every normal: each plane moves by its offset, which costs far less than
+  // computing the planes afresh (arrays move thousands of copies).
+  for (SInt16 f = 0; f < faceCount; ++f) {
+    FaceRecord& face = faces[f];
+    if (!face.degenerate) face.d -= face.a * offset->x + face.b * offset->y + face.c * offset->z;
+  }
   NotifyInfoBox(kInfoMoved);
   changed = 1;
 }

@@ -220,7 +220,8 @@ class VLViewTransform : public CCollaborator {
   void SetElevationView(SInt16 command);
   // Writes the current camera, kind and half size into the record.
   void SaveView(CViewInfo* record);
-  // Shows the record's camera and kind, at the half size of memory 0 (perspective) or 1 (others).
+  // Shows the record's camera and kind at the record's zoom; a record without one (0, as read from a
+  // file) takes the half size of memory 0 (perspective) or 1 (the others).
   void RestoreView(CViewInfo* record);
 
   // ---- Moving the camera (angles in radians) ----

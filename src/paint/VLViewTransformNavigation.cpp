@@ -322,9 +322,14 @@ void VLViewTransform::SaveView(CViewInfo* record) {
 void VLViewTransform::RestoreView(CViewInfo* record) {
   // A kind outside the table would leave a camera without a matching matrix.
   if (!record || record->GetViewType() < 0 || record->GetViewType() >= kViewKindCount) return;
-  LoadCamera(record);
+  const double zoom = LoadCamera(record);
+  // A view saved from a pane brings the zoom it was saved with; one read from a file has none
+  // and takes the window of its kind's memory.
   const CViewInfo* sizeFrom = viewMemories[viewKind == kPerspectiveView ? kPerspectiveView : kPlanView];
-  SetWindowHalfSize(sizeFrom ? sizeFrom->GetZoom() : CurrentHalfSize());
+  if (std::isfinite(zoom) && zoom > 0.0)
+    SetWindowHalfSize(zoom);
+  else
+    SetWindowHalfSize(sizeFrom ? sizeFrom->GetZoom() : CurrentHalfSize());
   perspective = viewKind == kPerspectiveView;
   principalView = viewKind != kPerspectiveView && viewKind != kAxonometricView;
   RebuildMatrix();

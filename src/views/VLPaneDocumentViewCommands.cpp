@@ -3,9 +3,11 @@
 #include <cmath>
 #include <new>
 
+#include "CApplication.h"
 #include "CMenuManager.h"
 #include "CSectionPlane.h"
 #include "CShadowCaster.h"
+#include "CUserViewsEditor.h"
 #include "CViewInfo.h"
 #include "CWindow.h"
 #include "DETException.h"
@@ -22,20 +24,11 @@
 
 namespace {
 
-CViewInfo* AsView(CCollaborator* view) { return dynamic_cast<CViewInfo*>(view); }
-
 // A record of the pane's current camera (null when memory runs out).
 CViewInfo* CaptureCamera(VLViewPane* pane) {
   auto* view = new (std::nothrow) CViewInfo;
   if (view && pane && pane->viewTransform) pane->SaveCurrentView(view);
   return view;
-}
-
-// The eye a saved view's camera looks from.
-Vector3d EyeOf(const CViewInfo& view) {
-  const double d = view.viewValues.z;
-  return {view.centre.x + view.direction.x * d, view.centre.y + view.direction.y * d,
-          view.centre.z + view.direction.z * d};
 }
 
 }  // namespace
@@ -47,91 +40,56 @@ VLViewPane* VLPaneDocumentViews::CommandPane() const {
 
 // ---- Saved views ----
 
-CCollaborator* VLPaneDocumentViews::MakeWorkingView(SInt16 number) {
+CViewInfo* VLPaneDocumentViews::MakeWorkingView(SInt16 number) {
   CViewInfo* view = CaptureCamera(pane);
   ThrowIfNil(view);
   view->SetViewNumber(number);
-  view->menuNumber = 1;
+  view->SetMenuNumber(1);
   view->scriptView = 0;
   if (pane) pane->showingSavedView = 1;
   return view;
 }
 
-void VLPaneDocumentViews::NameWorkingView(CCollaborator* view, ConstStringPtr name) {
-  if (CViewInfo* info = AsView(view)) {
-    info->SetName(name);
-    info->current = 1;
-  }
-}
-
-void VLPaneDocumentViews::GetViewName(CCollaborator* view, StringPtr name) {
-  name[0] = 0;
-  if (CViewInfo* info = AsView(view)) info->GetName(name);
-}
-
-SInt16 VLPaneDocumentViews::GetViewIndex(CCollaborator* view) {
-  CViewInfo* info = AsView(view);
-  return info ? info->menuNumber : SInt16(0);
-}
-
-void VLPaneDocumentViews::GetViewRecord(CCollaborator* view, SavedViewRecord* record) {
-  CViewInfo* info = AsView(view);
-  if (!info) return;
-  info->GetName(record->name);
-  record->number = info->GetViewNumber();
-  record->type = info->GetViewType();
-  record->eye = EyeOf(*info);
-  record->look = info->lookPoint;
-  record->hasPoints = true;
-  record->script = info->scriptView;
-}
-
-CCollaborator* VLPaneDocumentViews::MakeView(const SavedViewRecord& record, SInt16 index) {
-  CViewInfo* view = CaptureCamera(pane);
-  if (!view) return nullptr;
-  const Vector3d line{record.eye.x - record.look.x, record.eye.y - record.look.y, record.eye.z - record.look.z};
-  const double length = std::sqrt(line.x * line.x + line.y * line.y + line.z * line.z);
-  // The camera looks from the eye at the look point at the pane's eye distance; a record without
-  // two distinct points keeps the pane's camera.
-  if (record.hasPoints && length > 0.0) {
-    view->direction = {line.x / length, line.y / length, line.z / length};
-    view->lookPoint = record.look;
-    const double d = view->viewValues.z;
-    view->centre = {record.eye.x - view->direction.x * d, record.eye.y - view->direction.y * d,
-                    record.eye.z - view->direction.z * d};
-    // Looking straight down or up, the up vector cannot be z.
-    view->upVector = std::fabs(view->direction.z) > 0.99999 ? Vector3d{0.0, 1.0, 0.0} : Vector3d{0.0, 0.0, 1.0};
-  }
-  view->SetName(record.name);
-  view->SetViewNumber(record.number);
-  view->SetViewType(record.type >= 0 && record.type < kViewKindCount ? record.type : SInt16(kPerspectiveView));
-  view->scriptView = record.script;
-  view->menuNumber = index;
-  return view;
-}
-
-SInt16 VLPaneDocumentViews::GetViewType(CCollaborator* view) {
-  CViewInfo* info = AsView(view);
-  return info ? info->GetViewType() : SInt16(kPerspectiveView);
-}
-
-UInt8 VLPaneDocumentViews::IsViewActive(CCollaborator* view) {
-  CViewInfo* info = AsView(view);
-  return info ? info->current : UInt8(0);
-}
-
-void VLPaneDocumentViews::SetViewActive(CCollaborator* view, UInt8 active) {
-  if (CViewInfo* info = AsView(view)) info->current = active ? 1 : 0;
-}
-
-CCollaborator* VLPaneDocumentViews::MakeSavedView(ConstStringPtr name, SInt16 number, SInt16 index) {
+CViewInfo* VLPaneDocumentViews::MakeSavedView(ConstStringPtr name, SInt16 number, SInt16 index) {
   CViewInfo* view = CaptureCamera(CommandPane());
   if (!view) return nullptr;
   view->SetName(name);
   view->SetViewNumber(number);
-  view->menuNumber = index;
+  view->SetMenuNumber(index);
   view->current = 1;
   return view;
+}
+
+Boolean VLPaneDocumentViews::OpenViewsEditor() {
+  if (!pane) return false;
+  if (gUserViewsEditor) {
+    if (CWindow* window = gUserViewsEditor->GetWindow()) window->Reveal();
+    return true;
+  }
+  Rect frame{};
+  if (CWindow* window = document->GetWindow()) window->GetFrameRect(&frame);
+  Owned<CUserViewsEditor> editor(new (std::nothrow) CUserViewsEditor);
+  ThrowIfNil(editor.get());
+  editor->IUserViewsEditor(gApplication, document->GetSavedViews(), &frame, document);
+  CUserViewsEditor* made = editor.release();
+  AttachToolWindows();
+  if (gWalkthruEditor) {
+    made->AttachToProvider(gWalkthruEditor);
+    gWalkthruEditor->AttachToProvider(made);
+  }
+  return true;
+}
+
+void VLPaneDocumentViews::AttachToolWindows() {
+  if (!gUserViewsEditor) return;
+  gUserViewsEditor->AttachToProvider(document);
+  document->AttachToProvider(gUserViewsEditor);
+}
+
+void VLPaneDocumentViews::DetachToolWindows() {
+  if (!gUserViewsEditor) return;
+  gUserViewsEditor->DetachFromProvider(document);
+  document->DetachFromProvider(gUserViewsEditor);
 }
 
 // ---- View and display commands ----
@@ -168,9 +126,8 @@ void VLPaneDocumentViews::SwitchProjection(SInt16 command) {
   current->viewToolCommand = command;
 }
 
-void VLPaneDocumentViews::ShowView(CCollaborator* view, SInt16 viewCommand, UInt8 perspective) {
+void VLPaneDocumentViews::ShowView(CViewInfo* info, SInt16 viewCommand, UInt8 perspective) {
   VLViewPane* current = CommandPane();
-  CViewInfo* info = AsView(view);
   if (!current || !info) return;
   current->RestoreSavedView(info);
   current->viewToolCommand = viewCommand;
@@ -179,8 +136,7 @@ void VLPaneDocumentViews::ShowView(CCollaborator* view, SInt16 viewCommand, UInt
   current->Refresh();
 }
 
-void VLPaneDocumentViews::CaptureView(CCollaborator* view) {
-  CViewInfo* info = AsView(view);
+void VLPaneDocumentViews::CaptureView(CViewInfo* info) {
   VLViewPane* current = CommandPane();
   if (!info || !current) return;
   // The camera only: the view keeps its name, numbers and flags.

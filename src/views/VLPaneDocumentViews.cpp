@@ -3,6 +3,8 @@
 #include <new>
 
 #include "CGroupTask.h"
+#include "CUserViewsEditor.h"
+#include "CViewsArrayPane.h"
 #include "CObjectChangedTask.h"
 #include "CObjectDeleteTask.h"
 #include "CScaleTask.h"
@@ -38,6 +40,9 @@ VLDocumentViews* MakePaneDocumentViews(VLDocument* document) {
 void InstallPaneDocumentViews() {
   gDocumentViewsMaker = MakePaneDocumentViews;
   InstallWorkingPlaneConversions();
+  CUserViewsEditor::ClassInfo();
+  CViewsTable::ClassInfo();
+  CViewsArrayPane::ClassInfo();
 }
 
 void VLPaneDocumentViews::Dispose() {

@@ -1,7 +1,7 @@
 // The views layer's side of a native document (VLDocumentViews): its ground grid and north
 // arrow, its section and working planes, a window whose scroll pane holds the 3D view pane, the
-// saved views (CViewInfo) and the sub-windows. The gauge and the duplicate engine are still the
-// stand-ins' (VLStandInDocumentViews).
+// saved views (CViewInfo) and the sub-windows. The gauge is still the stand-ins'
+// (VLStandInDocumentViews).
 // InstallPaneDocumentViews makes every new document take these.
 //
 // Implemented in VLPaneDocumentViews.cpp (objects, window, editing commands, settings) and
@@ -65,18 +65,13 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   CTask* DoScaleTask(SInt16 nameIndex, const Vector3d& factors) override;
 
   // ---- Saved views: CViewInfo records of the pane's camera ----
-  CCollaborator* MakeWorkingView(SInt16 number) override;
-  void NameWorkingView(CCollaborator* view, ConstStringPtr name) override;
-  void GetViewName(CCollaborator* view, StringPtr name) override;
-  SInt16 GetViewIndex(CCollaborator* view) override;
-  // The file keeps the type, the eye and the look point; a view made from a record without
-  // them takes the pane's current camera.
-  void GetViewRecord(CCollaborator* view, SavedViewRecord* record) override;
-  CCollaborator* MakeView(const SavedViewRecord& record, SInt16 index) override;
-  SInt16 GetViewType(CCollaborator* view) override;
-  UInt8 IsViewActive(CCollaborator* view) override;
-  void SetViewActive(CCollaborator* view, UInt8 active) override;
-  CCollaborator* MakeSavedView(ConstStringPtr name, SInt16 number, SInt16 index) override;
+  CViewInfo* MakeWorkingView(SInt16 number) override;
+  CViewInfo* MakeSavedView(ConstStringPtr name, SInt16 number, SInt16 index) override;
+  // The saved-views editor (gUserViewsEditor) on the document's view list.
+  Boolean OpenViewsEditor() override;
+  // The saved-views editor, when open, and the document become each other's dependents.
+  void AttachToolWindows() override;
+  void DetachToolWindows() override;
 
   // ---- The view and display commands, on the current pane of the document ----
   SInt16 GetViewCommand() override;
@@ -84,8 +79,8 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   UInt8 ShowsSavedView() override;
   void SetShowsSavedView(UInt8 shown) override;
   void SwitchProjection(SInt16 command) override;
-  void ShowView(CCollaborator* view, SInt16 viewCommand, UInt8 perspective) override;
-  void CaptureView(CCollaborator* view) override;
+  void ShowView(CViewInfo* view, SInt16 viewCommand, UInt8 perspective) override;
+  void CaptureView(CViewInfo* view) override;
   void TakeDisplayMode(Boolean resetOffscreen) override;
   void UpdateMenuChecks() override;
   SInt16 GetViewKind() override;

@@ -252,6 +252,9 @@ class VLViewPane : public CPanorama {
   virtual void SetWorkingPlaneMode(SInt16 plane);
   // Group 5.
   virtual void SelectOpeningTool(SInt16 tool);
+  // The trim tool's crosshair: on the faces of the first selected solid (GetSelectedSolid),
+  // the face frames made afresh for the selection as it is now; free without one.
+  void RebuildCrosshairTargets();
   // Selection queries (each sets *object to null when it answers false): the object at
   // position 3; the first selected solid (a block, a polyhedron, an extrusion of more than 2
   // faces); the one selected object when it has a current opening.
@@ -551,6 +554,11 @@ class VLViewPane : public CPanorama {
   void FinishOpeningTask();
   // The crosshair on the working plane while it is in use, else free.
   void FreeOrPlaneCrosshair();
+  // Tracks a drawing task with the crosshair held on the first face it meets.
+  void TrackOnFirstFace(VL3DDrawingTask* task, Point hitPt);
+  // A trim drag (opening tool 4) with the crosshair held on the face it starts on; a cut is
+  // handed up as the undoable step, anything else leaves the earlier one.
+  void TrimWithTask(Point hitPt);
   // The working plane while drawing is bound to it; null otherwise.
   CWorkingPlaneTool* WorkingPlaneInUse() const;
   // The location bar's mode (kept, and given to the bar when there is one); in mode 2 the bar

@@ -12,6 +12,7 @@
 #include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLPolyline.h"
+#include "VLTrimDrawingTask.h"
 #include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
 
@@ -79,6 +80,19 @@ void VLViewPane::TrackDrawingTask(VL3DDrawingTask* task, Point hitPt) {
   TrackMouse(task, &start, &pin);
 }
 
+void VLViewPane::TrackOnFirstFace(VL3DDrawingTask* task, Point hitPt) {
+  Prepare();
+  if (crosshair) {
+    crosshair->taskTracking = 1;
+    crosshair->LockToFirstFace();
+  }
+  TrackDrawingTask(task, hitPt);
+  if (crosshair) {
+    crosshair->UnlockFace();
+    crosshair->taskTracking = 0;
+  }
+}
+
 void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
   VLArray* objects = document->GetObjectList();
   const long before = objects->GetNumItems();
@@ -89,16 +103,7 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
   bool drew = false;
   if (group == kOpeningGroup) {
     // The opening follows the face the crosshair first meets, on the selected solid.
-    Prepare();
-    if (crosshair) {
-      crosshair->taskTracking = 1;
-      crosshair->LockToFirstFace();
-    }
-    TrackDrawingTask(task.get(), hitPt);
-    if (crosshair) {
-      crosshair->UnlockFace();
-      crosshair->taskTracking = 0;
-    }
+    TrackOnFirstFace(task.get(), hitPt);
     auto* opening = dynamic_cast<COpeningDrawingTask*>(task.get());
     drew = opening && opening->GetOpening();
   } else {
@@ -115,6 +120,15 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
   }
   if (group == kDrawingGroup && (tool == kCylinderTool || tool == kRectangleTool || tool == kArcTool))
     ReturnToSelectTool();
+  if (shadowMode) LeaveShadowMode();
+}
+
+void VLViewPane::TrimWithTask(Point hitPt) {
+  Owned<VLTrimDrawingTask> task(new (std::nothrow) VLTrimDrawingTask);
+  if (!task) return;
+  task->IDrawingTask(VLTrimDrawingTask::kTrimName, viewTransform);
+  TrackOnFirstFace(task.get(), hitPt);
+  if (task->HasCut()) Notify(task.release());
   if (shadowMode) LeaveShadowMode();
 }
 

@@ -315,9 +315,8 @@ void VLViewPane::SelectOpeningTool(SInt16 tool) {
       break;
     }
     case 4:
-      // Trimming constrains the crosshair to an object with a hidden face, which faces do not
-      // record yet: the crosshair stays as it is.
       EraseFeedback();
+      RebuildCrosshairTargets();
       break;
     case 5:
       if (GetSelectedOpeningOwner(&object)) {
@@ -330,6 +329,17 @@ void VLViewPane::SelectOpeningTool(SInt16 tool) {
     default:
       break;
   }
+}
+
+void VLViewPane::RebuildCrosshairTargets() {
+  VLUser3DObject* solid = nullptr;
+  if (!GetSelectedSolid(&solid) || !crosshair) {
+    FreeOrPlaneCrosshair();
+    return;
+  }
+  // Left first, so that the frames are made afresh even for the same object.
+  crosshair->SetLocateMode(0, nullptr, false, &currentPoint);
+  crosshair->SetLocateMode(1, solid, false, &currentPoint);
 }
 
 void VLViewPane::SelectDrawingPlane(SInt16 plane) {

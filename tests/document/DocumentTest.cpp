@@ -8,6 +8,7 @@
 #include "CMenuManager.h"
 #include "CPane.h"
 #include "CPreferences.h"
+#include "CViewInfo.h"
 #include "CWindow.h"
 #include "DETException.h"
 #include "DocumentTestSupport.h"
@@ -97,7 +98,7 @@ TEST_F(DocumentTest, ANewDocumentHoldsTheTwoPlanesAndItsDefaults) {
   ASSERT_EQ(document->GetWalkthroughViews()->GetNumItems(), 1);
   EXPECT_NE(document->GetSavedViews()->PointerAt(1), document->GetWalkthroughViews()->PointerAt(1));
   Str255 viewName;
-  document->GetViews()->GetViewName(static_cast<CCollaborator*>(document->GetSavedViews()->PointerAt(1)), viewName);
+  document->GetSavedView(1)->GetName(viewName);
   EXPECT_EQ(viewName.Std(), "Working View");
   EXPECT_EQ(document->GetViewNumberCounter(), 1);
 

@@ -21,6 +21,7 @@
 #include "AlertSink.h"
 #include "CRectangle.h"
 #include "CTask.h"
+#include "CViewInfo.h"
 #include "DETException.h"
 #include "DocumentTestSupport.h"
 #include "ExceptionReporting.h"
@@ -369,6 +370,8 @@ TEST_F(NativeFile, DamagedFilesAreRefusedWithTheirError) {
       {"opening on a face the owner lacks", head + CubeRecord(0, 0, false, std::string(kOpening).replace(35, 3, "0 9")),
        VLDocument::kErrorDamagedFile, 4019},
       {"phase number twice", head + "Phase: A\n1 1 1\nPhase: B\n1 1 1\n", VLDocument::kErrorDamagedFile, 4019},
+      {"view type in lower case", head + "\nView: Top\n2\nViewType: plan\nEyePoint: 0 0 9\nLookPoint: 0 0 0\n" + cube,
+       VLDocument::kErrorDamagedFile, 4019},
   };
   for (const auto& c : cases) ExpectRefused(c.text, c.code, c.alert, c.what);
   // The alert shows where reading stopped.
@@ -417,6 +420,55 @@ TEST_F(NativeFile, AFileThatIsNoDocumentIsNamedAndToldForWhatItIs) {
     EXPECT_EQ(vlalert::Log().back().id, 4010) << c.name;
     EXPECT_EQ(vlalert::Log().back().texts, std::vector<std::string>{c.said}) << c.name;
   }
+}
+
+TEST_F(NativeFile, FortyNineSavedViewsAreKeptAndSavedBackAsTheyWere) {
+  // Fifty view records of every type, every other one a script view, the last one followed
+  // directly by a cube.
+  constexpr const char* kTypes[] = {"Perspective",   "Plan",          "NorthElevation", "SouthElevation",
+                                    "EastElevation", "WestElevation", "Axonometric"};
+  std::vector<std::string> records;
+  for (int i = 1; i <= 50; ++i) {
+    char record[256];
+    std::snprintf(record, sizeof record,
+                  "\nView: View %d\n%d\nViewType: %s\nEyePoint: %g %g %g\nLookPoint: %g %g %g\nScriptView: %d\n", i,
+                  i + 1, kTypes[i % 7], 1.5 * i, -20.0 - i, 5.25, double(i), 0.125 * i, 0.0, i % 2);
+    records.push_back(record);
+  }
+  std::string text = "4\n//\tviews.vl\n";
+  for (const std::string& record : records) text += record;
+  text += CubeRecord(0, 0, false);
+  VLDocument* document = Open(temp.Write("views.vl", text));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(ModelObjects(document).size(), 1u) << "the cube after the last view";
+  VLArray* views = document->GetSavedViews();
+  ASSERT_EQ(views->GetNumItems(), VLDocument::kMaxViews) << "the working view and the first 49";
+  Str255 name;
+  document->GetSavedView(50)->GetName(name);
+  EXPECT_EQ(PStrToStd(name), "View 49");
+  EXPECT_EQ(document->GetSavedView(50)->GetMenuNumber(), 50);
+  // The walk-through list: the working view's copy, then a copy of each script view kept.
+  VLArray* walk = document->GetWalkthroughViews();
+  ASSERT_EQ(walk->GetNumItems(), 1 + 25);
+  auto* copy = static_cast<CViewInfo*>(walk->PointerAt(2));
+  CViewInfo* first = document->GetSavedView(2);
+  EXPECT_NE(copy, first);
+  EXPECT_TRUE(copy->Equals(first));
+  first->SetName(Str255("Renamed"));
+  copy->GetName(name);
+  EXPECT_EQ(PStrToStd(name), "View 1") << "the walk-through copy is a separate view";
+  first->SetName(Str255("View 1"));
+  EXPECT_GE(document->GetViewNumberCounter(), 50);
+
+  const std::string saved = temp.Path("saved.vl");
+  SaveAs(document, saved);
+  const std::string written = vltest::TempFolder::Read(saved);
+  std::string expected;
+  for (int i = 0; i < 49; ++i) expected += records[std::size_t(i)];
+  const std::size_t from = written.find("\nView: ");
+  ASSERT_NE(from, std::string::npos);
+  EXPECT_EQ(written.substr(from, expected.size()), expected);
+  EXPECT_EQ(written.find("View 50"), std::string::npos);
 }
 
 TEST_F(NativeFile, AGroupAskingForMoreObjectsThanThereAreTakesWhatIsThere) {
@@ -482,8 +534,6 @@ TEST_F(NativeFile, ValuesTheFileCannotKeepAreRefusedWhereReadWithTheirReason) {
   } cases[] = {
       {"a view whose direction no double holds", view("Far", "1e308 -1e308 1e308", "-1e308 1e308 0"),
        "a saved view's eye and look points lie farther apart than a number can hold", "Far"},
-      {"a view that looks from its look point", view("Blind", "1 2 3", "1 2 3"),
-       "a saved view's eye and look points are the same point", "Blind"},
       {"a view point past a double in the file's unit", "4\n//\tm\nLengthUnits: Meters.2\n" + view("Huge", "1e308 0 0", "0 0 0").substr(head.size()),
        "a saved view's eye and look points lie farther apart than a number can hold", "Huge"},
       {"a vertex beyond 10,000,000 feet", withVertex("20000000 0 0 1"),

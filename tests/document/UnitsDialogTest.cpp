@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CDuplicator.h"
 #include "CPreferences.h"
 #include "Commands.h"
 #include "DocumentTestSupport.h"
@@ -148,7 +149,7 @@ TEST_F(UnitsCommand, OKWithoutAChangeAndCancelChangeNothing) {
   EXPECT_EQ(newHalfSize, halfSize);
   EXPECT_EQ(newSpacing, spacing);
   EXPECT_TRUE(document->GetPreferences()->GetLengthFormat() == length);
-  EXPECT_EQ(document->GetViews()->GetDuplicateOffset(), (Vector3d{1.0, 1.0, 0.0}));
+  EXPECT_EQ(document->GetDuplicator()->GetDuplicateOffset(), (Vector3d{1.0, 1.0, 0.0}));
 }
 
 TEST_F(UnitsCommand, OKAppliesTheFormatsTheSnapAndTheGrid) {
@@ -173,7 +174,7 @@ TEST_F(UnitsCommand, OKAppliesTheFormatsTheSnapAndTheGrid) {
   EXPECT_TRUE(gLengthEntryUnit == gMeters);
   EXPECT_EQ(document->GetSnapGridSpacing(), 2.0);
   // The duplicate offset is twice the snap across the ground.
-  EXPECT_EQ(document->GetViews()->GetDuplicateOffset(), (Vector3d{4.0, 4.0, 0.0}));
+  EXPECT_EQ(document->GetDuplicator()->GetDuplicateOffset(), (Vector3d{4.0, 4.0, 0.0}));
   double halfSize = 0.0;
   double spacing = 0.0;
   document->GetBackgroundGrid(&halfSize, &spacing);

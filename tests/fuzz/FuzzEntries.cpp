@@ -36,6 +36,7 @@ const Target* Targets(std::size_t* count) {
       {"tokens", ReadTokens},
       {"file_names", ReadFileNames},
       {"win_dialog", ReadWinDialog},
+      {"view_record", ReadViewRecord},
   };
   *count = std::size(targets);
   return targets;

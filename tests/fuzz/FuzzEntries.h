@@ -41,6 +41,9 @@ Outcome ReadObjectRecord(const std::uint8_t* data, std::size_t size);
 // into a material list, written and read again), and the same text as the material preference
 // file.
 Outcome ReadMaterials(const std::uint8_t* data, std::size_t size);
+// Bytes as consecutive 262-byte saved-view records (CViewInfo::ReadBinaryRecord), each view's text
+// record written and read again; a tail shorter than a record is refused.
+Outcome ReadViewRecord(const std::uint8_t* data, std::size_t size);
 // Settings lines of a native document ("Keyword: value" lines).
 Outcome ReadSettingsLines(const std::uint8_t* data, std::size_t size);
 // Lines of text as measurements (lengths, then angles) and unit format names.

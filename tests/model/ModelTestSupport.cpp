@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,27 +33,6 @@ std::vector<EdgeRecord> EdgesOf(const std::vector<std::vector<SInt16>>& faces) {
   return edges;
 }
 
-// A prism over a closed outline in the xy plane (counter-clockwise seen from above), from z = 0
-// to z = 1, faces pointing out: the sides, then the top, then the bottom.
-void MakePrism(VLUser3DObject* object, const std::vector<Vector3d>& outline) {
-  const SInt16 n = SInt16(outline.size());
-  std::vector<Vector3d> vertices;
-  for (const Vector3d& p : outline) vertices.push_back(Vector3d{p.x, p.y, 0});
-  for (const Vector3d& p : outline) vertices.push_back(Vector3d{p.x, p.y, 1});
-  std::vector<std::vector<SInt16>> faces;
-  for (SInt16 i = 0; i < n; ++i) {
-    const SInt16 j = SInt16((i + 1) % n);
-    // Clockwise seen from outside the side: bottom i, top i, top j, bottom j.
-    faces.push_back({i, SInt16(n + i), SInt16(n + j), j});
-  }
-  std::vector<SInt16> top, bottom;
-  for (SInt16 i = n - 1; i >= 0; --i) top.push_back(SInt16(n + i));  // clockwise from above
-  for (SInt16 i = 0; i < n; ++i) bottom.push_back(i);                 // clockwise from below
-  faces.push_back(top);
-  faces.push_back(bottom);
-  SetGeometry(object, vertices, faces);
-}
-
 }  // namespace
 
 void SetGeometry(VLUser3DObject* object, const std::vector<Vector3d>& vertices,
@@ -74,6 +54,25 @@ void SetGeometry(VLUser3DObject* object, const std::vector<Vector3d>& vertices,
   }
   object->faceCount = SInt16(faces.size());
   object->CalcFacePlanes();
+}
+
+void MakePrism(VLUser3DObject* object, const std::vector<Vector3d>& outline) {
+  const SInt16 n = SInt16(outline.size());
+  std::vector<Vector3d> vertices;
+  for (const Vector3d& p : outline) vertices.push_back(Vector3d{p.x, p.y, 0});
+  for (const Vector3d& p : outline) vertices.push_back(Vector3d{p.x, p.y, 1});
+  std::vector<std::vector<SInt16>> faces;
+  for (SInt16 i = 0; i < n; ++i) {
+    const SInt16 j = SInt16((i + 1) % n);
+    // Clockwise seen from outside the side: bottom i, top i, top j, bottom j.
+    faces.push_back({i, SInt16(n + i), SInt16(n + j), j});
+  }
+  std::vector<SInt16> top, bottom;
+  for (SInt16 i = n - 1; i >= 0; --i) top.push_back(SInt16(n + i));  // clockwise from above
+  for (SInt16 i = 0; i < n; ++i) bottom.push_back(i);                 // clockwise from below
+  faces.push_back(top);
+  faces.push_back(bottom);
+  SetGeometry(object, vertices, faces);
 }
 
 void MakeBlock(VLUser3DObject* object) {
@@ -139,6 +138,38 @@ std::string WrittenText(const std::function<void(std::FILE*)>& write) {
   std::rewind(file.get());
   for (int c; (c = std::fgetc(file.get())) != EOF;) text.push_back(char(c));
   return text;
+}
+
+namespace {
+
+struct FailingCookie {
+  std::size_t room;
+  std::string* taken;
+};
+
+ssize_t WriteUntilFull(void* cookie, const char* bytes, std::size_t size) {
+  auto* sink = static_cast<FailingCookie*>(cookie);
+  if (sink->room == 0) return -1;
+  const std::size_t taken = std::min(size, sink->room);
+  sink->room -= taken;
+  sink->taken->append(bytes, taken);
+  return ssize_t(taken);
+}
+
+int CloseFailing(void* cookie) {
+  delete static_cast<FailingCookie*>(cookie);
+  return 0;
+}
+
+}  // namespace
+
+FilePtr FileFailingAfter(std::size_t room, std::string* taken) {
+  cookie_io_functions_t io{};
+  io.write = WriteUntilFull;
+  io.close = CloseFailing;
+  FilePtr file(fopencookie(new FailingCookie{room, taken}, "w", io));
+  if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  return file;
 }
 
 FilePtr FileWithText(const std::string& text) {
@@ -241,8 +272,10 @@ std::vector<VLUser3DObject*> SelectionList::Objects() const {
   return objects;
 }
 
-ShownPhase::ShownPhase() : phases_(long(sizeof(PhaseRecord))), saved_(gCurrentPhases) {
-  const PhaseRecord shown{1, 1, {}};
+ShownPhase::ShownPhase(const std::string& name) : phases_(long(sizeof(PhaseRecord))), saved_(gCurrentPhases) {
+  PhaseRecord shown{1, 1, {}};
+  shown.name[0] = static_cast<unsigned char>(std::min<std::size_t>(name.size(), 255));
+  std::copy_n(name.begin(), shown.name[0], shown.name + 1);
   phases_.Append(&shown, 1);
   gCurrentPhases = &phases_;
 }
@@ -300,22 +333,45 @@ bool IndependentDxfReaderPresent() {
          std::system((std::string(kPython) + " -c 'import ezdxf' 2>/dev/null").c_str()) == 0;
 }
 
-std::vector<DxfEntityRead> ReadWithIndependentDxfReader(const std::string& entities) {
+namespace {
+
+// Runs the script on the entities wrapped in an ENTITIES section, with doc the drawing read and
+// out the report file; false when the reader fails. The report's text goes into *report.
+bool RunIndependentDxfScript(const std::string& entities, const std::string& script, std::string* report) {
   vltest::TempFolder folder;
-  const std::string dxf = folder.Path("read.dxf"), script = folder.Path("read.py"), report = folder.Path("read.txt");
+  const std::string dxf = folder.Path("read.dxf"), code = folder.Path("read.py"), out = folder.Path("read.txt");
   std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n" << entities << "0\nENDSEC\n0\nEOF\n";
-  std::ofstream(script) << "import sys, ezdxf\n"
-                           "doc = ezdxf.readfile(sys.argv[1])\n"
-                           "out = open(sys.argv[2], 'w')\n"
-                           "for e in doc.modelspace():\n"
-                           "    pts = ';'.join('%.3f %.3f %.3f' % tuple(v.dxf.location) for v in e.vertices)\n"
-                           "    out.write('%s|%d|%d|%s\\n' % (e.dxftype(), e.is_3d_polyline, e.is_closed, pts))\n";
+  std::ofstream(code) << "import sys, ezdxf\n"
+                         "doc = ezdxf.readfile(sys.argv[1])\n"
+                         "out = open(sys.argv[2], 'w')\n"
+                      << script;
+  if (std::system((std::string(kPython) + " " + code + " " + dxf + " " + out).c_str()) != 0) return false;
+  std::ostringstream text;
+  text << std::ifstream(out).rdbuf();
+  *report = text.str();
+  return true;
+}
+
+}  // namespace
+
+std::vector<DxfEntityRead> ReadWithIndependentDxfReader(const std::string& entities) {
+  std::string report;
   std::vector<DxfEntityRead> read;
-  if (std::system((std::string(kPython) + " " + script + " " + dxf + " " + report).c_str()) != 0) {
+  if (!RunIndependentDxfScript(entities,
+                               "def points(e):\n"
+                               "    if e.dxftype() == 'LINE': return [e.dxf.start, e.dxf.end]\n"
+                               "    if e.dxftype() == '3DFACE': return [e.dxf.vtx0, e.dxf.vtx1, e.dxf.vtx2, e.dxf.vtx3]\n"
+                               "    return [v.dxf.location for v in e.vertices]\n"
+                               "for e in doc.modelspace():\n"
+                               "    pts = ';'.join('%.3f %.3f %.3f' % tuple(p) for p in points(e))\n"
+                               "    poly = e.dxftype() == 'POLYLINE'\n"
+                               "    out.write('%s|%d|%d|%s\\n' % (e.dxftype(), poly and e.is_3d_polyline,\n"
+                               "                                   poly and e.is_closed, pts))\n",
+                               &report)) {
     ADD_FAILURE() << "the independent DXF reader refused the text";
     return read;
   }
-  std::ifstream in(report);
+  std::istringstream in(report);
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
     DxfEntityRead entity;
@@ -329,6 +385,19 @@ std::vector<DxfEntityRead> ReadWithIndependentDxfReader(const std::string& entit
     read.push_back(entity);
   }
   return read;
+}
+
+int IndependentDxfAuditErrors(const std::string& entities) {
+  std::string report;
+  if (!RunIndependentDxfScript(entities,
+                               "auditor = doc.audit()\n"
+                               "for e in auditor.errors: print(e.message, file=sys.stderr)\n"
+                               "out.write('%d\\n' % len(auditor.errors))\n",
+                               &report))
+    return -1;
+  int errors = -1;
+  std::istringstream(report) >> errors;
+  return errors;
 }
 
 }  // namespace modeltest

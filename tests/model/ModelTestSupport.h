@@ -21,6 +21,10 @@ namespace modeltest {
 void SetGeometry(VLUser3DObject* object, const std::vector<Vector3d>& vertices,
                  const std::vector<std::vector<SInt16>>& faces, bool withEdges = true);
 
+// A prism over a closed outline in the xy plane (counter-clockwise seen from above), from z = 0
+// to z = 1, faces pointing out: the sides (face i from outline point i to i + 1), then the top,
+// then the bottom.
+void MakePrism(VLUser3DObject* object, const std::vector<Vector3d>& outline);
 // The unit cube [0,1]^3 with every face loop running clockwise seen from outside.
 void MakeBlock(VLUser3DObject* object);
 // An L-shaped prism of height 1: the outline (0,0) (2,0) (2,1) (1,1) (1,2) (0,2), with its
@@ -73,8 +77,13 @@ std::string WrittenText(const std::function<void(std::FILE*)>& write);
 // A temporary file holding the text, at its start.
 FilePtr FileWithText(const std::string& text);
 
+// A temporary file, unbuffered, that takes the first `room` bytes written to it and fails every
+// write after them; what it took goes into *taken.
+FilePtr FileFailingAfter(std::size_t room, std::string* taken);
+
 // What an independent DXF reader (python3-ezdxf) makes of an entity: its type, whether it is a 3D
-// polyline and closed, and its vertices as "x y z" in three decimals joined by ';'.
+// polyline and closed, and its points as "x y z" in three decimals joined by ';' (a polyline's
+// vertices, a line's two ends, a 3D face's four corners).
 struct DxfEntityRead {
   std::string type;
   int is3d = 0;
@@ -86,6 +95,9 @@ bool IndependentDxfReaderPresent();
 // The entities of the text wrapped in an ENTITIES section, as that reader reads them; a test
 // failure and none when it cannot read them.
 std::vector<DxfEntityRead> ReadWithIndependentDxfReader(const std::string& entities);
+// The number of errors that reader's audit finds in the text wrapped as above; -1 when it cannot
+// read it.
+int IndependentDxfAuditErrors(const std::string& entities);
 
 // An object text record of these vertices and face loops, with an edge for every side of a
 // loop (each shared side once).
@@ -166,10 +178,10 @@ class ObjectListStandIn {
 };
 
 // Phase 1, shown and selectable, as the active document's phases while it lives: objects of
-// that phase are visible, so that MarkChanged marks them.
+// that phase are visible, so that MarkChanged marks them. Its name is the given text.
 class ShownPhase {
  public:
-  ShownPhase();
+  explicit ShownPhase(const std::string& name = "");
   ~ShownPhase();
   ShownPhase(const ShownPhase&) = delete;
   ShownPhase& operator=(const ShownPhase&) = delete;

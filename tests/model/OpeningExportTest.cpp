@@ -97,8 +97,12 @@ TEST(RadianceOutput, DefinesEachMaterialOnceWithTheFirstOwnersColour) {
   OwnerPtr c = wallOf(99, {0, 0, 65535}), d = wallOf(0, {0, 0, 65535}), e = wallOf(0, {1, 2, 3});
   RadianceExport out;
   out.Write({a.get(), b.get(), c.get(), d.get(), e.get()}, &list);
+  // Each owner's window, of no material, defines its own colour's after its owner (the object
+  // writers' form), once for each colour.
   EXPECT_EQ(out.materials,
             "void plastic Red_brick\n0\n0\n5 1.000000 0.000000 0.000000 0 0\n\n"
+            "void plastic none_65535_0_0\n0\n0\n5 0.899997 0.013527 0.013527 0.01 0.25\n\n"
+            "void plastic none_0_65535_0\n0\n0\n5 0.013527 0.899997 0.013527 0.01 0.25\n\n"
             "void plastic none_0_0_65535\n0\n0\n5 0.000000 0.000000 1.000000 0 0\n\n"
             "void plastic none_1_2_3\n0\n0\n5 0.000015 0.000031 0.000046 0 0\n\n");
 }
@@ -125,7 +129,9 @@ TEST(RadianceOutput, WritesEachFaceWithItsOpeningsAsOnePolygon) {
     if (line == "none_0_0_0 polygon facewall_3") front = numbers;
   }
   EXPECT_EQ(front, 3 * 11);
-  EXPECT_EQ(headers.size(), 6u);
+  // The wall's six faces, then the window's four sides, named after the wall's last face.
+  ASSERT_EQ(headers.size(), 10u);
+  EXPECT_EQ(headers[6], "none_0_0_0 polygon facewall_5_0");
   // y is negated: the window's front corner (2, 0, 1) and the back wall's points at y = -1.
   EXPECT_NE(out.scene.find("\t\t2 -0 1\n"), std::string::npos) << out.scene;
   EXPECT_NE(out.scene.find("\t\t10 -1 3\n"), std::string::npos);
@@ -169,8 +175,10 @@ TEST(DxfOutput, AnIndependentReaderFindsThePolylinesAndTheirVertices) {
   std::vector<std::string> lines;
   for (const modeltest::DxfEntityRead& e : modeltest::ReadWithIndependentDxfReader(DxfOf(wall.get())))
     lines.push_back(e.type + " " + std::to_string(e.is3d) + " " + std::to_string(e.closed) + " " + e.points);
-  ASSERT_EQ(lines.size(), 6u);
-  for (const std::string& line : lines) EXPECT_EQ(line.rfind("POLYLINE 1 1 ", 0), 0u) << line;
+  // The wall's faces with the window's outline joined in, then the window's four sides.
+  ASSERT_EQ(lines.size(), 10u);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].rfind(i < 6 ? "POLYLINE 1 1 " : "3DFACE 0 0 ", 0), 0u) << lines[i];
   // The front face with its window, read back point for point in inches, y reversed.
   std::string front = "POLYLINE 1 1 ";
   const std::vector<Vector3d> polygon = wall->FacePolygon(kWallFront);

@@ -18,6 +18,7 @@
 #include "TaskSupport.h"
 #include "VL3DDrawingTask.h"
 #include "VLOpening.h"
+#include "VLCube.h"
 #include "VLPolyline.h"
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
@@ -81,6 +82,10 @@ class TestDocument : public VLDocument {
         RemoveModelObjects();
         AddWall();
         break;
+      case 90931:  // a block from (-4, -2, 0) to (4, 2, 3), selected, in plan, the trim tool
+        RemoveModelObjects();
+        AddBlock();
+        break;
       default:
         VLDocument::DoCommand(command);
     }
@@ -137,6 +142,25 @@ class TestDocument : public VLDocument {
     }
     pane->SetToolGroup(5);
     pane->SelectOpeningTool(0);
+    pane->MarkObjectsChanged();
+    pane->Refresh();
+  }
+
+  void AddBlock() {
+    auto* block = new VLCube;
+    Vector3d corners[8];
+    for (int k = 0; k < 8; ++k)
+      corners[k] = {k % 4 == 1 || k % 4 == 2 ? 4.0 : -4.0, k % 4 >= 2 ? 2.0 : -2.0, k >= 4 ? 3.0 : 0.0};
+    block->SetCorners(corners);
+    block->SetPhase(1);
+    GetObjectList()->AppendPointer(block);
+    gObjectCount = SInt32(GetObjectList()->GetNumItems());
+    block->Select();
+    const Vector3d min{-10, -10, 0}, max{10, 10, 5};
+    pane->viewTransform->InitViewsForBox(&min, &max);
+    pane->SetPlanView();
+    pane->SetToolGroup(5);
+    pane->SelectOpeningTool(4);
     pane->MarkObjectsChanged();
     pane->Refresh();
   }
@@ -222,5 +246,23 @@ TEST_F(DrawingToolScript, APressWhoseTaskOrObjectCannotBeHadChangesNothing) {
   const std::string model = "open 0 Undo Drawing | * -14.00..-12.00 -11.00..-10.00 0.00..0.00";
   const std::vector<std::string> expected{"group 1 tool 0 " + model, "group 1 tool 3 " + model,
                                           "group 1 tool 0 " + model};
+  EXPECT_EQ(gNotes, expected);
+}
+
+TEST_F(DrawingToolScript, TheTrimToolCutsTheSelectedBlockAcrossItsTopAndUndoAndRedoSwapThePieces) {
+  ASSERT_EQ(Run("trim_tool.vls"), 0);
+  const std::string head = "group 5 tool 4 open 0 ";
+  const std::string block = " | * -4.00..4.00 -2.00..2.00 0.00..3.00";
+  const std::string pieces = " | * -4.00..0.00 -2.00..2.00 0.00..3.00 | * 0.00..4.00 -2.00..2.00 0.00..3.00";
+  const std::string swapped = " | * 0.00..4.00 -2.00..2.00 0.00..3.00 | * -4.00..0.00 -2.00..2.00 0.00..3.00";
+  const std::vector<std::string> expected{
+      // A press and release on the spot, and a drag beside the block, change nothing.
+      head + "Undo " + block,
+      head + "Undo " + block,
+      head + "Undo Trim" + pieces,
+      head + "Redo Trim" + block,
+      // Redo puts the pieces back from the last to the first.
+      head + "Undo Trim" + swapped,
+  };
   EXPECT_EQ(gNotes, expected);
 }

@@ -3,6 +3,7 @@
 // the north arrow and the main pane's crosshair.
 #include <gtest/gtest.h>
 
+#include "CDuplicator.h"
 #include "PaneDocumentFixture.h"
 #include "VLCrosshairCursor.h"
 #include "VLGrid.h"
@@ -48,7 +49,7 @@ TEST_F(UnitsCommand, EveryPaneTakesTheSnapAndTheMainPaneTheGrid) {
   EXPECT_EQ(views->northArrow->halfWidth, 2.0);
   const SInt16 extent[6] = {-40, -40, 0, 40, 40, 80};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(views->pane->crosshair->extent[i], extent[i]) << i;
-  EXPECT_EQ(views->GetDuplicateOffset(), (Vector3d{4.0, 4.0, 0.0}));
+  EXPECT_EQ(document->GetDuplicator()->GetDuplicateOffset(), (Vector3d{4.0, 4.0, 0.0}));
 
   // A view window opened afterwards snaps alike.
   document->DoCommand(8000);

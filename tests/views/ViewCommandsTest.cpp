@@ -124,14 +124,14 @@ TEST_F(ViewCommands, DisplayModesSwitchAndToggleBackWithTheirMarks) {
 
 TEST_F(ViewCommands, RefusedCommandsAreDisabledAndBeep) {
   app->UpdateAllMenus();
-  for (long command : {2301L, 2302L, 5015L, 5016L, 6009L, 6011L, 6012L, 6015L, 10003L, 4013L}) {
+  for (long command : {2301L, 2302L, 5015L, 5016L, 6009L, 6012L, 6015L, 10003L, 4013L}) {
     SCOPED_TRACE(command);
     EXPECT_FALSE(gMenuManager->IsCommandEnabled(command));
     vlui::ResetBeepCount();
     document->DoCommand(command);
     EXPECT_EQ(vlui::BeepCount(), 1);
   }
-  for (long command : {6000L, 6003L, 6004L, 6006L, 6007L, 6013L, 8000L, 6010L})
+  for (long command : {6000L, 6003L, 6004L, 6006L, 6007L, 6013L, 8000L, 6010L, 6011L})
     EXPECT_TRUE(gMenuManager->IsCommandEnabled(command)) << command;
 }
 

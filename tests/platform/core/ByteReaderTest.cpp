@@ -2,7 +2,10 @@
 // counts checked before anything is made for them; and the reasons readers give for refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +46,41 @@ TEST(ByteReader, WrittenValuesReadBackInEitherOrder) {
   const unsigned char bytes[] = {0x12, 0x34};
   EXPECT_EQ(ByteReader(bytes, 2, ByteOrder::kBigEndian).U16(), 0x1234);
   EXPECT_EQ(ByteReader(bytes, 2, ByteOrder::kLittleEndian).U16(), 0x3412);
+}
+
+TEST(ByteReader, ExtendedNumbersReadAsTheNearestDouble) {
+  // Sign and exponent word, an unused word, the mantissa with its integer bit.
+  const unsigned char known[] = {0x3F, 0xFF, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0,     // 1
+                                 0xC0, 0x00, 0, 0, 0xA0, 0, 0, 0, 0, 0, 0, 0,     // -2.5
+                                 0x80, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,        // -0
+                                 0x7F, 0xFF, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0,     // infinity
+                                 0x7F, 0xFE, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0,     // beyond a double
+                                 0x00, 0x01, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0,     // below a double
+                                 0xFF, 0xFF, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0};    // NaN
+  ByteReader in(known, sizeof known);
+  EXPECT_EQ(in.Extended96(), 1.0);
+  EXPECT_EQ(in.Extended96(), -2.5);
+  const double negativeZero = in.Extended96();
+  EXPECT_EQ(negativeZero, 0.0);
+  EXPECT_TRUE(std::signbit(negativeZero));
+  EXPECT_EQ(in.Extended96(), HUGE_VAL);
+  EXPECT_EQ(in.Extended96(), HUGE_VAL);
+  EXPECT_EQ(in.Extended96(), 0.0);
+  EXPECT_TRUE(std::isnan(in.Extended96()));
+  EXPECT_TRUE(in.AtEnd());
+
+  ByteWriter w;
+  const double values[] = {1.0, -2.5, 1234.5678, 1e-300, 4.9e-324, -1.7976931348623157e308, 0.1};
+  for (double v : values) w.Extended96(v);
+  ASSERT_EQ(w.size(), 12 * std::size(values));
+  EXPECT_EQ(std::vector<unsigned char>(w.bytes().begin(), w.bytes().begin() + 24),
+            std::vector<unsigned char>(known, known + 24));
+  ByteReader back(w.bytes().data(), w.size());
+  for (double v : values) EXPECT_EQ(back.Extended96(), v);
+  // Eleven bytes are not a number.
+  ByteReader shortOne(known, 11);
+  EXPECT_EQ(shortOne.Extended96(), 0.0);
+  EXPECT_FALSE(shortOne.ok());
 }
 
 TEST(ByteReader, AFailureStaysWithItsFirstReasonAndGivesZeros) {

@@ -136,6 +136,27 @@ TEST(MemoryDeathTest, FreedHandleUsedIsCaught) {
 }
 #endif
 
+TEST(Memory, TheFailureHookFailsEveryAllocationAfterTheCountUntilItIsCalledAgain) {
+  Handle kept = PortAllocHandle(8);
+  PortFailAllocationsAfter(2);
+  Handle first = PortAllocHandle(4);
+  PortResizeHandle(kept, 64);  // growing counts
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(PortMemError(), noErr);
+  EXPECT_EQ(PortAllocHandle(4), nullptr);
+  EXPECT_EQ(PortMemError(), memFullErr);
+  EXPECT_EQ(PortAllocBlock(4), nullptr);
+  PortResizeHandle(kept, 128);
+  EXPECT_EQ(PortMemError(), memFullErr);
+  EXPECT_EQ(PortHandleSize(kept), 64);
+  PortResizeHandle(kept, 16);  // shrinking allocates nothing
+  EXPECT_EQ(PortMemError(), noErr);
+  PortFailAllocationsAfter(-1);
+  Handle again = PortAllocHandle(4);
+  EXPECT_NE(again, nullptr);
+  for (Handle h : {kept, first, again}) PortFreeHandle(h);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 namespace {
 

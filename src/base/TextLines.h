@@ -1,5 +1,5 @@
-// Small readers and writers of the text lines of native model files, shared by the model
-// objects, the document and its preferences.
+// Small readers and writers of the text lines of native model files, shared by the saved views,
+// the model objects, the document and its preferences.
 //
 // Readers never throw: a value that cannot be read, or that is out of its range, leaves the
 // stream failed at the position before the value, so that the document's reader stops there and
