@@ -113,19 +113,26 @@ Outcome Raised(const DETException& error) {
 
 // Reading, writing and reading again take time in proportion to the text: an input that takes
 // far longer has found work that grows faster than the file (groups read going down every level
-// again took the cube of their depth). Processor time, generous for a build with sanitizers.
+// again took the cube of their depth). This thread's processor time, as the fuzzer's and the
+// sanitizer's own threads run beside it, and generous for a build with sanitizers on a busy
+// machine.
 struct WorkBound {
-  static constexpr double kBase = 0.5;            // seconds
-  static constexpr double kPerByte = 100e-6;      // seconds
-  std::clock_t start = std::clock();
+  static constexpr double kBase = 1.0;        // seconds
+  static constexpr double kPerByte = 100e-6;  // seconds
+  double start = Now();
   std::size_t size;
   explicit WorkBound(std::size_t size) : size(size) {}
   ~WorkBound() {
-    const double spent = double(std::clock() - start) / CLOCKS_PER_SEC;
+    const double spent = Now() - start;
     if (WorkIsBounded() && spent > kBase + kPerByte * double(size)) {
       std::fprintf(stderr, "the document entry took %.2f s of processor time for %zu bytes\n", spent, size);
       __builtin_trap();
     }
+  }
+  static double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
   }
 };
 
