@@ -33,9 +33,21 @@ void Usage(std::FILE* out) {
   std::fprintf(out,
                "usage: velmora [--size WIDTHxHEIGHT] [--snapshot-after TICKS FILE.png] [--] [DOCUMENT...]\n"
                "       velmora --headless SCRIPT [--] [DOCUMENT...]\n"
-               "       velmora --version\n"
+               "       velmora --version | --help\n"
+               "\n"
+               "  DOCUMENT...                        documents to open at start, in order\n"
+               "  --size WIDTHxHEIGHT                the window's inside in pixels (1 to 8192 each)\n"
+               "  --snapshot-after TICKS FILE.png    after TICKS sixtieths of a second, write what the window\n"
+               "                                     shows to FILE.png and quit\n"
+               "  --headless SCRIPT                  run without a screen, the input taken from SCRIPT\n"
+               "                                     (platform/backend/headless/README.md)\n"
+               "  --                                 end of the options: every further word names a document\n"
+               "  --version                          print the program's version\n"
+               "  -h, --help                         print this text\n"
+               "\n"
                "Without a display SDL's offscreen and dummy video drivers are refused; name one in\n"
-               "SDL_VIDEODRIVER to run the window without a screen on purpose.\n");
+               "SDL_VIDEODRIVER to run the window without a screen on purpose (such a run neither\n"
+               "takes the one-instance lock nor keeps the window's placement).\n");
 }
 
 // The program's version, as its version resource gives it.
@@ -107,6 +119,11 @@ class WindowHost : public ShellHost {
   explicit WindowHost(const vlsdl::Options& options, bool sizeGiven) : options(options), sizeGiven(sizeGiven) {
     this->options.dropFiles = OpenDroppedFiles;
   }
+
+  // A run on a video driver that shows nothing (SDL_VIDEODRIVER=offscreen or dummy) is no
+  // session of the user's: like a headless run it keeps out of the one-instance rule and neither
+  // reads nor writes the frame's placement.
+  bool UserSession() const override { return !vlsdl::SdlBackend::DriverShowsNothing(); }
 
   ScreenMetrics Metrics() override {
     ScreenMetrics metrics;

@@ -55,4 +55,10 @@ void BlockPool::Give(void* block, int sizeClass) {
   free_[sizeClass - 1].push_back(block);
 }
 
+std::size_t BlockPool::FreeBytes() const {
+  std::size_t bytes = 0;
+  for (int c = 1; c <= kClasses; ++c) bytes += free_[c - 1].size() * ClassBytes(c);
+  return bytes;
+}
+
 }  // namespace vlcore

@@ -33,6 +33,8 @@ class BlockPool {
   void* Take(int sizeClass);
   // Gives back a block taken from this pool with the same class.
   void Give(void* block, int sizeClass);
+  // The bytes of the blocks given back and waiting to be taken again.
+  std::size_t FreeBytes() const;
 
  private:
   static constexpr int kClasses = 8;  // 32 .. 4096

@@ -359,4 +359,6 @@ Handle PortHandleFromBytes(const void* data, Size size) {
   return h;
 }
 
+Size PortPooledFreeBytes() { return Size(Pool().FreeBytes()); }
+
 long PortLiveHandleCount() { return Masters().LiveCount(); }

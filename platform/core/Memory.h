@@ -41,6 +41,9 @@ void PortFailAllocationsAfter(long allocations);
 // Handle from bytes, and the number of live handles (for leak checks in tests).
 Handle PortHandleFromBytes(const void* data, Size size);
 long PortLiveHandleCount();
+// The bytes of small blocks freed and kept for reuse: the allocator counts them as in use (for
+// memory measures, which take them off).
+Size PortPooledFreeBytes();
 
 // A handle freed when its owner goes (an exception leaving the scope above all); release()
 // hands it on.

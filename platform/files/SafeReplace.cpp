@@ -20,6 +20,7 @@ struct Fault {
   int err;
 };
 std::optional<Fault> gNextFault;
+std::optional<int> gNextTemporaryFault;
 
 // The temporary file's stream: plain writes to the descriptor, counting bytes, keeping the first
 // error and failing on purpose when a fault is armed.
@@ -91,9 +92,13 @@ struct TempGuard {
 
 void FailNextReplaceAfter(std::size_t afterBytes, int errnoValue) { gNextFault = Fault{afterBytes, errnoValue}; }
 
+void FailNextTemporaryFile(int errnoValue) { gNextTemporaryFault = errnoValue; }
+
 OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE*)>& writer) {
   std::optional<Fault> fault;
   fault.swap(gNextFault);
+  std::optional<int> temporaryFault;
+  temporaryFault.swap(gNextTemporaryFault);
   if (target.empty() || !writer) return paramErr;
   std::string real = RealTarget(target);
 
@@ -103,7 +108,11 @@ OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE
 
   TempGuard temp;
   temp.path = TemporaryPathBeside(real);
-  temp.fd = open(temp.path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+  if (temporaryFault) {
+    errno = *temporaryFault;
+  } else {
+    temp.fd = open(temp.path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+  }
   if (temp.fd < 0) {
     int err = errno;
     struct stat folder;

@@ -32,5 +32,8 @@ OSErr ReplaceWith(const std::string& target, const std::string& finished);
 // Test hook: the stream of the next ReplaceFile fails with errnoValue once afterBytes bytes have
 // reached the file, as a full disk would.
 void FailNextReplaceAfter(std::size_t afterBytes, int errnoValue = ENOSPC);
+// Test hook: the next ReplaceFile cannot make its temporary file and fails with errnoValue, as in
+// a folder that refuses new files.
+void FailNextTemporaryFile(int errnoValue = EACCES);
 
 }  // namespace vlfiles

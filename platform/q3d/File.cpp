@@ -203,7 +203,7 @@ TQ3Status Q3File_OpenWrite(TQ3FileObject file, TQ3FileMode mode) {
   }
   bool stream = (mode & kQ3FileModeStream) != 0;
   auto writer = (mode & kQ3FileModeText) ? NewTextWriter(stream) : NewBinaryWriter(stream);
-  f->writing = std::make_unique<WriteContext>(std::move(writer), file, stream);
+  f->writing = std::make_unique<WriteContext>(std::move(writer), file);
   f->mode = mode;
   f->version = (format::kMajorVersion << 16) | format::kMinorVersion;
   f->Store()->inUse = true;

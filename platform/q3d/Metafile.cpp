@@ -589,8 +589,8 @@ struct PendingScope {
   WriteContext& ctx;
 };
 
-WriteContext::WriteContext(std::unique_ptr<Writer> writer, TQ3FileObject file, bool stream)
-    : writer_(std::move(writer)), file_(file), stream_(stream) {}
+WriteContext::WriteContext(std::unique_ptr<Writer> writer, TQ3FileObject file)
+    : writer_(std::move(writer)), file_(file) {}
 
 WriteContext::~WriteContext() = default;
 
@@ -763,17 +763,16 @@ void WriteContext::WriteObject(TQ3Object object) {
     PostWarning(kQ3WarningObjectNotWritten);
     return;
   }
-  if (!stream_) {
-    auto it = written_.find(object);
-    if (it != written_.end()) {
-      Written& w = it->second;
-      if (!w.refID) {
-        w.refID = nextRefID_++;
-        toc_.push_back({w.refID, w.position, writer_->TypeCode(object->cls), object->cls->name});
-      }
-      writer_->Reference(w.refID);
-      return;
+  // An object met again is referred to, in a stream file too: written in full at every meeting,
+  // a group held twice at each of n levels would be written 2^n times.
+  if (auto it = written_.find(object); it != written_.end()) {
+    Written& w = it->second;
+    if (!w.refID) {
+      w.refID = nextRefID_++;
+      toc_.push_back({w.refID, w.position, writer_->TypeCode(object->cls), object->cls->name});
     }
+    writer_->Reference(w.refID);
+    return;
   }
   struct Scope {
     WriteContext& ctx;

@@ -14,6 +14,7 @@
 
 #include "FilePaths.h"
 #include "Folders.h"
+#include "Refusal.h"
 #include "SafeReplace.h"
 
 namespace vlwinshell {
@@ -193,16 +194,22 @@ class IniFile {
   std::vector<Line> lines_;
 };
 
-// Reads the file; a missing file is an empty one. False when it exists but cannot be read.
+// Reads the file; a missing file is an empty one. False when it exists but cannot be read, or is
+// refused: anything but a plain file (a device or a pipe could be endless, or never answer) and a
+// file larger than a settings file ever is.
 bool Load(const std::string& path, IniFile* ini) {
   ini->Parse({});
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
-  if (S_ISDIR(st.st_mode)) return false;
+  if (!S_ISREG(st.st_mode)) return vlcore::Refuse(false, "the settings file is not a plain file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read one byte past the limit, so that a file that grows while it is read is caught too.
+  std::string bytes(kMaxProfileBytes + 1, '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
   if (in.bad()) return false;
+  bytes.resize(std::size_t(in.gcount()));
+  if (bytes.size() > kMaxProfileBytes) return vlcore::Refuse(false, "the settings file is larger than 1 MB");
   ini->Parse(bytes);
   return true;
 }
@@ -257,6 +264,15 @@ std::string Unquoted(std::string_view v) {
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 }  // namespace
+
+const char* ProfileRefusal(LPCSTR fileName) {
+  const std::string path = ProfilePath(fileName);
+  if (path.empty()) return nullptr;
+  vlcore::ClearRefusal();
+  IniFile ini;
+  if (Load(path, &ini)) return nullptr;
+  return *vlcore::LastRefusal() ? vlcore::LastRefusal() : "the settings file cannot be read";
+}
 
 std::string ProfilePath(LPCSTR fileName) {
   if (!fileName || !*fileName) return {};

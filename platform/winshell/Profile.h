@@ -11,6 +11,7 @@
 // Every write replaces the file safely: a failed write leaves it as it was and answers FALSE.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "WinTypes.h"
@@ -36,4 +37,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 namespace vlwinshell {
 // The file a profile file name stands for (see above); empty for a null or empty name.
 std::string ProfilePath(LPCSTR fileName);
+// A settings file is never larger: one that is, or that is no plain file (a device, a pipe), is
+// refused whole, as one that cannot be read: reads give the defaults and writes answer FALSE.
+constexpr std::size_t kMaxProfileBytes = 1u << 20;
+// Why the profile file cannot be used (a missing one can), or null.
+const char* ProfileRefusal(LPCSTR fileName);
 }  // namespace vlwinshell

@@ -11,6 +11,7 @@
 #include "Folders.h"
 #include "MessageBox.h"
 #include "PString.h"
+#include "Profile.h"
 #include "Q3Core.h"
 #include "Shell.h"
 #include "StandardFile.h"
@@ -82,6 +83,10 @@ int ShellMain(const ShellArguments& arguments, ShellHost& host) {
 
   // The frame, placed from the INI file.
   SetUpShellPaths();
+  // A settings file the profile refuses is left alone: the defaults stand, and the user is told.
+  if (const char* refusal = vlwinshell::ProfileRefusal(gIniFilePath))
+    std::fprintf(stderr, "velmora: %s (%s): its settings are not used\n", refusal,
+                 vlwinshell::ProfilePath(gIniFilePath).c_str());
   gShellFlags = ReadShellFlags(gIniFilePath, gShellFlags);
   FramePlacement placement = session ? ReadFramePlacement(gIniFilePath, host.Metrics()) : FramePlacement{};
   PortStartup(nullptr);

@@ -31,6 +31,7 @@
 #include "VLAboutBox.h"
 #include "VLClipboard.h"
 #include "VLDecorator.h"
+#include "VLDocument.h"
 #include "VLPopupMenu.h"
 #include "VLRadioDLOGDirector.h"
 #include "VLScrollPane.h"
@@ -435,10 +436,19 @@ void VLApplication::OpenDocument(SFReply* reply) {
     FailNIL(document);
   } else if (type == FourCC("PICT")) {
     CreateDocument();
-    ThrowError(kDEErrorNotAValidVelmoraFile, Str255("VLApplication::OpenDocument"));
+    VLDocument::RefuseAsNoDocument(VLDocument::kNotADocument, reply->fName);
   } else {
-    // Nothing opens a file of any other type (nor a folder): it is not a Velmora file.
-    ThrowError(kDEErrorNotAValidVelmoraFile, Str255("VLApplication::OpenDocument"));
+    // Nothing opens a file of any other type (nor a folder): it is not a Velmora file. The alert
+    // says what it is when it can tell.
+    std::string path;
+    std::error_code ignored;
+    const bool folder = vlfiles::ResolvePath(reply->vRefNum, 0, reply->fName, &path) == noErr &&
+                        std::filesystem::is_directory(path, ignored);
+    const SInt16 kind = folder                     ? VLDocument::kFolderNotADocument
+                        : type == FourCC("\0DXF") ? VLDocument::kDxfNotADocument
+                        : type == FourCC("\0DWG") ? VLDocument::kDwgNotADocument
+                                                   : VLDocument::kNotADocument;
+    VLDocument::RefuseAsNoDocument(kind, reply->fName);
   }
 
   gLastError = noErr;

@@ -15,7 +15,7 @@ DEExceptionReporter* gReporter = nullptr;
 constexpr SInt16 kOSErrorTextList = 135;
 constexpr OSErr kOSErrorWordMade = 17;  // error and word of an exception made from a code and a message
 
-const Str255 kUnknownErrorText("an unknown error occured");
+const Str255 kUnknownErrorText("an unknown error occurred");
 
 void SetGlobalMessage(ConstStringPtr message) {
   if (message)
@@ -52,9 +52,14 @@ DEExceptionReporter* SetExceptionReporter(DEExceptionReporter* reporter) {
 bool DETException::GetErrorText(StringPtr buffer) {
   PStrCopy(buffer, kUnknownErrorText);
   OSErr err = error == -5000 ? OSErr(-45) : error;
-  if (err < -49 || err > -33) return false;
+  SInt16 item = 0;
+  if (err >= -49 && err <= -33) item = SInt16(-32 - err);
+  // File-system errors a save meets on this platform, after the list's first seventeen.
+  for (const auto& [code, extra] : {std::pair{OSErr(-54), SInt16(18)}, {OSErr(-1302), SInt16(19)}, {OSErr(-120), SInt16(20)}})
+    if (err == code) item = extra;
+  if (item == 0) return false;
   Str255 text;
-  if (gReporter) gReporter->GetListString(kOSErrorTextList, SInt16(-32 - err), text);
+  if (gReporter) gReporter->GetListString(kOSErrorTextList, item, text);
   if (text.Length() > 0) PStrCopy(buffer, text);
   return true;
 }

@@ -57,7 +57,7 @@ class DETException : public CException {
   void ShowAlert();
   // Through the reporter: a message box with the file, the line and the code, once.
   virtual void Report(const char* sourcePath, int line);
-  // True when it found a text for the OS error; the buffer holds "an unknown error occured" otherwise.
+  // True when it found a text for the OS error; the buffer holds "an unknown error occurred" otherwise.
   virtual bool GetErrorText(StringPtr buffer);
   virtual void SetContext(std::int32_t context) { code = context; }
 

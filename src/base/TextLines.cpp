@@ -4,8 +4,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "DETException.h"
 #include "Measurement.h"
@@ -21,6 +24,21 @@ namespace {
 
 constexpr const char* kEndsEarly = "the text ends before the value";
 constexpr int kEof = std::char_traits<char>::eof();
+
+// A text cut to its length may end inside a UTF-8 character: that character is left out whole,
+// as the temporary files' names are cut.
+void DropSplitCharacter(std::string* text) {
+  std::size_t start = text->size();
+  int following = 0;
+  while (start > 0 && following < 3 && (static_cast<unsigned char>((*text)[start - 1]) & 0xC0) == 0x80) {
+    --start;
+    ++following;
+  }
+  if (start == 0) return;
+  const auto lead = static_cast<unsigned char>((*text)[start - 1]);
+  const int needs = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  if (needs > following) text->resize(start - 1);
+}
 
 // ---- Reading straight from the buffer ----
 // The stream's own >>, std::ws, peek and get build a sentry and go through the locale for
@@ -360,6 +378,7 @@ void SkipBlanks(std::istream& in) {
 
 bool ReadRestOfLine(std::istream& in, char delimiter, std::string* out, LongLine longLine) {
   out->clear();
+  bool cut = false;
   if (!in.good()) return EndsEarly(in);
   SkipBlanks(in);
   if (!in.good()) return vlcore::Refuse(false, kEndsEarly);
@@ -382,15 +401,27 @@ bool ReadRestOfLine(std::istream& in, char delimiter, std::string* out, LongLine
         return true;
       }
       if (c == delimiter || c == '\n') return true;
-      if (int(out->size()) < kMaxLineLength) {
+      if (!cut && int(out->size()) < kMaxLineLength) {
         out->push_back(char(c));
       } else if (longLine == LongLine::kFail) {
         cursor.FailAt(in, start, "a line is longer than 255 characters");
         out->clear();
         return false;
+      } else if (!cut) {
+        cut = true;
+        DropSplitCharacter(out);
       }
     }
   });
+}
+
+bool ReadName(std::istream& in, char delimiter, std::string* out) {
+  const std::streampos at = Tell(in);
+  if (!ReadRestOfLine(in, delimiter, out, LongLine::kCut)) return false;
+  if (out->find('\0') == std::string::npos) return true;
+  FailAt(in, at, "a name holds a zero byte");
+  out->clear();
+  return false;
 }
 
 std::string ReadWord(std::istream& in) {
@@ -510,13 +541,98 @@ double DefaultLength(SInt16 item, double fallback) {
   return value;
 }
 
+const char* RefuseCoordinates(Vector3d* point) {
+  // A coordinate written at the limit in another unit may read back a rounding beyond it.
+  constexpr double kRounding = 1e-5;
+  for (double* c : {&point->x, &point->y, &point->z}) {
+    if (!std::isfinite(*c)) return "a vertex is not a finite point";
+    if (std::fabs(*c) > kLargestCoordinate * (1.0 + kRounding))
+      return "a vertex lies more than 10,000,000 feet from the origin";
+    if (std::fabs(*c) > kLargestCoordinate) *c = std::copysign(kLargestCoordinate, *c);
+  }
+  return nullptr;
+}
+
+// ---- Numbers written ----
+
+namespace {
+
+std::vector<std::string>& RecordParts() {
+  static std::vector<std::string> parts;
+  return parts;
+}
+
+// One coordinate field into the buffer; the characters written.
+int FormatCoordinate(char* buffer, double value, double factor, double zeroBelow) {
+  CheckFinite(value);
+  const double magnitude = std::fabs(value);
+  if (magnitude < zeroBelow) {
+    std::memcpy(buffer, "0.0 ", 4);
+    return 4;
+  }
+  if (magnitude > kLargestCoordinate) {
+    std::memcpy(buffer, "1000.0 ", 7);
+    return 7;
+  }
+  const int n = FormatNumber(buffer, factor * value);
+  buffer[n] = ' ';
+  return n + 1;
+}
+
+void Put(std::FILE* file, const char* text, std::size_t length, std::int32_t context) {
+  if (length > 0 && std::fwrite(text, 1, length, file) != length) ThrowIfOSErr(ioErr, context);
+}
+
+}  // namespace
+
+RecordInWriting::RecordInWriting(std::string part) { RecordParts().push_back(std::move(part)); }
+
+RecordInWriting::~RecordInWriting() { RecordParts().pop_back(); }
+
+std::string RecordInWriting::Current() {
+  std::string all;
+  for (const std::string& part : RecordParts()) all += (all.empty() ? "" : ", ") + part;
+  return all;
+}
+
+void CheckFinite(double value) {
+  if (std::isfinite(value)) return;
+  const std::string record = RecordInWriting::Current();
+  const std::string message =
+      (record.empty() ? std::string("a record") : record) + " holds a number that is not finite and cannot be saved";
+  ThrowError(kDEErrorErrorWritingModelFile, Str255(message.substr(0, 255)));
+}
+
+int FormatNumber(char* buffer, double value, int digits) {
+  CheckFinite(value);
+  // Exactly what printf's %.<digits>g writes, without its locale and parsing of the format.
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + kNumberLength, value, std::chars_format::general, digits);
+  return int(written.ptr - buffer);
+}
+
+void WriteNumber(std::FILE* file, const char* before, double value, const char* after, std::int32_t context,
+                 int digits) {
+  char buffer[kNumberLength];
+  const int n = FormatNumber(buffer, value, digits);
+  Put(file, before, std::strlen(before), context);
+  Put(file, buffer, std::size_t(n), context);
+  Put(file, after, std::strlen(after), context);
+}
+
 void WriteCoordinate(std::FILE* file, double value, double factor, double zeroBelow, std::int32_t context) {
-  if (std::fabs(value) < zeroBelow || std::isnan(value))
-    CheckPrint(std::fputs("0.0 ", file), context);
-  else if (std::fabs(value) > 10000000.0)
-    CheckPrint(std::fputs("1000.0 ", file), context);
-  else
-    CheckPrint(std::fprintf(file, "%g ", factor * value), context);
+  char buffer[kNumberLength + 1];
+  Put(file, buffer, std::size_t(FormatCoordinate(buffer, value, factor, zeroBelow)), context);
+}
+
+void WriteVertexLine(std::FILE* file, const Vector3d& point, double factor, double zeroBelow, std::int32_t context) {
+  char buffer[3 * (kNumberLength + 1) + 2];
+  int n = FormatCoordinate(buffer, point.x, factor, zeroBelow);
+  n += FormatCoordinate(buffer + n, point.y, factor, zeroBelow);
+  n += FormatCoordinate(buffer + n, point.z, factor, zeroBelow);
+  buffer[n++] = '1';
+  buffer[n++] = '\n';
+  Put(file, buffer, std::size_t(n), context);
 }
 
 void CheckPrint(int result, std::int32_t context) {

@@ -16,6 +16,7 @@
 
 #include "MacTypes.h"
 #include "UnitBase.h"
+#include "Vector3d.h"
 
 class Format;
 class NameToUnitTable;
@@ -57,7 +58,8 @@ void FailAt(std::istream& in, std::streampos position, const char* reason);
 void SkipBlanks(std::istream& in);
 
 // What a line of more than kMaxLineLength characters does: fail the read (a settings line), or
-// keep its first kMaxLineLength characters and pass over the rest (an object's name).
+// keep its first kMaxLineLength characters, less a UTF-8 character the cut would split, and pass
+// over the rest (an object's name).
 enum class LongLine { kFail, kCut };
 
 // The rest of the line: up to the delimiter, or a CR LF pair or either line-end character (a
@@ -98,10 +100,53 @@ std::string ShowMeasurement(double value, const UnitBase& modelUnit, const Forma
 // fallback when the item is missing or gives none.
 double DefaultLength(SInt16 item, double fallback);
 
-// A coordinate field of an object record: "1000.0 " for a magnitude above 1e7, "0.0 " for one
-// below zeroBelow (and a NaN, which could not be read back), else the value times the factor in
-// "%g " form. The thresholds apply to the value before the factor.
+// The largest magnitude, in feet, of a coordinate the file holds: a writer puts "1000.0" in place
+// of a larger one, so readers refuse larger ones and no edit may make one.
+constexpr double kLargestCoordinate = 10000000.0;
+
+// Why a point read (in feet) cannot be kept, or null when it can: a coordinate that is not
+// finite, or that lies beyond kLargestCoordinate by more than the six digits a file keeps can
+// tell (a coordinate within that rounding is set to the limit).
+const char* RefuseCoordinates(Vector3d* point);
+
+// ---- Numbers written ----
+// A save never writes a number that is not finite (no reader could take it back): it is refused
+// with DETException(kDEErrorErrorWritingModelFile) whose message names the record being written.
+
+// The records being written, innermost last, for that message ("model object 3, its Cube: record
+// “door”"); each scope adds its part while it lives.
+class RecordInWriting {
+ public:
+  explicit RecordInWriting(std::string part);
+  ~RecordInWriting();
+  RecordInWriting(const RecordInWriting&) = delete;
+  RecordInWriting& operator=(const RecordInWriting&) = delete;
+  // The parts of the scopes alive, joined by ", ".
+  static std::string Current();
+};
+
+// Throws the refusal above when the value is not finite.
+void CheckFinite(double value);
+// Characters a number takes at most in FormatNumber.
+constexpr int kNumberLength = 32;
+// The value exactly as printf's "%.<digits>g" writes it (no locale), into buffer; the number of
+// characters written. Refuses a value that is not finite (CheckFinite).
+int FormatNumber(char* buffer, double value, int digits = 6);
+// Writes the text, then the value as FormatNumber does, then the text after it.
+void WriteNumber(std::FILE* file, const char* before, double value, const char* after, std::int32_t context,
+                 int digits = 6);
+
+// A coordinate field of an object record: "1000.0 " for a magnitude above kLargestCoordinate,
+// "0.0 " for one below zeroBelow, else the value times the factor in "%g " form. The thresholds
+// apply to the value before the factor. A value that is not finite is refused (CheckFinite).
 void WriteCoordinate(std::FILE* file, double value, double factor, double zeroBelow, std::int32_t context);
+// The same three fields of a point and the fourth, "1\n", as one write.
+void WriteVertexLine(std::FILE* file, const Vector3d& point, double factor, double zeroBelow, std::int32_t context);
+
+// The rest of the line as a name (ReadRestOfLine with LongLine::kCut, a cut never splitting a
+// UTF-8 character). A name holding a zero byte is refused (the stream failed before it): names
+// are kept as zero-terminated text, which would cut it short.
+bool ReadName(std::istream& in, char delimiter, std::string* out);
 
 // One blank-separated word after white space; empty at the end of the input, where the stream is
 // left at its end but not failed (a word just before the end leaves the stream good). Only the

@@ -389,28 +389,31 @@ void CPreferences::WriteHeaderLines(std::FILE* file, VLDocument* document, doubl
   CheckPrint(std::fprintf(file, "\n"), kContext);
   CheckPrint(std::fprintf(file, "LengthUnits: %s\n", lengthText), kContext);
   CheckPrint(std::fprintf(file, "AngleUnits: %s\n", angleText), kContext);
-  CheckPrint(std::fprintf(file, "BackgroundGridSizeAndSpacing: %.12g, ", gridSize), kContext);
-  CheckPrint(std::fprintf(file, "%.12g\n", gridSpacing), kContext);
+  const vltext::RecordInWriting record("the settings lines");
+  vltext::WriteNumber(file, "BackgroundGridSizeAndSpacing: ", gridSize, ", ", kContext, 12);
+  vltext::WriteNumber(file, "", gridSpacing, "\n", kContext, 12);
   VLArray* objects = document->GetObjectList();
   if (objects && objects->GetNumItems() > 0) {
     Vector3d point;
     if (auto* section = static_cast<VLUser3DObject*>(objects->PointerAt(1))) section->GetReferencePoint(&point);
     double components[3] = {point.x, point.y, point.z};
     for (double& c : components) c = std::fabs(c) < 1e-6 ? 0.0 : c * writeFactor;
-    CheckPrint(std::fprintf(file, "SectionPoint: %g %g %g\n", components[0], components[1], components[2]), kContext);
+    vltext::WriteNumber(file, "SectionPoint: ", components[0], " ", kContext);
+    vltext::WriteNumber(file, "", components[1], " ", kContext);
+    vltext::WriteNumber(file, "", components[2], "\n", kContext);
   }
-  CheckPrint(std::fprintf(file, "SnapGridSpacing: %.12g\n", snapSpacing), kContext);
+  vltext::WriteNumber(file, "SnapGridSpacing: ", snapSpacing, "\n", kContext, 12);
   vltext::CheckStream(file, kContext);
 
   CheckPrint(std::fprintf(file, "\n"), kContext);
-  CheckPrint(std::fprintf(file, "SnapToHandleDistance: %.12g\n", handleDistance), kContext);
-  CheckPrint(std::fprintf(file, "WallifyThickness: %.12g\n", wallThickness), kContext);
+  vltext::WriteNumber(file, "SnapToHandleDistance: ", handleDistance, "\n", kContext, 12);
+  vltext::WriteNumber(file, "WallifyThickness: ", wallThickness, "\n", kContext, 12);
   CheckPrint(std::fprintf(file, "CircleFaceting: %d\n", circleFaceting), kContext);
-  CheckPrint(std::fprintf(file, "RotationConstraint: %.12g\n", constraint), kContext);
-  CheckPrint(std::fprintf(file, "RotationPrecision: %.12g\n", precision), kContext);
+  vltext::WriteNumber(file, "RotationConstraint: ", constraint, "\n", kContext, 12);
+  vltext::WriteNumber(file, "RotationPrecision: ", precision, "\n", kContext, 12);
   CheckPrint(std::fprintf(file, "PerspLinkedWithAxon: %d\n", perspLinkedWithAxon), kContext);
-  CheckPrint(std::fprintf(file, "ViewRotateFactor: %.12g\n", rotateFactor), kContext);
-  CheckPrint(std::fprintf(file, "ViewMoveFactor: %.12g\n", moveFactor), kContext);
+  vltext::WriteNumber(file, "ViewRotateFactor: ", rotateFactor, "\n", kContext, 12);
+  vltext::WriteNumber(file, "ViewMoveFactor: ", moveFactor, "\n", kContext, 12);
   vltext::CheckStream(file, kContext);
 
   CheckPrint(std::fprintf(file, "\n"), kContext);

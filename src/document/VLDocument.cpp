@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fstream>
 #include <new>
 #include <string>
 
 #include "Alerts.h"
 #include "CDecorator.h"
+#include "CGroup.h"
 #include "CMenuManager.h"
 #include "CPane.h"
 #include "CDuplicator.h"
 #include "CPreferences.h"
+#include "CTask.h"
 #include "CViewInfo.h"
 #include "CWindow.h"
 #include "DETException.h"
@@ -258,8 +261,39 @@ void VLDocument::DoCommand(long command) {
   if (changed) SetChanged(true);
 }
 
+namespace {
+
+// Whether every point of the object, and of each member of a group, lies where the file can hold it.
+bool WithinFileRange(VLUser3DObject* object) {
+  if (auto* group = dynamic_cast<CGroup*>(object)) {
+    for (VLUser3DObject* member : group->Members())
+      if (!WithinFileRange(member)) return false;
+    return true;
+  }
+  object->SetArrayPointers();
+  for (SInt16 i = 0; i < object->vertexCount; ++i)
+    for (double c : {object->vertices[i].x, object->vertices[i].y, object->vertices[i].z})
+      if (!(std::fabs(c) <= vltext::kLargestCoordinate)) return false;
+  return true;
+}
+
+}  // namespace
+
 void VLDocument::Notify(CTask* task) {
   InvalidateOtherViews();
+  // A point beyond the file's range would be saved as another point (or could not be saved at
+  // all): the edit that made it is taken back, whatever the edit was.
+  VLArray* objects = GetObjectList();
+  bool withinRange = true;
+  for (long i = kFirstModelObject; task && withinRange && objects && i <= objects->GetNumItems(); ++i)
+    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) withinRange = WithinFileRange(object);
+  if (!withinRange) {
+    task->Undo();
+    task->Dispose();
+    PortBeep(1);
+    if (itsViews) itsViews->RecomputeAndRedraw();
+    return;
+  }
   VLAbstractDocument::Notify(task);
 }
 

@@ -143,6 +143,25 @@ class VLDocument : public VLAbstractDocument {
   static constexpr SInt16 kOlderFileAlert = 4017;
   // String list 2200, item 5: the progress dialog's message while a file is read.
   static constexpr SInt16 kOpeningMessage = 5;
+  // String list 2210: why a file could not be saved or opened, naming it (^0).
+  enum : SInt16 {
+    kFileRefusals = 2210,
+    kNoPermissionInFolder = 1,
+    kTargetIsAFolder,
+    kNoSuchFolder,
+    kNotADocument,
+    kFolderNotADocument,
+    kDxfNotADocument,
+    kDwgNotADocument,
+  };
+  // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0.
+  static Str255 FileRefusal(SInt16 item, const std::string& file);
+  // Raises kDEErrorNotAValidVelmoraFile with the sentence of string list 2210 (kNotADocument,
+  // kFolderNotADocument, kDxfNotADocument, kDwgNotADocument) naming the document's file, which
+  // alert 4010 shows.
+  [[noreturn]] void RefuseAsNoDocument(SInt16 kind);
+  // The same for a file of that name that the application will not give to a document.
+  [[noreturn]] static void RefuseAsNoDocument(SInt16 kind, ConstStringPtr fileName);
 
   // Clears every field but those with a construction value: line delimiter 10, file version 4.
   VLDocument();
@@ -186,6 +205,9 @@ class VLDocument : public VLAbstractDocument {
   // a file without its comment line, kErrorNewerFile, kDEErrorSilent when the user declines an
   // older file or stops the reading.
   virtual void Read(std::istream& in);
+  // What opening a file does before Read: the phase counter at 16 and the working view made, at
+  // position 1 of the view list, before the file's saved views.
+  void BeginReading();
   // What follows one keyword of the table.
   virtual void ReadRecord(std::istream& in, SInt32 code);
   // The keywords of the file and their codes (0 "//" to 38 "Group:").
@@ -204,7 +226,9 @@ class VLDocument : public VLAbstractDocument {
   void DonePrinting() override;
   // A finished task (or null: no undoable change): the other views of the document redraw, then
   // the director marks the document changed and hands the task to the application, which keeps
-  // it as the one last undoable task (null drops the last one).
+  // it as the one last undoable task (null drops the last one). A task that leaves a point of the
+  // model beyond what the file holds (vltext::kLargestCoordinate), or not finite, is undone,
+  // disposed of and refused with a beep instead.
   void Notify(CTask* task) override;
   // ---- Notices and change tracking (VLDocumentNotices.cpp) ----
   // Every call broadcasts kModelChanged with a pointer to gModelChangeIsRestore (then cleared)

@@ -1,10 +1,13 @@
 // The text of the native model file: the header (version, path comment, settings, site,
 // colours, phases, materials), the saved-view records and the reader's keyword loop. The object
 // records are the objects' own (VLObjectRecords.cpp); saving and opening are VLDocumentSave.cpp.
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "Alerts.h"
 #include "CGroup.h"
@@ -59,6 +62,21 @@ void Print(int result, std::int32_t context = kDEErrorErrorWritingFile) { vltext
 void GiveBack(std::istream& in, std::streampos at) {
   in.clear();
   in.seekg(at);
+}
+
+// What a file that is no document holds, by its first bytes: the item of string list 2210 that
+// says so. Drawings are told apart, which the program imports rather than opens.
+SInt16 KindOfForeignFile(std::string_view head) {
+  if (head.size() >= 6 && head.substr(0, 3) == "AC1" && std::isdigit(static_cast<unsigned char>(head[3])) &&
+      std::isdigit(static_cast<unsigned char>(head[4])) && std::isdigit(static_cast<unsigned char>(head[5])))
+    return VLDocument::kDwgNotADocument;
+  if (head.substr(0, 18) == "AutoCAD Binary DXF") return VLDocument::kDxfNotADocument;
+  // A DXF text file opens with the group code 0 and a SECTION, or with a 999 comment.
+  std::istringstream words{std::string(head)};
+  std::string code, value;
+  words >> code >> value;
+  if ((code == "0" && value == "SECTION") || code == "999") return VLDocument::kDxfNotADocument;
+  return VLDocument::kNotADocument;
 }
 
 bool ReadColour(std::istream& in, RGBColor* colour) {
@@ -150,7 +168,10 @@ void VLDocument::WriteText(std::FILE* file, const char* path) {
     if (CViewInfo* view = GetSavedView(i)) view->Write(file, factor);
   VLArray* objects = GetObjectList();
   for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i)
-    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) object->WriteText(file, factor);
+    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) {
+      const vltext::RecordInWriting record("model object " + std::to_string(i - kFirstModelObject + 1));
+      object->WriteText(file, factor);
+    }
   ThrowIfFileError(file, kDEErrorErrorWritingModelFile);
 }
 
@@ -170,7 +191,10 @@ void VLDocument::WriteHeader(std::FILE* file, const char* path, double writeFact
   } catch (UnitBase::Error) {
     ThrowError(kDEErrorErrorWritingFile, kWriteWhere);
   }
-  Print(std::fprintf(file, "\nLatitude: %g\n", latitudeText));
+  {
+    const vltext::RecordInWriting record("the Latitude: line");
+    vltext::WriteNumber(file, "\nLatitude: ", latitudeText, "\n", kDEErrorErrorWritingFile);
+  }
   Print(std::fprintf(file, "GroundPlaneVisible: %d\n", groundPlaneVisible));
   RGBColor ground, sky;
   itsViews->GetGroundAndSky(&ground, &sky);
@@ -193,6 +217,16 @@ void VLDocument::WriteHeader(std::FILE* file, const char* path, double writeFact
 }
 
 // ---- Reading ----
+
+void VLDocument::RefuseAsNoDocument(SInt16 kind) {
+  Str255 fileName;
+  GetName(fileName);
+  RefuseAsNoDocument(kind, fileName);
+}
+
+void VLDocument::RefuseAsNoDocument(SInt16 kind, ConstStringPtr fileName) {
+  ThrowError(kDEErrorNotAValidVelmoraFile, FileRefusal(kind, MacRomanToUtf8(PStrToStd(fileName))));
+}
 
 double VLDocument::ReadFactor() const { return itsPreferences->GetLengthUnit().Ratio(gFeet); }
 
@@ -226,7 +260,7 @@ void VLDocument::Read(std::istream& in) {
   std::string rest;
   if (!(in.good() && in.get() == '/' && in.good() && in.get() == '/' && in.good() &&
         vltext::ReadRestOfLine(in, char(lineDelimiter), &rest, vltext::LongLine::kCut)))
-    ThrowError(kDEErrorNotAValidVelmoraFile, kWhere);
+    RefuseAsNoDocument(KindOfForeignFile(std::string_view(head, std::size_t(got))));
 
   if (fileVersion < kFileVersion) {
     PortSetArrowCursor();
@@ -336,7 +370,7 @@ void VLDocument::ReadRecord(std::istream& in, SInt32 code) {
 void VLDocument::ReadPhase(std::istream& in) {
   std::string phaseName;
   vltext::SkipBlanks(in);
-  if (!vltext::ReadRestOfLine(in, char(lineDelimiter), &phaseName, vltext::LongLine::kCut)) return;
+  if (!vltext::ReadName(in, char(lineDelimiter), &phaseName)) return;
   Str255 nameText(phaseName);
   if (phaseName == "Untitled") PortGetListString(nameText, kPhaseStrings, phaseCounter);
   long key = 0;
@@ -453,10 +487,15 @@ void VLDocument::ReadGroup(std::istream& in) {
     group->phase = member->phase;
   }
   gObjectCount = SInt32(objects->GetNumItems());
+  // Drawing, writing, copying and disposing go down a group one call per level.
+  if (group->NestingDepth() > CGroup::kMaxNesting) {
+    vltext::FailAt(in, at, "groups are nested more than 1000 levels deep");
+    return;
+  }
   group->SyncAttachedTransformer();
   group->RecalcBox();
-  group->CalcFacePlanes();
-  group->OrientFaces();
+  // The members were finished when they were read.
+  group->SettleOwnFaces();
   objects->AppendPointer(group.get());
   CGroup* kept = group.release();
   gObjectCount = SInt32(objects->GetNumItems());
@@ -470,6 +509,6 @@ void VLDocument::ReadGroup(std::istream& in) {
     return;
   }
   std::string groupName;
-  if (vltext::ReadRestOfLine(in, char(lineDelimiter), &groupName, vltext::LongLine::kCut) && !groupName.empty())
+  if (vltext::ReadName(in, char(lineDelimiter), &groupName) && !groupName.empty())
     kept->SetNameText(groupName.c_str());
 }

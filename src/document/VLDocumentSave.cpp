@@ -1,6 +1,7 @@
 // Saving and opening native documents: the file written through a temporary file beside it that
 // replaces it only when complete, and a file read into a freshly initialised document.
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -63,13 +64,41 @@ struct ProgressShown {
 
 // ---- Saving ----
 
+Str255 VLDocument::FileRefusal(SInt16 item, const std::string& file) {
+  Str255 text;
+  PortGetListString(text, kFileRefusals, item);
+  std::string sentence = PStrToStd(text);
+  const std::size_t at = sentence.find("^0");
+  if (at != std::string::npos) sentence.replace(at, 2, Utf8ToMacRoman(file));
+  return Str255(sentence.substr(0, 255));
+}
+
 void VLDocument::SaveTo(VLANSIDataFile* file) {
   const std::string path = file->GetPath();
   const OSErr err = vlfiles::ReplaceFile(path, [&](std::FILE* out) {
-    WriteText(out, path.c_str());
+    try {
+      WriteText(out, path.c_str());
+    } catch (DETException& e) {
+      // A write that failed: the replacement knows why (a full disk, say) from the file's error.
+      if (e.GetOSError() == ioErr) return OSErr(ioErr);
+      throw;
+    }
     return OSErr(noErr);
   });
-  ThrowIfOSErr(err, kDEErrorErrorWritingModelFile);
+  if (err != noErr) {
+    // The alert says which folder or file refused, where the error alone cannot.
+    SInt16 item = 0;
+    std::string place = vlfiles::ParentFolder(path);
+    if (err == permErr || err == wPrErr) item = kNoPermissionInFolder;
+    if (err == dirNFErr) item = kNoSuchFolder;
+    if (err == notAFileErr) {
+      item = kTargetIsAFolder;
+      place = path;
+    }
+    DETException error(kDEErrorErrorWritingModelFile, err);
+    if (item != 0) PStrCopy(gErrorMessage, FileRefusal(item, place));
+    throw error;
+  }
   // A file made by this save is a text file of the program.
   FSSpec spec;
   file->GetFSSpec(&spec);
@@ -152,8 +181,7 @@ void VLDocument::OpenFile(SFReply* reply) {
   SetName(spec.name);  // the older-file alert names it
   NotifyDependents(kFileSpecified, &spec);
 
-  phaseCounter = 16;
-  MakeWorkingView();
+  BeginReading();
   BuildWindow();
   ReadFile();
 
@@ -163,7 +191,14 @@ void VLDocument::OpenFile(SFReply* reply) {
   FinishSetUp(true);
 }
 
+void VLDocument::BeginReading() {
+  phaseCounter = 16;
+  MakeWorkingView();
+}
+
 void VLDocument::ReadFile() {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(itsFile->GetPath(), ignored)) RefuseAsNoDocument(kFolderNotADocument);
   std::ifstream file(itsFile->GetPath(), std::ios::binary);
   if (!file) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
   // Read from memory: the reader notes its position before every value, which costs a system
@@ -176,7 +211,9 @@ void VLDocument::ReadFile() {
   std::istream in(&buffer);
   Read(in);
   if (in.fail() || in.bad()) {
-    // Where reading stopped, for the alert.
+    // Where reading stopped, for the alert: from the first word there.
+    in.clear();
+    in >> std::ws;
     in.clear();
     char text[kMessageLength + 1] = {};
     in.read(text, kMessageLength);

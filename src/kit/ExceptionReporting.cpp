@@ -34,6 +34,8 @@ class ShellReporter : public DEExceptionReporter {
         PortAlertVariant(kQD3DErrorAlert);
         break;
       case kDEErrorNotAValidVelmoraFile:
+        // The sentence names the file and, for a drawing or a folder, says what it is.
+        PortSetAlertTexts(gErrorMessage, nullptr, nullptr, nullptr);
         PortAlertVariant(kNotVelmoraFileAlert);
         break;
       case -9972:
@@ -45,7 +47,7 @@ class ShellReporter : public DEExceptionReporter {
         break;
       default: {
         Str255 osText;
-        exception.GetErrorText(osText);  // "an unknown error occured" when it answers false
+        exception.GetErrorText(osText);  // "an unknown error occurred" when it answers false
         PortSetAlertTexts(DEErrorMessage(code), gErrorMessage, osText, nullptr);
         PortAlertVariant(kDEErrorAlert);
         break;

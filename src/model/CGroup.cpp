@@ -1,6 +1,7 @@
 // Groups: membership, the box around the members, drawing, corner drags, flips and copies.
 #include "CGroup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -72,6 +73,7 @@ void CGroup::IGroup() {
   referenceVertex = 0;
   hasOwnedParts = 1;
   colourTaken = 0;
+  nestingDepth = 1;
 }
 
 void CGroup::SetBoxVertices() {
@@ -128,6 +130,7 @@ void CGroup::TakeMembers(VLArray** out) {
   *out = members;
   members = fresh;
   memberCount = 0;
+  nestingDepth = 1;
 }
 
 void CGroup::RecalcBox() {
@@ -156,6 +159,7 @@ void CGroup::AddMember(VLUser3DObject* object) {
   if (!members) members = NewMemberList();
   members->AppendPointer(object);
   ++memberCount;
+  nestingDepth = std::max(nestingDepth, NestingOf(object) + 1);
   object->SetArrayPointers();
   for (SInt16 i = 0; i < object->vertexCount; ++i) {
     const Vector3d& p = object->vertices[i];
@@ -175,7 +179,19 @@ Boolean CGroup::RemoveLastMember(VLUser3DObject** out) {
   *out = static_cast<VLUser3DObject*>(members->PointerAt(last));
   members->Remove(*out);
   --memberCount;
+  nestingDepth = 1;
+  for (VLUser3DObject* member : Members()) nestingDepth = std::max(nestingDepth, NestingOf(member) + 1);
   return true;
+}
+
+SInt32 CGroup::NestingOf(const VLUser3DObject* object) {
+  const auto* group = dynamic_cast<const CGroup*>(object);
+  return group ? group->nestingDepth : 0;
+}
+
+void CGroup::SettleOwnFaces() {
+  VLObjectOwner::CalcFacePlanes();
+  if (OrientFaceLoops() != Orientation::kUnsettled) VLObjectOwner::CalcFacePlanes();
 }
 
 SInt16 CGroup::CalcBoundsFromMembers() {

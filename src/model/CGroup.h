@@ -49,6 +49,19 @@ class CGroup : public VLObjectOwner {
   virtual void FlipIfInsideOut();
   // Marks in the list the material of every member, searching member groups.
   void MarkUsedMaterials(D3TMaterialList* materials);
+  // The group's own face planes and orientation, its members' left as they are (a member read
+  // or made before is finished already; going down every level again would cost the square of
+  // the depth).
+  void SettleOwnFaces();
+
+  // Groups nest at most this deep: drawing, writing, copying and disposing of a group go down
+  // its members one call per level.
+  static constexpr SInt32 kMaxNesting = 1000;
+  // How deep the group nests: 1 for a group of plain objects, one more for each level of groups
+  // within it.
+  SInt32 NestingDepth() const { return nestingDepth; }
+  // The depth of any object: a group's, 0 for the others.
+  static SInt32 NestingOf(const VLUser3DObject* object);
 
   // The members in order.
   std::vector<VLUser3DObject*> Members() const;
@@ -139,6 +152,8 @@ class CGroup : public VLObjectOwner {
   VLArray* members = nullptr;  // owned, with the members
 
  private:
+  SInt32 nestingDepth = 1;
+
   void SetBoxVertices();
   Vector3d& DragAnchor() { return stretchPoints[0]; }
   Vector3d& DragExtent() { return stretchPoints[1]; }

@@ -17,6 +17,10 @@ void Print(std::FILE* file, const char* format, auto... values) {
   vltext::CheckPrint(std::fprintf(file, format, values...), kWriteContext);
 }
 
+void Number(std::FILE* file, const char* before, double value, const char* after) {
+  vltext::WriteNumber(file, before, value, after, kWriteContext);
+}
+
 // A key and its text to the end of the line. The text is written whole, zero bytes too, which a
 // formatted print would end at, so that the record reads back as it was.
 void PrintLine(std::FILE* file, const char* key, ConstStringPtr text) {
@@ -27,9 +31,9 @@ void PrintLine(std::FILE* file, const char* key, ConstStringPtr text) {
 }
 
 // A length in feet as the document's length unit shows it.
-long double InEntryUnit(float feet) {
+double InEntryUnit(float feet) {
   try {
-    return static_cast<long double>(feet) * gFeet.Ratio(gLengthEntryUnit);
+    return double(feet) * gFeet.Ratio(gLengthEntryUnit);
   } catch (UnitBase::Error) {
     ThrowError(kDEErrorErrorWritingFile, Str255("VLDocument::WriteHeader"));
   }
@@ -61,21 +65,26 @@ bool ReadFloat(std::istream& in, float* out) {
 }  // namespace
 
 void D3TMaterial::WriteText(std::FILE* file, SInt32 id) const {
+  const vltext::RecordInWriting record("the material \"" + PStrToStd(name) + "\"");
   PrintLine(file, "\nMaterial: ", name);
   Print(file, "%ld\n", long(id));
   Print(file, "MaterialType: %s\n", MaterialKindName(kind));
   if (IsTexture())
     PrintLine(file, "PictureFile: ", pictureFile);
   else
-    Print(file, "Color: %g %g %g\n", double(colour[0]), double(colour[1]), double(colour[2]));
+  {
+    Number(file, "Color: ", colour[0], " ");
+    Number(file, "", colour[1], " ");
+    Number(file, "", colour[2], "\n");
+  }
   if (kind <= kProperties) {
-    Print(file, "Opacity: %g\n", double(opacity));
-    Print(file, "SpecularReflectivity: %g\n", double(specularReflectivity));
-    Print(file, "SmoothnessExponent: %g\n", double(smoothnessExponent));
+    Number(file, "Opacity: ", opacity, "\n");
+    Number(file, "SpecularReflectivity: ", specularReflectivity, "\n");
+    Number(file, "SmoothnessExponent: ", smoothnessExponent, "\n");
   }
   if (IsTexture()) {
-    Print(file, "TextureWidthAndHeight: %Lg, ", InEntryUnit(textureWidth));
-    Print(file, "%Lg\n", InEntryUnit(textureHeight));
+    Number(file, "TextureWidthAndHeight: ", InEntryUnit(textureWidth), ", ");
+    Number(file, "", InEntryUnit(textureHeight), "\n");
     // Written with the names the reader looks the unit up in, so that every unit reads back.
     char unitName[256];
     UnitToNameTableScope names(gTextureUnitWriteNames);
@@ -83,13 +92,13 @@ void D3TMaterial::WriteText(std::FILE* file, SInt32 id) const {
     Print(file, "TextureUnitPref: %s\n", unitName);
   }
   if (IsLight()) {
-    Print(file, "Brightness: %g\n", double(brightness));
+    Number(file, "Brightness: ", brightness, "\n");
     Print(file, "Attentuation: %s\n", AttenuationName(attenuation));
   }
   if (IsSpotLight()) {
-    Print(file, "InnerHalfAngle: %g\n", double(innerHalfAngle));
+    Number(file, "InnerHalfAngle: ", innerHalfAngle, "\n");
     Print(file, "FallOff: %s\n", FallOffName(fallOff));
-    Print(file, "OuterHalfAngle: %g\n", double(outerHalfAngle));
+    Number(file, "OuterHalfAngle: ", outerHalfAngle, "\n");
   }
   vltext::CheckStream(file, kWriteContext);
 }

@@ -102,12 +102,9 @@ void VLOpening::WriteText(std::FILE* file, double factor) {
   Print(std::fprintf(file, "faces: %d %d\n", frontFace, backFace));
   Print(std::fprintf(file, "numVerts: %d\n", vertexCount));
   SetArrayPointers();
-  for (SInt16 i = 0; i < vertexCount; ++i) {
-    vltext::WriteCoordinate(file, vertices[i].x, factor, kOpeningZero, kDEErrorErrorWritingModelFile);
-    vltext::WriteCoordinate(file, vertices[i].y, factor, kOpeningZero, kDEErrorErrorWritingModelFile);
-    vltext::WriteCoordinate(file, vertices[i].z, factor, kOpeningZero, kDEErrorErrorWritingModelFile);
-    Print(std::fputs("1\n", file));
-  }
+  const vltext::RecordInWriting record("an opening in it");
+  for (SInt16 i = 0; i < vertexCount; ++i)
+    vltext::WriteVertexLine(file, vertices[i], factor, kOpeningZero, kDEErrorErrorWritingModelFile);
   ThrowIfFileError(file, kDEErrorErrorWritingModelFile);
 }
 
@@ -131,10 +128,16 @@ bool VLOpening::ReadOpening(std::istream& in, SInt32 ownerPosition, double facto
   SetArrayPointers();
   for (long i = 0; i < count; ++i) {
     double x = 0, y = 0, z = 0, w = 0;
+    const std::streampos at = vltext::Tell(in);
     if (!vltext::ReadDouble(in, &x) || !vltext::ReadDouble(in, &y) || !vltext::ReadDouble(in, &z) ||
         !vltext::ReadDouble(in, &w))
       return false;
-    vertices[i] = Vector3d{x * factor, y * factor, z * factor};
+    Vector3d point{x * factor, y * factor, z * factor};
+    if (const char* refusal = vltext::RefuseCoordinates(&point)) {
+      vltext::FailAt(in, at, refusal);
+      return false;
+    }
+    vertices[i] = point;
   }
   frontFace = SInt16(front);
   backFace = SInt16(back);
@@ -151,11 +154,15 @@ bool VLOpening::ReadOpening(std::istream& in, SInt32 ownerPosition, double facto
 
 void VLOpeningOwner::WriteFrameLine(std::FILE* file, const CObjectTransformer* frame) {
   if (!frame || frame->IsUnrotated()) return;
+  const vltext::RecordInWriting record("its UVW: line");
   Vector3d axes[3];
   frame->GetAxes(&axes[0], &axes[1], &axes[2]);
   bool tooLarge = false;
   for (const Vector3d& axis : axes)
-    for (double c : {axis.x, axis.y, axis.z}) tooLarge = tooLarge || !(std::fabs(c) <= kFrameLimit);
+    for (double c : {axis.x, axis.y, axis.z}) {
+      vltext::CheckFinite(c);
+      tooLarge = tooLarge || std::fabs(c) > kFrameLimit;
+    }
   if (tooLarge) {
     Print(std::fputs("UVW: 1 0 0 0 1 0 0 0 1\n", file));
     return;
@@ -166,7 +173,7 @@ void VLOpeningOwner::WriteFrameLine(std::FILE* file, const CObjectTransformer* f
       if (std::fabs(c) < kFrameZero)
         Print(std::fputs(" 0", file));
       else
-        Print(std::fprintf(file, " %g", c));
+        vltext::WriteNumber(file, " ", c, "", kDEErrorErrorWritingModelFile);
     }
   Print(std::fputs("\n", file));
 }

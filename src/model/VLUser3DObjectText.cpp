@@ -21,9 +21,20 @@ void CheckPrint(int result) { vltext::CheckPrint(result, kDEErrorErrorWritingMod
 
 void CheckFile(std::FILE* file) { ThrowIfFileError(file, kDEErrorErrorWritingModelFile); }
 
-// Tiny values (and a NaN, which could not be read back) are written as zero; huge ones as 1000.
-void WriteCoordinate(std::FILE* file, double value, double factor) {
-  vltext::WriteCoordinate(file, value, factor, 0.000001, kDEErrorErrorWritingModelFile);
+// Below this magnitude a coordinate is written as zero.
+constexpr double kBodyZero = 0.000001;
+
+// The record as the refusal of a number that is not finite names it.
+std::string RecordPart(SInt16 typeCode, const char* name) {
+  const char* keyword = typeCode == kObjectTypeBlock        ? "Cube:"
+                        : typeCode == kObjectTypePolyline   ? "Polyline:"
+                        : typeCode == kObjectTypeExtrusion  ? "Extrusion:"
+                        : typeCode == kObjectTypePolyhedron ? "Polyhedron:"
+                        : typeCode == kObjectTypeOpening    ? "Opening:"
+                                                            : "object";
+  std::string part = std::string("its ") + keyword + " record";
+  if (name && *name) part += std::string(" \"") + name + "\"";
+  return part;
 }
 
 // ---- Reading ----
@@ -43,6 +54,7 @@ SInt16 Larger(SInt16 a, SInt16 b) { return a > b ? a : b; }
 }  // namespace
 
 void VLUser3DObject::WriteText(std::FILE* file, double factor) {
+  const vltext::RecordInWriting record(RecordPart(typeCode, name));
   CheckPrint(std::fprintf(file, "Phase: %d\n", phase));
   CheckFile(file);
   CheckPrint(std::fprintf(file, "Mat: %d\n", int(materialId)));
@@ -60,13 +72,8 @@ void VLUser3DObject::WriteText(std::FILE* file, double factor) {
   CheckPrint(std::fprintf(file, "numVerts: %d\n", vertexCount));
 
   SetArrayPointers();
-  for (SInt16 i = 0; i < vertexCount; ++i) {
-    WriteCoordinate(file, vertices[i].x, factor);
-    WriteCoordinate(file, vertices[i].y, factor);
-    WriteCoordinate(file, vertices[i].z, factor);
-    CheckPrint(std::fputs("1\n", file));
-    CheckFile(file);
-  }
+  for (SInt16 i = 0; i < vertexCount; ++i) vltext::WriteVertexLine(file, vertices[i], factor, kBodyZero, kDEErrorErrorWritingModelFile);
+  CheckFile(file);
 
   CheckPrint(std::fprintf(file, "numEdges: %d\n", edgeCount));
   for (SInt16 i = 0; i < edgeCount; ++i) CheckPrint(std::fprintf(file, "%d %d\n", edges[i].a, edges[i].b));
@@ -99,7 +106,7 @@ void VLUser3DObject::ReadText(std::istream& in, double factor, char delimiter) {
       if (vltext::ReadInteger(in, INT32_MIN, INT32_MAX, &value)) materialId = SInt32(value);
     } else if (word == std::string_view("Name:")) {
       std::string text;
-      if (vltext::ReadRestOfLine(in, delimiter, &text, vltext::LongLine::kCut)) SetNameText(text.c_str());
+      if (vltext::ReadName(in, delimiter, &text)) SetNameText(text.c_str());
     } else if (word == std::string_view("Color:")) {
       long red = 0, green = 0, blue = 0;
       if (vltext::ReadInteger(in, 0, 65535, &red) && vltext::ReadInteger(in, 0, 65535, &green) && vltext::ReadInteger(in, 0, 65535, &blue)) {
@@ -117,7 +124,8 @@ void VLUser3DObject::ReadText(std::istream& in, double factor, char delimiter) {
   // before it and failed.
   auto expect = [&in](const char* keyword) {
     if (!in.good()) {
-      vlcore::NoteRefusal("the record ends before a count of its parts");
+      // A value refused before has said why.
+      if (!in.fail()) vlcore::NoteRefusal("the record ends before a count of its parts");
       Fail(in);
       return false;
     }
@@ -137,17 +145,17 @@ void VLUser3DObject::ReadText(std::istream& in, double factor, char delimiter) {
     vertexCount = 0;
     for (long i = 0; i < n && in.good(); ++i) {
       double xyzw[4] = {};
+      const std::streampos at = vltext::Tell(in);
       if (vltext::TakeNumbers(in, xyzw, 4) < 4) {
         vlcore::NoteRefusal("a vertex has fewer than four numbers");
         break;
       }
-      const double x = xyzw[0] * factor, y = xyzw[1] * factor, z = xyzw[2] * factor;
-      if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
-        vlcore::NoteRefusal("a vertex is not a finite point");
-        Fail(in);
+      Vector3d point{xyzw[0] * factor, xyzw[1] * factor, xyzw[2] * factor};
+      if (const char* refusal = vltext::RefuseCoordinates(&point)) {
+        vltext::FailAt(in, at, refusal);
         break;
       }
-      vertices[i] = Vector3d{x, y, z};
+      vertices[i] = point;
       vertexCount = SInt16(i + 1);
     }
   }
@@ -209,7 +217,7 @@ void VLUser3DObject::ReadText(std::istream& in, double factor, char delimiter) {
   for (SInt16 i = 0; i < edgeCount; ++i) {
     if (edges[i].a >= vertexCount || edges[i].b >= vertexCount || edges[i].a < 0 || edges[i].b < 0) {
       edgeCount = i;
-      vlcore::NoteRefusal("an edge names a vertex the object does not have");
+      if (!in.fail()) vlcore::NoteRefusal("an edge names a vertex the object does not have");
       Fail(in);
       break;
     }
@@ -221,7 +229,7 @@ void VLUser3DObject::ReadText(std::istream& in, double factor, char delimiter) {
     if (!valid) {
       ReleaseFaceLoops(i, faceCount);
       faceCount = i;
-      vlcore::NoteRefusal("a face names a vertex the object does not have");
+      if (!in.fail()) vlcore::NoteRefusal("a face names a vertex the object does not have");
       Fail(in);
       break;
     }

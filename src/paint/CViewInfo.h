@@ -74,16 +74,21 @@ class CViewInfo : public CCollaborator {
   // the type's name (a type outside the table as "Perspective", which reads back), the eye and
   // the look point (a coordinate below 1e-6 as 0, the rest times the factor, six significant
   // digits) and the script flag. Centre, up vector, view values, direction and zoom are not
-  // written. A failed write raises kDEErrorErrorWritingModelFile with the I/O error.
+  // written. A failed write raises kDEErrorErrorWritingModelFile with the I/O error; a point that
+  // is not finite, or points farther apart than a double holds, raise it too, naming the view
+  // (vltext::CheckFinite), before the point lines are written.
   virtual void Write(std::FILE* file, double factor) const;
   // Reads the record after its "View:" keyword, from the same line on: the name (the rest of
-  // the line, at most 255 characters; it may be empty), the view number, then the keys
+  // the line, at most 255 bytes cut on a whole UTF-8 character; it may be empty; one holding a
+  // zero byte fails the stream), the view number, then the keys
   // "ViewType:", "EyePoint:", "LookPoint:" and "ScriptView:" until a word that is none of them,
   // which is left for the caller, or the end of the input. Type, zoom and script flag start at 0.
   // The camera is built from the points times the factor: up (0, -1, 0) for a plan and
   // (0, 0, 1) otherwise, view values (0, 0, 5), the direction from the look point to the eye,
-  // the centre kReadDistance before the eye. Without both points (or with points that give no
-  // direction) the view looks down at the origin from kReadDistance above it.
+  // the centre kReadDistance before the eye. Without both points the view looks down at the
+  // origin from kReadDistance above it. Both points the same: the view looks down, both points
+  // kept as read. Points so far apart (after the factor) that no double holds their distance
+  // fail the stream at the record's start, with the reason.
   // A type name that is not one of the seven, as written, or a value that cannot be read fails
   // the stream at that value, with the reason noted; the view is then for the caller to discard.
   virtual void Read(std::istream& in, double factor, char delimiter);

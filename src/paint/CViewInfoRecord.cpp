@@ -24,14 +24,13 @@ constexpr double kZeroBelow = 0.000001;
 constexpr std::int32_t kContext = kDEErrorErrorWritingModelFile;
 
 // A point's coordinate as the record holds it: tiny ones 0, the rest in file units.
-long double Written(double value, double factor) {
-  return std::fabs(value) < kZeroBelow ? 0.0L : (long double)(value * factor);
-}
+double Written(double value, double factor) { return std::fabs(value) < kZeroBelow ? 0.0 : value * factor; }
 
+// A save never writes a number no reader takes back: WriteNumber refuses one that is not finite.
 void WritePoint(std::FILE* file, const char* key, const Vector3d& p, double factor) {
-  vltext::CheckPrint(std::fprintf(file, "%s %Lg %Lg %Lg\n", key, Written(p.x, factor), Written(p.y, factor),
-                                  Written(p.z, factor)),
-                     kContext);
+  vltext::WriteNumber(file, key, Written(p.x, factor), " ", kContext);
+  vltext::WriteNumber(file, "", Written(p.y, factor), " ", kContext);
+  vltext::WriteNumber(file, "", Written(p.z, factor), "\n", kContext);
 }
 
 bool ReadPoint(std::istream& in, Vector3d* p) {
@@ -53,14 +52,18 @@ void CViewInfo::Write(std::FILE* file, double factor) const {
   std::string text = name.Std();
   for (char& c : text)
     if ((unsigned char)c < 32 || c == 127) c = ' ';
+  const vltext::RecordInWriting record("the saved view \"" + text + "\"");
   vltext::CheckPrint(std::fputs("\nView: ", file), kContext);
   if (!text.empty()) vltext::CheckPrint(std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : -1, kContext);
   vltext::CheckPrint(std::fprintf(file, "\n%hd\n", viewNumber), kContext);
   // A type outside the table would be an empty name, which fails the record when it is read.
   const SInt16 type = viewType >= 0 && viewType < kViewKindCount ? viewType : SInt16(kPerspectiveView);
   vltext::CheckPrint(std::fprintf(file, "ViewType: %s\n", kTypeNames[type]), kContext);
-  WritePoint(file, "EyePoint:", GetEyePoint(), factor);
-  WritePoint(file, "LookPoint:", lookPoint, factor);
+  // Points farther apart than a number holds are refused where read: such a view is not written.
+  const Vector3d eye = GetEyePoint(), line = Minus(eye, lookPoint);
+  vltext::CheckFinite(std::sqrt(Dot(line, line)) * factor);
+  WritePoint(file, "EyePoint: ", eye, factor);
+  WritePoint(file, "LookPoint: ", lookPoint, factor);
   vltext::CheckPrint(std::fprintf(file, "ScriptView: %d\n", scriptView ? 1 : 0), kContext);
   ThrowIfFileError(file, kContext);
 }
@@ -69,8 +72,9 @@ void CViewInfo::Read(std::istream& in, double factor, char delimiter) {
   viewType = 0;
   zoom = 0.0;
   scriptView = 0;
+  const std::streampos start = vltext::Tell(in);
   std::string text;
-  if (!vltext::ReadRestOfLine(in, delimiter, &text, vltext::LongLine::kCut)) return;
+  if (!vltext::ReadName(in, delimiter, &text)) return;
   name = Str255(text);
   if (!vltext::ReadShort(in, &viewNumber)) return;
 
@@ -114,11 +118,22 @@ void CViewInfo::Read(std::istream& in, double factor, char delimiter) {
   upVector = UpOfType(viewType);
   viewValues = Vector3d{0.0, 0.0, kReadDistance};
   const Vector3d eyeAt = Scaled(eye, factor), lookAt = Scaled(look, factor);
-  const Vector3d line = Unit(Minus(eye, look));
-  if (haveEye && haveLook && IsFinite(eyeAt) && IsFinite(lookAt) && IsFinite(line) && !IsZero(line)) {
-    direction = line;
+  if (haveEye && haveLook) {
+    // The view looks from its eye toward its look point: a direction no double holds, or none at
+    // all, would be saved back as other points (or as numbers no reader takes), so the record is
+    // refused.
+    const Vector3d line = Minus(eyeAt, lookAt);
+    const double length = std::sqrt(Dot(line, line));
+    if (!IsFinite(eyeAt) || !IsFinite(lookAt) || !std::isfinite(length)) {
+      vltext::FailAt(in, start, "a saved view's eye and look points lie farther apart than a number can hold");
+      return;
+    }
+    // A view whose eye is its look point has no direction of its own: it looks down, and keeps
+    // both points as read, so that it is saved back as it was (points that differ in digits
+    // the file does not keep may have been written so).
+    direction = length == 0.0 ? Vector3d{0.0, 0.0, 1.0} : Scaled(line, 1.0 / length);
     lookPoint = lookAt;
-    centre = Minus(eyeAt, Scaled(line, kReadDistance));
+    centre = Minus(eyeAt, Scaled(direction, kReadDistance));
   } else {
     // No camera to build: one that is defined all the same, above the origin looking down.
     direction = Vector3d{0.0, 0.0, 1.0};

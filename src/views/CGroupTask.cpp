@@ -1,8 +1,10 @@
 #include "CGroupTask.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
+#include "Alerts.h"
 #include "CGroup.h"
 #include "DETException.h"
 #include "ObjectList.h"
@@ -77,6 +79,13 @@ void CGroupTask::IGroupTask(SInt16 nameIndex) {
         onePhase = false;
     }
     if (members->GetNumItems() == 0) return;
+    // A group deeper than groups may nest could be neither saved nor opened again.
+    SInt32 depth = 0;
+    for (long i = 1; i <= members->GetNumItems(); ++i) depth = std::max(depth, CGroup::NestingOf(ItemAt(members.get(), i)));
+    if (depth >= CGroup::kMaxNesting) {
+      PortBeep(1);
+      return;
+    }
     GroupRecord record;
     record.phase = onePhase ? phase : gCurrentPhase;
     record.members = members.get();

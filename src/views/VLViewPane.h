@@ -530,6 +530,8 @@ class VLViewPane : public CPanorama {
   UInt8 zoomed = 0;
   UInt8 backgroundShown = 0;
   UInt8 redrawNeeded = 0;
+  long fullRedraws = 0;  // redraws of the whole model made so far (tests and benchmarks count them)
+  UInt8 drawWaits = 0;   // a redraw asked for while the window was hidden waits for it to show
   UInt8 drawingIntoPicture = 0;
   UInt8 selectedOnly = 0;
   UInt8 viewFlag = 0;

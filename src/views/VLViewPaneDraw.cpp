@@ -103,12 +103,23 @@ void VLViewPane::Draw(const Rect* area) {
 }
 
 void VLViewPane::DrawNormally(const Rect* area) {
+  // Nobody sees a pane whose window is hidden (a document being set up): the drawing waits for
+  // the update that showing the window brings, so that opening a document draws it once.
+  if (!ReallyVisible()) {
+    redrawNeeded = 1;
+    drawWaits = 1;
+    return;
+  }
+  // The drawing that waited is the whole pane's, whatever part of it the update covers.
+  if (drawWaits) area = &paneRect;
+  drawWaits = 0;
   Rect L = lastUpdate;
   Guarded(kDrawLine, [&] {
     if (!redrawNeeded && !gWindowResized) {
       if (quickCopyAllowed) CopyOffscreenToWindow();
       return;
     }
+    ++fullRedraws;
     PaintOffscreen(area, &L);
     offscreen->SaveImage();
     DrawSelectionOverlay(&L);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -18,13 +20,16 @@
 #include "CProgressDialog.h"
 #include "AlertSink.h"
 #include "CRectangle.h"
+#include "CTask.h"
 #include "CViewInfo.h"
 #include "D3TMaterial.h"
 #include "D3TMaterialList.h"
 #include "DETException.h"
 #include "DocumentTestSupport.h"
+#include "ExceptionReporting.h"
 #include "FilePaths.h"
 #include "Q3Core.h"
+#include "Refusal.h"
 #include "SafeReplace.h"
 #include "StandardFile.h"
 #include "TextLines.h"
@@ -378,6 +383,48 @@ TEST_F(NativeFile, DamagedFilesAreRefusedWithTheirError) {
   EXPECT_EQ(PStrToStd(gErrorMessage).rfind("Cubes:", 0), 0u);
 }
 
+TEST_F(NativeFile, AFileThatIsNoDocumentIsNamedAndToldForWhatItIs) {
+  std::filesystem::create_directory(temp.Path("plans.vl"));
+  const struct {
+    std::string name;
+    std::string bytes;  // none: the folder above
+    std::string said;
+  } cases[] = {
+      {"notes.txt", "Shopping list\n", "\u201cnotes.txt\u201d is not a Velmora document."},
+      {"empty.vl", "", "\u201cempty.vl\u201d is not a Velmora document."},
+      {"plan.dxf", "  0\nSECTION\n  2\nHEADER\n", "\u201cplan.dxf\u201d is a DXF drawing: Velmora imports drawings, it cannot open one as a document."},
+      {"plan copy.txt", "999\ncomment\n  0\nSECTION\n", "\u201cplan copy.txt\u201d is a DXF drawing: Velmora imports drawings, it cannot open one as a document."},
+      {"site.dwg", std::string("AC1014\0\0\0", 9), "\u201csite.dwg\u201d is a DWG drawing: Velmora imports drawings, it cannot open one as a document."},
+      {"old.vl", std::string("AC1012\0\0\0", 9), "\u201cold.vl\u201d is a DWG drawing: Velmora imports drawings, it cannot open one as a document."},
+      {"plans.vl", "", "\u201cplans.vl\u201d is a folder, not a document."},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.name == "plans.vl" ? temp.Path(c.name) : temp.Write(c.name, c.bytes);
+    SFReply reply;
+    ASSERT_TRUE(vlui::FillOpenReply(path, &reply)) << c.name;
+    // The types the program's file-type table gives by extension; a folder keeps its own.
+    if (c.name.ends_with(".dxf"))
+      reply.fType = FourCC("\0DXF");
+    else if (c.name.ends_with(".dwg"))
+      reply.fType = FourCC("\0DWG");
+    else if (!c.bytes.empty() || c.name == "empty.vl")
+      reply.fType = FourCC("TEXT");
+    vlalert::ClearLog();
+    const std::size_t before = Documents().size();
+    // As an event step does: what the open raises is reported.
+    try {
+      app->OpenDocument(&reply);
+    } catch (CException& e) {
+      ReportException(e);
+    }
+    EXPECT_EQ(Documents().size(), before) << c.name;
+    // (The first open of a text file may warn about the scene library first.)
+    ASSERT_FALSE(vlalert::Log().empty()) << c.name;
+    EXPECT_EQ(vlalert::Log().back().id, 4010) << c.name;
+    EXPECT_EQ(vlalert::Log().back().texts, std::vector<std::string>{c.said}) << c.name;
+  }
+}
+
 TEST_F(NativeFile, FortyNineSavedViewsAreKeptAndSavedBackAsTheyWere) {
   // Fifty view records of every type, every other one a script view, the last one followed
   // directly by a cube.
@@ -439,6 +486,162 @@ TEST_F(NativeFile, AGroupAskingForMoreObjectsThanThereAreTakesWhatIsThere) {
   EXPECT_EQ(document->GetSectionPlane(), document->GetObjectList()->PointerAt(1));
 }
 
+// A block that counts how often its face planes are computed.
+class CountingCube : public VLCube {
+ public:
+  void CalcFacePlanes() override {
+    ++calls;
+    VLCube::CalcFacePlanes();
+  }
+  int calls = 0;
+};
+
+TEST_F(NativeFile, ReadingAGroupLeavesItsFinishedMembersAlone) {
+  // Each group record wraps the object read before it: a member is finished when its group is
+  // read, and no group goes down its members again (that made opening cubic in the depth).
+  VLDocument* document = NewDocument();
+  ASSERT_NE(document, nullptr);
+  auto* cube = new CountingCube;
+  cube->InitStorage();
+  document->GetObjectList()->AppendPointer(cube);
+  std::string text = "4\n//\tgroups\n";
+  for (int level = 0; level < 5; ++level) text += "\nGroup:\nPrevious 1 objects\nName: g\n";
+  vltext::MemoryTextBuffer buffer(text);
+  std::istream in(&buffer);
+  document->Read(in);
+  EXPECT_FALSE(in.fail());
+  ASSERT_EQ(ModelObjects(document).size(), 1u);
+  EXPECT_EQ(CGroup::NestingOf(ModelObjects(document)[0]), 5);
+  EXPECT_EQ(cube->calls, 0);
+}
+
+TEST_F(NativeFile, ValuesTheFileCannotKeepAreRefusedWhereReadWithTheirReason) {
+  const std::string head = "4\n//\thostile\n";
+  const std::string cube = CubeRecord(0, 0, false);
+  // The block with its first vertex replaced.
+  const auto withVertex = [&](const std::string& vertex) {
+    std::string text = head + cube;
+    const std::size_t first = text.find("numVerts: 8\n") + 12;
+    text.replace(first, text.find('\n', first) - first, vertex);
+    return text;
+  };
+  const auto view = [&](const std::string& name, const std::string& eye, const std::string& look) {
+    return head + "\nView: " + name + "\n3\nViewType: Perspective\nEyePoint: " + eye + "\nLookPoint: " + look +
+           "\nScriptView: 0\n";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    const char* reason;
+    const char* stoppedAt;  // the start of the alert's text
+  } cases[] = {
+      {"a view whose direction no double holds", view("Far", "1e308 -1e308 1e308", "-1e308 1e308 0"),
+       "a saved view's eye and look points lie farther apart than a number can hold", "Far"},
+      {"a view point past a double in the file's unit", "4\n//\tm\nLengthUnits: Meters.2\n" + view("Huge", "1e308 0 0", "0 0 0").substr(head.size()),
+       "a saved view's eye and look points lie farther apart than a number can hold", "Huge"},
+      {"a vertex beyond 10,000,000 feet", withVertex("20000000 0 0 1"),
+       "a vertex lies more than 10,000,000 feet from the origin", "20000000 0 0 1"},
+      {"a vertex beyond 10,000,000 feet in inches", "4\n//\tin\nLengthUnits: Inches.2\n" + withVertex("1.3e8 0 0 1").substr(head.size()),
+       "a vertex lies more than 10,000,000 feet from the origin", "1.3e8 0 0 1"},
+      {"an opening's vertex beyond it",
+       head + CubeRecord(0, 0, false, std::string(kOpening).replace(std::string(kOpening).find("1 0.0 1 1"), 9, "1 0.0 1e9 1")),
+       "a vertex lies more than 10,000,000 feet from the origin", "1 0.0 1e9 1"},
+      {"an object's name holding a zero byte", head + std::string(cube).replace(cube.find("Name:") + 5, 0, std::string(" a\0b", 4)),
+       "a name holds a zero byte", "a"},
+      {"a group's name holding a zero byte", head + cube + std::string("\nGroup:\nPrevious 1 objects\nName: g\0h\n", 37),
+       "a name holds a zero byte", "g"},
+      {"a phase name holding a zero byte", head + std::string("Phase: P\0Q\n1 1 1\n", 17), "a name holds a zero byte", "P"},
+      {"a view name holding a zero byte", view(std::string("V\0W", 3), "1 2 3", "0 0 0"), "a name holds a zero byte", "V"},
+  };
+  for (const auto& c : cases) {
+    vlcore::ClearRefusal();
+    ExpectRefused(c.text, VLDocument::kErrorDamagedFile, 4019, c.what);
+    EXPECT_STREQ(vlcore::LastRefusal(), c.reason) << c.what;
+    EXPECT_EQ(PStrToStd(gErrorMessage).rfind(c.stoppedAt, 0), 0u) << c.what << ": " << PStrToStd(gErrorMessage);
+  }
+
+  // At the limit a vertex is kept, in any unit: also the rounding a file in another unit gives.
+  for (const std::string& text : {withVertex("10000000 -10000000 0 1"),
+                                   "4\n//\tm\nLengthUnits: Meters.2\n" + withVertex("3.048e+06 0 0 1").substr(head.size())}) {
+    VLDocument* document = Open(temp.Write("limit.vl", text));
+    ASSERT_NE(document, nullptr) << vlcore::LastRefusal();
+    VLUser3DObject* block = ModelObjects(document).at(0);
+    block->SetArrayPointers();
+    EXPECT_LE(std::fabs(block->vertices[0].x), vltext::kLargestCoordinate);
+    EXPECT_NEAR(std::fabs(block->vertices[0].x), vltext::kLargestCoordinate, 1.0);
+    document->Close(false);
+  }
+}
+
+TEST_F(NativeFile, ANameCutToItsLengthEndsOnAWholeCharacter) {
+  // 254 letters, then a two-byte character across the 255th and 256th bytes.
+  const std::string name = std::string(254, 'a') + "\xC3\xA9" + "tail";
+  std::string text = "4\n//\tnames\n" + CubeRecord(0, 0, false);
+  text.replace(text.find("Name:") + 5, 0, " " + name);
+  VLDocument* document = Open(temp.Write("names.vl", text));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(std::string(ModelObjects(document).at(0)->name), std::string(254, 'a'));
+}
+
+// A task that moves a block by an offset, and back when undone.
+class MoveTask : public CTask {
+ public:
+  MoveTask(VLUser3DObject* object, double dx) : object(object), dx(dx) {}
+  void Do() override { Move(dx); }
+  void Undo() override { Move(-dx); }
+
+ private:
+  void Move(double by) {
+    const Vector3d offset{by, 0, 0};
+    object->Move(&offset);
+  }
+  VLUser3DObject* object;
+  double dx;
+};
+
+TEST_F(NativeFile, NoEditLeavesAPointTheFileCannotHold) {
+  VLDocument* document = Open(temp.Write("edit.vl", "4\n//\tedit\n" + CubeRecord(0, 0, false)));
+  ASSERT_NE(document, nullptr);
+  VLUser3DObject* block = ModelObjects(document).at(0);
+  const std::string before = Record(block);
+  for (double dx : {2e7, -5e7}) {
+    auto* task = new MoveTask(block, dx);
+    task->Do();
+    vlui::ResetBeepCount();
+    document->Notify(task);
+    EXPECT_EQ(vlui::BeepCount(), 1) << dx;
+    EXPECT_EQ(Record(block), before) << dx;
+  }
+  // An edit within the range is kept as the last undoable task.
+  auto* task = new MoveTask(block, 9e6);
+  task->Do();
+  vlui::ResetBeepCount();
+  document->Notify(task);
+  EXPECT_EQ(vlui::BeepCount(), 0);
+  EXPECT_NE(Record(block), before);
+}
+
+TEST_F(NativeFile, ASaveThatWouldWriteANumberThatIsNotFiniteIsRefusedNamingItsRecord) {
+  VLDocument* document = Open(temp.Write("fixture.vl", FixtureText()));
+  ASSERT_NE(document, nullptr);
+  const std::string path = temp.Path("kept.vl");
+  SaveAs(document, path);
+  const std::string before = vltest::TempFolder::Read(path);
+  VLUser3DObject* block = ModelObjects(document).at(0);
+  block->SetArrayPointers();
+  block->vertices[5].y = NAN;
+  std::int32_t caught = 0;
+  try {
+    document->DoSave();
+  } catch (DETException& e) {
+    caught = e.GetCode();
+  }
+  EXPECT_EQ(caught, kDEErrorErrorWritingModelFile);
+  EXPECT_EQ(PStrToStd(gErrorMessage), "model object 1, its Cube: record holds a number that is not finite and cannot be saved");
+  EXPECT_EQ(vltest::TempFolder::Read(path), before);
+  EXPECT_EQ(vltest::TempFolder::Names(temp.Path("")).size(), 2u);  // fixture.vl and kept.vl: no temporary file left
+}
+
 TEST_F(NativeFile, AFailedSaveLeavesTheFileAsItWas) {
   VLDocument* document = Open(temp.Write("fixture.vl", FixtureText()));
   ASSERT_NE(document, nullptr);
@@ -477,6 +680,55 @@ TEST_F(NativeFile, AFailedSaveLeavesTheFileAsItWas) {
   FSSpec spec;
   ASSERT_TRUE(document->GetFileSpec(&spec));
   EXPECT_EQ(vlfiles::PathFromSpec(spec), path);
+}
+
+TEST_F(NativeFile, AFailedSaveSaysWhyInItsAlert) {
+  std::string text = FixtureText();
+  for (int i = 0; i < 4; ++i) text += CubeRecord(30 + 10 * i, 0, false);
+  VLDocument* document = Open(temp.Write("fixture.vl", text));
+  ASSERT_NE(document, nullptr);
+  const std::string path = temp.Path("kept.vl");
+  SaveAs(document, path);
+  const std::string before = vltest::TempFolder::Read(path);
+  ASSERT_GT(before.size(), 8192u);  // past the stream's first buffer: its first flush fails
+  const struct {
+    const char* what;
+    std::function<void()> fault;
+    std::string message;  // the alert's second text
+    std::string osText;   // its third
+  } cases[] = {
+      {"a full disk", [&] { vlfiles::FailNextReplaceAfter(100, ENOSPC); }, "", "the disk is full"},
+      {"a folder that refuses the temporary file", [] { vlfiles::FailNextTemporaryFile(EACCES); },
+       "No permission to write in the folder \u201c" + temp.Path("").substr(0, temp.Path("").size() - 1) + "\u201d.",
+       "permission was refused"},
+      {"a folder where the file was",
+       [&] {
+         std::remove(path.c_str());
+         std::filesystem::create_directory(path);
+       },
+       "\u201c" + path + "\u201d is a folder.", "a folder is not a file"},
+  };
+  for (const auto& c : cases) {
+    c.fault();
+    vlalert::ClearLog();
+    try {
+      document->DoSave();
+      ADD_FAILURE() << c.what << ": saved";
+    } catch (DETException& e) {
+      EXPECT_EQ(e.GetCode(), kDEErrorErrorWritingModelFile) << c.what;
+      ReportException(e);
+    }
+    ASSERT_EQ(vlalert::Log().size(), 1u) << c.what;
+    const vlalert::Record& shown = vlalert::Log()[0];
+    EXPECT_EQ(shown.id, 4003) << c.what;
+    ASSERT_EQ(shown.texts.size(), 1u) << c.what;
+    EXPECT_EQ(shown.texts[0], "Velmora could not complete the operation because Velmora was unable to write the file.\r" +
+                                  c.message + "\r(" + c.osText + ")")
+        << c.what;
+    if (!std::filesystem::is_directory(path)) {
+      EXPECT_EQ(vltest::TempFolder::Read(path), before) << c.what;
+    }
+  }
 }
 
 TEST_F(NativeFile, MutatedFilesNeverCrashTheReader) {

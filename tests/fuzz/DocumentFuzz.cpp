@@ -1,5 +1,6 @@
 // The whole native document, read as opening its file reads it.
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ VLApplication* Application() {
 bool ReadFrom(std::streambuf* buffer, Owned<VLDocument>* document, long* stoppedAt) {
   document->reset(static_cast<VLDocument*>(gNativeDocumentMaker()));
   (*document)->InitNewDocument(Application(), true, 0);
+  (*document)->BeginReading();
   std::istream in(buffer);
   (*document)->Read(in);
   const bool failed = in.fail() || in.bad();
@@ -109,10 +111,36 @@ Outcome Raised(const DETException& error) {
   return Refused(reason.c_str());
 }
 
+// Reading, writing and reading again take time in proportion to the text: an input that takes
+// far longer has found work that grows faster than the file (groups read going down every level
+// again took the cube of their depth). This thread's processor time, as the fuzzer's and the
+// sanitizer's own threads run beside it, and generous for a build with sanitizers on a busy
+// machine.
+struct WorkBound {
+  static constexpr double kBase = 1.0;        // seconds
+  static constexpr double kPerByte = 100e-6;  // seconds
+  double start = Now();
+  std::size_t size;
+  explicit WorkBound(std::size_t size) : size(size) {}
+  ~WorkBound() {
+    const double spent = Now() - start;
+    if (WorkIsBounded() && spent > kBase + kPerByte * double(size)) {
+      std::fprintf(stderr, "the document entry took %.2f s of processor time for %zu bytes\n", spent, size);
+      __builtin_trap();
+    }
+  }
+  static double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+  }
+};
+
 }  // namespace
 
 Outcome ReadDocument(const std::uint8_t* data, std::size_t size) {
   Application();
+  const WorkBound bound(size);
   // The older-file alert takes its first item, as a user who opens it anyway; the log would grow
   // with every input.
   vlalert::ClearLog();
@@ -132,13 +160,25 @@ Outcome ReadDocument(const std::uint8_t* data, std::size_t size) {
   }
   CompareWithStreamRead(given, accepted, stoppedAt, read.get(), raised);
   if (!accepted) return Refused();
-  // What the reader took, the writer writes and the reader takes again.
+  // What the reader took, the writer writes; the reader takes that again, and the writer then
+  // writes the same text: a save never makes a file that opens to something else.
   const std::string text = WrittenText(read.get());
   read.reset();
   Owned<VLDocument> again;
   try {
     if (!ReadText(text, &again, &stoppedAt)) __builtin_trap();
   } catch (DETException&) {
+    __builtin_trap();
+  }
+  const std::string second = WrittenText(again.get());
+  if (second != text) {
+    // The first line that differs, for the finding's report.
+    std::size_t at = 0;
+    while (at < text.size() && at < second.size() && text[at] == second[at]) ++at;
+    at = text.rfind('\n', at == 0 ? 0 : at - 1);
+    at = at == std::string::npos ? 0 : at + 1;
+    std::fprintf(stderr, "written once:  %s\nwritten again: %s\n", text.substr(at, text.find('\n', at) - at).c_str(),
+                 second.substr(at, second.find('\n', at) - at).c_str());
     __builtin_trap();
   }
   return Accepted();

@@ -6,6 +6,13 @@
 
 namespace vlfuzz {
 
+namespace {
+bool gWorkBounded = false;
+}  // namespace
+
+void BoundWork(bool on) { gWorkBounded = on; }
+bool WorkIsBounded() { return gWorkBounded; }
+
 Outcome Run(Entry entry, const std::uint8_t* data, std::size_t size) {
   vlcore::ClearRefusal();
   return entry(data, size);

@@ -33,7 +33,7 @@ Outcome ReadResources(const std::uint8_t* data, std::size_t size);
 // Resource source text through the resource compiler.
 Outcome ReadResourceSource(const std::uint8_t* data, std::size_t size);
 // A whole native document, read into a freshly initialised document as opening its file does,
-// then written and read again.
+// then written, read and written again: both writings must be the same text.
 Outcome ReadDocument(const std::uint8_t* data, std::size_t size);
 // The body of a model object in a native document (after its kind's keyword).
 Outcome ReadObjectRecord(const std::uint8_t* data, std::size_t size);
@@ -82,6 +82,12 @@ Outcome ReadTexturePict(const std::uint8_t* data, std::size_t size);
 // A picture file through the image-file layer: recognised by its first bytes, then with the
 // coder of each of the six formats; what is read is handed out at 16 and 32 bits per pixel.
 Outcome ReadImageFile(const std::uint8_t* data, std::size_t size);
+
+// Whether the entries that can check it trap when their work takes more processor time than a
+// bound proportional to the input's size (the "document" entry). The fuzz programs turn it on;
+// the replay test leaves it off, as tests never time anything.
+void BoundWork(bool on);
+bool WorkIsBounded();
 
 // Runs an entry with no reason noted from before.
 Outcome Run(Entry entry, const std::uint8_t* data, std::size_t size);

@@ -7,6 +7,11 @@
 
 #include "FuzzEntries.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vlfuzz::BoundWork(true);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool print = std::getenv("VL_FUZZ_REASONS") != nullptr;
   const vlfuzz::Outcome outcome = vlfuzz::Run(VL_FUZZ_ENTRY, data, size);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CViewInfo.h"
+#include "DETException.h"
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
 
@@ -24,8 +25,14 @@ Outcome ReadViewRecord(const std::uint8_t* data, std::size_t size) {
       refused = true;
       break;
     }
-    // A view with a finite eye and look point writes a text record that reads back.
-    const std::string text = Written([&](std::FILE* file) { view.Write(file, 1.0); });
+    // A view with a finite eye and look point writes a text record that reads back; one whose
+    // points no file holds is refused by the writer.
+    std::string text;
+    try {
+      text = Written([&](std::FILE* file) { view.Write(file, 1.0); });
+    } catch (DETException&) {
+      return Refused("a view's eye and look points lie farther apart than a number can hold");
+    }
     std::istringstream in(text.substr(text.find("View:") + 5));
     CViewInfo again;
     again.Read(in, 1.0, '\n');

@@ -55,18 +55,18 @@ TEST_F(Exceptions, AlertTextsByCode) {
     std::string t0, t1, t2;
   } cases[] = {
       {"nil pointer", [] { ThrowIfNil(nullptr); }, 4003, "of an internal programming error", "",
-       "an unknown error occured"},
+       "an unknown error occurred"},
       {"file system", [] { ThrowIfOSErr(-43, kDEErrorFileSystemError); }, 4003, "because of a file system error", "",
        "the file could not be found"},
       {"-5000 as -45", [] { ThrowIfOSErr(-5000, kDEErrorErrorReadingFile); }, 4003,
        "Velmora was unable to read the file", "", "the file is locked"},
       {"-50 unknown", [] { ThrowIfOSErr(-50, kDEErrorErrorWritingFile); }, 4003,
-       "Velmora was unable to write the file", "", "an unknown error occured"},
+       "Velmora was unable to write the file", "", "an unknown error occurred"},
       {"texture", [] { ThrowError(kDEErrorErrorReadingTextureFile, Str255("t.pct")); }, 4003,
-       "there was an error while reading a texture file", "t.pct", "an unknown error occured"},
+       "there was an error while reading a texture file", "t.pct", "an unknown error occurred"},
       {"material resource", [] { ThrowError(kDEErrorErrorWritingMaterialResource, Str255("")); }, 4003,
-       "Velmora could not write the Material Resource", "", "an unknown error occured"},
-      {"no row", [] { ThrowError(-9980, Str255("")); }, 4003, "of an unspecified error", "", "an unknown error occured"},
+       "Velmora could not write the Material Resource", "", "an unknown error occurred"},
+      {"no row", [] { ThrowError(-9980, Str255("")); }, 4003, "of an unspecified error", "", "an unknown error occurred"},
       {"file stream", [] {
          std::FILE* f = std::tmpfile();
          std::fgetc(f);  // end of file

@@ -102,7 +102,7 @@ TEST(TextRecord, CoordinatesAreWrittenInTheirExactText) {
       {0.0000005, 1, "0.0"},       {-0.0000009, 12, "0.0"},   {20000000, 1, "1000.0"}, {-20000000, 12, "1000.0"},
       {10000000, 1, "1e+07"},      {10000000, 0.5, "5e+06"},  {1234.5678, 1, "1234.57"}, {0.25, 1, "0.25"},
       {1.5, 12, "18"},             {1000000, 1, "1e+06"},     {999999, 1, "999999"},   {0.00005, 1, "5e-05"},
-      {0.0001, 1, "0.0001"},       {-2.5, 1, "-2.5"},         {0.000001, 1, "1e-06"},  {NAN, 1, "0.0"},
+      {0.0001, 1, "0.0001"},       {-2.5, 1, "-2.5"},         {0.000001, 1, "1e-06"},
   };
   for (const auto& c : cases) {
     ObjectPtr object = NewObject();
@@ -110,6 +110,21 @@ TEST(TextRecord, CoordinatesAreWrittenInTheirExactText) {
     const std::string body = WriteBody(object.get(), c.factor);
     const std::string line = std::string("numVerts: 1\n") + c.text + " 0.0 0.0 1\n";
     EXPECT_NE(body.find(line), std::string::npos) << c.value << " x " << c.factor << " gave\n" << body;
+  }
+  // A number that is not finite could not be read back: the record refuses to be written and
+  // says which it is.
+  for (double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+    ObjectPtr object = NewObject();
+    object->SetNameText("post");
+    SetGeometry(object.get(), {{1, bad, 0}}, {});
+    try {
+      WriteBody(object.get(), 1.0);
+      ADD_FAILURE() << bad << " was written";
+    } catch (DETException& e) {
+      EXPECT_EQ(e.GetCode(), kDEErrorErrorWritingModelFile);
+      EXPECT_NE(PStrToStd(gErrorMessage).find("record \"post\" holds a number that is not finite"), std::string::npos)
+          << PStrToStd(gErrorMessage);
+    }
   }
 }
 

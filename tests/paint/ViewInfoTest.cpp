@@ -139,6 +139,9 @@ TEST(ViewRecord, ReadingStopsAtTheNextKeywordOrTheEndAndFailsOnAnUnknownType) {
       {"View: Hall\n3\nViewType: \n", ""},
       {"View: Hall\nthree\nViewType: Plan\n", "three\n"},
       {"View: Hall\n3\nEyePoint: 0 zero 1\n", "zero 1\n"},
+      // A view whose direction no double holds would be saved as numbers no reader takes: it
+      // is refused from its name on.
+      {"View: Far\n4\nEyePoint: 1e308 -1e308 1e308\nLookPoint: -1e308 1e308 0\n", "Far\n"},
   };
   for (const auto& f : failing) {
     vlcore::ClearRefusal();
@@ -150,8 +153,7 @@ TEST(ViewRecord, ReadingStopsAtTheNextKeywordOrTheEndAndFailsOnAnUnknownType) {
 }
 
 TEST(ViewRecord, AViewWithoutBothPointsLooksDownAtTheOrigin) {
-  for (const char* text : {"View: Bare\n4\nViewType: Plan\nScriptView: 1\n", "View: Eye only\n4\nEyePoint: 1 2 3\n",
-                           "View: Same\n4\nEyePoint: 1 2 3\nLookPoint: 1 2 3\n"}) {
+  for (const char* text : {"View: Bare\n4\nViewType: Plan\nScriptView: 1\n", "View: Eye only\n4\nEyePoint: 1 2 3\n"}) {
     ReadBack back = Read(text);
     ASSERT_FALSE(back.failed) << text;
     ExpectNear(back.view.lookPoint, {0, 0, 0}, 0, text);
@@ -201,6 +203,40 @@ TEST(ViewRecord, AFailedWriteRaisesTheModelFileError) {
   std::fclose(file);
   EXPECT_EQ(code, kDEErrorErrorWritingModelFile);
   EXPECT_EQ(error, ioErr);
+}
+
+TEST(ViewRecord, APointThatIsNotFiniteIsRefusedBeforeItIsWritten) {
+  // The eye lies kReadDistance past a centre at the edge of the doubles: beyond them.
+  CViewInfo view = MakeView("Edge", {0, 0, 0}, {0, 0, -1}, kPerspectiveView);
+  view.centre = Vector3d{0, 0, 1.7e308};
+  view.viewValues = Vector3d{0, 0, 1e308};
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::int32_t code = 0;
+  try {
+    view.Write(file, 1.0);
+  } catch (DETException& e) {
+    code = e.GetCode();
+  }
+  const long written = std::ftell(file);
+  std::fclose(file);
+  EXPECT_EQ(code, kDEErrorErrorWritingModelFile);
+  // Only what comes before the point lines is written; the save throws the file away.
+  EXPECT_EQ(written, long(std::string("\nView: Edge\n7\nViewType: Perspective\n").size()));
+}
+
+TEST(ViewRecord, AViewWhoseEyeIsItsLookPointIsKeptAsRead) {
+  // Points that differ only in digits the file does not keep are written as one point.
+  const std::string record = "\nView: Same\n4\nViewType: Plan\nEyePoint: 1 2 3\nLookPoint: 1 2 3\nScriptView: 0\n";
+  ReadBack back = Read(record);
+  ASSERT_FALSE(back.failed);
+  ExpectNear(back.view.GetEyePoint(), {1, 2, 3}, 1e-12, "eye");
+  ExpectNear(back.view.lookPoint, {1, 2, 3}, 0, "look");
+  EXPECT_EQ(Written(back.view), record);
+  CViewInfo close = MakeView("Close", {1000000.4, 0, 0}, {1000000, 0, 0}, kPerspectiveView);
+  ReadBack again = Read(Written(close));
+  ASSERT_FALSE(again.failed);
+  EXPECT_EQ(Written(again.view), Written(close));
 }
 
 TEST(ViewInfo, CopiesDuplicatesAndTheFieldsTheyTake) {

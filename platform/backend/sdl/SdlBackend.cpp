@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -137,6 +142,62 @@ bool ShowsNothing(const char* driver) {
   return driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
 }
 
+// While one lives, standard error goes nowhere: the sound libraries below SDL print their
+// complaints there (eight lines where there is no sound card), which are no message of the
+// program's; a missing device is the program's to handle (the menu bar flashes instead).
+struct QuietStandardError {
+  QuietStandardError() {
+    std::fflush(stderr);
+    kept = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (kept >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) close(nowhere);
+  }
+  ~QuietStandardError() {
+    if (kept < 0) return;
+    dup2(kept, STDERR_FILENO);
+    close(kept);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+  int kept = -1;
+};
+
+// ---- Signals ----
+// SIGINT and SIGTERM are noted here and acted on where the program takes its input (Pump): a
+// handler may do little more than note them.
+
+volatile std::sig_atomic_t gSignal = 0;
+struct sigaction gPreviousInterrupt, gPreviousTerminate;
+bool gSignalsInstalled = false;
+
+void OnSignal(int number) {
+  if (gSignal != 0) {
+    // The program did not get to the first: this one ends it where it stands.
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+    return;
+  }
+  gSignal = number;
+}
+
+void InstallSignalHandlers() {
+  gSignal = 0;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &gPreviousInterrupt);
+  sigaction(SIGTERM, &action, &gPreviousTerminate);
+  gSignalsInstalled = true;
+}
+
+void RemoveSignalHandlers() {
+  if (!gSignalsInstalled) return;
+  sigaction(SIGINT, &gPreviousInterrupt, nullptr);
+  sigaction(SIGTERM, &gPreviousTerminate, nullptr);
+  gSignalsInstalled = false;
+}
+
 bool AskedFor(const char* driver) {
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (!asked) return false;
@@ -174,6 +235,9 @@ SdlBackend::~SdlBackend() {
 bool SdlBackend::Open(const Options& options, std::string* error) {
   SystemAllocations system;
   impl->options = options;
+  // The program's own handlers (below) see SIGINT and SIGTERM: SDL's would turn them into a quit
+  // event, which a modal alert never takes and SDL sends only once.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("the display cannot be opened: ") + SDL_GetError();
     return false;
@@ -209,8 +273,18 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   impl->previousBeep = vlui::SetBeepHandler([this](SInt16 duration) { Beep(duration); });
   impl->beepInstalled = true;
   impl->openedAt = PortTickCount();
+  InstallSignalHandlers();
   Present(true);
   return true;
+}
+
+bool SdlBackend::DriverShowsNothing() {
+  SystemAllocations system;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool nothing = ShowsNothing(SDL_GetCurrentVideoDriver());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return nothing;
 }
 
 void SdlBackend::PlaceFrame(const Options& options) {
@@ -233,6 +307,7 @@ void SdlBackend::PlaceFrame(const Options& options) {
 
 void SdlBackend::Close() {
   SystemAllocations system;
+  RemoveSignalHandlers();
   if (impl->beepInstalled) vlui::SetBeepHandler(std::move(impl->previousBeep));
   impl->beepInstalled = false;
   impl->previousBeep = nullptr;
@@ -284,6 +359,7 @@ bool SdlBackend::PlayTone() {
   SystemAllocations system;
   if (!impl->audioTried) {
     impl->audioTried = true;
+    QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{};
       want.freq = kToneRate;
@@ -468,6 +544,7 @@ bool SdlBackend::Pump(bool wait) {
   };
   if (wait && next(true)) handle(e);
   while (next(false)) handle(e);
+  if (gSignal != 0) PortExitToShell(128 + int(gSignal));
   if (!impl->inDrop) DeliverDrops();
   Present(false);
   return any;

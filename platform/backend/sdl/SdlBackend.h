@@ -57,6 +57,11 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   // Opens the window and makes the screen at its size; false with *error when SDL cannot, or
   // when SDL has no display and falls back to a video driver that shows nothing ("offscreen",
   // "dummy"): such a driver is taken only when SDL_VIDEODRIVER names it.
+  //
+  // While the window is open, SIGINT and SIGTERM end the program: the next time it asks for an
+  // event or polls the input (in its run loop, an alert, a dialog, the progress dialog, a
+  // redraw that looks for the user's stop), PortExitToShell(128 + the signal's number). A second
+  // signal before that ends the process at once, as the signal would without the window.
   bool Open(const Options& options, std::string* error);
   void Close();
   // The open window's placement; false when there is no window.
@@ -68,6 +73,10 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool GetText(std::string* utf8) override;
   void SetText(const std::string& utf8) override;
   UInt32 ChangeCount() override { return clipboardCount; }
+
+  // Whether the video driver SDL takes shows nothing ("offscreen", "dummy", named in
+  // SDL_VIDEODRIVER): such a run is no session of the user's.
+  static bool DriverShowsNothing();
 
   // Shows the framebuffer when it changed since it was last shown.
   void Present(bool force = false);

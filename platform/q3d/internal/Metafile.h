@@ -276,7 +276,8 @@ struct WritePlan {
 
 class WriteContext {
  public:
-  WriteContext(std::unique_ptr<Writer> writer, TQ3FileObject file, bool stream);
+  // Each object is written once per file and referred to after that, whatever the file's mode.
+  WriteContext(std::unique_ptr<Writer> writer, TQ3FileObject file);
   ~WriteContext();
 
   Writer& w() { return *writer_; }
@@ -319,7 +320,6 @@ class WriteContext {
   std::unique_ptr<Writer> writer_;
   TQ3FileObject file_;
   TQ3ViewObject view_ = nullptr;
-  bool stream_;
   bool ok_ = true;
   int depth_ = 0;
   struct Written {

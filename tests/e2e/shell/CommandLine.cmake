@@ -1,4 +1,4 @@
-# The command line as a user meets it: --version prints the version; a folder given as the
+# The command line as a user meets it: --version prints the version, --help every option; a folder given as the
 # script and a tick count that is no number are refused with status 2; documents given at start
 # that cannot be opened are reported by name, also one whose name is longer than any file's.
 # cmake -DVELMORA=... -DWORK=... -DCONFIG=... -P CommandLine.cmake
@@ -21,6 +21,16 @@ run(0 --version)
 if(NOT out MATCHES "^velmora [0-9]+\\.[0-9]+")
   message(FATAL_ERROR "--version printed no version: '${out}' '${err}'")
 endif()
+
+# --help gives every option a line of its own.
+foreach(help --help -h)
+  run(0 ${help})
+  foreach(option "--size WIDTHxHEIGHT" "--snapshot-after TICKS FILE.png" "--headless SCRIPT" "--version" "--help" "--  ")
+    if(NOT out MATCHES "\n  [-a-z, ]*${option}")
+      message(FATAL_ERROR "${help} gave no line of its own to ${option}:\n${out}")
+    endif()
+  endforeach()
+endforeach()
 
 run(2 --headless scripts)
 if(NOT err MATCHES "folder")

@@ -68,3 +68,22 @@ math(EXPR height "${CMAKE_MATCH_1} - ${top}")
 if(NOT width EQUAL 320 OR NOT height EQUAL 240)
   message(FATAL_ERROR "the window asked for at 200 by 100 is ${width} by ${height}, not 320 by 240:\n${text}")
 endif()
+
+# One window at a time: a second start while one runs (stood in for by a lock on the same file)
+# returns at once with status 0 and says why, without running or writing the INI file.
+file(READ ${ini} before)
+file(LOCK ${CONFIG}/velmora/velmora.lock GUARD PROCESS RESULT_VARIABLE locked TIMEOUT 5)
+if(NOT locked STREQUAL "0")
+  message(FATAL_ERROR "could not take the lock: ${locked}")
+endif()
+execute_process(
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${VELMORA} --snapshot-after 1 never.png
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 120)
+if(NOT result STREQUAL "0" OR NOT errors MATCHES "another Velmora is running" OR EXISTS ${WORK}/never.png)
+  message(FATAL_ERROR "a second window exited with ${result}: ${errors}")
+endif()
+file(READ ${ini} after)
+if(NOT after STREQUAL before)
+  message(FATAL_ERROR "a refused second window wrote the INI file:\n${after}")
+endif()
+file(LOCK ${CONFIG}/velmora/velmora.lock RELEASE)

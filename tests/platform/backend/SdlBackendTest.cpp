@@ -2,6 +2,8 @@
 // the window shows the screen's pixels and opens where it is asked to, and dropped files reach
 // the program.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #if VL_HAVE_SDL
 
@@ -132,6 +134,27 @@ TEST_F(SdlBackendTest, ABeepWithoutSoundFlashesTheMenuBar) {
   EXPECT_EQ(backend.FlashCount(), 1);
   EXPECT_EQ(vlui::BeepCount(), beeps + 1);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), pm->baseAddr));
+}
+
+// Looking for a sound device that is not there says nothing on standard error: the sound
+// libraries' complaints are no message of the program's.
+TEST_F(SdlBackendTest, ABeepWithoutASoundCardIsQuiet) {
+  vltest::TempFolder temp;
+  const std::string said = temp.Path("stderr.txt");
+  std::fflush(stderr);
+  const int kept = dup(2);
+  const int file = open(said.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, 2);
+  close(file);
+  // The sound drivers SDL tries by itself, without a sound card to find.
+  setenv("ALSA_CONFIG_PATH", temp.Write("alsa.conf", "").c_str(), 1);
+  PortBeep(1);
+  std::fflush(stderr);
+  dup2(kept, 2);
+  close(kept);
+  unsetenv("ALSA_CONFIG_PATH");
+  EXPECT_EQ(vltest::TempFolder::Read(said), "");
 }
 
 // With a sound device the beep is heard: SDL's disk driver writes what the device plays.

@@ -51,6 +51,19 @@ TEST(BlockPool, BlocksAreDistinctAlignedAndWholeAcrossSlabs) {
   }
 }
 
+TEST(BlockPool, FreeBytesCountTheBlocksWaitingToBeTakenAgain) {
+  BlockPool pool;
+  EXPECT_EQ(pool.FreeBytes(), 0u);
+  void* a = pool.Take(1);
+  void* b = pool.Take(3);
+  // The rest of each slab cut waits in its list.
+  const std::size_t waiting = 2 * BlockPool::kSlabBytes - BlockPool::ClassBytes(1) - BlockPool::ClassBytes(3);
+  EXPECT_EQ(pool.FreeBytes(), waiting);
+  pool.Give(a, 1);
+  pool.Give(b, 3);
+  EXPECT_EQ(pool.FreeBytes(), 2 * BlockPool::kSlabBytes);
+}
+
 TEST(BlockPool, ClassesOutsideThePoolGiveNothing) {
   BlockPool pool;
   EXPECT_EQ(pool.Take(0), nullptr);

@@ -340,7 +340,7 @@ TEST_F(Metafiles, RegisteredElementsReadBackAsWritten) {
   EXPECT_EQ(Q3Shape_ContainsElement(read[3], Types().presence), kQ3True);
 }
 
-TEST_F(Metafiles, SharedObjectsAreWrittenOnceUnlessStreaming) {
+TEST_F(Metafiles, SharedObjectsAreWrittenOnceInEveryMode) {
   Obj set = Attributes(0.5f);
   std::vector<Obj> points;
   for (int i = 0; i < 3; ++i) {
@@ -367,12 +367,16 @@ TEST_F(Metafiles, SharedObjectsAreWrittenOnceUnlessStreaming) {
     EXPECT_EQ(s[0], s[1]);
     EXPECT_EQ(s[1], s[2]);
 
+    // A stream file refers to what it wrote before too: written at every meeting, an object held
+    // twice at each of n levels of groups would be written 2^n times.
     std::vector<TQ3Uns8> stream = WriteObjects(Raw(points), form | kQ3FileModeStream);
-    EXPECT_EQ(Occurrences(stream, form ? "DiffuseColor" : "kdif"), 3u);
+    EXPECT_EQ(Occurrences(stream, form ? "DiffuseColor" : "kdif"), 1u);
     read.clear();
     ASSERT_TRUE(ReadObjects(stream, read));
     s = sets(read);
-    EXPECT_NE(s[0], s[1]);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0], s[1]);
+    EXPECT_EQ(s[1], s[2]);
   }
 }
 

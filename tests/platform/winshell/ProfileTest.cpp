@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "../files/FilesTestSupport.h"
@@ -182,4 +184,34 @@ TEST_F(IniProfileTest, UnsafeOrFailedWritesChangeNothing) {
   // The file's own line ends are used for new lines.
   ASSERT_TRUE(WritePrivateProfileStringA("ACAD", "Geometry", "FACES", ini_.c_str()));
   EXPECT_EQ(Read(file_), "[ACAD]\r\nVersion=ACAD13\r\nGeometry=FACES\r\n; keep\r\n");
+}
+
+TEST_F(IniProfileTest, ASettingsFileThatCouldNeverEndIsRefusedWhole) {
+  // An endless device, a pipe nobody writes to, and a file past the limit: reads give the
+  // defaults at once, writes answer FALSE and leave the file alone, and the refusal says why.
+  std::filesystem::create_directories(root_ + "/config/velmora");
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"an endless device", [&] { std::filesystem::create_symlink("/dev/zero", file_); },
+       "the settings file is not a plain file"},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0); }, "the settings file is not a plain file"},
+      {"a file past the limit",
+       [&] { Write(file_, "[FRAME]\nleft=10\n" + std::string(vlwinshell::kMaxProfileBytes, ';') + "\n"); },
+       "the settings file is larger than 1 MB"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(file_);
+    c.make();
+    EXPECT_EQ(GetPrivateProfileIntA("FRAME", "left", 7, ini_.c_str()), 7u) << c.what;
+    EXPECT_STREQ(vlwinshell::ProfileRefusal(ini_.c_str()), c.reason) << c.what;
+    EXPECT_FALSE(WritePrivateProfileStringA("FRAME", "left", "3", ini_.c_str())) << c.what;
+  }
+  // At the limit the file is read.
+  std::filesystem::remove(file_);
+  Write(file_, "[FRAME]\nleft=10\n" + std::string(vlwinshell::kMaxProfileBytes - 17, ';') + "\n");
+  EXPECT_EQ(GetPrivateProfileIntA("FRAME", "left", 7, ini_.c_str()), 10u);
+  EXPECT_EQ(vlwinshell::ProfileRefusal(ini_.c_str()), nullptr);
 }

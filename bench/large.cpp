@@ -1,0 +1,218 @@
+// Large models: native documents of 10,000 and 100,000 blocks, and of as many walls that each
+// hold a window opening, opened whole and saved, each beside a plain baseline over the same
+// numbers in the same run, in this thread's processor time:
+//   BM_Open   the whole road of opening a file (VLDocument::OpenFile: the file read, every record,
+//             the model box, the material preferences, the window) over a pass of std::from_chars
+//             over every number of the same bytes: x_from_chars (goal: 3 for blocks, 4 for walls).
+//             Memory after open, as the allocator counts it: bytes_per_object and x_file, the
+//             memory over the file's size (goal: 6).
+//   BM_Save   the document's text written over a plain writer of the same numbers through
+//             std::to_chars: x_to_chars (goal: 2). The text is the file opened, byte for byte.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <charconv>
+#include <cstdio>
+#include <unistd.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchClock.h"
+#include "BenchProgram.h"
+#include "Memory.h"
+#include "StandardFile.h"
+
+namespace {
+
+using vlbench::ThreadSeconds;
+
+// ---- The documents ----
+
+constexpr const char* kBoxTopology =
+    "numEdges: 12\n0 1\n1 2\n2 3\n3 0\n4 5\n5 6\n6 7\n7 4\n0 4\n1 5\n2 6\n3 7\n"
+    "numFaces: 6\nnumVerts: 4\n0\n1\n2\n3\nnumVerts: 4\n0\n3\n7\n4\nnumVerts: 4\n3\n2\n6\n7\n"
+    "numVerts: 4\n2\n1\n5\n6\nnumVerts: 4\n1\n0\n4\n5\nnumVerts: 4\n4\n7\n6\n5\n";
+
+// The eight corners of a box in the box layout, as vertex lines.
+void Corners(std::string* text, double x0, double y0, double z0, double x1, double y1, double z1) {
+  const double xs[8] = {x0, x1, x1, x0, x0, x1, x1, x0}, ys[8] = {y0, y0, y1, y1, y0, y0, y1, y1};
+  char line[128];
+  for (int k = 0; k < 8; ++k) {
+    std::snprintf(line, sizeof line, "%g %g %g 1\n", xs[k], ys[k], k < 4 ? z0 : z1);
+    *text += line;
+  }
+}
+
+// n blocks 2 x 0.5 x 3 in rows, or n walls 4 x 0.5 x 3 each with a window through its long faces.
+std::string DocumentText(int n, bool walls) {
+  std::string text = "4\n//\tlarge.vl\n//\tNumber of Objects: " + std::to_string(n) +
+                     "\n\nnumPhases: 1\nPhase: Site\n1  1  1\nCurrPhase: 1\n";
+  for (int i = 0; i < n; ++i) {
+    const double x = (i % 100) * 5.0, y = (i / 100) * 2.0, length = walls ? 4.0 : 2.0;
+    text += "\nCube:\nPhase: 1\nMat: 0\nName:\nColor: 52000 48000 40000\nnumVerts: 8\n";
+    Corners(&text, x, y, 0, x + length, y + 0.5, 3);
+    text += kBoxTopology;
+    if (!walls) {
+      text += "numOpenings: 0\n";
+      continue;
+    }
+    text += "numOpenings: 1\nOpening:\nfaces: 4 2\nnumVerts: 8\n";
+    Corners(&text, x + 1, y, 1, x + 2, y + 0.5, 2);
+  }
+  return text;
+}
+
+std::string TempPath(const char* leaf) {
+  const char* folder = std::getenv("TMPDIR");
+  return std::string(folder && *folder ? folder : "/tmp") + "/velmora-bench-" + std::to_string(getpid()) + "-" + leaf;
+}
+
+// ---- Measures ----
+
+// The bytes in use: those the allocator has handed out and not had back, less the small blocks
+// freed and kept for reuse.
+double HeldBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks) + double(info.hblkhd) - double(PortPooledFreeBytes());
+}
+
+// Hands each number of the text, as std::from_chars takes it, to each; the words are passed over.
+template <class Each>
+void ForEachNumber(const std::string& text, Each each) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\t')) ++p;
+    double value = 0.0;
+    const auto [next, error] = std::from_chars(p, end, value);
+    if (error == std::errc()) {
+      each(value);
+      p = next;
+    } else {
+      while (p < end && *p != ' ' && *p != '\n' && *p != '\t') ++p;
+    }
+  }
+}
+
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> numbers;
+  ForEachNumber(text, [&](double value) { numbers.push_back(value); });
+  return numbers;
+}
+
+// The reading baseline: every number of the text through std::from_chars, summed.
+double FromCharsPass(const std::string& text) {
+  double sum = 0.0;
+  ForEachNumber(text, [&](double value) { sum += value; });
+  return sum;
+}
+
+// The writing baseline: the same numbers through std::to_chars (as %g writes them), one blank or
+// line end after each, to a file.
+void ToCharsWriter(const std::vector<double>& numbers, std::FILE* file) {
+  char buffer[32];
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    char* end = std::to_chars(buffer, buffer + sizeof buffer - 1, numbers[i], std::chars_format::general, 6).ptr;
+    *end++ = (i % 4 == 3) ? '\n' : ' ';
+    std::fwrite(buffer, 1, std::size_t(end - buffer), file);
+  }
+}
+
+VLDocument* Open(const std::string& path) {
+  VLDocument* document = vlbench::Program::Get().NewDocument();
+  SFReply reply;
+  vlui::FillOpenReply(path, &reply);
+  reply.fType = FourCC("TEXT");
+  document->OpenFile(&reply);
+  return document;
+}
+
+std::string Saved(VLDocument* document) {
+  std::FILE* file = std::tmpfile();
+  document->WriteText(file, "large.vl");
+  std::fflush(file);
+  std::string text(std::size_t(std::ftell(file)), '\0');
+  std::rewind(file);
+  if (std::fread(text.data(), 1, text.size(), file) != text.size()) text.clear();
+  std::fclose(file);
+  return text;
+}
+
+// The document of the benchmark's arguments (objects, walls) written as the program writes it.
+std::string WrittenDocument(const benchmark::State& state, std::string* path) {
+  vlbench::Program::Get();
+  *path = TempPath(state.range(1) ? "walls.vl" : "blocks.vl");
+  {
+    std::ofstream out(*path, std::ios::binary);
+    out << DocumentText(int(state.range(0)), state.range(1) != 0);
+  }
+  VLDocument* document = Open(*path);
+  const std::string text = Saved(document);
+  document->Close(false);
+  std::ofstream(*path, std::ios::binary) << text;
+  return text;
+}
+
+void BM_Open(benchmark::State& state) {
+  std::string path;
+  const std::string text = WrittenDocument(state, &path);
+  double openSeconds = 0.0, baselineSeconds = 0.0, held = 0.0;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const double before = HeldBytes();
+    const double start = ThreadSeconds();
+    VLDocument* document = Open(path);
+    const double opened = ThreadSeconds();
+    held = HeldBytes() - before;
+    benchmark::DoNotOptimize(FromCharsPass(text));
+    const double done = ThreadSeconds();
+    openSeconds += opened - start;
+    baselineSeconds += done - opened;
+    if (document->GetObjectList()->GetNumItems() != state.range(0) + 2) state.SkipWithError("the file did not open");
+    document->Close(false);
+  }
+  std::remove(path.c_str());
+  state.counters["x_from_chars"] = openSeconds / baselineSeconds;
+  state.counters["bytes_per_object"] = held / double(state.range(0));
+  state.counters["x_file"] = held / double(text.size());
+}
+
+void BM_Save(benchmark::State& state) {
+  std::string path;
+  const std::string text = WrittenDocument(state, &path);
+  VLDocument* document = Open(path);
+  const std::vector<double> numbers = Numbers(text);
+  double saveSeconds = 0.0, baselineSeconds = 0.0;
+  for (auto _ : state) {
+    std::FILE* file = std::tmpfile();
+    const double start = ThreadSeconds();
+    document->WriteText(file, "large.vl");
+    std::fflush(file);
+    const double saved = ThreadSeconds();
+    std::fclose(file);
+    file = std::tmpfile();
+    const double baselineStart = ThreadSeconds();
+    ToCharsWriter(numbers, file);
+    std::fflush(file);
+    const double done = ThreadSeconds();
+    std::fclose(file);
+    saveSeconds += saved - start;
+    baselineSeconds += done - baselineStart;
+  }
+  if (Saved(document) != text) state.SkipWithError("the saved text is not the text opened");
+  document->Close(false);
+  std::remove(path.c_str());
+  state.counters["x_to_chars"] = saveSeconds / baselineSeconds;
+}
+
+// Arguments: objects, walls (1) or blocks (0).
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int walls : {0, 1})
+    for (int n : {10000, 100000}) b->Args({n, walls});
+  b->ArgNames({"objects", "walls"})->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+BENCHMARK(BM_Open)->Apply(Sizes);
+BENCHMARK(BM_Save)->Apply(Sizes);
+
+}  // namespace
