@@ -86,9 +86,11 @@ Boolean PortEventAvail(SInt16 mask, EventRecord* event) { return Look(mask, even
 Boolean PortPeekEvent(SInt16 mask, EventRecord* event) { return Look(mask, event); }
 
 void PortFlushEvents(SInt16 mask, SInt16 stopMask) {
+  // A command is the frame's message, not input a flush throws away: a quit posted while a
+  // splash screen waits for its click still ends the run.
   for (auto it = gQueue.begin(); it != gQueue.end();) {
     if (Matches(*it, stopMask)) break;
-    if (Matches(*it, mask))
+    if (Matches(*it, mask) && it->what != commandEvt)
       it = gQueue.erase(it);
     else
       ++it;

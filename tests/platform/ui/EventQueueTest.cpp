@@ -77,9 +77,11 @@ TEST_F(EventQueueTest, LookingLeavesTheEventAndFlushingStopsAtTheStopMask) {
   PortFlushEvents(keyDownMask, mUpMask);
   EXPECT_EQ(TakeAll(everyEvent), (std::vector<UInt16>{mouseDown, mouseUp, keyDown}));
   vlui::PostEvent(keyDown, 'a', 0);
+  vlui::PostCommand(1);
   vlui::PostEvent(mouseDown, 0, 0);
   PortFlushEvents(everyEvent, 0);
-  EXPECT_EQ(vlui::PendingEventCount(), 0u);
+  // Input goes; the frame's command stays.
+  EXPECT_EQ(TakeAll(everyEvent), (std::vector<UInt16>{commandEvt}));
 }
 
 TEST_F(EventQueueTest, AFullQueueDropsItsOldestEvent) {
