@@ -7,6 +7,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 else()
   list(APPEND VELMORA_WARNINGS -Wshadow=local)
 endif()
+# GCC 12 at -O3 reports overlapping copies inside libstdc++'s own string concatenation where
+# there are none (a known false positive of its inlining); the optimised build keeps the rest.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+  list(APPEND VELMORA_WARNINGS -Wno-restrict)
+endif()
 if(VELMORA_WERROR)
   list(APPEND VELMORA_WARNINGS -Werror)
 endif()

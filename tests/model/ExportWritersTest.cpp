@@ -492,7 +492,10 @@ std::string DxfPoint(const Vector3d& p) {
 
 std::string Joined(const std::vector<Vector3d>& points) {
   std::string text;
-  for (const Vector3d& p : points) text += (text.empty() ? "" : ";") + DxfPoint(p);
+  for (const Vector3d& p : points) {
+    if (!text.empty()) text += ';';
+    text += DxfPoint(p);
+  }
   return text;
 }
 

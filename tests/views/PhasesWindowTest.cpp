@@ -39,9 +39,10 @@ std::string PhaseList(VLIndexedCluster* phases) {
     PhaseRecord record;
     phases->GetItem(&record, i);
     std::string name = NameOf(record);
-    if (name.size() > 12) name = name.substr(0, 4) + "..(" + std::to_string(name.size()) + ")";
-    text += " " + std::to_string(phases->KeyAt(i)) + ":" + name + (record.visible ? "" : "/hidden") +
-            (record.selectable ? "" : "/locked");
+    if (name.size() > 12) name = name.substr(0, 4).append("..(").append(std::to_string(name.size())).append(")");
+    text.append(" ").append(std::to_string(phases->KeyAt(i))).append(":").append(name);
+    if (!record.visible) text.append("/hidden");
+    if (!record.selectable) text.append("/locked");
   }
   return text;
 }

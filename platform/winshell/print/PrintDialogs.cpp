@@ -30,7 +30,8 @@ std::string ProposedPdfName() {
   std::string base = PortPrJobName();
   if (const std::size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
   if (base.empty()) base = "Untitled";
-  const std::string extension = "." + vlfiles::ExtensionForType(vlfiles::kPdfType);
+  std::string extension(1, '.');
+  extension += vlfiles::ExtensionForType(vlfiles::kPdfType);
   if (base.size() + extension.size() > kLongestFileName) base.resize(kLongestFileName - extension.size());
   return base + extension;
 }
