@@ -22,6 +22,7 @@ struct BitReaderState;
 struct BitWriterState;
 struct Drawing;
 struct ListNode;
+struct ReaderSlotTable;
 struct ShapeFont;
 struct EntityHeader;
 struct EntityData;
@@ -139,6 +140,10 @@ struct ToolkitContext {
   u16 dashTextFill;
   // R12-family records: the record in the input buffer, read by the raw readers.
   vlcore::ByteReader rawRecord;
+
+  // The reader slot tables of the two formats (ReaderSlotTable.h), set by their install.
+  ReaderSlotTable* dwgReader;
+  ReaderSlotTable* dxfReader;
 };
 
 // The context; null before InitToolkit and after TermToolkit.
