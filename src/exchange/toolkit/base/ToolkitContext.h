@@ -24,6 +24,7 @@ struct Drawing;
 struct ListNode;
 struct ReaderSlotTable;
 struct ShapeFont;
+struct TempStream;
 struct EntityHeader;
 struct EntityData;
 
@@ -151,6 +152,10 @@ struct ToolkitContext {
   u32 xdataReadCursor;
   u32 xdataBlockStart;
   u16 xdataBlockCount;
+
+  // The entry Handles of the R13/R14 table being read (TableSeek.h), counted, and their reader.
+  TempStream* tableSeekStream;
+  TempStream* tableSeekReader;
 };
 
 // The context; null before InitToolkit and after TermToolkit.
