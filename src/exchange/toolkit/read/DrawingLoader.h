@@ -15,4 +15,10 @@ void ReportLoadProgress(Drawing* drawing, i16 percent);
 // ($CMLSTYLE) into *destination: 1, or 0 (destination unchanged) when no object has it.
 i16 FindStandardMlineStyle(Drawing* drawing, Handle* destination);
 
+// After the entities of a file before AC1014: gives every external-reference block the stage
+// recorded (its Handle and two reserved ones, in the second pending stream) its reference list,
+// holding the INSERTs recorded for it (INSERT and block Handles, in the first) in their order.
+// Both streams are freed. 1, or 0 when a list cannot be made or added to.
+i16 BuildXrefBlockReferences(Drawing* drawing);
+
 }  // namespace toolkit
