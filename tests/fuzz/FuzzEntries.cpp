@@ -42,6 +42,7 @@ const Target* Targets(std::size_t* count) {
       {"dwg_objects", ReadDwgObjects},
       {"dxf_groups", ReadDxfGroups},
       {"drawing_head", ReadDrawingHead},
+      {"drawing_xdata", ReadDrawingXData},
       {"view_record", ReadViewRecord},
       {"texture_pict", ReadTexturePict},
       {"image_file", ReadImageFile},

@@ -75,6 +75,9 @@ Outcome ReadDwgObjects(const std::uint8_t* data, std::size_t size);
 Outcome ReadDxfGroups(const std::uint8_t* data, std::size_t size);
 // A drawing file's head: its kind and version.
 Outcome ReadDrawingHead(const std::uint8_t* data, std::size_t size);
+// A record's raw extended data (the first byte chooses R12-family DWG, DXF or R13/R14 DWG):
+// every group decoded, written to a stream and read back.
+Outcome ReadDrawingXData(const std::uint8_t* data, std::size_t size);
 
 // A texture picture's PICT file as the texture loader reads it (D3TTextureFile::ReadAll, which
 // draws it into the texture's pixmap).

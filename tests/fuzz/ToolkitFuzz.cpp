@@ -2,6 +2,7 @@
 // toolkit reads every input through files, so the bytes are written to a scratch file first.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,8 @@
 #include "ShapeFonts.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
+#include "XDataDecoder.h"
+#include "XDataStream.h"
 
 namespace vlfuzz {
 namespace {
@@ -311,6 +314,46 @@ Outcome ReadDrawingHead(const std::uint8_t* data, std::size_t size) {
   if (version >= 0 && !(toolkit::gToolkitContext->ac1013 == 1 || toolkit::FindTextInFileHead(head.data(), looked, toolkit::kVersionStrings[version]))) __builtin_trap();
   if (kind != toolkit::kFileKindDwg) toolkit::FindTextInFileHead(head.data(), looked, "SECTION");
   return version < 0 ? Refused("the head names no version") : Accepted();
+}
+
+Outcome ReadDrawingXData(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  if (size == 0) return Refused("no byte to choose the form");
+  const MemoryStart toolkitStarted;
+  if (!toolkitStarted.started) return Refused("the toolkit cannot be started");
+  toolkit::ToolkitContext& context = *toolkit::gToolkitContext;
+  // The first byte chooses the form: R12-family DWG, DXF or R13/R14 DWG; the rest is the record's
+  // extended data, and the buffer past it holds bytes the decoder must not take.
+  static toolkit::Drawing drawing;
+  const int form = data[0] % 3;
+  drawing.fileKind = form == 1 ? toolkit::kFileKindAsciiDxf : toolkit::kFileKindDwg;
+  drawing.version = form == 2 ? toolkit::kVersionAC1014 : toolkit::kVersionAC1009;
+  const std::size_t length = std::min<std::size_t>(size - 1, toolkit::kObjectBufferSize);
+  std::memset(context.readObjectBuffer, 0xA5, toolkit::kObjectBufferSize);
+  std::memcpy(context.readObjectBuffer, data + 1, length);
+  context.xdataLength = toolkit::u16(length);
+  toolkit::TempStream* record = toolkit::TempStreamNew();
+  toolkit::TempStream* writer = record ? toolkit::TempStreamOpenWrite(record) : nullptr;
+  if (!writer) {
+    if (record) toolkit::TempStreamFree(record);
+    return Refused("no stream");
+  }
+  toolkit::BeginXDataRead(&drawing);
+  toolkit::XDataGroup group{};
+  std::size_t groups = 0;
+  while (toolkit::DecodeXDataGroup(&drawing, &group)) {
+    if (context.xdataReadCursor > length || ++groups > length) __builtin_trap();
+    if (group.code < 1000 - 128 || group.code > 1000 + 127) __builtin_trap();
+    toolkit::WriteXDataGroup(writer, &group);
+  }
+  toolkit::TempStreamCloseWrite(writer);
+  toolkit::TempStream* reader = toolkit::TempStreamOpenRead(record);
+  std::size_t readBack = 0;
+  while (reader && toolkit::ReadXDataGroup(reader, &group)) ++readBack;
+  if (reader) toolkit::TempStreamCloseRead(reader);
+  toolkit::TempStreamFree(record);
+  if (readBack != groups) __builtin_trap();
+  return groups == 0 ? Refused("no extended-data group") : Accepted();
 }
 
 Outcome ReadDxfGroups(const std::uint8_t* data, std::size_t size) {

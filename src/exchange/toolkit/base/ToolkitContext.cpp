@@ -7,6 +7,7 @@
 #include "Refusal.h"
 #include "ShapeFonts.h"
 #include "SupportFiles.h"
+#include "TempStream.h"
 #include "ToolkitMemory.h"
 
 namespace toolkit {
@@ -120,6 +121,9 @@ i16 InitToolkit(const char* initPath, i16 useStreamCallbacks, i16* errorOut) {
 i16 TermToolkit() {
   if (ToolkitContext* context = gToolkitContext) {
     if (context->initDataLoaded) FreeInitData();
+    // The entry Handles of a table stage that never ended.
+    if (context->tableSeekReader) TempStreamCloseRead(context->tableSeekReader);
+    if (context->tableSeekStream) TempStreamFree(context->tableSeekStream);
     FreeWorkBuffers(*context);
     FreeBuiltinFonts();
     ToolkitFree(context);

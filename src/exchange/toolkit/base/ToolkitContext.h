@@ -22,7 +22,9 @@ struct BitReaderState;
 struct BitWriterState;
 struct Drawing;
 struct ListNode;
+struct ReaderSlotTable;
 struct ShapeFont;
+struct TempStream;
 struct EntityHeader;
 struct EntityData;
 
@@ -112,11 +114,11 @@ struct ToolkitContext {
   Drawing* writeContext;
   BitWriterState* bitWriter;
   // The extended-data references of the group being encoded: the application's and the layer's
-  // indexes (R12-family DWG) and names (DXF).
+  // indexes (R12-family DWG) and names (DXF); the decoder puts those it reads there too.
   i16 xdataApplicationIndex;
   i16 xdataLayerIndex;
-  char xdataApplicationName[33];
-  char xdataLayerName[33];
+  char xdataApplicationName[256];
+  char xdataLayerName[256];
 
   // DWG bit reading: the active reader and the drawing whose file feeds it; the extended data of
   // the object read last lies in the read object buffer, this many bytes with its closing zero.
@@ -139,6 +141,21 @@ struct ToolkitContext {
   u16 dashTextFill;
   // R12-family records: the record in the input buffer, read by the raw readers.
   vlcore::ByteReader rawRecord;
+
+  // The reader slot tables of the two formats (ReaderSlotTable.h), set by their install.
+  ReaderSlotTable* dwgReader;
+  ReaderSlotTable* dxfReader;
+
+  // Decoding a record's extended data (XDataDecoder.h): where the next group starts in the read
+  // object buffer; of R13/R14 DWG records, where the open application block starts and its
+  // length (0 while none is open).
+  u32 xdataReadCursor;
+  u32 xdataBlockStart;
+  u16 xdataBlockCount;
+
+  // The entry Handles of the R13/R14 table being read (TableSeek.h), counted, and their reader.
+  TempStream* tableSeekStream;
+  TempStream* tableSeekReader;
 };
 
 // The context; null before InitToolkit and after TermToolkit.

@@ -139,6 +139,7 @@ enum : i32 {
   kErrR13NullHandle = 299,
   kErrR12HeaderBlock = 300,
   kErrR12ViewportMissing = 301,
+  kErrReaderSlotMissing = 320,            // no reader routine in the slot the loader calls
 };
 
 }  // namespace toolkit

@@ -112,6 +112,12 @@ struct Drawing {
   BitReaderState bits;             // the bit reader over this drawing's file or a stream
   ObjectMap objectMap;             // where the objects of an R13/R14 file lie
   u32 dxfObjectsStart;             // where a DXF file's OBJECTS section begins; 0 without one
+  u32 dxfBlockRecordStart;         // where its first BLOCK_RECORD entry begins; 0 without one
+  // The extended-data references to patch once the tables are loaded (XDataFixups.h): the
+  // stream, its open writer and its record count.
+  TempStream* xdataFixups;
+  TempStream* xdataFixupWriter;
+  i32 xdataFixupCount;
   // Whether an entity read without a Handle gets the next one: of the layouts, of block
   // definitions (set from the version, the file kind and HANDLING once the header is read).
   u8 layoutEntityHandles;

@@ -163,6 +163,10 @@ i16 FindAppIdByName(Drawing* drawing, const char* name, Handle* handle) {
 }
 i32 CountAppIds(const Drawing* drawing) { return ListCount(List(drawing, kListAppId)); }
 
+i16 RewindUcss(Drawing* drawing) { return ListRewind(List(drawing, kListUcs)) == 0 ? 1 : 0; }
+i16 GetNextUcs(Drawing* drawing, UcsRecord* record) { return GetNext(List(drawing, kListUcs), record); }
+i32 CountUcss(const Drawing* drawing) { return ListCount(List(drawing, kListUcs)); }
+
 i16 RewindDimStyles(Drawing* drawing) { return ListRewind(List(drawing, kListDimStyle)) == 0 ? 1 : 0; }
 i16 GetNextDimStyle(Drawing* drawing, DimStyleRecord* record) { return GetNext(List(drawing, kListDimStyle), record); }
 i16 FindDimStyleByHandle(Drawing* drawing, const Handle& handle, DimStyleRecord* record) {
@@ -183,6 +187,14 @@ i32 ClassListCount(const Drawing* drawing) { return ListCount(List(drawing, kLis
 i16 AddLayerRecord(Drawing* drawing, const LayerRecord& record) {
   const StoredRecord<LayerRecord> stored{{}, record};
   return StoreTableRecord(record.handle, &drawing->index, &stored, sizeof stored, List(drawing, kListLayer), kAtEnd,
+                          nullptr)
+             ? 1
+             : 0;
+}
+
+i16 AddUcsRecord(Drawing* drawing, const UcsRecord& record) {
+  const StoredRecord<UcsRecord> stored{{}, record};
+  return StoreTableRecord(record.handle, &drawing->index, &stored, sizeof stored, List(drawing, kListUcs), kAtEnd,
                           nullptr)
              ? 1
              : 0;

@@ -68,12 +68,18 @@ i16 RewindTextStyles(Drawing* drawing);
 i16 GetNextTextStyle(Drawing* drawing, TextStyleRecord* record);
 i32 CountTextStyles(const Drawing* drawing);
 
+i16 RewindUcss(Drawing* drawing);
+i16 GetNextUcs(Drawing* drawing, UcsRecord* record);
+i32 CountUcss(const Drawing* drawing);
+
 i16 ClassListRewind(Drawing* drawing);
 i16 ClassListNext(Drawing* drawing, ClassRecord* record);
 i32 ClassListCount(const Drawing* drawing);
 
 // Stores the layer at the end of LAYER under its Handle (StoreTableRecord); 1 or 0.
 i16 AddLayerRecord(Drawing* drawing, const LayerRecord& record);
+// Stores the UCS at the end of UCS under its Handle; 1 or 0.
+i16 AddUcsRecord(Drawing* drawing, const UcsRecord& record);
 // Stores the linetype under its Handle: "BYBLOCK" and "BYLAYER" at the end, any other before the
 // first "BYBLOCK" (or at the end without one), so that those two stay last. 1, or 0:
 // kErrNoMemoryLinetype, kErrHandlePresent (the Handle in the error detail), kErrHandleRefused.

@@ -1,6 +1,7 @@
 // The drawing record and its tables: cursors, finding, adding and deleting records and classes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,30 @@ TEST_F(DrawingTablesTest, CursorsFindByHandleAndByName) {
   EXPECT_EQ(current.layer, H(0x10));
   EXPECT_EQ(current.linetype, H(0x20));
   EXPECT_EQ(current.ucs, Handle{});
+}
+
+TEST_F(DrawingTablesTest, TheUcsCursor) {
+  EXPECT_EQ(CountUcss(drawing_.get()), 0);
+  UcsRecord record{};
+  RewindUcss(drawing_.get());
+  EXPECT_EQ(GetNextUcs(drawing_.get(), &record), 0);
+  for (auto [name, handle] : {std::pair{"FRONT", 0x30}, std::pair{"SIDE", 0x31}}) {
+    UcsRecord ucs{};
+    std::strcpy(ucs.name, name);
+    ucs.handle = H(u64(handle));
+    ASSERT_EQ(AddUcsRecord(drawing_.get(), ucs), 1);
+  }
+  EXPECT_EQ(CountUcss(drawing_.get()), 2);
+  EXPECT_EQ(RewindUcss(drawing_.get()), 1);
+  std::vector<std::string> names;
+  while (GetNextUcs(drawing_.get(), &record)) names.push_back(record.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"FRONT", "SIDE"}));
+  RewindUcss(drawing_.get());
+  ASSERT_EQ(GetNextUcs(drawing_.get(), &record), 1);
+  EXPECT_EQ(record.handle, H(0x30));
+  // A second record of the same Handle is refused.
+  EXPECT_EQ(AddUcsRecord(drawing_.get(), record), 0);
+  EXPECT_EQ(CountUcss(drawing_.get()), 2);
 }
 
 TEST_F(DrawingTablesTest, ByBlockAndByLayerStayLast) {

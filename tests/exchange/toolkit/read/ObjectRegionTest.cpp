@@ -15,6 +15,7 @@
 #include "ObjectHeads.h"
 #include "ObjectMap.h"
 #include "RegionWriter.h"
+#include "TableSeek.h"
 #include "TempStream.h"
 #include "WriterTestSupport.h"
 #include "XDataStream.h"
@@ -294,6 +295,48 @@ TEST(ObjectRegionSeed, TheFuzzSeedIsARegionOfTheWriter) {
   const std::string seed = std::string(VL_SOURCE_DIR) + "/tests/fuzz/seeds/dwg_objects/region.dwgobjects";
   if (std::getenv("VELMORA_RECORD_SEEDS")) std::ofstream(seed, std::ios::binary) << bytes;
   EXPECT_EQ(toolkittest::FileBytes(seed), bytes) << "re-record with VELMORA_RECORD_SEEDS=1";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectRegionTest, TableSeekPassesOverNullEntries) {
+  const std::vector<RegionObject> objects = {
+      {48, 0x1, [] {
+         WriteBitLong(5);
+         WriteBitHandle(Handle{}, 4);
+         WriteBitHandle(Handle{}, 3);
+         for (std::uint64_t entry : {0x10ull, 0ull, 0x1234ull, 0ull, 0x12ull}) WriteBitHandle(HandleFromValue(entry), 2);
+       }},
+      {51, 0x10, [] { WriteBitText("A"); }},
+      {51, 0x12, [] { WriteBitText("C"); }},
+      {51, 0x1234, [] { WriteBitText("B"); }},
+  };
+  const toolkittest::Region region = toolkittest::WriteRegion(session_.context(), objects);
+  session_.Closed();
+  RegionReader open(session_.path(), region.mapOffset);
+  open.get()->version = kVersionAC1014;
+  ASSERT_EQ(BuildObjectMap(open.get()), 1);
+  // Three entries that are not null, the null ones among them passed over.
+  ASSERT_EQ(DwgSeekTable(open.get(), 0, HandleFromValue(1), 3), 1);
+  Handle entry{};
+  for (std::uint64_t expected : {0x10ull, 0x1234ull, 0x12ull}) {
+    ASSERT_EQ(ReadHandleAndSeek(open.get(), &entry), 1);
+    EXPECT_EQ(HandleValue(entry), expected);
+    EXPECT_EQ(HandleValue(open.get()->currentObject), expected);
+  }
+  EXPECT_EQ(ReadHandleAndSeek(open.get(), &entry), 0);
+  EndTableSeek(open.get());
+  EXPECT_EQ(gToolkitContext->tableSeekStream, nullptr);
+  // More entries asked for than the control object has.
+  EXPECT_EQ(DwgSeekTable(open.get(), 0, HandleFromValue(1), 4), 0);
+  EXPECT_EQ(gToolkitContext->tableSeekStream, nullptr);
+  EXPECT_EQ(ReadHandleAndSeek(open.get(), &entry), 0);
+  // An R12-family table is a place in the file.
+  open.get()->version = kVersionAC1009;
+  ASSERT_EQ(DwgSeekTable(open.get(), 7, Handle{}, 3), 1);
+  EXPECT_EQ(BufferedFileTell(open.get()->file), 7u);
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// The loader's shared services: progress and the current multiline style.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Drawing.h"
+#include "DrawingLoader.h"
+#include "DrawingTables.h"
+#include "DrawingTestSupport.h"
+#include "HeaderRecord.h"
+#include "NewDrawing.h"
+#include "ObjectRecords.h"
+#include "Objects.h"
+#include "TempStream.h"
+#include "ToolkitContext.h"
+#include "ToolkitTestSupport.h"
+
+using namespace toolkit;
+
+namespace {
+
+std::vector<i16> gProgress;
+void Record(i16 percent) { gProgress.push_back(percent); }
+
+struct NewOne {
+  Drawing* drawing = NewDrawing(nullptr);
+  ~NewOne() {
+    if (drawing) CloseDrawing(drawing);
+  }
+};
+
+TEST(DrawingLoader, ProgressReachesOnlyAnInstalledCallback) {
+  toolkittest::StartedToolkit toolkit;
+  NewOne made;
+  gProgress.clear();
+  ReportLoadProgress(made.drawing, 4);  // no callback: nothing happens
+  gToolkitContext->loadProgress = Record;
+  ReportLoadProgress(made.drawing, 8);
+  ReportLoadProgress(made.drawing, 100);
+  EXPECT_EQ(gProgress, (std::vector<i16>{8, 100}));
+}
+
+TEST(DrawingLoader, TheCurrentMultilineStyleByName) {
+  toolkittest::StartedToolkit toolkit;
+  NewOne made;
+  ASSERT_NE(made.drawing, nullptr);
+  // The new drawing's own multiline style.
+  toolkit::Handle standard{};
+  ObjectHeader header{};
+  ObjectData data{};
+  RewindObjects(made.drawing);
+  while (GetNextObject(made.drawing, &header, &data))
+    if (header.type == kObjectMlineStyle) standard = header.handle;
+  ASSERT_NE(standard, toolkit::Handle{});
+  struct Case {
+    const char* name;
+    i16 found;
+  } cases[] = {{"STANDARD", 1}, {"standard", 0}, {"", 0}, {"OTHER", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::strcpy(gToolkitContext->headerNames[kNameCMlStyle], c.name);
+    toolkit::Handle destination = HandleFromValue(0x77);
+    EXPECT_EQ(FindStandardMlineStyle(made.drawing, &destination), c.found);
+    EXPECT_EQ(destination, c.found ? standard : HandleFromValue(0x77));
+  }
+}
+
+TEST(DrawingLoader, ExternalReferenceBlocksGetTheirInserts) {
+  toolkittest::StartedToolkit toolkit;
+  NewOne made;
+  Drawing* drawing = made.drawing;
+  ASSERT_NE(drawing, nullptr);
+  toolkittest::AddBlock(drawing, "XREF-A", 0x600, 4);
+  toolkittest::AddBlock(drawing, "XREF-B", 0x601, 4);
+  // What the block-header stage and the entity storage record during a load.
+  auto record = [&](int which, std::initializer_list<std::uint64_t> handles) {
+    TempStream*& stream = drawing->pendingBlockReferences[which];
+    if (!stream) {
+      stream = TempStreamNew();
+      drawing->pendingStreams[which] = TempStreamOpenWrite(stream);
+    }
+    for (std::uint64_t h : handles) TempStreamWriteHandle(drawing->pendingStreams[which], HandleFromValue(h));
+  };
+  record(1, {0x600, 0x610, 0x611});
+  record(1, {0x601, 0x620, 0x621});
+  record(0, {0x700, 0x601});
+  record(0, {0x701, 0x600});
+  record(0, {0x702, 0x601});
+  ASSERT_EQ(BuildXrefBlockReferences(drawing), 1);
+  EXPECT_EQ(drawing->pendingBlockReferences[0], nullptr);
+  EXPECT_EQ(drawing->pendingBlockReferences[1], nullptr);
+  struct Expected {
+    std::uint64_t block, dictionary, idBuffer;
+    std::vector<std::uint64_t> inserts;
+  } expected[] = {{0x600, 0x610, 0x611, {0x701}}, {0x601, 0x620, 0x621, {0x700, 0x702}}};
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.block);
+    BlockHeader block{};
+    ASSERT_EQ(FindBlockHeaderByHandle(drawing, HandleFromValue(e.block), &block), 1);
+    EXPECT_EQ(HandleValue(block.xdict), e.dictionary);
+    ObjectHeader header{};
+    ObjectData data{};
+    ASSERT_EQ(FindObjectByHandle(drawing, HandleFromValue(e.idBuffer), &header, &data), 1);
+    ASSERT_EQ(data.idBuffer.count, i32(e.inserts.size()));
+    TempStream* reader = TempStreamOpenRead(data.idBuffer.handles);
+    std::vector<std::uint64_t> inserts;
+    toolkit::Handle insert{};
+    while (TempStreamReadHandle(reader, &insert)) inserts.push_back(HandleValue(insert));
+    TempStreamCloseRead(reader);
+    EXPECT_EQ(inserts, e.inserts);
+  }
+  // A recorded block that is not in the drawing fails.
+  record(1, {0x999, 0x630, 0x631});
+  EXPECT_EQ(BuildXrefBlockReferences(drawing), 0);
+  EXPECT_EQ(drawing->pendingBlockReferences[1], nullptr);
+}
+
+}  // namespace
