@@ -2,6 +2,9 @@
 // makes native documents.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 #include "AppResources.h"
 #include "Resources.h"
 #include "Screen.h"
@@ -10,6 +13,20 @@
 #include "VLDocument.h"
 
 namespace vlbench {
+
+// The document's text as the program writes it, through a temporary file; empty when it cannot
+// be read back.
+inline std::string SavedText(VLDocument* document, const char* name) {
+  std::FILE* file = std::tmpfile();
+  if (!file) return {};
+  document->WriteText(file, name);
+  std::fflush(file);
+  std::string text(std::size_t(std::ftell(file)), '\0');
+  std::rewind(file);
+  if (std::fread(text.data(), 1, text.size(), file) != text.size()) text.clear();
+  std::fclose(file);
+  return text;
+}
 
 // The program, made once for the run.
 struct Program {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AppResources.h"
+#include "BenchProgram.h"
 #include "Events.h"
 #include "Resources.h"
 #include "Screen.h"
@@ -68,16 +69,7 @@ VLDocument* DocumentOfBlocks(int n) {
   return document;
 }
 
-std::string SavedText(VLDocument* document) {
-  std::FILE* file = std::tmpfile();
-  document->WriteText(file, "bench.vl");
-  std::fflush(file);
-  std::string text(std::size_t(std::ftell(file)), '\0');
-  std::rewind(file);
-  if (std::fread(text.data(), 1, text.size(), file) != text.size()) text.clear();
-  std::fclose(file);
-  return text;
-}
+std::string SavedText(VLDocument* document) { return vlbench::SavedText(document, "bench.vl"); }
 
 // This thread's processor time in seconds: on a shared machine, wall time counts other programs.
 double ThreadSeconds() {

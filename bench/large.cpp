@@ -128,16 +128,7 @@ VLDocument* Open(const std::string& path) {
   return document;
 }
 
-std::string Saved(VLDocument* document) {
-  std::FILE* file = std::tmpfile();
-  document->WriteText(file, "large.vl");
-  std::fflush(file);
-  std::string text(std::size_t(std::ftell(file)), '\0');
-  std::rewind(file);
-  if (std::fread(text.data(), 1, text.size(), file) != text.size()) text.clear();
-  std::fclose(file);
-  return text;
-}
+std::string Saved(VLDocument* document) { return vlbench::SavedText(document, "large.vl"); }
 
 // The document of the benchmark's arguments (objects, walls) written as the program writes it.
 std::string WrittenDocument(const benchmark::State& state, std::string* path) {
