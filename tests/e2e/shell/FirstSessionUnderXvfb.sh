@@ -1,6 +1,6 @@
 #!/bin/sh
 # A user's first session (../editing/first_session.vls) in the real window on a virtual X display,
-# the mouse and keys driven by xdotool: run under xvfb-run with -fbdir WORK, so that the X
+# the mouse and keys driven by xdotool: run on a virtual display of its own with -fbdir WORK, so that the X
 # server's screen is the file WORK/Xvfb_screen0. After each main step the screen is polled until
 # it shows the step's result; the screens are kept in WORK as step-N.png. The walls in plan must
 # equal the headless golden; later pictures depend on where the real pointer rests, so they are

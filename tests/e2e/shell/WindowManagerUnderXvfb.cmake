@@ -2,7 +2,7 @@
 # title bar and borders lie around the window. The INI file holds the frame, borders included:
 # the first start's frame covers the usable screen and no more, and a stored placement comes
 # back exactly as it was written, start after start.
-# cmake -DVELMORA=... -DXVFB_RUN=... -DOPENBOX=... -DWORK=... -DCONFIG=... -P WindowManagerUnderXvfb.cmake
+# cmake -DVELMORA=... -DON_OWN_DISPLAY=... -DOPENBOX=... -DWORK=... -DCONFIG=... -P WindowManagerUnderXvfb.cmake
 file(REMOVE_RECURSE ${WORK} ${CONFIG})
 file(MAKE_DIRECTORY ${WORK} ${CONFIG})
 set(ENV{XDG_CONFIG_HOME} ${CONFIG})
@@ -14,7 +14,7 @@ set(ini ${CONFIG}/velmora/vl.ini)
 # Runs velmora under the window manager until it has shown itself for a second.
 function(run_managed shot)
   execute_process(
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" sh -c
+    COMMAND sh ${ON_OWN_DISPLAY} "-screen 0 1280x1024x24" sh -c
       "\"$0\" --sm-disable & sleep 1; exec \"$1\" --snapshot-after 60 \"$2\"" ${OPENBOX} ${VELMORA} ${shot}
     WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result TIMEOUT 120)
   if(NOT result STREQUAL "0")

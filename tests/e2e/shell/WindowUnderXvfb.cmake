@@ -5,7 +5,7 @@
 # virtual display has no window manager, so whether a window gets maximized depends on timing
 # there; that state is not checked here.) A window asked for below the minimum size gets the
 # minimum. The pictures of the later runs only end them.
-# cmake -DVELMORA=... -DXVFB_RUN=... -DSCRIPTTEST=... -DWORK=... -DCONFIG=... -P WindowUnderXvfb.cmake
+# cmake -DVELMORA=... -DON_OWN_DISPLAY=... -DSCRIPTTEST=... -DWORK=... -DCONFIG=... -P WindowUnderXvfb.cmake
 file(REMOVE_RECURSE ${WORK} ${CONFIG})
 file(MAKE_DIRECTORY ${WORK} ${CONFIG})
 set(ENV{XDG_CONFIG_HOME} ${CONFIG})
@@ -14,10 +14,10 @@ set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 # The real X display, not the dummy driver the test preset names for the other tests.
 unset(ENV{SDL_VIDEODRIVER})
 execute_process(
-  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${VELMORA} --size 1024x768 --snapshot-after 120 window.png
+  COMMAND sh ${ON_OWN_DISPLAY} "-screen 0 1280x1024x24" ${VELMORA} --size 1024x768 --snapshot-after 120 window.png
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result STREQUAL "0")
-  message(FATAL_ERROR "velmora under xvfb-run exited with ${result}")
+  message(FATAL_ERROR "velmora on its virtual display exited with ${result}")
 endif()
 if(NOT EXISTS ${WORK}/window.png)
   message(FATAL_ERROR "no picture of the window was written")
@@ -35,10 +35,10 @@ if(NOT text MATCHES "left=0\n" OR NOT text MATCHES "top=0\n" OR NOT text MATCHES
 endif()
 file(WRITE ${ini} "[FRAME]\nMaximized=0\nleft=100\ntop=50\nright=740\nbottom=530\n")
 execute_process(
-  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${VELMORA} --snapshot-after 60 moved.png
+  COMMAND sh ${ON_OWN_DISPLAY} "-screen 0 1280x1024x24" ${VELMORA} --snapshot-after 60 moved.png
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result STREQUAL "0")
-  message(FATAL_ERROR "the second run under xvfb-run exited with ${result}")
+  message(FATAL_ERROR "the second run on its virtual display exited with ${result}")
 endif()
 file(READ ${ini} text)
 if(NOT text MATCHES "Maximized=0\n" OR NOT text MATCHES "left=100\n" OR NOT text MATCHES "top=50\n"
@@ -49,7 +49,7 @@ endif()
 # The window is never smaller than the screen's minimum of 320 by 240: below it the screen would
 # be shown scaled down and the mouse would miss what it points at.
 execute_process(
-  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${VELMORA} --size 200x100 --snapshot-after 60 small.png
+  COMMAND sh ${ON_OWN_DISPLAY} "-screen 0 1280x1024x24" ${VELMORA} --size 200x100 --snapshot-after 60 small.png
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result TIMEOUT 120)
 if(NOT result STREQUAL "0" OR NOT EXISTS ${WORK}/small.png)
   message(FATAL_ERROR "the run asking for a small window exited with ${result}")
@@ -77,7 +77,7 @@ if(NOT locked STREQUAL "0")
   message(FATAL_ERROR "could not take the lock: ${locked}")
 endif()
 execute_process(
-  COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${VELMORA} --snapshot-after 1 never.png
+  COMMAND sh ${ON_OWN_DISPLAY} "-screen 0 1280x1024x24" ${VELMORA} --snapshot-after 1 never.png
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 120)
 if(NOT result STREQUAL "0" OR NOT errors MATCHES "another Velmora is running" OR EXISTS ${WORK}/never.png)
   message(FATAL_ERROR "a second window exited with ${result}: ${errors}")

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs a command on a virtual X display of its own. The X server picks a free display number
+# itself and tells it through a pipe (-displayfd), so runs started together on a shared machine
+# never race for one number (xvfb-run -a does: both take the first free number, and one
+# program ends up talking to the other's server, which refuses it).
+# sh OnOwnDisplay.sh "SERVER ARGUMENTS" COMMAND [ARGUMENTS...]
+server_args=$1
+shift
+dir=$(mktemp -d) || exit 1
+pid=
+finish() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$dir"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+mkfifo "$dir/number" || exit 1
+# shellcheck disable=SC2086 # the server's arguments are words on purpose
+Xvfb -displayfd 3 -nolisten tcp $server_args 3>"$dir/number" 2>"$dir/server.log" &
+pid=$!
+if ! read -r number <"$dir/number" || [ -z "$number" ]; then
+  echo "the virtual X server did not start:" >&2
+  cat "$dir/server.log" >&2
+  exit 1
+fi
+DISPLAY=:$number
+export DISPLAY
+"$@"
