@@ -237,8 +237,8 @@ class VLDocument : public VLAbstractDocument {
   // The previous flag back through SetChanged, broadcast with the restore flag 1.
   void RevertChanged() override;
   // kPhasesEdited (a PhaseEditRecord): the phases and the current phase take the edit, objects of
-  // hidden or unselectable phases are deselected, the titles follow a new current phase.
-  // kMarkChanged marks the document changed; the rest goes to the class library.
+  // hidden or unselectable phases are deselected, the titles follow a new current phase; any edit
+  // that differs from what the document held marks it changed. kMarkChanged marks the document changed; the rest goes to the class library.
   void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
   // The file's name; without a file the document's title while it has a window; else empty.
   void GetName(StringPtr name) const override;

@@ -15,6 +15,25 @@
 
 UInt8 gModelChangeIsRestore = 0;
 
+namespace {
+
+// The same phases, keys and order: names, shown and selectable switches.
+bool SamePhases(VLIndexedCluster& mine, VLIndexedCluster& edited) {
+  if (mine.GetNumItems() != edited.GetNumItems()) return false;
+  for (long i = 1; i <= mine.GetNumItems(); ++i) {
+    if (mine.KeyAt(i) != edited.KeyAt(i)) return false;
+    PhaseRecord a, b;
+    mine.GetItem(&a, i);
+    edited.GetItem(&b, i);
+    if (a.visible != b.visible || a.selectable != b.selectable || a.name[0] != b.name[0] ||
+        !std::equal(a.name + 1, a.name + 1 + a.name[0], b.name + 1))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // ---- Changed flag ----
 
 void VLDocument::SetChanged(Boolean changed) {
@@ -42,6 +61,9 @@ void VLDocument::ProviderChanged(CCollaborator* provider, long reason, void* inf
   const auto* edit = static_cast<const PhaseEditRecord*>(info);
   if (!edit->phases) return;
   WatchCursor watch;
+  // Phases and the current phase are saved with the document: an edit of either must not be
+  // lost by closing without the save question.
+  const bool anyEdit = edit->currentPhase != gCurrentPhase || !SamePhases(*itsPhases, *edit->phases);
   bool retitle = false;
   bool redraw = false;
   if (edit->currentPhase != gCurrentPhase) {
@@ -89,13 +111,11 @@ void VLDocument::ProviderChanged(CCollaborator* provider, long reason, void* inf
   TakeCurrentPhase();
 
   if (retitle) UpdateWindowTitle();
-  if (redraw) {
-    if (itsViews) {
-      itsViews->RefreshLocator();
-      itsViews->Redraw();
-    }
-    SetChanged(true);
+  if (redraw && itsViews) {
+    itsViews->RefreshLocator();
+    itsViews->Redraw();
   }
+  if (redraw || anyEdit) SetChanged(true);
 }
 
 // ---- Name and Undo item ----

@@ -73,31 +73,39 @@ TEST_F(DocumentCommandsTest, EveryChangeOfTheFlagIsAnnouncedAndARestoreSaysSo) {
   recorder.DetachFromProvider(document);
 }
 
-TEST_F(DocumentCommandsTest, PhaseEditsTakeTheListAndOnlyVisibilityChangesRedrawAndMarkTheDocument) {
+TEST_F(DocumentCommandsTest, PhaseEditsTakeTheListAndEveryRealChangeMarksTheDocument) {
   VLUser3DObject* inFirst = AddBlock(0, 1);
   inFirst->Select();
   ASSERT_TRUE(inFirst->selected);
   ASSERT_FALSE(document->IsChanged());
-  Str255 firstName;
-  document->GetPhaseName(1, firstName);
 
-  // A rename and a new current phase: the title follows, nothing is marked.
+  // Applying the phases as they are changes nothing.
   VLIndexedCluster edited(long(sizeof(PhaseRecord)));
   for (long i = 1; i <= document->GetPhases()->GetNumItems(); ++i) {
     PhaseRecord record;
     document->GetPhases()->GetItem(&record, i);
-    if (document->GetPhases()->KeyAt(i) == 2) PStrCopy(record.name, Str255("Renamed"), 255);
     edited.Append(&record, document->GetPhases()->KeyAt(i));
   }
+  PhaseEditRecord same{document->GetCurrentPhase(), &edited};
+  document->ProviderChanged(nullptr, VLDocument::kPhasesEdited, &same);
+  EXPECT_FALSE(document->IsChanged());
+
+  // A rename and a new current phase: the title follows, and the document is marked (both are
+  // saved with it: closing without the save question would lose them).
+  PhaseRecord second;
+  edited.GetItemByKey(&second, 2);
+  PStrCopy(second.name, Str255("Renamed"), 255);
+  edited.SetItemByKey(&second, 2);
   PhaseEditRecord edit{2, &edited};
   document->ProviderChanged(nullptr, VLDocument::kPhasesEdited, &edit);
   EXPECT_EQ(gCurrentPhase, 2);
   EXPECT_EQ(document->GetCurrentPhase(), 2);
   EXPECT_EQ(WindowTitle(), "Untitled - Renamed");
-  EXPECT_FALSE(document->IsChanged());
+  EXPECT_TRUE(document->IsChanged());
   EXPECT_TRUE(inFirst->selected);
 
   // Hiding phase 1 deselects its object and marks the document.
+  document->SetChanged(false);
   PhaseRecord first;
   edited.GetItemByKey(&first, 1);
   first.visible = 0;

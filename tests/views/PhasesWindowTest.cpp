@@ -199,12 +199,13 @@ TEST_F(PhasesWindowScripts, PhasesAreEditedInTheWorkingCopyAndAppliedToTheDocume
       "window 1:Site 3:Roof current 1 selected",
       "buttons revert on apply on delete off",
       // Two new phases, the mark on 4, 4 and 5 deleted: 5 goes, 4 (current) stays with one alert.
-      "document 1:Site 3:Roof 4:Untitled current 4 changed no task no",
+      // Applied without a redraw, the edit still marks the document changed: phases are saved.
+      "document 1:Site 3:Roof 4:Untitled current 4 changed yes task no",
       "4013 off",
       "window 1:Site 3:Roof 4:Untitled current 4 selected",
       "buttons revert off apply off delete off",
       // A pasted name cut to 255 characters.
-      "document 1:Site 3:Roof 4:Untitled current 4 changed no task no",
+      "document 1:Site 3:Roof 4:Untitled current 4 changed yes task no",
       "4013 off",
       "window 1:Site 3:xxxx..(255) 4:Untitled current 4 selected 1",
       "buttons revert on apply on delete on",
