@@ -310,9 +310,11 @@ void VLViewPane::DrawAll(const Rect* area) {
       SetBounds(&whole);
       CalibrateScrolling();
       // A view whose sub-window changed outside the zoom operations (a recalled saved view)
-      // tells the zoom display too, so the palette's percentage stays that of the view.
+      // tells the zoom display too, so the palette's percentage stays that of the view; bounds
+      // only rounded to other whole pixels than the zoom's own are no change.
       const double after = ZoomRatio();
-      if (std::abs(after - before) > 1e-6 * std::max(1.0, after)) BroadcastZoom(after);
+      constexpr double kRoundingPixels = 2.0;
+      if (std::abs(after - before) * width > kRoundingPixels) BroadcastZoom(after);
     }
     // A view brought back whole that way is no longer zoomed: tracking must not scroll it.
     if (whole.left == frame.left && whole.top == frame.top && whole.right == frame.right &&
