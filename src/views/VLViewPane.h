@@ -667,6 +667,9 @@ class VLViewPane : public CPanorama {
   void KeepInsideBounds(Rect* r) const;
   // Scroll steps and overlaps a tenth of the width; the scroll bars follow the bounds.
   void CalibrateScrolling();
+  // The whole window in pane coordinates for a frame, as the view transform's sub-window shows
+  // it: the bounds that let the scroll bars reach every part of a zoomed view.
+  LongRect SubWindowBounds(const LongRect& paneFrame) const;
   // Restore 1 unless the document links the perspective with the axonometric view.
   UInt8 RestoreRememberedView() const;
   // The end of a navigation that moved the view: a plan or elevation becomes axonometric.

@@ -2,6 +2,7 @@
 // directly or through the depth sorter, with progress and cancel), the save-under copy with the
 // selection marks, partial copies, and following the frame when the window is resized.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -297,12 +298,28 @@ void VLViewPane::DrawAll(const Rect* area) {
         redrawNeeded = 1;
       }
     }
-    // The bounds follow the frame; calibrating the scroll bars again only when they change keeps
-    // the update that redraws them from asking for another.
+    // The bounds reach as far as the zoomed view does, so the scroll bars can move over all of
+    // it (bounds equal to the frame would leave a zoomed view with nothing to scroll).
+    // Calibrating the bars again only when the bounds change keeps the update that redraws them
+    // from asking for another.
+    const LongRect whole = SubWindowBounds(frame);
     LongRect now;
     GetBounds(&now);
-    if (now.left != frame.left || now.top != frame.top || now.right != frame.right || now.bottom != frame.bottom)
-      SetBounds(&frame);
+    if (now.left != whole.left || now.top != whole.top || now.right != whole.right || now.bottom != whole.bottom) {
+      const double before = ZoomRatio();
+      SetBounds(&whole);
+      CalibrateScrolling();
+      // A view whose sub-window changed outside the zoom operations (a recalled saved view)
+      // tells the zoom display too, so the palette's percentage stays that of the view; bounds
+      // only rounded to other whole pixels than the zoom's own are no change.
+      const double after = ZoomRatio();
+      constexpr double kRoundingPixels = 2.0;
+      if (std::abs(after - before) * width > kRoundingPixels) BroadcastZoom(after);
+    }
+    // A view brought back whole that way is no longer zoomed: tracking must not scroll it.
+    if (whole.left == frame.left && whole.top == frame.top && whole.right == frame.right &&
+        whole.bottom == frame.bottom)
+      zoomed = 0;
   });
 }
 

@@ -32,6 +32,28 @@ void ShowWatchCursor() {
 
 double VLViewPane::ZoomRatio() const { return width > 0 ? double(bounds.right - bounds.left) / double(width) : 1.0; }
 
+namespace {
+// One edge of the whole window in pane coordinates, kept where long coordinates reach.
+SInt32 WindowEdge(double edge) {
+  constexpr double kFarthest = 1.0e9;
+  return SInt32(std::lround(std::clamp(edge, -kFarthest, kFarthest)));
+}
+}  // namespace
+
+LongRect VLViewPane::SubWindowBounds(const LongRect& paneFrame) const {
+  const double spanX = viewTransform->x1 - viewTransform->x0, spanY = viewTransform->y1 - viewTransform->y0;
+  if (!(spanX > 0.0) || !(spanY > 0.0) || !std::isfinite(spanX) || !std::isfinite(spanY)) return paneFrame;
+  const double W = double(paneFrame.right - paneFrame.left), H = double(paneFrame.bottom - paneFrame.top);
+  const double left = paneFrame.left - viewTransform->x0 * W / spanX;
+  const double top = paneFrame.top - viewTransform->y0 * H / spanY;
+  LongRect whole;
+  whole.left = WindowEdge(left);
+  whole.top = WindowEdge(top);
+  whole.right = WindowEdge(left + W / spanX);
+  whole.bottom = WindowEdge(top + H / spanY);
+  return whole;
+}
+
 void VLViewPane::BroadcastZoom(double ratio) { NotifyDependents(kZoomChanged, &ratio); }
 
 void VLViewPane::CalibrateScrolling() {

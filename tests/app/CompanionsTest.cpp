@@ -161,6 +161,23 @@ TEST_F(ShellAppFixture, ScrollBarsAreInactiveWhileThePanoramaFits) {
   pane->AdjustScrollMax();
   EXPECT_TRUE(pane->GetHScrollBar()->IsActive());
   EXPECT_TRUE(pane->GetVScrollBar()->IsActive());
+  // Bars dimmed while the panorama fitted stay dimmed through the window's activation; a
+  // panorama that outgrows the pane afterwards, whether the window is active then or only later,
+  // still brings them back (they drew blank before).
+  for (bool activeWhenItGrows : {true, false}) {
+    panorama->SetBounds(&small);
+    owner->window->Deactivate();
+    owner->window->Activate();
+    ASSERT_FALSE(pane->GetHScrollBar()->IsControlActive());
+    if (!activeWhenItGrows) owner->window->Deactivate();
+    panorama->SetBounds(&large);
+    if (!activeWhenItGrows) owner->window->Activate();
+    EXPECT_TRUE(pane->GetHScrollBar()->IsControlActive()) << activeWhenItGrows;
+    EXPECT_TRUE(pane->GetVScrollBar()->IsControlActive()) << activeWhenItGrows;
+    ControlHandle bar = pane->GetHScrollBar()->GetMacControl();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ((*bar)->hilite, 0) << activeWhenItGrows;
+  }
   owner->Dispose();
 }
 

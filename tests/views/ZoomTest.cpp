@@ -112,6 +112,37 @@ TEST_F(Zoom, ScrollingMovesTheBoundsAndTheSubWindowButNotThePane) {
   gViewScrolled = 0;
 }
 
+TEST_F(Zoom, AWindowUpdateKeepsTheZoomedExtentForTheScrollBars) {
+  // The update redraws the window without changing its size: the bounds stay those of the
+  // zoomed, then scrolled, view, and so does the ratio the palette reads.
+  pane.savedFrame = pane.Frame();
+  const Rect all{0, 0, 300, 400};
+  pane.ZoomBy(2.0);
+  pane.DrawAll(&all);
+  ExpectBounds(pane.Bounds(), -200, -150, 600, 450);
+  EXPECT_DOUBLE_EQ(pane.ZoomRatio(), 2.0);
+  pane.Scroll(10, -20, false);
+  pane.DrawAll(&all);
+  ExpectBounds(pane.Bounds(), -210, -130, 590, 470);
+  pane.ZoomReset();
+  pane.DrawAll(&all);
+  ExpectBounds(pane.Bounds(), 0, 0, 400, 300);
+  EXPECT_DOUBLE_EQ(pane.ZoomRatio(), 1.0);
+}
+
+TEST_F(Zoom, AViewMadeWholeOutsideTheZoomIsFollowedAtTheNextUpdate) {
+  // A recalled view brings its own whole window: the update gives the bounds, the ratio and the
+  // zoomed flag back to it and tells the zoom display.
+  pane.savedFrame = pane.Frame();
+  const Rect all{0, 0, 300, 400};
+  pane.ZoomBy(2.0);
+  view.ResetSubWindow();
+  pane.DrawAll(&all);
+  ExpectBounds(pane.Bounds(), 0, 0, 400, 300);
+  EXPECT_FALSE(pane.zoomed);
+  EXPECT_EQ(log.ratios, (std::vector<double>{2.0, 1.0}));
+}
+
 TEST_F(Zoom, ScrollToDoesNothingWhilePrinting) {
   const double left = SubWindow()[0];
   gPrintingView = 1;
