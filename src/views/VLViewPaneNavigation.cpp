@@ -11,6 +11,7 @@
 #include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
+#include "VLHorizonLine.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewConventions.h"
@@ -196,6 +197,16 @@ void VLViewPane::ResetViewToModel() {
   if (rayTracer)
     viewTransform->SetLightDirection(rayTracer->sunDirection.x, rayTracer->sunDirection.y, rayTracer->sunDirection.z);
   SyncOrbitAngles();
+}
+
+Boolean VLViewPane::EditSunSettings() {
+  if (!rayTracer || !rayTracer->DoSunDialog()) return false;
+  const Vector3d& sun = rayTracer->sunDirection;
+  viewTransform->SetLightDirection(sun.x, sun.y, sun.z);
+  if (horizonLine)
+    horizonLine->SetOptions(document ? document->GetGroundPlaneVisible() : 0, rayTracer->groundColor,
+                            rayTracer->showGround, rayTracer->showSky, rayTracer->skyColor, 1);
+  return true;
 }
 
 void VLViewPane::LookAtModel() {
