@@ -5,10 +5,10 @@
 // the plain 12-frame study, the goal 1.2 or less). mpix_s is the plain study's pixels a second.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "AppResources.h"
 #include "BenchClock.h"

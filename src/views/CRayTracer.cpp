@@ -86,7 +86,8 @@ Vector3d CRayTracer::SunDirectionAt(SInt16 month, SInt16 day, SInt16 hour, SInt1
   const double equinox = SecondsOf(3, 21, 12, 0);
   const double h = (t - noon) * kRadiansPerSecondOfDay;
   const double delta = std::asin(std::sin(kTilt) * std::sin((t - equinox) * kRadiansPerSecondOfYear));
-  return {-std::sin(h) * std::cos(delta), std::cos(h) * std::cos(delta) * std::sin(phi) - std::sin(delta) * std::cos(phi),
+  return {-std::sin(h) * std::cos(delta),
+          std::cos(h) * std::cos(delta) * std::sin(phi) - std::sin(delta) * std::cos(phi),
           std::cos(h) * std::cos(delta) * std::cos(phi) + std::sin(delta) * std::sin(phi)};
 }
 
@@ -101,6 +102,6 @@ Boolean CRayTracer::SetSunTime(SInt16 newMonth, SInt16 newDay, SInt16 newHour, S
 }
 
 Boolean IsValidSunTime(SInt16 month, SInt16 day, SInt16 hour, SInt16 minute, SInt16 latitude) {
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 24 && minute >= 0 &&
-         minute <= 59 && latitude >= -90 && latitude <= 90;
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
+         latitude >= -90 && latitude <= 90;
 }

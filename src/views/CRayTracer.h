@@ -84,6 +84,24 @@ class CRayTracer : public CCollaborator {
   // making a frame or a file raises, after alert 132; every block is released on every exit.
   void MakeSunStudy(VLViewTransform* view, const StudyParameters& study);
 
+  // The end hour as the study takes it: an end before the start and before noon is in the
+  // afternoon (5:00 after 9:00 is 17:00); any other end stays.
+  static SInt16 StudyEndHour(SInt16 startHour, SInt16 endHour);
+  // The step between frames for a study of count frames from the start to the end time: the
+  // minutes between them over count - 1, truncated, split into hours and minutes (both 0 for
+  // one frame). The end hour is taken as StudyEndHour gives it.
+  static void StudyStep(SInt16 count, SInt16 startHour, SInt16 startMinute, SInt16 endHour, SInt16 endMinute,
+                        SInt16* stepHours, SInt16* stepMinutes);
+  // Frame k's offset from the start in minutes, 16-bit as the step is.
+  static SInt16 FrameOffset(SInt16 k, const StudyParameters& study);
+  // The clock of frame k: its time of day carried as the date conversion carries it, the hour
+  // hand's index (hour modulo 12) and the minute hand's (minute / 5).
+  static void ClockHands(SInt16 k, const StudyParameters& study, SInt16* hourIndex, SInt16* minuteIndex);
+  // The colour of a point of the base colour whose normal makes the cosine lit with the sun:
+  // 0.4 + 0.6 lit of it when lit is above 0, and 0.4 of that when something stands between the
+  // point and the sun; 0.4 of it when the face is turned from the sun. Channels truncate.
+  static RGBColor SunShaded(const RGBColor& base, double lit, Boolean inShadow);
+
   // The movie of the study: made in the file at the path over the first frame's world (true
   // when it failed: the study then stops), one sample a finished frame, and written at the end.
   Boolean BeginMovie(const char* path, VLGWorld* firstFrame);

@@ -197,7 +197,8 @@ Boolean CRayTracer::DoSunDialog() {
         frame.GetText(kLatitudeText, &latitudeText);
         SInt16 newMonth = 0, newDay = 0, newHour = 0, newMinute = 0;
         double latitude = 0.0;
-        const bool read = ReadPair(date, "%d/%d", &newMonth, &newDay) && ReadPair(time, "%d:%d", &newHour, &newMinute) &&
+        const bool read = ReadPair(date, "%d/%d", &newMonth, &newDay) &&
+                          ReadPair(time, "%d:%d", &newHour, &newMinute) &&
                           vltext::ParseMeasurement(PStrToStd(latitudeText), gShortAngleNameTable,
                                                    DocumentAngleUnit(document), gDegrees, &latitude) &&
                           std::fabs(latitude) < 32768.0;
@@ -217,9 +218,15 @@ Boolean CRayTracer::DoSunDialog() {
       case kSunCancel:
         before.Restore(this);
         return false;
-      case kShowSkyBox: sky = Toggled(dialog, hit, sky); break;
-      case kShowGroundBox: ground = Toggled(dialog, hit, ground); break;
-      case kGroundPlaneBox: plane = Toggled(dialog, hit, plane); break;
+      case kShowSkyBox:
+        sky = Toggled(dialog, hit, sky);
+        break;
+      case kShowGroundBox:
+        ground = Toggled(dialog, hit, ground);
+        break;
+      case kGroundPlaneBox:
+        plane = Toggled(dialog, hit, plane);
+        break;
       case kSkyColorButton:
       case kGroundColorButton: {
         const bool isSky = hit == kSkyColorButton;
@@ -231,7 +238,8 @@ Boolean CRayTracer::DoSunDialog() {
         PaintSwatches(dialog);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -271,7 +279,8 @@ Boolean CRayTracer::DoSunStudyDialog(StudyParameters* out) {
     frame.GetText(kEndText, &end);
     frame.GetText(kSizeText, &sizeText);
     // The texts are checked here so that no count or size the rendering cannot take reaches it.
-    if (ReadNumber(countText, 1, kMaxStudyFrames, &count) && ReadNumber(sizeText, kMinStudySize, kMaxStudySize, &size) &&
+    if (ReadNumber(countText, 1, kMaxStudyFrames, &count) &&
+        ReadNumber(sizeText, kMinStudySize, kMaxStudySize, &size) &&
         ReadPair(start, "%d:%d", &startHour, &startMinute) && ReadPair(end, "%d:%d", &endHour, &endMinute) &&
         startHour >= 0 && startHour <= 24 && endHour >= 0 && endHour <= 24 && startMinute >= 0 && startMinute <= 59 &&
         endMinute >= 0 && endMinute <= 59)
@@ -279,8 +288,7 @@ Boolean CRayTracer::DoSunStudyDialog(StudyParameters* out) {
     PortBeep(kRefusalBeep);
   }
   frameCount = count;
-  // An end of 5:00 after a start of 9:00 means the afternoon.
-  if (endHour < startHour && endHour < 12) endHour = SInt16(endHour + 12);
+  endHour = StudyEndHour(startHour, endHour);
   savePictures = pictures;
   saveMovie = movieBox;
 
@@ -288,12 +296,7 @@ Boolean CRayTracer::DoSunStudyDialog(StudyParameters* out) {
   out->frameCount = count;
   out->startHour = startHour;
   out->startMinute = startMinute;
-  out->stepHours = out->stepMinutes = 0;
-  if (count > 1) {
-    const SInt16 step = SInt16(((endHour - startHour) * 60 + endMinute - startMinute) / (count - 1));
-    out->stepHours = SInt16(step / 60);
-    out->stepMinutes = SInt16(step % 60);
-  }
+  StudyStep(count, startHour, startMinute, endHour, endMinute, &out->stepHours, &out->stepMinutes);
   out->month = month;
   out->day = day;
   // A latitude beyond the poles (a damaged file) is taken at the pole.

@@ -54,11 +54,6 @@ constexpr OSType kBmpType = 0x00424D50;
 constexpr OSType kJpegType = FourCC("JPEG");
 constexpr OSType kMovieType = FourCC("MooV");
 
-// Minutes of frame k after the start: 16-bit as the step is.
-SInt16 FrameOffset(SInt16 k, const CRayTracer::StudyParameters& study) {
-  return SInt16(long(k) * (60L * study.stepHours + study.stepMinutes));
-}
-
 // The frame table and the sun directions of one study, and every frame world in the table:
 // released on every exit of the study.
 class StudyBlocks {
@@ -118,7 +113,8 @@ void DrawClock(VLGWorld* frame, const Rect& clockRect, SInt16 hourIndex, SInt16 
   const struct {
     SInt16 list;
     SInt16 mode;
-  } layers[] = {{kClockFace, notSrcBic}, {SInt16(kHourHands + hourIndex), srcOr}, {SInt16(kMinuteHands + minuteIndex), srcOr}};
+  } layers[] = {
+      {kClockFace, notSrcBic}, {SInt16(kHourHands + hourIndex), srcOr}, {SInt16(kMinuteHands + minuteIndex), srcOr}};
   clock->BeginDrawingNoErase();
   for (const auto& layer : layers) {
     PortRGBBackColor(&kWhite);
@@ -135,6 +131,8 @@ void DrawClock(VLGWorld* frame, const Rect& clockRect, SInt16 hourIndex, SInt16 
 RGBColor Scaled(const RGBColor& c, double factor) {
   return RGBColor{UInt16(c.red * factor), UInt16(c.green * factor), UInt16(c.blue * factor)};
 }
+
+constexpr double kShadowFactor = 0.4;
 
 // The pictures asked for: a file a frame, the name followed by "." and the frame's number.
 struct PictureFiles {
@@ -196,6 +194,40 @@ bool AskStudyFile(SInt16 count, const OSType* types, SInt16 prompt, SInt16 name,
 }
 
 }  // namespace
+
+// ---- Frames, clocks and shading ----
+
+SInt16 CRayTracer::StudyEndHour(SInt16 startHour, SInt16 endHour) {
+  return endHour < startHour && endHour < 12 ? SInt16(endHour + 12) : endHour;
+}
+
+void CRayTracer::StudyStep(SInt16 count, SInt16 startHour, SInt16 startMinute, SInt16 endHour, SInt16 endMinute,
+                           SInt16* stepHours, SInt16* stepMinutes) {
+  *stepHours = *stepMinutes = 0;
+  if (count <= 1) return;
+  const SInt16 step = SInt16(((endHour - startHour) * 60 + endMinute - startMinute) / (count - 1));
+  *stepHours = SInt16(step / 60);
+  *stepMinutes = SInt16(step % 60);
+}
+
+SInt16 CRayTracer::FrameOffset(SInt16 k, const StudyParameters& study) {
+  return SInt16(long(k) * (60L * study.stepHours + study.stepMinutes));
+}
+
+void CRayTracer::ClockHands(SInt16 k, const StudyParameters& study, SInt16* hourIndex, SInt16* minuteIndex) {
+  const SInt16 m = FrameOffset(k, study);
+  const long minutes = (long(study.startHour) + m / 60) * 60 + study.startMinute + m % 60;
+  const long dayMinute = ((minutes % 1440) + 1440) % 1440;
+  *hourIndex = SInt16((dayMinute / 60) % 12);
+  *minuteIndex = SInt16((dayMinute % 60) / 5);
+}
+
+RGBColor CRayTracer::SunShaded(const RGBColor& base, double lit, Boolean inShadow) {
+  if (lit <= 0.0) return Scaled(base, kShadowFactor);
+  // Written as it has always been computed, so that the channels truncate alike.
+  const RGBColor colour = Scaled(base, 0.4 - lit * -0.6);
+  return inShadow ? Scaled(colour, kShadowFactor) : colour;
+}
 
 // ---- The movie ----
 
@@ -343,21 +375,15 @@ void CRayTracer::MakeSunStudy(VLViewTransform* view, const StudyParameters& stud
         if (hit) {
           const Vector3d& sun = frameSunDirections[k];
           const double lit = sun.x * normal.x + sun.y * normal.y + sun.z * normal.z;
-          if (lit > 0.0) {
-            colour = Scaled(base, 0.4 - lit * -0.6);
-            for (long i = VLDocument::kFirstModelObject; i <= count; ++i) {
-              double distance = kNoHit;
-              RGBColor unused{};
-              Vector3d n{};
-              VLUser3DObject* o = object(i);
-              if (o && o->HitByRay(Point{v, h}, &p, &sun, &distance, &unused, &n, 1)) {
-                colour = Scaled(colour, 0.4);
-                break;
-              }
-            }
-          } else {
-            colour = Scaled(base, 0.4);
+          bool inShadow = false;
+          for (long i = VLDocument::kFirstModelObject; lit > 0.0 && !inShadow && i <= count; ++i) {
+            double distance = kNoHit;
+            RGBColor unused{};
+            Vector3d n{};
+            VLUser3DObject* o = object(i);
+            inShadow = o && o->HitByRay(Point{v, h}, &p, &sun, &distance, &unused, &n, 1);
           }
+          colour = SunShaded(base, lit, inShadow);
         }
         column[std::size_t(k) * height + v] = colour;
       }
@@ -371,14 +397,12 @@ void CRayTracer::MakeSunStudy(VLViewTransform* view, const StudyParameters& stud
     }
   }
 
-  const Rect clockRect{SInt16(height - kClockInset), SInt16(width - kClockInset), SInt16(height - kClockInset + kClockSize),
-                       SInt16(width - kClockInset + kClockSize)};
+  const Rect clockRect{SInt16(height - kClockInset), SInt16(width - kClockInset),
+                       SInt16(height - kClockInset + kClockSize), SInt16(width - kClockInset + kClockSize)};
   for (SInt16 k = 0; k < frameCount; ++k) {
-    const SInt16 m = FrameOffset(k, study);
-    // The clock's time carries as the date conversion carries it.
-    const long minutes = (long(study.startHour) + m / 60) * 60 + study.startMinute + m % 60;
-    const long dayMinute = ((minutes % 1440) + 1440) % 1440;
-    DrawClock(frames[k], clockRect, SInt16((dayMinute / 60) % 12), SInt16((dayMinute % 60) / 5));
+    SInt16 hourIndex = 0, minuteIndex = 0;
+    ClockHands(k, study, &hourIndex, &minuteIndex);
+    DrawClock(frames[k], clockRect, hourIndex, minuteIndex);
     if (saveMovie) AddMovieFrame(frames[k]);
     if (savePictures) WriteFramePicture(pictures, k, frames[k]);
     frames[k]->CopyToCurrentPort(0, nullptr);

@@ -292,3 +292,147 @@ TEST_F(SunStudy, ACancelledMovieDialogWritesNoMovieAndTheStudyGoesOn) {
   Render(Study(2));
   EXPECT_EQ(vltest::TempFolder::Names(temp.Root().string()), (std::vector<std::string>{"study.bmp.1", "study.bmp.2"}));
 }
+
+TEST(SunStudySteps, TheStepAndTheClockOfEachFrame) {
+  const struct {
+    SInt16 count, startHour, startMinute, endHour, endMinute;
+    SInt16 takenEnd, stepHours, stepMinutes;
+    SInt16 lastHour, lastMinute;  // the last frame's clock time
+  } cases[] = {
+      {9, 8, 0, 16, 0, 16, 1, 0, 16, 0},       // 480 / 8
+      {7, 9, 15, 10, 0, 10, 0, 7, 9, 57},      // 45 / 6 truncated
+      {3, 9, 0, 5, 0, 17, 4, 0, 17, 0},        // 5:00 after 9:00 is in the afternoon
+      {3, 14, 0, 13, 0, 13, 0, -30, 13, 0},    // after noon it stays: the frames run back
+      {1, 10, 50, 16, 0, 16, 0, 0, 10, 50},    // one frame at the start
+      {2, 10, 50, 11, 10, 11, 0, 20, 11, 10},  // the second frame at 11:10
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " frames from " + std::to_string(c.startHour) + ":" +
+                 std::to_string(c.startMinute));
+    const SInt16 end = CRayTracer::StudyEndHour(c.startHour, c.endHour);
+    EXPECT_EQ(end, c.takenEnd);
+    CRayTracer::StudyParameters study;
+    study.frameCount = c.count;
+    study.startHour = c.startHour;
+    study.startMinute = c.startMinute;
+    CRayTracer::StudyStep(c.count, c.startHour, c.startMinute, end, c.endMinute, &study.stepHours, &study.stepMinutes);
+    EXPECT_EQ(study.stepHours, c.stepHours);
+    EXPECT_EQ(study.stepMinutes, c.stepMinutes);
+    SInt16 hourHand = -1, minuteHand = -1;
+    CRayTracer::ClockHands(SInt16(c.count - 1), study, &hourHand, &minuteHand);
+    EXPECT_EQ(hourHand, c.lastHour % 12);
+    EXPECT_EQ(minuteHand, c.lastMinute / 5);
+  }
+}
+
+TEST(SunStudySteps, ShadingByTheSunAndByWhatStandsBeforeIt) {
+  const RGBColor base{50000, 50000, 50000};
+  const struct {
+    double lit;
+    bool inShadow;
+    UInt16 channel;
+  } cases[] = {{0.5, false, 35000}, {0.5, true, 14000}, {0.0, false, 20000}, {-0.3, true, 20000}, {1.0, false, 50000}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CRayTracer::SunShaded(base, c.lit, c.inShadow).green, c.channel) << c.lit << " " << c.inShadow;
+}
+
+TEST_F(SunStudy, TheSecondFrameOfAStudyFromTenFiftyInStepsOfTwentyMinutesHasTheSunOfTenPastEleven) {
+  CRayTracer* tracer = pane->rayTracer;
+  tracer->savePictures = tracer->saveMovie = 0;
+  CRayTracer::StudyParameters study = Study(2);
+  study.startHour = 10;
+  study.startMinute = 50;
+  study.stepHours = 0;
+  study.stepMinutes = 20;
+  document->SetLatitude(12.5);
+  Render(study);
+  // The study's sun is its last frame's.
+  const Vector3d expected = CRayTracer::SunDirectionAt(6, 21, 11, 10, 40);
+  EXPECT_NEAR(tracer->sunDirection.x, expected.x, 1e-12);
+  EXPECT_NEAR(tracer->sunDirection.y, expected.y, 1e-12);
+  EXPECT_NEAR(tracer->sunDirection.z, expected.z, 1e-12);
+  EXPECT_EQ(document->GetLatitude(), 12.5) << "the study leaves the document's latitude alone";
+}
+
+namespace {
+
+// The colours of one frame, read back from its BMP file: top row and bottom row of the middle
+// column (sky and ground with the box out of the way).
+std::pair<RGBColor, RGBColor> SkyAndGround(const std::string& path) {
+  FSSpec spec;
+  EXPECT_EQ(PortPathToFileSpec(path.c_str(), &spec), noErr);
+  vlimage::ImageBitmap frame;
+  EXPECT_EQ(vlimage::ReadImageFile(&spec, &frame), noErr);
+  const auto at = [&](UInt32 v) {
+    const UInt8* p = &frame.rgb[(std::size_t(v) * frame.width + frame.width / 2) * 3];
+    return RGBColor{UInt16(p[0] * 257), UInt16(p[1] * 257), UInt16(p[2] * 257)};
+  };
+  return {at(0), at(frame.height - 1)};
+}
+
+std::string Text(const RGBColor& c) {
+  return std::to_string(c.red >> 8) + "," + std::to_string(c.green >> 8) + "," + std::to_string(c.blue >> 8);
+}
+
+}  // namespace
+
+TEST_F(SunStudy, RaysThatMeetNothingShowTheSkyAndTheGroundAsTheSwitchesSay) {
+  CRayTracer* tracer = pane->rayTracer;
+  tracer->savePictures = 1;
+  tracer->saveMovie = 0;
+  document->GetObjectList()->DeleteItem(document->GetObjectList()->GetNumItems());
+  box->Dispose();
+  const std::string white = "255,255,255", sky = Text(tracer->skyColor), flat = Text(tracer->flatGroundColor);
+  const std::string shaded =
+      Text(CRayTracer::SunShaded(tracer->groundColor, CRayTracer::SunDirectionAt(6, 21, 9, 0, 40).z, false));
+  const struct {
+    UInt8 plane, showGround, showSky;
+    std::string top, bottom;
+  } cases[] = {
+      {0, 0, 0, white, white},
+      {0, 1, 1, sky, flat},
+      {0, 0, 1, sky, white},
+      {1, 0, 0, white, shaded},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    document->SetGroundPlaneVisible(c.plane);
+    tracer->showGround = c.showGround;
+    tracer->showSky = c.showSky;
+    picturesName = "case" + std::to_string(++n) + ".bmp";
+    Render(Study(1));
+    const auto [top, bottom] = SkyAndGround(temp.Path(picturesName + ".1"));
+    EXPECT_EQ(Text(top), c.top);
+    EXPECT_EQ(Text(bottom), c.bottom);
+  }
+}
+
+TEST_F(SunStudy, CommandPeriodStopsTheRenderingAtAColumnAndTheFramesAreStillFinished) {
+  CRayTracer* tracer = pane->rayTracer;
+  tracer->savePictures = 1;
+  tracer->saveMovie = 0;
+  vlui::PostEvent(keyDown, UInt32('.'), cmdKey);
+  Render(Study(2));
+  EXPECT_EQ(tracer->frameSunDirections, nullptr);
+  for (int k = 1; k <= 2; ++k) {
+    FSSpec spec;
+    ASSERT_EQ(PortPathToFileSpec(temp.Path("study.bmp." + std::to_string(k)).c_str(), &spec), noErr);
+    vlimage::ImageBitmap frame;
+    ASSERT_EQ(vlimage::ReadImageFile(&spec, &frame), noErr);
+    // Nothing was rendered: white but for the clock.
+    int notWhite = 0, clockGrey = 0;
+    for (UInt32 v = 0; v < frame.height; ++v)
+      for (UInt32 h = 0; h < frame.width; ++h) {
+        const UInt8* p = &frame.rgb[(std::size_t(v) * frame.width + h) * 3];
+        const bool inClock =
+            h >= UInt32(kSize - 18) && h < UInt32(kSize - 2) && v >= UInt32(kSize - 18) && v < UInt32(kSize - 2);
+        if (inClock)
+          clockGrey += p[0] == UInt8(55000 >> 8) && p[1] == p[0] && p[2] == p[0];
+        else
+          notWhite += !(p[0] == 255 && p[1] == 255 && p[2] == 255);
+      }
+    EXPECT_GT(clockGrey, 100) << k;
+    EXPECT_EQ(notWhite, 0) << k;
+  }
+}

@@ -12,6 +12,7 @@
 #include "CRayTracer.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
+#include "PeerTools.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "VLHorizonLine.h"
@@ -161,8 +162,20 @@ std::vector<std::string> LinesStarting(const std::string& path, const std::strin
 TEST_F(SunStudyScripts, TheDialogRefusesWhatTheStudyCannotTakeAndStoresWhatItTakes) {
   EXPECT_EQ(Run("sun_study_dialog.vls"), 0);
   const std::vector<std::string> expected{
-      "SunStudyWidthAndHeight: 40, 40", "SunStudyFrameCount: 9", "SunStudyQuickTime: 0",
-      "SunStudyPICT: 1",                "SunStudyStartTime: 08:00", "SunStudyEndTime: 16:00",
+      "SunStudyWidthAndHeight: 40, 40", "SunStudyFrameCount: 9",  "SunStudyQuickTime: 0", "SunStudyPICT: 1",
+      "SunStudyStartTime: 08:00",       "SunStudyEndTime: 16:00",
   };
   EXPECT_EQ(LinesStarting(temp.Path("study.vl"), "SunStudy"), expected);
+}
+
+TEST_F(SunStudyScripts, TheCommandRendersTheStudyInAWindowOfItsOwnAndWritesTheMovie) {
+  if (!vltest::HavePeer("ffprobe")) GTEST_SKIP() << "ffprobe is missing";
+  EXPECT_EQ(Run("sun_study_movie.vls"), 0);
+  vltest::MovieProbe probe;
+  ASSERT_TRUE(vltest::ProbeMovie(temp.Path("study.mov"), &probe));
+  EXPECT_EQ(probe.videoStreams, 1);
+  EXPECT_EQ(probe.codec, "rpza");
+  EXPECT_EQ(probe.width, 200);
+  EXPECT_EQ(probe.height, 200);
+  EXPECT_EQ(probe.frameSeconds.size(), 3u);
 }
