@@ -194,8 +194,11 @@ void VLViewPane::ResetViewToModel() {
   const double* box = document->GetModelBox();
   const Vector3d min{box[0], box[1], box[2]}, max{box[3], box[4], box[5]};
   viewTransform->InitViewsForBox(&min, &max);
-  if (rayTracer)
+  if (rayTracer) {
+    // A document read from a file brings its latitude after the pane was made: the sun follows it.
+    rayTracer->SetSunTime(rayTracer->month, rayTracer->day, rayTracer->hour, rayTracer->minute, document->GetLatitude());
     viewTransform->SetLightDirection(rayTracer->sunDirection.x, rayTracer->sunDirection.y, rayTracer->sunDirection.z);
+  }
   SyncOrbitAngles();
 }
 

@@ -179,3 +179,12 @@ TEST_F(SunStudyScripts, TheCommandRendersTheStudyInAWindowOfItsOwnAndWritesTheMo
   EXPECT_EQ(probe.height, 200);
   EXPECT_EQ(probe.frameSeconds.size(), 3u);
 }
+
+TEST_F(SunStudyScripts, AnOpenedDocumentHasTheSunOfItsOwnLatitude) {
+  std::filesystem::copy_file(std::filesystem::path(VL_SOURCE_DIR) / "tests/e2e/document/every_kind.vl",
+                             temp.Path("every_kind.vl"));
+  EXPECT_EQ(Run("sun_opened.vls"), 0);
+  const std::string sun = Direction(3, 21, 13, 0, 35.5);
+  ASSERT_EQ(gLog.size(), 1u);
+  EXPECT_EQ(gLog[0].substr(0, gLog[0].find(" sky ")), "3/21 13:0 lat 35.5 sun " + sun + " light " + sun);
+}
