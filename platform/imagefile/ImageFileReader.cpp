@@ -19,19 +19,6 @@ constexpr const char* kFormatNames[kImageFormatCount] = {"BMP", "JPEG", "GIF", "
 // with room for its headers.
 constexpr long kMaxFileSize = long(kMaxImagePixels) * 4 + (1L << 20);
 
-// The library is set up once: its resource limits refuse larger pictures while it reads their
-// headers, before their pixels are decoded, and one thread keeps every read on the caller's.
-void SetUpLibrary() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Magick::InitializeMagick(nullptr);
-    MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, kMaxImageSide);
-    MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, kMaxImageSide);
-    MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kMaxImagePixels);
-    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
-  });
-}
-
 bool StartsWith(const unsigned char* bytes, std::size_t size, const char* magic, std::size_t length) {
   return size >= length && std::memcmp(bytes, magic, length) == 0;
 }
@@ -49,7 +36,7 @@ UInt16 OwnBitsPerPixel(const Magick::Image& image) {
 OSErr Decode(const void* data, std::size_t size, ImageFormat format, ImageBitmap* out) {
   *out = ImageBitmap{};
   if (size == 0) return vlcore::Refuse(kImageDamagedErr, "the picture file is empty");
-  SetUpLibrary();
+  SetUpImageLibrary();
   Magick::Image image;
   try {
     // Only the first picture of a file of several (GIF, TIFF) is decoded.
@@ -82,6 +69,19 @@ OSErr Decode(const void* data, std::size_t size, ImageFormat format, ImageBitmap
 }
 
 }  // namespace
+
+// The library is set up once: its resource limits refuse larger pictures while it reads their
+// headers, before their pixels are decoded, and one thread keeps every read on the caller's.
+void SetUpImageLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Magick::InitializeMagick(nullptr);
+    MagickLib::SetMagickResourceLimit(MagickLib::WidthResource, kMaxImageSide);
+    MagickLib::SetMagickResourceLimit(MagickLib::HeightResource, kMaxImageSide);
+    MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kMaxImagePixels);
+    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
+  });
+}
 
 bool FormatOfBytes(const void* data, std::size_t size, ImageFormat* format) {
   const auto* bytes = static_cast<const unsigned char*>(data);

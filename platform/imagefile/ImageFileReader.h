@@ -43,6 +43,9 @@ struct ImageBitmap {
   std::vector<UInt8> rgb;
 };
 
+// Sets the library up once (its limits, one thread); every use of the library calls it first.
+void SetUpImageLibrary();
+
 // The format the first bytes announce; false for any other data.
 bool FormatOfBytes(const void* data, std::size_t size, ImageFormat* format);
 // "BMP", "JPEG", "GIF", "PCX", "PNG", "TIFF".

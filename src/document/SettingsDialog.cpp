@@ -1,6 +1,7 @@
 #include "SettingsDialog.h"
 
 #include "CDialogDirector.h"
+#include "Controls.h"
 #include "Menus.h"
 #include "QuickDraw.h"
 #include "Screen.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr SInt16 kOutlineItem = 5;
 constexpr SInt16 kDefaultItem = 1;
 constexpr SInt16 kCancelItem = 2;
 
@@ -17,7 +17,7 @@ void DrawDefaultOutline(DialogPtr dialog, SInt16) { PortFrameDefaultButton(dialo
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(SInt16 dialogId, Placement placement) {
+SettingsDialog::SettingsDialog(SInt16 dialogId, Placement placement, SInt16 outlineItem) {
   PortGetPort(&savedPort);
   dialog = PortGetNewDialog(dialogId, nullptr, kFirstWindowOfClass);
   if (!dialog) return;
@@ -36,12 +36,12 @@ SettingsDialog::SettingsDialog(SInt16 dialogId, Placement placement) {
   PortMoveWindow(window, SInt16(content.left + placed.left - frame.left), SInt16(content.top + placed.top - frame.top),
                  false);
 
-  if (PortCountDialogItems(dialog) >= kOutlineItem) {
+  if (PortCountDialogItems(dialog) >= outlineItem) {
     SInt16 kind = 0;
     Handle handle = nullptr;
     Rect box;
-    PortGetDialogItem(dialog, kOutlineItem, &kind, &handle, &box);
-    if ((kind & ~itemDisable) == userItem) PortSetDialogItemProc(dialog, kOutlineItem, DrawDefaultOutline);
+    PortGetDialogItem(dialog, outlineItem, &kind, &handle, &box);
+    if ((kind & ~itemDisable) == userItem) PortSetDialogItemProc(dialog, outlineItem, DrawDefaultOutline);
   }
 }
 
@@ -101,4 +101,9 @@ void GetItemText(DialogPtr dialog, SInt16 item, Str255* text) {
   text->Assign("");
   PortGetDialogItem(dialog, item, &kind, &handle, &box);
   if (handle) PortGetDialogItemText(handle, *text);
+}
+
+void SetItemCheck(DialogPtr dialog, SInt16 item, UInt8 on) {
+  ControlHandle control = nullptr;
+  if (PortGetDialogItemAsControl(dialog, item, &control) && control) PortSetControlValue(control, on ? 1 : 0);
 }

@@ -1,6 +1,6 @@
 // The frame of the document's and the preferences' small modal dialogs: the dialog made from its
-// resource in front of every window, placed on the screen, user item 5 (when the dialog has one)
-// drawing the outline of the default button, shown, and run item by item until the caller has
+// resource in front of every window, placed on the screen, a user item (5 unless the dialog
+// names another) drawing the outline of the default button, shown, and run item by item until the caller has
 // what it needs. The dialog goes away with the frame, and the port current before it was made
 // is current again.
 #pragma once
@@ -15,7 +15,7 @@ class SettingsDialog {
   // the way down the space below the menu bar.
   enum class Placement { kCentred, kThirdDown };
 
-  explicit SettingsDialog(SInt16 dialogId, Placement placement = Placement::kCentred);
+  explicit SettingsDialog(SInt16 dialogId, Placement placement = Placement::kCentred, SInt16 outlineItem = 5);
   ~SettingsDialog();
   SettingsDialog(const SettingsDialog&) = delete;
   SettingsDialog& operator=(const SettingsDialog&) = delete;
@@ -46,3 +46,5 @@ class SettingsDialog {
 // without a handle.
 void SetItemText(DialogPtr dialog, SInt16 item, ConstStringPtr text);
 void GetItemText(DialogPtr dialog, SInt16 item, Str255* text);
+// A check box of the dialog checked or not; nothing for an item that is no control.
+void SetItemCheck(DialogPtr dialog, SInt16 item, UInt8 on);

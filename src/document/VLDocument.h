@@ -422,6 +422,7 @@ class VLDocument : public VLAbstractDocument {
   double GetLatitude() const { return latitude; }
   void SetLatitude(double degrees) { latitude = degrees; }
   UInt8 GetGroundPlaneVisible() const { return groundPlaneVisible; }
+  void SetGroundPlaneVisible(UInt8 visible) { groundPlaneVisible = visible; }
   SInt32 GetLineDelimiter() const { return lineDelimiter; }
   SInt32 GetFileVersion() const { return fileVersion; }
   // The name of a phase (empty when the cluster has no such key).

@@ -38,6 +38,8 @@ enum : long {
   cmdViewsEditor = 6011,
   cmdWalkthroughEditor = 5016,
   cmdWalkthroughMovie = 6015,
+  cmdSun = 5015,
+  cmdSunStudy = 6012,
   cmdSubWindow = 8000,
   cmdPublish = 3100,         // PublishView with 0
   cmdPublishFlagged = 3101,  // and with 1
@@ -99,6 +101,17 @@ Boolean VLDocument::DoViewCommand(long command) {
       return true;
     case cmdPhasesWindow:
       if (itsViews) itsViews->OpenPhasesWindow();
+      return true;
+    case cmdSun:
+      // The latitude and the sky and ground are saved with the document.
+      if (itsViews && itsViews->EditSunSettings()) {
+        SetChanged(true);
+        MarkAllObjectsChanged();
+        itsViews->RecomputeAndRedraw();
+      }
+      return true;
+    case cmdSunStudy:
+      if (itsViews) itsViews->MakeSunStudy();
       return true;
     default: return false;
   }

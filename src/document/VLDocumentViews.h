@@ -198,6 +198,14 @@ class VLDocumentViews {
   // walkthrough task over them, done and disposed of.
   virtual void RunWalkthrough(VLArray*) {}
 
+  // ---- The sun ----
+  // The current pane's sun dialog: true when the user confirmed it (the pane then shows the new
+  // sun, sky and ground when next drawn). False without a pane.
+  virtual Boolean EditSunSettings() { return false; }
+  // The sun study of the current pane's view, as its dialog asks, in a window of its own that
+  // closes when the study is done. Nothing without a pane.
+  virtual void MakeSunStudy() {}
+
   // ---- Sub-windows ----
   // A second window on the document with a pane of its own (VLSubWindow), not set up yet; null
   // when the views layer has no panes.

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "CQuicktimeFile.h"
 #include "DateTime.h"
+#include "Memory.h"
 #include "VLDocument.h"
 
 namespace {
@@ -14,6 +16,10 @@ constexpr double kRadiansPerSecondOfDay = 7.272205216643033e-05;
 constexpr double kTilt = 0.4092796974;
 constexpr double kRadiansPerSecondOfYear = 1.9923849908611047e-07;
 constexpr SInt16 kYear = 1995;
+
+constexpr RGBColor kDefaultSky{51110, 58320, 65535};
+constexpr RGBColor kDefaultGround{32110, 37355, 29490};
+constexpr SInt16 kStudyDepth = 32;
 
 double SecondsOf(SInt16 month, SInt16 day, SInt16 hour, SInt16 minute) {
   DateTimeRec date;
@@ -32,27 +38,70 @@ double SecondsOf(SInt16 month, SInt16 day, SInt16 hour, SInt16 minute) {
 void CRayTracer::IRayTracer(const Rect* rect, VLDocument* doc) {
   if (rect) paneRect = *rect;
   document = doc;
+  savePictures = 0;
+  saveMovie = 1;
+  skyColor = kDefaultSky;
+  groundColor = kDefaultGround;
+  flatGroundColor = groundColor;
+  frameCount = 0;
+  hour = 13;
+  minute = 0;
+  month = 3;
+  day = 21;
+  SetSunTime(month, day, hour, minute, document ? document->GetLatitude() : 0.0);
+  showSky = 1;
+  showGround = 1;
+  pixelDepth = kStudyDepth;
 }
 
-Boolean CRayTracer::SetSunTime(SInt16 newMonth, SInt16 newDay, SInt16 newHour, SInt16 newMinute, double latitude) {
-  if (document) document->SetLatitude(latitude);
+void CRayTracer::CopySettings(const CRayTracer* other) {
+  savePictures = other->savePictures;
+  saveMovie = other->saveMovie;
+  frameCount = other->frameCount;
+  month = other->month;
+  day = other->day;
+  pixelDepth = other->pixelDepth;
+  showSky = other->showSky;
+  showGround = other->showGround;
+  skyColor = other->skyColor;
+  groundColor = other->groundColor;
+  flatGroundColor = other->flatGroundColor;
+  minute = other->minute;
+  hour = other->hour;
+  sunDirection = other->sunDirection;
+}
+
+void CRayTracer::Dispose() {
+  if (movie) movie->Dispose();
+  movie = nullptr;
+  if (frameSunDirections) PortFreeBlock(reinterpret_cast<Ptr>(frameSunDirections));
+  frameSunDirections = nullptr;
+  CCollaborator::Dispose();
+}
+
+Vector3d CRayTracer::SunDirectionAt(SInt16 month, SInt16 day, SInt16 hour, SInt16 minute, double latitude) {
   const double phi = latitude * kRadiansPerDegree;
-  month = newMonth;
-  day = newDay;
-  hour = newHour;
-  minute = newMinute;
   const double t = SecondsOf(month, day, hour, minute);
   const double noon = SecondsOf(month, day, 12, 0);
   const double equinox = SecondsOf(3, 21, 12, 0);
   const double h = (t - noon) * kRadiansPerSecondOfDay;
   const double delta = std::asin(std::sin(kTilt) * std::sin((t - equinox) * kRadiansPerSecondOfYear));
-  sunDirection.x = -std::sin(h) * std::cos(delta);
-  sunDirection.y = std::cos(h) * std::cos(delta) * std::sin(phi) - std::sin(delta) * std::cos(phi);
-  sunDirection.z = std::cos(h) * std::cos(delta) * std::cos(phi) + std::sin(delta) * std::sin(phi);
+  return {-std::sin(h) * std::cos(delta),
+          std::cos(h) * std::cos(delta) * std::sin(phi) - std::sin(delta) * std::cos(phi),
+          std::cos(h) * std::cos(delta) * std::cos(phi) + std::sin(delta) * std::sin(phi)};
+}
+
+Boolean CRayTracer::SetSunTime(SInt16 newMonth, SInt16 newDay, SInt16 newHour, SInt16 newMinute, double latitude) {
+  if (document) document->SetLatitude(latitude);
+  month = newMonth;
+  day = newDay;
+  hour = newHour;
+  minute = newMinute;
+  sunDirection = SunDirectionAt(month, day, hour, minute, latitude);
   return sunDirection.z > 0.0;
 }
 
 Boolean IsValidSunTime(SInt16 month, SInt16 day, SInt16 hour, SInt16 minute, SInt16 latitude) {
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 24 && minute >= 0 &&
-         minute <= 59 && latitude >= -90 && latitude <= 90;
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
+         latitude >= -90 && latitude <= 90;
 }

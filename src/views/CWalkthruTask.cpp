@@ -13,7 +13,7 @@
 #include "FilePaths.h"
 #include "Memory.h"
 #include "ObjectList.h"
-#include "PictFormat.h"
+#include "PictureRecording.h"
 #include "SafeReplace.h"
 #include "SettingsDialog.h"
 #include "StandardFile.h"
@@ -30,13 +30,6 @@ namespace {
 
 constexpr SInt16 kRenderDepth = 32;
 constexpr SInt16 kDitherCopy = 64;
-constexpr OSType kPictCreator = FourCC("ttxt");
-constexpr OSType kPictType = FourCC("PICT");
-
-void SetCheckBox(DialogPtr dialog, SInt16 item, UInt8 on) {
-  ControlHandle control = nullptr;
-  if (PortGetDialogItemAsControl(dialog, item, &control) && control) PortSetControlValue(control, on ? 1 : 0);
-}
 
 // The pane's offscreen world at 32 bits with dithered copying while the walkthrough renders; its
 // own depth and copying come back, and the pane is drawn again, however the rendering ends.
@@ -71,43 +64,6 @@ class RenderingDepth {
   SInt16 mode_ = 0;
 };
 
-// A picture being recorded in the current port: closed and released on every exit.
-class Recording {
- public:
-  explicit Recording(const Rect* frame) : picture_(PortOpenPicture(frame)) {}
-  ~Recording() {
-    if (!picture_) return;
-    if (open_) PortClosePicture();
-    PortKillPicture(picture_);
-  }
-  Recording(const Recording&) = delete;
-  Recording& operator=(const Recording&) = delete;
-  bool Made() const { return picture_ != nullptr; }
-  PicHandle Close() {
-    if (open_) PortClosePicture();
-    open_ = false;
-    return picture_;
-  }
-
- private:
-  PicHandle picture_;
-  bool open_ = true;
-};
-
-// The picture file: created with its type and creator when missing, then its whole contents
-// replaced by the 512-byte leading block and the picture, so that nothing of a longer earlier
-// file stays at its end.
-void WritePictFile(const std::string& path, PicHandle picture) {
-  FSSpec spec;
-  ThrowIfOSErr(PortPathToFileSpec(path.c_str(), &spec), kDEErrorErrorWritingFile);
-  const OSErr created = PortFSpCreate(&spec, kPictCreator, kPictType);
-  if (created != noErr && created != dupFNErr) ThrowIfOSErr(created, kDEErrorErrorWritingFile);
-  const Handle bytes = reinterpret_cast<Handle>(picture);
-  std::string contents(qdimpl::pict::kPictFileHeaderSize, '\0');
-  contents.append(*bytes, std::size_t(PortHandleSize(bytes)));
-  ThrowIfOSErr(vlfiles::ReplaceFileBytes(path, contents), kDEErrorErrorWritingFile);
-}
-
 }  // namespace
 
 void CWalkthruTask::IWalkthruTask(SInt16 index, VLArray* list) {
@@ -122,8 +78,8 @@ Boolean CWalkthruTask::AskOptions() {
   DialogPtr dialog = frame.Get();
   if (!dialog) return false;
   UInt8 pict = writePictFiles, movie = writeMovie;
-  SetCheckBox(dialog, kPictItem, pict);
-  SetCheckBox(dialog, kMovieItem, movie);
+  SetItemCheck(dialog, kPictItem, pict);
+  SetItemCheck(dialog, kMovieItem, movie);
   frame.Show();
   for (;;) {
     const SInt16 hit = frame.Run();
@@ -133,8 +89,8 @@ Boolean CWalkthruTask::AskOptions() {
       writeMovie = movie;
       return true;
     }
-    if (hit == kPictItem) SetCheckBox(dialog, kPictItem, pict = pict ? 0 : 1);
-    if (hit == kMovieItem) SetCheckBox(dialog, kMovieItem, movie = movie ? 0 : 1);
+    if (hit == kPictItem) SetItemCheck(dialog, kPictItem, pict = pict ? 0 : 1);
+    if (hit == kMovieItem) SetItemCheck(dialog, kMovieItem, movie = movie ? 0 : 1);
   }
 }
 
@@ -186,14 +142,14 @@ void CWalkthruTask::RenderViews(VLViewPane* pane, CQuicktimeFile* movie, SInt16 
     auto* view = static_cast<CViewInfo*>(views->PointerAt(i));
     if (!view || !view->scriptView) continue;
     std::string path;
-    std::unique_ptr<Recording> recording;
+    std::unique_ptr<PictureRecording> recording;
     if (writePictFiles) {
       Str255 name;
       PStrCopy(name, baseName, 255);
       PStrConcat(name, Str255(std::to_string(i)));
       ThrowIfOSErr(vlfiles::ResolvePath(folderRef, 0, name, &path), kDEErrorErrorWritingFile);
       pane->Prepare();
-      recording = std::make_unique<Recording>(&frame);
+      recording = std::make_unique<PictureRecording>(&frame);
       if (!recording->Made()) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
     }
     pane->RestoreSavedView(view);

@@ -8,6 +8,8 @@
 #include "CSectionPlane.h"
 #include "CShadowCaster.h"
 #include "CPhasesWindow.h"
+#include "CRayTracer.h"
+#include "CSunStudyWindow.h"
 #include "CUserViewsEditor.h"
 #include "CViewInfo.h"
 #include "CWalkthruEditor.h"
@@ -25,6 +27,7 @@
 #include "VLViewTransform.h"
 #include "ViewConventions.h"
 #include "ViewDrawingFlags.h"
+#include "WatchCursor.h"
 
 namespace {
 
@@ -142,6 +145,41 @@ void VLPaneDocumentViews::RunWalkthrough(VLArray* views) {
   ThrowIfNil(task.get());
   task->IWalkthruTask(0, views);
   task->Do();
+}
+
+// ---- The sun ----
+
+Boolean VLPaneDocumentViews::EditSunSettings() {
+  VLViewPane* current = CommandPane();
+  return current && current->EditSunSettings();
+}
+
+void VLPaneDocumentViews::MakeSunStudy() {
+  VLViewPane* current = CommandPane();
+  if (!current || !current->rayTracer) return;
+  CRayTracer::StudyParameters study;
+  if (!current->rayTracer->DoSunStudyDialog(&study) || study.frameCount <= 0) return;
+  // The study's settings are saved with the document.
+  document->SetChanged(true);
+  WatchCursor watch;
+  Owned<CViewInfo> saved(CaptureCamera(current));
+  ThrowIfNil(saved.get());
+  auto* window = new (std::nothrow) CSunStudyWindow;
+  ThrowIfNil(window);
+  window->ISunStudyWindow(document, study.width, study.height);
+  // The window goes however the study ends.
+  Owned<CSunStudyWindow> owner(window);
+  VLViewPane* studyPane = window->GetPane();
+  studyPane->RestoreSavedView(saved.get());
+  studyPane->MarkObjectsChanged();
+  studyPane->Refresh();
+  studyPane->rayTracer->CopySettings(current->rayTracer);
+  studyPane->Prepare();
+  studyPane->rayTracer->MakeSunStudy(studyPane->viewTransform, study);
+  owner.reset();
+  saved.reset();
+  current->MarkObjectsChanged();
+  RefreshAfterChange(current);
 }
 
 // ---- View and display commands ----

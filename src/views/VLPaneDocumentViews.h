@@ -85,6 +85,8 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   // ---- Walkthroughs: the walkthrough editor (gWalkthruEditor) and the walkthrough task ----
   Boolean OpenWalkthroughEditor() override;
   void RunWalkthrough(VLArray* views) override;
+  Boolean EditSunSettings() override;
+  void MakeSunStudy() override;
 
   // ---- The view and display commands, on the current pane of the document ----
   SInt16 GetViewCommand() override;

@@ -134,6 +134,9 @@ class VLViewPane : public CPanorama {
   virtual void SyncDrawingPlane();
   // The views for the document's model box, lit from the sun's direction.
   virtual void ResetViewToModel();
+  // The ray tracer's sun dialog; after OK the view is lit from the new sun and the horizon takes
+  // the sky and ground. Answers the dialog's answer; the caller redraws.
+  virtual Boolean EditSunSettings();
   // Aim at, or fit, the model box; the caller redraws.
   virtual void LookAtModel();
   virtual void FitViewToModel();

@@ -11,6 +11,7 @@
 #include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
+#include "VLHorizonLine.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewConventions.h"
@@ -193,9 +194,22 @@ void VLViewPane::ResetViewToModel() {
   const double* box = document->GetModelBox();
   const Vector3d min{box[0], box[1], box[2]}, max{box[3], box[4], box[5]};
   viewTransform->InitViewsForBox(&min, &max);
-  if (rayTracer)
+  if (rayTracer) {
+    // A document read from a file brings its latitude after the pane was made: the sun follows it.
+    rayTracer->SetSunTime(rayTracer->month, rayTracer->day, rayTracer->hour, rayTracer->minute, document->GetLatitude());
     viewTransform->SetLightDirection(rayTracer->sunDirection.x, rayTracer->sunDirection.y, rayTracer->sunDirection.z);
+  }
   SyncOrbitAngles();
+}
+
+Boolean VLViewPane::EditSunSettings() {
+  if (!rayTracer || !rayTracer->DoSunDialog()) return false;
+  const Vector3d& sun = rayTracer->sunDirection;
+  viewTransform->SetLightDirection(sun.x, sun.y, sun.z);
+  if (horizonLine)
+    horizonLine->SetOptions(document ? document->GetGroundPlaneVisible() : 0, rayTracer->groundColor,
+                            rayTracer->showGround, rayTracer->showSky, rayTracer->skyColor, 1);
+  return true;
 }
 
 void VLViewPane::LookAtModel() {

@@ -2,7 +2,11 @@
 // (declination from a circular orbit, hour angle from the clock taken as solar time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "CRayTracer.h"
 #include "PaneDocumentFixture.h"
@@ -107,4 +111,53 @@ TEST_F(SunTimeOfAPane, TheLatitudeGoesIntoTheDocument) {
   ASSERT_NE(pane->rayTracer, nullptr);
   pane->rayTracer->SetSunTime(3, 21, 12, 0, -33.5);
   EXPECT_EQ(document->GetLatitude(), -33.5);
+}
+
+namespace {
+
+// The sun of an independent solar position algorithm (npm nrel-spa, run by node) for every case
+// of the table: "month day hour latitude zenith azimuth" lines, at the clock time whose solar
+// time is the hour (the equation of time taken from its solar noon), without refraction.
+const char* const kPeerProgram = R"(
+const {getSpa} = require('nrel-spa');
+for (let month = 1; month <= 12; ++month)
+  for (const day of [1, 15])
+    for (const latitude of [-60, -30, 0, 30, 40, 60]) {
+      const noon = getSpa(new Date(Date.UTC(1995, month - 1, day, 12)), latitude, 0, 0, {pressure: 0}).solarNoon;
+      for (let hour = 6; hour <= 18; ++hour) {
+        const clock = hour + (noon - 12);
+        const when = new Date(Date.UTC(1995, month - 1, day) + clock * 3600 * 1000);
+        const r = getSpa(when, latitude, 0, 0, {pressure: 0, function: 0});
+        console.log(month, day, hour, latitude, r.zenith, r.azimuth);
+      }
+    }
+)";
+
+}  // namespace
+
+TEST(SunTime, TheDirectionAgreesWithAnIndependentSolarPositionWithinTwoDegrees) {
+  if (std::system("node -e \"require('nrel-spa')\" > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "node or its package nrel-spa 2.0.2 is missing (npm install nrel-spa@2.0.2, and NODE_PATH "
+                    "naming its node_modules folder)";
+  FILE* peer = popen(("node -e \"" + std::string(kPeerProgram) + "\"").c_str(), "r");
+  ASSERT_NE(peer, nullptr);
+  int compared = 0;
+  double worst = 0.0;
+  int month = 0, day = 0, hour = 0, latitude = 0;
+  double zenith = 0.0, azimuth = 0.0;
+  while (std::fscanf(peer, "%d %d %d %d %lf %lf", &month, &day, &hour, &latitude, &zenith, &azimuth) == 6) {
+    const Vector3d ours = CRayTracer::SunDirectionAt(SInt16(month), SInt16(day), SInt16(hour), 0, latitude);
+    if (ours.z <= 0.0) continue;
+    const double z = zenith * M_PI / 180, a = azimuth * M_PI / 180;
+    // Azimuth from north toward east; our y grows toward the south.
+    const Vector3d theirs{std::sin(z) * std::sin(a), -std::sin(z) * std::cos(a), std::cos(z)};
+    const double cosine = ours.x * theirs.x + ours.y * theirs.y + ours.z * theirs.z;
+    const double degrees = std::acos(std::min(1.0, cosine)) * 180 / M_PI;
+    worst = std::max(worst, degrees);
+    EXPECT_LT(degrees, 2.0) << month << "/" << day << " " << hour << ":00 at " << latitude;
+    ++compared;
+  }
+  pclose(peer);
+  EXPECT_GT(compared, 500);
+  std::printf("largest difference %.3f degrees over %d suns\n", worst, compared);
 }

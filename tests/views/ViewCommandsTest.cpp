@@ -124,7 +124,7 @@ TEST_F(ViewCommands, DisplayModesSwitchAndToggleBackWithTheirMarks) {
 
 TEST_F(ViewCommands, RefusedCommandsAreDisabledAndBeep) {
   app->UpdateAllMenus();
-  for (long command : {2301L, 2302L, 5015L, 6009L, 6012L, 10003L}) {
+  for (long command : {2301L, 2302L, 6009L, 10003L}) {
     SCOPED_TRACE(command);
     EXPECT_FALSE(gMenuManager->IsCommandEnabled(command));
     vlui::ResetBeepCount();
