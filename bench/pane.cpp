@@ -2,23 +2,26 @@
 // columns of 10 faces, about 20,000 faces) in rows, every object projected afresh and drawn into
 // an 800 x 600 offscreen world, in wireframe and in shaded perspective (faces submitted to the
 // depth sorter, then sorted and painted). Frames per second are reported as the counter fps;
+// the wireframe redraw also reports x_lines, its time over plain line drawing of its segments;
 // the shaded redraw also reports x_sorter, its time over the time the sorter alone takes to sort
 // and paint the same faces in the same run (the faces handed over once, kept and copied in).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchColumns.h"
+#include "BenchClock.h"
 #include "Memory.h"
 #include "PhaseRecord.h"
 #include "VLDepthBuffer.h"
 #include "VLIndexedCluster.h"
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
+#include "ViewConventions.h"
 #include "ViewDrawingFlags.h"
 
 namespace {
@@ -80,14 +83,48 @@ struct Scene {
   GWorldPtr world = nullptr;
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+// The pane segments one wireframe redraw draws: each object's edges between its projected
+// points, as the object draws them when nothing is clipped.
+std::vector<std::pair<Point, Point>> WireSegments(const Scene& scene) {
+  std::vector<std::pair<Point, Point>> segments;
+  for (const VLUser3DObject* object : scene.objects) {
+    if (!object->projectedVisible || !object->edges || !object->screenPoints) continue;
+    for (SInt16 e = 0; e < object->edgeCount; ++e) {
+      const EdgeRecord& edge = object->edges[e];
+      Point a, b;
+      if (PanePointFromProjected(&object->screenPoints[edge.a], &a) &&
+          PanePointFromProjected(&object->screenPoints[edge.b], &b))
+        segments.emplace_back(a, b);
+    }
+  }
+  return segments;
+}
 
+// The wireframe redraw, and beside it the baseline: the same segments drawn as plain lines into
+// the same world in the same run (the counter x_lines: redraw time over line time).
 void BM_RedrawWireframe(benchmark::State& state) {
   Scene scene;
   gDirectDrawing = 1;
   gShadedMode = gHiddenLineMode = 0;
-  for (auto _ : state) scene.Redraw();
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  scene.Redraw();
+  const std::vector<std::pair<Point, Point>> segments = WireSegments(scene);
+  const Rect all{0, 0, kHeight, kWidth};
+  double redraws = 0, lines = 0;
+  for (auto _ : state) {
+    double start = vlbench::ThreadSeconds();
+    scene.Redraw();
+    redraws += vlbench::ThreadSeconds() - start;
+    start = vlbench::ThreadSeconds();
+    PortEraseRect(&all);
+    for (const auto& [a, b] : segments) {
+      PortPenMove(a.h, a.v);
+      PortPenLine(b.h, b.v);
+    }
+    lines += vlbench::ThreadSeconds() - start;
+  }
+  state.counters["fps"] = double(state.iterations()) / redraws;
+  state.counters["segments"] = double(segments.size());
+  state.counters["x_lines"] = redraws / lines;
 }
 BENCHMARK(BM_RedrawWireframe)->Unit(benchmark::kMillisecond);
 
@@ -128,25 +165,25 @@ void BM_RedrawShadedPerspective(benchmark::State& state) {
   std::vector<DepthPolygonHandle> kept = CopyRecords();
   gDepthBuffer->ResetList();
 
-  std::chrono::steady_clock::duration redraws{}, sorting{};
+  double redraws = 0, sorting = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    double start = vlbench::ThreadSeconds();
     scene.Redraw();
-    redraws += std::chrono::steady_clock::now() - start;
+    redraws += vlbench::ThreadSeconds() - start;
     state.PauseTiming();
     std::vector<DepthPolygonHandle> records;
     for (DepthPolygonHandle r : kept) records.push_back(CopyRecord(r));
-    start = std::chrono::steady_clock::now();
+    start = vlbench::ThreadSeconds();
     for (DepthPolygonHandle r : records) gDepthBuffer->Insert(r);
     gDepthBuffer->DrawAll();
-    sorting += std::chrono::steady_clock::now() - start;
+    sorting += vlbench::ThreadSeconds() - start;
     gDepthBuffer->ResetList();
     state.ResumeTiming();
   }
   for (DepthPolygonHandle r : kept) DisposeDepthPolygon(gDepthBuffer->FreeRecordParts(r));
-  state.counters["fps"] = double(state.iterations()) / Seconds(redraws);
+  state.counters["fps"] = double(state.iterations()) / redraws;
   state.counters["faces"] = double(faces);
-  state.counters["x_sorter"] = Seconds(redraws) / Seconds(sorting);
+  state.counters["x_sorter"] = redraws / sorting;
   gShadedMode = gHiddenLineMode = 0;
   gDirectDrawing = 1;
 }

@@ -1,17 +1,17 @@
 // Sorting and painting the faces of a building through the depth sorter: rows of rooms, each
 // with four walls (slabs whose outer faces carry a window, joined to their outline as the
 // objects submit them), a floor and a flat roof, seen in perspective from above one corner.
-// The faces turned toward the eye are taken, up to 1,000, 10,000 and 50,000 of them, and each
-// size is reported beside a plain z-buffer painting the same faces in the same run (the counter
-// x_zbuffer: time of the sort and paint over time of the z-buffer). The complexity fit at the
-// end reports the growth.
+// The faces turned toward the eye are taken, up to 1,000, 10,000, 50,000 and 100,000 of them,
+// and each size is reported beside a plain z-buffer painting the same faces in the same run (the
+// counter x_zbuffer: processor time of the sort and paint over that of the z-buffer). The
+// complexity fit at the end reports the growth.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "BenchClock.h"
 #include "Memory.h"
 #include "VLDepthBuffer.h"
 #include "VLViewTransform.h"
@@ -159,8 +159,6 @@ void ZBuffer(const std::vector<Face>& faces, std::vector<double>* depth, std::ve
   }
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 void BM_SortAndPaintBuilding(benchmark::State& state) {
   const Building building(state.range(0));
   const std::vector<Face>& faces = building.faces();
@@ -174,25 +172,25 @@ void BM_SortAndPaintBuilding(benchmark::State& state) {
   std::vector<double> depth(std::size_t(kWidth) * kHeight);
   std::vector<UInt32> image(depth.size());
 
-  std::chrono::steady_clock::duration sorted{}, oracle{};
+  double sorted = 0, oracle = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<DepthPolygonHandle> records;
     for (const Face& f : faces) records.push_back(RecordOf(f));
     state.ResumeTiming();
-    auto start = std::chrono::steady_clock::now();
+    double start = vlbench::ThreadSeconds();
     for (DepthPolygonHandle r : records) sorter->Insert(r);
     sorter->DrawAll();
-    sorted += std::chrono::steady_clock::now() - start;
+    sorted += vlbench::ThreadSeconds() - start;
     state.PauseTiming();
-    start = std::chrono::steady_clock::now();
+    start = vlbench::ThreadSeconds();
     ZBuffer(faces, &depth, &image);
-    oracle += std::chrono::steady_clock::now() - start;
+    oracle += vlbench::ThreadSeconds() - start;
     state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
-  state.counters["x_zbuffer"] = Seconds(sorted) / Seconds(oracle);
-  state.counters["zbuffer_ms"] = 1000.0 * Seconds(oracle) / double(state.iterations());
+  state.counters["x_zbuffer"] = sorted / oracle;
+  state.counters["zbuffer_ms"] = 1000.0 * oracle / double(state.iterations());
 
   sorter->ResetList();
   sorter->Dispose();
@@ -203,6 +201,7 @@ BENCHMARK(BM_SortAndPaintBuilding)
     ->Arg(1'000)
     ->Arg(10'000)
     ->Arg(50'000)
+    ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oAuto);
 

@@ -155,7 +155,10 @@ char* NewData(Size size, Size capacity, UInt32 magic) {
   // An empty block still takes a byte after its header, so that the pointer handed out lies
   // inside its allocation: one just past the end keeps nothing alive for the leak checker.
   const std::size_t bytes = sizeof(BlockHeader) + std::max(std::size_t(capacity), std::size_t(1));
-  const int sizeClass = kPoolSmallBlocks ? vlcore::BlockPool::ClassOf(bytes) : 0;
+  // A block the pool holds takes the class of its size: rounding up to the class is its room to
+  // grow, and classing the room asked for as well would double a block's memory.
+  const std::size_t exact = sizeof(BlockHeader) + std::max(std::size_t(size), std::size_t(1));
+  const int sizeClass = kPoolSmallBlocks ? vlcore::BlockPool::ClassOf(exact) : 0;
   void* raw = sizeClass ? Pool().Take(sizeClass) : std::malloc(bytes);
   if (!raw) return nullptr;
   // A pooled block's whole class is room to grow in place.

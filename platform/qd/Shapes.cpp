@@ -253,10 +253,15 @@ void PortEndRegion(RgnHandle dst) {
   SpanList& spans = ScratchSpans(4);
   spans.clear();
   ScanSegments(pv->rgnSegments.data(), pv->rgnSegments.size(), top, bottom, spans);
+  pv->rgnSegments.clear();
+  // Outlines of lines alone (the common case) go straight into the destination.
+  if (RegionIsEmpty(pv->rgnShapes)) {
+    if (dst) RegionFromSpans(**dst, spans.data(), spans.size());
+    return;
+  }
   Region outline;
   RegionFromSpans(outline, spans.data(), spans.size());
   RegionCombine(outline, pv->rgnShapes, outline, RegionOp::Xor);
-  pv->rgnSegments.clear();
   RegionSetEmpty(pv->rgnShapes);
   if (dst) RegionCopy(outline, **dst);
 }

@@ -245,7 +245,10 @@ class VLDepthBuffer : public CCollaborator {
 
  private:
   // The insertion index: the records that are not section planes by far depth, each with its
-  // predecessor in the list, so that Insert finds its place without walking the list.
+  // predecessor in the list, so that Insert finds its place without walking the list. Its nodes
+  // come from a pool that outlives it, kept from one redraw to the next.
+  struct InsertPool;
+  std::unique_ptr<InsertPool> insertPool_;
   struct InsertIndex;
   std::unique_ptr<InsertIndex> insertIndex_;
   // Unlinks and frees the record after previous (or the head when previous is null); answers

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <unordered_map>
 
 #include "CProgressDialog.h"
@@ -39,9 +40,11 @@ bool StepProgress(int n) {
 // order), and every record's predecessor in the list. A list that only Insert has built keeps
 // those records in that order, so a new record's place is before the first of them that is
 // nearer; a record whose depth is not a number is never that one.
+// Its nodes come from the sorter's pool, which keeps them for the next redraw.
 struct VLDepthBuffer::InsertIndex {
-  std::multimap<double, DepthPolygonHandle, std::greater<double>> byDepth;
-  std::unordered_map<DepthPolygonHandle, DepthPolygonHandle> previous;
+  explicit InsertIndex(std::pmr::memory_resource* pool) : byDepth(pool), previous(pool) {}
+  std::pmr::multimap<double, DepthPolygonHandle, std::greater<double>> byDepth;
+  std::pmr::unordered_map<DepthPolygonHandle, DepthPolygonHandle> previous;
   DepthPolygonHandle tail = nullptr;
 
   static bool Indexed(DepthPolygonHandle r) { return !IsSection(r) && !std::isnan((*r)->farDepth); }
@@ -49,6 +52,10 @@ struct VLDepthBuffer::InsertIndex {
     previous[r] = before;
     if (Indexed(r)) byDepth.emplace((*r)->farDepth, r);
   }
+};
+
+struct VLDepthBuffer::InsertPool {
+  std::pmr::unsynchronized_pool_resource nodes;
 };
 
 VLDepthBuffer::VLDepthBuffer() = default;
@@ -66,7 +73,8 @@ void VLDepthBuffer::Insert(DepthPolygonHandle record) {
   if (!head) insertIndex_.reset();
   if (!insertIndex_) {
     // A list the ordering has changed is indexed afresh while it is still in Insert's order.
-    auto index = std::make_unique<InsertIndex>();
+    if (!insertPool_) insertPool_ = std::make_unique<InsertPool>();
+    auto index = std::make_unique<InsertIndex>(&insertPool_->nodes);
     double last = HUGE_VAL;
     DepthPolygonHandle before = nullptr;
     for (DepthPolygonHandle r = head; r; before = r, r = (*r)->next) {

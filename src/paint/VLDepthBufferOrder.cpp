@@ -36,6 +36,12 @@ bool BoundsOverlap(const Rect& p, const Rect& q) {
   return across && down;
 }
 
+// Two regions' boxes (right and bottom outside) that leave a gap between them: the regions
+// cannot meet. Boxes that only touch are left to the regions themselves.
+bool BoxesApart(const Rect& a, const Rect& b) {
+  return a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
+}
+
 bool SplitAgainst(const DepthPolygon& q, SInt32 serial) {
   if (!q.splitSerials || q.splitCount <= 0) return false;
   const auto* serials = reinterpret_cast<const SInt32*>(*q.splitSerials);
@@ -74,10 +80,11 @@ class ListIndex {
       rows_ = std::min(kMaxColumns, long(height / double(cell_)) + 1);
       cells_.resize(std::size_t(columns_ * rows_));
     }
+    ReserveCells(*head);
     DepthPolygonHandle previous = nullptr;
     std::uint64_t key = kKeyStart;
     for (DepthPolygonHandle r = *head; r; previous = r, r = (*r)->next, key += kKeyStep) Add(r, previous, key);
-    auto farthestFirst = [&](SInt32 x, SInt32 y) { return slots_[std::size_t(x)].far > slots_[std::size_t(y)].far; };
+    auto farthestFirst = [](const Entry& x, const Entry& y) { return x.far > y.far; };
     for (Bucket& cell : cells_) std::stable_sort(cell.entries.begin(), cell.entries.end(), farthestFirst);
     std::stable_sort(wide_.entries.begin(), wide_.entries.end(), farthestFirst);
     built_ = true;
@@ -102,13 +109,14 @@ class ListIndex {
       if (q.serial == pr.serial || !BoundsOverlap(pr.bounds, q.bounds) || nearDepth >= q.farDepth) return;
       out->push_back(s);
     };
+    // The entries carry far depth and bounds, so that the records a query passes are never read.
     auto scan = [&](Bucket& bucket) {
-      while (bucket.start < bucket.entries.size() && !slots_[std::size_t(bucket.entries[bucket.start])].alive)
+      while (bucket.start < bucket.entries.size() && !slots_[std::size_t(bucket.entries[bucket.start].slot)].alive)
         ++bucket.start;
       for (std::size_t i = bucket.start; i < bucket.entries.size(); ++i) {
-        const SInt32 s = bucket.entries[i];
-        if (!(slots_[std::size_t(s)].far > nearDepth)) break;  // this one and all after lie nearer
-        consider(s);
+        const Entry& entry = bucket.entries[i];
+        if (!(entry.far > nearDepth)) break;  // this one and all after lie nearer
+        if (BoundsOverlap(pr.bounds, entry.bounds)) consider(entry.slot);
       }
     };
     long c0, c1, r0, r1;
@@ -183,9 +191,15 @@ class ListIndex {
     double far = 0.0;
     bool alive = false;
   };
+  // A slot as a cell lists it.
+  struct Entry {
+    double far;
+    Rect bounds;
+    SInt32 slot;
+  };
   // Slots farthest first; those before start are painted.
   struct Bucket {
-    std::vector<SInt32> entries;
+    std::vector<Entry> entries;
     std::size_t start = 0;
   };
 
@@ -210,16 +224,30 @@ class ListIndex {
       for (long column = c0; column <= c1; ++column) Place(&cells_[std::size_t(row * columns_ + column)], number);
   }
 
+  // Room in each cell for the records listed now, so that building the index grows no list.
+  void ReserveCells(DepthPolygonHandle first) {
+    std::vector<std::size_t> counts(cells_.size());
+    for (DepthPolygonHandle r = first; r; r = (*r)->next) {
+      long c0, c1, r0, r1;
+      if (std::isnan((*r)->farDepth) || !CellRange((*r)->bounds, &c0, &c1, &r0, &r1) ||
+          (c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerRecord)
+        continue;
+      for (long row = r0; row <= r1; ++row)
+        for (long column = c0; column <= c1; ++column) ++counts[std::size_t(row * columns_ + column)];
+    }
+    for (std::size_t i = 0; i < cells_.size(); ++i) cells_[i].entries.reserve(counts[i]);
+  }
+
   // Appends while the index is built (sorted after), then keeps the order.
   void Place(Bucket* bucket, SInt32 number) {
+    const Entry entry{slots_[std::size_t(number)].far, (*slots_[std::size_t(number)].record)->bounds, number};
     if (!built_) {
-      bucket->entries.push_back(number);
+      bucket->entries.push_back(entry);
       return;
     }
-    const double far = slots_[std::size_t(number)].far;
-    auto at = std::upper_bound(bucket->entries.begin() + std::ptrdiff_t(bucket->start), bucket->entries.end(), far,
-                               [&](double f, SInt32 s) { return f > slots_[std::size_t(s)].far; });
-    bucket->entries.insert(at, number);
+    auto at = std::upper_bound(bucket->entries.begin() + std::ptrdiff_t(bucket->start), bucket->entries.end(),
+                               entry.far, [](double f, const Entry& e) { return f > e.far; });
+    bucket->entries.insert(at, entry);
   }
 
   // The cells a rectangle covers, clamped to the grid; false for a rectangle without points.
@@ -287,6 +315,7 @@ void VLDepthBuffer::DrawAll() {
     const bool pEmpty = !p.outline || PortEmptyRegion(p.outline);
     const bool qEmpty = !q.outline || PortEmptyRegion(q.outline);
     if (!pEmpty && !qEmpty && common.get()) {
+      if (BoxesApart((**p.outline).rgnBBox, (**q.outline).rgnBBox)) return Step::kPass;
       PortSectRegion(p.outline, q.outline, common.get());
       if (PortEmptyRegion(common.get())) return Step::kPass;
     }
