@@ -284,3 +284,11 @@ TEST_F(DrawingToolScript, TheTrimToolCutsTheSelectedBlockAcrossItsTopAndUndoAndR
   };
   EXPECT_EQ(gNotes, expected);
 }
+
+TEST_F(DrawingToolScript, ATrimDragShorterThanTheFeedbackStillCutsOnRelease) {
+  ASSERT_EQ(Run("trim_short_drag.vls"), 0);
+  // Dragged down the pane, the cut's front is the piece at x >= 0.
+  EXPECT_EQ(gNotes, (std::vector<std::string>{
+                        "group 5 tool 4 open 0 Undo Trim | * 0.00..4.00 -2.00..2.00 0.00..3.00 | * -4.00..0.00 "
+                        "-2.00..2.00 0.00..3.00"}));
+}
