@@ -27,21 +27,7 @@ void CRectangularOpening::CalcFacePlanes() {
     for (SInt16 f = 0; f < faceCount; ++f) ReverseFace(f);
     VLOpening::CalcFacePlanes();
   }
-  if (frontOutline.loopCount <= 0 || faceCount <= 0) return;
-  // Each outline's plane, computed in the place of the first face.
-  for (FaceRecord* outline : {&frontOutline, &backOutline}) {
-    SetArrayPointers();
-    const FaceRecord first = faces[0];
-    faces[0] = *outline;
-    double a = outline->a, b = outline->b, c = outline->c, d = outline->d;
-    CalcFacePlane(0, &a, &b, &c, &d);
-    SetArrayPointers();
-    faces[0] = first;
-    outline->a = a;
-    outline->b = b;
-    outline->c = c;
-    outline->d = d;
-  }
+  CalcOutlinePlanes();
 }
 
 VLUser3DObject* CRectangularOpening::MakeCopy(VLUser3DObject* target) {

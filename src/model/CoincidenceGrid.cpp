@@ -1,7 +1,10 @@
 #include "CoincidenceGrid.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <new>
 
 namespace {
 
@@ -23,17 +26,25 @@ bool CoincidenceGrid::KeyOf(const Vector3d& point, Key* key) const {
   return true;
 }
 
-std::size_t CoincidenceGrid::HashOf(const Key& key) {
+std::uint64_t CoincidenceGrid::HashOf(const Key& key) {
   std::uint64_t h = std::uint64_t(key.x) * 0x9E3779B97F4A7C15ull;
   h ^= std::uint64_t(key.y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
   h ^= std::uint64_t(key.z) * 0x165667B19E3779F9ull + (h >> 31);
-  return std::size_t(h ^ (h >> 32));
+  return h ^ (h >> 32);
+}
+
+CoincidenceGrid::Key CoincidenceGrid::KeyOfEntry(long entry) const {
+  Key key{0, 0, 0};
+  KeyOf(entries_[std::size_t(entry)].point, &key);
+  return key;
 }
 
 std::size_t CoincidenceGrid::SlotOf(const Key& key) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t at = HashOf(key) & mask;
-  while (slots_[at].first >= 0 && !(slots_[at].key == key)) at = (at + 1) & mask;
+  const std::uint64_t hash = HashOf(key);
+  const auto tag = std::uint32_t(hash >> 32);
+  std::size_t at = std::size_t(hash) & mask;
+  while (slots_[at].first >= 0 && !(slots_[at].tag == tag && KeyOfEntry(slots_[at].first) == key)) at = (at + 1) & mask;
   return at;
 }
 
@@ -41,27 +52,29 @@ std::size_t CoincidenceGrid::SlotOf(const Key& key) const {
 void CoincidenceGrid::Grow() { Reserve(slots_.size()); }
 
 void CoincidenceGrid::Reserve(std::size_t points) {
+  // Entries are counted in 32 bits in the slots.
+  if (entries_.size() + points > std::size_t(INT32_MAX)) throw std::bad_alloc();
   entries_.reserve(entries_.size() + points);
   std::size_t slots = std::max(kFirstSlots, slots_.size());
   while (slots < 2 * (points + used_)) slots *= 2;
   if (slots == slots_.size()) return;
-  std::vector<Slot> old(slots, Slot{Key{0, 0, 0}, -1});
+  std::vector<Slot> old(slots, Slot{-1, 0});
   old.swap(slots_);
   for (const Slot& slot : old)
-    if (slot.first >= 0) slots_[SlotOf(slot.key)] = slot;
+    if (slot.first >= 0) slots_[SlotOf(KeyOfEntry(slot.first))] = slot;
 }
 
 void CoincidenceGrid::Add(const Vector3d& point, long id) {
   Key key;
   if (!KeyOf(point, &key)) return;
+  if (entries_.size() >= std::size_t(INT32_MAX)) throw std::bad_alloc();
   if (2 * (used_ + 1) > slots_.size()) Grow();
   Slot& slot = slots_[SlotOf(key)];
-  if (slot.first < 0) {
-    slot.key = key;
-    ++used_;
-  }
-  entries_.push_back(Entry{point, id, slot.first});
-  slot.first = long(entries_.size()) - 1;
+  const long previous = slot.first;
+  if (previous < 0) ++used_;
+  entries_.push_back(Entry{point, id, previous});
+  slot.first = std::int32_t(entries_.size() - 1);
+  slot.tag = std::uint32_t(HashOf(key) >> 32);
 }
 
 long CoincidenceGrid::FirstNear(const Vector3d& point) const {

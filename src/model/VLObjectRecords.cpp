@@ -17,6 +17,7 @@
 #include "VLCube.h"
 #include "VLOpening.h"
 #include "VLPolyline.h"
+#include "VLPolylineOpening.h"
 
 namespace {
 
@@ -79,12 +80,16 @@ void VLOpeningOwner::ReadOpenings(std::istream& in, double factor, char delimite
   if (!vltext::ReadInteger(in, 0, 32767, &count)) return;
   for (long i = 0; i < count && in.good(); ++i) {
     const std::streampos at = vltext::Tell(in);
-    // Polyline openings are not a kind this program makes: their record is refused.
-    if (vltext::ReadWord(in) != "Opening:") {
-      vltext::FailAt(in, at, "an opening record does not start with \"Opening:\"");
+    const std::string keyword = vltext::ReadWord(in);
+    VLOpening* made = nullptr;
+    if (keyword == "Opening:") {
+      made = new (std::nothrow) CRectangularOpening;
+    } else if (keyword == "PolyOpening:") {
+      made = new (std::nothrow) VLPolylineOpening;
+    } else {
+      vltext::FailAt(in, at, "an opening record does not start with \"Opening:\" or \"PolyOpening:\"");
       break;
     }
-    auto* made = new (std::nothrow) CRectangularOpening;
     if (!made) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
     Owned<VLOpening> opening(made);
     const SInt32 ownerPosition = gCurrentObjectList ? SInt32(gCurrentObjectList->GetNumItems()) : 0;

@@ -609,6 +609,24 @@ void VLOpening::OrientFaces() {
   CalcFacePlanes();
 }
 
+void VLOpening::CalcOutlinePlanes() {
+  if (frontOutline.loopCount <= 0 || faceCount <= 0) return;
+  // Each outline's plane, computed in the place of the first face.
+  for (FaceRecord* outline : {&frontOutline, &backOutline}) {
+    SetArrayPointers();
+    const FaceRecord first = faces[0];
+    faces[0] = *outline;
+    double a = outline->a, b = outline->b, c = outline->c, d = outline->d;
+    CalcFacePlane(0, &a, &b, &c, &d);
+    SetArrayPointers();
+    faces[0] = first;
+    outline->a = a;
+    outline->b = b;
+    outline->c = c;
+    outline->d = d;
+  }
+}
+
 // ---- Copies ----
 
 VLUser3DObject* VLOpening::MakeCopy(VLUser3DObject* target) {

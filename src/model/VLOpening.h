@@ -224,6 +224,8 @@ class VLOpening : public VLUser3DObject {
   bool OutlineRange(SInt16 face, SInt16* first) const;
   // Takes the owner's colour, its half and the owner's phase.
   void TakeOwnerLook();
+  // Each outline's plane, computed from its loop in the place of face 0.
+  void CalcOutlinePlanes();
   // Restores the vertices from a CopyVertices block without telling the palette.
   void RestoreVertices(Handle copy);
   // The owner face that the view looks at: the front face when the view's normal and the front

@@ -21,7 +21,7 @@
 #include "VLGrid.h"
 #include "VLHorizonLine.h"
 #include "VLPaneDocumentViews.h"
-#include "VLOutlineTask.h"
+#include "CPolylineOpeningTask.h"
 #include "VLPolyline.h"
 #include "VLUser3DObject.h"
 #include "Unwinding.h"

@@ -41,7 +41,7 @@ class VLGWorldOS;
 class VLGrid;
 class VLHorizonLine;
 class VLNorthArrow;
-class VLOutlineTask;
+class CPolylineOpeningTask;
 class VLUser3DObject;
 class VLViewTransform;
 
@@ -194,7 +194,7 @@ class VLViewPane : public CPanorama {
   // One click of a click-by-click task: the point held inside pin (pane coordinates), the pane
   // prepared; with begin the task begins tracking there and the answer is false; otherwise the
   // task adds the point, and when that finishes its figure it ends tracking there: true.
-  virtual Boolean TrackTask(VLOutlineTask* task, Point point, const LongRect* pin, Boolean begin);
+  virtual Boolean TrackTask(CPolylineOpeningTask* task, Point point, const LongRect* pin, Boolean begin);
   // A point typed into the text bar and confirmed (model coordinates): the click-by-click task
   // between its clicks reshapes to it and ends as a double click there ends it; true when there
   // was one.
@@ -506,7 +506,7 @@ class VLViewPane : public CPanorama {
   void* lastChainBlock = nullptr;
   // The task of a click-by-click tool between its clicks: the polyline's while one is open.
   CMouseTask* mouseTask = nullptr;
-  VLOutlineTask* openingTask = nullptr;  // a polyline opening in progress
+  CPolylineOpeningTask* openingTask = nullptr;  // a polyline opening in progress
   void* openingOwner = nullptr;
   double eyeAltitude = 0.0, eyeAzimuth = 0.0;
   double lookAltitude = 0.0, lookAzimuth = 0.0;
@@ -647,9 +647,15 @@ class VLViewPane : public CPanorama {
   // The end of a polyline's double click, its last vertex placed: one of fewer than two vertices
   // goes (back to the select tool), any other is finished.
   void EndPolyline(CPolyLineDrawingTask* task);
-  // Ends the polyline opening in progress: passed up with 3 points or more, else disposed of
-  // with nothing left to undo; the pane forgets it.
+  // Ends the polyline opening in progress: passed up when it made its opening, else disposed of
+  // with nothing left to undo (with the beep when its 3 or more points made none); the pane
+  // forgets it.
   void FinishOpeningTask();
+  // A press with the polyline opening tool: the first begins the outline, each later one adds a
+  // corner; a double click, or a click closing the outline, finishes it.
+  void OpeningOutlineClick(Point hitPt, UInt32 when);
+  // An ended polyline opening task: handed up, or disposed of.
+  void PassUpOpeningTask(CPolylineOpeningTask* task);
   // The crosshair on the working plane while it is in use, else free.
   void FreeOrPlaneCrosshair();
   // Tracks a drawing task with the crosshair held on the first face it meets.

@@ -19,7 +19,7 @@ enum : SInt16 { kEditGroup = 0, kDrawingGroup = 1, kViewGroup = 2, kOpeningGroup
                 kSectionPlaneGroup = 7 };
 enum : SInt16 { kSelectTool = 0, kColourPickTool = 1, kOpeningEditTool = 3, kOrbitTool = 0, kLookAroundTool = 1,
                 kZoomTool = 2, kRotateTool = 2, kFaceSelectionTool = 5, kPolylineTool = 3, kBlockChainTool = 6,
-                kRectangularOpeningTool = 0, kTrimTool = 4 };
+                kRectangularOpeningTool = 0, kPolylineOpeningTool = 1, kTrimTool = 4 };
 // A press of the select tool becomes a drag once the mouse is this far from it on either axis.
 constexpr SInt16 kDragSlop = 3;
 constexpr double kNoDistance = 105600.0;
@@ -68,6 +68,8 @@ void VLViewPane::DoClick(Point hitPt, SInt16 modifiers, long when) {
         EditCurrentOpening(hitPt, keys, UInt32(when));
       } else if (tool == kOpeningEditTool) {
         EditSelection(hitPt, keys, UInt32(when));
+      } else if (tool == kPolylineOpeningTool) {
+        OpeningOutlineClick(hitPt, UInt32(when));
       } else if (tool == kTrimTool) {
         ForgetTypedValues();
         TrimWithTask(hitPt);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "CPolylineOpeningTask.h"
 #include "CProgressDialog.h"
 #include "CShadowCaster.h"
 #include "DETException.h"
@@ -217,6 +218,18 @@ void VLViewPane::DrawWhileTracking() {
     else
       update = Rect{std::min(update.top, bounds.top), std::min(update.left, bounds.left),
                     std::max(update.bottom, bounds.bottom), std::max(update.right, bounds.right)};
+  }
+  if (openingTask) {
+    // The polyline opening's outline as clicked so far, with its rubber band.
+    openingTask->DrawOutline(viewTransform);
+    Rect drawn;
+    openingTask->GetUpdateRect(&drawn);
+    PortInsetRect(&drawn, -kFeedbackMargin, -kFeedbackMargin);
+    if (update.left == kEmptyUpdateEdge)
+      update = drawn;
+    else
+      update = Rect{std::min(update.top, drawn.top), std::min(update.left, drawn.left),
+                    std::max(update.bottom, drawn.bottom), std::max(update.right, drawn.right)};
   }
   if (!gDirectDrawing) PaintDepthBuffer();
   offscreen->EndDrawingSaved();

@@ -6,6 +6,7 @@
 #include "Alerts.h"
 #include "COpeningDrawingTask.h"
 #include "CPolyLineDrawingTask.h"
+#include "CPolylineOpeningTask.h"
 #include "LongCoordinates.h"
 #include "TaskSupport.h"
 #include "Unwinding.h"
@@ -151,6 +152,39 @@ void VLViewPane::TrimWithTask(Point hitPt) {
   TrackOnFirstFace(task.get(), hitPt);
   if (task->HasCut()) Notify(task.release());
   if (shadowMode) LeaveShadowMode();
+}
+
+void VLViewPane::OpeningOutlineClick(Point hitPt, UInt32 when) {
+  const bool doubleClick = IsDoubleClick(hitPt, when);
+  LongRect pin;
+  GetFrame(&pin);
+  // Each click locates its own point, even where the mouse was located last.
+  if (crosshair) crosshair->forceLocate = 1;
+  if (!openingTask) {
+    Owned<CPolylineOpeningTask> task(new (std::nothrow) CPolylineOpeningTask);
+    if (!task) return;
+    task->Init(viewTransform);
+    // The corners stay on the face of the first click until the outline ends.
+    if (crosshair) {
+      crosshair->taskTracking = 1;
+      crosshair->LockToFirstFace();
+    }
+    TrackTask(task.get(), hitPt, &pin, true);
+    openingTask = task.release();
+    Refresh();
+    return;
+  }
+  CPolylineOpeningTask* task = openingTask;
+  if (!TrackTask(task, hitPt, &pin, false)) {
+    // A double click's point is the outline's last.
+    if (doubleClick)
+      FinishOpeningTask();
+    else
+      Refresh();
+    return;
+  }
+  openingTask = nullptr;
+  PassUpOpeningTask(task);
 }
 
 void VLViewPane::DrawPolylineClick(Point hitPt, UInt32 when) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Alerts.h"
+#include "CPolylineOpeningTask.h"
 #include "Commands.h"
 #include "Cursors.h"
 #include "Events.h"
@@ -12,7 +13,6 @@
 #include "TaskSupport.h"
 #include "VLCrosshairCursor.h"
 #include "VLDocument.h"
-#include "VLOutlineTask.h"
 #include "VLPolyline.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
@@ -170,7 +170,7 @@ Boolean VLViewPane::TrackCrosshair() {
       Refresh();
     }
   } else if (group == kOpeningGroup && tool == 1 && openingTask) {
-    openingTask->TrackRubberBand(&currentPoint);
+    openingTask->SetCursorPoint(&currentPoint);
     Refresh();
   }
   PrepareDrawingPort();

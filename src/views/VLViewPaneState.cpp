@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 
+#include "CPolylineOpeningTask.h"
 #include "LongCoordinates.h"
 #include "Unwinding.h"
 #include "VL3DToolVertsChangedTask.h"
 #include "VLCrosshairCursor.h"
 #include "VLDocument.h"
-#include "VLOutlineTask.h"
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
@@ -43,7 +43,7 @@ void VLViewPane::GetToolState(SInt16* group, SInt16* drawingTool, SInt16* viewTo
 
 // ---- Click-by-click tasks ----
 
-Boolean VLViewPane::TrackTask(VLOutlineTask* task, Point point, const LongRect* pin, Boolean begin) {
+Boolean VLViewPane::TrackTask(CPolylineOpeningTask* task, Point point, const LongRect* pin, Boolean begin) {
   if (!task) return false;
   LongPt p;
   QDToLongPt(point, &p);

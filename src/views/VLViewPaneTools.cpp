@@ -2,6 +2,8 @@
 // changes them, finishing what the previous tool left open, and shows the choice.
 #include <initializer_list>
 
+#include "Alerts.h"
+#include "CPolylineOpeningTask.h"
 #include "CWorkingPlaneTool.h"
 #include "DrawingPlane.h"
 #include "GeometryStore.h"
@@ -10,7 +12,6 @@
 #include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
-#include "VLOutlineTask.h"
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
@@ -204,18 +205,27 @@ void VLViewPane::ClosePolylineUnderConstruction() {
 }
 
 void VLViewPane::FinishOpeningTask() {
-  VLOutlineTask* task = openingTask;
+  CPolylineOpeningTask* task = openingTask;
   if (!task) return;
   openingTask = nullptr;
   LongPt none{};
   task->EndTracking(&none, &none, &none);
-  if (crosshair) crosshair->taskTracking = 0;
-  if (task->CountPoints() >= kLeastOpeningPoints) {
-    Notify(task);
-  } else {
-    task->Dispose();
-    Notify(nullptr);
+  PassUpOpeningTask(task);
+}
+
+void VLViewPane::PassUpOpeningTask(CPolylineOpeningTask* task) {
+  if (crosshair) {
+    crosshair->taskTracking = 0;
+    crosshair->UnlockFace();
   }
+  if (task->HasOpening()) {
+    Notify(task);
+    return;
+  }
+  // An outline of enough corners that made no opening was refused by the face it lies on. The
+  // earlier undoable step stays offered.
+  if (task->PointCount() >= kLeastOpeningPoints) PortBeep(1);
+  task->Dispose();
 }
 
 void VLViewPane::SelectDrawingTool(SInt16 tool) {

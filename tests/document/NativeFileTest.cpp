@@ -132,6 +132,19 @@ const char kOpening[] =
     "numOpenings: 1\nOpening:\nfaces: 4 2\nnumVerts: 8\n"
     "1 0.0 1 1\n2 0.0 1 1\n2 0.0 2 1\n1 0.0 2 1\n1 0.5 1 1\n2 0.5 1 1\n2 0.5 2 1\n1 0.5 2 1\n";
 
+// A five-point polyline opening through the same block, beside the rectangular one.
+const char kPolylineOpening[] =
+    "PolyOpening:\nfaces: 4 2\nnumVerts: 10\n"
+    "2.5 0.0 0.5 1\n3.5 0.0 0.5 1\n3.5 0.0 1.5 1\n3 0.0 2 1\n2.5 0.0 1.5 1\n"
+    "2.5 0.5 0.5 1\n3.5 0.5 0.5 1\n3.5 0.5 1.5 1\n3 0.5 2 1\n2.5 0.5 1.5 1\n";
+
+// Both openings of the first block of the fixture.
+std::string TwoOpenings() {
+  std::string text = kOpening;
+  text.replace(0, std::string("numOpenings: 1").size(), "numOpenings: 2");
+  return text + kPolylineOpening;
+}
+
 // A document of every kind of record: phases, materials of every kind, saved views, blocks
 // (one with an opening, one turned), a group holding a group, polylines, extrusions, dragged
 // shapes, a polyhedron, and flat objects (a block, a block and its wall drawn in plan, an
@@ -154,7 +167,7 @@ std::string FixtureText() {
       "SpecularReflectivity: 0.25\nSmoothnessExponent: 2\nTextureWidthAndHeight: 2, 3\n"
       "\nView: North side\n3\nViewType: NorthElevation\nEyePoint: 10 -50 5\nLookPoint: 10 0 5\nScriptView: 1\n"
       "\nView: \n4\nViewType: Axonometric\nEyePoint: 1 2 3\nLookPoint: 0 0 0\nScriptView: 0\n";
-  text += CubeRecord(0, 0, false, kOpening);
+  text += CubeRecord(0, 0, false, TwoOpenings());
   text += CubeRecord(10, 0, true);
   text += PolylineRecord({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, false, 0);
   text += "\nGroup:\nPrevious 2 objects\nName: inner\n";
@@ -275,8 +288,8 @@ TEST_F(NativeFile, SavedOpenedAndSavedAgainGivesTheSameText) {
   EXPECT_EQ(inner->Members()[0]->typeCode, kObjectTypePolyline);
   EXPECT_NE(inner->Members()[1]->frame, nullptr);  // the turned block
   EXPECT_EQ(members[0]->typeCode, kObjectTypeExtrusion);
-  EXPECT_EQ(one[0]->openingCount, 1);
-  EXPECT_EQ(two[0]->openingCount, 1);
+  EXPECT_EQ(one[0]->openingCount, 2);
+  EXPECT_EQ(two[0]->openingCount, 2);
   EXPECT_EQ(two[6]->typeCode, kObjectTypePolyhedron);
   EXPECT_EQ(second->GetPhases()->GetNumItems(), 3);
   EXPECT_EQ(second->GetPhases()->KeyAt(3), 5);
@@ -371,6 +384,15 @@ TEST_F(NativeFile, DamagedFilesAreRefusedWithTheirError) {
       {"edge index outside the list", badEdge, VLDocument::kErrorDamagedFile, 4019},
       {"loop index outside the list", badLoop, VLDocument::kErrorDamagedFile, 4019},
       {"opening on a face the owner lacks", head + CubeRecord(0, 0, false, std::string(kOpening).replace(35, 3, "0 9")),
+       VLDocument::kErrorDamagedFile, 4019},
+      {"polyline opening without its faces line",
+       head + CubeRecord(0, 0, false, TwoOpenings().replace(TwoOpenings().find("faces: 4 2\nnumVerts: 10"), 10, "face: 4 2")),
+       VLDocument::kErrorDamagedFile, 4019},
+      {"polyline opening of an odd vertex count",
+       head + CubeRecord(0, 0, false, TwoOpenings().replace(TwoOpenings().find("numVerts: 10"), 12, "numVerts: 9")),
+       VLDocument::kErrorDamagedFile, 4019},
+      {"polyline opening with fewer vertex lines than its count",
+       head + CubeRecord(0, 0, false, TwoOpenings().replace(TwoOpenings().find("numVerts: 10"), 12, "numVerts: 12")),
        VLDocument::kErrorDamagedFile, 4019},
       {"phase number twice", head + "Phase: A\n1 1 1\nPhase: B\n1 1 1\n", VLDocument::kErrorDamagedFile, 4019},
       {"view type in lower case", head + "\nView: Top\n2\nViewType: plan\nEyePoint: 0 0 9\nLookPoint: 0 0 0\n" + cube,

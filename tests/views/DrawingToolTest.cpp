@@ -10,6 +10,7 @@
 
 #include "CMenuManager.h"
 #include "COpeningDrawingTask.h"
+#include "CPolylineOpeningTask.h"
 #include "Commands.h"
 #include "Alerts.h"
 #include "DrawingPlane.h"
@@ -91,6 +92,27 @@ class TestDocument : public VLDocument {
         RemoveModelObjects();
         AddBlock();
         break;
+      case 90932:  // the wall of 90930 with the polyline opening tool
+        RemoveModelObjects();
+        AddWall();
+        pane->SelectOpeningTool(1);
+        gSnapToGrid = 0;
+        break;
+      case 90933: {  // the outline being clicked: its corners, and whether its last drawing reached the cursor
+        auto* task = pane->openingTask;
+        std::string note = "outline";
+        if (task) {
+          Rect drawn;
+          task->GetUpdateRect(&drawn);
+          Vector3d cursor;
+          pane->viewTransform->ProjectPoint(&pane->currentPoint, &cursor);
+          const int h = int(cursor.x + 0.5), v = int(cursor.y + 0.5);
+          note += " " + std::to_string(task->PointCount());
+          note += h >= drawn.left && h < drawn.right && v >= drawn.top && v < drawn.bottom ? " to the cursor" : " short";
+        }
+        gNotes.push_back(note);
+        break;
+      }
       default:
         VLDocument::DoCommand(command);
     }
@@ -283,4 +305,31 @@ TEST_F(DrawingToolScript, TheTrimToolCutsTheSelectedBlockAcrossItsTopAndUndoAndR
       head + "Undo Trim" + swapped,
   };
   EXPECT_EQ(gNotes, expected);
+}
+
+TEST_F(DrawingToolScript, ATrimDragShorterThanTheFeedbackStillCutsOnRelease) {
+  ASSERT_EQ(Run("trim_short_drag.vls"), 0);
+  // Dragged down the pane, the cut's front is the piece at x >= 0.
+  EXPECT_EQ(gNotes, (std::vector<std::string>{
+                        "group 5 tool 4 open 0 Undo Trim | * 0.00..4.00 -2.00..2.00 0.00..3.00 | * -4.00..0.00 "
+                        "-2.00..2.00 0.00..3.00"}));
+}
+
+TEST_F(DrawingToolScript, APolylineOpeningIsClickedOnAWallFaceAndSurvivesUndoAndRedo) {
+  ASSERT_EQ(Run("polyline_opening_tool.vls"), 0);
+  const std::string head = "group 5 tool 1 open 0 ", wall = " | * 0.00..10.00 0.00..1.00 0.00..3.00";
+  const std::string one = wall + " openings 3/1", two = one + " 3/1";
+  EXPECT_EQ(gNotes, (std::vector<std::string>{
+                        // The rubber band reaches the mouse from the first corner on.
+                        "outline 1 to the cursor",
+                        "outline 3 to the cursor",
+                        head + "Undo Drawing" + one,
+                        head + "Redo Drawing" + wall,
+                        head + "Undo Drawing" + one,
+                        // The first corner again after two, and the second corner twice, add nothing.
+                        "outline 2 to the cursor",
+                        head + "Undo Drawing" + two,
+                        // Two corners make no opening and leave the last step to undo.
+                        head + "Undo Drawing" + two,
+                    }));
 }

@@ -36,10 +36,10 @@
 #include "VLApplication.h"
 #include "VLCrosshairCursor.h"
 #include "VLCube.h"
+#include "CPolylineOpeningTask.h"
 #include "VLDepthBuffer.h"
 #include "VLDocument.h"
 #include "VLPaneDocumentViews.h"
-#include "VLOutlineTask.h"
 #include "VLPolyline.h"
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
@@ -103,12 +103,14 @@ std::string ViewState(const VLDocument* document, const VLViewPane* pane) {
   return text;
 }
 
-// A polyline opening's outline as the pane holds it between clicks.
-class TestOutline : public VLOutlineTask {
+// A polyline opening's outline as the pane holds it between clicks; one of 3 points or more
+// stands for an outline that made its opening.
+class TestOutline : public CPolylineOpeningTask {
  public:
-  explicit TestOutline(SInt16 points) : points(points) { Init(1); }
-  SInt16 CountPoints() const override { return points; }
-  void TrackRubberBand(const Vector3d*) override {}
+  explicit TestOutline(SInt16 points) : points(points) { CMouseTask::Init(1); }
+  SInt16 PointCount() const override { return points; }
+  Boolean HasOpening() const override { return points >= 3; }
+  void SetCursorPoint(const Vector3d*) override {}
   // The fourth point closes the outline.
   Boolean AddPoint(LongPt* point, LongPt*, LongPt*) override {
     gNotes.outlinePoints.push_back(*point);
@@ -118,7 +120,7 @@ class TestOutline : public VLOutlineTask {
   void EndTracking(LongPt*, LongPt*, LongPt*) override { ++gNotes.outlinesEnded; }
   void Dispose() override {
     ++gNotes.outlinesDisposed;
-    VLOutlineTask::Dispose();
+    CPolylineOpeningTask::Dispose();
   }
   SInt16 points;
 };
