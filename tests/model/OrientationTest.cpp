@@ -91,6 +91,29 @@ TEST(Orientation, NonPlanarFaceFollowsItsSettledNeighbours) {
   }
 }
 
+TEST(Orientation, AFaceWhoseLoopCrossesItselfTurnsOnceAndStays) {
+  // A bow tie in the plane x = 0 with the object's other vertices behind it, at x = 2. Its two
+  // lobes run opposite ways: whichever way the loop runs, turning it must turn the normal, so
+  // that a face oriented once is left as it is by the next orientation (a save and a reopen).
+  const std::vector<Vector3d> points = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 10},
+                                        {0, 0, 3}, {2, 0, 3}, {2, 2, 3}, {0, 2, 3}};
+  for (const std::vector<SInt16>& loop : {std::vector<SInt16>{0, 3, 7, 4}, std::vector<SInt16>{4, 7, 3, 0}}) {
+    ObjectPtr object = NewObject();
+    SetGeometry(object.get(), points, {loop});
+    const Vector3d normal = Normal(object.get(), 0);
+    ReverseFaces(object.get(), {0});
+    const Vector3d turned = Normal(object.get(), 0);
+    EXPECT_EQ(turned.x, -normal.x);
+    EXPECT_EQ(turned.y, -normal.y);
+    EXPECT_EQ(turned.z, -normal.z);
+    object->OrientFaces();
+    const auto oriented = Loops(object.get());
+    EXPECT_LT(Normal(object.get(), 0).x, 0.0) << "the face points away from the vertices behind it";
+    object->OrientFaces();
+    EXPECT_EQ(Loops(object.get()), oriented);
+  }
+}
+
 TEST(Orientation, NothingSettledLeavesTheObjectAlone) {
   // One triangle with vertices on both sides of its plane: no face can be settled, so neither the
   // loop nor the (slightly off) stored plane changes.
