@@ -109,7 +109,18 @@ bool TurnsAgainst(const Vector3d* vertices, const SInt16* loop, int n, const Fac
   }
   const double d1x = previous.x - corner.x, d1y = previous.y - corner.y;
   const double d2x = next.x - corner.x, d2y = next.y - corner.y;
-  return d1x * d2y - d1y * d2x > 0.0;
+  const double turn = d1x * d2y - d1y * d2x;
+  if (turn != 0.0) return turn > 0.0;
+  // The corner is the tip of a spike (its neighbours lie on one line through it) and says
+  // nothing either way: the loop's signed area tells, which turns with the loop.
+  double area = 0.0;
+  Vector3d p = inFrame(n - 1);
+  for (int k = 0; k < n; ++k) {
+    const Vector3d q = inFrame(k);
+    area += p.x * q.y - q.x * p.y;
+    p = q;
+  }
+  return area < 0.0;
 }
 
 // Whether a face's normal is turned before its frame is built. A loop that crosses itself turns

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ModelTestSupport.h"
@@ -91,26 +92,43 @@ TEST(Orientation, NonPlanarFaceFollowsItsSettledNeighbours) {
   }
 }
 
-TEST(Orientation, AFaceWhoseLoopCrossesItselfTurnsOnceAndStays) {
-  // A bow tie in the plane x = 0 with the object's other vertices behind it, at x = 2. Its two
-  // lobes run opposite ways: whichever way the loop runs, turning it must turn the normal, so
-  // that a face oriented once is left as it is by the next orientation (a save and a reopen).
-  const std::vector<Vector3d> points = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 10},
-                                        {0, 0, 3}, {2, 0, 3}, {2, 2, 3}, {0, 2, 3}};
-  for (const std::vector<SInt16>& loop : {std::vector<SInt16>{0, 3, 7, 4}, std::vector<SInt16>{4, 7, 3, 0}}) {
-    ObjectPtr object = NewObject();
-    SetGeometry(object.get(), points, {loop});
-    const Vector3d normal = Normal(object.get(), 0);
-    ReverseFaces(object.get(), {0});
-    const Vector3d turned = Normal(object.get(), 0);
-    EXPECT_EQ(turned.x, -normal.x);
-    EXPECT_EQ(turned.y, -normal.y);
-    EXPECT_EQ(turned.z, -normal.z);
-    object->OrientFaces();
-    const auto oriented = Loops(object.get());
-    EXPECT_LT(Normal(object.get(), 0).x, 0.0) << "the face points away from the vertices behind it";
-    object->OrientFaces();
-    EXPECT_EQ(Loops(object.get()), oriented);
+TEST(Orientation, AFaceOfNoPlainShapeTurnsOnceAndStays) {
+  // Whichever way such a loop runs, turning it must turn the normal, so that a face oriented
+  // once is left as it is by the next orientation (a save and a reopen). The point past the
+  // face's plane says which way is out.
+  const struct {
+    const char* what;
+    std::vector<Vector3d> points;
+    std::vector<SInt16> loop;
+    Vector3d out;
+  } cases[] = {
+      // Its two lobes run opposite ways: one extreme corner turns one way, another the other.
+      {"a bow tie in x = 0",
+       {{0, 0, 0}, {0, 2, 10}, {0, 2, 3}, {0, 0, 3}, {2, 1, 1}},
+       {0, 1, 2, 3},
+       {-1, 0, 0}},
+      // The corner farthest down the face's frame is the tip of a spike: no turn there.
+      {"a spike in z = 0", {{4, 4, 0}, {4, 0, 0}, {4, 5, 0}, {0, 5, 0}, {2, 2, 2}}, {0, 1, 2, 3}, {0, 0, -1}},
+  };
+  for (const auto& c : cases) {
+    for (bool reversed : {false, true}) {
+      std::vector<SInt16> loop = c.loop;
+      if (reversed) std::reverse(loop.begin(), loop.end());
+      ObjectPtr object = NewObject();
+      SetGeometry(object.get(), c.points, {loop});
+      const Vector3d normal = Normal(object.get(), 0);
+      ReverseFaces(object.get(), {0});
+      const Vector3d turned = Normal(object.get(), 0);
+      EXPECT_EQ(turned.x, -normal.x) << c.what;
+      EXPECT_EQ(turned.y, -normal.y) << c.what;
+      EXPECT_EQ(turned.z, -normal.z) << c.what;
+      object->OrientFaces();
+      const auto oriented = Loops(object.get());
+      const Vector3d out = Normal(object.get(), 0);
+      EXPECT_GT(out.x * c.out.x + out.y * c.out.y + out.z * c.out.z, 0.0) << c.what << ": the face points out";
+      object->OrientFaces();
+      EXPECT_EQ(Loops(object.get()), oriented) << c.what;
+    }
   }
 }
 
