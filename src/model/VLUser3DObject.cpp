@@ -85,14 +85,21 @@ bool TurnsAgainst(const Vector3d* vertices, const SInt16* loop, int n, const Fac
   };
   // Of corners level at the top, the one farthest across: the choice must not depend on which
   // way the loop runs (see FrameSide).
+  // A loop that passes the top corner's point twice has no one corner there: the area tells.
   int top = 0;
+  bool twice = false;
   double topY = FrameCoordinate(frame.up, vertices[loop[0]]);
   for (int k = 1; k < n; ++k) {
     const double y = FrameCoordinate(frame.up, vertices[loop[k]]);
-    if (y > topY || (y == topY && FrameCoordinate(frame.across, vertices[loop[k]]) >
-                                      FrameCoordinate(frame.across, vertices[loop[top]]))) {
+    if (y < topY) continue;
+    const double x = FrameCoordinate(frame.across, vertices[loop[k]]);
+    const double topX = FrameCoordinate(frame.across, vertices[loop[top]]);
+    if (y > topY || x > topX) {
       top = k;
       topY = y;
+      twice = false;
+    } else if (x == topX) {
+      twice = true;
     }
   }
   const Vector3d corner = inFrame(top);
@@ -110,17 +117,25 @@ bool TurnsAgainst(const Vector3d* vertices, const SInt16* loop, int n, const Fac
   const double d1x = previous.x - corner.x, d1y = previous.y - corner.y;
   const double d2x = next.x - corner.x, d2y = next.y - corner.y;
   const double turn = d1x * d2y - d1y * d2x;
-  if (turn != 0.0) return turn > 0.0;
+  if (turn != 0.0 && !twice) return turn > 0.0;
   // The corner is the tip of a spike (its neighbours lie on one line through it) and says
   // nothing either way: the loop's signed area tells, which turns with the loop.
-  double area = 0.0;
+  double area = 0.0, scale = 0.0;
   Vector3d p = inFrame(n - 1);
   for (int k = 0; k < n; ++k) {
     const Vector3d q = inFrame(k);
-    area += p.x * q.y - q.x * p.y;
+    const double term = p.x * q.y - q.x * p.y;
+    area += term;
+    scale += std::fabs(term);
     p = q;
   }
-  return area < 0.0;
+  if (std::fabs(area) > 1e-9 * scale) return area < 0.0;
+  // No area either (spikes only): the face has no sense, but it must still turn with its loop
+  // or each orientation would turn it again. The neighbours of the lowest vertex number tell.
+  int lowest = 0;
+  for (int k = 1; k < n; ++k)
+    if (loop[k] < loop[lowest]) lowest = k;
+  return loop[lowest == n - 1 ? 0 : lowest + 1] < loop[lowest == 0 ? n - 1 : lowest - 1];
 }
 
 // Whether a face's normal is turned before its frame is built. A loop that crosses itself turns

@@ -109,6 +109,13 @@ TEST(Orientation, AFaceOfNoPlainShapeTurnsOnceAndStays) {
        {-1, 0, 0}},
       // The corner farthest down the face's frame is the tip of a spike: no turn there.
       {"a spike in z = 0", {{4, 4, 0}, {4, 0, 0}, {4, 5, 0}, {0, 5, 0}, {2, 2, 2}}, {0, 1, 2, 3}, {0, 0, -1}},
+      // Two spikes from one point: no area at all.
+      {"two spikes in z = 0", {{4, 0, 0}, {7, 0, 0}, {4, 0, 0}, {4, 5, 0}, {2, 2, 2}}, {0, 1, 2, 3}, {0, 0, -1}},
+      // The corner farthest down is passed twice, once on each spike.
+      {"a point passed twice in x = 20",
+       {{20, 0.5, 0}, {20, 0, 0}, {20, 0.5, 0}, {20, 0, 5}, {24, 0, 0}},
+       {0, 1, 2, 3},
+       {-1, 0, 0}},
   };
   for (const auto& c : cases) {
     for (bool reversed : {false, true}) {
