@@ -8,6 +8,9 @@
 //             memory over the file's size (goal: 6).
 //   BM_Save   the document's text written over a plain writer of the same numbers through
 //             std::to_chars: x_to_chars (goal: 2). The text is the file opened, byte for byte.
+//   BM_OpenNestedGroups  1,000 blocks each grouped with the group before it, 1,000 levels deep,
+//             opened over the same blocks each in a group of its own, side by side: the same
+//             records but for the nesting, x_side_by_side (goal: 3).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -196,6 +199,50 @@ void BM_Save(benchmark::State& state) {
   std::remove(path.c_str());
   state.counters["x_to_chars"] = saveSeconds / baselineSeconds;
 }
+
+// n blocks, each followed by a group: nested, of the block and the group before it; otherwise of
+// the block alone.
+std::string GroupsText(int n, bool nested) {
+  std::string text = "4\n//\tgroups.vl\n\nnumPhases: 1\nPhase: Site\n1  1  1\nCurrPhase: 1\n";
+  for (int i = 0; i < n; ++i) {
+    const double x = (i % 100) * 5.0, y = (i / 100) * 2.0;
+    text += "\nCube:\nPhase: 1\nMat: 0\nName:\nColor: 52000 48000 40000\nnumVerts: 8\n";
+    Corners(&text, x, y, 0, x + 2, y + 0.5, 3);
+    text += kBoxTopology;
+    text += "numOpenings: 0\n\nGroup:\nPrevious ";
+    text += nested && i > 0 ? "2" : "1";
+    text += " objects\nName: level " + std::to_string(i + 1) + "\n";
+  }
+  return text;
+}
+
+void BM_OpenNestedGroups(benchmark::State& state) {
+  vlbench::Program::Get();
+  const int n = int(state.range(0));
+  const std::string nestedPath = TempPath("nested.vl"), sidePath = TempPath("side.vl");
+  std::ofstream(nestedPath, std::ios::binary) << GroupsText(n, true);
+  std::ofstream(sidePath, std::ios::binary) << GroupsText(n, false);
+  // Each opened once first: the first open of a run sets up what every later one finds ready.
+  for (const std::string& path : {nestedPath, sidePath}) Open(path)->Close(false);
+  double nestedSeconds = 0.0, sideSeconds = 0.0;
+  for (auto _ : state) {
+    double start = ThreadSeconds();
+    VLDocument* document = Open(nestedPath);
+    nestedSeconds += ThreadSeconds() - start;
+    // The two planes, then the outermost group.
+    if (document->GetObjectList()->GetNumItems() != 3) state.SkipWithError("the nested groups did not open");
+    document->Close(false);
+    start = ThreadSeconds();
+    document = Open(sidePath);
+    sideSeconds += ThreadSeconds() - start;
+    if (document->GetObjectList()->GetNumItems() != n + 2) state.SkipWithError("the groups did not open");
+    document->Close(false);
+  }
+  std::remove(nestedPath.c_str());
+  std::remove(sidePath.c_str());
+  state.counters["x_side_by_side"] = nestedSeconds / sideSeconds;
+}
+BENCHMARK(BM_OpenNestedGroups)->Arg(1000)->ArgName("groups")->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Arguments: objects, walls (1) or blocks (0).
 void Sizes(benchmark::internal::Benchmark* b) {

@@ -83,13 +83,23 @@ bool TurnsAgainst(const Vector3d* vertices, const SInt16* loop, int n, const Fac
     const Vector3d& p = vertices[loop[k]];
     return Vector3d{FrameCoordinate(frame.across, p), FrameCoordinate(frame.up, p), FrameCoordinate(frame.axis, p)};
   };
+  // Of corners level at the top, the one farthest across: the choice must not depend on which
+  // way the loop runs (see FrameSide).
+  // A loop that passes the top corner's point twice has no one corner there: the area tells.
   int top = 0;
+  bool twice = false;
   double topY = FrameCoordinate(frame.up, vertices[loop[0]]);
   for (int k = 1; k < n; ++k) {
     const double y = FrameCoordinate(frame.up, vertices[loop[k]]);
-    if (y > topY) {
+    if (y < topY) continue;
+    const double x = FrameCoordinate(frame.across, vertices[loop[k]]);
+    const double topX = FrameCoordinate(frame.across, vertices[loop[top]]);
+    if (y > topY || x > topX) {
       top = k;
       topY = y;
+      twice = false;
+    } else if (x == topX) {
+      twice = true;
     }
   }
   const Vector3d corner = inFrame(top);
@@ -106,8 +116,35 @@ bool TurnsAgainst(const Vector3d* vertices, const SInt16* loop, int n, const Fac
   }
   const double d1x = previous.x - corner.x, d1y = previous.y - corner.y;
   const double d2x = next.x - corner.x, d2y = next.y - corner.y;
-  return d1x * d2y - d1y * d2x > 0.0;
+  const double turn = d1x * d2y - d1y * d2x;
+  if (turn != 0.0 && !twice) return turn > 0.0;
+  // The corner is the tip of a spike (its neighbours lie on one line through it) and says
+  // nothing either way: the loop's signed area tells, which turns with the loop.
+  double area = 0.0, scale = 0.0;
+  Vector3d p = inFrame(n - 1);
+  for (int k = 0; k < n; ++k) {
+    const Vector3d q = inFrame(k);
+    const double term = p.x * q.y - q.x * p.y;
+    area += term;
+    scale += std::fabs(term);
+    p = q;
+  }
+  if (std::fabs(area) > 1e-9 * scale) return area < 0.0;
+  // No area either (spikes only): the face has no sense, but it must still turn with its loop
+  // or each orientation would turn it again. The neighbours of the lowest vertex number tell.
+  int lowest = 0;
+  for (int k = 1; k < n; ++k)
+    if (loop[k] < loop[lowest]) lowest = k;
+  return loop[lowest == n - 1 ? 0 : lowest + 1] < loop[lowest == 0 ? n - 1 : lowest - 1];
 }
+
+// Whether a face's normal is turned before its frame is built. A loop that crosses itself turns
+// one way round one extreme corner and the other way round another; the frame (and with it the
+// corner TurnsAgainst judges) must be the same whichever way the loop runs, or a face read,
+// turned to point out and read again would be turned back. Normals of one plane, either sign,
+// give the same frame; the reference direction lies off the axes and their diagonals, along
+// which a building's faces lie.
+bool FrameSide(const Vector3d& normal) { return 0.8713 * normal.x + 0.4108 * normal.y + 0.2685 * normal.z < 0.0; }
 
 }  // namespace
 
@@ -313,9 +350,10 @@ void VLUser3DObject::PlaneOfFace(SInt16 face, double* a, double* b, double* c, d
   const Vector3d* through = nullptr;
   // No corner that spans a plane: the face keeps the plane it had.
   if (!CornerNormal(vertices, loop, n, &normal, &through)) return;
-  Vector3d axis = normal, across, up;
+  const bool turned = FrameSide(normal);
+  Vector3d axis = turned ? Vector3d{-normal.x, -normal.y, -normal.z} : normal, across, up;
   AxesFromNormal(&axis, &across, &up);
-  if (TurnsAgainst(vertices, loop, n, FaceFrame{across, up, axis})) VectorNegate(&normal);
+  if (TurnsAgainst(vertices, loop, n, FaceFrame{across, up, axis}) != turned) VectorNegate(&normal);
   *a = normal.x;
   *b = normal.y;
   *c = normal.z;
@@ -346,15 +384,17 @@ void VLUser3DObject::CalcFacePlanes() {
       // A face without a corner that spans a plane keeps the plane it had.
       spans[j] = distinct && CornerNormal(vertices, LoopEntries(batch[j]), batch[j].loopCount, &normal[j], &through[j]);
     }
+    bool turned[kBatch] = {};
     for (int j = 0; j < count; ++j) {
       if (!spans[j]) continue;
-      frame[j].axis = normal[j];
+      turned[j] = FrameSide(normal[j]);
+      frame[j].axis = turned[j] ? Vector3d{-normal[j].x, -normal[j].y, -normal[j].z} : normal[j];
       AxesFromNormal(&frame[j].axis, &frame[j].across, &frame[j].up);
     }
     for (int j = 0; j < count; ++j) {
       if (!spans[j]) continue;
       const SInt16* loop = LoopEntries(batch[j]);
-      if (TurnsAgainst(vertices, loop, batch[j].loopCount, frame[j])) VectorNegate(&normal[j]);
+      if (TurnsAgainst(vertices, loop, batch[j].loopCount, frame[j]) != turned[j]) VectorNegate(&normal[j]);
       batch[j].a = normal[j].x;
       batch[j].b = normal[j].y;
       batch[j].c = normal[j].z;

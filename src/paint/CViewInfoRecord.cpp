@@ -1,5 +1,6 @@
 // A saved view's records: the "View:" text record of the native file and the 262-byte binary
 // record.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -48,10 +49,12 @@ Vector3d UpOfType(SInt16 type) { return type == kPlanView ? Vector3d{0.0, -1.0, 
 
 void CViewInfo::Write(std::FILE* file, double factor) const {
   // A line end in the name would end the name early and leave the rest for the reader to choke
-  // on: control characters are written as blanks.
+  // on: control characters are written as blanks. The reader skips the blanks that begin the
+  // name, so they are not written: the name read back is the name written, save after save.
   std::string text = name.Std();
   for (char& c : text)
     if ((unsigned char)c < 32 || c == 127) c = ' ';
+  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
   const vltext::RecordInWriting record("the saved view \"" + text + "\"");
   vltext::CheckPrint(std::fputs("\nView: ", file), kContext);
   if (!text.empty()) vltext::CheckPrint(std::fwrite(text.data(), 1, text.size(), file) == text.size() ? 0 : -1, kContext);

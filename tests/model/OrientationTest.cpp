@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ModelTestSupport.h"
@@ -88,6 +89,53 @@ TEST(Orientation, NonPlanarFaceFollowsItsSettledNeighbours) {
     if (reversed) block->ReverseFace(4);
     block->OrientFaces();
     EXPECT_EQ(Loop(block.get(), 4), loops[4]) << (reversed ? "reversed" : "as made");
+  }
+}
+
+TEST(Orientation, AFaceOfNoPlainShapeTurnsOnceAndStays) {
+  // Whichever way such a loop runs, turning it must turn the normal, so that a face oriented
+  // once is left as it is by the next orientation (a save and a reopen). The point past the
+  // face's plane says which way is out.
+  const struct {
+    const char* what;
+    std::vector<Vector3d> points;
+    std::vector<SInt16> loop;
+    Vector3d out;
+  } cases[] = {
+      // Its two lobes run opposite ways: one extreme corner turns one way, another the other.
+      {"a bow tie in x = 0",
+       {{0, 0, 0}, {0, 2, 10}, {0, 2, 3}, {0, 0, 3}, {2, 1, 1}},
+       {0, 1, 2, 3},
+       {-1, 0, 0}},
+      // The corner farthest down the face's frame is the tip of a spike: no turn there.
+      {"a spike in z = 0", {{4, 4, 0}, {4, 0, 0}, {4, 5, 0}, {0, 5, 0}, {2, 2, 2}}, {0, 1, 2, 3}, {0, 0, -1}},
+      // Two spikes from one point: no area at all.
+      {"two spikes in z = 0", {{4, 0, 0}, {7, 0, 0}, {4, 0, 0}, {4, 5, 0}, {2, 2, 2}}, {0, 1, 2, 3}, {0, 0, -1}},
+      // The corner farthest down is passed twice, once on each spike.
+      {"a point passed twice in x = 20",
+       {{20, 0.5, 0}, {20, 0, 0}, {20, 0.5, 0}, {20, 0, 5}, {24, 0, 0}},
+       {0, 1, 2, 3},
+       {-1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    for (bool reversed : {false, true}) {
+      std::vector<SInt16> loop = c.loop;
+      if (reversed) std::reverse(loop.begin(), loop.end());
+      ObjectPtr object = NewObject();
+      SetGeometry(object.get(), c.points, {loop});
+      const Vector3d normal = Normal(object.get(), 0);
+      ReverseFaces(object.get(), {0});
+      const Vector3d turned = Normal(object.get(), 0);
+      EXPECT_EQ(turned.x, -normal.x) << c.what;
+      EXPECT_EQ(turned.y, -normal.y) << c.what;
+      EXPECT_EQ(turned.z, -normal.z) << c.what;
+      object->OrientFaces();
+      const auto oriented = Loops(object.get());
+      const Vector3d out = Normal(object.get(), 0);
+      EXPECT_GT(out.x * c.out.x + out.y * c.out.y + out.z * c.out.z, 0.0) << c.what << ": the face points out";
+      object->OrientFaces();
+      EXPECT_EQ(Loops(object.get()), oriented) << c.what;
+    }
   }
 }
 

@@ -185,6 +185,23 @@ TEST(ViewRecord, NamesAndTypesThatWouldSpoilTheRecordAreWrittenSoTheyReadBack) {
   Str255 name;
   back.view.GetName(name);
   EXPECT_EQ(PStrToStd(name), "A B C D E");
+
+  // Blanks that begin the name (a control character's among them) are not read back: the
+  // second save must write what the first did.
+  const struct {
+    std::string_view raw;
+    const char* written;
+  } leading[] = {{std::string_view("\x06~ar", 4), "\nView: ~ar\n"},
+                 {"  Hall", "\nView: Hall\n"},
+                 {std::string_view("\t\0 ", 3), "\nView: \n"}};
+  for (const auto& c : leading) {
+    view.SetName(Str255(c.raw));
+    const std::string first = Written(view);
+    EXPECT_EQ(first.substr(0, std::string(c.written).size()), c.written);
+    ReadBack reopened = Read(first + "Cube:\n");
+    ASSERT_FALSE(reopened.failed) << first;
+    EXPECT_EQ(Written(reopened.view), first);
+  }
 }
 
 TEST(ViewRecord, AFailedWriteRaisesTheModelFileError) {
