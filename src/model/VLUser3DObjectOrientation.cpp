@@ -51,6 +51,18 @@ bool PlaneInFront(const Vector3d* vertices, const FaceRecord& A, const FaceRecor
   return t > kFrontDistance;
 }
 
+// Whether a loop read backwards is the same loop from another start (0 4 7 4, a spike there and
+// back): reversing it turns nothing and would only move its start, so that a face the
+// orientation keeps turning changed its text at every save.
+bool IsOwnReverse(const SInt16* loop, int n) {
+  for (int shift = 0; shift < n; ++shift) {
+    int k = 0;
+    while (k < n && loop[(k + shift) % n] == loop[n - 1 - k]) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void VLUser3DObject::ReverseFace(SInt16 face) {
@@ -58,7 +70,8 @@ void VLUser3DObject::ReverseFace(SInt16 face) {
   if (face < 0 || face >= faceCount) return;
   SInt16* loop = LoopEntries(faces[face]);
   const SInt16 n = faces[face].loopCount;
-  for (SInt16 k = 0; loop && k < n / 2; ++k) {
+  if (!loop || IsOwnReverse(loop, n)) return;
+  for (SInt16 k = 0; k < n / 2; ++k) {
     const SInt16 keep = loop[k];
     loop[k] = loop[n - 1 - k];
     loop[n - 1 - k] = keep;

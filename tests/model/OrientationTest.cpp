@@ -139,6 +139,20 @@ TEST(Orientation, AFaceOfNoPlainShapeTurnsOnceAndStays) {
   }
 }
 
+TEST(Orientation, ALoopThatIsItsOwnReverseIsLeftAsItIs) {
+  // A spike there and back (0 1 2 1) reads the same both ways: no orientation turns anything,
+  // so its text must not change from one save to the next.
+  ObjectPtr object = NewObject();
+  SetGeometry(object.get(), {{0, 0, 0}, {0, 0, 3}, {0, 2, 3}, {2, 1, 1}}, {{0, 1, 2, 1}});
+  const auto loops = Loops(object.get());
+  ReverseFaces(object.get(), {0});
+  EXPECT_EQ(Loops(object.get()), loops);
+  object->OrientFaces();
+  EXPECT_EQ(Loops(object.get()), loops);
+  object->OrientFaces();
+  EXPECT_EQ(Loops(object.get()), loops);
+}
+
 TEST(Orientation, NothingSettledLeavesTheObjectAlone) {
   // One triangle with vertices on both sides of its plane: no face can be settled, so neither the
   // loop nor the (slightly off) stored plane changes.
