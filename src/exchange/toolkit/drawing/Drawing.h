@@ -113,6 +113,30 @@ struct EntityLoadState {
   u8 notConvertible, widthsVary, bulges;
 };
 
+// What the DXF reader's scanning pass finds of a file: where each section and table lies, so
+// that every load stage can go straight to its records.
+inline constexpr int kDxfNotedTables = 10;  // by TableKind, BLOCK (8) unused
+struct DxfFindings {
+  u32 length, progressStep, nextProgress;
+  i16 percent;
+  i32 steps;
+  u32 presence;                    // 0x1 HEADER, then 0x2 << TableKind (BLOCK_RECORD 0x200)
+  u32 firstRecord[kDxfNotedTables];
+  i32 recordCount[kDxfNotedTables];
+  u32 classesStart;
+  u32 blocksStart;
+  i32 blockCount;
+  TempStream* blockPositions;      // 32-bit file positions of the BLOCK entities
+  TempStream* blockReader;
+  u32 entitiesStart, entitiesEnd;  // entitiesEnd: where the section's ENDSEC group lies
+  i32 viewportCount;
+  TempStream* viewportPositions;   // of the VIEWPORT entities (AC1009 and later)
+  TempStream* viewportReader;
+  u32 mlineStyleStart;
+  i32 mlineStyleCount;
+  u8 entityMode;                   // 0 the ENTITIES section, 1 a block's entities
+};
+
 // What kind of file a drawing was read from.
 enum : i8 { kFileKindDwg = 0, kFileKindAsciiDxf = 1, kFileKindBinaryDxf = 2 };
 
@@ -175,6 +199,7 @@ struct Drawing {
   i32 blockEntityPosition;         // where the entities of the block being read start
   Handle readingBlockHandles[4];  // of the block being read (R13/R14): BLOCK, ENDBLK, first, last
   EntityLoadState entityLoad;
+  DxfFindings dxfScan;
 
   // ---- As the write context of a save ----
   std::FILE* output;               // the output file

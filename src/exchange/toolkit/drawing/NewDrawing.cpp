@@ -396,6 +396,11 @@ i16 CloseDrawing(Drawing* drawing) {
     TempStreamCloseWrite(drawing->pendingStreams[i]);
     TempStreamFree(drawing->pendingBlockReferences[i]);
   }
+  // The DXF reader's position streams.
+  TempStreamCloseRead(drawing->dxfScan.blockReader);
+  TempStreamCloseRead(drawing->dxfScan.viewportReader);
+  TempStreamFree(drawing->dxfScan.blockPositions);
+  TempStreamFree(drawing->dxfScan.viewportPositions);
   // The object map of an R13/R14 file.
   TempStreamCloseRead(drawing->objectMap.reader);
   TempStreamFree(drawing->objectMap.entries);
