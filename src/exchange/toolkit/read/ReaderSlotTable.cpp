@@ -2,6 +2,7 @@
 
 #include "Drawing.h"
 #include "DxfBlockRecordNames.h"
+#include "DxfEntityReader.h"
 #include "DxfObjects.h"
 #include "DxfReader.h"
 #include "ToolkitContext.h"
@@ -33,6 +34,7 @@ void InstallDxfReader() {
   t.readBlockRecordName = DxfReadBlockRecordName;
   t.readClass = DxfReadClassRecord;
   t.readDimStyle = DxfReadDimStyleRecord;
+  t.readEntity = DxfReadEntity;
   t.readGroup = DxfReadGroupObject;
   t.readHeader = DxfReadHeader;
   t.readLayer = DxfReadLayerRecord;
