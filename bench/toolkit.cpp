@@ -40,6 +40,14 @@
 // OpenDrawing through a slot table of its own that serves the records from memory, so the
 // loader alone is timed: entities/s, and ns/entity, which shows the growth is linear.
 //
+// BM_OpenDxf opens an ASCII DXF file of lines, circles and 2D polylines with OpenDrawing: the
+// 50 MB file (argument 0) as MB/s and as x_from_chars, the opening's time over a plain pass
+// that converts every value line of the same bytes with std::from_chars (4 or less meets the
+// goal of a quarter of its speed); files of 250,000 and 1,000,000 entities as ns/entity, which
+// shows the reading is linear in the file's size. For the 50 MB file python3-ezdxf reads the
+// same file in a child process (ezdxf.readfile, its start-up timed apart and left out):
+// x_ezdxf is its time over ours, reported only (skipped when the reader is missing).
+//
 // BM_DecodeXData decodes 64 MB of raw DXF-form extended data (strings, points, reals, integers,
 // application and layer names), 16 KB at a time through the read object buffer, beside
 // std::memcpy of the same bytes in the same pieces: x_memcpy is the decoding's time over the
@@ -713,6 +721,105 @@ void BM_DecodeXData(benchmark::State& state) {
   state.counters["x_memcpy"] = decoding / copying;
 }
 
+// ---- Whole DXF files ----
+
+// An R12 ASCII DXF of `entities` entities (lines, circles and three-vertex 2D polylines in
+// turn), or of about 50 MB when `entities` is 0.
+std::string DxfOfEntities(std::size_t entities) {
+  std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+                     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                     "0\nLAYER\n2\nWALLS\n70\n0\n62\n1\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> value(-1e4, 1e4);
+  char buffer[512];
+  const auto coordinate = [&](int code) {
+    const int n = std::snprintf(buffer, sizeof buffer, "%d\n%.6f\n", code, value(random));
+    text.append(buffer, std::size_t(n));
+  };
+  constexpr std::size_t kFiftyMegabytes = 50u << 20;
+  for (std::size_t i = 0; entities ? i < entities : text.size() < kFiftyMegabytes; ++i) {
+    switch (i % 3) {
+      case 0:
+        text += "0\nLINE\n8\nWALLS\n";
+        for (int code : {10, 20, 30, 11, 21, 31}) coordinate(code);
+        break;
+      case 1:
+        text += "0\nCIRCLE\n8\n0\n";
+        for (int code : {10, 20, 30, 40}) coordinate(code);
+        break;
+      default:
+        text += "0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n";
+        for (int v = 0; v < 3; ++v) {
+          text += "0\nVERTEX\n8\n0\n";
+          for (int code : {10, 20}) coordinate(code);
+        }
+        text += "0\nSEQEND\n8\n0\n";
+        break;
+    }
+  }
+  return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Seconds python3-ezdxf takes to read the file, its start-up left out; negative when it cannot.
+double EzdxfSeconds(const std::string& path) {
+  const auto run = [](const std::string& script) {
+    const std::string command = "/usr/bin/python3 -c \"" + script + "\" 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1.0;
+    double seconds = -1.0;
+    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
+    ::pclose(pipe);
+    return seconds;
+  };
+  return run("import time; t = time.process_time(); import ezdxf; d = ezdxf.readfile('" + path +
+             "'); print(time.process_time() - t)") -
+         std::max(0.0, run("import time; t = time.process_time(); import ezdxf; print(time.process_time() - t)"));
+}
+
+void BM_OpenDxf(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  const std::size_t entities = std::size_t(state.range(0));
+  const std::string bytes = DxfOfEntities(entities);
+  char pattern[] = "/tmp/vl-bench-open-XXXXXX";
+  const int descriptor = mkstemp(pattern);
+  if (descriptor < 0 || ::write(descriptor, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+    if (descriptor >= 0) ::close(descriptor);
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  ::close(descriptor);
+  toolkit::InstallDxfReader();
+  double opening = 0.0, pass = 0.0;
+  std::size_t stored = 0;
+  for (auto _ : state) {
+    double start = ThreadSeconds();
+    toolkit::Drawing* drawing = toolkit::OpenDrawing(pattern, 1);
+    opening += ThreadSeconds() - start;
+    stored = drawing ? std::size_t(toolkit::ListCount(drawing->modelSpace)) : 0;
+    toolkit::CloseDrawing(drawing);
+    start = ThreadSeconds();
+    benchmark::DoNotOptimize(FromCharsPass(bytes));
+    pass += ThreadSeconds() - start;
+  }
+  if (stored == 0) state.SkipWithError("the file did not load");
+  const double iterations = double(state.iterations());
+  state.counters["MB/s"] = double(bytes.size()) * iterations / opening / 1e6;
+  state.counters["x_from_chars"] = opening / pass;
+  if (entities) state.counters["ns/entity"] = opening / iterations / double(entities) * 1e9;
+  if (!entities) {
+    const double ezdxf = EzdxfSeconds(pattern);
+    if (ezdxf > 0) {
+      state.counters["x_ezdxf"] = ezdxf / (opening / iterations);
+    } else {
+      state.SetLabel("python3-ezdxf is missing: no x_ezdxf");
+    }
+  }
+  std::remove(pattern);
+}
+
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HandleIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TempStream)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -724,5 +831,6 @@ BENCHMARK(BM_Crc16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxfGroups)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadEntities)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DecodeXData)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenDxf)->Arg(0)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

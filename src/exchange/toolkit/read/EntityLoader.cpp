@@ -457,6 +457,17 @@ i16 ReadingPercent(const Drawing* drawing) {
   return i16(u64(BufferedFileTell(drawing->file)) * 100 / length);
 }
 
+const char* EntityErrorReason(i32 error) {
+  switch (error) {
+    case kErrViewportWithoutXData: return "a paper-space VIEWPORT carries no extended data";
+    case kErrEntityXDataUnreadable: return "an entity's extended data cannot be read";
+    case kErrEntityNotStored: return "an entity cannot be stored";
+    case kErrViewportEntityNotStored: return "a VIEWPORT's reference cannot be stored";
+    case kErrHandlePresent: return "two entities have one handle";
+    default: return "an entity cannot be read";
+  }
+}
+
 }  // namespace
 
 void DropGatheredPolyline(Drawing* drawing) {
@@ -564,7 +575,7 @@ i16 LoadEntityRange(Drawing* drawing, StorageList* listA, StorageList* listB, u8
       DropGatheredPolyline(drawing);
       FreeEntityList(drawing, listA);
       FreeEntityList(drawing, listB);
-      gToolkitContext->error = drawing->entityError;
+      Fail(drawing->entityError, EntityErrorReason(drawing->entityError));
       return 0;
     }
     if (type == 0) return 1;
