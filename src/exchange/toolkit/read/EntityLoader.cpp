@@ -608,6 +608,8 @@ i16 LoadBlockEntities(Drawing* drawing) {
     const bool model = block.header.handle == drawing->modelSpaceBlock;
     if (model || block.header.handle == drawing->paperSpaceBlock) {
       if (!IsDxf(drawing) || BeforeR13(drawing)) continue;
+      // The layout blocks were made anew; where their BLOCK lies the block-header stage kept.
+      drawing->blockEntityPosition = drawing->layoutEntityPositions[model ? 0 : 1];
       // The layout blocks of a DXF file of R13 and later: their BLOCK and ENDBLK entities.
       if (!ReaderStartBlockEntities(drawing)) return 0;
       for (int k = 0; k < 2; ++k) {
@@ -701,7 +703,9 @@ i16 LoadBlockHeaders(Drawing* drawing) {
     if (xdata && !ReadXDataToStream(drawing, &stored.extra.xdata)) return AbandonBlockHeaders(drawing);
     stored.extra.entities = ListNew();
     bool ok = stored.extra.entities != nullptr;
-    if (ok && drawing->version < kVersionAC1014 && (stored.header.flags & 4))
+    // A DXF file of R13 renames its blocks below: their external references are noted then.
+    const bool renamedLater = IsDxf(drawing) && !BeforeR13(drawing);
+    if (ok && drawing->version < kVersionAC1014 && (stored.header.flags & 4) && !renamedLater)
       ok = RecordXrefBlock(drawing, stored.header.handle);
     if (ok)
       ok = StoreTableRecord(stored.header.handle, &drawing->index, &stored, sizeof stored, drawing->lists[kListBlock],
@@ -746,6 +750,10 @@ i16 LoadBlockHeaders(Drawing* drawing) {
       }
       entry = BlockRecordEntry{};
     }
+    if (drawing->version < kVersionAC1014)
+      for (ListNode* node = ListFirst(drawing->lists[kListBlock]); node; node = node->next)
+        if ((BlockHeaderOf(node)->header.flags & 4) && !RecordXrefBlock(drawing, BlockHeaderOf(node)->header.handle))
+          return AbandonBlockHeaders(drawing);
   }
   return 1;
 }

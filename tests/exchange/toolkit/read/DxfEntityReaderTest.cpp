@@ -9,6 +9,7 @@
 
 #include "Drawing.h"
 #include "DrawingLoader.h"
+#include "DrawingTables.h"
 #include "DxfGroups.h"
 #include "DxfTestSupport.h"
 #include "EntityLists.h"
@@ -174,6 +175,93 @@ TEST(DxfEntityReader, PolylinesAreGatheredFromAFile) {
   ASSERT_EQ(file.entities.size(), 1u);
   EXPECT_EQ(file.entities[0].header.type, file.drawing->classNumbers[kClassLwPolyline]);
   EXPECT_EQ(file.entities[0].data->lwpolyline.vertexCount, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// An R13 file: the class "MYTHING", the two layout blocks, the entities given and the objects a
+// drawing of R13 needs.
+std::string R13File(const std::string& version, const Groups& entities) {
+  return Text({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, version}, {9, "$HANDSEED"}, {5, "FFFF"},
+               {0, "ENDSEC"}}) +
+         Text({{0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}, {1, "MYTHING"}, {2, "MyThing"}, {3, "Someone"},
+               {90, "0"}, {280, "0"}, {281, "1"}, {0, "ENDSEC"}}) +
+         Text({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {5, "2"}, {100, "AcDbSymbolTable"},
+               {70, "1"}, {0, "LAYER"}, {5, "10"}, {2, "0"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"},
+               {0, "ENDTAB"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {100, "AcDbSymbolTable"}, {70, "2"},
+               {0, "BLOCK_RECORD"}, {5, "1F"}, {2, "*MODEL_SPACE"}, {0, "BLOCK_RECORD"}, {5, "1B"},
+               {2, "*PAPER_SPACE"}, {0, "BLOCK_RECORD"}, {5, "30"}, {2, "XREF"}, {0, "ENDTAB"}, {0, "ENDSEC"}}) +
+         Text({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {5, "20"}, {8, "0"}, {2, "*MODEL_SPACE"}, {70, "0"},
+               {10, "0"}, {20, "0"}, {30, "0"}, {0, "ENDBLK"}, {5, "21"}, {8, "0"}, {0, "BLOCK"}, {5, "1C"},
+               {8, "0"}, {2, "*PAPER_SPACE"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {0, "ENDBLK"},
+               {5, "1D"}, {8, "0"}, {0, "BLOCK"}, {5, "31"}, {8, "0"}, {2, "XREF"}, {70, "12"}, {10, "0"},
+               {20, "0"}, {30, "0"}, {1, "other.dwg"}, {0, "ENDBLK"}, {5, "32"}, {8, "0"}, {0, "ENDSEC"}}) +
+         Text({{0, "SECTION"}, {2, "ENTITIES"}}) + Text(entities) + Text({{0, "ENDSEC"}}) +
+         Text({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {3, "ACAD_MLINESTYLE"},
+               {350, "17"}, {0, "DICTIONARY"}, {5, "17"}, {330, "C"}, {3, "STANDARD"}, {350, "18"},
+               {0, "MLINESTYLE"}, {5, "18"}, {330, "17"}, {2, "STANDARD"}, {70, "0"}, {3, ""}, {62, "256"}, {51, "90"}, {52, "90"}, {71, "0"},
+               {0, "ENDSEC"}, {0, "EOF"}});
+}
+
+TEST(DxfEntityReader, DeclaredClassesAndProxies) {
+  Loaded file(R13File("AC1012", {{0, "MYTHING"}, {5, "40"}, {8, "0"}, {100, "AcDbEntity"}, {100, "MyThing"},
+                                 {70, "3"}, {330, "1F"}, {0, "ACAD_PROXY_ENTITY"}, {5, "41"}, {8, "0"}, {90, "498"},
+                                 {91, "501"}, {0, "LINE"}, {5, "42"}, {8, "0"}, {10, "1"}, {20, "1"}}));
+  ASSERT_EQ(file.entities.size(), 3u);
+  const EntityHeader& mything = file.entities[0].header;
+  const ClassEntityData& encoded = file.entities[0].data->classEntity;
+  EXPECT_EQ(mything.type, kProxyEntity);
+  EXPECT_EQ(encoded.identifierCount, 1);
+  EXPECT_EQ(file.Bytes(encoded.identifiers).size(), 8u);
+  // The bit stream begins with bit-longs 498 and 500 (the first class): two bits 00, then the
+  // four bytes, low first.
+  const std::string bytes = file.Bytes(encoded.data);
+  ASSERT_GE(bytes.size(), 9u);
+  std::size_t at = 0;
+  const auto bit = [&] {
+    const int value = (u8(bytes[at / 8]) >> (7 - at % 8)) & 1;
+    ++at;
+    return value;
+  };
+  const auto bitLong = [&] {
+    EXPECT_EQ(bit() * 2 + bit(), 0);
+    std::uint32_t value = 0;
+    for (int b = 0; b < 4; ++b) {
+      std::uint32_t byte = 0;
+      for (int k = 0; k < 8; ++k) byte = byte * 2 + std::uint32_t(bit());
+      value |= byte << (8 * b);
+    }
+    return value;
+  };
+  EXPECT_EQ(bitLong(), 498u);
+  EXPECT_EQ(bitLong(), 500u);
+  EXPECT_GT(encoded.dataSize, 68);
+  // The proxy entity is 498 too, its class number kept as read.
+  EXPECT_EQ(file.entities[1].header.type, kProxyEntity);
+  EXPECT_EQ(file.entities[1].data->classEntity.classNumber, 501);
+  EXPECT_EQ(file.entities[2].header.type, kEntityLine);
+  EXPECT_EQ(HandleValue(file.entities[2].header.handle), 0x42u);
+  // The layout blocks take their BLOCK_RECORD entries' Handles.
+  EXPECT_EQ(HandleValue(file.drawing->modelSpaceBlock), 0x1Fu);
+}
+
+TEST(DxfEntityReader, OverlaysAndOverfullExtendedData) {
+  // An AC1014 block flagged 8 is an overlay; extended data past the buffer is dropped whole
+  // groups at a time and the load goes on.
+  Groups line = {{0, "LINE"}, {5, "50"}, {8, "0"}, {10, "1"}, {1001, "ACAD"}};
+  for (int i = 0; i < 100; ++i) line.push_back({1000, std::string(250, 'a' + i % 26)});
+  Loaded file(R13File("AC1014", line));
+  ASSERT_EQ(file.entities.size(), 1u);
+  const i32 kept = TempStreamLength(file.entities[0].header.xdata);
+  EXPECT_GT(kept, 8000);
+  EXPECT_LT(kept, 16384 + 100 * 8);
+  BlockHeader block{};
+  toolkit::Handle xref{};
+  ASSERT_EQ(FindBlockHeaderByName(file.drawing, "XREF", &xref), 1);
+  ASSERT_EQ(FindBlockHeaderByHandle(file.drawing, xref, &block), 1);
+  EXPECT_EQ(block.overlay, 1);
 }
 
 }  // namespace
