@@ -104,8 +104,8 @@ struct ReferenceCache {
 struct EntityLoadState {
   ReferenceCache caches[kReferenceKinds];
   u8 gathering;
-  TempStream* gathered;            // the records held back, header and data each
-  TempStream* gatherWriter;
+  u8* held;                        // the records held back, header and data each
+  u32 heldSize, heldCapacity;
   i32 vertexCount;
   double startWidth, endWidth;     // the POLYLINE's default widths
   double widthCandidate;

@@ -396,6 +396,8 @@ i16 CloseDrawing(Drawing* drawing) {
     TempStreamCloseWrite(drawing->pendingStreams[i]);
     TempStreamFree(drawing->pendingBlockReferences[i]);
   }
+  // The entity loader's buffer of held-back records.
+  ToolkitFree(drawing->entityLoad.held);
   // The DXF reader's position streams.
   TempStreamCloseRead(drawing->dxfScan.blockReader);
   TempStreamCloseRead(drawing->dxfScan.viewportReader);

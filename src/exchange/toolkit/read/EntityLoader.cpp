@@ -236,10 +236,25 @@ u16 HeldDataSize(i16 type) {
   return 0;
 }
 
+// Appends a record to the ones held back (the buffer grows by doubling and lasts the load).
 bool Hold(Drawing* drawing, const EntityHeader& header, const EntityData& data) {
-  TempStream* writer = drawing->entityLoad.gatherWriter;
-  return TempStreamWrite(writer, &header, i16(sizeof header)) &&
-         (HeldDataSize(header.type) == 0 || TempStreamWrite(writer, data.bytes, i16(HeldDataSize(header.type))));
+  EntityLoadState& state = drawing->entityLoad;
+  const u32 dataSize = HeldDataSize(header.type);
+  const u32 needed = state.heldSize + u32(sizeof header) + dataSize;
+  if (needed > state.heldCapacity) {
+    u32 capacity = state.heldCapacity ? state.heldCapacity : 4096;
+    while (capacity < needed) capacity *= 2;
+    u8* grown = static_cast<u8*>(ToolkitAlloc(capacity));
+    if (!grown) return FailOutOfMemory(kErrNoMemoryRecord) != 0;
+    if (state.heldSize) std::memcpy(grown, state.held, state.heldSize);
+    ToolkitFree(state.held);
+    state.held = grown;
+    state.heldCapacity = capacity;
+  }
+  std::memcpy(state.held + state.heldSize, &header, sizeof header);
+  if (dataSize) std::memcpy(state.held + state.heldSize + sizeof header, data.bytes, dataSize);
+  state.heldSize = needed;
+  return true;
 }
 
 // Stores an entity and enters its Handle; 1, or 0 with the entity error set.
@@ -273,36 +288,31 @@ i16 StoreEntity(Drawing* drawing, StorageList* list, const EntityHeader& header,
 
 void EndGathering(Drawing* drawing) {
   EntityLoadState& state = drawing->entityLoad;
-  if (state.gatherWriter) TempStreamCloseWrite(state.gatherWriter);
-  TempStreamFree(state.gathered);
-  state.gathered = nullptr;
-  state.gatherWriter = nullptr;
+  state.heldSize = 0;
   state.gathering = 0;
 }
 
-// Reads the held-back records one by one into `each`; false when `each` refuses one (the rest
-// are then only freed).
+// Hands the held-back records one by one to `each`; false when `each` refuses one (the rest are
+// then only freed).
 template <typename Each>
 bool ReplayHeld(Drawing* drawing, Each each) {
   EntityLoadState& state = drawing->entityLoad;
-  if (!state.gathered) return true;
-  if (state.gatherWriter) TempStreamCloseWrite(state.gatherWriter);
-  state.gatherWriter = nullptr;
-  TempStream* reader = TempStreamOpenRead(state.gathered);
-  bool ok = reader != nullptr;
+  bool ok = true;
   EntityHeader header;
   alignas(8) static EntityData data;
-  while (reader && TempStreamRead(reader, &header, sizeof header)) {
+  for (u32 at = 0; at + sizeof header <= state.heldSize;) {
+    std::memcpy(&header, state.held + at, sizeof header);
+    at += u32(sizeof header);
+    const u32 size = HeldDataSize(header.type);
     std::memset(data.bytes, 0, sizeof(VertexData) > sizeof(PolylineData) ? sizeof(VertexData) : sizeof(PolylineData));
-    const u16 size = HeldDataSize(header.type);
-    if (size && !TempStreamRead(reader, data.bytes, size)) break;
+    if (size) std::memcpy(data.bytes, state.held + at, size);
+    at += size;
     if (ok) {
       ok = each(header, data);
     } else {
       FreeEntityStreams(drawing, &header, &data);
     }
   }
-  if (reader) TempStreamCloseRead(reader);
   EndGathering(drawing);
   return ok;
 }
@@ -383,12 +393,7 @@ i16 StoreAsLwPolyline(Drawing* drawing, StorageList* listA, StorageList* listB) 
 // A POLYLINE that may become an LWPOLYLINE: held back with what decides it.
 bool StartGathering(Drawing* drawing, const EntityHeader& header, const EntityData& data) {
   EntityLoadState& state = drawing->entityLoad;
-  state.gathered = TempStreamNew();
-  state.gatherWriter = state.gathered ? TempStreamOpenWrite(state.gathered) : nullptr;
-  if (!state.gatherWriter) {
-    EndGathering(drawing);
-    return false;
-  }
+  state.heldSize = 0;
   state.gathering = 1;
   state.vertexCount = 0;
   state.startWidth = data.polyline.startWidth;
@@ -397,7 +402,9 @@ bool StartGathering(Drawing* drawing, const EntityHeader& header, const EntityDa
   state.widthsVary = data.polyline.startWidth != data.polyline.endWidth ? 1 : 0;
   state.bulges = 0;
   state.notConvertible = LwPolylineClassNumber(drawing) == 0 ? 1 : 0;
-  return Hold(drawing, header, data);
+  if (Hold(drawing, header, data)) return true;
+  EndGathering(drawing);
+  return false;
 }
 
 void NoteVertex(Drawing* drawing, const EntityHeader& header, const VertexData& vertex) {
@@ -466,6 +473,15 @@ const char* EntityErrorReason(i32 error) {
     case kErrHandlePresent: return "two entities have one handle";
     default: return "an entity cannot be read";
   }
+}
+
+// The held-back records' buffer, given back at the end of an entity range; 1.
+i16 ReleaseHeld(Drawing* drawing) {
+  EntityLoadState& state = drawing->entityLoad;
+  ToolkitFree(state.held);
+  state.held = nullptr;
+  state.heldSize = state.heldCapacity = 0;
+  return 1;
 }
 
 }  // namespace
@@ -576,9 +592,10 @@ i16 LoadEntityRange(Drawing* drawing, StorageList* listA, StorageList* listB, u8
       FreeEntityList(drawing, listA);
       FreeEntityList(drawing, listB);
       Fail(drawing->entityError, EntityErrorReason(drawing->entityError));
+      ReleaseHeld(drawing);
       return 0;
     }
-    if (type == 0) return 1;
+    if (type == 0) return ReleaseHeld(drawing);
     if (!blockMode && count % 10 == 0 && gToolkitContext->loadProgress) {
       const i16 before = drawing->loadProgress;
       const i16 reading = ReadingPercent(drawing);
@@ -586,8 +603,8 @@ i16 LoadEntityRange(Drawing* drawing, StorageList* listA, StorageList* listB, u8
       if (drawing->loadProgress > 100) drawing->loadProgress = 100;
       if (drawing->loadProgress != before) ReportLoadProgress(drawing, i16(46 + drawing->loadProgress / 4));
     }
-    if (blockMode && type == kEntityEndBlock) return 1;
-    if (!gToolkitContext->continueLoading) return 1;
+    if (blockMode && type == kEntityEndBlock) return ReleaseHeld(drawing);
+    if (!gToolkitContext->continueLoading) return ReleaseHeld(drawing);
   }
 }
 
