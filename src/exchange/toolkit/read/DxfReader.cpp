@@ -293,6 +293,12 @@ i16 DxfReadHeader(Drawing* drawing) {
     scan.blockPositions = scan.viewportPositions = nullptr;
     return 0;
   }
+  // A file without a HEADER (or without $ACADVER) whose head names no version is read as
+  // AC1009, as the header reader takes a version it does not know.
+  if (drawing->version < 0 || drawing->header->acadver[0] == 0) {
+    if (drawing->version < 0) drawing->version = kVersionAC1009;
+    std::snprintf(drawing->header->acadver, sizeof drawing->header->acadver, "%s", kVersionStrings[drawing->version]);
+  }
   drawing->header->handling = i16(drawing->header->handling & 0xFF);
   drawing->visretain = drawing->header->visretain;
   Announce(drawing);

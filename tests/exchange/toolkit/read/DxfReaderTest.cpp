@@ -125,6 +125,14 @@ TEST(DxfReader, OlderFilesNoteNoViewportsAndBinaryFilesSkipTheirSentinel) {
   }
 }
 
+TEST(DxfReader, AFileThatNamesNoVersionIsReadAsAC1009) {
+  Loading toolkit;
+  DxfInput input(Section("ENTITIES", Ascii({{0, "LINE"}, {8, "0"}})) + kEof, kFileKindAsciiDxf, -1);
+  ASSERT_EQ(DxfReadHeader(input.get()), 1) << gToolkitContext->error;
+  EXPECT_EQ(input->version, kVersionAC1009);
+  EXPECT_STREQ(input->header->acadver, "AC1009");
+}
+
 TEST(DxfReader, Records) {
   Loading toolkit;
   // A complex linetype dash keeps its text's place, the first at 1 in an AC1012 drawing; a
