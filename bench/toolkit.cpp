@@ -35,6 +35,23 @@
 // with DxfReadGroup, reported as MB/s, beside a plain pass over the same bytes in memory that
 // finds every line end and converts each value line with std::from_chars: x_from_chars is the
 // reading's time over the pass's (4 or less meets the goal of a quarter of its speed).
+//
+// BM_LoadEntities opens a drawing of n LINEs on 100 layers (n of 10,000 and 40,000) with
+// OpenDrawing through a slot table of its own that serves the records from memory, so the
+// loader alone is timed: entities/s, and ns/entity, which shows the growth is linear.
+//
+// BM_OpenDxf opens an ASCII DXF file of lines, circles and 2D polylines with OpenDrawing: the
+// 50 MB file (argument 0) as MB/s and as x_from_chars, the opening's time over a plain pass
+// that converts every value line of the same bytes with std::from_chars (4 or less meets the
+// goal of a quarter of its speed); files of 250,000 and 1,000,000 entities as ns/entity, which
+// shows the reading is linear in the file's size. For the 50 MB file python3-ezdxf reads the
+// same file in a child process (ezdxf.readfile, its start-up timed apart and left out):
+// x_ezdxf is its time over ours, reported only (skipped when the reader is missing).
+//
+// BM_DecodeXData decodes 64 MB of raw DXF-form extended data (strings, points, reals, integers,
+// application and layer names), 16 KB at a time through the read object buffer, beside
+// std::memcpy of the same bytes in the same pieces: x_memcpy is the decoding's time over the
+// copy's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -58,6 +75,12 @@
 #include "ProxyEncoding.h"
 #include "StreamBitReader.h"
 #include "Drawing.h"
+#include "DrawingLoader.h"
+#include "EntityRecords.h"
+#include "ReaderSlotTable.h"
+#include "TableRecords.h"
+#include "XDataDecoder.h"
+#include "XDataStream.h"
 #include "DxfGroups.h"
 #include "NewDrawing.h"
 #include "EntityLists.h"
@@ -554,6 +577,249 @@ void BM_ReadDxfGroups(benchmark::State& state) {
   state.counters["x_from_chars"] = readSeconds / baselineSeconds;
 }
 
+// ---- The loader ----
+
+// What the loading benchmark's slot table serves.
+struct LoadScript {
+  std::size_t entities = 0;
+  std::size_t served = 0;
+  int layersServed = 0;
+};
+LoadScript gLoad;
+
+constexpr int kLayers = 100;
+
+toolkit::i16 ServeHeader(toolkit::Drawing* drawing) {
+  drawing->announced[toolkit::kCountLayers] = kLayers;
+  drawing->header->handling = 0;
+  return 1;
+}
+toolkit::i16 ServeLayer(toolkit::Drawing*, toolkit::LayerRecord* record, toolkit::u8* xdata) {
+  *xdata = 0;
+  std::snprintf(record->name, sizeof record->name, "L%d", gLoad.layersServed++);
+  record->colour = 7;
+  return 1;
+}
+toolkit::i16 ServeEntity(toolkit::Drawing*, toolkit::EntityHeader* header, toolkit::EntityData* data, toolkit::u8* xdata) {
+  if (gLoad.served == gLoad.entities) return 0;
+  *xdata = 0;
+  *header = toolkit::EntityHeaderTemplate();
+  header->type = toolkit::kEntityLine;
+  data->line.start[0] = double(gLoad.served);
+  data->line.end[1] = 1.0;
+  std::snprintf(toolkit::gToolkitContext->entity.layer, sizeof toolkit::gToolkitContext->entity.layer, "L%d",
+                int(gLoad.served % kLayers));
+  ++gLoad.served;
+  return 1;
+}
+toolkit::i16 Started(toolkit::Drawing*) { return 1; }
+
+void BM_LoadEntities(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  char pattern[] = "/tmp/vl-bench-load-XXXXXX";
+  const int descriptor = mkstemp(pattern);
+  if (descriptor < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  static const char kHead[] = "  0\nSECTION\n  1\nAC1009\n  0\nEOF\n";
+  const bool written = ::write(descriptor, kHead, sizeof kHead - 1) == ssize_t(sizeof kHead - 1);
+  ::close(descriptor);
+  toolkit::ReaderSlotTable table{};
+  table.readHeader = ServeHeader;
+  table.readLayer = ServeLayer;
+  table.readEntity = ServeEntity;
+  for (toolkit::StartSlot* slot : {&table.startLinetypes, &table.startLayers, &table.startVports, &table.startTextStyles,
+                                   &table.startBlockHeaders, &table.startLayoutEntities, &table.startBlockEntities})
+    *slot = Started;
+  toolkit::ReaderSlotTable* saved = toolkit::gToolkitContext->dxfReader;
+  toolkit::gToolkitContext->dxfReader = &table;
+  double seconds = 0.0;
+  bool loaded = written;
+  for (auto _ : state) {
+    gLoad = LoadScript{std::size_t(state.range(0))};
+    const double start = ThreadSeconds();
+    toolkit::Drawing* drawing = toolkit::OpenDrawing(pattern, 1);
+    seconds += ThreadSeconds() - start;
+    loaded = loaded && drawing && toolkit::ListCount(drawing->modelSpace) == state.range(0);
+    toolkit::CloseDrawing(drawing);
+  }
+  toolkit::gToolkitContext->dxfReader = saved;
+  std::remove(pattern);
+  if (!loaded) state.SkipWithError("the drawing did not load whole");
+  state.counters["entities/s"] = double(state.range(0)) * double(state.iterations()) / seconds;
+  state.counters["ns/entity"] = seconds / double(state.iterations()) / double(state.range(0)) * 1e9;
+}
+
+// 16 KB of raw DXF-form extended data: an application, a string, a point, a real, a layer, an
+// integer, repeated.
+std::string XDataBlock() {
+  std::string block;
+  const auto put = [&](const void* bytes, std::size_t n) { block.append(static_cast<const char*>(bytes), n); };
+  const auto code = [&](int c) { block.push_back(char(c - 1000)); };
+  const auto name = [&](const char* text) {
+    block.push_back(char(std::strlen(text)));
+    block.append(text);
+  };
+  while (block.size() < 16000) {
+    code(1001);
+    name("VELMORA_BENCH");
+    code(1000);
+    name("a piece of text that travels with the record");
+    code(1010);
+    const double point[3] = {1.5, -2.25, 1e3};
+    put(point, sizeof point);
+    code(1040);
+    put(&point[1], sizeof(double));
+    code(1003);
+    name("WALLS");
+    code(1070);
+    const std::int16_t value = 42;
+    put(&value, sizeof value);
+  }
+  return block;
+}
+
+void BM_DecodeXData(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  constexpr std::size_t kTotal = 64u << 20;
+  const std::string block = XDataBlock();
+  const std::size_t rounds = kTotal / block.size();
+  toolkit::Drawing* drawing = toolkit::AllocDrawing();
+  drawing->fileKind = toolkit::kFileKindAsciiDxf;
+  toolkit::u8* buffer = toolkit::gToolkitContext->readObjectBuffer;
+  std::vector<char> copy(block.size());
+  double decoding = 0.0, copying = 0.0;
+  std::size_t groups = 0;
+  for (auto _ : state) {
+    double start = ThreadSeconds();
+    for (std::size_t i = 0; i < rounds; ++i) {
+      std::memcpy(buffer, block.data(), block.size());
+      toolkit::gToolkitContext->xdataLength = toolkit::u16(block.size());
+      toolkit::BeginXDataRead(drawing);
+      toolkit::XDataGroup group{};
+      while (toolkit::DecodeXDataGroup(drawing, &group)) ++groups;
+    }
+    decoding += ThreadSeconds() - start;
+    start = ThreadSeconds();
+    for (std::size_t i = 0; i < rounds; ++i) {
+      std::memcpy(copy.data(), block.data(), block.size());
+      benchmark::ClobberMemory();
+    }
+    copying += ThreadSeconds() - start;
+  }
+  benchmark::DoNotOptimize(groups);
+  for (toolkit::StorageList* list : drawing->lists) toolkit::ListFree(list);
+  toolkit::ToolkitFree(drawing);
+  state.counters["MB/s"] = double(rounds * block.size()) * double(state.iterations()) / decoding / 1e6;
+  state.counters["x_memcpy"] = decoding / copying;
+}
+
+// ---- Whole DXF files ----
+
+// An R12 ASCII DXF of `entities` entities (lines, circles and three-vertex 2D polylines in
+// turn), or of about 50 MB when `entities` is 0.
+std::string DxfOfEntities(std::size_t entities) {
+  std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+                     "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+                     "0\nLAYER\n2\nWALLS\n70\n0\n62\n1\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> value(-1e4, 1e4);
+  char buffer[512];
+  const auto coordinate = [&](int code) {
+    const int n = std::snprintf(buffer, sizeof buffer, "%d\n%.6f\n", code, value(random));
+    text.append(buffer, std::size_t(n));
+  };
+  constexpr std::size_t kFiftyMegabytes = 50u << 20;
+  for (std::size_t i = 0; entities ? i < entities : text.size() < kFiftyMegabytes; ++i) {
+    switch (i % 3) {
+      case 0:
+        text += "0\nLINE\n8\nWALLS\n";
+        for (int code : {10, 20, 30, 11, 21, 31}) coordinate(code);
+        break;
+      case 1:
+        text += "0\nCIRCLE\n8\n0\n";
+        for (int code : {10, 20, 30, 40}) coordinate(code);
+        break;
+      default:
+        text += "0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n";
+        for (int v = 0; v < 3; ++v) {
+          text += "0\nVERTEX\n8\n0\n";
+          for (int code : {10, 20}) coordinate(code);
+        }
+        text += "0\nSEQEND\n8\n0\n";
+        break;
+    }
+  }
+  return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Seconds python3-ezdxf takes to read the file, its start-up left out; negative when it cannot.
+double EzdxfSeconds(const std::string& path) {
+  const auto run = [](const std::string& script) {
+    const std::string command = "/usr/bin/python3 -c \"" + script + "\" 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1.0;
+    double seconds = -1.0;
+    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
+    ::pclose(pipe);
+    return seconds;
+  };
+  return run("import time; t = time.process_time(); import ezdxf; d = ezdxf.readfile('" + path +
+             "'); print(time.process_time() - t)") -
+         std::max(0.0, run("import time; t = time.process_time(); import ezdxf; print(time.process_time() - t)"));
+}
+
+void BM_OpenDxf(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  const std::size_t entities = std::size_t(state.range(0));
+  const std::string bytes = DxfOfEntities(entities);
+  char pattern[] = "/tmp/vl-bench-open-XXXXXX";
+  const int descriptor = mkstemp(pattern);
+  if (descriptor < 0 || ::write(descriptor, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+    if (descriptor >= 0) ::close(descriptor);
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  ::close(descriptor);
+  toolkit::InstallDxfReader();
+  double opening = 0.0, pass = 0.0;
+  std::size_t stored = 0;
+  for (auto _ : state) {
+    double start = ThreadSeconds();
+    toolkit::Drawing* drawing = toolkit::OpenDrawing(pattern, 1);
+    opening += ThreadSeconds() - start;
+    stored = drawing ? std::size_t(toolkit::ListCount(drawing->modelSpace)) : 0;
+    toolkit::CloseDrawing(drawing);
+    start = ThreadSeconds();
+    benchmark::DoNotOptimize(FromCharsPass(bytes));
+    pass += ThreadSeconds() - start;
+  }
+  if (stored == 0) state.SkipWithError("the file did not load");
+  const double iterations = double(state.iterations());
+  state.counters["MB/s"] = double(bytes.size()) * iterations / opening / 1e6;
+  state.counters["x_from_chars"] = opening / pass;
+  if (entities) state.counters["ns/entity"] = opening / iterations / double(entities) * 1e9;
+  if (!entities) {
+    const double ezdxf = EzdxfSeconds(pattern);
+    if (ezdxf > 0) {
+      state.counters["x_ezdxf"] = ezdxf / (opening / iterations);
+    } else {
+      state.SetLabel("python3-ezdxf is missing: no x_ezdxf");
+    }
+  }
+  std::remove(pattern);
+}
+
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HandleIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TempStream)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -563,5 +829,8 @@ BENCHMARK(BM_ReadBitBytes)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_BitDoubles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Crc16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxfGroups)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadEntities)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeXData)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenDxf)->Arg(0)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -43,6 +43,7 @@ const Target* Targets(std::size_t* count) {
       {"dxf_groups", ReadDxfGroups},
       {"drawing_head", ReadDrawingHead},
       {"drawing_xdata", ReadDrawingXData},
+      {"dxf", ReadDxf},
       {"view_record", ReadViewRecord},
       {"texture_pict", ReadTexturePict},
       {"image_file", ReadImageFile},

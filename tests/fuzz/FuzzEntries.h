@@ -78,6 +78,9 @@ Outcome ReadDrawingHead(const std::uint8_t* data, std::size_t size);
 // A record's raw extended data (the first byte chooses R12-family DWG, DXF or R13/R14 DWG):
 // every group decoded, written to a stream and read back.
 Outcome ReadDrawingXData(const std::uint8_t* data, std::size_t size);
+// A whole drawing file, ASCII or binary DXF (or DWG by its head), opened into a drawing and
+// closed again.
+Outcome ReadDxf(const std::uint8_t* data, std::size_t size);
 
 // A texture picture's PICT file as the texture loader reads it (D3TTextureFile::ReadAll, which
 // draws it into the texture's pixmap).

@@ -13,6 +13,7 @@
 #include "BitStreams.h"
 #include "BufferedFile.h"
 #include "Drawing.h"
+#include "DrawingLoader.h"
 #include "DwgFormat.h"
 #include "DxfGroups.h"
 #include "DxfHeader.h"
@@ -24,6 +25,7 @@
 #include "TableRecords.h"
 #include "ObjectHeads.h"
 #include "ObjectMap.h"
+#include "ReaderSlotTable.h"
 #include "ByteReader.h"
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
@@ -454,6 +456,21 @@ Outcome ReadDxfGroups(const std::uint8_t* data, std::size_t size) {
   }
   if (groups > 0) return Accepted();
   return Refused(reason.empty() ? "the file holds no whole group" : reason.c_str());
+}
+
+Outcome ReadDxf(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  const MemoryStart toolkitStarted;
+  if (!toolkitStarted.started) return Refused("the toolkit cannot be started");
+  const std::string path = Scratch().Holding(data, size);
+  if (path.empty()) return Refused("the scratch file cannot be written");
+  toolkit::InstallDwgReader();
+  toolkit::InstallDxfReader();
+  toolkit::Drawing* drawing = toolkit::OpenDrawing(path.c_str(), 1);
+  if (!drawing) return Refused();
+  if (drawing->version < 0 || drawing->version >= toolkit::kVersionCount || drawing->loading) __builtin_trap();
+  toolkit::CloseDrawing(drawing);
+  return Accepted();
 }
 
 }  // namespace vlfuzz

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "IndependentDxfReader.h"
 #include "ObjectInfoRecord.h"
 #include "Selection.h"
 #include "VLIndexedCluster.h"
@@ -81,23 +82,11 @@ FilePtr FileWithText(const std::string& text);
 // write after them; what it took goes into *taken.
 FilePtr FileFailingAfter(std::size_t room, std::string* taken);
 
-// What an independent DXF reader (python3-ezdxf) makes of an entity: its type, whether it is a 3D
-// polyline and closed, and its points as "x y z" in three decimals joined by ';' (a polyline's
-// vertices, a line's two ends, a 3D face's four corners).
-struct DxfEntityRead {
-  std::string type;
-  int is3d = 0;
-  int closed = 0;
-  std::string points;
-};
-// Whether the reader is installed (under the Debian interpreter, which sees the package's modules).
-bool IndependentDxfReaderPresent();
-// The entities of the text wrapped in an ENTITIES section, as that reader reads them; a test
-// failure and none when it cannot read them.
-std::vector<DxfEntityRead> ReadWithIndependentDxfReader(const std::string& entities);
-// The number of errors that reader's audit finds in the text wrapped as above; -1 when it cannot
-// read it.
-int IndependentDxfAuditErrors(const std::string& entities);
+// The independent DXF reader (python3-ezdxf), shared with the other test folders.
+using vltest::DxfEntityRead;
+using vltest::IndependentDxfAuditErrors;
+using vltest::IndependentDxfReaderPresent;
+using vltest::ReadWithIndependentDxfReader;
 
 // An object text record of these vertices and face loops, with an edge for every side of a
 // loop (each shared side once).

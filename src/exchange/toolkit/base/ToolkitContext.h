@@ -78,6 +78,35 @@ struct DxfGroup {
   u16 textLength;
 };
 
+// What an entity reader leaves beside the entity's records for the loader: the references an
+// R12-family DWG entity gives as table indexes and a DXF entity as names, and a flag for a
+// record to be passed over; and the loader's own note of the open POLYLINE or INSERT whose
+// VERTEX, ATTRIB and SEQEND records inherit from it.
+struct EntityScratch {
+  i16 layerIndex;
+  i16 linetypeIndex;
+  u8 textStyleIndex;
+  i16 blockIndex;
+  i16 dimStyleIndex;
+  char layer[33];
+  char linetype[33];
+  char textStyle[33];
+  char shape[33];
+  char block[33];
+  char dimStyle[33];
+  char mlineStyle[33];
+  u8 skip;
+  i32 filePosition;             // of an R12-family entity
+  // The open POLYLINE (DXF).
+  u8 polylineOpen;
+  char polylineLayer[33];
+  char polylineLinetype[33];
+  i16 polylineColour;
+  u8 polylinePaperSpace;
+  u8 insertOpen;
+  u8 insertPaperSpace;
+};
+
 struct ToolkitContext {
   i16 ac1013;                   // the file being opened is stamped "AC1013"
   ShapeFont* builtinFonts[2];   // "SIMPLEX.SHX" and "GDT.SHX"
@@ -132,6 +161,8 @@ struct ToolkitContext {
   char headerNames[8][33];
   i16 headerReferences[8];
   char layerLinetypeName[33];
+  i16 layerLinetypeIndex;       // of the R12-family DWG LAYER record being read
+  EntityScratch entity;         // of the entity read last
   double entityElevation;       // the elevation a DXF reader carries for the entity being read
 
   // DXF reading: the current group; the dash a linetype record fills and where its next dash

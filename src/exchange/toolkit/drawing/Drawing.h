@@ -12,6 +12,7 @@
 #include "HeaderRecord.h"
 #include "Handles.h"
 #include "ShapeFonts.h"
+#include "TableRecords.h"
 #include "ToolkitTypes.h"
 
 namespace toolkit {
@@ -73,6 +74,69 @@ enum ControlHandle : int {
   kControlHandleCount
 };
 
+// The record counts the header reader announces for a file's tables.
+enum AnnouncedCount : int {
+  kCountLinetypes,
+  kCountLayers,
+  kCountVports,
+  kCountUcss,
+  kCountAppIds,
+  kCountViews,
+  kCountTextStyles,
+  kCountDimStyles,
+  kCountBlockHeaders,
+  kCountViewportEntities,
+  kAnnouncedCountKinds
+};
+
+// The references the entity loader last turned into Handles, one per kind: the R12-family
+// index or the DXF name looked up, and the Handle it gave.
+enum ReferenceKind : int { kRefLayer, kRefLinetype, kRefTextStyle, kRefBlock, kRefDimStyle, kReferenceKinds };
+struct ReferenceCache {
+  u8 valid;
+  i16 index;
+  char name[kNameSize];
+  Handle handle;
+};
+
+// The entity loader's state over one load: the reference caches and the gathering of a plain
+// 2D POLYLINE, its VERTEX records and SEQEND into one LWPOLYLINE.
+struct EntityLoadState {
+  ReferenceCache caches[kReferenceKinds];
+  u8 gathering;
+  u8* held;                        // the records held back, header and data each
+  u32 heldSize, heldCapacity;
+  i32 vertexCount;
+  double startWidth, endWidth;     // the POLYLINE's default widths
+  double widthCandidate;
+  double lastPoint[3];
+  u8 notConvertible, widthsVary, bulges;
+};
+
+// What the DXF reader's scanning pass finds of a file: where each section and table lies, so
+// that every load stage can go straight to its records.
+inline constexpr int kDxfNotedTables = 10;  // by TableKind, BLOCK (8) unused
+struct DxfFindings {
+  u32 length, progressStep, nextProgress;
+  i16 percent;
+  i32 steps;
+  u32 presence;                    // 0x1 HEADER, then 0x2 << TableKind (BLOCK_RECORD 0x200)
+  u32 firstRecord[kDxfNotedTables];
+  i32 recordCount[kDxfNotedTables];
+  u32 classesStart;
+  u32 blocksStart;
+  i32 blockCount;
+  TempStream* blockPositions;      // 32-bit file positions of the BLOCK entities
+  TempStream* blockReader;
+  u32 entitiesStart, entitiesEnd;  // entitiesEnd: where the section's ENDSEC group lies
+  i32 viewportCount;
+  TempStream* viewportPositions;   // of the VIEWPORT entities (AC1009 and later)
+  TempStream* viewportReader;
+  u32 mlineStyleStart;
+  i32 mlineStyleCount;
+  u8 entityMode;                   // 0 the ENTITIES section, 1 a block's entities
+};
+
 // What kind of file a drawing was read from.
 enum : i8 { kFileKindDwg = 0, kFileKindAsciiDxf = 1, kFileKindBinaryDxf = 2 };
 
@@ -122,6 +186,20 @@ struct Drawing {
   // definitions (set from the version, the file kind and HANDLING once the header is read).
   u8 layoutEntityHandles;
   u8 blockEntityHandles;
+  // ---- While a file loads ----
+  i32 announced[kAnnouncedCountKinds];  // set by the header reader
+  u8 closeAfterLoad;
+  i16 visretain;                   // the header's VISRETAIN, for the layer stage
+  i16 proxyEntityClass;            // the class numbers of "DxfZombieEntity" and "DxfZombieObject"
+  i16 proxyObjectClass;
+  i32 classCount;
+  i16 entityError;                 // why the last LoadEntity failed; 0 while all goes well
+  i16 loadProgress;                // the entity stage's reading progress, 0 to 100
+  i32 layoutEntityPositions[2];    // where the model-space and paper-space entities start
+  i32 blockEntityPosition;         // where the entities of the block being read start
+  Handle readingBlockHandles[4];  // of the block being read (R13/R14): BLOCK, ENDBLK, first, last
+  EntityLoadState entityLoad;
+  DxfFindings dxfScan;
 
   // ---- As the write context of a save ----
   std::FILE* output;               // the output file

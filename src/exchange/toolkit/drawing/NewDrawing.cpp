@@ -95,7 +95,18 @@ bool AddOwned(Drawing* drawing, ObjectHeader& header, ObjectData& data) {
   return false;
 }
 
-void FreeTableStreams(Drawing* drawing, DrawingTable table) {
+// The largest of the table's Handles, plus one.
+Handle SeedAfter(const Handle* handles) {
+  Handle largest{};
+  for (int i = 0; i < kDefaultHandleCount; ++i)
+    if (largest < handles[i]) largest = handles[i];
+  IncrementHandle(&largest);
+  return largest;
+}
+
+}  // namespace
+
+void FreeTableList(Drawing* drawing, int table) {
   for (ListNode* node = ListFirst(drawing->lists[table]); node; node = node->next) {
     switch (table) {
       case kListLayer: TempStreamFree(RecordOf<LayerRecord>(node)->xdata); TempStreamFree(RecordOf<LayerRecord>(node)->reactors); break;
@@ -113,17 +124,6 @@ void FreeTableStreams(Drawing* drawing, DrawingTable table) {
   ListFree(drawing->lists[table]);
   drawing->lists[table] = nullptr;
 }
-
-// The largest of the table's Handles, plus one.
-Handle SeedAfter(const Handle* handles) {
-  Handle largest{};
-  for (int i = 0; i < kDefaultHandleCount; ++i)
-    if (largest < handles[i]) largest = handles[i];
-  IncrementHandle(&largest);
-  return largest;
-}
-
-}  // namespace
 
 // ---- The default records ----
 
@@ -383,7 +383,7 @@ i16 CloseDrawing(Drawing* drawing) {
   }
   for (DrawingTable table : {kListBlock, kListDimStyle, kListStyle, kListView, kListAppId, kListUcs, kListVport,
                              kListClass, kListLayer, kListLinetype})
-    FreeTableStreams(drawing, table);
+    FreeTableList(drawing, table);
   ListFree(drawing->lists[kListObjects]);
   drawing->lists[kListObjects] = nullptr;
   HandleIndexFreeTree(&drawing->index);
@@ -396,6 +396,13 @@ i16 CloseDrawing(Drawing* drawing) {
     TempStreamCloseWrite(drawing->pendingStreams[i]);
     TempStreamFree(drawing->pendingBlockReferences[i]);
   }
+  // The entity loader's buffer of held-back records.
+  ToolkitFree(drawing->entityLoad.held);
+  // The DXF reader's position streams.
+  TempStreamCloseRead(drawing->dxfScan.blockReader);
+  TempStreamCloseRead(drawing->dxfScan.viewportReader);
+  TempStreamFree(drawing->dxfScan.blockPositions);
+  TempStreamFree(drawing->dxfScan.viewportPositions);
   // The object map of an R13/R14 file.
   TempStreamCloseRead(drawing->objectMap.reader);
   TempStreamFree(drawing->objectMap.entries);

@@ -27,6 +27,9 @@ inline constexpr int kDefaultHandleCount = 28;
 // one past the largest), without one (null) from the drawing's counter. Null on failure, with
 // nothing left: kErrNoMemoryNewDrawing for the header record, or the numbers of the storage.
 Drawing* NewDrawing(const Handle* handles);
+// Frees a table list with its records' streams (a block's entity list is the caller's); the
+// drawing's list becomes null. The handle index is not touched.
+void FreeTableList(Drawing* drawing, int table);
 // Frees everything the drawing holds; 1, or 0 for null.
 i16 CloseDrawing(Drawing* drawing);
 // The header from the template (its type kept), on the first layer and the BYLAYER linetype;

@@ -9,6 +9,15 @@ namespace toolkit {
 
 struct Drawing;
 
+// Opens a DWG or DXF file into a new Drawing: LoadDrawingFile's result. The program passes close
+// flag 1 (the input file is closed once the drawing is loaded).
+Drawing* OpenDrawing(const char* path, u8 closeFlag);
+// Decides the file's kind and version from its first bytes, reads its header through the reader
+// slots of that kind and runs the load stages in order. The drawing, or null with everything
+// freed and the number of the step that failed (or a more precise one) in the context, its
+// reason noted; *out receives the drawing as soon as it exists and is null again on failure.
+Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out);
+
 // Calls the context's load progress callback with the percentage, when one is installed.
 void ReportLoadProgress(Drawing* drawing, i16 percent);
 // The Handle of the first multiline style object whose name is the one the DXF header gave

@@ -1,6 +1,10 @@
 #include "ReaderSlotTable.h"
 
 #include "Drawing.h"
+#include "DxfBlockRecordNames.h"
+#include "DxfEntityReader.h"
+#include "DxfObjects.h"
+#include "DxfReader.h"
 #include "ToolkitContext.h"
 
 namespace toolkit {
@@ -21,7 +25,43 @@ Routine Slot(Drawing* drawing, Routine ReaderSlotTable::*slot, const char* role)
 }  // namespace
 
 void InstallDwgReader() { gToolkitContext->dwgReader = &gDwgTable; }
-void InstallDxfReader() { gToolkitContext->dxfReader = &gDxfTable; }
+void InstallDxfReader() {
+  ReaderSlotTable& t = gDxfTable;
+  t.nextObjectKind = [](Drawing* drawing) { return u16(DxfNextObjectKind(drawing)); };
+  t.readDictionary = DxfReadDictionary;
+  t.readObject = DxfReadObject;
+  t.readBlockHeader = DxfReadBlockHeaderRecord;
+  t.readBlockRecordName = DxfReadBlockRecordName;
+  t.readClass = DxfReadClassRecord;
+  t.readDimStyle = DxfReadDimStyleRecord;
+  t.readEntity = DxfReadEntity;
+  t.readGroup = DxfReadGroupObject;
+  t.readHeader = DxfReadHeader;
+  t.readLayer = DxfReadLayerRecord;
+  t.readLinetype = DxfReadLinetypeRecord;
+  t.readMlineStyle = DxfReadMlineStyle;
+  t.readAppId = DxfReadAppIdRecord;
+  t.readTextStyle = DxfReadTextStyleRecord;
+  t.readUcs = DxfReadUcsRecord;
+  t.readView = DxfReadViewRecord;
+  t.readVport = DxfReadVportRecord;
+  t.readViewportEntity = DxfReadViewportEntityRecord;
+  t.startBlockEntities = DxfStartEntities;
+  t.startBlockHeaders = DxfStartBlockHeaders;
+  t.startClasses = DxfStartClasses;
+  t.startDimStyles = DxfStartDimStyles;
+  t.startLayoutEntities = DxfStartLayoutEntities;
+  t.startLayers = DxfStartLayers;
+  t.startLinetypes = DxfStartLinetypes;
+  t.startObjects = DxfStartObjects;
+  t.startAppIds = DxfStartAppIds;
+  t.startTextStyles = DxfStartTextStyles;
+  t.startUcss = DxfStartUcss;
+  t.startViews = DxfStartViews;
+  t.startViewportEntities = DxfStartViewportEntities;
+  t.startVports = DxfStartVports;
+  gToolkitContext->dxfReader = &gDxfTable;
+}
 ReaderSlotTable* DwgReaderTable() { return gToolkitContext->dwgReader; }
 ReaderSlotTable* DxfReaderTable() { return gToolkitContext->dxfReader; }
 

@@ -133,9 +133,9 @@ TEST(ReaderSlotTable, AMissingSlotOrTableRefuses) {
   ASSERT_NE(DwgReaderTable(), nullptr);
   ASSERT_NE(DxfReaderTable(), nullptr);
   EXPECT_NE(DwgReaderTable(), DxfReaderTable());
-  drawing->reader = DxfReaderTable();
+  drawing->reader = DwgReaderTable();
   gToolkitContext->error = 0;
-  EXPECT_EQ(ReaderReadHeader(drawing.get()), 0);  // the DXF reader has not filled its slots
+  EXPECT_EQ(ReaderReadHeader(drawing.get()), 0);  // the DWG reader has not filled its slots
   EXPECT_EQ(gToolkitContext->error, kErrReaderSlotMissing);
 }
 

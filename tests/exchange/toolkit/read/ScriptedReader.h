@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "EntityLists.h"
@@ -32,9 +35,11 @@ class ScriptedReader {
     kStartVports, kSlotCount
   };
 
+  // An entity with the references a DXF reader leaves beside it by name.
   struct Entity {
     EntityHeader header;
     EntityData data;
+    std::string layer = "0", linetype, textStyle, block, dimStyle;
   };
   struct Object {
     u16 kind;
@@ -62,9 +67,20 @@ class ScriptedReader {
       *header = entity.header;
       std::memcpy(static_cast<void*>(data), &entity.data, sizeof entity.data);
       *xdata = 0;
+      EntityScratch& scratch = gToolkitContext->entity;
+      const auto name = [](char (&to)[33], const std::string& from) { std::snprintf(to, sizeof to, "%s", from.c_str()); };
+      name(scratch.layer, entity.layer);
+      name(scratch.linetype, entity.linetype);
+      name(scratch.textStyle, entity.textStyle);
+      name(scratch.block, entity.block);
+      name(scratch.dimStyle, entity.dimStyle);
       return 1;
     };
-    table.readHeader = [](Drawing*) -> i16 { return active->Enter(kReadHeader); };
+    table.readHeader = [](Drawing* drawing) -> i16 {
+      if (!active->Enter(kReadHeader)) return 0;
+      if (active->onHeader) active->onHeader(drawing);
+      return 1;
+    };
     table.readLayer = Serve<LayerRecord, kReadLayer, &ScriptedReader::layers>;
     table.readLinetype = Serve<LinetypeRecord, kReadLinetype, &ScriptedReader::linetypes>;
     table.readAppId = Serve<AppIdRecord, kReadAppId, &ScriptedReader::appIds>;
@@ -100,6 +116,8 @@ class ScriptedReader {
   }
 
   ReaderSlotTable table{};
+  // What the header slot does besides answering (the counts it announces, the version).
+  std::function<void(Drawing*)> onHeader;
   std::array<int, kSlotCount> calls{};
   std::deque<BlockHeader> blockHeaders;
   std::deque<BlockRecordEntry> blockRecords;

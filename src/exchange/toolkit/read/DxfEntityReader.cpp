@@ -1,0 +1,880 @@
+#include "DxfEntityReader.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "Drawing.h"
+#include "DrawingTables.h"
+#include "DxfGroups.h"
+#include "EntityRecords.h"
+#include "ProxyEncoding.h"
+#include "StorageList.h"
+#include "TableRecords.h"
+#include "TempStream.h"
+#include "ToolkitContext.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943334;
+
+const DxfGroup& Group() { return gToolkitContext->group; }
+
+// How a group fills a field of the entity's data.
+enum RowKind : u8 { kRowByte, kRowShort, kRowDouble, kRowAngle, kRowText, kRowCaretText, kRowHandle, kRowLong };
+struct Row {
+  i16 code;
+  u16 offset;
+  u8 kind;
+  u16 size;  // of a text field
+};
+
+#define VL_AT(member) u16(offsetof(EntityData, member))
+#define VL_D(code, member) Row{code, VL_AT(member), kRowDouble, 8}
+#define VL_A(code, member) Row{code, VL_AT(member), kRowAngle, 8}
+#define VL_S(code, member) Row{code, VL_AT(member), kRowShort, 2}
+#define VL_B(code, member) Row{code, VL_AT(member), kRowByte, 1}
+#define VL_P(code, member) VL_D(code, member[0]), VL_D(code + 10, member[1]), VL_D(code + 20, member[2])
+#define VL_P2(code, member) VL_D(code, member[0]), VL_D(code + 10, member[1])
+#define VL_T(code, member, kind) Row{code, VL_AT(member), kind, u16(sizeof(EntityData{}.member))}
+
+constexpr Row kLine[] = {VL_P(10, line.start), VL_P(11, line.end)};
+constexpr Row kPoint[] = {VL_P(10, point.location), VL_A(50, point.xAxisAngle)};
+constexpr Row kCircle[] = {VL_P(10, circle.centre), VL_D(40, circle.radius)};
+constexpr Row kShape[] = {VL_P(10, shape.insertion), VL_D(40, shape.size), VL_A(50, shape.rotation),
+                          VL_D(41, shape.xScale), VL_A(51, shape.oblique)};
+constexpr Row kEllipse[] = {VL_P(10, ellipse.centre), VL_P(11, ellipse.majorAxis), VL_D(40, ellipse.ratio),
+                            VL_D(41, ellipse.startParameter), VL_D(42, ellipse.endParameter)};
+constexpr Row kSpline[] = {VL_S(70, spline.flags), VL_S(71, spline.degree), VL_D(42, spline.knotTolerance),
+                           VL_D(43, spline.controlTolerance), VL_D(44, spline.fitTolerance),
+                           VL_P(12, spline.startTangent), VL_P(13, spline.endTangent)};
+constexpr Row kText[] = {VL_P(10, text.insertion), VL_D(40, text.options.height), VL_T(1, text.text, kRowCaretText),
+                         VL_A(50, text.options.rotation), VL_D(41, text.options.xScale),
+                         VL_A(51, text.options.oblique), VL_B(71, text.options.generationFlags),
+                         VL_B(72, text.options.horizontal), VL_B(73, text.options.vertical),
+                         VL_P2(11, text.options.alignment)};
+constexpr Row kArc[] = {VL_P(10, arc.centre), VL_D(40, arc.radius), VL_A(50, arc.startAngle), VL_A(51, arc.endAngle)};
+constexpr Row kCorners[] = {VL_P(10, corners.corners[0]), VL_P(11, corners.corners[1]), VL_P(12, corners.corners[2]),
+                            VL_P(13, corners.corners[3])};
+constexpr Row kFace[] = {VL_P(10, face.corners[0]), VL_P(11, face.corners[1]), VL_P(12, face.corners[2]),
+                         VL_P(13, face.corners[3]), VL_S(70, face.invisibleEdges)};
+constexpr Row kBlock[] = {VL_P(10, block.base), VL_T(2, block.name, kRowText), VL_T(3, block.name, kRowText),
+                          VL_T(1, block.path, kRowText)};
+constexpr Row kInsert[] = {VL_S(66, insert.attributesFollow), VL_P(10, insert.insertion), VL_D(41, insert.scale[0]),
+                           VL_D(42, insert.scale[1]), VL_D(43, insert.scale[2]), VL_A(50, insert.rotation),
+                           VL_D(45, insert.rowSpacing), VL_D(44, insert.columnSpacing), VL_S(71, insert.rows),
+                           VL_S(70, insert.columns)};
+constexpr Row kAttdef[] = {VL_P(10, attdef.front.insertion), VL_B(70, attdef.front.flags),
+                           VL_S(73, attdef.front.fieldLength), VL_D(40, attdef.front.options.height),
+                           VL_A(50, attdef.front.options.rotation), VL_D(41, attdef.front.options.xScale),
+                           VL_A(51, attdef.front.options.oblique), VL_B(71, attdef.front.options.generationFlags),
+                           VL_B(72, attdef.front.options.horizontal), VL_B(74, attdef.front.options.vertical),
+                           VL_P2(11, attdef.front.options.alignment), VL_T(3, attdef.prompt, kRowCaretText),
+                           VL_T(2, attdef.tag, kRowCaretText), VL_T(1, attdef.value, kRowCaretText)};
+constexpr Row kAttrib[] = {VL_P(10, attrib.front.insertion), VL_B(70, attrib.front.flags),
+                           VL_S(73, attrib.front.fieldLength), VL_D(40, attrib.front.options.height),
+                           VL_A(50, attrib.front.options.rotation), VL_D(41, attrib.front.options.xScale),
+                           VL_A(51, attrib.front.options.oblique), VL_B(71, attrib.front.options.generationFlags),
+                           VL_B(72, attrib.front.options.horizontal), VL_B(74, attrib.front.options.vertical),
+                           VL_P2(11, attrib.front.options.alignment), VL_T(2, attrib.tag, kRowCaretText),
+                           VL_T(1, attrib.value, kRowCaretText)};
+constexpr Row kPolyline[] = {VL_D(30, polyline.elevation), VL_D(40, polyline.startWidth), VL_D(41, polyline.endWidth),
+                             VL_S(75, polyline.curveType), VL_S(73, polyline.mDensity), VL_S(74, polyline.nDensity),
+                             VL_S(71, polyline.mCount), VL_S(72, polyline.nCount), VL_S(70, polyline.flags)};
+constexpr Row kVertex[] = {VL_P(10, vertex.location), VL_S(70, vertex.flags), VL_D(40, vertex.startWidth),
+                           VL_D(41, vertex.endWidth), VL_D(42, vertex.bulge), VL_A(50, vertex.tangent),
+                           VL_S(71, vertex.faces[0]), VL_S(72, vertex.faces[1]), VL_S(73, vertex.faces[2]),
+                           VL_S(74, vertex.faces[3])};
+constexpr Row kDimension[] = {VL_P(12, dimension.insertion), VL_B(70, dimension.type), VL_P(13, dimension.point13),
+                              VL_P(14, dimension.point14), VL_P(15, dimension.point15), VL_P(16, dimension.point16),
+                              VL_D(40, dimension.leaderLength), VL_A(50, dimension.rotation),
+                              VL_A(53, dimension.textRotation), VL_A(52, dimension.extensionAngle),
+                              VL_P(11, dimension.textMid), VL_P(10, dimension.definition),
+                              VL_A(51, dimension.horizontal), VL_A(54, dimension.angle),
+                              VL_T(1, dimension.text, kRowCaretText)};
+constexpr Row kViewport[] = {VL_P(10, viewport.centre), VL_D(40, viewport.width), VL_D(41, viewport.height),
+                             VL_S(68, viewport.status), VL_S(69, viewport.identifier)};
+constexpr Row kRay[] = {VL_P(10, ray.base), VL_P(11, ray.direction)};
+constexpr Row kMText[] = {VL_P(10, mtext.insertion), VL_P(11, mtext.xAxis), VL_D(40, mtext.height),
+                          VL_D(41, mtext.width), VL_B(71, mtext.attachment), VL_B(72, mtext.direction)};
+constexpr Row kLeader[] = {VL_B(71, leader.arrowhead), VL_B(72, leader.pathType), VL_S(73, leader.creation),
+                           VL_B(74, leader.hookDirection), VL_B(75, leader.hookline), VL_D(40, leader.textHeight),
+                           VL_D(41, leader.textWidth), VL_S(77, leader.colour), VL_P(211, leader.horizontal),
+                           VL_P(212, leader.annotationOffset), VL_P(213, leader.blockOffset),
+                           Row{340, VL_AT(leader.annotation), kRowHandle, 8}};
+constexpr Row kTolerance[] = {VL_P(10, tolerance.insertion), VL_P(11, tolerance.xAxis),
+                              VL_T(1, tolerance.text, kRowCaretText)};
+constexpr Row kMLine[] = {VL_D(40, mline.scale), VL_S(70, mline.justification), VL_S(71, mline.flags),
+                          VL_S(73, mline.lines), VL_P(10, mline.start), Row{340, VL_AT(mline.style), kRowHandle, 8}};
+
+struct RowList {
+  const Row* rows;
+  int count;
+};
+template <std::size_t n>
+constexpr RowList List(const Row (&rows)[n]) {
+  return {rows, int(n)};
+}
+
+RowList RowsOf(int type) {
+  switch (type) {
+    case kEntityLine: return List(kLine);
+    case kEntityPoint: return List(kPoint);
+    case kEntityCircle: return List(kCircle);
+    case kEntityShape: return List(kShape);
+    case kEntityEllipse: return List(kEllipse);
+    case kEntitySpline: return List(kSpline);
+    case kEntityText: return List(kText);
+    case kEntityArc: return List(kArc);
+    case kEntityTrace:
+    case kEntitySolid: return List(kCorners);
+    case kEntity3dFace: return List(kFace);
+    case kEntityBlock: return List(kBlock);
+    case kEntityInsert: return List(kInsert);
+    case kEntityAttdef: return List(kAttdef);
+    case kEntityAttrib: return List(kAttrib);
+    case kEntityPolyline: return List(kPolyline);
+    case kEntityVertex: return List(kVertex);
+    case kEntityDimension: return List(kDimension);
+    case kEntityViewport: return List(kViewport);
+    case kEntityRay:
+    case kEntityXLine: return List(kRay);
+    case kEntityMText: return List(kMText);
+    case kEntityLeader: return List(kLeader);
+    case kEntityTolerance: return List(kTolerance);
+    case kEntityMLine: return List(kMLine);
+    default: return {nullptr, 0};
+  }
+}
+
+// The bytes of the data area a type uses, cleared before each entity.
+std::size_t DataSize(int type) {
+  switch (type) {
+    case kEntityText: return sizeof(TextData);
+    case kEntityBlock: return sizeof(BlockData);
+    case kEntityAttdef: return sizeof(AttdefData);
+    case kEntityAttrib: return sizeof(AttribData);
+    case kEntityDimension: return sizeof(DimensionData);
+    case kEntityMText: return sizeof(MTextData);
+    case kEntityTolerance: return sizeof(ToleranceData);
+    default: return 320;
+  }
+}
+static_assert(sizeof(LwPolylineData) <= 320 && sizeof(LeaderData) <= 320 && sizeof(ClassEntityData) <= 320 &&
+              sizeof(DimensionData) > 320);
+
+// Copies a text, a caret and the character after it giving that character's control code (a
+// caret and a space: a caret), into a field of `size` bytes, cut to fit. A caret that follows
+// the first byte of a double-byte character is copied as it is.
+void CopyCaretDecoded(const char* from, char* to, std::size_t size) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; from[i] && n + 1 < size; ++i) {
+    const u8 c = u8(from[i]);
+    const bool secondByte = i > 0 && (i % 2) == 1 && u8(from[i - 1]) >= 0x80;
+    if (c == '^' && from[i + 1] && !secondByte) {
+      const char next = from[++i];
+      to[n++] = next == ' ' ? '^' : char(next - 64);
+      continue;
+    }
+    to[n++] = char(c);
+  }
+  to[n] = 0;
+}
+
+void CopyCut(const char* from, char* to, std::size_t size) {
+  std::size_t n = std::strlen(from);
+  if (n > size - 1) n = size - 1;
+  std::memcpy(to, from, n);
+  to[n] = 0;
+}
+
+void CopyName(char (&to)[33]) {
+  CopyCut(DxfGroupText(), to, sizeof to);
+  UpperCaseName(to);
+}
+
+// The points a group 38 gives the elevation of, by type.
+void ApplyElevation(int type, EntityData& data, double z) {
+  switch (type) {
+    case kEntityLine: data.line.start[2] = data.line.end[2] = z; break;
+    case kEntityPoint: data.point.location[2] = z; break;
+    case kEntityCircle: data.circle.centre[2] = z; break;
+    case kEntityArc: data.arc.centre[2] = z; break;
+    case kEntityEllipse: data.ellipse.centre[2] = z; break;
+    case kEntityShape: data.shape.insertion[2] = z; break;
+    case kEntityText: data.text.insertion[2] = z; break;
+    case kEntityAttdef: data.attdef.front.insertion[2] = z; break;
+    case kEntityAttrib: data.attrib.front.insertion[2] = z; break;
+    case kEntityInsert: data.insert.insertion[2] = z; break;
+    case kEntityMText: data.mtext.insertion[2] = z; break;
+    case kEntityTolerance: data.tolerance.insertion[2] = z; break;
+    case kEntityTrace:
+    case kEntitySolid:
+      for (auto& corner : data.corners.corners) corner[2] = z;
+      break;
+    case kEntity3dFace:
+      for (auto& corner : data.face.corners) corner[2] = z;
+      break;
+    case kEntityBlock: data.block.base[2] = z; break;
+    case kEntityPolyline: data.polyline.elevation = z; break;
+    case kEntityVertex: data.vertex.location[2] = z; break;
+    case kEntityDimension: data.dimension.insertion[2] = z; break;
+    case kEntityRay:
+    case kEntityXLine: data.ray.base[2] = z; break;
+    case kEntityMLine: data.mline.start[2] = z; break;
+    default: break;
+  }
+}
+
+// A stream being written while one entity is read.
+struct Collector {
+  TempStream* stream = nullptr;
+  TempStream* writer = nullptr;
+  i32 count = 0;
+  bool Open() {
+    if (writer) return true;
+    stream = stream ? stream : TempStreamNew();
+    writer = stream ? TempStreamOpenWrite(stream) : nullptr;
+    return writer != nullptr;
+  }
+  bool PutDouble(double value) { return Open() && TempStreamPutDouble(writer, value); }
+  bool PutBytes(const void* bytes, i16 n) { return Open() && TempStreamWrite(writer, bytes, n); }
+  TempStream* Close() {
+    if (writer) TempStreamCloseWrite(writer);
+    writer = nullptr;
+    TempStream* result = stream;
+    stream = nullptr;
+    return result;
+  }
+  void Free() { TempStreamFree(Close()); }
+};
+
+// One entity being read.
+class EntityReading {
+ public:
+  EntityReading(Drawing* drawing, EntityHeader& header, EntityData& data, u8* hasXData)
+      : drawing_(drawing), header_(header), data_(data), hasXData_(hasXData) {}
+
+  // Reads the entity's groups; 1, or 0 when a group cannot be read.
+  i16 Read(int type, int classIndex, bool proxyLayout, bool reencode);
+
+ private:
+  bool Common();
+  bool Descriptor();
+  bool ClassGroups();
+  bool LwPolylineGroup();
+  void Finish();
+  bool Fail() {
+    for (Collector* c : {&knots_, &control_, &weights_, &fit_, &vertices_, &text_, &modeler_, &graphics_, &objectData_,
+                         &identifiers_})
+      c->Free();
+    if (reencoding_) {
+      i32 bits = 0;
+      TempStreamFree(EndProxyEncoding(drawing_, &bits));
+    }
+    TempStreamFree(header_.reactors);
+    header_.reactors = nullptr;
+    return false;
+  }
+
+  Drawing* drawing_;
+  EntityHeader& header_;
+  EntityData& data_;
+  u8* hasXData_;
+  int type_ = 0;
+  bool classLayout_ = false;
+  bool reencoding_ = false;
+  bool extrusionGiven_ = false;
+  bool mtextPieces_ = false;
+  Collector knots_, control_, weights_, fit_, vertices_, text_, modeler_, graphics_, objectData_, identifiers_;
+  int collecting_ = 0;  // 92 graphics, 93 object data
+  double lwVertex_[5] = {};
+  bool lwOpen_ = false;
+  bool lwBulges_ = false, lwWidths_ = false;
+};
+
+bool EntityReading::Common() {
+  ToolkitContext& context = *gToolkitContext;
+  EntityScratch& scratch = context.entity;
+  const i16 code = Group().code;
+  switch (code) {
+    case 5: header_.handle = Group().handleValue; return true;
+    case 6: CopyName(scratch.linetype); return true;
+    case 8: CopyName(scratch.layer); return true;
+    case 38:
+      ApplyElevation(type_, data_, DxfGroupReal());
+      if (type_ == kEntityLine || classLayout_) context.entityElevation = DxfGroupReal();
+      if (IsClassCode(type_) && type_ == drawing_->classNumbers[kClassLwPolyline]) data_.lwpolyline.elevation = DxfGroupReal();
+      return true;
+    case 39: header_.thickness = DxfGroupReal(); return true;
+    case 48: header_.linetypeScale = DxfGroupReal(); return true;
+    case 60:
+      header_.flags = u8(DxfGroupInteger() ? header_.flags | kEntityInvisible : header_.flags & ~kEntityInvisible);
+      return true;
+    case 62: header_.colour = i16(DxfGroupInteger()); return true;  // kept whole: 256 is by layer
+    case 67:
+      header_.flags = u8(DxfGroupInteger() ? header_.flags | kEntityPaperSpace : header_.flags & ~kEntityPaperSpace);
+      return true;
+    default: break;
+  }
+  return false;
+}
+
+bool EntityReading::Descriptor() {
+  const RowList list = RowsOf(type_);
+  const i16 code = Group().code;
+  for (int i = 0; i < list.count; ++i) {
+    const Row& row = list.rows[i];
+    if (row.code != code) continue;
+    u8* field = data_.bytes + row.offset;
+    switch (row.kind) {
+      case kRowByte: *field = u8(DxfGroupInteger()); break;
+      case kRowShort: {
+        const i16 value = i16(DxfGroupInteger());
+        std::memcpy(field, &value, 2);
+        break;
+      }
+      case kRowLong: {
+        const i32 value = DxfGroupInteger();
+        std::memcpy(field, &value, 4);
+        break;
+      }
+      case kRowDouble:
+      case kRowAngle: {
+        const double value = DxfGroupReal() * (row.kind == kRowAngle ? kDegreesToRadians : 1.0);
+        std::memcpy(field, &value, 8);
+        break;
+      }
+      case kRowText: CopyCut(DxfGroupText(), reinterpret_cast<char*>(field), row.size); break;
+      case kRowCaretText: CopyCaretDecoded(DxfGroupText(), reinterpret_cast<char*>(field), row.size); break;
+      case kRowHandle: {
+        Handle handle = Group().handleValue;
+        if (Group().kind != kDxfHandle) HexToHandle(DxfGroupText(), &handle);
+        std::memcpy(field, &handle, 8);
+        break;
+      }
+      default: break;
+    }
+    break;
+  }
+  if (type_ == kEntityVertex) {
+    if (code >= 71 && code <= 74) ++data_.vertex.faceCount;
+    if (code == 40) data_.vertex.startWidthGiven = 1;
+    if (code == 41) data_.vertex.endWidthGiven = 1;
+  }
+  if (type_ == kEntityDimension && (code == 12 || code == 22 || code == 32)) data_.dimension.point12Given = 1;
+  return true;
+}
+
+bool EntityReading::LwPolylineGroup() {
+  LwPolylineData& lw = data_.lwpolyline;
+  const i16 code = Group().code;
+  const auto flush = [&] {
+    if (!lwOpen_) return true;
+    lwOpen_ = false;
+    ++vertices_.count;
+    for (double value : lwVertex_)
+      if (!vertices_.PutDouble(value)) return false;
+    return true;
+  };
+  switch (code) {
+    case 10:
+      if (!flush()) return false;
+      lwOpen_ = true;
+      lwVertex_[0] = DxfGroupReal();
+      lwVertex_[1] = lwVertex_[2] = lwVertex_[3] = lwVertex_[4] = 0;
+      return true;
+    case 20: lwVertex_[1] = DxfGroupReal(); return true;
+    case 42:
+      lwVertex_[2] = DxfGroupReal();
+      lwBulges_ = lwBulges_ || lwVertex_[2] != 0;
+      return true;
+    case 40:
+    case 41:
+      lwVertex_[code == 40 ? 3 : 4] = DxfGroupReal();
+      lwWidths_ = lwWidths_ || DxfGroupReal() != 0;
+      return true;
+    case 70: {
+      const i32 flags = DxfGroupInteger();
+      if (flags & 1) lw.flags |= kLwClosed;
+      if (flags & 128) lw.flags |= kLwLinetypeGeneration;
+      return true;
+    }
+    case 43:
+      lw.constantWidth = DxfGroupReal();
+      if (lw.constantWidth != 0) lw.flags |= kLwConstantWidth;
+      return true;
+    case 0x7FFF: return flush();  // the entity's end
+    default: return true;
+  }
+}
+
+i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencode) {
+  type_ = type;
+  classLayout_ = proxyLayout;
+  const bool lwpolyline = IsClassCode(type) && type == drawing_->classNumbers[kClassLwPolyline];
+  if (reencode) {
+    if (!BeginProxyEncoding(drawing_)) return 0;
+    reencoding_ = true;
+    ProxyWriteLong(kProxyEntity);
+    ProxyWriteLong(kFirstClassNumber + classIndex);
+  }
+  double pending[3] = {};
+  int pendingCode = 0;
+  for (;;) {
+    const u32 mark = DxfMark(drawing_);
+    if (!DxfReadGroup(drawing_)) {
+      if (Group().refused) return Fail();
+      break;
+    }
+    const i16 code = Group().code;
+    if (code == 0) {
+      DxfPutBack(drawing_, mark);
+      break;
+    }
+    if (code >= 1000) {
+      if (DxfReadXDataGroup(drawing_)) *hasXData_ = 1;
+      continue;
+    }
+    if (code == 102) {
+      // "{ACAD_REACTORS" and "{ACAD_XDICTIONARY": the handle that follows, then the closing group.
+      const bool reactors = std::strcmp(DxfGroupText(), "{ACAD_REACTORS") == 0;
+      const bool dictionary = std::strcmp(DxfGroupText(), "{ACAD_XDICTIONARY") == 0;
+      if (!reactors && !dictionary) continue;
+      const u32 next = DxfMark(drawing_);
+      if (!DxfReadGroup(drawing_)) return Group().refused ? Fail() : 0;
+      if (Group().code == 0) {
+        DxfPutBack(drawing_, next);
+        break;
+      }
+      Handle handle = Group().handleValue;
+      if (Group().kind != kDxfHandle) HexToHandle(DxfGroupText(), &handle);
+      if (dictionary) {
+        header_.xdict = handle;
+      } else if (!header_.reactors) {
+        header_.reactors = TempStreamNew();
+        TempStream* writer = header_.reactors ? TempStreamOpenWrite(header_.reactors) : nullptr;
+        if (writer) {
+          TempStreamWriteHandle(writer, handle);
+          TempStreamCloseWrite(writer);
+          header_.reactorCount = 1;
+        }
+      }
+      const u32 after = DxfMark(drawing_);
+      if (!DxfReadGroup(drawing_)) return Group().refused ? Fail() : 0;
+      if (Group().code == 0) {
+        DxfPutBack(drawing_, after);
+        break;
+      }
+      continue;
+    }
+    if (Common()) continue;
+    if (code >= 210 && code <= 230 && code % 10 == 0 && !reencoding_) {
+      header_.extrusion[(code - 210) / 10] = DxfGroupReal();
+      extrusionGiven_ = true;
+      continue;
+    }
+    if (reencoding_) {
+      if (code == 100 && std::strcmp(DxfGroupText(), "AcDbEntity") == 0) continue;
+      if (code >= 330 && code <= 369) {
+        Handle handle = Group().handleValue;
+        ProxyWriteShort(code);
+        identifiers_.count += identifiers_.PutBytes(handle.bytes, 8) ? 1 : 0;
+        continue;
+      }
+      if (code == 310 && collecting_ == 92) {
+        graphics_.PutBytes(DxfGroupText(), i16(Group().textLength));
+        continue;
+      }
+      if (code != 92) ProxyWriteShort(code);
+      if ((code >= 10 && code <= 18) || code == 210) {
+        pending[0] = DxfGroupReal();
+        pendingCode = code;
+        // The point's y and z follow.
+        for (int k = 1; k < 3; ++k) {
+          const u32 at = DxfMark(drawing_);
+          if (!DxfReadGroup(drawing_)) break;
+          if (Group().code != pendingCode + 10 * k) {
+            DxfPutBack(drawing_, at);
+            break;
+          }
+          pending[k] = DxfGroupReal();
+        }
+        ProxyWrite3dPoint(pending);
+        pending[0] = pending[1] = pending[2] = 0;
+      } else if (code >= 40 && code <= 48) {
+        ProxyWriteDouble(DxfGroupReal());
+      } else if (code >= 50 && code <= 58) {
+        ProxyWriteDouble(DxfGroupReal() * kDegreesToRadians);
+      } else if ((code >= 70 && code <= 78) || (code >= 170 && code <= 179) || (code >= 270 && code <= 289)) {
+        ProxyWriteShort(i16(DxfGroupInteger()));
+      } else if (code == 92) {
+        collecting_ = 92;
+      } else if (code >= 90 && code <= 99) {
+        ProxyWriteLong(DxfGroupInteger());
+      } else if ((code >= 1 && code <= 4) || code == 100 || (code >= 300 && code <= 309)) {
+        ProxyWriteText(DxfGroupText());
+      } else if (code >= 320 && code <= 329) {
+        Handle handle = Group().handleValue;
+        for (u8 byte : handle.bytes) ProxyWriteShort(byte);
+      }
+      continue;
+    }
+    if (lwpolyline) {
+      if (!LwPolylineGroup()) return Fail();
+      continue;
+    }
+    if (classLayout_) {
+      ClassEntityData& entity = data_.classEntity;
+      if (code == 90) entity.proxyClass = i16(DxfGroupInteger());
+      if (code == 91) entity.classNumber = i16(DxfGroupInteger());
+      if (code == 92 || code == 93) {
+        collecting_ = code;
+        if (code == 93) entity.dataSize = DxfGroupInteger();
+      }
+      if (code == 310) (collecting_ == 93 ? objectData_ : graphics_).PutBytes(DxfGroupText(), i16(Group().textLength));
+      if (code >= 330 && code <= 369) {
+        const u8 kind = u8(code / 10 - 33);
+        identifiers_.PutBytes(&kind, 1);
+        identifiers_.PutBytes(Group().handleValue.bytes, 8);
+        ++identifiers_.count;
+      }
+      continue;
+    }
+    // Runs and name groups by type.
+    EntityScratch& scratch = gToolkitContext->entity;
+    switch (type_) {
+      case kEntitySpline:
+        if (code == 40) {
+          ++knots_.count;
+          if (!knots_.PutDouble(DxfGroupReal())) return Fail();
+          continue;
+        }
+        if (code == 41) {
+          ++weights_.count;
+          if (!weights_.PutDouble(DxfGroupReal())) return Fail();
+          continue;
+        }
+        if (code == 10 || code == 20 || code == 30 || code == 11 || code == 21 || code == 31) {
+          Collector& points = code % 10 == 0 ? control_ : fit_;
+          if (code < 20) ++points.count;
+          if (!points.PutDouble(DxfGroupReal())) return Fail();
+          continue;
+        }
+        break;
+      case kEntityLeader:
+        if (code == 10 || code == 20 || code == 30) {
+          if (code == 10) ++vertices_.count;
+          if (!vertices_.PutDouble(DxfGroupReal())) return Fail();
+          continue;
+        }
+        if (code == 3) {
+          CopyName(scratch.dimStyle);
+          continue;
+        }
+        break;
+      case kEntityMText:
+        if (code == 7) {
+          CopyName(scratch.textStyle);
+          continue;
+        }
+        if (code == 3 || (code == 1 && mtextPieces_)) {
+          mtextPieces_ = true;
+          char piece[kDxfMaxTextLength + 1];
+          CopyCaretDecoded(DxfGroupText(), piece, sizeof piece);
+          if (!text_.PutBytes(piece, i16(std::strlen(piece)))) return Fail();
+          continue;
+        }
+        if (code == 1) {
+          // One piece: the buffer when it fits, else the stream.
+          char piece[kDxfMaxTextLength + 1];
+          CopyCaretDecoded(DxfGroupText(), piece, sizeof piece);
+          if (std::strlen(piece) < kMTextBufferSize) {
+            std::memcpy(data_.mtext.buffer, piece, std::strlen(piece) + 1);
+          } else if (!text_.PutBytes(piece, i16(std::strlen(piece)))) {
+            return Fail();
+          }
+          continue;
+        }
+        break;
+      case kEntityRegion:
+      case kEntity3dSolid:
+      case kEntityBody:
+        if (code == 1 || code == 3) {
+          // The modeler text's own encoding, which is its own inverse.
+          char line[kDxfMaxTextLength + 3];
+          std::size_t n = 0;
+          for (const char* c = DxfGroupText(); *c && n < kDxfMaxTextLength; ++c, ++n)
+            line[n] = (*c >= 0x21 && *c <= 0x7E) ? char(159 - *c) : *c;
+          if (code == 1) {
+            line[n++] = '\r';
+            line[n++] = '\n';
+          }
+          if (!modeler_.PutBytes(line, i16(n))) return Fail();
+          continue;
+        }
+        if (code == 70) {
+          data_.modeler.flag = u8(DxfGroupInteger());
+          continue;
+        }
+        break;
+      case kEntityShape:
+        if (code == 2) {
+          CopyName(scratch.shape);
+          continue;
+        }
+        break;
+      case kEntityText:
+      case kEntityAttdef:
+      case kEntityAttrib:
+        if (code == 7) {
+          CopyName(scratch.textStyle);
+          continue;
+        }
+        break;
+      case kEntityInsert:
+        if (code == 2) {
+          CopyName(scratch.block);
+          continue;
+        }
+        break;
+      case kEntityDimension:
+        if (code == 2) {
+          CopyName(scratch.block);
+          continue;
+        }
+        if (code == 3) {
+          CopyName(scratch.dimStyle);
+          continue;
+        }
+        break;
+      case kEntityTolerance:
+        if (code == 3) {
+          CopyName(scratch.dimStyle);
+          continue;
+        }
+        break;
+      case kEntityMLine:
+        if (code == 2) {
+          CopyName(scratch.mlineStyle);
+          continue;
+        }
+        break;
+      default: break;
+    }
+    Descriptor();
+  }
+  if (lwpolyline) {
+    LwPolylineData& lw = data_.lwpolyline;
+    const i16 saved = gToolkitContext->group.code;
+    gToolkitContext->group.code = 0x7FFF;
+    const bool flushed = LwPolylineGroup();
+    gToolkitContext->group.code = saved;
+    if (!flushed) return Fail();
+    // Re-packed: x and y, the bulge when there are bulges, the widths when there are widths.
+    lw.vertexCount = vertices_.count;
+    if (lwBulges_) lw.flags |= kLwBulges;
+    if (lwWidths_) lw.flags |= kLwWidths;
+    if (lw.elevation != 0) lw.flags |= 8;
+    if (header_.thickness != 0) lw.flags |= 2;
+    TempStream* all = vertices_.Close();
+    TempStream* reader = all ? TempStreamOpenRead(all) : nullptr;
+    double v[5];
+    bool ok = true;
+    while (reader && TempStreamRead(reader, v, sizeof v)) {
+      ok = ok && vertices_.PutDouble(v[0]) && vertices_.PutDouble(v[1]);
+      if (lwBulges_) ok = ok && vertices_.PutDouble(v[2]);
+      if (lwWidths_) ok = ok && vertices_.PutDouble(v[3]) && vertices_.PutDouble(v[4]);
+    }
+    if (reader) TempStreamCloseRead(reader);
+    TempStreamFree(all);
+    if (!ok) return Fail();
+    if (vertices_.count > 0 && !vertices_.Open()) return Fail();
+    lw.vertices = vertices_.Close();
+  }
+  Finish();
+  return 1;
+}
+
+void EntityReading::Finish() {
+  switch (type_) {
+    case kEntityDimension: data_.dimension.insertion[2] = data_.dimension.textMid[2]; break;
+    case kEntitySpline: {
+      SplineData& spline = data_.spline;
+      spline.knotCount = i16(knots_.count);
+      spline.controlCount = i16(control_.count);
+      spline.fitCount = i16(fit_.count);
+      const bool rational = (spline.flags & 4) != 0;
+      Collector geometry;
+      TempStream* parts[3] = {knots_.Close(), control_.Close(), fit_.Close()};
+      TempStream* weights = weights_.Close();
+      TempStream* weightReader = rational && weights ? TempStreamOpenRead(weights) : nullptr;
+      for (int p = 0; p < 3; ++p) {
+        TempStream* reader = parts[p] ? TempStreamOpenRead(parts[p]) : nullptr;
+        double value;
+        int n = 0;
+        while (reader && TempStreamRead(reader, &value, 8)) {
+          geometry.PutDouble(value);
+          // After each control point's z, its weight.
+          if (p == 1 && rational && ++n % 3 == 0) {
+            double weight = 1.0;
+            if (weightReader) TempStreamRead(weightReader, &weight, 8);
+            geometry.PutDouble(weight);
+          }
+        }
+        if (reader) TempStreamCloseRead(reader);
+        TempStreamFree(parts[p]);
+      }
+      if (weightReader) TempStreamCloseRead(weightReader);
+      TempStreamFree(weights);
+      spline.geometry = geometry.Close();
+      break;
+    }
+    case kEntityLeader: {
+      LeaderData& leader = data_.leader;
+      TempStream* all = vertices_.Close();
+      i32 count = vertices_.count;
+      if (leader.hookline && count >= 2 && all) {
+        // The vertex before the last goes.
+        TempStream* reader = TempStreamOpenRead(all);
+        Collector kept;
+        double vertex[3];
+        for (i32 i = 0; reader && TempStreamRead(reader, vertex, sizeof vertex); ++i)
+          if (i != count - 2)
+            for (double value : vertex) kept.PutDouble(value);
+        if (reader) TempStreamCloseRead(reader);
+        TempStreamFree(all);
+        all = kept.Close();
+        --count;
+      }
+      leader.vertices = all;
+      leader.vertexCount = i16(count);
+      break;
+    }
+    case kEntityMText: data_.mtext.text = text_.Close(); break;
+    case kEntityRegion:
+    case kEntity3dSolid:
+    case kEntityBody: data_.modeler.modeler = modeler_.Close(); break;
+    default: break;
+  }
+  if (classLayout_ || reencoding_) {
+    ClassEntityData& entity = data_.classEntity;
+    entity.graphics = graphics_.Close();
+    entity.data = objectData_.Close();
+    entity.identifierCount = identifiers_.count;
+    entity.identifiers = identifiers_.Close();
+    if (reencoding_) {
+      ProxyWriteShort(0);
+      i32 bits = 0;
+      TempStreamFree(entity.data);
+      entity.data = EndProxyEncoding(drawing_, &bits);
+      entity.dataSize = bits;
+      reencoding_ = false;
+    }
+  }
+  if (extrusionGiven_ && type_ != drawing_->classNumbers[kClassHatch]) header_.flags |= kEntityExtruded;
+  if (header_.extrusion[0] == 0 && header_.extrusion[1] == 0 && header_.extrusion[2] == 1)
+    header_.flags &= u8(~kEntityExtruded);
+}
+
+// The type the group 0 names: a built-in code, 498 for proxies and zombies (class layout), the
+// code of a declared class (*classIndex its place), or 0 for none.
+i16 TypeNamed(Drawing* drawing, const char* name, int* classIndex, bool* proxyLayout, bool* reencode) {
+  *proxyLayout = *reencode = false;
+  for (int code = 1; code <= kEntityNameCount; ++code) {
+    const char* builtIn = EntityTypeName(code);
+    if (builtIn[0] && std::strcmp(builtIn, name) == 0) return i16(code == kEntity3dLine ? kEntityLine : code);
+  }
+  if (std::strcmp(name, "ACAD_PROXY_ENTITY") == 0 || std::strcmp(name, "ACAD_ZOMBIE_ENTITY") == 0) {
+    *proxyLayout = true;
+    return kProxyEntity;
+  }
+  int n = 0;
+  for (ListNode* node = ListFirst(drawing->lists[kListClass]); node; node = node->next, ++n) {
+    const ClassRecord& record = *RecordOf<ClassRecord>(node);
+    if (std::strcmp(record.recordName, name) != 0) continue;
+    *classIndex = n;
+    const i16 number = record.number;
+    if (number == drawing->classNumbers[kClassLwPolyline]) return number;
+    // These three keep layouts this reader does not fill yet: passed over.
+    if (number == drawing->classNumbers[kClassHatch] || number == drawing->classNumbers[kClassImage] ||
+        number == drawing->classNumbers[kClassOle2Frame])
+      return 0;
+    *reencode = true;
+    return kProxyEntity;
+  }
+  return 0;
+}
+
+void ResetEntity(int type, EntityHeader& header, EntityData& data) {
+  EntityScratch& scratch = gToolkitContext->entity;
+  header = EntityHeaderTemplate();
+  header.type = i16(type);
+  std::memset(data.bytes, 0, DataSize(type));
+  std::strcpy(scratch.layer, "0");
+  std::strcpy(scratch.linetype, "BYLAYER");
+  scratch.linetypeIndex = 0x7FFF;
+  scratch.shape[0] = 0;
+  scratch.block[0] = 0;
+  switch (type) {
+    case kEntityText:
+    case kEntityAttdef:
+    case kEntityAttrib:
+    case kEntityMText: std::strcpy(scratch.textStyle, "STANDARD"); break;
+    case kEntityDimension:
+      scratch.dimStyle[0] = 0;
+      scratch.dimStyleIndex = -1;
+      break;
+    case kEntityLeader:
+    case kEntityTolerance: std::strcpy(scratch.dimStyle, "STANDARD"); break;
+    default: break;
+  }
+  switch (type) {
+    case kEntityShape: data.shape.xScale = 1.0; break;
+    case kEntityText: data.text.options.xScale = 1.0; break;
+    case kEntityAttdef: data.attdef.front.options.xScale = 1.0; break;
+    case kEntityAttrib: data.attrib.front.options.xScale = 1.0; break;
+    case kEntityInsert:
+      data.insert.scale[0] = data.insert.scale[1] = data.insert.scale[2] = 1.0;
+      data.insert.rows = data.insert.columns = 1;
+      break;
+    case kEntityViewport:
+      data.viewport.on = 1;
+      data.viewport.word = -1;
+      break;
+    case kEntityMText: data.mtext.xAxis[0] = 1.0; break;
+    case kEntityLeader:
+      data.leader.horizontal[0] = 1.0;
+      data.leader.arrowhead = 1;
+      break;
+    case kEntityTolerance: data.tolerance.xAxis[0] = 1.0; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+i16 DxfReadEntity(Drawing* drawing, EntityHeader* header, EntityData* data, u8* hasXData) {
+  DxfFindings& scan = drawing->dxfScan;
+  *hasXData = 0;
+  DxfClearXData();
+  for (;;) {
+    if (scan.entityMode == 0 && DxfMark(drawing) >= scan.entitiesEnd) return 0;
+    if (!DxfReadGroup(drawing)) return 0;
+    if (Group().code != 0) continue;  // stray groups between entities
+    if (std::strcmp(DxfGroupText(), "ENDSEC") == 0) return 0;
+    int classIndex = 0;
+    bool proxyLayout = false, reencode = false;
+    char name[64];
+    CopyCut(DxfGroupText(), name, sizeof name);
+    const i16 type = TypeNamed(drawing, name, &classIndex, &proxyLayout, &reencode);
+    if (type == 0) continue;  // the groups up to the next group 0 are passed over
+    ResetEntity(type, *header, *data);
+    EntityReading reading(drawing, *header, *data, hasXData);
+    if (!reading.Read(type, classIndex, proxyLayout, reencode)) return 0;
+    return 1;
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,178 @@
+// Drawings an independent DXF reader (python3-ezdxf) makes and reads, loaded here: entity counts
+// by type, layer names and coordinates must agree with what that reader reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Drawing.h"
+#include "DrawingLoader.h"
+#include "DrawingTables.h"
+#include "DwgFormat.h"
+#include "EntityLists.h"
+#include "EntityRecords.h"
+#include "IndependentDxfReader.h"
+#include "NewDrawing.h"
+#include "ReaderSlotTable.h"
+#include "StorageList.h"
+#include "TableRecords.h"
+#include "TempFolder.h"
+#include "ToolkitContext.h"
+#include "ToolkitTestSupport.h"
+
+using namespace toolkit;
+
+namespace {
+
+// Makes the three drawings: R12 ASCII, R12 binary and R2000 ASCII.
+constexpr const char* kMake = R"(
+import os
+folder = sys.argv[1]
+def build(version):
+    doc = ezdxf.new(version)
+    doc.layers.new('WALLS', dxfattribs={'color': 1})
+    doc.layers.new('DOORS', dxfattribs={'color': 2})
+    doc.linetypes.new('MYDASH', dxfattribs={'description': 'dash', 'pattern': [1.0, 0.5, -0.5]})
+    doc.styles.new('NOTES', dxfattribs={'font': 'txt'})
+    block = doc.blocks.new('DOOR')
+    block.add_line((0, 0), (1, 0))
+    block.add_attdef('NUM', (0, 0), dxfattribs={'height': 0.5})
+    msp = doc.modelspace()
+    msp.add_line((0, 0, 0), (10, 0, 0), dxfattribs={'layer': 'WALLS', 'linetype': 'MYDASH'})
+    msp.add_line((1.5, 2.25, 3), (-4, 5.125, 0), dxfattribs={'layer': 'DOORS'})
+    msp.add_circle((5, 5), 2.5)
+    msp.add_arc((5, 5), 1, 0, 90)
+    msp.add_text('Hall', dxfattribs={'style': 'NOTES', 'height': 0.5, 'insert': (1, 1)})
+    insert = msp.add_blockref('DOOR', (3, 3))
+    insert.add_attrib('NUM', '7', (3, 3))
+    msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 1)])
+    msp.add_polyline2d([(0, 0), (4, 0), (4, 4)], dxfattribs={'layer': 'DOORS'})
+    msp.add_polyline3d([(0, 0, 0), (1, 1, 1), (2, 0, 2)])
+    mesh = msp.add_polymesh((3, 3))
+    for m in range(3):
+        for n in range(3):
+            mesh.set_mesh_vertex((m, n), (m, n, m * n))
+    face = msp.add_polyface()
+    face.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+    if version != 'R12':
+        msp.add_mtext('one two')
+        msp.add_lwpolyline([(0, 0), (1, 1), (2, 0)])
+        msp.add_ellipse((0, 0), (2, 0, 0), 0.5)
+    return doc
+build('R12').saveas(os.path.join(folder, 'r12.dxf'))
+build('R12').saveas(os.path.join(folder, 'r12-binary.dxf'), fmt='bin')
+build('R2000').saveas(os.path.join(folder, 'r2000.dxf'))
+)";
+
+// What the reader reports of a file: counts by type (a plain 2D POLYLINE counted as the
+// LWPOLYLINE it becomes here), layer names, and the LINEs' and CIRCLEs' numbers.
+constexpr const char* kReport = R"(
+def kind(e):
+    t = e.dxftype()
+    if t == 'POLYLINE' and not (e.dxf.flags & (2 | 4 | 8 | 16 | 64)):
+        points = [tuple(v.dxf.location) for v in e.vertices]
+        if all(points[i] != points[i + 1] for i in range(len(points) - 1)):
+            return 'LWPOLYLINE'
+    return t
+counts = {}
+for e in doc.modelspace():
+    counts[kind(e)] = counts.get(kind(e), 0) + 1
+for t in sorted(counts):
+    out.write('COUNT %s %d\n' % (t, counts[t]))
+for layer in doc.layers:
+    out.write('LAYER %s\n' % layer.dxf.name.upper())
+for e in doc.modelspace():
+    if e.dxftype() == 'LINE':
+        out.write('LINE %r %r %r %r %r %r\n' % (tuple(e.dxf.start) + tuple(e.dxf.end)))
+    if e.dxftype() == 'CIRCLE':
+        out.write('CIRCLE %r %r %r %r\n' % (tuple(e.dxf.center) + (e.dxf.radius,)))
+)";
+
+// The same report of a drawing loaded here.
+std::string OurReport(Drawing* drawing) {
+  std::map<std::string, int> counts;
+  std::ostringstream geometry;
+  geometry.precision(17);
+  EntityHeader header{};
+  static EntityData data;
+  RewindEntityList(drawing->modelSpace);
+  while (GetNextEntity(drawing->modelSpace, &header, &data)) {
+    std::string type;
+    if (header.type == drawing->classNumbers[kClassLwPolyline]) {
+      type = "LWPOLYLINE";
+    } else if (const char* name = EntityTypeName(header.type)) {
+      type = name;
+    }
+    if (type == "VERTEX" || type == "SEQEND" || type == "ATTRIB") continue;
+    ++counts[type];
+    if (header.type == kEntityLine) {
+      const LineData& line = data.line;
+      geometry << "LINE " << line.start[0] << ' ' << line.start[1] << ' ' << line.start[2] << ' ' << line.end[0] << ' '
+               << line.end[1] << ' ' << line.end[2] << '\n';
+    }
+    if (header.type == kEntityCircle) {
+      const CircleData& circle = data.circle;
+      geometry << "CIRCLE " << circle.centre[0] << ' ' << circle.centre[1] << ' ' << circle.centre[2] << ' '
+               << circle.radius << '\n';
+    }
+  }
+  std::ostringstream report;
+  for (const auto& [type, n] : counts) report << "COUNT " << type << ' ' << n << '\n';
+  std::set<std::string> layers;
+  for (ListNode* node = ListFirst(drawing->lists[kListLayer]); node; node = node->next)
+    layers.insert(RecordOf<LayerRecord>(node)->name);
+  for (const std::string& layer : layers) report << "LAYER " << layer << '\n';
+  return report.str() + geometry.str();
+}
+
+// The reader's report in the same order and number form.
+std::string TheirReport(const std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream counts, geometry;
+  geometry.precision(17);
+  std::set<std::string> layers;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string what;
+    fields >> what;
+    if (what == "COUNT") {
+      counts << line << '\n';
+    } else if (what == "LAYER") {
+      layers.insert(line.substr(6));
+    } else {
+      geometry << what;
+      for (double value; fields >> value;) geometry << ' ' << value;
+      geometry << '\n';
+    }
+  }
+  std::ostringstream report;
+  report << counts.str();
+  for (const std::string& layer : layers) report << "LAYER " << layer << '\n';
+  return report.str() + geometry.str();
+}
+
+TEST(DxfPeer, DrawingsOfTheIndependentReaderLoadAlike) {
+  if (!vltest::IndependentDxfReaderPresent()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  vltest::TempFolder folder;
+  std::string ignored;
+  ASSERT_TRUE(vltest::RunIndependentDxfScript(folder.Path(""), kMake, &ignored, false));
+  toolkittest::StartedToolkit toolkit;
+  InstallDxfReader();
+  for (const char* name : {"r12.dxf", "r12-binary.dxf", "r2000.dxf"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.Path(name);
+    std::string theirs;
+    ASSERT_TRUE(vltest::RunIndependentDxfScript(path, kReport, &theirs));
+    Drawing* drawing = OpenDrawing(path.c_str(), 1);
+    ASSERT_NE(drawing, nullptr) << "error " << gToolkitContext->error;
+    EXPECT_EQ(drawing->version, kVersionAC1009);
+    EXPECT_EQ(OurReport(drawing), TheirReport(theirs));
+    CloseDrawing(drawing);
+  }
+}
+
+}  // namespace
