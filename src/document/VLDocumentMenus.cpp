@@ -43,11 +43,11 @@ struct CommandRange {
 };
 
 // The work of these commands is not in the program yet: the importers and exporters with the
-// picture files, the backdrop, the object info palette, the sun and its study, and the scene
+// picture files, the backdrop, the sun and its study, and the scene
 // windows. Shadow display waits for the shadow caster's pass: until it comes, the mode would
 // only show the image drawn before.
 constexpr CommandRange kRefused[] = {
-    {2100, 2103}, {2201, 2205}, {2207, 2208}, {2301, 2302}, {4002, 4002}, {5015, 5015},
+    {2100, 2103}, {2201, 2205}, {2207, 2208}, {2301, 2302}, {5015, 5015},
     {6009, 6009}, {6012, 6012}, {10003, 10003},
 };
 
