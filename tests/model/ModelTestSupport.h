@@ -139,6 +139,7 @@ class PaletteStandIn : public NoticeRecorder, public ObjectInfoPalette {
 
   CCollaborator* PaletteCollaborator() override { return this; }
   void ShowMultipleSelection() override { ++multipleSelections; }
+  void RefreshValues() override {}
   // Whether the palette and the object are each other's provider.
   bool LinkedWith(const VLUser3DObject* object) const;
 
