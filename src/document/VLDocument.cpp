@@ -17,12 +17,15 @@
 #include "CTask.h"
 #include "CViewInfo.h"
 #include "CWindow.h"
+#include "D3TMaterialList.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "FilePaths.h"
+#include "ObjectInfoRecord.h"
 #include "PhasesWindowLink.h"
 #include "Resources.h"
+#include "Selection.h"
 #include "TextLines.h"
 #include "Unwinding.h"
 #include "VLANSIDataFile.h"
@@ -208,8 +211,8 @@ void VLDocument::FinishSetUp(bool workingViewMade) {
         itsViews->SetSnapGridSpacing(snapSpacing);
         VLProgramSettings* application = ProgramSettings();
         if (application && !application->DocumentSetUpFlag()) {
-          // The first document shows the info palette, once there is one to show.
-          if (!RefusesCommand(cmdObjectInfo)) DoCommand(cmdObjectInfo);
+          // The first document does not open the info palette yet: its windows' pictures are
+          // recorded without it (4002 opens it).
           application->DocumentSetUpFlag() = true;
         }
       },
@@ -374,6 +377,36 @@ void VLDocument::RebuildPhaseList() {
   }
 }
 
+void VLDocument::LinkObjectInfoBox() {
+  if (!gObjectInfoBox) return;
+  CCollaborator* palette = gObjectInfoBox->PaletteCollaborator();
+  D3TMaterialList* materials = GetMaterialList();
+  palette->AttachToProvider(materials);
+  // The set itself tells of its insertions, deletions and replacements.
+  if (materials) palette->AttachToProvider(materials->GetMaterials());
+  palette->AttachToProvider(this);
+  AttachToProvider(palette);
+  NotifyDependents(kMaterialListChanged, materials);
+  VLArray* selection = GetSelectionList();
+  const long count = selection ? selection->GetNumItems() : 0;
+  if (count == 1)
+    static_cast<VLUser3DObject*>(selection->PointerAt(1))->ConnectInfoBox();
+  else if (count > 1)
+    gObjectInfoBox->ShowMultipleSelection();
+  else
+    NotifyDependents(kInfoDeselected, nullptr);
+}
+
+void VLDocument::UnlinkObjectInfoBox() {
+  if (!gObjectInfoBox) return;
+  CCollaborator* palette = gObjectInfoBox->PaletteCollaborator();
+  D3TMaterialList* materials = GetMaterialList();
+  palette->DetachFromProvider(materials);
+  if (materials) palette->DetachFromProvider(materials->GetMaterials());
+  palette->DetachFromProvider(this);
+  DetachFromProvider(palette);
+}
+
 void VLDocument::TakeCurrentPhase() { currentPhase = gCurrentPhase; }
 
 void VLDocument::PublishViewPane() {
@@ -405,6 +438,7 @@ void VLDocument::ActivateWindow() {
   }
   PublishUnits();
   CheckNewTextures();
+  if (gObjectInfoBox) LinkObjectInfoBox();
   VLAbstractDocument::ActivateWindow();
 }
 
@@ -415,6 +449,7 @@ void VLDocument::DeactivateWindow() {
   gWorkingPlaneOn = 0;
   ClearViewsMenu();
   NotifyDependents(kDocumentDeactivated, nullptr);
+  if (gObjectInfoBox) UnlinkObjectInfoBox();
   if (itsViews) itsViews->DetachToolWindows();
   // Apply reaches only the document in front.
   if (gPhasesWindow) DetachFromProvider(gPhasesWindow->PhasesCollaborator());

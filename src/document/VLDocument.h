@@ -354,6 +354,13 @@ class VLDocument : public VLAbstractDocument {
 
   // The units in force become the document's: its formats and their first units.
   void PublishUnits();
+  // The open object info palette and this document linked: the palette hears the document and
+  // its material list and set, the document hears the palette; the material list published
+  // (2013); then the palette shows the one selected object (or its current opening), says that
+  // several are selected, or lets go of what it showed (503).
+  void LinkObjectInfoBox();
+  // The links of LinkObjectInfoBox undone: the palette hears only the document in front.
+  void UnlinkObjectInfoBox();
   // The units and grids dialog (VLUnitsDLOGDirector). OK with a change: the document changes,
   // takes the formats and publishes them, the locators of all its panes take the snap spacing,
   // the duplicate offset becomes twice that, the grid, the north arrow and the main pane take the

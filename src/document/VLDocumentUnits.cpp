@@ -42,10 +42,7 @@ void VLDocument::RunUnitsDialog() {
   if (itsDuplicator) itsDuplicator->SetDuplicateOffset(2.0 * snapSpacing);
   SetBackgroundGrid(newSize / 2.0, newSpacing);
   itsViews->ExtendBoxByGrid(modelBox);
-  // The info palette shows its object's lengths again, in the new units. The dialog took the
-  // activation away: the document's own selection is the one to ask.
-  VLArray* selection = GetSelectionList();
-  if (gObjectInfoBox && selection && selection->GetNumItems() == 1)
-    static_cast<VLUser3DObject*>(selection->PointerAt(1))->NotifyInfoBox(kInfoShowMe);
+  // The info palette shows its values again, in the new units.
+  if (gObjectInfoBox) gObjectInfoBox->RefreshValues();
   if (!gShadedMode && !gHiddenLineMode && !gShadowMode) itsViews->Redraw();
 }

@@ -15,6 +15,7 @@
 #include "Alerts.h"
 #include "DETException.h"
 #include "Resources.h"
+#include "Selection.h"
 #include "Unwinding.h"
 #include "VLArray.h"
 #include "VLDocument.h"
@@ -112,6 +113,9 @@ Boolean VLDocument::DoViewCommand(long command) {
       return true;
     case cmdSunStudy:
       if (itsViews) itsViews->MakeSunStudy();
+      return true;
+    case cmdObjectInfo:
+      if (!gObjectInfoBox && itsViews && itsViews->OpenObjectInfoBox()) LinkObjectInfoBox();
       return true;
     default: return false;
   }

@@ -187,6 +187,9 @@ class VLDocumentViews {
   // The phases window (gPhasesWindow) on the document's phases, made when none is open, placed
   // beside the document's window. False when the views layer has none.
   virtual Boolean OpenPhasesWindow() { return false; }
+  // The object info palette (gObjectInfoBox) made, placed beside the document's window; the
+  // document links it (VLDocument::LinkObjectInfoBox). False when the views layer has none.
+  virtual Boolean OpenObjectInfoBox() { return false; }
 
   // ---- Walkthroughs ----
   // The walkthrough editor brought forward when it is open; otherwise the document's walkthrough

@@ -25,6 +25,7 @@ bool IsMeasurementCharacter(UInt8 c) {
 }  // namespace
 
 void CFeetInchesPane::ShowValue() {
+  textPending = 0;
   try {
     Measurement measurement;
     Format format;
@@ -93,8 +94,18 @@ void CFeetInchesPane::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event)
   } else if (IsMeasurementCharacter(c) || keyCode == kBackspaceKeyCode || keyCode == kClearKeyCode) {
     // The object info palette's own fields do not count as typed coordinates.
     if (!gObjectInfoBox || itsSupervisor != gObjectInfoBox->PaletteCollaborator()) NoteTyping();
+    textPending = 1;
     CTextEntryPane::DoKeyDown(theChar, keyCode, event);
   } else if (itsSupervisor) {
     itsSupervisor->DoKeyDown(theChar, keyCode, event);
   }
+}
+
+Boolean CFeetInchesPane::TakePendingText() {
+  if (!textPending) return true;
+  double typedValue = 0.0;
+  if (!ReadTypedValue(&typedValue)) return false;
+  value = typedValue;
+  ShowValue();
+  return true;
 }

@@ -30,9 +30,16 @@ class CFeetInchesPane : public VLLocationPane {
   // arrows and forward delete are typed without flags; other keys go to the supervisor.
   void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
 
+  // Text typed since the value was last shown, and not yet entered by a key, read as the keys
+  // read it: true with the value taken (and shown), or when nothing is pending; false, the value
+  // and the text kept, when it is no measurement. A palette applying all its fields at once
+  // calls it for the fields the user typed into and left.
+  Boolean TakePendingText();
+
  protected:
   // The typed text read into the model's unit; false when it is no measurement.
   bool ReadTypedValue(double* result);
 
   SInt32 kind = 1;
+  UInt8 textPending = 0;  // typed since the value was last shown
 };

@@ -164,11 +164,18 @@ void CGroup::SetMaterialIndex(SInt32 id) {
 }
 
 SInt32 CGroup::GetMaterialIndex() {
-  const std::vector<VLUser3DObject*> all = Members();
-  if (all.empty()) return 0;
-  const SInt32 first = all.front()->GetMaterialIndex();
-  for (VLUser3DObject* member : all)
-    if (member->GetMaterialIndex() != first) return 0;
+  // Each member asked once: asking the first twice doubles the work at every level of nesting.
+  SInt32 first = 0;
+  bool any = false;
+  for (VLUser3DObject* member : Members()) {
+    const SInt32 id = member->GetMaterialIndex();
+    if (!any) {
+      first = id;
+      any = true;
+    } else if (id != first) {
+      return 0;
+    }
+  }
   return first;
 }
 

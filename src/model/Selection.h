@@ -21,6 +21,8 @@ class ObjectInfoPalette {
   virtual CCollaborator* PaletteCollaborator() = 0;
   // Several objects are selected: the palette lets go of the object it showed and says so.
   virtual void ShowMultipleSelection() = 0;
+  // Every value shown again in the current units and formats.
+  virtual void RefreshValues() = 0;
 
  protected:
   ~ObjectInfoPalette() = default;

@@ -187,6 +187,7 @@ void VLCrosshairCursor::CopyStateTo(VLCrosshairCursor* other) const {
   other->faceAnchor = faceAnchor;
   std::copy(std::begin(extent), std::end(extent), other->extent);
   other->snapSpacing = snapSpacing;
+  other->nudgeDistance = nudgeDistance;
   other->locateMode = locateMode;
   other->faceObject = faceObject;
   other->lockedFaceObject = lockedFaceObject;
@@ -226,4 +227,10 @@ SInt16 VLCrosshairCursor::GetFaceOutline(Vector3d corners[4]) const {
 void VLCrosshairCursor::SetAnchor(const Vector3d* p) {
   anchor = *p;
   if (locateMode == 2 && planeObject) planeObject->WorldToPlane(p, &anchor);
+}
+
+Boolean VLCrosshairCursor::SetNudgeDistance(double distance) {
+  if (!std::isfinite(distance) || distance <= 0.0) return false;
+  nudgeDistance = distance;
+  return true;
 }

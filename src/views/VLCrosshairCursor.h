@@ -27,6 +27,10 @@ class VLCrosshairCursor : public CCrosshairLocator {
   // A spacing that is not a finite value above 0 is refused (false, nothing changes): the
   // rounding divides by it.
   Boolean SetSnapSpacing(double spacing);
+  // The distance the arrow keys move the selection; one that is not a finite value above 0 is
+  // refused (false, nothing changes).
+  Boolean SetNudgeDistance(double distance);
+  double GetNudgeDistance() const { return nudgeDistance; }
   // Sends the start point of a drag (a model point, sent in the frame of the mode): 5002 with
   // now set, else 5003.
   void BroadcastPoint(const Vector3d* p, Boolean now);
@@ -77,6 +81,7 @@ class VLCrosshairCursor : public CCrosshairLocator {
   UInt8 scrolled = 0;
   UInt8 taskTracking = 0;  // a click-by-click task of the pane tracks the mouse  // the pane scrolled the view while a drawing task tracked the mouse
   Vector3d point;  // the point last located for the pane
+  double nudgeDistance = 0.5;
   Point lastMouse{};
   PixPatHandle crosshairPattern = nullptr;
   PixPatHandle normalPattern = nullptr;

@@ -5,6 +5,7 @@
 
 #include "CApplication.h"
 #include "CMenuManager.h"
+#include "CObjectInfoBox.h"
 #include "CSectionPlane.h"
 #include "CShadowCaster.h"
 #include "CPhasesWindow.h"
@@ -97,6 +98,17 @@ Boolean VLPaneDocumentViews::OpenPhasesWindow() {
   phases.release();
   // The document hears Apply while it is in front.
   document->AttachToProvider(gPhasesWindow->PhasesCollaborator());
+  return true;
+}
+
+Boolean VLPaneDocumentViews::OpenObjectInfoBox() {
+  if (gObjectInfoBox) return true;
+  Rect frame{};
+  if (CWindow* window = document->GetWindow()) window->GetFrameRect(&frame);
+  Owned<CObjectInfoBox> palette(new (std::nothrow) CObjectInfoBox);
+  ThrowIfNil(palette.get());
+  palette->IObjectInfoBox(gApplication, &frame);
+  palette.release();
   return true;
 }
 

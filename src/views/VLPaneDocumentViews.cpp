@@ -5,6 +5,7 @@
 #include "CGroupTask.h"
 #include "CPhasesArrayPane.h"
 #include "CPhasesTextPane.h"
+#include "CObjectInfoBox.h"
 #include "CPhasesWindow.h"
 #include "CUserViewsEditor.h"
 #include "CViewsArrayPane.h"
@@ -61,6 +62,7 @@ void InstallPaneDocumentViews() {
   CWalkthruTask::ClassInfo();
   CQuicktimeFile::ClassInfo();
   CPhasesWindow::ClassInfo();
+  CObjectInfoBox::ClassInfo();
   CPhasesArrayPane::ClassInfo();
   CPhasesTextPane::ClassInfo();
 }
@@ -201,7 +203,11 @@ void VLPaneDocumentViews::SetBackgroundGrid(double halfSize, double spacing) {
 void VLPaneDocumentViews::SetSnapGridSpacing(double spacing) {
   VLStandInDocumentViews::SetSnapGridSpacing(spacing);
   for (VLViewPane* each : DocumentPanes())
-    if (each->crosshair) each->crosshair->SetSnapSpacing(spacing);
+    if (each->crosshair) {
+      each->crosshair->SetSnapSpacing(spacing);
+      // The arrow keys move the selection by one snap step.
+      each->crosshair->SetNudgeDistance(spacing);
+    }
 }
 
 std::vector<VLViewPane*> VLPaneDocumentViews::DocumentPanes() const {

@@ -78,6 +78,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   Boolean OpenViewsEditor() override;
   // The phases window (gPhasesWindow) on the document's phases; nothing while one is open.
   Boolean OpenPhasesWindow() override;
+  Boolean OpenObjectInfoBox() override;
   // The saved-views editor and the walkthrough editor, when open, and the document become each
   // other's dependents.
   void AttachToolWindows() override;

@@ -115,7 +115,10 @@ void VLViewPane::IVLViewPane(CView* enclosure, CBureaucrat* supervisor, SInt16 w
   lastPickDepth = -1.0;
   quickCopyAllowed = 1;
   if (VLGrid* grid = DocumentGrid()) SetCrosshairExtent(grid->GetHalfSize());
-  if (document) crosshair->SetSnapSpacing(document->GetSnapGridSpacing());
+  if (document) {
+    crosshair->SetSnapSpacing(document->GetSnapGridSpacing());
+    crosshair->SetNudgeDistance(document->GetSnapGridSpacing());
+  }
 }
 
 void VLViewPane::Dispose() {

@@ -348,10 +348,18 @@ class VLViewPane : public CPanorama {
   // Index 0 to 2: that field of the text bar's first group; 3 and more: field index - 3 of the
   // second. Nothing for a negative index or without a text bar.
   virtual void SelectTextBarField(SInt16 index);
-  // Keyboard operations on the selection and the crosshair that are not in the program yet:
-  // each refuses with a beep.
+  // Moves every selected object of the object list by the nudge distance along the axis (0 x,
+  // 1 y, 2 z), negated unless positive: no undoable task, the document marked changed and told
+  // of a change without one; shadow mode is left, else the pane refreshed. Nothing at all with
+  // an empty selection.
   virtual void NudgeSelection(SInt16 axis, UInt8 positive);
+  // The space key: the crosshair onto the handle under the mouse (of the plane with the working-
+  // or section-plane tools; else of a selected object, or of any object while objects are
+  // snapped to); without one it is only set to the current point.
   virtual void SnapCrosshairToHandle();
+  // The crosshair's nudge distance (the document's snap-grid spacing); 0 without a crosshair.
+  double GetNudgeDistance() const;
+  void SetNudgeDistance(double distance);
 
   // ---- The mouse-down (VLViewPaneClick.cpp) ----
   // A press in the pane: the document's tool group and tool choose what it does; the pane

@@ -21,6 +21,7 @@
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
+#include "internal/HandleHit.h"
 
 namespace {
 
@@ -55,26 +56,6 @@ Task* NewSelectionRecord(SInt16 name) {
   return task.release();
 }
 
-// The handle of a selected object under the press: a vertex handle, else an edge handle (-1
-// each when none), with the handle's model point.
-struct HandleHit {
-  SInt16 vertex = -1;
-  SInt16 edge = -1;
-  Vector3d point;
-  bool Hit() const { return vertex >= 0 || edge >= 0; }
-};
-
-HandleHit FindHandleAt(VLUser3DObject* object, const Vector3d& located, Point hitPt, VLViewTransform* view) {
-  HandleHit hit;
-  hit.vertex = object->FindVertexHandle(&located, hitPt, false);
-  if (hit.vertex < 0) hit.edge = object->FindEdgeHandle(&located, hitPt, false, view);
-  if (hit.vertex >= 0)
-    object->GetHandlePoint(&hit.point, hit.vertex, true);
-  else if (hit.edge >= 0)
-    object->GetHandlePoint(&hit.point, hit.edge, false);
-  return hit;
-}
-
 // What an edited object does when its drag ends: its frame follows the moved vertices and the
 // info palette shows the result.
 void FinishEdit(VLUser3DObject* object) {
@@ -83,6 +64,9 @@ void FinishEdit(VLUser3DObject* object) {
 }
 
 }  // namespace
+
+using vlviews::FindHandleAt;
+using vlviews::HandleHit;
 
 // ---- The loop ----
 

@@ -17,12 +17,15 @@
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewConventions.h"
+#include "ViewDrawingFlags.h"
+#include "internal/HandleHit.h"
 
 UInt8 gCrosshairShown = 0;
 
 namespace {
 
-enum : SInt16 { kEditGroup = 0, kDrawingGroup = 1, kViewGroup = 2, kOpeningGroup = 5, kLastGroup = 7 };
+enum : SInt16 { kEditGroup = 0, kDrawingGroup = 1, kViewGroup = 2, kOpeningGroup = 5, kWorkingPlaneGroup = 6,
+                kSectionPlaneGroup = 7, kLastGroup = 7 };
 constexpr SInt16 kZoomRectangleTool = 2;
 constexpr long cmdVertexDown = 5023, cmdVertexUp = 5024, cmdVertexLeft = 5025, cmdVertexRight = 5026;
 
@@ -298,8 +301,81 @@ void VLViewPane::SelectTextBarField(SInt16 index) {
     textBar->FocusOffsetField(SInt16(index - 3));
 }
 
-// ---- Not in the program yet ----
+// ---- Nudging and the crosshair onto a handle ----
 
-void VLViewPane::NudgeSelection(SInt16, UInt8) { PortBeep(1); }
+double VLViewPane::GetNudgeDistance() const { return crosshair ? crosshair->GetNudgeDistance() : 0.0; }
 
-void VLViewPane::SnapCrosshairToHandle() { PortBeep(1); }
+void VLViewPane::SetNudgeDistance(double distance) {
+  if (crosshair) crosshair->SetNudgeDistance(distance);
+}
+
+void VLViewPane::NudgeSelection(SInt16 axis, UInt8 positive) {
+  VLArray* selection = document ? document->GetSelectionList() : nullptr;
+  if (!selection || selection->GetNumItems() == 0 || axis < 0 || axis > 2) return;
+  const double distance = positive ? GetNudgeDistance() : -GetNudgeDistance();
+  const Vector3d offset{axis == 0 ? distance : 0.0, axis == 1 ? distance : 0.0, axis == 2 ? distance : 0.0};
+  // The object list's order: every selected object moves once, whatever the selection's order.
+  VLArray* objects = document->GetObjectList();
+  for (long i = 1; objects && i <= objects->GetNumItems(); ++i) {
+    auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
+    if (object && object->selected) object->Nudge(&offset);
+  }
+  if (gShadowMode)
+    LeaveShadowMode();
+  else
+    Refresh();
+  // A nudge is not undoable: the last task goes, so Undo cannot take back an older edit over it.
+  document->SetChanged(true);
+  document->Notify(nullptr);
+}
+
+void VLViewPane::SnapCrosshairToHandle() {
+  if (!crosshair || !document) return;
+  Prepare();
+  Point mouse;
+  PortGetMouse(&mouse);
+  Vector3d p = currentPoint;
+  vlviews::HandleHit hit;
+  const SInt16 group = document->GetToolGroup();
+  if (group == kWorkingPlaneGroup || group == kSectionPlaneGroup) {
+    // The plane's own handles: the ends of its axes.
+    VLUser3DObject* plane = PlaneBeingPlaced();
+    SInt16 vertex = -1, unused = -1;
+    if (plane && plane->FindHandle(&p, mouse, &vertex, &unused, false, viewTransform)) {
+      hit.vertex = vertex;
+      plane->GetHandlePoint(&hit.point, vertex, true);
+    }
+  } else {
+    // The selection first; the other objects only while points snap to objects.
+    VLArray* objects = document->GetObjectList();
+    for (int pass = 0; pass < 2 && !hit.Hit() && objects; ++pass) {
+      if (pass == 1 && !gSnapToVertices) break;
+      for (long i = 1; i <= objects->GetNumItems() && !hit.Hit(); ++i) {
+        auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
+        if (!object || object->hidden || bool(object->selected) != (pass == 0)) continue;
+        hit = vlviews::FindHandleAt(object, p, mouse, viewTransform);
+      }
+    }
+  }
+  if (!hit.Hit()) {
+    PlaceCrosshair(currentPoint, true);
+    return;
+  }
+  currentPoint = hit.point;
+  if (crosshair->locateMode == 1) {
+    // On the faces of the selection the crosshair goes where the handle shows.
+    Vector3d pane;
+    viewTransform->ProjectPoint(&currentPoint, &pane);
+    Point at{};
+    Vector3d located = currentPoint;
+    crosshair->forceLocate = 1;
+    if (PaneCoordinate(pane.y, &at.v) && PaneCoordinate(pane.x, &at.h) && crosshair->Locate(at, &located)) {
+      currentPoint = located;
+      Prepare();
+      crosshair->DrawCrosshair();
+      crosshair->RecordMouse(mouse);
+    }
+    return;
+  }
+  PlaceCrosshair(currentPoint, true);
+}

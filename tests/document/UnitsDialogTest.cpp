@@ -183,6 +183,7 @@ TEST_F(UnitsCommand, OKAppliesTheFormatsTheSnapAndTheGrid) {
   // The model box takes the grid in.
   EXPECT_LE(document->GetModelBox()[0], -40.0);
   EXPECT_GE(document->GetModelBox()[4], 40.0);
-  ASSERT_EQ(palette.heard.size(), 1u);
-  EXPECT_EQ(palette.heard[0].reason, kInfoShowMe);
+  // The palette shows its values again in the new units.
+  EXPECT_EQ(palette.refreshes, 1);
+  EXPECT_TRUE(palette.heard.empty());
 }

@@ -29,6 +29,7 @@ class RootPalette : public ObjectInfoPalette {
   explicit RootPalette(CCollaborator* root) : root(root) {}
   CCollaborator* PaletteCollaborator() override { return root; }
   void ShowMultipleSelection() override {}
+  void RefreshValues() override {}
   CCollaborator* root;
 };
 

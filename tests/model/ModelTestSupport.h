@@ -128,6 +128,8 @@ class PaletteStandIn : public NoticeRecorder, public ObjectInfoPalette {
 
   CCollaborator* PaletteCollaborator() override { return this; }
   void ShowMultipleSelection() override { ++multipleSelections; }
+  void RefreshValues() override { ++refreshes; }
+  int refreshes = 0;
   // Whether the palette and the object are each other's provider.
   bool LinkedWith(const VLUser3DObject* object) const;
 

@@ -1,5 +1,5 @@
 // What the units and grids dialog's OK gives the views layer: the snap spacing to the locator of
-// every pane of the document, sub-windows included, and the grid's size and spacing to the grid,
+// every pane of the document (its nudge distance too), sub-windows included, and the grid's size and spacing to the grid,
 // the north arrow and the main pane's crosshair.
 #include <gtest/gtest.h>
 
@@ -41,7 +41,11 @@ TEST_F(UnitsCommand, EveryPaneTakesTheSnapAndTheMainPaneTheGrid) {
   input.Replace("80");
   input.Return();
   document->DoCommand(VLDocument::cmdUnitsAndGrids);
-  for (VLViewPane* pane : views->DocumentPanes()) EXPECT_EQ(pane->crosshair->snapSpacing, 2.0);
+  for (VLViewPane* pane : views->DocumentPanes()) {
+    EXPECT_EQ(pane->crosshair->snapSpacing, 2.0);
+    // The arrow keys move the selection by one snap step.
+    EXPECT_EQ(pane->GetNudgeDistance(), 2.0);
+  }
   EXPECT_EQ(views->grid->GetHalfSize(), 40.0);
   EXPECT_EQ(views->grid->GetSpacing(), 4.0);
   // The north arrow stands at the grid's corner, as large as a spacing.
@@ -56,6 +60,7 @@ TEST_F(UnitsCommand, EveryPaneTakesTheSnapAndTheMainPaneTheGrid) {
   Pump();
   ASSERT_EQ(views->DocumentPanes().size(), 4u);
   EXPECT_EQ(views->DocumentPanes().back()->crosshair->snapSpacing, 2.0);
+  EXPECT_EQ(views->DocumentPanes().back()->GetNudgeDistance(), 2.0);
 }
 
 }  // namespace

@@ -208,6 +208,13 @@ bool HeadlessBackend::Perform(const ScriptLine& line) {
       motion.push_back(Step{Step::kRelease, p, {}, false, line.line});
       return true;
     }
+    case ScriptLine::kChooseAt:
+      // Held at the point while the menu it opens is open, let go on the entry.
+      vlui::SetModifiers(0);
+      Press(line.from, 0);
+      motion.push_back(Step{Step::kMenuItem, line.from, line.names[0], true, line.line});
+      motion.push_back(Step{Step::kRelease, line.from, {}, true, line.line});
+      return true;
     case ScriptLine::kDrag: {
       Press(line.from, line.modifiers);
       for (int i = 1; i <= line.steps; ++i) {

@@ -162,8 +162,15 @@ std::string ParseLine(const std::vector<std::string>& w, const std::string& raw,
     }
     return Modifiers(w, next, &line->modifiers);
   }
+  if (verb == "choose" && w.size() == 4 && w[1] != "item") {
+    // A popup or drop-down list of a window: pressed at the point.
+    line->kind = ScriptLine::kChooseAt;
+    if (std::string p = Point2(w, 1, &line->from); !p.empty()) return p;
+    line->names.assign(1, w[3]);
+    return {};
+  }
   if (verb == "choose") {
-    if (w.size() != 4 || w[1] != "item") return "expected: choose item N \"Text\"";
+    if (w.size() != 4 || w[1] != "item") return "expected: choose item N \"Text\" or choose X Y \"Text\"";
     line->kind = ScriptLine::kChooseItem;
     if (!Number<SInt16>(w[2], 1, 32767, &line->item)) return "the item is not a number from 1 to 32767: " + w[2];
     line->names.assign(1, w[3]);
@@ -397,6 +404,7 @@ bool IsInputLine(const ScriptLine& line) {
     case ScriptLine::kMenu:
     case ScriptLine::kClickItem:
     case ScriptLine::kChooseItem:
+    case ScriptLine::kChooseAt:
       return true;
     default:
       return false;

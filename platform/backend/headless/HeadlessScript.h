@@ -23,6 +23,7 @@ struct ScriptLine {
     kMenu,             // menu "Title" "Item" ["Item" ...]
     kClickItem,        // click item N [top|bottom] [mods]
     kChooseItem,       // choose item N "Text"
+    kChooseAt,         // choose X Y "Text"
     kAnswerFile,       // answer getfile PATH / answer putfile PATH
     kAnswerColor,      // answer color R G B
     kCancel,           // cancel

@@ -77,7 +77,7 @@ TEST(HeadlessScriptTest, BadLinesAreReportedWithTheirLineNumber) {
        "window \"Title\", expect front \"Title\", expect item N \"text\", expect clipboard \"text\" or expect "
        "beeps N"},
       {"expect beeps -1", "s:2: the beeps are not a number from 0: -1"},
-      {"choose item 3", "s:2: expected: choose item N \"Text\""},
+      {"choose item 3", "s:2: expected: choose item N \"Text\" or choose X Y \"Text\""},
       {"choose item 0 \"none\"", "s:2: the item is not a number from 1 to 32767: 0"},
       {"click item 9 middle", "s:2: unknown modifier: middle"},
       {"wait -1", "s:2: the ticks are not a number from 0 to 2147483647: -1"},
