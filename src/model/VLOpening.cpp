@@ -32,15 +32,9 @@ constexpr SInt16 kBoxSides = 4;
 constexpr int kImportedOrder[kBoxVertices] = {1, 0, 4, 5, 2, 3, 7, 6};
 constexpr double kUnsetMaximum = -kGeomSearchStart;
 
-void FreeLoop(FaceRecord* record) {
-  PortFreeHandle(record->loop);
-  record->loop = nullptr;
-  record->loopCount = 0;
-}
-
 // A copy of an outline record with a loop block of its own.
 void CopyOutline(const FaceRecord& from, FaceRecord* to) {
-  FreeLoop(to);
+  PortFreeHandle(to->loop);
   *to = from;
   to->loop = nullptr;
   to->loopCount = 0;
@@ -78,8 +72,8 @@ bool PanePoint(const Vector3d& projected, Point* out) { return PanePointFromProj
 VLOpening::VLOpening() { typeCode = kObjectTypeOpening; }
 
 VLOpening::~VLOpening() {
-  FreeLoop(&frontOutline);
-  FreeLoop(&backOutline);
+  FreeOutline(&frontOutline);
+  FreeOutline(&backOutline);
 }
 
 // ---- Helpers ----
@@ -115,21 +109,30 @@ SInt16 VLOpening::FaceTowardView(VLViewTransform* view) {
 
 // ---- The box ----
 
+void VLOpening::FreeOutline(FaceRecord* record) {
+  PortFreeHandle(record->loop);
+  record->loop = nullptr;
+  record->loopCount = 0;
+}
+
+void VLOpening::DiscardStorage() {
+  SetArrayPointers();
+  ReleaseFaceLoops(0, faceCapacity);
+  faceCount = 0;
+  FreeOutline(&frontOutline);
+  FreeOutline(&backOutline);
+  PortFreeHandle(storage);
+  storage = nullptr;
+  vertexCount = edgeCount = screenPointCount = 0;
+  SetArrayPointers();
+}
+
 Boolean VLOpening::InitBoxStorage() {
   // Should the topology fail, the loops made so far and the store go with the exception.
   struct Unmade {
     VLOpening* opening;
     ~Unmade() {
-      if (!opening) return;
-      opening->SetArrayPointers();
-      opening->ReleaseFaceLoops(0, opening->faceCapacity);
-      opening->faceCount = 0;
-      FreeLoop(&opening->frontOutline);
-      FreeLoop(&opening->backOutline);
-      PortFreeHandle(opening->storage);
-      opening->storage = nullptr;
-      opening->vertexCount = opening->edgeCount = opening->screenPointCount = 0;
-      opening->SetArrayPointers();
+      if (opening) opening->DiscardStorage();
     }
   } unmade{this};
   AllocateStorage(kBoxVertices, kBoxVertices, kBoxEdges, kBoxSides);
@@ -160,8 +163,8 @@ void VLOpening::BuildBoxTopology() {
     front[std::size_t(i)] = i;
     back[std::size_t(i)] = SInt16(k + i);
   }
-  FreeLoop(&frontOutline);
-  FreeLoop(&backOutline);
+  FreeOutline(&frontOutline);
+  FreeOutline(&backOutline);
   frontOutline.loop = boxlayout::NewLoopBlock(front.data(), k);
   frontOutline.loopCount = k;
   frontOutline.degenerate = 0;

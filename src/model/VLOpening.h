@@ -217,6 +217,11 @@ class VLOpening : public VLUser3DObject {
   FaceRecord backOutline;     // loop of vertices k .. 2k-1
 
  protected:
+  // Frees an outline's loop block and empties the record.
+  static void FreeOutline(FaceRecord* record);
+  // Everything the box storage holds (faces' loops, both outlines, the store) freed and the
+  // counts cleared: what a box whose topology failed half-way leaves.
+  void DiscardStorage();
   // k: the number of sides, half the vertices.
   SInt16 SideCount() const { return SInt16(vertexCount / 2); }
   // The first vertex of the outline lying on an owner face (front or back face); false for

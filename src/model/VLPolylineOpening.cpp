@@ -42,12 +42,6 @@ Handle NewRunLoop(SInt16 first, SInt16 count) {
   return loop;
 }
 
-void FreeOutlineLoop(FaceRecord* record) {
-  PortFreeHandle(record->loop);
-  record->loop = nullptr;
-  record->loopCount = 0;
-}
-
 // The extremes of points in a face frame, as the outline routines keep them.
 struct FrameExtent {
   double xLow = kFarHigh, xHigh = kFarLow, yLow = kFarHigh, yHigh = kFarLow;
@@ -132,16 +126,7 @@ Boolean VLPolylineOpening::InitOutlineStorage(SInt16 n) {
   struct Unmade {
     VLPolylineOpening* opening;
     ~Unmade() {
-      if (!opening) return;
-      opening->SetArrayPointers();
-      opening->ReleaseFaceLoops(0, opening->faceCapacity);
-      opening->faceCount = 0;
-      FreeOutlineLoop(&opening->frontOutline);
-      FreeOutlineLoop(&opening->backOutline);
-      PortFreeHandle(opening->storage);
-      opening->storage = nullptr;
-      opening->vertexCount = opening->edgeCount = opening->screenPointCount = 0;
-      opening->SetArrayPointers();
+      if (opening) opening->DiscardStorage();
     }
   } unmade{this};
   AllocateStorage(SInt16(2 * n), SInt16(2 * n), SInt16(3 * n), n);
@@ -171,8 +156,8 @@ void VLPolylineOpening::BuildTopology() {
     else
       edges[i] = EdgeRecord{SInt16(i - 2 * m), SInt16(i - m)};
   }
-  FreeOutlineLoop(&frontOutline);
-  FreeOutlineLoop(&backOutline);
+  FreeOutline(&frontOutline);
+  FreeOutline(&backOutline);
   frontOutline.loop = NewRunLoop(0, h);
   frontOutline.loopCount = h;
   frontOutline.degenerate = 0;
