@@ -20,9 +20,11 @@ namespace {
 
 using Bytes = std::vector<u8>;
 
+// Sized once and filled: an insert after an initializer list trips GCC 12's bounds warning.
 Bytes Text(const std::string& text) {
-  Bytes bytes{u8(text.size())};
-  bytes.insert(bytes.end(), text.begin(), text.end());
+  Bytes bytes(1 + text.size());
+  bytes[0] = u8(text.size());
+  std::copy(text.begin(), text.end(), bytes.begin() + 1);
   return bytes;
 }
 

@@ -22,23 +22,28 @@ namespace {
 
 using Bytes = std::vector<u8>;
 
+// Sized once and filled: an insert after an initializer list trips GCC 12's bounds warning.
 Bytes Name(u8 code, const std::string& name) {
-  Bytes bytes{code, u8(name.size())};
-  bytes.insert(bytes.end(), name.begin(), name.end());
+  Bytes bytes(2 + name.size());
+  bytes[0] = code;
+  bytes[1] = u8(name.size());
+  std::copy(name.begin(), name.end(), bytes.begin() + 2);
   return bytes;
 }
 Bytes Index(u8 code, i16 index) { return {code, u8(index & 0xFF), u8(index >> 8)}; }
 Bytes HandleBytes(u8 code, const toolkit::Handle& handle) {
-  Bytes bytes{code};
-  bytes.insert(bytes.end(), handle.bytes, handle.bytes + 8);
+  Bytes bytes(9);
+  bytes[0] = code;
+  std::copy(handle.bytes, handle.bytes + 8, bytes.begin() + 1);
   return bytes;
 }
 
 // An R13/R14 application block's start (its size filled in later) naming the application.
 Bytes ApplicationBlockStart(const toolkit::Handle& application) {
   const int n = HandleSignificantBytes(application);
-  Bytes bytes{0, 0, u8(n)};
-  bytes.insert(bytes.end(), application.bytes + 8 - n, application.bytes + 8);
+  Bytes bytes(std::size_t(3 + n));
+  bytes[2] = u8(n);
+  std::copy(application.bytes + 8 - n, application.bytes + 8, bytes.begin() + 3);
   return bytes;
 }
 
