@@ -127,27 +127,31 @@ void VLOpening::DiscardStorage() {
   SetArrayPointers();
 }
 
-Boolean VLOpening::InitBoxStorage() {
-  // Should the topology fail, the loops made so far and the store go with the exception.
+Boolean VLOpening::MakeSideStorage(SInt16 k, void (*buildTopology)(VLOpening*)) {
   struct Unmade {
     VLOpening* opening;
     ~Unmade() {
       if (opening) opening->DiscardStorage();
     }
   } unmade{this};
-  AllocateStorage(kBoxVertices, kBoxVertices, kBoxEdges, kBoxSides);
-  vertexCount = kBoxVertices;
-  screenPointCount = kBoxVertices;
-  edgeCount = kBoxEdges;
-  faceCount = kBoxSides;
+  AllocateStorage(SInt16(2 * k), SInt16(2 * k), SInt16(3 * k), k);
+  vertexCount = SInt16(2 * k);
+  screenPointCount = SInt16(2 * k);
+  edgeCount = SInt16(3 * k);
+  faceCount = k;
   SetArrayPointers();
-  BuildBoxTopology();
+  buildTopology(this);
   unmade.opening = nullptr;
   if (!storage) return false;
   hasOwnedParts = 0;
   edgeHandlesShown = 0;
   referenceVertex = 0;
   return true;
+}
+
+Boolean VLOpening::InitBoxStorage() {
+  static_assert(kBoxVertices == 2 * kBoxSides && kBoxEdges == 3 * kBoxSides, "a box is an opening of four sides");
+  return MakeSideStorage(kBoxSides, [](VLOpening* opening) { opening->BuildBoxTopology(); });
 }
 
 void VLOpening::BuildBoxTopology() {

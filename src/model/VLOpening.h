@@ -222,6 +222,10 @@ class VLOpening : public VLUser3DObject {
   // Everything the box storage holds (faces' loops, both outlines, the store) freed and the
   // counts cleared: what a box whose topology failed half-way leaves.
   void DiscardStorage();
+  // The store of an opening of k sides (2k vertices, 3k edges, k side faces), its topology made
+  // by buildTopology; false when the store could not be had. Should the topology raise, nothing
+  // made so far is kept.
+  Boolean MakeSideStorage(SInt16 k, void (*buildTopology)(VLOpening*));
   // k: the number of sides, half the vertices.
   SInt16 SideCount() const { return SInt16(vertexCount / 2); }
   // The first vertex of the outline lying on an owner face (front or back face); false for

@@ -122,26 +122,7 @@ void OutlineBoundsOnFace(SInt16 n, const Vector3d* points, SInt16 face, VLUser3D
 
 Boolean VLPolylineOpening::InitOutlineStorage(SInt16 n) {
   if (n < kLeastOutlinePoints || n > kMostOutlinePoints) return false;
-  // Should the topology fail, the loops made so far and the store go with the exception.
-  struct Unmade {
-    VLPolylineOpening* opening;
-    ~Unmade() {
-      if (opening) opening->DiscardStorage();
-    }
-  } unmade{this};
-  AllocateStorage(SInt16(2 * n), SInt16(2 * n), SInt16(3 * n), n);
-  edgeCount = SInt16(3 * n);
-  vertexCount = SInt16(2 * n);
-  screenPointCount = SInt16(2 * n);
-  faceCount = n;
-  SetArrayPointers();
-  BuildTopology();
-  unmade.opening = nullptr;
-  if (!storage) return false;
-  hasOwnedParts = 0;
-  edgeHandlesShown = 0;
-  referenceVertex = 0;
-  return true;
+  return MakeSideStorage(n, [](VLOpening* opening) { static_cast<VLPolylineOpening*>(opening)->BuildTopology(); });
 }
 
 void VLPolylineOpening::BuildTopology() {
