@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "VLUser3DObject.h"
+
 // The text record of an octagonal column of radius r and height h at (x, y).
 inline std::string ColumnRecord(double x, double y, double r, double h) {
   constexpr int n = 8;
@@ -27,4 +29,13 @@ inline std::string ColumnRecord(double x, double y, double r, double h) {
   text << "numVerts: " << n << "\n";
   for (int i = n - 1; i >= 0; --i) text << i << "\n";
   return text.str();
+}
+
+// An octagonal column of radius r and height h at (x, y), read from its record and oriented.
+inline VLUser3DObject* NewColumn(double x, double y, double r, double h) {
+  auto* column = new VLUser3DObject;
+  std::istringstream in(ColumnRecord(x, y, r, h));
+  column->ReadText(in, 1.0, '\n');
+  column->OrientFaces();
+  return column;
 }

@@ -1,16 +1,20 @@
 // The program for benchmarks of documents: its resources, a screen and the application that
-// makes native documents.
+// makes native documents; with a window and its view pane for the drawing benchmarks.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "AppResources.h"
+#include "FileTypes.h"
 #include "Resources.h"
 #include "Screen.h"
+#include "ShellStartup.h"
 #include "Ticks.h"
 #include "VLApplication.h"
 #include "VLDocument.h"
+#include "VLPaneDocumentViews.h"
+#include "VLViewPane.h"
 
 namespace vlbench {
 
@@ -55,6 +59,36 @@ struct Program {
     return document;
   }
   VLApplication* app = nullptr;
+};
+
+// The program with one new document in a window: its view pane and document (null when the
+// window could not be made).
+struct WindowedProgram {
+  WindowedProgram() {
+    vlres::ResetResourceChain();
+    vlres::InstallApplicationResources();
+    vlclock::UseVirtualClock(true);
+    vlui::InitScreen();
+    PortSetFileTypes(gFileTypeTable, nullptr);
+    InstallNativeDocument();
+    InstallPaneDocumentViews();
+    app = new VLApplication;
+    app->IVLApplication();
+    app->CreateDocument();
+    pane = gCurrentViewPane;
+    document = pane ? pane->document : nullptr;
+  }
+  ~WindowedProgram() {
+    delete app;
+    vlui::ShutdownScreen();
+    vlres::ResetResourceChain();
+  }
+  WindowedProgram(const WindowedProgram&) = delete;
+  WindowedProgram& operator=(const WindowedProgram&) = delete;
+
+  VLApplication* app = nullptr;
+  VLViewPane* pane = nullptr;
+  VLDocument* document = nullptr;
 };
 
 }  // namespace vlbench

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AppResources.h"
+#include "BenchClock.h"
 #include "BenchProgram.h"
 #include "Events.h"
 #include "Resources.h"
@@ -71,12 +72,7 @@ VLDocument* DocumentOfBlocks(int n) {
 
 std::string SavedText(VLDocument* document) { return vlbench::SavedText(document, "bench.vl"); }
 
-// This thread's processor time in seconds: on a shared machine, wall time counts other programs.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
+using vlbench::ThreadSeconds;
 
 // The baseline: every number of the text through std::from_chars, the words passed over.
 double FromCharsPass(const std::string& text) {

@@ -39,13 +39,8 @@ struct Scene {
     view.IVLViewTransform(kWidth, kHeight);
     const Vector3d min{0, 0, 0}, max{200, 100, 6};
     view.InitViewsForBox(&min, &max);
-    for (int i = 0; i < kObjects; ++i) {
-      auto* object = new VLUser3DObject;
-      std::istringstream in(ColumnRecord((i % 50) * 4.0, (i / 50) * 2.5, 0.8, 3 + (i % 7) * 0.5));
-      object->ReadText(in, 1.0, '\n');
-      object->OrientFaces();
-      objects.push_back(object);
-    }
+    for (int i = 0; i < kObjects; ++i)
+      objects.push_back(NewColumn((i % 50) * 4.0, (i / 50) * 2.5, 0.8, 3 + (i % 7) * 0.5));
     const Rect bounds{0, 0, kHeight, kWidth};
     PortNewOffscreen(&world, 32, &bounds, nullptr, nullptr, 0);
     PortSetPort(world);

@@ -13,6 +13,7 @@
 #include "AppResources.h"
 #include "BenchClock.h"
 #include "BenchColumns.h"
+#include "BenchProgram.h"
 #include "CRayTracer.h"
 #include "CWindow.h"
 #include "FileTypes.h"
@@ -38,28 +39,11 @@ constexpr int kColumns = 50;
 
 // The program with one document: its pane 200 x 200 on the columns, drawn once so that each
 // column knows where it shows.
-struct Program {
+struct Program : vlbench::WindowedProgram {
   Program() {
-    vlres::ResetResourceChain();
-    vlres::InstallApplicationResources();
-    vlclock::UseVirtualClock(true);
-    vlui::InitScreen();
-    PortSetFileTypes(gFileTypeTable, nullptr);
-    InstallNativeDocument();
-    InstallPaneDocumentViews();
-    app = new VLApplication;
-    app->IVLApplication();
-    app->CreateDocument();
-    pane = gCurrentViewPane;
-    document = pane ? pane->document : nullptr;
     if (!document) return;
-    for (int i = 0; i < kColumns; ++i) {
-      auto* column = new VLUser3DObject;
-      std::istringstream in(ColumnRecord((i % 10) * 4.0, (i / 10) * 4.0, 1.2, 3 + (i % 7) * 0.8));
-      column->ReadText(in, 1.0, '\n');
-      column->OrientFaces();
-      document->GetObjectList()->AppendPointer(column);
-    }
+    for (int i = 0; i < kColumns; ++i)
+      document->GetObjectList()->AppendPointer(NewColumn((i % 10) * 4.0, (i / 10) * 4.0, 1.2, 3 + (i % 7) * 0.8));
     CWindow* window = document->GetWindow();
     for (int pass = 0; pass < 2; ++pass) {
       window->SetSize(SInt16(window->GetWidth() + kSize - (pane->paneRect.right - pane->paneRect.left)),
@@ -80,9 +64,6 @@ struct Program {
   }
   ~Program() {
     vlui::SetStandardDialogAnswerer(nullptr);
-    delete app;
-    vlui::ShutdownScreen();
-    vlres::ResetResourceChain();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
@@ -106,9 +87,6 @@ struct Program {
     return vlbench::ThreadSeconds() - start;
   }
 
-  VLApplication* app = nullptr;
-  VLViewPane* pane = nullptr;
-  VLDocument* document = nullptr;
   std::filesystem::path folder;
 };
 

@@ -68,6 +68,7 @@
 
 #include <malloc.h>
 
+#include "BenchClock.h"
 #include "BitReader.h"
 #include "BitWriter.h"
 #include "BufferedFile.h"
@@ -96,11 +97,7 @@ namespace {
 constexpr std::size_t kFileSize = 64u << 20;
 constexpr std::size_t kLineLength = 20;
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
+using vlbench::ThreadSeconds;
 
 // 64 MB of lines of 19 characters and a line feed, written once to a temporary file.
 struct LinesFile {

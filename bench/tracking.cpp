@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "AppResources.h"
+#include "BenchClock.h"
 #include "BenchColumns.h"
+#include "BenchProgram.h"
 #include "Events.h"
 #include "Resources.h"
 #include "Screen.h"
@@ -28,34 +30,14 @@ namespace {
 constexpr int kColumns = 2000;
 constexpr int kSteps = 100;
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
+using vlbench::ThreadSeconds;
 
 // The program with one document in a window: its pane shaded, in perspective, on the columns.
-struct Program {
+struct Program : vlbench::WindowedProgram {
   Program() {
-    vlres::ResetResourceChain();
-    vlres::InstallApplicationResources();
-    vlclock::UseVirtualClock(true);
-    vlui::InitScreen();
-    InstallNativeDocument();
-    InstallPaneDocumentViews();
-    app = new VLApplication;
-    app->IVLApplication();
-    app->CreateDocument();
-    pane = gCurrentViewPane;
-    document = pane ? pane->document : nullptr;
     if (!document) return;
-    for (int i = 0; i < kColumns; ++i) {
-      auto* column = new VLUser3DObject;
-      std::istringstream in(ColumnRecord((i % 50) * 4.0, (i / 50) * 2.5, 0.8, 3 + (i % 7) * 0.5));
-      column->ReadText(in, 1.0, '\n');
-      column->OrientFaces();
-      document->GetObjectList()->AppendPointer(column);
-    }
+    for (int i = 0; i < kColumns; ++i)
+      document->GetObjectList()->AppendPointer(NewColumn((i % 50) * 4.0, (i / 50) * 2.5, 0.8, 3 + (i % 7) * 0.5));
     moved = static_cast<VLUser3DObject*>(document->GetObjectList()->PointerAt(document->GetObjectList()->GetNumItems() / 2));
     moved->Select();
     const Vector3d min{0, 0, 0}, max{200, 100, 6};
@@ -66,15 +48,7 @@ struct Program {
     pane->MarkObjectsChanged();
     pane->Refresh();
   }
-  ~Program() {
-    delete app;
-    vlui::ShutdownScreen();
-    vlres::ResetResourceChain();
-  }
 
-  VLApplication* app = nullptr;
-  VLViewPane* pane = nullptr;
-  VLDocument* document = nullptr;
   VLUser3DObject* moved = nullptr;
 };
 
