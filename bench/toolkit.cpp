@@ -99,20 +99,28 @@ constexpr std::size_t kLineLength = 20;
 
 using vlbench::ThreadSeconds;
 
+// Writes bytes to a new temporary file named from stem (with suffix after its unique part);
+// the file's path, empty when it could not be made or written whole.
+std::string WriteTemporaryFile(const std::string& bytes, const char* stem, const char* suffix = "") {
+  std::string pattern = std::string("/tmp/") + stem + "-XXXXXX" + suffix;
+  const int descriptor = mkstemps(pattern.data(), int(std::strlen(suffix)));
+  if (descriptor < 0) return {};
+  const bool written = ::write(descriptor, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  ::close(descriptor);
+  if (!written) {
+    std::remove(pattern.c_str());
+    return {};
+  }
+  return pattern;
+}
+
 // 64 MB of lines of 19 characters and a line feed, written once to a temporary file.
 struct LinesFile {
   LinesFile() {
     bytes.resize(kFileSize);
     for (std::size_t i = 0; i < kFileSize; ++i)
       bytes[i] = i % kLineLength == kLineLength - 1 ? '\n' : char('0' + (i / kLineLength + i) % 10);
-    char pattern[] = "/tmp/vl-bench-lines-XXXXXX";
-    const int descriptor = mkstemp(pattern);
-    if (descriptor < 0) return;
-    ::close(descriptor);
-    path = pattern;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) path.clear();
-    if (file) std::fclose(file);
+    path = WriteTemporaryFile(bytes, "vl-bench-lines");
   }
   ~LinesFile() {
     if (!path.empty()) std::remove(path.c_str());
@@ -362,14 +370,12 @@ void BM_FindShapes(benchmark::State& state) {
     return;
   }
   const std::string bytes = ShapeFontBytes();
-  char pattern[] = "/tmp/vl-bench-shapes-XXXXXX.shx";
-  const int descriptor = mkstemps(pattern, 4);
-  if (descriptor < 0 || ::write(descriptor, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+  const std::string path = WriteTemporaryFile(bytes, "vl-bench-shapes", ".shx");
+  if (path.empty()) {
     state.SkipWithError("the shape font cannot be written");
     return;
   }
-  ::close(descriptor);
-  ShapeFontStyle style{pattern};
+  ShapeFontStyle style{path.c_str()};
   toolkit::ShapeCache cache{};
   const toolkit::ShapeFontSource source{&style, ShapeFontStyle::Next, &cache, 0};
   double lookups = 0.0, plain = 0.0;
@@ -389,7 +395,7 @@ void BM_FindShapes(benchmark::State& state) {
     plain += done - looked;
     if (found != 512) state.SkipWithError("a shape was not found");
   }
-  std::remove(pattern);
+  std::remove(path.c_str());
   state.counters["x_plain"] = lookups / plain;
 }
 
@@ -503,14 +509,7 @@ struct DxfGroupsFile {
       bytes.append(text, std::size_t(n));
       ++groups;
     }
-    char pattern[] = "/tmp/vl-bench-dxf-XXXXXX";
-    const int descriptor = mkstemp(pattern);
-    if (descriptor < 0) return;
-    ::close(descriptor);
-    path = pattern;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) path.clear();
-    if (file) std::fclose(file);
+    path = WriteTemporaryFile(bytes, "vl-bench-dxf");
   }
   ~DxfGroupsFile() {
     if (!path.empty()) std::remove(path.c_str());
@@ -616,15 +615,11 @@ void BM_LoadEntities(benchmark::State& state) {
     state.SkipWithError("the toolkit cannot be started (build the init data file)");
     return;
   }
-  char pattern[] = "/tmp/vl-bench-load-XXXXXX";
-  const int descriptor = mkstemp(pattern);
-  if (descriptor < 0) {
+  const std::string path = WriteTemporaryFile("  0\nSECTION\n  1\nAC1009\n  0\nEOF\n", "vl-bench-load");
+  if (path.empty()) {
     state.SkipWithError("no temporary file");
     return;
   }
-  static const char kHead[] = "  0\nSECTION\n  1\nAC1009\n  0\nEOF\n";
-  const bool written = ::write(descriptor, kHead, sizeof kHead - 1) == ssize_t(sizeof kHead - 1);
-  ::close(descriptor);
   toolkit::ReaderSlotTable table{};
   table.readHeader = ServeHeader;
   table.readLayer = ServeLayer;
@@ -635,17 +630,17 @@ void BM_LoadEntities(benchmark::State& state) {
   toolkit::ReaderSlotTable* saved = toolkit::gToolkitContext->dxfReader;
   toolkit::gToolkitContext->dxfReader = &table;
   double seconds = 0.0;
-  bool loaded = written;
+  bool loaded = true;
   for (auto _ : state) {
     gLoad = LoadScript{std::size_t(state.range(0))};
     const double start = ThreadSeconds();
-    toolkit::Drawing* drawing = toolkit::OpenDrawing(pattern, 1);
+    toolkit::Drawing* drawing = toolkit::OpenDrawing(path.c_str(), 1);
     seconds += ThreadSeconds() - start;
     loaded = loaded && drawing && toolkit::ListCount(drawing->modelSpace) == state.range(0);
     toolkit::CloseDrawing(drawing);
   }
   toolkit::gToolkitContext->dxfReader = saved;
-  std::remove(pattern);
+  std::remove(path.c_str());
   if (!loaded) state.SkipWithError("the drawing did not load whole");
   state.counters["entities/s"] = double(state.range(0)) * double(state.iterations()) / seconds;
   state.counters["ns/entity"] = seconds / double(state.iterations()) / double(state.range(0)) * 1e9;
@@ -780,20 +775,17 @@ void BM_OpenDxf(benchmark::State& state) {
   }
   const std::size_t entities = std::size_t(state.range(0));
   const std::string bytes = DxfOfEntities(entities);
-  char pattern[] = "/tmp/vl-bench-open-XXXXXX";
-  const int descriptor = mkstemp(pattern);
-  if (descriptor < 0 || ::write(descriptor, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
-    if (descriptor >= 0) ::close(descriptor);
+  const std::string path = WriteTemporaryFile(bytes, "vl-bench-open");
+  if (path.empty()) {
     state.SkipWithError("no temporary file");
     return;
   }
-  ::close(descriptor);
   toolkit::InstallDxfReader();
   double opening = 0.0, pass = 0.0;
   std::size_t stored = 0;
   for (auto _ : state) {
     double start = ThreadSeconds();
-    toolkit::Drawing* drawing = toolkit::OpenDrawing(pattern, 1);
+    toolkit::Drawing* drawing = toolkit::OpenDrawing(path.c_str(), 1);
     opening += ThreadSeconds() - start;
     stored = drawing ? std::size_t(toolkit::ListCount(drawing->modelSpace)) : 0;
     toolkit::CloseDrawing(drawing);
@@ -807,14 +799,14 @@ void BM_OpenDxf(benchmark::State& state) {
   state.counters["x_from_chars"] = opening / pass;
   if (entities) state.counters["ns/entity"] = opening / iterations / double(entities) * 1e9;
   if (!entities) {
-    const double ezdxf = EzdxfSeconds(pattern);
+    const double ezdxf = EzdxfSeconds(path);
     if (ezdxf > 0) {
       state.counters["x_ezdxf"] = ezdxf / (opening / iterations);
     } else {
       state.SetLabel("python3-ezdxf is missing: no x_ezdxf");
     }
   }
-  std::remove(pattern);
+  std::remove(path.c_str());
 }
 
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(5);
