@@ -44,6 +44,7 @@ const Target* Targets(std::size_t* count) {
       {"drawing_head", ReadDrawingHead},
       {"drawing_xdata", ReadDrawingXData},
       {"dxf", ReadDxf},
+      {"dxf_import", ImportDxf},
       {"view_record", ReadViewRecord},
       {"texture_pict", ReadTexturePict},
       {"image_file", ReadImageFile},

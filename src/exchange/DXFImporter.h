@@ -1,0 +1,156 @@
+// The import direction of the exchange: a DWG or DXF file opened into a drawing whose
+// model-space entities become model objects of the current document. Curves are faceted (the
+// facet count), thicknesses become solids, 2D polylines with widths become strips or solids,
+// blocks become groups named after them, and each entity's layer becomes a document phase of
+// the same name. Drawing (x, y, z) becomes model (x, -y, z) times the import scale, so a plan
+// reads as the drawing does.
+//
+// Every converter reads the current entity from the work records and leaves the list it reads
+// on the last record that belongs to the entity. Objects under construction are owned until
+// placed, so a failure half-way leaves nothing behind. What one import may make is bounded:
+// a block that inserts itself, directly or through others, makes nothing for that INSERT, and
+// past the object or block-entity limit reading stops; either ends the import with the reading
+// error.
+//
+// Implemented in DXFImporter.cpp (reading, dispatch, phases, matrices, object making and
+// completion), DXFImporterEntities.cpp (the entity converters) and DXFImporterPolylines.cpp (2D
+// polylines: outlines, strips, walls and solids).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "DXFExchange.h"
+#include "DXMatrix.h"
+#include "DXVector2.h"
+#include "PolylineOutline.h"
+#include "Vector3d.h"
+
+class CGroup;
+class CPolyhedron;
+class VLArray;
+class VLPolyline;
+class VLUser3DObject;
+
+// The import's progress: called with the fraction of the entities done after each one; 0 stops
+// the import (the objects made so far stay). Null: no progress display.
+using ImportProgressProc = std::int16_t (*)(float fraction);
+extern ImportProgressProc gImportProgress;
+
+// The edges (i, i + 1) along the polyline's vertices and, when it is closed, (n - 1, 0).
+void BuildEdgeChain(VLPolyline* polyline);
+
+class DXFImporter : public DXFExchange {
+ public:
+  // Starts the toolkit with both readers and opens the file; the model-space list is rewound and
+  // counted. Throws -1, with the toolkit ended, when the toolkit cannot start or the file is
+  // neither a readable DWG nor DXF file.
+  explicit DXFImporter(const char* path);
+
+  // Imports every model-space entity: each object made is selected and appended to the list.
+  // 0. Raises kDEErrorErrorReadingFile after the reading when a block inserted itself or a limit
+  // stopped it (the objects made stay in the list).
+  std::int16_t ReadEntities(VLArray* objects);
+  // The current entity's object under the transform; null when it makes none.
+  VLUser3DObject* ImportEntity(const DXMatrix& transform);
+
+  VLUser3DObject* ImportLine(const DXMatrix& transform);
+  VLUser3DObject* ImportCircle(const DXMatrix& transform);
+  VLUser3DObject* ImportArc(const DXMatrix& transform);
+  VLUser3DObject* ImportEllipse(const DXMatrix& transform);
+  VLUser3DObject* ImportTrace(const DXMatrix& transform);
+  VLUser3DObject* Import3dFace(const DXMatrix& transform);
+  VLUser3DObject* ImportInsert(const DXMatrix& transform);
+  VLUser3DObject* Import3dPolyline(const DXMatrix& transform);
+  VLUser3DObject* ImportPolygonMesh(const DXMatrix& transform);
+  VLUser3DObject* ImportPolyfaceMesh(const DXMatrix& transform);
+  VLUser3DObject* ImportPolyline(const DXMatrix& transform);
+  VLUser3DObject* ImportLwPolyline(const DXMatrix& transform);
+
+  // Imports the entities of the block's list up to its ENDBLK into the group; whether any object
+  // was added. The list is the current one meanwhile.
+  bool ImportBlockEntities(CGroup* group, toolkit::StorageList* list, const DXMatrix& transform);
+
+  // The key of the document phase named as the layer, appended when there is none; the first
+  // phase's key for a layer the drawing does not have.
+  std::int16_t FindPhaseForLayer(const toolkit::Handle& layer);
+  // The current entity's object coordinate system from its extrusion direction.
+  DXMatrix& BuildOcsMatrix(DXMatrix& out);
+  // The model point of a drawing point under the matrix, times the working scale.
+  void ToModelPoint(Vector3d* out, const DXVector3& point, const DXMatrix& matrix);
+
+  // ---- 2D polylines ----
+
+  VLUser3DObject* BuildPolylineObjects(const PolylineOutline& outline, const DXMatrix& matrix);
+  VLUser3DObject* BuildThinPolyline(const PolylineOutline& outline, const PolylineRun& run, const DXMatrix& matrix,
+                                    CGroup* group);
+  VLUser3DObject* BuildWall(const PolylineOutline& outline, const PolylineRun& run, const DXMatrix& matrix,
+                            CGroup* group);
+  VLUser3DObject* BuildWideStrip(const PolylineOutline& outline, const PolylineRun& run, const DXMatrix& matrix,
+                                 CGroup* group);
+  VLUser3DObject* BuildWideSolid(const PolylineOutline& outline, const PolylineRun& run, const DXMatrix& matrix,
+                                 CGroup* group);
+  // The arc from p about the centre, as many segments as the facet count gives its sweep; the
+  // widths go evenly from s to e along it. The arc's end is not appended.
+  void AppendArcSegments(PolylineRun* run, const DXVector3& centre, const DXVector3& p, double bulge, double s,
+                         double e);
+
+  // ---- Bounds of one import ----
+
+  // The most model objects (groups and their members included) one import makes.
+  std::int32_t objectLimit = 250000;
+  // The most entities read inside block definitions, over every insertion.
+  std::int32_t blockEntityLimit = 2500000;
+  std::int32_t ObjectsMade() const { return objectsMade_; }
+  // Why the import ended with the reading error; null while it has not.
+  const char* ReadError() const { return readError_; }
+
+ private:
+  // A 2D polyline vertex as the outline reads it.
+  struct OutlineVertex {
+    DXVector3 point;
+    double startWidth = 0.0;
+    double endWidth = 0.0;
+    double bulge = 0.0;
+  };
+  // The corners of a wide run's vertex.
+  struct Station {
+    DXVector3 point;
+    DXVector2 left, right;
+  };
+
+  // ImportEntity, a failure of the model (memory, a point that is not a number) giving no object.
+  VLUser3DObject* ImportEntitySafely(const DXMatrix& transform);
+  void NoteReadError(const char* reason);
+  // New objects of the import, counted against the limit; null when a capacity passes 32767,
+  // memory runs out or the limit is reached (reading then stops).
+  VLPolyline* NewPolyline(long vertices, long edges, long faces);
+  CPolyhedron* NewSolid(long vertices, long edges, long faces);
+  CGroup* NewGroup();
+  bool Admit(long vertices, long edges, long faces);
+  // GetNextEntity on the list into the work records, counting what is read inside blocks against
+  // the limit; false at the end, or once reading stops.
+  bool NextEntity(toolkit::StorageList* list);
+  // The VERTEX records after a POLYLINE up to its SEQEND (read past it), in the current list; a
+  // record of another kind is left to be read next.
+  std::vector<toolkit::VertexData> ReadVertices();
+  // Segments and runs of a 2D polyline's vertices; lightweight polylines split wide runs where the
+  // outline turns, and close with an arc from a bulge on the last vertex.
+  void TraceOutline(const std::vector<OutlineVertex>& vertices, bool lightweight, bool firstRunWide,
+                    PolylineOutline* outline);
+  std::vector<Station> WideStations(const PolylineOutline& outline, const PolylineRun& run);
+  Station StationAt(const PolylineOutline& outline, const PolylineRun& run, std::size_t i);
+  VLPolyline* FlatQuadrilateral(const Vector3d corners[4], std::int16_t phase);
+  int FacetCount() const;
+  int ArcSegments(double sweep) const;
+
+  toolkit::StorageList* currentList_ = nullptr;
+  toolkit::Handle modelSpaceBlock_{};
+  std::vector<toolkit::Handle> blockStack_;  // the blocks being imported, outermost first
+  std::int32_t objectsMade_ = 0;
+  std::int32_t blockEntitiesRead_ = 0;
+  bool stop_ = false;
+  const char* readError_ = nullptr;
+  // Layer Handle value -> phase key, for the layers met in this import.
+  std::vector<std::pair<std::uint64_t, std::int16_t>> layerPhases_;
+};

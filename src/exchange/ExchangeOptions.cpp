@@ -1,0 +1,127 @@
+#include "ExchangeOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "DXFExchange.h"
+#include "ImageSaveOptions.h"
+#include "ProgramFolderPath.h"
+#include "Profile.h"
+
+namespace {
+
+constexpr int kValueSize = 100;
+
+struct NamedValue {
+  const char* name;
+  std::int32_t value;
+};
+
+// One section of the INI file, read key by key; a key missing or empty is written back with its
+// default and reads as absent.
+class OptionSection {
+ public:
+  explicit OptionSection(const char* section) : section_(section) { PathBesideProgram("vl.ini", path_, sizeof path_); }
+  // Whether the section has any entry.
+  bool Present() {
+    char buffer[kValueSize];
+    return GetPrivateProfileSectionA(section_, buffer, sizeof buffer, path_) != 0;
+  }
+  void Write(const char* key, const char* value) { WritePrivateProfileStringA(section_, key, value, path_); }
+  // The key's value, or null after writing the default back.
+  const char* Read(const char* key, const char* fallback) {
+    if (GetPrivateProfileStringA(section_, key, "", value_, sizeof value_, path_) == 0) {
+      Write(key, fallback);
+      return nullptr;
+    }
+    return value_;
+  }
+  // The value of the first name equal to the key's value (exactly); the field is set only then.
+  template <class Field>
+  void ReadNamed(const char* key, const char* fallback, std::initializer_list<NamedValue> names, Field* field) {
+    const char* value = Read(key, fallback);
+    if (!value) return;
+    for (const NamedValue& named : names)
+      if (std::strcmp(value, named.name) == 0) {
+        *field = Field(named.value);
+        return;
+      }
+  }
+
+ private:
+  const char* section_;
+  char path_[256];
+  char value_[kValueSize];
+};
+
+}  // namespace
+
+void ExchangeOptions::ReadDXFOptions(DXFExchange* exchange) {
+  OptionSection acad("ACAD");
+  if (!acad.Present()) {
+    acad.Write("Version", "ACAD13");
+    acad.Write("Geometry", "FACES");
+    acad.Write("QD3DGeometry", "FACES");
+    acad.Write("ExportScaleFactor", "12");
+    // The same default as for the key alone, and as the exchange object's own.
+    acad.Write("ImportScaleFactor", "0.083333");
+    return;
+  }
+  acad.ReadNamed("Version", "ACAD13",
+                 {{"ACAD25", 0}, {"ACAD26", 1}, {"ACAD9", 2}, {"ACAD10", 3}, {"ACAD11", 4}, {"ACAD13", 5}, {"ACAD14", 6}},
+                 &exchange->versionCode);
+  acad.ReadNamed("Geometry", "FACES", {{"WIREFRAME", 0}, {"FACES", 1}}, &exchange->geometry);
+  acad.ReadNamed("QD3DGeometry", "FACES", {{"WIREFRAME", 0}, {"FACES", 1}, {"POLYMESH", 2}}, &exchange->sceneGeometry);
+  if (const char* value = acad.Read("ExportScaleFactor", "12")) {
+    const double factor = std::atof(value);
+    if (factor > 0.0) exchange->exportScale = factor;
+  }
+  if (const char* value = acad.Read("ImportScaleFactor", "0.083333")) {
+    const double factor = std::atof(value);
+    if (factor > 0.0) exchange->importScale = factor;
+  }
+}
+
+void ExchangeOptions::ReadImageOptions(ImageSaveOptions* options) {
+  OptionSection image("IMAGE");
+  if (!image.Present()) {
+    image.Write("Resolution", "RES24BIT");
+    image.Write("TIFFCompression", "NONE");
+    image.Write("JPEGScale", "NORMAL");
+    image.Write("Quality", "100");
+    image.Write("Smooth", "0");
+    image.Write("Dither", "FALSE");
+    image.Write("PGNInterlace", "FALSE");
+    return;
+  }
+  image.ReadNamed("Resolution", "RES24BIT",
+                  {{"RES2BIT", 1}, {"RES4BITVGA", 0}, {"RES4BIT", 4}, {"RES8BIT", 8}, {"RES24BIT", 24}},
+                  &options->colourDepth);
+  std::int32_t compression = -1;
+  image.ReadNamed("TIFFCompression", "NONE", {{"NONE", 1}, {"CCITT", 2}, {"LZW", 5}, {"PACKBITS", 32773}}, &compression);
+  if (compression >= 0) options->SetCompression(compression);
+  image.ReadNamed("JPEGScale", "NORMAL", {{"NORMAL", 1}, {"HALF", 2}, {"QUARTER", 4}, {"EIGHTH", 8}},
+                  &options->jpegScale);
+  const auto percentage = [&image](const char* key, const char* fallback, std::int16_t* field) {
+    if (const char* value = image.Read(key, fallback)) {
+      const int number = std::atoi(value);
+      if (number >= 0 && number <= 100) *field = std::int16_t(number);
+    }
+  };
+  percentage("Quality", "100", &options->quality);
+  percentage("Smooth", "0", &options->smoothing);
+  std::int32_t gif = -1;
+  image.ReadNamed("GIFCompression", "TRUE", {{"TRUE", 1}, {"FALSE", 0}}, &gif);
+  if (gif >= 0) options->SetFlag(gif);
+  image.ReadNamed("Dither", "FALSE", {{"TRUE", 1}, {"FALSE", 0}}, &options->dither);
+  image.ReadNamed("PGNInterlace", "FALSE", {{"TRUE", 1}, {"FALSE", 0}}, &options->pngInterlace);
+  if (const char* value = image.Read("ImageSize", "")) {
+    if (const char* comma = std::strchr(value, ',')) {
+      const int width = std::atoi(value);
+      const int height = std::atoi(comma + 1);
+      if (width > 0) options->width = width;
+      if (height > 0) options->height = height;
+    }
+  }
+}
