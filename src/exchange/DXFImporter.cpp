@@ -60,9 +60,9 @@ std::int16_t DXFImporter::ReadEntities(VLArray* objects) {
   while (NextEntity(currentList_)) {
     Owned<VLUser3DObject> made(ImportEntitySafely(top));
     if (made) {
-      made->Select();
+      // Placed first, so that an object in the selection is always one the document holds.
       objects->AppendPointer(made.get());
-      made.release();
+      made.release()->Select();
     }
     entitiesDone += 1.0f;
     if (gImportProgress && gImportProgress(entitiesDone / float(entityCount)) == 0) break;

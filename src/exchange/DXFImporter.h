@@ -8,9 +8,9 @@
 // Every converter reads the current entity from the work records and leaves the list it reads
 // on the last record that belongs to the entity. Objects under construction are owned until
 // placed, so a failure half-way leaves nothing behind. What one import may make is bounded:
-// a block that inserts itself, directly or through others, makes nothing for that INSERT, and
-// past the object or block-entity limit reading stops; either ends the import with the reading
-// error.
+// a block that inserts itself, directly or through others, or that lies more than 100 blocks
+// deep, makes nothing for that INSERT, and past the object or block-entity limit reading stops;
+// each ends the import with the reading error.
 //
 // Implemented in DXFImporter.cpp (reading, dispatch, phases, matrices, object making and
 // completion), DXFImporterEntities.cpp (the entity converters) and DXFImporterPolylines.cpp (2D

@@ -286,9 +286,10 @@ VLUser3DObject* DXFImporter::ImportInsert(const DXMatrix& transform) {
     NoteReadError("a block inserts itself");
     return nullptr;
   }
-  // Groups nest no deeper than the model draws and writes them.
-  if (long(blockStack_.size()) >= CGroup::kMaxNesting) {
-    NoteReadError("blocks nest deeper than groups may");
+  // Each level of blocks is a level of the import's own calls and of the model's groups.
+  constexpr std::size_t kMaxBlockNesting = 100;
+  if (blockStack_.size() > kMaxBlockNesting) {
+    NoteReadError("blocks nest deeper than the import follows them");
     return nullptr;
   }
   toolkit::StorageList* list = toolkit::GetBlockEntityList(drawing, insert.block);
@@ -297,7 +298,8 @@ VLUser3DObject* DXFImporter::ImportInsert(const DXMatrix& transform) {
   Owned<CGroup> group(NewGroup());
   if (!group) return nullptr;
   if (!NextEntity(list) || header->type != toolkit::kEntityBlock) return nullptr;
-  const toolkit::BlockData block = data->block;
+  const toolkit::BlockData& block = data->block;
+  // The group's name holds 32 characters; a longer one is cut.
   char name[33] = {};
   std::memcpy(name, block.name, strnlen(block.name, sizeof name - 1));
 

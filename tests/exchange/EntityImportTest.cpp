@@ -262,8 +262,12 @@ TEST(EntityImport, DamagedMeshesAndBlocksAreRefused) {
   outside.E("VERTEX").P(10, 0, 0).I(70, 128).I(71, 1).I(72, 2).I(73, 3);
   outside.E("SEQEND");
 
-  Dxf nameTooLong;
-  const std::string longName(40, 'N');
+  // Blocks nested 120 deep, each with a line and the next level.
+  Dxf deep;
+  for (int level = 0; level < 120; ++level)
+    deep.Add(Block("D" + std::to_string(level),
+                   Dxf().E("LINE").P(10, 0, 0).P(11, 1, 0).Add(Insert("D" + std::to_string(level + 1), 1, 0))));
+  deep.Add(Block("D120", Dxf().E("LINE").P(10, 0, 0).P(11, 1, 0)));
 
   const std::vector<DamagedCase> cases = {
       {"a mesh of fewer vertices than M x N makes nothing", PolygonMesh(3, 4, 0, 11), Dxf(), false, 0},
@@ -276,6 +280,7 @@ TEST(EntityImport, DamagedMeshesAndBlocksAreRefused) {
        Block("A", Dxf().E("LINE").P(10, 0, 0).P(11, 1, 0).Add(Insert("B", 1, 1)))
            .Add(Block("B", Dxf().E("LINE").P(10, 0, 0).P(11, 1, 0).Add(Insert("A", 1, 1)))),
        true, 1},
+      {"blocks nested deeper than the import follows", Insert("D0", 0, 0), deep, true, 1},
       {"a polyline without SEQEND leaves the next entity alone",
        Dxf().E("POLYLINE").I(66, 1).P(10, 0, 0).I(70, 8).E("VERTEX").P(10, 0, 0).I(70, 32).E("VERTEX").P(10, 1, 1).I(70, 32)
            .E("LINE").P(10, 0, 0).P(11, 1, 0),
