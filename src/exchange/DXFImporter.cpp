@@ -12,6 +12,7 @@
 #include "Drawing.h"
 #include "DrawingLoader.h"
 #include "DrawingTables.h"
+#include "EdgeSet.h"
 #include "EntityLists.h"
 #include "ImportCompletion.h"
 #include "Objects.h"
@@ -170,6 +171,11 @@ DXMatrix& DXFImporter::BuildOcsMatrix(DXMatrix& out) {
   return out;
 }
 
+DXMatrix DXFImporter::InOwnPlane(const DXMatrix& transform) {
+  DXMatrix ocs;
+  return DXMultiply(BuildOcsMatrix(ocs), transform);
+}
+
 void DXFImporter::ToModelPoint(Vector3d* out, const DXVector3& point, const DXMatrix& matrix) {
   const DXVector3 image = DXTransformPoint(matrix, point);
   *out = Vector3d{image.x * workingScale, image.y * workingScale, image.z * workingScale};
@@ -216,6 +222,43 @@ CPolyhedron* DXFImporter::NewSolid(long vertices, long edges, long faces) {
 CGroup* DXFImporter::NewGroup() {
   if (!Admit(0, 0, 0)) return nullptr;
   return new (std::nothrow) CGroup;
+}
+
+VLUser3DObject* DXFImporter::MakeChain(const std::vector<Vector3d>& points, long capacity, bool closed,
+                                       std::int16_t phase, bool withFaces) {
+  Owned<VLPolyline> chain(NewPolyline(capacity, capacity, 0));
+  if (!chain) return nullptr;
+  FillVertices(chain.get(), points);
+  chain->closed = closed;
+  chain->phase = phase;
+  BuildEdgeChain(chain.get());
+  CompletePolyline(chain.get(), withFaces);
+  return chain.release();
+}
+
+VLUser3DObject* DXFImporter::MakeFlatFace(const std::vector<Vector3d>& points, std::int16_t phase) {
+  const long n = long(points.size());
+  Owned<VLPolyline> face(NewPolyline(n, n, 2));
+  if (!face) return nullptr;
+  FillVertices(face.get(), points);
+  face->closed = 1;
+  face->phase = phase;
+  BuildEdgeChain(face.get());
+  CompleteFlatFace(face.get());
+  return face.release();
+}
+
+VLUser3DObject* DXFImporter::MakeSolid(const std::vector<Vector3d>& points, const EdgeSet& edges,
+                                       const std::vector<std::vector<SInt16>>& faces, std::int16_t phase,
+                                       bool lenient) {
+  Owned<CPolyhedron> solid(NewSolid(long(points.size()), edges.Count(), long(faces.size())));
+  if (!solid) return nullptr;
+  FillVertices(solid.get(), points);
+  edges.WriteTo(solid.get());
+  for (const std::vector<SInt16>& loop : faces) AppendFace(solid.get(), loop);
+  solid->phase = phase;
+  CompletePolyhedron(solid.get(), lenient);
+  return solid.release();
 }
 
 void BuildEdgeChain(VLPolyline* polyline) {

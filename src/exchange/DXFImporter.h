@@ -23,10 +23,12 @@
 #include "DXFExchange.h"
 #include "DXMatrix.h"
 #include "DXVector2.h"
+#include "MacTypes.h"
 #include "PolylineOutline.h"
 #include "Vector3d.h"
 
 class CGroup;
+class EdgeSet;
 class CPolyhedron;
 class VLArray;
 class VLPolyline;
@@ -76,6 +78,8 @@ class DXFImporter : public DXFExchange {
   std::int16_t FindPhaseForLayer(const toolkit::Handle& layer);
   // The current entity's object coordinate system from its extrusion direction.
   DXMatrix& BuildOcsMatrix(DXMatrix& out);
+  // For an entity drawn in its own plane: its coordinate system composed with the transform.
+  DXMatrix InOwnPlane(const DXMatrix& transform);
   // The model point of a drawing point under the matrix, times the working scale.
   void ToModelPoint(Vector3d* out, const DXVector3& point, const DXMatrix& matrix);
 
@@ -134,13 +138,26 @@ class DXFImporter : public DXFExchange {
   // The VERTEX records after a POLYLINE up to its SEQEND (read past it), in the current list; a
   // record of another kind is left to be read next.
   std::vector<toolkit::VertexData> ReadVertices();
+  // An empty outline of the current entity (its thickness, its layer's phase); *through takes the
+  // entity's coordinate system composed with the transform.
+  PolylineOutline BeginOutline(double elevation, bool closed, const DXMatrix& transform, DXMatrix* through);
+  // The model points of the records flagged as mesh vertices, in order.
+  std::vector<Vector3d> MeshVertices(const std::vector<toolkit::VertexData>& records, const DXMatrix& transform);
   // Segments and runs of a 2D polyline's vertices; lightweight polylines split wide runs where the
   // outline turns, and close with an arc from a bulge on the last vertex.
   void TraceOutline(const std::vector<OutlineVertex>& vertices, bool lightweight, bool firstRunWide,
                     PolylineOutline* outline);
   std::vector<Station> WideStations(const PolylineOutline& outline, const PolylineRun& run);
   Station StationAt(const PolylineOutline& outline, const PolylineRun& run, std::size_t i);
-  VLPolyline* FlatQuadrilateral(const Vector3d corners[4], std::int16_t phase);
+  // Completed objects of the points, counted and owned until returned; null when not made. A
+  // chain is a polyline object (room for `capacity` vertices), closed or open, with or without
+  // the two faces of its loop; a flat face is closed with its two faces; a solid has the edges
+  // and face loops given (its orientation lenient for a polyface mesh).
+  VLUser3DObject* MakeChain(const std::vector<Vector3d>& points, long capacity, bool closed, std::int16_t phase,
+                            bool withFaces);
+  VLUser3DObject* MakeFlatFace(const std::vector<Vector3d>& points, std::int16_t phase);
+  VLUser3DObject* MakeSolid(const std::vector<Vector3d>& points, const EdgeSet& edges,
+                            const std::vector<std::vector<SInt16>>& faces, std::int16_t phase, bool lenient);
   int FacetCount() const;
   int ArcSegments(double sweep) const;
 

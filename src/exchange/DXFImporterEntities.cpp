@@ -26,6 +26,13 @@ double ArcSweep(double start, double end) { return start <= end ? end - start : 
 
 DXVector3 Point3(const double p[3]) { return {p[0], p[1], p[2]}; }
 
+// The side faces between n + 1 pairs of vertices (2k below, 2k + 1 above).
+std::vector<std::vector<SInt16>> SideFaces(int n) {
+  std::vector<std::vector<SInt16>> faces;
+  for (int f = 0; f < n; ++f) faces.push_back({SInt16(2 * f), SInt16(2 * f + 2), SInt16(2 * f + 3), SInt16(2 * f + 1)});
+  return faces;
+}
+
 bool SameCorner(const double a[3], const double b[3]) {
   for (int k = 0; k < 3; ++k)
     if (std::fabs(a[k] - b[k]) > kSameCorner) return false;
@@ -61,15 +68,7 @@ VLUser3DObject* DXFImporter::ImportLine(const DXMatrix& transform) {
     ToModelPoint(&points[2], end, through);
     ToModelPoint(&points[3], start, through);
   }
-  const long n = long(points.size());
-  Owned<VLPolyline> object(NewPolyline(n, n, 0));
-  if (!object) return nullptr;
-  FillVertices(object.get(), points);
-  object->closed = t != 0.0;
-  BuildEdgeChain(object.get());
-  object->phase = FindPhaseForLayer(header->layer);
-  CompletePolyline(object.get(), t != 0.0);
-  return object.release();
+  return MakeChain(points, long(points.size()), t != 0.0, FindPhaseForLayer(header->layer), t != 0.0);
 }
 
 VLUser3DObject* DXFImporter::ImportTrace(const DXMatrix& transform) {
@@ -81,14 +80,7 @@ VLUser3DObject* DXFImporter::ImportTrace(const DXMatrix& transform) {
   if (t == 0.0) {
     std::vector<Vector3d> points(4);
     for (int k = 0; k < 4; ++k) ToModelPoint(&points[k], Point3(trace.corners[order[k]]), transform);
-    Owned<VLPolyline> object(NewPolyline(4, 4, 0));
-    if (!object) return nullptr;
-    FillVertices(object.get(), points);
-    object->closed = 1;
-    BuildEdgeChain(object.get());
-    object->phase = phase;
-    CompletePolyline(object.get(), true);
-    return object.release();
+    return MakeChain(points, 4, true, phase, true);
   }
   std::vector<Vector3d> points(8);
   for (int k = 0; k < 4; ++k) {
@@ -101,16 +93,8 @@ VLUser3DObject* DXFImporter::ImportTrace(const DXMatrix& transform) {
   for (int i = 0; i < 6; ++i) edges.Add(i, i + 2);
   edges.Add(0, 6);
   edges.Add(1, 7);
-  Owned<CPolyhedron> solid(NewSolid(8, edges.Count(), 6));
-  if (!solid) return nullptr;
-  FillVertices(solid.get(), points);
-  edges.WriteTo(solid.get());
-  for (const std::vector<SInt16>& loop : {std::vector<SInt16>{0, 2, 3, 1}, {2, 4, 5, 3}, {4, 6, 7, 5}, {6, 0, 1, 7},
-                                          {0, 2, 4, 6}, {1, 3, 5, 7}})
-    AppendFace(solid.get(), loop);
-  solid->phase = phase;
-  CompletePolyhedron(solid.get(), false);
-  return solid.release();
+  return MakeSolid(points, edges, {{0, 2, 3, 1}, {2, 4, 5, 3}, {4, 6, 7, 5}, {6, 0, 1, 7}, {0, 2, 4, 6}, {1, 3, 5, 7}},
+                   phase, false);
 }
 
 VLUser3DObject* DXFImporter::Import3dFace(const DXMatrix& transform) {
@@ -120,15 +104,7 @@ VLUser3DObject* DXFImporter::Import3dFace(const DXMatrix& transform) {
   else if (SameCorner(face.corners[2], face.corners[3])) corners = {0, 1, 2};
   std::vector<Vector3d> points(corners.size());
   for (std::size_t k = 0; k < corners.size(); ++k) ToModelPoint(&points[k], Point3(face.corners[corners[k]]), transform);
-  const long n = long(points.size());
-  Owned<VLPolyline> object(NewPolyline(n, n, 2));
-  if (!object) return nullptr;
-  FillVertices(object.get(), points);
-  object->closed = 1;
-  BuildEdgeChain(object.get());
-  object->phase = FindPhaseForLayer(header->layer);
-  CompleteFlatFace(object.get());
-  return object.release();
+  return MakeFlatFace(points, FindPhaseForLayer(header->layer));
 }
 
 // ---- Curves ----
@@ -137,8 +113,7 @@ VLUser3DObject* DXFImporter::ImportCircle(const DXMatrix& transform) {
   const toolkit::CircleData circle = data->circle;
   const double t = header->thickness;
   const std::int16_t phase = FindPhaseForLayer(header->layer);
-  DXMatrix ocs;
-  const DXMatrix through = DXMultiply(BuildOcsMatrix(ocs), transform);
+  const DXMatrix through = InOwnPlane(transform);
   const int n = FacetCount();
   const auto at = [&](double a, double z) {
     Vector3d p;
@@ -149,14 +124,7 @@ VLUser3DObject* DXFImporter::ImportCircle(const DXMatrix& transform) {
   if (t == 0.0) {
     std::vector<Vector3d> points(n);
     for (int k = 0; k < n; ++k) points[k] = at(k * kTwoPi / n, circle.centre[2]);
-    Owned<VLPolyline> object(NewPolyline(n, n, 0));
-    if (!object) return nullptr;
-    FillVertices(object.get(), points);
-    object->closed = 1;
-    BuildEdgeChain(object.get());
-    object->phase = phase;
-    CompletePolyline(object.get(), true);
-    return object.release();
+    return MakeChain(points, n, true, phase, true);
   }
   // A cylinder: pairs of vertices round the circle, the last pair repeating the first position.
   const int v = 2 * n + 2;
@@ -169,30 +137,22 @@ VLUser3DObject* DXFImporter::ImportCircle(const DXMatrix& transform) {
   EdgeSet edges;
   for (int i = 0; i < v; i += 2) edges.Add(i, i + 1);
   for (int i = 0; i < 2 * n; ++i) edges.Add(i, i + 2);
-  Owned<CPolyhedron> solid(NewSolid(v, edges.Count(), n + 2));
-  if (!solid) return nullptr;
-  FillVertices(solid.get(), points);
-  edges.WriteTo(solid.get());
-  for (int f = 0; f < n; ++f)
-    AppendFace(solid.get(), {SInt16(2 * f), SInt16(2 * f + 2), SInt16(2 * f + 3), SInt16(2 * f + 1)});
+  std::vector<std::vector<SInt16>> faces = SideFaces(n);
   std::vector<SInt16> bottom, top;
   for (int k = 0; k <= 2 * n; k += 2) {
     bottom.push_back(SInt16(k));
     top.push_back(SInt16(k + 1));
   }
-  AppendFace(solid.get(), bottom);
-  AppendFace(solid.get(), top);
-  solid->phase = phase;
-  CompletePolyhedron(solid.get(), false);
-  return solid.release();
+  faces.push_back(bottom);
+  faces.push_back(top);
+  return MakeSolid(points, edges, faces, phase, false);
 }
 
 VLUser3DObject* DXFImporter::ImportArc(const DXMatrix& transform) {
   const toolkit::ArcData arc = data->arc;
   const double t = header->thickness;
   const std::int16_t phase = FindPhaseForLayer(header->layer);
-  DXMatrix ocs;
-  const DXMatrix through = DXMultiply(BuildOcsMatrix(ocs), transform);
+  const DXMatrix through = InOwnPlane(transform);
   const double sweep = ArcSweep(arc.startAngle, arc.endAngle);
   const int s = ArcSegments(sweep);
   const auto at = [&](int k, double z) {
@@ -205,14 +165,7 @@ VLUser3DObject* DXFImporter::ImportArc(const DXMatrix& transform) {
   if (t == 0.0) {
     std::vector<Vector3d> points(s + 1);
     for (int k = 0; k <= s; ++k) points[k] = at(k, arc.centre[2]);
-    Owned<VLPolyline> object(NewPolyline(s + 1, s + 1, 0));
-    if (!object) return nullptr;
-    FillVertices(object.get(), points);
-    object->closed = 0;
-    BuildEdgeChain(object.get());
-    object->phase = phase;
-    CompletePolyline(object.get(), false);
-    return object.release();
+    return MakeChain(points, s + 1, false, phase, false);
   }
   const int v = 2 * s + 2;
   std::vector<Vector3d> points(v);
@@ -223,15 +176,7 @@ VLUser3DObject* DXFImporter::ImportArc(const DXMatrix& transform) {
   EdgeSet edges;
   for (int i = 0; i < v; i += 2) edges.Add(i, i + 1);
   for (int i = 0; i < 2 * s; ++i) edges.Add(i, i + 2);
-  Owned<CPolyhedron> solid(NewSolid(v, edges.Count(), s));
-  if (!solid) return nullptr;
-  FillVertices(solid.get(), points);
-  edges.WriteTo(solid.get());
-  for (int f = 0; f < s; ++f)
-    AppendFace(solid.get(), {SInt16(2 * f), SInt16(2 * f + 2), SInt16(2 * f + 3), SInt16(2 * f + 1)});
-  solid->phase = phase;
-  CompletePolyhedron(solid.get(), false);
-  return solid.release();
+  return MakeSolid(points, edges, SideFaces(s), phase, false);
 }
 
 VLUser3DObject* DXFImporter::ImportEllipse(const DXMatrix& transform) {
@@ -264,14 +209,7 @@ VLUser3DObject* DXFImporter::ImportEllipse(const DXMatrix& transform) {
     for (int k = 0; k <= s; ++k) points.push_back(at(ellipse.startParameter + k * (sweep / s)));
     capacity = s + 1;
   }
-  Owned<VLPolyline> object(NewPolyline(capacity, capacity, 0));
-  if (!object) return nullptr;
-  FillVertices(object.get(), points);
-  object->closed = full;
-  BuildEdgeChain(object.get());
-  object->phase = phase;
-  CompletePolyline(object.get(), full);
-  return object.release();
+  return MakeChain(points, capacity, full, phase, full);
 }
 
 // ---- Block references ----
@@ -344,15 +282,7 @@ VLUser3DObject* DXFImporter::Import3dPolyline(const DXMatrix& transform) {
   if (vertices.size() < 2) return nullptr;
   std::vector<Vector3d> points(vertices.size());
   for (std::size_t k = 0; k < vertices.size(); ++k) ToModelPoint(&points[k], Point3(vertices[k].location), transform);
-  const long n = long(points.size());
-  Owned<VLPolyline> object(NewPolyline(n, n, 0));
-  if (!object) return nullptr;
-  FillVertices(object.get(), points);
-  object->closed = closed;
-  BuildEdgeChain(object.get());
-  object->phase = phase;
-  CompletePolyline(object.get(), closed);
-  return object.release();
+  return MakeChain(points, long(points.size()), closed, phase, closed);
 }
 
 VLUser3DObject* DXFImporter::ImportPolygonMesh(const DXMatrix& transform) {
@@ -368,13 +298,7 @@ VLUser3DObject* DXFImporter::ImportPolygonMesh(const DXMatrix& transform) {
     vlcore::NoteRefusal("a polygon mesh has more than 32767 vertices");
     return nullptr;
   }
-  std::vector<Vector3d> points;
-  for (const toolkit::VertexData& record : records) {
-    if (!(record.flags & toolkit::kVertexMesh)) continue;
-    Vector3d p;
-    ToModelPoint(&p, Point3(record.location), transform);
-    points.push_back(p);
-  }
+  const std::vector<Vector3d> points = MeshVertices(records, transform);
   // The vertices must be the M x N the mesh announces.
   if (long(points.size()) != v) {
     vlcore::NoteRefusal("a polygon mesh's vertices are not M x N");
@@ -406,27 +330,14 @@ VLUser3DObject* DXFImporter::ImportPolygonMesh(const DXMatrix& transform) {
     for (long i = 0; i + 1 < m; ++i) face((i + 1) * n + n - 1, i * n + n - 1, i * n, (i + 1) * n);
   // Closed both ways, the corner cell joins the last row and column back to the first.
   if (closedM && closedN) face(m * n - 1, n - 1, 0, (m - 1) * n);
-  Owned<CPolyhedron> solid(NewSolid(v, edges.Count(), long(faces.size())));
-  if (!solid) return nullptr;
-  solid->phase = phase;
-  FillVertices(solid.get(), points);
-  edges.WriteTo(solid.get());
-  for (const std::vector<SInt16>& loop : faces) AppendFace(solid.get(), loop);
-  CompletePolyhedron(solid.get(), false);
-  return solid.release();
+  return MakeSolid(points, edges, faces, phase, false);
 }
 
 VLUser3DObject* DXFImporter::ImportPolyfaceMesh(const DXMatrix& transform) {
   const std::int16_t phase = FindPhaseForLayer(header->layer);
   const std::vector<toolkit::VertexData> records = ReadVertices();
   if (records.size() < 2) return nullptr;
-  std::vector<Vector3d> points;
-  for (const toolkit::VertexData& record : records) {
-    if (!(record.flags & toolkit::kVertexMesh)) continue;
-    Vector3d p;
-    ToModelPoint(&p, Point3(record.location), transform);
-    points.push_back(p);
-  }
+  const std::vector<Vector3d> points = MeshVertices(records, transform);
   const long v = long(points.size());
   EdgeSet edges;
   std::vector<std::vector<SInt16>> faces;
@@ -450,14 +361,19 @@ VLUser3DObject* DXFImporter::ImportPolyfaceMesh(const DXMatrix& transform) {
     vlcore::NoteRefusal("a polyface mesh has more than 32767 vertices or faces");
     return nullptr;
   }
-  Owned<CPolyhedron> solid(NewSolid(v, edges.Count(), long(faces.size())));
-  if (!solid) return nullptr;
-  solid->phase = phase;
-  FillVertices(solid.get(), points);
-  edges.WriteTo(solid.get());
-  for (const std::vector<SInt16>& loop : faces) AppendFace(solid.get(), loop);
-  CompletePolyhedron(solid.get(), true);
-  return solid.release();
+  return MakeSolid(points, edges, faces, phase, true);
+}
+
+std::vector<Vector3d> DXFImporter::MeshVertices(const std::vector<toolkit::VertexData>& records,
+                                                const DXMatrix& transform) {
+  std::vector<Vector3d> points;
+  for (const toolkit::VertexData& record : records) {
+    if (!(record.flags & toolkit::kVertexMesh)) continue;
+    Vector3d p;
+    ToModelPoint(&p, Point3(record.location), transform);
+    points.push_back(p);
+  }
+  return points;
 }
 
 std::vector<toolkit::VertexData> DXFImporter::ReadVertices() {

@@ -29,15 +29,21 @@ bool Usable(const PolylineRun& run) { return run.segments.size() >= 2; }
 
 // ---- Reading the outline ----
 
-VLUser3DObject* DXFImporter::ImportPolyline(const DXMatrix& transform) {
-  const toolkit::PolylineData polyline = data->polyline;
+PolylineOutline DXFImporter::BeginOutline(double elevation, bool closed, const DXMatrix& transform,
+                                          DXMatrix* through) {
   PolylineOutline outline;
-  outline.elevation = polyline.elevation;
+  outline.elevation = elevation;
   outline.thickness = header->thickness;
   outline.phase = FindPhaseForLayer(header->layer);
-  outline.closed = (polyline.flags & 1) != 0;
-  DXMatrix ocs;
-  const DXMatrix through = DXMultiply(BuildOcsMatrix(ocs), transform);
+  outline.closed = closed;
+  *through = InOwnPlane(transform);
+  return outline;
+}
+
+VLUser3DObject* DXFImporter::ImportPolyline(const DXMatrix& transform) {
+  const toolkit::PolylineData polyline = data->polyline;
+  DXMatrix through;
+  PolylineOutline outline = BeginOutline(polyline.elevation, (polyline.flags & 1) != 0, transform, &through);
   std::vector<OutlineVertex> vertices;
   for (const toolkit::VertexData& vertex : ReadVertices())
     vertices.push_back({{vertex.location[0], vertex.location[1], polyline.elevation}, vertex.startWidth, vertex.endWidth,
@@ -49,13 +55,9 @@ VLUser3DObject* DXFImporter::ImportPolyline(const DXMatrix& transform) {
 
 VLUser3DObject* DXFImporter::ImportLwPolyline(const DXMatrix& transform) {
   const toolkit::LwPolylineData polyline = data->lwpolyline;
-  PolylineOutline outline;
-  outline.elevation = polyline.elevation;
-  outline.thickness = header->thickness;
-  outline.phase = FindPhaseForLayer(header->layer);
-  outline.closed = (polyline.flags & toolkit::kLwClosed) != 0;
-  DXMatrix ocs;
-  const DXMatrix through = DXMultiply(BuildOcsMatrix(ocs), transform);
+  DXMatrix through;
+  PolylineOutline outline =
+      BeginOutline(polyline.elevation, (polyline.flags & toolkit::kLwClosed) != 0, transform, &through);
   const bool constant = (polyline.flags & toolkit::kLwConstantWidth) != 0;
   const bool bulges = (polyline.flags & toolkit::kLwBulges) != 0;
   const bool widths = (polyline.flags & toolkit::kLwWidths) != 0;
@@ -206,15 +208,7 @@ VLUser3DObject* DXFImporter::BuildThinPolyline(const PolylineOutline& outline, c
     points.emplace_back();
     ToModelPoint(&points.back(), outline.runs.front().segments.front().point, matrix);
   }
-  const long n = long(points.size());
-  Owned<VLPolyline> object(NewPolyline(n, n, 0));
-  if (!object) return nullptr;
-  FillVertices(object.get(), points);
-  object->closed = ring;
-  object->phase = outline.phase;
-  BuildEdgeChain(object.get());
-  CompletePolyline(object.get(), ring);
-  return object.release();
+  return MakeChain(points, long(points.size()), ring, outline.phase, ring);
 }
 
 VLUser3DObject* DXFImporter::BuildWall(const PolylineOutline& outline, const PolylineRun& run, const DXMatrix& matrix,
@@ -237,23 +231,18 @@ VLUser3DObject* DXFImporter::BuildWall(const PolylineOutline& outline, const Pol
     for (long i = 0; i < 2 * n - 2; ++i) edges.Add(int(i), int(i + 2));
     edges.Add(int(2 * n - 2), 0);
     edges.Add(int(2 * n - 1), 1);
-    Owned<CPolyhedron> prism(NewSolid(2 * n, edges.Count(), n + 2));
-    if (!prism) return nullptr;
-    FillVertices(prism.get(), points);
-    edges.WriteTo(prism.get());
+    std::vector<std::vector<SInt16>> faces;
     for (long k = 0; k + 1 < n; ++k)
-      AppendFace(prism.get(), {SInt16(2 * k), SInt16(2 * k + 2), SInt16(2 * k + 3), SInt16(2 * k + 1)});
-    AppendFace(prism.get(), {SInt16(2 * n - 2), 0, 1, SInt16(2 * n - 1)});
+      faces.push_back({SInt16(2 * k), SInt16(2 * k + 2), SInt16(2 * k + 3), SInt16(2 * k + 1)});
+    faces.push_back({SInt16(2 * n - 2), 0, 1, SInt16(2 * n - 1)});
     std::vector<SInt16> bottom, top;
     for (long k = 0; k < n; ++k) {
       bottom.push_back(SInt16(2 * k));
       top.push_back(SInt16(2 * k + 1));
     }
-    AppendFace(prism.get(), bottom);
-    AppendFace(prism.get(), top);
-    prism->phase = outline.phase;
-    CompletePolyhedron(prism.get(), false);
-    return prism.release();
+    faces.push_back(bottom);
+    faces.push_back(top);
+    return MakeSolid(points, edges, faces, outline.phase, false);
   }
   // A panel between each two consecutive points, and back to the start of a closed outline.
   std::vector<DXVector3> chain;
@@ -265,20 +254,9 @@ VLUser3DObject* DXFImporter::BuildWall(const PolylineOutline& outline, const Pol
     ToModelPoint(&corners[1], up(chain[k]), matrix);
     ToModelPoint(&corners[2], up(chain[k + 1]), matrix);
     ToModelPoint(&corners[3], chain[k + 1], matrix);
-    if (VLPolyline* panel = FlatQuadrilateral(corners.data(), outline.phase)) group->AddMember(panel);
+    if (VLUser3DObject* panel = MakeFlatFace(corners, outline.phase)) group->AddMember(panel);
   }
   return nullptr;
-}
-
-VLPolyline* DXFImporter::FlatQuadrilateral(const Vector3d corners[4], std::int16_t phase) {
-  Owned<VLPolyline> quadrilateral(NewPolyline(4, 4, 2));
-  if (!quadrilateral) return nullptr;
-  FillVertices(quadrilateral.get(), std::vector<Vector3d>(corners, corners + 4));
-  quadrilateral->closed = 1;
-  quadrilateral->phase = phase;
-  BuildEdgeChain(quadrilateral.get());
-  CompleteFlatFace(quadrilateral.get());
-  return quadrilateral.release();
 }
 
 DXFImporter::Station DXFImporter::StationAt(const PolylineOutline& outline, const PolylineRun& run, std::size_t i) {
@@ -323,12 +301,12 @@ VLUser3DObject* DXFImporter::BuildWideStrip(const PolylineOutline& outline, cons
   const std::vector<Station> stations = WideStations(outline, run);
   for (std::size_t i = 0; group && i + 1 < stations.size(); ++i) {
     const double z = stations[i].point.z;
-    Vector3d corners[4];
+    std::vector<Vector3d> corners(4);
     ToModelPoint(&corners[0], Lifted(stations[i].left, z), matrix);
     ToModelPoint(&corners[1], Lifted(stations[i + 1].left, z), matrix);
     ToModelPoint(&corners[2], Lifted(stations[i + 1].right, z), matrix);
     ToModelPoint(&corners[3], Lifted(stations[i].right, z), matrix);
-    if (VLPolyline* quadrilateral = FlatQuadrilateral(corners, outline.phase)) group->AddMember(quadrilateral);
+    if (VLUser3DObject* quadrilateral = MakeFlatFace(corners, outline.phase)) group->AddMember(quadrilateral);
   }
   return nullptr;
 }
@@ -365,12 +343,5 @@ VLUser3DObject* DXFImporter::BuildWideSolid(const PolylineOutline& outline, cons
     const long a = 4 * (count - 1);
     faces.push_back({SInt16(a), SInt16(a + 1), SInt16(a + 2), SInt16(a + 3)});
   }
-  Owned<CPolyhedron> solid(NewSolid(4 * count, edges.Count(), long(faces.size())));
-  if (!solid) return nullptr;
-  FillVertices(solid.get(), points);
-  edges.WriteTo(solid.get());
-  for (const std::vector<SInt16>& loop : faces) AppendFace(solid.get(), loop);
-  solid->phase = outline.phase;
-  CompletePolyhedron(solid.get(), false);
-  return solid.release();
+  return MakeSolid(points, edges, faces, outline.phase, false);
 }

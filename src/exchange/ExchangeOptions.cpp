@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <tuple>
+#include <utility>
 
 #include "DXFExchange.h"
 #include "ImageSaveOptions.h"
@@ -29,6 +31,10 @@ class OptionSection {
     return GetPrivateProfileSectionA(section_, buffer, sizeof buffer, path_) != 0;
   }
   void Write(const char* key, const char* value) { WritePrivateProfileStringA(section_, key, value, path_); }
+  // A new section's keys with their values.
+  void WriteAll(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    for (const auto& [key, value] : entries) Write(key, value);
+  }
   // The key's value, or null after writing the default back.
   const char* Read(const char* key, const char* fallback) {
     if (GetPrivateProfileStringA(section_, key, "", value_, sizeof value_, path_) == 0) {
@@ -60,12 +66,12 @@ class OptionSection {
 void ExchangeOptions::ReadDXFOptions(DXFExchange* exchange) {
   OptionSection acad("ACAD");
   if (!acad.Present()) {
-    acad.Write("Version", "ACAD13");
-    acad.Write("Geometry", "FACES");
-    acad.Write("QD3DGeometry", "FACES");
-    acad.Write("ExportScaleFactor", "12");
-    // The same default as for the key alone, and as the exchange object's own.
-    acad.Write("ImportScaleFactor", "0.083333");
+    // The import scale as for the key alone, and as the exchange object's own.
+    acad.WriteAll({{"Version", "ACAD13"},
+                   {"Geometry", "FACES"},
+                   {"QD3DGeometry", "FACES"},
+                   {"ExportScaleFactor", "12"},
+                   {"ImportScaleFactor", "0.083333"}});
     return;
   }
   acad.ReadNamed("Version", "ACAD13",
@@ -73,26 +79,25 @@ void ExchangeOptions::ReadDXFOptions(DXFExchange* exchange) {
                  &exchange->versionCode);
   acad.ReadNamed("Geometry", "FACES", {{"WIREFRAME", 0}, {"FACES", 1}}, &exchange->geometry);
   acad.ReadNamed("QD3DGeometry", "FACES", {{"WIREFRAME", 0}, {"FACES", 1}, {"POLYMESH", 2}}, &exchange->sceneGeometry);
-  if (const char* value = acad.Read("ExportScaleFactor", "12")) {
-    const double factor = std::atof(value);
-    if (factor > 0.0) exchange->exportScale = factor;
-  }
-  if (const char* value = acad.Read("ImportScaleFactor", "0.083333")) {
-    const double factor = std::atof(value);
-    if (factor > 0.0) exchange->importScale = factor;
+  for (const auto& [key, fallback, field] : {std::tuple{"ExportScaleFactor", "12", &exchange->exportScale},
+                                              std::tuple{"ImportScaleFactor", "0.083333", &exchange->importScale}}) {
+    if (const char* value = acad.Read(key, fallback)) {
+      const double factor = std::atof(value);
+      if (factor > 0.0) *field = factor;
+    }
   }
 }
 
 void ExchangeOptions::ReadImageOptions(ImageSaveOptions* options) {
   OptionSection image("IMAGE");
   if (!image.Present()) {
-    image.Write("Resolution", "RES24BIT");
-    image.Write("TIFFCompression", "NONE");
-    image.Write("JPEGScale", "NORMAL");
-    image.Write("Quality", "100");
-    image.Write("Smooth", "0");
-    image.Write("Dither", "FALSE");
-    image.Write("PGNInterlace", "FALSE");
+    image.WriteAll({{"Resolution", "RES24BIT"},
+                    {"TIFFCompression", "NONE"},
+                    {"JPEGScale", "NORMAL"},
+                    {"Quality", "100"},
+                    {"Smooth", "0"},
+                    {"Dither", "FALSE"},
+                    {"PGNInterlace", "FALSE"}});
     return;
   }
   image.ReadNamed("Resolution", "RES24BIT",
