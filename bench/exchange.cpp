@@ -7,7 +7,7 @@
 // objects/s is the import's speed; x_load its time over the toolkit's load of the same file
 // alone (started, opened, closed, ended), and x_from_chars its time over a plain pass that
 // converts every value line of the same bytes with std::from_chars. ns/entity is the same at
-// both sizes when the import grows linearly.
+// both sizes when the import grows linearly. One import before the timed ones grows the heap.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -61,9 +61,12 @@ void BM_ImportDxf(benchmark::State& state) {
   double importing = 0.0, loading = 0.0, pass = 0.0;
   long objects = 0;
   bool failed = false;
-  for (auto _ : state) {
+  // Imports the file into a new list (as a document's object list grows), its objects disposed
+  // of after; the seconds the import took.
+  const auto import = [&] {
     VLArray made(VLArray::kPointerSize);
-    double start = ThreadSeconds();
+    made.SetBlockSize(50);
+    const double start = ThreadSeconds();
     try {
       DXFImporter importer(path.c_str());
       importer.importScale = 1.0;
@@ -71,10 +74,17 @@ void BM_ImportDxf(benchmark::State& state) {
     } catch (...) {
       failed = true;
     }
-    importing += ThreadSeconds() - start;
+    const double seconds = ThreadSeconds() - start;
     objects = made.GetNumItems();
     for (long i = 1; i <= made.GetNumItems(); ++i) static_cast<VLUser3DObject*>(made.PointerAt(i))->Dispose();
-    start = ThreadSeconds();
+    return seconds;
+  };
+  // Once untimed, so that every timed import finds the heap grown: the first touch of new pages
+  // would otherwise weigh on a size run once more than on one run many times.
+  import();
+  for (auto _ : state) {
+    importing += import();
+    double start = ThreadSeconds();
     if (!LoadAlone(path)) failed = true;
     loading += ThreadSeconds() - start;
     start = ThreadSeconds();

@@ -58,6 +58,14 @@ std::int16_t DXFImporter::ReadEntities(VLArray* objects) {
   if (entityCount == 0 || !modelSpace || !objects) return 0;
   currentList_ = modelSpace;
   blockStack_.assign(1, modelSpaceBlock_);
+  // The list grows by the entities announced while they are read, not by its usual few slots at
+  // a time, which would copy it over and over; its own step is back afterwards.
+  struct GrowthStep {
+    VLArray* list;
+    SInt16 saved;
+    ~GrowthStep() { list->SetBlockSize(saved); }
+  } growth{objects, objects->GetBlockSize()};
+  objects->SetBlockSize(SInt16(std::clamp<std::uint32_t>(entityCount, std::uint32_t(std::max<SInt16>(growth.saved, 1)), 32767)));
   while (NextEntity(currentList_)) {
     Owned<VLUser3DObject> made(ImportEntitySafely(top));
     if (made) {
@@ -226,7 +234,8 @@ CGroup* DXFImporter::NewGroup() {
 
 VLUser3DObject* DXFImporter::MakeChain(const std::vector<Vector3d>& points, long capacity, bool closed,
                                        std::int16_t phase, bool withFaces) {
-  Owned<VLPolyline> chain(NewPolyline(capacity, capacity, 0));
+  // Room for the two faces from the start, rather than growing the store for them.
+  Owned<VLPolyline> chain(NewPolyline(capacity, capacity, withFaces ? 2 : 0));
   if (!chain) return nullptr;
   FillVertices(chain.get(), points);
   chain->closed = closed;
