@@ -74,7 +74,8 @@ std::int16_t DXFImporter::ReadEntities(VLArray* objects) {
       made.release()->Select();
     }
     entitiesDone += 1.0f;
-    if (gImportProgress && gImportProgress(entitiesDone / float(entityCount)) == 0) break;
+    // A 2D polyline counts twice, so the fraction is held at 1.
+    if (gImportProgress && gImportProgress(std::min(1.0f, entitiesDone / float(entityCount))) == 0) break;
   }
   if (readError_) ThrowError(kDEErrorErrorReadingFile, Str255(readError_));
   return 0;

@@ -2,7 +2,9 @@
 // then the phases of layers and the blocks and meshes a damaged or hostile drawing may hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -344,6 +346,66 @@ TEST(EntityImport, LongBlockNamesAreCutForTheGroup) {
     ASSERT_NE(object->name, nullptr);
     EXPECT_LE(std::strlen(object->name), 32u);
     EXPECT_EQ(name.compare(0, std::strlen(object->name), object->name), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::int16_t gStopAfter = 0;
+std::vector<float> gFractions;
+std::int16_t RecordProgress(float fraction) {
+  gFractions.push_back(fraction);
+  return std::int16_t(gFractions.size() < std::size_t(gStopAfter));
+}
+
+TEST(EntityImport, ProgressCanStopTheImport) {
+  vltest::TempFolder folder;
+  modeltest::ShownPhase phase("0");
+  Dxf entities;
+  for (int k = 0; k < 4; ++k) entities.E("LINE").P(10, 0, k).P(11, 1, k);
+  gImportProgress = RecordProgress;
+  gStopAfter = 2;
+  gFractions.clear();
+  const Imported imported = ImportDrawing(folder, DrawingFile(entities));
+  gImportProgress = nullptr;
+  // The objects made before the stop stay.
+  EXPECT_EQ(imported.objects.size(), 2u);
+  ASSERT_EQ(gFractions.size(), 2u);
+  EXPECT_FLOAT_EQ(gFractions[0], 0.25f);
+  EXPECT_FLOAT_EQ(gFractions[1], 0.5f);
+}
+
+TEST(EntityImport, EveryCompletionWithFacesGivesTwoFaces) {
+  Dxf closed3d;
+  closed3d.E("POLYLINE").I(66, 1).P(10, 0, 0).I(70, 8 | 1);
+  for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {2, 0}, {2, 2}})
+    closed3d.E("VERTEX").P(10, x, y, 1).I(70, 32);
+  closed3d.E("SEQEND");
+  const std::vector<std::pair<const char*, Dxf>> cases = {
+      {"a trace", Dxf().E("TRACE").P(10, 0, 0).P(11, 2, 0).P(12, 0, 1).P(13, 2, 1)},
+      {"a whole ellipse", Dxf().E("ELLIPSE").P(10, 0, 0).P(11, 3, 0).R(40, 0.5).R(41, 0).R(42, 2 * M_PI)},
+      {"a closed 3D polyline", closed3d},
+      {"a circle", Circle(0, 0, 1)},
+      {"a line with thickness", Dxf().E("LINE").R(39, 1).P(10, 0, 0).P(11, 1, 0)},
+      {"a 3D face", Dxf().E("3DFACE").P(10, 0, 0).P(11, 1, 0).P(12, 1, 1).P(13, 0, 1)},
+  };
+  for (const auto& [name, entities] : cases) {
+    SCOPED_TRACE(name);
+    vltest::TempFolder folder;
+    modeltest::ShownPhase phase("0");
+    const Imported imported = ImportDrawing(folder, DrawingFile(entities));
+    ASSERT_EQ(imported.objects.size(), 1u);
+    VLUser3DObject* object = imported.objects[0].get();
+    ASSERT_EQ(object->faceCount, 2);
+    // One face each way round the vertices.
+    EXPECT_EQ(modeltest::Loop(object, 0).size(), std::size_t(object->vertexCount));
+    std::vector<SInt16> back = modeltest::Loop(object, 1);
+    std::reverse(back.begin(), back.end());
+    std::vector<SInt16> front = modeltest::Loop(object, 0);
+    EXPECT_TRUE(std::is_permutation(front.begin(), front.end(), back.begin()));
+    EXPECT_EQ(object->edgeCount, object->vertexCount);
   }
 }
 
