@@ -16,7 +16,9 @@
 #include "CRayTracer.h"
 #include "CShadowCaster.h"
 #include "DETException.h"
+#include "CurrentWorld.h"
 #include "FailingAllocations.h"
+#include "GoldenTest.h"
 #include "Memory.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
@@ -27,6 +29,7 @@
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "ViewTestSupport.h"
 
 namespace {
 
@@ -455,4 +458,29 @@ TEST_F(ShadowCasting, AStopWhileDrawingEmptiesTheSorter) {
   EXPECT_EQ(gDepthBuffer->Count(), 0);
   EXPECT_EQ(gShadedMode, 0);
   gProgressContinue = 1;
+}
+
+// ---- What the shadow mode shows ----
+
+TEST_F(ShadowCasting, TheBoxSceneInShadowModeWithAndWithoutTheGroundPlane) {
+  const RGBColor brick{52000, 30000, 20000}, slate{30000, 40000, 60000};
+  Box({-1, -1, 0}, {1, 1, 3})->SetColor(&brick);
+  Box({-4, -4, 0}, {-0.5, -0.5, 0.6})->SetColor(&slate);
+  CShadowCaster* caster = Cast(SouthEastSun());
+  for (UInt8 ground : {1, 0}) {
+    document->SetGroundPlaneVisible(ground);
+    CurrentWorld world(200, 200);
+    VLViewTransform view = SetUpTransform(200, 200);
+    // From the south-west and above, in parallel projection: the lit sides and the shadow thrown
+    // north-west both show.
+    SetWindow(&view, 7, 7);
+    PlaceCamera(&view, {-14, 18, 20}, {-2, -1, 0}, {0, 0, 1}, false);
+    VLArray* list = document->GetObjectList();
+    for (long i = 1; i <= list->GetNumItems(); ++i) static_cast<VLUser3DObject*>(list->PointerAt(i))->MarkChanged();
+    const Rect area{0, 0, 200, 200};
+    caster->Draw(&view, &area);
+    const PixMap& pixels = world.get()->portPixMap;
+    EXPECT_TRUE(vltest::PictureMatches(vlui::PictureOf(pixels, pixels.bounds),
+                                       VL_GOLDEN(ground ? "shadow-boxes.png" : "shadow-boxes-no-ground.png")));
+  }
 }

@@ -640,6 +640,10 @@ TEST_F(ViewPaneScript, ObjectsShowInWireframeHiddenLineAndShadedPlanAndPerspecti
   EXPECT_EQ(Run("display_modes.vls"), 0);
 }
 
+TEST_F(ViewPaneScript, TheShadowCommandShowsTheSunsShadowsAndAgainWireFrames) {
+  EXPECT_EQ(Run("shadow_display.vls"), 0);
+}
+
 TEST_F(ViewPaneScript, TheActiveDocumentsPaneIsTheCurrentOne) {
   EXPECT_EQ(Run("current_pane.vls"), 0);
   EXPECT_EQ(gNotes.paneWasCurrent, (std::vector<bool>{true, true, true}));
