@@ -22,6 +22,7 @@
 #include "CProgressDialog.h"
 #include "CSectionPlane.h"
 #include "CWindow.h"
+#include "CurrentWorld.h"
 #include "DrawingPlane.h"
 #include "DETException.h"
 #include "FileTypes.h"
@@ -71,6 +72,7 @@ struct Notes {
   Rect pane;                               // 90090: the pane's rectangle
   std::vector<Rect> pictureFrames;         // 90090: pictures at scale 2, then of the selection at 1
   std::vector<OSErr> pictureChecks;
+  vlui::Picture playedPicture;             // 90092: a picture of the view at scale 2, played back
   std::vector<std::string> picks;          // 908xx: the selection and the blocks' heights
 };
 Notes gNotes;
@@ -606,6 +608,20 @@ class TestDocument : public VLDocument {
           PortKillPicture(picture);
         }
         break;
+      case 90092: {  // a picture of the view at scale 2, played back into a world of its size
+        PicHandle picture = nullptr;
+        pane->DrawPicture(&picture, false, 2.0f);
+        if (!picture) break;
+        const Rect frame = PortPictureFrame(picture);
+        {
+          CurrentWorld world(SInt16(frame.right - frame.left), SInt16(frame.bottom - frame.top));
+          PortDrawPicture(picture, &frame);
+          const PixMap& pixels = world.get()->portPixMap;
+          gNotes.playedPicture = vlui::PictureOf(pixels, pixels.bounds);
+        }
+        PortKillPicture(picture);
+        break;
+      }
       default:
         VLDocument::DoCommand(command);
         return;
@@ -834,6 +850,29 @@ TEST_F(ViewPaneScript, APrintedDocumentIsAPdfPageOfTheViewWithItsCaption) {
   std::string error;
   ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
   EXPECT_TRUE(vltest::PictureMatches(page, (kScripts / "golden" / "printed-page.png").string()));
+}
+
+// In shadow mode the printed page and the picture of the view show the shadow view.
+TEST_F(ViewPaneScript, APrintedPageAndAPictureInShadowModeShowTheShadows) {
+  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+  const std::string pdf = temp.Path("page.pdf");
+  const std::string script = temp.Write("print.vls",
+                                        "# A wall and two blocks in shadow mode, printed, then pictured.\n"
+                                        "command 90001\ncommand 6009\nexpect dialog 1072\n"
+                                        "command 8\nkey escape\nexpect dialog 8200\n"
+                                        "answer putfile " + pdf + "\ncommand 9\nkey return\n"
+                                        "expect dialog 8201\ncommand 90092\n");
+  const int status = vlheadless::RunScript(script, [&]() -> CApplication* { return StartApplication(); });
+  FreeWorkBlocks();
+  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string image = temp.Path("page");
+  ASSERT_EQ(std::system(("pdftoppm -r 144 -png -singlefile '" + pdf + "' '" + image + "'").c_str()), 0);
+  vlui::Picture page;
+  std::string error;
+  ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
+  EXPECT_TRUE(vltest::PictureMatches(page, (kScripts / "golden" / "printed-shadow-page.png").string()));
+  EXPECT_TRUE(vltest::PictureMatches(gNotes.playedPicture, (kScripts / "golden" / "shadow-picture-scale-2.png").string()));
 }
 
 // The file a print is written to is offered as a PDF file named after the document.
