@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
 
 #include "CProgressDialog.h"
@@ -85,12 +86,22 @@ void CShadowCaster::AddPolygon(ShadowPolygonHandle polygon) {
     DisposeShadowPolygon(polygon);
     return;
   }
-  ShadowPolygonHandle before = nullptr;
-  ShadowPolygonHandle r = polygons;
-  for (; r && !((*r)->maxZ < (*polygon)->maxZ); r = reinterpret_cast<ShadowPolygonHandle>((*r)->next)) before = r;
-  (*polygon)->next = reinterpret_cast<Handle>(r);
-  if (before)
-    (*before)->next = reinterpret_cast<Handle>(polygon);
+  // The records by height, kept beside the list while it is collected: a search finds the place.
+  if (byHeight.empty() && polygons) {
+    for (ShadowPolygonHandle r = polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
+      byHeight.emplace((*r)->maxZ, r);
+  }
+  std::multimap<double, ShadowPolygonHandle, std::greater<double>>::iterator at;
+  try {
+    at = byHeight.emplace((*polygon)->maxZ, polygon);
+  } catch (...) {
+    DisposeShadowPolygon(polygon);
+    throw;
+  }
+  const auto after = std::next(at);
+  (*polygon)->next = reinterpret_cast<Handle>(after == byHeight.end() ? nullptr : after->second);
+  if (at != byHeight.begin())
+    (*std::prev(at)->second)->next = reinterpret_cast<Handle>(polygon);
   else
     polygons = polygon;
 }
@@ -98,6 +109,7 @@ void CShadowCaster::AddPolygon(ShadowPolygonHandle polygon) {
 void CShadowCaster::FreePolygons() {
   DisposeShadowChain(polygons);
   polygons = nullptr;
+  byHeight.clear();
 }
 
 Boolean CShadowCaster::IShadowCaster(std::unique_ptr<ShadowCasterHost> h) {

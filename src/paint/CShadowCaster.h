@@ -11,7 +11,10 @@
 #pragma once
 
 #include "CCollaborator.h"
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "MacTypes.h"
 #include "Matrix4d.h"
@@ -124,18 +127,27 @@ class CShadowCaster : public CCollaborator {
   static RGBColor ShadowColour(const RGBColor& ground, Boolean showGround);
 
   // ---- The pass (CShadowCasterPass.cpp) ----
+  // While the pass runs, the list is held in order in `pass`, each record with its bounds seen
+  // from the sun, so that the walk over every pair reads one compact array; the list is linked
+  // again from it whenever the pass ends.
+  struct PassEntry {
+    double minX, maxX, minY, maxY;
+    SInt32 id;
+    ShadowPolygonHandle polygon;
+  };
+
   // Numbers the list, cleans it and compares every pair; false when the user stopped (the list is
   // then freed).
   Boolean CompareAll();
   // Gives each record the next id, cut count 0 and its plane constant; frees those that cleaning
   // refuses.
   void RenumberPolygons();
-  // Replaces b (after `before`, or at the head) by its pieces split by a's plane; answers the
-  // record that takes its place in the walk (the first piece, or b's successor).
-  ShadowPolygonHandle SplitSecond(ShadowPolygonHandle a, ShadowPolygonHandle before, ShadowPolygonHandle b);
-  // Links the pieces in place of the record after `before`, frees the record; answers the last
-  // piece, or `before` when there is none.
-  ShadowPolygonHandle ReplaceFirst(ShadowPolygonHandle before, ShadowPolygonHandle record, ShadowPolygonHandle pieces);
+  // Replaces pass entry b by its pieces split by the plane of entry a, pieces that cleaning
+  // refuses left out; answers the number of pieces put in its place.
+  std::size_t SplitSecond(std::size_t a, std::size_t b);
+  // Puts the chain of pieces in place of pass entry `at` and frees its record; answers their
+  // number. An entry left without pieces stays as a gap (no polygon) that the walk passes over.
+  std::size_t ReplaceFirst(std::size_t at, ShadowPolygonHandle pieces);
   // Turns every record into a lit patch (world coordinates through the transposed frame) for its
   // owner; the list is left empty.
   void AttachLitPatches(const Matrix4d* sunFrame);
@@ -143,6 +155,9 @@ class CShadowCaster : public CCollaborator {
   void FreePolygons();
 
   ShadowPolygonHandle polygons = nullptr;
+  std::vector<PassEntry> pass;
+  // The records of the list by descending maxZ (equal keys in list order), for AddPolygon's search.
+  std::multimap<double, ShadowPolygonHandle, std::greater<double>> byHeight;
   std::unique_ptr<ShadowCasterHost> host;
   // The next id RenumberPolygons gives; 32-bit, so that ids never repeat within a pass.
   SInt32 nextId = 0;
