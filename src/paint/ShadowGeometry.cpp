@@ -265,15 +265,19 @@ bool NotYetCutBy(ShadowPolygonHandle p, ShadowPolygonHandle q) {
   return std::find(ids, ids + (*q)->cutCount, (*p)->id) == ids + (*q)->cutCount;
 }
 
-ShadowPolygonHandle NewPieceOf(ShadowPolygonHandle source, const Vector3d* points, SInt16 count) {
+ShadowPolygonHandle TryNewPiece(ShadowPolygonHandle source, const Vector3d* points, SInt16 count, const SInt32* cuts,
+                                SInt16 cutCount) {
   ShadowPolygonHandle piece = NewShadowPolygon();
   if (!piece) NoMemory("NewPieceOf");
   Handle block = PortAllocHandle(Size(count) * Size(sizeof(Vector3d)));
-  if (!block) {
+  Handle cutBy = block && cutCount > 0 ? PortAllocHandle(Size(cutCount) * Size(sizeof(SInt32))) : nullptr;
+  if (!block || (cutCount > 0 && !cutBy)) {
+    PortFreeHandle(block);
     DisposeShadowPolygon(piece);
-    NoMemory("NewPieceOf");
+    return nullptr;
   }
   std::copy_n(points, count, reinterpret_cast<Vector3d*>(*block));
+  if (cutCount > 0) std::copy_n(cuts, cutCount, reinterpret_cast<SInt32*>(*cutBy));
   const ShadowPolygon& s = **source;
   ShadowPolygon& r = **piece;
   r.id = s.id;
@@ -288,9 +292,19 @@ ShadowPolygonHandle NewPieceOf(ShadowPolygonHandle source, const Vector3d* point
   try {
     PreparePolygon(piece);
   } catch (...) {
+    PortFreeHandle(cutBy);
     DisposeShadowPolygon(piece);
     throw;
   }
+  // Preparing empties the cut list: the piece's own goes in after.
+  (*piece)->cutBy = cutBy;
+  (*piece)->cutCount = cutCount;
+  return piece;
+}
+
+ShadowPolygonHandle NewPieceOf(ShadowPolygonHandle source, const Vector3d* points, SInt16 count) {
+  ShadowPolygonHandle piece = TryNewPiece(source, points, count, nullptr, 0);
+  if (!piece) NoMemory("NewPieceOf");
   return piece;
 }
 

@@ -71,6 +71,10 @@ bool NotYetCutBy(ShadowPolygonHandle p, ShadowPolygonHandle q);
 // A new prepared record of the points carrying the source's id, colour, owner, face, shade,
 // normal and plane (no cut list).
 ShadowPolygonHandle NewPieceOf(ShadowPolygonHandle source, const Vector3d* points, SInt16 count);
+// The same with the cut list given; null (nothing left behind) when the points or the cut list
+// cannot be had, while a record that cannot be made throws.
+ShadowPolygonHandle TryNewPiece(ShadowPolygonHandle source, const Vector3d* points, SInt16 count, const SInt32* cuts,
+                                SInt16 cutCount);
 // Frees a chain of records linked through next.
 void DisposeShadowChain(ShadowPolygonHandle first);
 

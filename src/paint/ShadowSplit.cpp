@@ -10,76 +10,21 @@
 
 namespace {
 
-// A piece of q, or null (nothing made) when its points or cut list cannot be had. A record that
-// cannot be made throws.
+// A piece of q carrying q's cut list and the cutter's id; null when its blocks cannot be had.
 ShadowPolygonHandle SplitPiece(ShadowPolygonHandle q, const std::vector<Vector3d>& points, SInt32 cutter) {
-  ShadowPolygonHandle piece = NewShadowPolygon();
-  if (!piece) ThrowError(kDEErrorNotEnoughMemory, Str255("SplitByPolygonPlane"));
-  Handle block = PortAllocHandle(Size(points.size()) * Size(sizeof(Vector3d)));
-  const SInt16 cuts = SInt16((*q)->cutCount + 1);
-  Handle cutBy = block ? PortAllocHandle(Size(cuts) * Size(sizeof(SInt32))) : nullptr;
-  if (!block || !cutBy) {
-    PortFreeHandle(block);
-    DisposeShadowPolygon(piece);
-    return nullptr;
-  }
-  std::copy(points.begin(), points.end(), reinterpret_cast<Vector3d*>(*block));
-  auto* ids = reinterpret_cast<SInt32*>(*cutBy);
-  if ((*q)->cutBy) std::copy_n(reinterpret_cast<const SInt32*>(*(*q)->cutBy), (*q)->cutCount, ids);
-  ids[cuts - 1] = cutter;
-  const ShadowPolygon& s = **q;
-  ShadowPolygon& r = **piece;
-  r.id = s.id;
-  r.colour = s.colour;
-  r.owner = s.owner;
-  r.faceIndex = s.faceIndex;
-  r.shade = s.shade;
-  r.normal = s.normal;
-  r.planeD = s.planeD;
-  r.points = block;
-  r.pointCount = SInt16(points.size());
-  try {
-    PreparePolygon(piece);
-  } catch (...) {
-    PortFreeHandle(cutBy);
-    DisposeShadowPolygon(piece);
-    throw;
-  }
-  (*piece)->cutBy = cutBy;
-  (*piece)->cutCount = cuts;
-  return piece;
+  std::vector<SInt32> cuts;
+  if ((*q)->cutBy) cuts.assign(reinterpret_cast<const SInt32*>(*(*q)->cutBy), reinterpret_cast<const SInt32*>(*(*q)->cutBy) + (*q)->cutCount);
+  cuts.push_back(cutter);
+  return TryNewPiece(q, points.data(), SInt16(points.size()), cuts.data(), SInt16(cuts.size()));
 }
 
-// A copy of the piece (its cut list too) holding the points; null when a block cannot be had.
+// A copy of the piece (its cut list too) holding the points; null when its blocks cannot be had.
 ShadowPolygonHandle CopyPiece(ShadowPolygonHandle piece, const std::vector<Vector3d>& points) {
-  const SInt16 cuts = (*piece)->cutCount;
-  ShadowPolygonHandle copy = NewShadowPolygon();
-  if (!copy) ThrowError(kDEErrorNotEnoughMemory, Str255("SeparateAlongPlane"));
-  Handle block = PortAllocHandle(Size(points.size()) * Size(sizeof(Vector3d)));
-  Handle cutBy = block && cuts > 0 ? PortAllocHandle(Size(cuts) * Size(sizeof(SInt32))) : nullptr;
-  if (!block || (cuts > 0 && !cutBy)) {
-    PortFreeHandle(block);
-    DisposeShadowPolygon(copy);
-    return nullptr;
-  }
-  std::copy(points.begin(), points.end(), reinterpret_cast<Vector3d*>(*block));
-  if (cuts > 0) std::copy_n(reinterpret_cast<const SInt32*>(*(*piece)->cutBy), cuts, reinterpret_cast<SInt32*>(*cutBy));
-  const ShadowPolygon& s = **piece;
-  ShadowPolygon& r = **copy;
-  r.id = s.id, r.colour = s.colour, r.owner = s.owner, r.faceIndex = s.faceIndex, r.shade = s.shade;
-  r.normal = s.normal, r.planeD = s.planeD;
-  r.points = block;
-  r.pointCount = SInt16(points.size());
-  try {
-    PreparePolygon(copy);
-  } catch (...) {
-    PortFreeHandle(cutBy);
-    DisposeShadowPolygon(copy);
-    throw;
-  }
-  (*copy)->cutBy = cutBy;
-  (*copy)->cutCount = cuts;
-  return copy;
+  const std::vector<SInt32> cuts =
+      (*piece)->cutBy ? std::vector<SInt32>(reinterpret_cast<const SInt32*>(*(*piece)->cutBy),
+                                            reinterpret_cast<const SInt32*>(*(*piece)->cutBy) + (*piece)->cutCount)
+                      : std::vector<SInt32>{};
+  return TryNewPiece(piece, points.data(), SInt16(points.size()), cuts.data(), SInt16(cuts.size()));
 }
 
 // Whether some marked point other than i and j (and not within the point tolerance of them) lies

@@ -17,7 +17,7 @@
 #include "FailingAllocations.h"
 #include "Memory.h"
 #include "ShadowGeometry.h"
-#include "TempFolder.h"
+#include "PeerTools.h"
 #include "VLArray.h"
 
 namespace {
@@ -111,11 +111,6 @@ std::vector<Loop> Triangulated(const std::vector<Loop>& loops, Vector3d normal =
 
 // ---- The independent library ----
 
-bool ShapelyPresent() {
-  return std::filesystem::exists("/usr/bin/python3") &&
-         std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") == 0;
-}
-
 std::string Coordinates(const Loop& loop) {
   std::ostringstream out;
   out.precision(17);
@@ -128,49 +123,34 @@ std::string Coordinates(const Loop& loop) {
 // of P less Q, ascending; "cover OUTER | HOLE ... # T | T ..." the union area of the triangles T
 // and the area of that union outside the polygon.
 std::vector<std::vector<double>> AskShapely(const std::vector<std::string>& queries) {
-  vltest::TempFolder folder;
-  const std::string in = folder.Path("in.txt"), out = folder.Path("out.txt"), script = folder.Path("areas.py");
-  {
-    std::ofstream q(in);
-    for (const std::string& line : queries) q << line << "\n";
-  }
-  std::ofstream(script) << "import sys\n"
-                           "from shapely.geometry import Polygon\n"
-                           "from shapely.ops import unary_union\n"
-                           "def ring(t):\n"
-                           "    v = [float(x) for x in t.split()]\n"
-                           "    return list(zip(v[0::2], v[1::2]))\n"
-                           "def poly(part):\n"
-                           "    rings = [ring(r) for r in part.split('|')]\n"
-                           "    return Polygon(rings[0], rings[1:])\n"
-                           "out = open(sys.argv[2], 'w')\n"
-                           "for line in open(sys.argv[1]):\n"
-                           "    kind, rest = line.split(' ', 1)\n"
-                           "    if kind == 'area':\n"
-                           "        out.write('%.17g\\n' % poly(rest).area)\n"
-                           "    elif kind == 'diff':\n"
-                           "        p, q = rest.split('|')\n"
-                           "        out.write('%.17g\\n' % Polygon(ring(p)).difference(Polygon(ring(q))).area)\n"
-                           "    elif kind == 'pieces':\n"
-                           "        p, q = rest.split('|')\n"
-                           "        d = Polygon(ring(p)).difference(Polygon(ring(q)))\n"
-                           "        parts = getattr(d, 'geoms', [d])\n"
-                           "        out.write(' '.join('%.17g' % a for a in sorted(g.area for g in parts)) + '\\n')\n"
-                           "    else:\n"
-                           "        shape, tris = rest.split('#')\n"
-                           "        u = unary_union([Polygon(ring(t)) for t in tris.split('|') if t.strip()])\n"
-                           "        out.write('%.17g %.17g\\n' % (u.area, u.difference(poly(shape)).area))\n";
-  EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + in + " " + out).c_str()), 0);
-  std::vector<std::vector<double>> answers;
-  std::ifstream read(out);
-  std::string line;
-  while (std::getline(read, line)) {
-    std::istringstream numbers(line);
-    std::vector<double> values;
-    for (double v; numbers >> v;) values.push_back(v);
-    answers.push_back(values);
-  }
-  return answers;
+  return vltest::RunPythonOnLines(
+      "import sys\n"
+      "from shapely.geometry import Polygon\n"
+      "from shapely.ops import unary_union\n"
+      "def ring(t):\n"
+      "    v = [float(x) for x in t.split()]\n"
+      "    return list(zip(v[0::2], v[1::2]))\n"
+      "def poly(part):\n"
+      "    rings = [ring(r) for r in part.split('|')]\n"
+      "    return Polygon(rings[0], rings[1:])\n"
+      "out = open(sys.argv[2], 'w')\n"
+      "for line in open(sys.argv[1]):\n"
+      "    kind, rest = line.split(' ', 1)\n"
+      "    if kind == 'area':\n"
+      "        out.write('%.17g\\n' % poly(rest).area)\n"
+      "    elif kind == 'diff':\n"
+      "        p, q = rest.split('|')\n"
+      "        out.write('%.17g\\n' % Polygon(ring(p)).difference(Polygon(ring(q))).area)\n"
+      "    elif kind == 'pieces':\n"
+      "        p, q = rest.split('|')\n"
+      "        d = Polygon(ring(p)).difference(Polygon(ring(q)))\n"
+      "        parts = getattr(d, 'geoms', [d])\n"
+      "        out.write(' '.join('%.17g' % a for a in sorted(g.area for g in parts)) + '\\n')\n"
+      "    else:\n"
+      "        shape, tris = rest.split('#')\n"
+      "        u = unary_union([Polygon(ring(t)) for t in tris.split('|') if t.strip()])\n"
+      "        out.write('%.17g %.17g\\n' % (u.area, u.difference(poly(shape)).area))\n",
+      queries);
 }
 
 std::string Rings(const std::vector<Loop>& loops) {
@@ -256,7 +236,7 @@ TEST(ShadowGeometry, ClippingAFaceOfTwoThousandPointsNeedsNoFixedScratch) {
 }
 
 TEST(ShadowGeometry, CutsAndDifferencesMatchTheIndependentLibrary) {
-  if (!ShapelyPresent()) GTEST_SKIP() << "python3-shapely is not installed";
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
   const Loop large = Rectangle(0, 0, 10, 10), small = Rectangle(4, 4, 6, 6);
   const Loop horizontal = Rectangle(0, 4, 10, 6), vertical = Rectangle(4, 0, 6, 10);
   const Loop left = Rectangle(0, 0, 1, 1), right = Rectangle(1, 0, 2, 1);
@@ -356,7 +336,7 @@ std::vector<Loop> RandomPolygonWithHoles(std::mt19937* random) {
 }
 
 TEST(ShadowGeometry, RandomPolygonsWithHolesTriangulateToTheirArea) {
-  if (!ShapelyPresent()) GTEST_SKIP() << "python3-shapely is not installed";
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
   struct Case {
     unsigned seed;
     std::vector<Loop> loops;
@@ -394,7 +374,7 @@ TEST(ShadowGeometry, RandomPolygonsWithHolesTriangulateToTheirArea) {
 }
 
 TEST(ShadowGeometry, RandomConvexDifferencesMatchTheIndependentLibrary) {
-  if (!ShapelyPresent()) GTEST_SKIP() << "python3-shapely is not installed";
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
   std::mt19937 random(7);
   std::uniform_real_distribution<double> unit(0, 1);
   auto convex = [&](double cx, double cy) {

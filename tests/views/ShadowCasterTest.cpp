@@ -23,7 +23,7 @@
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
 #include "ShadowGeometry.h"
-#include "TempFolder.h"
+#include "PeerTools.h"
 #include "VLDepthBuffer.h"
 #include "VLPaneShadowHost.h"
 #include "VLViewPane.h"
@@ -79,11 +79,6 @@ Loop Projected(const Loop& loop, const Vector3d& sun, double height = 0) {
   return out;
 }
 
-bool ShapelyPresent() {
-  return std::filesystem::exists("/usr/bin/python3") &&
-         std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") == 0;
-}
-
 std::string Ring(const Loop& loop) {
   std::ostringstream out;
   out.precision(17);
@@ -94,30 +89,24 @@ std::string Ring(const Loop& loop) {
 // One line a query: "union A | B ..." the area of the union; "minus A | B ..." the area of A less
 // the union of the others.
 std::vector<double> AskShapely(const std::vector<std::string>& queries) {
-  vltest::TempFolder folder;
-  const std::string in = folder.Path("in.txt"), out = folder.Path("out.txt"), script = folder.Path("areas.py");
-  {
-    std::ofstream q(in);
-    for (const std::string& line : queries) q << line << "\n";
-  }
-  std::ofstream(script) << "import sys\n"
-                           "from shapely.geometry import Polygon\n"
-                           "from shapely.ops import unary_union\n"
-                           "def ring(t):\n"
-                           "    v = [float(x) for x in t.split()]\n"
-                           "    return Polygon(list(zip(v[0::2], v[1::2])))\n"
-                           "out = open(sys.argv[2], 'w')\n"
-                           "for line in open(sys.argv[1]):\n"
-                           "    kind, rest = line.split(' ', 1)\n"
-                           "    parts = [ring(r) for r in rest.split('|')]\n"
-                           "    if kind == 'union':\n"
-                           "        out.write('%.17g\\n' % unary_union(parts).area)\n"
-                           "    else:\n"
-                           "        out.write('%.17g\\n' % parts[0].difference(unary_union(parts[1:])).area)\n";
-  EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " " + in + " " + out).c_str()), 0);
   std::vector<double> answers;
-  std::ifstream read(out);
-  for (double v; read >> v;) answers.push_back(v);
+  for (const std::vector<double>& line : vltest::RunPythonOnLines(
+           "import sys\n"
+           "from shapely.geometry import Polygon\n"
+           "from shapely.ops import unary_union\n"
+           "def ring(t):\n"
+           "    v = [float(x) for x in t.split()]\n"
+           "    return Polygon(list(zip(v[0::2], v[1::2])))\n"
+           "out = open(sys.argv[2], 'w')\n"
+           "for line in open(sys.argv[1]):\n"
+           "    kind, rest = line.split(' ', 1)\n"
+           "    parts = [ring(r) for r in rest.split('|')]\n"
+           "    if kind == 'union':\n"
+           "        out.write('%.17g\\n' % unary_union(parts).area)\n"
+           "    else:\n"
+           "        out.write('%.17g\\n' % parts[0].difference(unary_union(parts[1:])).area)\n",
+           queries))
+    answers.insert(answers.end(), line.begin(), line.end());
   return answers;
 }
 
@@ -282,7 +271,7 @@ TEST_F(ShadowCasting, ABoxUnderTheSouthEastSunLightsItsSunnySidesAndThrowsItsOut
   EXPECT_NEAR(PatchArea(box, 4, 0, 2), 8.0, 1e-9);
   for (const auto& [face, loop] : patches) EXPECT_TRUE(face == 1 || face == 3 || face == 4) << face;
 
-  if (!ShapelyPresent()) GTEST_SKIP() << "python3-shapely is not installed";
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
   std::string query = "union ";
   for (const auto& [face, loop] : patches) query += Ring(Projected(loop, sun)) + "|";
   query.pop_back();
@@ -295,7 +284,7 @@ TEST_F(ShadowCasting, ABoxUnderTheSouthEastSunLightsItsSunnySidesAndThrowsItsOut
 }
 
 TEST_F(ShadowCasting, ALowerBoxInTheShadowKeepsItsTopLessTheCover) {
-  if (!ShapelyPresent()) GTEST_SKIP() << "python3-shapely is not installed";
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
   const Vector3d sun = SouthEastSun();
   struct Case {
     const char* name;
