@@ -639,6 +639,26 @@ VLAbstractDocument* MakeTestDocument() { return new (std::nothrow) TestDocument;
 class ViewPaneScript : public PaneScriptFixture {
  protected:
   ViewPaneScript() : PaneScriptFixture(MakeTestDocument) {}
+  // The script lines that set the view up, then printing with page set-up cancelled and the print
+  // and file dialogs answered, then the lines after; the PDF page, turned back into pixels by an
+  // independent reader, is compared with the golden beside the scripts.
+  void PrintAndCompare(const std::string& setUp, const std::string& after, const char* golden) {
+    const std::string pdf = temp.Path("page.pdf");
+    const std::string script = temp.Write("print.vls", setUp +
+                                                           "command 8\nkey escape\nexpect dialog 8200\n"
+                                                           "answer putfile " + pdf + "\ncommand 9\nkey return\n"
+                                                           "expect dialog 8201\n" + after);
+    const int status = vlheadless::RunScript(script, [&]() -> CApplication* { return StartApplication(); });
+    FreeWorkBlocks();
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string image = temp.Path("page");
+    ASSERT_EQ(std::system(("pdftoppm -r 144 -png -singlefile '" + pdf + "' '" + image + "'").c_str()), 0);
+    vlui::Picture page;
+    std::string error;
+    ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
+    EXPECT_TRUE(vltest::PictureMatches(page, (kScripts / "golden" / golden).string()));
+  }
   void SetUp() override {
     PaneScriptFixture::SetUp();
     gNotes = Notes();
@@ -832,46 +852,14 @@ TEST_F(ViewPaneScript, AClickByClickTaskBeginsAtItsFirstPointPinnedToThePaneAndE
 // afterwards.
 TEST_F(ViewPaneScript, APrintedDocumentIsAPdfPageOfTheViewWithItsCaption) {
   if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
-  const std::string pdf = temp.Path("page.pdf");
-  const std::string script = temp.Write("print.vls",
-                                        "# A wall and two blocks in a hidden-line plan, printed.\n"
-                                        "command 90001\ncommand 90011\ncommand 90020\n"
-                                        "command 8\nkey escape\nexpect dialog 8200\n"
-                                        "answer putfile " + pdf + "\ncommand 9\nkey return\n"
-                                        "expect dialog 8201\n");
-  const int status = vlheadless::RunScript(script, [&]() -> CApplication* { return StartApplication(); });
-  FreeWorkBlocks();
-  ASSERT_EQ(status, 0);
+  PrintAndCompare("command 90001\ncommand 90011\ncommand 90020\n", "", "printed-page.png");
   EXPECT_EQ(gPrintingView, 0);
-  ASSERT_TRUE(fs::exists(pdf));
-  const std::string image = temp.Path("page");
-  ASSERT_EQ(std::system(("pdftoppm -r 144 -png -singlefile '" + pdf + "' '" + image + "'").c_str()), 0);
-  vlui::Picture page;
-  std::string error;
-  ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
-  EXPECT_TRUE(vltest::PictureMatches(page, (kScripts / "golden" / "printed-page.png").string()));
 }
 
 // In shadow mode the printed page and the picture of the view show the shadow view.
 TEST_F(ViewPaneScript, APrintedPageAndAPictureInShadowModeShowTheShadows) {
   if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
-  const std::string pdf = temp.Path("page.pdf");
-  const std::string script = temp.Write("print.vls",
-                                        "# A wall and two blocks in shadow mode, printed, then pictured.\n"
-                                        "command 90001\ncommand 6009\nexpect dialog 1072\n"
-                                        "command 8\nkey escape\nexpect dialog 8200\n"
-                                        "answer putfile " + pdf + "\ncommand 9\nkey return\n"
-                                        "expect dialog 8201\ncommand 90092\n");
-  const int status = vlheadless::RunScript(script, [&]() -> CApplication* { return StartApplication(); });
-  FreeWorkBlocks();
-  ASSERT_EQ(status, 0);
-  ASSERT_TRUE(fs::exists(pdf));
-  const std::string image = temp.Path("page");
-  ASSERT_EQ(std::system(("pdftoppm -r 144 -png -singlefile '" + pdf + "' '" + image + "'").c_str()), 0);
-  vlui::Picture page;
-  std::string error;
-  ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
-  EXPECT_TRUE(vltest::PictureMatches(page, (kScripts / "golden" / "printed-shadow-page.png").string()));
+  PrintAndCompare("command 90001\ncommand 6009\nexpect dialog 1072\n", "command 90092\n", "printed-shadow-page.png");
   EXPECT_TRUE(vltest::PictureMatches(gNotes.playedPicture, (kScripts / "golden" / "shadow-picture-scale-2.png").string()));
 }
 
