@@ -593,6 +593,8 @@ void VLDocument::Dispose() {
   }
   if (itsViews && gCurrentViewPane && gCurrentViewPane == itsViews->GetViewPane()) gCurrentViewPane = nullptr;
   if (gCurrentMaterials == GetMaterialList()) gCurrentMaterials = nullptr;
+  // The shadow mode ends while the objects holding its lit patches are still here.
+  if (itsViews) itsViews->LeaveShadowMode();
 
   if (itsObjectHolder) {
     VLArray* objects = itsObjectHolder->objectList;

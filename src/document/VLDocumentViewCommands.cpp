@@ -34,6 +34,7 @@ enum : long {
   cmdAxonometric = 6004,
   cmdWireframe = 6006,
   cmdSorted = 6007,
+  cmdShadows = 6009,
   cmdShaded = 6013,
   cmdLastSavedView = 6550,
   cmdViewsEditor = 6011,
@@ -83,6 +84,7 @@ Boolean VLDocument::DoViewCommand(long command) {
   switch (command) {
     case cmdWireframe:
     case cmdSorted:
+    case cmdShadows:
     case cmdShaded: SwitchDisplayMode(command); return true;
     case cmdSubWindow: OpenSubWindow(); return true;
     case cmdPublish:
@@ -213,6 +215,16 @@ void VLDocument::SwitchDisplayMode(long command) {
         gWireframeMode = 1;
       }
       break;
+    case cmdShadows:
+      // Chosen again, the command leaves shadow display for wire frames.
+      if (gShadowMode) {
+        SwitchDisplayMode(cmdWireframe);
+        return;
+      }
+      gShadedMode = gHiddenLineMode = gWireframeMode = 0;
+      gShadowMode = 1;
+      itsViews->EnterShadowMode();
+      return;
     default:
       return;
   }

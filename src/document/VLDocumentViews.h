@@ -164,6 +164,10 @@ class VLDocumentViews {
   // The pane's display flags take the display globals (ViewDrawingFlags.h); with resetOffscreen
   // its offscreen image is dropped; the shadow caster goes. Then it redraws.
   virtual void TakeDisplayMode(Boolean) {}
+  // The pane takes the shadow display the globals now say: its previous shadow caster goes, a new
+  // one computes the lit patches for the pane's sun, and the pane redraws. What the computation
+  // raises goes on to the command.
+  virtual void EnterShadowMode() {}
   // Check marks of the pane's view, display and saved-view commands, set by the pane itself
   // unless it is the command target (whose own menu update sets them after the document's).
   virtual void UpdateMenuChecks() {}

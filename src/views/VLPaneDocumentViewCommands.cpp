@@ -1,6 +1,7 @@
 // The views layer's side of the document's view commands: the saved views as records of the
 // pane's camera, the projection and display switches of the current pane, and the sub-windows.
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "CApplication.h"
@@ -23,6 +24,7 @@
 #include "VLGWorld.h"
 #include "VLGrid.h"
 #include "VLPaneDocumentViews.h"
+#include "VLPaneShadowHost.h"
 #include "VLSubWindow.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
@@ -264,6 +266,27 @@ void VLPaneDocumentViews::TakeDisplayMode(Boolean resetOffscreen) {
     current->shadowCaster = nullptr;
   }
   if (resetOffscreen && current->offscreen) current->ClearOffscreen();
+  RefreshAfterChange(current);
+}
+
+void VLPaneDocumentViews::EnterShadowMode() {
+  VLViewPane* current = CommandPane();
+  if (!current) return;
+  current->wireframe = current->hiddenLine = current->shaded = 0;
+  current->shadowMode = 1;
+  if (current->shadowCaster) current->shadowCaster->Dispose();
+  current->shadowCaster = nullptr;
+  auto* caster = new CShadowCaster;
+  current->shadowCaster = caster;
+  caster->IShadowCaster(std::make_unique<VLPaneShadowHost>(current));
+  // A failure leaves the caster in the pane with the patches attached so far; the pane redraws
+  // whatever happens.
+  try {
+    caster->Compute();
+  } catch (...) {
+    RefreshAfterChange(current);
+    throw;
+  }
   RefreshAfterChange(current);
 }
 

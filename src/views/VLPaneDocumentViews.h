@@ -98,6 +98,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void ShowView(CViewInfo* view, SInt16 viewCommand, UInt8 perspective) override;
   void CaptureView(CViewInfo* view) override;
   void TakeDisplayMode(Boolean resetOffscreen) override;
+  void EnterShadowMode() override;
   void UpdateMenuChecks() override;
   SInt16 GetViewKind() override;
   Boolean HasPendingTask() override;

@@ -465,7 +465,12 @@ class VLViewPane : public CPanorama {
   virtual void PaintDepthBuffer();
   virtual void ResetDepthBuffer();
   virtual void DrawSelectionOverlay(Rect* lastUpdate);
+  // Shadow mode's draw: the shadow caster paints the whole pane (the normal draw while the pane
+  // has no caster).
   virtual void DrawShadowView(const Rect* area);
+  // What the shadow caster draws under the objects: the background picture, the document's
+  // ground grid when shown, the horizon line.
+  void DrawShadowBackground(VLViewTransform* view, const Rect* area);
   // Whether the next normal draw goes directly (true) or through the sorter.
   Boolean ChooseDirectDrawing() const;
   // The draw while a drawing task or a drag tracks the mouse (gTrackingDrawing). The model

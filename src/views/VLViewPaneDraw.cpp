@@ -503,12 +503,49 @@ void VLViewPane::DrawSelectionOverlay(Rect*) {
 }
 
 void VLViewPane::DrawShadowView(const Rect* area) {
-  // The shadow caster's own drawing comes with it; until then shadow mode shows the image last
-  // drawn.
+  if (!shadowCaster) {
+    DrawNormally(area);
+    return;
+  }
+  if (!ReallyVisible()) {
+    redrawNeeded = 1;
+    drawWaits = 1;
+    return;
+  }
+  drawWaits = 0;
+  Rect L = lastUpdate;
   Guarded(kShadowViewLine, [&] {
-    if (quickCopyAllowed) CopyOffscreenToWindow();
-    windowShowsOffscreen = 1;
+    if (!redrawNeeded && !gWindowResized) {
+      if (quickCopyAllowed) CopyOffscreenToWindow();
+      return;
+    }
+    ++fullRedraws;
+    // The shadow view is painted whole: its ground shadows reach past any one object's bounds.
+    trackingBackground = 0;
+    if (gWindowResized) MarkObjectsChanged();
+    Prepare();
+    partialRedraw = 0;
+    offscreen->SetDrawRect(&paneRect, 0);
+    gCurrentViewPane = this;
+    offscreen->BeginDrawing();
+    shadowCaster->Draw(viewTransform, &paneRect);
+    offscreen->EndDrawing();
+    offscreen->SaveImage();
+    DrawSelectionOverlay(&L);
+    Prepare();
+    CoverCrosshair(nullptr);
+    offscreen->CopySavedToCurrentPort(0, &L);
     gViewScrolled = 0;
     redrawNeeded = 0;
+    gWindowResized = 0;
   });
+  lastUpdate = L;
+}
+
+void VLViewPane::DrawShadowBackground(VLViewTransform* view, const Rect* area) {
+  DrawBackgroundImage();
+  Rect update = *area;
+  VLGrid* grid = DocumentGrid();
+  if (grid && grid->visible) grid->Draw(view, &update);
+  if (horizonLine) horizonLine->Draw(view, &update);
 }

@@ -71,8 +71,11 @@ void VLViewPane::DrawForPrinting(const Rect* page) {
     OwnSizeBack back(this);
     viewTransform->ResizePane(page->right, page->bottom);
     MarkObjectsChanged();
-    // The shadow caster's own drawing comes with it: in shadow mode the page shows no view yet.
-    if (!gShadowMode) {
+    if (gShadowMode && shadowCaster) {
+      InvalidateGrids();
+      Prepare();
+      shadowCaster->Draw(viewTransform, page);
+    } else if (!gShadowMode) {
       InvalidateGrids();
       redrawNeeded = 1;
       gDirectDrawing = !gShadedMode && !gHiddenLineMode ? 1 : 0;
@@ -174,8 +177,9 @@ void VLViewPane::DrawIntoPicture(const Rect*) {
           const UInt32 value = PortDoubleToCommentFixed(double(W) / (kPointsPerFoot * windowWidth));
           Comment(kPictureScaleComment, &value);
         }
-        // The shadow caster's own drawing comes with it: in shadow mode the picture is empty.
-        if (!gShadowMode) {
+        if (gShadowMode && shadowCaster) {
+          shadowCaster->Draw(viewTransform, &picturePane);
+        } else if (!gShadowMode) {
           gDirectDrawing = !gShadedMode && !gHiddenLineMode ? 1 : 0;
           DrawBackgroundImage();
           DrawGrids(&L);

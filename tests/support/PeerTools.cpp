@@ -1,8 +1,11 @@
 #include "PeerTools.h"
 
+#include "TempFolder.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <sys/wait.h>
@@ -26,6 +29,29 @@ std::string RunPeer(const std::string& command, int* status) {
   const int raw = ::pclose(pipe);
   if (status) *status = raw == -1 ? -1 : (WIFEXITED(raw) ? WEXITSTATUS(raw) : -1);
   return out;
+}
+
+bool HaveShapely() { return std::system("/usr/bin/python3 -c 'import shapely' >/dev/null 2>&1") == 0; }
+
+std::vector<std::vector<double>> RunPythonOnLines(const std::string& script, const std::vector<std::string>& lines) {
+  TempFolder folder;
+  const std::string in = folder.Path("in.txt"), out = folder.Path("out.txt"), program = folder.Path("run.py");
+  {
+    std::ofstream input(in);
+    for (const std::string& line : lines) input << line << "\n";
+  }
+  std::ofstream(program) << script;
+  std::vector<std::vector<double>> answers;
+  if (std::system(("/usr/bin/python3 " + program + " " + in + " " + out).c_str()) != 0) return answers;
+  std::ifstream read(out);
+  std::string line;
+  while (std::getline(read, line)) {
+    std::istringstream numbers(line);
+    std::vector<double> values;
+    for (double v; numbers >> v;) values.push_back(v);
+    answers.push_back(values);
+  }
+  return answers;
 }
 
 namespace {

@@ -16,6 +16,13 @@ bool HavePeer(const std::string& program);
 // status (-1 when it could not be started).
 std::string RunPeer(const std::string& command, int* status = nullptr);
 
+// Whether the system's Python has the shapely polygon library (python3-shapely).
+bool HaveShapely();
+// Runs the Python script (its text) with the system's Python on a file of the input lines and
+// answers the numbers of each line it writes to its output file (sys.argv[2]; the input file is
+// sys.argv[1]). Empty when it fails.
+std::vector<std::vector<double>> RunPythonOnLines(const std::string& script, const std::vector<std::string>& lines);
+
 // An image as 8-bit red, green, blue triples, row by row.
 struct RgbImage {
   int width = 0;

@@ -109,6 +109,10 @@ TEST_F(ViewCommands, DisplayModesSwitchAndToggleBackWithTheirMarks) {
       {{6013, 6006}, {6006}},
       {{6007, 6013}, {6007, 6013}},
       {{6006}, {6006}},
+      {{6009}, {6009}},
+      {{6009, 6009}, {6006}},
+      {{6013, 6009}, {6009}},
+      {{6009, 6007}, {6007}},
   };
   for (const Case& c : cases) {
     document->DoCommand(6006);
@@ -124,14 +128,14 @@ TEST_F(ViewCommands, DisplayModesSwitchAndToggleBackWithTheirMarks) {
 
 TEST_F(ViewCommands, RefusedCommandsAreDisabledAndBeep) {
   app->UpdateAllMenus();
-  for (long command : {2301L, 2302L, 6009L, 10003L}) {
+  for (long command : {2301L, 2302L, 10003L}) {
     SCOPED_TRACE(command);
     EXPECT_FALSE(gMenuManager->IsCommandEnabled(command));
     vlui::ResetBeepCount();
     document->DoCommand(command);
     EXPECT_EQ(vlui::BeepCount(), 1);
   }
-  for (long command : {6000L, 6003L, 6004L, 6006L, 6007L, 6013L, 8000L, 6010L, 6011L})
+  for (long command : {6000L, 6003L, 6004L, 6006L, 6007L, 6009L, 6013L, 8000L, 6010L, 6011L})
     EXPECT_TRUE(gMenuManager->IsCommandEnabled(command)) << command;
 }
 

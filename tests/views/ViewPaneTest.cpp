@@ -22,6 +22,7 @@
 #include "CProgressDialog.h"
 #include "CSectionPlane.h"
 #include "CWindow.h"
+#include "CurrentWorld.h"
 #include "DrawingPlane.h"
 #include "DETException.h"
 #include "FileTypes.h"
@@ -71,6 +72,7 @@ struct Notes {
   Rect pane;                               // 90090: the pane's rectangle
   std::vector<Rect> pictureFrames;         // 90090: pictures at scale 2, then of the selection at 1
   std::vector<OSErr> pictureChecks;
+  vlui::Picture playedPicture;             // 90092: a picture of the view at scale 2, played back
   std::vector<std::string> picks;          // 908xx: the selection and the blocks' heights
 };
 Notes gNotes;
@@ -606,6 +608,20 @@ class TestDocument : public VLDocument {
           PortKillPicture(picture);
         }
         break;
+      case 90092: {  // a picture of the view at scale 2, played back into a world of its size
+        PicHandle picture = nullptr;
+        pane->DrawPicture(&picture, false, 2.0f);
+        if (!picture) break;
+        const Rect frame = PortPictureFrame(picture);
+        {
+          CurrentWorld world(SInt16(frame.right - frame.left), SInt16(frame.bottom - frame.top));
+          PortDrawPicture(picture, &frame);
+          const PixMap& pixels = world.get()->portPixMap;
+          gNotes.playedPicture = vlui::PictureOf(pixels, pixels.bounds);
+        }
+        PortKillPicture(picture);
+        break;
+      }
       default:
         VLDocument::DoCommand(command);
         return;
@@ -623,6 +639,26 @@ VLAbstractDocument* MakeTestDocument() { return new (std::nothrow) TestDocument;
 class ViewPaneScript : public PaneScriptFixture {
  protected:
   ViewPaneScript() : PaneScriptFixture(MakeTestDocument) {}
+  // The script lines that set the view up, then printing with page set-up cancelled and the print
+  // and file dialogs answered, then the lines after; the PDF page, turned back into pixels by an
+  // independent reader, is compared with the golden beside the scripts.
+  void PrintAndCompare(const std::string& setUp, const std::string& after, const char* golden) {
+    const std::string pdf = temp.Path("page.pdf");
+    const std::string script = temp.Write("print.vls", setUp +
+                                                           "command 8\nkey escape\nexpect dialog 8200\n"
+                                                           "answer putfile " + pdf + "\ncommand 9\nkey return\n"
+                                                           "expect dialog 8201\n" + after);
+    const int status = vlheadless::RunScript(script, [&]() -> CApplication* { return StartApplication(); });
+    FreeWorkBlocks();
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string image = temp.Path("page");
+    ASSERT_EQ(std::system(("pdftoppm -r 144 -png -singlefile '" + pdf + "' '" + image + "'").c_str()), 0);
+    vlui::Picture page;
+    std::string error;
+    ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
+    EXPECT_TRUE(vltest::PictureMatches(page, (kScripts / "golden" / golden).string()));
+  }
   void SetUp() override {
     PaneScriptFixture::SetUp();
     gNotes = Notes();
@@ -638,6 +674,10 @@ class ViewPaneScript : public PaneScriptFixture {
 
 TEST_F(ViewPaneScript, ObjectsShowInWireframeHiddenLineAndShadedPlanAndPerspective) {
   EXPECT_EQ(Run("display_modes.vls"), 0);
+}
+
+TEST_F(ViewPaneScript, TheShadowCommandShowsTheSunsShadowsAndAgainWireFrames) {
+  EXPECT_EQ(Run("shadow_display.vls"), 0);
 }
 
 TEST_F(ViewPaneScript, TheActiveDocumentsPaneIsTheCurrentOne) {
@@ -812,24 +852,15 @@ TEST_F(ViewPaneScript, AClickByClickTaskBeginsAtItsFirstPointPinnedToThePaneAndE
 // afterwards.
 TEST_F(ViewPaneScript, APrintedDocumentIsAPdfPageOfTheViewWithItsCaption) {
   if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
-  const std::string pdf = temp.Path("page.pdf");
-  const std::string script = temp.Write("print.vls",
-                                        "# A wall and two blocks in a hidden-line plan, printed.\n"
-                                        "command 90001\ncommand 90011\ncommand 90020\n"
-                                        "command 8\nkey escape\nexpect dialog 8200\n"
-                                        "answer putfile " + pdf + "\ncommand 9\nkey return\n"
-                                        "expect dialog 8201\n");
-  const int status = vlheadless::RunScript(script, [&]() -> CApplication* { return StartApplication(); });
-  FreeWorkBlocks();
-  ASSERT_EQ(status, 0);
+  PrintAndCompare("command 90001\ncommand 90011\ncommand 90020\n", "", "printed-page.png");
   EXPECT_EQ(gPrintingView, 0);
-  ASSERT_TRUE(fs::exists(pdf));
-  const std::string image = temp.Path("page");
-  ASSERT_EQ(std::system(("pdftoppm -r 144 -png -singlefile '" + pdf + "' '" + image + "'").c_str()), 0);
-  vlui::Picture page;
-  std::string error;
-  ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
-  EXPECT_TRUE(vltest::PictureMatches(page, (kScripts / "golden" / "printed-page.png").string()));
+}
+
+// In shadow mode the printed page and the picture of the view show the shadow view.
+TEST_F(ViewPaneScript, APrintedPageAndAPictureInShadowModeShowTheShadows) {
+  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+  PrintAndCompare("command 90001\ncommand 6009\nexpect dialog 1072\n", "command 90092\n", "printed-shadow-page.png");
+  EXPECT_TRUE(vltest::PictureMatches(gNotes.playedPicture, (kScripts / "golden" / "shadow-picture-scale-2.png").string()));
 }
 
 // The file a print is written to is offered as a PDF file named after the document.

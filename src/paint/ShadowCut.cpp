@@ -1,0 +1,170 @@
+// What is left of a polygon when a nearer one takes the part it covers: a hole cut into it, or
+// the pieces outside a polygon whose edges cross its own.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "DETException.h"
+#include "Memory.h"
+#include "PointLoop.h"
+#include "ShadowGeometry.h"
+#include "VLArray.h"
+
+namespace {
+
+using Loop = std::vector<Vector3d>;
+
+double CrossZ(const Vector3d& u, const Vector3d& v) { return u.x * v.y - u.y * v.x; }
+Vector3d Minus(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+double SignedAreaXY(const Loop& loop) {
+  double twice = 0.0;
+  for (std::size_t i = 0; i < loop.size(); ++i) twice += CrossZ(loop[i], loop[(i + 1) % loop.size()]);
+  return twice / 2.0;
+}
+
+// Convex in x and y: no corner turns against the others (straight corners aside).
+bool IsConvexXY(const Loop& loop) {
+  int sign = 0;
+  const std::size_t n = loop.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double turn = CrossZ(Minus(loop[(i + 1) % n], loop[i]), Minus(loop[(i + 2) % n], loop[(i + 1) % n]));
+    if (std::fabs(turn) < 1e-12) continue;
+    const int s = turn > 0 ? 1 : -1;
+    if (sign != 0 && s != sign) return false;
+    sign = s;
+  }
+  return sign != 0;
+}
+
+// The part of the loop on the side of the vertical plane through the edge from a to b where
+// (b - a) x (p - a) has the sign given; points keep their place on the loop's own plane, since
+// every crossing lies on one of its edges.
+Loop ClipByEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double sign) {
+  const Vector3d n{-(b.y - a.y) * sign, (b.x - a.x) * sign, 0.0};
+  const double d = -(n.x * a.x + n.y * a.y);
+  return ClipToPlaneSide(loop.data(), SInt16(loop.size()), n, d);
+}
+
+// The convex pieces of piece (convex) outside the convex loop c.
+void SubtractConvex(const Loop& piece, const Loop& c, std::vector<Loop>* out) {
+  const double sign = SignedAreaXY(c) > 0 ? 1.0 : -1.0;
+  // Untouched pieces stay whole.
+  Loop common = piece;
+  for (std::size_t e = 0; e < c.size() && common.size() >= 3; ++e)
+    common = ClipByEdge(common, c[e], c[(e + 1) % c.size()], sign);
+  if (common.size() < 3 || std::fabs(SignedAreaXY(common)) <= 1e-12) {
+    out->push_back(piece);
+    return;
+  }
+  // Outside the first edge, then inside it and outside the second, and so on: disjoint pieces.
+  Loop rest = piece;
+  for (std::size_t e = 0; e < c.size() && rest.size() >= 3; ++e) {
+    const Vector3d& a = c[e];
+    const Vector3d& b = c[(e + 1) % c.size()];
+    Loop outside = ClipByEdge(rest, a, b, -sign);
+    if (outside.size() >= 3 && std::fabs(SignedAreaXY(outside)) > 1e-12) out->push_back(std::move(outside));
+    rest = ClipByEdge(rest, a, b, sign);
+  }
+}
+
+std::vector<Loop> TrianglesOf(ShadowPolygonHandle polygon) {
+  std::vector<Loop> out;
+  VLArray* triangles = (*polygon)->triangles;
+  for (long k = 1; triangles && k <= triangles->GetNumItems(); ++k) {
+    Vector3d t[3];
+    triangles->GetItem(t, k);
+    out.push_back({t[0], t[1], t[2]});
+  }
+  return out;
+}
+
+// Appends the records made of the loops to the chain; a piece the filter refuses is freed.
+template <typename Keep>
+ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const std::vector<Loop>& loops, Keep keep) {
+  ShadowPolygonHandle first = nullptr;
+  ShadowPolygonHandle* tail = &first;
+  try {
+    for (const Loop& loop : loops) {
+      if (loop.size() < 3 || loop.size() > std::size_t(kMaxLoopPoints)) continue;
+      ShadowPolygonHandle piece = NewPieceOf(source, loop.data(), SInt16(loop.size()));
+      if (!keep(piece)) {
+        DisposeShadowPolygon(piece);
+        continue;
+      }
+      *tail = piece;
+      tail = reinterpret_cast<ShadowPolygonHandle*>(&(*piece)->next);
+    }
+  } catch (...) {
+    DisposeShadowChain(first);
+    throw;
+  }
+  return first;
+}
+
+}  // namespace
+
+ShadowPolygonHandle CutHole(ShadowPolygonHandle p, ShadowPolygonHandle q) {
+  Handle outer = MakeLoop(p);
+  Handle hole = nullptr;
+  std::unique_ptr<VLArray> triangles;
+  try {
+    hole = MakeLoop(q);
+    ShadowLoopHeader(outer)->next = hole;
+    // The hole is taken onto p's plane.
+    const Vector3d n = (*p)->normal;
+    const double d = (*p)->planeD;
+    Vector3d* h = ShadowLoopPoints(hole);
+    for (SInt16 i = 0; i < ShadowLoopHeader(hole)->count; ++i)
+      if (n.z != 0.0) h[i].z = -(n.x * h[i].x + n.y * h[i].y + d) / n.z;
+    triangles.reset(new (std::nothrow) VLArray(long(3 * sizeof(Vector3d))));
+    if (!triangles) ThrowError(kDEErrorNotEnoughMemory, Str255("CutHole"));
+    const Vector3d up{0, 0, 1};
+    TriangulateLoops(outer, &up, triangles.get());
+  } catch (...) {
+    DisposeShadowLoops(outer);
+    throw;
+  }
+  DisposeShadowLoops(outer);
+  std::vector<Loop> loops;
+  for (long k = 1; k <= triangles->GetNumItems(); ++k) {
+    Vector3d t[3];
+    triangles->GetItem(t, k);
+    loops.push_back({t[0], t[1], t[2]});
+  }
+  return PiecesOf(p, loops, [](ShadowPolygonHandle) { return true; });
+}
+
+std::vector<std::vector<Vector3d>> PolygonDifference(const std::vector<Vector3d>& p,
+                                                     const std::vector<std::vector<Vector3d>>& pTriangles,
+                                                     const std::vector<Vector3d>& q,
+                                                     const std::vector<std::vector<Vector3d>>& qTriangles) {
+  // Both polygons are taken as unions of convex parts (themselves when convex, else their
+  // triangles): every convex part of q takes its share of every piece left of p, which leaves
+  // convex, disjoint pieces that together are p less q.
+  std::vector<Loop> pieces = IsConvexXY(p) ? std::vector<Loop>{p} : pTriangles;
+  const std::vector<Loop> cover = IsConvexXY(q) ? std::vector<Loop>{q} : qTriangles;
+  for (const Loop& c : cover) {
+    if (c.size() < 3 || std::fabs(SignedAreaXY(c)) <= 1e-12) continue;
+    std::vector<Loop> next;
+    for (const Loop& piece : pieces) SubtractConvex(piece, c, &next);
+    pieces = std::move(next);
+  }
+  return pieces;
+}
+
+ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, ShadowPolygonHandle q) {
+  const Loop pl(ShadowPoints(p), ShadowPoints(p) + (*p)->pointCount);
+  const Loop ql(ShadowPoints(q), ShadowPoints(q) + (*q)->pointCount);
+  const std::vector<Loop> loops = PolygonDifference(pl, TrianglesOf(p), ql, TrianglesOf(q));
+  const ShadowPolygon bounds = **p;
+  const double m = kShadowPointTolerance;
+  return PiecesOf(p, loops, [&](ShadowPolygonHandle piece) {
+    const ShadowPolygon& r = **piece;
+    if (r.minX < bounds.minX - m || r.maxX > bounds.maxX + m || r.minY < bounds.minY - m ||
+        r.maxY > bounds.maxY + m || r.minZ < bounds.minZ - m || r.maxZ > bounds.maxZ + m)
+      return false;
+    return CleanPolygon(piece);
+  });
+}

@@ -1,0 +1,120 @@
+// The geometry of the shadow pass: polygons seen from the sun (x and y of the sun frame, z
+// ignored by every two-dimensional test), their overlap classes, the plane tests, and what is
+// left of one polygon when a plane or another polygon takes part of it away. Pure computation:
+// allocation failures throw kDEErrorNotEnoughMemory, except where a call says otherwise.
+//
+// Implemented in ShadowGeometry.cpp (predicates, preparing, cleaning, classes, plane tests),
+// ShadowSplit.cpp (the plane split), ShadowCut.cpp (holes and differences) and
+// ShadowTriangulation.cpp (loops, frames and the ear clipping).
+#pragma once
+
+#include <vector>
+
+#include "CShadowCaster.h"
+#include "MacTypes.h"
+#include "Matrix4d.h"
+#include "Vector3d.h"
+
+constexpr double kShadowPointTolerance = 1e-05;
+constexpr double kShadowCleanTolerance = 0.0001;
+constexpr double kShadowTriangleTolerance = 0.001;
+constexpr double kShadowPlaneTolerance = 0.01;
+constexpr double kShadowParallelTolerance = 1.0000000000000002e-06;
+constexpr double kShadowWindowLow = 1e-05;
+constexpr double kShadowWindowHigh = 0.99999;
+constexpr double kShadowBoundsSentinel = 999999.0;
+
+// Overlap classes of ClassifyOverlap.
+constexpr SInt16 kOverlapNone = 0;
+constexpr SInt16 kOverlapFirstInside = 1;
+constexpr SInt16 kOverlapSecondInside = 2;
+constexpr SInt16 kOverlapEdgesCross = 3;
+
+inline Vector3d* ShadowPoints(ShadowPolygonHandle polygon) {
+  return reinterpret_cast<Vector3d*>(*(*polygon)->points);
+}
+
+// ---- Two-dimensional predicates ----
+
+bool PointsNearXY(const Vector3d& a, const Vector3d& b, double tolerance);
+// p on the segment ab within the point tolerance.
+bool PointOnSegmentXY(const Vector3d& a, const Vector3d& b, const Vector3d& p);
+// The crossing of the lines through ab and cd as parameters s on ab and t on cd, whether or not
+// they lie on the segments. Parallel segments: true when an end of one lies on the other, s and
+// t then naming which end (0 or 1; -1 for none); coincident first ends give 0 and 0.
+bool SegmentsIntersectXY(const Vector3d& a, const Vector3d& b, const Vector3d& c, const Vector3d& d, double* s,
+                         double* t);
+// The same for lines: false (t -999.0) when they are exactly parallel.
+bool LinesIntersectXY(const Vector3d& a, const Vector3d& b, const Vector3d& c, const Vector3d& d, double* s,
+                      double* t);
+// Strictly inside the counter-clockwise triangle.
+bool PointInTriangleXY(const Vector3d& p, const Vector3d* triangle);
+// |cos of the angle at b between a and c| within the parallel tolerance of 1.
+bool DirectionsParallelXY(const Vector3d& a, const Vector3d& b, const Vector3d& c);
+
+// ---- Records ----
+
+// Bounds (maxima from -999999, minima from 999999), planeD = -(normal . first point), no cut
+// list, no successor, and the triangulation seen from the sun (none when it is empty).
+void PreparePolygon(ShadowPolygonHandle polygon);
+// Removes repeated points, straight runs, spikes and loops that touch themselves, shortening the
+// record in place; false when what is left is no polygon.
+bool CleanPolygon(ShadowPolygonHandle polygon);
+// kOverlapNone, kOverlapFirstInside (a inside b), kOverlapSecondInside or kOverlapEdgesCross.
+SInt16 ClassifyOverlap(ShadowPolygonHandle a, ShadowPolygonHandle b);
+// Every point of p behind (in front of) q's plane or on it within the plane tolerance per axis;
+// true for a record without points.
+bool IsBehindPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
+bool IsInFrontOfPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// False when q's cut list holds p's id.
+bool NotYetCutBy(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// A new prepared record of the points carrying the source's id, colour, owner, face, shade,
+// normal and plane (no cut list).
+ShadowPolygonHandle NewPieceOf(ShadowPolygonHandle source, const Vector3d* points, SInt16 count);
+// The same with the cut list given; null (nothing left behind) when the points or the cut list
+// cannot be had, while a record that cannot be made throws.
+ShadowPolygonHandle TryNewPiece(ShadowPolygonHandle source, const Vector3d* points, SInt16 count, const SInt32* cuts,
+                                SInt16 cutCount);
+// Frees a chain of records linked through next.
+void DisposeShadowChain(ShadowPolygonHandle first);
+
+// ---- Splitting and cutting ----
+
+// The pieces of q on the front side of p's plane, then those on its back side, chained through
+// next; each carries q's cut list and p's id. Null when nothing is left, and also when the points
+// or the cut list of a piece cannot be had (what was made is freed); a record that cannot be
+// made throws.
+ShadowPolygonHandle SplitByPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// The points of the polygon where n . x + d >= 0, crossings added.
+std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, const Vector3d& n, double d);
+// Parts the piece where it runs along the plane more than once: each part becomes a record of its
+// own, chained after the piece. Answers the chain, or null when nothing of it is left.
+ShadowPolygonHandle SeparateAlongPlane(ShadowPolygonHandle piece, const Vector3d& n, double d);
+// The triangles of p outside q, q lying inside p as seen from the sun; null when none.
+ShadowPolygonHandle CutHole(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// The pieces of p outside q when their edges cross; null when p is wholly covered.
+ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// The loops of the region inside p and outside q seen from the sun, on p's plane (normal n and
+// constant d); empty when nothing is left.
+std::vector<std::vector<Vector3d>> PolygonDifference(const std::vector<Vector3d>& p,
+                                                     const std::vector<std::vector<Vector3d>>& pTriangles,
+                                                     const std::vector<Vector3d>& q,
+                                                     const std::vector<std::vector<Vector3d>>& qTriangles);
+
+// ---- Loops and triangulation ----
+
+// A loop block (NewShadowLoop) of the record's points, oriented; throws when it cannot be had.
+Handle MakeLoop(ShadowPolygonHandle polygon);
+// Reverses the loop when it runs counter-clockwise in x and y (judged at its highest point).
+void OrientLoop(Vector3d* points, SInt16 count);
+// The frame in which the plane of the normal is the xy plane: identity for |n.z| = 1, otherwise
+// rows n x x, x = unit(n x (0, 0, 1)) and n.
+void PlaneFrameMatrix(const Vector3d* normal, Matrix4d* m);
+// Ear clipping of the outer loop with its chain of holes in the plane of the normal; appends
+// triangles (three Vector3d each) and stops with what it has when it finds neither an ear nor a
+// clear bridge to a hole.
+void TriangulateLoops(Handle chain, const Vector3d* normal, VLArray* triangles);
+// Whether the segment from a to b crosses no edge of the loops inside the parameter window.
+bool BridgeIsClear(const Vector3d& a, const Vector3d& b, const std::vector<std::vector<Vector3d>>& loops);
+// The outer loop running to its point at, then around the hole from its point from and back.
+void MergeHole(std::vector<Vector3d>* outer, std::size_t at, const std::vector<Vector3d>& hole, std::size_t from);

@@ -1,0 +1,442 @@
+// The shadow pass's polygon geometry, measured against an independent polygon library where an
+// area is the answer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DETException.h"
+#include "FailingAllocations.h"
+#include "Memory.h"
+#include "ShadowGeometry.h"
+#include "PeerTools.h"
+#include "VLArray.h"
+
+namespace {
+
+using Loop = std::vector<Vector3d>;
+
+struct ChainOwner {
+  ShadowPolygonHandle first = nullptr;
+  ~ChainOwner() { DisposeShadowChain(first); }
+};
+
+// A prepared record of the points, normal (0, 0, 1) unless given.
+ShadowPolygonHandle Record(const Loop& points, SInt32 id, Vector3d normal = {0, 0, 1}) {
+  ShadowPolygonHandle r = NewShadowPolygon();
+  Handle block = PortAllocHandle(Size(points.size() * sizeof(Vector3d)));
+  std::copy(points.begin(), points.end(), reinterpret_cast<Vector3d*>(*block));
+  (*r)->points = block;
+  (*r)->pointCount = SInt16(points.size());
+  (*r)->normal = normal;
+  (*r)->id = id;
+  PreparePolygon(r);
+  return r;
+}
+
+Loop Rectangle(double x0, double y0, double x1, double y1, double z = 0) {
+  return {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+}
+
+double AreaXY(const Loop& loop) {
+  double twice = 0;
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    const Vector3d& a = loop[i];
+    const Vector3d& b = loop[(i + 1) % loop.size()];
+    twice += a.x * b.y - a.y * b.x;
+  }
+  return twice / 2;
+}
+
+std::vector<Loop> Loops(ShadowPolygonHandle chain) {
+  std::vector<Loop> out;
+  for (ShadowPolygonHandle r = chain; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
+    out.emplace_back(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount);
+  return out;
+}
+
+double TotalArea(const std::vector<Loop>& loops) {
+  double sum = 0;
+  for (const Loop& l : loops) sum += std::fabs(AreaXY(l));
+  return sum;
+}
+
+Vector3d Centroid(const Loop& t) {
+  return {(t[0].x + t[1].x + t[2].x) / 3, (t[0].y + t[1].y + t[2].y) / 3, (t[0].z + t[1].z + t[2].z) / 3};
+}
+
+bool Inside(const Vector3d& p, const Loop& rect) {
+  return p.x > rect[0].x && p.x < rect[2].x && p.y > rect[0].y && p.y < rect[2].y;
+}
+
+std::vector<Loop> Triangles(VLArray* array) {
+  std::vector<Loop> out;
+  for (long k = 1; k <= array->GetNumItems(); ++k) {
+    Vector3d t[3];
+    array->GetItem(t, k);
+    out.push_back({t[0], t[1], t[2]});
+  }
+  return out;
+}
+
+// A chain of loop blocks: the outline, then the holes.
+struct LoopChain {
+  Handle first = nullptr;
+  explicit LoopChain(const std::vector<Loop>& loops) {
+    Handle* tail = &first;
+    for (const Loop& l : loops) {
+      Handle block = NewShadowLoop(SInt16(l.size()));
+      std::copy(l.begin(), l.end(), ShadowLoopPoints(block));
+      *tail = block;
+      tail = &ShadowLoopHeader(block)->next;
+    }
+  }
+  ~LoopChain() { DisposeShadowLoops(first); }
+};
+
+std::vector<Loop> Triangulated(const std::vector<Loop>& loops, Vector3d normal = {0, 0, 1}) {
+  LoopChain chain(loops);
+  VLArray triangles(long(3 * sizeof(Vector3d)));
+  TriangulateLoops(chain.first, &normal, &triangles);
+  return Triangles(&triangles);
+}
+
+// ---- The independent library ----
+
+std::string Coordinates(const Loop& loop) {
+  std::ostringstream out;
+  out.precision(17);
+  for (const Vector3d& p : loop) out << p.x << " " << p.y << " ";
+  return out.str();
+}
+
+// Each query a line of loops separated by "|": "area OUTER | HOLE ..." answers the area of the
+// outline less its holes; "diff P | Q" the area of P less Q; "pieces P | Q" the areas of the parts
+// of P less Q, ascending; "cover OUTER | HOLE ... # T | T ..." the union area of the triangles T
+// and the area of that union outside the polygon.
+std::vector<std::vector<double>> AskShapely(const std::vector<std::string>& queries) {
+  return vltest::RunPythonOnLines(
+      "import sys\n"
+      "from shapely.geometry import Polygon\n"
+      "from shapely.ops import unary_union\n"
+      "def ring(t):\n"
+      "    v = [float(x) for x in t.split()]\n"
+      "    return list(zip(v[0::2], v[1::2]))\n"
+      "def poly(part):\n"
+      "    rings = [ring(r) for r in part.split('|')]\n"
+      "    return Polygon(rings[0], rings[1:])\n"
+      "out = open(sys.argv[2], 'w')\n"
+      "for line in open(sys.argv[1]):\n"
+      "    kind, rest = line.split(' ', 1)\n"
+      "    if kind == 'area':\n"
+      "        out.write('%.17g\\n' % poly(rest).area)\n"
+      "    elif kind == 'diff':\n"
+      "        p, q = rest.split('|')\n"
+      "        out.write('%.17g\\n' % Polygon(ring(p)).difference(Polygon(ring(q))).area)\n"
+      "    elif kind == 'pieces':\n"
+      "        p, q = rest.split('|')\n"
+      "        d = Polygon(ring(p)).difference(Polygon(ring(q)))\n"
+      "        parts = getattr(d, 'geoms', [d])\n"
+      "        out.write(' '.join('%.17g' % a for a in sorted(g.area for g in parts)) + '\\n')\n"
+      "    else:\n"
+      "        shape, tris = rest.split('#')\n"
+      "        u = unary_union([Polygon(ring(t)) for t in tris.split('|') if t.strip()])\n"
+      "        out.write('%.17g %.17g\\n' % (u.area, u.difference(poly(shape)).area))\n",
+      queries);
+}
+
+std::string Rings(const std::vector<Loop>& loops) {
+  std::string out;
+  for (std::size_t i = 0; i < loops.size(); ++i) out += (i ? "|" : "") + Coordinates(loops[i]);
+  return out;
+}
+
+// ---- Fixed cases ----
+
+TEST(ShadowGeometry, OverlapClassesOfTheTypicalPairs) {
+  struct Case {
+    const char* name;
+    Loop a, b;
+    SInt16 expected;
+  };
+  const Case cases[] = {
+      {"squares sharing an edge", Rectangle(0, 0, 1, 1), Rectangle(1, 0, 2, 1), kOverlapEdgesCross},
+      {"small inside large", Rectangle(0, 0, 10, 10), Rectangle(4, 4, 6, 6), kOverlapSecondInside},
+      {"large around small", Rectangle(4, 4, 6, 6), Rectangle(0, 0, 10, 10), kOverlapFirstInside},
+      {"plus sign", Rectangle(0, 4, 10, 6), Rectangle(4, 0, 6, 10), kOverlapEdgesCross},
+      {"bounds touching only", Rectangle(0, 0, 1, 1), {{1, 1.5, 0}, {2, 1, 0}, {2, 2, 0}}, kOverlapNone},
+      {"apart", Rectangle(0, 0, 1, 1), Rectangle(3, 3, 4, 4), kOverlapNone},
+  };
+  for (const Case& c : cases) {
+    ChainOwner a{Record(c.a, 1)}, b{Record(c.b, 2)};
+    EXPECT_EQ(ClassifyOverlap(a.first, b.first), c.expected) << c.name;
+    (*b.first)->id = 1;
+    EXPECT_EQ(ClassifyOverlap(a.first, b.first), kOverlapNone) << c.name << ": pieces of one face";
+  }
+}
+
+TEST(ShadowGeometry, CleaningDropsNearDuplicatesAndRefusesSlivers) {
+  ChainOwner close{Record({{0, 0, 0}, {1, 0, 0}, {1.00005, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1)};
+  ASSERT_TRUE(CleanPolygon(close.first));
+  EXPECT_EQ((*close.first)->pointCount, 4);
+
+  ChainOwner sliver{Record({{0, 0, 0}, {0.0005, 0, 0}, {0, 1, 0}}, 1)};
+  EXPECT_FALSE(CleanPolygon(sliver.first));
+
+  ChainOwner straight{Record({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1)};
+  ASSERT_TRUE(CleanPolygon(straight.first));
+  EXPECT_EQ((*straight.first)->pointCount, 4);
+
+  ChainOwner line{Record({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 1)};
+  EXPECT_FALSE(CleanPolygon(line.first));
+}
+
+TEST(ShadowGeometry, PlaneTestsAllowTheToleranceAndSplitsKeepBothSides) {
+  // A horizontal square at z = 1 and a tilted one crossing its plane.
+  ChainOwner flat{Record(Rectangle(0, 0, 4, 4, 1), 1)};
+  ChainOwner tilted{Record({{1, 1, 0}, {3, 1, 2}, {3, 3, 2}, {1, 3, 0}}, 2, {-1 / std::sqrt(2.0), 0, 1 / std::sqrt(2.0)})};
+  ChainOwner below{Record(Rectangle(0, 0, 4, 4, 0.995), 3)};
+  EXPECT_TRUE(IsBehindPolygonPlane(below.first, flat.first));  // within 0.01 counts as on the plane
+  EXPECT_TRUE(IsInFrontOfPolygonPlane(below.first, flat.first));
+  EXPECT_FALSE(IsBehindPolygonPlane(tilted.first, flat.first));
+  EXPECT_FALSE(IsInFrontOfPolygonPlane(tilted.first, flat.first));
+  EXPECT_TRUE(NotYetCutBy(flat.first, tilted.first));
+
+  const long live = PortLiveHandleCount();
+  {
+    ChainOwner pieces{SplitByPolygonPlane(flat.first, tilted.first)};
+    const std::vector<Loop> loops = Loops(pieces.first);
+    ASSERT_EQ(loops.size(), 2u);
+    EXPECT_NEAR(TotalArea(loops), 4.0, 1e-12);
+    for (const Loop& l : loops) EXPECT_NEAR(std::fabs(AreaXY(l)), 2.0, 1e-12);
+    for (ShadowPolygonHandle r = pieces.first; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
+      EXPECT_FALSE(NotYetCutBy(flat.first, r));
+  }
+  EXPECT_EQ(PortLiveHandleCount(), live);
+}
+
+TEST(ShadowGeometry, ClippingAFaceOfTwoThousandPointsNeedsNoFixedScratch) {
+  Loop circle;
+  for (int i = 0; i < 2000; ++i) {
+    const double a = 2 * M_PI * i / 2000;
+    circle.push_back({10 * std::cos(a), 10 * std::sin(a), 0});
+  }
+  const std::vector<Vector3d> half = ClipToPlaneSide(circle.data(), SInt16(circle.size()), {1, 0, 0}, 0);
+  EXPECT_GE(half.size(), 1001u);
+  for (const Vector3d& p : half) EXPECT_GE(p.x, -1e-12);
+  EXPECT_NEAR(std::fabs(AreaXY(half)), std::fabs(AreaXY(circle)) / 2, 1e-9);
+}
+
+TEST(ShadowGeometry, CutsAndDifferencesMatchTheIndependentLibrary) {
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
+  const Loop large = Rectangle(0, 0, 10, 10), small = Rectangle(4, 4, 6, 6);
+  const Loop horizontal = Rectangle(0, 4, 10, 6), vertical = Rectangle(4, 0, 6, 10);
+  const Loop left = Rectangle(0, 0, 1, 1), right = Rectangle(1, 0, 2, 1);
+  const Loop face = Rectangle(0, 0, 8, 5), opening = Rectangle(2, 1, 4, 3);
+
+  ChainOwner L{Record(large, 1)}, S{Record(small, 2)}, H{Record(horizontal, 3)}, V{Record(vertical, 4)};
+  ChainOwner A{Record(left, 5)}, B{Record(right, 6)};
+  ChainOwner hole{CutHole(L.first, S.first)};
+  ChainOwner ends{SubtractPolygon(H.first, V.first)};
+  ChainOwner whole{SubtractPolygon(A.first, B.first)};
+  const std::vector<Loop> faceTriangles = Triangulated({face, opening});
+
+  const auto answers = AskShapely({"area " + Rings({large, small}), "pieces " + Rings({horizontal, vertical}),
+                                   "area " + Rings({face, opening})});
+  ASSERT_EQ(answers.size(), 3u);
+
+  const std::vector<Loop> holeTriangles = Loops(hole.first);
+  EXPECT_NEAR(TotalArea(holeTriangles), answers[0][0], 1e-9 * answers[0][0]);
+  for (const Loop& t : holeTriangles) EXPECT_FALSE(Inside(Centroid(t), small)) << "a triangle across the hole";
+
+  const std::vector<Loop> endLoops = Loops(ends.first);
+  ASSERT_EQ(endLoops.size(), 2u);
+  std::vector<double> endAreas{std::fabs(AreaXY(endLoops[0])), std::fabs(AreaXY(endLoops[1]))};
+  std::sort(endAreas.begin(), endAreas.end());
+  ASSERT_EQ(answers[1].size(), 2u);
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(endAreas[std::size_t(i)], answers[1][std::size_t(i)], 1e-9);
+
+  const std::vector<Loop> wholeLoops = Loops(whole.first);
+  ASSERT_EQ(wholeLoops.size(), 1u);
+  EXPECT_NEAR(std::fabs(AreaXY(wholeLoops[0])), 1.0, 1e-12);
+
+  EXPECT_NEAR(TotalArea(faceTriangles), answers[2][0], 1e-9 * answers[2][0]);
+  for (const Loop& t : faceTriangles) EXPECT_FALSE(Inside(Centroid(t), opening)) << "a triangle across the opening";
+}
+
+TEST(ShadowGeometry, AVerticalFaceIsTriangulatedInItsOwnPlane) {
+  const Loop wall{{0, 0, 0}, {0, 4, 0}, {0, 4, 3}, {0, 2, 4}, {0, 0, 3}};
+  const std::vector<Loop> triangles = Triangulated({wall}, {1, 0, 0});
+  ASSERT_EQ(triangles.size(), 3u);
+  double area = 0;
+  for (const Loop& t : triangles) {
+    for (const Vector3d& p : t) EXPECT_NEAR(p.x, 0.0, 1e-12);
+    const Vector3d u{t[1].y - t[0].y, t[1].z - t[0].z, 0}, v{t[2].y - t[0].y, t[2].z - t[0].z, 0};
+    area += std::fabs(u.x * v.y - u.y * v.x) / 2;
+  }
+  EXPECT_NEAR(area, 4 * 3 + 4 * 1 / 2.0, 1e-12);
+}
+
+// ---- Random cases ----
+
+// A star-shaped outline round the origin (radii 5 to 10, no corner within 1 degree of straight)
+// and up to three small holes well inside it, apart from each other.
+std::vector<Loop> RandomPolygonWithHoles(std::mt19937* random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<Loop> loops;
+  while (true) {
+    const int n = 6 + int(unit(*random) * 35);  // 6 to 40
+    Loop outer;
+    for (int k = 0; k < n; ++k) {
+      const double a = 2 * M_PI * (k + 0.45 * (unit(*random) - 0.5)) / n;
+      const double r = 5 + 5 * unit(*random);
+      outer.push_back({r * std::cos(a), r * std::sin(a), 0});
+    }
+    bool straight = false;
+    for (int k = 0; k < n && !straight; ++k) {
+      const Vector3d& a = outer[std::size_t((k + n - 1) % n)];
+      const Vector3d& b = outer[std::size_t(k)];
+      const Vector3d& c = outer[std::size_t((k + 1) % n)];
+      const double ux = a.x - b.x, uy = a.y - b.y, vx = c.x - b.x, vy = c.y - b.y;
+      const double angle = std::acos((ux * vx + uy * vy) / std::hypot(ux, uy) / std::hypot(vx, vy));
+      straight = std::fabs(angle - M_PI) < M_PI / 180;
+    }
+    if (!straight) {
+      loops.push_back(outer);
+      break;
+    }
+  }
+  const int holes = int(unit(*random) * 4);
+  std::vector<Vector3d> centres;
+  for (int h = 0; h < holes; ++h) {
+    const double a = 2 * M_PI * unit(*random), d = 2.2 * unit(*random);
+    const Vector3d c{d * std::cos(a), d * std::sin(a), 0};
+    bool clear = true;
+    for (const Vector3d& o : centres) clear = clear && std::hypot(c.x - o.x, c.y - o.y) > 1.7;
+    if (!clear) continue;
+    centres.push_back(c);
+    const int m = 3 + int(unit(*random) * 6);
+    Loop hole;
+    for (int k = 0; k < m; ++k) {
+      const double b = 2 * M_PI * (k + 0.3 * (unit(*random) - 0.5)) / m;
+      const double r = 0.3 + 0.5 * unit(*random);
+      hole.push_back({c.x + r * std::cos(b), c.y + r * std::sin(b), 0});
+    }
+    loops.push_back(hole);
+  }
+  return loops;
+}
+
+TEST(ShadowGeometry, RandomPolygonsWithHolesTriangulateToTheirArea) {
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
+  struct Case {
+    unsigned seed;
+    std::vector<Loop> loops;
+    std::vector<Loop> triangles;
+  };
+  std::vector<Case> cases;
+  std::vector<std::string> queries;
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    Case c{seed, RandomPolygonWithHoles(&random), {}};
+    c.triangles = Triangulated(c.loops);
+    std::string tris;
+    for (const Loop& t : c.triangles) tris += Coordinates(t) + "|";
+    queries.push_back("area " + Rings(c.loops));
+    queries.push_back("cover " + Rings(c.loops) + "#" + tris);
+    cases.push_back(std::move(c));
+  }
+  const auto answers = AskShapely(queries);
+  ASSERT_EQ(answers.size(), queries.size());
+  int stopped = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const double expected = answers[2 * i][0];
+    const double sum = TotalArea(c.triangles);
+    for (const Loop& t : c.triangles) EXPECT_GT(AreaXY(t), 0.0) << "seed " << c.seed << ": a clockwise triangle";
+    if (std::fabs(sum - expected) <= 1e-9 * expected) continue;
+    // The ear clipping may stop early: what it found must still be disjoint and inside.
+    ++stopped;
+    std::printf("seed %u: the triangulation stopped with %.6f of %.6f\n", c.seed, sum, expected);
+    EXPECT_LT(sum, expected) << "seed " << c.seed;
+    EXPECT_NEAR(answers[2 * i + 1][0], sum, 1e-9 * expected) << "seed " << c.seed << ": triangles overlap";
+    EXPECT_NEAR(answers[2 * i + 1][1], 0.0, 1e-9 * expected) << "seed " << c.seed << ": triangles outside";
+  }
+  EXPECT_LT(stopped, 20);
+}
+
+TEST(ShadowGeometry, RandomConvexDifferencesMatchTheIndependentLibrary) {
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto convex = [&](double cx, double cy) {
+    const int n = 3 + int(unit(random) * 8);
+    std::vector<double> angles;
+    for (int k = 0; k < n; ++k) angles.push_back(2 * M_PI * unit(random));
+    std::sort(angles.begin(), angles.end());
+    Loop loop;
+    const double r = 1 + 2 * unit(random);
+    for (double a : angles) loop.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 0});
+    return loop;
+  };
+  std::vector<std::pair<Loop, Loop>> pairs;
+  std::vector<std::string> queries;
+  for (int i = 0; i < 150; ++i) {
+    Loop p = convex(0, 0), q = convex(4 * unit(random) - 2, 4 * unit(random) - 2);
+    if (std::fabs(AreaXY(p)) < 0.05 || std::fabs(AreaXY(q)) < 0.05) continue;
+    queries.push_back("diff " + Coordinates(p) + "|" + Coordinates(q));
+    pairs.emplace_back(p, q);
+  }
+  const auto answers = AskShapely(queries);
+  ASSERT_EQ(answers.size(), pairs.size());
+  const long live = PortLiveHandleCount();
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    ChainOwner p{Record(pairs[i].first, 1)}, q{Record(pairs[i].second, 2)};
+    if (!CleanPolygon(p.first) || !CleanPolygon(q.first)) continue;
+    ChainOwner pieces{SubtractPolygon(p.first, q.first)};
+    EXPECT_NEAR(TotalArea(Loops(pieces.first)), answers[i][0], 1e-9 * std::max(1.0, answers[i][0])) << "pair " << i;
+  }
+  EXPECT_EQ(PortLiveHandleCount(), live);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShadowGeometry, ASplitWithoutMemoryForItsPiecesAnswersNoneAndLeaksNothing) {
+  const Loop flat = Rectangle(0, 0, 4, 4, 1);
+  const Loop tilted{{1, 1, 0}, {3, 1, 2}, {3, 3, 2}, {1, 3, 0}};
+  const Vector3d slope{-1 / std::sqrt(2.0), 0, 1 / std::sqrt(2.0)};
+  ChainOwner p{Record(flat, 1)}, q{Record(tilted, 2, slope)};
+  const long live = PortLiveHandleCount();
+  int none = 0;
+  for (long allowed = 0; allowed < 200; ++allowed) {
+    ShadowPolygonHandle pieces = nullptr;
+    bool threw = false;
+    {
+      vltest::FailingAllocations failing(allowed);
+      try {
+        pieces = SplitByPolygonPlane(p.first, q.first);
+      } catch (const DETException& e) {
+        threw = true;
+        EXPECT_EQ(e.GetCode(), kDEErrorNotEnoughMemory);
+      }
+    }
+    if (!threw && !pieces) ++none;
+    const std::size_t count = Loops(pieces).size();
+    DisposeShadowChain(pieces);
+    EXPECT_EQ(PortLiveHandleCount(), live) << allowed;
+    if (!threw && count == 2) break;
+  }
+  EXPECT_GT(none, 0) << "a piece's points or cut list failing answers no pieces";
+}
+
+}  // namespace
