@@ -57,6 +57,20 @@ struct Placed {
   }
 };
 
+// The square opening on the wall, shown, with a 200 by 200 world to draw into, and the vertex
+// editing mode set for the test's length.
+struct DrawnOpening {
+  explicit DrawnOpening(UInt8 vertexEditing) { gVertexEditMode = vertexEditing; }
+  ~DrawnOpening() { gVertexEditMode = savedMode; }
+  modeltest::ShownPhase phase;
+  modeltest::DrawingPass pass;
+  CurrentWorld world{200, 200};
+  openingtest::OwnerPtr wall = openingtest::Wall();
+  std::vector<Vector3d> points = Square();
+  Placed made{wall.get(), &points};
+  const UInt8 savedMode = gVertexEditMode;
+};
+
 std::string Written(VLPolylineOpening* opening) {
   return modeltest::WrittenText([&](std::FILE* file) { opening->WriteText(file, 1.0); });
 }
@@ -182,16 +196,10 @@ TEST(PolylineOpenings, TheFrameOfANormalAndItsTranspose) {
 }
 
 TEST(PolylineOpenings, CornerHandlesAreThoseOfTheSideFacingTheEye) {
-  modeltest::ShownPhase phase;
-  modeltest::DrawingPass pass;
-  CurrentWorld world(200, 200);
-  auto wall = openingtest::Wall();
-  std::vector<Vector3d> points = Square();
-  Placed made(wall.get(), &points);
-  ASSERT_TRUE(made.placed);
-  VLPolylineOpening* opening = made.opening.get();
-  const UInt8 savedMode = gVertexEditMode;
-  gVertexEditMode = 0;
+  DrawnOpening drawn(0);
+  ASSERT_TRUE(drawn.made.placed);
+  VLPolylineOpening* opening = drawn.made.opening.get();
+  CurrentWorld& world = drawn.world;
 
   // Handle 5 is the back rectangle's second corner.
   Vector3d corner;
@@ -218,20 +226,13 @@ TEST(PolylineOpenings, CornerHandlesAreThoseOfTheSideFacingTheEye) {
   handle = -1;
   EXPECT_FALSE(opening->FindHandle(&opening->frontRect[2], at, &handle, nullptr, true, front.get()));
   EXPECT_EQ(handle, -1);
-  gVertexEditMode = savedMode;
 }
 
 TEST(PolylineOpenings, AProjectionClippedByTheEyeDrawsAndFindsNoCorner) {
-  modeltest::ShownPhase phase;
-  modeltest::DrawingPass pass;
-  CurrentWorld world(200, 200);
-  auto wall = openingtest::Wall();
-  std::vector<Vector3d> points = Square();
-  Placed made(wall.get(), &points);
-  ASSERT_TRUE(made.placed);
-  VLPolylineOpening* opening = made.opening.get();
-  const UInt8 savedMode = gVertexEditMode;
-  gVertexEditMode = 0;
+  DrawnOpening drawn(0);
+  ASSERT_TRUE(drawn.made.placed);
+  VLPolylineOpening* opening = drawn.made.opening.get();
+  CurrentWorld& world = drawn.world;
   // In perspective from inside the hole: the front outline lies behind the eye, while the back
   // face faces it and would show its corners.
   auto inside = openingtest::ViewFrom({0, -1, 0}, {1.5, 50.6, 1.5});
@@ -247,20 +248,13 @@ TEST(PolylineOpenings, AProjectionClippedByTheEyeDrawsAndFindsNoCorner) {
   const Point centre{100, 100};
   EXPECT_FALSE(opening->FindHandle(&opening->backRect[0], centre, &handle, nullptr, false, inside.get()));
   EXPECT_EQ(handle, -1);
-  gVertexEditMode = savedMode;
 }
 
 TEST(PolylineOpenings, InVertexEditingOnlyTheOutlineOnTheEyesSideGetsHandles) {
-  modeltest::ShownPhase phase;
-  modeltest::DrawingPass pass;
-  CurrentWorld world(200, 200);
-  auto wall = openingtest::Wall();
-  std::vector<Vector3d> points = Square();
-  Placed made(wall.get(), &points);
-  ASSERT_TRUE(made.placed);
-  VLPolylineOpening* opening = made.opening.get();
-  const UInt8 savedMode = gVertexEditMode;
-  gVertexEditMode = 1;
+  DrawnOpening drawn(1);
+  ASSERT_TRUE(drawn.made.placed);
+  VLPolylineOpening* opening = drawn.made.opening.get();
+  CurrentWorld& world = drawn.world;
   // From behind the wall and aside, so that the two outlines lie apart on the pane.
   auto behind = openingtest::ViewFrom({1, 2, 0.5}, {1.5, 0.5, 1.5});
   opening->projectedVisible = 1;
@@ -270,7 +264,6 @@ TEST(PolylineOpenings, InVertexEditingOnlyTheOutlineOnTheEyesSideGetsHandles) {
     const Vector3d& p = opening->screenPoints[i];
     EXPECT_EQ(world.At(int(p.x), int(p.y)) != kWhitePixel, i >= 4) << "vertex " << i;
   }
-  gVertexEditMode = savedMode;
 }
 
 TEST(PolylineOpenings, MemoryRunningOutWhileTheBoxIsMadeLeavesTheWallWithoutIt) {
