@@ -4,7 +4,7 @@
 // then copied to the window with the selection marks over a save-under copy.
 //
 // The pane owns its view transform, offscreen world, horizon line, crosshair and ray tracer
-// (and the shadow caster while shadow mode is on). While it is active it is gCurrentViewPane and
+// (and the shadow caster while shadow mode is on, the sketch overlay while it exists). While it is active it is gCurrentViewPane and
 // publishes its display mode and view transform to the drawing code of the objects.
 //
 // Implemented in VLViewPane.cpp (life cycle, activation, display mode, construction state),
@@ -15,8 +15,9 @@
 // placement, alignment), VLViewPaneClick.cpp (the mouse-down and its tools), with
 // VLViewPaneChain.cpp (the chain of blocks) and VLViewPaneDrawingTools.cpp (the other drawing
 // tools), VLViewPaneDrag.cpp (the drags that edit the model: moving, reshaping, rotating,
-// the planes), and VLViewPaneState.cpp (the tool state, click-by-click steps, a plane placed by
-// a typed point, the crosshair's forwards).
+// the planes), VLViewPaneState.cpp (the tool state, click-by-click steps, a plane placed by
+// a typed point, the crosshair's forwards) and VLViewPaneSketch.cpp (the sketch overlay and its
+// tools' presses).
 #pragma once
 
 #include "CPanorama.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CBitMap.h"
+#include "CTask.h"
 #include "CToolEraser.h"
 #include "CToolPencil.h"
 #include "DETException.h"
@@ -362,4 +363,40 @@ TEST_F(SketchTools, TheSweptPenShapeIsTheConvexHullOfTheTwoSquaresPixelForPixel)
     EXPECT_EQ(differ, 0) << c.where;
   }
   PortFreeRegion(region);
+}
+
+// ---- Starting a tool, erasing all ----
+
+TEST_F(SketchTools, StartingASketchToolDropsTheLastStepFirstEvenWhenItThenFails) {
+  auto pencil = Press<CToolPencil>({10, 10});
+  Release(pencil.get());
+  CToolPencil* kept = pencil.release();
+  pane->lastSketchTask = kept;
+  document->Notify(kept);
+  ASSERT_EQ(app->GetLastTask(), kept);
+  vlviews::gNewSketchBitMap = []() -> CBitMap* { return nullptr; };
+  EXPECT_THROW(pane->SketchToolClick(Point{20, 20}, 9), DETException);
+  EXPECT_EQ(app->GetLastTask(), nullptr);
+  EXPECT_EQ(pane->lastSketchTask, nullptr);
+}
+
+TEST_F(SketchTools, ErasingAllIsOneStepAndWithoutAnOverlayNothing) {
+  auto pencil = Press<CToolPencil>({10, 10});
+  Release(pencil.get());
+  ASSERT_TRUE(pane->EraseSketchOverlay());
+  EXPECT_EQ(MarksOf(pane->sketchLayer).count, 0);
+  ASSERT_NE(app->GetLastTask(), nullptr);
+  EXPECT_EQ(app->GetLastTask(), pane->lastSketchTask);
+  EXPECT_EQ(app->GetLastTask()->GetNameIndex(), VL2DEraseAllTask::kEraseName);
+
+  // The overlay goes with the step that works on it; without one, another step stays.
+  pane->DisposeSketchLayer();
+  EXPECT_EQ(app->GetLastTask(), nullptr);
+  auto* other = new CTask;
+  other->Init(1);
+  document->Notify(other);
+  EXPECT_FALSE(pane->EraseSketchOverlay());
+  EXPECT_EQ(app->GetLastTask(), other);
+  EXPECT_EQ(pane->sketchLayer, nullptr);
+  overlay = nullptr;
 }
