@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "QuickDraw.h"
+
 Boolean SectLongRect(const LongRect* a, const LongRect* b, LongRect* dst) {
   LongRect r;
   r.left = std::max(a->left, b->left);
@@ -31,4 +33,14 @@ void UnionLongRect(const LongRect* a, const LongRect* b, LongRect* dst) {
   r.right = std::max(a->right, b->right);
   r.bottom = std::max(a->bottom, b->bottom);
   *dst = r;
+}
+
+void LongMoveTo(long h, long v) { PortPenMove(ClampToShort(h), ClampToShort(v)); }
+
+void LongLineTo(long h, long v) { PortPenLine(ClampToShort(h), ClampToShort(v)); }
+
+void LongEraseRect(const LongRect* r) {
+  Rect shortRect;
+  LongToQDRect(r, &shortRect);
+  PortEraseRect(&shortRect);
 }

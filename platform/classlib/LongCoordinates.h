@@ -84,3 +84,8 @@ inline void QDToLongPt(Point src, LongPt* dst) {
   dst->v = src.v;
   dst->h = src.h;
 }
+
+// The current port's pen and erasing in 32-bit coordinates (clamped to 16 bits).
+void LongMoveTo(long h, long v);
+void LongLineTo(long h, long v);
+void LongEraseRect(const LongRect* r);

@@ -90,8 +90,7 @@ Boolean ZoomView(VLViewPane* pane, double factor) {
   return true;
 }
 
-// The view pane has no sketch overlay yet.
-Boolean EraseSketch(VLViewPane*) { return false; }
+Boolean EraseSketch(VLViewPane* pane) { return pane && pane->EraseSketchOverlay(); }
 
 Boolean RecolourSelection(VLViewPane* pane, Boolean choose) {
   VLDocument* document = pane ? pane->document : nullptr;

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "BoxLayout.h"
 #include "DETException.h"
 #include "GeometryKernel.h"
 #include "Memory.h"
@@ -26,20 +27,10 @@ constexpr double kFarHigh = 999999.0;
 constexpr SInt16 kMostOutlinePoints = 32767 / 3;
 constexpr SInt16 kLeastOutlinePoints = 3;
 
-Handle NewLoop(std::initializer_list<SInt16> entries) {
-  Handle loop = PortAllocHandle(Size(entries.size() * sizeof(SInt16)));
-  ThrowIfMemError(kDEErrorNotEnoughMemory);
-  if (!loop) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
-  std::copy(entries.begin(), entries.end(), reinterpret_cast<SInt16*>(*loop));
-  return loop;
-}
-
 Handle NewRunLoop(SInt16 first, SInt16 count) {
-  Handle loop = PortAllocHandle(Size(std::max<SInt16>(count, 0)) * Size(sizeof(SInt16)));
-  ThrowIfMemError(kDEErrorNotEnoughMemory);
-  if (!loop) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
-  for (SInt16 i = 0; i < count; ++i) reinterpret_cast<SInt16*>(*loop)[i] = SInt16(first + i);
-  return loop;
+  std::vector<SInt16> run(std::size_t(std::max<SInt16>(count, 0)));
+  for (std::size_t i = 0; i < run.size(); ++i) run[i] = SInt16(first + SInt16(i));
+  return boxlayout::NewLoopBlock(run.data(), SInt16(run.size()));
 }
 
 // The extremes of points in a face frame, as the outline routines keep them.
@@ -77,7 +68,8 @@ void OrientOutline(SInt16 n, Vector3d* points, Vector3d* normal, Vector3d* rect)
   MatrixFromNormal(normal, &frame);
   if (n < 1) return;
   auto* inFrame = reinterpret_cast<Vector3d*>(PortAllocBlock(Size(n) * Size(sizeof(Vector3d))));
-  if (!inFrame) return;
+  // An outline left in the order it was clicked could face into its owner: no scratch, no outline.
+  if (!inFrame) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
   FrameExtent extent;
   double top = kFarLow;
   SInt16 t = 0;
@@ -147,8 +139,9 @@ void VLPolylineOpening::BuildTopology() {
   backOutline.degenerate = 0;
   ReleaseFaceLoops(0, faceCapacity);
   for (SInt16 f = 0; f < faceCount; ++f) {
-    Handle loop = f == 0 ? NewLoop({SInt16(h - 1), 0, h, SInt16(2 * h - 1)})
-                         : NewLoop({SInt16(f - 1), f, SInt16(h + f), SInt16(h + f - 1)});
+    const SInt16 side[4] = {f == 0 ? SInt16(h - 1) : SInt16(f - 1), f, SInt16(h + f),
+                            f == 0 ? SInt16(2 * h - 1) : SInt16(h + f - 1)};
+    Handle loop = boxlayout::NewLoopBlock(side, 4);
     SetArrayPointers();
     faces[f].loop = loop;
     faces[f].loopCount = 4;

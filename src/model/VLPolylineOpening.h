@@ -77,8 +77,8 @@ class VLPolylineOpening : public VLOpening {
 
 // Puts the n points (reordered in place) into the stored order about the normal (normalised in
 // place): reversed when they run counter-clockwise about it. With rect, its four corners become
-// the points' bounding rectangle in the plane through the first point. Without scratch memory
-// nothing changes.
+// the points' bounding rectangle in the plane through the first point. Raises
+// kDEErrorNotEnoughMemory, nothing changed, when its scratch block cannot be had.
 void OrientOutline(SInt16 n, Vector3d* points, Vector3d* normal, Vector3d* rect);
 // The bounding rectangle of the n points in the frame of the owner's face, in the plane through
 // the last point.

@@ -4,7 +4,7 @@
 // then copied to the window with the selection marks over a save-under copy.
 //
 // The pane owns its view transform, offscreen world, horizon line, crosshair and ray tracer
-// (and the shadow caster while shadow mode is on). While it is active it is gCurrentViewPane and
+// (and the shadow caster while shadow mode is on, the sketch overlay while it exists). While it is active it is gCurrentViewPane and
 // publishes its display mode and view transform to the drawing code of the objects.
 //
 // Implemented in VLViewPane.cpp (life cycle, activation, display mode, construction state),
@@ -15,8 +15,9 @@
 // placement, alignment), VLViewPaneClick.cpp (the mouse-down and its tools), with
 // VLViewPaneChain.cpp (the chain of blocks) and VLViewPaneDrawingTools.cpp (the other drawing
 // tools), VLViewPaneDrag.cpp (the drags that edit the model: moving, reshaping, rotating,
-// the planes), and VLViewPaneState.cpp (the tool state, click-by-click steps, a plane placed by
-// a typed point, the crosshair's forwards).
+// the planes), VLViewPaneState.cpp (the tool state, click-by-click steps, a plane placed by
+// a typed point, the crosshair's forwards) and VLViewPaneSketch.cpp (the sketch overlay and its
+// tools' presses).
 #pragma once
 
 #include "CPanorama.h"
@@ -25,7 +26,9 @@
 #include "QuickDraw.h"
 #include "Vector3d.h"
 
+class CBitMap;
 class CMouseTask;
+class CTask;
 class CPolyLineDrawingTask;
 class CRayTracer;
 class CShadowCaster;
@@ -376,8 +379,29 @@ class VLViewPane : public CPanorama {
   // ends the chain and returns to the select tool. Each press drops the last undoable task;
   // one whose block cannot be made changes nothing.
   virtual void DrawBlockChain(Point hitPt, UInt32 when);
-  // The other drawing tools (VLViewPaneDrawingTools.cpp); the sketch tools refuse the press.
+  // The other drawing tools (VLViewPaneDrawingTools.cpp): the drag tools, the polyline and the
+  // sketch tools.
   virtual void DrawWithTool(Point hitPt, SInt16 tool, UInt32 when);
+
+  // ---- The sketch layer (VLViewPaneSketch.cpp) ----
+
+  // A cleared one-bit overlay of the pane's size in place of any other, laid over the scene with
+  // transfer mode 1 (its set bits show as dark marks); shown. Raises the out-of-memory or the
+  // drawing layer's failure, nothing changed.
+  virtual void CreateSketchLayer();
+  // The overlay goes, and with it the sketch task the application keeps on it; not shown.
+  virtual void DisposeSketchLayer();
+  // The overlay, made when the pane has none.
+  virtual CBitMap* MakeSketchOverlay();
+  // A press with the text (7), pencil (8) or eraser (9) tool: the application's last step goes
+  // first; the tool works on the overlay (made when missing) and its task becomes the last step
+  // when it changed the overlay, else goes.
+  virtual void SketchToolClick(Point hitPt, SInt16 tool);
+  // Erases the whole overlay as one undoable step and returns to the select tool, the pane
+  // redrawn: true. False, nothing changed and the last step kept, without an overlay.
+  virtual Boolean EraseSketchOverlay();
+  // Lays the shown overlay over the save-under world across the pane's frame.
+  void LaySketchOverSaved();
   // A drag tool's press (drawing tools 0, 1, 2, 4 and 5, opening tool 0 on the face the crosshair
   // first meets): the tool's task tracks the mouse; when it drew something it goes up to the
   // document as the one undoable step, otherwise it is disposed of and the previous step stays.
@@ -553,6 +577,10 @@ class VLViewPane : public CPanorama {
   UInt8 viewFlag = 0;
   UInt8 showingSavedView = 0;
   UInt8 sketchShown = 0;
+  // The sketch overlay while it exists (the pane's), and the sketch task the application keeps
+  // as its last step while it does.
+  CBitMap* sketchLayer = nullptr;
+  CTask* lastSketchTask = nullptr;
   UInt8 quickCopyAllowed = 0;
   UInt8 gridsStale = 0;
   UInt8 windowShowsOffscreen = 0;

@@ -18,6 +18,7 @@
 #include "VLDocument.h"
 #include "VLOpening.h"
 #include "VLOpeningOwner.h"
+#include "VLPolyline.h"
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
@@ -66,6 +67,7 @@ void FinishEdit(VLUser3DObject* object) {
 }  // namespace
 
 using vlviews::FindHandleAt;
+using vlviews::FindOwnHandleAt;
 using vlviews::HandleHit;
 
 // ---- The loop ----
@@ -260,7 +262,10 @@ void VLViewPane::EditCurrentOpening(Point hitPt, UInt16 modifiers, UInt32 when) 
   crosshair->forceLocate = 1;
   if (Vector3d p = currentPoint; crosshair->Locate(hitPt, &p) && IsFinite(p)) currentPoint = p;
   // The owner shows the handles of its current opening: those are the ones to hit.
-  const HandleHit handle = FindHandleAt(opening, currentPoint, hitPt, viewTransform);
+  const HandleHit handle = FindOwnHandleAt(opening, currentPoint, hitPt, viewTransform);
+  // Away from vertex editing a polyline opening's handles are the corners of its outlines'
+  // rectangles, not vertices: dragging one scales the opening, in opening-edit mode too.
+  const bool cornerHandles = opening->IsPolylineOpening() && !gVertexEditMode;
   if (handle.vertex < 0 && !opening->PointInScreenBounds(hitPt)) {
     while (PortStillDown()) {
     }
@@ -268,7 +273,7 @@ void VLViewPane::EditCurrentOpening(Point hitPt, UInt16 modifiers, UInt32 when) 
   }
   PlaceCrosshair(currentPoint, true);
   bool scaled = false;
-  if (handle.vertex >= 0 && gOpeningEditMode) {
+  if (handle.vertex >= 0 && gOpeningEditMode && !cornerHandles) {
     document->Notify(NewSelectionRecord<CVertsChangedTask, &CVertsChangedTask::IVertsChangedTask>(kReshapeName));
     TrackEdit([&](const Vector3d&, Point mouse) {
       opening->MoveVertex(handle.vertex, &currentPoint, MousePoint(mouse));

@@ -24,6 +24,7 @@
 #include "VLHorizonLine.h"
 #include "VLNorthArrow.h"
 #include "VLUser3DObject.h"
+#include "CBitMap.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
@@ -125,6 +126,7 @@ void VLViewPane::DrawNormally(const Rect* area) {
     PaintOffscreen(area, &L);
     offscreen->SaveImage();
     DrawSelectionOverlay(&L);
+    LaySketchOverSaved();
     Prepare();
     CoverCrosshair(partialCopy ? &L : nullptr);
     offscreen->CopySavedToCurrentPort(partialCopy, &L);
@@ -234,6 +236,7 @@ void VLViewPane::DrawWhileTracking() {
   if (!gDirectDrawing) PaintDepthBuffer();
   offscreen->EndDrawingSaved();
   DrawSelectionOverlay(&update);
+  LaySketchOverSaved();
 
   if (update.left != kEmptyUpdateEdge) {
     Rect inside;
@@ -364,11 +367,17 @@ void VLViewPane::CopyOffscreenToWindow() {
         CWindow* window = GetWindow();
         if (window && window->GetMacWindow() && PortIsWindowVisible(window->GetMacWindow())) {
           offscreen->SaveImage();
+          LaySketchOverSaved();
           DrawSelectionOverlay(&L);
           Prepare();
           offscreen->CopySavedToCurrentPort(partialCopy, &L);
         } else {
           offscreen->CopyToCurrentPort(partialCopy, &L);
+          if (sketchShown && sketchLayer) {
+            LongRect frame;
+            sketchLayer->GetBounds(&frame);
+            sketchLayer->CopyToPort(&frame, nullptr);
+          }
         }
         windowShowsOffscreen = 1;
       },

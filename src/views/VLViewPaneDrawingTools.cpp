@@ -21,7 +21,8 @@
 namespace {
 
 enum : SInt16 { kDrawingGroup = 1, kOpeningGroup = 5 };
-enum : SInt16 { kBlockTool = 0, kCylinderTool = 1, kRectangleTool = 2, kPolylineTool = 3, kLineTool = 4, kArcTool = 5 };
+enum : SInt16 { kBlockTool = 0, kCylinderTool = 1, kRectangleTool = 2, kPolylineTool = 3, kLineTool = 4, kArcTool = 5,
+                  kTextTool = 7, kPencilTool = 8, kEraserTool = 9 };
 enum : SInt16 { kRectangularOpeningTool = 0 };
 // A pane point no mouse can be at: the task's first locate always runs.
 constexpr SInt16 kNoPanePoint = -9999;
@@ -64,6 +65,11 @@ void VLViewPane::DrawWithTool(Point hitPt, SInt16 tool, UInt32 when) {
     case kLineTool:
     case kArcTool:
       DrawWithTask(hitPt, kDrawingGroup, tool);
+      break;
+    case kTextTool:
+    case kPencilTool:
+    case kEraserTool:
+      SketchToolClick(hitPt, tool);
       break;
     default:
       RefusePress();

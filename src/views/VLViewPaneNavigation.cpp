@@ -228,7 +228,7 @@ void VLViewPane::FitViewToModel() {
 
 void VLViewPane::RestoreSavedView(CViewInfo* record) {
   // The sketch layer is drawn over one view only.
-  sketchShown = 0;
+  DisposeSketchLayer();
   viewTransform->RestoreView(record);
   SyncOrbitAngles();
 }

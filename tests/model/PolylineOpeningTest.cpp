@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "CException.h"
 #include "CRectangularOpening.h"
 #include "DETException.h"
 #include "DrawingTestSupport.h"
+#include "FailingAllocations.h"
 #include "Matrix4d.h"
 #include "ModelTestSupport.h"
 #include "OpeningTestSupport.h"
@@ -53,6 +55,20 @@ struct Placed {
   ~Placed() {
     if (placed) opening->DetachFromOwner();
   }
+};
+
+// The square opening on the wall, shown, with a 200 by 200 world to draw into, and the vertex
+// editing mode set for the test's length.
+struct DrawnOpening {
+  explicit DrawnOpening(UInt8 vertexEditing) { gVertexEditMode = vertexEditing; }
+  ~DrawnOpening() { gVertexEditMode = savedMode; }
+  modeltest::ShownPhase phase;
+  modeltest::DrawingPass pass;
+  CurrentWorld world{200, 200};
+  openingtest::OwnerPtr wall = openingtest::Wall();
+  std::vector<Vector3d> points = Square();
+  Placed made{wall.get(), &points};
+  const UInt8 savedMode = gVertexEditMode;
 };
 
 std::string Written(VLPolylineOpening* opening) {
@@ -180,16 +196,10 @@ TEST(PolylineOpenings, TheFrameOfANormalAndItsTranspose) {
 }
 
 TEST(PolylineOpenings, CornerHandlesAreThoseOfTheSideFacingTheEye) {
-  modeltest::ShownPhase phase;
-  modeltest::DrawingPass pass;
-  CurrentWorld world(200, 200);
-  auto wall = openingtest::Wall();
-  std::vector<Vector3d> points = Square();
-  Placed made(wall.get(), &points);
-  ASSERT_TRUE(made.placed);
-  VLPolylineOpening* opening = made.opening.get();
-  const UInt8 savedMode = gVertexEditMode;
-  gVertexEditMode = 0;
+  DrawnOpening drawn(0);
+  ASSERT_TRUE(drawn.made.placed);
+  VLPolylineOpening* opening = drawn.made.opening.get();
+  CurrentWorld& world = drawn.world;
 
   // Handle 5 is the back rectangle's second corner.
   Vector3d corner;
@@ -216,20 +226,35 @@ TEST(PolylineOpenings, CornerHandlesAreThoseOfTheSideFacingTheEye) {
   handle = -1;
   EXPECT_FALSE(opening->FindHandle(&opening->frontRect[2], at, &handle, nullptr, true, front.get()));
   EXPECT_EQ(handle, -1);
-  gVertexEditMode = savedMode;
+}
+
+TEST(PolylineOpenings, AProjectionClippedByTheEyeDrawsAndFindsNoCorner) {
+  DrawnOpening drawn(0);
+  ASSERT_TRUE(drawn.made.placed);
+  VLPolylineOpening* opening = drawn.made.opening.get();
+  CurrentWorld& world = drawn.world;
+  // In perspective from inside the hole: the front outline lies behind the eye, while the back
+  // face faces it and would show its corners.
+  auto inside = openingtest::ViewFrom({0, -1, 0}, {1.5, 50.6, 1.5});
+  inside->perspective = 1;
+  inside->RebuildMatrix();
+  inside->UpdateScreenAxes();
+  inside->hither = 1e-5;  // the back outline, 0.4 before the eye, in front of the hither plane
+  opening->projectedVisible = 1;
+  opening->DrawSelected(inside.get());
+  EXPECT_TRUE(opening->clippedEdges);
+  EXPECT_EQ(world.CountOf(kWhitePixel), 200L * 200L);
+  SInt16 handle = -1;
+  const Point centre{100, 100};
+  EXPECT_FALSE(opening->FindHandle(&opening->backRect[0], centre, &handle, nullptr, false, inside.get()));
+  EXPECT_EQ(handle, -1);
 }
 
 TEST(PolylineOpenings, InVertexEditingOnlyTheOutlineOnTheEyesSideGetsHandles) {
-  modeltest::ShownPhase phase;
-  modeltest::DrawingPass pass;
-  CurrentWorld world(200, 200);
-  auto wall = openingtest::Wall();
-  std::vector<Vector3d> points = Square();
-  Placed made(wall.get(), &points);
-  ASSERT_TRUE(made.placed);
-  VLPolylineOpening* opening = made.opening.get();
-  const UInt8 savedMode = gVertexEditMode;
-  gVertexEditMode = 1;
+  DrawnOpening drawn(1);
+  ASSERT_TRUE(drawn.made.placed);
+  VLPolylineOpening* opening = drawn.made.opening.get();
+  CurrentWorld& world = drawn.world;
   // From behind the wall and aside, so that the two outlines lie apart on the pane.
   auto behind = openingtest::ViewFrom({1, 2, 0.5}, {1.5, 0.5, 1.5});
   opening->projectedVisible = 1;
@@ -239,7 +264,41 @@ TEST(PolylineOpenings, InVertexEditingOnlyTheOutlineOnTheEyesSideGetsHandles) {
     const Vector3d& p = opening->screenPoints[i];
     EXPECT_EQ(world.At(int(p.x), int(p.y)) != kWhitePixel, i >= 4) << "vertex " << i;
   }
-  gVertexEditMode = savedMode;
+}
+
+TEST(PolylineOpenings, MemoryRunningOutWhileTheBoxIsMadeLeavesTheWallWithoutIt) {
+  auto wall = openingtest::Wall();
+  int failures = 0;
+  for (long allowed = 0;; ++allowed) {
+    ASSERT_LT(allowed, 200);
+    const long live = PortLiveHandleCount();
+    // Given counter-clockwise: an opening made at all is one turned into the stored order.
+    std::vector<Vector3d> points{{1, 0, 1}, {2, 0, 1}, {2, 0, 2}, {1, 0, 2}};
+    OpeningPtr opening(new VLPolylineOpening);
+    bool placed = false;
+    try {
+      vltest::FailingAllocations failing(allowed);
+      placed = opening->PlaceOutline(4, points.data(), kWallFront, wall.get());
+    } catch (const DETException& e) {
+      ++failures;
+      EXPECT_EQ(e.GetCode(), kDEErrorNotEnoughMemory) << allowed;
+    } catch (const CException& e) {
+      // The owner's list could not grow.
+      ++failures;
+      EXPECT_EQ(e.GetError(), memFullErr) << allowed;
+    }
+    if (placed) {
+      EXPECT_EQ(wall->Openings(), (std::vector<VLOpening*>{opening.get()}));
+      EXPECT_EQ(modeltest::Loop(opening.get(), 0), (std::vector<SInt16>{3, 0, 4, 7}));
+      ExpectNear(modeltest::Vertices(opening.get())[0], {1, 0, 2}, 0.0, "the outline reversed");
+      opening->DetachFromOwner();
+      break;
+    }
+    EXPECT_TRUE(wall->Openings().empty()) << allowed;
+    opening.reset();
+    EXPECT_EQ(PortLiveHandleCount(), live) << "every block freed at " << allowed;
+  }
+  EXPECT_GE(failures, 3);
 }
 
 TEST(PolylineOpenings, OnlyThePolylineOpeningSaysSo) {

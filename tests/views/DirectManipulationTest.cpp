@@ -3,7 +3,8 @@
 // document sets the model up with commands of its own (numbered from 92000) and notes what the
 // drags left: a turned block stretched by a handle along its own edges, a vertex dragged with the
 // command key, a standing outline extruded along its depth, an edge dragged across, a move that
-// snaps onto another object's vertex, the current opening moved in its wall, the working plane
+// snaps onto another object's vertex, the current opening moved in its wall, a polyline opening
+// scaled by a corner of its outline's rectangle, the working plane
 // moved, drags that locate nowhere, the rotate tool's rubber band and the plane tools' clicks.
 // Undo is the application's.
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "VLOpening.h"
 #include "VLOpeningOwner.h"
 #include "VLPolyline.h"
+#include "VLPolylineOpening.h"
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
@@ -143,6 +145,35 @@ class DragDocument : public VLDocument {
         owner->Openings().front()->Select();
         pane->SelectEditTool(3);
         pane->Refresh();
+        break;
+      }
+      case 92016: {  // the wall with a square polyline opening at x 1..2, z 1..2, current, and the
+                     // opening-edit tool of the opening group
+        openingtest::OwnerPtr wall = openingtest::Wall();
+        auto* opening = new VLPolylineOpening;
+        std::vector<Vector3d> square{{1, 0, 2}, {2, 0, 2}, {2, 0, 1}, {1, 0, 1}};
+        if (!opening->PlaceOutline(4, square.data(), openingtest::kWallFront, wall.get())) opening->Dispose();
+        VLOpeningOwner* owner = wall.release();
+        GetObjectList()->AppendPointer(owner);
+        gObjectCount = SInt32(GetObjectList()->GetNumItems());
+        Show(pane, owner);
+        pane->SetToolGroup(5);
+        pane->SelectOpeningTool(3);
+        owner->Deselect();
+        owner->Openings().front()->Select();
+        pane->openingOwner = owner;
+        pane->Refresh();
+        break;
+      }
+      case 92017: {  // the opening's extent in x and how many of its vertices lie at x = 4
+        VLOpening* opening = static_cast<VLOpeningOwner*>(Model())->Openings().front();
+        double lo[3], hi[3];
+        opening->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
+        int atFour = 0;
+        for (const Vector3d& v : VerticesOf(opening)) atFour += std::fabs(v.x - 4.0) < 1e-9;
+        char text[120];
+        std::snprintf(text, sizeof text, "opening %.2f..%.2f with %d at 4", lo[0], hi[0], atFour);
+        gNotes.push_back(text);
         break;
       }
       case 92006: {  // block A at -6..-4 by -1..1 selected, block B from (2.2, 1.3), vertex snapping
@@ -289,6 +320,15 @@ TEST_F(DirectManipulation, TheOpeningEditToolMovesTheCurrentOpeningAloneAndAPres
   const std::vector<std::string> expected{
       "tool 3 owner 1 selected 1 window 1.0..2.0 wall moved", "tool 3 owner 1 selected 1 window 3.0..4.0 wall moved",
       "tool 3 owner 1 selected 1 window 1.0..2.0 wall moved", "tool 0 owner 0 selected 0 window 1.0..2.0 wall moved"};
+  EXPECT_EQ(gNotes, expected);
+}
+
+TEST_F(DirectManipulation, APolylineOpeningsCornerHandleScalesItInTheOpeningEditTool) {
+  EXPECT_EQ(Run("drag_polyline_opening_corner.vls"), 0);
+  // The corner at x = 2 dragged 2 east scales the opening about its far corner: the four
+  // vertices at x = 2 go to x = 4 together, not one of them alone. Undo puts them back.
+  const std::vector<std::string> expected{"opening 1.00..2.00 with 0 at 4", "opening 1.00..4.00 with 4 at 4",
+                                          "opening 1.00..2.00 with 0 at 4"};
   EXPECT_EQ(gNotes, expected);
 }
 

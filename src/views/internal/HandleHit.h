@@ -20,5 +20,8 @@ struct HandleHit {
 
 // The object's handle at the pane point (located: the model point under it); no hit when none.
 HandleHit FindHandleAt(VLUser3DObject* object, const Vector3d& located, Point hitPt, VLViewTransform* view);
+// The same through the object's own handle search (FindHandle), for objects whose handles are
+// not all their vertices (a polyline opening's corner rectangles).
+HandleHit FindOwnHandleAt(VLUser3DObject* object, const Vector3d& located, Point hitPt, VLViewTransform* view);
 
 }  // namespace vlviews
