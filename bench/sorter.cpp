@@ -172,6 +172,12 @@ void BM_SortAndPaintBuilding(benchmark::State& state) {
   std::vector<double> depth(std::size_t(kWidth) * kHeight);
   std::vector<UInt32> image(depth.size());
 
+  // One redraw before the measured ones: the sorter keeps its working memory between redraws,
+  // as the z-buffer keeps its buffers.
+  {
+    for (const Face& f : faces) sorter->Insert(RecordOf(f));
+    sorter->DrawAll();
+  }
   double sorted = 0, oracle = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -373,6 +373,7 @@ void PortInsetRegion(RgnHandle rgn, SInt16 dh, SInt16 dv);  // positive shrinks,
 bool PortPtInRegion(Point pt, RgnHandle rgn);
 bool PortPointInRegion(Point pt, RgnHandle rgn);
 bool PortRectInRegion(const Rect* r, RgnHandle rgn);          // true when they share a pixel
+bool PortRegionsMeet(RgnHandle a, RgnHandle b);              // true when they share a pixel
 bool PortEmptyRegion(RgnHandle rgn);
 bool PortEqualRegion(RgnHandle a, RgnHandle b);
 bool PortIsRectRegion(RgnHandle rgn);

@@ -507,6 +507,31 @@ bool PortRectInRegion(const Rect* r, RgnHandle rgn) {
   return !RegionIsEmpty(box);
 }
 
+// The bands of both are walked together and the walk stops at the first shared pixel: no
+// intersection is built, for callers that test many pairs.
+bool PortRegionsMeet(RgnHandle a, RgnHandle b) {
+  if (!a || !b) return false;
+  BandReader ra{(**a).bands}, rb{(**b).bands};
+  while (!ra.Done() && !rb.Done()) {
+    if (ra.Top() < rb.Bottom() && rb.Top() < ra.Bottom()) {
+      const SInt32* xa = ra.Xs();
+      const SInt32* xb = rb.Xs();
+      for (SInt32 i = 0, j = 0; i < ra.Count() && j < rb.Count();) {
+        if (xa[2 * i] < xb[2 * j + 1] && xb[2 * j] < xa[2 * i + 1]) return true;
+        if (xa[2 * i + 1] <= xb[2 * j + 1])
+          ++i;
+        else
+          ++j;
+      }
+    }
+    if (ra.Bottom() <= rb.Bottom())
+      ra.Next();
+    else
+      rb.Next();
+  }
+  return false;
+}
+
 bool PortEmptyRegion(RgnHandle rgn) { return !rgn || RegionIsEmpty(**rgn); }
 
 bool PortEqualRegion(RgnHandle a, RgnHandle b) {

@@ -24,6 +24,7 @@
 #include "Vector3d.h"
 
 class VLArray;
+struct DepthOrderStore;
 class VLUser3DObject;
 class VLViewTransform;
 
@@ -65,7 +66,7 @@ struct DepthPolygon {
   DepthPolygon** next = nullptr;
   UInt8 ownerSelected = 0;
   UInt8 moved = 0;
-  SInt32 slot = 0;  // the sorter's own bookkeeping while DrawAll orders the list
+  SInt32 slot = 0;  // the sorter's own bookkeeping: the record's number in its insertion and ordering indexes
 };
 using DepthPolygonHandle = DepthPolygon**;
 
@@ -178,7 +179,8 @@ class VLDepthBuffer : public CCollaborator {
   // of equal farDepth, and a section plane at the head stays there; appended when there is none.
   // Logarithmic in the length of a list that only Insert has built.
   void Insert(DepthPolygonHandle record);
-  // Prepares (PreparePolygons), orders and paints every record back to front, each freed once
+  // Prepares (PreparePolygons, making outlines only for the records compared by them or painted),
+  // orders and paints every record back to front, each freed once
   // painted: the list is empty after. Records shaded at or below kShadeUnpainted are never
   // painted. Painting goes to the current port. When the user stops through the progress dialog
   // it returns at once, the records not yet painted still listed (ResetList frees them). Raises
@@ -211,8 +213,9 @@ class VLDepthBuffer : public CCollaborator {
   static Boolean IsInFrontOfPlane(const DepthPolygon& a, const DepthPolygon& b);
   static Boolean LiesInPlane(const DepthPolygon& a, const DepthPolygon& b);
   static Boolean IsMostlyBehindPlane(const DepthPolygon& a, const DepthPolygon& b);
-  // The in-front test against any plane.
+  // The in-front and behind tests against any plane.
   static Boolean IsInFrontOf(const DepthPolygon& a, const Vector3d& normal, double d);
+  static Boolean IsBehind(const DepthPolygon& a, const Vector3d& normal, double d);
   // The doubled screen area of the polygon is, in absolute value, smaller than the largest x or
   // y difference along its edges: seen edge-on.
   static Boolean IsSliver(const Vector3d* points, SInt16 count);
@@ -251,11 +254,20 @@ class VLDepthBuffer : public CCollaborator {
   std::unique_ptr<InsertPool> insertPool_;
   struct InsertIndex;
   std::unique_ptr<InsertIndex> insertIndex_;
+  // The ordering's arrays, kept between redraws (shared_ptr: its deleter is made where the
+  // store's type is known).
+  std::shared_ptr<DepthOrderStore> orderStore_;
   // Unlinks and frees the record after previous (or the head when previous is null); answers
   // what followed it.
   DepthPolygonHandle RemoveAfter(DepthPolygonHandle previous, DepthPolygonHandle record);
+  // PreparePolygons; without outlines each record is left with none (any it had is released),
+  // for DrawAll to make only where it needs one.
+  Boolean PrepareRecords(Boolean outlines);
   // Section cut of PreparePolygons; false when the user stopped.
   Boolean CutWithSectionPlane();
+  // The outline of the record's points into the region, which is emptied first.
+  void OutlineInto(const DepthPolygon& record, RgnHandle outline);
+  std::vector<Point> cornerScratch_;  // an outline's rounded points
   // The parts of SplitPolygon: one part clipped to one side of the plane; false when its blocks
   // could not be had.
   Boolean MakePart(DepthPolygonHandle record, const Vector3d& normal, double d, SInt32 splitter,

@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory_resource>
-#include <unordered_map>
+#include <vector>
 
 #include "CProgressDialog.h"
 #include "DETException.h"
@@ -37,19 +37,22 @@ bool StepProgress(int n) {
 }  // namespace
 
 // The records that are not section planes, by far depth (farthest first, equal depths in list
-// order), and every record's predecessor in the list. A list that only Insert has built keeps
-// those records in that order, so a new record's place is before the first of them that is
-// nearer; a record whose depth is not a number is never that one.
+// order), and every record's predecessor in the list, by the number the index gives it in its
+// slot field. A list that only Insert has built keeps those records in that order, so a new
+// record's place is before the first of them that is nearer; a record whose depth is not a
+// number is never that one.
 // Its nodes come from the sorter's pool, which keeps them for the next redraw.
 struct VLDepthBuffer::InsertIndex {
   explicit InsertIndex(std::pmr::memory_resource* pool) : byDepth(pool), previous(pool) {}
   std::pmr::multimap<double, DepthPolygonHandle, std::greater<double>> byDepth;
-  std::pmr::unordered_map<DepthPolygonHandle, DepthPolygonHandle> previous;
+  std::pmr::vector<DepthPolygonHandle> previous;
   DepthPolygonHandle tail = nullptr;
 
   static bool Indexed(DepthPolygonHandle r) { return !IsSection(r) && !std::isnan((*r)->farDepth); }
+  DepthPolygonHandle& PreviousOf(DepthPolygonHandle r) { return previous[std::size_t((*r)->slot)]; }
   void Add(DepthPolygonHandle r, DepthPolygonHandle before) {
-    previous[r] = before;
+    (*r)->slot = SInt32(previous.size());
+    previous.push_back(before);
     if (Indexed(r)) byDepth.emplace((*r)->farDepth, r);
   }
 };
@@ -110,10 +113,10 @@ void VLDepthBuffer::Insert(DepthPolygonHandle record) {
     return;
   }
   DepthPolygonHandle following = place->second;
-  DepthPolygonHandle before = index.previous[following];
+  DepthPolygonHandle before = index.PreviousOf(following);
   (*record)->next = following;
   (before ? (*before)->next : head) = record;
-  index.previous[following] = record;
+  index.PreviousOf(following) = record;
   index.Add(record, before);
 }
 
@@ -185,7 +188,9 @@ Boolean VLDepthBuffer::GroundClipPlane(Vector3d* normal, double* d) const {
   return true;
 }
 
-Boolean VLDepthBuffer::PreparePolygons() {
+Boolean VLDepthBuffer::PreparePolygons() { return PrepareRecords(true); }
+
+Boolean VLDepthBuffer::PrepareRecords(Boolean outlines) {
   insertIndex_.reset();
   const bool sectionHead = head && IsSection(head);
   Vector3d groundNormal;
@@ -241,7 +246,12 @@ Boolean VLDepthBuffer::PreparePolygons() {
     if (IsSection(r))
       for (SInt16 i = 0; points && i < q.pointCount; ++i) q.farDepth = std::max(q.farDepth, points[i].z);
     RecordBounds(&q);
-    RecordOutline(r);
+    if (outlines) {
+      RecordOutline(r);
+    } else if (q.outline) {
+      PortFreeRegion(q.outline);
+      q.outline = nullptr;
+    }
     DepthPolygon& prepared = **r;
     points = FirstPoint(prepared);
     prepared.planeD = points ? -(prepared.normal.x * points->x + prepared.normal.y * points->y +

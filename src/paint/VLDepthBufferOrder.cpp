@@ -48,6 +48,56 @@ bool SplitAgainst(const DepthPolygon& q, SInt32 serial) {
   return std::find(serials, serials + q.splitCount, serial) != serials + q.splitCount;
 }
 
+// What the walk reads of a record most often, kept here in list order rather than in the
+// record's scattered block.
+struct Slot {
+  DepthPolygonHandle record = nullptr;
+  DepthPolygonHandle previous = nullptr;
+  std::uint64_t key = 0;
+  std::uint64_t stamp = 0;
+  double far = 0.0;
+  Rect bounds;
+  SInt32 serial = 0;
+  bool alive = false;
+  double shade = 0.0;
+  Vector3d normal;
+  double planeD = 0.0;
+};
+
+Slot SlotFor(DepthPolygonHandle r, DepthPolygonHandle previous, std::uint64_t key) {
+  const DepthPolygon& record = **r;
+  return {r, previous, key, 0, record.farDepth, record.bounds, record.serial, true,
+          record.shade, record.normal, record.planeD};
+}
+
+// A slot as a cell lists it.
+struct Entry {
+  double far;
+  Rect bounds;
+  SInt32 slot;
+};
+// Slots farthest first; those before start are painted.
+struct Bucket {
+  std::vector<Entry> entries;
+  std::size_t start = 0;
+};
+
+}  // namespace
+
+// What the ordering keeps from one redraw to the next: the index's arrays, whose memory a large
+// drawing would otherwise have to fetch from the system afresh each time.
+struct DepthOrderStore {
+  std::vector<Slot> slots;
+  std::vector<Entry> entries;
+  std::vector<std::uint32_t> cellStart;
+  std::vector<std::uint32_t> cellFirst;
+  std::vector<Bucket> late;
+  Bucket wide;
+  std::vector<SInt32> unordered;
+};
+
+namespace {
+
 // The records of the list while DrawAll orders it: each record's slot (its number in the
 // record's slot field) keeps its predecessor and its ordering key, which grows along the list,
 // and the grid of screen cells lists the slots whose bounds meet each cell, farthest first, so
@@ -55,14 +105,35 @@ bool SplitAgainst(const DepthPolygon& q, SInt32 serial) {
 // farthest, so they gather at the front of each cell, where the query steps past them for good.
 class ListIndex {
  public:
-  ListIndex(DepthPolygonHandle* head, long count) : head_(head) {
+  ListIndex(DepthOrderStore* store, DepthPolygonHandle* head, long count)
+      : head_(head),
+        slots_(store->slots),
+        entries_(store->entries),
+        cellStart_(store->cellStart),
+        cellFirst_(store->cellFirst),
+        late_(store->late),
+        wide_(store->wide),
+        unordered_(store->unordered) {
+    slots_.clear();
+    entries_.clear();
+    late_.clear();
+    wide_.entries.clear();
+    wide_.start = 0;
+    unordered_.clear();
     slots_.reserve(std::size_t(count) * 2);
+    // One walk of the list reads what the index needs of each record, which lie scattered.
+    DepthPolygonHandle previous = nullptr;
+    std::uint64_t key = kKeyStart;
+    for (DepthPolygonHandle r = *head; r; previous = r, r = (*r)->next, key += kKeyStep) {
+      (*r)->slot = SInt32(slots_.size());
+      slots_.push_back(SlotFor(r, previous, key));
+    }
     // Cells about the size of a typical record, so that most records cover a few cells.
     Rect all{32767, 32767, -32768, -32768};
     double sizes = 0;
     long sized = 0;
-    for (DepthPolygonHandle r = *head; r; r = (*r)->next) {
-      const Rect& b = (*r)->bounds;
+    for (const Slot& slot : slots_) {
+      const Rect& b = slot.bounds;
       if (b.left > b.right || b.top > b.bottom) continue;
       all.left = std::min(all.left, b.left);
       all.top = std::min(all.top, b.top);
@@ -78,20 +149,37 @@ class ListIndex {
       cell_ = std::max({4L, long(sizes / double(sized)), long(std::ceil(std::max(width, height) / kMaxColumns))});
       columns_ = std::min(kMaxColumns, long(width / double(cell_)) + 1);
       rows_ = std::min(kMaxColumns, long(height / double(cell_)) + 1);
-      cells_.resize(std::size_t(columns_ * rows_));
     }
-    ReserveCells(*head);
-    DepthPolygonHandle previous = nullptr;
-    std::uint64_t key = kKeyStart;
-    for (DepthPolygonHandle r = *head; r; previous = r, r = (*r)->next, key += kKeyStep) Add(r, previous, key);
+    // The cells' entries lie in one array, cell after cell: counted, then placed.
+    const std::size_t cells = std::size_t(columns_ * rows_);
+    cellStart_.assign(cells + 1, 0);
+    for (const Slot& slot : slots_)
+      ForCells(slot, [&](std::size_t cell) { ++cellStart_[cell + 1]; });
+    for (std::size_t i = 0; i < cells; ++i) cellStart_[i + 1] += cellStart_[i];
+    cellFirst_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    entries_.resize(cellStart_[cells]);
+    std::vector<std::uint32_t> fill(cellFirst_);
+    for (SInt32 number = 0; number < SInt32(slots_.size()); ++number) {
+      const Slot& slot = slots_[std::size_t(number)];
+      if (std::isnan(slot.far)) {
+        unordered_.push_back(number);
+        continue;
+      }
+      if (!ForCells(slot, [&](std::size_t cell) { entries_[fill[cell]++] = {slot.far, slot.bounds, number}; }))
+        wide_.entries.push_back({slot.far, slot.bounds, number});
+    }
     auto farthestFirst = [](const Entry& x, const Entry& y) { return x.far > y.far; };
-    for (Bucket& cell : cells_) std::stable_sort(cell.entries.begin(), cell.entries.end(), farthestFirst);
+    // The list is mostly in far-depth order already.
+    for (std::size_t i = 0; i < cells; ++i) {
+      auto first = entries_.begin() + std::ptrdiff_t(cellStart_[i]), last = entries_.begin() + std::ptrdiff_t(cellStart_[i + 1]);
+      if (!std::is_sorted(first, last, farthestFirst)) std::stable_sort(first, last, farthestFirst);
+    }
     std::stable_sort(wide_.entries.begin(), wide_.entries.end(), farthestFirst);
-    built_ = true;
   }
 
   DepthPolygonHandle Previous(DepthPolygonHandle r) const { return SlotOf(r).previous; }
   DepthPolygonHandle Record(SInt32 slot) const { return slots_[std::size_t(slot)].record; }
+  const Slot& At(SInt32 slot) const { return slots_[std::size_t(slot)]; }
   bool Alive(SInt32 slot) const { return slots_[std::size_t(slot)].alive; }
 
   // The live records other than p whose bounds meet p's and whose far depth lies beyond p's near
@@ -101,30 +189,37 @@ class ListIndex {
     ++stamp_;
     const DepthPolygon& pr = **p;
     const double nearDepth = pr.nearDepth;
+    const Rect pBounds = pr.bounds;
+    const SInt32 pSerial = pr.serial;
     auto consider = [&](SInt32 s) {
       Slot& slot = slots_[std::size_t(s)];
       if (!slot.alive || slot.stamp == stamp_ || slot.record == p) return;
       slot.stamp = stamp_;
-      const DepthPolygon& q = **slot.record;
-      if (q.serial == pr.serial || !BoundsOverlap(pr.bounds, q.bounds) || nearDepth >= q.farDepth) return;
+      if (slot.serial == pSerial || !BoundsOverlap(pBounds, slot.bounds) || nearDepth >= slot.far) return;
       out->push_back(s);
     };
     // The entries carry far depth and bounds, so that the records a query passes are never read.
-    auto scan = [&](Bucket& bucket) {
-      while (bucket.start < bucket.entries.size() && !slots_[std::size_t(bucket.entries[bucket.start].slot)].alive)
-        ++bucket.start;
-      for (std::size_t i = bucket.start; i < bucket.entries.size(); ++i) {
-        const Entry& entry = bucket.entries[i];
+    auto scan = [&](const Entry* entries, std::size_t* start, std::size_t end) {
+      while (*start < end && !slots_[std::size_t(entries[*start].slot)].alive) ++*start;
+      for (std::size_t i = *start; i < end; ++i) {
+        const Entry& entry = entries[i];
         if (!(entry.far > nearDepth)) break;  // this one and all after lie nearer
-        if (BoundsOverlap(pr.bounds, entry.bounds)) consider(entry.slot);
+        if (BoundsOverlap(pBounds, entry.bounds)) consider(entry.slot);
       }
     };
+    auto scanBucket = [&](Bucket& bucket) { scan(bucket.entries.data(), &bucket.start, bucket.entries.size()); };
     long c0, c1, r0, r1;
-    const bool inGrid = CellRange(pr.bounds, &c0, &c1, &r0, &r1);
+    const bool inGrid = CellRange(pBounds, &c0, &c1, &r0, &r1);
     if (inGrid && !std::isnan(nearDepth) && (c1 - c0 + 1) * (r1 - r0 + 1) <= long(slots_.size())) {
       for (long row = r0; row <= r1; ++row)
-        for (long column = c0; column <= c1; ++column) scan(cells_[std::size_t(row * columns_ + column)]);
-      scan(wide_);
+        for (long column = c0; column <= c1; ++column) {
+          const std::size_t cell = std::size_t(row * columns_ + column);
+          std::size_t start = cellFirst_[cell];
+          scan(entries_.data(), &start, cellStart_[cell + 1]);
+          cellFirst_[cell] = std::uint32_t(start);
+          if (!late_.empty()) scanBucket(late_[cell]);
+        }
+      scanBucket(wide_);
       for (SInt32 s : unordered_) consider(s);
     } else {
       for (SInt32 s = 0; s < SInt32(slots_.size()); ++s) consider(s);
@@ -183,68 +278,38 @@ class ListIndex {
   SInt32 SlotNumber(DepthPolygonHandle r) const { return (*r)->slot; }
 
  private:
-  struct Slot {
-    DepthPolygonHandle record = nullptr;
-    DepthPolygonHandle previous = nullptr;
-    std::uint64_t key = 0;
-    std::uint64_t stamp = 0;
-    double far = 0.0;
-    bool alive = false;
-  };
-  // A slot as a cell lists it.
-  struct Entry {
-    double far;
-    Rect bounds;
-    SInt32 slot;
-  };
-  // Slots farthest first; those before start are painted.
-  struct Bucket {
-    std::vector<Entry> entries;
-    std::size_t start = 0;
-  };
-
   Slot& SlotOf(DepthPolygonHandle r) { return slots_[std::size_t((*r)->slot)]; }
   const Slot& SlotOf(DepthPolygonHandle r) const { return slots_[std::size_t((*r)->slot)]; }
 
+  // Calls visit with each grid cell the slot's bounds cover; false (and no call) when the slot
+  // belongs in the wide list: no bounds, or too many cells.
+  template <class Visit>
+  bool ForCells(const Slot& slot, Visit visit) const {
+    long c0, c1, r0, r1;
+    if (!CellRange(slot.bounds, &c0, &c1, &r0, &r1) || (c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerRecord)
+      return false;
+    for (long row = r0; row <= r1; ++row)
+      for (long column = c0; column <= c1; ++column) visit(std::size_t(row * columns_ + column));
+    return true;
+  }
+
+  // A piece made after the index was built: listed in cells of its own beside the built ones.
   void Add(DepthPolygonHandle r, DepthPolygonHandle previous, std::uint64_t key) {
     const auto number = SInt32(slots_.size());
     (*r)->slot = number;
-    const double far = (*r)->farDepth;
-    slots_.push_back({r, previous, key, 0, far, true});
-    if (std::isnan(far)) {
+    slots_.push_back(SlotFor(r, previous, key));
+    const Slot& slot = slots_.back();
+    if (std::isnan(slot.far)) {
       unordered_.push_back(number);
       return;
     }
-    long c0, c1, r0, r1;
-    if (!CellRange((*r)->bounds, &c0, &c1, &r0, &r1) || (c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerRecord) {
-      Place(&wide_, number);
-      return;
-    }
-    for (long row = r0; row <= r1; ++row)
-      for (long column = c0; column <= c1; ++column) Place(&cells_[std::size_t(row * columns_ + column)], number);
+    if (late_.empty()) late_.resize(cellFirst_.size());
+    if (!ForCells(slot, [&](std::size_t cell) { Place(&late_[cell], number); })) Place(&wide_, number);
   }
 
-  // Room in each cell for the records listed now, so that building the index grows no list.
-  void ReserveCells(DepthPolygonHandle first) {
-    std::vector<std::size_t> counts(cells_.size());
-    for (DepthPolygonHandle r = first; r; r = (*r)->next) {
-      long c0, c1, r0, r1;
-      if (std::isnan((*r)->farDepth) || !CellRange((*r)->bounds, &c0, &c1, &r0, &r1) ||
-          (c1 - c0 + 1) * (r1 - r0 + 1) > kMaxCellsPerRecord)
-        continue;
-      for (long row = r0; row <= r1; ++row)
-        for (long column = c0; column <= c1; ++column) ++counts[std::size_t(row * columns_ + column)];
-    }
-    for (std::size_t i = 0; i < cells_.size(); ++i) cells_[i].entries.reserve(counts[i]);
-  }
-
-  // Appends while the index is built (sorted after), then keeps the order.
   void Place(Bucket* bucket, SInt32 number) {
-    const Entry entry{slots_[std::size_t(number)].far, (*slots_[std::size_t(number)].record)->bounds, number};
-    if (!built_) {
-      bucket->entries.push_back(entry);
-      return;
-    }
+    const Slot& slot = slots_[std::size_t(number)];
+    const Entry entry{slot.far, slot.bounds, number};
     auto at = std::upper_bound(bucket->entries.begin() + std::ptrdiff_t(bucket->start), bucket->entries.end(),
                                entry.far, [](double f, const Entry& e) { return f > e.far; });
     bucket->entries.insert(at, entry);
@@ -252,7 +317,7 @@ class ListIndex {
 
   // The cells a rectangle covers, clamped to the grid; false for a rectangle without points.
   bool CellRange(const Rect& b, long* c0, long* c1, long* r0, long* r1) const {
-    if (cells_.empty() || b.left > b.right || b.top > b.bottom) return false;
+    if (columns_ <= 0 || b.left > b.right || b.top > b.bottom) return false;
     auto clampTo = [](long v, long n) { return std::clamp(v, 0L, n - 1); };
     *c0 = clampTo((long(b.left) - originH_) / cell_, columns_);
     *c1 = clampTo((long(b.right) - originH_) / cell_, columns_);
@@ -267,26 +332,17 @@ class ListIndex {
   }
 
   DepthPolygonHandle* head_;
-  std::vector<Slot> slots_;
-  std::vector<Bucket> cells_;
-  Bucket wide_;                    // records covering too many cells, or none
-  std::vector<SInt32> unordered_;  // records whose far depth is not a number
+  std::vector<Slot>& slots_;
+  // The built cells: cell i's entries are entries_[cellStart_[i], cellStart_[i + 1]), farthest
+  // first, those before cellFirst_[i] painted.
+  std::vector<Entry>& entries_;
+  std::vector<std::uint32_t>& cellStart_;
+  std::vector<std::uint32_t>& cellFirst_;
+  std::vector<Bucket>& late_;       // pieces, by cell; empty until the first
+  Bucket& wide_;                    // records covering too many cells, or none
+  std::vector<SInt32>& unordered_;  // records whose far depth is not a number
   long originH_ = 0, originV_ = 0, cell_ = 1, columns_ = 0, rows_ = 0;
   std::uint64_t stamp_ = 0;
-  bool built_ = false;
-};
-
-// The region where two outlines meet, made once per drawing.
-class ScratchRegion {
- public:
-  ScratchRegion() : region_(PortNewRegion()) {}
-  ~ScratchRegion() { PortFreeRegion(region_); }
-  ScratchRegion(const ScratchRegion&) = delete;
-  ScratchRegion& operator=(const ScratchRegion&) = delete;
-  RgnHandle get() const { return region_; }
-
- private:
-  RgnHandle region_;
 };
 
 enum class Step { kPass, kMoveAhead, kSplit };
@@ -294,30 +350,41 @@ enum class Step { kPass, kMoveAhead, kSplit };
 }  // namespace
 
 void VLDepthBuffer::DrawAll() {
-  if (!PreparePolygons()) return;
+  // Outlines are made where a record is first compared by its outline, or painted.
+  if (!PrepareRecords(false)) return;
+  const long count = CountRecords();
   if (ProgressShowing()) {
     if (!gProgressContinue) return;
-    gProgressDialog->StartSecondPhase(SInt32(CountRecords()));
+    gProgressDialog->StartSecondPhase(SInt32(count));
   }
-  const long count = CountRecords();
   splitsLeft = 16 * count + 1024;
-  ListIndex index(&head, count);
-  ScratchRegion common;
+  if (!orderStore_) orderStore_ = std::make_shared<DepthOrderStore>();
+  ListIndex index(orderStore_.get(), &head, count);
   std::vector<SInt32> candidates;
+  // A record painted without an outline of its own is filled through this one.
+  std::unique_ptr<Region*, decltype(&PortFreeRegion)> paintOutline(PortNewRegion(), &PortFreeRegion);
 
   // Steps 4 to 8 of the walk for one candidate Q of P.
-  auto decide = [&](DepthPolygonHandle pHandle, DepthPolygonHandle qHandle) {
+  // Q's depth, bounds, shade and plane are read from its slot: most candidates are passed
+  // without their record being read.
+  auto decide = [&](DepthPolygonHandle pHandle, DepthPolygonHandle qHandle, const Slot& qSlot) {
+    {
+      const DepthPolygon& p = **pHandle;
+      if (qSlot.serial == p.serial || !BoundsOverlap(p.bounds, qSlot.bounds) || p.nearDepth >= qSlot.far)
+        return Step::kPass;
+      const bool coplanarBack = p.shade < -998.0 && !(qSlot.shade < -998.0) && LiesInPlane(p, **qHandle);
+      if (!coplanarBack && (IsBehind(p, qSlot.normal, qSlot.planeD) || IsInFrontOfPlane(**qHandle, p)))
+        return Step::kPass;
+    }
+    if (!(*pHandle)->outline) RecordOutline(pHandle);
+    if (!(*qHandle)->outline) RecordOutline(qHandle);
     const DepthPolygon& p = **pHandle;
     const DepthPolygon& q = **qHandle;
-    if (q.serial == p.serial || !BoundsOverlap(p.bounds, q.bounds) || p.nearDepth >= q.farDepth) return Step::kPass;
-    const bool coplanarBack = p.shade < -998.0 && !(q.shade < -998.0) && LiesInPlane(p, q);
-    if (!coplanarBack && (IsBehindPlane(p, q) || IsInFrontOfPlane(q, p))) return Step::kPass;
     const bool pEmpty = !p.outline || PortEmptyRegion(p.outline);
     const bool qEmpty = !q.outline || PortEmptyRegion(q.outline);
-    if (!pEmpty && !qEmpty && common.get()) {
-      if (BoxesApart((**p.outline).rgnBBox, (**q.outline).rgnBBox)) return Step::kPass;
-      PortSectRegion(p.outline, q.outline, common.get());
-      if (PortEmptyRegion(common.get())) return Step::kPass;
+    if (!pEmpty && !qEmpty) {
+      if (BoxesApart((**p.outline).rgnBBox, (**q.outline).rgnBBox) || !PortRegionsMeet(p.outline, q.outline))
+        return Step::kPass;
     }
     const bool neverAhead = p.shade <= kShadeUnpainted;
     if (!SplitAgainst(q, p.serial)) {
@@ -348,7 +415,7 @@ void VLDepthBuffer::DrawAll() {
         const SInt32 slot = candidates[i];
         if (!index.Alive(slot)) continue;
         DepthPolygonHandle q = index.Record(slot);
-        Step step = decide(p, q);
+        Step step = decide(p, q, index.At(slot));
         if (step == Step::kSplit && splitsLeft <= 0) step = Step::kPass;
         if (step == Step::kPass) continue;
         DepthPolygonHandle previous = index.Previous(q);
@@ -377,7 +444,21 @@ void VLDepthBuffer::DrawAll() {
       }
     }
     DepthPolygonHandle painted = head;
-    if ((*painted)->shade > kShadeUnpainted) ShadeFace(painted);
+    if ((*painted)->shade > kShadeUnpainted) {
+      if ((*painted)->outline || !paintOutline) {
+        if (!(*painted)->outline) RecordOutline(painted);
+        ShadeFace(painted);
+      } else {
+        // Lent for the painting only: the record must not free it.
+        struct Lent {
+          DepthPolygonHandle record;
+          ~Lent() { (*record)->outline = nullptr; }
+        } lent{painted};
+        OutlineInto(**painted, paintOutline.get());
+        (*painted)->outline = paintOutline.get();
+        ShadeFace(painted);
+      }
+    }
     index.Kill(index.SlotNumber(painted));
     RemoveAfter(nullptr, painted);
     index.HeadRemoved();

@@ -52,8 +52,11 @@ std::uint32_t EdgeKey(SInt16 a, SInt16 b) {
 // ---- Plane tests ----
 
 Boolean VLDepthBuffer::IsBehindPlane(const DepthPolygon& a, const DepthPolygon& b) {
-  const Vector3d& n = b.normal;
-  return AllPoints(a, n, b.planeD, [&](double s, double l2) { return s < 0.0 || NearPlane(n, l2, s); });
+  return IsBehind(a, b.normal, b.planeD);
+}
+
+Boolean VLDepthBuffer::IsBehind(const DepthPolygon& a, const Vector3d& n, double d) {
+  return AllPoints(a, n, d, [&](double s, double l2) { return s < 0.0 || NearPlane(n, l2, s); });
 }
 
 Boolean VLDepthBuffer::IsInFrontOf(const DepthPolygon& a, const Vector3d& n, double d) {
@@ -184,10 +187,15 @@ void VLDepthBuffer::RecordOutline(DepthPolygonHandle record) {
   RgnHandle outline = PortNewRegion();
   if (!outline) return;  // no outline: the record counts as overlapping everything
   (*record)->outline = outline;
-  const DepthPolygon& r = **record;
+  OutlineInto(**record, outline);
+}
+
+void VLDepthBuffer::OutlineInto(const DepthPolygon& r, RgnHandle outline) {
+  PortSetEmptyRegion(outline);
   const Vector3d* p = PointsOf(r);
   if (!p) return;
-  std::vector<Point> corners(std::size_t(r.pointCount));
+  std::vector<Point>& corners = cornerScratch_;
+  corners.resize(std::size_t(r.pointCount));
   for (SInt16 i = 0; i < r.pointCount; ++i)
     if (!PaneCoordinate(p[i].x + 0.5, &corners[std::size_t(i)].h) ||
         !PaneCoordinate(p[i].y + 0.5, &corners[std::size_t(i)].v))

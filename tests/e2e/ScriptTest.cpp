@@ -11,7 +11,12 @@
 //   vl_scripttest grab SCREEN.xwd LEFT TOP WIDTH HEIGHT PICTURE.png
 // writes that part of an X screen dump (the file a virtual X server keeps of its screen with
 // -fbdir) as a PNG picture.
-// Exits 0 when the run or the picture is as expected, 1 otherwise.
+//   vl_scripttest walls N FILE
+// writes a native document of N walls, each with a window opening (LargeDocumentText.h), for
+// the run of a large model.
+// Exits 0 when the run or the picture is as expected, 1 otherwise. A run prints the program's
+// peak memory (its largest resident set).
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +33,7 @@
 #include <vector>
 
 #include "Golden.h"
+#include "LargeDocumentText.h"
 #include "headless/HeadlessScript.h"
 
 namespace fs = std::filesystem;
@@ -39,8 +45,9 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// Runs the program in the folder; its exit status, or -1 when it did not exit.
-int RunIn(const fs::path& folder, const std::vector<std::string>& arguments) {
+// Runs the program in the folder; its exit status, or -1 when it did not exit. *peakKilobytes is
+// its largest resident set.
+int RunIn(const fs::path& folder, const std::vector<std::string>& arguments, long* peakKilobytes) {
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child < 0) return -1;
@@ -53,8 +60,10 @@ int RunIn(const fs::path& folder, const std::vector<std::string>& arguments) {
     _exit(127);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0)
+  struct rusage usage {};
+  while (wait4(child, &status, 0, &usage) < 0)
     if (errno != EINTR) return -1;
+  *peakKilobytes = usage.ru_maxrss;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -149,8 +158,18 @@ int main(int argc, char** argv) {
     return Compare(argv[2], argv[3], {0, double(pixels) / double(golden.pixels.size())});
   }
   if (argc == 8 && std::string(argv[1]) == "grab") return Grab(argv[2], {argv[3], argv[4], argv[5], argv[6]}, argv[7]);
+  if (argc == 4 && std::string(argv[1]) == "walls") {
+    char* end = nullptr;
+    const long n = std::strtol(argv[2], &end, 10);
+    if (!*argv[2] || *end || n < 1 || n > 10'000'000) return Fail(std::string("walls: no number of walls ") + argv[2]);
+    std::error_code ignored;
+    fs::create_directories(fs::absolute(argv[3]).parent_path(), ignored);
+    std::ofstream out(argv[3], std::ios::binary);
+    out << vltest::LargeDocumentText(int(n), true);
+    return out.flush() ? 0 : Fail(std::string(argv[3]) + ": cannot be written");
+  }
   if (argc != 5)
-    return Fail("usage: vl_scripttest PROGRAM SCRIPT WORK CONFIG, vl_scripttest compare PICTURE GOLDEN, or vl_scripttest grab SCREEN.xwd LEFT TOP WIDTH HEIGHT PICTURE");
+    return Fail("usage: vl_scripttest PROGRAM SCRIPT WORK CONFIG, vl_scripttest compare PICTURE GOLDEN, vl_scripttest grab SCREEN.xwd LEFT TOP WIDTH HEIGHT PICTURE, or vl_scripttest walls N FILE");
   const std::string program = fs::absolute(argv[1]).string();
   const std::string script = fs::absolute(argv[2]).string();
   const fs::path work = fs::absolute(argv[3]), config = fs::absolute(argv[4]);
@@ -179,7 +198,9 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> command{program, "--headless", script};
   command.insert(command.end(), setup.arguments.begin(), setup.arguments.end());
-  const int status = RunIn(work, command);
+  long peakKilobytes = 0;
+  const int status = RunIn(work, command, &peakKilobytes);
+  std::printf("peak memory: %.1f MB\n", double(peakKilobytes) / 1024.0);
   if (status != setup.exitStatus) {
     std::string line;
     for (const std::string& word : command) line += (line.empty() ? "" : " ") + word;

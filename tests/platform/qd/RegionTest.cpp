@@ -2,6 +2,7 @@
 #include <array>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "ByteReader.h"
 #include "QDInternal.h"
@@ -105,6 +106,12 @@ TEST(Regions, AlgebraAgreesWithBruteForceOnRectanglesAndPolygons) {
       PortFreeRegion(d);
       PortFreeRegion(a2);
     }
+    // Two regions meet exactly when some pixel lies in both.
+    bool shared = false;
+    for (int v = 0; v < kHi - kLo; ++v)
+      for (int h = 0; h < kHi - kLo; ++h) shared = shared || (ga[v][h] && gb[v][h]);
+    EXPECT_EQ(PortRegionsMeet(a, b), shared) << "round " << round;
+    EXPECT_EQ(PortRegionsMeet(b, a), shared) << "round " << round;
     // Rectangle test: true exactly when some pixel of the rectangle is in the region.
     std::uniform_int_distribution<int> c(kLo, kHi - 1);
     for (int k = 0; k < 10; ++k) {
@@ -118,6 +125,34 @@ TEST(Regions, AlgebraAgreesWithBruteForceOnRectanglesAndPolygons) {
     PortFreeRegion(a);
     PortFreeRegion(b);
   }
+}
+
+TEST(Regions, RegionsSideBySideOrInterleavedDoNotMeet) {
+  // Rectangles (left, top, right, bottom) of each region; whether they share a pixel.
+  struct Case {
+    std::vector<std::array<SInt16, 4>> a, b;
+    bool meet;
+  };
+  const Case cases[] = {
+      {{{0, 0, 10, 10}}, {{10, 0, 20, 10}}, false},             // touching sides
+      {{{0, 0, 10, 10}}, {{0, 10, 10, 20}}, false},             // touching top and bottom
+      {{{0, 0, 10, 10}}, {{9, 9, 20, 20}}, true},               // one corner pixel
+      {{{0, 0, 4, 20}, {8, 0, 12, 20}}, {{4, 0, 8, 20}, {12, 0, 16, 20}}, false},  // combs
+      {{{0, 0, 4, 20}, {8, 0, 12, 20}}, {{4, 0, 8, 20}, {11, 19, 16, 30}}, true},
+      {{}, {{0, 0, 10, 10}}, false},                            // an empty region
+  };
+  for (const Case& c : cases) {
+    RgnHandle regions[2] = {PortNewRegion(), PortNewRegion()}, piece = PortNewRegion();
+    for (int k = 0; k < 2; ++k)
+      for (const auto& r : k ? c.b : c.a) {
+        PortSetRectRegion(piece, r[0], r[1], r[2], r[3]);
+        PortUnionRegion(regions[k], piece, regions[k]);
+      }
+    EXPECT_EQ(PortRegionsMeet(regions[0], regions[1]), c.meet);
+    EXPECT_EQ(PortRegionsMeet(regions[1], regions[0]), c.meet);
+    for (RgnHandle r : {regions[0], regions[1], piece}) PortFreeRegion(r);
+  }
+  EXPECT_FALSE(PortRegionsMeet(nullptr, nullptr));
 }
 
 TEST(Regions, OffsetAndInsetMatchShiftedAndErodedPixelSets) {
