@@ -66,3 +66,30 @@ inline std::vector<int> Codes(const DxfGroups& groups) {
 }
 
 }  // namespace toolkittest
+
+#include "Drawing.h"
+#include "NewDrawing.h"
+
+namespace toolkittest {
+
+// A new drawing (every default record) for the time of a test; the writers' caches emptied as
+// at the start of a file. Declare it after the session, so that it is closed first.
+class NewDrawingFixture {
+ public:
+  NewDrawingFixture() : drawing_(toolkit::NewDrawing(nullptr)) {
+    EXPECT_NE(drawing_, nullptr);
+    if (drawing_) toolkit::ResetWriterState(drawing_);
+  }
+  ~NewDrawingFixture() {
+    if (drawing_) toolkit::CloseDrawing(drawing_);
+  }
+  NewDrawingFixture(const NewDrawingFixture&) = delete;
+  NewDrawingFixture& operator=(const NewDrawingFixture&) = delete;
+  toolkit::Drawing* get() const { return drawing_; }
+  toolkit::Drawing* operator->() const { return drawing_; }
+
+ private:
+  toolkit::Drawing* drawing_;
+};
+
+}  // namespace toolkittest
