@@ -105,22 +105,37 @@ namespace {
 // point (INSERT), of its text middle (DIMENSION), or the polyline's own.
 double ElevationOf(const EntityHeader* header, const EntityData* data) {
   switch (header->type) {
-    case kEntityLine: return data->line.start[2];
-    case kEntityPoint: return data->point.location[2];
-    case kEntityCircle: return data->circle.centre[2];
-    case kEntityShape: return data->shape.insertion[2];
-    case kEntityText: return data->text.insertion[2];
-    case kEntityArc: return data->arc.centre[2];
+    case kEntityLine:
+      return data->line.start[2];
+    case kEntityPoint:
+      return data->point.location[2];
+    case kEntityCircle:
+      return data->circle.centre[2];
+    case kEntityShape:
+      return data->shape.insertion[2];
+    case kEntityText:
+      return data->text.insertion[2];
+    case kEntityArc:
+      return data->arc.centre[2];
     case kEntityTrace:
-    case kEntitySolid: return data->corners.corners[0][2];
-    case kEntityBlock: return data->block.base[2];
-    case kEntityAttdef: return data->attdef.front.insertion[2];
-    case kEntityAttrib: return data->attrib.front.insertion[2];
-    case kEntityVertex: return data->vertex.location[2];
-    case kEntityInsert: return data->insert.insertion[2];
-    case kEntityPolyline: return data->polyline.elevation;
-    case kEntityDimension: return data->dimension.textMid[2];
-    default: return 0.0;
+    case kEntitySolid:
+      return data->corners.corners[0][2];
+    case kEntityBlock:
+      return data->block.base[2];
+    case kEntityAttdef:
+      return data->attdef.front.insertion[2];
+    case kEntityAttrib:
+      return data->attrib.front.insertion[2];
+    case kEntityVertex:
+      return data->vertex.location[2];
+    case kEntityInsert:
+      return data->insert.insertion[2];
+    case kEntityPolyline:
+      return data->polyline.elevation;
+    case kEntityDimension:
+      return data->dimension.textMid[2];
+    default:
+      return 0.0;
   }
 }
 
@@ -166,8 +181,7 @@ i16 DxfWriteEntityCommon(Drawing* source, Drawing* context, const EntityHeader* 
   if (header->colour != 256 && !DxfWriteShortGroup(context, kDxfCodeColour, header->colour)) return 0;
   if (header->linetypeScale != 1.0 && !DxfWriteRealGroup(context, kDxfCodeLinetypeScale, &header->linetypeScale))
     return 0;
-  const bool elevationWritten =
-      v < kVersionAC1006 || (v == kVersionAC1006 && header->type == kEntityBlock);
+  const bool elevationWritten = v < kVersionAC1006 || (v == kVersionAC1006 && header->type == kEntityBlock);
   if (elevationWritten && AboveZero(elevation) && !DxfWriteRealGroup(context, kDxfCodeElevation, &elevation)) return 0;
   if (v < kVersionAC1012 && AboveZero(header->thickness) &&
       !DxfWriteRealGroup(context, kDxfCodeThickness, &header->thickness))
@@ -193,9 +207,9 @@ i16 DxfWriteExtrusion(Drawing* context, const EntityHeader* header) {
 
 i16 DxfWriteLine(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data) {
   const LineData& line = data->line;
-  if (version >= kVersionAC1012 && (!DxfWriteStringGroup(context, kDxfCodeSubclass, "AcDbLine") ||
-                                    (AboveZero(header->thickness) &&
-                                     !DxfWriteRealGroup(context, kDxfCodeThickness, &header->thickness))))
+  if (version >= kVersionAC1012 &&
+      (!DxfWriteStringGroup(context, kDxfCodeSubclass, "AcDbLine") ||
+       (AboveZero(header->thickness) && !DxfWriteRealGroup(context, kDxfCodeThickness, &header->thickness))))
     return 0;
   // Both points carry Z when either has one.
   i16& pointZ = gToolkitContext->dxf.pointZ;
@@ -245,8 +259,7 @@ i16 DxfWriteEntity(Drawing* source, Drawing* context, const EntityHeader* header
   Writer writer = nullptr;
   if (type == kEntityLine) writer = DxfWriteLine;
   if (type == kEntityPoint) writer = DxfWritePointEntity;
-  if (!writer && type != kEntitySeqEnd)
-    return vlcore::Refuse<i16>(0, "no DXF writer for the entity's type yet");
+  if (!writer && type != kEntitySeqEnd) return vlcore::Refuse<i16>(0, "no DXF writer for the entity's type yet");
   gToolkitContext->entityElevation = ElevationOf(header, data);
   if (!DxfWriteEntityCommon(source, context, header, data)) return 0;
   if (writer && !writer(context, version, header, data)) return 0;

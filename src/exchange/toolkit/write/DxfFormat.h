@@ -16,14 +16,14 @@ inline constexpr char kDxfLineEnd[] = "\r\n";
 
 // The group codes of the frame and of the parts every record shares.
 enum DxfCode : i16 {
-  kDxfCodeStart = 0,           // the name of what begins: SECTION, TABLE, an entity ...
+  kDxfCodeStart = 0,  // the name of what begins: SECTION, TABLE, an entity ...
   kDxfCodeText = 1,
   kDxfCodeName = 2,
   kDxfCodeHandle = 5,
   kDxfCodeLinetype = 6,
   kDxfCodeTextStyle = 7,
   kDxfCodeLayer = 8,
-  kDxfCodeVariable = 9,        // a header variable's name
+  kDxfCodeVariable = 9,  // a header variable's name
   kDxfCodeElevation = 38,
   kDxfCodeThickness = 39,
   kDxfCodeLinetypeScale = 48,
@@ -32,7 +32,7 @@ enum DxfCode : i16 {
   kDxfCodeInvisible = 60,
   kDxfCodeFlags = 70,
   kDxfCodeSubclass = 100,
-  kDxfCodeGroupBrace = 102,    // "{ACAD_XDICTIONARY", "{ACAD_REACTORS", "}"
+  kDxfCodeGroupBrace = 102,  // "{ACAD_XDICTIONARY", "{ACAD_REACTORS", "}"
   kDxfCodeDimStyleHandle = 105,
   kDxfCodeExtrusion = 210,
   kDxfCodeReactor = 330,

@@ -163,7 +163,8 @@ int DxfFormatReal(double value, char* text) {
 int DxfFormatPreciseReal(double value, char* text) {
   value = Cleaned(value);
   if (std::fabs(value) < kDxfExponentFrom) {
-    const auto result = std::to_chars(text, text + kDxfRealTextSize - 1, value, std::chars_format::fixed, kPreciseDigits);
+    const auto result =
+        std::to_chars(text, text + kDxfRealTextSize - 1, value, std::chars_format::fixed, kPreciseDigits);
     const int length = TrimZeros(text, int(result.ptr - text), kPreciseDigits - 1);
     text[length] = 0;
     return length;
@@ -198,7 +199,8 @@ i16 DxfWriteEscapedStringGroup(Drawing* context, i16 code, const char* text) {
   char piece[512];
   int used = 0;
   auto flush = [&]() -> i16 {
-    const i16 done = Binary(context) ? WriteBytes(piece, u16(used), context) : PutText(context, piece, std::size_t(used));
+    const i16 done =
+        Binary(context) ? WriteBytes(piece, u16(used), context) : PutText(context, piece, std::size_t(used));
     used = 0;
     return done;
   };
@@ -246,7 +248,8 @@ i16 DxfWriteLongGroup(Drawing* context, i16 code, i32 value) {
 }
 
 i16 DxfWriteCharGroup(Drawing* context, i16 code, char value) {
-  if (Binary(context)) return WriteCodeBinary(context, code) && WriteShort(context, u16(i16(static_cast<signed char>(value))));
+  if (Binary(context))
+    return WriteCodeBinary(context, code) && WriteShort(context, u16(i16(static_cast<signed char>(value))));
   return PutCodeAndLine(context, code, &value, 1);
 }
 
@@ -303,7 +306,8 @@ i16 DxfWritePoint3(Drawing* context, i16 code, const double* point) {
 
 i16 DxfWritePointOldZ(Drawing* context, i16 code, const double* point) {
   if (!DxfWritePoint2(context, code, point)) return 0;
-  if (point[2] != 0.0 || gDxfEntityVersion >= kVersionAC1006) return DxfWriteRealGroup(context, i16(code + 20), &point[2]);
+  if (point[2] != 0.0 || gDxfEntityVersion >= kVersionAC1006)
+    return DxfWriteRealGroup(context, i16(code + 20), &point[2]);
   return 1;
 }
 

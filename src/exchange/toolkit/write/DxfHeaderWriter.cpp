@@ -171,8 +171,8 @@ i16 HeaderOut::Drawing1() {
   if (v_ <= kVersionAC1006) {
     if (!Point2("$VIEWCTR", h_.viewctr) || !Real("$VIEWSIZE", h_.viewsize) || !Flag("$SNAPMODE", h_.snapmode) ||
         !Point2("$SNAPUNIT", h_.snapunit) || !Point2("$SNAPBASE", h_.snapbase) || !Angle("$SNAPANG", h_.snapang) ||
-        !Flag("$SNAPSTYLE", h_.snapstyle) || !Flag("$SNAPISOPAIR", h_.snapisopair) ||
-        !Flag("$GRIDMODE", h_.gridmode) || !Point2("$GRIDUNIT", h_.gridunit))
+        !Flag("$SNAPSTYLE", h_.snapstyle) || !Flag("$SNAPISOPAIR", h_.snapisopair) || !Flag("$GRIDMODE", h_.gridmode) ||
+        !Point2("$GRIDUNIT", h_.gridunit))
       return 0;
   }
   if (!Flag("$ORTHOMODE", h_.orthomode) || !Flag("$REGENMODE", h_.regenmode) || !Flag("$FILLMODE", h_.fillmode) ||
@@ -183,7 +183,8 @@ i16 HeaderOut::Drawing1() {
       !Flag("$ATTMODE", h_.attmode) || !Real("$TEXTSIZE", h_.textsize) || !Real("$TRACEWID", h_.tracewid) ||
       !Text("$TEXTSTYLE", kDxfCodeTextStyle, SlotName(kNameTextStyle)) ||
       !Text("$CLAYER", kDxfCodeLayer, SlotName(kNameCLayer)) ||
-      !Text("$CELTYPE", kDxfCodeLinetype, SlotName(kNameCelType)) || !DxfWriteHeaderShort(c_, "$CECOLOR", 62, h_.cecolor))
+      !Text("$CELTYPE", kDxfCodeLinetype, SlotName(kNameCelType)) ||
+      !DxfWriteHeaderShort(c_, "$CECOLOR", 62, h_.cecolor))
     return 0;
   if (v_ >= kVersionAC1012 &&
       (!Real("$CELTSCALE", h_.celtscale) || !Flag("$DELOBJ", h_.delobj) || !Flag("$DISPSILH", h_.dispsilh)))
@@ -230,10 +231,10 @@ i16 HeaderOut::Dimensions() {
     const struct {
       const char* name;
       i16 value;
-    } later[] = {{"$DIMJUST", h_.dimjust},   {"$DIMSD1", h_.dimsd1},   {"$DIMSD2", h_.dimsd2},
-                 {"$DIMTOLJ", h_.dimtolj},   {"$DIMTZIN", h_.dimtzin}, {"$DIMALTZ", h_.dimaltz},
-                 {"$DIMALTTZ", h_.dimalttz}, {"$DIMFIT", h_.dimfit},   {"$DIMUPT", h_.dimupt},
-                 {"$DIMUNIT", h_.dimunit},   {"$DIMDEC", h_.dimdec},   {"$DIMTDEC", h_.dimtdec},
+    } later[] = {{"$DIMJUST", h_.dimjust},   {"$DIMSD1", h_.dimsd1},    {"$DIMSD2", h_.dimsd2},
+                 {"$DIMTOLJ", h_.dimtolj},   {"$DIMTZIN", h_.dimtzin},  {"$DIMALTZ", h_.dimaltz},
+                 {"$DIMALTTZ", h_.dimalttz}, {"$DIMFIT", h_.dimfit},    {"$DIMUPT", h_.dimupt},
+                 {"$DIMUNIT", h_.dimunit},   {"$DIMDEC", h_.dimdec},    {"$DIMTDEC", h_.dimtdec},
                  {"$DIMALTU", h_.dimaltu},   {"$DIMALTTD", h_.dimalttd}};
     for (const auto& flag : later)
       if (!Flag(flag.name, flag.value)) return 0;
@@ -257,10 +258,9 @@ i16 HeaderOut::Units() {
   if (v_ >= kVersionAC1012 && (!Real("$CHAMFERC", h_.chamferc) || !Real("$CHAMFERD", h_.chamferd))) return 0;
   if (v_ <= kVersionAC1004 && !Flag("$FASTZOOM", h_.fastzoom)) return 0;
   if (!Flag("$SKPOLY", h_.skpoly) || !Date("$TDCREATE", h_.tdcreate, 9) || !Date("$TDUPDATE", h_.tdupdate, 9) ||
-      !Date("$TDINDWG", h_.tdindwg, 10) || !Date("$TDUSRTIMER", h_.tdusrtimer, 10) ||
-      !Flag("$USRTIMER", h_.usrtimer) || !Angle("$ANGBASE", h_.angbase) || !Flag("$ANGDIR", h_.angdir) ||
-      !Flag("$PDMODE", h_.pdmode) || !Real("$PDSIZE", h_.pdsize) || !Real("$PLINEWID", h_.plinewid) ||
-      !Flag("$COORDS", h_.coords))
+      !Date("$TDINDWG", h_.tdindwg, 10) || !Date("$TDUSRTIMER", h_.tdusrtimer, 10) || !Flag("$USRTIMER", h_.usrtimer) ||
+      !Angle("$ANGBASE", h_.angbase) || !Flag("$ANGDIR", h_.angdir) || !Flag("$PDMODE", h_.pdmode) ||
+      !Real("$PDSIZE", h_.pdsize) || !Real("$PLINEWID", h_.plinewid) || !Flag("$COORDS", h_.coords))
     return 0;
   if (v_ >= kVersionAC1004 && !Flag("$SPLFRAME", h_.splframe)) return 0;
   if (v_ >= kVersionAC1006 && !Flag("$SPLINETYPE", h_.splinetype)) return 0;
@@ -309,8 +309,7 @@ i16 HeaderOut::Later(i16 r12) {
   if (!Flag("$PICKSTYLE", h_.pickstyle) || !Text("$CMLSTYLE", kDxfCodeName, SlotName(kNameCMlStyle)) ||
       !Flag("$CMLJUST", h_.cmljust) || !Real("$CMLSCALE", h_.cmlscale))
     return 0;
-  if (v_ == kVersionAC1014 &&
-      (!Flag("$PROXYGRAPHICS", h_.proxygraphics) || !Flag("$MEASUREMENT", h_.measurement)))
+  if (v_ == kVersionAC1014 && (!Flag("$PROXYGRAPHICS", h_.proxygraphics) || !Flag("$MEASUREMENT", h_.measurement)))
     return 0;
   if (v_ == kVersionAC1012 && !Flag("$SAVEIMAGES", h_.proxygraphics)) return 0;
   return 1;

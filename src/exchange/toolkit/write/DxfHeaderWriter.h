@@ -37,9 +37,9 @@ i16 DxfWriteHeaderSection(Drawing* context, const HeaderRecord* header, i16 r12)
 // The variable writers: 9 and the name, then the value.
 i16 DxfWriteHeaderString(Drawing* context, const char* name, i16 code, const char* text);
 i16 DxfWriteHeaderShort(Drawing* context, const char* name, i16 code, i16 value);
-i16 DxfWriteHeaderFlag(Drawing* context, const char* name, i16 value);              // 70
-i16 DxfWriteHeaderReal(Drawing* context, const char* name, double value);           // 40
-i16 DxfWriteHeaderAngle(Drawing* context, const char* name, double radians);        // 50, degrees
+i16 DxfWriteHeaderFlag(Drawing* context, const char* name, i16 value);        // 70
+i16 DxfWriteHeaderReal(Drawing* context, const char* name, double value);     // 40
+i16 DxfWriteHeaderAngle(Drawing* context, const char* name, double radians);  // 50, degrees
 i16 DxfWriteHeaderPoint2(Drawing* context, const char* name, i16 code, const double* point);
 i16 DxfWriteHeaderPoint3(Drawing* context, const char* name, i16 code, const double* point);
 i16 DxfWriteHeaderPrecisePoint3(Drawing* context, const char* name, i16 code, const double* point);

@@ -186,18 +186,27 @@ i16 DxfResolveEntityNames(Drawing* source, Drawing* context, const EntityHeader*
         names.shape[0] = 0;
       }
       return 1;
-    case kEntityText: return DxfTextStyleName(source, data->text.options.style, names.textStyle);
-    case kEntityAttdef: return DxfTextStyleName(source, data->attdef.front.options.style, names.textStyle);
-    case kEntityAttrib: return DxfTextStyleName(source, data->attrib.front.options.style, names.textStyle);
-    case kEntityMText: return DxfTextStyleName(source, data->mtext.style, names.textStyle);
-    case kEntityInsert: return DxfBlockName(source, data->insert.block, names.block);
+    case kEntityText:
+      return DxfTextStyleName(source, data->text.options.style, names.textStyle);
+    case kEntityAttdef:
+      return DxfTextStyleName(source, data->attdef.front.options.style, names.textStyle);
+    case kEntityAttrib:
+      return DxfTextStyleName(source, data->attrib.front.options.style, names.textStyle);
+    case kEntityMText:
+      return DxfTextStyleName(source, data->mtext.style, names.textStyle);
+    case kEntityInsert:
+      return DxfBlockName(source, data->insert.block, names.block);
     case kEntityDimension:
       return DxfBlockName(source, data->dimension.block, names.block) &&
              DxfDimStyleName(source, data->dimension.dimStyle, names.dimStyle);
-    case kEntityLeader: return DxfDimStyleName(source, data->leader.dimStyle, names.dimStyle);
-    case kEntityTolerance: return DxfDimStyleName(source, data->tolerance.dimStyle, names.dimStyle);
-    case kEntityMLine: return DxfMlineStyleName(source, data->mline.style, names.mlineStyle);
-    default: return 1;
+    case kEntityLeader:
+      return DxfDimStyleName(source, data->leader.dimStyle, names.dimStyle);
+    case kEntityTolerance:
+      return DxfDimStyleName(source, data->tolerance.dimStyle, names.dimStyle);
+    case kEntityMLine:
+      return DxfMlineStyleName(source, data->mline.style, names.mlineStyle);
+    default:
+      return 1;
   }
 }
 

@@ -15,16 +15,19 @@ namespace toolkit {
 namespace {
 
 struct TableInfo {
-  const char* name;    // of the table and of its entries
-  const char* word;    // in "AcDb%sTableRecord"
+  const char* name;  // of the table and of its entries
+  const char* word;  // in "AcDb%sTableRecord"
   ControlHandle control;
 };
-constexpr TableInfo kTables[kDxfTableCount] = {
-    {"VPORT", "Viewport", kControlVport},      {"LTYPE", "Linetype", kControlLinetype},
-    {"LAYER", "Layer", kControlLayer},         {"STYLE", "TextStyle", kControlStyle},
-    {"VIEW", "View", kControlView},            {"UCS", "UCS", kControlUcs},
-    {"APPID", "RegApp", kControlAppId},        {"DIMSTYLE", "DimStyle", kControlDimStyle},
-    {"BLOCK_RECORD", "Block", kControlBlockRecord}};
+constexpr TableInfo kTables[kDxfTableCount] = {{"VPORT", "Viewport", kControlVport},
+                                               {"LTYPE", "Linetype", kControlLinetype},
+                                               {"LAYER", "Layer", kControlLayer},
+                                               {"STYLE", "TextStyle", kControlStyle},
+                                               {"VIEW", "View", kControlView},
+                                               {"UCS", "UCS", kControlUcs},
+                                               {"APPID", "RegApp", kControlAppId},
+                                               {"DIMSTYLE", "DimStyle", kControlDimStyle},
+                                               {"BLOCK_RECORD", "Block", kControlBlockRecord}};
 
 i32 gEntries[kDxfTableCount] = {};
 
@@ -103,14 +106,13 @@ i16 DxfWriteReactors(Drawing* context, i32 reactorCount, TempStream* reactors) {
   return Text(context, kDxfCodeGroupBrace, kDxfCloseBrace);
 }
 
-i16 DxfWriteTableRecordCommon(Drawing* context, int table, const Handle& handle, const Handle& xdict,
-                              i32 reactorCount, TempStream* reactors) {
+i16 DxfWriteTableRecordCommon(Drawing* context, int table, const Handle& handle, const Handle& xdict, i32 reactorCount,
+                              TempStream* reactors) {
   const i16 handleCode = table == kDxfTableDimStyle ? kDxfCodeDimStyleHandle : kDxfCodeHandle;
   if (!DxfWriteHandleGroup(context, handleCode, &handle)) return 0;
-  if (!(xdict == gToolkitContext->nullHandle) &&
-      (!Text(context, kDxfCodeGroupBrace, kDxfOpenXDictionary) ||
-       !DxfWriteHandleGroup(context, kDxfCodeOwnerDictionary, &xdict) ||
-       !Text(context, kDxfCodeGroupBrace, kDxfCloseBrace)))
+  if (!(xdict == gToolkitContext->nullHandle) && (!Text(context, kDxfCodeGroupBrace, kDxfOpenXDictionary) ||
+                                                  !DxfWriteHandleGroup(context, kDxfCodeOwnerDictionary, &xdict) ||
+                                                  !Text(context, kDxfCodeGroupBrace, kDxfCloseBrace)))
     return 0;
   if (!DxfWriteReactors(context, reactorCount, reactors)) return 0;
   char marker[64];
@@ -121,17 +123,17 @@ i16 DxfWriteTableRecordCommon(Drawing* context, int table, const Handle& handle,
 // ---- Entries ----
 
 i16 DxfWriteVportEntry(Drawing* c, const VportRecord* r) {
-  const i16 done =
-      EntryStart(c, kDxfTableVport, r->handle, r->xdict, r->reactorCount, r->reactors) &&
-      NameAndFlags(c, r->name, r->flags) && DxfWritePoint2(c, 10, r->lowerLeft) && DxfWritePoint2(c, 11, r->upperRight) &&
-      DxfWritePoint2(c, 12, r->viewCentre) && DxfWritePoint2(c, 13, r->snapBase) &&
-      DxfWritePoint2(c, 14, r->snapSpacing) && DxfWritePoint2(c, 15, r->gridSpacing) &&
-      DxfWritePoint3(c, 16, r->viewDirection) && DxfWritePoint3(c, 17, r->viewTarget) && Real(c, 40, r->viewHeight) &&
-      Real(c, 41, r->aspectRatio) && Real(c, 42, r->lensLength) && Real(c, 43, r->frontClip) &&
-      Real(c, 44, r->backClip) && Angle(c, 50, r->snapRotation) && Angle(c, 51, r->viewTwist) &&
-      Short(c, 71, r->viewMode) && Short(c, 72, r->circleZoom) && Short(c, 73, r->fastZoom) &&
-      Short(c, 74, r->ucsIcon) && Short(c, 75, r->snapOn) && Short(c, 76, r->gridOn) && Short(c, 77, r->snapStyle) &&
-      Short(c, 78, r->snapIsoPair);
+  const i16 done = EntryStart(c, kDxfTableVport, r->handle, r->xdict, r->reactorCount, r->reactors) &&
+                   NameAndFlags(c, r->name, r->flags) && DxfWritePoint2(c, 10, r->lowerLeft) &&
+                   DxfWritePoint2(c, 11, r->upperRight) && DxfWritePoint2(c, 12, r->viewCentre) &&
+                   DxfWritePoint2(c, 13, r->snapBase) && DxfWritePoint2(c, 14, r->snapSpacing) &&
+                   DxfWritePoint2(c, 15, r->gridSpacing) && DxfWritePoint3(c, 16, r->viewDirection) &&
+                   DxfWritePoint3(c, 17, r->viewTarget) && Real(c, 40, r->viewHeight) && Real(c, 41, r->aspectRatio) &&
+                   Real(c, 42, r->lensLength) && Real(c, 43, r->frontClip) && Real(c, 44, r->backClip) &&
+                   Angle(c, 50, r->snapRotation) && Angle(c, 51, r->viewTwist) && Short(c, 71, r->viewMode) &&
+                   Short(c, 72, r->circleZoom) && Short(c, 73, r->fastZoom) && Short(c, 74, r->ucsIcon) &&
+                   Short(c, 75, r->snapOn) && Short(c, 76, r->gridOn) && Short(c, 77, r->snapStyle) &&
+                   Short(c, 78, r->snapIsoPair);
   return Counted(kDxfTableVport, done);
 }
 
@@ -155,7 +157,9 @@ i16 DxfWriteLinetypeEntry(Drawing* c, const LinetypeRecord* r) {
       // The text lies in the record's text area; an offset outside it gives no text.
       const bool inside = dash.textOffset >= 0 && dash.textOffset < kLinetypeTextAreaSize;
       char text[kLinetypeTextAreaSize + 1] = {};
-      if (inside) std::snprintf(text, sizeof text, "%.*s", kLinetypeTextAreaSize - dash.textOffset, r->textArea + dash.textOffset);
+      if (inside)
+        std::snprintf(text, sizeof text, "%.*s", kLinetypeTextAreaSize - dash.textOffset,
+                      r->textArea + dash.textOffset);
       if (!Text(c, 9, text)) return 0;
     }
   }
@@ -210,18 +214,18 @@ i16 DxfWriteDimStyleEntry(Drawing* c, const DimStyleRecord* r) {
   const struct {
     i16 code;
     double value;
-  } reals[] = {{40, r->dimscale}, {41, r->dimasz},   {42, r->dimexo},   {43, r->dimdli},   {44, r->dimexe},
-               {45, r->dimrnd},   {46, r->dimdle},   {47, r->dimtp},    {48, r->dimtm},    {140, r->dimtxt},
-               {141, r->dimcen},  {142, r->dimtsz},  {143, r->dimaltf}, {144, r->dimlfac}, {145, r->dimtvp},
+  } reals[] = {{40, r->dimscale}, {41, r->dimasz},  {42, r->dimexo},   {43, r->dimdli},   {44, r->dimexe},
+               {45, r->dimrnd},   {46, r->dimdle},  {47, r->dimtp},    {48, r->dimtm},    {140, r->dimtxt},
+               {141, r->dimcen},  {142, r->dimtsz}, {143, r->dimaltf}, {144, r->dimlfac}, {145, r->dimtvp},
                {146, r->dimtfac}, {147, r->dimgap}};
   for (const auto& real : reals)
     if (!Real(c, real.code, real.value)) return 0;
   const struct {
     i16 code;
     i16 value;
-  } shorts[] = {{71, r->dimtol},   {72, r->dimlim},   {73, r->dimtih},   {74, r->dimtoh},   {75, r->dimse1},
-                {76, r->dimse2},   {77, r->dimtad},   {78, r->dimzin},   {170, r->dimalt},  {171, r->dimaltd},
-                {172, r->dimtofl}, {173, r->dimsah},  {174, r->dimtix},  {175, r->dimsoxd}, {176, r->dimclrd},
+  } shorts[] = {{71, r->dimtol},   {72, r->dimlim},  {73, r->dimtih},  {74, r->dimtoh},   {75, r->dimse1},
+                {76, r->dimse2},   {77, r->dimtad},  {78, r->dimzin},  {170, r->dimalt},  {171, r->dimaltd},
+                {172, r->dimtofl}, {173, r->dimsah}, {174, r->dimtix}, {175, r->dimsoxd}, {176, r->dimclrd},
                 {177, r->dimclre}, {178, r->dimclrt}};
   for (const auto& value : shorts)
     if (!Short(c, value.code, value.value)) return 0;
@@ -233,7 +237,7 @@ i16 DxfWriteDimStyleEntry(Drawing* c, const DimStyleRecord* r) {
     const struct {
       i16 code;
       i16 value;
-    } later[] = {{280, r->dimjust}, {281, r->dimsd1},  {282, r->dimsd2},   {283, r->dimtolj}, {284, r->dimtzin},
+    } later[] = {{280, r->dimjust}, {281, r->dimsd1},   {282, r->dimsd2}, {283, r->dimtolj}, {284, r->dimtzin},
                  {285, r->dimaltz}, {286, r->dimalttz}, {287, r->dimfit}, {288, r->dimupt}};
     for (const auto& value : later)
       if (!Short(c, value.code, value.value)) return 0;
@@ -243,8 +247,8 @@ i16 DxfWriteDimStyleEntry(Drawing* c, const DimStyleRecord* r) {
 
 i16 DxfWriteBlockRecordEntry(Drawing* c, const BlockRecordEntry* r) {
   if (!Later(c)) return 0;
-  const i16 done = EntryStart(c, kDxfTableBlockRecord, r->handle, r->xdict, 0, nullptr) &&
-                   Text(c, kDxfCodeName, r->name);
+  const i16 done =
+      EntryStart(c, kDxfTableBlockRecord, r->handle, r->xdict, 0, nullptr) && Text(c, kDxfCodeName, r->name);
   return Counted(kDxfTableBlockRecord, done);
 }
 

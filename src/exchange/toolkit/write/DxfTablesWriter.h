@@ -56,8 +56,8 @@ i16 DxfWriteSymbolTableMarker(Drawing* context, const Handle& control);
 
 // From AC1012: the Handle, the owner dictionary when not null, the reactors, the two subclass
 // markers of the table.
-i16 DxfWriteTableRecordCommon(Drawing* context, int table, const Handle& handle, const Handle& xdict,
-                              i32 reactorCount, TempStream* reactors);
+i16 DxfWriteTableRecordCommon(Drawing* context, int table, const Handle& handle, const Handle& xdict, i32 reactorCount,
+                              TempStream* reactors);
 // 102 "{ACAD_REACTORS", the count's Handles from the stream as 330, 102 "}"; nothing for 0.
 i16 DxfWriteReactors(Drawing* context, i32 reactorCount, TempStream* reactors);
 

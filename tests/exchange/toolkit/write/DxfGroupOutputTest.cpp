@@ -37,11 +37,24 @@ TEST(DxfGroupOutput, AsciiGroupsAtPrecisionSix) {
       {"escaped tab", [](Drawing* c) { return DxfWriteEscapedStringGroup(c, 1, "a\tb\n"); }, "  1\r\na^Ib^J\r\n"},
       {"caret of a double-byte character", [](Drawing* c) { return DxfWriteEscapedStringGroup(c, 1, "\x81^"); },
        "  1\r\n\x81^\r\n"},
-      {"angle", [](Drawing* c) { double a = M_PI / 2; return DxfWriteAngleGroup(c, 50, &a); }, " 50\r\n90.0\r\n"},
-      {"handle", [](Drawing* c) { toolkit::Handle h = HandleFromValue(0xA1F); return DxfWriteHandleGroup(c, 5, &h); },
+      {"angle",
+       [](Drawing* c) {
+         double a = M_PI / 2;
+         return DxfWriteAngleGroup(c, 50, &a);
+       },
+       " 50\r\n90.0\r\n"},
+      {"handle",
+       [](Drawing* c) {
+         toolkit::Handle h = HandleFromValue(0xA1F);
+         return DxfWriteHandleGroup(c, 5, &h);
+       },
        "  5\r\nA1F\r\n"},
       {"character", [](Drawing* c) { return DxfWriteCharGroup(c, 1002, '{'); }, "1002\r\n{\r\n"},
-      {"chunk", [](Drawing* c) { const u8 b[] = {0x0A, 0xFF}; return DxfWriteChunkGroup(c, 1004, b, 2); },
+      {"chunk",
+       [](Drawing* c) {
+         const u8 b[] = {0x0A, 0xFF};
+         return DxfWriteChunkGroup(c, 1004, b, 2);
+       },
        "1004\r\n0AFF\r\n"},
   };
   for (const Case& c : cases) {
@@ -61,9 +74,17 @@ TEST(DxfGroupOutput, RealsAtPrecisionSix) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {{0.0000004, "0.0"},  {-0.0000004, "0.0"}, {0.0000006, "0.000001"}, {2, "2.0"},
-               {12.5, "12.5"},      {-3, "-3.0"},        {0.0, "0.0"},           {1e16, "1.000000E+16"},
-               {1e100, "1.000000E+100"}, {-2.5e20, "-2.500000E+20"}, {5e-324, "0.0"},
+  } cases[] = {{0.0000004, "0.0"},
+               {-0.0000004, "0.0"},
+               {0.0000006, "0.000001"},
+               {2, "2.0"},
+               {12.5, "12.5"},
+               {-3, "-3.0"},
+               {0.0, "0.0"},
+               {1e16, "1.000000E+16"},
+               {1e100, "1.000000E+100"},
+               {-2.5e20, "-2.500000E+20"},
+               {5e-324, "0.0"},
                {123456789.1234567, "123456789.123457"}};
   for (const auto& c : cases) EXPECT_EQ(Real(c.value), c.text) << c.value;
   // The threshold reached by multiplying, not the literal.
@@ -115,11 +136,23 @@ TEST(DxfGroupOutput, BinaryGroups) {
       {"code 0 for AC1009", kVersionAC1009, [](Drawing* c) { return DxfWriteGroupCode(c, 0); }, std::string("\0", 1)},
       {"character", kVersionAC1009, [](Drawing* c) { return DxfWriteCharGroup(c, 1002, '{'); },
        std::string("\xFF\xEA\x03\x7B\x00", 5)},
-      {"string", kVersionAC1014, [](Drawing* c) { return DxfWriteStringGroup(c, 8, "0"); }, std::string("\x08\x00" "0\0", 4)},
-      {"short", kVersionAC1014, [](Drawing* c) { return DxfWriteShortGroup(c, 70, -2); }, std::string("\x46\x00\xFE\xFF", 4)},
-      {"real", kVersionAC1009, [](Drawing* c) { double v = 1.0; return DxfWriteRealGroup(c, 40, &v); },
+      {"string", kVersionAC1014, [](Drawing* c) { return DxfWriteStringGroup(c, 8, "0"); },
+       std::string("\x08\x00"
+                   "0\0",
+                   4)},
+      {"short", kVersionAC1014, [](Drawing* c) { return DxfWriteShortGroup(c, 70, -2); },
+       std::string("\x46\x00\xFE\xFF", 4)},
+      {"real", kVersionAC1009,
+       [](Drawing* c) {
+         double v = 1.0;
+         return DxfWriteRealGroup(c, 40, &v);
+       },
        std::string("\x28\0\0\0\0\0\0\xF0\x3F", 9)},
-      {"chunk", kVersionAC1009, [](Drawing* c) { const u8 b[] = {1, 2}; return DxfWriteChunkGroup(c, 1004, b, 2); },
+      {"chunk", kVersionAC1009,
+       [](Drawing* c) {
+         const u8 b[] = {1, 2};
+         return DxfWriteChunkGroup(c, 1004, b, 2);
+       },
        std::string("\xFF\xEC\x03\x02\x01\x02", 6)},
       {"escaped", kVersionAC1014, [](Drawing* c) { return DxfWriteEscapedStringGroup(c, 1, "^"); },
        std::string("\x01\x00^ \0", 5)},
@@ -145,8 +178,8 @@ TEST(DxfGroupOutput, PointsFollowTheEntityVersionAndTheZFlag) {
   } cases[] = {
       {"AC1006, Z flag", kVersionAC1006, 1, [](Drawing* c, const double* p) { return DxfWritePoint(c, p, 10); }, flat,
        " 10\r\n1.0\r\n 20\r\n2.0\r\n 30\r\n0.0\r\n"},
-      {"AC1006, no Z flag", kVersionAC1006, 0, [](Drawing* c, const double* p) { return DxfWritePoint(c, p, 10); }, flat,
-       " 10\r\n1.0\r\n 20\r\n2.0\r\n"},
+      {"AC1006, no Z flag", kVersionAC1006, 0, [](Drawing* c, const double* p) { return DxfWritePoint(c, p, 10); },
+       flat, " 10\r\n1.0\r\n 20\r\n2.0\r\n"},
       {"AC1004, raised", kVersionAC1004, 1, [](Drawing* c, const double* p) { return DxfWritePoint(c, p, 10); }, raised,
        " 10\r\n1.0\r\n 20\r\n2.0\r\n"},
       {"old Z, AC1004 raised", kVersionAC1004, 0,

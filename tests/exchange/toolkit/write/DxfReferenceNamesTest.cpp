@@ -58,8 +58,10 @@ TEST(DxfReferenceNames, MissingRecordsFailWithTheirNumbers) {
   struct Case {
     i16 (*resolve)(Drawing*, const Handle&, char*);
     i32 error;
-  } cases[] = {{DxfLayerName, kErrLayerNotFound},         {DxfLinetypeName, kErrLinetypeNotFound},
-               {DxfTextStyleName, kErrTextStyleNotFound}, {DxfBlockName, kErrBlockNotFound},
+  } cases[] = {{DxfLayerName, kErrLayerNotFound},
+               {DxfLinetypeName, kErrLinetypeNotFound},
+               {DxfTextStyleName, kErrTextStyleNotFound},
+               {DxfBlockName, kErrBlockNotFound},
                {DxfDimStyleName, kErrDimStyleNotFound}};
   for (const Case& c : cases) {
     gToolkitContext->error = 0;

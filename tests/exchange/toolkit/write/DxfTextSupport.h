@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,5 +92,81 @@ class NewDrawingFixture {
  private:
   toolkit::Drawing* drawing_;
 };
+
+}  // namespace toolkittest
+
+#include "DrawingTables.h"
+#include "DxfEntityFrame.h"
+#include "DxfHeaderWriter.h"
+#include "DxfReferenceNames.h"
+#include "DxfTablesWriter.h"
+#include "EntityLists.h"
+#include "StorageList.h"
+
+namespace toolkittest {
+
+// The TABLES section of the source drawing as a DXF writer driver would write it: the tables the
+// version holds, every record, the layers' linetypes named first.
+inline bool WriteTablesSection(toolkit::Drawing* source, toolkit::Drawing* context) {
+  using namespace toolkit;
+  const i16 v = context->outputVersion;
+  std::memcpy(context->controls, source->controls, sizeof context->controls);
+  auto table = [&](int kind, DrawingTable list, auto write) {
+    StorageList* records = source->lists[list];
+    if (!DxfBeginTable(context, kind, i16(ListCount(records)))) return false;
+    for (ListNode* node = ListFirst(records); node; node = node->next)
+      if (!write(node)) return false;
+    return DxfEndTable(context) == 1;
+  };
+  if (!DxfBeginTablesSection(context)) return false;
+  if (v >= kVersionAC1006 && !table(kDxfTableVport, kListVport,
+                                    [&](ListNode* n) { return DxfWriteVportEntry(context, RecordOf<VportRecord>(n)); }))
+    return false;
+  if (!table(kDxfTableLinetype, kListLinetype,
+             [&](ListNode* n) { return DxfWriteLinetypeEntry(context, RecordOf<LinetypeRecord>(n)); }) ||
+      !table(kDxfTableLayer, kListLayer,
+             [&](ListNode* n) {
+               const LayerRecord* layer = RecordOf<LayerRecord>(n);
+               return DxfLinetypeName(source, layer->linetype, gToolkitContext->layerLinetypeName) &&
+                      DxfWriteLayerEntry(context, layer);
+             }) ||
+      !table(kDxfTableStyle, kListStyle,
+             [&](ListNode* n) { return DxfWriteTextStyleEntry(context, RecordOf<TextStyleRecord>(n)); }) ||
+      !table(kDxfTableView, kListView,
+             [&](ListNode* n) { return DxfWriteViewEntry(context, RecordOf<ViewRecord>(n)); }))
+    return false;
+  if (v >= kVersionAC1006 &&
+      !table(kDxfTableUcs, kListUcs, [&](ListNode* n) { return DxfWriteUcsEntry(context, RecordOf<UcsRecord>(n)); }))
+    return false;
+  if (v >= kVersionAC1009 && (!table(kDxfTableAppId, kListAppId, [&](ListNode* n) {
+        return DxfWriteAppIdEntry(context, RecordOf<AppIdRecord>(n));
+      }) || !table(kDxfTableDimStyle, kListDimStyle, [&](ListNode* n) {
+        return DxfWriteDimStyleEntry(context, RecordOf<DimStyleRecord>(n));
+      })))
+    return false;
+  if (v >= kVersionAC1012 && !table(kDxfTableBlockRecord, kListBlock, [&](ListNode* n) {
+        BlockRecordEntry entry{};
+        const BlockHeader& block = BlockHeaderOf(n)->header;
+        std::memcpy(entry.name, block.name, sizeof entry.name);
+        entry.handle = block.handle;
+        return DxfWriteBlockRecordEntry(context, &entry);
+      }))
+    return false;
+  return DxfWriteEndSection(context) == 1;
+}
+
+// Names the entity's references, then writes it.
+inline toolkit::i16 WriteEntity(toolkit::Drawing* source, toolkit::Drawing* context, toolkit::EntityHeader header,
+                                toolkit::EntityData data) {
+  if (!toolkit::DxfResolveEntityNames(source, context, &header, &data)) return 0;
+  return toolkit::DxfWriteEntity(source, context, &header, &data);
+}
+
+// A LINE on the source's defaults.
+inline void DefaultEntity(toolkit::Drawing* source, toolkit::i16 type, toolkit::EntityHeader* header,
+                          toolkit::EntityData* data) {
+  header->type = type;
+  toolkit::SetEntityDefaults(source, header, data);
+}
 
 }  // namespace toolkittest
