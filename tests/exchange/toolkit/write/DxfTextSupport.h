@@ -170,3 +170,31 @@ inline void DefaultEntity(toolkit::Drawing* source, toolkit::i16 type, toolkit::
 }
 
 }  // namespace toolkittest
+
+#include "OutputFile.h"
+
+namespace toolkittest {
+
+// A DXF file of the source drawing made of the sections built so far: HEADER, TABLES, an empty
+// BLOCKS and the model-space entities; true when every step succeeded.
+inline bool WriteDxfSections(toolkit::Drawing* source, const std::string& path, toolkit::i16 version,
+                             toolkit::u8 kind) {
+  using namespace toolkit;
+  Drawing* context = OpenOutputFile(path.c_str(), version, kind);
+  if (!context) return false;
+  *context->header = *source->header;
+  SetOutputVersion(context, version, context->header->acadver);
+  DxfBuildNumberFormats(0, 6, 1);
+  ResetWriterState(source);
+  bool done = DxfResolveHeaderNames(source, context->header) && DxfWriteHeaderSection(context, context->header, 1) &&
+              WriteTablesSection(source, context) && DxfBeginBlocksSection(context) && DxfWriteEndSection(context) &&
+              DxfBeginEntitiesSection(context);
+  EntityHeader header{};
+  EntityData data{};
+  RewindEntityList(source->modelSpace);
+  while (done && GetNextEntity(source->modelSpace, &header, &data))
+    done = WriteEntity(source, context, header, data) == 1;
+  return DxfFinishFile(context) == 1 && done;
+}
+
+}  // namespace toolkittest
