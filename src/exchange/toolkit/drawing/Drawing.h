@@ -220,6 +220,11 @@ struct Drawing {
   long dxfEntitiesStart;
   i32 dxfBlockEntities;
   i32 dxfSectionEntities;
+  char dxfBlockName[33];           // the block being written (DxfBeginBlock)
+  u8 dxfBlockFlags;
+  // The output stream is the caller's (a safe replacement's): closing the output only flushes it.
+  u8 outputBorrowed;
+  Handle conversionHandle;         // the next Handle of a VERTEX or SEQEND made from a LWPOLYLINE
   // The writers' per-file state (their handle cache).
   u8 writerBytes[10];
   Handle writerHandles[5];

@@ -7,6 +7,7 @@
 #include "Drawing.h"
 #include "DrawingTables.h"
 #include "DwgFormat.h"
+#include "DxfEntityTypes.h"
 #include "DxfFormat.h"
 #include "DxfGroupOutput.h"
 #include "DxfReferenceNames.h"
@@ -255,10 +256,7 @@ i16 DxfWriteEntity(Drawing* source, Drawing* context, const EntityHeader* header
     if (gToolkitContext->notice) gToolkitContext->notice(kDxfNoticeEntityLeftOut);
     return 1;
   }
-  using Writer = i16 (*)(Drawing*, i16, const EntityHeader*, const EntityData*);
-  Writer writer = nullptr;
-  if (type == kEntityLine) writer = DxfWriteLine;
-  if (type == kEntityPoint) writer = DxfWritePointEntity;
+  const DxfTypeWriter writer = DxfTypeWriterOf(type);
   if (!writer && type != kEntitySeqEnd) return vlcore::Refuse<i16>(0, "no DXF writer for the entity's type yet");
   gToolkitContext->entityElevation = ElevationOf(header, data);
   if (!DxfWriteEntityCommon(source, context, header, data)) return 0;

@@ -1,5 +1,5 @@
-// Files made of the HEADER, TABLES and ENTITIES writers read back by the DXF reader for every
-// version before AC1012, ASCII and binary, and by an independent reader.
+// Saved drawings read back by the DXF reader for every version, ASCII and binary, and by an
+// independent reader.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +16,8 @@
 #include "IndependentDxfReader.h"
 #include "NewDrawing.h"
 #include "ReaderSlotTable.h"
+#include "Refusal.h"
+#include "SaveDrawing.h"
 #include "TempFolder.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
@@ -113,8 +115,8 @@ std::string XDataText(Drawing* drawing, TempStream* xdata) {
   return text;
 }
 
-TEST(DxfReadBack, EveryEarlyVersionAsciiAndBinaryReadsBackWhatWasWritten) {
-  for (i16 version = kVersionAC1002; version <= kVersionAC1009; ++version) {
+TEST(DxfReadBack, EveryVersionAsciiAndBinaryReadsBackWhatWasWritten) {
+  for (i16 version = kVersionAC1002; version <= kVersionAC1014; ++version) {
     for (u8 kind : {u8(1), u8(2)}) {
       SCOPED_TRACE(std::string(kVersionStrings[version]) + (kind == 1 ? " ASCII" : " binary"));
       StartedToolkit toolkit;
@@ -123,19 +125,22 @@ TEST(DxfReadBack, EveryEarlyVersionAsciiAndBinaryReadsBackWhatWasWritten) {
       InstallDxfReader();
       NewDrawingFixture source;
       Populate(source.get());
-      ASSERT_TRUE(WriteDxfSections(source.get(), path, version, kind));
+      ASSERT_EQ(SaveDrawing(source.get(), path.c_str(), kind, version, 0, 6, 1, 1), 1)
+          << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
       Drawing* read = OpenDrawing(path.c_str(), 1);
       ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error;
       EXPECT_EQ(read->version, version);
       EXPECT_EQ(read->header->ltscale, 2.5);
       EXPECT_EQ(read->header->limmax[0], 420);
       EXPECT_EQ(read->header->limmax[1], 297);
-      // The loader gives the R12 table records Handles from the seed it read, so the seed only
-      // grows; the file itself carries the source's.
-      EXPECT_GE(HandleValue(read->header->handseed), HandleValue(source->header->handseed));
+      // The file carries the drawing's seed, raised by two below R14 (the LWPOLYLINE range the
+      // new drawing's class reserves, empty here); the loader gives the R12 table records Handles
+      // from it, so the seed read only grows.
+      const Handle written = HandleFromValue(HandleValue(source->handSeed) + (version < kVersionAC1014 ? 2 : 0));
+      EXPECT_GE(HandleValue(read->header->handseed), HandleValue(written));
       if (kind == 1) {
         char seed[kHandleTextSize];
-        HandleToHex(source->header->handseed, seed);
+        HandleToHex(written, seed);
         const DxfGroups seedGroups = VariableGroups(ParseGroups(FileBytes(path)), "$HANDSEED");
         const DxfGroups expectedSeed = version >= kVersionAC1006 ? DxfGroups{{5, seed}} : DxfGroups{};
         EXPECT_EQ(seedGroups, expectedSeed);
@@ -176,7 +181,7 @@ TEST(DxfReadBack, AnIndependentReaderReadsTheR12File) {
   {
     NewDrawingFixture source;
     Populate(source.get());
-    ASSERT_TRUE(WriteDxfSections(source.get(), path, kVersionAC1009, 1));
+    ASSERT_EQ(SaveDrawing(source.get(), path.c_str(), 1, kVersionAC1009, 0, 6, 1, 1), 1);
   }
   std::string report;
   ASSERT_TRUE(vltest::RunIndependentDxfScript(path, R"(
