@@ -18,3 +18,17 @@ i16 DxfWriteBinaryChunks(TempStream* stream, Drawing* context, i16 code, u16 chu
 i16 DxfWriteObjectRefs(TempStream* stream, i32 count, Drawing* context);
 
 }  // namespace toolkit
+
+namespace toolkit {
+
+struct EntityData;
+struct EntityHeader;
+
+// The groups of a class entity after the common ones (from AC1012; 1 at once before): OLE2FRAME
+// with its own groups; LWPOLYLINE, IMAGE and HATCH with theirs for AC1014 and as zombie entities
+// for AC1012; a custom-class entity (498) from its proxy data, its handles from its reference
+// stream; any other class as a proxy (AC1014) or zombie (AC1012) entity with binary chunks.
+i16 DxfWriteCustomEntity(Drawing* source, Drawing* context, i16 version, const EntityHeader* header,
+                         const EntityData* data);
+
+}  // namespace toolkit

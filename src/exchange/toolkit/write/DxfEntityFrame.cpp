@@ -7,12 +7,14 @@
 #include "Drawing.h"
 #include "DrawingTables.h"
 #include "DwgFormat.h"
+#include "DxfCustomEntities.h"
 #include "DxfEntityTypes.h"
 #include "DxfFormat.h"
 #include "DxfGroupOutput.h"
 #include "DxfReferenceNames.h"
 #include "EntityRecords.h"
 #include "Objects.h"
+#include "ProxyDataReader.h"
 #include "Refusal.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
@@ -24,44 +26,12 @@ namespace toolkit {
 
 namespace {
 
-// The first two bit-coded longs of proxy data (the class's proxy flag and its number): each a
-// two-bit code, 00 a 32-bit little-endian value, 01 one byte, 10 zero. False when the data end
-// first or a code is 11.
+// The class number of a custom-class entity: the second bit-coded long of its proxy data.
 bool ReadProxyClassNumber(TempStream* data, i32* number) {
-  u8 bytes[10] = {};
-  TempStream* stream = TempStreamOpenRead(data);
-  if (!stream) return false;
-  const i32 available = TempStreamLength(stream);
-  const u16 count = u16(available < i32(sizeof bytes) ? available : i32(sizeof bytes));
-  TempStreamRead(stream, bytes, count);
-  TempStreamCloseRead(stream);
-  const u32 limit = u32(count) * 8;
-  u32 bit = 0;
-  auto take = [&](int bits) -> u32 {
-    u32 value = 0;
-    for (int i = 0; i < bits; ++i, ++bit) value = (value << 1) | ((bytes[bit / 8] >> (7 - bit % 8)) & 1);
-    return value;
-  };
-  i32 values[2] = {};
-  for (i32& value : values) {
-    if (bit + 2 > limit) return false;
-    const u32 code = take(2);
-    if (code == 0) {
-      if (bit + 32 > limit) return false;
-      u32 little = 0;
-      for (int i = 0; i < 4; ++i) little |= take(8) << (8 * i);
-      value = i32(little);
-    } else if (code == 1) {
-      if (bit + 8 > limit) return false;
-      value = i32(take(8));
-    } else if (code == 2) {
-      value = 0;
-    } else {
-      return false;
-    }
-  }
-  *number = values[1];
-  return true;
+  ProxyDataReader reader(data);
+  reader.BitLong();
+  *number = reader.BitLong();
+  return reader.ok();
 }
 
 // The class record of a class number (500 the first), never past the class list.
@@ -246,8 +216,11 @@ bool FitsVersion(i16 type, i16 version) {
 
 }  // namespace
 
+Drawing* gDxfSource = nullptr;
+
 i16 DxfWriteEntity(Drawing* source, Drawing* context, const EntityHeader* header, const EntityData* data) {
   const i16 version = context->outputVersion;
+  gDxfSource = source;
   gDxfEntityVersion = version;
   const i16 type = header->type;
   if (!FitsVersion(type, version)) return vlcore::Refuse<i16>(0, "the output version cannot hold the entity's type");
@@ -257,10 +230,12 @@ i16 DxfWriteEntity(Drawing* source, Drawing* context, const EntityHeader* header
     return 1;
   }
   const DxfTypeWriter writer = DxfTypeWriterOf(type);
-  if (!writer && type != kEntitySeqEnd) return vlcore::Refuse<i16>(0, "no DXF writer for the entity's type yet");
+  if (!writer && type != kEntitySeqEnd && !IsClassCode(type))
+    return vlcore::Refuse<i16>(0, "the entity's type has no DXF writer");
   gToolkitContext->entityElevation = ElevationOf(header, data);
   if (!DxfWriteEntityCommon(source, context, header, data)) return 0;
   if (writer && !writer(context, version, header, data)) return 0;
+  if (IsClassCode(type) && !DxfWriteCustomEntity(source, context, version, header, data)) return 0;
   if (header->xdata && version >= kVersionAC1009) return DxfWriteRecordXData(source, context, header->xdata);
   return 1;
 }

@@ -25,6 +25,10 @@ i16 DxfBeginBlock(Drawing* context, const BlockHeader* block);
 // vertical justification.
 i16 DxfWriteTextOptions(Drawing* context, const EntityHeader* header, const TextOptions* options, double z);
 
+// The drawing whose entity is being written (DxfWriteEntity sets it): the writers that look up
+// dimension styles or class numbers read it.
+extern Drawing* gDxfSource;
+
 using DxfTypeWriter = i16 (*)(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
 // The writer of a built-in type (1 to 35); null for a type that has none (SEQEND writes nothing
 // more, the unnamed codes nothing at all).
@@ -44,5 +48,23 @@ i16 DxfWritePolyline(Drawing* context, i16 version, const EntityHeader* header, 
 i16 DxfWriteVertex(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
 i16 DxfWrite3dLine(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
 i16 DxfWrite3dFace(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
+
+// AC1012 and later, and DIMENSION and VIEWPORT (DxfEntityTypesR13.cpp).
+// Encodes the line (33 to 126 become 159 minus the byte) and writes it as group 1, a line longer
+// than 255 bytes as groups 3 of 255 bytes and a last group 1, none of it lost.
+i16 DxfWriteModelerLine(Drawing* context, char* line, u32 length);
+// A piece of MTEXT text (at most 250 bytes) without its line feeds, escaped: 3 when more follows,
+// else 1.
+i16 DxfWriteMtextChunk(Drawing* context, const char* text, bool moreFollows);
+i16 DxfWriteDimension(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
+i16 DxfWriteViewport(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
+i16 DxfWriteModeler(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
+i16 DxfWriteRay(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);  // and XLINE
+i16 DxfWriteMText(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
+i16 DxfWriteLeader(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
+i16 DxfWriteEllipse(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
+i16 DxfWriteSpline(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
+i16 DxfWriteTolerance(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
+i16 DxfWriteMLine(Drawing* context, i16 version, const EntityHeader* header, const EntityData* data);
 
 }  // namespace toolkit
