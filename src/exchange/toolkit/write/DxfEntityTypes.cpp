@@ -247,43 +247,44 @@ namespace toolkit {
 // ---- The writer table ----
 
 DxfTypeWriter DxfTypeWriterOf(i16 type) {
-  switch (type) {
-    case kEntityLine:
-      return DxfWriteLine;
-    case kEntityPoint:
-      return DxfWritePointEntity;
-    case kEntityCircle:
-      return DxfWriteCircle;
-    case kEntityShape:
-      return DxfWriteShape;
-    case kEntityText:
-      return DxfWriteText;
-    case kEntityArc:
-      return DxfWriteArc;
-    case kEntityTrace:
-    case kEntitySolid:
-      return DxfWriteTrace;
-    case kEntityBlock:
-      return DxfWriteBlockEntity;
-    case kEntityEndBlock:
-      return DxfWriteEndBlock;
-    case kEntityInsert:
-      return DxfWriteInsert;
-    case kEntityAttdef:
-      return DxfWriteAttdef;
-    case kEntityAttrib:
-      return DxfWriteAttrib;
-    case kEntityPolyline:
-      return DxfWritePolyline;
-    case kEntityVertex:
-      return DxfWriteVertex;
-    case kEntity3dLine:
-      return DxfWrite3dLine;
-    case kEntity3dFace:
-      return DxfWrite3dFace;
-    default:
-      return nullptr;
-  }
+  // By EntityTypeCode; the codes without a writer of their own stay null.
+  static const DxfTypeWriter kWriters[kEntityNameCount + 1] = {nullptr,
+                                                               DxfWriteLine,
+                                                               DxfWritePointEntity,
+                                                               DxfWriteCircle,
+                                                               DxfWriteShape,
+                                                               DxfWriteEllipse,
+                                                               DxfWriteSpline,
+                                                               DxfWriteText,
+                                                               DxfWriteArc,
+                                                               DxfWriteTrace,
+                                                               DxfWriteModeler,
+                                                               DxfWriteTrace,
+                                                               DxfWriteBlockEntity,
+                                                               DxfWriteEndBlock,
+                                                               DxfWriteInsert,
+                                                               DxfWriteAttdef,
+                                                               DxfWriteAttrib,
+                                                               nullptr,
+                                                               nullptr,
+                                                               DxfWritePolyline,
+                                                               DxfWriteVertex,
+                                                               DxfWrite3dLine,
+                                                               DxfWrite3dFace,
+                                                               DxfWriteDimension,
+                                                               DxfWriteViewport,
+                                                               DxfWriteModeler,
+                                                               DxfWriteRay,
+                                                               DxfWriteRay,
+                                                               DxfWriteMText,
+                                                               DxfWriteLeader,
+                                                               DxfWriteTolerance,
+                                                               DxfWriteMLine,
+                                                               nullptr,
+                                                               nullptr,
+                                                               nullptr,
+                                                               DxfWriteModeler};
+  return type >= 1 && type <= kEntityNameCount ? kWriters[type] : nullptr;
 }
 
 }  // namespace toolkit

@@ -2,6 +2,8 @@
 // independent reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,8 +17,10 @@
 #include "HeaderRecord.h"
 #include "IndependentDxfReader.h"
 #include "NewDrawing.h"
+#include "Objects.h"
 #include "ReaderSlotTable.h"
 #include "Refusal.h"
+#include "RichDrawing.h"
 #include "SaveDrawing.h"
 #include "TempFolder.h"
 #include "TempStream.h"
@@ -198,6 +202,71 @@ for layer in doc.layers:
   EXPECT_NE(report.find("LINE WALLS 1000:door 7 1040:2.25 1010:(1.0, -2.0, 3.5)\n"), std::string::npos) << report;
   EXPECT_NE(report.find("POINT 0 1000:door 7"), std::string::npos) << report;
   EXPECT_NE(report.find("LAYER WALLS"), std::string::npos) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// The entity types of a drawing's model space, in order, by their DXF names.
+std::vector<std::string> ModelSpaceTypes(Drawing* drawing) {
+  std::vector<std::string> types;
+  EntityHeader header{};
+  static EntityData data;
+  RewindEntityList(drawing->modelSpace);
+  while (GetNextEntity(drawing->modelSpace, &header, &data)) {
+    const char* name = EntityTypeName(header.type);
+    if (header.type == LwPolylineClassNumber(drawing)) name = "LWPOLYLINE";
+    if (header.type == HatchClassNumber(drawing)) name = "HATCH";
+    types.push_back(name ? name : "class " + std::to_string(header.type));
+  }
+  return types;
+}
+
+TEST(DxfReadBack, ARichDrawingInEveryVersionIsReadByBothReaders) {
+  const bool peer = vltest::IndependentDxfReaderPresent();
+  for (i16 version = kVersionAC1002; version <= kVersionAC1014; ++version) {
+    for (u8 kind : {u8(1), u8(2)}) {
+      SCOPED_TRACE(std::string(kVersionStrings[version]) + (kind == 1 ? " ASCII" : " binary"));
+      StartedToolkit toolkit;
+      InstallDxfReader();
+      vltest::TempFolder folder;
+      const std::string path = folder.Path("rich.dxf");
+      NewDrawingFixture source;
+      RichDrawing rich(source.get());
+      rich.Build();
+      ASSERT_EQ(SaveDrawing(source.get(), path.c_str(), kind, version, 0, 6, 1, 1), 1)
+          << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+      Drawing* read = OpenDrawing(path.c_str(), 1);
+      ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+      // What the version holds, as the reader gives it back: the LWPOLYLINE gathered again from
+      // its POLYLINE below R14, the proxy entity as a custom-class entity, HATCH and IMAGE passed
+      // over by the reader.
+      std::vector<std::string> expected = {"INSERT", "ATTRIB", "SEQEND", "LINE", "CIRCLE", "ARC", "TEXT", "SOLID"};
+      if (version >= kVersionAC1003) expected.push_back("3DFACE");
+      for (const char* type : {"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND", "LWPOLYLINE"})
+        expected.push_back(type);
+      if (version >= kVersionAC1012)
+        for (const char* type : {"ELLIPSE", "SPLINE", "MTEXT", "class 498"}) expected.push_back(type);
+      EXPECT_EQ(ModelSpaceTypes(read), expected);
+      CloseDrawing(read);
+      if (!peer) continue;
+      std::string report;
+      ASSERT_TRUE(vltest::RunIndependentDxfScript(path, R"(
+auditor = doc.audit()
+out.write('%d errors\n' % len(auditor.errors))
+for e in auditor.errors:
+    out.write('error %s\n' % e.message)
+for e in auditor.fixes:
+    out.write('fix %s\n' % e.message)
+out.write(' '.join(sorted(set(e.dxftype() for e in doc.modelspace()))) + '\n')
+)",
+                                                  &report))
+          << report;
+      EXPECT_NE(report.find("0 errors\n"), std::string::npos) << report;
+      std::printf("%s %s: %s", kVersionStrings[version], kind == 1 ? "ASCII" : "binary", report.c_str());
+    }
+  }
 }
 
 }  // namespace

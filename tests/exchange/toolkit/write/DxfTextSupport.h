@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "DwgFormat.h"
 #include "DxfGroupOutput.h"
 #include "WriterTestSupport.h"
 
