@@ -199,3 +199,47 @@ inline bool WriteDxfSections(toolkit::Drawing* source, const std::string& path, 
 }
 
 }  // namespace toolkittest
+
+#include "SaveDrawing.h"
+#include "TempFolder.h"
+
+namespace toolkittest {
+
+// The drawing saved as ASCII DXF of the version, as groups; empty when the save failed.
+inline DxfGroups SavedGroups(toolkit::Drawing* source, toolkit::i16 version) {
+  vltest::TempFolder folder;
+  const std::string path = folder.Path("saved.dxf");
+  const toolkit::i16 saved = toolkit::SaveDrawing(source, path.c_str(), 1, version, 0, 6, 1, 1);
+  EXPECT_EQ(saved, 1) << "error " << toolkit::gToolkitContext->error;
+  return saved ? ParseGroups(FileBytes(path)) : DxfGroups{};
+}
+
+// The groups of one section (from its name to its ENDSEC).
+inline DxfGroups Section(const DxfGroups& groups, const std::string& name) {
+  DxfGroups out;
+  for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
+    if (groups[i] != std::pair<int, std::string>{0, "SECTION"} || groups[i + 1].second != name) continue;
+    for (std::size_t j = i + 2; j < groups.size() && groups[j] != std::pair<int, std::string>{0, "ENDSEC"}; ++j)
+      out.push_back(groups[j]);
+  }
+  return out;
+}
+
+// The records of a section or table: each from its group 0 up to the next.
+inline std::vector<DxfGroups> Records(const DxfGroups& groups) {
+  std::vector<DxfGroups> records;
+  for (const auto& group : groups) {
+    if (group.first == 0) records.emplace_back();
+    if (!records.empty()) records.back().push_back(group);
+  }
+  return records;
+}
+
+// The first value of the code in a record, "" without one.
+inline std::string Value(const DxfGroups& record, int code) {
+  for (const auto& group : record)
+    if (group.first == code) return group.second;
+  return {};
+}
+
+}  // namespace toolkittest
