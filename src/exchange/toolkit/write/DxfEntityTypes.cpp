@@ -35,14 +35,13 @@ i16 OptionalAngle(Drawing* c, i16 code, double radians) {
 }
 i16 UnlessOne(Drawing* c, i16 code, double value) { return value == 1.0 || Real(c, code, value); }
 i16 UnlessZero(Drawing* c, i16 code, i16 value) { return value == 0 || Short(c, code, value); }
-i16 From(i16 version, i16 from, i16 done) { return version < from || done; }
 
 }  // namespace
 
 // ---- Circles and shapes ----
 
 i16 DxfWriteCircle(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
-  return From(v, kVersionAC1012, Subclass(c, "AcDbCircle") && Thickness(c, h)) && Point(c, 10, d->circle.centre) &&
+  return (v < kVersionAC1012 || (Subclass(c, "AcDbCircle") && Thickness(c, h))) && Point(c, 10, d->circle.centre) &&
          Real(c, 40, d->circle.radius) && (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
 }
 
@@ -57,7 +56,7 @@ i16 DxfWriteArc(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
 
 i16 DxfWriteShape(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const ShapeData& shape = d->shape;
-  return From(v, kVersionAC1012, Subclass(c, "AcDbShape") && Thickness(c, h)) && Point(c, 10, shape.insertion) &&
+  return (v < kVersionAC1012 || (Subclass(c, "AcDbShape") && Thickness(c, h))) && Point(c, 10, shape.insertion) &&
          Real(c, 40, shape.size) && Text(c, kDxfCodeName, gToolkitContext->entity.shape) &&
          OptionalAngle(c, 50, shape.rotation) && UnlessOne(c, 41, shape.xScale) &&
          (!AboveZero(shape.oblique) || Real(c, 51, shape.oblique)) && (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
@@ -89,17 +88,18 @@ i16 DxfWriteTextOptions(Drawing* c, const EntityHeader* h, const TextOptions* o,
 
 i16 DxfWriteText(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const TextData& text = d->text;
-  return From(v, kVersionAC1012, Subclass(c, "AcDbText") && Thickness(c, h)) && Point(c, 10, text.insertion) &&
+  return (v < kVersionAC1012 || (Subclass(c, "AcDbText") && Thickness(c, h))) && Point(c, 10, text.insertion) &&
          Real(c, 40, text.options.height) && DxfWriteEscapedStringGroup(c, 1, text.text) &&
-         TextOptionGroups(c, h, &text.options, text.insertion[2]) && From(v, kVersionAC1012, Subclass(c, "AcDbText")) &&
-         From(v, kVersionAC1009, UnlessZero(c, 73, text.options.vertical));
+         TextOptionGroups(c, h, &text.options, text.insertion[2]) &&
+         (v < kVersionAC1012 || (Subclass(c, "AcDbText"))) &&
+         (v < kVersionAC1009 || (UnlessZero(c, 73, text.options.vertical)));
 }
 
 i16 DxfWriteAttdef(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const AttdefData& attdef = d->attdef;
   const AttributeFront& front = attdef.front;
   const bool later = v >= kVersionAC1012;
-  return From(v, kVersionAC1012, Subclass(c, "AcDbText")) && Point(c, 10, front.insertion) &&
+  return (v < kVersionAC1012 || (Subclass(c, "AcDbText"))) && Point(c, 10, front.insertion) &&
          Real(c, 40, front.options.height) && DxfWriteEscapedStringGroup(c, 1, attdef.value) &&
          (!later ||
           (DxfWriteTextOptions(c, h, &front.options, front.insertion[2]) && Subclass(c, "AcDbAttributeDefinition"))) &&
@@ -113,7 +113,7 @@ i16 DxfWriteAttrib(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
   const AttribData& attrib = d->attrib;
   const AttributeFront& front = attrib.front;
   const bool later = v >= kVersionAC1012;
-  return From(v, kVersionAC1012, Subclass(c, "AcDbText")) && Point(c, 10, front.insertion) &&
+  return (v < kVersionAC1012 || (Subclass(c, "AcDbText"))) && Point(c, 10, front.insertion) &&
          Real(c, 40, front.options.height) && DxfWriteEscapedStringGroup(c, 1, attrib.value) &&
          (later || (Text(c, kDxfCodeName, attrib.tag) && Short(c, kDxfCodeFlags, front.flags) &&
                     UnlessZero(c, 73, front.fieldLength))) &&
@@ -124,9 +124,9 @@ i16 DxfWriteAttrib(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
 
 i16 DxfWriteTrace(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const CornersData& corners = d->corners;
-  return From(v, kVersionAC1012, Subclass(c, "AcDbTrace")) && Point(c, 10, corners.corners[0]) &&
+  return (v < kVersionAC1012 || (Subclass(c, "AcDbTrace"))) && Point(c, 10, corners.corners[0]) &&
          Point(c, 11, corners.corners[1]) && Point(c, 12, corners.corners[2]) && Point(c, 13, corners.corners[3]) &&
-         From(v, kVersionAC1012, Thickness(c, h)) && (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
+         (v < kVersionAC1012 || (Thickness(c, h))) && (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
 }
 
 // ---- Blocks and inserts ----
@@ -142,7 +142,7 @@ i16 DxfBeginBlock(Drawing* context, const BlockHeader* block) {
 
 i16 DxfWriteBlockEntity(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const BlockData& block = d->block;
-  if (!From(v, kVersionAC1012, Subclass(c, "AcDbBlockBegin")) || !Text(c, kDxfCodeName, c->dxfBlockName) ||
+  if (!(v < kVersionAC1012 || (Subclass(c, "AcDbBlockBegin"))) || !Text(c, kDxfCodeName, c->dxfBlockName) ||
       !Short(c, kDxfCodeFlags, c->dxfBlockFlags) || !Real(c, 10, block.base[0]) || !Real(c, 20, block.base[1]))
     return 0;
   if (v >= kVersionAC1009 && !Real(c, 30, block.base[2])) return 0;
@@ -152,13 +152,13 @@ i16 DxfWriteBlockEntity(Drawing* c, i16 v, const EntityHeader* h, const EntityDa
 }
 
 i16 DxfWriteEndBlock(Drawing* c, i16 v, const EntityHeader*, const EntityData*) {
-  return From(v, kVersionAC1012, Subclass(c, "AcDbBlockEnd"));
+  return (v < kVersionAC1012 || (Subclass(c, "AcDbBlockEnd")));
 }
 
 i16 DxfWriteInsert(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const InsertData& insert = d->insert;
   const bool single = insert.columns == 1 && insert.rows == 1;
-  if (!From(v, kVersionAC1012, Subclass(c, single ? "AcDbBlockReference" : "AcDbMInsertBlock")) ||
+  if (!(v < kVersionAC1012 || (Subclass(c, single ? "AcDbBlockReference" : "AcDbMInsertBlock"))) ||
       (insert.attributesFollow != 0 && !Short(c, 66, 1)) || !Text(c, kDxfCodeName, gToolkitContext->entity.block) ||
       !Point(c, 10, insert.insertion) || !UnlessOne(c, 41, insert.scale[0]) || !UnlessOne(c, 42, insert.scale[1]))
     return 0;
@@ -186,7 +186,7 @@ i16 DxfWritePolyline(Drawing* c, i16 v, const EntityHeader* h, const EntityData*
   }
   if (!Short(c, 66, 1)) return 0;
   if (v >= kVersionAC1006 && (!Real(c, 10, 0.0) || !Real(c, 20, 0.0) || !Real(c, 30, polyline.elevation))) return 0;
-  if (!From(v, kVersionAC1012, Thickness(c, h)) || !UnlessZero(c, kDxfCodeFlags, polyline.flags) ||
+  if (!(v < kVersionAC1012 || (Thickness(c, h))) || !UnlessZero(c, kDxfCodeFlags, polyline.flags) ||
       (AboveZero(polyline.startWidth) && !Real(c, 40, polyline.startWidth)) ||
       (AboveZero(polyline.endWidth) && !Real(c, 41, polyline.endWidth)))
     return 0;
@@ -227,14 +227,14 @@ i16 DxfWriteVertex(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
 // ---- Lines and faces ----
 
 i16 DxfWrite3dLine(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
-  return From(v, kVersionAC1012, Subclass(c, "AcDbLine")) && DxfWritePointOldZ(c, 10, d->line.start) &&
+  return (v < kVersionAC1012 || (Subclass(c, "AcDbLine"))) && DxfWritePointOldZ(c, 10, d->line.start) &&
          DxfWritePointOldZ(c, 11, d->line.end) && (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
 }
 
 i16 DxfWrite3dFace(Drawing* c, i16 v, const EntityHeader*, const EntityData* d) {
   const FaceData& face = d->face;
   for (int i = 0; i < 4; ++i)
-    if ((i == 0 && !From(v, kVersionAC1012, Subclass(c, "AcDbFace"))) ||
+    if ((i == 0 && !(v < kVersionAC1012 || (Subclass(c, "AcDbFace")))) ||
         !DxfWritePointOldZ(c, i16(10 + i), face.corners[i]))
       return 0;
   return v < kVersionAC1006 || face.invisibleEdges == 0 || Short(c, kDxfCodeFlags, i16(face.invisibleEdges & 0xFF));
