@@ -271,10 +271,25 @@ i16 WriteFromProxyData(Drawing* c, const ClassEntityData& entity) {
   if (entity.graphics &&
       (!Long(c, 92, StreamSize(entity.graphics)) || !DxfWriteBinaryChunks(entity.graphics, c, 310, 127)))
     return 0;
-  ProxyDataReader proxy(entity.data);
+  return DxfWriteProxyDataGroups(c, entity.data, entity.identifiers);
+}
+
+i16 WriteProxyEntity(Drawing* c, i16 version, i16 classNumber, const ClassEntityData* entity) {
+  const bool zombie = version == kVersionAC1012;
+  return Subclass(c, zombie ? "AcDbZombieEntity" : "AcDbProxyEntity") && Long(c, 90, kProxyEntity) &&
+         Long(c, 91, classNumber) && Long(c, 92, entity ? StreamSize(entity->graphics) : 0) &&
+         (!entity || DxfWriteBinaryChunks(entity->graphics, c, 310, 127)) &&
+         Long(c, 93, entity ? entity->dataSize : 0) && (!entity || DxfWriteBinaryChunks(entity->data, c, 310, 127)) &&
+         (!entity || DxfWriteObjectRefs(entity->identifiers, entity->identifierCount, c)) && Long(c, 94, 0);
+}
+
+}  // namespace
+
+i16 DxfWriteProxyDataGroups(Drawing* c, TempStream* data, TempStream* references) {
+  ProxyDataReader proxy(data);
   proxy.BitLong();
   proxy.BitLong();
-  Values references(entity.identifiers);
+  Values handles(references);
   // Texts pass through a fixed work buffer; a longer one is cut there, never past it.
   char text[712];
   i16 code = proxy.BitShort();
@@ -301,25 +316,14 @@ i16 WriteFromProxyData(Drawing* c, const ClassEntityData& entity) {
       done = DxfWriteHandleGroup(c, code, &handle);
     } else if (code >= 330 && code <= 369) {
       Handle handle{};
-      if (!references.Handle(&handle)) return Missing();
+      if (!handles.Handle(&handle)) return Missing();
       done = DxfWriteHandleGroup(c, code, &handle);
     }
     if (!done) return 0;
     code = proxy.BitShort();
   }
-  return proxy.ok() ? 1 : Fail(kErrNoStreamToRead, "the proxy data of a class entity ends before its last group");
+  return proxy.ok() ? 1 : Fail(kErrNoStreamToRead, "proxy data end before their last group");
 }
-
-i16 WriteProxyEntity(Drawing* c, i16 version, i16 classNumber, const ClassEntityData* entity) {
-  const bool zombie = version == kVersionAC1012;
-  return Subclass(c, zombie ? "AcDbZombieEntity" : "AcDbProxyEntity") && Long(c, 90, kProxyEntity) &&
-         Long(c, 91, classNumber) && Long(c, 92, entity ? StreamSize(entity->graphics) : 0) &&
-         (!entity || DxfWriteBinaryChunks(entity->graphics, c, 310, 127)) &&
-         Long(c, 93, entity ? entity->dataSize : 0) && (!entity || DxfWriteBinaryChunks(entity->data, c, 310, 127)) &&
-         (!entity || DxfWriteObjectRefs(entity->identifiers, entity->identifierCount, c)) && Long(c, 94, 0);
-}
-
-}  // namespace
 
 i16 DxfWriteCustomEntity(Drawing* source, Drawing* c, i16 version, const EntityHeader* h, const EntityData* d) {
   if (version < kVersionAC1012) return 1;

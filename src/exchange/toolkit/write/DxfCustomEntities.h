@@ -28,6 +28,10 @@ struct EntityHeader;
 // with its own groups; LWPOLYLINE, IMAGE and HATCH with theirs for AC1014 and as zombie entities
 // for AC1012; a custom-class entity (498) from its proxy data, its handles from its reference
 // stream; any other class as a proxy (AC1014) or zombie (AC1012) entity with binary chunks.
+// The groups bit-coded in proxy data after its two class values, up to group code 0; the handles
+// of codes 330 to 369 come from the 8-byte Handles of the reference stream. Texts are cut to a
+// 712-byte work buffer. 1, or 0 (kErrNoStreamToRead when the data or references end first).
+i16 DxfWriteProxyDataGroups(Drawing* context, TempStream* data, TempStream* references);
 i16 DxfWriteCustomEntity(Drawing* source, Drawing* context, i16 version, const EntityHeader* header,
                          const EntityData* data);
 

@@ -16,6 +16,7 @@
 #include "EntityRecords.h"
 #include "ObjectRecords.h"
 #include "Objects.h"
+#include "ProxyDataReader.h"
 #include "Refusal.h"
 #include "StorageList.h"
 #include "TableRecords.h"
@@ -291,6 +292,30 @@ i16 WriteProxyObject(Drawing* source, Drawing* c, const ObjectHeader* header, co
          DxfWriteObjectRefs(proxy.identifiers, proxy.identifierCount, c) && Long(c, 94, 0);
 }
 
+// An object of a declared class read from a DXF file, written back from its proxy data: the
+// class number is the proxy data's second value.
+i16 WriteDeclaredObject(Drawing* source, Drawing* c, const ObjectHeader* header, const ProxyObjectData& proxy) {
+  i32 number = 0;
+  {
+    ProxyDataReader reader(proxy.data);
+    reader.BitLong();
+    number = reader.BitLong();
+    if (!reader.ok()) return Fail(kErrDxfObjectWriter, "a custom-class object's proxy data are unreadable");
+  }
+  const ClassRecord* record = nullptr;
+  for (ListNode* node = ListFirst(source->lists[kListClass]); node && !record; node = node->next)
+    if (RecordOf<ClassRecord>(node)->number == number) record = RecordOf<ClassRecord>(node);
+  if (!record) {
+    if (gToolkitContext->notice) gToolkitContext->notice(kDxfNoticeEntityLeftOut);
+    return 1;
+  }
+  if (!Text(c, kDxfCodeStart, record->recordName) || !DxfWriteHandleGroup(c, kDxfCodeHandle, &header->handle) ||
+      !DxfWriteObjectReactors(c, header) || (header->xdata && !DxfWriteRecordXData(source, c, header->xdata)))
+    return 0;
+  // Two class values alone take 68 bits at the most: nothing follows them.
+  return proxy.dataSize <= 68 || DxfWriteProxyDataGroups(c, proxy.data, proxy.identifiers);
+}
+
 i16 WriteClassObject(Drawing* source, Drawing* c, const ObjectHeader* h, const ObjectData* d) {
   const ObjectLayout layout = ObjectLayoutOf(source, h->type);
   if (layout == kLayoutXRecord) return WriteXRecord(source, c, h, d->xrecord);
@@ -338,8 +363,11 @@ i16 WriteClassObject(Drawing* source, Drawing* c, const ObjectHeader* h, const O
 
 i16 DxfWriteObject(Drawing* source, Drawing* c, const ObjectHeader* header, const ObjectData* data) {
   gToolkitContext->error = kErrDxfObjectWriter;
-  if (header->type == kObjectDeclaredClass)
-    return vlcore::Refuse<i16>(0, "custom-class objects are not written from their proxy data yet");
+  if (header->type == kObjectDeclaredClass) {
+    if (!WriteDeclaredObject(source, c, header, data->proxy)) return 0;
+    gToolkitContext->error = kErrNone;
+    return 1;
+  }
   if (!WriteClassObject(source, c, header, data)) {
     if (gToolkitContext->error == kErrNone) gToolkitContext->error = kErrDxfObjectWriter;
     return 0;

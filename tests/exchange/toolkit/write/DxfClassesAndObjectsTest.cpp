@@ -307,3 +307,29 @@ TEST(DxfObjects, ExtendedDataThatCannotBeWrittenFailsTheSave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DxfObjects, DeclaredClassObjectsFromTheirProxyData) {
+  const DxfGroups note = WriteObjects(kVersionAC1014, [](Drawing* s, Drawing* c) {
+    const i16 number = AddClass(s, "VL_NOTE", "VlNote", "Velmora", 0, kProxyObject, 1);
+    ObjectHeader header{};
+    static ObjectData data;
+    std::memset(&data, 0, sizeof data);
+    header.type = kObjectDeclaredClass;
+    header.handle = H(0x500);
+    if (BeginProxyEncoding(s) != 1) return i16(0);
+    ProxyWriteLong(kProxyObject);
+    ProxyWriteLong(number);
+    ProxyWriteShort(70);
+    ProxyWriteShort(3);
+    ProxyWriteShort(0);
+    data.proxy.data = EndProxyEncoding(s, &data.proxy.dataSize);
+    const i16 done = DxfWriteObject(s, c, &header, &data);
+    TempStreamFree(data.proxy.data);
+    return done;
+  });
+  EXPECT_EQ(note, (DxfGroups{{0, "VL_NOTE"}, {5, "500"}, {70, "     3"}}));
+}
+
+}  // namespace
