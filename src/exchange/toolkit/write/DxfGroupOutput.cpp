@@ -29,7 +29,8 @@ bool Binary(const Drawing* context) { return context->fileKind == kFileKindBinar
 i16 PutText(Drawing* context, const char* text, std::size_t length) {
   if (context->outputClosed || !context->output) return 0;
   if (length == 0) return 1;
-  return ToolkitFileWrite(text, 1, length, context->output) == length ? 1 : 0;
+  // One save writes its stream from one thread: the stream's lock buys nothing per group.
+  return fwrite_unlocked(text, 1, length, context->output) == length ? 1 : 0;
 }
 
 // The code line: "%3d" and CR LF.
