@@ -59,13 +59,6 @@ namespace toolkit {
 
 namespace {
 
-i16 Text(Drawing* c, i16 code, const char* text) { return DxfWriteStringGroup(c, code, text); }
-i16 Short(Drawing* c, i16 code, i16 value) { return DxfWriteShortGroup(c, code, value); }
-i16 Long(Drawing* c, i16 code, i32 value) { return DxfWriteLongGroup(c, code, value); }
-i16 Real(Drawing* c, i16 code, double value) { return DxfWriteRealGroup(c, code, &value); }
-i16 Precise(Drawing* c, i16 code, double value) { return DxfWritePreciseRealGroup(c, code, &value); }
-i16 Angle(Drawing* c, i16 code, double radians) { return DxfWriteAngleGroup(c, code, &radians); }
-i16 Subclass(Drawing* c, const char* marker) { return Text(c, kDxfCodeSubclass, marker); }
 i16 Missing() { return Fail(kErrNoStreamToRead, "a class entity has fewer values than it counts"); }
 
 // The values of an entity stream, read with the sizes its layout gives.
@@ -77,8 +70,8 @@ class Values {
   Values& operator=(const Values&) = delete;
   bool Double(double* value) { return reader_ && TempStreamGetDouble(reader_, value); }
   bool Pair(double* pair) { return Double(&pair[0]) && Double(&pair[1]); }
-  bool Short(i16* value) { return reader_ && TempStreamGetShort(reader_, value); }
-  bool Long(i32* value) { return reader_ && TempStreamGetLong(reader_, value); }
+  bool Word(i16* value) { return reader_ && TempStreamGetShort(reader_, value); }
+  bool LongWord(i32* value) { return reader_ && TempStreamGetLong(reader_, value); }
   bool Byte(u8* value) { return reader_ && TempStreamReadByte(reader_, value); }
   bool Handle(toolkit::Handle* handle) { return reader_ && TempStreamReadHandle(reader_, handle); }
 
@@ -92,10 +85,10 @@ i16 WriteLwPolyline(Drawing* c, const EntityHeader* h, const LwPolylineData& lw)
   i16 flags = 0;
   if (lw.flags & kLwClosed) flags |= 1;
   if (lw.flags & kLwLinetypeGeneration) flags |= 128;
-  if (!Subclass(c, "AcDbPolyline") || !Long(c, 90, lw.vertexCount) || !Short(c, kDxfCodeFlags, flags) ||
-      (lw.constantWidth != 0.0 && !Real(c, 43, lw.constantWidth)) ||
-      (lw.elevation != 0.0 && !Real(c, kDxfCodeElevation, lw.elevation)) ||
-      (h->thickness != 0.0 && !Real(c, kDxfCodeThickness, h->thickness)))
+  if (!DxfSubclass(c, "AcDbPolyline") || !DxfLong(c, 90, lw.vertexCount) || !DxfShort(c, kDxfCodeFlags, flags) ||
+      (lw.constantWidth != 0.0 && !DxfReal(c, 43, lw.constantWidth)) ||
+      (lw.elevation != 0.0 && !DxfReal(c, kDxfCodeElevation, lw.elevation)) ||
+      (h->thickness != 0.0 && !DxfReal(c, kDxfCodeThickness, h->thickness)))
     return 0;
   Values vertices(lw.vertices);
   for (i32 i = 0; i < lw.vertexCount; ++i) {
@@ -103,29 +96,29 @@ i16 WriteLwPolyline(Drawing* c, const EntityHeader* h, const LwPolylineData& lw)
     if (!vertices.Pair(point) || ((lw.flags & kLwBulges) && !vertices.Double(&bulge)) ||
         ((lw.flags & kLwWidths) && !vertices.Pair(widths)))
       return Missing();
-    if (!Real(c, 10, point[0]) || !Real(c, 20, point[1]) ||
-        ((lw.flags & kLwWidths) && (!Real(c, 40, widths[0]) || !Real(c, 41, widths[1]))) ||
-        ((lw.flags & kLwBulges) && bulge != 0.0 && !Real(c, 42, bulge)))
+    if (!DxfReal(c, 10, point[0]) || !DxfReal(c, 20, point[1]) ||
+        ((lw.flags & kLwWidths) && (!DxfReal(c, 40, widths[0]) || !DxfReal(c, 41, widths[1]))) ||
+        ((lw.flags & kLwBulges) && bulge != 0.0 && !DxfReal(c, 42, bulge)))
       return 0;
   }
   return DxfWriteExtrusion(c, h);
 }
 
 i16 WriteOle2Frame(Drawing* c, const Ole2FrameData& ole) {
-  return Subclass(c, "AcDbOle2Frame") && Short(c, 70, ole.version) && DxfWritePointOldZ(c, 10, ole.upperLeft) &&
-         DxfWritePointOldZ(c, 11, ole.lowerRight) && Short(c, 71, 2) && Short(c, 72, 0) &&
-         Long(c, 90, ole.dataLength) && DxfWriteBinaryChunks(ole.data, c, 310, 32) && Text(c, 1, "OLE");
+  return DxfSubclass(c, "AcDbOle2Frame") && DxfShort(c, 70, ole.version) && DxfWritePointOldZ(c, 10, ole.upperLeft) &&
+         DxfWritePointOldZ(c, 11, ole.lowerRight) && DxfShort(c, 71, 2) && DxfShort(c, 72, 0) &&
+         DxfLong(c, 90, ole.dataLength) && DxfWriteBinaryChunks(ole.data, c, 310, 32) && DxfText(c, 1, "OLE");
 }
 
 i16 WriteImage(Drawing* c, const ImageData& image) {
-  if (!Long(c, 92, StreamSize(image.data)) || !DxfWriteBinaryChunks(image.data, c, 310, 127) ||
-      !Subclass(c, "AcDbRasterImage") || !Long(c, 90, i32(image.classVersion)) ||
+  if (!DxfLong(c, 92, StreamSize(image.data)) || !DxfWriteBinaryChunks(image.data, c, 310, 127) ||
+      !DxfSubclass(c, "AcDbRasterImage") || !DxfLong(c, 90, i32(image.classVersion)) ||
       !DxfWritePoint3(c, 10, image.insertion) || !DxfWritePoint3(c, 11, image.u) || !DxfWritePoint3(c, 12, image.v) ||
       !DxfWritePoint2(c, 13, image.size) || !DxfWriteHandleGroup(c, kDxfCodeTextStyleHandle, &image.definition) ||
-      !Short(c, 70, image.display) || !Short(c, 280, image.clipping) || !Short(c, 281, image.brightness) ||
-      !Short(c, 282, image.contrast) || !Short(c, 283, image.fade) ||
-      !DxfWriteHandleGroup(c, kDxfCodeOwnerDictionary, &image.reactor) || !Short(c, 71, image.boundaryType) ||
-      !Long(c, 91, image.clipCount))
+      !DxfShort(c, 70, image.display) || !DxfShort(c, 280, image.clipping) || !DxfShort(c, 281, image.brightness) ||
+      !DxfShort(c, 282, image.contrast) || !DxfShort(c, 283, image.fade) ||
+      !DxfWriteHandleGroup(c, kDxfCodeOwnerDictionary, &image.reactor) || !DxfShort(c, 71, image.boundaryType) ||
+      !DxfLong(c, 91, image.clipCount))
     return 0;
   if (image.boundaryType == 1)
     return DxfWritePoint2(c, 14, &image.corners[0]) && DxfWritePoint2(c, 14, &image.corners[2]);
@@ -142,7 +135,7 @@ i16 WriteImage(Drawing* c, const ImageData& image) {
 i16 WriteHatchEdge(Drawing* c, Values& boundary) {
   u8 type = 0;
   if (!boundary.Byte(&type)) return Missing();
-  if (!Short(c, 72, type)) return 0;
+  if (!DxfShort(c, 72, type)) return 0;
   double a[2], b[2], values[3];
   i16 flag = 0;
   switch (type) {
@@ -151,13 +144,13 @@ i16 WriteHatchEdge(Drawing* c, Values& boundary) {
       return DxfWritePrecisePoint2(c, 10, a) && DxfWritePrecisePoint2(c, 11, b);
     case 2:
       if (!boundary.Pair(a) || !boundary.Double(&values[0]) || !boundary.Double(&values[1]) ||
-          !boundary.Double(&values[2]) || !boundary.Short(&flag))
+          !boundary.Double(&values[2]) || !boundary.Word(&flag))
         return Missing();
-      return DxfWritePrecisePoint2(c, 10, a) && Precise(c, 40, values[0]) && Angle(c, 50, values[1]) &&
-             Angle(c, 51, values[2]) && Short(c, 73, flag);
+      return DxfWritePrecisePoint2(c, 10, a) && DxfPrecise(c, 40, values[0]) && DxfAngle(c, 50, values[1]) &&
+             DxfAngle(c, 51, values[2]) && DxfShort(c, 73, flag);
     case 3: {
       if (!boundary.Pair(a) || !boundary.Pair(b) || !boundary.Double(&values[0]) || !boundary.Double(&values[1]) ||
-          !boundary.Double(&values[2]) || !boundary.Short(&flag))
+          !boundary.Double(&values[2]) || !boundary.Word(&flag))
         return Missing();
       // Both angles are raised together until neither is negative, so the end may pass 360.
       double start = EllipseParamToAngle(values[1], values[0]);
@@ -166,25 +159,25 @@ i16 WriteHatchEdge(Drawing* c, Values& boundary) {
         start += 6.2831853071796;
         end += 6.2831853071796;
       }
-      return DxfWritePrecisePoint2(c, 10, a) && DxfWritePrecisePoint2(c, 11, b) && Real(c, 40, values[0]) &&
-             Angle(c, 50, start) && Angle(c, 51, end) && Short(c, 73, flag);
+      return DxfWritePrecisePoint2(c, 10, a) && DxfWritePrecisePoint2(c, 11, b) && DxfReal(c, 40, values[0]) &&
+             DxfAngle(c, 50, start) && DxfAngle(c, 51, end) && DxfShort(c, 73, flag);
     }
     case 4: {
       i32 degree = 0, knots = 0, controls = 0;
       i16 rational = 0, periodic = 0;
-      if (!boundary.Long(&degree) || !boundary.Short(&rational) || !boundary.Short(&periodic) ||
-          !boundary.Long(&knots) || !boundary.Long(&controls))
+      if (!boundary.LongWord(&degree) || !boundary.Word(&rational) || !boundary.Word(&periodic) ||
+          !boundary.LongWord(&knots) || !boundary.LongWord(&controls))
         return Missing();
-      if (!Long(c, 94, degree) || !Short(c, 73, rational) || !Short(c, 74, periodic) || !Long(c, 95, knots) ||
-          !Long(c, 96, controls))
+      if (!DxfLong(c, 94, degree) || !DxfShort(c, 73, rational) || !DxfShort(c, 74, periodic) ||
+          !DxfLong(c, 95, knots) || !DxfLong(c, 96, controls))
         return 0;
       for (i32 i = 0; i < knots; ++i) {
         if (!boundary.Double(&values[0])) return Missing();
-        if (!Real(c, 40, values[0])) return 0;
+        if (!DxfReal(c, 40, values[0])) return 0;
       }
       for (i32 i = 0; i < controls; ++i) {
         if (!boundary.Pair(a) || (rational && !boundary.Double(&values[0]))) return Missing();
-        if (!DxfWritePrecisePoint2(c, 10, a) || (rational && !Real(c, 42, values[0]))) return 0;
+        if (!DxfWritePrecisePoint2(c, 10, a) || (rational && !DxfReal(c, 42, values[0]))) return 0;
       }
       return 1;
     }
@@ -194,69 +187,69 @@ i16 WriteHatchEdge(Drawing* c, Values& boundary) {
 }
 
 i16 WriteHatch(Drawing* c, const EntityHeader* h, const HatchData& hatch) {
-  if (!Subclass(c, "AcDbHatch") || !DxfWritePrecisePoint3(c, 10, hatch.elevation) ||
-      !DxfWritePrecisePoint3(c, kDxfCodeExtrusion, h->extrusion) || !Text(c, kDxfCodeName, hatch.pattern) ||
-      !Short(c, 70, hatch.solid) || !Short(c, 71, hatch.associative) || !Long(c, 91, hatch.pathCount))
+  if (!DxfSubclass(c, "AcDbHatch") || !DxfWritePrecisePoint3(c, 10, hatch.elevation) ||
+      !DxfWritePrecisePoint3(c, kDxfCodeExtrusion, h->extrusion) || !DxfText(c, kDxfCodeName, hatch.pattern) ||
+      !DxfShort(c, 70, hatch.solid) || !DxfShort(c, 71, hatch.associative) || !DxfLong(c, 91, hatch.pathCount))
     return 0;
   Values boundary(hatch.boundary);
   Values sources(hatch.sources);
   bool pixel = false;
   for (i32 p = 0; p < hatch.pathCount; ++p) {
     i32 flags = 0;
-    if (!boundary.Long(&flags)) return Missing();
-    if (!Long(c, 92, flags)) return 0;
+    if (!boundary.LongWord(&flags)) return Missing();
+    if (!DxfLong(c, 92, flags)) return 0;
     if (flags & 4) pixel = true;
     if (flags & 2) {
       i16 bulges = 0, closed = 0;
       i32 count = 0;
-      if (!boundary.Short(&bulges) || !boundary.Short(&closed) || !boundary.Long(&count)) return Missing();
-      if (!Short(c, 72, bulges) || !Short(c, 73, closed) || !Long(c, 93, count)) return 0;
+      if (!boundary.Word(&bulges) || !boundary.Word(&closed) || !boundary.LongWord(&count)) return Missing();
+      if (!DxfShort(c, 72, bulges) || !DxfShort(c, 73, closed) || !DxfLong(c, 93, count)) return 0;
       for (i32 i = 0; i < count; ++i) {
         double point[2], bulge = 0;
         if (!boundary.Pair(point) || (bulges && !boundary.Double(&bulge))) return Missing();
-        if (!DxfWritePrecisePoint2(c, 10, point) || (bulges && !Real(c, 42, bulge))) return 0;
+        if (!DxfWritePrecisePoint2(c, 10, point) || (bulges && !DxfReal(c, 42, bulge))) return 0;
       }
     } else {
       i32 edges = 0;
-      if (!boundary.Long(&edges)) return Missing();
-      if (!Long(c, 93, edges)) return 0;
+      if (!boundary.LongWord(&edges)) return Missing();
+      if (!DxfLong(c, 93, edges)) return 0;
       for (i32 i = 0; i < edges; ++i)
         if (!WriteHatchEdge(c, boundary)) return 0;
     }
     i32 count = 0;
-    if (!boundary.Long(&count)) return Missing();
-    if (!Long(c, 97, count)) return 0;
+    if (!boundary.LongWord(&count)) return Missing();
+    if (!DxfLong(c, 97, count)) return 0;
     for (i32 i = 0; i < count; ++i) {
       Handle handle{};
       if (!sources.Handle(&handle)) return Missing();
       if (!DxfWriteHandleGroup(c, kDxfCodeReactor, &handle)) return 0;
     }
   }
-  if (!Short(c, 75, hatch.style) || !Short(c, 76, hatch.patternType) ||
-      (!hatch.solid && !Angle(c, 52, hatch.patternAngle)) ||
-      (hatch.patternScale != 0.0 && !Real(c, 41, hatch.patternScale)))
+  if (!DxfShort(c, 75, hatch.style) || !DxfShort(c, 76, hatch.patternType) ||
+      (!hatch.solid && !DxfAngle(c, 52, hatch.patternAngle)) ||
+      (hatch.patternScale != 0.0 && !DxfReal(c, 41, hatch.patternScale)))
     return 0;
   if (!hatch.solid) {
-    if (!Short(c, 77, hatch.doubled) || !Short(c, 78, hatch.patternLines)) return 0;
+    if (!DxfShort(c, 77, hatch.doubled) || !DxfShort(c, 78, hatch.patternLines)) return 0;
     Values pattern(hatch.patternStream);
     for (i16 i = 0; i < hatch.patternLines; ++i) {
       double line[5];
       i16 dashes = 0;
       for (double& value : line)
         if (!pattern.Double(&value)) return Missing();
-      if (!pattern.Short(&dashes)) return Missing();
-      if (!Angle(c, 53, line[0]) || !Real(c, 43, line[1]) || !Real(c, 44, line[2]) || !Precise(c, 45, line[3]) ||
-          !Precise(c, 46, line[4]) || !Short(c, 79, dashes))
+      if (!pattern.Word(&dashes)) return Missing();
+      if (!DxfAngle(c, 53, line[0]) || !DxfReal(c, 43, line[1]) || !DxfReal(c, 44, line[2]) ||
+          !DxfPrecise(c, 45, line[3]) || !DxfPrecise(c, 46, line[4]) || !DxfShort(c, 79, dashes))
         return 0;
       for (i16 k = 0; k < dashes; ++k) {
         double dash = 0;
         if (!pattern.Double(&dash)) return Missing();
-        if (!Real(c, 49, dash)) return 0;
+        if (!DxfReal(c, 49, dash)) return 0;
       }
     }
   }
-  if (pixel && !Real(c, 47, hatch.pixelSize)) return 0;
-  if (!Long(c, 98, hatch.seedCount)) return 0;
+  if (pixel && !DxfReal(c, 47, hatch.pixelSize)) return 0;
+  if (!DxfLong(c, 98, hatch.seedCount)) return 0;
   Values seeds(hatch.seeds);
   for (i32 i = 0; i < hatch.seedCount; ++i) {
     double point[2];
@@ -269,18 +262,19 @@ i16 WriteHatch(Drawing* c, const EntityHeader* h, const HatchData& hatch) {
 // A custom-class entity's groups from its proxy data; its handles from its reference stream.
 i16 WriteFromProxyData(Drawing* c, const ClassEntityData& entity) {
   if (entity.graphics &&
-      (!Long(c, 92, StreamSize(entity.graphics)) || !DxfWriteBinaryChunks(entity.graphics, c, 310, 127)))
+      (!DxfLong(c, 92, StreamSize(entity.graphics)) || !DxfWriteBinaryChunks(entity.graphics, c, 310, 127)))
     return 0;
   return DxfWriteProxyDataGroups(c, entity.data, entity.identifiers);
 }
 
 i16 WriteProxyEntity(Drawing* c, i16 version, i16 classNumber, const ClassEntityData* entity) {
   const bool zombie = version == kVersionAC1012;
-  return Subclass(c, zombie ? "AcDbZombieEntity" : "AcDbProxyEntity") && Long(c, 90, kProxyEntity) &&
-         Long(c, 91, classNumber) && Long(c, 92, entity ? StreamSize(entity->graphics) : 0) &&
+  return DxfSubclass(c, zombie ? "AcDbZombieEntity" : "AcDbProxyEntity") && DxfLong(c, 90, kProxyEntity) &&
+         DxfLong(c, 91, classNumber) && DxfLong(c, 92, entity ? StreamSize(entity->graphics) : 0) &&
          (!entity || DxfWriteBinaryChunks(entity->graphics, c, 310, 127)) &&
-         Long(c, 93, entity ? entity->dataSize : 0) && (!entity || DxfWriteBinaryChunks(entity->data, c, 310, 127)) &&
-         (!entity || DxfWriteObjectRefs(entity->identifiers, entity->identifierCount, c)) && Long(c, 94, 0);
+         DxfLong(c, 93, entity ? entity->dataSize : 0) &&
+         (!entity || DxfWriteBinaryChunks(entity->data, c, 310, 127)) &&
+         (!entity || DxfWriteObjectRefs(entity->identifiers, entity->identifierCount, c)) && DxfLong(c, 94, 0);
 }
 
 }  // namespace
@@ -300,16 +294,16 @@ i16 DxfWriteProxyDataGroups(Drawing* c, TempStream* data, TempStream* references
       proxy.BitPoint(point);
       done = DxfWritePoint3(c, code, point);
     } else if (code >= 40 && code <= 48) {
-      done = Real(c, code, proxy.BitDouble());
+      done = DxfReal(c, code, proxy.BitDouble());
     } else if (code >= 50 && code <= 58) {
-      done = Angle(c, code, proxy.BitDouble());
+      done = DxfAngle(c, code, proxy.BitDouble());
     } else if ((code >= 70 && code <= 78) || (code >= 170 && code <= 179) || (code >= 270 && code <= 289)) {
-      done = Short(c, code, proxy.BitShort());
+      done = DxfShort(c, code, proxy.BitShort());
     } else if (code >= 90 && code <= 99) {
-      done = Long(c, code, proxy.BitLong());
+      done = DxfLong(c, code, proxy.BitLong());
     } else if ((code >= 1 && code <= 4) || code == 100 || (code >= 300 && code <= 309)) {
       proxy.BitText(text, sizeof text);
-      done = Text(c, code, text);
+      done = DxfText(c, code, text);
     } else if (code >= 320 && code <= 329) {
       Handle handle{};
       for (u8& byte : handle.bytes) byte = u8(proxy.BitShort());

@@ -110,8 +110,6 @@ double ElevationOf(const EntityHeader* header, const EntityData* data) {
   }
 }
 
-bool AboveZero(double value) { return std::fabs(value) >= gToolkitContext->dxf.realRounding; }
-
 i16 WriteOwnerGroups(Drawing* context, const EntityHeader* header) {
   if (!DxfWriteHandleGroup(context, kDxfCodeHandle, &header->handle)) return 0;
   if (!(header->xdict == gToolkitContext->nullHandle) &&
@@ -153,8 +151,9 @@ i16 DxfWriteEntityCommon(Drawing* source, Drawing* context, const EntityHeader* 
   if (header->linetypeScale != 1.0 && !DxfWriteRealGroup(context, kDxfCodeLinetypeScale, &header->linetypeScale))
     return 0;
   const bool elevationWritten = v < kVersionAC1006 || (v == kVersionAC1006 && header->type == kEntityBlock);
-  if (elevationWritten && AboveZero(elevation) && !DxfWriteRealGroup(context, kDxfCodeElevation, &elevation)) return 0;
-  if (v < kVersionAC1012 && AboveZero(header->thickness) &&
+  if (elevationWritten && DxfAboveZero(elevation) && !DxfWriteRealGroup(context, kDxfCodeElevation, &elevation))
+    return 0;
+  if (v < kVersionAC1012 && DxfAboveZero(header->thickness) &&
       !DxfWriteRealGroup(context, kDxfCodeThickness, &header->thickness))
     return 0;
   if (v == kVersionAC1006 || v == kVersionAC1009) {
@@ -180,7 +179,7 @@ i16 DxfWriteLine(Drawing* context, i16 version, const EntityHeader* header, cons
   const LineData& line = data->line;
   if (version >= kVersionAC1012 &&
       (!DxfWriteStringGroup(context, kDxfCodeSubclass, "AcDbLine") ||
-       (AboveZero(header->thickness) && !DxfWriteRealGroup(context, kDxfCodeThickness, &header->thickness))))
+       (DxfAboveZero(header->thickness) && !DxfWriteRealGroup(context, kDxfCodeThickness, &header->thickness))))
     return 0;
   // Both points carry Z when either has one.
   i16& pointZ = gToolkitContext->dxf.pointZ;
@@ -195,7 +194,7 @@ i16 DxfWritePointEntity(Drawing* context, i16 version, const EntityHeader* heade
   const PointData& point = data->point;
   if (version >= kVersionAC1012 && !DxfWriteStringGroup(context, kDxfCodeSubclass, "AcDbPoint")) return 0;
   if (!DxfWritePoint(context, point.location, 10)) return 0;
-  if (version >= kVersionAC1012 && AboveZero(header->thickness) &&
+  if (version >= kVersionAC1012 && DxfAboveZero(header->thickness) &&
       !DxfWriteRealGroup(context, kDxfCodeThickness, &header->thickness))
     return 0;
   if (version < kVersionAC1006) return 1;

@@ -19,47 +19,41 @@ namespace {
 
 // ---- Helpers ----
 
-bool AboveZero(double value) { return std::fabs(value) >= gToolkitContext->dxf.realRounding; }
-bool AngleAboveZero(double value) { return std::fabs(value) >= gToolkitContext->dxf.angleRounding; }
-
-i16 Text(Drawing* c, i16 code, const char* text) { return DxfWriteStringGroup(c, code, text); }
-i16 Short(Drawing* c, i16 code, i16 value) { return DxfWriteShortGroup(c, code, value); }
-i16 Real(Drawing* c, i16 code, double value) { return DxfWriteRealGroup(c, code, &value); }
-i16 Subclass(Drawing* c, const char* marker) { return Text(c, kDxfCodeSubclass, marker); }
 i16 Point(Drawing* c, i16 code, const double* point) { return DxfWritePoint(c, point, code); }
 // 39 with the thickness when it is not zero.
-i16 Thickness(Drawing* c, const EntityHeader* h) { return !AboveZero(h->thickness) || Real(c, 39, h->thickness); }
+i16 Thickness(Drawing* c, const EntityHeader* h) { return !DxfAboveZero(h->thickness) || DxfReal(c, 39, h->thickness); }
 // An angle in degrees when it is not zero.
 i16 OptionalAngle(Drawing* c, i16 code, double radians) {
-  return !AngleAboveZero(radians) || DxfWriteAngleGroup(c, code, &radians);
+  return !DxfAngleAboveZero(radians) || DxfWriteAngleGroup(c, code, &radians);
 }
-i16 UnlessOne(Drawing* c, i16 code, double value) { return value == 1.0 || Real(c, code, value); }
-i16 UnlessZero(Drawing* c, i16 code, i16 value) { return value == 0 || Short(c, code, value); }
+i16 UnlessOne(Drawing* c, i16 code, double value) { return value == 1.0 || DxfReal(c, code, value); }
+i16 UnlessZero(Drawing* c, i16 code, i16 value) { return value == 0 || DxfShort(c, code, value); }
 
 }  // namespace
 
 // ---- Circles and shapes ----
 
 i16 DxfWriteCircle(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
-  return (v < kVersionAC1012 || (Subclass(c, "AcDbCircle") && Thickness(c, h))) && Point(c, 10, d->circle.centre) &&
-         Real(c, 40, d->circle.radius) && (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
+  return (v < kVersionAC1012 || (DxfSubclass(c, "AcDbCircle") && Thickness(c, h))) && Point(c, 10, d->circle.centre) &&
+         DxfReal(c, 40, d->circle.radius) && (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
 }
 
 i16 DxfWriteArc(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const ArcData& arc = d->arc;
-  if (v >= kVersionAC1012 && (!Subclass(c, "AcDbCircle") || !Thickness(c, h))) return 0;
-  if (!Point(c, 10, arc.centre) || !Real(c, 40, arc.radius)) return 0;
-  if (v >= kVersionAC1012 && (!DxfWriteExtrusion(c, h) || !Subclass(c, "AcDbArc"))) return 0;
+  if (v >= kVersionAC1012 && (!DxfSubclass(c, "AcDbCircle") || !Thickness(c, h))) return 0;
+  if (!Point(c, 10, arc.centre) || !DxfReal(c, 40, arc.radius)) return 0;
+  if (v >= kVersionAC1012 && (!DxfWriteExtrusion(c, h) || !DxfSubclass(c, "AcDbArc"))) return 0;
   if (!DxfWriteAngleGroup(c, 50, &arc.startAngle) || !DxfWriteAngleGroup(c, 51, &arc.endAngle)) return 0;
   return v < kVersionAC1006 || v >= kVersionAC1012 || DxfWriteExtrusion(c, h);
 }
 
 i16 DxfWriteShape(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const ShapeData& shape = d->shape;
-  return (v < kVersionAC1012 || (Subclass(c, "AcDbShape") && Thickness(c, h))) && Point(c, 10, shape.insertion) &&
-         Real(c, 40, shape.size) && Text(c, kDxfCodeName, gToolkitContext->entity.shape) &&
+  return (v < kVersionAC1012 || (DxfSubclass(c, "AcDbShape") && Thickness(c, h))) && Point(c, 10, shape.insertion) &&
+         DxfReal(c, 40, shape.size) && DxfText(c, kDxfCodeName, gToolkitContext->entity.shape) &&
          OptionalAngle(c, 50, shape.rotation) && UnlessOne(c, 41, shape.xScale) &&
-         (!AboveZero(shape.oblique) || Real(c, 51, shape.oblique)) && (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
+         (!DxfAboveZero(shape.oblique) || DxfReal(c, 51, shape.oblique)) &&
+         (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
 }
 
 // ---- Text ----
@@ -71,11 +65,11 @@ i16 TextOptionGroups(Drawing* c, const EntityHeader* h, const TextOptions* o, do
   const i16 v = c->outputVersion;
   if (!OptionalAngle(c, 50, o->rotation) || !UnlessOne(c, 41, o->xScale) || !OptionalAngle(c, 51, o->oblique)) return 0;
   const char* style = gToolkitContext->entity.textStyle;
-  if (std::strcmp(style, "STANDARD") != 0 && !Text(c, kDxfCodeTextStyle, style)) return 0;
+  if (std::strcmp(style, "STANDARD") != 0 && !DxfText(c, kDxfCodeTextStyle, style)) return 0;
   if (!UnlessZero(c, 71, o->generationFlags) || !UnlessZero(c, 72, o->horizontal)) return 0;
   if (o->horizontal != 0 || o->vertical != 0) {
-    if (!Real(c, 11, o->alignment[0]) || !Real(c, 21, o->alignment[1])) return 0;
-    if (v >= kVersionAC1006 && (gToolkitContext->dxf.pointZ || z != 0.0) && !Real(c, 31, z)) return 0;
+    if (!DxfReal(c, 11, o->alignment[0]) || !DxfReal(c, 21, o->alignment[1])) return 0;
+    if (v >= kVersionAC1006 && (gToolkitContext->dxf.pointZ || z != 0.0) && !DxfReal(c, 31, z)) return 0;
   }
   return v < kVersionAC1006 || DxfWriteExtrusion(c, h);
 }
@@ -88,10 +82,10 @@ i16 DxfWriteTextOptions(Drawing* c, const EntityHeader* h, const TextOptions* o,
 
 i16 DxfWriteText(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const TextData& text = d->text;
-  return (v < kVersionAC1012 || (Subclass(c, "AcDbText") && Thickness(c, h))) && Point(c, 10, text.insertion) &&
-         Real(c, 40, text.options.height) && DxfWriteEscapedStringGroup(c, 1, text.text) &&
+  return (v < kVersionAC1012 || (DxfSubclass(c, "AcDbText") && Thickness(c, h))) && Point(c, 10, text.insertion) &&
+         DxfReal(c, 40, text.options.height) && DxfWriteEscapedStringGroup(c, 1, text.text) &&
          TextOptionGroups(c, h, &text.options, text.insertion[2]) &&
-         (v < kVersionAC1012 || (Subclass(c, "AcDbText"))) &&
+         (v < kVersionAC1012 || (DxfSubclass(c, "AcDbText"))) &&
          (v < kVersionAC1009 || (UnlessZero(c, 73, text.options.vertical)));
 }
 
@@ -99,12 +93,12 @@ i16 DxfWriteAttdef(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
   const AttdefData& attdef = d->attdef;
   const AttributeFront& front = attdef.front;
   const bool later = v >= kVersionAC1012;
-  return (v < kVersionAC1012 || (Subclass(c, "AcDbText"))) && Point(c, 10, front.insertion) &&
-         Real(c, 40, front.options.height) && DxfWriteEscapedStringGroup(c, 1, attdef.value) &&
-         (!later ||
-          (DxfWriteTextOptions(c, h, &front.options, front.insertion[2]) && Subclass(c, "AcDbAttributeDefinition"))) &&
-         Text(c, 3, attdef.prompt) && Text(c, kDxfCodeName, attdef.tag) && Short(c, kDxfCodeFlags, front.flags) &&
-         UnlessZero(c, 73, front.fieldLength) &&
+  return (v < kVersionAC1012 || (DxfSubclass(c, "AcDbText"))) && Point(c, 10, front.insertion) &&
+         DxfReal(c, 40, front.options.height) && DxfWriteEscapedStringGroup(c, 1, attdef.value) &&
+         (!later || (DxfWriteTextOptions(c, h, &front.options, front.insertion[2]) &&
+                     DxfSubclass(c, "AcDbAttributeDefinition"))) &&
+         DxfText(c, 3, attdef.prompt) && DxfText(c, kDxfCodeName, attdef.tag) &&
+         DxfShort(c, kDxfCodeFlags, front.flags) && UnlessZero(c, 73, front.fieldLength) &&
          (later ? UnlessZero(c, 74, front.options.vertical)
                 : DxfWriteTextOptions(c, h, &front.options, front.insertion[2]));
 }
@@ -113,18 +107,18 @@ i16 DxfWriteAttrib(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
   const AttribData& attrib = d->attrib;
   const AttributeFront& front = attrib.front;
   const bool later = v >= kVersionAC1012;
-  return (v < kVersionAC1012 || (Subclass(c, "AcDbText"))) && Point(c, 10, front.insertion) &&
-         Real(c, 40, front.options.height) && DxfWriteEscapedStringGroup(c, 1, attrib.value) &&
-         (later || (Text(c, kDxfCodeName, attrib.tag) && Short(c, kDxfCodeFlags, front.flags) &&
+  return (v < kVersionAC1012 || (DxfSubclass(c, "AcDbText"))) && Point(c, 10, front.insertion) &&
+         DxfReal(c, 40, front.options.height) && DxfWriteEscapedStringGroup(c, 1, attrib.value) &&
+         (later || (DxfText(c, kDxfCodeName, attrib.tag) && DxfShort(c, kDxfCodeFlags, front.flags) &&
                     UnlessZero(c, 73, front.fieldLength))) &&
          DxfWriteTextOptions(c, h, &front.options, front.insertion[2]) &&
-         (!later || (Subclass(c, "AcDbAttribute") && Text(c, kDxfCodeName, attrib.tag) &&
-                     Short(c, kDxfCodeFlags, front.flags) && UnlessZero(c, 74, front.options.vertical)));
+         (!later || (DxfSubclass(c, "AcDbAttribute") && DxfText(c, kDxfCodeName, attrib.tag) &&
+                     DxfShort(c, kDxfCodeFlags, front.flags) && UnlessZero(c, 74, front.options.vertical)));
 }
 
 i16 DxfWriteTrace(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const CornersData& corners = d->corners;
-  return (v < kVersionAC1012 || (Subclass(c, "AcDbTrace"))) && Point(c, 10, corners.corners[0]) &&
+  return (v < kVersionAC1012 || (DxfSubclass(c, "AcDbTrace"))) && Point(c, 10, corners.corners[0]) &&
          Point(c, 11, corners.corners[1]) && Point(c, 12, corners.corners[2]) && Point(c, 13, corners.corners[3]) &&
          (v < kVersionAC1012 || (Thickness(c, h))) && (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
 }
@@ -142,33 +136,34 @@ i16 DxfBeginBlock(Drawing* context, const BlockHeader* block) {
 
 i16 DxfWriteBlockEntity(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const BlockData& block = d->block;
-  if (!(v < kVersionAC1012 || (Subclass(c, "AcDbBlockBegin"))) || !Text(c, kDxfCodeName, c->dxfBlockName) ||
-      !Short(c, kDxfCodeFlags, c->dxfBlockFlags) || !Real(c, 10, block.base[0]) || !Real(c, 20, block.base[1]))
+  if (!(v < kVersionAC1012 || (DxfSubclass(c, "AcDbBlockBegin"))) || !DxfText(c, kDxfCodeName, c->dxfBlockName) ||
+      !DxfShort(c, kDxfCodeFlags, c->dxfBlockFlags) || !DxfReal(c, 10, block.base[0]) || !DxfReal(c, 20, block.base[1]))
     return 0;
-  if (v >= kVersionAC1009 && !Real(c, 30, block.base[2])) return 0;
-  if (v >= kVersionAC1012) return Text(c, 3, block.name) && Text(c, 1, block.path);
-  if (v == kVersionAC1009) return (block.path[0] == 0 || Text(c, 1, block.path)) && Text(c, 3, block.name);
+  if (v >= kVersionAC1009 && !DxfReal(c, 30, block.base[2])) return 0;
+  if (v >= kVersionAC1012) return DxfText(c, 3, block.name) && DxfText(c, 1, block.path);
+  if (v == kVersionAC1009) return (block.path[0] == 0 || DxfText(c, 1, block.path)) && DxfText(c, 3, block.name);
   return 1;
 }
 
 i16 DxfWriteEndBlock(Drawing* c, i16 v, const EntityHeader*, const EntityData*) {
-  return (v < kVersionAC1012 || (Subclass(c, "AcDbBlockEnd")));
+  return (v < kVersionAC1012 || (DxfSubclass(c, "AcDbBlockEnd")));
 }
 
 i16 DxfWriteInsert(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
   const InsertData& insert = d->insert;
   const bool single = insert.columns == 1 && insert.rows == 1;
-  if (!(v < kVersionAC1012 || (Subclass(c, single ? "AcDbBlockReference" : "AcDbMInsertBlock"))) ||
-      (insert.attributesFollow != 0 && !Short(c, 66, 1)) || !Text(c, kDxfCodeName, gToolkitContext->entity.block) ||
-      !Point(c, 10, insert.insertion) || !UnlessOne(c, 41, insert.scale[0]) || !UnlessOne(c, 42, insert.scale[1]))
+  if (!(v < kVersionAC1012 || (DxfSubclass(c, single ? "AcDbBlockReference" : "AcDbMInsertBlock"))) ||
+      (insert.attributesFollow != 0 && !DxfShort(c, 66, 1)) ||
+      !DxfText(c, kDxfCodeName, gToolkitContext->entity.block) || !Point(c, 10, insert.insertion) ||
+      !UnlessOne(c, 41, insert.scale[0]) || !UnlessOne(c, 42, insert.scale[1]))
     return 0;
   const i16 turned = v >= kVersionAC1012 ? UnlessOne(c, 43, insert.scale[2]) && OptionalAngle(c, 50, insert.rotation)
                                          : OptionalAngle(c, 50, insert.rotation) && UnlessOne(c, 43, insert.scale[2]);
   if (!turned) return 0;
-  if ((insert.columns != 1 && !Short(c, 70, insert.columns)) || (insert.rows != 1 && !Short(c, 71, insert.rows)))
+  if ((insert.columns != 1 && !DxfShort(c, 70, insert.columns)) || (insert.rows != 1 && !DxfShort(c, 71, insert.rows)))
     return 0;
-  if ((AboveZero(insert.columnSpacing) && !Real(c, 44, insert.columnSpacing)) ||
-      (AboveZero(insert.rowSpacing) && !Real(c, 45, insert.rowSpacing)))
+  if ((DxfAboveZero(insert.columnSpacing) && !DxfReal(c, 44, insert.columnSpacing)) ||
+      (DxfAboveZero(insert.rowSpacing) && !DxfReal(c, 45, insert.rowSpacing)))
     return 0;
   return v < kVersionAC1006 || DxfWriteExtrusion(c, h);
 }
@@ -182,13 +177,14 @@ i16 DxfWritePolyline(Drawing* c, i16 v, const EntityHeader* h, const EntityData*
     if (polyline.flags & 8) marker = "AcDb3dPolyline";
     if (polyline.flags & 64) marker = "AcDbPolyFaceMesh";
     if (polyline.flags & 16) marker = "AcDbPolygonMesh";
-    if (!Subclass(c, marker)) return 0;
+    if (!DxfSubclass(c, marker)) return 0;
   }
-  if (!Short(c, 66, 1)) return 0;
-  if (v >= kVersionAC1006 && (!Real(c, 10, 0.0) || !Real(c, 20, 0.0) || !Real(c, 30, polyline.elevation))) return 0;
+  if (!DxfShort(c, 66, 1)) return 0;
+  if (v >= kVersionAC1006 && (!DxfReal(c, 10, 0.0) || !DxfReal(c, 20, 0.0) || !DxfReal(c, 30, polyline.elevation)))
+    return 0;
   if (!(v < kVersionAC1012 || (Thickness(c, h))) || !UnlessZero(c, kDxfCodeFlags, polyline.flags) ||
-      (AboveZero(polyline.startWidth) && !Real(c, 40, polyline.startWidth)) ||
-      (AboveZero(polyline.endWidth) && !Real(c, 41, polyline.endWidth)))
+      (DxfAboveZero(polyline.startWidth) && !DxfReal(c, 40, polyline.startWidth)) ||
+      (DxfAboveZero(polyline.endWidth) && !DxfReal(c, 41, polyline.endWidth)))
     return 0;
   if (v < kVersionAC1006) return 1;
   return DxfWriteExtrusion(c, h) && UnlessZero(c, 71, polyline.mCount) && UnlessZero(c, 72, polyline.nCount) &&
@@ -201,25 +197,25 @@ i16 DxfWriteVertex(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
   const bool face = vertex.faceCount != 0;
   if (v >= kVersionAC1012) {
     if (face) {
-      if (!Subclass(c, "AcDbFaceRecord")) return 0;
+      if (!DxfSubclass(c, "AcDbFaceRecord")) return 0;
     } else {
       const char* kind = "AcDb2dVertex";
       if (vertex.flags & kVertex3d) kind = "AcDb3dPolylineVertex";
       if (vertex.flags & kVertexMesh)
         kind = vertex.flags & kVertexPolyface ? "AcDbPolyFaceMeshVertex" : "AcDbPolygonMeshVertex";
-      if (!Subclass(c, "AcDbVertex") || !Subclass(c, kind)) return 0;
+      if (!DxfSubclass(c, "AcDbVertex") || !DxfSubclass(c, kind)) return 0;
     }
   }
-  if (!Point(c, 10, vertex.location) || (vertex.startWidthGiven && !Real(c, 40, vertex.startWidth)) ||
-      (vertex.endWidthGiven && !Real(c, 41, vertex.endWidth)) ||
-      (AboveZero(vertex.bulge) && !Real(c, 42, vertex.bulge)) || !UnlessZero(c, kDxfCodeFlags, vertex.flags) ||
+  if (!Point(c, 10, vertex.location) || (vertex.startWidthGiven && !DxfReal(c, 40, vertex.startWidth)) ||
+      (vertex.endWidthGiven && !DxfReal(c, 41, vertex.endWidth)) ||
+      (DxfAboveZero(vertex.bulge) && !DxfReal(c, 42, vertex.bulge)) || !UnlessZero(c, kDxfCodeFlags, vertex.flags) ||
       !OptionalAngle(c, 50, vertex.tangent))
     return 0;
   if (v == kVersionAC1006 || (v >= kVersionAC1009 && !face)) return DxfWriteExtrusion(c, h);
   if (v >= kVersionAC1009) {
     const int count = vertex.faceCount > 4 ? 4 : vertex.faceCount;
     for (int i = 0; i < count; ++i)
-      if (!Short(c, i16(71 + i), vertex.faces[i])) return 0;
+      if (!DxfShort(c, i16(71 + i), vertex.faces[i])) return 0;
   }
   return 1;
 }
@@ -227,17 +223,17 @@ i16 DxfWriteVertex(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
 // ---- Lines and faces ----
 
 i16 DxfWrite3dLine(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d) {
-  return (v < kVersionAC1012 || (Subclass(c, "AcDbLine"))) && DxfWritePointOldZ(c, 10, d->line.start) &&
+  return (v < kVersionAC1012 || (DxfSubclass(c, "AcDbLine"))) && DxfWritePointOldZ(c, 10, d->line.start) &&
          DxfWritePointOldZ(c, 11, d->line.end) && (v < kVersionAC1006 || DxfWriteExtrusion(c, h));
 }
 
 i16 DxfWrite3dFace(Drawing* c, i16 v, const EntityHeader*, const EntityData* d) {
   const FaceData& face = d->face;
   for (int i = 0; i < 4; ++i)
-    if ((i == 0 && !(v < kVersionAC1012 || (Subclass(c, "AcDbFace")))) ||
+    if ((i == 0 && !(v < kVersionAC1012 || (DxfSubclass(c, "AcDbFace")))) ||
         !DxfWritePointOldZ(c, i16(10 + i), face.corners[i]))
       return 0;
-  return v < kVersionAC1006 || face.invisibleEdges == 0 || Short(c, kDxfCodeFlags, i16(face.invisibleEdges & 0xFF));
+  return v < kVersionAC1006 || face.invisibleEdges == 0 || DxfShort(c, kDxfCodeFlags, i16(face.invisibleEdges & 0xFF));
 }
 
 }  // namespace toolkit

@@ -20,16 +20,9 @@ namespace {
 
 // ---- Helpers ----
 
-bool AboveZero(double value) { return std::fabs(value) >= gToolkitContext->dxf.realRounding; }
-bool AngleAboveZero(double value) { return std::fabs(value) >= gToolkitContext->dxf.angleRounding; }
-i16 Text(Drawing* c, i16 code, const char* text) { return DxfWriteStringGroup(c, code, text); }
-i16 Short(Drawing* c, i16 code, i16 value) { return DxfWriteShortGroup(c, code, value); }
-i16 Real(Drawing* c, i16 code, double value) { return DxfWriteRealGroup(c, code, &value); }
-i16 Precise(Drawing* c, i16 code, double value) { return DxfWritePreciseRealGroup(c, code, &value); }
-i16 Subclass(Drawing* c, const char* marker) { return Text(c, kDxfCodeSubclass, marker); }
 i16 Point(Drawing* c, i16 code, const double* point) { return DxfWritePoint(c, point, code); }
 i16 OptionalAngle(Drawing* c, i16 code, double radians) {
-  return !AngleAboveZero(radians) || DxfWriteAngleGroup(c, code, &radians);
+  return !DxfAngleAboveZero(radians) || DxfWriteAngleGroup(c, code, &radians);
 }
 bool IsXAxis(const double* v) { return v[0] == 1.0 && v[1] == 0.0 && v[2] == 0.0; }
 bool IsZero(const double* v) { return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0; }
@@ -68,12 +61,12 @@ i16 DefinitionPoints(Drawing* c, const DimensionData& d, int t) {
 i16 DxfWriteDimension(Drawing* c, i16 v, const EntityHeader* h, const EntityData* data) {
   const DimensionData& d = data->dimension;
   const EntityScratch& names = gToolkitContext->entity;
-  if (v >= kVersionAC1012 && !Subclass(c, "AcDbDimension")) return 0;
-  if (!Text(c, kDxfCodeName, names.block) || !Point(c, 10, d.definition) || !Real(c, 11, d.textMid[0]) ||
-      !Real(c, 21, d.textMid[1]) || (v >= kVersionAC1006 && !Real(c, 31, d.textMid[2])))
+  if (v >= kVersionAC1012 && !DxfSubclass(c, "AcDbDimension")) return 0;
+  if (!DxfText(c, kDxfCodeName, names.block) || !Point(c, 10, d.definition) || !DxfReal(c, 11, d.textMid[0]) ||
+      !DxfReal(c, 21, d.textMid[1]) || (v >= kVersionAC1006 && !DxfReal(c, 31, d.textMid[2])))
     return 0;
   if (d.point12Given && !Point(c, 12, d.insertion)) return 0;
-  if (d.type != 0 && !Short(c, kDxfCodeFlags, i16(u8(d.type)))) return 0;
+  if (d.type != 0 && !DxfShort(c, kDxfCodeFlags, i16(u8(d.type)))) return 0;
   const int t = d.type & 7;
   const bool leader = t == 3 || t == 4;
   if (v >= kVersionAC1012) {
@@ -83,29 +76,30 @@ i16 DxfWriteDimension(Drawing* c, i16 v, const EntityHeader* h, const EntityData
     const int kind = d.type & 15;
     if (!OptionalAngle(c, 51, d.horizontal) || !DxfWriteExtrusion(c, h) ||
         (d.text[0] != 0 && !DxfWriteEscapedStringGroup(c, 1, d.text)) ||
-        (Named(names.dimStyle) && !Text(c, 3, names.dimStyle)) || (kind <= 6 && !Subclass(c, kMarkers[kind])) ||
-        !DefinitionPoints(c, d, t) || (leader && !Real(c, 40, d.leaderLength)) || !OptionalAngle(c, 50, d.rotation) ||
-        !OptionalAngle(c, 52, d.extensionAngle) || !OptionalAngle(c, 53, d.textRotation) ||
-        !OptionalAngle(c, 54, d.angle))
+        (Named(names.dimStyle) && !DxfText(c, 3, names.dimStyle)) || (kind <= 6 && !DxfSubclass(c, kMarkers[kind])) ||
+        !DefinitionPoints(c, d, t) || (leader && !DxfReal(c, 40, d.leaderLength)) ||
+        !OptionalAngle(c, 50, d.rotation) || !OptionalAngle(c, 52, d.extensionAngle) ||
+        !OptionalAngle(c, 53, d.textRotation) || !OptionalAngle(c, 54, d.angle))
       return 0;
-    return kind != 0 || Subclass(c, "AcDbRotatedDimension");
+    return kind != 0 || DxfSubclass(c, "AcDbRotatedDimension");
   }
   if ((d.text[0] != 0 && !DxfWriteEscapedStringGroup(c, 1, d.text)) || !DefinitionPoints(c, d, t) ||
-      (leader && AboveZero(d.leaderLength) && !Real(c, 40, d.leaderLength)) || !OptionalAngle(c, 50, d.rotation))
+      (leader && DxfAboveZero(d.leaderLength) && !DxfReal(c, 40, d.leaderLength)) || !OptionalAngle(c, 50, d.rotation))
     return 0;
   if (v >= kVersionAC1009 && (!OptionalAngle(c, 52, d.extensionAngle) || !OptionalAngle(c, 53, d.textRotation)))
     return 0;
   if (v >= kVersionAC1006 && (!OptionalAngle(c, 51, d.horizontal) || !DxfWriteExtrusion(c, h))) return 0;
-  return v < kVersionAC1009 || !Named(names.dimStyle) || Text(c, 3, names.dimStyle);
+  return v < kVersionAC1009 || !Named(names.dimStyle) || DxfText(c, 3, names.dimStyle);
 }
 
 i16 DxfWriteViewport(Drawing* c, i16 v, const EntityHeader*, const EntityData* data) {
   const ViewportData& viewport = data->viewport;
   if (v < kVersionAC1009) return 1;
   const bool later = v >= kVersionAC1012;
-  return (!later || Subclass(c, "AcDbViewport")) && (later || viewport.status == 0 || Short(c, 68, viewport.status)) &&
-         Point(c, 10, viewport.centre) && Real(c, 40, viewport.width) && Real(c, 41, viewport.height) &&
-         (!later || viewport.status == 0 || Short(c, 68, viewport.status)) && Short(c, 69, viewport.identifier);
+  return (!later || DxfSubclass(c, "AcDbViewport")) &&
+         (later || viewport.status == 0 || DxfShort(c, 68, viewport.status)) && Point(c, 10, viewport.centre) &&
+         DxfReal(c, 40, viewport.width) && DxfReal(c, 41, viewport.height) &&
+         (!later || viewport.status == 0 || DxfShort(c, 68, viewport.status)) && DxfShort(c, 69, viewport.identifier);
 }
 
 // ---- Modeler data ----
@@ -121,12 +115,12 @@ i16 DxfWriteModelerLine(Drawing* c, char* line, u32 length) {
   while (length - at > 255) {
     std::memcpy(piece, line + at, 255);
     piece[255] = 0;
-    if (!Text(c, 3, piece)) return 0;
+    if (!DxfText(c, 3, piece)) return 0;
     at += 255;
   }
   std::memcpy(piece, line + at, length - at);
   piece[length - at] = 0;
-  return Text(c, 1, piece);
+  return DxfText(c, 1, piece);
 }
 
 namespace {
@@ -156,7 +150,7 @@ i16 WriteNextModelerLine(Drawing* c, TempStream* reader, bool* failed) {
         for (u32 i = 0; i < 255; ++i)
           if (u8(piece[i]) >= 33 && u8(piece[i]) <= 126) piece[i] = char(159 - u8(piece[i]));
         piece[255] = 0;
-        if (!Text(c, 3, piece)) {
+        if (!DxfText(c, 3, piece)) {
           *failed = true;
           return 0;
         }
@@ -178,7 +172,7 @@ i16 WriteNextModelerLine(Drawing* c, TempStream* reader, bool* failed) {
 
 i16 DxfWriteModeler(Drawing* c, i16 v, const EntityHeader*, const EntityData* data) {
   if (v < kVersionAC1012) return 1;
-  if (!Subclass(c, "AcDbModelerGeometry") || !Short(c, 70, 1)) return 0;
+  if (!DxfSubclass(c, "AcDbModelerGeometry") || !DxfShort(c, 70, 1)) return 0;
   StreamReading stream(data->modeler.modeler);
   if (!stream.get()) return 1;
   bool failed = false;
@@ -191,7 +185,7 @@ i16 DxfWriteModeler(Drawing* c, i16 v, const EntityHeader*, const EntityData* da
 
 i16 DxfWriteRay(Drawing* c, i16 v, const EntityHeader* h, const EntityData* data) {
   if (v < kVersionAC1012) return 1;
-  return Subclass(c, h->type == kEntityRay ? "AcDbRay" : "AcDbXline") && DxfWritePointOldZ(c, 10, data->ray.base) &&
+  return DxfSubclass(c, h->type == kEntityRay ? "AcDbRay" : "AcDbXline") && DxfWritePointOldZ(c, 10, data->ray.base) &&
          DxfWritePrecisePoint3(c, 11, data->ray.direction);
 }
 
@@ -207,8 +201,8 @@ i16 DxfWriteMtextChunk(Drawing* c, const char* text, bool moreFollows) {
 i16 DxfWriteMText(Drawing* c, i16 v, const EntityHeader* h, const EntityData* data) {
   if (v < kVersionAC1012) return 1;
   const MTextData& m = data->mtext;
-  if (!Subclass(c, "AcDbMText") || !DxfWritePointOldZ(c, 10, m.insertion) || !Real(c, 40, m.height) ||
-      !Real(c, 41, m.width) || !Short(c, 71, m.attachment) || !Short(c, 72, m.direction))
+  if (!DxfSubclass(c, "AcDbMText") || !DxfWritePointOldZ(c, 10, m.insertion) || !DxfReal(c, 40, m.height) ||
+      !DxfReal(c, 41, m.width) || !DxfShort(c, 71, m.attachment) || !DxfShort(c, 72, m.direction))
     return 0;
   if (m.text) {
     StreamReading stream(m.text);
@@ -229,7 +223,7 @@ i16 DxfWriteMText(Drawing* c, i16 v, const EntityHeader* h, const EntityData* da
     if (!DxfWriteMtextChunk(c, text, false)) return 0;
   }
   const char* style = gToolkitContext->entity.textStyle;
-  if ((style[0] != 0 && std::strcmp(style, "STANDARD") != 0 && !Text(c, kDxfCodeTextStyle, style)) ||
+  if ((style[0] != 0 && std::strcmp(style, "STANDARD") != 0 && !DxfText(c, kDxfCodeTextStyle, style)) ||
       !DxfWriteExtrusion(c, h))
     return 0;
   return IsXAxis(m.xAxis) || DxfWritePointOldZ(c, 11, m.xAxis);
@@ -240,13 +234,13 @@ i16 DxfWriteLeader(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
   const LeaderData& l = data->leader;
   DimOverrides overrides{};
   ReadDimStyleOverrides(gDxfSource, *h, &overrides, l.dimStyle);
-  if (!Subclass(c, "AcDbLeader") || !Text(c, 3, gToolkitContext->entity.dimStyle) ||
-      (l.arrowhead != 1 && !Short(c, 71, l.arrowhead)) || (l.pathType != 0 && !Short(c, 72, l.pathType)) ||
-      !Short(c, 73, l.creation) || !Short(c, 74, l.hookDirection) || !Short(c, 75, l.hookline) ||
-      !Real(c, 40, l.textHeight) || (l.textWidth != 0.0 && !Real(c, 41, l.textWidth)))
+  if (!DxfSubclass(c, "AcDbLeader") || !DxfText(c, 3, gToolkitContext->entity.dimStyle) ||
+      (l.arrowhead != 1 && !DxfShort(c, 71, l.arrowhead)) || (l.pathType != 0 && !DxfShort(c, 72, l.pathType)) ||
+      !DxfShort(c, 73, l.creation) || !DxfShort(c, 74, l.hookDirection) || !DxfShort(c, 75, l.hookline) ||
+      !DxfReal(c, 40, l.textHeight) || (l.textWidth != 0.0 && !DxfReal(c, 41, l.textWidth)))
     return 0;
   const i16 count = l.vertexCount < 0 ? i16(0) : l.vertexCount;
-  if (!Short(c, 76, i16(count + (l.hookline ? 1 : 0)))) return 0;
+  if (!DxfShort(c, 76, i16(count + (l.hookline ? 1 : 0)))) return 0;
   StreamReading stream(l.vertices);
   if (count > 0 && !stream.get()) return Fail(kErrNoStreamToRead, "a LEADER without its vertices");
   for (i16 i = 0; i < count; ++i) {
@@ -261,7 +255,7 @@ i16 DxfWriteLeader(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
     }
     if (!DxfWritePointOldZ(c, 10, vertex)) return 0;
   }
-  return Short(c, 77, l.colour) &&
+  return DxfShort(c, 77, l.colour) &&
          (l.annotation == gToolkitContext->nullHandle ||
           DxfWriteHandleGroup(c, kDxfCodeTextStyleHandle, &l.annotation)) &&
          (IsXAxis(l.horizontal) || DxfWritePrecisePoint3(c, 211, l.horizontal)) &&
@@ -287,8 +281,8 @@ i16 DxfWriteTolerance(Drawing* c, i16 v, const EntityHeader* h, const EntityData
     }
   }
   text[n] = 0;
-  return Subclass(c, "AcDbFcf") && Text(c, 3, gToolkitContext->entity.dimStyle) &&
-         DxfWritePointOldZ(c, 10, t.insertion) && Text(c, 1, text) && DxfWriteExtrusion(c, h) &&
+  return DxfSubclass(c, "AcDbFcf") && DxfText(c, 3, gToolkitContext->entity.dimStyle) &&
+         DxfWritePointOldZ(c, 10, t.insertion) && DxfText(c, 1, text) && DxfWriteExtrusion(c, h) &&
          (IsXAxis(t.xAxis) || DxfWritePointOldZ(c, 11, t.xAxis));
 }
 
@@ -297,20 +291,20 @@ i16 DxfWriteTolerance(Drawing* c, i16 v, const EntityHeader* h, const EntityData
 i16 DxfWriteEllipse(Drawing* c, i16 v, const EntityHeader* h, const EntityData* data) {
   if (v < kVersionAC1012) return 1;
   const EllipseData& e = data->ellipse;
-  return Subclass(c, "AcDbEllipse") && DxfWritePointOldZ(c, 10, e.centre) &&
+  return DxfSubclass(c, "AcDbEllipse") && DxfWritePointOldZ(c, 10, e.centre) &&
          DxfWritePrecisePoint3(c, 11, e.majorAxis) && DxfWritePrecisePoint3(c, kDxfCodeExtrusion, h->extrusion) &&
-         Real(c, 40, e.ratio) && Precise(c, 41, e.startParameter) && Precise(c, 42, e.endParameter);
+         DxfReal(c, 40, e.ratio) && DxfPrecise(c, 41, e.startParameter) && DxfPrecise(c, 42, e.endParameter);
 }
 
 i16 DxfWriteSpline(Drawing* c, i16 v, const EntityHeader* h, const EntityData* data) {
   if (v < kVersionAC1012) return 1;
   const SplineData& s = data->spline;
-  if (!Subclass(c, "AcDbSpline") || !DxfWritePrecisePoint3(c, kDxfCodeExtrusion, h->extrusion) ||
-      !Short(c, 70, s.flags) || !Short(c, 71, s.degree) || !Short(c, 72, s.knotCount) ||
-      !Short(c, 73, s.controlCount) || !Short(c, 74, s.fitCount) ||
-      (s.knotCount != 0 && !Precise(c, 42, s.knotTolerance)) ||
-      (s.controlCount != 0 && !Precise(c, 43, s.controlTolerance)) ||
-      (s.fitCount != 0 && !Precise(c, 44, s.fitTolerance)) ||
+  if (!DxfSubclass(c, "AcDbSpline") || !DxfWritePrecisePoint3(c, kDxfCodeExtrusion, h->extrusion) ||
+      !DxfShort(c, 70, s.flags) || !DxfShort(c, 71, s.degree) || !DxfShort(c, 72, s.knotCount) ||
+      !DxfShort(c, 73, s.controlCount) || !DxfShort(c, 74, s.fitCount) ||
+      (s.knotCount != 0 && !DxfPrecise(c, 42, s.knotTolerance)) ||
+      (s.controlCount != 0 && !DxfPrecise(c, 43, s.controlTolerance)) ||
+      (s.fitCount != 0 && !DxfPrecise(c, 44, s.fitTolerance)) ||
       (!IsZero(s.startTangent) && !DxfWritePrecisePoint3(c, 12, s.startTangent)) ||
       (!IsZero(s.endTangent) && !DxfWritePrecisePoint3(c, 13, s.endTangent)))
     return 0;
@@ -321,12 +315,12 @@ i16 DxfWriteSpline(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
   for (i16 i = 0; i < s.knotCount; ++i) {
     double knot = 0;
     if (!stream.Double(&knot)) return missing();
-    if (!Precise(c, 40, knot)) return 0;
+    if (!DxfPrecise(c, 40, knot)) return 0;
   }
   for (i16 i = 0; i < s.controlCount; ++i) {
     double point[3], weight = 1;
     if (!stream.Point(point) || (rational && !stream.Double(&weight))) return missing();
-    if (!DxfWritePrecisePoint3(c, 10, point) || (rational && !Precise(c, 41, weight))) return 0;
+    if (!DxfWritePrecisePoint3(c, 10, point) || (rational && !DxfPrecise(c, 41, weight))) return 0;
   }
   for (i16 i = 0; i < s.fitCount; ++i) {
     double point[3];
@@ -344,10 +338,10 @@ i16 DxfWriteMLine(Drawing* c, i16 v, const EntityHeader* h, const EntityData* da
   // Without its vertex stream (a drawing that kept only the counts) the multiline says it has
   // none, so that the file stays whole.
   const i16 vertices = m.vertices ? m.vertexCount : i16(0);
-  if (!Subclass(c, "AcDbMline") || !Text(c, kDxfCodeName, gToolkitContext->entity.mlineStyle) ||
-      !DxfWriteHandleGroup(c, kDxfCodeTextStyleHandle, &m.style) || !Real(c, 40, m.scale) ||
-      !Short(c, 70, m.justification) || !Short(c, 71, m.flags) || !Short(c, 72, vertices) || !Short(c, 73, m.lines) ||
-      !DxfWritePrecisePoint3(c, 10, m.start))
+  if (!DxfSubclass(c, "AcDbMline") || !DxfText(c, kDxfCodeName, gToolkitContext->entity.mlineStyle) ||
+      !DxfWriteHandleGroup(c, kDxfCodeTextStyleHandle, &m.style) || !DxfReal(c, 40, m.scale) ||
+      !DxfShort(c, 70, m.justification) || !DxfShort(c, 71, m.flags) || !DxfShort(c, 72, vertices) ||
+      !DxfShort(c, 73, m.lines) || !DxfWritePrecisePoint3(c, 10, m.start))
     return 0;
   EntityHeader extruded = *h;
   extruded.flags |= kEntityExtruded;
@@ -364,11 +358,11 @@ i16 DxfWriteMLine(Drawing* c, i16 v, const EntityHeader* h, const EntityData* da
       for (i16 code : {i16(74), i16(75)}) {
         i16 n = 0;
         if (!stream.get() || !TempStreamGetShort(stream.get(), &n) || n < 0) return missing();
-        if (!Short(c, code, n)) return 0;
+        if (!DxfShort(c, code, n)) return 0;
         for (i16 k = 0; k < n; ++k) {
           double value = 0;
           if (!stream.Double(&value)) return missing();
-          if (code == 74 ? !Precise(c, 41, value) : !Real(c, 42, value)) return 0;
+          if (code == 74 ? !DxfPrecise(c, 41, value) : !DxfReal(c, 42, value)) return 0;
         }
       }
     }

@@ -175,6 +175,10 @@ int DxfFormatPreciseReal(double value, char* text) {
   return length;
 }
 
+bool DxfAboveZero(double value) { return std::fabs(value) >= gToolkitContext->dxf.realRounding; }
+
+bool DxfAngleAboveZero(double radians) { return std::fabs(radians) >= gToolkitContext->dxf.angleRounding; }
+
 i16 DxfWriteGroupCode(Drawing* context, i16 code) { return WriteCodeBinary(context, code); }
 
 i16 DxfWriteStringGroup(Drawing* context, i16 code, const char* text) {

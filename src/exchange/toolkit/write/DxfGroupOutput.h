@@ -72,4 +72,18 @@ i16 DxfWritePointDims(Drawing* context, const double* point, i16 code, i16 dimen
 i16 DxfWritePrecisePoint3(Drawing* context, i16 code, const double* point);
 i16 DxfWritePrecisePoint2(Drawing* context, i16 code, const double* point);
 
+// Short forms of the group writers above for the section and record writers, taking values.
+inline i16 DxfText(Drawing* context, i16 code, const char* text) { return DxfWriteStringGroup(context, code, text); }
+inline i16 DxfShort(Drawing* context, i16 code, i16 value) { return DxfWriteShortGroup(context, code, value); }
+inline i16 DxfLong(Drawing* context, i16 code, i32 value) { return DxfWriteLongGroup(context, code, value); }
+inline i16 DxfReal(Drawing* context, i16 code, double value) { return DxfWriteRealGroup(context, code, &value); }
+inline i16 DxfPrecise(Drawing* context, i16 code, double value) {
+  return DxfWritePreciseRealGroup(context, code, &value);
+}
+inline i16 DxfAngle(Drawing* context, i16 code, double radians) { return DxfWriteAngleGroup(context, code, &radians); }
+inline i16 DxfSubclass(Drawing* context, const char* marker) { return DxfWriteStringGroup(context, 100, marker); }
+// Whether a real or an angle is above the thresholds below which the writers count it as zero.
+bool DxfAboveZero(double value);
+bool DxfAngleAboveZero(double radians);
+
 }  // namespace toolkit

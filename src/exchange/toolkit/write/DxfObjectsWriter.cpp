@@ -24,23 +24,16 @@
 #include "ToolkitContext.h"
 
 namespace toolkit {
-namespace {
-
-i16 Text(Drawing* c, i16 code, const char* text) { return DxfWriteStringGroup(c, code, text); }
-i16 Short(Drawing* c, i16 code, i16 value) { return DxfWriteShortGroup(c, code, value); }
-i16 Long(Drawing* c, i16 code, i32 value) { return DxfWriteLongGroup(c, code, value); }
-i16 Real(Drawing* c, i16 code, double value) { return DxfWriteRealGroup(c, code, &value); }
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Classes ----
 
 i16 DxfBeginClassesSection(Drawing* context) { return DxfBeginSection(context, kDxfClassesSection); }
 
 i16 DxfWriteClassEntry(Drawing* c, const ClassRecord* r) {
-  return Text(c, kDxfCodeStart, "CLASS") && Text(c, 1, r->recordName) && Text(c, 2, r->className) &&
-         Text(c, 3, r->applicationName) && Long(c, 90, r->proxyFlags) && Short(c, 280, r->wasProxy) &&
-         Short(c, 281, r->itemClassId == kProxyEntity ? 1 : 0);
+  return DxfText(c, kDxfCodeStart, "CLASS") && DxfText(c, 1, r->recordName) && DxfText(c, 2, r->className) &&
+         DxfText(c, 3, r->applicationName) && DxfLong(c, 90, r->proxyFlags) && DxfShort(c, 280, r->wasProxy) &&
+         DxfShort(c, 281, r->itemClassId == kProxyEntity ? 1 : 0);
 }
 
 i16 DxfBeginObjectsSection(Drawing* context) { return DxfBeginSection(context, kDxfObjectsSection); }
@@ -65,13 +58,13 @@ i16 DxfWriteHandleList(Drawing* context, TempStream* stream, i32 count) {
 }
 
 i16 DxfWriteObjectHead(Drawing* source, Drawing* c, const ObjectHeader* header, const char* name, const char* marker) {
-  if (!Text(c, kDxfCodeStart, name) || !DxfWriteHandleGroup(c, kDxfCodeHandle, &header->handle) ||
+  if (!DxfText(c, kDxfCodeStart, name) || !DxfWriteHandleGroup(c, kDxfCodeHandle, &header->handle) ||
       !DxfWriteObjectReactors(c, header))
     return 0;
   // Extended data that cannot be written fails the object, so the save does not report success
   // over a file that lacks it.
   if (header->xdata && !DxfWriteRecordXData(source, c, header->xdata)) return 0;
-  return marker[0] == 0 || Text(c, kDxfCodeSubclass, marker);
+  return marker[0] == 0 || DxfText(c, kDxfCodeSubclass, marker);
 }
 
 // ---- Dictionaries, styles and groups ----
@@ -92,7 +85,7 @@ i16 DxfWriteDictionary(Drawing* source, Drawing* c, const ObjectHeader* header, 
       }
       entry.name[kEntryNameSize - 1] = 0;
       const i16 code = std::strcmp(entry.name, "ACAD_BLKREFS") == 0 ? 360 : 350;
-      done = Text(c, 3, entry.name) && DxfWriteHandleGroup(c, code, &entry.handle);
+      done = DxfText(c, 3, entry.name) && DxfWriteHandleGroup(c, code, &entry.handle);
     }
     TempStreamCloseRead(reader);
     if (!done) return 0;
@@ -121,10 +114,11 @@ bool LinetypeAt(Drawing* source, i16 index, char* name) {
 }  // namespace
 
 i16 DxfWriteMlineStyle(Drawing* source, Drawing* c, const ObjectHeader* header, const MlineStyleData* style) {
-  if (!DxfWriteObjectHead(source, c, header, "MLINESTYLE", "AcDbMlineStyle") || !Text(c, kDxfCodeName, style->name) ||
-      !Short(c, kDxfCodeFlags, style->flags) || !Text(c, 3, style->description) || !Short(c, 62, style->fillColour) ||
+  if (!DxfWriteObjectHead(source, c, header, "MLINESTYLE", "AcDbMlineStyle") ||
+      !DxfText(c, kDxfCodeName, style->name) || !DxfShort(c, kDxfCodeFlags, style->flags) ||
+      !DxfText(c, 3, style->description) || !DxfShort(c, 62, style->fillColour) ||
       !DxfWriteAngleGroup(c, 51, &style->startAngle) || !DxfWriteAngleGroup(c, 52, &style->endAngle) ||
-      !Short(c, 71, style->elementCount))
+      !DxfShort(c, 71, style->elementCount))
     return 0;
   if (style->elementCount == 0) return 1;
   TempStream* reader = style->elements ? TempStreamOpenRead(style->elements) : nullptr;
@@ -138,7 +132,7 @@ i16 DxfWriteMlineStyle(Drawing* source, Drawing* c, const ObjectHeader* header, 
     } else if (!LinetypeAt(source, element.linetype, name)) {
       done = Fail(kErrDxfObjectWriter, "a multiline-style element names no linetype");
     } else {
-      done = Real(c, 49, element.offset) && Short(c, 62, element.colour) && Text(c, kDxfCodeLinetype, name);
+      done = DxfReal(c, 49, element.offset) && DxfShort(c, 62, element.colour) && DxfText(c, kDxfCodeLinetype, name);
     }
   }
   TempStreamCloseRead(reader);
@@ -146,8 +140,8 @@ i16 DxfWriteMlineStyle(Drawing* source, Drawing* c, const ObjectHeader* header, 
 }
 
 i16 DxfWriteGroupObject(Drawing* source, Drawing* c, const ObjectHeader* header, const GroupData* group) {
-  if (!DxfWriteObjectHead(source, c, header, "GROUP", "AcDbGroup") || !Text(c, 300, group->description) ||
-      !Short(c, 70, group->unnamed) || !Short(c, 71, group->selectable))
+  if (!DxfWriteObjectHead(source, c, header, "GROUP", "AcDbGroup") || !DxfText(c, 300, group->description) ||
+      !DxfShort(c, 70, group->unnamed) || !DxfShort(c, 71, group->selectable))
     return 0;
   if (group->count <= 0) return 1;
   TempStream* reader = group->handles ? TempStreamOpenRead(group->handles) : nullptr;
@@ -178,19 +172,19 @@ i16 WriteXRecord(Drawing* source, Drawing* c, const ObjectHeader* header, const 
     const i16 code = item.code;
     if ((code >= 0 && code <= 9) || code == 102) {
       item.value.text[kGroupItemTextSize - 1] = 0;
-      done = Text(c, code, item.value.text);
+      done = DxfText(c, code, item.value.text);
     } else if (code >= 10 && code <= 19) {
       done = DxfWritePoint(c, item.value.point, code);
     } else if ((code >= 60 && code <= 79) || (code >= 170 && code <= 175)) {
-      done = Short(c, code, item.value.word);
+      done = DxfShort(c, code, item.value.word);
     } else if (code >= 90 && code <= 99) {
-      done = Long(c, code, item.value.longWord);
+      done = DxfLong(c, code, item.value.longWord);
     } else if ((code >= 40 && code <= 59) || (code >= 140 && code <= 147)) {
-      done = Real(c, code, item.value.real);
+      done = DxfReal(c, code, item.value.real);
     } else if (code >= 310 && code <= 319) {
       char hex[2 * 256 + 1];
       FormatHandleBytes(item.value.bytes, item.binaryLength > 256 ? 256 : item.binaryLength, hex);
-      done = Text(c, code, hex);
+      done = DxfText(c, code, hex);
     } else if (code >= 330 && code <= 369) {
       done = DxfWriteHandleGroup(c, code, &item.value.handle);
     }
@@ -206,13 +200,13 @@ double Stamp(const i32* stamp) { return double(stamp[0]) + double(stamp[1]) / 86
 i16 Matrix(Drawing* c, const double (&matrix)[4][3]) {
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 4; ++column)
-      if (!Real(c, 40, matrix[column][row])) return 0;
+      if (!DxfReal(c, 40, matrix[column][row])) return 0;
   return 1;
 }
 
 i16 WriteSpatialFilter(Drawing* source, Drawing* c, const ObjectHeader* header, const SpatialFilterData& f) {
   if (!DxfWriteObjectHead(source, c, header, "SPATIAL_FILTER", "AcDbFilter") ||
-      !Text(c, kDxfCodeSubclass, "AcDbSpatialFilter") || !Short(c, 70, f.count))
+      !DxfText(c, kDxfCodeSubclass, "AcDbSpatialFilter") || !DxfShort(c, 70, f.count))
     return 0;
   if (f.count > 0) {
     TempStream* reader = f.boundary ? TempStreamOpenRead(f.boundary) : nullptr;
@@ -226,14 +220,14 @@ i16 WriteSpatialFilter(Drawing* source, Drawing* c, const ObjectHeader* header, 
     TempStreamCloseRead(reader);
     if (!done) return 0;
   }
-  return DxfWritePoint3(c, 210, f.extrusion) && DxfWritePoint3(c, 11, f.origin) && Short(c, 71, f.display) &&
-         Short(c, 72, f.frontClip) && (f.frontClip == 0 || Real(c, 40, f.front)) && Short(c, 73, f.backClip) &&
-         (f.backClip == 0 || Real(c, 41, f.back)) && Matrix(c, f.inverse) && Matrix(c, f.clip);
+  return DxfWritePoint3(c, 210, f.extrusion) && DxfWritePoint3(c, 11, f.origin) && DxfShort(c, 71, f.display) &&
+         DxfShort(c, 72, f.frontClip) && (f.frontClip == 0 || DxfReal(c, 40, f.front)) && DxfShort(c, 73, f.backClip) &&
+         (f.backClip == 0 || DxfReal(c, 41, f.back)) && Matrix(c, f.inverse) && Matrix(c, f.clip);
 }
 
 i16 WriteLayerIndex(Drawing* source, Drawing* c, const ObjectHeader* header, const LayerIndexData& index) {
-  if (!DxfWriteObjectHead(source, c, header, "LAYER_INDEX", "AcDbIndex") || !Real(c, 40, Stamp(index.stamp)) ||
-      !Text(c, kDxfCodeSubclass, "AcDbLayerIndex"))
+  if (!DxfWriteObjectHead(source, c, header, "LAYER_INDEX", "AcDbIndex") || !DxfReal(c, 40, Stamp(index.stamp)) ||
+      !DxfText(c, kDxfCodeSubclass, "AcDbLayerIndex"))
     return 0;
   if (index.count <= 0) return 1;
   TempStream* entries = index.entries ? TempStreamOpenRead(index.entries) : nullptr;
@@ -244,8 +238,8 @@ i16 WriteLayerIndex(Drawing* source, Drawing* c, const ObjectHeader* header, con
     i32 count = 0;
     Handle handle{};
     done = TempStreamGetLong(entries, &count) && TempStreamReadString(entries, name, 520) &&
-           TempStreamReadHandle(handles, &handle) && Text(c, kDxfCodeLayer, name) &&
-           DxfWriteHandleGroup(c, kDxfCodeOwnerDictionary, &handle) && Long(c, 90, count);
+           TempStreamReadHandle(handles, &handle) && DxfText(c, kDxfCodeLayer, name) &&
+           DxfWriteHandleGroup(c, kDxfCodeOwnerDictionary, &handle) && DxfLong(c, 90, count);
   }
   TempStreamCloseRead(entries);
   TempStreamCloseRead(handles);
@@ -287,9 +281,9 @@ i16 WriteProxyObject(Drawing* source, Drawing* c, const ObjectHeader* header, co
   const bool zombie = c->outputVersion == kVersionAC1012;
   return DxfWriteObjectHead(source, c, header, zombie ? "ACAD_ZOMBIE_OBJECT" : "ACAD_PROXY_OBJECT",
                             zombie ? "AcDbZombieObject" : "AcDbProxyObject") &&
-         Long(c, 90, record.itemClassId) && Long(c, 91, record.number) && Long(c, 93, proxy.dataSize) &&
+         DxfLong(c, 90, record.itemClassId) && DxfLong(c, 91, record.number) && DxfLong(c, 93, proxy.dataSize) &&
          DxfWriteBinaryChunks(proxy.data, c, 310, 127) &&
-         DxfWriteObjectRefs(proxy.identifiers, proxy.identifierCount, c) && Long(c, 94, 0);
+         DxfWriteObjectRefs(proxy.identifiers, proxy.identifierCount, c) && DxfLong(c, 94, 0);
 }
 
 // An object of a declared class read from a DXF file, written back from its proxy data: the
@@ -309,7 +303,7 @@ i16 WriteDeclaredObject(Drawing* source, Drawing* c, const ObjectHeader* header,
     if (gToolkitContext->notice) gToolkitContext->notice(kDxfNoticeEntityLeftOut);
     return 1;
   }
-  if (!Text(c, kDxfCodeStart, record->recordName) || !DxfWriteHandleGroup(c, kDxfCodeHandle, &header->handle) ||
+  if (!DxfText(c, kDxfCodeStart, record->recordName) || !DxfWriteHandleGroup(c, kDxfCodeHandle, &header->handle) ||
       !DxfWriteObjectReactors(c, header) || (header->xdata && !DxfWriteRecordXData(source, c, header->xdata)))
     return 0;
   // Two class values alone take 68 bits at the most: nothing follows them.
@@ -327,33 +321,33 @@ i16 WriteClassObject(Drawing* source, Drawing* c, const ObjectHeader* h, const O
              DxfWriteHandleList(c, d->idBuffer.handles, d->idBuffer.count);
     case kLayoutDictionaryVar:
       return DxfWriteObjectHead(source, c, h, "DICTIONARYVAR", "DictionaryVariables") &&
-             Short(c, 280, d->dictionaryVar.schema) && Text(c, 1, d->dictionaryVar.value);
+             DxfShort(c, 280, d->dictionaryVar.schema) && DxfText(c, 1, d->dictionaryVar.value);
     case kLayoutImageDefReactor: {
       if (!DxfWriteObjectHead(source, c, h, "IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor") ||
-          !Long(c, 90, d->imageDefReactor.classVersion))
+          !DxfLong(c, 90, d->imageDefReactor.classVersion))
         return 0;
       return DxfWriteHandleList(c, d->imageDefReactor.image, 1);
     }
     case kLayoutImageDef:
       return DxfWriteObjectHead(source, c, h, "IMAGEDEF", "AcDbRasterImageDef") &&
-             Long(c, 90, d->imageDef.classVersion) && Text(c, 1, d->imageDef.fileName) &&
+             DxfLong(c, 90, d->imageDef.classVersion) && DxfText(c, 1, d->imageDef.fileName) &&
              DxfWritePoint2(c, 10, d->imageDef.size) && DxfWritePoint2(c, 11, d->imageDef.pixel) &&
-             Short(c, 280, d->imageDef.loaded) && Short(c, 281, d->imageDef.units);
+             DxfShort(c, 280, d->imageDef.loaded) && DxfShort(c, 281, d->imageDef.units);
     case kLayoutLayerIndex:
       return WriteLayerIndex(source, c, h, d->layerIndex);
     case kLayoutObjectPtr:
       return DxfWriteObjectHead(source, c, h, "OBJECT_PTR", "");
     case kLayoutRasterVariables:
       return DxfWriteObjectHead(source, c, h, "RASTERVARIABLES", "AcDbRasterVariables") &&
-             Long(c, 90, d->rasterVariables.classVersion) && Short(c, 70, d->rasterVariables.frame) &&
-             Short(c, 71, d->rasterVariables.quality) && Short(c, 72, d->rasterVariables.units);
+             DxfLong(c, 90, d->rasterVariables.classVersion) && DxfShort(c, 70, d->rasterVariables.frame) &&
+             DxfShort(c, 71, d->rasterVariables.quality) && DxfShort(c, 72, d->rasterVariables.units);
     case kLayoutSortEnts:
       return WriteSortEnts(source, c, h, d->sortEnts);
     case kLayoutSpatialFilter:
       return WriteSpatialFilter(source, c, h, d->spatialFilter);
     case kLayoutSpatialIndex:
       return DxfWriteObjectHead(source, c, h, "SPATIAL_INDEX", "AcDbIndex") &&
-             Real(c, 40, Stamp(d->spatialIndex.stamp)) && Text(c, kDxfCodeSubclass, "AcDbSpatialIndex");
+             DxfReal(c, 40, Stamp(d->spatialIndex.stamp)) && DxfText(c, kDxfCodeSubclass, "AcDbSpatialIndex");
     default:
       return WriteProxyObject(source, c, h, d->proxy);
   }

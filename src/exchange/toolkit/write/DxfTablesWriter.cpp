@@ -33,21 +33,16 @@ i32 gEntries[kDxfTableCount] = {};
 
 bool Later(const Drawing* context) { return context->outputVersion >= kVersionAC1012; }
 
-i16 Text(Drawing* c, i16 code, const char* text) { return DxfWriteStringGroup(c, code, text); }
-i16 Short(Drawing* c, i16 code, i16 value) { return DxfWriteShortGroup(c, code, value); }
-i16 Real(Drawing* c, i16 code, double value) { return DxfWriteRealGroup(c, code, &value); }
-i16 Angle(Drawing* c, i16 code, double value) { return DxfWriteAngleGroup(c, code, &value); }
-
 // 0 and the entry name, then from AC1012 the common part.
 i16 EntryStart(Drawing* c, int table, const Handle& handle, const Handle& xdict, i32 reactorCount,
                TempStream* reactors) {
-  if (!Text(c, kDxfCodeStart, kTables[table].name)) return 0;
+  if (!DxfText(c, kDxfCodeStart, kTables[table].name)) return 0;
   return !Later(c) || DxfWriteTableRecordCommon(c, table, handle, xdict, reactorCount, reactors);
 }
 
 // 2 name and 70 flags, which every entry has next.
 i16 NameAndFlags(Drawing* c, const char* name, u8 flags) {
-  return Text(c, kDxfCodeName, name) && Short(c, kDxfCodeFlags, flags);
+  return DxfText(c, kDxfCodeName, name) && DxfShort(c, kDxfCodeFlags, flags);
 }
 
 i16 Counted(int table, i16 done) {
@@ -62,14 +57,15 @@ i32 DxfTableEntriesWritten(int table) { return table >= 0 && table < kDxfTableCo
 // ---- Heads ----
 
 i16 DxfWriteSymbolTableMarker(Drawing* context, const Handle& control) {
-  return DxfWriteHandleGroup(context, kDxfCodeHandle, &control) && Text(context, kDxfCodeSubclass, "AcDbSymbolTable");
+  return DxfWriteHandleGroup(context, kDxfCodeHandle, &control) &&
+         DxfText(context, kDxfCodeSubclass, "AcDbSymbolTable");
 }
 
 i16 DxfBeginTable(Drawing* context, int table, i16 count) {
   if (table < 0 || table >= kDxfTableCount) return 0;
-  if (!Text(context, kDxfCodeStart, kDxfTable) || !Text(context, kDxfCodeName, kTables[table].name)) return 0;
+  if (!DxfText(context, kDxfCodeStart, kDxfTable) || !DxfText(context, kDxfCodeName, kTables[table].name)) return 0;
   if (Later(context) && !DxfWriteSymbolTableMarker(context, context->controls[kTables[table].control])) return 0;
-  if (!Short(context, kDxfCodeFlags, count)) return 0;
+  if (!DxfShort(context, kDxfCodeFlags, count)) return 0;
   gEntries[table] = 0;
   return 1;
 }
@@ -90,7 +86,7 @@ i16 DxfBeginBlockRecordTable(Drawing* context, i16 count) {
 
 i16 DxfWriteReactors(Drawing* context, i32 reactorCount, TempStream* reactors) {
   if (reactorCount == 0) return 1;
-  if (!Text(context, kDxfCodeGroupBrace, kDxfOpenReactors)) return 0;
+  if (!DxfText(context, kDxfCodeGroupBrace, kDxfOpenReactors)) return 0;
   TempStream* stream = TempStreamOpenRead(reactors);
   if (!stream) return 0;
   for (i32 i = 0; i < reactorCount; ++i) {
@@ -103,21 +99,21 @@ i16 DxfWriteReactors(Drawing* context, i32 reactorCount, TempStream* reactors) {
     }
   }
   TempStreamCloseRead(stream);
-  return Text(context, kDxfCodeGroupBrace, kDxfCloseBrace);
+  return DxfText(context, kDxfCodeGroupBrace, kDxfCloseBrace);
 }
 
 i16 DxfWriteTableRecordCommon(Drawing* context, int table, const Handle& handle, const Handle& xdict, i32 reactorCount,
                               TempStream* reactors) {
   const i16 handleCode = table == kDxfTableDimStyle ? kDxfCodeDimStyleHandle : kDxfCodeHandle;
   if (!DxfWriteHandleGroup(context, handleCode, &handle)) return 0;
-  if (!(xdict == gToolkitContext->nullHandle) && (!Text(context, kDxfCodeGroupBrace, kDxfOpenXDictionary) ||
+  if (!(xdict == gToolkitContext->nullHandle) && (!DxfText(context, kDxfCodeGroupBrace, kDxfOpenXDictionary) ||
                                                   !DxfWriteHandleGroup(context, kDxfCodeOwnerDictionary, &xdict) ||
-                                                  !Text(context, kDxfCodeGroupBrace, kDxfCloseBrace)))
+                                                  !DxfText(context, kDxfCodeGroupBrace, kDxfCloseBrace)))
     return 0;
   if (!DxfWriteReactors(context, reactorCount, reactors)) return 0;
   char marker[64];
   std::snprintf(marker, sizeof marker, "AcDb%sTableRecord", kTables[table].word);
-  return Text(context, kDxfCodeSubclass, "AcDbSymbolTableRecord") && Text(context, kDxfCodeSubclass, marker);
+  return DxfText(context, kDxfCodeSubclass, "AcDbSymbolTableRecord") && DxfText(context, kDxfCodeSubclass, marker);
 }
 
 // ---- Entries ----
@@ -128,30 +124,30 @@ i16 DxfWriteVportEntry(Drawing* c, const VportRecord* r) {
                    DxfWritePoint2(c, 11, r->upperRight) && DxfWritePoint2(c, 12, r->viewCentre) &&
                    DxfWritePoint2(c, 13, r->snapBase) && DxfWritePoint2(c, 14, r->snapSpacing) &&
                    DxfWritePoint2(c, 15, r->gridSpacing) && DxfWritePoint3(c, 16, r->viewDirection) &&
-                   DxfWritePoint3(c, 17, r->viewTarget) && Real(c, 40, r->viewHeight) && Real(c, 41, r->aspectRatio) &&
-                   Real(c, 42, r->lensLength) && Real(c, 43, r->frontClip) && Real(c, 44, r->backClip) &&
-                   Angle(c, 50, r->snapRotation) && Angle(c, 51, r->viewTwist) && Short(c, 71, r->viewMode) &&
-                   Short(c, 72, r->circleZoom) && Short(c, 73, r->fastZoom) && Short(c, 74, r->ucsIcon) &&
-                   Short(c, 75, r->snapOn) && Short(c, 76, r->gridOn) && Short(c, 77, r->snapStyle) &&
-                   Short(c, 78, r->snapIsoPair);
+                   DxfWritePoint3(c, 17, r->viewTarget) && DxfReal(c, 40, r->viewHeight) &&
+                   DxfReal(c, 41, r->aspectRatio) && DxfReal(c, 42, r->lensLength) && DxfReal(c, 43, r->frontClip) &&
+                   DxfReal(c, 44, r->backClip) && DxfAngle(c, 50, r->snapRotation) && DxfAngle(c, 51, r->viewTwist) &&
+                   DxfShort(c, 71, r->viewMode) && DxfShort(c, 72, r->circleZoom) && DxfShort(c, 73, r->fastZoom) &&
+                   DxfShort(c, 74, r->ucsIcon) && DxfShort(c, 75, r->snapOn) && DxfShort(c, 76, r->gridOn) &&
+                   DxfShort(c, 77, r->snapStyle) && DxfShort(c, 78, r->snapIsoPair);
   return Counted(kDxfTableVport, done);
 }
 
 i16 DxfWriteLinetypeEntry(Drawing* c, const LinetypeRecord* r) {
   if (!EntryStart(c, kDxfTableLinetype, r->handle, r->xdict, r->reactorCount, r->reactors) ||
-      !NameAndFlags(c, r->name, r->flags) || !Text(c, 3, r->description) || !Short(c, 72, r->alignment) ||
-      !Short(c, 73, r->dashCount) || !Real(c, 40, r->patternLength))
+      !NameAndFlags(c, r->name, r->flags) || !DxfText(c, 3, r->description) || !DxfShort(c, 72, r->alignment) ||
+      !DxfShort(c, 73, r->dashCount) || !DxfReal(c, 40, r->patternLength))
     return 0;
   const int dashes = r->dashCount < 0 ? 0 : (r->dashCount > kLinetypeDashes ? kLinetypeDashes : r->dashCount);
   for (int i = 0; i < dashes; ++i) {
     const LinetypeDash& dash = r->dashes[i];
-    if (!Real(c, 49, dash.length)) return 0;
+    if (!DxfReal(c, 49, dash.length)) return 0;
     if (!Later(c)) continue;
-    if (!Short(c, 74, dash.complexType)) return 0;
+    if (!DxfShort(c, 74, dash.complexType)) return 0;
     if (dash.complexType == 0) continue;
-    if (!Short(c, 75, dash.shape) || !DxfWriteHandleGroup(c, kDxfCodeTextStyleHandle, &dash.style) ||
-        !Real(c, 46, dash.scale) || !Angle(c, 50, dash.rotation) || !Real(c, 44, dash.xOffset) ||
-        !Real(c, 45, dash.yOffset))
+    if (!DxfShort(c, 75, dash.shape) || !DxfWriteHandleGroup(c, kDxfCodeTextStyleHandle, &dash.style) ||
+        !DxfReal(c, 46, dash.scale) || !DxfAngle(c, 50, dash.rotation) || !DxfReal(c, 44, dash.xOffset) ||
+        !DxfReal(c, 45, dash.yOffset))
       return 0;
     if (dash.complexType & 2) {
       // The text lies in the record's text area; an offset outside it gives no text.
@@ -160,7 +156,7 @@ i16 DxfWriteLinetypeEntry(Drawing* c, const LinetypeRecord* r) {
       if (inside)
         std::snprintf(text, sizeof text, "%.*s", kLinetypeTextAreaSize - dash.textOffset,
                       r->textArea + dash.textOffset);
-      if (!Text(c, 9, text)) return 0;
+      if (!DxfText(c, 9, text)) return 0;
     }
   }
   return Counted(kDxfTableLinetype, 1);
@@ -168,27 +164,28 @@ i16 DxfWriteLinetypeEntry(Drawing* c, const LinetypeRecord* r) {
 
 i16 DxfWriteLayerEntry(Drawing* c, const LayerRecord* r) {
   const i16 done = EntryStart(c, kDxfTableLayer, r->handle, r->xdict, r->reactorCount, r->reactors) &&
-                   NameAndFlags(c, r->name, r->flags) && Short(c, kDxfCodeColour, r->colour) &&
-                   Text(c, kDxfCodeLinetype, gToolkitContext->layerLinetypeName);
+                   NameAndFlags(c, r->name, r->flags) && DxfShort(c, kDxfCodeColour, r->colour) &&
+                   DxfText(c, kDxfCodeLinetype, gToolkitContext->layerLinetypeName);
   return Counted(kDxfTableLayer, done);
 }
 
 i16 DxfWriteTextStyleEntry(Drawing* c, const TextStyleRecord* r) {
   const i16 done = EntryStart(c, kDxfTableStyle, r->handle, r->xdict, r->reactorCount, r->reactors) &&
-                   NameAndFlags(c, r->name, r->flags) && Real(c, 40, r->fixedHeight) && Real(c, 41, r->widthFactor) &&
-                   Angle(c, 50, r->obliqueAngle) && Short(c, 71, r->generationFlags) && Real(c, 42, r->lastHeight) &&
-                   Text(c, 3, r->fontFile) && Text(c, 4, r->bigFontFile);
+                   NameAndFlags(c, r->name, r->flags) && DxfReal(c, 40, r->fixedHeight) &&
+                   DxfReal(c, 41, r->widthFactor) && DxfAngle(c, 50, r->obliqueAngle) &&
+                   DxfShort(c, 71, r->generationFlags) && DxfReal(c, 42, r->lastHeight) && DxfText(c, 3, r->fontFile) &&
+                   DxfText(c, 4, r->bigFontFile);
   return Counted(kDxfTableStyle, done);
 }
 
 i16 DxfWriteViewEntry(Drawing* c, const ViewRecord* r) {
   if (!EntryStart(c, kDxfTableView, r->handle, r->xdict, r->reactorCount, r->reactors) ||
-      !NameAndFlags(c, r->name, r->flags) || !Real(c, 40, r->height) || !DxfWritePoint2(c, 10, r->centre) ||
-      !Real(c, 41, r->width) || !DxfWritePoint3(c, 11, r->direction))
+      !NameAndFlags(c, r->name, r->flags) || !DxfReal(c, 40, r->height) || !DxfWritePoint2(c, 10, r->centre) ||
+      !DxfReal(c, 41, r->width) || !DxfWritePoint3(c, 11, r->direction))
     return 0;
   if (c->outputVersion >= kVersionAC1006 &&
-      (!DxfWritePoint3(c, 12, r->target) || !Real(c, 42, r->lensLength) || !Real(c, 43, r->frontClip) ||
-       !Real(c, 44, r->backClip) || !Angle(c, 50, r->twist) || !Short(c, 71, r->viewMode)))
+      (!DxfWritePoint3(c, 12, r->target) || !DxfReal(c, 42, r->lensLength) || !DxfReal(c, 43, r->frontClip) ||
+       !DxfReal(c, 44, r->backClip) || !DxfAngle(c, 50, r->twist) || !DxfShort(c, 71, r->viewMode)))
     return 0;
   return Counted(kDxfTableView, 1);
 }
@@ -208,8 +205,8 @@ i16 DxfWriteAppIdEntry(Drawing* c, const AppIdRecord* r) {
 
 i16 DxfWriteDimStyleEntry(Drawing* c, const DimStyleRecord* r) {
   if (!EntryStart(c, kDxfTableDimStyle, r->handle, r->xdict, r->reactorCount, r->reactors) ||
-      !NameAndFlags(c, r->name, r->flags) || !Text(c, 3, r->dimpost) || !Text(c, 4, r->dimapost) ||
-      !Text(c, 5, r->dimblk) || !Text(c, 6, r->dimblk1) || !Text(c, 7, r->dimblk2))
+      !NameAndFlags(c, r->name, r->flags) || !DxfText(c, 3, r->dimpost) || !DxfText(c, 4, r->dimapost) ||
+      !DxfText(c, 5, r->dimblk) || !DxfText(c, 6, r->dimblk1) || !DxfText(c, 7, r->dimblk2))
     return 0;
   const struct {
     i16 code;
@@ -219,7 +216,7 @@ i16 DxfWriteDimStyleEntry(Drawing* c, const DimStyleRecord* r) {
                {141, r->dimcen},  {142, r->dimtsz}, {143, r->dimaltf}, {144, r->dimlfac}, {145, r->dimtvp},
                {146, r->dimtfac}, {147, r->dimgap}};
   for (const auto& real : reals)
-    if (!Real(c, real.code, real.value)) return 0;
+    if (!DxfReal(c, real.code, real.value)) return 0;
   const struct {
     i16 code;
     i16 value;
@@ -228,11 +225,11 @@ i16 DxfWriteDimStyleEntry(Drawing* c, const DimStyleRecord* r) {
                 {172, r->dimtofl}, {173, r->dimsah}, {174, r->dimtix}, {175, r->dimsoxd}, {176, r->dimclrd},
                 {177, r->dimclre}, {178, r->dimclrt}};
   for (const auto& value : shorts)
-    if (!Short(c, value.code, value.value)) return 0;
+    if (!DxfShort(c, value.code, value.value)) return 0;
   if (Later(c)) {
-    if (!Short(c, 270, r->dimunit) || !Short(c, 271, r->dimdec) || !Short(c, 272, r->dimtdec) ||
-        !Short(c, 273, r->dimaltu) || !Short(c, 274, r->dimalttd) ||
-        !DxfWriteHandleGroup(c, kDxfCodeTextStyleHandle, &r->dimtxsty) || !Short(c, 275, r->dimaunit))
+    if (!DxfShort(c, 270, r->dimunit) || !DxfShort(c, 271, r->dimdec) || !DxfShort(c, 272, r->dimtdec) ||
+        !DxfShort(c, 273, r->dimaltu) || !DxfShort(c, 274, r->dimalttd) ||
+        !DxfWriteHandleGroup(c, kDxfCodeTextStyleHandle, &r->dimtxsty) || !DxfShort(c, 275, r->dimaunit))
       return 0;
     const struct {
       i16 code;
@@ -240,7 +237,7 @@ i16 DxfWriteDimStyleEntry(Drawing* c, const DimStyleRecord* r) {
     } later[] = {{280, r->dimjust}, {281, r->dimsd1},   {282, r->dimsd2}, {283, r->dimtolj}, {284, r->dimtzin},
                  {285, r->dimaltz}, {286, r->dimalttz}, {287, r->dimfit}, {288, r->dimupt}};
     for (const auto& value : later)
-      if (!Short(c, value.code, value.value)) return 0;
+      if (!DxfShort(c, value.code, value.value)) return 0;
   }
   return Counted(kDxfTableDimStyle, 1);
 }
@@ -248,7 +245,7 @@ i16 DxfWriteDimStyleEntry(Drawing* c, const DimStyleRecord* r) {
 i16 DxfWriteBlockRecordEntry(Drawing* c, const BlockRecordEntry* r) {
   if (!Later(c)) return 0;
   const i16 done =
-      EntryStart(c, kDxfTableBlockRecord, r->handle, r->xdict, 0, nullptr) && Text(c, kDxfCodeName, r->name);
+      EntryStart(c, kDxfTableBlockRecord, r->handle, r->xdict, 0, nullptr) && DxfText(c, kDxfCodeName, r->name);
   return Counted(kDxfTableBlockRecord, done);
 }
 

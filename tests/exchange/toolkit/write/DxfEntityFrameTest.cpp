@@ -148,20 +148,7 @@ TEST(DxfEntityFrame, HandlesAndReactorsByVersionAndPlace) {
 TEST(DxfEntityFrame, ExtendedDataFromAC1009) {
   const Line flat{{0, 0, 0}, {1, 1, 0}};
   auto xdata = [](EntityHeader* h, Drawing*) {
-    h->xdata = TempStreamNew();
-    TempStream* writer = TempStreamOpenWrite(h->xdata);
-    XDataGroup group{};
-    group.code = 1010;
-    group.value.point[0] = 1;
-    group.value.point[1] = 2;
-    WriteXDataGroup(writer, &group);
-    group.code = 1002;
-    std::strcpy(group.value.text, "{");
-    WriteXDataGroup(writer, &group);
-    group.code = 1071;
-    group.value.longWord = 70000;
-    WriteXDataGroup(writer, &group);
-    TempStreamCloseWrite(writer);
+    h->xdata = XDataStreamOf({XPoint(1, 2, 0), XText(1002, "{"), XLong(70000)});
   };
   const DxfGroups r12 = WrittenLine(kVersionAC1009, flat, xdata);
   EXPECT_EQ(DxfGroups(r12.end() - 5, r12.end()),

@@ -46,19 +46,7 @@ std::vector<DxfGroups> TableRecords(const DxfGroups& file, const std::string& ta
 
 // An ACAD extended-data stream with one text.
 TempStream* AcadText(Drawing* drawing, const char* text) {
-  Handle acad{};
-  FindAppIdByName(drawing, "ACAD", &acad);
-  TempStream* stream = TempStreamNew();
-  TempStream* writer = TempStreamOpenWrite(stream);
-  XDataGroup group{};
-  group.code = 1001;
-  group.value.handle = acad;
-  WriteXDataGroup(writer, &group);
-  group.code = 1000;
-  std::strcpy(group.value.text, text);
-  WriteXDataGroup(writer, &group);
-  TempStreamCloseWrite(writer);
-  return stream;
+  return XDataStreamOf({XApplication(drawing, "ACAD"), XText(1000, text)});
 }
 
 TEST(DxfFileWriter, TablesByVersion) {

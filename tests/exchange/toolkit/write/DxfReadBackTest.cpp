@@ -36,27 +36,7 @@ using Handle = toolkit::Handle;
 
 // The extended data every entity gets: an application, a text, a real, a point.
 TempStream* ExtendedData(Drawing* drawing) {
-  Handle acad{};
-  EXPECT_EQ(FindAppIdByName(drawing, "ACAD", &acad), 1);
-  TempStream* stream = TempStreamNew();
-  TempStream* writer = TempStreamOpenWrite(stream);
-  XDataGroup group{};
-  group.code = 1001;
-  group.value.handle = acad;
-  WriteXDataGroup(writer, &group);
-  group.code = 1000;
-  std::strcpy(group.value.text, "door 7");
-  WriteXDataGroup(writer, &group);
-  group.code = 1040;
-  group.value.real = 2.25;
-  WriteXDataGroup(writer, &group);
-  group.code = 1010;
-  group.value.point[0] = 1;
-  group.value.point[1] = -2;
-  group.value.point[2] = 3.5;
-  WriteXDataGroup(writer, &group);
-  TempStreamCloseWrite(writer);
-  return stream;
+  return XDataStreamOf({XApplication(drawing, "ACAD"), XText(1000, "door 7"), XReal(2.25), XPoint(1, -2, 3.5)});
 }
 
 // A new drawing with a layer, a LINE and a POINT on it, both with extended data.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -240,6 +241,54 @@ inline std::string Value(const DxfGroups& record, int code) {
   for (const auto& group : record)
     if (group.first == code) return group.second;
   return {};
+}
+
+}  // namespace toolkittest
+
+#include "TempStream.h"
+#include "XDataStream.h"
+
+namespace toolkittest {
+
+// Extended-data groups as the drawing keeps them, and a stream of them.
+inline toolkit::XDataGroup XApplication(toolkit::Drawing* drawing, const char* name) {
+  toolkit::XDataGroup group{};
+  group.code = 1001;
+  EXPECT_EQ(toolkit::FindAppIdByName(drawing, name, &group.value.handle), 1);
+  return group;
+}
+inline toolkit::XDataGroup XText(toolkit::i16 code, const char* text) {
+  toolkit::XDataGroup group{};
+  group.code = code;
+  std::snprintf(group.value.text, sizeof group.value.text, "%s", text);
+  return group;
+}
+inline toolkit::XDataGroup XReal(double value) {
+  toolkit::XDataGroup group{};
+  group.code = 1040;
+  group.value.real = value;
+  return group;
+}
+inline toolkit::XDataGroup XPoint(double x, double y, double z) {
+  toolkit::XDataGroup group{};
+  group.code = 1010;
+  group.value.point[0] = x;
+  group.value.point[1] = y;
+  group.value.point[2] = z;
+  return group;
+}
+inline toolkit::XDataGroup XLong(toolkit::i32 value) {
+  toolkit::XDataGroup group{};
+  group.code = 1071;
+  group.value.longWord = value;
+  return group;
+}
+inline toolkit::TempStream* XDataStreamOf(std::initializer_list<toolkit::XDataGroup> groups) {
+  toolkit::TempStream* stream = toolkit::TempStreamNew();
+  toolkit::TempStream* writer = toolkit::TempStreamOpenWrite(stream);
+  for (toolkit::XDataGroup group : groups) toolkit::WriteXDataGroup(writer, &group);
+  toolkit::TempStreamCloseWrite(writer);
+  return stream;
 }
 
 }  // namespace toolkittest
