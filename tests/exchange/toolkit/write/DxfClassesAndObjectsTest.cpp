@@ -222,6 +222,7 @@ TEST(DxfObjects, ClassesDictionariesStylesAndRecords) {
   std::vector<std::string> linetypes = ValuesOf(style, 6);
   ASSERT_EQ(linetypes.size(), 2u);
   EXPECT_EQ(linetypes[0], "BYLAYER");
+  EXPECT_EQ(linetypes[1], "CONTINUOUS");  // the first of the new drawing's linetypes
 
   // An XRECORD before any entity: its points follow the file's version, so they keep their Z;
   // its angle-coded item stays a plain real.

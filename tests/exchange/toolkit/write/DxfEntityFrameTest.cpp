@@ -230,3 +230,26 @@ TEST(DxfEntityFrame, AClassNumberPastTheClassListLeavesTheEntityOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DxfEntityFrame, ExtendedDataComesAfterTheTypesLastGroup) {
+  DxfSession session(kVersionAC1014);
+  NewDrawingFixture source;
+  EntityHeader header{};
+  static EntityData data;
+  DefaultEntity(source.get(), kEntityMText, &header, &data);
+  std::memset(&data, 0, sizeof data);
+  data.mtext.xAxis[1] = 1;
+  data.mtext.style = source->header->current.textStyle;
+  std::strcpy(data.mtext.buffer, "hi");
+  header.xdata = XDataStreamOf({XApplication(source.get(), "ACAD"), XText(1000, "x")});
+  ASSERT_EQ(WriteEntity(source.get(), session.context(), header, data), 1);
+  TempStreamFree(header.xdata);
+  const DxfGroups groups = ParseGroups(session.Closed());
+  ASSERT_GE(groups.size(), 5u);
+  EXPECT_EQ(DxfGroups(groups.end() - 5, groups.end()),
+            (DxfGroups{{11, "0.0"}, {21, "1.0"}, {31, "0.0"}, {1001, "ACAD"}, {1000, "x"}}));
+}
+
+}  // namespace

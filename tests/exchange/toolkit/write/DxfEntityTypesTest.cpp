@@ -215,3 +215,25 @@ TEST(DxfEntityTypes, ALeaderWithAHooklineGetsItsHookPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// TOLERANCE texts have their line feeds doubled into "^J" in a fixed buffer: a text that would
+// pass it is refused, never written past it.
+TEST(DxfEntityTypes, ToleranceTextsAndTheirBuffer) {
+  const Written tolerance = WriteType(kVersionAC1014, kEntityTolerance, [](EntityHeader&, EntityData& d) {
+    d.tolerance.xAxis[0] = 1;
+    std::strcpy(d.tolerance.text, "a\nb");
+  });
+  EXPECT_EQ(Place(tolerance, 1, "a^Jb") >= 0, true);
+  DxfSession session(kVersionAC1014);
+  EntityHeader header{};
+  static EntityData data;
+  std::memset(&data, 0, sizeof data);
+  header.type = kEntityTolerance;
+  std::memset(data.tolerance.text, '\n', 500);
+  EXPECT_EQ(DxfWriteTolerance(session.context(), kVersionAC1014, &header, &data), 0);
+  EXPECT_EQ(gToolkitContext->error, kErrEntityNotStored);
+}
+
+}  // namespace

@@ -35,9 +35,9 @@ DxfGroups Entry(const DxfGroups& groups, const char* name) {
   return out;
 }
 
-// The tables of a new drawing with a layer that has two reactors.
+// The TABLES section of a new drawing with a layer that has two reactors, saved for the version.
 DxfGroups Tables(i16 version) {
-  DxfSession session(version);
+  StartedToolkit toolkit;
   NewDrawingFixture source;
   LayerRecord layer = Layer("WALLS", 0x1000);
   layer.linetype = source->byLayerLinetype;
@@ -48,9 +48,9 @@ DxfGroups Tables(i16 version) {
   TempStreamWriteHandle(writer, H(0x11));
   TempStreamCloseWrite(writer);
   EXPECT_EQ(AddLayerRecord(source.get(), layer), 1);
-  EXPECT_TRUE(WriteTablesSection(source.get(), session.context()));
+  const DxfGroups tables = Section(SavedGroups(source.get(), version), "TABLES");
   EXPECT_EQ(DxfTableEntriesWritten(kDxfTableLayer), 2);
-  return ParseGroups(session.Closed());
+  return tables;
 }
 
 TEST(DxfTablesWriter, AnR12FileHasNoHandlesSubclassesOrReactors) {

@@ -1,18 +1,34 @@
 // What the DXF output tests share: a write session over an ASCII or binary DXF file whose
-// number formats are the save's, and the groups of an ASCII DXF text.
+// number formats are the save's, a new drawing, saving one, the groups of an ASCII DXF text and
+// extended data to give records.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Drawing.h"
+#include "DrawingTables.h"
 #include "DwgFormat.h"
+#include "DxfEntityFrame.h"
 #include "DxfGroupOutput.h"
+#include "DxfHeaderWriter.h"
+#include "DxfReferenceNames.h"
+#include "DxfTablesWriter.h"
+#include "EntityLists.h"
+#include "NewDrawing.h"
+#include "OutputFile.h"
+#include "SaveDrawing.h"
+#include "StorageList.h"
+#include "TempFolder.h"
+#include "TempStream.h"
 #include "WriterTestSupport.h"
+#include "XDataStream.h"
 
 namespace toolkittest {
 
@@ -68,13 +84,6 @@ inline std::vector<int> Codes(const DxfGroups& groups) {
   return codes;
 }
 
-}  // namespace toolkittest
-
-#include "Drawing.h"
-#include "NewDrawing.h"
-
-namespace toolkittest {
-
 // A new drawing (every default record) for the time of a test; the writers' caches emptied as
 // at the start of a file. Declare it after the session, so that it is closed first.
 class NewDrawingFixture {
@@ -95,68 +104,6 @@ class NewDrawingFixture {
   toolkit::Drawing* drawing_;
 };
 
-}  // namespace toolkittest
-
-#include "DrawingTables.h"
-#include "DxfEntityFrame.h"
-#include "DxfHeaderWriter.h"
-#include "DxfReferenceNames.h"
-#include "DxfTablesWriter.h"
-#include "EntityLists.h"
-#include "StorageList.h"
-
-namespace toolkittest {
-
-// The TABLES section of the source drawing as a DXF writer driver would write it: the tables the
-// version holds, every record, the layers' linetypes named first.
-inline bool WriteTablesSection(toolkit::Drawing* source, toolkit::Drawing* context) {
-  using namespace toolkit;
-  const i16 v = context->outputVersion;
-  std::memcpy(context->controls, source->controls, sizeof context->controls);
-  auto table = [&](int kind, DrawingTable list, auto write) {
-    StorageList* records = source->lists[list];
-    if (!DxfBeginTable(context, kind, i16(ListCount(records)))) return false;
-    for (ListNode* node = ListFirst(records); node; node = node->next)
-      if (!write(node)) return false;
-    return DxfEndTable(context) == 1;
-  };
-  if (!DxfBeginTablesSection(context)) return false;
-  if (v >= kVersionAC1006 && !table(kDxfTableVport, kListVport,
-                                    [&](ListNode* n) { return DxfWriteVportEntry(context, RecordOf<VportRecord>(n)); }))
-    return false;
-  if (!table(kDxfTableLinetype, kListLinetype,
-             [&](ListNode* n) { return DxfWriteLinetypeEntry(context, RecordOf<LinetypeRecord>(n)); }) ||
-      !table(kDxfTableLayer, kListLayer,
-             [&](ListNode* n) {
-               const LayerRecord* layer = RecordOf<LayerRecord>(n);
-               return DxfLinetypeName(source, layer->linetype, gToolkitContext->layerLinetypeName) &&
-                      DxfWriteLayerEntry(context, layer);
-             }) ||
-      !table(kDxfTableStyle, kListStyle,
-             [&](ListNode* n) { return DxfWriteTextStyleEntry(context, RecordOf<TextStyleRecord>(n)); }) ||
-      !table(kDxfTableView, kListView,
-             [&](ListNode* n) { return DxfWriteViewEntry(context, RecordOf<ViewRecord>(n)); }))
-    return false;
-  if (v >= kVersionAC1006 &&
-      !table(kDxfTableUcs, kListUcs, [&](ListNode* n) { return DxfWriteUcsEntry(context, RecordOf<UcsRecord>(n)); }))
-    return false;
-  if (v >= kVersionAC1009 && (!table(kDxfTableAppId, kListAppId, [&](ListNode* n) {
-        return DxfWriteAppIdEntry(context, RecordOf<AppIdRecord>(n));
-      }) || !table(kDxfTableDimStyle, kListDimStyle, [&](ListNode* n) {
-        return DxfWriteDimStyleEntry(context, RecordOf<DimStyleRecord>(n));
-      })))
-    return false;
-  if (v >= kVersionAC1012 && !table(kDxfTableBlockRecord, kListBlock, [&](ListNode* n) {
-        BlockRecordEntry entry{};
-        const BlockHeader& block = BlockHeaderOf(n)->header;
-        std::memcpy(entry.name, block.name, sizeof entry.name);
-        entry.handle = block.handle;
-        return DxfWriteBlockRecordEntry(context, &entry);
-      }))
-    return false;
-  return DxfWriteEndSection(context) == 1;
-}
-
 // Names the entity's references, then writes it.
 inline toolkit::i16 WriteEntity(toolkit::Drawing* source, toolkit::Drawing* context, toolkit::EntityHeader header,
                                 toolkit::EntityData data) {
@@ -170,41 +117,6 @@ inline void DefaultEntity(toolkit::Drawing* source, toolkit::i16 type, toolkit::
   header->type = type;
   toolkit::SetEntityDefaults(source, header, data);
 }
-
-}  // namespace toolkittest
-
-#include "OutputFile.h"
-
-namespace toolkittest {
-
-// A DXF file of the source drawing made of the sections built so far: HEADER, TABLES, an empty
-// BLOCKS and the model-space entities; true when every step succeeded.
-inline bool WriteDxfSections(toolkit::Drawing* source, const std::string& path, toolkit::i16 version,
-                             toolkit::u8 kind) {
-  using namespace toolkit;
-  Drawing* context = OpenOutputFile(path.c_str(), version, kind);
-  if (!context) return false;
-  *context->header = *source->header;
-  SetOutputVersion(context, version, context->header->acadver);
-  DxfBuildNumberFormats(0, 6, 1);
-  ResetWriterState(source);
-  bool done = DxfResolveHeaderNames(source, context->header) && DxfWriteHeaderSection(context, context->header, 1) &&
-              WriteTablesSection(source, context) && DxfBeginBlocksSection(context) && DxfWriteEndSection(context) &&
-              DxfBeginEntitiesSection(context);
-  EntityHeader header{};
-  EntityData data{};
-  RewindEntityList(source->modelSpace);
-  while (done && GetNextEntity(source->modelSpace, &header, &data))
-    done = WriteEntity(source, context, header, data) == 1;
-  return DxfFinishFile(context) == 1 && done;
-}
-
-}  // namespace toolkittest
-
-#include "SaveDrawing.h"
-#include "TempFolder.h"
-
-namespace toolkittest {
 
 // The drawing saved as ASCII DXF of the version, as groups; empty when the save failed.
 inline DxfGroups SavedGroups(toolkit::Drawing* source, toolkit::i16 version) {
@@ -242,13 +154,6 @@ inline std::string Value(const DxfGroups& record, int code) {
     if (group.first == code) return group.second;
   return {};
 }
-
-}  // namespace toolkittest
-
-#include "TempStream.h"
-#include "XDataStream.h"
-
-namespace toolkittest {
 
 // Extended-data groups as the drawing keeps them, and a stream of them.
 inline toolkit::XDataGroup XApplication(toolkit::Drawing* drawing, const char* name) {
