@@ -52,9 +52,11 @@ inline constexpr u32 kOutputBufferSize = 65520;
 inline constexpr u32 kObjectBufferSize = 16384;
 inline constexpr i16 kOutputFileBufferSize = 4096;
 
-// How the DXF writer formats numbers; rebuilt by the writer's precision setting.
+// How the DXF writer formats numbers; rebuilt by the writer's precision setting
+// (DxfBuildNumberFormats).
 struct DxfNumberSettings {
-  i16 mode;
+  i16 mode;                     // nonzero: a negative real that rounds to zero is written "-0.0"
+  i16 pointZ;                   // nonzero: points of AC1006 and later always carry their Z
   double realRounding;
   double angleRounding;
   i16 digits;
@@ -132,6 +134,7 @@ struct ToolkitContext {
   u8* outputBuffer;             // kOutputBufferSize bytes: records being written
   i16 outputFileBufferSize;
   DxfNumberSettings dxf;
+  i16 dxfHeaderMode;            // 0 the whole DXF HEADER; 1 and 2 shorter (DxfWriteHeaderSection)
   ListNode* blockHeaderNode;    // the node of the block header read last
 
   // Binary output: the record buffer (a cursor running in the output buffer, or in the

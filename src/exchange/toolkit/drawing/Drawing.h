@@ -212,6 +212,19 @@ struct Drawing {
   i16 byBlockIndex;
   i16 r12RecordSizes[10];          // BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS, VPORT, APPID, DIMSTYLE, VX
   BitWriterState writer;           // the bit writer of R13/R14 output
+  // DXF output: entities carry Handles (the header's HANDLING, copied with $HANDSEED, whose
+  // value goes to handSeed), the BLOCKS section is being written, where ENTITIES starts and
+  // the entities written in the current block and section.
+  u8 dxfHandles;
+  u8 dxfInBlock;
+  long dxfEntitiesStart;
+  i32 dxfBlockEntities;
+  i32 dxfSectionEntities;
+  char dxfBlockName[33];           // the block being written (DxfBeginBlock)
+  u8 dxfBlockFlags;
+  // The output stream is the caller's (a safe replacement's): closing the output only flushes it.
+  u8 outputBorrowed;
+  Handle conversionHandle;         // the next Handle of a VERTEX or SEQEND made from a LWPOLYLINE
   // The writers' per-file state (their handle cache).
   u8 writerBytes[10];
   Handle writerHandles[5];

@@ -19,9 +19,8 @@ i16 WriteLittleEndian(Drawing* context, const vlcore::ByteWriter& bytes) {
   return WriteBytes(bytes.bytes().data(), u16(bytes.size()), context);
 }
 
-}  // namespace
-
-Drawing* OpenOutputFile(const char* path, i16 code, u8 fileKind) {
+// The context over a stream opened already (null: the file at path is opened "w+b").
+Drawing* OpenOutput(const char* path, std::FILE* stream, i16 code, u8 fileKind) {
   ToolkitContext& toolkit = *gToolkitContext;
   toolkit.error = kErrNoMemoryForDrawing;
   void* block = ToolkitAlloc(sizeof(Drawing));
@@ -35,7 +34,8 @@ Drawing* OpenOutputFile(const char* path, i16 code, u8 fileKind) {
   auto* context = new (block) Drawing{};
   context->header = new (header) HeaderRecord{};
   toolkit.error = kErrCannotOpenDrawing;
-  context->output = ToolkitFileOpen(path, "w+b");
+  context->output = stream ? stream : ToolkitFileOpen(path, "w+b");
+  context->outputBorrowed = stream ? 1 : 0;
   if (!context->output) {
     ToolkitFree(header);
     ToolkitFree(context);
@@ -45,7 +45,7 @@ Drawing* OpenOutputFile(const char* path, i16 code, u8 fileKind) {
   toolkit.error = kErrNoMemoryOutputBuffer;
   context->workBuffer = static_cast<u8*>(ToolkitAlloc(u32(toolkit.outputFileBufferSize)));
   if (!context->workBuffer) {
-    ToolkitFileClose(context->output);
+    if (!stream) ToolkitFileClose(context->output);
     ToolkitFree(header);
     ToolkitFree(context);
     vlcore::NoteRefusal("no memory for the output's work buffer");
@@ -60,6 +60,15 @@ Drawing* OpenOutputFile(const char* path, i16 code, u8 fileKind) {
   context->byLayerIndex = code <= kVersionAC1006 ? kByLayerOld : kByLayerNew;
   context->byBlockIndex = code <= kVersionAC1006 ? kByBlockOld : kByBlockNew;
   return context;
+}
+
+}  // namespace
+
+Drawing* OpenOutputFile(const char* path, i16 code, u8 fileKind) { return OpenOutput(path, nullptr, code, fileKind); }
+
+Drawing* OpenOutputStream(std::FILE* stream, i16 code, u8 fileKind) {
+  if (!stream) return nullptr;
+  return OpenOutput(nullptr, stream, code, fileKind);
 }
 
 void SetOutputVersion(Drawing* context, i16 code, char* acadver) {
@@ -115,6 +124,8 @@ i16 WriteDouble(Drawing* context, double value) {
 int CloseOutputFile(Drawing* context) {
   if (context->outputClosed || !context->output) return 0;
   context->outputClosed = 1;
+  // A borrowed stream is its owner's to close; what is buffered goes out now.
+  if (context->outputBorrowed) return std::fflush(context->output) == 0 && !std::ferror(context->output) ? 0 : EOF;
   return ToolkitFileClose(context->output);
 }
 

@@ -15,6 +15,9 @@ struct Drawing;
 // kErrNoMemoryForDrawing (context or header copy), kErrCannotOpenDrawing (the file),
 // kErrNoMemoryOutputBuffer (the work buffer). fileKind: 0 DWG, 1 ASCII DXF, 2 binary DXF.
 Drawing* OpenOutputFile(const char* path, i16 code, u8 fileKind);
+// The same over a stream the caller opened and will close (a safe replacement's): closing the
+// output flushes it and leaves it open. Null for a null stream.
+Drawing* OpenOutputStream(std::FILE* stream, i16 code, u8 fileKind);
 // Stores the target code and stamps the version into acadver (the header copy's $ACADVER):
 // "AC1012" for 5, "AC1013" for 6, the layout row's string for 0 to 4, whose record sizes and
 // linetype indexes the context takes too. Any other code is only stored.
@@ -27,7 +30,8 @@ i16 WriteBytes(const void* data, u16 count, Drawing* context);
 i16 WriteShort(Drawing* context, u16 value);
 i16 WriteLong(Drawing* context, u32 value);
 i16 WriteDouble(Drawing* context, double value);
-// Closes the output unless it is closed already; 0, or EOF when the close failed.
+// Closes the output unless it is closed already (a borrowed stream is flushed); 0, or EOF when
+// the close failed.
 int CloseOutputFile(Drawing* context);
 // Closes the output if open and frees the context, its header copy and its work buffer.
 void FreeWriteContext(Drawing* context);

@@ -1,0 +1,132 @@
+#include "SaveDrawing.h"
+
+#include <cstring>
+#include <string>
+
+#include "Drawing.h"
+#include "DwgFormat.h"
+#include "DxfFileWriter.h"
+#include "EntityRecords.h"
+#include "HeaderRecord.h"
+#include "Objects.h"
+#include "OutputFile.h"
+#include "Refusal.h"
+#include "SafeReplace.h"
+#include "TableRecords.h"
+#include "ToolkitContext.h"
+#include "ToolkitMemory.h"
+#include "XDataStream.h"
+
+namespace toolkit {
+namespace {
+
+// The work records, freed in the reverse order of their making.
+class WorkRecords {
+ public:
+  bool Allocate() {
+    const u32 sizes[4] = {sizeof(EntityHeader), sizeof(EntityData), sizeof(LinetypeRecord), sizeof(XDataGroup)};
+    for (int i = 0; i < 4; ++i) {
+      blocks_[i] = ToolkitAlloc(sizes[i]);
+      if (!blocks_[i]) return false;
+      std::memset(blocks_[i], 0, sizes[i]);
+    }
+    work.header = static_cast<EntityHeader*>(blocks_[0]);
+    work.data = static_cast<EntityData*>(blocks_[1]);
+    work.record = blocks_[2];
+    work.group = static_cast<XDataGroup*>(blocks_[3]);
+    return true;
+  }
+  ~WorkRecords() {
+    for (int i = 3; i >= 0; --i) ToolkitFree(blocks_[i]);
+  }
+  SaveWork work{};
+
+ private:
+  void* blocks_[4] = {};
+};
+
+}  // namespace
+
+void ReportProgress(Drawing*, i16 percent) {
+  if (gToolkitContext->saveProgress) gToolkitContext->saveProgress(percent > 100 ? i16(100) : percent);
+}
+
+i16 EntityFitsVersion(const EntityHeader* header, const EntityData* data, Drawing* source, const Drawing* context) {
+  const i16 type = header->type;
+  const i16 target = context->outputVersion;
+  if (type == kEntityShape && data->shape.number == 255) return 0;
+  if (target == kVersionAC1014) return 1;
+  const u16 unsignedType = u16(type);
+  if ((HatchClassNumber(source) != 0 && unsignedType == u16(HatchClassNumber(source))) ||
+      (ImageClassNumber(source) != 0 && unsignedType == u16(ImageClassNumber(source))))
+    return 0;
+  if (target == kVersionAC1012) return 1;
+  switch (type) {
+    case kEntityEllipse:
+    case kEntitySpline:
+    case kEntityRegion:
+    case kEntity3dSolid:
+    case kEntityRay:
+    case kEntityXLine:
+    case kEntityMText:
+    case kEntityLeader:
+    case kEntityTolerance:
+    case kEntityMLine:
+    case kEntityBody:
+      return 0;
+    default:
+      break;
+  }
+  if (unsignedType >= kFirstClassNumber && unsignedType != u16(LwPolylineClassNumber(source))) return 0;
+  if (IsClassCode(type) && unsignedType < kFirstClassNumber) return 0;  // proxy entities
+  if (target == kVersionAC1009) return 1;
+  if (type == kEntityViewport) return 0;
+  if (target >= kVersionAC1003) return 1;
+  return type == kEntity3dLine || type == kEntity3dFace || type == kEntityDimension ? 0 : 1;
+}
+
+i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i16 negativeZero, i16 precision,
+                i16 zOption, u8 r12Variables) {
+  ReportProgress(drawing, 0);
+  ToolkitContext& toolkit = *gToolkitContext;
+  if (fileKind != kFileKindAsciiDxf && fileKind != kFileKindBinaryDxf)
+    return Fail(kErrCannotOpenDrawing, "DWG files cannot be written yet");
+  toolkit.error = kErrNoMemoryForSave;
+  WorkRecords records;
+  if (!records.Allocate()) {
+    vlcore::NoteRefusal("no memory for the save's work records");
+    return 0;
+  }
+  toolkit.error = kErrNone;
+  i16 result = 0;
+  bool opened = false;
+  const OSErr replaced = vlfiles::ReplaceFile(path ? path : "", [&](std::FILE* stream) -> OSErr {
+    opened = true;
+    Drawing* context = OpenOutputStream(stream, version, fileKind);
+    if (!context) return ioErr;
+    *context->header = *drawing->header;
+    SetOutputVersion(context, version, context->header->acadver);
+    drawing->version = version;
+    context->version = version;
+    context->header->handseed = drawing->handSeed;
+    if (context->header->handling == 0) context->header->handseed = HandleFromValue(1);
+    u8 finished = 0;
+    result = version < kVersionAC1012
+                 ? WriteDxfFileR12(drawing, context, r12Variables, &records.work, negativeZero, precision, zOption,
+                                   &finished)
+                 : WriteDxfFileR13(drawing, context, &records.work, negativeZero, precision, zOption, &finished);
+    if (!finished) FreeWriteContext(context);
+    return result ? noErr : ioErr;
+  });
+  ReportProgress(drawing, 100);
+  if (!opened) return Fail(kErrCannotOpenDrawing, "the output file cannot be created");
+  if (replaced != noErr) {
+    // A writer that failed left its number; a stream that failed at its end (a full disk) or a
+    // replacement that could not be completed leaves none.
+    if (toolkit.error == kErrNone) Fail(kErrOutputWriteFailed, "the file could not be written whole");
+    return 0;
+  }
+  return result;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,43 @@
+// Saving a drawing: the toolkit's only way to write a file. SaveDrawing borrows the work records
+// every writer uses, makes the write context over a stream of a safe replacement of the target
+// (vlfiles::ReplaceFile): the file is written beside the target, flushed, and put in its place
+// only when the whole save succeeded, so a failed save leaves the target as it was and no
+// temporary file. Also what every writer shares: whether an entity fits the target version and
+// the progress report.
+#pragma once
+
+#include "ToolkitTypes.h"
+
+namespace toolkit {
+
+struct Drawing;
+struct EntityData;
+struct EntityHeader;
+struct XDataGroup;
+
+// The records a writer reuses for every record of the file.
+struct SaveWork {
+  EntityHeader* header;
+  EntityData* data;
+  void* record;  // the largest table record
+  XDataGroup* group;
+};
+
+// Writes the drawing to path: file kind 1 ASCII or 2 binary DXF (0 DWG is refused with
+// kErrCannotOpenDrawing until DWG files are written, and no file is made), VersionCode 0 to 6.
+// The DXF number options (the program passes 0, 6, 1) and the R12 variables flag (1) go to the
+// DXF driver. The drawing's version becomes the target. 1; 0 with the error number:
+// kErrNoMemoryForSave (a work record; nothing opened), kErrCannotOpenDrawing (the file cannot be
+// made), the writer's, or kErrOutputWriteFailed (the file could not be written whole or put in
+// place).
+i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i16 negativeZero, i16 precision,
+                i16 zOption, u8 r12Variables);
+// Whether the context's target version holds the entity: a SHAPE without a shape (number 255)
+// never; R14 everything else; HATCH and IMAGE only R14; R13 everything else; the R13 types and
+// class entities but LWPOLYLINE only R13 and later; VIEWPORT from AC1009; 3DLINE, 3DFACE and
+// DIMENSION from AC1003.
+i16 EntityFitsVersion(const EntityHeader* header, const EntityData* data, Drawing* source, const Drawing* context);
+// The save progress callback, when there is one, with min(percent, 100).
+void ReportProgress(Drawing* drawing, i16 percent);
+
+}  // namespace toolkit

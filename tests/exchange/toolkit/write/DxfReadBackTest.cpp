@@ -1,0 +1,252 @@
+// Saved drawings read back by the DXF reader for every version, ASCII and binary, and by an
+// independent reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DrawingLoader.h"
+#include "DrawingTables.h"
+#include "DrawingTestSupport.h"
+#include "DwgFormat.h"
+#include "DxfTextSupport.h"
+#include "EntityLists.h"
+#include "HeaderRecord.h"
+#include "IndependentDxfReader.h"
+#include "NewDrawing.h"
+#include "Objects.h"
+#include "ReaderSlotTable.h"
+#include "Refusal.h"
+#include "RichDrawing.h"
+#include "SaveDrawing.h"
+#include "TempFolder.h"
+#include "TempStream.h"
+#include "ToolkitContext.h"
+#include "XDataStream.h"
+
+using namespace toolkit;
+using namespace toolkittest;
+
+namespace {
+
+using Handle = toolkit::Handle;
+
+// The extended data every entity gets: an application, a text, a real, a point.
+TempStream* ExtendedData(Drawing* drawing) {
+  return XDataStreamOf({XApplication(drawing, "ACAD"), XText(1000, "door 7"), XReal(2.25), XPoint(1, -2, 3.5)});
+}
+
+// A new drawing with a layer, a LINE and a POINT on it, both with extended data.
+void Populate(Drawing* drawing) {
+  LayerRecord walls = Layer("WALLS", 0);
+  walls.colour = 3;
+  walls.linetype = drawing->byLayerLinetype;
+  NextHandle(drawing, &walls.handle);
+  ASSERT_EQ(AddLayerRecord(drawing, walls), 1);
+  drawing->header->ltscale = 2.5;
+  drawing->header->limmax[0] = 420;
+  drawing->header->limmax[1] = 297;
+  EntityHeader header{};
+  EntityData data{};
+  DefaultEntity(drawing, kEntityLine, &header, &data);
+  header.layer = walls.handle;
+  header.colour = 1;
+  NextHandle(drawing, &header.handle);
+  const double start[3] = {1.5, 2.25, 0}, end[3] = {-4, 5.125, 0};
+  std::memcpy(data.line.start, start, sizeof start);
+  std::memcpy(data.line.end, end, sizeof end);
+  header.xdata = ExtendedData(drawing);
+  ASSERT_EQ(AddEntity(drawing, drawing->modelSpace, header, data), 1);
+  DefaultEntity(drawing, kEntityPoint, &header, &data);
+  NextHandle(drawing, &header.handle);
+  data.point.location[0] = 7;
+  data.point.location[1] = 8;
+  header.xdata = ExtendedData(drawing);
+  ASSERT_EQ(AddEntity(drawing, drawing->modelSpace, header, data), 1);
+}
+
+std::vector<std::string> LayerNames(Drawing* drawing) {
+  std::vector<std::string> names;
+  for (ListNode* node = ListFirst(drawing->lists[kListLayer]); node; node = node->next)
+    names.push_back(RecordOf<LayerRecord>(node)->name);
+  return names;
+}
+
+// The extended data of an entity as text: code and value, the application by name.
+std::string XDataText(Drawing* drawing, TempStream* xdata) {
+  std::string text;
+  if (!xdata) return text;
+  TempStream* stream = TempStreamOpenRead(xdata);
+  XDataGroup group{};
+  while (ReadXDataGroup(stream, &group)) {
+    text += std::to_string(group.code) + ":";
+    if (group.code == 1001) {
+      for (ListNode* node = ListFirst(drawing->lists[kListAppId]); node; node = node->next)
+        if (RecordOf<AppIdRecord>(node)->handle == group.value.handle) text += RecordOf<AppIdRecord>(node)->name;
+    } else if (group.code == 1000) {
+      text += group.value.text;
+    } else if (group.code == 1040) {
+      text += std::to_string(group.value.real);
+    } else if (group.code == 1010) {
+      for (double v : group.value.point) text += std::to_string(v) + " ";
+    }
+    text += ";";
+  }
+  TempStreamCloseRead(stream);
+  return text;
+}
+
+TEST(DxfReadBack, EveryVersionAsciiAndBinaryReadsBackWhatWasWritten) {
+  for (i16 version = kVersionAC1002; version <= kVersionAC1014; ++version) {
+    for (u8 kind : {u8(1), u8(2)}) {
+      SCOPED_TRACE(std::string(kVersionStrings[version]) + (kind == 1 ? " ASCII" : " binary"));
+      StartedToolkit toolkit;
+      vltest::TempFolder folder;
+      const std::string path = folder.Path("back.dxf");
+      InstallDxfReader();
+      NewDrawingFixture source;
+      Populate(source.get());
+      ASSERT_EQ(SaveDrawing(source.get(), path.c_str(), kind, version, 0, 6, 1, 1), 1)
+          << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+      Drawing* read = OpenDrawing(path.c_str(), 1);
+      ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error;
+      EXPECT_EQ(read->version, version);
+      EXPECT_EQ(read->header->ltscale, 2.5);
+      EXPECT_EQ(read->header->limmax[0], 420);
+      EXPECT_EQ(read->header->limmax[1], 297);
+      // The file carries the drawing's seed, raised by two below R14 (the LWPOLYLINE range the
+      // new drawing's class reserves, empty here); the loader gives the R12 table records Handles
+      // from it, so the seed read only grows.
+      const Handle written = HandleFromValue(HandleValue(source->handSeed) + (version < kVersionAC1014 ? 2 : 0));
+      EXPECT_GE(HandleValue(read->header->handseed), HandleValue(written));
+      if (kind == 1) {
+        char seed[kHandleTextSize];
+        HandleToHex(written, seed);
+        const DxfGroups seedGroups = VariableGroups(ParseGroups(FileBytes(path)), "$HANDSEED");
+        const DxfGroups expectedSeed = version >= kVersionAC1006 ? DxfGroups{{5, seed}} : DxfGroups{};
+        EXPECT_EQ(seedGroups, expectedSeed);
+      }
+      EXPECT_EQ(LayerNames(read), LayerNames(source.get()));
+      EXPECT_EQ(CountLinetypes(read), CountLinetypes(source.get()));
+      EXPECT_EQ(CountTextStyles(read), CountTextStyles(source.get()));
+      EntityHeader header{};
+      EntityData data{};
+      RewindEntityList(read->modelSpace);
+      ASSERT_EQ(GetNextEntity(read->modelSpace, &header, &data), 1);
+      EXPECT_EQ(header.type, kEntityLine);
+      EXPECT_EQ(header.colour, 1);
+      LayerRecord layer{};
+      ASSERT_EQ(FindLayerByHandle(read, header.layer, &layer), 1);
+      EXPECT_STREQ(layer.name, "WALLS");
+      EXPECT_EQ(layer.colour, 3);
+      EXPECT_EQ(data.line.start[0], 1.5);
+      EXPECT_EQ(data.line.end[1], 5.125);
+      const std::string expected = "1001:ACAD;1000:door 7;1040:2.250000;1010:1.000000 -2.000000 3.500000 ;";
+      EXPECT_EQ(XDataText(read, header.xdata), version >= kVersionAC1009 ? expected : "");
+      ASSERT_EQ(GetNextEntity(read->modelSpace, &header, &data), 1);
+      EXPECT_EQ(header.type, kEntityPoint);
+      EXPECT_EQ(data.point.location[0], 7);
+      EXPECT_EQ(data.point.location[1], 8);
+      EXPECT_EQ(XDataText(read, header.xdata), version >= kVersionAC1009 ? expected : "");
+      EXPECT_EQ(GetNextEntity(read->modelSpace, &header, &data), 0);
+      CloseDrawing(read);
+    }
+  }
+}
+
+TEST(DxfReadBack, AnIndependentReaderReadsTheR12File) {
+  if (!vltest::IndependentDxfReaderPresent()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  const std::string path = folder.Path("peer.dxf");
+  {
+    NewDrawingFixture source;
+    Populate(source.get());
+    ASSERT_EQ(SaveDrawing(source.get(), path.c_str(), 1, kVersionAC1009, 0, 6, 1, 1), 1);
+  }
+  std::string report;
+  ASSERT_TRUE(vltest::RunIndependentDxfScript(path, R"(
+auditor = doc.audit()
+out.write('%s %d\n' % (doc.dxfversion, len(auditor.errors)))
+for e in doc.modelspace():
+    tags = ['%d:%s' % (t.code, t.value) for t in e.get_xdata('ACAD')] if e.has_xdata('ACAD') else []
+    out.write('%s %s %s\n' % (e.dxftype(), e.dxf.layer, ' '.join(tags)))
+for layer in doc.layers:
+    out.write('LAYER %s\n' % layer.dxf.name)
+)",
+                                              &report));
+  EXPECT_NE(report.find("AC1009 0\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("LINE WALLS 1000:door 7 1040:2.25 1010:(1.0, -2.0, 3.5)\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("POINT 0 1000:door 7"), std::string::npos) << report;
+  EXPECT_NE(report.find("LAYER WALLS"), std::string::npos) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// The entity types of a drawing's model space, in order, by their DXF names.
+std::vector<std::string> ModelSpaceTypes(Drawing* drawing) {
+  std::vector<std::string> types;
+  EntityHeader header{};
+  static EntityData data;
+  RewindEntityList(drawing->modelSpace);
+  while (GetNextEntity(drawing->modelSpace, &header, &data)) {
+    const char* name = EntityTypeName(header.type);
+    if (header.type == LwPolylineClassNumber(drawing)) name = "LWPOLYLINE";
+    if (header.type == HatchClassNumber(drawing)) name = "HATCH";
+    types.push_back(name ? name : "class " + std::to_string(header.type));
+  }
+  return types;
+}
+
+TEST(DxfReadBack, ARichDrawingInEveryVersionIsReadByBothReaders) {
+  const bool peer = vltest::IndependentDxfReaderPresent();
+  for (i16 version = kVersionAC1002; version <= kVersionAC1014; ++version) {
+    for (u8 kind : {u8(1), u8(2)}) {
+      SCOPED_TRACE(std::string(kVersionStrings[version]) + (kind == 1 ? " ASCII" : " binary"));
+      StartedToolkit toolkit;
+      InstallDxfReader();
+      vltest::TempFolder folder;
+      const std::string path = folder.Path("rich.dxf");
+      NewDrawingFixture source;
+      RichDrawing rich(source.get());
+      rich.Build();
+      ASSERT_EQ(SaveDrawing(source.get(), path.c_str(), kind, version, 0, 6, 1, 1), 1)
+          << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+      Drawing* read = OpenDrawing(path.c_str(), 1);
+      ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+      // What the version holds, as the reader gives it back: the LWPOLYLINE gathered again from
+      // its POLYLINE below R14, the proxy entity as a custom-class entity, HATCH and IMAGE passed
+      // over by the reader.
+      std::vector<std::string> expected = {"INSERT", "ATTRIB", "SEQEND", "LINE", "CIRCLE", "ARC", "TEXT", "SOLID"};
+      if (version >= kVersionAC1003) expected.push_back("3DFACE");
+      for (const char* type : {"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND", "LWPOLYLINE"})
+        expected.push_back(type);
+      if (version >= kVersionAC1012)
+        for (const char* type : {"ELLIPSE", "SPLINE", "MTEXT", "class 498"}) expected.push_back(type);
+      EXPECT_EQ(ModelSpaceTypes(read), expected);
+      CloseDrawing(read);
+      if (!peer) continue;
+      std::string report;
+      ASSERT_TRUE(vltest::RunIndependentDxfScript(path, R"(
+auditor = doc.audit()
+out.write('%d errors\n' % len(auditor.errors))
+for e in auditor.errors:
+    out.write('error %s\n' % e.message)
+for e in auditor.fixes:
+    out.write('fix %s\n' % e.message)
+out.write(' '.join(sorted(set(e.dxftype() for e in doc.modelspace()))) + '\n')
+)",
+                                                  &report))
+          << report;
+      EXPECT_NE(report.find("0 errors\n"), std::string::npos) << report;
+      std::printf("%s %s: %s", kVersionStrings[version], kind == 1 ? "ASCII" : "binary", report.c_str());
+    }
+  }
+}
+
+}  // namespace
