@@ -388,22 +388,28 @@ i16 DxfReadBlockHeaderRecord(Drawing* drawing, BlockHeader* record, u8* hasXData
   return 1;
 }
 
-i16 DxfReadViewportEntityRecord(Drawing* drawing, ViewportEntityRef* record) {
-  *record = ViewportEntityRef{};
+i16 DxfReadViewportEntityRecord(Drawing* drawing, ViewportEntityRecord* record) {
+  *record = ViewportEntityRecord{};
+  record->data.on = 1;
+  record->data.word = -1;
   u32 position = 0;
   if (!NextPosition(drawing->dxfScan.viewportReader, &position)) return 0;
   DxfPutBack(drawing, position);
-  record->filePosition = i32(position);
+  record->entityPosition = i32(position);
   if (!DxfReadGroup(drawing) || !IsZero("VIEWPORT")) return 1;
   for (;;) {
     const u32 mark = DxfMark(drawing);
-    if (!DxfReadGroup(drawing)) return 1;
+    if (!DxfReadGroup(drawing)) break;
     if (Group().code == 0) {
       DxfPutBack(drawing, mark);
-      return 1;
+      break;
     }
-    if (Group().code == 5) record->handle = Group().handleValue;
+    if (Group().code == 5) record->entity = Group().handleValue;
+    if (Group().code == 68) record->data.status = Group().shortValue;
+    if (Group().code == 2) std::snprintf(record->data.name, sizeof record->data.name, "%s", DxfGroupText());
   }
+  if (record->data.status == 0) record->data.on = 0;
+  return 1;
 }
 
 i16 DxfStartLinetypes(Drawing* drawing) { return StartTable(drawing, kTableLinetype); }
