@@ -1,6 +1,7 @@
 #include "EntityLoader.h"
 
 #include <cstring>
+#include <vector>
 
 #include "BufferedFile.h"
 #include "Drawing.h"
@@ -333,32 +334,36 @@ i16 StoreHeldUnchanged(Drawing* drawing, StorageList* listA, StorageList* listB)
 // The held-back POLYLINE, VERTEX records and SEQEND as one LWPOLYLINE.
 i16 StoreAsLwPolyline(Drawing* drawing, StorageList* listA, StorageList* listB) {
   EntityLoadState& state = drawing->entityLoad;
-  TempStream* vertices = TempStreamNew();
-  TempStream* writer = vertices ? TempStreamOpenWrite(vertices) : nullptr;
   EntityHeader polyline{};
   PolylineData polylineData{};
   const bool varying = state.widthsVary != 0;
   const bool bulges = state.bulges != 0;
-  bool written = writer != nullptr;
+  // The vertex values are gathered in memory and stored at once: opening a stream for each
+  // polyline was most of a plain file's loading time.
+  static std::vector<double> values;
+  values.clear();
   ReplayHeld(drawing, [&](EntityHeader& header, EntityData& data) {
     if (header.type == kEntityPolyline) {
       polyline = header;
       polylineData = data.polyline;
       return true;
     }
-    if (header.type == kEntityVertex && written) {
+    if (header.type == kEntityVertex) {
       const VertexData& v = data.vertex;
-      written = TempStreamPutDouble(writer, v.location[0]) && TempStreamPutDouble(writer, v.location[1]);
-      if (written && bulges) written = TempStreamPutDouble(writer, v.bulge);
-      if (written && varying)
-        written = TempStreamPutDouble(writer, v.startWidthGiven ? v.startWidth : polylineData.startWidth) &&
-                  TempStreamPutDouble(writer, v.endWidthGiven ? v.endWidth : polylineData.endWidth);
+      values.push_back(v.location[0]);
+      values.push_back(v.location[1]);
+      if (bulges) values.push_back(v.bulge);
+      if (varying) {
+        values.push_back(v.startWidthGiven ? v.startWidth : polylineData.startWidth);
+        values.push_back(v.endWidthGiven ? v.endWidth : polylineData.endWidth);
+      }
     }
     // The VERTEX and SEQEND records themselves are not kept.
     FreeEntityStreams(drawing, &header, &data);
     return true;
   });
-  if (writer && !TempStreamCloseWrite(writer)) written = false;
+  TempStream* vertices = TempStreamFromBytes(values.data(), u32(values.size() * sizeof(double)));
+  const bool written = vertices != nullptr;
   EntityHeader header = polyline;
   header.type = LwPolylineClassNumber(drawing);
   alignas(8) static EntityData data;
