@@ -1,12 +1,15 @@
 #include "DxfEntityReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "Drawing.h"
 #include "DrawingTables.h"
 #include "DxfGroups.h"
 #include "EntityRecords.h"
+#include "Handles.h"
 #include "ProxyEncoding.h"
 #include "StorageList.h"
 #include "TableRecords.h"
@@ -107,6 +110,16 @@ constexpr Row kTolerance[] = {VL_P(10, tolerance.insertion), VL_P(11, tolerance.
                               VL_T(1, tolerance.text, kRowCaretText)};
 constexpr Row kMLine[] = {VL_D(40, mline.scale), VL_S(70, mline.justification), VL_S(71, mline.flags),
                           VL_S(73, mline.lines), VL_P(10, mline.start), Row{340, VL_AT(mline.style), kRowHandle, 8}};
+// The class-based entities with layouts of their own (HATCH, IMAGE, OLE2FRAME): their plain
+// fields; their counted runs and binary data are read apart.
+constexpr Row kImage[] = {VL_P(10, image.insertion), VL_D(13, image.size[0]), VL_D(23, image.size[1]),
+                          VL_P(11, image.u), VL_P(12, image.v), VL_S(280, image.clipping),
+                          VL_S(281, image.brightness), VL_S(282, image.contrast), VL_S(283, image.fade),
+                          VL_S(71, image.boundaryType), VL_S(70, image.display),
+                          Row{340, VL_AT(image.definition), kRowHandle, 8},
+                          Row{360, VL_AT(image.reactor), kRowHandle, 8}};
+constexpr Row kOle2Frame[] = {VL_S(70, ole2frame.version), VL_P(10, ole2frame.upperLeft),
+                              VL_P(11, ole2frame.lowerRight)};
 
 struct RowList {
   const Row* rows;
@@ -162,6 +175,7 @@ std::size_t DataSize(int type) {
   }
 }
 static_assert(sizeof(LwPolylineData) <= 320 && sizeof(LeaderData) <= 320 && sizeof(ClassEntityData) <= 320 &&
+              sizeof(HatchData) <= 320 && sizeof(ImageData) <= 320 && sizeof(Ole2FrameData) <= 320 &&
               sizeof(DimensionData) > 320);
 
 // Copies a text, a caret and the character after it giving that character's control code (a
@@ -264,6 +278,12 @@ class EntityReading {
   bool Descriptor();
   bool ClassGroups();
   bool LwPolylineGroup();
+  bool RunGroup();
+  bool RunDouble(double* value);
+  bool MLineVertex();
+  bool ImageGroup();
+  bool Ole2FrameGroup();
+  bool PutHexBytes(Collector& to, i32* total);
   void Finish();
   bool Fail() {
     for (Collector* c : {&knots_, &control_, &weights_, &fit_, &vertices_, &text_, &modeler_, &graphics_, &objectData_,
@@ -288,7 +308,9 @@ class EntityReading {
   bool extrusionGiven_ = false;
   bool mtextPieces_ = false;
   Collector knots_, control_, weights_, fit_, vertices_, text_, modeler_, graphics_, objectData_, identifiers_;
-  int collecting_ = 0;  // 92 graphics, 93 object data
+  int collecting_ = 0;  // 92 graphics (IMAGE: its data), 93 object data, 90 OLE2FRAME data
+  RowList rows_{nullptr, 0};
+  bool image_ = false, ole2frame_ = false;
   double lwVertex_[5] = {};
   bool lwOpen_ = false;
   bool lwBulges_ = false, lwWidths_ = false;
@@ -322,7 +344,7 @@ bool EntityReading::Common() {
 }
 
 bool EntityReading::Descriptor() {
-  const RowList list = RowsOf(type_);
+  const RowList list = rows_;
   const i16 code = Group().code;
   for (int i = 0; i < list.count; ++i) {
     const Row& row = list.rows[i];
@@ -410,10 +432,113 @@ bool EntityReading::LwPolylineGroup() {
   }
 }
 
+// ---- Counted runs ----
+// A run takes the groups that follow as its values, whatever their codes, as many as the file's
+// counts say, but never past the entity's end: the group 0 that ends it is put back (so is a
+// group that cannot be read, for the main loop to meet again).
+
+bool EntityReading::RunGroup() {
+  const u32 mark = DxfMark(drawing_);
+  if (DxfReadGroup(drawing_) && Group().code != 0) return true;
+  DxfPutBack(drawing_, mark);
+  return false;
+}
+
+bool EntityReading::RunDouble(double* value) {
+  if (!RunGroup()) return false;
+  *value = DxfGroupReal();
+  return true;
+}
+
+// One MLINE vertex from its group 11: position, direction and miter direction, then for each
+// line of the style its parameters (a count, then that many) and its fill parameters likewise.
+// A vertex cut off by the entity's end is dropped whole; false only when the stream cannot take
+// the vertex.
+bool EntityReading::MLineVertex() {
+  std::vector<u8> vertex;
+  const auto put = [&vertex](const void* bytes, std::size_t n) {
+    vertex.insert(vertex.end(), static_cast<const u8*>(bytes), static_cast<const u8*>(bytes) + n);
+  };
+  double value = DxfGroupReal();
+  put(&value, 8);
+  for (int k = 1; k < 9; ++k) {
+    if (!RunDouble(&value)) return true;
+    put(&value, 8);
+  }
+  for (int line = 0; line < data_.mline.lines; ++line) {
+    for (int part = 0; part < 2; ++part) {
+      if (!RunGroup()) return true;
+      const i32 announced = DxfGroupInteger();
+      const i16 count = i16(announced < 0 ? 0 : announced > 0x7FFF ? 0x7FFF : announced);
+      put(&count, 2);
+      for (i16 i = 0; i < count; ++i) {
+        if (!RunDouble(&value)) return true;
+        put(&value, 8);
+      }
+    }
+  }
+  for (std::size_t at = 0; at < vertex.size(); at += 0x4000)
+    if (!vertices_.PutBytes(vertex.data() + at, i16(std::min<std::size_t>(0x4000, vertex.size() - at)))) return false;
+  ++vertices_.count;
+  return true;
+}
+
+// Hexadecimal text of a 310 group as bytes, added to the stream and to *total.
+bool EntityReading::PutHexBytes(Collector& to, i32* total) {
+  u8 bytes[kDxfMaxTextLength / 2 + 1];
+  u16 count = 0;
+  HexToBytes(DxfGroupText(), bytes, &count, u16(sizeof bytes));
+  if (count == 0) return true;
+  *total += count;
+  return to.PutBytes(bytes, i16(count));
+}
+
+bool EntityReading::ImageGroup() {
+  ImageData& image = data_.image;
+  switch (Group().code) {
+    case 90: return true;  // the class version comes only from DWG files
+    case 92: collecting_ = 92; return true;
+    case 310: {
+      i32 ignored = 0;
+      return collecting_ != 92 || PutHexBytes(objectData_, &ignored);
+    }
+    case 91: {
+      // The clip boundary: two corners (rectangular) or as many x, y pairs as announced.
+      const i32 announced = DxfGroupInteger();
+      if (image.boundaryType == 1) {
+        for (double& value : image.corners)
+          if (!RunDouble(&value)) break;
+        return true;
+      }
+      for (i32 i = 0; i < announced; ++i) {
+        double x = 0, y = 0;
+        if (!RunDouble(&x) || !RunDouble(&y)) break;
+        if (!vertices_.PutDouble(x) || !vertices_.PutDouble(y)) return false;
+        ++vertices_.count;
+      }
+      return true;
+    }
+    default: return Descriptor();
+  }
+}
+
+bool EntityReading::Ole2FrameGroup() {
+  switch (Group().code) {
+    case 90: collecting_ = 90; return true;
+    case 310: return collecting_ != 90 || PutHexBytes(objectData_, &data_.ole2frame.dataLength);
+    default: return Descriptor();
+  }
+}
+
 i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencode) {
   type_ = type;
   classLayout_ = proxyLayout;
   const bool lwpolyline = IsClassCode(type) && type == drawing_->classNumbers[kClassLwPolyline];
+  image_ = IsClassCode(type) && type == drawing_->classNumbers[kClassImage];
+  ole2frame_ = IsClassCode(type) && type == drawing_->classNumbers[kClassOle2Frame];
+  rows_ = image_ ? List(kImage) : ole2frame_ ? List(kOle2Frame) : RowsOf(type);
+  if (image_) data_.image.boundaryType = 1;
+  if (ole2frame_) data_.ole2frame.version = 2;
   if (reencode) {
     if (!BeginProxyEncoding(drawing_)) return 0;
     reencoding_ = true;
@@ -523,6 +648,10 @@ i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencod
     }
     if (lwpolyline) {
       if (!LwPolylineGroup()) return Fail();
+      continue;
+    }
+    if (image_ || ole2frame_) {
+      if (!(image_ ? ImageGroup() : Ole2FrameGroup())) return Fail();
       continue;
     }
     if (classLayout_) {
@@ -660,6 +789,10 @@ i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencod
           CopyName(scratch.mlineStyle);
           continue;
         }
+        if (code == 11) {
+          if (!MLineVertex()) return Fail();
+          continue;
+        }
         break;
       default: break;
     }
@@ -753,11 +886,21 @@ void EntityReading::Finish() {
       break;
     }
     case kEntityMText: data_.mtext.text = text_.Close(); break;
+    case kEntityMLine:
+      data_.mline.vertexCount = i16(vertices_.count);
+      data_.mline.vertices = vertices_.Close();
+      break;
     case kEntityRegion:
     case kEntity3dSolid:
     case kEntityBody: data_.modeler.modeler = modeler_.Close(); break;
     default: break;
   }
+  if (image_) {
+    data_.image.clipCount = vertices_.count;
+    data_.image.clipVertices = vertices_.Close();
+    data_.image.data = objectData_.Close();
+  }
+  if (ole2frame_) data_.ole2frame.data = objectData_.Close();
   if (classLayout_ || reencoding_) {
     ClassEntityData& entity = data_.classEntity;
     entity.graphics = graphics_.Close();
@@ -797,10 +940,9 @@ i16 TypeNamed(Drawing* drawing, const char* name, int* classIndex, bool* proxyLa
     *classIndex = n;
     const i16 number = record.number;
     if (number == drawing->classNumbers[kClassLwPolyline]) return number;
-    // These three keep layouts this reader does not fill yet: passed over.
-    if (number == drawing->classNumbers[kClassHatch] || number == drawing->classNumbers[kClassImage] ||
-        number == drawing->classNumbers[kClassOle2Frame])
-      return 0;
+    if (number == drawing->classNumbers[kClassImage] || number == drawing->classNumbers[kClassOle2Frame]) return number;
+    // HATCH keeps a layout this reader does not fill yet: passed over.
+    if (number == drawing->classNumbers[kClassHatch]) return 0;
     *reencode = true;
     return kProxyEntity;
   }

@@ -169,6 +169,65 @@ TEST(DxfEntityReader, ModelerTextAndLightweightPolylines) {
   EXPECT_EQ(file.Doubles(bulged.vertices), (std::vector<double>{0, 0, 0.5, 1, 1, 0}));
 }
 
+TEST(DxfEntityReader, MultilinesImagesAndOleFrames) {
+  Loaded file(R12File({
+      // Two lines a vertex; the second vertex is cut off by the entity's end.
+      {0, "MLINE"}, {2, "STANDARD"}, {40, "1"}, {70, "0"}, {71, "1"}, {72, "2"}, {73, "2"}, {10, "0"}, {20, "0"},
+      {30, "0"}, {11, "0"}, {21, "0"}, {31, "0"}, {12, "1"}, {22, "0"}, {32, "0"}, {13, "0"}, {23, "1"}, {33, "0"},
+      {74, "2"}, {41, "0"}, {41, "0.5"}, {75, "0"}, {74, "1"}, {41, "-0.5"}, {75, "1"}, {42, "7"},
+      {11, "5"}, {21, "0"}, {31, "0"}, {12, "1"}, {22, "0"}, {32, "0"}, {13, "0"}, {23, "1"}, {33, "0"},
+      {74, "3"}, {41, "1"},
+      // Rectangular clipping: the corners in the record.
+      {0, "IMAGE"}, {90, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {11, "0.1"}, {21, "0"}, {31, "0"}, {12, "0"},
+      {22, "0.1"}, {32, "0"}, {13, "640"}, {23, "480"}, {340, "2A"}, {70, "7"}, {280, "1"}, {281, "50"},
+      {282, "60"}, {283, "0"}, {360, "2B"}, {71, "1"}, {91, "2"}, {14, "-0.5"}, {24, "-0.5"}, {14, "639.5"},
+      {24, "479.5"},
+      // Polygonal: five vertices; then one that announces more than it has.
+      {0, "IMAGE"}, {71, "2"}, {91, "5"}, {14, "0"}, {24, "0"}, {14, "1"}, {24, "0"}, {14, "1"}, {24, "1"},
+      {14, "0"}, {24, "1"}, {14, "0"}, {24, "0"},
+      {0, "IMAGE"}, {71, "2"}, {91, "1000"}, {14, "3"}, {24, "4"}, {14, "5"},
+      {0, "OLE2FRAME"}, {70, "2"}, {3, "Picture"}, {10, "0"}, {20, "5"}, {30, "0"}, {11, "5"}, {21, "0"},
+      {31, "0"}, {71, "2"}, {72, "0"}, {90, "6"}, {310, "01020304"}, {310, "0A0B"}, {1, "OLE"},
+      {0, "LINE"}}));
+  ASSERT_EQ(file.entities.size(), 6u);
+  const MLineData& mline = file.entities[0].data->mline;
+  EXPECT_EQ(mline.vertexCount, 1);
+  EXPECT_EQ(mline.lines, 2);
+  // Nine f64, then per line: a count and its parameters, a count and its fill parameters.
+  std::string expected;
+  const auto put = [&expected](auto value) { expected.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  for (double v : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0}) put(v);
+  put(i16(2)), put(0.0), put(0.5), put(i16(0)), put(i16(1)), put(-0.5), put(i16(1)), put(7.0);
+  EXPECT_EQ(file.Bytes(mline.vertices), expected);
+
+  const ImageData& rectangle = file.entities[1].data->image;
+  EXPECT_EQ(rectangle.classVersion, 0u);
+  EXPECT_EQ(rectangle.insertion[1], 2);
+  EXPECT_EQ(rectangle.size[0], 640);
+  EXPECT_EQ(rectangle.v[1], 0.1);
+  EXPECT_EQ(rectangle.display, 7);
+  EXPECT_EQ(rectangle.contrast, 60);
+  EXPECT_EQ(HandleValue(rectangle.definition), 0x2Au);
+  EXPECT_EQ(HandleValue(rectangle.reactor), 0x2Bu);
+  EXPECT_EQ(rectangle.clipVertices, nullptr);
+  EXPECT_EQ(std::vector<double>(rectangle.corners, rectangle.corners + 4),
+            (std::vector<double>{-0.5, -0.5, 639.5, 479.5}));
+  const ImageData& polygon = file.entities[2].data->image;
+  EXPECT_EQ(polygon.clipCount, 5);
+  EXPECT_EQ(file.Doubles(polygon.clipVertices).size(), 10u);
+  const ImageData& short_ = file.entities[3].data->image;
+  EXPECT_EQ(short_.clipCount, 1);
+  EXPECT_EQ(file.Doubles(short_.clipVertices), (std::vector<double>{3, 4}));
+
+  const Ole2FrameData& frame = file.entities[4].data->ole2frame;
+  EXPECT_EQ(frame.version, 2);
+  EXPECT_EQ(frame.upperLeft[1], 5);
+  EXPECT_EQ(frame.lowerRight[0], 5);
+  EXPECT_EQ(frame.dataLength, 6);
+  EXPECT_EQ(file.Bytes(frame.data), std::string("\x01\x02\x03\x04\x0A\x0B", 6));
+  EXPECT_EQ(file.entities[5].header.type, kEntityLine);
+}
+
 TEST(DxfEntityReader, PolylinesAreGatheredFromAFile) {
   Loaded file(R12File({{0, "POLYLINE"}, {66, "1"}, {70, "0"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"},
                        {10, "1"}, {20, "0"}, {0, "VERTEX"}, {10, "1"}, {20, "1"}, {0, "SEQEND"}}));
