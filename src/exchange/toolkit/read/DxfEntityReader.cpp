@@ -506,8 +506,11 @@ bool EntityReading::ImageGroup() {
       // The clip boundary: two corners (rectangular) or as many x, y pairs as announced.
       const i32 announced = DxfGroupInteger();
       if (image.boundaryType == 1) {
-        for (double& value : image.corners)
-          if (!RunDouble(&value)) break;
+        // Counted as the pairs read, kept in the record.
+        for (int pair = 0; pair < 2; ++pair) {
+          if (!RunDouble(&image.corners[2 * pair]) || !RunDouble(&image.corners[2 * pair + 1])) break;
+          ++vertices_.count;
+        }
         return true;
       }
       for (i32 i = 0; i < announced; ++i) {

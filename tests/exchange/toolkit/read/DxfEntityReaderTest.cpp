@@ -209,6 +209,7 @@ TEST(DxfEntityReader, MultilinesImagesAndOleFrames) {
   EXPECT_EQ(rectangle.contrast, 60);
   EXPECT_EQ(HandleValue(rectangle.definition), 0x2Au);
   EXPECT_EQ(HandleValue(rectangle.reactor), 0x2Bu);
+  EXPECT_EQ(rectangle.clipCount, 2);
   EXPECT_EQ(rectangle.clipVertices, nullptr);
   EXPECT_EQ(std::vector<double>(rectangle.corners, rectangle.corners + 4),
             (std::vector<double>{-0.5, -0.5, 639.5, 479.5}));
