@@ -26,6 +26,8 @@ using toolkittest::Ascii;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 using Groups = std::vector<std::pair<int, std::string>>;
 
 std::string Text(const Groups& groups) {
@@ -227,6 +229,74 @@ TEST(DxfEntityReader, MultilinesImagesAndOleFrames) {
   EXPECT_EQ(frame.dataLength, 6);
   EXPECT_EQ(file.Bytes(frame.data), std::string("\x01\x02\x03\x04\x0A\x0B", 6));
   EXPECT_EQ(file.entities[5].header.type, kEntityLine);
+}
+
+TEST(DxfEntityReader, Hatches) {
+  Loaded file(R12File({
+      {0, "HATCH"}, {10, "0"}, {20, "0"}, {30, "2"}, {210, "0"}, {220, "0"}, {230, "-1"}, {2, "ANSI31"}, {70, "0"},
+      {71, "1"}, {91, "2"},
+      // A polyline path with bulges and one source object.
+      {92, "2"}, {72, "1"}, {73, "1"}, {93, "2"}, {10, "0"}, {20, "0"}, {42, "0.5"}, {10, "4"}, {20, "0"}, {42, "0"},
+      {97, "1"}, {330, "1F"},
+      // An edge path: a line, an arc, an elliptic arc from 270 to 90 degrees, a spline.
+      {92, "5"}, {93, "4"}, {72, "1"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+      {72, "2"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "90"}, {73, "1"},
+      {72, "3"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}, {40, "0.5"}, {50, "270"}, {51, "90"}, {73, "1"},
+      {72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "2"}, {96, "1"}, {40, "0"}, {40, "1"}, {10, "5"}, {20, "6"},
+      {97, "0"},
+      {75, "0"}, {76, "1"}, {52, "45"}, {41, "2"}, {77, "0"}, {78, "1"},
+      {53, "45"}, {43, "0"}, {44, "0"}, {45, "-1"}, {46, "1"}, {79, "2"}, {49, "0.5"}, {49, "-0.25"},
+      {47, "0.1"}, {98, "1"}, {10, "1"}, {20, "1"},
+      // Three paths announced, the entity ends inside the second.
+      {0, "HATCH"}, {2, "SOLID"}, {70, "1"}, {91, "3"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "1"}, {10, "7"},
+      {20, "8"}, {97, "0"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "9"}, {10, "1"},
+      {0, "LINE"}}));
+  ASSERT_EQ(file.entities.size(), 3u);
+  const HatchData& hatch = file.entities[0].data->hatch;
+  EXPECT_STREQ(hatch.pattern, "ANSI31");
+  EXPECT_EQ(hatch.elevation[2], 2);
+  EXPECT_EQ(hatch.pathCount, 2);
+  EXPECT_EQ(hatch.patternLines, 1);
+  EXPECT_EQ(hatch.seedCount, 1);
+  EXPECT_EQ(hatch.pixelSize, 0.1);  // a derived path (flag 0x04) was read
+  EXPECT_NEAR(hatch.patternAngle, kPi / 4, 1e-12);
+  // HATCH takes its extrusion without the flag.
+  EXPECT_EQ(file.entities[0].header.flags & kEntityExtruded, 0);
+  EXPECT_EQ(file.Doubles(hatch.seeds), (std::vector<double>{1, 1}));
+  std::string sources = file.Bytes(hatch.sources);
+  ASSERT_EQ(sources.size(), 8u);
+  EXPECT_EQ(u8(sources[7]), 0x1F);
+
+  std::string expected;
+  const auto put = [&expected](auto value) { expected.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  put(i32(2)), put(i16(1)), put(i16(1)), put(i32(2));
+  for (double v : {0.0, 0.0, 0.5, 4.0, 0.0, 0.0}) put(v);
+  put(i32(1));
+  put(i32(5)), put(i32(4));
+  put(u8(1)), put(0.0), put(0.0), put(1.0), put(0.0);
+  const double degree = 0.017453292519943334;
+  put(u8(2)), put(0.0), put(0.0), put(1.0), put(0.0), put(90 * degree), put(i16(1));
+  // The start's parameter, atan2(-1, 0), is negative: both move on by a turn.
+  const auto parameter = [degree](double a) { return std::atan2(std::sin(a * degree), 0.5 * std::cos(a * degree)); };
+  ASSERT_LT(parameter(270), 0);
+  put(u8(3)), put(0.0), put(0.0), put(2.0), put(0.0), put(0.5), put(parameter(270) + 2 * kPi),
+      put(parameter(90) + 2 * kPi), put(i16(1));
+  put(u8(4)), put(i32(3)), put(i16(0)), put(i16(0)), put(i32(2)), put(i32(1)), put(0.0), put(1.0), put(5.0),
+      put(6.0);
+  put(i32(0));
+  const std::string boundary = file.Bytes(hatch.boundary);
+  ASSERT_EQ(boundary.size(), expected.size());
+  EXPECT_EQ(boundary, expected);
+
+  std::string pattern;
+  const auto add = [&pattern](auto value) { pattern.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  add(45 * 0.017453292519943334), add(0.0), add(0.0), add(-1.0), add(1.0), add(i16(2)), add(0.5), add(-0.25);
+  EXPECT_EQ(file.Bytes(hatch.patternStream), pattern);
+
+  const HatchData& cut = file.entities[1].data->hatch;
+  EXPECT_EQ(cut.pathCount, 1);
+  EXPECT_EQ(file.Bytes(cut.boundary).size(), 4u + 2 + 2 + 4 + 16 + 4);
+  EXPECT_EQ(file.entities[2].header.type, kEntityLine);
 }
 
 TEST(DxfEntityReader, PolylinesAreGatheredFromAFile) {

@@ -69,6 +69,16 @@ def build(version):
         clipped.set_boundary_path([(0, 0), (100, 0), (100, 100), (0, 0)])
         msp.add_mline([(0, 0), (10, 0), (10, 5)])
         msp.new_entity('OLE2FRAME', {})
+        hatch = msp.add_hatch(color=2)
+        hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10)], is_closed=True)
+        edges = hatch.paths.add_edge_path()
+        edges.add_line((0, 0), (5, 0))
+        edges.add_arc((5, 2), 2, -90, 90)
+        edges.add_ellipse((0, 2), (2, 0), 0.5, 90, 270)
+        patterned = msp.add_hatch()
+        patterned.set_pattern_fill('ANSI31', scale=2)
+        patterned.paths.add_polyline_path([(0, 0), (3, 0), (3, 3)])
+        patterned.set_seed_points([(1, 1), (2, 1)])
     return doc
 build('R12').saveas(os.path.join(folder, 'r12.dxf'))
 build('R12').saveas(os.path.join(folder, 'r12-binary.dxf'), fmt='bin')
@@ -99,6 +109,8 @@ for e in doc.modelspace():
         out.write('CIRCLE %r %r %r %r\n' % (tuple(e.dxf.center) + (e.dxf.radius,)))
     if e.dxftype() == 'IMAGE':
         out.write('IMAGE %r %r %r %r %r %d\n' % (tuple(e.dxf.insert) + tuple(e.dxf.image_size)[:2] + (len(e.boundary_path),)))
+    if e.dxftype() == 'HATCH':
+        out.write('HATCH %d %d %d\n' % (len(e.paths), len(e.pattern.lines) if e.pattern else 0, len(e.seeds)))
     if e.dxftype() == 'MLINE':
         out.write('MLINE' + ''.join(' %r %r %r' % tuple(v.location) for v in e.vertices) + '\n')
 )";
@@ -119,6 +131,8 @@ std::string OurReport(Drawing* drawing) {
       type = "IMAGE";
     } else if (header.type == drawing->classNumbers[kClassOle2Frame]) {
       type = "OLE2FRAME";
+    } else if (header.type == drawing->classNumbers[kClassHatch]) {
+      type = "HATCH";
     } else if (const char* name = EntityTypeName(header.type)) {
       type = name;
     }
@@ -134,6 +148,9 @@ std::string OurReport(Drawing* drawing) {
       geometry << "IMAGE " << image.insertion[0] << ' ' << image.insertion[1] << ' ' << image.insertion[2] << ' '
                << image.size[0] << ' ' << image.size[1] << ' ' << image.clipCount << '\n';
     }
+    if (header.type == drawing->classNumbers[kClassHatch])
+      geometry << "HATCH " << data.hatch.pathCount << ' ' << data.hatch.patternLines << ' ' << data.hatch.seedCount
+               << '\n';
     if (header.type == kEntityMLine) {
       // Each vertex: nine f64, then per line two counted runs.
       geometry << "MLINE";
