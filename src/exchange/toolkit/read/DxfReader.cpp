@@ -232,6 +232,13 @@ i16 DxfReadHeader(Drawing* drawing) {
     int byte;
     while ((byte = BufferedFileGetByte(drawing->file)) > 0) {
     }
+    // The first group is 0 SECTION: a second zero byte before its text shows two-byte codes
+    // (files of R13 and later, R2000 ones among them, which load with an older version).
+    const u32 start = BufferedFileTell(drawing->file);
+    u8 first[2] = {1, 1};
+    BufferedFileRead(first, 1, 2, drawing->file);
+    scan.wideCodes = first[0] == 0 && first[1] == 0;
+    BufferedFileSeek(drawing->file, i32(start), SEEK_SET);
   }
   context.error = kErrDxfHeaderScan;
   scan.blockPositions = TempStreamNew();

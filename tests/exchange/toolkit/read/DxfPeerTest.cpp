@@ -29,7 +29,7 @@ using namespace toolkit;
 
 namespace {
 
-// Makes the three drawings: R12 ASCII, R12 binary and R2000 ASCII.
+// Makes the four drawings: R12 and R2000, ASCII and binary.
 constexpr const char* kMake = R"(
 import os
 folder = sys.argv[1]
@@ -83,6 +83,7 @@ def build(version):
 build('R12').saveas(os.path.join(folder, 'r12.dxf'))
 build('R12').saveas(os.path.join(folder, 'r12-binary.dxf'), fmt='bin')
 build('R2000').saveas(os.path.join(folder, 'r2000.dxf'))
+build('R2000').saveas(os.path.join(folder, 'r2000-binary.dxf'), fmt='bin')
 )";
 
 // What the reader reports of a file: counts by type (a plain 2D POLYLINE counted as the
@@ -216,7 +217,7 @@ TEST(DxfPeer, DrawingsOfTheIndependentReaderLoadAlike) {
   ASSERT_TRUE(vltest::RunIndependentDxfScript(folder.Path(""), kMake, &ignored, false));
   toolkittest::StartedToolkit toolkit;
   InstallDxfReader();
-  for (const char* name : {"r12.dxf", "r12-binary.dxf", "r2000.dxf"}) {
+  for (const char* name : {"r12.dxf", "r12-binary.dxf", "r2000.dxf", "r2000-binary.dxf"}) {
     SCOPED_TRACE(name);
     const std::string path = folder.Path(name);
     std::string theirs;
