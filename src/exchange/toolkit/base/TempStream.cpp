@@ -62,6 +62,24 @@ TempStream* TempStreamNew() {
   return new (block) TempStream{};
 }
 
+TempStream* TempStreamFromBytes(const void* data, u32 count) {
+  TempStream* record = TempStreamNew();
+  if (!record) return nullptr;
+  record->chunks = ListNew();
+  bool stored = record->chunks != nullptr;
+  const auto* from = static_cast<const u8*>(data);
+  for (u32 at = 0; stored && at < count; at += kChunkSize) {
+    const u32 n = count - at < u32(kChunkSize) ? count - at : u32(kChunkSize);
+    stored = StoreChunk(from + at, u16(n), record->chunks) != nullptr;
+  }
+  if (!stored) {
+    TempStreamFree(record);
+    return nullptr;
+  }
+  record->length = i32(count);
+  return record;
+}
+
 i16 TempStreamFree(TempStream* record) {
   if (!record) return 0;
   if (record->chunks) ListFree(record->chunks);

@@ -35,6 +35,9 @@ struct TempStream {
 // ---- Records ----
 // A new empty record, or null (the error callback given kReasonOutOfMemory).
 TempStream* TempStreamNew();
+// A new record holding the count bytes, stored chunk by chunk without opening a stream (for
+// contents made whole in memory); null when memory runs out (nothing is kept).
+TempStream* TempStreamFromBytes(const void* data, u32 count);
 // Frees the chunks, their list and the record; 1, or 0 for null.
 i16 TempStreamFree(TempStream* record);
 // The bytes the record holds (0 for null).

@@ -135,6 +135,7 @@ struct DxfFindings {
   u32 mlineStyleStart;
   i32 mlineStyleCount;
   u8 entityMode;                   // 0 the ENTITIES section, 1 a block's entities
+  u8 wideCodes;                    // binary DXF whose group codes take two bytes whatever its version
 };
 
 // What kind of file a drawing was read from.

@@ -212,6 +212,14 @@ struct ViewportData {
   i16 word;
   char name[33];
 };
+// What reader slot 19 gives for one paper-space VIEWPORT: the fields it shares with the entity,
+// and what names the entity (R12 family: its file position, the top bit marking one relative to
+// the entity section; R13/R14: its Handle, null for none).
+struct ViewportEntityRecord {
+  ViewportData data;
+  i32 entityPosition;
+  Handle entity;
+};
 struct RayData { double base[3], direction[3]; };                                // RAY, XLINE
 struct MTextData {
   double insertion[3];               // 10

@@ -1,12 +1,16 @@
 #include "DxfEntityReader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "Drawing.h"
 #include "DrawingTables.h"
 #include "DxfGroups.h"
 #include "EntityRecords.h"
+#include "Handles.h"
 #include "ProxyEncoding.h"
 #include "StorageList.h"
 #include "TableRecords.h"
@@ -18,6 +22,7 @@ namespace toolkit {
 namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943334;
+constexpr double kPi = 3.14159265358979323846;
 
 const DxfGroup& Group() { return gToolkitContext->group; }
 
@@ -107,6 +112,19 @@ constexpr Row kTolerance[] = {VL_P(10, tolerance.insertion), VL_P(11, tolerance.
                               VL_T(1, tolerance.text, kRowCaretText)};
 constexpr Row kMLine[] = {VL_D(40, mline.scale), VL_S(70, mline.justification), VL_S(71, mline.flags),
                           VL_S(73, mline.lines), VL_P(10, mline.start), Row{340, VL_AT(mline.style), kRowHandle, 8}};
+// The class-based entities with layouts of their own (HATCH, IMAGE, OLE2FRAME): their plain
+// fields; their counted runs and binary data are read apart.
+constexpr Row kImage[] = {VL_P(10, image.insertion), VL_D(13, image.size[0]), VL_D(23, image.size[1]),
+                          VL_P(11, image.u), VL_P(12, image.v), VL_S(280, image.clipping),
+                          VL_S(281, image.brightness), VL_S(282, image.contrast), VL_S(283, image.fade),
+                          VL_S(71, image.boundaryType), VL_S(70, image.display),
+                          Row{340, VL_AT(image.definition), kRowHandle, 8},
+                          Row{360, VL_AT(image.reactor), kRowHandle, 8}};
+constexpr Row kHatch[] = {VL_P(10, hatch.elevation), VL_T(2, hatch.pattern, kRowText), VL_S(71, hatch.associative),
+                          VL_S(70, hatch.solid), VL_S(75, hatch.style), VL_S(76, hatch.patternType),
+                          VL_A(52, hatch.patternAngle), VL_D(41, hatch.patternScale), VL_S(77, hatch.doubled)};
+constexpr Row kOle2Frame[] = {VL_S(70, ole2frame.version), VL_P(10, ole2frame.upperLeft),
+                              VL_P(11, ole2frame.lowerRight)};
 
 struct RowList {
   const Row* rows;
@@ -162,6 +180,7 @@ std::size_t DataSize(int type) {
   }
 }
 static_assert(sizeof(LwPolylineData) <= 320 && sizeof(LeaderData) <= 320 && sizeof(ClassEntityData) <= 320 &&
+              sizeof(HatchData) <= 320 && sizeof(ImageData) <= 320 && sizeof(Ole2FrameData) <= 320 &&
               sizeof(DimensionData) > 320);
 
 // Copies a text, a caret and the character after it giving that character's control code (a
@@ -264,10 +283,20 @@ class EntityReading {
   bool Descriptor();
   bool ClassGroups();
   bool LwPolylineGroup();
+  bool RunGroup();
+  bool RunDouble(double* value);
+  bool MLineVertex();
+  bool ImageGroup();
+  bool Ole2FrameGroup();
+  bool HatchGroup();
+  bool HatchPath(std::vector<u8>& path, std::vector<u8>& sources);
+  bool HatchEdge(std::vector<u8>& path);
+  bool HatchPatternLine(std::vector<u8>& line);
+  bool PutHexBytes(Collector& to, i32* total);
   void Finish();
   bool Fail() {
     for (Collector* c : {&knots_, &control_, &weights_, &fit_, &vertices_, &text_, &modeler_, &graphics_, &objectData_,
-                         &identifiers_})
+                         &identifiers_, &paths_, &pattern_, &sources_, &seeds_})
       c->Free();
     if (reencoding_) {
       i32 bits = 0;
@@ -288,7 +317,11 @@ class EntityReading {
   bool extrusionGiven_ = false;
   bool mtextPieces_ = false;
   Collector knots_, control_, weights_, fit_, vertices_, text_, modeler_, graphics_, objectData_, identifiers_;
-  int collecting_ = 0;  // 92 graphics, 93 object data
+  int collecting_ = 0;  // 92 graphics (IMAGE: its data), 93 object data, 90 OLE2FRAME data
+  RowList rows_{nullptr, 0};
+  bool image_ = false, ole2frame_ = false, hatch_ = false;
+  bool derivedPath_ = false;  // a HATCH boundary path flagged 0x04: its pixel size follows
+  Collector paths_, pattern_, sources_, seeds_;
   double lwVertex_[5] = {};
   bool lwOpen_ = false;
   bool lwBulges_ = false, lwWidths_ = false;
@@ -322,7 +355,7 @@ bool EntityReading::Common() {
 }
 
 bool EntityReading::Descriptor() {
-  const RowList list = RowsOf(type_);
+  const RowList list = rows_;
   const i16 code = Group().code;
   for (int i = 0; i < list.count; ++i) {
     const Row& row = list.rows[i];
@@ -410,10 +443,304 @@ bool EntityReading::LwPolylineGroup() {
   }
 }
 
+// ---- Counted runs ----
+// A run takes the groups that follow as its values, whatever their codes, as many as the file's
+// counts say, but never past the entity's end: the group 0 that ends it is put back (so is a
+// group that cannot be read, for the main loop to meet again).
+
+bool EntityReading::RunGroup() {
+  const u32 mark = DxfMark(drawing_);
+  if (DxfReadGroup(drawing_) && Group().code != 0) return true;
+  DxfPutBack(drawing_, mark);
+  return false;
+}
+
+bool EntityReading::RunDouble(double* value) {
+  if (!RunGroup()) return false;
+  *value = DxfGroupReal();
+  return true;
+}
+
+// One MLINE vertex from its group 11: position, direction and miter direction, then for each
+// line of the style its parameters (a count, then that many) and its fill parameters likewise.
+// A vertex cut off by the entity's end is dropped whole; false only when the stream cannot take
+// the vertex.
+bool EntityReading::MLineVertex() {
+  std::vector<u8> vertex;
+  const auto put = [&vertex](const void* bytes, std::size_t n) {
+    vertex.insert(vertex.end(), static_cast<const u8*>(bytes), static_cast<const u8*>(bytes) + n);
+  };
+  double value = DxfGroupReal();
+  put(&value, 8);
+  for (int k = 1; k < 9; ++k) {
+    if (!RunDouble(&value)) return true;
+    put(&value, 8);
+  }
+  for (int line = 0; line < data_.mline.lines; ++line) {
+    for (int part = 0; part < 2; ++part) {
+      if (!RunGroup()) return true;
+      const i32 announced = DxfGroupInteger();
+      const i16 count = i16(announced < 0 ? 0 : announced > 0x7FFF ? 0x7FFF : announced);
+      put(&count, 2);
+      for (i16 i = 0; i < count; ++i) {
+        if (!RunDouble(&value)) return true;
+        put(&value, 8);
+      }
+    }
+  }
+  for (std::size_t at = 0; at < vertex.size(); at += 0x4000)
+    if (!vertices_.PutBytes(vertex.data() + at, i16(std::min<std::size_t>(0x4000, vertex.size() - at)))) return false;
+  ++vertices_.count;
+  return true;
+}
+
+// Hexadecimal text of a 310 group as bytes, added to the stream and to *total.
+bool EntityReading::PutHexBytes(Collector& to, i32* total) {
+  u8 bytes[kDxfMaxTextLength / 2 + 1];
+  u16 count = 0;
+  HexToBytes(DxfGroupText(), bytes, &count, u16(sizeof bytes));
+  if (count == 0) return true;
+  *total += count;
+  return to.PutBytes(bytes, i16(count));
+}
+
+bool EntityReading::ImageGroup() {
+  ImageData& image = data_.image;
+  switch (Group().code) {
+    case 90: return true;  // the class version comes only from DWG files
+    case 92: collecting_ = 92; return true;
+    case 310: {
+      i32 ignored = 0;
+      return collecting_ != 92 || PutHexBytes(objectData_, &ignored);
+    }
+    case 91: {
+      // The clip boundary: two corners (rectangular) or as many x, y pairs as announced.
+      const i32 announced = DxfGroupInteger();
+      if (image.boundaryType == 1) {
+        // Counted as the pairs read, kept in the record.
+        for (int pair = 0; pair < 2; ++pair) {
+          if (!RunDouble(&image.corners[2 * pair]) || !RunDouble(&image.corners[2 * pair + 1])) break;
+          ++vertices_.count;
+        }
+        return true;
+      }
+      for (i32 i = 0; i < announced; ++i) {
+        double x = 0, y = 0;
+        if (!RunDouble(&x) || !RunDouble(&y)) break;
+        if (!vertices_.PutDouble(x) || !vertices_.PutDouble(y)) return false;
+        ++vertices_.count;
+      }
+      return true;
+    }
+    default: return Descriptor();
+  }
+}
+
+bool EntityReading::Ole2FrameGroup() {
+  switch (Group().code) {
+    case 90: collecting_ = 90; return true;
+    case 310: return collecting_ != 90 || PutHexBytes(objectData_, &data_.ole2frame.dataLength);
+    default: return Descriptor();
+  }
+}
+
+// ---- HATCH ----
+// Its paths, pattern lines and seed points are counted runs; each is built apart and kept only
+// when read whole, so the counts stored are those of what was kept.
+
+namespace {
+
+template <typename T>
+void Append(std::vector<u8>& to, T value) {
+  const auto* bytes = reinterpret_cast<const u8*>(&value);
+  to.insert(to.end(), bytes, bytes + sizeof value);
+}
+
+bool PutAll(Collector& to, const std::vector<u8>& bytes) {
+  for (std::size_t at = 0; at < bytes.size(); at += 0x4000)
+    if (!to.PutBytes(bytes.data() + at, i16(std::min<std::size_t>(0x4000, bytes.size() - at)))) return false;
+  return true;
+}
+
+// A count from the file, never negative.
+i32 Count() {
+  const i32 value = DxfGroupInteger();
+  return value < 0 ? 0 : value;
+}
+
+}  // namespace
+
+bool EntityReading::HatchGroup() {
+  switch (Group().code) {
+    case 91: {
+      const i32 announced = Count();
+      for (i32 i = 0; i < announced; ++i) {
+        std::vector<u8> path, sources;
+        if (!HatchPath(path, sources)) break;
+        if (!PutAll(paths_, path) || !PutAll(sources_, sources)) return false;
+        ++paths_.count;
+      }
+      return true;
+    }
+    case 78: {
+      const i32 announced = Count();
+      for (i32 i = 0; i < announced; ++i) {
+        std::vector<u8> line;
+        if (!HatchPatternLine(line)) break;
+        if (!PutAll(pattern_, line)) return false;
+        ++pattern_.count;
+      }
+      return true;
+    }
+    case 98: {
+      const i32 announced = Count();
+      for (i32 i = 0; i < announced; ++i) {
+        double x = 0, y = 0;
+        if (!RunDouble(&x) || !RunDouble(&y)) break;
+        if (!seeds_.PutDouble(x) || !seeds_.PutDouble(y)) return false;
+        ++seeds_.count;
+      }
+      return true;
+    }
+    case 47:
+      if (derivedPath_) data_.hatch.pixelSize = DxfGroupReal();
+      return true;
+    default: return Descriptor();
+  }
+}
+
+// One boundary path into `path`, its source-object handles into `sources`; false when the
+// entity ended first.
+bool EntityReading::HatchPath(std::vector<u8>& path, std::vector<u8>& sources) {
+  if (!RunGroup()) return false;
+  const i32 flags = DxfGroupInteger();
+  Append(path, flags);
+  if (flags & 0x04) derivedPath_ = true;
+  double value = 0;
+  if (flags & 0x02) {
+    if (!RunGroup()) return false;
+    const i16 bulges = i16(DxfGroupInteger());
+    if (!RunGroup()) return false;
+    const i16 closed = i16(DxfGroupInteger());
+    if (!RunGroup()) return false;
+    const i32 vertices = Count();
+    Append(path, bulges), Append(path, closed), Append(path, vertices);
+    for (i32 v = 0; v < vertices; ++v)
+      for (int k = 0; k < (bulges ? 3 : 2); ++k) {
+        if (!RunDouble(&value)) return false;
+        Append(path, value);
+      }
+  } else {
+    if (!RunGroup()) return false;
+    const i32 edges = Count();
+    Append(path, edges);
+    for (i32 e = 0; e < edges; ++e)
+      if (!HatchEdge(path)) return false;
+  }
+  if (!RunGroup()) return false;
+  const i32 count = Count();
+  Append(path, count);
+  for (i32 i = 0; i < count; ++i) {
+    if (!RunGroup()) return false;
+    Handle handle = Group().handleValue;
+    if (Group().kind != kDxfHandle) HexToHandle(DxfGroupText(), &handle);
+    sources.insert(sources.end(), handle.bytes, handle.bytes + 8);
+  }
+  return true;
+}
+
+bool EntityReading::HatchEdge(std::vector<u8>& path) {
+  if (!RunGroup()) return false;
+  const u8 type = u8(DxfGroupInteger());
+  path.push_back(type);
+  double v[8] = {};
+  const auto values = [&](int n) {
+    for (int k = 0; k < n; ++k)
+      if (!RunDouble(&v[k])) return false;
+    return true;
+  };
+  const auto flag = [&]() {
+    if (!RunGroup()) return false;
+    Append(path, i16(DxfGroupInteger()));
+    return true;
+  };
+  switch (type) {
+    case 1:
+      if (!values(4)) return false;
+      for (int k = 0; k < 4; ++k) Append(path, v[k]);
+      return true;
+    case 2:
+      if (!values(5)) return false;
+      for (int k = 0; k < 3; ++k) Append(path, v[k]);
+      Append(path, v[3] * kDegreesToRadians), Append(path, v[4] * kDegreesToRadians);
+      return flag();
+    case 3: {
+      if (!values(7)) return false;
+      for (int k = 0; k < 5; ++k) Append(path, v[k]);
+      // The angles become parameters of the ellipse of that ratio; both move on by a turn when
+      // either is negative.
+      const double ratio = v[4];
+      double start = std::atan2(std::sin(v[5] * kDegreesToRadians), ratio * std::cos(v[5] * kDegreesToRadians));
+      double end = std::atan2(std::sin(v[6] * kDegreesToRadians), ratio * std::cos(v[6] * kDegreesToRadians));
+      if (start < 0 || end < 0) {
+        start += 2 * kPi;
+        end += 2 * kPi;
+      }
+      Append(path, start), Append(path, end);
+      return flag();
+    }
+    case 4: {
+      if (!RunGroup()) return false;
+      Append(path, i32(DxfGroupInteger()));  // degree
+      if (!RunGroup()) return false;
+      const i16 rational = i16(DxfGroupInteger());
+      Append(path, rational);
+      if (!flag()) return false;  // periodic
+      if (!RunGroup()) return false;
+      const i32 knots = Count();
+      if (!RunGroup()) return false;
+      const i32 controls = Count();
+      Append(path, knots), Append(path, controls);
+      const i64 total = i64(knots) + i64(rational ? 3 : 2) * controls;
+      for (i64 i = 0; i < total; ++i) {
+        double value = 0;
+        if (!RunDouble(&value)) return false;
+        Append(path, value);
+      }
+      return true;
+    }
+    default: return true;  // an unknown edge type carries nothing known
+  }
+}
+
+bool EntityReading::HatchPatternLine(std::vector<u8>& line) {
+  double v[5] = {};
+  for (double& value : v)
+    if (!RunDouble(&value)) return false;
+  Append(line, v[0] * kDegreesToRadians);
+  for (int k = 1; k < 5; ++k) Append(line, v[k]);
+  if (!RunGroup()) return false;
+  const i32 announced = Count();
+  const i16 dashes = i16(announced > 0x7FFF ? 0x7FFF : announced);
+  Append(line, dashes);
+  for (i16 d = 0; d < dashes; ++d) {
+    double value = 0;
+    if (!RunDouble(&value)) return false;
+    Append(line, value);
+  }
+  return true;
+}
+
 i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencode) {
   type_ = type;
   classLayout_ = proxyLayout;
   const bool lwpolyline = IsClassCode(type) && type == drawing_->classNumbers[kClassLwPolyline];
+  image_ = IsClassCode(type) && type == drawing_->classNumbers[kClassImage];
+  ole2frame_ = IsClassCode(type) && type == drawing_->classNumbers[kClassOle2Frame];
+  hatch_ = IsClassCode(type) && type == drawing_->classNumbers[kClassHatch];
+  rows_ = image_ ? List(kImage) : ole2frame_ ? List(kOle2Frame) : hatch_ ? List(kHatch) : RowsOf(type);
+  if (image_) data_.image.boundaryType = 1;
+  if (ole2frame_) data_.ole2frame.version = 2;
   if (reencode) {
     if (!BeginProxyEncoding(drawing_)) return 0;
     reencoding_ = true;
@@ -523,6 +850,10 @@ i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencod
     }
     if (lwpolyline) {
       if (!LwPolylineGroup()) return Fail();
+      continue;
+    }
+    if (image_ || ole2frame_ || hatch_) {
+      if (!(image_ ? ImageGroup() : ole2frame_ ? Ole2FrameGroup() : HatchGroup())) return Fail();
       continue;
     }
     if (classLayout_) {
@@ -660,6 +991,10 @@ i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencod
           CopyName(scratch.mlineStyle);
           continue;
         }
+        if (code == 11) {
+          if (!MLineVertex()) return Fail();
+          continue;
+        }
         break;
       default: break;
     }
@@ -753,10 +1088,30 @@ void EntityReading::Finish() {
       break;
     }
     case kEntityMText: data_.mtext.text = text_.Close(); break;
+    case kEntityMLine:
+      data_.mline.vertexCount = i16(vertices_.count);
+      data_.mline.vertices = vertices_.Close();
+      break;
     case kEntityRegion:
     case kEntity3dSolid:
     case kEntityBody: data_.modeler.modeler = modeler_.Close(); break;
     default: break;
+  }
+  if (image_) {
+    data_.image.clipCount = vertices_.count;
+    data_.image.clipVertices = vertices_.Close();
+    data_.image.data = objectData_.Close();
+  }
+  if (ole2frame_) data_.ole2frame.data = objectData_.Close();
+  if (hatch_) {
+    HatchData& hatch = data_.hatch;
+    hatch.pathCount = paths_.count;
+    hatch.boundary = paths_.Close();
+    hatch.patternLines = i16(pattern_.count);
+    hatch.patternStream = pattern_.Close();
+    hatch.sources = sources_.Close();
+    hatch.seedCount = seeds_.count;
+    hatch.seeds = seeds_.Close();
   }
   if (classLayout_ || reencoding_) {
     ClassEntityData& entity = data_.classEntity;
@@ -797,10 +1152,9 @@ i16 TypeNamed(Drawing* drawing, const char* name, int* classIndex, bool* proxyLa
     *classIndex = n;
     const i16 number = record.number;
     if (number == drawing->classNumbers[kClassLwPolyline]) return number;
-    // These three keep layouts this reader does not fill yet: passed over.
-    if (number == drawing->classNumbers[kClassHatch] || number == drawing->classNumbers[kClassImage] ||
-        number == drawing->classNumbers[kClassOle2Frame])
-      return 0;
+    if (number == drawing->classNumbers[kClassImage] || number == drawing->classNumbers[kClassOle2Frame] ||
+        number == drawing->classNumbers[kClassHatch])
+      return number;
     *reencode = true;
     return kProxyEntity;
   }

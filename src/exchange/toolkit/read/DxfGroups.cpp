@@ -131,7 +131,7 @@ void GiveText(DxfGroup& group, Number value) {
 i16 ReadBinaryGroup(Drawing* drawing, DxfGroup& group) {
   BufferedFile* file = drawing->file;
   i32 code = 0;
-  if (drawing->version < kVersionAC1012) {
+  if (drawing->version < kVersionAC1012 && !drawing->dxfScan.wideCodes) {
     code = BufferedFileGetByte(file);
     if (BufferedFileAtEnd(file)) return 0;
     if (code == 255) {
@@ -150,6 +150,22 @@ i16 ReadBinaryGroup(Drawing* drawing, DxfGroup& group) {
   group.kind = DxfGroupKind(group.code, true);
   ClearValues(group);
   u8 bytes[256];
+  // Codes of R2000 and later whose binary values have a width of their own: a one-byte flag and
+  // an eight-byte integer (kept as its low 32 bits).
+  if ((code >= 290 && code <= 299) || (code >= 160 && code <= 169)) {
+    const u32 width = code < 200 ? 8 : 1;
+    if (!ReadBytes(drawing, bytes, width)) return Refuse(kErrDxfGroupCode, "a binary DXF value runs to the end of the file");
+    if (width == 1) {
+      group.kind = kDxfShort;
+      group.shortValue = bytes[0];
+      GiveText(group, group.shortValue);
+    } else {
+      group.kind = kDxfLong;
+      group.longValue = i32(u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24);
+      GiveText(group, group.longValue);
+    }
+    return 1;
+  }
   switch (group.kind) {
     case kDxfDouble:
       if (!ReadBytes(drawing, bytes, 8)) break;
@@ -202,6 +218,14 @@ DxfValueKind DxfGroupKind(i16 code, bool binary) {
     return kDxfShort;
   if ((code >= 90 && code <= 99) || code == 1071) return kDxfLong;
   if (code == 5 || code == 105 || (code >= 320 && code <= 369) || code == 1005) return kDxfHandle;
+  if (binary) {
+    // Codes of R2000 and later, typed only in binary files (ASCII ones read them as text).
+    if ((code >= 420 && code <= 429) || (code >= 440 && code <= 459)) return kDxfLong;
+    if ((code >= 370 && code <= 389) || (code >= 400 && code <= 409)) return kDxfShort;
+    if (code >= 460 && code <= 469) return kDxfDouble;
+    if (code >= 390 && code <= 399) return kDxfHandle;
+    if (code >= 311 && code <= 319) return kDxfHexChunk;
+  }
   if (binary && code == 310) return kDxfHexChunk;
   if (binary && code == 1004) return kDxfChunk;
   return kDxfText;

@@ -232,6 +232,13 @@ i16 DxfReadHeader(Drawing* drawing) {
     int byte;
     while ((byte = BufferedFileGetByte(drawing->file)) > 0) {
     }
+    // The first group is 0 SECTION: a second zero byte before its text shows two-byte codes
+    // (files of R13 and later, R2000 ones among them, which load with an older version).
+    const u32 start = BufferedFileTell(drawing->file);
+    u8 first[2] = {1, 1};
+    BufferedFileRead(first, 1, 2, drawing->file);
+    scan.wideCodes = first[0] == 0 && first[1] == 0;
+    BufferedFileSeek(drawing->file, i32(start), SEEK_SET);
   }
   context.error = kErrDxfHeaderScan;
   scan.blockPositions = TempStreamNew();
@@ -388,22 +395,28 @@ i16 DxfReadBlockHeaderRecord(Drawing* drawing, BlockHeader* record, u8* hasXData
   return 1;
 }
 
-i16 DxfReadViewportEntityRecord(Drawing* drawing, ViewportEntityRef* record) {
-  *record = ViewportEntityRef{};
+i16 DxfReadViewportEntityRecord(Drawing* drawing, ViewportEntityRecord* record) {
+  *record = ViewportEntityRecord{};
+  record->data.on = 1;
+  record->data.word = -1;
   u32 position = 0;
   if (!NextPosition(drawing->dxfScan.viewportReader, &position)) return 0;
   DxfPutBack(drawing, position);
-  record->filePosition = i32(position);
+  record->entityPosition = i32(position);
   if (!DxfReadGroup(drawing) || !IsZero("VIEWPORT")) return 1;
   for (;;) {
     const u32 mark = DxfMark(drawing);
-    if (!DxfReadGroup(drawing)) return 1;
+    if (!DxfReadGroup(drawing)) break;
     if (Group().code == 0) {
       DxfPutBack(drawing, mark);
-      return 1;
+      break;
     }
-    if (Group().code == 5) record->handle = Group().handleValue;
+    if (Group().code == 5) record->entity = Group().handleValue;
+    if (Group().code == 68) record->data.status = Group().shortValue;
+    if (Group().code == 2) std::snprintf(record->data.name, sizeof record->data.name, "%s", DxfGroupText());
   }
+  if (record->data.status == 0) record->data.on = 0;
+  return 1;
 }
 
 i16 DxfStartLinetypes(Drawing* drawing) { return StartTable(drawing, kTableLinetype); }

@@ -19,7 +19,7 @@ struct LinetypeRecord;
 struct TextStyleRecord;
 struct UcsRecord;
 struct ViewRecord;
-struct ViewportEntityRef;
+struct ViewportEntityRecord;
 struct VportRecord;
 
 // The scanning pass (slot 10): 1, or 0 with kErrDxfNoEof (the file ends without EOF),
@@ -45,8 +45,9 @@ i16 DxfReadClassRecord(Drawing* drawing, ClassRecord* record);
 // The block header of the next BLOCK entity the pass noted (0 when none is left); its place,
 // relative to the BLOCKS section, goes to the drawing for the block-entities start routine.
 i16 DxfReadBlockHeaderRecord(Drawing* drawing, BlockHeader* record, u8* hasXData);
-// The next VIEWPORT entity the pass noted: its position and Handle.
-i16 DxfReadViewportEntityRecord(Drawing* drawing, ViewportEntityRef* record);
+// The next VIEWPORT entity the pass noted: its position, Handle, status (68) and name (2); on is
+// 1, or 0 when the status is 0.
+i16 DxfReadViewportEntityRecord(Drawing* drawing, ViewportEntityRecord* record);
 
 // The start routines: 1 (a table the file lacks has nothing to read); 0 when a position stream
 // cannot be opened.

@@ -1,6 +1,7 @@
 #include "EntityLoader.h"
 
 #include <cstring>
+#include <vector>
 
 #include "BufferedFile.h"
 #include "Drawing.h"
@@ -13,6 +14,7 @@
 #include "EntityRecords.h"
 #include "HandleIndex.h"
 #include "NewDrawing.h"
+#include "ObjectMap.h"
 #include "ObjectRecords.h"
 #include "Objects.h"
 #include "ReaderSlotTable.h"
@@ -332,32 +334,36 @@ i16 StoreHeldUnchanged(Drawing* drawing, StorageList* listA, StorageList* listB)
 // The held-back POLYLINE, VERTEX records and SEQEND as one LWPOLYLINE.
 i16 StoreAsLwPolyline(Drawing* drawing, StorageList* listA, StorageList* listB) {
   EntityLoadState& state = drawing->entityLoad;
-  TempStream* vertices = TempStreamNew();
-  TempStream* writer = vertices ? TempStreamOpenWrite(vertices) : nullptr;
   EntityHeader polyline{};
   PolylineData polylineData{};
   const bool varying = state.widthsVary != 0;
   const bool bulges = state.bulges != 0;
-  bool written = writer != nullptr;
+  // The vertex values are gathered in memory and stored at once: opening a stream for each
+  // polyline was most of a plain file's loading time.
+  static std::vector<double> values;
+  values.clear();
   ReplayHeld(drawing, [&](EntityHeader& header, EntityData& data) {
     if (header.type == kEntityPolyline) {
       polyline = header;
       polylineData = data.polyline;
       return true;
     }
-    if (header.type == kEntityVertex && written) {
+    if (header.type == kEntityVertex) {
       const VertexData& v = data.vertex;
-      written = TempStreamPutDouble(writer, v.location[0]) && TempStreamPutDouble(writer, v.location[1]);
-      if (written && bulges) written = TempStreamPutDouble(writer, v.bulge);
-      if (written && varying)
-        written = TempStreamPutDouble(writer, v.startWidthGiven ? v.startWidth : polylineData.startWidth) &&
-                  TempStreamPutDouble(writer, v.endWidthGiven ? v.endWidth : polylineData.endWidth);
+      values.push_back(v.location[0]);
+      values.push_back(v.location[1]);
+      if (bulges) values.push_back(v.bulge);
+      if (varying) {
+        values.push_back(v.startWidthGiven ? v.startWidth : polylineData.startWidth);
+        values.push_back(v.endWidthGiven ? v.endWidth : polylineData.endWidth);
+      }
     }
     // The VERTEX and SEQEND records themselves are not kept.
     FreeEntityStreams(drawing, &header, &data);
     return true;
   });
-  if (writer && !TempStreamCloseWrite(writer)) written = false;
+  TempStream* vertices = TempStreamFromBytes(values.data(), u32(values.size() * sizeof(double)));
+  const bool written = vertices != nullptr;
   EntityHeader header = polyline;
   header.type = LwPolylineClassNumber(drawing);
   alignas(8) static EntityData data;
@@ -687,6 +693,25 @@ bool RecordXrefBlock(Drawing* drawing, const Handle& block) {
          TempStreamWriteHandle(writer, idBuffer);
 }
 
+// The BLOCK entity Handles of the two layout blocks of an R13/R14 DWG file: the input is put at
+// each layout's block record by its Handle, and the block-header slot reads the record there,
+// leaving its Handles in the drawing as for every block; 1 or 0.
+i16 ReadLayoutBlockRecords(Drawing* drawing) {
+  const Handle layouts[2] = {drawing->modelSpaceBlock, drawing->paperSpaceBlock};
+  for (int k = 0; k < 2; ++k) {
+    if (!SeekObjectByHandle(drawing, layouts[k]))
+      return Fail(kStageBlockHeaders, "a layout's block record is not among the file's objects");
+    for (Handle& handle : drawing->readingBlockHandles) handle = Handle{};
+    BlockHeader record{};
+    u8 xdata = 0;
+    const i16 read = ReaderReadBlockHeader(drawing, &record, &xdata);
+    TempStreamFree(record.reactors);
+    if (!read) return 0;
+    drawing->layoutBlockEntities[2 * k] = drawing->readingBlockHandles[0];
+  }
+  return 1;
+}
+
 // The next BLOCK_RECORD entry of a DXF file of R13 and later.
 i16 NextBlockRecord(Drawing* drawing, BlockRecordEntry* entry) {
   if (drawing->reader && drawing->reader->readBlockRecordName) return drawing->reader->readBlockRecordName(drawing, entry);
@@ -748,6 +773,8 @@ i16 LoadBlockHeaders(Drawing* drawing) {
       if (std::strcmp(entry.name, "*MODEL_SPACE") == 0) model = true, drawing->modelSpaceBlock = entry.handle;
       if (std::strcmp(entry.name, "*PAPER_SPACE") == 0) paper = true, drawing->paperSpaceBlock = entry.handle;
     }
+  } else if (!ReadLayoutBlockRecords(drawing)) {
+    return AbandonBlockHeaders(drawing);
   }
   if (!CreateDefaultBlocks(drawing, drawing->modelSpaceBlock, drawing->paperSpaceBlock, Handle{}, Handle{}))
     return AbandonBlockHeaders(drawing);
@@ -782,24 +809,49 @@ template <typename Link>
 i16 ReadViewportEntityRecords(Drawing* drawing, Link link) {
   if (!ReaderStartViewportEntities(drawing)) return 0;
   const i32 count = drawing->announced[kCountViewportEntities];
-  ViewportEntityRef record{};
+  ViewportEntityRecord record{};
   // The first record stands for the paper-space view itself.
   if (!ReaderReadViewportEntity(drawing, &record)) return 0;
   for (i32 i = 1; i < count; ++i) {
-    record = ViewportEntityRef{};
+    record = ViewportEntityRecord{};
     if (!ReaderReadViewportEntity(drawing, &record)) return 0;
-    if (!link(record, i)) return 0;
+    if (!link(record)) return 0;
   }
   return 1;
+}
+
+// Gives the VIEWPORT of the reference what the record says of it and writes its stored part
+// back; sequence is its number among the linked viewports, 0 to keep the record's status.
+void MergeViewportRecord(Drawing* drawing, const ViewportEntityRef& reference, const ViewportEntityRecord& record,
+                         i16 sequence) {
+  EntityHeader header{};
+  alignas(8) static EntityData data;
+  const u8* stored = nullptr;
+  UnpackEntity(reference.entity, &header, &data, &stored, nullptr);
+  ViewportData& viewport = data.viewport;
+  viewport.on = record.data.on;
+  viewport.status = sequence != 0 ? sequence : record.data.status;
+  viewport.word = record.data.word;
+  viewport.deleted = record.data.deleted;
+  std::memcpy(viewport.name, record.data.name, sizeof viewport.name);
+  viewport.name[sizeof viewport.name - 1] = 0;
+  // The node keeps the leading part of the data; only that is written back.
+  std::memcpy(const_cast<u8*>(stored), &data, EntityDataLength(drawing, header, data));
 }
 
 }  // namespace
 
 i16 LinkViewportEntitiesR12(Drawing* drawing) {
-  return ReadViewportEntityRecords(drawing, [&](const ViewportEntityRef& record, i32) {
+  return ReadViewportEntityRecords(drawing, [&](const ViewportEntityRecord& record) {
+    if (record.data.deleted != 0) return true;
+    // A position with its top bit set counts from the start of the entity section.
+    i32 position = record.entityPosition;
+    if (u32(position) & 0x80000000u) position = i32(u32(position) & 0x7FFFFFFFu) + drawing->layoutEntityPositions[0];
     for (ListNode* node = ListFirst(drawing->lists[kListViewportEntities]); node; node = node->next) {
-      ViewportEntityRef& reference = *reinterpret_cast<ViewportEntityRef*>(node);
-      if (reference.filePosition == record.filePosition) return true;
+      const ViewportEntityRef& reference = *reinterpret_cast<ViewportEntityRef*>(node);
+      if (reference.filePosition != position) continue;
+      MergeViewportRecord(drawing, reference, record, 0);
+      return true;
     }
     return Fail(kErrR12ViewportMissing, "a viewport-entity record names no VIEWPORT of paper space") != 0;
   });
@@ -807,23 +859,25 @@ i16 LinkViewportEntitiesR12(Drawing* drawing) {
 
 i16 LinkViewportEntitiesR13(Drawing* drawing) {
   StorageList* refs = drawing->lists[kListViewportEntities];
-  const i16 linked = ReadViewportEntityRecords(drawing, [&](const ViewportEntityRef& record, i32 sequence) {
-    if (record.handle == Handle{}) return true;
+  i16 sequence = 0;
+  const i16 linked = ReadViewportEntityRecords(drawing, [&](const ViewportEntityRecord& record) {
+    if (record.data.deleted != 0 || record.entity == Handle{}) return true;
     for (ListNode* node = ListFirst(refs); node; node = node->next) {
-      ViewportEntityRef& reference = *reinterpret_cast<ViewportEntityRef*>(node);
-      if (reference.handle == record.handle) return true;
+      const ViewportEntityRef& reference = *reinterpret_cast<ViewportEntityRef*>(node);
+      if (!(reference.handle == record.entity)) continue;
+      MergeViewportRecord(drawing, reference, record, ++sequence);
+      return true;
     }
-    (void)sequence;
-    return false;
+    return Fail(kStageViewportEntities, "a viewport-entity record names no VIEWPORT of paper space") != 0;
   });
   EndTableSeek(drawing);
   if (!linked) return 0;
-  // The record of viewport 1 leads the list.
+  // The record of the viewport numbered 1 leads the list.
   for (ListNode* node = ListFirst(refs); node; node = node->next) {
     EntityHeader header{};
     alignas(8) static EntityData data;
     UnpackEntity(reinterpret_cast<ViewportEntityRef*>(node)->entity, &header, &data, nullptr, nullptr);
-    if (data.viewport.identifier == 1 && node != ListFirst(refs)) {
+    if (data.viewport.status == 1 && node != ListFirst(refs)) {
       ListUnlinkNode(refs, node);
       ListInsertChainFirst(refs, node);
       break;

@@ -138,7 +138,7 @@ i16 ReaderReadVport(Drawing* drawing, VportRecord* record, u8* xdata) {
   return Call(drawing, &ReaderSlotTable::readVport, "no reader routine: ReadVport", record, xdata);
 }
 
-i16 ReaderReadViewportEntity(Drawing* drawing, ViewportEntityRef* record) {
+i16 ReaderReadViewportEntity(Drawing* drawing, ViewportEntityRecord* record) {
   return Call(drawing, &ReaderSlotTable::readViewportEntity, "no reader routine: ReadViewportEntity", record);
 }
 

@@ -24,7 +24,7 @@ struct ObjectHeader;
 struct TextStyleRecord;
 struct UcsRecord;
 struct ViewRecord;
-struct ViewportEntityRef;
+struct ViewportEntityRecord;
 struct VportRecord;
 
 // Object kinds the next-object slot gives besides class numbers.
@@ -48,7 +48,9 @@ struct ReaderSlotTable {
   NextObjectKindSlot nextObjectKind;                           // 1
   ObjectSlot readDictionary;                                   // 2
   ObjectSlot readObject;                                       // 3
-  RecordSlot<BlockHeader> readBlockHeader;                     // 4
+  // 4; of an R13/R14 DWG file it also reads a layout's block record where the loader put the
+  // input (SeekObjectByHandle), leaving the record's Handles in the drawing as for any block.
+  RecordSlot<BlockHeader> readBlockHeader;
   i16 (*readBlockRecordName)(Drawing*, BlockRecordEntry*);     // 5 (DXF only)
   i16 (*readClass)(Drawing*, ClassRecord*);                    // 6
   RecordSlot<DimStyleRecord> readDimStyle;                     // 7
@@ -63,7 +65,7 @@ struct ReaderSlotTable {
   RecordSlot<UcsRecord> readUcs;                               // 16
   RecordSlot<ViewRecord> readView;                             // 17
   RecordSlot<VportRecord> readVport;                           // 18
-  i16 (*readViewportEntity)(Drawing*, ViewportEntityRef*);     // 19
+  i16 (*readViewportEntity)(Drawing*, ViewportEntityRecord*);  // 19
   StartSlot startBlockEntities;                                // 20
   StartSlot startBlockHeaders;                                 // 21
   StartSlot startClasses;                                      // 22
@@ -109,7 +111,7 @@ i16 ReaderReadTextStyle(Drawing* drawing, TextStyleRecord* record, u8* xdata);
 i16 ReaderReadUcs(Drawing* drawing, UcsRecord* record, u8* xdata);
 i16 ReaderReadView(Drawing* drawing, ViewRecord* record, u8* xdata);
 i16 ReaderReadVport(Drawing* drawing, VportRecord* record, u8* xdata);
-i16 ReaderReadViewportEntity(Drawing* drawing, ViewportEntityRef* record);
+i16 ReaderReadViewportEntity(Drawing* drawing, ViewportEntityRecord* record);
 i16 ReaderStartBlockEntities(Drawing* drawing);
 i16 ReaderStartBlockHeaders(Drawing* drawing);
 i16 ReaderStartClasses(Drawing* drawing);

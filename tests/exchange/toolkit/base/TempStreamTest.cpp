@@ -82,6 +82,30 @@ TEST_F(TempStreamTest, FullChunksAreStoredAtOnceAndTheLastHoldsTheRest) {
   EXPECT_EQ(ReadAll(1), page + "xyz");
 }
 
+TEST_F(TempStreamTest, ARecordMadeFromBytesReadsAsAWrittenOne) {
+  for (std::size_t n : {std::size_t(0), std::size_t(4096), std::size_t(10000)}) {
+    SCOPED_TRACE(n);
+    const std::string bytes = Pattern(n);
+    TempStreamFree(record_);
+    record_ = TempStreamFromBytes(bytes.data(), u32(n));
+    ASSERT_NE(record_, nullptr);
+    EXPECT_EQ(Chunks(), i32((n + 4095) / 4096));
+    EXPECT_EQ(TempStreamStoredLength(record_), i32(n));
+    if (n) {
+      EXPECT_EQ(ReadAll(1), bytes);
+    }
+  }
+  // Memory running out at any of its blocks keeps nothing.
+  const std::string bytes = Pattern(10000);
+  const long live = ToolkitLiveBlocks();
+  for (long successes = 0; successes < 5; ++successes) {
+    FailToolkitAllocAfter(successes);
+    EXPECT_EQ(TempStreamFromBytes(bytes.data(), 10000), nullptr);
+    FailToolkitAllocAfter(-1);
+    EXPECT_EQ(ToolkitLiveBlocks(), live);
+  }
+}
+
 TEST_F(TempStreamTest, ReadsSeeksAndTellsAcrossChunks) {
   const std::string bytes = Pattern(10000);
   Write(bytes, false, 777);

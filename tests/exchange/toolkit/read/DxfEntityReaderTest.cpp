@@ -26,6 +26,8 @@ using toolkittest::Ascii;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 using Groups = std::vector<std::pair<int, std::string>>;
 
 std::string Text(const Groups& groups) {
@@ -167,6 +169,134 @@ TEST(DxfEntityReader, ModelerTextAndLightweightPolylines) {
   const LwPolylineData& bulged = file.entities[2].data->lwpolyline;
   EXPECT_EQ(bulged.flags & kLwBulges, kLwBulges);
   EXPECT_EQ(file.Doubles(bulged.vertices), (std::vector<double>{0, 0, 0.5, 1, 1, 0}));
+}
+
+TEST(DxfEntityReader, MultilinesImagesAndOleFrames) {
+  Loaded file(R12File({
+      // Two lines a vertex; the second vertex is cut off by the entity's end.
+      {0, "MLINE"}, {2, "STANDARD"}, {40, "1"}, {70, "0"}, {71, "1"}, {72, "2"}, {73, "2"}, {10, "0"}, {20, "0"},
+      {30, "0"}, {11, "0"}, {21, "0"}, {31, "0"}, {12, "1"}, {22, "0"}, {32, "0"}, {13, "0"}, {23, "1"}, {33, "0"},
+      {74, "2"}, {41, "0"}, {41, "0.5"}, {75, "0"}, {74, "1"}, {41, "-0.5"}, {75, "1"}, {42, "7"},
+      {11, "5"}, {21, "0"}, {31, "0"}, {12, "1"}, {22, "0"}, {32, "0"}, {13, "0"}, {23, "1"}, {33, "0"},
+      {74, "3"}, {41, "1"},
+      // Rectangular clipping: the corners in the record.
+      {0, "IMAGE"}, {90, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {11, "0.1"}, {21, "0"}, {31, "0"}, {12, "0"},
+      {22, "0.1"}, {32, "0"}, {13, "640"}, {23, "480"}, {340, "2A"}, {70, "7"}, {280, "1"}, {281, "50"},
+      {282, "60"}, {283, "0"}, {360, "2B"}, {71, "1"}, {91, "2"}, {14, "-0.5"}, {24, "-0.5"}, {14, "639.5"},
+      {24, "479.5"},
+      // Polygonal: five vertices; then one that announces more than it has.
+      {0, "IMAGE"}, {71, "2"}, {91, "5"}, {14, "0"}, {24, "0"}, {14, "1"}, {24, "0"}, {14, "1"}, {24, "1"},
+      {14, "0"}, {24, "1"}, {14, "0"}, {24, "0"},
+      {0, "IMAGE"}, {71, "2"}, {91, "1000"}, {14, "3"}, {24, "4"}, {14, "5"},
+      {0, "OLE2FRAME"}, {70, "2"}, {3, "Picture"}, {10, "0"}, {20, "5"}, {30, "0"}, {11, "5"}, {21, "0"},
+      {31, "0"}, {71, "2"}, {72, "0"}, {90, "6"}, {310, "01020304"}, {310, "0A0B"}, {1, "OLE"},
+      {0, "LINE"}}));
+  ASSERT_EQ(file.entities.size(), 6u);
+  const MLineData& mline = file.entities[0].data->mline;
+  EXPECT_EQ(mline.vertexCount, 1);
+  EXPECT_EQ(mline.lines, 2);
+  // Nine f64, then per line: a count and its parameters, a count and its fill parameters.
+  std::string expected;
+  const auto put = [&expected](auto value) { expected.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  for (double v : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0}) put(v);
+  put(i16(2)), put(0.0), put(0.5), put(i16(0)), put(i16(1)), put(-0.5), put(i16(1)), put(7.0);
+  EXPECT_EQ(file.Bytes(mline.vertices), expected);
+
+  const ImageData& rectangle = file.entities[1].data->image;
+  EXPECT_EQ(rectangle.classVersion, 0u);
+  EXPECT_EQ(rectangle.insertion[1], 2);
+  EXPECT_EQ(rectangle.size[0], 640);
+  EXPECT_EQ(rectangle.v[1], 0.1);
+  EXPECT_EQ(rectangle.display, 7);
+  EXPECT_EQ(rectangle.contrast, 60);
+  EXPECT_EQ(HandleValue(rectangle.definition), 0x2Au);
+  EXPECT_EQ(HandleValue(rectangle.reactor), 0x2Bu);
+  EXPECT_EQ(rectangle.clipCount, 2);
+  EXPECT_EQ(rectangle.clipVertices, nullptr);
+  EXPECT_EQ(std::vector<double>(rectangle.corners, rectangle.corners + 4),
+            (std::vector<double>{-0.5, -0.5, 639.5, 479.5}));
+  const ImageData& polygon = file.entities[2].data->image;
+  EXPECT_EQ(polygon.clipCount, 5);
+  EXPECT_EQ(file.Doubles(polygon.clipVertices).size(), 10u);
+  const ImageData& short_ = file.entities[3].data->image;
+  EXPECT_EQ(short_.clipCount, 1);
+  EXPECT_EQ(file.Doubles(short_.clipVertices), (std::vector<double>{3, 4}));
+
+  const Ole2FrameData& frame = file.entities[4].data->ole2frame;
+  EXPECT_EQ(frame.version, 2);
+  EXPECT_EQ(frame.upperLeft[1], 5);
+  EXPECT_EQ(frame.lowerRight[0], 5);
+  EXPECT_EQ(frame.dataLength, 6);
+  EXPECT_EQ(file.Bytes(frame.data), std::string("\x01\x02\x03\x04\x0A\x0B", 6));
+  EXPECT_EQ(file.entities[5].header.type, kEntityLine);
+}
+
+TEST(DxfEntityReader, Hatches) {
+  Loaded file(R12File({
+      {0, "HATCH"}, {10, "0"}, {20, "0"}, {30, "2"}, {210, "0"}, {220, "0"}, {230, "-1"}, {2, "ANSI31"}, {70, "0"},
+      {71, "1"}, {91, "2"},
+      // A polyline path with bulges and one source object.
+      {92, "2"}, {72, "1"}, {73, "1"}, {93, "2"}, {10, "0"}, {20, "0"}, {42, "0.5"}, {10, "4"}, {20, "0"}, {42, "0"},
+      {97, "1"}, {330, "1F"},
+      // An edge path: a line, an arc, an elliptic arc from 270 to 90 degrees, a spline.
+      {92, "5"}, {93, "4"}, {72, "1"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"},
+      {72, "2"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}, {51, "90"}, {73, "1"},
+      {72, "3"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}, {40, "0.5"}, {50, "270"}, {51, "90"}, {73, "1"},
+      {72, "4"}, {94, "3"}, {73, "0"}, {74, "0"}, {95, "2"}, {96, "1"}, {40, "0"}, {40, "1"}, {10, "5"}, {20, "6"},
+      {97, "0"},
+      {75, "0"}, {76, "1"}, {52, "45"}, {41, "2"}, {77, "0"}, {78, "1"},
+      {53, "45"}, {43, "0"}, {44, "0"}, {45, "-1"}, {46, "1"}, {79, "2"}, {49, "0.5"}, {49, "-0.25"},
+      {47, "0.1"}, {98, "1"}, {10, "1"}, {20, "1"},
+      // Three paths announced, the entity ends inside the second.
+      {0, "HATCH"}, {2, "SOLID"}, {70, "1"}, {91, "3"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "1"}, {10, "7"},
+      {20, "8"}, {97, "0"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "9"}, {10, "1"},
+      {0, "LINE"}}));
+  ASSERT_EQ(file.entities.size(), 3u);
+  const HatchData& hatch = file.entities[0].data->hatch;
+  EXPECT_STREQ(hatch.pattern, "ANSI31");
+  EXPECT_EQ(hatch.elevation[2], 2);
+  EXPECT_EQ(hatch.pathCount, 2);
+  EXPECT_EQ(hatch.patternLines, 1);
+  EXPECT_EQ(hatch.seedCount, 1);
+  EXPECT_EQ(hatch.pixelSize, 0.1);  // a derived path (flag 0x04) was read
+  EXPECT_NEAR(hatch.patternAngle, kPi / 4, 1e-12);
+  // HATCH takes its extrusion without the flag.
+  EXPECT_EQ(file.entities[0].header.flags & kEntityExtruded, 0);
+  EXPECT_EQ(file.Doubles(hatch.seeds), (std::vector<double>{1, 1}));
+  std::string sources = file.Bytes(hatch.sources);
+  ASSERT_EQ(sources.size(), 8u);
+  EXPECT_EQ(u8(sources[7]), 0x1F);
+
+  std::string expected;
+  const auto put = [&expected](auto value) { expected.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  put(i32(2)), put(i16(1)), put(i16(1)), put(i32(2));
+  for (double v : {0.0, 0.0, 0.5, 4.0, 0.0, 0.0}) put(v);
+  put(i32(1));
+  put(i32(5)), put(i32(4));
+  put(u8(1)), put(0.0), put(0.0), put(1.0), put(0.0);
+  const double degree = 0.017453292519943334;
+  put(u8(2)), put(0.0), put(0.0), put(1.0), put(0.0), put(90 * degree), put(i16(1));
+  // The start's parameter, atan2(-1, 0), is negative: both move on by a turn.
+  const auto parameter = [degree](double a) { return std::atan2(std::sin(a * degree), 0.5 * std::cos(a * degree)); };
+  ASSERT_LT(parameter(270), 0);
+  put(u8(3)), put(0.0), put(0.0), put(2.0), put(0.0), put(0.5), put(parameter(270) + 2 * kPi),
+      put(parameter(90) + 2 * kPi), put(i16(1));
+  put(u8(4)), put(i32(3)), put(i16(0)), put(i16(0)), put(i32(2)), put(i32(1)), put(0.0), put(1.0), put(5.0),
+      put(6.0);
+  put(i32(0));
+  const std::string boundary = file.Bytes(hatch.boundary);
+  ASSERT_EQ(boundary.size(), expected.size());
+  EXPECT_EQ(boundary, expected);
+
+  std::string pattern;
+  const auto add = [&pattern](auto value) { pattern.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  add(45 * 0.017453292519943334), add(0.0), add(0.0), add(-1.0), add(1.0), add(i16(2)), add(0.5), add(-0.25);
+  EXPECT_EQ(file.Bytes(hatch.patternStream), pattern);
+
+  const HatchData& cut = file.entities[1].data->hatch;
+  EXPECT_EQ(cut.pathCount, 1);
+  EXPECT_EQ(file.Bytes(cut.boundary).size(), 4u + 2 + 2 + 4 + 16 + 4);
+  EXPECT_EQ(file.entities[2].header.type, kEntityLine);
 }
 
 TEST(DxfEntityReader, PolylinesAreGatheredFromAFile) {

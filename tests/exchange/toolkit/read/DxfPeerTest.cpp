@@ -20,6 +20,7 @@
 #include "ReaderSlotTable.h"
 #include "StorageList.h"
 #include "TableRecords.h"
+#include "TempStream.h"
 #include "TempFolder.h"
 #include "ToolkitContext.h"
 #include "ToolkitTestSupport.h"
@@ -28,7 +29,7 @@ using namespace toolkit;
 
 namespace {
 
-// Makes the three drawings: R12 ASCII, R12 binary and R2000 ASCII.
+// Makes the four drawings: R12 and R2000, ASCII and binary.
 constexpr const char* kMake = R"(
 import os
 folder = sys.argv[1]
@@ -62,10 +63,27 @@ def build(version):
         msp.add_mtext('one two')
         msp.add_lwpolyline([(0, 0), (1, 1), (2, 0)])
         msp.add_ellipse((0, 0), (2, 0, 0), 0.5)
+        picture = doc.add_image_def(filename='plan.png', size_in_pixel=(640, 480))
+        msp.add_image(picture, insert=(1, 2), size_in_units=(6.4, 4.8), rotation=0)
+        clipped = msp.add_image(picture, insert=(3, 4), size_in_units=(6.4, 4.8), rotation=0)
+        clipped.set_boundary_path([(0, 0), (100, 0), (100, 100), (0, 0)])
+        msp.add_mline([(0, 0), (10, 0), (10, 5)])
+        msp.new_entity('OLE2FRAME', {})
+        hatch = msp.add_hatch(color=2)
+        hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10)], is_closed=True)
+        edges = hatch.paths.add_edge_path()
+        edges.add_line((0, 0), (5, 0))
+        edges.add_arc((5, 2), 2, -90, 90)
+        edges.add_ellipse((0, 2), (2, 0), 0.5, 90, 270)
+        patterned = msp.add_hatch()
+        patterned.set_pattern_fill('ANSI31', scale=2)
+        patterned.paths.add_polyline_path([(0, 0), (3, 0), (3, 3)])
+        patterned.set_seed_points([(1, 1), (2, 1)])
     return doc
 build('R12').saveas(os.path.join(folder, 'r12.dxf'))
 build('R12').saveas(os.path.join(folder, 'r12-binary.dxf'), fmt='bin')
 build('R2000').saveas(os.path.join(folder, 'r2000.dxf'))
+build('R2000').saveas(os.path.join(folder, 'r2000-binary.dxf'), fmt='bin')
 )";
 
 // What the reader reports of a file: counts by type (a plain 2D POLYLINE counted as the
@@ -90,6 +108,12 @@ for e in doc.modelspace():
         out.write('LINE %r %r %r %r %r %r\n' % (tuple(e.dxf.start) + tuple(e.dxf.end)))
     if e.dxftype() == 'CIRCLE':
         out.write('CIRCLE %r %r %r %r\n' % (tuple(e.dxf.center) + (e.dxf.radius,)))
+    if e.dxftype() == 'IMAGE':
+        out.write('IMAGE %r %r %r %r %r %d\n' % (tuple(e.dxf.insert) + tuple(e.dxf.image_size)[:2] + (len(e.boundary_path),)))
+    if e.dxftype() == 'HATCH':
+        out.write('HATCH %d %d %d\n' % (len(e.paths), len(e.pattern.lines) if e.pattern else 0, len(e.seeds)))
+    if e.dxftype() == 'MLINE':
+        out.write('MLINE' + ''.join(' %r %r %r' % tuple(v.location) for v in e.vertices) + '\n')
 )";
 
 // The same report of a drawing loaded here.
@@ -104,6 +128,12 @@ std::string OurReport(Drawing* drawing) {
     std::string type;
     if (header.type == drawing->classNumbers[kClassLwPolyline]) {
       type = "LWPOLYLINE";
+    } else if (header.type == drawing->classNumbers[kClassImage]) {
+      type = "IMAGE";
+    } else if (header.type == drawing->classNumbers[kClassOle2Frame]) {
+      type = "OLE2FRAME";
+    } else if (header.type == drawing->classNumbers[kClassHatch]) {
+      type = "HATCH";
     } else if (const char* name = EntityTypeName(header.type)) {
       type = name;
     }
@@ -113,6 +143,31 @@ std::string OurReport(Drawing* drawing) {
       const LineData& line = data.line;
       geometry << "LINE " << line.start[0] << ' ' << line.start[1] << ' ' << line.start[2] << ' ' << line.end[0] << ' '
                << line.end[1] << ' ' << line.end[2] << '\n';
+    }
+    if (header.type == drawing->classNumbers[kClassImage]) {
+      const ImageData& image = data.image;
+      geometry << "IMAGE " << image.insertion[0] << ' ' << image.insertion[1] << ' ' << image.insertion[2] << ' '
+               << image.size[0] << ' ' << image.size[1] << ' ' << image.clipCount << '\n';
+    }
+    if (header.type == drawing->classNumbers[kClassHatch])
+      geometry << "HATCH " << data.hatch.pathCount << ' ' << data.hatch.patternLines << ' ' << data.hatch.seedCount
+               << '\n';
+    if (header.type == kEntityMLine) {
+      // Each vertex: nine f64, then per line two counted runs.
+      geometry << "MLINE";
+      TempStream* reader = data.mline.vertices ? TempStreamOpenRead(data.mline.vertices) : nullptr;
+      for (i16 v = 0; reader && v < data.mline.vertexCount; ++v) {
+        double values[9] = {};
+        TempStreamRead(reader, values, sizeof values);
+        geometry << ' ' << values[0] << ' ' << values[1] << ' ' << values[2];
+        for (int run = 0; run < 2 * data.mline.lines; ++run) {
+          i16 count = 0;
+          TempStreamRead(reader, &count, 2);
+          for (double skipped; count > 0; --count) TempStreamRead(reader, &skipped, 8);
+        }
+      }
+      if (reader) TempStreamCloseRead(reader);
+      geometry << '\n';
     }
     if (header.type == kEntityCircle) {
       const CircleData& circle = data.circle;
@@ -162,7 +217,7 @@ TEST(DxfPeer, DrawingsOfTheIndependentReaderLoadAlike) {
   ASSERT_TRUE(vltest::RunIndependentDxfScript(folder.Path(""), kMake, &ignored, false));
   toolkittest::StartedToolkit toolkit;
   InstallDxfReader();
-  for (const char* name : {"r12.dxf", "r12-binary.dxf", "r2000.dxf"}) {
+  for (const char* name : {"r12.dxf", "r12-binary.dxf", "r2000.dxf", "r2000-binary.dxf"}) {
     SCOPED_TRACE(name);
     const std::string path = folder.Path(name);
     std::string theirs;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BufferedFile.h"
 #include "Drawing.h"
 #include "DrawingLoader.h"
 #include "DrawingTables.h"
@@ -19,8 +20,10 @@
 #include "EntityLoader.h"
 #include "HeaderRecord.h"
 #include "NewDrawing.h"
+#include "ObjectMap.h"
 #include "ObjectRecords.h"
 #include "Objects.h"
+#include "RegionWriter.h"
 #include "ScriptedReader.h"
 #include "TableLoadStages.h"
 #include "TempStream.h"
@@ -213,7 +216,7 @@ TEST(LoadStages, AFailingStageFreesEverything) {
       std::snprintf(block.name, sizeof block.name, i ? "B1" : "B2");
       block.handle = HandleFromValue(++gNextHandle);
       if (c.head != kR13Dxf) load.script.blockHeaders.push_back(block);
-      load.script.viewportEntities.push_back(ViewportEntityRef{});
+      load.script.viewportEntities.push_back(ViewportEntityRecord{});
     }
     if (c.head == kR13Dxf) {
       load.Announce(kCountBlockHeaders, 0);
@@ -503,6 +506,177 @@ TEST(LoadStages, BlockEntitiesAndHandles) {
   GetNextEntity(a, &header, &data);
   EXPECT_EQ(header.flags & kEntityPaperSpace, 0);
   EXPECT_NE(header.handle, toolkit::Handle{});
+}
+
+TEST(LoadStages, EntityProgressFollowsTheReadingPosition) {
+  // 100 entities over a file of 1000 bytes, each read 10 bytes further on.
+  std::string head = kR12Dxf;
+  head.resize(1000, ' ');
+  Load load(head);
+  for (int i = 0; i < 100; ++i) load.script.entities.push_back(MakeEntity(kEntityLine));
+  int served = 0;
+  load.script.onRead = [&served](Drawing* d, ScriptedReader::Slot slot) {
+    if (slot == ScriptedReader::kReadEntity) BufferedFileSeek(d->file, 10 * ++served, 0);
+  };
+  gProgress.clear();
+  gToolkitContext->loadProgress = Record;
+  ASSERT_NE(load.Run(), nullptr) << gToolkitContext->error;
+  gToolkitContext->loadProgress = nullptr;
+  // 46 + p / 4 for p = 10, 20, ... 100 percent read; then the two layout blocks.
+  EXPECT_EQ(gProgress, (std::vector<i16>{0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 46, 48, 51, 53, 56, 58, 61, 63,
+                                         66, 68, 71, 83, 96, 96, 100}));
+}
+
+// ---- Viewport-entity records ----
+
+ScriptedReader::Entity PaperViewport(i16 identifier, i32 filePosition, std::uint64_t handle) {
+  ScriptedReader::Entity viewport = MakeEntity(kEntityViewport);
+  viewport.header.flags = kEntityPaperSpace;
+  viewport.header.handle = HandleFromValue(handle);
+  viewport.data.viewport.identifier = identifier;
+  viewport.xdata = 1;
+  viewport.filePosition = filePosition;
+  return viewport;
+}
+
+ViewportEntityRecord ViewportRecord(i16 status, i32 position, std::uint64_t handle, u8 deleted = 0) {
+  ViewportEntityRecord record{};
+  record.data.on = 1;
+  record.data.status = status;
+  record.data.word = -1;
+  record.data.deleted = deleted;
+  record.entityPosition = position;
+  record.entity = HandleFromValue(handle);
+  return record;
+}
+
+// The paper-space VIEWPORTs in the order of the viewport-entity list: Handle and status.
+std::vector<std::pair<std::uint64_t, i16>> LinkedViewports(Drawing* drawing) {
+  std::vector<std::pair<std::uint64_t, i16>> linked;
+  for (ListNode* node = ListFirst(drawing->lists[kListViewportEntities]); node; node = node->next) {
+    EntityHeader header{};
+    static EntityData data;
+    UnpackEntity(reinterpret_cast<ViewportEntityRef*>(node)->entity, &header, &data, nullptr, nullptr);
+    EXPECT_EQ(data.viewport.word, -1);
+    EXPECT_EQ(data.viewport.on, 1);
+    linked.emplace_back(HandleValue(header.handle), data.viewport.status);
+  }
+  return linked;
+}
+
+TEST(LoadStages, R12ViewportRecordsUpdateTheirViewports) {
+  struct Case {
+    const char* name;
+    ViewportEntityRecord unmatched;  // a fourth record
+    i32 error;                       // 0: the load succeeds
+  } cases[] = {
+      {"a deleted record names nothing", ViewportRecord(9, 0x999, 0, 1), 0},
+      {"a live record names nothing", ViewportRecord(9, 0x999, 0), kErrR12ViewportMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load load(kR12Dwg);
+    load.Announce(kCountViewportEntities, 4);
+    // The entity section starts at 0x180: a position with the top bit set counts from there.
+    load.script.onHeader = [prev = load.script.onHeader](Drawing* d) {
+      prev(d);
+      d->layoutEntityPositions[0] = 0x180;
+    };
+    load.script.entities = {PaperViewport(1, 0x100, 0x61), PaperViewport(2, 0x200, 0x62)};
+    load.script.viewportEntities = {ViewportRecord(0, 0, 0), ViewportRecord(3, 0x100, 0),
+                                    ViewportRecord(4, i32(0x80000000u | 0x80), 0), c.unmatched};
+    Drawing* drawing = load.Run();
+    if (c.error != 0) {
+      EXPECT_EQ(drawing, nullptr);
+      EXPECT_EQ(gToolkitContext->error, c.error);
+      EXPECT_EQ(ToolkitLiveBlocks(), load.liveBefore);
+      continue;
+    }
+    ASSERT_NE(drawing, nullptr) << gToolkitContext->error;
+    const auto linked = LinkedViewports(drawing);
+    ASSERT_EQ(linked.size(), 2u);
+    EXPECT_EQ(linked[0].second, 3);
+    EXPECT_EQ(linked[1].second, 4);
+  }
+}
+
+// An R13 DWG file of the test's own: a head, and an object map after it that lists the two
+// layout block records (where they lie does not matter: the script reads them).
+struct R13DwgLoad : Load {
+  static constexpr std::uint64_t kModel = 0x1F, kPaper = 0x1B;
+  static std::string File() {
+    std::string file = "AC1012";
+    file.resize(2100, '\0');
+    return file + toolkittest::ObjectMapBytes({{kPaper, 2010}, {kModel, 2050}});
+  }
+  std::vector<i32> blockRecordPositions;
+
+  R13DwgLoad() : Load(File()) {
+    script.onHeader = [](Drawing* d) {
+      d->objectMap.mapOffset = 2100;
+      ASSERT_EQ(BuildObjectMap(d), 1);
+      d->modelSpaceBlock = HandleFromValue(kModel);
+      d->paperSpaceBlock = HandleFromValue(kPaper);
+      d->header->handseed = HandleFromValue(0x1000);
+    };
+    // The block reader leaves the record's BLOCK Handle in the drawing: 0x100 + its place.
+    script.onRead = [this](Drawing* d, ScriptedReader::Slot slot) {
+      if (slot != ScriptedReader::kReadBlockHeader) return;
+      const i32 at = BufferedFileTell(d->file);
+      blockRecordPositions.push_back(at);
+      d->readingBlockHandles[0] = HandleFromValue(std::uint64_t(0x100 + at));
+      BlockHeader layout{};
+      std::snprintf(layout.name, sizeof layout.name, "*LAYOUT");
+      script.blockHeaders.push_back(layout);
+    };
+  }
+};
+
+TEST(LoadStages, R13LayoutBlocksTakeTheBlockHandlesOfTheirRecords) {
+  R13DwgLoad load;
+  Drawing* drawing = load.Run();
+  ASSERT_NE(drawing, nullptr) << gToolkitContext->error;
+  EXPECT_EQ(load.blockRecordPositions, (std::vector<i32>{2050, 2010}));
+  EXPECT_EQ(HandleValue(drawing->layoutBlockEntities[0]), 0x100u + 2050);
+  EXPECT_EQ(HandleValue(drawing->layoutBlockEntities[2]), 0x100u + 2010);
+}
+
+TEST(LoadStages, R13LayoutBlockMissingFromTheObjectsFailsTheBlockStage) {
+  R13DwgLoad load;
+  load.script.onHeader = [prev = load.script.onHeader](Drawing* d) {
+    prev(d);
+    d->paperSpaceBlock = HandleFromValue(0x77);
+  };
+  EXPECT_EQ(load.Run(), nullptr);
+  EXPECT_EQ(gToolkitContext->error, kStageBlockHeaders);
+  EXPECT_EQ(ToolkitLiveBlocks(), load.liveBefore);
+}
+
+TEST(LoadStages, R13ViewportRecordsAreNumberedAndViewportOneLeads) {
+  struct Case {
+    const char* name;
+    std::uint64_t last;  // the Handle the last record names
+    bool loads;
+  } cases[] = {{"all named", 0x51, true}, {"one names no VIEWPORT", 0x99, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    R13DwgLoad load;
+    load.Announce(kCountViewportEntities, 4);
+    load.script.entities = {PaperViewport(1, 0, 0x51), PaperViewport(2, 0, 0x52)};
+    // The first record is passed over; one with a null Handle names nothing.
+    load.script.viewportEntities = {ViewportRecord(0, 0, 0x51), ViewportRecord(7, 0, 0x52), ViewportRecord(7, 0, 0),
+                                    ViewportRecord(7, 0, c.last)};
+    Drawing* drawing = load.Run();
+    if (!c.loads) {
+      EXPECT_EQ(drawing, nullptr);
+      EXPECT_EQ(gToolkitContext->error, kStageViewportEntities);
+      EXPECT_EQ(ToolkitLiveBlocks(), load.liveBefore);
+      continue;
+    }
+    ASSERT_NE(drawing, nullptr) << gToolkitContext->error;
+    // 0x52 was linked first: it is viewport 1 and leads.
+    EXPECT_EQ(LinkedViewports(drawing), (std::vector<std::pair<std::uint64_t, i16>>{{0x52, 1}, {0x51, 2}}));
+  }
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ std::vector<Forwarding> AllForwarders() {
   static UcsRecord ucs;
   static ViewRecord view;
   static VportRecord vport;
-  static ViewportEntityRef viewportEntity;
+  static ViewportEntityRecord viewportEntity;
   static ObjectHeader head;
   static ObjectData data;
   static u8 xdata;

@@ -40,6 +40,8 @@ class ScriptedReader {
     EntityHeader header;
     EntityData data;
     std::string layer = "0", linetype, textStyle, block, dimStyle;
+    u8 xdata = 0;           // served as empty extended data
+    i32 filePosition = 0;   // an R12-family entity's place in its file
   };
   struct Object {
     u16 kind;
@@ -61,13 +63,16 @@ class ScriptedReader {
     table.readBlockRecordName = [](Drawing*, BlockRecordEntry* r) { return Take(kReadBlockRecordName, active->blockRecords, r); };
     table.readClass = [](Drawing*, ClassRecord* r) { return Take(kReadClass, active->classes, r); };
     table.readDimStyle = Serve<DimStyleRecord, kReadDimStyle, &ScriptedReader::dimStyles>;
-    table.readEntity = [](Drawing*, EntityHeader* header, EntityData* data, u8* xdata) -> i16 {
+    table.readEntity = [](Drawing* drawing, EntityHeader* header, EntityData* data, u8* xdata) -> i16 {
+      if (active->onRead) active->onRead(drawing, kReadEntity);
       Entity entity;
       if (!Take(kReadEntity, active->entities, &entity)) return 0;
       *header = entity.header;
       std::memcpy(static_cast<void*>(data), &entity.data, sizeof entity.data);
-      *xdata = 0;
+      *xdata = entity.xdata;
+      gToolkitContext->xdataLength = 0;
       EntityScratch& scratch = gToolkitContext->entity;
+      scratch.filePosition = entity.filePosition;
       const auto name = [](char (&to)[33], const std::string& from) { std::snprintf(to, sizeof to, "%s", from.c_str()); };
       name(scratch.layer, entity.layer);
       name(scratch.linetype, entity.linetype);
@@ -88,7 +93,7 @@ class ScriptedReader {
     table.readUcs = Serve<UcsRecord, kReadUcs, &ScriptedReader::ucss>;
     table.readView = Serve<ViewRecord, kReadView, &ScriptedReader::views>;
     table.readVport = Serve<VportRecord, kReadVport, &ScriptedReader::vports>;
-    table.readViewportEntity = [](Drawing*, ViewportEntityRef* r) { return Take(kReadViewportEntity, active->viewportEntities, r); };
+    table.readViewportEntity = [](Drawing*, ViewportEntityRecord* r) { return Take(kReadViewportEntity, active->viewportEntities, r); };
     table.startBlockEntities = Start<kStartBlockEntities>;
     table.startBlockHeaders = Start<kStartBlockHeaders>;
     table.startClasses = Start<kStartClasses>;
@@ -118,6 +123,9 @@ class ScriptedReader {
   ReaderSlotTable table{};
   // What the header slot does besides answering (the counts it announces, the version).
   std::function<void(Drawing*)> onHeader;
+  // What the entity and table-record slots do before serving (the file position they leave,
+  // the Handles a block reader leaves in the drawing).
+  std::function<void(Drawing*, Slot)> onRead;
   std::array<int, kSlotCount> calls{};
   std::deque<BlockHeader> blockHeaders;
   std::deque<BlockRecordEntry> blockRecords;
@@ -131,7 +139,7 @@ class ScriptedReader {
   std::deque<UcsRecord> ucss;
   std::deque<ViewRecord> views;
   std::deque<VportRecord> vports;
-  std::deque<ViewportEntityRef> viewportEntities;
+  std::deque<ViewportEntityRecord> viewportEntities;
   std::deque<Object> objects;
 
  private:
@@ -153,8 +161,9 @@ class ScriptedReader {
     return 1;
   }
   template <typename Record, int slot, std::deque<Record> ScriptedReader::*queue>
-  static i16 Serve(Drawing*, Record* record, u8* xdata) {
+  static i16 Serve(Drawing* drawing, Record* record, u8* xdata) {
     *xdata = 0;
+    if (active->onRead) active->onRead(drawing, Slot(slot));
     return Take(slot, active->*queue, record);
   }
   template <int slot>
