@@ -346,22 +346,22 @@ TEST_F(ObjectInfoScripts, ThePaletteShowsTheSelectionAndAppliesTypedValues) {
       // back from the turned block shows 5'12.00").
       "sent 505 10.00,0.00,0.00 size 6.00,2.00,3.00 angle 30.00 name 'Shed'",
       "sent 501 10.00,0.00,0.00 size 6.00,2.00,3.00 angle 30.00 name 'Shed'",
-      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 5'12.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
+      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 6'0.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
       "A 9.00,0.00,0.00 to 15.20,4.73,3.00 angle 30.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus field 4",
       // Tab from Vert: the name field; from the name field: x.
-      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 5'12.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
+      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 6'0.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
       "A 9.00,0.00,0.00 to 15.20,4.73,3.00 angle 30.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus field 8",
-      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 5'12.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
+      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 6'0.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
       "A 9.00,0.00,0.00 to 15.20,4.73,3.00 angle 30.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus field 0",
       // y 0.005 away: nothing sent (the field shows the typed value).
-      "'Block' 10'0.00\" 0'0.06\" 0'0.00\" 30.00\xA1" " 5'12.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
+      "'Block' 10'0.00\" 0'0.06\" 0'0.00\" 30.00\xA1" " 6'0.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
       "A 9.00,0.00,0.00 to 15.20,4.73,3.00 angle 30.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus field 1",
       // "zz" in z: a beep (the script expects it), nothing applied.
-      "'Block' 10'0.00\" 0'0.06\" zz 30.00\xA1" " 5'12.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
+      "'Block' 10'0.00\" 0'0.06\" zz 30.00\xA1" " 6'0.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
       "A 9.00,0.00,0.00 to 15.20,4.73,3.00 angle 30.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus field 2",
       // Turned back to exactly 0 by the program: E-W, N-S, Vert.
