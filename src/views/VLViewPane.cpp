@@ -125,6 +125,7 @@ void VLViewPane::Dispose() {
   // An opening outline still being clicked was never handed up: it is the pane's.
   if (openingTask) openingTask->Dispose();
   openingTask = nullptr;
+  ReleaseBackgroundImage();
   if (offscreen) offscreen->Dispose();
   offscreen = nullptr;
   if (crosshair) crosshair->Dispose();
