@@ -88,7 +88,7 @@ void VLViewPane::ReleaseBackgroundImage() {
 }
 
 void VLViewPane::ChooseBackgroundImage() {
-  static const OSType kTypes[] = {FourCC("PICT"), FourCC("\0BMP"), FourCC("JPEG"), FourCC("\0GIF"),
+  static const OSType kTypes[] = {FourCC("PICT"),  FourCC("\0BMP"), FourCC("JPEG"), FourCC("\0GIF"),
                                   FourCC("\0PCX"), FourCC("\0PNG"), FourCC("TIFF")};
   SFReply reply;
   PortGetFile(Point{-1, -1}, Str255(""), nullptr, SInt16(std::size(kTypes)), kTypes, nullptr, &reply);

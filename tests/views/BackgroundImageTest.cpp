@@ -102,11 +102,11 @@ class BackgroundDocument : public VLDocument {
       Vector3d at;
       view->ProjectPoint(&origin, &at);
       char units[96];
-      std::snprintf(units, sizeof units, " units %.0f x %.0f centred %s", (r.right - r.left) / k,
-                    (r.bottom - r.top) / k,
-                    std::fabs((r.left + r.right) / 2.0 - at.x) <= 1.0 && std::fabs((r.top + r.bottom) / 2.0 - at.y) <= 1.0
-                        ? "yes"
-                        : "no");
+      std::snprintf(
+          units, sizeof units, " units %.0f x %.0f centred %s", (r.right - r.left) / k, (r.bottom - r.top) / k,
+          std::fabs((r.left + r.right) / 2.0 - at.x) <= 1.0 && std::fabs((r.top + r.bottom) / 2.0 - at.y) <= 1.0
+              ? "yes"
+              : "no");
       text += units;
     }
     gLog.push_back(text);
