@@ -61,12 +61,9 @@ class BackgroundDocument : public VLDocument {
   void DoCommand(long command) override {
     VLViewPane* pane = GetViews() ? GetViews()->GetViewPane() : nullptr;
     switch (command) {
-      case 97001:  // the background chosen in the get-file dialog
+      case 97001:  // the pane asked for a picture while it shows one (the menu offers only
+                   // discarding then)
         pane->ShowBackgroundImage(true);
-        pane->Refresh();
-        return;
-      case 97002:  // the background switched off
-        pane->ShowBackgroundImage(false);
         pane->Refresh();
         return;
       case 97100:
