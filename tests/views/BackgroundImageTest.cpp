@@ -17,6 +17,7 @@
 #include "PictureTools.h"
 #include "QuickDraw.h"
 #include "VLDocument.h"
+#include "VLGWorld.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
 
@@ -56,6 +57,30 @@ long DifferingPixels(PicHandle picture, const vltest::RgbPicture& expected) {
   return differing;
 }
 
+// "most" when at least 80% of the rectangle's pixels are the small picture's, else the share.
+std::string WindowMatch(VLViewPane* pane) {
+  if (!pane->offscreen || !pane->offscreen->GetWorld()) return "none";
+  pane->PlaceBackgroundImageInPane();
+  const Rect r = pane->BackgroundImageRect();
+  if (r.right - r.left != SInt16(gSmall.width) || r.bottom - r.top != SInt16(gSmall.height))
+    return "placed " + RectText(r);
+  const PixMap& map = pane->offscreen->GetWorld()->portPixMap;
+  long same = 0;
+  for (unsigned y = 0; y < gSmall.height; ++y)
+    for (unsigned x = 0; x < gSmall.width; ++x) {
+      const long row = long(r.top) + long(y) - map.bounds.top;
+      const long column = long(r.left) + long(x) - map.bounds.left;
+      if (row < 0 || column < 0 || row >= map.bounds.bottom - map.bounds.top ||
+          column >= map.bounds.right - map.bounds.left)
+        continue;
+      const UInt32 got = reinterpret_cast<const UInt32*>(map.baseAddr + row * long(map.rowBytes))[column] & 0xFFFFFF;
+      const unsigned char* rgb = &gSmall.rgb[(std::size_t(y) * gSmall.width + x) * 3];
+      if (got == ((UInt32(rgb[0]) << 16) | (UInt32(rgb[1]) << 8) | UInt32(rgb[2]))) ++same;
+    }
+  const long share = same * 100 / long(gSmall.width * gSmall.height);
+  return share >= 80 ? "most" : std::to_string(share) + "%";
+}
+
 class BackgroundDocument : public VLDocument {
  public:
   void DoCommand(long command) override {
@@ -72,6 +97,10 @@ class BackgroundDocument : public VLDocument {
       case 97101:  // whether the background's pixels are the small picture's
         if (pane->BackgroundPicture())
           gLog.push_back("differing pixels " + std::to_string(DifferingPixels(pane->BackgroundPicture(), gSmall)));
+        return;
+      case 97102:  // how much of the background's rectangle in the pane's drawing is the small
+                   // picture (the grid and the horizon draw over the rest)
+        gLog.push_back("window " + WindowMatch(pane));
         return;
       default:
         VLDocument::DoCommand(command);
@@ -162,6 +191,7 @@ TEST_F(BackgroundImageScripts, ChosenPicturesArePlacedDrawnReplacedAndDropped) {
       "800x300 at 0,75,400,225",
       small,
       "differing pixels 0",
+      "window most",
       // Cancelled; a damaged PNG, a short PICT, a PICT without width: the small one stays.
       small,
       small,
