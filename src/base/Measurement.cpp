@@ -1,5 +1,6 @@
 #include "Measurement.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -27,6 +28,24 @@ void WriteFixed(std::ostream& stream, double v, int decimals) {
   char digits[320 + Measurement::kMaxDecimals];
   auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals).ptr;
   stream.write(digits, end - digits);
+}
+
+// The value v shows as in the last unit of the format: rounded to its decimals or fractions.
+double ShownValue(double v, const Format& format, int decimals) {
+  if (format.style == Format::kDecimals) {
+    char digits[320 + Measurement::kMaxDecimals];
+    auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals).ptr;
+    double shown = v;
+    std::from_chars(digits, end, shown, std::chars_format::fixed);
+    return shown;
+  }
+  if (format.style == Format::kFractions) {
+    const double p = format.precision < 1 ? 1.0 : double(format.precision);
+    const double whole = std::floor(v + 0.5 / p);
+    const double n = std::max(0.0, std::floor((v - whole) * p + 0.5));
+    return whole + n / p;
+  }
+  return v;
 }
 
 void WriteInteger(std::ostream& stream, long long n) {
@@ -167,18 +186,37 @@ void Measurement::WriteInFormat(std::ostream& stream, const Measurement& measure
     return;
   }
 
+  const int decimals = format.precision < 0              ? 0
+                       : format.precision > kMaxDecimals ? kMaxDecimals
+                                                         : int(format.precision);
+  double wholes[Format::kMaxUnits] = {};
   for (int i = 0; i + 1 < count; ++i) {
-    double whole = std::floor(v);
-    WriteFixed(stream, whole, 0);
+    wholes[i] = std::floor(v);
+    v = Measurement(v - wholes[i], units[i]).ValueIn(units[i + 1]);
+  }
+  if (count > 1) {
+    // A last unit that rounds up to a whole larger unit carries into it (5'11.999" is 6'0.00"),
+    // and a larger unit the carry fills carries on.
+    const double size = Measurement(1.0, units[count - 2]).ValueIn(units[count - 1]);
+    if (ShownValue(v, format, decimals) >= size * (1.0 - 1e-12)) {
+      v = std::max(0.0, v - size);
+      wholes[count - 2] += 1.0;
+    }
+    for (int i = count - 2; i > 0; --i) {
+      const double larger = std::round(Measurement(1.0, units[i - 1]).ValueIn(units[i]));
+      if (larger >= 1.0 && wholes[i] >= larger) {
+        wholes[i] -= larger;
+        wholes[i - 1] += 1.0;
+      }
+    }
+  }
+  for (int i = 0; i + 1 < count; ++i) {
+    WriteFixed(stream, wholes[i], 0);
     stream << units[i];
-    v = Measurement(v - whole, units[i]).ValueIn(units[i + 1]);
   }
 
   const UnitBase& last = units[count - 1];
   if (format.style == Format::kDecimals) {
-    int decimals = format.precision < 0              ? 0
-                   : format.precision > kMaxDecimals ? kMaxDecimals
-                                                     : int(format.precision);
     stream.setf(std::ios_base::fixed, std::ios_base::floatfield);
     stream.precision(decimals);
     if (decimals > 0)

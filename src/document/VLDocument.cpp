@@ -211,8 +211,8 @@ void VLDocument::FinishSetUp(bool workingViewMade) {
         itsViews->SetSnapGridSpacing(snapSpacing);
         VLProgramSettings* application = ProgramSettings();
         if (application && !application->DocumentSetUpFlag()) {
-          // The first document does not open the info palette yet: its windows' pictures are
-          // recorded without it (4002 opens it).
+          // The first document shows the info palette.
+          if (!RefusesCommand(cmdObjectInfo)) DoCommand(cmdObjectInfo);
           application->DocumentSetUpFlag() = true;
         }
       },

@@ -98,6 +98,8 @@ class VLDocument : public VLAbstractDocument {
   };
   enum : long {
     cmdSnapToGrid = 4000,
+    cmdLoadBackdrop = 2301,
+    cmdDiscardBackdrop = 2302,
     cmdObjectInfo = 4002,
     cmdPhasesWindow = 4013,
     cmdUnitsAndGrids = 4011,

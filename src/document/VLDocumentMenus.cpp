@@ -43,9 +43,9 @@ struct CommandRange {
 };
 
 // The work of these commands is not in the program yet: the importers and exporters with the
-// picture files, the backdrop and the scene windows.
+// picture files and the scene windows.
 constexpr CommandRange kRefused[] = {
-    {2100, 2103}, {2201, 2205}, {2207, 2208}, {2301, 2302}, {10003, 10003},
+    {2100, 2103}, {2201, 2205}, {2207, 2208}, {10003, 10003},
 };
 
 void Enable(std::initializer_list<long> commands) {
@@ -154,8 +154,15 @@ void VLDocument::UpdateMenus() {
 
 void VLDocument::UpdateWorkingPlaneMenus() {
   Enable({2300});
-  // The pane never has a backdrop while loading one is not in the program (2301 is refused).
-  Enable({2301});
+  // One of the two: discarding while there is a backdrop, else loading one.
+  const bool backdrop = itsViews && itsViews->HasBackgroundImage();
+  if (backdrop) {
+    Enable({cmdDiscardBackdrop});
+    Disable({cmdLoadBackdrop});
+  } else {
+    Enable({cmdLoadBackdrop});
+    Disable({cmdDiscardBackdrop});
+  }
   const SInt16 kind = itsViews->GetViewKind();
   if (kind == kPerspectiveView || kind == kPlanView || kind == kAxonometricView) {
     Enable({kCmdWorkingPlaneTool});

@@ -119,6 +119,13 @@ Boolean VLDocument::DoViewCommand(long command) {
     case cmdObjectInfo:
       if (!gObjectInfoBox && itsViews && itsViews->OpenObjectInfoBox()) LinkObjectInfoBox();
       return true;
+    case cmdLoadBackdrop:
+    case cmdDiscardBackdrop:
+      if (itsViews) {
+        WatchCursor watch;
+        itsViews->ShowBackgroundImage(command == cmdLoadBackdrop);
+      }
+      return true;
     default: return false;
   }
 }

@@ -194,6 +194,10 @@ class VLDocumentViews {
   // The object info palette (gObjectInfoBox) made, placed beside the document's window; the
   // document links it (VLDocument::LinkObjectInfoBox). False when the views layer has none.
   virtual Boolean OpenObjectInfoBox() { return false; }
+  // The view's background picture: true asks the user for a picture file, false drops it;
+  // the view is redrawn.
+  virtual void ShowBackgroundImage(Boolean show) {}
+  virtual Boolean HasBackgroundImage() { return false; }
 
   // ---- Walkthroughs ----
   // The walkthrough editor brought forward when it is open; otherwise the document's walkthrough

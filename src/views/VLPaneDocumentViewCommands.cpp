@@ -103,6 +103,14 @@ Boolean VLPaneDocumentViews::OpenPhasesWindow() {
   return true;
 }
 
+void VLPaneDocumentViews::ShowBackgroundImage(Boolean show) {
+  if (!pane) return;
+  pane->ShowBackgroundImage(show);
+  pane->Refresh();
+}
+
+Boolean VLPaneDocumentViews::HasBackgroundImage() { return pane && pane->BackgroundPicture() != nullptr; }
+
 Boolean VLPaneDocumentViews::OpenObjectInfoBox() {
   if (gObjectInfoBox) return true;
   Rect frame{};

@@ -79,6 +79,8 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   // The phases window (gPhasesWindow) on the document's phases; nothing while one is open.
   Boolean OpenPhasesWindow() override;
   Boolean OpenObjectInfoBox() override;
+  void ShowBackgroundImage(Boolean show) override;
+  Boolean HasBackgroundImage() override;
   // The saved-views editor and the walkthrough editor, when open, and the document become each
   // other's dependents.
   void AttachToolWindows() override;

@@ -126,6 +126,7 @@ void VLViewPane::Dispose() {
   if (openingTask) openingTask->Dispose();
   openingTask = nullptr;
   DisposeSketchLayer();
+  ReleaseBackgroundImage();
   if (offscreen) offscreen->Dispose();
   offscreen = nullptr;
   if (crosshair) crosshair->Dispose();

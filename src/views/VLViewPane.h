@@ -20,6 +20,9 @@
 // tools' presses).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "CPanorama.h"
 #include "LongCoordinates.h"
 #include "MacTypes.h"
@@ -479,6 +482,17 @@ class VLViewPane : public CPanorama {
   virtual void BeginDrawingProgress(const Rect* area, SInt32 startTicks, UInt8 direct);
   virtual void EndDrawingProgress(UInt8 direct);
   virtual void DrawBackgroundImage();
+  // The background image: true asks for a picture file, false drops the picture.
+  virtual void ShowBackgroundImage(Boolean show);
+  virtual void ChooseBackgroundImage();
+  // Where the background image goes in a drawing of the given size.
+  virtual void PlaceBackgroundImage(SInt16 width, SInt16 height);
+  virtual void PlaceBackgroundImageInPane();
+  // Reads a PICT file (pict) or a picture file of the image layer into the background image;
+  // false, with the earlier background kept and the reason noted, for one that cannot be read.
+  Boolean LoadBackgroundImage(const std::string& path, Boolean pict);
+  Rect BackgroundImageRect() const { return backgroundRect; }
+  PicHandle BackgroundPicture() const { return backgroundPicture; }
   virtual void DrawGrids(Rect* lastUpdate);
   virtual void DrawAdornments(Rect* lastUpdate);
   // Draws the objects of gObjectList (1 to its count), skipping those outside the area in a
@@ -562,6 +576,8 @@ class VLViewPane : public CPanorama {
   Rect backgroundRect;
   Rect lastUpdate;
   PicHandle backgroundPicture = nullptr;
+  // The background picture played once at its own size: the window's redraws copy it.
+  GWorldPtr backgroundPixels = nullptr;
   PicHandle recordedPicture = nullptr;
   SInt16 viewToolCommand = kPerspectiveCommand;
   UInt8 perspectiveActive = 0;
@@ -613,6 +629,11 @@ class VLViewPane : public CPanorama {
   // The tracking draws' background: the offscreen world painted as the normal draw paints it,
   // the feedback left out.
   void PaintTrackingBackground();
+  // The background picture into its rectangle, as placed last.
+  void DrawBackgroundPicture();
+  void ReleaseBackgroundImage();
+  Boolean PictToBackground(const std::vector<unsigned char>& bytes, PicHandle* picture, GWorldPtr* pixels);
+  Boolean ImageToBackground(const std::vector<unsigned char>& bytes, PicHandle* picture, GWorldPtr* pixels);
   // The window is about to be painted over (within rect, or wholly when rect is null): the
   // crosshair is inverted away first where only part of it is covered, and noted as gone.
   void CoverCrosshair(const Rect* rect);

@@ -431,9 +431,9 @@ void VLViewPane::EndDrawingProgress(UInt8 direct) {
 // ---- Layers ----
 
 void VLViewPane::DrawBackgroundImage() {
-  // The background picture comes with the pane's pictures; none is shown before.
   if (!backgroundShown || !backgroundPicture) return;
-  PortDrawPicture(backgroundPicture, &backgroundRect);
+  PlaceBackgroundImageInPane();
+  DrawBackgroundPicture();
 }
 
 void VLViewPane::DrawGrids(Rect* L) {

@@ -80,7 +80,11 @@ void VLViewPane::DrawForPrinting(const Rect* page) {
       redrawNeeded = 1;
       gDirectDrawing = !gShadedMode && !gHiddenLineMode ? 1 : 0;
       Prepare();
-      DrawBackgroundImage();
+      if (backgroundShown && backgroundPicture) {
+        // Placed for the page, not for the pane.
+        PlaceBackgroundImage(SInt16(page->right - page->left), SInt16(page->bottom - page->top));
+        DrawBackgroundPicture();
+      }
       DrawGrids(&L);
       DrawAdornments(&L);
       DrawObjectsUntilStopped(&L);

@@ -39,9 +39,6 @@ TEST(MeasurementWrite, DecimalsFractionsAndUnits) {
       {{5.2604, gFeet}, kFeetInchesSixteenths, "5'3 1/8\""},  // 2 sixteenths reduced to one eighth
       {{5.25, gFeet}, kFeetInchesSixteenths, "5'3\""},
       {{0.5, gInches}, kFeetInchesSixteenths, "0'1/2\""},
-      {{5 + 11.99 / 12, gFeet},
-       kFeetInchesSixteenths,
-       "5'12\""},  // the last unit rounds on its own: no carry
       {{-(5 + 3.5 / 12), gFeet}, kFeetInchesSixteenths, "-5'3 1/2\""},
       {{0, gFeet}, kFeetInchesSixteenths, "0'0\""},
       {{12, gFeet}, kFeetInchesSixteenths, "12'0\""},
@@ -72,6 +69,33 @@ TEST(MeasurementWrite, DecimalsFractionsAndUnits) {
   };
   for (const Case& c : cases) EXPECT_EQ(Written(c.m, c.f), c.expected) << c.m.value;
   EXPECT_EQ(Written({2.5, gMeters}, meters2, gDisplayNameTable), "2.50Meters");
+}
+
+// A last unit that rounds up to a whole larger unit carries into it, through every unit.
+TEST(MeasurementWrite, RoundingCarriesIntoTheLargerUnit) {
+  const Format feetInches2({gFeet, gInches}, Format::kDecimals, 2);
+  const Format dms({gDegrees, gMinutes, gSeconds}, Format::kDecimals, 0);
+  struct Case {
+    Measurement m;
+    Format f;
+    std::string expected;
+  } cases[] = {
+      {{5 + 11.999 / 12, gFeet}, feetInches2, "6'0.00\""},
+      {{6 - 1e-12, gFeet}, feetInches2, "6'0.00\""},
+      {{5 + 11.994 / 12, gFeet}, feetInches2, "5'11.99\""},
+      {{6, gFeet}, feetInches2, "6'0.00\""},
+      {{6 + 0.004 / 12, gFeet}, feetInches2, "6'0.00\""},
+      {{-(5 + 11.999 / 12), gFeet}, feetInches2, "-6'0.00\""},
+      {{11.999 / 12, gFeet}, feetInches2, "1'0.00\""},
+      {{5 + 11.99 / 12, gFeet}, kFeetInchesSixteenths, "6'0\""},
+      {{5 + 11.97 / 12, gFeet}, kFeetInchesSixteenths, "6'0\""},
+      {{5 + 11.96 / 12, gFeet}, kFeetInchesSixteenths, "5'11 15/16\""},
+      {{5 + 11.99 / 12, gFeet}, Format({gFeet, gInches}, Format::kFractions, 0), "6'0\""},
+      {{29 + 59 / 60.0 + 59.6 / 3600, gDegrees}, dms, "30\xA1" "0'0\""},  // seconds fill minutes, minutes a degree
+      {{29 + 58 / 60.0 + 59.6 / 3600, gDegrees}, dms, "29\xA1" "59'0\""},
+      {{0.9999, gMeters}, Format({gMeters}, Format::kDecimals, 2), "1.00m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Written(c.m, c.f), c.expected) << c.m.value;
 }
 
 TEST(MeasurementWrite, OddFormatsAndValuesNeverCrash) {

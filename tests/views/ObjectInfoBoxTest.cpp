@@ -22,6 +22,7 @@
 #include "D3TMaterial.h"
 #include "D3TMaterialList.h"
 #include "ObjectInfoComboBox.h"
+#include "OpeningTestSupport.h"
 #include "PaneScriptSupport.h"
 #include "PhaseRecord.h"
 #include "Selection.h"
@@ -195,6 +196,25 @@ class InfoDocument : public VLDocument {
         Model(1)->SetNameText("Barn");
         Model(1)->NotifyInfoBox(kInfoChanged);
         return;
+      case 96024: {  // a wall 10 long, 1 thick and 3 high with a window 2..4 along it, 1..2.5 high;
+                     // the wall alone selected, the window its current opening
+        openingtest::OwnerPtr wall = openingtest::Wall();
+        CRectangularOpening* window = openingtest::Window(wall.get(), 2, 1, 4, 2.5);
+        if (!window) return;
+        wall->RefreshOpenings(window);
+        wall->currentOpening = 0;
+        DeselectAll();
+        VLOpeningOwner* owner = wall.release();
+        GetObjectList()->AppendPointer(owner);
+        owner->Select();
+        pane->Refresh();
+        return;
+      }
+      case 96025: {  // the wall's and its window's extents
+        auto* wall = static_cast<VLOpeningOwner*>(Model(4));
+        gLog.push_back("wall " + Extent(wall) + " window " + Extent(wall->GetCurrentOpening()));
+        return;
+      }
       case 96103:
         NotePlace();
         return;
@@ -209,6 +229,12 @@ class InfoDocument : public VLDocument {
  private:
   const char* keptName = nullptr;
   VLUser3DObject* Model(long n) { return static_cast<VLUser3DObject*>(GetObjectList()->PointerAt(2 + n)); }
+  static std::string Extent(VLUser3DObject* object) {
+    if (!object) return "none";
+    double lo[3], hi[3];
+    object->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
+    return Point3({lo[0], lo[1], lo[2]}) + " to " + Point3({hi[0], hi[1], hi[2]});
+  }
   void DeselectAll() {
     for (long n = GetObjectList()->GetNumItems() - 2; n >= 1; --n) Model(n)->Deselect();
   }
@@ -343,25 +369,25 @@ TEST_F(ObjectInfoScripts, ThePaletteShowsTheSelectionAndAppliesTypedValues) {
       "A 10.00,0.00,0.00 to 14.00,2.00,3.00 angle 0.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus pane",
       // E-W 6 and Angle 30, Tab in Angle: 505, then 501; the focus in E-W (the size read
-      // back from the turned block shows 5'12.00").
+      // back from the turned block, just under 6 feet, carries into the feet).
       "sent 505 10.00,0.00,0.00 size 6.00,2.00,3.00 angle 30.00 name 'Shed'",
       "sent 501 10.00,0.00,0.00 size 6.00,2.00,3.00 angle 30.00 name 'Shed'",
-      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 5'12.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
+      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 6'0.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
       "A 9.00,0.00,0.00 to 15.20,4.73,3.00 angle 30.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus field 4",
       // Tab from Vert: the name field; from the name field: x.
-      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 5'12.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
+      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 6'0.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
       "A 9.00,0.00,0.00 to 15.20,4.73,3.00 angle 30.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus field 8",
-      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 5'12.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
+      "'Block' 10'0.00\" 0'0.00\" 0'0.00\" 30.00\xA1" " 6'0.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
       "A 9.00,0.00,0.00 to 15.20,4.73,3.00 angle 30.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus field 0",
       // y 0.005 away: nothing sent (the field shows the typed value).
-      "'Block' 10'0.00\" 0'0.06\" 0'0.00\" 30.00\xA1" " 5'12.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
+      "'Block' 10'0.00\" 0'0.06\" 0'0.00\" 30.00\xA1" " 6'0.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
       "A 9.00,0.00,0.00 to 15.20,4.73,3.00 angle 30.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus field 1",
       // "zz" in z: a beep (the script expects it), nothing applied.
-      "'Block' 10'0.00\" 0'0.06\" zz 30.00\xA1" " 5'12.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
+      "'Block' 10'0.00\" 0'0.06\" zz 30.00\xA1" " 6'0.00\" 2'0.00\" 3'0.00\" 1728.00 name 'Shed' labels L W H lists 0 1",
       "A 9.00,0.00,0.00 to 15.20,4.73,3.00 angle 30.00 name 'Shed' phase 1 material 1 keeps 1",
       "document changed yes task no current material 1 focus field 2",
       // Turned back to exactly 0 by the program: E-W, N-S, Vert.
@@ -456,6 +482,36 @@ TEST_F(ObjectInfoScripts, SpacePutsTheCrosshairOnAHandleAndTheArrowsNudgeTheSele
       // In shadow mode: the nudge leaves it.
       "'Block' 0'0.00\" -0'6.00\" 0'6.00\" 0.00\xA1" " 4'0.00\" 2'0.00\" 3'0.00\" 1152.00 name 'Shed' labels E-W N-S Vert lists 0 1",
       "A 0.00,-0.50,0.50 to 4.00,1.50,3.50 angle 0.00 name 'Shed' phase 1 material 1 keeps 1",
+      "document changed yes task no current material 1 focus pane",
+  };
+  EXPECT_EQ(gLog, expected);
+}
+
+// With the phases window open the palette lies below it, beside the document window.
+TEST_F(ObjectInfoScripts, ThePaletteOpensBelowAnOpenPhasesWindow) {
+  EXPECT_EQ(Run("object_info_place.vls"), 0);
+  const std::vector<std::string> expected{"4002 off", "palette at 787,310 size 150x213 document right 752"};
+  EXPECT_EQ(gLog, expected);
+}
+
+// A wall whose window is its current opening: the arrows slide the window within the wall.
+TEST_F(ObjectInfoScripts, TheArrowsSlideACurrentOpeningWithinItsWall) {
+  EXPECT_EQ(Run("object_info_nudge_opening.vls"), 0);
+  // The steps go along the axes of the wall face's own frame, which this view gives as down the
+  // face (its first axis) and along it (its second): each key moves the window 6 inches on the
+  // face, the wall never.
+  const std::string wall = "wall 0.00,0.00,0.00 to 10.00,1.00,3.00 window ";
+  const std::string unchanged = "A 0.00,0.00,0.00 to 4.00,2.00,3.00 angle 0.00 name 'Shed' phase 1 material 1 keeps 1";
+  const std::vector<std::string> expected{
+      wall + "2.00,0.00,1.00 to 4.00,1.00,2.50",
+      "'Opening' 2'0.00\" 0'0.00\" 1'0.00\" 0.00\xA1" " 2'0.00\" 1'0.00\" 1'6.00\" 288.00 name '' labels E-W N-S Vert lists 0 1",
+      unchanged,
+      "document changed no task no current material 1 focus pane",
+      wall + "2.00,0.00,0.50 to 4.00,1.00,2.00",  // right
+      wall + "2.50,0.00,0.50 to 4.50,1.00,2.00",  // option-up
+      wall + "2.50,0.00,1.50 to 4.50,1.00,3.00",  // left twice: up to the wall's top
+      "'Opening' 2'6.00\" 0'0.00\" 1'6.00\" 0.00\xA1" " 2'0.00\" 1'0.00\" 1'6.00\" 288.00 name '' labels E-W N-S Vert lists 0 1",
+      unchanged,
       "document changed yes task no current material 1 focus pane",
   };
   EXPECT_EQ(gLog, expected);

@@ -128,7 +128,7 @@ TEST_F(ViewCommands, DisplayModesSwitchAndToggleBackWithTheirMarks) {
 
 TEST_F(ViewCommands, RefusedCommandsAreDisabledAndBeep) {
   app->UpdateAllMenus();
-  for (long command : {2301L, 2302L, 10003L}) {
+  for (long command : {10003L}) {
     SCOPED_TRACE(command);
     EXPECT_FALSE(gMenuManager->IsCommandEnabled(command));
     vlui::ResetBeepCount();
@@ -137,6 +137,9 @@ TEST_F(ViewCommands, RefusedCommandsAreDisabledAndBeep) {
   }
   for (long command : {6000L, 6003L, 6004L, 6006L, 6007L, 6009L, 6013L, 8000L, 6010L, 6011L})
     EXPECT_TRUE(gMenuManager->IsCommandEnabled(command)) << command;
+  // Without a backdrop only loading one is offered.
+  EXPECT_TRUE(gMenuManager->IsCommandEnabled(2301));
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(2302));
 }
 
 TEST_F(ViewCommands, SavingAViewAddsItsItemAndGoingToAViewShowsItWithItsMark) {

@@ -1,0 +1,247 @@
+// The pane's background image: a picture the user chooses from a file, fitted to the view and
+// drawn behind the grids and the objects. The picture is played once into an offscreen world
+// of its frame's size; the window's redraws copy that world into place, and printing and
+// pictures draw the picture itself.
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ByteReader.h"
+#include "FilePaths.h"
+#include "ImageFileReader.h"
+#include "Memory.h"
+#include "Refusal.h"
+#include "StandardFile.h"
+#include "VLViewPane.h"
+#include "VLViewTransform.h"
+#include "ViewDrawingFlags.h"
+
+namespace {
+
+constexpr long kPictHeaderSize = 512;
+// A background's pixels in memory: 32 bits each, never more than this.
+constexpr std::uint64_t kMaxBackgroundBytes = std::uint64_t(256) << 20;
+// One image pixel stands for this many model units in a parallel view.
+constexpr double kUnitsPerImagePixel = 0.05;
+
+bool FitsInMemoryBound(long width, long height) {
+  return width > 0 && height > 0 && std::uint64_t(width) * std::uint64_t(height) * 4 <= kMaxBackgroundBytes;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  // Larger than any picture whose pixels the bound allows is not read at all.
+  if (length < 0 || std::uint64_t(length) > 2 * kMaxBackgroundBytes) return false;
+  in.seekg(0, std::ios::beg);
+  bytes->resize(std::size_t(length));
+  return length == 0 || bool(in.read(reinterpret_cast<char*>(bytes->data()), length));
+}
+
+// A world of the frame's size at 32 bits, current while the object lives.
+class FrameWorld {
+ public:
+  explicit FrameWorld(const Rect& bounds) {
+    PortGetPort(&saved_);
+    if (PortNewOffscreen(&world_, 32, &bounds, nullptr, nullptr, 0) != noErr) world_ = nullptr;
+    if (world_) PortSetPort(world_);
+  }
+  ~FrameWorld() {
+    PortSetPort(saved_);
+    if (world_) PortFreeOffscreen(world_);
+  }
+  FrameWorld(const FrameWorld&) = delete;
+  FrameWorld& operator=(const FrameWorld&) = delete;
+  GWorldPtr Get() const { return world_; }
+  GWorldPtr Release() {
+    GWorldPtr world = world_;
+    world_ = nullptr;
+    return world;
+  }
+
+ private:
+  GrafPtr saved_ = nullptr;
+  GWorldPtr world_ = nullptr;
+};
+
+}  // namespace
+
+void VLViewPane::ShowBackgroundImage(Boolean show) {
+  if (show) {
+    ChooseBackgroundImage();
+    return;
+  }
+  ReleaseBackgroundImage();
+}
+
+void VLViewPane::ReleaseBackgroundImage() {
+  if (backgroundPicture) PortKillPicture(backgroundPicture);
+  backgroundPicture = nullptr;
+  if (backgroundPixels) PortFreeOffscreen(backgroundPixels);
+  backgroundPixels = nullptr;
+  backgroundShown = 0;
+}
+
+void VLViewPane::ChooseBackgroundImage() {
+  static const OSType kTypes[] = {FourCC("PICT"),  FourCC("\0BMP"), FourCC("JPEG"), FourCC("\0GIF"),
+                                  FourCC("\0PCX"), FourCC("\0PNG"), FourCC("TIFF")};
+  SFReply reply;
+  PortGetFile(Point{-1, -1}, Str255(""), nullptr, SInt16(std::size(kTypes)), kTypes, nullptr, &reply);
+  if (!reply.good) return;
+  std::string path;
+  if (vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, &path) != noErr) return;
+  LoadBackgroundImage(path, reply.fType == FourCC("PICT"));
+}
+
+Boolean VLViewPane::LoadBackgroundImage(const std::string& path, Boolean pict) {
+  vlcore::ClearRefusal();
+  std::vector<unsigned char> bytes;
+  if (!ReadWholeFile(path, &bytes)) {
+    vlcore::NoteRefusal("the picture file cannot be read");
+    return false;
+  }
+  PicHandle picture = nullptr;
+  GWorldPtr pixels = nullptr;
+  if (pict ? !PictToBackground(bytes, &picture, &pixels) : !ImageToBackground(bytes, &picture, &pixels)) return false;
+  // A new background replaces the earlier one, which goes.
+  ReleaseBackgroundImage();
+  backgroundPicture = picture;
+  backgroundPixels = pixels;
+  backgroundShown = 1;
+  return true;
+}
+
+Boolean VLViewPane::PictToBackground(const std::vector<unsigned char>& bytes, PicHandle* picture, GWorldPtr* pixels) {
+  // The header, the size word and the frame before anything is made of the picture.
+  vlcore::ByteReader reader(bytes.data(), bytes.size());
+  reader.Skip(kPictHeaderSize);
+  reader.U16();
+  const Rect frame = reader.ReadRect();
+  if (!reader.ok()) {
+    vlcore::NoteRefusal("the picture file ends before the picture's frame");
+    return false;
+  }
+  const long width = long(frame.right) - frame.left;
+  const long height = long(frame.bottom) - frame.top;
+  if (width <= 0 || height <= 0) {
+    vlcore::NoteRefusal("the picture's frame has no area");
+    return false;
+  }
+  if (!FitsInMemoryBound(width, height)) {
+    vlcore::NoteRefusal("the picture is larger than a background may be");
+    return false;
+  }
+  PicHandle made = PortPictureFromBytes(bytes.data() + kPictHeaderSize, Size(bytes.size() - kPictHeaderSize));
+  if (!made) {
+    vlcore::NoteRefusal("there is no memory for the picture");
+    return false;
+  }
+  if (PortCheckPicture(made) != noErr) {
+    PortKillPicture(made);
+    vlcore::NoteRefusal("the picture data is damaged");
+    return false;
+  }
+  const Rect bounds{0, 0, SInt16(height), SInt16(width)};
+  FrameWorld world(bounds);
+  if (!world.Get()) {
+    PortKillPicture(made);
+    vlcore::NoteRefusal("there is no memory for the picture's pixels");
+    return false;
+  }
+  PortEraseRect(&bounds);
+  PortDrawPicture(made, &bounds);
+  *picture = made;
+  *pixels = world.Release();
+  return true;
+}
+
+Boolean VLViewPane::ImageToBackground(const std::vector<unsigned char>& bytes, PicHandle* picture, GWorldPtr* pixels) {
+  vlimage::ImageBitmap bitmap;
+  if (vlimage::ReadImageBytes(bytes.data(), bytes.size(), &bitmap) != noErr) return false;
+  if (bitmap.width == 0 || bitmap.height == 0) {
+    vlcore::NoteRefusal("the picture has no area");
+    return false;
+  }
+  if (bitmap.width > 32767 || bitmap.height > 32767 || !FitsInMemoryBound(long(bitmap.width), long(bitmap.height))) {
+    vlcore::NoteRefusal("the picture is larger than a background may be");
+    return false;
+  }
+  const Rect bounds{0, 0, SInt16(bitmap.height), SInt16(bitmap.width)};
+  FrameWorld world(bounds);
+  if (!world.Get()) {
+    vlcore::NoteRefusal("there is no memory for the picture's pixels");
+    return false;
+  }
+  // The pixels into the world as its own 0x00RRGGBB words.
+  const PixMap* map = *PortOffscreenPixMap(world.Get());
+  const UInt8* rgb = bitmap.rgb.data();
+  for (UInt32 row = 0; row < bitmap.height; ++row) {
+    auto* out = reinterpret_cast<UInt32*>(map->baseAddr + std::size_t(row) * std::size_t(map->rowBytes));
+    for (UInt32 column = 0; column < bitmap.width; ++column, rgb += 3)
+      out[column] = (UInt32(rgb[0]) << 16) | (UInt32(rgb[1]) << 8) | UInt32(rgb[2]);
+  }
+  // The picture: the pixel map copied into a recording with the bitmap's frame.
+  PicHandle made = PortOpenPicture(&bounds);
+  if (!made) {
+    vlcore::NoteRefusal("there is no memory for the picture");
+    return false;
+  }
+  PortCopyBits(map, map, &bounds, &bounds, srcCopy, nullptr);
+  PortClosePicture();
+  *picture = made;
+  *pixels = world.Release();
+  return true;
+}
+
+void VLViewPane::PlaceBackgroundImage(SInt16 width, SInt16 height) {
+  if (!backgroundPicture) return;
+  const Rect frame = PortPictureFrame(backgroundPicture);
+  double w = double(frame.right) - frame.left;
+  double h = double(frame.bottom) - frame.top;
+  if (viewTransform && !viewTransform->perspective) {
+    // Parallel: 0.05 model units an image pixel, centred on where the model origin shows.
+    const double windowWidth = (viewTransform->umax - viewTransform->umin) * (viewTransform->x1 - viewTransform->x0);
+    const double k = windowWidth > 0.0 ? double(width) / windowWidth : 0.0;
+    const Vector3d origin{0.0, 0.0, 0.0};
+    Vector3d at;
+    viewTransform->ProjectPoint(&origin, &at);
+    const double halfWidth = w * kUnitsPerImagePixel * k / 2.0;
+    const double halfHeight = h * kUnitsPerImagePixel * k / 2.0;
+    backgroundRect = Rect{SInt16(std::lround(at.y - halfHeight)), SInt16(std::lround(at.x - halfWidth)),
+                          SInt16(std::lround(at.y + halfHeight)), SInt16(std::lround(at.x + halfWidth))};
+    return;
+  }
+  // Perspective: shrunk to fit, never enlarged, and centred.
+  double s = 1.0;
+  if (width < w) s = double(width) / w;
+  if (height < h && double(height) / h < s) s = double(height) / h;
+  if (s < 1.0) {
+    w *= s;
+    h *= s;
+  }
+  const long left = std::lround((double(width) - w) / 2.0);
+  const long top = std::lround((double(height) - h) / 2.0);
+  backgroundRect = Rect{SInt16(top), SInt16(left), SInt16(top + std::lround(h)), SInt16(left + std::lround(w))};
+}
+
+void VLViewPane::PlaceBackgroundImageInPane() {
+  PlaceBackgroundImage(SInt16(paneRect.right - paneRect.left), SInt16(paneRect.bottom - paneRect.top));
+}
+
+void VLViewPane::DrawBackgroundPicture() {
+  if (!backgroundShown || !backgroundPicture) return;
+  GrafPtr port = nullptr;
+  PortGetPort(&port);
+  // The window's draws copy the pixels played once; printing and pictures record the picture.
+  if (backgroundPixels && !drawingIntoPicture && !gPrintingView && port) {
+    const PixMap* source = *PortOffscreenPixMap(backgroundPixels);
+    PortCopyBits(source, PortPortBits(port), &source->bounds, &backgroundRect, srcCopy, nullptr);
+    return;
+  }
+  PortDrawPicture(backgroundPicture, &backgroundRect);
+}
