@@ -227,7 +227,9 @@ void VLDocument::DoCommand(long command) {
     VLAbstractDocument::DoCommand(command);
     return;
   }
-  if (DoModelCommand(command) || DoViewCommand(command) || DoMaterialCommand(command)) return;
+  if (DoModelCommand(command) || DoViewCommand(command) || DoMaterialCommand(command) ||
+      DoExchangeCommand(command))
+    return;
   Boolean changed = false;
   switch (command) {
     case cmdSnapToGrid:

@@ -494,6 +494,8 @@ class VLDocument : public VLAbstractDocument {
   // ---- Material commands (VLDocumentMaterialCommands.cpp) ----
   // 8601-8603; false for a command they do not handle.
   Boolean DoMaterialCommand(long command);
+  // The exports and imports of the model (VLDocumentExchange.cpp).
+  Boolean DoExchangeCommand(long command);
   // Alert 136 when every material of the list is used by a model object (a group by its
   // members); otherwise alert 135 with their count, and on its first item they are removed, the
   // document changed and its dependents told (333 with null, 2013 with the list).

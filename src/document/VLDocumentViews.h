@@ -25,6 +25,7 @@ class VLDocument;
 class VLArray;
 class VLUser3DObject;
 class VLViewPane;
+class VLViewTransform;
 
 class VLDocumentViews {
  public:
@@ -176,6 +177,8 @@ class VLDocumentViews {
   // pending (a polyline opening drawn click by click), whether the section plane cuts and
   // whether the ground grid is shown.
   virtual SInt16 GetViewKind() { return -1; }
+  // The view transform of the pane commands go to (null without one).
+  virtual VLViewTransform* GetViewTransform() { return nullptr; }
   virtual Boolean HasPendingTask() { return false; }
   virtual Boolean IsSectionCutting() { return false; }
   virtual Boolean IsGridShown() { return false; }

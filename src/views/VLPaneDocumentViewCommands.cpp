@@ -308,6 +308,11 @@ SInt16 VLPaneDocumentViews::GetViewKind() {
   return current && current->viewTransform ? current->viewTransform->viewKind : SInt16(-1);
 }
 
+VLViewTransform* VLPaneDocumentViews::GetViewTransform() {
+  VLViewPane* current = CommandPane();
+  return current ? current->viewTransform : nullptr;
+}
+
 Boolean VLPaneDocumentViews::HasPendingTask() {
   VLViewPane* current = CommandPane();
   return current && current->openingTask;

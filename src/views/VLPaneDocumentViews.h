@@ -103,6 +103,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void EnterShadowMode() override;
   void UpdateMenuChecks() override;
   SInt16 GetViewKind() override;
+  VLViewTransform* GetViewTransform() override;
   Boolean HasPendingTask() override;
   Boolean IsSectionCutting() override;
   Boolean IsGridShown() override;
