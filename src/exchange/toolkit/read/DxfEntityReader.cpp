@@ -1128,7 +1128,8 @@ void EntityReading::Finish() {
       reencoding_ = false;
     }
   }
-  if (extrusionGiven_ && type_ != drawing_->classNumbers[kClassHatch]) header_.flags |= kEntityExtruded;
+  // A HATCH keeps its extrusion the same way: without the flag a mirrored one would be lost.
+  if (extrusionGiven_) header_.flags |= kEntityExtruded;
   if (header_.extrusion[0] == 0 && header_.extrusion[1] == 0 && header_.extrusion[2] == 1)
     header_.flags &= u8(~kEntityExtruded);
 }

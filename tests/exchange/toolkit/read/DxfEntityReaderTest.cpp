@@ -260,8 +260,9 @@ TEST(DxfEntityReader, Hatches) {
   EXPECT_EQ(hatch.seedCount, 1);
   EXPECT_EQ(hatch.pixelSize, 0.1);  // a derived path (flag 0x04) was read
   EXPECT_NEAR(hatch.patternAngle, kPi / 4, 1e-12);
-  // HATCH takes its extrusion without the flag.
-  EXPECT_EQ(file.entities[0].header.flags & kEntityExtruded, 0);
+  // The mirrored extrusion is kept, flagged like any other entity's.
+  EXPECT_NE(file.entities[0].header.flags & kEntityExtruded, 0);
+  EXPECT_EQ(file.entities[0].header.extrusion[2], -1);
   EXPECT_EQ(file.Doubles(hatch.seeds), (std::vector<double>{1, 1}));
   std::string sources = file.Bytes(hatch.sources);
   ASSERT_EQ(sources.size(), 8u);

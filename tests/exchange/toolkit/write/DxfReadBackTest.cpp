@@ -198,6 +198,7 @@ std::vector<std::string> ModelSpaceTypes(Drawing* drawing) {
     const char* name = EntityTypeName(header.type);
     if (header.type == LwPolylineClassNumber(drawing)) name = "LWPOLYLINE";
     if (header.type == HatchClassNumber(drawing)) name = "HATCH";
+    if (header.type == ImageClassNumber(drawing)) name = "IMAGE";
     types.push_back(name ? name : "class " + std::to_string(header.type));
   }
   return types;
@@ -220,14 +221,17 @@ TEST(DxfReadBack, ARichDrawingInEveryVersionIsReadByBothReaders) {
       Drawing* read = OpenDrawing(path.c_str(), 1);
       ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
       // What the version holds, as the reader gives it back: the LWPOLYLINE gathered again from
-      // its POLYLINE below R14, the proxy entity as a custom-class entity, HATCH and IMAGE passed
-      // over by the reader.
+      // its POLYLINE below R14, the proxy entity as a custom-class entity, HATCH and IMAGE only in
+      // R14, the one version that saves them.
       std::vector<std::string> expected = {"INSERT", "ATTRIB", "SEQEND", "LINE", "CIRCLE", "ARC", "TEXT", "SOLID"};
       if (version >= kVersionAC1003) expected.push_back("3DFACE");
       for (const char* type : {"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND", "LWPOLYLINE"})
         expected.push_back(type);
       if (version >= kVersionAC1012)
-        for (const char* type : {"ELLIPSE", "SPLINE", "MTEXT", "class 498"}) expected.push_back(type);
+        for (const char* type : {"ELLIPSE", "SPLINE", "MTEXT"}) expected.push_back(type);
+      if (version == kVersionAC1014)
+        for (const char* type : {"HATCH", "IMAGE"}) expected.push_back(type);
+      if (version >= kVersionAC1012) expected.push_back("class 498");
       EXPECT_EQ(ModelSpaceTypes(read), expected);
       CloseDrawing(read);
       if (!peer) continue;
@@ -247,6 +251,66 @@ out.write(' '.join(sorted(set(e.dxftype() for e in doc.modelspace()))) + '\n')
       std::printf("%s %s: %s", kVersionStrings[version], kind == 1 ? "ASCII" : "binary", report.c_str());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The extrusion of the first HATCH of a drawing's model space; false without one.
+bool HatchExtrusion(Drawing* drawing, double extrusion[3]) {
+  EntityHeader header{};
+  static EntityData data;
+  RewindEntityList(drawing->modelSpace);
+  while (GetNextEntity(drawing->modelSpace, &header, &data)) {
+    if (header.type != HatchClassNumber(drawing)) continue;
+    std::memcpy(extrusion, header.extrusion, sizeof header.extrusion);
+    return (header.flags & kEntityExtruded) != 0;
+  }
+  return false;
+}
+
+TEST(DxfReadBack, AMirroredHatchKeepsItsExtrusionThroughReadAndSave) {
+  StartedToolkit toolkit;
+  InstallDxfReader();
+  vltest::TempFolder folder;
+  std::string text;
+  for (const auto& [code, value] : DxfGroups{
+           {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"},
+           {0, "SECTION"}, {2, "ENTITIES"},
+           {0, "HATCH"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {210, "0"}, {220, "0"}, {230, "-1"},
+           {2, "SOLID"}, {70, "1"}, {71, "0"}, {91, "1"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "3"},
+           {10, "0"}, {20, "0"}, {10, "4"}, {20, "0"}, {10, "4"}, {20, "3"}, {97, "0"}, {75, "0"}, {76, "1"},
+           {98, "0"},
+           {0, "ENDSEC"}, {0, "EOF"}})
+    text += std::to_string(code) + "\n" + value + "\n";
+  const std::string first = folder.Path("mirrored.dxf"), second = folder.Path("saved.dxf");
+  FILE* out = std::fopen(first.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+
+  Drawing* read = OpenDrawing(first.c_str(), 1);
+  ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+  double extrusion[3] = {};
+  ASSERT_TRUE(HatchExtrusion(read, extrusion));
+  EXPECT_EQ(extrusion[2], -1);
+  ASSERT_EQ(SaveDrawing(read, second.c_str(), 1, kVersionAC1014, 0, 6, 1, 1), 1)
+      << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+  CloseDrawing(read);
+  int hatches = 0;
+  for (const DxfGroups& record : Records(Section(ParseGroups(FileBytes(second)), "ENTITIES"))) {
+    if (record.front().second != "HATCH") continue;
+    ++hatches;
+    EXPECT_EQ(std::stod(Value(record, 230)), -1.0);
+  }
+  EXPECT_EQ(hatches, 1);
+  read = OpenDrawing(second.c_str(), 1);
+  ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+  extrusion[2] = 0;
+  EXPECT_TRUE(HatchExtrusion(read, extrusion));
+  EXPECT_EQ(extrusion[2], -1);
+  CloseDrawing(read);
 }
 
 }  // namespace
