@@ -11,9 +11,7 @@
 #include "Movies.h"
 #include "PointLoop.h"
 #include "VLApplication.h"
-
-Ptr gTextToolText = nullptr;
-SInt16 gTextToolTextLength = 0;
+#include "VLProgramSettings.h"
 
 namespace {
 constexpr char kInitialToolText[] = "Type text here.";
@@ -22,9 +20,9 @@ constexpr char kInitialToolText[] = "Type text here.";
 void FreeWorkBlocks() {
   PortFreeBlock(gPointWorkBuffer);
   gPointWorkBuffer = nullptr;
-  PortFreeBlock(gTextToolText);
-  gTextToolText = nullptr;
-  gTextToolTextLength = 0;
+  PortFreeBlock(gLastToolText);
+  gLastToolText = nullptr;
+  gLastToolTextLength = 0;
 }
 
 VLApplication* MakeApplication() { return new (std::nothrow) VLApplication; }
@@ -46,12 +44,12 @@ VLApplication* StartApplication() {
 
   // A buffer that geometry code already grew is kept, not lost.
   ReservePointWorkBuffer(0);
-  gTextToolText = PortAllocBlock(kTextToolTextSize);
-  if (gTextToolText) {
-    std::memcpy(gTextToolText, kInitialToolText, sizeof kInitialToolText - 1);
-    gTextToolTextLength = SInt16(sizeof kInitialToolText - 1);
+  gLastToolText = PortAllocBlock(kLastToolTextSize);
+  if (gLastToolText) {
+    std::memcpy(gLastToolText, kInitialToolText, sizeof kInitialToolText - 1);
+    gLastToolTextLength = SInt16(sizeof kInitialToolText - 1);
   }
-  if (!gPointWorkBuffer || !gTextToolText) {
+  if (!gPointWorkBuffer || !gLastToolText) {
     PortAlert(kNoMemoryAtStartAlert);
     FinishApplication(app);
     return nullptr;

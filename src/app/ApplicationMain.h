@@ -9,11 +9,6 @@
 
 class VLApplication;
 
-// The text tool's text block (2048 bytes) and the length of its text.
-extern Ptr gTextToolText;
-extern SInt16 gTextToolTextLength;
-constexpr Size kTextToolTextSize = 2048;
-
 // Makes the most-derived application class there is (null when memory runs out).
 VLApplication* MakeApplication();
 

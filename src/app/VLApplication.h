@@ -98,13 +98,6 @@ class VLApplication : public CApplication, public VLProgramSettings {
   EventBroker& GetEventBroker() { return eventBroker; }
   void SetQuickDraw3DEnabled(Boolean enabled) { quickDraw3DEnabled = enabled; }
 
-  // Text-tool attributes.
-  SInt16 textFontNumber = 0;
-  SInt16 textFontItem = 0;
-  SInt16 textSizeIndex = 0;
-  UInt16 textStyle = 0;
-  SInt16 textJustification = 0;
-
  protected:
   // Takes the start-up screen away (when shown) before the first document, and warns once
   // about a missing or old 3D scene library.

@@ -3,6 +3,8 @@
 #include "CApplication.h"
 #include "UnitBase.h"
 
+Ptr gLastToolText = nullptr;
+SInt16 gLastToolTextLength = 0;
 Boolean gQuickTimePresent = false;
 SInt16 gViewsMenuItemCount = 0;
 SInt16 gWindowsMenuItemCount = 0;

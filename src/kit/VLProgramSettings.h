@@ -1,7 +1,8 @@
 // What the documents and their dialogs read of the program as a whole, owned here so that they
 // need not know the application above them: the length and angle formats the user chooses among,
 // whether the first document has been set up, the end of an untitled document's numbering and
-// whether the 3D scene library is there, and the menus' sizes at start-up. The program's application is the one holder
+// whether the 3D scene library is there, the menus' sizes at start-up, and the text tool's
+// attributes and last text. The program's application is the one holder
 // (VLApplication derives from it); ProgramSettings finds it.
 #pragma once
 
@@ -38,6 +39,14 @@ class VLProgramSettings {
   // Set once the first document has shown its object info palette.
   Boolean& DocumentSetUpFlag() { return documentSetUp; }
 
+  // The text tool's attributes, chosen in the Font, Style and Size menus and by the
+  // justification commands (0 left, 1 right, 2 centred); the size is in points.
+  SInt16 textFontNumber = 0;
+  SInt16 textFontItem = 0;
+  SInt16 textSizeIndex = 0;
+  UInt16 textStyle = 0;
+  SInt16 textJustification = 0;
+
   // An untitled document was saved under a name or went away.
   virtual void EndNesting() = 0;
   // Whether the 3D scene library is there and enabled.
@@ -48,6 +57,12 @@ class VLProgramSettings {
   Format angleFormats[kAngleFormatCount];
   Boolean documentSetUp = false;
 };
+
+// The text the text tool placed last (first "Type text here."), in a block of kLastToolTextSize
+// bytes the application allocates at start, and its length in bytes.
+extern Ptr gLastToolText;
+extern SInt16 gLastToolTextLength;
+constexpr Size kLastToolTextSize = 2048;
 
 // Whether the movie services are present: set by the application at start-up, read by the
 // documents' movie commands.

@@ -541,6 +541,7 @@ void VLViewPane::DrawShadowView(const Rect* area) {
     offscreen->EndDrawing();
     offscreen->SaveImage();
     DrawSelectionOverlay(&L);
+    LaySketchOverSaved();
     Prepare();
     CoverCrosshair(nullptr);
     offscreen->CopySavedToCurrentPort(0, &L);

@@ -2,11 +2,11 @@
 // scene whenever the pane shows it, and the tools' presses.
 #include <new>
 
-#include "Alerts.h"
 #include "CApplication.h"
 #include "CBitMap.h"
 #include "CToolEraser.h"
 #include "CToolPencil.h"
+#include "CToolText.h"
 #include "DETException.h"
 #include "Events.h"
 #include "Unwinding.h"
@@ -18,7 +18,6 @@
 namespace {
 
 enum : SInt16 { kTextTool = 7, kPencilTool = 8, kEraserTool = 9 };
-constexpr SInt16 kRefusalBeep = 1;
 
 }  // namespace
 
@@ -57,13 +56,6 @@ void VLViewPane::LaySketchOverSaved() {
 }
 
 void VLViewPane::SketchToolClick(Point hitPt, SInt16 tool) {
-  if (tool != kPencilTool && tool != kEraserTool) {
-    // The text tool's placement is not in the program yet.
-    PortBeep(kRefusalBeep);
-    while (PortStillDown()) {
-    }
-    return;
-  }
   CBitMap* overlay = MakeSketchOverlay();
   document->Notify(nullptr);
   VL2DDrawingTools* made = nullptr;
@@ -72,17 +64,36 @@ void VLViewPane::SketchToolClick(Point hitPt, SInt16 tool) {
       pencil->IToolPencil(this, overlay);
       made = pencil;
     }
-  } else if (auto* eraser = new (std::nothrow) CToolEraser) {
-    eraser->IToolEraser(this, overlay);
-    made = eraser;
+  } else if (tool == kEraserTool) {
+    if (auto* eraser = new (std::nothrow) CToolEraser) {
+      eraser->IToolEraser(this, overlay);
+      made = eraser;
+    }
+  } else if (auto* text = new (std::nothrow) CToolText) {
+    text->IToolText(this, overlay);
+    made = text;
   }
   if (!made) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
   Owned<VL2DDrawingTools> task(made);
   LongPt start;
   QDToLongPt(hitPt, &start);
-  LongRect pin;
-  GetFrame(&pin);
-  TrackMouse(task.get(), &start, &pin);
+  if (tool == kTextTool) {
+    // The dialog's Edit menu is the application's.
+    if (gApplication) gApplication->UpdateMenus();
+    Prepare();
+    // The whole frame is drawn again, placed or not: the dialog covered part of it.
+    try {
+      task->DrawSegment(&start, nullptr);
+    } catch (...) {
+      Refresh();
+      throw;
+    }
+    Refresh();
+  } else {
+    LongRect pin;
+    GetFrame(&pin);
+    TrackMouse(task.get(), &start, &pin);
+  }
   if (task->HasChanged()) {
     lastSketchTask = task.get();
     document->Notify(task.release());

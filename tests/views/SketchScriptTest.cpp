@@ -110,3 +110,16 @@ TEST_F(SketchScript, ThePencilAndTheEraserDrawOnTheOverlayAreUndoneAndAClosedWin
                         "group 1 tool 9 marks 140 in 235 257 297 309 | Undo Erase",
                     }));
 }
+
+TEST_F(SketchScript, TheTextToolPlacesTheDialogsTextByJustificationAndTheShadowViewShowsIt) {
+  ASSERT_EQ(Run("sketch_text.vls"), 0);
+  // The pane's frame starts at screen (65, 43): the clicks are pane points (235, 257) and (235, 337).
+  const std::string left = " marks 206 in 236 248 291 272";
+  EXPECT_EQ(gNotes, (std::vector<std::string>{
+                        "group 1 tool 7 marks 0 in 0 0 0 0 | Undo ",
+                        "group 1 tool 7" + left + " | Undo Sketch",
+                        // The same text again, ending at 235.
+                        "group 1 tool 7 marks 412 in 179 248 291 352 | Undo Sketch",
+                        "group 1 tool 7" + left + " | Redo Sketch",
+                    }));
+}

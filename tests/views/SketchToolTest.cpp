@@ -4,20 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "CAbstractText.h"
 #include "CBitMap.h"
 #include "CTask.h"
 #include "CToolEraser.h"
 #include "CToolPencil.h"
+#include "CToolText.h"
 #include "DETException.h"
 #include "Events.h"
 #include "PaneDocumentFixture.h"
 #include "Unwinding.h"
 #include "VL2DEraseAllTask.h"
+#include "VLProgramSettings.h"
 #include "VLViewPane.h"
 #include "internal/SketchOverlay.h"
 
@@ -37,23 +42,25 @@ std::ostream& operator<<(std::ostream& out, const Marks& m) {
              << ")";
 }
 
-Marks MarksOf(const CBitMap* bits) {
+// The marks of the rows top to bottom (excluded) only.
+Marks MarksInRows(const CBitMap* bits, SInt32 top, SInt32 bottom) {
   Marks m;
   LongRect all;
   bits->GetBounds(&all);
-  for (SInt32 v = all.top; v < all.bottom; ++v)
+  for (SInt32 v = std::max(top, all.top); v < std::min(bottom, all.bottom); ++v)
     for (SInt32 h = all.left; h < all.right; ++h) {
       if (!bits->IsSet(h, v)) continue;
-      if (m.count++ == 0) {
-        m.box = {v, h, v + 1, h + 1};
-      } else {
-        m.box.left = std::min(m.box.left, h);
-        m.box.top = std::min(m.box.top, v);
-        m.box.right = std::max(m.box.right, h + 1);
-        m.box.bottom = std::max(m.box.bottom, v + 1);
-      }
+      m.box = m.count++ ? LongRect{std::min(m.box.top, v), std::min(m.box.left, h), std::max(m.box.bottom, v + 1),
+                                   std::max(m.box.right, h + 1)}
+                        : LongRect{v, h, v + 1, h + 1};
     }
   return m;
+}
+
+Marks MarksOf(const CBitMap* bits) {
+  LongRect all;
+  bits->GetBounds(&all);
+  return MarksInRows(bits, all.top, all.bottom);
 }
 
 std::vector<bool> BitsOf(const CBitMap* bits) {
@@ -73,10 +80,20 @@ class SketchTools : public PaneDocumentFixture {
     ASSERT_NE(pane, nullptr);
     overlay = pane->MakeSketchOverlay();
     ASSERT_NE(overlay, nullptr);
+    // The program's block for the last text, as the application allocates it at start.
+    savedText = gLastToolText;
+    savedTextLength = gLastToolTextLength;
+    textBlock = std::make_unique<char[]>(kLastToolTextSize);
+    std::memcpy(textBlock.get(), "Type text here.", 15);
+    gLastToolText = textBlock.get();
+    gLastToolTextLength = 15;
   }
   void TearDown() override {
     vlui::SetModifiers(0);
     vlviews::gNewSketchBitMap = savedMaker;
+    gNewSketchTextRecord = savedRecordMaker;
+    gLastToolText = savedText;
+    gLastToolTextLength = savedTextLength;
     PaneDocumentFixture::TearDown();
   }
 
@@ -110,6 +127,15 @@ class SketchTools : public PaneDocumentFixture {
     pane->Prepare();
     tool->EndTracking(&at, &last, &start);
   }
+  // The text tool's click at the point, its dialog answered by the input queued before.
+  Owned<CToolText> PlaceText(LongPt at) {
+    Owned<CToolText> tool(new CToolText);
+    tool->IToolText(pane, overlay);
+    pane->Prepare();
+    tool->DrawSegment(&at, nullptr);
+    return tool;
+  }
+  std::string LastText() const { return std::string(gLastToolText, std::size_t(gLastToolTextLength)); }
   void Fill() {
     overlay->BeginDrawing();
     LongRect all;
@@ -124,6 +150,10 @@ class SketchTools : public PaneDocumentFixture {
   CBitMap* overlay = nullptr;
   LongPt last;
   CBitMap* (*savedMaker)() = vlviews::gNewSketchBitMap;
+  TEHandle (*savedRecordMaker)(const Rect*, const Rect*) = gNewSketchTextRecord;
+  Ptr savedText = nullptr;
+  SInt16 savedTextLength = 0;
+  std::unique_ptr<char[]> textBlock;
 };
 
 }  // namespace
@@ -333,9 +363,9 @@ TEST_F(SketchTools, TheSweptPenShapeIsTheConvexHullOfTheTwoSquaresPixelForPixel)
     SInt16 pen;
   };
   const Case cases[] = {
-      {"A right of and below B", {30, 40}, {12, 10}, 2},  {"A right of and above B", {10, 40}, {27, 12}, 16},
-      {"A left of and below B", {33, 10}, {12, 45}, 16},  {"A left of and above B", {12, 10}, {30, 41}, 2},
-      {"equal squares", {20, 20}, {20, 20}, 16},          {"straight down", {10, 20}, {40, 20}, 2},
+      {"A right of and below B", {30, 40}, {12, 10}, 2}, {"A right of and above B", {10, 40}, {27, 12}, 16},
+      {"A left of and below B", {33, 10}, {12, 45}, 16}, {"A left of and above B", {12, 10}, {30, 41}, 2},
+      {"equal squares", {20, 20}, {20, 20}, 16},         {"straight down", {10, 20}, {40, 20}, 2},
   };
   RgnHandle region = PortNewRegion();
   for (const Case& c : cases) {
@@ -399,4 +429,121 @@ TEST_F(SketchTools, ErasingAllIsOneStepAndWithoutAnOverlayNothing) {
   EXPECT_EQ(app->GetLastTask(), other);
   EXPECT_EQ(pane->sketchLayer, nullptr);
   overlay = nullptr;
+}
+
+// ---- The text tool ----
+
+TEST_F(SketchTools, TheTextGoesOnTheFirstBaselineStartingEndingOrCentredAtTheClick) {
+  const LongPt click{120, 200};
+  app->textSizeIndex = 12;
+  FontInfo info;
+  {
+    pane->Prepare();
+    PortTextFont(app->textFontNumber);
+    PortTextSize(12);
+    PortTextFace(0);
+    PortGetFontInfo(&info);
+  }
+  const SInt32 firstLineTop = click.v - info.ascent,
+               secondLineTop = firstLineTop + info.ascent + info.descent + info.leading;
+  // Each line's marks lie within 2 pixels of where its justification puts it.
+  for (SInt16 justification : {CToolText::kJustLeft, CToolText::kJustRight, CToolText::kJustCentre}) {
+    SCOPED_TRACE(justification);
+    overlay->BeginDrawing();
+    LongRect all;
+    overlay->GetBounds(&all);
+    LongEraseRect(&all);
+    overlay->EndDrawing();
+    app->textJustification = justification;
+    input.Replace("Wall");
+    input.Return();
+    input.Type("North wing");
+    input.Key(char(kEnterChar));
+    auto tool = PlaceText(click);
+    EXPECT_TRUE(tool->HasChanged());
+    ASSERT_NE(tool->GetBackup(), nullptr);
+    EXPECT_EQ(LastText(), "Wall\rNorth wing");
+    const Marks first = MarksInRows(overlay, firstLineTop, secondLineTop);
+    const Marks second = MarksInRows(overlay, secondLineTop, all.bottom);
+    ASSERT_GT(first.count, 0);
+    ASSERT_GT(second.count, 0);
+    EXPECT_EQ(MarksOf(overlay).count, first.count + second.count);
+    // No descender in "Wall": its marks end on the baseline.
+    EXPECT_NEAR(first.box.bottom, click.v, 1);
+    for (const Marks& line : {first, second}) {
+      switch (justification) {
+        case CToolText::kJustLeft:
+          EXPECT_NEAR(line.box.left, click.h, 2);
+          break;
+        case CToolText::kJustRight:
+          EXPECT_NEAR(line.box.right, click.h, 2);
+          break;
+        default:
+          EXPECT_NEAR(line.box.left + line.box.right, 2 * click.h, 3);
+          break;
+      }
+    }
+  }
+}
+
+TEST_F(SketchTools, TheDialogOffersTheLastTextAndACancelChangesNothing) {
+  std::string offered, offeredNext;
+  input.Capture(2, &offered);
+  input.Replace("Porch");
+  input.Key(char(kEnterChar));
+  auto placed = PlaceText({60, 40});
+  EXPECT_EQ(offered, "Type text here.");
+  const std::vector<bool> before = BitsOf(overlay);
+
+  input.Capture(2, &offeredNext);
+  input.Replace("Not this");
+  input.Escape();
+  auto cancelled = PlaceText({90, 40});
+  EXPECT_EQ(offeredNext, "Porch");
+  EXPECT_FALSE(cancelled->HasChanged());
+  EXPECT_EQ(cancelled->GetBackup(), nullptr);
+  EXPECT_EQ(BitsOf(overlay), before);
+  EXPECT_EQ(LastText(), "Porch");
+}
+
+TEST_F(SketchTools, ATextLongerThanTheBlockIsPlacedAndTheBlockKeepsItsFirstBytes) {
+  // 2,500 lines: a box higher than 16-bit coordinates reach, far past the pane.
+  std::string longText;
+  for (int i = 0; i < 2500; ++i) longText += (i % 2 ? "b\r" : "a\r");
+  // What a dialog whose item takes that much holds when OK is pressed.
+  input.Then([&] {
+    auto* item = dynamic_cast<CAbstractText*>(gCommandTarget);
+    ASSERT_NE(item, nullptr);
+    item->SetTextPtr(longText.data(), long(longText.size()));
+  });
+  input.Key(char(kEnterChar));
+  auto placed = PlaceText({40, 10});
+  EXPECT_TRUE(placed->HasChanged());
+  EXPECT_GT(MarksOf(overlay).count, 0);
+  EXPECT_EQ(gLastToolTextLength, kLastToolTextSize);
+  EXPECT_EQ(LastText(), longText.substr(0, kLastToolTextSize));
+
+  std::string offered;
+  input.Then([&] {
+    auto* item = dynamic_cast<CAbstractText*>(gCommandTarget);
+    ASSERT_NE(item, nullptr);
+    offered.assign(*item->GetTextHandle(), std::size_t(item->GetLength()));
+  });
+  input.Escape();
+  PlaceText({40, 10});
+  EXPECT_EQ(offered, longText.substr(0, kLastToolTextSize));
+}
+
+TEST_F(SketchTools, ATextRecordThatCannotBeMadePassesTheFailureOnAndDrawsNothing) {
+  gNewSketchTextRecord = [](const Rect*, const Rect*) -> TEHandle { return nullptr; };
+  input.Replace("Stair");
+  input.Key(char(kEnterChar));
+  Owned<CToolText> tool(new CToolText);
+  tool->IToolText(pane, overlay);
+  LongPt at{50, 50};
+  pane->Prepare();
+  EXPECT_THROW(tool->DrawSegment(&at, nullptr), CException);
+  EXPECT_NE(tool->GetBackup(), nullptr) << "the backup was taken first";
+  EXPECT_EQ(MarksOf(overlay).count, 0);
+  EXPECT_EQ(LastText(), "Type text here.");
 }

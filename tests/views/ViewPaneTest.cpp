@@ -907,12 +907,12 @@ TEST_F(ViewPaneScript, AligningTopsOrCentresMovesTheBlocksAndEachAlignmentUndoes
   EXPECT_EQ(gNotes.picks, expected);
 }
 
-TEST_F(ViewPaneScript, ShiftClicksAndRubberBandsSelectAndTheSketchToolsRefusePresses) {
+TEST_F(ViewPaneScript, ShiftClicksAndRubberBandsSelectAndACancelledSketchTextChangesNothing) {
   EXPECT_EQ(Run("selection.vls"), 0);
   const std::string z = " z 0..2 0..2 0..2";
   const std::vector<std::string> expected{"selected" + z,       "selected 4" + z,     "selected 4 5" + z,
                                           "selected 5" + z,     "selected 3 4" + z,   "selected 3 4 5" + z,
-                                          "selected" + z,       "beeps 1 objects 5"};
+                                          "selected" + z,       "beeps 0 objects 5"};
   EXPECT_EQ(gNotes.picks, expected);
 }
 
