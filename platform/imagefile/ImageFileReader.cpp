@@ -68,7 +68,20 @@ OSErr Decode(const void* data, std::size_t size, ImageFormat format, ImageBitmap
   }
 }
 
+std::mutex gOptionsLock;
+ImageFileOptions gOptions;
+
 }  // namespace
+
+void SetImageFileOptions(const ImageFileOptions& options) {
+  const std::lock_guard<std::mutex> hold(gOptionsLock);
+  gOptions = options;
+}
+
+ImageFileOptions CurrentImageFileOptions() {
+  const std::lock_guard<std::mutex> hold(gOptionsLock);
+  return gOptions;
+}
 
 // The library is set up once: its resource limits refuse larger pictures while it reads their
 // headers, before their pixels are decoded, and one thread keeps every read on the caller's.

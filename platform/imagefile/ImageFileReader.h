@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "ImageFileOptions.h"
 #include "MacTypes.h"
 
 namespace vlimage {
@@ -45,6 +46,10 @@ struct ImageBitmap {
 
 // Sets the library up once (its limits, one thread); every use of the library calls it first.
 void SetUpImageLibrary();
+
+// The settings the next reads are handed (ImageFileOptions.h), and those last handed.
+void SetImageFileOptions(const ImageFileOptions& options);
+ImageFileOptions CurrentImageFileOptions();
 
 // The format the first bytes announce; false for any other data.
 bool FormatOfBytes(const void* data, std::size_t size, ImageFormat* format);

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "ByteReader.h"
+#include "ExchangeOptions.h"
 #include "FilePaths.h"
 #include "ImageFileReader.h"
+#include "ImageSaveOptions.h"
 #include "Memory.h"
 #include "Refusal.h"
 #include "StandardFile.h"
@@ -41,6 +43,24 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
   in.seekg(0, std::ios::beg);
   bytes->resize(std::size_t(length));
   return length == 0 || bool(in.read(reinterpret_cast<char*>(bytes->data()), length));
+}
+
+// The INI file's image settings, as the image layer is handed them before it reads a picture.
+vlimage::ImageFileOptions IniImageOptions() {
+  ImageSaveOptions saved;
+  ExchangeOptions().ReadImageOptions(&saved);
+  vlimage::ImageFileOptions options;
+  options.colourDepth = saved.colourDepth;
+  options.tiffCompression = saved.Compression();
+  options.gifCompression = saved.GifCompression();
+  options.jpegScale = saved.jpegScale;
+  options.quality = saved.quality;
+  options.smoothing = saved.smoothing;
+  options.width = saved.width;
+  options.height = saved.height;
+  options.dither = saved.dither != 0;
+  options.pngInterlace = saved.pngInterlace != 0;
+  return options;
 }
 
 // A world of the frame's size at 32 bits, current while the object lives.
@@ -161,6 +181,7 @@ Boolean VLViewPane::PictToBackground(const std::vector<unsigned char>& bytes, Pi
 }
 
 Boolean VLViewPane::ImageToBackground(const std::vector<unsigned char>& bytes, PicHandle* picture, GWorldPtr* pixels) {
+  vlimage::SetImageFileOptions(IniImageOptions());
   vlimage::ImageBitmap bitmap;
   if (vlimage::ReadImageBytes(bytes.data(), bytes.size(), &bitmap) != noErr) return false;
   if (bitmap.width == 0 || bitmap.height == 0) {

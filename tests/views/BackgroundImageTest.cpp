@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "CurrentWorld.h"
+#include "ImageFileReader.h"
 #include "PaneScriptSupport.h"
 #include "PictureTools.h"
 #include "QuickDraw.h"
@@ -20,11 +22,13 @@
 #include "VLGWorld.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
+#include "ViewDrawingFlags.h"
 
 namespace {
 
 std::vector<std::string> gLog;
 vltest::RgbPicture gSmall;  // the 200 by 100 picture the small files hold
+vltest::RgbPicture gJpeg;   // the JPEG of it as GraphicsMagick decodes it
 
 std::string RectText(const Rect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
@@ -98,6 +102,28 @@ class BackgroundDocument : public VLDocument {
         if (pane->BackgroundPicture())
           gLog.push_back("differing pixels " + std::to_string(DifferingPixels(pane->BackgroundPicture(), gSmall)));
         return;
+      case 97103:  // the JPEG's pixels against the independent decoder's
+        if (pane->BackgroundPicture())
+          gLog.push_back("jpeg differing pixels " + std::to_string(DifferingPixels(pane->BackgroundPicture(), gJpeg)));
+        return;
+      case 97104: {  // printed on a 2,400 by 1,800 page: placed for the page
+        const Rect page{0, 0, 1800, 2400};
+        CurrentWorld world(page.right, page.bottom);
+        gPrintingView = 1;
+        pane->DrawForPrinting(&page);
+        gPrintingView = 0;
+        gLog.push_back("page at " + RectText(pane->BackgroundImageRect()));
+        return;
+      }
+      case 97105: {  // a picture of the view at scale 2: placed for twice the pane
+        PicHandle picture = nullptr;
+        pane->DrawPicture(&picture, false, 2.0f);
+        if (!picture) return;
+        const Rect frame = PortPictureFrame(picture);
+        PortKillPicture(picture);
+        gLog.push_back("picture " + RectText(frame) + " at " + RectText(pane->BackgroundImageRect()));
+        return;
+      }
       case 97102:  // how much of the background's rectangle in the pane's drawing is the small
                    // picture (the grid and the horizon draw over the rest)
         gLog.push_back("window " + WindowMatch(pane));
@@ -172,6 +198,12 @@ TEST_F(BackgroundImageScripts, ChosenPicturesArePlacedDrawnReplacedAndDropped) {
   for (const char* format : {"png", "bmp", "gif", "pcx", "tif"})
     ASSERT_TRUE(vltest::GmConvert(temp.Path("small.ppm"), "", temp.Path(std::string("small.") + format))) << format;
   ASSERT_TRUE(vltest::GmConvert(temp.Path("wide.ppm"), "", temp.Path("wide.png")));
+  ASSERT_TRUE(vltest::GmConvert(temp.Path("small.ppm"), "-quality 75", temp.Path("small.jpg")));
+  ASSERT_TRUE(vltest::GmConvert(temp.Path("small.jpg"), "", temp.Path("small-jpeg.ppm")));
+  ASSERT_TRUE(vltest::ReadPpm(temp.Path("small-jpeg.ppm"), &gJpeg));
+  // Wider than the 2,400 by 1,800 page: the page's placement shrinks it.
+  ASSERT_TRUE(vltest::WritePpm(temp.Path("long.ppm"), vltest::BlockPicture(4800, 300)));
+  ASSERT_TRUE(vltest::GmConvert(temp.Path("long.ppm"), "", temp.Path("long.png")));
   ASSERT_TRUE(vltest::PpmToPict(temp.Path("small.ppm"), temp.Path("small.pict")));
   // Files it cannot read: a PNG of other bytes, a PICT that ends inside its frame, and one whose
   // frame has no width.
@@ -183,7 +215,25 @@ TEST_F(BackgroundImageScripts, ChosenPicturesArePlacedDrawnReplacedAndDropped) {
   std::copy(std::begin(head), std::end(head), pict.begin() + 512);
   WriteBytes(temp.Path("flat.pict"), pict);
 
+  // The INI file's image settings, each away from its default, reach the image layer.
+  std::filesystem::create_directories(configHome + "/velmora");
+  std::ofstream(configHome + "/velmora/vl.ini")
+      << "[IMAGE]\nResolution=RES8BIT\nTIFFCompression=LZW\nGIFCompression=FALSE\nJPEGScale=HALF\nQuality=80\n"
+         "Smooth=10\nDither=TRUE\nPGNInterlace=TRUE\nImageSize=640,480\n";
+
   EXPECT_EQ(Run("background_image.vls"), 0);
+  vlimage::ImageFileOptions handed;
+  handed.colourDepth = 8;
+  handed.tiffCompression = 5;
+  handed.gifCompression = false;
+  handed.jpegScale = 2;
+  handed.quality = 80;
+  handed.smoothing = 10;
+  handed.width = 640;
+  handed.height = 480;
+  handed.dither = handed.pngInterlace = true;
+  EXPECT_TRUE(vlimage::CurrentImageFileOptions() == handed);
+  vlimage::SetImageFileOptions({});
   const std::string small = "200x100 at 100,100,300,200";
   const std::vector<std::string> expected{
       "none",
@@ -203,6 +253,12 @@ TEST_F(BackgroundImageScripts, ChosenPicturesArePlacedDrawnReplacedAndDropped) {
       "differing pixels 0",
       "differing pixels 0",
       "differing pixels 0",
+      // The JPEG as the independent decoder decodes it.
+      "jpeg differing pixels 0",
+      // Printed on a 2,400 by 1,800 page: shrunk to half and centred on the page; in a picture at
+      // scale 2 of the 670 by 533 pane, placed for 1,340 by 1,066 (shrunk to 1,340 by 84).
+      "page at 0,825,2400,975",
+      "picture 0,0,1340,1066 at 0,491,1340,575",
       // Plan: 10 by 5 model units (to the pixel) centred on where the origin shows.
       "200x100 at 315,256,355,277 units 10 x 5 centred yes",
       // Switched off.
