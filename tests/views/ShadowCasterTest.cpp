@@ -3,6 +3,7 @@
 // commands that switch it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,20 @@ std::vector<double> AskShapely(const std::vector<std::string>& queries) {
 }
 
 // A progress dialog whose user presses Stop at the given call of Update.
+// The pane's host noting each lit patch it hands over (its face and point count), in order.
+class RecordingHost : public VLPaneShadowHost {
+ public:
+  using VLPaneShadowHost::VLPaneShadowHost;
+  void InsertLitPatch(VLUser3DObject* owner, Handle patch) override {
+    inserted.push_back(std::to_string(OverlayHeader(patch)->face) + ":" +
+                       std::to_string(OverlayHeader(patch)->pointCount));
+    VLPaneShadowHost::InsertLitPatch(owner, patch);
+  }
+  std::vector<std::string> inserted;
+};
+
+std::size_t PatchCount(const std::string& patches) { return std::size_t(std::count(patches.begin(), patches.end(), ' ')); }
+
 class StoppingDialog : public CProgressDialog {
  public:
   explicit StoppingDialog(int stopAt) : stopAt_(stopAt) {}
@@ -344,15 +359,29 @@ TEST_F(ShadowCasting, AFailedAllocationFreesTheListAndLetsTheDialogGo) {
   Box({0, 0, 0}, {2, 2, 4});
   Box({-3, -3, 0}, {1, 1, 1});
   const Vector3d sun = SouthEastSun();
+  std::vector<std::string> wholeOrder;
+  {
+    pane->rayTracer->sunDirection = sun;
+    auto* caster = new CShadowCaster;
+    auto host = std::make_unique<RecordingHost>(pane);
+    std::vector<std::string>* inserted = &host->inserted;
+    caster->IShadowCaster(std::move(host));
+    caster->Compute();
+    wholeOrder = *inserted;
+    caster->Dispose();
+  }
   Cast(sun);
   const std::string whole = AllPatches();
+  ASSERT_EQ(PatchCount(whole), wholeOrder.size());
   pane->LeaveShadowMode();
   const long live = PortLiveHandleCount();
-  int failures = 0;
+  int failures = 0, failuresWhileAttaching = 0;
   for (long allowed = 0;; ++allowed) {
     pane->rayTracer->sunDirection = sun;
     auto* caster = new CShadowCaster;
-    caster->IShadowCaster(std::make_unique<VLPaneShadowHost>(pane));
+    auto host = std::make_unique<RecordingHost>(pane);
+    std::vector<std::string>* inserted = &host->inserted;
+    caster->IShadowCaster(std::move(host));
     bool failed = false;
     {
       vltest::FailingAllocations failing(allowed);
@@ -368,6 +397,16 @@ TEST_F(ShadowCasting, AFailedAllocationFreesTheListAndLetsTheDialogGo) {
       EXPECT_FALSE(gProgressDialog->busy) << allowed;
     }
     const std::string patches = AllPatches();
+    // The objects hold exactly the patches handed over, and those were handed over in the order
+    // of the whole run and stopped at the failure: none was attached after it.
+    EXPECT_EQ(PatchCount(patches), inserted->size()) << allowed;
+    EXPECT_TRUE(std::equal(inserted->begin(), inserted->end(), wholeOrder.begin(),
+                           wholeOrder.begin() + std::ptrdiff_t(std::min(inserted->size(), wholeOrder.size()))))
+        << allowed;
+    if (failed && !inserted->empty()) {
+      ++failuresWhileAttaching;
+      EXPECT_LT(inserted->size(), wholeOrder.size()) << allowed;
+    }
     caster->Dispose();
     EXPECT_EQ(PortLiveHandleCount(), live) << allowed;
     if (!failed) {
@@ -382,6 +421,7 @@ TEST_F(ShadowCasting, AFailedAllocationFreesTheListAndLetsTheDialogGo) {
     ASSERT_LT(allowed, 100000);
   }
   EXPECT_GT(failures, 10);
+  EXPECT_GT(failuresWhileAttaching, 0);
   EXPECT_FALSE(whole.empty());
 }
 
