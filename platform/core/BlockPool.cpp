@@ -6,7 +6,38 @@
 
 namespace vlcore {
 
-static_assert(BlockPool::kSmallestPooled << 7 == BlockPool::kLargestPooled, "eight classes");
+namespace {
+
+constexpr std::size_t kStep = 16;  // the pool's alignment, and its finest class step
+
+struct ClassTable {
+  std::size_t bytes[BlockPool::kClasses + 1] = {};        // by class
+  unsigned char classOf[BlockPool::kLargestPooled / kStep + 1] = {};  // by request in steps, rounded up
+};
+
+constexpr ClassTable MakeClassTable() {
+  ClassTable table;
+  int sizeClass = 0;
+  for (std::size_t size = BlockPool::kSmallestPooled; size <= BlockPool::kLargestPooled;) {
+    table.bytes[++sizeClass] = size;
+    std::size_t octave = 256;
+    while (octave < size + 1 && octave < BlockPool::kLargestPooled) octave *= 2;
+    size += size < 256 ? kStep : octave / 16;
+  }
+  int c = 1;
+  for (std::size_t steps = 1; steps <= BlockPool::kLargestPooled / kStep; ++steps) {
+    while (table.bytes[c] < steps * kStep) ++c;
+    table.classOf[steps] = static_cast<unsigned char>(c);
+  }
+  return table;
+}
+
+constexpr ClassTable kTable = MakeClassTable();
+static_assert(kTable.bytes[BlockPool::kClasses] == BlockPool::kLargestPooled, "the classes end at the largest");
+static_assert(kTable.bytes[1] == BlockPool::kSmallestPooled && kTable.bytes[16] == 288 && kTable.bytes[23] == 512,
+              "sixteen-byte steps to 256, then eight to each doubling");
+
+}  // namespace
 
 BlockPool::~BlockPool() {
   for (void* slab : slabs_) std::free(slab);
@@ -14,10 +45,10 @@ BlockPool::~BlockPool() {
 
 int BlockPool::ClassOf(std::size_t bytes) {
   if (bytes == 0 || bytes > kLargestPooled) return 0;
-  int sizeClass = 1;
-  for (std::size_t size = kSmallestPooled; size < bytes; size <<= 1) ++sizeClass;
-  return sizeClass;
+  return kTable.classOf[(bytes + kStep - 1) / kStep];
 }
+
+std::size_t BlockPool::ClassBytes(int sizeClass) { return kTable.bytes[sizeClass]; }
 
 bool BlockPool::Refill(int sizeClass) {
   const std::size_t size = ClassBytes(sizeClass);

@@ -1,10 +1,13 @@
 // Free lists of small memory blocks by size class, for the relocatable-block layer.
 //
-// A block of up to kLargestPooled bytes is taken from a list of blocks of its class (rounded
-// up to a power of two, at least kSmallestPooled), which is refilled from slabs of kSlabBytes;
-// larger blocks are left to the caller. Given-back blocks are taken again, most recent first,
-// and slabs are kept for the pool's life. Blocks are 16-byte aligned. The lists are kept apart
-// from the blocks, so that taking one reads no memory of a block that has gone cold.
+// A block of up to kLargestPooled bytes is taken from a list of blocks of its class (the
+// smallest class that holds it: every 16 bytes from kSmallestPooled to 256, then eight steps to
+// each doubling, so that rounding up wastes at most a step or an eighth of a block; a model
+// object's geometry store of some 1.5 KB lost a quarter of itself to powers of two), which is
+// refilled from slabs of kSlabBytes; larger blocks are left to the caller. Given-back blocks
+// are taken again, most recent first, and slabs are kept for the pool's life. Blocks are
+// 16-byte aligned. The lists are kept apart from the blocks, so that taking one reads no memory
+// of a block that has gone cold.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +26,13 @@ class BlockPool {
   BlockPool& operator=(const BlockPool&) = delete;
   ~BlockPool();
 
+  static constexpr int kClasses = 47;  // 32, 48, .. 256, 288, .. 512, 576, .. 4096
+
   // The class of a request of `bytes`: 0 for none (0 bytes or more than kLargestPooled), else
-  // 1 + log2 of its class size over kSmallestPooled.
+  // 1 and up, classes growing with their sizes.
   static int ClassOf(std::size_t bytes);
-  // The usable size of every block of a class (1 and up).
-  static std::size_t ClassBytes(int sizeClass) { return kSmallestPooled << (sizeClass - 1); }
+  // The usable size of every block of a class (1 .. kClasses), a multiple of 16.
+  static std::size_t ClassBytes(int sizeClass);
 
   // A block of the class, or null when no memory is left. Its contents are undefined.
   void* Take(int sizeClass);
@@ -37,7 +42,6 @@ class BlockPool {
   std::size_t FreeBytes() const;
 
  private:
-  static constexpr int kClasses = 8;  // 32 .. 4096
   bool Refill(int sizeClass);
 
   // Each list has room for every block of its class, so that giving one back never allocates.

@@ -15,14 +15,19 @@
 
 namespace {
 
-// Every block carries this header just before the bytes the caller sees.
+// Every block carries this header just before the bytes the caller sees. Sixteen bytes: a
+// large model holds several small blocks for every object, and the bytes after it stay as
+// aligned as the allocation. Sizes fit 32 bits, as no block passes kMaxBlockSize.
 struct BlockHeader {
-  Size size;
-  Size capacity;
+  UInt32 size;
+  UInt32 capacity;
   SInt8 state;
   UInt8 sizeClass;  // the pool's class of the block, 0 for one of its own
+  UInt16 unused;
   UInt32 magic;
 };
+static_assert(sizeof(BlockHeader) == 16, "a header keeps the caller's bytes 16-byte aligned");
+static_assert(kMaxBlockSize + kMaxBlockSize / 2 <= Size(UINT32_MAX), "a block's size and room fit the header");
 constexpr UInt32 kHandleMagic = 0x564C4842;  // 'VLHB'
 constexpr UInt32 kBlockMagic = 0x564C5042;   // 'VLPB'
 
@@ -164,10 +169,11 @@ char* NewData(Size size, Size capacity, UInt32 magic) {
   // A pooled block's whole class is room to grow in place.
   if (sizeClass) capacity = Size(vlcore::BlockPool::ClassBytes(sizeClass) - sizeof(BlockHeader));
   auto* hdr = static_cast<BlockHeader*>(raw);
-  hdr->size = size;
-  hdr->capacity = capacity;
+  hdr->size = UInt32(size);
+  hdr->capacity = UInt32(capacity);
   hdr->state = 0;
   hdr->sizeClass = UInt8(sizeClass);
+  hdr->unused = 0;
   hdr->magic = magic;
   char* data = static_cast<char*>(raw) + sizeof(BlockHeader);
   // The room beyond the size is zeroed when a resize takes it.
@@ -254,20 +260,20 @@ void PortResizeHandle(Handle h, Size size) {
     gMemError = nilHandleErr;
     return;
   }
-  if (!SizeOk(size) || (size > HeaderOf(*h)->size && InjectedFailure())) {
+  if (!SizeOk(size) || (size > Size(HeaderOf(*h)->size) && InjectedFailure())) {
     gMemError = memFullErr;
     return;
   }
   BlockHeader* hdr = HeaderOf(*h);
   bool locked = (hdr->state & kHandleLockedBit) != 0;
 #if VL_DEBUG_MOVING_HANDLES
-  bool inPlace = locked && size <= hdr->capacity;
+  bool inPlace = locked && size <= Size(hdr->capacity);
 #else
-  bool inPlace = size <= hdr->capacity;
+  bool inPlace = size <= Size(hdr->capacity);
 #endif
   if (inPlace) {
-    if (size > hdr->size) std::memset(*h + hdr->size, 0, std::size_t(size - hdr->size));
-    hdr->size = size;
+    if (size > Size(hdr->size)) std::memset(*h + hdr->size, 0, std::size_t(size - Size(hdr->size)));
+    hdr->size = UInt32(size);
     gMemError = noErr;
     return;
   }
@@ -280,7 +286,7 @@ void PortResizeHandle(Handle h, Size size) {
     gMemError = memFullErr;
     return;
   }
-  std::memcpy(data, *h, std::size_t(std::min(size, hdr->size)));
+  std::memcpy(data, *h, std::size_t(std::min(size, Size(hdr->size))));
   HeaderOf(data)->state = hdr->state;
   FreeData(*h);
   *h = data;

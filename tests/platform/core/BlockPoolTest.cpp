@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -14,18 +15,33 @@ TEST(BlockPool, RequestsFallIntoTheSmallestClassThatHoldsThem) {
     std::size_t bytes;
     int sizeClass;
   };
-  const Case cases[] = {{0, 0}, {1, 1}, {32, 1}, {33, 2}, {64, 2}, {65, 3}, {2048, 7}, {2049, 8}, {4096, 8}, {4097, 0}};
+  // Sixteen-byte steps to 256, then eight to each doubling.
+  const Case cases[] = {{0, 0},     {1, 1},     {32, 1},     {33, 2},     {48, 2},     {256, 15},  {257, 16},
+                        {288, 16},  {289, 17},  {1537, 36},  {1600, 36}, {1664, 36},  {2049, 40}, {4096, 47},
+                        {4097, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(BlockPool::ClassOf(c.bytes), c.sizeClass) << c.bytes;
     if (c.sizeClass) {
       EXPECT_GE(BlockPool::ClassBytes(c.sizeClass), c.bytes);
     }
   }
+  // Every class is aligned, larger than the one before, and wastes at most a step or an eighth
+  // of a block on the smallest request it takes.
+  for (int sizeClass = 1; sizeClass <= BlockPool::kClasses; ++sizeClass) {
+    const std::size_t size = BlockPool::ClassBytes(sizeClass);
+    EXPECT_EQ(size % 16, 0u) << sizeClass;
+    EXPECT_EQ(BlockPool::ClassOf(size), sizeClass) << size;
+    if (sizeClass > 1) {
+      const std::size_t below = BlockPool::ClassBytes(sizeClass - 1);
+      EXPECT_GT(size, below);
+      EXPECT_LE(size - (below + 1), std::max<std::size_t>(15, size / 8)) << size;
+    }
+  }
 }
 
 TEST(BlockPool, BlocksAreDistinctAlignedAndWholeAcrossSlabs) {
   BlockPool pool;
-  for (int sizeClass : {1, 4, 8}) {
+  for (int sizeClass : {1, 16, 36, BlockPool::kClasses}) {
     const std::size_t size = BlockPool::ClassBytes(sizeClass);
     const std::size_t count = 40 * BlockPool::kSlabBytes / size + 1;  // forty-one slabs
     std::vector<char*> blocks;
@@ -67,6 +83,6 @@ TEST(BlockPool, FreeBytesCountTheBlocksWaitingToBeTakenAgain) {
 TEST(BlockPool, ClassesOutsideThePoolGiveNothing) {
   BlockPool pool;
   EXPECT_EQ(pool.Take(0), nullptr);
-  EXPECT_EQ(pool.Take(9), nullptr);
+  EXPECT_EQ(pool.Take(BlockPool::kClasses + 1), nullptr);
   pool.Give(nullptr, 1);  // ignored
 }
