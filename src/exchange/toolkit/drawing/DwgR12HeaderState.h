@@ -37,6 +37,13 @@ struct DwgR12HeaderState {
   u8 mirrtextPresent;
   i32 ac1006Field;                 // the long at 0x518 of files before AC1009
   u16 blockCrc;                    // the word at 0x6BD, compared by the structure checks
+  // Writing: where the sections and the ten tables (BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS,
+  // VPORT, APPID, DIMSTYLE, VX) begin, their record counts, and whether the blocks are being
+  // written.
+  i32 entitiesStart, entitiesEnd, blocksStart;
+  i32 tableStarts[10];
+  i32 tableCounts[10];
+  u8 inBlocks;
 };
 
 }  // namespace toolkit

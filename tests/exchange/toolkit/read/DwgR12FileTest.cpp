@@ -1,0 +1,161 @@
+// R12-family files assembled from the header block, the table starts and records, the blocks
+// start and the finish, then read by byte offset and through the structure checks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "BufferedFile.h"
+#include "Crc16.h"
+#include "Drawing.h"
+#include "DwgFileChecks.h"
+#include "DwgFormat.h"
+#include "DwgR12FileStructure.h"
+#include "DwgR12HeaderBlock.h"
+#include "TableRecords.h"
+#include "ToolkitContext.h"
+#include "WriterTestSupport.h"
+
+namespace {
+
+using namespace toolkit;
+using toolkittest::WriteSession;
+
+u32 LongAt(const std::string& bytes, std::size_t at) {
+  u32 value = 0;
+  for (int i = 0; i < 4; ++i) value |= u32(u8(bytes[at + i])) << (8 * i);
+  return value;
+}
+u16 WordAt(const std::string& bytes, std::size_t at) { return u16(u8(bytes[at]) | u8(bytes[at + 1]) << 8); }
+
+// A drawing's tables: a block, two layers (one deleted), a style, a linetype of 14 dashes, a
+// UCS and an application.
+std::string WriteSmallFile(WriteSession& session, i16 code) {
+  Drawing* context = session.context();
+  SetOutputVersion(context, code, context->header->acadver);
+  EXPECT_EQ(DwgR12WriteHeaderBlock(context, context->header), 1);
+  EXPECT_EQ(DwgR12StartEntities(context), 1);
+  BlockHeader block{};
+  std::strcpy(block.name, "*U3");
+  block.flags = 0x30;
+  LayerRecord layer{}, gone{};
+  std::strcpy(layer.name, "WALLS");
+  layer.colour = 5;
+  std::strcpy(gone.name, "OLD");
+  gone.flags = 0x04;
+  gone.deleted = 1;
+  TextStyleRecord style{};
+  std::strcpy(style.name, "STANDARD");
+  std::strcpy(style.fontFile, "txt");
+  style.widthFactor = 1.0;
+  LinetypeRecord linetype{};
+  std::strcpy(linetype.name, "DOTS");
+  linetype.alignment = 'A';
+  linetype.dashCount = 14;
+  for (int i = 0; i < 14; ++i) linetype.dashes[i].length = i + 1.0;
+  UcsRecord ucs{};
+  std::strcpy(ucs.name, "SITE");
+  ucs.xAxis[0] = ucs.yAxis[1] = 1.0;
+  AppIdRecord app{};
+  std::strcpy(app.name, "VELMORA");
+  for (int t = kR12Block; t <= kR12Vx; ++t) {
+    EXPECT_EQ(DwgR12StartTable(context, t), 1);
+    if (t == kR12Block) { EXPECT_EQ(DwgR12WriteBlockRecord(context, block, 0), 1); }
+    if (t == kR12Layer) {
+      EXPECT_EQ(DwgR12WriteLayerRecord(context, layer, 3), 1);
+      EXPECT_EQ(DwgR12WriteLayerRecord(context, gone, 3), 1);
+    }
+    if (t == kR12Style) { EXPECT_EQ(DwgR12WriteStyleRecord(context, style), 1); }
+    if (t == kR12Linetype) { EXPECT_EQ(DwgR12WriteLinetypeRecord(context, linetype), 1); }
+    if (t == kR12Ucs) { EXPECT_EQ(DwgR12WriteUcsRecord(context, ucs), 1); }
+    if (t == kR12AppId) { EXPECT_EQ(DwgR12WriteAppIdRecord(context, app), 1); }
+  }
+  EXPECT_EQ(DwgR12StartBlocks(context), 1);
+  EXPECT_EQ(DwgR12PatchBlockAddress(context, 0), 1);
+  EXPECT_EQ(DwgR12FinishFile(context), 1);
+  return session.Closed();
+}
+
+i16 Check(const std::string& path, i16 mode = 0) {
+  BufferedFile* file = BufferedFileOpen(path.c_str());
+  EXPECT_NE(file, nullptr);
+  const i16 result = CheckDwgFile(file, mode);
+  BufferedFileClose(file);
+  return result;
+}
+
+TEST(DwgR12File, Ac1009PassesTheChecksAndLaysOutItsTables) {
+  WriteSession session(kVersionAC1009);
+  const std::string bytes = WriteSmallFile(session, kVersionAC1009);
+  EXPECT_EQ(Check(session.path()), 0);
+  EXPECT_EQ(gToolkitContext->error, 0);
+  EXPECT_EQ(LongAt(bytes, 20), 1727u + 16);
+  // The LAYER descriptor: size 41, two records.
+  EXPECT_EQ(WordAt(bytes, 54), 41);
+  EXPECT_EQ(LongAt(bytes, 56), 2u);
+  const std::size_t layers = LongAt(bytes, 60);
+  EXPECT_EQ(bytes.substr(layers + 1, 5), "WALLS");
+  EXPECT_EQ(WordAt(bytes, layers + 37), 3);  // the linetype index
+  // The deleted layer: only its flag byte and the CRC.
+  const std::string gone = bytes.substr(layers + 41, 41);
+  EXPECT_EQ(u8(gone[0]), 0x84);
+  EXPECT_EQ(gone.substr(1, 38), std::string(38, '\0'));
+  // The anonymous block keeps its xref bits in AC1009 and gains bit 0x01; its address is 0
+  // with the flag bit.
+  const std::size_t blocks = LongAt(bytes, 44 + 6);
+  EXPECT_EQ(u8(bytes[blocks]), 0x31);
+  EXPECT_EQ(LongAt(bytes, blocks + 35), 0x40000000u);
+  // A linetype of 14 dashes keeps the 12 that fit and says 14.
+  const std::size_t linetypes = LongAt(bytes, 74 + 6);
+  EXPECT_EQ(u8(bytes[linetypes + 84]), 14);
+  double last;
+  std::memcpy(&last, bytes.data() + linetypes + 93 + 11 * 8, 8);
+  EXPECT_EQ(last, 12.0);
+  EXPECT_EQ(WordAt(bytes, 1589), 0);  // no VX participant
+  // One flipped byte in the LAYER record and in the trailer.
+  for (auto [at, result] : {std::pair{layers + 3, 188}, std::pair{bytes.size() - 100, 199}}) {
+    std::string damaged = bytes;
+    damaged[at] ^= 0x10;
+    const std::string path = session.folder().Write("damaged.dwg", damaged);
+    EXPECT_EQ(Check(path), 1);
+    EXPECT_EQ(gToolkitContext->error, result);
+  }
+}
+
+TEST(DwgR12File, Ac1006HasNoSentinelsNoCrcsAndItsDescriptors) {
+  WriteSession session(kVersionAC1006);
+  const std::string bytes = WriteSmallFile(session, kVersionAC1006);
+  EXPECT_EQ(Check(session.path()), -1);
+  EXPECT_EQ(gToolkitContext->error, 0);
+  EXPECT_EQ(LongAt(bytes, 20), 1310u);  // no entities sentinel
+  EXPECT_EQ(LongAt(bytes, 44 + 6), 1310u);  // nor a BLOCK sentinel
+  EXPECT_EQ(WordAt(bytes, 1007), 105);  // UCS
+  EXPECT_EQ(LongAt(bytes, 1007 + 2), 1u);
+  EXPECT_EQ(WordAt(bytes, 1280), 249);  // VPORT
+  EXPECT_EQ(LongAt(bytes, 1304), 0u);
+  const std::size_t layers = LongAt(bytes, 60);
+  EXPECT_EQ(LongAt(bytes, 64 + 6), layers + 2 * 37);  // two 37-byte records, no CRC
+  // The block's address lies at record offset 33.
+  EXPECT_EQ(LongAt(bytes, LongAt(bytes, 44 + 6) + 33), 0u);
+  EXPECT_EQ(bytes.size(), std::size_t(LongAt(bytes, 36)));
+}
+
+TEST(DwgR12File, Ac1004BlocksLoseTheirXrefBits) {
+  WriteSession session(kVersionAC1004);
+  const std::string bytes = WriteSmallFile(session, kVersionAC1004);
+  EXPECT_EQ(u8(bytes[LongAt(bytes, 44 + 6)]), 0x01);
+}
+
+TEST(DwgR12File, LaterCodesAreRefusedByTheBlockAndLinetypeWriters) {
+  WriteSession session(kVersionAC1014);
+  session.context()->outputVersion = kVersionAC1014;
+  BlockHeader block{};
+  LinetypeRecord linetype{};
+  const long before = std::ftell(session.context()->output);
+  EXPECT_EQ(DwgR12WriteBlockRecord(session.context(), block, 0), 0);
+  EXPECT_EQ(DwgR12WriteLinetypeRecord(session.context(), linetype), 0);
+  EXPECT_EQ(gToolkitContext->error, kErrOutputWriteFailed);
+  EXPECT_EQ(std::ftell(session.context()->output), before);
+}
+
+}  // namespace
