@@ -176,6 +176,48 @@ i16 DwgR12WriteLinetypeRecord(Drawing* context, const LinetypeRecord& linetype) 
   return FinishRecord(context, kR12Linetype);
 }
 
+i16 DwgR12WriteViewRecord(Drawing* context, const ViewRecord& view) {
+  if (StartRecord(context, kR12View, view.flags, view.name, view.dwgWord, view.deleted)) {
+    PutRecordDouble(view.height);
+    PutRecord2dPoint(view.centre);
+    PutRecordDouble(view.width);
+    PutRecord3dPoint(view.direction);
+    if (context->outputVersion >= kVersionAC1006) {
+      // The record keeps no second flag byte; its word is 0.
+      PutRecordShort(0);
+      PutRecord3dPoint(view.target);
+      PutRecordDouble(view.lensLength);
+      PutRecordDouble(view.twist);
+      PutRecordDouble(view.frontClip);
+      PutRecordDouble(view.backClip);
+      PutRecordShort(u16(view.viewMode));
+    }
+  }
+  return FinishRecord(context, kR12View);
+}
+
+i16 DwgR12WriteVportRecord(Drawing* context, const VportRecord& vport) {
+  if (context->r12RecordSizes[kR12Vport] == 0) return 1;
+  if (StartRecord(context, kR12Vport, vport.flags, vport.name, vport.dwgWord, vport.deleted)) {
+    PutRecord2dPoint(vport.lowerLeft);
+    PutRecord2dPoint(vport.upperRight);
+    PutRecord3dPoint(vport.viewTarget);
+    PutRecord3dPoint(vport.viewDirection);
+    PutRecordDouble(vport.snapRotation);
+    PutRecordDouble(vport.viewHeight);
+    PutRecord2dPoint(vport.viewCentre);
+    for (double value : {vport.aspectRatio, vport.lensLength, vport.frontClip, vport.backClip}) PutRecordDouble(value);
+    for (i16 value : {vport.viewMode, vport.circleZoom, vport.fastZoom, vport.ucsIcon, vport.snapOn, vport.gridOn,
+                      vport.snapStyle, vport.snapIsoPair})
+      PutRecordShort(u16(value));
+    PutRecordDouble(vport.viewTwist);
+    PutRecord2dPoint(vport.snapBase);
+    PutRecord2dPoint(vport.snapSpacing);
+    PutRecord2dPoint(vport.gridSpacing);
+  }
+  return FinishRecord(context, kR12Vport);
+}
+
 i16 DwgR12WriteUcsRecord(Drawing* context, const UcsRecord& ucs) {
   if (context->r12RecordSizes[kR12Ucs] == 0) return 1;
   if (StartRecord(context, kR12Ucs, ucs.flags, ucs.name, ucs.dwgWord, ucs.deleted)) {

@@ -16,6 +16,8 @@ struct LayerRecord;
 struct LinetypeRecord;
 struct TextStyleRecord;
 struct UcsRecord;
+struct ViewRecord;
+struct VportRecord;
 
 // The tables in file order, as the context's record sizes and the header state keep them.
 enum R12Table : int {
@@ -41,7 +43,9 @@ i16 DwgR12WriteBlockRecord(Drawing* context, const BlockHeader& block, u8 delete
 i16 DwgR12WriteLayerRecord(Drawing* context, const LayerRecord& layer, i16 linetypeIndex);
 i16 DwgR12WriteStyleRecord(Drawing* context, const TextStyleRecord& style);
 i16 DwgR12WriteLinetypeRecord(Drawing* context, const LinetypeRecord& linetype);
+i16 DwgR12WriteViewRecord(Drawing* context, const ViewRecord& view);
 i16 DwgR12WriteUcsRecord(Drawing* context, const UcsRecord& ucs);
+i16 DwgR12WriteVportRecord(Drawing* context, const VportRecord& vport);
 i16 DwgR12WriteAppIdRecord(Drawing* context, const AppIdRecord& appId);
 
 // Stores the position of the block's entities, relative to the blocks start, in its BLOCK

@@ -56,6 +56,13 @@ std::string WriteSmallFile(WriteSession& session, i16 code) {
   UcsRecord ucs{};
   std::strcpy(ucs.name, "SITE");
   ucs.xAxis[0] = ucs.yAxis[1] = 1.0;
+  ViewRecord view = DefaultViewRecord();
+  std::strcpy(view.name, "FRONT");
+  view.height = 12.5;
+  VportRecord vport = DefaultVportRecord();
+  std::strcpy(vport.name, "*ACTIVE");
+  vport.snapRotation = 0.5;
+  vport.viewTwist = 0.25;
   AppIdRecord app{};
   std::strcpy(app.name, "VELMORA");
   for (int t = kR12Block; t <= kR12Vx; ++t) {
@@ -67,7 +74,9 @@ std::string WriteSmallFile(WriteSession& session, i16 code) {
     }
     if (t == kR12Style) { EXPECT_EQ(DwgR12WriteStyleRecord(context, style), 1); }
     if (t == kR12Linetype) { EXPECT_EQ(DwgR12WriteLinetypeRecord(context, linetype), 1); }
+    if (t == kR12View) { EXPECT_EQ(DwgR12WriteViewRecord(context, view), 1); }
     if (t == kR12Ucs) { EXPECT_EQ(DwgR12WriteUcsRecord(context, ucs), 1); }
+    if (t == kR12Vport) { EXPECT_EQ(DwgR12WriteVportRecord(context, vport), 1); }
     if (t == kR12AppId) { EXPECT_EQ(DwgR12WriteAppIdRecord(context, app), 1); }
   }
   EXPECT_EQ(DwgR12StartBlocks(context), 1);
@@ -112,6 +121,16 @@ TEST(DwgR12File, Ac1009PassesTheChecksAndLaysOutItsTables) {
   std::memcpy(&last, bytes.data() + linetypes + 93 + 11 * 8, 8);
   EXPECT_EQ(last, 12.0);
   EXPECT_EQ(WordAt(bytes, 1589), 0);  // no VX participant
+  // The viewport's snap angle before its height, its twist after the eight words.
+  const std::size_t vports = LongAt(bytes, 1280 + 6);
+  double snap, twist;
+  std::memcpy(&snap, bytes.data() + vports + 35 + 80, 8);
+  std::memcpy(&twist, bytes.data() + vports + 35 + 144 + 16, 8);
+  EXPECT_EQ(snap, 0.5);
+  EXPECT_EQ(twist, 0.25);
+  double height;
+  std::memcpy(&height, bytes.data() + LongAt(bytes, 84 + 6) + 35, 8);
+  EXPECT_EQ(height, 12.5);
   // One flipped byte in the LAYER record and in the trailer.
   for (auto [at, result] : {std::pair{layers + 3, 188}, std::pair{bytes.size() - 100, 199}}) {
     std::string damaged = bytes;
@@ -132,6 +151,8 @@ TEST(DwgR12File, Ac1006HasNoSentinelsNoCrcsAndItsDescriptors) {
   EXPECT_EQ(WordAt(bytes, 1007), 105);  // UCS
   EXPECT_EQ(LongAt(bytes, 1007 + 2), 1u);
   EXPECT_EQ(WordAt(bytes, 1280), 249);  // VPORT
+  EXPECT_EQ(LongAt(bytes, 1280 + 2), 1u);
+  EXPECT_EQ(WordAt(bytes, 84), 149);  // VIEW
   EXPECT_EQ(LongAt(bytes, 1304), 0u);
   const std::size_t layers = LongAt(bytes, 60);
   EXPECT_EQ(LongAt(bytes, 64 + 6), layers + 2 * 37);  // two 37-byte records, no CRC
