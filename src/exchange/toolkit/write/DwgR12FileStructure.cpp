@@ -234,6 +234,24 @@ i16 DwgR12WriteAppIdRecord(Drawing* context, const AppIdRecord& appId) {
   return FinishRecord(context, kR12AppId);
 }
 
+i16 DwgR12WriteDimStyleRecord(Drawing* context, const DimStyleRecord& d) {
+  if (!Late(context)) return 1;
+  StartRecord(context, kR12DimStyle, d.flags, d.name, d.dwgWord, 0);
+  for (double value : {d.dimscale, d.dimasz, d.dimexo, d.dimdli, d.dimexe, d.dimrnd, d.dimdle, d.dimtp, d.dimtm,
+                       d.dimtxt, d.dimcen, d.dimtsz, d.dimaltf, d.dimlfac, d.dimtvp})
+    PutRecordDouble(value);
+  const u8 bytes[14] = {d.dimtol, d.dimlim, d.dimtih, d.dimtoh, d.dimse1, d.dimse2, d.dimtad,
+                        d.dimzin, d.dimalt, d.dimaltd, d.dimtofl, d.dimsah, d.dimtix, d.dimsoxd};
+  PutRecordBytes(bytes, sizeof bytes);
+  PutFixedText(d.dimpost, 16);
+  PutFixedText(d.dimapost, 16);
+  for (const char* name : {d.dimblk, d.dimblk1, d.dimblk2}) PutFixedText(name, 33);
+  for (i16 value : {d.dimclrd, d.dimclre, d.dimclrt}) PutRecordShort(u16(value));
+  PutRecordDouble(d.dimtfac);
+  PutRecordDouble(d.dimgap);
+  return FinishRecord(context, kR12DimStyle);
+}
+
 i16 DwgR12PatchBlockAddress(Drawing* context, i32 blockIndex) {
   const i32 here = Position(context);
   const u32 size = u32(context->r12RecordSizes[kR12Block]);

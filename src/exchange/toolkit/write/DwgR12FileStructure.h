@@ -11,6 +11,7 @@ namespace toolkit {
 
 struct AppIdRecord;
 struct BlockHeader;
+struct DimStyleRecord;
 struct Drawing;
 struct LayerRecord;
 struct LinetypeRecord;
@@ -47,6 +48,7 @@ i16 DwgR12WriteViewRecord(Drawing* context, const ViewRecord& view);
 i16 DwgR12WriteUcsRecord(Drawing* context, const UcsRecord& ucs);
 i16 DwgR12WriteVportRecord(Drawing* context, const VportRecord& vport);
 i16 DwgR12WriteAppIdRecord(Drawing* context, const AppIdRecord& appId);
+i16 DwgR12WriteDimStyleRecord(Drawing* context, const DimStyleRecord& style);
 
 // Stores the position of the block's entities, relative to the blocks start, in its BLOCK
 // record; the file position is kept.

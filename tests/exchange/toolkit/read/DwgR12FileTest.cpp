@@ -63,6 +63,11 @@ std::string WriteSmallFile(WriteSession& session, i16 code) {
   std::strcpy(vport.name, "*ACTIVE");
   vport.snapRotation = 0.5;
   vport.viewTwist = 0.25;
+  DimStyleRecord dimStyle{};
+  std::strcpy(dimStyle.name, "STANDARD");
+  dimStyle.dimscale = 2.0;
+  dimStyle.dimgap = 0.09;
+  std::strcpy(dimStyle.dimblk2, "ARROW");
   AppIdRecord app{};
   std::strcpy(app.name, "VELMORA");
   for (int t = kR12Block; t <= kR12Vx; ++t) {
@@ -78,6 +83,7 @@ std::string WriteSmallFile(WriteSession& session, i16 code) {
     if (t == kR12Ucs) { EXPECT_EQ(DwgR12WriteUcsRecord(context, ucs), 1); }
     if (t == kR12Vport) { EXPECT_EQ(DwgR12WriteVportRecord(context, vport), 1); }
     if (t == kR12AppId) { EXPECT_EQ(DwgR12WriteAppIdRecord(context, app), 1); }
+    if (t == kR12DimStyle) { EXPECT_EQ(DwgR12WriteDimStyleRecord(context, dimStyle), 1); }
   }
   EXPECT_EQ(DwgR12StartBlocks(context), 1);
   EXPECT_EQ(DwgR12PatchBlockAddress(context, 0), 1);
@@ -128,6 +134,12 @@ TEST(DwgR12File, Ac1009PassesTheChecksAndLaysOutItsTables) {
   std::memcpy(&twist, bytes.data() + vports + 35 + 144 + 16, 8);
   EXPECT_EQ(snap, 0.5);
   EXPECT_EQ(twist, 0.25);
+  // The dimension style's DIMBLK2 and DIMGAP, last before its CRC.
+  const std::size_t dimStyles = LongAt(bytes, 1314 + 6);
+  EXPECT_EQ(bytes.substr(dimStyles + 35 + 120 + 14 + 32 + 66, 5), "ARROW");
+  double gap;
+  std::memcpy(&gap, bytes.data() + dimStyles + 314, 8);
+  EXPECT_EQ(gap, 0.09);
   double height;
   std::memcpy(&height, bytes.data() + LongAt(bytes, 84 + 6) + 35, 8);
   EXPECT_EQ(height, 12.5);
