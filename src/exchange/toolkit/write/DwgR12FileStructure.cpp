@@ -101,6 +101,39 @@ i16 RefuseLaterCodes(const Drawing* context) {
   return 1;
 }
 
+// Each VX record after the first whose link L lies in 1 to 49 takes the index of the one whose
+// link is L + 1 (0 when none); the header word at 1589 names the one of link 1.
+i16 LinkVxRecords(Drawing* context) {
+  constexpr int kLinkAt = 39;
+  constexpr u16 kLastLink = 49;
+  constexpr long kFirstViewportWord = 1589;
+  const u32 size = u32(context->r12RecordSizes[kR12Vx]);
+  const i32 count = context->r12.tableCounts[kR12Vx];
+  const long start = context->r12.tableStarts[kR12Vx];
+  u16 byLink[kLastLink + 2] = {};
+  u8 record[64];
+  for (i32 i = 1; i < count; ++i) {
+    if (!Seek(context, start + long(i) * long(size)) || std::fread(record, 1, size, context->output) != size)
+      return Fail(kErrOutputWriteFailed, "a VX record cannot be read back");
+    const u16 link = u16(record[kLinkAt] | record[kLinkAt + 1] << 8);
+    if (link >= 1 && link <= kLastLink && !byLink[link]) byLink[link] = u16(i);
+  }
+  u8 first[2] = {u8(byLink[1]), u8(byLink[1] >> 8)};
+  if (!Seek(context, kFirstViewportWord) || !WriteBytes(first, 2, context)) return 0;
+  for (u16 link = 1; link <= kLastLink; ++link) {
+    if (!byLink[link]) continue;
+    const long at = start + long(byLink[link]) * long(size);
+    if (!Seek(context, at) || std::fread(record, 1, size, context->output) != size)
+      return Fail(kErrOutputWriteFailed, "a VX record cannot be read back");
+    const u16 next = byLink[link + 1];
+    record[kLinkAt] = u8(next);
+    record[kLinkAt + 1] = u8(next >> 8);
+    StoreBlockCrc(record, size, kR12TableSeeds[kR12Vx]);
+    if (!Seek(context, at) || !WriteBytes(record, u16(size), context)) return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 i16 DwgR12StartEntities(Drawing* context) {
@@ -252,6 +285,21 @@ i16 DwgR12WriteDimStyleRecord(Drawing* context, const DimStyleRecord& d) {
   return FinishRecord(context, kR12DimStyle);
 }
 
+i16 DwgR12WriteVxRecord(Drawing* context, u8 flags, const char* name, u16 status, u8 deleted, i32 viewportAddress) {
+  if (!Late(context)) return 1;
+  const u16 link = status == 0xFFFF ? 0 : status;
+  if (link == 0) flags &= u8(~0x01);
+  const bool blank = deleted || context->r12.tableCounts[kR12Vx] == 0;
+  if (!StartRecord(context, kR12Vx, flags, name, 0, deleted)) {
+    // A deleted record keeps only its flag byte before the address.
+    const u8 zeros[34] = {};
+    PutRecordBytes(zeros, sizeof zeros);
+  }
+  PutRecordLong(blank ? 0xFFFFFFFFu : u32(viewportAddress));
+  PutRecordShort(blank ? 0 : link);
+  return FinishRecord(context, kR12Vx);
+}
+
 i16 DwgR12PatchBlockAddress(Drawing* context, i32 blockIndex) {
   const i32 here = Position(context);
   const u32 size = u32(context->r12RecordSizes[kR12Block]);
@@ -315,6 +363,8 @@ i16 DwgR12FinishFile(Drawing* context) {
     if (!descriptor(t)) return 0;
   // Nothing of a save fills the AC1006 long at 1304; 0 keeps it defined.
   if (code == kVersionAC1006 && !(Seek(context, kR12OffsetAc1006Field) && WriteLong(context, 0))) return 0;
+
+  if (Late(context) && !LinkVxRecords(context)) return 0;
 
   // The header block's CRC, over the block as patched.
   if (Late(context)) {

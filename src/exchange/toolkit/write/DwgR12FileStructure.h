@@ -49,11 +49,16 @@ i16 DwgR12WriteUcsRecord(Drawing* context, const UcsRecord& ucs);
 i16 DwgR12WriteVportRecord(Drawing* context, const VportRecord& vport);
 i16 DwgR12WriteAppIdRecord(Drawing* context, const AppIdRecord& appId);
 i16 DwgR12WriteDimStyleRecord(Drawing* context, const DimStyleRecord& style);
+// A VX record: the viewport entity's file address and, as its first link, the viewport's status
+// (0xFFFF taken as 0). The file's first VX record and deleted ones carry the address -1 and the
+// link 0. Nothing before AC1009.
+i16 DwgR12WriteVxRecord(Drawing* context, u8 flags, const char* name, u16 status, u8 deleted, i32 viewportAddress);
 
 // Stores the position of the block's entities, relative to the blocks start, in its BLOCK
 // record; the file position is kept.
 i16 DwgR12PatchBlockAddress(Drawing* context, i32 blockIndex);
-// The trailer (AC1009), the file header's addresses and descriptors, and the header block's
+// The trailer (AC1009), the file header's addresses and descriptors, the VX records linked in
+// the order of their status (the header word at 1589 naming the one of status 1), the header block's
 // CRC, then closes the output (the context stays for its owner to free); 1 when all went well.
 i16 DwgR12FinishFile(Drawing* context);
 

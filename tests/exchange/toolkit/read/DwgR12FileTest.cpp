@@ -30,7 +30,8 @@ u16 WordAt(const std::string& bytes, std::size_t at) { return u16(u8(bytes[at]) 
 
 // A drawing's tables: a block, two layers (one deleted), a style, a linetype of 14 dashes, a
 // UCS and an application.
-std::string WriteSmallFile(WriteSession& session, i16 code) {
+// VX records of the statuses given, the first the file's blank one (-1: deleted).
+std::string WriteSmallFile(WriteSession& session, i16 code, std::initializer_list<int> vx = {}) {
   Drawing* context = session.context();
   SetOutputVersion(context, code, context->header->acadver);
   EXPECT_EQ(DwgR12WriteHeaderBlock(context, context->header), 1);
@@ -84,6 +85,10 @@ std::string WriteSmallFile(WriteSession& session, i16 code) {
     if (t == kR12Vport) { EXPECT_EQ(DwgR12WriteVportRecord(context, vport), 1); }
     if (t == kR12AppId) { EXPECT_EQ(DwgR12WriteAppIdRecord(context, app), 1); }
     if (t == kR12DimStyle) { EXPECT_EQ(DwgR12WriteDimStyleRecord(context, dimStyle), 1); }
+    if (t == kR12Vx) {
+      for (int status : vx)
+        EXPECT_EQ(DwgR12WriteVxRecord(context, 0x01, "", u16(status < 0 ? 1 : status), status < 0, 5000 + status), 1);
+    }
   }
   EXPECT_EQ(DwgR12StartBlocks(context), 1);
   EXPECT_EQ(DwgR12PatchBlockAddress(context, 0), 1);
@@ -150,6 +155,29 @@ TEST(DwgR12File, Ac1009PassesTheChecksAndLaysOutItsTables) {
     const std::string path = session.folder().Write("damaged.dwg", damaged);
     EXPECT_EQ(Check(path), 1);
     EXPECT_EQ(gToolkitContext->error, result);
+  }
+}
+
+TEST(DwgR12File, VxRecordsAreLinkedInTheOrderOfTheirStatus) {
+  WriteSession session(kVersionAC1009);
+  const std::string bytes = WriteSmallFile(session, kVersionAC1009, {0, 2, 1, 3, -1});
+  EXPECT_EQ(Check(session.path()), 0);
+  const std::size_t vx = LongAt(bytes, 1695 + 6);
+  EXPECT_EQ(LongAt(bytes, 1695 + 2), 5u);
+  EXPECT_EQ(WordAt(bytes, 1589), 2);  // the record of status 1
+  struct Expected {
+    u8 flag;
+    u32 address;
+    u16 link;
+  };
+  const Expected expected[] = {{0x00, 0xFFFFFFFFu, 0}, {0x01, 5002, 3}, {0x01, 5001, 1}, {0x01, 5003, 0},
+                               {0x81, 0xFFFFFFFFu, 0}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const std::size_t at = vx + std::size_t(i) * 43;
+    EXPECT_EQ(u8(bytes[at]), expected[i].flag);
+    EXPECT_EQ(LongAt(bytes, at + 35), expected[i].address);
+    EXPECT_EQ(WordAt(bytes, at + 39), expected[i].link);
   }
 }
 
