@@ -44,6 +44,9 @@ struct DwgR12HeaderState {
   i32 tableStarts[10];
   i32 tableCounts[10];
   u8 inBlocks;
+  // The linetype list positions of the BYLAYER and BYBLOCK records (-1: none), which the
+  // linetype table leaves out.
+  i16 byLayerPosition, byBlockPosition;
 };
 
 }  // namespace toolkit
