@@ -5,6 +5,7 @@
 #include "Drawing.h"
 #include "DrawingTables.h"
 #include "DwgFormat.h"
+#include "HeaderRecord.h"
 #include "StorageList.h"
 #include "TableRecords.h"
 #include "ToolkitContext.h"
@@ -46,6 +47,12 @@ i16 Lookup(Drawing* drawing, int cache, DrawingTable table, const Handle& handle
   *index = i16(position);
   Remember(drawing, cache, handle, *index);
   return 1;
+}
+
+// A UCS's position, without a cache; 65535 for the null Handle, -1 when none has it.
+i32 UcsIndex(Drawing* drawing, const Handle& handle) {
+  if (handle == Handle{}) return kNoDimStyleIndex;
+  return PositionOf<UcsRecord>(drawing, kListUcs, handle);
 }
 
 }  // namespace
@@ -119,6 +126,30 @@ i16 DimStyleIndexOfHandle(Drawing* drawing, const Handle& handle, u16* index) {
                               "an entity names a dimension style the drawing does not have"))
     return 0;
   *index = u16(position);
+  return 1;
+}
+
+i16 ResolveHeaderIndices(Drawing* drawing, Drawing* context, const HeaderRecord& header) {
+  DwgR12HeaderState& slots = context->r12;
+  const CurrentRecordHandles& current = header.current;
+  if (!LayerIndexOfHandle(drawing, current.layer, &slots.currentLayer))
+    return Fail(kErrHeaderLayer, "the current layer is not in the drawing");
+  if (!LinetypeIndexOfHandle(drawing, current.linetype, &slots.currentLinetype))
+    return Fail(kErrHeaderLinetype, "the current linetype is not in the drawing");
+  u16 dimStyle = 0;
+  if (!DimStyleIndexOfHandle(drawing, current.dimStyle, &dimStyle))
+    return Fail(kErrHeaderDimStyle, "the current dimension style is not in the drawing");
+  slots.currentDimStyle = i16(dimStyle);
+  const i32 ucs = UcsIndex(drawing, current.ucs);
+  if (ucs < 0) return Fail(kErrHeaderUcs, "the current UCS is not in the drawing");
+  slots.currentUcs = i16(ucs);
+  const i32 paperUcs = UcsIndex(drawing, current.paperUcs);
+  if (paperUcs < 0) return Fail(kErrHeaderPaperUcs, "the current paper-space UCS is not in the drawing");
+  slots.currentPaperUcs = i16(paperUcs);
+  u8 style = 0;
+  if (!TextStyleIndexOfHandle(drawing, current.textStyle, &style))
+    return Fail(kErrHeaderTextStyle, "the current text style is not in the drawing");
+  slots.currentTextStyle = style;
   return 1;
 }
 

@@ -10,6 +10,7 @@
 namespace toolkit {
 
 struct Drawing;
+struct HeaderRecord;
 
 inline constexpr u16 kNoDimStyleIndex = 65535;
 
@@ -27,5 +28,10 @@ i16 LayerIndexOfHandle(Drawing* drawing, const Handle& handle, i16* index);
 i16 TextStyleIndexOfHandle(Drawing* drawing, const Handle& handle, u8* index);
 i16 BlockIndexOfHandle(Drawing* drawing, const Handle& handle, i16* index);
 i16 DimStyleIndexOfHandle(Drawing* drawing, const Handle& handle, u16* index);
+
+// The current-record indexes of the header copy into the context's header state: $CLAYER (59),
+// $CELTYPE (60), $DIMSTYLE (61), $UCSNAME (62), $PUCSNAME (63), $TEXTSTYLE (64), each failure
+// ending with its number; a null UCS is 65535. 1 or 0.
+i16 ResolveHeaderIndices(Drawing* drawing, Drawing* context, const HeaderRecord& header);
 
 }  // namespace toolkit

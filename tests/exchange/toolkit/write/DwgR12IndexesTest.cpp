@@ -94,4 +94,44 @@ TEST(DwgR12Indexes, BlocksLeaveTheLayoutPairOutAndTheCursorAlone) {
   EXPECT_EQ(gToolkitContext->error, kErrBlockNotFound);
 }
 
+TEST(DwgR12Indexes, HeaderIndicesAndTheFailureOfEach) {
+  toolkittest::StartedToolkit toolkit;
+  toolkittest::TestDrawing drawing;
+  toolkit::Drawing context{};
+  ASSERT_EQ(AddLayerRecord(drawing.get(), toolkittest::Layer("0", 0x10)), 1);
+  ASSERT_EQ(AddLayerRecord(drawing.get(), toolkittest::Layer("WALLS", 0x11)), 1);
+  AppendLinetype(drawing.get(), "CONTINUOUS", 0x20);
+  AppendLinetype(drawing.get(), "BYLAYER", 0x22);
+  drawing->byLayerLinetype = H(0x22);
+  ASSERT_NE(toolkittest::AddTextStyle(drawing.get(), "STANDARD", 0x30, "txt", 0), nullptr);
+  FindSpecialLinetypes(drawing.get());
+  HeaderRecord header{};
+  header.current.layer = H(0x11);
+  header.current.linetype = H(0x22);
+  header.current.textStyle = H(0x30);
+  ResetWriterState(drawing.get());
+  ASSERT_EQ(ResolveHeaderIndices(drawing.get(), &context, header), 1);
+  EXPECT_EQ(context.r12.currentLayer, 1);
+  EXPECT_EQ(context.r12.currentLinetype, kByLayerNew);
+  EXPECT_EQ(u16(context.r12.currentDimStyle), kNoDimStyleIndex);
+  EXPECT_EQ(u16(context.r12.currentUcs), 65535);
+  EXPECT_EQ(context.r12.currentTextStyle, 0);
+  struct Row {
+    toolkit::Handle CurrentRecordHandles::*field;
+    i32 error;
+  };
+  for (const Row& row : {Row{&CurrentRecordHandles::layer, kErrHeaderLayer},
+                         Row{&CurrentRecordHandles::linetype, kErrHeaderLinetype},
+                         Row{&CurrentRecordHandles::dimStyle, kErrHeaderDimStyle},
+                         Row{&CurrentRecordHandles::ucs, kErrHeaderUcs},
+                         Row{&CurrentRecordHandles::paperUcs, kErrHeaderPaperUcs},
+                         Row{&CurrentRecordHandles::textStyle, kErrHeaderTextStyle}}) {
+    HeaderRecord broken = header;
+    broken.current.*row.field = H(0x999);
+    ResetWriterState(drawing.get());
+    EXPECT_EQ(ResolveHeaderIndices(drawing.get(), &context, broken), 0);
+    EXPECT_EQ(gToolkitContext->error, row.error);
+  }
+}
+
 }  // namespace
