@@ -40,6 +40,7 @@ const Target* Targets(std::size_t* count) {
       {"toolkit_lines", ReadToolkitLines},
       {"toolkit_shapes", ReadToolkitShapes},
       {"dwg_objects", ReadDwgObjects},
+      {"dwg_check", CheckDwg},
       {"dxf_groups", ReadDxfGroups},
       {"drawing_head", ReadDrawingHead},
       {"drawing_xdata", ReadDrawingXData},

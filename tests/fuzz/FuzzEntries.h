@@ -70,6 +70,9 @@ Outcome ReadToolkitShapes(const std::uint8_t* data, std::size_t size);
 // An R13/R14 object region (its first four bytes the map's offset): object heads one after
 // another, the object map, the objects through it and a control object.
 Outcome ReadDwgObjects(const std::uint8_t* data, std::size_t size);
+// A DWG file through the structure checks and the R12-family header block's reading half (the
+// first byte chooses the mode, the header length and the first flag).
+Outcome CheckDwg(const std::uint8_t* data, std::size_t size);
 // DXF groups (the first byte chooses ASCII or binary with two- or one-byte codes): every group,
 // the header variables, table records and objects.
 Outcome ReadDxfGroups(const std::uint8_t* data, std::size_t size);

@@ -18,6 +18,9 @@
 #include "DxfGroups.h"
 #include "DxfHeader.h"
 #include "DxfObjects.h"
+#include "DwgFileChecks.h"
+#include "DwgR12HeaderLayout.h"
+#include "DwgR12HeaderUnpack.h"
 #include "FileHead.h"
 #include "HeaderRecord.h"
 #include "NewDrawing.h"
@@ -471,6 +474,54 @@ Outcome ReadDxf(const std::uint8_t* data, std::size_t size) {
   if (drawing->version < 0 || drawing->version >= toolkit::kVersionCount || drawing->loading) __builtin_trap();
   toolkit::CloseDrawing(drawing);
   return Accepted();
+}
+
+Outcome CheckDwg(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  if (size == 0) return Refused("no byte to choose the mode");
+  const MemoryStart toolkitStarted;
+  if (!toolkitStarted.started) return Refused("the toolkit cannot be started");
+  // The first byte: bit 0 asks for the header part only, bit 1 sets the drawing's first flag,
+  // bit 2 takes the rest length from the file, and the byte is the header length recorded.
+  const toolkit::u8 choice = data[0];
+  static ScratchFile scratch;
+  const std::string path = scratch.Holding(data + 1, size - 1);
+  if (path.empty()) return Refused("the scratch file cannot be written");
+  struct OpenDrawing {
+    toolkit::Drawing drawing{};
+    toolkit::HeaderRecord header{};
+    ~OpenDrawing() {
+      if (drawing.file) toolkit::BufferedFileClose(drawing.file);
+    }
+  } open;
+  toolkit::Drawing* drawing = &open.drawing;
+  drawing->file = toolkit::BufferedFileOpen(path.c_str());
+  if (!drawing->file) return Refused();
+  toolkit::ToolkitContext& context = *toolkit::gToolkitContext;
+  std::string reason;
+  if (toolkit::CheckDwgFile(drawing->file, choice & 1 ? 2 : 0) == 1) reason = vlcore::LastRefusal();
+
+  // The header block's reading half, as the DWG header reader calls it.
+  char version[7] = {};
+  std::memcpy(version, data + 1, std::min<std::size_t>(size - 1, 6));
+  const toolkit::i16 code = toolkit::VersionCodeFromString(version);
+  if (code >= toolkit::kVersionAC1002 && code <= toolkit::kVersionAC1009) {
+    drawing->version = code;
+    drawing->r12.headerLength = choice;
+    drawing->r12.firstFlag = choice & 2;
+    std::memset(context.inputBuffer, 0, toolkit::kR12HeaderRestStart);
+    std::memcpy(context.inputBuffer, data + 1, std::min<std::size_t>(size - 1, toolkit::kR12HeaderRestStart));
+    toolkit::u32 rest = toolkit::kR12HeaderBlockLengths[code] - toolkit::kR12HeaderRestStart;
+    if (choice & 4) {
+      vlcore::ByteReader head(data + 1, size - 1, vlcore::ByteOrder::kLittleEndian);
+      head.Seek(20);
+      rest = head.U32();
+    }
+    toolkit::BufferedFileSeek(drawing->file, toolkit::kR12HeaderRestStart, 0);
+    Begin();
+    if (!toolkit::DwgR12UnpackHeader(drawing, &open.header, rest) && reason.empty()) reason = vlcore::LastRefusal();
+  }
+  return reason.empty() ? Accepted() : Refused(reason.c_str());
 }
 
 }  // namespace vlfuzz

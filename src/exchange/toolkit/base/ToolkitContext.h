@@ -190,6 +190,9 @@ struct ToolkitContext {
   // The entry Handles of the R13/R14 table being read (TableSeek.h), counted, and their reader.
   TempStream* tableSeekStream;
   TempStream* tableSeekReader;
+
+  // The detail of the last DWG structure check that failed (DwgFileChecks.h).
+  i16 checkDetail;
 };
 
 // The context; null before InitToolkit and after TermToolkit.

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "BitStreams.h"
+#include "DwgR12HeaderState.h"
 #include "HandleIndex.h"
 #include "HeaderRecord.h"
 #include "Handles.h"
@@ -230,6 +231,8 @@ struct Drawing {
   u8 writerBytes[10];
   Handle writerHandles[5];
   char writerNames[5][33];
+  // The R12-family header block's indexes, table descriptors and reading notes.
+  DwgR12HeaderState r12;
 };
 
 // A new drawing: its lists made, every class number 0, no file (noFile 1), an empty index; the

@@ -190,6 +190,11 @@ struct HeaderRecord {
   double viewdir[3];
   i16 worldview;
   CurrentRecordHandles current;
+  // Values an R12-family header block carries without a variable name, kept to be written back.
+  double r12Point[3];
+  double r12Reals[3];
+  i16 r12Words[4];
+  char r12Name[33];
 };
 
 // The header a new or freshly read drawing starts from.
