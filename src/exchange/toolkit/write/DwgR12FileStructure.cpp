@@ -68,15 +68,21 @@ i16 Seek(Drawing* context, long offset) {
   return 1;
 }
 
+// A text in a fixed field: cut to the field, padded with zeros, with no terminator when it fills it.
+void PutFixedText(const char* text, u32 size) {
+  char field[64] = {};
+  if (size > sizeof field) size = sizeof field;
+  std::memcpy(field, text, strnlen(text, size));
+  PutRecordBytes(field, size);
+}
+
 // The common start of a table record: 0 when the record is deleted (and nothing more goes in).
 bool StartRecord(Drawing* context, int table, u8 flags, const char* name, i16 word, u8 deleted) {
   StartR12Record(u32(context->r12RecordSizes[table]));
   const u8 flag = deleted ? u8(flags | kDeletedFlag) : flags;
   PutRecordBytes(&flag, 1);
   if (deleted) return false;
-  char field[32] = {};
-  std::strncpy(field, name, sizeof field);
-  PutRecordBytes(field, sizeof field);
+  PutFixedText(name, 32);
   if (Late(context)) PutRecordShort(u16(word));
   return true;
 }
@@ -89,11 +95,6 @@ i16 FinishRecord(Drawing* context, int table) {
   return 1;
 }
 
-void PutFixedText(const char* text, u32 size) {
-  char field[64] = {};
-  std::strncpy(field, text, size);
-  PutRecordBytes(field, size);
-}
 
 i16 RefuseLaterCodes(const Drawing* context) {
   if (context->outputVersion > kVersionAC1009)
