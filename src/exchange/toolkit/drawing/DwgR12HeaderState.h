@@ -47,6 +47,17 @@ struct DwgR12HeaderState {
   // The linetype list positions of the BYLAYER and BYBLOCK records (-1: none), which the
   // linetype table leaves out.
   i16 byLayerPosition, byBlockPosition;
+  // Entity records: where the POLYLINE or INSERT with attributes that the next SEQEND closes
+  // starts (relative to the blocks start inside the blocks), the next VIEWPORT's number, and
+  // the file offsets of the VIEWPORT records written, for the VX table (grown as needed; the
+  // write context frees it).
+  u8 entityFlags;                  // of the record being assembled, with its option word
+  u16 optionWord;
+  u8 ownerPending;
+  u32 ownerOffset;
+  u16 viewportNumber;
+  i32* viewportOffsets;
+  i32 viewportCount, viewportCapacity;
 };
 
 }  // namespace toolkit

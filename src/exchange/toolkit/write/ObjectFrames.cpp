@@ -136,6 +136,8 @@ i16 BeginObject(Drawing* context, u16 type, const Handle& handle, u8 code, TempS
 
 void ResetXDataBuffer() { gToolkitContext->xdataCursor = XDataBlock(); }
 
+const u8* XDataBufferBytes() { return XDataBlock(); }
+
 u32 XDataBufferLength() {
   const u8* cursor = gToolkitContext->xdataCursor;
   return cursor ? u32(cursor - XDataBlock()) : 0;

@@ -38,6 +38,8 @@ i16 EncodeXDataGroup(Drawing* context, const XDataGroup& group);
 i16 EncodeXDataText(Drawing* context, const char* text);
 // The bytes gathered in the extended-data block.
 u32 XDataBufferLength();
+// Where they lie.
+const u8* XDataBufferBytes();
 // The graphics of a stream (an 8-byte head, then records that each begin with their 32-bit
 // length): the length, then the stream with its head holding the length and the record count.
 i16 WriteGraphicsData(TempStream* graphics);

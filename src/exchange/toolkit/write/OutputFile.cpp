@@ -136,6 +136,7 @@ void FreeWriteContext(Drawing* context) {
   TempStreamCloseWrite(context->writer.spillWriter);
   TempStreamFree(context->writer.spill);
   ToolkitFree(context->workBuffer);
+  ToolkitFree(context->r12.viewportOffsets);
   ToolkitFree(context->header);
   ToolkitFree(context);
 }
