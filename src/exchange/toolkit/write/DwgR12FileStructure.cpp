@@ -6,7 +6,9 @@
 #include "Crc16.h"
 #include "Drawing.h"
 #include "DwgFormat.h"
+#include "DwgR12EntityRecords.h"
 #include "DwgR12HeaderLayout.h"
+#include "EntityRecords.h"
 #include "OutputFile.h"
 #include "RecordBuffer.h"
 #include "TableRecords.h"
@@ -315,6 +317,22 @@ i16 DwgR12PatchBlockAddress(Drawing* context, i32 blockIndex) {
   if (Late(context)) StoreBlockCrc(bytes, size, kR12TableSeeds[kR12Block]);
   if (!Seek(context, record) || !WriteBytes(bytes, u16(size), context)) return 0;
   return Seek(context, here);
+}
+
+i16 DwgR12WriteFakeBlock(Drawing* context, i32 blockIndex) {
+  const bool handles = context->outputVersion >= kVersionAC1006 && context->r12.handlesFlag;
+  EntityHeader header = EntityHeaderTemplate();
+  EntityData data{};
+  header.type = kEntityBlock;
+  std::snprintf(data.block.name, sizeof data.block.name, "FAKE%d", int(blockIndex));
+  if (handles) NextHandle(context, &header.handle);
+  if (!DwgR12WriteEntity(context, header, data)) return 0;
+  header.type = kEntityEndBlock;
+  if (handles) NextHandle(context, &header.handle);
+  if (!DwgR12WriteEntity(context, header, data)) return 0;
+  Handle passed{};
+  if (handles) NextHandle(context, &passed);
+  return 1;
 }
 
 i16 DwgR12FinishFile(Drawing* context) {

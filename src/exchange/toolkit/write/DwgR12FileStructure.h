@@ -57,6 +57,11 @@ i16 DwgR12WriteVxRecord(Drawing* context, u8 flags, const char* name, u16 status
 // Stores the position of the block's entities, relative to the blocks start, in its BLOCK
 // record; the file position is kept.
 i16 DwgR12PatchBlockAddress(Drawing* context, i32 blockIndex);
+// Stands for a deleted block in the blocks section: a BLOCK entity named "FAKE" and the index,
+// at the origin, then an ENDBLK, both with the entity defaults and on the layer and linetype the
+// context's entity scratch holds. In a file with handles each takes the next context Handle, and
+// a third is passed over (three are reserved per deleted block). 1 or 0.
+i16 DwgR12WriteFakeBlock(Drawing* context, i32 blockIndex);
 // The trailer (AC1009), the file header's addresses and descriptors, the VX records linked in
 // the order of their status (the header word at 1589 naming the one of status 1), the header block's
 // CRC, then closes the output (the context stays for its owner to free); 1 when all went well.

@@ -5,10 +5,12 @@
 #include "Drawing.h"
 #include "DrawingTables.h"
 #include "DwgFormat.h"
+#include "EntityRecords.h"
 #include "HeaderRecord.h"
 #include "StorageList.h"
 #include "TableRecords.h"
 #include "ToolkitContext.h"
+#include "XDataStream.h"
 
 namespace toolkit {
 namespace {
@@ -57,6 +59,12 @@ i32 UcsIndex(Drawing* drawing, const Handle& handle) {
 
 }  // namespace
 
+bool IsLayoutBlock(const Drawing* drawing, const BlockHeader& block) {
+  const Handle& handle = block.handle;
+  if (!(handle == Handle{}) && (handle == drawing->modelSpaceBlock || handle == drawing->paperSpaceBlock)) return true;
+  return std::strcmp(block.name, "*MODEL_SPACE") == 0 || std::strcmp(block.name, "*PAPER_SPACE") == 0;
+}
+
 void FindSpecialLinetypes(Drawing* drawing) {
   DwgR12HeaderState& r12 = drawing->r12;
   r12.byLayerPosition = r12.byBlockPosition = -1;
@@ -104,15 +112,17 @@ i16 TextStyleIndexOfHandle(Drawing* drawing, const Handle& handle, u8* index) {
 
 i16 BlockIndexOfHandle(Drawing* drawing, const Handle& handle, i16* index) {
   if (Cached(drawing, kCacheBlock, handle, index)) return 1;
-  // The layout blocks are the last two and have no BLOCK record.
-  const i32 limit = CountBlockHeaders(drawing) - 2;
   i32 position = 0;
-  for (ListNode* node = ListFirst(drawing->lists[kListBlock]); node && position < limit; node = node->next, ++position)
-    if (BlockHeaderOf(node)->header.handle == handle) {
+  for (ListNode* node = ListFirst(drawing->lists[kListBlock]); node; node = node->next) {
+    const BlockHeader& block = BlockHeaderOf(node)->header;
+    if (IsLayoutBlock(drawing, block)) continue;
+    if (block.handle == handle) {
       *index = i16(position);
       Remember(drawing, kCacheBlock, handle, *index);
       return 1;
     }
+    ++position;
+  }
   return Fail(kErrBlockNotFound, "an entity names a block the drawing does not have");
 }
 
@@ -150,6 +160,45 @@ i16 ResolveHeaderIndices(Drawing* drawing, Drawing* context, const HeaderRecord&
   if (!TextStyleIndexOfHandle(drawing, current.textStyle, &style))
     return Fail(kErrHeaderTextStyle, "the current text style is not in the drawing");
   slots.currentTextStyle = style;
+  return 1;
+}
+
+i16 ResolveEntityIndices(Drawing* drawing, const EntityHeader& header, const EntityData& data) {
+  EntityScratch& slots = gToolkitContext->entity;
+  if (!LinetypeIndexOfHandle(drawing, header.linetype, &slots.linetypeIndex) ||
+      !LayerIndexOfHandle(drawing, header.layer, &slots.layerIndex))
+    return 0;
+  switch (header.type) {
+    case kEntityShape: return TextStyleIndexOfHandle(drawing, data.shape.style, &slots.textStyleIndex);
+    case kEntityText: return TextStyleIndexOfHandle(drawing, data.text.options.style, &slots.textStyleIndex);
+    case kEntityAttdef:
+      return TextStyleIndexOfHandle(drawing, data.attdef.front.options.style, &slots.textStyleIndex);
+    case kEntityAttrib:
+      return TextStyleIndexOfHandle(drawing, data.attrib.front.options.style, &slots.textStyleIndex);
+    case kEntityInsert: return BlockIndexOfHandle(drawing, data.insert.block, &slots.blockIndex);
+    case kEntityDimension: {
+      u16 style = 0;
+      if (!BlockIndexOfHandle(drawing, data.dimension.block, &slots.blockIndex) ||
+          !DimStyleIndexOfHandle(drawing, data.dimension.dimStyle, &style))
+        return 0;
+      slots.dimStyleIndex = i16(style);
+      return 1;
+    }
+    default: return 1;
+  }
+}
+
+i16 ResolveXDataIndex(Drawing* drawing, const XDataGroup& group) {
+  ToolkitContext& toolkit = *gToolkitContext;
+  if (group.code == 1001) {
+    const i32 position = PositionOf<AppIdRecord>(drawing, kListAppId, group.value.handle);
+    if (position < 0) return Fail(kErrAppIdNotFound, "extended data names an application the drawing does not have");
+    toolkit.xdataApplicationIndex = i16(position);
+  } else if (group.code == 1003) {
+    const i32 position = PositionOf<LayerRecord>(drawing, kListLayer, group.value.handle);
+    if (position < 0) return Fail(kErrXDataLayerNotFound, "extended data names a layer the drawing does not have");
+    toolkit.xdataLayerIndex = i16(position);
+  }
   return 1;
 }
 

@@ -9,10 +9,19 @@
 
 namespace toolkit {
 
+struct BlockHeader;
 struct Drawing;
+struct EntityData;
+struct EntityHeader;
 struct HeaderRecord;
+struct XDataGroup;
 
 inline constexpr u16 kNoDimStyleIndex = 65535;
+
+// Whether the block is one of the two layouts (by the drawing's Handles for them, or by name),
+// which have no BLOCK record: the others are the ordinary blocks, counted in list order
+// wherever the layouts stand.
+bool IsLayoutBlock(const Drawing* drawing, const BlockHeader& block);
 
 // Records the list positions of the drawing's BYLAYER and BYBLOCK linetypes.
 void FindSpecialLinetypes(Drawing* drawing);
@@ -20,7 +29,7 @@ void FindSpecialLinetypes(Drawing* drawing);
 i16 AdjustLinetypeIndex(const Drawing* drawing, i16 position);
 
 // 1 with the index, or 0: kErrLinetypeNotFound (67), kErrLayerNotFound (66),
-// kErrTextStyleNotFound (68), kErrBlockNotFound (75, among all but the two layout blocks),
+// kErrTextStyleNotFound (68), kErrBlockNotFound (75, among the ordinary blocks),
 // kErrDimStyleNotFound (69). BYLAYER and BYBLOCK give 32767 and 32766, a null dimension style
 // 65535.
 i16 LinetypeIndexOfHandle(Drawing* drawing, const Handle& handle, i16* index);
@@ -33,5 +42,14 @@ i16 DimStyleIndexOfHandle(Drawing* drawing, const Handle& handle, u16* index);
 // $CELTYPE (60), $DIMSTYLE (61), $UCSNAME (62), $PUCSNAME (63), $TEXTSTYLE (64), each failure
 // ending with its number; a null UCS is 65535. 1 or 0.
 i16 ResolveHeaderIndices(Drawing* drawing, Drawing* context, const HeaderRecord& header);
+
+// The entity's indexes into the context's entity scratch: linetype and layer, the text style of
+// a SHAPE, TEXT, ATTDEF or ATTRIB, the block of an INSERT or DIMENSION, the dimension style of a
+// DIMENSION. The first look-up that fails ends with its number. 1 or 0.
+i16 ResolveEntityIndices(Drawing* drawing, const EntityHeader& header, const EntityData& data);
+// The index a 1001 group (its application among the APPID records; kErrAppIdNotFound, 71) or a
+// 1003 group (its layer; kErrXDataLayerNotFound, 72) is written as, into the context's
+// extended-data slots; other groups pass. 1 or 0.
+i16 ResolveXDataIndex(Drawing* drawing, const XDataGroup& group);
 
 }  // namespace toolkit

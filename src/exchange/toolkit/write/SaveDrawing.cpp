@@ -1,10 +1,12 @@
 #include "SaveDrawing.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "Drawing.h"
 #include "DwgFormat.h"
+#include "DwgR12Writer.h"
 #include "DxfFileWriter.h"
 #include "EntityRecords.h"
 #include "HeaderRecord.h"
@@ -43,6 +45,23 @@ class WorkRecords {
 
  private:
   void* blocks_[4] = {};
+};
+
+// An anonymous temporary file, removed when closed.
+struct SeekableScratch {
+  std::FILE* file = nullptr;
+  bool Open() { return (file = std::tmpfile()) != nullptr; }
+  bool CopyTo(std::FILE* stream) const {
+    if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+    char piece[65536];
+    std::size_t n;
+    while ((n = std::fread(piece, 1, sizeof piece, file)) > 0)
+      if (std::fwrite(piece, 1, n, stream) != n) return false;
+    return !std::ferror(file);
+  }
+  ~SeekableScratch() {
+    if (file) std::fclose(file);
+  }
 };
 
 }  // namespace
@@ -89,8 +108,10 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
                 i16 zOption, u8 r12Variables) {
   ReportProgress(drawing, 0);
   ToolkitContext& toolkit = *gToolkitContext;
-  if (fileKind != kFileKindAsciiDxf && fileKind != kFileKindBinaryDxf)
-    return Fail(kErrCannotOpenDrawing, "DWG files cannot be written yet");
+  const bool dwg = fileKind == kFileKindDwg;
+  if (!dwg && fileKind != kFileKindAsciiDxf && fileKind != kFileKindBinaryDxf)
+    return Fail(kErrCannotOpenDrawing, "no such file kind");
+  if (dwg && version >= kVersionAC1012) return Fail(kErrCannotOpenDrawing, "AC1012 and AC1014 DWG files cannot be written yet");
   toolkit.error = kErrNoMemoryForSave;
   WorkRecords records;
   if (!records.Allocate()) {
@@ -102,7 +123,14 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
   bool opened = false;
   const OSErr replaced = vlfiles::ReplaceFile(path ? path : "", [&](std::FILE* stream) -> OSErr {
     opened = true;
-    Drawing* context = OpenOutputStream(stream, version, fileKind);
+    // A DWG file is patched and read back as it is finished: it is written to a scratch file
+    // that can seek, then copied to the replacement.
+    SeekableScratch scratch;
+    if (dwg && !scratch.Open()) {
+      Fail(kErrCannotOpenDrawing, "no scratch file for the DWG file");
+      return ioErr;
+    }
+    Drawing* context = OpenOutputStream(dwg ? scratch.file : stream, version, fileKind);
     if (!context) return ioErr;
     *context->header = *drawing->header;
     SetOutputVersion(context, version, context->header->acadver);
@@ -110,6 +138,12 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
     context->version = version;
     context->header->handseed = drawing->handSeed;
     if (context->header->handling == 0) context->header->handseed = HandleFromValue(1);
+    if (dwg) {
+      result = WriteDwgR12(drawing, context, &records.work);
+      FreeWriteContext(context);
+      if (result && !scratch.CopyTo(stream)) result = Fail(kErrOutputWriteFailed, "the DWG file cannot be copied");
+      return result ? noErr : ioErr;
+    }
     u8 finished = 0;
     result = version < kVersionAC1012
                  ? WriteDxfFileR12(drawing, context, r12Variables, &records.work, negativeZero, precision, zOption,
