@@ -132,8 +132,8 @@ std::uint64_t HandleOf(const Record& r) {
   return value;
 }
 
-// The five whole files: kept as inputs of the readers' tests and seeds of the fuzz entry when
-// VL_WRITE_DWG_FIXTURES names a folder.
+// The five whole files, kept in tests/fixtures/dwg as inputs of the readers' tests and seeds of
+// the fuzz entry (written there when VL_WRITE_DWG_FIXTURES names the folder).
 TEST(WriteDwgR12, WholeFilesOfEveryVersion) {
   StartedToolkit toolkit;
   vltest::TempFolder folder;
@@ -153,7 +153,14 @@ TEST(WriteDwgR12, WholeFilesOfEveryVersion) {
     EXPECT_EQ(twice[0], twice[1]);
     const std::string& bytes = twice[0];
     const std::string path = folder.Write("whole.dwg", bytes);
-    if (keep) std::ofstream(std::string(keep) + "/" + kVersionStrings[code] + ".dwg", std::ios::binary) << bytes;
+    const std::string kept = std::string(kVersionStrings[code]) + ".dwg";
+    if (keep) {
+      std::ofstream(std::string(keep) + "/" + kept, std::ios::binary) << bytes;
+    } else {
+      // The kept files are what the writer writes: after a deliberate change, write them again
+      // with VL_WRITE_DWG_FIXTURES=tests/fixtures/dwg (and the fuzz seeds from them).
+      EXPECT_TRUE(FileBytes(std::string(VL_TEST_DATA_DIR) + "/dwg/" + kept) == bytes) << kept << " differs";
+    }
     EXPECT_EQ(bytes.substr(0, 6), kVersionStrings[code]);
     const u32 sentinel = code == kVersionAC1009 ? 16 : 0;
     EXPECT_EQ(LongAt(bytes, 20), kHeaderLengths[code] + sentinel);

@@ -1,0 +1,190 @@
+// The R12-family DWG writer and the DWG structure checks beside a CRC-16 pass over the bytes
+// written, in the same run and in this thread's processor time.
+//
+// BM_SaveDwgR12 saves a drawing of n entities (a quarter each LINEs, 3DFACEs, TEXTs and vertices
+// of 3D POLYLINEs of 1,000 vertices) as AC1009 with SaveDrawing, for n of 10,000 and 40,000:
+// MB/s of the file, ns/entity (the same for both shows the growth is linear) and x_crc16, the
+// save's time over Crc16 run over the file's bytes (10 or less meets the goal of a tenth of that
+// pass's speed).
+//
+// BM_CheckDwg runs CheckDwgFile over the same files: MB/s and x_crc16 likewise.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "BenchClock.h"
+#include "BufferedFile.h"
+#include "Crc16.h"
+#include "Drawing.h"
+#include "DwgFileChecks.h"
+#include "DwgFormat.h"
+#include "EntityLists.h"
+#include "EntityRecords.h"
+#include "Folders.h"
+#include "NewDrawing.h"
+#include "SaveDrawing.h"
+#include "ToolkitContext.h"
+
+namespace {
+
+using vlbench::ThreadSeconds;
+
+bool StartToolkit() {
+  static const bool started = [] {
+    toolkit::i16 error = 0;
+    return toolkit::InitToolkit((vlfiles::DataDir() + "/adinit.dat").c_str(), 0, &error) == 1;
+  }();
+  return started;
+}
+
+double Coordinate(long i, int k) { return double(i % 1000) * 0.125 + double(k) * 1.5 + double(i / 1000) * 0.001; }
+
+toolkit::Drawing* BuildDrawing(long n) {
+  using namespace toolkit;
+  Drawing* drawing = NewDrawing(nullptr);
+  if (!drawing) return nullptr;
+  EntityHeader header{};
+  static EntityData data;
+  auto add = [&](i16 type) {
+    header.type = type;
+    SetEntityDefaults(drawing, &header, &data);
+    NextHandle(drawing, &header.handle);
+  };
+  const long quarter = n / 4;
+  for (long i = 0; i < quarter; ++i) {
+    add(kEntityLine);
+    for (int k = 0; k < 3; ++k) {
+      data.line.start[k] = Coordinate(i, k);
+      data.line.end[k] = Coordinate(i, k + 3);
+    }
+    AddEntity(drawing, drawing->modelSpace, header, data);
+  }
+  for (long i = 0; i < quarter; ++i) {
+    add(kEntity3dFace);
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 3; ++k) data.face.corners[c][k] = Coordinate(i, 3 * c + k);
+    AddEntity(drawing, drawing->modelSpace, header, data);
+  }
+  for (long i = 0; i < quarter; ++i) {
+    add(kEntityText);
+    for (int k = 0; k < 3; ++k) data.text.insertion[k] = Coordinate(i, k);
+    data.text.options.height = 0.25;
+    data.text.options.xScale = 1;
+    data.text.options.rotation = double(i % 7) * 0.25;
+    std::snprintf(data.text.text, sizeof data.text.text, "Room %ld", i);
+    AddEntity(drawing, drawing->modelSpace, header, data);
+  }
+  for (long i = 0; i < n - 3 * quarter; ++i) {
+    if (i % 1000 == 0) {
+      if (i > 0) {
+        add(kEntitySeqEnd);
+        AddEntity(drawing, drawing->modelSpace, header, data);
+      }
+      add(kEntityPolyline);
+      data.polyline.flags = 8;
+      AddEntity(drawing, drawing->modelSpace, header, data);
+    }
+    add(kEntityVertex);
+    data.vertex.flags = 32;
+    for (int k = 0; k < 3; ++k) data.vertex.location[k] = Coordinate(i, k);
+    AddEntity(drawing, drawing->modelSpace, header, data);
+  }
+  add(kEntitySeqEnd);
+  AddEntity(drawing, drawing->modelSpace, header, data);
+  return drawing;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The baseline: a CRC-16 over the bytes.
+toolkit::u16 CrcPass(const std::string& bytes) { return toolkit::Crc16(0, bytes.data(), toolkit::u32(bytes.size())); }
+
+std::string TemporaryPath() {
+  char path[] = "/tmp/vl-bench-dwgwrite-XXXXXX";
+  const int descriptor = mkstemp(path);
+  if (descriptor < 0) return {};
+  ::close(descriptor);
+  return path;
+}
+
+void BM_SaveDwgR12(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  const long n = long(state.range(0));
+  toolkit::Drawing* drawing = BuildDrawing(n);
+  const std::string path = TemporaryPath();
+  if (!drawing || path.empty()) {
+    state.SkipWithError("the drawing or the temporary file cannot be made");
+    return;
+  }
+  double saveSeconds = 0.0, baselineSeconds = 0.0;
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    const toolkit::i16 saved = toolkit::SaveDrawing(drawing, path.c_str(), 0, toolkit::kVersionAC1009, 0, 6, 1, 1);
+    const double wrote = ThreadSeconds();
+    const std::string bytes = FileBytes(path);
+    size = bytes.size();
+    const double read = ThreadSeconds();
+    benchmark::DoNotOptimize(CrcPass(bytes));
+    const double done = ThreadSeconds();
+    saveSeconds += wrote - start;
+    baselineSeconds += done - read;
+    if (!saved) state.SkipWithError("the drawing could not be saved");
+  }
+  const double perSave = saveSeconds / double(state.iterations());
+  state.counters["MB/s"] = double(size) / perSave / 1e6;
+  state.counters["ns/entity"] = perSave * 1e9 / double(n);
+  state.counters["x_crc16"] = saveSeconds / baselineSeconds;
+  std::remove(path.c_str());
+  toolkit::CloseDrawing(drawing);
+}
+BENCHMARK(BM_SaveDwgR12)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_CheckDwg(benchmark::State& state) {
+  if (!StartToolkit()) {
+    state.SkipWithError("the toolkit cannot be started (build the init data file)");
+    return;
+  }
+  const long n = long(state.range(0));
+  toolkit::Drawing* drawing = BuildDrawing(n);
+  const std::string path = TemporaryPath();
+  if (!drawing || path.empty() ||
+      !toolkit::SaveDrawing(drawing, path.c_str(), 0, toolkit::kVersionAC1009, 0, 6, 1, 1)) {
+    state.SkipWithError("the file cannot be written");
+    return;
+  }
+  toolkit::CloseDrawing(drawing);
+  const std::string bytes = FileBytes(path);
+  double checkSeconds = 0.0, baselineSeconds = 0.0;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    toolkit::BufferedFile* file = toolkit::BufferedFileOpen(path.c_str());
+    const toolkit::i16 result = file ? toolkit::CheckDwgFile(file, 0) : 1;
+    toolkit::BufferedFileClose(file);
+    const double checked = ThreadSeconds();
+    benchmark::DoNotOptimize(CrcPass(bytes));
+    const double done = ThreadSeconds();
+    checkSeconds += checked - start;
+    baselineSeconds += done - checked;
+    if (result != 0) state.SkipWithError("the file does not pass the checks");
+  }
+  state.counters["MB/s"] = double(bytes.size()) * double(state.iterations()) / checkSeconds / 1e6;
+  state.counters["x_crc16"] = checkSeconds / baselineSeconds;
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_CheckDwg)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
