@@ -46,7 +46,9 @@
 // goal of a quarter of its speed); files of 250,000 and 1,000,000 entities as ns/entity, which
 // shows the reading is linear in the file's size. For the 50 MB file python3-ezdxf reads the
 // same file in a child process (ezdxf.readfile, its start-up timed apart and left out):
-// x_ezdxf is its time over ours, reported only (skipped when the reader is missing).
+// x_ezdxf is its time over ours, reported only (skipped when the reader is missing). x_held is
+// the heap the open drawing holds over the file's size. Each opening starts from memory given
+// back to the system, so that the sizes are measured alike.
 //
 // BM_DecodeXData decodes 64 MB of raw DXF-form extended data (strings, points, reals, integers,
 // application and layer names), 16 KB at a time through the read object buffer, beside
@@ -716,14 +718,19 @@ void BM_OpenDxf(benchmark::State& state) {
     return;
   }
   toolkit::InstallDxfReader();
-  double opening = 0.0, pass = 0.0;
+  double opening = 0.0, pass = 0.0, held = 0.0;
   std::size_t stored = 0;
   for (auto _ : state) {
+    const std::size_t heldBefore = HeapHeld();
     double start = ThreadSeconds();
     toolkit::Drawing* drawing = toolkit::OpenDrawing(path.c_str(), 1);
     opening += ThreadSeconds() - start;
+    held = double(HeapHeld() - heldBefore);
     stored = drawing ? std::size_t(toolkit::ListCount(drawing->modelSpace)) : 0;
     toolkit::CloseDrawing(drawing);
+    // The memory the drawing held goes back to the system, so that every opening, of whichever
+    // size and in whichever order, starts from fresh pages as a program's first one does.
+    malloc_trim(0);
     start = ThreadSeconds();
     benchmark::DoNotOptimize(FromCharsPass(bytes));
     pass += ThreadSeconds() - start;
@@ -732,6 +739,9 @@ void BM_OpenDxf(benchmark::State& state) {
   const double iterations = double(state.iterations());
   state.counters["MB/s"] = double(bytes.size()) * iterations / opening / 1e6;
   state.counters["x_from_chars"] = opening / pass;
+  // The heap the open drawing holds over the file's size: most of an opening's time beyond the
+  // reading is the first touch of these pages.
+  state.counters["x_held"] = held / double(bytes.size());
   if (entities) state.counters["ns/entity"] = opening / iterations / double(entities) * 1e9;
   if (!entities) {
     const double ezdxf = EzdxfSeconds(path);
