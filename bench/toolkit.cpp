@@ -46,7 +46,11 @@
 // goal of a quarter of its speed); files of 250,000 and 1,000,000 entities as ns/entity, which
 // shows the reading is linear in the file's size. For the 50 MB file python3-ezdxf reads the
 // same file in a child process (ezdxf.readfile, its start-up timed apart and left out):
-// x_ezdxf is its time over ours, reported only (skipped when the reader is missing).
+// x_ezdxf is its time over ours, reported only (skipped when the reader is missing). x_held is
+// the heap the open drawing holds over the file's size. Each file is opened twice: first from
+// memory given back to the system, as a program's first opening is (the figures above), then
+// again on the pages the first left (x_from_chars_again, ns/entity_again): the reading alone,
+// without the system's cost of fresh pages, which on a virtual machine can be half the time.
 //
 // BM_DecodeXData decodes 64 MB of raw DXF-form extended data (strings, points, reals, integers,
 // application and layer names), 16 KB at a time through the read object buffer, beside
@@ -716,15 +720,30 @@ void BM_OpenDxf(benchmark::State& state) {
     return;
   }
   toolkit::InstallDxfReader();
-  double opening = 0.0, pass = 0.0;
+  // Freed memory stays with the process until it is given back below: the second opening
+  // reuses it whatever its size.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  double opening = 0.0, again = 0.0, pass = 0.0, held = 0.0;
   std::size_t stored = 0;
-  for (auto _ : state) {
-    double start = ThreadSeconds();
+  // One opening and its closing: the seconds of the opening.
+  const auto open = [&] {
+    const std::size_t heldBefore = HeapHeld();
+    const double start = ThreadSeconds();
     toolkit::Drawing* drawing = toolkit::OpenDrawing(path.c_str(), 1);
-    opening += ThreadSeconds() - start;
+    const double seconds = ThreadSeconds() - start;
+    held = double(HeapHeld() - heldBefore);
     stored = drawing ? std::size_t(toolkit::ListCount(drawing->modelSpace)) : 0;
     toolkit::CloseDrawing(drawing);
-    start = ThreadSeconds();
+    return seconds;
+  };
+  for (auto _ : state) {
+    // The memory an earlier drawing held is given back to the system first, so that every first
+    // opening, of whichever size and in whichever order, starts from fresh pages as a program's
+    // first one does; the second reuses the pages the first left.
+    malloc_trim(0);
+    opening += open();
+    again += open();
+    const double start = ThreadSeconds();
     benchmark::DoNotOptimize(FromCharsPass(bytes));
     pass += ThreadSeconds() - start;
   }
@@ -732,7 +751,14 @@ void BM_OpenDxf(benchmark::State& state) {
   const double iterations = double(state.iterations());
   state.counters["MB/s"] = double(bytes.size()) * iterations / opening / 1e6;
   state.counters["x_from_chars"] = opening / pass;
-  if (entities) state.counters["ns/entity"] = opening / iterations / double(entities) * 1e9;
+  state.counters["x_from_chars_again"] = again / pass;
+  // The heap the open drawing holds over the file's size: most of an opening's time beyond the
+  // reading is the first touch of these pages.
+  state.counters["x_held"] = held / double(bytes.size());
+  if (entities) {
+    state.counters["ns/entity"] = opening / iterations / double(entities) * 1e9;
+    state.counters["ns/entity_again"] = again / iterations / double(entities) * 1e9;
+  }
   if (!entities) {
     const double ezdxf = EzdxfSeconds(path);
     if (ezdxf > 0) {
@@ -742,6 +768,8 @@ void BM_OpenDxf(benchmark::State& state) {
     }
   }
   std::remove(path.c_str());
+  mallopt(M_TRIM_THRESHOLD, 128 << 10);
+  malloc_trim(0);
 }
 
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -246,20 +246,26 @@ u32 BufferedFileRead(void* destination, u32 itemSize, u32 count, BufferedFile* f
   return u32(copied / itemSize);
 }
 
-char* BufferedFileReadLine(char* destination, u32 capacity, BufferedFile* file) {
-  if (capacity < 2 || file->endFlag) return nullptr;
+namespace {
+
+// One line, or a piece of one, up to capacity − 1 bytes, copied to destination unless it is null;
+// the bytes taken (the line end included), or -1 when the end flag is already set or the capacity
+// holds no byte of text. *last is the line end that stopped it, 0 for none.
+i32 TakeLine(char* destination, u32 capacity, BufferedFile* file, u8* last) {
+  *last = 0;
+  if (capacity < 2 || file->endFlag) return -1;
   // The n-th byte of a long line is never read: it starts the next piece.
   const u32 room = capacity - 1;
   u32 copied = 0;
-  u8 last = 0;
   Touch(file);
   while (copied < room) {
     if (file->bytesLeft <= 0) {
       const int c = BufferedFileGetByte(file);
       if (file->endFlag) break;
-      destination[copied++] = char(c);
+      if (destination) destination[copied] = char(c);
+      ++copied;
       if (c == kCR || c == kLF) {
-        last = u8(c);
+        *last = u8(c);
         break;
       }
       continue;
@@ -269,20 +275,19 @@ char* BufferedFileReadLine(char* destination, u32 capacity, BufferedFile* file) 
     const u32 available = std::min(u32(file->bytesLeft), room - copied);
     const u32 end = FindLineEnd(p, available);
     const u32 take = end < available ? end + 1 : available;
-    std::memcpy(destination + copied, p, take);
+    if (destination) std::memcpy(destination + copied, p, take);
     copied += take;
     file->readIndex += i32(take);
     file->bytesLeft -= i32(take);
     if (end < available) {
-      last = p[end];
+      *last = p[end];
       break;
     }
   }
-  destination[copied] = 0;
   // CR LF and LF CR end one line: the partner is consumed; the end of the file right after the
   // line end leaves the line read normally.
-  if (last && !file->endFlag) {
-    const u8 partner = last == kCR ? kLF : kCR;
+  if (*last && !file->endFlag) {
+    const u8 partner = *last == kCR ? kLF : kCR;
     if (file->bytesLeft > 0) {
       if (file->pageStart[file->readIndex] == partner) {
         ++file->readIndex;
@@ -296,8 +301,20 @@ char* BufferedFileReadLine(char* destination, u32 capacity, BufferedFile* file) 
         BufferedFileUnreadByte(c, file);
     }
   }
+  return i32(copied);
+}
+
+}  // namespace
+
+char* BufferedFileReadLine(char* destination, u32 capacity, BufferedFile* file) {
+  u8 last = 0;
+  const i32 copied = TakeLine(destination, capacity, file, &last);
+  if (copied < 0) return nullptr;
+  destination[copied] = 0;
   return destination + copied;
 }
+
+i32 BufferedFileSkipLine(u32 capacity, BufferedFile* file, u8* lineEnd) { return TakeLine(nullptr, capacity, file, lineEnd); }
 
 i16 BufferedFileUnreadByte(int byte, BufferedFile* file) {
   if (file->currentPage < 0) return 0;

@@ -61,6 +61,10 @@ u32 BufferedFileRead(void* destination, u32 itemSize, u32 count, BufferedFile* f
 // already set or the capacity holds no byte of text (below 2). At the end of the file the
 // last piece comes without a line end and with the end flag set.
 char* BufferedFileReadLine(char* destination, u32 capacity, BufferedFile* file);
+// BufferedFileReadLine without the copy, for lines whose text is not wanted: the bytes passed
+// over (the line end included, so never more than capacity − 1), or -1 where BufferedFileReadLine
+// gives null; *lineEnd is the CR or LF that ended the piece, 0 when none did.
+i32 BufferedFileSkipLine(u32 capacity, BufferedFile* file, u8* lineEnd);
 // Pushes the byte back so that it is read next and clears the end flag; 1, or 0 at the very
 // start of the file.
 i16 BufferedFileUnreadByte(int byte, BufferedFile* file);

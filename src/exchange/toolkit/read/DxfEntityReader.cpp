@@ -1140,7 +1140,8 @@ i16 TypeNamed(Drawing* drawing, const char* name, int* classIndex, bool* proxyLa
   *proxyLayout = *reencode = false;
   for (int code = 1; code <= kEntityNameCount; ++code) {
     const char* builtIn = EntityTypeName(code);
-    if (builtIn[0] && std::strcmp(builtIn, name) == 0) return i16(code == kEntity3dLine ? kEntityLine : code);
+    // The first letters differ for most names: the whole comparison runs only when they agree.
+    if (builtIn[0] == name[0] && builtIn[0] && std::strcmp(builtIn, name) == 0) return i16(code == kEntity3dLine ? kEntityLine : code);
   }
   if (std::strcmp(name, "ACAD_PROXY_ENTITY") == 0 || std::strcmp(name, "ACAD_ZOMBIE_ENTITY") == 0) {
     *proxyLayout = true;

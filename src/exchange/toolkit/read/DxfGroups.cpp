@@ -79,7 +79,11 @@ void ConvertText(DxfGroup& group) {
   }
 }
 
-i16 ReadAsciiGroup(Drawing* drawing, DxfGroup& group) {
+i16 ReadLine(Drawing* drawing, bool keep);
+
+// full: the value's text kept and converted; otherwise only a group 0 keeps its text, and no
+// value is converted.
+i16 ReadAsciiGroup(Drawing* drawing, DxfGroup& group, bool full) {
   if (!DxfReadLine(drawing)) return 0;
   const char* line = Text();
   const char* end = line + group.textLength;
@@ -91,11 +95,11 @@ i16 ReadAsciiGroup(Drawing* drawing, DxfGroup& group) {
   const std::from_chars_result result = std::from_chars(digits, end, code);
   if (result.ec != std::errc() || code < -32768 || code > 32767)
     return Refuse(kErrDxfGroupCode, "a DXF group code is not a number");
-  if (!DxfReadLine(drawing)) return 0;
+  if (!ReadLine(drawing, full || code == 0)) return 0;
   group.code = i16(code);
   group.kind = DxfGroupKind(group.code, false);
   ClearValues(group);
-  ConvertText(group);
+  if (full) ConvertText(group);
   return 1;
 }
 
@@ -231,29 +235,44 @@ DxfValueKind DxfGroupKind(i16 code, bool binary) {
   return kDxfText;
 }
 
-i16 DxfReadLine(Drawing* drawing) {
+namespace {
+
+// A line's end as the last byte of what was read, 0 for none.
+bool IsLineEnd(u8 byte) { return byte == '\n' || byte == '\r'; }
+
+// DxfReadLine, with the text kept only when asked; a line passed over leaves an empty text.
+i16 ReadLine(Drawing* drawing, bool keep) {
   DxfGroup& group = gToolkitContext->group;
   char* line = Text();
   group.textLength = 0;
-  const char* end = BufferedFileReadLine(line, kInputBufferSize, drawing->file);
-  if (!end) {
-    line[0] = 0;
-    return 0;
+  line[0] = 0;
+  u32 length = 0;
+  u8 lineEnd = 0;
+  if (keep) {
+    const char* end = BufferedFileReadLine(line, kInputBufferSize, drawing->file);
+    if (!end) return 0;
+    length = u32(end - line);
+    if (length > 0) lineEnd = IsLineEnd(u8(line[length - 1])) ? u8(line[length - 1]) : 0;
+  } else {
+    const i32 skipped = BufferedFileSkipLine(kInputBufferSize, drawing->file, &lineEnd);
+    if (skipped < 0) return 0;
+    length = u32(skipped);
   }
-  u32 length = u32(end - line);
-  const bool ended = length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r');
   if (length == 0) return 0;  // nothing was left to read
-  if (ended) --length;
-  if (!ended && !BufferedFileAtEnd(drawing->file)) {
+  if (lineEnd) --length;
+  if (!lineEnd && !BufferedFileAtEnd(drawing->file)) {
     // Longer than the buffer: the rest of the line is passed over.
-    while ((end = BufferedFileReadLine(line, kInputBufferSize, drawing->file)) != nullptr)
-      if (end > line && (end[-1] == '\n' || end[-1] == '\r')) break;
+    for (;;) {
+      const i32 rest = BufferedFileSkipLine(kInputBufferSize, drawing->file, &lineEnd);
+      if (rest < 0 || lineEnd) break;
+    }
     length = kInputBufferSize;
   }
   if (length > kDxfMaxTextLength) {
     line[0] = 0;
     return Refuse(kErrDxfLineTooLong, "a DXF line is longer than 2050 characters");
   }
+  if (!keep) return 1;
   u32 cut = 0;
   while (cut < length && (u8(line[cut]) >= 0x20 || line[cut] == '\t')) ++cut;
   line[cut] = 0;
@@ -261,17 +280,30 @@ i16 DxfReadLine(Drawing* drawing) {
   return 1;
 }
 
-i16 DxfReadGroup(Drawing* drawing) {
+}  // namespace
+
+i16 DxfReadLine(Drawing* drawing) { return ReadLine(drawing, true); }
+
+namespace {
+
+i16 ReadGroup(Drawing* drawing, bool full) {
   DxfGroup& group = gToolkitContext->group;
   group.refused = 0;
   // A drawing without an input file reads as one that has ended.
   if (!drawing->file) return 0;
   for (;;) {
-    const i16 read = drawing->fileKind == kFileKindBinaryDxf ? ReadBinaryGroup(drawing, group) : ReadAsciiGroup(drawing, group);
+    const i16 read =
+        drawing->fileKind == kFileKindBinaryDxf ? ReadBinaryGroup(drawing, group) : ReadAsciiGroup(drawing, group, full);
     if (!read) return 0;
     if (group.code != 999) return 1;
   }
 }
+
+}  // namespace
+
+i16 DxfReadGroup(Drawing* drawing) { return ReadGroup(drawing, true); }
+
+i16 DxfSkimGroup(Drawing* drawing) { return ReadGroup(drawing, false); }
 
 const char* DxfGroupText() { return Text(); }
 

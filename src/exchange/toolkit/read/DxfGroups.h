@@ -44,6 +44,11 @@ i16 DxfReadLine(Drawing* drawing);
 // file, kErrDxfGroupCode, or a text longer than kDxfMaxTextLength, kErrDxfLineTooLong.
 i16 DxfReadGroup(Drawing* drawing);
 
+// DxfReadGroup for passes that look only at the names of group 0: in an ASCII DXF the lines are
+// read and checked alike, but only a group 0 keeps its text, and no value is converted (numbers
+// and Handle 0). A binary DXF's groups are read whole.
+i16 DxfSkimGroup(Drawing* drawing);
+
 // The current group's text (in binary DXF, numbers are given their text as well).
 const char* DxfGroupText();
 // The current group's value as an integer or a double, whatever its kind (a text is read as a

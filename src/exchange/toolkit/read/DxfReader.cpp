@@ -64,10 +64,11 @@ void Step(Drawing* drawing) {
 }
 
 // The next group of a section being scanned: 1; 0 at the end of the file (the section's number
-// stored) or for a group the reader refuses (its number stays).
-i16 ScanGroup(Drawing* drawing, i32 error, const char* reason) {
+// stored) or for a group the reader refuses (its number stays). Sections whose scan looks only
+// at group texts leave the values unconverted: the entities are read again later in full.
+i16 ScanGroup(Drawing* drawing, i32 error, const char* reason, bool values = true) {
   Step(drawing);
-  if (DxfReadGroup(drawing)) return 1;
+  if (values ? DxfReadGroup(drawing) : DxfSkimGroup(drawing)) return 1;
   return Group().refused ? 0 : Fail(error, reason);
 }
 
@@ -78,7 +79,7 @@ i16 ScanEntities(Drawing* drawing, TempStream* viewports) {
   scan.entitiesStart = DxfMark(drawing);
   for (;;) {
     const u32 mark = DxfMark(drawing);
-    if (!ScanGroup(drawing, kErrDxfEntitiesSection, "the file ends inside its ENTITIES section")) return 0;
+    if (!ScanGroup(drawing, kErrDxfEntitiesSection, "the file ends inside its ENTITIES section", false)) return 0;
     if (IsZero("ENDSEC")) {
       scan.entitiesEnd = mark;
       return 1;
@@ -134,7 +135,7 @@ i16 ScanBlocks(Drawing* drawing, TempStream* blocks) {
   scan.blocksStart = DxfMark(drawing);
   for (;;) {
     const u32 mark = DxfMark(drawing);
-    if (!ScanGroup(drawing, kErrDxfBlocksSection, "the file ends inside its BLOCKS section")) return 0;
+    if (!ScanGroup(drawing, kErrDxfBlocksSection, "the file ends inside its BLOCKS section", false)) return 0;
     if (IsZero("ENDSEC")) return 1;
     if (IsZero("BLOCK")) {
       if (!WritePosition(blocks, mark)) return 0;
@@ -148,7 +149,7 @@ i16 ScanObjects(Drawing* drawing) {
   drawing->dxfObjectsStart = DxfMark(drawing);
   for (;;) {
     const u32 mark = DxfMark(drawing);
-    if (!ScanGroup(drawing, kErrDxfObjectsSection, "the file ends inside its OBJECTS section")) return 0;
+    if (!ScanGroup(drawing, kErrDxfObjectsSection, "the file ends inside its OBJECTS section", false)) return 0;
     if (IsZero("ENDSEC")) return 1;
     if (IsZero("MLINESTYLE")) {
       if (scan.mlineStyleStart == 0) scan.mlineStyleStart = mark;

@@ -257,6 +257,37 @@ TEST_F(BufferedFileTest, LinesAndLinePairsAcrossPageBoundaries) {
   EXPECT_EQ(lines[3], std::make_pair(std::string("d"), 1));
 }
 
+TEST_F(BufferedFileTest, SkippingALineTakesWhatReadingItWouldAndCopiesNothing) {
+  std::string acrossPages(kPageSize - 1, 'a');
+  acrossPages += "\r\nb\n" + std::string(kPageSize - 3, 'c') + "\n\rd";
+  const std::string inputs[] = {"a\rb", "a\r\nb", "a\n\rb", "a\r\n\r\nb\n", "last\r", "x", "0123456789\nz", acrossPages};
+  for (const std::string& bytes : inputs) {
+    for (const u32 capacity : {5u, 100u, u32(3 * kPageSize)}) {
+      SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 20)) + " capacity " + std::to_string(capacity));
+      BufferedFile* reader = Open(bytes);
+      BufferedFile* skipper = Open(bytes);
+      ASSERT_NE(reader, nullptr);
+      ASSERT_NE(skipper, nullptr);
+      std::vector<char> buffer(capacity + 1);
+      for (int line = 0; line < 100; ++line) {
+        const char* end = BufferedFileReadLine(buffer.data(), capacity, reader);
+        u8 lineEnd = 1;
+        const i32 skipped = BufferedFileSkipLine(capacity, skipper, &lineEnd);
+        if (!end) {
+          EXPECT_EQ(skipped, -1);
+          break;
+        }
+        const std::size_t length = std::size_t(end - buffer.data());
+        ASSERT_EQ(skipped, i32(length));
+        const char last = length ? buffer[length - 1] : 0;
+        EXPECT_EQ(lineEnd, last == '\r' || last == '\n' ? u8(last) : 0);
+        EXPECT_EQ(BufferedFileTell(skipper), BufferedFileTell(reader));
+        EXPECT_EQ(BufferedFileAtEnd(skipper), BufferedFileAtEnd(reader));
+      }
+    }
+  }
+}
+
 TEST_F(BufferedFileTest, APushedBackByteIsReadNext) {
   const std::string bytes = Pattern(kPageSize + 10);
   BufferedFile* file = Open(bytes);
