@@ -10,8 +10,8 @@
 
 #include "CFileExporter.h"
 #include "DETException.h"
+#include "FileDialogAnswers.h"
 #include "ModelTestSupport.h"
-#include "StandardFile.h"
 #include "TempFolder.h"
 #include "Unwinding.h"
 #include "VLViewTransform.h"
@@ -23,17 +23,6 @@ using modeltest::ObjectPtr;
 
 class FileExporterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    vlui::SetStandardDialogAnswerer(
-        [this](const vlui::StandardDialogRequest& request, vlui::StandardDialogAnswer* answer) {
-          requests.push_back(request.defaultName);
-          answer->chosen = !chosenPath.empty();
-          answer->path = chosenPath;
-          return true;
-        });
-  }
-  void TearDown() override { vlui::SetStandardDialogAnswerer(nullptr); }
-
   // Runs one operation of a new exporter, disposed of afterwards as the document does.
   template <class Operation>
   void Run(Operation operation) {
@@ -42,8 +31,7 @@ class FileExporterTest : public ::testing::Test {
   }
 
   vltest::TempFolder folder;
-  std::string chosenPath;
-  std::vector<std::string> requests;
+  exchangetest::FileDialogAnswers dialogs;
 };
 
 TEST_F(FileExporterTest, APictureFileChoiceKeepsTheReplyOnlyWhenChosen) {
@@ -51,11 +39,11 @@ TEST_F(FileExporterTest, APictureFileChoiceKeepsTheReplyOnlyWhenChosen) {
   exporter->lastReply.fName[0] = 0;
   EXPECT_FALSE(exporter->ExportPICT());
   EXPECT_EQ(exporter->lastReply.fName[0], 0);
-  chosenPath = folder.Path("front.pict");
+  dialogs.chosenPath = folder.Path("front.pict");
   EXPECT_TRUE(exporter->ExportPICT());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(exporter->lastReply.fName + 1), exporter->lastReply.fName[0]),
             "front.pict");
-  EXPECT_EQ(requests, (std::vector<std::string>{"Untitled.PICT", "Untitled.PICT"}));
+  EXPECT_EQ(dialogs.requests, (std::vector<std::string>{"Untitled.PICT", "Untitled.PICT"}));
 }
 
 TEST_F(FileExporterTest, TheModelExportWritesTheObjectsAfterThePlanesOrNothingWhenCancelled) {
@@ -68,12 +56,12 @@ TEST_F(FileExporterTest, TheModelExportWritesTheObjectsAfterThePlanesOrNothingWh
   modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
 
   Run([](CFileExporter* e) { e->ExportModelDXF(); });
-  EXPECT_EQ(requests, std::vector<std::string>{"Untitled.DXF"});
+  EXPECT_EQ(dialogs.requests, std::vector<std::string>{"Untitled.DXF"});
   EXPECT_TRUE(vltest::TempFolder::Names(folder.Root().string()).empty());
 
-  chosenPath = folder.Path("plan.dxf");
+  dialogs.chosenPath = folder.Path("plan.dxf");
   Run([](CFileExporter* e) { e->ExportModelDXF(); });
-  const std::string dxf = vltest::TempFolder::Read(chosenPath);
+  const std::string dxf = vltest::TempFolder::Read(dialogs.chosenPath);
   ASSERT_FALSE(dxf.empty());
   // The block's six faces, once: the planes at positions 1 and 2 are not written.
   std::size_t faces = 0;
@@ -89,8 +77,8 @@ TEST_F(FileExporterTest, AFailedSaveIsAFailureToWriteTheFileAndTheViewIsStillRef
   block->SetPhase(1);
   modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
   // A folder where the file is to be: the save cannot put its file in place.
-  chosenPath = folder.Path("taken.dxf");
-  ASSERT_TRUE(std::filesystem::create_directory(chosenPath));
+  dialogs.chosenPath = folder.Path("taken.dxf");
+  ASSERT_TRUE(std::filesystem::create_directory(dialogs.chosenPath));
   int refreshes = 0;
   std::int32_t code = 0;
   block->changed = 0;
@@ -140,12 +128,12 @@ TEST_F(FileExporterTest, TheViewExportIsThePlanViewsOwnPictureWithYUp) {
   view.UpdateForViewKind();
   ASSERT_EQ(view.viewKind, kPlanView);
 
-  chosenPath = folder.Path("view.dxf");
+  dialogs.chosenPath = folder.Path("view.dxf");
   Run([&](CFileExporter* e) {
     e->viewTransform = &view;
     e->ExportViewDXF();
   });
-  const std::string dxf = vltest::TempFolder::Read(chosenPath);
+  const std::string dxf = vltest::TempFolder::Read(dialogs.chosenPath);
   const std::vector<Vector3d> written = VertexPoints(dxf);
   ASSERT_EQ(written.size(), 24u) << dxf.substr(dxf.find("ENTITIES"), 600);  // six faces of four corners
   std::vector<Vector3d> expected;

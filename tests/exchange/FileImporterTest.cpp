@@ -9,13 +9,13 @@
 #include "CFileImporter.h"
 #include "CProgressDialog.h"
 #include "DETException.h"
+#include "FileDialogAnswers.h"
 #include "ImportTestSupport.h"
 #include "ModelTestSupport.h"
 #include "ObjectList.h"
 #include "QuickDraw.h"
 #include "Resources.h"
 #include "Screen.h"
-#include "StandardFile.h"
 #include "TempFolder.h"
 #include "TextRecordReader.h"
 #include "Unwinding.h"
@@ -168,17 +168,8 @@ TEST(TextRecordReaderTest, AnOpeningGoesToTheLastObjectOfTheList) {
 
 class FileImporterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    vlui::SetStandardDialogAnswerer([this](const vlui::StandardDialogRequest&, vlui::StandardDialogAnswer* answer) {
-      answer->chosen = !chosenPath.empty();
-      answer->path = chosenPath;
-      return true;
-    });
-  }
-  void TearDown() override { vlui::SetStandardDialogAnswerer(nullptr); }
-
   vltest::TempFolder folder;
-  std::string chosenPath;
+  exchangetest::FileDialogAnswers dialogs;
 };
 
 TEST_F(FileImporterTest, TheTextImportReadsTheChosenFileOrNothing) {
@@ -187,7 +178,7 @@ TEST_F(FileImporterTest, TheTextImportReadsTheChosenFileOrNothing) {
   ImportList list;
   Owned<CFileImporter> importer(new CFileImporter);
   EXPECT_FALSE(importer->ImportText());
-  chosenPath = folder.Write("blocks.txt", Headers(1.0) + "Block 0 0 2\n" + Corners(kUnitRows));
+  dialogs.chosenPath = folder.Write("blocks.txt", Headers(1.0) + "Block 0 0 2\n" + Corners(kUnitRows));
   EXPECT_TRUE(importer->ImportText());
   ASSERT_EQ(list.Imported().size(), 1u);
   modeltest::ExpectNear(modeltest::VertexAt(list.Imported()[0], 5), {-3, 0, 3}, 1e-12);
@@ -197,7 +188,7 @@ TEST_F(FileImporterTest, AFileThatCannotBeReadIsAReadingErrorWithTheIOError) {
   ImportList list;
   std::filesystem::create_directory(folder.Path("folder.txt"));
   for (const char* leaf : {"missing.txt", "folder.txt"}) {
-    chosenPath = folder.Path(leaf);
+    dialogs.chosenPath = folder.Path(leaf);
     Owned<CFileImporter> importer(new CFileImporter);
     try {
       importer->ImportText();
@@ -218,14 +209,14 @@ TEST_F(FileImporterTest, ADrawingImportSelectsWhatItMadeAndAFileItCannotReadIsAR
 
   exchangetest::Dxf lines;
   for (int i = 0; i < 3; ++i) lines.E("LINE").P(10, i, 0).P(11, i, 1);
-  chosenPath = folder.Write("lines.dxf", exchangetest::DrawingFile(lines));
+  dialogs.chosenPath = folder.Write("lines.dxf", exchangetest::DrawingFile(lines));
   EXPECT_TRUE(importer->ImportDrawing());
   EXPECT_EQ(list.Imported().size(), 3u);
   EXPECT_EQ(selection.Objects(), list.Imported());
 
   // A DWG file, until its reading comes, as any file that is not a drawing.
   for (const std::string& bytes : {std::string("AC1015\0\0\0\0\0\0\0\0\0\0", 16), std::string("not a drawing")}) {
-    chosenPath = folder.Write("other.dwg", bytes);
+    dialogs.chosenPath = folder.Write("other.dwg", bytes);
     try {
       importer->ImportDrawing();
       ADD_FAILURE() << "read";
@@ -267,7 +258,7 @@ TEST_F(FileImporterTest, StopInTheProgressDialogEndsTheDrawingImportKeepingWhatW
     ImportList list;
     exchangetest::Dxf lines;
     for (int i = 0; i < 10; ++i) lines.E("LINE").P(10, i, 0).P(11, i, 1);
-    chosenPath = folder.Write("lines.dxf", exchangetest::DrawingFile(lines));
+    dialogs.chosenPath = folder.Write("lines.dxf", exchangetest::DrawingFile(lines));
     Owned<CFileImporter> importer(new CFileImporter);
     EXPECT_TRUE(importer->ImportDrawing());
     EXPECT_EQ(list.Imported().size(), 3u);

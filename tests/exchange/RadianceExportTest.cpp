@@ -9,9 +9,9 @@
 
 #include "AppResources.h"
 #include "CFileExporter.h"
+#include "FileDialogAnswers.h"
 #include "ModelTestSupport.h"
 #include "Resources.h"
-#include "StandardFile.h"
 #include "TempFolder.h"
 #include "Unwinding.h"
 
@@ -62,18 +62,8 @@ class RadianceExportTest : public ::testing::Test {
   void SetUp() override {
     vlres::ResetResourceChain();
     vlres::InstallApplicationResources();
-    vlui::SetStandardDialogAnswerer(
-        [this](const vlui::StandardDialogRequest& request, vlui::StandardDialogAnswer* answer) {
-          requests.push_back(request.defaultName);
-          answer->chosen = !chosenPath.empty();
-          answer->path = chosenPath;
-          return true;
-        });
   }
-  void TearDown() override {
-    vlui::SetStandardDialogAnswerer(nullptr);
-    vlres::ResetResourceChain();
-  }
+  void TearDown() override { vlres::ResetResourceChain(); }
 
   void ExportScene(const CFileExporter::RadianceSky& sky = {}) {
     Owned<CFileExporter> exporter(new CFileExporter);
@@ -84,8 +74,7 @@ class RadianceExportTest : public ::testing::Test {
   std::string Read(const std::string& leaf) { return vltest::TempFolder::Read(folder.Path(leaf)); }
 
   vltest::TempFolder folder;
-  std::string chosenPath;
-  std::vector<std::string> requests;
+  exchangetest::FileDialogAnswers dialogs;
 };
 
 TEST_F(RadianceExportTest, TheSceneItsMaterialsAndItsProjectGoBesideTheChosenFile) {
@@ -100,10 +89,10 @@ TEST_F(RadianceExportTest, TheSceneItsMaterialsAndItsProjectGoBesideTheChosenFil
   modeltest::ObjectListStandIn list({section.get(), plane.get(), block.get()});
 
   ExportScene();
-  EXPECT_EQ(requests, std::vector<std::string>{"scene.rad"});
+  EXPECT_EQ(dialogs.requests, std::vector<std::string>{"scene.rad"});
   EXPECT_TRUE(Files().empty());
 
-  chosenPath = folder.Path("house.rad");
+  dialogs.chosenPath = folder.Path("house.rad");
   CFileExporter::RadianceSky sky;
   sky.month = 6;
   sky.day = 21;
@@ -143,7 +132,7 @@ TEST_F(RadianceExportTest, TheSceneItsMaterialsAndItsProjectGoBesideTheChosenFil
 TEST_F(RadianceExportTest, GroundLatitudeAndANameWithoutItsExtension) {
   ObjectPtr section = modeltest::NewObject(), plane = modeltest::NewObject();
   modeltest::ObjectListStandIn list({section.get(), plane.get()});
-  chosenPath = folder.Path("scene");
+  dialogs.chosenPath = folder.Path("scene");
   CFileExporter::RadianceSky sky;
   sky.latitude = -33.7;
   ExportScene(sky);
@@ -155,10 +144,10 @@ TEST_F(RadianceExportTest, GroundLatitudeAndANameWithoutItsExtension) {
 }
 
 TEST_F(RadianceExportTest, AProjectReplacesTheChosenFileWithNoStrayFile) {
-  chosenPath = folder.Write("walk.rif", "old project\n");
+  dialogs.chosenPath = folder.Write("walk.rif", "old project\n");
   Owned<CFileExporter> exporter(new CFileExporter);
   exporter->ExportRadianceProject();
-  EXPECT_EQ(requests, std::vector<std::string>{"untitled.rif"});
+  EXPECT_EQ(dialogs.requests, std::vector<std::string>{"untitled.rif"});
   EXPECT_EQ(Files(), std::vector<std::string>{"walk.rif"});
   const std::string project = Read("walk.rif");
   EXPECT_EQ(project.rfind("# Velmora - Radiance RIF File\n", 0), 0u) << project;

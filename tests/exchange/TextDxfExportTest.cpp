@@ -8,10 +8,10 @@
 
 #include "CFileExporter.h"
 #include "DETException.h"
+#include "FileDialogAnswers.h"
 #include "IndependentDxfReader.h"
 #include "ModelTestSupport.h"
 #include "PhaseRecord.h"
-#include "StandardFile.h"
 #include "TempFolder.h"
 #include "Unwinding.h"
 #include "VLIndexedCluster.h"
@@ -52,23 +52,14 @@ class FailingObject : public VLUser3DObject {
 
 class TextDxfExportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    vlui::SetStandardDialogAnswerer([this](const vlui::StandardDialogRequest&, vlui::StandardDialogAnswer* answer) {
-      answer->chosen = !chosenPath.empty();
-      answer->path = chosenPath;
-      return true;
-    });
-  }
-  void TearDown() override { vlui::SetStandardDialogAnswerer(nullptr); }
-
   std::string Export() {
     Owned<CFileExporter> exporter(new CFileExporter);
     exporter->WriteTextDXF();
-    return vltest::TempFolder::Read(chosenPath);
+    return vltest::TempFolder::Read(dialogs.chosenPath);
   }
 
   vltest::TempFolder folder;
-  std::string chosenPath;
+  exchangetest::FileDialogAnswers dialogs;
 };
 
 TEST_F(TextDxfExportTest, EachDistinctLayerNameOnceAndTheEdgesInInchesWithYReversed) {
@@ -80,7 +71,7 @@ TEST_F(TextDxfExportTest, EachDistinctLayerNameOnceAndTheEdgesInInchesWithYRever
   edge->edgeCount = 1;
   edge->SetPhase(2);
   modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), edge.get()});
-  chosenPath = folder.Path("text.dxf");
+  dialogs.chosenPath = folder.Path("text.dxf");
   const std::string dxf = Export();
   EXPECT_NE(dxf.find("0\nTABLE\n2\nLAYER\n70\n4\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
                      "0\nLAYER\n2\nSITE\n70\n0\n62\n7\n6\nCONTINUOUS\n"
@@ -95,7 +86,7 @@ TEST_F(TextDxfExportTest, EachDistinctLayerNameOnceAndTheEdgesInInchesWithYRever
 
   if (!vltest::IndependentDxfReaderPresent()) GTEST_SKIP() << "python3-ezdxf is not installed";
   std::string report;
-  ASSERT_TRUE(vltest::RunIndependentDxfScript(chosenPath,
+  ASSERT_TRUE(vltest::RunIndependentDxfScript(dialogs.chosenPath,
                                               "auditor = doc.audit()\n"
                                               "out.write('errors %d\\n' % len(auditor.errors))\n"
                                               "for fix in auditor.fixes: out.write('fix %s\\n' % fix.message)\n"
@@ -113,12 +104,12 @@ TEST_F(TextDxfExportTest, ALongPhaseNameIsMappedInFullAndAnEmptyModelHasNoEntiti
   Phases phases({name});
   ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject();
   modeltest::ObjectListStandIn list({plane1.get(), plane2.get()});
-  chosenPath = folder.Path("empty.dxf");
+  dialogs.chosenPath = folder.Path("empty.dxf");
   const std::string dxf = Export();
   EXPECT_NE(dxf.find("\n2\n" + std::string(200, 'A') + "\n70\n0\n"), std::string::npos);
   EXPECT_NE(dxf.find("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"), std::string::npos);
   // Cancelled: nothing written.
-  chosenPath.clear();
+  dialogs.chosenPath.clear();
   Owned<CFileExporter> exporter(new CFileExporter);
   exporter->WriteTextDXF();
   EXPECT_EQ(vltest::TempFolder::Names(folder.Root().string()), std::vector<std::string>{"empty.dxf"});
@@ -129,7 +120,7 @@ TEST_F(TextDxfExportTest, AnOldFileIsReplacedOnlyByACompleteText) {
   ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject();
   FailingObject failing;
   modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), &failing});
-  chosenPath = folder.Write("old.dxf", "old text");
+  dialogs.chosenPath = folder.Write("old.dxf", "old text");
   std::int32_t code = 0;
   try {
     Export();
@@ -137,7 +128,7 @@ TEST_F(TextDxfExportTest, AnOldFileIsReplacedOnlyByACompleteText) {
     code = failure.GetCode();
   }
   EXPECT_EQ(code, kDEErrorErrorWritingFile);
-  EXPECT_EQ(vltest::TempFolder::Read(chosenPath), "old text");
+  EXPECT_EQ(vltest::TempFolder::Read(dialogs.chosenPath), "old text");
   EXPECT_EQ(vltest::TempFolder::Names(folder.Root().string()), std::vector<std::string>{"old.dxf"});
 }
 
