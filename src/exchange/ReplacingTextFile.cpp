@@ -14,6 +14,8 @@ ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) {
   AsWritingFailure([&] {
     target_->SpecifyFSSpec(&spec);
     target_->MakePath();
+    // A name longer than a file specification holds would be cut: another file. Refused.
+    if (target_->GetPath() != path) ThrowIfOSErr(bdNamErr, kDEErrorErrorWritingFile);
     Boolean exists = false;
     writing_ = target_->MakeSaveTarget(&exists, creator);
     replacing_ = exists;

@@ -14,8 +14,9 @@ class VLANSIDataFile;
 
 class ReplacingTextFile {
  public:
-  // Opens the file to write for the path, created with the type 'TEXT' and the creator. A path
-  // the file system cannot name, or a file that cannot be made or opened, fails with
+  // Opens the file to write for the path (absolute, as the file system makes paths), created
+  // with the type 'TEXT' and the creator. A path the file system cannot name as it stands (a
+  // name too long among them), or a file that cannot be made or opened, fails with
   // kDEErrorErrorWritingFile (the I/O error -36 for the opening).
   ReplacingTextFile(const std::string& path, OSType creator);
   // Not committed: the stream closed and the file written deleted.

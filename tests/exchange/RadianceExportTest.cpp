@@ -9,6 +9,7 @@
 
 #include "AppResources.h"
 #include "CFileExporter.h"
+#include "DETException.h"
 #include "FileDialogAnswers.h"
 #include "ModelTestSupport.h"
 #include "Resources.h"
@@ -141,6 +142,21 @@ TEST_F(RadianceExportTest, GroundLatitudeAndANameWithoutItsExtension) {
   EXPECT_NE(scene.find("+s -a -33\n"), std::string::npos) << scene;
   EXPECT_NE(scene.find("5 0.0135267 0.0135267 0.0135267 0.01 0.25\n"), std::string::npos) << scene;
   EXPECT_NE(Read("scene.rif").find("\nscene= scene.rad\n"), std::string::npos);
+}
+
+TEST_F(RadianceExportTest, ANameTooLongForItsExtensionIsRefusedLeavingNothing) {
+  ObjectPtr section = modeltest::NewObject(), plane = modeltest::NewObject();
+  modeltest::ObjectListStandIn list({section.get(), plane.get()});
+  // The longest name the file system takes: with ".mat" after it, the name would be cut.
+  dialogs.chosenPath = folder.Path(std::string(63, 's'));
+  std::int32_t code = 0;
+  try {
+    ExportScene();
+  } catch (const DETException& failure) {
+    code = failure.GetCode();
+  }
+  EXPECT_EQ(code, kDEErrorErrorWritingFile);
+  EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(RadianceExportTest, AProjectReplacesTheChosenFileWithNoStrayFile) {

@@ -39,12 +39,13 @@ def points(entity):
     return []
 
 def read(name):
-    doc, auditor = recover.readfile(f'{work}/{name}')
-    auditor = doc.audit()
-    if auditor.has_errors:
-        sys.exit(f'{name}: the audit finds errors it cannot fix: {[e.message for e in auditor.errors]}')
-    for fix in auditor.fixes:
-        print(f'{name}: the audit fixes: {fix.message}')
+    # The loading's own audit (the upgrade of an R13 file included), then a second one.
+    doc, loading = recover.readfile(f'{work}/{name}')
+    for label, auditor in (('loading', loading), ('audit', doc.audit())):
+        if auditor.has_errors:
+            sys.exit(f'{name}: the {label} finds errors it cannot fix: {[e.message for e in auditor.errors]}')
+        for fix in auditor.fixes:
+            print(f'{name}: the {label} fixes: {fix.message}')
     return doc
 
 failures = []
