@@ -66,12 +66,15 @@ double WordsPass(const std::string& bytes) {
   return sum;
 }
 
-// The active document's phases and object list for a run: one shown phase, the two planes.
+// The active document's phases and object list for a run: one shown phase, current, and the
+// two planes.
 struct Model {
   VLIndexedCluster phases{long(sizeof(PhaseRecord))};
   VLArray objects{VLArray::kPointerSize};
   VLUser3DObject planes[2];
+  SInt16 savedPhase = gCurrentPhase;
   Model() {
+    gCurrentPhase = 1;
     PhaseRecord shown;
     std::memcpy(shown.name, "\x05Walls", 6);
     phases.Append(&shown, 1);
@@ -84,6 +87,7 @@ struct Model {
     Clear();
     gCurrentObjectList = nullptr;
     gCurrentPhases = nullptr;
+    gCurrentPhase = savedPhase;
   }
   void Clear() {
     while (objects.GetNumItems() > 2) {
@@ -152,6 +156,16 @@ void BM_ExportBlocks(benchmark::State& state) {
     return ThreadSeconds() - start;
   };
   run(false);
+  // Six faces a block: a drawing without them would time nothing.
+  std::FILE* written = std::fopen(path.c_str(), "rb");
+  if (written) std::fseek(written, 0, SEEK_END);
+  const long bytes = written ? std::ftell(written) : 0;
+  if (written) std::fclose(written);
+  if (bytes < long(blocks) * 6 * 100) {
+    std::remove(path.c_str());
+    state.SkipWithError("the drawing does not hold the blocks' faces");
+    return;
+  }
   for (auto _ : state) {
     exporting += run(false);
     saving += run(true);
