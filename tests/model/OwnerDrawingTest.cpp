@@ -75,7 +75,7 @@ TEST(ObjectOwnerOutlines, ThePlanLayerAlwaysAndTheSideLayerTheViewLooksAlong) {
 TEST(ObjectOwnerOutlines, ATrackedOwnerGrowsTheRectangleByEverySegment) {
   DrawingRoles roles(0, 1, 2);
   OwnerPtr box = openingtest::ReadOwner(modeltest::BoxRecord({0, 0, 0}, {1, 1, 1}));
-  box->SetArrayPointers();
+  box->BuildViewCache();
   for (SInt16 e = 0; e < box->edgeCount; ++e) {
     box->markedEdgeSegmentsC[e] = EdgeSegment{SInt16(10 + e), 20, 30, SInt16(40 + e)};
     box->markedEdgeFlagsC[e] = e == 0;  // one visible segment; the others still count
