@@ -71,7 +71,9 @@ TEST(GeometryStore, AllocateGivesEmptyArraysAtTheirCapacities) {
   object->BuildViewCache();
   ASSERT_NE(object->viewStorage, nullptr);
   EXPECT_EQ(PortHandleSize(object->viewStorage), layout.viewTotal);
-  EXPECT_EQ(reinterpret_cast<char*>(object->markedEdgeFlagsC) + 12 - *object->viewStorage, layout.viewTotal);
+  EXPECT_EQ(reinterpret_cast<char*>(object->markedEdgeFlagsC) + 12 - *object->viewStorage,
+            layout.markedEdgeFlags[2] + 12);
+  EXPECT_LE(layout.markedEdgeFlags[2] + 12, layout.viewTotal);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object->viewPoints) % alignof(Vector3d), 0u);
 
   // Screen points are indexed by vertex, so there are never fewer of them.
@@ -147,6 +149,7 @@ TEST(GeometryStore, TheViewCacheLivesFromTheFirstProjection) {
     ASSERT_NE(cache, nullptr);
     object->BuildViewCache();
     EXPECT_EQ(object->viewStorage, cache);
+    object->screenPointCount = 8;
     for (SInt16 v = 0; v < 8; ++v) object->screenPoints[v] = Vector3d{double(v), 2.0 * v, 0};
     for (SInt16 e = 0; e < 12; ++e) object->markedEdgeFlagsB[e] = UInt8(e + 1);
 

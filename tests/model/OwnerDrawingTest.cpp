@@ -54,7 +54,7 @@ TEST(ObjectOwnerOutlines, ThePlanLayerAlwaysAndTheSideLayerTheViewLooksAlong) {
     OwnerPtr box = openingtest::ReadOwner(modeltest::BoxRecord({1, 2, 0.5}, {2, 3, 1}));
     std::unique_ptr<VLViewTransform> view = ViewFrom({0.4, -1, 0.7}, {1.5, 2.5, 0.75});
     // Marks that show which layers were left alone.
-    box->SetArrayPointers();
+    box->BuildViewCache();
     EdgeSegment* layers[3] = {box->markedEdgeSegmentsA, box->markedEdgeSegmentsB, box->markedEdgeSegmentsC};
     for (EdgeSegment* layer : layers)
       for (SInt16 e = 0; e < box->edgeCount; ++e) layer[e] = EdgeSegment{-7, -7, -7, -7};
