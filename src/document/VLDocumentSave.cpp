@@ -203,10 +203,26 @@ void VLDocument::ReadFile() {
   if (!file) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
   // Read from memory: the reader notes its position before every value, which costs a system
   // call on a file stream, and the readers take the characters of text in memory themselves.
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
+  // One block of the file's size: a string grown as the text comes copies a large file over and
+  // over.
+  std::string content;
+  // A file that cannot seek (a pipe) has no size to take: it is read as it comes.
+  const std::streamoff size = file.seekg(0, std::ios::end) ? std::streamoff(file.tellg()) : -1;
+  file.clear();
+  file.seekg(0, std::ios::beg);
+  file.clear();
+  if (size > 0) {
+    content.resize(std::size_t(size));
+    file.read(content.data(), size);
+    content.resize(std::size_t(file.gcount()));
+  }
+  // The file may have grown since its size was taken: the rest comes after.
+  if (file.good()) {
+    std::ostringstream rest;
+    rest << file.rdbuf();
+    content += std::move(rest).str();
+  }
   if (file.bad()) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
-  const std::string content = std::move(bytes).str();
   vltext::MemoryTextBuffer buffer(content);
   std::istream in(&buffer);
   Read(in);

@@ -87,7 +87,7 @@ void CBoundingBox::ChooseHandleFaces(const Vector3d* directionA, const Vector3d*
 }
 
 bool CBoundingBox::EdgeShown(SInt16 a, SInt16 b) const {
-  return !clippedEdges || (vertexUnclipped[a] && vertexUnclipped[b]);
+  return !clippedEdges || (vertexUnclipped && vertexUnclipped[a] && vertexUnclipped[b]);
 }
 
 bool CBoundingBox::GrabOnFace(SInt16 face, const Vector3d& point) {
@@ -159,7 +159,7 @@ SInt16 CBoundingBox::FindEdgeHandle(const Vector3d* modelPoint, Point panePoint,
   SetArrayPointers();
   for (SInt16 e = 0; e < edgeCount; ++e) {
     const EdgeRecord edge = edges[e];
-    if (clippedEdges && (!edgeVisible[e] || !vertexUnclipped[edge.a] || !vertexUnclipped[edge.b])) continue;
+    if (clippedEdges && (!edgeVisible || !edgeVisible[e] || !vertexUnclipped[edge.a] || !vertexUnclipped[edge.b])) continue;
     const Vector3d m = Midpoint(vertices[edge.a], vertices[edge.b]);
     if (checkModel && (std::fabs(m.x - modelPoint->x) > kModelReach || std::fabs(m.y - modelPoint->y) > kModelReach ||
                        std::fabs(m.z - modelPoint->z) > kModelReach))
@@ -233,7 +233,7 @@ void CBoundingBox::MoveEdge(SInt16 edge, Vector3d* offset, long unused) {
 
 void CBoundingBox::ProjectEdges(VLViewTransform* view, Boolean) {
   if (!view) return;
-  SetArrayPointers();
+  BuildViewCache();
   projectedVisible = 0;
   clippedEdges = 0;
   for (SInt16 e = 0; e < edgeCount; ++e) {
@@ -262,7 +262,7 @@ void CBoundingBox::ProjectEdges(VLViewTransform* view, Boolean) {
 void CBoundingBox::Draw(VLViewTransform* view, Rect*) {
   PortPenPattern(&qd.dkGray);
   ProjectEdges(view, true);
-  SetArrayPointers();
+  BuildViewCache();
   for (SInt16 e = 0; e < edgeCount; ++e) {
     if (!edgeVisible[e]) continue;
     PortPenMove(edgeSegments[e].h1, edgeSegments[e].v1);
@@ -278,7 +278,7 @@ void CBoundingBox::DrawHandles(VLViewTransform* view) {
 
 void CBoundingBox::DrawSelected(VLViewTransform* view) {
   if (!gInteractiveDrawing && !gTrackingDrawing && view) {
-    SetArrayPointers();
+    BuildViewCache();
     UInt8 behind = 0;
     view->ProjectPolygon(vertices, vertexCount, screenPoints, &behind, viewPoints, clippedEdges);
     SetArrayPointers();

@@ -301,7 +301,7 @@ void CGroup::CalcScreenBounds() {
 
 void CGroup::ProjectEdges(VLViewTransform* view, Boolean) {
   if (!view) return;
-  SetArrayPointers();
+  BuildViewCache();
   projectedVisible = 0;
   for (SInt16 e = 0; e < edgeCount; ++e) {
     const EdgeRecord edge = edges[e];
@@ -321,7 +321,7 @@ void CGroup::ProjectEdges(VLViewTransform* view, Boolean) {
 
 void CGroup::DrawSelected(VLViewTransform* view) {
   if (!projectedVisible || !view) return;
-  SetArrayPointers();
+  BuildViewCache();
   UInt8 behind = 0;
   view->ProjectPolygon(vertices, vertexCount, screenPoints, &behind, viewPoints, 0);
   SetArrayPointers();

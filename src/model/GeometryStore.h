@@ -1,10 +1,12 @@
-// The records of a model object's geometry store and the layout of its one relocatable block.
+// The records of a model object's geometry store and the layout of its two relocatable blocks.
 //
-// The store holds, one after the other, every array of an object at its capacity: vertices,
-// screen points, view points, clip points, edges, edge segments, the per-vertex unclipped
-// bytes, the per-edge visibility bytes, the face records and the three pairs of marked-edge
-// arrays. Each array starts on an 8-byte boundary so that the doubles and handles in it are
-// properly aligned whatever the capacities before it.
+// The store holds, one after the other, the arrays that make the object at their capacities:
+// vertices, edges and face records. The view cache, a block of its own made when the object is
+// first projected, holds what a view derives from them: screen points, view points, clip points,
+// edge segments, the per-vertex unclipped bytes, the per-edge visibility bytes and the three
+// pairs of marked-edge arrays. A document of many objects that are never drawn then holds only
+// their geometry. Each array starts on an 8-byte boundary so that the doubles and handles in it
+// are properly aligned whatever the capacities before it.
 #pragma once
 
 #include <vector>
@@ -62,7 +64,9 @@ struct EdgeSegment {
   SInt16 v2 = 0;
 };
 
-// Byte offsets of the arrays in a store of the given capacities, and its whole size.
+// Byte offsets of the arrays in a store of the given capacities and in its view cache, and the
+// whole size of each: vertices, edges and faces lie in the store (total), the others in the view
+// cache (viewTotal).
 struct GeometryStoreLayout {
   Size vertices = 0;
   Size screenPoints = 0;
@@ -76,6 +80,7 @@ struct GeometryStoreLayout {
   Size markedEdgeSegments[3] = {};
   Size markedEdgeFlags[3] = {};
   Size total = 0;
+  Size viewTotal = 0;
 };
 
 // Capacities below 0 count as 0. Inline: every re-derivation of an object's array pointers asks
@@ -92,17 +97,19 @@ inline GeometryStoreLayout LayoutGeometryStore(SInt16 vertexCapacity, SInt16 poi
   };
   GeometryStoreLayout layout;
   layout.vertices = place(v, sizeof(Vector3d));
+  layout.edges = place(e, sizeof(EdgeRecord));
+  layout.faces = place(f, sizeof(FaceRecord));
+  layout.total = place(0, 1);
+  next = 0;
   layout.screenPoints = place(p, sizeof(Vector3d));
   layout.viewPoints = place(v, sizeof(Vector3d));
   layout.clipPoints = place(p, sizeof(Vector3d));
-  layout.edges = place(e, sizeof(EdgeRecord));
   layout.edgeSegments = place(e, sizeof(EdgeSegment));
   layout.vertexUnclipped = place(v, 1);
   layout.edgeVisible = place(e, 1);
-  layout.faces = place(f, sizeof(FaceRecord));
   for (Size& at : layout.markedEdgeSegments) at = place(e, sizeof(EdgeSegment));
   for (Size& at : layout.markedEdgeFlags) at = place(e, 1);
-  layout.total = place(0, 1);
+  layout.viewTotal = place(0, 1);
   return layout;
 }
 

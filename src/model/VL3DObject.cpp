@@ -7,6 +7,8 @@
 VL3DObject::~VL3DObject() {
   PortFreeHandle(storage);
   storage = nullptr;
+  PortFreeHandle(viewStorage);
+  viewStorage = nullptr;
 }
 
 void VL3DObject::ClearStorePointers() {
@@ -28,6 +30,8 @@ VL3DObject* VL3DObject::Clone(VL3DObject* target) {
   if (target == this) return target;
   PortFreeHandle(target->storage);
   target->storage = nullptr;
+  PortFreeHandle(target->viewStorage);
+  target->viewStorage = nullptr;
   target->ClearStorePointers();
   if (storage) {
     Handle copy = storage;
@@ -41,6 +45,11 @@ VL3DObject* VL3DObject::Clone(VL3DObject* target) {
       return target;
     }
     target->storage = copy;
+    if (viewStorage) {
+      Handle cache = viewStorage;
+      PortDuplicateHandle(&cache);
+      if (cache != viewStorage) target->viewStorage = cache;
+    }
   }
   target->vertexCount = vertexCount;
   target->vertexCapacity = vertexCapacity;

@@ -1,6 +1,6 @@
 // The root of everything drawn in the 3D view. It keeps the bookkeeping of the geometry store:
-// the store's block and, for each kind of array, a count, a capacity and a pointer into the
-// block. The pointers are valid only right after VLUser3DObject::SetArrayPointers, since the
+// the store's block, the view cache's block (GeometryStore.h) and, for each kind of array, a
+// count, a capacity and a pointer into its block. The pointers are valid only right after VLUser3DObject::SetArrayPointers, since the
 // block moves when memory is allocated.
 #pragma once
 
@@ -16,15 +16,16 @@ class VL3DObject : public CCollaborator {
 
  public:
   VL3DObject() = default;
-  // Releases the store.
+  // Releases the store and the view cache.
   ~VL3DObject() override;
 
   using CCollaborator::Clone;
   // Copies the store (a duplicate of its block) with every count and capacity into target, or
-  // into a new VL3DObject when target is null (null when that cannot be made). The target's
-  // array pointers are cleared; its own store, if any, is released first. Sets changed on this
-  // object so that it projects afresh. When the block cannot be duplicated the target is left
-  // without a store and PortMemError tells why.
+  // into a new VL3DObject when target is null (null when that cannot be made), and the view
+  // cache when there is one. The target's array pointers are cleared; its own store and cache,
+  // if any, are released first. Sets changed on this object so that it projects afresh. When the
+  // store cannot be duplicated the target is left without a store and PortMemError tells why;
+  // a cache that cannot be duplicated is left out (the target projects afresh).
   virtual VL3DObject* Clone(VL3DObject* target);
   // Sets the cached point pointers from the store before they are used; nothing here.
   virtual void PreparePoints() {}
@@ -33,6 +34,8 @@ class VL3DObject : public CCollaborator {
   virtual void Draw(VLViewTransform* view, Rect* updateRect) {}
 
   Handle storage = nullptr;
+  // The view cache: null until the object is first projected (VLUser3DObject::BuildViewCache).
+  Handle viewStorage = nullptr;
   SInt16 vertexCount = 0;
   SInt16 vertexCapacity = 0;
   Vector3d* vertices = nullptr;

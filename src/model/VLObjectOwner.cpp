@@ -109,8 +109,8 @@ void VLObjectOwner::DrawSelected(VLViewTransform* view) {
 }
 
 void VLObjectOwner::ProjectOutlines(VLViewTransform* view) {
-  SetArrayPointers();
   if (!storage || !view) return;
+  BuildViewCache();
   ProjectLayer(this, view, kPlanLayer, true);
   const SInt16 side = SideAxis();
   if (side >= 0) ProjectLayer(this, view, side, true);
@@ -131,8 +131,8 @@ void VLObjectOwner::DrawWithPlanOutline(VLViewTransform* view, Rect* updateRect)
 }
 
 void VLObjectOwner::ProjectPlanOutline(VLViewTransform* view) {
-  SetArrayPointers();
   if (!storage || !view) return;
+  BuildViewCache();
   ProjectLayer(this, view, kPlanLayer, false);
 }
 

@@ -123,6 +123,8 @@ void VLOpening::DiscardStorage() {
   FreeOutline(&backOutline);
   PortFreeHandle(storage);
   storage = nullptr;
+  PortFreeHandle(viewStorage);
+  viewStorage = nullptr;
   vertexCount = edgeCount = screenPointCount = 0;
   SetArrayPointers();
 }
@@ -417,7 +419,7 @@ Boolean VLOpening::AppendHoleOutline(SInt16 face, Handle* points) {
 Handle VLOpening::OutlineOnFace(SInt16 face, UInt8 asHole, SInt16* pointCount, Handle points, UInt8* closeFlag,
                                 SInt16* edgeCount, Handle* edgeBlock) {
   *closeFlag = 0;
-  SetArrayPointers();
+  BuildViewCache();
   if (!asHole) {
     for (SInt16 e = 0; e < this->edgeCount; ++e) {
       if (clippedEdges && !edgeVisible[e]) continue;
@@ -456,6 +458,7 @@ Handle VLOpening::ViewOutlineOnFace(SInt16 face) {
   SInt16 first = 0;
   if (!OutlineRange(face, &first)) return nullptr;
   const SInt16 k = SideCount();
+  BuildViewCache();
   Handle loop = NewShadowLoop(k);
   if (!loop) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
   SetArrayPointers();
@@ -472,7 +475,7 @@ Boolean VLOpening::FindHandle(const Vector3d* modelPoint, Point panePoint, SInt1
 }
 
 void VLOpening::ProjectEdges(VLViewTransform* view, Boolean flag) {
-  SetArrayPointers();
+  BuildViewCache();
   if (flag) {
     for (SInt16 i = 0; i < vertexCount; ++i) {
       const Vector3d p = vertices[i];
@@ -507,7 +510,7 @@ void VLOpening::DrawSelected(VLViewTransform* view) {
   Vector3d toEye;
   VectorSubtract(&eye, &centre, &toEye);
   owner->GetFaceNormal(frontFace, &normal);
-  SetArrayPointers();
+  BuildViewCache();
   UInt8 clipped = 0;
   if (!view->ProjectPolygon(vertices, vertexCount, screenPoints, &clipped, viewPoints, 1)) return;
   clippedEdges = clipped;

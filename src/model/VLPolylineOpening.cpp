@@ -218,7 +218,7 @@ void VLPolylineOpening::DrawSelected(VLViewTransform* view) {
   if (!projectedVisible || !owner || !storage || vertexCount <= 0) return;
   Vector3d eye;
   view->GetEyePoint(&eye);
-  SetArrayPointers();
+  BuildViewCache();
   UInt8 clipped = 0;
   if (!view->ProjectPolygon(vertices, vertexCount, screenPoints, &clipped, viewPoints, 1)) return;
   clippedEdges = clipped;

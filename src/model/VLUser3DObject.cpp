@@ -146,6 +146,13 @@ bool TurnsAgainst(const Vector3d* vertices, const SInt16* loop, int n, const Fac
 // which a building's faces lie.
 bool FrameSide(const Vector3d& normal) { return 0.8713 * normal.x + 0.4108 * normal.y + 0.2685 * normal.z < 0.0; }
 
+// A zeroed block of the size, or kDEErrorNotEnoughMemory raised.
+Handle NewStoreBlock(Size size) {
+  Handle block = PortAllocHandle(size);
+  if (!block) ThrowIfOSErr(PortMemError() != noErr ? PortMemError() : OSErr(memFullErr), kDEErrorNotEnoughMemory);
+  return block;
+}
+
 }  // namespace
 
 VLUser3DObject::VLUser3DObject() {
@@ -199,20 +206,36 @@ void VLUser3DObject::SetArrayPointers() {
       LayoutGeometryStore(vertexCapacity, screenPointCapacity, edgeCapacity, faceCapacity);
   char* base = *storage;
   vertices = reinterpret_cast<Vector3d*>(base + layout.vertices);
-  screenPoints = reinterpret_cast<Vector3d*>(base + layout.screenPoints);
-  viewPoints = reinterpret_cast<Vector3d*>(base + layout.viewPoints);
-  clipPoints = reinterpret_cast<Vector3d*>(base + layout.clipPoints);
   edges = reinterpret_cast<EdgeRecord*>(base + layout.edges);
-  edgeSegments = reinterpret_cast<EdgeSegment*>(base + layout.edgeSegments);
-  vertexUnclipped = reinterpret_cast<UInt8*>(base + layout.vertexUnclipped);
-  edgeVisible = reinterpret_cast<UInt8*>(base + layout.edgeVisible);
   faces = reinterpret_cast<FaceRecord*>(base + layout.faces);
-  markedEdgeSegmentsA = reinterpret_cast<EdgeSegment*>(base + layout.markedEdgeSegments[0]);
-  markedEdgeSegmentsB = reinterpret_cast<EdgeSegment*>(base + layout.markedEdgeSegments[1]);
-  markedEdgeSegmentsC = reinterpret_cast<EdgeSegment*>(base + layout.markedEdgeSegments[2]);
-  markedEdgeFlagsA = reinterpret_cast<UInt8*>(base + layout.markedEdgeFlags[0]);
-  markedEdgeFlagsB = reinterpret_cast<UInt8*>(base + layout.markedEdgeFlags[1]);
-  markedEdgeFlagsC = reinterpret_cast<UInt8*>(base + layout.markedEdgeFlags[2]);
+  if (!viewStorage) {
+    screenPoints = viewPoints = clipPoints = nullptr;
+    edgeSegments = nullptr;
+    vertexUnclipped = edgeVisible = nullptr;
+    markedEdgeSegmentsA = markedEdgeSegmentsB = markedEdgeSegmentsC = nullptr;
+    markedEdgeFlagsA = markedEdgeFlagsB = markedEdgeFlagsC = nullptr;
+    return;
+  }
+  char* view = *viewStorage;
+  screenPoints = reinterpret_cast<Vector3d*>(view + layout.screenPoints);
+  viewPoints = reinterpret_cast<Vector3d*>(view + layout.viewPoints);
+  clipPoints = reinterpret_cast<Vector3d*>(view + layout.clipPoints);
+  edgeSegments = reinterpret_cast<EdgeSegment*>(view + layout.edgeSegments);
+  vertexUnclipped = reinterpret_cast<UInt8*>(view + layout.vertexUnclipped);
+  edgeVisible = reinterpret_cast<UInt8*>(view + layout.edgeVisible);
+  markedEdgeSegmentsA = reinterpret_cast<EdgeSegment*>(view + layout.markedEdgeSegments[0]);
+  markedEdgeSegmentsB = reinterpret_cast<EdgeSegment*>(view + layout.markedEdgeSegments[1]);
+  markedEdgeSegmentsC = reinterpret_cast<EdgeSegment*>(view + layout.markedEdgeSegments[2]);
+  markedEdgeFlagsA = reinterpret_cast<UInt8*>(view + layout.markedEdgeFlags[0]);
+  markedEdgeFlagsB = reinterpret_cast<UInt8*>(view + layout.markedEdgeFlags[1]);
+  markedEdgeFlagsC = reinterpret_cast<UInt8*>(view + layout.markedEdgeFlags[2]);
+}
+
+void VLUser3DObject::BuildViewCache() {
+  if (storage && !viewStorage)
+    viewStorage = NewStoreBlock(LayoutGeometryStore(vertexCapacity, screenPointCapacity, edgeCapacity, faceCapacity)
+                                    .viewTotal);
+  SetArrayPointers();
 }
 
 void VLUser3DObject::AllocateStorage(SInt16 v, SInt16 p, SInt16 e, SInt16 f) {
@@ -225,15 +248,16 @@ void VLUser3DObject::AllocateStorage(SInt16 v, SInt16 p, SInt16 e, SInt16 f) {
     PortFreeHandle(storage);
     storage = nullptr;
   }
+  // The cache was laid out for the old capacities; the first projection makes a new one.
+  PortFreeHandle(viewStorage);
+  viewStorage = nullptr;
   vertexCount = viewPointCount = edgeCount = edgeSegmentCount = faceCount = 0;
   screenPointCount = clipPointCount = 0;
   vertexCapacity = viewPointCapacity = screenPointCapacity = clipPointCapacity = 0;
   edgeCapacity = edgeSegmentCapacity = faceCapacity = 0;
   SetArrayPointers();
 
-  Handle block = PortAllocHandle(LayoutGeometryStore(v, p, e, f).total);
-  if (!block) ThrowIfOSErr(PortMemError() != noErr ? PortMemError() : OSErr(memFullErr), kDEErrorNotEnoughMemory);
-  storage = block;
+  storage = NewStoreBlock(LayoutGeometryStore(v, p, e, f).total);
   vertexCapacity = viewPointCapacity = v;
   screenPointCapacity = clipPointCapacity = p;
   edgeCapacity = edgeSegmentCapacity = e;
@@ -252,32 +276,37 @@ Boolean VLUser3DObject::GrowStorage(SInt16 dv, SInt16 dp, SInt16 de, SInt16 df) 
     ThrowIfOSErr(OSErr(memFullErr), kDEErrorNotEnoughMemory);
 
   const GeometryStoreLayout to = LayoutGeometryStore(SInt16(newV), SInt16(newP), SInt16(newE), SInt16(newF));
-  Handle block = PortAllocHandle(to.total);
-  if (!block) ThrowIfOSErr(PortMemError() != noErr ? PortMemError() : OSErr(memFullErr), kDEErrorNotEnoughMemory);
+  OwnedHandle block(NewStoreBlock(to.total));
+  OwnedHandle cache(viewStorage ? NewStoreBlock(to.viewTotal) : nullptr);
 
   SetArrayPointers();
-  char* dst = *block;
-  auto copy = [&](Size offset, const void* from, long count, Size itemSize) {
+  const auto copy = [](char* dst, Size offset, const void* from, long count, Size itemSize) {
     if (from && count > 0) std::memcpy(dst + offset, from, std::size_t(count * itemSize));
   };
-  copy(to.vertices, vertices, vertexCount, sizeof(Vector3d));
-  copy(to.screenPoints, screenPoints, screenPointCount, sizeof(Vector3d));
-  copy(to.viewPoints, viewPoints, viewPointCount, sizeof(Vector3d));
-  copy(to.clipPoints, clipPoints, clipPointCount, sizeof(Vector3d));
-  copy(to.edges, edges, edgeCount, sizeof(EdgeRecord));
-  copy(to.edgeSegments, edgeSegments, edgeSegmentCount, sizeof(EdgeSegment));
-  copy(to.vertexUnclipped, vertexUnclipped, vertexCount, 1);
-  copy(to.edgeVisible, edgeVisible, edgeCount, 1);
-  copy(to.faces, faces, faceCount, sizeof(FaceRecord));
-  const EdgeSegment* markedSegments[3] = {markedEdgeSegmentsA, markedEdgeSegmentsB, markedEdgeSegmentsC};
-  const UInt8* markedFlags[3] = {markedEdgeFlagsA, markedEdgeFlagsB, markedEdgeFlagsC};
-  for (int k = 0; k < 3; ++k) {
-    copy(to.markedEdgeSegments[k], markedSegments[k], edgeCount, sizeof(EdgeSegment));
-    copy(to.markedEdgeFlags[k], markedFlags[k], edgeCount, 1);
+  char* model = *block;
+  copy(model, to.vertices, vertices, vertexCount, sizeof(Vector3d));
+  copy(model, to.edges, edges, edgeCount, sizeof(EdgeRecord));
+  copy(model, to.faces, faces, faceCount, sizeof(FaceRecord));
+  if (cache) {
+    char* view = *cache;
+    copy(view, to.screenPoints, screenPoints, screenPointCount, sizeof(Vector3d));
+    copy(view, to.viewPoints, viewPoints, viewPointCount, sizeof(Vector3d));
+    copy(view, to.clipPoints, clipPoints, clipPointCount, sizeof(Vector3d));
+    copy(view, to.edgeSegments, edgeSegments, edgeSegmentCount, sizeof(EdgeSegment));
+    copy(view, to.vertexUnclipped, vertexUnclipped, vertexCount, 1);
+    copy(view, to.edgeVisible, edgeVisible, edgeCount, 1);
+    const EdgeSegment* markedSegments[3] = {markedEdgeSegmentsA, markedEdgeSegmentsB, markedEdgeSegmentsC};
+    const UInt8* markedFlags[3] = {markedEdgeFlagsA, markedEdgeFlagsB, markedEdgeFlagsC};
+    for (int k = 0; k < 3; ++k) {
+      copy(view, to.markedEdgeSegments[k], markedSegments[k], edgeCount, sizeof(EdgeSegment));
+      copy(view, to.markedEdgeFlags[k], markedFlags[k], edgeCount, 1);
+    }
   }
 
   PortFreeHandle(storage);
-  storage = block;
+  storage = block.release();
+  PortFreeHandle(viewStorage);
+  viewStorage = cache.release();
   vertexCapacity = viewPointCapacity = SInt16(newV);
   screenPointCapacity = clipPointCapacity = SInt16(newP);
   edgeCapacity = edgeSegmentCapacity = SInt16(newE);

@@ -64,11 +64,16 @@ class VLUser3DObject : public VL3DObject {
 
   // ---- Geometry store, planes, copies ----
 
-  // Recomputes every array pointer from the store's present address; with no store the pointers
-  // become null.
+  // Recomputes every array pointer from the store's and the view cache's present addresses;
+  // with no store every pointer becomes null, and with no view cache those into it do.
   virtual void SetArrayPointers();
-  // Replaces the store by an empty one with these capacities (every count 0). The old store and
-  // the loop blocks of its faces are released. A point capacity below the vertex capacity is
+  // Makes the view cache for the present capacities when there is a store and no cache yet (its
+  // arrays zero), and sets the pointers. Every projection calls it first, so that an object that
+  // is never drawn holds no cache. Raises kDEErrorNotEnoughMemory when the block cannot be had
+  // (the object then has no cache).
+  void BuildViewCache();
+  // Replaces the store by an empty one with these capacities (every count 0). The old store, its
+  // view cache and the loop blocks of its faces are released. A point capacity below the vertex capacity is
   // raised to it, since screen points are indexed by vertex. Raises kDEErrorNotEnoughMemory when
   // the block cannot be had (the object then has no store), and kDEErrorAssertionViolated for a
   // negative capacity.
@@ -77,8 +82,8 @@ class VLUser3DObject : public VL3DObject {
   // negative increment counts as 0 (the store never shrinks), and the point capacity is kept at
   // least the vertex capacity. True at once when nothing is to grow. The last projection is
   // dropped, so growing sets changed for the next draw to project afresh. Raises
-  // kDEErrorNotEnoughMemory, with the object unchanged, when the block cannot be had or a
-  // capacity would pass 32767.
+  // kDEErrorNotEnoughMemory, with the object unchanged, when a block cannot be had or a
+  // capacity would pass 32767. A view cache grows with the store.
   virtual Boolean GrowStorage(SInt16 dv, SInt16 dp, SInt16 de, SInt16 df);
   // For a point that is unset (all three coordinates -105600.0): the centre of the vertices'
   // extent along gAxisX and gAxisY (in working-plane coordinates while gWorkingPlaneOn is set),

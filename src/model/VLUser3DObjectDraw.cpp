@@ -58,7 +58,7 @@ struct PaneExtent {
 };
 PaneExtent ScreenPointExtent(const VLUser3DObject& object, double greatestStart) {
   PaneExtent x{kSmallestStart, kSmallestStart, greatestStart, greatestStart};
-  for (SInt16 i = 0; i < object.vertexCount; ++i) {
+  for (SInt16 i = 0; object.screenPoints && i < object.vertexCount; ++i) {
     const Vector3d& p = object.screenPoints[i];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
     const double h = ClampPaneCoordinate(p.x), v = ClampPaneCoordinate(p.y);
@@ -133,7 +133,7 @@ void VLUser3DObject::Draw(VLViewTransform* view, Rect* updateRect) {
   if (!changed && !gInteractiveDrawing && gDirectDrawing && !gViewScrolled) {
     DrawCachedEdges(view, updateRect);
   } else {
-    SetArrayPointers();
+    BuildViewCache();
     // A stopped job leaves this object, and those after it, undrawn and still changed.
     if (!gTrackingDrawing && !CountOnProgress()) return;
     if (gViewScrolled && projectedVisible) {
@@ -222,7 +222,7 @@ void VLUser3DObject::DrawCachedEdges(VLViewTransform* view, Rect* rect) {
 
 void VLUser3DObject::CalcScreenBounds() {
   SetArrayPointers();
-  if (!projectedVisible) {
+  if (!projectedVisible || !screenPoints) {
     screenBounds = Rect{0, 0, 0, 0};
     return;
   }
@@ -266,7 +266,7 @@ Rect* VLUser3DObject::GetProjectedBounds(Rect* out) {
 }
 
 void VLUser3DObject::ProjectVertices(VLViewTransform* transform) {
-  SetArrayPointers();
+  BuildViewCache();
   for (SInt16 i = 0; i < vertexCount; ++i) TransformPoint3x4(&transform->viewMatrix, &vertices[i], &screenPoints[i]);
 }
 
@@ -274,7 +274,7 @@ void VLUser3DObject::ProjectVertices(VLViewTransform* transform) {
 
 void VLUser3DObject::DrawSelected(VLViewTransform* view) {
   if (!projectedVisible || tracking || (clippedEdges && !gDirectDrawing)) return;
-  SetArrayPointers();
+  BuildViewCache();
   if (!vertices) return;
   UInt8 clipped = 0;
   if (!view->ProjectPolygon(vertices, vertexCount, screenPoints, &clipped, viewPoints, 1)) return;

@@ -130,6 +130,7 @@ void VLUser3DObject::WriteDXFFaces(std::FILE* file) {
 
 void VLUser3DObject::WriteDXFOutline(std::FILE* file) {
   // The pane's y runs down: reversed, the outline reads as the view shows it.
+  BuildViewCache();
   WriteEachFace(this, file, [this](std::string& text, const char* layer, const SInt16* loop, SInt16 n) {
     AppendPolyline(text, layer, screenPoints, loop, n, true);
   });
@@ -153,7 +154,7 @@ void VLUser3DObject::WriteViewToDrawing(DrawingExporter* exporter) { WriteDrawin
 
 SInt16 VLUser3DObject::WriteClarisLines(DataFileWriter* writer, double dh, double dv) {
   if (hidden || !IsVisible()) return 0;
-  SetArrayPointers();
+  BuildViewCache();
   SInt16 count = 0;
   for (SInt16 e = 0; e < edgeCount; ++e) {
     const EdgeRecord edge = edges[e];

@@ -78,8 +78,11 @@ Boolean VLUser3DObject::PickFaceEdge(VLViewTransform*, Point panePoint, Vector3d
   for (SInt16 e = 0; e < edgeCount; ++e) {
     const EdgeRecord edge = edges[e];
     if (!FaceHasVertex(currentFace, edge.a) || !FaceHasVertex(currentFace, edge.b)) continue;
+    // Never projected: no end is nearer than another.
     const double nearer =
-        std::fmin(SquaredPaneDistance(screenPoints[edge.a], panePoint), SquaredPaneDistance(screenPoints[edge.b], panePoint));
+        screenPoints ? std::fmin(SquaredPaneDistance(screenPoints[edge.a], panePoint),
+                                 SquaredPaneDistance(screenPoints[edge.b], panePoint))
+                     : 0.0;
     if (nearer > best) {
       best = nearer;
       chosen = e;
@@ -99,6 +102,8 @@ Boolean VLUser3DObject::PickFaceEdge(VLViewTransform*, Point panePoint, Vector3d
 
 SInt16 VLUser3DObject::FindVertexHandle(const Vector3d* modelPoint, Point panePoint, Boolean checkModel) {
   SetArrayPointers();
+  // An object never projected shows no handle.
+  if (!screenPoints) return -1;
   for (SInt16 i = 0; i < vertexCount; ++i) {
     if (checkModel) {
       const Vector3d& v = vertices[i];
@@ -117,7 +122,7 @@ SInt16 VLUser3DObject::FindEdgeHandle(const Vector3d* modelPoint, Point panePoin
   SetArrayPointers();
   for (SInt16 e = 0; e < edgeCount; ++e) {
     const EdgeRecord edge = edges[e];
-    if (clippedEdges && !(edgeVisible[e] && vertexUnclipped[edge.a] && vertexUnclipped[edge.b])) continue;
+    if (clippedEdges && !(edgeVisible && edgeVisible[e] && vertexUnclipped[edge.a] && vertexUnclipped[edge.b])) continue;
     Vector3d middle, projected;
     EdgeMidpoint(e, &middle);
     if (checkModel && !WithinEachAxis(middle, *modelPoint, kHandleModel)) continue;

@@ -123,7 +123,7 @@ void FrameOfFace(VLUser3DObject* object, Point panePoint, SInt16 face, Matrix4d*
   const SInt16 n = loop ? record.loopCount : 0;
   SInt16 nearest = 0;
   double best = kGeomSearchStart;
-  for (SInt16 k = 0; k < n; ++k) {
+  for (SInt16 k = 0; object->screenPoints && k < n; ++k) {
     const Vector3d& s = object->screenPoints[loop[k]];
     const double dh = s.x - panePoint.h, dv = s.y - panePoint.v;
     const double distance = std::sqrt(dh * dh + dv * dv);

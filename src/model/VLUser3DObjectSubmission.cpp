@@ -123,8 +123,9 @@ Handle TakePatchesOfFace(SInt16 face) {
 // ---- Faces to the depth sorter ----
 
 void VLUser3DObject::DrawHidden(VLViewTransform* view) {
-  if (!projectedVisible) return;
-  LockedStore locked(storage);
+  // A store made again since the last projection has no projection to submit.
+  if (!projectedVisible || !viewStorage) return;
+  LockedStore locked(storage), lockedView(viewStorage);
   SetArrayPointers();
   PatchListScope patches;
   Handle* tail = &gPatchDrawList;
@@ -237,7 +238,8 @@ void VLUser3DObject::ClipViewPolygons(double shade, SInt16 face, const Vector3d*
 // ---- Faces to the shadow caster ----
 
 void VLUser3DObject::TransformToView(const Matrix4d* matrix, CShadowCaster* caster) {
-  LockedStore locked(storage);
+  BuildViewCache();
+  LockedStore locked(storage), lockedView(viewStorage);
   SetArrayPointers();
   for (SInt16 v = 0; v < vertexCount; ++v) TransformPoint3x4(matrix, &vertices[v], &viewPoints[v]);
   for (SInt16 i = 0; i < faceCount; ++i) {

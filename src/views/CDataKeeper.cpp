@@ -98,9 +98,10 @@ void CopyGeometry(VLUser3DObject* from, VLUser3DObject* holder) {
   }
 }
 
-// The two objects exchange their stores with every count and capacity.
+// The two objects exchange their stores and view caches with every count and capacity.
 void ExchangeGeometry(VLUser3DObject* a, VLUser3DObject* b) {
   std::swap(a->storage, b->storage);
+  std::swap(a->viewStorage, b->viewStorage);
   std::swap(a->vertexCount, b->vertexCount);
   std::swap(a->vertexCapacity, b->vertexCapacity);
   std::swap(a->screenPointCount, b->screenPointCount);

@@ -139,7 +139,7 @@ TEST_F(Duplicator, ASelectedOpeningIsCopiedOntoItsOwner) {
   openingtest::CurrentView current(view.get());
   openingtest::OwnerPtr wall = openingtest::Wall();
   // The front face's frame as a pane gives it: its bottom right corner drawn nearest the left.
-  wall->SetArrayPointers();
+  wall->BuildViewCache();
   for (SInt16 v = 0; v < wall->vertexCount; ++v) {
     const Vector3d& p = wall->vertices[v];
     wall->screenPoints[v] = p.x == 10 && p.y == 0 && p.z == 0 ? Vector3d{0, 100, 0} : Vector3d{1000, 1000, 0};

@@ -177,6 +177,7 @@ TEST(FaceSubmission, CullingDropsBackFacesOtherwiseTheyGoBlackWithoutPatches) {
       ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
       box->InsertLitPatch(Patch(kBottom, 0.9, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}}));
       box->InsertLitPatch(Patch(kTop, 0.8, {{-1, -1, 3}, {1, -1, 3}, {1, 1, 3}}));
+      box->BuildViewCache();  // the object's own, kept after the draw
       const long live = PortLiveHandleCount();
       box->Draw(&view, nullptr);
       std::vector<double> shades;

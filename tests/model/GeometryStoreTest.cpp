@@ -59,12 +59,22 @@ TEST(GeometryStore, AllocateGivesEmptyArraysAtTheirCapacities) {
   EXPECT_EQ(object->edgeCapacity, 12);
   EXPECT_EQ(object->edgeSegmentCapacity, 12);
   EXPECT_EQ(object->faceCapacity, 6);
-  // Every array lies inside the block, the last one ending at its end.
+  // Every array of the store lies inside its block, the faces ending at its end; the view
+  // cache waits for the first projection.
   const GeometryStoreLayout layout = LayoutGeometryStore(8, 8, 12, 6);
   EXPECT_EQ(PortHandleSize(object->storage), layout.total);
-  EXPECT_EQ(reinterpret_cast<char*>(object->markedEdgeFlagsC) + 12 - *object->storage,
-            layout.markedEdgeFlags[2] + 12);
+  EXPECT_EQ(reinterpret_cast<char*>(object->faces + 6) - *object->storage, layout.total);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object->faces) % alignof(FaceRecord), 0u);
+  EXPECT_EQ(object->viewStorage, nullptr);
+  EXPECT_EQ(object->screenPoints, nullptr);
+  EXPECT_EQ(object->markedEdgeFlagsC, nullptr);
+  object->BuildViewCache();
+  ASSERT_NE(object->viewStorage, nullptr);
+  EXPECT_EQ(PortHandleSize(object->viewStorage), layout.viewTotal);
+  EXPECT_EQ(reinterpret_cast<char*>(object->markedEdgeFlagsC) + 12 - *object->viewStorage,
+            layout.markedEdgeFlags[2] + 12);
+  EXPECT_LE(layout.markedEdgeFlags[2] + 12, layout.viewTotal);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object->viewPoints) % alignof(Vector3d), 0u);
 
   // Screen points are indexed by vertex, so there are never fewer of them.
   object->AllocateStorage(10, 2, 0, 0);
@@ -124,6 +134,61 @@ TEST(GeometryStore, GrowingKeepsGeometryAndDropsTheProjection) {
   ASSERT_TRUE(object->GrowStorage(4, -10, 0, 0));
   EXPECT_EQ(object->vertexCapacity, 14);
   EXPECT_EQ(object->screenPointCapacity, 14);
+}
+
+// The view cache is made by the first projection only, keeps its contents while the store grows,
+// goes with a store made again, and travels with a copy.
+TEST(GeometryStore, TheViewCacheLivesFromTheFirstProjection) {
+  const long before = PortLiveHandleCount();
+  {
+    ObjectPtr object = NewObject();
+    MakeBlock(object.get());
+    EXPECT_EQ(object->viewStorage, nullptr);
+    object->BuildViewCache();
+    const Handle cache = object->viewStorage;
+    ASSERT_NE(cache, nullptr);
+    object->BuildViewCache();
+    EXPECT_EQ(object->viewStorage, cache);
+    object->screenPointCount = 8;
+    for (SInt16 v = 0; v < 8; ++v) object->screenPoints[v] = Vector3d{double(v), 2.0 * v, 0};
+    for (SInt16 e = 0; e < 12; ++e) object->markedEdgeFlagsB[e] = UInt8(e + 1);
+
+    ASSERT_TRUE(object->GrowStorage(3, 3, 5, 0));
+    object->SetArrayPointers();
+    ASSERT_NE(object->viewStorage, nullptr);
+    EXPECT_EQ(PortHandleSize(object->viewStorage), LayoutGeometryStore(11, 11, 17, 6).viewTotal);
+    for (SInt16 v = 0; v < 8; ++v) EXPECT_EQ(object->screenPoints[v], (Vector3d{double(v), 2.0 * v, 0})) << v;
+    for (SInt16 e = 0; e < 12; ++e) EXPECT_EQ(object->markedEdgeFlagsB[e], e + 1) << e;
+
+    ObjectPtr copy = NewObject();
+    object->VL3DObject::Clone(copy.get());
+    ASSERT_NE(copy->viewStorage, nullptr);
+    EXPECT_NE(copy->viewStorage, object->viewStorage);
+    copy->SetArrayPointers();
+    EXPECT_EQ(copy->screenPoints[7], (Vector3d{7, 14, 0}));
+
+    object->AllocateStorage(8, 8, 12, 6);
+    EXPECT_EQ(object->viewStorage, nullptr);
+    EXPECT_EQ(object->screenPoints, nullptr);
+  }
+  EXPECT_EQ(PortLiveHandleCount(), before);
+}
+
+// An object read but never drawn holds no view cache: its queries of the pane find nothing,
+// and drawing it makes the cache.
+TEST(GeometryStore, AnObjectNeverDrawnHasNoHandlesOnThePane) {
+  ObjectPtr box = NewObject();
+  MakeBlock(box.get());
+  box->edgeHandlesShown = 1;
+  box->clippedEdges = 1;
+  EXPECT_EQ(box->FindVertexHandle(nullptr, Point{0, 0}, false), -1);
+  Rect bounds;
+  box->GetProjectedBounds(&bounds);
+  EXPECT_EQ(bounds.left, 32767);
+  box->projectedVisible = 1;
+  box->CalcScreenBounds();
+  EXPECT_EQ(box->screenBounds.right, 0);
+  EXPECT_EQ(box->viewStorage, nullptr);
 }
 
 TEST(GeometryStore, GrowingPast16BitCapacitiesFailsAndChangesNothing) {

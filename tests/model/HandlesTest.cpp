@@ -29,7 +29,7 @@ TEST(VertexHandles, AreHitLessThanThreePixelsAwayBothWays) {
   const Point mouse{50, 100};
   for (const auto& c : cases) {
     ObjectPtr box = Box({0, 0, 0}, {1, 1, 1});
-    box->SetArrayPointers();
+    box->BuildViewCache();
     for (SInt16 i = 0; i < box->vertexCount; ++i) box->screenPoints[i] = Vector3d{1000, 1000, 0};
     box->screenPoints[2] = Vector3d{mouse.h + c.dh, mouse.v + c.dv, 0};
     EXPECT_EQ(box->FindVertexHandle(nullptr, mouse, false), c.found) << c.dh << ", " << c.dv;
@@ -37,7 +37,7 @@ TEST(VertexHandles, AreHitLessThanThreePixelsAwayBothWays) {
 
   // Checking the model point too: the first vertex less than 5.0 from it on each axis.
   ObjectPtr box = Box({0, 0, 0}, {1, 1, 1});
-  box->SetArrayPointers();
+  box->BuildViewCache();
   for (SInt16 i = 0; i < box->vertexCount; ++i) box->screenPoints[i] = Vector3d{double(mouse.h), double(mouse.v), 0};
   const Vector3d near{1, 5.99, 0}, far{1, 6, 0};
   EXPECT_EQ(box->FindVertexHandle(&near, mouse, true), 1);  // (0, 1, 0): 4.99 away in y
@@ -74,7 +74,7 @@ TEST(EdgeHandles, SitAtTheProjectedMidpoints) {
   EXPECT_EQ(slab->FindEdgeHandle(&away, mouse, false, &view), lower);
   // Edges that were clipped on screen have no handle.
   slab->clippedEdges = 1;
-  slab->SetArrayPointers();
+  slab->BuildViewCache();
   for (SInt16 e = 0; e < slab->edgeCount; ++e) slab->edgeVisible[e] = e != lower;
   for (SInt16 v = 0; v < slab->vertexCount; ++v) slab->vertexUnclipped[v] = 1;
   EXPECT_EQ(slab->FindEdgeHandle(&middle, mouse, true, &view), upper);

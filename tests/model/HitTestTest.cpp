@@ -29,7 +29,7 @@ ObjectPtr UnitBox() { return ReadObject(BoxRecord({0, 0, 0}, {1, 1, 1})); }
 // What the object's drawing leaves for the screen tests: each vertex's pane position and the
 // rectangle around them.
 void ProjectThrough(VLUser3DObject* object, const VLViewTransform& view) {
-  object->SetArrayPointers();
+  object->BuildViewCache();
   double top = 1e9, left = 1e9, bottom = -1e9, right = -1e9;
   for (SInt16 i = 0; i < object->vertexCount; ++i) {
     view.ProjectPoint(&object->vertices[i], &object->screenPoints[i]);

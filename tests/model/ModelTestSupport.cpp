@@ -104,7 +104,7 @@ void ExpectNear(const Vector3d& actual, const Vector3d& expected, double toleran
 }
 
 void ProjectAsPlan(VLUser3DObject* object) {
-  object->SetArrayPointers();
+  object->BuildViewCache();
   for (SInt16 i = 0; i < object->vertexCount; ++i)
     object->screenPoints[i] = Vector3d{object->vertices[i].x * 100, object->vertices[i].y * 100, 0};
 }

@@ -176,7 +176,7 @@ TEST(EditingAnOpening, VertexMovesScalingAndStretchingStayOnTheFaces) {
 // bottom right corner is drawn nearest the pane's left middle.
 OwnerPtr FramedWall() {
   OwnerPtr wall = Wall();
-  wall->SetArrayPointers();
+  wall->BuildViewCache();
   for (SInt16 v = 0; v < wall->vertexCount; ++v) {
     const Vector3d& p = wall->vertices[v];
     const bool bottomRight = p.x == 10 && p.y == 0 && p.z == 0;

@@ -25,7 +25,7 @@ Owned<Plane> MakePlane() {
 
 // The pane points of the plane's vertices through the view, as its last drawing leaves them.
 void Project(VLUser3DObject* plane, const VLViewTransform& view) {
-  plane->SetArrayPointers();
+  plane->BuildViewCache();
   UInt8 clipped = 0;
   view.ProjectPolygon(plane->vertices, plane->vertexCount, plane->screenPoints, &clipped, plane->viewPoints, 0);
 }
