@@ -10,6 +10,8 @@
 
 namespace toolkit {
 
+struct EntityData;
+struct EntityHeader;
 struct StorageList;
 
 // One object map entry: the object's Handle and the file offset of its object.
@@ -41,6 +43,10 @@ struct DwgR13WriteState {
   // The 2D POLYLINE written last, for its VERTEX records.
   double defaultStartWidth, defaultEndWidth, polylineElevation;
 
+  // Scratch records for looking ahead in an entity list.
+  EntityHeader* scratchHeader;
+  EntityData* scratchData;
+
   // ---- Shared by header, tables and objects ----
   Handle continuousLinetype;  // the first record of the LTYPE list
   Handle currentViewport;     // the current paper-space viewport (translated), or null
@@ -50,5 +56,11 @@ struct DwgR13WriteState {
   const char* blockPath;
   double blockBase[3];
 };
+
+// Clears the state and makes its scratch records; 1, or 0 (kErrNoMemoryForSave, the error
+// callback told).
+i16 InitDwgR13WriteState(DwgR13WriteState* state);
+// Frees everything the state holds (the object map's runs included).
+void FreeDwgR13WriteState(DwgR13WriteState* state);
 
 }  // namespace toolkit
