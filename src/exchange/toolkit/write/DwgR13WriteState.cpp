@@ -21,6 +21,9 @@ i16 InitDwgR13WriteState(DwgR13WriteState* state) {
 
 void FreeDwgR13WriteState(DwgR13WriteState* state) {
   FreeObjectMapRuns(state);
+  ToolkitFree(state->vxPairs);
+  state->vxPairs = nullptr;
+  state->vxCount = 0;
   ToolkitFree(state->scratchHeader);
   ToolkitFree(state->scratchData);
   state->scratchHeader = nullptr;

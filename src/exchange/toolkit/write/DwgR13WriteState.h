@@ -52,6 +52,13 @@ struct DwgR13WriteState {
   Handle currentViewport;     // the current paper-space viewport (translated), or null
   i16 zombieEntityClass;      // classes + 500, classes + 501
   i16 zombieObjectClass;
+  // The viewport-entity headers: pairs (VIEWPORT entity, its header), the first the empty
+  // header's (null, handle); none without paper-space viewports. Also the handle translation
+  // through which the header, the VX control and the VX entries name them.
+  Handle (*vxPairs)[2];
+  i16 vxCount;
+  // Where the sections lie.
+  u32 headerStart, headerSize, classesStart, classesSize, objectsStart, mapStart, mapSize, tailStart, imageStart;
   // The block being written: its external-reference path and base point.
   const char* blockPath;
   double blockBase[3];

@@ -1,0 +1,70 @@
+// What the tests of the R13/R14 writers share: a write context with the writer's state, and the
+// bits of written bytes read back through the toolkit's own bit reader.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BitReader.h"
+#include "BitStreams.h"
+#include "Drawing.h"
+#include "DwgR13WriteState.h"
+#include "ToolkitContext.h"
+#include "WriterTestSupport.h"
+
+namespace toolkittest {
+
+// A write session whose context carries an R13/R14 writer state.
+class R13Session : public WriteSession {
+ public:
+  explicit R13Session(toolkit::i16 code = 6) : WriteSession(code) {
+    EXPECT_EQ(toolkit::InitDwgR13WriteState(&state_), 1);
+    if (context()) context()->r13 = &state_;
+  }
+  ~R13Session() {
+    toolkit::FreeDwgR13WriteState(&state_);
+    if (context()) context()->r13 = nullptr;
+  }
+  toolkit::DwgR13WriteState& state() { return state_; }
+  std::vector<toolkit::u8> Bytes() {
+    const std::string bytes = Closed();
+    return std::vector<toolkit::u8>(bytes.begin(), bytes.end());
+  }
+
+ private:
+  toolkit::DwgR13WriteState state_{};
+};
+
+// Makes the toolkit's bit reader read `count` bytes from `from` (copied into the input buffer).
+class BitsBack {
+ public:
+  BitsBack(const toolkit::u8* from, std::size_t count) {
+    std::memcpy(toolkit::gToolkitContext->inputBuffer, from, count);
+    toolkit::StartBitWindow(&state_, toolkit::u32(count));
+  }
+
+ private:
+  toolkit::BitReaderState state_{};
+};
+
+// A handle reference read back: its code, the Handle into *handle.
+inline int ReadCodedHandle(toolkit::Handle* handle) {
+  const toolkit::u8 byte = toolkit::ReadBitRawChar();
+  *handle = toolkit::Handle{};
+  const int n = byte & 15;
+  for (int i = 0; i < n && i < 8; ++i) handle->bytes[8 - n + i] = toolkit::ReadBitRawChar();
+  return byte >> 4;
+}
+
+inline toolkit::u32 LittleU32(const std::vector<toolkit::u8>& b, std::size_t at) {
+  return toolkit::u32(b[at]) | toolkit::u32(b[at + 1]) << 8 | toolkit::u32(b[at + 2]) << 16 |
+         toolkit::u32(b[at + 3]) << 24;
+}
+inline toolkit::u16 LittleU16(const std::vector<toolkit::u8>& b, std::size_t at) {
+  return toolkit::u16(b[at] | b[at + 1] << 8);
+}
+
+}  // namespace toolkittest
