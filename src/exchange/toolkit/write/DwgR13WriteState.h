@@ -12,6 +12,7 @@ namespace toolkit {
 
 struct EntityData;
 struct EntityHeader;
+struct ListNode;
 struct StorageList;
 
 // One object map entry: the object's Handle and the file offset of its object.
@@ -57,6 +58,8 @@ struct DwgR13WriteState {
   // through which the header, the VX control and the VX entries name them.
   Handle (*vxPairs)[2];
   i16 vxCount;
+  ListNode* vxCursor;         // the VX control's walk over the references
+  u8 vxExtraGiven;
   // Where the sections lie.
   u32 headerStart, headerSize, classesStart, classesSize, objectsStart, mapStart, mapSize, tailStart, imageStart;
   // The block being written: its external-reference path and base point.

@@ -59,6 +59,40 @@ inline int ReadCodedHandle(toolkit::Handle* handle) {
   return byte >> 4;
 }
 
+// One object of an R13/R14 file read back from its size word: the bit reader stands after its
+// head (type, handle, extended data, for an entity the graphics bit, the bit size).
+class ObjectBack {
+ public:
+  ObjectBack(const std::vector<toolkit::u8>& bytes, std::size_t at, bool entity = false)
+      : size_(toolkit::u16(bytes[at] | bytes[at + 1] << 8)), back_(&bytes[at + 2], size_) {
+    type = toolkit::ReadBitShort();
+    handleCode = ReadCodedHandle(&handle);
+    for (toolkit::u16 n = toolkit::ReadBitShort(); n != 0; n = toolkit::ReadBitShort()) {
+      toolkit::Handle application;
+      ReadCodedHandle(&application);
+      for (toolkit::u16 i = 0; i < n; ++i) toolkit::ReadBitRawChar();
+    }
+    if (entity) graphics = toolkit::ReadBit();
+    bitSize = toolkit::ReadBitRawLong();
+    end = at + 2 + size_ + 2;
+  }
+  // Moves the reader to the handle references.
+  void ToHandles() {
+    const std::uint64_t used = std::uint64_t(size_) * 8 - toolkit::BitsRemaining();
+    if (bitSize > used) toolkit::SkipBits(toolkit::u32(bitSize - used));
+  }
+  toolkit::u16 type = 0;
+  toolkit::Handle handle{};
+  int handleCode = 0;
+  int graphics = 0;
+  toolkit::u32 bitSize = 0;
+  std::size_t end = 0;  // where the next object starts
+
+ private:
+  toolkit::u16 size_;
+  BitsBack back_;
+};
+
 inline toolkit::u32 LittleU32(const std::vector<toolkit::u8>& b, std::size_t at) {
   return toolkit::u32(b[at]) | toolkit::u32(b[at + 1]) << 8 | toolkit::u32(b[at + 2]) << 16 |
          toolkit::u32(b[at + 3]) << 24;
