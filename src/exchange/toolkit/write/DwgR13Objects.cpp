@@ -128,13 +128,23 @@ bool WriteProxyReferences(TempStream* identifiers, i32 count) {
   bool ok = reader != nullptr;
   for (i32 i = 0; ok && i < count; ++i) {
     HandleRef reference{};
-    ok = ReadHandleRefItem(reader, &reference) && WriteBitHandleRef(reference) == 1;
+    ok = ReadHandleRefItem(reader, &reference) && WriteBitHandle(reference.handle, R13ReferenceCode(reference.kind)) == 1;
   }
   TempStreamCloseRead(reader);
   return ok;
 }
 
 }  // namespace
+
+u8 R13ReferenceCode(i8 kind) {
+  switch (kind) {
+    case 1: return kHandleCodeSoftPointer;
+    case 2: return kHandleCodeHardPointer;
+    case 3: return kHandleCodeSoftOwner;
+    case 4: return kHandleCodeHardOwner;
+    default: return u8(kind + 2);
+  }
+}
 
 i16 WriteStreamBits(TempStream* stream, u32 bitCount) {
   if (bitCount == 0) return 1;
