@@ -142,11 +142,22 @@ i16 DwgR13WriteTableControl(Drawing* context, u16 type, const Handle& handle, co
 }
 
 i16 DwgR13WriteBlockControl(Drawing* source, Drawing* context) {
+  // The two layout blocks close the list whatever their place in the drawing: they are not
+  // counted and are owned hard.
   std::vector<ControlEntry> entries;
+  ControlEntry layouts[2] = {};
   for (ListNode* node = ListFirst(source->lists[kListBlock]); node; node = node->next) {
     const BlockHeader& block = BlockHeaderOf(node)->header;
-    entries.push_back({block.handle, block.notLoaded != 0});
+    const ControlEntry entry{block.handle, block.notLoaded != 0};
+    if (block.handle == context->modelSpaceBlock)
+      layouts[0] = entry;
+    else if (block.handle == context->paperSpaceBlock)
+      layouts[1] = entry;
+    else
+      entries.push_back(entry);
   }
+  entries.push_back(layouts[0]);
+  entries.push_back(layouts[1]);
   return WriteControl(context, kR13BlockControl, kControlBlockRecord, entries, {-2, false, 2});
 }
 

@@ -5,6 +5,7 @@
 
 #include "Drawing.h"
 #include "DwgFormat.h"
+#include "DwgR13FileWriter.h"
 #include "DxfFileWriter.h"
 #include "EntityRecords.h"
 #include "HeaderRecord.h"
@@ -89,8 +90,9 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
                 i16 zOption, u8 r12Variables) {
   ReportProgress(drawing, 0);
   ToolkitContext& toolkit = *gToolkitContext;
-  if (fileKind != kFileKindAsciiDxf && fileKind != kFileKindBinaryDxf)
-    return Fail(kErrCannotOpenDrawing, "DWG files cannot be written yet");
+  const bool dwg = fileKind == kFileKindDwg;
+  if (fileKind != kFileKindAsciiDxf && fileKind != kFileKindBinaryDxf && !(dwg && version >= kVersionAC1012))
+    return Fail(kErrCannotOpenDrawing, "R12-family DWG files cannot be written yet");
   toolkit.error = kErrNoMemoryForSave;
   WorkRecords records;
   if (!records.Allocate()) {
@@ -111,7 +113,8 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
     context->header->handseed = drawing->handSeed;
     if (context->header->handling == 0) context->header->handseed = HandleFromValue(1);
     u8 finished = 0;
-    result = version < kVersionAC1012
+    result = dwg ? WriteDwgR13(drawing, context, &records.work)
+             : version < kVersionAC1012
                  ? WriteDxfFileR12(drawing, context, r12Variables, &records.work, negativeZero, precision, zOption,
                                    &finished)
                  : WriteDxfFileR13(drawing, context, &records.work, negativeZero, precision, zOption, &finished);

@@ -23,8 +23,9 @@ struct SaveWork {
   XDataGroup* group;
 };
 
-// Writes the drawing to path: file kind 1 ASCII or 2 binary DXF (0 DWG is refused with
-// kErrCannotOpenDrawing until DWG files are written, and no file is made), VersionCode 0 to 6.
+// Writes the drawing to path: file kind 1 ASCII or 2 binary DXF, or 0 DWG of VersionCode 5 or 6
+// (the R12-family DWG versions are refused with kErrCannotOpenDrawing until they are written,
+// and no file is made), VersionCode 0 to 6.
 // The DXF number options (the program passes 0, 6, 1) and the R12 variables flag (1) go to the
 // DXF driver. The drawing's version becomes the target. 1; 0 with the error number:
 // kErrNoMemoryForSave (a work record; nothing opened), kErrCannotOpenDrawing (the file cannot be

@@ -156,8 +156,8 @@ TEST(SaveDrawing, FailuresLeaveNothingBehind) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out.dxf")));
     EXPECT_EQ(ToolkitLiveBlocks(), live);
   }
-  // DWG files are not written yet: refused, and no file made.
-  EXPECT_EQ(SaveDrawing(source.get(), folder.Path("out.dwg").c_str(), 0, kVersionAC1014, 0, 6, 1, 1), 0);
+  // R12-family DWG files are not written yet: refused, and no file made.
+  EXPECT_EQ(SaveDrawing(source.get(), folder.Path("out.dwg").c_str(), 0, kVersionAC1009, 0, 6, 1, 1), 0);
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.dwg")));
 }
 
