@@ -1,9 +1,11 @@
-// What the R13/R14 entity writers share: a collector of write results, a reader of an entity's
-// value streams and the end of an entity's data.
+// What the R13/R14 object writers share: a collector of write results, the closing of an object
+// into the file and the map, a reader of an entity's value streams and the end of an entity's
+// data.
 #pragma once
 
 #include "BitWriter.h"
 #include "Drawing.h"
+#include "DwgR13ObjectMap.h"
 #include "DwgR13Entity.h"
 #include "EntityRecords.h"
 #include "ObjectFrames.h"
@@ -25,6 +27,14 @@ class R13Calls {
  private:
   bool ok_ = true;
 };
+
+// Writes the object's frame and enters it in the map at the offset where it starts; 1, or 0
+// (also when an earlier write failed: nothing is written then).
+inline i16 FinishR13Object(Drawing* context, const Handle& handle, bool ok) {
+  if (!ok) return 0;
+  const u32 start = context->writer.startPosition;
+  return FlushObject(context) && AddHandleOffset(context, handle, start) ? 1 : 0;
+}
 
 // The values of an entity stream in its stored sizes; every read false at the end or without a
 // stream, and the stream closed on every way out.

@@ -10,6 +10,7 @@
 #include "DwgR13Header.h"
 #include "DwgR13ObjectMap.h"
 #include "DwgR13Tables.h"
+#include "DwgR13EntityParts.h"
 #include "DwgR13WriteState.h"
 #include "EntityRecords.h"
 #include "ObjectFrames.h"
@@ -19,28 +20,13 @@
 #include "ToolkitContext.h"
 
 namespace toolkit {
+
+using internal::FinishR13Object;
+using internal::R13Calls;
+
 namespace {
 
-class Calls {
- public:
-  Calls& operator<<(i16 result) {
-    if (result != 1) ok_ = false;
-    return *this;
-  }
-  Calls& operator<<(bool result) { return *this << i16(result ? 1 : 0); }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = true;
-};
-
-i16 Finish(Drawing* context, const Handle& handle, bool ok) {
-  if (!ok) return 0;
-  const u32 start = context->writer.startPosition;
-  return FlushObject(context) && AddHandleOffset(context, handle, start) ? 1 : 0;
-}
-
-void BeginCommon(Calls& w, Drawing* context, u16 type, const ObjectHeader& header) {
+void BeginCommon(R13Calls& w, Drawing* context, u16 type, const ObjectHeader& header) {
   w << BeginObject(context, type, header.handle, 0, header.xdata, nullptr, false);
   w << WriteBitLong(u32(header.reactorCount));
 }
@@ -86,7 +72,7 @@ bool WriteLayerIndexEntries(const LayerIndexData& index) {
 }
 
 bool WriteSpatialFilter(const SpatialFilterData& f) {
-  Calls w;
+  R13Calls w;
   w << WriteBitShort(u16(f.count));
   if (f.count > 0) {
     TempStream* reader = f.boundary ? TempStreamOpenRead(f.boundary) : nullptr;
@@ -172,7 +158,7 @@ i16 WriteReactorHandles(const ObjectHeader& header) {
 
 i16 WriteObjectCommonHandles(Drawing* context, const Handle& owner, const ObjectHeader& header) {
   MarkHandleStream(context);
-  Calls w;
+  R13Calls w;
   w << WriteOwner(owner, header.handle) << WriteReactorHandles(header) << WriteBitHandle(Handle{}, kHandleCodeHardOwner);
   return w.ok() ? 1 : -1;
 }
@@ -194,7 +180,7 @@ i16 DwgR13WriteDictionary(Drawing* source, Drawing* context, const ObjectHeader&
     }
     TempStreamCloseRead(reader);
   }
-  Calls w;
+  R13Calls w;
   BeginCommon(w, context, kR13Dictionary, header);
   w << WriteBitLong(u32(entries.size()));
   if (context->outputVersion == kVersionAC1014) w << WriteBitRawChar(0);
@@ -211,7 +197,7 @@ i16 DwgR13WriteDictionary(Drawing* source, Drawing* context, const ObjectHeader&
     w << WriteOwner(owner, header.handle);
   w << WriteReactorHandles(header) << WriteBitHandle(Handle{}, kHandleCodeHardOwner);
   for (const DictionaryEntry& entry : entries) w << WriteBitHandle(entry.handle, kHandleCodeSoftOwner);
-  return Finish(context, header.handle, w.ok());
+  return FinishR13Object(context, header.handle, w.ok());
 }
 
 i16 DwgR13WriteMlineStyle(Drawing* context, const ObjectHeader& header, const ObjectData& data, const Handle& owner) {
@@ -223,7 +209,7 @@ i16 DwgR13WriteMlineStyle(Drawing* context, const ObjectHeader& header, const Ob
   while (reader && elements.size() < style.elementCount && TempStreamRead(reader, &element, sizeof element))
     elements.push_back(element);
   TempStreamCloseRead(reader);
-  Calls w;
+  R13Calls w;
   BeginCommon(w, context, kR13MlineStyle, header);
   w << WriteBitText(style.name) << WriteBitText(style.description) << WriteBitShort(u16(style.flags))
     << WriteBitShort(u16(style.fillColour)) << WriteBitDouble(style.startAngle) << WriteBitDouble(style.endAngle)
@@ -231,18 +217,18 @@ i16 DwgR13WriteMlineStyle(Drawing* context, const ObjectHeader& header, const Ob
   for (const MlineElement& e : elements)
     w << WriteBitDouble(e.offset) << WriteBitShort(u16(e.colour)) << WriteBitShort(u16(e.linetype));
   w << WriteObjectCommonHandles(context, owner, header);
-  return Finish(context, header.handle, w.ok());
+  return FinishR13Object(context, header.handle, w.ok());
 }
 
 i16 DwgR13WriteGroup(Drawing* context, const ObjectHeader& header, const ObjectData& data, const Handle& owner) {
   const GroupData& group = data.group;
-  Calls w;
+  R13Calls w;
   BeginCommon(w, context, kR13Group, header);
   w << WriteBitText(group.description) << WriteBitShort(u16(group.unnamed)) << WriteBitShort(u16(group.selectable))
     << WriteBitLong(u32(group.count));
   w << WriteObjectCommonHandles(context, owner, header);
   w << WriteHandleList(group.handles, group.count, kHandleCodeHardPointer);
-  return Finish(context, header.handle, w.ok());
+  return FinishR13Object(context, header.handle, w.ok());
 }
 
 i16 DwgR13WriteCustomObject(Drawing* source, Drawing* context, const ObjectHeader& header, const ObjectData& data,
@@ -250,7 +236,7 @@ i16 DwgR13WriteCustomObject(Drawing* source, Drawing* context, const ObjectHeade
   u16 type = u16(header.type);
   if (context->outputVersion == kVersionAC1012 && header.type == kObjectDeclaredClass)
     type = u16(context->r13->zombieObjectClass);
-  Calls w;
+  R13Calls w;
   BeginCommon(w, context, type, header);
   auto common = [&] { w << WriteObjectCommonHandles(context, owner, header); };
   switch (ObjectLayoutOf(source, header.type)) {
@@ -313,13 +299,13 @@ i16 DwgR13WriteCustomObject(Drawing* source, Drawing* context, const ObjectHeade
       w << WriteProxyReferences(data.proxy.identifiers, data.proxy.identifierCount);
       break;
   }
-  return Finish(context, header.handle, w.ok());
+  return FinishR13Object(context, header.handle, w.ok());
 }
 
 i16 DwgR13WriteVxEntry(Drawing* context, const Handle& viewport, const ViewportData& data, const Handle& nextHeader) {
   Handle handle{};
   if (!DwgR13TranslateHandle(*context->r13, viewport, &handle)) return 0;
-  Calls w;
+  R13Calls w;
   w << BeginObject(context, kR13VxEntry, handle, 0, nullptr, nullptr, false);
   w << WriteBitLong(0) << WriteBitText(handle == context->r13->currentViewport ? "1" : "") << WriteBit(0)
     << WriteBitShort(0) << WriteBit((data.on & 0x10) ? 1 : 0) << WriteBit(data.on & 0x01);
@@ -327,11 +313,11 @@ i16 DwgR13WriteVxEntry(Drawing* context, const Handle& viewport, const ViewportD
   context->writer.externalReference = Handle{};
   w << WriteTableEntryHandles(context, handle, context->controls[kControlViewportEntity], Handle{}, 0, nullptr);
   w << WriteBitHandle(viewport, kHandleCodeSoftPointer) << WriteBitHandle(nextHeader, kHandleCodeHardPointer);
-  return Finish(context, handle, w.ok());
+  return FinishR13Object(context, handle, w.ok());
 }
 
 i16 DwgR13WriteClassRecord(Drawing*, const ClassRecord& record) {
-  Calls w;
+  R13Calls w;
   w << WriteBitShort(u16(record.number)) << WriteBitShort(u16(record.proxyFlags))
     << WriteBitText(record.applicationName) << WriteBitText(record.className) << WriteBitText(record.recordName)
     << WriteBit(record.wasProxy != 0 ? 1 : 0) << WriteBitShort(u16(record.itemClassId));

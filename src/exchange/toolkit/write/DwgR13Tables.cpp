@@ -10,6 +10,7 @@
 #include "DwgFormat.h"
 #include "DwgR13ObjectMap.h"
 #include "DwgR13TableCursors.h"
+#include "DwgR13EntityParts.h"
 #include "DwgR13WriteState.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
@@ -19,29 +20,15 @@
 #include "ToolkitContext.h"
 
 namespace toolkit {
+
+using internal::FinishR13Object;
+using internal::R13Calls;
+
 namespace {
 
 // Collects 1 results; false once any call failed.
-class Calls {
- public:
-  Calls& operator<<(i16 result) {
-    if (result != 1) ok_ = false;
-    return *this;
-  }
-  bool ok() const { return ok_; }
-
- private:
-  bool ok_ = true;
-};
-
-i16 Finish(Drawing* context, const Handle& handle, bool ok) {
-  if (!ok) return 0;
-  const u32 start = context->writer.startPosition;
-  return FlushObject(context) && AddHandleOffset(context, handle, start) ? 1 : 0;
-}
-
 // What every entry begins with.
-void BeginEntry(Calls& w, Drawing* context, u16 type, const Handle& handle, TempStream* xdata, i32 reactorCount,
+void BeginEntry(R13Calls& w, Drawing* context, u16 type, const Handle& handle, TempStream* xdata, i32 reactorCount,
                 const char* name, u8 flags, i16 word) {
   w << BeginObject(context, type, handle, 0, xdata, nullptr, false);
   w << WriteBitLong(u32(reactorCount)) << WriteBitText(name) << WriteBit((flags & 0x40) ? 1 : 0);
@@ -49,7 +36,7 @@ void BeginEntry(Calls& w, Drawing* context, u16 type, const Handle& handle, Temp
 }
 
 // What every entry ends with, before its own trailing handles.
-void EndEntry(Calls& w, Drawing* context, const Handle& handle, ControlHandle control, const Handle& xdict,
+void EndEntry(R13Calls& w, Drawing* context, const Handle& handle, ControlHandle control, const Handle& xdict,
               i32 reactorCount, TempStream* reactors, const Handle& externalReference) {
   MarkHandleStream(context);
   context->writer.externalReference = externalReference;
@@ -128,7 +115,7 @@ bool IsAnonymousBlockName(const char* name) {
 
 i16 DwgR13WriteTableControl(Drawing* context, u16 type, const Handle& handle, const ControlEntry* entries, i32 count,
                             const ControlShape& shape) {
-  Calls w;
+  R13Calls w;
   w << BeginObject(context, type, handle, 0, nullptr, nullptr, false);
   w << WriteBitShort(0) << WriteBitLong(u32(count + shape.countAdjust));
   MarkHandleStream(context);
@@ -138,7 +125,7 @@ i16 DwgR13WriteTableControl(Drawing* context, u16 type, const Handle& handle, co
     const u8 code = i >= count - shape.hardOwnerTail ? kHandleCodeHardOwner : kHandleCodeSoftOwner;
     w << WriteBitHandle(entries[i].deleted ? Handle{} : entries[i].handle, code);
   }
-  return Finish(context, handle, w.ok());
+  return FinishR13Object(context, handle, w.ok());
 }
 
 i16 DwgR13WriteBlockControl(Drawing* source, Drawing* context) {
@@ -219,27 +206,27 @@ i16 DwgR13WriteVpEntControl(Drawing* source, Drawing* context) {
 // ---- Entries ----
 
 i16 DwgR13WriteLayerEntry(Drawing* context, const LayerRecord& r) {
-  Calls w;
+  R13Calls w;
   BeginEntry(w, context, kR13Layer, r.handle, r.xdata, r.reactorCount, r.name, r.flags, r.dwgWord);
   w << WriteBit(r.flags & 0x01) << WriteBit(r.colour < 0 ? 1 : 0) << WriteBit((r.flags >> 1) & 1)
     << WriteBit((r.flags >> 2) & 1) << WriteBitShort(u16(r.colour < 0 ? -r.colour : r.colour));
   EndEntry(w, context, r.handle, kControlLayer, r.xdict, r.reactorCount, r.reactors, r.handle);
   w << WriteBitHandle(r.linetype, kHandleCodeHardPointer);
-  return Finish(context, r.handle, w.ok());
+  return FinishR13Object(context, r.handle, w.ok());
 }
 
 i16 DwgR13WriteStyleEntry(Drawing* context, const TextStyleRecord& r) {
-  Calls w;
+  R13Calls w;
   BeginEntry(w, context, kR13Style, r.handle, r.xdata, r.reactorCount, r.name, r.flags, r.dwgWord);
   w << WriteBit(r.flags & 0x01) << WriteBit((r.flags >> 2) & 1) << WriteBitDouble(r.fixedHeight)
     << WriteBitDouble(r.widthFactor) << WriteBitDouble(r.obliqueAngle) << WriteBitRawChar(r.generationFlags)
     << WriteBitDouble(r.lastHeight) << WriteBitText(r.fontFile) << WriteBitText(r.bigFontFile);
   EndEntry(w, context, r.handle, kControlStyle, r.xdict, r.reactorCount, r.reactors, r.handle);
-  return Finish(context, r.handle, w.ok());
+  return FinishR13Object(context, r.handle, w.ok());
 }
 
 i16 DwgR13WriteLinetypeEntry(Drawing* context, const LinetypeRecord& r) {
-  Calls w;
+  R13Calls w;
   // The count comes from the record: never more dashes than it has room for.
   const int dashes = std::clamp<int>(r.dashCount, 0, kLinetypeDashes);
   BeginEntry(w, context, kR13Linetype, r.handle, r.xdata, r.reactorCount, r.name, r.flags, r.dwgWord);
@@ -255,11 +242,11 @@ i16 DwgR13WriteLinetypeEntry(Drawing* context, const LinetypeRecord& r) {
   w << WriteBitBytes(r.textArea, kLinetypeTextAreaSize);
   EndEntry(w, context, r.handle, kControlLinetype, r.xdict, r.reactorCount, r.reactors, r.handle);
   for (int i = 0; i < dashes; ++i) w << WriteBitHandle(r.dashes[i].style, kHandleCodeHardPointer);
-  return Finish(context, r.handle, w.ok());
+  return FinishR13Object(context, r.handle, w.ok());
 }
 
 i16 DwgR13WriteViewEntry(Drawing* context, const ViewRecord& r) {
-  Calls w;
+  R13Calls w;
   BeginEntry(w, context, kR13View, r.handle, r.xdata, r.reactorCount, r.name, r.flags, r.dwgWord);
   w << WriteBitDouble(r.height) << WriteBitDouble(r.width) << WriteBit2dPoint(r.centre) << WriteBit3dPoint(r.target)
     << WriteBit3dPoint(r.direction) << WriteBitDouble(r.twist) << WriteBitDouble(r.lensLength)
@@ -267,19 +254,19 @@ i16 DwgR13WriteViewEntry(Drawing* context, const ViewRecord& r) {
     << WriteBit((r.viewMode >> 1) & 1) << WriteBit((r.viewMode >> 2) & 1) << WriteBit((r.viewMode & 0x10) ? 0 : 1)
     << WriteBit(r.flags & 1);
   EndEntry(w, context, r.handle, kControlView, r.xdict, r.reactorCount, r.reactors, Handle{});
-  return Finish(context, r.handle, w.ok());
+  return FinishR13Object(context, r.handle, w.ok());
 }
 
 i16 DwgR13WriteUcsEntry(Drawing* context, const UcsRecord& r) {
-  Calls w;
+  R13Calls w;
   BeginEntry(w, context, kR13Ucs, r.handle, r.xdata, r.reactorCount, r.name, r.flags, r.dwgWord);
   w << WriteBit3dPoint(r.origin) << WriteBit3dPoint(r.xAxis) << WriteBit3dPoint(r.yAxis);
   EndEntry(w, context, r.handle, kControlUcs, r.xdict, r.reactorCount, r.reactors, Handle{});
-  return Finish(context, r.handle, w.ok());
+  return FinishR13Object(context, r.handle, w.ok());
 }
 
 i16 DwgR13WriteVportEntry(Drawing* context, const VportRecord& r) {
-  Calls w;
+  R13Calls w;
   BeginEntry(w, context, kR13Vport, r.handle, r.xdata, r.reactorCount, r.name, r.flags, r.dwgWord);
   w << WriteBitDouble(r.viewHeight) << WriteBitDouble(r.aspectRatio) << WriteBit2dPoint(r.viewCentre)
     << WriteBit3dPoint(r.viewTarget) << WriteBit3dPoint(r.viewDirection) << WriteBitDouble(r.snapRotation)
@@ -291,19 +278,19 @@ i16 DwgR13WriteVportEntry(Drawing* context, const VportRecord& r) {
     << WriteBit(r.snapOn ? 1 : 0) << WriteBit(r.snapStyle ? 1 : 0) << WriteBitShort(u16(r.snapIsoPair))
     << WriteBitDouble(r.viewTwist) << WriteBit2dPoint(r.snapBase) << WriteBit2dPoint(r.snapSpacing);
   EndEntry(w, context, r.handle, kControlVport, r.xdict, r.reactorCount, r.reactors, Handle{});
-  return Finish(context, r.handle, w.ok());
+  return FinishR13Object(context, r.handle, w.ok());
 }
 
 i16 DwgR13WriteAppIdEntry(Drawing* context, const AppIdRecord& r) {
-  Calls w;
+  R13Calls w;
   BeginEntry(w, context, kR13AppId, r.handle, r.xdata, r.reactorCount, r.name, r.flags, r.dwgWord);
   for (int i = 0; i < 9; ++i) w << WriteBit(0);
   EndEntry(w, context, r.handle, kControlAppId, r.xdict, r.reactorCount, r.reactors, Handle{});
-  return Finish(context, r.handle, w.ok());
+  return FinishR13Object(context, r.handle, w.ok());
 }
 
 i16 DwgR13WriteDimStyleEntry(Drawing* context, const DimStyleRecord& r) {
-  Calls w;
+  R13Calls w;
   BeginEntry(w, context, kR13DimStyle, r.handle, r.xdata, r.reactorCount, r.name, r.flags, r.dwgWord);
   u8 bits = 0, mask = 0x80;
   for (u8 v : {r.dimtol, r.dimlim, r.dimtih, r.dimtoh, r.dimse1, r.dimse2, r.dimalt, r.dimtofl}) {
@@ -324,7 +311,7 @@ i16 DwgR13WriteDimStyleEntry(Drawing* context, const DimStyleRecord& r) {
   w << WriteBitShort(u16(r.dimclrd)) << WriteBitShort(u16(r.dimclre)) << WriteBitShort(u16(r.dimclrt)) << WriteBit(0);
   EndEntry(w, context, r.handle, kControlDimStyle, r.xdict, r.reactorCount, r.reactors, Handle{});
   w << WriteBitHandle(r.dimtxsty, kHandleCodeHardPointer);
-  return Finish(context, r.handle, w.ok());
+  return FinishR13Object(context, r.handle, w.ok());
 }
 
 i16 DwgR13WriteBlockRecordEntry(Drawing* source, Drawing* context, const BlockHeader& block,
@@ -336,7 +323,7 @@ i16 DwgR13WriteBlockRecordEntry(Drawing* source, Drawing* context, const BlockHe
   std::memcpy(name, block.name, strnlen(block.name, kNameSize - 1));
   if (IsAnonymousBlockName(name)) name[2] = 0;
   const DwgR13WriteState& state = *context->r13;
-  Calls w;
+  R13Calls w;
   BeginEntry(w, context, kR13BlockRecord, block.handle, extra.xdata, block.reactorCount, name, block.flags, block.word);
   w << WriteBit(block.flags & 1) << WriteBit((block.flags >> 1) & 1) << WriteBit((block.flags >> 2) & 1)
     << WriteBit(block.overlay ? 1 : 0) << WriteBit3dPoint(state.blockBase)
@@ -351,7 +338,7 @@ i16 DwgR13WriteBlockRecordEntry(Drawing* source, Drawing* context, const BlockHe
     w << WriteBitHandle(found.first, kHandleCodeSoftPointer) << WriteBitHandle(found.last, kHandleCodeSoftPointer);
   }
   w << WriteBitHandle(endBlock, kHandleCodeHardOwner);
-  return Finish(context, block.handle, w.ok());
+  return FinishR13Object(context, block.handle, w.ok());
 }
 
 }  // namespace toolkit

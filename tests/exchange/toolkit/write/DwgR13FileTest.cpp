@@ -94,21 +94,6 @@ class DwgR13FileTest : public ::testing::Test {
     BufferedFileClose(file);
     return result;
   }
-  // Paper-space viewports listed as the readers list them.
-  static void AddViewports(Drawing* drawing, std::initializer_list<std::pair<u64, i16>> viewports) {
-    for (const auto& [handle, status] : viewports) {
-      EntityHeader header = EntityHeaderTemplate();
-      EntityData data{};
-      SetEntityDefaults(drawing, &header, &data);
-      header.type = kEntityViewport;
-      header.handle = H(handle);
-      header.flags = kEntityPaperSpace;
-      data.viewport.status = status;
-      data.viewport.identifier = status;
-      data.viewport.width = data.viewport.height = 10;
-      ASSERT_EQ(AddEntity(drawing, drawing->paperSpace, header, data), 1);
-    }
-  }
   StartedToolkit toolkit_;
   vltest::TempFolder folder_;
 };
@@ -152,7 +137,7 @@ TEST_F(DwgR13FileTest, SavingTheSameDrawingGivesTheSameBytes) {
     for (int i = 0; i < 2; ++i) {
       NewDrawingFixture source;
       RichDrawing(source.get()).Build();
-      AddViewports(source.get(), {{0x200, 1}, {0x201, 2}});
+      toolkittest::AddPaperViewports(source.get(), {{0x200, 1}, {0x201, 2}});
       files[i] = Save(source.get(), version, "twice" + std::to_string(i) + ".dwg").bytes;
     }
     EXPECT_EQ(files[0], files[1]) << version;
@@ -197,7 +182,7 @@ TEST_F(DwgR13FileTest, ViewportEntityHeadersTakeHandlesFromTheSeed) {
     EXPECT_TRUE(file.OfType(kR13VxEntry).empty());
   }
   NewDrawingFixture source;
-  AddViewports(source.get(), {{0x30, 2}, {0x31, 1}});
+  toolkittest::AddPaperViewports(source.get(), {{0x30, 2}, {0x31, 1}});
   source->handSeed = H(0x40);
   source->header->handseed = H(0x40);
   const WrittenFile file = Save(source.get(), 6);

@@ -11,6 +11,7 @@
 
 #include "DrawingTables.h"
 #include "DrawingTestSupport.h"
+#include "DwgR13TestSupport.h"
 #include "DxfTextSupport.h"
 #include "EntityLists.h"
 #include "NewDrawing.h"
@@ -44,21 +45,6 @@ std::string ReadWithPeer(const std::string& path) {
   const std::string out = vltest::RunPeer("node '" + PeerScript() + "' '" + VL_PEERS_DIR + "' '" + path + "' 2>/dev/null",
                                           &status);
   return status == 0 ? out : "";
-}
-
-void AddViewports(Drawing* drawing) {
-  for (const auto& [handle, status] : {std::pair<u64, i16>{0x300, 1}, {0x301, 2}}) {
-    EntityHeader header = EntityHeaderTemplate();
-    EntityData data{};
-    SetEntityDefaults(drawing, &header, &data);
-    header.type = kEntityViewport;
-    header.handle = H(handle);
-    header.flags = kEntityPaperSpace;
-    data.viewport.status = status;
-    data.viewport.identifier = status;
-    data.viewport.width = data.viewport.height = 10;
-    ASSERT_EQ(AddEntity(drawing, drawing->paperSpace, header, data), 1);
-  }
 }
 
 // The peer's name of an entity type, "" for what it does not list (sub-entities, proxies).
@@ -128,7 +114,7 @@ TEST(DwgR13PeerTest, TheIndependentReaderAgrees) {
     SCOPED_TRACE(version);
     NewDrawingFixture source;
     RichDrawing(source.get()).Build();
-    AddViewports(source.get());
+    toolkittest::AddPaperViewports(source.get(), {{0x300, 1}, {0x301, 2}});
     const std::string path = folder.Path("rich" + std::to_string(version) + ".dwg");
     ASSERT_EQ(SaveDrawing(source.get(), path.c_str(), 0, version, 0, 6, 1, 1), 1);
     // Only the target version of a write context matters to which entities fit.

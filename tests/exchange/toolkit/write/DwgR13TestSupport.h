@@ -12,6 +12,9 @@
 #include "BitStreams.h"
 #include "Drawing.h"
 #include "DwgR13WriteState.h"
+#include "EntityLists.h"
+#include "EntityRecords.h"
+#include "NewDrawing.h"
 #include "ToolkitContext.h"
 #include "WriterTestSupport.h"
 
@@ -92,6 +95,24 @@ class ObjectBack {
   toolkit::u16 size_;
   BitsBack back_;
 };
+
+// Paper-space VIEWPORTs of the handles and statuses, listed as the readers list them.
+inline void AddPaperViewports(toolkit::Drawing* drawing,
+                              std::initializer_list<std::pair<std::uint64_t, toolkit::i16>> viewports) {
+  using namespace toolkit;
+  for (const auto& [handle, status] : viewports) {
+    EntityHeader header = EntityHeaderTemplate();
+    EntityData data{};
+    SetEntityDefaults(drawing, &header, &data);
+    header.type = kEntityViewport;
+    header.handle = HandleFromValue(handle);
+    header.flags = kEntityPaperSpace;
+    data.viewport.status = status;
+    data.viewport.identifier = status;
+    data.viewport.width = data.viewport.height = 10;
+    ASSERT_EQ(AddEntity(drawing, drawing->paperSpace, header, data), 1);
+  }
+}
 
 inline toolkit::u32 LittleU32(const std::vector<toolkit::u8>& b, std::size_t at) {
   return toolkit::u32(b[at]) | toolkit::u32(b[at + 1]) << 8 | toolkit::u32(b[at + 2]) << 16 |
