@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "BitReader.h"
 #include "Crc16.h"
 #include "DrawingTestSupport.h"
+#include "DwgR13FileWriter.h"
 #include "DwgR13Header.h"
 #include "DwgR13TestSupport.h"
 #include "DxfTextSupport.h"
@@ -185,6 +187,54 @@ TEST(DwgR13HeaderTest, AHeaderBeyondTheBitBufferFailsAndWritesNoSection) {
   EXPECT_EQ(DwgR13WriteSizedSection(context), 0);
   EXPECT_EQ(gToolkitContext->error, kErrR13Sections);
   EXPECT_TRUE(session.Bytes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The second header's handle records: record number to the handle, read from its section.
+std::map<int, Handle> SecondHeaderRecords(const std::vector<u8>& bytes, int locators) {
+  std::map<int, Handle> records;
+  BitsBack back(&bytes[16 + 4], bytes.size() - 20);
+  ReadBitLong();
+  for (int i = 0; i < 12; ++i) ReadBitRawChar();
+  for (int i = 0; i < 4; ++i) ReadBit();
+  for (int i = 0; i < 4; ++i) ReadBitRawChar();
+  for (int i = 0; i < locators; ++i) {
+    ReadBitRawChar();
+    ReadBitLong();
+    ReadBitLong();
+  }
+  const int count = ReadBitShort();
+  for (int r = 0; r < count; ++r) {
+    const int n = ReadBitRawChar();
+    const int number = ReadBitRawChar();
+    Handle handle{};
+    for (int i = 0; i < n && i < 8; ++i) handle.bytes[8 - n + i] = ReadBitRawChar();
+    records[number] = handle;
+  }
+  return records;
+}
+
+TEST(DwgR13SecondHeaderTest, DictionariesNotFoundAreNullRecords) {
+  for (i16 code : {i16(5), i16(6)}) {
+    R13Session session(code);
+    NewDrawingFixture source;
+    std::memcpy(session.context()->controls, source->controls, sizeof source->controls);
+    session.context()->namedObjectDictionary = H(0x99);
+    ASSERT_EQ(DwgR13WriteSecondHeader(source.get(), session.context(), H(0x1234), Handle{}, Handle{}), 1);
+    const std::vector<u8> bytes = session.Bytes();
+    const std::map<int, Handle> records = SecondHeaderRecords(bytes, code == 5 ? 4 : 5);
+    ASSERT_EQ(records.size(), 14u);
+    EXPECT_EQ(records.at(0), H(0x1234));
+    EXPECT_EQ(records.at(1), source->controls[kControlBlockRecord]);
+    EXPECT_EQ(records.at(11), H(0x99));
+    EXPECT_EQ(records.at(12), Handle{});
+    EXPECT_EQ(records.at(13), Handle{});
+    // The size field counts itself, the data, the check value and, for R14, eight zeros.
+    EXPECT_EQ(bytes.size(), 16 + LittleU32(bytes, 16) + 16) << code;
+  }
 }
 
 }  // namespace
