@@ -126,7 +126,7 @@ class MemoryFile {
 
 class Progress {
  public:
-  Progress(Drawing* source) : source_(source) {
+  explicit Progress(Drawing* source) : source_(source) {
     if (!gToolkitContext->saveProgress) return;
     i64 total = CountTextStyles(source) + CountUcss(source) + CountViewRecords(source) + CountVports(source) +
                 CountDimStyles(source) + CountLayers(source) + CountLinetypes(source) + CountObjects(source) +
@@ -535,13 +535,15 @@ i16 DwgR13WriteSecondHeader(Drawing*, Drawing* context, const Handle& handSeed, 
   BitWriterState& bits = context->writer;
   if (w != 1 || bits.flushCount != 0) return Fail(kErrR13Sections, "the second header does not fit the bit buffer");
   const u32 n = u32(bits.cursor - bits.buffer) + (bits.mask != 256 ? 1 : 0);
-  vlcore::ByteWriter section(vlcore::ByteOrder::kLittleEndian);
-  section.U32(n + (r14 ? 14 : 6));
-  section.Bytes(bits.buffer, n);
-  section.U16(Crc16(kObjectCrcSeed, section.bytes().data(), n + 4));
-  // R14 has eight more bytes after the check value: zeros.
-  for (int i = 0; r14 && i < 8; ++i) section.U8(0);
-  return WriteLittle(context, section) && WriteBytes(kSecondHeaderEnd, 16, context);
+  // Size, data, check value and, for R14, eight more bytes: zeros.
+  std::vector<u8> section(4 + n + 2 + (r14 ? 8 : 0), 0);
+  const u32 size = n + (r14 ? 14 : 6);
+  for (int i = 0; i < 4; ++i) section[std::size_t(i)] = u8(size >> (8 * i));
+  std::memcpy(section.data() + 4, bits.buffer, n);
+  const u16 crc = Crc16(kObjectCrcSeed, section.data(), n + 4);
+  section[n + 4] = u8(crc);
+  section[n + 5] = u8(crc >> 8);
+  return WriteBytes(section.data(), u16(section.size()), context) && WriteBytes(kSecondHeaderEnd, 16, context);
 }
 
 i16 DwgR13WriteImageData(Drawing*, Drawing* context) {

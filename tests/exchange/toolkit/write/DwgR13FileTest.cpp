@@ -309,3 +309,22 @@ TEST_F(DwgR13FileTest, ClassesBeyondTheBitBufferFailTheSave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DwgR13FileTest, ProgressRisesInStepsToAHundred) {
+  NewDrawingFixture source;
+  RichDrawing(source.get()).Build();
+  static std::vector<i16> reports;
+  reports.clear();
+  gToolkitContext->saveProgress = [](i16 percent) { reports.push_back(percent); };
+  Save(source.get(), 6);
+  gToolkitContext->saveProgress = nullptr;
+  ASSERT_GE(reports.size(), 3u);
+  EXPECT_EQ(reports.front(), 0);
+  EXPECT_EQ(reports.back(), 100);
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  for (std::size_t i = 1; i + 1 < reports.size(); ++i) EXPECT_EQ(reports[i] % 5, 0);
+}
+
+}  // namespace
