@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchDrawings.h"
 #include "Drawing.h"
 #include "DxfGroupOutput.h"
 #include "EntityLists.h"
@@ -34,6 +35,7 @@
 
 namespace {
 
+using vlbench::BuildDrawing;
 using vlbench::ThreadSeconds;
 
 constexpr std::size_t kGroups = 10'000'000;
@@ -111,60 +113,6 @@ void BM_WriteDxfReals(benchmark::State& state) {
   state.counters["x_to_chars"] = writeSeconds / baselineSeconds;
 }
 BENCHMARK(BM_WriteDxfReals)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The coordinates of entity i of the benchmark's drawing.
-double Coordinate(long i, int k) { return double(i % 1000) * 0.125 + double(k) * 1.5 + double(i / 1000) * 0.001; }
-
-// The drawing of n entities, and every coordinate it holds.
-toolkit::Drawing* BuildDrawing(long n, std::vector<double>* coordinates) {
-  using namespace toolkit;
-  Drawing* drawing = NewDrawing(nullptr);
-  if (!drawing) return nullptr;
-  EntityHeader header{};
-  static EntityData data;
-  auto add = [&](i16 type) {
-    header.type = type;
-    SetEntityDefaults(drawing, &header, &data);
-    NextHandle(drawing, &header.handle);
-  };
-  const long third = n / 3;
-  for (long i = 0; i < third; ++i) {
-    add(kEntityLine);
-    for (int k = 0; k < 3; ++k) {
-      data.line.start[k] = Coordinate(i, k);
-      data.line.end[k] = Coordinate(i, k + 3);
-    }
-    coordinates->insert(coordinates->end(), data.line.start, data.line.start + 3);
-    coordinates->insert(coordinates->end(), data.line.end, data.line.end + 3);
-    AddEntity(drawing, drawing->modelSpace, header, data);
-  }
-  for (long i = 0; i < third; ++i) {
-    add(kEntity3dFace);
-    for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 3; ++k) data.face.corners[c][k] = Coordinate(i, 3 * c + k);
-    coordinates->insert(coordinates->end(), &data.face.corners[0][0], &data.face.corners[0][0] + 12);
-    AddEntity(drawing, drawing->modelSpace, header, data);
-  }
-  for (long i = 0; i < n - 2 * third; ++i) {
-    if (i % 1000 == 0) {
-      if (i > 0) {
-        add(kEntitySeqEnd);
-        AddEntity(drawing, drawing->modelSpace, header, data);
-      }
-      add(kEntityPolyline);
-      data.polyline.flags = 8;
-      AddEntity(drawing, drawing->modelSpace, header, data);
-    }
-    add(kEntityVertex);
-    data.vertex.flags = 32;
-    for (int k = 0; k < 3; ++k) data.vertex.location[k] = Coordinate(i, k);
-    coordinates->insert(coordinates->end(), data.vertex.location, data.vertex.location + 3);
-    AddEntity(drawing, drawing->modelSpace, header, data);
-  }
-  add(kEntitySeqEnd);
-  AddEntity(drawing, drawing->modelSpace, header, data);
-  return drawing;
-}
 
 // Seconds python3-ezdxf takes to save the same drawing (its building left out); negative when
 // it cannot.

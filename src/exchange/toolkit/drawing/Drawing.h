@@ -19,6 +19,7 @@
 namespace toolkit {
 
 struct BufferedFile;
+struct DwgR13WriteState;
 struct ReaderSlotTable;
 struct StorageList;
 struct TempStream;
@@ -233,6 +234,8 @@ struct Drawing {
   char writerNames[5][33];
   // The R12-family header block's indexes, table descriptors and reading notes.
   DwgR12HeaderState r12;
+  // The R13/R14 file writer's state while it writes (DwgR13WriteState.h); null otherwise.
+  DwgR13WriteState* r13;
 };
 
 // A new drawing: its lists made, every class number 0, no file (noFile 1), an empty index; the

@@ -296,6 +296,11 @@ HeaderRecord MakeDefaultHeader() {
   h.viewsize = 9.158369;
   h.viewdir[2] = 1;
   h.worldview = 1;
+  h.r13Reals[0] = 412148564080.0;
+  h.r13Reals[1] = h.r13Reals[2] = h.r13Reals[3] = 1;
+  h.r13Longs[0] = 24;
+  h.r13Words[0] = 4;
+  h.r13Words[1] = 50;
   return h;
 }
 

@@ -195,6 +195,14 @@ struct HeaderRecord {
   double r12Reals[3];
   i16 r12Words[4];
   char r12Name[33];
+  // Values the R13/R14 header section carries without a variable name, kept to be written back:
+  // those that open the section, a byte after DISPSILH, the shorts after MAXACTVP and CMLJUST.
+  double r13Reals[4];
+  char r13Texts[4][33];
+  i32 r13Longs[2];
+  i16 r13Short;
+  u8 r13Byte;
+  i16 r13Words[2];
 };
 
 // The header a new or freshly read drawing starts from.

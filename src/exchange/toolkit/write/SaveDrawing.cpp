@@ -7,6 +7,7 @@
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "DwgR12Writer.h"
+#include "DwgR13FileWriter.h"
 #include "DxfFileWriter.h"
 #include "EntityRecords.h"
 #include "HeaderRecord.h"
@@ -111,7 +112,6 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
   const bool dwg = fileKind == kFileKindDwg;
   if (!dwg && fileKind != kFileKindAsciiDxf && fileKind != kFileKindBinaryDxf)
     return Fail(kErrCannotOpenDrawing, "no such file kind");
-  if (dwg && version >= kVersionAC1012) return Fail(kErrCannotOpenDrawing, "AC1012 and AC1014 DWG files cannot be written yet");
   toolkit.error = kErrNoMemoryForSave;
   WorkRecords records;
   if (!records.Allocate()) {
@@ -123,14 +123,16 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
   bool opened = false;
   const OSErr replaced = vlfiles::ReplaceFile(path ? path : "", [&](std::FILE* stream) -> OSErr {
     opened = true;
-    // A DWG file is patched and read back as it is finished: it is written to a scratch file
-    // that can seek, then copied to the replacement.
+    // An R12-family DWG file is patched and read back as it is finished: it is written to a
+    // scratch file that can seek, then copied to the replacement. R13/R14 files are assembled
+    // in memory by their writer.
+    const bool r12Dwg = dwg && version < kVersionAC1012;
     SeekableScratch scratch;
-    if (dwg && !scratch.Open()) {
+    if (r12Dwg && !scratch.Open()) {
       Fail(kErrCannotOpenDrawing, "no scratch file for the DWG file");
       return ioErr;
     }
-    Drawing* context = OpenOutputStream(dwg ? scratch.file : stream, version, fileKind);
+    Drawing* context = OpenOutputStream(r12Dwg ? scratch.file : stream, version, fileKind);
     if (!context) return ioErr;
     *context->header = *drawing->header;
     SetOutputVersion(context, version, context->header->acadver);
@@ -138,14 +140,15 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
     context->version = version;
     context->header->handseed = drawing->handSeed;
     if (context->header->handling == 0) context->header->handseed = HandleFromValue(1);
-    if (dwg) {
+    if (r12Dwg) {
       result = WriteDwgR12(drawing, context, &records.work);
       FreeWriteContext(context);
       if (result && !scratch.CopyTo(stream)) result = Fail(kErrOutputWriteFailed, "the DWG file cannot be copied");
       return result ? noErr : ioErr;
     }
     u8 finished = 0;
-    result = version < kVersionAC1012
+    result = dwg ? WriteDwgR13(drawing, context, &records.work)
+             : version < kVersionAC1012
                  ? WriteDxfFileR12(drawing, context, r12Variables, &records.work, negativeZero, precision, zOption,
                                    &finished)
                  : WriteDxfFileR13(drawing, context, &records.work, negativeZero, precision, zOption, &finished);

@@ -23,9 +23,7 @@ struct SaveWork {
   XDataGroup* group;
 };
 
-// Writes the drawing to path: file kind 0 DWG (VersionCode 0 to 4; 5 and 6 are refused with
-// kErrCannotOpenDrawing until they are written, and no file is made), 1 ASCII or 2 binary DXF
-// (VersionCode 0 to 6).
+// Writes the drawing to path: file kind 0 DWG, 1 ASCII or 2 binary DXF, VersionCode 0 to 6.
 // The DXF number options (the program passes 0, 6, 1) and the R12 variables flag (1) go to the
 // DXF driver. The drawing's version becomes the target. 1; 0 with the error number:
 // kErrNoMemoryForSave (a work record; nothing opened), kErrCannotOpenDrawing (the file cannot be

@@ -156,8 +156,9 @@ TEST(SaveDrawing, FailuresLeaveNothingBehind) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out.dxf")));
     EXPECT_EQ(ToolkitLiveBlocks(), live);
   }
-  // AC1014 DWG files are not written yet: refused, and no file made.
-  EXPECT_EQ(SaveDrawing(source.get(), folder.Path("out.dwg").c_str(), 0, kVersionAC1014, 0, 6, 1, 1), 0);
+  // A file kind the toolkit does not write: refused, and no file made.
+  EXPECT_EQ(SaveDrawing(source.get(), folder.Path("out.dwg").c_str(), 7, kVersionAC1014, 0, 6, 1, 1), 0);
+  EXPECT_EQ(gToolkitContext->error, kErrCannotOpenDrawing);
   EXPECT_FALSE(std::filesystem::exists(folder.Path("out.dwg")));
 }
 

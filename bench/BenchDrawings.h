@@ -1,0 +1,68 @@
+// The drawing the toolkit's save benchmarks write: n entities, a third LINEs, a third 3DFACEs,
+// a third vertices of 3D POLYLINEs of 1,000 vertices each, all in model space.
+#pragma once
+
+#include <vector>
+
+#include "Drawing.h"
+#include "EntityLists.h"
+#include "EntityRecords.h"
+#include "NewDrawing.h"
+
+namespace vlbench {
+
+// The coordinates of entity i of the benchmark's drawing.
+inline double Coordinate(long i, int k) { return double(i % 1000) * 0.125 + double(k) * 1.5 + double(i / 1000) * 0.001; }
+
+// The drawing of n entities; every coordinate it holds is appended to *coordinates.
+inline toolkit::Drawing* BuildDrawing(long n, std::vector<double>* coordinates) {
+  using namespace toolkit;
+  Drawing* drawing = NewDrawing(nullptr);
+  if (!drawing) return nullptr;
+  EntityHeader header{};
+  static EntityData data;
+  auto add = [&](i16 type) {
+    header.type = type;
+    SetEntityDefaults(drawing, &header, &data);
+    NextHandle(drawing, &header.handle);
+  };
+  const long third = n / 3;
+  for (long i = 0; i < third; ++i) {
+    add(kEntityLine);
+    for (int k = 0; k < 3; ++k) {
+      data.line.start[k] = Coordinate(i, k);
+      data.line.end[k] = Coordinate(i, k + 3);
+    }
+    coordinates->insert(coordinates->end(), data.line.start, data.line.start + 3);
+    coordinates->insert(coordinates->end(), data.line.end, data.line.end + 3);
+    AddEntity(drawing, drawing->modelSpace, header, data);
+  }
+  for (long i = 0; i < third; ++i) {
+    add(kEntity3dFace);
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 3; ++k) data.face.corners[c][k] = Coordinate(i, 3 * c + k);
+    coordinates->insert(coordinates->end(), &data.face.corners[0][0], &data.face.corners[0][0] + 12);
+    AddEntity(drawing, drawing->modelSpace, header, data);
+  }
+  for (long i = 0; i < n - 2 * third; ++i) {
+    if (i % 1000 == 0) {
+      if (i > 0) {
+        add(kEntitySeqEnd);
+        AddEntity(drawing, drawing->modelSpace, header, data);
+      }
+      add(kEntityPolyline);
+      data.polyline.flags = 8;
+      AddEntity(drawing, drawing->modelSpace, header, data);
+    }
+    add(kEntityVertex);
+    data.vertex.flags = 32;
+    for (int k = 0; k < 3; ++k) data.vertex.location[k] = Coordinate(i, k);
+    coordinates->insert(coordinates->end(), data.vertex.location, data.vertex.location + 3);
+    AddEntity(drawing, drawing->modelSpace, header, data);
+  }
+  add(kEntitySeqEnd);
+  AddEntity(drawing, drawing->modelSpace, header, data);
+  return drawing;
+}
+
+}  // namespace vlbench
