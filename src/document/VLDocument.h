@@ -496,6 +496,8 @@ class VLDocument : public VLAbstractDocument {
   Boolean DoMaterialCommand(long command);
   // The exports and imports of the model (VLDocumentExchange.cpp).
   Boolean DoExchangeCommand(long command);
+  // Commands 2101 (import) and 2201 (export) through the Claris CAD translator.
+  void DoClarisCommand(long command);
   // Alert 136 when every material of the list is used by a model object (a group by its
   // members); otherwise alert 135 with their count, and on its first item they are removed, the
   // document changed and its dependents told (333 with null, 2013 with the list).
