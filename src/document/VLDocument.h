@@ -498,6 +498,13 @@ class VLDocument : public VLAbstractDocument {
   Boolean DoExchangeCommand(long command);
   // Commands 2101 (import) and 2201 (export) through the Claris CAD translator.
   void DoClarisCommand(long command);
+  // Text-record (2100) or drawing (2102) import; a failure goes on once the document is brought
+  // up to date with what was read before it.
+  void Import(long command);
+  // After an import: the object count; when something was read, the bounds, the view and, for a
+  // drawing, the material list to the dependents; the document marked changed, and for a drawing
+  // its phases published again.
+  void FinishImport(bool drawing, Boolean read);
   // Alert 136 when every material of the list is used by a model object (a group by its
   // members); otherwise alert 135 with their count, and on its first item they are removed, the
   // document changed and its dependents told (333 with null, 2013 with the list).

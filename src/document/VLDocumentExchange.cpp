@@ -1,32 +1,65 @@
-// The document's exchange commands: each makes one exporter, runs it once and disposes of it.
-// Exports do not mark the document changed.
+// The document's exchange commands: each makes one importer or exporter, runs it once and
+// disposes of it. Exports do not mark the document changed; every import does, read or not.
 #include "CFileExporter.h"
+#include "CFileImporter.h"
 #include "CImportExportClaris.h"
+#include "CPreferences.h"
 #include "Unwinding.h"
+#include "VLArray.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "WatchCursor.h"
 
 namespace {
 
+constexpr long cmdImportText = 2100;
 constexpr long cmdImportClaris = 2101;
+constexpr long cmdImportDrawing = 2102;
 constexpr long cmdExportClaris = 2201;
 constexpr long cmdExportModelDrawing = 2202;
+constexpr long cmdExportRadiance = 2204;
 constexpr long cmdExportViewDrawing = 2205;
+constexpr long cmdExportRadianceProject = 2208;
 
 }  // namespace
 
 Boolean VLDocument::DoExchangeCommand(long command) {
-  if (command == cmdImportClaris || command == cmdExportClaris) {
-    DoClarisCommand(command);
-    return true;
+  switch (command) {
+    case cmdImportText:
+    case cmdImportDrawing:
+      Import(command);
+      return true;
+    case cmdImportClaris:
+    case cmdExportClaris:
+      DoClarisCommand(command);
+      return true;
+    case cmdExportModelDrawing:
+    case cmdExportViewDrawing:
+    case cmdExportRadiance:
+    case cmdExportRadianceProject:
+      break;
+    default:
+      return false;
   }
-  if (command != cmdExportModelDrawing && command != cmdExportViewDrawing) return false;
   WatchCursor watch;
   Owned<CFileExporter> exporter(new CFileExporter);
   exporter->typeCount = 1;
   if (command == cmdExportModelDrawing) {
     exporter->ExportModelDXF();
+  } else if (command == cmdExportRadiance || command == cmdExportRadianceProject) {
+    exporter->viewTransform = itsViews ? itsViews->GetViewTransform() : nullptr;
+    if (command == cmdExportRadianceProject) {
+      exporter->ExportRadianceProject();
+      return true;
+    }
+    CFileExporter::RadianceSky& sky = exporter->sky;
+    sky.latitude = latitude;
+    if (itsViews) {
+      RGBColor skyColour;
+      itsViews->GetGroundAndSky(&sky.ground, &skyColour);
+      itsViews->GetSunTime(&sky.month, &sky.day, &sky.hour);
+    }
+    exporter->ExportRadiance(GetMaterialList());
   } else {
     exporter->viewTransform = itsViews ? itsViews->GetViewTransform() : nullptr;
     exporter->refreshView = [this] {
@@ -51,13 +84,45 @@ void VLDocument::DoClarisCommand(long command) {
     translator->WriteFile();
     return;
   }
-  struct BringUpToDate {
-    VLDocument* document;
-    ~BringUpToDate() {
-      document->RecomputeModelBounds();
-      if (document->itsViews) document->itsViews->Redraw();
-      document->SetChanged(true);
-    }
-  } update{this};
-  translator->Import();
+  CatchFailures([&] { translator->Import(); },
+                [&](std::exception_ptr failure) {
+                  FinishImport(false, true);
+                  std::rethrow_exception(failure);
+                });
+  FinishImport(false, true);
+}
+
+void VLDocument::Import(long command) {
+  const bool drawing = command == cmdImportDrawing;
+  Boolean read = false;
+  // Whatever the import ends with, what it added is the document's: counted, marked changed, and
+  // the phases a drawing's layers made published.
+  CatchFailures(
+      [&] {
+        Owned<CFileImporter> importer(new CFileImporter);
+        if (drawing) {
+          importer->facetCount = itsPreferences ? itsPreferences->GetCircleFaceting() : importer->facetCount;
+          read = importer->ImportDrawing();
+        } else {
+          read = importer->ImportText();
+        }
+      },
+      [&](std::exception_ptr failure) {
+        FinishImport(drawing, true);
+        std::rethrow_exception(failure);
+      });
+  FinishImport(drawing, read);
+}
+
+void VLDocument::FinishImport(bool drawing, Boolean read) {
+  VLArray* objects = GetObjectList();
+  gObjectCount = objects ? SInt32(objects->GetNumItems()) : 0;
+  if (itsObjectHolder) itsObjectHolder->objectCount = gObjectCount;
+  if (read) {
+    RecomputeModelBounds();
+    if (itsViews) itsViews->RefreshView();
+    if (drawing) NotifyDependents(kMaterialListChanged, GetMaterialList());
+  }
+  SetChanged(true);
+  if (drawing) RebuildPhaseList();
 }

@@ -42,10 +42,10 @@ struct CommandRange {
   long last;
 };
 
-// The work of these commands is not in the program yet: the importers and exporters with the
-// picture files and the scene windows.
+// The work of these commands is not in the program yet: the picture import, the view pictures and
+// the scene windows.
 constexpr CommandRange kRefused[] = {
-    {2100, 2100}, {2102, 2103}, {2203, 2204}, {2207, 2208}, {10003, 10003},
+    {2103, 2103}, {2203, 2203}, {2207, 2207}, {10003, 10003},
 };
 
 void Enable(std::initializer_list<long> commands) {

@@ -249,6 +249,9 @@ class VLDocumentViews {
   virtual void SetGroundColor(const RGBColor& colour) = 0;
   virtual void SetSkyColor(const RGBColor& colour) = 0;
   virtual void SetGroundVisible(UInt8 visible) = 0;
+  // The sun's month, day and hour the view pane's sun settings hold (the Radiance sky); false,
+  // nothing set, without a pane.
+  virtual Boolean GetSunTime(SInt16* month, SInt16* day, SInt16* hour) { return false; }
 
  protected:
   VLDocument* document;

@@ -11,6 +11,7 @@
 #include "Unwinding.h"
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
+#include "WritingFailure.h"
 
 namespace {
 
@@ -19,16 +20,6 @@ constexpr OSType kPictType = 0x50494354;
 constexpr SInt32 kFirstModelObject = 3;
 // Room for any path the file system makes; a longer one is refused rather than cut.
 constexpr long kPathSize = 4096;
-
-// A class-library failure of the export reaches the user as a failure to write the file; the
-// toolkit's own failures (not class-library exceptions) pass unchanged.
-void RethrowAsWritingFailure(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const CException& caught) {
-    RethrowAsDETException(caught, kDEErrorErrorWritingFile);
-  }
-}
 
 }  // namespace
 
@@ -42,8 +33,7 @@ void CFileExporter::ExportDrawing(bool ofView) {
   FileReply reply;
   AskForFile(&reply, ConstStringPtr("\x0CUntitled.DXF"), kPutFile);
   if (!reply.good) return;
-  std::unique_ptr<char[]> path(new char[kPathSize]);
-  ThrowIfOSErr(PortMakeFileSpec(reply.vRefNum, 0, reply.fName, path.get(), kPathSize), kDEErrorErrorWritingFile);
+  const std::string path = ChosenPath(reply);
 
   DXFExporter exporter;
   ExchangeOptions().ReadDXFOptions(&exporter);
@@ -55,6 +45,7 @@ void CFileExporter::ExportDrawing(bool ofView) {
       view.reset(viewTransform->Clone());
       if (!view) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
       if (view->viewKind == 0) view->UpdateForViewKind();
+      exporter.view = view.get();
     }
   }
   const bool written = CatchFailures(
@@ -73,13 +64,19 @@ void CFileExporter::ExportDrawing(bool ofView) {
         }
         // A save that fails keeps the old file (it writes beside it) and is told as any failure
         // to write the file, never passed off as done.
-        if (!exporter.Save(path.get())) ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
+        if (!exporter.Save(path.c_str())) ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
       },
       [&](std::exception_ptr failure) {
         if (ofView && refreshView) refreshView();
         RethrowAsWritingFailure(failure);
       });
   if (written && ofView && refreshView) refreshView();
+}
+
+std::string CFileExporter::ChosenPath(const FileReply& reply) {
+  std::unique_ptr<char[]> path(new char[kPathSize]);
+  ThrowIfOSErr(PortMakeFileSpec(reply.vRefNum, 0, reply.fName, path.get(), kPathSize), kDEErrorErrorWritingFile);
+  return path.get();
 }
 
 Boolean CFileExporter::ExportPICT() {

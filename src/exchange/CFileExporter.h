@@ -3,10 +3,14 @@
 // position 3: 1 and 2 are the section and working planes) through a DXFExporter and save it.
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 #include "CFileHandler.h"
+#include "QuickDraw.h"
 
+class D3TMaterialList;
 class VLViewTransform;
 
 class CFileExporter : public CFileHandler {
@@ -23,11 +27,48 @@ class CFileExporter : public CFileHandler {
   // when cancelled. Nothing is written.
   virtual Boolean ExportPICT();
 
+  // ---- DXF text (CFileExporterTextDXF.cpp) ----
+
+  // Asks for the file and writes a minimal DXF file of its own: a layer per phase and every
+  // object's edges as LINEs. An existing file is replaced only once the text is complete.
+  virtual void WriteTextDXF();
+  // The header, tables and blocks sections: layer "0", then each distinct layer name of the
+  // phases, the layer count with them.
+  virtual void WriteTextDXFHeader(std::FILE* stream);
+  // The length-prefixed phase name in place becomes the zero-terminated layer name, by the
+  // mapping the objects' entities use.
+  virtual void MakeDXFLayerName(StringPtr name);
+
+  // ---- Radiance (CFileExporterRadiance.cpp) ----
+
+  // Asks for the scene file and writes the scene (".rad"), its materials (".mat") and the
+  // project (".rif") beside it, each replacing a file of that name only once complete.
+  virtual void ExportRadiance(D3TMaterialList* materials);
+  // Asks for a project file and writes the project into it.
+  virtual void ExportRadianceProject();
+  // The project of the base path (the scene's path without ".rad") into base + ".rif".
+  virtual void WriteRadianceProject(const std::string& base, UInt8 create);
+
+  // The sun and ground of the Radiance sky, given by the command's caller (the views lie above).
+  struct RadianceSky {
+    SInt16 month = 0;
+    SInt16 day = 0;
+    SInt16 hour = 0;
+    double latitude = 0.0;
+    RGBColor ground{};
+  };
+  RadianceSky sky;
+
   FileReply lastReply;
-  // The current view for ExportViewDXF, given by the command's caller (the views lie above).
+  // The current view for ExportViewDXF and the Radiance project's "$view", given by the
+  // command's caller (the views lie above).
   VLViewTransform* viewTransform = nullptr;
   std::function<void()> refreshView;
 
  private:
   void ExportDrawing(bool ofView);
+  // The project text for the project name into the file of that path.
+  void WriteRadianceProjectTo(const std::string& path, const std::string& projectName);
+  // The full path of the reply's file.
+  std::string ChosenPath(const FileReply& reply);
 };

@@ -1,7 +1,9 @@
 #include "DXFExporter.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "DETException.h"
 #include "Drawing.h"
 #include "DrawingTables.h"
 #include "EntityLists.h"
@@ -10,6 +12,7 @@
 #include "Q3Geometry.h"
 #include "Q3Group.h"
 #include "SaveDrawing.h"
+#include "VLViewTransform.h"
 
 namespace {
 
@@ -70,13 +73,18 @@ void DXFExporter::SelectLayer(const char* layerName) {
 
 // ---- Model objects ----
 
-void DXFExporter::ModelToDrawing(const Vector3d& point, double out[3]) const {
+void DXFExporter::ModelToDrawing(const Vector3d& modelPoint, double out[3]) const {
+  Vector3d point = modelPoint;
+  if (view) {
+    view->ProjectPoint(&modelPoint, &point);
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
+  }
   out[0] = point.x * workingScale;
   out[1] = -(point.y * workingScale);
   out[2] = flatExport ? 0.0 : point.z * workingScale;
 }
 
-std::int16_t DXFExporter::WritePolyline(const Vector3d* points, std::int16_t count, bool closed) {
+std::int16_t DXFExporter::WritePolyline(const Vector3d* points, SInt16 count, bool closed) {
   workingScale = exportScale;
   AddPolylineHeader(std::int16_t(kPolyline3d | (closed ? kPolylineClosed : 0)));
   double at[3];
@@ -87,8 +95,7 @@ std::int16_t DXFExporter::WritePolyline(const Vector3d* points, std::int16_t cou
   return AddSeqEnd();
 }
 
-void DXFExporter::WriteFacePolyline(const Vector3d* vertices, const SInt16* loop, SInt16 count,
-                                    std::int16_t flags) {
+void DXFExporter::WriteFacePolyline(const Vector3d* vertices, const SInt16* loop, SInt16 count, std::int16_t flags) {
   AddPolylineHeader(std::int16_t(flags | kPolylineClosed));
   double at[3];
   for (SInt16 i = 0; i < count; ++i) {
@@ -165,9 +172,12 @@ void DXFExporter::WriteGroup(TQ3GroupObject group) {
         LayerNameForObject(object, layer, sizeof layer);
         SelectLayer(layer);
         workingScale = exportScale;
-        if (sceneGeometry == 0) WriteMeshLines(mesh);
-        else if (sceneGeometry == 1) WriteMeshFaces(mesh);
-        else if (sceneGeometry == 2) WriteMeshPolyface(mesh);
+        if (sceneGeometry == 0)
+          WriteMeshLines(mesh);
+        else if (sceneGeometry == 1)
+          WriteMeshFaces(mesh);
+        else if (sceneGeometry == 2)
+          WriteMeshPolyface(mesh);
         Q3TriMesh_EmptyData(&mesh);
       }
     } else if (Q3Object_IsType(object, kQ3ShapeTypeGroup)) {

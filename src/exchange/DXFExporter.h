@@ -14,6 +14,7 @@
 #include "Q3Types.h"
 
 struct TQ3TriMeshData;
+class VLViewTransform;
 
 class DXFExporter : public DXFExchange, public DrawingExporter {
  public:
@@ -29,7 +30,7 @@ class DXFExporter : public DXFExchange, public DrawingExporter {
   void SelectLayer(const char* layerName) override;
   // A 3D polyline through the model points (flags 8, plus 1 when closed); the last addition's
   // result.
-  std::int16_t WritePolyline(const Vector3d* points, std::int16_t count, bool closed);
+  std::int16_t WritePolyline(const Vector3d* points, SInt16 count, bool closed) override;
   // Every unmarked face of three or more vertices: a 3DFACE up to four vertices, a closed 3D
   // polyline above; with flat export a closed 2D polyline at z 0.
   void WriteFaces(const Vector3d* vertices, const FaceRecord* faces, SInt16 faceCount) override;
@@ -43,6 +44,12 @@ class DXFExporter : public DXFExchange, public DrawingExporter {
   bool Save(const char* path);
 
   // ---- Coordinate mappings ----
+
+  // A view export's view (null for the model export): model points become the points the view
+  // draws them at before they cross over, so that with flat export the drawing is the view's
+  // 2D picture, its y reversed to read up as the pane shows it. A point the view cannot place
+  // (on the eye plane of a perspective) fails the export as a write error.
+  const VLViewTransform* view = nullptr;
 
   void ModelToDrawing(const Vector3d& point, double out[3]) const;
   void SceneToDrawing(const TQ3Point3D& point, double out[3]) const;

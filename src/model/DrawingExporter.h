@@ -3,6 +3,8 @@
 // WriteViewToDrawing) call it.
 #pragma once
 
+#include <cstdint>
+
 #include "GeometryStore.h"
 #include "MacTypes.h"
 
@@ -17,4 +19,7 @@ class DrawingExporter {
   // first faceCount faces (planes, loop lengths, degenerate flags and loop blocks, indices into
   // the vertices). The arrays are read during the call only.
   virtual void WriteFaces(const Vector3d* vertices, const FaceRecord* faces, SInt16 faceCount) = 0;
+  // Writes an outline as one 3D polyline entity on the current layer through the count points,
+  // closed on request. The objects call it for two points or more.
+  virtual std::int16_t WritePolyline(const Vector3d* points, SInt16 count, bool closed) = 0;
 };

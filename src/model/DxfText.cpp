@@ -6,6 +6,13 @@
 
 namespace dxftext {
 
+char LayerCharacter(unsigned char c) {
+  if (c == ' ') return '_';
+  if (c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '-') return char(c);
+  return '$';
+}
+
 void AppendNumber(std::string& text, double value) {
   // to_chars rounds the exact binary value as printf does; room for the largest double's 309
   // digits. A number always fills the width of five ("0.000"); only inf and nan are padded.

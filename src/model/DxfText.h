@@ -16,6 +16,10 @@ namespace dxftext {
 
 constexpr double kInches = 12.0;
 
+// The character a layer name has for one of a phase name: capitals, digits, "$" and "-" stay, a
+// blank becomes "_", a small letter its capital, and every other byte "$".
+char LayerCharacter(unsigned char c);
+
 // Appends the number as printf's "%5.3f" writes it (at least five characters, three decimals),
 // then a newline.
 void AppendNumber(std::string& text, double value);

@@ -101,6 +101,9 @@ class VLOpeningOwner : public VLObjectOwner {
   void WriteDXFFaces(std::FILE* file) override;
   // Nothing when hidden or not visible; else the base, then each opening.
   void WriteDXFEdges(std::FILE* file) override;
+  // The DWG/DXF exporter: without openings the base writer; otherwise each face with its
+  // openings as a closed polyline on the phase's layer, then the openings' own faces.
+  void WriteDrawingFaces(DrawingExporter* exporter) override;
   // The base, then each opening.
   void WriteDXFOutline(std::FILE* file) override;
 

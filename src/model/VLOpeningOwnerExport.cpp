@@ -1,10 +1,12 @@
 // An owner's faces with the outlines of its openings joined in, as the exporters write them:
 // Radiance polygons and DXF text polylines.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "DETException.h"
+#include "DrawingExporter.h"
 #include "DxfText.h"
 #include "Memory.h"
 #include "RadianceNames.h"
@@ -96,6 +98,22 @@ void VLOpeningOwner::WriteDXFFaces(std::FILE* file) {
     CheckWrite(std::fprintf(file, "0\nSEQEND\n"), file);
   }
   for (VLOpening* opening : Openings()) opening->WriteDXFFaces(file);
+}
+
+void VLOpeningOwner::WriteDrawingFaces(DrawingExporter* exporter) {
+  if (hidden || !IsVisible()) return;
+  if (Openings().empty()) {
+    VLObjectOwner::WriteDrawingFaces(exporter);
+    return;
+  }
+  for (SInt16 f = 0; f < faceCount; ++f) {
+    const std::vector<Vector3d> polygon = FacePolygon(f);
+    if (polygon.empty()) continue;
+    exporter->SelectLayer(LayerNameOfPhase(phase));
+    if (polygon.size() >= 2)
+      exporter->WritePolyline(polygon.data(), SInt16(std::min<std::size_t>(polygon.size(), 32767)), true);
+  }
+  for (VLOpening* opening : Openings()) opening->WriteDrawingFaces(exporter);
 }
 
 void VLOpeningOwner::WriteDXFEdges(std::FILE* file) {

@@ -143,6 +143,9 @@ class VLPolyline : public VLOpeningOwner {
   void WriteDXFFaces(std::FILE* file) override;
   // The same with every z 0.
   void WriteDXFOutline(std::FILE* file) override;
+  // Solids as opening owners; a flat outline of two vertices or more as one polyline on the
+  // phase's layer, closed when the outline is.
+  void WriteDrawingFaces(DrawingExporter* exporter) override;
   // Solids only.
   void WriteRadiance(std::FILE* scene, std::FILE* materialFile, VLArray* names, SInt32* nameCount,
                      const char* objectName, D3TMaterialList* materials) override;

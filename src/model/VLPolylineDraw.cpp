@@ -7,6 +7,7 @@
 
 #include "CBoundingBox.h"
 #include "DETException.h"
+#include "DrawingExporter.h"
 #include "DxfText.h"
 #include "QuickDraw.h"
 #include "VLPolyline.h"
@@ -156,6 +157,18 @@ void VLPolyline::WriteDXFOutline(std::FILE* file) {
   }
   if (hidden || !IsVisible()) return;
   WriteDXFPolyline(file, true);
+}
+
+void VLPolyline::WriteDrawingFaces(DrawingExporter* exporter) {
+  if (extruded) {
+    VLOpeningOwner::WriteDrawingFaces(exporter);
+    return;
+  }
+  if (hidden || !IsVisible()) return;
+  exporter->SelectLayer(LayerNameOfPhase(phase));
+  // The exporter may have allocated: the store may have moved.
+  SetArrayPointers();
+  if (vertexCount >= 2) exporter->WritePolyline(vertices, vertexCount, closed != 0);
 }
 
 void VLPolyline::WriteRadiance(std::FILE* scene, std::FILE* materialFile, VLArray* names, SInt32* nameCount,

@@ -380,8 +380,8 @@ class VLUser3DObject : public VL3DObject {
   virtual void WriteToDrawing(DrawingExporter* exporter);
   virtual void WriteViewToDrawing(DrawingExporter* exporter);
   // Selects the layer of the object's phase, then hands the vertices and faces to the exporter's
-  // polyface writer.
-  void WriteDrawingFaces(DrawingExporter* exporter);
+  // faces writer. Opening owners and polylines write outlines instead (their overrides).
+  virtual void WriteDrawingFaces(DrawingExporter* exporter);
   // A 3DFACE (all edges invisible) for each face of three or four corners, a triangle repeating
   // its third corner; a closed 3D POLYLINE of VERTEX records and a SEQEND for any other face.
   virtual void WriteDXFFaces(std::FILE* file);

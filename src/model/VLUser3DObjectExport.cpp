@@ -36,15 +36,6 @@ bool EdgeInRange(const EdgeRecord& edge, SInt16 vertexCount) {
   return edge.a >= 0 && edge.a < vertexCount && edge.b >= 0 && edge.b < vertexCount;
 }
 
-// A layer name keeps capitals, digits, "$" and "-", turns a blank into "_" and a small letter
-// into its capital, and every other byte into "$".
-char LayerCharacter(unsigned char c) {
-  if (c == ' ') return '_';
-  if (c >= 'a' && c <= 'z') return char(c - 'a' + 'A');
-  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '-') return char(c);
-  return '$';
-}
-
 // The POLYLINE header of a closed 3D polygon of n vertices on the layer.
 void AppendPolylineHeader(std::string& text, const char* layer, SInt16 n) {
   text.append("0\nPOLYLINE\n66\n1\n8\n").append(layer).append("\n70\n9\n71\n0\n72\n");
@@ -75,7 +66,7 @@ const char* VLUser3DObject::LayerNameOfPhase(SInt16 phaseNumber) {
   PhaseRecord record;
   if (!FindPhaseRecord(phaseNumber, &record)) return layer;
   const unsigned length = record.name[0];
-  for (unsigned i = 0; i < length; ++i) layer[i] = LayerCharacter(record.name[1 + i]);
+  for (unsigned i = 0; i < length; ++i) layer[i] = dxftext::LayerCharacter(record.name[1 + i]);
   layer[length] = '\0';
   return layer;
 }

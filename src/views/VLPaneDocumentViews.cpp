@@ -2,41 +2,41 @@
 
 #include <new>
 
+#include "CCircularDupTask.h"
+#include "CDupTask.h"
 #include "CGroupTask.h"
+#include "CLinearDupTask.h"
+#include "CObjectChangedTask.h"
+#include "CObjectDeleteTask.h"
+#include "CObjectInfoBox.h"
+#include "COrientationDefiner.h"
+#include "CPaneBorder.h"
 #include "CPhasesArrayPane.h"
 #include "CPhasesTextPane.h"
-#include "CObjectInfoBox.h"
 #include "CPhasesWindow.h"
+#include "CQuicktimeFile.h"
+#include "CRayTracer.h"
+#include "CScaleTask.h"
+#include "CSectionPlane.h"
 #include "CUserViewsEditor.h"
 #include "CViewsArrayPane.h"
-#include "CQuicktimeFile.h"
 #include "CWalkthruArrayPane.h"
 #include "CWalkthruEditor.h"
 #include "CWalkthruTask.h"
-#include "CObjectChangedTask.h"
-#include "CObjectDeleteTask.h"
-#include "CScaleTask.h"
-#include "CCircularDupTask.h"
-#include "CDupTask.h"
-#include "TaskSupport.h"
-#include "CLinearDupTask.h"
 #include "CWallifyTask.h"
-#include "Events.h"
-#include "COrientationDefiner.h"
-#include "CPaneBorder.h"
-#include "CRayTracer.h"
-#include "CSectionPlane.h"
 #include "CWorkingPlaneTool.h"
 #include "DETException.h"
+#include "Events.h"
 #include "LocationBar.h"
+#include "TaskSupport.h"
 #include "ToolIconDisplay.h"
 #include "Unwinding.h"
+#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLGrid.h"
 #include "VLNorthArrow.h"
 #include "VLScrollPane.h"
 #include "VLSubWindow.h"
-#include "VLCrosshairCursor.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "VLWindow.h"
@@ -165,10 +165,18 @@ void VLPaneDocumentViews::RestoreTool(SInt16 toolGroup, const SInt16* toolDefaul
 void RestorePaneTool(VLViewPane* pane, SInt16 toolGroup, const SInt16* toolDefaults) {
   if (!pane) return;
   switch (toolGroup) {
-    case 0: pane->SelectEditTool(toolDefaults[0]); break;
-    case 1: pane->SelectDrawingTool(toolDefaults[1]); break;
-    case 2: pane->SelectViewTool(toolDefaults[2]); break;
-    case 5: pane->SelectOpeningTool(toolDefaults[5]); break;
+    case 0:
+      pane->SelectEditTool(toolDefaults[0]);
+      break;
+    case 1:
+      pane->SelectDrawingTool(toolDefaults[1]);
+      break;
+    case 2:
+      pane->SelectViewTool(toolDefaults[2]);
+      break;
+    case 5:
+      pane->SelectOpeningTool(toolDefaults[5]);
+      break;
     case 6:
     case 7:
       if (gToolIconDisplay) {
@@ -231,6 +239,14 @@ void VLPaneDocumentViews::GetGroundAndSky(RGBColor* ground, RGBColor* sky) {
   *sky = pane->rayTracer->skyColor;
 }
 
+Boolean VLPaneDocumentViews::GetSunTime(SInt16* month, SInt16* day, SInt16* hour) {
+  if (!pane || !pane->rayTracer) return false;
+  *month = pane->rayTracer->month;
+  *day = pane->rayTracer->day;
+  *hour = pane->rayTracer->hour;
+  return true;
+}
+
 void VLPaneDocumentViews::SetGroundColor(const RGBColor& colour) {
   if (!pane || !pane->rayTracer) return VLStandInDocumentViews::SetGroundColor(colour);
   pane->rayTracer->groundColor = colour;
@@ -280,7 +296,8 @@ void VLPaneDocumentViews::LeaveToolGroup(SInt16 group) {
 }
 
 void VLPaneDocumentViews::ActivatePlane(SInt16 group, Boolean active) {
-  auto* plane = dynamic_cast<COrientationDefiner*>(group == 6 ? document->GetWorkingPlane() : document->GetSectionPlane());
+  auto* plane =
+      dynamic_cast<COrientationDefiner*>(group == 6 ? document->GetWorkingPlane() : document->GetSectionPlane());
   if (plane) plane->Show(active);
 }
 
@@ -322,7 +339,6 @@ CTask* VLPaneDocumentViews::MakeFlipTask(SInt16 nameIndex) {
   task->IFlipTask(nameIndex);
   return task.release();
 }
-
 
 CTask* VLPaneDocumentViews::DoScaleTask(SInt16 nameIndex, const Vector3d& factors) {
   Owned<CScaleTask> task(new (std::nothrow) CScaleTask);

@@ -132,6 +132,8 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void SetGroundColor(const RGBColor& colour) override;
   void SetSkyColor(const RGBColor& colour) override;
   void SetGroundVisible(UInt8 visible) override;
+  // The pane's ray tracer's.
+  Boolean GetSunTime(SInt16* month, SInt16* day, SInt16* hour) override;
 
   // The pane's picture: of the selection only, or of the whole view.
   PicHandle MakePicture(Boolean selectedOnly);

@@ -2,7 +2,9 @@
 // a failed save told as a failure to write the file, and the view export's marking and refresh.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "StandardFile.h"
 #include "TempFolder.h"
 #include "Unwinding.h"
+#include "VLViewTransform.h"
+#include "ViewConventions.h"
 
 namespace {
 
@@ -20,13 +24,13 @@ using modeltest::ObjectPtr;
 class FileExporterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vlui::SetStandardDialogAnswerer([this](const vlui::StandardDialogRequest& request,
-                                           vlui::StandardDialogAnswer* answer) {
-      requests.push_back(request.defaultName);
-      answer->chosen = !chosenPath.empty();
-      answer->path = chosenPath;
-      return true;
-    });
+    vlui::SetStandardDialogAnswerer(
+        [this](const vlui::StandardDialogRequest& request, vlui::StandardDialogAnswer* answer) {
+          requests.push_back(request.defaultName);
+          answer->chosen = !chosenPath.empty();
+          answer->path = chosenPath;
+          return true;
+        });
   }
   void TearDown() override { vlui::SetStandardDialogAnswerer(nullptr); }
 
@@ -101,6 +105,69 @@ TEST_F(FileExporterTest, AFailedSaveIsAFailureToWriteTheFileAndTheViewIsStillRef
   EXPECT_EQ(code, kDEErrorErrorWritingFile);
   EXPECT_EQ(refreshes, 1);
   EXPECT_TRUE(block->changed);
+}
+
+// The vertex points (groups 10, 20, 30 after each VERTEX) of an ASCII DXF file, its lines ended
+// by CR LF.
+std::vector<Vector3d> VertexPoints(const std::string& dxf) {
+  std::istringstream in(dxf);
+  std::vector<Vector3d> points;
+  std::string code, value;
+  bool inVertex = false;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    const int group = std::stoi(code);
+    if (group == 0) {
+      inVertex = value == "VERTEX";
+      if (inVertex) points.push_back({});
+    } else if (inVertex && (group == 10 || group == 20 || group == 30)) {
+      (group == 10 ? points.back().x : group == 20 ? points.back().y : points.back().z) = std::stod(value);
+    }
+  }
+  return points;
+}
+
+TEST_F(FileExporterTest, TheViewExportIsThePlanViewsOwnPictureWithYUp) {
+  modeltest::ShownPhase phase("Ground floor");
+  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
+  modeltest::MakeBlock(block.get());
+  block->SetPhase(1);
+  modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
+  VLViewTransform view;
+  view.IVLViewTransform(200, 200);
+  const Vector3d lo{-5, -5, 0}, hi{5, 5, 3};
+  view.InitViewsForBox(&lo, &hi);
+  view.UpdateForViewKind();
+  ASSERT_EQ(view.viewKind, kPlanView);
+
+  chosenPath = folder.Path("view.dxf");
+  Run([&](CFileExporter* e) {
+    e->viewTransform = &view;
+    e->ExportViewDXF();
+  });
+  const std::string dxf = vltest::TempFolder::Read(chosenPath);
+  const std::vector<Vector3d> written = VertexPoints(dxf);
+  ASSERT_EQ(written.size(), 24u) << dxf.substr(dxf.find("ENTITIES"), 600);  // six faces of four corners
+  std::vector<Vector3d> expected;
+  for (const Vector3d& vertex : modeltest::Vertices(block.get())) {
+    Vector3d pane;
+    view.ProjectPoint(&vertex, &pane);
+    expected.push_back({pane.x * 12, -pane.y * 12, 0});
+  }
+  for (const Vector3d& p : written) {
+    bool found = false;
+    for (const Vector3d& q : expected) found = found || (std::fabs(p.x - q.x) < 1e-3 && std::fabs(p.y - q.y) < 1e-3);
+    EXPECT_TRUE(found) << p.x << " " << p.y;
+    EXPECT_EQ(p.z, 0.0);
+  }
+  // Not mirrored: east (+x) is to the right and north (the model's -y) up, as the plan shows them.
+  const Vector3d origin{0, 0, 0}, east{1, 0, 0}, south{0, 1, 0};
+  Vector3d originPane, eastPane, southPane;
+  view.ProjectPoint(&origin, &originPane);
+  view.ProjectPoint(&east, &eastPane);
+  view.ProjectPoint(&south, &southPane);
+  EXPECT_GT(eastPane.x * 12, originPane.x * 12);
+  EXPECT_LT(-southPane.y * 12, -originPane.y * 12);
 }
 
 }  // namespace

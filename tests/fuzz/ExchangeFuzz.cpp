@@ -1,10 +1,12 @@
-// The drawing import's entry: the bytes as a drawing file, imported into a fresh model.
+// The import entries: the bytes as a drawing file, and as text records, imported into a fresh
+// model.
 #include <string>
 
 #include "DETException.h"
 #include "DXFImporter.h"
 #include "FuzzModel.h"
 #include "FuzzSupport.h"
+#include "TextRecordReader.h"
 
 namespace vlfuzz {
 
@@ -28,6 +30,40 @@ Outcome ImportDxf(const std::uint8_t* data, std::size_t size) {
   } catch (long) {
     const std::string reason = vlcore::LastRefusal();
     return Refused(reason.empty() ? "the drawing cannot be opened" : nullptr);
+  }
+  return Accepted();
+}
+
+Outcome ImportTextRecords(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  FreshModel model;
+  // The document's two planes come first; openings find their owners in the current list.
+  for (int plane = 0; plane < 2; ++plane) model.objects.AppendPointer(new VLUser3DObject);
+  VLArray* savedList = gCurrentObjectList;
+  gCurrentObjectList = &model.objects;
+  struct Restore {
+    VLArray* list;
+    ~Restore() { gCurrentObjectList = list; }
+  } restore{savedList};
+  try {
+    TextRecordReader(std::string_view(reinterpret_cast<const char*>(data), size)).ReadAll(&model.objects);
+  } catch (const DETException& failure) {
+    if (failure.GetCode() != kDEErrorNotEnoughMemory) throw;
+    return Refused("the records need more memory than there is");
+  }
+  return Accepted();
+}
+
+Outcome ImportTextRecords(const std::uint8_t* data, std::size_t size) {
+  Begin();
+  FreshModel model;
+  // The document's two planes come first; openings find their owners in the current list.
+  for (int plane = 0; plane < 2; ++plane) model.objects.AppendPointer(new VLUser3DObject);
+  try {
+    TextRecordReader(std::string_view(reinterpret_cast<const char*>(data), size)).ReadAll(&model.objects);
+  } catch (const DETException& failure) {
+    if (failure.GetCode() != kDEErrorNotEnoughMemory) throw;
+    return Refused("the records need more memory than there is");
   }
   return Accepted();
 }

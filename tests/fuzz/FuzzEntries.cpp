@@ -46,6 +46,7 @@ const Target* Targets(std::size_t* count) {
       {"drawing_xdata", ReadDrawingXData},
       {"dxf", ReadDxf},
       {"dxf_import", ImportDxf},
+      {"text_records", ImportTextRecords},
       {"view_record", ReadViewRecord},
       {"texture_pict", ReadTexturePict},
       {"image_file", ReadImageFile},

@@ -88,6 +88,9 @@ Outcome ReadDxf(const std::uint8_t* data, std::size_t size);
 // A whole drawing file opened by the drawing import and its model-space entities imported into a
 // fresh model (one shown phase, an empty object list), within small bounds of the objects made.
 Outcome ImportDxf(const std::uint8_t* data, std::size_t size);
+// Text records of blocks and openings, read into a fresh model (its two planes and a shown
+// phase) as the text-record import reads a file.
+Outcome ImportTextRecords(const std::uint8_t* data, std::size_t size);
 // A texture picture's PICT file as the texture loader reads it (D3TTextureFile::ReadAll, which
 // draws it into the texture's pixmap).
 Outcome ReadTexturePict(const std::uint8_t* data, std::size_t size);

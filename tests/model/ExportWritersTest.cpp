@@ -21,6 +21,7 @@
 #include "DrawingExporter.h"
 #include "DxfText.h"
 #include "OpeningTestSupport.h"
+#include "VLPolyline.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ TEST(LayerNames, FollowThePhaseNameInCapitalsWithEveryOtherByteAsDollar) {
 
 TEST(DxfNumbers, ReadAsPrintfWritesThemWithThreeDecimals) {
   std::mt19937_64 random(49);
-  std::vector<double> values = {0.0, -0.0, 0.0005, -0.0005, 0.0015, 2.5e-4, 1e300, -1e-300, 12.3456, -99999.9995,
-                                std::nan(""), INFINITY, -INFINITY};
+  std::vector<double> values = {0.0,     -0.0,    0.0005,      -0.0005,      0.0015,   2.5e-4,   1e300,
+                                -1e-300, 12.3456, -99999.9995, std::nan(""), INFINITY, -INFINITY};
   std::uniform_real_distribution<double> spread(-2e5, 2e5);
   for (int i = 0; i < 20000; ++i) values.push_back(spread(random) / double(1 << (i % 20)));
   for (double v : values) {
@@ -113,8 +114,9 @@ TEST(DxfWriters, WriteEachCaseAsTheTableGivesIt) {
 
   // Edges: y reversed, like the face writers.
   ObjectPtr edge = ObjectOf({a, b}, {{0, 1}});
-  EXPECT_EQ(Edges(edge.get()), "0\nLINE\n8\n" + layer +
-                                   "\n62\n1\n10\n12.000\n20\n-24.000\n30\n36.000\n11\n12.000\n21\n-24.000\n31\n48.000\n");
+  EXPECT_EQ(
+      Edges(edge.get()),
+      "0\nLINE\n8\n" + layer + "\n62\n1\n10\n12.000\n20\n-24.000\n30\n36.000\n11\n12.000\n21\n-24.000\n31\n48.000\n");
 
   ObjectPtr quad = ObjectOf(square, {{0, 1, 2, 3}});
   std::string expected = "0\n3DFACE\n8\n" + layer + "\n70\n15\n";
@@ -165,6 +167,15 @@ struct RecordingExporter : DrawingExporter {
     }
     calls.push_back(call.str());
   }
+  std::int16_t WritePolyline(const Vector3d* points, SInt16 count, bool closed) override {
+    std::ostringstream call;
+    call << "polyline " << count << (closed ? " closed" : " open");
+    for (SInt16 i = 0; i < count; ++i) call << " " << points[i].x << "," << points[i].y << "," << points[i].z;
+    calls.push_back(call.str());
+    polylines.emplace_back(points, points + count);
+    return 0;
+  }
+  std::vector<std::vector<Vector3d>> polylines;
 };
 
 TEST(DrawingFaces, BothExportsSelectThePhaseLayerThenHandOverEveryFace) {
@@ -176,6 +187,40 @@ TEST(DrawingFaces, BothExportsSelectThePhaseLayerThenHandOverEveryFace) {
   const std::vector<std::string> expected = {"layer GROUND-LEVEL", "faces 2 | 0,0,0 1,0,0 1,2,3 | 1,2,3 1,0,0 0,0,0"};
   EXPECT_EQ(model.calls, expected);
   EXPECT_EQ(view.calls, expected);
+}
+
+TEST(DrawingFaces, FlatOutlinesAndOwnersWithOpeningsWriteTheirOutlinesAsPolylines) {
+  ShownPhase phase(kPhaseName);
+  // A flat outline: one polyline, open or closed as the outline is; under two vertices nothing.
+  for (const UInt8 closed : {UInt8(0), UInt8(1)}) {
+    auto outline = std::unique_ptr<VLPolyline, modeltest::ObjectDeleter>(new VLPolyline);
+    outline->InitStorage();
+    modeltest::SetGeometry(outline.get(), {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}}, {}, false);
+    outline->closed = closed;
+    outline->SetPhase(1);
+    RecordingExporter exporter;
+    outline->WriteToDrawing(&exporter);
+    EXPECT_EQ(exporter.calls, (std::vector<std::string>{
+                                  "layer GROUND-LEVEL",
+                                  std::string("polyline 3 ") + (closed ? "closed" : "open") + " 0,0,0 2,0,0 2,1,0"}));
+  }
+
+  // A wall without openings hands over its faces; with a window, each face's outline with the
+  // window's hole as a closed polyline, then the window's own faces.
+  openingtest::OwnerPtr wall = openingtest::Wall();
+  wall->SetPhase(1);
+  RecordingExporter plain;
+  wall->WriteToDrawing(&plain);
+  ASSERT_EQ(plain.calls.size(), 2u);
+  EXPECT_EQ(plain.calls[1].rfind("faces 6", 0), 0u);
+  CRectangularOpening* window = openingtest::Window(wall.get(), 2, 1, 4, 2.5);
+  ASSERT_NE(window, nullptr);
+  RecordingExporter holed;
+  wall->WriteViewToDrawing(&holed);
+  ASSERT_EQ(holed.polylines.size(), std::size_t(wall->faceCount));
+  for (std::size_t f = 0; f < holed.polylines.size(); ++f)
+    EXPECT_EQ(holed.polylines[f], wall->FacePolygon(SInt16(f))) << "face " << f;
+  EXPECT_EQ(holed.calls.back().rfind("faces " + std::to_string(window->faceCount), 0), 0u) << holed.calls.back();
 }
 
 // ---- Claris CAD ----
@@ -213,12 +258,11 @@ TEST(ClarisLines, WriteEachEdgeAsALittleEndianRecordOfFixedPoints) {
   RecordingWriter writer;
   ObjectPtr edge = ClarisEdge({0.5, 0.25, 0}, {2, 3, 9});
   ASSERT_EQ(edge->WriteClarisLines(&writer, 1.0, -0.5), 1);
-  const unsigned char expected[32] = {
-      0x00, 0x80, 0xFB, 0xFF,  // y1 = (0.25 - 0.5) K = -294912
-      0x00, 0x00, 0x1B, 0x00,  // x1 = 1.5 K
-      0x00, 0x00, 0x2D, 0x00,  // y2 = 2.5 K
-      0x00, 0x00, 0x36, 0x00,  // x2 = 3 K
-      0x02, 0x00, 0x01, 0x00, 0x02, 0x40, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char expected[32] = {0x00, 0x80, 0xFB, 0xFF,  // y1 = (0.25 - 0.5) K = -294912
+                                      0x00, 0x00, 0x1B, 0x00,  // x1 = 1.5 K
+                                      0x00, 0x00, 0x2D, 0x00,  // y2 = 2.5 K
+                                      0x00, 0x00, 0x36, 0x00,  // x2 = 3 K
+                                      0x02, 0x00, 0x01, 0x00, 0x02, 0x40, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(writer.bytes.size(), 32u);
   EXPECT_EQ(std::memcmp(writer.bytes.data(), expected, 32), 0);
   EXPECT_EQ(writer.Long(0, 0), -K / 4);
@@ -322,9 +366,8 @@ struct RadianceText {
   void Write(VLUser3DObject* object, const char* name, D3TMaterialList* list) {
     std::string sceneText;
     materials += WrittenText([&](std::FILE* materialFile) {
-      sceneText = WrittenText([&](std::FILE* sceneFile) {
-        object->WriteRadiance(sceneFile, materialFile, &names, &count, name, list);
-      });
+      sceneText = WrittenText(
+          [&](std::FILE* sceneFile) { object->WriteRadiance(sceneFile, materialFile, &names, &count, name, list); });
     });
     scene += sceneText;
   }

@@ -1,6 +1,11 @@
-"""Reads the drawings export_drawing.vls wrote with an independent DXF reader (ezdxf): the audit
-finds nothing it cannot fix, the layers are "0" and the phases', and every point of the model
-drawing is a vertex of the model as its plan shows it (x, -y) times the export scale 12."""
+"""Reads what export_drawing.vls wrote. With an independent DXF reader (ezdxf): the audit finds
+nothing it cannot fix, the layers are "0" and the phases', every point of the model drawing is a
+vertex of the model as its plan shows it (x, -y) times the export scale 12, and the view drawing
+is that plan moved and scaled, never mirrored. The Radiance files pass a grammar check of their
+primitives; the documents the drawing and the text records were imported into hold the model's
+vertices again (times 12, then 0.083333) on phases named after the layers, and the text's block
+with its opening."""
+import re
 import sys
 
 try:
@@ -74,6 +79,99 @@ for entity in view.modelspace():
 if flat == 0:
     failures.append('no entity in view.dxf')
 
+# The view drawing is the plan's points moved and scaled by a positive factor: not mirrored.
+def flat(doc):
+    return [(p[0], p[1]) for e in doc.modelspace() for p in points(e)]
+plan2d, view2d = flat(doc), flat(view)
+if plan2d and view2d:
+    px = [p[0] for p in plan2d]; py = [p[1] for p in plan2d]
+    vx = [p[0] for p in view2d]; vy = [p[1] for p in view2d]
+    k = (max(vx) - min(vx)) / (max(px) - min(px)) if max(px) > min(px) else 0
+    ky = (max(vy) - min(vy)) / (max(py) - min(py)) if max(py) > min(py) else 0
+    if k <= 0 or abs(k - ky) > 1e-6 * max(1.0, k):
+        failures.append(f'the view drawing is not the plan scaled evenly: {k} across, {ky} up')
+    else:
+        tol = 1e-3 * max(1.0, max(px) - min(px))
+        for v in view2d:
+            p = ((v[0] - min(vx)) / k + min(px), (v[1] - min(vy)) / k + min(py))
+            if not any(abs(p[0] - q[0]) <= tol and abs(p[1] - q[1]) <= tol for q in plan2d):
+                failures.append(f'view point {v} is no plan point seen unmirrored')
+                break
+    print(f'view drawing: {len(view2d)} points, the plan times {k:.4f}')
+
+# Radiance: every primitive a modifier, a type, an identifier and three counted argument lists.
+def grammar(name):
+    words = []
+    for line in open(f'{work}/{name}'):
+        if not line.startswith(('#', '!')):
+            words += line.split()
+    i, count = 0, 0
+    while i < len(words):
+        if i + 3 > len(words):
+            return f'{name}: a primitive cut short'
+        i += 3
+        for kind in (str, int, float):
+            if i >= len(words):
+                return f'{name}: a primitive cut short'
+            n = int(words[i]); i += 1
+            values = words[i:i + n]
+            if len(values) != n:
+                return f'{name}: a primitive cut short'
+            if kind is not str:
+                try:
+                    [kind(v) for v in values]
+                except ValueError:
+                    return f'{name}: {values} are no numbers'
+            i += n
+        count += 1
+    print(f'{name}: {count} primitives')
+    return None if count else f'{name}: no primitive'
+for name in ('house.rad', 'house.mat'):
+    problem = grammar(name)
+    if problem:
+        failures.append(problem)
+project = open(f'{work}/house.rif').read()
+for line in ('scene= house.rad', 'materials= house.mat', 'PICTURE= house'):
+    if f'\n{line}\n' not in project:
+        failures.append(f'house.rif has no line "{line}"')
+if '\nPICTURE= walk\n' not in open(f'{work}/walk.rif').read():
+    failures.append('walk.rif does not name its pictures after itself')
+
+# The imported documents: their objects' vertices and their phases.
+def document(path):
+    text = open(path, encoding='latin-1').read()
+    verts = []
+    for line in text.splitlines():
+        words = line.split()
+        if len(words) == 4 and words[3] == '1':
+            try:
+                verts.append(tuple(float(w) for w in words[:3]))
+            except ValueError:
+                pass
+    return text, verts
+imported, imported_vertices = document(f'{work}/imported.vl')
+for phase in ('SITE', 'WALLS', 'ROOF'):
+    if f'Phase: {phase}\n' not in imported:
+        failures.append(f'imported.vl has no phase {phase}')
+seen = [v for v in vertices]
+for v in imported_vertices:
+    if not any(all(abs(a - b) <= 1e-5 * max(1.0, abs(b)) for a, b in zip(v, m)) for m in seen):
+        failures.append(f'imported vertex {v} is no model vertex')
+        break
+print('imported vertices:', len(imported_vertices))
+# Face for face: one imported vertex for every point the model drawing holds.
+if len(imported_vertices) != count:
+    failures.append(f'{len(imported_vertices)} vertices imported from {count} points')
+if not imported_vertices:
+    failures.append('imported.vl holds no vertices')
+with_blocks, block_vertices = document(f'{work}/with_blocks.vl')
+added = [v for v in block_vertices if v not in imported_vertices]
+expected_block = {(x, y, z) for x in (6.0, 18.0) for y in (6.0, 7.5) for z in (0.0, 9.0)}
+if not expected_block.issubset(set(added)):
+    failures.append(f'the text block is not where its records put it: {sorted(set(added))[:8]}')
+if 'numOpenings: 1' not in with_blocks:
+    failures.append('the text block has no opening')
+
 if failures:
     sys.exit('\n'.join(failures[:20]))
-print('drawings read back as written')
+print('drawings, Radiance files and imports read back as written')

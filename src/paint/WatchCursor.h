@@ -1,4 +1,4 @@
-// The watch cursor for the length of a document command; the cursor before it comes back after.
+// The watch cursor for the length of a command or an import; the cursor before it comes back after.
 #pragma once
 
 #include "BusyCursor.h"

@@ -1,0 +1,32 @@
+// The document's imports into its model: one importer per command, made, run once and disposed
+// of. Each import asks for the file and appends what it reads to the current object list; it
+// answers true when a file was read and false when the user cancelled. What the document does
+// afterwards (bounds, redraw, marking it changed, its phases) is the command's business.
+#pragma once
+
+#include "CFileHandler.h"
+
+class CFileImporter : public CFileHandler {
+  VL_REGISTERED_CLASS(CFileImporter, CFileHandler)
+
+ public:
+  // Type count 1, no file types.
+  CFileImporter() = default;
+
+  // Text records of blocks and openings (TextRecordReader). A file that cannot be opened or read
+  // raises kDEErrorErrorReadingFile with the I/O error; blocks read before a failure stay.
+  virtual Boolean ImportText();
+  // A DXF drawing through a DXFImporter, with the progress dialog up: every model-space entity
+  // that converts becomes a selected object at the end of the list. A file that is not a drawing
+  // the toolkit reads (a DWG file among them, for now) raises kDEErrorErrorReadingFile. On any
+  // failure the progress dialog is taken down and the failure goes on; objects made stay.
+  virtual Boolean ImportDrawing();
+
+  // The drawing import's progress: the fraction to the progress dialog, whose answer it is (false
+  // when the user asked to stop). Without a dialog no stop can be asked for: true.
+  static Boolean ShowImportProgress(float fraction);
+
+  // Segments of a full circle for the drawing import's curves, given by the command's caller
+  // (the document's circle faceting).
+  SInt16 facetCount = 40;
+};

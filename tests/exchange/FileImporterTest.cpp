@@ -1,0 +1,285 @@
+// The document's imports: text records of blocks and openings read as the formatted input reads
+// them, and a drawing through the exchange layer with the progress dialog up, stopped by it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppResources.h"
+#include "CFileImporter.h"
+#include "CProgressDialog.h"
+#include "DETException.h"
+#include "ImportTestSupport.h"
+#include "ModelTestSupport.h"
+#include "ObjectList.h"
+#include "QuickDraw.h"
+#include "Resources.h"
+#include "Screen.h"
+#include "StandardFile.h"
+#include "TempFolder.h"
+#include "TextRecordReader.h"
+#include "Unwinding.h"
+#include "VLArray.h"
+#include "VLCube.h"
+
+namespace {
+
+using modeltest::ObjectPtr;
+
+// A working plane that notes the openings offered to it (and, as a plane, makes none).
+class PlaneNotingOpenings : public VLUser3DObject {
+ public:
+  void CreateOpening(const Vector3d* boxPoints) override { offered.assign(boxPoints, boxPoints + 8); }
+  std::vector<Vector3d> offered;
+};
+
+// The active document's object list: two planes, then what the import appends (disposed of at
+// the end).
+class ImportList {
+ public:
+  ImportList() : saved_(gCurrentObjectList) {
+    list_.AppendPointer(&section_);
+    list_.AppendPointer(&plane_);
+    gCurrentObjectList = &list_;
+  }
+  ~ImportList() {
+    gCurrentObjectList = saved_;
+    for (long i = 3; i <= list_.GetNumItems(); ++i) static_cast<VLUser3DObject*>(list_.PointerAt(i))->Dispose();
+  }
+  ImportList(const ImportList&) = delete;
+  ImportList& operator=(const ImportList&) = delete;
+
+  std::vector<VLUser3DObject*> Imported() const {
+    std::vector<VLUser3DObject*> made;
+    for (long i = 3; i <= list_.GetNumItems(); ++i) made.push_back(static_cast<VLUser3DObject*>(list_.PointerAt(i)));
+    return made;
+  }
+  VLArray* List() { return &list_; }
+  PlaneNotingOpenings& Plane() { return plane_; }
+
+ private:
+  VLUser3DObject section_;
+  PlaneNotingOpenings plane_;
+  VLArray list_{VLArray::kPointerSize};
+  VLArray* saved_;
+};
+
+// Eight corners: two groups of an integer and two rows X Y Z1 Z2.
+std::string Corners(const std::vector<std::vector<double>>& rows) {
+  std::string text;
+  for (int group = 0; group < 2; ++group) {
+    text += "1\n";
+    for (int row = 2 * group; row < 2 * group + 2; ++row) {
+      for (double v : rows[row]) text += std::to_string(v) + " ";
+      text += "\n";
+    }
+  }
+  return text;
+}
+
+const std::vector<std::vector<double>> kUnitRows = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
+
+std::string Headers(double second) { return "0 1.0 ab 2.0 cd\n0 " + std::to_string(second) + "\n0 4\n0 1 2\n"; }
+
+std::vector<Vector3d> Read(ImportList& list, const std::string& text, long* blocks = nullptr) {
+  TextRecordReader reader(text);
+  reader.ReadAll(list.List());
+  if (blocks) *blocks = reader.BlocksMade();
+  const std::vector<VLUser3DObject*> made = list.Imported();
+  return made.empty() ? std::vector<Vector3d>{} : modeltest::Vertices(made.back());
+}
+
+TEST(TextRecordReaderTest, CornersAreMirroredInXAndScaledByThreeTimesTheSecondHeader) {
+  {
+    ImportList list;
+    // No header records: the scale is still 0.
+    const std::vector<Vector3d> corners = Read(list, "Block 1 2 3\n" + Corners(kUnitRows));
+    ASSERT_EQ(corners.size(), 8u);
+    for (const Vector3d& p : corners) modeltest::ExpectNear(p, {0, 0, 0}, 0.0);
+  }
+  {
+    ImportList list;
+    const std::vector<std::vector<double>> rows = {{1, 2, 0, 5}, {3, 2, 0, 5}, {3, 4, 0, 5}, {1, 4, 0, 5}};
+    const std::vector<Vector3d> corners = Read(list, Headers(2.0) + "Block 7 7 4 trailing words\n" + Corners(rows));
+    ASSERT_EQ(corners.size(), 8u);
+    modeltest::ExpectNear(corners[0], {-6, 12, 0}, 1e-12, "first lower corner");
+    modeltest::ExpectNear(corners[4], {-6, 12, 30}, 1e-12, "first upper corner");
+    modeltest::ExpectNear(corners[2], {-18, 24, 0}, 1e-12, "third lower corner");
+    // The colour is the table's at the index.
+    RGBColor expected;
+    PortIndexToColor(4, &expected);
+    const RGBColor colour = list.Imported()[0]->color;
+    EXPECT_EQ(colour.red, expected.red);
+    EXPECT_EQ(colour.blue, expected.blue);
+  }
+}
+
+TEST(TextRecordReaderTest, WordsThatAreNotRecordsAreSkippedAsTheGrammarSays) {
+  struct Case {
+    const char* what;
+    std::string text;
+    long blocks;
+    double scale;
+  };
+  const std::string block = "Block 1 2 3\n" + Corners(kUnitRows);
+  const std::string longWord = std::string(255, 'x') + "Block";
+  const std::vector<Case> cases = {
+      {"a Layer line is skipped, keyword and all", "Layer 0 Block 1 2\n" + block, 1, 0.0},
+      {"keywords in another case are words", "block 1 2 3\nBLOCK 4 5 6\n" + block, 1, 0.0},
+      {"a word past its room is cut and its rest dropped", longWord + "\n" + block, 1, 0.0},
+      {"long first-header words are cut", "0 1 " + std::string(40, 'w') + " 2 " + std::string(40, 'v') + "\n0 2\n", 0,
+       6.0},
+      {"a fifth and later header reads nothing", Headers(2.0) + "0\n0 7\n" + block, 1, 6.0},
+      {"a number that does not parse keeps the field", "0 1 a 2 b\n0 x\n" + block, 1, 0.0},
+      {"a block at the end of the text takes the fields it had", block + "Block", 2, 0.0},
+      // The scale overflows: the corners are no finite numbers.
+      {"corners that are not numbers make no block", "0 1 a 2 b\n0 1e308\n" + block, 0, -1.0},
+  };
+  for (const Case& c : cases) {
+    ImportList list;
+    TextRecordReader reader(c.text);
+    reader.ReadAll(list.List());
+    EXPECT_EQ(reader.BlocksMade(), c.blocks) << c.what;
+    EXPECT_EQ(long(list.Imported().size()), c.blocks) << c.what;
+    if (c.scale >= 0.0) {
+      EXPECT_DOUBLE_EQ(reader.Scale(), c.scale) << c.what;
+    }
+  }
+}
+
+TEST(TextRecordReaderTest, AnOpeningGoesToTheLastObjectOfTheList) {
+  ImportList list;
+  // Before any block: the working plane, the last item, is offered it and makes nothing.
+  long blocks = 0;
+  Read(list, Headers(1.0) + "Opening\n" + Corners(kUnitRows), &blocks);
+  EXPECT_EQ(blocks, 0);
+  ASSERT_EQ(list.Plane().offered.size(), 8u);
+  modeltest::ExpectNear(list.Plane().offered[6], {-3, 3, 3}, 1e-12);
+
+  // After a block: the block holds it.
+  const std::vector<std::vector<double>> wall = {{0, 0, 0, 10}, {10, 0, 0, 10}, {10, 1, 0, 10}, {0, 1, 0, 10}};
+  const std::vector<std::vector<double>> hole = {{2, 0, 2, 6}, {4, 0, 2, 6}, {4, 1, 2, 6}, {2, 1, 2, 6}};
+  Read(list, Headers(1.0) + "Block 0 0 1\n" + Corners(wall) + "Opening\n" + Corners(hole));
+  ASSERT_EQ(list.Imported().size(), 1u);
+  auto* wallBlock = dynamic_cast<VLCube*>(list.Imported()[0]);
+  ASSERT_NE(wallBlock, nullptr);
+  EXPECT_EQ(wallBlock->Openings().size(), 1u);
+}
+
+class FileImporterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vlui::SetStandardDialogAnswerer([this](const vlui::StandardDialogRequest&, vlui::StandardDialogAnswer* answer) {
+      answer->chosen = !chosenPath.empty();
+      answer->path = chosenPath;
+      return true;
+    });
+  }
+  void TearDown() override { vlui::SetStandardDialogAnswerer(nullptr); }
+
+  vltest::TempFolder folder;
+  std::string chosenPath;
+};
+
+TEST_F(FileImporterTest, TheTextImportReadsTheChosenFileOrNothing) {
+  modeltest::ShownPhase phase;
+  modeltest::SelectionList selection;
+  ImportList list;
+  Owned<CFileImporter> importer(new CFileImporter);
+  EXPECT_FALSE(importer->ImportText());
+  chosenPath = folder.Write("blocks.txt", Headers(1.0) + "Block 0 0 2\n" + Corners(kUnitRows));
+  EXPECT_TRUE(importer->ImportText());
+  ASSERT_EQ(list.Imported().size(), 1u);
+  modeltest::ExpectNear(modeltest::VertexAt(list.Imported()[0], 5), {-3, 0, 3}, 1e-12);
+}
+
+TEST_F(FileImporterTest, AFileThatCannotBeReadIsAReadingErrorWithTheIOError) {
+  ImportList list;
+  std::filesystem::create_directory(folder.Path("folder.txt"));
+  for (const char* leaf : {"missing.txt", "folder.txt"}) {
+    chosenPath = folder.Path(leaf);
+    Owned<CFileImporter> importer(new CFileImporter);
+    try {
+      importer->ImportText();
+      ADD_FAILURE() << leaf << " was read";
+    } catch (const DETException& failure) {
+      EXPECT_EQ(failure.GetCode(), kDEErrorErrorReadingFile) << leaf;
+      EXPECT_EQ(failure.GetOSError(), ioErr) << leaf;
+    }
+  }
+}
+
+TEST_F(FileImporterTest, ADrawingImportSelectsWhatItMadeAndAFileItCannotReadIsAReadingError) {
+  modeltest::ShownPhase phase;
+  modeltest::SelectionList selection;
+  ImportList list;
+  Owned<CFileImporter> importer(new CFileImporter);
+  EXPECT_FALSE(importer->ImportDrawing());
+
+  exchangetest::Dxf lines;
+  for (int i = 0; i < 3; ++i) lines.E("LINE").P(10, i, 0).P(11, i, 1);
+  chosenPath = folder.Write("lines.dxf", exchangetest::DrawingFile(lines));
+  EXPECT_TRUE(importer->ImportDrawing());
+  EXPECT_EQ(list.Imported().size(), 3u);
+  EXPECT_EQ(selection.Objects(), list.Imported());
+
+  // A DWG file, until its reading comes, as any file that is not a drawing.
+  for (const std::string& bytes : {std::string("AC1015\0\0\0\0\0\0\0\0\0\0", 16), std::string("not a drawing")}) {
+    chosenPath = folder.Write("other.dwg", bytes);
+    try {
+      importer->ImportDrawing();
+      ADD_FAILURE() << "read";
+    } catch (const DETException& failure) {
+      EXPECT_EQ(failure.GetCode(), kDEErrorErrorReadingFile);
+    }
+    EXPECT_EQ(list.Imported().size(), 3u);
+  }
+  EXPECT_EQ(gImportProgress, nullptr);
+}
+
+// A progress dialog whose Stop is pressed at the given call of its bar.
+class StoppingDialog : public CProgressDialog {
+ public:
+  Boolean Update(double fraction) override {
+    ++updates;
+    shownWhileReading = shownWhileReading || busy;
+    return updates < stopAt && CProgressDialog::Update(fraction);
+  }
+  int stopAt = 1000;
+  int updates = 0;
+  bool shownWhileReading = false;
+};
+
+TEST_F(FileImporterTest, StopInTheProgressDialogEndsTheDrawingImportKeepingWhatWasMade) {
+  vlres::ResetResourceChain();
+  vlres::InstallApplicationResources();
+  vlui::InitScreen(640, 480);
+  StoppingDialog dialog;
+  dialog.OpenDialog();
+  ASSERT_NE(dialog.dialog, nullptr);
+  CProgressDialog* saved = gProgressDialog;
+  gProgressDialog = &dialog;
+  // The first call shows the empty bar; the next ones follow the entities.
+  dialog.stopAt = 4;
+  {
+    modeltest::ShownPhase phase;
+    modeltest::SelectionList selection;
+    ImportList list;
+    exchangetest::Dxf lines;
+    for (int i = 0; i < 10; ++i) lines.E("LINE").P(10, i, 0).P(11, i, 1);
+    chosenPath = folder.Write("lines.dxf", exchangetest::DrawingFile(lines));
+    Owned<CFileImporter> importer(new CFileImporter);
+    EXPECT_TRUE(importer->ImportDrawing());
+    EXPECT_EQ(list.Imported().size(), 3u);
+    EXPECT_EQ(selection.Objects(), list.Imported());
+    EXPECT_TRUE(dialog.shownWhileReading);
+    EXPECT_FALSE(dialog.busy);
+  }
+  gProgressDialog = saved;
+  PortCloseDialog(dialog.dialog);
+  dialog.dialog = nullptr;
+  vlui::ShutdownScreen();
+  vlres::ResetResourceChain();
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The Radiance exports: the three files beside the chosen scene, the sky and ground, the shown
+// objects as polygons that pass a grammar check, the project completed from the template, and
+// files written anew rather than appended to.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppResources.h"
+#include "CFileExporter.h"
+#include "ModelTestSupport.h"
+#include "Resources.h"
+#include "StandardFile.h"
+#include "TempFolder.h"
+#include "Unwinding.h"
+
+namespace {
+
+using modeltest::ObjectPtr;
+
+// Every primitive of a scene or material text: a modifier, a type, an identifier, then the
+// string, integer and real arguments, each list its count followed by as many values. Lines
+// starting with "#" and "!" (commands) are left out. The problems found, empty when none.
+std::string GrammarProblems(const std::string& text, int* primitives) {
+  std::istringstream lines(text);
+  std::string body;
+  for (std::string line; std::getline(lines, line);)
+    if (line.empty() || (line[0] != '#' && line[0] != '!')) body += line + "\n";
+  std::istringstream in(body);
+  std::string modifier, type, identifier;
+  *primitives = 0;
+  while (in >> modifier) {
+    if (!(in >> type >> identifier)) return "a primitive cut short after " + modifier;
+    for (int list = 0; list < 3; ++list) {
+      long count = -1;
+      if (!(in >> count) || count < 0) return identifier + ": no count for list " + std::to_string(list);
+      for (long i = 0; i < count; ++i) {
+        std::string value;
+        if (!(in >> value)) return identifier + ": list " + std::to_string(list) + " cut short";
+        if (list > 0) {
+          std::size_t used = 0;
+          try {
+            if (list == 1)
+              std::stol(value, &used);
+            else
+              std::stod(value, &used);
+          } catch (...) {
+            used = 0;
+          }
+          if (used != value.size()) return identifier + ": \"" + value + "\" is no number";
+        }
+      }
+    }
+    ++*primitives;
+  }
+  return "";
+}
+
+class RadianceExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vlres::ResetResourceChain();
+    vlres::InstallApplicationResources();
+    vlui::SetStandardDialogAnswerer(
+        [this](const vlui::StandardDialogRequest& request, vlui::StandardDialogAnswer* answer) {
+          requests.push_back(request.defaultName);
+          answer->chosen = !chosenPath.empty();
+          answer->path = chosenPath;
+          return true;
+        });
+  }
+  void TearDown() override {
+    vlui::SetStandardDialogAnswerer(nullptr);
+    vlres::ResetResourceChain();
+  }
+
+  void ExportScene(const CFileExporter::RadianceSky& sky = {}) {
+    Owned<CFileExporter> exporter(new CFileExporter);
+    exporter->sky = sky;
+    exporter->ExportRadiance(nullptr);
+  }
+  std::vector<std::string> Files() { return vltest::TempFolder::Names(folder.Root().string()); }
+  std::string Read(const std::string& leaf) { return vltest::TempFolder::Read(folder.Path(leaf)); }
+
+  vltest::TempFolder folder;
+  std::string chosenPath;
+  std::vector<std::string> requests;
+};
+
+TEST_F(RadianceExportTest, TheSceneItsMaterialsAndItsProjectGoBesideTheChosenFile) {
+  modeltest::ShownPhase phase("Ground");
+  ObjectPtr section = modeltest::NewObject(), plane = modeltest::NewObject(), block = modeltest::NewObject();
+  for (VLUser3DObject* o : {section.get(), plane.get(), block.get()}) {
+    modeltest::MakeBlock(o);
+    o->SetPhase(1);
+  }
+  // The working plane is shown; the section plane is not.
+  section->hidden = 1;
+  modeltest::ObjectListStandIn list({section.get(), plane.get(), block.get()});
+
+  ExportScene();
+  EXPECT_EQ(requests, std::vector<std::string>{"scene.rad"});
+  EXPECT_TRUE(Files().empty());
+
+  chosenPath = folder.Path("house.rad");
+  CFileExporter::RadianceSky sky;
+  sky.month = 6;
+  sky.day = 21;
+  sky.hour = 14;
+  sky.latitude = 41.9;
+  sky.ground = {65535, 65535, 65535};
+  ExportScene(sky);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"house.mat", "house.rad", "house.rif"}));
+  const std::string scene = Read("house.rad");
+  EXPECT_EQ(scene.rfind("!gensky 6 21 14 +s -a 41\n\n", 0), 0u) << scene;
+  EXPECT_NE(scene.find("void plastic groundColor\n0\n0\n5 0.899997 0.899997 0.899997 0.01 0.25\n"), std::string::npos);
+  EXPECT_EQ(scene.find(" face0_"), std::string::npos) << "the hidden section plane is written";
+  EXPECT_NE(scene.find(" face1_"), std::string::npos);
+  EXPECT_NE(scene.find(" face2_"), std::string::npos);
+  for (const char* leaf : {"house.rad", "house.mat"}) {
+    int primitives = 0;
+    EXPECT_EQ(GrammarProblems(Read(leaf), &primitives), "") << leaf;
+    EXPECT_GT(primitives, 0) << leaf;
+  }
+
+  const std::string project = Read("house.rif");
+  EXPECT_EQ(project.rfind("# Velmora - Radiance RIF File\n# Version ", 0), 0u) << project;
+  EXPECT_NE(project.find("\n#\n#\n#\n# The scene and its materials, beside this file.\nscene= house.rad\n"),
+            std::string::npos)
+      << project;
+  EXPECT_NE(project.find("\nmaterials= house.mat\n"), std::string::npos) << project;
+  EXPECT_NE(project.find("\nPICTURE= house\n"), std::string::npos) << project;
+  EXPECT_NE(project.find("\nRESOLUTION= 512\n#\n"), std::string::npos) << project;
+  EXPECT_EQ(project.find("EOF"), std::string::npos) << project;
+
+  // Again to the same name: each file written anew, not appended to.
+  ExportScene(sky);
+  EXPECT_EQ(Read("house.rad"), scene);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"house.mat", "house.rad", "house.rif"}));
+}
+
+TEST_F(RadianceExportTest, GroundLatitudeAndANameWithoutItsExtension) {
+  ObjectPtr section = modeltest::NewObject(), plane = modeltest::NewObject();
+  modeltest::ObjectListStandIn list({section.get(), plane.get()});
+  chosenPath = folder.Path("scene");
+  CFileExporter::RadianceSky sky;
+  sky.latitude = -33.7;
+  ExportScene(sky);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"scene", "scene.mat", "scene.rif"}));
+  const std::string scene = Read("scene");
+  EXPECT_NE(scene.find("+s -a -33\n"), std::string::npos) << scene;
+  EXPECT_NE(scene.find("5 0.0135267 0.0135267 0.0135267 0.01 0.25\n"), std::string::npos) << scene;
+  EXPECT_NE(Read("scene.rif").find("\nscene= scene.rad\n"), std::string::npos);
+}
+
+TEST_F(RadianceExportTest, AProjectReplacesTheChosenFileWithNoStrayFile) {
+  chosenPath = folder.Write("walk.rif", "old project\n");
+  Owned<CFileExporter> exporter(new CFileExporter);
+  exporter->ExportRadianceProject();
+  EXPECT_EQ(requests, std::vector<std::string>{"untitled.rif"});
+  EXPECT_EQ(Files(), std::vector<std::string>{"walk.rif"});
+  const std::string project = Read("walk.rif");
+  EXPECT_EQ(project.rfind("# Velmora - Radiance RIF File\n", 0), 0u) << project;
+  EXPECT_NE(project.find("\nPICTURE= walk\n"), std::string::npos) << project;
+  EXPECT_EQ(project.find("old project"), std::string::npos);
+}
+
+}  // namespace
