@@ -40,7 +40,7 @@ double ScaleOf(const std::vector<unsigned char>* resource) {
     if (!r.ok()) return 0.0;
     scale = (b / a) * kUnitFactors[(unit >> 8) & 0x0F] * kSubUnitFactors[(subUnit >> 8) & 0x0F];
   }
-  scale *= kPointsPerInch;
+  scale *= kInchesPerPoint;
   return std::isfinite(scale) && scale > 0.0 ? scale : 0.0;
 }
 

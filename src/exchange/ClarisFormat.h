@@ -72,7 +72,7 @@ constexpr long kScaleFieldsSize = 12;
 constexpr double kUnitFactors[16] = {0.08333333333333333, 1, 5280.0, 0.03, 3.2808333333333333, 3280.8333333333335,
                                      0.0032938076416337285, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 constexpr double kSubUnitFactors[16] = {1, 2.54, 25.4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-constexpr double kPointsPerInch = 0.013888888888888888;  // 1/72
+constexpr double kInchesPerPoint = 0.013888888888888888;  // 1/72
 
 // ---- What the writer puts in ----
 constexpr long kSectionRecords = 6;

@@ -249,6 +249,22 @@ TEST_F(ClarisTest, AModelBeyondTheFixedPointRangeIsRefusedAndTheOldFileKept) {
   EXPECT_TRUE(wide->changed);
 }
 
+TEST_F(ClarisTest, AFileThatCannotTakeItsPlaceLeavesNothingBehind) {
+  ObjectPtr section = Chain({{0, 0, 0}, {1, 0, 0}}), working = Chain({{0, 0, 0}, {1, 0, 0}});
+  // A folder where the file is to go: the finished file cannot be renamed over it.
+  chosenPath = folder.Path("taken.cad");
+  ASSERT_TRUE(std::filesystem::create_directory(chosenPath));
+  std::int32_t code = 0;
+  try {
+    Write({section.get(), working.get()});
+  } catch (const DETException& failure) {
+    code = failure.GetCode();
+  }
+  EXPECT_EQ(code, kDEErrorErrorWritingClarisFile);
+  EXPECT_EQ(vltest::TempFolder::Names(folder.Root().string()), std::vector<std::string>{"taken.cad"});
+  EXPECT_TRUE(std::filesystem::is_empty(chosenPath));
+}
+
 TEST_F(ClarisTest, CancellingEitherDialogWritesAndReadsNothing) {
   ObjectPtr section = Chain({{0, 0, 0}, {1, 0, 0}}), working = Chain({{0, 0, 0}, {1, 0, 0}});
   Write({section.get(), working.get()});
@@ -266,6 +282,7 @@ struct Drawing {
   bool withResources = true;
   bool withScale = true;
   SInt32 scaleA = 0x4000, scaleB = 0x10000;
+  UInt16 subUnitWord = 0x0003, unitWord = 0x0103;
   // Changes to the document header or the layer record after they are laid out.
   std::function<void(std::string& doc, std::string& layer)> damage;
 
@@ -303,8 +320,8 @@ struct Drawing {
         vlcore::ByteWriter rset(vlcore::ByteOrder::kLittleEndian);
         rset.U32(UInt32(scaleA));
         rset.U32(UInt32(scaleB));
-        rset.U16(0x0003);
-        rset.U16(0x0103);
+        rset.U16(subUnitWord);
+        rset.U16(unitWord);
         PortAddResource(PortHandleFromBytes(rset.bytes().data(), Size(rset.size())), FourCC("Rset"), 256, nullptr);
       } else {
         PortAddResource(PortHandleFromBytes("x", 1), FourCC("Pset"), 256, nullptr);
@@ -384,6 +401,28 @@ TEST_F(ClarisTest, APolygonOfTenPointsFitsTheNewOutlineAndTheLongHeaderIsFollowe
     EXPECT_EQ(made[0]->vertexCapacity, 10);
     EXPECT_FALSE(dynamic_cast<VLPolyline*>(made[0].get())->closed);
     modeltest::ExpectNear(modeltest::VertexAt(made[0].get(), 0), {10.0 / 18, 20.0 / 18, 0}, 1e-12);
+  }
+}
+
+TEST_F(ClarisTest, TheUnitAndSubUnitCodesOfTheScaleResourceScaleEveryLength) {
+  const struct {
+    UInt16 subUnitWord, unitWord;
+    double unitsPerInch;  // model units for 72 points at the ratio 4
+  } cases[] = {
+      {0x0003, 0x0103, 4.0},                       // the writer's: unit 1, sub-unit 0
+      {0x0103, 0x0003, 4.0 * 0.08333333333333333 * 2.54},  // unit 0, sub-unit 1
+      {0x0203, 0x0203, 4.0 * 5280.0 * 25.4},       // unit 2, sub-unit 2
+      {0x0F03, 0x0F03, 4.0},                       // codes without a factor of their own
+  };
+  for (const auto& c : cases) {
+    Drawing drawing;
+    drawing.subUnitWord = c.subUnitWord;
+    drawing.unitWord = c.unitWord;
+    drawing.records = {Drawing::Record(0, 0, 0, 72 * 65536, 2)};
+    chosenPath = drawing.Save(folder, "units-" + std::to_string(c.subUnitWord) + "-" + std::to_string(c.unitWord) + ".cad");
+    const std::vector<ObjectPtr> made = Read();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(modeltest::VertexAt(made[0].get(), 1).x, c.unitsPerInch, 1e-9 * c.unitsPerInch) << c.unitWord;
   }
 }
 
