@@ -15,6 +15,7 @@ namespace {
 constexpr long cmdImportText = 2100;
 constexpr long cmdImportClaris = 2101;
 constexpr long cmdImportDrawing = 2102;
+constexpr long cmdImportPicture = 2103;
 constexpr long cmdExportClaris = 2201;
 constexpr long cmdExportModelDrawing = 2202;
 constexpr long cmdExportRadiance = 2204;
@@ -27,6 +28,7 @@ Boolean VLDocument::DoExchangeCommand(long command) {
   switch (command) {
     case cmdImportText:
     case cmdImportDrawing:
+    case cmdImportPicture:
       Import(command);
       return true;
     case cmdImportClaris:
@@ -100,12 +102,13 @@ void VLDocument::Import(long command) {
   CatchFailures(
       [&] {
         Owned<CFileImporter> importer(new CFileImporter);
-        if (drawing) {
-          importer->facetCount = itsPreferences ? itsPreferences->GetCircleFaceting() : importer->facetCount;
+        if (itsPreferences) importer->facetCount = itsPreferences->GetCircleFaceting();
+        if (drawing)
           read = importer->ImportDrawing();
-        } else {
+        else if (command == cmdImportPicture)
+          read = importer->ImportPicture();
+        else
           read = importer->ImportText();
-        }
       },
       [&](std::exception_ptr failure) {
         FinishImport(drawing, true);

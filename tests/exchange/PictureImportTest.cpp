@@ -11,11 +11,17 @@
 
 #include "ByteReader.h"
 #include "CCylinder.h"
+#include "CFileImporter.h"
+#include "DETException.h"
 #include "Memory.h"
 #include "ModelTestSupport.h"
 #include "ObjectList.h"
+#include "PhaseRecord.h"
 #include "PictureImport.h"
 #include "QuickDraw.h"
+#include "StandardFile.h"
+#include "TempFolder.h"
+#include "Unwinding.h"
 #include "VLPolyline.h"
 
 namespace {
@@ -271,6 +277,57 @@ TEST(PictureImport, APolygonOfFewerThanTwoPointsMakesNothing) {
   }
   gPicturePass = 3;
   EXPECT_TRUE(model.Objects().empty());
+}
+
+TEST(PictureImport, TheImporterReadsAPictureFileAndSelectsWhatItMade) {
+  vltest::TempFolder folder;
+  std::string chosen;
+  vlui::SetStandardDialogAnswerer([&](const vlui::StandardDialogRequest&, vlui::StandardDialogAnswer* answer) {
+    answer->chosen = !chosen.empty();
+    answer->path = chosen;
+    return true;
+  });
+  FreshModel model;
+  const SInt16 savedPhase = gCurrentPhase;
+  gCurrentPhase = 1;
+  Recorded recorded([] {
+    const Rect box{10, 20, 50, 80};
+    PortFrameRect(&box);
+    PortFrameOval(&box);
+  });
+  ASSERT_EQ(PortWritePictFile(recorded.picture, folder.Path("two.pict")), noErr);
+  folder.Write("header-only.pict", std::string(512, '\0'));
+  folder.Write("damaged.pict", std::string(512, '\0') + std::string(40, '\x11'));
+  const auto import = [](std::int32_t* code) {
+    Owned<CFileImporter> importer(new CFileImporter);
+    importer->facetCount = 12;
+    try {
+      return bool(importer->ImportPicture());
+    } catch (const DETException& failure) {
+      *code = failure.GetCode();
+      return false;
+    }
+  };
+  std::int32_t code = 0;
+  // Cancelled, then a file of no more than its header: false, silently.
+  EXPECT_FALSE(import(&code));
+  chosen = folder.Path("header-only.pict");
+  EXPECT_FALSE(import(&code));
+  EXPECT_EQ(code, 0);
+  // A damaged picture is told, and nothing is made.
+  chosen = folder.Path("damaged.pict");
+  EXPECT_FALSE(import(&code));
+  EXPECT_EQ(code, kDEErrorErrorReadingFile);
+  EXPECT_TRUE(model.Objects().empty());
+  chosen = folder.Path("two.pict");
+  EXPECT_TRUE(import(&code));
+  const std::vector<VLUser3DObject*> made = model.Objects();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[1]->vertexCount, 12);
+  for (VLUser3DObject* object : made) EXPECT_TRUE(object->selected);
+  EXPECT_TRUE(gPictureObjects.empty());
+  gCurrentPhase = savedPhase;
+  vlui::SetStandardDialogAnswerer(nullptr);
 }
 
 }  // namespace
