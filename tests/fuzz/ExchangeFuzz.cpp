@@ -39,26 +39,6 @@ Outcome ImportTextRecords(const std::uint8_t* data, std::size_t size) {
   FreshModel model;
   // The document's two planes come first; openings find their owners in the current list.
   for (int plane = 0; plane < 2; ++plane) model.objects.AppendPointer(new VLUser3DObject);
-  VLArray* savedList = gCurrentObjectList;
-  gCurrentObjectList = &model.objects;
-  struct Restore {
-    VLArray* list;
-    ~Restore() { gCurrentObjectList = list; }
-  } restore{savedList};
-  try {
-    TextRecordReader(std::string_view(reinterpret_cast<const char*>(data), size)).ReadAll(&model.objects);
-  } catch (const DETException& failure) {
-    if (failure.GetCode() != kDEErrorNotEnoughMemory) throw;
-    return Refused("the records need more memory than there is");
-  }
-  return Accepted();
-}
-
-Outcome ImportTextRecords(const std::uint8_t* data, std::size_t size) {
-  Begin();
-  FreshModel model;
-  // The document's two planes come first; openings find their owners in the current list.
-  for (int plane = 0; plane < 2; ++plane) model.objects.AppendPointer(new VLUser3DObject);
   try {
     TextRecordReader(std::string_view(reinterpret_cast<const char*>(data), size)).ReadAll(&model.objects);
   } catch (const DETException& failure) {
