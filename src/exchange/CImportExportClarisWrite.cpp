@@ -140,7 +140,11 @@ vlcore::ByteWriter LayerRecord(const Frame& frame, SInt32 count) {
 
 vlcore::ByteWriter Blocks() {
   vlcore::ByteWriter out = LittleEndian();
-  out.PString("Layer#1");
+  // The layer's name as a length-prefixed string (byte by byte: the string insert of the optimised
+  // build trips GCC's bounds warning).
+  static const char kLayerName[] = "Layer#1";
+  out.U8(sizeof kLayerName - 1);
+  out.Bytes(kLayerName, sizeof kLayerName - 1);
   const std::size_t block = out.size();
   out.U32(264);
   out.U32(12);
