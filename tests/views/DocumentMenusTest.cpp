@@ -140,8 +140,8 @@ TEST_F(DocumentMenus, CommandsNotInTheProgramYetStayDisabledAndBeep) {
   // The picture files (2207 even outside perspective); the working view's heading, which the
   // document disables.
   for (long command : {2203L, 2207L, 6501L}) EXPECT_EQ(Enabled({command}), std::vector<long>{}) << command;
-  // The imports, the Claris CAD export and the DWG/DXF exports are in the program.
-  const std::vector<long> exchange = {2100L, 2101L, 2102L, 2103L, 2201L, 2202L, 2205L};
+  // The imports of the File menu, the Claris CAD export and the DWG/DXF exports are in the program.
+  const std::vector<long> exchange = {2101L, 2102L, 2201L, 2202L, 2205L};
   EXPECT_EQ(Enabled(exchange), exchange);
   // The document disables the walkthrough editor and movie too; the view pane after it in the
   // chain enables them.
