@@ -496,7 +496,9 @@ class VLDocument : public VLAbstractDocument {
   Boolean DoMaterialCommand(long command);
   // The exports and imports of the model (VLDocumentExchange.cpp).
   Boolean DoExchangeCommand(long command);
-  // Text-record (2100) or drawing (2102) import; a failure goes on once the document is brought
+  // Commands 2101 (import) and 2201 (export) through the Claris CAD translator.
+  void DoClarisCommand(long command);
+  // Text-record (2100), drawing (2102) or picture (2103) import; a failure goes on once the document is brought
   // up to date with what was read before it.
   void Import(long command);
   // After an import: the object count; when something was read, the bounds, the view and, for a

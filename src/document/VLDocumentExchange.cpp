@@ -2,6 +2,7 @@
 // disposes of it. Exports do not mark the document changed; every import does, read or not.
 #include "CFileExporter.h"
 #include "CFileImporter.h"
+#include "CImportExportClaris.h"
 #include "CPreferences.h"
 #include "Unwinding.h"
 #include "VLArray.h"
@@ -12,7 +13,10 @@
 namespace {
 
 constexpr long cmdImportText = 2100;
+constexpr long cmdImportClaris = 2101;
 constexpr long cmdImportDrawing = 2102;
+constexpr long cmdImportPicture = 2103;
+constexpr long cmdExportClaris = 2201;
 constexpr long cmdExportModelDrawing = 2202;
 constexpr long cmdExportRadiance = 2204;
 constexpr long cmdExportViewDrawing = 2205;
@@ -24,7 +28,12 @@ Boolean VLDocument::DoExchangeCommand(long command) {
   switch (command) {
     case cmdImportText:
     case cmdImportDrawing:
+    case cmdImportPicture:
       Import(command);
+      return true;
+    case cmdImportClaris:
+    case cmdExportClaris:
+      DoClarisCommand(command);
       return true;
     case cmdExportModelDrawing:
     case cmdExportViewDrawing:
@@ -63,6 +72,28 @@ Boolean VLDocument::DoExchangeCommand(long command) {
   return true;
 }
 
+// The Claris CAD translator: the import brings the document up to date whatever it read (a
+// failure included, since what was read before it stays); the export changes nothing.
+void VLDocument::DoClarisCommand(long command) {
+  WatchCursor watch;
+  Owned<CImportExportClaris> translator(new CImportExportClaris);
+  translator->Init();
+  if (command == cmdExportClaris) {
+    translator->viewTransform = itsViews ? itsViews->GetViewTransform() : nullptr;
+    translator->refreshView = [this] {
+      if (itsViews) itsViews->Redraw();
+    };
+    translator->WriteFile();
+    return;
+  }
+  CatchFailures([&] { translator->Import(); },
+                [&](std::exception_ptr failure) {
+                  FinishImport(false, true);
+                  std::rethrow_exception(failure);
+                });
+  FinishImport(false, true);
+}
+
 void VLDocument::Import(long command) {
   const bool drawing = command == cmdImportDrawing;
   Boolean read = false;
@@ -71,12 +102,13 @@ void VLDocument::Import(long command) {
   CatchFailures(
       [&] {
         Owned<CFileImporter> importer(new CFileImporter);
-        if (drawing) {
-          importer->facetCount = itsPreferences ? itsPreferences->GetCircleFaceting() : importer->facetCount;
+        if (itsPreferences) importer->facetCount = itsPreferences->GetCircleFaceting();
+        if (drawing)
           read = importer->ImportDrawing();
-        } else {
+        else if (command == cmdImportPicture)
+          read = importer->ImportPicture();
+        else
           read = importer->ImportText();
-        }
       },
       [&](std::exception_ptr failure) {
         FinishImport(drawing, true);

@@ -42,10 +42,9 @@ struct CommandRange {
   long last;
 };
 
-// The work of these commands is not in the program yet: the picture and Claris CAD exchange, the
-// view pictures and the scene windows.
+// The work of these commands is not in the program yet: the view pictures and the scene windows.
 constexpr CommandRange kRefused[] = {
-    {2101, 2101}, {2103, 2103}, {2201, 2201}, {2203, 2203}, {2207, 2207}, {10003, 10003},
+    {2203, 2203}, {2207, 2207}, {10003, 10003},
 };
 
 void Enable(std::initializer_list<long> commands) {

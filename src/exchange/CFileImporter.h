@@ -2,6 +2,8 @@
 // of. Each import asks for the file and appends what it reads to the current object list; it
 // answers true when a file was read and false when the user cancelled. What the document does
 // afterwards (bounds, redraw, marking it changed, its phases) is the command's business.
+//
+// Implemented in CFileImporter.cpp and CFileImporterPicture.cpp (the picture import).
 #pragma once
 
 #include "CFileHandler.h"
@@ -21,6 +23,12 @@ class CFileImporter : public CFileHandler {
   // the toolkit reads (a DWG file among them, for now) raises kDEErrorErrorReadingFile. On any
   // failure the progress dialog is taken down and the failure goes on; objects made stay.
   virtual Boolean ImportDrawing();
+  // A PICT file's line drawing (PictureImport.h): its framed lines, rectangles, rounded
+  // rectangles, ovals and arcs (facetCount segments) and polygons become flat outlines appended
+  // to the list, selected at the end. False, nothing read, for a file of 512 bytes or less. A
+  // file that cannot be read, or a damaged picture, raises kDEErrorErrorReadingFile with the
+  // error before anything is made.
+  virtual Boolean ImportPicture();
 
   // The drawing import's progress: the fraction to the progress dialog, whose answer it is (false
   // when the user asked to stop). Without a dialog no stop can be asked for: true.

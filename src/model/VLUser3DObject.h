@@ -394,7 +394,8 @@ class VLUser3DObject : public VL3DObject {
   // reversed, in the same inches), z written 0.000: each face's outline as the view showed it.
   virtual void WriteDXFOutline(std::FILE* file);
   // One 32-byte line record (ClarisLineRecord.h) through the writer for each edge whose two
-  // screen points differ, from the vertices' x and y plus the offsets; answers the number of
+  // screen points differ, from those points' x and y plus the offsets (the exporter projects the
+  // object along its view first, ProjectVertices); answers the number of
   // records. A coordinate beyond the record's 32-bit range (about 1820.44 units) raises
   // kDEErrorErrorWritingFile with -36. Raises as the writer does.
   virtual SInt16 WriteClarisLines(DataFileWriter* writer, double dh, double dv);

@@ -162,8 +162,9 @@ SInt16 VLUser3DObject::WriteClarisLines(DataFileWriter* writer, double dh, doubl
     const Vector3d& paneA = screenPoints[edge.a];
     const Vector3d& paneB = screenPoints[edge.b];
     if (paneA.x == paneB.x && paneA.y == paneB.y) continue;
-    SInt32 y1 = ClarisCoordinate(vertices[edge.a].y, dv), x1 = ClarisCoordinate(vertices[edge.a].x, dh);
-    SInt32 y2 = ClarisCoordinate(vertices[edge.b].y, dv), x2 = ClarisCoordinate(vertices[edge.b].x, dh);
+    // The projected ends: the drawing is the view, not the plan.
+    SInt32 y1 = ClarisCoordinate(paneA.y, dv), x1 = ClarisCoordinate(paneA.x, dh);
+    SInt32 y2 = ClarisCoordinate(paneB.y, dv), x2 = ClarisCoordinate(paneB.x, dh);
     UInt16 flags = kClarisLineFlags;
     if (x2 < x1) {
       std::swap(x1, x2);

@@ -50,6 +50,8 @@ const Target* Targets(std::size_t* count) {
       {"view_record", ReadViewRecord},
       {"texture_pict", ReadTexturePict},
       {"image_file", ReadImageFile},
+      {"claris", ReadClaris},
+      {"picture_import", ImportPicture},
   };
   *count = std::size(targets);
   return targets;

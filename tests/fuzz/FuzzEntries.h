@@ -98,6 +98,13 @@ Outcome ReadTexturePict(const std::uint8_t* data, std::size_t size);
 // coder of each of the six formats; what is read is handed out at 16 and 32 bits per pixel.
 Outcome ReadImageFile(const std::uint8_t* data, std::size_t size);
 
+// A Claris CAD drawing: the first two bytes the length of its scale resource 'Rset' 256 (0xFFFF:
+// no resource part), the resource's bytes, then the data part; read into a fresh model.
+Outcome ReadClaris(const std::uint8_t* data, std::size_t size);
+// A picture (the bytes after a PICT file's header), checked, then played through the picture
+// import's drawing procedures into a fresh model.
+Outcome ImportPicture(const std::uint8_t* data, std::size_t size);
+
 // Whether the entries that can check it trap when their work takes more processor time than a
 // bound proportional to the input's size (the "document" entry). The fuzz programs turn it on;
 // the replay test leaves it off, as tests never time anything.

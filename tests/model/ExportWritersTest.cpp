@@ -241,10 +241,14 @@ struct RecordingWriter : DataFileWriter {
   }
 };
 
-// One edge from a to b, projected as a plan.
+// One edge from a to b, projected as the Claris export projects it: in model units, here the
+// plan's x and y (the records take the projected points, not the vertices).
 ObjectPtr ClarisEdge(const Vector3d& a, const Vector3d& b) {
   ObjectPtr object = ObjectOf({a, b}, {{0, 1}});
-  modeltest::ProjectAsPlan(object.get());
+  object->SetArrayPointers();
+  for (SInt16 i = 0; i < 2; ++i) object->screenPoints[i] = Vector3d{object->vertices[i].x, object->vertices[i].y, 0};
+  object->SetArrayPointers();
+  for (SInt16 i = 0; i < 2; ++i) object->vertices[i] = Vector3d{-7, 40, 13};
   return object;
 }
 

@@ -1,0 +1,114 @@
+#include "CDataFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "CException.h"
+#include "FileOps.h"
+#include "FilePaths.h"
+#include "FileTypes.h"
+#include "SafeReplace.h"
+
+CDataFile::~CDataFile() { Abandon(); }
+
+void CDataFile::SpecifyFSSpec(const FSSpec* spec) {
+  std::string path = spec ? vlfiles::PathFromSpec(*spec) : std::string();
+  if (path.empty()) FailOSErr(fnfErr);
+  SpecifyPath(path);
+}
+
+void CDataFile::SpecifyPath(const std::string& path) {
+  Abandon();
+  path_ = path;
+}
+
+Boolean CDataFile::ExistsOnDisk() const {
+  struct stat st;
+  return !path_.empty() && stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// ---- Reading ----
+
+void CDataFile::ReadAll(std::vector<unsigned char>* out, std::size_t limit) {
+  out->clear();
+  std::FILE* file = path_.empty() ? nullptr : std::fopen(path_.c_str(), "rb");
+  if (!file) FailOSErr(fnfErr);
+  unsigned char buffer[65536];
+  std::size_t n = 0;
+  bool tooLong = false;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (n > limit - out->size()) {
+      tooLong = true;
+      break;
+    }
+    out->insert(out->end(), buffer, buffer + n);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (tooLong) {
+    out->clear();
+    FailOSErr(memFullErr);
+  }
+  if (failed) FailOSErr(ioErr);
+}
+
+// ---- Writing ----
+
+void CDataFile::CreateNew(OSType creator, OSType fileType) {
+  Abandon();
+  if (path_.empty()) FailOSErr(fnfErr);
+  // A hidden name beside the target, so that the rename at the end stays on one file system.
+  std::string pattern = vlfiles::ParentFolder(path_) + "/." + vlfiles::LeafName(path_) + ".new-XXXXXX";
+  const int descriptor = mkstemp(pattern.data());
+  if (descriptor < 0) FailOSErr(vlfiles::ErrFromErrno(errno));
+  ::close(descriptor);
+  working_ = pattern;
+  type_ = fileType;
+  creator_ = creator;
+  data_.bytes().clear();
+  mark_ = 0;
+}
+
+void CDataFile::WriteSome(const void* bytes, long count) {
+  if (working_.empty() || count < 0 || (count > 0 && !bytes)) FailOSErr(paramErr);
+  std::vector<unsigned char>& out = data_.bytes();
+  const auto* b = static_cast<const unsigned char*>(bytes);
+  const long overlap = std::min<long>(count, long(out.size()) - mark_);
+  for (long i = 0; i < overlap; ++i) out[std::size_t(mark_ + i)] = b[i];
+  if (count > overlap) data_.Bytes(b + overlap, std::size_t(count - overlap));
+  mark_ += count;
+}
+
+void CDataFile::SetMark(long offset) {
+  if (offset < 0 || offset > long(data_.size())) FailOSErr(posErr);
+  mark_ = offset;
+}
+
+void CDataFile::Commit() {
+  if (working_.empty()) FailOSErr(paramErr);
+  const std::vector<unsigned char>& out = data_.bytes();
+  std::FILE* file = std::fopen(working_.c_str(), "r+b");
+  bool written = file && (out.empty() || std::fwrite(out.data(), 1, out.size(), file) == out.size());
+  if (file) written = std::fclose(file) == 0 && written;
+  OSErr error = written ? OSErr(noErr) : OSErr(ioErr);
+  if (error == noErr) {
+    vlfiles::SetTypeAndCreator(working_, type_, creator_);
+    error = vlfiles::ReplaceWith(path_, working_);
+  }
+  if (error != noErr) {
+    Abandon();
+    FailOSErr(error);
+  }
+  working_.clear();
+}
+
+void CDataFile::Abandon() {
+  if (working_.empty()) return;
+  std::remove(vlfiles::SidecarPath(working_).c_str());
+  std::remove(working_.c_str());
+  working_.clear();
+}
