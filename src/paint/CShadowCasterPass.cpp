@@ -129,7 +129,8 @@ void Unlink(CShadowCaster* c, UInt32 index) {
   // The entry keeps its own successor, so that the walk can go on from it.
 }
 
-// The list as entries, and the grid over their bounds: about two entries to a cell.
+// The list as entries, and the grid over their bounds: about ten entries to a cell, where the
+// searches of the bench site cost least.
 void BuildPass(CShadowCaster* c) {
   c->pass.clear();
   c->cells.clear();
@@ -150,7 +151,7 @@ void BuildPass(CShadowCaster* c) {
   if (c->pass.empty()) return;
   c->passHead = 0;
   const double width = std::max(maxX - minX, 1e-9), height = std::max(maxY - minY, 1e-9);
-  const double cellsWanted = std::clamp(double(c->pass.size()) / 2, 1.0, 262144.0);
+  const double cellsWanted = std::clamp(double(c->pass.size()) / 10, 1.0, 262144.0);
   c->cellSize = std::max(std::sqrt(width * height / cellsWanted), std::max(width, height) / 1024);
   c->cellsX = SInt32(std::clamp(std::ceil(width / c->cellSize), 1.0, 1024.0));
   c->cellsY = SInt32(std::clamp(std::ceil(height / c->cellSize), 1.0, 1024.0));

@@ -245,13 +245,23 @@ SInt16 ClassifyOverlap(ShadowPolygonHandle a, ShadowPolygonHandle b) {
   const Vector3d* pa = ShadowPoints(a);
   const Vector3d* pb = ShadowPoints(b);
   const SInt16 na = A.pointCount, nb = B.pointCount;
-  for (SInt16 i = 0; i < na; ++i)
+  const double reachB = (B.maxX - B.minX) + (B.maxY - B.minY);
+  for (SInt16 i = 0; i < na; ++i) {
+    // An edge of A far from B's bounds meets none of its edges within the parameter margins, which
+    // grow with the lengths of both edges: the pairs are passed over.
+    const Vector3d& p = pa[i];
+    const Vector3d& q = pa[(i + 1) % na];
+    const double m = 2e-5 * (std::fabs(q.x - p.x) + std::fabs(q.y - p.y) + reachB) + 1e-4;
+    if (std::min(p.x, q.x) > B.maxX + m || std::max(p.x, q.x) < B.minX - m || std::min(p.y, q.y) > B.maxY + m ||
+        std::max(p.y, q.y) < B.minY - m)
+      continue;
     for (SInt16 j = 0; j < nb; ++j) {
       double s = 0, t = 0;
       if (SegmentsIntersectXY(pa[i], pa[(i + 1) % na], pb[j], pb[(j + 1) % nb], &s, &t) && s > -1e-05 &&
           s < 1.00001 && t > -1e-05 && t < 1.00001)
         return kOverlapEdgesCross;
     }
+  }
   auto inside = [](ShadowPolygonHandle points, ShadowPolygonHandle triangles) {
     // The triangles lie within their record's bounds: with no point inside those, none is
     // inside a triangle, and the triangles need not be made.
