@@ -256,8 +256,7 @@ void SplitPolygonByPlane(const Vector3d* n, double d, const Vector3d* points, SI
   *resultCount = SInt16(total);
 }
 
-void ClipPolygonToPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count,
-                        std::vector<Vector3d>* out) {
+void ClipPolygonToPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count, std::vector<Vector3d>* out) {
   out->clear();
   if (count <= 0 || !points) return;
   const int onPlane = ClipByPlane(n, d, points, count, [out](const Vector3d& q) { out->push_back(q); });

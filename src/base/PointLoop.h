@@ -34,8 +34,7 @@ bool AlignPointLoops(Handle loopA, SInt16 countA, Handle* loopB, SInt16 countB);
 void SplitPolygonByPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count, Handle* result,
                          SInt16* resultCount);
 // The same part into *out (emptied first), for callers that keep the points in their own storage.
-void ClipPolygonToPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count,
-                        std::vector<Vector3d>* out);
+void ClipPolygonToPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count, std::vector<Vector3d>* out);
 // Appends a copy of the point (which may lie in the loop itself) into a new block; the old block
 // is released when count was above 0.
 void AppendPointToLoop(const Vector3d* point, SInt16* count, Handle* loop);

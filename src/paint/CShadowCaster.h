@@ -140,11 +140,11 @@ class CShadowCaster : public CCollaborator {
   struct PassEntry {
     double minX, maxX, minY, maxY;
     SInt32 id;
-    ShadowPolygonHandle polygon;  // null once the record is gone
-    std::uint64_t order;                // ascends along the list
-    UInt32 previous, next;        // the list, kNoEntry at its ends
+    ShadowPolygonHandle polygon;            // null once the record is gone
+    std::uint64_t order;                    // ascends along the list
+    UInt32 previous, next;                  // the list, kNoEntry at its ends
     SInt32 cellX0, cellX1, cellY0, cellY1;  // the grid cells the entry is filed in
-    UInt32 seen;                  // the last search that met it
+    UInt32 seen;                            // the last search that met it
   };
 
   // Numbers the list, cleans it and compares every pair that may overlap; false when the user

@@ -37,10 +37,19 @@ void TakeBounds(Entry* e, ShadowPolygonHandle r) {
 class PassScope {
  public:
   explicit PassScope(CShadowCaster* caster) : caster_(caster) {}
+  // From here the entries hold the list; before, the records are still linked as they came.
+  void Built() { built_ = true; }
   ~PassScope() {
+    if (!built_) {
+      caster_->pass.clear();
+      caster_->cells.clear();
+      caster_->passHead = kNone;
+      return;
+    }
     ShadowPolygonHandle* tail = &caster_->polygons;
     for (UInt32 i = caster_->passHead; i != kNone; i = caster_->pass[i].next) {
       ShadowPolygonHandle r = caster_->pass[i].polygon;
+      if (!r) continue;  // a record freed by a failing split still in the list
       *tail = r;
       tail = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
     }
@@ -54,6 +63,7 @@ class PassScope {
 
  private:
   CShadowCaster* caster_;
+  bool built_ = false;
 };
 
 }  // namespace
@@ -135,6 +145,7 @@ void BuildPass(CShadowCaster* c) {
   c->pass.clear();
   c->cells.clear();
   c->passHead = kNone;
+  c->searches = 0;
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) {
     Entry e{};
@@ -282,6 +293,7 @@ Boolean CShadowCaster::CompareAll() {
   RenumberPolygons();
   PassScope scope(this);
   BuildPass(this);
+  scope.Built();
   long reached = 0;
   long looked = 0;
   std::vector<UInt32> candidates;

@@ -182,7 +182,8 @@ ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, ShadowPolygonHandle q
              r.maxY > bounds.maxY + m || r.minZ < bounds.minZ - m || r.maxZ > bounds.maxZ + m);
   };
   // Nothing taken: p itself, prepared afresh, stands for the copy of it that would be its piece.
-  if (loops.size() == 1 && loops[0].size() == pl.size() && std::equal(pl.begin(), pl.end(), loops[0].begin(), SamePoint)) {
+  if (loops.size() == 1 && loops[0].size() == pl.size() &&
+      std::equal(pl.begin(), pl.end(), loops[0].begin(), SamePoint)) {
     PreparePolygon(p);
     if (!within(p) || !CleanPolygon(p)) return nullptr;
     return p;
