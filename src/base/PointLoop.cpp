@@ -1,5 +1,6 @@
 #include "PointLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -196,46 +197,74 @@ bool AlignPointLoops(Handle loopA, SInt16 countA, Handle* loopB, SInt16 countB) 
   }
 }
 
+namespace {
+
+// The Sutherland-Hodgman pass keeping n . p + d >= 0: emits the kept points and the crossings;
+// answers how many points lie exactly in the plane.
+// The crossing of an edge whose ends lie on either side of the plane (values fa and fb). On a
+// short edge the plane's own equation can put the crossing off the edge by rounding; it is then
+// taken from the two values, which keep it on the edge.
+Vector3d EdgeCrossing(const Vector3d* a, const Vector3d* b, double fa, double fb, const Vector3d* n, double d) {
+  Vector3d x;
+  IntersectSegmentPlane(a, b, n, d, &x);
+  if (x.x >= std::min(a->x, b->x) && x.x <= std::max(a->x, b->x) && x.y >= std::min(a->y, b->y) &&
+      x.y <= std::max(a->y, b->y) && x.z >= std::min(a->z, b->z) && x.z <= std::max(a->z, b->z))
+    return x;
+  const double t = fa / (fa - fb);
+  return {a->x + t * (b->x - a->x), a->y + t * (b->y - a->y), a->z + t * (b->z - a->z)};
+}
+
+template <typename Emit>
+int ClipByPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count, Emit&& emit) {
+  int onPlane = 0;
+  const Vector3d* previous = &points[count - 1];
+  double sp = PlaneEvaluate(previous, n, d);
+  for (int i = 0; i < count; ++i) {
+    const Vector3d* current = &points[i];
+    const double sc = PlaneEvaluate(current, n, d);
+    if (sc == 0.0) ++onPlane;
+    if (sc >= 0.0 && sp < 0.0) {
+      emit(EdgeCrossing(previous, current, sp, sc, n, d));
+      emit(*current);
+    } else if (sc >= 0.0 && sp >= 0.0) {
+      emit(*current);
+    } else if (sc < 0.0 && sp >= 0.0) {
+      emit(EdgeCrossing(previous, current, sp, sc, n, d));
+    }
+    previous = current;
+    sp = sc;
+  }
+  return onPlane;
+}
+
+}  // namespace
+
 void SplitPolygonByPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count, Handle* result,
                          SInt16* resultCount) {
   *resultCount = 0;
   *result = nullptr;
   if (count <= 0 || !points) return;
   // One pass counts what the clip emits, a second fills a block of exactly that size.
-  auto clip = [&](auto&& emit) {
-    int onPlane = 0;
-    const Vector3d* previous = &points[count - 1];
-    double sp = PlaneEvaluate(previous, n, d);
-    for (int i = 0; i < count; ++i) {
-      const Vector3d* current = &points[i];
-      const double sc = PlaneEvaluate(current, n, d);
-      if (sc == 0.0) ++onPlane;
-      if (sc >= 0.0 && sp < 0.0) {
-        Vector3d x;
-        IntersectSegmentPlane(previous, current, n, d, &x);
-        emit(x);
-        emit(*current);
-      } else if (sc >= 0.0 && sp >= 0.0) {
-        emit(*current);
-      } else if (sc < 0.0 && sp >= 0.0) {
-        Vector3d x;
-        IntersectSegmentPlane(previous, current, n, d, &x);
-        emit(x);
-      }
-      previous = current;
-      sp = sc;
-    }
-    return onPlane;
-  };
   long total = 0;
-  const int onPlane = clip([&total](const Vector3d&) { ++total; });
+  const int onPlane = ClipByPlane(n, d, points, count, [&total](const Vector3d&) { ++total; });
   if (onPlane == count || total == 0) return;
   if (total > kMaxLoopPoints) throw DETException(kDEErrorNotEnoughMemory, OSErr(memFullErr));
   Handle block = NewLoopBlock(int(total));
   Vector3d* out = PointsOf(block);
-  clip([&out](const Vector3d& q) { *out++ = q; });
+  ClipByPlane(n, d, points, count, [&out](const Vector3d& q) { *out++ = q; });
   *result = block;
   *resultCount = SInt16(total);
+}
+
+void ClipPolygonToPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count, std::vector<Vector3d>* out) {
+  out->clear();
+  if (count <= 0 || !points) return;
+  const int onPlane = ClipByPlane(n, d, points, count, [out](const Vector3d& q) { out->push_back(q); });
+  if (onPlane == count) out->clear();
+  if (out->size() > std::size_t(kMaxLoopPoints)) {
+    out->clear();
+    throw DETException(kDEErrorNotEnoughMemory, OSErr(memFullErr));
+  }
 }
 
 void AppendPointToLoop(const Vector3d* point, SInt16* count, Handle* loop) {

@@ -9,6 +9,8 @@
 // the caller's loop is then left as it was.
 #pragma once
 
+#include <vector>
+
 #include "GeometryKernel.h"
 #include "MacTypes.h"
 #include "Vector3d.h"
@@ -31,6 +33,8 @@ bool AlignPointLoops(Handle loopA, SInt16 countA, Handle* loopB, SInt16 countB);
 // gives an empty result.
 void SplitPolygonByPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count, Handle* result,
                          SInt16* resultCount);
+// The same part into *out (emptied first), for callers that keep the points in their own storage.
+void ClipPolygonToPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count, std::vector<Vector3d>* out);
 // Appends a copy of the point (which may lie in the loop itself) into a new block; the old block
 // is released when count was above 0.
 void AppendPointToLoop(const Vector3d* point, SInt16* count, Handle* loop);

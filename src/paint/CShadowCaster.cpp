@@ -76,13 +76,15 @@ void DisposeShadowLoops(Handle loop) {
 // ---- The list ----
 
 void CShadowCaster::AddPolygon(ShadowPolygonHandle polygon) {
+  bool clean = false;
   try {
     PreparePolygon(polygon);
+    clean = CleanPolygon(polygon);
   } catch (...) {
     DisposeShadowPolygon(polygon);
     throw;
   }
-  if (!CleanPolygon(polygon)) {
+  if (!clean) {
     DisposeShadowPolygon(polygon);
     return;
   }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "CCollaborator.h"
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,7 +45,10 @@ struct ShadowPolygon {
   SInt16 cutCount = 0;
   Handle cutBy = nullptr;  // cutCount SInt32: ids of the polygons whose plane has split this piece
   Handle next = nullptr;   // the next ShadowPolygon block
-  VLArray* triangles = nullptr;  // seen from the sun, items of three Vector3d; null when empty
+  // Seen from the sun, items of three Vector3d; null when empty. Made on first use
+  // (ShadowTriangles): most pieces of the pass are replaced before anything asks for them.
+  VLArray* triangles = nullptr;
+  Boolean triangulated = false;
 };
 using ShadowPolygonHandle = ShadowPolygon**;
 
@@ -127,17 +131,24 @@ class CShadowCaster : public CCollaborator {
   static RGBColor ShadowColour(const RGBColor& ground, Boolean showGround);
 
   // ---- The pass (CShadowCasterPass.cpp) ----
-  // While the pass runs, the list is held in order in `pass`, each record with its bounds seen
-  // from the sun, so that the walk over every pair reads one compact array; the list is linked
-  // again from it whenever the pass ends.
+  // While the pass runs, the records are entries of `pass`, each with its bounds seen from the
+  // sun, linked in list order and labelled with ascending order numbers; a grid over the sun's
+  // view finds the entries whose bounds meet a record's, so that a record is compared only with
+  // those after it that it may cover, in list order. The list is linked again from the entries
+  // whenever the pass ends.
+  static constexpr UInt32 kNoEntry = 0xFFFFFFFFu;
   struct PassEntry {
     double minX, maxX, minY, maxY;
     SInt32 id;
-    ShadowPolygonHandle polygon;
+    ShadowPolygonHandle polygon;            // null once the record is gone
+    std::uint64_t order;                    // ascends along the list
+    UInt32 previous, next;                  // the list, kNoEntry at its ends
+    SInt32 cellX0, cellX1, cellY0, cellY1;  // the grid cells the entry is filed in
+    UInt32 seen;                            // the last search that met it
   };
 
-  // Numbers the list, cleans it and compares every pair; false when the user stopped (the list is
-  // then freed).
+  // Numbers the list, cleans it and compares every pair that may overlap; false when the user
+  // stopped (the list is then freed).
   Boolean CompareAll();
   // Gives each record the next id, cut count 0 and its plane constant; frees those that cleaning
   // refuses.
@@ -145,8 +156,9 @@ class CShadowCaster : public CCollaborator {
   // Replaces pass entry b by its pieces split by the plane of entry a, pieces that cleaning
   // refuses left out; answers the number of pieces put in its place.
   std::size_t SplitSecond(std::size_t a, std::size_t b);
-  // Puts the chain of pieces in place of pass entry `at` and frees its record; answers their
-  // number. An entry left without pieces stays as a gap (no polygon) that the walk passes over.
+  // Puts the chain of pieces in place of pass entry `at` (the first piece takes the entry, the
+  // others follow it in the list) and frees its record unless it is a piece itself; answers
+  // their number. An entry left without pieces leaves the list.
   std::size_t ReplaceFirst(std::size_t at, ShadowPolygonHandle pieces);
   // Turns every record into a lit patch (world coordinates through the transposed frame) for its
   // owner; the list is left empty.
@@ -156,6 +168,13 @@ class CShadowCaster : public CCollaborator {
 
   ShadowPolygonHandle polygons = nullptr;
   std::vector<PassEntry> pass;
+  UInt32 passHead = kNoEntry;
+  // The grid: cellsX by cellsY cells from (gridX, gridY), each cellSize wide, holding the entries
+  // whose bounds meet it (gone entries are passed over).
+  std::vector<std::vector<UInt32>> cells;
+  SInt32 cellsX = 0, cellsY = 0;
+  double gridX = 0, gridY = 0, cellSize = 1;
+  UInt32 searches = 0;
   // The records of the list by descending maxZ (equal keys in list order), for AddPolygon's search.
   std::multimap<double, ShadowPolygonHandle, std::greater<double>> byHeight;
   std::unique_ptr<ShadowCasterHost> host;

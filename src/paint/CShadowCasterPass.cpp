@@ -1,5 +1,9 @@
 // The pass over the caster's list: every polygon nearer the sun takes away what it covers of the
 // polygons after it.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "CProgressDialog.h"
@@ -9,39 +13,185 @@
 
 namespace {
 
+using Entry = CShadowCaster::PassEntry;
+constexpr UInt32 kNone = CShadowCaster::kNoEntry;
+// Order numbers start this far apart, so that pieces fit between them without renumbering.
+constexpr std::uint64_t kOrderStep = std::uint64_t(1) << 32;
+// Searches reach this far past a record's bounds: its pieces may pass them by rounding.
+constexpr double kSearchMargin = 1e-3;
+
 ShadowPolygonHandle Next(ShadowPolygonHandle r) { return reinterpret_cast<ShadowPolygonHandle>((*r)->next); }
 
-// The id of a gap: bounds that meet nothing and no polygon.
-constexpr SInt32 kNoId = -1;
-
-CShadowCaster::PassEntry EntryOf(ShadowPolygonHandle r) {
-  const ShadowPolygon& s = **r;
-  return {s.minX, s.maxX, s.minY, s.maxY, s.id, r};
+bool BoundsMeet(const Entry& a, const Entry& b) {
+  return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
 }
 
-// The pass's array linked back into the caster's list however the pass ends.
+void TakeBounds(Entry* e, ShadowPolygonHandle r) {
+  const ShadowPolygon& s = **r;
+  e->minX = s.minX, e->maxX = s.maxX, e->minY = s.minY, e->maxY = s.maxY;
+  e->id = s.id;
+  e->polygon = r;
+}
+
+// The pass's entries linked back into the caster's list however the pass ends.
 class PassScope {
  public:
-  explicit PassScope(CShadowCaster* caster) : caster_(caster) {
-    caster_->pass.clear();
-    for (ShadowPolygonHandle r = caster_->polygons; r; r = Next(r)) caster_->pass.push_back(EntryOf(r));
-  }
+  explicit PassScope(CShadowCaster* caster) : caster_(caster) {}
+  // From here the entries hold the list; before, the records are still linked as they came.
+  void Built() { built_ = true; }
   ~PassScope() {
+    if (!built_) {
+      caster_->pass.clear();
+      caster_->cells.clear();
+      caster_->passHead = kNone;
+      return;
+    }
     ShadowPolygonHandle* tail = &caster_->polygons;
-    for (const CShadowCaster::PassEntry& e : caster_->pass) {
-      if (!e.polygon) continue;
-      *tail = e.polygon;
-      tail = reinterpret_cast<ShadowPolygonHandle*>(&(*e.polygon)->next);
+    for (UInt32 i = caster_->passHead; i != kNone; i = caster_->pass[i].next) {
+      ShadowPolygonHandle r = caster_->pass[i].polygon;
+      if (!r) continue;  // a record freed by a failing split still in the list
+      *tail = r;
+      tail = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
     }
     *tail = nullptr;
     caster_->pass.clear();
+    caster_->cells.clear();
+    caster_->passHead = kNone;
   }
   PassScope(const PassScope&) = delete;
   PassScope& operator=(const PassScope&) = delete;
 
  private:
   CShadowCaster* caster_;
+  bool built_ = false;
 };
+
+}  // namespace
+
+// ---- The entries, their order and the grid ----
+
+namespace {
+
+SInt32 CellOf(double v, double origin, double size, SInt32 count) {
+  const double c = std::floor((v - origin) / size);
+  if (!(c > 0)) return 0;  // NaN too
+  return c >= double(count - 1) ? count - 1 : SInt32(c);
+}
+
+// Files the entry in the cells its bounds meet that it is not filed in yet.
+void File(CShadowCaster* c, UInt32 index) {
+  Entry& e = c->pass[index];
+  const SInt32 x0 = CellOf(e.minX, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 x1 = CellOf(e.maxX, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 y0 = CellOf(e.minY, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 y1 = CellOf(e.maxY, c->gridY, c->cellSize, c->cellsY);
+  const bool filed = e.cellX0 <= e.cellX1;
+  if (filed && x0 >= e.cellX0 && x1 <= e.cellX1 && y0 >= e.cellY0 && y1 <= e.cellY1) return;
+  for (SInt32 y = y0; y <= y1; ++y)
+    for (SInt32 x = x0; x <= x1; ++x) {
+      if (filed && x >= e.cellX0 && x <= e.cellX1 && y >= e.cellY0 && y <= e.cellY1) continue;
+      c->cells[std::size_t(y) * std::size_t(c->cellsX) + std::size_t(x)].push_back(index);
+    }
+  Entry& f = c->pass[index];
+  if (filed) {
+    f.cellX0 = std::min(f.cellX0, x0), f.cellX1 = std::max(f.cellX1, x1);
+    f.cellY0 = std::min(f.cellY0, y0), f.cellY1 = std::max(f.cellY1, y1);
+  } else {
+    f.cellX0 = x0, f.cellX1 = x1, f.cellY0 = y0, f.cellY1 = y1;
+  }
+}
+
+// Spreads the order numbers along the list again.
+void Renumber(CShadowCaster* c) {
+  std::uint64_t order = 0;
+  for (UInt32 i = c->passHead; i != kNone; i = c->pass[i].next) c->pass[i].order = order += kOrderStep;
+}
+
+// Links the entries from `first` on (new, consecutive) into the list after entry `after`.
+void LinkAfter(CShadowCaster* c, UInt32 after, UInt32 first) {
+  const UInt32 count = UInt32(c->pass.size()) - first;
+  if (count == 0) return;
+  const UInt32 following = c->pass[after].next;
+  for (UInt32 k = 0; k < count; ++k) {
+    Entry& e = c->pass[first + k];
+    e.previous = k == 0 ? after : first + k - 1;
+    e.next = k + 1 == count ? following : first + k + 1;
+  }
+  c->pass[after].next = first;
+  if (following != kNone) c->pass[following].previous = first + count - 1;
+  const std::uint64_t low = c->pass[after].order;
+  const std::uint64_t high = following != kNone ? c->pass[following].order : std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t step = (high - low) / (std::uint64_t(count) + 1);
+  if (step == 0) {
+    Renumber(c);
+    return;
+  }
+  for (UInt32 k = 0; k < count; ++k) c->pass[first + k].order = low + step * (k + 1);
+}
+
+void Unlink(CShadowCaster* c, UInt32 index) {
+  Entry& e = c->pass[index];
+  if (e.previous != kNone)
+    c->pass[e.previous].next = e.next;
+  else
+    c->passHead = e.next;
+  if (e.next != kNone) c->pass[e.next].previous = e.previous;
+  // The entry keeps its own successor, so that the walk can go on from it.
+}
+
+// The list as entries, and the grid over their bounds: about ten entries to a cell, where the
+// searches of the bench site cost least.
+void BuildPass(CShadowCaster* c) {
+  c->pass.clear();
+  c->cells.clear();
+  c->passHead = kNone;
+  c->searches = 0;
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) {
+    Entry e{};
+    TakeBounds(&e, r);
+    e.order = (std::uint64_t(c->pass.size()) + 1) * kOrderStep;
+    e.previous = c->pass.empty() ? kNone : UInt32(c->pass.size() - 1);
+    e.next = Next(r) ? UInt32(c->pass.size() + 1) : kNone;
+    e.cellX0 = 1, e.cellX1 = 0;  // not filed
+    if (c->pass.empty()) minX = e.minX, maxX = e.maxX, minY = e.minY, maxY = e.maxY;
+    minX = std::min(minX, e.minX), maxX = std::max(maxX, e.maxX);
+    minY = std::min(minY, e.minY), maxY = std::max(maxY, e.maxY);
+    c->pass.push_back(e);
+  }
+  if (c->pass.empty()) return;
+  c->passHead = 0;
+  const double width = std::max(maxX - minX, 1e-9), height = std::max(maxY - minY, 1e-9);
+  const double cellsWanted = std::clamp(double(c->pass.size()) / 10, 1.0, 262144.0);
+  c->cellSize = std::max(std::sqrt(width * height / cellsWanted), std::max(width, height) / 1024);
+  c->cellsX = SInt32(std::clamp(std::ceil(width / c->cellSize), 1.0, 1024.0));
+  c->cellsY = SInt32(std::clamp(std::ceil(height / c->cellSize), 1.0, 1024.0));
+  c->gridX = minX, c->gridY = minY;
+  c->cells.assign(std::size_t(c->cellsX) * std::size_t(c->cellsY), {});
+  for (UInt32 i = 0; i < c->pass.size(); ++i) File(c, i);
+}
+
+// The entries after entry a in the list whose bounds meet a's (widened by the margin), in list
+// order.
+void EntriesAfter(CShadowCaster* c, UInt32 a, std::uint64_t after, std::vector<UInt32>* out) {
+  out->clear();
+  Entry box = c->pass[a];
+  box.minX -= kSearchMargin, box.maxX += kSearchMargin, box.minY -= kSearchMargin, box.maxY += kSearchMargin;
+  const UInt32 search = ++c->searches;
+  const SInt32 x0 = CellOf(box.minX, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 x1 = CellOf(box.maxX, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 y0 = CellOf(box.minY, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 y1 = CellOf(box.maxY, c->gridY, c->cellSize, c->cellsY);
+  for (SInt32 y = y0; y <= y1; ++y)
+    for (SInt32 x = x0; x <= x1; ++x)
+      for (UInt32 i : c->cells[std::size_t(y) * std::size_t(c->cellsX) + std::size_t(x)]) {
+        Entry& e = c->pass[i];
+        if (!e.polygon || e.seen == search) continue;
+        e.seen = search;
+        if (e.order > after && BoundsMeet(e, box)) out->push_back(i);
+      }
+  std::sort(out->begin(), out->end(), [c](UInt32 l, UInt32 r) { return c->pass[l].order < c->pass[r].order; });
+}
 
 }  // namespace
 
@@ -72,23 +222,41 @@ void CShadowCaster::RenumberPolygons() {
 }
 
 std::size_t CShadowCaster::ReplaceFirst(std::size_t at, ShadowPolygonHandle pieces) {
-  std::vector<PassEntry> entries;
+  const UInt32 index = UInt32(at);
+  const ShadowPolygonHandle old = pass[index].polygon;
+  std::vector<ShadowPolygonHandle> chain;
   try {
-    for (ShadowPolygonHandle p = pieces; p; p = Next(p)) entries.push_back(EntryOf(p));
+    for (ShadowPolygonHandle p = pieces; p; p = Next(p)) chain.push_back(p);
+    if (pass.capacity() < pass.size() + chain.size()) pass.reserve(2 * (pass.size() + chain.size()));
   } catch (...) {
-    DisposeShadowChain(pieces);
+    for (ShadowPolygonHandle p : chain)
+      if (p != old) DisposeShadowPolygon(p);
     throw;
   }
-  for (const PassEntry& e : entries) (*e.polygon)->next = nullptr;
-  DisposeShadowPolygon(pass[at].polygon);
-  // A removed record leaves a gap and one piece takes its place: only more pieces move the rest.
-  if (entries.empty()) {
-    pass[at] = PassEntry{1, -1, 1, -1, kNoId, nullptr};
+  bool kept = false;
+  for (ShadowPolygonHandle p : chain) {
+    (*p)->next = nullptr;
+    kept = kept || p == old;
+  }
+  if (!kept) DisposeShadowPolygon(old);
+  if (chain.empty()) {
+    pass[index].polygon = nullptr;
+    Unlink(this, index);
     return 0;
   }
-  pass[at] = entries[0];
-  if (entries.size() > 1) pass.insert(pass.begin() + std::ptrdiff_t(at + 1), entries.begin() + 1, entries.end());
-  return entries.size();
+  TakeBounds(&pass[index], chain[0]);
+  const UInt32 first = UInt32(pass.size());
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    Entry e{};
+    TakeBounds(&e, chain[k]);
+    e.cellX0 = 1, e.cellX1 = 0;
+    pass.push_back(e);
+  }
+  LinkAfter(this, index, first);
+  // Every piece is in the list now: should filing fail, the pass's end frees it with the rest.
+  File(this, index);
+  for (UInt32 i = first; i < pass.size(); ++i) File(this, i);
+  return chain.size();
 }
 
 std::size_t CShadowCaster::SplitSecond(std::size_t a, std::size_t b) {
@@ -100,7 +268,18 @@ std::size_t CShadowCaster::SplitSecond(std::size_t a, std::size_t b) {
     ShadowPolygonHandle piece = pieces;
     pieces = Next(piece);
     (*piece)->next = nullptr;
-    if (!CleanPolygon(piece)) {
+    bool clean = false;
+    try {
+      clean = CleanPolygon(piece);
+    } catch (...) {
+      if (piece != pass[b].polygon) DisposeShadowPolygon(piece);
+      DisposeShadowChain(kept);
+      DisposeShadowChain(pieces);
+      throw;
+    }
+    if (!clean) {
+      // b itself may be the piece refused.
+      if (piece == pass[b].polygon) pass[b].polygon = nullptr;
       DisposeShadowPolygon(piece);
       continue;
     }
@@ -113,44 +292,59 @@ std::size_t CShadowCaster::SplitSecond(std::size_t a, std::size_t b) {
 Boolean CShadowCaster::CompareAll() {
   RenumberPolygons();
   PassScope scope(this);
+  BuildPass(this);
+  scope.Built();
   long reached = 0;
-  std::size_t a = 0;
-  while (a < pass.size()) {
-    if (!pass[a].polygon) {
-      ++a;
-      continue;
-    }
-    long looked = 0;
-    std::size_t b = a + 1;
-    while (b < pass.size()) {
-      ++looked;
-      const PassEntry& ea = pass[a];
-      const PassEntry& eb = pass[b];
-      // The bounds test of ClassifyOverlap, on the compact array.
-      if (!eb.polygon || ea.id == eb.id || ea.minX > eb.maxX || eb.minX > ea.maxX || ea.minY > eb.maxY || eb.minY > ea.maxY) {
-        ++b;
-        continue;
+  long looked = 0;
+  std::vector<UInt32> candidates;
+  // The pieces of a split b, compared next in their order.
+  std::vector<UInt32> pending;
+  // A removed a hands on its count of b's looked at to its successor.
+  bool carried = false;
+  UInt32 a = passHead;
+  while (a != kNone) {
+    if (!carried) looked = 0;
+    carried = false;
+    EntriesAfter(this, a, pass[a].order, &candidates);
+    // The box searched: a replaced a whose bounds leave it is searched again.
+    Entry searched = pass[a];
+    std::size_t next = 0;
+    pending.clear();
+    while (true) {
+      UInt32 b;
+      if (!pending.empty()) {
+        b = pending.front();
+        pending.erase(pending.begin());
+      } else if (next < candidates.size()) {
+        b = candidates[next++];
+      } else {
+        break;
       }
+      ++looked;
+      const Entry& ea = pass[a];
+      const Entry& eb = pass[b];
+      if (!eb.polygon || ea.id == eb.id || !BoundsMeet(ea, eb)) continue;
       const ShadowPolygonHandle A = ea.polygon, B = eb.polygon;
       const SInt16 overlap = ClassifyOverlap(A, B);
-      if (overlap == kOverlapNone) {
-        ++b;
-        continue;
-      }
+      if (overlap == kOverlapNone) continue;
       const bool aAbove = (*A)->maxZ >= (*B)->maxZ && (*A)->minZ >= (*B)->maxZ;
       if (!aAbove && !IsBehindPolygonPlane(A, B) && !IsInFrontOfPolygonPlane(B, A) && NotYetCutBy(A, B)) {
-        // The walk goes on with the first piece (or what followed b).
-        SplitSecond(a, b);
+        // The walk goes on with the first piece, then the others.
+        const UInt32 before = UInt32(pass.size());
+        if (SplitSecond(a, b) == 0) continue;
+        std::vector<UInt32> pieces{b};
+        for (UInt32 i = before; i < pass.size(); ++i) pieces.push_back(i);
+        pending.insert(pending.begin(), pieces.begin(), pieces.end());
         continue;
       }
       if (IsBehindPolygonPlane(B, A) || IsInFrontOfPolygonPlane(A, B)) {
-        // a is nearer the sun: b loses what a covers.
+        // a is nearer the sun: b loses what a covers; the walk goes on after its pieces.
         ShadowPolygonHandle pieces = nullptr;
         if (overlap == kOverlapFirstInside)
           pieces = CutHole(B, A);
         else if (overlap == kOverlapEdgesCross)
           pieces = SubtractPolygon(B, A);
-        b += ReplaceFirst(b, pieces);
+        ReplaceFirst(b, pieces);
         continue;
       }
       if (IsBehindPolygonPlane(A, B) || IsInFrontOfPolygonPlane(B, A)) {
@@ -160,28 +354,34 @@ Boolean CShadowCaster::CompareAll() {
           pieces = CutHole(A, B);
         else if (overlap == kOverlapEdgesCross)
           pieces = SubtractPolygon(A, B);
-        const std::size_t count = ReplaceFirst(a, pieces);
-        if (count > 0) {
-          // The records up to b were compared with the whole of a.
-          b = b + count;
+        if (ReplaceFirst(a, pieces) > 0) {
+          // The records up to b were compared with the whole of a; its first piece goes on.
+          const Entry& now = pass[a];
+          if (now.minX < searched.minX || now.maxX > searched.maxX || now.minY < searched.minY ||
+              now.maxY > searched.maxY) {
+            const UInt32 last = pending.empty() ? b : pending.back();
+            EntriesAfter(this, a, pass[last].order, &candidates);
+            next = 0;
+            searched = pass[a];
+          }
           continue;
         }
-        // a is gone: its successor becomes a.
-        while (a < pass.size() && !pass[a].polygon) ++a;
-        b = a + 1;
-        continue;
+        // a is gone: its successor becomes a, compared from its own successor on.
+        a = pass[a].next;
+        carried = true;
+        break;
       }
-      ++b;
     }
-    if (a >= pass.size()) break;
+    if (carried) continue;
     ++reached;
     if (gProgressDialog && !gProgressDialog->Update(0.1 + 0.9 * double(reached) / double(reached + looked))) {
-      for (const PassEntry& e : pass)
+      for (const Entry& e : pass)
         if (e.polygon) DisposeShadowPolygon(e.polygon);
       pass.clear();
+      passHead = kNone;
       return false;
     }
-    ++a;
+    a = pass[a].next;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "DETException.h"
 #include "Memory.h"
@@ -39,39 +40,44 @@ bool IsConvexXY(const Loop& loop) {
 }
 
 // The part of the loop on the side of the vertical plane through the edge from a to b where
-// (b - a) x (p - a) has the sign given; points keep their place on the loop's own plane, since
-// every crossing lies on one of its edges.
-Loop ClipByEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double sign) {
+// (b - a) x (p - a) has the sign given, into *out; points keep their place on the loop's own
+// plane, since every crossing lies on one of its edges.
+void ClipByEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double sign, Loop* out) {
   const Vector3d n{-(b.y - a.y) * sign, (b.x - a.x) * sign, 0.0};
   const double d = -(n.x * a.x + n.y * a.y);
-  return ClipToPlaneSide(loop.data(), SInt16(loop.size()), n, d);
+  ClipPolygonToPlane(&n, d, loop.data(), SInt16(loop.size()), out);
 }
 
-// The convex pieces of piece (convex) outside the convex loop c.
-void SubtractConvex(const Loop& piece, const Loop& c, std::vector<Loop>* out) {
+// The convex pieces of piece (convex) outside the convex loop c; the scratch loops are reused.
+void SubtractConvex(const Loop& piece, const Loop& c, std::vector<Loop>* out, Loop* rest, Loop* clipped) {
   const double sign = SignedAreaXY(c) > 0 ? 1.0 : -1.0;
   // Untouched pieces stay whole.
-  Loop common = piece;
-  for (std::size_t e = 0; e < c.size() && common.size() >= 3; ++e)
-    common = ClipByEdge(common, c[e], c[(e + 1) % c.size()], sign);
-  if (common.size() < 3 || std::fabs(SignedAreaXY(common)) <= 1e-12) {
+  *rest = piece;
+  for (std::size_t e = 0; e < c.size() && rest->size() >= 3; ++e) {
+    ClipByEdge(*rest, c[e], c[(e + 1) % c.size()], sign, clipped);
+    rest->swap(*clipped);
+  }
+  if (rest->size() < 3 || std::fabs(SignedAreaXY(*rest)) <= 1e-12) {
     out->push_back(piece);
     return;
   }
   // Outside the first edge, then inside it and outside the second, and so on: disjoint pieces.
-  Loop rest = piece;
-  for (std::size_t e = 0; e < c.size() && rest.size() >= 3; ++e) {
+  *rest = piece;
+  for (std::size_t e = 0; e < c.size() && rest->size() >= 3; ++e) {
     const Vector3d& a = c[e];
     const Vector3d& b = c[(e + 1) % c.size()];
-    Loop outside = ClipByEdge(rest, a, b, -sign);
-    if (outside.size() >= 3 && std::fabs(SignedAreaXY(outside)) > 1e-12) out->push_back(std::move(outside));
-    rest = ClipByEdge(rest, a, b, sign);
+    ClipByEdge(*rest, a, b, -sign, clipped);
+    if (clipped->size() >= 3 && std::fabs(SignedAreaXY(*clipped)) > 1e-12) out->push_back(*clipped);
+    ClipByEdge(*rest, a, b, sign, clipped);
+    rest->swap(*clipped);
   }
 }
 
+bool SamePoint(const Vector3d& a, const Vector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 std::vector<Loop> TrianglesOf(ShadowPolygonHandle polygon) {
   std::vector<Loop> out;
-  VLArray* triangles = (*polygon)->triangles;
+  VLArray* triangles = ShadowTriangles(polygon);
   for (long k = 1; triangles && k <= triangles->GetNumItems(); ++k) {
     Vector3d t[3];
     triangles->GetItem(t, k);
@@ -89,7 +95,14 @@ ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const std::vector<Loop>
     for (const Loop& loop : loops) {
       if (loop.size() < 3 || loop.size() > std::size_t(kMaxLoopPoints)) continue;
       ShadowPolygonHandle piece = NewPieceOf(source, loop.data(), SInt16(loop.size()));
-      if (!keep(piece)) {
+      bool kept = false;
+      try {
+        kept = keep(piece);
+      } catch (...) {
+        DisposeShadowPolygon(piece);
+        throw;
+      }
+      if (!kept) {
         DisposeShadowPolygon(piece);
         continue;
       }
@@ -145,10 +158,11 @@ std::vector<std::vector<Vector3d>> PolygonDifference(const std::vector<Vector3d>
   // convex, disjoint pieces that together are p less q.
   std::vector<Loop> pieces = IsConvexXY(p) ? std::vector<Loop>{p} : pTriangles;
   const std::vector<Loop> cover = IsConvexXY(q) ? std::vector<Loop>{q} : qTriangles;
+  Loop rest, clipped;
   for (const Loop& c : cover) {
     if (c.size() < 3 || std::fabs(SignedAreaXY(c)) <= 1e-12) continue;
     std::vector<Loop> next;
-    for (const Loop& piece : pieces) SubtractConvex(piece, c, &next);
+    for (const Loop& piece : pieces) SubtractConvex(piece, c, &next, &rest, &clipped);
     pieces = std::move(next);
   }
   return pieces;
@@ -157,14 +171,22 @@ std::vector<std::vector<Vector3d>> PolygonDifference(const std::vector<Vector3d>
 ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, ShadowPolygonHandle q) {
   const Loop pl(ShadowPoints(p), ShadowPoints(p) + (*p)->pointCount);
   const Loop ql(ShadowPoints(q), ShadowPoints(q) + (*q)->pointCount);
-  const std::vector<Loop> loops = PolygonDifference(pl, TrianglesOf(p), ql, TrianglesOf(q));
+  // Convex outlines need no triangles.
+  const std::vector<Loop> loops = PolygonDifference(pl, IsConvexXY(pl) ? std::vector<Loop>{} : TrianglesOf(p), ql,
+                                                    IsConvexXY(ql) ? std::vector<Loop>{} : TrianglesOf(q));
   const ShadowPolygon bounds = **p;
   const double m = kShadowPointTolerance;
-  return PiecesOf(p, loops, [&](ShadowPolygonHandle piece) {
+  auto within = [&](ShadowPolygonHandle piece) {
     const ShadowPolygon& r = **piece;
-    if (r.minX < bounds.minX - m || r.maxX > bounds.maxX + m || r.minY < bounds.minY - m ||
-        r.maxY > bounds.maxY + m || r.minZ < bounds.minZ - m || r.maxZ > bounds.maxZ + m)
-      return false;
-    return CleanPolygon(piece);
-  });
+    return !(r.minX < bounds.minX - m || r.maxX > bounds.maxX + m || r.minY < bounds.minY - m ||
+             r.maxY > bounds.maxY + m || r.minZ < bounds.minZ - m || r.maxZ > bounds.maxZ + m);
+  };
+  // Nothing taken: p itself, prepared afresh, stands for the copy of it that would be its piece.
+  if (loops.size() == 1 && loops[0].size() == pl.size() &&
+      std::equal(pl.begin(), pl.end(), loops[0].begin(), SamePoint)) {
+    PreparePolygon(p);
+    if (!within(p) || !CleanPolygon(p)) return nullptr;
+    return p;
+  }
+  return PiecesOf(p, loops, [&](ShadowPolygonHandle piece) { return within(piece) && CleanPolygon(piece); });
 }

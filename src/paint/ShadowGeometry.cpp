@@ -22,7 +22,9 @@ void ErasePoint(std::vector<Vector3d>* points, std::size_t i) {
 }
 
 // Writes the points back into the record's block (which only ever shrinks here).
+// The triangulation stays that of the points as they were prepared: it is made from them first.
 void StorePoints(ShadowPolygonHandle polygon, const std::vector<Vector3d>& points) {
+  ShadowTriangles(polygon);
   std::copy(points.begin(), points.end(), ShadowPoints(polygon));
   (*polygon)->pointCount = SInt16(points.size());
 }
@@ -174,16 +176,28 @@ void PreparePolygon(ShadowPolygonHandle polygon) {
   r.cutCount = 0;
   PortFreeHandle(std::exchange(r.cutBy, nullptr));
   r.next = nullptr;
-  delete std::exchange(r.triangles, nullptr);
-  if (r.pointCount < 3) return;
+  ForgetShadowTriangles(polygon);
+}
 
-  Handle loop = NewShadowLoop(r.pointCount);
-  if (!loop) NoMemory("PreparePolygon");
-  std::copy_n(ShadowPoints(polygon), (*polygon)->pointCount, ShadowLoopPoints(loop));
+void ForgetShadowTriangles(ShadowPolygonHandle polygon) {
+  delete std::exchange((*polygon)->triangles, nullptr);
+  (*polygon)->triangulated = false;
+}
+
+VLArray* ShadowTriangles(ShadowPolygonHandle polygon) {
+  if ((*polygon)->triangulated) return (*polygon)->triangles;
+  const SInt16 count = (*polygon)->pointCount;
+  if (count < 3) {
+    (*polygon)->triangulated = true;
+    return nullptr;
+  }
+  Handle loop = NewShadowLoop(count);
+  if (!loop) NoMemory("ShadowTriangles");
+  std::copy_n(ShadowPoints(polygon), count, ShadowLoopPoints(loop));
   std::unique_ptr<VLArray> triangles(new (std::nothrow) VLArray(long(3 * sizeof(Vector3d))));
   if (!triangles) {
     DisposeShadowLoops(loop);
-    NoMemory("PreparePolygon");
+    NoMemory("ShadowTriangles");
   }
   const Vector3d up{0, 0, 1};
   try {
@@ -194,6 +208,8 @@ void PreparePolygon(ShadowPolygonHandle polygon) {
   }
   DisposeShadowLoops(loop);
   if (triangles->GetNumItems() > 0) (*polygon)->triangles = triangles.release();
+  (*polygon)->triangulated = true;
+  return (*polygon)->triangles;
 }
 
 bool CleanPolygon(ShadowPolygonHandle polygon) {
@@ -229,15 +245,33 @@ SInt16 ClassifyOverlap(ShadowPolygonHandle a, ShadowPolygonHandle b) {
   const Vector3d* pa = ShadowPoints(a);
   const Vector3d* pb = ShadowPoints(b);
   const SInt16 na = A.pointCount, nb = B.pointCount;
-  for (SInt16 i = 0; i < na; ++i)
+  const double reachB = (B.maxX - B.minX) + (B.maxY - B.minY);
+  for (SInt16 i = 0; i < na; ++i) {
+    // An edge of A far from B's bounds meets none of its edges within the parameter margins, which
+    // grow with the lengths of both edges: the pairs are passed over.
+    const Vector3d& p = pa[i];
+    const Vector3d& q = pa[(i + 1) % na];
+    const double m = 2e-5 * (std::fabs(q.x - p.x) + std::fabs(q.y - p.y) + reachB) + 1e-4;
+    if (std::min(p.x, q.x) > B.maxX + m || std::max(p.x, q.x) < B.minX - m || std::min(p.y, q.y) > B.maxY + m ||
+        std::max(p.y, q.y) < B.minY - m)
+      continue;
     for (SInt16 j = 0; j < nb; ++j) {
       double s = 0, t = 0;
       if (SegmentsIntersectXY(pa[i], pa[(i + 1) % na], pb[j], pb[(j + 1) % nb], &s, &t) && s > -1e-05 &&
           s < 1.00001 && t > -1e-05 && t < 1.00001)
         return kOverlapEdgesCross;
     }
+  }
   auto inside = [](ShadowPolygonHandle points, ShadowPolygonHandle triangles) {
-    VLArray* tris = (*triangles)->triangles;
+    // The triangles lie within their record's bounds: with no point inside those, none is
+    // inside a triangle, and the triangles need not be made.
+    const ShadowPolygon& box = **triangles;
+    const Vector3d* q = ShadowPoints(points);
+    bool near = false;
+    for (SInt16 i = 0; i < (*points)->pointCount && !near; ++i)
+      near = q[i].x >= box.minX && q[i].x <= box.maxX && q[i].y >= box.minY && q[i].y <= box.maxY;
+    if (!near) return false;
+    VLArray* tris = ShadowTriangles(triangles);
     if (!tris) return false;
     const Vector3d* p = ShadowPoints(points);
     for (long k = 1; k <= tris->GetNumItems(); ++k) {

@@ -55,8 +55,14 @@ bool DirectionsParallelXY(const Vector3d& a, const Vector3d& b, const Vector3d& 
 // ---- Records ----
 
 // Bounds (maxima from -999999, minima from 999999), planeD = -(normal . first point), no cut
-// list, no successor, and the triangulation seen from the sun (none when it is empty).
+// list, no successor, and the triangulation seen from the sun (none when it is empty) left to be
+// made by ShadowTriangles when first asked for.
 void PreparePolygon(ShadowPolygonHandle polygon);
+// Forgets the triangulation, as preparing the record again would.
+void ForgetShadowTriangles(ShadowPolygonHandle polygon);
+// The record's triangulation seen from the sun, made from its present points on first use; null
+// when it is empty.
+VLArray* ShadowTriangles(ShadowPolygonHandle polygon);
 // Removes repeated points, straight runs, spikes and loops that touch themselves, shortening the
 // record in place; false when what is left is no polygon.
 bool CleanPolygon(ShadowPolygonHandle polygon);
@@ -83,7 +89,8 @@ void DisposeShadowChain(ShadowPolygonHandle first);
 // The pieces of q on the front side of p's plane, then those on its back side, chained through
 // next; each carries q's cut list and p's id. Null when nothing is left, and also when the points
 // or the cut list of a piece cannot be had (what was made is freed); a record that cannot be
-// made throws.
+// made throws. When q lies wholly on one side, q itself, with p's id added to its cut list, is
+// the one piece; q is never freed here.
 ShadowPolygonHandle SplitByPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
 // The points of the polygon where n . x + d >= 0, crossings added.
 std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, const Vector3d& n, double d);
@@ -92,7 +99,9 @@ std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, cons
 ShadowPolygonHandle SeparateAlongPlane(ShadowPolygonHandle piece, const Vector3d& n, double d);
 // The triangles of p outside q, q lying inside p as seen from the sun; null when none.
 ShadowPolygonHandle CutHole(ShadowPolygonHandle p, ShadowPolygonHandle q);
-// The pieces of p outside q when their edges cross; null when p is wholly covered.
+// The pieces of p outside q when their edges cross; null when p is wholly covered. When q takes
+// nothing of p, p itself (its cut list emptied, cleaned again) stands for its one piece; p is
+// never freed here.
 ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, ShadowPolygonHandle q);
 // The loops of the region inside p and outside q seen from the sun, on p's plane (normal n and
 // constant d); empty when nothing is left.

@@ -27,6 +27,39 @@ ShadowPolygonHandle CopyPiece(ShadowPolygonHandle piece, const std::vector<Vecto
   return TryNewPiece(piece, points.data(), SInt16(points.size()), cuts.data(), SInt16(cuts.size()));
 }
 
+bool OnCuttingPlane(const Vector3d& x, const Vector3d& n, double d) {
+  return std::fabs(n.x * x.x + n.y * x.y + n.z * x.z + d) < kShadowCleanTolerance;
+}
+
+// Whether SeparateAlongPlane leaves a piece of these points as it is.
+bool OnPlaneFewerThanThree(const std::vector<Vector3d>& points, const Vector3d& n, double d) {
+  int on = 0;
+  for (const Vector3d& x : points)
+    if (OnCuttingPlane(x, n, d) && ++on >= 3) return false;
+  return true;
+}
+
+bool SameLoop(const std::vector<Vector3d>& a, const Vector3d* b, SInt16 count) {
+  if (a.size() != std::size_t(count)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;
+  return true;
+}
+
+// Adds the id to the record's cut list; false when the list cannot grow.
+bool AddCut(ShadowPolygonHandle q, SInt32 id) {
+  const SInt16 count = (*q)->cutCount;
+  Handle grown = PortAllocHandle(Size(count + 1) * Size(sizeof(SInt32)));
+  if (!grown) return false;
+  auto* ids = reinterpret_cast<SInt32*>(*grown);
+  if (count > 0) std::copy_n(reinterpret_cast<const SInt32*>(*(*q)->cutBy), count, ids);
+  ids[count] = id;
+  PortFreeHandle((*q)->cutBy);
+  (*q)->cutBy = grown;
+  (*q)->cutCount = SInt16(count + 1);
+  return true;
+}
+
 // Whether some marked point other than i and j (and not within the point tolerance of them) lies
 // on the chord from i to j.
 bool ChordMeetsMarked(const std::vector<Vector3d>& p, const std::vector<char>& marked, std::size_t i, std::size_t j) {
@@ -57,22 +90,17 @@ void RestorePiece(ShadowPolygonHandle piece, const std::vector<Vector3d>& points
 }  // namespace
 
 std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, const Vector3d& n, double d) {
-  // The kernel's clip grows its block as it needs; the pieces are copied out of it at once.
-  Handle kept = nullptr;
-  SInt16 keptCount = 0;
-  SplitPolygonByPlane(&n, d, points, count, &kept, &keptCount);
+  // The kernel's clip into storage that grows as it needs.
   std::vector<Vector3d> out;
-  if (kept) out.assign(reinterpret_cast<const Vector3d*>(*kept), reinterpret_cast<const Vector3d*>(*kept) + keptCount);
-  PortFreeHandle(kept);
+  ClipPolygonToPlane(&n, d, points, count, &out);
   return out;
 }
 
 ShadowPolygonHandle SeparateAlongPlane(ShadowPolygonHandle piece, const Vector3d& n, double d) {
   std::vector<Vector3d> p(ShadowPoints(piece), ShadowPoints(piece) + (*piece)->pointCount);
-  auto onPlane = [&](const Vector3d& x) { return std::fabs(n.x * x.x + n.y * x.y + n.z * x.z + d) < 0.0001; };
   std::vector<char> marked(p.size());
   std::size_t markedCount = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) markedCount += (marked[i] = onPlane(p[i]) ? 1 : 0);
+  for (std::size_t i = 0; i < p.size(); ++i) markedCount += (marked[i] = OnCuttingPlane(p[i], n, d) ? 1 : 0);
   if (markedCount < 3) return piece;
 
   ShadowPolygonHandle parts = nullptr;
@@ -136,20 +164,30 @@ ShadowPolygonHandle SplitByPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHand
   const double d = -(n.x * first.x + n.y * first.y + n.z * first.z);
   const Vector3d sides[2] = {n, {-n.x, -n.y, -n.z}};
   const double constants[2] = {d, -d};
+  std::vector<Vector3d> kept[2];
+  for (int side = 0; side < 2; ++side) {
+    try {
+      kept[side] = ClipToPlaneSide(ShadowPoints(q), (*q)->pointCount, sides[side], constants[side]);
+    } catch (const DETException&) {
+      // The clip's block could not be had: the split answers nothing.
+      return nullptr;
+    }
+  }
+  // Wholly on one side and not running along the plane: q itself is its one piece, with p's id
+  // added to its cut list, as a copy would be.
+  for (int side = 0; side < 2; ++side) {
+    if (kept[1 - side].size() > 2 || !SameLoop(kept[side], ShadowPoints(q), (*q)->pointCount)) continue;
+    if (!OnPlaneFewerThanThree(kept[side], sides[side], constants[side])) break;
+    RestorePiece(q, kept[side]);
+    if (!AddCut(q, (*p)->id)) return nullptr;
+    return q;
+  }
   ShadowPolygonHandle pieces = nullptr;
   ShadowPolygonHandle* tail = &pieces;
   try {
     for (int side = 0; side < 2; ++side) {
-      std::vector<Vector3d> kept;
-      try {
-        kept = ClipToPlaneSide(ShadowPoints(q), (*q)->pointCount, sides[side], constants[side]);
-      } catch (const DETException&) {
-        // The clip's block could not be had: the split answers nothing.
-        DisposeShadowChain(pieces);
-        return nullptr;
-      }
-      if (kept.size() <= 2) continue;
-      ShadowPolygonHandle piece = SplitPiece(q, kept, (*p)->id);
+      if (kept[side].size() <= 2) continue;
+      ShadowPolygonHandle piece = SplitPiece(q, kept[side], (*p)->id);
       if (!piece) {
         DisposeShadowChain(pieces);
         return nullptr;

@@ -29,6 +29,12 @@ struct ChainOwner {
   ~ChainOwner() { DisposeShadowChain(first); }
 };
 
+// Owns what a subtraction answers: the subject itself when nothing was taken from it.
+ShadowPolygonHandle Taken(ShadowPolygonHandle result, ChainOwner* subject) {
+  if (result == subject->first) subject->first = nullptr;
+  return result;
+}
+
 // A prepared record of the points, normal (0, 0, 1) unless given.
 ShadowPolygonHandle Record(const Loop& points, SInt32 id, Vector3d normal = {0, 0, 1}) {
   ShadowPolygonHandle r = NewShadowPolygon();
@@ -245,8 +251,8 @@ TEST(ShadowGeometry, CutsAndDifferencesMatchTheIndependentLibrary) {
   ChainOwner L{Record(large, 1)}, S{Record(small, 2)}, H{Record(horizontal, 3)}, V{Record(vertical, 4)};
   ChainOwner A{Record(left, 5)}, B{Record(right, 6)};
   ChainOwner hole{CutHole(L.first, S.first)};
-  ChainOwner ends{SubtractPolygon(H.first, V.first)};
-  ChainOwner whole{SubtractPolygon(A.first, B.first)};
+  ChainOwner ends{Taken(SubtractPolygon(H.first, V.first), &H)};
+  ChainOwner whole{Taken(SubtractPolygon(A.first, B.first), &A)};
   const std::vector<Loop> faceTriangles = Triangulated({face, opening});
 
   const auto answers = AskShapely({"area " + Rings({large, small}), "pieces " + Rings({horizontal, vertical}),
@@ -270,6 +276,19 @@ TEST(ShadowGeometry, CutsAndDifferencesMatchTheIndependentLibrary) {
 
   EXPECT_NEAR(TotalArea(faceTriangles), answers[2][0], 1e-9 * answers[2][0]);
   for (const Loop& t : faceTriangles) EXPECT_FALSE(Inside(Centroid(t), opening)) << "a triangle across the opening";
+}
+
+TEST(ShadowGeometry, ACoverSharingAnEdgeWithinRoundingLeavesThePieceInside) {
+  // The cover's left and top edges lie within 1e-15 of the subject's: the clips along them make
+  // edges so short that the plane equation alone would put a later crossing off its edge.
+  const Loop p{{6.8659524829716405, 11.096695588665074, 1}, {9.3983028997752314, 11.096695588665073, 1},
+               {9.3983028997752314, 9.6985131635734003, 1}, {6.8659524829716405, 9.6985131635734003, 1}};
+  const Loop q{{6.8659524829716396, 9.4066262154149793, 2}, {6.8659524829716396, 11.096695588665073, 2},
+               {8.5479708151362885, 11.096695588665073, 2}, {8.5479708151362885, 9.4066262154149793, 2}};
+  ChainOwner P{Record(p, 1)}, Q{Record(q, 2)};
+  ChainOwner pieces{Taken(SubtractPolygon(P.first, Q.first), &P)};
+  const double expected = (9.3983028997752314 - 8.5479708151362885) * (11.096695588665074 - 9.6985131635734003);
+  EXPECT_NEAR(TotalArea(Loops(pieces.first)), expected, 1e-12);
 }
 
 TEST(ShadowGeometry, AVerticalFaceIsTriangulatedInItsOwnPlane) {
@@ -401,7 +420,7 @@ TEST(ShadowGeometry, RandomConvexDifferencesMatchTheIndependentLibrary) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     ChainOwner p{Record(pairs[i].first, 1)}, q{Record(pairs[i].second, 2)};
     if (!CleanPolygon(p.first) || !CleanPolygon(q.first)) continue;
-    ChainOwner pieces{SubtractPolygon(p.first, q.first)};
+    ChainOwner pieces{Taken(SubtractPolygon(p.first, q.first), &p)};
     EXPECT_NEAR(TotalArea(Loops(pieces.first)), answers[i][0], 1e-9 * std::max(1.0, answers[i][0])) << "pair " << i;
   }
   EXPECT_EQ(PortLiveHandleCount(), live);

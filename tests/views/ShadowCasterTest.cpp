@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -323,6 +324,37 @@ TEST_F(ShadowCasting, ALowerBoxInTheShadowKeepsItsTopLessTheCover) {
     EXPECT_LT(answers[0], AreaOf(top) - 0.5) << c.name << ": the tall box covers part of the top";
     EXPECT_NEAR(PatchArea(low, 1), answers[0], 1e-9 * answers[0]) << c.name;
   }
+}
+
+TEST_F(ShadowCasting, ACrowdOfTopsUnderASunStraightUpKeepsEachTopLessTheHigherOnes) {
+  // Many overlapping boxes of distinct heights: every top is cut by many nearer ones, their pieces
+  // by others, so that the pass compares, replaces and splits records all over the crowd.
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  struct Top {
+    VLUser3DObject* box;
+    Loop outline;
+    double height;
+  };
+  std::vector<Top> tops;
+  for (int i = 0; i < 60; ++i) {
+    const double x = 12 * unit(random), y = 12 * unit(random);
+    const double w = 0.5 + 3 * unit(random), d = 0.5 + 3 * unit(random), h = 1 + i * 0.1 + 0.05 * unit(random);
+    tops.push_back({Box({x, y, 0}, {x + w, y + d, h}), {{x, y, h}, {x + w, y, h}, {x + w, y + d, h}, {x, y + d, h}}, h});
+  }
+  Cast({0, 0, 1});
+  std::vector<std::string> queries;
+  for (const Top& t : tops) {
+    std::string query = "minus " + Ring(t.outline);
+    for (const Top& higher : tops)
+      if (higher.height > t.height) query += "|" + Ring(higher.outline);
+    queries.push_back(query);
+  }
+  const std::vector<double> answers = AskShapely(queries);
+  ASSERT_EQ(answers.size(), tops.size());
+  for (std::size_t i = 0; i < tops.size(); ++i)
+    EXPECT_NEAR(PatchArea(tops[i].box, 1), answers[i], 1e-9 * std::max(1.0, answers[i])) << "box " << i;
 }
 
 TEST_F(ShadowCasting, AFaceWhollyCoveredGetsNoPatch) {
