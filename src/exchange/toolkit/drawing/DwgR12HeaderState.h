@@ -37,6 +37,15 @@ struct DwgR12HeaderState {
   u8 mirrtextPresent;
   i32 ac1006Field;                 // the long at 0x518 of files before AC1009
   u16 blockCrc;                    // the word at 0x6BD, compared by the structure checks
+  // Reading: the blocks and extras sections (sizes in their low 30 bits), whether the blocks
+  // run past the file's end, and the viewport-entity chain the table start followed.
+  i32 blocksSize, extrasStart, extrasSize;
+  u8 cutShort;
+  i32 vxPositions[16];
+  i32 vxPositionCount;
+  u8 vxFirstRead;
+  i16 vxNextIndex;                 // of the viewport-entity record read last
+  i32 nextBlockRecord;             // where the next BLOCK table record lies
   // Writing: where the sections and the ten tables (BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS,
   // VPORT, APPID, DIMSTYLE, VX) begin, their record counts, and whether the blocks are being
   // written.

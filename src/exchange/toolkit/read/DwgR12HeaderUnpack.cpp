@@ -69,14 +69,6 @@ void Field(const R12HeaderField& field, HeaderRecord* header) {
   }
 }
 
-// The table's fields of the code that lie in [from, to).
-void Fields(i16 code, u16 from, u16 to, HeaderRecord* header) {
-  int count = 0;
-  const R12HeaderField* fields = R12HeaderFields(&count);
-  for (int i = 0; i < count; ++i)
-    if (fields[i].offset >= from && fields[i].offset < to && code >= fields[i].firstCode && code <= fields[i].lastCode)
-      Field(fields[i], header);
-}
 
 i16 ReadLinetypeIndex(i16 code) {
   const i16 index = Word(kR12OffsetLinetype);
@@ -90,6 +82,14 @@ i16 Refuse(const char* reason) { return Fail(kErrR12HeaderBlock, reason); }
 
 }  // namespace
 
+void DwgR12ReadHeaderFields(i16 code, u16 from, u16 to, HeaderRecord* header) {
+  int count = 0;
+  const R12HeaderField* fields = R12HeaderFields(&count);
+  for (int i = 0; i < count; ++i)
+    if (fields[i].offset >= from && fields[i].offset < to && code >= fields[i].firstCode && code <= fields[i].lastCode)
+      Field(fields[i], header);
+}
+
 i16 DwgR12UnpackHeader(Drawing* drawing, HeaderRecord* header, u32 restLength) {
   ToolkitContext& context = *gToolkitContext;
   DwgR12HeaderState& state = drawing->r12;
@@ -98,7 +98,7 @@ i16 DwgR12UnpackHeader(Drawing* drawing, HeaderRecord* header, u32 restLength) {
 
   // Up to the USERI fields the block is in the input buffer already.
   BeginRawRecord(kR12HeaderRestStart);
-  Fields(code, kR12HeaderUnpackStart, kR12HeaderRestStart, header);
+  DwgR12ReadHeaderFields(code, kR12HeaderUnpackStart, kR12HeaderRestStart, header);
   Text(kR12OffsetMenuRest, header->menu + kR12MenuFirstPart, kR12MenuRestPart);
   state.currentLinetype = ReadLinetypeIndex(code);
   if (!RawRecordIntact()) return Refuse("the header block ends early");
@@ -117,7 +117,7 @@ i16 DwgR12UnpackHeader(Drawing* drawing, HeaderRecord* header, u32 restLength) {
   Record().Seek(kR12OffsetUseri);
   for (i16& value : header->useri) value = Record().S16();
   for (double& value : header->userr) value = ReadRawDouble();
-  Fields(code, kR12HeaderRestStart, kR12HeaderBlockLengths[code], header);
+  DwgR12ReadHeaderFields(code, kR12HeaderRestStart, kR12HeaderBlockLengths[code], header);
 
   if (code >= kVersionAC1004) {
     state.mirrtextPresent = state.headerLength >= kMirrtextFrom;

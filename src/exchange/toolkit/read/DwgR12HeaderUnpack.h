@@ -17,4 +17,8 @@ struct HeaderRecord;
 // the rest length does not fit the input buffer; the file ends inside the block.
 i16 DwgR12UnpackHeader(Drawing* drawing, HeaderRecord* header, u32 restLength);
 
+
+// The layout's fields of the version that lie in [from, to), from the raw record.
+void DwgR12ReadHeaderFields(i16 code, u16 from, u16 to, HeaderRecord* header);
+
 }  // namespace toolkit

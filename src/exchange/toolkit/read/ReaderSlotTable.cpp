@@ -1,6 +1,8 @@
 #include "ReaderSlotTable.h"
 
 #include "Drawing.h"
+#include "DwgReadHeader.h"
+#include "DwgTableSlots.h"
 #include "DxfBlockRecordNames.h"
 #include "DxfEntityReader.h"
 #include "DxfObjects.h"
@@ -29,7 +31,31 @@ auto Call(Drawing* drawing, Routine ReaderSlotTable::*slot, const char* role, Ar
 
 }  // namespace
 
-void InstallDwgReader() { gToolkitContext->dwgReader = &gDwgTable; }
+void InstallDwgReader() {
+  ReaderSlotTable& t = gDwgTable;
+  t.readHeader = DwgReadHeader;
+  t.readBlockHeader = DwgReadBlockHeaderRecord;
+  t.readDimStyle = DwgReadDimStyleRecord;
+  t.readLayer = DwgReadLayerRecord;
+  t.readLinetype = DwgReadLinetypeRecord;
+  t.readAppId = DwgReadAppIdRecord;
+  t.readTextStyle = DwgReadTextStyleRecord;
+  t.readUcs = DwgReadUcsRecord;
+  t.readView = DwgReadViewRecord;
+  t.readVport = DwgReadVportRecord;
+  t.readViewportEntity = DwgReadViewportEntityRecord;
+  t.startBlockHeaders = DwgStartBlockHeaders;
+  t.startDimStyles = DwgStartDimStyles;
+  t.startLayers = DwgStartLayers;
+  t.startLinetypes = DwgStartLinetypes;
+  t.startAppIds = DwgStartAppIds;
+  t.startTextStyles = DwgStartTextStyles;
+  t.startUcss = DwgStartUcss;
+  t.startViews = DwgStartViews;
+  t.startViewportEntities = DwgStartViewportEntities;
+  t.startVports = DwgStartVports;
+  gToolkitContext->dwgReader = &gDwgTable;
+}
 void InstallDxfReader() {
   ReaderSlotTable& t = gDxfTable;
   t.nextObjectKind = [](Drawing* drawing) { return u16(DxfNextObjectKind(drawing)); };

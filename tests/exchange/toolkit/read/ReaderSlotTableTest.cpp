@@ -134,9 +134,8 @@ TEST(ReaderSlotTable, AMissingSlotOrTableRefuses) {
   ASSERT_NE(DxfReaderTable(), nullptr);
   EXPECT_NE(DwgReaderTable(), DxfReaderTable());
   drawing->reader = DwgReaderTable();
-  gToolkitContext->error = 0;
-  EXPECT_EQ(ReaderReadHeader(drawing.get()), 0);  // the DWG reader has not filled its slots
-  EXPECT_EQ(gToolkitContext->error, kErrReaderSlotMissing);
+  EXPECT_NE(DwgReaderTable()->readHeader, nullptr);
+  EXPECT_EQ(DwgReaderTable()->readBlockRecordName, nullptr);  // a slot only DXF files fill
 }
 
 }  // namespace
