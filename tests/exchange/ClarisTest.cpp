@@ -54,10 +54,12 @@ std::string ResourceOf(const std::string& path, ResType type) {
 // An object of the phase shown, with the vertices and one edge chain through them.
 ObjectPtr Chain(const std::vector<Vector3d>& points) {
   ObjectPtr object = modeltest::NewObject();
-  modeltest::SetGeometry(object.get(), points, {}, false);
-  object->SetArrayPointers();
-  for (SInt16 i = 0; i + 1 < SInt16(points.size()); ++i) object->edges[i] = EdgeRecord{i, SInt16(i + 1)};
-  object->edgeCount = SInt16(points.size() - 1);
+  const SInt16 n = SInt16(points.size());
+  object->AllocateStorage(n, n, SInt16(n - 1), 0);
+  for (SInt16 i = 0; i < n; ++i) object->vertices[i] = points[std::size_t(i)];
+  object->vertexCount = n;
+  for (SInt16 i = 0; i + 1 < n; ++i) object->edges[i] = EdgeRecord{i, SInt16(i + 1)};
+  object->edgeCount = SInt16(n - 1);
   object->SetPhase(1);
   return object;
 }

@@ -65,8 +65,10 @@ class TextDxfExportTest : public ::testing::Test {
 TEST_F(TextDxfExportTest, EachDistinctLayerNameOnceAndTheEdgesInInchesWithYReversed) {
   Phases phases({"Site", "Level 1", "Floor 2 (new)", "level 1"});
   ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), edge = modeltest::NewObject();
-  modeltest::SetGeometry(edge.get(), {{1, 2, 3}, {1, 2, 4}}, {}, false);
-  edge->SetArrayPointers();
+  edge->AllocateStorage(2, 2, 1, 0);
+  edge->vertices[0] = {1, 2, 3};
+  edge->vertices[1] = {1, 2, 4};
+  edge->vertexCount = 2;
   edge->edges[0] = {0, 1};
   edge->edgeCount = 1;
   edge->SetPhase(2);

@@ -245,7 +245,7 @@ struct RecordingWriter : DataFileWriter {
 // plan's x and y (the records take the projected points, not the vertices).
 ObjectPtr ClarisEdge(const Vector3d& a, const Vector3d& b) {
   ObjectPtr object = ObjectOf({a, b}, {{0, 1}});
-  object->SetArrayPointers();
+  object->BuildViewCache();
   for (SInt16 i = 0; i < 2; ++i) object->screenPoints[i] = Vector3d{object->vertices[i].x, object->vertices[i].y, 0};
   object->SetArrayPointers();
   for (SInt16 i = 0; i < 2; ++i) object->vertices[i] = Vector3d{-7, 40, 13};
