@@ -18,6 +18,7 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "BenchDrawings.h"
 #include "BufferedFile.h"
 #include "Crc16.h"
 #include "Drawing.h"
@@ -32,6 +33,7 @@
 
 namespace {
 
+using vlbench::BuildDrawing;
 using vlbench::ThreadSeconds;
 
 bool StartToolkit() {
@@ -40,63 +42,6 @@ bool StartToolkit() {
     return toolkit::InitToolkit((vlfiles::DataDir() + "/adinit.dat").c_str(), 0, &error) == 1;
   }();
   return started;
-}
-
-double Coordinate(long i, int k) { return double(i % 1000) * 0.125 + double(k) * 1.5 + double(i / 1000) * 0.001; }
-
-toolkit::Drawing* BuildDrawing(long n) {
-  using namespace toolkit;
-  Drawing* drawing = NewDrawing(nullptr);
-  if (!drawing) return nullptr;
-  EntityHeader header{};
-  static EntityData data;
-  auto add = [&](i16 type) {
-    header.type = type;
-    SetEntityDefaults(drawing, &header, &data);
-    NextHandle(drawing, &header.handle);
-  };
-  const long quarter = n / 4;
-  for (long i = 0; i < quarter; ++i) {
-    add(kEntityLine);
-    for (int k = 0; k < 3; ++k) {
-      data.line.start[k] = Coordinate(i, k);
-      data.line.end[k] = Coordinate(i, k + 3);
-    }
-    AddEntity(drawing, drawing->modelSpace, header, data);
-  }
-  for (long i = 0; i < quarter; ++i) {
-    add(kEntity3dFace);
-    for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 3; ++k) data.face.corners[c][k] = Coordinate(i, 3 * c + k);
-    AddEntity(drawing, drawing->modelSpace, header, data);
-  }
-  for (long i = 0; i < quarter; ++i) {
-    add(kEntityText);
-    for (int k = 0; k < 3; ++k) data.text.insertion[k] = Coordinate(i, k);
-    data.text.options.height = 0.25;
-    data.text.options.xScale = 1;
-    data.text.options.rotation = double(i % 7) * 0.25;
-    std::snprintf(data.text.text, sizeof data.text.text, "Room %ld", i);
-    AddEntity(drawing, drawing->modelSpace, header, data);
-  }
-  for (long i = 0; i < n - 3 * quarter; ++i) {
-    if (i % 1000 == 0) {
-      if (i > 0) {
-        add(kEntitySeqEnd);
-        AddEntity(drawing, drawing->modelSpace, header, data);
-      }
-      add(kEntityPolyline);
-      data.polyline.flags = 8;
-      AddEntity(drawing, drawing->modelSpace, header, data);
-    }
-    add(kEntityVertex);
-    data.vertex.flags = 32;
-    for (int k = 0; k < 3; ++k) data.vertex.location[k] = Coordinate(i, k);
-    AddEntity(drawing, drawing->modelSpace, header, data);
-  }
-  add(kEntitySeqEnd);
-  AddEntity(drawing, drawing->modelSpace, header, data);
-  return drawing;
 }
 
 std::string FileBytes(const std::string& path) {
@@ -121,7 +66,7 @@ void BM_SaveDwgR12(benchmark::State& state) {
     return;
   }
   const long n = long(state.range(0));
-  toolkit::Drawing* drawing = BuildDrawing(n);
+  toolkit::Drawing* drawing = BuildDrawing(n, nullptr, true);
   const std::string path = TemporaryPath();
   if (!drawing || path.empty()) {
     state.SkipWithError("the drawing or the temporary file cannot be made");
@@ -157,7 +102,7 @@ void BM_CheckDwg(benchmark::State& state) {
     return;
   }
   const long n = long(state.range(0));
-  toolkit::Drawing* drawing = BuildDrawing(n);
+  toolkit::Drawing* drawing = BuildDrawing(n, nullptr, true);
   const std::string path = TemporaryPath();
   if (!drawing || path.empty() ||
       !toolkit::SaveDrawing(drawing, path.c_str(), 0, toolkit::kVersionAC1009, 0, 6, 1, 1)) {
