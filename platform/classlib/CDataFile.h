@@ -25,7 +25,7 @@ class CDataFile : public CCollaborator {
   CDataFile() = default;
   ~CDataFile() override;
 
-  // Names the file. fnfErr (raised) when the spec names no path a file can have.
+  // Names the file. fnfErr (raised) when the FSSpec names no path a file can have.
   void SpecifyFSSpec(const FSSpec* spec);
   void SpecifyPath(const std::string& path);
   const std::string& GetPath() const { return path_; }

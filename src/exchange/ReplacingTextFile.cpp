@@ -14,7 +14,7 @@ ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) {
   AsWritingFailure([&] {
     target_->SpecifyFSSpec(&spec);
     target_->MakePath();
-    // A name longer than a file specification holds would be cut: another file. Refused.
+    // A name longer than an FSSpec holds would be cut: another file. Refused.
     if (target_->GetPath() != path) ThrowIfOSErr(bdNamErr, kDEErrorErrorWritingFile);
     Boolean exists = false;
     writing_ = target_->MakeSaveTarget(&exists, creator);
