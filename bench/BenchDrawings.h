@@ -9,9 +9,20 @@
 #include "Drawing.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
+#include "Folders.h"
 #include "NewDrawing.h"
+#include "ToolkitContext.h"
 
 namespace vlbench {
+
+// The toolkit started once from the build's init data file.
+inline bool StartToolkit() {
+  static const bool started = [] {
+    toolkit::i16 error = 0;
+    return toolkit::InitToolkit((vlfiles::DataDir() + "/adinit.dat").c_str(), 0, &error) == 1;
+  }();
+  return started;
+}
 
 // The coordinates of entity i of the benchmark's drawing.
 inline double Coordinate(long i, int k) { return double(i % 1000) * 0.125 + double(k) * 1.5 + double(i / 1000) * 0.001; }

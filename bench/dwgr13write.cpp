@@ -29,15 +29,8 @@
 namespace {
 
 using vlbench::BuildDrawing;
+using vlbench::StartToolkit;
 using vlbench::ThreadSeconds;
-
-bool StartToolkit() {
-  static const bool started = [] {
-    toolkit::i16 error = 0;
-    return toolkit::InitToolkit((vlfiles::DataDir() + "/adinit.dat").c_str(), 0, &error) == 1;
-  }();
-  return started;
-}
 
 std::vector<unsigned char> FileBytes(const char* path) {
   std::ifstream in(path, std::ios::binary);

@@ -36,17 +36,10 @@
 namespace {
 
 using vlbench::BuildDrawing;
+using vlbench::StartToolkit;
 using vlbench::ThreadSeconds;
 
 constexpr std::size_t kGroups = 10'000'000;
-
-bool StartToolkit() {
-  static const bool started = [] {
-    toolkit::i16 error = 0;
-    return toolkit::InitToolkit((vlfiles::DataDir() + "/adinit.dat").c_str(), 0, &error) == 1;
-  }();
-  return started;
-}
 
 // Coordinates of a drawing: a spread of magnitudes, some whole, some with every decimal.
 const std::vector<double>& Values() {
