@@ -45,6 +45,8 @@ const Target* Targets(std::size_t* count) {
       {"drawing_head", ReadDrawingHead},
       {"drawing_xdata", ReadDrawingXData},
       {"dxf", ReadDxf},
+      // The same loader, seeded with DWG files.
+      {"dwg", ReadDxf},
       {"dxf_import", ImportDxf},
       {"text_records", ImportTextRecords},
       {"view_record", ReadViewRecord},
