@@ -1,7 +1,9 @@
 #include "DwgReadHeader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "BufferedFile.h"
 #include "Drawing.h"
@@ -76,9 +78,12 @@ i16 DwgR12ReadFileHeader(Drawing* drawing, HeaderRecord* header) {
   state.blocksSize = i32(Record().U32() & kLowBits30);
   state.extrasStart = Record().S32();
   state.extrasSize = i32(Record().U32() & kLowBits30);
-  if (state.extrasStart == 0) state.extrasStart = state.blocksStart + state.blocksSize;
   for (i32 offset : {state.entitiesStart, state.entitiesEnd, state.blocksStart})
     if (offset < 0 || u32(offset) > fileLength) return Refuse(kErrR13Sections, "a section starts beyond the end of the file");
+  // The extras follow the blocks when the file names no start; the sum is taken wide, as the
+  // blocks' size comes from the file.
+  if (state.extrasStart == 0)
+    state.extrasStart = i32(std::min<i64>(i64(state.blocksStart) + state.blocksSize, std::numeric_limits<i32>::max()));
   if (state.entitiesStart < i32(kR12FileHeaderSize) || state.entitiesEnd < state.entitiesStart)
     return Refuse(kErrR13Sections, "the entities section lies inside the header or ends before it starts");
   state.cutShort = u64(u32(state.blocksStart)) + u64(u32(state.blocksSize)) > fileLength ? 1 : 0;
