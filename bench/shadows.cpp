@@ -53,8 +53,8 @@ std::vector<WorldFace> Site(int buildings) {
       WorldFace f;
       for (int k : loop) f.outline.push_back(c[k]);
       const Vector3d a = f.outline[0], b = f.outline[1], d = f.outline[3];
-      // The loops turn clockwise seen from outside: the outward normal is (d - a) x (b - a).
-      f.normal = Unit(Cross(Minus(d, a), Minus(b, a)));
+      // The loops turn counter-clockwise seen from outside: the outward normal is (b - a) x (d - a).
+      f.normal = Unit(Cross(Minus(b, a), Minus(d, a)));
       const Vector3d u = Minus(b, a), v = Minus(d, a);
       const double area = std::hypot(std::hypot(u.x, u.y), u.z) * std::hypot(std::hypot(v.x, v.y), v.z);
       if (window && area > 4) {
