@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "MacTypes.h"
@@ -175,6 +176,8 @@ class CShadowCaster : public CCollaborator {
   SInt32 cellsX = 0, cellsY = 0;
   double gridX = 0, gridY = 0, cellSize = 1;
   UInt32 searches = 0;
+  // A search's scratch: the order number and index of each entry found.
+  std::vector<std::pair<std::uint64_t, UInt32>> found;
   // The records of the list by descending maxZ (equal keys in list order), for AddPolygon's search.
   std::multimap<double, ShadowPolygonHandle, std::greater<double>> byHeight;
   std::unique_ptr<ShadowCasterHost> host;

@@ -175,6 +175,9 @@ void BuildPass(CShadowCaster* c) {
 // order.
 void EntriesAfter(CShadowCaster* c, UInt32 a, std::uint64_t after, std::vector<UInt32>* out) {
   out->clear();
+  // Sorted by their order numbers, kept beside the indices.
+  std::vector<std::pair<std::uint64_t, UInt32>>& found = c->found;
+  found.clear();
   Entry box = c->pass[a];
   box.minX -= kSearchMargin, box.maxX += kSearchMargin, box.minY -= kSearchMargin, box.maxY += kSearchMargin;
   const UInt32 search = ++c->searches;
@@ -188,9 +191,10 @@ void EntriesAfter(CShadowCaster* c, UInt32 a, std::uint64_t after, std::vector<U
         Entry& e = c->pass[i];
         if (!e.polygon || e.seen == search) continue;
         e.seen = search;
-        if (e.order > after && BoundsMeet(e, box)) out->push_back(i);
+        if (e.order > after && BoundsMeet(e, box)) found.emplace_back(e.order, i);
       }
-  std::sort(out->begin(), out->end(), [c](UInt32 l, UInt32 r) { return c->pass[l].order < c->pass[r].order; });
+  std::sort(found.begin(), found.end());
+  for (const auto& f : found) out->push_back(f.second);
 }
 
 }  // namespace
@@ -327,6 +331,8 @@ Boolean CShadowCaster::CompareAll() {
       const ShadowPolygonHandle A = ea.polygon, B = eb.polygon;
       const SInt16 overlap = ClassifyOverlap(A, B);
       if (overlap == kOverlapNone) continue;
+      // Edges that only touch: neither covers any of the other, and a split would change nothing.
+      if (overlap == kOverlapEdgesCross && !InteriorsMayMeetXY(A, B)) continue;
       const bool aAbove = (*A)->maxZ >= (*B)->maxZ && (*A)->minZ >= (*B)->maxZ;
       if (!aAbove && !IsBehindPolygonPlane(A, B) && !IsInFrontOfPolygonPlane(B, A) && NotYetCutBy(A, B)) {
         // The walk goes on with the first piece, then the others.

@@ -51,17 +51,10 @@ void ClipByEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double s
 // The convex pieces of piece (convex) outside the convex loop c; the scratch loops are reused.
 void SubtractConvex(const Loop& piece, const Loop& c, std::vector<Loop>* out, Loop* rest, Loop* clipped) {
   const double sign = SignedAreaXY(c) > 0 ? 1.0 : -1.0;
-  // Untouched pieces stay whole.
-  *rest = piece;
-  for (std::size_t e = 0; e < c.size() && rest->size() >= 3; ++e) {
-    ClipByEdge(*rest, c[e], c[(e + 1) % c.size()], sign, clipped);
-    rest->swap(*clipped);
-  }
-  if (rest->size() < 3 || std::fabs(SignedAreaXY(*rest)) <= 1e-12) {
-    out->push_back(piece);
-    return;
-  }
   // Outside the first edge, then inside it and outside the second, and so on: disjoint pieces.
+  // What is left inside every edge is the part c covers; when it has no area, the piece is
+  // untouched and stays whole.
+  const std::size_t before = out->size();
   *rest = piece;
   for (std::size_t e = 0; e < c.size() && rest->size() >= 3; ++e) {
     const Vector3d& a = c[e];
@@ -70,6 +63,10 @@ void SubtractConvex(const Loop& piece, const Loop& c, std::vector<Loop>* out, Lo
     if (clipped->size() >= 3 && std::fabs(SignedAreaXY(*clipped)) > 1e-12) out->push_back(*clipped);
     ClipByEdge(*rest, a, b, sign, clipped);
     rest->swap(*clipped);
+  }
+  if (rest->size() < 3 || std::fabs(SignedAreaXY(*rest)) <= 1e-12) {
+    out->resize(before);
+    out->push_back(piece);
   }
 }
 

@@ -22,9 +22,8 @@ void ErasePoint(std::vector<Vector3d>* points, std::size_t i) {
 }
 
 // Writes the points back into the record's block (which only ever shrinks here).
-// The triangulation stays that of the points as they were prepared: it is made from them first.
 void StorePoints(ShadowPolygonHandle polygon, const std::vector<Vector3d>& points) {
-  ShadowTriangles(polygon);
+  ForgetShadowTriangles(polygon);
   std::copy(points.begin(), points.end(), ShadowPoints(polygon));
   (*polygon)->pointCount = SInt16(points.size());
 }
@@ -235,6 +234,60 @@ bool CleanPolygon(ShadowPolygonHandle polygon) {
   if (!alive) return false;
   if (SInt16(p.size()) != (*polygon)->pointCount) StorePoints(polygon, p);
   return true;
+}
+
+namespace {
+
+// +1 or -1 for a convex loop turning counter-clockwise or clockwise in x and y, 0 when it is not
+// convex or has no area.
+int ConvexTurn(const Vector3d* p, SInt16 n) {
+  int sign = 0;
+  double twice = 0;
+  for (SInt16 i = 0; i < n; ++i) {
+    const Vector3d& a = p[i];
+    const Vector3d& b = p[i + 1 < n ? i + 1 : 0];
+    const Vector3d& c = p[i + 2 < n ? i + 2 : i + 2 - n];
+    twice += a.x * b.y - a.y * b.x;
+    const double turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    if (std::fabs(turn) < 1e-12) continue;
+    const int s = turn > 0 ? 1 : -1;
+    if (sign != 0 && s != sign) return 0;
+    sign = s;
+  }
+  if (std::fabs(twice) < 1e-12 || (twice > 0) != (sign > 0)) return 0;
+  return sign;
+}
+
+// Whether a line through an edge of the convex loop p has every point of q outside it or on it
+// (within a distance far below every tolerance, left by rounding).
+bool EdgeSeparates(const Vector3d* p, SInt16 np, int turn, const Vector3d* q, SInt16 nq) {
+  for (SInt16 i = 0; i < np; ++i) {
+    const Vector3d& a = p[i];
+    const Vector3d& b = p[i + 1 < np ? i + 1 : 0];
+    const double ex = turn * (b.x - a.x), ey = turn * (b.y - a.y);
+    if (ex == 0 && ey == 0) continue;
+    // A point at distance h inside the edge gives a cross product of h times the edge's length.
+    const double reach = 1e-22 * (ex * ex + ey * ey);
+    bool all = true;
+    for (SInt16 j = 0; j < nq && all; ++j) {
+      const double cross = ex * (q[j].y - a.y) - ey * (q[j].x - a.x);
+      all = cross <= 0 || cross * cross <= reach;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool InteriorsMayMeetXY(ShadowPolygonHandle a, ShadowPolygonHandle b) {
+  const Vector3d* pa = ShadowPoints(a);
+  const Vector3d* pb = ShadowPoints(b);
+  const SInt16 na = (*a)->pointCount, nb = (*b)->pointCount;
+  const int ta = ConvexTurn(pa, na);
+  const int tb = ConvexTurn(pb, nb);
+  if (ta == 0 || tb == 0) return true;
+  return !EdgeSeparates(pa, na, ta, pb, nb) && !EdgeSeparates(pb, nb, tb, pa, na);
 }
 
 SInt16 ClassifyOverlap(ShadowPolygonHandle a, ShadowPolygonHandle b) {

@@ -68,6 +68,10 @@ VLArray* ShadowTriangles(ShadowPolygonHandle polygon);
 bool CleanPolygon(ShadowPolygonHandle polygon);
 // kOverlapNone, kOverlapFirstInside (a inside b), kOverlapSecondInside or kOverlapEdgesCross.
 SInt16 ClassifyOverlap(ShadowPolygonHandle a, ShadowPolygonHandle b);
+// False when both are convex seen from the sun and a line through an edge of one has the whole
+// of the other on its outer side (touching it at most): the two share no area, so neither can
+// cover any of the other. True otherwise, also when it cannot tell.
+bool InteriorsMayMeetXY(ShadowPolygonHandle a, ShadowPolygonHandle b);
 // Every point of p behind (in front of) q's plane or on it within the plane tolerance per axis;
 // true for a record without points.
 bool IsBehindPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);

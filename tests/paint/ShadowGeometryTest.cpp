@@ -189,6 +189,43 @@ TEST(ShadowGeometry, OverlapClassesOfTheTypicalPairs) {
   }
 }
 
+TEST(ShadowGeometry, InteriorsMeetUnlessTheEdgesOnlyTouch) {
+  const Loop ell{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+  struct Case {
+    const char* name;
+    Loop a, b;
+    bool meet;
+  };
+  const Case cases[] = {
+      {"squares sharing an edge", Rectangle(0, 0, 1, 1), Rectangle(1, 0, 2, 1), false},
+      {"squares sharing a corner", Rectangle(0, 0, 1, 1), Rectangle(1, 1, 2, 2), false},
+      {"a triangle on a square's edge, rounded", Rectangle(0, 0, 1, 1), {{1 - 1e-15, 0.2, 0}, {2, 0.5, 0}, {1, 0.8, 0}}, false},
+      {"overlapping by a hair", Rectangle(0, 0, 1, 1), Rectangle(1 - 1e-6, 0, 2, 1), true},
+      {"plus sign", Rectangle(0, 4, 10, 6), Rectangle(4, 0, 6, 10), true},
+      {"small inside large", Rectangle(0, 0, 10, 10), Rectangle(4, 4, 6, 6), true},
+      {"a non-convex outline cannot tell", ell, Rectangle(2, 0, 3, 1), true},
+  };
+  for (const Case& c : cases) {
+    ChainOwner a{Record(c.a, 1)}, b{Record(c.b, 2)};
+    EXPECT_EQ(InteriorsMayMeetXY(a.first, b.first), c.meet) << c.name;
+    EXPECT_EQ(InteriorsMayMeetXY(b.first, a.first), c.meet) << c.name << ", swapped";
+  }
+}
+
+TEST(ShadowGeometry, ARecordCleanedOfARepeatedPointStillHoldsWhatLiesInsideIt) {
+  // Pieces of a split carry a point on the plane twice; such a triangle of four points cannot be
+  // triangulated as it stands, and the inside test must see it as cleaning leaves it.
+  ChainOwner outer{Record({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 10, 0}}, 1)};
+  ASSERT_TRUE(CleanPolygon(outer.first));
+  ASSERT_EQ((*outer.first)->pointCount, 3);
+  ChainOwner inner{Record(Rectangle(1, 1, 2, 2), 2)};
+  EXPECT_EQ(ClassifyOverlap(outer.first, inner.first), kOverlapSecondInside);
+  EXPECT_EQ(ClassifyOverlap(inner.first, outer.first), kOverlapFirstInside);
+  VLArray* triangles = ShadowTriangles(outer.first);
+  ASSERT_NE(triangles, nullptr);
+  EXPECT_NEAR(TotalArea(Triangles(triangles)), 50.0, 1e-9);
+}
+
 TEST(ShadowGeometry, CleaningDropsNearDuplicatesAndRefusesSlivers) {
   ChainOwner close{Record({{0, 0, 0}, {1, 0, 0}, {1.00005, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1)};
   ASSERT_TRUE(CleanPolygon(close.first));
