@@ -9,6 +9,7 @@
 #include "CProgressDialog.h"
 #include "CShadowCaster.h"
 #include "Memory.h"
+#include "PointLoop.h"
 #include "ShadowGeometry.h"
 
 namespace {
@@ -19,6 +20,8 @@ constexpr UInt32 kNone = CShadowCaster::kNoEntry;
 constexpr std::uint64_t kOrderStep = std::uint64_t(1) << 32;
 // Searches reach this far past a record's bounds: its pieces may pass them by rounding.
 constexpr double kSearchMargin = 1e-3;
+// A point this near a plane, per axis, lies on it as far as rounding can tell.
+constexpr double kExactSide = 1e-9;
 
 ShadowPolygonHandle Next(ShadowPolygonHandle r) { return reinterpret_cast<ShadowPolygonHandle>((*r)->next); }
 
@@ -139,8 +142,14 @@ void Unlink(CShadowCaster* c, UInt32 index) {
   // The entry keeps its own successor, so that the walk can go on from it.
 }
 
-// The list as entries, and the grid over their bounds: about ten entries to a cell, where the
-// searches of the bench site cost least.
+// The grid's cell size for count records over width by height: about ten records to a cell, where
+// the searches of the bench site cost least.
+double CellSizeFor(std::size_t count, double width, double height) {
+  const double cellsWanted = std::clamp(double(count) / 10, 1.0, 262144.0);
+  return std::max(std::sqrt(width * height / cellsWanted), std::max(width, height) / 1024);
+}
+
+// The list as entries, and the grid over their bounds.
 void BuildPass(CShadowCaster* c) {
   c->pass.clear();
   c->cells.clear();
@@ -162,8 +171,7 @@ void BuildPass(CShadowCaster* c) {
   if (c->pass.empty()) return;
   c->passHead = 0;
   const double width = std::max(maxX - minX, 1e-9), height = std::max(maxY - minY, 1e-9);
-  const double cellsWanted = std::clamp(double(c->pass.size()) / 10, 1.0, 262144.0);
-  c->cellSize = std::max(std::sqrt(width * height / cellsWanted), std::max(width, height) / 1024);
+  c->cellSize = CellSizeFor(c->pass.size(), width, height);
   c->cellsX = SInt32(std::clamp(std::ceil(width / c->cellSize), 1.0, 1024.0));
   c->cellsY = SInt32(std::clamp(std::ceil(height / c->cellSize), 1.0, 1024.0));
   c->gridX = minX, c->gridY = minY;
@@ -195,6 +203,109 @@ void EntriesAfter(CShadowCaster* c, UInt32 a, std::uint64_t after, std::vector<U
       }
   std::sort(found.begin(), found.end());
   for (const auto& f : found) out->push_back(f.second);
+}
+
+// ---- Tiles ----
+
+// Seen from the sun, a record much larger than the grid's cells (a ground, a long roof) is cut into
+// tiles a few cells wide before the walk. Every nearer record then takes its share from the tiles
+// it covers, each within a small neighbourhood, instead of cutting the whole record into slivers
+// that reach across the scene and are searched and cut again and again. The tiles keep the
+// record's id, so they never cut each other, and together they are the record.
+constexpr double kTileCells = 4;
+// A cut passes no corner closer than this, so that no tile is a sliver that cleaning would refuse.
+constexpr double kTileClearance = 1e-3;
+
+using Loop = std::vector<Vector3d>;
+
+// The parts of the loop between the lines x = origin + k size (y when alongX is false) that cross
+// it clear of its corners, appended to out.
+void CutAlong(const Loop& loop, bool alongX, double origin, double size, std::vector<Loop>* out) {
+  auto along = [alongX](const Vector3d& p) { return alongX ? p.x : p.y; };
+  double low = along(loop[0]), high = low;
+  for (const Vector3d& p : loop) low = std::min(low, along(p)), high = std::max(high, along(p));
+  Loop rest = loop, part;
+  for (double k = std::floor((low - origin) / size) + 1;; ++k) {
+    const double line = origin + k * size;
+    if (!(line < high)) break;
+    if (std::any_of(rest.begin(), rest.end(),
+                    [&](const Vector3d& p) { return std::fabs(along(p) - line) < kTileClearance; }))
+      continue;
+    // The side below the line, then the side above it goes on.
+    const Vector3d below = alongX ? Vector3d{-1, 0, 0} : Vector3d{0, -1, 0};
+    const Vector3d above = alongX ? Vector3d{1, 0, 0} : Vector3d{0, 1, 0};
+    ClipPolygonToPlane(&below, line, rest.data(), SInt16(rest.size()), &part);
+    if (part.size() >= 3) out->push_back(part);
+    ClipPolygonToPlane(&above, -line, rest.data(), SInt16(rest.size()), &part);
+    rest.swap(part);
+    if (rest.size() < 3) return;
+  }
+  out->push_back(rest);
+}
+
+// Replaces every record more than two tiles wide or high by its tiles, in its place in the list.
+void TileLargeRecords(CShadowCaster* c) {
+  std::size_t count = 0;
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  for (ShadowPolygonHandle r = c->polygons; r; r = Next(r), ++count) {
+    const ShadowPolygon& s = **r;
+    if (count == 0) minX = s.minX, maxX = s.maxX, minY = s.minY, maxY = s.maxY;
+    minX = std::min(minX, s.minX), maxX = std::max(maxX, s.maxX);
+    minY = std::min(minY, s.minY), maxY = std::max(maxY, s.maxY);
+  }
+  if (count == 0) return;
+  const double size =
+      kTileCells * CellSizeFor(count, std::max(maxX - minX, 1e-9), std::max(maxY - minY, 1e-9));
+  std::vector<Loop> strips, tiles;
+  ShadowPolygonHandle* link = &c->polygons;
+  while (*link) {
+    const ShadowPolygonHandle r = *link;
+    const ShadowPolygon& s = **r;
+    if (s.maxX - s.minX <= 2 * size && s.maxY - s.minY <= 2 * size) {
+      link = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
+      continue;
+    }
+    strips.clear(), tiles.clear();
+    CutAlong(Loop(ShadowPoints(r), ShadowPoints(r) + s.pointCount), true, minX, size, &strips);
+    for (const Loop& strip : strips) CutAlong(strip, false, minY, size, &tiles);
+    if (tiles.size() < 2) {
+      link = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
+      continue;
+    }
+    // The tiles are made before the list changes: a failure leaves the record as it was.
+    ShadowPolygonHandle first = nullptr;
+    ShadowPolygonHandle* tail = &first;
+    try {
+      for (const Loop& tile : tiles) {
+        if (tile.size() > std::size_t(kMaxLoopPoints)) continue;
+        ShadowPolygonHandle piece = NewPieceOf(r, tile.data(), SInt16(tile.size()));
+        bool clean = false;
+        try {
+          clean = CleanPolygon(piece);
+        } catch (...) {
+          DisposeShadowPolygon(piece);
+          throw;
+        }
+        if (!clean) {
+          DisposeShadowPolygon(piece);
+          continue;
+        }
+        *tail = piece;
+        tail = reinterpret_cast<ShadowPolygonHandle*>(&(*piece)->next);
+      }
+    } catch (...) {
+      DisposeShadowChain(first);
+      throw;
+    }
+    if (!first) {
+      link = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
+      continue;
+    }
+    *tail = Next(r);
+    *link = first;
+    DisposeShadowPolygon(r);
+    link = tail;
+  }
 }
 
 }  // namespace
@@ -295,6 +406,7 @@ std::size_t CShadowCaster::SplitSecond(std::size_t a, std::size_t b) {
 
 Boolean CShadowCaster::CompareAll() {
   RenumberPolygons();
+  TileLargeRecords(this);
   PassScope scope(this);
   BuildPass(this);
   scope.Built();
@@ -343,7 +455,16 @@ Boolean CShadowCaster::CompareAll() {
         pending.insert(pending.begin(), pieces.begin(), pieces.end());
         continue;
       }
-      if (IsBehindPolygonPlane(B, A) || IsInFrontOfPolygonPlane(A, B)) {
+      bool aNearer = IsBehindPolygonPlane(B, A) || IsInFrontOfPolygonPlane(A, B);
+      if (aNearer && (IsBehindPolygonPlane(A, B) || IsInFrontOfPolygonPlane(B, A))) {
+        // Within the plane tolerance either may be the nearer (a face standing on another, a
+        // piece of the lower one reaching under the upper one's foot by less than the
+        // tolerance): where the exact sides name one, it is the nearer.
+        const bool aExactly = IsBehindPolygonPlaneWithin(B, A, kExactSide) || IsInFrontOfPolygonPlaneWithin(A, B, kExactSide);
+        const bool bExactly = IsBehindPolygonPlaneWithin(A, B, kExactSide) || IsInFrontOfPolygonPlaneWithin(B, A, kExactSide);
+        if (bExactly && !aExactly) aNearer = false;
+      }
+      if (aNearer) {
         // a is nearer the sun: b loses what a covers; the walk goes on after its pieces.
         ShadowPolygonHandle pieces = nullptr;
         if (overlap == kOverlapFirstInside)

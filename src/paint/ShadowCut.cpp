@@ -138,12 +138,32 @@ ShadowPolygonHandle CutHole(ShadowPolygonHandle p, ShadowPolygonHandle q) {
   }
   DisposeShadowLoops(outer);
   std::vector<Loop> loops;
+  double covered = 0;
   for (long k = 1; k <= triangles->GetNumItems(); ++k) {
     Vector3d t[3];
     triangles->GetItem(t, k);
     loops.push_back({t[0], t[1], t[2]});
+    covered += std::fabs(SignedAreaXY(loops.back()));
   }
-  return PiecesOf(p, loops, [](ShadowPolygonHandle) { return true; });
+  // The ear clipping may stop before it has covered the polygon less the hole (no ear and no
+  // clear bridge), and a bridge may leave a sliver so sharp that cleaning takes its corner for a
+  // spike: the lit area either leaves out would be lost, so the difference is taken instead.
+  const Loop pl(ShadowPoints(p), ShadowPoints(p) + (*p)->pointCount);
+  const Loop ql(ShadowPoints(q), ShadowPoints(q) + (*q)->pointCount);
+  const double wanted = std::fabs(SignedAreaXY(pl)) - std::fabs(SignedAreaXY(ql));
+  bool refused = false;
+  ShadowPolygonHandle pieces = nullptr;
+  if (covered >= wanted - 1e-9 * std::max(1.0, std::fabs(SignedAreaXY(pl)))) {
+    pieces = PiecesOf(p, loops, [&refused](ShadowPolygonHandle piece) {
+      refused = refused || !CleanPolygon(piece);
+      return true;
+    });
+    if (!refused) return pieces;
+    DisposeShadowChain(pieces);
+  }
+  loops = PolygonDifference(pl, IsConvexXY(pl) ? std::vector<Loop>{} : TrianglesOf(p), ql,
+                            IsConvexXY(ql) ? std::vector<Loop>{} : TrianglesOf(q));
+  return PiecesOf(p, loops, [](ShadowPolygonHandle piece) { return CleanPolygon(piece); });
 }
 
 std::vector<std::vector<Vector3d>> PolygonDifference(const std::vector<Vector3d>& p,

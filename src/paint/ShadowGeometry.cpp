@@ -76,7 +76,7 @@ bool ResolveSelfTouch(std::vector<Vector3d>* points, std::size_t* position) {
   return true;
 }
 
-bool PlaneSideTest(ShadowPolygonHandle p, ShadowPolygonHandle q, bool behind) {
+bool PlaneSideTest(ShadowPolygonHandle p, ShadowPolygonHandle q, bool behind, double tolerance) {
   const Vector3d n = (*q)->normal;
   const double d = (*q)->planeD;
   const double len2 = n.x * n.x + n.y * n.y + n.z * n.z;
@@ -86,8 +86,7 @@ bool PlaneSideTest(ShadowPolygonHandle p, ShadowPolygonHandle q, bool behind) {
     const double f = n.x * pts[i].x + n.y * pts[i].y + n.z * pts[i].z + d;
     if (behind ? f < 0.0 : f > 0.0) continue;
     const double t = len2 > 0.0 ? f / len2 : 0.0;
-    if (std::fabs(t * n.x) > kShadowPlaneTolerance || std::fabs(t * n.y) > kShadowPlaneTolerance ||
-        std::fabs(t * n.z) > kShadowPlaneTolerance)
+    if (std::fabs(t * n.x) > tolerance || std::fabs(t * n.y) > tolerance || std::fabs(t * n.z) > tolerance)
       return false;
   }
   return true;
@@ -342,9 +341,21 @@ SInt16 ClassifyOverlap(ShadowPolygonHandle a, ShadowPolygonHandle b) {
   return kOverlapNone;
 }
 
-bool IsBehindPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q) { return PlaneSideTest(p, q, true); }
+bool IsBehindPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q) {
+  return PlaneSideTest(p, q, true, kShadowPlaneTolerance);
+}
 
-bool IsInFrontOfPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q) { return PlaneSideTest(p, q, false); }
+bool IsInFrontOfPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q) {
+  return PlaneSideTest(p, q, false, kShadowPlaneTolerance);
+}
+
+bool IsBehindPolygonPlaneWithin(ShadowPolygonHandle p, ShadowPolygonHandle q, double tolerance) {
+  return PlaneSideTest(p, q, true, tolerance);
+}
+
+bool IsInFrontOfPolygonPlaneWithin(ShadowPolygonHandle p, ShadowPolygonHandle q, double tolerance) {
+  return PlaneSideTest(p, q, false, tolerance);
+}
 
 bool NotYetCutBy(ShadowPolygonHandle p, ShadowPolygonHandle q) {
   if (!(*q)->cutBy) return true;

@@ -76,6 +76,9 @@ bool InteriorsMayMeetXY(ShadowPolygonHandle a, ShadowPolygonHandle b);
 // true for a record without points.
 bool IsBehindPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
 bool IsInFrontOfPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// The same with the tolerance given.
+bool IsBehindPolygonPlaneWithin(ShadowPolygonHandle p, ShadowPolygonHandle q, double tolerance);
+bool IsInFrontOfPolygonPlaneWithin(ShadowPolygonHandle p, ShadowPolygonHandle q, double tolerance);
 // False when q's cut list holds p's id.
 bool NotYetCutBy(ShadowPolygonHandle p, ShadowPolygonHandle q);
 // A new prepared record of the points carrying the source's id, colour, owner, face, shade,

@@ -495,4 +495,68 @@ TEST(ShadowGeometry, ASplitWithoutMemoryForItsPiecesAnswersNoneAndLeaksNothing) 
   EXPECT_GT(none, 0) << "a piece's points or cut list failing answers no pieces";
 }
 
+// ---- The pass ----
+
+ShadowPolygonHandle Face(const Loop& points, Vector3d normal, SInt16 face) {
+  ShadowPolygonHandle r = NewShadowPolygon();
+  Handle block = PortAllocHandle(Size(points.size() * sizeof(Vector3d)));
+  std::copy(points.begin(), points.end(), reinterpret_cast<Vector3d*>(*block));
+  (*r)->points = block;
+  (*r)->pointCount = SInt16(points.size());
+  const double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+  (*r)->normal = {normal.x / length, normal.y / length, normal.z / length};
+  (*r)->faceIndex = face;
+  return r;
+}
+
+TEST(ShadowPass, AFaceStandingOnALowerOneStaysLitThoughTheLowerReachesUnderItsFoot) {
+  // Seen from the sun (straight up), a slope rising toward +y and a face leaning back from its
+  // foot on the slope's line y = 0. The slope starts 0.005 before that line, under the leaning
+  // face, and lies behind that face's plane there by less than the plane tolerance: within the
+  // tolerance either could be the nearer, but the exact sides say the leaning face is.
+  auto* caster = new CShadowCaster;
+  caster->AddPolygon(Face({{0, -0.005, -0.0025}, {4, -0.005, -0.0025}, {4, 4, 2}, {0, 4, 2}}, {0, -0.5, 1}, 1));
+  caster->AddPolygon(Face({{0, 0, 0}, {4, 0, 0}, {4, -1, 1}, {0, -1, 1}}, {0, 1, 1}, 2));
+  ASSERT_TRUE(caster->CompareAll());
+  double slope = 0, leaning = 0;
+  for (ShadowPolygonHandle r = caster->polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
+    ((*r)->faceIndex == 1 ? slope : leaning) += std::fabs(AreaXY(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount)));
+  EXPECT_NEAR(leaning, 4.0, 1e-9);
+  EXPECT_NEAR(slope, 16.0, 1e-9);
+  caster->Dispose();
+}
+
+TEST(ShadowPass, AGroundUnderManySmallCoversKeepsItsAreaLessTheirs) {
+  // The ground is far wider than the search grid's cells, so the pass cuts it into tiles first;
+  // each cover then cuts a hole into a tile or a piece of one.
+  auto* caster = new CShadowCaster;
+  caster->AddPolygon(Face(Rectangle(0, 0, 100, 100), {0, 0, 1}, 1));
+  std::mt19937 random(69);
+  std::uniform_real_distribution<double> offset(0.0, 0.9), height(1.0, 5.0);
+  for (int i = 0; i < 50; ++i)
+    for (int j = 0; j < 50; ++j) {
+      const double x = 2 * i + offset(random), y = 2 * j + offset(random);
+      caster->AddPolygon(Face(Rectangle(x, y, x + 1, y + 1, height(random)), {0, 0, 1}, 2));
+    }
+  ASSERT_TRUE(caster->CompareAll());
+  double ground = 0, covers = 0;
+  long groundPieces = 0;
+  for (ShadowPolygonHandle r = caster->polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next)) {
+    const double area = std::fabs(AreaXY(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount)));
+    if ((*r)->faceIndex == 1) {
+      ground += area;
+      ++groundPieces;
+    } else {
+      covers += area;
+    }
+  }
+  // Cleaning may still drop a sliver whose corner is sharper than its tolerance, made where a
+  // cover cuts a long thin triangle of an earlier hole; the triangles of holes that cleaning
+  // would refuse at once, or that the ear clipping left short, lost about 13.
+  EXPECT_NEAR(covers, 2500.0, 1e-9 * 2500);
+  EXPECT_NEAR(ground, 7500.0, 1e-3);
+  EXPECT_GT(groundPieces, 1);
+  caster->Dispose();
+}
+
 }  // namespace
