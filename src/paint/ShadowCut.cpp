@@ -166,31 +166,44 @@ ShadowPolygonHandle CutHole(ShadowPolygonHandle p, ShadowPolygonHandle q) {
   return PiecesOf(p, loops, [](ShadowPolygonHandle piece) { return CleanPolygon(piece); });
 }
 
+namespace {
+
+// PolygonDifference with the convexity of both known.
+std::vector<Loop> Difference(const Loop& p, bool pConvex, const std::vector<Loop>& pTriangles, const Loop& q,
+                             bool qConvex, const std::vector<Loop>& qTriangles) {
+  // Both polygons are taken as unions of convex parts (themselves when convex, else their
+  // triangles): every convex part of q takes its share of every piece left of p, which leaves
+  // convex, disjoint pieces that together are p less q.
+  std::vector<Loop> pieces = pConvex ? std::vector<Loop>{p} : pTriangles;
+  const std::vector<Loop> single = qConvex ? std::vector<Loop>{q} : std::vector<Loop>{};
+  const std::vector<Loop>& cover = qConvex ? single : qTriangles;
+  Loop rest, clipped;
+  std::vector<Loop> next;
+  for (const Loop& c : cover) {
+    if (c.size() < 3 || std::fabs(SignedAreaXY(c)) <= 1e-12) continue;
+    next.clear();
+    for (const Loop& piece : pieces) SubtractConvex(piece, c, &next, &rest, &clipped);
+    pieces.swap(next);
+  }
+  return pieces;
+}
+
+}  // namespace
+
 std::vector<std::vector<Vector3d>> PolygonDifference(const std::vector<Vector3d>& p,
                                                      const std::vector<std::vector<Vector3d>>& pTriangles,
                                                      const std::vector<Vector3d>& q,
                                                      const std::vector<std::vector<Vector3d>>& qTriangles) {
-  // Both polygons are taken as unions of convex parts (themselves when convex, else their
-  // triangles): every convex part of q takes its share of every piece left of p, which leaves
-  // convex, disjoint pieces that together are p less q.
-  std::vector<Loop> pieces = IsConvexXY(p) ? std::vector<Loop>{p} : pTriangles;
-  const std::vector<Loop> cover = IsConvexXY(q) ? std::vector<Loop>{q} : qTriangles;
-  Loop rest, clipped;
-  for (const Loop& c : cover) {
-    if (c.size() < 3 || std::fabs(SignedAreaXY(c)) <= 1e-12) continue;
-    std::vector<Loop> next;
-    for (const Loop& piece : pieces) SubtractConvex(piece, c, &next, &rest, &clipped);
-    pieces = std::move(next);
-  }
-  return pieces;
+  return Difference(p, IsConvexXY(p), pTriangles, q, IsConvexXY(q), qTriangles);
 }
 
 ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, ShadowPolygonHandle q) {
   const Loop pl(ShadowPoints(p), ShadowPoints(p) + (*p)->pointCount);
   const Loop ql(ShadowPoints(q), ShadowPoints(q) + (*q)->pointCount);
   // Convex outlines need no triangles.
-  const std::vector<Loop> loops = PolygonDifference(pl, IsConvexXY(pl) ? std::vector<Loop>{} : TrianglesOf(p), ql,
-                                                    IsConvexXY(ql) ? std::vector<Loop>{} : TrianglesOf(q));
+  const bool pConvex = IsConvexXY(pl), qConvex = IsConvexXY(ql);
+  const std::vector<Loop> loops = Difference(pl, pConvex, pConvex ? std::vector<Loop>{} : TrianglesOf(p), ql,
+                                             qConvex, qConvex ? std::vector<Loop>{} : TrianglesOf(q));
   const ShadowPolygon bounds = **p;
   const double m = kShadowPointTolerance;
   auto within = [&](ShadowPolygonHandle piece) {

@@ -212,7 +212,9 @@ VLArray* ShadowTriangles(ShadowPolygonHandle polygon) {
 
 bool CleanPolygon(ShadowPolygonHandle polygon) {
   if ((*polygon)->pointCount < 3) return false;
-  std::vector<Vector3d> p(ShadowPoints(polygon), ShadowPoints(polygon) + (*polygon)->pointCount);
+  // Scratch kept from call to call: the pass cleans tens of thousands of pieces.
+  static std::vector<Vector3d> p;
+  p.assign(ShadowPoints(polygon), ShadowPoints(polygon) + (*polygon)->pointCount);
   bool alive = true;
   for (std::size_t i = 0; alive && i < p.size(); ++i) {
     const std::size_t n = p.size();
