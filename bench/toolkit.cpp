@@ -47,10 +47,11 @@
 // shows the reading is linear in the file's size. For the 50 MB file python3-ezdxf reads the
 // same file in a child process (ezdxf.readfile, its start-up timed apart and left out):
 // x_ezdxf is its time over ours, reported only (skipped when the reader is missing). x_held is
-// the heap the open drawing holds over the file's size. Each file is opened twice: first from
-// memory given back to the system, as a program's first opening is (the figures above), then
-// again on the pages the first left (x_from_chars_again, ns/entity_again): the reading alone,
-// without the system's cost of fresh pages, which on a virtual machine can be half the time.
+// the heap the open drawing holds over the file's size (the C library's blocks in use and the
+// toolkit pool's slabs in use). Each file is opened twice: first from memory given back to the
+// system, as a program's first opening is (the figures above), then again right after the
+// first was closed (x_from_chars_again, ns/entity_again): the C library's blocks reuse the
+// pages the first left, while the pool gave its pieces back on closing and takes fresh ones.
 //
 // BM_DecodeXData decodes 64 MB of raw DXF-form extended data (strings, points, reals, integers,
 // application and layer names), 16 KB at a time through the read object buffer, beside
@@ -260,7 +261,8 @@ void FreeBenchDrawing(toolkit::Drawing* drawing) {
   toolkit::ToolkitFree(drawing);
 }
 
-std::size_t HeapHeld() { return mallinfo2().uordblks; }
+// The C library's blocks in use and the toolkit pool's slabs in use.
+std::size_t HeapHeld() { return mallinfo2().uordblks + toolkit::ToolkitPoolHeld(); }
 
 void BM_StoreEntities(benchmark::State& state) {
   if (!StartToolkit()) {

@@ -2,6 +2,8 @@
 // ToolkitFree, and every record move goes through ToolkitMemCopy.
 #pragma once
 
+#include <cstddef>
+
 #include "ToolkitTypes.h"
 
 namespace toolkit {
@@ -16,7 +18,15 @@ i16 ToolkitMemCopy(void* destination, const void* source, u16 count);
 // The start-up and shut-down hook: 1.
 i16 ToolkitTrue();
 
+// Bytes the pool of small blocks holds from the system for blocks in use (whole slabs of
+// 64 KB); blocks the C library gives are not counted.
+std::size_t ToolkitPoolHeld();
+
 // Test hooks.
+// Blocks of up to 1 KB come from the pool (on by default, off under AddressSanitizer so that the
+// C library's guard zones watch every block) or, with false, from the C library. Blocks already
+// given out go back where they came from whatever the setting.
+void UseToolkitPool(bool on);
 // The next `successes` allocations succeed and the one after fails; with `always` every later
 // one fails too, until the hook is cleared. A negative count clears it.
 void FailToolkitAllocAfter(long successes, bool always = false);
