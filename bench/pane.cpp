@@ -15,6 +15,7 @@
 
 #include "BenchColumns.h"
 #include "BenchClock.h"
+#include "BenchImage.h"
 #include "Memory.h"
 #include "PhaseRecord.h"
 #include "VLDepthBuffer.h"
@@ -175,6 +176,8 @@ void BM_RedrawShadedPerspective(benchmark::State& state) {
     gDepthBuffer->ResetList();
     state.ResumeTiming();
   }
+  scene.Redraw();
+  vlbench::ReportImage("shaded", faces, scene.world, kWidth, kHeight);
   for (DepthPolygonHandle r : kept) DisposeDepthPolygon(gDepthBuffer->FreeRecordParts(r));
   state.counters["fps"] = double(state.iterations()) / redraws;
   state.counters["faces"] = double(faces);

@@ -1,9 +1,10 @@
 // A change of projection or of display mode in a shaded pane, beside a first shaded redraw of
 // the same model in the same run (every object projected afresh, sorted and painted): columns of
-// 10 faces in rows, 1,000 and 10,000 of them, in the program's own window and view pane, the
+// 10 faces in rows, 1,000, 10,000 and 100,000 of them, in the program's own window and view pane, the
 // changes made through the document's commands as the menus make them.
 //   x_first_projection  time of the axonometric and the perspective commands, each with the
 //                       redraw it brings, over twice the first redraw (goal: 1 or less)
+//   x_same_view         the same time over a first redraw of each of the two views shown
 //   x_first_display     time of the shaded command from wireframe over the first redraw (goal: 1
 //                       or less)
 //   redraws_per_change  whole-model redraws each command made (1: one draw a change)
@@ -51,7 +52,7 @@ void BM_ChangeProjection(benchmark::State& state) {
   }
   VLViewPane* pane = program.pane;
   VLDocument* document = program.document;
-  double first = 0.0, projection = 0.0, display = 0.0;
+  double first = 0.0, firstAxonometric = 0.0, projection = 0.0, display = 0.0;
   long changes = 0, redraws = 0;
   for (auto _ : state) {
     double start = ThreadSeconds();
@@ -62,6 +63,15 @@ void BM_ChangeProjection(benchmark::State& state) {
     long before = pane->fullRedraws;
     start = ThreadSeconds();
     document->DoCommand(kAxonometric);
+    projection += ThreadSeconds() - start;
+    redraws += pane->fullRedraws - before;
+    // A first redraw of the axonometric view itself, which shows the model otherwise.
+    start = ThreadSeconds();
+    pane->MarkObjectsChanged();
+    pane->Refresh();
+    firstAxonometric += ThreadSeconds() - start;
+    before = pane->fullRedraws;
+    start = ThreadSeconds();
     document->DoCommand(kPerspective);
     projection += ThreadSeconds() - start;
     redraws += pane->fullRedraws - before;
@@ -79,9 +89,10 @@ void BM_ChangeProjection(benchmark::State& state) {
   const double n = double(state.iterations());
   state.counters["ms_first"] = 1000.0 * first / n;
   state.counters["x_first_projection"] = projection / (2.0 * first);
+  state.counters["x_same_view"] = projection / (first + firstAxonometric);
   state.counters["x_first_display"] = display / first;
   state.counters["redraws_per_change"] = double(redraws) / double(changes);
 }
-BENCHMARK(BM_ChangeProjection)->Arg(1000)->Arg(10000)->ArgName("columns")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChangeProjection)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("columns")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchImage.h"
 #include "Memory.h"
 #include "VLDepthBuffer.h"
 #include "VLViewTransform.h"
@@ -194,6 +195,12 @@ void BM_SortAndPaintBuilding(benchmark::State& state) {
     oracle += vlbench::ThreadSeconds() - start;
     state.ResumeTiming();
   }
+  // One more redraw on a white world, for the picture's checksum.
+  const Rect all{0, 0, kHeight, kWidth};
+  PortEraseRect(&all);
+  for (const Face& f : faces) sorter->Insert(RecordOf(f));
+  sorter->DrawAll();
+  vlbench::ReportImage("sorter", long(state.range(0)), world, kWidth, kHeight);
   state.SetComplexityN(state.range(0));
   state.counters["x_zbuffer"] = sorted / oracle;
   state.counters["zbuffer_ms"] = 1000.0 * oracle / double(state.iterations());

@@ -105,7 +105,7 @@ namespace {
 // farthest, so they gather at the front of each cell, where the query steps past them for good.
 class ListIndex {
  public:
-  ListIndex(DepthOrderStore* store, DepthPolygonHandle* head, long count)
+  ListIndex(DepthOrderStore* store, DepthPolygonHandle* head)
       : head_(head),
         slots_(store->slots),
         entries_(store->entries),
@@ -120,7 +120,6 @@ class ListIndex {
     wide_.entries.clear();
     wide_.start = 0;
     unordered_.clear();
-    slots_.reserve(std::size_t(count) * 2);
     // One walk of the list reads what the index needs of each record, which lie scattered.
     DepthPolygonHandle previous = nullptr;
     std::uint64_t key = kKeyStart;
@@ -128,6 +127,9 @@ class ListIndex {
       (*r)->slot = SInt32(slots_.size());
       slots_.push_back(SlotFor(r, previous, key));
     }
+    count_ = long(slots_.size());
+    // Room for as many pieces again, kept from one redraw to the next.
+    slots_.reserve(slots_.size() * 2);
     // Cells about the size of a typical record, so that most records cover a few cells.
     Rect all{32767, 32767, -32768, -32768};
     double sizes = 0;
@@ -177,6 +179,8 @@ class ListIndex {
     std::stable_sort(wide_.entries.begin(), wide_.entries.end(), farthestFirst);
   }
 
+  // The records listed when the index was built.
+  long Count() const { return count_; }
   DepthPolygonHandle Previous(DepthPolygonHandle r) const { return SlotOf(r).previous; }
   DepthPolygonHandle Record(SInt32 slot) const { return slots_[std::size_t(slot)].record; }
   const Slot& At(SInt32 slot) const { return slots_[std::size_t(slot)]; }
@@ -342,6 +346,7 @@ class ListIndex {
   Bucket& wide_;                    // records covering too many cells, or none
   std::vector<SInt32>& unordered_;  // records whose far depth is not a number
   long originH_ = 0, originV_ = 0, cell_ = 1, columns_ = 0, rows_ = 0;
+  long count_ = 0;
   std::uint64_t stamp_ = 0;
 };
 
@@ -352,14 +357,15 @@ enum class Step { kPass, kMoveAhead, kSplit };
 void VLDepthBuffer::DrawAll() {
   // Outlines are made where a record is first compared by its outline, or painted.
   if (!PrepareRecords(false)) return;
-  const long count = CountRecords();
+  if (!orderStore_) orderStore_ = std::make_shared<DepthOrderStore>();
+  // The index walks the list once and counts it.
+  ListIndex index(orderStore_.get(), &head);
+  const long count = index.Count();
   if (ProgressShowing()) {
     if (!gProgressContinue) return;
     gProgressDialog->StartSecondPhase(SInt32(count));
   }
   splitsLeft = 16 * count + 1024;
-  if (!orderStore_) orderStore_ = std::make_shared<DepthOrderStore>();
-  ListIndex index(orderStore_.get(), &head, count);
   std::vector<SInt32> candidates;
   // A record painted without an outline of its own is filled through this one.
   std::unique_ptr<Region*, decltype(&PortFreeRegion)> paintOutline(PortNewRegion(), &PortFreeRegion);

@@ -211,6 +211,30 @@ TEST(DepthSort, InsertKeepsFarthestFirstAndEqualDepthsInSubmissionOrder) {
   EXPECT_EQ((*(*a)->next)->colour.red, 2);
 }
 
+// Thousands of records, many at one depth and a few at none, in an order that makes every kind
+// of place: each goes before the first record already listed that is nearer, else last.
+TEST(DepthSort, InsertPlacesManyRecordsAsWalkingTheListWould) {
+  Sorter sorter;
+  std::mt19937 random(48);
+  std::vector<std::pair<double, int>> expected;  // far depth and submission number, in list order
+  for (int k = 0; k < 3000; ++k) {
+    double z = double(random() % 200);
+    if (k % 500 == 7) z = std::nan("");
+    Face f{Rect4(0, 0, 10, 10, 0)};
+    f.shade = k;
+    DepthPolygonHandle r = RecordOf(f);
+    (*r)->farDepth = z;
+    sorter->Insert(r);
+    auto at = std::find_if(expected.begin(), expected.end(), [z](const auto& e) { return e.first < z; });
+    expected.insert(at, {z, k});
+  }
+  std::vector<int> order;
+  for (DepthPolygonHandle r = sorter->head; r; r = (*r)->next) order.push_back(int((*r)->shade));
+  std::vector<int> wanted;
+  for (const auto& e : expected) wanted.push_back(e.second);
+  EXPECT_EQ(order, wanted);
+}
+
 TEST(DepthSort, ASectionRecordAtTheHeadStaysThereWhateverComesLater) {
   Sorter sorter;
   Face section{Rect4(0, 0, 100, 100, 2)};
