@@ -1,9 +1,9 @@
 #include "BitWriter.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
-#include "ByteReader.h"
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "ObjectFrames.h"
@@ -43,11 +43,60 @@ void PutByteFast(BitWriterState& state, u8 byte) {
   --state.bytesLeft;
 }
 
-vlcore::ByteWriter LittleEndian() { return vlcore::ByteWriter(vlcore::ByteOrder::kLittleEndian); }
+// Free bytes a whole-word write needs: it stores eight bytes from the current one and may leave
+// the cursor on a new empty byte after them.
+constexpr int kWordRoom = 10;
 
-i16 WriteBytesOf(const vlcore::ByteWriter& bytes) { return WriteBitBytes(bytes.bytes().data(), u16(bytes.size())); }
+void StoreBigEndian(u8* at, std::uint64_t value) {
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  std::memcpy(at, &value, 8);
+}
 
-i16 WritePrefix(u8 code) { return WriteBit(code >> 1) == 1 && WriteBit(code & 1) == 1 ? 1 : -1; }
+std::uint64_t LoadBigEndian(const u8* at) {
+  std::uint64_t value;
+  std::memcpy(&value, at, 8);
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  return value;
+}
+
+// Appends the low `count` bits of value (at most 56), most significant first. Away from the
+// buffer's end they go in as one word; near it bit by bit, so that the buffer is passed on
+// exactly where single bits pass it on.
+i16 PutBits(std::uint64_t value, int count) {
+  BitWriterState& state = State();
+  if (state.bytesLeft < kWordRoom) {
+    i16 result = 1;
+    for (int bit = count - 1; bit >= 0; --bit)
+      if (WriteBit(int(value >> bit) & 1) != 1) result = -1;
+    return result;
+  }
+  int used = BitsUsed(state.mask);
+  u8* at = state.cursor;
+  std::uint64_t word = 0;
+  if (used == 8) {
+    ++at;  // the current byte is full: start on the next, whatever it holds
+    used = 0;
+  } else {
+    word = std::uint64_t(*at & u8(0xFF00 >> used)) << 56;
+  }
+  const int end = used + count;
+  word |= (value & ((std::uint64_t(1) << count) - 1)) << (64 - end);
+  StoreBigEndian(at, word);
+  at += end / 8;
+  const int left = end % 8;
+  state.bytesLeft = i16(state.bytesLeft - (at - state.cursor));
+  state.cursor = at;
+  state.mask = u16(0x100 >> left);
+  return 1;
+}
+
+// A value's bytes low first: the bits of its byte-swapped form.
+i16 PutLittleEndian32(u32 value) { return PutBits(__builtin_bswap32(value), 32); }
+
+i16 PutLittleEndian64(std::uint64_t value) {
+  const std::uint64_t swapped = __builtin_bswap64(value);
+  return PutBits(swapped >> 32, 32) == 1 && PutBits(swapped & 0xFFFFFFFFu, 32) == 1 ? 1 : -1;
+}
 
 }  // namespace
 
@@ -122,7 +171,17 @@ i16 WriteBitBytes(const void* data, u16 count) {
         state.cursor += n;
         *state.cursor = 0;
       } else {
-        for (u16 i = 0; i < n; ++i) {
+        // Seven bytes at a time as one word with the current byte's bits in front; its eighth
+        // byte, inside the run's room, becomes the new current byte.
+        u16 i = 0;
+        std::uint64_t head = std::uint64_t(*state.cursor & u8(0xFF00 >> used)) << 56;
+        for (; i + 8 <= n; i = u16(i + 7)) {
+          const std::uint64_t word = head | (LoadBigEndian(p + i) >> 8) << (8 - used);
+          StoreBigEndian(state.cursor, word);
+          state.cursor += 7;
+          head = std::uint64_t(*state.cursor) << 56;
+        }
+        for (; i < n; ++i) {
           *state.cursor = u8(*state.cursor | (p[i] >> used));
           *++state.cursor = u8(p[i] << (8 - used));
         }
@@ -138,42 +197,37 @@ i16 WriteBitBytes(const void* data, u16 count) {
   return result;
 }
 
-i16 WriteBitRawLong(u32 value) {
-  vlcore::ByteWriter bytes = LittleEndian();
-  bytes.U32(value);
-  return WriteBytesOf(bytes);
-}
+i16 WriteBitRawLong(u32 value) { return PutLittleEndian32(value); }
 
-i16 WriteBitRawDouble(double value) {
-  vlcore::ByteWriter bytes = LittleEndian();
-  bytes.F64(value);
-  return WriteBytesOf(bytes);
-}
+i16 WriteBitRawDouble(double value) { return PutLittleEndian64(std::bit_cast<std::uint64_t>(value)); }
 
 i16 WriteBit2dPoint(const double point[2]) {
   return WriteBitRawDouble(point[0]) == 1 && WriteBitRawDouble(point[1]) == 1 ? 1 : -1;
 }
 
+// The two-bit codes go in with what follows them: a byte after "01", two bytes low first after
+// "00".
 i16 WriteBitShort(u16 value) {
-  if (value == 0) return WritePrefix(kBitCodeZero);
-  if (value == 256) return WritePrefix(kBitCode256);
-  if (value < 256) return WritePrefix(kBitCodeByte) == 1 && WriteBitRawChar(u8(value)) == 1 ? 1 : -1;
-  vlcore::ByteWriter bytes = LittleEndian();
-  bytes.U16(value);
-  return WritePrefix(kBitCodeFull) == 1 && WriteBytesOf(bytes) == 1 ? 1 : -1;
+  if (value == 0) return PutBits(kBitCodeZero, 2);
+  if (value == 256) return PutBits(kBitCode256, 2);
+  if (value < 256) return PutBits(std::uint64_t(kBitCodeByte) << 8 | value, 10);
+  return PutBits(std::uint64_t(kBitCodeFull) << 16 | u16(value << 8 | value >> 8), 18);
 }
 
 i16 WriteBitLong(u32 value) {
-  if (value == 0) return WritePrefix(kBitCodeZero);
-  if (value < 256) return WritePrefix(kBitCodeByte) == 1 && WriteBitRawChar(u8(value)) == 1 ? 1 : -1;
-  return WritePrefix(kBitCodeFull) == 1 && WriteBitRawLong(value) == 1 ? 1 : -1;
+  if (value == 0) return PutBits(kBitCodeZero, 2);
+  if (value < 256) return PutBits(std::uint64_t(kBitCodeByte) << 8 | value, 10);
+  return PutBits(std::uint64_t(kBitCodeFull) << 32 | __builtin_bswap32(value), 34);
 }
 
 i16 WriteBitDouble(double value) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  if (bits == std::bit_cast<std::uint64_t>(0.0)) return WritePrefix(kBitCodeZero);
-  if (bits == std::bit_cast<std::uint64_t>(1.0)) return WritePrefix(kBitCodeByte);
-  return WritePrefix(kBitCodeFull) == 1 && WriteBitRawDouble(value) == 1 ? 1 : -1;
+  if (bits == std::bit_cast<std::uint64_t>(0.0)) return PutBits(kBitCodeZero, 2);
+  if (bits == std::bit_cast<std::uint64_t>(1.0)) return PutBits(kBitCodeByte, 2);
+  const std::uint64_t swapped = __builtin_bswap64(bits);
+  const bool written =
+      PutBits(std::uint64_t(kBitCodeFull) << 32 | swapped >> 32, 34) == 1 && PutBits(swapped & 0xFFFFFFFFu, 32) == 1;
+  return written ? 1 : -1;
 }
 
 i16 WriteBit2dCodedPoint(const double point[2]) {
@@ -195,6 +249,11 @@ i16 WriteBitText(const char* text) {
 
 i16 WriteBitHandle(const Handle& handle, u8 code) {
   const int n = HandleSignificantBytes(handle);
+  if (n <= 6) {
+    std::uint64_t value = u8(code << 4 | n);
+    for (int i = 8 - n; i < 8; ++i) value = value << 8 | handle.bytes[i];
+    return PutBits(value, 8 + 8 * n);
+  }
   if (WriteBitRawChar(u8(code << 4 | n)) != 1) return -1;
   return WriteBitBytes(handle.bytes + (8 - n), u16(n));
 }

@@ -1,9 +1,10 @@
 #include "OutputFile.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
-#include "ByteReader.h"
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "Refusal.h"
@@ -14,10 +15,6 @@
 
 namespace toolkit {
 namespace {
-
-i16 WriteLittleEndian(Drawing* context, const vlcore::ByteWriter& bytes) {
-  return WriteBytes(bytes.bytes().data(), u16(bytes.size()), context);
-}
 
 // The context over a stream opened already (null: the file at path is opened "w+b").
 Drawing* OpenOutput(const char* path, std::FILE* stream, i16 code, u8 fileKind) {
@@ -104,21 +101,21 @@ i16 WriteBytes(const void* data, u16 count, Drawing* context) {
 }
 
 i16 WriteShort(Drawing* context, u16 value) {
-  vlcore::ByteWriter bytes(vlcore::ByteOrder::kLittleEndian);
-  bytes.U16(value);
-  return WriteLittleEndian(context, bytes);
+  const u8 bytes[2] = {u8(value), u8(value >> 8)};
+  return WriteBytes(bytes, 2, context);
 }
 
 i16 WriteLong(Drawing* context, u32 value) {
-  vlcore::ByteWriter bytes(vlcore::ByteOrder::kLittleEndian);
-  bytes.U32(value);
-  return WriteLittleEndian(context, bytes);
+  u8 bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = u8(value >> (8 * i));
+  return WriteBytes(bytes, 4, context);
 }
 
 i16 WriteDouble(Drawing* context, double value) {
-  vlcore::ByteWriter bytes(vlcore::ByteOrder::kLittleEndian);
-  bytes.F64(value);
-  return WriteLittleEndian(context, bytes);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  u8 bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = u8(bits >> (8 * i));
+  return WriteBytes(bytes, 8, context);
 }
 
 int CloseOutputFile(Drawing* context) {
