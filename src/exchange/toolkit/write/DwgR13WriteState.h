@@ -13,6 +13,7 @@ namespace toolkit {
 struct EntityData;
 struct EntityHeader;
 struct ListNode;
+class OutputMemory;
 struct StorageList;
 
 // One object map entry: the object's Handle and the file offset of its object.
@@ -65,6 +66,8 @@ struct DwgR13WriteState {
   // The block being written: its external-reference path and base point.
   const char* blockPath;
   double blockBase[3];
+  // The file assembled in memory, written out when it is whole; null: written to the output.
+  OutputMemory* memory;
 };
 
 // Clears the state and makes its scratch records; 1, or 0 (kErrNoMemoryForSave, the error

@@ -12,7 +12,6 @@
 #include "Refusal.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
-#include "ToolkitFile.h"
 #include "XDataStream.h"
 
 namespace toolkit {
@@ -112,7 +111,7 @@ bool WriteCounted(Drawing* context, const u8* bytes, u32 n, u16* crc) {
 }  // namespace
 
 void StartObjectBits(Drawing* context) {
-  BeginBitWriter(context, context->output ? u32(ToolkitFileTell(context->output)) : 0);
+  BeginBitWriter(context, OutputPosition(context));
   context->writer.spill = context->writer.spillWriter = nullptr;
   context->writer.placeholderMask = 0;  // no reserved field until BeginObject makes one
 }
