@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "BitWriter.h"
@@ -232,9 +233,34 @@ struct BlockWriter {
   // The entities of the list from its cursor to the ENDBLK or the end; *endBlock gets a copy
   // of the ENDBLK's header when there is one.
   i16 WriteEntities(StorageList* list, bool paper, EntityHeader* endBlock, bool* sawEnd) {
-    EntityHeader& header = *work->header;
-    EntityData& data = *work->data;
-    while (GetNextEntity(list, &header, &data)) {
+    // The entity comes from the look-ahead's records when they hold it unpacked (the two sets
+    // of records change places); the work records are the current ones again at the end.
+    struct Records {
+      SaveWork* work;
+      DwgR13WriteState* state;
+      EntityHeader* header = work->header;
+      EntityData* data = work->data;
+      bool Next(StorageList* list) {
+        ListNode* node = ListCurrentData(list);
+        if (!node) return false;
+        if (node != state->aheadNode || !state->aheadHeader) return GetNextEntity(list, header, data) != 0;
+        std::swap(header, state->aheadHeader);
+        std::swap(data, state->aheadData);
+        state->aheadNode = nullptr;
+        ListAdvance(list, node->next);
+        return true;
+      }
+      ~Records() {
+        if (header != work->header) {
+          std::swap(header, state->aheadHeader);
+          std::swap(data, state->aheadData);
+        }
+        state->aheadNode = nullptr;
+      }
+    } records{work, &state()};
+    while (records.Next(list)) {
+      EntityHeader& header = *records.header;
+      EntityData& data = *records.data;
       if (header.type == kEntityShape && data.shape.number == 255) {
         if (gToolkitContext->notice) gToolkitContext->notice(kNoticeShapeLeftOut);
         continue;

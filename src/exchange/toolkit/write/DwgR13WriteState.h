@@ -48,6 +48,12 @@ struct DwgR13WriteState {
   // Scratch records for looking ahead in an entity list.
   EntityHeader* scratchHeader;
   EntityData* scratchData;
+  // The records the next-entity look-ahead unpacks into, and the node they hold as unpacked
+  // (null: none): the writer of a block's entities takes that entity from them instead of
+  // unpacking it again, giving its own records in exchange.
+  EntityHeader* aheadHeader;
+  EntityData* aheadData;
+  ListNode* aheadNode;
 
   // ---- Shared by header, tables and objects ----
   Handle continuousLinetype;  // the first record of the LTYPE list
