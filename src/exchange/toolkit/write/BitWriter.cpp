@@ -62,7 +62,7 @@ std::uint64_t LoadBigEndian(const u8* at) {
 // Appends the low `count` bits of value (at most 56), most significant first. Away from the
 // buffer's end they go in as one word; near it bit by bit, so that the buffer is passed on
 // exactly where single bits pass it on.
-i16 PutBits(std::uint64_t value, int count) {
+[[gnu::always_inline]] inline i16 PutBits(std::uint64_t value, int count) {
   BitWriterState& state = State();
   if (state.bytesLeft < kWordRoom) {
     i16 result = 1;
@@ -90,17 +90,49 @@ i16 PutBits(std::uint64_t value, int count) {
   return 1;
 }
 
+// Free bytes PutWide needs: up to ten bytes from the current one.
+constexpr int kWideRoom = 12;
+
+// Appends the low `count` bits of head (at most 8), then the 64 bits of body, most significant
+// first: a coded or raw double in one go away from the buffer's end.
+[[gnu::always_inline]] inline i16 PutWide(u32 head, int count, std::uint64_t body) {
+  BitWriterState& state = State();
+  if (state.bytesLeft < kWideRoom) {
+    const bool written = (count == 0 || PutBits(head, count) == 1) && PutBits(body >> 32, 32) == 1 &&
+                         PutBits(body & 0xFFFFFFFFu, 32) == 1;
+    return written ? 1 : -1;
+  }
+  int used = BitsUsed(state.mask);
+  u8* at = state.cursor;
+  u32 kept = 0;
+  if (used == 8) {
+    ++at;  // the current byte is full: start on the next, whatever it holds
+    used = 0;
+  } else {
+    kept = *at & u8(0xFF00 >> used);
+  }
+  // The bits before the body, at the top of 16: the current byte's, then the head's.
+  const int lead = used + count;
+  const u32 prefix = kept << 8 | (head & ((1u << count) - 1)) << (16 - lead);
+  StoreBigEndian(at, std::uint64_t(prefix) << 48 | body >> lead);
+  // The body's last `lead` bits go into the two bytes after the word (zeros when there are none).
+  const std::uint64_t tail = lead == 0 ? 0 : body << (64 - lead);
+  at[8] = u8(tail >> 56);
+  at[9] = u8(tail >> 48);
+  const int end = lead + 64;
+  at += end / 8;
+  state.bytesLeft = i16(state.bytesLeft - (at - state.cursor));
+  state.cursor = at;
+  state.mask = u16(0x100 >> (end % 8));
+  return 1;
+}
+
 // A value's bytes low first: the bits of its byte-swapped form.
 i16 PutLittleEndian32(u32 value) { return PutBits(__builtin_bswap32(value), 32); }
 
-i16 PutLittleEndian64(std::uint64_t value) {
-  const std::uint64_t swapped = __builtin_bswap64(value);
-  return PutBits(swapped >> 32, 32) == 1 && PutBits(swapped & 0xFFFFFFFFu, 32) == 1 ? 1 : -1;
-}
+i16 PutLittleEndian64(std::uint64_t value) { return PutWide(0, 0, __builtin_bswap64(value)); }
 
 }  // namespace
-
-int BitsUsed(u16 mask) { return mask == 256 ? 0 : 8 - std::countr_zero(unsigned(mask)); }
 
 void BeginBitWriter(Drawing* context, u32 startPosition) {
   ToolkitContext& toolkit = *gToolkitContext;
@@ -224,10 +256,7 @@ i16 WriteBitDouble(double value) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   if (bits == std::bit_cast<std::uint64_t>(0.0)) return PutBits(kBitCodeZero, 2);
   if (bits == std::bit_cast<std::uint64_t>(1.0)) return PutBits(kBitCodeByte, 2);
-  const std::uint64_t swapped = __builtin_bswap64(bits);
-  const bool written =
-      PutBits(std::uint64_t(kBitCodeFull) << 32 | swapped >> 32, 34) == 1 && PutBits(swapped & 0xFFFFFFFFu, 32) == 1;
-  return written ? 1 : -1;
+  return PutWide(kBitCodeFull, 2, __builtin_bswap64(bits));
 }
 
 i16 WriteBit2dCodedPoint(const double point[2]) {

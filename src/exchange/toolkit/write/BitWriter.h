@@ -5,6 +5,8 @@
 // and returns 1, or -1 when a full buffer could not be passed on.
 #pragma once
 
+#include <bit>
+
 #include "Handles.h"
 #include "ToolkitTypes.h"
 
@@ -47,6 +49,6 @@ int EncodeModularChar(u8* buffer, i32 value);
 int EncodeModularHandle(u8* buffer, const Handle& handle);
 
 // The bits used in the current byte for a mask: 0 for 256 (empty), 1 for 0x80 ... 8 for 1.
-int BitsUsed(u16 mask);
+inline int BitsUsed(u16 mask) { return mask == 256 ? 0 : 8 - std::countr_zero(unsigned(mask)); }
 
 }  // namespace toolkit
