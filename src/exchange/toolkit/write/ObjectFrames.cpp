@@ -293,6 +293,17 @@ i16 FlushObject(Drawing* context) {
     std::memcpy(words, both, 4);
     wordBytes = 4;
   }
+  if (!state.spill) {
+    // Straight into the file's memory when the frame fits where it stands.
+    if (u8* frame = ReserveOutput(context, wordBytes + n + 2)) {
+      std::memcpy(frame, words, wordBytes);
+      std::memcpy(frame + wordBytes, state.buffer, n);
+      const u16 crc = Crc16(kObjectCrcSeed, frame, wordBytes + n);
+      frame[wordBytes + n] = u8(crc);
+      frame[wordBytes + n + 1] = u8(crc >> 8);
+      return 1;
+    }
+  }
   u16 crc = kObjectCrcSeed;
   bool written = WriteCounted(context, words, wordBytes, &crc);
   if (written && !state.spill) {

@@ -113,6 +113,14 @@ bool OutputMemory::Append(const void* data, u32 count) {
   return true;
 }
 
+u8* OutputMemory::Reserve(u32 count) {
+  const u32 offset = size_ % kBlockSize;
+  if (offset == 0 || count > kBlockSize - offset) return nullptr;
+  u8* at = blocks_.back() + offset;
+  size_ += count;
+  return at;
+}
+
 void OutputMemory::Overwrite(u32 at, const void* data, u32 count) {
   const auto* p = static_cast<const u8*>(data);
   while (count > 0) {
@@ -152,6 +160,11 @@ i16 OutputMemory::CopyTo(Drawing* context) const {
 u32 OutputPosition(Drawing* context) {
   if (const OutputMemory* memory = MemoryOf(context)) return memory->size();
   return context->output ? u32(ToolkitFileTell(context->output)) : 0;
+}
+
+u8* ReserveOutput(Drawing* context, u32 count) {
+  OutputMemory* memory = MemoryOf(context);
+  return memory && !context->outputClosed ? memory->Reserve(count) : nullptr;
 }
 
 i16 PatchOutput(Drawing* context, u32 at, const void* data, u16 count) {

@@ -36,6 +36,9 @@ u32 OutputPosition(Drawing* context);
 // Overwrites count bytes at `at`, already written, and stays at the end; 1, or 0
 // (kErrOutputWriteFailed).
 i16 PatchOutput(Drawing* context, u32 at, const void* data, u16 count);
+// Room for count bytes appended to a file assembled in memory, when its current block has it:
+// the caller fills them. Null otherwise (write them with WriteBytes).
+u8* ReserveOutput(Drawing* context, u32 count);
 // Closes the output unless it is closed already (a borrowed stream is flushed); 0, or EOF when
 // the close failed.
 int CloseOutputFile(Drawing* context);
@@ -53,6 +56,8 @@ class OutputMemory {
   OutputMemory& operator=(const OutputMemory&) = delete;
   // false when no block could be had.
   bool Append(const void* data, u32 count);
+  // The next count bytes, counted as appended, when the current block holds them; else null.
+  u8* Reserve(u32 count);
   u32 size() const { return size_; }
   // Within the bytes appended.
   void Overwrite(u32 at, const void* data, u32 count);

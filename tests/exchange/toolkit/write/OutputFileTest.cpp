@@ -178,7 +178,13 @@ TEST(OutputFile, AFileAssembledInMemoryIsPatchedAcrossItsBlocksAndWrittenWhole) 
   u8 head[16];
   memory.Read(at - 4, head, sizeof head);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(head), sizeof head), expected.substr(at - 4, sizeof head));
+  u8* room = ReserveOutput(session.context(), 5);
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, "abcde", 5);
+  expected += "abcde";
+  EXPECT_EQ(ReserveOutput(session.context(), 1u << 20), nullptr) << "more than the block has left";
   state.memory = nullptr;
+  EXPECT_EQ(ReserveOutput(session.context(), 5), nullptr) << "a file on disk";
   EXPECT_EQ(OutputPosition(session.context()), 0u);
   ASSERT_EQ(memory.CopyTo(session.context()), 1);
   session.context()->r13 = nullptr;
