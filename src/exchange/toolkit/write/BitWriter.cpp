@@ -127,6 +127,24 @@ constexpr int kWideRoom = 12;
   return 1;
 }
 
+// A Handle as its number (its bytes run most significant first), and the bytes it needs.
+std::uint64_t HandleKey(const Handle& handle) {
+  std::uint64_t key;
+  std::memcpy(&key, handle.bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
+  return key;
+}
+
+int KeyBytes(std::uint64_t key) { return key == 0 ? 0 : (71 - std::countl_zero(key)) / 8; }
+
+// A handle reference: the code in the high nibble with the byte count, then those bytes.
+i16 PutHandle(std::uint64_t key, u8 code) {
+  const int n = KeyBytes(key);
+  const u8 head = u8(code << 4 | n);
+  if (n <= 6) return PutBits(std::uint64_t(head) << (8 * n) | key, 8 + 8 * n);
+  return PutBits(head, 8) == 1 && PutBits(key >> 32, 8 * n - 32) == 1 && PutBits(key & 0xFFFFFFFFu, 32) == 1 ? 1 : -1;
+}
+
 // A value's bytes low first: the bits of its byte-swapped form.
 i16 PutLittleEndian32(u32 value) { return PutBits(__builtin_bswap32(value), 32); }
 
@@ -276,16 +294,7 @@ i16 WriteBitText(const char* text) {
   return WriteBitShort(n) == 1 && WriteBitBytes(text, n) == 1 ? 1 : -1;
 }
 
-i16 WriteBitHandle(const Handle& handle, u8 code) {
-  const int n = HandleSignificantBytes(handle);
-  if (n <= 6) {
-    std::uint64_t value = u8(code << 4 | n);
-    for (int i = 8 - n; i < 8; ++i) value = value << 8 | handle.bytes[i];
-    return PutBits(value, 8 + 8 * n);
-  }
-  if (WriteBitRawChar(u8(code << 4 | n)) != 1) return -1;
-  return WriteBitBytes(handle.bytes + (8 - n), u16(n));
-}
+i16 WriteBitHandle(const Handle& handle, u8 code) { return PutHandle(HandleKey(handle), code); }
 
 i16 WriteBitHandleRef(const HandleRef& reference) {
   const u8 code = reference.kind >= 0 && reference.kind <= 4 ? u8(reference.kind + 2) : 0;
@@ -293,16 +302,14 @@ i16 WriteBitHandleRef(const HandleRef& reference) {
 }
 
 i16 WriteBitHandleRelative(const Handle& handle, const Handle& object, u8 code) {
-  Handle d{};
-  HandleDifference(handle, object, &d);
-  const bool below = (d.bytes[0] & 0x80) != 0;
-  if (below) HandleDifference(object, handle, &d);
-  const Handle one = HandleFromValue(1);
-  if (d == Handle{}) return WriteBitRawChar(u8(code << 4));
-  if (d == one) return WriteBitRawChar(below ? u8(kHandleCodePrevious << 4) : u8(kHandleCodeNext << 4));
-  if (below) return d < handle ? WriteBitHandle(d, kHandleCodeMinus) : WriteBitHandle(handle, kHandleCodeSoftPointer);
-  return HandleSignificantBytes(d) > HandleSignificantBytes(handle) ? WriteBitHandle(handle, kHandleCodeSoftPointer)
-                                                                    : WriteBitHandle(d, kHandleCodePlus);
+  // Handles are 64-bit numbers; the difference is taken modulo 2^64 and read as signed.
+  const std::uint64_t value = HandleKey(handle), base = HandleKey(object);
+  const bool below = ((value - base) >> 63) != 0;
+  const std::uint64_t d = below ? base - value : value - base;
+  if (d == 0) return WriteBitRawChar(u8(code << 4));
+  if (d == 1) return WriteBitRawChar(below ? u8(kHandleCodePrevious << 4) : u8(kHandleCodeNext << 4));
+  if (below) return d < value ? PutHandle(d, kHandleCodeMinus) : PutHandle(value, kHandleCodeSoftPointer);
+  return KeyBytes(d) > KeyBytes(value) ? PutHandle(value, kHandleCodeSoftPointer) : PutHandle(d, kHandleCodePlus);
 }
 
 int EncodeModularChar(u8* buffer, i32 value) {
