@@ -127,14 +127,7 @@ constexpr int kWideRoom = 12;
   return 1;
 }
 
-// A Handle as its number (its bytes run most significant first), and the bytes it needs.
-std::uint64_t HandleKey(const Handle& handle) {
-  std::uint64_t key;
-  std::memcpy(&key, handle.bytes, 8);
-  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
-  return key;
-}
-
+// The bytes a Handle's number needs.
 int KeyBytes(std::uint64_t key) { return key == 0 ? 0 : (71 - std::countl_zero(key)) / 8; }
 
 // A handle reference: the code in the high nibble with the byte count, then those bytes.
@@ -294,7 +287,7 @@ i16 WriteBitText(const char* text) {
   return WriteBitShort(n) == 1 && WriteBitBytes(text, n) == 1 ? 1 : -1;
 }
 
-i16 WriteBitHandle(const Handle& handle, u8 code) { return PutHandle(HandleKey(handle), code); }
+i16 WriteBitHandle(const Handle& handle, u8 code) { return PutHandle(HandleNumber(handle), code); }
 
 i16 WriteBitHandleRef(const HandleRef& reference) {
   const u8 code = reference.kind >= 0 && reference.kind <= 4 ? u8(reference.kind + 2) : 0;
@@ -303,7 +296,7 @@ i16 WriteBitHandleRef(const HandleRef& reference) {
 
 i16 WriteBitHandleRelative(const Handle& handle, const Handle& object, u8 code) {
   // Handles are 64-bit numbers; the difference is taken modulo 2^64 and read as signed.
-  const std::uint64_t value = HandleKey(handle), base = HandleKey(object);
+  const std::uint64_t value = HandleNumber(handle), base = HandleNumber(object);
   const bool below = ((value - base) >> 63) != 0;
   const std::uint64_t d = below ? base - value : value - base;
   if (d == 0) return WriteBitRawChar(u8(code << 4));
@@ -330,8 +323,9 @@ int EncodeModularChar(u8* buffer, i32 value) {
   return n;
 }
 
-int EncodeModularHandle(u8* buffer, const Handle& handle) {
-  std::uint64_t value = HandleValue(handle);
+int EncodeModularHandle(u8* buffer, const Handle& handle) { return EncodeModularNumber(buffer, HandleNumber(handle)); }
+
+int EncodeModularNumber(u8* buffer, std::uint64_t value) {
   int n = 0;
   do {
     buffer[n] = u8(value & 0x7F);

@@ -1,7 +1,6 @@
 #include "DwgR13ObjectMap.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,14 +19,6 @@ namespace {
 
 // A section is written once its bytes pass this many (size field included).
 constexpr u32 kSectionLimit = 2031;
-
-// A Handle as its number: its bytes run most significant first, so numbers order as the bytes.
-std::uint64_t Key(const Handle& handle) {
-  std::uint64_t key;
-  std::memcpy(&key, handle.bytes, 8);
-  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
-  return key;
-}
 
 // Where one run stands while the runs are merged.
 struct RunSlot {
@@ -72,7 +63,9 @@ i16 FlushObjectMapRun(Drawing* context) {
   if (state.runCount == 0) return 1;
   // Objects mostly arrive in Handle order: a sorted run stays as it is. A stable sort keeps a
   // Handle entered twice in entry order, so the merge meets it twice.
-  const auto less = [](const ObjectMapEntry& a, const ObjectMapEntry& b) { return Key(a.handle) < Key(b.handle); };
+  const auto less = [](const ObjectMapEntry& a, const ObjectMapEntry& b) {
+    return HandleNumber(a.handle) < HandleNumber(b.handle);
+  };
   if (!std::is_sorted(state.run, state.run + state.runCount, less))
     std::stable_sort(state.run, state.run + state.runCount, less);
   if (!StoreChunk(state.run, u16(sizeof(ObjectMapEntry) * u32(state.runCount)), state.runs)) return 0;
@@ -124,7 +117,7 @@ u32 DwgR13WriteObjectMap(Drawing* context) {
     const i32 count = r + 1 < runCount || total % kObjectMapRunEntries == 0 ? kObjectMapRunEntries
                                                                            : i32(total % kObjectMapRunEntries);
     slots.push_back(RunSlot{entries, entries + count});
-    heads.emplace_back(Key(entries[0].handle), r);
+    heads.emplace_back(HandleNumber(entries[0].handle), r);
     ListAdvance(state.runs, node->next);
   }
   const auto later = [](const std::pair<std::uint64_t, u32>& a, const std::pair<std::uint64_t, u32>& b) {
@@ -134,7 +127,8 @@ u32 DwgR13WriteObjectMap(Drawing* context) {
 
   u8* buffer = gToolkitContext->outputBuffer;
   u32 used = 2;
-  Handle lastHandle{}, previous{};
+  Handle previous{};
+  std::uint64_t lastKey = 0;
   u32 lastOffset = 0;
   u32 written = 0;
   const Handle null{};
@@ -146,7 +140,7 @@ u32 DwgR13WriteObjectMap(Drawing* context) {
     // The null Handle cannot be mapped.
     if (entry.handle == null) return 0;
     if (chosen.next < chosen.end) {
-      heads.back().first = Key(chosen.next->handle);
+      heads.back().first = HandleNumber(chosen.next->handle);
       std::push_heap(heads.begin(), heads.end(), later);
     } else {
       heads.pop_back();
@@ -159,17 +153,16 @@ u32 DwgR13WriteObjectMap(Drawing* context) {
       return 0;
     }
     previous = entry.handle;
-    Handle delta{};
-    HandleDifference(entry.handle, lastHandle, &delta);
-    used += u32(EncodeModularHandle(buffer + used, delta));
+    const std::uint64_t key = HandleNumber(entry.handle);
+    used += u32(EncodeModularNumber(buffer + used, key - lastKey));
     used += u32(EncodeModularChar(buffer + used, i32(entry.offset - lastOffset)));
-    lastHandle = entry.handle;
+    lastKey = key;
     lastOffset = entry.offset;
     ++written;
     if (used > kSectionLimit) {
       if (!WriteObjectMapSection(context, u16(used))) return 0;
       used = 2;
-      lastHandle = null;
+      lastKey = 0;
       lastOffset = 0;
     }
   }
