@@ -181,8 +181,8 @@ TEST_F(TablesTest, BlockRecordNames) {
 TEST_F(TablesTest, BlockRecordNamesItsBlockFirstLastAndEndEntities) {
   ListNode* node = toolkittest::AddBlock(source_.get(), "DOOR", 0x800);
   StorageList* list = BlockHeaderOf(node)->extra.entities;
-  for (const auto& [type, handle] : {std::pair{kEntityBlock, 0x801}, {kEntityLine, 0x802}, {kEntityLine, 0x803},
-                                     {kEntityEndBlock, 0x804}}) {
+  for (const auto& [type, handle] :
+       {std::pair{kEntityBlock, 0x801}, {kEntityLine, 0x802}, {kEntityLine, 0x803}, {kEntityEndBlock, 0x804}}) {
     EntityHeader header = EntityHeaderTemplate();
     EntityData data{};
     header.type = i16(type);
