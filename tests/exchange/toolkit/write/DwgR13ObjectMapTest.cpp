@@ -131,6 +131,7 @@ TEST_F(ObjectMapTest, AHandleEnteredTwiceFailsInAnotherRunAndWhereASectionBegins
                {"the last of the first run, again first in the second", u64(kObjectMapRunEntries)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    FreeObjectMapRuns(&state_);  // the fixture's map, or the last case's
     ASSERT_EQ(BeginObjectMap(context()), 1);
     for (u64 h = 1; h <= 2000; ++h) {
       ASSERT_EQ(AddHandleOffset(context(), HandleFromValue(h), u32(h * 10)), 1);
