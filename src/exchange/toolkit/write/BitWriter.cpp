@@ -1,9 +1,9 @@
 #include "BitWriter.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
-#include "ByteReader.h"
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "ObjectFrames.h"
@@ -43,15 +43,107 @@ void PutByteFast(BitWriterState& state, u8 byte) {
   --state.bytesLeft;
 }
 
-vlcore::ByteWriter LittleEndian() { return vlcore::ByteWriter(vlcore::ByteOrder::kLittleEndian); }
+// Free bytes a whole-word write needs: it stores eight bytes from the current one and may leave
+// the cursor on a new empty byte after them.
+constexpr int kWordRoom = 10;
 
-i16 WriteBytesOf(const vlcore::ByteWriter& bytes) { return WriteBitBytes(bytes.bytes().data(), u16(bytes.size())); }
+void StoreBigEndian(u8* at, std::uint64_t value) {
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  std::memcpy(at, &value, 8);
+}
 
-i16 WritePrefix(u8 code) { return WriteBit(code >> 1) == 1 && WriteBit(code & 1) == 1 ? 1 : -1; }
+std::uint64_t LoadBigEndian(const u8* at) {
+  std::uint64_t value;
+  std::memcpy(&value, at, 8);
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  return value;
+}
+
+// Appends the low `count` bits of value (at most 56), most significant first. Away from the
+// buffer's end they go in as one word; near it bit by bit, so that the buffer is passed on
+// exactly where single bits pass it on.
+[[gnu::always_inline]] inline i16 PutBits(std::uint64_t value, int count) {
+  BitWriterState& state = State();
+  if (state.bytesLeft < kWordRoom) {
+    i16 result = 1;
+    for (int bit = count - 1; bit >= 0; --bit)
+      if (WriteBit(int(value >> bit) & 1) != 1) result = -1;
+    return result;
+  }
+  int used = BitsUsed(state.mask);
+  u8* at = state.cursor;
+  std::uint64_t word = 0;
+  if (used == 8) {
+    ++at;  // the current byte is full: start on the next, whatever it holds
+    used = 0;
+  } else {
+    word = std::uint64_t(*at & u8(0xFF00 >> used)) << 56;
+  }
+  const int end = used + count;
+  word |= (value & ((std::uint64_t(1) << count) - 1)) << (64 - end);
+  StoreBigEndian(at, word);
+  at += end / 8;
+  const int left = end % 8;
+  state.bytesLeft = i16(state.bytesLeft - (at - state.cursor));
+  state.cursor = at;
+  state.mask = u16(0x100 >> left);
+  return 1;
+}
+
+// Free bytes PutWide needs: up to ten bytes from the current one.
+constexpr int kWideRoom = 12;
+
+// Appends the low `count` bits of head (at most 8), then the 64 bits of body, most significant
+// first: a coded or raw double in one go away from the buffer's end.
+[[gnu::always_inline]] inline i16 PutWide(u32 head, int count, std::uint64_t body) {
+  BitWriterState& state = State();
+  if (state.bytesLeft < kWideRoom) {
+    const bool written = (count == 0 || PutBits(head, count) == 1) && PutBits(body >> 32, 32) == 1 &&
+                         PutBits(body & 0xFFFFFFFFu, 32) == 1;
+    return written ? 1 : -1;
+  }
+  int used = BitsUsed(state.mask);
+  u8* at = state.cursor;
+  u32 kept = 0;
+  if (used == 8) {
+    ++at;  // the current byte is full: start on the next, whatever it holds
+    used = 0;
+  } else {
+    kept = *at & u8(0xFF00 >> used);
+  }
+  // The bits before the body, at the top of 16: the current byte's, then the head's.
+  const int lead = used + count;
+  const u32 prefix = kept << 8 | (head & ((1u << count) - 1)) << (16 - lead);
+  StoreBigEndian(at, std::uint64_t(prefix) << 48 | body >> lead);
+  // The body's last `lead` bits go into the two bytes after the word (zeros when there are none).
+  const std::uint64_t tail = lead == 0 ? 0 : body << (64 - lead);
+  at[8] = u8(tail >> 56);
+  at[9] = u8(tail >> 48);
+  const int end = lead + 64;
+  at += end / 8;
+  state.bytesLeft = i16(state.bytesLeft - (at - state.cursor));
+  state.cursor = at;
+  state.mask = u16(0x100 >> (end % 8));
+  return 1;
+}
+
+// The bytes a Handle's number needs.
+int KeyBytes(std::uint64_t key) { return key == 0 ? 0 : (71 - std::countl_zero(key)) / 8; }
+
+// A handle reference: the code in the high nibble with the byte count, then those bytes.
+i16 PutHandle(std::uint64_t key, u8 code) {
+  const int n = KeyBytes(key);
+  const u8 head = u8(code << 4 | n);
+  if (n <= 6) return PutBits(std::uint64_t(head) << (8 * n) | key, 8 + 8 * n);
+  return PutBits(head, 8) == 1 && PutBits(key >> 32, 8 * n - 32) == 1 && PutBits(key & 0xFFFFFFFFu, 32) == 1 ? 1 : -1;
+}
+
+// A value's bytes low first: the bits of its byte-swapped form.
+i16 PutLittleEndian32(u32 value) { return PutBits(__builtin_bswap32(value), 32); }
+
+i16 PutLittleEndian64(std::uint64_t value) { return PutWide(0, 0, __builtin_bswap64(value)); }
 
 }  // namespace
-
-int BitsUsed(u16 mask) { return mask == 256 ? 0 : 8 - std::countr_zero(unsigned(mask)); }
 
 void BeginBitWriter(Drawing* context, u32 startPosition) {
   ToolkitContext& toolkit = *gToolkitContext;
@@ -122,7 +214,17 @@ i16 WriteBitBytes(const void* data, u16 count) {
         state.cursor += n;
         *state.cursor = 0;
       } else {
-        for (u16 i = 0; i < n; ++i) {
+        // Seven bytes at a time as one word with the current byte's bits in front; its eighth
+        // byte, inside the run's room, becomes the new current byte.
+        u16 i = 0;
+        std::uint64_t head = std::uint64_t(*state.cursor & u8(0xFF00 >> used)) << 56;
+        for (; i + 8 <= n; i = u16(i + 7)) {
+          const std::uint64_t word = head | (LoadBigEndian(p + i) >> 8) << (8 - used);
+          StoreBigEndian(state.cursor, word);
+          state.cursor += 7;
+          head = std::uint64_t(*state.cursor) << 56;
+        }
+        for (; i < n; ++i) {
           *state.cursor = u8(*state.cursor | (p[i] >> used));
           *++state.cursor = u8(p[i] << (8 - used));
         }
@@ -138,42 +240,34 @@ i16 WriteBitBytes(const void* data, u16 count) {
   return result;
 }
 
-i16 WriteBitRawLong(u32 value) {
-  vlcore::ByteWriter bytes = LittleEndian();
-  bytes.U32(value);
-  return WriteBytesOf(bytes);
-}
+i16 WriteBitRawLong(u32 value) { return PutLittleEndian32(value); }
 
-i16 WriteBitRawDouble(double value) {
-  vlcore::ByteWriter bytes = LittleEndian();
-  bytes.F64(value);
-  return WriteBytesOf(bytes);
-}
+i16 WriteBitRawDouble(double value) { return PutLittleEndian64(std::bit_cast<std::uint64_t>(value)); }
 
 i16 WriteBit2dPoint(const double point[2]) {
   return WriteBitRawDouble(point[0]) == 1 && WriteBitRawDouble(point[1]) == 1 ? 1 : -1;
 }
 
+// The two-bit codes go in with what follows them: a byte after "01", two bytes low first after
+// "00".
 i16 WriteBitShort(u16 value) {
-  if (value == 0) return WritePrefix(kBitCodeZero);
-  if (value == 256) return WritePrefix(kBitCode256);
-  if (value < 256) return WritePrefix(kBitCodeByte) == 1 && WriteBitRawChar(u8(value)) == 1 ? 1 : -1;
-  vlcore::ByteWriter bytes = LittleEndian();
-  bytes.U16(value);
-  return WritePrefix(kBitCodeFull) == 1 && WriteBytesOf(bytes) == 1 ? 1 : -1;
+  if (value == 0) return PutBits(kBitCodeZero, 2);
+  if (value == 256) return PutBits(kBitCode256, 2);
+  if (value < 256) return PutBits(std::uint64_t(kBitCodeByte) << 8 | value, 10);
+  return PutBits(std::uint64_t(kBitCodeFull) << 16 | u16(value << 8 | value >> 8), 18);
 }
 
 i16 WriteBitLong(u32 value) {
-  if (value == 0) return WritePrefix(kBitCodeZero);
-  if (value < 256) return WritePrefix(kBitCodeByte) == 1 && WriteBitRawChar(u8(value)) == 1 ? 1 : -1;
-  return WritePrefix(kBitCodeFull) == 1 && WriteBitRawLong(value) == 1 ? 1 : -1;
+  if (value == 0) return PutBits(kBitCodeZero, 2);
+  if (value < 256) return PutBits(std::uint64_t(kBitCodeByte) << 8 | value, 10);
+  return PutBits(std::uint64_t(kBitCodeFull) << 32 | __builtin_bswap32(value), 34);
 }
 
 i16 WriteBitDouble(double value) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  if (bits == std::bit_cast<std::uint64_t>(0.0)) return WritePrefix(kBitCodeZero);
-  if (bits == std::bit_cast<std::uint64_t>(1.0)) return WritePrefix(kBitCodeByte);
-  return WritePrefix(kBitCodeFull) == 1 && WriteBitRawDouble(value) == 1 ? 1 : -1;
+  if (bits == std::bit_cast<std::uint64_t>(0.0)) return PutBits(kBitCodeZero, 2);
+  if (bits == std::bit_cast<std::uint64_t>(1.0)) return PutBits(kBitCodeByte, 2);
+  return PutWide(kBitCodeFull, 2, __builtin_bswap64(bits));
 }
 
 i16 WriteBit2dCodedPoint(const double point[2]) {
@@ -193,11 +287,7 @@ i16 WriteBitText(const char* text) {
   return WriteBitShort(n) == 1 && WriteBitBytes(text, n) == 1 ? 1 : -1;
 }
 
-i16 WriteBitHandle(const Handle& handle, u8 code) {
-  const int n = HandleSignificantBytes(handle);
-  if (WriteBitRawChar(u8(code << 4 | n)) != 1) return -1;
-  return WriteBitBytes(handle.bytes + (8 - n), u16(n));
-}
+i16 WriteBitHandle(const Handle& handle, u8 code) { return PutHandle(HandleNumber(handle), code); }
 
 i16 WriteBitHandleRef(const HandleRef& reference) {
   const u8 code = reference.kind >= 0 && reference.kind <= 4 ? u8(reference.kind + 2) : 0;
@@ -205,16 +295,14 @@ i16 WriteBitHandleRef(const HandleRef& reference) {
 }
 
 i16 WriteBitHandleRelative(const Handle& handle, const Handle& object, u8 code) {
-  Handle d{};
-  HandleDifference(handle, object, &d);
-  const bool below = (d.bytes[0] & 0x80) != 0;
-  if (below) HandleDifference(object, handle, &d);
-  const Handle one = HandleFromValue(1);
-  if (d == Handle{}) return WriteBitRawChar(u8(code << 4));
-  if (d == one) return WriteBitRawChar(below ? u8(kHandleCodePrevious << 4) : u8(kHandleCodeNext << 4));
-  if (below) return d < handle ? WriteBitHandle(d, kHandleCodeMinus) : WriteBitHandle(handle, kHandleCodeSoftPointer);
-  return HandleSignificantBytes(d) > HandleSignificantBytes(handle) ? WriteBitHandle(handle, kHandleCodeSoftPointer)
-                                                                    : WriteBitHandle(d, kHandleCodePlus);
+  // Handles are 64-bit numbers; the difference is taken modulo 2^64 and read as signed.
+  const std::uint64_t value = HandleNumber(handle), base = HandleNumber(object);
+  const bool below = ((value - base) >> 63) != 0;
+  const std::uint64_t d = below ? base - value : value - base;
+  if (d == 0) return WriteBitRawChar(u8(code << 4));
+  if (d == 1) return WriteBitRawChar(below ? u8(kHandleCodePrevious << 4) : u8(kHandleCodeNext << 4));
+  if (below) return d < value ? PutHandle(d, kHandleCodeMinus) : PutHandle(value, kHandleCodeSoftPointer);
+  return KeyBytes(d) > KeyBytes(value) ? PutHandle(value, kHandleCodeSoftPointer) : PutHandle(d, kHandleCodePlus);
 }
 
 int EncodeModularChar(u8* buffer, i32 value) {
@@ -235,8 +323,9 @@ int EncodeModularChar(u8* buffer, i32 value) {
   return n;
 }
 
-int EncodeModularHandle(u8* buffer, const Handle& handle) {
-  std::uint64_t value = HandleValue(handle);
+int EncodeModularHandle(u8* buffer, const Handle& handle) { return EncodeModularNumber(buffer, HandleNumber(handle)); }
+
+int EncodeModularNumber(u8* buffer, std::uint64_t value) {
   int n = 0;
   do {
     buffer[n] = u8(value & 0x7F);

@@ -5,6 +5,10 @@
 // and returns 1, or -1 when a full buffer could not be passed on.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "Handles.h"
 #include "ToolkitTypes.h"
 
@@ -45,8 +49,18 @@ i16 WriteBitHandleRelative(const Handle& handle, const Handle& object, u8 code);
 int EncodeModularChar(u8* buffer, i32 value);
 // An unsigned 64-bit handle in up to ten 7-bit groups; the null handle gives one 0 byte.
 int EncodeModularHandle(u8* buffer, const Handle& handle);
+// The same for a number.
+int EncodeModularNumber(u8* buffer, std::uint64_t value);
+
+// The Handle as a number (HandleValue), read as one word.
+inline std::uint64_t HandleNumber(const Handle& handle) {
+  std::uint64_t number;
+  std::memcpy(&number, handle.bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) number = __builtin_bswap64(number);
+  return number;
+}
 
 // The bits used in the current byte for a mask: 0 for 256 (empty), 1 for 0x80 ... 8 for 1.
-int BitsUsed(u16 mask);
+inline int BitsUsed(u16 mask) { return mask == 256 ? 0 : 8 - std::countr_zero(unsigned(mask)); }
 
 }  // namespace toolkit

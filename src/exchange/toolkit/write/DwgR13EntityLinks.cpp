@@ -48,13 +48,52 @@ bool IsPolyline(i16 objectType) {
          objectType == kR13PolygonMesh;
 }
 
-// The next entity after the one prepared: for a sub-entity or SEQEND the next record, for any
-// other entity the next record that is not part of a chain and that the target holds.
-Handle NextEntityHandle(Drawing* source, Drawing* context, StorageList* list, bool inChain) {
+// Where a chain of sub-entities ends, when only VERTEX and ATTRIB records stand before its
+// SEQEND: the node after the SEQEND (null at the list's end). Unknown otherwise.
+struct ChainEnd {
+  bool known = false;
+  ListNode* after = nullptr;
+};
+
+// Walks the records after a POLYLINE or INSERT up to the SEQEND (see FindSubEntityRange).
+void WalkSubEntities(StorageList* list, EntityHeader* header, EntityData* data, Handle out[3], ChainEnd* end) {
   CursorKeeper keeper(list);
-  EntityHeader& header = *context->r13->scratchHeader;
-  EntityData& data = *context->r13->scratchData;
-  while (GetNextEntity(list, &header, &data)) {
+  out[0] = out[1] = out[2] = Handle{};
+  bool first = true, onlySubEntities = true;
+  while (GetNextEntity(list, header, data)) {
+    if (header->type == kEntitySeqEnd) {
+      out[2] = header->handle;
+      end->known = onlySubEntities;
+      end->after = ListCurrentData(list);
+      return;
+    }
+    if (header->type != kEntityVertex && header->type != kEntityAttrib) onlySubEntities = false;
+    if (first) out[0] = header->handle;
+    out[1] = header->handle;
+    first = false;
+  }
+  end->known = onlySubEntities;
+  end->after = nullptr;
+}
+
+// The next entity after the one prepared: for a sub-entity or SEQEND the next record, for any
+// other entity the next record that is not part of a chain and that the target holds. A chain
+// whose end is known is passed over at once: every record in it would be. The records it
+// unpacks last stay with the node for the writer (DwgR13WriteState::aheadNode).
+Handle NextEntityHandle(Drawing* source, Drawing* context, StorageList* list, bool inChain, const ChainEnd& chain) {
+  CursorKeeper keeper(list);
+  DwgR13WriteState& state = *context->r13;
+  const bool own = state.aheadHeader && state.aheadData;
+  EntityHeader& header = own ? *state.aheadHeader : *state.scratchHeader;
+  EntityData& data = own ? *state.aheadData : *state.scratchData;
+  state.aheadNode = nullptr;
+  if (chain.known && !inChain) {
+    if (!chain.after) return Handle{};
+    ListAdvance(list, chain.after);
+  }
+  for (ListNode* node = ListCurrentData(list); node; node = ListCurrentData(list)) {
+    GetNextEntity(list, &header, &data);
+    if (own) state.aheadNode = node;
     const i16 type = header.type;
     if (!inChain && (type == kEntityAttrib || type == kEntityVertex || type == kEntitySeqEnd ||
                      !EntityFitsVersion(&header, &data, source, context)))
@@ -109,18 +148,8 @@ bool IsR13SubEntity(i16 objectType) {
 }
 
 void FindSubEntityRange(StorageList* list, EntityHeader* scratchHeader, EntityData* scratchData, Handle out[3]) {
-  CursorKeeper keeper(list);
-  out[0] = out[1] = out[2] = Handle{};
-  bool first = true;
-  while (GetNextEntity(list, scratchHeader, scratchData)) {
-    if (scratchHeader->type == kEntitySeqEnd) {
-      out[2] = scratchHeader->handle;
-      return;
-    }
-    if (first) out[0] = scratchHeader->handle;
-    out[1] = scratchHeader->handle;
-    first = false;
-  }
+  ChainEnd end;
+  WalkSubEntities(list, scratchHeader, scratchData, out, &end);
 }
 
 i16 DwgR13PrepareEntityLinks(Drawing* source, Drawing* context, StorageList* list, EntityHeader* header,
@@ -132,14 +161,15 @@ i16 DwgR13PrepareEntityLinks(Drawing* source, Drawing* context, StorageList* lis
   *mode = list && list == source->paperSpace ? 1 : list && list == source->modelSpace ? 2 : 0;
   state.byLayer = header->linetype == source->byLayerLinetype ? 1 : 0;
 
+  ChainEnd chain;
   if (IsPolyline(type))
-    FindSubEntityRange(list, state.scratchHeader, state.scratchData, state.vertexRange);
+    WalkSubEntities(list, state.scratchHeader, state.scratchData, state.vertexRange, &chain);
   else if ((type == kR13Insert || type == kR13MInsert) && data.insert.attributesFollow != 0)
-    FindSubEntityRange(list, state.scratchHeader, state.scratchData, state.attribRange);
+    WalkSubEntities(list, state.scratchHeader, state.scratchData, state.attribRange, &chain);
 
   const bool sub = IsR13SubEntity(type);
   const bool seqEnd = type == kR13SeqEnd;
-  state.next = NextEntityHandle(source, context, list, sub || seqEnd);
+  state.next = NextEntityHandle(source, context, list, sub || seqEnd, chain);
   state.previous = state.chain;
   if (!sub && !seqEnd) state.chain = header->handle;
 

@@ -1,11 +1,11 @@
-// Sections: file assembly in memory; progress; handles and the viewport-entity-header table;
+// Sections: output helpers; progress; handles and the viewport-entity-header table;
 // classes; blocks; tables; viewport-entity headers; objects; the closing sections; WriteDwgR13.
 #include "DwgR13FileWriter.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "BitWriter.h"
@@ -35,7 +35,6 @@
 #include "TableRecords.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
-#include "ToolkitFile.h"
 #include "ToolkitMemory.h"
 
 namespace toolkit {
@@ -58,69 +57,16 @@ constexpr u32 kObjectGap = 0x200;
 constexpr i16 kNoticeShapeLeftOut = 95;
 constexpr i16 kNoticeSolidAsPoint = 153;
 
-u32 Position(Drawing* context) { return u32(ToolkitFileTell(context->output)); }
+u32 Position(Drawing* context) { return OutputPosition(context); }
 
 i16 WriteLittle(Drawing* context, const vlcore::ByteWriter& bytes) {
   return WriteBytes(bytes.bytes().data(), u16(bytes.size()), context);
 }
 
-// Overwrites bytes already written, and returns to the end.
+// Overwrites bytes already written.
 i16 Patch(Drawing* context, u32 at, const vlcore::ByteWriter& bytes) {
-  const long end = ToolkitFileTell(context->output);
-  if (ToolkitFileSeek(context->output, long(at), SEEK_SET) != 0) return Fail(kErrOutputWriteFailed, "cannot seek");
-  const i16 written = WriteLittle(context, bytes);
-  ToolkitFileSeek(context->output, end, SEEK_SET);
-  return written;
+  return PatchOutput(context, at, bytes.bytes().data(), u16(bytes.size()));
 }
-
-// ---- File assembly in memory ----
-
-// The output of the save while the file is assembled: a memory stream in place of the real one.
-class MemoryFile {
- public:
-  explicit MemoryFile(Drawing* context) : context_(context), real_(context->output), borrowed_(context->outputBorrowed) {
-    stream_ = open_memstream(&buffer_, &size_);
-    if (!stream_) return;
-    context->output = stream_;
-    context->outputBorrowed = 1;  // an abandoned write only flushes it
-  }
-  ~MemoryFile() {
-    Restore();
-    if (stream_) std::fclose(stream_);
-    std::free(buffer_);
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  bool ok() const { return stream_ != nullptr; }
-  // The bytes written so far (valid until the next write).
-  const u8* Bytes() {
-    std::fflush(stream_);
-    return reinterpret_cast<const u8*>(buffer_);
-  }
-  // Copies the assembled file to the real output; 1 or 0.
-  i16 CopyOut(u32 length) {
-    std::fflush(stream_);
-    Restore();
-    if (size_ < length) return Fail(kErrOutputWriteFailed, "the assembled file is short");
-    for (u32 at = 0; at < length; at += 0x4000) {
-      const u32 n = length - at < 0x4000 ? length - at : 0x4000;
-      if (!WriteBytes(buffer_ + at, u16(n), context_)) return 0;
-    }
-    return 1;
-  }
-
- private:
-  void Restore() {
-    context_->output = real_;
-    context_->outputBorrowed = borrowed_;
-  }
-  Drawing* context_;
-  std::FILE* real_;
-  u8 borrowed_;
-  std::FILE* stream_ = nullptr;
-  char* buffer_ = nullptr;
-  std::size_t size_ = 0;
-};
 
 // ---- Progress ----
 
@@ -287,9 +233,34 @@ struct BlockWriter {
   // The entities of the list from its cursor to the ENDBLK or the end; *endBlock gets a copy
   // of the ENDBLK's header when there is one.
   i16 WriteEntities(StorageList* list, bool paper, EntityHeader* endBlock, bool* sawEnd) {
-    EntityHeader& header = *work->header;
-    EntityData& data = *work->data;
-    while (GetNextEntity(list, &header, &data)) {
+    // The entity comes from the look-ahead's records when they hold it unpacked (the two sets
+    // of records change places); the work records are the current ones again at the end.
+    struct Records {
+      SaveWork* work;
+      DwgR13WriteState* state;
+      EntityHeader* header = work->header;
+      EntityData* data = work->data;
+      bool Next(StorageList* list) {
+        ListNode* node = ListCurrentData(list);
+        if (!node) return false;
+        if (node != state->aheadNode || !state->aheadHeader) return GetNextEntity(list, header, data) != 0;
+        std::swap(header, state->aheadHeader);
+        std::swap(data, state->aheadData);
+        state->aheadNode = nullptr;
+        ListAdvance(list, node->next);
+        return true;
+      }
+      ~Records() {
+        if (header != work->header) {
+          std::swap(header, state->aheadHeader);
+          std::swap(data, state->aheadData);
+        }
+        state->aheadNode = nullptr;
+      }
+    } records{work, &state()};
+    while (records.Next(list)) {
+      EntityHeader& header = *records.header;
+      EntityData& data = *records.data;
       if (header.type == kEntityShape && data.shape.number == 255) {
         if (gToolkitContext->notice) gToolkitContext->notice(kNoticeShapeLeftOut);
         continue;
@@ -471,7 +442,7 @@ i16 WriteTail(Drawing* context, u32 mapEntries) {
   return WriteLittle(context, tail);
 }
 
-i16 PatchFileHeader(Drawing* context, MemoryFile& file) {
+i16 PatchFileHeader(Drawing* context, const OutputMemory& file) {
   const DwgR13WriteState& s = *context->r13;
   const bool r14 = context->outputVersion == kVersionAC1014;
   vlcore::ByteWriter image(vlcore::ByteOrder::kLittleEndian);
@@ -489,7 +460,9 @@ i16 PatchFileHeader(Drawing* context, MemoryFile& file) {
   }
   if (!Patch(context, 0x0D, image) || !Patch(context, kR13LocatorStart + 1, locators)) return 0;
   const u32 length = r14 ? 0x46 : 0x3D;
-  const u16 crc = u16(Crc16(0, file.Bytes(), length) ^ (r14 ? 0x3CC4 : 0x8101));
+  u8 head[0x46];
+  file.Read(0, head, length);
+  const u16 crc = u16(Crc16(0, head, length) ^ (r14 ? 0x3CC4 : 0x8101));
   vlcore::ByteWriter check(vlcore::ByteOrder::kLittleEndian);
   check.U16(crc);
   return Patch(context, length, check);
@@ -583,8 +556,9 @@ i16 WriteDwgR13(Drawing* source, Drawing* context, SaveWork* work) {
       context->r13 = nullptr;
     }
   } release{context, &state};
-  MemoryFile file(context);
-  if (!file.ok()) return FailOutOfMemory(kErrNoMemoryForSave);
+  // The output stream cannot seek: the file is assembled in memory, patched, then written out.
+  OutputMemory file;
+  state.memory = &file;
   Progress progress(source);
   if (!BeginObjectMap(context)) return 0;
   std::vector<std::pair<Handle, ViewportData>> viewports;
@@ -624,8 +598,9 @@ i16 WriteDwgR13(Drawing* source, Drawing* context, SaveWork* work) {
       !DwgR13WriteSecondHeader(source, context, context->header->handseed, groupDictionary, mlineStyleDictionary) ||
       !DwgR13WriteImageData(source, context))
     return 0;
-  const u32 length = Position(context);
-  if (!PatchFileHeader(context, file) || !file.CopyOut(length)) return 0;
+  if (!PatchFileHeader(context, file)) return 0;
+  state.memory = nullptr;
+  if (!file.CopyTo(context)) return 0;
   gToolkitContext->error = kErrNone;
   return 1;
 }

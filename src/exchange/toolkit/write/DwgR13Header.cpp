@@ -16,7 +16,6 @@
 #include "StorageList.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
-#include "ToolkitFile.h"
 #include "ToolkitMemory.h"
 
 namespace toolkit {
@@ -178,13 +177,13 @@ i16 DwgR13WriteHeader(Drawing* source, Drawing* context, const HeaderRecord& hea
   start.Bytes(kR13FileHeaderSentinel, 16);
   if (!WriteBytes(start.bytes().data(), u16(start.size()), context)) return 0;
 
-  state.headerStart = u32(ToolkitFileTell(context->output));
+  state.headerStart = OutputPosition(context);
   if (!WriteBytes(kR13HeaderBegin, 16, context)) return 0;
   StartObjectBits(context);
   Run run;
   WriteVariables(run, header, *context, state);
   if (!DwgR13WriteSizedSection(context) || !WriteBytes(kR13HeaderEnd, 16, context)) return 0;
-  state.headerSize = u32(ToolkitFileTell(context->output)) - state.headerStart;
+  state.headerSize = OutputPosition(context) - state.headerStart;
   return 1;
 }
 

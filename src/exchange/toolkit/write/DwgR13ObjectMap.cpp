@@ -1,6 +1,7 @@
 #include "DwgR13ObjectMap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -21,9 +22,8 @@ constexpr u32 kSectionLimit = 2031;
 
 // Where one run stands while the runs are merged.
 struct RunSlot {
-  ObjectMapEntry current;
   const ObjectMapEntry* next;
-  i32 remaining;
+  const ObjectMapEntry* end;
 };
 
 }  // namespace
@@ -61,10 +61,13 @@ int CompareObjectMapEntries(const ObjectMapEntry& a, const ObjectMapEntry& b) {
 i16 FlushObjectMapRun(Drawing* context) {
   DwgR13WriteState& state = *context->r13;
   if (state.runCount == 0) return 1;
-  // A stable sort keeps a Handle entered twice in entry order, so the merge meets it twice.
-  std::stable_sort(state.run, state.run + state.runCount, [](const ObjectMapEntry& a, const ObjectMapEntry& b) {
-    return CompareObjectMapEntries(a, b) < 0;
-  });
+  // Objects mostly arrive in Handle order: a sorted run stays as it is. A stable sort keeps a
+  // Handle entered twice in entry order, so the merge meets it twice.
+  const auto less = [](const ObjectMapEntry& a, const ObjectMapEntry& b) {
+    return HandleNumber(a.handle) < HandleNumber(b.handle);
+  };
+  if (!std::is_sorted(state.run, state.run + state.runCount, less))
+    std::stable_sort(state.run, state.run + state.runCount, less);
   if (!StoreChunk(state.run, u16(sizeof(ObjectMapEntry) * u32(state.runCount)), state.runs)) return 0;
   state.runTotal += u32(state.runCount);
   state.runCount = 0;
@@ -98,8 +101,11 @@ u32 DwgR13WriteObjectMap(Drawing* context) {
   const u32 total = state.runTotal;
   const u32 runCount = (total + kObjectMapRunEntries - 1) / kObjectMapRunEntries;
   std::vector<RunSlot> slots;
+  // The runs by their next entry's Handle, ties to the earlier run: a heap of (key, run).
+  std::vector<std::pair<std::uint64_t, u32>> heads;
   slots.reserve(runCount);
-  if (slots.capacity() < runCount) {
+  heads.reserve(runCount);
+  if (slots.capacity() < runCount || heads.capacity() < runCount) {
     FailOutOfMemory(kErrObjectMapNoMemory211);
     return 0;
   }
@@ -110,46 +116,53 @@ u32 DwgR13WriteObjectMap(Drawing* context) {
     const auto* entries = reinterpret_cast<const ObjectMapEntry*>(NodeData(node));
     const i32 count = r + 1 < runCount || total % kObjectMapRunEntries == 0 ? kObjectMapRunEntries
                                                                            : i32(total % kObjectMapRunEntries);
-    slots.push_back(RunSlot{entries[0], entries + 1, count - 1});
+    slots.push_back(RunSlot{entries, entries + count});
+    heads.emplace_back(HandleNumber(entries[0].handle), r);
     ListAdvance(state.runs, node->next);
   }
+  const auto later = [](const std::pair<std::uint64_t, u32>& a, const std::pair<std::uint64_t, u32>& b) {
+    return a > b;
+  };
+  std::make_heap(heads.begin(), heads.end(), later);
 
   u8* buffer = gToolkitContext->outputBuffer;
   u32 used = 2;
-  Handle lastHandle{};
+  Handle previous{};
+  std::uint64_t lastKey = 0;
   u32 lastOffset = 0;
   u32 written = 0;
   const Handle null{};
   while (written < total) {
-    RunSlot* chosen = nullptr;
-    for (RunSlot& slot : slots) {
-      if (slot.current.handle == null) continue;
-      if (!chosen || slot.current.handle < chosen->current.handle) chosen = &slot;
-    }
-    if (!chosen) return 0;
-    const ObjectMapEntry entry = chosen->current;
-    if (chosen->remaining > 0) {
-      chosen->current = *chosen->next++;
-      --chosen->remaining;
+    if (heads.empty()) return 0;
+    std::pop_heap(heads.begin(), heads.end(), later);
+    RunSlot& chosen = slots[heads.back().second];
+    const ObjectMapEntry entry = *chosen.next++;
+    // The null Handle cannot be mapped.
+    if (entry.handle == null) return 0;
+    if (chosen.next < chosen.end) {
+      heads.back().first = HandleNumber(chosen.next->handle);
+      std::push_heap(heads.begin(), heads.end(), later);
     } else {
-      chosen->current.handle = null;
+      heads.pop_back();
     }
-    Handle delta{};
-    HandleDifference(entry.handle, lastHandle, &delta);
-    if (delta == null) {
+    // The entry before, not the section's base: a Handle entered twice is found also where the
+    // second begins a section.
+    if (entry.handle == previous) {
       NoteHandleInErrorDetail(entry.handle);
       Fail(kErrObjectMapDuplicate, "an object is entered in the map twice");
       return 0;
     }
-    used += u32(EncodeModularHandle(buffer + used, delta));
+    previous = entry.handle;
+    const std::uint64_t key = HandleNumber(entry.handle);
+    used += u32(EncodeModularNumber(buffer + used, key - lastKey));
     used += u32(EncodeModularChar(buffer + used, i32(entry.offset - lastOffset)));
-    lastHandle = entry.handle;
+    lastKey = key;
     lastOffset = entry.offset;
     ++written;
     if (used > kSectionLimit) {
       if (!WriteObjectMapSection(context, u16(used))) return 0;
       used = 2;
-      lastHandle = null;
+      lastKey = 0;
       lastOffset = 0;
     }
   }

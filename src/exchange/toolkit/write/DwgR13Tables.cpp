@@ -73,7 +73,7 @@ bool IsLayoutBlock(const Drawing* context, const BlockHeader& block) {
 // and ENDBLK (VERTEX, ATTRIB and SEQEND records and what the target cannot hold passed over),
 // and its ENDBLK. The list's cursor is put back.
 struct BlockEntityHandles {
-  Handle block, first, last, endBlock;
+  Handle block{}, first{}, last{}, endBlock{};
   bool any = false;
 };
 BlockEntityHandles FindBlockEntities(Drawing* source, Drawing* context, StorageList* list, bool layout) {

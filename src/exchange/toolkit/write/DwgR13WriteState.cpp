@@ -11,11 +11,14 @@ i16 InitDwgR13WriteState(DwgR13WriteState* state) {
   *state = DwgR13WriteState{};
   state->scratchHeader = static_cast<EntityHeader*>(ToolkitAlloc(u32(sizeof(EntityHeader))));
   state->scratchData = static_cast<EntityData*>(ToolkitAlloc(u32(sizeof(EntityData))));
-  if (!state->scratchHeader || !state->scratchData) {
+  state->aheadHeader = static_cast<EntityHeader*>(ToolkitAlloc(u32(sizeof(EntityHeader))));
+  state->aheadData = static_cast<EntityData*>(ToolkitAlloc(u32(sizeof(EntityData))));
+  if (!state->scratchHeader || !state->scratchData || !state->aheadHeader || !state->aheadData) {
     FreeDwgR13WriteState(state);
     return FailOutOfMemory(kErrNoMemoryForSave);
   }
   *state->scratchHeader = EntityHeaderTemplate();
+  *state->aheadHeader = EntityHeaderTemplate();
   return 1;
 }
 
@@ -28,6 +31,11 @@ void FreeDwgR13WriteState(DwgR13WriteState* state) {
   ToolkitFree(state->scratchData);
   state->scratchHeader = nullptr;
   state->scratchData = nullptr;
+  ToolkitFree(state->aheadHeader);
+  ToolkitFree(state->aheadData);
+  state->aheadHeader = nullptr;
+  state->aheadData = nullptr;
+  state->aheadNode = nullptr;
 }
 
 }  // namespace toolkit

@@ -13,6 +13,7 @@ namespace toolkit {
 struct EntityData;
 struct EntityHeader;
 struct ListNode;
+class OutputMemory;
 struct StorageList;
 
 // One object map entry: the object's Handle and the file offset of its object.
@@ -47,6 +48,12 @@ struct DwgR13WriteState {
   // Scratch records for looking ahead in an entity list.
   EntityHeader* scratchHeader;
   EntityData* scratchData;
+  // The records the next-entity look-ahead unpacks into, and the node they hold as unpacked
+  // (null: none): the writer of a block's entities takes that entity from them instead of
+  // unpacking it again, giving its own records in exchange.
+  EntityHeader* aheadHeader;
+  EntityData* aheadData;
+  ListNode* aheadNode;
 
   // ---- Shared by header, tables and objects ----
   Handle continuousLinetype;  // the first record of the LTYPE list
@@ -65,6 +72,8 @@ struct DwgR13WriteState {
   // The block being written: its external-reference path and base point.
   const char* blockPath;
   double blockBase[3];
+  // The file assembled in memory, written out when it is whole; null: written to the output.
+  OutputMemory* memory;
 };
 
 // Clears the state and makes its scratch records; 1, or 0 (kErrNoMemoryForSave, the error

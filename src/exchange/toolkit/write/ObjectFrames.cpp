@@ -1,9 +1,9 @@
 #include "ObjectFrames.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "BitWriter.h"
-#include "ByteReader.h"
 #include "Crc16.h"
 #include "Drawing.h"
 #include "DwgFormat.h"
@@ -12,7 +12,6 @@
 #include "Refusal.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
-#include "ToolkitFile.h"
 #include "XDataStream.h"
 
 namespace toolkit {
@@ -81,15 +80,14 @@ bool PatchBitSize(BitWriterState& state, u32 objectBytes) {
   const u32 span = (first % 8 == 0 ? 4 : 5) < objectBytes - byteAt ? (first % 8 == 0 ? 4 : 5) : objectBytes - byteAt;
   u8 bytes[5] = {};
   if (!ReadObjectBytes(state, byteAt, bytes, span)) return false;
-  vlcore::ByteWriter value(vlcore::ByteOrder::kLittleEndian);
-  value.U32(state.objectBitSize);
-  for (u32 i = 0; i < 32; ++i) {
-    const int bit = (value.bytes()[i / 8] >> (7 - i % 8)) & 1;
-    const u32 position = first % 8 + i;
-    const u8 mask = u8(0x80 >> (position % 8));
-    u8& target = bytes[position / 8];
-    target = bit ? u8(target | mask) : u8(target & ~mask);
-  }
+  // The field as the top 32 bits after `shift` bits of a word over the five bytes.
+  const u32 shift = first % 8;
+  std::uint64_t word = 0;
+  for (int i = 0; i < 5; ++i) word = word << 8 | bytes[i];
+  word <<= 24;
+  const std::uint64_t field = std::uint64_t(0xFFFFFFFFu) << (32 - shift);
+  word = (word & ~field) | std::uint64_t(__builtin_bswap32(state.objectBitSize)) << (32 - shift);
+  for (int i = 0; i < 5; ++i) bytes[i] = u8(word >> (56 - 8 * i));
   WriteObjectBytes(state, byteAt, bytes, span);
   return true;
 }
@@ -113,7 +111,7 @@ bool WriteCounted(Drawing* context, const u8* bytes, u32 n, u16* crc) {
 }  // namespace
 
 void StartObjectBits(Drawing* context) {
-  BeginBitWriter(context, context->output ? u32(ToolkitFileTell(context->output)) : 0);
+  BeginBitWriter(context, OutputPosition(context));
   context->writer.spill = context->writer.spillWriter = nullptr;
   context->writer.placeholderMask = 0;  // no reserved field until BeginObject makes one
 }
@@ -284,15 +282,30 @@ i16 FlushObject(Drawing* context) {
   }
   if (state.placeholderMask != 0 && state.placeholderOffset * 8 + u32(BitsUsed(state.placeholderMask)) + 32 <= n * 8)
     PatchBitSize(state, n);
-  vlcore::ByteWriter words(vlcore::ByteOrder::kLittleEndian);
+  u8 words[4];
+  u32 wordBytes = 2;
   if (n < kObjectPartSize) {
-    words.U16(n);
+    words[0] = u8(n);
+    words[1] = u8(n >> 8);
   } else {
-    words.U16(n % kObjectPartSize + kObjectPartSize);
-    words.U16(n / kObjectPartSize);
+    const u32 low = n % kObjectPartSize + kObjectPartSize, high = n / kObjectPartSize;
+    const u8 both[4] = {u8(low), u8(low >> 8), u8(high), u8(high >> 8)};
+    std::memcpy(words, both, 4);
+    wordBytes = 4;
+  }
+  if (!state.spill) {
+    // Straight into the file's memory when the frame fits where it stands.
+    if (u8* frame = ReserveOutput(context, wordBytes + n + 2)) {
+      std::memcpy(frame, words, wordBytes);
+      std::memcpy(frame + wordBytes, state.buffer, n);
+      const u16 crc = Crc16(kObjectCrcSeed, frame, wordBytes + n);
+      frame[wordBytes + n] = u8(crc);
+      frame[wordBytes + n + 1] = u8(crc >> 8);
+      return 1;
+    }
   }
   u16 crc = kObjectCrcSeed;
-  bool written = WriteCounted(context, words.bytes().data(), u32(words.size()), &crc);
+  bool written = WriteCounted(context, words, wordBytes, &crc);
   if (written && !state.spill) {
     written = WriteCounted(context, state.buffer, n, &crc);
   } else if (written) {

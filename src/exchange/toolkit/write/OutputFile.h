@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "ToolkitTypes.h"
 
@@ -30,10 +31,44 @@ i16 WriteBytes(const void* data, u16 count, Drawing* context);
 i16 WriteShort(Drawing* context, u16 value);
 i16 WriteLong(Drawing* context, u32 value);
 i16 WriteDouble(Drawing* context, double value);
+// The context's position: the bytes assembled in memory, else the output file's position.
+u32 OutputPosition(Drawing* context);
+// Overwrites count bytes at `at`, already written, and stays at the end; 1, or 0
+// (kErrOutputWriteFailed).
+i16 PatchOutput(Drawing* context, u32 at, const void* data, u16 count);
+// Room for count bytes appended to a file assembled in memory, when its current block has it:
+// the caller fills them. Null otherwise (write them with WriteBytes).
+u8* ReserveOutput(Drawing* context, u32 count);
 // Closes the output unless it is closed already (a borrowed stream is flushed); 0, or EOF when
 // the close failed.
 int CloseOutputFile(Drawing* context);
 // Closes the output if open and frees the context, its header copy and its work buffer.
 void FreeWriteContext(Drawing* context);
+
+// A file assembled in memory for a stream that cannot seek: appended in blocks that never move
+// as it grows, patched in place, then copied out whole. While a writer's state points to one
+// (DwgR13WriteState::memory), WriteBytes, OutputPosition and PatchOutput work on it.
+class OutputMemory {
+ public:
+  OutputMemory() = default;
+  ~OutputMemory();
+  OutputMemory(const OutputMemory&) = delete;
+  OutputMemory& operator=(const OutputMemory&) = delete;
+  // false when no block could be had.
+  bool Append(const void* data, u32 count);
+  // The next count bytes, counted as appended, when the current block holds them; else null.
+  u8* Reserve(u32 count);
+  u32 size() const { return size_; }
+  // Within the bytes appended.
+  void Overwrite(u32 at, const void* data, u32 count);
+  void Read(u32 at, void* out, u32 count) const;
+  // Writes everything to the context's output (which must not be this); 1 or 0 as WriteBytes.
+  i16 CopyTo(Drawing* context) const;
+
+ private:
+  static constexpr u32 kBlockSize = 1u << 20;
+  std::vector<u8*> blocks_;
+  u32 size_ = 0;
+};
 
 }  // namespace toolkit

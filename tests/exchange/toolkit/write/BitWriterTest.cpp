@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -109,6 +111,117 @@ TEST_F(BitWriterTest, TheFullBufferIsPassedOnAtTheNextBit) {
   WriteBit(1);
   EXPECT_EQ(State().flushCount, 1);
   EXPECT_EQ(State().buffer[0], 0x80);
+}
+
+// The codes as a plain bit string, one bit at a time, for comparison with the writer's words.
+struct BitString {
+  std::string bits;
+  void Put(std::uint64_t value, int count) {
+    for (int b = count - 1; b >= 0; --b) bits += (value >> b) & 1 ? '1' : '0';
+  }
+  void Bytes(const u8* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) Put(p[i], 8);
+  }
+  void Little(std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) Put((value >> (8 * i)) & 0xFF, 8);
+  }
+  // A two-bit code, then the value's bytes when it has no shorter form.
+  void Short(u16 v) {
+    if (v == 0 || v == 256) return Put(v == 0 ? 2 : 3, 2);
+    Put(v < 256 ? 1 : 0, 2);
+    Little(v, v < 256 ? 1 : 2);
+  }
+  void Long(u32 v) {
+    if (v == 0) return Put(2, 2);
+    Put(v < 256 ? 1 : 0, 2);
+    Little(v, v < 256 ? 1 : 4);
+  }
+  void Double(double d) {
+    if (d == 0.0 || d == 1.0) return Put(d == 0.0 ? 2 : 1, 2);
+    Put(0, 2);
+    Little(std::bit_cast<std::uint64_t>(d), 8);
+  }
+};
+
+TEST_F(BitWriterTest, MixedWritesAcrossBufferEndsGiveTheBitsOneAtATimeWould) {
+  // Every kind of write at every bit offset, over more than three buffers so that words and
+  // runs meet each buffer's end at many offsets.
+  std::uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  std::vector<u8> run(300);
+  BitString expected;
+  StartObjectBits(session_.context());
+  while (expected.bits.size() < 3 * 8 * std::size_t(kBitBufferSize) + 5000) {
+    const std::uint64_t r = next();
+    const u32 value = u32(r >> 16);
+    switch (r % 9) {
+      case 0:
+        WriteBit(int(value & 1));
+        expected.Put(value & 1, 1);
+        break;
+      case 1: {
+        const u16 v = u16(value % 3 == 0 ? value & 0xFF : value % 3 == 1 ? 256 : value);
+        WriteBitShort(v);
+        expected.Short(v);
+        break;
+      }
+      case 2: {
+        const u32 v = value % 2 ? value : value & 0xFF;
+        WriteBitLong(v);
+        expected.Long(v);
+        break;
+      }
+      case 3: {
+        const double d = value % 4 == 0 ? 0.0 : value % 4 == 1 ? 1.0 : double(r) / 7.0;
+        WriteBitDouble(d);
+        expected.Double(d);
+        break;
+      }
+      case 4: {
+        const double d = double(r) * 1e-3;
+        WriteBitRawDouble(d);
+        expected.Little(std::bit_cast<std::uint64_t>(d), 8);
+        break;
+      }
+      case 5:
+        WriteBitRawLong(value);
+        expected.Little(value, 4);
+        break;
+      case 6:
+        WriteBitRawChar(u8(value));
+        expected.Put(u8(value), 8);
+        break;
+      case 7: {
+        const std::size_t n = value % run.size();
+        for (std::size_t i = 0; i < n; ++i) run[i] = u8(next());
+        WriteBitBytes(run.data(), u16(n));
+        expected.Bytes(run.data(), n);
+        break;
+      }
+      default: {
+        const Handle h = HandleFromValue(next() >> (value % 64));
+        const int n = HandleSignificantBytes(h);
+        WriteBitHandle(h, u8(value % 16));
+        expected.Put(u8((value % 16) << 4 | n), 8);
+        expected.Bytes(h.bytes + 8 - n, std::size_t(n));
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(FlushObject(session_.context()), 1);
+  const std::string file = session_.Closed();
+  // Two size words (the object passes 32767 bytes), the object's bytes, the CRC.
+  const std::size_t bytes = (expected.bits.size() + 7) / 8;
+  ASSERT_EQ(file.size(), 4 + bytes + 2);
+  expected.bits.resize(bytes * 8, '0');
+  BitString written;
+  written.Bytes(reinterpret_cast<const u8*>(file.data()) + 4, bytes);
+  EXPECT_EQ(written.bits, expected.bits);
 }
 
 // ---- Object frames ----

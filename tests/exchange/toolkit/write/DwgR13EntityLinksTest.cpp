@@ -173,6 +173,29 @@ TEST_F(EntityLinksTest, ASeqEndRightAfterItsPolylineIsOwnedByIt) {
   EXPECT_EQ(links[2].previous, 0xAu);
 }
 
+TEST_F(EntityLinksTest, APolylinesNextEntityWhenItsChainHoldsAnotherEntityOrHasNoSeqEnd) {
+  // A LINE among the vertices is the POLYLINE's next entity; without a SEQEND nothing follows.
+  Add(kEntityPolyline, 0xA);
+  Add(kEntityVertex, 0xB);
+  Add(kEntityLine, 0xC);
+  Add(kEntityVertex, 0xD);
+  Add(kEntitySeqEnd, 0xE);
+  Add(kEntityLine, 0xF);
+  std::vector<Links> links = Walk();
+  ASSERT_FALSE(links.empty());
+  EXPECT_EQ(links[0].next, 0xCu);
+  EXPECT_EQ(ranges_[2], H(0xE));
+  FreeEntityList(drawing_.get(), block_);
+  Add(kEntityPolyline, 0x20);
+  Add(kEntityVertex, 0x21);
+  Add(kEntityVertex, 0x22);
+  links = Walk();
+  ASSERT_FALSE(links.empty());
+  EXPECT_EQ(links[0].next, 0u);
+  EXPECT_EQ(ranges_[1], H(0x22));
+  EXPECT_EQ(ranges_[2], Handle{});
+}
+
 TEST_F(EntityLinksTest, LayoutListsGiveTheirOwnerModes) {
   EntityHeader header = EntityHeaderTemplate();
   EntityData data{};

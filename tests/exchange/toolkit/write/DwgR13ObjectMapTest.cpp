@@ -121,6 +121,31 @@ TEST_F(ObjectMapTest, AHandleEnteredTwiceFailsWithTheHandle) {
   EXPECT_EQ(gToolkitContext->errorDetail[1], 0x3456789A);
 }
 
+TEST_F(ObjectMapTest, AHandleEnteredTwiceFailsInAnotherRunAndWhereASectionBegins) {
+  // Handles 1, 2, ... with offsets 10 apart code as two-byte pairs: the first section closes
+  // after 1015 of them (2 + 2030 bytes pass 2031), so a second 1015 would begin the next one.
+  struct Case {
+    const char* name;
+    u64 twice;
+  } cases[] = {{"the last of the first section", 1015},
+               {"the last of the first run, again first in the second", u64(kObjectMapRunEntries)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeObjectMapRuns(&state_);  // the fixture's map, or the last case's
+    ASSERT_EQ(BeginObjectMap(context()), 1);
+    for (u64 h = 1; h <= 2000; ++h) {
+      ASSERT_EQ(AddHandleOffset(context(), HandleFromValue(h), u32(h * 10)), 1);
+      if (h == c.twice) {
+        ASSERT_EQ(AddHandleOffset(context(), HandleFromValue(h), u32(h * 10 + 5)), 1);
+      }
+    }
+    ASSERT_EQ(FlushObjectMapRun(context()), 1);
+    EXPECT_EQ(DwgR13WriteObjectMap(context()), 0u);
+    EXPECT_EQ(gToolkitContext->error, kErrObjectMapDuplicate);
+    EXPECT_EQ(gToolkitContext->errorDetail[1], i32(c.twice));
+  }
+}
+
 TEST_F(ObjectMapTest, LongMapsAreCutIntoSectionsThatStartAfresh) {
   // Entered across several runs in reverse order, so the merge has work to do.
   const int count = 3000;

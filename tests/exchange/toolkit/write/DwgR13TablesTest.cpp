@@ -172,6 +172,40 @@ TEST_F(TablesTest, BlockRecordNames) {
   EXPECT_EQ(at, bytes.size());
 }
 
+// Leaves a stack area full of non-zero bytes, as a deep call before the writer would.
+[[gnu::noinline]] void DirtyStack() {
+  volatile u8 area[8192];
+  for (std::size_t i = 0; i < sizeof area; ++i) area[i] = u8(0xA5 ^ i);
+}
+
+TEST_F(TablesTest, BlockRecordNamesItsBlockFirstLastAndEndEntities) {
+  ListNode* node = toolkittest::AddBlock(source_.get(), "DOOR", 0x800);
+  StorageList* list = BlockHeaderOf(node)->extra.entities;
+  for (const auto& [type, handle] :
+       {std::pair{kEntityBlock, 0x801}, {kEntityLine, 0x802}, {kEntityLine, 0x803}, {kEntityEndBlock, 0x804}}) {
+    EntityHeader header = EntityHeaderTemplate();
+    EntityData data{};
+    header.type = i16(type);
+    header.handle = H(u64(handle));
+    ASSERT_EQ(AddEntity(source_.get(), list, header, data), 1);
+  }
+  DirtyStack();
+  ASSERT_EQ(
+      DwgR13WriteBlockRecordEntry(source_.get(), context(), BlockHeaderOf(node)->header, BlockHeaderOf(node)->extra),
+      1);
+  const std::vector<u8> bytes = session_.Bytes();
+  ObjectBack object(bytes, 0);
+  object.ToHandles();
+  Handle handle;
+  ReadCodedHandle(&handle);  // owner
+  ReadCodedHandle(&handle);  // extension dictionary
+  ReadCodedHandle(&handle);  // external reference
+  for (u64 expected : {0x801, 0x802, 0x803, 0x804}) {
+    ReadCodedHandle(&handle);
+    EXPECT_EQ(handle, H(expected));
+  }
+}
+
 TEST_F(TablesTest, BlockRecordWithoutEntitiesFails) {
   ListNode* node = toolkittest::AddBlock(source_.get(), "EMPTY", 0x700);
   EXPECT_EQ(DwgR13WriteBlockRecordEntry(source_.get(), context(), BlockHeaderOf(node)->header,

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "Crc16.h"
+#include "Drawing.h"
 #include "DwgFormat.h"
+#include "DwgR13WriteState.h"
+#include "OutputFile.h"
 #include "RecordBuffer.h"
 #include "ToolkitMemory.h"
 #include "WriterTestSupport.h"
@@ -144,6 +147,48 @@ TEST(OutputFile, NumbersAreWrittenLowByteFirst) {
   WriteLong(session.context(), 0xA1B2C3D4);
   WriteDouble(session.context(), 1.0);
   EXPECT_EQ(session.Closed(), std::string("\x34\x12\xD4\xC3\xB2\xA1\0\0\0\0\0\0\xF0\x3F", 14));
+}
+
+TEST(OutputFile, AFileAssembledInMemoryIsPatchedAcrossItsBlocksAndWrittenWhole) {
+  // Without memory for a block the write fails; then pieces of odd sizes over three 1 MB blocks,
+  // a patch across the first block's end, the position counted in memory; nothing reaches the
+  // file until it is copied out.
+  WriteSession session;
+  DwgR13WriteState state{};
+  OutputMemory memory;
+  state.memory = &memory;
+  session.context()->r13 = &state;
+  std::string expected;
+  std::vector<u8> piece(65521);
+  FailToolkitAllocAfter(0);
+  EXPECT_EQ(WriteBytes(piece.data(), 1, session.context()), 0) << "no block";
+  FailToolkitAllocAfter(-1);
+  EXPECT_EQ(gToolkitContext->error, kErrNoMemoryForSave);
+  for (u32 n = 0; expected.size() < 2'500'000; ++n) {
+    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = u8(n * 7 + i);
+    ASSERT_EQ(WriteBytes(piece.data(), u16(piece.size()), session.context()), 1);
+    expected.append(piece.begin(), piece.end());
+  }
+  EXPECT_EQ(OutputPosition(session.context()), expected.size());
+  const u32 at = (1u << 20) - 3;
+  const u8 patch[7] = {1, 2, 3, 4, 5, 6, 7};
+  ASSERT_EQ(PatchOutput(session.context(), at, patch, sizeof patch), 1);
+  expected.replace(at, sizeof patch, reinterpret_cast<const char*>(patch), sizeof patch);
+  EXPECT_EQ(PatchOutput(session.context(), u32(expected.size()) - 2, patch, sizeof patch), 0) << "past the end";
+  u8 head[16];
+  memory.Read(at - 4, head, sizeof head);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(head), sizeof head), expected.substr(at - 4, sizeof head));
+  u8* room = ReserveOutput(session.context(), 5);
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, "abcde", 5);
+  expected += "abcde";
+  EXPECT_EQ(ReserveOutput(session.context(), 1u << 20), nullptr) << "more than the block has left";
+  state.memory = nullptr;
+  EXPECT_EQ(ReserveOutput(session.context(), 5), nullptr) << "a file on disk";
+  EXPECT_EQ(OutputPosition(session.context()), 0u);
+  ASSERT_EQ(memory.CopyTo(session.context()), 1);
+  session.context()->r13 = nullptr;
+  EXPECT_EQ(session.Closed(), expected);
 }
 
 TEST(Crc16, TheCatalogueValuesAndAnIndependentImplementation) {

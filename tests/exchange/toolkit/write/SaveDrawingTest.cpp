@@ -193,4 +193,28 @@ TEST(SaveDrawing, AFailedSaveLeavesTheTargetAsItWas) {
   }
 }
 
+// An R13/R14 file is assembled in memory and written out at the end: a write that fails there,
+// at its first byte, its middle or its last, leaves the target as it was.
+TEST(SaveDrawing, AFailedDwgSaveLeavesTheTargetAsItWas) {
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  NewDrawingFixture source;
+  RichDrawing(source.get()).Build();
+  const std::string target = folder.Path("plan.dwg");
+  for (i16 version : {kVersionAC1012, kVersionAC1014}) {
+    ASSERT_EQ(SaveDrawing(source.get(), target.c_str(), 0, version, 0, 6, 1, 1), 1);
+    const std::size_t size = FileBytes(target).size();
+    const std::string original = "the drawing as it was\n";
+    for (std::size_t offset : {std::size_t(0), size / 2, size - 1}) {
+      SCOPED_TRACE(std::to_string(version) + " at " + std::to_string(offset));
+      folder.Write("plan.dwg", original);
+      vlfiles::FailNextReplaceAfter(offset, ENOSPC);
+      EXPECT_EQ(SaveDrawing(source.get(), target.c_str(), 0, version, 0, 6, 1, 1), 0);
+      EXPECT_NE(gToolkitContext->error, 0);
+      EXPECT_EQ(FileBytes(target), original);
+      EXPECT_EQ(vltest::TempFolder::Names(folder.Root().string()), std::vector<std::string>{"plan.dwg"});
+    }
+  }
+}
+
 }  // namespace
