@@ -5,7 +5,9 @@
 //             the model box, the material preferences, the window) over a pass of std::from_chars
 //             over every number of the same bytes: x_from_chars (goal: 3 for blocks, 4 for walls).
 //             Memory after open, as the allocator counts it: bytes_per_object and x_file, the
-//             memory over the file's size (goal: 6).
+//             memory over the file's size (goal: 6); and once every object has been drawn as a
+//             wireframe view of the whole model draws it (each then holds its view cache):
+//             bytes_per_object_drawn and x_file_drawn.
 //   BM_Save   the document's text written over a plain writer of the same numbers through
 //             std::to_chars: x_to_chars (goal: 2). The text is the file opened, byte for byte.
 //   BM_OpenNestedGroups  1,000 blocks each grouped with the group before it, 1,000 levels deep,
@@ -25,7 +27,11 @@
 #include "BenchProgram.h"
 #include "LargeDocumentText.h"
 #include "Memory.h"
+#include "QuickDraw.h"
 #include "StandardFile.h"
+#include "VLUser3DObject.h"
+#include "VLViewTransform.h"
+#include "ViewDrawingFlags.h"
 
 namespace {
 
@@ -98,6 +104,30 @@ VLDocument* Open(const std::string& path) {
   return document;
 }
 
+// Every object of the document drawn once as a wireframe view of the whole model, into a world of
+// its own.
+void DrawOnce(VLDocument* document) {
+  constexpr SInt16 kWidth = 800, kHeight = 600;
+  const Rect bounds{0, 0, kHeight, kWidth};
+  GWorldPtr world = nullptr;
+  if (PortNewOffscreen(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) return;
+  GrafPtr saved = nullptr;
+  PortGetPort(&saved);
+  PortSetPort(world);
+  VLViewTransform view;
+  view.IVLViewTransform(kWidth, kHeight);
+  const double* box = document->GetModelBox();
+  const Vector3d min{box[0], box[1], box[2]}, max{box[3], box[4], box[5]};
+  view.InitViewsForBox(&min, &max);
+  const UInt8 direct = gDirectDrawing;
+  gDirectDrawing = 1;
+  VLArray* objects = document->GetObjectList();
+  for (long i = 1; i <= objects->GetNumItems(); ++i) static_cast<VLUser3DObject*>(objects->PointerAt(i))->Draw(&view, nullptr);
+  gDirectDrawing = direct;
+  PortSetPort(saved);
+  PortFreeOffscreen(world);
+}
+
 std::string Saved(VLDocument* document) { return vlbench::SavedText(document, "large.vl"); }
 
 // The document of the benchmark's arguments (objects, walls) written as the program writes it.
@@ -118,7 +148,7 @@ std::string WrittenDocument(const benchmark::State& state, std::string* path) {
 void BM_Open(benchmark::State& state) {
   std::string path;
   const std::string text = WrittenDocument(state, &path);
-  double openSeconds = 0.0, baselineSeconds = 0.0, held = 0.0;
+  double openSeconds = 0.0, baselineSeconds = 0.0, held = 0.0, heldDrawn = 0.0;
   for (auto _ : state) {
     malloc_trim(0);
     const double before = HeldBytes();
@@ -131,12 +161,16 @@ void BM_Open(benchmark::State& state) {
     openSeconds += opened - start;
     baselineSeconds += done - opened;
     if (document->GetObjectList()->GetNumItems() != state.range(0) + 2) state.SkipWithError("the file did not open");
+    DrawOnce(document);
+    heldDrawn = HeldBytes() - before;
     document->Close(false);
   }
   std::remove(path.c_str());
   state.counters["x_from_chars"] = openSeconds / baselineSeconds;
   state.counters["bytes_per_object"] = held / double(state.range(0));
   state.counters["x_file"] = held / double(text.size());
+  state.counters["bytes_per_object_drawn"] = heldDrawn / double(state.range(0));
+  state.counters["x_file_drawn"] = heldDrawn / double(text.size());
 }
 
 void BM_Save(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "Memory.h"
 
 #include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "BlockPool.h"
+#include "BulkMemory.h"
 
 namespace {
 
@@ -216,6 +218,35 @@ bool InjectedFailure() {
 
 }  // namespace
 
+void* PortNewObjectMemory(std::size_t size) {
+  const int sizeClass = kPoolSmallBlocks ? vlcore::BlockPool::ClassOf(size) : 0;
+  return sizeClass ? Pool().Take(sizeClass) : std::malloc(std::max(size, std::size_t(1)));
+}
+
+void PortFreeObjectMemory(void* memory, std::size_t size) {
+  if (!memory) return;
+  const int sizeClass = kPoolSmallBlocks ? vlcore::BlockPool::ClassOf(size) : 0;
+  if (sizeClass)
+    Pool().Give(memory, sizeClass);
+  else
+    std::free(memory);
+}
+
+namespace {
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+}  // namespace
+
+char* PortNewFileMemory(std::size_t size) {
+  if (size < kLargePage) return static_cast<char*>(std::malloc(std::max(size, std::size_t(1))));
+  const std::size_t rounded = (size + kLargePage - 1) & ~(kLargePage - 1);
+  void* memory = std::aligned_alloc(kLargePage, rounded);
+  // Only a hint: without large pages the block is made of small ones as any other.
+  if (memory) madvise(memory, rounded, MADV_HUGEPAGE);
+  return static_cast<char*>(memory);
+}
+
+void PortFreeFileMemory(char* memory) { std::free(memory); }
+
 void PortFailAllocationsAfter(long allocations) { gAllocationsBeforeFailure = allocations < 0 ? -1 : allocations; }
 
 Handle PortAllocHandle(Size size) {
@@ -314,6 +345,8 @@ Size PortHandleSize(Handle h) {
   gMemError = noErr;
   return HeaderOf(*h)->size;
 }
+
+Size PortLiveHandleSize(Handle h) { return HeaderOf(*h)->size; }
 
 SInt8 PortGetHandleState(Handle h) {
   if (!Valid(h)) {

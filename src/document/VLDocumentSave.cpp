@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "Alerts.h"
+#include "BulkMemory.h"
 #include "CApplication.h"
 #include "CMenuManager.h"
 #include "CPreferences.h"
@@ -203,24 +206,28 @@ void VLDocument::ReadFile() {
   if (!file) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
   // Read from memory: the reader notes its position before every value, which costs a system
   // call on a file stream, and the readers take the characters of text in memory themselves.
-  // One block of the file's size: a string grown as the text comes copies a large file over and
-  // over.
-  std::string content;
+  // One block of the file's size, not zero-filled (PortNewFileMemory): a string grown as the text
+  // comes copies a large file over and over, and one sized first writes every byte twice.
+  std::unique_ptr<char, decltype(&PortFreeFileMemory)> whole(nullptr, &PortFreeFileMemory);
+  std::string_view content;
+  std::string grown;
   // A file that cannot seek (a pipe) has no size to take: it is read as it comes.
   const std::streamoff size = file.seekg(0, std::ios::end) ? std::streamoff(file.tellg()) : -1;
   file.clear();
   file.seekg(0, std::ios::beg);
   file.clear();
   if (size > 0) {
-    content.resize(std::size_t(size));
-    file.read(content.data(), size);
-    content.resize(std::size_t(file.gcount()));
+    whole.reset(PortNewFileMemory(std::size_t(size)));
+    if (!whole) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
+    file.read(whole.get(), size);
+    content = std::string_view(whole.get(), std::size_t(file.gcount()));
   }
   // The file may have grown since its size was taken: the rest comes after.
   if (file.good()) {
     std::ostringstream rest;
     rest << file.rdbuf();
-    content += std::move(rest).str();
+    grown = std::string(content) + std::move(rest).str();
+    content = grown;
   }
   if (file.bad()) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
   vltext::MemoryTextBuffer buffer(content);

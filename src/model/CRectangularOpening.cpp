@@ -18,12 +18,16 @@ Boolean CRectangularOpening::ValidateOutline(Boolean front, const Vector3d* poin
   return true;
 }
 
-void CRectangularOpening::CalcFacePlanes() {
-  VLOpening::CalcFacePlanes();
+bool CRectangularOpening::PlanesSettled() {
   SetArrayPointers();
   // Opposite reveals face each other: the side faces' normals point into the hole. Faces
   // without area have no side yet.
-  if (faceCount > 2 && !faces[0].degenerate && !faces[2].degenerate && !FacePlaneInFront(0, 2, false)) {
+  return faceCount <= 2 || faces[0].degenerate || faces[2].degenerate || FacePlaneInFront(0, 2, false);
+}
+
+void CRectangularOpening::CalcFacePlanes() {
+  VLOpening::CalcFacePlanes();
+  if (!PlanesSettled()) {
     for (SInt16 f = 0; f < faceCount; ++f) ReverseFace(f);
     VLOpening::CalcFacePlanes();
   }

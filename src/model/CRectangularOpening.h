@@ -17,6 +17,9 @@ class CRectangularOpening : public VLOpening {
   Boolean ValidateOutline(Boolean front, const Vector3d* point) override;
   // The side faces' planes, their normals turned into the hole, then each outline's plane.
   void CalcFacePlanes() override;
+  // Whether the side faces' normals point into the hole, or there is no side to tell yet: the
+  // planes computed again would turn no face.
+  bool PlanesSettled() override;
   // A rectangular opening; see VLOpening::MakeCopy.
   VLUser3DObject* MakeCopy(VLUser3DObject* target) override;
 };

@@ -2,11 +2,14 @@
 //
 // The store holds, one after the other, the arrays that make the object at their capacities:
 // vertices, edges and face records. The view cache, a block of its own made when the object is
-// first projected, holds what a view derives from them: screen points, view points, clip points,
-// edge segments, the per-vertex unclipped bytes, the per-edge visibility bytes and the three
-// pairs of marked-edge arrays. A document of many objects that are never drawn then holds only
-// their geometry. Each array starts on an 8-byte boundary so that the doubles and handles in it
-// are properly aligned whatever the capacities before it.
+// first projected, holds what a view derives from them: screen points, view points, edge
+// segments, the per-vertex unclipped bytes and the per-edge visibility bytes; the three pairs of
+// marked-edge arrays follow them only in the cache of an object that has projected its outlines.
+// A document of many objects that are never drawn then holds only their geometry, and one drawn
+// holds no room for outlines it does not show. The clip points take no room: a face being
+// submitted is clipped into a buffer of the submission's own. Each array starts on an 8-byte
+// boundary so that the doubles and handles in it are properly aligned whatever the capacities
+// before it.
 #pragma once
 
 #include <vector>
@@ -66,12 +69,11 @@ struct EdgeSegment {
 
 // Byte offsets of the arrays in a store of the given capacities and in its view cache, and the
 // whole size of each: vertices, edges and faces lie in the store (total), the others in the view
-// cache (viewTotal).
+// cache (viewTotal without the marked-edge arrays, outlineTotal with them).
 struct GeometryStoreLayout {
   Size vertices = 0;
   Size screenPoints = 0;
   Size viewPoints = 0;
-  Size clipPoints = 0;
   Size edges = 0;
   Size edgeSegments = 0;
   Size vertexUnclipped = 0;
@@ -81,6 +83,7 @@ struct GeometryStoreLayout {
   Size markedEdgeFlags[3] = {};
   Size total = 0;
   Size viewTotal = 0;
+  Size outlineTotal = 0;
 };
 
 // Capacities below 0 count as 0. Inline: every re-derivation of an object's array pointers asks
@@ -103,13 +106,13 @@ inline GeometryStoreLayout LayoutGeometryStore(SInt16 vertexCapacity, SInt16 poi
   next = 0;
   layout.screenPoints = place(p, sizeof(Vector3d));
   layout.viewPoints = place(v, sizeof(Vector3d));
-  layout.clipPoints = place(p, sizeof(Vector3d));
   layout.edgeSegments = place(e, sizeof(EdgeSegment));
   layout.vertexUnclipped = place(v, 1);
   layout.edgeVisible = place(e, 1);
+  layout.viewTotal = place(0, 1);
   for (Size& at : layout.markedEdgeSegments) at = place(e, sizeof(EdgeSegment));
   for (Size& at : layout.markedEdgeFlags) at = place(e, 1);
-  layout.viewTotal = place(0, 1);
+  layout.outlineTotal = place(0, 1);
   return layout;
 }
 

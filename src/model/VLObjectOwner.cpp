@@ -110,7 +110,7 @@ void VLObjectOwner::DrawSelected(VLViewTransform* view) {
 
 void VLObjectOwner::ProjectOutlines(VLViewTransform* view) {
   if (!storage || !view) return;
-  BuildViewCache();
+  BuildOutlineLayers();
   ProjectLayer(this, view, kPlanLayer, true);
   const SInt16 side = SideAxis();
   if (side >= 0) ProjectLayer(this, view, side, true);
@@ -132,7 +132,7 @@ void VLObjectOwner::DrawWithPlanOutline(VLViewTransform* view, Rect* updateRect)
 
 void VLObjectOwner::ProjectPlanOutline(VLViewTransform* view) {
   if (!storage || !view) return;
-  BuildViewCache();
+  BuildOutlineLayers();
   ProjectLayer(this, view, kPlanLayer, false);
 }
 

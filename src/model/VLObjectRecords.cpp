@@ -150,7 +150,9 @@ bool VLOpening::ReadOpening(std::istream& in, SInt32 ownerPosition, double facto
   TakeOwnerLook();
   SaveCorners();
   OrientFaces();
-  CalcFacePlanes();
+  // OrientFaces ends by computing the planes: a second pass would change them only by turning
+  // faces again.
+  if (!PlanesSettled()) CalcFacePlanes();
   MarkChanged();
   return true;
 }

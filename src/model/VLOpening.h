@@ -104,6 +104,9 @@ class VLOpening : public VLUser3DObject {
   // list: false, the stream failed, when the record does not fit (more than 8 vertices, a face
   // the owner does not have, no owner there). Raises kDEErrorNotEnoughMemory.
   virtual bool ReadOpening(std::istream& in, SInt32 ownerPosition, double factor);
+  // Whether computing the planes again, right after they were computed, would change nothing:
+  // always for a plain opening, whose planes follow from its loops alone.
+  virtual bool PlanesSettled() { return true; }
 
   // ---- Overrides: the box with its owner ----
 

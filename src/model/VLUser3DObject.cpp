@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "BulkMemory.h"
 #include "D3TMaterial.h"
 #include "D3TMaterialList.h"
 #include "DETException.h"
@@ -155,6 +156,18 @@ Handle NewStoreBlock(Size size) {
 
 }  // namespace
 
+void* VLUser3DObject::operator new(std::size_t size) {
+  void* memory = PortNewObjectMemory(size);
+  if (!memory) throw std::bad_alloc();
+  return memory;
+}
+
+void* VLUser3DObject::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return PortNewObjectMemory(size);
+}
+
+void VLUser3DObject::operator delete(void* memory, std::size_t size) noexcept { PortFreeObjectMemory(memory, size); }
+
 VLUser3DObject::VLUser3DObject() {
   // The current material of the document whose view pane is current; none without one.
   materialId = gCurrentMaterials ? gCurrentMaterials->GetCurrentMaterial() : 0;
@@ -219,10 +232,16 @@ void VLUser3DObject::SetArrayPointers() {
   char* view = *viewStorage;
   screenPoints = reinterpret_cast<Vector3d*>(view + layout.screenPoints);
   viewPoints = reinterpret_cast<Vector3d*>(view + layout.viewPoints);
-  clipPoints = reinterpret_cast<Vector3d*>(view + layout.clipPoints);
+  clipPoints = nullptr;
   edgeSegments = reinterpret_cast<EdgeSegment*>(view + layout.edgeSegments);
   vertexUnclipped = reinterpret_cast<UInt8*>(view + layout.vertexUnclipped);
   edgeVisible = reinterpret_cast<UInt8*>(view + layout.edgeVisible);
+  // The marked-edge arrays are there once the object has projected its outlines.
+  if (PortLiveHandleSize(viewStorage) < layout.outlineTotal) {
+    markedEdgeSegmentsA = markedEdgeSegmentsB = markedEdgeSegmentsC = nullptr;
+    markedEdgeFlagsA = markedEdgeFlagsB = markedEdgeFlagsC = nullptr;
+    return;
+  }
   markedEdgeSegmentsA = reinterpret_cast<EdgeSegment*>(view + layout.markedEdgeSegments[0]);
   markedEdgeSegmentsB = reinterpret_cast<EdgeSegment*>(view + layout.markedEdgeSegments[1]);
   markedEdgeSegmentsC = reinterpret_cast<EdgeSegment*>(view + layout.markedEdgeSegments[2]);
@@ -235,6 +254,19 @@ void VLUser3DObject::BuildViewCache() {
   if (storage && !viewStorage)
     viewStorage = NewStoreBlock(LayoutGeometryStore(vertexCapacity, screenPointCapacity, edgeCapacity, faceCapacity)
                                     .viewTotal);
+  SetArrayPointers();
+}
+
+void VLUser3DObject::BuildOutlineLayers() {
+  if (!storage) return;
+  const Size size = LayoutGeometryStore(vertexCapacity, screenPointCapacity, edgeCapacity, faceCapacity).outlineTotal;
+  if (!viewStorage) {
+    viewStorage = NewStoreBlock(size);
+  } else if (PortHandleSize(viewStorage) < size) {
+    // The layers lie after everything else in the cache, so what it holds stays where it is.
+    PortResizeHandle(viewStorage, size);
+    ThrowIfOSErr(PortMemError(), kDEErrorNotEnoughMemory);
+  }
   SetArrayPointers();
 }
 
@@ -276,8 +308,10 @@ Boolean VLUser3DObject::GrowStorage(SInt16 dv, SInt16 dp, SInt16 de, SInt16 df) 
     ThrowIfOSErr(OSErr(memFullErr), kDEErrorNotEnoughMemory);
 
   const GeometryStoreLayout to = LayoutGeometryStore(SInt16(newV), SInt16(newP), SInt16(newE), SInt16(newF));
+  SetArrayPointers();
+  const bool outlines = markedEdgeSegmentsA != nullptr;
   OwnedHandle block(NewStoreBlock(to.total));
-  OwnedHandle cache(viewStorage ? NewStoreBlock(to.viewTotal) : nullptr);
+  OwnedHandle cache(viewStorage ? NewStoreBlock(outlines ? to.outlineTotal : to.viewTotal) : nullptr);
 
   SetArrayPointers();
   const auto copy = [](char* dst, Size offset, const void* from, long count, Size itemSize) {
@@ -291,7 +325,6 @@ Boolean VLUser3DObject::GrowStorage(SInt16 dv, SInt16 dp, SInt16 de, SInt16 df) 
     char* view = *cache;
     copy(view, to.screenPoints, screenPoints, screenPointCount, sizeof(Vector3d));
     copy(view, to.viewPoints, viewPoints, viewPointCount, sizeof(Vector3d));
-    copy(view, to.clipPoints, clipPoints, clipPointCount, sizeof(Vector3d));
     copy(view, to.edgeSegments, edgeSegments, edgeSegmentCount, sizeof(EdgeSegment));
     copy(view, to.vertexUnclipped, vertexUnclipped, vertexCount, 1);
     copy(view, to.edgeVisible, edgeVisible, edgeCount, 1);

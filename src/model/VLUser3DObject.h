@@ -25,8 +25,10 @@
 // VLUser3DObjectTrim.cpp (cutting by a plane).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <istream>
+#include <new>
 #include <vector>
 
 #include "CObjectTransformer.h"
@@ -62,6 +64,15 @@ class VLUser3DObject : public VL3DObject {
   VLUser3DObject();
   ~VLUser3DObject() override;
 
+  // Model objects come from the pool of small blocks (PortNewObjectMemory): a large model holds
+  // hundreds of thousands, and the system's allocator takes several times as long to hand them
+  // out once a model has been closed. Disposing goes through the virtual destructor, so the
+  // size given back is the whole object's. The constructors only set fields and never throw,
+  // so nothing is given back for a construction that failed.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* memory, std::size_t size) noexcept;
+
   // ---- Geometry store, planes, copies ----
 
   // Recomputes every array pointer from the store's and the view cache's present addresses;
@@ -72,6 +83,11 @@ class VLUser3DObject : public VL3DObject {
   // is never drawn holds no cache. Raises kDEErrorNotEnoughMemory when the block cannot be had
   // (the object then has no cache).
   void BuildViewCache();
+  // Makes the view cache with room for the marked-edge arrays, or gives the cache that room
+  // (what it holds is kept; the new arrays are zero), and sets the pointers. Only objects that
+  // project outlines call it. Raises kDEErrorNotEnoughMemory when the room cannot be had (the
+  // cache is then as it was).
+  void BuildOutlineLayers();
   // Replaces the store by an empty one with these capacities (every count 0). The old store, its
   // view cache and the loop blocks of its faces are released. A point capacity below the vertex capacity is
   // raised to it, since screen points are indexed by vertex. Raises kDEErrorNotEnoughMemory when

@@ -71,10 +71,16 @@ TEST(GeometryStore, AllocateGivesEmptyArraysAtTheirCapacities) {
   object->BuildViewCache();
   ASSERT_NE(object->viewStorage, nullptr);
   EXPECT_EQ(PortHandleSize(object->viewStorage), layout.viewTotal);
-  EXPECT_EQ(reinterpret_cast<char*>(object->markedEdgeFlagsC) + 12 - *object->viewStorage,
-            layout.markedEdgeFlags[2] + 12);
-  EXPECT_LE(layout.markedEdgeFlags[2] + 12, layout.viewTotal);
+  EXPECT_EQ(reinterpret_cast<char*>(object->edgeVisible) + 12 - *object->viewStorage, layout.viewTotal);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object->viewPoints) % alignof(Vector3d), 0u);
+  // No room for outlines until they are projected, and none for clip points.
+  EXPECT_EQ(object->markedEdgeSegmentsA, nullptr);
+  EXPECT_EQ(object->markedEdgeFlagsC, nullptr);
+  EXPECT_EQ(object->clipPoints, nullptr);
+  object->BuildOutlineLayers();
+  EXPECT_EQ(PortHandleSize(object->viewStorage), layout.outlineTotal);
+  EXPECT_EQ(reinterpret_cast<char*>(object->markedEdgeFlagsC) + 12 - *object->viewStorage, layout.outlineTotal);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object->markedEdgeSegmentsA) % alignof(EdgeSegment), 0u);
 
   // Screen points are indexed by vertex, so there are never fewer of them.
   object->AllocateStorage(10, 2, 0, 0);
@@ -151,12 +157,20 @@ TEST(GeometryStore, TheViewCacheLivesFromTheFirstProjection) {
     EXPECT_EQ(object->viewStorage, cache);
     object->screenPointCount = 8;
     for (SInt16 v = 0; v < 8; ++v) object->screenPoints[v] = Vector3d{double(v), 2.0 * v, 0};
+    // A store growing keeps a cache without outlines so.
+    ASSERT_TRUE(object->GrowStorage(0, 0, 1, 0));
+    object->SetArrayPointers();
+    EXPECT_EQ(PortHandleSize(object->viewStorage), LayoutGeometryStore(8, 8, 13, 6).viewTotal);
+    EXPECT_EQ(object->markedEdgeFlagsB, nullptr);
+    // The outlines' room comes after what the cache holds, which stays.
+    object->BuildOutlineLayers();
+    for (SInt16 v = 0; v < 8; ++v) EXPECT_EQ(object->screenPoints[v], (Vector3d{double(v), 2.0 * v, 0})) << v;
     for (SInt16 e = 0; e < 12; ++e) object->markedEdgeFlagsB[e] = UInt8(e + 1);
 
-    ASSERT_TRUE(object->GrowStorage(3, 3, 5, 0));
+    ASSERT_TRUE(object->GrowStorage(3, 3, 4, 0));
     object->SetArrayPointers();
     ASSERT_NE(object->viewStorage, nullptr);
-    EXPECT_EQ(PortHandleSize(object->viewStorage), LayoutGeometryStore(11, 11, 17, 6).viewTotal);
+    EXPECT_EQ(PortHandleSize(object->viewStorage), LayoutGeometryStore(11, 11, 17, 6).outlineTotal);
     for (SInt16 v = 0; v < 8; ++v) EXPECT_EQ(object->screenPoints[v], (Vector3d{double(v), 2.0 * v, 0})) << v;
     for (SInt16 e = 0; e < 12; ++e) EXPECT_EQ(object->markedEdgeFlagsB[e], e + 1) << e;
 
@@ -166,6 +180,8 @@ TEST(GeometryStore, TheViewCacheLivesFromTheFirstProjection) {
     EXPECT_NE(copy->viewStorage, object->viewStorage);
     copy->SetArrayPointers();
     EXPECT_EQ(copy->screenPoints[7], (Vector3d{7, 14, 0}));
+    ASSERT_NE(copy->markedEdgeFlagsB, nullptr);
+    EXPECT_EQ(copy->markedEdgeFlagsB[11], 12);
 
     object->AllocateStorage(8, 8, 12, 6);
     EXPECT_EQ(object->viewStorage, nullptr);

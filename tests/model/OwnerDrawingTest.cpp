@@ -54,7 +54,7 @@ TEST(ObjectOwnerOutlines, ThePlanLayerAlwaysAndTheSideLayerTheViewLooksAlong) {
     OwnerPtr box = openingtest::ReadOwner(modeltest::BoxRecord({1, 2, 0.5}, {2, 3, 1}));
     std::unique_ptr<VLViewTransform> view = ViewFrom({0.4, -1, 0.7}, {1.5, 2.5, 0.75});
     // Marks that show which layers were left alone.
-    box->BuildViewCache();
+    box->BuildOutlineLayers();
     EdgeSegment* layers[3] = {box->markedEdgeSegmentsA, box->markedEdgeSegmentsB, box->markedEdgeSegmentsC};
     for (EdgeSegment* layer : layers)
       for (SInt16 e = 0; e < box->edgeCount; ++e) layer[e] = EdgeSegment{-7, -7, -7, -7};
@@ -75,7 +75,7 @@ TEST(ObjectOwnerOutlines, ThePlanLayerAlwaysAndTheSideLayerTheViewLooksAlong) {
 TEST(ObjectOwnerOutlines, ATrackedOwnerGrowsTheRectangleByEverySegment) {
   DrawingRoles roles(0, 1, 2);
   OwnerPtr box = openingtest::ReadOwner(modeltest::BoxRecord({0, 0, 0}, {1, 1, 1}));
-  box->BuildViewCache();
+  box->BuildOutlineLayers();
   for (SInt16 e = 0; e < box->edgeCount; ++e) {
     box->markedEdgeSegmentsC[e] = EdgeSegment{SInt16(10 + e), 20, 30, SInt16(40 + e)};
     box->markedEdgeFlagsC[e] = e == 0;  // one visible segment; the others still count

@@ -4,9 +4,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "BulkMemory.h"
 #include "Memory.h"
 
 TEST(Memory, ResizeKeepsContentsAndZeroFillsGrowth) {
@@ -180,3 +182,31 @@ TEST(Memory, ABlockReachedOnlyThroughItsMasterPointerIsNoLeak) {
   gKeptHandles = nullptr;
 }
 #endif
+
+// Object memory of every size, pooled or not, holds what is written into it until given back;
+// file memory of a small and of a large file the same.
+TEST(Memory, ObjectAndFileMemoryHoldTheirBytes) {
+  for (std::size_t size : {std::size_t(1), std::size_t(488), std::size_t(4096), std::size_t(5000)}) {
+    std::vector<unsigned char*> held;
+    for (int i = 0; i < 50; ++i) {
+      auto* memory = static_cast<unsigned char*>(PortNewObjectMemory(size));
+      ASSERT_NE(memory, nullptr) << size;
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % 16, 0u) << size;
+      std::memset(memory, i, size);
+      held.push_back(memory);
+    }
+    for (int i = 0; i < 50; ++i) {
+      EXPECT_EQ(held[std::size_t(i)][0], i) << size;
+      EXPECT_EQ(held[std::size_t(i)][size - 1], i) << size;
+      PortFreeObjectMemory(held[std::size_t(i)], size);
+    }
+  }
+  PortFreeObjectMemory(nullptr, 10);
+  for (std::size_t size : {std::size_t(10), std::size_t(5) << 20}) {
+    char* memory = PortNewFileMemory(size);
+    ASSERT_NE(memory, nullptr) << size;
+    std::memset(memory, 'x', size);
+    EXPECT_EQ(memory[size - 1], 'x');
+    PortFreeFileMemory(memory);
+  }
+}
