@@ -76,4 +76,34 @@ struct ObjectMap {
   u32 mapOffset;            // where the map lies in the file: the end of the objects
 };
 
+// The walk along the handle-linked entity chains of an R13/R14 file, and what one entity leaves
+// for the entities after it.
+struct DwgR13EntityWalk {
+  Handle layoutFirst[2];    // the first and last entity of model space (0) and paper space (1)
+  Handle layoutLast[2];
+  u8 layout;                // 0 while the paper-space chain is read, 1 model space
+  u8 inBlock;               // a block definition's entities are read
+  u8 pendingEnd;            // after the next SEQEND: 1 the block's ENDBLK, 2 the chain's end
+  Handle savedNext;         // the entity after the complex entity being read
+  Handle subLast;           // its last VERTEX or ATTRIB
+  Handle subSeqEnd;         // its SEQEND
+  Handle subRange[3];       // first, last and SEQEND named by the POLYLINE or INSERT read last
+  double elevation;         // of the POLYLINE read last, for its 2D vertices
+  double startWidth, endWidth;
+  double blockBase[3];      // the base point and external-reference path of the block being read
+  char blockPath[512];
+  u32 hatchSources;         // the source objects a HATCH names after its handle data
+  // The entities read on the current chain, so that a chain coming back to one of them ends: an
+  // open-addressed table of handle values tagged with the chain's generation (ToolkitAlloc'd).
+  struct Visit {
+    std::uint64_t handle;
+    u32 generation;
+  }* visited;
+  u32 visitedCapacity, visitedCount, generation;
+  u8 progressMeasured;      // the chains' spans below are known
+  i32 progressSpan[2];      // file spans of the model-space and paper-space chains
+  i32 progressStart[2];     // and where they begin
+  i16 progress;             // the last percentage given
+};
+
 }  // namespace toolkit
