@@ -77,12 +77,9 @@ struct ObjectMap {
 };
 
 // The walk along the handle-linked entity chains of an R13/R14 file, and what one entity leaves
-// for the entities after it.
+// for the entities after it (the chains' ends, the layout and block flags and the progress spans
+// are the frame reader's, DwgR13ReadState.h).
 struct DwgR13EntityWalk {
-  Handle layoutFirst[2];    // the first and last entity of model space (0) and paper space (1)
-  Handle layoutLast[2];
-  u8 layout;                // 0 while the paper-space chain is read, 1 model space
-  u8 inBlock;               // a block definition's entities are read
   u8 pendingEnd;            // after the next SEQEND: 1 the block's ENDBLK, 2 the chain's end
   Handle savedNext;         // the entity after the complex entity being read
   Handle subLast;           // its last VERTEX or ATTRIB
@@ -100,10 +97,6 @@ struct DwgR13EntityWalk {
     u32 generation;
   }* visited;
   u32 visitedCapacity, visitedCount, generation;
-  u8 progressMeasured;      // the chains' spans below are known
-  i32 progressSpan[2];      // file spans of the model-space and paper-space chains
-  i32 progressStart[2];     // and where they begin
-  i16 progress;             // the last percentage given
 };
 
 }  // namespace toolkit

@@ -9,6 +9,7 @@
 
 #include "BitStreams.h"
 #include "DwgR12HeaderState.h"
+#include "DwgR13ReadState.h"
 #include "HandleIndex.h"
 #include "HeaderRecord.h"
 #include "Handles.h"
@@ -235,6 +236,8 @@ struct Drawing {
   char writerNames[5][33];
   // The R12-family header block's indexes, table descriptors and reading notes.
   DwgR12HeaderState r12;
+  // What the R13/R14 reader notes of the file's frame (DwgR13ReadState.h).
+  DwgR13ReadState r13read;
   // The R13/R14 file writer's state while it writes (DwgR13WriteState.h); null otherwise.
   DwgR13WriteState* r13;
 };

@@ -9,6 +9,7 @@
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "DwgR13EntityReaders.h"
+#include "DwgR13ObjectReaders.h"
 #include "DwgR13ReadParts.h"
 #include "EntityRecords.h"
 #include "Objects.h"
@@ -269,32 +270,6 @@ i16 ReadImage(ImageData& image, TempStream* graphics) {
 }
 
 }  // namespace
-
-i16 ReadProxyDataBits(TempStream** stream, i32* bitCount) {
-  *stream = nullptr;
-  *bitCount = 0;
-  const u32 used = DwgR13ObjectBitsRead();
-  const u32 size = gToolkitContext->bitReader->bitSize;
-  if (used >= size) return 1;
-  const u32 bits = size - used;
-  if (!CountFits(bits, 1, "an object's data size lies beyond the object")) return 0;
-  StreamOut out(stream);
-  if (!out.ok()) return NoStream();
-  u8 piece[256];
-  for (u32 left = bits / 8; left > 0;) {
-    const u32 n = left < sizeof piece ? left : u32(sizeof piece);
-    ReadBitBytes(piece, n);
-    TempStreamWrite(out.get(), piece, i16(n));
-    left -= n;
-  }
-  if (bits % 8 != 0) {
-    u8 last = 0;
-    for (u32 b = 0; b < bits % 8; ++b) last = u8(last | ReadBit() << (7 - b));
-    TempStreamWriteByte(out.get(), last);
-  }
-  *bitCount = i32(bits);
-  return 1;
-}
 
 i16 ReadProxyHandleRefs(TempStream** stream, i32* count) {
   *stream = nullptr;

@@ -49,12 +49,8 @@ u32 DwgR13ObjectBitsRead();
 i16 DwgR13ReadCustomEntity(Drawing* drawing, EntityHeader* header, EntityData* data, TempStream* graphics);
 // The handles a class-based entity names after the handle data; 1 or 0.
 i16 DwgR13ReadCustomEntityHandles(Drawing* drawing, EntityHeader* header, EntityData* data);
-// The object's data bits from the reader's position up to its data size into a new stream
-// (null, count 0 when there are none); 1, or 0 when no stream can be made.
-i16 ReadProxyDataBits(TempStream** stream, i32* bitCount);
-// Handle references up to the object's end into a new stream of 9-byte items (the Handle and
-// its kind), counted; 1 or 0.
-i16 ReadProxyHandleRefs(TempStream** stream, i32* count);
+// ReadProxyDataBits and ReadProxyHandleRefs (DwgR13ObjectReaders.h) keep a class entity's data
+// bits and references as they serve custom objects.
 
 // ---- The walk along the chains ----
 // Reader slot 8's R13/R14 half: the entity at the current object, then on to the next one of
@@ -67,7 +63,5 @@ i16 DwgR13StartLayoutEntities(Drawing* drawing);
 i16 DwgR13StartBlockEntities(Drawing* drawing);
 // The part of the layout chains read, 0 to 100; never lower than the value given before.
 i16 DwgR13EntityProgress(Drawing* drawing);
-// Sets where the chain of a layout (0 model space, 1 paper space) begins and ends.
-void DwgR13SetLayoutChain(Drawing* drawing, int layout, const Handle& first, const Handle& last);
 
 }  // namespace toolkit

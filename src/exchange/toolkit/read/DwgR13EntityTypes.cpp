@@ -785,9 +785,9 @@ i16 DwgR13ReadEntityObject(Drawing* drawing, u16 objectType, const Handle& handl
   header->handle = handle;
   if (!custom) TempStreamFree(graphics);
   // The common data.
-  const DwgR13EntityWalk& walk = drawing->entityWalk;
   const int first = ReadBit(), second = ReadBit();
-  const bool paperChain = walk.layout == 0 && !walk.inBlock;
+  const DwgR13ReadState& frame = drawing->r13read;
+  const bool paperChain = frame.layoutFlag == 0 && !frame.blockFlag;
   state.spaceMode = u8((paperChain ? second : first) | ((paperChain ? first : second) << 1));
   state.reactorCount = i32(ReadBitLong());
   state.byLayerLinetype = u8(ReadBit());
@@ -795,7 +795,7 @@ i16 DwgR13ReadEntityObject(Drawing* drawing, u16 objectType, const Handle& handl
   header->colour = Short();
   header->linetypeScale = Real();
   if (ReadBitShort() == 1) header->flags |= kEntityInvisible;
-  if (!walk.inBlock && walk.layout == 0) header->flags |= kEntityPaperSpace;
+  if (paperChain) header->flags |= kEntityPaperSpace;
   i16 read = 1;
   if (custom)
     read = DwgR13ReadCustomEntity(drawing, header, data, graphics);

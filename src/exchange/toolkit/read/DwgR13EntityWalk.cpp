@@ -10,11 +10,15 @@
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "DwgR13EntityLinks.h"
+#include "DrawingTables.h"
 #include "DwgR13EntityReaders.h"
+#include "DwgR13TableReaders.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
 #include "ObjectHeads.h"
 #include "ObjectMap.h"
+#include "StorageList.h"
+#include "TableRecords.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
 #include "ToolkitMemory.h"
@@ -86,9 +90,11 @@ bool IsSubEntityType(u16 type) { return type == kR13Attrib || (type >= kR13Verte
 // The entity after the one just read (step by step as the chains link them).
 Handle NextInChain(Drawing* drawing, u16 type, const Handle& self, const EntityData& data) {
   DwgR13EntityWalk& walk = drawing->entityWalk;
+  const DwgR13ReadState& frame = drawing->r13read;
+  const bool inBlock = frame.blockFlag != 0;
   const Handle next = drawing->bits.next;
   const Handle* block = drawing->readingBlockHandles;  // BLOCK, ENDBLK, first, last
-  const Handle& last = walk.inBlock ? block[3] : walk.layoutLast[walk.layout == 0 ? 1 : 0];
+  const Handle& last = inBlock ? block[3] : frame.layoutEntities[frame.layoutFlag == 0 ? 1 : 0][kR13LastEntity];
   const bool insert = type == kR13Insert || type == kR13MInsert;
   const Handle* range = walk.subRange;
   const bool complex = (IsPolylineType(type) || (insert && data.insert.attributesFollow)) &&
@@ -97,7 +103,7 @@ Handle NextInChain(Drawing* drawing, u16 type, const Handle& self, const EntityD
     walk.subLast = range[1];
     walk.subSeqEnd = range[2];
     walk.savedNext = next;
-    if (self == last) walk.pendingEnd = walk.inBlock ? 1 : 2;
+    if (self == last) walk.pendingEnd = inBlock ? 1 : 2;
     return range[0] != Handle{} ? range[0] : range[2];
   }
   if (type == kR13SeqEnd) {
@@ -109,7 +115,7 @@ Handle NextInChain(Drawing* drawing, u16 type, const Handle& self, const EntityD
   }
   if (IsSubEntityType(type) && self == walk.subLast && walk.subSeqEnd != Handle{}) return walk.subSeqEnd;
   if (type == kR13Block) return block[2] != Handle{} ? block[2] : block[1];
-  if (self == last) return walk.inBlock ? block[1] : Handle{};
+  if (self == last) return inBlock ? block[1] : Handle{};
   return next;
 }
 
@@ -128,56 +134,64 @@ i32 ObjectOffset(Drawing* drawing, const Handle& handle) {
 
 }  // namespace
 
-void DwgR13SetLayoutChain(Drawing* drawing, int layout, const Handle& first, const Handle& last) {
-  drawing->entityWalk.layoutFirst[layout] = first;
-  drawing->entityWalk.layoutLast[layout] = last;
-}
-
 i16 DwgR13EntityProgress(Drawing* drawing) {
-  DwgR13EntityWalk& walk = drawing->entityWalk;
-  if (!walk.progressMeasured) {
+  DwgR13ReadState& frame = drawing->r13read;
+  if (!frame.spansKnown) {
     for (int k = 0; k < 2; ++k) {
-      const i32 first = ObjectOffset(drawing, walk.layoutFirst[k]);
-      const i32 last = ObjectOffset(drawing, walk.layoutLast[k]);
-      walk.progressStart[k] = first < 0 ? 0 : first;
-      walk.progressSpan[k] = first < 0 || last < first ? 0 : last - first;
+      const i32 first = ObjectOffset(drawing, frame.layoutEntities[k][kR13FirstEntity]);
+      const i32 last = ObjectOffset(drawing, frame.layoutEntities[k][kR13LastEntity]);
+      frame.spanStart[k] = first < 0 ? 0 : u32(first);
+      frame.spanLength[k] = first < 0 || last < first ? 0 : u32(last - first);
     }
-    walk.progressMeasured = 1;
-    walk.progress = 0;
+    frame.spansKnown = 1;
+    frame.lastProgress = 0;
     return 0;
   }
-  const i64 total = i64(walk.progressSpan[0]) + walk.progressSpan[1];
+  const i64 total = i64(frame.spanLength[0]) + frame.spanLength[1];
   i64 percent = 100;
   if (total != 0) {
     const i64 position = drawing->file ? i64(BufferedFileTell(drawing->file)) : 0;
-    const i64 done = walk.layout == 0 ? position - walk.progressStart[1]
-                                      : walk.progressSpan[1] + position - walk.progressStart[0];
+    const i64 done = frame.layoutFlag == 0 ? position - frame.spanStart[1]
+                                           : i64(frame.spanLength[1]) + position - frame.spanStart[0];
     percent = done * 100 / total + 1;
   }
-  if (percent <= 0 || percent > 100) percent = walk.progress;
-  if (percent < walk.progress) percent = walk.progress;
-  walk.progress = i16(percent < 0 ? 0 : percent > 100 ? 100 : percent);
-  return walk.progress;
+  if (percent <= 0 || percent > 100) percent = frame.lastProgress;
+  if (percent < frame.lastProgress) percent = frame.lastProgress;
+  frame.lastProgress = i16(percent < 0 ? 0 : percent > 100 ? 100 : percent);
+  return frame.lastProgress;
 }
 
 i16 DwgR13StartLayoutEntities(Drawing* drawing) {
   if (!IsR13Drawing(drawing)) return NotR13();
-  DwgR13EntityWalk& walk = drawing->entityWalk;
-  walk.progressMeasured = 0;
+  DwgR13ReadState& frame = drawing->r13read;
+  frame.spansKnown = 0;
   DwgR13EntityProgress(drawing);
-  StartChain(walk);
-  walk.layout = 0;
-  walk.inBlock = 0;
-  drawing->currentObject = walk.layoutFirst[1];
+  StartChain(drawing->entityWalk);
+  frame.layoutFlag = 0;
+  frame.blockFlag = 0;
+  drawing->currentObject = frame.layoutEntities[1][kR13FirstEntity];
   return 1;
 }
 
 i16 DwgR13StartBlockEntities(Drawing* drawing) {
   if (!IsR13Drawing(drawing)) return NotR13();
-  DwgR13EntityWalk& walk = drawing->entityWalk;
-  StartChain(walk);
-  walk.layout = 1;
-  walk.inBlock = 1;
+  DwgR13ReadState& frame = drawing->r13read;
+  StartChain(drawing->entityWalk);
+  frame.layoutFlag = 1;
+  frame.blockFlag = 1;
+  // The block's record gives its base point and path to its BLOCK entity: read it again.
+  const Handle blockEntity = drawing->readingBlockHandles[0];
+  for (ListNode* node = ListFirst(drawing->lists[kListBlock]); node; node = node->next) {
+    const StoredBlockHeader& stored = *BlockHeaderOf(node);
+    if (stored.extra.blockEntities[0] != blockEntity) continue;
+    if (!SeekObjectByHandle(drawing, stored.header.handle))
+      return Fail(kErrR13Sections, "a block's record is not in the object map");
+    BlockHeader record{};
+    const i16 read = DwgR13ReadBlockHeader(drawing, &record);
+    TempStreamFree(record.reactors);
+    if (!read) return 0;
+    break;
+  }
   drawing->currentObject = drawing->readingBlockHandles[0];
   return 1;
 }
@@ -185,12 +199,14 @@ i16 DwgR13StartBlockEntities(Drawing* drawing) {
 i16 DwgR13ReadEntityBody(Drawing* drawing, EntityHeader* header, EntityData* data, u8* xdata) {
   if (!IsR13Drawing(drawing)) return NotR13();
   DwgR13EntityWalk& walk = drawing->entityWalk;
+  DwgR13ReadState& frame = drawing->r13read;
   *xdata = 0;
   if (drawing->currentObject == Handle{}) {
     // The paper-space chain is over: model space follows.
-    if (walk.layout == 1 || walk.inBlock || walk.layoutFirst[0] == Handle{}) return 0;
-    drawing->currentObject = walk.layoutFirst[0];
-    walk.layout = 1;
+    const Handle first = frame.layoutEntities[0][kR13FirstEntity];
+    if (frame.layoutFlag == 1 || frame.blockFlag || first == Handle{}) return 0;
+    drawing->currentObject = first;
+    frame.layoutFlag = 1;
     walk.pendingEnd = 0;
   }
   const Handle current = drawing->currentObject;

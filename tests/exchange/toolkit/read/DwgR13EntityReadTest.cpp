@@ -101,7 +101,7 @@ class EntityReadTest : public ::testing::Test {
     reader->noFile = 0;
     reader->version = version;
     reader->objectMap.mapOffset = u32(bytes.size());
-    reader->entityWalk.layout = 1;
+    reader->r13read.layoutFlag = 1;
     for (std::size_t i = 0; i < cases.size(); ++i) {
       SCOPED_TRACE(cases[i].name);
       Handle read{};
