@@ -15,7 +15,9 @@
 #include "DwgR13ObjectReaders.h"
 #include "DwgR13Objects.h"
 #include "DwgR13TableReaders.h"
+#include "DrawingTables.h"
 #include "DwgReadHeader.h"
+#include "EntityRecords.h"
 #include "HandleIndex.h"
 #include "HeaderRecord.h"
 #include "ObjectHeads.h"
@@ -391,10 +393,16 @@ u16 TypeFromFirstBytes(const u8* bytes, u32 n) {
   }
 }
 
-bool IsEntityClass(const Drawing* drawing, u16 type) {
+// LWPOLYLINE, IMAGE, OLE2FRAME and HATCH are entities, and so is any class the file declares as
+// an entity class: an entity the entity pass did not reach is no object to read.
+bool IsEntityClass(Drawing* drawing, u16 type) {
   for (i16 number : {LwPolylineClassNumber(drawing), ImageClassNumber(drawing), Ole2FrameClassNumber(drawing),
                      HatchClassNumber(drawing)})
     if (number != 0 && type == u16(number)) return true;
+  ClassRecord record{};
+  ClassListRewind(drawing);
+  while (ClassListNext(drawing, &record))
+    if (u16(record.number) == type) return record.itemClassId == kProxyEntity;
   return false;
 }
 

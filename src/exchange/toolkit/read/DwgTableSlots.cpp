@@ -1,5 +1,6 @@
 #include "DwgTableSlots.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -81,9 +82,9 @@ i16 Seek(Drawing* drawing, i32 offset) {
   return 1;
 }
 
-i16 StartTable(Drawing* drawing, int table, int control) {
-  if (drawing->version > kVersionAC1009)
-    return DwgSeekTable(drawing, 0, drawing->controls[control], drawing->r12.tableCounts[table]);
+i16 StartTable(Drawing* drawing, int table, int control, int announced) {
+  if (Later(drawing))
+    return DwgSeekTable(drawing, 0, drawing->controls[control], u32(std::max(drawing->announced[announced], 0)));
   return Seek(drawing, drawing->r12.tableStarts[table]);
 }
 
@@ -99,14 +100,14 @@ i16 ChainBroken() {
 
 }  // namespace
 
-i16 DwgStartLinetypes(Drawing* d) { return StartTable(d, kR12Linetype, kControlLinetype); }
-i16 DwgStartLayers(Drawing* d) { return StartTable(d, kR12Layer, kControlLayer); }
-i16 DwgStartTextStyles(Drawing* d) { return StartTable(d, kR12Style, kControlStyle); }
-i16 DwgStartViews(Drawing* d) { return StartTable(d, kR12View, kControlView); }
-i16 DwgStartUcss(Drawing* d) { return StartTable(d, kR12Ucs, kControlUcs); }
-i16 DwgStartVports(Drawing* d) { return StartTable(d, kR12Vport, kControlVport); }
-i16 DwgStartAppIds(Drawing* d) { return StartTable(d, kR12AppId, kControlAppId); }
-i16 DwgStartDimStyles(Drawing* d) { return StartTable(d, kR12DimStyle, kControlDimStyle); }
+i16 DwgStartLinetypes(Drawing* d) { return StartTable(d, kR12Linetype, kControlLinetype, kCountLinetypes); }
+i16 DwgStartLayers(Drawing* d) { return StartTable(d, kR12Layer, kControlLayer, kCountLayers); }
+i16 DwgStartTextStyles(Drawing* d) { return StartTable(d, kR12Style, kControlStyle, kCountTextStyles); }
+i16 DwgStartViews(Drawing* d) { return StartTable(d, kR12View, kControlView, kCountViews); }
+i16 DwgStartUcss(Drawing* d) { return StartTable(d, kR12Ucs, kControlUcs, kCountUcss); }
+i16 DwgStartVports(Drawing* d) { return StartTable(d, kR12Vport, kControlVport, kCountVports); }
+i16 DwgStartAppIds(Drawing* d) { return StartTable(d, kR12AppId, kControlAppId, kCountAppIds); }
+i16 DwgStartDimStyles(Drawing* d) { return StartTable(d, kR12DimStyle, kControlDimStyle, kCountDimStyles); }
 
 i16 DwgStartBlockHeaders(Drawing* drawing) {
   if (Later(drawing)) return DwgR13StartBlockHeaders(drawing);
