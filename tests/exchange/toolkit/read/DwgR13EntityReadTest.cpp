@@ -558,6 +558,8 @@ std::vector<Case> StreamTypes(Drawing* source) {
          EXPECT_POINT(r.spline.startTangent, w.spline.startTangent, 3);
          EXPECT_EQ(Bytes(r.spline.geometry), Bytes(w.spline.geometry));
        }},
+      // The writer writes a solid from these two streams alone: read back equal, it is written back
+      // bit for bit.
       {"3DSOLID with modeler text and the bits after it", kR13Solid3d,
        [](EntityHeader&, EntityData& d, DwgR13WriteState&) {
          d.modeler.modeler = StreamOf("400 abc ~ \x01\xF0 end");
