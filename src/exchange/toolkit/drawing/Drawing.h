@@ -179,6 +179,7 @@ struct Drawing {
   Handle handSeed;                 // the next Handle to give out
   BitReaderState bits;             // the bit reader over this drawing's file or a stream
   ObjectMap objectMap;             // where the objects of an R13/R14 file lie
+  DwgR13EntityWalk entityWalk;     // the entity reader's walk along an R13/R14 file's chains
   u32 dxfObjectsStart;             // where a DXF file's OBJECTS section begins; 0 without one
   u32 dxfBlockRecordStart;         // where its first BLOCK_RECORD entry begins; 0 without one
   // The extended-data references to patch once the tables are loaded (XDataFixups.h): the

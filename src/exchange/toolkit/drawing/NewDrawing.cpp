@@ -398,6 +398,7 @@ i16 CloseDrawing(Drawing* drawing) {
   }
   // The entity loader's buffer of held-back records.
   ToolkitFree(drawing->entityLoad.held);
+  ToolkitFree(drawing->entityWalk.visited);
   // The DXF reader's position streams.
   TempStreamCloseRead(drawing->dxfScan.blockReader);
   TempStreamCloseRead(drawing->dxfScan.viewportReader);

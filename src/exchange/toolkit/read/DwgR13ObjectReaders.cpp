@@ -306,28 +306,6 @@ i16 ReadProxyDataBits(TempStream** stream, i32* bitCount) {
   return CopyBitsTo(gToolkitContext->bitReader->bitSize, stream, bitCount);
 }
 
-i16 ReadProxyHandleRefs(TempStream** stream, i32* count) {
-  *stream = nullptr;
-  *count = 0;
-  const BitReaderState& state = *gToolkitContext->bitReader;
-  const auto more = [&] {
-    return !BitReaderFailed() && (state.partIndex + 1 < state.partCount || state.bytesLeft >= 4);
-  };
-  if (!more()) return 1;
-  TempStream* writer = NewWriter(stream);
-  if (!writer) return FailOutOfMemory(kErrNoMemoryChunk);
-  while (more()) {
-    HandleRef reference{};
-    ReadBitHandleRef(&reference);
-    if (BitReaderFailed()) break;
-    TempStreamWriteHandle(writer, reference.handle);
-    TempStreamWriteByte(writer, u8(reference.kind));
-    ++*count;
-  }
-  TempStreamCloseWrite(writer);
-  return 1;
-}
-
 // ---- Custom objects ----
 
 i16 DwgReadCustomObject(Drawing* drawing, ObjectHeader* head, ObjectData* data, u8* xdata) {

@@ -341,10 +341,9 @@ i16 DwgR13ReadBlockHeader(Drawing* drawing, BlockHeader* record) {
     if (ReadBit()) record->flags |= flag;
   record->overlay = u8(ReadBit());
   // The base point and the external reference's path are the BLOCK entity's to keep.
-  double base[3];
-  char path[257];
-  ReadBit3dPoint(base);
-  ReadBitText(path, sizeof path - 1);
+  DwgR13EntityWalk& walk = drawing->entityWalk;
+  ReadBit3dPoint(walk.blockBase);
+  ReadBitText(walk.blockPath, sizeof walk.blockPath - 1);
   EndEntry(record);
   ReadBitHandle(&found[0]);
   if (!(record->flags & 0x04) && !record->overlay) {

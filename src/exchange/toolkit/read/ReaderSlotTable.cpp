@@ -1,6 +1,7 @@
 #include "ReaderSlotTable.h"
 
 #include "Drawing.h"
+#include "DwgR13EntityReaders.h"
 #include "DwgR13FileSections.h"
 #include "DwgR13ObjectReaders.h"
 #include "DwgReadHeader.h"
@@ -65,6 +66,9 @@ void InstallDwgReader() {
   t.startViews = DwgStartViews;
   t.startViewportEntities = DwgStartViewportEntities;
   t.startVports = DwgStartVports;
+  t.readEntity = DwgR13ReadEntityBody;
+  t.startBlockEntities = DwgR13StartBlockEntities;
+  t.startLayoutEntities = DwgR13StartLayoutEntities;
   gToolkitContext->dwgReader = &gDwgTable;
 }
 void InstallDxfReader() {
