@@ -24,9 +24,11 @@
 #include "Crc16.h"
 #include "Drawing.h"
 #include "DrawingLoader.h"
+#include "DwgFormat.h"
 #include "EntityLists.h"
 #include "NewDrawing.h"
 #include "ReaderSlotTable.h"
+#include "Refusal.h"
 #include "SaveDrawing.h"
 #include "StorageList.h"
 #include "ToolkitContext.h"
@@ -112,7 +114,9 @@ void BM_OpenDwgR13(benchmark::State& state) {
     toolkit::Drawing* drawing = toolkit::OpenDrawing(path.c_str(), 1);
     const double opened = ThreadSeconds();
     if (!drawing) {
-      state.SkipWithError(("the file does not open: error " + std::to_string(toolkit::gToolkitContext->error)).c_str());
+      state.SkipWithError(("the file does not open: error " + std::to_string(toolkit::gToolkitContext->error) + ", " +
+                           vlcore::LastRefusal())
+                              .c_str());
       break;
     }
     loaded = long(toolkit::ListCount(drawing->modelSpace));
