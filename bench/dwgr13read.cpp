@@ -21,6 +21,7 @@
 
 #include "BenchClock.h"
 #include "BenchDrawings.h"
+#include "BenchEzdxf.h"
 #include "Crc16.h"
 #include "Drawing.h"
 #include "DrawingLoader.h"
@@ -36,6 +37,7 @@
 namespace {
 
 using vlbench::BuildDrawing;
+using vlbench::EzdxfSeconds;
 using vlbench::StartToolkit;
 using vlbench::ThreadSeconds;
 
@@ -63,23 +65,6 @@ std::size_t SaveEntities(long n, const std::string& path, toolkit::u8 kind) {
   const bool saved = toolkit::SaveDrawing(drawing, path.c_str(), kind, toolkit::kVersionAC1014, 0, 6, 1, 1) == 1;
   toolkit::CloseDrawing(drawing);
   return saved ? FileBytes(path).size() : 0;
-}
-
-// Seconds python3-ezdxf takes to read the file, its start-up left out; negative when it cannot.
-double EzdxfSeconds(const std::string& path) {
-  const auto run = [](const std::string& script) {
-    const std::string command = "/usr/bin/python3 -c \"" + script + "\" 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1.0;
-    double seconds = -1.0;
-    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
-    ::pclose(pipe);
-    return seconds;
-  };
-  const double reading = run("import time; t = time.process_time(); import ezdxf; d = ezdxf.readfile('" + path +
-                             "'); print(time.process_time() - t)");
-  if (reading < 0) return -1.0;
-  return reading - std::max(0.0, run("import time; t = time.process_time(); import ezdxf; print(time.process_time() - t)"));
 }
 
 void BM_OpenDwgR13(benchmark::State& state) {

@@ -36,15 +36,6 @@ using namespace toolkit;
 using namespace toolkittest;
 using toolkit::Handle;
 
-std::vector<u8> StreamBytes(TempStream* stream) {
-  std::vector<u8> bytes;
-  TempStream* reader = stream ? TempStreamOpenRead(stream) : nullptr;
-  u8 byte = 0;
-  while (reader && TempStreamReadByte(reader, &byte)) bytes.push_back(byte);
-  TempStreamCloseRead(reader);
-  return bytes;
-}
-
 TempStream* BytesStream(const std::vector<u8>& bytes) {
   TempStream* stream = TempStreamNew();
   TempStream* writer = TempStreamOpenWrite(stream);
@@ -224,23 +215,6 @@ TEST_F(DwgR13EntriesTest, ReactorCountsBeyondTheDataAreRefused) {
   }
 }
 
-// Paper-space VIEWPORTs that are on, with their statuses.
-void AddLitViewports(Drawing* drawing, std::initializer_list<std::pair<std::uint64_t, i16>> viewports) {
-  for (const auto& [handle, status] : viewports) {
-    EntityHeader header = EntityHeaderTemplate();
-    EntityData data{};
-    SetEntityDefaults(drawing, &header, &data);
-    header.type = kEntityViewport;
-    header.handle = HandleFromValue(handle);
-    header.flags = kEntityPaperSpace;
-    data.viewport.status = status;
-    data.viewport.identifier = status;
-    data.viewport.on = 1;
-    data.viewport.width = data.viewport.height = 10;
-    ASSERT_EQ(AddEntity(drawing, drawing->paperSpace, header, data), 1);
-  }
-}
-
 struct TableCase {
   const char* name;
   std::function<void(Drawing*)> change;  // of the drawing saved
@@ -283,7 +257,7 @@ TEST_F(DwgR13EntriesTest, TableCases) {
          EXPECT_EQ(gToolkitContext->error, kErrObjectTypeMismatch);
        }},
       {"viewport-entity headers numbered along their chain",
-       [](Drawing* d) { AddLitViewports(d, {{0x900, 2}, {0x901, 1}}); },
+       [](Drawing* d) { AddPaperViewports(d, {{0x900, 2}, {0x901, 1}}, 1); },
        [](Drawing* d) {
          ASSERT_EQ(d->announced[kCountViewportEntities], 3);
          ASSERT_EQ(DwgStartViewportEntities(d), 1) << gToolkitContext->error;
