@@ -84,6 +84,9 @@ Outcome ReadDrawingXData(const std::uint8_t* data, std::size_t size);
 // A whole drawing file, ASCII or binary DXF (or DWG by its head), opened into a drawing and
 // closed again.
 Outcome ReadDxf(const std::uint8_t* data, std::size_t size);
+// A drawing file loaded through the toolkit's loader as an R13/R14 DWG file: "AC1014" is put in
+// front of bytes without an R13/R14 version stamp.
+Outcome ReadDwgR13(const std::uint8_t* data, std::size_t size);
 
 // A whole drawing file opened by the drawing import and its model-space entities imported into a
 // fresh model (one shown phase, an empty object list), within small bounds of the objects made.

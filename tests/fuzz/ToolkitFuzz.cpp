@@ -476,6 +476,15 @@ Outcome ReadDxf(const std::uint8_t* data, std::size_t size) {
   return Accepted();
 }
 
+Outcome ReadDwgR13(const std::uint8_t* data, std::size_t size) {
+  const bool stamped = size >= 6 && (std::memcmp(data, "AC1012", 6) == 0 || std::memcmp(data, "AC1014", 6) == 0);
+  if (stamped) return ReadDxf(data, size);
+  std::vector<std::uint8_t> bytes(data, data + size);
+  const char stamp[] = "AC1014";
+  bytes.insert(bytes.begin(), stamp, stamp + 6);
+  return ReadDxf(bytes.data(), bytes.size());
+}
+
 Outcome CheckDwg(const std::uint8_t* data, std::size_t size) {
   Begin();
   if (size == 0) return Refused("no byte to choose the mode");

@@ -76,4 +76,27 @@ struct ObjectMap {
   u32 mapOffset;            // where the map lies in the file: the end of the objects
 };
 
+// The walk along the handle-linked entity chains of an R13/R14 file, and what one entity leaves
+// for the entities after it (the chains' ends, the layout and block flags and the progress spans
+// are the frame reader's, DwgR13ReadState.h).
+struct DwgR13EntityWalk {
+  u8 pendingEnd;            // after the next SEQEND: 1 the block's ENDBLK, 2 the chain's end
+  Handle savedNext;         // the entity after the complex entity being read
+  Handle subLast;           // its last VERTEX or ATTRIB
+  Handle subSeqEnd;         // its SEQEND
+  Handle subRange[3];       // first, last and SEQEND named by the POLYLINE or INSERT read last
+  double elevation;         // of the POLYLINE read last, for its 2D vertices
+  double startWidth, endWidth;
+  double blockBase[3];      // the base point and external-reference path of the block being read
+  char blockPath[512];
+  u32 hatchSources;         // the source objects a HATCH names after its handle data
+  // The entities read on the current chain, so that a chain coming back to one of them ends: an
+  // open-addressed table of handle values tagged with the chain's generation (ToolkitAlloc'd).
+  struct Visit {
+    std::uint64_t handle;
+    u32 generation;
+  }* visited;
+  u32 visitedCapacity, visitedCount, generation;
+};
+
 }  // namespace toolkit

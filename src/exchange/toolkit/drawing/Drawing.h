@@ -9,6 +9,7 @@
 
 #include "BitStreams.h"
 #include "DwgR12HeaderState.h"
+#include "DwgR13ReadState.h"
 #include "HandleIndex.h"
 #include "HeaderRecord.h"
 #include "Handles.h"
@@ -178,6 +179,7 @@ struct Drawing {
   Handle handSeed;                 // the next Handle to give out
   BitReaderState bits;             // the bit reader over this drawing's file or a stream
   ObjectMap objectMap;             // where the objects of an R13/R14 file lie
+  DwgR13EntityWalk entityWalk;     // the entity reader's walk along an R13/R14 file's chains
   u32 dxfObjectsStart;             // where a DXF file's OBJECTS section begins; 0 without one
   u32 dxfBlockRecordStart;         // where its first BLOCK_RECORD entry begins; 0 without one
   // The extended-data references to patch once the tables are loaded (XDataFixups.h): the
@@ -234,6 +236,8 @@ struct Drawing {
   char writerNames[5][33];
   // The R12-family header block's indexes, table descriptors and reading notes.
   DwgR12HeaderState r12;
+  // What the R13/R14 reader notes of the file's frame (DwgR13ReadState.h).
+  DwgR13ReadState r13read;
   // The R13/R14 file writer's state while it writes (DwgR13WriteState.h); null otherwise.
   DwgR13WriteState* r13;
 };

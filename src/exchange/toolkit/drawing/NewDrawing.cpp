@@ -398,6 +398,7 @@ i16 CloseDrawing(Drawing* drawing) {
   }
   // The entity loader's buffer of held-back records.
   ToolkitFree(drawing->entityLoad.held);
+  ToolkitFree(drawing->entityWalk.visited);
   // The DXF reader's position streams.
   TempStreamCloseRead(drawing->dxfScan.blockReader);
   TempStreamCloseRead(drawing->dxfScan.viewportReader);
@@ -406,6 +407,10 @@ i16 CloseDrawing(Drawing* drawing) {
   // The object map of an R13/R14 file.
   TempStreamCloseRead(drawing->objectMap.reader);
   TempStreamFree(drawing->objectMap.entries);
+  // What the R13/R14 reader keeps: the preview pictures and the object pass's list.
+  for (TempStream*& picture : drawing->r13read.pictures) TempStreamFree(picture);
+  TempStreamCloseRead(drawing->r13read.objectReader);
+  TempStreamFree(drawing->r13read.objectList);
   FreeDrawingFonts(drawing);
   ToolkitFree(drawing->header);
   ToolkitFree(drawing);

@@ -12,6 +12,7 @@
 #include "DwgR12FileStructure.h"
 #include "DwgR12HeaderLayout.h"
 #include "DwgR12HeaderUnpack.h"
+#include "DwgR13FileSections.h"
 #include "FileHead.h"
 #include "HeaderRecord.h"
 #include "RawReaders.h"
@@ -146,8 +147,11 @@ i16 DwgReadHeader(Drawing* drawing) {
   const bool late = drawing->version >= kVersionAC1009;
   drawing->byLayerIndex = late ? 32767 : 256;
   drawing->byBlockIndex = late ? 32766 : 255;
-  if (drawing->version > kVersionAC1009)
-    return Refuse(kErrHeaderUnreadable, "AC1012 and AC1014 drawing files are not read yet");
+  if (drawing->version > kVersionAC1009) {
+    if (!DwgR13ReadFileSections(drawing, header)) return 0;
+    drawing->visretain = header->visretain;
+    return 1;
+  }
 
   BufferedFileSeek(file, 0, SEEK_SET);
   if (BufferedFileRead(context.inputBuffer, 1, kR12FileHeaderSize, file) != kR12FileHeaderSize)

@@ -1,6 +1,6 @@
 // Reading a DWG file's header: the structure check, the version stamp and, for the R12 family,
 // the file header (section offsets, the five first table locators, the first header variables)
-// and the rest of the header block. The byte readers of the file beside it.
+// and the rest of the header block; for R13/R14 the file's sections (DwgR13FileSections.h). The byte readers of the file beside it.
 #pragma once
 
 #include "ToolkitTypes.h"
@@ -16,7 +16,7 @@ struct TempStream;
 inline constexpr u32 kR12FileHeaderSize = 879;
 
 // Reader slot 10 of DWG files: 1, or 0 with the error number and its reason in the context.
-// R13/R14 files are refused until their sections are read.
+// R13/R14 files go on to DwgR13ReadFileSections.
 i16 DwgReadHeader(Drawing* drawing);
 // Parses the file header held in the input buffer (kR12FileHeaderSize bytes) into the drawing
 // and the header record: 1, or 0 when a table locator or section lies outside the file.

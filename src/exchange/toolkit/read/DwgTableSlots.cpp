@@ -1,5 +1,6 @@
 #include "DwgTableSlots.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "DwgR12FileStructure.h"
+#include "DwgR13TableReaders.h"
 #include "EntityRecords.h"
 #include "NewDrawing.h"
 #include "RawReaders.h"
@@ -24,15 +26,11 @@ constexpr u32 kBlockOffsetMask = 0x03FFFFFF;
 
 vlcore::ByteReader& Record() { return gToolkitContext->rawRecord; }
 bool Late(const Drawing* drawing) { return drawing->version >= kVersionAC1009; }
-
-i16 RefuseLater(const Drawing* drawing) {
-  if (drawing->version > kVersionAC1009) return Fail(kErrHeaderUnreadable, "AC1012 and AC1014 tables are not read yet");
-  return 1;
-}
+// Files of R13 and later keep their entries as objects (DwgR13TableReaders.h).
+bool Later(const Drawing* drawing) { return drawing->version > kVersionAC1009; }
 
 // Reads the table's next record whole from the file's position into the input buffer.
 i16 LoadRecord(Drawing* drawing, int table) {
-  if (!RefuseLater(drawing)) return 0;
   const i16 size = drawing->r12RecordSizes[table];
   if (size <= 0 || u32(size) > kInputBufferSize) return Fail(kErrR13Sections, "a table record's size is out of range");
   if (BufferedFileRead(gToolkitContext->inputBuffer, 1, u32(size), drawing->file) != u32(size))
@@ -84,9 +82,9 @@ i16 Seek(Drawing* drawing, i32 offset) {
   return 1;
 }
 
-i16 StartTable(Drawing* drawing, int table, int control) {
-  if (drawing->version > kVersionAC1009)
-    return DwgSeekTable(drawing, 0, drawing->controls[control], drawing->r12.tableCounts[table]);
+i16 StartTable(Drawing* drawing, int table, int control, int announced) {
+  if (Later(drawing))
+    return DwgSeekTable(drawing, 0, drawing->controls[control], u32(std::max(drawing->announced[announced], 0)));
   return Seek(drawing, drawing->r12.tableStarts[table]);
 }
 
@@ -102,22 +100,23 @@ i16 ChainBroken() {
 
 }  // namespace
 
-i16 DwgStartLinetypes(Drawing* d) { return StartTable(d, kR12Linetype, kControlLinetype); }
-i16 DwgStartLayers(Drawing* d) { return StartTable(d, kR12Layer, kControlLayer); }
-i16 DwgStartTextStyles(Drawing* d) { return StartTable(d, kR12Style, kControlStyle); }
-i16 DwgStartViews(Drawing* d) { return StartTable(d, kR12View, kControlView); }
-i16 DwgStartUcss(Drawing* d) { return StartTable(d, kR12Ucs, kControlUcs); }
-i16 DwgStartVports(Drawing* d) { return StartTable(d, kR12Vport, kControlVport); }
-i16 DwgStartAppIds(Drawing* d) { return StartTable(d, kR12AppId, kControlAppId); }
-i16 DwgStartDimStyles(Drawing* d) { return StartTable(d, kR12DimStyle, kControlDimStyle); }
+i16 DwgStartLinetypes(Drawing* d) { return StartTable(d, kR12Linetype, kControlLinetype, kCountLinetypes); }
+i16 DwgStartLayers(Drawing* d) { return StartTable(d, kR12Layer, kControlLayer, kCountLayers); }
+i16 DwgStartTextStyles(Drawing* d) { return StartTable(d, kR12Style, kControlStyle, kCountTextStyles); }
+i16 DwgStartViews(Drawing* d) { return StartTable(d, kR12View, kControlView, kCountViews); }
+i16 DwgStartUcss(Drawing* d) { return StartTable(d, kR12Ucs, kControlUcs, kCountUcss); }
+i16 DwgStartVports(Drawing* d) { return StartTable(d, kR12Vport, kControlVport, kCountVports); }
+i16 DwgStartAppIds(Drawing* d) { return StartTable(d, kR12AppId, kControlAppId, kCountAppIds); }
+i16 DwgStartDimStyles(Drawing* d) { return StartTable(d, kR12DimStyle, kControlDimStyle, kCountDimStyles); }
 
 i16 DwgStartBlockHeaders(Drawing* drawing) {
-  if (!RefuseLater(drawing)) return 0;
+  if (Later(drawing)) return DwgR13StartBlockHeaders(drawing);
   drawing->r12.nextBlockRecord = drawing->r12.tableStarts[kR12Block];
   return Seek(drawing, drawing->r12.nextBlockRecord);
 }
 
 i16 DwgReadLayerRecord(Drawing* drawing, LayerRecord* record, u8* xdata) {
+  if (Later(drawing)) return DwgR13ReadLayer(drawing, record, xdata);
   if (xdata) *xdata = 0;
   if (!LoadRecord(drawing, kR12Layer)) return 0;
   if (!Start(record, &record->deleted)) return 1;
@@ -128,6 +127,7 @@ i16 DwgReadLayerRecord(Drawing* drawing, LayerRecord* record, u8* xdata) {
 }
 
 i16 DwgReadTextStyleRecord(Drawing* drawing, TextStyleRecord* record, u8* xdata) {
+  if (Later(drawing)) return DwgR13ReadTextStyle(drawing, record, xdata);
   if (xdata) *xdata = 0;
   if (!LoadRecord(drawing, kR12Style)) return 0;
   if (!Start(record, &record->deleted)) return 1;
@@ -144,6 +144,7 @@ i16 DwgReadTextStyleRecord(Drawing* drawing, TextStyleRecord* record, u8* xdata)
 }
 
 i16 DwgReadLinetypeRecord(Drawing* drawing, LinetypeRecord* record, u8* xdata) {
+  if (Later(drawing)) return DwgR13ReadLinetype(drawing, record, xdata);
   if (xdata) *xdata = 0;
   if (!LoadRecord(drawing, kR12Linetype)) return 0;
   if (!Start(record, &record->deleted)) return 1;
@@ -161,6 +162,7 @@ i16 DwgReadLinetypeRecord(Drawing* drawing, LinetypeRecord* record, u8* xdata) {
 }
 
 i16 DwgReadViewRecord(Drawing* drawing, ViewRecord* record, u8* xdata) {
+  if (Later(drawing)) return DwgR13ReadView(drawing, record, xdata);
   if (xdata) *xdata = 0;
   if (!LoadRecord(drawing, kR12View)) return 0;
   if (!Start(record, &record->deleted)) return 1;
@@ -187,6 +189,7 @@ i16 DwgReadViewRecord(Drawing* drawing, ViewRecord* record, u8* xdata) {
 }
 
 i16 DwgReadUcsRecord(Drawing* drawing, UcsRecord* record, u8* xdata) {
+  if (Later(drawing)) return DwgR13ReadUcs(drawing, record, xdata);
   if (xdata) *xdata = 0;
   if (!LoadRecord(drawing, kR12Ucs)) return 0;
   if (!Start(record, &record->deleted)) return 1;
@@ -198,6 +201,7 @@ i16 DwgReadUcsRecord(Drawing* drawing, UcsRecord* record, u8* xdata) {
 }
 
 i16 DwgReadVportRecord(Drawing* drawing, VportRecord* record, u8* xdata) {
+  if (Later(drawing)) return DwgR13ReadVport(drawing, record, xdata);
   if (xdata) *xdata = 0;
   if (!LoadRecord(drawing, kR12Vport)) return 0;
   u8 deleted = 0;
@@ -230,6 +234,7 @@ i16 DwgReadVportRecord(Drawing* drawing, VportRecord* record, u8* xdata) {
 }
 
 i16 DwgReadAppIdRecord(Drawing* drawing, AppIdRecord* record, u8* xdata) {
+  if (Later(drawing)) return DwgR13ReadAppId(drawing, record, xdata);
   if (xdata) *xdata = 0;
   if (!LoadRecord(drawing, kR12AppId)) return 0;
   if (!Start(record, &record->deleted)) return 1;
@@ -238,6 +243,7 @@ i16 DwgReadAppIdRecord(Drawing* drawing, AppIdRecord* record, u8* xdata) {
 }
 
 i16 DwgReadDimStyleRecord(Drawing* drawing, DimStyleRecord* d, u8* xdata) {
+  if (Later(drawing)) return DwgR13ReadDimStyle(drawing, d, xdata);
   if (xdata) *xdata = 0;
   if (!LoadRecord(drawing, kR12DimStyle)) return 0;
   const u8 flags = Record().U8();
@@ -262,8 +268,8 @@ i16 DwgReadDimStyleRecord(Drawing* drawing, DimStyleRecord* d, u8* xdata) {
 }
 
 i16 DwgReadBlockHeaderRecord(Drawing* drawing, BlockHeader* record, u8* xdata) {
+  if (Later(drawing)) return DwgR13ReadBlockHeaderSlot(drawing, record, xdata);
   if (xdata) *xdata = 0;
-  if (!RefuseLater(drawing)) return 0;
   DwgR12HeaderState& state = drawing->r12;
   if (BufferedFileTell(drawing->file) != u32(state.nextBlockRecord) && !Seek(drawing, state.nextBlockRecord)) return 0;
   if (!LoadRecord(drawing, kR12Block)) return 0;
@@ -298,7 +304,7 @@ i16 DwgR12ReadVpEntRecord(Drawing* drawing, ViewportEntityRecord* record) {
 }
 
 i16 DwgStartViewportEntities(Drawing* drawing) {
-  if (!RefuseLater(drawing)) return 0;
+  if (Later(drawing)) return DwgR13StartVpEntHeaders(drawing);
   DwgR12HeaderState& state = drawing->r12;
   state.vxPositionCount = 0;
   const i32 count = state.tableCounts[kR12Vx];
@@ -327,6 +333,7 @@ i16 DwgStartViewportEntities(Drawing* drawing) {
 }
 
 i16 DwgReadViewportEntityRecord(Drawing* drawing, ViewportEntityRecord* record) {
+  if (Later(drawing)) return DwgR13ReadViewportEntitySlot(drawing, record);
   DwgR12HeaderState& state = drawing->r12;
   const i32 at = i32(BufferedFileTell(drawing->file));
   if (!DwgR12ReadVpEntRecord(drawing, record)) return 0;

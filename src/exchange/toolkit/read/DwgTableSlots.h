@@ -1,7 +1,8 @@
 // The DWG reader's table slots: a start slot positions the file at a table's records, a read
 // slot fills the next record. R12-family records are fixed-size byte records read whole from
 // the file's position and parsed through the bounded raw readers; each returns 1 for a record
-// (also a deleted one, its deleted flag set) and 0 on failure with the error number noted.
+// (also a deleted one, its deleted flag set) and 0 on failure with the error number noted. Files
+// of R13 and later go to their object readers (DwgR13TableReaders.h).
 #pragma once
 
 #include "ToolkitTypes.h"

@@ -215,6 +215,16 @@ i16 SeekObjectByHandle(Drawing* drawing, const Handle& handle) {
   return 0;
 }
 
+void VisitObjectMap(Drawing* drawing, void (*visit)(void* context, const Handle& handle, i32 offset), void* context) {
+  ObjectMap& map = drawing->objectMap;
+  if (!map.reader) return;
+  const i32 at = TempStreamTell(map.reader);
+  TempStreamRewind(map.reader);
+  MapEntry entry{};
+  while (ReadEntry(map.reader, &entry) == 1) visit(context, entry.handle, entry.offset);
+  TempStreamSeek(map.reader, at);
+}
+
 long ObjectMapSearchCount() { return gSearches; }
 
 void FreeObjectMap(Drawing* drawing) {

@@ -28,6 +28,9 @@ i16 BuildObjectMap(Drawing* drawing);
 // Positions the drawing's file at the object with the Handle and notes it as the current
 // object; 1, or 0 for the null handle and a handle not in the map.
 i16 SeekObjectByHandle(Drawing* drawing, const Handle& handle);
+// Calls visit with every entry of the map in ascending handle order (its handle and file
+// offset); the map's read position is restored.
+void VisitObjectMap(Drawing* drawing, void (*visit)(void* context, const Handle& handle, i32 offset), void* context);
 // Test hook: the look-ups so far that searched the page index.
 long ObjectMapSearchCount();
 // Frees the map's stream.

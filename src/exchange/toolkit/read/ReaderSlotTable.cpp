@@ -1,6 +1,9 @@
 #include "ReaderSlotTable.h"
 
 #include "Drawing.h"
+#include "DwgR13EntityReaders.h"
+#include "DwgR13FileSections.h"
+#include "DwgR13ObjectReaders.h"
 #include "DwgReadHeader.h"
 #include "DwgTableSlots.h"
 #include "DxfBlockRecordNames.h"
@@ -34,6 +37,15 @@ auto Call(Drawing* drawing, Routine ReaderSlotTable::*slot, const char* role, Ar
 void InstallDwgReader() {
   ReaderSlotTable& t = gDwgTable;
   t.readHeader = DwgReadHeader;
+  t.readClass = DwgReadClassRecord;
+  t.startClasses = DwgStartClasses;
+  t.startObjects = DwgCollectObjectHandles;
+  t.nextObjectKind = DwgNextObjectKind;
+  t.startMlineStyles = DwgStartMlineStyles;
+  t.readDictionary = DwgReadDictionary;
+  t.readMlineStyle = DwgReadMlineStyle;
+  t.readGroup = DwgReadGroup;
+  t.readObject = DwgReadCustomObject;
   t.readBlockHeader = DwgReadBlockHeaderRecord;
   t.readDimStyle = DwgReadDimStyleRecord;
   t.readLayer = DwgReadLayerRecord;
@@ -54,6 +66,9 @@ void InstallDwgReader() {
   t.startViews = DwgStartViews;
   t.startViewportEntities = DwgStartViewportEntities;
   t.startVports = DwgStartVports;
+  t.readEntity = DwgR13ReadEntityBody;
+  t.startBlockEntities = DwgR13StartBlockEntities;
+  t.startLayoutEntities = DwgR13StartLayoutEntities;
   gToolkitContext->dwgReader = &gDwgTable;
 }
 void InstallDxfReader() {
