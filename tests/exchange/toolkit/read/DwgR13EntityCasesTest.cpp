@@ -3,6 +3,7 @@
 // damaged entities refused with their reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -208,6 +209,37 @@ TEST(DwgR13EntityCases, WalksAlongTheChains) {
     }
     EXPECT_EQ(reader.Walk(), c.expected);
   }
+}
+
+TEST(DwgR13EntityCases, ProgressRisesThroughTheChainsToAHundred) {
+  // Both chains empty: done at once.
+  {
+    ChainFile file(6, {{kR13Line, 0x10, 0x0F, 0x11}});
+    ChainReader reader(file, 6);
+    ASSERT_EQ(DwgR13StartLayoutEntities(reader.get()), 1);
+    EXPECT_EQ(DwgR13EntityProgress(reader.get()), 100);
+  }
+  std::vector<Link> links;
+  for (std::uint64_t h = 0x10; h < 0x20; ++h) links.push_back({kR13Line, h, h - 1, h + 1});
+  ChainFile file(6, links);
+  ChainReader reader(file, 6);
+  reader->r13read.layoutEntities[0][0] = H(0x10);
+  reader->r13read.layoutEntities[0][1] = H(0x1F);
+  ASSERT_EQ(DwgR13StartLayoutEntities(reader.get()), 1);
+  std::vector<i16> seen;
+  for (int i = 0; i < 16; ++i) {
+    EntityHeader header = EntityHeaderTemplate();
+    alignas(8) static EntityData data;
+    u8 xdata = 0;
+    ASSERT_EQ(DwgR13ReadEntityBody(reader.get(), &header, &data, &xdata), 1);
+    seen.push_back(DwgR13EntityProgress(reader.get()));
+  }
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_GT(seen.front(), 0);
+  EXPECT_LT(seen[7], 100);
+  // Past the last entity's start the part read exceeds the measured span: the value stays.
+  EXPECT_GE(seen.back(), 90);
+  EXPECT_LE(seen.back(), 100);
 }
 
 // An entity object written bit by bit: the common data of a model-space entity (by-layer
