@@ -74,6 +74,7 @@
 
 #include "BenchClock.h"
 #include "BenchDxfFiles.h"
+#include "BenchEzdxf.h"
 #include "BitReader.h"
 #include "BitWriter.h"
 #include "BufferedFile.h"
@@ -691,22 +692,6 @@ void BM_DecodeXData(benchmark::State& state) {
 
 // ---- Whole DXF files ----
 
-// Seconds python3-ezdxf takes to read the file, its start-up left out; negative when it cannot.
-double EzdxfSeconds(const std::string& path) {
-  const auto run = [](const std::string& script) {
-    const std::string command = "/usr/bin/python3 -c \"" + script + "\" 2>/dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return -1.0;
-    double seconds = -1.0;
-    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
-    ::pclose(pipe);
-    return seconds;
-  };
-  return run("import time; t = time.process_time(); import ezdxf; d = ezdxf.readfile('" + path +
-             "'); print(time.process_time() - t)") -
-         std::max(0.0, run("import time; t = time.process_time(); import ezdxf; print(time.process_time() - t)"));
-}
-
 void BM_OpenDxf(benchmark::State& state) {
   if (!StartToolkit()) {
     state.SkipWithError("the toolkit cannot be started (build the init data file)");
@@ -760,7 +745,7 @@ void BM_OpenDxf(benchmark::State& state) {
     state.counters["ns/entity_again"] = again / iterations / double(entities) * 1e9;
   }
   if (!entities) {
-    const double ezdxf = EzdxfSeconds(path);
+    const double ezdxf = vlbench::EzdxfSeconds(path);
     if (ezdxf > 0) {
       state.counters["x_ezdxf"] = ezdxf / (opening / iterations);
     } else {

@@ -126,9 +126,10 @@ int ReadBit() {
 }
 
 void SkipBits(u32 count) {
-  // Whole bytes go a byte at a time.
-  for (; count >= 8; count -= 8) ReadBitRawChar();
-  for (; count > 0; --count) ReadBit();
+  // Whole bytes go a byte at a time; a reader that failed reads nothing more.
+  const BitReaderState& state = State();
+  for (; count >= 8 && !state.failure; count -= 8) ReadBitRawChar();
+  for (; count > 0 && !state.failure; --count) ReadBit();
 }
 
 u8 ReadBitRawChar() {

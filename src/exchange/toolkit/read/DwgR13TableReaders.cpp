@@ -72,11 +72,12 @@ Begun BeginEntry(Drawing* drawing, Record* record, u16 type, u8* xdata) {
   return kBegun;
 }
 
-// Goes on to the object's handles, past data this reader does not take.
+// Goes on to the object's handles, past data this reader does not take; a handle start beyond
+// the object fails the reader without stepping through the bits it claims.
 void SkipToHandles() {
   const std::uint64_t at = BitsReadInObject();
   const u32 handles = gToolkitContext->bitReader->bitSize;
-  if (handles > at) SkipBits(u32(handles - at));
+  if (handles > at) SkipBits(u32(std::min<std::uint64_t>(handles - at, BitsRemaining() + 8)));
 }
 
 // The handles every entry ends with: owner, reactors, extension dictionary, one more.

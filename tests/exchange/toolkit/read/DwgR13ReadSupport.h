@@ -18,6 +18,7 @@
 #include "ReaderSlotTable.h"
 #include "RichDrawing.h"
 #include "SaveDrawing.h"
+#include "TempStream.h"
 #include "TempFolder.h"
 #include "ToolkitContext.h"
 #include "ToolkitMemory.h"
@@ -40,6 +41,16 @@ inline toolkit::u32 U32At(const std::vector<toolkit::u8>& b, std::size_t at) {
 }
 inline void PutU32(std::vector<toolkit::u8>& b, std::size_t at, toolkit::u32 v) {
   for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = toolkit::u8(v >> (8 * i));
+}
+
+// The bytes a stream holds.
+inline std::vector<toolkit::u8> StreamBytes(toolkit::TempStream* stream) {
+  std::vector<toolkit::u8> bytes;
+  toolkit::TempStream* reader = stream ? toolkit::TempStreamOpenRead(stream) : nullptr;
+  toolkit::u8 byte = 0;
+  while (reader && toolkit::TempStreamReadByte(reader, &byte)) bytes.push_back(byte);
+  toolkit::TempStreamCloseRead(reader);
+  return bytes;
 }
 
 // Saves the drawing as the version into the path; its bytes.

@@ -39,15 +39,6 @@ std::map<std::uint64_t, Record> Records(Drawing* drawing, int table) {
   return records;
 }
 
-std::vector<u8> StreamBytes(TempStream* stream) {
-  std::vector<u8> bytes;
-  TempStream* reader = stream ? TempStreamOpenRead(stream) : nullptr;
-  u8 byte = 0;
-  while (reader && TempStreamReadByte(reader, &byte)) bytes.push_back(byte);
-  TempStreamCloseRead(reader);
-  return bytes;
-}
-
 struct ObjectCopy {
   ObjectHeader header;
   ObjectData data;

@@ -96,9 +96,11 @@ class ObjectBack {
   BitsBack back_;
 };
 
-// Paper-space VIEWPORTs of the handles and statuses, listed as the readers list them.
+// Paper-space VIEWPORTs of the handles and statuses, listed as the readers list them; `on` is
+// their on flag.
 inline void AddPaperViewports(toolkit::Drawing* drawing,
-                              std::initializer_list<std::pair<std::uint64_t, toolkit::i16>> viewports) {
+                              std::initializer_list<std::pair<std::uint64_t, toolkit::i16>> viewports,
+                              toolkit::i16 on = 0) {
   using namespace toolkit;
   for (const auto& [handle, status] : viewports) {
     EntityHeader header = EntityHeaderTemplate();
@@ -109,6 +111,7 @@ inline void AddPaperViewports(toolkit::Drawing* drawing,
     header.flags = kEntityPaperSpace;
     data.viewport.status = status;
     data.viewport.identifier = status;
+    data.viewport.on = on;
     data.viewport.width = data.viewport.height = 10;
     ASSERT_EQ(AddEntity(drawing, drawing->paperSpace, header, data), 1);
   }
