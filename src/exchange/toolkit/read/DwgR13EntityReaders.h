@@ -41,8 +41,6 @@ void DwgR13ReadTextCommon(EntityHeader* header, TextOptions* options);
 // What a spline's points add to its flags: 24 (planar and linear) for fewer than three points
 // or points on one line, 8 for points on one plane, else 0. Points are three doubles each.
 i16 SplinePlanarity(const double* points, i32 count);
-// The bits of the object's data consumed so far, counted from its type.
-u32 DwgR13ObjectBitsRead();
 
 // A class-based entity (an object type above 0x1F1): OLE2FRAME, LWPOLYLINE, HATCH and IMAGE by
 // their layouts, every other class as its stored bits and references. 1 or 0.

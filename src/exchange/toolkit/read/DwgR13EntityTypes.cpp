@@ -1,5 +1,4 @@
 // Sections: bit helpers, common data and handle data, the built-in types, the object reader.
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "DwgFormat.h"
 #include "DwgR13EntityLinks.h"
 #include "DwgR13EntityReaders.h"
+#include "DwgR13FileSections.h"
 #include "DwgR13ReadParts.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
@@ -388,7 +388,7 @@ i16 ReadSpline(EntityData* data) {
   return 1;
 }
 
-i16 ReadModelerData(Drawing* drawing, EntityData* data) {
+i16 ReadModelerData(EntityData* data) {
   ModelerData& m = data->modeler;
   const u16 format = ReadBitShort();
   if (format == 64) {
@@ -416,7 +416,7 @@ i16 ReadModelerData(Drawing* drawing, EntityData* data) {
     }
   }
   // The rest of the object's data, kept as it is so that it can be written back.
-  const u32 used = DwgR13ObjectBitsRead();
+  const u32 used = u32(BitsReadInObject());
   const u32 size = State().bitSize;
   const u32 bits = size > used ? size - used : 0;
   m.flag = format == 64 ? 1 : 0;
@@ -436,7 +436,6 @@ i16 ReadModelerData(Drawing* drawing, EntityData* data) {
     for (u32 b = 0; b < bits % 8; ++b) last = u8(last | ReadBit() << (7 - b));
     TempStreamWriteByte(out.get(), last);
   }
-  (void)drawing;
   return 1;
 }
 
@@ -611,7 +610,7 @@ i16 ReadTypeFields(Drawing* drawing, EntityHeader* h, EntityData* d, u16 objectT
     case kR13Spline: return ReadSpline(d);
     case kR13Region:
     case kR13Solid3d:
-    case kR13Body: return ReadModelerData(drawing, d);
+    case kR13Body: return ReadModelerData(d);
     case kR13Ray:
     case kR13XLine: return ReadRayOrXline(d);
     case kR13MText: return ReadMText(h, d);
@@ -679,14 +678,6 @@ constexpr i16 kEntityCodes[48] = {
 }  // namespace
 
 // ---- Shared parts ----
-
-u32 DwgR13ObjectBitsRead() {
-  const BitReaderState& state = State();
-  const int unread = state.mask == 256 ? 8 : std::countr_zero(unsigned(state.mask));
-  u32 bits = u32(state.current - state.window) * 8 + u32(8 - unread);
-  if (state.partIndex >= 1) bits += (u32(state.firstSizeWord) + kObjectPartSize * u32(state.partIndex - 1)) * 8;
-  return bits;
-}
 
 i16 DwgR13EntityCode(u16 objectType) {
   if (objectType > kLastBuiltInObjectType) return i16(objectType);
@@ -803,7 +794,7 @@ i16 DwgR13ReadEntityObject(Drawing* drawing, u16 objectType, const Handle& handl
     read = ReadTypeFields(drawing, header, data, objectType);
   if (read && !BitReaderFailed()) {
     // The handle data begin at the data size, also after fields this reader does not know.
-    const u32 used = DwgR13ObjectBitsRead();
+    const u32 used = u32(BitsReadInObject());
     if (used > state.bitSize)
       read = Fail(kErrR13Sections, "an entity's fields run past its data size");
     else
