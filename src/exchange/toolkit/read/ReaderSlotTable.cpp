@@ -1,6 +1,7 @@
 #include "ReaderSlotTable.h"
 
 #include "Drawing.h"
+#include "DwgEntitySlots.h"
 #include "DwgReadHeader.h"
 #include "DwgTableSlots.h"
 #include "DxfBlockRecordNames.h"
@@ -44,6 +45,9 @@ void InstallDwgReader() {
   t.readView = DwgReadViewRecord;
   t.readVport = DwgReadVportRecord;
   t.readViewportEntity = DwgReadViewportEntityRecord;
+  t.readEntity = DwgReadEntity;
+  t.startBlockEntities = DwgStartEntities;
+  t.startLayoutEntities = DwgStartLayoutEntities;
   t.startBlockHeaders = DwgStartBlockHeaders;
   t.startDimStyles = DwgStartDimStyles;
   t.startLayers = DwgStartLayers;
