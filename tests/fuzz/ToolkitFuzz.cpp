@@ -476,6 +476,18 @@ Outcome ReadDxf(const std::uint8_t* data, std::size_t size) {
   return Accepted();
 }
 
+Outcome ReadDwgR12(const std::uint8_t* data, std::size_t size) {
+  // Bytes without an R12-family stamp get one, so that every input reaches that reader.
+  bool stamped = false;
+  for (toolkit::i16 code = toolkit::kVersionAC1002; code <= toolkit::kVersionAC1009; ++code)
+    stamped = stamped || (size >= 6 && std::memcmp(data, toolkit::kVersionStrings[code], 6) == 0);
+  if (stamped) return ReadDxf(data, size);
+  std::vector<std::uint8_t> bytes(data, data + size);
+  bytes.insert(bytes.begin(), toolkit::kVersionStrings[toolkit::kVersionAC1009],
+               toolkit::kVersionStrings[toolkit::kVersionAC1009] + 6);
+  return ReadDxf(bytes.data(), bytes.size());
+}
+
 Outcome CheckDwg(const std::uint8_t* data, std::size_t size) {
   Begin();
   if (size == 0) return Refused("no byte to choose the mode");
