@@ -84,7 +84,10 @@ bool BoundedText(char* target, std::size_t capacity) {
 
 void ReadExtrusion(EntityHeader* header) {
   ReadRaw3dPoint(header->extrusion);
-  const double* e = header->extrusion;
+  double* e = header->extrusion;
+  // A zero vector gives no plane to the entity's points; it is read as the R13/R14 reader reads
+  // it, the plane seen from below.
+  if (e[0] == 0.0 && e[1] == 0.0 && e[2] == 0.0) e[2] = -1.0;
   if (e[0] == 0.0 && e[1] == 0.0 && e[2] == 1.0)
     header->flags &= u8(~kEntityExtruded);
   else

@@ -477,7 +477,7 @@ const char* EntityErrorReason(i32 error) {
     case kErrEntityNotStored: return "an entity cannot be stored";
     case kErrViewportEntityNotStored: return "a VIEWPORT's reference cannot be stored";
     case kErrHandlePresent: return "two entities have one handle";
-    default: return "an entity cannot be read";
+    default: return nullptr;
   }
 }
 
@@ -597,7 +597,11 @@ i16 LoadEntityRange(Drawing* drawing, StorageList* listA, StorageList* listB, u8
       DropGatheredPolyline(drawing);
       FreeEntityList(drawing, listA);
       FreeEntityList(drawing, listB);
-      Fail(drawing->entityError, EntityErrorReason(drawing->entityError));
+      // A reader's failure keeps the reason it noted; the loader's own get theirs.
+      if (const char* reason = EntityErrorReason(drawing->entityError))
+        Fail(drawing->entityError, reason);
+      else
+        gToolkitContext->error = drawing->entityError;
       ReleaseHeld(drawing);
       return 0;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Objects.h"
 #include "ReaderSlotTable.h"
 #include "Refusal.h"
+#include "TempFolder.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
 #include "ToolkitTestSupport.h"
@@ -268,6 +270,278 @@ TEST(DwgR12ReadEntities, EveryKeptFileReadsBackItsDrawing) {
       EXPECT_EQ(Read(read, list), Expected(source.get(), BlockList(source.get(), written), code, gathered));
     }
     CloseDrawing(read);
+  }
+}
+
+
+// ---- Hand-made records ----
+
+std::string Bytes(const void* data, std::size_t size) { return std::string(static_cast<const char*>(data), size); }
+std::string D(double value) { return Bytes(&value, 8); }
+std::string S(i16 value) { return Bytes(&value, 2); }
+std::string B(u8 value) { return std::string(1, char(value)); }
+std::string L(u32 value) { return Bytes(&value, 4); }
+template <typename... Values>
+std::string Ds(Values... values) {
+  return (D(values) + ...);
+}
+std::string Text(const std::string& text) { return S(i16(text.size())) + text; }
+
+// An entity record: head (with extra flags when `extra` is not negative), layer 0, the option
+// word, then the body.
+std::string Rec(u8 type, u8 flags, u16 option, const std::string& body, int extra = -1) {
+  const std::string rest = S(0) + S(i16(option)) + (extra >= 0 ? B(u8(extra)) : "") + body;
+  return B(type) + B(u8(flags | (extra >= 0 ? 0x40 : 0))) + S(i16(4 + rest.size())) + rest;
+}
+std::string Jump(u32 address) { return B(18) + B(0) + S(8) + L(address); }
+// A handle of two bytes (entity flag 0x20, from AC1006 on): the kept files give handles, so
+// every entity of a run needs its own.
+std::string H(u8 low) { return B(2) + B(0x7F) + B(low); }
+// A LINE of AC1006 or later without stored z: (1, 2) to (3, 4).
+const std::string kLine = Rec(kEntityLine, 0x04 | 0x20, 0, H(1) + Ds(1.0, 2.0, 3.0, 4.0));
+
+using Entities = std::vector<std::pair<EntityHeader, EntityData>>;
+
+// A kept file whose layout entities are the records (made knowing where they start), then a
+// type byte of 0 that ends the run.
+struct Loaded {
+  i32 error = 0;
+  std::string refusal;
+  std::vector<i16> reasons;
+  Entities model, paper;
+  std::vector<u8> erased;  // as each entity was read
+};
+
+std::vector<u8> gErased;
+
+Entities ListEntities(StorageList* list) {
+  Entities entities;
+  EntityHeader h{};
+  static EntityData e;
+  RewindEntityList(list);
+  while (GetNextEntity(list, &h, &e)) entities.emplace_back(h, e);
+  return entities;
+}
+
+Loaded Load(i16 code, const std::function<std::string(u32)>& records) {
+  std::string bytes = FileBytes(Fixture(code));
+  u32 start = 0;
+  std::memcpy(&start, bytes.data() + 0x14, 4);
+  // AC1009 files begin with the two VIEWPORTs the viewport-entity table names and a TEXT of
+  // paper space: the records follow them.
+  for (int i = 0; code == kVersionAC1009 && i < 3; ++i) start += u8(bytes[start + 2]) | u8(bytes[start + 3]) << 8;
+  const std::string run = records(start) + B(0);
+  bytes.replace(start, run.size(), run);
+  vltest::TempFolder folder;
+  const std::string path = folder.Write("made.dwg", bytes);
+  Loaded loaded;
+  CallbackReasons::Install();
+  gErased.clear();
+  gToolkitContext->entityRead = [](EntityHeader*, EntityData*) { gErased.push_back(gToolkitContext->entity.erased); };
+  gToolkitContext->error = 0;
+  Drawing* drawing = OpenDrawing(path.c_str(), 1);
+  gToolkitContext->entityRead = nullptr;
+  gToolkitContext->errorCallback = nullptr;
+  loaded.error = gToolkitContext->error;
+  loaded.refusal = vlcore::LastRefusal();
+  loaded.reasons = CallbackReasons::reasons;
+  loaded.erased = gErased;
+  if (drawing) {
+    loaded.model = ListEntities(drawing->modelSpace);
+    loaded.paper = ListEntities(drawing->paperSpace);
+    CloseDrawing(drawing);
+  }
+  return loaded;
+}
+
+std::vector<i16> Types(const Entities& entities) {
+  std::vector<i16> types;
+  for (const auto& [h, e] : entities) types.push_back(h.type);
+  return types;
+}
+
+auto Just(const std::string& records) {
+  return [records](u32) { return records; };
+}
+
+struct Case {
+  const char* name;
+  i16 code;
+  std::function<std::string(u32)> records;
+  std::function<void(const EntityHeader&, const EntityData&, const Loaded&)> check;
+};
+
+TEST(DwgR12ReadEntities, RecordRules) {
+  StartedToolkit toolkit;
+  InstallDwgReader();
+  const std::vector<Case> cases = {
+      {"3DLINE: a LINE with its two points", kVersionAC1009, Just(Rec(kEntity3dLine, 0, 0, Ds(1.0, 2.0, 3.0, 4.0, 5.0, 6.0))),
+       [](const EntityHeader& h, const EntityData& e, const Loaded&) {
+         EXPECT_EQ(h.type, kEntityLine);
+         EXPECT_EQ(e.line.start[2], 3.0);
+         EXPECT_EQ(e.line.end[0], 4.0);
+         EXPECT_EQ(e.line.end[2], 6.0);
+       }},
+      {"AC1002 3DLINE: a LINE with no points", kVersionAC1002, Just(Rec(kEntity3dLine, 0, 0, "")),
+       [](const EntityHeader& h, const EntityData& e, const Loaded&) {
+         EXPECT_EQ(h.type, kEntityLine);
+         for (double v : {e.line.start[0], e.line.start[1], e.line.end[0], e.line.end[2]}) EXPECT_EQ(v, 0.0);
+       }},
+      {"AC1004 3DLINE: z only where the option word says", kVersionAC1004,
+       Just(Rec(kEntity3dLine, 0, 0x02, Ds(1.0, 2.0, 3.0, 4.0, 5.0))),
+       [](const EntityHeader& h, const EntityData& e, const Loaded&) {
+         EXPECT_EQ(e.line.start[2], 0.0);
+         EXPECT_EQ(e.line.end[1], 4.0);
+         EXPECT_EQ(e.line.end[2], 5.0);
+       }},
+      {"CIRCLE with a negative radius", kVersionAC1009, Just(Rec(kEntityCircle, 0, 0, Ds(1.0, 1.0, -2.0))),
+       [](const EntityHeader&, const EntityData& e, const Loaded&) { EXPECT_EQ(e.circle.radius, 0.0); }},
+      {"AC1009 LINE with entity-flag bit 2: z 0 at both ends", kVersionAC1009, Just(kLine),
+       [](const EntityHeader&, const EntityData& e, const Loaded&) {
+         EXPECT_EQ(e.line.start[1], 2.0);
+         EXPECT_EQ(e.line.end[0], 3.0);
+         EXPECT_EQ(e.line.start[2], 0.0);
+         EXPECT_EQ(e.line.end[2], 0.0);
+       }},
+      {"elevation and thickness: the z of 2D points", kVersionAC1006,
+       Just(Rec(kEntityArc, 0x04 | 0x08, 0, Ds(7.5, 0.25, 1.0, 1.0, 3.0, 0.0, 2.0))),
+       [](const EntityHeader& h, const EntityData& e, const Loaded&) {
+         EXPECT_EQ(e.arc.centre[2], 7.5);
+         EXPECT_EQ(h.thickness, 0.25);
+         EXPECT_EQ(e.arc.radius, 3.0);
+         EXPECT_EQ(e.arc.endAngle, 2.0);
+       }},
+      {"INSERT with x scale 0.0", kVersionAC1009, Just(Rec(kEntityInsert, 0, 0x01, S(0) + Ds(1.0, 1.0, 0.0))),
+       [](const EntityHeader&, const EntityData& e, const Loaded&) {
+         EXPECT_EQ(e.insert.scale[0], 1.0);
+         EXPECT_EQ(e.insert.insertion[0], 1.0);
+       }},
+      {"POLYLINE with flags 8 and stored widths", kVersionAC1009,
+       Just(Rec(kEntityPolyline, 0x20, 0x07, H(2) + B(8) + Ds(1.5, 2.5)) + Rec(kEntitySeqEnd, 0x20, 0, H(3) + L(0)) + kLine),
+       [](const EntityHeader&, const EntityData& e, const Loaded& l) {
+         EXPECT_EQ(e.polyline.flags, 8);
+         EXPECT_EQ(e.polyline.startWidth, 0.0);
+         EXPECT_EQ(e.polyline.endWidth, 0.0);
+         EXPECT_EQ(Types(l.model), (std::vector<i16>{kEntityPolyline, kEntitySeqEnd, kEntityLine}));
+       }},
+      {"AC1009 VERTEX with 0x4000, 0x20 and 0x40: two face indices, no location", kVersionAC1009,
+       Just(Rec(kEntityVertex, 0, 0x4000 | 0x20 | 0x40 | 0x08, B(128) + S(3) + S(-4))),
+       [](const EntityHeader&, const EntityData& e, const Loaded&) {
+         EXPECT_EQ(e.vertex.faceCount, 2);
+         EXPECT_EQ(e.vertex.faces[0], 3);
+         EXPECT_EQ(e.vertex.faces[1], -4);
+         EXPECT_EQ(e.vertex.flags, 128);
+         EXPECT_EQ(e.vertex.location[0], 0.0);
+       }},
+      {"2D VERTEX with start width -2.5: kept as stored, no end width", kVersionAC1009,
+       Just(Rec(kEntityVertex, 0, 0x01, Ds(1.0, 2.0, -2.5))),
+       [](const EntityHeader&, const EntityData& e, const Loaded&) {
+         EXPECT_EQ(e.vertex.startWidth, -2.5);
+         EXPECT_EQ(e.vertex.startWidthGiven, 1);
+         EXPECT_EQ(e.vertex.endWidthGiven, 0);
+         EXPECT_EQ(e.vertex.location[1], 2.0);
+       }},
+      {"erased entity: read normally, marked erased", kVersionAC1009,
+       Just(Rec(kEntityLine | 0x80, 0x04 | 0x20, 0, H(2) + Ds(1.0, 2.0, 3.0, 4.0)) + kLine),
+       [](const EntityHeader& h, const EntityData&, const Loaded& l) {
+         EXPECT_EQ(Types(l.model), (std::vector<i16>{kEntityLine, kEntityLine}));
+         // After the three entities of paper space.
+         ASSERT_GE(l.erased.size(), 5u);
+         EXPECT_EQ(l.erased[3], 1);
+         EXPECT_EQ(l.erased[4], 0);
+       }},
+      {"INSERT with attributes: its ATTRIB, its SEQEND, then the next entity", kVersionAC1009,
+       Just(Rec(kEntityInsert, 0x80 | 0x20, 0, H(2) + S(0) + Ds(5.0, 5.0)) +
+             Rec(kEntityAttrib, 0x20, 0, H(3) + Ds(5.0, 5.0, 0.5) + Text("7") + Text("NUM") + B(0)) +
+             Rec(kEntitySeqEnd, 0x20, 0, H(4) + L(123)) + kLine),
+       [](const EntityHeader&, const EntityData& e, const Loaded& l) {
+         EXPECT_EQ(Types(l.model), (std::vector<i16>{kEntityInsert, kEntityAttrib, kEntitySeqEnd, kEntityLine}));
+         EXPECT_EQ(e.insert.attributesFollow, 1);
+         EXPECT_STREQ(l.model.at(1).second.attrib.value, "7");
+         EXPECT_STREQ(l.model.at(1).second.attrib.tag, "NUM");
+         EXPECT_EQ(l.model.at(3).second.line.end[1], 4.0);
+       }},
+      {"extrusion stored as (0, 0, 1): the flag clear", kVersionAC1009,
+       Just(Rec(kEntityCircle, 0, 0x01, Ds(1.0, 1.0, 2.0, 0.0, 0.0, 1.0))),
+       [](const EntityHeader& h, const EntityData&, const Loaded&) {
+         EXPECT_EQ(h.flags & kEntityExtruded, 0);
+         EXPECT_EQ(h.extrusion[2], 1.0);
+       }},
+      {"extrusion stored as (0, 0, 0): (0, 0, -1)", kVersionAC1006,
+       Just(Rec(kEntityCircle, 0, 0x01, Ds(1.0, 1.0, 2.0, 0.0, 0.0, 0.0))),
+       [](const EntityHeader& h, const EntityData&, const Loaded&) {
+         EXPECT_EQ(h.flags & kEntityExtruded, kEntityExtruded);
+         EXPECT_EQ(h.extrusion[2], -1.0);
+       }},
+      {"a name longer than 32 characters is cut", kVersionAC1009,
+       Just(Rec(kEntityBlock, 0, 0x04, Ds(0.0, 0.0) + Text(std::string(40, 'N')))),
+       [](const EntityHeader&, const EntityData& e, const Loaded&) {
+         EXPECT_EQ(std::string(e.block.name), std::string(32, 'N'));
+       }},
+      {"a jump continues at its target", kVersionAC1009,
+       [](u32 start) { return Jump(start + 12) + L(0xFFFFFFFF) + kLine; },
+       [](const EntityHeader&, const EntityData& e, const Loaded& l) {
+         EXPECT_EQ(Types(l.model), (std::vector<i16>{kEntityLine}));
+         EXPECT_EQ(e.line.start[0], 1.0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Loaded loaded = Load(c.code, c.records);
+    ASSERT_EQ(loaded.error, 0) << vlcore::LastRefusal();
+    ASSERT_FALSE(loaded.model.empty());
+    c.check(loaded.model.front().first, loaded.model.front().second, loaded);
+  }
+  // Colour, an AC1009 linetype index, a handle and the paper-space word.
+  const Loaded paper = Load(kVersionAC1009, Just(Rec(kEntityPoint, 0x01 | 0x02 | 0x04 | 0x20, 0,
+                                                      B(5) + S(32766) + B(2) + B(0x12) + B(0x34) + S(1) + Ds(1.0, 2.0),
+                                                      0x04)));
+  ASSERT_EQ(paper.paper.size(), 4u);
+  const EntityHeader& h = paper.paper.back().first;
+  EXPECT_EQ(h.type, kEntityPoint);
+  EXPECT_EQ(h.colour, 5);
+  EXPECT_EQ(h.flags & kEntityPaperSpace, kEntityPaperSpace);
+  EXPECT_EQ(paper.paper.back().second.point.location[1], 2.0);
+  // A type byte of 0, 5, 6, 10 or above 24 ends the run: what came before is kept.
+  for (u8 type : {0, 5, 6, 10, 25, 127}) {
+    SCOPED_TRACE(int(type));
+    const Loaded ended = Load(kVersionAC1009, Just(kLine + B(type) + kLine));
+    EXPECT_EQ(ended.error, 0);
+    EXPECT_EQ(Types(ended.model), (std::vector<i16>{kEntityLine}));
+  }
+}
+
+struct Damage {
+  const char* reason;
+  std::function<std::string(u32)> records;
+  std::vector<i16> reasons;
+};
+
+// Damaged records fail the load with 282, their reason noted; nothing beyond the buffers is
+// copied.
+TEST(DwgR12ReadEntities, DamagedRecordsAreRefused) {
+  StartedToolkit toolkit;
+  InstallDwgReader();
+  const std::vector<Damage> refusals = {
+      {"a jump record leads beyond the end of the file", Just(Jump(0x03FFFFFF)), {kReasonInconsistentData}},
+      {"loop back", [](u32 start) { return Jump(start); }, {}},
+      {"longer than the read buffer", Just(B(kEntityLine) + B(0) + S(i16(65530)) + S(0) + S(0)), {}},
+      {"runs past the end of the file", Just(B(kEntityLine) + B(0) + S(i16(60000)) + S(0) + S(0)), {}},
+      {"shorter than its head", Just(B(kEntityLine) + B(0) + S(5) + S(0) + S(0)), {}},
+      {"shorter than its fields", Just(Rec(kEntityCircle, 0, 0, Ds(1.0))), {}},
+      {"extended data is larger than its buffer", Just(Rec(kEntityLine, 0x04, 0, S(20000) + Ds(1.0, 2.0, 3.0, 4.0), 0x02)), {}},
+      {"extended data runs past its record", Just(Rec(kEntityLine, 0x04, 0, S(200) + Ds(1.0, 2.0), 0x02)), {}},
+      {"handle is longer than a handle", Just(Rec(kEntityLine, 0x04 | 0x20, 0, B(9) + Ds(1.0, 2.0, 3.0, 4.0))), {}},
+      {"TEXT's text is longer than its field",
+       Just(Rec(kEntityText, 0, 0, Ds(0.0, 0.0, 1.0) + S(3000) + std::string(3000, 'x'))),
+       {kReasonLengthOutOfRange}},
+  };
+  for (const Damage& r : refusals) {
+    SCOPED_TRACE(r.reason);
+    const Loaded loaded = Load(kVersionAC1009, r.records);
+    EXPECT_EQ(loaded.error, kErrEntityBeyondSection);
+    EXPECT_NE(loaded.refusal.find(r.reason), std::string::npos) << loaded.refusal;
+    EXPECT_EQ(loaded.reasons, r.reasons);
   }
 }
 
