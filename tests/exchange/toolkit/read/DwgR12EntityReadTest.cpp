@@ -19,6 +19,7 @@
 #include "NewDrawing.h"
 #include "Objects.h"
 #include "ReaderSlotTable.h"
+#include "SaveDrawing.h"
 #include "Refusal.h"
 #include "TempFolder.h"
 #include "TempStream.h"
@@ -542,6 +543,45 @@ TEST(DwgR12ReadEntities, DamagedRecordsAreRefused) {
     EXPECT_EQ(loaded.error, kErrEntityBeyondSection);
     EXPECT_NE(loaded.refusal.find(r.reason), std::string::npos) << loaded.refusal;
     EXPECT_EQ(loaded.reasons, r.reasons);
+  }
+}
+
+// Written by the R12 writer: an anonymous block "*D12" whose last entity is a 3D POLYLINE.
+TEST(DwgR12ReadEntities, BlockEndingInAPolylineAndAnAnonymousName) {
+  StartedToolkit toolkit;
+  InstallDwgReader();
+  vltest::TempFolder folder;
+  for (i16 code : {kVersionAC1004, kVersionAC1009}) {
+    SCOPED_TRACE(kVersionStrings[code]);
+    NewDrawingFixture source;
+    ListNode* block = AddBlockWith(source.get(), "*D12", [&](StorageList* list) {
+      AddTo(source.get(), list, kEntityLine, [](EntityHeader&, EntityData& e) { e.line = LineData{{0, 0, 0}, {1, 0, 0}}; });
+      AddTo(source.get(), list, kEntityPolyline, [](EntityHeader&, EntityData& e) { e.polyline.flags = 8; });
+      for (double x : {0.0, 2.0})
+        AddTo(source.get(), list, kEntityVertex, [x](EntityHeader&, EntityData& e) {
+          e.vertex.location[0] = x;
+          e.vertex.flags = kVertex3d;
+        });
+      AddTo(source.get(), list, kEntitySeqEnd);
+    });
+    BlockHeaderOf(block)->header.flags = 0x01;
+    AddTo(source.get(), source->modelSpace, kEntityInsert, [&](EntityHeader&, EntityData& e) {
+      e.insert.scale[0] = e.insert.scale[1] = e.insert.scale[2] = 1;
+      e.insert.rows = e.insert.columns = 1;
+      e.insert.block = BlockHeaderOf(block)->header.handle;
+    });
+    const std::string path = folder.Path("block.dwg");
+    ASSERT_EQ(SaveDrawing(source.get(), path.c_str(), kFileKindDwg, code, 0, 6, 1, 1), 1) << gToolkitContext->error;
+    Drawing* read = OpenDrawing(path.c_str(), 1);
+    ASSERT_NE(read, nullptr) << gToolkitContext->error << " " << vlcore::LastRefusal();
+    StorageList* list = BlockList(read, "*D");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(Types(ListEntities(list)), (std::vector<i16>{kEntityBlock, kEntityLine, kEntityPolyline, kEntityVertex,
+                                                           kEntityVertex, kEntitySeqEnd, kEntityEndBlock}));
+    const Entities model = ListEntities(read->modelSpace);
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_EQ(BlockName(read, model[0].second.insert.block), "*D");
+    CloseDrawing(read);
   }
 }
 
