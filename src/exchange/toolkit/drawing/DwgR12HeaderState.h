@@ -48,13 +48,11 @@ struct DwgR12HeaderState {
   i32 nextBlockRecord;             // where the next BLOCK table record lies
   // Reading entities: whether a block's entities are read (else the layouts'), whether the
   // next SEQEND owes the 4 bytes of its owner's offset, the record bytes read in the current
-  // run (more than the file holds means the records loop), the progress given last, and
-  // whether the viewport-entity chain was followed for the VIEWPORTs' numbers.
+  // run (more than the file holds means the records loop) and the progress given last.
   u8 readingBlock;
   u8 followPending;
   i64 runBytes;
   i16 entityProgress;
-  u8 vxChainFollowed;
   // Writing: where the sections and the ten tables (BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS,
   // VPORT, APPID, DIMSTYLE, VX) begin, their record counts, and whether the blocks are being
   // written.

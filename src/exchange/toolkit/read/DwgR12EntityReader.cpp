@@ -443,8 +443,10 @@ i16 NumberViewport(Drawing* drawing, EntityData* data, i32 position) {
   for (i32 i = 0; i < count; ++i) {
     ViewportEntityRecord record{};
     if (!DwgReadViewportEntityRecord(drawing, &record)) return 0;
-    i32 stored = record.entityPosition;
-    if (stored < 0 && stored != -1) stored = i32(u32(stored) & ~kRelativeAddress) + state.entitiesStart;
+    // A position with its top bit counts from the entities start; summed wide, as both come
+    // from the file.
+    i64 stored = record.entityPosition;
+    if (stored < 0 && stored != -1) stored = i64(u32(stored) & ~kRelativeAddress) + state.entitiesStart;
     if (stored != position) continue;
     viewport.on = record.data.on;
     viewport.status = record.data.status;

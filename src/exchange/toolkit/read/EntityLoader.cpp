@@ -8,6 +8,7 @@
 #include "DrawingLoader.h"
 #include "DrawingShapeFonts.h"
 #include "DrawingTables.h"
+#include "DwgEntitySlots.h"
 #include "DwgFormat.h"
 #include "DxfBlockRecordNames.h"
 #include "EntityLists.h"
@@ -463,8 +464,10 @@ void InheritFromOpenParent(EntityHeader& header) {
 }
 
 // Percent of the input read, for the entity stage's progress.
-i16 ReadingPercent(const Drawing* drawing) {
+i16 ReadingPercent(Drawing* drawing) {
   if (!drawing->file || drawing->noFile) return 0;
+  // The entities of an R12-family file lie in one section of it: measured through that.
+  if (IsR12Dwg(drawing)) return DwgEntityProgress(drawing);
   const u32 length = BufferedFileLength(drawing->file);
   if (length == 0) return 100;
   return i16(u64(BufferedFileTell(drawing->file)) * 100 / length);
