@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -582,6 +585,64 @@ TEST(DwgR12ReadEntities, BlockEndingInAPolylineAndAnAnonymousName) {
     ASSERT_EQ(model.size(), 1u);
     EXPECT_EQ(BlockName(read, model[0].second.insert.block), "*D");
     CloseDrawing(read);
+  }
+}
+
+// The drawing the import script (tests/e2e/exchange/import_dwg.vls) takes in as an AC1009 DWG
+// file and as a DXF file: a small plan written by the toolkit's writers, kept beside the script.
+// After a deliberate change of a writer they are written again with VL_WRITE_E2E_DRAWINGS=1.
+TEST(DwgR12ReadEntities, TheImportScriptsDrawingsAreWhatTheWritersWrite) {
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  NewDrawingFixture plan;
+  Drawing* d = plan.get();
+  LayerRecord walls = Layer("WALLS", 0);
+  walls.colour = 1;
+  walls.linetype = d->byLayerLinetype;
+  NextHandle(d, &walls.handle);
+  ASSERT_EQ(AddLayerRecord(d, walls), 1);
+  ListNode* door = AddBlockWith(d, "DOOR", [&](StorageList* list) {
+    AddTo(d, list, kEntityLine, [](EntityHeader&, EntityData& e) { e.line = LineData{{0, 0, 0}, {0, 90, 0}}; });
+    AddTo(d, list, kEntityArc, [](EntityHeader&, EntityData& e) { e.arc = ArcData{{0, 0, 0}, 90, 0, 1.5707963267948966}; });
+  });
+  StorageList* model = d->modelSpace;
+  const double corners[][2] = {{0, 0}, {600, 0}, {600, 400}, {0, 400}};
+  for (int i = 0; i < 4; ++i)
+    AddTo(d, model, kEntityLine, [&](EntityHeader& h, EntityData& e) {
+      h.layer = walls.handle;
+      const auto& a = corners[i];
+      const auto& b = corners[(i + 1) % 4];
+      e.line = LineData{{a[0], a[1], 0}, {b[0], b[1], 0}};
+    });
+  AddTo(d, model, kEntityCircle, [](EntityHeader&, EntityData& e) { e.circle = CircleData{{300, 200, 0}, 25}; });
+  AddTo(d, model, kEntity3dFace, [](EntityHeader&, EntityData& e) {
+    e.face = FaceData{{{400, 250, 0}, {550, 250, 0}, {550, 350, 0}, {400, 350, 0}}, 0};
+  });
+  AddTo(d, model, kEntityInsert, [&](EntityHeader&, EntityData& e) {
+    e.insert.insertion[0] = 100;
+    e.insert.scale[0] = e.insert.scale[1] = e.insert.scale[2] = 1;
+    e.insert.rows = e.insert.columns = 1;
+    e.insert.block = BlockHeaderOf(door)->header.handle;
+  });
+  AddTo(d, model, kEntityPolyline, [](EntityHeader&, EntityData& e) { e.polyline.flags = 1; });
+  for (auto [x, y] : {std::pair{50.0, 250.0}, {200.0, 250.0}, {200.0, 350.0}, {50.0, 350.0}})
+    AddTo(d, model, kEntityVertex, [x, y](EntityHeader&, EntityData& e) {
+      e.vertex.location[0] = x;
+      e.vertex.location[1] = y;
+    });
+  AddTo(d, model, kEntitySeqEnd);
+  const bool write = std::getenv("VL_WRITE_E2E_DRAWINGS") != nullptr;
+  // One row a file; an R13/R14 DWG file joins as a row of its own once those files are read.
+  for (auto [leaf, kind, code] : {std::tuple{"plan-ac1009.dwg", kFileKindDwg, kVersionAC1009},
+                                  {"plan-ac1009.dxf", kFileKindAsciiDxf, kVersionAC1009}}) {
+    SCOPED_TRACE(leaf);
+    const std::string path = folder.Path(leaf);
+    ASSERT_EQ(SaveDrawing(d, path.c_str(), u8(kind), code, 0, 6, 1, 1), 1) << gToolkitContext->error;
+    const std::string kept = std::string(VL_SOURCE_DIR) + "/tests/e2e/exchange/" + leaf;
+    if (write)
+      std::ofstream(kept, std::ios::binary) << FileBytes(path);
+    else
+      EXPECT_TRUE(FileBytes(path) == FileBytes(kept)) << leaf << " differs from what the writers write";
   }
 }
 
