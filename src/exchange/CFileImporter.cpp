@@ -19,6 +19,7 @@
 namespace {
 
 constexpr OSType kDxfType = 0x00445846;  // a zero byte, then "DXF"
+constexpr OSType kDwgType = 0x00445747;  // a zero byte, then "DWG"
 constexpr SInt16 kDrawingImportMessage = 10;
 // Room for any path the file system makes; a longer one is refused rather than cut.
 constexpr long kPathSize = 4096;
@@ -89,8 +90,10 @@ Boolean CFileImporter::ImportText() {
 }
 
 Boolean CFileImporter::ImportDrawing() {
+  // Drawings of both kinds are offered: the toolkit tells them apart by their first bytes.
   fileTypes[0] = kDxfType;
-  typeCount = 1;
+  fileTypes[1] = kDwgType;
+  typeCount = 2;
   FileReply reply;
   AskForFile(&reply, ConstStringPtr("\x00"), kGetFile);
   if (!reply.good) return false;

@@ -18,9 +18,10 @@ class CFileImporter : public CFileHandler {
   // Text records of blocks and openings (TextRecordReader). A file that cannot be opened or read
   // raises kDEErrorErrorReadingFile with the I/O error; blocks read before a failure stay.
   virtual Boolean ImportText();
-  // A DXF drawing through a DXFImporter, with the progress dialog up: every model-space entity
-  // that converts becomes a selected object at the end of the list. A file that is not a drawing
-  // the toolkit reads (a DWG file among them, for now) raises kDEErrorErrorReadingFile. On any
+  // A DWG or DXF drawing through a DXFImporter, with the progress dialog up: every model-space
+  // entity that converts becomes a selected object at the end of the list. A file that is not a
+  // drawing the toolkit reads (an R13/R14 DWG file among them, for now) raises
+  // kDEErrorErrorReadingFile. On any
   // failure the progress dialog is taken down and the failure goes on; objects made stay.
   virtual Boolean ImportDrawing();
   // A PICT file's line drawing (PictureImport.h): its framed lines, rectangles, rounded

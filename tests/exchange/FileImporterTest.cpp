@@ -214,7 +214,12 @@ TEST_F(FileImporterTest, ADrawingImportSelectsWhatItMadeAndAFileItCannotReadIsAR
   EXPECT_EQ(list.Imported().size(), 3u);
   EXPECT_EQ(selection.Objects(), list.Imported());
 
-  // A DWG file, until its reading comes, as any file that is not a drawing.
+  // An R12-family DWG file is imported as a DXF file is.
+  dialogs.chosenPath = std::string(VL_TEST_DATA_DIR) + "/dwg/AC1009.dwg";
+  EXPECT_TRUE(importer->ImportDrawing());
+  EXPECT_GT(list.Imported().size(), 3u);
+  const std::size_t imported = list.Imported().size();
+  // A DWG file of a version the toolkit does not read, as any file that is not a drawing.
   for (const std::string& bytes : {std::string("AC1015\0\0\0\0\0\0\0\0\0\0", 16), std::string("not a drawing")}) {
     dialogs.chosenPath = folder.Write("other.dwg", bytes);
     try {
@@ -223,7 +228,7 @@ TEST_F(FileImporterTest, ADrawingImportSelectsWhatItMadeAndAFileItCannotReadIsAR
     } catch (const DETException& failure) {
       EXPECT_EQ(failure.GetCode(), kDEErrorErrorReadingFile);
     }
-    EXPECT_EQ(list.Imported().size(), 3u);
+    EXPECT_EQ(list.Imported().size(), imported);
   }
   EXPECT_EQ(gImportProgress, nullptr);
 }

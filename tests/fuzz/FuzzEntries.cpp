@@ -47,6 +47,7 @@ const Target* Targets(std::size_t* count) {
       {"dxf", ReadDxf},
       // The same loader, seeded with DWG files.
       {"dwg", ReadDxf},
+      {"dwg_r12", ReadDwgR12},
       {"dwg_r13", ReadDwgR13},
       {"dxf_import", ImportDxf},
       {"text_records", ImportTextRecords},

@@ -70,6 +70,9 @@ Outcome ReadToolkitShapes(const std::uint8_t* data, std::size_t size);
 // An R13/R14 object region (its first four bytes the map's offset): object heads one after
 // another, the object map, the objects through it and a control object.
 Outcome ReadDwgObjects(const std::uint8_t* data, std::size_t size);
+// A whole drawing file opened through the drawing toolkit's loader as an R12-family DWG file
+// (stamped "AC1009" when its bytes carry no stamp of the family) and closed again.
+Outcome ReadDwgR12(const std::uint8_t* data, std::size_t size);
 // A DWG file through the structure checks and the R12-family header block's reading half (the
 // first byte chooses the mode, the header length and the first flag).
 Outcome CheckDwg(const std::uint8_t* data, std::size_t size);

@@ -476,13 +476,24 @@ Outcome ReadDxf(const std::uint8_t* data, std::size_t size) {
   return Accepted();
 }
 
-Outcome ReadDwgR13(const std::uint8_t* data, std::size_t size) {
-  const bool stamped = size >= 6 && (std::memcmp(data, "AC1012", 6) == 0 || std::memcmp(data, "AC1014", 6) == 0);
+// Bytes that carry no stamp of the versions first..last get the stamp of version last, so that
+// every input reaches that family's reader.
+Outcome ReadDwgFamily(const std::uint8_t* data, std::size_t size, toolkit::i16 first, toolkit::i16 last) {
+  bool stamped = false;
+  for (toolkit::i16 code = first; code <= last; ++code)
+    stamped = stamped || (size >= 6 && std::memcmp(data, toolkit::kVersionStrings[code], 6) == 0);
   if (stamped) return ReadDxf(data, size);
   std::vector<std::uint8_t> bytes(data, data + size);
-  const char stamp[] = "AC1014";
-  bytes.insert(bytes.begin(), stamp, stamp + 6);
+  bytes.insert(bytes.begin(), toolkit::kVersionStrings[last], toolkit::kVersionStrings[last] + 6);
   return ReadDxf(bytes.data(), bytes.size());
+}
+
+Outcome ReadDwgR12(const std::uint8_t* data, std::size_t size) {
+  return ReadDwgFamily(data, size, toolkit::kVersionAC1002, toolkit::kVersionAC1009);
+}
+
+Outcome ReadDwgR13(const std::uint8_t* data, std::size_t size) {
+  return ReadDwgFamily(data, size, toolkit::kVersionAC1012, toolkit::kVersionAC1014);
 }
 
 Outcome CheckDwg(const std::uint8_t* data, std::size_t size) {

@@ -99,6 +99,7 @@ struct EntityScratch {
   char mlineStyle[33];
   u8 skip;
   i32 filePosition;             // of an R12-family entity
+  u8 erased;                    // the R12-family entity read last is marked erased
   // The open POLYLINE (DXF).
   u8 polylineOpen;
   char polylineLayer[33];

@@ -46,6 +46,13 @@ struct DwgR12HeaderState {
   u8 vxFirstRead;
   i16 vxNextIndex;                 // of the viewport-entity record read last
   i32 nextBlockRecord;             // where the next BLOCK table record lies
+  // Reading entities: whether a block's entities are read (else the layouts'), whether the
+  // next SEQEND owes the 4 bytes of its owner's offset, the record bytes read in the current
+  // run (more than the file holds means the records loop) and the progress given last.
+  u8 readingBlock;
+  u8 followPending;
+  i64 runBytes;
+  i16 entityProgress;
   // Writing: where the sections and the ten tables (BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS,
   // VPORT, APPID, DIMSTYLE, VX) begin, their record counts, and whether the blocks are being
   // written.

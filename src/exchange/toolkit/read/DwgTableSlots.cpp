@@ -282,11 +282,11 @@ i16 DwgReadBlockHeaderRecord(Drawing* drawing, BlockHeader* record, u8* xdata) {
     return 1;
   }
   if (!Late(drawing)) record->flags &= u8(~0x04);
-  if (Late(drawing)) {
-    record->word = Record().S16();
-    const u32 offset = Record().U32() & kBlockOffsetMask;
-    drawing->blockEntityPosition = i32(u32(state.blocksStart) + offset);
-  }
+  if (Late(drawing)) record->word = Record().S16();
+  // Earlier files keep the offset right after the name too; without it their blocks could not
+  // be found.
+  const u32 offset = Record().remaining() >= 4 ? Record().U32() & kBlockOffsetMask : 0;
+  drawing->blockEntityPosition = i32(u32(state.blocksStart) + offset);
   return Finish();
 }
 

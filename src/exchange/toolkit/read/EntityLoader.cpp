@@ -8,6 +8,7 @@
 #include "DrawingLoader.h"
 #include "DrawingShapeFonts.h"
 #include "DrawingTables.h"
+#include "DwgEntitySlots.h"
 #include "DwgFormat.h"
 #include "DxfBlockRecordNames.h"
 #include "EntityLists.h"
@@ -463,8 +464,10 @@ void InheritFromOpenParent(EntityHeader& header) {
 }
 
 // Percent of the input read, for the entity stage's progress.
-i16 ReadingPercent(const Drawing* drawing) {
+i16 ReadingPercent(Drawing* drawing) {
   if (!drawing->file || drawing->noFile) return 0;
+  // The entities of an R12-family file lie in one section of it: measured through that.
+  if (IsR12Dwg(drawing)) return DwgEntityProgress(drawing);
   const u32 length = BufferedFileLength(drawing->file);
   if (length == 0) return 100;
   return i16(u64(BufferedFileTell(drawing->file)) * 100 / length);
@@ -477,7 +480,7 @@ const char* EntityErrorReason(i32 error) {
     case kErrEntityNotStored: return "an entity cannot be stored";
     case kErrViewportEntityNotStored: return "a VIEWPORT's reference cannot be stored";
     case kErrHandlePresent: return "two entities have one handle";
-    default: return "an entity cannot be read";
+    default: return nullptr;
   }
 }
 
@@ -597,7 +600,11 @@ i16 LoadEntityRange(Drawing* drawing, StorageList* listA, StorageList* listB, u8
       DropGatheredPolyline(drawing);
       FreeEntityList(drawing, listA);
       FreeEntityList(drawing, listB);
-      Fail(drawing->entityError, EntityErrorReason(drawing->entityError));
+      // A reader's failure keeps the reason it noted; the loader's own get theirs.
+      if (const char* reason = EntityErrorReason(drawing->entityError))
+        Fail(drawing->entityError, reason);
+      else
+        gToolkitContext->error = drawing->entityError;
       ReleaseHeld(drawing);
       return 0;
     }

@@ -1,7 +1,7 @@
 #include "ReaderSlotTable.h"
 
 #include "Drawing.h"
-#include "DwgR13EntityReaders.h"
+#include "DwgEntitySlots.h"
 #include "DwgR13FileSections.h"
 #include "DwgR13ObjectReaders.h"
 #include "DwgReadHeader.h"
@@ -56,6 +56,9 @@ void InstallDwgReader() {
   t.readView = DwgReadViewRecord;
   t.readVport = DwgReadVportRecord;
   t.readViewportEntity = DwgReadViewportEntityRecord;
+  t.readEntity = DwgReadEntity;
+  t.startBlockEntities = DwgStartEntities;
+  t.startLayoutEntities = DwgStartLayoutEntities;
   t.startBlockHeaders = DwgStartBlockHeaders;
   t.startDimStyles = DwgStartDimStyles;
   t.startLayers = DwgStartLayers;
@@ -66,9 +69,6 @@ void InstallDwgReader() {
   t.startViews = DwgStartViews;
   t.startViewportEntities = DwgStartViewportEntities;
   t.startVports = DwgStartVports;
-  t.readEntity = DwgR13ReadEntityBody;
-  t.startBlockEntities = DwgR13StartBlockEntities;
-  t.startLayoutEntities = DwgR13StartLayoutEntities;
   gToolkitContext->dwgReader = &gDwgTable;
 }
 void InstallDxfReader() {

@@ -239,14 +239,14 @@ i16 DwgR12WriteVportRecord(Drawing* context, const VportRecord& vport) {
     PutRecord2dPoint(vport.upperRight);
     PutRecord3dPoint(vport.viewTarget);
     PutRecord3dPoint(vport.viewDirection);
-    PutRecordDouble(vport.snapRotation);
+    PutRecordDouble(vport.viewTwist);
     PutRecordDouble(vport.viewHeight);
     PutRecord2dPoint(vport.viewCentre);
     for (double value : {vport.aspectRatio, vport.lensLength, vport.frontClip, vport.backClip}) PutRecordDouble(value);
     for (i16 value : {vport.viewMode, vport.circleZoom, vport.fastZoom, vport.ucsIcon, vport.snapOn, vport.gridOn,
                       vport.snapStyle, vport.snapIsoPair})
       PutRecordShort(u16(value));
-    PutRecordDouble(vport.viewTwist);
+    PutRecordDouble(vport.snapRotation);
     PutRecord2dPoint(vport.snapBase);
     PutRecord2dPoint(vport.snapSpacing);
     PutRecord2dPoint(vport.gridSpacing);

@@ -132,11 +132,12 @@ TEST(DwgR12File, Ac1009PassesTheChecksAndLaysOutItsTables) {
   std::memcpy(&last, bytes.data() + linetypes + 93 + 11 * 8, 8);
   EXPECT_EQ(last, 12.0);
   EXPECT_EQ(WordAt(bytes, 1589), 0);  // no VX participant
-  // The viewport's snap angle before its height, its twist after the eight words.
+  // The viewport's twist before its height with the view, its snap angle after the eight
+  // words with the snap.
   const std::size_t vports = LongAt(bytes, 1280 + 6);
   double snap, twist;
-  std::memcpy(&snap, bytes.data() + vports + 35 + 80, 8);
-  std::memcpy(&twist, bytes.data() + vports + 35 + 144 + 16, 8);
+  std::memcpy(&twist, bytes.data() + vports + 35 + 80, 8);
+  std::memcpy(&snap, bytes.data() + vports + 35 + 144 + 16, 8);
   EXPECT_EQ(snap, 0.5);
   EXPECT_EQ(twist, 0.25);
   // The dimension style's DIMBLK2 and DIMGAP, last before its CRC.
