@@ -632,9 +632,10 @@ TEST(DwgR12ReadEntities, TheImportScriptsDrawingsAreWhatTheWritersWrite) {
     });
   AddTo(d, model, kEntitySeqEnd);
   const bool write = std::getenv("VL_WRITE_E2E_DRAWINGS") != nullptr;
-  // One row a file; an R13/R14 DWG file joins as a row of its own once those files are read.
+  // One row a file, written in this order (each save moves the drawing's handle seed on).
   for (auto [leaf, kind, code] : {std::tuple{"plan-ac1009.dwg", kFileKindDwg, kVersionAC1009},
-                                  {"plan-ac1009.dxf", kFileKindAsciiDxf, kVersionAC1009}}) {
+                                  {"plan-ac1009.dxf", kFileKindAsciiDxf, kVersionAC1009},
+                                  {"plan-ac1014.dwg", kFileKindDwg, kVersionAC1014}}) {
     SCOPED_TRACE(leaf);
     const std::string path = folder.Path(leaf);
     ASSERT_EQ(SaveDrawing(d, path.c_str(), u8(kind), code, 0, 6, 1, 1), 1) << gToolkitContext->error;
