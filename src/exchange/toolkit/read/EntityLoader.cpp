@@ -700,9 +700,9 @@ bool RecordXrefBlock(Drawing* drawing, const Handle& block) {
          TempStreamWriteHandle(writer, idBuffer);
 }
 
-// The BLOCK entity Handles of the two layout blocks of an R13/R14 DWG file: the input is put at
-// each layout's block record by its Handle, and the block-header slot reads the record there,
-// leaving its Handles in the drawing as for every block; 1 or 0.
+// The BLOCK and ENDBLK entity Handles of the two layout blocks of an R13/R14 DWG file: the input
+// is put at each layout's block record by its Handle, and the block-header slot reads the record
+// there, leaving its Handles in the drawing as for every block; 1 or 0.
 i16 ReadLayoutBlockRecords(Drawing* drawing) {
   const Handle layouts[2] = {drawing->modelSpaceBlock, drawing->paperSpaceBlock};
   for (int k = 0; k < 2; ++k) {
@@ -714,7 +714,9 @@ i16 ReadLayoutBlockRecords(Drawing* drawing) {
     const i16 read = ReaderReadBlockHeader(drawing, &record, &xdata);
     TempStreamFree(record.reactors);
     if (!read) return 0;
+    // The ENDBLK's Handle too: a drawing read without it could not be saved again.
     drawing->layoutBlockEntities[2 * k] = drawing->readingBlockHandles[0];
+    drawing->layoutBlockEntities[2 * k + 1] = drawing->readingBlockHandles[1];
   }
   return 1;
 }

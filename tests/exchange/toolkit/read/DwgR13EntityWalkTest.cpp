@@ -152,9 +152,7 @@ TEST(DwgR13EntityWalk, TheAllTypesDrawingReadsBackEntityForEntity) {
     EntityHeader first{};
     static EntityData data;
     GetNextEntity(source->modelSpace, &first, &data);
-    if (FirstModelEntityInFile(path) != first.handle)
-      GTEST_SKIP() << "the writer's layout block record names another first entity than the drawing's "
-                      "(its block-entity search starts from uninitialised handles)";
+    EXPECT_EQ(FirstModelEntityInFile(path), first.handle);
     InstallDwgReader();
     Drawing* read = OpenDrawing(path.c_str(), 1);
     ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
@@ -170,6 +168,14 @@ TEST(DwgR13EntityWalk, TheAllTypesDrawingReadsBackEntityForEntity) {
     StorageList* door = BlockEntities(read, "DOOR");
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(Entities(read, door), Entities(source.get(), BlockEntities(source.get(), "DOOR")));
+    // Written back, the drawing read keeps every entity, the 3DSOLID's modeler data and the bits
+    // after them included.
+    const std::string again = folder.Path("again.dwg");
+    SaveAs(read, version, again);
+    Drawing* reread = OpenDrawing(again.c_str(), 1);
+    ASSERT_NE(reread, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+    ExpectSame(Entities(reread, reread->modelSpace), want);
+    CloseDrawing(reread);
     CloseDrawing(read);
   }
 }
