@@ -268,15 +268,17 @@ i16 DwgR13WriteUcsEntry(Drawing* context, const UcsRecord& r) {
 i16 DwgR13WriteVportEntry(Drawing* context, const VportRecord& r) {
   R13Calls w;
   BeginEntry(w, context, kR13Vport, r.handle, r.xdata, r.reactorCount, r.name, r.flags, r.dwgWord);
-  w << WriteBitDouble(r.viewHeight) << WriteBitDouble(r.aspectRatio) << WriteBit2dPoint(r.viewCentre)
-    << WriteBit3dPoint(r.viewTarget) << WriteBit3dPoint(r.viewDirection) << WriteBitDouble(r.snapRotation)
+  // The file holds the view width, which readers divide by the height; the twist goes with the
+  // view's fields and the snap rotation with the snap's, where readers take them.
+  w << WriteBitDouble(r.viewHeight) << WriteBitDouble(r.aspectRatio * r.viewHeight) << WriteBit2dPoint(r.viewCentre)
+    << WriteBit3dPoint(r.viewTarget) << WriteBit3dPoint(r.viewDirection) << WriteBitDouble(r.viewTwist)
     << WriteBitDouble(r.lensLength) << WriteBitDouble(r.frontClip) << WriteBitDouble(r.backClip)
     << WriteBit(r.viewMode & 1) << WriteBit((r.viewMode >> 1) & 1) << WriteBit((r.viewMode >> 2) & 1)
     << WriteBit((r.viewMode & 0x10) ? 0 : 1) << WriteBit2dPoint(r.lowerLeft) << WriteBit2dPoint(r.upperRight)
     << WriteBit((r.viewMode >> 3) & 1) << WriteBitShort(u16(r.circleZoom)) << WriteBit(r.fastZoom ? 1 : 0)
     << WriteBit(r.ucsIcon ? 1 : 0) << WriteBit(0) << WriteBit(r.gridOn ? 1 : 0) << WriteBit2dPoint(r.gridSpacing)
     << WriteBit(r.snapOn ? 1 : 0) << WriteBit(r.snapStyle ? 1 : 0) << WriteBitShort(u16(r.snapIsoPair))
-    << WriteBitDouble(r.viewTwist) << WriteBit2dPoint(r.snapBase) << WriteBit2dPoint(r.snapSpacing);
+    << WriteBitDouble(r.snapRotation) << WriteBit2dPoint(r.snapBase) << WriteBit2dPoint(r.snapSpacing);
   EndEntry(w, context, r.handle, kControlVport, r.xdict, r.reactorCount, r.reactors, Handle{});
   return FinishR13Object(context, r.handle, w.ok());
 }

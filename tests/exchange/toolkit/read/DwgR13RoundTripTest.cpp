@@ -67,6 +67,11 @@ TEST(DwgR13RoundTrip, TablesClassesAndObjectsOfTheAllTypesDrawing) {
     SCOPED_TRACE(version);
     NewDrawingFixture source;
     RichDrawing(source.get()).Build();
+    // Angles that tell the view twist from the snap rotation.
+    for (ListNode* node = ListFirst(source->lists[kListVport]); node; node = node->next) {
+      RecordOf<VportRecord>(node)->viewTwist = 0.25;
+      RecordOf<VportRecord>(node)->snapRotation = 0.5;
+    }
     SaveAs(source.get(), version, folder.Path("all.dwg"));
     OpenedDwg read(folder.Path("all.dwg"));
     ASSERT_EQ(DwgReadHeader(read.get()), 1) << gToolkitContext->error;
@@ -103,10 +108,12 @@ TEST(DwgR13RoundTrip, TablesClassesAndObjectsOfTheAllTypesDrawing) {
     const auto vportsBack = Records<VportRecord>(read.get(), kListVport);
     for (const auto& [handle, vport] : Records<VportRecord>(source.get(), kListVport)) {
       const VportRecord& back = vportsBack.at(handle);
-      // The view width (kept as the aspect ratio), the twist and the snap rotation are left out:
-      // the writer puts the aspect ratio where the width stands and exchanges the two angles.
       EXPECT_STREQ(back.name, vport.name);
       EXPECT_EQ(back.viewHeight, vport.viewHeight);
+      // The file holds the view width, of which the record keeps the ratio to the height.
+      EXPECT_DOUBLE_EQ(back.aspectRatio, vport.aspectRatio);
+      EXPECT_EQ(back.viewTwist, 0.25);
+      EXPECT_EQ(back.snapRotation, 0.5);
       EXPECT_EQ(std::memcmp(back.viewCentre, vport.viewCentre, sizeof back.viewCentre), 0);
       EXPECT_EQ(std::memcmp(back.upperRight, vport.upperRight, sizeof back.upperRight), 0);
       EXPECT_EQ(std::memcmp(back.snapSpacing, vport.snapSpacing, sizeof back.snapSpacing), 0);
