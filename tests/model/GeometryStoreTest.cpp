@@ -71,7 +71,9 @@ TEST(GeometryStore, AllocateGivesEmptyArraysAtTheirCapacities) {
   object->BuildViewCache();
   ASSERT_NE(object->viewStorage, nullptr);
   EXPECT_EQ(PortHandleSize(object->viewStorage), layout.viewTotal);
-  EXPECT_EQ(reinterpret_cast<char*>(object->edgeVisible) + 12 - *object->viewStorage, layout.viewTotal);
+  // The last array ends within the cache, which is padded to a whole number of 8-byte steps.
+  EXPECT_EQ(reinterpret_cast<char*>(object->edgeVisible) - *object->viewStorage, layout.edgeVisible);
+  EXPECT_EQ((layout.edgeVisible + 12 + 7) / 8 * 8, layout.viewTotal);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object->viewPoints) % alignof(Vector3d), 0u);
   // No room for outlines until they are projected, and none for clip points.
   EXPECT_EQ(object->markedEdgeSegmentsA, nullptr);
@@ -79,7 +81,8 @@ TEST(GeometryStore, AllocateGivesEmptyArraysAtTheirCapacities) {
   EXPECT_EQ(object->clipPoints, nullptr);
   object->BuildOutlineLayers();
   EXPECT_EQ(PortHandleSize(object->viewStorage), layout.outlineTotal);
-  EXPECT_EQ(reinterpret_cast<char*>(object->markedEdgeFlagsC) + 12 - *object->viewStorage, layout.outlineTotal);
+  EXPECT_EQ(reinterpret_cast<char*>(object->markedEdgeFlagsC) - *object->viewStorage, layout.markedEdgeFlags[2]);
+  EXPECT_EQ((layout.markedEdgeFlags[2] + 12 + 7) / 8 * 8, layout.outlineTotal);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object->markedEdgeSegmentsA) % alignof(EdgeSegment), 0u);
 
   // Screen points are indexed by vertex, so there are never fewer of them.
