@@ -258,14 +258,7 @@ i16 DwgReadMlineStyle(Drawing* drawing, ObjectHeader* head, ObjectData* data, u8
   style = MlineStyleData{};
   ReadBitText(style.name, sizeof style.name - 1);
   ReadBitText(style.description, sizeof style.description - 1);
-  const u16 stored = ReadBitShort();
-  // The file has the bit pairs 1 and 2, 32 and 64, 0x200 and 0x400 the other way round.
-  u16 flags = u16(stored & 0x0110);
-  for (const auto& [low, high] : {std::pair<u16, u16>{0x0001, 0x0002}, {0x0020, 0x0040}, {0x0200, 0x0400}}) {
-    if (stored & low) flags |= high;
-    if (stored & high) flags |= low;
-  }
-  style.flags = i16(flags);
+  style.flags = i16(ExchangeMlineStyleFlags(ReadBitShort()));
   style.fillColour = i16(ReadBitShort());
   ReadBitDouble(&style.startAngle);
   ReadBitDouble(&style.endAngle);

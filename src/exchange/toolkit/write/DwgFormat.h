@@ -3,6 +3,8 @@
 // object frame sizes and the limits of the toolkit's buffers.
 #pragma once
 
+#include <utility>
+
 #include "ToolkitTypes.h"
 
 namespace toolkit {
@@ -68,6 +70,17 @@ enum : u8 {
 inline constexpr u32 kObjectPartSize = 32768;    // an object's size words count in these
 inline constexpr u16 kTwoWordSizeFlag = 0x8000;
 inline constexpr int kObjectCrcSize = 2;
+
+// A multiline style's flags as a DWG file holds them: the bit pairs 1 and 2, 32 and 64, 0x200 and
+// 0x400 the other way round, 0x10 and 0x100 as they are, no other bit. Its own inverse.
+inline constexpr u16 ExchangeMlineStyleFlags(u16 flags) {
+  u16 exchanged = u16(flags & 0x0110);
+  for (const auto& [low, high] : {std::pair<u16, u16>{0x0001, 0x0002}, {0x0020, 0x0040}, {0x0200, 0x0400}}) {
+    if (flags & low) exchanged |= high;
+    if (flags & high) exchanged |= low;
+  }
+  return exchanged;
+}
 
 // ---- Buffers ----
 inline constexpr u32 kRecordBlockSize = 65520;   // the R12 record block; the bit reader's window

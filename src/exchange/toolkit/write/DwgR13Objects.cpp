@@ -211,7 +211,7 @@ i16 DwgR13WriteMlineStyle(Drawing* context, const ObjectHeader& header, const Ob
   TempStreamCloseRead(reader);
   R13Calls w;
   BeginCommon(w, context, kR13MlineStyle, header);
-  w << WriteBitText(style.name) << WriteBitText(style.description) << WriteBitShort(u16(style.flags))
+  w << WriteBitText(style.name) << WriteBitText(style.description) << WriteBitShort(ExchangeMlineStyleFlags(u16(style.flags)))
     << WriteBitShort(u16(style.fillColour)) << WriteBitDouble(style.startAngle) << WriteBitDouble(style.endAngle)
     << WriteBitRawChar(u8(elements.size()));
   for (const MlineElement& e : elements)

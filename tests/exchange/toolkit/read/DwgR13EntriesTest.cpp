@@ -87,7 +87,7 @@ struct ObjectCase {
 
 TEST_F(DwgR13EntriesTest, ObjectCases) {
   const std::vector<ObjectCase> cases = {
-      {"a multiline style stored with flags 0x0041",
+      {"a multiline style with flags 0x0041, stored as 0x0022",
        [](Drawing* d) {
          return AddFilled(d, kObjectMlineStyle, [](ObjectData& o) {
            std::strcpy(o.mlineStyle.name, "WIDE");
@@ -95,7 +95,11 @@ TEST_F(DwgR13EntriesTest, ObjectCases) {
            o.mlineStyle.fillColour = 256;
          });
        },
-       [](const ObjectHeader&, const ObjectData& data) { EXPECT_EQ(data.mlineStyle.flags, 0x0022); }},
+       [](const ObjectHeader&, const ObjectData& data) {
+         EXPECT_EQ(ExchangeMlineStyleFlags(0x0041), 0x0022);
+         EXPECT_EQ(ExchangeMlineStyleFlags(0x0261), 0x0462);
+         EXPECT_EQ(data.mlineStyle.flags, 0x0041);
+       }},
       {"a spatial filter without a front clip",
        [](Drawing* d) {
          return AddFilled(d, SpatialFilterClassNumber(d), [](ObjectData& o) {
