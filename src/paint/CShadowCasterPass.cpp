@@ -273,30 +273,9 @@ void TileLargeRecords(CShadowCaster* c) {
       continue;
     }
     // The tiles are made before the list changes: a failure leaves the record as it was.
-    ShadowPolygonHandle first = nullptr;
+    ShadowPolygonHandle first = PiecesOf(r, tiles, [](ShadowPolygonHandle piece) { return CleanPolygon(piece); });
     ShadowPolygonHandle* tail = &first;
-    try {
-      for (const Loop& tile : tiles) {
-        if (tile.size() > std::size_t(kMaxLoopPoints)) continue;
-        ShadowPolygonHandle piece = NewPieceOf(r, tile.data(), SInt16(tile.size()));
-        bool clean = false;
-        try {
-          clean = CleanPolygon(piece);
-        } catch (...) {
-          DisposeShadowPolygon(piece);
-          throw;
-        }
-        if (!clean) {
-          DisposeShadowPolygon(piece);
-          continue;
-        }
-        *tail = piece;
-        tail = reinterpret_cast<ShadowPolygonHandle*>(&(*piece)->next);
-      }
-    } catch (...) {
-      DisposeShadowChain(first);
-      throw;
-    }
+    while (*tail) tail = reinterpret_cast<ShadowPolygonHandle*>(&(**tail)->next);
     if (!first) {
       link = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
       continue;

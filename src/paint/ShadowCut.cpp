@@ -83,36 +83,6 @@ std::vector<Loop> TrianglesOf(ShadowPolygonHandle polygon) {
   return out;
 }
 
-// Appends the records made of the loops to the chain; a piece the filter refuses is freed.
-template <typename Keep>
-ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const std::vector<Loop>& loops, Keep keep) {
-  ShadowPolygonHandle first = nullptr;
-  ShadowPolygonHandle* tail = &first;
-  try {
-    for (const Loop& loop : loops) {
-      if (loop.size() < 3 || loop.size() > std::size_t(kMaxLoopPoints)) continue;
-      ShadowPolygonHandle piece = NewPieceOf(source, loop.data(), SInt16(loop.size()));
-      bool kept = false;
-      try {
-        kept = keep(piece);
-      } catch (...) {
-        DisposeShadowPolygon(piece);
-        throw;
-      }
-      if (!kept) {
-        DisposeShadowPolygon(piece);
-        continue;
-      }
-      *tail = piece;
-      tail = reinterpret_cast<ShadowPolygonHandle*>(&(*piece)->next);
-    }
-  } catch (...) {
-    DisposeShadowChain(first);
-    throw;
-  }
-  return first;
-}
-
 }  // namespace
 
 ShadowPolygonHandle CutHole(ShadowPolygonHandle p, ShadowPolygonHandle q) {

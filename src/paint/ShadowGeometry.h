@@ -13,6 +13,7 @@
 #include "CShadowCaster.h"
 #include "MacTypes.h"
 #include "Matrix4d.h"
+#include "PointLoop.h"
 #include "Vector3d.h"
 
 constexpr double kShadowPointTolerance = 1e-05;
@@ -90,6 +91,37 @@ ShadowPolygonHandle TryNewPiece(ShadowPolygonHandle source, const Vector3d* poin
                                 SInt16 cutCount);
 // Frees a chain of records linked through next.
 void DisposeShadowChain(ShadowPolygonHandle first);
+// A chain of new records made of the loops (each a piece of the source), in their order; a loop
+// of fewer than 3 or too many points makes none, and a piece the filter refuses is freed. A throw
+// frees the chain made so far.
+template <typename Keep>
+ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const std::vector<std::vector<Vector3d>>& loops, Keep keep) {
+  ShadowPolygonHandle first = nullptr;
+  ShadowPolygonHandle* tail = &first;
+  try {
+    for (const std::vector<Vector3d>& loop : loops) {
+      if (loop.size() < 3 || loop.size() > std::size_t(kMaxLoopPoints)) continue;
+      ShadowPolygonHandle piece = NewPieceOf(source, loop.data(), SInt16(loop.size()));
+      bool kept = false;
+      try {
+        kept = keep(piece);
+      } catch (...) {
+        DisposeShadowPolygon(piece);
+        throw;
+      }
+      if (!kept) {
+        DisposeShadowPolygon(piece);
+        continue;
+      }
+      *tail = piece;
+      tail = reinterpret_cast<ShadowPolygonHandle*>(&(*piece)->next);
+    }
+  } catch (...) {
+    DisposeShadowChain(first);
+    throw;
+  }
+  return first;
+}
 
 // ---- Splitting and cutting ----
 

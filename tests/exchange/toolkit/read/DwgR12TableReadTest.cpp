@@ -14,6 +14,7 @@
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "DwgR12FileStructure.h"
+#include "DwgR13ReadSupport.h"
 #include "DwgReadHeader.h"
 #include "DwgTableSlots.h"
 #include "EntityRecords.h"
@@ -38,26 +39,7 @@ std::string Bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A drawing opened on a file as the loader opens it, read by the DWG slots.
-class Opened {
- public:
-  explicit Opened(const std::string& path) {
-    InstallDwgReader();
-    drawing_ = AllocDrawing();
-    drawing_->header = new (ToolkitAlloc(sizeof(HeaderRecord))) HeaderRecord{};
-    HeaderRecordDefaults(drawing_->header);
-    drawing_->file = BufferedFileOpen(path.c_str());
-    EXPECT_NE(drawing_->file, nullptr) << path;
-    drawing_->noFile = 0;
-    drawing_->reader = gToolkitContext->dwgReader;
-  }
-  ~Opened() { CloseDrawing(drawing_); }
-  Drawing* get() { return drawing_; }
-  Drawing* operator->() { return drawing_; }
-
- private:
-  Drawing* drawing_;
-};
+using Opened = OpenedDwg;
 
 template <typename Entry, typename Read>
 std::vector<Entry> ReadAll(Drawing* drawing, i16 (*start)(Drawing*), Read read, i32 count) {
