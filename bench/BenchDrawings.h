@@ -3,7 +3,11 @@
 // quarter each and a quarter TEXTs.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Drawing.h"
@@ -22,6 +26,15 @@ inline bool StartToolkit() {
     return toolkit::InitToolkit((vlfiles::DataDir() + "/adinit.dat").c_str(), 0, &error) == 1;
   }();
   return started;
+}
+
+// A new empty file /tmp/<stem>-XXXXXX for a benchmark to write; empty when it cannot be made.
+inline std::string TemporaryPath(const char* stem) {
+  std::string path = std::string("/tmp/") + stem + "-XXXXXX";
+  const int descriptor = mkstemp(path.data());
+  if (descriptor < 0) return {};
+  ::close(descriptor);
+  return path;
 }
 
 // The coordinates of entity i of the benchmark's drawing.

@@ -39,6 +39,7 @@ namespace {
 using vlbench::BuildDrawing;
 using vlbench::EzdxfSeconds;
 using vlbench::StartToolkit;
+using vlbench::TemporaryPath;
 using vlbench::ThreadSeconds;
 
 constexpr double kFiveMegabytes = 5.0 * 1024 * 1024;
@@ -46,14 +47,6 @@ constexpr double kFiveMegabytes = 5.0 * 1024 * 1024;
 std::vector<unsigned char> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string TemporaryPath(const char* stem) {
-  std::string path = std::string("/tmp/") + stem + "-XXXXXX";
-  const int descriptor = mkstemp(path.data());
-  if (descriptor < 0) return {};
-  ::close(descriptor);
-  return path;
 }
 
 // Saves a drawing of n entities to path (kind 0 DWG, 1 ASCII DXF) as AC1014; the file's size,

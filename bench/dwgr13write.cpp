@@ -30,6 +30,7 @@ namespace {
 
 using vlbench::BuildDrawing;
 using vlbench::StartToolkit;
+using vlbench::TemporaryPath;
 using vlbench::ThreadSeconds;
 
 std::vector<unsigned char> FileBytes(const char* path) {
@@ -49,21 +50,19 @@ void BM_SaveDwg(benchmark::State& state) {
     state.SkipWithError("the drawing cannot be made");
     return;
   }
-  char path[] = "/tmp/vl-bench-dwgsave-XXXXXX";
-  const int descriptor = mkstemp(path);
-  if (descriptor < 0) {
+  const std::string path = TemporaryPath("vl-bench-dwgsave");
+  if (path.empty()) {
     state.SkipWithError("the temporary file cannot be made");
     return;
   }
-  ::close(descriptor);
   double saveSeconds = 0.0, crcSeconds = 0.0;
   std::size_t bytes = 0;
   for (auto _ : state) {
     const double start = ThreadSeconds();
-    const toolkit::i16 saved = toolkit::SaveDrawing(drawing, path, 0, 6, 0, 6, 1, 1);
+    const toolkit::i16 saved = toolkit::SaveDrawing(drawing, path.c_str(), 0, 6, 0, 6, 1, 1);
     const double wrote = ThreadSeconds();
     if (!saved) state.SkipWithError("the drawing could not be saved");
-    const std::vector<unsigned char> file = FileBytes(path);
+    const std::vector<unsigned char> file = FileBytes(path.c_str());
     bytes = file.size();
     const double read = ThreadSeconds();
     benchmark::DoNotOptimize(toolkit::Crc16(0, file.data(), toolkit::u32(file.size())));
@@ -71,7 +70,7 @@ void BM_SaveDwg(benchmark::State& state) {
     saveSeconds += wrote - start;
     crcSeconds += done - read;
   }
-  std::remove(path);
+  std::remove(path.c_str());
   const double perSave = saveSeconds / double(state.iterations());
   state.counters["MB/s"] = double(bytes) / perSave / 1e6;
   state.counters["ns/entity"] = perSave * 1e9 / double(n);

@@ -35,6 +35,7 @@ namespace {
 
 using vlbench::BuildDrawing;
 using vlbench::StartToolkit;
+using vlbench::TemporaryPath;
 using vlbench::ThreadSeconds;
 
 std::string FileBytes(const std::string& path) {
@@ -45,14 +46,6 @@ std::string FileBytes(const std::string& path) {
 // The baseline: a CRC-16 over the bytes.
 toolkit::u16 CrcPass(const std::string& bytes) { return toolkit::Crc16(0, bytes.data(), toolkit::u32(bytes.size())); }
 
-std::string TemporaryPath() {
-  char path[] = "/tmp/vl-bench-dwgwrite-XXXXXX";
-  const int descriptor = mkstemp(path);
-  if (descriptor < 0) return {};
-  ::close(descriptor);
-  return path;
-}
-
 void BM_SaveDwgR12(benchmark::State& state) {
   if (!StartToolkit()) {
     state.SkipWithError("the toolkit cannot be started (build the init data file)");
@@ -60,7 +53,7 @@ void BM_SaveDwgR12(benchmark::State& state) {
   }
   const long n = long(state.range(0));
   toolkit::Drawing* drawing = BuildDrawing(n, nullptr, true);
-  const std::string path = TemporaryPath();
+  const std::string path = TemporaryPath("vl-bench-dwgwrite");
   if (!drawing || path.empty()) {
     state.SkipWithError("the drawing or the temporary file cannot be made");
     return;
@@ -96,7 +89,7 @@ void BM_CheckDwg(benchmark::State& state) {
   }
   const long n = long(state.range(0));
   toolkit::Drawing* drawing = BuildDrawing(n, nullptr, true);
-  const std::string path = TemporaryPath();
+  const std::string path = TemporaryPath("vl-bench-dwgwrite");
   if (!drawing || path.empty() ||
       !toolkit::SaveDrawing(drawing, path.c_str(), 0, toolkit::kVersionAC1009, 0, 6, 1, 1)) {
     state.SkipWithError("the file cannot be written");

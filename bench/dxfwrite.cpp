@@ -37,6 +37,7 @@ namespace {
 
 using vlbench::BuildDrawing;
 using vlbench::StartToolkit;
+using vlbench::TemporaryPath;
 using vlbench::ThreadSeconds;
 
 constexpr std::size_t kGroups = 10'000'000;
@@ -73,20 +74,18 @@ void BM_WriteDxfReals(benchmark::State& state) {
     return;
   }
   const std::vector<double>& values = Values();
-  char path[] = "/tmp/vl-bench-dxfwrite-XXXXXX";
-  const int descriptor = mkstemp(path);
-  if (descriptor < 0) {
+  const std::string path = TemporaryPath("vl-bench-dxfwrite");
+  if (path.empty()) {
     state.SkipWithError("the temporary file cannot be made");
     return;
   }
-  ::close(descriptor);
   toolkit::DxfBuildNumberFormats(0, 6, 1);
   const toolkit::i16 codes[4] = {10, 20, 30, 40};
   double writeSeconds = 0.0, baselineSeconds = 0.0;
   long bytes = 0;
   for (auto _ : state) {
     const double start = ThreadSeconds();
-    toolkit::Drawing* context = toolkit::OpenOutputFile(path, 6, 1);
+    toolkit::Drawing* context = toolkit::OpenOutputFile(path.c_str(), 6, 1);
     bool written = context != nullptr;
     for (std::size_t i = 0; written && i < values.size(); ++i)
       written = toolkit::DxfWriteRealGroup(context, codes[i & 3], &values[i]) == 1;
@@ -101,7 +100,7 @@ void BM_WriteDxfReals(benchmark::State& state) {
     baselineSeconds += done - wrote;
     if (!written) state.SkipWithError("a group could not be written");
   }
-  std::remove(path);
+  std::remove(path.c_str());
   state.counters["MB/s"] = double(bytes) * double(state.iterations()) / writeSeconds / 1e6;
   state.counters["x_to_chars"] = writeSeconds / baselineSeconds;
 }
@@ -152,17 +151,15 @@ void BM_SaveDxf(benchmark::State& state) {
     state.SkipWithError("the drawing cannot be made");
     return;
   }
-  char path[] = "/tmp/vl-bench-dxfsave-XXXXXX";
-  const int descriptor = mkstemp(path);
-  if (descriptor < 0) {
+  const std::string path = TemporaryPath("vl-bench-dxfsave");
+  if (path.empty()) {
     state.SkipWithError("the temporary file cannot be made");
     return;
   }
-  ::close(descriptor);
   double saveSeconds = 0.0, baselineSeconds = 0.0;
   for (auto _ : state) {
     const double start = ThreadSeconds();
-    const toolkit::i16 saved = toolkit::SaveDrawing(drawing, path, 1, 6, 0, 6, 1, 1);
+    const toolkit::i16 saved = toolkit::SaveDrawing(drawing, path.c_str(), 1, 6, 0, 6, 1, 1);
     const double wrote = ThreadSeconds();
     benchmark::DoNotOptimize(ToCharsPass(coordinates));
     const double done = ThreadSeconds();
@@ -170,7 +167,7 @@ void BM_SaveDxf(benchmark::State& state) {
     baselineSeconds += done - wrote;
     if (!saved) state.SkipWithError("the drawing could not be saved");
   }
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   long bytes = 0;
   if (file) {
     std::fseek(file, 0, SEEK_END);
@@ -182,14 +179,14 @@ void BM_SaveDxf(benchmark::State& state) {
   state.counters["ns/entity"] = perSave * 1e9 / double(n);
   state.counters["x_to_chars"] = saveSeconds / baselineSeconds;
   if (n >= 1000000) {
-    const double ezdxf = EzdxfSaveSeconds(n, std::string(path) + ".peer.dxf");
-    std::remove((std::string(path) + ".peer.dxf").c_str());
+    const double ezdxf = EzdxfSaveSeconds(n, path + ".peer.dxf");
+    std::remove((path + ".peer.dxf").c_str());
     if (ezdxf > 0)
       state.counters["x_ezdxf"] = ezdxf / perSave;
     else
       state.SetLabel("python3-ezdxf is missing: no x_ezdxf");
   }
-  std::remove(path);
+  std::remove(path.c_str());
   toolkit::CloseDrawing(drawing);
 }
 BENCHMARK(BM_SaveDxf)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
