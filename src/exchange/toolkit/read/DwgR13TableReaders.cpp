@@ -404,21 +404,26 @@ i16 DwgR13ReadVpEntHeader(Drawing* drawing, ViewportEntityRecord* record) {
   return ReadVpEntAt(drawing, record, &own, &next);
 }
 
+i32 DwgR13ViewportChainIndex(const Drawing* drawing, const Handle& entity) {
+  const DwgR13ReadState& r = drawing->r13read;
+  if (entity == Handle{}) return -1;
+  for (i32 i = 0; i < r.viewportEntityCount; ++i)
+    if (r.viewportEntities[i] == entity) return i;
+  return -1;
+}
+
+i16 DwgR13ViewportNumber(const Drawing* drawing, const ViewportEntityRecord& record) {
+  if (!(record.data.on & 0x01)) return 0;
+  const i32 index = DwgR13ViewportChainIndex(drawing, record.entity);
+  return index < 0 ? i16(-1) : i16(index + 1);
+}
+
 i16 DwgR13ReadViewportEntitySlot(Drawing* drawing, ViewportEntityRecord* record) {
   if (!DwgR13NextVpEntHeader(drawing) || !DwgR13ReadVpEntHeader(drawing, record)) return 0;
   DwgR13ReadState& r = drawing->r13read;
-  i16 number = 0;
-  if (r.viewportFirstRead) {
-    r.viewportFirstRead = 0;
-  } else if (record->data.on & 0x01) {
-    number = -1;
-    for (i32 i = 0; i < r.viewportEntityCount; ++i)
-      if (r.viewportEntities[i] == record->entity) {
-        number = i16(i + 1);
-        break;
-      }
-  }
-  record->data.status = number;
+  const bool first = r.viewportFirstRead != 0;
+  r.viewportFirstRead = 0;
+  record->data.status = first ? 0 : DwgR13ViewportNumber(drawing, *record);
   return 1;
 }
 

@@ -54,8 +54,13 @@ i16 DwgR13StartVpEntHeaders(Drawing* drawing);
 i16 DwgR13NextVpEntHeader(Drawing* drawing);
 i16 DwgR13ReadVpEntHeader(Drawing* drawing, ViewportEntityRecord* record);
 // Slot 19 for R13/R14: the next header with its viewport number: 0 for the first after the
-// start and for headers that are off; else 1 + the place of its viewport entity in the chain,
-// or -1 when the chain does not hold it.
+// start; else the number the chain gives it (below).
 i16 DwgR13ReadViewportEntitySlot(Drawing* drawing, ViewportEntityRecord* record);
+// The place (from 0) of a viewport entity in the chain the start followed; -1 when the chain
+// does not hold it, or the handle is null.
+i32 DwgR13ViewportChainIndex(const Drawing* drawing, const Handle& entity);
+// The viewport number the chain gives a header: 0 when it is off, else 1 + the place of its
+// viewport entity in the chain, or -1 when the chain does not hold it.
+i16 DwgR13ViewportNumber(const Drawing* drawing, const ViewportEntityRecord& record);
 
 }  // namespace toolkit

@@ -10,6 +10,7 @@
 #include "DrawingTables.h"
 #include "DwgEntitySlots.h"
 #include "DwgFormat.h"
+#include "DwgR13TableReaders.h"
 #include "DxfBlockRecordNames.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
@@ -813,14 +814,15 @@ i16 LoadBlockHeaders(Drawing* drawing) {
 
 namespace {
 
-// Reads the viewport-entity records after the first and hands each to `link`; 1 or 0.
-template <typename Link>
-i16 ReadViewportEntityRecords(Drawing* drawing, Link link) {
+// Reads the viewport-entity records, handing the first to `first` and each later one to `link`;
+// 1 or 0.
+template <typename First, typename Link>
+i16 ReadViewportEntityRecords(Drawing* drawing, First first, Link link) {
   if (!ReaderStartViewportEntities(drawing)) return 0;
   const i32 count = drawing->announced[kCountViewportEntities];
   ViewportEntityRecord record{};
-  // The first record stands for the paper-space view itself.
   if (!ReaderReadViewportEntity(drawing, &record)) return 0;
+  first(record);
   for (i32 i = 1; i < count; ++i) {
     record = ViewportEntityRecord{};
     if (!ReaderReadViewportEntity(drawing, &record)) return 0;
@@ -830,7 +832,8 @@ i16 ReadViewportEntityRecords(Drawing* drawing, Link link) {
 }
 
 // Gives the VIEWPORT of the reference what the record says of it and writes its stored part
-// back; sequence is its number among the linked viewports, 0 to keep the record's status.
+// back; sequence is its number among the linked viewports, which becomes its identifier (an
+// R13/R14 file holds none), 0 to keep the entity's own.
 void MergeViewportRecord(Drawing* drawing, const ViewportEntityRef& reference, const ViewportEntityRecord& record,
                          i16 sequence) {
   EntityHeader header{};
@@ -839,7 +842,8 @@ void MergeViewportRecord(Drawing* drawing, const ViewportEntityRef& reference, c
   UnpackEntity(reference.entity, &header, &data, &stored, nullptr);
   ViewportData& viewport = data.viewport;
   viewport.on = record.data.on;
-  viewport.status = sequence != 0 ? sequence : record.data.status;
+  viewport.status = record.data.status;
+  if (sequence != 0) viewport.identifier = sequence;
   viewport.word = record.data.word;
   viewport.deleted = record.data.deleted;
   std::memcpy(viewport.name, record.data.name, sizeof viewport.name);
@@ -851,7 +855,9 @@ void MergeViewportRecord(Drawing* drawing, const ViewportEntityRef& reference, c
 }  // namespace
 
 i16 LinkViewportEntitiesR12(Drawing* drawing) {
-  return ReadViewportEntityRecords(drawing, [&](const ViewportEntityRecord& record) {
+  // The first record stands for no viewport.
+  const auto first = [](const ViewportEntityRecord&) {};
+  return ReadViewportEntityRecords(drawing, first, [&](const ViewportEntityRecord& record) {
     if (record.data.deleted != 0) return true;
     // A position with its top bit set counts from the start of the entity section.
     i32 position = record.entityPosition;
@@ -869,12 +875,29 @@ i16 LinkViewportEntitiesR12(Drawing* drawing) {
 i16 LinkViewportEntitiesR13(Drawing* drawing) {
   StorageList* refs = drawing->lists[kListViewportEntities];
   i16 sequence = 0;
-  const i16 linked = ReadViewportEntityRecords(drawing, [&](const ViewportEntityRecord& record) {
+  // The paper-space VIEWPORT a record names; null when none.
+  const auto named = [&](const ViewportEntityRecord& record) -> const ViewportEntityRef* {
+    for (ListNode* node = ListFirst(refs); node; node = node->next)
+      if (reinterpret_cast<ViewportEntityRef*>(node)->handle == record.entity)
+        return reinterpret_cast<ViewportEntityRef*>(node);
+    return nullptr;
+  };
+  // The table's first header is numbered 0 by its place alone, yet it may stand for a viewport
+  // the chain of headers numbers: the toolkit's own writer lists the status-1 viewport's header
+  // first (and an empty header last). Such a header is linked with the number the chain gives
+  // it; a first header the chain does not hold, or one that names no paper-space VIEWPORT, is
+  // passed over.
+  const auto first = [&](ViewportEntityRecord record) {
+    if (record.data.deleted != 0 || DwgR13ViewportChainIndex(drawing, record.entity) < 0) return;
+    const ViewportEntityRef* reference = named(record);
+    if (!reference) return;
+    record.data.status = DwgR13ViewportNumber(drawing, record);
+    MergeViewportRecord(drawing, *reference, record, ++sequence);
+  };
+  const i16 linked = ReadViewportEntityRecords(drawing, first, [&](const ViewportEntityRecord& record) {
     if (record.data.deleted != 0 || record.entity == Handle{}) return true;
-    for (ListNode* node = ListFirst(refs); node; node = node->next) {
-      const ViewportEntityRef& reference = *reinterpret_cast<ViewportEntityRef*>(node);
-      if (!(reference.handle == record.entity)) continue;
-      MergeViewportRecord(drawing, reference, record, ++sequence);
+    if (const ViewportEntityRef* reference = named(record)) {
+      MergeViewportRecord(drawing, *reference, record, ++sequence);
       return true;
     }
     return Fail(kStageViewportEntities, "a viewport-entity record names no VIEWPORT of paper space") != 0;

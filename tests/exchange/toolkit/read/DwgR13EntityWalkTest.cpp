@@ -11,6 +11,7 @@
 #include "DrawingTables.h"
 #include "DwgR13ReadSupport.h"
 #include "DwgR13ReadState.h"
+#include "DwgR13TestSupport.h"
 #include "NewDrawing.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
@@ -21,6 +22,7 @@
 #include "StorageList.h"
 #include "TempFolder.h"
 #include "TempStream.h"
+#include "XDataStream.h"
 #include "WriterTestSupport.h"
 
 using namespace toolkit;
@@ -177,6 +179,95 @@ TEST(DwgR13EntityWalk, TheAllTypesDrawingReadsBackEntityForEntity) {
     ExpectSame(Entities(reread, reread->modelSpace), want);
     CloseDrawing(reread);
     CloseDrawing(read);
+  }
+}
+
+struct ViewportBack {
+  std::uint64_t handle;
+  i16 on, status, identifier;
+  double centre[3], width, height;
+  std::string xdata;
+  bool operator==(const ViewportBack&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const ViewportBack& v) {
+  return out << '#' << std::hex << v.handle << std::dec << " on " << v.on << " status " << v.status << " id "
+             << v.identifier << " at " << v.centre[0] << ',' << v.centre[1] << ',' << v.centre[2] << " size "
+             << v.width << 'x' << v.height << " xdata " << v.xdata;
+}
+
+// Extended-data groups as text: each code with its text or Handle.
+std::string XDataText(TempStream* stream) {
+  std::ostringstream out;
+  TempStream* reader = stream ? TempStreamOpenRead(stream) : nullptr;
+  XDataGroup group{};
+  while (reader && ReadXDataGroup(reader, &group)) {
+    out << group.code << ' ';
+    if (group.code == 1000) out << group.value.text << ' ';
+    if (group.code == 1001) out << HandleValue(group.value.handle) << ' ';
+  }
+  TempStreamCloseRead(reader);
+  return out.str();
+}
+
+// The paper-space VIEWPORTs in the order of the drawing's viewport list.
+std::vector<ViewportBack> ListedViewports(Drawing* drawing) {
+  std::vector<ViewportBack> viewports;
+  for (ListNode* node = ListFirst(drawing->lists[kListViewportEntities]); node; node = node->next) {
+    EntityHeader header{};
+    static EntityData data;
+    if (!GetEntityByHandle(drawing, drawing->paperSpace, reinterpret_cast<ViewportEntityRef*>(node)->handle, &header,
+                           &data)) {
+      ADD_FAILURE() << "a listed viewport is not in paper space";
+      continue;
+    }
+    const ViewportData& v = data.viewport;
+    viewports.push_back({HandleValue(header.handle), v.on, v.status, v.identifier,
+                         {v.centre[0], v.centre[1], v.centre[2]}, v.width, v.height, XDataText(header.xdata)});
+  }
+  return viewports;
+}
+
+// Paper-space viewports saved as R13/R14 and opened again, and once more after saving what was
+// read: each comes back in paper space with its on flag, centre and size, and with the status
+// that the file's chain of viewport-entity headers gives it, the status-1 viewport (the
+// paper-space view) leading the list. The file holds no identifiers: they come back counted in
+// the order the file lists the viewports' headers, which is the order of the list written.
+TEST(DwgR13EntityWalk, PaperSpaceViewportsReadBackWithTheirStatuses) {
+  struct Case {
+    const char* name;
+    std::initializer_list<std::pair<std::uint64_t, i16>> viewports;
+  };
+  const Case cases[] = {
+      {"two viewports", {{0x900, 1}, {0x901, 2}}},
+      {"the status-1 viewport added last", {{0x900, 2}, {0x901, 1}}},
+      {"stacked out of their list order", {{0x900, 1}, {0x901, 3}, {0x902, 2}, {0x903, 4}}},
+  };
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  for (i16 version : {i16(kVersionAC1012), i16(kVersionAC1014)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + kVersionStrings[version]);
+      NewDrawingFixture source;
+      toolkittest::AddPaperViewports(source.get(), c.viewports, 1);
+      std::vector<ViewportBack> want = ListedViewports(source.get());
+      ASSERT_EQ(want.size(), c.viewports.size());
+      ASSERT_EQ(want[0].status, 1);
+      for (std::size_t i = 0; i < want.size(); ++i) want[i].identifier = i16(i + 1);
+      const std::string path = folder.Path("viewports.dwg");
+      SaveAs(source.get(), version, path);
+      InstallDwgReader();
+      Drawing* read = OpenDrawing(path.c_str(), 1);
+      ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+      EXPECT_EQ(ListedViewports(read), want);
+      EXPECT_EQ(Entities(read, read->paperSpace).size(), want.size());
+      const std::string again = folder.Path("again.dwg");
+      SaveAs(read, version, again);
+      CloseDrawing(read);
+      Drawing* reread = OpenDrawing(again.c_str(), 1);
+      ASSERT_NE(reread, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+      EXPECT_EQ(ListedViewports(reread), want);
+      CloseDrawing(reread);
+    }
   }
 }
 

@@ -272,8 +272,8 @@ TEST_F(DwgR13EntriesTest, TableCases) {
            read.emplace_back(HandleValue(record.entity), record.data.status);
          }
          // The first after the start is numbered 0 (the writer lists the status-1 viewport's header
-         // first and the paper-space view's last); the others by their place in the chain, which
-         // runs from the status-1 viewport on; the paper-space view's header is off.
+         // first and an empty header, which names no viewport, last); the others by their place
+         // in the chain, which runs from the status-1 viewport on; the empty header is off.
          EXPECT_EQ(read, (std::vector<std::pair<std::uint64_t, i16>>{{0x901, 0}, {0x900, 2}, {0, 0}}));
        }},
   };

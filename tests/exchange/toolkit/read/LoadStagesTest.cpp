@@ -662,10 +662,11 @@ TEST(LoadStages, R13ViewportRecordsAreNumberedAndViewportOneLeads) {
     SCOPED_TRACE(c.name);
     R13DwgLoad load;
     load.Announce(kCountViewportEntities, 4);
-    load.script.entities = {PaperViewport(1, 0, 0x51), PaperViewport(2, 0, 0x52)};
-    // The first record is passed over; one with a null Handle names nothing.
-    load.script.viewportEntities = {ViewportRecord(0, 0, 0x51), ViewportRecord(7, 0, 0x52), ViewportRecord(7, 0, 0),
-                                    ViewportRecord(7, 0, c.last)};
+    load.script.entities = {PaperViewport(5, 0, 0x51), PaperViewport(6, 0, 0x52)};
+    // The first record is passed over (no chain of headers holds it); one with a null Handle
+    // names nothing.
+    load.script.viewportEntities = {ViewportRecord(0, 0, 0x51), ViewportRecord(2, 0, 0x52), ViewportRecord(7, 0, 0),
+                                    ViewportRecord(1, 0, c.last)};
     Drawing* drawing = load.Run();
     if (!c.loads) {
       EXPECT_EQ(drawing, nullptr);
@@ -674,8 +675,17 @@ TEST(LoadStages, R13ViewportRecordsAreNumberedAndViewportOneLeads) {
       continue;
     }
     ASSERT_NE(drawing, nullptr) << gToolkitContext->error;
-    // 0x52 was linked first: it is viewport 1 and leads.
-    EXPECT_EQ(LinkedViewports(drawing), (std::vector<std::pair<std::uint64_t, i16>>{{0x52, 1}, {0x51, 2}}));
+    // Each takes its record's status, and the viewport of status 1 leads; the identifiers count
+    // the records linked: 0x52 was linked first.
+    EXPECT_EQ(LinkedViewports(drawing), (std::vector<std::pair<std::uint64_t, i16>>{{0x51, 1}, {0x52, 2}}));
+    std::vector<i16> identifiers;
+    for (ListNode* node = ListFirst(drawing->lists[kListViewportEntities]); node; node = node->next) {
+      EntityHeader header{};
+      static EntityData data;
+      UnpackEntity(reinterpret_cast<ViewportEntityRef*>(node)->entity, &header, &data, nullptr, nullptr);
+      identifiers.push_back(data.viewport.identifier);
+    }
+    EXPECT_EQ(identifiers, (std::vector<i16>{2, 1}));
   }
 }
 

@@ -245,7 +245,7 @@ inline void BuildR12Drawing(toolkit::Drawing* d) {
   // Paper space: two viewports and a note.
   for (int i = 0; i < 2; ++i)
     AddTo(d, d->paperSpace, kEntityViewport, [d, i](EntityHeader& h, EntityData& e) {
-      h.xdata = XDataStreamOf({XApplication(d, "ACAD"), XText(1000, "MVIEW")});
+      h.xdata = ViewportXData(d);
       e.viewport.on = 1;
       e.viewport.status = i16(i + 1);
       e.viewport.identifier = i16(i + 1);

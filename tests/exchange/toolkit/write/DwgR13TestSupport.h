@@ -12,6 +12,7 @@
 #include "BitStreams.h"
 #include "Drawing.h"
 #include "DwgR13WriteState.h"
+#include "DxfTextSupport.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
 #include "NewDrawing.h"
@@ -96,12 +97,14 @@ class ObjectBack {
   BitsBack back_;
 };
 
-// Paper-space VIEWPORTs of the handles and statuses, listed as the readers list them; `on` is
-// their on flag.
+// Paper-space VIEWPORTs of the handles and statuses (also their identifiers), listed as the
+// readers list them, with the extended data the loader asks of them; `on` is their on flag. The
+// i-th (from 0) is centred at (10 i, 5, 0) and 8 + i wide, 6 high.
 inline void AddPaperViewports(toolkit::Drawing* drawing,
                               std::initializer_list<std::pair<std::uint64_t, toolkit::i16>> viewports,
                               toolkit::i16 on = 0) {
   using namespace toolkit;
+  int i = 0;
   for (const auto& [handle, status] : viewports) {
     EntityHeader header = EntityHeaderTemplate();
     EntityData data{};
@@ -109,10 +112,14 @@ inline void AddPaperViewports(toolkit::Drawing* drawing,
     header.type = kEntityViewport;
     header.handle = HandleFromValue(handle);
     header.flags = kEntityPaperSpace;
+    header.xdata = ViewportXData(drawing);
     data.viewport.status = status;
     data.viewport.identifier = status;
     data.viewport.on = on;
-    data.viewport.width = data.viewport.height = 10;
+    data.viewport.centre[0] = 10.0 * i;
+    data.viewport.centre[1] = 5;
+    data.viewport.width = 8 + i++;
+    data.viewport.height = 6;
     ASSERT_EQ(AddEntity(drawing, drawing->paperSpace, header, data), 1);
   }
 }

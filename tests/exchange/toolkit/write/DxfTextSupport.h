@@ -196,4 +196,10 @@ inline toolkit::TempStream* XDataStreamOf(std::initializer_list<toolkit::XDataGr
   return stream;
 }
 
+// The extended data that marks a paper-space VIEWPORT as a drawing's own viewport; the loader
+// refuses a paper-space VIEWPORT without extended data.
+inline toolkit::TempStream* ViewportXData(toolkit::Drawing* drawing) {
+  return XDataStreamOf({XApplication(drawing, "ACAD"), XText(1000, "MVIEW")});
+}
+
 }  // namespace toolkittest
