@@ -1,12 +1,14 @@
 // R13/R14 files read by an independent DWG reader (a WebAssembly build run by Node from the
-// build tree): its entity counts by type, layer names and block names must agree with the
-// drawing's. Skipped, with the reason, when Node or the reader is not installed.
+// build tree): its entity counts by type, layer names, block names and the centres and sizes of
+// the VIEWPORTs must agree with the drawing's. Skipped, with the reason, when Node or the reader
+// is not installed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "DrawingTables.h"
@@ -91,18 +93,28 @@ std::string Expected(Drawing* source, Drawing* context) {
   std::string json = "{\"opened\":true,\"entities\":{";
   for (const auto& [name, count] : counts) json += "\"" + name + "\":" + std::to_string(count) + ",";
   json.back() = '}';
-  auto list = [&](const std::set<std::string>& names) {
+  auto list = [&](const auto& names) {
     std::string text = "[";
     for (const std::string& name : names) text += "\"" + name + "\",";
     if (text.size() > 1) text.pop_back();
     return text + "]";
   };
   std::set<std::string> layers, blocks;
+  std::multiset<std::string> viewports;
+  RewindEntityList(source->paperSpace);
+  while (GetNextEntity(source->paperSpace, &header, &data)) {
+    if (header.type != kEntityViewport || !EntityFitsVersion(&header, &data, source, context)) continue;
+    std::ostringstream viewport;
+    viewport << data.viewport.centre[0] << ',' << data.viewport.centre[1] << ' ' << data.viewport.width << 'x'
+             << data.viewport.height;
+    viewports.insert(viewport.str());
+  }
   for (ListNode* node = ListFirst(source->lists[kListLayer]); node; node = node->next)
     layers.insert(RecordOf<LayerRecord>(node)->name);
   for (ListNode* node = ListFirst(source->lists[kListBlock]); node; node = node->next)
     if (!BlockHeaderOf(node)->header.notLoaded) blocks.insert(BlockHeaderOf(node)->header.name);
-  return json + ",\"layers\":" + list(layers) + ",\"blocks\":" + list(blocks) + "}";
+  return json + ",\"layers\":" + list(layers) + ",\"blocks\":" + list(blocks) +
+         ",\"viewports\":" + list(viewports) + "}";
 }
 
 TEST(DwgR13PeerTest, TheIndependentReaderAgrees) {

@@ -1,6 +1,7 @@
 // Reads a DWG file with the independent reader installed in the build tree and prints what it
 // found as one JSON line, every list sorted: the reader's error code, the model-space entities by type, the layer
-// names and the block names. Run as: node dwg_peer.mjs <peer folder> <file>.
+// names, the block names and the VIEWPORTs as "x,y wxh" (centre and size). Run as:
+// node dwg_peer.mjs <peer folder> <file>.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 
@@ -27,5 +28,7 @@ console.log(JSON.stringify({
   entities,
   layers: names(db.tables.LAYER),
   blocks: names(db.tables.BLOCK_RECORD),
+  viewports: db.entities.filter((e) => e.type === 'VIEWPORT')
+    .map((e) => `${e.viewportCenter.x},${e.viewportCenter.y} ${e.width}x${e.height}`).sort(),
 }));
 libredwg.dwg_free(data);
