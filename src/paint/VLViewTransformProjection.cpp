@@ -318,7 +318,7 @@ Boolean VLViewTransform::PolygonPlane(const Vector3d* p, SInt16 n, Vector3d* nor
   while (PointsCollinear(p, SInt16(a), SInt16(b), SInt16(c))) {
     a = b;
     b = c;
-    c = (c + 1) % n;
+    c = c + 1 == n ? 0 : c + 1;
     if (c == 0) break;
   }
   Vector3d nrm = Cross(Minus(p[b], p[a]), Minus(p[b], p[c]));
@@ -337,9 +337,9 @@ Boolean VLViewTransform::PolygonPlane(const Vector3d* p, SInt16 n, Vector3d* nor
       e = i;
     }
   }
-  const Vector3d& before = p[(e - 1 + n) % n];
+  const Vector3d& before = p[e == 0 ? n - 1 : e - 1];
   const Vector3d& corner = p[e];
-  const Vector3d& after = p[(e + 1) % n];
+  const Vector3d& after = p[e + 1 == n ? 0 : e + 1];
   const double cornerX = FrameCoordinate(across, corner), cornerY = FrameCoordinate(up, corner);
   const double eaX = FrameCoordinate(across, before) - cornerX, eaY = FrameCoordinate(up, before) - cornerY;
   const double ebX = FrameCoordinate(across, after) - cornerX, ebY = FrameCoordinate(up, after) - cornerY;
