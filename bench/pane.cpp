@@ -7,6 +7,7 @@
 // and paint the same faces in the same run (the faces handed over once, kept and copied in).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -140,10 +141,17 @@ DepthPolygonHandle CopyRecord(DepthPolygonHandle r) {
   return copy;
 }
 
-// The records the objects submitted, copied so that the sorter can be given them again.
+// The records the objects submitted, copied so that the sorter can be given them again, in the
+// order the objects handed them over (the sorter numbers the records of a list that only Insert
+// has built in that order), not the sorted order of its list: given presorted, the sorter would
+// meet an easier input, and records lying in memory in painting order, than any redraw gives it.
 std::vector<DepthPolygonHandle> CopyRecords() {
+  std::vector<DepthPolygonHandle> submitted;
+  for (DepthPolygonHandle r = gDepthBuffer->head; r; r = (*r)->next) submitted.push_back(r);
+  std::sort(submitted.begin(), submitted.end(),
+            [](DepthPolygonHandle a, DepthPolygonHandle b) { return (*a)->slot < (*b)->slot; });
   std::vector<DepthPolygonHandle> copies;
-  for (DepthPolygonHandle r = gDepthBuffer->head; r; r = (*r)->next) copies.push_back(CopyRecord(r));
+  for (DepthPolygonHandle r : submitted) copies.push_back(CopyRecord(r));
   return copies;
 }
 

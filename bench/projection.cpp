@@ -93,6 +93,10 @@ void BM_ChangeProjection(benchmark::State& state) {
   state.counters["x_first_display"] = display / first;
   state.counters["redraws_per_change"] = double(redraws) / double(changes);
 }
-BENCHMARK(BM_ChangeProjection)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("columns")->Unit(benchmark::kMillisecond)->Iterations(3);
+// The redraws of one iteration differ by a few per cent from one to the next on a shared
+// machine, more than the changes cost over a first redraw: the smaller models run enough
+// iterations for the ratios to settle.
+BENCHMARK(BM_ChangeProjection)->Arg(1000)->Arg(10000)->ArgName("columns")->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_ChangeProjection)->Arg(100000)->ArgName("columns")->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -58,15 +58,29 @@ struct PaneExtent {
 };
 PaneExtent ScreenPointExtent(const VLUser3DObject& object, double greatestStart) {
   PaneExtent x{kSmallestStart, kSmallestStart, greatestStart, greatestStart};
-  for (SInt16 i = 0; object.screenPoints && i < object.vertexCount; ++i) {
+  if (!object.screenPoints) return x;
+  // Clamping keeps the order of values, so the extremes are clamped once found.
+  double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+  bool any = false;
+  for (SInt16 i = 0; i < object.vertexCount; ++i) {
     const Vector3d& p = object.screenPoints[i];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-    const double h = ClampPaneCoordinate(p.x), v = ClampPaneCoordinate(p.y);
-    x.left = std::fmin(x.left, h);
-    x.top = std::fmin(x.top, v);
-    x.right = std::fmax(x.right, h);
-    x.bottom = std::fmax(x.bottom, v);
+    if (!any) {
+      left = right = p.x;
+      top = bottom = p.y;
+      any = true;
+      continue;
+    }
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
   }
+  if (!any) return x;
+  x.left = std::fmin(x.left, ClampPaneCoordinate(left));
+  x.top = std::fmin(x.top, ClampPaneCoordinate(top));
+  x.right = std::fmax(x.right, ClampPaneCoordinate(right));
+  x.bottom = std::fmax(x.bottom, ClampPaneCoordinate(bottom));
   return x;
 }
 
@@ -113,6 +127,15 @@ void DrawSegment(const EdgeSegment& segment) {
   PortPenLine(segment.h2, segment.v2);
 }
 
+// Starts fetching the object's face records, which the faces handed to the depth sorter read
+// once the projection is done: they lie apart from the vertices and are seldom still cached.
+void PrefetchFaces(const VLUser3DObject& object) {
+  if (!object.faces) return;
+  const char* first = reinterpret_cast<const char*>(object.faces);
+  const char* end = reinterpret_cast<const char*>(object.faces + object.faceCount);
+  for (const char* line = first; line < end; line += 64) __builtin_prefetch(line);
+}
+
 // Counts the object on the progress dialog's job of the display; false when the user stopped
 // the job.
 bool CountOnProgress() {
@@ -136,6 +159,7 @@ void VLUser3DObject::Draw(VLViewTransform* view, Rect* updateRect) {
     BuildViewCache();
     // A stopped job leaves this object, and those after it, undrawn and still changed.
     if (!gTrackingDrawing && !CountOnProgress()) return;
+    if (!gDirectDrawing) PrefetchFaces(*this);
     if (gViewScrolled && projectedVisible) {
       view->ProjectPoints(vertexCount, screenPoints, viewPoints);
     } else {

@@ -28,8 +28,10 @@ namespace {
 constexpr double kBackFaceShade = -999.0;
 constexpr double kShadowModeFactor = 0.4;
 
-// The face being submitted: its outline clipped and projected, sized for each face.
+// The face being submitted: its outline clipped and projected, the first gSubmissionCount points
+// of a buffer that only grows.
 std::vector<Vector3d> gSubmission;
+SInt16 gSubmissionCount = 0;
 
 void FreeChain(Handle node) {
   while (node) {
@@ -125,7 +127,8 @@ Handle TakePatchesOfFace(SInt16 face) {
 void VLUser3DObject::DrawHidden(VLViewTransform* view) {
   // A store made again since the last projection has no projection to submit.
   if (!projectedVisible || !viewStorage) return;
-  LockedStore locked(storage), lockedView(viewStorage);
+  // Nothing here resizes the object's stores (only the resize of a block moves it), so the
+  // array pointers hold for the whole pass without locking the stores.
   SetArrayPointers();
   PatchListScope patches;
   Handle* tail = &gPatchDrawList;
@@ -138,9 +141,12 @@ void VLUser3DObject::DrawHidden(VLViewTransform* view) {
     *tail = copy.Keep();
     tail = &OverlayHeader(*tail)->next;
   }
-  SetArrayPointers();
+  // Each face's loop is a block of its own, seldom still in the cache when the view is drawn
+  // again: their master pointers are fetched ahead now, and each loop one face ahead below.
+  for (SInt16 i = 0; i < faceCount; ++i) __builtin_prefetch(faces[i].loop);
   for (SInt16 i = 0; i < faceCount; ++i) {
     const FaceRecord face = faces[i];
+    if (i + 1 < faceCount && faces[i + 1].loop) __builtin_prefetch(*faces[i + 1].loop);
     if (face.degenerate || face.loopCount < 1 || !face.loop) continue;
     const SInt16 n = face.loopCount;
     UInt8 turned = 0;
@@ -148,19 +154,21 @@ void VLUser3DObject::DrawHidden(VLViewTransform* view) {
     bool submit = false;
     if (clippedEdges) {
       const UInt16 capacity = VLViewTransform::ClippedPointBound(n);
-      gSubmission.resize(capacity);
+      if (gSubmission.size() < capacity) gSubmission.resize(capacity);
       UInt8 behind = 0;
       UInt16 count = 0;
       const bool front = view->ClipPolygon(viewPoints, n, face.loop, &behind, gSubmission.data(), capacity, &count,
                                            &turned, &normal);
-      gSubmission.resize(count);
+      gSubmissionCount = SInt16(count);
       // An opening's faces seen from behind stay out of a clipped view.
       submit = front || (!gCullBackFaces && turned && typeCode != kObjectTypeOpening);
     } else {
-      gSubmission.resize(std::size_t(n));
+      if (gSubmission.size() < std::size_t(n)) gSubmission.resize(std::size_t(n));
       const SInt16* loop = LoopEntries(face);
-      for (SInt16 k = 0; k < n; ++k) gSubmission[std::size_t(k)] = screenPoints[loop[k]];
-      turned = view->PolygonPlane(gSubmission.data(), n, &normal) ? 1 : 0;
+      Vector3d* out = gSubmission.data();
+      for (SInt16 k = 0; k < n; ++k) out[k] = screenPoints[loop[k]];
+      gSubmissionCount = n;
+      turned = view->PolygonPlane(out, n, &normal) ? 1 : 0;
       submit = !(turned && gCullBackFaces);
     }
     if (!submit) continue;
@@ -170,19 +178,19 @@ void VLUser3DObject::DrawHidden(VLViewTransform* view) {
       shade = view->DistanceToViewPoint(&faceNormal) * (gShadowMode ? kShadowModeFactor : 1.0);
     }
     ClipViewPolygons(shade, i, &normal);
-    SetArrayPointers();
   }
 }
 
 void VLUser3DObject::ClipViewPolygons(double shade, SInt16 face, const Vector3d* normal) {
   if (!gDepthBuffer) return;  // no sorter (a program without views): nothing is painted
-  const auto n = SInt16(gSubmission.size());
+  const SInt16 n = gSubmissionCount;
+  const Vector3d* submitted = gSubmission.data();
   DepthPolygonHandle made = NewDepthPolygon();
   if (!made) ThrowError(kDEErrorNotEnoughMemory, Str255("VLUser3DObject::ClipViewPolygons"));
   DepthRecordOwner record(gDepthBuffer, made);
   DepthPolygon* r = *made;
   r->farDepth = kBackFaceShade;
-  for (const Vector3d& p : gSubmission) r->farDepth = std::max(r->farDepth, p.z);
+  for (SInt16 k = 0; k < n; ++k) r->farDepth = std::max(r->farDepth, submitted[k].z);
   r->colour = color;
   r->shade = shade;
   r->ownerSelected = selected;
@@ -199,7 +207,7 @@ void VLUser3DObject::ClipViewPolygons(double shade, SInt16 face, const Vector3d*
       UInt8 close = 0;
       holePoints.block = opening->OutlineOnFace(face, 1, &h, holePoints.block, &close, &e, &holeEdges.block);
       if (close && holePoints.block && h > 0 && n > 0)
-        reinterpret_cast<Vector3d*>(*holePoints.block)[h - 1] = gSubmission[std::size_t(n - 1)];
+        reinterpret_cast<Vector3d*>(*holePoints.block)[h - 1] = submitted[n - 1];
     }
   }
   if (!holePoints.block) h = 0;
@@ -211,14 +219,15 @@ void VLUser3DObject::ClipViewPolygons(double shade, SInt16 face, const Vector3d*
   BlockOwner edgeBlock;
   if (edgeCount > 0) edgeBlock.block = NewBlockOrThrow(Size(edgeCount) * Size(sizeof(DepthEdge)));
   auto* out = reinterpret_cast<Vector3d*>(*points.block);
-  std::copy(gSubmission.begin(), gSubmission.end(), out);
+  std::copy_n(submitted, n, out);
   if (h > 0) {
     std::copy_n(reinterpret_cast<const Vector3d*>(*holePoints.block), h, out + n);
     out[n + h] = out[n - 1];
   }
   if (edgeCount > 0) {
     auto* edges = reinterpret_cast<DepthEdge*>(*edgeBlock.block);
-    for (SInt16 k = 0; k < n; ++k) edges[k] = {k, SInt16((k + 1) % n)};
+    for (SInt16 k = 0; k + 1 < n; ++k) edges[k] = {k, SInt16(k + 1)};
+    if (n > 0) edges[n - 1] = {SInt16(n - 1), 0};
     if (h > 0) edges[n - 1] = {SInt16(n + h), 0};
     if (e > 0) {
       edges[n + e - 1] = edges[n - 1];

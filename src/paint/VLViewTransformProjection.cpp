@@ -318,32 +318,32 @@ Boolean VLViewTransform::PolygonPlane(const Vector3d* p, SInt16 n, Vector3d* nor
   while (PointsCollinear(p, SInt16(a), SInt16(b), SInt16(c))) {
     a = b;
     b = c;
-    c = (c + 1) % n;
+    c = c + 1 == n ? 0 : c + 1;
     if (c == 0) break;
   }
   Vector3d nrm = Cross(Minus(p[b], p[a]), Minus(p[b], p[c]));
   VectorDivide(&nrm, -Length(nrm), &nrm);
   // The winding at the outline's extreme point along the frame's second axis, a convex corner,
   // decides the side the normal points to.
-  Vector3d axis = nrm;
-  Matrix4d frame;
-  MatrixFromNormal(&axis, &frame);
+  // Only the frame's first two coordinates count, each taken as the frame matrix gives it.
+  Vector3d axis = nrm, across, up;
+  AxesFromNormal(&axis, &across, &up);
   int e = 0;
   double highest = -999999999.0;
   for (int i = 0; i < n; ++i) {
-    Vector3d t;
-    TransformPoint3x4(&frame, &p[i], &t);
-    if (t.y > highest) {
-      highest = t.y;
+    const double y = FrameCoordinate(up, p[i]);
+    if (y > highest) {
+      highest = y;
       e = i;
     }
   }
-  Vector3d before, corner, after;
-  TransformPoint3x4(&frame, &p[(e - 1 + n) % n], &before);
-  TransformPoint3x4(&frame, &p[e], &corner);
-  TransformPoint3x4(&frame, &p[(e + 1) % n], &after);
-  const Vector3d ea = Minus(before, corner), eb = Minus(after, corner);
-  if (ea.x * eb.y - ea.y * eb.x < 0.0) VectorNegate(&nrm);
+  const Vector3d& before = p[e == 0 ? n - 1 : e - 1];
+  const Vector3d& corner = p[e];
+  const Vector3d& after = p[e + 1 == n ? 0 : e + 1];
+  const double cornerX = FrameCoordinate(across, corner), cornerY = FrameCoordinate(up, corner);
+  const double eaX = FrameCoordinate(across, before) - cornerX, eaY = FrameCoordinate(up, before) - cornerY;
+  const double ebX = FrameCoordinate(across, after) - cornerX, ebY = FrameCoordinate(up, after) - cornerY;
+  if (eaX * ebY - eaY * ebX < 0.0) VectorNegate(&nrm);
   *normal = nrm;
   return nrm.z > 0.0;
 }

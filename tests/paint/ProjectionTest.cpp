@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numbers>
 #include <vector>
 
 #include "DETException.h"
+#include "GeometryKernel.h"
+#include "Matrix4d.h"
 #include "Memory.h"
 #include "ViewTestSupport.h"
 
@@ -392,6 +395,82 @@ TEST(PolygonPlane, OrientsByTheWindingOnThePane) {
   const Vector3d two[2] = {{0, 0, 0}, {1, 1, 1}};
   EXPECT_FALSE(t.PolygonPlane(two, 2, &untouched));
   EXPECT_EQ(untouched, (Vector3d{4, 5, 6}));
+}
+
+// The plane as read through the whole frame matrix, point by point: the routine must not change
+// by a bit when it computes only the coordinates it needs, or shaded pictures would.
+bool PlaneThroughFrameMatrix(const Vector3d* p, int n, Vector3d* normal) {
+  const auto same = [p](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; };
+  const int i0 = same(0, n - 1) && n != 3 ? 1 : 0;
+  const int i1 = n == 3 ? i0 + 1 : same(i0 + 1, i0) ? i0 + 2 : i0 + 1;
+  int a = n - 1, b = i0, c = i1;
+  while (PointsCollinear(p, SInt16(a), SInt16(b), SInt16(c))) {
+    a = b;
+    b = c;
+    c = (c + 1) % n;
+    if (c == 0) break;
+  }
+  const Vector3d ba{p[b].x - p[a].x, p[b].y - p[a].y, p[b].z - p[a].z};
+  const Vector3d bc{p[b].x - p[c].x, p[b].y - p[c].y, p[b].z - p[c].z};
+  Vector3d nrm{ba.y * bc.z - ba.z * bc.y, ba.z * bc.x - ba.x * bc.z, ba.x * bc.y - ba.y * bc.x};
+  VectorDivide(&nrm, -VectorLength(&nrm), &nrm);
+  Vector3d axis = nrm;
+  Matrix4d frame;
+  MatrixFromNormal(&axis, &frame);
+  int e = 0;
+  double highest = -999999999.0;
+  for (int i = 0; i < n; ++i) {
+    Vector3d t;
+    TransformPoint3x4(&frame, &p[i], &t);
+    if (t.y > highest) {
+      highest = t.y;
+      e = i;
+    }
+  }
+  Vector3d before, corner, after;
+  TransformPoint3x4(&frame, &p[(e - 1 + n) % n], &before);
+  TransformPoint3x4(&frame, &p[e], &corner);
+  TransformPoint3x4(&frame, &p[(e + 1) % n], &after);
+  const double ax = before.x - corner.x, ay = before.y - corner.y;
+  const double bx = after.x - corner.x, by = after.y - corner.y;
+  if (ax * by - ay * bx < 0.0) VectorNegate(&nrm);
+  *normal = nrm;
+  return nrm.z > 0.0;
+}
+
+TEST(PolygonPlane, AgreesBitForBitWithTheFrameMatrix) {
+  const VLViewTransform t = SetUpTransform(400, 300);
+  std::vector<std::vector<Vector3d>> polygons = {
+      // Corners on one line at the top of axis-aligned faces: the extreme corner is flat.
+      {{0, 10, 5}, {5, 10, 5}, {10, 10, 5}, {10, 0, 5}, {0, 0, 5}},
+      {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {5, 0, 10}, {0, 0, 10}},
+      {{0, 0, 1}, {0, 0, 1}, {10, 0, 1}, {10, 10, 1}},
+  };
+  // Pane faces of a pseudo-random scene: quads and octagons at all tilts, some nearly edge-on.
+  unsigned seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return double((seed >> 8) % 100000) / 100000.0;
+  };
+  for (int k = 0; k < 400; ++k) {
+    const int n = k % 2 ? 4 : 8;
+    const Vector3d centre{800 * next(), 600 * next(), 50 * next()};
+    const double tilt = k % 5 == 0 ? 1e-7 * next() : next() - 0.5;
+    std::vector<Vector3d> face;
+    for (int i = 0; i < n; ++i) {
+      const double angle = 2 * std::numbers::pi * i / n + 0.3 * next();
+      const double r = 5 + 40 * next();
+      face.push_back({centre.x + r * std::cos(angle), centre.y + tilt * r * std::sin(angle),
+                      centre.z + r * std::sin(angle)});
+    }
+    polygons.push_back(face);
+  }
+  for (const std::vector<Vector3d>& face : polygons) {
+    Vector3d normal, expected;
+    const bool turned = t.PolygonPlane(face.data(), SInt16(face.size()), &normal);
+    EXPECT_EQ(turned, PlaneThroughFrameMatrix(face.data(), int(face.size()), &expected));
+    EXPECT_EQ(std::memcmp(&normal, &expected, sizeof normal), 0);
+  }
 }
 
 // ---- Segments ----
