@@ -164,10 +164,11 @@ ShadowPolygonHandle SplitByPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHand
   const double d = -(n.x * first.x + n.y * first.y + n.z * first.z);
   const Vector3d sides[2] = {n, {-n.x, -n.y, -n.z}};
   const double constants[2] = {d, -d};
-  std::vector<Vector3d> kept[2];
+  // Scratch kept from call to call: the pass splits thousands of pieces.
+  static std::vector<Vector3d> kept[2];
   for (int side = 0; side < 2; ++side) {
     try {
-      kept[side] = ClipToPlaneSide(ShadowPoints(q), (*q)->pointCount, sides[side], constants[side]);
+      ClipPolygonToPlane(&sides[side], constants[side], ShadowPoints(q), (*q)->pointCount, &kept[side]);
     } catch (const DETException&) {
       // The clip's block could not be had: the split answers nothing.
       return nullptr;
