@@ -43,19 +43,14 @@ double SignedAreaXY(const Vector3d* loop, std::size_t n) {
 }
 double SignedAreaXY(const Loop& loop) { return SignedAreaXY(loop.data(), loop.size()); }
 
-// The part of the loop on the side of the vertical plane through the edge from a to b where
-// (b - a) x (p - a) has the sign given, into *out; points keep their place on the loop's own
-// plane, since every crossing lies on one of its edges.
-void ClipByEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double sign, Loop* out) {
-  const Vector3d n{-(b.y - a.y) * sign, (b.x - a.x) * sign, 0.0};
-  const double d = -(n.x * a.x + n.y * a.y);
-  ClipPolygonToPlane(&n, d, loop.data(), SInt16(loop.size()), out);
-}
+// The edges of a convex cover part a piece by the vertical planes through them: the plane of the
+// edge from a to b, turned to the side given (sign), has the normal (-(b - a).y, (b - a).x, 0)
+// times sign. The parts are those of the kernel's clip (ClipPolygonToPlane) to either side.
 
 // Which side of the edge from a to b the whole loop lies on: 1 when every point has a positive
-// plane value for the clip to the side given (ClipByEdge), so that the clip keeps the loop as it
-// is and the clip to the other side, whose values are exactly their negatives, keeps nothing; -1
-// the other way round; 0 when the edge may cut the loop or a point lies in its plane.
+// value for the plane turned to the side given, so that the clip to that side keeps the loop as
+// it is and the clip to the other side, whose values are exactly their negatives, keeps nothing;
+// -1 the other way round; 0 when the edge may cut the loop or a point lies in its plane.
 int SideOfEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double sign) {
   const Vector3d n{-(b.y - a.y) * sign, (b.x - a.x) * sign, 0.0};
   const double d = -(n.x * a.x + n.y * a.y);
@@ -67,6 +62,14 @@ int SideOfEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double si
     if (!above && !below) return 0;
   }
   return above ? 1 : -1;
+}
+
+// The parts of the loop on either side of the edge's plane, turned to the side given (inside)
+// and to the other (outside).
+void PartByEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double sign, Loop* inside, Loop* outside) {
+  const Vector3d n{-(b.y - a.y) * sign, (b.x - a.x) * sign, 0.0};
+  const Vector3d m{-(b.y - a.y) * -sign, (b.x - a.x) * -sign, 0.0};
+  PartByPlane(loop.data(), loop.size(), n, -(n.x * a.x + n.y * a.y), m, -(m.x * a.x + m.y * a.y), inside, outside);
 }
 
 // Loops kept one after another in one array, so that the many small pieces of a difference need
@@ -100,7 +103,7 @@ struct LoopList {
 // The convex pieces of piece (convex) outside the convex loop c, whose signed area has the sign
 // given; the scratch loops are reused.
 void SubtractConvex(const Vector3d* piece, std::size_t count, const Loop& c, double sign, LoopList* out, Loop* rest,
-                    Loop* clipped) {
+                    Loop* clipped, Loop* kept) {
   // Outside the first edge, then inside it and outside the second, and so on: disjoint pieces.
   // What is left inside every edge is the part c covers; when it has no area, the piece is
   // untouched and stays whole.
@@ -117,11 +120,10 @@ void SubtractConvex(const Vector3d* piece, std::size_t count, const Loop& c, dou
       rest->clear();
       break;
     }
-    ClipByEdge(*rest, a, b, -sign, clipped);
+    PartByEdge(*rest, a, b, sign, kept, clipped);
     if (clipped->size() >= 3 && std::fabs(SignedAreaXY(clipped->data(), clipped->size())) > 1e-12)
       out->push_back(clipped->data(), clipped->size());
-    ClipByEdge(*rest, a, b, sign, clipped);
-    rest->swap(*clipped);
+    rest->swap(*kept);
   }
   if (rest->size() < 3 || std::fabs(SignedAreaXY(rest->data(), rest->size())) <= 1e-12) {
     out->resize(before);
@@ -200,7 +202,7 @@ namespace {
 // The difference's scratch, kept from call to call: the pass takes tens of thousands of them.
 struct DifferenceScratch {
   LoopList pieces, next;
-  Loop rest, clipped;
+  Loop rest, clipped, kept;
 };
 
 // PolygonDifference with the convexity of both known, into scratch.pieces.
@@ -224,7 +226,8 @@ void Difference(const Vector3d* p, std::size_t pCount, bool pConvex, const std::
     scratch->next.clear();
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       const LoopList::View piece = pieces[k];
-      SubtractConvex(piece.points, piece.count, c, sign, &scratch->next, &scratch->rest, &scratch->clipped);
+      SubtractConvex(piece.points, piece.count, c, sign, &scratch->next, &scratch->rest, &scratch->clipped,
+                     &scratch->kept);
     }
     std::swap(pieces, scratch->next);
   };

@@ -137,6 +137,14 @@ ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const Loops& loops, Kee
 // made throws. When q lies wholly on one side, q itself, with p's id added to its cut list, is
 // the one piece; q is never freed here.
 ShadowPolygonHandle SplitByPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// The kernel's clips of the polygon to the side of the plane (n, d) into *front and to the side
+// of the opposite plane (m, d m: n and d negated) into *back, in one walk. The opposite plane's
+// values are exactly the negatives of the plane's, and where an edge passes strictly from one
+// side to the other both clips take the same crossing point, made once; where a value is zero
+// each side takes its own, as its clip would. A polygon lying wholly in the plane gives two
+// empty parts.
+void PartByPlane(const Vector3d* points, std::size_t count, const Vector3d& n, double d, const Vector3d& m, double dm,
+                 std::vector<Vector3d>* front, std::vector<Vector3d>* back);
 // The points of the polygon where n . x + d >= 0, crossings added.
 std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, const Vector3d& n, double d);
 // Parts the piece where it runs along the plane more than once: each part becomes a record of its
