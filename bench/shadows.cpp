@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchClock.h"
@@ -137,6 +140,24 @@ class SiteHost : public ShadowCasterHost {
   void DrawObject(long, VLViewTransform*, const Rect*) override {}
   ~SiteHost() override { FreePatches(); }
 
+  // The lit area of each face (by face index), summed over its patches, for comparing the results
+  // of two builds.
+  std::vector<double> LitAreas() const {
+    std::vector<double> areas(faces_->size(), 0.0);
+    for (Handle p = patches_; p; p = OverlayHeader(p)->next) {
+      const Vector3d* q = OverlayPoints(p);
+      const SInt16 n = OverlayHeader(p)->pointCount;
+      Vector3d twice{0, 0, 0};
+      for (SInt16 k = 0; k < n; ++k) {
+        const Vector3d c = Cross(q[k], q[(k + 1) % n]);
+        twice = {twice.x + c.x, twice.y + c.y, twice.z + c.z};
+      }
+      const std::size_t face = std::size_t(UInt16(OverlayHeader(p)->face));
+      if (face < areas.size()) areas[face] += std::sqrt(twice.x * twice.x + twice.y * twice.y + twice.z * twice.z) / 2;
+    }
+    return areas;
+  }
+
   long patchCount = 0;
 
  private:
@@ -227,6 +248,7 @@ void BM_ShadowPassOverSite(benchmark::State& state) {
 
   double pass = 0, sorted = 0;
   long patches = 0;
+  bool dumped = false;
   for (auto _ : state) {
     auto* caster = new CShadowCaster;
     auto host = std::make_unique<SiteHost>(&faces, sun);
@@ -236,6 +258,16 @@ void BM_ShadowPassOverSite(benchmark::State& state) {
     caster->Compute();
     pass += vlbench::ThreadSeconds() - start;
     patches = site->patchCount;
+    // VL_SHADOW_LIT_AREAS=folder writes every face's lit area there, one file per site.
+    if (const char* folder = std::getenv("VL_SHADOW_LIT_AREAS"); folder && !dumped) {
+      dumped = true;
+      const std::string path = std::string(folder) + "/lit" + std::to_string(state.range(0)) + ".txt";
+      if (std::FILE* out = std::fopen(path.c_str(), "w")) {
+        const std::vector<double> areas = site->LitAreas();
+        for (std::size_t i = 0; i < areas.size(); ++i) std::fprintf(out, "%zu %.17g\n", i, areas[i]);
+        std::fclose(out);
+      }
+    }
     state.PauseTiming();
     caster->Dispose();
     std::vector<DepthPolygonHandle> records;

@@ -197,13 +197,6 @@ bool AlignPointLoops(Handle loopA, SInt16 countA, Handle* loopB, SInt16 countB) 
   }
 }
 
-namespace {
-
-// The Sutherland-Hodgman pass keeping n . p + d >= 0: emits the kept points and the crossings;
-// answers how many points lie exactly in the plane.
-// The crossing of an edge whose ends lie on either side of the plane (values fa and fb). On a
-// short edge the plane's own equation can put the crossing off the edge by rounding; it is then
-// taken from the two values, which keep it on the edge.
 Vector3d EdgeCrossing(const Vector3d* a, const Vector3d* b, double fa, double fb, const Vector3d* n, double d) {
   Vector3d x;
   IntersectSegmentPlane(a, b, n, d, &x);
@@ -213,6 +206,11 @@ Vector3d EdgeCrossing(const Vector3d* a, const Vector3d* b, double fa, double fb
   const double t = fa / (fa - fb);
   return {a->x + t * (b->x - a->x), a->y + t * (b->y - a->y), a->z + t * (b->z - a->z)};
 }
+
+namespace {
+
+// The Sutherland-Hodgman pass keeping n . p + d >= 0: emits the kept points and the crossings;
+// answers how many points lie exactly in the plane.
 
 template <typename Emit>
 int ClipByPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count, Emit&& emit) {

@@ -35,6 +35,10 @@ void SplitPolygonByPlane(const Vector3d* n, double d, const Vector3d* points, SI
                          SInt16* resultCount);
 // The same part into *out (emptied first), for callers that keep the points in their own storage.
 void ClipPolygonToPlane(const Vector3d* n, double d, const Vector3d* points, SInt16 count, std::vector<Vector3d>* out);
+// The crossing the clips take for an edge whose ends lie on either side of the plane (values fa
+// and fb). On a short edge the plane's own equation can put the crossing off the edge by
+// rounding; it is then taken from the two values, which keep it on the edge.
+Vector3d EdgeCrossing(const Vector3d* a, const Vector3d* b, double fa, double fb, const Vector3d* n, double d);
 // Appends a copy of the point (which may lie in the loop itself) into a new block; the old block
 // is released when count was above 0.
 void AppendPointToLoop(const Vector3d* point, SInt16* count, Handle* loop);

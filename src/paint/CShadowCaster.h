@@ -141,6 +141,7 @@ class CShadowCaster : public CCollaborator {
   struct PassEntry {
     double minX, maxX, minY, maxY;
     SInt32 id;
+    SInt32 turn;                            // ConvexTurnXY of the record
     ShadowPolygonHandle polygon;            // null once the record is gone
     std::uint64_t order;                    // ascends along the list
     UInt32 previous, next;                  // the list, kNoEntry at its ends
@@ -178,6 +179,8 @@ class CShadowCaster : public CCollaborator {
   UInt32 searches = 0;
   // A search's scratch: the order number and index of each entry found.
   std::vector<std::pair<std::uint64_t, UInt32>> found;
+  // ReplaceFirst's scratch: the pieces taking an entry's place.
+  std::vector<ShadowPolygonHandle> replaced;
   // The records of the list by descending maxZ (equal keys in list order), for AddPolygon's search.
   std::multimap<double, ShadowPolygonHandle, std::greater<double>> byHeight;
   std::unique_ptr<ShadowCasterHost> host;

@@ -33,6 +33,7 @@ void TakeBounds(Entry* e, ShadowPolygonHandle r) {
   const ShadowPolygon& s = **r;
   e->minX = s.minX, e->maxX = s.maxX, e->minY = s.minY, e->maxY = s.maxY;
   e->id = s.id;
+  e->turn = ConvexTurnXY(r);
   e->polygon = r;
 }
 
@@ -193,14 +194,23 @@ void EntriesAfter(CShadowCaster* c, UInt32 a, std::uint64_t after, std::vector<U
   const SInt32 x1 = CellOf(box.maxX, c->gridX, c->cellSize, c->cellsX);
   const SInt32 y0 = CellOf(box.minY, c->gridY, c->cellSize, c->cellsY);
   const SInt32 y1 = CellOf(box.maxY, c->gridY, c->cellSize, c->cellsY);
+  // The walk only goes on down the list, and a record gone stays gone: entries gone or not after
+  // a are never asked for again, and leave the cells searched.
+  const std::uint64_t from = c->pass[a].order;
   for (SInt32 y = y0; y <= y1; ++y)
-    for (SInt32 x = x0; x <= x1; ++x)
-      for (UInt32 i : c->cells[std::size_t(y) * std::size_t(c->cellsX) + std::size_t(x)]) {
+    for (SInt32 x = x0; x <= x1; ++x) {
+      std::vector<UInt32>& cell = c->cells[std::size_t(y) * std::size_t(c->cellsX) + std::size_t(x)];
+      std::size_t kept = 0;
+      for (UInt32 i : cell) {
         Entry& e = c->pass[i];
-        if (!e.polygon || e.seen == search) continue;
+        if (!e.polygon || e.order <= from) continue;
+        cell[kept++] = i;
+        if (e.seen == search) continue;
         e.seen = search;
         if (e.order > after && BoundsMeet(e, box)) found.emplace_back(e.order, i);
       }
+      cell.resize(kept);
+    }
   std::sort(found.begin(), found.end());
   for (const auto& f : found) out->push_back(f.second);
 }
@@ -318,7 +328,8 @@ void CShadowCaster::RenumberPolygons() {
 std::size_t CShadowCaster::ReplaceFirst(std::size_t at, ShadowPolygonHandle pieces) {
   const UInt32 index = UInt32(at);
   const ShadowPolygonHandle old = pass[index].polygon;
-  std::vector<ShadowPolygonHandle> chain;
+  std::vector<ShadowPolygonHandle>& chain = replaced;
+  chain.clear();
   try {
     for (ShadowPolygonHandle p = pieces; p; p = Next(p)) chain.push_back(p);
     if (pass.capacity() < pass.size() + chain.size()) pass.reserve(2 * (pass.size() + chain.size()));
@@ -420,10 +431,15 @@ Boolean CShadowCaster::CompareAll() {
       const Entry& eb = pass[b];
       if (!eb.polygon || ea.id == eb.id || !BoundsMeet(ea, eb)) continue;
       const ShadowPolygonHandle A = ea.polygon, B = eb.polygon;
+      const int turnA = ea.turn, turnB = eb.turn;
+      // Convex outlines whose interiors do not meet (a line through an edge of one leaves the other
+      // wholly outside) are of class 0 or touch only at their edges: neither covers any of the
+      // other, and a split would change nothing. The test is cheaper than the classes.
+      const bool convex = turnA != 0 && turnB != 0;
+      if (convex && !InteriorsMayMeetXY(A, turnA, B, turnB)) continue;
       const SInt16 overlap = ClassifyOverlap(A, B);
       if (overlap == kOverlapNone) continue;
-      // Edges that only touch: neither covers any of the other, and a split would change nothing.
-      if (overlap == kOverlapEdgesCross && !InteriorsMayMeetXY(A, B)) continue;
+      if (!convex && overlap == kOverlapEdgesCross && !InteriorsMayMeetXY(A, B)) continue;
       const bool aAbove = (*A)->maxZ >= (*B)->maxZ && (*A)->minZ >= (*B)->maxZ;
       if (!aAbove && !IsBehindPolygonPlane(A, B) && !IsInFrontOfPolygonPlane(B, A) && NotYetCutBy(A, B)) {
         // The walk goes on with the first piece, then the others.
@@ -449,7 +465,7 @@ Boolean CShadowCaster::CompareAll() {
         if (overlap == kOverlapFirstInside)
           pieces = CutHole(B, A);
         else if (overlap == kOverlapEdgesCross)
-          pieces = SubtractPolygon(B, A);
+          pieces = SubtractPolygon(B, turnB, A, turnA);
         ReplaceFirst(b, pieces);
         continue;
       }
@@ -459,7 +475,7 @@ Boolean CShadowCaster::CompareAll() {
         if (overlap == kOverlapSecondInside)
           pieces = CutHole(A, B);
         else if (overlap == kOverlapEdgesCross)
-          pieces = SubtractPolygon(A, B);
+          pieces = SubtractPolygon(A, turnA, B, turnB);
         if (ReplaceFirst(a, pieces) > 0) {
           // The records up to b were compared with the whole of a; its first piece goes on.
           const Entry& now = pass[a];

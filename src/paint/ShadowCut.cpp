@@ -19,18 +19,14 @@ using Loop = std::vector<Vector3d>;
 double CrossZ(const Vector3d& u, const Vector3d& v) { return u.x * v.y - u.y * v.x; }
 Vector3d Minus(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-double SignedAreaXY(const Loop& loop) {
-  double twice = 0.0;
-  for (std::size_t i = 0; i < loop.size(); ++i) twice += CrossZ(loop[i], loop[(i + 1) % loop.size()]);
-  return twice / 2.0;
-}
-
 // Convex in x and y: no corner turns against the others (straight corners aside).
-bool IsConvexXY(const Loop& loop) {
+bool IsConvexXY(const Vector3d* loop, std::size_t n) {
   int sign = 0;
-  const std::size_t n = loop.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const double turn = CrossZ(Minus(loop[(i + 1) % n], loop[i]), Minus(loop[(i + 2) % n], loop[(i + 1) % n]));
+    const Vector3d& a = loop[i];
+    const Vector3d& b = loop[i + 1 < n ? i + 1 : i + 1 - n];
+    const Vector3d& c = loop[i + 2 < n ? i + 2 : i + 2 - n];
+    const double turn = CrossZ(Minus(b, a), Minus(c, b));
     if (std::fabs(turn) < 1e-12) continue;
     const int s = turn > 0 ? 1 : -1;
     if (sign != 0 && s != sign) return false;
@@ -38,35 +34,100 @@ bool IsConvexXY(const Loop& loop) {
   }
   return sign != 0;
 }
+bool IsConvexXY(const Loop& loop) { return IsConvexXY(loop.data(), loop.size()); }
 
-// The part of the loop on the side of the vertical plane through the edge from a to b where
-// (b - a) x (p - a) has the sign given, into *out; points keep their place on the loop's own
-// plane, since every crossing lies on one of its edges.
-void ClipByEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double sign, Loop* out) {
+double SignedAreaXY(const Vector3d* loop, std::size_t n) {
+  double twice = 0.0;
+  for (std::size_t i = 0; i < n; ++i) twice += CrossZ(loop[i], loop[i + 1 < n ? i + 1 : 0]);
+  return twice / 2.0;
+}
+double SignedAreaXY(const Loop& loop) { return SignedAreaXY(loop.data(), loop.size()); }
+
+// The edges of a convex cover part a piece by the vertical planes through them: the plane of the
+// edge from a to b, turned to the side given (sign), has the normal (-(b - a).y, (b - a).x, 0)
+// times sign. The parts are those of the kernel's clip (ClipPolygonToPlane) to either side.
+
+// Which side of the edge from a to b the whole loop lies on: 1 when every point has a positive
+// value for the plane turned to the side given, so that the clip to that side keeps the loop as
+// it is and the clip to the other side, whose values are exactly their negatives, keeps nothing;
+// -1 the other way round; 0 when the edge may cut the loop or a point lies in its plane.
+int SideOfEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double sign) {
   const Vector3d n{-(b.y - a.y) * sign, (b.x - a.x) * sign, 0.0};
   const double d = -(n.x * a.x + n.y * a.y);
-  ClipPolygonToPlane(&n, d, loop.data(), SInt16(loop.size()), out);
+  bool above = true, below = true;
+  for (const Vector3d& p : loop) {
+    const double f = PlaneEvaluate(&p, &n, d);
+    above = above && f > 0.0;
+    below = below && f < 0.0;
+    if (!above && !below) return 0;
+  }
+  return above ? 1 : -1;
 }
 
-// The convex pieces of piece (convex) outside the convex loop c; the scratch loops are reused.
-void SubtractConvex(const Loop& piece, const Loop& c, std::vector<Loop>* out, Loop* rest, Loop* clipped) {
-  const double sign = SignedAreaXY(c) > 0 ? 1.0 : -1.0;
+// The parts of the loop on either side of the edge's plane, turned to the side given (inside)
+// and to the other (outside).
+void PartByEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double sign, Loop* inside, Loop* outside) {
+  const Vector3d n{-(b.y - a.y) * sign, (b.x - a.x) * sign, 0.0};
+  const Vector3d m{-(b.y - a.y) * -sign, (b.x - a.x) * -sign, 0.0};
+  PartByPlane(loop.data(), loop.size(), n, -(n.x * a.x + n.y * a.y), m, -(m.x * a.x + m.y * a.y), inside, outside);
+}
+
+// Loops kept one after another in one array, so that the many small pieces of a difference need
+// no storage of their own.
+struct LoopList {
+  struct View {
+    const Vector3d* points;
+    std::size_t count;
+    const Vector3d* data() const { return points; }
+    std::size_t size() const { return count; }
+  };
+  std::vector<Vector3d> points;
+  std::vector<std::size_t> ends;
+
+  std::size_t size() const { return ends.size(); }
+  View operator[](std::size_t i) const {
+    const std::size_t from = i == 0 ? 0 : ends[i - 1];
+    return {points.data() + from, ends[i] - from};
+  }
+  void clear() { points.clear(), ends.clear(); }
+  void push_back(const Vector3d* loop, std::size_t n) {
+    points.insert(points.end(), loop, loop + n);
+    ends.push_back(points.size());
+  }
+  void resize(std::size_t count) {
+    ends.resize(count);
+    points.resize(count == 0 ? 0 : ends.back());
+  }
+};
+
+// The convex pieces of piece (convex) outside the convex loop c, whose signed area has the sign
+// given; the scratch loops are reused.
+void SubtractConvex(const Vector3d* piece, std::size_t count, const Loop& c, double sign, LoopList* out, Loop* rest,
+                    Loop* clipped, Loop* kept) {
   // Outside the first edge, then inside it and outside the second, and so on: disjoint pieces.
   // What is left inside every edge is the part c covers; when it has no area, the piece is
   // untouched and stays whole.
   const std::size_t before = out->size();
-  *rest = piece;
+  rest->assign(piece, piece + count);
   for (std::size_t e = 0; e < c.size() && rest->size() >= 3; ++e) {
     const Vector3d& a = c[e];
     const Vector3d& b = c[(e + 1) % c.size()];
-    ClipByEdge(*rest, a, b, -sign, clipped);
-    if (clipped->size() >= 3 && std::fabs(SignedAreaXY(*clipped)) > 1e-12) out->push_back(*clipped);
-    ClipByEdge(*rest, a, b, sign, clipped);
-    rest->swap(*clipped);
+    // Most edges leave the piece wholly on one side, where the clips would only copy it.
+    const int side = SideOfEdge(*rest, a, b, sign);
+    if (side > 0) continue;
+    if (side < 0) {
+      if (std::fabs(SignedAreaXY(rest->data(), rest->size())) > 1e-12) out->push_back(rest->data(), rest->size());
+      rest->clear();
+      break;
+    }
+    PartByEdge(*rest, a, b, sign, kept, clipped);
+    if (clipped->size() >= 3 && std::fabs(SignedAreaXY(clipped->data(), clipped->size())) > 1e-12)
+      out->push_back(clipped->data(), clipped->size());
+    rest->swap(*kept);
   }
-  if (rest->size() < 3 || std::fabs(SignedAreaXY(*rest)) <= 1e-12) {
+  if (rest->size() < 3 || std::fabs(SignedAreaXY(rest->data(), rest->size())) <= 1e-12) {
     out->resize(before);
-    out->push_back(piece);
+    out->push_back(piece, count);
   }
 }
 
@@ -138,24 +199,50 @@ ShadowPolygonHandle CutHole(ShadowPolygonHandle p, ShadowPolygonHandle q) {
 
 namespace {
 
-// PolygonDifference with the convexity of both known.
-std::vector<Loop> Difference(const Loop& p, bool pConvex, const std::vector<Loop>& pTriangles, const Loop& q,
-                             bool qConvex, const std::vector<Loop>& qTriangles) {
+// The difference's scratch, kept from call to call: the pass takes tens of thousands of them.
+struct DifferenceScratch {
+  LoopList pieces, next;
+  Loop rest, clipped, kept;
+};
+
+// PolygonDifference with the convexity of both known, into scratch.pieces.
+void Difference(const Vector3d* p, std::size_t pCount, bool pConvex, const std::vector<Loop>& pTriangles,
+                const Vector3d* q, std::size_t qCount, bool qConvex, const std::vector<Loop>& qTriangles,
+                DifferenceScratch* scratch) {
   // Both polygons are taken as unions of convex parts (themselves when convex, else their
   // triangles): every convex part of q takes its share of every piece left of p, which leaves
   // convex, disjoint pieces that together are p less q.
-  std::vector<Loop> pieces = pConvex ? std::vector<Loop>{p} : pTriangles;
-  const std::vector<Loop> single = qConvex ? std::vector<Loop>{q} : std::vector<Loop>{};
-  const std::vector<Loop>& cover = qConvex ? single : qTriangles;
-  Loop rest, clipped;
-  std::vector<Loop> next;
-  for (const Loop& c : cover) {
-    if (c.size() < 3 || std::fabs(SignedAreaXY(c)) <= 1e-12) continue;
-    next.clear();
-    for (const Loop& piece : pieces) SubtractConvex(piece, c, &next, &rest, &clipped);
-    pieces.swap(next);
+  LoopList& pieces = scratch->pieces;
+  pieces.clear();
+  if (pConvex)
+    pieces.push_back(p, pCount);
+  else
+    for (const Loop& t : pTriangles) pieces.push_back(t.data(), t.size());
+  auto take = [&](const Loop& c) {
+    if (c.size() < 3) return;
+    const double area = SignedAreaXY(c.data(), c.size());
+    if (std::fabs(area) <= 1e-12) return;
+    const double sign = area > 0 ? 1.0 : -1.0;
+    scratch->next.clear();
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      const LoopList::View piece = pieces[k];
+      SubtractConvex(piece.points, piece.count, c, sign, &scratch->next, &scratch->rest, &scratch->clipped,
+                     &scratch->kept);
+    }
+    std::swap(pieces, scratch->next);
+  };
+  if (qConvex) {
+    static Loop cover;
+    cover.assign(q, q + qCount);
+    take(cover);
+  } else {
+    for (const Loop& c : qTriangles) take(c);
   }
-  return pieces;
+}
+
+DifferenceScratch& Scratch() {
+  static DifferenceScratch scratch;
+  return scratch;
 }
 
 }  // namespace
@@ -164,16 +251,30 @@ std::vector<std::vector<Vector3d>> PolygonDifference(const std::vector<Vector3d>
                                                      const std::vector<std::vector<Vector3d>>& pTriangles,
                                                      const std::vector<Vector3d>& q,
                                                      const std::vector<std::vector<Vector3d>>& qTriangles) {
-  return Difference(p, IsConvexXY(p), pTriangles, q, IsConvexXY(q), qTriangles);
+  DifferenceScratch& scratch = Scratch();
+  Difference(p.data(), p.size(), IsConvexXY(p), pTriangles, q.data(), q.size(), IsConvexXY(q), qTriangles, &scratch);
+  std::vector<Loop> loops;
+  for (std::size_t k = 0; k < scratch.pieces.size(); ++k) {
+    const LoopList::View piece = scratch.pieces[k];
+    loops.emplace_back(piece.points, piece.points + piece.count);
+  }
+  return loops;
 }
 
 ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, ShadowPolygonHandle q) {
-  const Loop pl(ShadowPoints(p), ShadowPoints(p) + (*p)->pointCount);
-  const Loop ql(ShadowPoints(q), ShadowPoints(q) + (*q)->pointCount);
-  // Convex outlines need no triangles.
-  const bool pConvex = IsConvexXY(pl), qConvex = IsConvexXY(ql);
-  const std::vector<Loop> loops = Difference(pl, pConvex, pConvex ? std::vector<Loop>{} : TrianglesOf(p), ql,
-                                             qConvex, qConvex ? std::vector<Loop>{} : TrianglesOf(q));
+  return SubtractPolygon(p, 0, q, 0);
+}
+
+ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, int pTurn, ShadowPolygonHandle q, int qTurn) {
+  const Vector3d* pp = ShadowPoints(p);
+  const Vector3d* qp = ShadowPoints(q);
+  const std::size_t pn = std::size_t((*p)->pointCount), qn = std::size_t((*q)->pointCount);
+  // Convex outlines need no triangles. A loop that turns one way throughout is convex.
+  const bool pConvex = pTurn != 0 || IsConvexXY(pp, pn), qConvex = qTurn != 0 || IsConvexXY(qp, qn);
+  DifferenceScratch& scratch = Scratch();
+  Difference(pp, pn, pConvex, pConvex ? std::vector<Loop>{} : TrianglesOf(p), qp, qn, qConvex,
+             qConvex ? std::vector<Loop>{} : TrianglesOf(q), &scratch);
+  const LoopList& loops = scratch.pieces;
   const ShadowPolygon bounds = **p;
   const double m = kShadowPointTolerance;
   auto within = [&](ShadowPolygonHandle piece) {
@@ -182,8 +283,7 @@ ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, ShadowPolygonHandle q
              r.maxY > bounds.maxY + m || r.minZ < bounds.minZ - m || r.maxZ > bounds.maxZ + m);
   };
   // Nothing taken: p itself, prepared afresh, stands for the copy of it that would be its piece.
-  if (loops.size() == 1 && loops[0].size() == pl.size() &&
-      std::equal(pl.begin(), pl.end(), loops[0].begin(), SamePoint)) {
+  if (loops.size() == 1 && loops[0].count == pn && std::equal(pp, pp + pn, loops[0].points, SamePoint)) {
     PreparePolygon(p);
     if (!within(p) || !CleanPolygon(p)) return nullptr;
     return p;

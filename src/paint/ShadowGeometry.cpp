@@ -98,6 +98,9 @@ bool PlaneSideTest(ShadowPolygonHandle p, ShadowPolygonHandle q, bool behind, do
 
 bool PointsNearXY(const Vector3d& a, const Vector3d& b, double tolerance) {
   const double dx = a.x - b.x, dy = a.y - b.y;
+  // Apart by more than the tolerance in one axis is farther in both (the rounded root of dx^2 is
+  // |dx| itself), which answers most calls without the root.
+  if (std::fabs(dx) > tolerance || std::fabs(dy) > tolerance) return false;
   return std::sqrt(dx * dx + dy * dy) <= tolerance;
 }
 
@@ -114,7 +117,11 @@ bool PointOnSegmentXY(const Vector3d& a, const Vector3d& b, const Vector3d& p) {
 
 bool DirectionsParallelXY(const Vector3d& a, const Vector3d& b, const Vector3d& c) {
   const Vector3d u = Minus(a, b), v = Minus(c, b);
-  const double lu = std::sqrt(u.x * u.x + u.y * u.y), lv = std::sqrt(v.x * v.x + v.y * v.y);
+  // Directions whose squared sine is above 1e-5 are far from parallel (|cos| below 1 - 5e-6,
+  // against the tolerance of 1e-6), which answers most calls without roots and a division.
+  const double uu = u.x * u.x + u.y * u.y, vv = v.x * v.x + v.y * v.y, cross = CrossZ(u, v);
+  if (cross * cross > 1e-5 * uu * vv) return false;
+  const double lu = std::sqrt(uu), lv = std::sqrt(vv);
   if (lu == 0.0 || lv == 0.0) return true;
   const double cosine = (u.x * v.x + u.y * v.y) / (lu * lv);
   return std::fabs(std::fabs(cosine) - 1.0) < kShadowParallelTolerance;
@@ -282,13 +289,17 @@ bool EdgeSeparates(const Vector3d* p, SInt16 np, int turn, const Vector3d* q, SI
 }  // namespace
 
 bool InteriorsMayMeetXY(ShadowPolygonHandle a, ShadowPolygonHandle b) {
+  return InteriorsMayMeetXY(a, ConvexTurnXY(a), b, ConvexTurnXY(b));
+}
+
+int ConvexTurnXY(ShadowPolygonHandle polygon) { return ConvexTurn(ShadowPoints(polygon), (*polygon)->pointCount); }
+
+bool InteriorsMayMeetXY(ShadowPolygonHandle a, int turnA, ShadowPolygonHandle b, int turnB) {
+  if (turnA == 0 || turnB == 0) return true;
   const Vector3d* pa = ShadowPoints(a);
   const Vector3d* pb = ShadowPoints(b);
   const SInt16 na = (*a)->pointCount, nb = (*b)->pointCount;
-  const int ta = ConvexTurn(pa, na);
-  const int tb = ConvexTurn(pb, nb);
-  if (ta == 0 || tb == 0) return true;
-  return !EdgeSeparates(pa, na, ta, pb, nb) && !EdgeSeparates(pb, nb, tb, pa, na);
+  return !EdgeSeparates(pa, na, turnA, pb, nb) && !EdgeSeparates(pb, nb, turnB, pa, na);
 }
 
 SInt16 ClassifyOverlap(ShadowPolygonHandle a, ShadowPolygonHandle b) {

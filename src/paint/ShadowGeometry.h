@@ -73,6 +73,11 @@ SInt16 ClassifyOverlap(ShadowPolygonHandle a, ShadowPolygonHandle b);
 // of the other on its outer side (touching it at most): the two share no area, so neither can
 // cover any of the other. True otherwise, also when it cannot tell.
 bool InteriorsMayMeetXY(ShadowPolygonHandle a, ShadowPolygonHandle b);
+// +1 or -1 when the record is convex seen from the sun, turning counter-clockwise or clockwise; 0
+// when it is not convex or has no area.
+int ConvexTurnXY(ShadowPolygonHandle polygon);
+// InteriorsMayMeetXY with the turns of both (ConvexTurnXY) known.
+bool InteriorsMayMeetXY(ShadowPolygonHandle a, int turnA, ShadowPolygonHandle b, int turnB);
 // Every point of p behind (in front of) q's plane or on it within the plane tolerance per axis;
 // true for a record without points.
 bool IsBehindPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
@@ -94,12 +99,13 @@ void DisposeShadowChain(ShadowPolygonHandle first);
 // A chain of new records made of the loops (each a piece of the source), in their order; a loop
 // of fewer than 3 or too many points makes none, and a piece the filter refuses is freed. A throw
 // frees the chain made so far.
-template <typename Keep>
-ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const std::vector<std::vector<Vector3d>>& loops, Keep keep) {
+template <typename Loops, typename Keep>
+ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const Loops& loops, Keep keep) {
   ShadowPolygonHandle first = nullptr;
   ShadowPolygonHandle* tail = &first;
   try {
-    for (const std::vector<Vector3d>& loop : loops) {
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+      const auto loop = loops[k];
       if (loop.size() < 3 || loop.size() > std::size_t(kMaxLoopPoints)) continue;
       ShadowPolygonHandle piece = NewPieceOf(source, loop.data(), SInt16(loop.size()));
       bool kept = false;
@@ -131,6 +137,14 @@ ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const std::vector<std::
 // made throws. When q lies wholly on one side, q itself, with p's id added to its cut list, is
 // the one piece; q is never freed here.
 ShadowPolygonHandle SplitByPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// The kernel's clips of the polygon to the side of the plane (n, d) into *front and to the side
+// of the opposite plane (m, d m: n and d negated) into *back, in one walk. The opposite plane's
+// values are exactly the negatives of the plane's, and where an edge passes strictly from one
+// side to the other both clips take the same crossing point, made once; where a value is zero
+// each side takes its own, as its clip would. A polygon lying wholly in the plane gives two
+// empty parts.
+void PartByPlane(const Vector3d* points, std::size_t count, const Vector3d& n, double d, const Vector3d& m, double dm,
+                 std::vector<Vector3d>* front, std::vector<Vector3d>* back);
 // The points of the polygon where n . x + d >= 0, crossings added.
 std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, const Vector3d& n, double d);
 // Parts the piece where it runs along the plane more than once: each part becomes a record of its
@@ -142,6 +156,8 @@ ShadowPolygonHandle CutHole(ShadowPolygonHandle p, ShadowPolygonHandle q);
 // nothing of p, p itself (its cut list emptied, cleaned again) stands for its one piece; p is
 // never freed here.
 ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// The same with the turns of both (ConvexTurnXY) known, 0 standing for not known.
+ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, int pTurn, ShadowPolygonHandle q, int qTurn);
 // The loops of the region inside p and outside q seen from the sun, on p's plane (normal n and
 // constant d); empty when nothing is left.
 std::vector<std::vector<Vector3d>> PolygonDifference(const std::vector<Vector3d>& p,

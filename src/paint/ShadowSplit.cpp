@@ -89,6 +89,39 @@ void RestorePiece(ShadowPolygonHandle piece, const std::vector<Vector3d>& points
 
 }  // namespace
 
+void PartByPlane(const Vector3d* points, std::size_t count, const Vector3d& n, double d, const Vector3d& m, double dm,
+                 std::vector<Vector3d>* front, std::vector<Vector3d>* back) {
+  front->clear(), back->clear();
+  if (count == 0) return;
+  std::size_t onPlane = 0;
+  const Vector3d* previous = &points[count - 1];
+  double sp = PlaneEvaluate(previous, &n, d);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Vector3d* current = &points[i];
+    const double sc = PlaneEvaluate(current, &n, d);
+    if (sc == 0.0) ++onPlane;
+    const bool frontBefore = sp >= 0.0, frontNow = sc >= 0.0;
+    const bool backBefore = -sp >= 0.0, backNow = -sc >= 0.0;
+    if ((sp < 0.0 && sc > 0.0) || (sp > 0.0 && sc < 0.0)) {
+      const Vector3d x = EdgeCrossing(previous, current, sp, sc, &n, d);
+      front->push_back(x);
+      back->push_back(x);
+    } else {
+      if (frontBefore != frontNow) front->push_back(EdgeCrossing(previous, current, sp, sc, &n, d));
+      if (backBefore != backNow) back->push_back(EdgeCrossing(previous, current, -sp, -sc, &m, dm));
+    }
+    if (frontNow) front->push_back(*current);
+    if (backNow) back->push_back(*current);
+    previous = current;
+    sp = sc;
+  }
+  if (onPlane == count) front->clear(), back->clear();
+  if (front->size() > std::size_t(kMaxLoopPoints) || back->size() > std::size_t(kMaxLoopPoints)) {
+    front->clear(), back->clear();
+    throw DETException(kDEErrorNotEnoughMemory, OSErr(memFullErr));
+  }
+}
+
 std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, const Vector3d& n, double d) {
   // The kernel's clip into storage that grows as it needs.
   std::vector<Vector3d> out;
@@ -164,14 +197,14 @@ ShadowPolygonHandle SplitByPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHand
   const double d = -(n.x * first.x + n.y * first.y + n.z * first.z);
   const Vector3d sides[2] = {n, {-n.x, -n.y, -n.z}};
   const double constants[2] = {d, -d};
-  std::vector<Vector3d> kept[2];
-  for (int side = 0; side < 2; ++side) {
-    try {
-      kept[side] = ClipToPlaneSide(ShadowPoints(q), (*q)->pointCount, sides[side], constants[side]);
-    } catch (const DETException&) {
-      // The clip's block could not be had: the split answers nothing.
-      return nullptr;
-    }
+  // Scratch kept from call to call: the pass splits thousands of pieces.
+  static std::vector<Vector3d> kept[2];
+  try {
+    PartByPlane(ShadowPoints(q), std::size_t(std::max<SInt16>((*q)->pointCount, 0)), sides[0], constants[0], sides[1],
+                constants[1], &kept[0], &kept[1]);
+  } catch (const DETException&) {
+    // The clip's block could not be had: the split answers nothing.
+    return nullptr;
   }
   // Wholly on one side and not running along the plane: q itself is its one piece, with p's id
   // added to its cut list, as a copy would be.

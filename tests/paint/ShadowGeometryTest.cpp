@@ -278,6 +278,33 @@ TEST(ShadowGeometry, ClippingAFaceOfTwoThousandPointsNeedsNoFixedScratch) {
   EXPECT_NEAR(std::fabs(AreaXY(half)), std::fabs(AreaXY(circle)) / 2, 1e-9);
 }
 
+// Parting a polygon in one walk gives exactly the kernel's two clips, points lying in the plane
+// and crossings included: random polygons whose points are snapped to a coarse grid, so that many
+// lie exactly on the planes through the grid.
+TEST(ShadowGeometry, PartingByAPlaneGivesExactlyTheTwoClips) {
+  std::mt19937 random(69);
+  std::uniform_int_distribution<int> coordinate(-4, 4), length(3, 9);
+  const Vector3d planes[] = {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.3, -0.7, 0.2}, {0, 0, 1}};
+  std::vector<Vector3d> front, back;
+  for (int round = 0; round < 400; ++round) {
+    Loop polygon(std::size_t(length(random)));
+    for (Vector3d& p : polygon) p = {coordinate(random) * 0.5, coordinate(random) * 0.5, coordinate(random) * 0.25};
+    const Vector3d& n = planes[round % 5];
+    const double d = coordinate(random) * 0.5;
+    const Vector3d m{-n.x, -n.y, -n.z};
+    PartByPlane(polygon.data(), polygon.size(), n, d, m, -d, &front, &back);
+    std::vector<Vector3d> clipFront, clipBack;
+    ClipPolygonToPlane(&n, d, polygon.data(), SInt16(polygon.size()), &clipFront);
+    ClipPolygonToPlane(&m, -d, polygon.data(), SInt16(polygon.size()), &clipBack);
+    ASSERT_EQ(front.size(), clipFront.size()) << "round " << round;
+    ASSERT_EQ(back.size(), clipBack.size()) << "round " << round;
+    for (std::size_t k = 0; k < front.size(); ++k)
+      EXPECT_TRUE(front[k].x == clipFront[k].x && front[k].y == clipFront[k].y && front[k].z == clipFront[k].z);
+    for (std::size_t k = 0; k < back.size(); ++k)
+      EXPECT_TRUE(back[k].x == clipBack[k].x && back[k].y == clipBack[k].y && back[k].z == clipBack[k].z);
+  }
+}
+
 TEST(ShadowGeometry, CutsAndDifferencesMatchTheIndependentLibrary) {
   if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
   const Loop large = Rectangle(0, 0, 10, 10), small = Rectangle(4, 4, 6, 6);
