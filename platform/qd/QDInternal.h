@@ -34,6 +34,9 @@ enum class RegionOp { Union, Sect, Diff, Xor };
 void RegionSetEmpty(Region& r);
 void RegionSetRect(Region& r, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom);
 void RegionFromSpans(Region& r, const Span* spans, std::size_t count);
+// The region of the closed outline through the points (even-odd), as recording lines from each
+// point to the next and back to the first would make it.
+void RegionFromPolygon(Region& r, const Point* points, std::size_t count);
 void RegionCombine(const Region& a, const Region& b, Region& dst, RegionOp op);  // dst may be a or b
 void RegionOffset(Region& r, SInt32 dx, SInt32 dy);
 void RegionInset(Region& r, SInt32 dx, SInt32 dy);
@@ -109,6 +112,8 @@ Ink ColorFillInk(const GrafPort* port, const RGBColor& c);
 // Draws spans into the port's pixels with the ink, clipped to the port (and to extraClip).
 // Patterns are aligned to the port's local origin.
 void DrawSpans(GrafPort* port, const SpanList& spans, const Ink& ink, const Region* extraClip = nullptr);
+// Draws the region's pixels as DrawSpans draws its spans, without listing them.
+void DrawRegion(GrafPort* port, const Region& rgn, const Ink& ink);
 // Draws a one-byte-per-pixel mask (non-zero = 1) placed with its top-left at (left, top).
 void DrawMask(GrafPort* port, const UInt8* mask, SInt32 width, SInt32 height, SInt32 left, SInt32 top,
               const Ink& ink);

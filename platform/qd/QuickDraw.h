@@ -377,6 +377,10 @@ bool PortRegionsMeet(RgnHandle a, RgnHandle b);              // true when they s
 bool PortEmptyRegion(RgnHandle rgn);
 bool PortEqualRegion(RgnHandle a, RgnHandle b);
 bool PortIsRectRegion(RgnHandle rgn);
+// Sets rgn to the outline through the points and back to the first: the region recording those
+// lines between PortBeginRegion and PortEndRegion makes, built without recording. No points:
+// empty.
+void PortPolygonRegion(RgnHandle rgn, const Point* points, long count);
 
 void PortFrameRegion(RgnHandle rgn);
 void PortPaintRegion(RgnHandle rgn);

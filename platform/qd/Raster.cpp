@@ -311,6 +311,36 @@ void DrawSpans(GrafPort* port, const SpanList& spans, const Ink& ink, const Regi
   }
 }
 
+void DrawRegion(GrafPort* port, const Region& rgn, const Ink& ink) {
+  const Region* clip = EffectiveClip(port);
+  if (!clip || RegionIsEmpty(rgn)) return;
+  if (ink.op1 == PixOp::None && ink.op0 == PixOp::None) return;
+  const PixMap& pm = port->portPixMap;
+  const std::vector<SInt32>& b = rgn.bands;
+  if (RegionIsRect(*clip)) {
+    // The common clip, one rectangle: each span is cut to it directly.
+    const SInt32 top = clip->bands[0], bottom = clip->bands[1], left = clip->bands[3], right = clip->bands[4];
+    for (std::size_t pos = 0; pos < b.size(); pos += 3 + 2 * std::size_t(b[pos + 2])) {
+      const SInt32 y0 = std::max(b[pos], top), y1 = std::min(b[pos + 1], bottom);
+      const SInt32* xs = b.data() + pos + 3;
+      for (SInt32 y = y0; y < y1; ++y)
+        for (SInt32 k = 0; k < b[pos + 2]; ++k) {
+          const SInt32 x0 = std::max(xs[2 * k], left), x1 = std::min(xs[2 * k + 1], right);
+          if (x0 < x1) RunPattern(pm, y, x0, x1, ink);
+        }
+    }
+    return;
+  }
+  RegionRowCursor cur(*clip);
+  for (std::size_t pos = 0; pos < b.size(); pos += 3 + 2 * std::size_t(b[pos + 2])) {
+    const SInt32* xs = b.data() + pos + 3;
+    for (SInt32 y = b[pos]; y < b[pos + 1]; ++y)
+      for (SInt32 k = 0; k < b[pos + 2]; ++k)
+        ForClipped(cur, nullptr, y, xs[2 * k], xs[2 * k + 1],
+                   [&](SInt32 row, SInt32 x0, SInt32 x1) { RunPattern(pm, row, x0, x1, ink); });
+  }
+}
+
 void DrawMask(GrafPort* port, const UInt8* mask, SInt32 width, SInt32 height, SInt32 left, SInt32 top,
               const Ink& ink) {
   const Region* clip = EffectiveClip(port);

@@ -218,6 +218,147 @@ void RegionFromSpans(Region& r, const Span* spans, std::size_t count) {
   Touch(r);
 }
 
+// std::ceil for the pixel range, without a library call.
+inline SInt32 CeilToInt(double v) {
+  const auto t = SInt32(v);
+  return double(t) < v ? t + 1 : t;
+}
+
+// The same scan as recording the outline and ScanSegments (edges as [top, bottom) rows, the
+// crossing of row y at its centre from each edge's upper end, crossings paired after sorting),
+// written straight into the region's bands: no segment, span or scratch band lists between.
+// Between two events (an edge starting or ending) the edges crossing the rows stay the same,
+// so they are gathered only at events.
+void RegionFromPolygon(Region& r, const Point* points, std::size_t count) {
+  struct Edge {
+    double x0, y0, slope;
+    SInt32 top, bottom;
+  };
+  static std::vector<Edge> edges, active;
+  static std::vector<double> xs;
+  edges.clear();
+  active.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Point& a = points[i];
+    const Point& b = points[i + 1 < count ? i + 1 : 0];
+    if (a.v == b.v) continue;
+    SInt32 x0 = a.h, y0 = a.v, x1 = b.h, y1 = b.v;
+    if (y0 > y1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+    }
+    edges.push_back(Edge{double(x0), double(y0), double(x1 - x0) / double(y1 - y0), y0, y1});
+  }
+  if (edges.empty()) {
+    RegionSetEmpty(r);
+    return;
+  }
+  // By top; outlines have few edges.
+  if (edges.size() > 16) {
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+  } else {
+    for (std::size_t i = 1; i < edges.size(); ++i)
+      for (std::size_t j = i; j > 0 && edges[j].top < edges[j - 1].top; --j) std::swap(edges[j], edges[j - 1]);
+  }
+  SInt32 bottom = edges.front().bottom;
+  for (const Edge& e : edges) bottom = std::max(bottom, e.bottom);
+  // At most one band a row, each of at most half as many spans as there are edges: the bands
+  // are written into scratch room of that size, then copied into the region.
+  static std::vector<SInt32> room;
+  const std::size_t most = std::size_t(bottom - edges.front().top) * (3 + edges.size());
+  if (room.size() < most) room.resize(most);
+  SInt32* const out = room.data();
+  std::size_t size = 0;
+  std::size_t last = SIZE_MAX;  // the last band's place in out
+  SInt32 left = INT_MAX, right = INT_MIN;
+  // Row y's spans from x (pairs in order, touching ones joined), widening the band above when
+  // they are the same.
+  auto addRow = [&](SInt32 y, const double* x, std::size_t n) {
+    const std::size_t header = size;
+    std::size_t at = header + 3;
+    for (std::size_t k = 0; k + 1 < n; k += 2) {
+      const SInt32 x0 = CeilToInt(x[k] - 0.5), x1 = CeilToInt(x[k + 1] - 0.5);
+      if (x1 <= x0) continue;
+      if (at > header + 3 && out[at - 1] >= x0) {
+        out[at - 1] = std::max(out[at - 1], x1);
+      } else {
+        out[at++] = x0;
+        out[at++] = x1;
+      }
+    }
+    if (at == header + 3) return;
+    const auto spans = SInt32((at - header - 3) / 2);
+    left = std::min(left, out[header + 3]);
+    right = std::max(right, out[at - 1]);
+    if (last != SIZE_MAX && out[last + 1] == y && out[last + 2] == spans &&
+        std::equal(out + header + 3, out + at, out + last + 3)) {
+      out[last + 1] = y + 1;
+      return;
+    }
+    out[header] = y;
+    out[header + 1] = y + 1;
+    out[header + 2] = spans;
+    last = header;
+    size = at;
+  };
+  std::size_t next = 0;
+  for (SInt32 y = edges.front().top; y < bottom;) {
+    while (next < edges.size() && edges[next].top <= y) active.push_back(edges[next++]);
+    std::size_t kept = 0;
+    for (const Edge& e : active)
+      if (e.bottom > y) active[kept++] = e;
+    active.resize(kept);
+    if (active.empty()) {
+      if (next >= edges.size()) break;
+      y = edges[next].top;
+      continue;
+    }
+    // The rows up to the next event.
+    SInt32 until = next < edges.size() ? edges[next].top : bottom;
+    for (const Edge& e : active) until = std::min(until, e.bottom);
+    if (active.size() == 2) {
+      const Edge a = active[0], b = active[1];
+      for (; y < until; ++y) {
+        const double yc = y + 0.5;
+        const double xa = a.x0 + (yc - a.y0) * a.slope, xb = b.x0 + (yc - b.y0) * b.slope;
+        const SInt32 x0 = CeilToInt(std::min(xa, xb) - 0.5), x1 = CeilToInt(std::max(xa, xb) - 0.5);
+        if (x1 <= x0) continue;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        if (last != SIZE_MAX && out[last + 1] == y && out[last + 2] == 1 && out[last + 3] == x0 &&
+            out[last + 4] == x1) {
+          out[last + 1] = y + 1;
+          continue;
+        }
+        last = size;
+        SInt32* band = out + size;
+        band[0] = y;
+        band[1] = y + 1;
+        band[2] = 1;
+        band[3] = x0;
+        band[4] = x1;
+        size += 5;
+      }
+      continue;
+    }
+    for (; y < until; ++y) {
+      xs.clear();
+      const double yc = y + 0.5;
+      for (const Edge& e : active) xs.push_back(e.x0 + (yc - e.y0) * e.slope);
+      if (xs.size() > 16) {
+        std::sort(xs.begin(), xs.end());
+      } else {
+        for (std::size_t i = 1; i < xs.size(); ++i)
+          for (std::size_t j = i; j > 0 && xs[j] < xs[j - 1]; --j) std::swap(xs[j], xs[j - 1]);
+      }
+      addRow(y, xs.data(), xs.size());
+    }
+  }
+  r.bands.assign(out, out + size);
+  r.generation = ++gGeneration;
+  r.rgnBBox = size > 0 ? Rect{Clamp16(out[0]), Clamp16(left), Clamp16(out[last + 1]), Clamp16(right)} : Rect{};
+}
+
 void RegionCombine(const Region& a, const Region& b, Region& dst, RegionOp op) {
   std::vector<SInt32>& out = Scratch(0);
   std::vector<SInt32>& row = Scratch(1);
@@ -540,3 +681,12 @@ bool PortEqualRegion(RgnHandle a, RgnHandle b) {
 }
 
 bool PortIsRectRegion(RgnHandle rgn) { return rgn && RegionIsRect(**rgn); }
+
+void PortPolygonRegion(RgnHandle rgn, const Point* points, long count) {
+  if (!rgn) return;
+  if (!points || count <= 0) {
+    RegionSetEmpty(**rgn);
+    return;
+  }
+  RegionFromPolygon(**rgn, points, std::size_t(count));
+}

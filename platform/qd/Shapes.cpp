@@ -351,21 +351,17 @@ void PortStdRgn(GrafVerb verb, RgnHandle rgn) {
   if (Recording(port, verb)) PicRecordRgn(port, verb, rgn);
   if (verb == kFrameVerb && pv->regionOpen) RegionCombine(pv->rgnShapes, **rgn, pv->rgnShapes, RegionOp::Xor);
   if (PenHidden(port, verb) || !port->portPixMap.baseAddr) return;
-  SInt32 yMin, yMax;
-  ClipRows(port, &yMin, &yMax);
-  SpanList& spans = ScratchSpans(2);
-  spans.clear();
-  if (verb == kFrameVerb) {
-    Region inner;
-    RegionCopy(**rgn, inner);
-    RegionInset(inner, port->pnSize.h, port->pnSize.v);
-    Region band;
-    RegionCombine(**rgn, inner, band, RegionOp::Diff);
-    RegionToSpans(band, spans, yMin, yMax);
-  } else {
-    RegionToSpans(**rgn, spans, yMin, yMax);
+  if (verb != kFrameVerb) {
+    DrawRegion(port, **rgn, InkFor(port, verb));
+    return;
   }
-  DrawSpans(port, spans, InkFor(port, verb));
+  // Framing: the band of pen size inside the region's edge.
+  Region inner;
+  RegionCopy(**rgn, inner);
+  RegionInset(inner, port->pnSize.h, port->pnSize.v);
+  Region band;
+  RegionCombine(**rgn, inner, band, RegionOp::Diff);
+  DrawRegion(port, band, InkFor(port, verb));
 }
 
 // ---------------------------------------------------------------------------------------------

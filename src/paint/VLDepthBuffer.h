@@ -216,6 +216,9 @@ class VLDepthBuffer : public CCollaborator {
   // The in-front and behind tests against any plane.
   static Boolean IsInFrontOf(const DepthPolygon& a, const Vector3d& normal, double d);
   static Boolean IsBehind(const DepthPolygon& a, const Vector3d& normal, double d);
+  // The same for points held elsewhere (count of them; none: true).
+  static Boolean IsInFrontOf(const Vector3d* points, SInt16 count, const Vector3d& normal, double d);
+  static Boolean IsBehind(const Vector3d* points, SInt16 count, const Vector3d& normal, double d);
   // The doubled screen area of the polygon is, in absolute value, smaller than the largest x or
   // y difference along its edges: seen edge-on.
   static Boolean IsSliver(const Vector3d* points, SInt16 count);
@@ -248,15 +251,17 @@ class VLDepthBuffer : public CCollaborator {
 
  private:
   // The insertion index: the records that are not section planes by far depth, each with its
-  // predecessor in the list, so that Insert finds its place without walking the list. Its nodes
-  // come from a pool that outlives it, kept from one redraw to the next.
-  struct InsertPool;
-  std::unique_ptr<InsertPool> insertPool_;
+  // predecessor in the list, so that Insert finds its place without walking the list. Kept, with
+  // its memory, from one redraw to the next.
   struct InsertIndex;
   std::unique_ptr<InsertIndex> insertIndex_;
   // The ordering's arrays, kept between redraws (shared_ptr: its deleter is made where the
   // store's type is known).
   std::shared_ptr<DepthOrderStore> orderStore_;
+  // While set, the preparation notes each record it keeps for the ordering's index (NoteSlot,
+  // after the record before it), so that the index need not walk the list again.
+  bool noteSlots_ = false;
+  void NoteSlot(DepthPolygonHandle record, DepthPolygonHandle previous);
   // Unlinks and frees the record after previous (or the head when previous is null); answers
   // what followed it.
   DepthPolygonHandle RemoveAfter(DepthPolygonHandle previous, DepthPolygonHandle record);
@@ -268,6 +273,11 @@ class VLDepthBuffer : public CCollaborator {
   // The outline of the record's points into the region, which is emptied first.
   void OutlineInto(const DepthPolygon& record, RgnHandle outline);
   std::vector<Point> cornerScratch_;  // an outline's rounded points
+  // Outlines of freed records, kept for the next records: a region keeps its memory, and a
+  // drawing makes and frees about one a face.
+  std::vector<RgnHandle> spareOutlines_;
+  RgnHandle TakeOutline();
+  void GiveBackOutline(RgnHandle outline);
   // The parts of SplitPolygon: one part clipped to one side of the plane; false when its blocks
   // could not be had.
   Boolean MakePart(DepthPolygonHandle record, const Vector3d& normal, double d, SInt32 splitter,

@@ -1,9 +1,9 @@
 // The sorter's list: inserting records by depth, preparing them for the ordering (the ground
 // clip, numbers, bounds, outlines, slivers, the section cut), and resetting.
+#include <algorithm>
 #include <cmath>
-#include <functional>
-#include <map>
-#include <memory_resource>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "CProgressDialog.h"
@@ -41,28 +41,82 @@ bool StepProgress(int n) {
 // slot field. A list that only Insert has built keeps those records in that order, so a new
 // record's place is before the first of them that is nearer; a record whose depth is not a
 // number is never that one.
-// Its nodes come from the sorter's pool, which keeps them for the next redraw.
+// The depths lie in blocks of a few dozen, each in that order, found through their last
+// (nearest) depths: a search of two short arrays and a short move, where a tree would chase a
+// pointer for each of its levels. The index and its arrays are kept from one redraw to the
+// next; live says whether it describes the list.
 struct VLDepthBuffer::InsertIndex {
-  explicit InsertIndex(std::pmr::memory_resource* pool) : byDepth(pool), previous(pool) {}
-  std::pmr::multimap<double, DepthPolygonHandle, std::greater<double>> byDepth;
-  std::pmr::vector<DepthPolygonHandle> previous;
+  using Item = std::pair<double, DepthPolygonHandle>;
+  static constexpr std::size_t kBlock = 32;
+  std::vector<std::vector<Item>> blocks;  // the first used ones hold the items
+  std::vector<double> lastFar;            // of each used block
+  std::size_t used = 0;
+  std::vector<DepthPolygonHandle> previous;
   DepthPolygonHandle tail = nullptr;
+  bool live = false;
 
   static bool Indexed(DepthPolygonHandle r) { return !IsSection(r) && !std::isnan((*r)->farDepth); }
   DepthPolygonHandle& PreviousOf(DepthPolygonHandle r) { return previous[std::size_t((*r)->slot)]; }
-  void Add(DepthPolygonHandle r, DepthPolygonHandle before) {
+
+  void Clear() {
+    for (std::size_t b = 0; b < used; ++b) blocks[b].clear();
+    used = 0;
+    lastFar.clear();
+    previous.clear();
+    tail = nullptr;
+  }
+
+  // The first indexed record nearer than far (of smaller far depth), with its place; null when
+  // there is none.
+  DepthPolygonHandle FirstNearer(double far, std::size_t* block, std::size_t* at) const {
+    const auto notNearer = [far](double x) { return !(x < far); };
+    *block = std::size_t(std::partition_point(lastFar.begin(), lastFar.begin() + std::ptrdiff_t(used), notNearer) -
+                         lastFar.begin());
+    if (*block == used) return nullptr;
+    const std::vector<Item>& items = blocks[*block];
+    *at = std::size_t(
+        std::partition_point(items.begin(), items.end(), [far](const Item& item) { return !(item.first < far); }) -
+        items.begin());
+    return items[*at].second;
+  }
+
+  // A record placed in the list, before the indexed record at (block, at), or last of them.
+  void Add(DepthPolygonHandle r, DepthPolygonHandle before, std::size_t block, std::size_t at) {
     (*r)->slot = SInt32(previous.size());
     previous.push_back(before);
-    if (Indexed(r)) byDepth.emplace((*r)->farDepth, r);
+    if (!Indexed(r)) return;
+    const Item item{(*r)->farDepth, r};
+    if (block == used) {
+      if (used == 0 || blocks[used - 1].size() >= kBlock) {
+        if (blocks.size() == used) blocks.emplace_back();
+        blocks[used].reserve(2 * kBlock);
+        lastFar.push_back(item.first);
+        ++used;
+      }
+      blocks[used - 1].push_back(item);
+      lastFar[used - 1] = item.first;
+      return;
+    }
+    std::vector<Item>& items = blocks[block];
+    items.insert(items.begin() + std::ptrdiff_t(at), item);
+    if (items.size() < 2 * kBlock) return;
+    // A full block is halved: the second half becomes the next block.
+    if (blocks.size() == used) blocks.emplace_back();
+    std::rotate(blocks.begin() + std::ptrdiff_t(block) + 1, blocks.begin() + std::ptrdiff_t(used),
+                blocks.begin() + std::ptrdiff_t(used) + 1);
+    ++used;
+    std::vector<Item>& full = blocks[block];
+    std::vector<Item>& half = blocks[block + 1];
+    half.assign(full.begin() + std::ptrdiff_t(kBlock), full.end());
+    full.resize(kBlock);
+    lastFar.insert(lastFar.begin() + std::ptrdiff_t(block), full.back().first);
   }
 };
 
-struct VLDepthBuffer::InsertPool {
-  std::pmr::unsynchronized_pool_resource nodes;
-};
-
 VLDepthBuffer::VLDepthBuffer() = default;
-VLDepthBuffer::~VLDepthBuffer() = default;
+VLDepthBuffer::~VLDepthBuffer() {
+  for (RgnHandle outline : spareOutlines_) PortFreeRegion(outline);
+}
 
 void VLDepthBuffer::SetActiveView(VLViewTransform* view, Boolean groundVisible) {
   activeView = view;
@@ -73,26 +127,29 @@ void VLDepthBuffer::SetActiveView(VLViewTransform* view, Boolean groundVisible) 
 
 void VLDepthBuffer::Insert(DepthPolygonHandle record) {
   (*record)->next = nullptr;
-  if (!head) insertIndex_.reset();
-  if (!insertIndex_) {
+  if (!insertIndex_) insertIndex_ = std::make_unique<InsertIndex>();
+  InsertIndex& index = *insertIndex_;
+  if (!head) index.live = false;
+  if (!index.live) {
     // A list the ordering has changed is indexed afresh while it is still in Insert's order.
-    if (!insertPool_) insertPool_ = std::make_unique<InsertPool>();
-    auto index = std::make_unique<InsertIndex>(&insertPool_->nodes);
+    index.Clear();
     double last = HUGE_VAL;
+    bool ordered = true;
     DepthPolygonHandle before = nullptr;
     for (DepthPolygonHandle r = head; r; before = r, r = (*r)->next) {
       if (InsertIndex::Indexed(r)) {
         if ((*r)->farDepth > last) {
-          index.reset();
+          ordered = false;
           break;
         }
         last = (*r)->farDepth;
       }
-      index->Add(r, before);
-      index->tail = r;
+      index.Add(r, before, index.used, 0);
+      index.tail = r;
     }
-    if (!index) {
+    if (!ordered) {
       // Out of that order: the record's place by walking the list.
+      index.Clear();
       DepthPolygonHandle walkedBefore = nullptr;
       DepthPolygonHandle r = head;
       for (; r; walkedBefore = r, r = (*r)->next)
@@ -101,27 +158,26 @@ void VLDepthBuffer::Insert(DepthPolygonHandle record) {
       (walkedBefore ? (*walkedBefore)->next : head) = record;
       return;
     }
-    insertIndex_ = std::move(index);
+    index.live = true;
   }
-  InsertIndex& index = *insertIndex_;
   const double far = (*record)->farDepth;
-  auto place = std::isnan(far) ? index.byDepth.end() : index.byDepth.upper_bound(far);
-  if (place == index.byDepth.end()) {
+  std::size_t block = index.used, at = 0;
+  DepthPolygonHandle following = std::isnan(far) ? nullptr : index.FirstNearer(far, &block, &at);
+  if (!following) {
     (index.tail ? (*index.tail)->next : head) = record;
-    index.Add(record, index.tail);
+    index.Add(record, index.tail, index.used, 0);
     index.tail = record;
     return;
   }
-  DepthPolygonHandle following = place->second;
   DepthPolygonHandle before = index.PreviousOf(following);
   (*record)->next = following;
   (before ? (*before)->next : head) = record;
   index.PreviousOf(following) = record;
-  index.Add(record, before);
+  index.Add(record, before, block, at);
 }
 
 void VLDepthBuffer::ResetList() {
-  insertIndex_.reset();
+  if (insertIndex_) insertIndex_->live = false;
   while (head) {
     DepthPolygonHandle next = (*head)->next;
     FreeRecordParts(head);
@@ -191,7 +247,7 @@ Boolean VLDepthBuffer::GroundClipPlane(Vector3d* normal, double* d) const {
 Boolean VLDepthBuffer::PreparePolygons() { return PrepareRecords(true); }
 
 Boolean VLDepthBuffer::PrepareRecords(Boolean outlines) {
-  insertIndex_.reset();
+  if (insertIndex_) insertIndex_->live = false;
   const bool sectionHead = head && IsSection(head);
   Vector3d groundNormal;
   double groundD = 0.0;
@@ -249,7 +305,7 @@ Boolean VLDepthBuffer::PrepareRecords(Boolean outlines) {
     if (outlines) {
       RecordOutline(r);
     } else if (q.outline) {
-      PortFreeRegion(q.outline);
+      GiveBackOutline(q.outline);
       q.outline = nullptr;
     }
     DepthPolygon& prepared = **r;
@@ -263,6 +319,7 @@ Boolean VLDepthBuffer::PrepareRecords(Boolean outlines) {
       if (!StepProgress(dropSteps)) return false;
       continue;
     }
+    if (noteSlots_) NoteSlot(r, previous);
     if (!StepProgress(1)) return false;
     previous = r;
     r = (*r)->next;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "CProgressDialog.h"
@@ -26,6 +27,7 @@ constexpr std::uint64_t kKeyStep = std::uint64_t(1) << 20;
 // A record covering more grid cells than this is kept in a list that every query looks through.
 constexpr long kMaxCellsPerRecord = 64;
 constexpr long kMaxColumns = 512;
+constexpr std::uint32_t kDead = 0xFFFFFFFF;  // the mark of a slot whose record left the list
 
 bool ProgressShowing() { return gProgressDialog && gProgressDialog->IsShowing(); }
 
@@ -54,28 +56,47 @@ struct Slot {
   DepthPolygonHandle record = nullptr;
   DepthPolygonHandle previous = nullptr;
   std::uint64_t key = 0;
-  std::uint64_t stamp = 0;
   double far = 0.0;
   Rect bounds;
   SInt32 serial = 0;
-  bool alive = false;
   double shade = 0.0;
   Vector3d normal;
   double planeD = 0.0;
+  std::size_t firstPoint = 0;  // the record's points in the index's copy
+  SInt16 pointCount = 0;
 };
 
 Slot SlotFor(DepthPolygonHandle r, DepthPolygonHandle previous, std::uint64_t key) {
   const DepthPolygon& record = **r;
-  return {r, previous, key, 0, record.farDepth, record.bounds, record.serial, true,
-          record.shade, record.normal, record.planeD};
+  return {r, previous, key, record.farDepth, record.bounds, record.serial, record.shade, record.normal, record.planeD};
 }
 
-// A slot as a cell lists it.
+const Vector3d* PointsOf(const DepthPolygon& r) {
+  return r.points && r.pointCount > 0 ? reinterpret_cast<const Vector3d*>(*r.points) : nullptr;
+}
+
+// A slot as a cell lists it. Its bounds are kept as left, top and the larger of left and right,
+// of top and bottom: against a head whose bounds are the right way round (left <= right, top <=
+// bottom) the walk's overlap test is then four comparisons (see Reaches).
 struct Entry {
   double far;
-  Rect bounds;
+  SInt16 left, top, reachH, reachV;
   SInt32 slot;
+  SInt32 serial;
 };
+
+Entry EntryFor(const Slot& slot, SInt32 number) {
+  const Rect& b = slot.bounds;
+  return {slot.far, b.left, b.top, std::max(b.left, b.right), std::max(b.top, b.bottom), number, slot.serial};
+}
+
+// BoundsOverlap(p, q) for p the right way round. Across, the test asks q.right >= p.left when q
+// starts left of p and q.left < p.right otherwise; as p.left <= p.right that is max(q.left,
+// q.right) >= p.left and q.left < p.right. Down likewise.
+bool Reaches(const Rect& p, const Entry& q) {
+  return (q.reachH >= p.left) & (q.left < p.right) & (q.reachV >= p.top) & (q.top < p.bottom);
+}
+
 // Slots farthest first; those before start are painted.
 struct Bucket {
   std::vector<Entry> entries;
@@ -88,13 +109,40 @@ struct Bucket {
 // drawing would otherwise have to fetch from the system afresh each time.
 struct DepthOrderStore {
   std::vector<Slot> slots;
+  std::vector<Vector3d> points;
+  std::vector<std::uint32_t> marks;
   std::vector<Entry> entries;
   std::vector<std::uint32_t> cellStart;
   std::vector<std::uint32_t> cellFirst;
+  std::vector<std::uint32_t> fill;
   std::vector<Bucket> late;
   Bucket wide;
   std::vector<SInt32> unordered;
+  // The slots (and their points) of the list as the preparation left it, noted by the
+  // preparation itself while it walks the list; false when the index must walk it again.
+  bool slotsNoted = false;
 };
+
+namespace {
+
+// The record's slot, after previous, with the record's points copied.
+void AddSlot(DepthOrderStore& store, DepthPolygonHandle r, DepthPolygonHandle previous, std::uint64_t key) {
+  (*r)->slot = SInt32(store.slots.size());
+  store.slots.push_back(SlotFor(r, previous, key));
+  Slot& slot = store.slots.back();
+  slot.firstPoint = store.points.size();
+  const Vector3d* p = PointsOf(**r);
+  if (!p) return;
+  slot.pointCount = (*r)->pointCount;
+  store.points.insert(store.points.end(), p, p + slot.pointCount);
+}
+
+}  // namespace
+
+void VLDepthBuffer::NoteSlot(DepthPolygonHandle record, DepthPolygonHandle previous) {
+  DepthOrderStore& store = *orderStore_;
+  AddSlot(store, record, previous, kKeyStart + kKeyStep * store.slots.size());
+}
 
 namespace {
 
@@ -107,29 +155,38 @@ class ListIndex {
  public:
   ListIndex(DepthOrderStore* store, DepthPolygonHandle* head)
       : head_(head),
+        store_(store),
         slots_(store->slots),
+        points_(store->points),
+        marks_(store->marks),
         entries_(store->entries),
         cellStart_(store->cellStart),
         cellFirst_(store->cellFirst),
         late_(store->late),
         wide_(store->wide),
         unordered_(store->unordered) {
-    slots_.clear();
+    const bool noted = store->slotsNoted;
+    store->slotsNoted = false;
+    if (!noted) {
+      slots_.clear();
+      points_.clear();
+    }
     entries_.clear();
     late_.clear();
     wide_.entries.clear();
     wide_.start = 0;
     unordered_.clear();
-    // One walk of the list reads what the index needs of each record, which lie scattered.
+    // One walk of the list reads what the index needs of each record, which lie scattered;
+    // the preparation may have noted it already.
     DepthPolygonHandle previous = nullptr;
     std::uint64_t key = kKeyStart;
-    for (DepthPolygonHandle r = *head; r; previous = r, r = (*r)->next, key += kKeyStep) {
-      (*r)->slot = SInt32(slots_.size());
-      slots_.push_back(SlotFor(r, previous, key));
-    }
+    for (DepthPolygonHandle r = noted ? nullptr : *head; r; previous = r, r = (*r)->next, key += kKeyStep)
+      AddSlot(*store, r, previous, key);
     count_ = long(slots_.size());
+    marks_.assign(slots_.size(), 0);
     // Room for as many pieces again, kept from one redraw to the next.
     slots_.reserve(slots_.size() * 2);
+    marks_.reserve(slots_.size());
     // Cells about the size of a typical record, so that most records cover a few cells.
     Rect all{32767, 32767, -32768, -32768};
     double sizes = 0;
@@ -160,15 +217,16 @@ class ListIndex {
     for (std::size_t i = 0; i < cells; ++i) cellStart_[i + 1] += cellStart_[i];
     cellFirst_.assign(cellStart_.begin(), cellStart_.end() - 1);
     entries_.resize(cellStart_[cells]);
-    std::vector<std::uint32_t> fill(cellFirst_);
+    std::vector<std::uint32_t>& fill = store->fill;
+    fill.assign(cellFirst_.begin(), cellFirst_.end());
     for (SInt32 number = 0; number < SInt32(slots_.size()); ++number) {
       const Slot& slot = slots_[std::size_t(number)];
       if (std::isnan(slot.far)) {
         unordered_.push_back(number);
         continue;
       }
-      if (!ForCells(slot, [&](std::size_t cell) { entries_[fill[cell]++] = {slot.far, slot.bounds, number}; }))
-        wide_.entries.push_back({slot.far, slot.bounds, number});
+      const Entry entry = EntryFor(slot, number);
+      if (!ForCells(slot, [&](std::size_t cell) { entries_[fill[cell]++] = entry; })) wide_.entries.push_back(entry);
     }
     auto farthestFirst = [](const Entry& x, const Entry& y) { return x.far > y.far; };
     // The list is mostly in far-depth order already.
@@ -184,31 +242,43 @@ class ListIndex {
   DepthPolygonHandle Previous(DepthPolygonHandle r) const { return SlotOf(r).previous; }
   DepthPolygonHandle Record(SInt32 slot) const { return slots_[std::size_t(slot)].record; }
   const Slot& At(SInt32 slot) const { return slots_[std::size_t(slot)]; }
-  bool Alive(SInt32 slot) const { return slots_[std::size_t(slot)].alive; }
+  // The points of the slot's record, as the index copied them (they lie in list order, so that
+  // the records compared with the head lie close together); null when it has none.
+  const Vector3d* Points(const Slot& slot) const {
+    return slot.pointCount > 0 ? points_.data() + slot.firstPoint : nullptr;
+  }
+  bool Alive(SInt32 slot) const { return marks_[std::size_t(slot)] != kDead; }
 
   // The live records other than p whose bounds meet p's and whose far depth lies beyond p's near
   // depth, in list order.
   void Candidates(DepthPolygonHandle p, std::vector<SInt32>* out) {
     out->clear();
-    ++stamp_;
+    NextStamp();
     const DepthPolygon& pr = **p;
     const double nearDepth = pr.nearDepth;
     const Rect pBounds = pr.bounds;
     const SInt32 pSerial = pr.serial;
-    auto consider = [&](SInt32 s) {
-      Slot& slot = slots_[std::size_t(s)];
-      if (!slot.alive || slot.stamp == stamp_ || slot.record == p) return;
-      slot.stamp = stamp_;
-      if (slot.serial == pSerial || !BoundsOverlap(pBounds, slot.bounds) || nearDepth >= slot.far) return;
+    const SInt32 pSlot = pr.slot;
+    std::uint32_t* marks = marks_.data();
+    const std::uint32_t stamp = stamp_;
+    // Each live slot once: its mark (kDead, or the stamp of the last query that met it) is all
+    // that is read of it.
+    auto consider = [&](SInt32 s, SInt32 serial) {
+      std::uint32_t& mark = marks[s];
+      if (mark == stamp || mark == kDead) return;
+      mark = stamp;
+      if (serial == pSerial || s == pSlot) return;
       out->push_back(s);
     };
-    // The entries carry far depth and bounds, so that the records a query passes are never read.
+    // The entries carry far depth, bounds and serial, so that the records a query passes are
+    // never read. Only a head whose bounds lie in the grid scans it, and those are the right way
+    // round.
     auto scan = [&](const Entry* entries, std::size_t* start, std::size_t end) {
-      while (*start < end && !slots_[std::size_t(entries[*start].slot)].alive) ++*start;
+      while (*start < end && marks[entries[*start].slot] == kDead) ++*start;
       for (std::size_t i = *start; i < end; ++i) {
         const Entry& entry = entries[i];
         if (!(entry.far > nearDepth)) break;  // this one and all after lie nearer
-        if (BoundsOverlap(pBounds, entry.bounds)) consider(entry.slot);
+        if (Reaches(pBounds, entry)) consider(entry.slot, entry.serial);
       }
     };
     auto scanBucket = [&](Bucket& bucket) { scan(bucket.entries.data(), &bucket.start, bucket.entries.size()); };
@@ -224,19 +294,32 @@ class ListIndex {
           if (!late_.empty()) scanBucket(late_[cell]);
         }
       scanBucket(wide_);
-      for (SInt32 s : unordered_) consider(s);
+      for (SInt32 s : unordered_) {
+        const Slot& slot = slots_[std::size_t(s)];
+        if (BoundsOverlap(pBounds, slot.bounds) && !(nearDepth >= slot.far)) consider(s, slot.serial);
+      }
     } else {
-      for (SInt32 s = 0; s < SInt32(slots_.size()); ++s) consider(s);
+      for (SInt32 s = 0; s < SInt32(slots_.size()); ++s) {
+        const Slot& slot = slots_[std::size_t(s)];
+        if (BoundsOverlap(pBounds, slot.bounds) && !(nearDepth >= slot.far)) consider(s, slot.serial);
+      }
     }
-    std::sort(out->begin(), out->end(),
-              [&](SInt32 a, SInt32 b) { return slots_[std::size_t(a)].key < slots_[std::size_t(b)].key; });
+    // In list order: sorted by key, the keys read once.
+    keyed_.clear();
+    for (SInt32 s : *out) keyed_.push_back({slots_[std::size_t(s)].key, s});
+    if (keyed_.size() > 24) {
+      std::sort(keyed_.begin(), keyed_.end());
+    } else {
+      for (std::size_t i = 1; i < keyed_.size(); ++i)
+        for (std::size_t j = i; j > 0 && keyed_[j] < keyed_[j - 1]; --j) std::swap(keyed_[j], keyed_[j - 1]);
+    }
+    for (std::size_t i = 0; i < keyed_.size(); ++i) (*out)[i] = keyed_[i].second;
   }
 
   // The record of the slot leaves the list (before its block goes).
   void Kill(SInt32 number) {
-    Slot& slot = slots_[std::size_t(number)];
-    slot.alive = false;
-    slot.record = nullptr;
+    slots_[std::size_t(number)].record = nullptr;
+    marks_[std::size_t(number)] = kDead;
   }
   // The head was unlinked: its successor leads the list.
   void HeadRemoved() {
@@ -300,8 +383,8 @@ class ListIndex {
   // A piece made after the index was built: listed in cells of its own beside the built ones.
   void Add(DepthPolygonHandle r, DepthPolygonHandle previous, std::uint64_t key) {
     const auto number = SInt32(slots_.size());
-    (*r)->slot = number;
-    slots_.push_back(SlotFor(r, previous, key));
+    AddSlot(*store_, r, previous, key);
+    marks_.push_back(0);
     const Slot& slot = slots_.back();
     if (std::isnan(slot.far)) {
       unordered_.push_back(number);
@@ -313,7 +396,7 @@ class ListIndex {
 
   void Place(Bucket* bucket, SInt32 number) {
     const Slot& slot = slots_[std::size_t(number)];
-    const Entry entry{slot.far, slot.bounds, number};
+    const Entry entry = EntryFor(slot, number);
     auto at = std::upper_bound(bucket->entries.begin() + std::ptrdiff_t(bucket->start), bucket->entries.end(),
                                entry.far, [](double f, const Entry& e) { return f > e.far; });
     bucket->entries.insert(at, entry);
@@ -330,13 +413,24 @@ class ListIndex {
     return true;
   }
 
+  // A new stamp for a query; when the stamps run out the marks start over.
+  void NextStamp() {
+    if (++stamp_ < kDead) return;
+    for (std::uint32_t& mark : marks_)
+      if (mark != kDead) mark = 0;
+    stamp_ = 1;
+  }
+
   void Relabel() {
     std::uint64_t key = kKeyStart;
     for (DepthPolygonHandle r = *head_; r; r = (*r)->next, key += kKeyStep) SlotOf(r).key = key;
   }
 
   DepthPolygonHandle* head_;
+  DepthOrderStore* store_;
   std::vector<Slot>& slots_;
+  std::vector<Vector3d>& points_;
+  std::vector<std::uint32_t>& marks_;  // per slot: kDead, or the stamp of the last query that met it
   // The built cells: cell i's entries are entries_[cellStart_[i], cellStart_[i + 1]), farthest
   // first, those before cellFirst_[i] painted.
   std::vector<Entry>& entries_;
@@ -347,7 +441,8 @@ class ListIndex {
   std::vector<SInt32>& unordered_;  // records whose far depth is not a number
   long originH_ = 0, originV_ = 0, cell_ = 1, columns_ = 0, rows_ = 0;
   long count_ = 0;
-  std::uint64_t stamp_ = 0;
+  std::uint32_t stamp_ = 0;
+  std::vector<std::pair<std::uint64_t, SInt32>> keyed_;  // a query's candidates with their keys
 };
 
 enum class Step { kPass, kMoveAhead, kSplit };
@@ -356,9 +451,21 @@ enum class Step { kPass, kMoveAhead, kSplit };
 
 void VLDepthBuffer::DrawAll() {
   // Outlines are made where a record is first compared by its outline, or painted.
-  if (!PrepareRecords(false)) return;
   if (!orderStore_) orderStore_ = std::make_shared<DepthOrderStore>();
-  // The index walks the list once and counts it.
+  // The preparation notes each record's slot as it goes, unless the section cut will change
+  // the list after it.
+  orderStore_->slots.clear();
+  orderStore_->points.clear();
+  const bool note = !(head && (*head)->shade < kShadeSectionPlane);
+  {
+    noteSlots_ = note;
+    struct Noting {
+      bool& flag;
+      ~Noting() { flag = false; }
+    } noting{noteSlots_};
+    if (!PrepareRecords(false)) return;
+  }
+  orderStore_->slotsNoted = note;
   ListIndex index(orderStore_.get(), &head);
   const long count = index.Count();
   if (ProgressShowing()) {
@@ -373,13 +480,15 @@ void VLDepthBuffer::DrawAll() {
   // Steps 4 to 8 of the walk for one candidate Q of P.
   // Q's depth, bounds, shade and plane are read from its slot: most candidates are passed
   // without their record being read.
-  auto decide = [&](DepthPolygonHandle pHandle, DepthPolygonHandle qHandle, const Slot& qSlot) {
+  auto decide = [&](DepthPolygonHandle pHandle, const Slot& pSlot, DepthPolygonHandle qHandle, const Slot& qSlot) {
     {
       const DepthPolygon& p = **pHandle;
       if (qSlot.serial == p.serial || !BoundsOverlap(p.bounds, qSlot.bounds) || p.nearDepth >= qSlot.far)
         return Step::kPass;
       const bool coplanarBack = p.shade < -998.0 && !(qSlot.shade < -998.0) && LiesInPlane(p, **qHandle);
-      if (!coplanarBack && (IsBehind(p, qSlot.normal, qSlot.planeD) || IsInFrontOfPlane(**qHandle, p)))
+      // The plane tests read the index's copies of the points.
+      if (!coplanarBack && (IsBehind(index.Points(pSlot), pSlot.pointCount, qSlot.normal, qSlot.planeD) ||
+                            IsInFrontOf(index.Points(qSlot), qSlot.pointCount, p.normal, p.planeD)))
         return Step::kPass;
     }
     if (!(*pHandle)->outline) RecordOutline(pHandle);
@@ -421,7 +530,7 @@ void VLDepthBuffer::DrawAll() {
         const SInt32 slot = candidates[i];
         if (!index.Alive(slot)) continue;
         DepthPolygonHandle q = index.Record(slot);
-        Step step = decide(p, q, index.At(slot));
+        Step step = decide(p, index.At(index.SlotNumber(p)), q, index.At(slot));
         if (step == Step::kSplit && splitsLeft <= 0) step = Step::kPass;
         if (step == Step::kPass) continue;
         DepthPolygonHandle previous = index.Previous(q);

@@ -87,7 +87,7 @@ DepthPolygonHandle VLDepthBuffer::FreeRecordParts(DepthPolygonHandle record) {
   if (keepRegions) {
     FreeHandleField(&r->splitSerials);
     r->splitCount = 0;
-    if (r->outline) PortFreeRegion(r->outline);
+    if (r->outline) GiveBackOutline(r->outline);
     r->outline = nullptr;
   }
   FreeOverlayChain(r->overlays);

@@ -30,15 +30,18 @@ const Vector3d* PointsOf(const DepthPolygon& r) {
   return r.points && r.pointCount > 0 ? reinterpret_cast<const Vector3d*>(*r.points) : nullptr;
 }
 
-// Every point of a passes the test against the plane.
+// Every point passes the test against the plane.
 template <typename Test>
-bool AllPoints(const DepthPolygon& a, const Vector3d& n, double d, Test test) {
-  const Vector3d* p = PointsOf(a);
-  if (!p) return true;
+bool AllPoints(const Vector3d* p, SInt16 count, const Vector3d& n, double d, Test test) {
+  if (!p || count <= 0) return true;
   const double lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
-  for (SInt16 i = 0; i < a.pointCount; ++i)
+  for (SInt16 i = 0; i < count; ++i)
     if (!test(Side(n, d, p[i]), lengthSquared)) return false;
   return true;
+}
+template <typename Test>
+bool AllPoints(const DepthPolygon& a, const Vector3d& n, double d, Test test) {
+  return AllPoints(PointsOf(a), a.pointCount, n, d, test);
 }
 
 std::uint32_t EdgeKey(SInt16 a, SInt16 b) {
@@ -56,11 +59,19 @@ Boolean VLDepthBuffer::IsBehindPlane(const DepthPolygon& a, const DepthPolygon& 
 }
 
 Boolean VLDepthBuffer::IsBehind(const DepthPolygon& a, const Vector3d& n, double d) {
-  return AllPoints(a, n, d, [&](double s, double l2) { return s < 0.0 || NearPlane(n, l2, s); });
+  return IsBehind(PointsOf(a), a.pointCount, n, d);
 }
 
 Boolean VLDepthBuffer::IsInFrontOf(const DepthPolygon& a, const Vector3d& n, double d) {
-  return AllPoints(a, n, d, [&](double s, double l2) { return s > 0.0 || NearPlane(n, l2, s); });
+  return IsInFrontOf(PointsOf(a), a.pointCount, n, d);
+}
+
+Boolean VLDepthBuffer::IsBehind(const Vector3d* points, SInt16 count, const Vector3d& n, double d) {
+  return AllPoints(points, count, n, d, [&](double s, double l2) { return s < 0.0 || NearPlane(n, l2, s); });
+}
+
+Boolean VLDepthBuffer::IsInFrontOf(const Vector3d* points, SInt16 count, const Vector3d& n, double d) {
+  return AllPoints(points, count, n, d, [&](double s, double l2) { return s > 0.0 || NearPlane(n, l2, s); });
 }
 
 Boolean VLDepthBuffer::IsInFrontOfPlane(const DepthPolygon& a, const DepthPolygon& b) {
@@ -181,10 +192,27 @@ void VLDepthBuffer::RecordBounds(DepthPolygon* r) {
   r->bounds = b;
 }
 
+RgnHandle VLDepthBuffer::TakeOutline() {
+  constexpr std::size_t kSpareOutlines = 4096;
+  if (spareOutlines_.capacity() == 0) spareOutlines_.reserve(kSpareOutlines);
+  if (spareOutlines_.empty()) return PortNewRegion();
+  RgnHandle outline = spareOutlines_.back();
+  spareOutlines_.pop_back();
+  return outline;
+}
+
+void VLDepthBuffer::GiveBackOutline(RgnHandle outline) {
+  // Kept only where there is room already: giving an outline back never allocates.
+  if (spareOutlines_.size() < spareOutlines_.capacity())
+    spareOutlines_.push_back(outline);
+  else
+    PortFreeRegion(outline);
+}
+
 void VLDepthBuffer::RecordOutline(DepthPolygonHandle record) {
-  if ((*record)->outline) PortFreeRegion((*record)->outline);
+  if ((*record)->outline) GiveBackOutline((*record)->outline);
   (*record)->outline = nullptr;
-  RgnHandle outline = PortNewRegion();
+  RgnHandle outline = TakeOutline();
   if (!outline) return;  // no outline: the record counts as overlapping everything
   (*record)->outline = outline;
   OutlineInto(**record, outline);
@@ -200,11 +228,10 @@ void VLDepthBuffer::OutlineInto(const DepthPolygon& r, RgnHandle outline) {
     if (!PaneCoordinate(p[i].x + 0.5, &corners[std::size_t(i)].h) ||
         !PaneCoordinate(p[i].y + 0.5, &corners[std::size_t(i)].v))
       return;  // a point off every pane: left empty
-  PortBeginRegion();
-  PortPenMove(corners[0].h, corners[0].v);
-  for (std::size_t i = 1; i < corners.size(); ++i) PortPenLine(corners[i].h, corners[i].v);
-  PortPenLine(corners[0].h, corners[0].v);
-  PortEndRegion(outline);
+  // The region recording the lines corner to corner and back would make; the pen ends where
+  // those lines would leave it.
+  PortPolygonRegion(outline, corners.data(), long(corners.size()));
+  if (!corners.empty()) PortPenMove(corners[0].h, corners[0].v);
 }
 
 // ---- Splitting ----

@@ -216,23 +216,27 @@ TEST(DepthSort, InsertKeepsFarthestFirstAndEqualDepthsInSubmissionOrder) {
 TEST(DepthSort, InsertPlacesManyRecordsAsWalkingTheListWould) {
   Sorter sorter;
   std::mt19937 random(48);
-  std::vector<std::pair<double, int>> expected;  // far depth and submission number, in list order
-  for (int k = 0; k < 3000; ++k) {
-    double z = double(random() % 200);
-    if (k % 500 == 7) z = std::nan("");
-    Face f{Rect4(0, 0, 10, 10, 0)};
-    f.shade = k;
-    DepthPolygonHandle r = RecordOf(f);
-    (*r)->farDepth = z;
-    sorter->Insert(r);
-    auto at = std::find_if(expected.begin(), expected.end(), [z](const auto& e) { return e.first < z; });
-    expected.insert(at, {z, k});
+  // Twice on one sorter: the second list is indexed in what the first left.
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::pair<double, int>> expected;  // far depth and submission number, in list order
+    for (int k = 0; k < 3000; ++k) {
+      double z = double(random() % (round ? 3000 : 200));
+      if (k % 500 == 7) z = std::nan("");
+      Face f{Rect4(0, 0, 10, 10, 0)};
+      f.shade = k;
+      DepthPolygonHandle r = RecordOf(f);
+      (*r)->farDepth = z;
+      sorter->Insert(r);
+      auto at = std::find_if(expected.begin(), expected.end(), [z](const auto& e) { return e.first < z; });
+      expected.insert(at, {z, k});
+    }
+    std::vector<int> order;
+    for (DepthPolygonHandle r = sorter->head; r; r = (*r)->next) order.push_back(int((*r)->shade));
+    std::vector<int> wanted;
+    for (const auto& e : expected) wanted.push_back(e.second);
+    EXPECT_EQ(order, wanted) << "round " << round;
+    sorter->ResetList();
   }
-  std::vector<int> order;
-  for (DepthPolygonHandle r = sorter->head; r; r = (*r)->next) order.push_back(int((*r)->shade));
-  std::vector<int> wanted;
-  for (const auto& e : expected) wanted.push_back(e.second);
-  EXPECT_EQ(order, wanted);
 }
 
 TEST(DepthSort, ASectionRecordAtTheHeadStaysThereWhateverComesLater) {

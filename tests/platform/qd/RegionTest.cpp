@@ -223,6 +223,48 @@ TEST(Regions, RecordedOutlinesXorAndEqualRegionsCompareEqual) {
   PortFreeRegion(rb);
 }
 
+// The region built from a polygon's points is the region recording its outline makes, band for
+// band: convex and star-shaped polygons, self-crossing ones, repeated and collinear points, flat
+// ones, one point, and one with a hole joined to its outline as the sorter's faces are.
+TEST(Regions, PolygonRegionIsTheRecordedOutline) {
+  World w(32);
+  auto recorded = [](const std::vector<Point>& points, RgnHandle into) {
+    PortBeginRegion();
+    PortPenMove(points[0].h, points[0].v);
+    for (std::size_t i = 1; i < points.size(); ++i) PortPenLine(points[i].h, points[i].v);
+    PortPenLine(points[0].h, points[0].v);
+    PortEndRegion(into);
+  };
+  auto P = [](int h, int v) { return Point{SInt16(v), SInt16(h)}; };
+  std::vector<std::vector<Point>> polygons = {
+      {P(2, 2), P(30, 5), P(25, 28), P(4, 20)},
+      {P(0, 0), P(30, 30), P(30, 0), P(0, 30)},                       // a bow tie
+      {P(5, 5), P(5, 5), P(20, 5), P(20, 5), P(20, 20), P(12, 20), P(5, 20)},
+      {P(3, 7), P(30, 7), P(12, 7)},                                  // flat
+      {P(9, 9)},
+      {P(0, 0), P(40, 0), P(40, 30), P(0, 30), P(10, 10), P(10, 20), P(30, 20), P(30, 10), P(10, 10), P(0, 30), P(0, 30)},
+      {P(-5, -3), P(200, 8), P(-30, 300)},
+  };
+  std::mt19937 rng(48);
+  std::uniform_int_distribution<int> c(-8, 60), n(3, 9);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Point> points(std::size_t(n(rng)));
+    for (Point& p : points) p = P(c(rng), c(rng));
+    polygons.push_back(points);
+  }
+  RgnHandle a = PortNewRegion(), b = PortNewRegion();
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    recorded(polygons[i], a);
+    PortPolygonRegion(b, polygons[i].data(), long(polygons[i].size()));
+    EXPECT_EQ((**b).bands, (**a).bands) << "polygon " << i;
+    EXPECT_EQ((**b).rgnBBox, (**a).rgnBBox) << "polygon " << i;
+  }
+  PortPolygonRegion(b, nullptr, 0);
+  EXPECT_TRUE(PortEmptyRegion(b));
+  PortFreeRegion(a);
+  PortFreeRegion(b);
+}
+
 TEST(Regions, PictureLayoutRoundTripsAndRejectsDamage) {
   std::mt19937 rng(5);
   for (int round = 0; round < 30; ++round) {
