@@ -25,6 +25,7 @@ constexpr long long kLargestFile = 0xFFFFE000LL;
 
 // One clock for all open files: every use of a page stamps it.
 u32 gUseClock = 0;
+u32 gOpened = 0;
 BufferedFileErrorHook gErrorHook = nullptr;
 
 long SystemRead(int descriptor, void* buffer, unsigned long count) {
@@ -163,6 +164,7 @@ BufferedFile* BufferedFileOpen(const char* name) {
     return vlcore::Refuse<BufferedFile*>(nullptr, "no memory for the file's pages");
   }
   auto* file = new (block) BufferedFile{};
+  file->serial = ++gOpened;
   file->descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
   const char* refusal = nullptr;
   struct stat st;
@@ -315,6 +317,12 @@ char* BufferedFileReadLine(char* destination, u32 capacity, BufferedFile* file) 
 }
 
 i32 BufferedFileSkipLine(u32 capacity, BufferedFile* file, u8* lineEnd) { return TakeLine(nullptr, capacity, file, lineEnd); }
+
+void BufferedFileConsume(BufferedFile* file, u32 n) {
+  Touch(file);
+  file->readIndex += i32(n);
+  file->bytesLeft -= i32(n);
+}
 
 i16 BufferedFileUnreadByte(int byte, BufferedFile* file) {
   if (file->currentPage < 0) return 0;
