@@ -205,8 +205,6 @@ i16 BufferedFileClose(BufferedFile* file) {
   return i16(result == 0 ? 0 : -1);
 }
 
-u32 BufferedFileTell(const BufferedFile* file) { return file->pagePosition + u32(file->readIndex); }
-
 i16 BufferedFileSeek(BufferedFile* file, i32 offset, i16 origin) {
   const u32 target = origin == 1 ? BufferedFileTell(file) + u32(offset) : u32(offset);
   file->endFlag = 0;
@@ -317,12 +315,6 @@ char* BufferedFileReadLine(char* destination, u32 capacity, BufferedFile* file) 
 }
 
 i32 BufferedFileSkipLine(u32 capacity, BufferedFile* file, u8* lineEnd) { return TakeLine(nullptr, capacity, file, lineEnd); }
-
-void BufferedFileConsume(BufferedFile* file, u32 n) {
-  Touch(file);
-  file->readIndex += i32(n);
-  file->bytesLeft -= i32(n);
-}
 
 i16 BufferedFileUnreadByte(int byte, BufferedFile* file) {
   if (file->currentPage < 0) return 0;

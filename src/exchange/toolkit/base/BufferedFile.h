@@ -45,7 +45,7 @@ BufferedFile* BufferedFileOpen(const char* name);
 // Frees the pages and the file; the result of closing the descriptor (0, or -1).
 i16 BufferedFileClose(BufferedFile* file);
 // The byte position of the next read.
-u32 BufferedFileTell(const BufferedFile* file);
+inline u32 BufferedFileTell(const BufferedFile* file) { return file->pagePosition + u32(file->readIndex); }
 // Origin 1: relative to the current position; any other value: absolute (there is no seek from
 // the end). Clears the end flag. A target beyond the end is allowed: the next read finds the
 // end. Offsets are taken modulo 2^32, as the file's positions are. Always 0.
@@ -73,7 +73,12 @@ inline const u8* BufferedFilePeek(const BufferedFile* file, u32* count) {
   *count = file->endFlag || file->bytesLeft <= 0 ? 0 : u32(file->bytesLeft);
   return file->pageStart ? file->pageStart + file->readIndex : nullptr;
 }
-void BufferedFileConsume(BufferedFile* file, u32 n);
+// (The page in use is the file's most recently used one already: passing over bytes in it
+// needs no new use stamp.)
+inline void BufferedFileConsume(BufferedFile* file, u32 n) {
+  file->readIndex += i32(n);
+  file->bytesLeft -= i32(n);
+}
 // Pushes the byte back so that it is read next and clears the end flag; 1, or 0 at the very
 // start of the file.
 i16 BufferedFileUnreadByte(int byte, BufferedFile* file);

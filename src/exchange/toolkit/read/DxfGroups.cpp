@@ -147,6 +147,23 @@ u32 AfterLineEnd(const u8* p, u32 n, u32 at) {
   return at + 1 + (p[at + 1] == partner ? 1 : 0);
 }
 
+// The code of a code line of `at` bytes (its line end excluded): blanks, an optional minus, up
+// to six digits and blanks; false for any other line or a code beyond 16 bits.
+bool CodeLine(const u8* p, u32 at, int* code) {
+  u32 i = 0;
+  while (i < at && p[i] == ' ') ++i;
+  const bool negative = i < at && p[i] == '-';
+  if (negative) ++i;
+  const u32 digits = i;
+  int n = 0;
+  while (i < at && i - digits < 6 && u8(p[i] - '0') < 10) n = n * 10 + (p[i++] - '0');
+  if (i == digits) return false;
+  while (i < at && p[i] == ' ') ++i;
+  if (i != at) return false;
+  *code = negative ? -n : n;
+  return *code >= -32768 && *code <= 32767;
+}
+
 // One group read in place from the n bytes at p, when both its lines lie whole among them, with
 // one pass over each line: the bytes it takes, its code, kind and kept text in the group (no
 // value converted); or 0, with nothing changed, for every other group (a line running on past
@@ -154,21 +171,19 @@ u32 AfterLineEnd(const u8* p, u32 n, u32 at) {
 // character inside a line, a value line too long), which the line reader then reads, or
 // refuses, as it stands. full: the value's text kept; otherwise only a group 0's.
 u32 GroupInPage(const u8* p, u32 count, DxfGroup& group, bool full) {
-  u32 i = 0;
-  while (i < count && p[i] == ' ') ++i;
-  const bool negative = i < count && p[i] == '-';
-  if (negative) ++i;
-  const u32 digits = i;
+  // The line ends of both lines, most often among the first 32 bytes.
+  u32 ends = 0;
+#if defined(__SSE2__)
+  if (count >= 32) ends = ControlMask16(p) | ControlMask16(p + 16) << 16;
+#endif
+  const u32 codeEnd = ends ? u32(std::countr_zero(ends)) : FindControl(p, count);
+  if (codeEnd >= count || (p[codeEnd] != '\n' && p[codeEnd] != '\r')) return 0;
   int code = 0;
-  while (i < count && i - digits < 6 && u8(p[i] - '0') < 10) code = code * 10 + (p[i++] - '0');
-  if (i == digits) return 0;
-  while (i < count && p[i] == ' ') ++i;
-  if (i >= count || (p[i] != '\n' && p[i] != '\r')) return 0;
-  if (negative) code = -code;
-  if (code < -32768 || code > 32767) return 0;
-  const u32 value = AfterLineEnd(p, count, i);
+  if (!CodeLine(p, codeEnd, &code)) return 0;
+  const u32 value = AfterLineEnd(p, count, codeEnd);
   if (value == 0) return 0;
-  const u32 end = value + FindControl(p + value, count - value);
+  const u32 later = value < 32 ? ends >> value : 0;
+  const u32 end = later ? value + u32(std::countr_zero(later)) : value + FindControl(p + value, count - value);
   if (end >= count || (p[end] != '\n' && p[end] != '\r')) return 0;
   const u32 length = end - value;
   if (length > kDxfMaxTextLength) return 0;
