@@ -25,6 +25,7 @@ constexpr long long kLargestFile = 0xFFFFE000LL;
 
 // One clock for all open files: every use of a page stamps it.
 u32 gUseClock = 0;
+u32 gOpened = 0;
 BufferedFileErrorHook gErrorHook = nullptr;
 
 long SystemRead(int descriptor, void* buffer, unsigned long count) {
@@ -163,6 +164,7 @@ BufferedFile* BufferedFileOpen(const char* name) {
     return vlcore::Refuse<BufferedFile*>(nullptr, "no memory for the file's pages");
   }
   auto* file = new (block) BufferedFile{};
+  file->serial = ++gOpened;
   file->descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
   const char* refusal = nullptr;
   struct stat st;
@@ -202,8 +204,6 @@ i16 BufferedFileClose(BufferedFile* file) {
   ToolkitFree(file);
   return i16(result == 0 ? 0 : -1);
 }
-
-u32 BufferedFileTell(const BufferedFile* file) { return file->pagePosition + u32(file->readIndex); }
 
 i16 BufferedFileSeek(BufferedFile* file, i32 offset, i16 origin) {
   const u32 target = origin == 1 ? BufferedFileTell(file) + u32(offset) : u32(offset);

@@ -35,6 +35,7 @@ struct BufferedFile {
   i16 endFlag;       // 1 once a read found no more data; cleared by a seek
   i16 currentPage;   // index of the current page descriptor; -1 while none
   PageDescriptor pages[16];  // kPageCount of them used
+  u32 serial;        // tells the files opened apart, whatever their addresses
 };
 
 // Opens the file for binary reading and loads its first page; null (with a refusal noted) when
@@ -44,7 +45,7 @@ BufferedFile* BufferedFileOpen(const char* name);
 // Frees the pages and the file; the result of closing the descriptor (0, or -1).
 i16 BufferedFileClose(BufferedFile* file);
 // The byte position of the next read.
-u32 BufferedFileTell(const BufferedFile* file);
+inline u32 BufferedFileTell(const BufferedFile* file) { return file->pagePosition + u32(file->readIndex); }
 // Origin 1: relative to the current position; any other value: absolute (there is no seek from
 // the end). Clears the end flag. A target beyond the end is allowed: the next read finds the
 // end. Offsets are taken modulo 2^32, as the file's positions are. Always 0.
@@ -65,6 +66,19 @@ char* BufferedFileReadLine(char* destination, u32 capacity, BufferedFile* file);
 // over (the line end included, so never more than capacity − 1), or -1 where BufferedFileReadLine
 // gives null; *lineEnd is the CR or LF that ended the piece, 0 when none did.
 i32 BufferedFileSkipLine(u32 capacity, BufferedFile* file, u8* lineEnd);
+// The unread bytes of the current page, for a reader that scans them in place: their start, and
+// their count in *count (0 when the page is used up or the end flag is set; the next page is not
+// loaded). BufferedFileConsume(n) then passes over the first n of them (n ≤ *count).
+inline const u8* BufferedFilePeek(const BufferedFile* file, u32* count) {
+  *count = file->endFlag || file->bytesLeft <= 0 ? 0 : u32(file->bytesLeft);
+  return file->pageStart ? file->pageStart + file->readIndex : nullptr;
+}
+// (The page in use is the file's most recently used one already: passing over bytes in it
+// needs no new use stamp.)
+inline void BufferedFileConsume(BufferedFile* file, u32 n) {
+  file->readIndex += i32(n);
+  file->bytesLeft -= i32(n);
+}
 // Pushes the byte back so that it is read next and clears the end flag; 1, or 0 at the very
 // start of the file.
 i16 BufferedFileUnreadByte(int byte, BufferedFile* file);

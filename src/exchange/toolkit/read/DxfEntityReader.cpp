@@ -1,6 +1,7 @@
 #include "DxfEntityReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -166,6 +167,8 @@ RowList RowsOf(int type) {
   }
 }
 
+constexpr std::size_t kCommonDataSize = 320;
+
 // The bytes of the data area a type uses, cleared before each entity.
 std::size_t DataSize(int type) {
   switch (type) {
@@ -176,12 +179,13 @@ std::size_t DataSize(int type) {
     case kEntityDimension: return sizeof(DimensionData);
     case kEntityMText: return sizeof(MTextData);
     case kEntityTolerance: return sizeof(ToleranceData);
-    default: return 320;
+    default: return kCommonDataSize;
   }
 }
-static_assert(sizeof(LwPolylineData) <= 320 && sizeof(LeaderData) <= 320 && sizeof(ClassEntityData) <= 320 &&
-              sizeof(HatchData) <= 320 && sizeof(ImageData) <= 320 && sizeof(Ole2FrameData) <= 320 &&
-              sizeof(DimensionData) > 320);
+static_assert(sizeof(LwPolylineData) <= kCommonDataSize && sizeof(LeaderData) <= kCommonDataSize &&
+              sizeof(ClassEntityData) <= kCommonDataSize && sizeof(HatchData) <= kCommonDataSize &&
+              sizeof(ImageData) <= kCommonDataSize && sizeof(Ole2FrameData) <= kCommonDataSize &&
+              sizeof(DimensionData) > kCommonDataSize);
 
 // Copies a text, a caret and the character after it giving that character's control code (a
 // caret and a space: a caret), into a field of `size` bytes, cut to fit. A caret that follows
@@ -1136,12 +1140,27 @@ void EntityReading::Finish() {
 
 // The type the group 0 names: a built-in code, 498 for proxies and zombies (class layout), the
 // code of a declared class (*classIndex its place), or 0 for none.
-i16 TypeNamed(Drawing* drawing, const char* name, int* classIndex, bool* proxyLayout, bool* reencode) {
+i16 TypeNamed(Drawing* drawing, const char (&name)[64], int* classIndex, bool* proxyLayout, bool* reencode) {
   *proxyLayout = *reencode = false;
+  // The built-in names, looked up once.
+  struct BuiltIn {
+    const char* name;
+    std::size_t size;  // the terminator included
+  };
+  static const auto names = [] {
+    std::array<BuiltIn, kEntityNameCount + 1> all{};
+    for (int code = 1; code <= kEntityNameCount; ++code) {
+      const char* builtIn = EntityTypeName(code);
+      all[std::size_t(code)] = {builtIn, std::strlen(builtIn) + 1};
+    }
+    return all;
+  }();
   for (int code = 1; code <= kEntityNameCount; ++code) {
-    const char* builtIn = EntityTypeName(code);
-    // The first letters differ for most names: the whole comparison runs only when they agree.
-    if (builtIn[0] == name[0] && builtIn[0] && std::strcmp(builtIn, name) == 0) return i16(code == kEntity3dLine ? kEntityLine : code);
+    const BuiltIn& builtIn = names[std::size_t(code)];
+    // The first letters differ for most names: the whole comparison runs only when they agree
+    // (name holds more bytes than any built-in name).
+    if (builtIn.name[0] == name[0] && builtIn.name[0] && std::memcmp(builtIn.name, name, builtIn.size) == 0)
+      return i16(code == kEntity3dLine ? kEntityLine : code);
   }
   if (std::strcmp(name, "ACAD_PROXY_ENTITY") == 0 || std::strcmp(name, "ACAD_ZOMBIE_ENTITY") == 0) {
     *proxyLayout = true;
@@ -1167,7 +1186,12 @@ void ResetEntity(int type, EntityHeader& header, EntityData& data) {
   EntityScratch& scratch = gToolkitContext->entity;
   header = EntityHeaderTemplate();
   header.type = i16(type);
-  std::memset(data.bytes, 0, DataSize(type));
+  const std::size_t size = DataSize(type);
+  // Most types clear the common size, which a constant lets the compiler clear inline.
+  if (size == kCommonDataSize)
+    std::memset(data.bytes, 0, kCommonDataSize);
+  else
+    std::memset(data.bytes, 0, size);
   std::strcpy(scratch.layer, "0");
   std::strcpy(scratch.linetype, "BYLAYER");
   scratch.linetypeIndex = 0x7FFF;
@@ -1219,10 +1243,10 @@ i16 DxfReadEntity(Drawing* drawing, EntityHeader* header, EntityData* data, u8* 
     if (scan.entityMode == 0 && DxfMark(drawing) >= scan.entitiesEnd) return 0;
     if (!DxfReadGroup(drawing)) return 0;
     if (Group().code != 0) continue;  // stray groups between entities
-    if (std::strcmp(DxfGroupText(), "ENDSEC") == 0) return 0;
+    if (DxfGroupTextIs("ENDSEC")) return 0;
     int classIndex = 0;
     bool proxyLayout = false, reencode = false;
-    char name[64];
+    char name[64] = {};
     CopyCut(DxfGroupText(), name, sizeof name);
     const i16 type = TypeNamed(drawing, name, &classIndex, &proxyLayout, &reencode);
     if (type == 0) continue;  // the groups up to the next group 0 are passed over

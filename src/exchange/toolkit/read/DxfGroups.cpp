@@ -1,8 +1,13 @@
 #include "DxfGroups.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "BitReader.h"
 #include "BufferedFile.h"
@@ -81,9 +86,143 @@ void ConvertText(DxfGroup& group) {
 
 i16 ReadLine(Drawing* drawing, bool keep);
 
+// The kinds of the codes 0 to 1071 in an ASCII file, looked up rather than worked out per group.
+struct AsciiKinds {
+  u8 kinds[1072];
+  AsciiKinds() {
+    for (int code = 0; code < 1072; ++code) kinds[code] = DxfGroupKind(i16(code), false);
+  }
+};
+const AsciiKinds gAsciiKinds;
+
+DxfValueKind AsciiKind(i16 code) {
+  return code >= 0 && code < 1072 ? DxfValueKind(gAsciiKinds.kinds[code]) : DxfGroupKind(code, false);
+}
+
+#if defined(__SSE2__)
+// A bit for each byte below 0x20 other than TAB among the 16 at p.
+u32 ControlMask16(const u8* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i limit = _mm_set1_epi8(0x1F);
+  const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(bytes, limit), limit);
+  const __m128i tab = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'));
+  return u32(_mm_movemask_epi8(_mm_andnot_si128(tab, low)));
+}
+#endif
+
+// The index of the first byte below 0x20 other than TAB among the n bytes, or n: sixteen bytes
+// at a time where the processor compares them at once, else eight at a time, a byte below 0x20
+// found by the borrow of subtracting 0x20 from each.
+u32 FindControl(const u8* p, u32 n) {
+  u32 i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16)
+    if (const u32 mask = ControlMask16(p + i)) return i + u32(std::countr_zero(mask));
+#endif
+  for (;;) {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+      for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        // Only bytes after a true find can be false finds, so the lowest one is exact.
+        const std::uint64_t found = (word - kOnes * 0x20) & ~word & kHigh;
+        if (found) {
+          i += u32(std::countr_zero(found) >> 3);
+          break;
+        }
+      }
+    }
+    while (i < n && (p[i] >= 0x20 || p[i] == '\t')) ++i;
+    if (i >= n || p[i] != '\t') return i < n ? i : n;
+    ++i;
+  }
+}
+
+// After a line end at p[at]: where the next line begins (a CR LF or LF CR pair is one line end),
+// or 0 when that cannot be told within the n bytes.
+u32 AfterLineEnd(const u8* p, u32 n, u32 at) {
+  if (at + 1 >= n) return 0;
+  const u8 partner = p[at] == '\r' ? '\n' : '\r';
+  return at + 1 + (p[at + 1] == partner ? 1 : 0);
+}
+
+// The code of a code line of `at` bytes (its line end excluded): blanks, an optional minus, up
+// to six digits and blanks; false for any other line or a code beyond 16 bits.
+bool CodeLine(const u8* p, u32 at, int* code) {
+  u32 i = 0;
+  while (i < at && p[i] == ' ') ++i;
+  const bool negative = i < at && p[i] == '-';
+  if (negative) ++i;
+  const u32 digits = i;
+  int n = 0;
+  while (i < at && i - digits < 6 && u8(p[i] - '0') < 10) n = n * 10 + (p[i++] - '0');
+  if (i == digits) return false;
+  while (i < at && p[i] == ' ') ++i;
+  if (i != at) return false;
+  *code = negative ? -n : n;
+  return *code >= -32768 && *code <= 32767;
+}
+
+// One group read in place from the n bytes at p, when both its lines lie whole among them, with
+// one pass over each line: the bytes it takes, its code, kind and kept text in the group (no
+// value converted); or 0, with nothing changed, for every other group (a line running on past
+// the n bytes, a code line other than blanks, an optional minus and up to six digits, a control
+// character inside a line, a value line too long), which the line reader then reads, or
+// refuses, as it stands. full: the value's text kept; otherwise only a group 0's.
+u32 GroupInPage(const u8* p, u32 count, DxfGroup& group, bool full) {
+  // The line ends of both lines, most often among the first 32 bytes.
+  u32 ends = 0;
+#if defined(__SSE2__)
+  if (count >= 32) ends = ControlMask16(p) | ControlMask16(p + 16) << 16;
+#endif
+  const u32 codeEnd = ends ? u32(std::countr_zero(ends)) : FindControl(p, count);
+  if (codeEnd >= count || (p[codeEnd] != '\n' && p[codeEnd] != '\r')) return 0;
+  int code = 0;
+  if (!CodeLine(p, codeEnd, &code)) return 0;
+  const u32 value = AfterLineEnd(p, count, codeEnd);
+  if (value == 0) return 0;
+  const u32 later = value < 32 ? ends >> value : 0;
+  const u32 end = later ? value + u32(std::countr_zero(later)) : value + FindControl(p + value, count - value);
+  if (end >= count || (p[end] != '\n' && p[end] != '\r')) return 0;
+  const u32 length = end - value;
+  if (length > kDxfMaxTextLength) return 0;
+  const u32 after = AfterLineEnd(p, count, end);
+  if (after == 0) return 0;
+  group.code = i16(code);
+  group.kind = AsciiKind(group.code);
+  ClearValues(group);
+  char* text = Text();
+  if (full || code == 0) {
+    // Most values are short: sixteen bytes copied at once where the page has them.
+    if (length <= 16 && count - value >= 16)
+      std::memcpy(text, p + value, 16);
+    else
+      std::memcpy(text, p + value, length);
+    text[length] = 0;
+    group.textLength = u16(length);
+  } else {
+    text[0] = 0;
+    group.textLength = 0;
+  }
+  return after;
+}
+
+// ReadAsciiGroup for a group that lies whole in the current page: 1, or 0 with nothing read.
+i16 ReadAsciiGroupInPage(Drawing* drawing, DxfGroup& group, bool full) {
+  u32 count = 0;
+  const u8* p = BufferedFilePeek(drawing->file, &count);
+  const u32 used = count ? GroupInPage(p, count, group, full) : 0;
+  if (used == 0) return 0;
+  BufferedFileConsume(drawing->file, used);
+  if (full) ConvertText(group);
+  return 1;
+}
+
 // full: the value's text kept and converted; otherwise only a group 0 keeps its text, and no
 // value is converted.
 i16 ReadAsciiGroup(Drawing* drawing, DxfGroup& group, bool full) {
+  if (ReadAsciiGroupInPage(drawing, group, full)) return 1;
   if (!DxfReadLine(drawing)) return 0;
   const char* line = Text();
   const char* end = line + group.textLength;
@@ -286,17 +425,61 @@ i16 DxfReadLine(Drawing* drawing) { return ReadLine(drawing, true); }
 
 namespace {
 
+// The last group 0 read from an ASCII file, so that reading it again after DxfPutBack costs a
+// copy: the entity reader puts back the group 0 that ends every entity and reads it again first.
+struct LastGroupZero {
+  u32 file = 0;  // the BufferedFile's serial; 0 for none
+  u32 start = 0, end = 0;
+  bool full = false;
+  bool armed = false;  // put back: the next read at start may take it
+  DxfGroup group{};
+  char text[64] = {};
+};
+LastGroupZero gLastZero;
+
+void NoteGroupZero(const Drawing* drawing, const DxfGroup& group, u32 start, bool full) {
+  if (group.code != 0 || group.textLength >= sizeof gLastZero.text) {
+    gLastZero.file = 0;
+    return;
+  }
+  gLastZero.file = drawing->file->serial;
+  gLastZero.start = start;
+  gLastZero.end = BufferedFileTell(drawing->file);
+  gLastZero.full = full;
+  gLastZero.group = group;
+  std::memcpy(gLastZero.text, Text(), group.textLength + 1u);
+}
+
+bool TakeGroupZeroAgain(Drawing* drawing, DxfGroup& group, bool full) {
+  gLastZero.armed = false;
+  if (gLastZero.file != drawing->file->serial || gLastZero.full != full ||
+      BufferedFileTell(drawing->file) != gLastZero.start)
+    return false;
+  group = gLastZero.group;
+  std::memcpy(Text(), gLastZero.text, gLastZero.group.textLength + 1u);
+  BufferedFileSeek(drawing->file, i32(gLastZero.end), 0);
+  return true;
+}
+
 i16 ReadGroup(Drawing* drawing, bool full) {
   DxfGroup& group = gToolkitContext->group;
   group.refused = 0;
   // A drawing without an input file reads as one that has ended.
   if (!drawing->file) return 0;
-  for (;;) {
-    const i16 read =
-        drawing->fileKind == kFileKindBinaryDxf ? ReadBinaryGroup(drawing, group) : ReadAsciiGroup(drawing, group, full);
-    if (!read) return 0;
-    if (group.code != 999) return 1;
+  if (drawing->fileKind == kFileKindBinaryDxf) {
+    for (;;) {
+      if (!ReadBinaryGroup(drawing, group)) return 0;
+      if (group.code != 999) return 1;
+    }
   }
+  if (gLastZero.armed && TakeGroupZeroAgain(drawing, group, full)) return 1;
+  const u32 start = BufferedFileTell(drawing->file);
+  for (;;) {
+    if (!ReadAsciiGroup(drawing, group, full)) return 0;
+    if (group.code != 999) break;
+  }
+  if (group.code == 0) NoteGroupZero(drawing, group, start, full);
+  return 1;
 }
 
 }  // namespace
@@ -304,6 +487,41 @@ i16 ReadGroup(Drawing* drawing, bool full) {
 i16 DxfReadGroup(Drawing* drawing) { return ReadGroup(drawing, true); }
 
 i16 DxfSkimGroup(Drawing* drawing) { return ReadGroup(drawing, false); }
+
+i16 DxfSkimGroups(Drawing* drawing, u32 limit, u32* count, u32* mark) {
+  DxfGroup& group = gToolkitContext->group;
+  *count = 0;
+  while (*count < limit) {
+    if (drawing->file && drawing->fileKind == kFileKindAsciiDxf) {
+      // The groups that lie whole in the page, in one run; a comment is left to DxfSkimGroup,
+      // whose mark lies before it.
+      u32 available = 0;
+      const u8* p = BufferedFilePeek(drawing->file, &available);
+      const u32 start = BufferedFileTell(drawing->file);
+      u32 at = 0;
+      bool zero = false;
+      while (*count < limit && at < available) {
+        const u32 used = GroupInPage(p + at, available - at, group, false);
+        if (used == 0 || group.code == 999) break;
+        *mark = start + at;
+        at += used;
+        ++*count;
+        if (group.code == 0) {
+          zero = true;
+          break;
+        }
+      }
+      if (at) BufferedFileConsume(drawing->file, at);
+      group.refused = 0;
+      if (zero || *count == limit) return 1;
+    }
+    *mark = drawing->file ? DxfMark(drawing) : 0;
+    if (!DxfSkimGroup(drawing)) return 0;
+    ++*count;
+    if (group.code == 0) return 1;
+  }
+  return 1;
+}
 
 const char* DxfGroupText() { return Text(); }
 
@@ -331,7 +549,11 @@ bool DxfGroupIs(i16 code, const char* text) { return gToolkitContext->group.code
 
 u32 DxfMark(const Drawing* drawing) { return BufferedFileTell(drawing->file); }
 
-void DxfPutBack(Drawing* drawing, u32 mark) { BufferedFileSeek(drawing->file, i32(mark), 0); }
+void DxfPutBack(Drawing* drawing, u32 mark) {
+  gLastZero.armed = gLastZero.file != 0 && gLastZero.file == drawing->file->serial && mark == gLastZero.start &&
+                    BufferedFileTell(drawing->file) == gLastZero.end;
+  BufferedFileSeek(drawing->file, i32(mark), 0);
+}
 
 // ---- Records ----
 

@@ -8,6 +8,9 @@
 // zeros, denormals, infinities and NaNs read as +0.0.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "ToolkitTypes.h"
 
 namespace toolkit {
@@ -49,6 +52,12 @@ i16 DxfReadGroup(Drawing* drawing);
 // and Handle 0). A binary DXF's groups are read whole.
 i16 DxfSkimGroup(Drawing* drawing);
 
+// DxfSkimGroup over a run of groups: up to `limit` of them (999 comments not counted), stopping
+// after the first group 0. *count is the number read, *mark where the last of them began (the
+// DxfMark taken before its DxfSkimGroup). 1; 0 as DxfSkimGroup gives it, *count the groups read
+// before the one that failed.
+i16 DxfSkimGroups(Drawing* drawing, u32 limit, u32* count, u32* mark);
+
 // The current group's text (in binary DXF, numbers are given their text as well).
 const char* DxfGroupText();
 // The current group's value as an integer or a double, whatever its kind (a text is read as a
@@ -57,6 +66,13 @@ i32 DxfGroupInteger();
 double DxfGroupReal();
 // Equal when the current group has the code and the text.
 bool DxfGroupIs(i16 code, const char* text);
+// Equal when the current group's text is the name: strcmp's answer from one comparison of the
+// name's length, which the compiler knows for a literal (the text lies in a buffer longer than
+// any name).
+template <std::size_t n>
+bool DxfGroupTextIs(const char (&name)[n]) {
+  return std::memcmp(DxfGroupText(), name, std::strlen(name) + 1) == 0;
+}
 
 // Where the next group begins, and back there so that it is read again.
 u32 DxfMark(const Drawing* drawing);

@@ -23,6 +23,10 @@ namespace {
 
 const DxfGroup& Group() { return gToolkitContext->group; }
 bool IsZero(const char* text) { return Group().code == 0 && std::strcmp(DxfGroupText(), text) == 0; }
+template <std::size_t n>
+bool IsZero(const char (&text)[n]) {
+  return Group().code == 0 && DxfGroupTextIs(text);
+}
 
 // The noted tables and the drawing's counts and control Handles they fill.
 struct NotedTable {
@@ -72,14 +76,31 @@ i16 ScanGroup(Drawing* drawing, i32 error, const char* reason, bool values = tru
   return Group().refused ? 0 : Fail(error, reason);
 }
 
+// ScanGroup without values over a run of groups, stopping after a group 0 (the run's groups are
+// counted as steps, and a run ends before the step that reaches the progress check): 1, *mark
+// where the last group read began; 0 as ScanGroup.
+i16 ScanGroups(Drawing* drawing, i32 error, const char* reason, u32* mark) {
+  DxfFindings& scan = drawing->dxfScan;
+  const u32 free = scan.steps < 99 ? u32(99 - scan.steps) : 0;
+  if (free == 0) {
+    *mark = DxfMark(drawing);
+    return ScanGroup(drawing, error, reason, false);
+  }
+  u32 count = 0;
+  const i16 read = DxfSkimGroups(drawing, free, &count, mark);
+  scan.steps = decltype(scan.steps)(scan.steps + count);
+  if (read) return 1;
+  return Group().refused ? 0 : Fail(error, reason);
+}
+
 bool WritePosition(TempStream* stream, u32 position) { return TempStreamWrite4(stream, &position) == 1; }
 
 i16 ScanEntities(Drawing* drawing, TempStream* viewports) {
   DxfFindings& scan = drawing->dxfScan;
   scan.entitiesStart = DxfMark(drawing);
   for (;;) {
-    const u32 mark = DxfMark(drawing);
-    if (!ScanGroup(drawing, kErrDxfEntitiesSection, "the file ends inside its ENTITIES section", false)) return 0;
+    u32 mark = 0;
+    if (!ScanGroups(drawing, kErrDxfEntitiesSection, "the file ends inside its ENTITIES section", &mark)) return 0;
     if (IsZero("ENDSEC")) {
       scan.entitiesEnd = mark;
       return 1;
@@ -134,8 +155,8 @@ i16 ScanBlocks(Drawing* drawing, TempStream* blocks) {
   DxfFindings& scan = drawing->dxfScan;
   scan.blocksStart = DxfMark(drawing);
   for (;;) {
-    const u32 mark = DxfMark(drawing);
-    if (!ScanGroup(drawing, kErrDxfBlocksSection, "the file ends inside its BLOCKS section", false)) return 0;
+    u32 mark = 0;
+    if (!ScanGroups(drawing, kErrDxfBlocksSection, "the file ends inside its BLOCKS section", &mark)) return 0;
     if (IsZero("ENDSEC")) return 1;
     if (IsZero("BLOCK")) {
       if (!WritePosition(blocks, mark)) return 0;
@@ -148,8 +169,8 @@ i16 ScanObjects(Drawing* drawing) {
   DxfFindings& scan = drawing->dxfScan;
   drawing->dxfObjectsStart = DxfMark(drawing);
   for (;;) {
-    const u32 mark = DxfMark(drawing);
-    if (!ScanGroup(drawing, kErrDxfObjectsSection, "the file ends inside its OBJECTS section", false)) return 0;
+    u32 mark = 0;
+    if (!ScanGroups(drawing, kErrDxfObjectsSection, "the file ends inside its OBJECTS section", &mark)) return 0;
     if (IsZero("ENDSEC")) return 1;
     if (IsZero("MLINESTYLE")) {
       if (scan.mlineStyleStart == 0) scan.mlineStyleStart = mark;

@@ -58,12 +58,17 @@ i16 ReadTable(Drawing* drawing, int table, i32 count, i16 (*read)(Drawing*, Reco
     u8 xdata = 0;
     if (!read(drawing, &record, &xdata)) return Abandon(drawing, table);
     const Keep keep = decide(record);
+    // A record not kept takes its reactor stream with it.
+    if (keep != Keep::kStore) {
+      if constexpr (requires { record.reactors; }) TempStreamFree(record.reactors);
+    }
     if (keep == Keep::kFail) return Abandon(drawing, table);
     if (keep == Keep::kPass) continue;
     if (BeforeR13(drawing)) NextHandle(drawing, &record.handle);
     if (xdata && !ReadXDataToStream(drawing, &record.xdata)) return Abandon(drawing, table);
     if (!store(record)) {
       TempStreamFree(record.xdata);
+      if constexpr (requires { record.reactors; }) TempStreamFree(record.reactors);
       return Abandon(drawing, table);
     }
   }

@@ -175,6 +175,117 @@ TEST(DxfGroupReader, PuttingAGroupBack) {
   EXPECT_TRUE(DxfGroupIs(2, "A"));
 }
 
+// What one read gave: enough to tell two readings of a group apart.
+struct ReadGroupRecord {
+  i16 code;
+  u8 kind;
+  std::string text;
+  i16 shortValue;
+  i32 longValue;
+  double doubleValue;
+  Handle handle;
+  u32 mark;  // where the read began, counted from the groups' start
+  bool operator==(const ReadGroupRecord&) const = default;
+};
+
+// Groups of every shape a line can take: line ends of each kind, blanks, signs, tabs, control
+// characters, comments, leading zeros, a negative code, and group 0 names.
+const std::string kShapes =
+    "0\nLINE\n  8\r\nWALLS\r\n 10 \n-1234.500000\n20\n\r+7.25\n\r30\n 1e3\n999\ncomment\n"
+    "0010\n2.5\n-5\nminus\n62\n  -7\n90\n70000\n5\n1A\n1\nab\tc\x01" "de\n1\n\n0\nCIRCLE\n"
+    "40\n3.0\n1\r\r\n1\n" + std::string(300, 'y') + "\n\t10\nnot this way\n+20\n4.0\n0\nENDSEC\n";
+
+// The groups of kShapes read with DxfReadGroup, or with DxfSkimGroups when skim is set, from
+// a file in which `before` bytes of comments come first.
+std::vector<ReadGroupRecord> ReadShapes(u32 before, bool skim) {
+  std::string bytes;
+  while (bytes.size() < before) {
+    const std::size_t left = before - bytes.size();
+    const std::size_t text = left > 2010 ? 2000 : left - 5;
+    bytes += "999\n" + std::string(text, 'x') + "\n";
+  }
+  bytes += kShapes;
+  DxfInput input(bytes);
+  std::vector<ReadGroupRecord> records;
+  for (;;) {
+    u32 mark = DxfMark(input.get());
+    if (skim) {
+      u32 count = 0;
+      if (!DxfSkimGroups(input.get(), 1, &count, &mark)) break;
+      EXPECT_EQ(count, 1u);
+    } else if (!DxfReadGroup(input.get())) {
+      break;
+    }
+    const DxfGroup& group = Current();
+    records.push_back({group.code, group.kind, DxfGroupText(), group.shortValue, group.longValue, group.doubleValue,
+                       group.handleValue, mark < before ? 0 : mark - before});
+  }
+  EXPECT_EQ(Current().refused, 0);
+  return records;
+}
+
+TEST(DxfGroupReader, EveryGroupReadsAlikeWhereverThePageEnds) {
+  toolkittest::StartedToolkit toolkit;
+  for (const bool skim : {false, true}) {
+    SCOPED_TRACE(skim ? "skimmed" : "read whole");
+    const std::vector<ReadGroupRecord> first = ReadShapes(0, skim);
+    ASSERT_EQ(first.size(), 19u);
+    EXPECT_EQ(first[1].code, 8);
+    EXPECT_EQ(first[3].code, 20);
+    EXPECT_EQ(first[5].code, 10);  // the comment passed over, the leading zeros read
+    EXPECT_EQ(first[7].code, 62);
+    EXPECT_EQ(first[18].text, "ENDSEC");
+    if (!skim) {
+      EXPECT_EQ(first[2].doubleValue, -1234.5);
+      EXPECT_EQ(first[3].doubleValue, 7.25);
+      EXPECT_EQ(first[7].shortValue, -7);
+      EXPECT_EQ(first[10].text, "ab\tc");
+      EXPECT_EQ(first[13].doubleValue, 3.0);
+      EXPECT_EQ(first[14].text, "");  // the second CR of "\r\r\n" begins a line of its own
+      EXPECT_EQ(first[15].text, std::string(300, 'y'));
+      EXPECT_EQ(first[16].code, 10);
+      EXPECT_EQ(first[17].doubleValue, 4.0);
+    }
+    // Each group of kShapes falls across the end of the first page at one of these starts.
+    for (u32 before = 8192 - u32(kShapes.size()) - 8; before <= 8192; ++before) {
+      SCOPED_TRACE(before);
+      ASSERT_EQ(ReadShapes(before, skim), first);
+    }
+  }
+}
+
+TEST(DxfGroupReader, AGroupZeroPutBackIsReadAgainAsItWasRead) {
+  toolkittest::StartedToolkit toolkit;
+  DxfInput input(Ascii({{0, "LINE"}, {8, "0"}, {0, "CIRCLE"}, {40, "2.0"}}));
+  ASSERT_EQ(DxfSkimGroup(input.get()), 1);
+  ASSERT_EQ(DxfSkimGroup(input.get()), 1);
+  u32 mark = DxfMark(input.get());
+  ASSERT_EQ(DxfSkimGroup(input.get()), 1);
+  DxfPutBack(input.get(), mark);
+  // Read whole where it was skimmed, then again after a put-back, with the buffer overwritten.
+  ASSERT_EQ(DxfReadGroup(input.get()), 1);
+  EXPECT_TRUE(DxfGroupIs(0, "CIRCLE"));
+  const u32 after = DxfMark(input.get());
+  DxfPutBack(input.get(), mark);
+  std::strcpy(reinterpret_cast<char*>(gToolkitContext->inputBuffer), "overwritten");
+  ASSERT_EQ(DxfReadGroup(input.get()), 1);
+  EXPECT_TRUE(DxfGroupIs(0, "CIRCLE"));
+  EXPECT_EQ(DxfMark(input.get()), after);
+  ASSERT_EQ(DxfReadGroup(input.get()), 1);
+  EXPECT_EQ(Current().code, 40);
+  EXPECT_EQ(Current().doubleValue, 2.0);
+  // Put back to another place, the group there is read.
+  DxfPutBack(input.get(), 0);
+  ASSERT_EQ(DxfReadGroup(input.get()), 1);
+  EXPECT_TRUE(DxfGroupIs(0, "LINE"));
+  // Another file read from the same place gives its own group.
+  mark = 0;
+  DxfPutBack(input.get(), mark);
+  DxfInput other(Ascii({{0, "ARC"}}));
+  ASSERT_EQ(DxfReadGroup(other.get()), 1);
+  EXPECT_TRUE(DxfGroupIs(0, "ARC"));
+}
+
 TEST(RawReaders, RecordValuesAndCountedStrings) {
   toolkittest::StartedToolkit toolkit;
   std::vector<u8> record;
