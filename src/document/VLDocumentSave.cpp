@@ -222,12 +222,17 @@ void VLDocument::ReadFile() {
     file.read(whole.get(), size);
     content = std::string_view(whole.get(), std::size_t(file.gcount()));
   }
-  // The file may have grown since its size was taken: the rest comes after.
+  // The file may have grown since its size was taken: the rest comes after. A read that filled
+  // the block leaves the stream good; the text is copied only when more did come.
   if (file.good()) {
     std::ostringstream rest;
     rest << file.rdbuf();
-    grown = std::string(content) + std::move(rest).str();
-    content = grown;
+    std::string more = std::move(rest).str();
+    if (!more.empty()) {
+      grown.reserve(content.size() + more.size());
+      grown.append(content).append(more);
+      content = grown;
+    }
   }
   if (file.bad()) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
   vltext::MemoryTextBuffer buffer(content);
