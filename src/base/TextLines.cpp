@@ -100,6 +100,11 @@ class MemoryCursor {
   bool TakePlainNumber(double* value, bool* atEnd) {
     const char* digits = next_ < end_ && *next_ == '-' ? next_ + 1 : next_;
     if (digits == end_ || !(IsDigit(*digits) || *digits == '.')) return false;  // also "inf" and "nan"
+    if (const char* stop = TakeShortDecimal(digits, next_ != digits, value)) {
+      *atEnd = stop == end_;
+      next_ = stop;
+      return true;
+    }
     double number = 0.0;
     const auto [stop, error] = std::from_chars(next_, end_, number);
     if (error != std::errc() || (stop < end_ && !IsSpace((unsigned char)(*stop)))) return false;
@@ -110,6 +115,27 @@ class MemoryCursor {
   }
 
  private:
+  // The short decimals a file mostly holds ("12", "-0.5", "3.25"), without an exponent, up to
+  // white space or the end of the text: their digits as a whole number below 2^53 over a power
+  // of ten up to 10^22, both exact in a double, so that the one rounded division gives the
+  // nearest double, as std::from_chars does, at a fraction of its cost. Where the text stops
+  // after the number, or null for any other text, which std::from_chars then takes.
+  const char* TakeShortDecimal(const char* p, bool negative, double* value) const {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kMostDigits = 15;  // below 2^53 whatever they are
+    std::uint64_t whole = 0;
+    int count = 0, fraction = 0;
+    for (; p < end_ && IsDigit(*p); ++p, ++count) whole = whole * 10 + std::uint64_t(*p - '0');
+    if (p < end_ && *p == '.') {
+      for (++p; p < end_ && IsDigit(*p); ++p, ++count, ++fraction) whole = whole * 10 + std::uint64_t(*p - '0');
+    }
+    if (count == 0 || count > kMostDigits || (p < end_ && !IsSpace((unsigned char)(*p)))) return nullptr;
+    const double magnitude = double(whole) / kPowers[fraction];
+    *value = negative ? -magnitude : magnitude;
+    return p;
+  }
+
   MemoryTextBuffer* buffer_;
   const char* next_;
   const char* end_;
@@ -485,17 +511,24 @@ bool ReadShortInRange(std::istream& in, SInt16 low, SInt16 high, SInt16* out) {
   return ReadIntegers(in, low, high, out, 1) == 1;
 }
 
-bool ReadDouble(std::istream& in, double* out) {
-  if (!in.good()) return EndsEarly(in);
+bool ReadDouble(std::istream& in, double* out) { return ReadDoubles(in, out, 1) == 1; }
+
+int ReadDoubles(std::istream& in, double* out, int count) {
   return WithCursor(in, [&](auto& cursor) {
-    const auto start = cursor.Here();
-    double value = 0.0;
-    if (!Extract(in, cursor, &value)) {
-      cursor.FailAt(in, start, "a number is missing");
-      return false;
+    for (int i = 0; i < count; ++i) {
+      if (!in.good()) {
+        EndsEarly(in);
+        return i;
+      }
+      const auto start = cursor.Here();
+      double value = 0.0;
+      if (!Extract(in, cursor, &value)) {
+        cursor.FailAt(in, start, "a number is missing");
+        return i;
+      }
+      out[i] = value;
     }
-    *out = value;
-    return true;
+    return count;
   });
 }
 

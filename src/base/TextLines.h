@@ -80,6 +80,9 @@ bool ReadShort(std::istream& in, SInt16* out);
 bool ReadShortInRange(std::istream& in, SInt16 low, SInt16 high, SInt16* out);
 // A double (blank-separated); no number fails the stream.
 bool ReadDouble(std::istream& in, double* out);
+// Up to count doubles, each read as ReadDouble reads it, up to the first that cannot be; the
+// number read.
+int ReadDoubles(std::istream& in, double* out, int count);
 // A number exactly as `in >> *value` takes it (the same text accepted, the same state and
 // position after), read from the stream's buffer without the locale's machinery.
 bool Take(std::istream& in, double* value);

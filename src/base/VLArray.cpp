@@ -5,8 +5,19 @@
 #include <new>
 #include <vector>
 
+#include "BulkMemory.h"
 #include "CException.h"
 #include "Memory.h"
+
+void* VLArray::operator new(std::size_t size) {
+  void* memory = PortNewObjectMemory(size);
+  if (!memory) throw std::bad_alloc();
+  return memory;
+}
+
+void* VLArray::operator new(std::size_t size, const std::nothrow_t&) noexcept { return PortNewObjectMemory(size); }
+
+void VLArray::operator delete(void* memory, std::size_t size) noexcept { PortFreeObjectMemory(memory, size); }
 
 VLArray::VLArray() : CArray(0, 3) {}
 

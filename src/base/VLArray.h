@@ -1,6 +1,9 @@
 // The program's array of object pointers: a class-library array indexed from 1.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "CArray.h"
 
 class VLArray : public CArray {
@@ -9,6 +12,12 @@ class VLArray : public CArray {
  public:
   // Item size of an array of object pointers.
   static constexpr long kPointerSize = long(sizeof(void*));
+
+  // Every opening owner and group holds an array: they come from the pool of small blocks, as
+  // the model objects themselves do, rather than from the general allocator.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* memory, std::size_t size) noexcept;
 
   VLArray();  // item size 0, step 3: the caller sets the item size before storing items
   explicit VLArray(long itemSize);

@@ -532,7 +532,9 @@ void VLDocument::RecomputeModelBounds() {
     if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) ExtendModelBounds(object);
 }
 
-Boolean VLDocument::ExtendModelBounds(VLUser3DObject* object) {
+Boolean VLDocument::ExtendModelBounds(VLUser3DObject* object) { return ExtendBounds(modelBox, object); }
+
+Boolean VLDocument::ExtendBounds(double* extended, VLUser3DObject* object) {
   if (!object) return false;
   double box[6] = {kEmptyBoxMinimum, kEmptyBoxMinimum, kEmptyBoxMinimum,
                    kEmptyBoxMaximum, kEmptyBoxMaximum, kEmptyBoxMaximum};
@@ -540,9 +542,9 @@ Boolean VLDocument::ExtendModelBounds(VLUser3DObject* object) {
   Boolean grew = false;
   for (int axis = 0; axis < 3; ++axis) {
     if (box[axis] > box[axis + 3]) continue;  // an object without extent
-    if (box[axis] < modelBox[axis] || box[axis + 3] > modelBox[axis + 3]) grew = true;
-    modelBox[axis] = std::min(modelBox[axis], box[axis]);
-    modelBox[axis + 3] = std::max(modelBox[axis + 3], box[axis + 3]);
+    if (box[axis] < extended[axis] || box[axis + 3] > extended[axis + 3]) grew = true;
+    extended[axis] = std::min(extended[axis], box[axis]);
+    extended[axis + 3] = std::max(extended[axis + 3], box[axis + 3]);
   }
   return grew;
 }

@@ -374,6 +374,9 @@ class VLDocument : public VLAbstractDocument {
   void RecomputeModelBounds();
   // Widens the model box by the object's vertices; true when the box grew.
   Boolean ExtendModelBounds(VLUser3DObject* object);
+  // Widens the box (minimum x, y, z, then maximum x, y, z) by the object's vertices, axis by
+  // axis where the object has an extent; true when it grew.
+  static Boolean ExtendBounds(double* box, VLUser3DObject* object);
 
   // ---- What the document holds ----
 
@@ -588,6 +591,10 @@ class VLDocument : public VLAbstractDocument {
   Boolean closing = false;
   SInt16 toolGroupDefaults[kToolGroups] = {};
   double modelBox[6] = {};
+  // While a file is read: the box of the objects read so far, each taken once read, while the
+  // cache is still warm with it; whole unless a record regrouped the objects read before it.
+  double readObjectsBox[6] = {};
+  bool readObjectsBoxWhole = false;
   UInt8 refreshOnActivation = 0;
   UInt8 stateFlag = 0;
   UInt8 drawingInProgress = 0;

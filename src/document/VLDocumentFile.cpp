@@ -463,9 +463,12 @@ void VLDocument::ReadObject(std::istream& in, SInt32 code) {
                      : code == kExtrusion ? kObjectTypeExtrusion
                                           : kObjectTypePolyhedron;
   object->ReadText(in, ReadFactor(), char(lineDelimiter));
+  if (readObjectsBoxWhole) ExtendBounds(readObjectsBox, object);
 }
 
 void VLDocument::ReadGroup(std::istream& in) {
+  // The objects read before now belong to the group: the model box is taken afresh at the end.
+  readObjectsBoxWhole = false;
   const std::streampos at = in.tellg();
   long count = 0;
   if (vltext::ReadWord(in) != "Previous" || !vltext::ReadInteger(in, INT32_MIN, INT32_MAX, &count) ||

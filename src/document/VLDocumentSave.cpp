@@ -1,5 +1,6 @@
 // Saving and opening native documents: the file written through a temporary file beside it that
 // replaces it only when complete, and a file read into a freshly initialised document.
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -222,16 +223,30 @@ void VLDocument::ReadFile() {
     file.read(whole.get(), size);
     content = std::string_view(whole.get(), std::size_t(file.gcount()));
   }
-  // The file may have grown since its size was taken: the rest comes after.
+  // The file may have grown since its size was taken: the rest comes after. A read that filled
+  // the block leaves the stream good; the text is copied only when more did come.
   if (file.good()) {
     std::ostringstream rest;
     rest << file.rdbuf();
-    grown = std::string(content) + std::move(rest).str();
-    content = grown;
+    std::string more = std::move(rest).str();
+    if (!more.empty()) {
+      grown.reserve(content.size() + more.size());
+      grown.append(content).append(more);
+      content = grown;
+    }
   }
   if (file.bad()) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
   vltext::MemoryTextBuffer buffer(content);
   std::istream in(&buffer);
+  for (int axis = 0; axis < 3; ++axis) {
+    readObjectsBox[axis] = kEmptyBoxMinimum;
+    readObjectsBox[axis + 3] = kEmptyBoxMaximum;
+  }
+  readObjectsBoxWhole = true;
+  struct BoxWhileReading {
+    bool& whole;
+    ~BoxWhileReading() { whole = false; }
+  } boxWhileReading{readObjectsBoxWhole};
   Read(in);
   if (in.fail() || in.bad()) {
     // Where reading stopped, for the alert: from the first word there.
@@ -244,5 +259,18 @@ void VLDocument::ReadFile() {
     ThrowError(kErrorDamagedFile, Str255(where.substr(0, where.find_first_of("\r\n"))));
   }
   gPhaseCounter = phaseCounter;
-  RecomputeModelBounds();
+  if (readObjectsBoxWhole) {
+    // What RecomputeModelBounds gives: the grid's box widened by every object, the objects'
+    // boxes folded in first (a minimum or maximum does not depend on the order taken).
+    modelBox[0] = modelBox[1] = modelBox[2] = kEmptyBoxMinimum;
+    modelBox[3] = modelBox[4] = modelBox[5] = kEmptyBoxMaximum;
+    if (itsViews) itsViews->ExtendBoxByGrid(modelBox);
+    for (int axis = 0; axis < 3; ++axis) {
+      if (readObjectsBox[axis] > readObjectsBox[axis + 3]) continue;  // no object with an extent along it
+      modelBox[axis] = std::min(modelBox[axis], readObjectsBox[axis]);
+      modelBox[axis + 3] = std::max(modelBox[axis + 3], readObjectsBox[axis + 3]);
+    }
+  } else {
+    RecomputeModelBounds();
+  }
 }

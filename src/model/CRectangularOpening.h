@@ -22,4 +22,7 @@ class CRectangularOpening : public VLOpening {
   bool PlanesSettled() override;
   // A rectangular opening; see VLOpening::MakeCopy.
   VLUser3DObject* MakeCopy(VLUser3DObject* target) override;
+
+ private:
+  static constexpr SInt16 kSides = 4;
 };

@@ -132,12 +132,10 @@ bool VLOpening::ReadOpening(std::istream& in, SInt32 ownerPosition, double facto
   if (!vltext::ReadInteger(in, kOpeningBoxVertices, kOpeningBoxVertices, &count)) return false;
   SetArrayPointers();
   for (long i = 0; i < count; ++i) {
-    double x = 0, y = 0, z = 0, w = 0;
+    double xyzw[4] = {};
     const std::streampos at = vltext::Tell(in);
-    if (!vltext::ReadDouble(in, &x) || !vltext::ReadDouble(in, &y) || !vltext::ReadDouble(in, &z) ||
-        !vltext::ReadDouble(in, &w))
-      return false;
-    Vector3d point{x * factor, y * factor, z * factor};
+    if (vltext::ReadDoubles(in, xyzw, 4) < 4) return false;
+    Vector3d point{xyzw[0] * factor, xyzw[1] * factor, xyzw[2] * factor};
     if (const char* refusal = vltext::RefuseCoordinates(&point)) {
       vltext::FailAt(in, at, refusal);
       return false;

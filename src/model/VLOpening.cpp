@@ -164,17 +164,26 @@ void VLOpening::BuildBoxTopology() {
   for (SInt16 e = 0; e < kBoxEdges; ++e) edges[e] = boxlayout::kEdgeList[e];
 
   const SInt16 k = SideCount();
-  std::vector<SInt16> front(std::size_t(k > 0 ? k : 0)), back(front.size());
+  // The vertex numbers of each outline: a box's on the stack, as every opening read makes them.
+  SInt16 shortLoops[2][kBoxSides];
+  std::vector<SInt16> longLoops;
+  SInt16* front = shortLoops[0];
+  SInt16* back = shortLoops[1];
+  if (k > kBoxSides) {
+    longLoops.resize(2 * std::size_t(k));
+    front = longLoops.data();
+    back = front + k;
+  }
   for (SInt16 i = 0; i < k; ++i) {
-    front[std::size_t(i)] = i;
-    back[std::size_t(i)] = SInt16(k + i);
+    front[i] = i;
+    back[i] = SInt16(k + i);
   }
   FreeOutline(&frontOutline);
   FreeOutline(&backOutline);
-  frontOutline.loop = boxlayout::NewLoopBlock(front.data(), k);
+  frontOutline.loop = boxlayout::NewLoopBlock(front, k);
   frontOutline.loopCount = k;
   frontOutline.degenerate = 0;
-  backOutline.loop = boxlayout::NewLoopBlock(back.data(), k);
+  backOutline.loop = boxlayout::NewLoopBlock(back, k);
   backOutline.loopCount = k;
   backOutline.degenerate = 0;
 
@@ -596,7 +605,14 @@ void VLOpening::OrientFaces() {
     owner->GetFaceNormal(frontFace, &normal);
     Matrix4d frame;
     MatrixFromNormal(&normal, &frame);
-    std::vector<Vector3d> inFrame(static_cast<std::size_t>(k));
+    // A box's outline on the stack, as every opening read turns it.
+    Vector3d shortOutline[kBoxSides];
+    std::vector<Vector3d> longOutline;
+    Vector3d* inFrame = shortOutline;
+    if (k > kBoxSides) {
+      longOutline.resize(std::size_t(k));
+      inFrame = longOutline.data();
+    }
     SInt16 top = 0;
     double highest = kUnsetMaximum;
     for (SInt16 i = 0; i < k; ++i) {

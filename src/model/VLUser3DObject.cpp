@@ -2,7 +2,9 @@
 // behaviour is to do nothing.
 #include "VLUser3DObject.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -42,6 +44,19 @@ bool HasThreeDistinctPoints(const FaceRecord& face, const Vector3d* vertices, SI
   return false;
 }
 
+// False when the edges from b to a and to c are far from parallel (their angle's cosine at most
+// a half, well clear of PointsCollinear's bound whatever the rounding), which that test would
+// answer with two square roots and six divisions; true when it must be asked.
+bool MayBeCollinear(const Vector3d& a, const Vector3d& b, const Vector3d& c) {
+  // Within these the squares and their products are plain doubles, rounded only in the last bit.
+  constexpr double kSmallest = 1e-100, kLargest = 1e100;
+  const Vector3d u{a.x - b.x, a.y - b.y, a.z - b.z}, v{c.x - b.x, c.y - b.y, c.z - b.z};
+  const double uu = u.x * u.x + u.y * u.y + u.z * u.z, vv = v.x * v.x + v.y * v.y + v.z * v.z;
+  const double uv = u.x * v.x + u.y * v.y + u.z * v.z;
+  if (!(uu >= kSmallest && uu <= kLargest && vv >= kSmallest && vv <= kLargest)) return true;
+  return !(4.0 * uv * uv <= uu * vv);
+}
+
 // The unit normal of the loop's first corner that spans a plane, and a point of that corner;
 // false when no corner does. The loop has at least three entries, all naming vertices.
 bool CornerNormal(const Vector3d* vertices, const SInt16* loop, int n, Vector3d* normal, const Vector3d** through) {
@@ -52,7 +67,8 @@ bool CornerNormal(const Vector3d* vertices, const SInt16* loop, int n, Vector3d*
   int k0 = PointsEqualWithin(&at(0), &at(n - 1), kPlanarTolerance) ? 1 : 0;
   int k1 = PointsEqualWithin(&at(k0), &at(k0 + 1), kPlanarTolerance) ? (k0 + 2) % n : (k0 + 1) % n;
   int prev = n - 1;
-  while (k1 != 0 && PointsCollinear(vertices, loop[prev], loop[k0], loop[k1])) {
+  while (k1 != 0 && MayBeCollinear(at(prev), at(k0), at(k1)) &&
+         PointsCollinear(vertices, loop[prev], loop[k0], loop[k1])) {
     prev = k0;
     k0 = k1;
     k1 = k1 + 1 == n ? 0 : k1 + 1;
@@ -137,6 +153,50 @@ bool TurnsAgainst(const Vector3d* vertices, const SInt16* loop, int n, const Fac
   for (int k = 1; k < n; ++k)
     if (loop[k] < loop[lowest]) lowest = k;
   return loop[lowest == n - 1 ? 0 : lowest + 1] < loop[lowest == 0 ? n - 1 : lowest - 1];
+}
+
+// The frame of a face's normal as AxesFromNormal makes it (the normal made a unit vector, then
+// the two axes across it). A building's faces share a few directions, and the frame's square
+// roots and divisions cost more than the rest of a plane: frames are kept by the exact bits of
+// the normal they were made from, so that a frame found is the one AxesFromNormal would make.
+const FaceFrame& FrameOf(const Vector3d& normal) {
+  struct Entry {
+    std::uint64_t key[3] = {};  // the normal's bits
+    FaceFrame frame;
+    bool used = false;
+  };
+  // Two entries a set, the older one replaced: directions that meet in a set do not push each
+  // other out in turn.
+  struct Set {
+    Entry ways[2];
+    int newer = 0;
+  };
+  constexpr int kIndexBits = 4;
+  thread_local Set sets[1 << kIndexBits];
+  const std::uint64_t x = std::bit_cast<std::uint64_t>(normal.x), y = std::bit_cast<std::uint64_t>(normal.y),
+                      z = std::bit_cast<std::uint64_t>(normal.z);
+  // Every bit reaches the index: normals along one axis differ only in the signs of their zeros.
+  std::uint64_t mixed = x ^ std::rotl(y, 21) ^ std::rotl(z, 42);
+  mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
+  mixed ^= mixed >> 31;
+  Set& set = sets[mixed >> (64 - kIndexBits)];
+  for (int way = 0; way < 2; ++way) {
+    const Entry& entry = set.ways[way];
+    if (entry.used && entry.key[0] == x && entry.key[1] == y && entry.key[2] == z) {
+      set.newer = way;
+      return entry.frame;
+    }
+  }
+  set.newer = 1 - set.newer;
+  Entry& entry = set.ways[set.newer];
+  entry.key[0] = x;
+  entry.key[1] = y;
+  entry.key[2] = z;
+  entry.frame.axis = normal;
+  AxesFromNormal(&entry.frame.axis, &entry.frame.across, &entry.frame.up);
+  entry.used = true;
+  return entry.frame;
 }
 
 // Whether a face's normal is turned before its frame is built. A loop that crosses itself turns
@@ -413,9 +473,8 @@ void VLUser3DObject::PlaneOfFace(SInt16 face, double* a, double* b, double* c, d
   // No corner that spans a plane: the face keeps the plane it had.
   if (!CornerNormal(vertices, loop, n, &normal, &through)) return;
   const bool turned = FrameSide(normal);
-  Vector3d axis = turned ? Vector3d{-normal.x, -normal.y, -normal.z} : normal, across, up;
-  AxesFromNormal(&axis, &across, &up);
-  if (TurnsAgainst(vertices, loop, n, FaceFrame{across, up, axis}) != turned) VectorNegate(&normal);
+  const FaceFrame& frame = FrameOf(turned ? Vector3d{-normal.x, -normal.y, -normal.z} : normal);
+  if (TurnsAgainst(vertices, loop, n, frame) != turned) VectorNegate(&normal);
   *a = normal.x;
   *b = normal.y;
   *c = normal.z;
@@ -430,37 +489,42 @@ void VLUser3DObject::GetFaceNormal(SInt16 face, Vector3d* out) {
 
 void VLUser3DObject::CalcFacePlanes() {
   SetArrayPointers();
+  PlanesOf(faceCount, [this](int j) -> FaceRecord& { return faces[j]; }, nullptr);
+}
+
+void VLUser3DObject::CalcPlanesOf(const SInt16* list, int count, bool* spanned) {
+  SetArrayPointers();
+  PlanesOf(count, [this, list](int j) -> FaceRecord& { return faces[list[j]]; }, spanned);
+}
+
+template <class FaceAt>
+void VLUser3DObject::PlanesOf(int faceTotal, FaceAt faceAt, bool* spanned) {
   // A few faces at a time, each step over all of them: the square roots and divisions of one
-  // face's normal and frame wait on each other, those of different faces need not.
+  // face's normal wait on each other, those of different faces need not.
   constexpr int kBatch = 8;
-  for (int first = 0; first < faceCount; first += kBatch) {
-    const int count = faceCount - first < kBatch ? faceCount - first : kBatch;
-    FaceRecord* batch = faces + first;
+  for (int first = 0; first < faceTotal; first += kBatch) {
+    const int count = faceTotal - first < kBatch ? faceTotal - first : kBatch;
     Vector3d normal[kBatch];
-    FaceFrame frame[kBatch];
     const Vector3d* through[kBatch] = {};
     bool spans[kBatch] = {};
     for (int j = 0; j < count; ++j) {
-      const bool distinct = HasThreeDistinctPoints(batch[j], vertices, vertexCount);
-      batch[j].degenerate = distinct ? 0 : 1;
+      FaceRecord& face = faceAt(first + j);
+      const bool distinct = HasThreeDistinctPoints(face, vertices, vertexCount);
+      face.degenerate = distinct ? 0 : 1;
       // A face without a corner that spans a plane keeps the plane it had.
-      spans[j] = distinct && CornerNormal(vertices, LoopEntries(batch[j]), batch[j].loopCount, &normal[j], &through[j]);
-    }
-    bool turned[kBatch] = {};
-    for (int j = 0; j < count; ++j) {
-      if (!spans[j]) continue;
-      turned[j] = FrameSide(normal[j]);
-      frame[j].axis = turned[j] ? Vector3d{-normal[j].x, -normal[j].y, -normal[j].z} : normal[j];
-      AxesFromNormal(&frame[j].axis, &frame[j].across, &frame[j].up);
+      spans[j] = distinct && CornerNormal(vertices, LoopEntries(face), face.loopCount, &normal[j], &through[j]);
+      if (spanned) spanned[first + j] = spans[j];
     }
     for (int j = 0; j < count; ++j) {
       if (!spans[j]) continue;
-      const SInt16* loop = LoopEntries(batch[j]);
-      if (TurnsAgainst(vertices, loop, batch[j].loopCount, frame[j]) != turned[j]) VectorNegate(&normal[j]);
-      batch[j].a = normal[j].x;
-      batch[j].b = normal[j].y;
-      batch[j].c = normal[j].z;
-      batch[j].d = -VectorDot(&normal[j], through[j]);
+      FaceRecord& face = faceAt(first + j);
+      const bool turned = FrameSide(normal[j]);
+      const FaceFrame& frame = FrameOf(turned ? Vector3d{-normal[j].x, -normal[j].y, -normal[j].z} : normal[j]);
+      if (TurnsAgainst(vertices, LoopEntries(face), face.loopCount, frame) != turned) VectorNegate(&normal[j]);
+      face.a = normal[j].x;
+      face.b = normal[j].y;
+      face.c = normal[j].z;
+      face.d = -VectorDot(&normal[j], through[j]);
     }
   }
 }

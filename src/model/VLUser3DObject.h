@@ -733,4 +733,12 @@ class VLUser3DObject : public VL3DObject {
   Orientation OrientFaceLoops();
   // CalcFacePlane on pointers already set, for a face that exists.
   void PlaneOfFace(SInt16 face, double* a, double* b, double* c, double* d) const;
+  // The planes of the listed faces (each an existing face) as CalcFacePlanes computes them, in
+  // the list's order; spanned[j], when asked for, says whether face list[j] had a corner that
+  // spans a plane (one without keeps the plane it had).
+  void CalcPlanesOf(const SInt16* list, int count, bool* spanned = nullptr);
+
+ private:
+  template <class FaceAt>
+  void PlanesOf(int faceTotal, FaceAt faceAt, bool* spanned);
 };

@@ -1,6 +1,7 @@
 // Face orientation (every normal pointing out of the solid) and the convexity test that ray
 // picking relies on.
 #include <cmath>
+#include <cstdint>
 
 #include "PointLoop.h"
 #include "VLUser3DObject.h"
@@ -26,15 +27,31 @@ bool LoopHas(const FaceRecord& face, SInt16 vertex) {
   return false;
 }
 
+// The vertices of a face's loop as bits, when every one of them is below 64.
+bool LoopBits(const FaceRecord& face, std::uint64_t* bits) {
+  const SInt16* loop = LoopEntries(face);
+  *bits = 0;
+  for (SInt16 k = 0; loop && k < face.loopCount; ++k) {
+    if (loop[k] < 0 || loop[k] >= 64) return false;
+    *bits |= std::uint64_t(1) << loop[k];
+  }
+  return true;
+}
+
 // Whether face B's plane lies in front of face A (FacePlaneInFront), on arrays already set.
-bool PlaneInFront(const Vector3d* vertices, const FaceRecord& A, const FaceRecord& B, bool includeFacing) {
+// bitsB, when given, holds B's loop as LoopBits gives it.
+bool PlaneInFront(const Vector3d* vertices, const FaceRecord& A, const FaceRecord& B, bool includeFacing,
+                  const std::uint64_t* bitsB = nullptr) {
   const SInt16* loopA = LoopEntries(A);
   if (A.degenerate || B.degenerate || !loopA || A.loopCount <= 0) return true;
 
+  // The first vertex of A that is not one of B's: where A's plane is measured against B's.
   SInt16 chosen = loopA[A.loopCount - 1];
   for (SInt16 k = 0; k < A.loopCount; ++k) {
-    if (!LoopHas(B, loopA[k])) {
-      chosen = loopA[k];
+    const SInt16 v = loopA[k];
+    const bool shared = bitsB && v >= 0 && v < 64 ? ((*bitsB >> v) & 1) != 0 : LoopHas(B, v);
+    if (!shared) {
+      chosen = v;
       break;
     }
   }
@@ -224,11 +241,17 @@ Boolean VLUser3DObject::FacePlaneInFront(SInt16 faceA, SInt16 faceB, Boolean inc
 Boolean VLUser3DObject::CheckConvexity() {
   SetArrayPointers();
   nonConvex = 0;
+  // Each face is the second of a pair for every other face: its loop as bits, for the small
+  // faces most objects have, answers whether it holds a vertex at once.
+  constexpr SInt16 kBitsFaces = 16;
+  std::uint64_t bits[kBitsFaces];
+  bool useBits = faceCount <= kBitsFaces;
+  for (SInt16 j = 0; useBits && j < faceCount; ++j) useBits = LoopBits(faces[j], &bits[j]);
   // Nothing here allocates: the arrays stay where they are for every pair.
   for (SInt16 i = 0; i < faceCount && !nonConvex; ++i) {
     if (faces[i].degenerate) continue;
     for (SInt16 j = 0; j < faceCount; ++j) {
-      if (j != i && PlaneInFront(vertices, faces[i], faces[j], false)) {
+      if (j != i && PlaneInFront(vertices, faces[i], faces[j], false, useBits ? &bits[j] : nullptr)) {
         nonConvex = 1;
         break;
       }

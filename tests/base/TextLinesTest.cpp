@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -113,6 +115,33 @@ TEST(TextLines, NumbersAndWordsAreTakenAsTheStreamTakesThem) {
   }
 }
 
+// Decimals as a file writes them, with up to 17 digits around their point, read in memory: the
+// double std::from_chars gives, bit for bit (negative zero included), and what the stream gives.
+TEST(TextLines, DecimalsAreTheNearestDoubleBitForBit) {
+  std::mt19937 random(4848);
+  std::uniform_int_distribution<int> digitCount(1, 17), digit(0, 9), coin(0, 1);
+  for (int i = 0; i < 50000; ++i) {
+    std::string text = coin(random) ? "-" : "";
+    const int count = digitCount(random);
+    const int point = std::uniform_int_distribution<int>(-1, count)(random);  // -1: no point
+    for (int k = 0; k < count; ++k) {
+      if (k == point) text += '.';
+      text += char('0' + digit(random));
+    }
+    if (point == count) text += '.';
+    SCOPED_TRACE(text);
+    double expected = 0.0;
+    ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), expected).ec, std::errc());
+    for (const std::string& line : {text, text + " 1\n"}) {
+      Source source(line, true);
+      double value = -7.0;
+      ASSERT_TRUE(vltext::Take(source.in(), &value));
+      EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << value << " for " << expected;
+    }
+    CompareNumbers(text, true);
+  }
+}
+
 // Reading several values in one call gives what reading them one by one gives: the values, the
 // count, the state and the position; a word taken only when it is the one asked for.
 void CompareLists(const std::string& text, bool inMemory) {
@@ -124,6 +153,14 @@ void CompareLists(const std::string& text, bool inMemory) {
   EXPECT_EQ(vltext::TakeNumbers(mine.in(), values, 3), expectedCount);
   for (int i = 0; i < expectedCount; ++i) EXPECT_EQ(values[i], expected[i]);
   EXPECT_EQ(Observe(mine.in()), Observe(theirs.in()));
+
+  Source mineDoubles(text, inMemory), theirsDoubles(text, inMemory);
+  double doubles[3] = {}, expectedDoubles[3] = {};
+  expectedCount = 0;
+  while (expectedCount < 3 && vltext::ReadDouble(theirsDoubles.in(), &expectedDoubles[expectedCount])) ++expectedCount;
+  EXPECT_EQ(vltext::ReadDoubles(mineDoubles.in(), doubles, 3), expectedCount);
+  for (int i = 0; i < expectedCount; ++i) EXPECT_EQ(doubles[i], expectedDoubles[i]);
+  EXPECT_EQ(Observe(mineDoubles.in()), Observe(theirsDoubles.in()));
 
   Source mineInt(text, inMemory), theirsInt(text, inMemory);
   SInt16 numbers[3] = {};

@@ -28,6 +28,7 @@
 #include "DocumentTestSupport.h"
 #include "ExceptionReporting.h"
 #include "FilePaths.h"
+#include "LargeDocumentText.h"
 #include "Q3Core.h"
 #include "Refusal.h"
 #include "SafeReplace.h"
@@ -301,6 +302,28 @@ TEST_F(NativeFile, SavedOpenedAndSavedAgainGivesTheSameText) {
   EXPECT_NE(textA.find("GroundColor: 100  200  300\nSkyColor: 400  500  600\n"), std::string::npos);
   EXPECT_NE(textA.find("Attentuation: kQ3AttenuationTypeInverseDistance\n"), std::string::npos);
   EXPECT_NE(textA.find("\nView: \n4\n"), std::string::npos);
+}
+
+// The model box an open leaves is the one taken afresh from the grid and every object: with
+// groups (the fixture) and without (walls with windows, whose boxes are taken as they are read).
+TEST_F(NativeFile, TheModelBoxOfAnOpenedFileIsTheBoxOfItsObjects) {
+  const std::string texts[] = {FixtureText(), vltest::LargeDocumentText(250, true)};
+  int n = 0;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(n == 0 ? "the fixture" : "walls");
+    VLDocument* document = Open(temp.Write("box" + std::to_string(n++) + ".vl", text));
+    ASSERT_NE(document, nullptr);
+    const double* box = document->GetModelBox();
+    const std::vector<double> opened(box, box + 6);
+    document->RecomputeModelBounds();
+    EXPECT_EQ(opened, std::vector<double>(box, box + 6));
+    EXPECT_LT(box[0], box[3]);
+    // The walls reach x = 495 + 4, far beyond the grid.
+    if (n == 2) {
+      EXPECT_EQ(box[3], 499.0);
+    }
+    document->Close(false);
+  }
 }
 
 TEST_F(NativeFile, OpeningKeepsTheSnapSpacingTheFileGives) {
