@@ -729,7 +729,8 @@ TEST_F(NativeFile, AFailedSaveLeavesTheFileAsItWas) {
 
 TEST_F(NativeFile, AFailedSaveSaysWhyInItsAlert) {
   std::string text = FixtureText();
-  for (int i = 0; i < 4; ++i) text += CubeRecord(30 + 10 * i, 0, false);
+  // Enough cubes that the saved text passes the stream's first buffer with room to spare.
+  for (int i = 0; i < 8; ++i) text += CubeRecord(30 + 10 * i, 0, false);
   VLDocument* document = Open(temp.Write("fixture.vl", text));
   ASSERT_NE(document, nullptr);
   const std::string path = temp.Path("kept.vl");
