@@ -227,15 +227,13 @@ TEST(DepthRecords, SamePlaneAndCounts) {
   (*c)->planeD = -5.0002;
   EXPECT_TRUE(sorter->SamePlane(a, b));
   EXPECT_FALSE(sorter->SamePlane(a, c));
-  sorter->head = a;
-  (*a)->next = b;
-  (*b)->next = c;
+  for (DepthPolygonHandle r : {a, b, c}) sorter->Insert(r);
   EXPECT_EQ(sorter->CountRecords(), 3);
   EXPECT_EQ(sorter->Count(), 3);
   (*a)->shade = -9999.0;
   EXPECT_EQ(sorter->Count(), 6) << "a section plane first doubles the progress total";
-  sorter->head = nullptr;
-  for (DepthPolygonHandle r : {a, b, c}) FreeRecord(sorter.buffer, r);
+  sorter->ResetList();
+  EXPECT_EQ(sorter->Count(), 0);
 }
 
 // A sorter whose splitter hands out parts as the test says: a part with points or an empty one.
