@@ -341,17 +341,23 @@ void RegionFromPolygon(Region& r, const Point* points, std::size_t count) {
       }
       continue;
     }
+    const std::size_t n = active.size();
+    if (xs.size() < n) xs.resize(n);
+    double* const x = xs.data();
     for (; y < until; ++y) {
-      xs.clear();
       const double yc = y + 0.5;
-      for (const Edge& e : active) xs.push_back(e.x0 + (yc - e.y0) * e.slope);
-      if (xs.size() > 16) {
-        std::sort(xs.begin(), xs.end());
+      for (std::size_t i = 0; i < n; ++i) x[i] = active[i].x0 + (yc - active[i].y0) * active[i].slope;
+      if (n > 16) {
+        std::sort(x, x + n);
       } else {
-        for (std::size_t i = 1; i < xs.size(); ++i)
-          for (std::size_t j = i; j > 0 && xs[j] < xs[j - 1]; --j) std::swap(xs[j], xs[j - 1]);
+        for (std::size_t i = 1; i < n; ++i) {
+          const double item = x[i];
+          std::size_t j = i;
+          for (; j > 0 && item < x[j - 1]; --j) x[j] = x[j - 1];
+          x[j] = item;
+        }
       }
-      addRow(y, xs.data(), xs.size());
+      addRow(y, x, n);
     }
   }
   r.bands.assign(out, out + size);

@@ -144,6 +144,9 @@ class VLDepthBuffer : public CCollaborator {
   // True when the four plane coefficients differ by less than 0.0001 each.
   Boolean SamePlane(DepthPolygonHandle a, DepthPolygonHandle b) const;
   // The number of records, doubled when the first is the section plane (for a progress total).
+  // The number is kept by the calls that change the list (Insert, SplitRecord, DrawAll and its
+  // preparation, ResetList), so neither walks it; a list linked by hand through head is not
+  // counted.
   long Count() const;
   long CountRecords() const;
   // A new overlay chain of the parts of each overlay on the side normal . p + d >= 0 (those with
@@ -241,6 +244,8 @@ class VLDepthBuffer : public CCollaborator {
   PixPatHandle fillPattern = nullptr;  // one solid pattern, recoloured for every record
   std::vector<Vector3d> pointScratch;  // clipped points
   std::vector<DepthEdge> edgeScratch;  // clipped edges
+  // The first record. Read it freely; change the list only through the calls above, which keep
+  // its count.
   DepthPolygonHandle head = nullptr;
   VLViewTransform* activeView = nullptr;  // SetActiveView
   UInt8 groundPlaneVisible = 0;
@@ -258,6 +263,7 @@ class VLDepthBuffer : public CCollaborator {
   // The ordering's arrays, kept between redraws (shared_ptr: its deleter is made where the
   // store's type is known).
   std::shared_ptr<DepthOrderStore> orderStore_;
+  long count_ = 0;  // the records listed from head
   // While set, the preparation notes each record it keeps for the ordering's index (NoteSlot,
   // after the record before it), so that the index need not walk the list again.
   bool noteSlots_ = false;

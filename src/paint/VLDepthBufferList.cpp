@@ -127,6 +127,7 @@ void VLDepthBuffer::SetActiveView(VLViewTransform* view, Boolean groundVisible) 
 
 void VLDepthBuffer::Insert(DepthPolygonHandle record) {
   (*record)->next = nullptr;
+  ++count_;
   if (!insertIndex_) insertIndex_ = std::make_unique<InsertIndex>();
   InsertIndex& index = *insertIndex_;
   if (!head) index.live = false;
@@ -184,11 +185,13 @@ void VLDepthBuffer::ResetList() {
     DisposeDepthPolygon(head);
     head = next;
   }
+  count_ = 0;
 }
 
 DepthPolygonHandle VLDepthBuffer::RemoveAfter(DepthPolygonHandle previous, DepthPolygonHandle record) {
   DepthPolygonHandle next = (*record)->next;
   (previous ? (*previous)->next : head) = next;
+  --count_;
   FreeRecordParts(record);
   DisposeDepthPolygon(record);
   return next;

@@ -55,7 +55,6 @@ bool SplitAgainst(const DepthPolygon& q, SInt32 serial) {
 struct Slot {
   DepthPolygonHandle record = nullptr;
   DepthPolygonHandle previous = nullptr;
-  std::uint64_t key = 0;
   double far = 0.0;
   Rect bounds;
   SInt32 serial = 0;
@@ -66,9 +65,9 @@ struct Slot {
   SInt16 pointCount = 0;
 };
 
-Slot SlotFor(DepthPolygonHandle r, DepthPolygonHandle previous, std::uint64_t key) {
+Slot SlotFor(DepthPolygonHandle r, DepthPolygonHandle previous) {
   const DepthPolygon& record = **r;
-  return {r, previous, key, record.farDepth, record.bounds, record.serial, record.shade, record.normal, record.planeD};
+  return {r, previous, record.farDepth, record.bounds, record.serial, record.shade, record.normal, record.planeD};
 }
 
 const Vector3d* PointsOf(const DepthPolygon& r) {
@@ -109,6 +108,9 @@ struct Bucket {
 // drawing would otherwise have to fetch from the system afresh each time.
 struct DepthOrderStore {
   std::vector<Slot> slots;
+  // Each slot's ordering key, which grows along the list: apart from the slots, as a query
+  // reads only the keys of its candidates.
+  std::vector<std::uint64_t> keys;
   std::vector<Vector3d> points;
   std::vector<std::uint32_t> marks;
   std::vector<Entry> entries;
@@ -128,7 +130,8 @@ namespace {
 // The record's slot, after previous, with the record's points copied.
 void AddSlot(DepthOrderStore& store, DepthPolygonHandle r, DepthPolygonHandle previous, std::uint64_t key) {
   (*r)->slot = SInt32(store.slots.size());
-  store.slots.push_back(SlotFor(r, previous, key));
+  store.slots.push_back(SlotFor(r, previous));
+  store.keys.push_back(key);
   Slot& slot = store.slots.back();
   slot.firstPoint = store.points.size();
   const Vector3d* p = PointsOf(**r);
@@ -157,6 +160,7 @@ class ListIndex {
       : head_(head),
         store_(store),
         slots_(store->slots),
+        keys_(store->keys),
         points_(store->points),
         marks_(store->marks),
         entries_(store->entries),
@@ -169,6 +173,7 @@ class ListIndex {
     store->slotsNoted = false;
     if (!noted) {
       slots_.clear();
+      keys_.clear();
       points_.clear();
     }
     entries_.clear();
@@ -186,6 +191,7 @@ class ListIndex {
     marks_.assign(slots_.size(), 0);
     // Room for as many pieces again, kept from one redraw to the next.
     slots_.reserve(slots_.size() * 2);
+    keys_.reserve(slots_.size());
     marks_.reserve(slots_.size());
     // Cells about the size of a typical record, so that most records cover a few cells.
     Rect all{32767, 32767, -32768, -32768};
@@ -304,14 +310,21 @@ class ListIndex {
         if (BoundsOverlap(pBounds, slot.bounds) && !(nearDepth >= slot.far)) consider(s, slot.serial);
       }
     }
-    // In list order: sorted by key, the keys read once.
+    // In list order: sorted by key (the keys grow strictly along the list), the keys read once.
     keyed_.clear();
-    for (SInt32 s : *out) keyed_.push_back({slots_[std::size_t(s)].key, s});
+    for (SInt32 s : *out) keyed_.push_back({keys_[std::size_t(s)], s});
+    auto earlier = [](const std::pair<std::uint64_t, SInt32>& x, const std::pair<std::uint64_t, SInt32>& y) {
+      return x.first < y.first;
+    };
     if (keyed_.size() > 24) {
-      std::sort(keyed_.begin(), keyed_.end());
+      std::sort(keyed_.begin(), keyed_.end(), earlier);
     } else {
-      for (std::size_t i = 1; i < keyed_.size(); ++i)
-        for (std::size_t j = i; j > 0 && keyed_[j] < keyed_[j - 1]; --j) std::swap(keyed_[j], keyed_[j - 1]);
+      for (std::size_t i = 1; i < keyed_.size(); ++i) {
+        const auto item = keyed_[i];
+        std::size_t j = i;
+        for (; j > 0 && earlier(item, keyed_[j - 1]); --j) keyed_[j] = keyed_[j - 1];
+        keyed_[j] = item;
+      }
     }
     for (std::size_t i = 0; i < keyed_.size(); ++i) (*out)[i] = keyed_[i].second;
   }
@@ -333,9 +346,9 @@ class ListIndex {
     Slot& slot = SlotOf(q);
     slot.previous = nullptr;
     SlotOf(oldHead).previous = q;
-    const std::uint64_t headKey = SlotOf(oldHead).key;
+    const std::uint64_t headKey = KeyOf(oldHead);
     if (headKey > kKeyStep)
-      slot.key = headKey - kKeyStep;
+      KeyOf(q) = headKey - kKeyStep;
     else
       Relabel();
   }
@@ -346,8 +359,8 @@ class ListIndex {
     Kill(q);
     std::vector<DepthPolygonHandle> pieces;
     for (DepthPolygonHandle r = (*previous)->next; r != following; r = (*r)->next) pieces.push_back(r);
-    std::uint64_t low = SlotOf(previous).key;
-    const std::uint64_t high = following ? SlotOf(following).key : low + kKeyStep * (pieces.size() + 1);
+    std::uint64_t low = KeyOf(previous);
+    const std::uint64_t high = following ? KeyOf(following) : low + kKeyStep * (pieces.size() + 1);
     bool relabel = false;
     DepthPolygonHandle before = previous;
     for (DepthPolygonHandle piece : pieces) {
@@ -366,6 +379,7 @@ class ListIndex {
 
  private:
   Slot& SlotOf(DepthPolygonHandle r) { return slots_[std::size_t((*r)->slot)]; }
+  std::uint64_t& KeyOf(DepthPolygonHandle r) { return keys_[std::size_t((*r)->slot)]; }
   const Slot& SlotOf(DepthPolygonHandle r) const { return slots_[std::size_t((*r)->slot)]; }
 
   // Calls visit with each grid cell the slot's bounds cover; false (and no call) when the slot
@@ -423,12 +437,13 @@ class ListIndex {
 
   void Relabel() {
     std::uint64_t key = kKeyStart;
-    for (DepthPolygonHandle r = *head_; r; r = (*r)->next, key += kKeyStep) SlotOf(r).key = key;
+    for (DepthPolygonHandle r = *head_; r; r = (*r)->next, key += kKeyStep) KeyOf(r) = key;
   }
 
   DepthPolygonHandle* head_;
   DepthOrderStore* store_;
   std::vector<Slot>& slots_;
+  std::vector<std::uint64_t>& keys_;
   std::vector<Vector3d>& points_;
   std::vector<std::uint32_t>& marks_;  // per slot: kDead, or the stamp of the last query that met it
   // The built cells: cell i's entries are entries_[cellStart_[i], cellStart_[i + 1]), farthest
@@ -455,6 +470,7 @@ void VLDepthBuffer::DrawAll() {
   // The preparation notes each record's slot as it goes, unless the section cut will change
   // the list after it.
   orderStore_->slots.clear();
+  orderStore_->keys.clear();
   orderStore_->points.clear();
   const bool note = !(head && (*head)->shade < kShadeSectionPlane);
   {

@@ -103,11 +103,7 @@ Boolean VLDepthBuffer::SamePlane(DepthPolygonHandle a, DepthPolygonHandle b) con
          std::fabs(p.normal.z - q.normal.z) < kTolerance && std::fabs(p.planeD - q.planeD) < kTolerance;
 }
 
-long VLDepthBuffer::CountRecords() const {
-  long count = 0;
-  for (DepthPolygonHandle r = head; r; r = (*r)->next) ++count;
-  return count;
-}
+long VLDepthBuffer::CountRecords() const { return count_; }
 
 long VLDepthBuffer::Count() const {
   const long count = CountRecords();
@@ -157,6 +153,7 @@ Boolean VLDepthBuffer::SplitRecord(DepthPolygonHandle before, DepthPolygonHandle
     *holder = farPart;
   }
   if (beforeLedToRecord) (*before)->next = (*previous)->next;
+  count_ += long(!frontEmpty) + long(!backEmpty) - 1;
   // The guards release the empty parts with whatever the splitter gave them.
   FreeRecordParts(record);
   DisposeDepthPolygon(record);

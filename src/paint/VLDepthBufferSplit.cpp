@@ -19,11 +19,22 @@ constexpr double kFarStart = -99999.0;
 
 double Side(const Vector3d& n, double d, const Vector3d& p) { return n.x * p.x + n.y * p.y + n.z * p.z + d; }
 
-// The point's offset from the plane, (s / |n|^2) n, is within the slack on every axis.
-bool NearPlane(const Vector3d& n, double lengthSquared, double s) {
-  if (lengthSquared == 0.0) return true;  // no plane: everything lies on it
-  const double k = s / lengthSquared;
-  return std::fabs(k * n.x) <= kPlaneSlack && std::fabs(k * n.y) <= kPlaneSlack && std::fabs(k * n.z) <= kPlaneSlack;
+// What the plane tests need of a normal: its squared length and its largest component.
+struct PlaneScale {
+  double lengthSquared;
+  double largest;  // of |a|, |b|, |c|
+  explicit PlaneScale(const Vector3d& n)
+      : lengthSquared(n.x * n.x + n.y * n.y + n.z * n.z),
+        largest(std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)})) {}
+};
+
+// The point's offset from the plane, (s / |n|^2) n, is within the slack on every axis. The
+// rounded |k a|, |k b|, |k c| grow with |a|, |b|, |c|, so the largest component alone decides
+// (a normal with a part that is not a number has no finite length: false, as on every axis).
+bool NearPlane(const PlaneScale& n, double s) {
+  if (n.lengthSquared == 0.0) return true;  // no plane: everything lies on it
+  const double k = s / n.lengthSquared;
+  return std::fabs(k * n.largest) <= kPlaneSlack;
 }
 
 const Vector3d* PointsOf(const DepthPolygon& r) {
@@ -34,9 +45,9 @@ const Vector3d* PointsOf(const DepthPolygon& r) {
 template <typename Test>
 bool AllPoints(const Vector3d* p, SInt16 count, const Vector3d& n, double d, Test test) {
   if (!p || count <= 0) return true;
-  const double lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
+  const PlaneScale scale(n);
   for (SInt16 i = 0; i < count; ++i)
-    if (!test(Side(n, d, p[i]), lengthSquared)) return false;
+    if (!test(Side(n, d, p[i]), scale)) return false;
   return true;
 }
 template <typename Test>
@@ -67,11 +78,11 @@ Boolean VLDepthBuffer::IsInFrontOf(const DepthPolygon& a, const Vector3d& n, dou
 }
 
 Boolean VLDepthBuffer::IsBehind(const Vector3d* points, SInt16 count, const Vector3d& n, double d) {
-  return AllPoints(points, count, n, d, [&](double s, double l2) { return s < 0.0 || NearPlane(n, l2, s); });
+  return AllPoints(points, count, n, d, [](double s, const PlaneScale& scale) { return s < 0.0 || NearPlane(scale, s); });
 }
 
 Boolean VLDepthBuffer::IsInFrontOf(const Vector3d* points, SInt16 count, const Vector3d& n, double d) {
-  return AllPoints(points, count, n, d, [&](double s, double l2) { return s > 0.0 || NearPlane(n, l2, s); });
+  return AllPoints(points, count, n, d, [](double s, const PlaneScale& scale) { return s > 0.0 || NearPlane(scale, s); });
 }
 
 Boolean VLDepthBuffer::IsInFrontOfPlane(const DepthPolygon& a, const DepthPolygon& b) {
@@ -79,7 +90,7 @@ Boolean VLDepthBuffer::IsInFrontOfPlane(const DepthPolygon& a, const DepthPolygo
 }
 
 Boolean VLDepthBuffer::LiesInPlane(const DepthPolygon& a, const DepthPolygon& b) {
-  return AllPoints(a, b.normal, b.planeD, [](double s, double) { return std::fabs(s) <= kInPlane; });
+  return AllPoints(a, b.normal, b.planeD, [](double s, const PlaneScale&) { return std::fabs(s) <= kInPlane; });
 }
 
 Boolean VLDepthBuffer::IsMostlyBehindPlane(const DepthPolygon& a, const DepthPolygon& b) {

@@ -2,6 +2,9 @@
 // elevations, and how a projected coordinate becomes a 16-bit pane value.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "GeometryKernel.h"
 #include "MacTypes.h"
 #include "Vector3d.h"
@@ -48,10 +51,19 @@ enum : long {
 constexpr double kPaneCoordinateLimit = 30000.0;
 
 // The value clamped to -kPaneCoordinateLimit..kPaneCoordinateLimit; a NaN stays a NaN.
-double ClampPaneCoordinate(double value);
+inline double ClampPaneCoordinate(double value) {
+  if (std::isnan(value)) return value;
+  return std::clamp(value, -kPaneCoordinateLimit, kPaneCoordinateLimit);
+}
 // A projected coordinate as a pane value: clamped, then truncated toward zero. False, with out
 // untouched, for a value that is not finite (a point on the eye plane projects to infinity).
-bool PaneCoordinate(double value, SInt16* out);
+// Inline: the depth sorter takes every point of every face through it.
+inline bool PaneCoordinate(double value, SInt16* out) {
+  if (!std::isfinite(value)) return false;
+  // Truncation of a value within the limit always fits 16 bits.
+  *out = SInt16(ClampPaneCoordinate(value));
+  return true;
+}
 // The pane point (v, h) of a projected point (h, v, depth); false, out untouched, when either
 // coordinate is not finite.
 bool PanePointFromProjected(const Vector3d* projected, Point* out);

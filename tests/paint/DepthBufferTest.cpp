@@ -2,8 +2,11 @@
 // clipping to the port, and the record housekeeping the ordering calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "DETException.h"
@@ -227,15 +230,13 @@ TEST(DepthRecords, SamePlaneAndCounts) {
   (*c)->planeD = -5.0002;
   EXPECT_TRUE(sorter->SamePlane(a, b));
   EXPECT_FALSE(sorter->SamePlane(a, c));
-  sorter->head = a;
-  (*a)->next = b;
-  (*b)->next = c;
+  for (DepthPolygonHandle r : {a, b, c}) sorter->Insert(r);
   EXPECT_EQ(sorter->CountRecords(), 3);
   EXPECT_EQ(sorter->Count(), 3);
   (*a)->shade = -9999.0;
   EXPECT_EQ(sorter->Count(), 6) << "a section plane first doubles the progress total";
-  sorter->head = nullptr;
-  for (DepthPolygonHandle r : {a, b, c}) FreeRecord(sorter.buffer, r);
+  sorter->ResetList();
+  EXPECT_EQ(sorter->Count(), 0);
 }
 
 // A sorter whose splitter hands out parts as the test says: a part with points or an empty one.
@@ -361,6 +362,46 @@ TEST(DepthRecords, PointClipperKeepsTheNonNegativeSide) {
   EXPECT_EQ(sorter->ClipPointsToPlane(&normal, -5.0, square.data(), 4), 0);
   EXPECT_EQ(sorter->ClipPointsToPlane(&normal, 0.0, square.data(), 4), 4) << "a point on the plane is kept";
   EXPECT_EQ(sorter->ClipPointsToPlane(&normal, 0.0, square.data(), 0), 0);
+}
+
+// ---- Plane tests ----
+
+// A point within the slack of a plane counts as on either side: its offset from the plane,
+// (s / |n|^2) n, is at most 0.01 on every axis. The rule written out axis by axis is the oracle
+// for the sorter's tests, over random planes and points close to them, and normals with zero,
+// tiny, huge, infinite and undefined components.
+TEST(DepthPlaneTests, BehindAndInFrontFollowTheSlackOnEveryAxis) {
+  auto nearPlane = [](const Vector3d& n, double s) {
+    const double l2 = n.x * n.x + n.y * n.y + n.z * n.z;
+    if (l2 == 0.0) return true;
+    const double k = s / l2;
+    return std::fabs(k * n.x) <= 0.01 && std::fabs(k * n.y) <= 0.01 && std::fabs(k * n.z) <= 0.01;
+  };
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  std::vector<Vector3d> normals = {{0, 0, 1},     {0, 0, -1},      {0.6, 0, 0.8},   {1e-160, 0, 1e-160},
+                                   {1e-200, 0, 0}, {1e150, 2e150, 0}, {inf, 0, 1},    {0, nan, 1},
+                                   {0, 0, 0},     {3, -4, 12},     {-1e-3, 1e-3, 0}};
+  std::mt19937 random(48);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int i = 0; i < 400; ++i) normals.push_back({unit(random), unit(random) * 1e-3, unit(random)});
+  long decided = 0;
+  for (const Vector3d& n : normals)
+    for (int k = 0; k < 60; ++k) {
+      // A point at a chosen side value: the offset lands on both sides of the slack.
+      const Vector3d p{unit(random) * 50, unit(random) * 50, unit(random) * 50};
+      const double l2 = n.x * n.x + n.y * n.y + n.z * n.z;
+      const double largest = std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)});
+      const double wanted = (0.01 + 0.0002 * unit(random)) * l2 / largest * (k % 2 ? 1 : -1) * (k % 7 == 0 ? 3 : 1);
+      const double d = std::isfinite(wanted) ? wanted - (n.x * p.x + n.y * p.y + n.z * p.z) : unit(random);
+      const double s = n.x * p.x + n.y * p.y + n.z * p.z + d;
+      const bool behind = s < 0.0 || nearPlane(n, s);
+      const bool inFront = s > 0.0 || nearPlane(n, s);
+      SCOPED_TRACE(testing::Message() << "normal " << n.x << " " << n.y << " " << n.z << ", side " << s);
+      ASSERT_EQ(bool(VLDepthBuffer::IsBehind(&p, 1, n, d)), behind);
+      ASSERT_EQ(bool(VLDepthBuffer::IsInFrontOf(&p, 1, n, d)), inFront);
+      decided += behind != inFront;
+    }
+  EXPECT_GT(decided, 1000) << "most points lie clearly on one side";
 }
 
 }  // namespace

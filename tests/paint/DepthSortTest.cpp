@@ -483,6 +483,55 @@ TEST(DepthSort, StoppingDuringPreparationPaintsNothing) {
   EXPECT_EQ(sorter->CountRecords(), 1);
 }
 
+// ---- Counting ----
+
+long Walked(DepthPolygonHandle r) {
+  long n = 0;
+  for (; r; r = (*r)->next) ++n;
+  return n;
+}
+
+// The count is kept, not walked: it must follow every change of the list. A section plane cuts
+// some boxes (pieces replace records, faces in front go), slivers and faces below the ground go
+// in the preparation, splits add pieces while painting, and a stop leaves part of the list.
+TEST(DepthSort, TheCountFollowsInsertsSplitsRemovalsStopsAndResets) {
+  FlagScope flags(1);
+  CurrentWorld world(kWidth, kHeight);
+  for (bool section : {false, true})
+    for (long paintedBeforeStop : {1L, 3L, 8L, 1000L}) {
+      SCOPED_TRACE(testing::Message() << "section " << section << ", stop after " << paintedBeforeStop);
+      Sorter sorter;
+      std::vector<Face> faces = BoxScene(7, 6);
+      if (section) {
+        // Flat, halfway through the boxes' depths.
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (const Face& f : faces)
+          for (const Vector3d& p : f.points) {
+            lo = std::min(lo, p.z);
+            hi = std::max(hi, p.z);
+          }
+        Face cut{Rect4(0, 0, kWidth, kHeight, (lo + hi) / 2)};
+        cut.shade = -9999.0;
+        faces.insert(faces.begin(), cut);
+      }
+      faces.push_back(Face{{{10, 10, 5}, {100, 40, 5}, {100, 40.2, 9}, {10, 10.2, 9}}});  // a sliver
+      for (const Face& f : faces) {
+        sorter->Insert(RecordOf(f));
+        ASSERT_EQ(sorter->CountRecords(), Walked(sorter->head));
+      }
+      EXPECT_EQ(sorter->Count(), long(faces.size()) * (section ? 2 : 1));
+      StoppingProgress progress(paintedBeforeStop);
+      sorter->DrawAll();
+      EXPECT_EQ(sorter->CountRecords(), Walked(sorter->head));
+      if (paintedBeforeStop < 8) {
+        EXPECT_GT(sorter->CountRecords(), 0);
+      }
+      sorter->ResetList();
+      EXPECT_EQ(sorter->CountRecords(), 0);
+      EXPECT_EQ(sorter->Count(), 0);
+    }
+}
+
 // ---- Records above 32,767 ----
 
 TEST(DepthSort, SplitListsKeepSerialsAbove32767Whole) {
