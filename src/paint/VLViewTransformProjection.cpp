@@ -91,13 +91,15 @@ bool ClearlyNotCollinear(const Vector3d* p, int a, int b, int c) {
 // the corner's sides ea and eb, so where the frame's choices are plain beyond any rounding (the
 // smallest component of the normal, the top corner, the winding's sign, each by a relative
 // margin far above it) the answer is read without building the frame: kFlip or kKeep. Anything
-// closer is kUnsure, and the frame decides.
+// closer is kUnsure, and the frame decides. nrm need not be of unit length: the margins scale
+// with its size, which must lie well within the range of doubles.
 enum class Winding { kKeep, kFlip, kUnsure };
 
 Winding PlainWinding(const Vector3d* p, int n, const Vector3d& nrm) {
   constexpr double kMargin = 1e-9;       // rounding reaches some 1e-14 of these scales
   constexpr double kLargestPoint = 1e8;  // beyond, the frame's start value for the top could count
   const double c[3] = {std::fabs(nrm.x), std::fabs(nrm.y), std::fabs(nrm.z)};
+  const double scale = c[0] + c[1] + c[2];  // at least the normal's length
   int k = 0;
   for (int i = 1; i < 3; ++i)
     if (c[i] < c[k]) k = i;
@@ -130,11 +132,11 @@ Winding PlainWinding(const Vector3d* p, int n, const Vector3d& nrm) {
   const auto size = [](const Vector3d& q) { return std::fabs(q.x) + std::fabs(q.y) + std::fabs(q.z); };
   const double largest = std::max({size(corner), size(p[next]), size(before), size(after)});
   if (!(largest < kLargestPoint)) return Winding::kUnsure;  // also a value that is not a number
-  if (!(highest - second > kMargin * largest)) return Winding::kUnsure;
+  if (!(highest - second > kMargin * scale * largest)) return Winding::kUnsure;
   const Vector3d ea = Minus(before, corner), eb = Minus(after, corner);
   const double turn = Dot(nrm, Cross(ea, eb));
   const double a = size(ea), b = size(eb);
-  const double bound = kMargin * (a * b + largest * (a + b));
+  const double bound = kMargin * scale * (a * b + largest * (a + b));
   if (turn > bound) return Winding::kFlip;
   if (turn < -bound) return Winding::kKeep;
   return Winding::kUnsure;
@@ -375,7 +377,7 @@ Boolean VLViewTransform::ProjectFaceList(Handle block, UInt8 clip) {
   return true;
 }
 
-Boolean VLViewTransform::PolygonPlane(const Vector3d* p, SInt16 n, Vector3d* normal) const {
+Boolean VLViewTransform::PolygonPlane(const Vector3d* p, SInt16 n, Vector3d* normal, bool normalWhenTurned) const {
   if (n < 3) return false;
   const auto samePanePoint = [p](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; };
   const int i0 = samePanePoint(0, n - 1) && n != 3 ? 1 : 0;
@@ -387,9 +389,20 @@ Boolean VLViewTransform::PolygonPlane(const Vector3d* p, SInt16 n, Vector3d* nor
     c = c + 1 == n ? 0 : c + 1;
     if (c == 0) break;
   }
-  Vector3d nrm = Cross(Minus(p[b], p[a]), Minus(p[b], p[c]));
+  const Vector3d cross = Cross(Minus(p[b], p[a]), Minus(p[b], p[c]));
+  // The normal is -cross over its length; the winding is read from -cross itself where that is
+  // plain, and an outline turned away is then known before the root and the divisions, when the
+  // caller needs no normal for it: the normal's z keeps the sign of -cross.z unless the division
+  // takes so small a z to zero, which the sizes below rule out.
+  const Vector3d away{-cross.x, -cross.y, -cross.z};
+  const double size = std::fabs(away.x) + std::fabs(away.y) + std::fabs(away.z);
+  const bool sized = size > 1e-150 && size < 1e150;
+  const Winding plain = sized ? PlainWinding(p, n, away) : Winding::kUnsure;
+  if (!normalWhenTurned && plain != Winding::kUnsure && std::fabs(away.z) > 1e-280 * size &&
+      (plain == Winding::kFlip ? -away.z : away.z) > 0.0)
+    return true;
+  Vector3d nrm = cross;
   VectorDivide(&nrm, -Length(nrm), &nrm);
-  const Winding plain = PlainWinding(p, n, nrm);
   if (plain != Winding::kUnsure) {
     if (plain == Winding::kFlip) VectorNegate(&nrm);
     *normal = nrm;

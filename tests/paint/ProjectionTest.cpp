@@ -495,6 +495,13 @@ TEST(PolygonPlane, AgreesBitForBitWithTheFrameMatrix) {
     const bool turned = t.PolygonPlane(face.data(), SInt16(face.size()), &normal);
     EXPECT_EQ(turned, PlaneThroughFrameMatrix(face.data(), int(face.size()), &expected));
     EXPECT_EQ(std::memcmp(&normal, &expected, sizeof normal), 0);
+    // Asked for no normal of an outline turned away: the same answer, and the same normal when
+    // there is one.
+    Vector3d maybe{7, 8, 9};
+    EXPECT_EQ(t.PolygonPlane(face.data(), SInt16(face.size()), &maybe, false), turned);
+    if (!turned) {
+      EXPECT_EQ(std::memcmp(&maybe, &expected, sizeof maybe), 0);
+    }
   }
 }
 
