@@ -168,7 +168,8 @@ void VLUser3DObject::DrawHidden(VLViewTransform* view) {
       Vector3d* out = gSubmission.data();
       for (SInt16 k = 0; k < n; ++k) out[k] = screenPoints[loop[k]];
       gSubmissionCount = n;
-      turned = view->PolygonPlane(out, n, &normal) ? 1 : 0;
+      // A face that will be dropped needs no normal.
+      turned = view->PolygonPlane(out, n, &normal, !gCullBackFaces) ? 1 : 0;
       submit = !(turned && gCullBackFaces);
     }
     if (!submit) continue;

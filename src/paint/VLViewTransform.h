@@ -164,8 +164,9 @@ class VLViewTransform : public CCollaborator {
   // Orients the outline of n pane points (repeated and collinear points skipped) and writes its
   // unit normal, turned by the outline's winding on the pane, into *normal. True when the
   // normal's z is above 0: the outline runs clockwise on the pane, toward the viewer. False, with
-  // *normal untouched, for fewer than 3 points.
-  Boolean PolygonPlane(const Vector3d* panePoints, SInt16 n, Vector3d* normal) const;
+  // *normal untouched, for fewer than 3 points. Without normalWhenTurned an answer of true may
+  // leave *normal untouched, for callers that drop those faces.
+  Boolean PolygonPlane(const Vector3d* panePoints, SInt16 n, Vector3d* normal, bool normalWhenTurned = true) const;
   // Projects the model segment p-q into pane points. In perspective it is clipped (at all sides)
   // only when an end lies before the hither plane; in parallel projection it is never clipped
   // and both depths are 0. When visible: *visible = 1, each unchanged flag tells whether clipping

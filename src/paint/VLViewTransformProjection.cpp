@@ -1,5 +1,6 @@
 // Projecting model geometry to pane points: points, segments and faces, with clipping against the
 // normalised view volume and, in perspective, special care for what reaches behind the eye.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -72,6 +73,73 @@ void GrowPolygonBlock(Handle block, SInt16 count) {
   const OSErr error = PortMemError();
   PortSetHandleState(block, state);
   ThrowIfOSErr(error, kDEErrorNotEnoughMemory);
+}
+
+// Corners clearly not on one line, told without roots: a squared cosine below 0.999 at b (|cos|
+// below 0.9995, against PointsCollinear's 1 - |cos| < 1e-4). Anything closer, a zero side or a
+// value out of range is left to PointsCollinear.
+bool ClearlyNotCollinear(const Vector3d* p, int a, int b, int c) {
+  const Vector3d u = Minus(p[a], p[b]), v = Minus(p[c], p[b]);
+  const double uu = u.x * u.x + u.y * u.y + u.z * u.z, vv = v.x * v.x + v.y * v.y + v.z * v.z;
+  const double uv = u.x * v.x + u.y * v.y + u.z * v.z;
+  const double both = uu * vv;
+  return both > 0.0 && std::isfinite(both) && uv * uv < 0.999 * both;
+}
+
+// PolygonPlane turns its normal by the winding at the corner of greatest "up" coordinate in the
+// normal's frame (AxesFromNormal). As across x up = -axis, that winding is -axis . (ea x eb) for
+// the corner's sides ea and eb, so where the frame's choices are plain beyond any rounding (the
+// smallest component of the normal, the top corner, the winding's sign, each by a relative
+// margin far above it) the answer is read without building the frame: kFlip or kKeep. Anything
+// closer is kUnsure, and the frame decides. nrm need not be of unit length: the margins scale
+// with its size, which must lie well within the range of doubles.
+enum class Winding { kKeep, kFlip, kUnsure };
+
+Winding PlainWinding(const Vector3d* p, int n, const Vector3d& nrm) {
+  constexpr double kMargin = 1e-9;       // rounding reaches some 1e-14 of these scales
+  constexpr double kLargestPoint = 1e8;  // beyond, the frame's start value for the top could count
+  const double c[3] = {std::fabs(nrm.x), std::fabs(nrm.y), std::fabs(nrm.z)};
+  const double scale = c[0] + c[1] + c[2];  // at least the normal's length
+  int k = 0;
+  for (int i = 1; i < 3; ++i)
+    if (c[i] < c[k]) k = i;
+  for (int i = 0; i < 3; ++i)
+    if (i != k && !(c[k] < c[i] * (1.0 - kMargin))) return Winding::kUnsure;
+  // up, unnormalised: the smallest component's axis crossed with the normal.
+  const Vector3d up = k == 0 ? Vector3d{0.0, -nrm.z, nrm.y} : k == 1 ? Vector3d{nrm.z, 0.0, -nrm.x}
+                                                                     : Vector3d{-nrm.y, nrm.x, 0.0};
+  // The top corner and the runner-up; a coordinate that is not a number is never either, as in
+  // the frame.
+  int top = -1, next = -1;
+  double highest = -HUGE_VAL, second = -HUGE_VAL;
+  for (int i = 0; i < n; ++i) {
+    const double y = up.x * p[i].x + up.y * p[i].y + up.z * p[i].z;
+    if (y > highest) {
+      second = highest;
+      next = top;
+      highest = y;
+      top = i;
+    } else if (y > second) {
+      second = y;
+      next = i;
+    }
+  }
+  if (top < 0 || next < 0) return Winding::kUnsure;
+  const Vector3d& corner = p[top];
+  const Vector3d& before = p[top == 0 ? n - 1 : top - 1];
+  const Vector3d& after = p[top + 1 == n ? 0 : top + 1];
+  // The rounding of every coordinate read here scales with the size of the points read.
+  const auto size = [](const Vector3d& q) { return std::fabs(q.x) + std::fabs(q.y) + std::fabs(q.z); };
+  const double largest = std::max({size(corner), size(p[next]), size(before), size(after)});
+  if (!(largest < kLargestPoint)) return Winding::kUnsure;  // also a value that is not a number
+  if (!(highest - second > kMargin * scale * largest)) return Winding::kUnsure;
+  const Vector3d ea = Minus(before, corner), eb = Minus(after, corner);
+  const double turn = Dot(nrm, Cross(ea, eb));
+  const double a = size(ea), b = size(eb);
+  const double bound = kMargin * scale * (a * b + largest * (a + b));
+  if (turn > bound) return Winding::kFlip;
+  if (turn < -bound) return Winding::kKeep;
+  return Winding::kUnsure;
 }
 
 }  // namespace
@@ -309,20 +377,37 @@ Boolean VLViewTransform::ProjectFaceList(Handle block, UInt8 clip) {
   return true;
 }
 
-Boolean VLViewTransform::PolygonPlane(const Vector3d* p, SInt16 n, Vector3d* normal) const {
+Boolean VLViewTransform::PolygonPlane(const Vector3d* p, SInt16 n, Vector3d* normal, bool normalWhenTurned) const {
   if (n < 3) return false;
   const auto samePanePoint = [p](int i, int j) { return p[i].x == p[j].x && p[i].y == p[j].y; };
   const int i0 = samePanePoint(0, n - 1) && n != 3 ? 1 : 0;
   const int i1 = n == 3 ? i0 + 1 : samePanePoint(i0 + 1, i0) ? i0 + 2 : i0 + 1;
   int a = n - 1, b = i0, c = i1;
-  while (PointsCollinear(p, SInt16(a), SInt16(b), SInt16(c))) {
+  while (!ClearlyNotCollinear(p, a, b, c) && PointsCollinear(p, SInt16(a), SInt16(b), SInt16(c))) {
     a = b;
     b = c;
     c = c + 1 == n ? 0 : c + 1;
     if (c == 0) break;
   }
-  Vector3d nrm = Cross(Minus(p[b], p[a]), Minus(p[b], p[c]));
+  const Vector3d cross = Cross(Minus(p[b], p[a]), Minus(p[b], p[c]));
+  // The normal is -cross over its length; the winding is read from -cross itself where that is
+  // plain, and an outline turned away is then known before the root and the divisions, when the
+  // caller needs no normal for it: the normal's z keeps the sign of -cross.z unless the division
+  // takes so small a z to zero, which the sizes below rule out.
+  const Vector3d away{-cross.x, -cross.y, -cross.z};
+  const double size = std::fabs(away.x) + std::fabs(away.y) + std::fabs(away.z);
+  const bool sized = size > 1e-150 && size < 1e150;
+  const Winding plain = sized ? PlainWinding(p, n, away) : Winding::kUnsure;
+  if (!normalWhenTurned && plain != Winding::kUnsure && std::fabs(away.z) > 1e-280 * size &&
+      (plain == Winding::kFlip ? -away.z : away.z) > 0.0)
+    return true;
+  Vector3d nrm = cross;
   VectorDivide(&nrm, -Length(nrm), &nrm);
+  if (plain != Winding::kUnsure) {
+    if (plain == Winding::kFlip) VectorNegate(&nrm);
+    *normal = nrm;
+    return nrm.z > 0.0;
+  }
   // The winding at the outline's extreme point along the frame's second axis, a convex corner,
   // decides the side the normal points to.
   // Only the frame's first two coordinates count, each taken as the frame matrix gives it.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "DETException.h"
@@ -465,11 +466,42 @@ TEST(PolygonPlane, AgreesBitForBitWithTheFrameMatrix) {
     }
     polygons.push_back(face);
   }
+  // Outlines whose winding differs from corner to corner or is barely there: stars with reflex
+  // corners, bow-ties, warped quads, slivers, corners level at the top, repeated points, and far
+  // points; the routine may read a plain winding without the frame but must answer as it does.
+  for (int k = 0; k < 600; ++k) {
+    const int n = 3 + k % 9;
+    const Vector3d centre{2000 * next() - 1000, 2000 * next() - 1000, next()};
+    std::vector<Vector3d> face;
+    for (int i = 0; i < n; ++i) {
+      const double angle = 2 * std::numbers::pi * i / n;
+      const double r = (k % 3 == 0 && i % 2 ? 0.3 : 1.0) * (1 + 100 * next());
+      face.push_back({centre.x + r * std::cos(angle), centre.y + r * std::sin(angle), centre.z + 0.01 * next()});
+    }
+    switch (k % 8) {
+      case 1: std::swap(face[0], face[1]); break;                           // a bow-tie
+      case 2: face[n - 1].z += 50 * (next() - 0.5); break;                   // warped
+      case 3: for (Vector3d& q : face) q.y = centre.y + 1e-9 * (q.y - centre.y); break;  // a sliver
+      case 4: face[1].y = face[0].y; face[1].x = face[0].x + 1e-12; break;  // level at the top
+      case 5: face[2] = face[1]; break;                                      // a repeated point
+      case 6: for (Vector3d& q : face) q = {q.x * 1e6, q.y * 1e6, q.z}; break;  // far away
+      case 7: for (Vector3d& q : face) q = {q.x, q.z, q.y}; break;         // seen edge-on
+      default: break;
+    }
+    polygons.push_back(face);
+  }
   for (const std::vector<Vector3d>& face : polygons) {
     Vector3d normal, expected;
     const bool turned = t.PolygonPlane(face.data(), SInt16(face.size()), &normal);
     EXPECT_EQ(turned, PlaneThroughFrameMatrix(face.data(), int(face.size()), &expected));
     EXPECT_EQ(std::memcmp(&normal, &expected, sizeof normal), 0);
+    // Asked for no normal of an outline turned away: the same answer, and the same normal when
+    // there is one.
+    Vector3d maybe{7, 8, 9};
+    EXPECT_EQ(t.PolygonPlane(face.data(), SInt16(face.size()), &maybe, false), turned);
+    if (!turned) {
+      EXPECT_EQ(std::memcmp(&maybe, &expected, sizeof maybe), 0);
+    }
   }
 }
 
