@@ -441,7 +441,21 @@ Boolean CShadowCaster::CompareAll() {
       if (overlap == kOverlapNone) continue;
       if (!convex && overlap == kOverlapEdgesCross && !InteriorsMayMeetXY(A, B)) continue;
       const bool aAbove = (*A)->maxZ >= (*B)->maxZ && (*A)->minZ >= (*B)->maxZ;
-      if (!aAbove && !IsBehindPolygonPlane(A, B) && !IsInFrontOfPolygonPlane(B, A) && NotYetCutBy(A, B)) {
+      const bool split = !aAbove && !IsBehindPolygonPlane(A, B) && !IsInFrontOfPolygonPlane(B, A) && NotYetCutBy(A, B);
+      if (split && PlaneLeavesWhole(A, B)) {
+        // The split would answer b itself with a's id added, cleaned again, and compare it anew
+        // with a: when cleaning leaves it as it was, the classes found stand and it is ordered now.
+        const SInt16 count = (*B)->pointCount;
+        if (!AddCut(B, ea.id) || !CleanPolygon(B)) {
+          ReplaceFirst(b, nullptr);
+          continue;
+        }
+        if ((*B)->pointCount != count) {
+          ReplaceFirst(b, B);
+          pending.insert(pending.begin(), b);
+          continue;
+        }
+      } else if (split) {
         // The walk goes on with the first piece, then the others.
         const UInt32 before = UInt32(pass.size());
         if (SplitSecond(a, b) == 0) continue;

@@ -137,6 +137,12 @@ ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const Loops& loops, Kee
 // made throws. When q lies wholly on one side, q itself, with p's id added to its cut list, is
 // the one piece; q is never freed here.
 ShadowPolygonHandle SplitByPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// Whether SplitByPolygonPlane (p, q) answers q itself with its points, bounds and plane unchanged:
+// q lies strictly on one side of p's plane, fewer than three of its points near it, and preparing
+// it again from its points would change nothing. The split then only adds p's id to its cut list.
+bool PlaneLeavesWhole(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// Adds the id to the record's cut list; false when the list cannot grow.
+bool AddCut(ShadowPolygonHandle q, SInt32 id);
 // The kernel's clips of the polygon to the side of the plane (n, d) into *front and to the side
 // of the opposite plane (m, d m: n and d negated) into *back, in one walk. The opposite plane's
 // values are exactly the negatives of the plane's, and where an edge passes strictly from one
