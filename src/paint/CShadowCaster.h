@@ -140,6 +140,7 @@ class CShadowCaster : public CCollaborator {
   static constexpr UInt32 kNoEntry = 0xFFFFFFFFu;
   struct PassEntry {
     double minX, maxX, minY, maxY;
+    double minU, maxU, minV, maxV;          // bounds of the points in the grid's frame
     SInt32 id;
     SInt32 turn;                            // ConvexTurnXY of the record
     ShadowPolygonHandle polygon;            // null once the record is gone
@@ -172,10 +173,14 @@ class CShadowCaster : public CCollaborator {
   std::vector<PassEntry> pass;
   UInt32 passHead = kNoEntry;
   // The grid: cellsX by cellsY cells from (gridX, gridY), each cellSize wide, holding the entries
-  // whose bounds meet it (gone entries are passed over).
+  // whose bounds meet it (gone entries are passed over). It lies in a frame turned by the angle of
+  // (gridCos, gridSin) from the sun frame's x axis, along the edges that most of the outlines
+  // follow, where their bounds hold them closely. No record reaches farther than `widest` in x
+  // plus y, nor do its pieces.
   std::vector<std::vector<UInt32>> cells;
   SInt32 cellsX = 0, cellsY = 0;
   double gridX = 0, gridY = 0, cellSize = 1;
+  double gridCos = 1, gridSin = 0, widest = 0;
   UInt32 searches = 0;
   // A search's scratch: the order number and index of each entry found.
   std::vector<std::pair<std::uint64_t, UInt32>> found;

@@ -29,12 +29,21 @@ bool BoundsMeet(const Entry& a, const Entry& b) {
   return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
 }
 
-void TakeBounds(Entry* e, ShadowPolygonHandle r) {
+void TakeBounds(const CShadowCaster* c, Entry* e, ShadowPolygonHandle r) {
   const ShadowPolygon& s = **r;
   e->minX = s.minX, e->maxX = s.maxX, e->minY = s.minY, e->maxY = s.maxY;
   e->id = s.id;
   e->turn = ConvexTurnXY(r);
   e->polygon = r;
+  const Vector3d* p = ShadowPoints(r);
+  const double cs = c->gridCos, sn = c->gridSin;
+  e->minU = e->minV = std::numeric_limits<double>::infinity();
+  e->maxU = e->maxV = -std::numeric_limits<double>::infinity();
+  for (SInt16 i = 0; i < s.pointCount; ++i) {
+    const double u = cs * p[i].x + sn * p[i].y, v = cs * p[i].y - sn * p[i].x;
+    e->minU = std::min(e->minU, u), e->maxU = std::max(e->maxU, u);
+    e->minV = std::min(e->minV, v), e->maxV = std::max(e->maxV, v);
+  }
 }
 
 // The pass's entries linked back into the caster's list however the pass ends.
@@ -85,10 +94,10 @@ SInt32 CellOf(double v, double origin, double size, SInt32 count) {
 // Files the entry in the cells its bounds meet that it is not filed in yet.
 void File(CShadowCaster* c, UInt32 index) {
   Entry& e = c->pass[index];
-  const SInt32 x0 = CellOf(e.minX, c->gridX, c->cellSize, c->cellsX);
-  const SInt32 x1 = CellOf(e.maxX, c->gridX, c->cellSize, c->cellsX);
-  const SInt32 y0 = CellOf(e.minY, c->gridY, c->cellSize, c->cellsY);
-  const SInt32 y1 = CellOf(e.maxY, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 x0 = CellOf(e.minU, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 x1 = CellOf(e.maxU, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 y0 = CellOf(e.minV, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 y1 = CellOf(e.maxV, c->gridY, c->cellSize, c->cellsY);
   const bool filed = e.cellX0 <= e.cellX1;
   if (filed && x0 >= e.cellX0 && x1 <= e.cellX1 && y0 >= e.cellY0 && y1 <= e.cellY1) return;
   for (SInt32 y = y0; y <= y1; ++y)
@@ -150,23 +159,53 @@ double CellSizeFor(std::size_t count, double width, double height) {
   return std::max(std::sqrt(width * height / cellsWanted), std::max(width, height) / 1024);
 }
 
+// The direction, modulo a right angle, that the edges of the records follow most (weighted by
+// their lengths), as the turn of the grid's frame from the sun frame.
+void ChooseGridFrame(CShadowCaster* c) {
+  // Directions turned by right angles into the first quadrant, binned by dy / (dx + dy), which
+  // grows with the angle and needs no arc tangent.
+  constexpr int kBins = 90;
+  double weight[kBins] = {};
+  for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) {
+    const Vector3d* p = ShadowPoints(r);
+    const SInt16 n = (*r)->pointCount;
+    for (SInt16 i = 0; i < n; ++i) {
+      double dx = p[i + 1 < n ? i + 1 : 0].x - p[i].x, dy = p[i + 1 < n ? i + 1 : 0].y - p[i].y;
+      if (dx < 0) dx = -dx, dy = -dy;
+      if (dy < 0) {
+        const double turned = dx;
+        dx = -dy, dy = turned;
+      }
+      const double length = dx + dy;
+      if (!(length > 0)) continue;
+      weight[std::clamp(int(dy / length * kBins), 0, kBins - 1)] += length;
+    }
+  }
+  const double t = (double(std::max_element(weight, weight + kBins) - weight) + 0.5) / kBins;
+  const double angle = std::atan2(t, 1 - t);
+  c->gridCos = std::cos(angle), c->gridSin = std::sin(angle);
+}
+
 // The list as entries, and the grid over their bounds.
 void BuildPass(CShadowCaster* c) {
   c->pass.clear();
   c->cells.clear();
   c->passHead = kNone;
   c->searches = 0;
+  c->widest = 0;
+  ChooseGridFrame(c);
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) {
     Entry e{};
-    TakeBounds(&e, r);
+    TakeBounds(c, &e, r);
     e.order = (std::uint64_t(c->pass.size()) + 1) * kOrderStep;
     e.previous = c->pass.empty() ? kNone : UInt32(c->pass.size() - 1);
     e.next = Next(r) ? UInt32(c->pass.size() + 1) : kNone;
     e.cellX0 = 1, e.cellX1 = 0;  // not filed
-    if (c->pass.empty()) minX = e.minX, maxX = e.maxX, minY = e.minY, maxY = e.maxY;
-    minX = std::min(minX, e.minX), maxX = std::max(maxX, e.maxX);
-    minY = std::min(minY, e.minY), maxY = std::max(maxY, e.maxY);
+    if (c->pass.empty()) minX = e.minU, maxX = e.maxU, minY = e.minV, maxY = e.maxV;
+    minX = std::min(minX, e.minU), maxX = std::max(maxX, e.maxU);
+    minY = std::min(minY, e.minV), maxY = std::max(maxY, e.maxV);
+    c->widest = std::max(c->widest, (e.maxX - e.minX) + (e.maxY - e.minY));
     c->pass.push_back(e);
   }
   if (c->pass.empty()) return;
@@ -189,11 +228,16 @@ void EntriesAfter(CShadowCaster* c, UInt32 a, std::uint64_t after, std::vector<U
   found.clear();
   Entry box = c->pass[a];
   box.minX -= kSearchMargin, box.maxX += kSearchMargin, box.minY -= kSearchMargin, box.maxY += kSearchMargin;
+  // Records whose points lie apart in the grid's frame by more than this have no edges that cross
+  // or touch within the tolerances of the classes (the parameter margins grow with the lengths of
+  // the edges), nor share any area: the pass would pass them by.
+  const double apart = kSearchMargin + 1e-4 * c->widest;
+  box.minU -= apart, box.maxU += apart, box.minV -= apart, box.maxV += apart;
   const UInt32 search = ++c->searches;
-  const SInt32 x0 = CellOf(box.minX, c->gridX, c->cellSize, c->cellsX);
-  const SInt32 x1 = CellOf(box.maxX, c->gridX, c->cellSize, c->cellsX);
-  const SInt32 y0 = CellOf(box.minY, c->gridY, c->cellSize, c->cellsY);
-  const SInt32 y1 = CellOf(box.maxY, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 x0 = CellOf(box.minU, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 x1 = CellOf(box.maxU, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 y0 = CellOf(box.minV, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 y1 = CellOf(box.maxV, c->gridY, c->cellSize, c->cellsY);
   // The walk only goes on down the list, and a record gone stays gone: entries gone or not after
   // a are never asked for again, and leave the cells searched.
   const std::uint64_t from = c->pass[a].order;
@@ -207,7 +251,9 @@ void EntriesAfter(CShadowCaster* c, UInt32 a, std::uint64_t after, std::vector<U
         cell[kept++] = i;
         if (e.seen == search) continue;
         e.seen = search;
-        if (e.order > after && BoundsMeet(e, box)) found.emplace_back(e.order, i);
+        if (e.order > after && BoundsMeet(e, box) &&
+            !(e.minU > box.maxU || box.minU > e.maxU || e.minV > box.maxV || box.minV > e.maxV))
+          found.emplace_back(e.order, i);
       }
       cell.resize(kept);
     }
@@ -349,11 +395,11 @@ std::size_t CShadowCaster::ReplaceFirst(std::size_t at, ShadowPolygonHandle piec
     Unlink(this, index);
     return 0;
   }
-  TakeBounds(&pass[index], chain[0]);
+  TakeBounds(this, &pass[index], chain[0]);
   const UInt32 first = UInt32(pass.size());
   for (std::size_t k = 1; k < chain.size(); ++k) {
     Entry e{};
-    TakeBounds(&e, chain[k]);
+    TakeBounds(this, &e, chain[k]);
     e.cellX0 = 1, e.cellX1 = 0;
     pass.push_back(e);
   }
