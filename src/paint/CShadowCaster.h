@@ -55,8 +55,17 @@ using ShadowPolygonHandle = ShadowPolygon**;
 
 // A zero-filled polygon block, or null with the memory error set.
 ShadowPolygonHandle NewShadowPolygon();
-// Frees the block with its points, cut list and triangles.
+// Frees the block with its points, cut list and triangles; while spares are kept, the block and
+// its points block are kept among them instead.
 void DisposeShadowPolygon(ShadowPolygonHandle polygon);
+// From here to EndShadowSpares, records freed are kept with their points blocks (in the vector
+// given) for TakeSpareShadowPolygon: the pass makes and frees tens of thousands of pieces.
+void BeginShadowSpares(std::vector<ShadowPolygonHandle>* spares);
+// Frees the spares kept and frees records as ever from here on.
+void EndShadowSpares();
+// A kept record, zero-filled as a new one, holding a points block for count points; null when none
+// is kept, and also (the record given back) when its points block cannot grow.
+ShadowPolygonHandle TakeSpareShadowPolygon(SInt16 count);
 
 // One loop of a face outline with holes: a relocatable block holding the next loop (or none),
 // the point count and the points (ShadowLoopPoints).
@@ -184,6 +193,8 @@ class CShadowCaster : public CCollaborator {
   UInt32 searches = 0;
   // A search's scratch: the order number and index of each entry found.
   std::vector<std::pair<std::uint64_t, UInt32>> found;
+  // The records freed during the pass, kept for the pieces it makes (BeginShadowSpares).
+  std::vector<ShadowPolygonHandle> spares;
   // ReplaceFirst's scratch: the pieces taking an entry's place.
   std::vector<ShadowPolygonHandle> replaced;
   // The records of the list by descending maxZ (equal keys in list order), for AddPolygon's search.

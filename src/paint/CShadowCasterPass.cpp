@@ -49,10 +49,11 @@ void TakeBounds(const CShadowCaster* c, Entry* e, ShadowPolygonHandle r) {
 // The pass's entries linked back into the caster's list however the pass ends.
 class PassScope {
  public:
-  explicit PassScope(CShadowCaster* caster) : caster_(caster) {}
+  explicit PassScope(CShadowCaster* caster) : caster_(caster) { BeginShadowSpares(&caster->spares); }
   // From here the entries hold the list; before, the records are still linked as they came.
   void Built() { built_ = true; }
   ~PassScope() {
+    EndShadowSpares();
     if (!built_) {
       caster_->pass.clear();
       caster_->cells.clear();

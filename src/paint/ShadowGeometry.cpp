@@ -378,9 +378,15 @@ bool NotYetCutBy(ShadowPolygonHandle p, ShadowPolygonHandle q) {
 
 ShadowPolygonHandle TryNewPiece(ShadowPolygonHandle source, const Vector3d* points, SInt16 count, const SInt32* cuts,
                                 SInt16 cutCount) {
-  ShadowPolygonHandle piece = NewShadowPolygon();
-  if (!piece) NoMemory("NewPieceOf");
-  Handle block = PortAllocHandle(Size(count) * Size(sizeof(Vector3d)));
+  ShadowPolygonHandle piece = TakeSpareShadowPolygon(count);
+  Handle block = nullptr;
+  if (piece) {
+    block = std::exchange((*piece)->points, nullptr);
+  } else {
+    piece = NewShadowPolygon();
+    if (!piece) NoMemory("NewPieceOf");
+    block = PortAllocHandle(Size(count) * Size(sizeof(Vector3d)));
+  }
   Handle cutBy = block && cutCount > 0 ? PortAllocHandle(Size(cutCount) * Size(sizeof(SInt32))) : nullptr;
   if (!block || (cutCount > 0 && !cutBy)) {
     PortFreeHandle(block);

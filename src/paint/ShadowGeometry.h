@@ -151,6 +151,42 @@ bool AddCut(ShadowPolygonHandle q, SInt32 id);
 // empty parts.
 void PartByPlane(const Vector3d* points, std::size_t count, const Vector3d& n, double d, const Vector3d& m, double dm,
                  std::vector<Vector3d>* front, std::vector<Vector3d>* back);
+// PartByPlane with the plane's value at every point given (f[i] = PlaneEvaluate (points[i], n, d)),
+// into any two point lists with clear, push_back and size; false when every point lies in the plane
+// (both parts are then empty).
+template <typename Out>
+bool PartByValues(const Vector3d* points, std::size_t count, const double* f, const Vector3d& n, double d,
+                  const Vector3d& m, double dm, Out* front, Out* back) {
+  front->clear(), back->clear();
+  if (count == 0) return true;
+  std::size_t onPlane = 0;
+  const Vector3d* previous = &points[count - 1];
+  double sp = f[count - 1];
+  for (std::size_t i = 0; i < count; ++i) {
+    const Vector3d* current = &points[i];
+    const double sc = f[i];
+    if (sc == 0.0) ++onPlane;
+    const bool frontBefore = sp >= 0.0, frontNow = sc >= 0.0;
+    const bool backBefore = -sp >= 0.0, backNow = -sc >= 0.0;
+    if ((sp < 0.0 && sc > 0.0) || (sp > 0.0 && sc < 0.0)) {
+      const Vector3d x = EdgeCrossing(previous, current, sp, sc, &n, d);
+      front->push_back(x);
+      back->push_back(x);
+    } else {
+      if (frontBefore != frontNow) front->push_back(EdgeCrossing(previous, current, sp, sc, &n, d));
+      if (backBefore != backNow) back->push_back(EdgeCrossing(previous, current, -sp, -sc, &m, dm));
+    }
+    if (frontNow) front->push_back(*current);
+    if (backNow) back->push_back(*current);
+    previous = current;
+    sp = sc;
+  }
+  if (onPlane == count) {
+    front->clear(), back->clear();
+    return false;
+  }
+  return true;
+}
 // The points of the polygon where n . x + d >= 0, crossings added.
 std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, const Vector3d& n, double d);
 // Parts the piece where it runs along the plane more than once: each part becomes a record of its

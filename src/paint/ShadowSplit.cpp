@@ -119,31 +119,10 @@ bool PlaneLeavesWhole(ShadowPolygonHandle p, ShadowPolygonHandle q) {
 
 void PartByPlane(const Vector3d* points, std::size_t count, const Vector3d& n, double d, const Vector3d& m, double dm,
                  std::vector<Vector3d>* front, std::vector<Vector3d>* back) {
-  front->clear(), back->clear();
-  if (count == 0) return;
-  std::size_t onPlane = 0;
-  const Vector3d* previous = &points[count - 1];
-  double sp = PlaneEvaluate(previous, &n, d);
-  for (std::size_t i = 0; i < count; ++i) {
-    const Vector3d* current = &points[i];
-    const double sc = PlaneEvaluate(current, &n, d);
-    if (sc == 0.0) ++onPlane;
-    const bool frontBefore = sp >= 0.0, frontNow = sc >= 0.0;
-    const bool backBefore = -sp >= 0.0, backNow = -sc >= 0.0;
-    if ((sp < 0.0 && sc > 0.0) || (sp > 0.0 && sc < 0.0)) {
-      const Vector3d x = EdgeCrossing(previous, current, sp, sc, &n, d);
-      front->push_back(x);
-      back->push_back(x);
-    } else {
-      if (frontBefore != frontNow) front->push_back(EdgeCrossing(previous, current, sp, sc, &n, d));
-      if (backBefore != backNow) back->push_back(EdgeCrossing(previous, current, -sp, -sc, &m, dm));
-    }
-    if (frontNow) front->push_back(*current);
-    if (backNow) back->push_back(*current);
-    previous = current;
-    sp = sc;
-  }
-  if (onPlane == count) front->clear(), back->clear();
+  static std::vector<double> values;
+  values.resize(count);
+  for (std::size_t i = 0; i < count; ++i) values[i] = PlaneEvaluate(&points[i], &n, d);
+  PartByValues(points, count, values.data(), n, d, m, dm, front, back);
   if (front->size() > std::size_t(kMaxLoopPoints) || back->size() > std::size_t(kMaxLoopPoints)) {
     front->clear(), back->clear();
     throw DETException(kDEErrorNotEnoughMemory, OSErr(memFullErr));
