@@ -488,7 +488,11 @@ Boolean CShadowCaster::CompareAll() {
       if (overlap == kOverlapNone) continue;
       if (!convex && overlap == kOverlapEdgesCross && !InteriorsMayMeetXY(A, B)) continue;
       const bool aAbove = (*A)->maxZ >= (*B)->maxZ && (*A)->minZ >= (*B)->maxZ;
-      const bool split = !aAbove && !IsBehindPolygonPlane(A, B) && !IsInFrontOfPolygonPlane(B, A) && NotYetCutBy(A, B);
+      // The plane tests, each made once.
+      const bool aBehindB = IsBehindPolygonPlane(A, B);
+      const bool bInFrontOfA = !aBehindB && IsInFrontOfPolygonPlane(B, A);
+      const bool bNearer = aBehindB || bInFrontOfA;
+      const bool split = !aAbove && !bNearer && NotYetCutBy(A, B);
       if (split && PlaneLeavesWhole(A, B)) {
         // The split would answer b itself with a's id added, cleaned again, and compare it anew
         // with a: when cleaning leaves it as it was, the classes found stand and it is ordered now.
@@ -512,7 +516,7 @@ Boolean CShadowCaster::CompareAll() {
         continue;
       }
       bool aNearer = IsBehindPolygonPlane(B, A) || IsInFrontOfPolygonPlane(A, B);
-      if (aNearer && (IsBehindPolygonPlane(A, B) || IsInFrontOfPolygonPlane(B, A))) {
+      if (aNearer && bNearer) {
         // Within the plane tolerance either may be the nearer (a face standing on another, a
         // piece of the lower one reaching under the upper one's foot by less than the
         // tolerance): where the exact sides name one, it is the nearer.
@@ -530,7 +534,7 @@ Boolean CShadowCaster::CompareAll() {
         ReplaceFirst(b, pieces);
         continue;
       }
-      if (IsBehindPolygonPlane(A, B) || IsInFrontOfPolygonPlane(B, A)) {
+      if (bNearer) {
         // b is nearer the sun: a loses what b covers.
         ShadowPolygonHandle pieces = nullptr;
         if (overlap == kOverlapSecondInside)

@@ -217,13 +217,38 @@ VLArray* ShadowTriangles(ShadowPolygonHandle polygon) {
   return (*polygon)->triangles;
 }
 
+namespace {
+
+bool TriangleTooSmall(const Vector3d* p) {
+  return PointsNearXY(p[0], p[1], kShadowTriangleTolerance) || PointsNearXY(p[1], p[2], kShadowTriangleTolerance) ||
+         PointsNearXY(p[2], p[0], kShadowTriangleTolerance);
+}
+
+}  // namespace
+
 bool CleanPolygon(ShadowPolygonHandle polygon) {
-  if ((*polygon)->pointCount < 3) return false;
+  const std::size_t count = std::size_t(std::max<SInt16>((*polygon)->pointCount, 0));
+  if (count < 3) return false;
+  // Most records lose nothing: they are read in place up to the first point that must go or that
+  // another point touches, from which the walk goes on in a copy.
+  const Vector3d* q = ShadowPoints(polygon);
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    const Vector3d& h = q[(i + count - 1) % count];
+    const Vector3d& j = q[(i + 1) % count];
+    if (PointsNearXY(q[i], j, kShadowCleanTolerance) || PointOnSegmentXY(h, j, q[i]) ||
+        DirectionsParallelXY(h, q[i], j))
+      break;
+    bool touches = false;
+    for (std::size_t k = i + 1; k < count && !touches; ++k) touches = PointsNearXY(q[i], q[k], kShadowCleanTolerance);
+    if (touches) break;
+  }
+  if (i == count) return count != 3 || !TriangleTooSmall(q);
   // Scratch kept from call to call: the pass cleans tens of thousands of pieces.
   static std::vector<Vector3d> p;
-  p.assign(ShadowPoints(polygon), ShadowPoints(polygon) + (*polygon)->pointCount);
+  p.assign(q, q + count);
   bool alive = true;
-  for (std::size_t i = 0; alive && i < p.size(); ++i) {
+  for (; alive && i < p.size(); ++i) {
     const std::size_t n = p.size();
     const Vector3d& h = p[(i + n - 1) % n];
     const Vector3d& j = p[(i + 1) % n];
@@ -235,10 +260,7 @@ bool CleanPolygon(ShadowPolygonHandle polygon) {
     }
     alive = ResolveSelfTouch(&p, &i);
   }
-  if (alive && p.size() == 3 &&
-      (PointsNearXY(p[0], p[1], kShadowTriangleTolerance) || PointsNearXY(p[1], p[2], kShadowTriangleTolerance) ||
-       PointsNearXY(p[2], p[0], kShadowTriangleTolerance)))
-    alive = false;
+  if (alive && p.size() == 3 && TriangleTooSmall(p.data())) alive = false;
   if (!alive) return false;
   if (SInt16(p.size()) != (*polygon)->pointCount) StorePoints(polygon, p);
   return true;
