@@ -96,37 +96,6 @@ bool PlaneSideTest(ShadowPolygonHandle p, ShadowPolygonHandle q, bool behind, do
 
 // ---- Two-dimensional predicates ----
 
-bool PointsNearXY(const Vector3d& a, const Vector3d& b, double tolerance) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  // Apart by more than the tolerance in one axis is farther in both (the rounded root of dx^2 is
-  // |dx| itself), which answers most calls without the root.
-  if (std::fabs(dx) > tolerance || std::fabs(dy) > tolerance) return false;
-  return std::sqrt(dx * dx + dy * dy) <= tolerance;
-}
-
-bool PointOnSegmentXY(const Vector3d& a, const Vector3d& b, const Vector3d& p) {
-  if (PointsNearXY(a, p, kShadowPointTolerance) || PointsNearXY(b, p, kShadowPointTolerance)) return true;
-  if (p.x < std::min(a.x, b.x) - kShadowPointTolerance || p.x > std::max(a.x, b.x) + kShadowPointTolerance ||
-      p.y < std::min(a.y, b.y) - kShadowPointTolerance || p.y > std::max(a.y, b.y) + kShadowPointTolerance)
-    return false;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double length = std::sqrt(dx * dx + dy * dy);
-  if (length == 0.0) return false;
-  return std::fabs(CrossZ({dx, dy, 0}, Minus(p, a))) / length < kShadowPointTolerance;
-}
-
-bool DirectionsParallelXY(const Vector3d& a, const Vector3d& b, const Vector3d& c) {
-  const Vector3d u = Minus(a, b), v = Minus(c, b);
-  // Directions whose squared sine is above 1e-5 are far from parallel (|cos| below 1 - 5e-6,
-  // against the tolerance of 1e-6), which answers most calls without roots and a division.
-  const double uu = u.x * u.x + u.y * u.y, vv = v.x * v.x + v.y * v.y, cross = CrossZ(u, v);
-  if (cross * cross > 1e-5 * uu * vv) return false;
-  const double lu = std::sqrt(uu), lv = std::sqrt(vv);
-  if (lu == 0.0 || lv == 0.0) return true;
-  const double cosine = (u.x * v.x + u.y * v.y) / (lu * lv);
-  return std::fabs(std::fabs(cosine) - 1.0) < kShadowParallelTolerance;
-}
-
 bool SegmentsIntersectXY(const Vector3d& a, const Vector3d& b, const Vector3d& c, const Vector3d& d, double* s,
                          double* t) {
   const Vector3d r = Minus(b, a), q = Minus(d, c), ac = Minus(c, a);

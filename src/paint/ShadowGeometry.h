@@ -8,6 +8,8 @@
 // ShadowTriangulation.cpp (loops, frames and the ear clipping).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "CShadowCaster.h"
@@ -37,9 +39,27 @@ inline Vector3d* ShadowPoints(ShadowPolygonHandle polygon) {
 
 // ---- Two-dimensional predicates ----
 
-bool PointsNearXY(const Vector3d& a, const Vector3d& b, double tolerance);
+// Inline, as the next two: cleaning and the classes ask them hundreds of thousands of times a pass.
+inline bool PointsNearXY(const Vector3d& a, const Vector3d& b, double tolerance) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  // Apart by more than the tolerance in one axis is farther in both (the rounded root of dx^2 is
+  // |dx| itself), which answers most calls without the root.
+  if (std::fabs(dx) > tolerance || std::fabs(dy) > tolerance) return false;
+  return std::sqrt(dx * dx + dy * dy) <= tolerance;
+}
+
 // p on the segment ab within the point tolerance.
-bool PointOnSegmentXY(const Vector3d& a, const Vector3d& b, const Vector3d& p);
+inline bool PointOnSegmentXY(const Vector3d& a, const Vector3d& b, const Vector3d& p) {
+  if (PointsNearXY(a, p, kShadowPointTolerance) || PointsNearXY(b, p, kShadowPointTolerance)) return true;
+  if (p.x < std::min(a.x, b.x) - kShadowPointTolerance || p.x > std::max(a.x, b.x) + kShadowPointTolerance ||
+      p.y < std::min(a.y, b.y) - kShadowPointTolerance || p.y > std::max(a.y, b.y) + kShadowPointTolerance)
+    return false;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0.0) return false;
+  return std::fabs(dx * (p.y - a.y) - dy * (p.x - a.x)) / length < kShadowPointTolerance;
+}
+
 // The crossing of the lines through ab and cd as parameters s on ab and t on cd, whether or not
 // they lie on the segments. Parallel segments: true when an end of one lies on the other, s and
 // t then naming which end (0 or 1; -1 for none); coincident first ends give 0 and 0.
@@ -51,7 +71,17 @@ bool LinesIntersectXY(const Vector3d& a, const Vector3d& b, const Vector3d& c, c
 // Strictly inside the counter-clockwise triangle.
 bool PointInTriangleXY(const Vector3d& p, const Vector3d* triangle);
 // |cos of the angle at b between a and c| within the parallel tolerance of 1.
-bool DirectionsParallelXY(const Vector3d& a, const Vector3d& b, const Vector3d& c);
+inline bool DirectionsParallelXY(const Vector3d& a, const Vector3d& b, const Vector3d& c) {
+  const Vector3d u{a.x - b.x, a.y - b.y, a.z - b.z}, v{c.x - b.x, c.y - b.y, c.z - b.z};
+  // Directions whose squared sine is above 1e-5 are far from parallel (|cos| below 1 - 5e-6,
+  // against the tolerance of 1e-6), which answers most calls without roots and a division.
+  const double uu = u.x * u.x + u.y * u.y, vv = v.x * v.x + v.y * v.y, cross = u.x * v.y - u.y * v.x;
+  if (cross * cross > 1e-5 * uu * vv) return false;
+  const double lu = std::sqrt(uu), lv = std::sqrt(vv);
+  if (lu == 0.0 || lv == 0.0) return true;
+  const double cosine = (u.x * v.x + u.y * v.y) / (lu * lv);
+  return std::fabs(std::fabs(cosine) - 1.0) < kShadowParallelTolerance;
+}
 
 // ---- Records ----
 
