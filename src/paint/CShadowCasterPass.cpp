@@ -178,7 +178,7 @@ void ChooseGridFrame(CShadowCaster* c) {
         dx = -dy, dy = turned;
       }
       const double length = dx + dy;
-      if (!(length > 0)) continue;
+      if (!(length > 0) || !std::isfinite(length)) continue;
       weight[std::clamp(int(dy / length * kBins), 0, kBins - 1)] += length;
     }
   }
