@@ -46,31 +46,53 @@ void TakeBounds(const CShadowCaster* c, Entry* e, ShadowPolygonHandle r) {
   }
 }
 
+// The entries and the grid's cells of the last pass, kept for the next one with their room: a pass
+// touches megabytes of memory, which fresh from the system costs more than the pass's own work.
+// Kept only up to a bound.
+struct PassStorage {
+  std::vector<Entry> entries;
+  std::vector<std::vector<UInt32>> cells;
+};
+constexpr std::size_t kKeptPassBytes = std::size_t(64) << 20;
+
+PassStorage& Kept() {
+  static PassStorage kept;
+  return kept;
+}
+
 // The pass's entries linked back into the caster's list however the pass ends.
 class PassScope {
  public:
-  explicit PassScope(CShadowCaster* caster) : caster_(caster) { BeginShadowSpares(&caster->spares); }
+  explicit PassScope(CShadowCaster* caster) : caster_(caster) {
+    BeginShadowSpares(&caster->spares);
+    caster->pass.swap(Kept().entries);
+    caster->pass.clear();
+    caster->cells.swap(Kept().cells);
+  }
   // From here the entries hold the list; before, the records are still linked as they came.
   void Built() { built_ = true; }
   ~PassScope() {
     EndShadowSpares();
-    if (!built_) {
-      caster_->pass.clear();
-      caster_->cells.clear();
-      caster_->passHead = kNone;
-      return;
+    if (built_) {
+      ShadowPolygonHandle* tail = &caster_->polygons;
+      for (UInt32 i = caster_->passHead; i != kNone; i = caster_->pass[i].next) {
+        ShadowPolygonHandle r = caster_->pass[i].polygon;
+        if (!r) continue;  // a record freed by a failing split still in the list
+        *tail = r;
+        tail = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
+      }
+      *tail = nullptr;
     }
-    ShadowPolygonHandle* tail = &caster_->polygons;
-    for (UInt32 i = caster_->passHead; i != kNone; i = caster_->pass[i].next) {
-      ShadowPolygonHandle r = caster_->pass[i].polygon;
-      if (!r) continue;  // a record freed by a failing split still in the list
-      *tail = r;
-      tail = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
-    }
-    *tail = nullptr;
     caster_->pass.clear();
-    caster_->cells.clear();
     caster_->passHead = kNone;
+    std::size_t cellBytes = 0;
+    for (const std::vector<UInt32>& cell : caster_->cells) cellBytes += cell.capacity() * sizeof(UInt32);
+    if (caster_->pass.capacity() * sizeof(Entry) + cellBytes <= kKeptPassBytes) {
+      caster_->pass.swap(Kept().entries);
+      caster_->cells.swap(Kept().cells);
+    }
+    caster_->pass = {};
+    caster_->cells = {};
   }
   PassScope(const PassScope&) = delete;
   PassScope& operator=(const PassScope&) = delete;
@@ -79,6 +101,7 @@ class PassScope {
   CShadowCaster* caster_;
   bool built_ = false;
 };
+
 
 }  // namespace
 
@@ -190,11 +213,15 @@ void ChooseGridFrame(CShadowCaster* c) {
 // The list as entries, and the grid over their bounds.
 void BuildPass(CShadowCaster* c) {
   c->pass.clear();
-  c->cells.clear();
   c->passHead = kNone;
   c->searches = 0;
   c->widest = 0;
   ChooseGridFrame(c);
+  // Room for the pieces to come as well: a vector that grows by copying touches fresh memory
+  // again and again, and that costs more than the copies. Room never used is never touched.
+  std::size_t count = 0;
+  for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) ++count;
+  c->pass.reserve(4 * count + 64);
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) {
     Entry e{};
@@ -216,7 +243,10 @@ void BuildPass(CShadowCaster* c) {
   c->cellsX = SInt32(std::clamp(std::ceil(width / c->cellSize), 1.0, 1024.0));
   c->cellsY = SInt32(std::clamp(std::ceil(height / c->cellSize), 1.0, 1024.0));
   c->gridX = minX, c->gridY = minY;
-  c->cells.assign(std::size_t(c->cellsX) * std::size_t(c->cellsY), {});
+  // The cells of an earlier pass keep their room.
+  const std::size_t cellCount = std::size_t(c->cellsX) * std::size_t(c->cellsY);
+  if (c->cells.size() < cellCount) c->cells.resize(cellCount);
+  for (std::size_t i = 0; i < cellCount; ++i) c->cells[i].clear();
   for (UInt32 i = 0; i < c->pass.size(); ++i) File(c, i);
 }
 
