@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "CProgressDialog.h"
@@ -221,7 +222,11 @@ void BuildPass(CShadowCaster* c) {
   // again and again, and that costs more than the copies. Room never used is never touched.
   std::size_t count = 0;
   for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) ++count;
-  c->pass.reserve(4 * count + 64);
+  try {
+    c->pass.reserve(4 * count + 64);
+  } catch (const std::bad_alloc&) {
+    // Without the room the entries grow as they come.
+  }
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) {
     Entry e{};
