@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "CProgressDialog.h"
 #include "DETException.h"
@@ -48,12 +49,53 @@ ShadowPolygonHandle NewShadowPolygon() {
   return reinterpret_cast<ShadowPolygonHandle>(block);
 }
 
+namespace {
+std::vector<ShadowPolygonHandle>* gShadowSpares = nullptr;
+}  // namespace
+
 void DisposeShadowPolygon(ShadowPolygonHandle polygon) {
   if (!polygon) return;
+  PortFreeHandle(std::exchange((*polygon)->cutBy, nullptr));
+  delete std::exchange((*polygon)->triangles, nullptr);
+  if (gShadowSpares && (*polygon)->points && gShadowSpares->size() < gShadowSpares->capacity()) {
+    gShadowSpares->push_back(polygon);
+    return;
+  }
   PortFreeHandle((*polygon)->points);
-  PortFreeHandle((*polygon)->cutBy);
-  delete (*polygon)->triangles;
   PortFreeHandle(reinterpret_cast<Handle>(polygon));
+}
+
+void BeginShadowSpares(std::vector<ShadowPolygonHandle>* spares) {
+  EndShadowSpares();
+  spares->clear();
+  // Room made now: keeping a record never needs memory.
+  spares->reserve(4096);
+  gShadowSpares = spares;
+}
+
+void EndShadowSpares() {
+  std::vector<ShadowPolygonHandle>* spares = std::exchange(gShadowSpares, nullptr);
+  if (!spares) return;
+  for (ShadowPolygonHandle r : *spares) DisposeShadowPolygon(r);
+  spares->clear();
+}
+
+ShadowPolygonHandle TakeSpareShadowPolygon(SInt16 count) {
+  if (!gShadowSpares || gShadowSpares->empty() || count < 0) return nullptr;
+  ShadowPolygonHandle r = gShadowSpares->back();
+  gShadowSpares->pop_back();
+  Handle points = (*r)->points;
+  const Size bytes = Size(count) * Size(sizeof(Vector3d));
+  if (PortHandleSize(points) < bytes) {
+    PortResizeHandle(points, bytes);
+    if (PortMemError() != noErr) {
+      gShadowSpares->push_back(r);
+      return nullptr;
+    }
+  }
+  new (*r) ShadowPolygon;
+  (*r)->points = points;
+  return r;
 }
 
 Handle NewShadowLoop(SInt16 count) {

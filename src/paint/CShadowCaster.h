@@ -55,8 +55,17 @@ using ShadowPolygonHandle = ShadowPolygon**;
 
 // A zero-filled polygon block, or null with the memory error set.
 ShadowPolygonHandle NewShadowPolygon();
-// Frees the block with its points, cut list and triangles.
+// Frees the block with its points, cut list and triangles; while spares are kept, the block and
+// its points block are kept among them instead.
 void DisposeShadowPolygon(ShadowPolygonHandle polygon);
+// From here to EndShadowSpares, records freed are kept with their points blocks (in the vector
+// given) for TakeSpareShadowPolygon: the pass makes and frees tens of thousands of pieces.
+void BeginShadowSpares(std::vector<ShadowPolygonHandle>* spares);
+// Frees the spares kept and frees records as ever from here on.
+void EndShadowSpares();
+// A kept record, zero-filled as a new one, holding a points block for count points; null when none
+// is kept, and also (the record given back) when its points block cannot grow.
+ShadowPolygonHandle TakeSpareShadowPolygon(SInt16 count);
 
 // One loop of a face outline with holes: a relocatable block holding the next loop (or none),
 // the point count and the points (ShadowLoopPoints).
@@ -140,6 +149,7 @@ class CShadowCaster : public CCollaborator {
   static constexpr UInt32 kNoEntry = 0xFFFFFFFFu;
   struct PassEntry {
     double minX, maxX, minY, maxY;
+    double minU, maxU, minV, maxV;          // bounds of the points in the grid's frame
     SInt32 id;
     SInt32 turn;                            // ConvexTurnXY of the record
     ShadowPolygonHandle polygon;            // null once the record is gone
@@ -172,13 +182,19 @@ class CShadowCaster : public CCollaborator {
   std::vector<PassEntry> pass;
   UInt32 passHead = kNoEntry;
   // The grid: cellsX by cellsY cells from (gridX, gridY), each cellSize wide, holding the entries
-  // whose bounds meet it (gone entries are passed over).
+  // whose bounds meet it (gone entries are passed over). It lies in a frame turned by the angle of
+  // (gridCos, gridSin) from the sun frame's x axis, along the edges that most of the outlines
+  // follow, where their bounds hold them closely. No record reaches farther than `widest` in x
+  // plus y, nor do its pieces.
   std::vector<std::vector<UInt32>> cells;
   SInt32 cellsX = 0, cellsY = 0;
   double gridX = 0, gridY = 0, cellSize = 1;
+  double gridCos = 1, gridSin = 0, widest = 0;
   UInt32 searches = 0;
   // A search's scratch: the order number and index of each entry found.
   std::vector<std::pair<std::uint64_t, UInt32>> found;
+  // The records freed during the pass, kept for the pieces it makes (BeginShadowSpares).
+  std::vector<ShadowPolygonHandle> spares;
   // ReplaceFirst's scratch: the pieces taking an entry's place.
   std::vector<ShadowPolygonHandle> replaced;
   // The records of the list by descending maxZ (equal keys in list order), for AddPolygon's search.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "CProgressDialog.h"
@@ -29,38 +30,70 @@ bool BoundsMeet(const Entry& a, const Entry& b) {
   return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
 }
 
-void TakeBounds(Entry* e, ShadowPolygonHandle r) {
+void TakeBounds(const CShadowCaster* c, Entry* e, ShadowPolygonHandle r) {
   const ShadowPolygon& s = **r;
   e->minX = s.minX, e->maxX = s.maxX, e->minY = s.minY, e->maxY = s.maxY;
   e->id = s.id;
   e->turn = ConvexTurnXY(r);
   e->polygon = r;
+  const Vector3d* p = ShadowPoints(r);
+  const double cs = c->gridCos, sn = c->gridSin;
+  e->minU = e->minV = std::numeric_limits<double>::infinity();
+  e->maxU = e->maxV = -std::numeric_limits<double>::infinity();
+  for (SInt16 i = 0; i < s.pointCount; ++i) {
+    const double u = cs * p[i].x + sn * p[i].y, v = cs * p[i].y - sn * p[i].x;
+    e->minU = std::min(e->minU, u), e->maxU = std::max(e->maxU, u);
+    e->minV = std::min(e->minV, v), e->maxV = std::max(e->maxV, v);
+  }
+}
+
+// The entries and the grid's cells of the last pass, kept for the next one with their room: a pass
+// touches megabytes of memory, which fresh from the system costs more than the pass's own work.
+// Kept only up to a bound.
+struct PassStorage {
+  std::vector<Entry> entries;
+  std::vector<std::vector<UInt32>> cells;
+};
+constexpr std::size_t kKeptPassBytes = std::size_t(64) << 20;
+
+PassStorage& Kept() {
+  static PassStorage kept;
+  return kept;
 }
 
 // The pass's entries linked back into the caster's list however the pass ends.
 class PassScope {
  public:
-  explicit PassScope(CShadowCaster* caster) : caster_(caster) {}
+  explicit PassScope(CShadowCaster* caster) : caster_(caster) {
+    BeginShadowSpares(&caster->spares);
+    caster->pass.swap(Kept().entries);
+    caster->pass.clear();
+    caster->cells.swap(Kept().cells);
+  }
   // From here the entries hold the list; before, the records are still linked as they came.
   void Built() { built_ = true; }
   ~PassScope() {
-    if (!built_) {
-      caster_->pass.clear();
-      caster_->cells.clear();
-      caster_->passHead = kNone;
-      return;
+    EndShadowSpares();
+    if (built_) {
+      ShadowPolygonHandle* tail = &caster_->polygons;
+      for (UInt32 i = caster_->passHead; i != kNone; i = caster_->pass[i].next) {
+        ShadowPolygonHandle r = caster_->pass[i].polygon;
+        if (!r) continue;  // a record freed by a failing split still in the list
+        *tail = r;
+        tail = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
+      }
+      *tail = nullptr;
     }
-    ShadowPolygonHandle* tail = &caster_->polygons;
-    for (UInt32 i = caster_->passHead; i != kNone; i = caster_->pass[i].next) {
-      ShadowPolygonHandle r = caster_->pass[i].polygon;
-      if (!r) continue;  // a record freed by a failing split still in the list
-      *tail = r;
-      tail = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
-    }
-    *tail = nullptr;
     caster_->pass.clear();
-    caster_->cells.clear();
     caster_->passHead = kNone;
+    std::size_t cellBytes = 0;
+    for (const std::vector<UInt32>& cell : caster_->cells) cellBytes += cell.capacity() * sizeof(UInt32);
+    if (caster_->pass.capacity() * sizeof(Entry) + cellBytes <= kKeptPassBytes) {
+      caster_->pass.swap(Kept().entries);
+      caster_->cells.swap(Kept().cells);
+    }
+    caster_->pass = {};
+    caster_->cells = {};
   }
   PassScope(const PassScope&) = delete;
   PassScope& operator=(const PassScope&) = delete;
@@ -69,6 +102,7 @@ class PassScope {
   CShadowCaster* caster_;
   bool built_ = false;
 };
+
 
 }  // namespace
 
@@ -85,10 +119,10 @@ SInt32 CellOf(double v, double origin, double size, SInt32 count) {
 // Files the entry in the cells its bounds meet that it is not filed in yet.
 void File(CShadowCaster* c, UInt32 index) {
   Entry& e = c->pass[index];
-  const SInt32 x0 = CellOf(e.minX, c->gridX, c->cellSize, c->cellsX);
-  const SInt32 x1 = CellOf(e.maxX, c->gridX, c->cellSize, c->cellsX);
-  const SInt32 y0 = CellOf(e.minY, c->gridY, c->cellSize, c->cellsY);
-  const SInt32 y1 = CellOf(e.maxY, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 x0 = CellOf(e.minU, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 x1 = CellOf(e.maxU, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 y0 = CellOf(e.minV, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 y1 = CellOf(e.maxV, c->gridY, c->cellSize, c->cellsY);
   const bool filed = e.cellX0 <= e.cellX1;
   if (filed && x0 >= e.cellX0 && x1 <= e.cellX1 && y0 >= e.cellY0 && y1 <= e.cellY1) return;
   for (SInt32 y = y0; y <= y1; ++y)
@@ -150,23 +184,61 @@ double CellSizeFor(std::size_t count, double width, double height) {
   return std::max(std::sqrt(width * height / cellsWanted), std::max(width, height) / 1024);
 }
 
+// The direction, modulo a right angle, that the edges of the records follow most (weighted by
+// their lengths), as the turn of the grid's frame from the sun frame.
+void ChooseGridFrame(CShadowCaster* c) {
+  // Directions turned by right angles into the first quadrant, binned by dy / (dx + dy), which
+  // grows with the angle and needs no arc tangent.
+  constexpr int kBins = 90;
+  double weight[kBins] = {};
+  for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) {
+    const Vector3d* p = ShadowPoints(r);
+    const SInt16 n = (*r)->pointCount;
+    for (SInt16 i = 0; i < n; ++i) {
+      double dx = p[i + 1 < n ? i + 1 : 0].x - p[i].x, dy = p[i + 1 < n ? i + 1 : 0].y - p[i].y;
+      if (dx < 0) dx = -dx, dy = -dy;
+      if (dy < 0) {
+        const double turned = dx;
+        dx = -dy, dy = turned;
+      }
+      const double length = dx + dy;
+      if (!(length > 0) || !std::isfinite(length)) continue;
+      weight[std::clamp(int(dy / length * kBins), 0, kBins - 1)] += length;
+    }
+  }
+  const double t = (double(std::max_element(weight, weight + kBins) - weight) + 0.5) / kBins;
+  const double angle = std::atan2(t, 1 - t);
+  c->gridCos = std::cos(angle), c->gridSin = std::sin(angle);
+}
+
 // The list as entries, and the grid over their bounds.
 void BuildPass(CShadowCaster* c) {
   c->pass.clear();
-  c->cells.clear();
   c->passHead = kNone;
   c->searches = 0;
+  c->widest = 0;
+  ChooseGridFrame(c);
+  // Room for the pieces to come as well: a vector that grows by copying touches fresh memory
+  // again and again, and that costs more than the copies. Room never used is never touched.
+  std::size_t count = 0;
+  for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) ++count;
+  try {
+    c->pass.reserve(4 * count + 64);
+  } catch (const std::bad_alloc&) {
+    // Without the room the entries grow as they come.
+  }
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) {
     Entry e{};
-    TakeBounds(&e, r);
+    TakeBounds(c, &e, r);
     e.order = (std::uint64_t(c->pass.size()) + 1) * kOrderStep;
     e.previous = c->pass.empty() ? kNone : UInt32(c->pass.size() - 1);
     e.next = Next(r) ? UInt32(c->pass.size() + 1) : kNone;
     e.cellX0 = 1, e.cellX1 = 0;  // not filed
-    if (c->pass.empty()) minX = e.minX, maxX = e.maxX, minY = e.minY, maxY = e.maxY;
-    minX = std::min(minX, e.minX), maxX = std::max(maxX, e.maxX);
-    minY = std::min(minY, e.minY), maxY = std::max(maxY, e.maxY);
+    if (c->pass.empty()) minX = e.minU, maxX = e.maxU, minY = e.minV, maxY = e.maxV;
+    minX = std::min(minX, e.minU), maxX = std::max(maxX, e.maxU);
+    minY = std::min(minY, e.minV), maxY = std::max(maxY, e.maxV);
+    c->widest = std::max(c->widest, (e.maxX - e.minX) + (e.maxY - e.minY));
     c->pass.push_back(e);
   }
   if (c->pass.empty()) return;
@@ -176,7 +248,10 @@ void BuildPass(CShadowCaster* c) {
   c->cellsX = SInt32(std::clamp(std::ceil(width / c->cellSize), 1.0, 1024.0));
   c->cellsY = SInt32(std::clamp(std::ceil(height / c->cellSize), 1.0, 1024.0));
   c->gridX = minX, c->gridY = minY;
-  c->cells.assign(std::size_t(c->cellsX) * std::size_t(c->cellsY), {});
+  // The cells of an earlier pass keep their room.
+  const std::size_t cellCount = std::size_t(c->cellsX) * std::size_t(c->cellsY);
+  if (c->cells.size() < cellCount) c->cells.resize(cellCount);
+  for (std::size_t i = 0; i < cellCount; ++i) c->cells[i].clear();
   for (UInt32 i = 0; i < c->pass.size(); ++i) File(c, i);
 }
 
@@ -189,11 +264,16 @@ void EntriesAfter(CShadowCaster* c, UInt32 a, std::uint64_t after, std::vector<U
   found.clear();
   Entry box = c->pass[a];
   box.minX -= kSearchMargin, box.maxX += kSearchMargin, box.minY -= kSearchMargin, box.maxY += kSearchMargin;
+  // Records whose points lie apart in the grid's frame by more than this have no edges that cross
+  // or touch within the tolerances of the classes (the parameter margins grow with the lengths of
+  // the edges), nor share any area: the pass would pass them by.
+  const double apart = kSearchMargin + 1e-4 * c->widest;
+  box.minU -= apart, box.maxU += apart, box.minV -= apart, box.maxV += apart;
   const UInt32 search = ++c->searches;
-  const SInt32 x0 = CellOf(box.minX, c->gridX, c->cellSize, c->cellsX);
-  const SInt32 x1 = CellOf(box.maxX, c->gridX, c->cellSize, c->cellsX);
-  const SInt32 y0 = CellOf(box.minY, c->gridY, c->cellSize, c->cellsY);
-  const SInt32 y1 = CellOf(box.maxY, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 x0 = CellOf(box.minU, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 x1 = CellOf(box.maxU, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 y0 = CellOf(box.minV, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 y1 = CellOf(box.maxV, c->gridY, c->cellSize, c->cellsY);
   // The walk only goes on down the list, and a record gone stays gone: entries gone or not after
   // a are never asked for again, and leave the cells searched.
   const std::uint64_t from = c->pass[a].order;
@@ -207,7 +287,9 @@ void EntriesAfter(CShadowCaster* c, UInt32 a, std::uint64_t after, std::vector<U
         cell[kept++] = i;
         if (e.seen == search) continue;
         e.seen = search;
-        if (e.order > after && BoundsMeet(e, box)) found.emplace_back(e.order, i);
+        if (e.order > after && BoundsMeet(e, box) &&
+            !(e.minU > box.maxU || box.minU > e.maxU || e.minV > box.maxV || box.minV > e.maxV))
+          found.emplace_back(e.order, i);
       }
       cell.resize(kept);
     }
@@ -349,11 +431,11 @@ std::size_t CShadowCaster::ReplaceFirst(std::size_t at, ShadowPolygonHandle piec
     Unlink(this, index);
     return 0;
   }
-  TakeBounds(&pass[index], chain[0]);
+  TakeBounds(this, &pass[index], chain[0]);
   const UInt32 first = UInt32(pass.size());
   for (std::size_t k = 1; k < chain.size(); ++k) {
     Entry e{};
-    TakeBounds(&e, chain[k]);
+    TakeBounds(this, &e, chain[k]);
     e.cellX0 = 1, e.cellX1 = 0;
     pass.push_back(e);
   }
@@ -441,7 +523,25 @@ Boolean CShadowCaster::CompareAll() {
       if (overlap == kOverlapNone) continue;
       if (!convex && overlap == kOverlapEdgesCross && !InteriorsMayMeetXY(A, B)) continue;
       const bool aAbove = (*A)->maxZ >= (*B)->maxZ && (*A)->minZ >= (*B)->maxZ;
-      if (!aAbove && !IsBehindPolygonPlane(A, B) && !IsInFrontOfPolygonPlane(B, A) && NotYetCutBy(A, B)) {
+      // The plane tests, each made once.
+      const bool aBehindB = IsBehindPolygonPlane(A, B);
+      const bool bInFrontOfA = !aBehindB && IsInFrontOfPolygonPlane(B, A);
+      const bool bNearer = aBehindB || bInFrontOfA;
+      const bool split = !aAbove && !bNearer && NotYetCutBy(A, B);
+      if (split && PlaneLeavesWhole(A, B)) {
+        // The split would answer b itself with a's id added, cleaned again, and compare it anew
+        // with a: when cleaning leaves it as it was, the classes found stand and it is ordered now.
+        const SInt16 count = (*B)->pointCount;
+        if (!AddCut(B, ea.id) || !CleanPolygon(B)) {
+          ReplaceFirst(b, nullptr);
+          continue;
+        }
+        if ((*B)->pointCount != count) {
+          ReplaceFirst(b, B);
+          pending.insert(pending.begin(), b);
+          continue;
+        }
+      } else if (split) {
         // The walk goes on with the first piece, then the others.
         const UInt32 before = UInt32(pass.size());
         if (SplitSecond(a, b) == 0) continue;
@@ -451,7 +551,7 @@ Boolean CShadowCaster::CompareAll() {
         continue;
       }
       bool aNearer = IsBehindPolygonPlane(B, A) || IsInFrontOfPolygonPlane(A, B);
-      if (aNearer && (IsBehindPolygonPlane(A, B) || IsInFrontOfPolygonPlane(B, A))) {
+      if (aNearer && bNearer) {
         // Within the plane tolerance either may be the nearer (a face standing on another, a
         // piece of the lower one reaching under the upper one's foot by less than the
         // tolerance): where the exact sides name one, it is the nearer.
@@ -469,7 +569,7 @@ Boolean CShadowCaster::CompareAll() {
         ReplaceFirst(b, pieces);
         continue;
       }
-      if (IsBehindPolygonPlane(A, B) || IsInFrontOfPolygonPlane(B, A)) {
+      if (bNearer) {
         // b is nearer the sun: a loses what b covers.
         ShadowPolygonHandle pieces = nullptr;
         if (overlap == kOverlapSecondInside)

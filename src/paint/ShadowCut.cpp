@@ -100,10 +100,67 @@ struct LoopList {
   }
 };
 
+// SubtractConvex for pieces of few points: the same parts, held in place.
+constexpr std::size_t kSmallLoop = 48;
+struct SmallLoop {
+  Vector3d p[kSmallLoop];
+  std::size_t n = 0;
+  void clear() { n = 0; }
+  void push_back(const Vector3d& v) { p[n++] = v; }
+  std::size_t size() const { return n; }
+  const Vector3d* data() const { return p; }
+};
+
+// False, with nothing added, when a part could outgrow the small loops.
+bool SubtractConvexSmall(const Vector3d* piece, std::size_t count, const Loop& c, double sign, LoopList* out) {
+  if (count > kSmallLoop) return false;
+  const std::size_t before = out->size();
+  // Kept from call to call: making them anew would fill them with zeros each time.
+  static SmallLoop loops[3];
+  SmallLoop* rest = &loops[0];
+  SmallLoop* kept = &loops[1];
+  SmallLoop& clipped = loops[2];
+  std::copy_n(piece, count, rest->p);
+  rest->n = count;
+  double f[kSmallLoop];
+  for (std::size_t e = 0; e < c.size() && rest->n >= 3; ++e) {
+    const Vector3d& a = c[e];
+    const Vector3d& b = c[(e + 1) % c.size()];
+    const Vector3d n{-(b.y - a.y) * sign, (b.x - a.x) * sign, 0.0};
+    const double d = -(n.x * a.x + n.y * a.y);
+    bool above = true, below = true;
+    for (std::size_t i = 0; i < rest->n; ++i) {
+      f[i] = PlaneEvaluate(&rest->p[i], &n, d);
+      above = above && f[i] > 0.0;
+      below = below && f[i] < 0.0;
+    }
+    if (above) continue;
+    if (below) {
+      if (std::fabs(SignedAreaXY(rest->p, rest->n)) > 1e-12) out->push_back(rest->p, rest->n);
+      rest->clear();
+      break;
+    }
+    if (2 * rest->n > kSmallLoop) {
+      out->resize(before);
+      return false;
+    }
+    const Vector3d m{-(b.y - a.y) * -sign, (b.x - a.x) * -sign, 0.0};
+    PartByValues(rest->p, rest->n, f, n, d, m, -(m.x * a.x + m.y * a.y), kept, &clipped);
+    if (clipped.n >= 3 && std::fabs(SignedAreaXY(clipped.p, clipped.n)) > 1e-12) out->push_back(clipped.p, clipped.n);
+    std::swap(rest, kept);
+  }
+  if (rest->n < 3 || std::fabs(SignedAreaXY(rest->p, rest->n)) <= 1e-12) {
+    out->resize(before);
+    out->push_back(piece, count);
+  }
+  return true;
+}
+
 // The convex pieces of piece (convex) outside the convex loop c, whose signed area has the sign
 // given; the scratch loops are reused.
 void SubtractConvex(const Vector3d* piece, std::size_t count, const Loop& c, double sign, LoopList* out, Loop* rest,
                     Loop* clipped, Loop* kept) {
+  if (SubtractConvexSmall(piece, count, c, sign, out)) return;
   // Outside the first edge, then inside it and outside the second, and so on: disjoint pieces.
   // What is left inside every edge is the part c covers; when it has no area, the piece is
   // untouched and stays whole.

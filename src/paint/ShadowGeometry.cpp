@@ -96,37 +96,6 @@ bool PlaneSideTest(ShadowPolygonHandle p, ShadowPolygonHandle q, bool behind, do
 
 // ---- Two-dimensional predicates ----
 
-bool PointsNearXY(const Vector3d& a, const Vector3d& b, double tolerance) {
-  const double dx = a.x - b.x, dy = a.y - b.y;
-  // Apart by more than the tolerance in one axis is farther in both (the rounded root of dx^2 is
-  // |dx| itself), which answers most calls without the root.
-  if (std::fabs(dx) > tolerance || std::fabs(dy) > tolerance) return false;
-  return std::sqrt(dx * dx + dy * dy) <= tolerance;
-}
-
-bool PointOnSegmentXY(const Vector3d& a, const Vector3d& b, const Vector3d& p) {
-  if (PointsNearXY(a, p, kShadowPointTolerance) || PointsNearXY(b, p, kShadowPointTolerance)) return true;
-  if (p.x < std::min(a.x, b.x) - kShadowPointTolerance || p.x > std::max(a.x, b.x) + kShadowPointTolerance ||
-      p.y < std::min(a.y, b.y) - kShadowPointTolerance || p.y > std::max(a.y, b.y) + kShadowPointTolerance)
-    return false;
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double length = std::sqrt(dx * dx + dy * dy);
-  if (length == 0.0) return false;
-  return std::fabs(CrossZ({dx, dy, 0}, Minus(p, a))) / length < kShadowPointTolerance;
-}
-
-bool DirectionsParallelXY(const Vector3d& a, const Vector3d& b, const Vector3d& c) {
-  const Vector3d u = Minus(a, b), v = Minus(c, b);
-  // Directions whose squared sine is above 1e-5 are far from parallel (|cos| below 1 - 5e-6,
-  // against the tolerance of 1e-6), which answers most calls without roots and a division.
-  const double uu = u.x * u.x + u.y * u.y, vv = v.x * v.x + v.y * v.y, cross = CrossZ(u, v);
-  if (cross * cross > 1e-5 * uu * vv) return false;
-  const double lu = std::sqrt(uu), lv = std::sqrt(vv);
-  if (lu == 0.0 || lv == 0.0) return true;
-  const double cosine = (u.x * v.x + u.y * v.y) / (lu * lv);
-  return std::fabs(std::fabs(cosine) - 1.0) < kShadowParallelTolerance;
-}
-
 bool SegmentsIntersectXY(const Vector3d& a, const Vector3d& b, const Vector3d& c, const Vector3d& d, double* s,
                          double* t) {
   const Vector3d r = Minus(b, a), q = Minus(d, c), ac = Minus(c, a);
@@ -217,13 +186,38 @@ VLArray* ShadowTriangles(ShadowPolygonHandle polygon) {
   return (*polygon)->triangles;
 }
 
+namespace {
+
+bool TriangleTooSmall(const Vector3d* p) {
+  return PointsNearXY(p[0], p[1], kShadowTriangleTolerance) || PointsNearXY(p[1], p[2], kShadowTriangleTolerance) ||
+         PointsNearXY(p[2], p[0], kShadowTriangleTolerance);
+}
+
+}  // namespace
+
 bool CleanPolygon(ShadowPolygonHandle polygon) {
-  if ((*polygon)->pointCount < 3) return false;
+  const std::size_t count = std::size_t(std::max<SInt16>((*polygon)->pointCount, 0));
+  if (count < 3) return false;
+  // Most records lose nothing: they are read in place up to the first point that must go or that
+  // another point touches, from which the walk goes on in a copy.
+  const Vector3d* q = ShadowPoints(polygon);
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    const Vector3d& h = q[(i + count - 1) % count];
+    const Vector3d& j = q[(i + 1) % count];
+    if (PointsNearXY(q[i], j, kShadowCleanTolerance) || PointOnSegmentXY(h, j, q[i]) ||
+        DirectionsParallelXY(h, q[i], j))
+      break;
+    bool touches = false;
+    for (std::size_t k = i + 1; k < count && !touches; ++k) touches = PointsNearXY(q[i], q[k], kShadowCleanTolerance);
+    if (touches) break;
+  }
+  if (i == count) return count != 3 || !TriangleTooSmall(q);
   // Scratch kept from call to call: the pass cleans tens of thousands of pieces.
   static std::vector<Vector3d> p;
-  p.assign(ShadowPoints(polygon), ShadowPoints(polygon) + (*polygon)->pointCount);
+  p.assign(q, q + count);
   bool alive = true;
-  for (std::size_t i = 0; alive && i < p.size(); ++i) {
+  for (; alive && i < p.size(); ++i) {
     const std::size_t n = p.size();
     const Vector3d& h = p[(i + n - 1) % n];
     const Vector3d& j = p[(i + 1) % n];
@@ -235,10 +229,7 @@ bool CleanPolygon(ShadowPolygonHandle polygon) {
     }
     alive = ResolveSelfTouch(&p, &i);
   }
-  if (alive && p.size() == 3 &&
-      (PointsNearXY(p[0], p[1], kShadowTriangleTolerance) || PointsNearXY(p[1], p[2], kShadowTriangleTolerance) ||
-       PointsNearXY(p[2], p[0], kShadowTriangleTolerance)))
-    alive = false;
+  if (alive && p.size() == 3 && TriangleTooSmall(p.data())) alive = false;
   if (!alive) return false;
   if (SInt16(p.size()) != (*polygon)->pointCount) StorePoints(polygon, p);
   return true;
@@ -378,9 +369,15 @@ bool NotYetCutBy(ShadowPolygonHandle p, ShadowPolygonHandle q) {
 
 ShadowPolygonHandle TryNewPiece(ShadowPolygonHandle source, const Vector3d* points, SInt16 count, const SInt32* cuts,
                                 SInt16 cutCount) {
-  ShadowPolygonHandle piece = NewShadowPolygon();
-  if (!piece) NoMemory("NewPieceOf");
-  Handle block = PortAllocHandle(Size(count) * Size(sizeof(Vector3d)));
+  ShadowPolygonHandle piece = TakeSpareShadowPolygon(count);
+  Handle block = nullptr;
+  if (piece) {
+    block = std::exchange((*piece)->points, nullptr);
+  } else {
+    piece = NewShadowPolygon();
+    if (!piece) NoMemory("NewPieceOf");
+    block = PortAllocHandle(Size(count) * Size(sizeof(Vector3d)));
+  }
   Handle cutBy = block && cutCount > 0 ? PortAllocHandle(Size(cutCount) * Size(sizeof(SInt32))) : nullptr;
   if (!block || (cutCount > 0 && !cutBy)) {
     PortFreeHandle(block);

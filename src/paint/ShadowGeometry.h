@@ -8,6 +8,8 @@
 // ShadowTriangulation.cpp (loops, frames and the ear clipping).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "CShadowCaster.h"
@@ -37,9 +39,27 @@ inline Vector3d* ShadowPoints(ShadowPolygonHandle polygon) {
 
 // ---- Two-dimensional predicates ----
 
-bool PointsNearXY(const Vector3d& a, const Vector3d& b, double tolerance);
+// Inline, as the next two: cleaning and the classes ask them hundreds of thousands of times a pass.
+inline bool PointsNearXY(const Vector3d& a, const Vector3d& b, double tolerance) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  // Apart by more than the tolerance in one axis is farther in both (the rounded root of dx^2 is
+  // |dx| itself), which answers most calls without the root.
+  if (std::fabs(dx) > tolerance || std::fabs(dy) > tolerance) return false;
+  return std::sqrt(dx * dx + dy * dy) <= tolerance;
+}
+
 // p on the segment ab within the point tolerance.
-bool PointOnSegmentXY(const Vector3d& a, const Vector3d& b, const Vector3d& p);
+inline bool PointOnSegmentXY(const Vector3d& a, const Vector3d& b, const Vector3d& p) {
+  if (PointsNearXY(a, p, kShadowPointTolerance) || PointsNearXY(b, p, kShadowPointTolerance)) return true;
+  if (p.x < std::min(a.x, b.x) - kShadowPointTolerance || p.x > std::max(a.x, b.x) + kShadowPointTolerance ||
+      p.y < std::min(a.y, b.y) - kShadowPointTolerance || p.y > std::max(a.y, b.y) + kShadowPointTolerance)
+    return false;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0.0) return false;
+  return std::fabs(dx * (p.y - a.y) - dy * (p.x - a.x)) / length < kShadowPointTolerance;
+}
+
 // The crossing of the lines through ab and cd as parameters s on ab and t on cd, whether or not
 // they lie on the segments. Parallel segments: true when an end of one lies on the other, s and
 // t then naming which end (0 or 1; -1 for none); coincident first ends give 0 and 0.
@@ -51,7 +71,17 @@ bool LinesIntersectXY(const Vector3d& a, const Vector3d& b, const Vector3d& c, c
 // Strictly inside the counter-clockwise triangle.
 bool PointInTriangleXY(const Vector3d& p, const Vector3d* triangle);
 // |cos of the angle at b between a and c| within the parallel tolerance of 1.
-bool DirectionsParallelXY(const Vector3d& a, const Vector3d& b, const Vector3d& c);
+inline bool DirectionsParallelXY(const Vector3d& a, const Vector3d& b, const Vector3d& c) {
+  const Vector3d u{a.x - b.x, a.y - b.y, a.z - b.z}, v{c.x - b.x, c.y - b.y, c.z - b.z};
+  // Directions whose squared sine is above 1e-5 are far from parallel (|cos| below 1 - 5e-6,
+  // against the tolerance of 1e-6), which answers most calls without roots and a division.
+  const double uu = u.x * u.x + u.y * u.y, vv = v.x * v.x + v.y * v.y, cross = u.x * v.y - u.y * v.x;
+  if (cross * cross > 1e-5 * uu * vv) return false;
+  const double lu = std::sqrt(uu), lv = std::sqrt(vv);
+  if (lu == 0.0 || lv == 0.0) return true;
+  const double cosine = (u.x * v.x + u.y * v.y) / (lu * lv);
+  return std::fabs(std::fabs(cosine) - 1.0) < kShadowParallelTolerance;
+}
 
 // ---- Records ----
 
@@ -137,6 +167,12 @@ ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const Loops& loops, Kee
 // made throws. When q lies wholly on one side, q itself, with p's id added to its cut list, is
 // the one piece; q is never freed here.
 ShadowPolygonHandle SplitByPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// Whether SplitByPolygonPlane (p, q) answers q itself with its points, bounds and plane unchanged:
+// q lies strictly on one side of p's plane, fewer than three of its points near it, and preparing
+// it again from its points would change nothing. The split then only adds p's id to its cut list.
+bool PlaneLeavesWhole(ShadowPolygonHandle p, ShadowPolygonHandle q);
+// Adds the id to the record's cut list; false when the list cannot grow.
+bool AddCut(ShadowPolygonHandle q, SInt32 id);
 // The kernel's clips of the polygon to the side of the plane (n, d) into *front and to the side
 // of the opposite plane (m, d m: n and d negated) into *back, in one walk. The opposite plane's
 // values are exactly the negatives of the plane's, and where an edge passes strictly from one
@@ -145,6 +181,42 @@ ShadowPolygonHandle SplitByPolygonPlane(ShadowPolygonHandle p, ShadowPolygonHand
 // empty parts.
 void PartByPlane(const Vector3d* points, std::size_t count, const Vector3d& n, double d, const Vector3d& m, double dm,
                  std::vector<Vector3d>* front, std::vector<Vector3d>* back);
+// PartByPlane with the plane's value at every point given (f[i] = PlaneEvaluate (points[i], n, d)),
+// into any two point lists with clear, push_back and size; false when every point lies in the plane
+// (both parts are then empty).
+template <typename Out>
+bool PartByValues(const Vector3d* points, std::size_t count, const double* f, const Vector3d& n, double d,
+                  const Vector3d& m, double dm, Out* front, Out* back) {
+  front->clear(), back->clear();
+  if (count == 0) return true;
+  std::size_t onPlane = 0;
+  const Vector3d* previous = &points[count - 1];
+  double sp = f[count - 1];
+  for (std::size_t i = 0; i < count; ++i) {
+    const Vector3d* current = &points[i];
+    const double sc = f[i];
+    if (sc == 0.0) ++onPlane;
+    const bool frontBefore = sp >= 0.0, frontNow = sc >= 0.0;
+    const bool backBefore = -sp >= 0.0, backNow = -sc >= 0.0;
+    if ((sp < 0.0 && sc > 0.0) || (sp > 0.0 && sc < 0.0)) {
+      const Vector3d x = EdgeCrossing(previous, current, sp, sc, &n, d);
+      front->push_back(x);
+      back->push_back(x);
+    } else {
+      if (frontBefore != frontNow) front->push_back(EdgeCrossing(previous, current, sp, sc, &n, d));
+      if (backBefore != backNow) back->push_back(EdgeCrossing(previous, current, -sp, -sc, &m, dm));
+    }
+    if (frontNow) front->push_back(*current);
+    if (backNow) back->push_back(*current);
+    previous = current;
+    sp = sc;
+  }
+  if (onPlane == count) {
+    front->clear(), back->clear();
+    return false;
+  }
+  return true;
+}
 // The points of the polygon where n . x + d >= 0, crossings added.
 std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, const Vector3d& n, double d);
 // Parts the piece where it runs along the plane more than once: each part becomes a record of its

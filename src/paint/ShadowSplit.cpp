@@ -46,20 +46,6 @@ bool SameLoop(const std::vector<Vector3d>& a, const Vector3d* b, SInt16 count) {
   return true;
 }
 
-// Adds the id to the record's cut list; false when the list cannot grow.
-bool AddCut(ShadowPolygonHandle q, SInt32 id) {
-  const SInt16 count = (*q)->cutCount;
-  Handle grown = PortAllocHandle(Size(count + 1) * Size(sizeof(SInt32)));
-  if (!grown) return false;
-  auto* ids = reinterpret_cast<SInt32*>(*grown);
-  if (count > 0) std::copy_n(reinterpret_cast<const SInt32*>(*(*q)->cutBy), count, ids);
-  ids[count] = id;
-  PortFreeHandle((*q)->cutBy);
-  (*q)->cutBy = grown;
-  (*q)->cutCount = SInt16(count + 1);
-  return true;
-}
-
 // Whether some marked point other than i and j (and not within the point tolerance of them) lies
 // on the chord from i to j.
 bool ChordMeetsMarked(const std::vector<Vector3d>& p, const std::vector<char>& marked, std::size_t i, std::size_t j) {
@@ -89,33 +75,54 @@ void RestorePiece(ShadowPolygonHandle piece, const std::vector<Vector3d>& points
 
 }  // namespace
 
+bool AddCut(ShadowPolygonHandle q, SInt32 id) {
+  const SInt16 count = (*q)->cutCount;
+  Handle grown = PortAllocHandle(Size(count + 1) * Size(sizeof(SInt32)));
+  if (!grown) return false;
+  auto* ids = reinterpret_cast<SInt32*>(*grown);
+  if (count > 0) std::copy_n(reinterpret_cast<const SInt32*>(*(*q)->cutBy), count, ids);
+  ids[count] = id;
+  PortFreeHandle((*q)->cutBy);
+  (*q)->cutBy = grown;
+  (*q)->cutCount = SInt16(count + 1);
+  return true;
+}
+
+bool PlaneLeavesWhole(ShadowPolygonHandle p, ShadowPolygonHandle q) {
+  const Vector3d n = (*p)->normal;
+  const Vector3d& first = ShadowPoints(p)[0];
+  const double d = -(n.x * first.x + n.y * first.y + n.z * first.z);
+  const ShadowPolygon& r = **q;
+  const Vector3d* points = ShadowPoints(q);
+  if (r.pointCount < 3) return false;
+  // Every point strictly on one side: that side's clip copies q and the other keeps nothing (the
+  // opposite plane's values are exactly the negatives). Fewer than three points near the plane:
+  // nothing runs along it.
+  int side = 0, near = 0;
+  double maxX = -kShadowBoundsSentinel, minX = kShadowBoundsSentinel, maxY = maxX, minY = minX, maxZ = maxX,
+         minZ = minX;
+  for (SInt16 i = 0; i < r.pointCount; ++i) {
+    const double f = PlaneEvaluate(&points[i], &n, d);
+    const int s = f > 0.0 ? 1 : f < 0.0 ? -1 : 0;
+    if (s == 0 || (side != 0 && s != side)) return false;
+    side = s;
+    if (std::fabs(f) < kShadowCleanTolerance && ++near >= 3) return false;
+    maxX = std::max(maxX, points[i].x), minX = std::min(minX, points[i].x);
+    maxY = std::max(maxY, points[i].y), minY = std::min(minY, points[i].y);
+    maxZ = std::max(maxZ, points[i].z), minZ = std::min(minZ, points[i].z);
+  }
+  // The piece is prepared again from its points: only when that changes nothing is it left as it is.
+  const double planeD = -(r.normal.x * points[0].x + r.normal.y * points[0].y + r.normal.z * points[0].z);
+  return maxX == r.maxX && minX == r.minX && maxY == r.maxY && minY == r.minY && maxZ == r.maxZ && minZ == r.minZ &&
+         planeD == r.planeD;
+}
+
 void PartByPlane(const Vector3d* points, std::size_t count, const Vector3d& n, double d, const Vector3d& m, double dm,
                  std::vector<Vector3d>* front, std::vector<Vector3d>* back) {
-  front->clear(), back->clear();
-  if (count == 0) return;
-  std::size_t onPlane = 0;
-  const Vector3d* previous = &points[count - 1];
-  double sp = PlaneEvaluate(previous, &n, d);
-  for (std::size_t i = 0; i < count; ++i) {
-    const Vector3d* current = &points[i];
-    const double sc = PlaneEvaluate(current, &n, d);
-    if (sc == 0.0) ++onPlane;
-    const bool frontBefore = sp >= 0.0, frontNow = sc >= 0.0;
-    const bool backBefore = -sp >= 0.0, backNow = -sc >= 0.0;
-    if ((sp < 0.0 && sc > 0.0) || (sp > 0.0 && sc < 0.0)) {
-      const Vector3d x = EdgeCrossing(previous, current, sp, sc, &n, d);
-      front->push_back(x);
-      back->push_back(x);
-    } else {
-      if (frontBefore != frontNow) front->push_back(EdgeCrossing(previous, current, sp, sc, &n, d));
-      if (backBefore != backNow) back->push_back(EdgeCrossing(previous, current, -sp, -sc, &m, dm));
-    }
-    if (frontNow) front->push_back(*current);
-    if (backNow) back->push_back(*current);
-    previous = current;
-    sp = sc;
-  }
-  if (onPlane == count) front->clear(), back->clear();
+  static std::vector<double> values;
+  values.resize(count);
+  for (std::size_t i = 0; i < count; ++i) values[i] = PlaneEvaluate(&points[i], &n, d);
+  PartByValues(points, count, values.data(), n, d, m, dm, front, back);
   if (front->size() > std::size_t(kMaxLoopPoints) || back->size() > std::size_t(kMaxLoopPoints)) {
     front->clear(), back->clear();
     throw DETException(kDEErrorNotEnoughMemory, OSErr(memFullErr));

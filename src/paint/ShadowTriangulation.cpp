@@ -36,8 +36,13 @@ bool TidyOuter(Loop* outer) {
     const bool repeated = std::fabs(p[i].x - before.x) <= kShadowPointTolerance &&
                           std::fabs(p[i].y - before.y) <= kShadowPointTolerance &&
                           std::fabs(p[i].z - before.z) <= kShadowPointTolerance;
-    const Vector3d u = Unit(Minus(before, p[i])), v = Unit(Minus(after, p[i]));
-    const bool spike = u.x * v.x + u.y * v.y + u.z * v.z > 0.99999;
+    // Directions at a right or wider angle are no spike, and need no unit vectors to tell.
+    const Vector3d du = Minus(before, p[i]), dv = Minus(after, p[i]);
+    bool spike = du.x * dv.x + du.y * dv.y + du.z * dv.z > 0.0;
+    if (spike) {
+      const Vector3d u = Unit(du), v = Unit(dv);
+      spike = u.x * v.x + u.y * v.y + u.z * v.z > 0.99999;
+    }
     if (repeated || spike)
       p.erase(p.begin() + std::ptrdiff_t(i));
     else

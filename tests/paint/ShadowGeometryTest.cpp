@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DETException.h"
@@ -303,6 +304,104 @@ TEST(ShadowGeometry, PartingByAPlaneGivesExactlyTheTwoClips) {
     for (std::size_t k = 0; k < back.size(); ++k)
       EXPECT_TRUE(back[k].x == clipBack[k].x && back[k].y == clipBack[k].y && back[k].z == clipBack[k].z);
   }
+}
+
+// The pass takes a plane that leaves a piece whole as a mere note in its cut list: whenever the
+// test says so, the split answers the piece itself, its points, bounds and plane unchanged, and
+// its cut list grown by the cutter's id. Random polygons on a coarse grid, so that points often
+// lie in the planes.
+TEST(ShadowGeometry, APlaneThatLeavesAPieceWholeOnlyAddsToItsCutList) {
+  std::mt19937 random(85);
+  std::uniform_int_distribution<int> coordinate(-4, 4);
+  const Vector3d normals[] = {{0, 0, 1}, {1, 0, 1}, {0, -1, 2}, {0.3, 0.2, 1}};
+  const long live = PortLiveHandleCount();
+  int whole = 0, split = 0;
+  for (int round = 0; round < 300; ++round) {
+    auto point = [&] { return Vector3d{coordinate(random) * 0.5, coordinate(random) * 0.5, coordinate(random) * 0.25}; };
+    const Vector3d o = point(), n = normals[round % 4];
+    // The cutter: a triangle in the plane through o with normal n.
+    const Vector3d u = std::fabs(n.x) < 0.9 ? Vector3d{0, -n.z, n.y} : Vector3d{-n.z, 0, n.x};
+    const Vector3d v{n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x};
+    ChainOwner cutter{Record({o, {o.x + u.x, o.y + u.y, o.z + u.z}, {o.x + v.x, o.y + v.y, o.z + v.z}}, 7, n)};
+    Loop points{point(), point(), point()};
+    if (round % 2) points.push_back(point());
+    ChainOwner piece{Record(points, 3, {0, 0, 1})};
+    if (!CleanPolygon(piece.first)) continue;
+    PreparePolygon(piece.first);
+    ASSERT_TRUE(AddCut(piece.first, 2));
+    const ShadowPolygon before = **piece.first;
+    const Loop kept(ShadowPoints(piece.first), ShadowPoints(piece.first) + before.pointCount);
+    if (!PlaneLeavesWhole(cutter.first, piece.first)) {
+      ++split;
+      continue;
+    }
+    ++whole;
+    ShadowPolygonHandle answer = SplitByPolygonPlane(cutter.first, piece.first);
+    ASSERT_EQ(answer, piece.first) << "round " << round;
+    const ShadowPolygon& after = **piece.first;
+    EXPECT_EQ(after.next, nullptr);
+    ASSERT_EQ(std::size_t(after.pointCount), kept.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      const Vector3d& x = ShadowPoints(piece.first)[k];
+      EXPECT_TRUE(x.x == kept[k].x && x.y == kept[k].y && x.z == kept[k].z) << "round " << round;
+    }
+    EXPECT_TRUE(after.minX == before.minX && after.maxX == before.maxX && after.minY == before.minY &&
+                after.maxY == before.maxY && after.minZ == before.minZ && after.maxZ == before.maxZ &&
+                after.planeD == before.planeD)
+        << "round " << round;
+    ASSERT_EQ(after.cutCount, 2);
+    const auto* ids = reinterpret_cast<const SInt32*>(*after.cutBy);
+    EXPECT_EQ(ids[0], 2);
+    EXPECT_EQ(ids[1], 7);
+  }
+  EXPECT_GT(whole, 20);
+  EXPECT_GT(split, 20);
+  EXPECT_EQ(PortLiveHandleCount(), live);
+}
+
+// Records freed while spares are kept serve the next pieces, whatever their size, and all of
+// them are freed when the keeping ends.
+TEST(ShadowGeometry, SparesServeTheNextPiecesAndAreFreedAtTheEnd) {
+  const long live = PortLiveHandleCount();
+  ChainOwner source{Record(Rectangle(0, 0, 4, 4), 5)};
+  std::vector<ShadowPolygonHandle> spares;
+  BeginShadowSpares(&spares);
+  ShadowPolygonHandle first = NewPieceOf(source.first, Rectangle(0, 0, 1, 1).data(), 4);
+  const long made = PortLiveHandleCount();
+  DisposeShadowPolygon(first);
+  EXPECT_EQ(PortLiveHandleCount(), made);  // kept, not freed
+  Loop many;
+  for (int k = 0; k < 12; ++k) many.push_back({std::cos(k * M_PI / 6), std::sin(k * M_PI / 6), 0});
+  ShadowPolygonHandle second = NewPieceOf(source.first, many.data(), SInt16(many.size()));
+  EXPECT_EQ(second, first);  // the same block, its points grown
+  EXPECT_EQ(PortLiveHandleCount(), made);
+  ASSERT_EQ((*second)->pointCount, 12);
+  EXPECT_EQ((*second)->id, 5);
+  EXPECT_EQ((*second)->cutBy, nullptr);
+  EXPECT_EQ(ShadowPoints(second)[11].y, many[11].y);
+  EXPECT_NEAR((*second)->maxX, 1.0, 1e-15);
+  DisposeShadowPolygon(second);
+  EndShadowSpares();
+  EXPECT_TRUE(spares.empty());
+  DisposeShadowPolygon(std::exchange(source.first, nullptr));
+  EXPECT_EQ(PortLiveHandleCount(), live);
+}
+
+// A difference whose pieces have many points takes the long way, with the same answer: the half
+// of a regular polygon of 40 points outside a cover over the other half.
+TEST(ShadowGeometry, ADifferenceOfAPieceOfManyPointsTakesItsShare) {
+  Loop round;
+  for (int k = 0; k < 40; ++k) round.push_back({3 * std::cos(k * M_PI / 20), 3 * std::sin(k * M_PI / 20), 0});
+  const long live = PortLiveHandleCount();
+  {
+    ChainOwner p{Record(round, 1)}, q{Record(Rectangle(0, -5, 5, 5), 2)};
+    ChainOwner pieces{Taken(SubtractPolygon(p.first, q.first), &p)};
+    const std::vector<Loop> loops = Loops(pieces.first);
+    EXPECT_NEAR(TotalArea(loops), std::fabs(AreaXY(round)) / 2, 1e-12);
+    for (const Loop& l : loops)
+      for (const Vector3d& x : l) EXPECT_LE(x.x, 1e-12);
+  }
+  EXPECT_EQ(PortLiveHandleCount(), live);
 }
 
 TEST(ShadowGeometry, CutsAndDifferencesMatchTheIndependentLibrary) {
