@@ -263,10 +263,11 @@ struct Collector {
   }
   bool PutDouble(double value) { return Open() && TempStreamPutDouble(writer, value); }
   bool PutBytes(const void* bytes, i16 n) { return Open() && TempStreamWrite(writer, bytes, n); }
+  // The stream, kept in its record's block when it is short.
   TempStream* Close() {
     if (writer) TempStreamCloseWrite(writer);
     writer = nullptr;
-    TempStream* result = stream;
+    TempStream* result = TempStreamCompact(stream);
     stream = nullptr;
     return result;
   }
@@ -784,13 +785,9 @@ i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencod
       if (dictionary) {
         header_.xdict = handle;
       } else if (!header_.reactors) {
-        header_.reactors = TempStreamNew();
-        TempStream* writer = header_.reactors ? TempStreamOpenWrite(header_.reactors) : nullptr;
-        if (writer) {
-          TempStreamWriteHandle(writer, handle);
-          TempStreamCloseWrite(writer);
-          header_.reactorCount = 1;
-        }
+        // The one handle kept in the stream record's own block.
+        header_.reactors = TempStreamFromBytes(handle.bytes, sizeof handle.bytes);
+        header_.reactorCount = header_.reactors ? 1 : 0;
       }
       const u32 after = DxfMark(drawing_);
       if (!DxfReadGroup(drawing_)) return Group().refused ? Fail() : 0;
@@ -1142,25 +1139,35 @@ void EntityReading::Finish() {
 // code of a declared class (*classIndex its place), or 0 for none.
 i16 TypeNamed(Drawing* drawing, const char (&name)[64], int* classIndex, bool* proxyLayout, bool* reencode) {
   *proxyLayout = *reencode = false;
-  // The built-in names, looked up once.
+  // The built-in names by their first letters, looked up once: most letters begin one or two.
   struct BuiltIn {
     const char* name;
     std::size_t size;  // the terminator included
+    i16 code;
   };
-  static const auto names = [] {
-    std::array<BuiltIn, kEntityNameCount + 1> all{};
+  struct ByLetter {
+    std::array<u8, 257> first{};  // the names of letter c are at [first[c], first[c + 1])
+    std::array<BuiltIn, kEntityNameCount> names{};
+  };
+  static const ByLetter table = [] {
+    ByLetter built;
+    std::array<u8, 256> counts{};
+    for (int code = 1; code <= kEntityNameCount; ++code) ++counts[u8(EntityTypeName(code)[0])];
+    for (int c = 0; c < 256; ++c) built.first[std::size_t(c) + 1] = u8(built.first[std::size_t(c)] + counts[std::size_t(c)]);
+    std::array<u8, 256> next{};
+    for (int c = 0; c < 256; ++c) next[std::size_t(c)] = built.first[std::size_t(c)];
     for (int code = 1; code <= kEntityNameCount; ++code) {
       const char* builtIn = EntityTypeName(code);
-      all[std::size_t(code)] = {builtIn, std::strlen(builtIn) + 1};
+      built.names[next[u8(builtIn[0])]++] = {builtIn, std::strlen(builtIn) + 1, i16(code)};
     }
-    return all;
+    return built;
   }();
-  for (int code = 1; code <= kEntityNameCount; ++code) {
-    const BuiltIn& builtIn = names[std::size_t(code)];
-    // The first letters differ for most names: the whole comparison runs only when they agree
-    // (name holds more bytes than any built-in name).
-    if (builtIn.name[0] == name[0] && builtIn.name[0] && std::memcmp(builtIn.name, name, builtIn.size) == 0)
-      return i16(code == kEntity3dLine ? kEntityLine : code);
+  const u8 letter = u8(name[0]);
+  for (u8 i = table.first[letter]; i < table.first[std::size_t(letter) + 1]; ++i) {
+    const BuiltIn& builtIn = table.names[i];
+    // name holds more bytes than any built-in name.
+    if (builtIn.name[0] && std::memcmp(builtIn.name, name, builtIn.size) == 0)
+      return builtIn.code == kEntity3dLine ? i16(kEntityLine) : builtIn.code;
   }
   if (std::strcmp(name, "ACAD_PROXY_ENTITY") == 0 || std::strcmp(name, "ACAD_ZOMBIE_ENTITY") == 0) {
     *proxyLayout = true;
