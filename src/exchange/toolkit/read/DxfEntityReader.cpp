@@ -1141,8 +1141,7 @@ i16 TypeNamed(Drawing* drawing, const char (&name)[64], int* classIndex, bool* p
   *proxyLayout = *reencode = false;
   // The built-in names by their first letters, looked up once: most letters begin one or two.
   struct BuiltIn {
-    const char* name;
-    std::size_t size;  // the terminator included
+    char name[16];  // zero-filled: every name is shorter
     i16 code;
   };
   struct ByLetter {
@@ -1157,16 +1156,17 @@ i16 TypeNamed(Drawing* drawing, const char (&name)[64], int* classIndex, bool* p
     std::array<u8, 256> next{};
     for (int c = 0; c < 256; ++c) next[std::size_t(c)] = built.first[std::size_t(c)];
     for (int code = 1; code <= kEntityNameCount; ++code) {
-      const char* builtIn = EntityTypeName(code);
-      built.names[next[u8(builtIn[0])]++] = {builtIn, std::strlen(builtIn) + 1, i16(code)};
+      BuiltIn& entry = built.names[next[u8(EntityTypeName(code)[0])]++];
+      std::strncpy(entry.name, EntityTypeName(code), sizeof entry.name - 1);
+      entry.code = i16(code);
     }
     return built;
   }();
   const u8 letter = u8(name[0]);
   for (u8 i = table.first[letter]; i < table.first[std::size_t(letter) + 1]; ++i) {
     const BuiltIn& builtIn = table.names[i];
-    // name holds more bytes than any built-in name.
-    if (builtIn.name[0] && std::memcmp(builtIn.name, name, builtIn.size) == 0)
+    // Both zero-filled, equal names are equal in all their first 16 bytes.
+    if (builtIn.name[0] && std::memcmp(builtIn.name, name, sizeof builtIn.name) == 0)
       return builtIn.code == kEntity3dLine ? i16(kEntityLine) : builtIn.code;
   }
   if (std::strcmp(name, "ACAD_PROXY_ENTITY") == 0 || std::strcmp(name, "ACAD_ZOMBIE_ENTITY") == 0) {
@@ -1253,8 +1253,9 @@ i16 DxfReadEntity(Drawing* drawing, EntityHeader* header, EntityData* data, u8* 
     if (DxfGroupTextIs("ENDSEC")) return 0;
     int classIndex = 0;
     bool proxyLayout = false, reencode = false;
+    // The name zero-filled to the end, as the lookup compares it.
     char name[64] = {};
-    CopyCut(DxfGroupText(), name, sizeof name);
+    std::memcpy(name, DxfGroupText(), std::min<std::size_t>(Group().textLength, sizeof name - 1));
     const i16 type = TypeNamed(drawing, name, &classIndex, &proxyLayout, &reencode);
     if (type == 0) continue;  // the groups up to the next group 0 are passed over
     ResetEntity(type, *header, *data);

@@ -262,7 +262,8 @@ std::uint64_t ControlMask64(const u8* p) {
 bool IsStop(const u8* p, u32 length, const char* const* stops) {
   if (!stops) return true;
   for (; *stops; ++stops)
-    if (std::strlen(*stops) == length && std::memcmp(*stops, p, length) == 0) return true;
+    if (length > 0 && (*stops)[0] == char(p[0]) && std::strlen(*stops) == length && std::memcmp(*stops, p, length) == 0)
+      return true;
   return false;
 }
 
