@@ -258,6 +258,24 @@ std::uint64_t ControlMask64(const u8* p) {
 #endif
 }
 
+// The bit of each LF among the 64 bytes at p.
+std::uint64_t LineFeedMask64(const u8* p) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    mask |= std::uint64_t(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))) << (16 * i);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (u32 i = 0; i < 64; ++i)
+    if (p[i] == '\n') mask |= std::uint64_t(1) << i;
+  return mask;
+#endif
+}
+
 // True when the text of `length` bytes at p is one of the names (a null list holds every text).
 bool IsStop(const u8* p, u32 length, const char* const* stops) {
   if (!stops) return true;
@@ -275,6 +293,50 @@ bool IsStop(const u8* p, u32 length, const char* const* stops) {
 u32 SkimInPage(const u8* p, u32 n, u32 limit, const char* const* stops, u32* groups, u32* last, bool* stopped) {
   // Kept in locals: the page's bytes may alias anything written through a pointer.
   const u32 whole = n & ~63u;
+  u32 at = 0, taken = 0, lastAt = 0;
+  bool stop = false;
+  // First the words whose only control bytes are LFs, each LF a line end, taken a word at a
+  // time; anything else ends this part before the group it lies in, which the line-by-line part
+  // below then reads (a CR, another control byte, a code it does not take, a long line, or an
+  // LF ending a word whose next byte is a CR or cannot be seen).
+  u32 lineStart = 0, valueStart = 0;
+  int lastCode = 0;
+  bool codeLine = true, going = true;
+  for (u32 base = 0; going && !stop && taken < limit && base < whole; base += 64) {
+    // (The line being read began in an earlier word, or at this one's start.)
+    const std::uint64_t feeds = LineFeedMask64(p + base);
+    if (ControlMask64(p + base) & ~feeds) break;
+    for (std::uint64_t ends = feeds; ends; ends &= ends - 1) {
+      const u32 e = base + u32(std::countr_zero(ends));
+      if ((e & 63) == 63 && (e + 1 >= n || p[e + 1] == '\r')) {
+        going = false;
+        break;
+      }
+      if (codeLine) {
+        if (!ReadCode(p + lineStart, e - lineStart, &lastCode) || lastCode == 999) {
+          going = false;
+          break;
+        }
+        valueStart = e + 1;
+        codeLine = false;
+      } else {
+        if (e - valueStart > kDxfMaxTextLength) {
+          going = false;
+          break;
+        }
+        lastAt = at;
+        at = e + 1;
+        ++taken;
+        codeLine = true;
+        if (lastCode == 0 && IsStop(p + valueStart, e - valueStart, stops)) {
+          stop = true;
+          break;
+        }
+        if (taken == limit) break;
+      }
+      lineStart = e + 1;
+    }
+  }
   u32 wordAt = 0;
   std::uint64_t word = whole ? ControlMask64(p) : 0;
   // The first control byte from q on within the whole words, or `whole`.
@@ -290,9 +352,7 @@ u32 SkimInPage(const u8* p, u32 n, u32 limit, const char* const* stops, u32* gro
     }
     return whole;
   };
-  u32 at = 0, taken = 0, lastAt = 0;
-  bool stop = false;
-  while (taken < limit) {
+  while (!stop && taken < limit) {
     const u32 codeEnd = control(at);
     if (codeEnd >= whole || (p[codeEnd] != '\n' && p[codeEnd] != '\r')) break;
     int code = 0;
