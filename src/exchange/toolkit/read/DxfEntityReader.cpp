@@ -205,15 +205,15 @@ void CopyCaretDecoded(const char* from, char* to, std::size_t size) {
   to[n] = 0;
 }
 
-void CopyCut(const char* from, char* to, std::size_t size) {
-  std::size_t n = std::strlen(from);
-  if (n > size - 1) n = size - 1;
-  std::memcpy(to, from, n);
+// The group's text, whose length the reader knows, cut to the buffer.
+void CopyGroupText(char* to, std::size_t size) {
+  const std::size_t n = std::min<std::size_t>(Group().textLength, size - 1);
+  std::memcpy(to, DxfGroupText(), n);
   to[n] = 0;
 }
 
 void CopyName(char (&to)[33]) {
-  CopyCut(DxfGroupText(), to, sizeof to);
+  CopyGroupText(to, sizeof to);
   UpperCaseName(to);
 }
 
@@ -384,7 +384,7 @@ bool EntityReading::Descriptor() {
         std::memcpy(field, &value, 8);
         break;
       }
-      case kRowText: CopyCut(DxfGroupText(), reinterpret_cast<char*>(field), row.size); break;
+      case kRowText: CopyGroupText(reinterpret_cast<char*>(field), row.size); break;
       case kRowCaretText: CopyCaretDecoded(DxfGroupText(), reinterpret_cast<char*>(field), row.size); break;
       case kRowHandle: {
         Handle handle = Group().handleValue;
