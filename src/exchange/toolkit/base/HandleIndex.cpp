@@ -15,7 +15,9 @@ namespace {
 constexpr int kMaxDepth = 32;
 
 int Minimum(bool isRoot) { return isRoot ? 1 : kIndexOrder; }
-bool IsLeaf(const IndexNode* node) { return node->children[0] == nullptr; }
+bool IsLeaf(const IndexNode* node) { return node->leaf != 0; }
+IndexNode** Children(IndexNode* node) { return IndexChildren(node); }
+std::size_t NodeBytes(bool leaf) { return leaf ? sizeof(IndexNode) : sizeof(IndexInnerNode); }
 
 // The place of the first entry not less than the key (count when the key is beyond the last).
 int Search(const IndexNode* node, std::uint64_t key) {
@@ -26,9 +28,13 @@ int Search(const IndexNode* node, std::uint64_t key) {
   return i;
 }
 
-IndexNode* NewNode() {
-  void* block = ToolkitAlloc(sizeof(IndexNode));
-  return block ? new (block) IndexNode{} : nullptr;
+IndexNode* NewNode(bool leaf) {
+  void* block = ToolkitAlloc(u32(NodeBytes(leaf)));
+  if (!block) return nullptr;
+  std::memset(block, 0, NodeBytes(leaf));
+  IndexNode* node = leaf ? new (block) IndexNode{} : new (block) IndexInnerNode{};
+  node->leaf = leaf ? 1 : 0;
+  return node;
 }
 
 // ---- Insertion ----
@@ -36,32 +42,57 @@ IndexNode* NewNode() {
 // Puts the entry and its right-hand child at place p of a node with room.
 void InsertAt(IndexNode* node, int p, const IndexEntry& entry, IndexNode* right) {
   std::memmove(node->entries + p + 1, node->entries + p, sizeof(IndexEntry) * std::size_t(node->count - p));
-  std::memmove(node->children + p + 2, node->children + p + 1, sizeof(IndexNode*) * std::size_t(node->count - p));
   node->entries[p] = entry;
-  node->children[p + 1] = right;
+  if (!IsLeaf(node)) {
+    IndexNode** children = Children(node);
+    std::memmove(children + p + 2, children + p + 1, sizeof(IndexNode*) * std::size_t(node->count - p));
+    children[p + 1] = right;
+  }
   ++node->count;
 }
 
 // Splits a full node taking the entry at place p: entries 0-10 stay, entry 11 goes up (into
-// *entry), entries 12-22 go to `right`, which is handed up beside it.
+// *entry), entries 12-22 go to `right` (of the node's kind), which is handed up beside it.
 void Split(IndexNode* node, int p, IndexEntry* entry, IndexNode** rightChild, IndexNode* right) {
   IndexEntry entries[kIndexMaxEntries + 1];
-  IndexNode* children[kIndexMaxEntries + 2];
   std::memcpy(entries, node->entries, sizeof(IndexEntry) * std::size_t(p));
   entries[p] = *entry;
   std::memcpy(entries + p + 1, node->entries + p, sizeof(IndexEntry) * std::size_t(kIndexMaxEntries - p));
-  std::memcpy(children, node->children, sizeof(IndexNode*) * std::size_t(p + 1));
-  children[p + 1] = *rightChild;
-  std::memcpy(children + p + 2, node->children + p + 1, sizeof(IndexNode*) * std::size_t(kIndexMaxEntries - p));
+  if (!IsLeaf(node)) {
+    IndexNode* children[kIndexMaxEntries + 2];
+    IndexNode** own = Children(node);
+    std::memcpy(children, own, sizeof(IndexNode*) * std::size_t(p + 1));
+    children[p + 1] = *rightChild;
+    std::memcpy(children + p + 2, own + p + 1, sizeof(IndexNode*) * std::size_t(kIndexMaxEntries - p));
+    std::memcpy(own, children, sizeof(IndexNode*) * (kIndexOrder + 1));
+    std::memset(own + kIndexOrder + 1, 0, sizeof(IndexNode*) * (kIndexMaxEntries - kIndexOrder));
+    std::memcpy(Children(right), children + kIndexOrder + 1, sizeof(IndexNode*) * (kIndexOrder + 1));
+  }
   std::memcpy(node->entries, entries, sizeof(IndexEntry) * kIndexOrder);
-  std::memcpy(node->children, children, sizeof(IndexNode*) * (kIndexOrder + 1));
-  std::memset(node->children + kIndexOrder + 1, 0, sizeof(IndexNode*) * (kIndexMaxEntries - kIndexOrder));
   node->count = kIndexOrder;
   *entry = entries[kIndexOrder];
   std::memcpy(right->entries, entries + kIndexOrder + 1, sizeof(IndexEntry) * kIndexOrder);
-  std::memcpy(right->children, children + kIndexOrder + 1, sizeof(IndexNode*) * (kIndexOrder + 1));
   right->count = kIndexOrder;
   *rightChild = right;
+}
+
+// A full leaf, child c of the parent, whose left sibling has room, takes the entry at place p
+// and gives its first entries, through the separator, to the sibling until the sibling is full
+// (the leaf keeps at least 12).
+void HandLeft(IndexNode* parent, int c, int p, const IndexEntry& entry) {
+  IndexNode* leaf = Children(parent)[c];
+  IndexNode* left = Children(parent)[c - 1];
+  IndexEntry entries[kIndexMaxEntries + 1];
+  std::memcpy(entries, leaf->entries, sizeof(IndexEntry) * std::size_t(p));
+  entries[p] = entry;
+  std::memcpy(entries + p + 1, leaf->entries + p, sizeof(IndexEntry) * std::size_t(kIndexMaxEntries - p));
+  const int moved = kIndexMaxEntries - left->count;  // entries the sibling takes, the separator first
+  left->entries[left->count] = parent->entries[c - 1];
+  std::memcpy(left->entries + left->count + 1, entries, sizeof(IndexEntry) * std::size_t(moved - 1));
+  left->count = kIndexMaxEntries;
+  parent->entries[c - 1] = entries[moved - 1];
+  leaf->count = i16(kIndexMaxEntries + 1 - moved);
+  std::memcpy(leaf->entries, entries + moved, sizeof(IndexEntry) * std::size_t(leaf->count));
 }
 
 // ---- Deletion ----
@@ -69,29 +100,37 @@ void Split(IndexNode* node, int p, IndexEntry* entry, IndexNode** rightChild, In
 // Child p of the parent has one entry too few: it borrows from a sibling or is merged with one.
 // Answers 3 when the parent is then below its own minimum, 1 otherwise.
 int Rebalance(IndexNode* parent, int p, bool parentIsRoot, IndexNode* work) {
-  IndexNode* child = parent->children[p];
-  IndexNode* left = p > 0 ? parent->children[p - 1] : nullptr;
-  IndexNode* right = p < parent->count ? parent->children[p + 1] : nullptr;
+  IndexNode** siblings = Children(parent);
+  IndexNode* child = siblings[p];
+  IndexNode* left = p > 0 ? siblings[p - 1] : nullptr;
+  IndexNode* right = p < parent->count ? siblings[p + 1] : nullptr;
+  const bool leaves = IsLeaf(child);
   const bool useLeft = !right || (right->count == kIndexOrder && left && left->count > kIndexOrder);
   if (!useLeft && right->count > kIndexOrder) {
     // The separator comes down to the child's end; the right sibling's first entry goes up.
     child->entries[child->count] = parent->entries[p];
-    child->children[child->count + 1] = right->children[0];
+    if (!leaves) Children(child)[child->count + 1] = Children(right)[0];
     ++child->count;
     parent->entries[p] = right->entries[0];
     std::memmove(right->entries, right->entries + 1, sizeof(IndexEntry) * std::size_t(right->count - 1));
-    std::memmove(right->children, right->children + 1, sizeof(IndexNode*) * std::size_t(right->count));
-    right->children[right->count] = nullptr;
+    if (!leaves) {
+      IndexNode** children = Children(right);
+      std::memmove(children, children + 1, sizeof(IndexNode*) * std::size_t(right->count));
+      children[right->count] = nullptr;
+    }
     --right->count;
     return 1;
   }
   if (useLeft && left->count > kIndexOrder) {
     // The separator comes down to the child's front; the left sibling's last entry goes up.
     std::memmove(child->entries + 1, child->entries, sizeof(IndexEntry) * std::size_t(child->count));
-    std::memmove(child->children + 1, child->children, sizeof(IndexNode*) * std::size_t(child->count + 1));
     child->entries[0] = parent->entries[p - 1];
-    child->children[0] = left->children[left->count];
-    left->children[left->count] = nullptr;
+    if (!leaves) {
+      IndexNode** children = Children(child);
+      std::memmove(children + 1, children, sizeof(IndexNode*) * std::size_t(child->count + 1));
+      children[0] = Children(left)[left->count];
+      Children(left)[left->count] = nullptr;
+    }
     ++child->count;
     parent->entries[p - 1] = left->entries[left->count - 1];
     --left->count;
@@ -101,16 +140,18 @@ int Rebalance(IndexNode* parent, int p, bool parentIsRoot, IndexNode* work) {
   IndexNode* into = useLeft ? left : child;
   IndexNode* from = useLeft ? child : right;
   const int s = useLeft ? p - 1 : p;
-  *work = *into;
+  const std::size_t bytes = NodeBytes(leaves);
+  std::memcpy(work, into, bytes);
   work->entries[work->count] = parent->entries[s];
   std::memcpy(work->entries + work->count + 1, from->entries, sizeof(IndexEntry) * std::size_t(from->count));
-  std::memcpy(work->children + work->count + 1, from->children, sizeof(IndexNode*) * std::size_t(from->count + 1));
+  if (!leaves)
+    std::memcpy(Children(work) + work->count + 1, Children(from), sizeof(IndexNode*) * std::size_t(from->count + 1));
   work->count = i16(work->count + 1 + from->count);
-  *into = *work;
+  std::memcpy(into, work, bytes);
   ToolkitFree(from);
   std::memmove(parent->entries + s, parent->entries + s + 1, sizeof(IndexEntry) * std::size_t(parent->count - s - 1));
-  std::memmove(parent->children + s + 1, parent->children + s + 2, sizeof(IndexNode*) * std::size_t(parent->count - s - 1));
-  parent->children[parent->count] = nullptr;
+  std::memmove(siblings + s + 1, siblings + s + 2, sizeof(IndexNode*) * std::size_t(parent->count - s - 1));
+  siblings[parent->count] = nullptr;
   --parent->count;
   return parent->count < Minimum(parentIsRoot) ? 3 : 1;
 }
@@ -129,17 +170,18 @@ int DeleteInNode(IndexNode* node, std::uint64_t key, bool isRoot, IndexNode* wor
   if (here) {
     // The largest entry below takes the key's place, and the key goes to that leaf's end, where
     // the deletion below finds it.
-    IndexNode* leaf = node->children[p];
-    while (!IsLeaf(leaf)) leaf = leaf->children[leaf->count];
+    IndexNode* leaf = Children(node)[p];
+    while (!IsLeaf(leaf)) leaf = Children(leaf)[leaf->count];
     std::swap(node->entries[p], leaf->entries[leaf->count - 1]);
   }
-  const int result = DeleteInNode(node->children[p], key, false, work);
+  const int result = DeleteInNode(Children(node)[p], key, false, work);
   return result == 3 ? Rebalance(node, p, isRoot, work) : result;
 }
 
 void FreeNodes(IndexNode* node) {
   if (!node) return;
-  for (int i = 0; i <= node->count; ++i) FreeNodes(node->children[i]);
+  if (!IsLeaf(node))
+    for (int i = 0; i <= node->count; ++i) FreeNodes(Children(node)[i]);
   ToolkitFree(node);
 }
 
@@ -153,7 +195,7 @@ i16 HandleIndexInsert(HandleIndex* index, const Handle& handle, ListNode* value)
   IndexNode* path[kMaxDepth];
   int places[kMaxDepth];
   int depth = 0;
-  for (IndexNode* node = index->root; node && depth < kMaxDepth; node = node->children[places[depth - 1]]) {
+  for (IndexNode* node = index->root; node && depth < kMaxDepth;) {
     const int p = Search(node, key);
     if (p < node->count && node->entries[p].key == key) {
       NoteHandleInErrorDetail(handle);
@@ -162,36 +204,46 @@ i16 HandleIndexInsert(HandleIndex* index, const Handle& handle, ListNode* value)
     }
     path[depth] = node;
     places[depth++] = p;
+    node = IsLeaf(node) ? nullptr : Children(node)[p];
+  }
+  const IndexEntry entry{key, value};
+  if (depth > 0 && path[depth - 1]->count == kIndexMaxEntries && depth > 1 && places[depth - 2] > 0 &&
+      Children(path[depth - 2])[places[depth - 2] - 1]->count < kIndexMaxEntries) {
+    HandLeft(path[depth - 2], places[depth - 2], places[depth - 1], entry);
+    return 1;
   }
   // Every full node from the leaf up splits, and a new root comes when they all do: the new
-  // nodes are allocated first, so that running out of memory changes nothing.
+  // nodes are allocated first, so that running out of memory changes nothing. The first is a
+  // leaf; the new root is one only in an empty index.
   int splits = 0;
   while (splits < depth && path[depth - 1 - splits]->count == kIndexMaxEntries) ++splits;
   const int wanted = splits + (splits == depth ? 1 : 0);
   IndexNode* fresh[kMaxDepth + 1];
   for (int i = 0; i < wanted; ++i) {
-    fresh[i] = NewNode();
+    fresh[i] = NewNode(i == 0);
     if (!fresh[i]) {
       for (int j = 0; j < i; ++j) ToolkitFree(fresh[j]);
       vlcore::NoteRefusal("no memory for the handle index");
       return FailOutOfMemory(kErrIndexNoMemoryInsert);
     }
   }
-  IndexEntry entry{key, value};
+  IndexEntry rising = entry;
   IndexNode* right = nullptr;
   int used = 0;
   for (int level = depth - 1; level >= 0; --level) {
     if (path[level]->count < kIndexMaxEntries) {
-      InsertAt(path[level], places[level], entry, right);
+      InsertAt(path[level], places[level], rising, right);
       return 1;
     }
-    Split(path[level], places[level], &entry, &right, fresh[used++]);
+    Split(path[level], places[level], &rising, &right, fresh[used++]);
   }
   IndexNode* root = fresh[used];
   root->count = 1;
-  root->entries[0] = entry;
-  root->children[0] = index->root;
-  root->children[1] = right;
+  root->entries[0] = rising;
+  if (index->root) {
+    Children(root)[0] = index->root;
+    Children(root)[1] = right;
+  }
   index->root = root;
   return 1;
 }
@@ -201,13 +253,13 @@ ListNode* HandleIndexLookup(const HandleIndex* index, const Handle& handle) {
   for (const IndexNode* node = index->root; node;) {
     const int p = Search(node, key);
     if (p < node->count && node->entries[p].key == key) return node->entries[p].value;
-    node = node->children[p];
+    node = IsLeaf(node) ? nullptr : IndexChildren(node)[p];
   }
   return nullptr;
 }
 
 i16 HandleIndexDelete(HandleIndex* index, const Handle& handle) {
-  auto* work = static_cast<IndexNode*>(ToolkitAlloc(sizeof(IndexNode)));
+  auto* work = static_cast<IndexNode*>(ToolkitAlloc(sizeof(IndexInnerNode)));
   if (!work) {
     vlcore::NoteRefusal("no memory for the handle index");
     FailOutOfMemory(kErrIndexNoMemoryDelete);
@@ -218,7 +270,7 @@ i16 HandleIndexDelete(HandleIndex* index, const Handle& handle) {
   if (result == 3) {
     // The root has no entry left: its only child, if any, becomes the root.
     IndexNode* old = index->root;
-    index->root = old->children[0];
+    index->root = IsLeaf(old) ? nullptr : Children(old)[0];
     ToolkitFree(old);
     result = 1;
   }

@@ -1,7 +1,10 @@
 // The HandleIndex: a drawing's B-tree from each record's Handle to the StorageList node that
 // holds the record, so that any record is reached by handle without walking its list. Order 11:
 // every node but the root holds 11 to 22 entries, the root 1 to 22. A Handle is entered once.
-// Nodes are read and written in place (the drawing keeps no cache of node images).
+// Nodes are read and written in place (the drawing keeps no cache of node images). A leaf's
+// block ends after its entries: leaves are nearly all of the nodes, and their children would
+// all be null. A full leaf whose left sibling has room hands its first entries over to it
+// rather than splitting, so that handles entered in order (as a file's are) fill their leaves.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +24,20 @@ struct IndexEntry {
   ListNode* value;
 };
 
+// A leaf's whole block, and the first part of an inner node's.
 struct IndexNode {
   i16 count;
+  i16 leaf;                                     // 1: no children follow
   IndexEntry entries[kIndexMaxEntries];         // sorted, no two alike
-  IndexNode* children[kIndexMaxEntries + 1];    // all null in a leaf
 };
+struct IndexInnerNode : IndexNode {
+  IndexNode* children[kIndexMaxEntries + 1];    // none null
+};
+// The children of an inner node (a leaf has none).
+inline IndexNode** IndexChildren(IndexNode* node) { return static_cast<IndexInnerNode*>(node)->children; }
+inline IndexNode* const* IndexChildren(const IndexNode* node) {
+  return static_cast<const IndexInnerNode*>(node)->children;
+}
 
 // The index fields of a drawing.
 struct HandleIndex {

@@ -20,18 +20,53 @@ bool Flush(TempStream* stream) {
   return true;
 }
 
-// Loads the chunk at the list's cursor into the buffer: min(remaining, kChunkSize) bytes.
+// The bytes a record keeps in its own block.
+u8* InlineBytes(TempStream* record) { return reinterpret_cast<u8*>(record + 1); }
+
+// Loads the chunk at the list's cursor into the buffer: min(remaining, kChunkSize) bytes. A
+// record's own bytes are its one chunk.
 bool FetchNext(TempStream* stream) {
   const i32 size = stream->remaining < kChunkSize ? stream->remaining : kChunkSize;
-  if (size <= 0 || !FetchChunk(stream->chunks, stream->buffer, u32(size))) return false;
+  if (size <= 0) return false;
+  if (stream->inlined) {
+    std::memcpy(stream->buffer, InlineBytes(stream->record) + (stream->length - stream->remaining), std::size_t(size));
+  } else if (!FetchChunk(stream->chunks, stream->buffer, u32(size))) {
+    return false;
+  }
   stream->position = 0;
   stream->available = i16(size);
   return true;
 }
 
+// A record holding the count bytes (at most kChunkSize) in its own block, or null.
+TempStream* NewInline(const void* data, u32 count) {
+  void* block = ToolkitAlloc(u32(sizeof(TempStream)) + count);
+  if (!block) return nullptr;
+  auto* record = new (block) TempStream{};
+  if (count) std::memcpy(InlineBytes(record), data, count);
+  record->length = i32(count);
+  record->inlined = 1;
+  return record;
+}
+
+// A record's own bytes moved into a chunk list of its own (the block keeps them unused until it
+// is freed); false when memory runs out, the record as it was.
+bool MoveIntoChunk(TempStream* record) {
+  if (!record->inlined) return true;
+  StorageList* chunks = ListNew();
+  if (!chunks) return false;
+  if (record->length > 0 && !StoreChunk(InlineBytes(record), u16(record->length), chunks)) {
+    ListFree(chunks);
+    return false;
+  }
+  record->chunks = chunks;
+  record->inlined = 0;
+  return true;
+}
+
 // Both halves of an open: an open stream over a record and its chunk list, or null.
 TempStream* OpenWithChunks(TempStream* record) {
-  if (!record) return nullptr;
+  if (!record || !MoveIntoChunk(record)) return nullptr;
   TempStream* stream = TempStreamAttach(record);
   if (stream && !stream->chunks && !(stream->chunks = ListNew())) {
     TempStreamDetach(stream);
@@ -63,6 +98,14 @@ TempStream* TempStreamNew() {
 }
 
 TempStream* TempStreamFromBytes(const void* data, u32 count) {
+  if (count <= u32(kChunkSize)) {
+    TempStream* record = NewInline(data, count);
+    if (!record) {
+      vlcore::NoteRefusal("no memory for a stream");
+      FailOutOfMemory(kErrNoMemoryStreamOpen);
+    }
+    return record;
+  }
   TempStream* record = TempStreamNew();
   if (!record) return nullptr;
   record->chunks = ListNew();
@@ -80,6 +123,15 @@ TempStream* TempStreamFromBytes(const void* data, u32 count) {
   return record;
 }
 
+TempStream* TempStreamCompact(TempStream* record) {
+  if (!record || record->inlined || record->length > kChunkSize) return record;
+  const ListNode* chunk = ListFirst(record->chunks);
+  TempStream* compact = NewInline(chunk ? NodeData(const_cast<ListNode*>(chunk)) : nullptr, u32(record->length));
+  if (!compact) return record;
+  TempStreamFree(record);
+  return compact;
+}
+
 i16 TempStreamFree(TempStream* record) {
   if (!record) return 0;
   if (record->chunks) ListFree(record->chunks);
@@ -91,6 +143,10 @@ i32 TempStreamStoredLength(const TempStream* record) { return record ? record->l
 
 i16 TempStreamPatch(TempStream* record, i32 offset, const void* data, u16 count) {
   if (!record || offset < 0 || i64(offset) + count > record->length) return 0;
+  if (record->inlined) {
+    std::memcpy(InlineBytes(record) + offset, data, count);
+    return 1;
+  }
   ListNode* chunk = ListFirst(record->chunks);
   for (i32 skip = offset / kChunkSize; skip > 0 && chunk; --skip) chunk = chunk->next;
   i32 within = offset % kChunkSize;
@@ -121,7 +177,7 @@ TempStream* TempStreamOpenRead(TempStream* record) {
 }
 
 TempStream* TempStreamOpenAppend(TempStream* record) {
-  if (!record) return nullptr;
+  if (!record || !MoveIntoChunk(record)) return nullptr;
   if (ListCount(record->chunks) == 0) return TempStreamOpenWrite(record);
   TempStream* stream = TempStreamAttach(record);
   if (!stream) return nullptr;
@@ -256,7 +312,8 @@ i16 TempStreamSeek(TempStream* stream, i32 offset) {
   for (i32 skip = offset / kChunkSize; skip > 0 && chunk; --skip) chunk = chunk->next;
   ListAdvance(stream->chunks, chunk);
   stream->remaining = stream->length - (offset / kChunkSize) * kChunkSize;
-  if (chunk && FetchNext(stream)) {
+  const bool inChunk = stream->inlined ? offset < kChunkSize : chunk != nullptr;
+  if (inChunk && FetchNext(stream)) {
     stream->position = i16(offset % kChunkSize);
     stream->available = i16(stream->available - stream->position);
   }

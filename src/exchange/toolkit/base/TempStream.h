@@ -5,7 +5,10 @@
 // its TempStream record; to read or write, a caller opens it, which gives an open stream with a
 // buffer of one chunk, uses the operations on the open stream and closes it. At most one open
 // stream exists per record at a time; the record is current again after the close. Numbers are
-// stored little-endian, as in memory.
+// stored little-endian, as in memory. A record made from at most one chunk's bytes at once
+// (TempStreamFromBytes) keeps them in its own block, right after it, without a chunk list: most
+// of a drawing's streams are that short, and the list and its node would take more room than
+// the bytes. Writing or appending moves them into a chunk first.
 //
 // Failures store their number in the context: kErrNoMemoryStreamOpen when a stream cannot be
 // opened, the storage's kErrNoMemoryChunk when a chunk cannot be stored, kErrNoStreamToRead or
@@ -30,14 +33,20 @@ struct TempStream {
   i16 mode;             // 1 writing or appending, 0 reading
   i16 position;         // next byte in the buffer
   i16 available;        // bytes in the buffer not yet read
+  u8 inlined;           // 1: the `length` bytes follow the record in its block; chunks is null
 };
 
 // ---- Records ----
 // A new empty record, or null (the error callback given kReasonOutOfMemory).
 TempStream* TempStreamNew();
-// A new record holding the count bytes, stored chunk by chunk without opening a stream (for
-// contents made whole in memory); null when memory runs out (nothing is kept).
+// A new record holding the count bytes without opening a stream (for contents made whole in
+// memory): up to kChunkSize of them in the record's own block, more chunk by chunk; null when
+// memory runs out (nothing is kept).
 TempStream* TempStreamFromBytes(const void* data, u32 count);
+// A closed record of at most kChunkSize bytes remade with them in its own block, the old record
+// freed; the record itself when it is longer, already kept so, or memory runs out (nothing is
+// reported: the record stays good).
+TempStream* TempStreamCompact(TempStream* record);
 // Frees the chunks, their list and the record; 1, or 0 for null.
 i16 TempStreamFree(TempStream* record);
 // The bytes the record holds (0 for null).

@@ -106,6 +106,7 @@ struct ReferenceCache {
 // 2D POLYLINE, its VERTEX records and SEQEND into one LWPOLYLINE.
 struct EntityLoadState {
   ReferenceCache caches[kReferenceKinds];
+  ReferenceCache earlier[kReferenceKinds];  // by name: the one found before, as layers alternate
   u8 gathering;
   u8* held;                        // the records held back, header and data each
   u32 heldSize, heldCapacity;

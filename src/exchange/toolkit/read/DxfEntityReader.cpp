@@ -205,15 +205,15 @@ void CopyCaretDecoded(const char* from, char* to, std::size_t size) {
   to[n] = 0;
 }
 
-void CopyCut(const char* from, char* to, std::size_t size) {
-  std::size_t n = std::strlen(from);
-  if (n > size - 1) n = size - 1;
-  std::memcpy(to, from, n);
+// The group's text, whose length the reader knows, cut to the buffer.
+void CopyGroupText(char* to, std::size_t size) {
+  const std::size_t n = std::min<std::size_t>(Group().textLength, size - 1);
+  std::memcpy(to, DxfGroupText(), n);
   to[n] = 0;
 }
 
 void CopyName(char (&to)[33]) {
-  CopyCut(DxfGroupText(), to, sizeof to);
+  CopyGroupText(to, sizeof to);
   UpperCaseName(to);
 }
 
@@ -263,10 +263,11 @@ struct Collector {
   }
   bool PutDouble(double value) { return Open() && TempStreamPutDouble(writer, value); }
   bool PutBytes(const void* bytes, i16 n) { return Open() && TempStreamWrite(writer, bytes, n); }
+  // The stream, kept in its record's block when it is short.
   TempStream* Close() {
     if (writer) TempStreamCloseWrite(writer);
     writer = nullptr;
-    TempStream* result = stream;
+    TempStream* result = TempStreamCompact(stream);
     stream = nullptr;
     return result;
   }
@@ -383,7 +384,7 @@ bool EntityReading::Descriptor() {
         std::memcpy(field, &value, 8);
         break;
       }
-      case kRowText: CopyCut(DxfGroupText(), reinterpret_cast<char*>(field), row.size); break;
+      case kRowText: CopyGroupText(reinterpret_cast<char*>(field), row.size); break;
       case kRowCaretText: CopyCaretDecoded(DxfGroupText(), reinterpret_cast<char*>(field), row.size); break;
       case kRowHandle: {
         Handle handle = Group().handleValue;
@@ -784,13 +785,9 @@ i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencod
       if (dictionary) {
         header_.xdict = handle;
       } else if (!header_.reactors) {
-        header_.reactors = TempStreamNew();
-        TempStream* writer = header_.reactors ? TempStreamOpenWrite(header_.reactors) : nullptr;
-        if (writer) {
-          TempStreamWriteHandle(writer, handle);
-          TempStreamCloseWrite(writer);
-          header_.reactorCount = 1;
-        }
+        // The one handle kept in the stream record's own block.
+        header_.reactors = TempStreamFromBytes(handle.bytes, sizeof handle.bytes);
+        header_.reactorCount = header_.reactors ? 1 : 0;
       }
       const u32 after = DxfMark(drawing_);
       if (!DxfReadGroup(drawing_)) return Group().refused ? Fail() : 0;
@@ -1142,25 +1139,35 @@ void EntityReading::Finish() {
 // code of a declared class (*classIndex its place), or 0 for none.
 i16 TypeNamed(Drawing* drawing, const char (&name)[64], int* classIndex, bool* proxyLayout, bool* reencode) {
   *proxyLayout = *reencode = false;
-  // The built-in names, looked up once.
+  // The built-in names by their first letters, looked up once: most letters begin one or two.
   struct BuiltIn {
-    const char* name;
-    std::size_t size;  // the terminator included
+    char name[16];  // zero-filled: every name is shorter
+    i16 code;
   };
-  static const auto names = [] {
-    std::array<BuiltIn, kEntityNameCount + 1> all{};
+  struct ByLetter {
+    std::array<u8, 257> first{};  // the names of letter c are at [first[c], first[c + 1])
+    std::array<BuiltIn, kEntityNameCount> names{};
+  };
+  static const ByLetter table = [] {
+    ByLetter built;
+    std::array<u8, 256> counts{};
+    for (int code = 1; code <= kEntityNameCount; ++code) ++counts[u8(EntityTypeName(code)[0])];
+    for (int c = 0; c < 256; ++c) built.first[std::size_t(c) + 1] = u8(built.first[std::size_t(c)] + counts[std::size_t(c)]);
+    std::array<u8, 256> next{};
+    for (int c = 0; c < 256; ++c) next[std::size_t(c)] = built.first[std::size_t(c)];
     for (int code = 1; code <= kEntityNameCount; ++code) {
-      const char* builtIn = EntityTypeName(code);
-      all[std::size_t(code)] = {builtIn, std::strlen(builtIn) + 1};
+      BuiltIn& entry = built.names[next[u8(EntityTypeName(code)[0])]++];
+      std::strncpy(entry.name, EntityTypeName(code), sizeof entry.name - 1);
+      entry.code = i16(code);
     }
-    return all;
+    return built;
   }();
-  for (int code = 1; code <= kEntityNameCount; ++code) {
-    const BuiltIn& builtIn = names[std::size_t(code)];
-    // The first letters differ for most names: the whole comparison runs only when they agree
-    // (name holds more bytes than any built-in name).
-    if (builtIn.name[0] == name[0] && builtIn.name[0] && std::memcmp(builtIn.name, name, builtIn.size) == 0)
-      return i16(code == kEntity3dLine ? kEntityLine : code);
+  const u8 letter = u8(name[0]);
+  for (u8 i = table.first[letter]; i < table.first[std::size_t(letter) + 1]; ++i) {
+    const BuiltIn& builtIn = table.names[i];
+    // Both zero-filled, equal names are equal in all their first 16 bytes.
+    if (builtIn.name[0] && std::memcmp(builtIn.name, name, sizeof builtIn.name) == 0)
+      return builtIn.code == kEntity3dLine ? i16(kEntityLine) : builtIn.code;
   }
   if (std::strcmp(name, "ACAD_PROXY_ENTITY") == 0 || std::strcmp(name, "ACAD_ZOMBIE_ENTITY") == 0) {
     *proxyLayout = true;
@@ -1246,8 +1253,9 @@ i16 DxfReadEntity(Drawing* drawing, EntityHeader* header, EntityData* data, u8* 
     if (DxfGroupTextIs("ENDSEC")) return 0;
     int classIndex = 0;
     bool proxyLayout = false, reencode = false;
+    // The name zero-filled to the end, as the lookup compares it.
     char name[64] = {};
-    CopyCut(DxfGroupText(), name, sizeof name);
+    std::memcpy(name, DxfGroupText(), std::min<std::size_t>(Group().textLength, sizeof name - 1));
     const i16 type = TypeNamed(drawing, name, &classIndex, &proxyLayout, &reencode);
     if (type == 0) continue;  // the groups up to the next group 0 are passed over
     ResetEntity(type, *header, *data);

@@ -33,10 +33,34 @@ const char* SkipBlanks(const char* p, const char* end) {
 // Zeros, denormals, infinities and NaNs are +0.0, as in the binary forms.
 double Cleaned(double value) { return std::isnormal(value) ? value : 0.0; }
 
+// The plain decimals most files hold ("-1234.567890": a sign, up to 19 digits and a point, no
+// exponent) whose digits make an integer of at most 2^53 and that have at most 22 digits after
+// the point: that integer and the power of ten are exact doubles, so one division gives the
+// correctly rounded value, the one std::from_chars gives. False for any other text, which
+// std::from_chars then reads.
+bool PlainDecimal(const char* p, const char* end, double* value) {
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  int count = 0, fraction = 0;
+  for (; p < end && u8(*p - '0') < 10; ++p, ++count) digits = digits * 10 + u64(*p - '0');
+  if (p < end && *p == '.') {
+    for (++p; p < end && u8(*p - '0') < 10; ++p, ++count, ++fraction) digits = digits * 10 + u64(*p - '0');
+  }
+  if (count == 0 || count > 19 || fraction > 22 || digits > (std::uint64_t(1) << 53)) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) return false;
+  static constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double magnitude = double(digits) / kPowers[fraction];
+  *value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 double ParseReal(const char* text, const char* end) {
   const char* p = SkipBlanks(text, end);
   if (p < end && *p == '+') ++p;
   double value = 0.0;
+  if (PlainDecimal(p, end, &value)) return Cleaned(value);
   const std::from_chars_result result = std::from_chars(p, end, value);
   return result.ec == std::errc() ? Cleaned(value) : 0.0;
 }
@@ -164,13 +188,26 @@ bool CodeLine(const u8* p, u32 at, int* code) {
   return *code >= -32768 && *code <= 32767;
 }
 
+// CodeLine, with the codes of one or two plain digits, most of a file's, read at once.
+[[gnu::always_inline]] inline bool ReadCode(const u8* p, u32 at, int* code) {
+  if (at == 1 && u8(p[0] - '0') < 10) {
+    *code = p[0] - '0';
+    return true;
+  }
+  if (at == 2 && u8(p[0] - '0') < 10 && u8(p[1] - '0') < 10) {
+    *code = (p[0] - '0') * 10 + (p[1] - '0');
+    return true;
+  }
+  return CodeLine(p, at, code);
+}
+
 // One group read in place from the n bytes at p, when both its lines lie whole among them, with
 // one pass over each line: the bytes it takes, its code, kind and kept text in the group (no
 // value converted); or 0, with nothing changed, for every other group (a line running on past
 // the n bytes, a code line other than blanks, an optional minus and up to six digits, a control
 // character inside a line, a value line too long), which the line reader then reads, or
 // refuses, as it stands. full: the value's text kept; otherwise only a group 0's.
-u32 GroupInPage(const u8* p, u32 count, DxfGroup& group, bool full) {
+[[gnu::always_inline]] inline u32 GroupInPage(const u8* p, u32 count, DxfGroup& group, bool full) {
   // The line ends of both lines, most often among the first 32 bytes.
   u32 ends = 0;
 #if defined(__SSE2__)
@@ -179,7 +216,7 @@ u32 GroupInPage(const u8* p, u32 count, DxfGroup& group, bool full) {
   const u32 codeEnd = ends ? u32(std::countr_zero(ends)) : FindControl(p, count);
   if (codeEnd >= count || (p[codeEnd] != '\n' && p[codeEnd] != '\r')) return 0;
   int code = 0;
-  if (!CodeLine(p, codeEnd, &code)) return 0;
+  if (!ReadCode(p, codeEnd, &code)) return 0;
   const u32 value = AfterLineEnd(p, count, codeEnd);
   if (value == 0) return 0;
   const u32 later = value < 32 ? ends >> value : 0;
@@ -206,6 +243,138 @@ u32 GroupInPage(const u8* p, u32 count, DxfGroup& group, bool full) {
     group.textLength = 0;
   }
   return after;
+}
+
+// The bit of each control byte (below 0x20, TAB excepted) among the 64 bytes at p.
+std::uint64_t ControlMask64(const u8* p) {
+#if defined(__SSE2__)
+  return std::uint64_t(ControlMask16(p)) | std::uint64_t(ControlMask16(p + 16)) << 16 |
+         std::uint64_t(ControlMask16(p + 32)) << 32 | std::uint64_t(ControlMask16(p + 48)) << 48;
+#else
+  std::uint64_t mask = 0;
+  for (u32 i = 0; i < 64; ++i)
+    if (p[i] < 0x20 && p[i] != '\t') mask |= std::uint64_t(1) << i;
+  return mask;
+#endif
+}
+
+// The bit of each LF among the 64 bytes at p.
+std::uint64_t LineFeedMask64(const u8* p) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    mask |= std::uint64_t(u32(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))) << (16 * i);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (u32 i = 0; i < 64; ++i)
+    if (p[i] == '\n') mask |= std::uint64_t(1) << i;
+  return mask;
+#endif
+}
+
+// True when the text of `length` bytes at p is one of the names (a null list holds every text).
+bool IsStop(const u8* p, u32 length, const char* const* stops) {
+  if (!stops) return true;
+  for (; *stops; ++stops)
+    if (length > 0 && (*stops)[0] == char(p[0]) && std::strlen(*stops) == length && std::memcmp(*stops, p, length) == 0)
+      return true;
+  return false;
+}
+
+// The groups a skim takes in place from the n bytes at p, as GroupInPage would take them one by
+// one, the line ends found through one control mask per 64 bytes; only lines whose ends lie in
+// whole 64-byte words are taken, and a comment, or any group GroupInPage would not take, ends the
+// run before it. Up to `limit` groups; a group 0 named in `stops` ends the run after it
+// (*stopped). The bytes taken; *groups their number, *last where the last of them begins.
+u32 SkimInPage(const u8* p, u32 n, u32 limit, const char* const* stops, u32* groups, u32* last, bool* stopped) {
+  // Kept in locals: the page's bytes may alias anything written through a pointer.
+  const u32 whole = n & ~63u;
+  u32 at = 0, taken = 0, lastAt = 0;
+  bool stop = false;
+  // First the words whose only control bytes are LFs, each LF a line end, taken a word at a
+  // time; anything else ends this part before the group it lies in, which the line-by-line part
+  // below then reads (a CR, another control byte, a code it does not take, a long line, or an
+  // LF ending a word whose next byte is a CR or cannot be seen).
+  u32 lineStart = 0, valueStart = 0;
+  int lastCode = 0;
+  bool codeLine = true, going = true;
+  for (u32 base = 0; going && !stop && taken < limit && base < whole; base += 64) {
+    // (The line being read began in an earlier word, or at this one's start.)
+    const std::uint64_t feeds = LineFeedMask64(p + base);
+    if (ControlMask64(p + base) & ~feeds) break;
+    for (std::uint64_t ends = feeds; ends; ends &= ends - 1) {
+      const u32 e = base + u32(std::countr_zero(ends));
+      if ((e & 63) == 63 && (e + 1 >= n || p[e + 1] == '\r')) {
+        going = false;
+        break;
+      }
+      if (codeLine) {
+        if (!ReadCode(p + lineStart, e - lineStart, &lastCode) || lastCode == 999) {
+          going = false;
+          break;
+        }
+        valueStart = e + 1;
+        codeLine = false;
+      } else {
+        if (e - valueStart > kDxfMaxTextLength) {
+          going = false;
+          break;
+        }
+        lastAt = at;
+        at = e + 1;
+        ++taken;
+        codeLine = true;
+        if (lastCode == 0 && IsStop(p + valueStart, e - valueStart, stops)) {
+          stop = true;
+          break;
+        }
+        if (taken == limit) break;
+      }
+      lineStart = e + 1;
+    }
+  }
+  u32 wordAt = 0;
+  std::uint64_t word = whole ? ControlMask64(p) : 0;
+  // The first control byte from q on within the whole words, or `whole`.
+  const auto control = [p, whole, &wordAt, &word](u32 q) {
+    while (q < whole) {
+      if (q - wordAt >= 64) {
+        wordAt = q & ~63u;
+        word = ControlMask64(p + wordAt);
+      }
+      const std::uint64_t rest = word >> (q - wordAt);
+      if (rest) return q + u32(std::countr_zero(rest));
+      q = wordAt + 64;
+    }
+    return whole;
+  };
+  while (!stop && taken < limit) {
+    const u32 codeEnd = control(at);
+    if (codeEnd >= whole || (p[codeEnd] != '\n' && p[codeEnd] != '\r')) break;
+    int code = 0;
+    if (!ReadCode(p + at, codeEnd - at, &code) || code == 999) break;
+    const u32 value = AfterLineEnd(p, n, codeEnd);
+    if (value == 0) break;
+    const u32 end = control(value);
+    if (end >= whole || (p[end] != '\n' && p[end] != '\r') || end - value > kDxfMaxTextLength) break;
+    const u32 after = AfterLineEnd(p, n, end);
+    if (after == 0) break;
+    lastAt = at;
+    at = after;
+    ++taken;
+    if (code == 0 && IsStop(p + value, end - value, stops)) {
+      stop = true;
+      break;
+    }
+  }
+  *groups = taken;
+  *last = lastAt;
+  *stopped = stop;
+  return at;
 }
 
 // ReadAsciiGroup for a group that lies whole in the current page: 1, or 0 with nothing read.
@@ -488,7 +657,7 @@ i16 DxfReadGroup(Drawing* drawing) { return ReadGroup(drawing, true); }
 
 i16 DxfSkimGroup(Drawing* drawing) { return ReadGroup(drawing, false); }
 
-i16 DxfSkimGroups(Drawing* drawing, u32 limit, u32* count, u32* mark) {
+i16 DxfSkimGroups(Drawing* drawing, u32 limit, u32* count, u32* mark, const char* const* stops) {
   DxfGroup& group = gToolkitContext->group;
   *count = 0;
   while (*count < limit) {
@@ -499,26 +668,33 @@ i16 DxfSkimGroups(Drawing* drawing, u32 limit, u32* count, u32* mark) {
       const u8* p = BufferedFilePeek(drawing->file, &available);
       const u32 start = BufferedFileTell(drawing->file);
       u32 at = 0;
-      bool zero = false;
-      while (*count < limit && at < available) {
+      bool stopped = false;
+      if (available) {
+        u32 groups = 0, last = 0;
+        at = SkimInPage(p, available, limit - *count, stops, &groups, &last, &stopped);
+        if (groups) {
+          // The last group read again alone leaves the group as the reading one by one would.
+          GroupInPage(p + last, available - last, group, false);
+          *mark = start + last;
+          *count += groups;
+        }
+      }
+      while (!stopped && *count < limit && at < available) {
         const u32 used = GroupInPage(p + at, available - at, group, false);
         if (used == 0 || group.code == 999) break;
         *mark = start + at;
         at += used;
         ++*count;
-        if (group.code == 0) {
-          zero = true;
-          break;
-        }
+        stopped = group.code == 0 && IsStop(reinterpret_cast<const u8*>(Text()), group.textLength, stops);
       }
       if (at) BufferedFileConsume(drawing->file, at);
       group.refused = 0;
-      if (zero || *count == limit) return 1;
+      if (stopped || *count == limit) return 1;
     }
     *mark = drawing->file ? DxfMark(drawing) : 0;
     if (!DxfSkimGroup(drawing)) return 0;
     ++*count;
-    if (group.code == 0) return 1;
+    if (group.code == 0 && IsStop(reinterpret_cast<const u8*>(Text()), group.textLength, stops)) return 1;
   }
   return 1;
 }

@@ -53,10 +53,11 @@ i16 DxfReadGroup(Drawing* drawing);
 i16 DxfSkimGroup(Drawing* drawing);
 
 // DxfSkimGroup over a run of groups: up to `limit` of them (999 comments not counted), stopping
-// after the first group 0. *count is the number read, *mark where the last of them began (the
+// after the first group 0 whose text is one of `stops` (a null-terminated list; without one,
+// after the first group 0). *count is the number read, *mark where the last of them began (the
 // DxfMark taken before its DxfSkimGroup). 1; 0 as DxfSkimGroup gives it, *count the groups read
 // before the one that failed.
-i16 DxfSkimGroups(Drawing* drawing, u32 limit, u32* count, u32* mark);
+i16 DxfSkimGroups(Drawing* drawing, u32 limit, u32* count, u32* mark, const char* const* stops = nullptr);
 
 // The current group's text (in binary DXF, numbers are given their text as well).
 const char* DxfGroupText();

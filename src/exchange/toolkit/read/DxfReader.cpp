@@ -76,10 +76,10 @@ i16 ScanGroup(Drawing* drawing, i32 error, const char* reason, bool values = tru
   return Group().refused ? 0 : Fail(error, reason);
 }
 
-// ScanGroup without values over a run of groups, stopping after a group 0 (the run's groups are
-// counted as steps, and a run ends before the step that reaches the progress check): 1, *mark
-// where the last group read began; 0 as ScanGroup.
-i16 ScanGroups(Drawing* drawing, i32 error, const char* reason, u32* mark) {
+// ScanGroup without values over a run of groups, stopping after a group 0 named in `stops` (the
+// run's groups are counted as steps, and a run ends before the step that reaches the progress
+// check): 1, *mark where the last group read began; 0 as ScanGroup.
+i16 ScanGroups(Drawing* drawing, i32 error, const char* reason, u32* mark, const char* const* stops) {
   DxfFindings& scan = drawing->dxfScan;
   const u32 free = scan.steps < 99 ? u32(99 - scan.steps) : 0;
   if (free == 0) {
@@ -87,7 +87,7 @@ i16 ScanGroups(Drawing* drawing, i32 error, const char* reason, u32* mark) {
     return ScanGroup(drawing, error, reason, false);
   }
   u32 count = 0;
-  const i16 read = DxfSkimGroups(drawing, free, &count, mark);
+  const i16 read = DxfSkimGroups(drawing, free, &count, mark, stops);
   scan.steps = decltype(scan.steps)(scan.steps + count);
   if (read) return 1;
   return Group().refused ? 0 : Fail(error, reason);
@@ -98,9 +98,14 @@ bool WritePosition(TempStream* stream, u32 position) { return TempStreamWrite4(s
 i16 ScanEntities(Drawing* drawing, TempStream* viewports) {
   DxfFindings& scan = drawing->dxfScan;
   scan.entitiesStart = DxfMark(drawing);
+  // Only these group 0s matter here: the others are passed over within a run.
+  static const char* const kWithViewports[] = {"ENDSEC", "VIEWPORT", nullptr};
+  static const char* const kEndOnly[] = {"ENDSEC", nullptr};
+  const char* const* stops = drawing->version >= kVersionAC1009 ? kWithViewports : kEndOnly;
   for (;;) {
     u32 mark = 0;
-    if (!ScanGroups(drawing, kErrDxfEntitiesSection, "the file ends inside its ENTITIES section", &mark)) return 0;
+    if (!ScanGroups(drawing, kErrDxfEntitiesSection, "the file ends inside its ENTITIES section", &mark, stops))
+      return 0;
     if (IsZero("ENDSEC")) {
       scan.entitiesEnd = mark;
       return 1;
@@ -156,7 +161,9 @@ i16 ScanBlocks(Drawing* drawing, TempStream* blocks) {
   scan.blocksStart = DxfMark(drawing);
   for (;;) {
     u32 mark = 0;
-    if (!ScanGroups(drawing, kErrDxfBlocksSection, "the file ends inside its BLOCKS section", &mark)) return 0;
+    static const char* const kStops[] = {"ENDSEC", "BLOCK", nullptr};
+    if (!ScanGroups(drawing, kErrDxfBlocksSection, "the file ends inside its BLOCKS section", &mark, kStops))
+      return 0;
     if (IsZero("ENDSEC")) return 1;
     if (IsZero("BLOCK")) {
       if (!WritePosition(blocks, mark)) return 0;
@@ -170,7 +177,9 @@ i16 ScanObjects(Drawing* drawing) {
   drawing->dxfObjectsStart = DxfMark(drawing);
   for (;;) {
     u32 mark = 0;
-    if (!ScanGroups(drawing, kErrDxfObjectsSection, "the file ends inside its OBJECTS section", &mark)) return 0;
+    static const char* const kStops[] = {"ENDSEC", "MLINESTYLE", nullptr};
+    if (!ScanGroups(drawing, kErrDxfObjectsSection, "the file ends inside its OBJECTS section", &mark, kStops))
+      return 0;
     if (IsZero("ENDSEC")) return 1;
     if (IsZero("MLINESTYLE")) {
       if (scan.mlineStyleStart == 0) scan.mlineStyleStart = mark;

@@ -1,6 +1,7 @@
 #include "EntityLoader.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "BufferedFile.h"
@@ -82,17 +83,30 @@ Handle CachedByIndex(Drawing* drawing, ReferenceKind kind, i16 index, Lookup loo
   return cache.handle;
 }
 
-// A reference by name through the cache; `lookup` answers whether the name was found (a name
-// not found is not cached, since the table may gain it).
+// strcmp's equality, inline: the names compared here are short, and compared for every entity.
+bool SameName(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// A reference by name through the cache of the last two names found; `lookup` answers whether
+// the name was found (a name not found is not cached, since the table may gain it).
 template <typename Lookup>
 Handle CachedByName(Drawing* drawing, ReferenceKind kind, const char* name, Lookup lookup, bool* found) {
   ReferenceCache& cache = drawing->entityLoad.caches[kind];
-  if (cache.valid && std::strcmp(cache.name, name) == 0) {
+  ReferenceCache& earlier = drawing->entityLoad.earlier[kind];
+  if (cache.valid && SameName(cache.name, name)) {
+    *found = true;
+    return cache.handle;
+  }
+  if (earlier.valid && SameName(earlier.name, name)) {
+    std::swap(cache, earlier);
     *found = true;
     return cache.handle;
   }
   const Handle handle = lookup(name, found);
   if (*found) {
+    earlier = cache;
     std::strncpy(cache.name, name, sizeof cache.name - 1);
     cache.name[sizeof cache.name - 1] = 0;
     cache.handle = handle;

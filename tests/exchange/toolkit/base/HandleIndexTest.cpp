@@ -25,7 +25,7 @@ long Check(const IndexNode* node, bool isRoot, u64 low, u64 high, int depth, int
   EXPECT_LE(node->count, kIndexMaxEntries);
   EXPECT_GE(node->count, isRoot ? 1 : kIndexOrder);
   long entries = node->count;
-  const bool leaf = node->children[0] == nullptr;
+  const bool leaf = node->leaf != 0;
   if (leaf) {
     if (*leafDepth < 0) *leafDepth = depth;
     EXPECT_EQ(depth, *leafDepth);
@@ -37,11 +37,12 @@ long Check(const IndexNode* node, bool isRoot, u64 low, u64 high, int depth, int
       EXPECT_LT(node->entries[i - 1].key, node->entries[i].key);
     }
   }
+  if (leaf) return entries;
   for (int i = 0; i <= node->count; ++i) {
-    EXPECT_EQ(node->children[i] == nullptr, leaf);
+    EXPECT_NE(IndexChildren(node)[i], nullptr);
     const u64 below = i == 0 ? low : node->entries[i - 1].key;
     const u64 above = i == node->count ? high : node->entries[i].key;
-    entries += Check(node->children[i], false, below, above, depth + 1, leafDepth);
+    entries += Check(IndexChildren(node)[i], false, below, above, depth + 1, leafDepth);
   }
   return entries;
 }
@@ -67,14 +68,43 @@ class HandleIndexTest : public ::testing::Test {
 TEST_F(HandleIndexTest, The23rdInsertionSplitsTheRootIntoTwoOf11) {
   for (u64 key = 1; key <= 22; ++key) ASSERT_EQ(Insert(key), 1);
   EXPECT_EQ(index_.root->count, 22);
-  EXPECT_EQ(index_.root->children[0], nullptr);
+  EXPECT_EQ(index_.root->leaf, 1);
   ASSERT_EQ(Insert(23), 1);
   const IndexNode* root = index_.root;
   ASSERT_EQ(root->count, 1);
   EXPECT_EQ(root->entries[0].key, 12u);
-  EXPECT_EQ(root->children[0]->count, 11);
-  EXPECT_EQ(root->children[1]->count, 11);
+  EXPECT_EQ(IndexChildren(root)[0]->count, 11);
+  EXPECT_EQ(IndexChildren(root)[1]->count, 11);
   EXPECT_EQ(Check(index_), 23);
+}
+
+// Handles entered in order, as a file gives them, fill every leaf but the last two: a full leaf
+// hands its first entries to its left sibling rather than splitting.
+TEST_F(HandleIndexTest, HandlesInOrderFillTheirLeaves) {
+  constexpr u64 kCount = 22 * 1000;
+  for (u64 key = 1; key <= kCount; ++key) ASSERT_EQ(Insert(key), 1);
+  EXPECT_EQ(Check(index_), long(kCount));
+  std::vector<int> counts;
+  const auto leaves = [&](const auto& self, const IndexNode* node) -> void {
+    if (node->leaf) {
+      counts.push_back(node->count);
+      return;
+    }
+    for (int i = 0; i <= node->count; ++i) self(self, IndexChildren(node)[i]);
+  };
+  leaves(leaves, index_.root);
+  ASSERT_GT(counts.size(), 2u);
+  for (std::size_t i = 0; i + 2 < counts.size(); ++i) EXPECT_EQ(counts[i], kIndexMaxEntries) << i;
+  for (u64 key = 0; key <= kCount + 1; ++key)
+    ASSERT_EQ(HandleIndexLookup(&index_, HandleFromValue(key)), key >= 1 && key <= kCount ? Value(key) : nullptr);
+  // Deleting them all again, from the front, keeps the tree's rules.
+  for (u64 key = 1; key <= kCount; ++key) {
+    ASSERT_EQ(Delete(key), 1) << key;
+    if (key % 5000 == 0) {
+      ASSERT_EQ(Check(index_), long(kCount - key));
+    }
+  }
+  EXPECT_EQ(index_.root, nullptr);
 }
 
 TEST_F(HandleIndexTest, DuplicatesAndAbsentHandlesChangeNothing) {

@@ -83,27 +83,84 @@ TEST_F(TempStreamTest, FullChunksAreStoredAtOnceAndTheLastHoldsTheRest) {
 }
 
 TEST_F(TempStreamTest, ARecordMadeFromBytesReadsAsAWrittenOne) {
-  for (std::size_t n : {std::size_t(0), std::size_t(4096), std::size_t(10000)}) {
+  for (std::size_t n : {std::size_t(0), std::size_t(48), std::size_t(4096), std::size_t(4097), std::size_t(10000)}) {
     SCOPED_TRACE(n);
     const std::string bytes = Pattern(n);
     TempStreamFree(record_);
+    const long live = ToolkitLiveBlocks();
     record_ = TempStreamFromBytes(bytes.data(), u32(n));
     ASSERT_NE(record_, nullptr);
-    EXPECT_EQ(Chunks(), i32((n + 4095) / 4096));
+    // Up to one chunk's bytes stay in the record's own block.
+    if (n <= 4096) {
+      EXPECT_EQ(ToolkitLiveBlocks(), live + 1);
+      EXPECT_EQ(Chunks(), 0);
+    } else {
+      EXPECT_EQ(Chunks(), i32((n + 4095) / 4096));
+    }
     EXPECT_EQ(TempStreamStoredLength(record_), i32(n));
     if (n) {
       EXPECT_EQ(ReadAll(1), bytes);
+      EXPECT_EQ(ReadAll(n), bytes);
     }
   }
   // Memory running out at any of its blocks keeps nothing.
-  const std::string bytes = Pattern(10000);
-  const long live = ToolkitLiveBlocks();
-  for (long successes = 0; successes < 5; ++successes) {
-    FailToolkitAllocAfter(successes);
-    EXPECT_EQ(TempStreamFromBytes(bytes.data(), 10000), nullptr);
-    FailToolkitAllocAfter(-1);
-    EXPECT_EQ(ToolkitLiveBlocks(), live);
+  for (std::size_t n : {std::size_t(100), std::size_t(10000)}) {
+    const std::string bytes = Pattern(n);
+    const long live = ToolkitLiveBlocks();
+    for (long successes = 0; successes < 5; ++successes) {
+      FailToolkitAllocAfter(successes);
+      TempStream* made = TempStreamFromBytes(bytes.data(), u32(n));
+      FailToolkitAllocAfter(-1);
+      if (made) {
+        TempStreamFree(made);
+        continue;
+      }
+      EXPECT_EQ(ToolkitLiveBlocks(), live);
+    }
   }
+}
+
+// A record keeping its bytes in its own block reads, seeks, patches, is appended to and rewritten
+// as any other.
+TEST_F(TempStreamTest, BytesKeptInTheRecordsBlockWorkAsChunks) {
+  const std::string bytes = Pattern(3000);
+  TempStreamFree(record_);
+  record_ = TempStreamFromBytes(bytes.data(), 3000);
+  TempStream* stream = TempStreamOpenRead(record_);
+  for (i32 offset : {2999, 0, 1500, 3000}) {
+    SCOPED_TRACE(offset);
+    ASSERT_EQ(TempStreamSeek(stream, offset), 1);
+    EXPECT_EQ(TempStreamTell(stream), offset);
+    u8 byte = 0;
+    EXPECT_EQ(TempStreamReadByte(stream, &byte), offset < 3000 ? 1 : 0);
+    if (offset < 3000) {
+      EXPECT_EQ(char(byte), bytes[std::size_t(offset)]);
+    }
+  }
+  TempStreamCloseRead(stream);
+  std::string expected = bytes;
+  ASSERT_EQ(TempStreamPatch(record_, 10, "PQ", 2), 1);
+  expected.replace(10, 2, "PQ");
+  EXPECT_EQ(ReadAll(3000), expected);
+  // Appending moves the bytes into chunks first, past the first chunk's end.
+  const std::string more = Pattern(2000);
+  Write(more, true, 333);
+  EXPECT_EQ(Chunks(), 2);
+  EXPECT_EQ(ReadAll(1), expected + more);
+  // A short stream written as usual is remade in one block, and reads alike.
+  Write("abcdef");
+  record_ = TempStreamCompact(record_);
+  EXPECT_EQ(Chunks(), 0);
+  EXPECT_EQ(ReadAll(6), "abcdef");
+  EXPECT_EQ(TempStreamCompact(record_), record_) << "already in one block";
+  // Rewritten, it takes chunks again.
+  Write(more);
+  EXPECT_EQ(Chunks(), 1);
+  EXPECT_EQ(ReadAll(2000), more);
+  // A longer stream stays as it is.
+  Write(Pattern(5000));
+  EXPECT_EQ(TempStreamCompact(record_), record_);
+  EXPECT_EQ(ReadAll(5000), Pattern(5000));
 }
 
 TEST_F(TempStreamTest, ReadsSeeksAndTellsAcrossChunks) {

@@ -2,9 +2,12 @@
 // reader with its reactors, linetype dashes and extended data.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,41 @@ TEST(DxfGroupReader, RefusedInput) {
   }
 }
 
+// Every real read from a text equals what std::from_chars makes of it (cleaned as the reader
+// cleans it), whichever way the reader converts it: plain decimals of every length and
+// precision, exponents, the exact limits of the quick conversion, and odd forms.
+TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem) {
+  toolkittest::StartedToolkit toolkit;
+  std::vector<std::string> texts = {"0", "-0.0", "5.", ".5", "-.5", "+1.25", "+-2", " \t 7.5", "1.5x", "1.5e", "1.5e3",
+                                    "-2E-3", "00012.5000", "1234567890123456789", "12345678901234567890",
+                                    "9007199254740992", "9007199254740993", "0.9007199254740993", "1e22", "1e23",
+                                    "0.0000000000000000000001", "0.00000000000000000000001", ".", "-", "+", "abc",
+                                    "inf", "nan", "1e-320", "1.7976931348623157e308", "2e308", "0x10", "1,5",
+                                    "123.4567890123456789", "-0.000001", "4.9e-324"};
+  std::mt19937_64 random(61);
+  char buffer[64];
+  for (int i = 0; i < 20000; ++i) {
+    const double value = std::ldexp(double(random() >> 11), int(random() % 80) - 60) * (i % 2 ? -1 : 1);
+    const char* formats[] = {"%.6f", "%.17g", "%.3f", "%.12f", "%.0f", "%.10e", "%.15g", "%.20f"};
+    std::snprintf(buffer, sizeof buffer, formats[i % 8], value);
+    texts.push_back(buffer);
+  }
+  std::string bytes;
+  for (const std::string& text : texts) bytes += "10\n" + text + "\n";
+  DxfInput input(bytes);
+  for (const std::string& text : texts) {
+    ASSERT_EQ(DxfReadGroup(input.get()), 1) << text;
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '+') ++p;
+    double expected = 0.0;
+    if (std::from_chars(p, text.c_str() + text.size(), expected).ec != std::errc() || !std::isnormal(expected))
+      expected = 0.0;
+    EXPECT_EQ(std::memcmp(&Current().doubleValue, &expected, sizeof expected), 0)
+        << text << ": " << Current().doubleValue << " against " << expected;
+  }
+}
+
 TEST(DxfGroupReader, PuttingAGroupBack) {
   toolkittest::StartedToolkit toolkit;
   DxfInput input(Ascii({{0, "LAYER"}, {2, "A"}}));
@@ -195,17 +233,21 @@ const std::string kShapes =
     "0010\n2.5\n-5\nminus\n62\n  -7\n90\n70000\n5\n1A\n1\nab\tc\x01" "de\n1\n\n0\nCIRCLE\n"
     "40\n3.0\n1\r\r\n1\n" + std::string(300, 'y') + "\n\t10\nnot this way\n+20\n4.0\n0\nENDSEC\n";
 
-// The groups of kShapes read with DxfReadGroup, or with DxfSkimGroups when skim is set, from
-// a file in which `before` bytes of comments come first.
-std::vector<ReadGroupRecord> ReadShapes(u32 before, bool skim) {
+// `before` bytes of comments, then the groups.
+std::string AfterComments(u32 before, const std::string& groups) {
   std::string bytes;
   while (bytes.size() < before) {
     const std::size_t left = before - bytes.size();
     const std::size_t text = left > 2010 ? 2000 : left - 5;
     bytes += "999\n" + std::string(text, 'x') + "\n";
   }
-  bytes += kShapes;
-  DxfInput input(bytes);
+  return bytes + groups;
+}
+
+// The groups of kShapes read with DxfReadGroup, or with DxfSkimGroups when skim is set, from
+// a file in which `before` bytes of comments come first.
+std::vector<ReadGroupRecord> ReadShapes(u32 before, bool skim) {
+  DxfInput input(AfterComments(before, kShapes));
   std::vector<ReadGroupRecord> records;
   for (;;) {
     u32 mark = DxfMark(input.get());
@@ -252,6 +294,63 @@ TEST(DxfGroupReader, EveryGroupReadsAlikeWhereverThePageEnds) {
       ASSERT_EQ(ReadShapes(before, skim), first);
     }
   }
+}
+
+// Runs of up to `limit` groups skimmed with `stops` end where skimming one group at a time says
+// they must: at the first group 0 named in stops, or after `limit` groups; each run's count,
+// mark and last group as that reading gives them.
+void CheckSkimRuns(const std::string& bytes, u32 limit, const char* const* stops) {
+  struct One {
+    i16 code;
+    std::string text;
+    u32 mark;
+  };
+  std::vector<One> ones;
+  {
+    DxfInput input(bytes);
+    u32 count = 0, mark = 0;
+    while (DxfSkimGroups(input.get(), 1, &count, &mark)) ones.push_back({Current().code, DxfGroupText(), mark});
+  }
+  ASSERT_FALSE(ones.empty());
+  const auto isStop = [&](const One& one) {
+    for (const char* const* stop = stops; *stop; ++stop)
+      if (one.code == 0 && one.text == *stop) return true;
+    return false;
+  };
+  DxfInput input(bytes);
+  std::size_t at = 0;
+  while (at < ones.size()) {
+    std::size_t end = at;
+    while (end + 1 < ones.size() && end + 1 - at < limit && !isStop(ones[end])) ++end;
+    u32 count = 0, mark = 0;
+    ASSERT_EQ(DxfSkimGroups(input.get(), limit, &count, &mark, stops), 1) << at;
+    ASSERT_EQ(count, end + 1 - at) << at;
+    EXPECT_EQ(mark, ones[end].mark) << at;
+    EXPECT_EQ(Current().code, ones[end].code) << at;
+    EXPECT_EQ(DxfGroupText(), ones[end].text) << at;
+    at = end + 1;
+  }
+}
+
+TEST(DxfGroupReader, ASkimRunPassesOverGroupZerosNotAskedFor) {
+  toolkittest::StartedToolkit toolkit;
+  static const char* const kStops[] = {"CIRCLE", "ENDSEC", nullptr};
+  // Every group of kShapes across the end of the first page, in runs long and short.
+  for (u32 before = 8192 - u32(kShapes.size()) - 8; before <= 8192; ++before) {
+    SCOPED_TRACE(before);
+    CheckSkimRuns(AfterComments(before, kShapes), 1000, kStops);
+    CheckSkimRuns(AfterComments(before, kShapes), 3, kStops);
+  }
+  // Pages of plain entities, with CR LF line ends in a part of them.
+  std::string entities;
+  for (int i = 0; i < 3000; ++i) {
+    const char* end = i % 7 == 3 ? "\r\n" : "\n";
+    entities += std::string(i % 50 == 49 ? "  0" : "0") + end + (i % 3 ? "LINE" : "CIRCLE") + end + "8" + end +
+                "WALLS" + end + " 10" + end + std::to_string(i * 1.5) + end;
+  }
+  entities += "0\nENDSEC\n";
+  CheckSkimRuns(entities, 99, kStops);
+  CheckSkimRuns(entities, 1000000, kStops);
 }
 
 TEST(DxfGroupReader, AGroupZeroPutBackIsReadAgainAsItWasRead) {
