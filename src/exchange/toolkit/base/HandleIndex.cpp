@@ -76,25 +76,6 @@ void Split(IndexNode* node, int p, IndexEntry* entry, IndexNode** rightChild, In
   *rightChild = right;
 }
 
-// A full leaf, child c of the parent, whose left sibling has room, takes the entry at place p
-// and gives its first entries, through the separator, to the sibling until the sibling is full
-// (the leaf keeps at least 12).
-void HandLeft(IndexNode* parent, int c, int p, const IndexEntry& entry) {
-  IndexNode* leaf = Children(parent)[c];
-  IndexNode* left = Children(parent)[c - 1];
-  IndexEntry entries[kIndexMaxEntries + 1];
-  std::memcpy(entries, leaf->entries, sizeof(IndexEntry) * std::size_t(p));
-  entries[p] = entry;
-  std::memcpy(entries + p + 1, leaf->entries + p, sizeof(IndexEntry) * std::size_t(kIndexMaxEntries - p));
-  const int moved = kIndexMaxEntries - left->count;  // entries the sibling takes, the separator first
-  left->entries[left->count] = parent->entries[c - 1];
-  std::memcpy(left->entries + left->count + 1, entries, sizeof(IndexEntry) * std::size_t(moved - 1));
-  left->count = kIndexMaxEntries;
-  parent->entries[c - 1] = entries[moved - 1];
-  leaf->count = i16(kIndexMaxEntries + 1 - moved);
-  std::memcpy(leaf->entries, entries + moved, sizeof(IndexEntry) * std::size_t(leaf->count));
-}
-
 // ---- Deletion ----
 
 // Child p of the parent has one entry too few: it borrows from a sibling or is merged with one.
@@ -206,12 +187,6 @@ i16 HandleIndexInsert(HandleIndex* index, const Handle& handle, ListNode* value)
     places[depth++] = p;
     node = IsLeaf(node) ? nullptr : Children(node)[p];
   }
-  const IndexEntry entry{key, value};
-  if (depth > 0 && path[depth - 1]->count == kIndexMaxEntries && depth > 1 && places[depth - 2] > 0 &&
-      Children(path[depth - 2])[places[depth - 2] - 1]->count < kIndexMaxEntries) {
-    HandLeft(path[depth - 2], places[depth - 2], places[depth - 1], entry);
-    return 1;
-  }
   // Every full node from the leaf up splits, and a new root comes when they all do: the new
   // nodes are allocated first, so that running out of memory changes nothing. The first is a
   // leaf; the new root is one only in an empty index.
@@ -227,7 +202,7 @@ i16 HandleIndexInsert(HandleIndex* index, const Handle& handle, ListNode* value)
       return FailOutOfMemory(kErrIndexNoMemoryInsert);
     }
   }
-  IndexEntry rising = entry;
+  IndexEntry rising{key, value};
   IndexNode* right = nullptr;
   int used = 0;
   for (int level = depth - 1; level >= 0; --level) {

@@ -3,8 +3,7 @@
 // every node but the root holds 11 to 22 entries, the root 1 to 22. A Handle is entered once.
 // Nodes are read and written in place (the drawing keeps no cache of node images). A leaf's
 // block ends after its entries: leaves are nearly all of the nodes, and their children would
-// all be null. A full leaf whose left sibling has room hands its first entries over to it
-// rather than splitting, so that handles entered in order (as a file's are) fill their leaves.
+// all be null.
 #pragma once
 
 #include <cstdint>

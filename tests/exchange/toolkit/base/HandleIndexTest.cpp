@@ -78,9 +78,9 @@ TEST_F(HandleIndexTest, The23rdInsertionSplitsTheRootIntoTwoOf11) {
   EXPECT_EQ(Check(index_), 23);
 }
 
-// Handles entered in order, as a file gives them, fill every leaf but the last two: a full leaf
-// hands its first entries to its left sibling rather than splitting.
-TEST_F(HandleIndexTest, HandlesInOrderFillTheirLeaves) {
+// Handles entered in order, as a file gives them: every full leaf splits in halves, so every leaf
+// but the last holds 11 entries.
+TEST_F(HandleIndexTest, HandlesInOrderSplitTheirLeavesInHalves) {
   constexpr u64 kCount = 22 * 1000;
   for (u64 key = 1; key <= kCount; ++key) ASSERT_EQ(Insert(key), 1);
   EXPECT_EQ(Check(index_), long(kCount));
@@ -94,7 +94,7 @@ TEST_F(HandleIndexTest, HandlesInOrderFillTheirLeaves) {
   };
   leaves(leaves, index_.root);
   ASSERT_GT(counts.size(), 2u);
-  for (std::size_t i = 0; i + 2 < counts.size(); ++i) EXPECT_EQ(counts[i], kIndexMaxEntries) << i;
+  for (std::size_t i = 0; i + 1 < counts.size(); ++i) EXPECT_EQ(counts[i], kIndexOrder) << i;
   for (u64 key = 0; key <= kCount + 1; ++key)
     ASSERT_EQ(HandleIndexLookup(&index_, HandleFromValue(key)), key >= 1 && key <= kCount ? Value(key) : nullptr);
   // Deleting them all again, from the front, keeps the tree's rules.
