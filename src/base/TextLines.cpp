@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DETException.h"
+#include "ExactDecimal.h"
 #include "Measurement.h"
 #include "NameToUnitTable.h"
 #include "PString.h"
@@ -115,25 +116,15 @@ class MemoryCursor {
   }
 
  private:
-  // The short decimals a file mostly holds ("12", "-0.5", "3.25"), without an exponent, up to
-  // white space or the end of the text: their digits as a whole number below 2^53 over a power
-  // of ten up to 10^22, both exact in a double, so that the one rounded division gives the
-  // nearest double, as std::from_chars does, at a fraction of its cost. Where the text stops
-  // after the number, or null for any other text, which std::from_chars then takes.
+  // The short decimals a file mostly holds ("12", "-0.5", "3.25"), up to white space or the end
+  // of the text, read exactly without std::from_chars; where the text stops after the number, or
+  // null for any other text, which std::from_chars then takes.
   const char* TakeShortDecimal(const char* p, bool negative, double* value) const {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr int kMostDigits = 15;  // below 2^53 whatever they are
-    std::uint64_t whole = 0;
-    int count = 0, fraction = 0;
-    for (; p < end_ && IsDigit(*p); ++p, ++count) whole = whole * 10 + std::uint64_t(*p - '0');
-    if (p < end_ && *p == '.') {
-      for (++p; p < end_ && IsDigit(*p); ++p, ++count, ++fraction) whole = whole * 10 + std::uint64_t(*p - '0');
-    }
-    if (count == 0 || count > kMostDigits || (p < end_ && !IsSpace((unsigned char)(*p)))) return nullptr;
-    const double magnitude = double(whole) / kPowers[fraction];
+    double magnitude = 0.0;
+    const char* stop = vlcore::TakeExactDecimal(p, end_, &magnitude);
+    if (!stop || (stop < end_ && !IsSpace((unsigned char)(*stop)))) return nullptr;
     *value = negative ? -magnitude : magnitude;
-    return p;
+    return stop;
   }
 
   MemoryTextBuffer* buffer_;

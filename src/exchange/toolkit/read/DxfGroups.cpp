@@ -13,6 +13,7 @@
 #include "BufferedFile.h"
 #include "Drawing.h"
 #include "DwgFormat.h"
+#include "ExactDecimal.h"
 #include "Handles.h"
 #include "TableRecords.h"
 #include "TempStream.h"
@@ -33,25 +34,14 @@ const char* SkipBlanks(const char* p, const char* end) {
 // Zeros, denormals, infinities and NaNs are +0.0, as in the binary forms.
 double Cleaned(double value) { return std::isnormal(value) ? value : 0.0; }
 
-// The plain decimals most files hold ("-1234.567890": a sign, up to 19 digits and a point, no
-// exponent) whose digits make an integer of at most 2^53 and that have at most 22 digits after
-// the point: that integer and the power of ten are exact doubles, so one division gives the
-// correctly rounded value, the one std::from_chars gives. False for any other text, which
-// std::from_chars then reads.
+// The plain decimals most files hold ("-1234.567890"), read exactly without std::from_chars;
+// false for any other text (an exponent, too many digits), which std::from_chars then reads.
 bool PlainDecimal(const char* p, const char* end, double* value) {
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
-  std::uint64_t digits = 0;
-  int count = 0, fraction = 0;
-  for (; p < end && u8(*p - '0') < 10; ++p, ++count) digits = digits * 10 + u64(*p - '0');
-  if (p < end && *p == '.') {
-    for (++p; p < end && u8(*p - '0') < 10; ++p, ++count, ++fraction) digits = digits * 10 + u64(*p - '0');
-  }
-  if (count == 0 || count > 19 || fraction > 22 || digits > (std::uint64_t(1) << 53)) return false;
-  if (p < end && (*p == 'e' || *p == 'E')) return false;
-  static constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const double magnitude = double(digits) / kPowers[fraction];
+  double magnitude = 0.0;
+  p = vlcore::TakeExactDecimal(p, end, &magnitude);
+  if (!p || (p < end && (*p == 'e' || *p == 'E'))) return false;
   *value = negative ? -magnitude : magnitude;
   return true;
 }
