@@ -532,7 +532,7 @@ Boolean CShadowCaster::CompareAll() {
         // The split would answer b itself with a's id added, cleaned again, and compare it anew
         // with a: when cleaning leaves it as it was, the classes found stand and it is ordered now.
         const SInt16 count = (*B)->pointCount;
-        if (!AddCut(B, ea.id) || !CleanPolygon(B)) {
+        if (!AddCut(B, ea.id) || !CleanPiece(B)) {
           ReplaceFirst(b, nullptr);
           continue;
         }

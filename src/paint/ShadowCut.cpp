@@ -251,7 +251,7 @@ ShadowPolygonHandle CutHole(ShadowPolygonHandle p, ShadowPolygonHandle q) {
   }
   loops = PolygonDifference(pl, IsConvexXY(pl) ? std::vector<Loop>{} : TrianglesOf(p), ql,
                             IsConvexXY(ql) ? std::vector<Loop>{} : TrianglesOf(q));
-  return PiecesOf(p, loops, [](ShadowPolygonHandle piece) { return CleanPolygon(piece); });
+  return PiecesOf(p, loops, [](ShadowPolygonHandle piece) { return CleanPiece(piece); });
 }
 
 namespace {
@@ -342,8 +342,8 @@ ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, int pTurn, ShadowPoly
   // Nothing taken: p itself, prepared afresh, stands for the copy of it that would be its piece.
   if (loops.size() == 1 && loops[0].count == pn && std::equal(pp, pp + pn, loops[0].points, SamePoint)) {
     PreparePolygon(p);
-    if (!within(p) || !CleanPolygon(p)) return nullptr;
+    if (!within(p) || !CleanPiece(p)) return nullptr;
     return p;
   }
-  return PiecesOf(p, loops, [&](ShadowPolygonHandle piece) { return within(piece) && CleanPolygon(piece); });
+  return PiecesOf(p, loops, [&](ShadowPolygonHandle piece) { return within(piece) && CleanPiece(piece); });
 }

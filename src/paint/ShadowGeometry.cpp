@@ -195,7 +195,9 @@ bool TriangleTooSmall(const Vector3d* p) {
 
 }  // namespace
 
-bool CleanPolygon(ShadowPolygonHandle polygon) {
+namespace {
+
+bool Clean(ShadowPolygonHandle polygon, bool refuseThin) {
   const std::size_t count = std::size_t(std::max<SInt16>((*polygon)->pointCount, 0));
   if (count < 3) return false;
   // Most records lose nothing: they are read in place up to the first point that must go or that
@@ -212,7 +214,7 @@ bool CleanPolygon(ShadowPolygonHandle polygon) {
     for (std::size_t k = i + 1; k < count && !touches; ++k) touches = PointsNearXY(q[i], q[k], kShadowCleanTolerance);
     if (touches) break;
   }
-  if (i == count) return count != 3 || !TriangleTooSmall(q);
+  if (i == count) return count != 3 || !refuseThin || !TriangleTooSmall(q);
   // Scratch kept from call to call: the pass cleans tens of thousands of pieces.
   static std::vector<Vector3d> p;
   p.assign(q, q + count);
@@ -229,11 +231,17 @@ bool CleanPolygon(ShadowPolygonHandle polygon) {
     }
     alive = ResolveSelfTouch(&p, &i);
   }
-  if (alive && p.size() == 3 && TriangleTooSmall(p.data())) alive = false;
+  if (alive && refuseThin && p.size() == 3 && TriangleTooSmall(p.data())) alive = false;
   if (!alive) return false;
   if (SInt16(p.size()) != (*polygon)->pointCount) StorePoints(polygon, p);
   return true;
 }
+
+}  // namespace
+
+bool CleanPolygon(ShadowPolygonHandle polygon) { return Clean(polygon, true); }
+
+bool CleanPiece(ShadowPolygonHandle polygon) { return Clean(polygon, false); }
 
 namespace {
 

@@ -97,6 +97,10 @@ VLArray* ShadowTriangles(ShadowPolygonHandle polygon);
 // Removes repeated points, straight runs, spikes and loops that touch themselves, shortening the
 // record in place; false when what is left is no polygon.
 bool CleanPolygon(ShadowPolygonHandle polygon);
+// CleanPolygon for a piece of a difference, which keeps a triangle however near two of its corners
+// lie: the difference parts what is left along the lines of the cover's edges, and where such a line
+// runs on past the cover's corner it may cut off a thin triangle that is still part of what is left.
+bool CleanPiece(ShadowPolygonHandle polygon);
 // kOverlapNone, kOverlapFirstInside (a inside b), kOverlapSecondInside or kOverlapEdgesCross.
 SInt16 ClassifyOverlap(ShadowPolygonHandle a, ShadowPolygonHandle b);
 // False when both are convex seen from the sun and a line through an edge of one has the whole

@@ -454,6 +454,20 @@ TEST(ShadowGeometry, ACoverSharingAnEdgeWithinRoundingLeavesThePieceInside) {
   EXPECT_NEAR(TotalArea(Loops(pieces.first)), expected, 1e-12);
 }
 
+TEST(ShadowGeometry, ADifferenceKeepsTheThinTriangleALineOfTheCoverCutsOffPastItsCorner) {
+  // The cover's corner lies 0.0009 inside the subject's right edge. The line of the cover's edge
+  // leaving that corner runs on past it and parts off a triangle whose two corners on the line
+  // y = 2 lie 0.0009 apart: closer than cleaning allows a triangle, yet part of what is left.
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
+  const Loop p = Rectangle(0, 0, 10, 10);
+  const Loop q{{9.9991, 2, 1}, {9, -5, 1}, {20, -5, 1}, {20, 2, 1}};
+  ChainOwner P{Record(p, 1)}, Q{Record(q, 2)};
+  ChainOwner pieces{Taken(SubtractPolygon(P.first, Q.first), &P)};
+  const auto answers = AskShapely({"diff " + Coordinates(p) + "|" + Coordinates(q)});
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_NEAR(TotalArea(Loops(pieces.first)), answers[0][0], 1e-9 * answers[0][0]);
+}
+
 TEST(ShadowGeometry, AVerticalFaceIsTriangulatedInItsOwnPlane) {
   const Loop wall{{0, 0, 0}, {0, 4, 0}, {0, 4, 3}, {0, 2, 4}, {0, 0, 3}};
   const std::vector<Loop> triangles = Triangulated({wall}, {1, 0, 0});
