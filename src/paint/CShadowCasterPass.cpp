@@ -30,6 +30,14 @@ bool BoundsMeet(const Entry& a, const Entry& b) {
   return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
 }
 
+// Whether the boxes, in the sun frame and in the grid's, share more than an edge. Outlines whose
+// boxes do not share area share none themselves; when both are convex, a line through an edge of
+// one of them then has the other wholly outside (InteriorsMayMeetXY), which the boxes tell at once.
+bool BoxInteriorsMeet(const Entry& a, const Entry& b) {
+  return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY && a.minU < b.maxU &&
+         b.minU < a.maxU && a.minV < b.maxV && b.minV < a.maxV;
+}
+
 void TakeBounds(const CShadowCaster* c, Entry* e, ShadowPolygonHandle r) {
   const ShadowPolygon& s = **r;
   e->minX = s.minX, e->maxX = s.maxX, e->minY = s.minY, e->maxY = s.maxY;
@@ -518,7 +526,7 @@ Boolean CShadowCaster::CompareAll() {
       // wholly outside) are of class 0 or touch only at their edges: neither covers any of the
       // other, and a split would change nothing. The test is cheaper than the classes.
       const bool convex = turnA != 0 && turnB != 0;
-      if (convex && !InteriorsMayMeetXY(A, turnA, B, turnB)) continue;
+      if (convex && (!BoxInteriorsMeet(ea, eb) || !InteriorsMayMeetXY(A, turnA, B, turnB))) continue;
       const SInt16 overlap = ClassifyOverlap(A, B);
       if (overlap == kOverlapNone) continue;
       if (!convex && overlap == kOverlapEdgesCross && !InteriorsMayMeetXY(A, B)) continue;

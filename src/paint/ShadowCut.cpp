@@ -128,13 +128,15 @@ bool SubtractConvexSmall(const Vector3d* piece, std::size_t count, const Loop& c
     const Vector3d& b = c[(e + 1) % c.size()];
     const Vector3d n{-(b.y - a.y) * sign, (b.x - a.x) * sign, 0.0};
     const double d = -(n.x * a.x + n.y * a.y);
-    bool above = true, below = true;
+    // No point outside: the piece stays as it is, and the part outside, made of the points on
+    // the line and crossings beside them, has no area.
+    bool inside = true, below = true;
     for (std::size_t i = 0; i < rest->n; ++i) {
       f[i] = PlaneEvaluate(&rest->p[i], &n, d);
-      above = above && f[i] > 0.0;
+      inside = inside && f[i] >= 0.0;
       below = below && f[i] < 0.0;
     }
-    if (above) continue;
+    if (inside) continue;
     if (below) {
       if (std::fabs(SignedAreaXY(rest->p, rest->n)) > 1e-12) out->push_back(rest->p, rest->n);
       rest->clear();
