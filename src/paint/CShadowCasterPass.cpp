@@ -539,6 +539,7 @@ Boolean CShadowCaster::CompareAll() {
       if (split && PlaneLeavesWhole(A, B)) {
         // The split would answer b itself with a's id added, cleaned again, and compare it anew
         // with a: when cleaning leaves it as it was, the classes found stand and it is ordered now.
+        // Cleaning as a piece keeps a thin triangle that a difference kept.
         const SInt16 count = (*B)->pointCount;
         if (!AddCut(B, ea.id) || !CleanPiece(B)) {
           ReplaceFirst(b, nullptr);

@@ -690,11 +690,10 @@ TEST(ShadowPass, AGroundUnderManySmallCoversKeepsItsAreaLessTheirs) {
       covers += area;
     }
   }
-  // Cleaning may still drop a sliver whose corner is sharper than its tolerance, made where a
-  // cover cuts a long thin triangle of an earlier hole; the triangles of holes that cleaning
-  // would refuse at once, or that the ear clipping left short, lost about 13.
+  // Nothing is lost, not even the thin triangles that the differences part off along the lines
+  // of the covers' edges (dropping those lost 2e-4 here).
   EXPECT_NEAR(covers, 2500.0, 1e-9 * 2500);
-  EXPECT_NEAR(ground, 7500.0, 1e-3);
+  EXPECT_NEAR(ground, 7500.0, 1e-9 * 7500);
   EXPECT_GT(groundPieces, 1);
   caster->Dispose();
 }
