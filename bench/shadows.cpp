@@ -258,7 +258,8 @@ void BM_ShadowPassOverSite(benchmark::State& state) {
     caster->Compute();
     pass += vlbench::ThreadSeconds() - start;
     patches = site->patchCount;
-    // VL_SHADOW_LIT_AREAS=folder writes every face's lit area there, one file per site.
+    // VL_SHADOW_LIT_AREAS=folder writes every face's lit area there, one file per site;
+    // bench/shadow_lit_areas.py checks them against an independent polygon library.
     if (const char* folder = std::getenv("VL_SHADOW_LIT_AREAS"); folder && !dumped) {
       dumped = true;
       const std::string path = std::string(folder) + "/lit" + std::to_string(state.range(0)) + ".txt";
