@@ -44,7 +44,9 @@ void FreeChain(Handle node) {
 // A block released on unwinding unless kept.
 struct BlockOwner {
   Handle block = nullptr;
-  ~BlockOwner() { PortFreeHandle(block); }
+  ~BlockOwner() {
+    if (block) PortFreeHandle(block);
+  }
   Handle Keep() {
     Handle kept = block;
     block = nullptr;

@@ -142,51 +142,71 @@ Winding PlainWinding(const Vector3d* p, int n, const Vector3d& nrm) {
   return Winding::kUnsure;
 }
 
+// The pane mapping of VLViewTransform::MapToPane with the transform's values read once, so that a
+// loop over many points keeps them in registers (its stores could otherwise alias them).
+struct PaneMap {
+  explicit PaneMap(const VLViewTransform& t)
+      : w(t.paneWidth), h(t.paneHeight), ox(t.ox), oy(t.oy), kx(t.kx), ky(t.ky), perspective(t.perspective != 0) {}
+  Vector3d operator()(const Vector3d& p) const {
+    Vector3d q;
+    if (perspective) {
+      q.x = (p.x + ox * p.z) * w / (kx * p.z);
+      q.y = (p.y + oy * p.z) * h / (ky * p.z);
+      q.z = -1.0 / p.z;
+    } else {
+      q.x = (p.x + ox) * w / kx;
+      q.y = (p.y + oy) * h / ky;
+      q.z = 1000.0 * p.z;
+    }
+    return q;
+  }
+  double w, h, ox, oy, kx, ky;
+  bool perspective;
+};
+
+// VLViewTransform::ClipOutcode with the transform's values read once.
+struct Outcodes {
+  explicit Outcodes(const VLViewTransform& t)
+      : left(2 * t.x0 - 1), right(2 * t.x1 - 1), bottom(2 * t.y0 - 1), top(2 * t.y1 - 1), hither(t.hither),
+        window(t.fullWindow == 0), perspective(t.perspective != 0) {}
+  UInt16 operator()(const Vector3d& p, bool sideTests) const {
+    UInt16 code = 0;
+    if (sideTests) {
+      double xmin = -1.0, xmax = 1.0, ymin = -1.0, ymax = 1.0;
+      if (window) {
+        xmin = left * p.z;
+        xmax = right * p.z;
+        ymin = bottom * p.z;
+        ymax = top * p.z;
+      } else if (perspective) {
+        xmin = ymin = -p.z;
+        xmax = ymax = p.z;
+      }
+      if (p.y > ymax)
+        code |= VLViewTransform::kOutYHigh;
+      else if (p.y < ymin)
+        code |= VLViewTransform::kOutYLow;
+      if (p.x > xmax)
+        code |= VLViewTransform::kOutXHigh;
+      else if (p.x < xmin)
+        code |= VLViewTransform::kOutXLow;
+      if (p.z > 1.0) code |= VLViewTransform::kOutFar;
+    }
+    if (p.z < hither) code |= VLViewTransform::kOutHither;
+    return code;
+  }
+  double left, right, bottom, top, hither;
+  bool window, perspective;
+};
+
 }  // namespace
 
 // ---- Points ----
 
-void VLViewTransform::MapToPane(const Vector3d* p, Vector3d* out) const {
-  const double w = paneWidth;
-  const double h = paneHeight;
-  Vector3d q;
-  if (perspective) {
-    q.x = (p->x + ox * p->z) * w / (kx * p->z);
-    q.y = (p->y + oy * p->z) * h / (ky * p->z);
-    q.z = -1.0 / p->z;
-  } else {
-    q.x = (p->x + ox) * w / kx;
-    q.y = (p->y + oy) * h / ky;
-    q.z = 1000.0 * p->z;
-  }
-  *out = q;
-}
+void VLViewTransform::MapToPane(const Vector3d* p, Vector3d* out) const { *out = PaneMap(*this)(*p); }
 
 UInt16 VLViewTransform::ClipOutcode(const Vector3d* p, UInt8 sideTests) const {
-  UInt16 code = 0;
-  if (sideTests) {
-    double xmin = -1.0, xmax = 1.0, ymin = -1.0, ymax = 1.0;
-    if (!fullWindow) {
-      xmin = (2 * x0 - 1) * p->z;
-      xmax = (2 * x1 - 1) * p->z;
-      ymin = (2 * y0 - 1) * p->z;
-      ymax = (2 * y1 - 1) * p->z;
-    } else if (perspective) {
-      xmin = ymin = -p->z;
-      xmax = ymax = p->z;
-    }
-    if (p->y > ymax)
-      code |= kOutYHigh;
-    else if (p->y < ymin)
-      code |= kOutYLow;
-    if (p->x > xmax)
-      code |= kOutXHigh;
-    else if (p->x < xmin)
-      code |= kOutXLow;
-    if (p->z > 1.0) code |= kOutFar;
-  }
-  if (p->z < hither) code |= kOutHither;
-  return code;
+  return Outcodes(*this)(*p, sideTests != 0);
 }
 
 Vector3d* VLViewTransform::ProjectPoint(const Vector3d* modelPoint, Vector3d* out) const {
@@ -199,24 +219,30 @@ Vector3d* VLViewTransform::ProjectPoint(const Vector3d* modelPoint, Vector3d* ou
 
 void VLViewTransform::ProjectPoints(SInt16 n, Vector3d* panePoints, const Vector3d* viewPoints) const {
   ++projectionCalls;
-  for (int i = 0; i < n; ++i) MapToPane(&viewPoints[i], &panePoints[i]);
+  const PaneMap map(*this);
+  for (int i = 0; i < n; ++i) panePoints[i] = map(viewPoints[i]);
 }
 
 Boolean VLViewTransform::ProjectPolygon(const Vector3d* modelPoints, SInt16 n, Vector3d* panePoints,
                                         UInt8* anyBehindHither, Vector3d* viewPoints, UInt8 clip) const {
   ++projectionCalls;
   *anyBehindHither = 0;
-  for (int i = 0; i < n; ++i) TransformPoint3x4(&viewMatrix, &modelPoints[i], &viewPoints[i]);
+  const Matrix4d matrix = viewMatrix;
   if (clip && perspective) {
     if (n < 1) return false;
-    UInt16 all = kOutAll;
+    const Outcodes outcode(*this);
+    UInt16 all = kOutAll, any = 0;
     for (int i = 0; i < n; ++i) {
-      const UInt16 code = ClipOutcode(&viewPoints[i], 1);
+      TransformPoint3x4(&matrix, &modelPoints[i], &viewPoints[i]);
+      const UInt16 code = outcode(viewPoints[i], true);
       all &= code;
-      if (code & kOutHither) *anyBehindHither = 1;
+      any |= code;
     }
+    if (any & kOutHither) *anyBehindHither = 1;
     if (all) return false;
     if (*anyBehindHither) return true;
+  } else {
+    for (int i = 0; i < n; ++i) TransformPoint3x4(&matrix, &modelPoints[i], &viewPoints[i]);
   }
   ProjectPoints(n, panePoints, viewPoints);
   return true;
@@ -296,10 +322,12 @@ Boolean VLViewTransform::ClipPolygon(const Vector3d* viewPoints, SInt16 n, Handl
   *count = 0;
   if (n < 1 || !indices || PortHandleSize(indices) < Size(n) * Size(sizeof(SInt16))) return false;
   const auto* index = reinterpret_cast<const SInt16*>(*indices);
+  const Outcodes outcode(*this);
+  const PaneMap map(*this);
   UInt16 all = kOutAll;
   for (int i = 0; i < n; ++i) {
     if (index[i] < 0) return false;
-    const UInt16 code = ClipOutcode(&viewPoints[index[i]], fullWindow);
+    const UInt16 code = outcode(viewPoints[index[i]], fullWindow != 0);
     all &= code;
     if (code & kOutHither) *anyBehindHither = 1;
   }
@@ -308,7 +336,7 @@ Boolean VLViewTransform::ClipPolygon(const Vector3d* viewPoints, SInt16 n, Handl
   int kept = n;
   if (!*anyBehindHither) {
     if (kept > room) return false;
-    for (int i = 0; i < n; ++i) MapToPane(&viewPoints[index[i]], &panePoints[i]);
+    for (int i = 0; i < n; ++i) panePoints[i] = map(viewPoints[index[i]]);
   } else {
     ClipScratch& scratch = Scratch();
     EnsureSize(&scratch.from, std::size_t(n));
@@ -321,7 +349,7 @@ Boolean VLViewTransform::ClipPolygon(const Vector3d* viewPoints, SInt16 n, Handl
       std::swap(scratch.from, scratch.to);
     }
     if (kept > room) return false;
-    for (int i = 0; i < kept; ++i) MapToPane(&scratch.from[i], &panePoints[i]);
+    for (int i = 0; i < kept; ++i) panePoints[i] = map(scratch.from[i]);
   }
   *count = UInt16(kept);
   const bool front = PolygonPlane(panePoints, SInt16(kept), normal);
