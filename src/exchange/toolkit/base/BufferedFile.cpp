@@ -160,9 +160,10 @@ long ReadPagesFromDescriptor(int descriptor, u8* const* buffers, int count) {
 // Loads the page at the page position together with the pages after it that no descriptor
 // holds, up to kPagesReadAhead in all, in one read from where the descriptor lies. The pages
 // ahead go to the least recently used descriptors (never the current one) and count as used
-// now, in file order, so none is replaced before the reading reaches it. False, with nothing
-// changed, when the descriptor lies elsewhere, the page is kept already or the read fails (the
-// ordinary page load then reads, tries again and reports).
+// now, in file order, so none is replaced before the reading reaches it. False when the
+// descriptor lies elsewhere, the page is kept already or the read fails (the descriptors it was
+// to fill are then free, whatever it left in them); the ordinary page load then reads, tries
+// again and reports.
 bool LoadPagesAhead(BufferedFile* file) {
   if (file->loadedEnd != file->pagePosition) return false;
   const auto kept = [&](long long offset) {
@@ -196,6 +197,7 @@ bool LoadPagesAhead(BufferedFile* file) {
   const long got = ReadPagesFromDescriptor(file->descriptor, buffers, count);
   if (got < 0) {
     file->loadedEnd = kUnknownPosition;
+    for (int k = 0; k < count; ++k) file->pages[chosen[k]].offset = -1;
     return false;
   }
   file->loadedEnd = file->pagePosition + u32(got);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -132,14 +133,17 @@ TEST_F(BufferedFileTest, ReadsAcrossPagesDeliverTheFileInOrder) {
 }
 
 // Reads into several pages at once, each piece at most `limit` bytes (a short read before the
-// end), or fails every call.
+// end), or fails every call after spoiling the pages it was given.
 struct PageReader {
   static inline int calls = 0;
   static inline long limit = 1 << 30;
   static inline bool fail = false;
   static long ReadPages(int descriptor, u8* const* buffers, int count, unsigned long pageSize) {
     ++calls;
-    if (fail) return -1;
+    if (fail) {
+      for (int i = 0; i < count; ++i) std::memset(buffers[i], '?', pageSize);
+      return -1;
+    }
     long got = 0;
     for (int i = 0; i < count && got < limit; ++i) {
       const long n = long(::read(descriptor, buffers[i], std::min<unsigned long>(pageSize, limit - got)));
@@ -180,9 +184,9 @@ TEST_F(BufferedFileTest, ReadingOnLoadsThePagesAheadInOneCall) {
         EXPECT_EQ(DescriptorCounter::reads + PageReader::calls,
                   int((pages - 1 + kPagesReadAhead - 1) / kPagesReadAhead + 2));
       }
-      // Back to every page in turn: each one read ahead holds its own bytes.
-      for (std::size_t page = 0; page < pages; ++page) {
-        const std::size_t at = page * kPageSize + 100;
+      // Back to every page in turn, the latest first (those still kept): each holds its own bytes.
+      for (std::size_t back = 1; back <= pages; ++back) {
+        const std::size_t page = pages - back, at = page * kPageSize + 100;
         BufferedFileSeek(file, i32(at), 0);
         if (at < bytes.size()) {
           EXPECT_EQ(char(BufferedFileGetByte(file)), bytes[at]) << page;
