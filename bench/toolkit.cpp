@@ -52,12 +52,14 @@
 // system, as a program's first opening is (the figures above), then again right after the
 // first was closed (x_from_chars_again, ns/entity_again): the C library's blocks reuse the
 // pages the first left, while the pool gave its pieces back on closing and takes fresh ones.
+// faults/MB and faults/MB_again are the page faults of each opening per MB of the file.
 //
 // BM_DecodeXData decodes 64 MB of raw DXF-form extended data (strings, points, reals, integers,
 // application and layer names), 16 KB at a time through the read object buffer, beside
 // std::memcpy of the same bytes in the same pieces: x_memcpy is the decoding's time over the
 // copy's.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -264,6 +266,13 @@ void FreeBenchDrawing(toolkit::Drawing* drawing) {
 
 // The C library's blocks in use and the toolkit pool's slabs in use.
 std::size_t HeapHeld() { return mallinfo2().uordblks + toolkit::ToolkitPoolHeld(); }
+
+// Page faults this thread has taken so far.
+double ThreadFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return double(usage.ru_minflt + usage.ru_majflt);
+}
 
 void BM_StoreEntities(benchmark::State& state) {
   if (!StartToolkit()) {
@@ -710,14 +719,16 @@ void BM_OpenDxf(benchmark::State& state) {
   // Freed memory stays with the process until it is given back below: the second opening
   // reuses it whatever its size.
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  double opening = 0.0, again = 0.0, pass = 0.0, held = 0.0;
+  double opening = 0.0, again = 0.0, pass = 0.0, held = 0.0, faults = 0.0, faultsAgain = 0.0;
   std::size_t stored = 0;
-  // One opening and its closing: the seconds of the opening.
-  const auto open = [&] {
+  // One opening and its closing: the seconds of the opening; its page faults added to `counted`.
+  const auto open = [&](double& counted) {
     const std::size_t heldBefore = HeapHeld();
+    const double faultsBefore = ThreadFaults();
     const double start = ThreadSeconds();
     toolkit::Drawing* drawing = toolkit::OpenDrawing(path.c_str(), 1);
     const double seconds = ThreadSeconds() - start;
+    counted += ThreadFaults() - faultsBefore;
     held = double(HeapHeld() - heldBefore);
     stored = drawing ? std::size_t(toolkit::ListCount(drawing->modelSpace)) : 0;
     toolkit::CloseDrawing(drawing);
@@ -728,8 +739,8 @@ void BM_OpenDxf(benchmark::State& state) {
     // opening, of whichever size and in whichever order, starts from fresh pages as a program's
     // first one does; the second reuses the pages the first left.
     malloc_trim(0);
-    opening += open();
-    again += open();
+    opening += open(faults);
+    again += open(faultsAgain);
     const double start = ThreadSeconds();
     benchmark::DoNotOptimize(FromCharsPass(bytes));
     pass += ThreadSeconds() - start;
@@ -742,6 +753,9 @@ void BM_OpenDxf(benchmark::State& state) {
   // The heap the open drawing holds over the file's size: most of an opening's time beyond the
   // reading is the first touch of these pages.
   state.counters["x_held"] = held / double(bytes.size());
+  // Page faults an opening takes for each MB of the file: the system's share of the time.
+  state.counters["faults/MB"] = faults / iterations / (double(bytes.size()) / 1e6);
+  state.counters["faults/MB_again"] = faultsAgain / iterations / (double(bytes.size()) / 1e6);
   if (entities) {
     state.counters["ns/entity"] = opening / iterations / double(entities) * 1e9;
     state.counters["ns/entity_again"] = again / iterations / double(entities) * 1e9;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,7 +35,13 @@ long SystemRead(int descriptor, void* buffer, unsigned long count) {
 long long SystemSeek(int descriptor, long long offset) {
   return ::lseek(descriptor, off_t(offset), SEEK_SET);
 }
-const DescriptorCalls kSystemCalls{SystemRead, SystemSeek};
+long SystemReadPages(int descriptor, u8* const* buffers, int count, unsigned long pageSize) {
+  iovec pieces[kPagesReadAhead];
+  if (count > kPagesReadAhead) count = kPagesReadAhead;
+  for (int i = 0; i < count; ++i) pieces[i] = iovec{buffers[i], pageSize};
+  return long(::readv(descriptor, pieces, count));
+}
+const DescriptorCalls kSystemCalls{SystemRead, SystemSeek, SystemReadPages};
 const DescriptorCalls* gCalls = &kSystemCalls;
 
 void ReportError(int code) {
@@ -116,6 +123,98 @@ void LoadPage(BufferedFile* file) {
   file->endFlag = page.fill == 0 ? 1 : 0;
 }
 
+// Reads up to count pages from the descriptor's position into the buffers: the bytes read, 0 at
+// the end, -1 on failure.
+long ReadPagesFromDescriptor(int descriptor, u8* const* buffers, int count) {
+  if (gCalls->readPages) {
+    long got = 0;
+    // A read may stop short of what was asked before the end: the rest is asked for again.
+    while (got < long(count) * kPageSize) {
+      const int first = int(got / kPageSize);
+      if (got % kPageSize != 0) {
+        const long n = gCalls->read(descriptor, buffers[first] + got % kPageSize,
+                                    static_cast<unsigned long>(kPageSize - got % kPageSize));
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += n;
+        continue;
+      }
+      const long n = gCalls->readPages(descriptor, buffers + first, count - first, kPageSize);
+      if (n < 0) return -1;
+      if (n == 0) break;
+      got += n;
+    }
+    return got;
+  }
+  long got = 0;
+  while (got < long(count) * kPageSize) {
+    const long n = gCalls->read(descriptor, buffers[got / kPageSize] + got % kPageSize,
+                                static_cast<unsigned long>(kPageSize - got % kPageSize));
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+// Loads the page at the page position together with the pages after it that no descriptor
+// holds, up to kPagesReadAhead in all, in one read from where the descriptor lies. The pages
+// ahead go to the least recently used descriptors (never the current one) and count as used
+// now, in file order, so none is replaced before the reading reaches it. False when the
+// descriptor lies elsewhere, the page is kept already or the read fails (the descriptors it was
+// to fill are then free, whatever it left in them); the ordinary page load then reads, tries
+// again and reports.
+bool LoadPagesAhead(BufferedFile* file) {
+  if (file->loadedEnd != file->pagePosition) return false;
+  const auto kept = [&](long long offset) {
+    for (int i = 0; i < kPageCount; ++i)
+      if (file->pages[i].offset == offset) return true;
+    return false;
+  };
+  if (kept((long long)file->pagePosition)) return false;
+  int chosen[kPagesReadAhead];
+  u8* buffers[kPagesReadAhead];
+  int count = 0;
+  while (count < kPagesReadAhead) {
+    const long long offset = (long long)file->pagePosition + (long long)count * kPageSize;
+    if (count > 0 && (offset + kPageSize > kLargestFile || kept(offset))) break;
+    int pick = -1;
+    for (int i = 0; i < kPageCount; ++i) {
+      if (i == file->currentPage || std::find(chosen, chosen + count, i) != chosen + count) continue;
+      const PageDescriptor& page = file->pages[i];
+      if (page.offset < 0) {
+        pick = i;
+        break;
+      }
+      if (pick < 0 || std::max(page.stamp, 0) < std::max(file->pages[pick].stamp, 0)) pick = i;
+    }
+    if (pick < 0) break;
+    chosen[count] = pick;
+    buffers[count] = file->pages[pick].buffer;
+    ++count;
+  }
+  if (count < 2) return false;
+  const long got = ReadPagesFromDescriptor(file->descriptor, buffers, count);
+  if (got < 0) {
+    file->loadedEnd = kUnknownPosition;
+    for (int k = 0; k < count; ++k) file->pages[chosen[k]].offset = -1;
+    return false;
+  }
+  file->loadedEnd = file->pagePosition + u32(got);
+  for (int k = 0; k < count; ++k) {
+    PageDescriptor& page = file->pages[chosen[k]];
+    const long fill = std::clamp(got - long(k) * kPageSize, 0L, long(kPageSize));
+    // A page past the end is not kept: the first one's emptiness is the end.
+    page.offset = k == 0 || fill > 0 ? (long long)file->pagePosition + (long long)k * kPageSize : -1;
+    page.fill = u16(fill);
+    page.stamp = NextStamp();
+  }
+  file->currentPage = -1;
+  MakeCurrent(file, chosen[0]);
+  file->endFlag = file->pageFill == 0 ? 1 : 0;
+  return true;
+}
+
 // Moves on to the page after the current one; false when there is none (the end flag is set).
 bool NextPage(BufferedFile* file) {
   const u32 before = file->pagePosition;
@@ -124,7 +223,7 @@ bool NextPage(BufferedFile* file) {
     file->endFlag = 1;
     return false;
   }
-  LoadPage(file);
+  if (!LoadPagesAhead(file)) LoadPage(file);
   if (file->bytesLeft > 0) return true;
   // The empty page past the last byte may be a kept one, which leaves the flag as it was.
   file->endFlag = 1;

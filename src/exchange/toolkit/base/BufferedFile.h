@@ -2,7 +2,9 @@
 // the init data file, shape fonts). The file is read through a low-level descriptor in pages of
 // 8192 bytes, up to eight kept per file; when a ninth is needed the least recently used page is
 // replaced, by one use clock shared by all open files. A page load that follows a sequential
-// read needs no seek.
+// read needs no seek. Reading on past a page's end, where the descriptor already lies, also
+// loads the next few pages in the same call (into the least recently used descriptors), since
+// each call to the system costs about as much as copying a page or two.
 //
 // Reads report nothing themselves: the end flag (BufferedFileAtEnd) is set once a read found no
 // more data, and every caller tests it after reading. A seek clears it.
@@ -92,12 +94,17 @@ u32 BufferedFileLength(const BufferedFile* file);
 using BufferedFileErrorHook = void (*)(int code);
 void SetBufferedFileErrorHook(BufferedFileErrorHook hook);
 
+// Pages loaded ahead by one read, the page asked for included.
+inline constexpr int kPagesReadAhead = 4;
+
 // Test hook: how the layer reads and positions the descriptor (null restores the system's
-// read and lseek). read answers the bytes read, 0 at the end, -1 on failure; seek moves to an
-// absolute offset and answers it, or -1.
+// read, lseek and readv). read answers the bytes read, 0 at the end, -1 on failure; seek moves
+// to an absolute offset and answers it, or -1; readPages reads into count buffers of pageSize
+// bytes each in turn and answers as read (null: the read-ahead calls read for each page).
 struct DescriptorCalls {
   long (*read)(int descriptor, void* buffer, unsigned long count);
   long long (*seek)(int descriptor, long long offset);
+  long (*readPages)(int descriptor, u8* const* buffers, int count, unsigned long pageSize);
 };
 void SetDescriptorCallsForTesting(const DescriptorCalls* calls);
 

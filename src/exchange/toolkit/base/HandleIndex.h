@@ -3,7 +3,10 @@
 // every node but the root holds 11 to 22 entries, the root 1 to 22. A Handle is entered once.
 // Nodes are read and written in place (the drawing keeps no cache of node images). A leaf's
 // block ends after its entries: leaves are nearly all of the nodes, and their children would
-// all be null.
+// all be null. A leaf made by a split holds the lower half in a block with room for only
+// kSmallLeafEntries (the higher half keeps the full block): handles come mostly in rising
+// order, so nearly every leaf keeps its half for good, and a loaded drawing's index takes about
+// half the memory. A small leaf that must take more grows into a full block first.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,7 @@ struct ListNode;
 
 inline constexpr int kIndexOrder = 11;
 inline constexpr int kIndexMaxEntries = 2 * kIndexOrder;
+inline constexpr int kSmallLeafEntries = kIndexOrder + 1;
 
 struct IndexEntry {
   std::uint64_t key;  // the Handle as a number (HandleValue)
@@ -26,7 +30,8 @@ struct IndexEntry {
 // A leaf's whole block, and the first part of an inner node's.
 struct IndexNode {
   i16 count;
-  i16 leaf;                                     // 1: no children follow
+  i16 leaf;                                     // 0 inner; a leaf, no children follow: 1 room for
+                                                // kIndexMaxEntries, 2 for kSmallLeafEntries
   IndexEntry entries[kIndexMaxEntries];         // sorted, no two alike
 };
 struct IndexInnerNode : IndexNode {

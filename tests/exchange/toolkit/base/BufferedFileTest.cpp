@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,76 @@ TEST_F(BufferedFileTest, ReadsAcrossPagesDeliverTheFileInOrder) {
   EXPECT_EQ(BufferedFileAtEnd(file), 1);
   // A sequential read never positions the descriptor.
   EXPECT_EQ(DescriptorCounter::seeks, 0);
+}
+
+// Reads into several pages at once, each piece at most `limit` bytes (a short read before the
+// end), or fails every call after spoiling the pages it was given.
+struct PageReader {
+  static inline int calls = 0;
+  static inline long limit = 1 << 30;
+  static inline bool fail = false;
+  static long ReadPages(int descriptor, u8* const* buffers, int count, unsigned long pageSize) {
+    ++calls;
+    if (fail) {
+      for (int i = 0; i < count; ++i) std::memset(buffers[i], '?', pageSize);
+      return -1;
+    }
+    long got = 0;
+    for (int i = 0; i < count && got < limit; ++i) {
+      const long n = long(::read(descriptor, buffers[i], std::min<unsigned long>(pageSize, limit - got)));
+      if (n < 0) return -1;
+      got += n;
+      if (n < long(pageSize)) break;
+    }
+    return got;
+  }
+};
+const DescriptorCalls kWithPages{DescriptorCounter::Read, DescriptorCounter::Seek, PageReader::ReadPages};
+
+// Reading on past a page's end loads the next pages in the same call; what is delivered, the
+// end and the seeks back are as page by page, whether the system's reads come whole or short,
+// and a failing read of several pages leaves the page to the ordinary load.
+TEST_F(BufferedFileTest, ReadingOnLoadsThePagesAheadInOneCall) {
+  const std::string bytes = Pattern(10 * kPageSize + 123);
+  const std::size_t pages = bytes.size() / kPageSize + 1;
+  for (const long limit : {1L << 30, 5000L, long(kPageSize) + 1}) {
+    for (const bool fail : {false, true}) {
+      SCOPED_TRACE("limit " + std::to_string(limit) + (fail ? ", failing" : ""));
+      SetDescriptorCallsForTesting(&kWithPages);
+      PageReader::calls = 0;
+      PageReader::limit = limit;
+      PageReader::fail = fail;
+      BufferedFile* file = Open(bytes);
+      ASSERT_NE(file, nullptr);
+      DescriptorCounter::reads = DescriptorCounter::seeks = 0;
+      std::string got;
+      for (int c = BufferedFileGetByte(file); !BufferedFileAtEnd(file); c = BufferedFileGetByte(file)) got += char(c);
+      EXPECT_EQ(got, bytes);
+      if (!fail) {
+        EXPECT_EQ(DescriptorCounter::seeks, 0);
+      }
+      // The open's page alone, then the rest kPagesReadAhead at a time; the short last read is
+      // asked again for the rest of its page, and the end is one more read.
+      if (!fail && limit > long(bytes.size())) {
+        EXPECT_EQ(DescriptorCounter::reads + PageReader::calls,
+                  int((pages - 1 + kPagesReadAhead - 1) / kPagesReadAhead + 2));
+      }
+      // Back to every page in turn, the latest first (those still kept): each holds its own bytes.
+      for (std::size_t back = 1; back <= pages; ++back) {
+        const std::size_t page = pages - back, at = page * kPageSize + 100;
+        BufferedFileSeek(file, i32(at), 0);
+        if (at < bytes.size()) {
+          EXPECT_EQ(char(BufferedFileGetByte(file)), bytes[at]) << page;
+        }
+      }
+      BufferedFileSeek(file, 0, 0);
+      std::string again(bytes.size(), '\0');
+      EXPECT_EQ(BufferedFileRead(again.data(), 1, u32(again.size()), file), u32(again.size()));
+      EXPECT_EQ(again, bytes);
+      SetDescriptorCallsForTesting(&kCounting);
+    }
+  }
+  PageReader::fail = false;
 }
 
 TEST_F(BufferedFileTest, ASeekInsideTheCurrentPageLeavesTheDescriptorAlone) {

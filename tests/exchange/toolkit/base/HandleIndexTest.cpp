@@ -19,10 +19,11 @@ using toolkit::Handle;
 ListNode* Value(u64 key) { return reinterpret_cast<ListNode*>(key * 16 + 8); }
 
 // The rules of the tree: entries sorted and within their parent's bounds, 11 to 22 entries in
-// every node but the root, every leaf at one depth. The number of entries.
+// every node but the root (a small leaf at most 12), every leaf at one depth. The number of
+// entries.
 long Check(const IndexNode* node, bool isRoot, u64 low, u64 high, int depth, int* leafDepth) {
   if (!node) return 0;
-  EXPECT_LE(node->count, kIndexMaxEntries);
+  EXPECT_LE(node->count, node->leaf == 2 ? kSmallLeafEntries : kIndexMaxEntries);
   EXPECT_GE(node->count, isRoot ? 1 : kIndexOrder);
   long entries = node->count;
   const bool leaf = node->leaf != 0;
@@ -79,22 +80,27 @@ TEST_F(HandleIndexTest, The23rdInsertionSplitsTheRootIntoTwoOf11) {
 }
 
 // Handles entered in order, as a file gives them: every full leaf splits in halves, so every leaf
-// but the last holds 11 entries.
+// but the last holds 11 entries, in a small block.
 TEST_F(HandleIndexTest, HandlesInOrderSplitTheirLeavesInHalves) {
   constexpr u64 kCount = 22 * 1000;
   for (u64 key = 1; key <= kCount; ++key) ASSERT_EQ(Insert(key), 1);
   EXPECT_EQ(Check(index_), long(kCount));
-  std::vector<int> counts;
+  std::vector<int> counts, kinds;
   const auto leaves = [&](const auto& self, const IndexNode* node) -> void {
     if (node->leaf) {
       counts.push_back(node->count);
+      kinds.push_back(node->leaf);
       return;
     }
     for (int i = 0; i <= node->count; ++i) self(self, IndexChildren(node)[i]);
   };
   leaves(leaves, index_.root);
   ASSERT_GT(counts.size(), 2u);
-  for (std::size_t i = 0; i + 1 < counts.size(); ++i) EXPECT_EQ(counts[i], kIndexOrder) << i;
+  for (std::size_t i = 0; i + 1 < counts.size(); ++i) {
+    EXPECT_EQ(counts[i], kIndexOrder) << i;
+    EXPECT_EQ(kinds[i], 2) << i;
+  }
+  EXPECT_EQ(kinds.back(), 1);
   for (u64 key = 0; key <= kCount + 1; ++key)
     ASSERT_EQ(HandleIndexLookup(&index_, HandleFromValue(key)), key >= 1 && key <= kCount ? Value(key) : nullptr);
   // Deleting them all again, from the front, keeps the tree's rules.
@@ -164,12 +170,30 @@ TEST_F(HandleIndexTest, RunningOutOfMemoryChangesNothing) {
     EXPECT_EQ(index_.root->count, 22);
     EXPECT_EQ(ToolkitLiveBlocks(), live);
   }
+  for (long successes : {0L, 1L}) {
+    FailToolkitAllocAfter(successes);
+    EXPECT_EQ(Delete(2), 5);
+    FailToolkitAllocAfter(-1);
+    EXPECT_EQ(gToolkitContext->error, kErrIndexNoMemoryDelete);
+    EXPECT_EQ(HandleIndexLookup(&index_, HandleFromValue(2)), Value(2));
+    EXPECT_EQ(Check(index_), 22);
+    EXPECT_EQ(ToolkitLiveBlocks(), live);
+  }
+  // After the split the lower leaf is small: its 13th entry needs a full block first.
+  EXPECT_EQ(Insert(45), 1);
+  EXPECT_EQ(Insert(1), 1);
+  const long split = ToolkitLiveBlocks();
+  ASSERT_EQ(IndexChildren(index_.root)[0]->leaf, 2);
+  ASSERT_EQ(IndexChildren(index_.root)[0]->count, kSmallLeafEntries);
   FailToolkitAllocAfter(0);
-  EXPECT_EQ(Delete(2), 5);
+  EXPECT_EQ(Insert(3), 0);
   FailToolkitAllocAfter(-1);
-  EXPECT_EQ(gToolkitContext->error, kErrIndexNoMemoryDelete);
-  EXPECT_EQ(HandleIndexLookup(&index_, HandleFromValue(2)), Value(2));
-  EXPECT_EQ(Check(index_), 22);
+  EXPECT_EQ(HandleIndexLookup(&index_, HandleFromValue(3)), nullptr);
+  EXPECT_EQ(ToolkitLiveBlocks(), split);
+  EXPECT_EQ(Insert(3), 1);
+  EXPECT_EQ(IndexChildren(index_.root)[0]->leaf, 1);
+  EXPECT_EQ(Check(index_), 25);
+  EXPECT_EQ(ToolkitLiveBlocks(), split);
 }
 
 }  // namespace
