@@ -60,7 +60,7 @@ struct Slot {
   Rect bounds;
   SInt32 serial = 0;
   double shade = 0.0;
-  std::size_t firstPoint = 0;  // the record's points in the index's copy
+  const Vector3d* points = nullptr;  // the record's points
   SInt16 pointCount = 0;
 };
 
@@ -124,7 +124,6 @@ struct DepthOrderStore {
   // Each slot's ordering key, which grows along the list: apart from the slots, as a query
   // reads only the keys of its candidates.
   std::vector<std::uint64_t> keys;
-  std::vector<Vector3d> points;
   std::vector<std::uint32_t> marks;
   std::vector<Resume> resume;
   std::vector<Entry> entries;
@@ -141,18 +140,19 @@ struct DepthOrderStore {
 
 namespace {
 
-// The record's slot, after previous, with the record's points copied.
+// The record's slot, after previous. Its points are read where they lie: copying them would
+// write out again what the preparation has just read, and nothing moves them while the list is
+// ordered (a record is resized only by the preparation's ground clip, before its slot is made).
 void AddSlot(DepthOrderStore& store, DepthPolygonHandle r, DepthPolygonHandle previous, std::uint64_t key) {
   (*r)->slot = SInt32(store.slots.size());
   store.slots.push_back(SlotFor(r, previous));
   store.planes.push_back({(*r)->normal, (*r)->planeD});
   store.keys.push_back(key);
   Slot& slot = store.slots.back();
-  slot.firstPoint = store.points.size();
   const Vector3d* p = PointsOf(**r);
   if (!p) return;
+  slot.points = p;
   slot.pointCount = (*r)->pointCount;
-  store.points.insert(store.points.end(), p, p + slot.pointCount);
 }
 
 }  // namespace
@@ -177,7 +177,6 @@ class ListIndex {
         slots_(store->slots),
         planes_(store->planes),
         keys_(store->keys),
-        points_(store->points),
         marks_(store->marks),
         entries_(store->entries),
         cellStart_(store->cellStart),
@@ -192,7 +191,6 @@ class ListIndex {
       slots_.clear();
       planes_.clear();
       keys_.clear();
-      points_.clear();
     }
     entries_.clear();
     late_.clear();
@@ -272,10 +270,9 @@ class ListIndex {
   const SlotPlane& PlaneOf(SInt32 slot) const { return planes_[std::size_t(slot)]; }
   // The number of slots when the last query was made: the later ones are pieces it did not see.
   SInt32 SlotsQueried() const { return slotsQueried_; }
-  // The points of the slot's record, as the index copied them (they lie in list order, so that
-  // the records compared with the head lie close together); null when it has none.
+  // The points of the slot's record; null when it has none.
   const Vector3d* Points(const Slot& slot) const {
-    return slot.pointCount > 0 ? points_.data() + slot.firstPoint : nullptr;
+    return slot.pointCount > 0 ? slot.points : nullptr;
   }
   bool Alive(SInt32 slot) const { return marks_[std::size_t(slot)] != kDead; }
 
@@ -502,7 +499,6 @@ class ListIndex {
   std::vector<Slot>& slots_;
   std::vector<SlotPlane>& planes_;
   std::vector<std::uint64_t>& keys_;
-  std::vector<Vector3d>& points_;
   std::vector<std::uint32_t>& marks_;  // per slot: kDead, or the stamp of the last query that met it
   // The built cells: cell i's entries are entries_[cellStart_[i], cellStart_[i + 1]), farthest
   // first, those before cellFirst_[i] painted.
@@ -537,7 +533,6 @@ void VLDepthBuffer::DrawAll() {
   orderStore_->slots.clear();
   orderStore_->planes.clear();
   orderStore_->keys.clear();
-  orderStore_->points.clear();
   const bool note = !(head && (*head)->shade < kShadeSectionPlane);
   {
     noteSlots_ = note;
@@ -569,8 +564,7 @@ void VLDepthBuffer::DrawAll() {
       if (qSlot.serial == p.serial || !BoundsOverlap(p.bounds, qSlot.bounds) || p.nearDepth >= qSlot.far)
         return Step::kPass;
       const bool coplanarBack = p.shade < -998.0 && !(qSlot.shade < -998.0) && LiesInPlane(p, **qHandle);
-      // The plane tests read the index's copies of the points. The first was made by the
-      // candidate search, for the records it saw.
+      // The first plane test was made by the candidate search, for the records it saw.
       const SlotPlane& qPlane = index.PlaneOf(qNumber);
       const bool behindTested = !(p.shade < -998.0) && qNumber < index.SlotsQueried();
       if (!coplanarBack &&
