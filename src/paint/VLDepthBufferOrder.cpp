@@ -297,6 +297,9 @@ class ListIndex {
     const SInt16 pCount = pSlotData.pointCount;
     const SlotPlane* planes = planes_.data();
     slotsQueried_ = SInt32(slots_.size());
+    // Those that p's last walk passed, before the record it moved ahead, are passed again: p and
+    // they are as they were then (a record split since is dead, its pieces new slots).
+    const Resume& resume = resume_[std::size_t(pSlot)];
     // Each live slot once: its mark (kDead, or the stamp of the last query that met it) is all
     // that is read of it, and then its plane.
     auto consider = [&](SInt32 s, SInt32 serial) {
@@ -304,6 +307,7 @@ class ListIndex {
       if (mark == stamp || mark == kDead) return;
       mark = stamp;
       if (serial == pSerial || s == pSlot) return;
+      if (std::uint32_t(s) < resume.slots && keys_[std::size_t(s)] < resume.key && resume.labels == labels_) return;
       if (behindTest && VLDepthBuffer::IsBehind(pPoints, pCount, planes[s].normal, planes[s].d)) return;
       out->push_back(s);
     };
@@ -349,17 +353,9 @@ class ListIndex {
         if (BoundsOverlap(pBounds, slot.bounds) && !(nearDepth >= slot.far)) consider(s, slot.serial);
       }
     }
-    // In list order: sorted by key (the keys grow strictly along the list), the keys read once.
-    // Those that p's last walk passed, before the record it moved ahead, are passed again: p
-    // and they are as they were then (a record split since is dead, its pieces new slots).
+    // In list order: sorted by key (the keys grow strictly along the list).
     keyed_.clear();
-    const Resume& resume = resume_[std::size_t(pSlot)];
-    for (SInt32 s : *out) {
-      const std::uint64_t key = keys_[std::size_t(s)];
-      if (std::uint32_t(s) < resume.slots && key < resume.key && resume.labels == labels_) continue;
-      keyed_.push_back({key, s});
-    }
-    out->resize(keyed_.size());
+    for (SInt32 s : *out) keyed_.push_back({keys_[std::size_t(s)], s});
     auto earlier = [](const std::pair<std::uint64_t, SInt32>& x, const std::pair<std::uint64_t, SInt32>& y) {
       return x.first < y.first;
     };
