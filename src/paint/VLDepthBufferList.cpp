@@ -27,17 +27,6 @@ const Vector3d* FirstPoint(const DepthPolygon& r) {
 
 bool ProgressShowing() { return gProgressDialog && gProgressDialog->IsShowing(); }
 
-// Asks for the blocks of the records some way after position at: the records themselves
-// farther ahead, the points of nearer ones, whose records have come by then.
-void FetchAhead(const std::vector<DepthPolygonHandle>& order, std::size_t at) {
-  constexpr std::size_t kRecordsAhead = 16, kPointsAhead = 8;
-  if (at + kRecordsAhead < order.size()) __builtin_prefetch(*order[at + kRecordsAhead]);
-  if (at + kPointsAhead < order.size()) {
-    const DepthPolygon* record = *order[at + kPointsAhead];
-    if (record->points) __builtin_prefetch(*record->points);
-  }
-}
-
 // Counts n units of the sorting band; false when the user stopped.
 bool StepProgress(int n) {
   if (!ProgressShowing()) return true;
@@ -68,14 +57,6 @@ struct VLDepthBuffer::InsertIndex {
 
   static bool Indexed(DepthPolygonHandle r) { return !IsSection(r) && !std::isnan((*r)->farDepth); }
   DepthPolygonHandle& PreviousOf(DepthPolygonHandle r) { return previous[std::size_t((*r)->slot)]; }
-
-  // The indexed records in list order, for a walk of the list to fetch records ahead of it.
-  std::vector<DepthPolygonHandle> order;
-  void ListOrder() {
-    order.clear();
-    for (std::size_t b = 0; b < used; ++b)
-      for (const Item& item : blocks[b]) order.push_back(item.second);
-  }
 
   void Clear() {
     for (std::size_t b = 0; b < used; ++b) blocks[b].clear();
@@ -269,14 +250,6 @@ Boolean VLDepthBuffer::GroundClipPlane(Vector3d* normal, double* d) const {
 Boolean VLDepthBuffer::PreparePolygons() { return PrepareRecords(true); }
 
 Boolean VLDepthBuffer::PrepareRecords(Boolean outlines) {
-  // The records of a large list lie scattered, each with its points apart: while the list is as
-  // Insert built it, its index names the records to come, and they are fetched some way ahead.
-  const std::vector<DepthPolygonHandle>* ahead = nullptr;
-  if (insertIndex_ && insertIndex_->live) {
-    insertIndex_->ListOrder();
-    ahead = &insertIndex_->order;
-  }
-  std::size_t cursor = 0;
   if (insertIndex_) insertIndex_->live = false;
   const bool sectionHead = head && IsSection(head);
   Vector3d groundNormal;
@@ -287,7 +260,6 @@ Boolean VLDepthBuffer::PrepareRecords(Boolean outlines) {
   SInt32 serial = 0;
   DepthPolygonHandle previous = nullptr;
   for (DepthPolygonHandle r = head; r;) {
-    if (ahead && cursor < ahead->size() && (*ahead)[cursor] == r) FetchAhead(*ahead, ++cursor);
     if (ground && !IsInFrontOf(**r, groundNormal, groundD)) {
       SInt16 edgesKept = 0;
       const SInt16 kept = ClipPointsAndEdgesToPlane(

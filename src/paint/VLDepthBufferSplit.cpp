@@ -77,7 +77,7 @@ Boolean VLDepthBuffer::IsInFrontOf(const DepthPolygon& a, const Vector3d& n, dou
 }
 
 Boolean VLDepthBuffer::IsBehind(const Vector3d* points, SInt16 count, const Vector3d& n, double d) {
-  // The normal's scale is wanted only for a point on the wrong side, which is rare.
+  // The normal's scale is wanted only for a point not strictly behind the plane.
   return AllPoints(points, count, n, d,
                    [](double s, const Vector3d& normal) { return s < 0.0 || NearPlane(PlaneScale(normal), s); });
 }
