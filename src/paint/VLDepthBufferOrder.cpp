@@ -51,7 +51,8 @@ bool SplitAgainst(const DepthPolygon& q, SInt32 serial) {
 }
 
 // What the walk reads of a record most often, kept here in list order rather than in the
-// record's scattered block.
+// record's scattered block: one cache line. The plane lies apart (SlotPlane), as the candidate
+// search reads it alone.
 struct Slot {
   DepthPolygonHandle record = nullptr;
   DepthPolygonHandle previous = nullptr;
@@ -59,15 +60,18 @@ struct Slot {
   Rect bounds;
   SInt32 serial = 0;
   double shade = 0.0;
-  Vector3d normal;
-  double planeD = 0.0;
-  std::size_t firstPoint = 0;  // the record's points in the index's copy
+  const Vector3d* points = nullptr;  // the record's points
   SInt16 pointCount = 0;
+};
+
+struct SlotPlane {
+  Vector3d normal;
+  double d = 0.0;
 };
 
 Slot SlotFor(DepthPolygonHandle r, DepthPolygonHandle previous) {
   const DepthPolygon& record = **r;
-  return {r, previous, record.farDepth, record.bounds, record.serial, record.shade, record.normal, record.planeD};
+  return {r, previous, record.farDepth, record.bounds, record.serial, record.shade};
 }
 
 const Vector3d* PointsOf(const DepthPolygon& r) {
@@ -96,6 +100,14 @@ bool Reaches(const Rect& p, const Entry& q) {
   return (q.reachH >= p.left) & (q.left < p.right) & (q.reachV >= p.top) & (q.top < p.bottom);
 }
 
+// What a head's walk passed before it moved a record ahead: the candidates of slots below
+// slots and keys below key, while the keys are those of labels.
+struct Resume {
+  std::uint64_t key = 0;
+  std::uint32_t slots = 0;
+  std::uint32_t labels = 0;
+};
+
 // Slots farthest first; those before start are painted.
 struct Bucket {
   std::vector<Entry> entries;
@@ -108,11 +120,12 @@ struct Bucket {
 // drawing would otherwise have to fetch from the system afresh each time.
 struct DepthOrderStore {
   std::vector<Slot> slots;
+  std::vector<SlotPlane> planes;  // each slot's plane
   // Each slot's ordering key, which grows along the list: apart from the slots, as a query
   // reads only the keys of its candidates.
   std::vector<std::uint64_t> keys;
-  std::vector<Vector3d> points;
   std::vector<std::uint32_t> marks;
+  std::vector<Resume> resume;
   std::vector<Entry> entries;
   std::vector<std::uint32_t> cellStart;
   std::vector<std::uint32_t> cellFirst;
@@ -127,17 +140,19 @@ struct DepthOrderStore {
 
 namespace {
 
-// The record's slot, after previous, with the record's points copied.
+// The record's slot, after previous. Its points are read where they lie: copying them would
+// write out again what the preparation has just read, and nothing moves them while the list is
+// ordered (a record is resized only by the preparation's ground clip, before its slot is made).
 void AddSlot(DepthOrderStore& store, DepthPolygonHandle r, DepthPolygonHandle previous, std::uint64_t key) {
   (*r)->slot = SInt32(store.slots.size());
   store.slots.push_back(SlotFor(r, previous));
+  store.planes.push_back({(*r)->normal, (*r)->planeD});
   store.keys.push_back(key);
   Slot& slot = store.slots.back();
-  slot.firstPoint = store.points.size();
   const Vector3d* p = PointsOf(**r);
   if (!p) return;
+  slot.points = p;
   slot.pointCount = (*r)->pointCount;
-  store.points.insert(store.points.end(), p, p + slot.pointCount);
 }
 
 }  // namespace
@@ -160,21 +175,22 @@ class ListIndex {
       : head_(head),
         store_(store),
         slots_(store->slots),
+        planes_(store->planes),
         keys_(store->keys),
-        points_(store->points),
         marks_(store->marks),
         entries_(store->entries),
         cellStart_(store->cellStart),
         cellFirst_(store->cellFirst),
         late_(store->late),
         wide_(store->wide),
-        unordered_(store->unordered) {
+        unordered_(store->unordered),
+        resume_(store->resume) {
     const bool noted = store->slotsNoted;
     store->slotsNoted = false;
     if (!noted) {
       slots_.clear();
+      planes_.clear();
       keys_.clear();
-      points_.clear();
     }
     entries_.clear();
     late_.clear();
@@ -189,10 +205,13 @@ class ListIndex {
       AddSlot(*store, r, previous, key);
     count_ = long(slots_.size());
     marks_.assign(slots_.size(), 0);
+    resume_.assign(slots_.size(), Resume{});
     // Room for as many pieces again, kept from one redraw to the next.
     slots_.reserve(slots_.size() * 2);
+    planes_.reserve(slots_.capacity());
     keys_.reserve(slots_.size());
     marks_.reserve(slots_.size());
+    resume_.reserve(slots_.size());
     // Cells about the size of a typical record, so that most records cover a few cells.
     Rect all{32767, 32767, -32768, -32768};
     double sizes = 0;
@@ -248,15 +267,17 @@ class ListIndex {
   DepthPolygonHandle Previous(DepthPolygonHandle r) const { return SlotOf(r).previous; }
   DepthPolygonHandle Record(SInt32 slot) const { return slots_[std::size_t(slot)].record; }
   const Slot& At(SInt32 slot) const { return slots_[std::size_t(slot)]; }
-  // The points of the slot's record, as the index copied them (they lie in list order, so that
-  // the records compared with the head lie close together); null when it has none.
+  const SlotPlane& PlaneOf(SInt32 slot) const { return planes_[std::size_t(slot)]; }
+  // The number of slots when the last query was made: the later ones are pieces it did not see.
+  SInt32 SlotsQueried() const { return slotsQueried_; }
+  // The points of the slot's record; null when it has none.
   const Vector3d* Points(const Slot& slot) const {
-    return slot.pointCount > 0 ? points_.data() + slot.firstPoint : nullptr;
+    return slot.pointCount > 0 ? slot.points : nullptr;
   }
   bool Alive(SInt32 slot) const { return marks_[std::size_t(slot)] != kDead; }
 
   // The live records other than p whose bounds meet p's and whose far depth lies beyond p's near
-  // depth, in list order.
+  // depth, in list order, less those the walk would pass because p lies behind their plane.
   void Candidates(DepthPolygonHandle p, std::vector<SInt32>* out) {
     out->clear();
     NextStamp();
@@ -267,25 +288,46 @@ class ListIndex {
     const SInt32 pSlot = pr.slot;
     std::uint32_t* marks = marks_.data();
     const std::uint32_t stamp = stamp_;
+    // The walk's plane test of p against Q's plane needs only p's points, which stay at hand,
+    // and Q's plane, so it is made here, where most candidates end. A back face or section
+    // plane as p may first take the coplanar path, which does not make that test.
+    const bool behindTest = !(pr.shade < -998.0);
+    const Slot& pSlotData = slots_[std::size_t(pSlot)];
+    const Vector3d* pPoints = Points(pSlotData);
+    const SInt16 pCount = pSlotData.pointCount;
+    const SlotPlane* planes = planes_.data();
+    slotsQueried_ = SInt32(slots_.size());
+    // Those that p's last walk passed, before the record it moved ahead, are passed again: p and
+    // they are as they were then (a record split since is dead, its pieces new slots).
+    const Resume& resume = resume_[std::size_t(pSlot)];
     // Each live slot once: its mark (kDead, or the stamp of the last query that met it) is all
-    // that is read of it.
+    // that is read of it, and then its plane.
     auto consider = [&](SInt32 s, SInt32 serial) {
       std::uint32_t& mark = marks[s];
       if (mark == stamp || mark == kDead) return;
       mark = stamp;
       if (serial == pSerial || s == pSlot) return;
+      if (std::uint32_t(s) < resume.slots && keys_[std::size_t(s)] < resume.key && resume.labels == labels_) return;
+      if (behindTest && VLDepthBuffer::IsBehind(pPoints, pCount, planes[s].normal, planes[s].d)) return;
       out->push_back(s);
     };
     // The entries carry far depth, bounds and serial, so that the records a query passes are
     // never read. Only a head whose bounds lie in the grid scans it, and those are the right way
-    // round.
+    // round. The entries that reach p are gathered without a branch on each (about half of
+    // them do, in no pattern), then considered.
+    std::size_t hitCount = 0;
     auto scan = [&](const Entry* entries, std::size_t* start, std::size_t end) {
       while (*start < end && marks[entries[*start].slot] == kDead) ++*start;
+      if (hits_.size() < hitCount + (end - *start)) hits_.resize(2 * (hitCount + (end - *start)));
+      Hit* hits = hits_.data() + hitCount;
+      std::size_t n = 0;
       for (std::size_t i = *start; i < end; ++i) {
         const Entry& entry = entries[i];
         if (!(entry.far > nearDepth)) break;  // this one and all after lie nearer
-        if (Reaches(pBounds, entry)) consider(entry.slot, entry.serial);
+        hits[n] = {entry.slot, entry.serial};
+        n += std::size_t(Reaches(pBounds, entry));
       }
+      hitCount += n;
     };
     auto scanBucket = [&](Bucket& bucket) { scan(bucket.entries.data(), &bucket.start, bucket.entries.size()); };
     long c0, c1, r0, r1;
@@ -300,6 +342,7 @@ class ListIndex {
           if (!late_.empty()) scanBucket(late_[cell]);
         }
       scanBucket(wide_);
+      for (std::size_t k = 0; k < hitCount; ++k) consider(hits_[k].slot, hits_[k].serial);
       for (SInt32 s : unordered_) {
         const Slot& slot = slots_[std::size_t(s)];
         if (BoundsOverlap(pBounds, slot.bounds) && !(nearDepth >= slot.far)) consider(s, slot.serial);
@@ -310,7 +353,7 @@ class ListIndex {
         if (BoundsOverlap(pBounds, slot.bounds) && !(nearDepth >= slot.far)) consider(s, slot.serial);
       }
     }
-    // In list order: sorted by key (the keys grow strictly along the list), the keys read once.
+    // In list order: sorted by key (the keys grow strictly along the list).
     keyed_.clear();
     for (SInt32 s : *out) keyed_.push_back({keys_[std::size_t(s)], s});
     auto earlier = [](const std::pair<std::uint64_t, SInt32>& x, const std::pair<std::uint64_t, SInt32>& y) {
@@ -327,6 +370,11 @@ class ListIndex {
       }
     }
     for (std::size_t i = 0; i < keyed_.size(); ++i) (*out)[i] = keyed_[i].second;
+  }
+
+  // p's walk moved the record of slot mover ahead after passing every candidate before it.
+  void PassedBefore(SInt32 p, SInt32 mover) {
+    resume_[std::size_t(p)] = {keys_[std::size_t(mover)], std::uint32_t(slots_.size()), labels_};
   }
 
   // The record of the slot leaves the list (before its block goes).
@@ -399,6 +447,7 @@ class ListIndex {
     const auto number = SInt32(slots_.size());
     AddSlot(*store_, r, previous, key);
     marks_.push_back(0);
+    resume_.push_back(Resume{});
     const Slot& slot = slots_.back();
     if (std::isnan(slot.far)) {
       unordered_.push_back(number);
@@ -436,6 +485,7 @@ class ListIndex {
   }
 
   void Relabel() {
+    ++labels_;
     std::uint64_t key = kKeyStart;
     for (DepthPolygonHandle r = *head_; r; r = (*r)->next, key += kKeyStep) KeyOf(r) = key;
   }
@@ -443,8 +493,8 @@ class ListIndex {
   DepthPolygonHandle* head_;
   DepthOrderStore* store_;
   std::vector<Slot>& slots_;
+  std::vector<SlotPlane>& planes_;
   std::vector<std::uint64_t>& keys_;
-  std::vector<Vector3d>& points_;
   std::vector<std::uint32_t>& marks_;  // per slot: kDead, or the stamp of the last query that met it
   // The built cells: cell i's entries are entries_[cellStart_[i], cellStart_[i + 1]), farthest
   // first, those before cellFirst_[i] painted.
@@ -458,6 +508,13 @@ class ListIndex {
   long count_ = 0;
   std::uint32_t stamp_ = 0;
   std::vector<std::pair<std::uint64_t, SInt32>> keyed_;  // a query's candidates with their keys
+  struct Hit {
+    SInt32 slot, serial;
+  };
+  std::vector<Hit> hits_;  // a query's entries that reach p, a slot perhaps several times
+  std::vector<Resume>& resume_;
+  std::uint32_t labels_ = 0;
+  SInt32 slotsQueried_ = 0;  // counts the relabellings, which make the keys in resume_ stale
 };
 
 enum class Step { kPass, kMoveAhead, kSplit };
@@ -470,8 +527,8 @@ void VLDepthBuffer::DrawAll() {
   // The preparation notes each record's slot as it goes, unless the section cut will change
   // the list after it.
   orderStore_->slots.clear();
+  orderStore_->planes.clear();
   orderStore_->keys.clear();
-  orderStore_->points.clear();
   const bool note = !(head && (*head)->shade < kShadeSectionPlane);
   {
     noteSlots_ = note;
@@ -496,15 +553,19 @@ void VLDepthBuffer::DrawAll() {
   // Steps 4 to 8 of the walk for one candidate Q of P.
   // Q's depth, bounds, shade and plane are read from its slot: most candidates are passed
   // without their record being read.
-  auto decide = [&](DepthPolygonHandle pHandle, const Slot& pSlot, DepthPolygonHandle qHandle, const Slot& qSlot) {
+  auto decide = [&](DepthPolygonHandle pHandle, const Slot& pSlot, DepthPolygonHandle qHandle, SInt32 qNumber) {
+    const Slot& qSlot = index.At(qNumber);
     {
       const DepthPolygon& p = **pHandle;
       if (qSlot.serial == p.serial || !BoundsOverlap(p.bounds, qSlot.bounds) || p.nearDepth >= qSlot.far)
         return Step::kPass;
       const bool coplanarBack = p.shade < -998.0 && !(qSlot.shade < -998.0) && LiesInPlane(p, **qHandle);
-      // The plane tests read the index's copies of the points.
-      if (!coplanarBack && (IsBehind(index.Points(pSlot), pSlot.pointCount, qSlot.normal, qSlot.planeD) ||
-                            IsInFrontOf(index.Points(qSlot), qSlot.pointCount, p.normal, p.planeD)))
+      // The first plane test was made by the candidate search, for the records it saw.
+      const SlotPlane& qPlane = index.PlaneOf(qNumber);
+      const bool behindTested = !(p.shade < -998.0) && qNumber < index.SlotsQueried();
+      if (!coplanarBack &&
+          ((!behindTested && IsBehind(index.Points(pSlot), pSlot.pointCount, qPlane.normal, qPlane.d)) ||
+           IsInFrontOf(index.Points(qSlot), qSlot.pointCount, p.normal, p.planeD)))
         return Step::kPass;
     }
     if (!(*pHandle)->outline) RecordOutline(pHandle);
@@ -541,16 +602,19 @@ void VLDepthBuffer::DrawAll() {
     (*p)->moved = 1;
     for (bool walking = true; walking;) {
       walking = false;
+      // Cleared when a split found no memory: that candidate was passed for now only.
+      bool allPassed = true;
       index.Candidates(p, &candidates);
       for (std::size_t i = 0; i < candidates.size(); ++i) {
         const SInt32 slot = candidates[i];
         if (!index.Alive(slot)) continue;
         DepthPolygonHandle q = index.Record(slot);
-        Step step = decide(p, index.At(index.SlotNumber(p)), q, index.At(slot));
+        Step step = decide(p, index.At(index.SlotNumber(p)), q, slot);
         if (step == Step::kSplit && splitsLeft <= 0) step = Step::kPass;
         if (step == Step::kPass) continue;
         DepthPolygonHandle previous = index.Previous(q);
         if (step == Step::kMoveAhead) {
+          if (allPassed) index.PassedBefore(index.SlotNumber(p), slot);
           (*previous)->next = (*q)->next;
           (*q)->next = head;
           DepthPolygonHandle oldHead = head;
@@ -564,7 +628,10 @@ void VLDepthBuffer::DrawAll() {
         --splitsLeft;
         DepthPolygonHandle following = (*q)->next;
         DepthPolygonHandle holder = q;
-        if (!SplitRecord(p, &holder, previous)) continue;  // no block and no memory error: as it was
+        if (!SplitRecord(p, &holder, previous)) {  // no block and no memory error: as it was
+          allPassed = false;
+          continue;
+        }
         const std::vector<DepthPolygonHandle> pieces = index.Replaced(slot, previous, following);
         // The walk goes on with the first piece.
         std::vector<SInt32> numbers;

@@ -41,13 +41,12 @@ const Vector3d* PointsOf(const DepthPolygon& r) {
   return r.points && r.pointCount > 0 ? reinterpret_cast<const Vector3d*>(*r.points) : nullptr;
 }
 
-// Every point passes the test against the plane.
+// Every point passes the test against the plane (test(s, n), with s the point's Side).
 template <typename Test>
 bool AllPoints(const Vector3d* p, SInt16 count, const Vector3d& n, double d, Test test) {
   if (!p || count <= 0) return true;
-  const PlaneScale scale(n);
   for (SInt16 i = 0; i < count; ++i)
-    if (!test(Side(n, d, p[i]), scale)) return false;
+    if (!test(Side(n, d, p[i]), n)) return false;
   return true;
 }
 template <typename Test>
@@ -78,11 +77,14 @@ Boolean VLDepthBuffer::IsInFrontOf(const DepthPolygon& a, const Vector3d& n, dou
 }
 
 Boolean VLDepthBuffer::IsBehind(const Vector3d* points, SInt16 count, const Vector3d& n, double d) {
-  return AllPoints(points, count, n, d, [](double s, const PlaneScale& scale) { return s < 0.0 || NearPlane(scale, s); });
+  // The normal's scale is wanted only for a point not strictly behind the plane.
+  return AllPoints(points, count, n, d,
+                   [](double s, const Vector3d& normal) { return s < 0.0 || NearPlane(PlaneScale(normal), s); });
 }
 
 Boolean VLDepthBuffer::IsInFrontOf(const Vector3d* points, SInt16 count, const Vector3d& n, double d) {
-  return AllPoints(points, count, n, d, [](double s, const PlaneScale& scale) { return s > 0.0 || NearPlane(scale, s); });
+  return AllPoints(points, count, n, d,
+                   [](double s, const Vector3d& normal) { return s > 0.0 || NearPlane(PlaneScale(normal), s); });
 }
 
 Boolean VLDepthBuffer::IsInFrontOfPlane(const DepthPolygon& a, const DepthPolygon& b) {
@@ -90,7 +92,7 @@ Boolean VLDepthBuffer::IsInFrontOfPlane(const DepthPolygon& a, const DepthPolygo
 }
 
 Boolean VLDepthBuffer::LiesInPlane(const DepthPolygon& a, const DepthPolygon& b) {
-  return AllPoints(a, b.normal, b.planeD, [](double s, const PlaneScale&) { return std::fabs(s) <= kInPlane; });
+  return AllPoints(a, b.normal, b.planeD, [](double s, const Vector3d&) { return std::fabs(s) <= kInPlane; });
 }
 
 Boolean VLDepthBuffer::IsMostlyBehindPlane(const DepthPolygon& a, const DepthPolygon& b) {

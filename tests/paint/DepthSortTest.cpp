@@ -447,6 +447,114 @@ TEST(DepthSort, RandomInterpenetratingBoxesPaintLikeAZBufferAwayFromEdges) {
   }
 }
 
+// The walk as written: the head compared with every later record in list order, moved ahead of
+// or split as the comparisons say, with the outlines made by the preparation. DrawAll looks only
+// at the records its index finds and passes many from their planes alone: it must paint the
+// same pixels.
+enum class WalkStep { kPass, kMoveAhead, kSplit };
+
+WalkStep PlainStep(VLDepthBuffer* sorter, DepthPolygonHandle pHandle, DepthPolygonHandle qHandle) {
+  const DepthPolygon& p = **pHandle;
+  const DepthPolygon& q = **qHandle;
+  if (q.serial == p.serial) return WalkStep::kPass;
+  const Rect& a = p.bounds;
+  const Rect& b = q.bounds;
+  const bool across = (b.left < a.left && b.right >= a.left) || (b.left >= a.left && a.right > b.left);
+  const bool down = (b.top < a.top && b.bottom >= a.top) || (b.top >= a.top && a.bottom > b.top);
+  if (!across || !down || p.nearDepth >= q.farDepth) return WalkStep::kPass;
+  const bool coplanarBack = p.shade < -998.0 && !(q.shade < -998.0) && VLDepthBuffer::LiesInPlane(p, q);
+  if (!coplanarBack && (VLDepthBuffer::IsBehindPlane(p, q) || VLDepthBuffer::IsInFrontOfPlane(q, p)))
+    return WalkStep::kPass;
+  if (p.outline && !PortEmptyRegion(p.outline) && q.outline && !PortEmptyRegion(q.outline)) {
+    RgnHandle both = PortNewRegion();
+    PortSectRegion(p.outline, q.outline, both);
+    const bool meet = !PortEmptyRegion(both);
+    PortFreeRegion(both);
+    if (!meet) return WalkStep::kPass;
+  }
+  const auto* serials = q.splitSerials ? reinterpret_cast<const SInt32*>(*q.splitSerials) : nullptr;
+  const bool splitByP = serials && std::count(serials, serials + q.splitCount, p.serial) > 0;
+  const bool neverAhead = p.shade <= kShadeUnpainted;
+  if (!splitByP) {
+    if (sorter->SamePlane(pHandle, qHandle)) return WalkStep::kPass;
+    if (q.moved) return WalkStep::kSplit;
+    if (VLDepthBuffer::IsBehindPlane(q, p) || VLDepthBuffer::IsInFrontOfPlane(p, q))
+      return neverAhead ? WalkStep::kPass : WalkStep::kMoveAhead;
+    return WalkStep::kSplit;
+  }
+  if (sorter->SamePlane(pHandle, qHandle) || q.moved) return WalkStep::kPass;
+  return !neverAhead && VLDepthBuffer::IsMostlyBehindPlane(q, p) ? WalkStep::kMoveAhead : WalkStep::kPass;
+}
+
+void PlainWalk(VLDepthBuffer* sorter) {
+  ASSERT_TRUE(sorter->PreparePolygons());
+  auto drop = [&](DepthPolygonHandle r) {
+    sorter->head = (*r)->next;
+    DisposeDepthPolygon(sorter->FreeRecordParts(r));
+  };
+  while (sorter->head) {
+    DepthPolygonHandle p = sorter->head;
+    if ((*p)->pointCount < 3) {
+      drop(p);
+      continue;
+    }
+    (*p)->moved = 1;
+    DepthPolygonHandle previous = p;
+    for (DepthPolygonHandle q = (*p)->next; q;) {
+      const WalkStep step = PlainStep(sorter, p, q);
+      if (step == WalkStep::kPass) {
+        previous = q;
+        q = (*q)->next;
+      } else if (step == WalkStep::kMoveAhead) {
+        (*previous)->next = (*q)->next;
+        (*q)->next = sorter->head;
+        sorter->head = q;
+        (*q)->moved = 1;
+        p = previous = q;
+        q = (*p)->next;
+      } else {
+        DepthPolygonHandle holder = q;
+        ASSERT_TRUE(sorter->SplitRecord(p, &holder, previous));
+        q = holder;
+      }
+    }
+    if ((*p)->shade > kShadeUnpainted) sorter->ShadeFace(p);
+    drop(p);
+  }
+}
+
+std::vector<UInt32> Painted(const std::vector<Face>& faces, bool plain) {
+  CurrentWorld world(kWidth, kHeight);
+  Sorter sorter;
+  for (const Face& f : faces) sorter->Insert(RecordOf(f));
+  if (plain)
+    PlainWalk(sorter.buffer);
+  else
+    sorter->DrawAll();
+  std::vector<UInt32> pixels;
+  for (int v = 0; v < kHeight; ++v)
+    for (int h = 0; h < kWidth; ++h) pixels.push_back(world.At(h, v));
+  return pixels;
+}
+
+// Crowded scenes, where heads are moved ahead and come back to the head many times, records are
+// split and pieces compared again; some faces are back faces, which take the coplanar path.
+TEST(DepthSort, DrawAllPaintsExactlyWhatThePlainWalkPaints) {
+  FlagScope flags(1);
+  std::vector<std::vector<Face>> scenes = {CyclicBars(), CyclicSquare()};
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    std::vector<Face> faces = BoxScene(seed, 6 + 4 * int(seed));
+    for (std::size_t i = seed; i < faces.size(); i += 7) faces[i].shade = kShadeBlack;
+    scenes.push_back(faces);
+  }
+  for (std::size_t k = 0; k < scenes.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<UInt32> walked = Painted(scenes[k], true);
+    EXPECT_EQ(Painted(scenes[k], false), walked);
+    EXPECT_GT(std::count_if(walked.begin(), walked.end(), [](UInt32 px) { return px != kWhitePixel; }), 0);
+  }
+}
+
 // ---- Stopping ----
 
 TEST(DepthSort, StoppingLeavesAPartlyPaintedViewAndNoLeakOnceReset) {
