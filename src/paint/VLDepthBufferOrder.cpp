@@ -512,9 +512,9 @@ class ListIndex {
     SInt32 slot, serial;
   };
   std::vector<Hit> hits_;  // a query's entries that reach p, a slot perhaps several times
-  std::vector<Resume>& resume_;
-  std::uint32_t labels_ = 0;
-  SInt32 slotsQueried_ = 0;  // counts the relabellings, which make the keys in resume_ stale
+  std::vector<Resume>& resume_;  // per slot: what its last walk as head passed
+  std::uint32_t labels_ = 0;     // counts the relabellings, which make the keys in resume_ stale
+  SInt32 slotsQueried_ = 0;      // the number of slots when the last query was made
 };
 
 enum class Step { kPass, kMoveAhead, kSplit };
