@@ -35,11 +35,9 @@ std::vector<Quad> ScatteredQuads() {
 }
 
 DepthPolygonHandle RecordOf(const Quad& q) {
-  DepthPolygonHandle r = NewDepthPolygon();
-  (*r)->points = PortAllocHandle(Size(sizeof q.corners));
+  DepthPolygonHandle r = NewDepthPolygon(4, 4);
   std::copy(q.corners, q.corners + 4, RecordPoints(*r));
   (*r)->pointCount = 4;
-  (*r)->edges = PortAllocHandle(Size(4 * sizeof(DepthEdge)));
   for (SInt16 i = 0; i < 4; ++i) RecordEdges(*r)[i] = {i, SInt16((i + 1) % 4)};
   (*r)->edgeCount = 4;
   (*r)->colour = {50000, 30000, 20000};

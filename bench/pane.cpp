@@ -125,22 +125,6 @@ void BM_RedrawWireframe(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawWireframe)->Unit(benchmark::kMillisecond);
 
-// A record as submitted (points and edges of its own, nothing the preparation makes).
-DepthPolygonHandle CopyRecord(DepthPolygonHandle r) {
-  DepthPolygonHandle copy = NewDepthPolygon();
-  **copy = **r;
-  (*copy)->next = nullptr;
-  (*copy)->outline = nullptr;
-  (*copy)->overlays = nullptr;
-  (*copy)->splitSerials = nullptr;
-  Handle points = (*r)->points, edges = (*r)->edges;
-  PortDuplicateHandle(&points);
-  (*copy)->points = points;
-  if (edges) PortDuplicateHandle(&edges);
-  (*copy)->edges = edges;
-  return copy;
-}
-
 // The records the objects submitted, copied so that the sorter can be given them again, in the
 // order the objects handed them over (the sorter numbers the records of a list that only Insert
 // has built in that order), not the sorted order of its list: given presorted, the sorter would
@@ -151,7 +135,7 @@ std::vector<DepthPolygonHandle> CopyRecords() {
   std::sort(submitted.begin(), submitted.end(),
             [](DepthPolygonHandle a, DepthPolygonHandle b) { return (*a)->slot < (*b)->slot; });
   std::vector<DepthPolygonHandle> copies;
-  for (DepthPolygonHandle r : submitted) copies.push_back(CopyRecord(r));
+  for (DepthPolygonHandle r : submitted) copies.push_back(CopyDepthPolygon(r));
   return copies;
 }
 
@@ -176,7 +160,7 @@ void BM_RedrawShadedPerspective(benchmark::State& state) {
     redraws += vlbench::ThreadSeconds() - start;
     state.PauseTiming();
     std::vector<DepthPolygonHandle> records;
-    for (DepthPolygonHandle r : kept) records.push_back(CopyRecord(r));
+    for (DepthPolygonHandle r : kept) records.push_back(CopyDepthPolygon(r));
     start = vlbench::ThreadSeconds();
     for (DepthPolygonHandle r : records) gDepthBuffer->Insert(r);
     gDepthBuffer->DrawAll();

@@ -273,9 +273,8 @@ void BM_ShadowPassOverSite(benchmark::State& state) {
     caster->Dispose();
     std::vector<DepthPolygonHandle> records;
     for (std::size_t i = 0; i < paneFaces.size(); ++i) {
-      DepthPolygonHandle r = NewDepthPolygon();
       const std::vector<Vector3d>& points = paneFaces[i];
-      (*r)->points = PortAllocHandle(Size(points.size() * sizeof(Vector3d)));
+      DepthPolygonHandle r = NewDepthPolygon(SInt16(points.size()));
       std::copy(points.begin(), points.end(), RecordPoints(*r));
       (*r)->pointCount = SInt16(points.size());
       (*r)->colour = {52000, 48000, 40000};

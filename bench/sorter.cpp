@@ -107,8 +107,7 @@ class Building {
 };
 
 DepthPolygonHandle RecordOf(const Face& f) {
-  DepthPolygonHandle r = NewDepthPolygon();
-  (*r)->points = PortAllocHandle(Size(f.points.size() * sizeof(Vector3d)));
+  DepthPolygonHandle r = NewDepthPolygon(SInt16(f.points.size()));
   std::copy(f.points.begin(), f.points.end(), RecordPoints(*r));
   (*r)->pointCount = SInt16(f.points.size());
   (*r)->colour = f.colour;

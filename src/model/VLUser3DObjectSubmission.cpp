@@ -188,18 +188,6 @@ void VLUser3DObject::ClipViewPolygons(double shade, SInt16 face, const Vector3d*
   if (!gDepthBuffer) return;  // no sorter (a program without views): nothing is painted
   const SInt16 n = gSubmissionCount;
   const Vector3d* submitted = gSubmission.data();
-  DepthPolygonHandle made = NewDepthPolygon();
-  if (!made) ThrowError(kDEErrorNotEnoughMemory, Str255("VLUser3DObject::ClipViewPolygons"));
-  DepthRecordOwner record(gDepthBuffer, made);
-  DepthPolygon* r = *made;
-  r->farDepth = kBackFaceShade;
-  for (SInt16 k = 0; k < n; ++k) r->farDepth = std::max(r->farDepth, submitted[k].z);
-  r->colour = color;
-  r->shade = shade;
-  r->ownerSelected = selected;
-  r->normal = *normal;
-  r->owner = this;
-
   // The holes the openings cut into the face, joined to the outline.
   SInt16 h = 0, e = 0;
   BlockOwner holePoints, holeEdges;
@@ -216,19 +204,29 @@ void VLUser3DObject::ClipViewPolygons(double shade, SInt16 face, const Vector3d*
   if (!holePoints.block) h = 0;
   if (!holeEdges.block) e = 0;
 
+  // One block for the record with its points and edges, filled in place.
   const SInt16 edgeCount = gHiddenLineMode ? SInt16(n + e) : 0;
   const SInt16 pointCount = h >= 1 ? SInt16(n + h + 1) : n;
-  BlockOwner points{NewBlockOrThrow(Size(pointCount) * Size(sizeof(Vector3d)))};
-  BlockOwner edgeBlock;
-  if (edgeCount > 0) edgeBlock.block = NewBlockOrThrow(Size(edgeCount) * Size(sizeof(DepthEdge)));
-  auto* out = reinterpret_cast<Vector3d*>(*points.block);
+  DepthPolygonHandle made = NewDepthPolygon(pointCount, edgeCount, 0);
+  if (!made) ThrowError(kDEErrorNotEnoughMemory, Str255("VLUser3DObject::ClipViewPolygons"));
+  DepthRecordOwner record(gDepthBuffer, made);
+  DepthPolygon* r = *made;
+  r->farDepth = kBackFaceShade;
+  for (SInt16 k = 0; k < n; ++k) r->farDepth = std::max(r->farDepth, submitted[k].z);
+  r->colour = color;
+  r->shade = shade;
+  r->ownerSelected = selected;
+  r->normal = *normal;
+  r->owner = this;
+
+  Vector3d* out = RecordPoints(r);
   std::copy_n(submitted, n, out);
   if (h > 0) {
     std::copy_n(reinterpret_cast<const Vector3d*>(*holePoints.block), h, out + n);
     out[n + h] = out[n - 1];
   }
   if (edgeCount > 0) {
-    auto* edges = reinterpret_cast<DepthEdge*>(*edgeBlock.block);
+    DepthEdge* edges = RecordEdges(r);
     for (SInt16 k = 0; k + 1 < n; ++k) edges[k] = {k, SInt16(k + 1)};
     if (n > 0) edges[n - 1] = {SInt16(n - 1), 0};
     if (h > 0) edges[n - 1] = {SInt16(n + h), 0};
@@ -238,11 +236,9 @@ void VLUser3DObject::ClipViewPolygons(double shade, SInt16 face, const Vector3d*
       for (SInt16 k = 0; k < e; ++k) edges[n - 1 + k] = {SInt16(hole[k].from + n), SInt16(hole[k].to + n)};
     }
   }
-  r = *made;
-  r->points = points.Keep();
   r->pointCount = pointCount;
-  r->edges = edgeBlock.Keep();
   r->edgeCount = edgeCount;
+  // Taking the patches allocates nothing: r stays valid.
   r->overlays = gPatchDrawList && shade != kBackFaceShade ? TakePatchesOfFace(face) : nullptr;
   gDepthBuffer->Insert(record.Keep());
 }

@@ -10,12 +10,14 @@
 //   VLDepthBufferOrder.cpp    ordering and painting the list (DrawAll)
 //   VLDepthBufferSplit.cpp    plane tests, clipping with edges, outlines, splitting a record
 //
-// A record and everything it holds are relocatable blocks of the memory layer; pointers into
-// them are valid until the next call that can allocate. Points are pane points (h, v, depth):
-// pixels, and a depth that grows with the distance from the eye.
+// A record is one relocatable block of the memory layer that holds its points, edges and split
+// list after it (NewDepthPolygon); its overlays and outline are blocks of their own. Pointers
+// into a record are valid until the next call that can allocate. Points are pane points (h, v,
+// depth): pixels, and a depth that grows with the distance from the eye.
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "CCollaborator.h"
@@ -40,7 +42,10 @@ constexpr double kShadeUnpainted = -9000.0;     // at or below: never painted
 constexpr double kShadeSectionPlane = -9998.0;  // below: the section plane's own record
 constexpr double kShadeSectionRecord = -9999.0;  // the shade the section plane submits with
 
-// One face in the sorter's list, in a relocatable block of its own (NewDepthPolygon).
+// One face in the sorter's list. Its block holds, after the record, room for pointRoom points,
+// then edgeRoom edges, then splitRoom split serials (RecordPoints, RecordEdges, RecordSplits);
+// the counts stay within the rooms. Every part is found from the record's own address, so a
+// plain copy of the block is a record of its own.
 struct DepthPolygon {
   SInt32 serial = 0;        // given in list order by the preparation; pieces keep their source's
   double farDepth = 0.0;    // largest depth of the points: the sort key (farthest first)
@@ -48,19 +53,19 @@ struct DepthPolygon {
   double shade = 0.0;       // light cosine of the face, or one of the kShade markers
   SInt16 pointCount = 0;
   SInt16 spareCount = 0;
-  Handle points = nullptr;  // pointCount Vector3d
+  SInt16 pointRoom = 0;     // Vector3d places after the record
+  SInt16 edgeRoom = 0;      // DepthEdge places after the points
   Handle spare = nullptr;   // a second point list; only freed here
-  Handle edges = nullptr;   // edgeCount DepthEdge
   RGBColor colour;
   SInt16 edgeCount = 0;
   Rect bounds;                   // screen rectangle of the points
   RgnHandle outline = nullptr;   // the face's area on the screen, or null
   Vector3d normal;               // plane a, b, c in pane space
   double planeD = 0.0;           // a x + b y + c z + d = 0
+  // splitCount SInt32 after the edges: serials this piece was split against (as wide as serial,
+  // so that no two records of a long list are taken for one another)
   SInt16 splitCount = 0;
-  // splitCount SInt32: serials this piece was split against (as wide as serial, so that no two
-  // records of a long list are taken for one another)
-  Handle splitSerials = nullptr;
+  SInt16 splitRoom = 0;
   Handle overlays = nullptr;      // first DepthOverlay of the chain, or null
   VLUser3DObject* owner = nullptr;
   DepthPolygon** next = nullptr;
@@ -68,6 +73,8 @@ struct DepthPolygon {
   UInt8 moved = 0;
   SInt32 slot = 0;  // the sorter's own bookkeeping: the record's number in its insertion and ordering indexes
 };
+static_assert(std::is_trivially_copyable_v<DepthPolygon>, "a record block is copied as bytes");
+static_assert(sizeof(DepthPolygon) % alignof(Vector3d) == 0, "the points follow the record");
 using DepthPolygonHandle = DepthPolygon**;
 
 // One polygon of a record's overlay chain (lit patches and other polygons lying on the face),
@@ -79,11 +86,34 @@ struct DepthOverlay {
   SInt16 face = 0;       // the owner's face index, carried along
 };
 
-// A zero-filled record (or null, with the memory error set); released by DisposeDepthPolygon.
-DepthPolygonHandle NewDepthPolygon();
+// A zero-filled record with room for the given numbers of points, edges and split serials (or
+// null, with the memory error set); released by DisposeDepthPolygon.
+DepthPolygonHandle NewDepthPolygon(SInt16 pointRoom = 0, SInt16 edgeRoom = 0, SInt16 splitRoom = 0);
+// Makes each room at least as large as asked, keeping the parts' contents: the block may move.
+// False, with the record unchanged and the memory error set, when the block cannot grow.
+bool GrowDepthPolygon(DepthPolygonHandle record, SInt16 pointRoom, SInt16 edgeRoom, SInt16 splitRoom);
+// A new record with the same points, edges, split list and attributes; not linked, without outline,
+// overlays or spare list. Null, with the memory error set, when it cannot be had.
+DepthPolygonHandle CopyDepthPolygon(DepthPolygonHandle record);
 void DisposeDepthPolygon(DepthPolygonHandle record);
-inline Vector3d* RecordPoints(DepthPolygon* record) { return reinterpret_cast<Vector3d*>(*record->points); }
-inline DepthEdge* RecordEdges(DepthPolygon* record) { return reinterpret_cast<DepthEdge*>(*record->edges); }
+inline Vector3d* RecordPoints(DepthPolygon* record) {
+  return reinterpret_cast<Vector3d*>(reinterpret_cast<char*>(record) + sizeof(DepthPolygon));
+}
+inline const Vector3d* RecordPoints(const DepthPolygon* record) {
+  return reinterpret_cast<const Vector3d*>(reinterpret_cast<const char*>(record) + sizeof(DepthPolygon));
+}
+inline DepthEdge* RecordEdges(DepthPolygon* record) {
+  return reinterpret_cast<DepthEdge*>(RecordPoints(record) + record->pointRoom);
+}
+inline const DepthEdge* RecordEdges(const DepthPolygon* record) {
+  return reinterpret_cast<const DepthEdge*>(RecordPoints(record) + record->pointRoom);
+}
+inline SInt32* RecordSplits(DepthPolygon* record) {
+  return reinterpret_cast<SInt32*>(RecordEdges(record) + record->edgeRoom);
+}
+inline const SInt32* RecordSplits(const DepthPolygon* record) {
+  return reinterpret_cast<const SInt32*>(RecordEdges(record) + record->edgeRoom);
+}
 // An overlay block for count points (its header set, points zero), or null when memory runs out.
 Handle NewDepthOverlay(SInt16 count, double shade, SInt16 face);
 inline DepthOverlay* OverlayHeader(Handle overlay) { return reinterpret_cast<DepthOverlay*>(*overlay); }
@@ -130,9 +160,9 @@ class VLDepthBuffer : public CCollaborator {
 
   // ---- Records ----
 
-  // Releases what the record holds: its points, spare list and edges, with keepRegions also its
-  // split list and outline, and its whole overlay chain; counts 0, handles null. The record
-  // block stays. Answers the record.
+  // Empties the record: no points or edges (their rooms stay), its spare list freed, with
+  // keepRegions also no split list and its outline released, and its whole overlay chain freed;
+  // counts 0, handles null. The record block stays. Answers the record.
   DepthPolygonHandle FreeRecordParts(DepthPolygonHandle record);
   // Replaces *holder (the record after previous in the list) by its parts cut by the plane of
   // before, the near part first; empty parts are dropped. previous->next, the parts' next links,
@@ -239,7 +269,7 @@ class VLDepthBuffer : public CCollaborator {
 
   // ---- Fields ----
 
-  UInt8 keepRegions = 0;  // freeing a record frees its outline and split list too
+  UInt8 keepRegions = 0;  // freeing a record empties its split list and frees its outline too
   UInt8 shadowPass = 0;   // the shadow caster paints: soft shading
   PixPatHandle fillPattern = nullptr;  // one solid pattern, recoloured for every record
   std::vector<Vector3d> pointScratch;  // clipped points
@@ -284,8 +314,12 @@ class VLDepthBuffer : public CCollaborator {
   std::vector<RgnHandle> spareOutlines_;
   RgnHandle TakeOutline();
   void GiveBackOutline(RgnHandle outline);
-  // The parts of SplitPolygon: one part clipped to one side of the plane; false when its blocks
-  // could not be had.
+  // An empty record for a part of source, with room for one point, edge and split serial more
+  // than source has: all a cut of a convex record needs. Null, with the memory error set, when
+  // it cannot be had.
+  static DepthPolygonHandle NewPart(DepthPolygonHandle source);
+  // The parts of SplitPolygon: one part clipped to one side of the plane, its block grown when
+  // the cut needs more room; false when it could not grow.
   Boolean MakePart(DepthPolygonHandle record, const Vector3d& normal, double d, SInt32 splitter,
                    DepthPolygonHandle part);
 };

@@ -21,9 +21,7 @@ constexpr double kLevelDistance = 0.001;  // an eye closer than this above the l
 bool IsSection(DepthPolygonHandle r) { return (*r)->shade < kShadeSectionPlane; }
 bool IsBackFace(double shade) { return shade > kShadeUnpainted && shade < -900.0; }
 
-const Vector3d* FirstPoint(const DepthPolygon& r) {
-  return r.points && r.pointCount > 0 ? reinterpret_cast<const Vector3d*>(*r.points) : nullptr;
-}
+const Vector3d* FirstPoint(const DepthPolygon& r) { return r.pointCount > 0 ? RecordPoints(&r) : nullptr; }
 
 bool ProgressShowing() { return gProgressDialog && gProgressDialog->IsShowing(); }
 
@@ -262,27 +260,20 @@ Boolean VLDepthBuffer::PrepareRecords(Boolean outlines) {
   for (DepthPolygonHandle r = head; r;) {
     if (ground && !IsInFrontOf(**r, groundNormal, groundD)) {
       SInt16 edgesKept = 0;
-      const SInt16 kept = ClipPointsAndEdgesToPlane(
-          &groundNormal, groundD, FirstPoint(**r), (*r)->pointCount,
-          (*r)->edges && (*r)->edgeCount > 0 ? RecordEdges(*r) : nullptr, (*r)->edgeCount, &edgesKept);
+      const SInt16 kept = ClipPointsAndEdgesToPlane(&groundNormal, groundD, FirstPoint(**r), (*r)->pointCount,
+                                                    (*r)->edgeCount > 0 ? RecordEdges(*r) : nullptr,
+                                                    (*r)->edgeCount, &edgesKept);
       if (kept <= 2) {
         r = RemoveAfter(previous, r);
         if (!StepProgress(dropSteps)) return false;
         continue;
       }
-      const Size pointBytes = Size(kept) * Size(sizeof(Vector3d));
-      if (PortHandleSize((*r)->points) < pointBytes) {
-        PortResizeHandle((*r)->points, pointBytes);
-        ThrowIfMemError(kDEErrorNotEnoughMemory);
-      }
+      // A record without edges keeps none: the view draws none.
+      const bool edges = (*r)->edgeCount > 0;
+      if (!GrowDepthPolygon(r, kept, edges ? edgesKept : 0, 0)) ThrowIfMemError(kDEErrorNotEnoughMemory);
       std::copy(pointScratch.begin(), pointScratch.end(), RecordPoints(*r));
       (*r)->pointCount = kept;
-      if ((*r)->edges) {
-        const Size edgeBytes = Size(edgesKept) * Size(sizeof(DepthEdge));
-        if (PortHandleSize((*r)->edges) < edgeBytes) {
-          PortResizeHandle((*r)->edges, edgeBytes);
-          ThrowIfMemError(kDEErrorNotEnoughMemory);
-        }
+      if (edges) {
         std::copy(edgeScratch.begin(), edgeScratch.end(), RecordEdges(*r));
         (*r)->edgeCount = edgesKept;
       }
@@ -344,7 +335,7 @@ Boolean VLDepthBuffer::CutWithSectionPlane() {
       previous = q;
       q = (*q)->next;
     } else {
-      DepthRecordOwner far(this, NewDepthPolygon());
+      DepthRecordOwner far(this, NewPart(q));
       if (far.get()) SplitPolygon(section, q, scratch, far.get());
       if (!far.get() || (*far.get())->pointCount == 0) {
         q = RemoveAfter(previous, q);

@@ -45,8 +45,8 @@ bool BoxesApart(const Rect& a, const Rect& b) {
 }
 
 bool SplitAgainst(const DepthPolygon& q, SInt32 serial) {
-  if (!q.splitSerials || q.splitCount <= 0) return false;
-  const auto* serials = reinterpret_cast<const SInt32*>(*q.splitSerials);
+  if (q.splitCount <= 0) return false;
+  const SInt32* serials = RecordSplits(&q);
   return std::find(serials, serials + q.splitCount, serial) != serials + q.splitCount;
 }
 
@@ -74,9 +74,7 @@ Slot SlotFor(DepthPolygonHandle r, DepthPolygonHandle previous) {
   return {r, previous, record.farDepth, record.bounds, record.serial, record.shade};
 }
 
-const Vector3d* PointsOf(const DepthPolygon& r) {
-  return r.points && r.pointCount > 0 ? reinterpret_cast<const Vector3d*>(*r.points) : nullptr;
-}
+const Vector3d* PointsOf(const DepthPolygon& r) { return r.pointCount > 0 ? RecordPoints(&r) : nullptr; }
 
 // A slot as a cell lists it. Its bounds are kept as left, top and the larger of left and right,
 // of top and bottom: against a head whose bounds are the right way round (left <= right, top <=

@@ -96,7 +96,7 @@ RGBColor VLDepthBuffer::OverlayColour(const RGBColor& colour, double c) {
 
 void VLDepthBuffer::ShadeFace(DepthPolygonHandle record) {
   if (!record || !fillPattern) return;
-  if ((*record)->points && (*record)->pointCount > 0 && !gTrackingDrawing) {
+  if ((*record)->pointCount > 0 && !gTrackingDrawing) {
     const RGBColor fill = FaceColour((*record)->colour, (*record)->shade);
     PortMakeRGBPat(fillPattern, &fill);
     RgnHandle outline = (*record)->outline;
@@ -113,7 +113,7 @@ void VLDepthBuffer::ShadeFace(DepthPolygonHandle record) {
 
   PortRGBForeColor(&kEdgeColour);
   DepthPolygon* r = *record;
-  if (!r->edges || !r->points) return;
+  if (r->edgeCount <= 0 || r->pointCount <= 0) return;
   const Vector3d* points = RecordPoints(r);
   const DepthEdge* edges = RecordEdges(r);
   for (SInt16 i = 0; i < r->edgeCount; ++i) {
@@ -141,7 +141,7 @@ VLArray* VLDepthBuffer::ClipToPortRect(DepthPolygon* record) {
       {0, double(port.left), true}, {1, double(port.top), true}, {0, double(port.right), false},
       {1, double(port.bottom), false}};
   std::vector<Vector3d> input;
-  if (record->points && record->pointCount > 0)
+  if (record->pointCount > 0)
     input.assign(RecordPoints(record), RecordPoints(record) + record->pointCount);
   std::vector<Vector3d> output;
   for (const PortSide& side : sides) {

@@ -1,6 +1,7 @@
 // Set-up, freeing, splitting and counting records, clipping overlay chains.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "DETException.h"
@@ -35,11 +36,63 @@ class OverlayChainGuard {
 
 // ---- Records and overlays ----
 
-DepthPolygonHandle NewDepthPolygon() {
-  Handle block = PortAllocHandle(Size(sizeof(DepthPolygon)));
+namespace {
+
+Size RecordBytes(SInt16 pointRoom, SInt16 edgeRoom, SInt16 splitRoom) {
+  return Size(sizeof(DepthPolygon)) + Size(pointRoom) * Size(sizeof(Vector3d)) +
+         Size(edgeRoom) * Size(sizeof(DepthEdge)) + Size(splitRoom) * Size(sizeof(SInt32));
+}
+
+}  // namespace
+
+DepthPolygonHandle NewDepthPolygon(SInt16 pointRoom, SInt16 edgeRoom, SInt16 splitRoom) {
+  pointRoom = std::max<SInt16>(pointRoom, 0);
+  edgeRoom = std::max<SInt16>(edgeRoom, 0);
+  splitRoom = std::max<SInt16>(splitRoom, 0);
+  Handle block = PortAllocHandle(RecordBytes(pointRoom, edgeRoom, splitRoom));
   if (!block) return nullptr;
-  new (*block) DepthPolygon;
+  DepthPolygon* r = new (*block) DepthPolygon;
+  r->pointRoom = pointRoom;
+  r->edgeRoom = edgeRoom;
+  r->splitRoom = splitRoom;
   return reinterpret_cast<DepthPolygonHandle>(block);
+}
+
+bool GrowDepthPolygon(DepthPolygonHandle record, SInt16 pointRoom, SInt16 edgeRoom, SInt16 splitRoom) {
+  const DepthPolygon& old = **record;
+  const SInt16 points = std::max(old.pointRoom, pointRoom);
+  const SInt16 edges = std::max(old.edgeRoom, edgeRoom);
+  const SInt16 splits = std::max(old.splitRoom, splitRoom);
+  if (points == old.pointRoom && edges == old.edgeRoom && splits == old.splitRoom) return true;
+  const SInt16 edgeCount = std::min(old.edgeCount, old.edgeRoom);
+  const SInt16 splitCount = std::min(old.splitCount, old.splitRoom);
+  PortResizeHandle(reinterpret_cast<Handle>(record), RecordBytes(points, edges, splits));
+  if (PortMemError() != noErr) return false;
+  // The parts move up to their places in the larger block, the highest first, so that none is
+  // written over before it has moved; the points stay where they are.
+  DepthPolygon* r = *record;
+  const SInt32* oldSplits = RecordSplits(r);
+  const DepthEdge* oldEdges = RecordEdges(r);
+  r->pointRoom = points;
+  r->edgeRoom = edges;
+  r->splitRoom = splits;
+  if (splitCount > 0) std::memmove(RecordSplits(r), oldSplits, std::size_t(splitCount) * sizeof(SInt32));
+  if (edgeCount > 0) std::memmove(RecordEdges(r), oldEdges, std::size_t(edgeCount) * sizeof(DepthEdge));
+  return true;
+}
+
+DepthPolygonHandle CopyDepthPolygon(DepthPolygonHandle record) {
+  Handle block = reinterpret_cast<Handle>(record);
+  PortDuplicateHandle(&block);
+  if (PortMemError() != noErr || block == reinterpret_cast<Handle>(record)) return nullptr;
+  auto copy = reinterpret_cast<DepthPolygonHandle>(block);
+  DepthPolygon* r = *copy;
+  r->next = nullptr;
+  r->outline = nullptr;
+  r->overlays = nullptr;
+  r->spare = nullptr;
+  r->spareCount = 0;
+  return copy;
 }
 
 void DisposeDepthPolygon(DepthPolygonHandle record) { PortFreeHandle(reinterpret_cast<Handle>(record)); }
@@ -77,15 +130,13 @@ void VLDepthBuffer::Dispose() {
 DepthPolygonHandle VLDepthBuffer::FreeRecordParts(DepthPolygonHandle record) {
   if (!record) return record;
   DepthPolygon* r = *record;
-  // A handle goes whatever its count says: a block left behind a zero count would be lost.
-  FreeHandleField(&r->points);
+  // Points, edges and split list lie in the record's own block: emptying them frees nothing. The
+  // spare list goes whatever its count says: a block left behind a zero count would be lost.
   r->pointCount = 0;
   FreeHandleField(&r->spare);
   r->spareCount = 0;
-  FreeHandleField(&r->edges);
   r->edgeCount = 0;
   if (keepRegions) {
-    FreeHandleField(&r->splitSerials);
     r->splitCount = 0;
     if (r->outline) GiveBackOutline(r->outline);
     r->outline = nullptr;
@@ -113,16 +164,22 @@ long VLDepthBuffer::Count() const {
 
 // ---- Splitting ----
 
+DepthPolygonHandle VLDepthBuffer::NewPart(DepthPolygonHandle source) {
+  auto room = [](SInt16 count) { return SInt16(std::clamp<int>(count + 1, 1, 32767)); };
+  const DepthPolygon& r = **source;
+  return NewDepthPolygon(room(r.pointCount), r.edgeCount > 0 ? room(r.edgeCount) : 0, room(r.splitCount));
+}
+
 Boolean VLDepthBuffer::SplitRecord(DepthPolygonHandle before, DepthPolygonHandle* holder,
                                    DepthPolygonHandle previous) {
   DepthPolygonHandle record = *holder;
-  DepthPolygonHandle made = NewDepthPolygon();
+  DepthPolygonHandle made = NewPart(record);
   if (!made) {
     ThrowIfMemError(kDEErrorNotEnoughMemory);
     return false;
   }
   DepthRecordOwner front(this, made);
-  DepthPolygonHandle madeBack = NewDepthPolygon();
+  DepthPolygonHandle madeBack = NewPart(record);
   ThrowIfNil(madeBack);
   DepthRecordOwner back(this, madeBack);
   // The parts are filled before anything is relinked, so a failure leaves the list as it was.

@@ -37,9 +37,7 @@ bool NearPlane(const PlaneScale& n, double s) {
   return std::fabs(k * n.largest) <= kPlaneSlack;
 }
 
-const Vector3d* PointsOf(const DepthPolygon& r) {
-  return r.points && r.pointCount > 0 ? reinterpret_cast<const Vector3d*>(*r.points) : nullptr;
-}
+const Vector3d* PointsOf(const DepthPolygon& r) { return r.pointCount > 0 ? RecordPoints(&r) : nullptr; }
 
 // Every point passes the test against the plane (test(s, n), with s the point's Side).
 template <typename Test>
@@ -275,28 +273,21 @@ Boolean VLDepthBuffer::MakePart(DepthPolygonHandle record, const Vector3d& norma
                                 DepthPolygonHandle part) {
   (*part)->pointCount = 0;
   SInt16 edgesKept = 0;
-  const SInt16 kept = ClipPointsAndEdgesToPlane(&normal, d, PointsOf(**record), (*record)->pointCount,
-                                                (*record)->edges && (*record)->edgeCount > 0
-                                                    ? RecordEdges(*record)
-                                                    : nullptr,
-                                                (*record)->edgeCount, &edgesKept);
+  const DepthPolygon& source = **record;
+  const SInt16 kept =
+      ClipPointsAndEdgesToPlane(&normal, d, PointsOf(source), source.pointCount,
+                                source.edgeCount > 0 ? RecordEdges(&source) : nullptr, source.edgeCount, &edgesKept);
   if (kept == 0) return true;
 
-  Handle points = PortAllocHandle(Size(kept) * Size(sizeof(Vector3d)));
-  Handle edgeBlock = edgesKept > 0 ? PortAllocHandle(Size(edgesKept) * Size(sizeof(DepthEdge))) : nullptr;
+  // One growth at most, for the points, edges and split list together.
   const SInt16 splitCount = SInt16(std::min<int>((*record)->splitCount + 1, 32767));
-  Handle splits = PortAllocHandle(Size(splitCount) * Size(sizeof(SInt32)));
-  if (!points || (edgesKept > 0 && !edgeBlock) || !splits) {
-    PortFreeHandle(points);
-    PortFreeHandle(edgeBlock);
-    PortFreeHandle(splits);
-    return false;
-  }
-  std::copy(pointScratch.begin(), pointScratch.end(), reinterpret_cast<Vector3d*>(*points));
-  if (edgeBlock) std::copy(edgeScratch.begin(), edgeScratch.end(), reinterpret_cast<DepthEdge*>(*edgeBlock));
-  auto* serials = reinterpret_cast<SInt32*>(*splits);
+  if (!GrowDepthPolygon(part, kept, edgesKept, splitCount)) return false;
+  DepthPolygon* made = *part;
+  std::copy(pointScratch.begin(), pointScratch.end(), RecordPoints(made));
+  std::copy(edgeScratch.begin(), edgeScratch.end(), RecordEdges(made));
+  SInt32* serials = RecordSplits(made);
   const SInt16 inherited = SInt16(splitCount - 1);
-  if (inherited > 0) std::copy_n(reinterpret_cast<const SInt32*>(*(*record)->splitSerials), inherited, serials);
+  if (inherited > 0) std::copy_n(RecordSplits(*record), inherited, serials);
   serials[inherited] = splitter;
 
   const DepthPolygon& q = **record;
@@ -312,16 +303,13 @@ Boolean VLDepthBuffer::MakePart(DepthPolygonHandle record, const Vector3d& norma
   r.overlays = nullptr;
   r.spare = nullptr;
   r.spareCount = 0;
-  r.points = points;
   r.pointCount = kept;
-  r.edges = edgeBlock;
   r.edgeCount = edgesKept;
-  r.splitSerials = splits;
   r.splitCount = splitCount;
   r.farDepth = kFarStart;
   for (const Vector3d& p : pointScratch) r.farDepth = std::max(r.farDepth, p.z);
   RecordBounds(&r);
-  if (IsSliver(reinterpret_cast<const Vector3d*>(*points), kept)) {
+  if (IsSliver(RecordPoints(&r), kept)) {
     FreeRecordParts(part);
     return true;
   }

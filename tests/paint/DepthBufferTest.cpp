@@ -35,14 +35,10 @@ struct Sorter {
 
 // A record with the points and colour given, edges none.
 DepthPolygonHandle MakeRecord(const std::vector<Vector3d>& points, RGBColor colour, double shade) {
-  DepthPolygonHandle r = NewDepthPolygon();
+  DepthPolygonHandle r = NewDepthPolygon(SInt16(points.size()));
   EXPECT_NE(r, nullptr);
-  if (!points.empty()) {
-    Handle block = PortAllocHandle(Size(points.size() * sizeof(Vector3d)));
-    std::copy(points.begin(), points.end(), reinterpret_cast<Vector3d*>(*block));
-    (*r)->points = block;
-    (*r)->pointCount = SInt16(points.size());
-  }
+  std::copy(points.begin(), points.end(), RecordPoints(*r));
+  (*r)->pointCount = SInt16(points.size());
   (*r)->colour = colour;
   (*r)->shade = shade;
   return r;
@@ -111,9 +107,8 @@ TEST(DepthPainting, FaceOverlaysAndEdgesLandOnTheirPixels) {
   PaintWorld world;
   DepthPolygonHandle r = MakeRecord(Square(2, 2, 20, 20), {65535, 0, 0}, 1.0);
   (*r)->overlays = MakeOverlay(Square(5, 5, 9, 9), 1.0, 3);
-  Handle edges = PortAllocHandle(Size(sizeof(DepthEdge)));
-  reinterpret_cast<DepthEdge*>(*edges)[0] = {0, 1};
-  (*r)->edges = edges;
+  ASSERT_TRUE(GrowDepthPolygon(r, 0, 1, 0));
+  RecordEdges(*r)[0] = {0, 1};
   (*r)->edgeCount = 1;
   sorter->ShadeFace(r);
   EXPECT_EQ(world.At(15, 15), 0xFF0000u);
@@ -187,31 +182,37 @@ TEST(DepthRecords, FreeingReleasesEveryPartAndKeepsTheBlock) {
   Sorter sorter;
   const long before = PortLiveHandleCount();
   DepthPolygonHandle r = MakeRecord(Square(0, 0, 5, 5), {}, 0.0);
+  ASSERT_TRUE(GrowDepthPolygon(r, 4, 2, 2));
   (*r)->spare = PortAllocHandle(24);
-  (*r)->edges = PortAllocHandle(8);
-  (*r)->splitSerials = PortAllocHandle(4);
+  (*r)->edgeCount = 2;
   (*r)->splitCount = 2;
   (*r)->outline = PortNewRegion();
   (*r)->overlays = MakeOverlay(Square(0, 0, 1, 1), 0.0, 0);
   OverlayHeader((*r)->overlays)->next = MakeOverlay(Square(0, 0, 2, 2), 0.0, 1);
-  // The spare and edge blocks come with zero counts: they go all the same.
+  // The spare block comes with a zero count: it goes all the same.
   EXPECT_EQ(sorter->FreeRecordParts(r), r);
   EXPECT_EQ(PortLiveHandleCount(), before + 1) << "only the record block is left";
-  EXPECT_EQ((*r)->points, nullptr);
   EXPECT_EQ((*r)->pointCount, 0);
+  EXPECT_EQ((*r)->edgeCount, 0);
+  EXPECT_EQ((*r)->splitCount, 0);
+  EXPECT_EQ((*r)->spare, nullptr);
   EXPECT_EQ((*r)->overlays, nullptr);
   EXPECT_EQ((*r)->outline, nullptr);
+  EXPECT_EQ((*r)->pointRoom, 4) << "the rooms stay for the record's next use";
   DisposeDepthPolygon(r);
 
-  // Without keepRegions the outline and the split list are left to their owner.
+  // Without keepRegions the outline and the split list are left to their owner: the split list
+  // stays in the record.
   sorter->SetKeepRegions(false);
   DepthPolygonHandle kept = MakeRecord(Square(0, 0, 5, 5), {}, 0.0);
-  (*kept)->splitSerials = PortAllocHandle(4);
+  ASSERT_TRUE(GrowDepthPolygon(kept, 0, 0, 2));
+  RecordSplits(*kept)[0] = 7;
+  RecordSplits(*kept)[1] = 40000;
   (*kept)->splitCount = 2;
   sorter->FreeRecordParts(kept);
-  EXPECT_NE((*kept)->splitSerials, nullptr);
   EXPECT_EQ((*kept)->splitCount, 2);
-  PortFreeHandle((*kept)->splitSerials);
+  EXPECT_EQ(RecordSplits(*kept)[0], 7);
+  EXPECT_EQ(RecordSplits(*kept)[1], 40000);
   DisposeDepthPolygon(kept);
   EXPECT_EQ(PortLiveHandleCount(), before);
 }
@@ -252,8 +253,7 @@ class ScriptedSorter : public VLDepthBuffer {
     if (fail) ThrowError(kDEErrorNilPointer, Str255("split"));
   }
   static void Fill(DepthPolygonHandle part, SInt32 serial) {
-    Handle block = PortAllocHandle(Size(3 * sizeof(Vector3d)));
-    (*part)->points = block;
+    ASSERT_TRUE(GrowDepthPolygon(part, 3, 0, 0));
     (*part)->pointCount = 3;
     (*part)->serial = serial;
   }

@@ -57,16 +57,11 @@ Vector3d PlaneNormal(const std::vector<Vector3d>& p) {
 }
 
 DepthPolygonHandle RecordOf(const Face& f) {
-  DepthPolygonHandle r = NewDepthPolygon();
-  Handle block = PortAllocHandle(Size(f.points.size() * sizeof(Vector3d)));
-  std::copy(f.points.begin(), f.points.end(), reinterpret_cast<Vector3d*>(*block));
-  (*r)->points = block;
+  DepthPolygonHandle r = NewDepthPolygon(SInt16(f.points.size()), SInt16(f.edges.size()));
+  std::copy(f.points.begin(), f.points.end(), RecordPoints(*r));
   (*r)->pointCount = SInt16(f.points.size());
-  if (!f.edges.empty()) {
-    (*r)->edges = PortAllocHandle(Size(f.edges.size() * sizeof(DepthEdge)));
-    std::copy(f.edges.begin(), f.edges.end(), RecordEdges(*r));
-    (*r)->edgeCount = SInt16(f.edges.size());
-  }
+  std::copy(f.edges.begin(), f.edges.end(), RecordEdges(*r));
+  (*r)->edgeCount = SInt16(f.edges.size());
   (*r)->colour = f.colour;
   (*r)->shade = f.shade;
   (*r)->normal = PlaneNormal(f.points);
@@ -346,7 +341,7 @@ class LoggingSorter : public VLDepthBuffer {
   void SplitPolygon(DepthPolygonHandle p, DepthPolygonHandle q, DepthPolygonHandle nearPart,
                     DepthPolygonHandle farPart) override {
     Split s{(*p)->serial, (*q)->serial, {}};
-    for (SInt16 i = 0; i < (*q)->splitCount; ++i) s.alreadyBy.push_back(reinterpret_cast<SInt32*>(*(*q)->splitSerials)[i]);
+    for (SInt16 i = 0; i < (*q)->splitCount; ++i) s.alreadyBy.push_back(RecordSplits(*q)[i]);
     splits.push_back(s);
     VLDepthBuffer::SplitPolygon(p, q, nearPart, farPart);
   }
@@ -472,8 +467,8 @@ WalkStep PlainStep(VLDepthBuffer* sorter, DepthPolygonHandle pHandle, DepthPolyg
     PortFreeRegion(both);
     if (!meet) return WalkStep::kPass;
   }
-  const auto* serials = q.splitSerials ? reinterpret_cast<const SInt32*>(*q.splitSerials) : nullptr;
-  const bool splitByP = serials && std::count(serials, serials + q.splitCount, p.serial) > 0;
+  const SInt32* serials = RecordSplits(&q);
+  const bool splitByP = std::count(serials, serials + q.splitCount, p.serial) > 0;
   const bool neverAhead = p.shade <= kShadeUnpainted;
   if (!splitByP) {
     if (sorter->SamePlane(pHandle, qHandle)) return WalkStep::kPass;
@@ -654,8 +649,8 @@ TEST(DepthSort, SplitListsKeepSerialsAbove32767Whole) {
   }
   (*p)->serial = 70000;
   (*q)->serial = 12;
-  (*q)->splitSerials = PortAllocHandle(Size(sizeof(SInt32)));
-  reinterpret_cast<SInt32*>(*(*q)->splitSerials)[0] = 4464;
+  ASSERT_TRUE(GrowDepthPolygon(q, 0, 0, 1));
+  RecordSplits(*q)[0] = 4464;
   (*q)->splitCount = 1;
   DepthPolygonHandle nearPart = NewDepthPolygon();
   DepthPolygonHandle farPart = NewDepthPolygon();
@@ -663,7 +658,7 @@ TEST(DepthSort, SplitListsKeepSerialsAbove32767Whole) {
   for (DepthPolygonHandle part : {nearPart, farPart}) {
     ASSERT_EQ((*part)->pointCount, 4);
     ASSERT_EQ((*part)->splitCount, 2);
-    const SInt32* serials = reinterpret_cast<SInt32*>(*(*part)->splitSerials);
+    const SInt32* serials = RecordSplits(*part);
     EXPECT_EQ(serials[0], 4464);
     EXPECT_EQ(serials[1], 70000);
     EXPECT_EQ((*part)->serial, 12);

@@ -77,12 +77,10 @@ TEST(ViewGolden, EmptyPerspectiveInLinesAndShaded) {
 
 // A record of the points (pane coordinates) with every side as an edge.
 DepthPolygonHandle Face(const std::vector<Vector3d>& points, RGBColor colour, double shade) {
-  DepthPolygonHandle r = NewDepthPolygon();
   const SInt16 n = SInt16(points.size());
-  (*r)->points = PortAllocHandle(Size(n) * Size(sizeof(Vector3d)));
-  std::copy(points.begin(), points.end(), reinterpret_cast<Vector3d*>(*(*r)->points));
+  DepthPolygonHandle r = NewDepthPolygon(n, n);
+  std::copy(points.begin(), points.end(), RecordPoints(*r));
   (*r)->pointCount = n;
-  (*r)->edges = PortAllocHandle(Size(n) * Size(sizeof(DepthEdge)));
   for (SInt16 i = 0; i < n; ++i) RecordEdges(*r)[i] = {i, SInt16((i + 1) % n)};
   (*r)->edgeCount = n;
   (*r)->colour = colour;
