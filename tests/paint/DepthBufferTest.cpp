@@ -217,6 +217,67 @@ TEST(DepthRecords, FreeingReleasesEveryPartAndKeepsTheBlock) {
   EXPECT_EQ(PortLiveHandleCount(), before);
 }
 
+// Growing moves the edges and split list up behind the larger rooms; a copy is a record of its
+// own that outlives its source; a growth memory refuses leaves the record as it was.
+TEST(DepthRecords, GrowingKeepsThePartsAndACopyOutlivesItsSource) {
+  Sorter sorter;
+  const long before = PortLiveHandleCount();
+  const std::vector<Vector3d> square = Square(1, 2, 7, 9);
+  DepthPolygonHandle r = MakeRecord(square, {1, 2, 3}, 0.25);
+  ASSERT_TRUE(GrowDepthPolygon(r, 4, 3, 2));
+  const DepthEdge edges[3] = {{0, 1}, {1, 2}, {3, 0}};
+  std::copy(edges, edges + 3, RecordEdges(*r));
+  (*r)->edgeCount = 3;
+  RecordSplits(*r)[0] = 70000;
+  RecordSplits(*r)[1] = -5;
+  (*r)->splitCount = 2;
+  auto expectParts = [&](DepthPolygonHandle record) {
+    ASSERT_EQ((*record)->pointCount, 4);
+    for (SInt16 i = 0; i < 4; ++i) {
+      EXPECT_EQ(RecordPoints(*record)[i].x, square[std::size_t(i)].x);
+      EXPECT_EQ(RecordPoints(*record)[i].y, square[std::size_t(i)].y);
+    }
+    ASSERT_EQ((*record)->edgeCount, 3);
+    for (SInt16 i = 0; i < 3; ++i) {
+      EXPECT_EQ(RecordEdges(*record)[i].from, edges[i].from);
+      EXPECT_EQ(RecordEdges(*record)[i].to, edges[i].to);
+    }
+    ASSERT_EQ((*record)->splitCount, 2);
+    EXPECT_EQ(RecordSplits(*record)[0], 70000);
+    EXPECT_EQ(RecordSplits(*record)[1], -5);
+  };
+  expectParts(r);
+
+  ASSERT_TRUE(GrowDepthPolygon(r, 40, 9, 5));
+  EXPECT_EQ((*r)->pointRoom, 40);
+  EXPECT_EQ((*r)->edgeRoom, 9);
+  EXPECT_EQ((*r)->splitRoom, 5);
+  expectParts(r);
+  ASSERT_TRUE(GrowDepthPolygon(r, 2, 2, 2)) << "a smaller room asked for is there already";
+  EXPECT_EQ((*r)->pointRoom, 40);
+
+  PortFailAllocationsAfter(0);
+  EXPECT_FALSE(GrowDepthPolygon(r, 400, 9, 5));
+  PortFailAllocationsAfter(-1);
+  EXPECT_EQ((*r)->pointRoom, 40);
+  expectParts(r);
+
+  (*r)->outline = PortNewRegion();
+  (*r)->overlays = MakeOverlay(Square(0, 0, 1, 1), 0.0, 0);
+  (*r)->next = r;
+  DepthPolygonHandle copy = CopyDepthPolygon(r);
+  ASSERT_NE(copy, nullptr);
+  FreeRecord(sorter.buffer, r);
+  expectParts(copy);
+  EXPECT_EQ((*copy)->shade, 0.25);
+  EXPECT_EQ((*copy)->colour.blue, 3);
+  EXPECT_EQ((*copy)->outline, nullptr) << "the outline and overlays stay the source's";
+  EXPECT_EQ((*copy)->overlays, nullptr);
+  EXPECT_EQ((*copy)->next, nullptr);
+  FreeRecord(sorter.buffer, copy);
+  EXPECT_EQ(PortLiveHandleCount(), before);
+}
+
 TEST(DepthRecords, SamePlaneAndCounts) {
   Sorter sorter;
   EXPECT_EQ(sorter->Count(), 0);

@@ -316,6 +316,67 @@ TEST(DepthSort, WithTheGroundShownFacesBelowItAreDroppedAndCrossingOnesClipped) 
   }
 }
 
+// A face with one corner below the ground keeps five points, one more than its room for four:
+// its block grows (and, under the moving-handle build, moves) with its edges behind the points.
+// It paints, point for point and edge for edge, what the same face made with room to spare does.
+TEST(DepthSort, AGroundClipPastTheRecordsRoomPaintsAsOneWithRoom) {
+  VLViewTransform view = SetUpTransform(kWidth, kHeight);
+  SetWindow(&view, 4, 3);
+  PlaceCamera(&view, {0, 20, 1}, {0, 0, 1}, {0, 0, 1}, true);
+  Face face;
+  for (const Vector3d& p : std::vector<Vector3d>{{-1, 0, -1}, {1.5, 0, 0.5}, {1.5, 0, 1.8}, {-1, 0, 1.8}}) {
+    Vector3d q;
+    view.ProjectPoint(&p, &q);
+    face.points.push_back(q);
+  }
+  face.colour = {0, 0, 65535};
+  face.edges = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+  struct Painting {
+    std::vector<Vector3d> points;
+    std::vector<DepthEdge> edges;
+    std::vector<UInt32> pixels;
+  };
+  auto paint = [&](SInt16 spare) {
+    FlagScope flags(1);
+    CurrentWorld world(kWidth, kHeight);
+    Sorter sorter;
+    sorter->SetActiveView(&view, true);
+    DepthPolygonHandle r = RecordOf(face);
+    EXPECT_TRUE(GrowDepthPolygon(r, SInt16(4 + spare), SInt16(4 + spare), spare));
+    sorter->Insert(r);
+    EXPECT_TRUE(sorter->PreparePolygons());
+    Painting painted;
+    EXPECT_EQ(sorter->head, r);
+    if (sorter->head != r) return painted;
+    painted.points.assign(RecordPoints(*r), RecordPoints(*r) + (*r)->pointCount);
+    painted.edges.assign(RecordEdges(*r), RecordEdges(*r) + (*r)->edgeCount);
+    EXPECT_LE((*r)->pointCount, (*r)->pointRoom);
+    EXPECT_LE((*r)->edgeCount, (*r)->edgeRoom);
+    sorter->ShadeFace(r);
+    sorter->ResetList();
+    for (int v = 0; v < kHeight; ++v)
+      for (int h = 0; h < kWidth; ++h) painted.pixels.push_back(world.At(h, v));
+    return painted;
+  };
+  const Painting tight = paint(0);
+  const Painting roomy = paint(8);
+  ASSERT_EQ(tight.points.size(), 5u) << "three corners above the ground and two crossings";
+  ASSERT_EQ(tight.edges.size(), 4u) << "the cut itself is no edge";
+  ASSERT_EQ(roomy.points.size(), tight.points.size());
+  for (std::size_t i = 0; i < tight.points.size(); ++i) {
+    EXPECT_EQ(tight.points[i].x, roomy.points[i].x);
+    EXPECT_EQ(tight.points[i].y, roomy.points[i].y);
+    EXPECT_EQ(tight.points[i].z, roomy.points[i].z);
+  }
+  ASSERT_EQ(roomy.edges.size(), tight.edges.size());
+  for (std::size_t i = 0; i < tight.edges.size(); ++i) {
+    EXPECT_EQ(tight.edges[i].from, roomy.edges[i].from);
+    EXPECT_EQ(tight.edges[i].to, roomy.edges[i].to);
+  }
+  EXPECT_TRUE(tight.pixels == roomy.pixels);
+  EXPECT_GT(std::count(tight.pixels.begin(), tight.pixels.end(), 0x0000FFu), 100);
+}
+
 TEST(DepthSort, ASliverIsNotDrawn) {
   FlagScope flags(1);
   CurrentWorld world(kWidth, kHeight);
