@@ -160,7 +160,7 @@ void BM_RedrawShadedPerspective(benchmark::State& state) {
     redraws += vlbench::ThreadSeconds() - start;
     state.PauseTiming();
     std::vector<DepthPolygonHandle> records;
-    for (DepthPolygonHandle r : kept) records.push_back(CopyDepthPolygon(r));
+    for (DepthPolygonHandle r : kept) records.push_back(CopyListedDepthPolygon(r));
     start = vlbench::ThreadSeconds();
     for (DepthPolygonHandle r : records) gDepthBuffer->Insert(r);
     gDepthBuffer->DrawAll();

@@ -274,7 +274,7 @@ void BM_ShadowPassOverSite(benchmark::State& state) {
     std::vector<DepthPolygonHandle> records;
     for (std::size_t i = 0; i < paneFaces.size(); ++i) {
       const std::vector<Vector3d>& points = paneFaces[i];
-      DepthPolygonHandle r = NewDepthPolygon(SInt16(points.size()));
+      DepthPolygonHandle r = NewListedDepthPolygon(SInt16(points.size()));
       std::copy(points.begin(), points.end(), RecordPoints(*r));
       (*r)->pointCount = SInt16(points.size());
       (*r)->colour = {52000, 48000, 40000};

@@ -107,7 +107,7 @@ class Building {
 };
 
 DepthPolygonHandle RecordOf(const Face& f) {
-  DepthPolygonHandle r = NewDepthPolygon(SInt16(f.points.size()));
+  DepthPolygonHandle r = NewListedDepthPolygon(SInt16(f.points.size()));
   std::copy(f.points.begin(), f.points.end(), RecordPoints(*r));
   (*r)->pointCount = SInt16(f.points.size());
   (*r)->colour = f.colour;

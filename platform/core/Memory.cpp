@@ -249,6 +249,12 @@ void PortFreeFileMemory(char* memory) { std::free(memory); }
 
 void PortFailAllocationsAfter(long allocations) { gAllocationsBeforeFailure = allocations < 0 ? -1 : allocations; }
 
+bool PortAllocationRefused() {
+  const bool refused = InjectedFailure();
+  gMemError = refused ? memFullErr : noErr;
+  return refused;
+}
+
 Handle PortAllocHandle(Size size) {
   if (!SizeOk(size) || InjectedFailure()) {
     gMemError = memFullErr;

@@ -37,6 +37,10 @@ Size PortBlockSize(Ptr p);
 // every one fails with memFullErr, as when memory runs out, until the hook is called again; a
 // negative count lets them all succeed again.
 void PortFailAllocationsAfter(long allocations);
+// For memory a caller carves from blocks of its own: counts one allocation against the hook
+// above and answers true, with memFullErr as the memory error, when it is to fail; otherwise
+// the memory error is noErr.
+bool PortAllocationRefused();
 
 // Handle from bytes, and the number of live handles (for leak checks in tests).
 Handle PortHandleFromBytes(const void* data, Size size);

@@ -207,7 +207,7 @@ void VLUser3DObject::ClipViewPolygons(double shade, SInt16 face, const Vector3d*
   // One block for the record with its points and edges, filled in place.
   const SInt16 edgeCount = gHiddenLineMode ? SInt16(n + e) : 0;
   const SInt16 pointCount = h >= 1 ? SInt16(n + h + 1) : n;
-  DepthPolygonHandle made = NewDepthPolygon(pointCount, edgeCount, 0);
+  DepthPolygonHandle made = NewListedDepthPolygon(pointCount, edgeCount, 0);
   if (!made) ThrowError(kDEErrorNotEnoughMemory, Str255("VLUser3DObject::ClipViewPolygons"));
   DepthRecordOwner record(gDepthBuffer, made);
   DepthPolygon* r = *made;

@@ -71,6 +71,7 @@ struct DepthPolygon {
   DepthPolygon** next = nullptr;
   UInt8 ownerSelected = 0;
   UInt8 moved = 0;
+  UInt8 listed = 0;  // made by NewListedDepthPolygon: the record lies in the redraw's store
   SInt32 slot = 0;  // the sorter's own bookkeeping: the record's number in its insertion and ordering indexes
 };
 static_assert(std::is_trivially_copyable_v<DepthPolygon>, "a record block is copied as bytes");
@@ -86,16 +87,27 @@ struct DepthOverlay {
   SInt16 face = 0;       // the owner's face index, carried along
 };
 
-// A zero-filled record with room for the given numbers of points, edges and split serials (or
-// null, with the memory error set); released by DisposeDepthPolygon.
+// A record with room for the given numbers of points, edges and split serials, its fields as
+// DepthPolygon sets them (or null, with the memory error set); released by DisposeDepthPolygon.
+// A record kept from one redraw to the next is a block of the memory layer (NewDepthPolygon).
+// Records for one redraw (the faces submitted, the pieces of splits) come from a store that
+// gives them out one after the other in chunks kept for the program's life and starts again
+// from the first once every one of them has been released (NewListedDepthPolygon): the next
+// redraw finds its records where the last one left its own, in the order it makes them. Their
+// handles are not handles of the memory layer: pass them only to the calls here.
 DepthPolygonHandle NewDepthPolygon(SInt16 pointRoom = 0, SInt16 edgeRoom = 0, SInt16 splitRoom = 0);
-// Makes each room at least as large as asked, keeping the parts' contents: the block may move.
-// False, with the record unchanged and the memory error set, when the block cannot grow.
+DepthPolygonHandle NewListedDepthPolygon(SInt16 pointRoom = 0, SInt16 edgeRoom = 0, SInt16 splitRoom = 0);
+// Makes each room at least as large as asked, keeping the parts' contents: the record may move
+// (its handle stays). False, with the record unchanged and the memory error set, when it cannot.
 bool GrowDepthPolygon(DepthPolygonHandle record, SInt16 pointRoom, SInt16 edgeRoom, SInt16 splitRoom);
-// A new record with the same points, edges, split list and attributes; not linked, without outline,
-// overlays or spare list. Null, with the memory error set, when it cannot be had.
+// A new record with the same points, edges, split list and attributes, a block of the memory
+// layer or (Listed) of the store; not linked, without outline, overlays or spare list. Null,
+// with the memory error set, when it cannot be had.
 DepthPolygonHandle CopyDepthPolygon(DepthPolygonHandle record);
+DepthPolygonHandle CopyListedDepthPolygon(DepthPolygonHandle record);
 void DisposeDepthPolygon(DepthPolygonHandle record);
+// The store's records not yet released (for leak checks beside PortLiveHandleCount).
+long DepthRecordsLive();
 inline Vector3d* RecordPoints(DepthPolygon* record) {
   return reinterpret_cast<Vector3d*>(reinterpret_cast<char*>(record) + sizeof(DepthPolygon));
 }

@@ -324,7 +324,7 @@ Boolean VLDepthBuffer::PrepareRecords(Boolean outlines) {
 
 Boolean VLDepthBuffer::CutWithSectionPlane() {
   DepthPolygonHandle section = head;
-  DepthPolygonHandle scratch = NewDepthPolygon();  // the near part, which the section makes none of
+  DepthPolygonHandle scratch = NewListedDepthPolygon();  // the near part, which the section makes none of
   ThrowIfMemError(kDEErrorNotEnoughMemory);
   DepthRecordOwner scratchGuard(this, scratch);
   DepthPolygonHandle previous = section;

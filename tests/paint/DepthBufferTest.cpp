@@ -335,6 +335,7 @@ TEST(DepthRecords, SplittingPutsTheNonEmptyPartsInTheRecordsPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "near " << c.nearPart << " far " << c.farPart);
     const long live = PortLiveHandleCount();
+    const long records = DepthRecordsLive();
     auto* sorter = new ScriptedSorter;
     sorter->IVLDepthBuffer();
     sorter->nearHasPoints = c.nearPart;
@@ -362,6 +363,7 @@ TEST(DepthRecords, SplittingPutsTheNonEmptyPartsInTheRecordsPlace) {
     }
     sorter->Dispose();
     EXPECT_EQ(PortLiveHandleCount(), live);
+    EXPECT_EQ(DepthRecordsLive(), records) << "the parts come from the redraw's store";
   }
 }
 
@@ -373,12 +375,14 @@ TEST(DepthRecords, AFailedSplitLeavesTheListAndNoBlocksBehind) {
   DepthPolygonHandle split = MakeRecord(Square(0, 0, 1, 1), {}, 0.5);
   (*first)->next = split;
   const long live = PortLiveHandleCount();
+  const long records = DepthRecordsLive();
   DepthPolygonHandle holder = split;
   EXPECT_THROW(sorter->SplitRecord(first, &holder, first), DETException);
   EXPECT_EQ(holder, split);
   EXPECT_EQ((*first)->next, split);
   EXPECT_EQ((*split)->pointCount, 4);
   EXPECT_EQ(PortLiveHandleCount(), live);
+  EXPECT_EQ(DepthRecordsLive(), records);
   FreeRecord(sorter, first);
   FreeRecord(sorter, split);
   sorter->Dispose();

@@ -56,8 +56,9 @@ Vector3d PlaneNormal(const std::vector<Vector3d>& p) {
   return n.z > 0 ? Mul(n, -1.0) : n;
 }
 
+// A record of the redraw's store, as the faces of a view are.
 DepthPolygonHandle RecordOf(const Face& f) {
-  DepthPolygonHandle r = NewDepthPolygon(SInt16(f.points.size()), SInt16(f.edges.size()));
+  DepthPolygonHandle r = NewListedDepthPolygon(SInt16(f.points.size()), SInt16(f.edges.size()));
   std::copy(f.points.begin(), f.points.end(), RecordPoints(*r));
   (*r)->pointCount = SInt16(f.points.size());
   std::copy(f.edges.begin(), f.edges.end(), RecordEdges(*r));
@@ -446,6 +447,7 @@ TEST(DepthSort, IntersectingFacesAreSplitAndNoPieceTwiceBySamePolygon) {
   auto* sorter = new LoggingSorter;
   sorter->IVLDepthBuffer();
   const long live = PortLiveHandleCount();
+  const long records = DepthRecordsLive();
   // Two faces piercing each other along a vertical line at h = 100, and a cyclic triple.
   std::vector<Face> faces = CyclicBars();
   faces.push_back(Face{{{60, 60, 10}, {140, 60, 30}, {140, 100, 30}, {60, 100, 10}}, {65535, 32768, 0}});
@@ -457,6 +459,7 @@ TEST(DepthSort, IntersectingFacesAreSplitAndNoPieceTwiceBySamePolygon) {
     EXPECT_EQ(std::count(s.alreadyBy.begin(), s.alreadyBy.end(), s.by), 0)
         << "record " << s.record << " split again by " << s.by;
   EXPECT_EQ(PortLiveHandleCount(), live) << "every record and piece freed after painting";
+  EXPECT_EQ(DepthRecordsLive(), records);
   EXPECT_EQ(world.At(80, 80), 0xFF8000u) << "left of the crossing the first face is nearer";
   EXPECT_EQ(world.At(120, 80), 0x0080FFu);
   sorter->Dispose();
@@ -611,12 +614,59 @@ TEST(DepthSort, DrawAllPaintsExactlyWhatThePlainWalkPaints) {
   }
 }
 
+// ---- The redraw's store ----
+
+// Once every record of a redraw is released, the next redraw's records take the places the last
+// one's had, in the order they are made; a record kept past a redraw keeps the store from
+// starting again and is never written over.
+TEST(DepthSort, RedrawsOfTheSameFacesReuseTheirRecordsPlaces) {
+  FlagScope flags(1);
+  CurrentWorld world(kWidth, kHeight);
+  ASSERT_EQ(DepthRecordsLive(), 0) << "every test before released its records";
+  std::vector<Face> faces = CyclicBars();
+  for (const Face& f : BoxScene(5, 20)) faces.push_back(f);
+  auto redraw = [&]() {
+    std::vector<DepthPolygon*> places;
+    Sorter sorter;
+    for (const Face& f : faces) {
+      DepthPolygonHandle r = RecordOf(f);
+      places.push_back(*r);
+      sorter->Insert(r);
+    }
+    sorter->DrawAll();
+    return places;
+  };
+  const std::vector<DepthPolygon*> first = redraw();
+  EXPECT_EQ(DepthRecordsLive(), 0) << "pieces of splits included";
+  EXPECT_EQ(redraw(), first);
+  EXPECT_EQ(DepthRecordsLive(), 0);
+
+  DepthPolygonHandle kept = RecordOf(faces[1]);
+  EXPECT_EQ(*kept, first[0]);
+  const std::vector<Vector3d> keptPoints(RecordPoints(*kept), RecordPoints(*kept) + (*kept)->pointCount);
+  const std::vector<DepthPolygon*> afterKept = redraw();
+  EXPECT_EQ(DepthRecordsLive(), 1);
+  const std::vector<DepthPolygon*> again = redraw();
+  EXPECT_NE(again, afterKept) << "no new start while a record is kept";
+  for (DepthPolygon* place : again) EXPECT_NE(place, *kept);
+  ASSERT_EQ((*kept)->pointCount, SInt16(keptPoints.size()));
+  for (std::size_t i = 0; i < keptPoints.size(); ++i) {
+    EXPECT_EQ(RecordPoints(*kept)[i].x, keptPoints[i].x);
+    EXPECT_EQ(RecordPoints(*kept)[i].z, keptPoints[i].z);
+  }
+  EXPECT_EQ((*kept)->colour.red, faces[1].colour.red);
+  DisposeDepthPolygon(kept);
+  EXPECT_EQ(DepthRecordsLive(), 0);
+  EXPECT_EQ(redraw(), first) << "the store starts again once the kept record is released";
+}
+
 // ---- Stopping ----
 
 TEST(DepthSort, StoppingLeavesAPartlyPaintedViewAndNoLeakOnceReset) {
   FlagScope flags(1);
   CurrentWorld world(kWidth, kHeight);
   const long live = PortLiveHandleCount();
+  const long records = DepthRecordsLive();
   {
     Sorter sorter;
     StoppingProgress progress(2);
@@ -633,6 +683,7 @@ TEST(DepthSort, StoppingLeavesAPartlyPaintedViewAndNoLeakOnceReset) {
     EXPECT_EQ(sorter->head, nullptr);
   }
   EXPECT_EQ(PortLiveHandleCount(), live);
+  EXPECT_EQ(DepthRecordsLive(), records);
 }
 
 TEST(DepthSort, StoppingDuringPreparationPaintsNothing) {
