@@ -10,10 +10,10 @@
 //   VLDepthBufferOrder.cpp    ordering and painting the list (DrawAll)
 //   VLDepthBufferSplit.cpp    plane tests, clipping with edges, outlines, splitting a record
 //
-// A record is one relocatable block of the memory layer that holds its points, edges and split
-// list after it (NewDepthPolygon); its overlays and outline are blocks of their own. Pointers
-// into a record are valid until the next call that can allocate. Points are pane points (h, v,
-// depth): pixels, and a depth that grows with the distance from the eye.
+// A record is one relocatable block that holds its points, edges and split list after it
+// (NewDepthPolygon, NewListedDepthPolygon); its overlays and outline are blocks of their own.
+// Pointers into a record are valid until the next call that can allocate. Points are pane
+// points (h, v, depth): pixels, and a depth that grows with the distance from the eye.
 #pragma once
 
 #include <memory>
