@@ -53,7 +53,9 @@ constexpr std::size_t kSlabSize = std::size_t(64) << 10;
 constexpr u32 kSlabsPerPiece = u32(kPieceSize / kSlabSize);
 constexpr std::size_t kReserve = std::size_t(32) << 30;  // address space only, until used
 constexpr std::size_t kPieceCount = kReserve / kPieceSize;
-constexpr u32 kGrain = 16;
+// Block sizes step by 8 bytes, the alignment every toolkit record needs: most of a drawing's
+// blocks are small records, whose rounding up to 16 bytes cost about a twentieth of its memory.
+constexpr u32 kGrain = 8;
 constexpr u32 kLargestPooled = 1024;
 constexpr u32 kClassCount = kLargestPooled / kGrain;
 

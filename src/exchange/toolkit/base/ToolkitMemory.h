@@ -8,8 +8,9 @@
 
 namespace toolkit {
 
-// size bytes of uninitialised memory, or null when none is left (a size of 0 gives a block of
-// its own). Exhaustion is reported only by the null: callers set their own error numbers.
+// size bytes of uninitialised memory aligned to at least 8 bytes, or null when none is left (a
+// size of 0 gives a block of its own). Exhaustion is reported only by the null: callers set
+// their own error numbers.
 void* ToolkitAlloc(u32 size);
 // Frees a block of ToolkitAlloc (null is ignored); 1.
 i16 ToolkitFree(void* block);

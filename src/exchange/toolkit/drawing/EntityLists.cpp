@@ -1,7 +1,9 @@
 // Sections: the data lengths, packing, unpacking, the list operations, streams and freeing.
 #include "EntityLists.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "Drawing.h"
@@ -44,7 +46,7 @@ u16 ClassLength(const Drawing* drawing, int type) {
 
 // ---- Packing ----
 
-enum : u16 {
+enum : u8 {
   kHasThickness = 1,
   kHasColour = 2,
   kHasExtrusion = 4,
@@ -67,7 +69,20 @@ struct Packer {
     std::memcpy(at, bytes, n);
     at += n;
   }
-  void SignificantBytes(const Handle& handle, int n) { Bytes(handle.bytes + (8 - n), std::size_t(n)); }
+  // The last n bytes of the Handle. On a little-endian machine they are moved to the front of
+  // one word that is stored whole: the area has room past any entity's end, and what lands past
+  // the n bytes is overwritten by what follows.
+  void SignificantBytes(const Handle& handle, int n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint64_t word;
+      std::memcpy(&word, handle.bytes, 8);
+      word = n ? word >> (8 * (8 - n)) : 0;
+      std::memcpy(at, &word, 8);
+      at += n;
+    } else {
+      Bytes(handle.bytes + (8 - n), std::size_t(n));
+    }
+  }
 };
 
 struct Unpacker {
@@ -87,7 +102,20 @@ struct Unpacker {
   }
 };
 
-constexpr std::size_t kFixedPart = sizeof(i16) + 8 + sizeof(u8) + 2 * sizeof(u16);
+// The type, flags, presence bits, the Handle's length and its bytes.
+constexpr std::size_t kFixedPart = sizeof(i16) + 3 * sizeof(u8) + 8;
+
+// HandleSignificantBytes, from one load of the eight bytes: the leading zero bytes of the
+// big-endian Handle are the trailing zero bytes of the word read on a little-endian machine.
+int SignificantBytes(const Handle& handle) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word;
+    std::memcpy(&word, handle.bytes, 8);
+    return word ? 8 - std::countr_zero(word) / 8 : 0;
+  } else {
+    return HandleSignificantBytes(handle);
+  }
+}
 constexpr std::size_t kPackCapacity = sizeof(ListNode) + kFixedPart + 160 + sizeof(EntityData);
 
 // The texts of ATTDEF and ATTRIB packed end to end after the fixed part; the length.
@@ -149,9 +177,8 @@ std::size_t Pack(const Drawing* drawing, const EntityHeader& header, const Entit
   std::memset(area, 0, sizeof(ListNode));
   Packer out{area + sizeof(ListNode)};
   out.Put(header.type);
-  out.Bytes(header.handle.bytes, 8);
   const bool extruded = (header.flags & kEntityExtruded) != 0;
-  u16 presence = 0;
+  u8 presence = 0;
   if (header.thickness != 0.0) presence |= kHasThickness;
   if (header.colour != 256) presence |= kHasColour;
   if (extruded) presence |= kHasExtrusion;
@@ -162,9 +189,10 @@ std::size_t Pack(const Drawing* drawing, const EntityHeader& header, const Entit
   if (!(header.xdict == Handle{})) presence |= kHasXDict;
   out.Put(header.flags);
   out.Put(presence);
-  u8* lengthAt = out.at;
-  out.Put(u16(0));
-  const u8* variableStart = out.at;
+  // Handles given in order are short: only the significant bytes are kept.
+  const int handleBytes = SignificantBytes(header.handle);
+  out.Put(u8(handleBytes));
+  out.SignificantBytes(header.handle, handleBytes);
   if (presence & kHasThickness) out.Put(header.thickness);
   if (presence & kHasColour) out.Put(header.colour);
   if (presence & kHasExtrusion) out.Bytes(header.extrusion, sizeof header.extrusion);
@@ -176,18 +204,16 @@ std::size_t Pack(const Drawing* drawing, const EntityHeader& header, const Entit
     out.Put(header.reactors);
   }
   if (presence & kHasXDict) {
-    const int n = HandleSignificantBytes(header.xdict);
+    const int n = SignificantBytes(header.xdict);
     out.Put(u8(n));
     out.SignificantBytes(header.xdict, n);
   }
-  const int layerBytes = HandleSignificantBytes(header.layer), linetypeBytes = HandleSignificantBytes(header.linetype);
+  const int layerBytes = SignificantBytes(header.layer), linetypeBytes = SignificantBytes(header.linetype);
   out.Put(u8(layerBytes << 4 | linetypeBytes));
   out.SignificantBytes(header.layer, layerBytes);
   out.SignificantBytes(header.linetype, linetypeBytes);
   u8* dataLengthAt = out.at;
   out.Put(u16(0));
-  const u16 variableLength = u16(out.at - variableStart);
-  std::memcpy(lengthAt, &variableLength, sizeof variableLength);
   u16 dataLength;
   if (header.type == kEntityAttdef || header.type == kEntityAttrib) {
     dataLength = PackAttributeTexts(header, data, out);
@@ -261,11 +287,9 @@ i16 UnpackEntity(ListNode* node, EntityHeader* header, EntityData* data, const u
   Unpacker in{NodeData(node)};
   *header = EntityHeaderTemplate();
   header->type = in.Get<i16>();
-  std::memcpy(header->handle.bytes, in.at, 8);
-  in.at += 8;
   header->flags = in.Get<u8>();
-  const u16 presence = in.Get<u16>();
-  in.Get<u16>();  // the variable part's length
+  const u8 presence = in.Get<u8>();
+  header->handle = in.RightAligned(in.Get<u8>());
   if (presence & kHasThickness) header->thickness = in.Get<double>();
   if (presence & kHasColour) header->colour = in.Get<i16>();
   if (presence & kHasExtrusion) {

@@ -212,7 +212,10 @@ void CopyGroupText(char* to, std::size_t size) {
   to[n] = 0;
 }
 
+// The name filled with zeros to the buffer's end, which lets the loader compare names a word
+// at a time.
 void CopyName(char (&to)[33]) {
+  std::memset(to, 0, sizeof to);
   CopyGroupText(to, sizeof to);
   UpperCaseName(to);
 }
@@ -1193,14 +1196,29 @@ void ResetEntity(int type, EntityHeader& header, EntityData& data) {
   EntityScratch& scratch = gToolkitContext->entity;
   header = EntityHeaderTemplate();
   header.type = i16(type);
-  const std::size_t size = DataSize(type);
-  // Most types clear the common size, which a constant lets the compiler clear inline.
-  if (size == kCommonDataSize)
-    std::memset(data.bytes, 0, kCommonDataSize);
-  else
-    std::memset(data.bytes, 0, size);
-  std::strcpy(scratch.layer, "0");
-  std::strcpy(scratch.linetype, "BYLAYER");
+  // The plain geometric types, most of a file's entities, clear their own layouts only; most
+  // other types the common size. Constant sizes let the compiler clear them inline.
+  switch (type) {
+    case kEntityLine: std::memset(data.bytes, 0, sizeof(LineData)); break;
+    case kEntityPoint: std::memset(data.bytes, 0, sizeof(PointData)); break;
+    case kEntityCircle: std::memset(data.bytes, 0, sizeof(CircleData)); break;
+    case kEntityArc: std::memset(data.bytes, 0, sizeof(ArcData)); break;
+    case kEntityPolyline: std::memset(data.bytes, 0, sizeof(PolylineData)); break;
+    case kEntityVertex: std::memset(data.bytes, 0, sizeof(VertexData)); break;
+    case kEntity3dFace: std::memset(data.bytes, 0, sizeof(FaceData)); break;
+    case kEntitySeqEnd: break;
+    default:
+      if (DataSize(type) == kCommonDataSize)
+        std::memset(data.bytes, 0, kCommonDataSize);
+      else
+        std::memset(data.bytes, 0, DataSize(type));
+      break;
+  }
+  // Filled with zeros to the end, as CopyName leaves a name.
+  static constexpr char kLayerZero[sizeof scratch.layer] = "0";
+  static constexpr char kByLayer[sizeof scratch.linetype] = "BYLAYER";
+  std::memcpy(scratch.layer, kLayerZero, sizeof scratch.layer);
+  std::memcpy(scratch.linetype, kByLayer, sizeof scratch.linetype);
   scratch.linetypeIndex = 0x7FFF;
   scratch.shape[0] = 0;
   scratch.block[0] = 0;

@@ -13,7 +13,6 @@
 #include "BufferedFile.h"
 #include "Drawing.h"
 #include "DwgFormat.h"
-#include "ExactDecimal.h"
 #include "Handles.h"
 #include "TableRecords.h"
 #include "TempStream.h"
@@ -34,14 +33,68 @@ const char* SkipBlanks(const char* p, const char* end) {
 // Zeros, denormals, infinities and NaNs are +0.0, as in the binary forms.
 double Cleaned(double value) { return std::isnormal(value) ? value : 0.0; }
 
-// The plain decimals most files hold ("-1234.567890"), read exactly without std::from_chars;
-// false for any other text (an exponent, too many digits), which std::from_chars then reads.
+// The digits at p, up to eight and not past `end`, read from one word: their number, and their
+// value in *value. Eight bytes at p must be readable: the texts lie in the input buffer, which
+// has room past the longest.
+u32 TakeDigits(const char* p, const char* end, std::uint64_t* value) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+  // A byte is a digit when its high half is 3 and stays 3 with 6 added (a carry out of a byte
+  // comes only from a byte that is no digit, and touches only bytes after it).
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL, kThrees = 0x3030303030303030ULL;
+  const std::uint64_t other = ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606ULL) & kHigh) ^ kThrees);
+  u32 n = other ? u32(std::countr_zero(other)) / 8 : 8;
+  if (std::ptrdiff_t(n) > end - p) n = u32(end - p);
+  if (n == 0) {
+    *value = 0;
+    return 0;
+  }
+  // The n digits' values at the top of the word, zeros (leading zeros) below them; then the
+  // eight bytes combined in pairs, fours and the eight at once.
+  std::uint64_t digits = word - kThrees;
+  if (n < 8) digits = (digits & ((std::uint64_t(1) << (8 * n)) - 1)) << (8 * (8 - n));
+  digits = digits * 10 + (digits >> 8);
+  constexpr std::uint64_t kPairs = 0x000000FF000000FFULL;
+  digits = (((digits & kPairs) * (100 + (1000000ULL << 32))) + (((digits >> 16) & kPairs) * (1 + (10000ULL << 32)))) >> 32;
+  *value = u32(digits);
+  return n;
+}
+
+// The plain decimals most files hold ("-1234.567890"), read exactly without std::from_chars:
+// their digits as an integer of at most 2^53 over a power of ten up to 10^22, both exact, so the
+// one rounded division gives the double std::from_chars gives. False for any other text (an
+// exponent, too many digits), which std::from_chars then reads.
 bool PlainDecimal(const char* p, const char* end, double* value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr std::uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
-  double magnitude = 0.0;
-  p = vlcore::TakeExactDecimal(p, end, &magnitude);
-  if (!p || (p < end && (*p == 'e' || *p == 'E'))) return false;
+  std::uint64_t digits = 0;
+  u32 count = 0, fraction = 0;
+  // Runs of digits eight at a time; past 19 digits the text is not read here.
+  const auto run = [&](u32* taken) {
+    for (;;) {
+      std::uint64_t part = 0;
+      const u32 n = TakeDigits(p, end, &part);
+      digits = digits * kScales[n] + part;
+      p += n;
+      *taken += n;
+      if (n < 8 || *taken > 19) return;
+    }
+  };
+  u32 whole = 0;
+  run(&whole);
+  count = whole;
+  if (p < end && *p == '.' && count <= 19) {
+    ++p;
+    run(&fraction);
+    count += fraction;
+  }
+  if (count == 0 || count > 19 || fraction > 22 || digits > (std::uint64_t(1) << 53)) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) return false;
+  const double magnitude = double(digits) / kPowers[fraction];
   *value = negative ? -magnitude : magnitude;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "EntityLoader.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -83,16 +84,22 @@ Handle CachedByIndex(Drawing* drawing, ReferenceKind kind, i16 index, Lookup loo
   return cache.handle;
 }
 
-// strcmp's equality, inline: the names compared here are short, and compared for every entity.
-bool SameName(const char* a, const char* b) {
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
+// strcmp's equality for two name buffers, compared for every entity: the DXF reader fills its
+// names with zeros to the buffer's end, as the caches keep theirs, so equal names are most often
+// equal in all their bytes, which a few word comparisons tell; otherwise byte by byte.
+bool SameName(const char (&a)[kNameSize], const char (&b)[kNameSize]) {
+  static_assert(kNameSize == 33, "four words and the terminator's byte");
+  std::uint64_t x[4], y[4];
+  std::memcpy(x, a, sizeof x);
+  std::memcpy(y, b, sizeof y);
+  if (((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0 && a[32] == b[32]) return true;
+  return std::strcmp(a, b) == 0;
 }
 
 // A reference by name through the cache of the last two names found; `lookup` answers whether
 // the name was found (a name not found is not cached, since the table may gain it).
 template <typename Lookup>
-Handle CachedByName(Drawing* drawing, ReferenceKind kind, const char* name, Lookup lookup, bool* found) {
+Handle CachedByName(Drawing* drawing, ReferenceKind kind, const char (&name)[kNameSize], Lookup lookup, bool* found) {
   ReferenceCache& cache = drawing->entityLoad.caches[kind];
   ReferenceCache& earlier = drawing->entityLoad.earlier[kind];
   if (cache.valid && SameName(cache.name, name)) {
@@ -121,7 +128,7 @@ Handle MissingName() {
   return Handle{};
 }
 
-Handle DxfLayer(Drawing* drawing, const char* name) {
+Handle DxfLayer(Drawing* drawing, const char (&name)[kNameSize]) {
   bool found = false;
   const Handle handle = CachedByName(
       drawing, kRefLayer, name,
@@ -137,7 +144,7 @@ Handle DxfLayer(Drawing* drawing, const char* name) {
   return layer.handle;
 }
 
-Handle DxfLinetype(Drawing* drawing, const char* name) {
+Handle DxfLinetype(Drawing* drawing, const char (&name)[kNameSize]) {
   bool found = false;
   const Handle handle = CachedByName(
       drawing, kRefLinetype, name,
@@ -145,7 +152,7 @@ Handle DxfLinetype(Drawing* drawing, const char* name) {
   return found ? handle : drawing->byLayerLinetype;
 }
 
-Handle DxfTextStyle(Drawing* drawing, const char* name) {
+Handle DxfTextStyle(Drawing* drawing, const char (&name)[kNameSize]) {
   bool found = false;
   const Handle handle = CachedByName(
       drawing, kRefTextStyle, name,
@@ -153,14 +160,14 @@ Handle DxfTextStyle(Drawing* drawing, const char* name) {
   return found ? handle : MissingName();
 }
 
-Handle DxfBlock(Drawing* drawing, const char* name) {
+Handle DxfBlock(Drawing* drawing, const char (&name)[kNameSize]) {
   bool found = false;
   const Handle handle = CachedByName(
       drawing, kRefBlock, name, [&](const char* n, bool* f) { return BlockOfName(drawing, n, f); }, &found);
   return found ? handle : MissingName();
 }
 
-Handle DxfDimStyle(Drawing* drawing, const char* name, bool tellMissing) {
+Handle DxfDimStyle(Drawing* drawing, const char (&name)[kNameSize], bool tellMissing) {
   if (name[0] == 0 || std::strcmp(name, "*UNNAMED") == 0) return Handle{};
   bool found = false;
   const Handle handle = CachedByName(
@@ -520,7 +527,7 @@ void DropGatheredPolyline(Drawing* drawing) {
 i16 LoadEntity(Drawing* drawing, StorageList* listA, StorageList* listB, u8 giveHandles, u8 blockMode) {
   EntityScratch& scratch = gToolkitContext->entity;
   EntityLoadState& state = drawing->entityLoad;
-  EntityHeader header = EntityHeaderTemplate();
+  EntityHeader header;
   alignas(8) static EntityData data;
   u8 xdata = 0;
   i16 read = 0;

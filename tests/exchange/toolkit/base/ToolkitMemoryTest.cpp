@@ -63,7 +63,8 @@ TEST_F(ToolkitMemoryTest, MixedSizesTakenAndGivenBackInAnyOrderKeepTheirBytes) {
       const u32 size = i % 97 == 0 ? 4096 : sizes(random);
       auto* at = static_cast<u8*>(ToolkitAlloc(size));
       ASSERT_NE(at, nullptr);
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % 16, 0u);
+      // Eight bytes: the largest alignment a toolkit record needs.
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % 8, 0u);
       const u8 fill = u8(random());
       std::memset(at, fill, size);
       blocks.push_back({at, size, fill});

@@ -21,12 +21,15 @@ using toolkit::Handle;
 struct Stored {
   u16 presence;
   u16 dataLength;
+  u8 handleBytes;
 };
 
-// What the node of an entity holds: its presence bits and its data length.
+// What the node of an entity holds: its presence bits (after the type and the flags), the
+// number of its Handle's bytes kept (after them) and its data length.
 Stored StoredForm(ListNode* node) {
   Stored stored{};
-  std::memcpy(&stored.presence, NodeData(node) + 2 + 8 + 1, 2);
+  stored.presence = NodeData(node)[2 + 1];
+  stored.handleBytes = NodeData(node)[2 + 1 + 1];
   EntityHeader header;
   EntityData data{};
   const u8* start = nullptr;
@@ -93,6 +96,7 @@ TEST_F(EntityListsTest, WhatThePackedFormKeeps) {
     const Stored stored = StoredForm(ListLast(list));
     EXPECT_EQ(stored.presence, c.presence);
     EXPECT_EQ(stored.dataLength, c.dataLength);
+    EXPECT_EQ(stored.handleBytes, 2);  // 0x102 and on: the significant bytes only
     EntityHeader back;
     EntityData out;
     std::memset(&out, 0x5A, sizeof out);
@@ -114,6 +118,27 @@ TEST_F(EntityListsTest, WhatThePackedFormKeeps) {
   EXPECT_EQ(back.extrusion[2], 1.0);
   ASSERT_EQ(GetEntityByHandle(drawing_.get(), list, H(0x103), &back, &out), 1);
   EXPECT_EQ(back.flags & kEntityExtruded, kEntityExtruded);
+}
+
+// The node keeps only a Handle's significant bytes: handles, layers, linetypes and extension
+// dictionaries of every length from none to eight bytes come back whole.
+TEST_F(EntityListsTest, HandlesOfEveryLengthComeBack) {
+  const u64 values[] = {0x1, 0xFF, 0x100, 0xABCDEF, 0x80000000, 0x123456789ABC, 0x0100000000000000, 0xFFFFFFFFFFFFFFFF};
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    SCOPED_TRACE(i);
+    EntityHeader header = Header(kEntityCircle, values[i]);
+    header.layer = H(values[(i + 3) % std::size(values)]);
+    header.linetype = i == 2 ? Handle{} : H(values[(i + 5) % std::size(values)]);
+    header.xdict = i % 2 ? H(values[(i + 1) % std::size(values)]) : Handle{};
+    EntityData data{};
+    data.circle.radius = double(i) + 0.5;
+    ASSERT_EQ(AddEntity(drawing_.get(), drawing_->modelSpace, header, data), 1);
+    EntityHeader back;
+    EntityData out{};
+    ASSERT_EQ(GetEntityByHandle(drawing_.get(), drawing_->modelSpace, header.handle, &back, &out), 1);
+    EXPECT_TRUE(SameHeader(back, header));
+    EXPECT_EQ(out.circle.radius, data.circle.radius);
+  }
 }
 
 TEST_F(EntityListsTest, AttributeTextsComeBackToTheirOwnFields) {

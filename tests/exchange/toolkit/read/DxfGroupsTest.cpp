@@ -176,13 +176,18 @@ TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem) {
                                     "9007199254740992", "9007199254740993", "0.9007199254740993", "1e22", "1e23",
                                     "0.0000000000000000000001", "0.00000000000000000000001", ".", "-", "+", "abc",
                                     "inf", "nan", "1e-320", "1.7976931348623157e308", "2e308", "0x10", "1,5",
-                                    "123.4567890123456789", "-0.000001", "4.9e-324"};
+                                    "123.4567890123456789", "-0.000001", "4.9e-324",
+                                    // Runs of digits on both sides of eight, read a word at a time.
+                                    "12345678", "123456789", "1234567.1234567", "12345678.87654321",
+                                    "99999999.99999999", "0.12345678", "0.123456789", "-87654321.0",
+                                    "1234567890123456.7", "9999999999999999999", "99999999999999999999.5",
+                                    "1.2345678901234567890123", "00000000000000000001", "7 8", "12345678 9"};
   std::mt19937_64 random(61);
   char buffer[64];
   for (int i = 0; i < 20000; ++i) {
     const double value = std::ldexp(double(random() >> 11), int(random() % 80) - 60) * (i % 2 ? -1 : 1);
-    const char* formats[] = {"%.6f", "%.17g", "%.3f", "%.12f", "%.0f", "%.10e", "%.15g", "%.20f"};
-    std::snprintf(buffer, sizeof buffer, formats[i % 8], value);
+    const char* formats[] = {"%.6f", "%.17g", "%.3f", "%.12f", "%.0f", "%.10e", "%.15g", "%.20f", "%.8f", "%.7f", "%.9f"};
+    std::snprintf(buffer, sizeof buffer, formats[i % 11], value);
     texts.push_back(buffer);
   }
   std::string bytes;
