@@ -36,6 +36,7 @@ double Cleaned(double value) { return std::isnormal(value) ? value : 0.0; }
 // The digits at p, up to eight and not past `end`, read from one word: their number, and their
 // value in *value. Eight bytes at p must be readable: the texts lie in the input buffer, which
 // has room past the longest.
+static_assert(kInputBufferSize >= kDxfMaxTextLength + 1 + 8, "digits are read a word at a time");
 u32 TakeDigits(const char* p, const char* end, std::uint64_t* value) {
   std::uint64_t word;
   std::memcpy(&word, p, 8);
