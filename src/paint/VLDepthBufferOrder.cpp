@@ -19,6 +19,7 @@
 #include "DETException.h"
 #include "Memory.h"
 #include "VLDepthBuffer.h"
+#include "internal/DepthPlaneSides.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ class ListIndex {
       originH_ = all.left;
       originV_ = all.top;
       const double width = double(all.right) - all.left + 1, height = double(all.bottom) - all.top + 1;
-      cell_ = std::max({4L, long(sizes / double(sized)), long(std::ceil(std::max(width, height) / kMaxColumns))});
+      cell_ = std::max({4L, long(2 * sizes / double(sized)), long(std::ceil(std::max(width, height) / kMaxColumns))});
       columns_ = std::min(kMaxColumns, long(width / double(cell_)) + 1);
       rows_ = std::min(kMaxColumns, long(height / double(cell_)) + 1);
     }
@@ -293,8 +294,7 @@ class ListIndex {
     // plane as p may first take the coplanar path, which does not make that test.
     const bool behindTest = !(pr.shade < -998.0);
     const Slot& pSlotData = slots_[std::size_t(pSlot)];
-    const Vector3d* pPoints = Points(pSlotData);
-    const SInt16 pCount = pSlotData.pointCount;
+    if (behindTest) headPoints_.Load(Points(pSlotData), pSlotData.pointCount);
     const SlotPlane* planes = planes_.data();
     slotsQueried_ = SInt32(slots_.size());
     // Those that p's last walk passed, before the record it moved ahead, are passed again: p and
@@ -308,7 +308,7 @@ class ListIndex {
       mark = stamp;
       if (serial == pSerial || s == pSlot) return;
       if (std::uint32_t(s) < resume.slots && keys_[std::size_t(s)] < resume.key && resume.labels == labels_) return;
-      if (behindTest && VLDepthBuffer::IsBehind(pPoints, pCount, planes[s].normal, planes[s].d)) return;
+      if (behindTest && headPoints_.Behind(planes[s].normal, planes[s].d)) return;
       out->push_back(s);
     };
     // The entries carry far depth, bounds and serial, so that the records a query passes are
@@ -512,6 +512,7 @@ class ListIndex {
     SInt32 slot, serial;
   };
   std::vector<Hit> hits_;  // a query's entries that reach p, a slot perhaps several times
+  vlpaint::PlanePoints headPoints_;  // the points of the last query's head
   std::vector<Resume>& resume_;  // per slot: what its last walk as head passed
   std::uint32_t labels_ = 0;     // counts the relabellings, which make the keys in resume_ stale
   SInt32 slotsQueried_ = 0;      // the number of slots when the last query was made
@@ -565,7 +566,7 @@ void VLDepthBuffer::DrawAll() {
       const bool behindTested = !(p.shade < -998.0) && qNumber < index.SlotsQueried();
       if (!coplanarBack &&
           ((!behindTested && IsBehind(index.Points(pSlot), pSlot.pointCount, qPlane.normal, qPlane.d)) ||
-           IsInFrontOf(index.Points(qSlot), qSlot.pointCount, p.normal, p.planeD)))
+           vlpaint::InFrontOfPlane(index.Points(qSlot), qSlot.pointCount, p.normal, p.planeD)))
         return Step::kPass;
     }
     if (!(*pHandle)->outline) RecordOutline(pHandle);
