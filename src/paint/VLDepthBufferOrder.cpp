@@ -201,7 +201,8 @@ class ListIndex {
     planes_.reserve(slots_.capacity());
     keys_.reserve(slots_.size());
     marks_.reserve(slots_.size());
-    // Cells about the size of a typical record, so that most records cover a few cells.
+    // Cells about twice the size of a typical record: a record is listed in one to four cells,
+    // and a query reads few cells (each a fetch of its own), if more entries in each.
     Rect all{32767, 32767, -32768, -32768};
     double sizes = 0;
     long sized = 0;
@@ -540,7 +541,8 @@ class ListIndex {
   SInt32 slotsQueried_ = 0;      // the number of slots when the last query was made
   // Heads whose walk moved a record ahead, the last on top: each with the number of slots then
   // and where its candidates not yet compared begin in waitingSlots_. A head comes back to the
-  // front only after every head moved ahead of it, so the one coming back is on top.
+  // front only once every head moved ahead of it is painted (or split, and so dead), so the one
+  // coming back is on top once the dead are dropped.
   struct Waiting {
     SInt32 slot;
     std::uint32_t slots;
