@@ -644,6 +644,13 @@ void VLDepthBuffer::DrawAll() {
         const SInt32 slot = candidates[i];
         if (!index.Alive(slot)) continue;
         DepthPolygonHandle q = index.Record(slot);
+        // Deciding a candidate mostly waits for its points and then its record, which lie
+        // scattered: those of the next are asked for while this one is decided.
+        if (i + 1 < candidates.size() && index.Alive(candidates[i + 1])) {
+          const Slot& after = index.At(candidates[i + 1]);
+          __builtin_prefetch(after.points);
+          __builtin_prefetch(&(*after.record)->outline);
+        }
         Step step = decide(p, index.At(index.SlotNumber(p)), q, slot);
         if (step == Step::kSplit && splitsLeft <= 0) step = Step::kPass;
         if (step == Step::kPass) continue;
