@@ -19,6 +19,7 @@
 #include "DETException.h"
 #include "Memory.h"
 #include "VLDepthBuffer.h"
+#include "internal/DepthPlaneSides.h"
 
 namespace {
 
@@ -98,14 +99,6 @@ bool Reaches(const Rect& p, const Entry& q) {
   return (q.reachH >= p.left) & (q.left < p.right) & (q.reachV >= p.top) & (q.top < p.bottom);
 }
 
-// What a head's walk passed before it moved a record ahead: the candidates of slots below
-// slots and keys below key, while the keys are those of labels.
-struct Resume {
-  std::uint64_t key = 0;
-  std::uint32_t slots = 0;
-  std::uint32_t labels = 0;
-};
-
 // Slots farthest first; those before start are painted.
 struct Bucket {
   std::vector<Entry> entries;
@@ -123,7 +116,6 @@ struct DepthOrderStore {
   // reads only the keys of its candidates.
   std::vector<std::uint64_t> keys;
   std::vector<std::uint32_t> marks;
-  std::vector<Resume> resume;
   std::vector<Entry> entries;
   std::vector<std::uint32_t> cellStart;
   std::vector<std::uint32_t> cellFirst;
@@ -181,8 +173,7 @@ class ListIndex {
         cellFirst_(store->cellFirst),
         late_(store->late),
         wide_(store->wide),
-        unordered_(store->unordered),
-        resume_(store->resume) {
+        unordered_(store->unordered) {
     const bool noted = store->slotsNoted;
     store->slotsNoted = false;
     if (!noted) {
@@ -203,14 +194,13 @@ class ListIndex {
       AddSlot(*store, r, previous, key);
     count_ = long(slots_.size());
     marks_.assign(slots_.size(), 0);
-    resume_.assign(slots_.size(), Resume{});
     // Room for as many pieces again, kept from one redraw to the next.
     slots_.reserve(slots_.size() * 2);
     planes_.reserve(slots_.capacity());
     keys_.reserve(slots_.size());
     marks_.reserve(slots_.size());
-    resume_.reserve(slots_.size());
-    // Cells about the size of a typical record, so that most records cover a few cells.
+    // Cells about twice the size of a typical record: a record is listed in one to four cells,
+    // and a query reads few cells (each a fetch of its own), if more entries in each.
     Rect all{32767, 32767, -32768, -32768};
     double sizes = 0;
     long sized = 0;
@@ -228,7 +218,7 @@ class ListIndex {
       originH_ = all.left;
       originV_ = all.top;
       const double width = double(all.right) - all.left + 1, height = double(all.bottom) - all.top + 1;
-      cell_ = std::max({4L, long(sizes / double(sized)), long(std::ceil(std::max(width, height) / kMaxColumns))});
+      cell_ = std::max({4L, long(2 * sizes / double(sized)), long(std::ceil(std::max(width, height) / kMaxColumns))});
       columns_ = std::min(kMaxColumns, long(width / double(cell_)) + 1);
       rows_ = std::min(kMaxColumns, long(height / double(cell_)) + 1);
     }
@@ -278,8 +268,13 @@ class ListIndex {
   // depth, in list order, less those the walk would pass because p lies behind their plane.
   void Candidates(DepthPolygonHandle p, std::vector<SInt32>* out) {
     out->clear();
-    NextStamp();
     const DepthPolygon& pr = **p;
+    while (!waiting_.empty() && !Alive(waiting_.back().slot)) DropWaiting();
+    if (!waiting_.empty() && waiting_.back().slot == pr.slot) {
+      CandidatesOnReturn(pr, out);
+      return;
+    }
+    NextStamp();
     const double nearDepth = pr.nearDepth;
     const Rect pBounds = pr.bounds;
     const SInt32 pSerial = pr.serial;
@@ -291,13 +286,9 @@ class ListIndex {
     // plane as p may first take the coplanar path, which does not make that test.
     const bool behindTest = !(pr.shade < -998.0);
     const Slot& pSlotData = slots_[std::size_t(pSlot)];
-    const Vector3d* pPoints = Points(pSlotData);
-    const SInt16 pCount = pSlotData.pointCount;
+    if (behindTest) headPoints_.Load(Points(pSlotData), pSlotData.pointCount);
     const SlotPlane* planes = planes_.data();
     slotsQueried_ = SInt32(slots_.size());
-    // Those that p's last walk passed, before the record it moved ahead, are passed again: p and
-    // they are as they were then (a record split since is dead, its pieces new slots).
-    const Resume& resume = resume_[std::size_t(pSlot)];
     // Each live slot once: its mark (kDead, or the stamp of the last query that met it) is all
     // that is read of it, and then its plane.
     auto consider = [&](SInt32 s, SInt32 serial) {
@@ -305,8 +296,7 @@ class ListIndex {
       if (mark == stamp || mark == kDead) return;
       mark = stamp;
       if (serial == pSerial || s == pSlot) return;
-      if (std::uint32_t(s) < resume.slots && keys_[std::size_t(s)] < resume.key && resume.labels == labels_) return;
-      if (behindTest && VLDepthBuffer::IsBehind(pPoints, pCount, planes[s].normal, planes[s].d)) return;
+      if (behindTest && headPoints_.Behind(planes[s].normal, planes[s].d)) return;
       out->push_back(s);
     };
     // The entries carry far depth, bounds and serial, so that the records a query passes are
@@ -351,28 +341,14 @@ class ListIndex {
         if (BoundsOverlap(pBounds, slot.bounds) && !(nearDepth >= slot.far)) consider(s, slot.serial);
       }
     }
-    // In list order: sorted by key (the keys grow strictly along the list).
-    keyed_.clear();
-    for (SInt32 s : *out) keyed_.push_back({keys_[std::size_t(s)], s});
-    auto earlier = [](const std::pair<std::uint64_t, SInt32>& x, const std::pair<std::uint64_t, SInt32>& y) {
-      return x.first < y.first;
-    };
-    if (keyed_.size() > 24) {
-      std::sort(keyed_.begin(), keyed_.end(), earlier);
-    } else {
-      for (std::size_t i = 1; i < keyed_.size(); ++i) {
-        const auto item = keyed_[i];
-        std::size_t j = i;
-        for (; j > 0 && earlier(item, keyed_[j - 1]); --j) keyed_[j] = keyed_[j - 1];
-        keyed_[j] = item;
-      }
-    }
-    for (std::size_t i = 0; i < keyed_.size(); ++i) (*out)[i] = keyed_[i].second;
+    InListOrder(out);
   }
 
-  // p's walk moved the record of slot mover ahead after passing every candidate before it.
-  void PassedBefore(SInt32 p, SInt32 mover) {
-    resume_[std::size_t(p)] = {keys_[std::size_t(mover)], std::uint32_t(slots_.size()), labels_};
+  // p's walk passed every candidate before candidates[at] and moved that one ahead: the
+  // candidates after it are kept for p's next query, when it is back at the front.
+  void Interrupted(SInt32 p, const std::vector<SInt32>& candidates, std::size_t at) {
+    waiting_.push_back({p, std::uint32_t(slots_.size()), waitingSlots_.size()});
+    waitingSlots_.insert(waitingSlots_.end(), candidates.begin() + std::ptrdiff_t(at + 1), candidates.end());
   }
 
   // The record of the slot leaves the list (before its block goes).
@@ -428,6 +404,57 @@ class ListIndex {
   std::uint64_t& KeyOf(DepthPolygonHandle r) { return keys_[std::size_t((*r)->slot)]; }
   const Slot& SlotOf(DepthPolygonHandle r) const { return slots_[std::size_t((*r)->slot)]; }
 
+  // Candidates for a head back at the front after the records its walk moved ahead were painted:
+  // those its walk had not come to yet that are still listed, and the pieces made since that
+  // meet it. Those before the record moved ahead were passed, and p and every record it was
+  // compared with are as they were then; the records painted meanwhile lay ahead of p, so the
+  // others kept their order. The pieces are the slots made since, found from their slots alone.
+  void CandidatesOnReturn(const DepthPolygon& pr, std::vector<SInt32>* out) {
+    const Waiting waiting = waiting_.back();
+    for (std::size_t i = waiting.first; i < waitingSlots_.size(); ++i)
+      if (Alive(waitingSlots_[i])) out->push_back(waitingSlots_[i]);
+    DropWaiting();
+    const double nearDepth = pr.nearDepth;
+    const bool behindTest = !(pr.shade < -998.0);
+    const Slot& pSlotData = slots_[std::size_t(pr.slot)];
+    if (behindTest) headPoints_.Load(Points(pSlotData), pSlotData.pointCount);
+    for (SInt32 s = SInt32(waiting.slots); s < SInt32(slots_.size()); ++s) {
+      const Slot& slot = slots_[std::size_t(s)];
+      if (!Alive(s) || slot.serial == pr.serial || !BoundsOverlap(pr.bounds, slot.bounds) || nearDepth >= slot.far)
+        continue;
+      const SlotPlane& plane = planes_[std::size_t(s)];
+      if (behindTest && headPoints_.Behind(plane.normal, plane.d)) continue;
+      out->push_back(s);
+    }
+    slotsQueried_ = SInt32(slots_.size());
+    InListOrder(out);
+  }
+
+  void DropWaiting() {
+    waitingSlots_.resize(waiting_.back().first);
+    waiting_.pop_back();
+  }
+
+  // Sorts slots by key: in list order (the keys grow strictly along the list).
+  void InListOrder(std::vector<SInt32>* out) {
+    keyed_.clear();
+    for (SInt32 s : *out) keyed_.push_back({keys_[std::size_t(s)], s});
+    auto earlier = [](const std::pair<std::uint64_t, SInt32>& x, const std::pair<std::uint64_t, SInt32>& y) {
+      return x.first < y.first;
+    };
+    if (keyed_.size() > 24) {
+      std::sort(keyed_.begin(), keyed_.end(), earlier);
+    } else {
+      for (std::size_t i = 1; i < keyed_.size(); ++i) {
+        const auto item = keyed_[i];
+        std::size_t j = i;
+        for (; j > 0 && earlier(item, keyed_[j - 1]); --j) keyed_[j] = keyed_[j - 1];
+        keyed_[j] = item;
+      }
+    }
+    for (std::size_t i = 0; i < keyed_.size(); ++i) (*out)[i] = keyed_[i].second;
+  }
+
   // Calls visit with each grid cell the slot's bounds cover; false (and no call) when the slot
   // belongs in the wide list: no bounds, or too many cells.
   template <class Visit>
@@ -445,7 +472,6 @@ class ListIndex {
     const auto number = SInt32(slots_.size());
     AddSlot(*store_, r, previous, key);
     marks_.push_back(0);
-    resume_.push_back(Resume{});
     const Slot& slot = slots_.back();
     if (std::isnan(slot.far)) {
       unordered_.push_back(number);
@@ -483,7 +509,6 @@ class ListIndex {
   }
 
   void Relabel() {
-    ++labels_;
     std::uint64_t key = kKeyStart;
     for (DepthPolygonHandle r = *head_; r; r = (*r)->next, key += kKeyStep) KeyOf(r) = key;
   }
@@ -510,9 +535,19 @@ class ListIndex {
     SInt32 slot, serial;
   };
   std::vector<Hit> hits_;  // a query's entries that reach p, a slot perhaps several times
-  std::vector<Resume>& resume_;  // per slot: what its last walk as head passed
-  std::uint32_t labels_ = 0;     // counts the relabellings, which make the keys in resume_ stale
+  vlpaint::PlanePoints headPoints_;  // the points of the last query's head
   SInt32 slotsQueried_ = 0;      // the number of slots when the last query was made
+  // Heads whose walk moved a record ahead, the last on top: each with the number of slots then
+  // and where its candidates not yet compared begin in waitingSlots_. A head comes back to the
+  // front only once every head moved ahead of it is painted (or split, and so dead), so the one
+  // coming back is on top once the dead are dropped.
+  struct Waiting {
+    SInt32 slot;
+    std::uint32_t slots;
+    std::size_t first;
+  };
+  std::vector<Waiting> waiting_;
+  std::vector<SInt32> waitingSlots_;
 };
 
 enum class Step { kPass, kMoveAhead, kSplit };
@@ -563,7 +598,7 @@ void VLDepthBuffer::DrawAll() {
       const bool behindTested = !(p.shade < -998.0) && qNumber < index.SlotsQueried();
       if (!coplanarBack &&
           ((!behindTested && IsBehind(index.Points(pSlot), pSlot.pointCount, qPlane.normal, qPlane.d)) ||
-           IsInFrontOf(index.Points(qSlot), qSlot.pointCount, p.normal, p.planeD)))
+           vlpaint::InFrontOfPlane(index.Points(qSlot), qSlot.pointCount, p.normal, p.planeD)))
         return Step::kPass;
     }
     if (!(*pHandle)->outline) RecordOutline(pHandle);
@@ -607,12 +642,19 @@ void VLDepthBuffer::DrawAll() {
         const SInt32 slot = candidates[i];
         if (!index.Alive(slot)) continue;
         DepthPolygonHandle q = index.Record(slot);
+        // Deciding a candidate mostly waits for its points and then its record, which lie
+        // scattered: those of the next are asked for while this one is decided.
+        if (i + 1 < candidates.size() && index.Alive(candidates[i + 1])) {
+          const Slot& after = index.At(candidates[i + 1]);
+          __builtin_prefetch(after.points);
+          __builtin_prefetch(&(*after.record)->outline);
+        }
         Step step = decide(p, index.At(index.SlotNumber(p)), q, slot);
         if (step == Step::kSplit && splitsLeft <= 0) step = Step::kPass;
         if (step == Step::kPass) continue;
         DepthPolygonHandle previous = index.Previous(q);
         if (step == Step::kMoveAhead) {
-          if (allPassed) index.PassedBefore(index.SlotNumber(p), slot);
+          if (allPassed) index.Interrupted(index.SlotNumber(p), candidates, i);
           (*previous)->next = (*q)->next;
           (*q)->next = head;
           DepthPolygonHandle oldHead = head;

@@ -596,14 +596,54 @@ std::vector<UInt32> Painted(const std::vector<Face>& faces, bool plain) {
   return pixels;
 }
 
+// Each four-sided face with a window in its middle, its ring joined to the outline's last point
+// as the objects submit them: points repeated, some inside the outline.
+std::vector<Face> WithWindows(std::vector<Face> faces) {
+  for (Face& f : faces) {
+    if (f.points.size() != 4) continue;
+    const Vector3d a = f.points[0], u = Sub(f.points[1], a), v = Sub(f.points[3], a);
+    auto at = [&](double s, double t) { return Add(a, Add(Mul(u, s), Mul(v, t))); };
+    const Vector3d ring[4] = {at(0.35, 0.3), at(0.35, 0.7), at(0.65, 0.7), at(0.65, 0.3)};
+    const Vector3d last = f.points.back();
+    f.points.insert(f.points.end(), ring, ring + 4);
+    f.points.insert(f.points.end(), {ring[0], last, last});
+  }
+  return faces;
+}
+
+// A tilted disc of many points across the middle of the faces' depths.
+Face DiscAcross(const std::vector<Face>& faces, int corners) {
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (const Face& f : faces)
+    for (const Vector3d& p : f.points) {
+      lo = std::min(lo, p.z);
+      hi = std::max(hi, p.z);
+    }
+  Face disc;
+  for (int k = 0; k < corners; ++k) {
+    const double angle = 2 * M_PI * k / corners;
+    const double h = kWidth / 2 + 90 * std::cos(angle), v = kHeight / 2 + 65 * std::sin(angle);
+    disc.points.push_back({h, v, (lo + hi) / 2 + (hi - lo) * (h - kWidth / 2) / (1.5 * kWidth)});
+  }
+  disc.colour = {20000, 60000, 20000};
+  return disc;
+}
+
 // Crowded scenes, where heads are moved ahead and come back to the head many times, records are
-// split and pieces compared again; some faces are back faces, which take the coplanar path.
+// split and pieces compared again; some faces are back faces, which take the coplanar path. Faces
+// with windows repeat points and hold points inside their outline; a disc has more points than
+// the index keeps at hand for a head.
 TEST(DepthSort, DrawAllPaintsExactlyWhatThePlainWalkPaints) {
   FlagScope flags(1);
   std::vector<std::vector<Face>> scenes = {CyclicBars(), CyclicSquare()};
   for (unsigned seed = 1; seed <= 8; ++seed) {
     std::vector<Face> faces = BoxScene(seed, 6 + 4 * int(seed));
     for (std::size_t i = seed; i < faces.size(); i += 7) faces[i].shade = kShadeBlack;
+    scenes.push_back(faces);
+  }
+  for (unsigned seed : {3u, 9u}) {
+    std::vector<Face> faces = WithWindows(BoxScene(seed, 16));
+    faces.push_back(DiscAcross(faces, 48));
     scenes.push_back(faces);
   }
   for (std::size_t k = 0; k < scenes.size(); ++k) {
