@@ -8,10 +8,10 @@
 #include "Memory.h"
 #include "VLDepthBuffer.h"
 #include "ViewConventions.h"
+#include "internal/DepthPlaneSides.h"
 
 namespace {
 
-constexpr double kPlaneSlack = 0.01;     // a point this close to a plane on each axis lies on it
 constexpr double kInPlane = 1e-6;
 constexpr SInt16 kBoundsStart = 9999;
 constexpr double kNearStart = 99999.0;
@@ -28,14 +28,7 @@ struct PlaneScale {
         largest(std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)})) {}
 };
 
-// The point's offset from the plane, (s / |n|^2) n, is within the slack on every axis. The
-// rounded |k a|, |k b|, |k c| grow with |a|, |b|, |c|, so the largest component alone decides
-// (a normal with a part that is not a number has no finite length: false, as on every axis).
-bool NearPlane(const PlaneScale& n, double s) {
-  if (n.lengthSquared == 0.0) return true;  // no plane: everything lies on it
-  const double k = s / n.lengthSquared;
-  return std::fabs(k * n.largest) <= kPlaneSlack;
-}
+bool NearPlane(const PlaneScale& n, double s) { return vlpaint::WithinSlack(n.lengthSquared, n.largest, s); }
 
 const Vector3d* PointsOf(const DepthPolygon& r) { return r.pointCount > 0 ? RecordPoints(&r) : nullptr; }
 

@@ -17,13 +17,18 @@
 
 namespace vlpaint {
 
-// The plane tests' slack: the offset of a point at side s from the plane of normal n is within
-// 0.01 on every axis (every point, for a plane without a normal).
+inline constexpr double kPlaneSlack = 0.01;  // a point this close to a plane on each axis lies on it
+
+// The point's offset from the plane, (s / |n|^2) n, is within the slack on every axis. The
+// rounded |k a|, |k b|, |k c| grow with |a|, |b|, |c|, so the largest component alone decides
+// (a normal with a part that is not a number has no finite length: false, as on every axis).
+inline bool WithinSlack(double lengthSquared, double largest, double s) {
+  if (lengthSquared == 0.0) return true;  // no plane: everything lies on it
+  return std::fabs(s / lengthSquared * largest) <= kPlaneSlack;
+}
+
 inline bool WithinSlack(const Vector3d& n, double s) {
-  const double lengthSquared = n.x * n.x + n.y * n.y + n.z * n.z;
-  if (lengthSquared == 0.0) return true;
-  const double largest = std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)});
-  return std::fabs(s / lengthSquared * largest) <= 0.01;
+  return WithinSlack(n.x * n.x + n.y * n.y + n.z * n.z, std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)}), s);
 }
 
 // VLDepthBuffer::IsInFrontOf.
