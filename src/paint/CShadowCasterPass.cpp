@@ -368,13 +368,15 @@ PlaneSides SidesOf(ShadowPolygonHandle p, ShadowPolygonHandle q) {
 // from it, by the plane tests: b lying behind a's plane or a in front of b's makes a the nearer,
 // the other way round b, within the plane tolerance; where both hold, the exact sides decide, and
 // records in one plane leave the earlier one the nearer. When b reaches through a's plane and
-// neither is wholly nearer (unless a lies wholly at or above b's top), they cross: each is nearer
-// on its own side of the line where the planes meet. *exactly tells whether the exact sides give the
+// neither is wholly nearer, they cross: each is nearer on its own side of the line where the planes
+// meet; but a lying wholly at or above b's top is the nearer. *exactly tells whether the exact sides give the
 // same answer (crossings are exact).
 Nearer Compare(const Entry& ea, const Entry& eb, bool* exactly) {
   *exactly = false;
   if (ea.id == eb.id || !BoundsMeet(ea, eb)) return Nearer::kNeither;
   const ShadowPolygonHandle A = ea.polygon, B = eb.polygon;
+  // The triangles of one face with openings lie side by side in its plane: pieces of one face.
+  if ((*A)->owner == (*B)->owner && (*A)->faceIndex == (*B)->faceIndex) return Nearer::kNeither;
   // Convex outlines whose interiors do not meet (a line through an edge of one leaves the other
   // wholly outside) are of class 0 or touch only at their edges: neither covers any of the other.
   // The test is cheaper than the classes.
@@ -394,7 +396,13 @@ Nearer Compare(const Entry& ea, const Entry& eb, bool* exactly) {
   }
   // b behind a's plane or a in front of b's.
   bool aNearer = bOnA.ahead <= tolerance || aOnB.behind <= tolerance;
-  if (!aNearer && !bNearer) return Nearer::kNeither;
+  if (!aNearer && !bNearer) {
+    // Each reaches through the other's plane, yet a lies wholly at or above b's top: a is nearer
+    // wherever they overlap.
+    if (!aAbove) return Nearer::kNeither;
+    *exactly = true;
+    return Nearer::kFirst;
+  }
   // Within the plane tolerance either may be the nearer (a face standing on another, the lower one
   // reaching under the upper one's foot by less than the tolerance): where the exact sides name
   // one, it is the nearer.
