@@ -442,11 +442,9 @@ TEST_F(ShadowCasting, AFailedAllocationFreesTheListAndLetsTheDialogGo) {
     caster->Dispose();
     EXPECT_EQ(PortLiveHandleCount(), live) << allowed;
     if (!failed) {
-      // With the memory to finish, the answer is the one computed without any failure, unless a
-      // split went without its pieces.
-      if (failures > 0) {
-        EXPECT_FALSE(patches.empty()) << allowed;
-      }
+      // With the memory to finish, the answer is the one computed without any failure: the pass
+      // keeps its pieces in scratch, where no allocation can leave one out.
+      EXPECT_EQ(patches, whole) << allowed;
       break;
     }
     ++failures;
