@@ -377,11 +377,13 @@ Nearer Compare(const Entry& ea, const Entry& eb, bool* exactly) {
   const ShadowPolygonHandle A = ea.polygon, B = eb.polygon;
   // The triangles of one face with openings lie side by side in its plane: pieces of one face.
   if ((*A)->owner == (*B)->owner && (*A)->faceIndex == (*B)->faceIndex) return Nearer::kNeither;
-  // Convex outlines whose interiors do not meet (a line through an edge of one leaves the other
-  // wholly outside) are of class 0 or touch only at their edges: neither covers any of the other.
-  // The test is cheaper than the classes.
+  // Convex outlines whose boxes share no area share none themselves. Of the others, a few only
+  // touch (a line through an edge of one leaves the other wholly outside): the plane tests order
+  // them all the same, and the receiver's subtraction finds that such a cover takes nothing. That
+  // costs less than looking for the line in every pair: many covers are never taken, their
+  // receiver being dark before.
   if (ea.turn != 0 && eb.turn != 0) {
-    if (!BoxInteriorsMeet(ea, eb) || !InteriorsMayMeetXY(A, ea.turn, B, eb.turn)) return Nearer::kNeither;
+    if (!BoxInteriorsMeet(ea, eb)) return Nearer::kNeither;
   } else if (ClassifyOverlap(A, B) == kOverlapNone) {
     return Nearer::kNeither;
   }
@@ -420,6 +422,14 @@ struct TurnScratch {
   std::vector<Cover> covers;        // the covers of the record taken now
   std::vector<std::pair<double, std::size_t>> order;
   std::vector<UInt32> found;
+  // What the covers before them left of the records that end after the turns.
+  struct Waiting {
+    UInt32 entry;
+    std::size_t from, count;  // in `waitingPieces`
+    bool taken, exactly;
+  };
+  std::vector<Waiting> waiting;
+  ShadowPieces waitingPieces;
 };
 
 TurnScratch& Scratch() {
@@ -604,6 +614,8 @@ Boolean CShadowCaster::CompareAll() {
   try {
     BuildPass(this);
     TurnScratch& s = Scratch();
+    s.waiting.clear();
+    s.waitingPieces.clear();
     long reached = 0;
     for (UInt32 r = 0; r < pass.size(); ++r) {
       StartPieces(pass[r], &s);
@@ -632,7 +644,13 @@ Boolean CShadowCaster::CompareAll() {
       }
       // A record with covers after it ends once their turns are over, when those left dark are
       // known.
-      if (pass[r].later == kNone) Finish(this, r, s, taken, dark, exactly);
+      if (pass[r].later == kNone) {
+        Finish(this, r, s, taken, dark, exactly);
+      } else {
+        s.waiting.push_back({r, s.waitingPieces.size(), s.pieces.size(), taken, exactly});
+        for (std::size_t k = 0; k < s.pieces.size(); ++k)
+          s.waitingPieces.push_back(s.pieces[k].points, s.pieces[k].count);
+      }
       ++reached;
       if (gProgressDialog && !gProgressDialog->Update(0.1 + 0.9 * double(reached) / double(reached + looked))) {
         for (Entry& x : pass) {
@@ -643,15 +661,18 @@ Boolean CShadowCaster::CompareAll() {
         return false;
       }
     }
-    for (UInt32 r = 0; r < pass.size(); ++r) {
-      if (pass[r].later == kNone) continue;
-      StartPieces(pass[r], &s);
-      CollectCovers(this, pass[r].covers, &s);
-      CollectCovers(this, pass[r].later, &s);
-      bool taken = false, exactly = true;
-      TakeCovers(this, r, &s, &taken, &exactly);
-      Finish(this, r, s, taken, taken && s.pieces.size() == 0, exactly);
+    for (const TurnScratch::Waiting& w : s.waiting) {
+      s.covers.clear();
+      s.pieces.clear();
+      for (std::size_t k = w.from; k < w.from + w.count; ++k)
+        s.pieces.push_back(s.waitingPieces[k].points, s.waitingPieces[k].count);
+      CollectCovers(this, pass[w.entry].later, &s);
+      bool taken = w.taken, exactly = w.exactly;
+      TakeCovers(this, w.entry, &s, &taken, &exactly);
+      Finish(this, w.entry, s, taken, taken && s.pieces.size() == 0, exactly);
     }
+    // Kept for the next pass only up to the bound of the pass's storage.
+    if (s.waitingPieces.points.capacity() * sizeof(Vector3d) > kKeptPassBytes) s.waitingPieces = {};
   } catch (const std::bad_alloc&) {
     ThrowError(kDEErrorNotEnoughMemory, Str255("CompareAll"));
   }

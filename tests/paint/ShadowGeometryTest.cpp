@@ -779,8 +779,10 @@ void ExpectLitAreasOfTheLibrary(const std::vector<WorldFace>& faces, const Vecto
     lines.push_back(line.str());
     handed.push_back(SInt16(i));
     double outline = 0;
-    for (std::size_t k = 0; k < points.size(); ++k)
-      outline += std::hypot(points[(k + 1) % points.size()].x - points[k].x, points[(k + 1) % points.size()].y - points[k].y);
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const Vector3d& next = points[(k + 1) % points.size()];
+      outline += std::hypot(next.x - points[k].x, next.y - points[k].y);
+    }
     allowed.push_back(cleaned ? kShadowCleanTolerance * outline : 0.0);
     caster->AddPolygon(Face(points, n, SInt16(i)));
   }
@@ -802,7 +804,8 @@ void ExpectLitAreasOfTheLibrary(const std::vector<WorldFace>& faces, const Vecto
   for (std::size_t k = 0; k < handed.size(); ++k) {
     ASSERT_EQ(answers[k].size(), 1u);
     const double want = answers[k][0];
-    EXPECT_NEAR(lit[std::size_t(handed[k])], want, std::max(allowed[k], 1e-9 * std::max(1.0, want))) << "face " << handed[k];
+    EXPECT_NEAR(lit[std::size_t(handed[k])], want, std::max(allowed[k], 1e-9 * std::max(1.0, want)))
+        << "face " << handed[k];
   }
 }
 
