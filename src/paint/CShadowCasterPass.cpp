@@ -617,6 +617,16 @@ Boolean CShadowCaster::CompareAll() {
     s.waiting.clear();
     s.waitingPieces.clear();
     long reached = 0;
+    // Whether the user asked to stop, at the fraction given: every record is then freed.
+    auto stopped = [this](double fraction) {
+      if (!gProgressDialog || gProgressDialog->Update(fraction)) return false;
+      for (Entry& x : pass) {
+        DisposeShadowPolygon(x.polygon);
+        DisposeShadowChain(x.pieces);
+      }
+      pass.clear();
+      return true;
+    };
     for (UInt32 r = 0; r < pass.size(); ++r) {
       StartPieces(pass[r], &s);
       // The covers found by earlier turns.
@@ -652,16 +662,11 @@ Boolean CShadowCaster::CompareAll() {
           s.waitingPieces.push_back(s.pieces[k].points, s.pieces[k].count);
       }
       ++reached;
-      if (gProgressDialog && !gProgressDialog->Update(0.1 + 0.9 * double(reached) / double(reached + looked))) {
-        for (Entry& x : pass) {
-          DisposeShadowPolygon(x.polygon);
-          DisposeShadowChain(x.pieces);
-        }
-        pass.clear();
-        return false;
-      }
+      if (stopped(0.1 + 0.9 * double(reached) / double(reached + looked))) return false;
     }
+    // The records still waiting: the dialog stays at its end and may still be stopped.
     for (const TurnScratch::Waiting& w : s.waiting) {
+      if (stopped(1.0)) return false;
       s.covers.clear();
       s.pieces.clear();
       for (std::size_t k = w.from; k < w.from + w.count; ++k)
