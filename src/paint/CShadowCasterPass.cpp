@@ -7,7 +7,9 @@
 // order. Its covers found by earlier turns, and the records after it found nearer, take their
 // parts away from its pieces in scratch, largest first; where two planes cross, each takes away
 // only its part in front of the other's plane. A record found nearer than one after it goes onto
-// that one's covers. Only what is left at the end of a turn becomes records.
+// that one's covers. A record left dark by covers nearer by the exact sides covers nothing more.
+// Only what is left at the end becomes records: at the end of the turn, or, for a record with
+// covers after it, once every turn is over.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
