@@ -141,42 +141,37 @@ class CShadowCaster : public CCollaborator {
   static RGBColor ShadowColour(const RGBColor& ground, Boolean showGround);
 
   // ---- The pass (CShadowCasterPass.cpp) ----
-  // While the pass runs, the records are entries of `pass` in list order, fixed for the whole
-  // pass: each keeps its record whole (a cover for the records after it), its bounds seen from the
-  // sun and the list of the records found nearer the sun over it. Each record has one turn, in
-  // list order, in which its covers take their parts away from it in scratch; only what is left at
-  // the end becomes records. A grid over the sun's view, filed once, finds the records whose
-  // bounds meet a record's.
+  // While the pass runs, the records are entries of `pass`, each with its bounds seen from the
+  // sun, linked in list order and labelled with ascending order numbers; a grid over the sun's
+  // view finds the entries whose bounds meet a record's, so that a record is compared only with
+  // those after it that it may cover, in list order. The list is linked again from the entries
+  // whenever the pass ends.
   static constexpr UInt32 kNoEntry = 0xFFFFFFFFu;
   struct PassEntry {
     double minX, maxX, minY, maxY;
-    double minU, maxU, minV, maxV;  // bounds of the points in the grid's frame
+    double minU, maxU, minV, maxV;          // bounds of the points in the grid's frame
     SInt32 id;
-    SInt32 turn;                    // ConvexTurnXY of the record
-    ShadowPolygonHandle polygon;    // the record, whole until the pass ends
-    ShadowPolygonHandle pieces;     // what is left of it after its turn, when not the record itself
-    UInt32 covers;                  // the first of its covers before it in passCovers, kNoEntry when none
-    UInt32 later;                   // the first of its covers after it
-    UInt32 seen;                    // the last search that met it
-    bool replaced;                  // its turn is over and pieces stand in its place
-    bool dark;                      // its turn is over and nothing of it is lit
-    bool darkExactly;               // dark, every cover that darkened it nearer by the exact sides
-  };
-  // A record nearer the sun over another: where the planes cross, only its part in front of the
-  // other's plane.
-  struct PassCover {
-    UInt32 entry;
-    UInt32 next;   // the receiver's next cover, kNoEntry at the end
-    bool clipped;  // to the front of the receiver's plane
-    bool exactly;  // nearer by the exact sides (or clipped where the planes cross)
+    SInt32 turn;                            // ConvexTurnXY of the record
+    ShadowPolygonHandle polygon;            // null once the record is gone
+    std::uint64_t order;                    // ascends along the list
+    UInt32 previous, next;                  // the list, kNoEntry at its ends
+    SInt32 cellX0, cellX1, cellY0, cellY1;  // the grid cells the entry is filed in
+    UInt32 seen;                            // the last search that met it
   };
 
-  // Numbers the list, cleans it and lets every record nearer the sun take away what it covers of
-  // the others; false when the user stopped (the list is then freed).
+  // Numbers the list, cleans it and compares every pair that may overlap; false when the user
+  // stopped (the list is then freed).
   Boolean CompareAll();
   // Gives each record the next id, cut count 0 and its plane constant; frees those that cleaning
   // refuses.
   void RenumberPolygons();
+  // Replaces pass entry b by its pieces split by the plane of entry a, pieces that cleaning
+  // refuses left out; answers the number of pieces put in its place.
+  std::size_t SplitSecond(std::size_t a, std::size_t b);
+  // Puts the chain of pieces in place of pass entry `at` (the first piece takes the entry, the
+  // others follow it in the list) and frees its record unless it is a piece itself; answers
+  // their number. An entry left without pieces leaves the list.
+  std::size_t ReplaceFirst(std::size_t at, ShadowPolygonHandle pieces);
   // Turns every record into a lit patch (world coordinates through the transposed frame) for its
   // owner; the list is left empty.
   void AttachLitPatches(const Matrix4d* sunFrame);
@@ -185,17 +180,23 @@ class CShadowCaster : public CCollaborator {
 
   ShadowPolygonHandle polygons = nullptr;
   std::vector<PassEntry> pass;
-  std::vector<PassCover> passCovers;
+  UInt32 passHead = kNoEntry;
   // The grid: cellsX by cellsY cells from (gridX, gridY), each cellSize wide, holding the entries
-  // whose bounds meet it in ascending order. It lies in a frame turned by the angle of
+  // whose bounds meet it (gone entries are passed over). It lies in a frame turned by the angle of
   // (gridCos, gridSin) from the sun frame's x axis, along the edges that most of the outlines
   // follow, where their bounds hold them closely. No record reaches farther than `widest` in x
-  // plus y.
+  // plus y, nor do its pieces.
   std::vector<std::vector<UInt32>> cells;
   SInt32 cellsX = 0, cellsY = 0;
   double gridX = 0, gridY = 0, cellSize = 1;
   double gridCos = 1, gridSin = 0, widest = 0;
   UInt32 searches = 0;
+  // A search's scratch: the order number and index of each entry found.
+  std::vector<std::pair<std::uint64_t, UInt32>> found;
+  // The records freed during the pass, kept for the pieces it makes (BeginShadowSpares).
+  std::vector<ShadowPolygonHandle> spares;
+  // ReplaceFirst's scratch: the pieces taking an entry's place.
+  std::vector<ShadowPolygonHandle> replaced;
   // The records of the list by descending maxZ (equal keys in list order), for AddPolygon's search.
   std::multimap<double, ShadowPolygonHandle, std::greater<double>> byHeight;
   std::unique_ptr<ShadowCasterHost> host;

@@ -1,15 +1,5 @@
-// The pass over the caster's list: every record nearer the sun takes away what it covers of the
-// records behind it.
-//
-// What is lit of a record is the record less the parts of the others nearer the sun over it. A
-// nearer record is taken away whole: where something else hides part of it, that hides the
-// record behind as well, so covers are never cut into pieces. Each record has one turn, in list
-// order. Its covers found by earlier turns, and the records after it found nearer, take their
-// parts away from its pieces in scratch, largest first; where two planes cross, each takes away
-// only its part in front of the other's plane. A record found nearer than one after it goes onto
-// that one's covers. A record left dark by covers nearer by the exact sides covers nothing more.
-// Only what is left at the end becomes records: at the end of the turn, or, for a record with
-// covers after it, once every turn is over.
+// The pass over the caster's list: every polygon nearer the sun takes away what it covers of the
+// polygons after it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,26 +9,20 @@
 
 #include "CProgressDialog.h"
 #include "CShadowCaster.h"
-#include "DETException.h"
 #include "Memory.h"
 #include "PointLoop.h"
 #include "ShadowGeometry.h"
-#include "VLArray.h"
 
 namespace {
 
 using Entry = CShadowCaster::PassEntry;
-using Cover = CShadowCaster::PassCover;
 constexpr UInt32 kNone = CShadowCaster::kNoEntry;
-// Searches reach this far past a record's bounds: classes within the tolerances reach past them.
+// Order numbers start this far apart, so that pieces fit between them without renumbering.
+constexpr std::uint64_t kOrderStep = std::uint64_t(1) << 32;
+// Searches reach this far past a record's bounds: its pieces may pass them by rounding.
 constexpr double kSearchMargin = 1e-3;
 // A point this near a plane, per axis, lies on it as far as rounding can tell.
 constexpr double kExactSide = 1e-9;
-// A record left wholly dark hides nothing that its covers do not hide (nearness holds point by
-// point), so it is no cover itself and its turn ends early. Nearness within the plane tolerance
-// does not chain that way (a face standing on another), so this holds only for records darkened
-// by covers nearer by the exact sides. Off, every record is a cover (the same lit regions, slower).
-constexpr bool kSkipDarkCovers = true;
 
 ShadowPolygonHandle Next(ShadowPolygonHandle r) { return reinterpret_cast<ShadowPolygonHandle>((*r)->next); }
 
@@ -52,11 +36,6 @@ bool BoundsMeet(const Entry& a, const Entry& b) {
 bool BoxInteriorsMeet(const Entry& a, const Entry& b) {
   return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY && a.minU < b.maxU &&
          b.minU < a.maxU && a.minV < b.maxV && b.minV < a.maxV;
-}
-
-double BoxOverlap(const Entry& a, const Entry& b) {
-  return std::max(0.0, std::min(a.maxX, b.maxX) - std::max(a.minX, b.minX)) *
-         std::max(0.0, std::min(a.maxY, b.maxY) - std::max(a.minY, b.minY));
 }
 
 void TakeBounds(const CShadowCaster* c, Entry* e, ShadowPolygonHandle r) {
@@ -76,12 +55,11 @@ void TakeBounds(const CShadowCaster* c, Entry* e, ShadowPolygonHandle r) {
   }
 }
 
-// The entries, covers and cells of the last pass, kept for the next one with their room: a pass
+// The entries and the grid's cells of the last pass, kept for the next one with their room: a pass
 // touches megabytes of memory, which fresh from the system costs more than the pass's own work.
 // Kept only up to a bound.
 struct PassStorage {
   std::vector<Entry> entries;
-  std::vector<Cover> covers;
   std::vector<std::vector<UInt32>> cells;
 };
 constexpr std::size_t kKeptPassBytes = std::size_t(64) << 20;
@@ -91,41 +69,38 @@ PassStorage& Kept() {
   return kept;
 }
 
-// However the pass ends, the list is linked again from the entries: what is left of each record
-// in its place, records left dark freed.
+// The pass's entries linked back into the caster's list however the pass ends.
 class PassScope {
  public:
   explicit PassScope(CShadowCaster* caster) : caster_(caster) {
+    BeginShadowSpares(&caster->spares);
     caster->pass.swap(Kept().entries);
     caster->pass.clear();
-    caster->passCovers.swap(Kept().covers);
-    caster->passCovers.clear();
     caster->cells.swap(Kept().cells);
   }
+  // From here the entries hold the list; before, the records are still linked as they came.
+  void Built() { built_ = true; }
   ~PassScope() {
-    ShadowPolygonHandle* tail = &caster_->polygons;
-    while (*tail) tail = reinterpret_cast<ShadowPolygonHandle*>(&(**tail)->next);
-    for (Entry& e : caster_->pass) {
-      if (e.replaced) {
-        DisposeShadowPolygon(e.polygon);
-        *tail = e.pieces;
-      } else {
-        *tail = e.polygon;
+    EndShadowSpares();
+    if (built_) {
+      ShadowPolygonHandle* tail = &caster_->polygons;
+      for (UInt32 i = caster_->passHead; i != kNone; i = caster_->pass[i].next) {
+        ShadowPolygonHandle r = caster_->pass[i].polygon;
+        if (!r) continue;  // a record freed by a failing split still in the list
+        *tail = r;
+        tail = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
       }
-      while (*tail) tail = reinterpret_cast<ShadowPolygonHandle*>(&(**tail)->next);
+      *tail = nullptr;
     }
     caster_->pass.clear();
-    caster_->passCovers.clear();
+    caster_->passHead = kNone;
     std::size_t cellBytes = 0;
     for (const std::vector<UInt32>& cell : caster_->cells) cellBytes += cell.capacity() * sizeof(UInt32);
-    if (caster_->pass.capacity() * sizeof(Entry) + caster_->passCovers.capacity() * sizeof(Cover) + cellBytes <=
-        kKeptPassBytes) {
+    if (caster_->pass.capacity() * sizeof(Entry) + cellBytes <= kKeptPassBytes) {
       caster_->pass.swap(Kept().entries);
-      caster_->passCovers.swap(Kept().covers);
       caster_->cells.swap(Kept().cells);
     }
     caster_->pass = {};
-    caster_->passCovers = {};
     caster_->cells = {};
   }
   PassScope(const PassScope&) = delete;
@@ -133,14 +108,81 @@ class PassScope {
 
  private:
   CShadowCaster* caster_;
+  bool built_ = false;
 };
 
-// ---- The grid ----
+
+}  // namespace
+
+// ---- The entries, their order and the grid ----
+
+namespace {
 
 SInt32 CellOf(double v, double origin, double size, SInt32 count) {
   const double c = std::floor((v - origin) / size);
   if (!(c > 0)) return 0;  // NaN too
   return c >= double(count - 1) ? count - 1 : SInt32(c);
+}
+
+// Files the entry in the cells its bounds meet that it is not filed in yet.
+void File(CShadowCaster* c, UInt32 index) {
+  Entry& e = c->pass[index];
+  const SInt32 x0 = CellOf(e.minU, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 x1 = CellOf(e.maxU, c->gridX, c->cellSize, c->cellsX);
+  const SInt32 y0 = CellOf(e.minV, c->gridY, c->cellSize, c->cellsY);
+  const SInt32 y1 = CellOf(e.maxV, c->gridY, c->cellSize, c->cellsY);
+  const bool filed = e.cellX0 <= e.cellX1;
+  if (filed && x0 >= e.cellX0 && x1 <= e.cellX1 && y0 >= e.cellY0 && y1 <= e.cellY1) return;
+  for (SInt32 y = y0; y <= y1; ++y)
+    for (SInt32 x = x0; x <= x1; ++x) {
+      if (filed && x >= e.cellX0 && x <= e.cellX1 && y >= e.cellY0 && y <= e.cellY1) continue;
+      c->cells[std::size_t(y) * std::size_t(c->cellsX) + std::size_t(x)].push_back(index);
+    }
+  Entry& f = c->pass[index];
+  if (filed) {
+    f.cellX0 = std::min(f.cellX0, x0), f.cellX1 = std::max(f.cellX1, x1);
+    f.cellY0 = std::min(f.cellY0, y0), f.cellY1 = std::max(f.cellY1, y1);
+  } else {
+    f.cellX0 = x0, f.cellX1 = x1, f.cellY0 = y0, f.cellY1 = y1;
+  }
+}
+
+// Spreads the order numbers along the list again.
+void Renumber(CShadowCaster* c) {
+  std::uint64_t order = 0;
+  for (UInt32 i = c->passHead; i != kNone; i = c->pass[i].next) c->pass[i].order = order += kOrderStep;
+}
+
+// Links the entries from `first` on (new, consecutive) into the list after entry `after`.
+void LinkAfter(CShadowCaster* c, UInt32 after, UInt32 first) {
+  const UInt32 count = UInt32(c->pass.size()) - first;
+  if (count == 0) return;
+  const UInt32 following = c->pass[after].next;
+  for (UInt32 k = 0; k < count; ++k) {
+    Entry& e = c->pass[first + k];
+    e.previous = k == 0 ? after : first + k - 1;
+    e.next = k + 1 == count ? following : first + k + 1;
+  }
+  c->pass[after].next = first;
+  if (following != kNone) c->pass[following].previous = first + count - 1;
+  const std::uint64_t low = c->pass[after].order;
+  const std::uint64_t high = following != kNone ? c->pass[following].order : std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t step = (high - low) / (std::uint64_t(count) + 1);
+  if (step == 0) {
+    Renumber(c);
+    return;
+  }
+  for (UInt32 k = 0; k < count; ++k) c->pass[first + k].order = low + step * (k + 1);
+}
+
+void Unlink(CShadowCaster* c, UInt32 index) {
+  Entry& e = c->pass[index];
+  if (e.previous != kNone)
+    c->pass[e.previous].next = e.next;
+  else
+    c->passHead = e.next;
+  if (e.next != kNone) c->pass[e.next].previous = e.previous;
+  // The entry keeps its own successor, so that the walk can go on from it.
 }
 
 // The grid's cell size for count records over width by height: about ten records to a cell, where
@@ -177,29 +219,38 @@ void ChooseGridFrame(CShadowCaster* c) {
   c->gridCos = std::cos(angle), c->gridSin = std::sin(angle);
 }
 
-// The list as entries, which own the records from here, and the grid over their bounds, each entry
-// filed in the cells its bounds meet.
+// The list as entries, and the grid over their bounds.
 void BuildPass(CShadowCaster* c) {
+  c->pass.clear();
+  c->passHead = kNone;
   c->searches = 0;
   c->widest = 0;
   ChooseGridFrame(c);
+  // Room for the pieces to come as well: a vector that grows by copying touches fresh memory
+  // again and again, and that costs more than the copies. Room never used is never touched.
   std::size_t count = 0;
   for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) ++count;
-  c->pass.reserve(count);
+  try {
+    c->pass.reserve(4 * count + 64);
+  } catch (const std::bad_alloc&) {
+    // Without the room the entries grow as they come.
+  }
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (ShadowPolygonHandle r = c->polygons; r; r = Next(r)) {
     Entry e{};
     TakeBounds(c, &e, r);
-    e.covers = e.later = kNone;
+    e.order = (std::uint64_t(c->pass.size()) + 1) * kOrderStep;
+    e.previous = c->pass.empty() ? kNone : UInt32(c->pass.size() - 1);
+    e.next = Next(r) ? UInt32(c->pass.size() + 1) : kNone;
+    e.cellX0 = 1, e.cellX1 = 0;  // not filed
     if (c->pass.empty()) minX = e.minU, maxX = e.maxU, minY = e.minV, maxY = e.maxV;
     minX = std::min(minX, e.minU), maxX = std::max(maxX, e.maxU);
     minY = std::min(minY, e.minV), maxY = std::max(maxY, e.maxV);
     c->widest = std::max(c->widest, (e.maxX - e.minX) + (e.maxY - e.minY));
     c->pass.push_back(e);
   }
-  for (Entry& e : c->pass) (*e.polygon)->next = nullptr;
-  c->polygons = nullptr;
   if (c->pass.empty()) return;
+  c->passHead = 0;
   const double width = std::max(maxX - minX, 1e-9), height = std::max(maxY - minY, 1e-9);
   c->cellSize = CellSizeFor(c->pass.size(), width, height);
   c->cellsX = SInt32(std::clamp(std::ceil(width / c->cellSize), 1.0, 1024.0));
@@ -209,25 +260,21 @@ void BuildPass(CShadowCaster* c) {
   const std::size_t cellCount = std::size_t(c->cellsX) * std::size_t(c->cellsY);
   if (c->cells.size() < cellCount) c->cells.resize(cellCount);
   for (std::size_t i = 0; i < cellCount; ++i) c->cells[i].clear();
-  for (UInt32 i = 0; i < c->pass.size(); ++i) {
-    const Entry& e = c->pass[i];
-    const SInt32 x0 = CellOf(e.minU, c->gridX, c->cellSize, c->cellsX);
-    const SInt32 x1 = CellOf(e.maxU, c->gridX, c->cellSize, c->cellsX);
-    const SInt32 y0 = CellOf(e.minV, c->gridY, c->cellSize, c->cellsY);
-    const SInt32 y1 = CellOf(e.maxV, c->gridY, c->cellSize, c->cellsY);
-    for (SInt32 y = y0; y <= y1; ++y)
-      for (SInt32 x = x0; x <= x1; ++x) c->cells[std::size_t(y) * std::size_t(c->cellsX) + std::size_t(x)].push_back(i);
-  }
+  for (UInt32 i = 0; i < c->pass.size(); ++i) File(c, i);
 }
 
-// The entries after entry a whose bounds meet a's (widened by the margin), in list order.
-void EntriesAfter(CShadowCaster* c, UInt32 a, std::vector<UInt32>* out) {
+// The entries after entry a in the list whose bounds meet a's (widened by the margin), in list
+// order.
+void EntriesAfter(CShadowCaster* c, UInt32 a, std::uint64_t after, std::vector<UInt32>* out) {
   out->clear();
+  // Sorted by their order numbers, kept beside the indices.
+  std::vector<std::pair<std::uint64_t, UInt32>>& found = c->found;
+  found.clear();
   Entry box = c->pass[a];
   box.minX -= kSearchMargin, box.maxX += kSearchMargin, box.minY -= kSearchMargin, box.maxY += kSearchMargin;
   // Records whose points lie apart in the grid's frame by more than this have no edges that cross
   // or touch within the tolerances of the classes (the parameter margins grow with the lengths of
-  // the edges), nor share any area.
+  // the edges), nor share any area: the pass would pass them by.
   const double apart = kSearchMargin + 1e-4 * c->widest;
   box.minU -= apart, box.maxU += apart, box.minV -= apart, box.maxV += apart;
   const UInt32 search = ++c->searches;
@@ -235,18 +282,27 @@ void EntriesAfter(CShadowCaster* c, UInt32 a, std::vector<UInt32>* out) {
   const SInt32 x1 = CellOf(box.maxU, c->gridX, c->cellSize, c->cellsX);
   const SInt32 y0 = CellOf(box.minV, c->gridY, c->cellSize, c->cellsY);
   const SInt32 y1 = CellOf(box.maxV, c->gridY, c->cellSize, c->cellsY);
+  // The walk only goes on down the list, and a record gone stays gone: entries gone or not after
+  // a are never asked for again, and leave the cells searched.
+  const std::uint64_t from = c->pass[a].order;
   for (SInt32 y = y0; y <= y1; ++y)
     for (SInt32 x = x0; x <= x1; ++x) {
-      const std::vector<UInt32>& cell = c->cells[std::size_t(y) * std::size_t(c->cellsX) + std::size_t(x)];
-      for (auto it = std::upper_bound(cell.begin(), cell.end(), a); it != cell.end(); ++it) {
-        Entry& e = c->pass[*it];
+      std::vector<UInt32>& cell = c->cells[std::size_t(y) * std::size_t(c->cellsX) + std::size_t(x)];
+      std::size_t kept = 0;
+      for (UInt32 i : cell) {
+        Entry& e = c->pass[i];
+        if (!e.polygon || e.order <= from) continue;
+        cell[kept++] = i;
         if (e.seen == search) continue;
         e.seen = search;
-        if (BoundsMeet(e, box) && !(e.minU > box.maxU || box.minU > e.maxU || e.minV > box.maxV || box.minV > e.maxV))
-          out->push_back(*it);
+        if (e.order > after && BoundsMeet(e, box) &&
+            !(e.minU > box.maxU || box.minU > e.maxU || e.minV > box.maxV || box.minV > e.maxV))
+          found.emplace_back(e.order, i);
       }
+      cell.resize(kept);
     }
-  std::sort(out->begin(), out->end());
+  std::sort(found.begin(), found.end());
+  for (const auto& f : found) out->push_back(f.second);
 }
 
 // ---- Tiles ----
@@ -331,255 +387,6 @@ void TileLargeRecords(CShadowCaster* c) {
   }
 }
 
-
-// ---- The turns ----
-
-enum class Nearer { kNeither, kFirst, kSecond, kCrossing };
-
-// How far the points of p lie on either side of q's plane, per axis as the plane tests measure it
-// (IsBehindPolygonPlane holds when `ahead` is within the tolerance, IsInFrontOfPolygonPlane when
-// `behind` is), and whether p reaches through it: one walk for all the tests of a pair.
-struct PlaneSides {
-  double ahead = 0, behind = 0;
-  bool front = false, back = false;
-};
-
-PlaneSides SidesOf(ShadowPolygonHandle p, ShadowPolygonHandle q) {
-  const Vector3d n = (*q)->normal;
-  const double d = (*q)->planeD;
-  const double len2 = n.x * n.x + n.y * n.y + n.z * n.z;
-  const Vector3d* points = ShadowPoints(p);
-  PlaneSides sides;
-  for (SInt16 i = 0; i < (*p)->pointCount; ++i) {
-    const double f = n.x * points[i].x + n.y * points[i].y + n.z * points[i].z + d;
-    if (f == 0.0) continue;
-    const double t = len2 > 0.0 ? f / len2 : 0.0;
-    const double off = std::max({std::fabs(t * n.x), std::fabs(t * n.y), std::fabs(t * n.z)});
-    if (f > 0.0) {
-      sides.front = true;
-      sides.ahead = std::max(sides.ahead, off);
-    } else {
-      sides.back = true;
-      sides.behind = std::max(sides.behind, off);
-    }
-  }
-  return sides;
-}
-
-// Which of record a and record b after it in the list is nearer the sun where they overlap seen
-// from it, by the plane tests: b lying behind a's plane or a in front of b's makes a the nearer,
-// the other way round b, within the plane tolerance; where both hold, the exact sides decide, and
-// records in one plane leave the earlier one the nearer. When b reaches through a's plane and
-// neither is wholly nearer, they cross: each is nearer on its own side of the line where the planes
-// meet; but a lying wholly at or above b's top is the nearer. *exactly tells whether the exact sides give the
-// same answer (crossings are exact).
-Nearer Compare(const Entry& ea, const Entry& eb, bool* exactly) {
-  *exactly = false;
-  if (ea.id == eb.id || !BoundsMeet(ea, eb)) return Nearer::kNeither;
-  const ShadowPolygonHandle A = ea.polygon, B = eb.polygon;
-  // The triangles of one face with openings lie side by side in its plane: pieces of one face.
-  if ((*A)->owner == (*B)->owner && (*A)->faceIndex == (*B)->faceIndex) return Nearer::kNeither;
-  // Convex outlines whose boxes share no area share none themselves. Of the others, a few only
-  // touch (a line through an edge of one leaves the other wholly outside): the plane tests order
-  // them all the same, and the receiver's subtraction finds that such a cover takes nothing. That
-  // costs less than looking for the line in every pair: many covers are never taken, their
-  // receiver being dark before.
-  if (ea.turn != 0 && eb.turn != 0) {
-    if (!BoxInteriorsMeet(ea, eb)) return Nearer::kNeither;
-  } else if (ClassifyOverlap(A, B) == kOverlapNone) {
-    return Nearer::kNeither;
-  }
-  const bool aAbove = (*A)->maxZ >= (*B)->maxZ && (*A)->minZ >= (*B)->maxZ;
-  const PlaneSides aOnB = SidesOf(A, B), bOnA = SidesOf(B, A);
-  const double tolerance = kShadowPlaneTolerance;
-  // a behind b's plane or b in front of a's.
-  const bool bNearer = aOnB.ahead <= tolerance || bOnA.behind <= tolerance;
-  if (!aAbove && !bNearer && bOnA.front && bOnA.back) {
-    *exactly = true;
-    return Nearer::kCrossing;
-  }
-  // b behind a's plane or a in front of b's.
-  bool aNearer = bOnA.ahead <= tolerance || aOnB.behind <= tolerance;
-  if (!aNearer && !bNearer) {
-    // Each reaches through the other's plane, yet a lies wholly at or above b's top: a is nearer
-    // wherever they overlap.
-    if (!aAbove) return Nearer::kNeither;
-    *exactly = true;
-    return Nearer::kFirst;
-  }
-  // Within the plane tolerance either may be the nearer (a face standing on another, the lower one
-  // reaching under the upper one's foot by less than the tolerance): where the exact sides name
-  // one, it is the nearer.
-  const bool aExactly = aNearer && (bOnA.ahead <= kExactSide || aOnB.behind <= kExactSide);
-  const bool bExactly = bNearer && (aOnB.ahead <= kExactSide || bOnA.behind <= kExactSide);
-  if (aNearer && bNearer && bExactly && !aExactly) aNearer = false;
-  *exactly = aNearer ? aExactly : bExactly;
-  return aNearer ? Nearer::kFirst : Nearer::kSecond;
-}
-
-// The turn's scratch, kept from turn to turn.
-struct TurnScratch {
-  ShadowPieces pieces;              // what is left of the record
-  std::vector<Vector3d> part, clip;
-  std::vector<Cover> covers;        // the covers of the record taken now
-  std::vector<std::pair<double, std::size_t>> order;
-  std::vector<UInt32> found;
-  // What the covers before them left of the records that end after the turns.
-  struct Waiting {
-    UInt32 entry;
-    std::size_t from, count;  // in `waitingPieces`
-    bool taken, exactly;
-  };
-  std::vector<Waiting> waiting;
-  ShadowPieces waitingPieces;
-};
-
-TurnScratch& Scratch() {
-  static TurnScratch scratch;
-  return scratch;
-}
-
-// Hands take each convex part of the cover: its outline when it is convex, else its triangles;
-// clipped, only their parts in front of the receiver's plane.
-template <typename Take>
-void CoverParts(const Entry& cover, bool clipped, ShadowPolygonHandle receiver, TurnScratch* s, Take take) {
-  auto give = [&](const Vector3d* p, std::size_t n) {
-    if (clipped) {
-      const Vector3d normal = (*receiver)->normal;
-      const double d = (*receiver)->planeD;
-      bool whole = true, none = true;
-      for (std::size_t i = 0; i < n; ++i) {
-        const double f = PlaneEvaluate(&p[i], &normal, d);
-        whole = whole && f >= 0.0;
-        none = none && f <= 0.0;
-      }
-      if (!whole) {
-        if (none) return;
-        ClipPolygonToPlane(&normal, d, p, SInt16(n), &s->clip);
-        if (s->clip.size() >= 3) take(s->clip);
-        return;
-      }
-    }
-    s->part.assign(p, p + n);
-    take(s->part);
-  };
-  if (cover.turn != 0) {
-    give(ShadowPoints(cover.polygon), std::size_t((*cover.polygon)->pointCount));
-    return;
-  }
-  VLArray* triangles = ShadowTriangles(cover.polygon);
-  for (long k = 1; triangles && k <= triangles->GetNumItems(); ++k) {
-    Vector3d t[3];
-    triangles->GetItem(t, k);
-    give(t, 3);
-  }
-}
-
-bool BoxHolds(const Entry& outer, const Entry& inner) {
-  return outer.minX <= inner.minX && outer.maxX >= inner.maxX && outer.minY <= inner.minY && outer.maxY >= inner.maxY;
-}
-
-// Takes the turn's covers away from the pieces of record r: a convex cover holding the whole record
-// first, then the others by how much their bounds overlap the record's, largest first, so that
-// small covers do not shred what a large one takes whole. *taken tells whether anything was taken,
-// *exactly is cleared unless every cover taken is nearer by the exact sides.
-void TakeCovers(CShadowCaster* c, UInt32 r, TurnScratch* s, bool* taken, bool* exactly) {
-  const Entry& e = c->pass[r];
-  const ShadowPolygonHandle R = e.polygon;
-  s->order.clear();
-  for (std::size_t k = 0; k < s->covers.size(); ++k)
-    s->order.emplace_back(-BoxOverlap(e, c->pass[s->covers[k].entry]), k);
-  std::sort(s->order.begin(), s->order.end());
-  if (!*taken) {
-    for (const auto& o : s->order) {
-      const Cover& cover = s->covers[o.second];
-      const Entry& ce = c->pass[cover.entry];
-      if (ce.turn == 0 || !BoxHolds(ce, e)) continue;
-      bool holds = false;
-      CoverParts(ce, cover.clipped, R, s, [&](const std::vector<Vector3d>& part) {
-        holds = ConvexCoversXY(part, ShadowPoints(R), std::size_t((*R)->pointCount));
-      });
-      if (holds) {
-        s->pieces.clear();
-        *taken = true;
-        *exactly = *exactly && cover.exactly;
-        return;
-      }
-    }
-  }
-  for (const auto& o : s->order) {
-    if (s->pieces.size() == 0) return;
-    const Cover& cover = s->covers[o.second];
-    CoverParts(c->pass[cover.entry], cover.clipped, R, s, [&](const std::vector<Vector3d>& part) {
-      if (s->pieces.size() > 0 && SubtractConvexFromPieces(&s->pieces, part)) *taken = true;
-    });
-    *exactly = *exactly && cover.exactly;
-  }
-}
-
-double AreaXY(ShadowPolygonHandle polygon) {
-  const Vector3d* p = ShadowPoints(polygon);
-  const SInt16 n = (*polygon)->pointCount;
-  double twice = 0;
-  for (SInt16 i = 0; i < n; ++i) twice += p[i].x * p[i + 1 < n ? i + 1 : 0].y - p[i].y * p[i + 1 < n ? i + 1 : 0].x;
-  return std::fabs(twice) / 2;
-}
-
-// The pieces left of record r as records of its own, pieces that cleaning refuses or that leave its
-// bounds (rounding at a sliver) left out.
-ShadowPolygonHandle PiecesLeft(ShadowPolygonHandle R, const ShadowPieces& pieces) {
-  const ShadowPolygon bounds = **R;
-  const double m = kShadowPointTolerance;
-  auto within = [&](ShadowPolygonHandle piece) {
-    const ShadowPolygon& p = **piece;
-    return !(p.minX < bounds.minX - m || p.maxX > bounds.maxX + m || p.minY < bounds.minY - m ||
-             p.maxY > bounds.maxY + m || p.minZ < bounds.minZ - m || p.maxZ > bounds.maxZ + m);
-  };
-  // A piece is convex. Cleaning drops points within its tolerance of each other, and with them a
-  // strip thinner than that between two nearly parallel lines (a cover's edge and the line of an
-  // earlier cover's edge run on past its corner): such a piece, lit and of some length, is kept as
-  // it is.
-  return PiecesOf(R, pieces, [&](ShadowPolygonHandle piece) {
-    return within(piece) && (CleanPiece(piece) || AreaXY(piece) > kShadowPointTolerance * kShadowPointTolerance);
-  });
-}
-
-// The record's pieces before any cover (its outline when it is convex, else its triangles), and no
-// covers yet.
-void StartPieces(const Entry& e, TurnScratch* s) {
-  s->covers.clear();
-  s->pieces.clear();
-  if (e.turn != 0) {
-    s->pieces.push_back(ShadowPoints(e.polygon), std::size_t((*e.polygon)->pointCount));
-  } else if (VLArray* triangles = ShadowTriangles(e.polygon)) {
-    for (long k = 1; k <= triangles->GetNumItems(); ++k) {
-      Vector3d t[3];
-      triangles->GetItem(t, k);
-      s->pieces.push_back(t, 3);
-    }
-  }
-}
-
-// The covers of the chain from `first` on, those known to be no covers left out.
-void CollectCovers(const CShadowCaster* c, UInt32 first, TurnScratch* s) {
-  if (first == kNone) return;
-  for (UInt32 k = first; k != kNone; k = c->passCovers[k].next) {
-    const Entry& ce = c->pass[c->passCovers[k].entry];
-    if (kSkipDarkCovers && ce.dark && ce.darkExactly) continue;
-    s->covers.push_back(c->passCovers[k]);
-  }
-}
-
-// What is left of record r in its place, when anything was taken.
-void Finish(CShadowCaster* c, UInt32 r, const TurnScratch& s, bool taken, bool dark, bool exactly) {
-  if (!taken) return;
-  Entry& e = c->pass[r];
-  e.pieces = dark ? nullptr : PiecesLeft(e.polygon, s.pieces);
-  e.replaced = true;
-  e.dark = !e.pieces;
-  e.darkExactly = dark && exactly;
-}
-
 }  // namespace
 
 void CShadowCaster::RenumberPolygons() {
@@ -608,80 +415,204 @@ void CShadowCaster::RenumberPolygons() {
   }
 }
 
+std::size_t CShadowCaster::ReplaceFirst(std::size_t at, ShadowPolygonHandle pieces) {
+  const UInt32 index = UInt32(at);
+  const ShadowPolygonHandle old = pass[index].polygon;
+  std::vector<ShadowPolygonHandle>& chain = replaced;
+  chain.clear();
+  try {
+    for (ShadowPolygonHandle p = pieces; p; p = Next(p)) chain.push_back(p);
+    if (pass.capacity() < pass.size() + chain.size()) pass.reserve(2 * (pass.size() + chain.size()));
+  } catch (...) {
+    for (ShadowPolygonHandle p : chain)
+      if (p != old) DisposeShadowPolygon(p);
+    throw;
+  }
+  bool kept = false;
+  for (ShadowPolygonHandle p : chain) {
+    (*p)->next = nullptr;
+    kept = kept || p == old;
+  }
+  if (!kept) DisposeShadowPolygon(old);
+  if (chain.empty()) {
+    pass[index].polygon = nullptr;
+    Unlink(this, index);
+    return 0;
+  }
+  TakeBounds(this, &pass[index], chain[0]);
+  const UInt32 first = UInt32(pass.size());
+  for (std::size_t k = 1; k < chain.size(); ++k) {
+    Entry e{};
+    TakeBounds(this, &e, chain[k]);
+    e.cellX0 = 1, e.cellX1 = 0;
+    pass.push_back(e);
+  }
+  LinkAfter(this, index, first);
+  // Every piece is in the list now: should filing fail, the pass's end frees it with the rest.
+  File(this, index);
+  for (UInt32 i = first; i < pass.size(); ++i) File(this, i);
+  return chain.size();
+}
+
+std::size_t CShadowCaster::SplitSecond(std::size_t a, std::size_t b) {
+  ShadowPolygonHandle pieces = SplitByPolygonPlane(pass[a].polygon, pass[b].polygon);
+  // Pieces that are no polygons go at once.
+  ShadowPolygonHandle kept = nullptr;
+  ShadowPolygonHandle* tail = &kept;
+  while (pieces) {
+    ShadowPolygonHandle piece = pieces;
+    pieces = Next(piece);
+    (*piece)->next = nullptr;
+    bool clean = false;
+    try {
+      clean = CleanPolygon(piece);
+    } catch (...) {
+      if (piece != pass[b].polygon) DisposeShadowPolygon(piece);
+      DisposeShadowChain(kept);
+      DisposeShadowChain(pieces);
+      throw;
+    }
+    if (!clean) {
+      // b itself may be the piece refused.
+      if (piece == pass[b].polygon) pass[b].polygon = nullptr;
+      DisposeShadowPolygon(piece);
+      continue;
+    }
+    *tail = piece;
+    tail = reinterpret_cast<ShadowPolygonHandle*>(&(*piece)->next);
+  }
+  return ReplaceFirst(b, kept);
+}
 
 Boolean CShadowCaster::CompareAll() {
   RenumberPolygons();
   TileLargeRecords(this);
   PassScope scope(this);
-  try {
-    BuildPass(this);
-    TurnScratch& s = Scratch();
-    s.waiting.clear();
-    s.waitingPieces.clear();
-    long reached = 0;
-    // Whether the user asked to stop, at the fraction given: every record is then freed.
-    auto stopped = [this](double fraction) {
-      if (!gProgressDialog || gProgressDialog->Update(fraction)) return false;
-      for (Entry& x : pass) {
-        DisposeShadowPolygon(x.polygon);
-        DisposeShadowChain(x.pieces);
-      }
-      pass.clear();
-      return true;
-    };
-    for (UInt32 r = 0; r < pass.size(); ++r) {
-      StartPieces(pass[r], &s);
-      // The covers found by earlier turns.
-      CollectCovers(this, pass[r].covers, &s);
-      bool taken = false, exactly = true;
-      TakeCovers(this, r, &s, &taken, &exactly);
-      bool dark = taken && s.pieces.size() == 0;
-      long looked = 0;
-      if (!(kSkipDarkCovers && dark && exactly)) {
-        // The records after it that it may cover or that may cover it.
-        EntriesAfter(this, r, &s.found);
-        for (UInt32 b : s.found) {
-          ++looked;
-          bool exact = false;
-          const Nearer nearer = Compare(pass[r], pass[b], &exact);
-          if (nearer == Nearer::kFirst || nearer == Nearer::kCrossing) {
-            passCovers.push_back({r, pass[b].covers, nearer == Nearer::kCrossing, exact});
-            pass[b].covers = UInt32(passCovers.size() - 1);
-          }
-          if (!dark && (nearer == Nearer::kSecond || nearer == Nearer::kCrossing)) {
-            passCovers.push_back({b, pass[r].later, nearer == Nearer::kCrossing, exact});
-            pass[r].later = UInt32(passCovers.size() - 1);
-          }
-        }
-      }
-      // A record with covers after it ends once their turns are over, when those left dark are
-      // known.
-      if (pass[r].later == kNone) {
-        Finish(this, r, s, taken, dark, exactly);
+  BuildPass(this);
+  scope.Built();
+  long reached = 0;
+  long looked = 0;
+  std::vector<UInt32> candidates;
+  // The pieces of a split b, compared next in their order.
+  std::vector<UInt32> pending;
+  // A removed a hands on its count of b's looked at to its successor.
+  bool carried = false;
+  UInt32 a = passHead;
+  while (a != kNone) {
+    if (!carried) looked = 0;
+    carried = false;
+    EntriesAfter(this, a, pass[a].order, &candidates);
+    // The box searched: a replaced a whose bounds leave it is searched again.
+    Entry searched = pass[a];
+    std::size_t next = 0;
+    pending.clear();
+    while (true) {
+      UInt32 b;
+      if (!pending.empty()) {
+        b = pending.front();
+        pending.erase(pending.begin());
+      } else if (next < candidates.size()) {
+        b = candidates[next++];
       } else {
-        s.waiting.push_back({r, s.waitingPieces.size(), s.pieces.size(), taken, exactly});
-        for (std::size_t k = 0; k < s.pieces.size(); ++k)
-          s.waitingPieces.push_back(s.pieces[k].points, s.pieces[k].count);
+        break;
       }
-      ++reached;
-      if (stopped(0.1 + 0.9 * double(reached) / double(reached + looked))) return false;
+      ++looked;
+      const Entry& ea = pass[a];
+      const Entry& eb = pass[b];
+      if (!eb.polygon || ea.id == eb.id || !BoundsMeet(ea, eb)) continue;
+      const ShadowPolygonHandle A = ea.polygon, B = eb.polygon;
+      const int turnA = ea.turn, turnB = eb.turn;
+      // Convex outlines whose interiors do not meet (a line through an edge of one leaves the other
+      // wholly outside) are of class 0 or touch only at their edges: neither covers any of the
+      // other, and a split would change nothing. The test is cheaper than the classes.
+      const bool convex = turnA != 0 && turnB != 0;
+      if (convex && (!BoxInteriorsMeet(ea, eb) || !InteriorsMayMeetXY(A, turnA, B, turnB))) continue;
+      const SInt16 overlap = ClassifyOverlap(A, B);
+      if (overlap == kOverlapNone) continue;
+      if (!convex && overlap == kOverlapEdgesCross && !InteriorsMayMeetXY(A, B)) continue;
+      const bool aAbove = (*A)->maxZ >= (*B)->maxZ && (*A)->minZ >= (*B)->maxZ;
+      // The plane tests, each made once.
+      const bool aBehindB = IsBehindPolygonPlane(A, B);
+      const bool bInFrontOfA = !aBehindB && IsInFrontOfPolygonPlane(B, A);
+      const bool bNearer = aBehindB || bInFrontOfA;
+      const bool split = !aAbove && !bNearer && NotYetCutBy(A, B);
+      if (split && PlaneLeavesWhole(A, B)) {
+        // The split would answer b itself with a's id added, cleaned again, and compare it anew
+        // with a: when cleaning leaves it as it was, the classes found stand and it is ordered now.
+        // Cleaning as a piece keeps a thin triangle that a difference kept.
+        const SInt16 count = (*B)->pointCount;
+        if (!AddCut(B, ea.id) || !CleanPiece(B)) {
+          ReplaceFirst(b, nullptr);
+          continue;
+        }
+        if ((*B)->pointCount != count) {
+          ReplaceFirst(b, B);
+          pending.insert(pending.begin(), b);
+          continue;
+        }
+      } else if (split) {
+        // The walk goes on with the first piece, then the others.
+        const UInt32 before = UInt32(pass.size());
+        if (SplitSecond(a, b) == 0) continue;
+        std::vector<UInt32> pieces{b};
+        for (UInt32 i = before; i < pass.size(); ++i) pieces.push_back(i);
+        pending.insert(pending.begin(), pieces.begin(), pieces.end());
+        continue;
+      }
+      bool aNearer = IsBehindPolygonPlane(B, A) || IsInFrontOfPolygonPlane(A, B);
+      if (aNearer && bNearer) {
+        // Within the plane tolerance either may be the nearer (a face standing on another, a
+        // piece of the lower one reaching under the upper one's foot by less than the
+        // tolerance): where the exact sides name one, it is the nearer.
+        const bool aExactly = IsBehindPolygonPlaneWithin(B, A, kExactSide) || IsInFrontOfPolygonPlaneWithin(A, B, kExactSide);
+        const bool bExactly = IsBehindPolygonPlaneWithin(A, B, kExactSide) || IsInFrontOfPolygonPlaneWithin(B, A, kExactSide);
+        if (bExactly && !aExactly) aNearer = false;
+      }
+      if (aNearer) {
+        // a is nearer the sun: b loses what a covers; the walk goes on after its pieces.
+        ShadowPolygonHandle pieces = nullptr;
+        if (overlap == kOverlapFirstInside)
+          pieces = CutHole(B, A);
+        else if (overlap == kOverlapEdgesCross)
+          pieces = SubtractPolygon(B, turnB, A, turnA);
+        ReplaceFirst(b, pieces);
+        continue;
+      }
+      if (bNearer) {
+        // b is nearer the sun: a loses what b covers.
+        ShadowPolygonHandle pieces = nullptr;
+        if (overlap == kOverlapSecondInside)
+          pieces = CutHole(A, B);
+        else if (overlap == kOverlapEdgesCross)
+          pieces = SubtractPolygon(A, turnA, B, turnB);
+        if (ReplaceFirst(a, pieces) > 0) {
+          // The records up to b were compared with the whole of a; its first piece goes on.
+          const Entry& now = pass[a];
+          if (now.minX < searched.minX || now.maxX > searched.maxX || now.minY < searched.minY ||
+              now.maxY > searched.maxY) {
+            const UInt32 last = pending.empty() ? b : pending.back();
+            EntriesAfter(this, a, pass[last].order, &candidates);
+            next = 0;
+            searched = pass[a];
+          }
+          continue;
+        }
+        // a is gone: its successor becomes a, compared from its own successor on.
+        a = pass[a].next;
+        carried = true;
+        break;
+      }
     }
-    // The records still waiting: the dialog stays at its end and may still be stopped.
-    for (const TurnScratch::Waiting& w : s.waiting) {
-      if (stopped(1.0)) return false;
-      s.covers.clear();
-      s.pieces.clear();
-      for (std::size_t k = w.from; k < w.from + w.count; ++k)
-        s.pieces.push_back(s.waitingPieces[k].points, s.waitingPieces[k].count);
-      CollectCovers(this, pass[w.entry].later, &s);
-      bool taken = w.taken, exactly = w.exactly;
-      TakeCovers(this, w.entry, &s, &taken, &exactly);
-      Finish(this, w.entry, s, taken, taken && s.pieces.size() == 0, exactly);
+    if (carried) continue;
+    ++reached;
+    if (gProgressDialog && !gProgressDialog->Update(0.1 + 0.9 * double(reached) / double(reached + looked))) {
+      for (const Entry& e : pass)
+        if (e.polygon) DisposeShadowPolygon(e.polygon);
+      pass.clear();
+      passHead = kNone;
+      return false;
     }
-    // Kept for the next pass only up to the bound of the pass's storage.
-    if (s.waitingPieces.points.capacity() * sizeof(Vector3d) > kKeptPassBytes) s.waitingPieces = {};
-  } catch (const std::bad_alloc&) {
-    ThrowError(kDEErrorNotEnoughMemory, Str255("CompareAll"));
+    a = pass[a].next;
   }
   return true;
 }

@@ -72,7 +72,33 @@ void PartByEdge(const Loop& loop, const Vector3d& a, const Vector3d& b, double s
   PartByPlane(loop.data(), loop.size(), n, -(n.x * a.x + n.y * a.y), m, -(m.x * a.x + m.y * a.y), inside, outside);
 }
 
-using LoopList = ShadowLoopList;
+// Loops kept one after another in one array, so that the many small pieces of a difference need
+// no storage of their own.
+struct LoopList {
+  struct View {
+    const Vector3d* points;
+    std::size_t count;
+    const Vector3d* data() const { return points; }
+    std::size_t size() const { return count; }
+  };
+  std::vector<Vector3d> points;
+  std::vector<std::size_t> ends;
+
+  std::size_t size() const { return ends.size(); }
+  View operator[](std::size_t i) const {
+    const std::size_t from = i == 0 ? 0 : ends[i - 1];
+    return {points.data() + from, ends[i] - from};
+  }
+  void clear() { points.clear(), ends.clear(); }
+  void push_back(const Vector3d* loop, std::size_t n) {
+    points.insert(points.end(), loop, loop + n);
+    ends.push_back(points.size());
+  }
+  void resize(std::size_t count) {
+    ends.resize(count);
+    points.resize(count == 0 ? 0 : ends.back());
+  }
+};
 
 // SubtractConvex for pieces of few points: the same parts, held in place.
 constexpr std::size_t kSmallLoop = 48;
@@ -322,80 +348,4 @@ ShadowPolygonHandle SubtractPolygon(ShadowPolygonHandle p, int pTurn, ShadowPoly
     return p;
   }
   return PiecesOf(p, loops, [&](ShadowPolygonHandle piece) { return within(piece) && CleanPiece(piece); });
-}
-
-void ShadowPieces::push_back(const Vector3d* loop, std::size_t n) {
-  Piece piece{points.size(), n, loop[0].x, loop[0].x, loop[0].y, loop[0].y};
-  for (std::size_t i = 1; i < n; ++i) {
-    piece.minX = std::min(piece.minX, loop[i].x), piece.maxX = std::max(piece.maxX, loop[i].x);
-    piece.minY = std::min(piece.minY, loop[i].y), piece.maxY = std::max(piece.maxY, loop[i].y);
-  }
-  points.insert(points.end(), loop, loop + n);
-  pieces.push_back(piece);
-  livePoints += n;
-}
-
-bool SubtractConvexFromPieces(ShadowPieces* pieces, const std::vector<Vector3d>& c) {
-  if (c.size() < 3 || pieces->size() == 0) return false;
-  const double area = SignedAreaXY(c.data(), c.size());
-  if (std::fabs(area) <= 1e-12) return false;
-  const double sign = area > 0 ? 1.0 : -1.0;
-  double minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-  for (const Vector3d& p : c) {
-    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-  }
-  DifferenceScratch& scratch = Scratch();
-  LoopList& out = scratch.next;
-  // The pieces taken away, from the last, so that moving the last piece into a freed place leaves
-  // the ones still to be looked at where they are.
-  static std::vector<std::size_t> gone;
-  gone.clear();
-  const std::size_t count = pieces->size();
-  for (std::size_t k = 0; k < count; ++k) {
-    const ShadowPieces::Piece piece = pieces->pieces[k];
-    if (!(piece.minX < maxX && minX < piece.maxX && piece.minY < maxY && minY < piece.maxY)) continue;
-    out.clear();
-    const Vector3d* p = pieces->points.data() + piece.from;
-    SubtractConvex(p, piece.count, c, sign, &out, &scratch.rest, &scratch.clipped, &scratch.kept);
-    if (out.size() == 1 && out[0].count == piece.count && std::equal(p, p + piece.count, out[0].points, SamePoint))
-      continue;
-    gone.push_back(k);
-    for (std::size_t j = 0; j < out.size(); ++j) pieces->push_back(out[j].points, out[j].count);
-  }
-  if (gone.empty()) return false;
-  for (auto k = gone.rbegin(); k != gone.rend(); ++k) {
-    pieces->livePoints -= pieces->pieces[*k].count;
-    pieces->pieces[*k] = pieces->pieces.back();
-    pieces->pieces.pop_back();
-  }
-  if (pieces->points.size() > 2 * pieces->livePoints + 4096) {
-    // The points of the pieces left, packed.
-    std::vector<Vector3d>& packed = scratch.rest;
-    packed.clear();
-    for (ShadowPieces::Piece& piece : pieces->pieces) {
-      const std::size_t from = packed.size();
-      packed.insert(packed.end(), pieces->points.begin() + std::ptrdiff_t(piece.from),
-                    pieces->points.begin() + std::ptrdiff_t(piece.from + piece.count));
-      piece.from = from;
-    }
-    pieces->points.swap(packed);
-  }
-  return true;
-}
-
-bool ConvexCoversXY(const std::vector<Vector3d>& c, const Vector3d* points, std::size_t count) {
-  if (c.size() < 3) return false;
-  const double area = SignedAreaXY(c.data(), c.size());
-  if (std::fabs(area) <= 1e-12) return false;
-  const double sign = area > 0 ? 1.0 : -1.0;
-  for (std::size_t e = 0; e < c.size(); ++e) {
-    const Vector3d& a = c[e];
-    const Vector3d& b = c[(e + 1) % c.size()];
-    const Vector3d n{-(b.y - a.y) * sign, (b.x - a.x) * sign, 0.0};
-    const double d = -(n.x * a.x + n.y * a.y);
-    for (std::size_t i = 0; i < count; ++i)
-      if (PlaneEvaluate(&points[i], &n, d) < 0.0) return false;
-  }
-  return true;
 }

@@ -139,7 +139,7 @@ ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const Loops& loops, Kee
   ShadowPolygonHandle* tail = &first;
   try {
     for (std::size_t k = 0; k < loops.size(); ++k) {
-      const auto& loop = loops[k];
+      const auto loop = loops[k];
       if (loop.size() < 3 || loop.size() > std::size_t(kMaxLoopPoints)) continue;
       ShadowPolygonHandle piece = NewPieceOf(source, loop.data(), SInt16(loop.size()));
       bool kept = false;
@@ -162,61 +162,6 @@ ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const Loops& loops, Kee
   }
   return first;
 }
-
-// ---- Pieces in scratch ----
-
-// Loops kept one after another in one array, so that the many small pieces of a difference need
-// no storage of their own.
-struct ShadowLoopList {
-  struct View {
-    const Vector3d* points;
-    std::size_t count;
-    const Vector3d* data() const { return points; }
-    std::size_t size() const { return count; }
-  };
-  std::vector<Vector3d> points;
-  std::vector<std::size_t> ends;
-
-  std::size_t size() const { return ends.size(); }
-  View operator[](std::size_t i) const {
-    const std::size_t from = i == 0 ? 0 : ends[i - 1];
-    return {points.data() + from, ends[i] - from};
-  }
-  void clear() { points.clear(), ends.clear(); }
-  void push_back(const Vector3d* loop, std::size_t n) {
-    points.insert(points.end(), loop, loop + n);
-    ends.push_back(points.size());
-  }
-  void resize(std::size_t count) {
-    ends.resize(count);
-    points.resize(count == 0 ? 0 : ends.back());
-  }
-};
-
-// The convex, disjoint pieces left of a record seen from the sun, with their bounds: pieces taken
-// away leave their points behind until those are most of the storage.
-struct ShadowPieces {
-  struct Piece {
-    std::size_t from, count;
-    double minX, maxX, minY, maxY;
-  };
-  std::vector<Vector3d> points;
-  std::vector<Piece> pieces;
-  std::size_t livePoints = 0;
-
-  std::size_t size() const { return pieces.size(); }
-  ShadowLoopList::View operator[](std::size_t i) const { return {points.data() + pieces[i].from, pieces[i].count}; }
-  void clear() { points.clear(), pieces.clear(), livePoints = 0; }
-  void push_back(const Vector3d* loop, std::size_t n);
-};
-
-// Takes the convex loop c (either turn) away from every piece of *pieces: what is left of a piece
-// the cover meets, convex and disjoint, takes its place. True when anything was taken. Grows its
-// storage as needed (std::bad_alloc).
-bool SubtractConvexFromPieces(ShadowPieces* pieces, const std::vector<Vector3d>& c);
-// Whether every point lies inside the convex loop c (either turn) or on its edges, seen from the
-// sun.
-bool ConvexCoversXY(const std::vector<Vector3d>& c, const Vector3d* points, std::size_t count);
 
 // ---- Splitting and cutting ----
 
