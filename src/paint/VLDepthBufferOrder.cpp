@@ -330,7 +330,15 @@ class ListIndex {
           if (!late_.empty()) scanBucket(late_[cell]);
         }
       scanBucket(wide_);
-      for (std::size_t k = 0; k < hitCount; ++k) consider(hits_[k].slot, hits_[k].serial);
+      // Each hit's mark and plane lie scattered: those of a later hit are asked for meanwhile.
+      constexpr std::size_t kAhead = 8;
+      for (std::size_t k = 0; k < hitCount; ++k) {
+        if (k + kAhead < hitCount) {
+          __builtin_prefetch(&marks[hits_[k + kAhead].slot]);
+          __builtin_prefetch(&planes[hits_[k + kAhead].slot]);
+        }
+        consider(hits_[k].slot, hits_[k].serial);
+      }
       for (SInt32 s : unordered_) {
         const Slot& slot = slots_[std::size_t(s)];
         if (BoundsOverlap(pBounds, slot.bounds) && !(nearDepth >= slot.far)) consider(s, slot.serial);
