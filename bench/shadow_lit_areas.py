@@ -7,6 +7,8 @@
 #
 #   VL_SHADOW_LIT_AREAS=/tmp/lit build/release/bench/bench_shadows
 #   /usr/bin/python3 bench/shadow_lit_areas.py /tmp/lit
+#
+# The pass's tests ask lit_of_lines for the lit areas of their own scenes.
 import math
 import sys
 import warnings
@@ -67,32 +69,21 @@ def site(buildings):
     return faces
 
 
-def lit_areas(buildings):
-    h = 40 * math.pi / 180
-    s = (math.cos(h) / math.sqrt(2), math.cos(h) / math.sqrt(2), math.sin(h))
-    x = unit((s[1], -s[0], 0.0))
-    y = cross(s, x)
+def record(index, outline, hole, n):
+    """A face in the sun frame (points and unit normal n with n.z > 0) as the check needs it."""
+    return dict(index=index, n=n, d=-dot(n, outline[0]), nz=n[2], top=max(p[2] for p in outline + hole),
+                shape=Polygon([p[:2] for p in outline], [[p[:2] for p in hole]] if hole else []))
 
-    def to_sun(p):
-        return (dot(x, p), dot(y, p), dot(s, p))
 
-    faces = site(buildings)
-    records = []
-    for index, (outline, hole, normal) in enumerate(faces):
-        nz = dot(s, normal)
-        if not nz > 0:
-            continue
-        o = [to_sun(p) for p in outline]
-        w = [to_sun(p) for p in hole]
-        n = (dot(x, normal), dot(y, normal), nz)
-        records.append(dict(index=index, n=n, d=-dot(n, o[0]), nz=nz, top=max(p[2] for p in o + w),
-                            shape=Polygon([p[:2] for p in o], [[p[:2] for p in w]] if w else [])))
+def lit_of(records):
+    """Each record's lit area seen from the sun (in x and y of the sun frame), in the records' order,
+    which for faces in one plane is the order they were handed over."""
     rank = {id(r): k for k, r in enumerate(sorted(records, key=lambda r: -r['top']))}
     with warnings.catch_warnings():
         warnings.simplefilter('ignore')  # the tree's interface changes in a later version
         tree = STRtree([r['shape'] for r in records])
     of_shape = {id(r['shape']): r for r in records}
-    areas = [0.0] * len(faces)
+    areas = []
     for f in records:
         covers = []
         for g in (of_shape[id(shape)] for shape in tree.query(f['shape'])):
@@ -131,8 +122,42 @@ def lit_areas(buildings):
             if len(above) >= 3:
                 covers.append(overlap.intersection(Polygon(above)))
         lit = f['shape'].difference(unary_union(covers)) if covers else f['shape']
-        areas[f['index']] += lit.area / f['nz']
+        areas.append(lit.area)
     return areas
+
+
+def lit_areas(buildings):
+    h = 40 * math.pi / 180
+    s = (math.cos(h) / math.sqrt(2), math.cos(h) / math.sqrt(2), math.sin(h))
+    x = unit((s[1], -s[0], 0.0))
+    y = cross(s, x)
+
+    def to_sun(p):
+        return (dot(x, p), dot(y, p), dot(s, p))
+
+    faces = site(buildings)
+    records = []
+    for index, (outline, hole, normal) in enumerate(faces):
+        nz = dot(s, normal)
+        if not nz > 0:
+            continue
+        records.append(record(index, [to_sun(p) for p in outline], [to_sun(p) for p in hole],
+                              (dot(x, normal), dot(y, normal), nz)))
+    areas = [0.0] * len(faces)
+    for f, lit in zip(records, lit_of(records)):
+        areas[f['index']] += lit / f['nz']
+    return areas
+
+
+def lit_of_lines(lines):
+    """lit_of for faces given one a line in the sun frame: the normal's three values, then the
+    points' (three each)."""
+    records = []
+    for k, line in enumerate(lines):
+        v = [float(t) for t in line.split()]
+        points = [tuple(v[i:i + 3]) for i in range(3, len(v), 3)]
+        records.append(record(k, points, [], tuple(v[:3])))
+    return lit_of(records)
 
 
 def main():

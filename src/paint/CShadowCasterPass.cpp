@@ -559,7 +559,9 @@ Boolean CShadowCaster::CompareAll() {
         pending.insert(pending.begin(), pieces.begin(), pieces.end());
         continue;
       }
-      bool aNearer = IsBehindPolygonPlane(B, A) || IsInFrontOfPolygonPlane(A, B);
+      // Where each reaches through the other's plane, no plane test orders them; a lying wholly at
+      // or above b's top is still the nearer wherever they overlap.
+      bool aNearer = IsBehindPolygonPlane(B, A) || IsInFrontOfPolygonPlane(A, B) || (aAbove && !bNearer);
       if (aNearer && bNearer) {
         // Within the plane tolerance either may be the nearer (a face standing on another, a
         // piece of the lower one reaching under the upper one's foot by less than the

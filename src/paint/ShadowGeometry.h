@@ -139,7 +139,7 @@ ShadowPolygonHandle PiecesOf(ShadowPolygonHandle source, const Loops& loops, Kee
   ShadowPolygonHandle* tail = &first;
   try {
     for (std::size_t k = 0; k < loops.size(); ++k) {
-      const auto loop = loops[k];
+      const auto& loop = loops[k];
       if (loop.size() < 3 || loop.size() > std::size_t(kMaxLoopPoints)) continue;
       ShadowPolygonHandle piece = NewPieceOf(source, loop.data(), SInt16(loop.size()));
       bool kept = false;

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "DETException.h"
+#include "CShadowCaster.h"
 #include "FailingAllocations.h"
+#include "Matrix4d.h"
 #include "Memory.h"
 #include "ShadowGeometry.h"
 #include "PeerTools.h"
@@ -666,6 +668,22 @@ TEST(ShadowPass, AFaceStandingOnALowerOneStaysLitThoughTheLowerReachesUnderItsFo
   caster->Dispose();
 }
 
+TEST(ShadowPass, AFaceWhollyAboveAnotherCoversItThoughEachReachesThroughTheOthersPlane) {
+  // Seen from the sun (straight up), a steep face B (z = 2x - 3, up to z = 1) and a face A above it
+  // (z from 1.1 to 1.9) overlapping it over 1 by 2. Each reaches through the other's plane, so no
+  // plane test orders them; A, lying wholly above B's top, still covers it.
+  auto* caster = new CShadowCaster;
+  caster->AddPolygon(Face({{1, 1, 1.1}, {3, 1, 1.1}, {3, 3, 1.9}, {1, 3, 1.9}}, {0, -0.4, 1}, 1));
+  caster->AddPolygon(Face({{0, 0, -3}, {2, 0, 1}, {2, 4, 1}, {0, 4, -3}}, {-2, 0, 1}, 2));
+  ASSERT_TRUE(caster->CompareAll());
+  double above = 0, below = 0;
+  for (ShadowPolygonHandle r = caster->polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
+    ((*r)->faceIndex == 1 ? above : below) += std::fabs(AreaXY(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount)));
+  EXPECT_NEAR(above, 4.0, 1e-9);
+  EXPECT_NEAR(below, 6.0, 1e-9);
+  caster->Dispose();
+}
+
 TEST(ShadowPass, AGroundUnderManySmallCoversKeepsItsAreaLessTheirs) {
   // The ground is far wider than the search grid's cells, so the pass cuts it into tiles first;
   // each cover then cuts a hole into a tile or a piece of one.
@@ -696,6 +714,153 @@ TEST(ShadowPass, AGroundUnderManySmallCoversKeepsItsAreaLessTheirs) {
   EXPECT_NEAR(ground, 7500.0, 1e-9 * 7500);
   EXPECT_GT(groundPieces, 1);
   caster->Dispose();
+}
+
+// ---- The pass against the independent library ----
+
+// A face in world coordinates: its outline and outward normal.
+struct WorldFace {
+  Loop outline;
+  Vector3d normal;
+};
+
+Vector3d Unit(const Vector3d& v) {
+  const double l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return {v.x / l, v.y / l, v.z / l};
+}
+
+// The face with the outline's normal (its loop turning counter-clockwise seen from outside).
+WorldFace Quad(const Loop& outline) {
+  const Vector3d u{outline[1].x - outline[0].x, outline[1].y - outline[0].y, outline[1].z - outline[0].z};
+  const Vector3d v{outline[2].x - outline[0].x, outline[2].y - outline[0].y, outline[2].z - outline[0].z};
+  return {outline, Unit({u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x})};
+}
+
+void AddBox(std::vector<WorldFace>* faces, Vector3d lo, Vector3d hi) {
+  const Vector3d c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                         {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+  const int loops[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+  for (const auto& loop : loops) faces->push_back(Quad({c[loop[0]], c[loop[1]], c[loop[2]], c[loop[3]]}));
+}
+
+Vector3d Sun(double heightDegrees, double azimuthDegrees) {
+  const double h = heightDegrees * M_PI / 180, a = azimuthDegrees * M_PI / 180;
+  return {std::cos(h) * std::cos(a), std::cos(h) * std::sin(a), std::sin(h)};
+}
+
+// Runs the pass over the faces turned toward the sun and compares each one's lit area seen from the
+// sun with the independent library's: the face less, for every other face it overlaps, the part of
+// the overlap where that face lies nearer the sun (bench/shadow_lit_areas.py).
+// Cleaning may move a piece's corner by up to its tolerance: with `cleaned`, each face may differ by
+// that tolerance times the length of its outline seen from the sun. With `total`, only the sum over
+// the faces is compared: nothing lit twice, nothing left dark that no face covers.
+void ExpectLitAreasOfTheLibrary(const std::vector<WorldFace>& faces, const Vector3d& sun, const std::string& scene,
+                                bool cleaned = false, bool total = false) {
+  SCOPED_TRACE(scene);
+  Matrix4d frame;
+  CShadowCaster::SunFrameMatrix(sun, &frame);
+  auto* caster = new CShadowCaster;
+  std::vector<std::string> lines;
+  std::vector<SInt16> handed;
+  std::vector<double> allowed;
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    Vector3d n;
+    TransformPoint3x4(&frame, &faces[i].normal, &n);
+    if (!(n.z > 1e-6)) continue;
+    Loop points;
+    std::ostringstream line;
+    line.precision(17);
+    line << n.x << " " << n.y << " " << n.z;
+    for (const Vector3d& p : faces[i].outline) {
+      Vector3d q;
+      TransformPoint3x4(&frame, &p, &q);
+      points.push_back(q);
+      line << " " << q.x << " " << q.y << " " << q.z;
+    }
+    lines.push_back(line.str());
+    handed.push_back(SInt16(i));
+    double outline = 0;
+    for (std::size_t k = 0; k < points.size(); ++k)
+      outline += std::hypot(points[(k + 1) % points.size()].x - points[k].x, points[(k + 1) % points.size()].y - points[k].y);
+    allowed.push_back(cleaned ? kShadowCleanTolerance * outline : 0.0);
+    caster->AddPolygon(Face(points, n, SInt16(i)));
+  }
+  ASSERT_TRUE(caster->CompareAll());
+  std::vector<double> lit(faces.size(), 0.0);
+  for (ShadowPolygonHandle r = caster->polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
+    lit[std::size_t((*r)->faceIndex)] += std::fabs(AreaXY(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount)));
+  caster->Dispose();
+  const std::string root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
+  const std::vector<std::vector<double>> answers = vltest::RunPythonOnLines(
+      "import sys\n"
+      "sys.path.insert(0, '" + root + "/bench')\n"
+      "from shadow_lit_areas import lit_of_lines\n"
+      "out = open(sys.argv[2], 'w')\n"
+      "for area in lit_of_lines(open(sys.argv[1]).read().splitlines()):\n"
+      "    out.write('%.17g\\n' % area)\n",
+      lines);
+  ASSERT_EQ(answers.size(), handed.size());
+  double litSum = 0, wantSum = 0, allowedSum = 0;
+  for (std::size_t k = 0; k < handed.size(); ++k) {
+    ASSERT_EQ(answers[k].size(), 1u);
+    const double want = answers[k][0];
+    litSum += lit[std::size_t(handed[k])];
+    wantSum += want;
+    allowedSum += allowed[k];
+    if (!total) {
+      EXPECT_NEAR(lit[std::size_t(handed[k])], want, std::max(allowed[k], 1e-9 * std::max(1.0, want))) << "face " << handed[k];
+    }
+  }
+  if (total) {
+    EXPECT_NEAR(litSum, wantSum, allowedSum + 1e-9 * std::max(1.0, wantSum));
+  }
+}
+
+TEST(ShadowPass, LitAreasMatchTheIndependentLibrary) {
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
+  const std::vector<WorldFace> ground{Quad({{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}})};
+  {
+    // Faces in one plane: the first handed over covers the second.
+    std::vector<WorldFace> faces = ground;
+    AddBox(&faces, {0, 0, 0}, {2, 2, 2});
+    AddBox(&faces, {0, 0, 0}, {2, 2, 2});
+    ExpectLitAreasOfTheLibrary(faces, Sun(40, 45), "the same box twice");
+  }
+  {
+    // The planes cross: each face is nearer on its own side of the line where they meet.
+    std::vector<WorldFace> faces = ground;
+    faces.push_back(Quad({{0, 0, 1}, {4, 0, 1}, {4, 4, 1}, {0, 4, 1}}));
+    faces.push_back(Quad({{1, 1, 0}, {3, 1, 0.3}, {3, 3, 2}, {1, 3, 1.7}}));
+    ExpectLitAreasOfTheLibrary(faces, Sun(70, 30), "a tilted face piercing another");
+  }
+  {
+    // The middle top is dark under the two higher ones together; the ground below it then takes
+    // its share from them.
+    std::vector<WorldFace> faces = ground;
+    AddBox(&faces, {2, 2, 0.5}, {4, 4, 1});
+    AddBox(&faces, {1.5, 1.5, 1.8}, {3, 4.5, 2});
+    AddBox(&faces, {3, 1.5, 1.8}, {4.5, 4.5, 2});
+    ExpectLitAreasOfTheLibrary(faces, Sun(80, 20), "a face dark only under several covers");
+  }
+}
+
+// Boxes that pierce each other under random suns. A face reaching through another's plane by less
+// than the plane tolerance is taken as lying wholly on its side, so a thin strip along such a
+// crossing may go to either face: the scenes' lit areas are compared as totals.
+TEST(ShadowPass, NothingIsLitTwiceOrLostAmongPiercingBoxes) {
+  if (!vltest::HaveShapely()) GTEST_SKIP() << "python3-shapely is not installed";
+  const std::vector<WorldFace> ground{Quad({{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}})};
+  std::mt19937 random(87);
+  std::uniform_real_distribution<double> place(0, 8), size(0.5, 3), base(0, 2), height(25, 75), turn(0, 360);
+  for (int scene = 0; scene < 6; ++scene) {
+    std::vector<WorldFace> faces = ground;
+    for (int b = 0; b < 12; ++b) {
+      const Vector3d lo{place(random), place(random), b % 3 == 0 ? 0.0 : base(random)};
+      AddBox(&faces, lo, {lo.x + size(random), lo.y + size(random), lo.z + size(random)});
+    }
+    // Boxes that pierce each other, and faces that reach through each other's planes.
+    ExpectLitAreasOfTheLibrary(faces, Sun(height(random), turn(random)), "random boxes " + std::to_string(scene), true, true);
+  }
 }
 
 }  // namespace
