@@ -1,5 +1,6 @@
 #include "Handles.h"
 
+#include <bit>
 #include <cstdio>
 
 namespace toolkit {
@@ -59,9 +60,8 @@ void ResetHandSeed(Handle* drawingSeed, Handle* headerSeed, i16* handling) {
 }
 
 int HandleSignificantBytes(const Handle& handle) {
-  int leading = 0;
-  while (leading < 8 && handle.bytes[leading] == 0) ++leading;
-  return 8 - leading;
+  // The bytes from the highest one set down: one count of the value's leading zero bits.
+  return (71 - std::countl_zero(HandleValue(handle))) / 8;
 }
 
 void HandleToHex(const Handle& handle, char text[kHandleTextSize]) {

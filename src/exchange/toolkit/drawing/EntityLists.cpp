@@ -105,17 +105,6 @@ struct Unpacker {
 // The type, flags, presence bits, the Handle's length and its bytes.
 constexpr std::size_t kFixedPart = sizeof(i16) + 3 * sizeof(u8) + 8;
 
-// HandleSignificantBytes, from one load of the eight bytes: the leading zero bytes of the
-// big-endian Handle are the trailing zero bytes of the word read on a little-endian machine.
-int SignificantBytes(const Handle& handle) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t word;
-    std::memcpy(&word, handle.bytes, 8);
-    return word ? 8 - std::countr_zero(word) / 8 : 0;
-  } else {
-    return HandleSignificantBytes(handle);
-  }
-}
 constexpr std::size_t kPackCapacity = sizeof(ListNode) + kFixedPart + 160 + sizeof(EntityData);
 
 // The texts of ATTDEF and ATTRIB packed end to end after the fixed part; the length.
@@ -190,7 +179,7 @@ std::size_t Pack(const Drawing* drawing, const EntityHeader& header, const Entit
   out.Put(header.flags);
   out.Put(presence);
   // Handles given in order are short: only the significant bytes are kept.
-  const int handleBytes = SignificantBytes(header.handle);
+  const int handleBytes = HandleSignificantBytes(header.handle);
   out.Put(u8(handleBytes));
   out.SignificantBytes(header.handle, handleBytes);
   if (presence & kHasThickness) out.Put(header.thickness);
@@ -204,11 +193,11 @@ std::size_t Pack(const Drawing* drawing, const EntityHeader& header, const Entit
     out.Put(header.reactors);
   }
   if (presence & kHasXDict) {
-    const int n = SignificantBytes(header.xdict);
+    const int n = HandleSignificantBytes(header.xdict);
     out.Put(u8(n));
     out.SignificantBytes(header.xdict, n);
   }
-  const int layerBytes = SignificantBytes(header.layer), linetypeBytes = SignificantBytes(header.linetype);
+  const int layerBytes = HandleSignificantBytes(header.layer), linetypeBytes = HandleSignificantBytes(header.linetype);
   out.Put(u8(layerBytes << 4 | linetypeBytes));
   out.SignificantBytes(header.layer, layerBytes);
   out.SignificantBytes(header.linetype, linetypeBytes);
