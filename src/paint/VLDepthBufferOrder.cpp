@@ -70,6 +70,12 @@ struct SlotPlane {
   double d = 0.0;
 };
 
+// Steps 1 to 3 of the walk: q, another face's record, has bounds that meet p's and reaches
+// beyond p's near depth, so the walk goes on to compare them.
+bool MayMeet(const DepthPolygon& p, const Slot& q) {
+  return q.serial != p.serial && BoundsOverlap(p.bounds, q.bounds) && !(p.nearDepth >= q.far);
+}
+
 Slot SlotFor(DepthPolygonHandle r, DepthPolygonHandle previous) {
   const DepthPolygon& record = **r;
   return {r, previous, record.farDepth, record.bounds, record.serial, record.shade};
@@ -341,12 +347,12 @@ class ListIndex {
       }
       for (SInt32 s : unordered_) {
         const Slot& slot = slots_[std::size_t(s)];
-        if (BoundsOverlap(pBounds, slot.bounds) && !(nearDepth >= slot.far)) consider(s, slot.serial);
+        if (MayMeet(pr, slot)) consider(s, slot.serial);
       }
     } else {
       for (SInt32 s = 0; s < SInt32(slots_.size()); ++s) {
         const Slot& slot = slots_[std::size_t(s)];
-        if (BoundsOverlap(pBounds, slot.bounds) && !(nearDepth >= slot.far)) consider(s, slot.serial);
+        if (MayMeet(pr, slot)) consider(s, slot.serial);
       }
     }
     InListOrder(out);
@@ -422,14 +428,12 @@ class ListIndex {
     for (std::size_t i = waiting.first; i < waitingSlots_.size(); ++i)
       if (Alive(waitingSlots_[i])) out->push_back(waitingSlots_[i]);
     DropWaiting();
-    const double nearDepth = pr.nearDepth;
     const bool behindTest = !(pr.shade < -998.0);
     const Slot& pSlotData = slots_[std::size_t(pr.slot)];
     if (behindTest) headPoints_.Load(Points(pSlotData), pSlotData.pointCount);
     for (SInt32 s = SInt32(waiting.slots); s < SInt32(slots_.size()); ++s) {
       const Slot& slot = slots_[std::size_t(s)];
-      if (!Alive(s) || slot.serial == pr.serial || !BoundsOverlap(pr.bounds, slot.bounds) || nearDepth >= slot.far)
-        continue;
+      if (!Alive(s) || !MayMeet(pr, slot)) continue;
       const SlotPlane& plane = planes_[std::size_t(s)];
       if (behindTest && headPoints_.Behind(plane.normal, plane.d)) continue;
       out->push_back(s);
@@ -598,8 +602,7 @@ void VLDepthBuffer::DrawAll() {
     const Slot& qSlot = index.At(qNumber);
     {
       const DepthPolygon& p = **pHandle;
-      if (qSlot.serial == p.serial || !BoundsOverlap(p.bounds, qSlot.bounds) || p.nearDepth >= qSlot.far)
-        return Step::kPass;
+      if (!MayMeet(p, qSlot)) return Step::kPass;
       const bool coplanarBack = p.shade < -998.0 && !(qSlot.shade < -998.0) && LiesInPlane(p, **qHandle);
       // The first plane test was made by the candidate search, for the records it saw.
       const SlotPlane& qPlane = index.PlaneOf(qNumber);
