@@ -28,7 +28,7 @@ TEST(DepthPlaneSides, AnswerAsThePlaneTestsDo) {
     for (int k = 0; k < 40; ++k) {
       const double l2 = n.x * n.x + n.y * n.y + n.z * n.z;
       const double largest = std::max({std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)});
-      const double slack = 0.01 * l2 / largest;
+      const double slack = vlpaint::kPlaneSlack * l2 / largest;
       const double d = unit(random);
       // Points at chosen sides: within, at and past the slack on either side, or clearly off.
       std::vector<Vector3d> points;
