@@ -75,6 +75,12 @@ bool BlockPool::Refill(int sizeClass) {
 void* BlockPool::Take(int sizeClass) {
   if (sizeClass < 1 || sizeClass > kClasses) return nullptr;
   std::vector<void*>& list = free_[sizeClass - 1];
+  Run& run = runs_[sizeClass - 1];
+  // Blocks given back mostly in rising order (a list of objects freed first to last) are turned
+  // round, so that they are taken again in that order: the objects made next lie in memory in
+  // the order they are made and walked, as fresh ones do.
+  if (run.given >= kLongRun && 2 * run.rising > run.given) std::reverse(list.end() - std::ptrdiff_t(run.given), list.end());
+  run = Run{};
   if (list.empty() && !Refill(sizeClass)) return nullptr;
   void* block = list.back();
   list.pop_back();
@@ -83,6 +89,10 @@ void* BlockPool::Take(int sizeClass) {
 
 void BlockPool::Give(void* block, int sizeClass) {
   if (!block || sizeClass < 1 || sizeClass > kClasses) return;
+  Run& run = runs_[sizeClass - 1];
+  if (run.given > 0 && block > run.last) ++run.rising;
+  ++run.given;
+  run.last = block;
   free_[sizeClass - 1].push_back(block);
 }
 

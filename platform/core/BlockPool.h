@@ -5,7 +5,10 @@
 // each doubling, so that rounding up wastes at most a step or an eighth of a block; a model
 // object's geometry store of some 1.5 KB lost a quarter of itself to powers of two), which is
 // refilled from slabs of kSlabBytes; larger blocks are left to the caller. Given-back blocks
-// are taken again, most recent first, and slabs are kept for the pool's life. Blocks are
+// are taken again, most recent first, except that a long run given back mostly in rising order
+// is taken again in that order (a model freed and the next one read: walked in the order made,
+// its blocks would otherwise lie backwards in memory, which the processor's prefetching follows
+// less well); slabs are kept for the pool's life. Blocks are
 // 16-byte aligned. The lists are kept apart from the blocks, so that taking one reads no memory
 // of a block that has gone cold.
 #pragma once
@@ -46,6 +49,14 @@ class BlockPool {
 
   // Each list has room for every block of its class, so that giving one back never allocates.
   std::vector<void*> free_[kClasses];
+  // The blocks of a class given back since one was last taken: how many, how many of them lie
+  // above the one given before, and the last.
+  struct Run {
+    std::size_t given = 0, rising = 0;
+    void* last = nullptr;
+  };
+  static constexpr std::size_t kLongRun = 16;
+  Run runs_[kClasses];
   std::size_t blocks_[kClasses] = {};  // cut from slabs, by class
   std::vector<void*> slabs_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -85,4 +86,30 @@ TEST(BlockPool, ClassesOutsideThePoolGiveNothing) {
   EXPECT_EQ(pool.Take(0), nullptr);
   EXPECT_EQ(pool.Take(BlockPool::kClasses + 1), nullptr);
   pool.Give(nullptr, 1);  // ignored
+}
+
+// Objects freed first to last and made again: the new ones take the blocks in the order the old
+// ones held them, not turned round; a block given back alone is the next one taken.
+TEST(BlockPool, BlocksFreedInRisingOrderAreTakenAgainInThatOrder) {
+  BlockPool pool;
+  constexpr int kClass = 4;
+  std::vector<void*> blocks;
+  for (int i = 0; i < 200; ++i) blocks.push_back(pool.Take(kClass));
+  ASSERT_TRUE(std::is_sorted(blocks.begin(), blocks.end(), std::less<void*>()));
+
+  for (void* block : blocks) pool.Give(block, kClass);
+  std::vector<void*> again;
+  for (int i = 0; i < 200; ++i) again.push_back(pool.Take(kClass));
+  EXPECT_EQ(again, blocks);
+
+  // Freed last to first, they come back first to last as well.
+  for (auto it = again.rbegin(); it != again.rend(); ++it) pool.Give(*it, kClass);
+  for (void*& block : again) block = pool.Take(kClass);
+  EXPECT_EQ(again, blocks);
+
+  // A few blocks given back and taken at once: the most recent first, still warm.
+  pool.Give(blocks[7], kClass);
+  pool.Give(blocks[9], kClass);
+  EXPECT_EQ(pool.Take(kClass), blocks[9]);
+  EXPECT_EQ(pool.Take(kClass), blocks[7]);
 }
