@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 namespace vlcore {
@@ -76,10 +77,10 @@ void* BlockPool::Take(int sizeClass) {
   if (sizeClass < 1 || sizeClass > kClasses) return nullptr;
   std::vector<void*>& list = free_[sizeClass - 1];
   Run& run = runs_[sizeClass - 1];
-  // Blocks given back mostly in rising order (a list of objects freed first to last) are turned
-  // round, so that they are taken again in that order: the objects made next lie in memory in
-  // the order they are made and walked, as fresh ones do.
-  if (run.given >= kLongRun && 2 * run.rising > run.given) std::reverse(list.end() - std::ptrdiff_t(run.given), list.end());
+  // A long run given back mostly in rising order (objects freed first to last) is turned round,
+  // so that the objects made next take its blocks in that order, as they would fresh ones.
+  if (run.given >= kLongRun && 2 * run.rising > run.given)
+    std::reverse(list.end() - std::ptrdiff_t(run.given), list.end());
   run = Run{};
   if (list.empty() && !Refill(sizeClass)) return nullptr;
   void* block = list.back();
@@ -90,7 +91,7 @@ void* BlockPool::Take(int sizeClass) {
 void BlockPool::Give(void* block, int sizeClass) {
   if (!block || sizeClass < 1 || sizeClass > kClasses) return;
   Run& run = runs_[sizeClass - 1];
-  if (run.given > 0 && block > run.last) ++run.rising;
+  if (run.given > 0 && std::less<void*>()(run.last, block)) ++run.rising;
   ++run.given;
   run.last = block;
   free_[sizeClass - 1].push_back(block);
