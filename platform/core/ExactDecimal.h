@@ -7,12 +7,21 @@
 
 namespace vlcore {
 
-// Digits with at most one point, no sign, at p: where they stop, with the value, or null when
-// they are none or too many to be exact (callers then take the general conversion). The caller
-// decides what may follow (an exponent never may).
-inline const char* TakeExactDecimal(const char* p, const char* end, double* value) {
+// The value of count digits read as the integer `digits`, the last `fraction` of them after the
+// point: false when they are none or too many to be exact (callers then take the general
+// conversion).
+inline bool ExactDecimalValue(std::uint64_t digits, int count, int fraction, double* value) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (count == 0 || count > 19 || fraction > 22 || digits > (std::uint64_t(1) << 53)) return false;
+  *value = double(digits) / kPowers[fraction];
+  return true;
+}
+
+// Digits with at most one point, no sign, at p: where they stop, with the value, or null when
+// they are none or too many to be exact. The caller decides what may follow (an exponent never
+// may).
+inline const char* TakeExactDecimal(const char* p, const char* end, double* value) {
   std::uint64_t digits = 0;
   int count = 0, fraction = 0;
   for (; p < end && std::uint8_t(*p - '0') < 10; ++p, ++count) digits = digits * 10 + std::uint64_t(*p - '0');
@@ -20,9 +29,7 @@ inline const char* TakeExactDecimal(const char* p, const char* end, double* valu
     for (++p; p < end && std::uint8_t(*p - '0') < 10; ++p, ++count, ++fraction)
       digits = digits * 10 + std::uint64_t(*p - '0');
   }
-  if (count == 0 || count > 19 || fraction > 22 || digits > (std::uint64_t(1) << 53)) return nullptr;
-  *value = double(digits) / kPowers[fraction];
-  return p;
+  return ExactDecimalValue(digits, count, fraction, value) ? p : nullptr;
 }
 
 }  // namespace vlcore

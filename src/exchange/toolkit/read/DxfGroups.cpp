@@ -13,6 +13,7 @@
 #include "BufferedFile.h"
 #include "Drawing.h"
 #include "DwgFormat.h"
+#include "ExactDecimal.h"
 #include "Handles.h"
 #include "TableRecords.h"
 #include "TempStream.h"
@@ -62,13 +63,10 @@ u32 TakeDigits(const char* p, const char* end, std::uint64_t* value) {
   return n;
 }
 
-// The plain decimals most files hold ("-1234.567890"), read exactly without std::from_chars:
-// their digits as an integer of at most 2^53 over a power of ten up to 10^22, both exact, so the
-// one rounded division gives the double std::from_chars gives. False for any other text (an
+// The plain decimals most files hold ("-1234.567890"), read exactly without std::from_chars as
+// vlcore::TakeExactDecimal reads them, but eight digits at a time. False for any other text (an
 // exponent, too many digits), which std::from_chars then reads.
 bool PlainDecimal(const char* p, const char* end, double* value) {
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   static constexpr std::uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
@@ -85,17 +83,15 @@ bool PlainDecimal(const char* p, const char* end, double* value) {
       if (n < 8 || *taken > 19) return;
     }
   };
-  u32 whole = 0;
-  run(&whole);
-  count = whole;
+  run(&count);
   if (p < end && *p == '.' && count <= 19) {
     ++p;
     run(&fraction);
     count += fraction;
   }
-  if (count == 0 || count > 19 || fraction > 22 || digits > (std::uint64_t(1) << 53)) return false;
+  double magnitude = 0.0;
+  if (!vlcore::ExactDecimalValue(digits, int(count), int(fraction), &magnitude)) return false;
   if (p < end && (*p == 'e' || *p == 'E')) return false;
-  const double magnitude = double(digits) / kPowers[fraction];
   *value = negative ? -magnitude : magnitude;
   return true;
 }
