@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -651,6 +652,14 @@ ShadowPolygonHandle Face(const Loop& points, Vector3d normal, SInt16 face) {
   return r;
 }
 
+// Each face's lit area seen from the sun: the areas of the pieces the pass left of it, summed.
+std::map<SInt16, double> LitAreaByFace(const CShadowCaster* caster) {
+  std::map<SInt16, double> areas;
+  for (ShadowPolygonHandle r = caster->polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
+    areas[(*r)->faceIndex] += std::fabs(AreaXY(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount)));
+  return areas;
+}
+
 TEST(ShadowPass, AFaceStandingOnALowerOneStaysLitThoughTheLowerReachesUnderItsFoot) {
   // Seen from the sun (straight up), a slope rising toward +y and a face leaning back from its
   // foot on the slope's line y = 0. The slope starts 0.005 before that line, under the leaning
@@ -660,11 +669,9 @@ TEST(ShadowPass, AFaceStandingOnALowerOneStaysLitThoughTheLowerReachesUnderItsFo
   caster->AddPolygon(Face({{0, -0.005, -0.0025}, {4, -0.005, -0.0025}, {4, 4, 2}, {0, 4, 2}}, {0, -0.5, 1}, 1));
   caster->AddPolygon(Face({{0, 0, 0}, {4, 0, 0}, {4, -1, 1}, {0, -1, 1}}, {0, 1, 1}, 2));
   ASSERT_TRUE(caster->CompareAll());
-  double slope = 0, leaning = 0;
-  for (ShadowPolygonHandle r = caster->polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
-    ((*r)->faceIndex == 1 ? slope : leaning) += std::fabs(AreaXY(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount)));
-  EXPECT_NEAR(leaning, 4.0, 1e-9);
-  EXPECT_NEAR(slope, 16.0, 1e-9);
+  std::map<SInt16, double> lit = LitAreaByFace(caster);
+  EXPECT_NEAR(lit[2], 4.0, 1e-9) << "the leaning face";
+  EXPECT_NEAR(lit[1], 16.0, 1e-9) << "the slope";
   caster->Dispose();
 }
 
@@ -676,11 +683,9 @@ TEST(ShadowPass, AFaceWhollyAboveAnotherCoversItThoughEachReachesThroughTheOther
   caster->AddPolygon(Face({{1, 1, 1.1}, {3, 1, 1.1}, {3, 3, 1.9}, {1, 3, 1.9}}, {0, -0.4, 1}, 1));
   caster->AddPolygon(Face({{0, 0, -3}, {2, 0, 1}, {2, 4, 1}, {0, 4, -3}}, {-2, 0, 1}, 2));
   ASSERT_TRUE(caster->CompareAll());
-  double above = 0, below = 0;
-  for (ShadowPolygonHandle r = caster->polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
-    ((*r)->faceIndex == 1 ? above : below) += std::fabs(AreaXY(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount)));
-  EXPECT_NEAR(above, 4.0, 1e-9);
-  EXPECT_NEAR(below, 6.0, 1e-9);
+  std::map<SInt16, double> lit = LitAreaByFace(caster);
+  EXPECT_NEAR(lit[1], 4.0, 1e-9) << "the face above";
+  EXPECT_NEAR(lit[2], 6.0, 1e-9) << "the face below";
   caster->Dispose();
 }
 
@@ -786,9 +791,7 @@ void ExpectLitAreasOfTheLibrary(const std::vector<WorldFace>& faces, const Vecto
     caster->AddPolygon(Face(points, n, SInt16(i)));
   }
   ASSERT_TRUE(caster->CompareAll());
-  std::vector<double> lit(faces.size(), 0.0);
-  for (ShadowPolygonHandle r = caster->polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
-    lit[std::size_t((*r)->faceIndex)] += std::fabs(AreaXY(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount)));
+  std::map<SInt16, double> lit = LitAreaByFace(caster);
   caster->Dispose();
   const std::string root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
   const std::vector<std::vector<double>> answers = vltest::RunPythonOnLines(
@@ -804,11 +807,11 @@ void ExpectLitAreasOfTheLibrary(const std::vector<WorldFace>& faces, const Vecto
   for (std::size_t k = 0; k < handed.size(); ++k) {
     ASSERT_EQ(answers[k].size(), 1u);
     const double want = answers[k][0];
-    litSum += lit[std::size_t(handed[k])];
+    litSum += lit[handed[k]];
     wantSum += want;
     allowedSum += allowed[k];
     if (!total) {
-      EXPECT_NEAR(lit[std::size_t(handed[k])], want, std::max(allowed[k], 1e-9 * std::max(1.0, want))) << "face " << handed[k];
+      EXPECT_NEAR(lit[handed[k]], want, std::max(allowed[k], 1e-9 * std::max(1.0, want))) << "face " << handed[k];
     }
   }
   if (total) {
