@@ -786,7 +786,8 @@ void ExpectLitAreasOfTheLibrary(const std::vector<WorldFace>& faces, const Vecto
     handed.push_back(SInt16(i));
     double outline = 0;
     for (std::size_t k = 0; k < points.size(); ++k)
-      outline += std::hypot(points[(k + 1) % points.size()].x - points[k].x, points[(k + 1) % points.size()].y - points[k].y);
+      outline += std::hypot(points[(k + 1) % points.size()].x - points[k].x,
+                            points[(k + 1) % points.size()].y - points[k].y);
     allowed.push_back(cleaned ? kShadowCleanTolerance * outline : 0.0);
     caster->AddPolygon(Face(points, n, SInt16(i)));
   }
@@ -862,7 +863,8 @@ TEST(ShadowPass, NothingIsLitTwiceOrLostAmongPiercingBoxes) {
       AddBox(&faces, lo, {lo.x + size(random), lo.y + size(random), lo.z + size(random)});
     }
     // Boxes that pierce each other, and faces that reach through each other's planes.
-    ExpectLitAreasOfTheLibrary(faces, Sun(height(random), turn(random)), "random boxes " + std::to_string(scene), true, true);
+    ExpectLitAreasOfTheLibrary(faces, Sun(height(random), turn(random)), "random boxes " + std::to_string(scene), true,
+                               true);
   }
 }
 

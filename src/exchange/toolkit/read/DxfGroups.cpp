@@ -58,7 +58,8 @@ u32 TakeDigits(const char* p, const char* end, std::uint64_t* value) {
   if (n < 8) digits = (digits & ((std::uint64_t(1) << (8 * n)) - 1)) << (8 * (8 - n));
   digits = digits * 10 + (digits >> 8);
   constexpr std::uint64_t kPairs = 0x000000FF000000FFULL;
-  digits = (((digits & kPairs) * (100 + (1000000ULL << 32))) + (((digits >> 16) & kPairs) * (1 + (10000ULL << 32)))) >> 32;
+  digits =
+      (((digits & kPairs) * (100 + (1000000ULL << 32))) + (((digits >> 16) & kPairs) * (1 + (10000ULL << 32)))) >> 32;
   *value = u32(digits);
   return n;
 }

@@ -186,7 +186,8 @@ TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem) {
   char buffer[64];
   for (int i = 0; i < 20000; ++i) {
     const double value = std::ldexp(double(random() >> 11), int(random() % 80) - 60) * (i % 2 ? -1 : 1);
-    const char* formats[] = {"%.6f", "%.17g", "%.3f", "%.12f", "%.0f", "%.10e", "%.15g", "%.20f", "%.8f", "%.7f", "%.9f"};
+    const char* formats[] = {"%.6f",  "%.17g", "%.3f", "%.12f", "%.0f", "%.10e",
+                             "%.15g", "%.20f", "%.8f", "%.7f",  "%.9f"};
     std::snprintf(buffer, sizeof buffer, formats[i % 11], value);
     texts.push_back(buffer);
   }
