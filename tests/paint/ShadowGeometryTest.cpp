@@ -652,12 +652,16 @@ ShadowPolygonHandle Face(const Loop& points, Vector3d normal, SInt16 face) {
   return r;
 }
 
-// Each face's lit area seen from the sun: the areas of the pieces the pass left of it, summed.
-std::map<SInt16, double> LitAreaByFace(const CShadowCaster* caster) {
-  std::map<SInt16, double> areas;
+// Runs the pass over the faces (a caster of their own) and gives each face's lit area seen from
+// the sun: the areas of the pieces the pass left of it, summed.
+void LitAreasAfterPass(const std::vector<ShadowPolygonHandle>& faces, std::map<SInt16, double>* areas) {
+  auto* caster = new CShadowCaster;
+  for (ShadowPolygonHandle face : faces) caster->AddPolygon(face);
+  const bool finished = caster->CompareAll();
   for (ShadowPolygonHandle r = caster->polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
-    areas[(*r)->faceIndex] += std::fabs(AreaXY(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount)));
-  return areas;
+    (*areas)[(*r)->faceIndex] += std::fabs(AreaXY(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount)));
+  caster->Dispose();
+  ASSERT_TRUE(finished);
 }
 
 TEST(ShadowPass, AFaceStandingOnALowerOneStaysLitThoughTheLowerReachesUnderItsFoot) {
@@ -665,28 +669,26 @@ TEST(ShadowPass, AFaceStandingOnALowerOneStaysLitThoughTheLowerReachesUnderItsFo
   // foot on the slope's line y = 0. The slope starts 0.005 before that line, under the leaning
   // face, and lies behind that face's plane there by less than the plane tolerance: within the
   // tolerance either could be the nearer, but the exact sides say the leaning face is.
-  auto* caster = new CShadowCaster;
-  caster->AddPolygon(Face({{0, -0.005, -0.0025}, {4, -0.005, -0.0025}, {4, 4, 2}, {0, 4, 2}}, {0, -0.5, 1}, 1));
-  caster->AddPolygon(Face({{0, 0, 0}, {4, 0, 0}, {4, -1, 1}, {0, -1, 1}}, {0, 1, 1}, 2));
-  ASSERT_TRUE(caster->CompareAll());
-  std::map<SInt16, double> lit = LitAreaByFace(caster);
+  std::map<SInt16, double> lit;
+  ASSERT_NO_FATAL_FAILURE(
+      LitAreasAfterPass({Face({{0, -0.005, -0.0025}, {4, -0.005, -0.0025}, {4, 4, 2}, {0, 4, 2}}, {0, -0.5, 1}, 1),
+                         Face({{0, 0, 0}, {4, 0, 0}, {4, -1, 1}, {0, -1, 1}}, {0, 1, 1}, 2)},
+                        &lit));
   EXPECT_NEAR(lit[2], 4.0, 1e-9) << "the leaning face";
   EXPECT_NEAR(lit[1], 16.0, 1e-9) << "the slope";
-  caster->Dispose();
 }
 
 TEST(ShadowPass, AFaceWhollyAboveAnotherCoversItThoughEachReachesThroughTheOthersPlane) {
   // Seen from the sun (straight up), a steep face B (z = 2x - 3, up to z = 1) and a face A above it
   // (z from 1.1 to 1.9) overlapping it over 1 by 2. Each reaches through the other's plane, so no
   // plane test orders them; A, lying wholly above B's top, still covers it.
-  auto* caster = new CShadowCaster;
-  caster->AddPolygon(Face({{1, 1, 1.1}, {3, 1, 1.1}, {3, 3, 1.9}, {1, 3, 1.9}}, {0, -0.4, 1}, 1));
-  caster->AddPolygon(Face({{0, 0, -3}, {2, 0, 1}, {2, 4, 1}, {0, 4, -3}}, {-2, 0, 1}, 2));
-  ASSERT_TRUE(caster->CompareAll());
-  std::map<SInt16, double> lit = LitAreaByFace(caster);
+  std::map<SInt16, double> lit;
+  ASSERT_NO_FATAL_FAILURE(
+      LitAreasAfterPass({Face({{1, 1, 1.1}, {3, 1, 1.1}, {3, 3, 1.9}, {1, 3, 1.9}}, {0, -0.4, 1}, 1),
+                         Face({{0, 0, -3}, {2, 0, 1}, {2, 4, 1}, {0, 4, -3}}, {-2, 0, 1}, 2)},
+                        &lit));
   EXPECT_NEAR(lit[1], 4.0, 1e-9) << "the face above";
   EXPECT_NEAR(lit[2], 6.0, 1e-9) << "the face below";
-  caster->Dispose();
 }
 
 TEST(ShadowPass, AGroundUnderManySmallCoversKeepsItsAreaLessTheirs) {
@@ -764,7 +766,7 @@ void ExpectLitAreasOfTheLibrary(const std::vector<WorldFace>& faces, const Vecto
   SCOPED_TRACE(scene);
   Matrix4d frame;
   CShadowCaster::SunFrameMatrix(sun, &frame);
-  auto* caster = new CShadowCaster;
+  std::vector<ShadowPolygonHandle> records;
   std::vector<std::string> lines;
   std::vector<SInt16> handed;
   std::vector<double> allowed;
@@ -789,11 +791,10 @@ void ExpectLitAreasOfTheLibrary(const std::vector<WorldFace>& faces, const Vecto
       outline += std::hypot(points[(k + 1) % points.size()].x - points[k].x,
                             points[(k + 1) % points.size()].y - points[k].y);
     allowed.push_back(cleaned ? kShadowCleanTolerance * outline : 0.0);
-    caster->AddPolygon(Face(points, n, SInt16(i)));
+    records.push_back(Face(points, n, SInt16(i)));
   }
-  ASSERT_TRUE(caster->CompareAll());
-  std::map<SInt16, double> lit = LitAreaByFace(caster);
-  caster->Dispose();
+  std::map<SInt16, double> lit;
+  ASSERT_NO_FATAL_FAILURE(LitAreasAfterPass(records, &lit));
   const std::string root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
   const std::vector<std::vector<double>> answers = vltest::RunPythonOnLines(
       "import sys\n"
