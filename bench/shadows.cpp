@@ -4,8 +4,8 @@
 // (a face with a window in triangles, as the objects hand them over), runs the pass with its cuts
 // and attaches the lit patches (CShadowCaster::Compute), and, as the baseline in the same run,
 // sorts and paints the same buildings' faces turned toward the eye through the depth sorter. The
-// counter x_sorter is the pass's processor time over the sorter's; sites of 12 and 50 buildings
-// show the growth.
+// counter x_sorter is the pass's processor time over the sorter's, split into collection and the
+// rest; sites of 12 and 50 buildings show the growth.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,6 +95,11 @@ class SiteHost : public ShadowCasterHost {
   Boolean IsVisible(long) override { return true; }
   void FreeLitPatches(long) override { FreePatches(); }
   void TransformToView(long, const Matrix4d* m, CShadowCaster* caster) override {
+    const double start = vlbench::ThreadSeconds();
+    Collect(m, caster);
+    collectSeconds += vlbench::ThreadSeconds() - start;
+  }
+  void Collect(const Matrix4d* m, CShadowCaster* caster) {
     for (std::size_t i = 0; i < faces_->size(); ++i) {
       const WorldFace& f = (*faces_)[i];
       Vector3d n;
@@ -159,6 +164,8 @@ class SiteHost : public ShadowCasterHost {
   }
 
   long patchCount = 0;
+  // Processor time spent handing the faces over (the collection part of the pass).
+  double collectSeconds = 0;
 
  private:
   static void Add(CShadowCaster* caster, const std::vector<Vector3d>& points, const Vector3d& n, SInt16 face) {
@@ -246,7 +253,7 @@ void BM_ShadowPassOverSite(benchmark::State& state) {
   auto* sorter = new VLDepthBuffer;
   sorter->IVLDepthBuffer();
 
-  double pass = 0, sorted = 0;
+  double pass = 0, sorted = 0, collected = 0;
   long patches = 0;
   bool dumped = false;
   for (auto _ : state) {
@@ -258,6 +265,7 @@ void BM_ShadowPassOverSite(benchmark::State& state) {
     caster->Compute();
     pass += vlbench::ThreadSeconds() - start;
     patches = site->patchCount;
+    collected += site->collectSeconds;
     // VL_SHADOW_LIT_AREAS=folder writes every face's lit area there, one file per site;
     // bench/shadow_lit_areas.py checks them against an independent polygon library.
     if (const char* folder = std::getenv("VL_SHADOW_LIT_AREAS"); folder && !dumped) {
@@ -295,6 +303,9 @@ void BM_ShadowPassOverSite(benchmark::State& state) {
   state.counters["pass_ms"] = 1000.0 * pass / double(state.iterations());
   state.counters["sorter_ms"] = 1000.0 * sorted / double(state.iterations());
   state.counters["x_sorter"] = pass / sorted;
+  // The pass's share that collection takes, and the rest (the walk and the patches attached).
+  state.counters["collect_x_sorter"] = collected / sorted;
+  state.counters["walk_x_sorter"] = (pass - collected) / sorted;
 
   sorter->ResetList();
   sorter->Dispose();
