@@ -99,34 +99,6 @@ class SiteHost : public ShadowCasterHost {
     Collect(m, caster);
     collectSeconds += vlbench::ThreadSeconds() - start;
   }
-  void Collect(const Matrix4d* m, CShadowCaster* caster) {
-    for (std::size_t i = 0; i < faces_->size(); ++i) {
-      const WorldFace& f = (*faces_)[i];
-      Vector3d n;
-      TransformPoint3x4(m, &f.normal, &n);
-      if (!(n.z > 0)) continue;
-      std::vector<Vector3d> outline(f.outline.size()), window(f.window.size());
-      for (std::size_t k = 0; k < f.outline.size(); ++k) TransformPoint3x4(m, &f.outline[k], &outline[k]);
-      for (std::size_t k = 0; k < f.window.size(); ++k) TransformPoint3x4(m, &f.window[k], &window[k]);
-      if (window.empty()) {
-        Add(caster, outline, n, SInt16(i));
-        continue;
-      }
-      Handle chain = NewShadowLoop(SInt16(outline.size()));
-      std::copy(outline.begin(), outline.end(), ShadowLoopPoints(chain));
-      Handle hole = NewShadowLoop(SInt16(window.size()));
-      std::copy(window.begin(), window.end(), ShadowLoopPoints(hole));
-      ShadowLoopHeader(chain)->next = hole;
-      VLArray triangles(long(3 * sizeof(Vector3d)));
-      caster->Triangulate(chain, &n, &triangles);
-      DisposeShadowLoops(chain);
-      for (long t = 1; t <= triangles.GetNumItems(); ++t) {
-        std::vector<Vector3d> corners(3);
-        triangles.GetItem(corners.data(), t);
-        Add(caster, corners, n, SInt16(i));
-      }
-    }
-  }
   void InsertLitPatch(VLUser3DObject*, Handle patch) override {
     OverlayHeader(patch)->next = patches_;
     patches_ = patch;
@@ -168,6 +140,35 @@ class SiteHost : public ShadowCasterHost {
   double collectSeconds = 0;
 
  private:
+  // Hands every face turned toward the sun to the caster, as an object does.
+  void Collect(const Matrix4d* m, CShadowCaster* caster) {
+    for (std::size_t i = 0; i < faces_->size(); ++i) {
+      const WorldFace& f = (*faces_)[i];
+      Vector3d n;
+      TransformPoint3x4(m, &f.normal, &n);
+      if (!(n.z > 0)) continue;
+      std::vector<Vector3d> outline(f.outline.size()), window(f.window.size());
+      for (std::size_t k = 0; k < f.outline.size(); ++k) TransformPoint3x4(m, &f.outline[k], &outline[k]);
+      for (std::size_t k = 0; k < f.window.size(); ++k) TransformPoint3x4(m, &f.window[k], &window[k]);
+      if (window.empty()) {
+        Add(caster, outline, n, SInt16(i));
+        continue;
+      }
+      Handle chain = NewShadowLoop(SInt16(outline.size()));
+      std::copy(outline.begin(), outline.end(), ShadowLoopPoints(chain));
+      Handle hole = NewShadowLoop(SInt16(window.size()));
+      std::copy(window.begin(), window.end(), ShadowLoopPoints(hole));
+      ShadowLoopHeader(chain)->next = hole;
+      VLArray triangles(long(3 * sizeof(Vector3d)));
+      caster->Triangulate(chain, &n, &triangles);
+      DisposeShadowLoops(chain);
+      for (long t = 1; t <= triangles.GetNumItems(); ++t) {
+        std::vector<Vector3d> corners(3);
+        triangles.GetItem(corners.data(), t);
+        Add(caster, corners, n, SInt16(i));
+      }
+    }
+  }
   static void Add(CShadowCaster* caster, const std::vector<Vector3d>& points, const Vector3d& n, SInt16 face) {
     ShadowPolygonHandle r = NewShadowPolygon();
     (*r)->points = PortAllocHandle(Size(points.size() * sizeof(Vector3d)));
