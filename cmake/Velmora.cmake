@@ -35,6 +35,34 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_definitions(VL_DEBUG_MOVING_HANDLES=1)
 endif()
 
+# Precompiled headers. Parsing the standard library and GoogleTest is about half of a test file's
+# compile time, so the libraries share one precompiled header and the test programs another, each
+# built once by a donor target (REUSE_FROM). The headers are only those most files include.
+option(VELMORA_PCH "Share precompiled standard and GoogleTest headers between targets" ON)
+set(VL_PCH_LIBRARY_HEADERS <algorithm> <cmath> <cstdint> <cstdio> <cstring> <functional> <map> <memory> <new>
+  <string> <string_view> <utility> <vector>)
+set(VL_PCH_TEST_HEADERS ${VL_PCH_LIBRARY_HEADERS} <filesystem> <fstream> <random> <sstream>
+  <gtest/gtest.h> <gmock/gmock.h>)
+
+# vl_precompiled(<target> LIBRARY|TEST): <target> uses the shared precompiled header of its kind.
+function(vl_precompiled target kind)
+  if(NOT VELMORA_PCH)
+    return()
+  endif()
+  set(donor vl_pch_${kind})
+  if(NOT TARGET ${donor})
+    set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+    file(WRITE ${source} "// The donor of the shared precompiled header; it compiles nothing else.\n")
+    add_library(${donor} OBJECT ${source})
+    target_compile_options(${donor} PRIVATE ${VELMORA_WARNINGS})
+    target_precompile_headers(${donor} PRIVATE ${VL_PCH_${kind}_HEADERS})
+    if(kind STREQUAL "TEST")
+      target_link_libraries(${donor} PRIVATE GTest::gtest GTest::gmock)
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+endfunction()
+
 # vl_sources(<var> <folder> [SUBDIRS <names>...]): the .cpp and .c files directly in <folder> and in
 # each named subfolder. Never recursive: a new subfolder joins a library only when it is named, or
 # builds a library of its own.
@@ -60,14 +88,15 @@ function(vl_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VELMORA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
+  vl_precompiled(${name} LIBRARY)
   set_property(GLOBAL APPEND PROPERTY VL_LIBRARIES ${name})
 endfunction()
 
-# vl_tests(<name> DIR <folder> [SUBDIRS <names>...] DEPS <targets>...)
+# vl_tests(<name> DIR <folder> [SUBDIRS <names>...] [SHARDS <n>] DEPS <targets>...)
 # Builds the .cpp files in <folder> (and the named subfolders) into the GoogleTest program
-# test_<name> and registers its tests.
+# test_<name> and registers it with vl_gtest_program.
 function(vl_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SHARDS" "DEPS;SUBDIRS" ${ARGN})
   vl_sources(sources ${ARG_DIR} SUBDIRS ${ARG_SUBDIRS})
   if(NOT sources)
     return()
@@ -79,10 +108,35 @@ function(vl_tests name)
     VL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/../shared/fixtures"
     VL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} vl_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  vl_precompiled(test_${name} TEST)
+  vl_gtest_program(${name} test_${name} SHARDS ${ARG_SHARDS})
 endfunction()
 
-include(GoogleTest)
+# vl_gtest_program(<name> <program> [SHARDS <n>]): the GoogleTest program as ctest tests. Every
+# process start costs about half a second under the sanitizers, so a program runs all its cases
+# in one process: the test <name>, or with SHARDS the tests <name>.1 .. <name>.<n>, each running
+# every n-th case (GoogleTest's sharding), so that a long program keeps both cores busy. The
+# output names each failing case with its file and line, and each process writes its results to
+# test-results/ of the build tree, which `./dev test` sums. One case alone:
+#   GTEST_FILTER='Suite.Case' ctest --preset asan -R '^<name>'
+function(vl_gtest_program name program)
+  cmake_parse_arguments(ARG "" "SHARDS" "" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  set(results ${CMAKE_BINARY_DIR}/test-results)
+  foreach(index RANGE 1 ${ARG_SHARDS})
+    if(ARG_SHARDS EQUAL 1)
+      set(test ${name})
+    else()
+      set(test ${name}.${index})
+    endif()
+    add_test(NAME ${test} COMMAND ${program} --gtest_output=xml:${results}/${test}.xml)
+    math(EXPR shard "${index} - 1")
+    set_tests_properties(${test} PROPERTIES TIMEOUT 1500 LABELS unit
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endfunction()
 
 # vl_bench(<name> DEPS <targets>...): bench/<name>.cpp as the Google Benchmark program bench_<name>.
 function(vl_bench name)
