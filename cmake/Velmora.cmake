@@ -20,6 +20,9 @@ endif()
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # What the address sanitizer's interface is asked for, by either compiler (clang 14 does not
+  # define __SANITIZE_ADDRESS__).
+  add_compile_definitions(VL_ASAN=1)
 endif()
 
 # Fuzzing instruments every library for coverage; only the fuzz programs link libFuzzer itself.
@@ -35,10 +38,20 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   add_compile_definitions(VL_DEBUG_MOVING_HANDLES=1)
 endif()
 
-# Precompiled headers. Parsing the standard library and GoogleTest is about half of a test file's
-# compile time, so the libraries share one precompiled header and the test programs another, each
-# built once by a donor target (REUSE_FROM). The headers are only those most files include.
-option(VELMORA_PCH "Share precompiled standard and GoogleTest headers between targets" ON)
+# ---- Build speed ----
+# A clean build on two cores must stay short (CI): the standard and GoogleTest headers are
+# precompiled once and shared, the asan preset compiles each target in unity batches
+# (CMAKE_UNITY_BUILD, eight sources a batch) and lld links.
+
+# Precompiled headers: with clang they take away most of the time a file spends parsing the
+# standard library and GoogleTest (GCC's gain nothing here). The libraries share one and the test
+# programs another, each built once by a donor target (REUSE_FROM).
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(vl_pch_default ON)
+else()
+  set(vl_pch_default OFF)
+endif()
+option(VELMORA_PCH "Share precompiled standard and GoogleTest headers between targets" ${vl_pch_default})
 set(VL_PCH_LIBRARY_HEADERS <algorithm> <cmath> <cstdint> <cstdio> <cstring> <functional> <map> <memory> <new>
   <string> <string_view> <utility> <vector>)
 set(VL_PCH_TEST_HEADERS ${VL_PCH_LIBRARY_HEADERS} <filesystem> <fstream> <random> <sstream>
@@ -63,6 +76,31 @@ function(vl_precompiled target kind)
   target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()
 
+# Unity batches: the sources SeparateSources.cmake names define file-local names that others of
+# their target define too, so they are compiled on their own.
+include(${CMAKE_CURRENT_LIST_DIR}/SeparateSources.cmake)
+# GCC takes a unity batch's sources for headers and warns of every test fixture in an anonymous
+# namespace.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VELMORA_WARNINGS -Wno-subobject-linkage)
+endif()
+
+# vl_separate(<sources>...): keeps the listed sources among them out of unity batches.
+function(vl_separate)
+  foreach(source IN LISTS ARGN)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+    if(relative IN_LIST VL_SEPARATE_SOURCES)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# lld links the large test programs about three times faster than the default linker.
+find_program(VL_LLD ld.lld)
+if(VL_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # vl_sources(<var> <folder> [SUBDIRS <names>...]): the .cpp and .c files directly in <folder> and in
 # each named subfolder. Never recursive: a new subfolder joins a library only when it is named, or
 # builds a library of its own.
@@ -84,6 +122,7 @@ function(vl_library name)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
+  vl_separate(${sources})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VELMORA_WARNINGS})
@@ -92,15 +131,19 @@ function(vl_library name)
   set_property(GLOBAL APPEND PROPERTY VL_LIBRARIES ${name})
 endfunction()
 
-# vl_tests(<name> DIR <folder> [SUBDIRS <names>...] [SHARDS <n>] DEPS <targets>...)
+# vl_tests(<name> DIR <folder> [SUBDIRS <names>...] [EXCLUDE <regex>...] [SHARDS <n>] DEPS <targets>...)
 # Builds the .cpp files in <folder> (and the named subfolders) into the GoogleTest program
 # test_<name> and registers it with vl_gtest_program.
 function(vl_tests name)
-  cmake_parse_arguments(ARG "" "DIR;SHARDS" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;SHARDS" "DEPS;SUBDIRS;EXCLUDE" ${ARGN})
   vl_sources(sources ${ARG_DIR} SUBDIRS ${ARG_SUBDIRS})
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(NOT sources)
     return()
   endif()
+  vl_separate(${sources})
   add_executable(test_${name} ${sources})
   target_compile_options(test_${name} PRIVATE ${VELMORA_WARNINGS})
   target_compile_definitions(test_${name} PRIVATE
