@@ -115,11 +115,7 @@ CApplication::CApplication(SInt16 masters, Size rainyDay, Size credit, Size rese
 }
 
 CApplication::~CApplication() {
-  if (lastTask) {
-    CTask* task = lastTask;
-    lastTask = nullptr;
-    task->Dispose();
-  }
+  KeepTask(nullptr, nullptr);
   // Documents go while the menu manager and the clipboard still exist.
   DisposeDirectors();
   // The windows' owners are gone; then the window layer's companions.
@@ -395,8 +391,7 @@ void CApplication::DoCommand(long command) {
       break;
     }
     case cmdUndo:
-      if (lastTask) {
-        CTask* task = lastTask;
+      if (CTask* task = GetUndoableTask()) {
         if (undone)
           task->Redo();
         else
@@ -416,25 +411,39 @@ void CApplication::UpdateMenus() {
   gMenuManager->EnableCommand(cmdNew);
   gMenuManager->EnableCommand(cmdOpen);
   // Active with a task: "Undo " or "Redo " and the task's name; otherwise "Undo " alone.
-  Boolean named = lastTask && !inBackground;
+  CTask* task = GetUndoableTask();
+  Boolean named = task && !inBackground;
   Str255 text;
   PortGetListString(text, kClassLibStrings, named && undone ? kRedoStringIndex : kUndoStringIndex);
   if (named) {
     Str255 name;
-    PortGetListString(name, kUndoNameStrings, lastTask->GetNameIndex());
+    PortGetListString(name, kUndoNameStrings, task->GetNameIndex());
     PStrConcat(text, name);
   }
   gMenuManager->SetCommandText(cmdUndo, text);
-  if (lastTask)
+  if (task)
     gMenuManager->EnableCommand(cmdUndo);
   else
     gMenuManager->DisableCommand(cmdUndo);
 }
 
-void CApplication::Notify(CTask* task) {
-  if (lastTask && lastTask != task) lastTask->Dispose();
+void CApplication::Notify(CTask* task) { KeepTask(task, task && task == lastTask ? lastTaskOwner : nullptr); }
+
+void CApplication::KeepTask(CTask* task, CDirector* owner) {
+  CTask* previous = lastTask;
   lastTask = task;
+  lastTaskOwner = task ? owner : nullptr;
   undone = false;
+  if (previous && previous != task) previous->Dispose();
+}
+
+void CApplication::DisposeTaskOf(const CDirector* owner) {
+  if (lastTask && owner && lastTaskOwner == owner) KeepTask(nullptr, nullptr);
+}
+
+CTask* CApplication::GetUndoableTask() const {
+  if (!lastTask || (lastTaskOwner && !lastTaskOwner->IsInFront())) return nullptr;
+  return lastTask;
 }
 
 void CApplication::BecomeInactive() {

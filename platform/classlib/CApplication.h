@@ -10,7 +10,9 @@
 // Commands and keys go to gCommandTarget and up its supervisors to the application. A menu
 // command whose item is disabled after the menu update is not given to anyone, as a user could
 // not have chosen it. The application keeps the one last undoable task: Notify replaces
-// (and disposes of) the previous one, command 16 undoes and redoes it in turn.
+// (and disposes of) the previous one, command 16 undoes and redoes it in turn. A task handed up
+// by a document works on that document's objects: it goes when the document goes, and Undo runs
+// it only while the user works in that document.
 #pragma once
 
 #include <exception>
@@ -23,6 +25,7 @@
 
 class CTask;
 class CClipboard;
+class CDirector;
 class CSwitchboard;
 
 class CApplication : public CDirectorOwner {
@@ -110,9 +113,18 @@ class CApplication : public CDirectorOwner {
   void DoCommand(long command) override;
   // The class library's own items: Quit, New, Open, and Undo with its text.
   void UpdateMenus() override;
-  // Keeps the task as the one last undoable task (null: none).
+  // Keeps the task as the one last undoable task (null: none); a task handed up again keeps
+  // its director.
   void Notify(CTask* task) override;
+  // The same, for a task that the director (one directly under the application) handed up.
+  void KeepTask(CTask* task, CDirector* owner);
+  // Disposes of the last task when the director handed it up (the director is going).
+  void DisposeTaskOf(const CDirector* owner);
   CTask* GetLastTask() const { return lastTask; }
+  CDirector* GetLastTaskOwner() const { return lastTaskOwner; }
+  // The last task when Undo may run it now: one no director handed up, or one whose director
+  // is where the user works (CDirector::IsInFront); else null.
+  CTask* GetUndoableTask() const;
   Boolean IsUndone() const { return undone; }
   // The next Undo command undoes again (a task that grew since it was last undone).
   void ClearUndone() { undone = false; }
@@ -130,6 +142,7 @@ class CApplication : public CDirectorOwner {
   int runState = 0;  // 0 before the first pass, 1 while the loop runs, 2 after it ended
   Boolean factoriesMade = false;
   CTask* lastTask = nullptr;
+  CDirector* lastTaskOwner = nullptr;  // the director that handed lastTask up, or null
   Boolean undone = false;
   Boolean inBackground = false;
   std::vector<SFReply> launchFiles;

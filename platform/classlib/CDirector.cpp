@@ -1,5 +1,6 @@
 #include "CDirector.h"
 
+#include "CApplication.h"
 #include "CMenuManager.h"
 #include "CWindow.h"
 #include "CTask.h"
@@ -33,7 +34,12 @@ void CDirector::DisposeWindow() {
   window->Dispose();
 }
 
+void CDirector::DisposeOwnTask() {
+  if (gApplication) gApplication->DisposeTaskOf(this);
+}
+
 void CDirector::Dispose() {
+  DisposeOwnTask();
   if (itsOwner) {
     itsOwner->RemoveDirector(this);
     itsOwner = nullptr;
@@ -77,5 +83,15 @@ void CDirector::UpdateMenus() {
 
 void CDirector::Notify(CTask* task) {
   if (task) SetChanged(true);
-  CDirectorOwner::Notify(task);
+  if (gApplication && itsSupervisor == gApplication)
+    gApplication->KeepTask(task, this);
+  else
+    CDirectorOwner::Notify(task);
+}
+
+Boolean CDirector::IsInFront() const {
+  if (active || (gCommandTarget && (gCommandTarget == this || gCommandTarget->IsSubordinateOf(this)))) return true;
+  for (const CDirector* director : itsDirectors)
+    if (director->IsInFront()) return true;
+  return false;
 }

@@ -30,6 +30,7 @@ class CDirector : public CDirectorOwner {
   // Closes the director's own directors, then the director itself (Dispose). False, with
   // nothing disposed of, when one of them refuses.
   virtual Boolean Close(Boolean quitting);
+  // The application's last task goes first when this director handed it up.
   void Dispose() override;
 
   // The director's window became active (its first target, or the director, becomes the command
@@ -38,6 +39,9 @@ class CDirector : public CDirectorOwner {
   virtual void ActivateWindow();
   virtual void DeactivateWindow();
   Boolean IsActive() const { return active; }
+  // Where the user works: the command target is the director or lies under it, or the window of
+  // the director or of one of its own directors is the active one.
+  Boolean IsInFront() const;
 
   // The changed flag: SetChanged keeps the previous flag, sets the new one and passes the change
   // to the supervising director, when there is one; RevertChanged puts the previous flag back
@@ -49,7 +53,8 @@ class CDirector : public CDirectorOwner {
   // Command 4 closes the director; the rest go up the chain.
   void DoCommand(long command) override;
   void UpdateMenus() override;
-  // A finished task marks the director changed on its way up.
+  // A finished task marks the director changed on its way up; the application keeps it as the
+  // task of the director directly under it.
   void Notify(CTask* task) override;
 
   Boolean dirty = false;      // the changed flag
@@ -58,6 +63,9 @@ class CDirector : public CDirectorOwner {
  protected:
   // Disposes of the window (its panes with it) and forgets it.
   void DisposeWindow();
+  // The application's last task, when this director handed it up, is disposed of: a subclass
+  // that frees what the task works on calls it before.
+  void DisposeOwnTask();
 
   CDirectorOwner* itsOwner = nullptr;
   CWindow* itsWindow = nullptr;

@@ -568,6 +568,8 @@ Boolean VLDocument::Close(Boolean quitting) {
 }
 
 void VLDocument::Dispose() {
+  // The last undoable task, when it is this document's, works on the objects freed below.
+  DisposeOwnTask();
   // The sub-windows first, while everything they show is still here; each gives up its slot.
   closing = true;
   for (SInt16 slot = 1; slot <= kSubWindowSlots; ++slot)

@@ -146,6 +146,10 @@ void VLUser3DObject::ExtendToNearest(SInt16 directionCode) {
     for (SInt16 k = 0; k < faces[movedFace].loopCount; ++k) vertices[loop[k]] = PointsOf(best)[k];
     MarkChanged();
     CalcFacePlanes();
+    // The openings follow the faces they pass through, as they do when the edit is undone and
+    // redone: an opening through the moved face still goes through, one that no longer fits
+    // comes off (and back with the undo).
+    if (openings && openings->GetNumItems() > 0) GeometryChanged();
   }
   NotifyInfoBox(kInfoChanged);
 }

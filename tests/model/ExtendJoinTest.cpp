@@ -12,6 +12,8 @@
 #include "BoxLayout.h"
 #include "DETException.h"
 #include "FailingAllocations.h"
+#include "OpeningTestSupport.h"
+#include "VLPolylineOpening.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ using modeltest::VertexAt;
 using modeltest::Vertices;
 
 // Faces of a block (BoxLayout.h).
-constexpr SInt16 kMinX = 1, kMaxX = 3, kMinY = 4, kTop = 5;
+constexpr SInt16 kMinX = 1, kMaxY = 2, kMaxX = 3, kMinY = 4, kTop = 5;
 
 CubePtr Box(const Vector3d& lo, const Vector3d& hi) {
   CubePtr cube(new VLCube);
@@ -162,6 +164,29 @@ TEST(ExtendToNearest, ATurnedObjectTravelsAlongItsOwnAxisNearestTheDirection) {
     EXPECT_NEAR(step.z, 0, 1e-12);
   }
   EXPECT_EQ(moved, 4);
+}
+
+TEST(ExtendToNearest, AnOpeningThroughTheMovedFaceStillGoesThrough) {
+  Model model;
+  // A wall from its north face at y = 2 to its south face at y = 10, a slab to the north whose
+  // south face is at y = 0, and an opening of five sides and a window through the wall from the
+  // south face.
+  CubePtr wall = Box({0, 2, 0}, {10, 10, 3}), slab = Box({-5, -2, 0}, {15, 0, 5});
+  std::vector<Vector3d> outline{{3, 10, 1}, {3, 10, 2}, {4, 10, 2.5}, {5, 10, 2}, {5, 10, 1}};
+  auto* opening = new VLPolylineOpening;
+  if (!opening->PlaceOutline(SInt16(outline.size()), outline.data(), kMaxY, wall.get())) opening->Dispose();
+  ASSERT_NE(openingtest::PlaceOpening(wall.get(), kMaxY, {{{8, 10, 1}, {7, 10, 1}, {7, 10, 2}, {8, 10, 2}}}), nullptr);
+  ASSERT_EQ(wall->Openings().size(), 2u);
+  ObjectListStandIn list({model.section.get(), model.working.get(), wall.get(), slab.get()});
+  wall->ExtendToNearest(2);
+  for (const Vector3d& v : Vertices(wall.get())) EXPECT_TRUE(v.y == 0 || v.y == 10) << v.y;
+  ASSERT_EQ(wall->Openings().size(), 2u) << "both still fit";
+  for (VLOpening* each : wall->Openings()) {
+    const std::vector<Vector3d> points = Vertices(each);
+    const std::size_t sides = points.size() / 2;
+    for (std::size_t i = 0; i < points.size(); ++i)
+      EXPECT_EQ(points[i].y, i < sides ? 10.0 : 0.0) << "outline point " << i << " on the south face, then the north";
+  }
 }
 
 TEST(ExtendToNearest, RunningOutOfMemoryChangesNothingAndTellsNothing) {

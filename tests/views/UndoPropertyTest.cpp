@@ -15,9 +15,11 @@
 #include "TaskTestSupport.h"
 #include "Unwinding.h"
 #include "VLOpening.h"
+#include "VLPolylineOpening.h"
 
 namespace {
 
+using tasktest::RecordOf;
 using tasktest::TaskModel;
 
 enum EditKind { kDelete, kGroup, kUngroup, kAlign, kFlip, kColour, kVertices, kExtrude, kEditKinds };
@@ -164,4 +166,57 @@ TEST(UndoProperty, EveryEditUndoneAndRedoneLeavesTheSameObjectsAsBeforeAndAfterI
     ASSERT_EQ(model.Records(), after) << "redo of edit " << edits << ", " << kEditNames[kind];
   }
   EXPECT_EQ(edits, 1000);
+}
+
+// Extending the selection, as its commands do, among walls with rectangular and polyline openings
+// and blocks in their way: undone and redone, every object's record is the same text as before
+// and after the extend, openings included (they follow the faces they pass through).
+TEST(UndoProperty, ExtendsOfOwnersWithOpeningsUndoneAndRedoneGiveBackTheSameRecords) {
+  TaskModel model;
+  proptest::Random random(9523);
+  for (int i = 0; i < 6; ++i) {
+    const Vector3d offset{random.Between(-10, 10), random.Between(-10, 10), 0};
+    VLOpeningOwner* wall = model.WallWithWindows(offset, 1);
+    // Five sides through the front face beside the window.
+    std::vector<Vector3d> outline{{4, 0, 1}, {4, 0, 2}, {5, 0, 2.5}, {6, 0, 2}, {6, 0, 1}};
+    for (Vector3d& point : outline) VectorAdd(&point, &offset, &point);
+    auto* opening = new VLPolylineOpening;
+    if (!opening->PlaceOutline(SInt16(outline.size()), outline.data(), openingtest::kWallFront, wall))
+      opening->Dispose();
+    ASSERT_EQ(wall->Openings().size(), 2u) << "wall " << i;
+  }
+  for (int i = 0; i < 6; ++i) {
+    const Vector3d at{random.Between(-15, 15), random.Between(-15, 15), random.Between(-2, 4)};
+    model.Block(at, {at.x + random.Between(1, 12), at.y + random.Between(1, 12), at.z + random.Between(1, 6)});
+  }
+  Owned<CTask> last;
+  int openingsMoved = 0;
+  for (int edit = 1; edit <= 200; ++edit) {
+    model.DeselectAll();
+    for (VLUser3DObject* object : model.Objects())
+      if (random.Below(3) == 0) object->Select();
+    if (model.Selected().empty()) continue;
+    const std::vector<std::string> before = model.Records();
+    auto* task = new CVertsChangedTask;
+    last.reset(task);
+    task->IVertsChangedTask(18);
+    const auto direction = SInt16(random.Below(6));
+    for (VLUser3DObject* object : model.Selected()) {
+      const std::string was = RecordOf(object);
+      object->ExtendToNearest(direction);
+      auto* owner = dynamic_cast<VLOpeningOwner*>(object);
+      openingsMoved += owner && !owner->Openings().empty() && RecordOf(object) != was;
+    }
+    const std::vector<std::string> after = model.Records();
+    task->Undo();
+    ASSERT_EQ(model.Records(), before) << "undo of extend " << edit << " in direction " << direction;
+    task->Redo();
+    ASSERT_EQ(model.Records(), after) << "redo of extend " << edit << " in direction " << direction;
+    // Taken back now and then, as a user does, so that the walls go on meeting what lies ahead.
+    if (random.Below(2) == 0) {
+      task->Undo();
+      ASSERT_EQ(model.Records(), before) << "second undo of extend " << edit;
+    }
+  }
+  EXPECT_GE(openingsMoved, 20) << "walls with openings extended";
 }

@@ -181,6 +181,49 @@ TEST_F(ChainTest, UndoAlternatesUndoAndRedo) {
   pane->Notify(nullptr);  // the task goes while its log exists
 }
 
+// A task works on its document's objects: it goes with that document, and Undo runs it only
+// while the user works in that document.
+TEST_F(ChainTest, ATaskBelongsToTheDocumentThatHandedItUp) {
+  std::vector<std::string> log;
+  auto* other = new TestDocument;
+  other->IDocument(app, true);
+  other->name = "other";
+  auto* task = new RecordingTask(&log, "t");
+  task->Init(13);
+  pane->Notify(task);
+  EXPECT_EQ(app->GetLastTaskOwner(), document) << "the document under the application, not the director";
+  gMenuManager->AddCommandItem(cmdUndo, Str255("Undo"), 5, 99);
+
+  // Another document in front: Undo is not there to choose, and does nothing when sent.
+  other->BecomeCommandTarget(true);
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(cmdUndo));
+  gCommandTarget->DoCommand(cmdUndo);
+  EXPECT_TRUE(log.empty());
+  // Its own document in front again, by its window or by the target.
+  document->ActivateWindow();
+  app->UpdateAllMenus();
+  EXPECT_TRUE(gMenuManager->IsCommandEnabled(cmdUndo));
+  document->DeactivateWindow();
+  pane->BecomeCommandTarget(true);
+  app->UpdateAllMenus();
+  EXPECT_TRUE(gMenuManager->IsCommandEnabled(cmdUndo));
+  gCommandTarget->DoCommand(cmdUndo);
+  EXPECT_EQ(log, (std::vector<std::string>{"t undo"}));
+
+  // Closing another document leaves the task; closing its own disposes of it.
+  other->Close(false);
+  EXPECT_EQ(app->GetLastTask(), task);
+  document->dirty = false;
+  pane->SetSupervisor(nullptr);  // the pane outlives its window in this test
+  document->Close(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"t undo", "t disposed"}));
+  EXPECT_EQ(app->GetLastTask(), nullptr);
+  EXPECT_EQ(app->GetLastTaskOwner(), nullptr);
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(cmdUndo));
+}
+
 TEST_F(ChainTest, ClosingTheDocumentMovesTheTargetUp) {
   document->dirty = false;
   pane->SetSupervisor(nullptr);  // the pane outlives its window in this test

@@ -1,5 +1,9 @@
 #include "InitData.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "BufferedFile.h"
@@ -55,6 +59,20 @@ i16 Abandon(i16 useCallbacks, BufferedFile* file, i32 number, const char* reason
 template <typename T>
 T* Allocate(u32 count) {
   return static_cast<T*>(ToolkitAlloc(u32(sizeof(T)) * count));
+}
+
+// The reason for a file that cannot be opened names it (a missing data file is what a user can
+// mend). Noted reasons are kept, not copied: it is kept here until the next such refusal.
+char gOpenRefusal[4200];
+
+i16 RefuseUnopenedFile(const char* path) {
+  const char* why = vlcore::LastRefusal();
+  struct stat st;
+  if (::stat(path, &st) != 0 && errno == ENOENT)
+    std::snprintf(gOpenRefusal, sizeof gOpenRefusal, "the init data file %s is missing", path);
+  else
+    std::snprintf(gOpenRefusal, sizeof gOpenRefusal, "the init data file %s cannot be read: %s", path, why);
+  return Fail(kErrInitDataUnreadable, gOpenRefusal);
 }
 
 // The font tables of step 2 of the layout; false when one cannot be allocated.
@@ -166,7 +184,7 @@ i16 ReadInitData(const char* path, i16 useCallbacks) {
     if (!context.initStream.open()) return Fail(kErrInitDataUnreadable, "the init data stream cannot be opened");
   } else {
     file = BufferedFileOpen(path);  // it notes why it refused
-    if (!file) return Fail(kErrInitDataUnreadable, nullptr);
+    if (!file) return RefuseUnopenedFile(path);
   }
   if (!AllocateFontTables(context.initData))
     return Abandon(useCallbacks, file, kErrInitDataUnreadable, "no memory for the init data's font tables", true);

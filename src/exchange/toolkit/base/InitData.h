@@ -31,7 +31,8 @@ struct InitData {
 
 // Reads the init data file at path (or, with useCallbacks, through the context's stream
 // callbacks) into the context and sets its loaded flag; 1, or 0 with nothing of it left and the
-// error number: kErrInitDataUnreadable (the file cannot be opened, or a font table cannot be
+// error number: kErrInitDataUnreadable (the file cannot be opened, its path named in the noted
+// reason, or a font table cannot be
 // allocated), kErrInitDataHeader (the header does not end in 'G', or more than kMaxCodePages code
 // pages are announced) or kErrNoMemoryCodePages. A truncated file is not detected: the missing
 // bytes read as zeros.

@@ -8,6 +8,7 @@
 
 #include "CodePages.h"
 #include "InitDataWriter.h"
+#include "Refusal.h"
 #include "ShapeFonts.h"
 #include "SupportFiles.h"
 #include "TempFolder.h"
@@ -168,10 +169,21 @@ TEST_F(LifeCycleTest, RefusedStartsLeaveNoContext) {
   error = -1;
   EXPECT_EQ(InitToolkit(nullptr, 1, &error), 0);  // the flag, but no callbacks to read with
   EXPECT_EQ(error, kErrNoInitSource);
-  error = -1;
-  EXPECT_EQ(InitToolkit(folder_.Path("missing.dat").c_str(), 0, &error), 0);
-  EXPECT_EQ(error, kErrInitDataUnreadable);
-  EXPECT_EQ(gToolkitContext, nullptr);
+  // A file that cannot be opened is named in the reason: a missing one says so.
+  const struct {
+    std::string path;
+    std::string reason;
+  } unopened[] = {
+      {folder_.Path("missing.dat"), "the init data file " + folder_.Path("missing.dat") + " is missing"},
+      {folder_.Path(""), "the init data file " + folder_.Path("") + " cannot be read: the file is not a regular file"},
+  };
+  for (const auto& c : unopened) {
+    error = -1;
+    EXPECT_EQ(InitToolkit(c.path.c_str(), 0, &error), 0);
+    EXPECT_EQ(error, kErrInitDataUnreadable);
+    EXPECT_EQ(vlcore::LastRefusal(), c.reason);
+    EXPECT_EQ(gToolkitContext, nullptr);
+  }
 
   // Fifty code pages are the most a file may hold.
   EXPECT_EQ(StartWith(WithCodePages(50)).first, 1);
