@@ -23,11 +23,13 @@
 #include "GoldenTest.h"
 #include "Memory.h"
 #include "PaneDocumentFixture.h"
+#include "OpeningTestSupport.h"
 #include "PaneScriptSupport.h"
 #include "ShadowGeometry.h"
 #include "PeerTools.h"
 #include "VLDepthBuffer.h"
 #include "VLPaneShadowHost.h"
+#include "VLPolylineOpening.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
@@ -355,6 +357,35 @@ TEST_F(ShadowCasting, ACrowdOfTopsUnderASunStraightUpKeepsEachTopLessTheHigherOn
   ASSERT_EQ(answers.size(), tops.size());
   for (std::size_t i = 0; i < tops.size(); ++i)
     EXPECT_NEAR(PatchArea(tops[i].box, 1), answers[i], 1e-9 * std::max(1.0, answers[i])) << "box " << i;
+}
+
+TEST_F(ShadowCasting, ASunnyWallKeepsItsAreaLessItsRoundOpeningHoweverManyItsPoints) {
+  // A wall 10 long, 1 thick and 3 high with a round opening of radius 1 through it, of n points;
+  // nothing else stands in the sun. The sunny face (the back, y = 1, facing +y) is lit wholly
+  // but for the opening, however finely the circle is drawn.
+  const Vector3d sun = [] {
+    const double l = std::sqrt(0.3 * 0.3 + 0.8 * 0.8 + 0.5 * 0.5);
+    return Vector3d{0.3 / l, 0.8 / l, 0.5 / l};
+  }();
+  for (const int n : {8, 32, 64, 256, 500, 1000, 2000}) {
+    SCOPED_TRACE(n);
+    RemoveModelObjects(document->GetObjectList());
+    openingtest::OwnerPtr wall = openingtest::Wall();
+    std::vector<Vector3d> circle;
+    for (int k = 0; k < n; ++k) {
+      // Clockwise seen from in front of the wall (from -y).
+      const double a = -2 * M_PI * k / n;
+      circle.push_back({5 + std::cos(a), 0, 1.5 + std::sin(a)});
+    }
+    auto* opening = new VLPolylineOpening;
+    ASSERT_TRUE(opening->PlaceOutline(SInt16(n), circle.data(), openingtest::kWallFront, wall.get()));
+    VLUser3DObject* owner = wall.release();
+    document->GetObjectList()->AppendPointer(owner);
+    gObjectCount = SInt32(document->GetObjectList()->GetNumItems());
+    Cast(sun);
+    const double expected = 30.0 - n / 2.0 * std::sin(2 * M_PI / n);
+    EXPECT_NEAR(PatchArea(owner, openingtest::kWallBack, 0, 2), expected, 1e-9 * expected);
+  }
 }
 
 TEST_F(ShadowCasting, AFaceWhollyCoveredGetsNoPatch) {
