@@ -591,9 +591,9 @@ void CPreferences::ReadHeaderLines(std::istream& in, SInt32 code, char delimiter
     case kSunStudyEndTimeLine: {
       SInt16 hour = 0;
       SInt16 minute = 0;
-      if (!vltext::ReadShortInRange(in, 0, 23, &hour)) return;
+      if (!vltext::ReadShortInRange(in, 0, SunStudySettings::kLastHour, &hour)) return;
       vltext::TakeIfNext(in, ':');
-      if (!vltext::ReadShortInRange(in, 0, 59, &minute)) return;
+      if (!vltext::ReadShortInRange(in, 0, SunStudySettings::kLastMinute, &minute)) return;
       if (code == kSunStudyStartTimeLine) {
         sunStudy.startHour = hour;
         sunStudy.startMinute = minute;

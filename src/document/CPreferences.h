@@ -22,6 +22,15 @@ class VLDocument;
 
 // The sun-study options, all 16-bit.
 struct SunStudySettings {
+  // The times of day of the sun and of a study, as the sun dialog, the study dialog and the
+  // document's reader take them: hours 0 to 24, minutes 0 to 59. 24:00 is the end of the day (the
+  // date conversion carries it into the next).
+  static constexpr SInt16 kLastHour = 24;
+  static constexpr SInt16 kLastMinute = 59;
+  static constexpr bool IsTimeOfDay(SInt16 hour, SInt16 minute) {
+    return hour >= 0 && hour <= kLastHour && minute >= 0 && minute <= kLastMinute;
+  }
+
   SInt16 imageHeight = 0;
   SInt16 imageWidth = 0;
   SInt16 frameCount = 0;

@@ -126,9 +126,10 @@ void CFileExporter::WriteRadianceProjectTo(const std::string& path, const std::s
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  // The year in full (the calendar's count is from 1900), and 9:05 rather than 9:5.
   std::fprintf(out, "# Created at ");
-  Checked(std::fprintf(out, "%d/%d/%d, %d:%d\n#\n#\n#\n", local.tm_year, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                       local.tm_min),
+  Checked(std::fprintf(out, "%d/%d/%d, %d:%02d\n#\n#\n#\n", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour, local.tm_min),
           out);
 
   Handle templateText = PortLoadResource(FourCC("TEXT"), kProjectTemplate);

@@ -265,8 +265,11 @@ Boolean VLUser3DObject::PointInFace(SInt16 face, const Vector3d* point, UInt8 on
     if (du == 0.0 && dv == 0.0) continue;
     const double e = std::fabs((xu - pu) * dv - (xv - pv) * du) /
                      (std::fabs(du) + std::fabs(dv) - 0.5 * std::fmin(std::fabs(du), std::fabs(dv)));
-    if (e < kOnEdge && std::fmin(pu, qu) <= xu && xu <= std::fmax(pu, qu) && std::fmin(pv, qv) <= xv &&
-        xv <= std::fmax(pv, qv)) {
+    // Along the edge the same reach holds as across it: with exact ends, a side that runs along u
+    // at the face's top (greatest v) would leave a strip just inside it that no test counts, a
+    // crack through which rays at the edge two faces share pass both.
+    if (e < kOnEdge && std::fmin(pu, qu) - kOnEdge <= xu && xu <= std::fmax(pu, qu) + kOnEdge &&
+        std::fmin(pv, qv) - kOnEdge <= xv && xv <= std::fmax(pv, qv) + kOnEdge) {
       ++edgesUnder;
       continue;
     }

@@ -264,7 +264,7 @@ namespace {
 
 // A ShadowPolygon of the points, handed to the caster.
 void AddShadowPolygon(CShadowCaster* caster, const Vector3d* points, SInt16 count, double shade, SInt16 face,
-                      const Vector3d& normal, VLUser3DObject* owner) {
+                      const Vector3d& normal, VLUser3DObject* owner, bool faceTriangle = false) {
   ShadowPolygonHandle made = NewShadowPolygon();
   if (!made) ThrowError(kDEErrorNotEnoughMemory, Str255("VLUser3DObject::AddFaceToSorter"));
   std::unique_ptr<ShadowPolygon*, void (*)(ShadowPolygonHandle)> polygon(made, DisposeShadowPolygon);
@@ -282,6 +282,7 @@ void AddShadowPolygon(CShadowCaster* caster, const Vector3d* points, SInt16 coun
   s.normal = normal;
   s.faceIndex = face;
   s.owner = owner;
+  s.faceTriangle = faceTriangle;
   caster->AddPolygon(polygon.release());
 }
 
@@ -329,7 +330,7 @@ void VLUser3DObject::AddFaceToSorter(double shade, SInt16 face, const Vector3d* 
   for (long t = 1; t <= triangles->GetNumItems(); ++t) {
     Vector3d corners[3];
     triangles->GetItem(corners, t);
-    AddShadowPolygon(caster, corners, 3, shade, face, *normal, this);
+    AddShadowPolygon(caster, corners, 3, shade, face, *normal, this, true);
   }
 }
 

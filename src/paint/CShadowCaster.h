@@ -50,6 +50,10 @@ struct ShadowPolygon {
   // (ShadowTriangles): most pieces of the pass are replaced before anything asks for them.
   VLArray* triangles = nullptr;
   Boolean triangulated = false;
+  // A triangle of a face with openings as its object handed it: cleaning keeps it however thin,
+  // for a face cut into triangles round a finely drawn opening is mostly slivers, and each holds
+  // its share of the face.
+  Boolean faceTriangle = false;
 };
 using ShadowPolygonHandle = ShadowPolygon**;
 

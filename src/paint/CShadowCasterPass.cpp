@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <new>
 #include <utility>
 
@@ -361,7 +362,9 @@ void TileLargeRecords(CShadowCaster* c) {
   while (*link) {
     const ShadowPolygonHandle r = *link;
     const ShadowPolygon& s = **r;
-    if (s.maxX - s.minX <= 2 * size && s.maxY - s.minY <= 2 * size) {
+    // A face's triangle stays whole: round a finely drawn opening most are long slivers, whose
+    // tiles cleaning would refuse, losing their share of the face.
+    if (s.faceTriangle || (s.maxX - s.minX <= 2 * size && s.maxY - s.minY <= 2 * size)) {
       link = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
       continue;
     }
@@ -394,10 +397,15 @@ void CShadowCaster::RenumberPolygons() {
   ShadowPolygonHandle before = nullptr;
   ShadowPolygonHandle r = polygons;
   nextId = 0;
+  // The triangles of one face (a face with openings comes as triangles) share the face's id: they
+  // lie in one plane side by side, and cutting each other could only take away what they share
+  // of their edges.
+  std::map<std::pair<const VLUser3DObject*, SInt16>, SInt32> faceIds;
   while (r) {
     ShadowPolygonHandle next = Next(r);
     ShadowPolygon& s = **r;
     s.id = nextId++;
+    if (s.faceTriangle && s.owner) s.id = faceIds.try_emplace({s.owner, s.faceIndex}, s.id).first->second;
     s.cutCount = 0;
     PortFreeHandle(std::exchange(s.cutBy, nullptr));
     const Vector3d& p = ShadowPoints(r)[0];

@@ -197,9 +197,19 @@ bool TriangleTooSmall(const Vector3d* p) {
 
 namespace {
 
+// Whether a triangle encloses any area: its corners are not one point nor on one line as far as
+// rounding can tell (twice its area against the square of its longest side).
+bool TriangleHasArea(const Vector3d* p) {
+  const double ux = p[1].x - p[0].x, uy = p[1].y - p[0].y, vx = p[2].x - p[0].x, vy = p[2].y - p[0].y;
+  const double wx = p[2].x - p[1].x, wy = p[2].y - p[1].y;
+  const double longest = std::max({ux * ux + uy * uy, vx * vx + vy * vy, wx * wx + wy * wy});
+  return std::fabs(ux * vy - uy * vx) > 1e-12 * longest;
+}
+
 bool Clean(ShadowPolygonHandle polygon, bool refuseThin) {
   const std::size_t count = std::size_t(std::max<SInt16>((*polygon)->pointCount, 0));
   if (count < 3) return false;
+  if (count == 3 && (*polygon)->faceTriangle) return TriangleHasArea(ShadowPoints(polygon));
   // Most records lose nothing: they are read in place up to the first point that must go or that
   // another point touches, from which the walk goes on in a copy.
   const Vector3d* q = ShadowPoints(polygon);

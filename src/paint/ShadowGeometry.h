@@ -95,7 +95,8 @@ void ForgetShadowTriangles(ShadowPolygonHandle polygon);
 // when it is empty.
 VLArray* ShadowTriangles(ShadowPolygonHandle polygon);
 // Removes repeated points, straight runs, spikes and loops that touch themselves, shortening the
-// record in place; false when what is left is no polygon.
+// record in place; false when what is left is no polygon. A face's triangle (faceTriangle) is kept
+// as it is unless it encloses no area.
 bool CleanPolygon(ShadowPolygonHandle polygon);
 // CleanPolygon for a piece of a difference, which keeps a triangle however near two of its corners
 // lie: the difference parts what is left along the lines of the cover's edges, and where such a line

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CPreferences.h"
 #include "CQuicktimeFile.h"
 #include "DateTime.h"
 #include "Memory.h"
@@ -102,6 +103,6 @@ Boolean CRayTracer::SetSunTime(SInt16 newMonth, SInt16 newDay, SInt16 newHour, S
 }
 
 Boolean IsValidSunTime(SInt16 month, SInt16 day, SInt16 hour, SInt16 minute, SInt16 latitude) {
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 59 &&
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && SunStudySettings::IsTimeOfDay(hour, minute) &&
          latitude >= -90 && latitude <= 90;
 }

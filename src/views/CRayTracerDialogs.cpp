@@ -282,8 +282,7 @@ Boolean CRayTracer::DoSunStudyDialog(StudyParameters* out) {
     if (ReadNumber(countText, 1, kMaxStudyFrames, &count) &&
         ReadNumber(sizeText, kMinStudySize, kMaxStudySize, &size) &&
         ReadPair(start, "%d:%d", &startHour, &startMinute) && ReadPair(end, "%d:%d", &endHour, &endMinute) &&
-        startHour >= 0 && startHour <= 24 && endHour >= 0 && endHour <= 24 && startMinute >= 0 && startMinute <= 59 &&
-        endMinute >= 0 && endMinute <= 59)
+        SunStudySettings::IsTimeOfDay(startHour, startMinute) && SunStudySettings::IsTimeOfDay(endHour, endMinute))
       break;
     PortBeep(kRefusalBeep);
   }

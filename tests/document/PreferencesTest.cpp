@@ -239,6 +239,11 @@ TEST_F(PreferencesFixture, SettingsLinesSetTheirSettings) {
          const SunStudySettings& s = p->GetSunStudy();
          return s.startHour == 8 && s.startMinute == 5 && s.endHour == 17 && s.endMinute == 30;
        }},
+      // The end of the day, as the study dialog takes it and the document writes it.
+      {"SunStudyStartTime: 00:00\nSunStudyEndTime: 24:00", [&] {
+         const SunStudySettings& s = p->GetSunStudy();
+         return s.startHour == 0 && s.startMinute == 0 && s.endHour == 24 && s.endMinute == 0;
+       }},
       {"WallifyThickness: 8\"", [&] { return std::abs(document->GetWallThickness() - 8.0 / 12.0) < 1e-12; }},
       {"SnapGridSpacing: 1' 6\"", [&] { return document->GetSnapGridSpacing() == 1.5; }},
       {"AngleUnits: Degrees Minutes.0\nRotationConstraint: 30\xA1 15'", [&] {
@@ -297,7 +302,8 @@ TEST_F(PreferencesFixture, OutOfRangeOrUnreadableSettingsAreRefused) {
       {"SunStudyFrameCount: 0", "0"},
       {"SunStudyWidthAndHeight: 0, 200", "0, 200"},
       {"SunStudyWidthAndHeight: 200, 40000", "40000"},
-      {"SunStudyStartTime: 24:00", "24:00"},
+      {"SunStudyStartTime: 25:00", "25:00"},
+      {"SunStudyStartTime: -1:00", "-1:00"},
       {"SunStudyEndTime: 13:60", "60"},
       {"SnapToHandleDistance: 3 apples", "3 apples"},
       {"RotationConstraint: 7.5 meters", "7.5 meters"},

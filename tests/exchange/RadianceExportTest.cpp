@@ -3,6 +3,9 @@
 // files written anew rather than appended to.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +119,21 @@ TEST_F(RadianceExportTest, TheSceneItsMaterialsAndItsProjectGoBesideTheChosenFil
 
   const std::string project = Read("house.rif");
   EXPECT_EQ(project.rfind("# Velmora - Radiance RIF File\n# Version ", 0), 0u) << project;
+  // The date it was made, its year in full and its minutes in two digits.
+  int year = 0, month = 0, day = 0, hour = 0;
+  char minutes[3] = "";
+  const std::size_t created = project.find("# Created at ");
+  ASSERT_NE(created, std::string::npos) << project;
+  ASSERT_EQ(std::sscanf(project.c_str() + created, "# Created at %d/%d/%d, %d:%2[0-9]\n", &year, &month, &day, &hour,
+                        minutes),
+            5)
+      << project;
+  EXPECT_EQ(std::strlen(minutes), 2u) << project;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_NEAR(year, local.tm_year + 1900, 1) << project;
+  EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31) << project;
   EXPECT_NE(project.find("\n#\n#\n#\n# The scene and its materials, beside this file.\nscene= house.rad\n"),
             std::string::npos)
       << project;

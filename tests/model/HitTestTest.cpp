@@ -77,6 +77,43 @@ TEST(Rays, MeetTheFirstFaceBeyondTheTolerance) {
   }
 }
 
+// A gable roof, tested face by face as an extrusion is: the triangle (0,0) (8,0) (4,3) of the
+// y-z plane drawn along x from x = 0 to x = 10, so that its two slopes face -y and +y. A ray aimed
+// at a point of a slope, however near an edge it shares with a gable or with the other slope,
+// meets the roof there: no crack between two faces lets it through.
+TEST(Rays, NearTheSharedEdgesOfARoofMeetTheRoof) {
+  ObjectPtr roof = NewObject();
+  modeltest::SetGeometry(roof.get(), {{0, 0, 0}, {0, 8, 0}, {0, 4, 3}, {10, 0, 0}, {10, 8, 0}, {10, 4, 3}},
+                         {{0, 2, 1}, {3, 4, 5}, {0, 3, 5, 2}, {2, 5, 4, 1}, {0, 1, 4, 3}});
+  roof->typeCode = kObjectTypeExtrusion;
+  const Vector3d eyes[] = {{20, -10, 12}, {-9, -12, 10}, {17, 21, 11}, {-8, 19, 9}};
+  // Points of the slopes at a distance inside an edge: along the gables (x near 0 or 10) and
+  // along the ridge (y near 4).
+  const auto slopePoint = [](double x, double y) { return Vector3d{x, y, y <= 4 ? 0.75 * y : 0.75 * (8 - y)}; };
+  int misses = 0, rays = 0;
+  for (const double inside : {0.0, 1e-9, 1e-7, 3e-6, 9e-6, 1e-4})
+    for (int i = 1; i < 40; ++i) {
+      const double along = 0.1 + 3.8 * i / 40;
+      const Vector3d aims[] = {slopePoint(10 - inside, along), slopePoint(inside, along),
+                               slopePoint(10 - inside, 8 - along), slopePoint(inside, 8 - along),
+                               slopePoint(2.5 * along, 4 - inside), slopePoint(2.5 * along, 4 + inside)};
+      for (const Vector3d& aim : aims)
+        for (const Vector3d& eye : eyes) {
+          const Vector3d direction{aim.x - eye.x, aim.y - eye.y, aim.z - eye.z};
+          SInt16 face = -1;
+          double distance = 100.0;
+          Vector3d normal;
+          ++rays;
+          if (!roof->IntersectRay(&face, &distance, &eye, &direction, &normal) || distance > 1.0 + 1e-6) {
+            if (++misses <= 5)
+              ADD_FAILURE() << "a miss at (" << aim.x << ", " << aim.y << ", " << aim.z << ") from (" << eye.x << ", "
+                            << eye.y << ", " << eye.z << ")";
+          }
+        }
+    }
+  EXPECT_EQ(misses, 0) << "of " << rays << " rays";
+}
+
 TEST(Rays, PickingTakesOnlyFacesTurnedToTheEye) {
   ShownPhase phase;
   ObjectPtr l = ReadObject(PrismRecord({{0, 0, 0}, {0, 2, 0}, {1, 2, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}}, 0, 1));

@@ -23,11 +23,13 @@
 #include "GoldenTest.h"
 #include "Memory.h"
 #include "PaneDocumentFixture.h"
+#include "OpeningTestSupport.h"
 #include "PaneScriptSupport.h"
 #include "ShadowGeometry.h"
 #include "PeerTools.h"
 #include "VLDepthBuffer.h"
 #include "VLPaneShadowHost.h"
+#include "VLPolylineOpening.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
@@ -263,6 +265,51 @@ TEST(ShadowList, IdsStayDistinctPastSixteenBits) {
   DisposeShadowPolygon(b);
 }
 
+namespace {
+
+// The lit area left of each face index by the pass over the squares, given in list order as
+// (lower left corner, height, face index), each a unit square facing the sun straight up.
+std::map<SInt16, double> LitAreasAfterThePass(const std::vector<std::pair<Vector3d, SInt16>>& squares) {
+  CShadowCaster caster;
+  ShadowPolygonHandle* tail = &caster.polygons;
+  for (const auto& [corner, face] : squares) {
+    ShadowPolygonHandle r = NewShadowPolygon();
+    const double x = corner.x, y = corner.y, z = corner.z;
+    const Vector3d square[4] = {{x, y, z}, {x + 1, y, z}, {x + 1, y + 1, z}, {x, y + 1, z}};
+    (*r)->points = PortHandleFromBytes(square, sizeof square);
+    (*r)->pointCount = 4;
+    (*r)->normal = {0, 0, 1};
+    (*r)->faceIndex = face;
+    PreparePolygon(r);
+    *tail = r;
+    tail = reinterpret_cast<ShadowPolygonHandle*>(&(*r)->next);
+  }
+  EXPECT_TRUE(caster.CompareAll());
+  std::map<SInt16, double> areas;
+  for (ShadowPolygonHandle r = caster.polygons; r; r = reinterpret_cast<ShadowPolygonHandle>((*r)->next))
+    areas[(*r)->faceIndex] += AreaOf(Loop(ShadowPoints(r), ShadowPoints(r) + (*r)->pointCount));
+  caster.FreePolygons();
+  return areas;
+}
+
+}  // namespace
+
+TEST(ShadowList, FacesPastSixteenBitsCastTheShadowsTheyCastNumberedFromNought) {
+  // 70,000 faces in one pass: the first (face 0, the highest) covers a quarter of the 65,537th
+  // (face 1), whose 16-bit number would be the first's; the others (face 2) lie apart. The
+  // lit areas are those of the two faces alone, numbered 0 and 1, and the others' whole squares.
+  const std::pair<Vector3d, SInt16> high{{0, 0, 1}, 0}, low{{0.5, 0.5, 0}, 1};
+  std::vector<std::pair<Vector3d, SInt16>> squares{high};
+  for (int i = 1; i < 70000; ++i)
+    squares.push_back(i == 65536 ? low : std::pair<Vector3d, SInt16>{{2.0 * i, 0, 0}, 2});
+  const std::map<SInt16, double> alone = LitAreasAfterThePass({high, low});
+  ASSERT_NEAR(alone.at(1), 0.75, 1e-12);
+  const std::map<SInt16, double> many = LitAreasAfterThePass(squares);
+  EXPECT_NEAR(many.at(0), alone.at(0), 1e-12);
+  EXPECT_NEAR(many.at(1), alone.at(1), 1e-12);
+  EXPECT_NEAR(many.at(2), 69998.0, 1e-6);
+}
+
 // ---- The worked example ----
 
 TEST_F(ShadowCasting, ASunStraightUpLightsOnlyTheTopsAndTheHigherTopShadowsTheLower) {
@@ -355,6 +402,35 @@ TEST_F(ShadowCasting, ACrowdOfTopsUnderASunStraightUpKeepsEachTopLessTheHigherOn
   ASSERT_EQ(answers.size(), tops.size());
   for (std::size_t i = 0; i < tops.size(); ++i)
     EXPECT_NEAR(PatchArea(tops[i].box, 1), answers[i], 1e-9 * std::max(1.0, answers[i])) << "box " << i;
+}
+
+TEST_F(ShadowCasting, ASunnyWallKeepsItsAreaLessItsRoundOpeningHoweverManyItsPoints) {
+  // A wall 10 long, 1 thick and 3 high with a round opening of radius 1 through it, of n points;
+  // nothing else stands in the sun. The sunny face (the back, y = 1, facing +y) is lit wholly
+  // but for the opening, however finely the circle is drawn.
+  const Vector3d sun = [] {
+    const double l = std::sqrt(0.3 * 0.3 + 0.8 * 0.8 + 0.5 * 0.5);
+    return Vector3d{0.3 / l, 0.8 / l, 0.5 / l};
+  }();
+  for (const int n : {8, 32, 64, 256, 500, 1000, 2000}) {
+    SCOPED_TRACE(n);
+    RemoveModelObjects(document->GetObjectList());
+    openingtest::OwnerPtr wall = openingtest::Wall();
+    std::vector<Vector3d> circle;
+    for (int k = 0; k < n; ++k) {
+      // Clockwise seen from in front of the wall (from -y).
+      const double a = -2 * M_PI * k / n;
+      circle.push_back({5 + std::cos(a), 0, 1.5 + std::sin(a)});
+    }
+    auto* opening = new VLPolylineOpening;
+    ASSERT_TRUE(opening->PlaceOutline(SInt16(n), circle.data(), openingtest::kWallFront, wall.get()));
+    VLUser3DObject* owner = wall.release();
+    document->GetObjectList()->AppendPointer(owner);
+    gObjectCount = SInt32(document->GetObjectList()->GetNumItems());
+    Cast(sun);
+    const double expected = 30.0 - n / 2.0 * std::sin(2 * M_PI / n);
+    EXPECT_NEAR(PatchArea(owner, openingtest::kWallBack, 0, 2), expected, 1e-9 * expected);
+  }
 }
 
 TEST_F(ShadowCasting, AFaceWhollyCoveredGetsNoPatch) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
 #include "VLViewTransform.h"
+#include "ViewConventions.h"
 #include "ViewTestSupport.h"
 
 namespace {
@@ -434,5 +436,68 @@ TEST_F(SunStudy, CommandPeriodStopsTheRenderingAtAColumnAndTheFramesAreStillFini
       }
     EXPECT_GT(clockGrey, 100) << k;
     EXPECT_EQ(notWhite, 0) << k;
+  }
+}
+
+namespace {
+
+// The smallest rectangle holding the pixels of one frame that show the box (its brick is the
+// only colour with more red than green), read back from its BMP file; empty when none do.
+Rect BoxPixels(const std::string& path) {
+  FSSpec spec;
+  EXPECT_EQ(PortPathToFileSpec(path.c_str(), &spec), noErr);
+  vlimage::ImageBitmap frame;
+  EXPECT_EQ(vlimage::ReadImageFile(&spec, &frame), noErr);
+  Rect r{32767, 32767, -32768, -32768};
+  for (UInt32 v = 0; v < frame.height; ++v)
+    for (UInt32 h = 0; h < frame.width; ++h) {
+      const UInt8* p = &frame.rgb[(std::size_t(v) * frame.width + h) * 3];
+      if (p[0] <= p[1] + 20) continue;
+      r.top = std::min<SInt16>(r.top, SInt16(v));
+      r.left = std::min<SInt16>(r.left, SInt16(h));
+      r.bottom = std::max<SInt16>(r.bottom, SInt16(v + 1));
+      r.right = std::max<SInt16>(r.right, SInt16(h + 1));
+    }
+  return r;
+}
+
+}  // namespace
+
+TEST_F(SunStudy, EveryKindOfViewIsStudiedAsTheViewShowsIt) {
+  CRayTracer* tracer = pane->rayTracer;
+  tracer->savePictures = 1;
+  tracer->saveMovie = 0;
+  const struct {
+    const char* name;
+    std::function<void()> show;
+  } views[] = {
+      {"perspective", [&] { pane->SetPerspectiveView(0); }},
+      {"axonometric", [&] { pane->SetAxonometricView(); }},
+      {"plan", [&] { pane->SetPlanView(); }},
+      {"south", [&] { pane->SetElevationView(kCmdSouthElevation); }},
+  };
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.name);
+    view.show();
+    pane->MarkObjectsChanged();
+    pane->Refresh();
+    pane->DrawAll(&pane->paneRect);
+    picturesName = std::string(view.name) + ".bmp";
+    Render(Study(1));
+    // The box takes the part of the frame that its corners take of the view, give or take a
+    // pixel at each side.
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vector3d p{corner & 1 ? kHi.x : kLo.x, corner & 2 ? kHi.y : kLo.y, corner & 4 ? kHi.z : kLo.z};
+      Vector3d onPane;
+      pane->viewTransform->ProjectPoint(&p, &onPane);
+      left = std::min(left, onPane.x), right = std::max(right, onPane.x);
+      top = std::min(top, onPane.y), bottom = std::max(bottom, onPane.y);
+    }
+    const Rect studied = BoxPixels(temp.Path(picturesName + ".1"));
+    EXPECT_NEAR(studied.left, left, 1.5);
+    EXPECT_NEAR(studied.top, top, 1.5);
+    EXPECT_NEAR(studied.right, right, 1.5);
+    EXPECT_NEAR(studied.bottom, bottom, 1.5);
   }
 }

@@ -136,10 +136,11 @@ for (let month = 1; month <= 12; ++month)
 }  // namespace
 
 TEST(SunTime, TheDirectionAgreesWithAnIndependentSolarPositionWithinTwoDegrees) {
-  if (std::system("node -e \"require('nrel-spa')\" > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "node or its package nrel-spa 2.0.2 is missing (npm install nrel-spa@2.0.2, and NODE_PATH "
-                    "naming its node_modules folder)";
-  FILE* peer = popen(("node -e \"" + std::string(kPeerProgram) + "\"").c_str(), "r");
+  // The peer as the build installs it (the target sun_peer), or as node finds it otherwise.
+  const std::string node = "NODE_PATH='" + std::string(VL_SUN_PEER_DIR) + "/node_modules'${NODE_PATH:+:$NODE_PATH} node";
+  if (std::system((node + " -e \"require('nrel-spa')\" > /dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "node or its package nrel-spa 2.0.2 is missing (build the target sun_peer)";
+  FILE* peer = popen((node + " -e \"" + std::string(kPeerProgram) + "\"").c_str(), "r");
   ASSERT_NE(peer, nullptr);
   int compared = 0;
   double worst = 0.0;
