@@ -1,17 +1,22 @@
 // The shadow calculating library, each piece beside a plain baseline over the same data in the
 // same run (the counters x_<baseline> are the ratios of processor times):
 // - the model cut of 10,000 faces beside a plain copy of their vertices;
-// - the point-in-polygon test on a 1,000-vertex polygon beside plain ray casting.
+// - the point-in-polygon test on a 1,000-vertex polygon beside plain ray casting;
+// - the shadow intervals of 1,000 and 2,000 points over a 50-box site beside a pass that only
+//   turns every cut vertex into each point's frame (the method's floor).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "BenchClock.h"
 #include "UmbLibrary.h"
+#include "UmbIntervals.h"
 #include "UmbModule.h"
 #include "UmbPlaneGeometry.h"
+#include "UmbPointShadow.h"
 #include "UmbSun.h"
 
 namespace {
@@ -117,5 +122,123 @@ void BM_PointInPolygon(benchmark::State& state) {
   state.counters["x_plain"] = ours / plain;
 }
 BENCHMARK(BM_PointInPolygon)->Unit(benchmark::kMicrosecond);
+
+// ---- A site of boxes ----
+
+// n boxes of random size on the cells of a 20 x 20 grid of 12-unit cells, a third of them raised,
+// as the library's model.
+struct BoxSite {
+  std::vector<UmbPolygonRec> faces, walls;
+  std::vector<UmbFaceVertex> faceVertices;
+  std::vector<UmbWallVertex> wallVertices;
+  explicit BoxSite(int n) {
+    std::mt19937 random(50);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<int> cells(400);
+    for (int i = 0; i < 400; ++i) cells[i] = i;
+    std::shuffle(cells.begin(), cells.end(), random);
+    for (int b = 0; b < n; ++b) {
+      const double x0 = cells[b] % 20 * 12.0 + unit(random) * 2, y0 = cells[b] / 20 * 12.0 + unit(random) * 2;
+      const double x1 = x0 + 3 + unit(random) * 6, y1 = y0 + 3 + unit(random) * 6;
+      const double top = 4 + unit(random) * 26;
+      const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+      if (b % 3 == 2) {
+        walls.push_back({x1, x0, y1, y0, 4, std::uint32_t(wallVertices.size())});
+        for (const auto& c : corners) wallVertices.push_back({c[0], c[1], top / 3, top, 0, 0});
+      } else {
+        faces.push_back({x1, x0, y1, y0, 4, std::uint32_t(faceVertices.size())});
+        for (const auto& c : corners) faceVertices.push_back({c[0], c[1], top, 0});
+      }
+    }
+  }
+  UmbGeometry Geometry() {
+    UmbGeometry g;
+    g.facePolygons = faces.data();
+    g.wallPolygons = walls.data();
+    g.facePolygonCount = std::uint32_t(faces.size());
+    g.wallPolygonCount = std::uint32_t(walls.size());
+    g.faceVertices = faceVertices.data();
+    g.wallVertices = wallVertices.data();
+    g.faceVertexCount = std::uint32_t(faceVertices.size());
+    g.wallVertexCount = std::uint32_t(wallVertices.size());
+    return g;
+  }
+};
+
+UmbSettings SiteSettings(UmbGeometry model) {
+  UmbSettings s;
+  s.north.degrees = 90;
+  s.latitude.degrees = 35;
+  s.declination.degrees = -23;
+  s.declination.minutes = 27;
+  s.longitude.degrees = 135;
+  s.model = model;
+  return s;
+}
+
+UmbTimes Period() {
+  UmbTimes t;
+  t.start.degrees = 8;
+  t.end.degrees = 16;
+  return t;
+}
+
+// Points spread over the site, on a jittered grid.
+std::vector<UmbPoint2> SitePoints(int n) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<UmbPoint2> points(n);
+  for (UmbPoint2& p : points) p = {unit(random) * 240, unit(random) * 240};
+  return points;
+}
+
+// Sets up the library as the point entry does, for direct calls.
+void SetUpPoints(BoxSite* site) {
+  static UmbGeometry g;
+  g = site->Geometry();
+  UmbSetModel(&g);
+  UmbAllocWork(&g);
+  const UmbSettings s = SiteSettings(g);
+  UmbSetSiteSettings(&s);
+  const UmbTimes period = Period();
+  UmbSetTimes(&period);
+  UmbSunSetup();
+  UmbSunPeriod();
+  UmbCutModel(0);
+  UmbSetNorthRotation();
+}
+
+void BM_PointIntervals(benchmark::State& state) {
+  BoxSite site(50);
+  SetUpPoints(&site);
+  const std::vector<UmbPoint2> points = SitePoints(int(state.range(0)));
+  double intervals = 0, floor = 0;
+  long found = 0;
+  for (auto _ : state) {
+    double start = vlbench::ThreadSeconds();
+    found = 0;
+    for (const UmbPoint2& p : points) found += UmbPointShadowIntervals(p.x, p.y);
+    intervals += vlbench::ThreadSeconds() - start;
+    // The floor: every cut vertex (and raised vertex) turned into each point's frame.
+    start = vlbench::ThreadSeconds();
+    const double c = std::cos(gUmb.north), s = std::sin(gUmb.north);
+    double sum = 0;
+    for (const UmbPoint2& p : points) {
+      for (std::uint32_t v = 0; v < gUmb.cutVertexCount; ++v) {
+        const UmbFaceVertex& q = gUmb.cutVertices[v];
+        sum += c * (q.x - p.x) + s * (q.y - p.y) - s * (q.x - p.x) + c * (q.y - p.y);
+      }
+      for (const UmbWallVertex& q : site.wallVertices) sum += c * (q.x - p.x) + s * (q.y - p.y) - s * (q.x - p.x) + c * (q.y - p.y);
+    }
+    benchmark::DoNotOptimize(sum);
+    floor += vlbench::ThreadSeconds() - start;
+  }
+  state.counters["intervals"] = double(found);
+  state.counters["us_per_point"] = 1e6 * intervals / double(state.iterations()) / double(points.size());
+  state.counters["x_floor"] = intervals / floor;
+  UmbFreeIntervalLists();
+  UmbFreeWork();
+}
+BENCHMARK(BM_PointIntervals)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "UmbCalculations.h"
 #include "UmbErrorLog.h"
+#include "UmbIntervals.h"
 #include "UmbLibrary.h"
 #include "UmbModule.h"
 #include "UmbPlaneGeometry.h"
@@ -220,8 +221,10 @@ Result RunEntry(const char* name, Body body) {
   if (gUmb.busy || !name || !*name) return 0;
   if (!SetResultFileName(name)) return 0;
   gUmb.busy = 1;
+  UmbResetIntervalFailure();
   const Result result = body();
   UmbUseLevelArea(0, -1);
+  UmbFreeIntervalLists();
   UmbFreeWork();
   gUmb.busy = 0;
   FreeResultFileName();
@@ -316,6 +319,16 @@ int UmbCalcContoursCompound(UmbSettings* settings, const UmbCalcJob* job, const 
   });
 }
 
+namespace {
+
+// Milliseconds from noon as a time of day in a record.
+void PutTime(std::int64_t msFromNoon, UmbDms* record) {
+  record->value = double((msFromNoon + 43200000) / 1000);
+  UmbSecondsToRecord(record);
+}
+
+}  // namespace
+
 std::uint32_t UmbCalcPointShadowTimes(UmbSettings* settings, const UmbTimes* period, const UmbPoint2* point,
                                       const double* height, UmbDms* total, UmbInterval** intervals) {
   return RunEntry<std::uint32_t>(kBuiltInName, [&]() -> std::uint32_t {
@@ -325,7 +338,20 @@ std::uint32_t UmbCalcPointShadowTimes(UmbSettings* settings, const UmbTimes* per
     UmbSunSetup();
     UmbSunPeriod();
     UmbCutModel(*height);
-    return Calculate<std::uint32_t>([&] { return UmbPointIntervalsForEntry(point->x, point->y); });
+    const std::uint32_t n = Calculate<std::uint32_t>([&] { return UmbPointIntervalsForEntry(point->x, point->y); });
+    if (n == 0 || UmbIntervalsFailed()) return 0;
+    auto* block = static_cast<UmbInterval*>(UmbCalloc(n, sizeof(UmbInterval)));
+    if (!block) return 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      std::int32_t start = 0, end = 0;
+      UmbGetInterval(i, &start, &end);
+      PutTime(start, &block[i].start);
+      PutTime(end, &block[i].end);
+    }
+    total->value = double(UmbTotalShadow() / 1000);
+    UmbSecondsToRecord(total);
+    *intervals = block;
+    return n;
   });
 }
 

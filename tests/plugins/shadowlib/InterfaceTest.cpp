@@ -359,6 +359,7 @@ TEST_F(Interface, WorkArrayFailuresAreLogged) {
     EXPECT_EQ(ReadLog().detail, c.detail);
   }
   EXPECT_EQ(UmbCalcPointShadowTimes(&s, &period, &point, &height, &total, &intervals), 1u);
+  UmbFreeIntervals(intervals);
   EXPECT_TRUE(gSeen.hadWork);
 }
 
