@@ -3,7 +3,9 @@
 // - the model cut of 10,000 faces beside a plain copy of their vertices;
 // - the point-in-polygon test on a 1,000-vertex polygon beside plain ray casting;
 // - the shadow intervals of 1,000 and 2,000 points over a 50-box site beside a pass that only
-//   turns every cut vertex into each point's frame (the method's floor).
+//   turns every cut vertex into each point's frame (the method's floor);
+// - the shadow outlines of sites of 50 and 200 boxes for one time and one level beside casting
+//   the same faces' shadows once (the shadow point of every vertex).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -240,5 +242,58 @@ void BM_PointIntervals(benchmark::State& state) {
   UmbFreeWork();
 }
 BENCHMARK(BM_PointIntervals)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// ---- Outlines ----
+
+// Takes the outline's points.
+class Counter : public UmbrascopeData {
+ public:
+  void OnResultPolyline(std::uint32_t, const UmbPoint3*) override { ++points; }
+  void OnResultMark(const UmbPoint3*, double, double, double, std::int32_t) override {}
+  void OnResultCircle(const UmbPoint3*, double) override {}
+  void OnSunScaleFace(const UmbPoint3*, const UmbPoint3*, const UmbPoint3*, const UmbPoint3*) override { ++points; }
+  void OnSunScaleLine(std::uint32_t, const UmbPoint3*) override {}
+  void OnCheckPoint(std::uint32_t, const UmbPoint3*, std::uint32_t, std::uint32_t, std::uint32_t,
+                    std::uint32_t) override {
+    ++points;
+  }
+  double ConvertLength(double length) override { return length; }
+  long points = 0;
+};
+
+void BM_Outlines(benchmark::State& state) {
+  BoxSite site(int(state.range(0)));
+  UmbSettings s = SiteSettings(site.Geometry());
+  UmbPoint2 corners[4] = {{-50, -50}, {300, -50}, {300, 300}, {-50, 300}};
+  UmbLevel level{0, corners, 4, 300, -50, 300, -50};
+  UmbDms time;
+  time.degrees = 10;
+  UmbTimeList times{1, &time, nullptr};
+  Counter counter;
+  gUmbCurrentDataObject = &counter;
+  double outlines = 0, cast = 0;
+  for (auto _ : state) {
+    counter.points = 0;
+    double start = vlbench::ThreadSeconds();
+    UmbCalcOutlines(&s, &level, &times);
+    outlines += vlbench::ThreadSeconds() - start;
+    // The baseline: the sun at the same time, and the shadow point of every vertex.
+    start = vlbench::ThreadSeconds();
+    UmbSetSiteSettings(&s);
+    UmbSunSetup();
+    UmbSunAt(10);
+    double sum = 0;
+    for (const UmbFaceVertex& v : site.faceVertices) sum += v.x + gUmb.sun.shadowDx * v.z + v.y + gUmb.sun.shadowDy * v.z;
+    for (const UmbWallVertex& v : site.wallVertices)
+      sum += v.x + gUmb.sun.shadowDx * (v.zHigh + v.zLow) + v.y + gUmb.sun.shadowDy * (v.zHigh + v.zLow);
+    benchmark::DoNotOptimize(sum);
+    cast += vlbench::ThreadSeconds() - start;
+  }
+  gUmbCurrentDataObject = nullptr;
+  state.counters["points"] = double(counter.points);
+  state.counters["outline_ms"] = 1000 * outlines / double(state.iterations());
+  state.counters["x_cast"] = outlines / cast;
+}
+BENCHMARK(BM_Outlines)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

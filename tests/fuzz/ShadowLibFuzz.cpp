@@ -251,6 +251,11 @@ Outcome ReadShadowLib(const std::uint8_t* data, std::size_t size) {
   const auto note = [&](const char* entry, long result) {
     if (result == 0 && refusal.empty()) refusal = LoggedReason(entry);
   };
+  UmbTimeList times{std::uint32_t(d.times.size()), d.times.data(), d.distances.data()};
+  UmbLevel firstLevel = d.levels.empty() ? UmbLevel{} : d.levels[0];
+  note("UmbCalcOutlines", UmbCalcOutlines(&d.settings, &firstLevel, &times));
+  UmbOutlineLevels levels{std::uint32_t(d.levels.size()), d.levels.data(), times};
+  note("UmbCalcOutlinesCompound", UmbCalcOutlinesCompound(&d.settings, &levels));
   for (std::size_t i = 0; i < d.points.size(); ++i) {
     UmbDms total;
     UmbInterval* intervals = nullptr;

@@ -3,7 +3,6 @@
 
 namespace shadowlib {
 
-int UmbRunOutlines() { return 0; }
 int UmbContoursCalc(double) { return 0; }
 std::uint32_t UmbMakePerimeterLines(const UmbPolyline2D*, const double*, std::uint32_t) { return 0; }
 int UmbCheckPointsCalc(const UmbCalcJob*, const UmbPolyline2D*) { return 0; }
