@@ -5,7 +5,10 @@
 // - the shadow intervals of 1,000 and 2,000 points over a 50-box site beside a pass that only
 //   turns every cut vertex into each point's frame (the method's floor);
 // - the shadow outlines of sites of 50 and 200 boxes for one time and one level beside casting
-//   the same faces' shadows once (the shadow point of every vertex).
+//   the same faces' shadows once (the shadow point of every vertex);
+// - the check points of a 50-box site along a 100 x 80 site polygon at pitch 1 and 0.5, beside
+//   the intervals of the same points called directly; and the perimeter line of a 1,000-vertex
+//   site beside a plain pass that offsets every edge once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "UmbLibrary.h"
 #include "UmbIntervals.h"
 #include "UmbModule.h"
+#include "UmbPerimeter.h"
 #include "UmbPlaneGeometry.h"
 #include "UmbPointShadow.h"
 #include "UmbSun.h"
@@ -295,5 +299,85 @@ void BM_Outlines(benchmark::State& state) {
   state.counters["x_cast"] = outlines / cast;
 }
 BENCHMARK(BM_Outlines)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// ---- Check points and perimeter lines ----
+
+// Takes every check point.
+class CheckSink : public Counter {
+ public:
+  void OnCheckPoint(std::uint32_t, const UmbPoint3* p, std::uint32_t, std::uint32_t, std::uint32_t,
+                    std::uint32_t) override {
+    where.push_back({p->x, p->y});
+  }
+  std::vector<UmbPoint2> where;
+};
+
+void BM_CheckPoints(benchmark::State& state) {
+  BoxSite site(50);
+  UmbSettings s = SiteSettings(site.Geometry());
+  const double pitch = state.range(0) == 1 ? 1 : 0.5;
+  UmbPoint2 footprint[4] = {{70, 80}, {170, 80}, {170, 160}, {70, 160}};
+  UmbPolyline2D polygon{footprint, 4};
+  UmbPoint2 corners[4] = {{-50, -50}, {300, -50}, {300, 300}, {-50, 300}};
+  UmbLevel level{0, corners, 4, 300, -50, 300, -50};
+  UmbDms allowed;
+  allowed.degrees = 3;
+  double distance = 5;
+  UmbTimeList list{1, &allowed, &distance};
+  UmbCalcJob job{1, &level, &list, 0, Period(), pitch};
+  CheckSink sink;
+  gUmbCurrentDataObject = &sink;
+  double checks = 0, direct = 0;
+  for (auto _ : state) {
+    sink.where.clear();
+    double start = vlbench::ThreadSeconds();
+    UmbCalcCheckPoints(&s, &job, &polygon);
+    checks += vlbench::ThreadSeconds() - start;
+    // The same points' intervals called directly.
+    SetUpPoints(&site);
+    start = vlbench::ThreadSeconds();
+    long found = 0;
+    for (const UmbPoint2& p : sink.where) found += UmbPointShadowIntervals(p.x, p.y);
+    benchmark::DoNotOptimize(found);
+    direct += vlbench::ThreadSeconds() - start;
+    UmbFreeIntervalLists();
+    UmbFreeWork();
+  }
+  gUmbCurrentDataObject = nullptr;
+  state.counters["points"] = double(sink.where.size());
+  state.counters["check_ms"] = 1000 * checks / double(state.iterations());
+  state.counters["x_direct"] = checks / direct;
+}
+BENCHMARK(BM_CheckPoints)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_PerimeterLine(benchmark::State& state) {
+  std::vector<UmbPoint2> ring;
+  for (int i = 0; i < 1000; ++i) {
+    const double a = 2 * M_PI * i / 1000, r = 100 + 3 * std::sin(9 * a);
+    ring.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  UmbPolyline2D site{ring.data(), 1000};
+  Counter counter;
+  gUmbCurrentDataObject = &counter;
+  double line = 0, plain = 0;
+  for (auto _ : state) {
+    double start = vlbench::ThreadSeconds();
+    UmbCalcPerimeterLines(&site, 0.2);
+    line += vlbench::ThreadSeconds() - start;
+    start = vlbench::ThreadSeconds();
+    double sum = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const UmbPoint2 &a = ring[i], &b = ring[(i + 1) % ring.size()];
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      const double nx = (b.y - a.y) / length, ny = -(b.x - a.x) / length;
+      sum += a.x + nx * 0.2 + a.y + ny * 0.2 + b.x + nx * 0.2 + b.y + ny * 0.2;
+    }
+    benchmark::DoNotOptimize(sum);
+    plain += vlbench::ThreadSeconds() - start;
+  }
+  gUmbCurrentDataObject = nullptr;
+  state.counters["x_plain"] = line / plain;
+}
+BENCHMARK(BM_PerimeterLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace

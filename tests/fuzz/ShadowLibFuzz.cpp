@@ -265,6 +265,17 @@ Outcome ReadShadowLib(const std::uint8_t* data, std::size_t size) {
     // No interval is an answer (the point is in the sun); only a logged error refuses.
     if (UmbGetErrorFlag()) note("UmbCalcPointShadowTimes", 0);
   }
+  // Perimeter lines and check points around the site, at a pitch of at least a hundredth of the
+  // site's extent.
+  UmbPolyline2D site{d.site.data(), std::uint32_t(d.site.size())};
+  UmbLevel siteBox;
+  UmbPolygonBox(&site, &siteBox);
+  const double extent = std::fmax(siteBox.maxX - siteBox.minX, siteBox.maxY - siteBox.minY);
+  const double distance = d.distances.empty() ? 1 : d.distances[0];
+  if (UmbCalcPerimeterLines(&site, distance) == 0 && UmbGetErrorFlag()) note("UmbCalcPerimeterLines", 0);
+  UmbCalcJob job{std::uint32_t(d.levels.size()), d.levels.data(), d.timeLists.data(), 0, d.period,
+                 std::fmax(d.pitch, extent / 100)};
+  note("UmbCalcCheckPoints", UmbCalcCheckPoints(&d.settings, &job, &site));
   gUmbCurrentDataObject = nullptr;
   return refusal.empty() ? Accepted() : Refused(refusal.c_str());
 }

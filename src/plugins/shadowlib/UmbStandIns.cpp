@@ -4,8 +4,6 @@
 namespace shadowlib {
 
 int UmbContoursCalc(double) { return 0; }
-std::uint32_t UmbMakePerimeterLines(const UmbPolyline2D*, const double*, std::uint32_t) { return 0; }
-int UmbCheckPointsCalc(const UmbCalcJob*, const UmbPolyline2D*) { return 0; }
 int UmbSunScaleCalc(const UmbSunScaleRecord*, const double*, std::uint32_t, const UmbPoint2*) { return 0; }
 int UmbWriteRatioTable(const UmbSiteTimes*) { return 0; }
 int UmbAdxWrite(const UmbSettings*, const UmbCalcJob*, const UmbPolyline2D*, const UmbPolyline2D*, const double*,
