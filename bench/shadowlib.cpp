@@ -8,7 +8,9 @@
 //   the same faces' shadows once (the shadow point of every vertex);
 // - the check points of a 50-box site along a 100 x 80 site polygon at pitch 1 and 0.5, beside
 //   the intervals of the same points called directly; and the perimeter line of a 1,000-vertex
-//   site beside a plain pass that offsets every edge once.
+//   site beside a plain pass that offsets every edge once;
+// - the regulation contours (two durations) of the 50-box site on a 100 x 80 grid and on one of
+//   half the pitch, beside the intervals of every evaluated grid point called directly.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "BenchClock.h"
 #include "UmbLibrary.h"
 #include "UmbIntervals.h"
+#include "UmbContours.h"
 #include "UmbModule.h"
 #include "UmbPerimeter.h"
 #include "UmbPlaneGeometry.h"
@@ -379,5 +382,50 @@ void BM_PerimeterLine(benchmark::State& state) {
   state.counters["x_plain"] = line / plain;
 }
 BENCHMARK(BM_PerimeterLine)->Unit(benchmark::kMillisecond);
+
+// ---- Contours ----
+
+void BM_Contours(benchmark::State& state) {
+  BoxSite site(50);
+  UmbSettings s = SiteSettings(site.Geometry());
+  const double pitch = 2.4 / double(state.range(0));
+  UmbPoint2 corners[4] = {{0, 0}, {240, 0}, {240, 192}, {0, 192}};
+  UmbAreaCorners area{corners, 4};
+  UmbDms durations[2];
+  durations[0].degrees = 2;
+  durations[1].degrees = 4;
+  UmbTimeList list{2, durations, nullptr};
+  UmbTimes period = Period();
+  double height = 0;
+  Counter counter;
+  gUmbCurrentDataObject = &counter;
+  double contours = 0, sampled = 0;
+  for (auto _ : state) {
+    double start = vlbench::ThreadSeconds();
+    UmbCalcContours(&s, &period, &area, &list, &height, &pitch);
+    contours += vlbench::ThreadSeconds() - start;
+    // The baseline: the intervals of every grid point outside the buildings.
+    SetUpPoints(&site);
+    UmbPoint2 box[4] = {{0, 0}, {240, 0}, {240, 192}, {0, 192}};
+    UmbLevel level{0, box, 4, 240, 0, 192, 0};
+    start = vlbench::ThreadSeconds();
+    long found = 0;
+    for (double y = 0; y <= 192; y += pitch)
+      for (double x = 0; x <= 240; x += pitch) {
+        if (UmbPointInPolygon({x, y}, &level, box) == 0) continue;
+        bool inside = false;
+        for (std::uint32_t j = 0; j < gUmb.cutPolygonCount && !inside; ++j) inside = UmbInFootprint({x, y}, j);
+        if (!inside) found += UmbPointShadowIntervals(x, y);
+      }
+    benchmark::DoNotOptimize(found);
+    sampled += vlbench::ThreadSeconds() - start;
+    UmbFreeIntervalLists();
+    UmbFreeWork();
+  }
+  gUmbCurrentDataObject = nullptr;
+  state.counters["contour_ms"] = 1000 * contours / double(state.iterations());
+  state.counters["x_sampling"] = contours / sampled;
+}
+BENCHMARK(BM_Contours)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

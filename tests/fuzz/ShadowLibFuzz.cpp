@@ -276,6 +276,21 @@ Outcome ReadShadowLib(const std::uint8_t* data, std::size_t size) {
   UmbCalcJob job{std::uint32_t(d.levels.size()), d.levels.data(), d.timeLists.data(), 0, d.period,
                  std::fmax(d.pitch, extent / 100)};
   note("UmbCalcCheckPoints", UmbCalcCheckPoints(&d.settings, &job, &site));
+  // Contours over the first level's area box, at a pitch of at least 1/64 of its larger side.
+  if (!d.levels.empty()) {
+    const UmbLevel& first = d.levels[0];
+    UmbPoint2 corners[4] = {{first.minX, first.minY}, {first.maxX, first.minY}, {first.maxX, first.maxY},
+                            {first.minX, first.maxY}};
+    UmbAreaCorners area{corners, 4};
+    const double side = std::fmax(first.maxX - first.minX, first.maxY - first.minY);
+    const double pitch = std::fmax(d.pitch, side / 64);
+    UmbCalcJob contourJob = job;
+    contourJob.pitch = pitch;
+    UmbCalcContours(&d.settings, &d.period, &area, &d.timeLists[0], &first.height, &pitch);
+    if (UmbGetErrorFlag()) note("UmbCalcContours", 0);
+    UmbCalcContoursCompound(&d.settings, &contourJob, &area);
+    if (UmbGetErrorFlag()) note("UmbCalcContoursCompound", 0);
+  }
   gUmbCurrentDataObject = nullptr;
   return refusal.empty() ? Accepted() : Refused(refusal.c_str());
 }

@@ -136,6 +136,8 @@ void UmbFreeWork() {
 void UmbUseUncutModel() {
   gUmb.cutPolygonCount = gUmb.model.facePolygonCount;
   gUmb.cutVertexCount = gUmb.model.faceVertexCount;
+  // No cut stands now: the next one is made whatever its height.
+  gUmb.cutHeight = -1000.0;
 }
 
 int UmbUseLevelArea(std::uint32_t i, int mode) {

@@ -3,7 +3,6 @@
 
 namespace shadowlib {
 
-int UmbContoursCalc(double) { return 0; }
 int UmbSunScaleCalc(const UmbSunScaleRecord*, const double*, std::uint32_t, const UmbPoint2*) { return 0; }
 int UmbWriteRatioTable(const UmbSiteTimes*) { return 0; }
 int UmbAdxWrite(const UmbSettings*, const UmbCalcJob*, const UmbPolyline2D*, const UmbPolyline2D*, const double*,
