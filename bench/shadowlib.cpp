@@ -10,10 +10,14 @@
 //   the intervals of the same points called directly; and the perimeter line of a 1,000-vertex
 //   site beside a plain pass that offsets every edge once;
 // - the regulation contours (two durations) of the 50-box site on a 100 x 80 grid and on one of
-//   half the pitch, beside the intervals of every evaluated grid point called directly.
+//   half the pitch, beside the intervals of every evaluated grid point called directly;
+// - the ADX file of the 50-box site beside a plain fprintf of the same numbers.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -427,5 +431,46 @@ void BM_Contours(benchmark::State& state) {
   state.counters["x_sampling"] = contours / sampled;
 }
 BENCHMARK(BM_Contours)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// ---- The ADX file ----
+
+void BM_AdxFile(benchmark::State& state) {
+  BoxSite site(50);
+  UmbSettings s = SiteSettings(site.Geometry());
+  UmbPoint2 corners[4] = {{0, 0}, {240, 0}, {240, 240}, {0, 240}};
+  UmbLevel level{0, corners, 4, 240, 0, 240, 0};
+  UmbDms times[2];
+  times[0].degrees = 4;
+  times[1].degrees = 2;
+  double distances[2] = {5, 10};
+  UmbTimeList list{2, times, distances};
+  UmbCalcJob job{1, &level, &list, 0, Period(), 1};
+  UmbPolyline2D line{corners, 4};
+  const double d1 = 5, d2 = 10;
+  Counter counter;
+  gUmbCurrentDataObject = &counter;
+  char path[] = "/tmp/vl-bench-adx-XXXXXX";
+  const int descriptor = mkstemp(path);
+  if (descriptor >= 0) close(descriptor);
+  double adx = 0, plain = 0;
+  for (auto _ : state) {
+    double start = vlbench::ThreadSeconds();
+    UmbWriteADX(path, &s, &job, &line, &line, &d1, &d2);
+    adx += vlbench::ThreadSeconds() - start;
+    // The same numbers written plainly.
+    start = vlbench::ThreadSeconds();
+    std::FILE* f = std::fopen(path, "w");
+    for (const UmbFaceVertex& v : site.faceVertices) std::fprintf(f, " %.0lf,%.0lf,0,%.0lf\n", v.x * 1000, v.y * 1000, v.z * 1000);
+    for (const UmbWallVertex& v : site.wallVertices)
+      std::fprintf(f, " %.0lf,%.0lf,%.0lf,%.0lf\n", v.x * 1000, v.y * 1000, v.zLow * 1000, v.zHigh * 1000);
+    for (const UmbPoint2& p : corners) std::fprintf(f, " %.0lf,%.0lf,0\n %.0lf,%.0lf\n", p.x, p.y, p.x, p.y);
+    std::fclose(f);
+    plain += vlbench::ThreadSeconds() - start;
+  }
+  std::remove(path);
+  gUmbCurrentDataObject = nullptr;
+  state.counters["x_fprintf"] = adx / plain;
+}
+BENCHMARK(BM_AdxFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 // scratch folder of the process.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -291,6 +292,23 @@ Outcome ReadShadowLib(const std::uint8_t* data, std::size_t size) {
     UmbCalcContoursCompound(&d.settings, &contourJob, &area);
     if (UmbGetErrorFlag()) note("UmbCalcContoursCompound", 0);
   }
+  // The sun scale (at most 100 heights) and both writers, into the scratch folder.
+  UmbSunScaleRecord scale;
+  scale.site = {d.settings.north, d.settings.latitude, d.settings.longitude, d.settings.declination,
+                d.settings.timeOffset, d.settings.localTime, d.period.start, d.period.end, d.times.empty() ? UmbDms{0, 30, 0, 0} : d.times[0]};
+  scale.listMode = 1;
+  scale.values = d.distances.data();
+  scale.valueCount = std::uint32_t(std::min<std::size_t>(d.distances.size(), 100));
+  const UmbPoint2 origin = d.points.empty() ? UmbPoint2{} : d.points[0];
+  UmbCalcSunScale(&scale, &origin);
+  if (UmbGetErrorFlag()) note("UmbCalcSunScale", 0);
+  const std::string report = scratch.path + "/ratio.txt", adx = scratch.path + "/output.adx";
+  UmbWriteRatioReport(&scale.site, report.c_str());
+  const double d1 = 5, d2 = 10;
+  // The ADX level lines need two regulation times a level.
+  if (d.times.size() >= 2) note("UmbWriteADX", UmbWriteADX(adx.c_str(), &d.settings, &job, &site, &site, &d1, &d2));
+  std::remove(report.c_str());
+  std::remove(adx.c_str());
   gUmbCurrentDataObject = nullptr;
   return refusal.empty() ? Accepted() : Refused(refusal.c_str());
 }
