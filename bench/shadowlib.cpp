@@ -40,8 +40,9 @@ using namespace shadowlib;
 
 // n quadrilateral faces in a grid, their heights across the plane at 5 half the time.
 struct FaceModel {
-  std::vector<UmbPolygonRec> faces;
+  std::vector<UmbPolygonRec> faces, walls;
   std::vector<UmbFaceVertex> vertices;
+  std::vector<UmbWallVertex> wallVertices;
   explicit FaceModel(int n) {
     for (int f = 0; f < n; ++f) {
       const double x = f % 100 * 3.0, y = f / 100 * 3.0;
@@ -53,14 +54,7 @@ struct FaceModel {
       vertices.push_back({x, y + 2, low, 0});
     }
   }
-  UmbGeometry Geometry() {
-    UmbGeometry g;
-    g.facePolygons = faces.data();
-    g.facePolygonCount = std::uint32_t(faces.size());
-    g.faceVertices = vertices.data();
-    g.faceVertexCount = std::uint32_t(vertices.size());
-    return g;
-  }
+  UmbGeometry Geometry() { return UmbGeometryOver(faces, vertices, walls, wallVertices); }
 };
 
 void BM_CutModel(benchmark::State& state) {
@@ -164,18 +158,7 @@ struct BoxSite {
       }
     }
   }
-  UmbGeometry Geometry() {
-    UmbGeometry g;
-    g.facePolygons = faces.data();
-    g.wallPolygons = walls.data();
-    g.facePolygonCount = std::uint32_t(faces.size());
-    g.wallPolygonCount = std::uint32_t(walls.size());
-    g.faceVertices = faceVertices.data();
-    g.wallVertices = wallVertices.data();
-    g.faceVertexCount = std::uint32_t(faceVertices.size());
-    g.wallVertexCount = std::uint32_t(wallVertices.size());
-    return g;
-  }
+  UmbGeometry Geometry() { return UmbGeometryOver(faces, faceVertices, walls, wallVertices); }
 };
 
 UmbSettings SiteSettings(UmbGeometry model) {

@@ -133,18 +133,7 @@ struct Decoded {
     settings.model = Geometry();
   }
 
-  UmbGeometry Geometry() {
-    UmbGeometry g;
-    g.facePolygons = faces.data();
-    g.wallPolygons = walls.data();
-    g.facePolygonCount = std::uint32_t(faces.size());
-    g.wallPolygonCount = std::uint32_t(walls.size());
-    g.faceVertices = faceVertices.data();
-    g.wallVertices = wallVertices.data();
-    g.faceVertexCount = std::uint32_t(faceVertices.size());
-    g.wallVertexCount = std::uint32_t(wallVertices.size());
-    return g;
-  }
+  UmbGeometry Geometry() { return UmbGeometryOver(faces, faceVertices, walls, wallVertices); }
 
  private:
   static void Grow(UmbPolygonRec* r, double x, double y) {

@@ -57,6 +57,22 @@ struct UmbGeometry {
   UmbWallVertex* wallVertices = nullptr;
 };
 
+// The geometry block over a model's four arrays (containers with data() and size(): the faces
+// and their vertices, the raised polygons and theirs), valid while the arrays are.
+template <typename Polygons, typename FaceVertices, typename WallVertices>
+UmbGeometry UmbGeometryOver(Polygons& faces, FaceVertices& faceVertices, Polygons& walls, WallVertices& wallVertices) {
+  UmbGeometry g;
+  g.facePolygons = faces.data();
+  g.wallPolygons = walls.data();
+  g.facePolygonCount = std::uint32_t(faces.size());
+  g.wallPolygonCount = std::uint32_t(walls.size());
+  g.faceVertices = faceVertices.data();
+  g.wallVertices = wallVertices.data();
+  g.faceVertexCount = std::uint32_t(faceVertices.size());
+  g.wallVertexCount = std::uint32_t(wallVertices.size());
+  return g;
+}
+
 // The site block every calculating entry takes first. north: the direction of north in the
 // model; longitude east; declination: the sun's declination, which alone fixes the day studied;
 // timeOffset: added to the solar-time correction when localTime is 1 (the times given are local

@@ -125,18 +125,7 @@ class BoxModel {
     for (const auto& [x, y] : Corners(x0, y0, x1, y1)) wallVertices_.push_back({x, y, bottom, top, 0, 0});
   }
   // The geometry block over the model's arrays (valid until the model changes).
-  UmbGeometry Geometry() {
-    UmbGeometry g;
-    g.facePolygons = faces_.data();
-    g.wallPolygons = walls_.data();
-    g.facePolygonCount = std::uint32_t(faces_.size());
-    g.wallPolygonCount = std::uint32_t(walls_.size());
-    g.faceVertices = faceVertices_.data();
-    g.wallVertices = wallVertices_.data();
-    g.faceVertexCount = std::uint32_t(faceVertices_.size());
-    g.wallVertexCount = std::uint32_t(wallVertices_.size());
-    return g;
-  }
+  UmbGeometry Geometry() { return UmbGeometryOver(faces_, faceVertices_, walls_, wallVertices_); }
   std::vector<UmbPolygonRec>& faces() { return faces_; }
   std::vector<UmbPolygonRec>& walls() { return walls_; }
   std::vector<UmbFaceVertex>& faceVertices() { return faceVertices_; }
