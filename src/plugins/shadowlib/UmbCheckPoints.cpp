@@ -16,11 +16,12 @@ int UmbCheckPointsCalc(const UmbCalcJob* job, const UmbPolyline2D* site) {
   UmbSunSetup();
   UmbSunPeriod();
   int result = 1;
-  for (std::uint32_t i = 0; i < job->levelCount; ++i) {
+  for (std::uint32_t i = 0; i < job->levelCount && job->levels && job->timeLists; ++i) {
     const UmbLevel& level = job->levels[i];
     UmbCutModel(level.height);
     UmbSetNorthRotation();
     const UmbTimeList& entries = job->timeLists[i];
+    if (!entries.times || !entries.distances) continue;  // no regulation entries
     for (std::uint32_t j = 0; j < entries.count; ++j) {
       UmbClearResults();
       UmbRecordResults(i, j);

@@ -64,7 +64,7 @@ int UmbExtendFullPeriod() {
   bool found = false;
   for (std::uint32_t i = 0; i < gUmb.levelCount && !found && gUmb.timeLists; ++i) {
     const UmbTimeList& list = gUmb.timeLists[i];
-    for (std::uint32_t j = 0; j < list.count && !found; ++j) {
+    for (std::uint32_t j = 0; j < list.count && !found && list.times; ++j) {
       if (UmbTimeRecordToSeconds(&list.times[j]) != period) continue;
       found = true;
       UmbDms& end = gUmb.times.end;
@@ -179,6 +179,7 @@ int UmbContourRowPair(std::int64_t T, std::uint8_t* previous, std::uint8_t* curr
 int UmbTraceContours() {
   const std::uint32_t nx = gGrid.nx, ny = gGrid.ny;
   if (nx == 0 || ny == 0) return 0;
+  if (gUmb.levelCount > 0 && (!gUmb.levels || !gUmb.timeLists)) return 0;
   UmbExtendFullPeriod();
   UmbSetNorthRotation();
   const std::int64_t periodMs =
@@ -212,7 +213,7 @@ int UmbTraceContours() {
         UmbUseLevelArea(0, -1);
         return 0;
       }
-      for (std::uint32_t j = 0; j < durations.count; ++j) {
+      for (std::uint32_t j = 0; j < durations.count && durations.times; ++j) {
         const std::int64_t T = std::int64_t(UmbTimeRecordToSeconds(&durations.times[j])) * 1000;
         UmbSetCurrentTime(i, &durations.times[j]);
         if (T < 1 || T >= periodMs) continue;

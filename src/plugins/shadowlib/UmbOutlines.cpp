@@ -30,6 +30,7 @@ bool Chain(std::initializer_list<std::pair<int, UmbPoint2>> points) {
 
 // How many levels are drawn: all when their heights differ anywhere, else the first.
 std::uint32_t LevelsDrawn() {
+  if (!gUmb.levels) return 0;
   if (gUmb.levelCount <= 1) return gUmb.levelCount;
   for (std::uint32_t i = 1; i < gUmb.levelCount; ++i)
     if (gUmb.levels[i].height != gUmb.levels[i - 1].height) return gUmb.levelCount;
@@ -80,7 +81,7 @@ int UmbCalcOutlineRun() {
   const std::uint32_t drawn = LevelsDrawn();
   const UmbTimeList* times = gUmb.timeLists;
   bool ok = true;
-  for (std::uint32_t i = 0; ok && drawn > 0 && times && i < times->count; ++i) {
+  for (std::uint32_t i = 0; ok && drawn > 0 && times && times->times && i < times->count; ++i) {
     UmbDms time = times->times[i];
     UmbSetCurrentTime(0, &time);
     UmbSunAt(UmbRecordToDecimal(&time));
