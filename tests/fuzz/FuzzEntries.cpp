@@ -56,6 +56,7 @@ const Target* Targets(std::size_t* count) {
       {"image_file", ReadImageFile},
       {"claris", ReadClaris},
       {"picture_import", ImportPicture},
+      {"shadowlib", ReadShadowLib},
   };
   *count = std::size(targets);
   return targets;

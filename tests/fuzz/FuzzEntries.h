@@ -111,6 +111,10 @@ Outcome ReadClaris(const std::uint8_t* data, std::size_t size);
 // import's drawing procedures into a fresh model.
 Outcome ImportPicture(const std::uint8_t* data, std::size_t size);
 
+// The shadow calculating library: the bytes decoded into settings, a model, levels, times, a
+// period, a pitch and a site polygon, on which every entry of the library runs.
+Outcome ReadShadowLib(const std::uint8_t* data, std::size_t size);
+
 // Whether the entries that can check it trap when their work takes more processor time than a
 // bound proportional to the input's size (the "document" entry). The fuzz programs turn it on;
 // the replay test leaves it off, as tests never time anything.

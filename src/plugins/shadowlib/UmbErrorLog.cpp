@@ -1,0 +1,99 @@
+#include "UmbErrorLog.h"
+
+#include <cstring>
+
+#include "UmbLibrary.h"
+#include "UmbModule.h"
+
+namespace shadowlib {
+
+namespace {
+
+struct ErrorRow {
+  std::uint16_t code;
+  const char* message;  // Shift-JIS
+};
+
+// Searched in this order. Codes 0 and 1 end their first sentence with the full-width full stop,
+// 7 and 8 with an ASCII one.
+constexpr ErrorRow kRows[] = {
+    // Memory allocation failed.
+    {0, "\x83\x81\x83\x82\x83\x8A\x8A\x6D\x95\xDB\x82\xC9\x8E\xB8\x94\x73\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x44"},
+    // Writing to the disk failed. Please check the free disk space
+    {1,
+     "\x83\x66\x83\x42\x83\x58\x83\x4E\x82\xCC\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73\x82\xB5\x82\xDC"
+     "\x82\xB5\x82\xBD\x81\x44\x83\x66\x83\x42\x83\x58\x83\x4E\x97\x65\x97\xCA\x82\xF0\x83\x60\x83\x46\x83\x62\x83\x4E"
+     "\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2"},
+    // Reading from the disk failed
+    {2,
+     "\x83\x66\x83\x42\x83\x58\x83\x4E\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73\x82\xB5\x82\xDC"
+     "\x82\xB5\x82\xBD"},
+    // There are too many blocks or too many block vertices
+    {3,
+     "\x83\x75\x83\x8D\x83\x62\x83\x4E\x90\x94\x82\xDC\x82\xBD\x82\xCD\x83\x75\x83\x8D\x83\x62\x83\x4E\x82\xCC\x92\xB8"
+     "\x93\x5F\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7"},
+    // A site edge was too small, so the regulation line could not be drawn
+    {4,
+     "\x95\x7E\x92\x6E\x95\xD3\x82\xAA\x8F\xAC\x82\xB3\x82\xAD\x82\xC4\x8B\x4B\x90\xA7\x83\x89\x83\x43\x83\x93\x82\xF0"
+     "\x95\x60\x89\xE6\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD"},
+    // The calculation is too large. It exceeded the numbers that can be represented internally
+    {6,
+     "\x8C\x76\x8E\x5A\x97\xCA\x82\xAA\x91\xBD\x82\xB7\x82\xAC\x82\xDC\x82\xB7\x81\x44\x93\xE0\x95\x94\x82\xC5\x95\x5C"
+     "\x8C\xBB\x82\xC5\x82\xAB\x82\xE9\x90\x94\x92\x6C\x82\xF0\x83\x49\x81\x5B\x83\x6F\x81\x5B\x82\xB5\x82\xDC\x82\xB5"
+     "\x82\xBD"},
+    // The calculation was interrupted.
+    {7, "\x8C\x76\x8E\x5A\x82\xF0\x92\x86\x92\x66\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x2E"},
+    // Opening the file failed.
+    {8,
+     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xCC\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC9\x8E\xB8\x94\x73\x82\xB5\x82\xDC"
+     "\x82\xB5\x82\xBD\x2E"},
+};
+
+std::string gFolder;
+
+void PutShort(std::uint8_t* at, std::uint16_t v) {
+  at[0] = std::uint8_t(v & 0xFF);
+  at[1] = std::uint8_t(v >> 8);
+}
+
+}  // namespace
+
+void UmbSetErrorLogFolder(const char* folder) { gFolder = folder ? folder : ""; }
+
+std::string UmbErrorLogPath() {
+  if (gFolder.empty()) return kUmbErrorLogName;
+  return gFolder + (gFolder.back() == '/' ? "" : "/") + kUmbErrorLogName;
+}
+
+const char* UmbErrorMessage(std::uint16_t code) {
+  for (const ErrorRow& row : kRows)
+    if (row.code == code) return row.message;
+  return nullptr;
+}
+
+void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail) {
+  const std::string path = UmbErrorLogPath();
+  std::remove(path.c_str());
+  if (stream) {
+    std::fclose(stream);
+    if (stream == gUmb.openStream) gUmb.openStream = nullptr;
+  }
+  gUmb.errorFlag = 1;
+  const char* message = UmbErrorMessage(std::uint16_t(code & 0xFFFF));
+  if (!message) return;
+  const std::size_t length = std::strlen(message);
+  std::uint8_t head[7] = {0};
+  PutShort(head + 1, std::uint16_t(code & 0xFFFF));
+  PutShort(head + 3, std::uint16_t(detail & 0xFFFF));
+  PutShort(head + 5, std::uint16_t(length));
+  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(head, 1, sizeof head, file);
+    std::fwrite(message, 1, length, file);
+    std::fclose(file);
+  }
+}
+
+void UmbClearErrorFlag() { gUmb.errorFlag = 0; }
+std::uint32_t UmbGetErrorFlag() { return gUmb.errorFlag; }
+
+}  // namespace shadowlib

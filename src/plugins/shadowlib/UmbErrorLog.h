@@ -1,0 +1,33 @@
+// The library's error log: a failing routine records why in the small binary file "UMBTMP2.$$$"
+// (one record: marker 0, code, detail and the code's message in Shift-JIS, 16-bit values little
+// endian) and raises the error flag. The file holds only the last error logged; nothing in the
+// program reads it back. Failures of the log itself are not reported.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace shadowlib {
+
+// The name of the log file.
+inline constexpr const char* kUmbErrorLogName = "UMBTMP2.$$$";
+
+// Deletes the log file, closes stream when given, and writes the record of the code's row (the
+// low 16 bits of code and detail); a code without a row writes nothing. The flag is set always.
+void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail);
+void UmbClearErrorFlag();
+std::uint32_t UmbGetErrorFlag();
+
+// The path of the log file (in the folder UmbSetErrorLogFolder chose).
+std::string UmbErrorLogPath();
+// The message of a code's row in Shift-JIS, or null when the table has no such code.
+const char* UmbErrorMessage(std::uint16_t code);
+
+// Details of the library's own refusals, beyond those of the table's rows: a sampling pitch that
+// is not positive (logged with code 6) and a model whose polygons reach outside their vertex
+// arrays (code 3).
+inline constexpr std::uint32_t kUmbDetailPitch = 46;
+inline constexpr std::uint32_t kUmbDetailModel = 47;
+
+}  // namespace shadowlib
