@@ -113,7 +113,8 @@ void VLViewPane::DrawNormally(const Rect* area) {
     drawWhole = 1;
     return;
   }
-  // The drawing that waited is the whole pane's, whatever part of it the update covers.
+  // A drawing that waited, or the first at a new size, is the whole pane's, whatever part of it
+  // the update covers.
   if (drawWhole) area = &paneRect;
   drawWhole = 0;
   Rect L = lastUpdate;
