@@ -138,11 +138,21 @@ Boolean CView::ContainsPoint(Point windowPt) const {
   return PtInLongRect(&p, &r);
 }
 
+CView* CView::FindClickTarget(Point windowPt) {
+  // The last added subview lies on top. One that takes no clicks (a dialog's user item drawn
+  // around its default button) does not hide the views beneath it.
+  for (auto it = itsSubviews.rbegin(); it != itsSubviews.rend(); ++it) {
+    CView* sub = *it;
+    if (!sub->IsVisible() || !sub->ContainsPoint(windowPt)) continue;
+    if (CView* inner = sub->FindClickTarget(windowPt)) return inner;
+    if (sub->WantsClicks()) return sub;
+  }
+  return nullptr;
+}
+
 Boolean CView::DispatchClick(const EventRecord* event) {
-  // The innermost view under the point that wants clicks; its enclosures are asked outward.
-  CView* hit = FindSubview(event->where);
-  while (hit && hit != this && !hit->WantsClicks()) hit = hit->GetEnclosure();
-  if (!hit || !hit->WantsClicks()) return false;
+  CView* hit = FindClickTarget(event->where);
+  if (!hit) return false;
   gLastMouseView = hit;
   hit->Prepare();
   LongPt p;

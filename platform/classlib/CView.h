@@ -68,8 +68,11 @@ class CView : public CBureaucrat {
   // True when the point (window coordinates) lies in the part of the view that shows.
   virtual Boolean ContainsPoint(Point windowPt) const;
   // A mouse-down in the window (window coordinates): the innermost visible view under it that
-  // wants clicks gets DoClick with the point in its own coordinates. True when one took it.
+  // wants clicks gets DoClick with the point in its own coordinates; a view that takes no clicks
+  // lets them through to the views beneath it. True when one took it.
   virtual Boolean DispatchClick(const EventRecord* event);
+  // The view DispatchClick gives the click to, among the views inside this one; null when none.
+  CView* FindClickTarget(Point windowPt);
   // A mouse-down on the view, in its coordinates. The base does nothing.
   virtual void DoClick(Point hitPt, SInt16 modifiers, long when);
   // The mouse is over the view (window coordinates); the base shows the arrow.

@@ -54,6 +54,7 @@ struct ListState {
   std::vector<OSType> types;
   FileFilterProcPtr filter = nullptr;
   bool saving = false;
+  bool addExtension = false;
   int selected = -1;
   int top = 0;
   ControlHandle scroll = nullptr;
@@ -219,6 +220,14 @@ void ScrollAction(ControlHandle c, SInt16 part) {
 std::string NameText(DialogPtr d);
 void SetNameText(DialogPtr d, const std::string& mac, bool selectBase);
 
+// The name, with the type's extension when it has none of its own ("house" -> "house.vl").
+std::string WithTypeExtension(const std::string& name, OSType type) {
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) return name;
+  const std::string ext = vlfiles::ExtensionForType(type);
+  return ext.empty() ? name : name + "." + ext;
+}
+
 // The name takes the extension of the type chosen in the popup.
 void ApplyTypeExtension() {
   ListState& s = *gList;
@@ -339,12 +348,14 @@ bool ConfirmReplace(const std::string& mac) {
 }
 
 bool RunFileDialog(bool saving, const std::string& prompt, const std::string& defaultName,
-                   const std::vector<OSType>& types, FileFilterProcPtr filter, std::string* path, OSType* typeOut) {
+                   const std::vector<OSType>& types, FileFilterProcPtr filter, std::string* path, OSType* typeOut,
+                   bool addExtension = false) {
   if (!ScreenReady()) return false;
   ListState state;
   ListState* outer = gList;
   gList = &state;
   state.saving = saving;
+  state.addExtension = addExtension;
   state.types = types;
   state.filter = filter;
   state.folder = DialogFolder();
@@ -429,7 +440,10 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
       PortBeep(1);
       continue;
     }
+    const OSType chosenType =
+        typePopup && !types.empty() ? types[std::size_t(std::max(1, int(PortGetControlValue(typePopup))) - 1)] : 0;
     std::string name = NameText(d);
+    if (addExtension && !name.empty()) name = WithTypeExtension(name, chosenType);
     std::string disk;
     if (name.empty() || !vlfiles::NameToDisk(name, &disk)) {
       PortBeep(1);
@@ -444,7 +458,7 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
     }
     if (fs::exists(target, ec) && !ConfirmReplace(name)) continue;
     *path = target;
-    if (typeOut) *typeOut = typePopup && !types.empty() ? types[std::size_t(std::max(1, int(PortGetControlValue(typePopup))) - 1)] : 0;
+    if (typeOut) *typeOut = chosenType;
     chosen = true;
     break;
   }
@@ -477,8 +491,10 @@ std::vector<OSType> OpenTypes(SInt16 numTypes, const OSType* typeList) {
   return types;
 }
 
-std::vector<OSType> SaveTypes() {
+// The types the save dialog offers; *restricted tells whether the program chose them.
+std::vector<OSType> SaveTypes(bool* restricted) {
   std::vector<OSType> types = vlfiles::TakeDialogTypeFilter();
+  *restricted = !types.empty();
   if (types.empty())
     for (const vlfiles::FileTypeEntry& e : vlfiles::FileTypes()) types.push_back(e.type);
   return types;
@@ -505,19 +521,26 @@ bool AskSave(ConstStringPtr prompt, ConstStringPtr defaultName, std::string* pat
   request.kind = "putfile";
   request.prompt = Utf8(prompt);
   request.defaultName = Utf8(defaultName);
-  request.types = SaveTypes();
+  bool restricted = false;
+  request.types = SaveTypes(&restricted);
   StandardDialogAnswer answer;
   OSType chosenType = 0;
   if (!Ask(request, &answer, [&](StandardDialogAnswer* a) {
-        return RunSaveDialog(request.prompt, request.defaultName, request.types, &a->path, &chosenType);
+        return RunSaveDialog(request.prompt, request.defaultName, request.types, &a->path, &chosenType, restricted);
       }))
     return false;
   *path = vlfiles::NormalizedPath(answer.path);
+  std::string leaf = vlfiles::LeafName(*path);
   if (!chosenType) {
-    std::string leaf = vlfiles::LeafName(*path);
     std::size_t dot = leaf.rfind('.');
     chosenType = dot == std::string::npos ? 0 : vlfiles::TypeForExtension(leaf.substr(dot + 1));
     if (!chosenType && !request.types.empty()) chosenType = request.types.front();
+  }
+  // A name given without an extension takes the one of the type the program asked for, as a
+  // name typed on the screen does.
+  if (restricted && !leaf.empty()) {
+    const std::string named = WithTypeExtension(leaf, chosenType);
+    if (named != leaf) *path = vlfiles::NormalizedPath(vlfiles::ParentFolder(*path) + "/" + named);
   }
   *type = chosenType;
   return true;
@@ -572,8 +595,8 @@ bool RunOpenDialog(const std::string& prompt, const std::vector<OSType>& types, 
 }
 
 bool RunSaveDialog(const std::string& prompt, const std::string& defaultName, const std::vector<OSType>& types,
-                   std::string* path, OSType* type) {
-  return RunFileDialog(true, prompt, defaultName, types, nullptr, path, type);
+                   std::string* path, OSType* type, bool addExtension) {
+  return RunFileDialog(true, prompt, defaultName, types, nullptr, path, type, addExtension);
 }
 
 std::string DialogFolder() {

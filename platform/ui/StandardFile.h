@@ -6,7 +6,9 @@
 // The types: the open dialog lists the files whose type (FileTypes.h: kept with the file, else
 // from its extension) is one of the types given (none given: every file); the save dialog offers
 // the types of the last PortOpenFileSpec call (taken when it opens), else the program's whole
-// file-type table, else no type popup. Choosing a type puts its extension on the name.
+// file-type table, else no type popup. Choosing a type puts its extension on the name; when the
+// program chose the types (PortOpenFileSpec), a name given without an extension, on the screen or
+// by the answerer, takes the chosen type's.
 //
 // Who answers: a standard-dialog answerer when one is installed and answers (the headless
 // backend's script lines); else, while the screen is interactive, the user on screen; else the
@@ -102,8 +104,10 @@ bool FillSaveReply(const std::string& path, OSType type, SFReply* reply, Standar
 // cancelled. For tests and for the answer paths above.
 bool RunOpenDialog(const std::string& prompt, const std::vector<OSType>& types, FileFilterProcPtr filter,
                    std::string* path);
+// With addExtension, a name typed without an extension takes the chosen type's ("house" ->
+// "house.vl") before it is checked for replacing.
 bool RunSaveDialog(const std::string& prompt, const std::string& defaultName, const std::vector<OSType>& types,
-                   std::string* path, OSType* type);
+                   std::string* path, OSType* type, bool addExtension = false);
 // The folder the dialogs show first (the default folder, PortSetVol); changed by each choice.
 std::string DialogFolder();
 void SetDialogFolder(const std::string& folder);

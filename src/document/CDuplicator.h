@@ -100,6 +100,9 @@ class CDuplicator : public CCollaborator {
   // cancelled, a block with a degenerate face or not 6 faces, another extrusion, any other
   // object. A failure raised part-way takes the walls made out of the model before it passes on.
   virtual Boolean Wallify(VLUser3DObject* object, VLArray** walls);
+  // Whether Wallify would make walls of the object (its openings' question aside): a block of 6
+  // faces none degenerate, or an extrusion of the kind above.
+  Boolean CanWallify(VLUser3DObject* object) const;
   // Dialog 1030: the wall thickness in item 3, in the document's length format. OK stores a
   // length that reads (a bare number in the length entry unit) and is not zero; any other text
   // beeps and the dialog stays. Cancel stores nothing. True when accepted.

@@ -125,6 +125,11 @@ Boolean CDuplicator::Wallify(VLUser3DObject* object, VLArray** walls) {
   return true;
 }
 
+Boolean CDuplicator::CanWallify(VLUser3DObject* object) const {
+  WallPlan plan;
+  return object && PlanWalls(object, &plan);
+}
+
 Boolean CDuplicator::RunThicknessDialog() {
   SettingsDialog frame(kThicknessDialog, SettingsDialog::Placement::kThirdDown);
   if (!frame.Get()) return false;

@@ -195,6 +195,8 @@ class VLDocument : public VLAbstractDocument {
   // after success; every failure leaves the file as it was and raises a DETException with the
   // context kDEErrorErrorWritingModelFile.
   Boolean DoSave() override;
+  // The save dialog restricted to the document's own type, then as the class library saves.
+  Boolean DoSaveFileAs() override;
   // Saves to the chosen file; only a successful save makes it the document's file and name (an
   // untitled document gives its number back then). False for a cancelled reply.
   Boolean DoSaveAs(StandardFileReply* reply) override;

@@ -1,5 +1,6 @@
 // The duplicator's commands on the selection (duplicate, the arrays, wallify) and extending the
 // selected objects to the nearest faces, each handed to the views layer's undoable task.
+#include "Alerts.h"
 #include "CDuplicator.h"
 #include "CTask.h"
 #include "VLArray.h"
@@ -55,6 +56,16 @@ void VLDocument::ArraySelection(long command) {
 
 void VLDocument::WallifySelection() {
   if (!HasSelection() || !itsViews || !itsDuplicator) return;
+  // A selection of which nothing can become walls (an open polyline, a group) is refused at
+  // once, before the thickness is asked for.
+  VLArray* selection = GetSelectionList();
+  bool any = false;
+  for (long i = 1; selection && i <= selection->GetNumItems() && !any; ++i)
+    any = itsDuplicator->CanWallify(static_cast<VLUser3DObject*>(selection->PointerAt(i)));
+  if (!any) {
+    PortBeep(1);
+    return;
+  }
   itsViews->DrawNow();
   if (!itsDuplicator->RunThicknessDialog()) return;
   WatchCursor watch;

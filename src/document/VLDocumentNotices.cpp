@@ -109,6 +109,8 @@ void VLDocument::ProviderChanged(CCollaborator* provider, long reason, void* inf
     itsPhases->Append(&record, edit->phases->KeyAt(i));
   }
   TakeCurrentPhase();
+  // The object info palette's phase list offers the phases as they are now.
+  if (anyEdit) LinkObjectInfoBox();
 
   if (retitle) UpdateWindowTitle();
   if (redraw && itsViews) {

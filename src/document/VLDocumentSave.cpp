@@ -21,6 +21,7 @@
 #include "DETException.h"
 #include "FileOps.h"
 #include "FilePaths.h"
+#include "FileTypes.h"
 #include "Resources.h"
 #include "SafeReplace.h"
 #include "TextLines.h"
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr SInt16 kProgressOpeningStrings = 2200;
+// The file type of the native document, a text file of the program.
+constexpr OSType kDocumentType = FourCC("TEXT");
 constexpr std::streamsize kMessageLength = 255;
 
 // An error of the save road leaves with the context of the model file.
@@ -108,10 +111,17 @@ void VLDocument::SaveTo(VLANSIDataFile* file) {
   file->GetFSSpec(&spec);
   FInfo info;
   if (PortFSpGetFInfo(&spec, &info) == noErr) {
-    info.fdType = FourCC("TEXT");
+    info.fdType = kDocumentType;
     info.fdCreator = gApplicationSignature;
     PortFSpSetFInfo(&spec, &info);
   }
+}
+
+Boolean VLDocument::DoSaveFileAs() {
+  // The document is written only in its own format: the dialog offers that type, and a name
+  // given without an extension takes the type's.
+  PortOpenFileSpec(1, &kDocumentType);
+  return VLAbstractDocument::DoSaveFileAs();
 }
 
 Boolean VLDocument::DoSave() {

@@ -22,6 +22,8 @@ bool ConfirmReplace() {
   Str255 prompt;
   PortGetListString(prompt, kPromptStrings, kReplacePrompt);
   SetItemText(dialog, kTextItem, prompt);
+  // Escape goes back to the name, as the first button does.
+  PortSetDialogCancelItem(dialog, kBackItem);
   frame.Show();
   for (;;) {
     const SInt16 hit = frame.Run();
@@ -37,6 +39,8 @@ Boolean VLDocument::RunNameDialog(Str255* name, UInt8* replace) {
   DialogPtr dialog = frame.Get();
   if (!dialog) return false;
   SetItemText(dialog, kTextItem, *name);
+  // Cancel is not the second item here: Escape is told which it is.
+  PortSetDialogCancelItem(dialog, kCancelItem);
   PortSelectDialogItemText(dialog, kTextItem, 0, 32767);
   frame.Show();
   for (;;) {

@@ -135,7 +135,8 @@ class VLDocumentViews {
   // The undoable linear array (linear set), or circular array about the centre (a world point),
   // of the selection by the duplicator, done.
   virtual CTask* DoArrayTask(SInt16, CDuplicator*, Boolean /*linear*/, const Vector3d& /*centre*/) { return nullptr; }
-  // The undoable wallify of the selection by the duplicator, done.
+  // The undoable wallify of the selection by the duplicator, done; null when no object became
+  // walls (the task then holds nothing to undo).
   virtual CTask* DoWallifyTask(SInt16, CDuplicator*) { return nullptr; }
   // The vertices task: it records the selected objects' vertices before the command changes them.
   virtual CTask* MakeVerticesTask(SInt16) { return nullptr; }

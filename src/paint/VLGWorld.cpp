@@ -213,7 +213,12 @@ OSErr VLGWorldOS::RecreateSaved() {
 
 OSErr VLGWorldOS::SaveImage() {
   if (!world) return nilHandleErr;
-  if (!gSavedOffscreen) {
+  // The shared world has the size and depth of the pane activated or resized last; a pane of
+  // another size redrawn meanwhile (a window behind the active one) would copy its picture
+  // through it cut off and scaled: the shared world is made again at its own.
+  const Rect& saved = gSavedOffscreen ? gSavedOffscreen->portRect : bounds;
+  if (!gSavedOffscreen || saved.top != bounds.top || saved.left != bounds.left || saved.bottom != bounds.bottom ||
+      saved.right != bounds.right || gSavedOffscreen->portPixMap.pixelSize != world->portPixMap.pixelSize) {
     const OSErr error = RecreateSaved();
     if (error != noErr) return error;
   }

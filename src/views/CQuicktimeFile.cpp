@@ -6,6 +6,7 @@
 #include "DEErrors.h"
 #include "DETException.h"
 #include "FilePaths.h"
+#include "FileTypes.h"
 #include "Memory.h"
 #include "Resources.h"
 
@@ -14,6 +15,7 @@ namespace {
 constexpr SInt16 kPromptStrings = 2600;
 constexpr SInt16 kMoviePrompt = 10;
 constexpr OSType kMovieCreator = FourCC("TVOD");
+constexpr OSType kMovieType = FourCC("MooV");
 constexpr SInt16 kSystemScript = 0;
 
 }  // namespace
@@ -51,6 +53,8 @@ Boolean CQuicktimeFile::Create(ConstStringPtr defaultName, GWorldPtr world) {
   lastError = PortStartMovies();
   Str255 prompt;
   PortGetListString(prompt, kPromptStrings, kMoviePrompt);
+  // The dialog offers the movie's type alone, whose extension a name without one takes.
+  PortOpenFileSpec(1, &kMovieType);
   PortPutFile(dialogWhere, prompt, defaultName, nullptr, &reply);
   if (!reply.good) {
     UnlockPixels();

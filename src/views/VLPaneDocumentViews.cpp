@@ -377,6 +377,8 @@ CTask* VLPaneDocumentViews::DoWallifyTask(SInt16 nameIndex, CDuplicator* duplica
   task->Init(nameIndex);
   task->SetDuplicator(duplicator);
   task->Do();
+  // Nothing became walls (each object's openings question cancelled): nothing to undo.
+  if (!task->GetReplaced()) return nullptr;
   return task.release();
 }
 

@@ -466,9 +466,13 @@ class VLViewPane : public CPanorama {
   // printing, the picture while drawing one, the tracking draw while a task or drag tracks the
   // mouse, the shadow view in shadow mode, else the normal draw.
   void Draw(const Rect* area) override;
-  // The class library's DrawAll, then follows a changed frame: pane rectangle, offscreen world,
-  // view transform, crosshair; objects re-project, the next draw redraws.
+  // Follows a changed frame first (pane rectangle, offscreen world, view transform, crosshair;
+  // objects re-project), so that the class library's DrawAll then draws the view whole at the
+  // new size; the rest of the pane is then invalidated for the update that shows it all.
   void DrawAll(const Rect* area) override;
+  // A frame whose size differs from the one last followed becomes the pane's size (see DrawAll);
+  // true when it did.
+  bool FollowFrameSize();
   // Full redraw now: redraw needed, grids stale, Draw of the pane rectangle.
   void Refresh() override;
   virtual void RefreshWithoutCopy();
@@ -587,7 +591,9 @@ class VLViewPane : public CPanorama {
   UInt8 backgroundShown = 0;
   UInt8 redrawNeeded = 0;
   long fullRedraws = 0;  // redraws of the whole model made so far (tests and benchmarks count them)
-  UInt8 drawWaits = 0;   // a redraw asked for while the window was hidden waits for it to show
+  // The next draw paints the whole pane whatever area it is given: a redraw asked for while the
+  // window was hidden waits for it to show, and a new size leaves nothing of the old picture.
+  UInt8 drawWhole = 0;
   UInt8 drawingIntoPicture = 0;
   UInt8 selectedOnly = 0;
   UInt8 viewFlag = 0;

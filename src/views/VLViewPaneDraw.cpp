@@ -110,12 +110,13 @@ void VLViewPane::DrawNormally(const Rect* area) {
   // the update that showing the window brings, so that opening a document draws it once.
   if (!ReallyVisible()) {
     redrawNeeded = 1;
-    drawWaits = 1;
+    drawWhole = 1;
     return;
   }
-  // The drawing that waited is the whole pane's, whatever part of it the update covers.
-  if (drawWaits) area = &paneRect;
-  drawWaits = 0;
+  // A drawing that waited, or the first at a new size, is the whole pane's, whatever part of it
+  // the update covers.
+  if (drawWhole) area = &paneRect;
+  drawWhole = 0;
   Rect L = lastUpdate;
   Guarded(kDrawLine, [&] {
     if (!redrawNeeded && !gWindowResized) {
@@ -296,24 +297,12 @@ Boolean VLViewPane::ChooseDirectDrawing() const {
 }
 
 void VLViewPane::DrawAll(const Rect* area) {
+  bool resized = false;
+  Guarded(kDrawAllLine, [&] { resized = FollowFrameSize(); });
   CPanorama::DrawAll(area);
   Guarded(kDrawAllLine, [&] {
     LongRect frame;
     GetFrame(&frame);
-    if (frame.right != savedFrame.right || frame.bottom != savedFrame.bottom) {
-      const auto width = SInt16(frame.right - frame.left), height = SInt16(frame.bottom - frame.top);
-      if (width > 0 && height > 0) {
-        paneRect = Rect{0, 0, height, width};
-        offscreen->Resize(&paneRect);
-        viewTransform->ResizePane(width, height);
-        if (crosshair) crosshair->SetPaneRect(&paneRect);
-        savedFrame = frame;
-        InvalidateGrids();
-        MarkObjectsChanged();
-        if (textBar) textBar->AsCollaborator()->NotifyDependents(0, nullptr);
-        redrawNeeded = 1;
-      }
-    }
     // The bounds reach as far as the zoomed view does, so the scroll bars can move over all of
     // it (bounds equal to the frame would leave a zoomed view with nothing to scroll).
     // Calibrating the bars again only when the bounds change keeps the update that redraws them
@@ -330,13 +319,35 @@ void VLViewPane::DrawAll(const Rect* area) {
       // only rounded to other whole pixels than the zoom's own are no change.
       const double after = ZoomRatio();
       constexpr double kRoundingPixels = 2.0;
-      if (std::abs(after - before) * width > kRoundingPixels) BroadcastZoom(after);
+      if (std::abs(after - before) * double(frame.right - frame.left) > kRoundingPixels) BroadcastZoom(after);
     }
     // A view brought back whole that way is no longer zoomed: tracking must not scroll it.
     if (whole.left == frame.left && whole.top == frame.top && whole.right == frame.right &&
         whole.bottom == frame.bottom)
       zoomed = 0;
   });
+  // The update that brought the new size covers only what the window uncovered: the rest of the
+  // pane still shows the old picture until it is updated too.
+  if (resized) CPanorama::Refresh();
+}
+
+bool VLViewPane::FollowFrameSize() {
+  LongRect frame;
+  GetFrame(&frame);
+  if (frame.right == savedFrame.right && frame.bottom == savedFrame.bottom) return false;
+  const auto width = SInt16(frame.right - frame.left), height = SInt16(frame.bottom - frame.top);
+  if (width <= 0 || height <= 0) return false;
+  paneRect = Rect{0, 0, height, width};
+  offscreen->Resize(&paneRect);
+  viewTransform->ResizePane(width, height);
+  if (crosshair) crosshair->SetPaneRect(&paneRect);
+  savedFrame = frame;
+  InvalidateGrids();
+  MarkObjectsChanged();
+  if (textBar) textBar->AsCollaborator()->NotifyDependents(0, nullptr);
+  redrawNeeded = 1;
+  drawWhole = 1;
+  return true;
 }
 
 void VLViewPane::Refresh() {
@@ -518,10 +529,10 @@ void VLViewPane::DrawShadowView(const Rect* area) {
   }
   if (!ReallyVisible()) {
     redrawNeeded = 1;
-    drawWaits = 1;
+    drawWhole = 1;
     return;
   }
-  drawWaits = 0;
+  drawWhole = 0;
   Rect L = lastUpdate;
   Guarded(kShadowViewLine, [&] {
     if (!redrawNeeded && !gWindowResized) {

@@ -228,6 +228,43 @@ TEST(PolylineOpenings, CornerHandlesAreThoseOfTheSideFacingTheEye) {
   EXPECT_EQ(handle, -1);
 }
 
+TEST(PolylineOpenings, SeenFromBehindEachBackCornerIsFoundAsItsHandle) {
+  DrawnOpening drawn(0);
+  ASSERT_TRUE(drawn.made.placed);
+  VLPolylineOpening* opening = drawn.made.opening.get();
+  // From behind the wall and aside: only the back face faces the eye, and its corners lie apart
+  // from the front ones on the pane.
+  auto behind = openingtest::ViewFrom({1, 2, 0.5}, {1.5, 0.5, 1.5});
+  opening->projectedVisible = 1;
+  opening->DrawSelected(behind.get());
+  for (SInt16 k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const Vector3d& screen = opening->backRectScreen[k];
+    const Point at{SInt16(screen.y), SInt16(screen.x)};
+    for (const bool checkModel : {true, false}) {
+      SInt16 handle = -1;
+      EXPECT_TRUE(opening->FindHandle(&opening->backRect[k], at, &handle, nullptr, checkModel, behind.get()));
+      EXPECT_EQ(handle, k + 4) << "checking the model point: " << checkModel;
+      Vector3d corner;
+      opening->GetHandlePoint(&corner, handle, true);
+      ExpectNear(corner, opening->backRect[k], 0.0, "the handle's point");
+    }
+    // The model point of another corner does not pass the model test.
+    const Vector3d far{opening->backRect[k].x + 10, opening->backRect[k].y, opening->backRect[k].z};
+    SInt16 handle = -1;
+    EXPECT_FALSE(opening->FindHandle(&far, at, &handle, nullptr, true, behind.get()));
+    EXPECT_EQ(handle, -1);
+  }
+  // The front corners, turned away, are not searched where the view shows them.
+  for (SInt16 k = 0; k < 4; ++k) {
+    Vector3d screen;
+    behind->ProjectPoint(&opening->frontRect[k], &screen);
+    const Point at{SInt16(screen.y), SInt16(screen.x)};
+    SInt16 handle = -1;
+    EXPECT_FALSE(opening->FindHandle(&opening->frontRect[k], at, &handle, nullptr, false, behind.get())) << k;
+  }
+}
+
 TEST(PolylineOpenings, AProjectionClippedByTheEyeDrawsAndFindsNoCorner) {
   DrawnOpening drawn(0);
   ASSERT_TRUE(drawn.made.placed);

@@ -340,3 +340,23 @@ TEST_F(ArrayCommands, WithNothingSelectedTheCommandsAreDisabledAndMakeNoTask) {
   }
   EXPECT_EQ(vlui::BeepCount(), 0);
 }
+
+TEST_F(ArrayCommands, AWallifyThatMakesNoWallsLeavesNothingToUndo) {
+  // A wall with a window: the thickness accepted, then the question about its openings
+  // cancelled. The wall stays as it was, and no task is kept.
+  auto* wall = openingtest::Wall().release();
+  document->GetObjectList()->AppendPointer(wall);
+  ASSERT_NE(openingtest::Window(wall, 2, 1, 4, 2), nullptr);
+  wall->currentOpening = -1;
+  wall->Select();
+  const std::vector<std::string> before = Records();
+  input.Replace("0.5");
+  input.Return();
+  input.Escape();
+  document->DoCommand(cmdWallify);
+  EXPECT_TRUE(input.Done());
+  EXPECT_EQ(LastTask(), nullptr);
+  EXPECT_EQ(Records(), before);
+  EXPECT_EQ(Selected(), std::vector<VLUser3DObject*>{wall});
+  EXPECT_EQ(vlui::BeepCount(), 0);
+}

@@ -103,6 +103,39 @@ TEST_F(WindowTest, TheViewUnderTheMouseSetsTheCursorAndHearsWhenTheMouseLeaves) 
   EXPECT_EQ(pane->cursorCalls, (std::vector<std::string>{"over 5,5", "over 10,10", "exited"}));
 }
 
+TEST_F(WindowTest, APaneThatTakesNoClicksLetsThemThroughToThePaneBeneath) {
+  MakeWindow();
+  // A pane over the tracking pane's top-left part, added last and so on top; inside it a
+  // clicking pane of its own.
+  auto* cover = new CPane;
+  cover->Init(window, director, 60, 40, 0, 10, sizFIXEDLEFT, sizFIXEDTOP);
+  auto* inner = new TrackingPane;
+  inner->Init(cover, director, 10, 10, 40, 20, sizFIXEDLEFT, sizFIXEDTOP);
+  inner->SetWantsClicks(true);
+  const struct {
+    Point where;  // global
+    bool inner;   // the inner pane takes it, else the tracking pane
+  } cases[] = {
+      {{200, 200}, false},  // the tracking pane alone
+      {{130, 120}, false},  // under the cover, which takes no clicks
+      {{135, 145}, true},   // the cover's own clicking pane
+  };
+  for (const auto& c : cases) {
+    pane->task.calls.clear();
+    inner->task.calls.clear();
+    input.Click(c.where);
+    Pump();
+    EXPECT_EQ(pane->task.calls.empty(), c.inner) << c.where.h << "," << c.where.v;
+    EXPECT_EQ(inner->task.calls.empty(), !c.inner) << c.where.h << "," << c.where.v;
+  }
+  // A cover that takes clicks keeps them.
+  cover->SetWantsClicks(true);
+  pane->task.calls.clear();
+  input.Click(Point{130, 120});
+  Pump();
+  EXPECT_TRUE(pane->task.calls.empty());
+}
+
 TEST_F(WindowTest, TrackingPinsTheMouseToTheRectangle) {
   MakeWindow();
   // From pane (190, 140) far beyond the frame's bottom-right corner (200, 150).

@@ -150,6 +150,52 @@ TEST_F(FileDialogTest, TheAnswererAnswersFirstAndEveryDialogIsLogged) {
   EXPECT_EQ(logged, (std::vector<std::string>{"putfile 1", "getfile 0", "color 1"}));
 }
 
+TEST_F(FileDialogTest, ANameWithoutAnExtensionTakesTheTypeTheProgramAskedFor) {
+  std::string path;
+  OSType type = 0;
+  // On the screen: "b" becomes b.vl, which is there: the question whether to replace it is
+  // asked of b.vl ("no"), then "c" becomes c.vl. A name with an extension keeps it.
+  Key('a', cmdKey);
+  Type("b");
+  Key(kReturnChar);
+  Key(kEscapeChar);
+  Key('a', cmdKey);
+  Type("c");
+  Key(kReturnChar);
+  ASSERT_TRUE(vlui::RunSaveDialog("Save as:", "Plan", {FourCC("TEXT")}, &path, &type, true));
+  EXPECT_EQ(path, (folder / "c.vl").string());
+  EXPECT_EQ(type, FourCC("TEXT"));
+  Key('a', cmdKey);
+  Type("d.txt");
+  Key(kReturnChar);
+  ASSERT_TRUE(vlui::RunSaveDialog("Save as:", "Plan", {FourCC("TEXT")}, &path, &type, true));
+  EXPECT_EQ(path, (folder / "d.txt").string());
+  // Without the program's choice of types, the name stays as typed.
+  Key('a', cmdKey);
+  Type("e");
+  Key(kReturnChar);
+  ASSERT_TRUE(vlui::RunSaveDialog("Save as:", "Plan", {FourCC("TEXT")}, &path, &type));
+  EXPECT_EQ(path, (folder / "e").string());
+
+  // Answered by the answerer (a script's "answer putfile"): the same, for the types the program
+  // restricted the dialog to, and not otherwise.
+  vlui::SetStandardDialogAnswerer([&](const vlui::StandardDialogRequest&, vlui::StandardDialogAnswer* a) {
+    a->chosen = true;
+    a->path = (folder / "house").string();
+    return true;
+  });
+  const OSType text = FourCC("\0TXT");
+  StandardFileReply put;
+  PortOpenFileSpec(1, &text);
+  PortStandardPutFile(nullptr, Str255("Plan"), &put);
+  ASSERT_TRUE(put.sfGood);
+  EXPECT_EQ(PStrToStd(put.sfFile.name), "house.txt");
+  EXPECT_EQ(put.sfType, text);
+  PortStandardPutFile(nullptr, Str255("Plan"), &put);
+  ASSERT_TRUE(put.sfGood);
+  EXPECT_EQ(PStrToStd(put.sfFile.name), "house");
+}
+
 TEST_F(FileDialogTest, TheColourPickerTakesTypedValues) {
   vlui::SetInteractive(true);
   Type("200");  // red, all selected at first
