@@ -26,9 +26,13 @@ except ImportError:
 peers, scripts, programs = sys.argv[1], sys.argv[2], sys.argv[3:]
 
 # Fixes of the audit that the layout of what we write calls for, each with why.
+# Each: the fix's message, the versions it may be made for (the kept file's name holds the
+# version), why.
 FIXES = [
-    (r'^Fixed invalid owner handle in (DICTIONARY|MLINESTYLE)\(#[0-9A-F]+\)$',
-     'the OBJECTS section writes dictionaries and multiline styles without an owner group 330'),
+    (r'^Fixed invalid owner handle in (DICTIONARY|MLINESTYLE|DICTIONARYVAR)\(#[0-9A-F]+\)$', r'AC101[24]',
+     'the OBJECTS section writes dictionaries, multiline styles and dictionary variables without an owner (330)'),
+    (r'^Removed entry "[^"]*" with invalid handle in DICTIONARY\(#[0-9A-F]+\)$', r'AC1012',
+     'AC1012 files leave out the objects of the classes AC1014 brought, the dictionaries keep their entries'),
 ]
 # The errors after which the second DWG peer has read every section but the objects.
 OBJECTS_ONLY = (0, 12)
@@ -67,7 +71,8 @@ with tempfile.TemporaryDirectory() as kept:
                 failures.append(f'{name}: {label} error: {error.message}')
             for fix in auditor.fixes:
                 fixes += 1
-                allowed = [why for pattern, why in FIXES if re.search(pattern, fix.message)]
+                allowed = [why for pattern, versions, why in FIXES
+                           if re.search(pattern, fix.message) and re.search(r'\.' + versions + r'\.', name)]
                 print(f'{name}: {label} fix: {fix.message}' + (f' ({allowed[0]})' if allowed else ''))
                 if not allowed:
                     failures.append(f'{name}: {label} fix not called for: {fix.message}')

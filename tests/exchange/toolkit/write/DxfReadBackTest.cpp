@@ -394,3 +394,38 @@ doc.saveas(sys.argv[1])
 }
 
 }  // namespace
+namespace {
+
+// An R2000 drawing ezdxf makes, with LWPOLYLINE and HATCH (class entities) and the objects of
+// declared classes its template holds (ACDBPLACEHOLDER, LAYOUT ...), written to the path.
+bool MakeClassEntityDrawing(const std::string& path) {
+  std::string report;
+  return vltest::RunIndependentDxfScript(path, R"(
+doc = ezdxf.new('R2000')
+msp = doc.modelspace()
+msp.add_lwpolyline([(0, 0), (5, 0), (5, 5)], close=True)
+hatch = msp.add_hatch(color=2)
+hatch.paths.add_polyline_path([(0, 0), (4, 0), (4, 4)], is_closed=True)
+msp.add_line((0, 0), (10, 0))
+doc.saveas(sys.argv[1])
+)",
+                                         &report, false);
+}
+
+TEST(DxfReadBack, AC1014DrawingsOfOtherProgramsWithClassEntitiesSaveInEveryVersion) {
+  // Other programs' R14 files carry no $HANDLING (their records have handles all the same), open
+  // their objects with the owner reference and name the multiline style "Standard". Made from an
+  // R2000 file, the layout R14 files share, given the version AC1014.
+  if (!vltest::IndependentDxfReaderPresent()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  const std::string made = folder.Path("r2000.dxf");
+  ASSERT_TRUE(MakeClassEntityDrawing(made));
+  std::string text = FileBytes(made);
+  const std::size_t version = text.find("AC1015");
+  ASSERT_NE(version, std::string::npos);
+  text.replace(version, 6, "AC1014");
+  SavesInEveryVersion(folder.Write("r14.dxf", text), folder);
+}
+
+}  // namespace
