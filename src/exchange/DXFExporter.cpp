@@ -259,10 +259,11 @@ void DXFExporter::NoteWhatTheVersionHolds() {
   toolkit::RewindEntityList(modelSpace);
   while (toolkit::GetNextEntity(modelSpace, header, data)) {
     if (!toolkit::EntityFitsVersion(header, data, drawing, target.get())) {
-      const char* name = toolkit::EntityTypeName(header->type);
+      const char* known = toolkit::EntityTypeName(header->type);
+      const std::string name = known ? known : "";
       auto counted = std::find_if(leftOut.begin(), leftOut.end(), [&](const auto& kind) { return kind.first == name; });
       if (counted == leftOut.end())
-        leftOut.emplace_back(name ? name : "", 1);
+        leftOut.emplace_back(name, 1);
       else
         ++counted->second;
       continue;
