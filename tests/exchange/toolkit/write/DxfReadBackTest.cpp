@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -426,6 +427,52 @@ TEST(DxfReadBack, AC1014DrawingsOfOtherProgramsWithClassEntitiesSaveInEveryVersi
   ASSERT_NE(version, std::string::npos);
   text.replace(version, 6, "AC1014");
   SavesInEveryVersion(folder.Write("r14.dxf", text), folder);
+}
+
+}  // namespace
+namespace {
+
+TEST(DxfReadBack, AnR12FileWithoutHandlesSavesAsR13FilesWithEveryHandleOnce) {
+  // An R12 file whose records carry no handles ($HANDLING 0) and two LINEs, read and saved as
+  // AC1012 and AC1014 DXF: the seed lies past every handle written, and none is given twice.
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  const std::string path = folder.Write(
+      "nohandles.dxf",
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$HANDLING\n70\n0\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n"
+      "0\nLINE\n8\n0\n10\n1.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n0\nENDSEC\n0\nEOF\n");
+  InstallDxfReader();
+  Drawing* read = OpenDrawing(path.c_str(), 1);
+  ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+  for (i16 version : {kVersionAC1012, kVersionAC1014}) {
+    SCOPED_TRACE(kVersionStrings[version]);
+    const DxfGroups file = SavedGroups(read, version);
+    const DxfGroups seed = VariableGroups(file, "$HANDSEED");
+    ASSERT_EQ(seed.size(), 1u);
+    const unsigned long long next = std::strtoull(seed[0].second.c_str(), nullptr, 16);
+    EXPECT_GT(next, 1u);
+    std::vector<std::string> handles;
+    // A DIMSTYLE's handle is its 105 (its 5 names a block).
+    std::string record;
+    for (const char* section : {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"})
+      for (const auto& [code, value] : Section(file, section)) {
+        if (code == 0) record = value;
+        if (code == (record == "DIMSTYLE" ? 105 : 5)) handles.push_back(value);
+      }
+    std::sort(handles.begin(), handles.end());
+    EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
+    for (const std::string& handle : handles) {
+      char* end = nullptr;
+      EXPECT_LT(std::strtoull(handle.c_str(), &end, 16), next) << handle;
+      EXPECT_TRUE(!handle.empty() && *end == 0) << "[" << handle << "]";
+    }
+    int lines = 0;
+    for (const auto& group : Section(file, "ENTITIES")) lines += group == std::pair<int, std::string>{0, "LINE"};
+    EXPECT_EQ(lines, 2);
+  }
+  CloseDrawing(read);
 }
 
 }  // namespace
