@@ -453,17 +453,8 @@ TEST(DxfReadBack, AnR12FileWithoutHandlesSavesAsR13FilesWithEveryHandleOnce) {
     ASSERT_EQ(seed.size(), 1u);
     const unsigned long long next = std::strtoull(seed[0].second.c_str(), nullptr, 16);
     EXPECT_GT(next, 1u);
-    std::vector<std::string> handles;
-    // A DIMSTYLE's handle is its 105 (its 5 names a block).
-    std::string record;
-    for (const char* section : {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"})
-      for (const auto& [code, value] : Section(file, section)) {
-        if (code == 0) record = value;
-        if (code == (record == "DIMSTYLE" ? 105 : 5)) handles.push_back(value);
-      }
-    std::sort(handles.begin(), handles.end());
-    EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end()), handles.end());
-    for (const std::string& handle : handles) {
+    for (const auto& [handle, count] : HandleUses(file)) {
+      EXPECT_EQ(count, 1) << handle;
       char* end = nullptr;
       EXPECT_LT(std::strtoull(handle.c_str(), &end, 16), next) << handle;
       EXPECT_TRUE(!handle.empty() && *end == 0) << "[" << handle << "]";

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -130,16 +129,6 @@ TEST(SaveDrawing, WhatEachVersionHolds) {
     session.context()->outputVersion = version;
     EXPECT_EQ(EntityFitsVersion(&shape, &data, source.get(), session.context()), 0);
   }
-}
-
-// The handles of a file's records (groups 5, and 105 of DIMSTYLE), header variables left out,
-// each with the number of times it is given.
-std::map<std::string, int> HandleUses(const DxfGroups& file) {
-  std::map<std::string, int> uses;
-  for (const char* section : {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"})
-    for (const auto& [code, value] : Section(file, section))
-      if (code == 5 || code == 105) ++uses[value];
-  return uses;
 }
 
 TEST(SaveDrawing, AnR13FileOfADrawingWithoutHandlingCarriesTheDrawingsOwnSeed) {
