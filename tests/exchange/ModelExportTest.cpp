@@ -265,6 +265,13 @@ Vector3d HeaderPoint(const std::string& dxf, const std::string& name) {
   return point;
 }
 
+// The object's faces written by the exporter in the version and saved to the path.
+bool SaveFaces(DXFExporter* exporter, const VLUser3DObject& object, std::int32_t version, const std::string& path) {
+  exporter->versionCode = version;
+  exporter->WriteFaces(object.vertices, object.faces, object.faceCount);
+  return exporter->Save(path.c_str());
+}
+
 TEST(ModelExport, TheSavedExtentsAreThoseOfWhatTheVersionHolds) {
   vltest::TempFolder folder;
   // A raised five-corner face (a 3D polyline, every version holds it) and a square face far away
@@ -275,10 +282,8 @@ TEST(ModelExport, TheSavedExtentsAreThoseOfWhatTheVersionHolds) {
   for (const std::int32_t version : {0, 4}) {
     SCOPED_TRACE(version);
     DXFExporter exporter;
-    exporter.versionCode = version;
-    exporter.WriteFaces(object->vertices, object->faces, object->faceCount);
     const std::string path = folder.Path("extents" + std::to_string(version) + ".dxf");
-    ASSERT_TRUE(exporter.Save(path.c_str()));
+    ASSERT_TRUE(SaveFaces(&exporter, *object, version, path));
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
@@ -305,10 +310,8 @@ TEST(ModelExport, HeightsOfPolylineVerticesReachOtherReadersInTheOldestVersions)
   for (const std::int32_t version : {0, 1, 2}) {
     SCOPED_TRACE(version);
     DXFExporter exporter;
-    exporter.versionCode = version;
-    exporter.WriteFaces(object->vertices, object->faces, object->faceCount);
     const std::string path = folder.Path("heights" + std::to_string(version) + ".dxf");
-    ASSERT_TRUE(exporter.Save(path.c_str()));
+    ASSERT_TRUE(SaveFaces(&exporter, *object, version, path));
     std::string report;
     ASSERT_TRUE(vltest::RunIndependentDxfScript(path, R"(
 for e in doc.modelspace():
