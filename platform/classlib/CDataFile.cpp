@@ -65,6 +65,11 @@ void CDataFile::CreateNew(OSType creator, OSType fileType) {
   std::string pattern = vlfiles::ParentFolder(path_) + "/." + vlfiles::LeafName(path_) + ".new-XXXXXX";
   const int descriptor = mkstemp(pattern.data());
   if (descriptor < 0) FailOSErr(vlfiles::ErrFromErrno(errno));
+  // mkstemp makes the file its owner's alone; a new file takes the permissions every other file
+  // the program writes takes, from the process's umask. (An existing file's are kept at Commit.)
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(descriptor, 0666 & ~mask);
   ::close(descriptor);
   working_ = pattern;
   type_ = fileType;

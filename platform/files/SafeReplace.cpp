@@ -166,8 +166,15 @@ OSErr ReplaceWith(const std::string& target, const std::string& finished) {
     if (S_ISDIR(original.st_mode)) return notAFileErr;
     chmod(finished.c_str(), original.st_mode & 07777);
   }
-  if (std::rename(finished.c_str(), real.c_str()) != 0) return ErrFromErrno(errno);
-  if (stat(SidecarPath(finished).c_str(), &st) == 0) std::rename(SidecarPath(finished).c_str(), SidecarPath(real).c_str());
+  // The resources go first: a file must not take its place without them. When the file cannot
+  // follow, its resources go back where they were.
+  const bool sidecar = stat(SidecarPath(finished).c_str(), &st) == 0;
+  if (sidecar && std::rename(SidecarPath(finished).c_str(), SidecarPath(real).c_str()) != 0) return ErrFromErrno(errno);
+  if (std::rename(finished.c_str(), real.c_str()) != 0) {
+    const int renameErr = errno;
+    if (sidecar) std::rename(SidecarPath(real).c_str(), SidecarPath(finished).c_str());
+    return ErrFromErrno(renameErr);
+  }
   SyncFolderOf(real);
   return noErr;
 }

@@ -25,8 +25,10 @@ OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes);
 // The last step of the same road for a file the caller wrote and closed itself (a temporary file
 // beside the target): flushes it to the disk and renames it over the target in one step, so that
 // there is never a moment without the target. It takes the target's permissions. The target's
-// resources (its sidecar) stay unless the finished file brings its own. On failure the target is
-// untouched and the finished file stays where it was.
+// resources (its sidecar) stay unless the finished file brings its own, which take their place
+// first: a sidecar that cannot be moved fails the replacement with the target untouched, so a
+// file never stands without the resources it was written with. On failure the finished file
+// (and its sidecar) stay where they were.
 OSErr ReplaceWith(const std::string& target, const std::string& finished);
 
 // Test hook: the stream of the next ReplaceFile fails with errnoValue once afterBytes bytes have

@@ -46,6 +46,7 @@ Boolean VLDocument::DoExchangeCommand(long command) {
   WatchCursor watch;
   Owned<CFileExporter> exporter(new CFileExporter);
   exporter->typeCount = 1;
+  GetName(exporter->documentName);
   if (command == cmdExportModelDrawing) {
     exporter->ExportModelDXF();
   } else if (command == cmdExportRadiance || command == cmdExportRadianceProject) {

@@ -1,10 +1,14 @@
 #include "CFileExporter.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 
+#include "Alerts.h"
 #include "DETException.h"
 #include "DXFExporter.h"
+#include "DwgFormat.h"
 #include "ExchangeOptions.h"
 #include "FilePaths.h"
 #include "ObjectList.h"
@@ -16,7 +20,9 @@
 namespace {
 
 constexpr OSType kDxfType = 0x00445846;  // a zero byte, then "DXF"
+constexpr OSType kDwgType = 0x00445747;  // a zero byte, then "DWG"
 constexpr OSType kPictType = 0x50494354;
+constexpr SInt16 kLeftOutAlert = 4060;
 constexpr SInt32 kFirstModelObject = 3;
 // Room for any path the file system makes; a longer one is refused rather than cut.
 constexpr long kPathSize = 4096;
@@ -27,17 +33,45 @@ void CFileExporter::ExportModelDXF() { ExportDrawing(false); }
 
 void CFileExporter::ExportViewDXF() { ExportDrawing(true); }
 
+namespace {
+
+// Whether the chosen name ends in ".dwg", in any case.
+bool NamesADwgFile(const FileReply& reply) {
+  const std::string name = reply.fName.Std();
+  return name.size() >= 4 && (name[name.size() - 4] == '.') &&
+         std::equal(name.end() - 3, name.end(), "dwg", [](char a, char b) { return std::tolower(a) == b; });
+}
+
+}  // namespace
+
+void CFileExporter::DefaultDrawingName(StringPtr name) const {
+  std::string base = documentName.Std();
+  if (base.empty()) base = "Untitled";
+  // The native document's own extension gives way to the drawing's.
+  if (base.size() > 3 && base[base.size() - 3] == '.' && std::tolower(base[base.size() - 2]) == 'v' &&
+      std::tolower(base[base.size() - 1]) == 'l')
+    base.resize(base.size() - 3);
+  base = base.substr(0, 255 - 4) + ".dxf";
+  name[0] = UInt8(base.size());
+  std::copy(base.begin(), base.end(), name + 1);
+}
+
 void CFileExporter::ExportDrawing(bool ofView) {
+  // Both kinds are offered; the name chosen decides which is written.
   fileTypes[0] = kDxfType;
-  typeCount = 1;
+  fileTypes[1] = kDwgType;
+  typeCount = 2;
+  Str255 proposed;
+  DefaultDrawingName(proposed);
   FileReply reply;
-  AskForFile(&reply, ConstStringPtr("\x0CUntitled.DXF"), kPutFile);
+  AskForFile(&reply, proposed, kPutFile);
   if (!reply.good) return;
   const std::string path = ChosenPath(reply);
 
   DXFExporter exporter;
   ExchangeOptions().ReadDXFOptions(&exporter);
-  if (reply.fType == kDxfType) exporter.outputFileKind = 1;
+  // A ".dwg" name is a DWG file of the version the options name; any other, DXF text.
+  exporter.outputFileKind = NamesADwgFile(reply) ? 0 : 1;
   Owned<VLViewTransform> view;
   if (ofView) {
     exporter.flatExport = 1;
@@ -71,6 +105,19 @@ void CFileExporter::ExportDrawing(bool ofView) {
         RethrowAsWritingFailure(failure);
       });
   if (written && ofView && refreshView) refreshView();
+  if (written && !exporter.leftOut.empty()) TellWhatWasLeftOut(exporter, reply);
+}
+
+void CFileExporter::TellWhatWasLeftOut(const DXFExporter& exporter, const FileReply& reply) {
+  std::string kinds;
+  for (const auto& [name, count] : exporter.leftOut)
+    kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " + name;
+  const char* version = exporter.versionCode >= 0 && exporter.versionCode <= toolkit::kVersionAC1014
+                            ? toolkit::kVersionStrings[exporter.versionCode]
+                            : "";
+  const Str255 what(kinds), file(reply.fName.Std()), held(version);
+  PortSetAlertTexts(what, file, held, nullptr);
+  PortAlert(kLeftOutAlert);
 }
 
 std::string CFileExporter::ChosenPath(const FileReply& reply) {

@@ -11,17 +11,21 @@
 #include "QuickDraw.h"
 
 class D3TMaterialList;
+class DXFExporter;
 class VLViewTransform;
 
 class CFileExporter : public CFileHandler {
   VL_REGISTERED_CLASS(CFileExporter, CFileHandler)
 
  public:
-  // The model in 3D.
+  // The model in 3D. The put dialog offers DXF and DWG and proposes the document's name with
+  // ".dxf"; a name ending in ".dwg" (any case) is written as a DWG file of the version the "ACAD"
+  // options name, any other as DXF text. When the version cannot hold some of the entities, an
+  // alert says which and how many were left out.
   virtual void ExportModelDXF();
-  // The model as the current view shows it: each object projected through a copy of the view's
-  // transform and written flat; every object is marked changed after it is written and the view
-  // refreshed at the end, also when writing fails.
+  // The model as the current view shows it, as ExportModelDXF: each object laid flat on the
+  // view's plane at its true size (a perspective is taken as the plan); every object is marked
+  // changed after it is written and the view refreshed at the end, also when writing fails.
   virtual void ExportViewDXF();
   // Asks for a picture file: true with the reply kept in lastReply, false (lastReply as it was)
   // when cancelled. Nothing is written.
@@ -60,6 +64,8 @@ class CFileExporter : public CFileHandler {
   RadianceSky sky;
 
   FileReply lastReply;
+  // The document's name, given by the command's caller: the DWG/DXF exports propose it.
+  Str255 documentName;
   // The current view for ExportViewDXF and the Radiance project's "$view", given by the
   // command's caller (the views lie above).
   VLViewTransform* viewTransform = nullptr;
@@ -67,6 +73,10 @@ class CFileExporter : public CFileHandler {
 
  private:
   void ExportDrawing(bool ofView);
+  // The document's name (without its ".vl") with ".dxf"; "Untitled.dxf" without a name.
+  void DefaultDrawingName(StringPtr name) const;
+  // The alert that names what the version of the file just written cannot hold.
+  void TellWhatWasLeftOut(const DXFExporter& exporter, const FileReply& reply);
   // The project text for the project name into the file of that path.
   void WriteRadianceProjectTo(const std::string& path, const std::string& projectName);
   // The full path of the reply's file.

@@ -1,12 +1,15 @@
 #include "DXFExporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "DETException.h"
 #include "Drawing.h"
 #include "DrawingTables.h"
 #include "EntityLists.h"
+#include "HeaderRecord.h"
 #include "NewDrawing.h"
 #include "Q3Core.h"
 #include "Q3Geometry.h"
@@ -27,6 +30,9 @@ constexpr const char* kMaterialElement = "Orrindel:Element:Material";
 constexpr const char* kMaterialNameElement = "Orrindel:Element:MaterialName";
 
 void Copy3(double out[3], const double in[3]) { std::memcpy(out, in, 3 * sizeof(double)); }
+
+// Beyond any drawing's coordinates: the extents of a drawing that holds nothing.
+constexpr double kNoExtent = 1e20;
 
 }  // namespace
 
@@ -76,8 +82,12 @@ void DXFExporter::SelectLayer(const char* layerName) {
 void DXFExporter::ModelToDrawing(const Vector3d& modelPoint, double out[3]) const {
   Vector3d point = modelPoint;
   if (view) {
-    view->ProjectPoint(&modelPoint, &point);
-    if (!std::isfinite(point.x) || !std::isfinite(point.y)) ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
+    // The point on the view's plane at its true size, along the screen's axes: right, and down
+    // as the model's y runs (so the plan's point is the model's own).
+    const double right = VectorDot(&view->screenRight, &modelPoint);
+    const double up = VectorDot(&view->screenUp, &modelPoint);
+    if (!std::isfinite(right) || !std::isfinite(up)) ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
+    point = Vector3d{right, -up, 0.0};
   }
   out[0] = point.x * workingScale;
   out[1] = -(point.y * workingScale);
@@ -234,8 +244,54 @@ void DXFExporter::WriteMeshPolyface(const TQ3TriMeshData& mesh) {
 
 // ---- Saving ----
 
+void DXFExporter::NoteWhatTheVersionHolds() {
+  leftOut.clear();
+  // Only the target version of a write context matters to what fits.
+  auto target = std::make_unique<toolkit::Drawing>();
+  target->outputVersion = std::int16_t(versionCode);
+  double low[3] = {kNoExtent, kNoExtent, kNoExtent}, high[3] = {-kNoExtent, -kNoExtent, -kNoExtent};
+  auto extend = [&](const double point[3]) {
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], point[i]);
+      high[i] = std::max(high[i], point[i]);
+    }
+  };
+  toolkit::RewindEntityList(modelSpace);
+  while (toolkit::GetNextEntity(modelSpace, header, data)) {
+    if (!toolkit::EntityFitsVersion(header, data, drawing, target.get())) {
+      const char* known = toolkit::EntityTypeName(header->type);
+      const std::string name = known ? known : "";
+      auto counted = std::find_if(leftOut.begin(), leftOut.end(), [&](const auto& kind) { return kind.first == name; });
+      if (counted == leftOut.end())
+        leftOut.emplace_back(name, 1);
+      else
+        ++counted->second;
+      continue;
+    }
+    switch (header->type) {
+      case toolkit::kEntityLine:
+        extend(data->line.start);
+        extend(data->line.end);
+        break;
+      case toolkit::kEntity3dFace:
+        for (const double* corner : data->face.corners) extend(corner);
+        break;
+      case toolkit::kEntityVertex:
+        // A polyface's face record names vertices; it has no place of its own.
+        if (data->vertex.faceCount == 0) extend(data->vertex.location);
+        break;
+      default:
+        break;
+    }
+  }
+  if (low[0] > high[0]) return;  // nothing placed: the new drawing's empty extents stay
+  std::copy(low, low + 3, drawing->header->extmin);
+  std::copy(high, high + 3, drawing->header->extmax);
+}
+
 bool DXFExporter::Save(const char* path) {
   if (!drawing) return false;
+  NoteWhatTheVersionHolds();
   if (toolkit::SaveDrawing(drawing, path, toolkit::u8(outputFileKind), std::int16_t(versionCode), 0, 6, 1, 1) == 0)
     return false;
   toolkit::CloseDrawing(drawing);

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "DXFExchange.h"
 #include "DrawingExporter.h"
@@ -41,14 +44,20 @@ class DXFExporter : public DXFExchange, public DrawingExporter {
   void LayerNameForObject(TQ3Object object, char* buffer, std::size_t size);
   // Writes the drawing to path in the output file kind and version; on success the drawing is
   // closed and no other call may use it. False leaves the drawing open (and the file as it was).
+  // Before it writes, the header's extents become those of the entities the version holds, and
+  // leftOut lists the entities it cannot hold (the file leaves them out).
   bool Save(const char* path);
+  // What the last Save left out because the version cannot hold it: each entity type's DXF
+  // name with its count, in the order first met.
+  std::vector<std::pair<std::string, int>> leftOut;
 
   // ---- Coordinate mappings ----
 
-  // A view export's view (null for the model export): model points become the points the view
-  // draws them at before they cross over, so that with flat export the drawing is the view's
-  // 2D picture, its y reversed to read up as the pane shows it. A point the view cannot place
-  // (on the eye plane of a perspective) fails the export as a write error.
+  // A view export's view (null for the model export): model points are laid on the view's plane
+  // at their true size, along its screen axes (right across, up as the pane shows it), before
+  // they cross over; with flat export the drawing is the view's 2D picture at the export scale,
+  // and the plan's is the model's own plan. A point that cannot be placed (not finite) fails the
+  // export as a write error.
   const VLViewTransform* view = nullptr;
 
   void ModelToDrawing(const Vector3d& point, double out[3]) const;
@@ -74,4 +83,6 @@ class DXFExporter : public DXFExchange, public DrawingExporter {
   void WriteMeshFaces(const TQ3TriMeshData& mesh);
   void WriteMeshPolyface(const TQ3TriMeshData& mesh);
   void WriteFacePolyline(const Vector3d* vertices, const SInt16* loop, SInt16 count, std::int16_t flags);
+  // Fills leftOut and sets the header's extents for the version to be written.
+  void NoteWhatTheVersionHolds();
 };

@@ -137,7 +137,7 @@ class CGroup : public VLObjectOwner {
   void WriteViewToDrawing(DrawingExporter* exporter) override;
   void WriteDXFFaces(std::FILE* file) override;
   void WriteDXFOutline(std::FILE* file) override;
-  SInt16 WriteClarisLines(DataFileWriter* writer, double dh, double dv) override;
+  SInt32 WriteClarisLines(DataFileWriter* writer, double dh, double dv) override;
   // Each member with the name extended by "_" and its number.
   void WriteRadiance(std::FILE* scene, std::FILE* materialFile, VLArray* names, SInt32* nameCount,
                      const char* objectName, D3TMaterialList* materials) override;

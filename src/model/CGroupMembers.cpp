@@ -233,10 +233,12 @@ void CGroup::WriteDXFOutline(std::FILE* file) {
   for (VLUser3DObject* member : Members()) member->WriteDXFOutline(file);
 }
 
-SInt16 CGroup::WriteClarisLines(DataFileWriter* writer, double dh, double dv) {
+SInt32 CGroup::WriteClarisLines(DataFileWriter* writer, double dh, double dv) {
+  // A group's members can hold more lines than 16 bits count: the count is 32 bits, as the
+  // layer record keeps it.
   SInt32 count = 0;
   for (VLUser3DObject* member : Members()) count += member->WriteClarisLines(writer, dh, dv);
-  return SInt16(count);
+  return count;
 }
 
 void CGroup::WriteRadiance(std::FILE* scene, std::FILE* materialFile, VLArray* names, SInt32* nameCount,

@@ -412,9 +412,10 @@ class VLUser3DObject : public VL3DObject {
   // One 32-byte line record (ClarisLineRecord.h) through the writer for each edge whose two
   // screen points differ, from those points' x and y plus the offsets (the exporter projects the
   // object along its view first, ProjectVertices); answers the number of
-  // records. A coordinate beyond the record's 32-bit range (about 1820.44 units) raises
-  // kDEErrorErrorWritingFile with -36. Raises as the writer does.
-  virtual SInt16 WriteClarisLines(DataFileWriter* writer, double dh, double dv);
+  // records (a group: its members', which 16 bits may not hold). A coordinate beyond the
+  // record's 32-bit range (about 1820.44 units) raises kDEErrorErrorWritingFile with -36.
+  // Raises as the writer does.
+  virtual SInt32 WriteClarisLines(DataFileWriter* writer, double dh, double dv);
   // Defines the object's material once per export in the material file ("void plastic", with
   // reflectances from the object's colour; RadianceNames.h keeps the names and their count),
   // then writes each face as a polygon "face<objectName>_<index>" into the scene: x, -y, z,

@@ -152,10 +152,10 @@ void VLUser3DObject::WriteViewToDrawing(DrawingExporter* exporter) { WriteDrawin
 
 // ---- Claris CAD ----
 
-SInt16 VLUser3DObject::WriteClarisLines(DataFileWriter* writer, double dh, double dv) {
+SInt32 VLUser3DObject::WriteClarisLines(DataFileWriter* writer, double dh, double dv) {
   if (hidden || !IsVisible()) return 0;
   BuildViewCache();
-  SInt16 count = 0;
+  SInt32 count = 0;
   for (SInt16 e = 0; e < edgeCount; ++e) {
     const EdgeRecord edge = edges[e];
     if (!EdgeInRange(edge, vertexCount)) continue;

@@ -3,13 +3,16 @@
 // for each record kind the reader converts or leaves, and damaged files refused before anything
 // is made.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AppResources.h"
+#include "CGroup.h"
 #include "CImportExportClaris.h"
 #include "ClarisFormat.h"
 #include "DETException.h"
@@ -229,6 +232,45 @@ TEST_F(ClarisTest, EveryShownEdgeBecomesALineRecordOfItsProjectedEnds) {
     ASSERT_EQ(points.size(), 2u);
     for (int e = 0; e < 2; ++e) modeltest::ExpectNear(points[e], lines[k][e], 1e-9, "line " + std::to_string(k));
   }
+}
+
+TEST_F(ClarisTest, AGroupOfMoreLinesThanSixteenBitsCountIsWrittenWhole) {
+  ObjectPtr section = Chain({{0, 0, 0}, {1, 0, 0}}), working = Chain({{0, 0, 0}, {1, 0, 0}});
+  section->Hide();
+  working->Hide();
+  // Two members of 16,500 lines each: 33,000 in the group.
+  VLArray members(VLArray::kPointerSize);
+  for (int m = 0; m < 2; ++m) {
+    std::vector<Vector3d> zigzag;
+    for (int i = 0; i <= 16500; ++i) zigzag.push_back({double(i % 2) + m, double(i) / 100.0, 0});
+    members.AppendPointer(Chain(zigzag).release());
+  }
+  std::unique_ptr<CGroup, modeltest::ObjectDeleter> group(new CGroup);
+  group->MakeFromObjects(&members);
+  group->SetPhase(1);
+  chosenPath = folder.Path("many.cad");
+  Write({section.get(), working.get(), group.get()});
+  const std::string data = vltest::TempFolder::Read(chosenPath);
+  EXPECT_EQ(Long(data, 1032 + 8), 33000);
+  EXPECT_EQ(Long(data, 1032 + 120), 33000 * 32);
+  ASSERT_EQ(data.size(), 1468u + 33000u * 32u);
+  // Its own import takes it back.
+  std::int32_t code = 0;
+  EXPECT_EQ(Read(&code).size(), 33000u);
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(ClarisTest, ANewFileTakesItsPermissionsFromTheUmask) {
+  ObjectPtr section = Chain({{0, 0, 0}, {1, 0, 0}}), working = Chain({{0, 0, 0}, {1, 0, 0}});
+  struct Umask {
+    mode_t saved = ::umask(022);
+    ~Umask() { ::umask(saved); }
+  } mask;
+  chosenPath = folder.Path("shared.cad");
+  Write({section.get(), working.get()});
+  struct stat st {};
+  ASSERT_EQ(::stat(chosenPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(ClarisTest, AModelBeyondTheFixedPointRangeIsRefusedAndTheOldFileKept) {

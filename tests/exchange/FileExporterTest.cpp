@@ -2,12 +2,16 @@
 // a failed save told as a failure to write the file, and the view export's marking and refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AlertAnswers.h"
+#include "AlertSink.h"
+#include "AppResources.h"
 #include "CFileExporter.h"
 #include "DETException.h"
 #include "FileDialogAnswers.h"
@@ -56,7 +60,8 @@ TEST_F(FileExporterTest, TheModelExportWritesTheObjectsAfterThePlanesOrNothingWh
   modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
 
   Run([](CFileExporter* e) { e->ExportModelDXF(); });
-  EXPECT_EQ(dialogs.requests, std::vector<std::string>{"Untitled.DXF"});
+  EXPECT_EQ(dialogs.requests, std::vector<std::string>{"Untitled.dxf"});
+  EXPECT_EQ(dialogs.types, (std::vector<OSType>{0x00445846, 0x00445747}));  // DXF and DWG
   EXPECT_TRUE(vltest::TempFolder::Names(folder.Root().string()).empty());
 
   dialogs.chosenPath = folder.Path("plan.dxf");
@@ -68,6 +73,81 @@ TEST_F(FileExporterTest, TheModelExportWritesTheObjectsAfterThePlanesOrNothingWh
   for (std::size_t at = dxf.find("3DFACE"); at != std::string::npos; at = dxf.find("3DFACE", at + 1)) ++faces;
   EXPECT_EQ(faces, 6u);
   EXPECT_NE(dxf.find("GROUND_FLOOR"), std::string::npos);
+}
+
+TEST_F(FileExporterTest, TheProposedNameIsTheDocumentsWithTheDrawingsExtension) {
+  const struct {
+    const char* document;
+    const char* proposed;
+  } cases[] = {{"house", "house.dxf"},
+               {"model.vl", "model.dxf"},
+               {"Plan.VL", "Plan.dxf"},
+               {"", "Untitled.dxf"},
+               {"a.b", "a.b.dxf"}};
+  for (const auto& c : cases) {
+    dialogs.requests.clear();
+    Run([&](CFileExporter* e) {
+      e->documentName = c.document;
+      e->ExportViewDXF();
+    });
+    EXPECT_EQ(dialogs.requests, std::vector<std::string>{c.proposed});
+  }
+}
+
+TEST_F(FileExporterTest, ADwgNameWritesADwgFileOfTheOptionsVersion) {
+  modeltest::ShownPhase phase("Ground floor");
+  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
+  modeltest::MakeBlock(block.get());
+  block->SetPhase(1);
+  modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
+  const std::string config = folder.UseAsConfigHome();
+  const struct {
+    const char* version;  // the "ACAD" section's, none for no section
+    const char* name;
+    const char* head;  // how the file begins
+  } cases[] = {{"ACAD14", "plan.dwg", "AC1014"}, {"ACAD11", "PLAN.DWG", "AC1009"},
+               {"ACAD13", "p.Dwg", "AC1012"},    {"ACAD10", "old.dwg", "AC1006"},
+               {nullptr, "plan2.dwg", "AC1012"}, {"ACAD14", "plan.dxf", "  0\r\nSEC"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(config + "/velmora/vl.ini");
+    if (c.version)
+      folder.Write("velmora/vl.ini", std::string("[ACAD]\nVersion=") + c.version +
+                                         "\nGeometry=FACES\nQD3DGeometry=FACES\nExportScaleFactor=12\n"
+                                         "ImportScaleFactor=0.083333\n");
+    dialogs.chosenPath = folder.Path(c.name);
+    Run([](CFileExporter* e) { e->ExportModelDXF(); });
+    EXPECT_EQ(vltest::TempFolder::Read(dialogs.chosenPath).substr(0, 9).rfind(c.head, 0), 0u);
+  }
+}
+
+TEST_F(FileExporterTest, WhatTheVersionCannotHoldIsToldOnce) {
+  vlres::InstallApplicationResources();
+  modeltest::ShownPhase phase("Ground floor");
+  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
+  modeltest::MakeBlock(block.get());
+  block->SetPhase(1);
+  modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
+  folder.UseAsConfigHome();
+  folder.Write("velmora/vl.ini",
+               "[ACAD]\nVersion=ACAD25\nGeometry=FACES\nQD3DGeometry=FACES\n"
+               "ExportScaleFactor=12\nImportScaleFactor=0.083333\n");
+  vltest::AlertAnswers alerts;
+  dialogs.chosenPath = folder.Path("old.dxf");
+  Run([](CFileExporter* e) { e->ExportModelDXF(); });
+  // AC1002 has no 3D faces: the block's six are left out, and the user is told so once.
+  ASSERT_EQ(vltest::AlertAnswers::Ids("alert"), std::vector<int>{4060});
+  EXPECT_EQ(vlalert::Log().back().texts,
+            std::vector<std::string>{
+                "“old.dxf” was written without its 6 3DFACE entities: a drawing of version AC1002 cannot hold them."});
+  EXPECT_EQ(vltest::TempFolder::Read(dialogs.chosenPath).find("3DFACE"), std::string::npos);
+  // A version that holds everything says nothing.
+  vlalert::ClearLog();
+  folder.Write("velmora/vl.ini",
+               "[ACAD]\nVersion=ACAD11\nGeometry=FACES\nQD3DGeometry=FACES\n"
+               "ExportScaleFactor=12\nImportScaleFactor=0.083333\n");
+  Run([](CFileExporter* e) { e->ExportModelDXF(); });
+  EXPECT_TRUE(vltest::AlertAnswers::Ids("alert").empty());
 }
 
 TEST_F(FileExporterTest, AFailedSaveIsAFailureToWriteTheFileAndTheViewIsStillRefreshed) {
@@ -115,7 +195,7 @@ std::vector<Vector3d> VertexPoints(const std::string& dxf) {
   return points;
 }
 
-TEST_F(FileExporterTest, TheViewExportIsThePlanViewsOwnPictureWithYUp) {
+TEST_F(FileExporterTest, TheViewExportLaysTheModelOnTheViewsPlaneAtTheExportScale) {
   modeltest::ShownPhase phase("Ground floor");
   ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
   modeltest::MakeBlock(block.get());
@@ -125,37 +205,41 @@ TEST_F(FileExporterTest, TheViewExportIsThePlanViewsOwnPictureWithYUp) {
   view.IVLViewTransform(200, 200);
   const Vector3d lo{-5, -5, 0}, hi{5, 5, 3};
   view.InitViewsForBox(&lo, &hi);
-  view.UpdateForViewKind();
-  ASSERT_EQ(view.viewKind, kPlanView);
-
-  dialogs.chosenPath = folder.Path("view.dxf");
-  Run([&](CFileExporter* e) {
-    e->viewTransform = &view;
-    e->ExportViewDXF();
-  });
-  const std::string dxf = vltest::TempFolder::Read(dialogs.chosenPath);
-  const std::vector<Vector3d> written = VertexPoints(dxf);
-  ASSERT_EQ(written.size(), 24u) << dxf.substr(dxf.find("ENTITIES"), 600);  // six faces of four corners
-  std::vector<Vector3d> expected;
-  for (const Vector3d& vertex : modeltest::Vertices(block.get())) {
-    Vector3d pane;
-    view.ProjectPoint(&vertex, &pane);
-    expected.push_back({pane.x * 12, -pane.y * 12, 0});
+  // The plan, then the north elevation: a point p goes to (p . right, p . up) times 12, right
+  // and up the view's screen axes; the plan's is the model's own (x 12, -y 12), as the model
+  // export writes it, whatever the window's zoom.
+  for (SInt16 command : {SInt16(0), SInt16(kCmdNorthElevation)}) {
+    SCOPED_TRACE(command);
+    if (command == 0)
+      view.UpdateForViewKind();
+    else
+      view.SetElevationView(command);
+    dialogs.chosenPath = folder.Path("view" + std::to_string(command) + ".dxf");
+    Run([&](CFileExporter* e) {
+      e->viewTransform = &view;
+      e->ExportViewDXF();
+    });
+    const std::string dxf = vltest::TempFolder::Read(dialogs.chosenPath);
+    const std::vector<Vector3d> written = VertexPoints(dxf);
+    ASSERT_EQ(written.size(), 24u) << dxf.substr(dxf.find("ENTITIES"), 600);  // six faces of four corners
+    std::vector<Vector3d> expected;
+    for (const Vector3d& vertex : modeltest::Vertices(block.get()))
+      expected.push_back({VectorDot(&view.screenRight, &vertex) * 12, VectorDot(&view.screenUp, &vertex) * 12, 0});
+    if (command == 0) {
+      for (const Vector3d& vertex : modeltest::Vertices(block.get())) {
+        const bool plan = std::find_if(expected.begin(), expected.end(), [&](const Vector3d& q) {
+                            return std::fabs(q.x - vertex.x * 12) < 1e-9 && std::fabs(q.y + vertex.y * 12) < 1e-9;
+                          }) != expected.end();
+        EXPECT_TRUE(plan) << vertex.x << " " << vertex.y;
+      }
+    }
+    for (const Vector3d& p : written) {
+      bool found = false;
+      for (const Vector3d& q : expected) found = found || (std::fabs(p.x - q.x) < 1e-6 && std::fabs(p.y - q.y) < 1e-6);
+      EXPECT_TRUE(found) << p.x << " " << p.y;
+      EXPECT_EQ(p.z, 0.0);
+    }
   }
-  for (const Vector3d& p : written) {
-    bool found = false;
-    for (const Vector3d& q : expected) found = found || (std::fabs(p.x - q.x) < 1e-3 && std::fabs(p.y - q.y) < 1e-3);
-    EXPECT_TRUE(found) << p.x << " " << p.y;
-    EXPECT_EQ(p.z, 0.0);
-  }
-  // Not mirrored: east (+x) is to the right and north (the model's -y) up, as the plan shows them.
-  const Vector3d origin{0, 0, 0}, east{1, 0, 0}, south{0, 1, 0};
-  Vector3d originPane, eastPane, southPane;
-  view.ProjectPoint(&origin, &originPane);
-  view.ProjectPoint(&east, &eastPane);
-  view.ProjectPoint(&south, &southPane);
-  EXPECT_GT(eastPane.x * 12, originPane.x * 12);
-  EXPECT_LT(-southPane.y * 12, -originPane.y * 12);
 }
 
 }  // namespace

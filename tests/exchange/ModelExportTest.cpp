@@ -6,11 +6,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DXFExporter.h"
 #include "DrawingTables.h"
 #include "EntityLists.h"
+#include "IndependentDxfReader.h"
 #include "ModelTestSupport.h"
 #include "Q3Core.h"
 #include "Q3Geometry.h"
@@ -248,6 +250,76 @@ TEST(ModelExport, SaveWritesTheDrawingAndAFailedSaveKeepsItOpen) {
   DXFExporter exporter;
   EXPECT_FALSE(exporter.Save(folder.Path("no/such/folder/x.dxf").c_str()));
   EXPECT_NE(exporter.drawing, nullptr);
+}
+
+// A header variable's point: its 10, 20 and (when the version has it) 30 groups.
+Vector3d HeaderPoint(const std::string& dxf, const std::string& name) {
+  std::istringstream in(dxf.substr(dxf.find(name)));
+  std::string line, code, value;
+  std::getline(in, line);
+  Vector3d point{};
+  while (std::getline(in, code) && std::getline(in, value) && std::stoi(code) != 9) {
+    const int group = std::stoi(code);
+    (group == 10 ? point.x : group == 20 ? point.y : point.z) = std::stod(value);
+  }
+  return point;
+}
+
+// The object's faces written by the exporter in the version and saved to the path.
+bool SaveFaces(DXFExporter* exporter, const VLUser3DObject& object, std::int32_t version, const std::string& path) {
+  exporter->versionCode = version;
+  exporter->WriteFaces(object.vertices, object.faces, object.faceCount);
+  return exporter->Save(path.c_str());
+}
+
+TEST(ModelExport, TheSavedExtentsAreThoseOfWhatTheVersionHolds) {
+  vltest::TempFolder folder;
+  // A raised five-corner face (a 3D polyline, every version holds it) and a square face far away
+  // (a 3DFACE, which AC1002 cannot hold).
+  ObjectPtr object = ObjectOf(
+      {{0, 0, 0}, {1, 0, 0}, {1, 0, 2}, {0.5, 0, 3}, {0, 0, 2}, {9, 9, 0}, {10, 9, 0}, {10, 10, 0}, {9, 10, 0}},
+      {{0, 1, 2, 3, 4}, {5, 6, 7, 8}});
+  for (const std::int32_t version : {0, 4}) {
+    SCOPED_TRACE(version);
+    DXFExporter exporter;
+    const std::string path = folder.Path("extents" + std::to_string(version) + ".dxf");
+    ASSERT_TRUE(SaveFaces(&exporter, *object, version, path));
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    const Vector3d low = HeaderPoint(text.str(), "$EXTMIN"), high = HeaderPoint(text.str(), "$EXTMAX");
+    if (version == 0) {
+      EXPECT_EQ(exporter.leftOut, (std::vector<std::pair<std::string, int>>{{"3DFACE", 1}}));
+      // The plan's extents alone: AC1002 keeps no height in them.
+      EXPECT_EQ(low.x, 0);
+      EXPECT_EQ(high.x, 12);
+      EXPECT_EQ(high.y, 0);
+    } else {
+      EXPECT_TRUE(exporter.leftOut.empty());
+      EXPECT_EQ(low.y, -120);  // the model's y reversed, times 12
+      EXPECT_EQ(high.x, 120);
+      EXPECT_EQ(high.z, 36);
+    }
+  }
+}
+
+TEST(ModelExport, HeightsOfPolylineVerticesReachOtherReadersInTheOldestVersions) {
+  if (!vltest::IndependentDxfReaderPresent()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  vltest::TempFolder folder;
+  ObjectPtr object = ObjectOf({{0, 0, 0}, {1, 0, 0}, {1, 0, 2}, {0.5, 0, 3}, {0, 0, 2}}, {{0, 1, 2, 3, 4}});
+  for (const std::int32_t version : {0, 1, 2}) {
+    SCOPED_TRACE(version);
+    DXFExporter exporter;
+    const std::string path = folder.Path("heights" + std::to_string(version) + ".dxf");
+    ASSERT_TRUE(SaveFaces(&exporter, *object, version, path));
+    std::string report;
+    ASSERT_TRUE(vltest::RunIndependentDxfScript(path, R"(
+for e in doc.modelspace():
+    out.write(' '.join('%g' % v.dxf.location[2] for v in e.vertices) + '\n')
+)",
+                                                &report));
+    EXPECT_EQ(report, "0 0 24 36 24\n");
+  }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 """Reads what export_drawing.vls wrote. With an independent DXF reader (ezdxf): the audit finds
 nothing it cannot fix, the layers are "0" and the phases', every point of the model drawing is a
-vertex of the model as its plan shows it (x, -y) times the export scale 12, and the view drawing
-is that plan moved and scaled, never mirrored. The Radiance files pass a grammar check of their
+vertex of the model as its plan shows it (x, -y) times the export scale 12, its $EXTMIN and
+$EXTMAX are the extents of those points, and the view drawing of the plan is that plan, flat. The
+model's DWG export is read whole by the DWG peers of the build tree (its third argument; each
+skipped when not installed). The Radiance files pass a grammar check of their
 primitives; the documents the drawing and the text records were imported into hold the model's
 vertices again (times 12, then 0.083333) on phases named after the layers, and the text's block
 with its opening."""
+import json
+import os
 import re
+import subprocess
 import sys
 
 try:
@@ -16,6 +21,8 @@ except ImportError:
     sys.exit(77)
 
 work, model_path = sys.argv[1], sys.argv[2]
+peers = sys.argv[3] if len(sys.argv) > 3 else ''
+scripts = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'exchange', 'toolkit', 'write')
 SCALE = 12.0
 
 # The model's vertices: the four-number lines of its objects (x y z 1).
@@ -65,6 +72,33 @@ for entity in doc.modelspace():
         if not any(all(abs(a - b) <= 1e-6 * max(1.0, abs(b)) for a, b in zip(model, v)) for v in vertices):
             failures.append(f'{entity.dxftype()} point {tuple(p)} is no model vertex seen in plan')
 print('entities on layers:', sorted(used), 'points:', count)
+# The header's extents are those of what the drawing holds.
+every = [p for e in doc.modelspace() for p in points(e)]
+if every:
+    low = [min(p[i] for p in every) for i in range(3)]
+    high = [max(p[i] for p in every) for i in range(3)]
+    for name, want in (('$EXTMIN', low), ('$EXTMAX', high)):
+        got = doc.header.get(name)
+        if got is None or any(abs(a - b) > 1e-6 * max(1.0, abs(b)) for a, b in zip(got, want)):
+            failures.append(f'{name} is {got}, the drawing reaches {want}')
+
+# The model as DWG (a ".dwg" name), read whole by each DWG peer that is installed.
+with open(f'{work}/plan.dwg', 'rb') as f:
+    stamp = f.read(6)
+if stamp != b'AC1012':
+    failures.append(f'plan.dwg begins {stamp!r}, not as a DWG file of the default version AC1012')
+for script, package, whole in (('dwg_peer.mjs', 'libredwg-web', lambda r: r.get('opened')),
+                               ('dwg_peer_dxfrw.mjs', 'libdxfrw-web', lambda r: r.get('read') and r.get('error') == 0)):
+    if not peers or not os.path.exists(os.path.join(peers, 'node_modules', '@mlightcad', package, 'package.json')):
+        print(f'{package} is not installed: plan.dwg is not read by it')
+        continue
+    run = subprocess.run(['node', os.path.join(scripts, script), peers, f'{work}/plan.dwg'],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    lines = [l for l in run.stdout.splitlines() if l.startswith('{')]
+    if not lines or not whole(json.loads(lines[0])):
+        failures.append(f'{package} cannot read plan.dwg: {run.stdout[-400:]}')
+    else:
+        print(f'{package} reads plan.dwg: {lines[0][:200]}')
 if count == 0:
     failures.append('no entity in plan.dxf')
 if not used.issuperset({'SITE', 'WALLS', 'ROOF'}):
@@ -80,7 +114,9 @@ for entity in view.modelspace():
 if flat == 0:
     failures.append('no entity in view.dxf')
 
-# The view drawing is the plan's points moved and scaled by a positive factor: not mirrored.
+# The view drawing of the plan is the plan itself, flat: each model point (x, y) laid on the view's
+# plane at its true size and the export scale, (12 x, -12 y) as the model drawing has it. The
+# checks below find its scale against the plan's (it must be 1) and then every point.
 def flat(doc):
     return [(p[0], p[1]) for e in doc.modelspace() for p in points(e)]
 plan2d, view2d = flat(doc), flat(view)
@@ -89,8 +125,8 @@ if plan2d and view2d:
     vx = [p[0] for p in view2d]; vy = [p[1] for p in view2d]
     k = (max(vx) - min(vx)) / (max(px) - min(px)) if max(px) > min(px) else 0
     ky = (max(vy) - min(vy)) / (max(py) - min(py)) if max(py) > min(py) else 0
-    if k <= 0 or abs(k - ky) > 1e-6 * max(1.0, k):
-        failures.append(f'the view drawing is not the plan scaled evenly: {k} across, {ky} up')
+    if abs(k - 1) > 1e-6 or abs(ky - 1) > 1e-6:
+        failures.append(f'the view drawing is not the plan at its size: {k} across, {ky} up')
     else:
         tol = 1e-3 * max(1.0, max(px) - min(px))
         for v in view2d:

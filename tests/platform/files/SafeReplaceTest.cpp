@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "FileTypes.h"
@@ -102,4 +103,16 @@ TEST_F(SafeReplaceTest, AFinishedTemporaryFileTakesTheTargetsPlace) {
   EXPECT_EQ(ReplaceWith(Path("doc.vl"), Path("gone")), fnfErr);
   EXPECT_EQ(ReplaceWith(Path("config"), Path("doc.vl")), notAFileErr);
   EXPECT_EQ(Read(Path("doc.vl")), "newer");
+
+  // Resources that cannot take their place (a folder holds it) fail the replacement: the file
+  // does not go without them, and everything stays where it was.
+  Write(Path("plan.cad"), "old drawing");
+  std::filesystem::create_directory(Path("._plan.cad"));
+  Write(Path("._plan.cad/kept"), "");
+  Write(Path("901"), "new drawing");
+  Write(Path("._901"), "drawing resources");
+  EXPECT_NE(ReplaceWith(Path("plan.cad"), Path("901")), noErr);
+  EXPECT_EQ(Read(Path("plan.cad")), "old drawing");
+  EXPECT_EQ(Read(Path("901")), "new drawing");
+  EXPECT_EQ(Read(Path("._901")), "drawing resources");
 }

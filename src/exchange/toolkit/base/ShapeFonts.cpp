@@ -220,7 +220,8 @@ i16 GetShapeName(const ShapeFontSource& source, const Handle& style, u8 number, 
   ShapeCache& cache = *source.cache;
   for (int i = 0; i < cache.count; ++i) {
     const ShapeCacheEntry& entry = cache.entries[i];
-    if (entry.style == style && entry.number == number) {
+    // A name of 32 characters, cached by a look-up by name, does not fit the answer.
+    if (entry.style == style && entry.number == number && std::strlen(entry.name) < kShapeNameSize) {
       std::memcpy(name, entry.name, kShapeNameSize);
       return 1;
     }
@@ -272,6 +273,7 @@ i16 FindShapeByName(const ShapeFontSource& source, const char* name, Handle* sty
   if (!have) return vlcore::Refuse<i16>(0, searched ? nullptr : "no text style of the drawing is a shape file");
   *style = candidate.handle;
   *number = u8(found);
+  if (std::strlen(name) >= sizeof(ShapeCacheEntry::name)) return 1;
   if (cache.count >= kShapeCacheSize) cache.count = 0;
   ShapeCacheEntry& entry = cache.entries[cache.count++];
   entry.style = candidate.handle;

@@ -57,7 +57,9 @@ inline constexpr int kShapeNameSize = 32;
 struct ShapeCacheEntry {
   Handle style;
   u16 number;
-  char name[kShapeNameSize];
+  // The whole name looked up (a record's name holds 32 characters), never a cut one that
+  // another name could match.
+  char name[kShapeNameSize + 1];
 };
 struct ShapeCache {
   i16 count;

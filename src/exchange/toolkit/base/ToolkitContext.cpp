@@ -91,7 +91,7 @@ i16 InitToolkit(const char* initPath, i16 useStreamCallbacks, i16* errorOut) {
     return vlcore::Refuse<i16>(0, "neither an init data path nor its stream callbacks were given");
   }
   if (gToolkitContext) {
-    *errorOut = kErrNoMemoryContext;
+    *errorOut = kErrContextExists;
     return vlcore::Refuse<i16>(0, "a toolkit context exists already");
   }
   void* block = ToolkitTrue() ? ToolkitAlloc(sizeof(ToolkitContext)) : nullptr;

@@ -208,7 +208,8 @@ void SetInitStreamCallbacks(const InitStreamCallbacks* callbacks);
 // Makes the context and reads the init data from initPath, or through the stream callbacks when
 // useStreamCallbacks is set. 1 with a complete context; 0 with no context and the reason in
 // *errorOut: kErrNoInitSource (no path and no flag, or the flag without all four callbacks),
-// kErrNoMemoryContext (no memory, or a context exists already), kErrNoMemoryInputBuffer,
+// kErrNoMemoryContext (no memory), kErrContextExists (a context exists already; it stays),
+// kErrNoMemoryInputBuffer,
 // kErrNoMemoryOutputBuffer, kErrNoMemoryReadObjectBuffer, kErrNoMemoryWriteObjectBuffer,
 // kErrInitDataUnreadable, kErrInitDataHeader, kErrNoMemoryCodePages or kErrInitBuiltinFonts.
 i16 InitToolkit(const char* initPath, i16 useStreamCallbacks, i16* errorOut);

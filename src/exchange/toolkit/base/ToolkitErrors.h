@@ -125,6 +125,7 @@ enum : i32 {
   kErrEntityPacking = 231,
   kErrEntityBeyondSection = 282,
   kErrNoMemoryContext = 283,              // through InitToolkit's out-parameter only
+  kErrContextExists = 284,                // InitToolkit while a context exists (out-parameter only)
   kErrAC1013Unrecognised = 285,
   kErrViewportWithoutXData = 286,
   kErrEntityXDataUnreadable = 287,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Drawing.h"
+#include "EntityLists.h"
 #include "EntityRecords.h"
 #include "HandleIndex.h"
 #include "Objects.h"
@@ -57,19 +58,33 @@ ListNode* FindNode(StorageList* list, const Handle& handle, Handle (*handleOf)(L
   return nullptr;
 }
 
-// Removes a record found by handle: its extended data freed, unlinked, freed, its index entry
-// removed. The error number is cleared first.
+// Removes a record found by handle: its streams freed (freeStreams), unlinked, freed, its index
+// entry removed. The error number is cleared first.
 i16 DeleteRecord(Drawing* drawing, StorageList* list, const Handle& handle, i32 emptyError, i32 missingError,
-                 Handle (*handleOf)(ListNode*), TempStream** (*xdataOf)(ListNode*)) {
+                 Handle (*handleOf)(ListNode*), void (*freeStreams)(Drawing*, ListNode*)) {
   gToolkitContext->error = kErrNone;
   if (ListCount(list) == 0) return Fail(emptyError, "the table is empty");
   ListNode* node = FindNode(list, handle, handleOf);
   if (!node) return Fail(missingError, "no record of the table has the handle");
-  TempStreamFree(*xdataOf(node));
+  freeStreams(drawing, node);
   ListUnlinkNode(list, node);
   ToolkitFree(node);
   HandleIndexDelete(&drawing->index, handle);
   return 1;
+}
+
+// A block's entities with their streams and index entries, and the list that held them; a
+// layout's list is the drawing's no more.
+void FreeBlockEntities(Drawing* drawing, StorageList* entities) {
+  if (!entities) return;
+  EntityHeader header;
+  static EntityData data;
+  for (ListNode* node = ListFirst(entities); node; node = node->next)
+    if (UnpackEntity(node, &header, &data, nullptr, nullptr)) HandleIndexDelete(&drawing->index, header.handle);
+  FreeEntityList(drawing, entities);
+  ListFree(entities);
+  if (drawing->modelSpace == entities) drawing->modelSpace = nullptr;
+  if (drawing->paperSpace == entities) drawing->paperSpace = nullptr;
 }
 
 bool IsSpecialLinetype(const char* name) { return std::strcmp(name, "BYBLOCK") == 0 || std::strcmp(name, "BYLAYER") == 0; }
@@ -232,14 +247,21 @@ i16 DeleteLinetype(Drawing* drawing, const Handle& handle) {
   return DeleteRecord(
       drawing, List(drawing, kListLinetype), handle, kErrLinetypeTableEmpty, kErrLinetypeMissing,
       [](ListNode* node) { return RecordOf<LinetypeRecord>(node)->handle; },
-      [](ListNode* node) { return &RecordOf<LinetypeRecord>(node)->xdata; });
+      [](Drawing*, ListNode* node) {
+        TempStreamFree(RecordOf<LinetypeRecord>(node)->xdata);
+        TempStreamFree(RecordOf<LinetypeRecord>(node)->reactors);
+      });
 }
 
 i16 DeleteBlockHeader(Drawing* drawing, const Handle& handle) {
   return DeleteRecord(
       drawing, List(drawing, kListBlock), handle, kErrBlockHeaderTableEmpty, kErrBlockHeaderMissing,
       [](ListNode* node) { return BlockHeaderOf(node)->header.handle; },
-      [](ListNode* node) { return &BlockHeaderOf(node)->extra.xdata; });
+      [](Drawing* owner, ListNode* node) {
+        TempStreamFree(BlockHeaderOf(node)->extra.xdata);
+        TempStreamFree(BlockHeaderOf(node)->header.reactors);
+        FreeBlockEntities(owner, BlockHeaderOf(node)->extra.entities);
+      });
 }
 
 i16 AddClass(Drawing* drawing, const char* dxfName, const char* className, const char* applicationName,

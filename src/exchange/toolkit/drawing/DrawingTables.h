@@ -84,9 +84,10 @@ i16 AddUcsRecord(Drawing* drawing, const UcsRecord& record);
 // first "BYBLOCK" (or at the end without one), so that those two stay last. 1, or 0:
 // kErrNoMemoryLinetype, kErrHandlePresent (the Handle in the error detail), kErrHandleRefused.
 i16 AddLinetypeRecord(Drawing* drawing, const LinetypeRecord& record);
-// Removes the record with the Handle, with its extended data, and its index entry; 1, or 0:
-// kErrLinetypeTableEmpty / kErrBlockHeaderTableEmpty, kErrLinetypeMissing /
-// kErrBlockHeaderMissing (nothing changed).
+// Removes the record with the Handle, with its extended data and reactors, and its index entry
+// (a block header also its entity list with every entity and their index entries; a layout's
+// list is the drawing's no more); 1, or 0: kErrLinetypeTableEmpty / kErrBlockHeaderTableEmpty,
+// kErrLinetypeMissing / kErrBlockHeaderMissing (nothing changed).
 i16 DeleteLinetype(Drawing* drawing, const Handle& handle);
 i16 DeleteBlockHeader(Drawing* drawing, const Handle& handle);
 

@@ -307,10 +307,9 @@ i16 CreateDefaultBlocks(Drawing* drawing, const Handle& modelSpace, const Handle
       ListFree(list);
       if (i == 1) {
         const i32 error = gToolkitContext->error;
+        // The model-space list goes with its block.
         DeleteBlockHeader(drawing, layouts[0].handle);
         gToolkitContext->error = error;
-        ListFree(drawing->modelSpace);
-        drawing->modelSpace = nullptr;
       }
       return 0;
     }
@@ -381,6 +380,12 @@ i16 CloseDrawing(Drawing* drawing) {
     TempStreamFree(stream);
     stream = nullptr;
   }
+  // Extended-data references a load left unresolved (it stopped between the objects and the
+  // fix-up).
+  if (drawing->xdataFixupWriter) TempStreamCloseAppend(drawing->xdataFixupWriter);
+  drawing->xdataFixupWriter = nullptr;
+  TempStreamFree(drawing->xdataFixups);
+  drawing->xdataFixups = nullptr;
   for (DrawingTable table : {kListBlock, kListDimStyle, kListStyle, kListView, kListAppId, kListUcs, kListVport,
                              kListClass, kListLayer, kListLinetype})
     FreeTableList(drawing, table);

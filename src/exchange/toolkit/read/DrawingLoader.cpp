@@ -182,7 +182,11 @@ Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out) {
   }
   SetEntityHandlePolicy(drawing);
   ReportLoadProgress(drawing, 0);
-  drawing->handSeed = drawing->header->handling ? drawing->header->handseed : context.handleOne;
+  // An R13 or later drawing always has handles, whether or not its header says $HANDLING (files
+  // of later versions and of other programs leave the variable out): its seed is $HANDSEED.
+  const bool later = drawing->version >= kVersionAC1012;
+  const Handle& seed = drawing->header->handseed;
+  drawing->handSeed = (later ? seed != Handle{} : drawing->header->handling != 0) ? seed : context.handleOne;
   if (drawing->version < kVersionAC1012) {
     AssignHeaderHandles(drawing, nullptr);
   } else if (drawing->fileKind != kFileKindDwg) {
@@ -245,7 +249,8 @@ i16 FindStandardMlineStyle(Drawing* drawing, Handle* destination) {
   ObjectData data{};
   RewindObjects(drawing);
   while (GetNextObject(drawing, &header, &data)) {
-    if (header.type == kObjectMlineStyle && std::strcmp(data.mlineStyle.name, name) == 0) {
+    // The style's name is upper-cased on reading, the header's kept as written ("Standard").
+    if (header.type == kObjectMlineStyle && CompareNameNoCase(data.mlineStyle.name, name) == 0) {
       *destination = header.handle;
       return 1;
     }

@@ -117,9 +117,8 @@ struct Opening {
   Handle handle;
   i32 reactorCount;
   TempStream* reactors;
-  bool aside;   // false when the object ends before it
-  i16 asideCode;
-  char asideText[kDxfMaxTextLength + 1];
+  bool aside;     // false when the object ends before it
+  u32 asideMark;  // where the group set aside begins
 };
 
 bool ReadReactors(Drawing* drawing, u8* hasXData, Opening* opening) {
@@ -170,10 +169,11 @@ bool OpenObject(Drawing* drawing, u8* hasXData, Opening* opening) {
       DxfPutBack(drawing, mark);
     }
   }
-  if (NextObjectGroup(drawing, hasXData)) {
-    opening->aside = true;
-    opening->asideCode = Group().code;
-    CopyText(opening->asideText, sizeof opening->asideText);
+  if (NextGroup(drawing, hasXData, &opening->asideMark)) {
+    if (Group().code != 0)
+      opening->aside = true;
+    else
+      DxfPutBack(drawing, opening->asideMark);
   }
   return true;
 }
@@ -623,6 +623,9 @@ i16 DeclaredClassNumber(Drawing* drawing, const char* name) {
 bool EncodeGroup(Drawing* drawing, u8* hasXData, ProxyObjectData& proxy, TempStream* identifiers) {
   const i16 code = Group().code;
   if (code >= 330 && code <= 369) {
+    // Its code stays in the data, as an entity's does, so that a DXF file takes each reference
+    // back at its own group; the handle goes with the references.
+    ProxyWriteShort(code);
     ++proxy.identifierCount;
     return TempStreamWriteHandle(identifiers, Group().handleValue) == 1;
   }
@@ -660,10 +663,9 @@ bool EncodeDeclaredObject(Drawing* drawing, u8* hasXData, i16 classNumber, const
   if (!(writers[1] = NewStream(&proxy.identifiers)) || !BeginProxyEncoding(drawing)) return false;
   ProxyWriteLong(kObjectDeclaredClass);
   ProxyWriteLong(classNumber);
-  if (opening.aside) {
-    ProxyWriteShort(opening.asideCode);
-    ProxyWriteText(opening.asideText);
-  }
+  // The group set aside is read again and encoded by its code as every other is: other programs
+  // put their owner reference (330) there, which goes with the references, not as a text.
+  if (opening.aside) DxfPutBack(drawing, opening.asideMark);
   const bool ok = ForEachGroup(drawing, hasXData, [&] { return EncodeGroup(drawing, hasXData, proxy, writers[1]); });
   ProxyWriteShort(0);
   i32 bits = 0;

@@ -7,6 +7,7 @@
 #include "DrawingTables.h"
 #include "DwgFormat.h"
 #include "EntityRecords.h"
+#include "Handles.h"
 #include "HeaderRecord.h"
 #include "NewDrawing.h"
 #include "ObjectRecords.h"
@@ -95,10 +96,12 @@ Handle HandleAt(Drawing* drawing, int table, i32 index) {
   return node ? RecordOf<Record>(node)->handle : Handle{};
 }
 
+// The record a header variable names. Table names are upper-cased on reading and the header's
+// are kept as written ("Standard"), so the two are compared without regard to case.
 template <typename Record>
 Handle HandleNamed(Drawing* drawing, int table, const char* name) {
   for (ListNode* node = ListFirst(drawing->lists[table]); node; node = node->next)
-    if (std::strcmp(RecordOf<Record>(node)->name, name) == 0) return RecordOf<Record>(node)->handle;
+    if (CompareNameNoCase(RecordOf<Record>(node)->name, name) == 0) return RecordOf<Record>(node)->handle;
   return Handle{};
 }
 
@@ -124,7 +127,7 @@ Handle LayerLinetype(Drawing* drawing, const LayerRecord& layer, i16 index, cons
   for (ListNode* node = ListFirst(drawing->lists[kListLinetype]); node; node = node->next, ++at) {
     const LinetypeRecord& linetype = *RecordOf<LinetypeRecord>(node);
     if (at == 0) fallback = linetype.handle;
-    const bool match = IsDxf(drawing) ? std::strcmp(linetype.name, name) == 0 : at == index;
+    const bool match = IsDxf(drawing) ? CompareNameNoCase(linetype.name, name) == 0 : at == index;
     if (match && std::strcmp(linetype.name, "BYBLOCK") != 0 && std::strcmp(linetype.name, "BYLAYER") != 0)
       return linetype.handle;
   }
@@ -402,6 +405,7 @@ i16 FixHeaderReferences(Drawing* drawing, HeaderRecord* header) {
     LayerRecord layer;
     LayerRecordDefaults(drawing, &layer);
     std::snprintf(layer.name, sizeof layer.name, "%s", names[kNameCLayer]);
+    UpperCaseName(layer.name);
     NextHandle(drawing, &layer.handle);
     if (!AddLayerRecord(drawing, layer)) return 0;
     current.layer = layer.handle;

@@ -5,12 +5,16 @@
 
 #include "Crc16.h"
 #include "Drawing.h"
+#include "DrawingTables.h"
 #include "DwgFormat.h"
 #include "DwgR12EntityRecords.h"
 #include "DwgR12HeaderLayout.h"
+#include "DwgR13Tables.h"
 #include "EntityRecords.h"
+#include "HandleIndex.h"
 #include "OutputFile.h"
 #include "RecordBuffer.h"
+#include "StorageList.h"
 #include "TableRecords.h"
 #include "ToolkitContext.h"
 
@@ -97,11 +101,12 @@ i16 FinishRecord(Drawing* context, int table) {
   return 1;
 }
 
+// AC1012 and AC1014 table records are objects of the R13/R14 writer, which keeps its state in
+// the context while it writes a file.
+bool LaterCode(const Drawing* context) { return context->outputVersion > kVersionAC1009; }
 
-i16 RefuseLaterCodes(const Drawing* context) {
-  if (context->outputVersion > kVersionAC1009)
-    return Fail(kErrOutputWriteFailed, "AC1012 and AC1014 table records are not written here yet");
-  return 1;
+i16 WithR13Writer(const Drawing* context) {
+  return context->r13 ? 1 : Fail(kErrOutputWriteFailed, "an AC1012 or AC1014 table record outside an R13/R14 file");
 }
 
 // Each VX record after the first whose link L lies in 1 to 49 takes the index of the one whose
@@ -162,8 +167,14 @@ i16 DwgR12StartBlocks(Drawing* context) {
   return 1;
 }
 
-i16 DwgR12WriteBlockRecord(Drawing* context, const BlockHeader& block, u8 deleted) {
-  if (!RefuseLaterCodes(context)) return 0;
+i16 DwgR12WriteBlockRecord(Drawing* source, Drawing* context, const BlockHeader& block, u8 deleted) {
+  if (LaterCode(context)) {
+    if (!WithR13Writer(context)) return 0;
+    ListNode* node = HandleIndexLookup(&source->index, block.handle);
+    if (!node || node->owner != source->lists[kListBlock])
+      return Fail(kErrBlockNotFound, "the block is not the drawing's");
+    return DwgR13WriteBlockRecordEntry(source, context, block, BlockHeaderOf(node)->extra);
+  }
   u8 flags = block.flags;
   if (block.name[0] == '*') flags |= 0x01;
   if (!Late(context)) flags &= u8(~0x30);
@@ -199,7 +210,7 @@ i16 DwgR12WriteStyleRecord(Drawing* context, const TextStyleRecord& style) {
 }
 
 i16 DwgR12WriteLinetypeRecord(Drawing* context, const LinetypeRecord& linetype) {
-  if (!RefuseLaterCodes(context)) return 0;
+  if (LaterCode(context)) return WithR13Writer(context) && DwgR13WriteLinetypeEntry(context, linetype);
   if (StartRecord(context, kR12Linetype, linetype.flags, linetype.name, linetype.dwgWord, linetype.deleted)) {
     PutFixedText(linetype.description, 48);
     PutRecordBytes(&linetype.alignment, 1);

@@ -39,8 +39,9 @@ i16 DwgR12StartTable(Drawing* context, int table);
 i16 DwgR12StartBlocks(Drawing* context);
 
 // The record writers. A deleted record is its flag byte with 0x80 and zeros. BLOCK and LTYPE
-// refuse codes 5 and 6 (the R13/R14 table writers take those) and write nothing.
-i16 DwgR12WriteBlockRecord(Drawing* context, const BlockHeader& block, u8 deleted);
+// hand codes 5 and 6 to the R13/R14 table writers (the block found in the source drawing by its
+// Handle); outside an R13/R14 file they write nothing and fail with kErrOutputWriteFailed.
+i16 DwgR12WriteBlockRecord(Drawing* source, Drawing* context, const BlockHeader& block, u8 deleted);
 i16 DwgR12WriteLayerRecord(Drawing* context, const LayerRecord& layer, i16 linetypeIndex);
 i16 DwgR12WriteStyleRecord(Drawing* context, const TextStyleRecord& style);
 i16 DwgR12WriteLinetypeRecord(Drawing* context, const LinetypeRecord& linetype);

@@ -121,7 +121,7 @@ i16 WriteBlockTable(Drawing* source, Drawing* context) {
     BlockHeader block = stored.header;
     // An anonymous block is entered by its kind alone: "*D12" as "*D".
     if (block.name[0] == '*' && block.name[1]) std::memset(block.name + 2, 0, sizeof block.name - 2);
-    return DwgR12WriteBlockRecord(context, block, block.notLoaded);
+    return DwgR12WriteBlockRecord(source, context, block, block.notLoaded);
   });
 }
 

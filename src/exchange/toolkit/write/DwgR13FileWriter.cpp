@@ -519,29 +519,64 @@ i16 DwgR13WriteSecondHeader(Drawing*, Drawing* context, const Handle& handSeed, 
   return WriteBytes(section.data(), u16(section.size()), context) && WriteBytes(kSecondHeaderEnd, 16, context);
 }
 
-i16 DwgR13WriteImageData(Drawing*, Drawing* context) {
+i16 CopyStreamToFile(TempStream* stream, Drawing* context, u32 n) {
+  TempStream* reader = stream ? TempStreamOpenRead(stream) : nullptr;
+  if (!reader) return Fail(kErrNoStreamToRead, "a preview picture without its bytes");
+  u8 piece[8192];
+  i16 copied = 1;
+  for (u32 left = n; copied && left > 0;) {
+    const u16 count = u16(left < sizeof piece ? left : sizeof piece);
+    copied = TempStreamRead(reader, piece, count) ? WriteBytes(piece, count, context)
+                                                  : Fail(kErrNoStreamToRead, "a preview picture is shorter than kept");
+    left -= count;
+  }
+  TempStreamCloseRead(reader);
+  return copied;
+}
+
+i16 DwgR13WriteImageData(Drawing* source, Drawing* context) {
   DwgR13WriteState& s = *context->r13;
   s.imageStart = Position(context);
   if (!WriteBytes(kImageBegin, 16, context)) return 0;
   const u32 sizeField = Position(context);
+  // The header entry's 80 bytes, then the BMP and WMF pictures that a read of an R13/R14 file
+  // kept, in that order.
+  struct Entry {
+    u8 code;
+    TempStream* picture;
+    u32 size;
+  };
+  std::vector<Entry> entries{{1, nullptr, 80}};
+  for (const auto& [code, which] : {std::pair{u8(2), kR13PictureBmp}, std::pair{u8(3), kR13PictureWmf}}) {
+    TempStream* picture = source->r13read.pictures[which];
+    const i32 length = picture ? TempStreamStoredLength(picture) : 0;
+    if (length > 0) entries.push_back({code, picture, u32(length)});
+  }
   vlcore::ByteWriter head(vlcore::ByteOrder::kLittleEndian);
   head.U32(0);
-  head.U8(1);
-  head.U8(1);
-  const u32 entryStart = sizeField + 6;
-  head.U32(0);
-  head.U32(80);
+  head.U8(u8(entries.size()));
+  for (const Entry& entry : entries) {
+    head.U8(entry.code);
+    head.U32(0);
+    head.U32(entry.size);
+  }
   if (!WriteLittle(context, head)) return 0;
-  const u32 dataStart = Position(context);
-  const u8 zeros[80] = {};
-  if (!WriteBytes(zeros, 80, context)) return 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    vlcore::ByteWriter start(vlcore::ByteOrder::kLittleEndian);
+    start.U32(Position(context));
+    if (!Patch(context, u32(sizeField + 5 + 9 * i + 1), start)) return 0;
+    if (entries[i].picture) {
+      if (!CopyStreamToFile(entries[i].picture, context, entries[i].size)) return 0;
+    } else {
+      const u8 zeros[80] = {};
+      if (!WriteBytes(zeros, 80, context)) return 0;
+    }
+  }
   const u32 end = Position(context);
   if (!WriteBytes(kImageEnd, 16, context)) return 0;
   vlcore::ByteWriter size(vlcore::ByteOrder::kLittleEndian);
   size.U32(end - (sizeField + 4));
-  vlcore::ByteWriter start(vlcore::ByteOrder::kLittleEndian);
-  start.U32(dataStart);
-  return Patch(context, sizeField, size) && Patch(context, entryStart, start);
+  return Patch(context, sizeField, size);
 }
 
 i16 WriteDwgR13(Drawing* source, Drawing* context, SaveWork* work) {

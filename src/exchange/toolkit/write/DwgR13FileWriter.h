@@ -13,6 +13,7 @@ namespace toolkit {
 
 struct Drawing;
 struct SaveWork;
+struct TempStream;
 
 // Writes the file; 1 with the error number 0, or 0 with the error number of the step that
 // failed: kErrWriteHeader (the header section), kErrR13Sections (the classes pass the bit
@@ -26,8 +27,12 @@ i16 DwgR13WriteSecondHeader(Drawing* source, Drawing* context, const Handle& han
 // One handle record of the second header in the bit writer: its significant byte count, the
 // record number and those bytes, most significant first; 1 or -1.
 i16 DwgR13WriteHandleRecord(const Handle& handle, u8 record);
-// The preview section; its start goes into the file header. The drawing keeps no preview
-// pictures, so the section holds only its 80-byte header entry. 1 or 0.
+// The preview section; its start goes into the file header. Its 80-byte header entry (zeros),
+// then the BMP and the WMF preview that the drawing kept from an R13/R14 file, each when there
+// is one. 1 or 0.
 i16 DwgR13WriteImageData(Drawing* source, Drawing* context);
+// n bytes of the stream into the file, 8192 at a time; 1, or 0 when the stream holds fewer
+// (kErrNoStreamToRead) or a write fails.
+i16 CopyStreamToFile(TempStream* stream, Drawing* context, u32 n);
 
 }  // namespace toolkit

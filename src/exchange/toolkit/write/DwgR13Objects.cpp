@@ -108,13 +108,21 @@ bool WriteSortEntsHandles(const SortEntsData& sort, bool sortHandles) {
   return ok;
 }
 
-bool WriteProxyReferences(TempStream* identifiers, i32 count) {
+// The references of a proxy object: each with its kind (a proxy read from a file), or, for an
+// object of a declared class read from DXF (`plain`), handles alone, written as soft pointers.
+bool WriteProxyReferences(TempStream* identifiers, i32 count, bool plain) {
   if (count <= 0) return true;
   TempStream* reader = identifiers ? TempStreamOpenRead(identifiers) : nullptr;
   bool ok = reader != nullptr;
   for (i32 i = 0; ok && i < count; ++i) {
     HandleRef reference{};
-    ok = ReadHandleRefItem(reader, &reference) && WriteBitHandle(reference.handle, R13ReferenceCode(reference.kind)) == 1;
+    if (plain) {
+      ok = TempStreamReadHandle(reader, &reference.handle) &&
+           WriteBitHandle(reference.handle, kHandleCodeSoftPointer) == 1;
+    } else {
+      ok = ReadHandleRefItem(reader, &reference) &&
+           WriteBitHandle(reference.handle, R13ReferenceCode(reference.kind)) == 1;
+    }
   }
   TempStreamCloseRead(reader);
   return ok;
@@ -296,7 +304,8 @@ i16 DwgR13WriteCustomObject(Drawing* source, Drawing* context, const ObjectHeade
     default:
       w << WriteStreamBits(data.proxy.data, u32(data.proxy.dataSize > 0 ? data.proxy.dataSize : 0));
       common();
-      w << WriteProxyReferences(data.proxy.identifiers, data.proxy.identifierCount);
+      w << WriteProxyReferences(data.proxy.identifiers, data.proxy.identifierCount,
+                                header.type == kObjectDeclaredClass);
       break;
   }
   return FinishR13Object(context, header.handle, w.ok());

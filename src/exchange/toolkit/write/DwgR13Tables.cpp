@@ -286,7 +286,9 @@ i16 DwgR13WriteVportEntry(Drawing* context, const VportRecord& r) {
 i16 DwgR13WriteAppIdEntry(Drawing* context, const AppIdRecord& r) {
   R13Calls w;
   BeginEntry(w, context, kR13AppId, r.handle, r.xdata, r.reactorCount, r.name, r.flags, r.dwgWord);
-  for (int i = 0; i < 9; ++i) w << WriteBit(0);
+  // One byte, as every reader (ours included) takes it: a ninth bit would move the handles that
+  // follow off the place the others read them.
+  w << WriteBitRawChar(0);
   EndEntry(w, context, r.handle, kControlAppId, r.xdict, r.reactorCount, r.reactors, Handle{});
   return FinishR13Object(context, r.handle, w.ok());
 }

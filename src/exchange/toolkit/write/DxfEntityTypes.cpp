@@ -206,7 +206,10 @@ i16 DxfWriteVertex(Drawing* c, i16 v, const EntityHeader* h, const EntityData* d
       if (!DxfSubclass(c, "AcDbVertex") || !DxfSubclass(c, kind)) return 0;
     }
   }
-  if (!Point(c, 10, vertex.location) || (vertex.startWidthGiven && !DxfReal(c, 40, vertex.startWidth)) ||
+  // Before AC1006 a vertex's height goes out as its elevation (38, with the common groups), which
+  // other readers leave aside: it is written as the point's z as well, which they read.
+  const i16 located = v < kVersionAC1006 ? DxfWritePointOldZ(c, 10, vertex.location) : Point(c, 10, vertex.location);
+  if (!located || (vertex.startWidthGiven && !DxfReal(c, 40, vertex.startWidth)) ||
       (vertex.endWidthGiven && !DxfReal(c, 41, vertex.endWidth)) ||
       (DxfAboveZero(vertex.bulge) && !DxfReal(c, 42, vertex.bulge)) || !UnlessZero(c, kDxfCodeFlags, vertex.flags) ||
       !OptionalAngle(c, 50, vertex.tangent))

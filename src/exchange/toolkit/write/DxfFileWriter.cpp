@@ -234,8 +234,11 @@ i16 WriteTables(Drawing* source, Drawing* context) {
   }
   if (later) {
     ReportProgress(source, 40);
-    const i16 blocks = Count(source, kListBlock);
-    if (!DxfBeginTable(context, kDxfTableBlockRecord, i16(blocks > 2 ? blocks - 2 : 0)) ||
+    // Deleted block records are left out of the file, and out of the count.
+    i32 written = 0;
+    for (ListNode* node = ListFirst(source->lists[kListBlock]); node; node = node->next)
+      if (!BlockHeaderOf(node)->header.notLoaded) ++written;
+    if (!DxfBeginTable(context, kDxfTableBlockRecord, i16(written > 2 ? written - 2 : 0)) ||
         !DxfWriteSpaceBlockRecord(source, context, source->modelSpaceBlock) ||
         !DxfWriteSpaceBlockRecord(source, context, source->paperSpaceBlock))
       return 0;
@@ -244,7 +247,9 @@ i16 WriteTables(Drawing* source, Drawing* context) {
     for (ListNode* node = ListFirst(source->lists[kListBlock]); node; node = node->next, ++position) {
       const BlockHeader& block = BlockHeaderOf(node)->header;
       if (block.handle == source->modelSpaceBlock || block.handle == source->paperSpaceBlock) continue;
-      if (std::strcmp(block.name, "*MODEL_SPACE") == 0 || std::strcmp(block.name, "*PAPER_SPACE") == 0) continue;
+      if (block.notLoaded || std::strcmp(block.name, "*MODEL_SPACE") == 0 ||
+          std::strcmp(block.name, "*PAPER_SPACE") == 0)
+        continue;
       BlockRecordEntry entry{};
       DxfRenumberBlockName(block.name, position, entry.name);
       entry.handle = block.handle;
@@ -269,6 +274,8 @@ i16 WriteOrdinaryBlocks(Drawing* source, Drawing* context, SaveWork* work, i16 p
     if (block.handle == source->modelSpaceBlock || block.handle == source->paperSpaceBlock) continue;
     ReportProgress(source, i16(progressFrom + 25 * i / ordinary));
     ++i;
+    // R12-family files keep a deleted block record in their BLOCKS section; R13 files do not.
+    if (block.notLoaded && context->outputVersion >= kVersionAC1012) continue;
     BlockHeader named = block;
     DxfRenumberBlockName(block.name, position, named.name);
     if (!DxfBeginBlock(context, &named) ||
@@ -353,7 +360,9 @@ i16 WriteDxfFileR13(Drawing* source, Drawing* context, SaveWork* work, i16 negat
   *finished = 0;
   StartFile(source, negativeZero, precision, zOption);
   HeaderRecord* header = context->header;
-  Handle seed = header->handseed;
+  // The drawing's own seed: the header copy's stands at 1 for a drawing without handles, and
+  // R13 files always carry them.
+  Handle seed = source->handSeed;
   if (context->outputVersion == kVersionAC1012) ConvertLwPolylines(source, context, &seed);
   if (!DxfResolveHeaderNames(source, header)) return 0;
   header->handseed = seed;

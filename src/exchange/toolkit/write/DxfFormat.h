@@ -13,6 +13,8 @@ inline constexpr int kDxfBinarySentinelSize = 22;
 
 // Every ASCII line ends so, on every host.
 inline constexpr char kDxfLineEnd[] = "\r\n";
+// The most decimals a DXF real is written with.
+inline constexpr int kDxfMaxPrecision = 16;
 
 // The group codes of the frame and of the parts every record shares.
 enum DxfCode : i16 {

@@ -18,7 +18,6 @@ i16 gDxfEntityVersion = 0;
 
 namespace {
 
-inline constexpr int kMaxPrecision = 16;
 inline constexpr int kPreciseDigits = 16;
 // A code line and a number line: 4 digits, a sign and CR LF, then the longest number.
 inline constexpr int kGroupTextSize = 16 + kDxfRealTextSize;
@@ -120,7 +119,7 @@ i16 WriteCodeBinary(Drawing* context, i16 code) {
 }  // namespace
 
 i16 DxfBuildNumberFormats(i16 negativeZero, i16 precision, i16 zFlag) {
-  if (precision < 0 || precision > kMaxPrecision) return 0;
+  if (precision < 0 || precision > kDxfMaxPrecision) return 0;
   DxfNumberSettings& dxf = gToolkitContext->dxf;
   dxf.mode = negativeZero;
   dxf.digits = precision;

@@ -57,14 +57,17 @@ i16 DxfWriteHandleList(Drawing* context, TempStream* stream, i32 count) {
   return done;
 }
 
-i16 DxfWriteObjectHead(Drawing* source, Drawing* c, const ObjectHeader* header, const char* name, const char* marker) {
+i16 DxfWriteObjectHead(Drawing*, Drawing* c, const ObjectHeader* header, const char* name, const char* marker) {
   if (!DxfText(c, kDxfCodeStart, name) || !DxfWriteHandleGroup(c, kDxfCodeHandle, &header->handle) ||
       !DxfWriteObjectReactors(c, header))
     return 0;
+  return marker[0] == 0 || DxfText(c, kDxfCodeSubclass, marker);
+}
+
+i16 DxfWriteObjectXData(Drawing* source, Drawing* c, const ObjectHeader* header) {
   // Extended data that cannot be written fails the object, so the save does not report success
   // over a file that lacks it.
-  if (header->xdata && !DxfWriteRecordXData(source, c, header->xdata)) return 0;
-  return marker[0] == 0 || DxfText(c, kDxfCodeSubclass, marker);
+  return !header->xdata || DxfWriteRecordXData(source, c, header->xdata);
 }
 
 // ---- Dictionaries, styles and groups ----
@@ -72,7 +75,8 @@ i16 DxfWriteObjectHead(Drawing* source, Drawing* c, const ObjectHeader* header, 
 i16 DxfWriteDictionary(Drawing* source, Drawing* c, const ObjectHeader* header, const DictionaryData* dictionary) {
   gToolkitContext->error = kErrDxfDictionaryWriter;
   if (!DxfWriteObjectHead(source, c, header, "DICTIONARY", "AcDbDictionary")) return 0;
-  const i32 count = i16(dictionary->count);
+  // DXF counts no entries: every one is written, however many.
+  const i32 count = dictionary->count;
   if (count > 0) {
     TempStream* reader = dictionary->entries ? TempStreamOpenRead(dictionary->entries) : nullptr;
     if (!reader) return Fail(kErrDxfDictionaryWriter, "a dictionary without its entries");
@@ -90,6 +94,7 @@ i16 DxfWriteDictionary(Drawing* source, Drawing* c, const ObjectHeader* header, 
     TempStreamCloseRead(reader);
     if (!done) return 0;
   }
+  if (!DxfWriteObjectXData(source, c, header)) return 0;
   gToolkitContext->error = kErrNone;
   return 1;
 }
@@ -111,9 +116,7 @@ bool LinetypeAt(Drawing* source, i16 index, char* name) {
   return false;
 }
 
-}  // namespace
-
-i16 DxfWriteMlineStyle(Drawing* source, Drawing* c, const ObjectHeader* header, const MlineStyleData* style) {
+i16 WriteMlineStyle(Drawing* source, Drawing* c, const ObjectHeader* header, const MlineStyleData* style) {
   if (!DxfWriteObjectHead(source, c, header, "MLINESTYLE", "AcDbMlineStyle") ||
       !DxfText(c, kDxfCodeName, style->name) || !DxfShort(c, kDxfCodeFlags, style->flags) ||
       !DxfText(c, 3, style->description) || !DxfShort(c, 62, style->fillColour) ||
@@ -139,7 +142,7 @@ i16 DxfWriteMlineStyle(Drawing* source, Drawing* c, const ObjectHeader* header, 
   return done;
 }
 
-i16 DxfWriteGroupObject(Drawing* source, Drawing* c, const ObjectHeader* header, const GroupData* group) {
+i16 WriteGroupObject(Drawing* source, Drawing* c, const ObjectHeader* header, const GroupData* group) {
   if (!DxfWriteObjectHead(source, c, header, "GROUP", "AcDbGroup") || !DxfText(c, 300, group->description) ||
       !DxfShort(c, 70, group->unnamed) || !DxfShort(c, 71, group->selectable))
     return 0;
@@ -155,9 +158,23 @@ i16 DxfWriteGroupObject(Drawing* source, Drawing* c, const ObjectHeader* header,
   return done;
 }
 
+}  // namespace
+
+i16 DxfWriteMlineStyle(Drawing* source, Drawing* c, const ObjectHeader* header, const MlineStyleData* style) {
+  return WriteMlineStyle(source, c, header, style) && DxfWriteObjectXData(source, c, header);
+}
+
+i16 DxfWriteGroupObject(Drawing* source, Drawing* c, const ObjectHeader* header, const GroupData* group) {
+  return WriteGroupObject(source, c, header, group) && DxfWriteObjectXData(source, c, header);
+}
+
 // ---- Class-based objects ----
 
 namespace {
+
+// What a class-object writer answers for an object it leaves out of the file: success, and no
+// extended data to follow.
+constexpr i16 kLeftOut = 2;
 
 i16 WriteXRecord(Drawing* source, Drawing* c, const ObjectHeader* header, const XRecordData& xrecord) {
   if (!DxfWriteObjectHead(source, c, header, "XRECORD", "AcDbXrecord")) return 0;
@@ -276,7 +293,7 @@ i16 WriteProxyObject(Drawing* source, Drawing* c, const ObjectHeader* header, co
     }
   if (!found) {
     if (gToolkitContext->notice) gToolkitContext->notice(kDxfNoticeEntityLeftOut);
-    return 1;
+    return kLeftOut;
   }
   const bool zombie = c->outputVersion == kVersionAC1012;
   return DxfWriteObjectHead(source, c, header, zombie ? "ACAD_ZOMBIE_OBJECT" : "ACAD_PROXY_OBJECT",
@@ -301,10 +318,10 @@ i16 WriteDeclaredObject(Drawing* source, Drawing* c, const ObjectHeader* header,
     if (RecordOf<ClassRecord>(node)->number == number) record = RecordOf<ClassRecord>(node);
   if (!record) {
     if (gToolkitContext->notice) gToolkitContext->notice(kDxfNoticeEntityLeftOut);
-    return 1;
+    return kLeftOut;
   }
   if (!DxfText(c, kDxfCodeStart, record->recordName) || !DxfWriteHandleGroup(c, kDxfCodeHandle, &header->handle) ||
-      !DxfWriteObjectReactors(c, header) || (header->xdata && !DxfWriteRecordXData(source, c, header->xdata)))
+      !DxfWriteObjectReactors(c, header))
     return 0;
   // Two class values alone take 68 bits at the most: nothing follows them.
   return proxy.dataSize <= 68 || DxfWriteProxyDataGroups(c, proxy.data, proxy.identifiers);
@@ -314,7 +331,7 @@ i16 WriteClassObject(Drawing* source, Drawing* c, const ObjectHeader* h, const O
   const ObjectLayout layout = ObjectLayoutOf(source, h->type);
   if (layout == kLayoutXRecord) return WriteXRecord(source, c, h, d->xrecord);
   // Every other kind is AC1014's.
-  if (c->outputVersion != kVersionAC1014) return 1;
+  if (c->outputVersion != kVersionAC1014) return kLeftOut;
   switch (layout) {
     case kLayoutIdBuffer:
       return DxfWriteObjectHead(source, c, h, "IDBUFFER", "AcDbIdBuffer") &&
@@ -357,12 +374,10 @@ i16 WriteClassObject(Drawing* source, Drawing* c, const ObjectHeader* h, const O
 
 i16 DxfWriteObject(Drawing* source, Drawing* c, const ObjectHeader* header, const ObjectData* data) {
   gToolkitContext->error = kErrDxfObjectWriter;
-  if (header->type == kObjectDeclaredClass) {
-    if (!WriteDeclaredObject(source, c, header, data->proxy)) return 0;
-    gToolkitContext->error = kErrNone;
-    return 1;
-  }
-  if (!WriteClassObject(source, c, header, data)) {
+  const i16 written = header->type == kObjectDeclaredClass ? WriteDeclaredObject(source, c, header, data->proxy)
+                                                           : WriteClassObject(source, c, header, data);
+  // The extended data close the object, where readers look for them.
+  if (!written || (written != kLeftOut && !DxfWriteObjectXData(source, c, header))) {
     if (gToolkitContext->error == kErrNone) gToolkitContext->error = kErrDxfObjectWriter;
     return 0;
   }

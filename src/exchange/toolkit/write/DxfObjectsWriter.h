@@ -28,11 +28,13 @@ i16 DxfBeginObjectsSection(Drawing* context);
 i16 DxfWriteObjectReactors(Drawing* context, const ObjectHeader* header);
 // count Handles of the stream, each as 330.
 i16 DxfWriteHandleList(Drawing* context, TempStream* stream, i32 count);
-// 0 name, 5 Handle, the reactors, the extended data, 100 marker unless empty. A failure in the
-// extended data fails the object.
+// 0 name, 5 Handle, the reactors, 100 marker unless empty.
 i16 DxfWriteObjectHead(Drawing* source, Drawing* context, const ObjectHeader* header, const char* name,
                        const char* marker);
-// An entry "ACAD_BLKREFS" under 360, every other under 350.
+// The object's extended data, when it has any: the last groups of every object (readers take
+// them only there). A failure in them fails the object.
+i16 DxfWriteObjectXData(Drawing* source, Drawing* context, const ObjectHeader* header);
+// Every entry, however many: "ACAD_BLKREFS" under 360, every other under 350.
 i16 DxfWriteDictionary(Drawing* source, Drawing* context, const ObjectHeader* header, const DictionaryData* dictionary);
 // Element linetypes by index: 32767 "BYLAYER", 32766 "BYBLOCK", else the linetype at that place.
 i16 DxfWriteMlineStyle(Drawing* source, Drawing* context, const ObjectHeader* header, const MlineStyleData* style);

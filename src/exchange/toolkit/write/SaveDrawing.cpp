@@ -9,6 +9,7 @@
 #include "DwgR12Writer.h"
 #include "DwgR13FileWriter.h"
 #include "DxfFileWriter.h"
+#include "DxfFormat.h"
 #include "EntityRecords.h"
 #include "HeaderRecord.h"
 #include "Objects.h"
@@ -22,6 +23,8 @@
 
 namespace toolkit {
 namespace {
+
+SaveObserver gSaveObserver = nullptr;
 
 // The work records, freed in the reverse order of their making.
 class WorkRecords {
@@ -112,6 +115,11 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
   const bool dwg = fileKind == kFileKindDwg;
   if (!dwg && fileKind != kFileKindAsciiDxf && fileKind != kFileKindBinaryDxf)
     return Fail(kErrCannotOpenDrawing, "no such file kind");
+  // Refused before anything is opened: a file of another version, or numbers in the formats of an
+  // earlier save, would pass for what was asked.
+  if (version < kVersionAC1002 || version > kVersionAC1014) return Fail(kErrCannotOpenDrawing, "no such version");
+  if (precision < 0 || precision > kDxfMaxPrecision)
+    return Fail(kErrCannotOpenDrawing, "the precision of reals lies outside 0 to 16 decimals");
   toolkit.error = kErrNoMemoryForSave;
   WorkRecords records;
   if (!records.Allocate()) {
@@ -163,7 +171,10 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
     if (toolkit.error == kErrNone) Fail(kErrOutputWriteFailed, "the file could not be written whole");
     return 0;
   }
+  if (result && gSaveObserver) gSaveObserver(path, fileKind, version);
   return result;
 }
+
+void SetSaveObserver(SaveObserver observer) { gSaveObserver = observer; }
 
 }  // namespace toolkit

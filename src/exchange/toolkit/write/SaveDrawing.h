@@ -26,11 +26,18 @@ struct SaveWork {
 // Writes the drawing to path: file kind 0 DWG, 1 ASCII or 2 binary DXF, VersionCode 0 to 6.
 // The DXF number options (the program passes 0, 6, 1) and the R12 variables flag (1) go to the
 // DXF driver. The drawing's version becomes the target. 1; 0 with the error number:
-// kErrNoMemoryForSave (a work record; nothing opened), kErrCannotOpenDrawing (the file cannot be
-// made), the writer's, or kErrOutputWriteFailed (the file could not be written whole or put in
+// kErrNoMemoryForSave (a work record; nothing opened), kErrCannotOpenDrawing (no such file kind
+// or version, a precision outside 0 to 16, all refused with nothing written; or the file cannot
+// be made), the writer's, or kErrOutputWriteFailed (the file could not be written whole or put in
 // place).
 i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i16 negativeZero, i16 precision,
                 i16 zOption, u8 r12Variables);
+// Told of every file a save completed (its path, file kind and version), before SaveDrawing
+// returns 1: the tests keep what is written to have it read by other programs. None is set
+// unless one is asked for; null stops it. Process-wide, like the toolkit.
+using SaveObserver = void (*)(const char* path, u8 fileKind, i16 version);
+void SetSaveObserver(SaveObserver observer);
+
 // Whether the context's target version holds the entity: a SHAPE without a shape (number 255)
 // never; R14 everything else; HATCH and IMAGE only R14; R13 everything else; the R13 types and
 // class entities but LWPOLYLINE only R13 and later; VIEWPORT from AC1009; 3DLINE, 3DFACE and

@@ -188,11 +188,12 @@ TEST_F(LifeCycleTest, RefusedStartsLeaveNoContext) {
   // Fifty code pages are the most a file may hold.
   EXPECT_EQ(StartWith(WithCodePages(50)).first, 1);
   EXPECT_EQ(gToolkitContext->initData.codePageCount, 50);
-  // One context at a time: a second start is refused and the first one stays.
+  // One context at a time: a second start is refused, with a number of its own (not that of a
+  // context without memory), and the first one stays.
   ToolkitContext* first = gToolkitContext;
   error = -1;
   EXPECT_EQ(InitToolkit(ProgramInitDataPath().c_str(), 0, &error), 0);
-  EXPECT_EQ(error, kErrNoMemoryContext);
+  EXPECT_EQ(error, kErrContextExists);
   EXPECT_EQ(gToolkitContext, first);
   TermToolkit();
 }

@@ -97,6 +97,26 @@ TEST_F(ShapeFontsTest, AShapeIsFoundByNameAndNamedByNumber) {
   EXPECT_EQ(styles.cache.count, 2);
 }
 
+TEST_F(ShapeFontsTest, TheCacheKeepsWholeNames) {
+  // Two shapes whose names differ only in their 32nd character: a look-up of the longer must not
+  // make the shorter, its first 31 characters, answer the longer's number.
+  const std::string shorter(31, 'S'), longer = shorter + "L";
+  Styles styles;
+  styles.Add(H(1), kStyleIsShapeFile, folder_.Write("long.shx", ShapeFontFile({Named(1, longer), Named(2, shorter)})));
+  Handle style{};
+  u8 number = 0;
+  ASSERT_EQ(FindShapeByName(styles.Source(), longer.c_str(), &style, &number), 1);
+  EXPECT_EQ(number, 1);
+  ASSERT_EQ(FindShapeByName(styles.Source(), shorter.c_str(), &style, &number), 1);
+  EXPECT_EQ(number, 2);
+  ASSERT_EQ(FindShapeByName(styles.Source(), longer.c_str(), &style, &number), 1);
+  EXPECT_EQ(number, 1);
+  // The answer of a number look-up holds 31 characters: a cached 32-character name is not it.
+  char name[kShapeNameSize];
+  EXPECT_EQ(GetShapeName(styles.Source(), H(1), 2, name), 1);
+  EXPECT_EQ(name, shorter);
+}
+
 TEST_F(ShapeFontsTest, TheLookUpsStayInsideTheFontsIndex) {
   // The count says two shapes; a third entry follows it in the file but is not the font's.
   Styles styles;

@@ -7,7 +7,10 @@
 
 #include "DrawingTables.h"
 #include "DrawingTestSupport.h"
+#include "EntityLists.h"
 #include "EntityRecords.h"
+#include "HandleIndex.h"
+#include "TempStream.h"
 #include "ToolkitTestSupport.h"
 
 using namespace toolkit;
@@ -133,23 +136,37 @@ TEST_F(DrawingTablesTest, DeletingNeedsARecordOfTheTable) {
     EXPECT_EQ(c.remove(drawing_.get(), H(0x40)), 0);
     EXPECT_EQ(gToolkitContext->error, c.empty);
   }
-  AddLinetypeRecord(drawing_.get(), toolkittest::Linetype("DASHED", 0x40));
+  // A linetype with reactors, a block holding an entity with extended data and reactors: the
+  // delete takes every stream with it (the leak checker sees any left) and the entity's index
+  // entry too.
+  const u8 reactor[8] = {0, 0, 0, 0, 0, 0, 0, 0x50};
+  LinetypeRecord dashed = toolkittest::Linetype("DASHED", 0x40);
+  dashed.reactorCount = 1;
+  dashed.reactors = TempStreamFromBytes(reactor, sizeof reactor);
+  AddLinetypeRecord(drawing_.get(), dashed);
   toolkittest::AddBlock(drawing_.get(), "DOOR", 0x41);
+  EntityHeader line = EntityHeaderTemplate();
+  EntityData data{};
+  line.type = kEntityLine;
+  line.handle = H(0x42);
+  line.xdata = TempStreamFromBytes(reactor, sizeof reactor);
+  line.reactorCount = 1;
+  line.reactors = TempStreamFromBytes(reactor, sizeof reactor);
+  ASSERT_EQ(AddEntity(drawing_.get(), GetBlockEntityList(drawing_.get(), H(0x41)), line, data), 1);
+  ASSERT_NE(HandleIndexLookup(&drawing_->index, H(0x42)), nullptr);
   for (const Case& c : cases) {
     EXPECT_EQ(c.remove(drawing_.get(), H(0x99)), 0);
     EXPECT_EQ(gToolkitContext->error, c.missing);
   }
   EXPECT_EQ(CountLinetypes(drawing_.get()), 1);
   EXPECT_EQ(CountBlockHeaders(drawing_.get()), 1);
-  // The block's entity list is freed with the drawing, not by the delete.
-  StorageList* entities = GetBlockEntityList(drawing_.get(), H(0x41));
   EXPECT_EQ(DeleteBlockHeader(drawing_.get(), H(0x41)), 1);
-  ListFree(entities);
   EXPECT_EQ(DeleteLinetype(drawing_.get(), H(0x40)), 1);
   EXPECT_EQ(gToolkitContext->error, 0);
   BlockHeader header{};
   EXPECT_EQ(FindBlockHeaderByHandle(drawing_.get(), H(0x41), &header), 0);
   EXPECT_EQ(HandleIndexLookup(&drawing_->index, H(0x40)), nullptr);
+  EXPECT_EQ(HandleIndexLookup(&drawing_->index, H(0x42)), nullptr);
 }
 
 TEST_F(DrawingTablesTest, ClassesAreNumberedFrom500) {

@@ -56,7 +56,7 @@ TEST(DrawingLoader, TheCurrentMultilineStyleByName) {
   struct Case {
     const char* name;
     i16 found;
-  } cases[] = {{"STANDARD", 1}, {"standard", 0}, {"", 0}, {"OTHER", 0}};
+  } cases[] = {{"STANDARD", 1}, {"Standard", 1}, {"", 0}, {"OTHER", 0}};  // the header's name in any case
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::strcpy(gToolkitContext->headerNames[kNameCMlStyle], c.name);

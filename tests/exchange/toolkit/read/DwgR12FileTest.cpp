@@ -73,7 +73,7 @@ std::string WriteSmallFile(WriteSession& session, i16 code, std::initializer_lis
   std::strcpy(app.name, "VELMORA");
   for (int t = kR12Block; t <= kR12Vx; ++t) {
     EXPECT_EQ(DwgR12StartTable(context, t), 1);
-    if (t == kR12Block) { EXPECT_EQ(DwgR12WriteBlockRecord(context, block, 0), 1); }
+    if (t == kR12Block) { EXPECT_EQ(DwgR12WriteBlockRecord(nullptr, context, block, 0), 1); }
     if (t == kR12Layer) {
       EXPECT_EQ(DwgR12WriteLayerRecord(context, layer, 3), 1);
       EXPECT_EQ(DwgR12WriteLayerRecord(context, gone, 3), 1);
@@ -208,13 +208,13 @@ TEST(DwgR12File, Ac1004BlocksLoseTheirXrefBits) {
   EXPECT_EQ(u8(bytes[LongAt(bytes, 44 + 6)]), 0x01);
 }
 
-TEST(DwgR12File, LaterCodesAreRefusedByTheBlockAndLinetypeWriters) {
+TEST(DwgR12File, LaterCodesOutsideAnR13FileAreRefusedByTheBlockAndLinetypeWriters) {
   WriteSession session(kVersionAC1014);
   session.context()->outputVersion = kVersionAC1014;
   BlockHeader block{};
   LinetypeRecord linetype{};
   const long before = std::ftell(session.context()->output);
-  EXPECT_EQ(DwgR12WriteBlockRecord(session.context(), block, 0), 0);
+  EXPECT_EQ(DwgR12WriteBlockRecord(nullptr, session.context(), block, 0), 0);
   EXPECT_EQ(DwgR12WriteLinetypeRecord(session.context(), linetype), 0);
   EXPECT_EQ(gToolkitContext->error, kErrOutputWriteFailed);
   EXPECT_EQ(std::ftell(session.context()->output), before);

@@ -329,10 +329,34 @@ TEST(DxfObjects, ProxiesAndDeclaredClasses) {
   EXPECT_EQ(code, 70);
   StreamBitReadShort(&code);
   EXPECT_EQ(code, 3);
+  // The reference's code stays in the data (its handle goes with the references).
+  StreamBitReadShort(&code);
+  EXPECT_EQ(code, 330);
   StreamBitReadShort(&code);
   EXPECT_EQ(code, 0);
   CloseStreamBitReader(drawing);
   EXPECT_TRUE(declared.AtSectionEnd());
+
+  // Another program's object opens with its owner reference, not a subclass marker: the
+  // reference is taken like any other, not as a text.
+  ObjectRead owned(Ascii({{0, "MY_OBJECT"}, {5, "73"}, {330, "1C"}, {100, "AcDbMine"}, {70, "4"}}),
+                   [](Drawing* input, ObjectHeader* h, ObjectData* d, u8* x) {
+                     if (!AddClass(input, "MY_OBJECT", "AcDbMine", "Mine", 0, 499, 0)) return i16(0);
+                     return DxfReadObject(input, h, d, x);
+                   });
+  ASSERT_EQ(owned.result, 1);
+  EXPECT_EQ(owned.data.proxy.identifierCount, 1);
+  ASSERT_EQ(OpenStreamBitReader(owned.input.get(), owned.data.proxy.data), 1);
+  StreamBitReadLong(&value);
+  StreamBitReadLong(&value);
+  const u16 codes[] = {330, 100};
+  for (u16 expected : codes) {
+    StreamBitReadShort(&code);
+    EXPECT_EQ(code, expected);
+    if (code == 100) StreamBitReadText(text);
+  }
+  EXPECT_STREQ(text, "AcDbMine");
+  CloseStreamBitReader(owned.input.get());
 
   // A name neither known nor declared: nothing read, nothing kept.
   ObjectRead unknown(Ascii({{0, "NOT_DECLARED"}, {5, "72"}, {102, "{ACAD_REACTORS"}, {330, "1"}, {102, "}"}}),

@@ -12,6 +12,7 @@
 #include "BitReader.h"
 #include "BufferedFile.h"
 #include "Crc16.h"
+#include "DrawingLoader.h"
 #include "DrawingTables.h"
 #include "DrawingTestSupport.h"
 #include "DwgFileChecks.h"
@@ -21,9 +22,11 @@
 #include "DxfTextSupport.h"
 #include "EntityLists.h"
 #include "NewDrawing.h"
+#include "ReaderSlotTable.h"
 #include "RichDrawing.h"
 #include "SaveDrawing.h"
 #include "TempFolder.h"
+#include "TempStream.h"
 #include "ToolkitContext.h"
 
 using namespace toolkit;
@@ -128,6 +131,46 @@ TEST_F(DwgR13FileTest, FrameAndCheckValues) {
     }
     // The preview section starts where the file header says.
     EXPECT_EQ(LittleU32(file.bytes, 0x0D), u32(file.bytes.size() - (16 + 4 + 1 + 9 + 80 + 16)));
+  }
+}
+
+TEST_F(DwgR13FileTest, ThePreviewPicturesReadFromAFileAreWrittenBack) {
+  // A BMP and a WMF preview as a read of an R13/R14 file keeps them, the first longer than one
+  // piece of the copy.
+  std::string bmp = "BM", wmf = "\xD7\xCD\xC6\x9A";
+  for (int i = 0; i < 9000; ++i) bmp += char(i * 7);
+  for (int i = 0; i < 300; ++i) wmf += char(i);
+  for (i16 version : {i16(5), i16(6)}) {
+    SCOPED_TRACE(version);
+    NewDrawingFixture source;
+    source->r13read.pictures[kR13PictureBmp] = TempStreamFromBytes(bmp.data(), u32(bmp.size()));
+    source->r13read.pictures[kR13PictureWmf] = TempStreamFromBytes(wmf.data(), u32(wmf.size()));
+    const WrittenFile file = Save(source.get(), version);
+    // The section: its sentinel, size, three entries (header, BMP, WMF) and their bytes.
+    const u32 at = LittleU32(file.bytes, 0x0D) + 16;
+    ASSERT_EQ(file.bytes.at(at + 4), 3);
+    const std::pair<u8, std::string> expected[] = {{1, std::string(80, '\0')}, {2, bmp}, {3, wmf}};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(file.bytes.at(at + 5 + 9 * i), expected[i].first);
+      const u32 start = LittleU32(file.bytes, at + 6 + 9 * i), size = LittleU32(file.bytes, at + 10 + 9 * i);
+      ASSERT_EQ(size, expected[i].second.size());
+      EXPECT_EQ(std::string(file.bytes.begin() + start, file.bytes.begin() + start + size), expected[i].second);
+    }
+    EXPECT_EQ(LittleU32(file.bytes, at), u32(1 + 27 + 80 + bmp.size() + wmf.size()));
+    // Read again, the drawing keeps them as they were.
+    InstallDwgReader();
+    Drawing* read = OpenDrawing(folder_.Path("out.dwg").c_str(), 1);
+    ASSERT_NE(read, nullptr) << gToolkitContext->error;
+    for (const auto& [which, bytes] : {std::pair{kR13PictureBmp, bmp}, std::pair{kR13PictureWmf, wmf}}) {
+      TempStream* picture = read->r13read.pictures[which];
+      ASSERT_NE(picture, nullptr);
+      std::string back(std::size_t(TempStreamStoredLength(picture)), '\0');
+      TempStream* reader = TempStreamOpenRead(picture);
+      ASSERT_EQ(TempStreamRead(reader, back.data(), u16(back.size() > 60000 ? 60000 : back.size())), 1);
+      TempStreamCloseRead(reader);
+      EXPECT_EQ(back, bytes);
+    }
+    CloseDrawing(read);
   }
 }
 

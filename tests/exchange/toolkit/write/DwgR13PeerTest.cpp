@@ -138,4 +138,34 @@ TEST(DwgR13PeerTest, TheIndependentReaderAgrees) {
   }
 }
 
+// The second peer: it must read the header, classes, tables, blocks and entities of both versions
+// (it gives up on the IMAGEDEF object only, reading it as a table entry: error 12, "objects"),
+// and find the drawing's layers and blocks.
+TEST(DwgR13PeerTest, TheSecondReaderReadsTheTablesAndEntities) {
+  if (!vltest::HavePeer("node")) GTEST_SKIP() << "node is not installed";
+  if (!std::filesystem::exists(std::string(VL_PEERS_DIR) + "/node_modules/@mlightcad/libdxfrw-web/package.json"))
+    GTEST_SKIP() << "the second DWG peer is not installed (build the dwg_peer target)";
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  for (i16 version : {i16(5), i16(6)}) {
+    SCOPED_TRACE(version);
+    NewDrawingFixture source;
+    RichDrawing(source.get()).Build();
+    const std::string path = folder.Path("second" + std::to_string(version) + ".dwg");
+    ASSERT_EQ(SaveDrawing(source.get(), path.c_str(), 0, version, 0, 6, 1, 1), 1);
+    int status = -1;
+    const std::string line =
+        vltest::RunPeer("node '" + std::string(VL_SOURCE_DIR) + "/tests/exchange/toolkit/write/dwg_peer_dxfrw.mjs' '" +
+                            VL_PEERS_DIR + "' '" + path + "' 2>/dev/null",
+                        &status);
+    ASSERT_EQ(status, 0);
+    const bool objectsOnly =
+        line.find("\"error\":0,") != std::string::npos || line.find("\"error\":12,") != std::string::npos;
+    EXPECT_TRUE(objectsOnly) << line;
+    EXPECT_NE(line.find("\"layers\":[\"0\",\"WALLS\"]"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"blocks\":[\"*MODEL_SPACE\",\"*PAPER_SPACE\",\"DOOR\"]"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"LINE\":1"), std::string::npos) << line;
+  }
+}
+
 }  // namespace

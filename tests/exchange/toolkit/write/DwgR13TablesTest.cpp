@@ -9,6 +9,7 @@
 #include "Crc16.h"
 #include "DrawingTables.h"
 #include "DrawingTestSupport.h"
+#include "DwgR12FileStructure.h"
 #include "DwgR13ObjectMap.h"
 #include "DwgR13TableCursors.h"
 #include "DwgR13Tables.h"
@@ -129,6 +130,50 @@ TEST_F(TablesTest, LayerEntryWithANegativeColourIsOff) {
   // The object's CRC covers its size and bytes.
   const u16 size = u16(bytes[0] | bytes[1] << 8);
   EXPECT_EQ(u16(bytes[2 + size] | bytes[3 + size] << 8), Crc16(0xC0C1, bytes.data(), 2 + size));
+}
+
+TEST_F(TablesTest, AnAppIdEntryHoldsOneByteThenItsOwnerAndDictionary) {
+  AppIdRecord application{};
+  std::strcpy(application.name, "ACAD");
+  application.handle = H(0x16);
+  application.dwgWord = -1;
+  ASSERT_EQ(DwgR13WriteAppIdEntry(context(), application), 1);
+  const std::vector<u8> bytes = session_.Bytes();
+  ObjectBack object(bytes, 0);
+  EXPECT_EQ(object.type, kR13AppId);
+  EXPECT_EQ(ReadBitLong(), 0u);
+  char name[64];
+  ReadBitText(name, sizeof name);
+  EXPECT_STREQ(name, "ACAD");
+  ReadBit();
+  ReadBitShort();
+  ReadBit();
+  EXPECT_EQ(ReadBitRawChar(), 0);
+  // Read in order, as other readers read it, the handles begin right after that byte.
+  EXPECT_EQ(object.Used(), object.bitSize);
+  Handle handle;
+  EXPECT_EQ(ReadCodedHandle(&handle), 4);
+  EXPECT_EQ(handle, source_->controls[kControlAppId]);
+  EXPECT_EQ(ReadCodedHandle(&handle), 3);
+  EXPECT_EQ(handle, Handle{});
+  EXPECT_FALSE(BitReaderFailed());
+}
+
+TEST_F(TablesTest, TheR12BlockAndLinetypeWritersHandLaterCodesToTheseWriters) {
+  LinetypeRecord continuous{};
+  RewindLinetypes(source_.get());
+  ASSERT_EQ(GetNextLinetype(source_.get(), &continuous), 1);
+  ASSERT_EQ(DwgR12WriteLinetypeRecord(context(), continuous), 1);
+  BlockHeader model{};
+  ASSERT_EQ(FindBlockHeaderByHandle(source_.get(), source_->modelSpaceBlock, &model), 1);
+  ASSERT_EQ(DwgR12WriteBlockRecord(source_.get(), context(), model, 0), 1);
+  const std::vector<u8> bytes = session_.Bytes();
+  ObjectBack linetype(bytes, 0);
+  EXPECT_EQ(linetype.type, kR13Linetype);
+  EXPECT_EQ(linetype.handle, continuous.handle);
+  ObjectBack block(bytes, linetype.end);
+  EXPECT_EQ(block.type, kR13BlockRecord);
+  EXPECT_EQ(block.handle, source_->modelSpaceBlock);
 }
 
 TEST_F(TablesTest, BlockRecordNames) {

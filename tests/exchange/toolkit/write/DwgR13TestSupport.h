@@ -80,9 +80,11 @@ class ObjectBack {
     bitSize = toolkit::ReadBitRawLong();
     end = at + 2 + size_ + 2;
   }
+  // The bits read so far, from the object's type on.
+  std::uint64_t Used() const { return std::uint64_t(size_) * 8 - toolkit::BitsRemaining(); }
   // Moves the reader to the handle references.
   void ToHandles() {
-    const std::uint64_t used = std::uint64_t(size_) * 8 - toolkit::BitsRemaining();
+    const std::uint64_t used = Used();
     if (bitSize > used) toolkit::SkipBits(toolkit::u32(bitSize - used));
   }
   toolkit::u16 type = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -237,8 +238,74 @@ TEST(DxfObjects, ClassesDictionariesStylesAndRecords) {
       if (header.type == XRecordClassNumber(s)) return DxfWriteObject(s, c, &header, &data);
     return i16(0);
   });
-  EXPECT_EQ(Codes(xrecord), (std::vector<int>{0, 5, 100, 1, 10, 20, 30, 50}));
+  // Its extended data close it, after the subclass marker and its own items.
+  EXPECT_EQ(Codes(xrecord), (std::vector<int>{0, 5, 100, 1, 10, 20, 30, 50, 1001, 1000}));
   EXPECT_EQ(ValuesOf(xrecord, 50), std::vector<std::string>{"0.5"});
+}
+
+TEST(DxfObjects, ExtendedDataCloseEveryKindOfObject) {
+  // Each kind with the ACAD application's text: the two groups come after all of its own.
+  using Write = i16 (*)(Drawing*, Drawing*, ObjectHeader*, ObjectData*);
+  const Write kinds[] = {
+      [](Drawing* s, Drawing* c, ObjectHeader* h, ObjectData* d) {
+        return DxfWriteDictionary(s, c, h, &d->dictionary);
+      },
+      [](Drawing* s, Drawing* c, ObjectHeader* h, ObjectData* d) {
+        std::strcpy(d->mlineStyle.name, "PLAIN");
+        return DxfWriteMlineStyle(s, c, h, &d->mlineStyle);
+      },
+      [](Drawing* s, Drawing* c, ObjectHeader* h, ObjectData* d) { return DxfWriteGroupObject(s, c, h, &d->group); },
+      [](Drawing* s, Drawing* c, ObjectHeader* h, ObjectData* d) {
+        h->type = XRecordClassNumber(s);
+        return DxfWriteObject(s, c, h, d);
+      },
+      [](Drawing* s, Drawing* c, ObjectHeader* h, ObjectData* d) {
+        h->type = RasterVariablesClassNumber(s);
+        return DxfWriteObject(s, c, h, d);
+      },
+  };
+  for (Write kind : kinds) {
+    const DxfGroups groups = WriteObjects(kVersionAC1014, [kind](Drawing* s, Drawing* c) {
+      ObjectHeader header{};
+      static ObjectData data;
+      std::memset(&data, 0, sizeof data);
+      header.handle = H(0x600);
+      header.xdata = XDataStreamOf({XApplication(s, "ACAD"), XText(1000, "last")});
+      const i16 done = kind(s, c, &header, &data);
+      TempStreamFree(header.xdata);
+      return done;
+    });
+    ASSERT_GE(groups.size(), 4u) << groups.front().second;
+    EXPECT_EQ(groups[groups.size() - 2], (std::pair<int, std::string>{1001, "ACAD"})) << groups.front().second;
+    EXPECT_EQ(groups.back(), (std::pair<int, std::string>{1000, "last"})) << groups.front().second;
+    for (std::size_t i = 0; i + 2 < groups.size(); ++i) EXPECT_LT(groups[i].first, 1000) << groups.front().second;
+  }
+}
+
+TEST(DxfObjects, ADictionaryOfMoreEntriesThanSixteenBitsCountIsWrittenWhole) {
+  constexpr i32 kEntries = 40000;
+  const DxfGroups dictionary = WriteObjects(kVersionAC1014, [](Drawing* s, Drawing* c) {
+    ObjectHeader header{};
+    header.handle = H(0x300);
+    DictionaryData data{};
+    data.count = kEntries;
+    data.entries = TempStreamNew();
+    TempStream* w = TempStreamOpenWrite(data.entries);
+    DictionaryEntry entry{};
+    for (i32 i = 0; i < kEntries; ++i) {
+      std::snprintf(entry.name, sizeof entry.name, "E%d", int(i));
+      entry.handle = HandleFromValue(0x1000 + std::uint64_t(i));
+      WriteDictionaryEntry(w, entry);
+    }
+    TempStreamCloseWrite(w);
+    const i16 done = DxfWriteDictionary(s, c, &header, &data);
+    TempStreamFree(data.entries);
+    return done;
+  });
+  const std::vector<std::string> names = ValuesOf(dictionary, 3);
+  ASSERT_EQ(names.size(), std::size_t(kEntries));
+  EXPECT_EQ(names.back(), "E39999");
+  EXPECT_EQ(ValuesOf(dictionary, 350).back(), "AC3F");  // 0x1000 + 39999
 }
 
 TEST(DxfObjects, KindsOfAC1014AndAC1012) {

@@ -119,7 +119,11 @@ TEST(DxfFileWriter, BlocksRecordsAndEntitiesInTheirOrder) {
     e.insert.rows = e.insert.columns = 1;
   });
   add(kEntityLine, source->paperSpace, [](EntityData&) {});
-  for (i16 version : {kVersionAC1009, kVersionAC1014}) {
+  // A deleted block record (its entities not loaded): R13 and R14 files leave it out.
+  ListNode* gone = AddBlock(source.get(), "GONE", 0x902);
+  ASSERT_NE(gone, nullptr);
+  BlockHeaderOf(gone)->header.notLoaded = 1;
+  for (i16 version : {kVersionAC1009, kVersionAC1012, kVersionAC1014}) {
     SCOPED_TRACE(kVersionStrings[version]);
     const DxfGroups file = SavedGroups(source.get(), version);
     const auto entities = Records(Section(file, "ENTITIES"));
@@ -131,7 +135,7 @@ TEST(DxfFileWriter, BlocksRecordsAndEntitiesInTheirOrder) {
     std::vector<std::string> names;
     for (const DxfGroups& record : blocks)
       if (Value(record, 0) == "BLOCK") names.push_back(Value(record, 2));
-    if (version == kVersionAC1014) {
+    if (version >= kVersionAC1012) {
       EXPECT_EQ(names, (std::vector<std::string>{"*MODEL_SPACE", "*PAPER_SPACE", "*U3"}));
       EXPECT_EQ(Value(blocks[2], 67) + Value(blocks[3], 67), "     1     1");  // paper space's BLOCK, ENDBLK
       EXPECT_EQ(Value(blocks[0], 67), "");

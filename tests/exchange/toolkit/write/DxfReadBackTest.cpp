@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -310,6 +311,158 @@ TEST(DxfReadBack, AMirroredHatchKeepsItsExtrusionThroughReadAndSave) {
   extrusion[2] = 0;
   EXPECT_TRUE(HatchExtrusion(read, extrusion));
   EXPECT_EQ(extrusion[2], -1);
+  CloseDrawing(read);
+}
+
+}  // namespace
+
+namespace {
+
+// An R12 DXF file as other programs write it: header and table names in mixed case ("Standard",
+// "Continuous", "Walls"), which the tables keep upper-cased.
+constexpr const char* kMixedCaseR12 =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$CLAYER\n8\nWalls\n9\n$CELTYPE\n6\nByLayer\n"
+    "9\n$TEXTSTYLE\n7\nStandard\n9\n$DIMTXSTY\n7\nStandard\n0\nENDSEC\n"
+    "0\nSECTION\n2\nTABLES\n"
+    "0\nTABLE\n2\nLTYPE\n70\n1\n0\nLTYPE\n2\nContinuous\n70\n0\n3\nSolid line\n72\n65\n73\n0\n40\n0.0\n"
+    "0\nENDTAB\n"
+    "0\nTABLE\n2\nLAYER\n70\n2\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nContinuous\n"
+    "0\nLAYER\n2\nWalls\n70\n0\n62\n3\n6\nContinuous\n0\nENDTAB\n"
+    "0\nTABLE\n2\nSTYLE\n70\n1\n0\nSTYLE\n2\nStandard\n70\n0\n40\n0.0\n41\n1.0\n50\n0.0\n71\n0\n42\n2.5\n"
+    "3\ntxt\n4\n\n0\nENDTAB\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n10\n0.0\n20\n0.0\n30\n0.0\n11\n3.0\n21\n4.0\n31\n0.0\n"
+    "0\nTEXT\n8\n0\n10\n1.0\n20\n1.0\n30\n0.0\n40\n2.5\n1\nnote\n7\nStandard\n0\nENDSEC\n0\nEOF\n";
+
+// Loads the file and saves it in every version, DWG and DXF; each save must succeed.
+void SavesInEveryVersion(const std::string& path, vltest::TempFolder& folder) {
+  InstallDxfReader();
+  Drawing* read = OpenDrawing(path.c_str(), 1);
+  ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+  // The header's names find the upper-cased records.
+  TextStyleRecord style{};
+  std::string current;
+  RewindTextStyles(read);
+  while (GetNextTextStyle(read, &style))
+    if (style.handle == read->header->current.textStyle) current = style.name;
+  EXPECT_EQ(current, "STANDARD");
+  for (i16 version = kVersionAC1002; version <= kVersionAC1014; ++version) {
+    for (u8 kind : {u8(0), u8(1)}) {
+      SCOPED_TRACE(std::string(kVersionStrings[version]) + (kind == 0 ? " DWG" : " DXF"));
+      const std::string out = folder.Path(std::string("saved") + kVersionStrings[version] + (kind ? ".dxf" : ".dwg"));
+      EXPECT_EQ(SaveDrawing(read, out.c_str(), kind, version, 0, 6, 1, 1), 1)
+          << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+    }
+  }
+  CloseDrawing(read);
+}
+
+TEST(DxfReadBack, ADrawingWithMixedCaseNamesSavesInEveryVersion) {
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  const std::string path = folder.Write("mixed.dxf", kMixedCaseR12);
+  SavesInEveryVersion(path, folder);
+  // The layer's linetype was found by its name in another case, not by the fallback.
+  InstallDxfReader();
+  Drawing* read = OpenDrawing(path.c_str(), 1);
+  ASSERT_NE(read, nullptr);
+  Handle walls{}, continuous{};
+  ASSERT_EQ(FindLayerByName(read, "WALLS", &walls), 1);
+  LayerRecord layer{};
+  ASSERT_EQ(FindLayerByHandle(read, walls, &layer), 1);
+  ASSERT_EQ(FindLinetypeByName(read, "CONTINUOUS", &continuous), 1);
+  EXPECT_EQ(layer.linetype, continuous);
+  EXPECT_EQ(read->header->current.layer, walls);
+  CloseDrawing(read);
+}
+
+TEST(DxfReadBack, DrawingsTheIndependentReaderWritesSaveInEveryVersion) {
+  if (!vltest::IndependentDxfReaderPresent()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  const std::string path = folder.Path("made.dxf");
+  std::string report;
+  ASSERT_TRUE(vltest::RunIndependentDxfScript(path, R"(
+doc = ezdxf.new('R12')
+msp = doc.modelspace()
+msp.add_line((0, 0), (10, 0), dxfattribs={'layer': 'Walls'})
+msp.add_text('Room', dxfattribs={'height': 2.5})
+msp.add_polyline3d([(0, 0, 0), (1, 0, 1), (1, 1, 2)])
+msp.add_circle((3, 3), 2)
+doc.saveas(sys.argv[1])
+)",
+                                              &report, false));
+  SavesInEveryVersion(path, folder);
+}
+
+}  // namespace
+namespace {
+
+// An R2000 drawing ezdxf makes, with LWPOLYLINE and HATCH (class entities) and the objects of
+// declared classes its template holds (ACDBPLACEHOLDER, LAYOUT ...), written to the path.
+bool MakeClassEntityDrawing(const std::string& path) {
+  std::string report;
+  return vltest::RunIndependentDxfScript(path, R"(
+doc = ezdxf.new('R2000')
+msp = doc.modelspace()
+msp.add_lwpolyline([(0, 0), (5, 0), (5, 5)], close=True)
+hatch = msp.add_hatch(color=2)
+hatch.paths.add_polyline_path([(0, 0), (4, 0), (4, 4)], is_closed=True)
+msp.add_line((0, 0), (10, 0))
+doc.saveas(sys.argv[1])
+)",
+                                         &report, false);
+}
+
+TEST(DxfReadBack, AC1014DrawingsOfOtherProgramsWithClassEntitiesSaveInEveryVersion) {
+  // Other programs' R14 files carry no $HANDLING (their records have handles all the same), open
+  // their objects with the owner reference and name the multiline style "Standard". Made from an
+  // R2000 file, the layout R14 files share, given the version AC1014.
+  if (!vltest::IndependentDxfReaderPresent()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  const std::string made = folder.Path("r2000.dxf");
+  ASSERT_TRUE(MakeClassEntityDrawing(made));
+  std::string text = FileBytes(made);
+  const std::size_t version = text.find("AC1015");
+  ASSERT_NE(version, std::string::npos);
+  text.replace(version, 6, "AC1014");
+  SavesInEveryVersion(folder.Write("r14.dxf", text), folder);
+}
+
+}  // namespace
+namespace {
+
+TEST(DxfReadBack, AnR12FileWithoutHandlesSavesAsR13FilesWithEveryHandleOnce) {
+  // An R12 file whose records carry no handles ($HANDLING 0) and two LINEs, read and saved as
+  // AC1012 and AC1014 DXF: the seed lies past every handle written, and none is given twice.
+  StartedToolkit toolkit;
+  vltest::TempFolder folder;
+  const std::string path = folder.Write(
+      "nohandles.dxf",
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$HANDLING\n70\n0\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n0.0\n31\n0.0\n"
+      "0\nLINE\n8\n0\n10\n1.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n0\nENDSEC\n0\nEOF\n");
+  InstallDxfReader();
+  Drawing* read = OpenDrawing(path.c_str(), 1);
+  ASSERT_NE(read, nullptr) << "error " << gToolkitContext->error << " " << vlcore::LastRefusal();
+  for (i16 version : {kVersionAC1012, kVersionAC1014}) {
+    SCOPED_TRACE(kVersionStrings[version]);
+    const DxfGroups file = SavedGroups(read, version);
+    const DxfGroups seed = VariableGroups(file, "$HANDSEED");
+    ASSERT_EQ(seed.size(), 1u);
+    const unsigned long long next = std::strtoull(seed[0].second.c_str(), nullptr, 16);
+    EXPECT_GT(next, 1u);
+    for (const auto& [handle, count] : HandleUses(file)) {
+      EXPECT_EQ(count, 1) << handle;
+      char* end = nullptr;
+      EXPECT_LT(std::strtoull(handle.c_str(), &end, 16), next) << handle;
+      EXPECT_TRUE(!handle.empty() && *end == 0) << "[" << handle << "]";
+    }
+    int lines = 0;
+    for (const auto& group : Section(file, "ENTITIES")) lines += group == std::pair<int, std::string>{0, "LINE"};
+    EXPECT_EQ(lines, 2);
+  }
   CloseDrawing(read);
 }
 

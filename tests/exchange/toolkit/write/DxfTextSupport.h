@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,19 @@ inline DxfGroups Section(const DxfGroups& groups, const std::string& name) {
       out.push_back(groups[j]);
   }
   return out;
+}
+
+// The handles of a file's records (groups 5; a DIMSTYLE's 105, as its 5 names a block), header
+// variables left out, each with the number of times it is given.
+inline std::map<std::string, int> HandleUses(const DxfGroups& file) {
+  std::map<std::string, int> uses;
+  std::string record;
+  for (const char* section : {"TABLES", "BLOCKS", "ENTITIES", "OBJECTS"})
+    for (const auto& [code, value] : Section(file, section)) {
+      if (code == 0) record = value;
+      if (code == (record == "DIMSTYLE" ? 105 : 5)) ++uses[value];
+    }
+  return uses;
 }
 
 // The records of a section or table: each from its group 0 up to the next.

@@ -1,7 +1,8 @@
 // A drawing holding every entity type and object kind the toolkit keeps, built on a new drawing
 // for the save tests: a block with an attribute definition inserted with its attribute, lines,
 // circles, arcs, text, solids, faces, a 3D polyline, a LWPOLYLINE, an ellipse, a spline, MTEXT, a
-// solid HATCH, an IMAGE, a proxy entity, an XRECORD, a GROUP and a proxy object.
+// solid HATCH, an IMAGE, a proxy entity, an XRECORD and a GROUP (both with extended data) and a
+// proxy object.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "Drawing.h"
 #include "DrawingTables.h"
 #include "DrawingTestSupport.h"
+#include "DxfTextSupport.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
 #include "NewDrawing.h"
@@ -256,6 +258,8 @@ class RichDrawing {
     WriteGroupItem(w, item);
     TempStreamCloseWrite(w);
     data.xrecord.data = items;
+    // Objects with extended data: readers take them only as the object's last groups.
+    header.xdata = XDataStreamOf({XApplication(d_, "ACAD"), XText(1000, "kept")});
     ASSERT_EQ(AddObject(d_, header, data), 1);
 
     header = ObjectHeader{};
@@ -265,6 +269,7 @@ class RichDrawing {
     std::strcpy(data.group.description, "walls");
     data.group.selectable = 1;
     data.group.count = 0;
+    header.xdata = XDataStreamOf({XApplication(d_, "ACAD"), XText(1000, "grouped")});
     ASSERT_EQ(AddObject(d_, header, data), 1);
 
     const i16 number = AddClass(d_, "VL_NOTE", "VlNote", "Velmora", 0, kProxyObject, 1);

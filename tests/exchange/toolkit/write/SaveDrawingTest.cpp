@@ -131,13 +131,22 @@ TEST(SaveDrawing, WhatEachVersionHolds) {
   }
 }
 
-TEST(SaveDrawing, AHeaderWithoutHandlingGetsSeedOne) {
+TEST(SaveDrawing, AnR13FileOfADrawingWithoutHandlingCarriesTheDrawingsOwnSeed) {
+  // $HANDLING 0 (an R12 file that gave its records no handles): R13 files hold handles all the
+  // same, from the drawing's own seed, and the LWPOLYLINE's converted records take handles past
+  // it, none given twice.
   StartedToolkit toolkit;
   NewDrawingFixture source;
   source->header->handling = 0;
-  const DxfGroups file = SavedGroups(source.get(), kVersionAC1014);
-  EXPECT_EQ(VariableGroups(file, "$HANDSEED"), (DxfGroups{{5, "1"}}));
-  EXPECT_EQ(source->version, kVersionAC1014);
+  AddLwPolyline(source.get(), {0, 0, 1, 0, 1, 1});
+  const std::uint64_t seed = HandleValue(source->handSeed);
+  for (i16 version : {kVersionAC1012, kVersionAC1014}) {
+    SCOPED_TRACE(version);
+    const DxfGroups file = SavedGroups(source.get(), version);
+    EXPECT_EQ(VariableGroups(file, "$HANDSEED"), (DxfGroups{{5, Hex(seed + (version == kVersionAC1012 ? 6 : 0))}}));
+    for (const auto& [handle, count] : HandleUses(file)) EXPECT_EQ(count, 1) << "handle " << handle;
+    EXPECT_EQ(source->version, version);
+  }
 }
 
 TEST(SaveDrawing, FailuresLeaveNothingBehind) {
@@ -156,10 +165,19 @@ TEST(SaveDrawing, FailuresLeaveNothingBehind) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out.dxf")));
     EXPECT_EQ(ToolkitLiveBlocks(), live);
   }
-  // A file kind the toolkit does not write: refused, and no file made.
-  EXPECT_EQ(SaveDrawing(source.get(), folder.Path("out.dwg").c_str(), 7, kVersionAC1014, 0, 6, 1, 1), 0);
-  EXPECT_EQ(gToolkitContext->error, kErrCannotOpenDrawing);
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("out.dwg")));
+  // A file kind, a version or a precision the toolkit does not write: refused, and no file made
+  // (not one in the number formats of the save before).
+  struct Refused {
+    u8 kind;
+    i16 version, precision;
+  } refused[] = {{7, kVersionAC1014, 6}, {1, -1, 6}, {0, 7, 6}, {1, kVersionAC1014, 17}, {2, kVersionAC1009, -1}};
+  ASSERT_EQ(SaveDrawing(source.get(), folder.Path("first.dxf").c_str(), 1, kVersionAC1014, 0, 3, 1, 1), 1);
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.precision);
+    EXPECT_EQ(SaveDrawing(source.get(), folder.Path("out.dxf").c_str(), r.kind, r.version, 0, r.precision, 1, 1), 0);
+    EXPECT_EQ(gToolkitContext->error, kErrCannotOpenDrawing);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("out.dxf")));
+  }
 }
 
 // A save that fails midway leaves the target as it was and no temporary file: a full disk or a
