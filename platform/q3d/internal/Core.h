@@ -19,6 +19,7 @@ namespace q3d {
 using TQ3Uns64 = std::uint64_t;
 
 class ElementSet;
+class Pass;
 class Reader;
 class Writer;
 class ReadContext;
@@ -199,6 +200,9 @@ struct OpaqueTQ3Object {
   // 3DMF writing: the root data, then the sub-objects.
   virtual void WriteData(q3d::WriteContext& ctx) const;
   virtual void PlanSubObjects(q3d::WriteContext& ctx, q3d::WritePlan& plan) const;
+  // Rendering and bounding boxes: what a drawable object does in a pass (internal/Pass.h).
+  virtual void Submit(q3d::Pass& pass) const;
+
   // 3DMF reading: a sub-object that only this class understands (true when handled).
   virtual bool ReadPart(q3d::ReadContext& ctx, const q3d::Entry& entry);
   // 3DMF reading: a sub-object read as an object; false when it does not belong here.
