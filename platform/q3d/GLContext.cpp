@@ -112,7 +112,8 @@ void Forget(Context& c) {
     }
     eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (c.context != EGL_NO_CONTEXT) eglDestroyContext(c.display, c.context);
-    eglTerminate(c.display);
+    // The display stays initialised: terminating it unloads the driver, and others in the process
+    // may share it.
   }
   c.frames.clear();
   c.display = EGL_NO_DISPLAY;

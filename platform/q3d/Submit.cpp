@@ -11,6 +11,8 @@ namespace {
 
 bool Finite(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+size_t gPassObjectLimit = kMaxPassObjects;
+
 bool Equal(const TQ3ColorRGB& a, const TQ3ColorRGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 bool Equal(float a, float b) { return a == b; }
 
@@ -139,13 +141,15 @@ void Pass::SubmitSurfaceShader(TQ3Object shader) {
   SubmitAttributes(set);
 }
 
+void SetPassObjectLimitForTest(size_t limit) { gPassObjectLimit = limit ? limit : kMaxPassObjects; }
+
 void Pass::Bound(const TQ3Point3D*, size_t, size_t) {}
 void Pass::Draw(Primitives&) {}
 void Pass::DrawMarker(const MarkerImage&) {}
 
 bool Pass::Idle() {
   if (cancelled_) return false;
-  if (++objects_ > kMaxPassObjects) {
+  if (++objects_ > gPassObjectLimit) {
     cancelled_ = overrun_ = true;
     vlcore::NoteRefusal("a pass met more objects than it draws");
     PostError(kQ3ErrorOutOfRange);

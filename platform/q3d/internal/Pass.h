@@ -135,6 +135,8 @@ class Pass {
 
 // Groups shared at many levels stand for exponentially many objects; a pass stops after this many.
 constexpr size_t kMaxPassObjects = size_t(1) << 22;
+// Tests: another limit for the passes started after (0: kMaxPassObjects).
+void SetPassObjectLimitForTest(size_t limit);
 // Groups nested deeper are not drawn (kQ3ErrorNestingTooDeep).
 constexpr int kMaxPassNesting = 256;
 
