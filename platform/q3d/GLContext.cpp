@@ -25,6 +25,7 @@ struct Context {
   unsigned generation = 0;
   std::string unavailable;
   std::string renderer;
+  bool packInvert = false;  // reading can turn rows over (GL_MESA_pack_invert)
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
   std::vector<FrameBuffer> frames;  // the most recently used last
@@ -95,6 +96,8 @@ bool Make(Context& c) {
   }
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   c.renderer = name ? name : "OpenGL";
+  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  c.packInvert = extensions && std::strstr(extensions, "GL_MESA_pack_invert");
   c.unavailable.clear();
   return true;
 }
@@ -205,7 +208,14 @@ bool BindFrame(int width, int height) {
 // OpenGL's rows run from the bottom; pictures' from the top.
 void ReadFrame(int x, int y, int width, int height, unsigned char* rgba) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  const FrameBuffer& f = The().frames.back();
+  const Context& c = The();
+  const FrameBuffer& f = c.frames.back();
+  if (c.packInvert) {
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    glReadPixels(x, f.height - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+    return;
+  }
   glReadPixels(x, f.height - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   std::vector<unsigned char> row(size_t(width) * 4);
   for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {

@@ -90,7 +90,31 @@ bool DecodePixmap(const TQ3StoragePixmap& pm, std::vector<TQ3Uns8>& rgba) {
   return true;
 }
 
+// The byte layouts of whole bytes: where red, green, blue and alpha go (-1: a zero byte).
+template <int R, int G, int B, int A, int N>
+void Shuffle(const TQ3Uns8* rgba, TQ3Uns32 count, TQ3Uns8* out) {
+  for (TQ3Uns32 i = 0; i < count; ++i, rgba += 4, out += N) {
+    out[R] = rgba[0];
+    out[G] = rgba[1];
+    out[B] = rgba[2];
+    if constexpr (A >= 0) out[A] = rgba[3];
+    if constexpr (A < 0 && N == 4) out[R == 1 ? 0 : 3] = 0;
+  }
+}
+
 void EncodePixels(const TQ3Uns8* rgba, TQ3Uns32 count, TQ3PixelType type, TQ3Endian order, TQ3Uns8* out) {
+  const bool big = order == kQ3EndianBig;
+  switch (type) {
+    case kQ3PixelTypeRGB32:
+      return big ? Shuffle<1, 2, 3, -1, 4>(rgba, count, out) : Shuffle<2, 1, 0, -1, 4>(rgba, count, out);
+    case kQ3PixelTypeARGB32:
+      return big ? Shuffle<1, 2, 3, 0, 4>(rgba, count, out) : Shuffle<2, 1, 0, 3, 4>(rgba, count, out);
+    case kQ3PixelTypeRGB24:
+      return big ? Shuffle<0, 1, 2, -1, 3>(rgba, count, out) : Shuffle<2, 1, 0, -1, 3>(rgba, count, out);
+    default:
+      break;
+  }
+  // The 16-bit types, pixel by pixel.
   const int bytes = int(PixelBits(type) / 8);
   for (TQ3Uns32 i = 0; i < count; ++i, out += bytes, rgba += 4) {
     TQ3Uns32 r = rgba[0], g = rgba[1], b = rgba[2], a = rgba[3], v;

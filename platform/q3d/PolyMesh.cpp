@@ -332,12 +332,14 @@ void ApplyArrays(const std::vector<AttrArray>& arrays, TQ3Uns32 i, Element& e) {
   }
 }
 
+// Whether the array gives each of count elements a value.
+bool Full(const AttrArray& a, TQ3Uns32 count) {
+  return a.count >= count && a.data.size() >= size_t(count) * a.cls->elementSize &&
+         std::all_of(a.use.begin(), a.use.end(), [](char u) { return u != 0; });
+}
+
 bool HasFullArray(const std::vector<AttrArray>& arrays, TQ3AttributeType type, TQ3Uns32 count) {
-  for (const AttrArray& a : arrays)
-    if (a.type == type && a.count >= count && a.data.size() >= size_t(count) * a.cls->elementSize &&
-        std::all_of(a.use.begin(), a.use.end(), [](char u) { return u != 0; }))
-      return true;
-  return false;
+  return std::any_of(arrays.begin(), arrays.end(), [&](const AttrArray& a) { return a.type == type && Full(a, count); });
 }
 
 bool FinitePoint(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -389,14 +391,21 @@ struct TriMeshGeom : Geometry {
       return e;
     };
     if (shared) {
-      for (TQ3Uns32 i = 0; i < n; ++i) {
-        Element e = vertexOf(i, b.Base());
-        b.Vertex(points[i], e.normal, e.surface, e.hasUV ? &e.uv : nullptr);
-      }
-      for (const TQ3TriMeshTriangleData& t : triangles) {
-        const TQ3Uns32* k = t.pointIndices;
-        if (!FinitePoint(points[k[0]]) || !FinitePoint(points[k[1]]) || !FinitePoint(points[k[2]])) continue;
-        b.Out().triangles.insert(b.Out().triangles.end(), k, k + 3);
+      if (!CopyVertices(b.Out()))
+        for (TQ3Uns32 i = 0; i < n; ++i) {
+          Element e = vertexOf(i, b.Base());
+          b.Vertex(points[i], e.normal, e.surface, e.hasUV ? &e.uv : nullptr);
+        }
+      std::vector<TQ3Uns32>& out = b.Out().triangles;
+      if (std::all_of(points.begin(), points.end(), FinitePoint)) {
+        const auto* all = reinterpret_cast<const TQ3Uns32*>(triangles.data());
+        out.assign(all, all + 3 * triangles.size());
+      } else {
+        for (const TQ3TriMeshTriangleData& t : triangles) {
+          const TQ3Uns32* k = t.pointIndices;
+          if (FinitePoint(points[k[0]]) && FinitePoint(points[k[1]]) && FinitePoint(points[k[2]]))
+            out.insert(out.end(), k, k + 3);
+        }
       }
     } else {
       for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
@@ -418,6 +427,36 @@ struct TriMeshGeom : Geometry {
     }
     if (pass.WantsEdges()) SubmitEdges(b, shared);
     b.Finish();
+  }
+
+  // Every point's values as they stand in arrays that give every point one: copied whole into the
+  // primitives' columns. False (nothing copied) when an array leaves points without a value.
+  bool CopyVertices(Primitives& out) const {
+    const size_t n = points.size();
+    for (const AttrArray& a : vertexAttrs)
+      if (a.IsShader() || !Full(a, TQ3Uns32(n))) return false;
+    out.points.assign(points.begin(), points.end());
+    bool surfaceUV = false;
+    for (const AttrArray& a : vertexAttrs) {
+      auto column = [&](auto& to) {
+        using T = typename std::remove_reference_t<decltype(to)>::value_type;
+        const auto* from = reinterpret_cast<const T*>(a.data.data());
+        to.assign(from, from + n);
+      };
+      switch (a.type) {
+        case kQ3AttributeTypeNormal: column(out.normals); break;
+        case kQ3AttributeTypeSurfaceUV: column(out.uvs); surfaceUV = true; break;
+        case kQ3AttributeTypeShadingUV: if (!surfaceUV) column(out.uvs); break;
+        case kQ3AttributeTypeDiffuseColor: column(out.diffuse); break;
+        case kQ3AttributeTypeSpecularColor: column(out.specular); break;
+        case kQ3AttributeTypeTransparencyColor: column(out.transparency); break;
+        case kQ3AttributeTypeEmissiveColor: column(out.emissive); break;
+        case kQ3AttributeTypeAmbientCoefficient: column(out.ambient); break;
+        case kQ3AttributeTypeSpecularControl: column(out.specularControl); break;
+        default: break;
+      }
+    }
+    return true;
   }
 
   // The edge list, or else every triangle edge; shared points serve as they are unless the edges

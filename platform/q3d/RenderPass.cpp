@@ -18,9 +18,10 @@ namespace {
 
 // ---- Lights and textures ----
 
-// The lights of a pass, in world coordinates, as the shaders take them.
+// The lights of a pass, in world coordinates, as the shaders take them: directional lights, then
+// point lights, then spot lights.
 struct Lights {
-  int count = 0;
+  int counts[3] = {0, 0, 0};
   float color[gl::kMaxLights][4] = {};
   float place[gl::kMaxLights][4] = {};
   float aim[gl::kMaxLights][4] = {};
@@ -38,7 +39,14 @@ TQ3Vector3D Unit(const TQ3Vector3D& v) {
   return u;
 }
 
-void AddLight(Lights& lights, TQ3Object light) {
+// One light as the shaders take it: colour x brightness, place and kind, aim and attenuation,
+// hot and outer angle and fall-off.
+struct ShaderLight {
+  float values[4][4];
+};
+
+// Adds the light to the ambient light or to the list of its kind (0 directional, 1 point, 2 spot).
+void AddLight(Lights& lights, std::vector<ShaderLight> (&kinds)[3], TQ3Object light) {
   TQ3LightData data;
   if (Q3Light_GetData(light, &data) != kQ3Success || !data.isOn) return;
   TQ3ColorRGB c;
@@ -51,10 +59,10 @@ void AddLight(Lights& lights, TQ3Object light) {
     lights.ambient[2] += c.b;
     return;
   }
-  if (lights.count >= gl::kMaxLights) return;
   TQ3Point3D place{0, 0, 0};
   TQ3Vector3D aim{0, 0, -1};
-  float kind = 0, attenuation = 0, hot = 0, outer = 0, fallOff = 0;
+  int kind = 0;
+  float attenuation = 0, hot = 0, outer = 0, fallOff = 0;
   if (type == kQ3LightTypeDirectional) {
     TQ3DirectionalLightData d;
     Q3DirectionalLight_GetData(light, &d);
@@ -81,13 +89,25 @@ void AddLight(Lights& lights, TQ3Object light) {
   }
   aim = Unit(aim);
   if (!Finite(place) || !Finite(aim) || (kind != 1 && aim.x == 0 && aim.y == 0 && aim.z == 0)) return;
-  int i = lights.count++;
-  float* row[4] = {lights.color[i], lights.place[i], lights.aim[i], lights.cone[i]};
-  const float values[4][4] = {{c.r, c.g, c.b, 1},
-                              {place.x, place.y, place.z, kind},
-                              {aim.x, aim.y, aim.z, attenuation},
-                              {hot, std::max(hot, outer), fallOff, 0}};
-  for (int r = 0; r < 4; ++r) std::memcpy(row[r], values[r], sizeof values[r]);
+  kinds[kind].push_back(ShaderLight{{{c.r, c.g, c.b, 1},
+                                     {place.x, place.y, place.z, float(kind)},
+                                     {aim.x, aim.y, aim.z, attenuation},
+                                     {hot, std::max(hot, outer), fallOff, 0}}});
+}
+
+// The lights of the group, at most kMaxLights of them besides the ambient ones, in kind order.
+void GatherLights(Lights& lights, TQ3Object lightGroup) {
+  std::vector<ShaderLight> kinds[3];
+  if (lightGroup) static_cast<const Group*>(lightGroup)->ForEach([&](TQ3Object light) { AddLight(lights, kinds, light); });
+  int n = 0;
+  for (int k = 0; k < 3; ++k)
+    for (const ShaderLight& l : kinds[k]) {
+      if (n >= gl::kMaxLights) break;
+      float* row[4] = {lights.color[n], lights.place[n], lights.aim[n], lights.cone[n]};
+      for (int r = 0; r < 4; ++r) std::memcpy(row[r], l.values[r], sizeof l.values[r]);
+      ++lights.counts[k];
+      ++n;
+    }
 }
 
 // A texture of the pass, made from a texture shader's pixmap on first use.
@@ -202,7 +222,8 @@ class GLPass : public Pass {
   void DrawLit(const Primitives& p, const PassState& s, bool transparent);
   void DrawUnlit(const Primitives& p, const Matrices& m, GLenum mode, const std::vector<TQ3Uns32>* indices,
                  bool depthTest);
-  gl::Program* Use(const gl::ProgramKey& key, const Matrices& m);
+  // The program of the key for the pass's lights, made current with the pass's uniforms.
+  gl::Program* Use(gl::ProgramKey key, const Matrices& m);
   void Upload(const Primitives& p, bool lit);
   void Indices(const std::vector<TQ3Uns32>& indices);
   Texture* TextureOf(TQ3Object shader);
@@ -244,7 +265,7 @@ GLPass::GLPass(TQ3ViewObject view, const ElementSet* defaults, bool wire, TQ3Obj
     const float eye[4] = {p.x, p.y, p.z, 1};
     std::memcpy(lights_.eye, eye, sizeof eye);
   }
-  if (lightGroup) static_cast<const Group*>(lightGroup)->ForEach([&](TQ3Object light) { AddLight(lights_, light); });
+  GatherLights(lights_, lightGroup);
   if (frame_.width <= 0 || frame_.height <= 0 || frame_.Empty()) return;
   if (!gl::Ready()) {
     unavailable_ = true;
@@ -351,7 +372,8 @@ void GLPass::Draw(Primitives& p) {
   }
 }
 
-gl::Program* GLPass::Use(const gl::ProgramKey& key, const Matrices& m) {
+gl::Program* GLPass::Use(gl::ProgramKey key, const Matrices& m) {
+  if (key.lighting > 0) std::copy(lights_.counts, lights_.counts + 3, key.lights);
   const char* why = "";
   gl::Program* program = gl::UseProgram(key, &why);
   if (!program) {
@@ -360,7 +382,6 @@ gl::Program* GLPass::Use(const gl::ProgramKey& key, const Matrices& m) {
   }
   if (program->lightsStamp != stamp_) {
     program->lightsStamp = stamp_;
-    glUniform1i(program->lightCount, lights_.count);
     glUniform4fv(program->lightColor, gl::kMaxLights, &lights_.color[0][0]);
     glUniform4fv(program->lightPlace, gl::kMaxLights, &lights_.place[0][0]);
     glUniform4fv(program->lightAim, gl::kMaxLights, &lights_.aim[0][0]);
@@ -476,6 +497,7 @@ void GLPass::DrawLit(const Primitives& p, const PassState& s, bool transparent) 
   key.flip = key.lighting > 0 && st.backfacing == kQ3BackfacingStyleFlip;
   const Texture* texture = p.uvs.empty() ? nullptr : TextureOf(p.base.shader);
   key.textured = texture != nullptr;
+  key.transparent = transparent;
   const Matrices m = MatricesOf(s.localToWorld);
   gl::Program* program = Use(key, m);
   if (!program) return;
@@ -554,7 +576,8 @@ TQ3ViewStatus GLPass::End() {
   }
   DrawContextObj& context = *static_cast<DrawContextObj*>(context_.get());
   if (drawing_ && !Cancelled() && !glError && !failed_) {
-    std::vector<TQ3Uns8> rgba(size_t(frame_.clipRight - frame_.clipLeft) * size_t(frame_.clipBottom - frame_.clipTop) * 4);
+    static std::vector<TQ3Uns8> rgba;  // kept: pictures of a size are read again and again
+    rgba.resize(size_t(frame_.clipRight - frame_.clipLeft) * size_t(frame_.clipBottom - frame_.clipTop) * 4);
     gl::ReadFrame(frame_.clipLeft - frame_.left, frame_.clipTop - frame_.top, frame_.clipRight - frame_.clipLeft,
                   frame_.clipBottom - frame_.clipTop, rgba.data());
     while (glGetError() != GL_NO_ERROR) glError = true;

@@ -1380,17 +1380,11 @@ TQ3ViewHintsObject Q3ViewHints_New(TQ3ViewObject view) {
 }
 
 static TQ3Status SetHeld(TQ3ViewHintsObject hints, Ref ViewHintsObj::*member, TQ3Object object, TQ3ObjectType type) {
-  ViewHintsObj* h = HintsOf(hints);
-  if (!h || (object && !Check(object, type))) return kQ3Failure;
-  h->*member = Ref::Share(object);
-  return kQ3Success;
+  return SetMember(HintsOf(hints), member, object, type);
 }
 
 static TQ3Status GetHeld(TQ3ViewHintsObject hints, Ref ViewHintsObj::*member, TQ3Object* object) {
-  ViewHintsObj* h = HintsOf(hints);
-  if (!h || !CheckPointer(object)) return kQ3Failure;
-  *object = (h->*member).Copy().release();
-  return kQ3Success;
+  return GetMember(HintsOf(hints), member, object);
 }
 
 TQ3Status Q3ViewHints_SetRenderer(TQ3ViewHintsObject v, TQ3RendererObject r) {

@@ -1,17 +1,18 @@
 // The renderers' shader programs: one source, specialised by definitions for each way of shading.
 #include <string>
+#include <unordered_map>
 
 #include "internal/Shading.h"
 
 namespace q3d::gl {
 namespace {
 
-// Lighting in world coordinates. Directional lights (place.w 0) shine along aim; point (1) and
-// spot (2) lights from place, fading by aim.w (0 none, 1 inverse distance, 2 inverse distance
-// squared); spot lights within cone.y of aim, fully within cone.x, fading between by cone.z (0
-// none, 1 linear, 2 exponential, 3 cosine).
+// Lighting in world coordinates. The lights come in kind order: directional lights (shining along
+// aim), then point lights and spot lights (from place, fading by aim.w: 0 none, 1 inverse distance,
+// 2 inverse distance squared), spot lights within cone.y of aim, fully within cone.x, fading
+// between by cone.z (0 none, 1 linear, 2 exponential, 3 cosine). Each kind has a loop of its own,
+// a fixed number of times round, and no branches: vectorised shaders run that at full speed.
 const char* const kLighting = R"(
-uniform int uLightCount;
 uniform vec4 uLightColor[MAX_LIGHTS];
 uniform vec4 uLightPlace[MAX_LIGHTS];
 uniform vec4 uLightAim[MAX_LIGHTS];
@@ -19,46 +20,52 @@ uniform vec4 uLightCone[MAX_LIGHTS];
 uniform vec3 uAmbientLight;
 uniform vec4 uEye;
 
+void Add(vec3 color, vec3 L, vec3 N, vec3 V, float shininess, inout vec3 diffuse, inout vec3 specular) {
+  float lambert = max(dot(N, L), 0.0);
+  diffuse += color * lambert;
+#if LIGHTING == 2
+  float s = max(dot(reflect(-L, N), V), 1e-12);
+  specular += color * (lambert > 0.0 ? pow(s, max(shininess, 0.0)) : 0.0);
+#endif
+}
+
+// A point or spot light's direction from P and how much of it reaches P.
+vec3 Toward(int i, vec3 P, out float k) {
+  vec3 d = uLightPlace[i].xyz - P;
+  float dist = max(length(d), 1e-6);
+  float attenuation = uLightAim[i].w;
+  k = attenuation > 1.5 ? 1.0 / (dist * dist) : (attenuation > 0.5 ? 1.0 / dist : 1.0);
+  return d / dist;
+}
+
 void Shade(vec3 P, vec3 N, float shininess, out vec3 diffuse, out vec3 specular) {
   diffuse = vec3(0.0);
   specular = vec3(0.0);
   vec3 V = uEye.w > 0.5 ? uEye.xyz - P : uEye.xyz;
-  V = length(V) > 0.0 ? normalize(V) : N;
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 L;
-    float k = 1.0;
-    if (uLightPlace[i].w < 0.5) {
-      L = -uLightAim[i].xyz;
-    } else {
-      vec3 d = uLightPlace[i].xyz - P;
-      float dist = length(d);
-      L = dist > 0.0 ? d / dist : N;
-      if (uLightAim[i].w > 1.5) k = 1.0 / max(dist * dist, 1e-12);
-      else if (uLightAim[i].w > 0.5) k = 1.0 / max(dist, 1e-6);
-      if (uLightPlace[i].w > 1.5) {
-        float angle = acos(clamp(dot(-L, uLightAim[i].xyz), -1.0, 1.0));
-        float hot = uLightCone[i].x, outer = uLightCone[i].y;
-        if (angle > outer) {
-          k = 0.0;
-        } else if (angle > hot) {
-          float t = clamp((angle - hot) / max(outer - hot, 1e-6), 0.0, 1.0);
-          if (uLightCone[i].z > 2.5) k *= cos(t * 1.5707963);
-          else if (uLightCone[i].z > 1.5) k *= (1.0 - t) * (1.0 - t);
-          else if (uLightCone[i].z > 0.5) k *= 1.0 - t;
-        }
-      }
-    }
-    float lambert = dot(N, L);
-    if (lambert <= 0.0 || k <= 0.0) continue;
-    diffuse += uLightColor[i].rgb * (lambert * k);
-#if LIGHTING == 2
-    float s = max(dot(reflect(-L, N), V), 0.0);
-    if (s > 0.0) specular += uLightColor[i].rgb * (pow(s, max(shininess, 0.0)) * k);
-#endif
+  V = V / max(length(V), 1e-12);
+  const int directional = DIRECTIONAL_LIGHTS, points = directional + POINT_LIGHTS, spots = points + SPOT_LIGHTS;
+  for (int i = 0; i < directional; ++i) Add(uLightColor[i].rgb, -uLightAim[i].xyz, N, V, shininess, diffuse, specular);
+  for (int i = directional; i < points; ++i) {
+    float k;
+    vec3 L = Toward(i, P, k);
+    Add(uLightColor[i].rgb * k, L, N, V, shininess, diffuse, specular);
+  }
+  for (int i = points; i < spots; ++i) {
+    float k;
+    vec3 L = Toward(i, P, k);
+    float angle = acos(clamp(dot(-L, uLightAim[i].xyz), -1.0, 1.0));
+    float hot = uLightCone[i].x, outer = uLightCone[i].y, fallOff = uLightCone[i].z;
+    float t = clamp((angle - hot) / max(outer - hot, 1e-6), 0.0, 1.0);
+    float fade = fallOff > 2.5 ? cos(t * 1.5707963) : (fallOff > 1.5 ? (1.0 - t) * (1.0 - t) : (fallOff > 0.5 ? 1.0 - t : 1.0));
+    k *= angle > outer ? 0.0 : fade;
+    Add(uLightColor[i].rgb * k, L, N, V, shininess, diffuse, specular);
   }
 }
 )";
 
+// Only what the fragments need goes from the vertices to them: lit at the vertices, one colour
+// (with the light and the shine apart when a texture gives the colour); lit at the pixels, the
+// position, normal and surface.
 const char* const kVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -72,100 +79,142 @@ uniform mat4 uLocalToWorld;
 uniform mat3 uNormalMatrix;
 uniform mat3 uUVTransform;
 
-INTERP out vec3 vDiffuse;
-INTERP out vec3 vTransparency;
-INTERP out vec4 vSpecular;
-INTERP out vec4 vAmbientEmissive;
-out vec2 vUV;
+#if PER_PIXEL
 out vec3 vWorld;
 out vec3 vNormal;
-#if LIGHTING > 0 && PER_VERTEX
-INTERP out vec3 vFrontLight;
-INTERP out vec3 vFrontSpecular;
+INTERP out vec3 vDiffuse;
+INTERP out vec4 vSpecular;
+INTERP out vec4 vAmbientEmissive;
+#else
+INTERP out vec3 vColor;
+INTERP out vec3 vShine;
 #if FLIP
-INTERP out vec3 vBackLight;
-INTERP out vec3 vBackSpecular;
+INTERP out vec3 vBackColor;
+INTERP out vec3 vBackShine;
 #endif
+#endif
+#if TEXTURED
+out vec2 vUV;
+#endif
+#if TRANSPARENT
+INTERP out vec3 vTransparency;
 #endif
 
+// The light a vertex gets (ambient and diffuse) and its shine (specular and emissive).
+void Light(vec3 world, vec3 normal, out vec3 light, out vec3 shine) {
+#if LIGHTING > 0
+  vec3 d, s;
+  Shade(world, normal, aSpecular.a, d, s);
+  light = uAmbientLight * aAmbientEmissive.x + d;
+  shine = s * aSpecular.rgb + aAmbientEmissive.yzw;
+#else
+  light = vec3(1.0);
+  shine = vec3(0.0);
+#endif
+}
+
 void main() {
-  vec4 world = uLocalToWorld * vec4(aPosition, 1.0);
-  vWorld = world.xyz / (world.w != 0.0 ? world.w : 1.0);
-  vec3 n = uNormalMatrix * aNormal;
-  vNormal = length(n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, 1.0);
-  vDiffuse = aDiffuse;
+  gl_Position = uLocalToClip * vec4(aPosition, 1.0);
+#if TEXTURED
+  vUV = (uUVTransform * vec3(aUV, 1.0)).xy;
+#endif
+#if TRANSPARENT
   vTransparency = aTransparency;
+#endif
+#if LIGHTING > 0
+  vec4 world4 = uLocalToWorld * vec4(aPosition, 1.0);
+  vec3 world = world4.xyz / (world4.w != 0.0 ? world4.w : 1.0);
+  vec3 n = uNormalMatrix * aNormal;
+  vec3 normal = length(n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, 1.0);
+#else
+  vec3 world = vec3(0.0), normal = vec3(0.0, 0.0, 1.0);
+#endif
+#if PER_PIXEL
+  vWorld = world;
+  vNormal = normal;
+  vDiffuse = aDiffuse;
   vSpecular = aSpecular;
   vAmbientEmissive = aAmbientEmissive;
-  vUV = (uUVTransform * vec3(aUV, 1.0)).xy;
-#if LIGHTING > 0 && PER_VERTEX
-  vec3 d, s;
-  Shade(vWorld, vNormal, aSpecular.a, d, s);
-  vFrontLight = uAmbientLight * aAmbientEmissive.x + d;
-  vFrontSpecular = s * aSpecular.rgb;
+#else
+  vec3 light, shine;
+  Light(world, normal, light, shine);
+  // With a texture the light is kept apart, to light the texture's colour.
+  vColor = TEXTURED != 0 ? light : light * aDiffuse + shine;
+  vShine = shine;
 #if FLIP
-  Shade(vWorld, -vNormal, aSpecular.a, d, s);
-  vBackLight = uAmbientLight * aAmbientEmissive.x + d;
-  vBackSpecular = s * aSpecular.rgb;
+  Light(world, -normal, light, shine);
+  vBackColor = TEXTURED != 0 ? light : light * aDiffuse + shine;
+  vBackShine = shine;
 #endif
 #endif
-  gl_Position = uLocalToClip * vec4(aPosition, 1.0);
 }
 )";
 
 // The colour goes out premultiplied by the transparency colour (the share of the surface that
 // shows), the second output is the share of what lies behind that stays: blending adds them.
 const char* const kFragment = R"(
-INTERP in vec3 vDiffuse;
-INTERP in vec3 vTransparency;
-INTERP in vec4 vSpecular;
-INTERP in vec4 vAmbientEmissive;
-in vec2 vUV;
+#if PER_PIXEL
 in vec3 vWorld;
 in vec3 vNormal;
-#if LIGHTING > 0 && PER_VERTEX
-INTERP in vec3 vFrontLight;
-INTERP in vec3 vFrontSpecular;
+INTERP in vec3 vDiffuse;
+INTERP in vec4 vSpecular;
+INTERP in vec4 vAmbientEmissive;
+#else
+INTERP in vec3 vColor;
+INTERP in vec3 vShine;
 #if FLIP
-INTERP in vec3 vBackLight;
-INTERP in vec3 vBackSpecular;
+INTERP in vec3 vBackColor;
+INTERP in vec3 vBackShine;
 #endif
+#endif
+#if TEXTURED
+in vec2 vUV;
+#endif
+#if TRANSPARENT
+INTERP in vec3 vTransparency;
 #endif
 uniform sampler2D uTexture;
 layout(location = 0, index = 0) out vec4 oColor;
 layout(location = 0, index = 1) out vec4 oKeep;
 
 void main() {
-  vec3 base = vDiffuse;
   float alpha = 1.0;
 #if TEXTURED
   vec4 texel = texture(uTexture, vec2(vUV.x, 1.0 - vUV.y));
-  base = texel.rgb;
   alpha = texel.a;
 #endif
   vec3 color;
-#if LIGHTING == 0
-  color = base;
-#elif PER_VERTEX
-  vec3 light = vFrontLight;
-  vec3 shine = vFrontSpecular;
-#if FLIP
-  if (!gl_FrontFacing) {
-    light = vBackLight;
-    shine = vBackSpecular;
-  }
-#endif
-  color = light * base + shine + vAmbientEmissive.yzw;
-#else
+#if PER_PIXEL
   vec3 N = normalize(vNormal);
 #if FLIP
   if (!gl_FrontFacing) N = -N;
 #endif
   vec3 d, s;
   Shade(vWorld, N, vSpecular.a, d, s);
-  color = (uAmbientLight * vAmbientEmissive.x + d) * base + s * vSpecular.rgb + vAmbientEmissive.yzw;
+  vec3 base = vDiffuse;
+#if TEXTURED
+  base = texel.rgb;
 #endif
+  color = (uAmbientLight * vAmbientEmissive.x + d) * base + s * vSpecular.rgb + vAmbientEmissive.yzw;
+#else
+  vec3 lit = vColor, shine = vShine;
+#if FLIP
+  if (!gl_FrontFacing) {
+    lit = vBackColor;
+    shine = vBackShine;
+  }
+#endif
+#if TEXTURED
+  color = lit * texel.rgb + shine;
+#else
+  color = lit;
+#endif
+#endif
+#if TRANSPARENT
   vec3 shown = clamp(vTransparency, 0.0, 1.0) * alpha;
+#else
+  vec3 shown = vec3(alpha);
+#endif
   float coverage = (shown.r + shown.g + shown.b) / 3.0;
   oColor = vec4(clamp(color, 0.0, 1.0) * shown, coverage);
   oKeep = vec4(vec3(1.0) - shown, 1.0 - coverage);
@@ -176,9 +225,13 @@ std::string Header(const ProgramKey& key) {
   std::string h = "#version 330\n";
   h += "#define MAX_LIGHTS " + std::to_string(kMaxLights) + "\n";
   h += "#define LIGHTING " + std::to_string(key.lighting) + "\n";
-  h += std::string("#define PER_VERTEX ") + (key.perVertex ? "1" : "0") + "\n";
+  h += "#define DIRECTIONAL_LIGHTS " + std::to_string(key.lights[0]) + "\n";
+  h += "#define POINT_LIGHTS " + std::to_string(key.lights[1]) + "\n";
+  h += "#define SPOT_LIGHTS " + std::to_string(key.lights[2]) + "\n";
+  h += std::string("#define PER_PIXEL ") + (key.lighting > 0 && !key.perVertex ? "1" : "0") + "\n";
   h += std::string("#define FLIP ") + (key.flip ? "1" : "0") + "\n";
   h += std::string("#define TEXTURED ") + (key.textured ? "1" : "0") + "\n";
+  h += std::string("#define TRANSPARENT ") + (key.transparent ? "1" : "0") + "\n";
   h += std::string("#define INTERP ") + (key.flat ? "flat" : "") + "\n";
   return h;
 }
@@ -224,7 +277,7 @@ GLuint Link(const ProgramKey& key, const char** why) {
 
 struct Programs {
   unsigned generation = 0;
-  Program programs[kProgramCount];
+  std::unordered_map<std::uint64_t, Program> programs;
 };
 
 }  // namespace
@@ -235,7 +288,7 @@ Program* UseProgram(const ProgramKey& key, const char** why) {
     *all = Programs();
     all->generation = Generation();
   }
-  Program& p = all->programs[key.Index()];
+  Program& p = all->programs[key.Id()];
   if (!p.id) {
     p.id = Link(key, why);
     if (!p.id) return nullptr;
@@ -245,7 +298,6 @@ Program* UseProgram(const ProgramKey& key, const char** why) {
     p.normalMatrix = at("uNormalMatrix");
     p.uvTransform = at("uUVTransform");
     p.texture = at("uTexture");
-    p.lightCount = at("uLightCount");
     p.lightColor = at("uLightColor");
     p.lightPlace = at("uLightPlace");
     p.lightAim = at("uLightAim");

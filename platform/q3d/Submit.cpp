@@ -179,11 +179,35 @@ TQ3Status SubmitToPass(Pass& pass, TQ3Object object) {
 
 // ---------------------------------------------------------------------------
 // Building primitives.
+void Primitives::Clear() {
+  points.clear();
+  normals.clear();
+  uvs.clear();
+  diffuse.clear();
+  specular.clear();
+  transparency.clear();
+  emissive.clear();
+  ambient.clear();
+  specularControl.clear();
+  triangles.clear();
+  edges.clear();
+  lines.clear();
+  dots.clear();
+}
+
+namespace {
+// The lists of the last builder, for the next one (the library runs on one thread).
+Primitives gSpare;
+}  // namespace
+
 PrimitiveBuilder::PrimitiveBuilder(Pass& pass, TQ3Object geometryAttributeSet)
-    : pass_(pass), flat_(pass.State().styles.interpolation == kQ3InterpolationStyleNone) {
+    : pass_(pass), out_(std::move(gSpare)), flat_(pass.State().styles.interpolation == kQ3InterpolationStyleNone) {
+  out_.Clear();
   out_.base = pass.State().surface;
   out_.base.Apply(AttributesOf(geometryAttributeSet));
 }
+
+PrimitiveBuilder::~PrimitiveBuilder() { gSpare = std::move(out_); }
 
 Surface PrimitiveBuilder::Resolve(const Surface& face, const PassVertex& v) const {
   Surface s = face;
@@ -218,7 +242,7 @@ void PrimitiveBuilder::SwitchShader(TQ3Object shader) {
   Surface base = out_.base;
   base.shader = shader;
   if (!out_.Empty()) pass_.Draw(out_);
-  out_ = Primitives();
+  out_.Clear();
   out_.base = base;
 }
 
@@ -297,7 +321,7 @@ void PrimitiveBuilder::Dot(const PassVertex& v) {
 
 void PrimitiveBuilder::Finish() {
   if (!out_.Empty()) pass_.Draw(out_);
-  out_ = Primitives();
+  out_.Clear();
 }
 
 }  // namespace q3d

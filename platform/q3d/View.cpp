@@ -15,30 +15,33 @@ class BoundsPass : public Pass {
   bool BoundsOnly() const override { return true; }
   void Bound(const TQ3Point3D* points, size_t count, size_t stride) override {
     const TQ3Matrix4x4& m = State().localToWorld;
+    const bool affine = m.value[0][3] == 0 && m.value[1][3] == 0 && m.value[2][3] == 0 && m.value[3][3] == 1;
     const auto* bytes = reinterpret_cast<const TQ3Uns8*>(points);
+    TQ3Point3D lo = box_.min, hi = box_.max;
+    bool empty = box_.isEmpty;
     for (size_t i = 0; i < count; ++i) {
       TQ3Point3D p;
       std::memcpy(&p, bytes + i * stride, sizeof p);
-      // Row vector times matrix, with the homogeneous divide.
+      // Row vector times matrix, with the homogeneous divide where the matrix has one.
       float x = p.x * m.value[0][0] + p.y * m.value[1][0] + p.z * m.value[2][0] + m.value[3][0];
       float y = p.x * m.value[0][1] + p.y * m.value[1][1] + p.z * m.value[2][1] + m.value[3][1];
       float z = p.x * m.value[0][2] + p.y * m.value[1][2] + p.z * m.value[2][2] + m.value[3][2];
-      float w = p.x * m.value[0][3] + p.y * m.value[1][3] + p.z * m.value[2][3] + m.value[3][3];
-      if (w != 1.0f) {
+      if (!affine) {
+        float w = p.x * m.value[0][3] + p.y * m.value[1][3] + p.z * m.value[2][3] + m.value[3][3];
         if (w == 0) continue;
         x /= w;
         y /= w;
         z /= w;
       }
       if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
-      if (box_.isEmpty) {
-        box_.min = box_.max = {x, y, z};
-        box_.isEmpty = kQ3False;
-        continue;
+      if (empty) {
+        lo = hi = {x, y, z};
+        empty = false;
       }
-      box_.min = {std::min(box_.min.x, x), std::min(box_.min.y, y), std::min(box_.min.z, z)};
-      box_.max = {std::max(box_.max.x, x), std::max(box_.max.y, y), std::max(box_.max.z, z)};
+      lo = {std::min(lo.x, x), std::min(lo.y, y), std::min(lo.z, z)};
+      hi = {std::max(hi.x, x), std::max(hi.y, y), std::max(hi.z, z)};
     }
+    box_ = {lo, hi, empty ? kQ3True : kQ3False};
   }
   const TQ3BoundingBox& Box() const { return box_; }
 
@@ -58,20 +61,15 @@ OpaqueTQ3Object* MakeView(ClassInfo* c) {
 
 TQ3Status SetHeld(TQ3ViewObject view, Ref ViewObj::*member, TQ3Object object, TQ3ObjectType type) {
   ViewObj* v = ViewOf(view);
-  if (!v || (object && !Check(object, type))) return kQ3Failure;
-  if (v->pass || v->file) {
+  if (v && (v->pass || v->file)) {
     PostError(kQ3ErrorViewIsStarted);
     return kQ3Failure;
   }
-  v->*member = Ref::Share(object);
-  return kQ3Success;
+  return SetMember(v, member, object, type);
 }
 
 TQ3Status GetHeld(TQ3ViewObject view, Ref ViewObj::*member, TQ3Object* object) {
-  ViewObj* v = ViewOf(view);
-  if (!v || !CheckPointer(object)) return kQ3Failure;
-  *object = (v->*member).Copy().release();
-  return kQ3Success;
+  return GetMember(ViewOf(view), member, object);
 }
 
 // The view's pass, or null with kQ3ErrorViewNotStarted.

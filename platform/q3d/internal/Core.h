@@ -170,6 +170,22 @@ T* As(TQ3Object object, TQ3ObjectType type) {
 }
 bool CheckPointer(const void* pointer);  // posts kQ3ErrorNULLParameter for null
 
+// A counted-reference member of an object, as the Set and Get calls of views and view hints
+// reach it: set to a new reference of the object (null empties it) when it is of the type; got
+// as a new reference (null when empty). A null owner fails (its error already posted).
+template <class T>
+TQ3Status SetMember(T* owner, Ref T::*member, TQ3Object object, TQ3ObjectType type) {
+  if (!owner || (object && !Check(object, type))) return kQ3Failure;
+  owner->*member = Ref::Share(object);
+  return kQ3Success;
+}
+template <class T>
+TQ3Status GetMember(const T* owner, Ref T::*member, TQ3Object* object) {
+  if (!owner || !CheckPointer(object)) return kQ3Failure;
+  *object = (owner->*member).Copy().release();
+  return kQ3Success;
+}
+
 // Allocation of plain data handed to callers (released with free()).
 void* AllocData(size_t size);
 template <class T>

@@ -67,6 +67,8 @@ struct Primitives {
   std::vector<TQ3Uns32> lines;      // two each: lines and polylines
   std::vector<TQ3Uns32> dots;       // points
   bool Empty() const { return triangles.empty() && edges.empty() && lines.empty() && dots.empty(); }
+  // Empties every list, keeping the memory they hold.
+  void Clear();
 };
 
 // A marker's image at a point: rows from the top, four bytes a pixel (red, green, blue, alpha).
@@ -153,6 +155,10 @@ TQ3Status SubmitToPass(Pass& pass, TQ3Object object);
 class PrimitiveBuilder {
  public:
   PrimitiveBuilder(Pass& pass, TQ3Object geometryAttributeSet);
+  // The lists' memory is kept for the next builder: large geometry is built again every pass.
+  ~PrimitiveBuilder();
+  PrimitiveBuilder(const PrimitiveBuilder&) = delete;
+  PrimitiveBuilder& operator=(const PrimitiveBuilder&) = delete;
   Primitives& Out() { return out_; }
   const Surface& Base() const { return out_.base; }
   // Interpolation none: every triangle shows one colour, lit by its face normal.

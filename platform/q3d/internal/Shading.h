@@ -2,6 +2,8 @@
 // current OpenGL context. Private to the library.
 #pragma once
 
+#include <cstdint>
+
 #include "internal/GL.h"
 
 namespace q3d::gl {
@@ -20,22 +22,28 @@ enum : GLuint {
 // At most this many directional, point and spot lights a pass.
 constexpr int kMaxLights = 32;
 
+// A program for each way of shading and each number of lights of each kind (directional, point,
+// spot): the shaders' loops run a fixed number of times, which they do fastest.
 struct ProgramKey {
   int lighting = 0;        // 0 unlit, 1 Lambert, 2 Phong
   bool perVertex = false;  // lit at the vertices (else at each pixel)
   bool flat = false;       // one colour a triangle: its last vertex's
   bool flip = false;       // back faces lit as seen from the front
   bool textured = false;
-  int Index() const {
-    return lighting + 3 * (int(perVertex) + 2 * (int(flat) + 2 * (int(flip) + 2 * int(textured))));
+  bool transparent = false;  // the transparency colour of each vertex counts
+  int lights[3] = {0, 0, 0};
+  std::uint64_t Id() const {
+    std::uint64_t id = std::uint64_t(lighting) | (std::uint64_t(perVertex) << 2) | (std::uint64_t(flat) << 3) |
+                       (std::uint64_t(flip) << 4) | (std::uint64_t(textured) << 5) | (std::uint64_t(transparent) << 6);
+    for (int k = 0; k < 3; ++k) id |= std::uint64_t(lights[k]) << (8 + 8 * k);
+    return id;
   }
 };
-constexpr int kProgramCount = 3 * 16;
 
 struct Program {
   GLuint id = 0;
   GLint localToClip = -1, localToWorld = -1, normalMatrix = -1, uvTransform = -1, texture = -1;
-  GLint lightCount = -1, lightColor = -1, lightPlace = -1, lightAim = -1, lightCone = -1;
+  GLint lightColor = -1, lightPlace = -1, lightAim = -1, lightCone = -1;
   GLint ambientLight = -1, eye = -1;
   unsigned lightsStamp = 0;  // the pass whose lights it holds
 };
