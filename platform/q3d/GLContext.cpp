@@ -250,6 +250,16 @@ void Unbind() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void DropLargeFrames() {
+  Context& c = The();
+  if (!c.ready) return;
+  for (size_t i = c.frames.size(); i-- > 0;) {
+    if (long(c.frames[i].width) * c.frames[i].height <= kKeptFramePixels) continue;
+    Drop(c.frames[i]);
+    c.frames.erase(c.frames.begin() + long(i));
+  }
+}
+
 void ResetForTest(unsigned platform) {
   Context& c = The();
   Forget(c);

@@ -46,18 +46,6 @@ TQ3Uns32 Segments(const TQ3SubdivisionStyleData& s, float length) {
   return std::isfinite(n) ? TQ3Uns32(std::clamp(n, 3.0f, 1024.0f)) : 64;
 }
 
-void DrawMarkerImage(Pass& pass, const TQ3Point3D& location, TQ3Int32 xOffset, TQ3Int32 yOffset, TQ3Uns32 width,
-                     TQ3Uns32 height, std::vector<TQ3Uns8> rgba) {
-  MarkerImage m;
-  m.location = location;
-  m.xOffset = xOffset;
-  m.yOffset = yOffset;
-  m.width = width;
-  m.height = height;
-  m.rgba = std::move(rgba);
-  pass.DrawMarker(m);
-}
-
 }  // namespace
 
 void SubmitPoint(Pass& pass, TQ3Object attributeSet, const TQ3Point3D& point) {
@@ -161,7 +149,7 @@ void SubmitBitmapMarker(Pass& pass, TQ3Object attributeSet, const TQ3MarkerData&
       std::copy(color, color + 3, px);
       px[3] = 255;
     }
-  DrawMarkerImage(pass, marker.location, marker.xOffset, marker.yOffset, width, height, std::move(rgba));
+  pass.DrawMarker(MarkerImage{marker.location, marker.xOffset, marker.yOffset, width, height, std::move(rgba)});
 }
 
 void SubmitPixmapMarker(Pass& pass, TQ3Object attributeSet, const TQ3PixmapMarkerData& marker) {
@@ -169,8 +157,8 @@ void SubmitPixmapMarker(Pass& pass, TQ3Object attributeSet, const TQ3PixmapMarke
   if (!pass.Draws()) return;
   std::vector<TQ3Uns8> rgba;
   if (!DecodePixmap(marker.pixmap, rgba)) return;
-  DrawMarkerImage(pass, marker.position, marker.xOffset, marker.yOffset, marker.pixmap.width, marker.pixmap.height,
-                  std::move(rgba));
+  pass.DrawMarker(MarkerImage{marker.position, marker.xOffset, marker.yOffset, marker.pixmap.width,
+                              marker.pixmap.height, std::move(rgba)});
 }
 
 }  // namespace q3d

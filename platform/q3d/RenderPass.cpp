@@ -314,6 +314,7 @@ void GLPass::Release() {
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   gl::Unbind();
+  gl::DropLargeFrames();
 }
 
 // ---- Drawing ----
@@ -582,6 +583,7 @@ TQ3ViewStatus GLPass::End() {
                   frame_.clipBottom - frame_.clipTop, rgba.data());
     while (glGetError() != GL_NO_ERROR) glError = true;
     if (!glError) context.Store(frame_, rgba.data());
+    if (rgba.size() > size_t(gl::kKeptFramePixels) * 4) std::vector<TQ3Uns8>().swap(rgba);
   }
   Release();
   // Errors go out last: the handler may throw.

@@ -207,7 +207,11 @@ PrimitiveBuilder::PrimitiveBuilder(Pass& pass, TQ3Object geometryAttributeSet)
   out_.base.Apply(AttributesOf(geometryAttributeSet));
 }
 
-PrimitiveBuilder::~PrimitiveBuilder() { gSpare = std::move(out_); }
+// Lists of very large geometry are let go: their memory is not kept for what comes after.
+PrimitiveBuilder::~PrimitiveBuilder() {
+  if (out_.points.capacity() <= (size_t(1) << 21) && out_.triangles.capacity() <= (size_t(3) << 21))
+    gSpare = std::move(out_);
+}
 
 Surface PrimitiveBuilder::Resolve(const Surface& face, const PassVertex& v) const {
   Surface s = face;

@@ -34,6 +34,10 @@ void ReadFrame(int x, int y, int width, int height, unsigned char* rgba);
 void WriteFrame(int x, int y, int width, int height, const unsigned char* rgba);
 // Unbinds what a pass left bound.
 void Unbind();
+// Drops the framebuffers of more than kKeptFramePixels pixels: a large picture is rare, and its
+// memory is not kept for the next.
+constexpr long kKeptFramePixels = 4096L * 4096;
+void DropLargeFrames();
 
 // Tests: forgets the context (and the report made) and makes the next one on the given EGL
 // platform only (0: the usual choice, surfaceless then default).

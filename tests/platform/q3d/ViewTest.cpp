@@ -25,6 +25,15 @@ class Views : public Library {
   }
 };
 
+// An 8 x 8 canvas seen from above by a view of the renderer, and a red square that fills it.
+struct RedSquare {
+  explicit RedSquare(TQ3ObjectType renderer = kQ3RendererTypeInteractive) : view(View(renderer, camera, nullptr, canvas)) {}
+  Canvas canvas{8, 8};
+  Obj camera = OrthographicCamera(1);
+  Obj square = Square(1, 0, {1, 0, 0});
+  Obj view;
+};
+
 bool Untouched(const Canvas& canvas) {
   return std::all_of(canvas.pixels.begin(), canvas.pixels.end(), [](TQ3Uns8 b) { return b == 0xAB; });
 }
@@ -173,10 +182,9 @@ TEST_F(Views, WhatAViewDrawsWithStaysWhileAPassRuns) {
 // An OpenGL error during a pass ends it with an error and leaves the picture alone; the next
 // pass draws.
 TEST_F(Views, AnOpenGLErrorEndsThePassAndTheViewStaysUsable) {
-  Canvas canvas(8, 8);
-  Obj camera = OrthographicCamera(1);
-  Obj square = Square(1, 0, {1, 0, 0});
-  Obj view = View(kQ3RendererTypeInteractive, camera, nullptr, canvas);
+  RedSquare red;
+  Canvas& canvas = red.canvas;
+  TQ3Object square = red.square, view = red.view;
   ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
   glEnable(0x7FFF);  // no such capability
   Q3Object_Submit(square, view);
@@ -193,10 +201,9 @@ TQ3Status StopAfter(TQ3ViewObject, const void* data) {
 }
 
 TEST_F(Views, AnIdleMethodThatAnswersFailureCancelsThePass) {
-  Canvas canvas(8, 8);
-  Obj camera = OrthographicCamera(1);
-  Obj square = Square(1, 0, {1, 0, 0});
-  Obj view = View(kQ3RendererTypeInteractive, camera, nullptr, canvas);
+  RedSquare red;
+  Canvas& canvas = red.canvas;
+  TQ3Object square = red.square, view = red.view;
   int left = 2;
   Q3View_SetIdleMethod(view, StopAfter, &left);
   ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
@@ -235,10 +242,9 @@ TEST_F(Views, APassStopsAfterTheMostObjectsItTakes) {
 // only cleared.
 TEST_F(Views, WithoutOpenGLTheErrorIsReportedOnceAndPicturesStayEmpty) {
   q3d::gl::ResetForTest(0x7777);  // no such EGL platform
-  Canvas canvas(8, 8);
-  Obj camera = OrthographicCamera(1);
-  Obj square = Square(1, 0, {1, 0, 0});
-  Obj view = View(kQ3RendererTypeInteractive, camera, nullptr, canvas);
+  RedSquare red;
+  Canvas& canvas = red.canvas;
+  TQ3Object square = red.square, view = red.view;
   EXPECT_EQ(Render(view, {square}), kQ3ViewStatusError);
   EXPECT_EQ(std::count(Log().errors.begin(), Log().errors.end(), kQ3ErrorNotSupported), 1);
   EXPECT_EQ(canvas.At(4, 4), 0xFFFFFFu);
@@ -252,10 +258,9 @@ TEST_F(Views, WithoutOpenGLTheErrorIsReportedOnceAndPicturesStayEmpty) {
 
 // A pass left unfinished (an error handler that threw out of it) is abandoned by the next one.
 TEST_F(Views, AnUnfinishedPassIsAbandonedByTheNext) {
-  Canvas canvas(8, 8);
-  Obj camera = OrthographicCamera(1);
-  Obj square = Square(1, 0, {1, 0, 0});
-  Obj view = View(kQ3RendererTypeInteractive, camera, nullptr, canvas);
+  RedSquare red;
+  Canvas& canvas = red.canvas;
+  TQ3Object square = red.square, view = red.view;
   ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
   Q3Object_Submit(square, view);
   EXPECT_EQ(Render(view, {}), kQ3ViewStatusDone);
@@ -311,11 +316,25 @@ TEST_F(Views, RenderersAndTheirSettings) {
   EXPECT_EQ(Q3InteractiveRenderer_SetDoubleBufferBypass(wire, kQ3True), kQ3Failure);
 }
 
+// A saved view's renderer goes into files as an object of its class and comes back as one.
+TEST_F(Views, ARendererKeptInViewHintsIsWrittenAndReadBack) {
+  for (TQ3FileMode mode : {kQ3FileModeNormal, kQ3FileModeText}) {
+    Obj hints(Q3ViewHints_New(nullptr));
+    Obj wire(Q3Renderer_NewFromType(kQ3RendererTypeWireFrame));
+    Q3ViewHints_SetRenderer(hints, wire);
+    std::vector<Obj> read;
+    ASSERT_TRUE(ReadObjects(WriteObjects({hints}, mode), read));
+    ASSERT_EQ(read.size(), 1u);
+    Obj renderer;
+    ASSERT_EQ(Q3ViewHints_GetRenderer(read[0], renderer.out()), kQ3Success);
+    EXPECT_EQ(Q3Renderer_GetType(renderer), kQ3RendererTypeWireFrame);
+  }
+}
+
 TEST_F(Views, TheGenericRendererDrawsNothing) {
-  Canvas canvas(8, 8);
-  Obj camera = OrthographicCamera(1);
-  Obj square = Square(1, 0, {1, 0, 0});
-  Obj view = View(kQ3RendererTypeGeneric, camera, nullptr, canvas);
+  RedSquare red(kQ3RendererTypeGeneric);
+  Canvas& canvas = red.canvas;
+  TQ3Object square = red.square, view = red.view;
   EXPECT_EQ(Render(view, {square}), kQ3ViewStatusDone);
   EXPECT_TRUE(Untouched(canvas));
 }
