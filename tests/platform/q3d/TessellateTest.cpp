@@ -12,7 +12,7 @@ namespace {
 using q3d::PassVertex;
 
 // Contours in the plane z = 0 (or turned into another plane), outline first.
-struct Polygon {
+struct Outlines {
   std::vector<PassVertex> vertices;
   std::vector<TQ3Uns32> sizes;
   void Contour(std::initializer_list<std::pair<float, float>> points) {
@@ -29,7 +29,7 @@ double Area(const TQ3Point3D& a, const TQ3Point3D& b, const TQ3Point3D& c) {
 TEST(Tessellation, TrianglesCoverThePolygonAndTurnItsWay) {
   struct Case {
     const char* what;
-    Polygon polygon;
+    Outlines polygon;
     double area;
   };
   std::vector<Case> cases(6);
@@ -51,7 +51,7 @@ TEST(Tessellation, TrianglesCoverThePolygonAndTurnItsWay) {
   cases[5].polygon.Contour({{0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 2}, {0, 2}, {0, 1}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Polygon& p = c.polygon;
+    const Outlines& p = c.polygon;
     TQ3Vector3D normal = q3d::PolygonNormal(p.vertices.data(), p.sizes[0]);
     EXPECT_NEAR(normal.z, 1, 1e-6);
     std::vector<TQ3Uns32> triangles;
@@ -71,7 +71,7 @@ TEST(Tessellation, TrianglesCoverThePolygonAndTurnItsWay) {
 // A polygon seen from below (its outline clockwise about +z) turns the other way: its normal
 // points down and its triangles still run counter-clockwise about it.
 TEST(Tessellation, TheNormalFollowsTheOutlinesTurn) {
-  Polygon p;
+  Outlines p;
   p.Contour({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
   TQ3Vector3D normal = q3d::PolygonNormal(p.vertices.data(), 4);
   EXPECT_NEAR(normal.z, -1, 1e-6);
@@ -83,7 +83,7 @@ TEST(Tessellation, TheNormalFollowsTheOutlinesTurn) {
 }
 
 TEST(Tessellation, BrokenPolygonsEnd) {
-  Polygon line, bowTie, many;
+  Outlines line, bowTie, many;
   line.Contour({{0, 0}, {1, 1}, {2, 2}, {3, 3}});
   bowTie.Contour({{0, 0}, {2, 2}, {2, 0}, {0, 2}});
   // More vertices than ear clipping takes: the outline is fanned.
@@ -94,7 +94,7 @@ TEST(Tessellation, BrokenPolygonsEnd) {
   }
   many.sizes.push_back(n);
   EXPECT_EQ(q3d::PolygonNormal(line.vertices.data(), 4).z, 0);
-  for (const Polygon* p : {&bowTie, &many}) {
+  for (const Outlines* p : {&bowTie, &many}) {
     std::vector<TQ3Uns32> triangles;
     TQ3Vector3D normal = q3d::PolygonNormal(p->vertices.data(), p->sizes[0]);
     q3d::Triangulate(p->vertices.data(), p->sizes.data(), TQ3Uns32(p->sizes.size()), normal, triangles);
