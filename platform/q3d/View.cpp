@@ -1,5 +1,7 @@
 // Views: what they draw with, their passes, the state inside a pass, and the bounding-box pass.
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "Refusal.h"
 #include "internal/Render.h"
@@ -16,36 +18,59 @@ class BoundsPass : public Pass {
   void Bound(const TQ3Point3D* points, size_t count, size_t stride) override {
     const TQ3Matrix4x4& m = State().localToWorld;
     const bool affine = m.value[0][3] == 0 && m.value[1][3] == 0 && m.value[2][3] == 0 && m.value[3][3] == 1;
-    const auto* bytes = reinterpret_cast<const TQ3Uns8*>(points);
-    TQ3Point3D lo = box_.min, hi = box_.max;
-    bool empty = box_.isEmpty;
-    for (size_t i = 0; i < count; ++i) {
-      TQ3Point3D p;
-      std::memcpy(&p, bytes + i * stride, sizeof p);
-      // Row vector times matrix, with the homogeneous divide where the matrix has one.
-      float x = p.x * m.value[0][0] + p.y * m.value[1][0] + p.z * m.value[2][0] + m.value[3][0];
-      float y = p.x * m.value[0][1] + p.y * m.value[1][1] + p.z * m.value[2][1] + m.value[3][1];
-      float z = p.x * m.value[0][2] + p.y * m.value[1][2] + p.z * m.value[2][2] + m.value[3][2];
-      if (!affine) {
-        float w = p.x * m.value[0][3] + p.y * m.value[1][3] + p.z * m.value[2][3] + m.value[3][3];
-        if (w == 0) continue;
-        x /= w;
-        y /= w;
-        z /= w;
-      }
-      if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
-      if (empty) {
-        lo = hi = {x, y, z};
-        empty = false;
-      }
-      lo = {std::min(lo.x, x), std::min(lo.y, y), std::min(lo.z, z)};
-      hi = {std::max(hi.x, x), std::max(hi.y, y), std::max(hi.z, z)};
-    }
-    box_ = {lo, hi, empty ? kQ3True : kQ3False};
+    if (!affine)
+      BoundAll<false>(points, count, stride);
+    else if (stride == sizeof(TQ3Point3D))
+      BoundAll<true, sizeof(TQ3Point3D)>(points, count, stride);
+    else
+      BoundAll<true>(points, count, stride);
   }
   const TQ3BoundingBox& Box() const { return box_; }
 
  private:
+  // Row vector times matrix, with the homogeneous divide where the matrix has one. A point with a
+  // coordinate that is not finite is left out. The matrix is copied and the stride fixed where it
+  // can be, so that the loop over a large mesh runs at the speed of its arithmetic.
+  template <bool Affine, size_t FixedStride = 0>
+  void BoundAll(const TQ3Point3D* points, size_t count, size_t givenStride) {
+    const size_t stride = FixedStride ? FixedStride : givenStride;
+    float m[4][4];
+    std::memcpy(m, State().localToWorld.value, sizeof m);
+    const auto* bytes = reinterpret_cast<const TQ3Uns8*>(points);
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    float loX = kHuge, loY = kHuge, loZ = kHuge, hiX = -kHuge, hiY = -kHuge, hiZ = -kHuge;
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+      TQ3Point3D p;
+      std::memcpy(&p, bytes + i * stride, sizeof p);
+      float x = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
+      float y = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1];
+      float z = p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2];
+      if constexpr (!Affine) {
+        const float w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
+        x /= w;  // w == 0 gives a coordinate that is not finite
+        y /= w;
+        z /= w;
+      }
+      // Infinities and NaN alike fail the test.
+      if (!(std::fabs(x) <= kHuge && std::fabs(y) <= kHuge && std::fabs(z) <= kHuge)) continue;
+      loX = std::min(loX, x);
+      loY = std::min(loY, y);
+      loZ = std::min(loZ, z);
+      hiX = std::max(hiX, x);
+      hiY = std::max(hiY, y);
+      hiZ = std::max(hiZ, z);
+      any = true;
+    }
+    if (!any) return;
+    if (box_.isEmpty) {
+      box_ = {{loX, loY, loZ}, {hiX, hiY, hiZ}, kQ3False};
+      return;
+    }
+    box_.min = {std::min(box_.min.x, loX), std::min(box_.min.y, loY), std::min(box_.min.z, loZ)};
+    box_.max = {std::max(box_.max.x, hiX), std::max(box_.max.y, hiY), std::max(box_.max.z, hiZ)};
+  }
+
   TQ3BoundingBox box_{{0, 0, 0}, {0, 0, 0}, kQ3True};
 };
 

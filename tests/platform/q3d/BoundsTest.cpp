@@ -145,6 +145,22 @@ TEST_F(Bounds, AnEmptyPassAndPointsThatAreNotFinite) {
   ASSERT_FALSE(box.isEmpty);
   EXPECT_EQ(box.max.x, 0);
   EXPECT_EQ(box.max.y, 0);
+
+  // Under a projective transform (w = z + 1) a point where w is 0 is left out; the others are
+  // divided by their w. The points come as a triangle mesh's array, one after another.
+  TQ3Matrix4x4 projective;
+  Q3Matrix4x4_SetIdentity(&projective);
+  projective.value[2][3] = 1;
+  std::vector<TQ3Point3D> points{{2, 4, 1}, {5, 5, -1}, {-3, 0, 0}, {nan, 0, 0}};
+  TQ3TriMeshTriangleData triangles[2] = {{{0, 1, 2}}, {{1, 2, 3}}};
+  TQ3TriMeshData mesh{};
+  mesh.numTriangles = 2;
+  mesh.triangles = triangles;
+  mesh.numPoints = TQ3Uns32(points.size());
+  mesh.points = points.data();
+  Obj triMesh(Q3TriMesh_New(&mesh));
+  Obj transform(Q3MatrixTransform_New(&projective));
+  ExpectBox(BoxOf({transform, triMesh}), {{-3, 0, 0}, {1, 2, 0.5f}, kQ3False});
 }
 
 }  // namespace
