@@ -374,6 +374,7 @@ ElementSet* OpaqueTQ3Object::Elements(bool create) {
 
 void OpaqueTQ3Object::ForEachHeld(const std::function<void(TQ3Object)>&) const {}
 void OpaqueTQ3Object::WriteData(WriteContext&) const {}
+void OpaqueTQ3Object::Submit(Pass&) const {}
 void OpaqueTQ3Object::PlanSubObjects(WriteContext& ctx, WritePlan& plan) const { ctx.PlanElements(elements.get(), plan); }
 bool OpaqueTQ3Object::ReadPart(ReadContext&, const Entry&) { return false; }
 bool OpaqueTQ3Object::Attach(ReadContext&, Ref) { return false; }

@@ -1,5 +1,5 @@
 // File objects, the primitive reads and writes of registered classes, unknown
-// objects, and views as far as writing goes.
+// objects, and writing through views.
 #include <cstdlib>
 
 #include "ByteReader.h"
@@ -7,6 +7,7 @@
 #include "internal/Metafile.h"
 #include "internal/MetafileFormat.h"
 #include "internal/Storage.h"
+#include "internal/View.h"
 
 namespace q3d {
 namespace {
@@ -57,16 +58,7 @@ struct FileObj : OpaqueTQ3Object {
   const void* idleData = nullptr;
 };
 
-struct ViewObj : OpaqueTQ3Object {
-  using OpaqueTQ3Object::OpaqueTQ3Object;
-  // A copy is a view of its own, not writing anything yet.
-  Ref Clone() const override { return Ref(new ViewObj(cls)); }
-  Ref file;  // the file being written, while writing
-  bool cancelled = false;
-};
-
 OpaqueTQ3Object* MakeFile(ClassInfo* c) { return new FileObj(c); }
-OpaqueTQ3Object* MakeView(ClassInfo* c) { return new ViewObj(c); }
 
 FileObj* FileOf(TQ3Object file) { return As<FileObj>(file, kQ3SharedTypeFile); }
 
@@ -124,7 +116,7 @@ bool CallFileIdle(TQ3FileObject file) {
 
 void RegisterFileClasses() {
   AddClass(kQ3ObjectTypeShared, kQ3SharedTypeFile, "File", MakeFile, nullptr, false);
-  AddClass(kQ3ObjectTypeRoot, kQ3ObjectTypeView, "View", MakeView, nullptr, false);
+  RegisterViewClass();
 }
 
 }  // namespace q3d
@@ -497,37 +489,38 @@ TQ3Status Q3UnknownBinary_EmptyTypeString(char** typeString) {
 }
 
 // ---------------------------------------------------------------------------
-// Views, for writing.
-static ViewObj* ViewOf(TQ3Object view) { return As<ViewObj>(view, kQ3ObjectTypeView); }
+// Writing through views.
 
 // The file a view is writing, or null with the error posted.
-static WriteContext* ViewWriting(ViewObj* v) {
-  if (!v->file || !FileWriting(v->file.get())) {
+static WriteContext* ViewWriting(ViewObj& v) {
+  if (!v.file || !FileWriting(v.file.get())) {
     PostError(kQ3ErrorViewNotStarted);
     return nullptr;
   }
-  return FileWriting(v->file.get());
+  return FileWriting(v.file.get());
 }
-
-TQ3ViewObject Q3View_New() { return NewObject(kQ3ObjectTypeView).release(); }
 
 TQ3Status Q3View_StartWriting(TQ3ViewObject view, TQ3FileObject file) {
   ViewObj* v = ViewOf(view);
   FileObj* f = FileOf(file);
   if (!v || !f) return kQ3Failure;
-  if (v->file) {
-    PostError(kQ3ErrorViewIsStarted);
-    return kQ3Failure;
-  }
   if (!f->writing) {
     PostError(kQ3ErrorFileNotOpen);
     return kQ3Failure;
   }
+  AbandonPass(*v);
   v->file = Ref::Share(file);
   v->cancelled = false;
   f->writing->SetView(view);
   return kQ3Success;
 }
+
+namespace q3d {
+void EndWriting(ViewObj& v) {
+  if (WriteContext* ctx = FileWriting(v.file.get())) ctx->SetView(nullptr);
+  v.file.reset();
+}
+}  // namespace q3d
 
 TQ3ViewStatus Q3View_EndWriting(TQ3ViewObject view) {
   ViewObj* v = ViewOf(view);
@@ -538,15 +531,12 @@ TQ3ViewStatus Q3View_EndWriting(TQ3ViewObject view) {
   }
   WriteContext* ctx = FileWriting(v->file.get());
   bool ok = ctx && ctx->ok();
-  if (ctx) ctx->SetView(nullptr);
-  v->file.reset();
+  EndWriting(*v);
   if (v->cancelled) return kQ3ViewStatusCancelled;
   return ok ? kQ3ViewStatusDone : kQ3ViewStatusError;
 }
 
-TQ3Status Q3Object_Submit(TQ3Object object, TQ3ViewObject view) {
-  ViewObj* v = ViewOf(view);
-  if (!v || !Check(object)) return kQ3Failure;
+TQ3Status q3d::SubmitForWriting(ViewObj& v, TQ3Object object) {
   WriteContext* ctx = ViewWriting(v);
   if (!ctx) return kQ3Failure;
   if (WriteContext::Pending* pending = ctx->CurrentPending()) {
@@ -558,10 +548,10 @@ TQ3Status Q3Object_Submit(TQ3Object object, TQ3ViewObject view) {
     pending->subObjects.push_back(Ref::Share(object));
     return kQ3Success;
   }
-  if (v->cancelled) return kQ3Failure;
+  if (v.cancelled) return kQ3Failure;
   ctx->WriteObject(object);
-  if (!CallFileIdle(v->file.get())) {
-    v->cancelled = true;
+  if (!CallFileIdle(v.file.get())) {
+    v.cancelled = true;
     PostNotice(kQ3NoticeFileCancelled);
     return kQ3Failure;
   }
@@ -571,7 +561,7 @@ TQ3Status Q3Object_Submit(TQ3Object object, TQ3ViewObject view) {
 TQ3Status Q3XView_SubmitWriteData(TQ3ViewObject view, TQ3Size size, void* data, TQ3XDataDeleteMethod deleteData) {
   ViewObj* v = ViewOf(view);
   if (!v) return kQ3Failure;
-  WriteContext* ctx = ViewWriting(v);
+  WriteContext* ctx = ViewWriting(*v);
   if (!ctx) return kQ3Failure;
   WriteContext::Pending* pending = ctx->CurrentPending();
   if (!pending || pending->submitted) {

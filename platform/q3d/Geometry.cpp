@@ -4,6 +4,7 @@
 
 #include "internal/Classes.h"
 #include "internal/Metafile.h"
+#include "internal/Pass.h"
 
 namespace q3d {
 
@@ -145,6 +146,7 @@ struct PointGeom : Geometry {
     return copy;
   }
   void WriteData(WriteContext& ctx) const override { ctx.w().Point3D(point); }
+  void Submit(Pass& pass) const override { SubmitPoint(pass, attributeSet.get(), point); }
 };
 
 // Lines and triangles: a fixed number of vertices, each with its attribute set.
@@ -168,6 +170,12 @@ struct FixedGeom : Geometry {
     if (e.cls->type != kVertexSetListPart) return false;
     AssignSets(vertices, ReadSetList(ctx, e, TQ3Uns32(N)));
     return true;
+  }
+  void Submit(Pass& pass) const override {
+    if constexpr (N == 2)
+      SubmitPolyLine(pass, attributeSet.get(), vertices, {});
+    else
+      SubmitPolygon(pass, attributeSet.get(), {&vertices});
   }
 };
 using LineGeom = FixedGeom<2>;
@@ -207,6 +215,7 @@ struct PolyLineGeom : Geometry {
     }
     return false;
   }
+  void Submit(Pass& pass) const override { SubmitPolyLine(pass, attributeSet.get(), vertices, segmentSets); }
 };
 
 struct PolygonGeom : PolyLineGeom {
@@ -218,6 +227,7 @@ struct PolygonGeom : PolyLineGeom {
     g->vertices = CloneVertices(vertices);
     return copy;
   }
+  void Submit(Pass& pass) const override { SubmitPolygon(pass, attributeSet.get(), {&vertices}); }
 };
 
 const EnumName kHintNames[] = {{"Complex", 0}, {"Concave", 1}, {"Convex", 2}, {nullptr, 0}};
@@ -275,6 +285,11 @@ struct GeneralPolygonGeom : Geometry {
     }
     return true;
   }
+  void Submit(Pass& pass) const override {
+    std::vector<const std::vector<Vertex>*> parts;
+    for (const auto& c : contours) parts.push_back(&c);
+    SubmitPolygon(pass, attributeSet.get(), parts);
+  }
 };
 
 struct BoxGeom : Geometry {
@@ -312,6 +327,10 @@ struct BoxGeom : Geometry {
     faceSets = ReadSetList(ctx, e, 6);
     return true;
   }
+  void Submit(Pass& pass) const override {
+    TQ3BoxData d{origin, orientation, majorAxis, minorAxis, nullptr, nullptr};
+    SubmitBox(pass, attributeSet.get(), d, faceSets);
+  }
 };
 
 struct EllipseGeom : Geometry {
@@ -340,6 +359,9 @@ struct EllipseGeom : Geometry {
     w.NewLine();
     w.F32(uMin);
     w.F32(uMax);
+  }
+  void Submit(Pass& pass) const override {
+    SubmitEllipse(pass, attributeSet.get(), TQ3EllipseData{origin, majorRadius, minorRadius, uMin, uMax, nullptr});
   }
 };
 
@@ -380,6 +402,11 @@ struct MarkerGeom : Geometry {
     w.NewLine();
     w.Raw(image.data(), image.size());
   }
+  void Submit(Pass& pass) const override {
+    TQ3MarkerData d{location, xOffset, yOffset,
+                    TQ3Bitmap{const_cast<TQ3Uns8*>(image.data()), width, height, rowBytes, bitOrder}, nullptr};
+    if (image.size() >= size_t(rowBytes) * height) SubmitBitmapMarker(pass, attributeSet.get(), d);
+  }
 };
 
 // The bytes of a rowBytes x height image, or false when they cannot be.
@@ -414,6 +441,12 @@ struct PixmapMarkerGeom : Geometry {
     w.I32(yOffset);
     w.NewLine();
     pixmap.Write(w);
+  }
+  void Submit(Pass& pass) const override {
+    TQ3PixmapMarkerData d{position, xOffset, yOffset, {}, nullptr};
+    pixmap.Export(d.pixmap);
+    Ref image(d.pixmap.image);
+    SubmitPixmapMarker(pass, attributeSet.get(), d);
   }
 };
 

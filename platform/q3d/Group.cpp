@@ -2,8 +2,10 @@
 // members each group accepts and the order an ordered display group keeps.
 #include <unordered_set>
 
+#include "Refusal.h"
 #include "internal/Classes.h"
 #include "internal/Metafile.h"
+#include "internal/Pass.h"
 
 namespace q3d {
 namespace {
@@ -225,6 +227,39 @@ bool Group::ReadPart(ReadContext& ctx, const Entry& entry) {
   TQ3Uns32 flags = ctx.WithData(entry, [&] { return ctx.r().Flags(kStateNames); });
   if (IsType(kQ3GroupTypeDisplay)) state = StateFromFile(flags);
   return true;
+}
+
+// Members one after another; a group that is not an inline display group keeps what they change
+// of the state to itself, an IO proxy draws its first member only (the others stand for the same
+// thing), and a display group that is not drawn is passed over.
+void Group::Submit(Pass& pass) const {
+  const bool display = IsType(kQ3GroupTypeDisplay);
+  if (display && !(state & kQ3DisplayGroupStateMaskIsDrawn)) return;
+  if (pass.depth >= kMaxPassNesting) {
+    vlcore::NoteRefusal("groups are nested too deeply to draw");
+    PostError(kQ3ErrorNestingTooDeep);
+    return;
+  }
+  // Put back on every exit, an error handler that throws included.
+  struct Level {
+    Pass& pass;
+    bool push;
+    Level(Pass& p, bool keep) : pass(p), push(keep) {
+      ++pass.depth;
+      if (push) pass.Push();
+    }
+    ~Level() {
+      if (push) pass.Pop();
+      --pass.depth;
+    }
+  } level(pass, !(display && (state & kQ3DisplayGroupStateMaskIsInline)));
+  const bool proxy = IsType(kQ3DisplayGroupTypeIOProxy);
+  for (TQ3Uns32 p = first; p && !pass.Cancelled(); p = nodes[p - 1].next) {
+    TQ3Object member = nodes[p - 1].object.get();
+    if (!Drawable(member)) continue;
+    SubmitToPass(pass, member);
+    if (proxy) break;
+  }
 }
 
 void RegisterGroupClasses() {

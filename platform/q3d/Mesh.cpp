@@ -7,6 +7,7 @@
 
 #include "internal/Classes.h"
 #include "internal/Metafile.h"
+#include "internal/Pass.h"
 
 namespace q3d {
 namespace {
@@ -283,6 +284,38 @@ struct MeshGeom : Geometry {
 
   TQ3Uns32 VertexIndex(TQ3Uns32 id) { return vertexRanks.Of(vertices, id); }
   TQ3Uns32 FaceIndex(TQ3Uns32 id) { return faceRanks.Of(faces, id); }
+
+  // --- passes: each face with its holes; the edges of its contours are the mesh's edges
+  void Submit(Pass& pass) const override {
+    if (pass.BoundsOnly()) {
+      std::vector<TQ3Point3D> points;
+      for (const MVertex& v : vertices)
+        if (v.live) points.push_back(v.point);
+      if (!points.empty()) pass.Bound(points.data(), points.size(), sizeof(TQ3Point3D));
+      return;
+    }
+    if (!pass.Draws()) return;
+    PrimitiveBuilder b(pass, attributeSet.get());
+    std::vector<PassVertex> corners;
+    std::vector<TQ3Uns32> sizes;
+    auto at = [&](TQ3Uns32 id, const Ref& corner) {
+      return PassVertex{vertices[id].point, AttributesOf(vertices[id].set.get()), AttributesOf(corner.get())};
+    };
+    for (const MFace& f : faces) {
+      if (!f.live) continue;
+      corners.clear();
+      sizes.clear();
+      for (TQ3Uns32 cid : f.contours) {
+        sizes.push_back(TQ3Uns32(contours[cid].corners.size()));
+        for (const MCorner& k : contours[cid].corners) corners.push_back(at(k.vertex, k.set));
+      }
+      b.Face(corners.data(), sizes.data(), TQ3Uns32(sizes.size()), AttributesOf(f.set.get()), false);
+    }
+    if (pass.WantsEdges())
+      for (const MEdge& e : edges)
+        if (e.live) b.Edge(at(e.v[0], Ref()), at(e.v[1], Ref()), AttributesOf(e.set.get()));
+    b.Finish();
+  }
 
   // --- copies and files
   Ref Clone() const override {

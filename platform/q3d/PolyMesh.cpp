@@ -1,9 +1,11 @@
 // Polyhedra and triangle meshes.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "internal/Classes.h"
 #include "internal/Metafile.h"
+#include "internal/Pass.h"
 
 namespace q3d {
 namespace {
@@ -95,6 +97,29 @@ struct PolyhedronGeom : Geometry {
       return false;
     }
     return true;
+  }
+
+  // Each triangle a face of its own; the edges are the edge list, or else the triangle edges
+  // their flags name.
+  void Submit(Pass& pass) const override {
+    if (pass.BoundsOnly()) {
+      if (!vertices.empty()) pass.Bound(&vertices[0].point, vertices.size(), sizeof(Vertex));
+      return;
+    }
+    if (!pass.Draws()) return;
+    PrimitiveBuilder b(pass, attributeSet.get());
+    auto at = [&](TQ3Uns32 i) { return PassVertex{vertices[i].point, AttributesOf(vertices[i].set.get())}; };
+    const TQ3Uns32 three = 3;
+    const bool flagged = pass.WantsEdges() && edges.empty();
+    for (const Triangle& t : triangles) {
+      PassVertex v[3] = {at(t.v[0]), at(t.v[1]), at(t.v[2])};
+      b.Face(v, &three, 1, AttributesOf(t.set.get()), false);
+      for (TQ3Uns32 k = 0; flagged && k < 3; ++k)
+        if (t.flag & (1u << k)) b.Edge(v[k], v[(k + 1) % 3], nullptr);
+    }
+    if (pass.WantsEdges())
+      for (const Edge& e : edges) b.Edge(at(e.v[0]), at(e.v[1]), AttributesOf(e.set.get()));
+    b.Finish();
   }
 };
 
@@ -252,6 +277,73 @@ std::vector<AttrArray> CloneArrays(const std::vector<AttrArray>& from) {
   return out;
 }
 
+// What element i of each array gives a surface, a normal and a UV (surface UV before shading UV).
+struct Element {
+  Surface surface;
+  TQ3Vector3D normal{0, 0, 1};
+  TQ3Param2D uv{0, 0};
+  bool hasNormal = false, hasUV = false, hasSurfaceUV = false;
+};
+
+void ApplyArrays(const std::vector<AttrArray>& arrays, TQ3Uns32 i, Element& e) {
+  for (const AttrArray& a : arrays) {
+    const size_t size = a.IsShader() ? sizeof(TQ3Object) : a.cls->elementSize;
+    if (i >= a.count || (!a.use.empty() && (i >= a.use.size() || !a.use[i])) || (size_t(i) + 1) * size > a.data.size())
+      continue;
+    const TQ3Uns8* d = a.data.data() + size_t(i) * size;
+    Surface& s = e.surface;
+    switch (a.type) {
+      case kQ3AttributeTypeNormal:
+        std::memcpy(&e.normal, d, sizeof e.normal);
+        e.hasNormal = true;
+        break;
+      case kQ3AttributeTypeSurfaceUV:
+        std::memcpy(&e.uv, d, sizeof e.uv);
+        e.hasUV = e.hasSurfaceUV = true;
+        break;
+      case kQ3AttributeTypeShadingUV:
+        if (!e.hasSurfaceUV) std::memcpy(&e.uv, d, sizeof e.uv);
+        e.hasUV = true;
+        break;
+      case kQ3AttributeTypeAmbientCoefficient:
+        std::memcpy(&s.ambient, d, sizeof s.ambient);
+        break;
+      case kQ3AttributeTypeDiffuseColor:
+        std::memcpy(&s.diffuse, d, sizeof s.diffuse);
+        break;
+      case kQ3AttributeTypeSpecularColor:
+        std::memcpy(&s.specular, d, sizeof s.specular);
+        break;
+      case kQ3AttributeTypeSpecularControl:
+        std::memcpy(&s.specularControl, d, sizeof s.specularControl);
+        break;
+      case kQ3AttributeTypeTransparencyColor:
+        std::memcpy(&s.transparency, d, sizeof s.transparency);
+        break;
+      case kQ3AttributeTypeEmissiveColor:
+        std::memcpy(&s.emissive, d, sizeof s.emissive);
+        break;
+      case kQ3AttributeTypeSurfaceShader:
+        s.shader = a.Object(i);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Whether the array gives each of count elements a value.
+bool Full(const AttrArray& a, TQ3Uns32 count) {
+  return a.count >= count && a.data.size() >= size_t(count) * a.cls->elementSize &&
+         std::all_of(a.use.begin(), a.use.end(), [](char u) { return u != 0; });
+}
+
+bool HasFullArray(const std::vector<AttrArray>& arrays, TQ3AttributeType type, TQ3Uns32 count) {
+  return std::any_of(arrays.begin(), arrays.end(), [&](const AttrArray& a) { return a.type == type && Full(a, count); });
+}
+
+bool FinitePoint(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 struct TriMeshGeom : Geometry {
   using Geometry::Geometry;
   std::vector<TQ3TriMeshTriangleData> triangles;
@@ -278,6 +370,123 @@ struct TriMeshGeom : Geometry {
     g->vertexAttrs = CloneArrays(vertexAttrs);
     g->bBox = bBox;
     return copy;
+  }
+
+  // Points shared by their triangles where every point has its normal, the triangles bring no
+  // values of their own and shading is not flat; each triangle with vertices of its own otherwise.
+  void Submit(Pass& pass) const override {
+    if (pass.BoundsOnly()) {
+      if (!points.empty()) pass.Bound(points.data(), points.size(), sizeof(TQ3Point3D));
+      return;
+    }
+    if (!pass.Draws()) return;
+    PrimitiveBuilder b(pass, attributeSet.get());
+    const TQ3Uns32 n = TQ3Uns32(points.size());
+    const bool shared = !b.Flat() && triangleAttrs.empty() && HasFullArray(vertexAttrs, kQ3AttributeTypeNormal, n) &&
+                        std::none_of(vertexAttrs.begin(), vertexAttrs.end(), [](const AttrArray& a) { return a.IsShader(); });
+    auto vertexOf = [&](TQ3Uns32 i, const Surface& over) {
+      Element e;
+      e.surface = over;
+      ApplyArrays(vertexAttrs, i, e);
+      return e;
+    };
+    if (shared) {
+      if (!CopyVertices(b.Out()))
+        for (TQ3Uns32 i = 0; i < n; ++i) {
+          Element e = vertexOf(i, b.Base());
+          b.Vertex(points[i], e.normal, e.surface, e.hasUV ? &e.uv : nullptr);
+        }
+      std::vector<TQ3Uns32>& out = b.Out().triangles;
+      if (std::all_of(points.begin(), points.end(), FinitePoint)) {
+        const auto* all = reinterpret_cast<const TQ3Uns32*>(triangles.data());
+        out.assign(all, all + 3 * triangles.size());
+      } else {
+        for (const TQ3TriMeshTriangleData& t : triangles) {
+          const TQ3Uns32* k = t.pointIndices;
+          if (FinitePoint(points[k[0]]) && FinitePoint(points[k[1]]) && FinitePoint(points[k[2]]))
+            out.insert(out.end(), k, k + 3);
+        }
+      }
+    } else {
+      for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
+        Element face;
+        face.surface = b.Base();
+        ApplyArrays(triangleAttrs, t, face);
+        b.SwitchShader(face.surface.shader);
+        const TQ3Uns32* k = triangles[t].pointIndices;
+        PassVertex v[3] = {{points[k[0]]}, {points[k[1]]}, {points[k[2]]}};
+        TQ3Vector3D normal = face.hasNormal ? face.normal : PolygonNormal(v, 3);
+        if (!FinitePoint(v[0].point) || !FinitePoint(v[1].point) || !FinitePoint(v[2].point)) continue;
+        TQ3Uns32 at[3];
+        for (int c = 0; c < 3; ++c) {
+          Element e = vertexOf(k[c], face.surface);
+          at[c] = b.Vertex(points[k[c]], !b.Flat() && e.hasNormal ? e.normal : normal, e.surface, e.hasUV ? &e.uv : nullptr);
+        }
+        b.Out().triangles.insert(b.Out().triangles.end(), at, at + 3);
+      }
+    }
+    if (pass.WantsEdges()) SubmitEdges(b, shared);
+    b.Finish();
+  }
+
+  // Every point's values as they stand in arrays that give every point one: copied whole into the
+  // primitives' columns. False (nothing copied) when an array leaves points without a value.
+  bool CopyVertices(Primitives& out) const {
+    const size_t n = points.size();
+    for (const AttrArray& a : vertexAttrs)
+      if (a.IsShader() || !Full(a, TQ3Uns32(n))) return false;
+    out.points.assign(points.begin(), points.end());
+    bool surfaceUV = false;
+    for (const AttrArray& a : vertexAttrs) {
+      auto column = [&](auto& to) {
+        using T = typename std::remove_reference_t<decltype(to)>::value_type;
+        const auto* from = reinterpret_cast<const T*>(a.data.data());
+        to.assign(from, from + n);
+      };
+      switch (a.type) {
+        case kQ3AttributeTypeNormal: column(out.normals); break;
+        case kQ3AttributeTypeSurfaceUV: column(out.uvs); surfaceUV = true; break;
+        case kQ3AttributeTypeShadingUV: if (!surfaceUV) column(out.uvs); break;
+        case kQ3AttributeTypeDiffuseColor: column(out.diffuse); break;
+        case kQ3AttributeTypeSpecularColor: column(out.specular); break;
+        case kQ3AttributeTypeTransparencyColor: column(out.transparency); break;
+        case kQ3AttributeTypeEmissiveColor: column(out.emissive); break;
+        case kQ3AttributeTypeAmbientCoefficient: column(out.ambient); break;
+        case kQ3AttributeTypeSpecularControl: column(out.specularControl); break;
+        default: break;
+      }
+    }
+    return true;
+  }
+
+  // The edge list, or else every triangle edge; shared points serve as they are unless the edges
+  // bring values of their own.
+  void SubmitEdges(PrimitiveBuilder& b, bool shared) const {
+    std::vector<TQ3Uns32> ends;
+    if (!edges.empty()) {
+      for (const TQ3TriMeshEdgeData& e : edges) ends.insert(ends.end(), e.pointIndices, e.pointIndices + 2);
+    } else {
+      for (const TQ3TriMeshTriangleData& t : triangles)
+        for (int c = 0; c < 3; ++c) {
+          ends.push_back(t.pointIndices[c]);
+          ends.push_back(t.pointIndices[(c + 1) % 3]);
+        }
+    }
+    const bool own = !edges.empty() && !edgeAttrs.empty();
+    for (size_t i = 0; i + 1 < ends.size(); i += 2) {
+      const TQ3Point3D& a = points[ends[i]];
+      const TQ3Point3D& c = points[ends[i + 1]];
+      if (!FinitePoint(a) || !FinitePoint(c)) continue;
+      if (shared && !own) {
+        b.Out().edges.push_back(ends[i]);
+        b.Out().edges.push_back(ends[i + 1]);
+        continue;
+      }
+      Element e;
+      e.surface = b.Base();
+      if (own) ApplyArrays(edgeAttrs, TQ3Uns32(i / 2), e);
+      b.Edge(a, c, e.surface);
+    }
   }
 
   static bool Writable(const AttrArray& a) {

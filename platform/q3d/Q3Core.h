@@ -116,6 +116,10 @@ typedef TQ3Object (*TQ3XObjectReadMethod)(TQ3FileObject file);
 typedef TQ3Status (*TQ3XObjectReadDataMethod)(TQ3Object parentObject, TQ3FileObject file);
 typedef TQ3Status (*TQ3XObjectTraverseMethod)(TQ3Object object, void* data, TQ3ViewObject view);
 typedef TQ3Status (*TQ3XObjectWriteMethod)(const void* object, TQ3FileObject file);
+// Drawing an object of the class in a rendering or bounding-box pass (a class that answers it is
+// drawable); it submits what the object stands for.
+typedef TQ3Status (*TQ3XObjectSubmitMethod)(TQ3ViewObject view, TQ3ObjectType objectType, TQ3Object object,
+                                            const void* objectData);
 typedef void (*TQ3XDataDeleteMethod)(void* data);
 typedef TQ3Status (*TQ3XElementCopyAddMethod)(const void* fromAPIElement, void* toInternalElement);
 typedef TQ3Status (*TQ3XElementCopyReplaceMethod)(const void* fromAPIElement, void* ontoInternalElement);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Q3Core.h"
+#include "Q3View.h"
 
 // ---------------------------------------------------------------------------
 // Storage.
@@ -128,18 +129,10 @@ TQ3Status Q3UnknownBinary_GetTypeString(TQ3UnknownObject unknownObject, char** t
 TQ3Status Q3UnknownBinary_EmptyTypeString(char** typeString);
 
 // ---------------------------------------------------------------------------
-// Writing through a view: Q3View_StartWriting, then Q3Object_Submit of each
-// top-level object, until Q3View_EndWriting answers kQ3ViewStatusDone. Inside
-// a traverse method, Q3Object_Submit adds a sub-object and
+// Writing through a view (Q3View.h): Q3View_StartWriting, then Q3Object_Submit
+// of each top-level object, until Q3View_EndWriting answers kQ3ViewStatusDone.
+// Inside a traverse method, Q3Object_Submit adds a sub-object and
 // Q3XView_SubmitWriteData gives the size and data that the write method writes.
-// Views do nothing else yet.
-enum TQ3ViewStatus : TQ3Uns32 {
-  kQ3ViewStatusDone = 0,
-  kQ3ViewStatusRetraverse = 1,
-  kQ3ViewStatusError = 2,
-  kQ3ViewStatusCancelled = 3
-};
-TQ3ViewObject Q3View_New();
 TQ3Status Q3View_StartWriting(TQ3ViewObject view, TQ3FileObject file);
 TQ3ViewStatus Q3View_EndWriting(TQ3ViewObject view);
 TQ3Status Q3XView_SubmitWriteData(TQ3ViewObject view, TQ3Size size, void* data, TQ3XDataDeleteMethod deleteData);

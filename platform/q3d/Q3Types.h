@@ -90,6 +90,8 @@ constexpr TQ3ObjectType kQ3TextureTypePixmap = Q3FourCC("txpm");
 constexpr TQ3ObjectType kQ3RendererTypeGeneric = Q3FourCC("gnrr");
 constexpr TQ3ObjectType kQ3RendererTypeWireFrame = Q3FourCC("wrfr");
 constexpr TQ3ObjectType kQ3RendererTypeInteractive = Q3FourCC("ctwn");
+constexpr TQ3ObjectType kQ3DrawContextTypePixmap = Q3FourCC("dpxp");
+constexpr TQ3ObjectType kQ3DrawContextTypeWin32DC = Q3FourCC("dw32");
 
 constexpr TQ3ObjectType kQ3ShapeTypeGeometry = Q3FourCC("gmtr");
 constexpr TQ3ObjectType kQ3ShapeTypeGroup = Q3FourCC("grup");

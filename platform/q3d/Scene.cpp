@@ -4,6 +4,8 @@
 
 #include "internal/Classes.h"
 #include "internal/Metafile.h"
+#include "internal/Pass.h"
+#include "internal/Render.h"
 
 namespace q3d {
 namespace {
@@ -56,6 +58,7 @@ struct TransformObj : Shape {
         return *Q3Matrix4x4_SetRotate_Z(&m, rotate.radians);
     }
   }
+  void Submit(Pass& pass) const override { pass.Transform(Matrix()); }
 };
 
 OpaqueTQ3Object* MakeTransform(ClassInfo* c) {
@@ -133,6 +136,22 @@ struct StyleObj : Shape {
     w.F32(subdivision.c1);
     if (subdivision.method == kQ3SubdivisionMethodConstant) w.F32(subdivision.c2);
   }
+  void Submit(Pass& pass) const override {
+    Styles& styles = pass.State().styles;
+    switch (cls->type) {
+      case kQ3StyleTypeBackfacing:
+        if (value <= kQ3BackfacingStyleFlip) styles.backfacing = TQ3BackfacingStyle(value);
+        break;
+      case kQ3StyleTypeInterpolation:
+        if (value <= kQ3InterpolationStylePixel) styles.interpolation = TQ3InterpolationStyle(value);
+        break;
+      case kQ3StyleTypeFill:
+        if (value <= kQ3FillStylePoints) styles.fill = TQ3FillStyle(value);
+        break;
+      default:
+        styles.subdivision = subdivision;
+    }
+  }
 };
 
 OpaqueTQ3Object* MakeStyle(ClassInfo* c) {
@@ -193,6 +212,12 @@ struct ShaderObj : Shape {
   }
   void ForEachHeld(const std::function<void(TQ3Object)>& visit) const override {
     if (texture) visit(texture.get());
+  }
+  void Submit(Pass& pass) const override {
+    if (IsType(kQ3ShaderTypeIllumination))
+      pass.State().styles.illumination = cls->type;
+    else if (IsType(kQ3SurfaceShaderTypeTexture))
+      pass.SubmitSurfaceShader(const_cast<ShaderObj*>(this));
   }
   void PlanSubObjects(WriteContext& ctx, WritePlan& plan) const override {
     if (uBoundary != kQ3ShaderUVBoundaryWrap || vBoundary != kQ3ShaderUVBoundaryWrap) {
@@ -568,8 +593,6 @@ Ref ReadViewHints(ReadContext& ctx, ClassInfo* cls, const Entry& entry) {
   return object;
 }
 
-OpaqueTQ3Object* MakeBase(ClassInfo* c) { return new OpaqueTQ3Object(c); }
-
 }  // namespace
 
 void RegisterSceneClasses() {
@@ -618,9 +641,8 @@ void RegisterSceneClasses() {
   AddClass(kQ3ObjectTypeShared, kQ3SharedTypeViewHints, "ViewHints", MakeViewHints, ReadViewHints, false);
   AddPartClass(kDimensionsPart, "ImageDimensions");
 
-  // Renderers and draw contexts come with views; their classes root here.
-  AddClass(kQ3ObjectTypeShared, kQ3SharedTypeRenderer, "Renderer", MakeBase, nullptr, false);
-  AddClass(kQ3ObjectTypeShared, kQ3SharedTypeDrawContext, "DrawContext", MakeBase, nullptr, false);
+  RegisterRendererClasses();
+  RegisterDrawContextClasses();
 }
 
 }  // namespace q3d
@@ -1358,17 +1380,11 @@ TQ3ViewHintsObject Q3ViewHints_New(TQ3ViewObject view) {
 }
 
 static TQ3Status SetHeld(TQ3ViewHintsObject hints, Ref ViewHintsObj::*member, TQ3Object object, TQ3ObjectType type) {
-  ViewHintsObj* h = HintsOf(hints);
-  if (!h || (object && !Check(object, type))) return kQ3Failure;
-  h->*member = Ref::Share(object);
-  return kQ3Success;
+  return SetMember(HintsOf(hints), member, object, type);
 }
 
 static TQ3Status GetHeld(TQ3ViewHintsObject hints, Ref ViewHintsObj::*member, TQ3Object* object) {
-  ViewHintsObj* h = HintsOf(hints);
-  if (!h || !CheckPointer(object)) return kQ3Failure;
-  *object = (h->*member).Copy().release();
-  return kQ3Success;
+  return GetMember(HintsOf(hints), member, object);
 }
 
 TQ3Status Q3ViewHints_SetRenderer(TQ3ViewHintsObject v, TQ3RendererObject r) {

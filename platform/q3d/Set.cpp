@@ -5,6 +5,7 @@
 
 #include "internal/Classes.h"
 #include "internal/Metafile.h"
+#include "internal/Pass.h"
 
 namespace q3d {
 
@@ -234,6 +235,10 @@ Ref SetObject::Clone() const {
 ElementSet* SetObject::Elements(bool) { return &set; }
 
 void SetObject::PlanSubObjects(WriteContext& ctx, WritePlan& plan) const { ctx.PlanElements(&set, plan); }
+
+void SetObject::Submit(Pass& pass) const {
+  if (IsType(kQ3SetTypeAttribute)) pass.SubmitAttributes(set);
+}
 
 // ---------------------------------------------------------------------------
 void Shape::CopyShape(const Shape& other) {

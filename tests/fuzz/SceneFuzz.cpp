@@ -1,4 +1,7 @@
 // 3DMF scene files, text and binary.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -33,6 +36,86 @@ void WriteBack(const std::vector<SceneObject>& objects, TQ3FileMode mode) {
   Q3File_Close(file.object);
 }
 
+// Each pass stops after this many objects: groups shared at many levels stand for more.
+constexpr int kObjectsAPass = 20000;
+
+TQ3Status CountDown(TQ3ViewObject, const void* data) {
+  int* left = static_cast<int*>(const_cast<void*>(data));
+  return --*left > 0 ? kQ3Success : kQ3Failure;
+}
+
+// The lights among the objects, in one light group.
+SceneObject Lights(const std::vector<SceneObject>& objects) {
+  SceneObject group(Q3LightGroup_New());
+  for (const SceneObject& o : objects) {
+    if (Q3Object_IsType(o.object, kQ3ShapeTypeLight)) Q3Group_AddObject(group.object, o.object);
+    if (!Q3Object_IsType(o.object, kQ3GroupTypeLight)) continue;
+    TQ3GroupPosition p = nullptr;
+    for (Q3Group_GetFirstPosition(o.object, &p); p; Q3Group_GetNextPosition(o.object, &p)) {
+      TQ3Object light = nullptr;
+      if (Q3Group_GetPositionObject(o.object, p, &light) == kQ3Success && light) {
+        Q3Group_AddObject(group.object, light);
+        Q3Object_Dispose(light);
+      }
+    }
+  }
+  return group;
+}
+
+// A camera that looks at the box from in front, above and to the right.
+SceneObject CameraOn(const TQ3BoundingBox& box) {
+  TQ3Point3D centre{0, 0, 0};
+  float size = 1;
+  if (!box.isEmpty) {
+    centre = {(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2};
+    size = std::max({box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z, 1e-3f});
+    if (!std::isfinite(size) || !std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z)) {
+      centre = {0, 0, 0};
+      size = 1;
+    }
+  }
+  TQ3ViewPlaneCameraData d{};
+  d.cameraData.placement = {{centre.x + size, centre.y + size, centre.z + 2 * size}, centre, {0, 1, 0}};
+  d.cameraData.range = {size * 0.01f, size * 100};
+  d.cameraData.viewPort = {{-1, 1}, 2, 2};
+  d.viewPlane = 1;
+  d.halfWidthAtViewPlane = d.halfHeightAtViewPlane = 0.6f;
+  return SceneObject(Q3ViewPlaneCamera_New(&d));
+}
+
+// What was read, measured in a bounding-box pass and drawn by both renderers into a 64 x 64
+// pixmap, as a scene window does with a model.
+void Draw(const std::vector<SceneObject>& objects) {
+  setenv("LP_NUM_THREADS", "1", 0);
+  SceneObject view(Q3View_New());
+  int left = kObjectsAPass;
+  Q3View_SetIdleMethod(view.object, CountDown, &left);
+  TQ3BoundingBox box{{0, 0, 0}, {0, 0, 0}, kQ3True};
+  if (Q3View_StartBoundingBox(view.object, kQ3ComputeBoundsExact) == kQ3Success) {
+    for (const SceneObject& o : objects) Q3Object_Submit(o.object, view.object);
+    Q3View_EndBoundingBox(view.object, &box);
+  }
+  SceneObject camera = CameraOn(box);
+  SceneObject lights = Lights(objects);
+  std::vector<TQ3Uns8> pixels(64 * 64 * 4);
+  TQ3PixmapDrawContextData d{};
+  d.drawContextData.clearImageMethod = kQ3ClearMethodWithColor;
+  d.drawContextData.clearImageColor = {1, 1, 1, 1};
+  d.pixmap = {pixels.data(), 64, 64, 64 * 4, 32, kQ3PixelTypeRGB32, kQ3EndianLittle, kQ3EndianLittle};
+  SceneObject context(Q3PixmapDrawContext_New(&d));
+  Q3View_SetCamera(view.object, camera.object);
+  Q3View_SetLightGroup(view.object, lights.object);
+  Q3View_SetDrawContext(view.object, context.object);
+  for (TQ3ObjectType type : {kQ3RendererTypeInteractive, kQ3RendererTypeWireFrame}) {
+    SceneObject renderer(Q3Renderer_NewFromType(type));
+    Q3View_SetRenderer(view.object, renderer.object);
+    left = kObjectsAPass;
+    if (Q3View_StartRendering(view.object) != kQ3Success) continue;
+    for (const SceneObject& o : objects) Q3Object_Submit(o.object, view.object);
+    Q3View_EndRendering(view.object);
+  }
+}
+
 Outcome ReadScene(const std::uint8_t* data, std::size_t size) {
   static const bool started = Q3Initialize() == kQ3Success;
   if (!started) return Refused("the scene library did not start");
@@ -54,6 +137,7 @@ Outcome ReadScene(const std::uint8_t* data, std::size_t size) {
     if (o) objects.emplace_back(o);
   }
   Q3File_Close(file.object);
+  Draw(objects);
   // What was read is duplicated and written, as a scene document does with it.
   std::vector<SceneObject> copies;
   for (const SceneObject& o : objects) copies.emplace_back(Q3Object_Duplicate(o.object));

@@ -35,6 +35,7 @@ struct SetObject : OpaqueTQ3Object {
   Ref Clone() const override;
   ElementSet* Elements(bool create) override;
   void PlanSubObjects(WriteContext& ctx, WritePlan& plan) const override;
+  void Submit(Pass& pass) const override;
   ElementSet set;
 };
 
@@ -79,6 +80,7 @@ struct Group : Shape {
   void ForEachHeld(const std::function<void(TQ3Object)>& visit) const override;
   void PlanSubObjects(WriteContext& ctx, WritePlan& plan) const override;
   bool ReadPart(ReadContext& ctx, const Entry& entry) override;
+  void Submit(Pass& pass) const override;
 
   // Adds a reference to the object; 0 when it is refused (the error is posted).
   TQ3Uns32 Add(TQ3Object object, TQ3Uns32 before, TQ3Uns32 after);

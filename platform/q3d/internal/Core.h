@@ -19,6 +19,7 @@ namespace q3d {
 using TQ3Uns64 = std::uint64_t;
 
 class ElementSet;
+class Pass;
 class Reader;
 class Writer;
 class ReadContext;
@@ -169,6 +170,22 @@ T* As(TQ3Object object, TQ3ObjectType type) {
 }
 bool CheckPointer(const void* pointer);  // posts kQ3ErrorNULLParameter for null
 
+// A counted-reference member of an object, as the Set and Get calls of views and view hints
+// reach it: set to a new reference of the object (null empties it) when it is of the type; got
+// as a new reference (null when empty). A null owner fails (its error already posted).
+template <class T>
+TQ3Status SetMember(T* owner, Ref T::*member, TQ3Object object, TQ3ObjectType type) {
+  if (!owner || (object && !Check(object, type))) return kQ3Failure;
+  owner->*member = Ref::Share(object);
+  return kQ3Success;
+}
+template <class T>
+TQ3Status GetMember(const T* owner, Ref T::*member, TQ3Object* object) {
+  if (!owner || !CheckPointer(object)) return kQ3Failure;
+  *object = (owner->*member).Copy().release();
+  return kQ3Success;
+}
+
 // Allocation of plain data handed to callers (released with free()).
 void* AllocData(size_t size);
 template <class T>
@@ -199,6 +216,9 @@ struct OpaqueTQ3Object {
   // 3DMF writing: the root data, then the sub-objects.
   virtual void WriteData(q3d::WriteContext& ctx) const;
   virtual void PlanSubObjects(q3d::WriteContext& ctx, q3d::WritePlan& plan) const;
+  // Rendering and bounding boxes: what a drawable object does in a pass (internal/Pass.h).
+  virtual void Submit(q3d::Pass& pass) const;
+
   // 3DMF reading: a sub-object that only this class understands (true when handled).
   virtual bool ReadPart(q3d::ReadContext& ctx, const q3d::Entry& entry);
   // 3DMF reading: a sub-object read as an object; false when it does not belong here.

@@ -57,10 +57,14 @@ TEST_F(Objects, TypesFollowTheClassTree) {
   EXPECT_EQ(Q3ObjectHierarchy_GetTypeFromString("No Such Class", &type), kQ3Failure);
   EXPECT_EQ(type, kQ3ObjectTypeInvalid);
 
-  // No renderer is installed yet: the renderer class has no subclasses.
+  // The renderers, in the order a renderer menu lists them.
   TQ3SubClassData sub{};
   ASSERT_EQ(Q3ObjectHierarchy_GetSubClassData(kQ3SharedTypeRenderer, &sub), kQ3Success);
-  EXPECT_EQ(sub.numClasses, 0u);
+  ASSERT_EQ(sub.numClasses, 3u);
+  EXPECT_EQ(sub.classTypes[0], kQ3RendererTypeGeneric);
+  EXPECT_EQ(sub.classTypes[1], kQ3RendererTypeWireFrame);
+  EXPECT_EQ(sub.classTypes[2], kQ3RendererTypeInteractive);
+  Q3ObjectHierarchy_EmptySubClassData(&sub);
   ASSERT_EQ(Q3ObjectHierarchy_GetSubClassData(kQ3GroupTypeDisplay, &sub), kQ3Success);
   EXPECT_EQ(sub.numClasses, 2u);
   Q3ObjectHierarchy_EmptySubClassData(&sub);

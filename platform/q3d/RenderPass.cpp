@@ -1,0 +1,657 @@
+// The rendering passes of the interactive and wireframe renderers: what geometry submits is drawn
+// with OpenGL into a framebuffer of the pane's size as it comes (transparent surfaces at the end),
+// and the picture is read back into the draw context when the pass ends.
+//
+// Sections: the pass's lights and textures; the pass; drawing; the end; starting and ending.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "Refusal.h"
+#include "internal/GL.h"
+#include "internal/Pixels.h"
+#include "internal/Render.h"
+#include "internal/Shading.h"
+
+namespace q3d {
+namespace {
+
+// ---- Lights and textures ----
+
+// The lights of a pass, in world coordinates, as the shaders take them: directional lights, then
+// point lights, then spot lights.
+struct Lights {
+  int counts[3] = {0, 0, 0};
+  float color[gl::kMaxLights][4] = {};
+  float place[gl::kMaxLights][4] = {};
+  float aim[gl::kMaxLights][4] = {};
+  float cone[gl::kMaxLights][4] = {};
+  float ambient[3] = {0, 0, 0};
+  float eye[4] = {0, 0, 1, 0};
+};
+
+bool Finite(const TQ3Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+TQ3Vector3D Unit(const TQ3Vector3D& v) {
+  TQ3Vector3D u;
+  Q3Vector3D_Normalize(&v, &u);
+  return u;
+}
+
+// One light as the shaders take it: colour x brightness, place and kind, aim and attenuation,
+// hot and outer angle and fall-off.
+struct ShaderLight {
+  float values[4][4];
+};
+
+// Adds the light to the ambient light or to the list of its kind (0 directional, 1 point, 2 spot).
+void AddLight(Lights& lights, std::vector<ShaderLight> (&kinds)[3], TQ3Object light) {
+  TQ3LightData data;
+  if (Q3Light_GetData(light, &data) != kQ3Success || !data.isOn) return;
+  TQ3ColorRGB c;
+  Q3ColorRGB_Scale(&data.color, data.brightness, &c);
+  if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b)) return;
+  TQ3ObjectType type = Q3Light_GetType(light);
+  if (type == kQ3LightTypeAmbient) {
+    lights.ambient[0] += c.r;
+    lights.ambient[1] += c.g;
+    lights.ambient[2] += c.b;
+    return;
+  }
+  TQ3Point3D place{0, 0, 0};
+  TQ3Vector3D aim{0, 0, -1};
+  int kind = 0;
+  float attenuation = 0, hot = 0, outer = 0, fallOff = 0;
+  if (type == kQ3LightTypeDirectional) {
+    TQ3DirectionalLightData d;
+    Q3DirectionalLight_GetData(light, &d);
+    aim = d.direction;
+  } else if (type == kQ3LightTypePoint) {
+    TQ3PointLightData d;
+    Q3PointLight_GetData(light, &d);
+    kind = 1;
+    place = d.location;
+    attenuation = float(d.attenuation);
+  } else if (type == kQ3LightTypeSpot) {
+    TQ3SpotLightData d;
+    Q3SpotLight_GetData(light, &d);
+    kind = 2;
+    place = d.location;
+    aim = d.direction;
+    attenuation = float(d.attenuation);
+    hot = d.hotAngle;
+    outer = d.outerAngle;
+    fallOff = float(d.fallOff);
+    if (!std::isfinite(hot) || !std::isfinite(outer)) return;
+  } else {
+    return;
+  }
+  aim = Unit(aim);
+  if (!Finite(place) || !Finite(aim) || (kind != 1 && aim.x == 0 && aim.y == 0 && aim.z == 0)) return;
+  kinds[kind].push_back(ShaderLight{{{c.r, c.g, c.b, 1},
+                                     {place.x, place.y, place.z, float(kind)},
+                                     {aim.x, aim.y, aim.z, attenuation},
+                                     {hot, std::max(hot, outer), fallOff, 0}}});
+}
+
+// The lights of the group, at most kMaxLights of them besides the ambient ones, in kind order.
+void GatherLights(Lights& lights, TQ3Object lightGroup) {
+  std::vector<ShaderLight> kinds[3];
+  if (lightGroup) static_cast<const Group*>(lightGroup)->ForEach([&](TQ3Object light) { AddLight(lights, kinds, light); });
+  int n = 0;
+  for (int k = 0; k < 3; ++k)
+    for (const ShaderLight& l : kinds[k]) {
+      if (n >= gl::kMaxLights) break;
+      float* row[4] = {lights.color[n], lights.place[n], lights.aim[n], lights.cone[n]};
+      for (int r = 0; r < 4; ++r) std::memcpy(row[r], l.values[r], sizeof l.values[r]);
+      ++lights.counts[k];
+      ++n;
+    }
+}
+
+// A texture of the pass, made from a texture shader's pixmap on first use.
+struct Texture {
+  Ref shader;  // held so that its address names no other shader during the pass
+  GLuint id = 0;
+  bool alpha = false;
+  TQ3Matrix3x3 uv;
+};
+
+// The shader's pixmap as red, green, blue and alpha bytes; false when it has none that fits.
+bool PixmapPixels(TQ3Object shader, TQ3StoragePixmap& pm, std::vector<TQ3Uns8>& rgba, bool& alpha) {
+  TQ3TextureObject texture = nullptr;
+  if (Q3TextureShader_GetTexture(shader, &texture) != kQ3Success || !texture) return false;
+  Ref hold(texture);
+  if (!texture->IsType(kQ3TextureTypePixmap) || Q3PixmapTexture_GetPixmap(texture, &pm) != kQ3Success) return false;
+  Ref image(pm.image);
+  if (!DecodePixmap(pm, rgba)) return false;
+  alpha = false;
+  if (PixelHasAlpha(pm.pixelType))
+    for (size_t i = 3; i < rgba.size() && !alpha; i += 4) alpha = rgba[i] < 255;
+  return true;
+}
+
+Texture MakeTexture(TQ3Object shader) {
+  Texture t;
+  t.shader = Ref::Share(shader);
+  Q3Matrix3x3_SetIdentity(&t.uv);
+  TQ3StoragePixmap pm;
+  std::vector<TQ3Uns8> rgba;
+  if (!shader->IsType(kQ3SurfaceShaderTypeTexture) || !PixmapPixels(shader, pm, rgba, t.alpha)) return t;
+  Q3Shader_GetUVTransform(shader, &t.uv);
+  TQ3ShaderUVBoundary u = kQ3ShaderUVBoundaryWrap, v = kQ3ShaderUVBoundaryWrap;
+  Q3Shader_GetUBoundary(shader, &u);
+  Q3Shader_GetVBoundary(shader, &v);
+  glGenTextures(1, &t.id);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(pm.width), GLsizei(pm.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               rgba.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  auto wrap = [](TQ3ShaderUVBoundary b) { return b == kQ3ShaderUVBoundaryClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT; };
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(u));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(v));
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return t;
+}
+
+// Frustum coordinates (z from 0 at hither to -1 at yon) to OpenGL's clip coordinates.
+TQ3Matrix4x4 FrustumToClip() {
+  TQ3Matrix4x4 m;
+  Q3Matrix4x4_SetIdentity(&m);
+  m.value[2][2] = -2;
+  m.value[3][2] = -1;
+  return m;
+}
+
+// The matrix that takes normals along with points: the cofactors of the linear part, with the
+// sign of its determinant (the shader normalises).
+void NormalMatrix(const TQ3Matrix4x4& m, float out[9]) {
+  auto a = [&](int r, int c) { return m.value[r][c]; };
+  float c[9] = {a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1), -(a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)),
+                a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0), -(a(0, 1) * a(2, 2) - a(0, 2) * a(2, 1)),
+                a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0), -(a(0, 0) * a(2, 1) - a(0, 1) * a(2, 0)),
+                a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1), -(a(0, 0) * a(1, 2) - a(0, 2) * a(1, 0)),
+                a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)};
+  float det = a(0, 0) * c[0] + a(0, 1) * c[1] + a(0, 2) * c[2];
+  float sign = det < 0 ? -1.0f : 1.0f;
+  for (int i = 0; i < 9; ++i) out[i] = c[i] * sign;
+}
+
+float Determinant3(const TQ3Matrix4x4& m) {
+  float out[9];
+  NormalMatrix(m, out);
+  return m.value[0][0] * out[0] + m.value[0][1] * out[1] + m.value[0][2] * out[2];
+}
+
+// ---- The pass ----
+
+// Triangles that let what lies behind show, drawn after everything opaque.
+struct Deferred {
+  Primitives primitives;
+  PassState state;
+  Ref shader;
+};
+
+unsigned gPassStamp = 0;
+
+class GLPass : public Pass {
+ public:
+  GLPass(TQ3ViewObject view, const ElementSet* defaults, bool wire, TQ3Object camera, TQ3Object lightGroup,
+         DrawContextObj* context, const Frame& frame);
+  ~GLPass() override { Release(); }
+
+  bool Draws() const override { return drawing_; }
+  bool WantsEdges() const override { return wire_ || State().styles.fill == kQ3FillStyleEdges; }
+  void Draw(Primitives& p) override;
+  void DrawMarker(const MarkerImage& marker) override;
+  // Draws what was kept back and, unless the pass was cancelled or drawing failed, puts the
+  // picture into the draw context.
+  TQ3ViewStatus End();
+  // Ends the pass leaving the draw context as it was.
+  void Drop() { Release(); }
+  const Frame& GetFrame() const { return frame_; }
+
+ private:
+  struct Matrices {
+    TQ3Matrix4x4 localToWorld, localToClip;
+  };
+  Matrices MatricesOf(const TQ3Matrix4x4& localToWorld) const;
+  void DrawLit(const Primitives& p, const PassState& s, bool transparent);
+  void DrawUnlit(const Primitives& p, const Matrices& m, GLenum mode, const std::vector<TQ3Uns32>* indices,
+                 bool depthTest);
+  // The program of the key for the pass's lights, made current with the pass's uniforms.
+  gl::Program* Use(gl::ProgramKey key, const Matrices& m);
+  void Upload(const Primitives& p, bool lit);
+  void Indices(const std::vector<TQ3Uns32>& indices);
+  Texture* TextureOf(TQ3Object shader);
+  bool Transparent(const Primitives& p);
+  void Release();
+
+  bool wire_;
+  bool drawing_ = false;  // OpenGL is ready and the frame is not empty
+  bool unavailable_ = false;
+  bool failed_ = false;
+  Ref context_;
+  Frame frame_;
+  TQ3Matrix4x4 worldToClip_;
+  Lights lights_;
+  unsigned stamp_ = ++gPassStamp;
+  GLuint vao_ = 0;
+  GLuint buffers_[8] = {};
+  std::vector<Texture> textures_;
+  std::vector<Deferred> deferred_;
+  bool released_ = false;
+};
+
+GLPass::GLPass(TQ3ViewObject view, const ElementSet* defaults, bool wire, TQ3Object camera, TQ3Object lightGroup,
+               DrawContextObj* context, const Frame& frame)
+    : Pass(view, defaults), wire_(wire), context_(Ref::Share(context)), frame_(frame) {
+  TQ3Matrix4x4 worldToFrustum, toClip = FrustumToClip();
+  Q3Camera_GetWorldToFrustum(camera, &worldToFrustum);
+  Q3Matrix4x4_Multiply(&worldToFrustum, &toClip, &worldToClip_);
+  TQ3CameraPlacement placement;
+  Q3Camera_GetPlacement(camera, &placement);
+  if (Q3Camera_GetType(camera) == kQ3CameraTypeOrthographic) {
+    TQ3Vector3D toEye;
+    Q3Point3D_Subtract(&placement.cameraLocation, &placement.pointOfInterest, &toEye);
+    toEye = Unit(toEye);
+    const float eye[4] = {toEye.x, toEye.y, toEye.z, 0};
+    std::memcpy(lights_.eye, eye, sizeof eye);
+  } else {
+    const TQ3Point3D& p = placement.cameraLocation;
+    const float eye[4] = {p.x, p.y, p.z, 1};
+    std::memcpy(lights_.eye, eye, sizeof eye);
+  }
+  GatherLights(lights_, lightGroup);
+  if (frame_.width <= 0 || frame_.height <= 0 || frame_.Empty()) return;
+  if (!gl::Ready()) {
+    unavailable_ = true;
+    return;
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (!gl::BindFrame(frame_.width, frame_.height)) {
+    failed_ = true;
+    return;
+  }
+  drawing_ = true;
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(8, buffers_);
+  glBindVertexArray(vao_);
+  const TQ3DrawContextData& d = context->data;
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (d.clearImageMethod == kQ3ClearMethodWithColor) {
+    const TQ3ColorARGB& c = d.clearImageColor;
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    // Drawing over what the draw context holds: the pane's pixels first.
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::vector<TQ3Uns8> rgba;
+    context->Load(frame_, rgba);
+    gl::WriteFrame(frame_.clipLeft - frame_.left, frame_.clipTop - frame_.top, frame_.clipRight - frame_.clipLeft,
+                   frame_.clipBottom - frame_.clipTop, rgba.data());
+  }
+}
+
+void GLPass::Release() {
+  if (released_) return;
+  released_ = true;
+  if (!drawing_ || !gl::Ready()) return;
+  for (Texture& t : textures_) glDeleteTextures(1, &t.id);
+  textures_.clear();
+  deferred_.clear();
+  glDeleteBuffers(8, buffers_);
+  glDeleteVertexArrays(1, &vao_);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  gl::Unbind();
+  gl::DropLargeFrames();
+}
+
+// ---- Drawing ----
+
+GLPass::Matrices GLPass::MatricesOf(const TQ3Matrix4x4& localToWorld) const {
+  Matrices m;
+  m.localToWorld = localToWorld;
+  Q3Matrix4x4_Multiply(&localToWorld, &worldToClip_, &m.localToClip);
+  return m;
+}
+
+Texture* GLPass::TextureOf(TQ3Object shader) {
+  if (!shader) return nullptr;
+  for (Texture& t : textures_)
+    if (t.shader.get() == shader) return t.id ? &t : nullptr;
+  textures_.push_back(MakeTexture(shader));
+  return textures_.back().id ? &textures_.back() : nullptr;
+}
+
+bool GLPass::Transparent(const Primitives& p) {
+  if (!p.base.Opaque()) return true;
+  for (const TQ3ColorRGB& t : p.transparency)
+    if (t.r < 1 || t.g < 1 || t.b < 1) return true;
+  if (p.uvs.empty()) return false;
+  const Texture* t = TextureOf(p.base.shader);
+  return t && t->alpha;
+}
+
+void GLPass::Draw(Primitives& p) {
+  if (!drawing_) return;
+  const PassState& s = State();
+  const Matrices m = MatricesOf(s.localToWorld);
+  if (wire_) {
+    DrawUnlit(p, m, GL_LINES, &p.edges, false);
+    DrawUnlit(p, m, GL_LINES, &p.lines, false);
+    DrawUnlit(p, m, GL_POINTS, &p.dots, false);
+    return;
+  }
+  DrawUnlit(p, m, GL_LINES, &p.lines, true);
+  DrawUnlit(p, m, GL_POINTS, &p.dots, true);
+  switch (s.styles.fill) {
+    case kQ3FillStyleEdges:
+      DrawUnlit(p, m, GL_LINES, &p.edges, true);
+      break;
+    case kQ3FillStylePoints:
+      if (!p.triangles.empty()) DrawUnlit(p, m, GL_POINTS, nullptr, true);
+      break;
+    default:
+      if (p.triangles.empty()) break;
+      if (Transparent(p)) {
+        Ref shader = Ref::Share(p.base.shader);
+        deferred_.push_back(Deferred{std::move(p), s, std::move(shader)});
+      } else {
+        DrawLit(p, s, false);
+      }
+  }
+}
+
+gl::Program* GLPass::Use(gl::ProgramKey key, const Matrices& m) {
+  if (key.lighting > 0) std::copy(lights_.counts, lights_.counts + 3, key.lights);
+  const char* why = "";
+  gl::Program* program = gl::UseProgram(key, &why);
+  if (!program) {
+    failed_ = true;
+    return nullptr;
+  }
+  if (program->lightsStamp != stamp_) {
+    program->lightsStamp = stamp_;
+    glUniform4fv(program->lightColor, gl::kMaxLights, &lights_.color[0][0]);
+    glUniform4fv(program->lightPlace, gl::kMaxLights, &lights_.place[0][0]);
+    glUniform4fv(program->lightAim, gl::kMaxLights, &lights_.aim[0][0]);
+    glUniform4fv(program->lightCone, gl::kMaxLights, &lights_.cone[0][0]);
+    glUniform3fv(program->ambientLight, 1, lights_.ambient);
+    glUniform4fv(program->eye, 1, lights_.eye);
+    glUniform1i(program->texture, 0);
+  }
+  // Row vectors times matrices: the matrices go over as they are stored and the shaders multiply
+  // from the left, which is the same product.
+  glUniformMatrix4fv(program->localToClip, 1, GL_FALSE, &m.localToClip.value[0][0]);
+  glUniformMatrix4fv(program->localToWorld, 1, GL_FALSE, &m.localToWorld.value[0][0]);
+  float normals[9];
+  NormalMatrix(m.localToWorld, normals);
+  glUniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, normals);
+  TQ3Matrix3x3 identity;
+  Q3Matrix3x3_SetIdentity(&identity);
+  glUniformMatrix3fv(program->uvTransform, 1, GL_FALSE, &identity.value[0][0]);
+  return program;
+}
+
+template <class T>
+void Column(GLuint buffer, GLuint location, int components, const std::vector<T>& column, const float constant[4]) {
+  if (column.empty()) {
+    glDisableVertexAttribArray(location);
+    glVertexAttrib4fv(location, constant);
+    return;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(column.size() * sizeof(T)), column.data(), GL_STREAM_DRAW);
+  glEnableVertexAttribArray(location);
+  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, sizeof(T), nullptr);
+}
+
+// Two columns in one attribute of four floats: a colour and a number, or a number and a colour.
+std::vector<std::array<float, 4>> Paired(const std::vector<TQ3ColorRGB>& colors, const TQ3ColorRGB& baseColor,
+                                         const std::vector<float>& numbers, float baseNumber, size_t count,
+                                         bool numberFirst) {
+  std::vector<std::array<float, 4>> out;
+  if (colors.empty() && numbers.empty()) return out;
+  out.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const TQ3ColorRGB& c = colors.empty() ? baseColor : colors[i];
+    float n = numbers.empty() ? baseNumber : numbers[i];
+    out[i] = numberFirst ? std::array<float, 4>{n, c.r, c.g, c.b} : std::array<float, 4>{c.r, c.g, c.b, n};
+  }
+  return out;
+}
+
+void GLPass::Upload(const Primitives& p, bool lit) {
+  const Surface& b = p.base;
+  const size_t n = p.points.size();
+  const float origin[4] = {0, 0, 0, 1};
+  Column(buffers_[gl::kPositionAttribute], gl::kPositionAttribute, 3, p.points, origin);
+  const float diffuse[4] = {b.diffuse.r, b.diffuse.g, b.diffuse.b, 1};
+  Column(buffers_[gl::kDiffuseAttribute], gl::kDiffuseAttribute, 3, p.diffuse, diffuse);
+  if (!lit) {
+    // Lines and points show their colour whole.
+    const float shown[4] = {1, 1, 1, 1};
+    glDisableVertexAttribArray(gl::kTransparencyAttribute);
+    glVertexAttrib4fv(gl::kTransparencyAttribute, shown);
+    return;
+  }
+  const float transparency[4] = {b.transparency.r, b.transparency.g, b.transparency.b, 1};
+  Column(buffers_[gl::kTransparencyAttribute], gl::kTransparencyAttribute, 3, p.transparency, transparency);
+  const float up[4] = {0, 0, 1, 0};
+  Column(buffers_[gl::kNormalAttribute], gl::kNormalAttribute, 3, p.normals, up);
+  const float uv[4] = {0, 0, 0, 1};
+  Column(buffers_[gl::kUVAttribute], gl::kUVAttribute, 2, p.uvs, uv);
+  const float specular[4] = {b.specular.r, b.specular.g, b.specular.b, b.specularControl};
+  Column(buffers_[gl::kSpecularAttribute], gl::kSpecularAttribute, 4,
+         Paired(p.specular, b.specular, p.specularControl, b.specularControl, n, false), specular);
+  const float ambientEmissive[4] = {b.ambient, b.emissive.r, b.emissive.g, b.emissive.b};
+  Column(buffers_[gl::kAmbientEmissiveAttribute], gl::kAmbientEmissiveAttribute, 4,
+         Paired(p.emissive, b.emissive, p.ambient, b.ambient, n, true), ambientEmissive);
+}
+
+void GLPass::Indices(const std::vector<TQ3Uns32>& indices) {
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[7]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(TQ3Uns32)), indices.data(), GL_STREAM_DRAW);
+}
+
+void GLPass::DrawUnlit(const Primitives& p, const Matrices& m, GLenum mode, const std::vector<TQ3Uns32>* indices,
+                       bool depthTest) {
+  if (indices && indices->empty()) return;
+  gl::ProgramKey key;
+  if (!Use(key, m)) return;
+  Upload(p, false);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  if (depthTest)
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  if (!indices) {
+    glDrawArrays(mode, 0, GLsizei(p.points.size()));
+    return;
+  }
+  Indices(*indices);
+  glDrawElements(mode, GLsizei(indices->size()), GL_UNSIGNED_INT, nullptr);
+}
+
+void GLPass::DrawLit(const Primitives& p, const PassState& s, bool transparent) {
+  const Styles& st = s.styles;
+  gl::ProgramKey key;
+  key.lighting = st.illumination == kQ3IlluminationTypePhong     ? 2
+                 : st.illumination == kQ3IlluminationTypeLambert ? 1
+                                                                 : 0;
+  key.perVertex = st.interpolation != kQ3InterpolationStylePixel;
+  key.flat = st.interpolation == kQ3InterpolationStyleNone;
+  key.flip = key.lighting > 0 && st.backfacing == kQ3BackfacingStyleFlip;
+  const Texture* texture = p.uvs.empty() ? nullptr : TextureOf(p.base.shader);
+  key.textured = texture != nullptr;
+  key.transparent = transparent;
+  const Matrices m = MatricesOf(s.localToWorld);
+  gl::Program* program = Use(key, m);
+  if (!program) return;
+  if (texture) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->id);
+    glUniformMatrix3fv(program->uvTransform, 1, GL_FALSE, &texture->uv.value[0][0]);
+  }
+  Upload(p, true);
+  if (st.backfacing == kQ3BackfacingStyleRemove) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+  // A mirroring transform turns the triangles' order around.
+  glFrontFace(Determinant3(s.localToWorld) < 0 ? GL_CW : GL_CCW);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(transparent ? GL_FALSE : GL_TRUE);
+  if (transparent) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_SRC1_COLOR);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  Indices(p.triangles);
+  glDrawElements(GL_TRIANGLES, GLsizei(p.triangles.size()), GL_UNSIGNED_INT, nullptr);
+  if (texture) glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Markers: their pixels as points on the window, at the depth of their location.
+void GLPass::DrawMarker(const MarkerImage& marker) {
+  if (!drawing_ || marker.width == 0 || marker.height == 0) return;
+  const Matrices m = MatricesOf(State().localToWorld);
+  const TQ3Point3D& l = marker.location;
+  float c[4];
+  for (int k = 0; k < 4; ++k)
+    c[k] = l.x * m.localToClip.value[0][k] + l.y * m.localToClip.value[1][k] + l.z * m.localToClip.value[2][k] +
+           m.localToClip.value[3][k];
+  if (!(c[3] > 0) || !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return;
+  const float z = c[2] / c[3];
+  if (z < -1 || z > 1) return;
+  const double w = frame_.width, h = frame_.height;
+  const double left = (c[0] / c[3] + 1) / 2 * w + marker.xOffset, top = (1 - c[1] / c[3]) / 2 * h + marker.yOffset;
+  Primitives dots;
+  dots.base.diffuse = {0, 0, 0};
+  for (TQ3Uns32 r = 0; r < marker.height; ++r) {
+    double y = top + r + 0.5;
+    if (y < 0 || y >= h) continue;
+    for (TQ3Uns32 k = 0; k < marker.width; ++k) {
+      double x = left + k + 0.5;
+      const TQ3Uns8* px = &marker.rgba[(size_t(r) * marker.width + k) * 4];
+      if (x < 0 || x >= w || px[3] < 128) continue;
+      dots.dots.push_back(TQ3Uns32(dots.points.size()));
+      dots.points.push_back({float(x / w * 2 - 1), float(1 - y / h * 2), z});
+      dots.normals.push_back({0, 0, 1});
+      dots.diffuse.push_back({px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f});
+    }
+  }
+  Matrices identity;
+  Q3Matrix4x4_SetIdentity(&identity.localToWorld);
+  identity.localToClip = identity.localToWorld;
+  DrawUnlit(dots, identity, GL_POINTS, &dots.dots, !wire_);
+}
+
+// ---- The end ----
+
+TQ3ViewStatus GLPass::End() {
+  if (drawing_ && !Cancelled()) {
+    for (Deferred& d : deferred_) DrawLit(d.primitives, d.state, true);
+  }
+  bool glError = false;
+  if (drawing_) {
+    while (glGetError() != GL_NO_ERROR) glError = true;
+  }
+  DrawContextObj& context = *static_cast<DrawContextObj*>(context_.get());
+  if (drawing_ && !Cancelled() && !glError && !failed_) {
+    static std::vector<TQ3Uns8> rgba;  // kept: pictures of a size are read again and again
+    rgba.resize(size_t(frame_.clipRight - frame_.clipLeft) * size_t(frame_.clipBottom - frame_.clipTop) * 4);
+    gl::ReadFrame(frame_.clipLeft - frame_.left, frame_.clipTop - frame_.top, frame_.clipRight - frame_.clipLeft,
+                  frame_.clipBottom - frame_.clipTop, rgba.data());
+    while (glGetError() != GL_NO_ERROR) glError = true;
+    if (!glError) context.Store(frame_, rgba.data());
+    if (rgba.size() > size_t(gl::kKeptFramePixels) * 4) std::vector<TQ3Uns8>().swap(rgba);
+  }
+  Release();
+  // Errors go out last: the handler may throw.
+  if (unavailable_) {
+    if (!Cancelled()) ClearWithoutGL(context, frame_);
+    if (gl::TakeUnavailableReport()) {
+      vlcore::NoteRefusal("OpenGL is not available: nothing can be drawn");
+      PostError(kQ3ErrorNotSupported);
+    }
+    return kQ3ViewStatusError;
+  }
+  if (glError || failed_) {
+    vlcore::NoteRefusal(failed_ ? "OpenGL could not make what drawing needs" : "OpenGL reported an error while drawing");
+    PostError(kQ3ErrorNotSupported);
+    return kQ3ViewStatusError;
+  }
+  if (Overrun()) return kQ3ViewStatusError;
+  return Cancelled() ? kQ3ViewStatusCancelled : kQ3ViewStatusDone;
+}
+
+}  // namespace
+
+// ---- Starting and ending ----
+
+TQ3Matrix4x4 FrustumToWindow(const Frame& frame) {
+  TQ3Matrix4x4 m;
+  Q3Matrix4x4_SetIdentity(&m);
+  float w = float(frame.width), h = float(frame.height);
+  m.value[0][0] = w / 2;
+  m.value[1][1] = -h / 2;
+  m.value[3][0] = float(frame.left) + w / 2;
+  m.value[3][1] = float(frame.top) + h / 2;
+  return m;
+}
+
+std::unique_ptr<Pass> NewRenderPass(TQ3ViewObject view, TQ3Object camera, TQ3Object lightGroup, TQ3Object renderer,
+                                    TQ3Object drawContext, const ElementSet* defaults) {
+  const char* missing = !camera ? "the view has no camera" : !renderer ? "the view has no renderer"
+                        : !drawContext                  ? "the view has no draw context"
+                                                        : nullptr;
+  if (missing) {
+    vlcore::NoteRefusal(missing);
+    PostError(kQ3ErrorInvalidParameter);
+    return nullptr;
+  }
+  auto* context = static_cast<DrawContextObj*>(drawContext);
+  Frame frame;
+  if (!context->GetFrame(frame)) return nullptr;
+  const TQ3ObjectType type = Q3Renderer_GetType(renderer);
+  if (type == kQ3RendererTypeInteractive || type == kQ3RendererTypeWireFrame)
+    return std::make_unique<GLPass>(view, defaults, type == kQ3RendererTypeWireFrame, camera, lightGroup, context,
+                                    frame);
+  return std::make_unique<Pass>(view, defaults);
+}
+
+TQ3ViewStatus EndRenderPass(Pass& pass) {
+  if (auto* gl = dynamic_cast<GLPass*>(&pass)) return gl->End();
+  if (pass.Overrun()) return kQ3ViewStatusError;
+  return pass.Cancelled() ? kQ3ViewStatusCancelled : kQ3ViewStatusDone;
+}
+
+void DropRenderPass(Pass& pass) {
+  if (auto* gl = dynamic_cast<GLPass*>(&pass)) gl->Drop();
+}
+
+const Frame* RenderPassFrame(const Pass& pass) {
+  const auto* gl = dynamic_cast<const GLPass*>(&pass);
+  return gl ? &gl->GetFrame() : nullptr;
+}
+
+}  // namespace q3d

@@ -1,0 +1,24 @@
+// Pixels of the pixel types, to and from red, green, blue and alpha bytes. Private to the
+// library. The layouts are those Q3Renderer.h gives for pixmap draw contexts; textures use the
+// same.
+#pragma once
+
+#include <vector>
+
+#include "Q3Types.h"
+
+namespace q3d {
+
+// Bits a pixel of the type takes (0 for an unknown type).
+TQ3Uns32 PixelBits(TQ3Uns32 pixelType);
+// Whether the type carries alpha.
+bool PixelHasAlpha(TQ3Uns32 pixelType);
+// count pixels of the type in the byte order into rgba (four bytes each); opaque without alpha.
+void DecodePixels(const TQ3Uns8* in, TQ3Uns32 count, TQ3PixelType type, TQ3Endian byteOrder, TQ3Uns8* rgba);
+// The pixmap's pixels as rows from the top of rgba pixels; false when its pixel size, its sides (up
+// to kQ3PixmapMaximumSide) or its storage do not fit its pixel type.
+bool DecodePixmap(const TQ3StoragePixmap& pixmap, std::vector<TQ3Uns8>& rgba);
+// count rgba pixels into the type and byte order.
+void EncodePixels(const TQ3Uns8* rgba, TQ3Uns32 count, TQ3PixelType type, TQ3Endian byteOrder, TQ3Uns8* out);
+
+}  // namespace q3d

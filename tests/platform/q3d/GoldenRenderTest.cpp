@@ -1,0 +1,235 @@
+// What the renderers draw, against golden pictures recorded under llvmpipe (Mesa 22.3, the
+// OpenGL of Debian 12). Rasterisation may differ in a few edge pixels between drivers: a picture
+// holds while at most 1 % of its pixels differ, and by no more than 8 in any channel.
+#include <cmath>
+
+#include "GoldenTest.h"
+#include "RenderSupport.h"
+
+using namespace q3test;
+
+namespace {
+
+const vlui::GoldenTolerance kTolerance{8, 0.01};
+
+class Golden : public Library {
+ protected:
+  void SetUp() override {
+    UseFewDrawingThreads();
+    Library::SetUp();
+  }
+  // Renders the objects into a 64 x 64 picture.
+  vlui::Picture Draw(TQ3ObjectType renderer, TQ3Object camera, TQ3Object lights, const std::vector<TQ3Object>& objects,
+                     TQ3ColorARGB clear = {1, 1, 1, 1}) {
+    Canvas canvas(64, 64);
+    Q3DrawContext_SetClearImageColor(canvas.context, &clear);
+    Obj view = View(renderer, camera, lights, canvas);
+    EXPECT_EQ(Render(view, objects), kQ3ViewStatusDone);
+    return canvas.Picture();
+  }
+};
+
+const TQ3Vector3D* ToVector(float x, float y, float z) {
+  static TQ3Vector3D v;
+  v = {x, y, z};
+  return &v;
+}
+
+Obj Illumination(TQ3ObjectType type) {
+  return Obj(type == kQ3IlluminationTypePhong     ? Q3PhongIllumination_New()
+             : type == kQ3IlluminationTypeLambert ? Q3LambertIllumination_New()
+                                                  : Q3NULLIllumination_New());
+}
+
+// Ambient light, a directional light from above and the right, and a point light near the front
+// face, low and to the left, whose highlight the camera sees on that face.
+Obj PointLit() {
+  Obj lights = LightGroup(0.15f, {-0.5f, -1, -0.3f}, 0.4f);
+  TQ3PointLightData p{{kQ3True, 0.9f, {1, 1, 1}}, kQ3False, kQ3AttenuationTypeNone, {-1.2f, -0.8f, 2.0f}};
+  Obj point(Q3PointLight_New(&p));
+  Q3Group_AddObject(lights, point);
+  return lights;
+}
+
+TEST_F(Golden, ALitCubeUnderEachIlluminationAndInterpolation) {
+  struct Case {
+    const char* golden;
+    TQ3ObjectType illumination;
+    TQ3InterpolationStyle interpolation;
+  } cases[] = {
+      {"cube-phong-none.png", kQ3IlluminationTypePhong, kQ3InterpolationStyleNone},
+      {"cube-phong-vertex.png", kQ3IlluminationTypePhong, kQ3InterpolationStyleVertex},
+      {"cube-phong-pixel.png", kQ3IlluminationTypePhong, kQ3InterpolationStylePixel},
+      {"cube-lambert-vertex.png", kQ3IlluminationTypeLambert, kQ3InterpolationStyleVertex},
+      {"cube-null-vertex.png", kQ3IlluminationTypeNULL, kQ3InterpolationStyleVertex},
+  };
+  Obj camera = PerspectiveCamera({1.5f, 1.2f, 2.0f});
+  Obj lights = PointLit();
+  Obj cube = Cube({-0.5f, -0.5f, -0.5f}, 1, {0.8f, 0.3f, 0.2f});
+  Obj specular = ColorSet({0.8f, 0.3f, 0.2f});
+  const TQ3ColorRGB white{1, 1, 1};
+  const float shininess = 20;
+  Q3AttributeSet_Add(specular, kQ3AttributeTypeSpecularColor, &white);
+  Q3AttributeSet_Add(specular, kQ3AttributeTypeSpecularControl, &shininess);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Obj shader = Illumination(c.illumination);
+    Obj style(Q3InterpolationStyle_New(c.interpolation));
+    EXPECT_TRUE(vltest::PictureMatches(Draw(kQ3RendererTypeInteractive, camera, lights, {specular, shader, style, cube}),
+                                       VL_GOLDEN(c.golden), kTolerance));
+  }
+}
+
+// A square facing the camera on the left, one facing away on the right, lit from the camera.
+TEST_F(Golden, BackfacingRemoveBothAndFlip) {
+  Obj camera = OrthographicCamera(1);
+  Obj lights = LightGroup(0.2f, {0, 0, -1});
+  Obj lambert(Q3LambertIllumination_New());
+  Obj front(Q3TranslateTransform_New(ToVector(-0.5f, 0, 0)));
+  Obj facing = Square(0.4f, 0, {0.2f, 0.7f, 0.3f});
+  TQ3Matrix4x4 turn, move;
+  Q3Matrix4x4_SetRotate_Y(&turn, 3.14159265f);
+  Q3Matrix4x4_Multiply(&turn, Q3Matrix4x4_SetTranslate(&move, 0.5f, 0, 0), &turn);
+  for (auto [golden, style] : {std::pair{"backfacing-remove.png", kQ3BackfacingStyleRemove},
+                               std::pair{"backfacing-both.png", kQ3BackfacingStyleBoth},
+                               std::pair{"backfacing-flip.png", kQ3BackfacingStyleFlip}}) {
+    SCOPED_TRACE(golden);
+    Obj backfacing(Q3BackfacingStyle_New(style));
+    Obj left(Q3DisplayGroup_New()), right(Q3DisplayGroup_New());
+    Q3Group_AddObject(left, front);
+    Q3Group_AddObject(left, facing);
+    Obj away(Q3MatrixTransform_New(&turn));
+    Q3Group_AddObject(right, away);
+    Q3Group_AddObject(right, facing);
+    EXPECT_TRUE(vltest::PictureMatches(Draw(kQ3RendererTypeInteractive, camera, lights, {lambert, backfacing, left, right}),
+                                       VL_GOLDEN(golden), kTolerance));
+  }
+}
+
+// A square face with a square hole, drawn filled and as a wireframe (its contours only).
+Obj MeshWithHole() {
+  Obj mesh(Q3Mesh_New());
+  auto face = [&](std::initializer_list<TQ3Point3D> points) {
+    std::vector<TQ3MeshVertex> v;
+    for (const TQ3Point3D& p : points) {
+      TQ3Vertex3D vertex{p, nullptr};
+      v.push_back(Q3Mesh_VertexNew(mesh, &vertex));
+    }
+    return Q3Mesh_FaceNew(mesh, TQ3Uns32(v.size()), v.data(), nullptr);
+  };
+  TQ3MeshFace outline = face({{-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0}, {0.8f, 0.8f, 0}, {-0.8f, 0.8f, 0}});
+  TQ3MeshFace hole = face({{-0.3f, -0.4f, 0}, {-0.3f, 0.4f, 0}, {0.4f, 0.4f, 0}, {0.4f, -0.4f, 0}});
+  Q3Mesh_FaceToContour(mesh, outline, hole);
+  Obj set = ColorSet({0.1f, 0.2f, 0.8f});
+  Q3Geometry_SetAttributeSet(mesh, set);
+  return mesh;
+}
+
+// A 2 x 2 grid of squares cut into triangles, without an edge list: every triangle edge shows.
+Obj TriangleGrid() {
+  std::vector<TQ3Point3D> points;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) points.push_back({-0.8f + 0.8f * float(c), -0.8f + 0.8f * float(r), 0});
+  std::vector<TQ3TriMeshTriangleData> triangles;
+  for (TQ3Uns32 r = 0; r < 2; ++r)
+    for (TQ3Uns32 c = 0; c < 2; ++c) {
+      TQ3Uns32 a = r * 3 + c;
+      triangles.push_back({{a, a + 1, a + 4}});
+      triangles.push_back({{a, a + 4, a + 3}});
+    }
+  Obj set = ColorSet({0.8f, 0.1f, 0.1f});
+  TQ3TriMeshData d{};
+  d.triMeshAttributeSet = set;
+  d.numTriangles = TQ3Uns32(triangles.size());
+  d.triangles = triangles.data();
+  d.numPoints = TQ3Uns32(points.size());
+  d.points = points.data();
+  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
+  return Obj(Q3TriMesh_New(&d));
+}
+
+TEST_F(Golden, WireframesShowContoursAndTriangleEdges) {
+  Obj camera = OrthographicCamera(1);
+  Obj mesh = MeshWithHole();
+  Obj grid = TriangleGrid();
+  const TQ3ColorARGB grey{1, 0.5f, 0.5f, 0.5f};
+  EXPECT_TRUE(vltest::PictureMatches(Draw(kQ3RendererTypeWireFrame, camera, nullptr, {mesh}, grey),
+                                     VL_GOLDEN("wireframe-mesh-with-hole.png"), kTolerance));
+  EXPECT_TRUE(vltest::PictureMatches(Draw(kQ3RendererTypeWireFrame, camera, nullptr, {grid}, grey),
+                                     VL_GOLDEN("wireframe-triangle-mesh.png"), kTolerance));
+  EXPECT_TRUE(vltest::PictureMatches(Draw(kQ3RendererTypeInteractive, camera, nullptr, {mesh}),
+                                     VL_GOLDEN("mesh-with-hole.png"), kTolerance));
+}
+
+// A 16 x 16 pixmap texture of 4 x 4 checks, red and white, its top-left check green so that its
+// orientation shows, on a square whose UVs run from 0 to 2.
+Obj Checker(TQ3ShaderUVBoundary boundary) {
+  std::vector<TQ3Uns8> bytes;
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 16; ++c) {
+      bool red = (r / 4 + c / 4) % 2 == 0, green = r < 4 && c < 4;
+      TQ3Uns8 px[4] = {0, TQ3Uns8(green ? 0 : 255), TQ3Uns8(red && !green ? 0 : 255), TQ3Uns8(red ? 0 : 255)};
+      bytes.insert(bytes.end(), px, px + 4);
+    }
+  Obj storage(Q3MemoryStorage_New(bytes.data(), TQ3Uns32(bytes.size())));
+  TQ3StoragePixmap pm{storage, 16, 16, 64, 32, kQ3PixelTypeRGB32, kQ3EndianBig, kQ3EndianBig};
+  Obj texture(Q3PixmapTexture_New(&pm));
+  Obj shader(Q3TextureShader_New(texture));
+  Q3Shader_SetUBoundary(shader, boundary);
+  Q3Shader_SetVBoundary(shader, boundary);
+  return shader;
+}
+
+TEST_F(Golden, TexturesTiledAndClamped) {
+  Obj camera = OrthographicCamera(1);
+  Obj square = Square(0.9f, 0, {0.5f, 0.5f, 0.5f}, 2);
+  for (auto [golden, boundary] : {std::pair{"texture-tiled.png", kQ3ShaderUVBoundaryWrap},
+                                  std::pair{"texture-clamped.png", kQ3ShaderUVBoundaryClamp}}) {
+    SCOPED_TRACE(golden);
+    Obj shader = Checker(boundary);
+    EXPECT_TRUE(vltest::PictureMatches(Draw(kQ3RendererTypeInteractive, camera, nullptr, {shader, square}),
+                                       VL_GOLDEN(golden), kTolerance));
+  }
+}
+
+// A floor seen from above, lit per pixel by a point light that fades with distance and by a spot
+// light whose cone fades linearly from its hot angle to its outer angle.
+TEST_F(Golden, PointAndSpotLights) {
+  Obj camera = OrthographicCamera(1);
+  Obj floor = Square(1, 0, {0.9f, 0.9f, 0.9f});
+  Obj lambert(Q3LambertIllumination_New());
+  Obj perPixel(Q3InterpolationStyle_New(kQ3InterpolationStylePixel));
+  Obj pointLights(Q3LightGroup_New());
+  TQ3PointLightData p{{kQ3True, 0.6f, {1, 1, 0.8f}}, kQ3False, kQ3AttenuationTypeInverseDistance, {-0.3f, 0.2f, 0.5f}};
+  Obj point(Q3PointLight_New(&p));
+  Q3Group_AddObject(pointLights, point);
+  EXPECT_TRUE(vltest::PictureMatches(Draw(kQ3RendererTypeInteractive, camera, pointLights, {lambert, perPixel, floor}),
+                                     VL_GOLDEN("light-point.png"), kTolerance));
+  Obj spotLights(Q3LightGroup_New());
+  TQ3SpotLightData sd{{kQ3True, 1.0f, {1, 1, 1}}, kQ3False, kQ3AttenuationTypeNone, {0.2f, 0, 2},
+                      {0, 0, -1}, 0.15f, 0.35f, kQ3FallOffTypeLinear};
+  Obj spot(Q3SpotLight_New(&sd));
+  Q3Group_AddObject(spotLights, spot);
+  EXPECT_TRUE(vltest::PictureMatches(Draw(kQ3RendererTypeInteractive, camera, spotLights, {lambert, perPixel, floor}),
+                                     VL_GOLDEN("light-spot.png"), kTolerance));
+}
+
+// Half of what lies behind the red square shows through it.
+TEST_F(Golden, ATransparentFaceOverAnOpaqueOne) {
+  Obj camera = OrthographicCamera(1);
+  Obj blue = Square(0.5f, 0, {0, 0, 1});
+  Obj red = Square(0.5f, 0.5f, {1, 0, 0});
+  const TQ3ColorRGB half{0.5f, 0.5f, 0.5f};
+  Obj set(Q3AttributeSet_New());
+  Q3AttributeSet_Add(set, kQ3AttributeTypeTransparencyColor, &half);
+  Obj shifted(Q3TranslateTransform_New(ToVector(0.35f, 0.35f, 0)));
+  Obj group(Q3DisplayGroup_New());
+  Q3Group_AddObject(group, shifted);
+  Q3Group_AddObject(group, set);
+  Q3Group_AddObject(group, red);
+  // The transparent square goes first: it is still drawn over the opaque one.
+  EXPECT_TRUE(vltest::PictureMatches(Draw(kQ3RendererTypeInteractive, camera, nullptr, {group, blue}),
+                                     VL_GOLDEN("transparent-over-opaque.png"), kTolerance));
+}
+
+}  // namespace
