@@ -8,6 +8,9 @@
 // alone (started, opened, closed, ended), and x_from_chars its time over a plain pass that
 // converts every value line of the same bytes with std::from_chars. ns/entity is the same at
 // both sizes when the import grows linearly. One import before the timed ones grows the heap.
+//
+// BM_ImportLayers: a drawing of n layers, each with one LINE, against one of n LINEs on one
+// layer (n of 40,000 and 200,000): x_lines is the ratio of the two imports.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -104,5 +107,72 @@ void BM_ImportDxf(benchmark::State& state) {
   state.counters["ns/entity"] = importing / iterations / double(entities) * 1e9;
 }
 BENCHMARK(BM_ImportDxf)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// An R12 ASCII DXF of n LAYER records and one LINE on each (layers), or of n LINEs on layer "0"
+// (lines).
+std::string DxfOfLayersOrLines(std::size_t n, bool layers) {
+  std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n"
+                     "0\nTABLE\n2\nLAYER\n70\n" + std::to_string(layers ? n + 1 : 1) +
+                     "\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+  for (std::size_t i = 0; layers && i < n; ++i)
+    text += "0\nLAYER\n2\nL" + std::to_string(i) + "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+  text += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  for (std::size_t i = 0; i < n; ++i)
+    text += "0\nLINE\n8\n" + (layers ? "L" + std::to_string(i) : std::string("0")) + "\n10\n" +
+            std::to_string(i % 1000) + "\n20\n" + std::to_string(i / 1000) + "\n11\n" + std::to_string(i % 1000) +
+            ".5\n21\n" + std::to_string(i / 1000) + "\n";
+  return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+// BM_ImportLayers imports a drawing of n layers, one LINE on each, into a fresh model whose phases
+// the layers become, against the import of n LINEs on one layer in the same run: x_lines is the
+// ratio (names looked up by index, not by a walk of the table, keep it near 1; it once grew with
+// n). layers/s is the speed.
+void BM_ImportLayers(benchmark::State& state) {
+  const std::size_t n = std::size_t(state.range(0));
+  const std::string layersPath = vlbench::WriteTemporaryFile(DxfOfLayersOrLines(n, true), "vl-bench-layers");
+  const std::string linesPath = vlbench::WriteTemporaryFile(DxfOfLayersOrLines(n, false), "vl-bench-lines");
+  if (layersPath.empty() || linesPath.empty()) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  bool failed = false;
+  const auto import = [&](const std::string& path) {
+    VLIndexedCluster phases(long(sizeof(PhaseRecord)));
+    PhaseRecord shown;
+    shown.name[0] = 1;
+    shown.name[1] = '0';
+    phases.Append(&shown, 1);
+    gCurrentPhases = &phases;
+    VLArray made(VLArray::kPointerSize);
+    const double start = ThreadSeconds();
+    try {
+      DXFImporter importer(path.c_str());
+      importer.importScale = 1.0;
+      importer.ReadEntities(&made);
+    } catch (...) {
+      failed = true;
+    }
+    const double seconds = ThreadSeconds() - start;
+    failed = failed || made.GetNumItems() != long(n);
+    for (long i = 1; i <= made.GetNumItems(); ++i) static_cast<VLUser3DObject*>(made.PointerAt(i))->Dispose();
+    gCurrentPhases = nullptr;
+    return seconds;
+  };
+  double layers = 0.0, lines = 0.0;
+  for (auto _ : state) {
+    layers += import(layersPath);
+    lines += import(linesPath);
+  }
+  std::remove(layersPath.c_str());
+  std::remove(linesPath.c_str());
+  if (failed) {
+    state.SkipWithError("a drawing did not import whole");
+    return;
+  }
+  state.counters["x_lines"] = layers / lines;
+  state.counters["layers/s"] = double(n) * double(state.iterations()) / layers;
+}
+BENCHMARK(BM_ImportLayers)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

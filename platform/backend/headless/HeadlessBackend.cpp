@@ -66,7 +66,7 @@ void HeadlessBackend::Uninstall() {
 }
 
 void HeadlessBackend::Refill() {
-  polls = 0;
+  inputTick = PortTickCount();
   idlePolls = 0;
   // A click or drag the program did not poll to its end ends now.
   if (FinishMotion()) return;
@@ -86,10 +86,11 @@ void HeadlessBackend::Refill() {
 
 void HeadlessBackend::PollFor(vlui::PollKind kind) {
   vlclock::Advance(1);
-  if (++polls > kPollLimit) GiveUp("the program waits for input the script does not give");
+  if (PortTickCount() - inputTick > kIdleLimit) GiveUp("the program waits for input the script does not give");
   if (kind == vlui::PollKind::kMouse) return;
   if (!motion.empty()) {
     StepMotion();
+    inputTick = PortTickCount();
     idlePolls = 0;
     return;
   }
@@ -117,11 +118,16 @@ void HeadlessBackend::TakeFromPoll() {
     if (!passive && !IsInputLine(line)) return;  // expectations and snapshots wait for the next event request
     ++next;
     if (line.kind == ScriptLine::kWait) {
+      // The script's own time passing is not time the program waits.
       vlclock::Advance(line.ticks);
+      inputTick = PortTickCount();
       continue;
     }
     Perform(line);
-    if (!passive) return;
+    if (!passive) {
+      inputTick = PortTickCount();
+      return;
+    }
   }
 }
 
@@ -155,6 +161,7 @@ bool HeadlessBackend::Perform(const ScriptLine& line) {
       return false;
     case ScriptLine::kWait:
       vlclock::Advance(line.ticks);
+      inputTick = PortTickCount();
       return true;
     case ScriptLine::kCommand:
       vlui::PostCommand(line.command);

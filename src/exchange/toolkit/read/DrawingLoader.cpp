@@ -196,7 +196,10 @@ Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out) {
       Fail(stage.number, "the load was stopped");
       return AbandonLoad(drawing, out);
     }
-    if (stage.progress >= 0) ReportLoadProgress(drawing, stage.progress);
+    if (stage.progress >= 0) {
+      drawing->stagePercent = stage.progress;
+      ReportLoadProgress(drawing, stage.progress);
+    }
     if (!stage.run(drawing)) {
       // A callee's more precise number stands; the stage's own gets its reason.
       if (context.error == stage.number) Fail(stage.number, StageReason(stage.number));
@@ -245,7 +248,9 @@ i16 FindStandardMlineStyle(Drawing* drawing, Handle* destination) {
   ObjectData data{};
   RewindObjects(drawing);
   while (GetNextObject(drawing, &header, &data)) {
-    if (header.type == kObjectMlineStyle && std::strcmp(data.mlineStyle.name, name) == 0) {
+    // Names of styles are compared case-blind: files of later versions write "Standard" in the
+    // header and the object alike, which the reading does not upper-case alike.
+    if (header.type == kObjectMlineStyle && CompareNameNoCase(data.mlineStyle.name, name) == 0) {
       *destination = header.handle;
       return 1;
     }

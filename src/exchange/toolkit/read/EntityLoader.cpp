@@ -365,7 +365,10 @@ i16 StoreAsLwPolyline(Drawing* drawing, StorageList* listA, StorageList* listB) 
   // polyline was most of a plain file's loading time.
   static std::vector<double> values;
   values.clear();
+  u8 unreadable = 0;
   ReplayHeld(drawing, [&](EntityHeader& header, EntityData& data) {
+    // A value of a vertex that was no number is the polyline's.
+    unreadable |= header.flags & kEntityUnreadableNumber;
     if (header.type == kEntityPolyline) {
       polyline = header;
       polylineData = data.polyline;
@@ -389,6 +392,7 @@ i16 StoreAsLwPolyline(Drawing* drawing, StorageList* listA, StorageList* listB) 
   const bool written = vertices != nullptr;
   EntityHeader header = polyline;
   header.type = LwPolylineClassNumber(drawing);
+  header.flags |= unreadable;
   alignas(8) static EntityData data;
   std::memset(&data.lwpolyline, 0, sizeof data.lwpolyline);
   LwPolylineData& lw = data.lwpolyline;
