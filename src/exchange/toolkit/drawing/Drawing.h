@@ -104,7 +104,11 @@ struct ReferenceCache {
 
 // The entity loader's state over one load: the reference caches and the gathering of a plain
 // 2D POLYLINE, its VERTEX records and SEQEND into one LWPOLYLINE.
+struct LayerNameIndex;
 struct EntityLoadState {
+  // The layer table's names while a DXF file's entities load (EntityLoader.h); owned, freed as
+  // the load ends.
+  LayerNameIndex* layerNames;
   ReferenceCache caches[kReferenceKinds];
   ReferenceCache earlier[kReferenceKinds];  // by name: the one found before, as layers alternate
   u8 gathering;

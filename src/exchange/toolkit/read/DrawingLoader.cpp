@@ -33,6 +33,7 @@ namespace {
 Drawing* AbandonLoad(Drawing* drawing, Drawing** out) {
   const i32 error = gToolkitContext->error;
   DropGatheredPolyline(drawing);
+  FreeLayerNameIndex(drawing);
   FreeXDataFixups(drawing);
   EndTableSeek(drawing);
   CloseDrawing(drawing);
@@ -72,7 +73,9 @@ i16 FixHeader(Drawing* drawing) { return FixHeaderReferences(drawing, drawing->h
 
 i16 FindMlineStyle(Drawing* drawing) {
   if (drawing->fileKind == kFileKindDwg || drawing->version < kVersionAC1012) return 1;
-  return FindStandardMlineStyle(drawing, &drawing->header->current.mlineStyle);
+  // A file of a later version is read as far as the reader knows it: objects it cannot read
+  // end the objects' stage early, and the header's multiline style may be among them.
+  return FindStandardMlineStyle(drawing, &drawing->header->current.mlineStyle) || drawing->newerVersion[0] != 0;
 }
 
 i16 DefaultObjects(Drawing* drawing) {
@@ -229,6 +232,7 @@ Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out) {
     drawing->pendingBlockReferences[i] = nullptr;
   }
   ReportLoadProgress(drawing, 100);
+  FreeLayerNameIndex(drawing);
   TempStreamCloseRead(drawing->objectMap.reader);
   drawing->objectMap.reader = nullptr;
   TempStreamFree(drawing->objectMap.entries);
@@ -248,9 +252,11 @@ i16 FindStandardMlineStyle(Drawing* drawing, Handle* destination) {
   ObjectData data{};
   RewindObjects(drawing);
   while (GetNextObject(drawing, &header, &data)) {
-    // Names of styles are compared case-blind: files of later versions write "Standard" in the
-    // header and the object alike, which the reading does not upper-case alike.
-    if (header.type == kObjectMlineStyle && CompareNameNoCase(data.mlineStyle.name, name) == 0) {
+    // Files of later versions write "Standard" in the header and the object alike, which the
+    // reading does not upper-case alike: their names are compared case-blind.
+    const bool newer = drawing->newerVersion[0] != 0;
+    if (header.type == kObjectMlineStyle &&
+        (newer ? CompareNameNoCase(data.mlineStyle.name, name) : std::strcmp(data.mlineStyle.name, name)) == 0) {
       *destination = header.handle;
       return 1;
     }

@@ -95,15 +95,16 @@ bool PlainDecimal(const char* p, const char* end, double* value) {
   double magnitude = 0.0;
   if (!vlcore::ExactDecimalValue(digits, int(count), int(fraction), &magnitude)) return false;
   if (p < end && (*p == 'e' || *p == 'E')) return false;
-  // Anything after the number but blanks is for the general reading to refuse.
+  // Anything after the number but blanks is for the general reading to tell.
   if (SkipBlanks(p, end) != end) return false;
   *value = negative ? -magnitude : magnitude;
   return true;
 }
 
-// The number the text holds, cleaned; false (and 0.0) when it holds none a double can keep: no
-// number, something after it but blanks, NaN, an infinity or a magnitude beyond the largest
-// double. A magnitude below the smallest is 0.0, a number all the same.
+// The number the text begins with as std::from_chars reads it, cleaned (0.0 for none); false
+// when the text is not wholly a number a double can keep: no number, something after it but
+// blanks, NaN, an infinity or a magnitude beyond the largest double. A magnitude below the
+// smallest is 0.0, a number all the same.
 bool ParseReal(const char* text, const char* end, double* out) {
   const char* p = SkipBlanks(text, end);
   if (p < end && *p == '+') ++p;
@@ -114,15 +115,15 @@ bool ParseReal(const char* text, const char* end, double* out) {
     return true;
   }
   const std::from_chars_result result = std::from_chars(p, end, value);
-  if (SkipBlanks(result.ptr, end) != end) return false;
+  const bool whole = SkipBlanks(result.ptr, end) == end;
   if (result.ec == std::errc::result_out_of_range) {
     // Too large or too small: only the too small is a number (zero).
-    const std::string digits(p, end);
-    return !std::isinf(std::strtod(digits.c_str(), nullptr));
+    const std::string digits(p, result.ptr);
+    return whole && !std::isinf(std::strtod(digits.c_str(), nullptr));
   }
-  if (result.ec != std::errc() || !std::isfinite(value)) return false;
+  if (result.ec != std::errc()) return false;
   *out = Cleaned(value);
-  return true;
+  return whole && std::isfinite(value);
 }
 
 // An integer as the C library's conversion reads one: blanks, a sign and digits; 0 when there

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,6 +64,50 @@ Handle HandleOfName(Drawing* drawing, int table, const char* name, bool* found) 
     }
   *found = false;
   return Handle{};
+}
+
+}  // namespace
+
+// The layer table's names and Handles, the records from the first to `last` taken in; records
+// added since are taken in at the next lookup (during a load the table only grows at its end).
+struct LayerNameIndex {
+  std::unordered_map<std::string, Handle> names;
+  ListNode* last = nullptr;
+  i32 count = 0;
+};
+
+void FreeLayerNameIndex(Drawing* drawing) {
+  delete drawing->entityLoad.layerNames;
+  drawing->entityLoad.layerNames = nullptr;
+}
+
+namespace {
+
+// Tables this small are walked; larger ones are looked up through the index.
+constexpr i32 kWalkedLayers = 32;
+
+// The Handle of the layer of the name (the first record of it), as HandleOfName finds it.
+Handle LayerOfName(Drawing* drawing, const char* name, bool* found) {
+  StorageList* layers = drawing->lists[kListLayer];
+  if (ListCount(layers) <= kWalkedLayers) return HandleOfName<LayerRecord>(drawing, kListLayer, name, found);
+  LayerNameIndex*& index = drawing->entityLoad.layerNames;
+  try {
+    if (index && index->count > ListCount(layers)) FreeLayerNameIndex(drawing);
+    if (!index) index = new LayerNameIndex;
+    for (ListNode* node = index->last ? index->last->next : ListFirst(layers); node; node = node->next) {
+      const LayerRecord& layer = *RecordOf<LayerRecord>(node);
+      index->names.emplace(layer.name, layer.handle);
+      index->last = node;
+      ++index->count;
+    }
+    const auto named = index->names.find(name);
+    *found = named != index->names.end();
+    return *found ? named->second : Handle{};
+  } catch (const std::bad_alloc&) {
+    // Without room for the index the table is walked.
+    FreeLayerNameIndex(drawing);
+    return HandleOfName<LayerRecord>(drawing, kListLayer, name, found);
+  }
 }
 
 Handle BlockOfName(Drawing* drawing, const char* name, bool* found) {
@@ -131,8 +178,7 @@ Handle MissingName() {
 Handle DxfLayer(Drawing* drawing, const char (&name)[kNameSize]) {
   bool found = false;
   const Handle handle = CachedByName(
-      drawing, kRefLayer, name,
-      [&](const char* n, bool* f) { return HandleOfName<LayerRecord>(drawing, kListLayer, n, f); }, &found);
+      drawing, kRefLayer, name, [&](const char* n, bool* f) { return LayerOfName(drawing, n, f); }, &found);
   if (found) return handle;
   // An entity on a layer the table lacks brings the layer in.
   LayerRecord layer;
@@ -536,12 +582,18 @@ i16 LoadEntity(Drawing* drawing, StorageList* listA, StorageList* listB, u8 give
   u8 xdata = 0;
   i16 read = 0;
   const i32 errorBefore = gToolkitContext->error;
+  bool passOver = false;
   do {
     scratch.skip = 0;
     header = EntityHeaderTemplate();
     xdata = 0;
     read = ReaderReadEntity(drawing, &header, &data, &xdata);
-  } while (read && scratch.skip);
+    // Files of later versions keep a paper-space VIEWPORT's settings in its own groups, not in
+    // extended data as AC1014 files do: one without is passed over rather than refused.
+    passOver = read && !scratch.skip && drawing->newerVersion[0] && !blockMode && header.type == kEntityViewport &&
+               (header.flags & kEntityPaperSpace) && !xdata;
+    if (passOver) FreeEntityStreams(drawing, &header, &data);
+  } while (read && (scratch.skip || passOver));
   if (!read) {
     // A polyline the entities ended inside keeps its records as they were.
     if (state.gathering && !StoreHeldUnchanged(drawing, listA, listB)) return 0;

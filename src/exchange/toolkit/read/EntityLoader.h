@@ -28,5 +28,9 @@ i16 LinkViewportEntitiesR12(Drawing* drawing);
 i16 LinkViewportEntitiesR13(Drawing* drawing);
 // Frees the records held back for gathering with their streams (a load that failed).
 void DropGatheredPolyline(Drawing* drawing);
+// Frees the index of the layer table's names that a DXF file's entities made to find their
+// layers (a file of many layers would otherwise walk the table for each of them); the loader
+// calls it as a load ends, whichever way.
+void FreeLayerNameIndex(Drawing* drawing);
 
 }  // namespace toolkit
