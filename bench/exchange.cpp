@@ -9,8 +9,8 @@
 // converts every value line of the same bytes with std::from_chars. ns/entity is the same at
 // both sizes when the import grows linearly. One import before the timed ones grows the heap.
 //
-// BM_ImportLayers: a drawing of n layers, each with one LINE, against one of n LINEs on one
-// layer (n of 40,000 and 200,000): x_lines is the ratio of the two imports.
+// BM_ImportLayers: drawings of n layers, alone and each with one LINE, against one of n LINEs on
+// one layer (n of 40,000 and 200,000): x_lines and x_used are the ratios of the imports.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -108,36 +108,39 @@ void BM_ImportDxf(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportDxf)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
-// An R12 ASCII DXF of n LAYER records and one LINE on each (layers), or of n LINEs on layer "0"
-// (lines).
-std::string DxfOfLayersOrLines(std::size_t n, bool layers) {
+// An R12 ASCII DXF of n LAYER records (with `layers`) and of n LINEs (with `lines`), the k-th
+// line on the k-th layer when there are both, else on layer "0".
+std::string DxfOfLayersAndLines(std::size_t n, bool layers, bool lines) {
   std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n"
                      "0\nTABLE\n2\nLAYER\n70\n" + std::to_string(layers ? n + 1 : 1) +
                      "\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n";
   for (std::size_t i = 0; layers && i < n; ++i)
     text += "0\nLAYER\n2\nL" + std::to_string(i) + "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
   text += "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i = 0; lines && i < n; ++i)
     text += "0\nLINE\n8\n" + (layers ? "L" + std::to_string(i) : std::string("0")) + "\n10\n" +
             std::to_string(i % 1000) + "\n20\n" + std::to_string(i / 1000) + "\n11\n" + std::to_string(i % 1000) +
             ".5\n21\n" + std::to_string(i / 1000) + "\n";
   return text + "0\nENDSEC\n0\nEOF\n";
 }
 
-// BM_ImportLayers imports a drawing of n layers, one LINE on each, into a fresh model whose phases
-// the layers become, against the import of n LINEs on one layer in the same run: x_lines is the
-// ratio (names looked up by index, not by a walk of the table, keep it near 1; it once grew with
-// n). layers/s is the speed.
+// BM_ImportLayers imports, into a fresh model whose phases the layers become, a drawing of n
+// layers (its table only), one of n layers with one LINE on each, and one of n LINEs on one
+// layer, all in the same run: x_lines is the time of the layers over that of the lines, x_used
+// that of the layers with their lines over the lines alone (names looked up by index, not by a
+// walk of a table or of the phases, keep both near their share of the bytes read; they once grew
+// with n). layers/s is the speed of the drawing of used layers.
 void BM_ImportLayers(benchmark::State& state) {
   const std::size_t n = std::size_t(state.range(0));
-  const std::string layersPath = vlbench::WriteTemporaryFile(DxfOfLayersOrLines(n, true), "vl-bench-layers");
-  const std::string linesPath = vlbench::WriteTemporaryFile(DxfOfLayersOrLines(n, false), "vl-bench-lines");
-  if (layersPath.empty() || linesPath.empty()) {
+  const std::string layersPath = vlbench::WriteTemporaryFile(DxfOfLayersAndLines(n, true, false), "vl-bench-layers");
+  const std::string usedPath = vlbench::WriteTemporaryFile(DxfOfLayersAndLines(n, true, true), "vl-bench-used");
+  const std::string linesPath = vlbench::WriteTemporaryFile(DxfOfLayersAndLines(n, false, true), "vl-bench-lines");
+  if (layersPath.empty() || usedPath.empty() || linesPath.empty()) {
     state.SkipWithError("no temporary file");
     return;
   }
   bool failed = false;
-  const auto import = [&](const std::string& path) {
+  const auto import = [&](const std::string& path, long objects) {
     VLIndexedCluster phases(long(sizeof(PhaseRecord)));
     PhaseRecord shown;
     shown.name[0] = 1;
@@ -154,25 +157,29 @@ void BM_ImportLayers(benchmark::State& state) {
       failed = true;
     }
     const double seconds = ThreadSeconds() - start;
-    failed = failed || made.GetNumItems() != long(n);
+    failed = failed || made.GetNumItems() != objects;
     for (long i = 1; i <= made.GetNumItems(); ++i) static_cast<VLUser3DObject*>(made.PointerAt(i))->Dispose();
     gCurrentPhases = nullptr;
     return seconds;
   };
-  double layers = 0.0, lines = 0.0;
+  // Each once untimed, so that the timed imports find the heap grown (BM_ImportDxf).
+  import(usedPath, long(n));
+  import(linesPath, long(n));
+  double layers = 0.0, used = 0.0, lines = 0.0;
   for (auto _ : state) {
-    layers += import(layersPath);
-    lines += import(linesPath);
+    layers += import(layersPath, 0);
+    used += import(usedPath, long(n));
+    lines += import(linesPath, long(n));
   }
-  std::remove(layersPath.c_str());
-  std::remove(linesPath.c_str());
+  for (const std::string& path : {layersPath, usedPath, linesPath}) std::remove(path.c_str());
   if (failed) {
     state.SkipWithError("a drawing did not import whole");
     return;
   }
   state.counters["x_lines"] = layers / lines;
-  state.counters["layers/s"] = double(n) * double(state.iterations()) / layers;
+  state.counters["x_used"] = used / lines;
+  state.counters["layers/s"] = double(n) * double(state.iterations()) / used;
 }
-BENCHMARK(BM_ImportLayers)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportLayers)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -55,6 +55,22 @@ bool IsPartOfAnother(int type) {
          type == toolkit::kEntityVertex;
 }
 
+// A list grown by many slots at a time while it lives, its own step back afterwards (a
+// cluster's keys grow with its items).
+template <class List>
+struct GrowthStep {
+  List* list;
+  SInt16 saved;
+  GrowthStep(List* grown, std::uint32_t by) : list(grown), saved(grown ? grown->GetBlockSize() : 0) {
+    if (list) list->SetBlockSize(SInt16(std::clamp<std::uint32_t>(by, std::uint32_t(std::max<SInt16>(saved, 1)), 32767)));
+  }
+  ~GrowthStep() {
+    if (list) list->SetBlockSize(saved);
+  }
+  GrowthStep(const GrowthStep&) = delete;
+  GrowthStep& operator=(const GrowthStep&) = delete;
+};
+
 }  // namespace
 
 // ---- Construction ----
@@ -92,14 +108,13 @@ std::int16_t DXFImporter::ReadEntities(VLArray* objects) {
   }
   currentList_ = modelSpace;
   blockStack_.assign(1, modelSpaceBlock_);
-  // The list grows by the entities announced while they are read, not by its usual few slots at
-  // a time, which would copy it over and over; its own step is back afterwards.
-  struct GrowthStep {
-    VLArray* list;
-    SInt16 saved;
-    ~GrowthStep() { list->SetBlockSize(saved); }
-  } growth{objects, objects->GetBlockSize()};
-  objects->SetBlockSize(SInt16(std::clamp<std::uint32_t>(entityCount, std::uint32_t(std::max<SInt16>(growth.saved, 1)), 32767)));
+  // The list grows by the entities announced while they are read, and the phases by the layers,
+  // not by their usual few slots at a time, which would copy them over and over; their own steps
+  // are back afterwards.
+  const GrowthStep<VLArray> growth(objects, entityCount);
+  const toolkit::i32 layers = std::max<toolkit::i32>(toolkit::CountLayers(drawing), 0);
+  const GrowthStep<VLIndexedCluster> phaseGrowth(gCurrentPhases, std::uint32_t(layers));
+  layerPhases_.reserve(std::size_t(layers));
   const long before = objects->GetNumItems();
   // The phases the layers make are appended after these.
   const long phasesBefore = gCurrentPhases ? gCurrentPhases->GetNumItems() : 0;
@@ -262,10 +277,13 @@ std::int16_t DXFImporter::FindPhaseForLayer(const toolkit::Handle& layer) {
     phaseKeysMade_ = true;
   }
   std::int16_t key = firstKey;
+  // The keys given here run on from the largest, as NewKey gives them, without its walk.
+  if (nextPhaseKey_ == 0) nextPhaseKey_ = phases->NewKey();
   if (const auto named = phaseKeys_.find(record.name); named != phaseKeys_.end()) {
     key = named->second;
-  } else if (const std::int32_t made = phases->NewKey(); made <= 32767) {
+  } else if (const std::int32_t made = nextPhaseKey_; made <= 32767) {
     // Objects carry 16-bit phase numbers: past them a layer's objects go to the first phase.
+    ++nextPhaseKey_;
     PhaseRecord phase;
     phase.visible = phase.selectable = 1;
     const std::size_t length = std::strlen(record.name);

@@ -215,4 +215,5 @@ class DXFImporter : public DXFExchange {
   std::unordered_map<std::uint64_t, std::int16_t> layerPhases_;
   std::unordered_map<std::string, std::int16_t> phaseKeys_;
   bool phaseKeysMade_ = false;
+  std::int32_t nextPhaseKey_ = 0;  // after the first phase this import appended
 };

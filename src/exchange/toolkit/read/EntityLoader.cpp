@@ -86,14 +86,20 @@ namespace {
 // Tables this small are walked; larger ones are looked up through the index.
 constexpr i32 kWalkedLayers = 32;
 
-// The Handle of the layer of the name (the first record of it), as HandleOfName finds it.
-Handle LayerOfName(Drawing* drawing, const char* name, bool* found) {
+}  // namespace
+
+Handle FindLayerNamed(Drawing* drawing, const char* name, bool* found) {
   StorageList* layers = drawing->lists[kListLayer];
   if (ListCount(layers) <= kWalkedLayers) return HandleOfName<LayerRecord>(drawing, kListLayer, name, found);
   LayerNameIndex*& index = drawing->entityLoad.layerNames;
   try {
     if (index && index->count > ListCount(layers)) FreeLayerNameIndex(drawing);
-    if (!index) index = new LayerNameIndex;
+    if (!index) {
+      index = new LayerNameIndex;
+      // Room for the layers the file announces, made once rather than grown step by step.
+      const i32 announced = drawing->announced[kCountLayers];
+      index->names.reserve(std::size_t(announced > ListCount(layers) ? announced : ListCount(layers)));
+    }
     for (ListNode* node = index->last ? index->last->next : ListFirst(layers); node; node = node->next) {
       const LayerRecord& layer = *RecordOf<LayerRecord>(node);
       index->names.emplace(layer.name, layer.handle);
@@ -109,6 +115,8 @@ Handle LayerOfName(Drawing* drawing, const char* name, bool* found) {
     return HandleOfName<LayerRecord>(drawing, kListLayer, name, found);
   }
 }
+
+namespace {
 
 Handle BlockOfName(Drawing* drawing, const char* name, bool* found) {
   for (ListNode* node = ListFirst(drawing->lists[kListBlock]); node; node = node->next)
@@ -178,7 +186,7 @@ Handle MissingName() {
 Handle DxfLayer(Drawing* drawing, const char (&name)[kNameSize]) {
   bool found = false;
   const Handle handle = CachedByName(
-      drawing, kRefLayer, name, [&](const char* n, bool* f) { return LayerOfName(drawing, n, f); }, &found);
+      drawing, kRefLayer, name, [&](const char* n, bool* f) { return FindLayerNamed(drawing, n, f); }, &found);
   if (found) return handle;
   // An entity on a layer the table lacks brings the layer in.
   LayerRecord layer;

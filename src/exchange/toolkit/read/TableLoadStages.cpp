@@ -10,6 +10,7 @@
 #include "DrawingLoader.h"
 #include "DrawingTables.h"
 #include "DwgFormat.h"
+#include "EntityLoader.h"
 #include "EntityRecords.h"
 #include "HeaderRecord.h"
 #include "NewDrawing.h"
@@ -35,6 +36,8 @@ enum class Keep { kStore, kPass, kFail };
 // A stage that failed: its table freed, the table seek ended; 0.
 i16 Abandon(Drawing* drawing, int table) {
   const i32 error = gToolkitContext->error;
+  // The index of the layers' names points into the list freed here.
+  if (table == kListLayer) FreeLayerNameIndex(drawing);
   FreeTableList(drawing, table);
   drawing->lists[table] = ListNew();
   EndTableSeek(drawing);
@@ -91,9 +94,9 @@ i16 ReadTable(Drawing* drawing, int table, i32 count, i16 (*read)(Drawing*, Reco
   return 1;
 }
 
-// The names of a table's records read so far, for the DXF stages that pass over a second
-// record of a name: looked up in constant time, where a walk of the list would make a table of n
-// records cost n * n.
+// The names of a table's records read so far, for the DXF linetype stage that passes over a
+// second record of a name: looked up in constant time, where a walk of the list would make a
+// table of n records cost n * n (the layers have an index of their own, FindLayerNamed).
 class NameIndex {
  public:
   // Whether the name was not in, adding it; false also when memory runs out (the error noted
@@ -107,7 +110,6 @@ class NameIndex {
       return false;
     }
   }
-  bool Holds(const char* name) const { return names_.count(name) != 0; }
 
  private:
   std::unordered_set<std::string> names_;
@@ -211,10 +213,9 @@ i16 LoadLinetypes(Drawing* drawing) {
 
 i16 LoadLayers(Drawing* drawing) {
   if (!ReaderStartLayers(drawing)) return Abandon(drawing, kListLayer);
-  NameIndex names;
-  bool failed = false;
   const auto decide = [&](LayerRecord& record) {
-    if (IsDxf(drawing) && !names.Add(record.name, &failed)) return failed ? Keep::kFail : Keep::kPass;
+    bool found = false;
+    if (IsDxf(drawing) && (FindLayerNamed(drawing, record.name, &found), found)) return Keep::kPass;
     record.drawing = drawing;
     if (BeforeR13(drawing) || IsDxf(drawing))
       record.linetype = LayerLinetype(drawing, record, gToolkitContext->layerLinetypeIndex,
@@ -224,7 +225,9 @@ i16 LoadLayers(Drawing* drawing) {
   if (!ReadTable<LayerRecord>(drawing, kListLayer, drawing->announced[kCountLayers], ReaderReadLayer, decide,
                               Plain<LayerRecord>(drawing, kListLayer)))
     return 0;
-  if (IsDxf(drawing) && !names.Holds("0") && !AddDefaultLayer(drawing, nullptr))
+  bool hasZero = false;
+  if (IsDxf(drawing)) FindLayerNamed(drawing, "0", &hasZero);
+  if (IsDxf(drawing) && !hasZero && !AddDefaultLayer(drawing, nullptr))
     return Abandon(drawing, kListLayer);
   EndTableSeek(drawing);
   return 1;
