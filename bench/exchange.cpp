@@ -47,6 +47,44 @@ bool LoadAlone(const std::string& path) {
   return loaded;
 }
 
+// A fresh model's phase list, of one shown phase "0", current while it lives.
+class FreshPhases {
+ public:
+  FreshPhases() {
+    PhaseRecord shown;
+    shown.name[0] = 1;
+    shown.name[1] = '0';
+    phases_.Append(&shown, 1);
+    gCurrentPhases = &phases_;
+  }
+  ~FreshPhases() { gCurrentPhases = nullptr; }
+  FreshPhases(const FreshPhases&) = delete;
+  FreshPhases& operator=(const FreshPhases&) = delete;
+
+ private:
+  VLIndexedCluster phases_{long(sizeof(PhaseRecord))};
+};
+
+// Imports the file at scale 1 into a new list (as a document's object list grows), its objects
+// disposed of after; the seconds the import took. `objects` is the count made, -1 on a failure.
+double TimedImport(const std::string& path, long* objects) {
+  VLArray made(VLArray::kPointerSize);
+  made.SetBlockSize(50);
+  const double start = ThreadSeconds();
+  bool failed = false;
+  try {
+    DXFImporter importer(path.c_str());
+    importer.importScale = 1.0;
+    importer.ReadEntities(&made);
+  } catch (...) {
+    failed = true;
+  }
+  const double seconds = ThreadSeconds() - start;
+  *objects = failed ? -1 : made.GetNumItems();
+  for (long i = 1; i <= made.GetNumItems(); ++i) static_cast<VLUser3DObject*>(made.PointerAt(i))->Dispose();
+  return seconds;
+}
+
 void BM_ImportDxf(benchmark::State& state) {
   const std::size_t entities = std::size_t(state.range(0));
   const std::string bytes = vlbench::DxfOfEntities(entities);
@@ -55,33 +93,11 @@ void BM_ImportDxf(benchmark::State& state) {
     state.SkipWithError("no temporary file");
     return;
   }
-  VLIndexedCluster phases(long(sizeof(PhaseRecord)));
-  PhaseRecord shown;
-  shown.name[0] = 1;
-  shown.name[1] = '0';
-  phases.Append(&shown, 1);
-  gCurrentPhases = &phases;
+  FreshPhases phases;
   double importing = 0.0, loading = 0.0, pass = 0.0;
   long objects = 0;
   bool failed = false;
-  // Imports the file into a new list (as a document's object list grows), its objects disposed
-  // of after; the seconds the import took.
-  const auto import = [&] {
-    VLArray made(VLArray::kPointerSize);
-    made.SetBlockSize(50);
-    const double start = ThreadSeconds();
-    try {
-      DXFImporter importer(path.c_str());
-      importer.importScale = 1.0;
-      importer.ReadEntities(&made);
-    } catch (...) {
-      failed = true;
-    }
-    const double seconds = ThreadSeconds() - start;
-    objects = made.GetNumItems();
-    for (long i = 1; i <= made.GetNumItems(); ++i) static_cast<VLUser3DObject*>(made.PointerAt(i))->Dispose();
-    return seconds;
-  };
+  const auto import = [&] { return TimedImport(path, &objects); };
   // Once untimed, so that every timed import finds the heap grown: the first touch of new pages
   // would otherwise weigh on a size run once more than on one run many times.
   import();
@@ -94,7 +110,6 @@ void BM_ImportDxf(benchmark::State& state) {
     benchmark::DoNotOptimize(vlbench::FromCharsPass(bytes));
     pass += ThreadSeconds() - start;
   }
-  gCurrentPhases = nullptr;
   std::remove(path.c_str());
   if (failed || objects != long(entities)) {
     state.SkipWithError("the file did not import whole");
@@ -141,25 +156,10 @@ void BM_ImportLayers(benchmark::State& state) {
   }
   bool failed = false;
   const auto import = [&](const std::string& path, long objects) {
-    VLIndexedCluster phases(long(sizeof(PhaseRecord)));
-    PhaseRecord shown;
-    shown.name[0] = 1;
-    shown.name[1] = '0';
-    phases.Append(&shown, 1);
-    gCurrentPhases = &phases;
-    VLArray made(VLArray::kPointerSize);
-    const double start = ThreadSeconds();
-    try {
-      DXFImporter importer(path.c_str());
-      importer.importScale = 1.0;
-      importer.ReadEntities(&made);
-    } catch (...) {
-      failed = true;
-    }
-    const double seconds = ThreadSeconds() - start;
-    failed = failed || made.GetNumItems() != objects;
-    for (long i = 1; i <= made.GetNumItems(); ++i) static_cast<VLUser3DObject*>(made.PointerAt(i))->Dispose();
-    gCurrentPhases = nullptr;
+    const FreshPhases phases;
+    long made = 0;
+    const double seconds = TimedImport(path, &made);
+    failed = failed || made != objects;
     return seconds;
   };
   // Each once untimed, so that the timed imports find the heap grown (BM_ImportDxf).
