@@ -44,6 +44,8 @@ void HeadlessBackend::Install() {
     madeScreen = true;
   }
   vlui::SetInteractive(false);
+  // The clock may have run before (another run in the same process): idle time counts from here.
+  inputTick = PortTickCount();
   previousSource = vlui::SetEventSource(this);
   previousAnswerer = vlalert::SetAnswerer([this](const vlalert::Record& r) { return Answer(r); });
   previousStandard = vlui::SetStandardDialogAnswerer(
@@ -86,7 +88,10 @@ void HeadlessBackend::Refill() {
 
 void HeadlessBackend::PollFor(vlui::PollKind kind) {
   vlclock::Advance(1);
-  if (PortTickCount() - inputTick > kIdleLimit) GiveUp("the program waits for input the script does not give");
+  const UInt32 now = PortTickCount();
+  // A clock set back (vlclock::SetTicks) starts the idle time again.
+  if (now < inputTick) inputTick = now;
+  if (now - inputTick > kIdleLimit) GiveUp("the program waits for input the script does not give");
   if (kind == vlui::PollKind::kMouse) return;
   if (!motion.empty()) {
     StepMotion();
