@@ -48,6 +48,11 @@ void VLIndexedCluster::InsertWithKey(const void* item, long index, std::int32_t 
   }
 }
 
+void VLIndexedCluster::SetBlockSize(SInt16 newBlockSize) {
+  VLArray::SetBlockSize(newBlockSize);
+  if (keys) keys->SetBlockSize(newBlockSize);
+}
+
 void VLIndexedCluster::InsertAtIndex(const void* item, long index) { InsertWithKey(item, index, NewKey()); }
 
 void VLIndexedCluster::Append(const void* item, std::int32_t key) { InsertWithKey(item, numItems + 1, key); }
@@ -129,6 +134,13 @@ std::int32_t VLIndexedCluster::KeyAt(long index) const {
 
 long VLIndexedCluster::IndexOfKey(std::int32_t key) const {
   if (!keys) return 0;
+  // Keys given in order stand at their own index (a document's phases, say): found at once
+  // there, however many items there are; keys are unique, so that is the only place.
+  if (key >= 1 && key <= keys->GetNumItems()) {
+    std::int32_t k = 0;
+    keys->GetItem(&k, key);
+    if (k == key) return key;
+  }
   for (long i = 1; i <= keys->GetNumItems(); ++i) {
     std::int32_t k = 0;
     keys->GetItem(&k, i);

@@ -34,6 +34,9 @@ class VLIndexedCluster : public VLArray {
   virtual long IndexOfKey(std::int32_t key) const;
   virtual void Append(const void* item, std::int32_t key);
 
+  // The step by which the items and their keys grow alike.
+  void SetBlockSize(SInt16 newBlockSize);
+
   long GetCursor() const { return cursor; }
   const VLArray* Keys() const { return keys; }
 

@@ -506,10 +506,10 @@ class VLDocument : public VLAbstractDocument {
   // Text-record (2100), drawing (2102) or picture (2103) import; a failure goes on once the document is brought
   // up to date with what was read before it.
   void Import(long command);
-  // After an import: the object count; when something was read, the bounds, the view and, for a
-  // drawing, the material list to the dependents; the document marked changed, and for a drawing
-  // its phases published again.
-  void FinishImport(bool drawing, Boolean read);
+  // After an import: the object count; when something was read, the bounds, the view fitted to
+  // the objects past position `before` (what came in) and, for a drawing, the material list to
+  // the dependents; the document marked changed, and for a drawing its phases published again.
+  void FinishImport(bool drawing, Boolean read, long before);
   // Alert 136 when every material of the list is used by a model object (a group by its
   // members); otherwise alert 135 with their count, and on its first item they are removed, the
   // document changed and its dependents told (333 with null, 2013 with the list).

@@ -3,6 +3,8 @@
 #include "CFileExporter.h"
 #include "CFileImporter.h"
 #include "CImportExportClaris.h"
+#include <algorithm>
+
 #include "CPreferences.h"
 #include "Unwinding.h"
 #include "VLArray.h"
@@ -87,17 +89,19 @@ void VLDocument::DoClarisCommand(long command) {
     translator->WriteFile();
     return;
   }
+  const long before = GetObjectList() ? GetObjectList()->GetNumItems() : 0;
   CatchFailures([&] { translator->Import(); },
                 [&](std::exception_ptr failure) {
-                  FinishImport(false, true);
+                  FinishImport(false, true, before);
                   std::rethrow_exception(failure);
                 });
-  FinishImport(false, true);
+  FinishImport(false, true, before);
 }
 
 void VLDocument::Import(long command) {
   const bool drawing = command == cmdImportDrawing;
   Boolean read = false;
+  const long before = GetObjectList() ? GetObjectList()->GetNumItems() : 0;
   // Whatever the import ends with, what it added is the document's: counted, marked changed, and
   // the phases a drawing's layers made published.
   CatchFailures(
@@ -112,18 +116,25 @@ void VLDocument::Import(long command) {
           read = importer->ImportText();
       },
       [&](std::exception_ptr failure) {
-        FinishImport(drawing, true);
+        FinishImport(drawing, true, before);
         std::rethrow_exception(failure);
       });
-  FinishImport(drawing, read);
+  FinishImport(drawing, read, before);
 }
 
-void VLDocument::FinishImport(bool drawing, Boolean read) {
+void VLDocument::FinishImport(bool drawing, Boolean read, long before) {
   VLArray* objects = GetObjectList();
   gObjectCount = objects ? SInt32(objects->GetNumItems()) : 0;
   if (itsObjectHolder) itsObjectHolder->objectCount = gObjectCount;
   if (read) {
     RecomputeModelBounds();
+    // The view shows what came in, whatever its size: a drawing in millimetres or in miles.
+    double box[6] = {kEmptyBoxMinimum, kEmptyBoxMinimum, kEmptyBoxMinimum,
+                     kEmptyBoxMaximum, kEmptyBoxMaximum, kEmptyBoxMaximum};
+    bool any = false;
+    for (long i = std::max(before + 1, long(kFirstModelObject)); objects && i <= objects->GetNumItems(); ++i)
+      any = ExtendBounds(box, static_cast<VLUser3DObject*>(objects->PointerAt(i))) || any;
+    if (any && itsViews) itsViews->FitViewToBox(box);
     if (itsViews) itsViews->RefreshView();
     if (drawing) NotifyDependents(kMaterialListChanged, GetMaterialList());
   }

@@ -79,6 +79,9 @@ class VLDocumentViews {
   virtual void TakeModelBox(const double* modelBox) = 0;
   // The view pane's view object refreshes.
   virtual void RefreshView() = 0;
+  // The pane's views are made anew for the box (minimum x, y, z, then maximum x, y, z), as a new
+  // pane's are for a document's model, keeping the kind of view it shows. Nothing without a pane.
+  virtual void FitViewToBox(const double*) {}
   // Restores the tool of the tool group in the view pane from the tool-group defaults (seven).
   virtual void RestoreTool(SInt16 toolGroup, const SInt16* toolDefaults) = 0;
   // After every object was marked changed: the pane recomputes and redraws.

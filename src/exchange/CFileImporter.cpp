@@ -1,5 +1,6 @@
 #include "CFileImporter.h"
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -7,9 +8,13 @@
 #include "CProgressDialog.h"
 #include "DETException.h"
 #include "DXFImporter.h"
+#include "Drawing.h"
 #include "ExchangeOptions.h"
+#include "FileHead.h"
 #include "FilePaths.h"
+#include "ImportNotice.h"
 #include "ObjectList.h"
+#include "Refusal.h"
 #include "Resources.h"
 #include "TextRecordReader.h"
 #include "Unwinding.h"
@@ -57,6 +62,34 @@ class DrawingImportProgress {
   ImportProgressProc previous;
 };
 
+// The version stamp a drawing file gives for itself: a DWG file's first six bytes, a DXF file's
+// $ACADVER value (looked for near its start). Empty when none is found.
+std::string VersionStampOf(const std::string& path) {
+  std::unique_ptr<std::FILE, CloseStream> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return {};
+  char head[4096];
+  const std::string text(head, std::fread(head, 1, sizeof head, file.get()));
+  if (text.compare(0, 4, "AC10") == 0) return text.substr(0, 6);
+  const std::size_t variable = text.find("$ACADVER");
+  if (variable == std::string::npos) return {};
+  const std::size_t stamp = text.find("AC1", variable);
+  return stamp == std::string::npos || stamp > variable + 32 ? std::string() : text.substr(stamp, 6);
+}
+
+// Why the toolkit did not open the drawing, as sentences: its reason, and for a file of a
+// version newer than it reads, which version that is and what can be read instead.
+std::string DrawingRefusal(const std::string& path) {
+  std::string reason = vlcore::LastRefusal();
+  if (reason.empty()) reason = "the file is not a drawing Velmora reads";
+  reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+  reason += ".";
+  const std::string stamp = VersionStampOf(path);
+  if (toolkit::IsNewerVersion(stamp.c_str()))
+    reason += " The drawing is of " + VersionName(stamp) +
+              ", newer than Velmora reads (R2.5 to R14, AC1002 to AC1014): an R14 or R12 copy of it can be read.";
+  return reason;
+}
+
 // The file object of the reply, disposed of even when making its path fails.
 Owned<VLANSIDataFile> FileObjectOf(CFileHandler* handler, const FileReply& reply) {
   VLANSIDataFile* made = nullptr;
@@ -97,25 +130,39 @@ Boolean CFileImporter::ImportDrawing() {
   FileReply reply;
   AskForFile(&reply, ConstStringPtr("\x00"), kGetFile);
   if (!reply.good) return false;
-  std::unique_ptr<char[]> path(new char[kPathSize]);
-  ThrowIfOSErr(PortMakeFileSpec(reply.vRefNum, 0, reply.fName, path.get(), kPathSize), kDEErrorErrorReadingFile);
+  std::unique_ptr<char[]> buffer(new char[kPathSize]);
+  ThrowIfOSErr(PortMakeFileSpec(reply.vRefNum, 0, reply.fName, buffer.get(), kPathSize), kDEErrorErrorReadingFile);
+  const std::string path(buffer.get());
   WatchCursor watch;
-  DrawingImportProgress progress;
-  std::unique_ptr<DXFImporter> importer;
-  try {
-    importer = std::make_unique<DXFImporter>(path.get());
-  } catch (long) {
-    // Not a drawing the toolkit reads: told as any file that cannot be read.
-    ThrowIfOSErr(ioErr, kDEErrorErrorReadingFile);
+  ImportNotice notice;
+  bool read = false;
+  {
+    DrawingImportProgress progress;
+    std::unique_ptr<DXFImporter> importer;
+    vlcore::ClearRefusal();
+    try {
+      importer = std::make_unique<DXFImporter>(path.c_str());
+    } catch (long) {
+      // Stopped while it loaded: nothing was read. Otherwise the file is named with the reason.
+      if (!DXFImporter::LoadWasStopped()) RefuseImport(path, DrawingRefusal(path));
+      notice.Stopped(0);
+    }
+    if (importer) {
+      ExchangeOptions().ReadDXFOptions(importer.get());
+      if (reply.fType == kDxfType) importer->outputFileKind = 1;
+      importer->facetCount = facetCount;
+      importer->ReadEntities(gCurrentObjectList);
+      notice = importer->notice;
+      if (importer->drawing && importer->drawing->newerVersion[0]) notice.NewerVersion(importer->drawing->newerVersion);
+      read = true;
+    }
   }
-  ExchangeOptions().ReadDXFOptions(importer.get());
-  if (reply.fType == kDxfType) importer->outputFileKind = 1;
-  importer->facetCount = facetCount;
-  importer->ReadEntities(gCurrentObjectList);
-  return true;
+  // Told once the progress dialog is down.
+  notice.Show(path);
+  return read;
 }
 
 Boolean CFileImporter::ShowImportProgress(float fraction) {
   if (!gProgressDialog || !gProgressDialog->dialog) return true;
-  return gProgressDialog->Update(double(fraction));
+  return gProgressDialog->UpdateWhenDue(double(fraction));
 }

@@ -19,20 +19,24 @@ class CFileImporter : public CFileHandler {
   // raises kDEErrorErrorReadingFile with the I/O error; blocks read before a failure stay.
   virtual Boolean ImportText();
   // A DWG or DXF drawing through a DXFImporter, with the progress dialog up: every model-space
-  // entity that converts becomes a selected object at the end of the list. A file that is not a
-  // drawing the toolkit reads (an R13/R14 DWG file among them, for now) raises
-  // kDEErrorErrorReadingFile. On any
-  // failure the progress dialog is taken down and the failure goes on; objects made stay.
+  // entity that converts becomes a selected object at the end of the list, and what was left out
+  // (or a stop) is told once at the end (ImportNotice). A file the toolkit does not read raises
+  // kDEErrorErrorReadingFile with a message naming the file and the toolkit's reason (for a DWG
+  // file of a later version, which one and that an R14 or R12 copy can be read); so does an
+  // import past the bounds of one import, which adds nothing. On any failure the progress dialog
+  // is taken down and the failure goes on. False when the user cancelled or stopped the load.
   virtual Boolean ImportDrawing();
   // A PICT file's line drawing (PictureImport.h): its framed lines, rectangles, rounded
   // rectangles, ovals and arcs (facetCount segments) and polygons become flat outlines appended
   // to the list, selected at the end. False, nothing read, for a file of 512 bytes or less. A
-  // file that cannot be read, or a damaged picture, raises kDEErrorErrorReadingFile with the
-  // error before anything is made.
+  // picture of another format (PNG, JPEG, GIF, BMP, TIFF), a file that cannot be read, a damaged
+  // picture or one past the bounds of one import raises kDEErrorErrorReadingFile with a message
+  // naming the file and why; nothing of it stays.
   virtual Boolean ImportPicture();
 
-  // The drawing import's progress: the fraction to the progress dialog, whose answer it is (false
-  // when the user asked to stop). Without a dialog no stop can be asked for: true.
+  // The drawing import's progress: the fraction to the progress dialog, which draws it and looks
+  // for a stop a few times a second (UpdateWhenDue), whose answer it is (false when the user
+  // asked to stop). Without a dialog no stop can be asked for: true.
   static Boolean ShowImportProgress(float fraction);
 
   // Segments of a full circle for the drawing import's curves, given by the command's caller

@@ -2,13 +2,19 @@
 // the picture import's drawing procedures (PictureImport.h) into the current object list.
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "CFileImporter.h"
 #include "DETException.h"
 #include "FilePaths.h"
+#include "ImportNotice.h"
+#include "ObjectList.h"
 #include "PictureImport.h"
 #include "QuickDraw.h"
+#include "Refusal.h"
+#include "Unwinding.h"
 #include "VLUser3DObject.h"
 
 namespace {
@@ -25,6 +31,50 @@ struct HeldPicture {
   }
 };
 
+// The kind of picture a file of another format holds, by its first bytes; null for none known.
+const char* OtherPictureFormat(const std::string& path) {
+  unsigned char head[8] = {};
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    if (std::fread(head, 1, sizeof head, file) == 0) head[0] = 0;
+    std::fclose(file);
+  }
+  const auto starts = [&head](const char* magic, std::size_t n) { return std::memcmp(head, magic, n) == 0; };
+  if (starts("\x89PNG\r\n\x1A\n", 8)) return "a PNG picture";
+  if (starts("\xFF\xD8\xFF", 3)) return "a JPEG picture";
+  if (starts("GIF8", 4)) return "a GIF picture";
+  if (starts("BM", 2)) return "a BMP picture";
+  if (starts("II*\0", 4) || starts("MM\0*", 4)) return "a TIFF picture";
+  return nullptr;
+}
+
+// Why the picture could not be read, as the reader noted it.
+std::string NotAPicture() {
+  const std::string reason = vlcore::LastRefusal();
+  return reason.empty() ? std::string("It cannot be read as a PICT picture.")
+                        : "It cannot be read as a PICT picture: " + reason + ".";
+}
+
+// The objects of the import selected at the end; on a failure or a refusal they go again (a
+// refused import adds nothing).
+class PictureObjects {
+ public:
+  PictureObjects() : before_(gCurrentObjectList ? gCurrentObjectList->GetNumItems() : 0) {}
+  ~PictureObjects() {
+    if (!kept_) DisposeObjectsAfter(gCurrentObjectList, before_);
+    gPictureObjects.clear();
+  }
+  PictureObjects(const PictureObjects&) = delete;
+  PictureObjects& operator=(const PictureObjects&) = delete;
+  void Keep() {
+    for (VLUser3DObject* object : gPictureObjects) object->Select();
+    kept_ = true;
+  }
+
+ private:
+  long before_;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 Boolean CFileImporter::ImportPicture() {
@@ -39,13 +89,18 @@ Boolean CFileImporter::ImportPicture() {
   ThrowIfOSErr(vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, &path), kDEErrorErrorReadingFile);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) ThrowIfOSErr(fnfErr, kDEErrorErrorReadingFile);
+  // A picture of another format is told so, whatever its size.
+  if (const char* other = OtherPictureFormat(path))
+    RefuseImport(path, std::string("It is ") + other + ": the picture import reads PICT pictures only.");
   if (st.st_size <= kPictFileHeader) return false;
   // The whole picture is read and checked before anything is made: a damaged one makes nothing.
   HeldPicture held;
-  ThrowIfOSErr(PortReadPictFile(path, &held.picture), kDEErrorErrorReadingFile);
+  vlcore::ClearRefusal();
+  if (PortReadPictFile(path, &held.picture) != noErr) RefuseImport(path, NotAPicture());
   gPictureFacets = facetCount;
-  ThrowIfOSErr(PlayPictureIntoModel(held.picture), kDEErrorErrorReadingFile);
-  for (VLUser3DObject* object : gPictureObjects) object->Select();
-  gPictureObjects.clear();
+  PictureObjects made;
+  if (PlayPictureIntoModel(held.picture) != noErr) RefuseImport(path, NotAPicture());
+  if (gPictureRefused) RefuseImport(path, gPictureBudget.Refusal("picture"));
+  made.Keep();
   return true;
 }

@@ -10,6 +10,7 @@
 #include "DETException.h"
 #include "FilePaths.h"
 #include "FlatOutline.h"
+#include "ImportNotice.h"
 #include "Memory.h"
 #include "ObjectList.h"
 #include "Refusal.h"
@@ -47,12 +48,16 @@ double ScaleOf(const std::vector<unsigned char>* resource) {
 // The integer part of a fixed value, toward zero.
 double IntegerPart(SInt32 fixed) { return double(fixed / 65536); }
 
-// A flat outline of the points appended to the current object list and then selected (the
-// document holds whatever is selected).
-void AppendOutline(Owned<VLPolyline> outline, const std::vector<Vector3d>& points, bool closed, SInt16 growBy) {
+// A flat outline of the points appended to the current object list; nothing past the budget.
+// Without a budget it is selected at once; with one, when the whole file has come in (a refused
+// file's objects go again unselected).
+void AppendOutline(Owned<VLPolyline> outline, const std::vector<Vector3d>& points, bool closed, SInt16 growBy,
+                   ImportBudget* budget) {
+  if (budget && !budget->Take(long(points.size()))) return;
   FillOutline(outline.get(), points, closed, growBy);
   if (gCurrentObjectList) gCurrentObjectList->AppendPointer(outline.get());
-  outline.release()->Select();
+  VLPolyline* placed = outline.release();
+  if (!budget || !gCurrentObjectList) placed->Select();
 }
 
 // The points of a polygon record from the data block; false (with the reason noted) when its
@@ -95,7 +100,8 @@ bool PolygonPoints(vlcore::ByteReader& record, UInt16 flags, double s, const std
 }
 
 // The object of one record, or nothing.
-bool ConvertRecord(vlcore::ByteReader record, double s, const std::vector<unsigned char>& block) {
+bool ConvertRecord(vlcore::ByteReader record, double s, const std::vector<unsigned char>& block,
+                   ImportBudget* budget) {
   const double top = SInt32(record.From(kObjTop).U32()) * s / 65536.0;
   const double left = SInt32(record.From(kObjLeft).U32()) * s / 65536.0;
   const double bottom = SInt32(record.From(kObjBottom).U32()) * s / 65536.0;
@@ -107,21 +113,21 @@ bool ConvertRecord(vlcore::ByteReader record, double s, const std::vector<unsign
       double x1 = left, x2 = right, y1 = top, y2 = bottom;
       if (flags & kFlagReversedX) std::swap(x1, x2);
       if (flags & kFlagReversedY) std::swap(y1, y2);
-      AppendOutline(NewOutline(), {{x1, y1, 0}, {x2, y2, 0}}, false, 0);
+      AppendOutline(NewOutline(), {{x1, y1, 0}, {x2, y2, 0}}, false, 0, budget);
       return true;
     }
     case kTypeRect: {
       Owned<VLPolyline> rectangle(new CRectangle);
       static_cast<CRectangle*>(rectangle.get())->InitRectangle();
       AppendOutline(std::move(rectangle), {{left, top, 0}, {right, top, 0}, {right, bottom, 0}, {left, bottom, 0}}, true,
-                    0);
+                    0, budget);
       return true;
     }
     case kTypePolygon: {
       if (!(flags & kFlagPointData)) return false;
       std::vector<Vector3d> points;
       if (!PolygonPoints(record, flags, s, block, &points)) return false;
-      AppendOutline(NewOutline(), points, flags & kFlagReversedX, SInt16(points.size()));
+      AppendOutline(NewOutline(), points, flags & kFlagReversedX, SInt16(points.size()), budget);
       return true;
     }
     default:
@@ -239,22 +245,38 @@ void CImportExportClaris::ReadFileAt(const std::string& path) {
     total += count;
   }
 
-  // The list grows by the records announced.
+  // The list grows by the records announced. A failure, or the bounds passed, takes out again
+  // what was made: a refused import adds nothing.
   ListGrowthScope growth(total);
-  for (std::size_t k = 0; k < layerData.size(); ++k)
-    ClarisReadLayerObjects(layerData[k], layerCounts[k], &scale, dataBlock);
+  const long before = gCurrentObjectList ? gCurrentObjectList->GetNumItems() : 0;
+  ImportBudget budget{objectLimit, vertexLimit};
+  CatchFailures(
+      [&] {
+        for (std::size_t k = 0; k < layerData.size() && !budget.exceeded; ++k)
+          ClarisReadLayerObjects(layerData[k], layerCounts[k], &scale, dataBlock, &budget);
+        if (budget.exceeded) {
+          vlcore::NoteRefusal("the file makes more than one import may");
+          RefuseImport(path, budget.Refusal("file"), kDEErrorErrorReadingClarisFile);
+        }
+        for (long i = before + 1; gCurrentObjectList && i <= gCurrentObjectList->GetNumItems(); ++i)
+          static_cast<VLUser3DObject*>(gCurrentObjectList->PointerAt(i))->Select();
+      },
+      [&](std::exception_ptr failure) {
+        DisposeObjectsAfter(gCurrentObjectList, before);
+        std::rethrow_exception(failure);
+      });
 }
 
 SInt32 ClarisReadLayerObjects(vlcore::ByteReader records, SInt32 count, const std::vector<unsigned char>* scale,
-                              const std::vector<unsigned char>& dataBlock) {
+                              const std::vector<unsigned char>& dataBlock, ImportBudget* budget) {
   const double s = ScaleOf(scale);
   if (s == 0.0) return 0;
   records.SetOrder(vlcore::ByteOrder::kLittleEndian);
   SInt32 made = 0;
   for (SInt32 i = 0; i < count; ++i) {
     vlcore::ByteReader record = records.Sub(kObjectRecordSize);
-    if (!record.ok()) break;
-    if (ConvertRecord(record, s, dataBlock)) ++made;
+    if (!record.ok() || (budget && budget->exceeded)) break;
+    if (ConvertRecord(record, s, dataBlock, budget) && !(budget && budget->exceeded)) ++made;
   }
   return made;
 }

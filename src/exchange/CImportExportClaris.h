@@ -12,6 +12,7 @@
 
 #include "ByteReader.h"
 #include "CImportExport.h"
+#include "ImportNotice.h"
 
 class VLViewTransform;
 
@@ -31,7 +32,9 @@ class CImportExportClaris : public CImportExport {
   // its scale resource 'Rset' 256, one whose scale is not a positive finite number, and one
   // whose counts and sizes do not fit its bytes; nothing is made then. A record that is damaged
   // on its own (a polygon whose points lie outside the data block) makes nothing and reading
-  // goes on. Answers 0.
+  // goes on. Past the bounds of one import (ImportNotice.h: objects, and vertices over all of
+  // them) it refuses the file naming them, and any failure takes out again what was made: a
+  // refused import adds nothing. Answers 0.
   virtual SInt16 ReadFile();
   // ReadFile's work on the file at a path.
   void ReadFileAt(const std::string& path);
@@ -42,6 +45,10 @@ class CImportExportClaris : public CImportExport {
   // Every failure raises kDEErrorErrorWritingClarisFile, a model beyond the file's fixed-point
   // coordinates included, and leaves the file system as it was.
   virtual void WriteFile();
+
+  // The bounds of one import: objects, and vertices over all of them (ImportNotice.h).
+  long objectLimit = kImportObjectLimit;
+  long vertexLimit = kImportVertexLimit;
 
   // The current view and its refresh, given by the command's caller (the views lie above).
   VLViewTransform* viewTransform = nullptr;
@@ -59,6 +66,8 @@ void ClarisSetViewMatrix(VLViewTransform* transform);
 void ClarisWriteResources(SInt32 w, SInt32 h);
 // Converts count object records (32 bytes each, little-endian) into selected flat polylines
 // appended to the current object list, with the scale of the 'Rset' resource (null: 1) and the
-// data block holding the polygons' points (may be empty). Answers the number of objects made.
+// data block holding the polygons' points (may be empty). Each object is counted in the budget
+// given (null: none); one past its bounds is not made and ends the conversion. Answers the
+// number of objects made.
 SInt32 ClarisReadLayerObjects(vlcore::ByteReader records, SInt32 count, const std::vector<unsigned char>* scale,
-                              const std::vector<unsigned char>& dataBlock);
+                              const std::vector<unsigned char>& dataBlock, ImportBudget* budget = nullptr);

@@ -56,8 +56,9 @@ class DXFExchange {
   float entitiesDone = 0.0f;         // import progress
   double exportScale = 12.0;         // "ExportScaleFactor"
   // "ImportScaleFactor". Model inches per drawing unit: one foot of the drawing is a model unit,
-  // as the INI file writes it for a missing key, so that a first import is not out of scale.
-  double importScale = 0.083333;
+  // as the INI file writes it for a missing key, so that a first import is not out of scale; 1/12
+  // to 16 digits, so that an export (scale 12) gives back what an import read.
+  double importScale = 0.0833333333333333;
   double workingScale = 1.0;         // applied to every coordinate crossing over
   std::int32_t layerColour = 7;      // of layers the exporter adds
   // The layer last selected for export: a phase name of up to 255 characters fits.

@@ -15,10 +15,13 @@
 #include "EdgeSet.h"
 #include "EntityLists.h"
 #include "ImportCompletion.h"
+#include "ObjectList.h"
 #include "Objects.h"
 #include "PhaseRecord.h"
 #include "ReaderSlotTable.h"
 #include "Refusal.h"
+#include "TextLines.h"
+#include "ToolkitContext.h"
 #include "Unwinding.h"
 #include "VLIndexedCluster.h"
 #include "VLPolyline.h"
@@ -29,14 +32,56 @@ namespace {
 
 constexpr long kMaxCapacity = 32767;
 
+constexpr const char* kObjectLimitReason = "the drawing makes more objects than one import may";
+constexpr const char* kVertexLimitReason = "the drawing makes more vertices than one import may";
+constexpr const char* kBlockEntityLimitReason = "the drawing's blocks are read more often than one import may";
+
+bool gLoadStopped = false;
+
+// The load's progress, reported by the toolkit, to the import's progress function: a stop ends
+// the load.
+void LoadProgress(toolkit::i16 percent) {
+  if (gLoadStopped || !gImportProgress || !toolkit::gToolkitContext) return;
+  if (gImportProgress(float(percent) / 100.0f) == 0) {
+    toolkit::gToolkitContext->continueLoading = 0;
+    gLoadStopped = true;
+  }
+}
+
+// Kinds whose entities belong to another (a polyline's vertices, a block's frame): never counted
+// as left out on their own.
+bool IsPartOfAnother(int type) {
+  return type == toolkit::kEntityBlock || type == toolkit::kEntityEndBlock || type == toolkit::kEntitySeqEnd ||
+         type == toolkit::kEntityVertex;
+}
+
+// A list grown by many slots at a time while it lives, its own step back afterwards (a
+// cluster's keys grow with its items).
+template <class List>
+struct GrowthStep {
+  List* list;
+  SInt16 saved;
+  GrowthStep(List* grown, std::uint32_t by) : list(grown), saved(grown ? grown->GetBlockSize() : 0) {
+    if (list) list->SetBlockSize(SInt16(std::clamp<std::uint32_t>(by, std::uint32_t(std::max<SInt16>(saved, 1)), 32767)));
+  }
+  ~GrowthStep() {
+    if (list) list->SetBlockSize(saved);
+  }
+  GrowthStep(const GrowthStep&) = delete;
+  GrowthStep& operator=(const GrowthStep&) = delete;
+};
+
 }  // namespace
 
 // ---- Construction ----
 
-DXFImporter::DXFImporter(const char* path) {
+DXFImporter::DXFImporter(const char* path) : path_(path ? path : "") {
+  gLoadStopped = false;
   OpenToolkit();
   toolkit::InstallDwgReader();
   toolkit::InstallDxfReader();
+  toolkit::gToolkitContext->loadProgress = LoadProgress;
+  toolkit::gToolkitContext->dxfHeaderProgress = LoadProgress;
   drawing = toolkit::OpenDrawing(path, 1);
   if (!drawing) FailConstruction();
   if (toolkit::FindBlockHeaderByName(drawing, "*MODEL_SPACE", &modelSpaceBlock_)) {
@@ -49,42 +94,97 @@ DXFImporter::DXFImporter(const char* path) {
   if (!modelSpace) entityCount = 0;
 }
 
+bool DXFImporter::LoadWasStopped() { return gLoadStopped; }
+
 // ---- Reading ----
 
 std::int16_t DXFImporter::ReadEntities(VLArray* objects) {
   // Drawing y runs north; the model's y runs south in plan.
   const DXMatrix top = DXFromRows({1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1});
   workingScale = importScale;
-  if (entityCount == 0 || !modelSpace || !objects) return 0;
+  if (entityCount == 0 || !modelSpace || !objects) {
+    NoteWhatTheLoadLeft(0);
+    return 0;
+  }
   currentList_ = modelSpace;
   blockStack_.assign(1, modelSpaceBlock_);
-  // The list grows by the entities announced while they are read, not by its usual few slots at
-  // a time, which would copy it over and over; its own step is back afterwards.
-  struct GrowthStep {
-    VLArray* list;
-    SInt16 saved;
-    ~GrowthStep() { list->SetBlockSize(saved); }
-  } growth{objects, objects->GetBlockSize()};
-  objects->SetBlockSize(SInt16(std::clamp<std::uint32_t>(entityCount, std::uint32_t(std::max<SInt16>(growth.saved, 1)), 32767)));
+  // The list grows by the entities announced while they are read, and the phases by the layers,
+  // not by their usual few slots at a time, which would copy them over and over; their own steps
+  // are back afterwards.
+  const GrowthStep<VLArray> growth(objects, entityCount);
+  const toolkit::i32 layers = std::max<toolkit::i32>(toolkit::CountLayers(drawing), 0);
+  const GrowthStep<VLIndexedCluster> phaseGrowth(gCurrentPhases, std::uint32_t(layers));
+  layerPhases_.reserve(std::size_t(layers));
+  const long before = objects->GetNumItems();
+  // The phases the layers make are appended after these.
+  const long phasesBefore = gCurrentPhases ? gCurrentPhases->GetNumItems() : 0;
   while (NextEntity(currentList_)) {
     Owned<VLUser3DObject> made(ImportEntitySafely(top));
-    if (made) {
-      // Placed first, so that an object in the selection is always one the document holds.
-      objects->AppendPointer(made.get());
-      made.release()->Select();
-    }
+    // The document holds it from here on; it is selected once the import is through.
+    if (made) objects->AppendPointer(made.release());
     entitiesDone += 1.0f;
-    // A 2D polyline counts twice, so the fraction is held at 1.
-    if (gImportProgress && gImportProgress(std::min(1.0f, entitiesDone / float(entityCount))) == 0) break;
+    if (!StillGoing()) break;
   }
-  if (readError_) ThrowError(kDEErrorErrorReadingFile, Str255(readError_));
+  if (readError_) {
+    // A refused import adds nothing: what it made goes again, never having been selected, and
+    // the phases its layers made.
+    DisposeObjectsAfter(objects, before);
+    if (VLIndexedCluster* phases = gCurrentPhases)
+      for (long i = phases->GetNumItems(); i > phasesBefore; --i) phases->DeleteItem(i);
+    std::string why;
+    if (readError_ == kObjectLimitReason || readError_ == kVertexLimitReason) {
+      ImportBudget budget{objectLimit, vertexLimit, objectsMade_, readError_ == kVertexLimitReason ? vertexLimit : 0};
+      why = budget.Refusal("drawing");
+    } else {
+      why = "Its blocks hold more than " + GroupedNumber(blockEntityLimit) +
+            " entities over all their insertions, the most one import reads. Nothing was imported.";
+    }
+    RefuseImport(path_, why);
+  }
+  for (long i = before + 1; i <= objects->GetNumItems(); ++i)
+    static_cast<VLUser3DObject*>(objects->PointerAt(i))->Select();
+  const long added = objects->GetNumItems() - before;
+  if (stoppedByUser_) notice.Stopped(added);
+  NoteWhatTheLoadLeft(added);
   return 0;
 }
 
+bool DXFImporter::StillGoing() {
+  if (stop_) return false;
+  // A 2D polyline counts twice, so the fraction is held at 1.
+  const float fraction = entityCount > 0 ? std::min(1.0f, entitiesDone / float(entityCount)) : 1.0f;
+  if (gImportProgress && gImportProgress(fraction) == 0) {
+    stop_ = stoppedByUser_ = true;
+    return false;
+  }
+  return true;
+}
+
 VLUser3DObject* DXFImporter::ImportEntitySafely(const DXMatrix& transform) {
+  const int type = header->type;
+  Attempt attempt;
+  Attempt* outer = attempt_;
+  attempt_ = &attempt;
   VLUser3DObject* made = nullptr;
-  const bool finished = CatchFailures([&] { made = ImportEntity(transform); }, nullptr);
-  return finished ? made : nullptr;
+  const bool finished = CatchFailures(
+      [&] {
+        try {
+          made = ImportEntity(transform);
+        } catch (const PointRefused&) {
+          attempt.number = true;
+        }
+      },
+      nullptr);
+  attempt_ = outer;
+  if (finished && made) return made;
+  // An entity broken off by a stop is not left out: the user stopped it.
+  if (stoppedByUser_) return nullptr;
+  const std::string kind = KindName(type);
+  if (attempt.number) notice.Leave(LeftOutReason::kNumber, kind);
+  else if (attempt.size) notice.Leave(LeftOutReason::kSize, kind);
+  else if (attempt.block) notice.Leave(LeftOutReason::kBlock, kind);
+  else if (attempt.damaged) notice.Leave(LeftOutReason::kDamaged, kind);
+  return nullptr;
 }
 
 void DXFImporter::NoteReadError(const char* reason) {
@@ -92,7 +192,35 @@ void DXFImporter::NoteReadError(const char* reason) {
   if (!readError_) readError_ = reason;
 }
 
+std::string DXFImporter::KindName(int type) const {
+  if (type == toolkit::kProxyEntity) return "ACAD_PROXY_ENTITY";
+  if (toolkit::IsClassCode(type)) {
+    // Class entities are numbered from 500 in the order of the drawing's classes.
+    toolkit::ListNode* node = drawing ? toolkit::ListFirst(drawing->lists[toolkit::kListClass]) : nullptr;
+    for (int n = toolkit::kFirstClassNumber; node && n < type; ++n) node = node->next;
+    if (node) return toolkit::RecordOf<toolkit::ClassRecord>(node)->recordName;
+    return "entity of class " + std::to_string(type);
+  }
+  const char* name = toolkit::EntityTypeName(type);
+  return name && *name ? name : "entity of type " + std::to_string(type);
+}
+
+void DXFImporter::NoteWhatTheLoadLeft(long objectsAdded) {
+  if (!drawing) return;
+  for (const toolkit::Drawing::PassedOverKind& kind : drawing->passedOver)
+    if (kind.count > 0) notice.Leave(LeftOutReason::kUnread, kind.name, kind.count);
+  if (drawing->passedOverOthers > 0) notice.Leave(LeftOutReason::kUnread, "others", drawing->passedOverOthers);
+  if (objectsAdded > 0 || stoppedByUser_ || entityCount > 0) return;
+  // Nothing in model space: a drawing laid out in paper space only is told so.
+  toolkit::Handle paper{};
+  if (!toolkit::FindBlockHeaderByName(drawing, "*PAPER_SPACE", &paper)) return;
+  const toolkit::i32 count = toolkit::CountBlockEntities(drawing, paper);
+  if (count > 0) notice.OnlyPaperSpace(count);
+}
+
 VLUser3DObject* DXFImporter::ImportEntity(const DXMatrix& transform) {
+  // A value of the file that is no number was read as 0: the entity is not what the file meant.
+  if (header->flags & toolkit::kEntityUnreadableNumber) throw PointRefused{};
   switch (header->type) {
     case toolkit::kEntityLine:
     case toolkit::kEntity3dLine:
@@ -120,6 +248,7 @@ VLUser3DObject* DXFImporter::ImportEntity(const DXMatrix& transform) {
       const toolkit::i16 lightweight = toolkit::LwPolylineClassNumber(drawing);
       if (lightweight != 0 && header->type == lightweight) return ImportLwPolyline(transform);
       // Points, texts, solids, dimensions and the other kinds make no model object.
+      if (!IsPartOfAnother(header->type)) notice.Leave(LeftOutReason::kKind, KindName(header->type));
       return nullptr;
     }
   }
@@ -131,38 +260,40 @@ std::int16_t DXFImporter::FindPhaseForLayer(const toolkit::Handle& layer) {
   VLIndexedCluster* phases = gCurrentPhases;
   if (!phases) return gCurrentPhase;
   const std::uint64_t value = toolkit::HandleValue(layer);
-  for (const auto& [known, key] : layerPhases_)
-    if (known == value) return key;
+  if (const auto known = layerPhases_.find(value); known != layerPhases_.end()) return known->second;
   const std::int16_t firstKey = phases->GetNumItems() > 0 ? std::int16_t(phases->KeyAt(1)) : gCurrentPhase;
   toolkit::LayerRecord record{};
   if (!toolkit::FindLayerByHandle(drawing, layer, &record)) return firstKey;
   record.name[sizeof record.name - 1] = 0;
-  const auto search = [&]() -> long {
+  // The document's phases by name, made once: a drawing of many layers would otherwise walk
+  // every phase for each layer. The first phase of a name is the one found.
+  if (!phaseKeysMade_) {
     PhaseRecord phase;
-    for (long i = 1; i <= phases->GetNumItems(); ++i) {
+    for (long i = phases->GetNumItems(); i >= 1; --i) {
       phases->GetItem(&phase, i);
-      char name[256];
-      std::memcpy(name, phase.name + 1, phase.name[0]);
-      name[phase.name[0]] = 0;
-      if (std::strcmp(name, record.name) == 0) return i;
+      phaseKeys_[std::string(reinterpret_cast<const char*>(phase.name + 1), phase.name[0])] =
+          std::int16_t(phases->KeyAt(i));
     }
-    return 0;
-  };
-  long found = search();
-  if (found == 0) {
-    const std::int32_t key = phases->NewKey();
-    // Objects carry 16-bit phase numbers.
-    if (key > 32767) return firstKey;
+    phaseKeysMade_ = true;
+  }
+  std::int16_t key = firstKey;
+  // The keys given here run on from the largest, as NewKey gives them, without its walk.
+  if (nextPhaseKey_ == 0) nextPhaseKey_ = phases->NewKey();
+  if (const auto named = phaseKeys_.find(record.name); named != phaseKeys_.end()) {
+    key = named->second;
+  } else if (const std::int32_t made = nextPhaseKey_; made <= 32767) {
+    // Objects carry 16-bit phase numbers: past them a layer's objects go to the first phase.
+    ++nextPhaseKey_;
     PhaseRecord phase;
     phase.visible = phase.selectable = 1;
     const std::size_t length = std::strlen(record.name);
     phase.name[0] = static_cast<unsigned char>(length);
     std::memcpy(phase.name + 1, record.name, length);
-    phases->Append(&phase, key);
-    found = search();
+    phases->Append(&phase, made);
+    key = std::int16_t(made);
+    phaseKeys_.emplace(record.name, key);
   }
-  const std::int16_t key = found ? std::int16_t(phases->KeyAt(found)) : firstKey;
-  layerPhases_.emplace_back(value, key);
+  layerPhases_.emplace(value, key);
   return key;
 }
 
@@ -188,12 +319,16 @@ DXMatrix DXFImporter::InOwnPlane(const DXMatrix& transform) {
 void DXFImporter::ToModelPoint(Vector3d* out, const DXVector3& point, const DXMatrix& matrix) {
   const DXVector3 image = DXTransformPoint(matrix, point);
   *out = Vector3d{image.x * workingScale, image.y * workingScale, image.z * workingScale};
+  // What the native reader takes is what the model may hold: a coordinate that is not finite or
+  // lies beyond its bound makes the entity's object none.
+  if (vltext::RefuseCoordinates(out)) throw PointRefused{};
 }
 
 bool DXFImporter::NextEntity(toolkit::StorageList* list) {
-  if (stop_) return false;
+  // Inside an entity too (a block's many entities, a polyline's many vertices) a stop is seen.
+  if (!StillGoing()) return false;
   if (list != modelSpace && ++blockEntitiesRead_ > blockEntityLimit) {
-    NoteReadError("the drawing's blocks are read more often than one import may");
+    NoteReadError(kBlockEntityLimitReason);
     stop_ = true;
     return false;
   }
@@ -207,14 +342,16 @@ bool DXFImporter::Admit(long vertices, long edges, long faces) {
   if (vertices > kMaxCapacity || edges > kMaxCapacity || faces > kMaxCapacity || vertices < 0 || edges < 0 ||
       faces < 0) {
     vlcore::NoteRefusal("an entity needs more than 32767 vertices, edges or faces");
+    if (attempt_) attempt_->size = true;
     return false;
   }
-  if (objectsMade_ >= objectLimit) {
-    NoteReadError("the drawing makes more objects than one import may");
+  if (objectsMade_ >= objectLimit || verticesMade_ + vertices > vertexLimit) {
+    NoteReadError(objectsMade_ >= objectLimit ? kObjectLimitReason : kVertexLimitReason);
     stop_ = true;
     return false;
   }
   ++objectsMade_;
+  verticesMade_ += vertices;
   return true;
 }
 

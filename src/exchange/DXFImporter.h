@@ -7,10 +7,16 @@
 //
 // Every converter reads the current entity from the work records and leaves the list it reads
 // on the last record that belongs to the entity. Objects under construction are owned until
-// placed, so a failure half-way leaves nothing behind. What one import may make is bounded:
-// a block that inserts itself, directly or through others, or that lies more than 100 blocks
-// deep, makes nothing for that INSERT, and past the object or block-entity limit reading stops;
-// each ends the import with the reading error.
+// placed, so a failure half-way leaves nothing behind.
+//
+// What an import leaves out it tells once, at its end (ImportNotice): entities of kinds it does
+// not bring in (texts, dimensions, hatches, ...), entities holding a value that is no number or a
+// point beyond what a model holds (vltext::kLargestCoordinate), objects of more than 32,767
+// vertices, edges or faces, an INSERT of a block that inserts itself or lies more than 100
+// blocks deep, and kinds the reader passed over. Past the object limit or the block-entity limit
+// the import is refused: it ends with the reading error and what it made is taken out again.
+// A stop the user asks for (the progress function answering 0) is looked at inside every entity
+// and the table stages of the load too; the objects made before it stay.
 //
 // Implemented in DXFImporter.cpp (reading, dispatch, phases, matrices, object making and
 // completion), DXFImporterEntities.cpp (the entity converters) and DXFImporterPolylines.cpp (2D
@@ -20,9 +26,13 @@
 #include <cstdint>
 #include <vector>
 
+#include <string>
+#include <unordered_map>
+
 #include "DXFExchange.h"
 #include "DXMatrix.h"
 #include "DXVector2.h"
+#include "ImportNotice.h"
 #include "MacTypes.h"
 #include "PolylineOutline.h"
 #include "Vector3d.h"
@@ -34,8 +44,10 @@ class VLArray;
 class VLPolyline;
 class VLUser3DObject;
 
-// The import's progress: called with the fraction of the entities done after each one; 0 stops
-// the import (the objects made so far stay). Null: no progress display.
+// The import's progress: called with the fraction done (of the load, then of the entities) as
+// the reading goes, as often as every record; 0 stops the import (the objects made so far stay).
+// Null: no progress display. It looks for a stop only now and then itself (the progress
+// dialog's UpdateWhenDue).
 using ImportProgressProc = std::int16_t (*)(float fraction);
 extern ImportProgressProc gImportProgress;
 
@@ -44,14 +56,18 @@ void BuildEdgeChain(VLPolyline* polyline);
 
 class DXFImporter : public DXFExchange {
  public:
-  // Starts the toolkit with both readers and opens the file; the model-space list is rewound and
-  // counted. Throws -1, with the toolkit ended, when the toolkit cannot start or the file is
-  // neither a readable DWG nor DXF file.
+  // Starts the toolkit with both readers and opens the file, the load's progress reported to
+  // gImportProgress (a stop asked for ends the load); the model-space list is rewound and
+  // counted. Throws -1, with the toolkit ended, when the toolkit cannot start, the file is
+  // neither a readable DWG nor DXF file, or the load was stopped (LoadWasStopped tells).
   explicit DXFImporter(const char* path);
+  // Whether the last construction's load ended because the user stopped it.
+  static bool LoadWasStopped();
 
-  // Imports every model-space entity: each object made is selected and appended to the list.
-  // 0. Raises kDEErrorErrorReadingFile after the reading when a block inserted itself or a limit
-  // stopped it (the objects made stay in the list).
+  // Imports every model-space entity: each object made is selected and appended to the list;
+  // what was left out, a stop, or an empty model space beside a paper space that holds entities
+  // goes to `notice`. 0. Past a limit (ReadError) it raises kDEErrorErrorReadingFile naming the
+  // file and the limit, after taking out and disposing of every object it appended.
   std::int16_t ReadEntities(VLArray* objects);
   // The current entity's object under the transform; null when it makes none.
   VLUser3DObject* ImportEntity(const DXMatrix& transform);
@@ -102,12 +118,16 @@ class DXFImporter : public DXFExchange {
   // ---- Bounds of one import ----
 
   // The most model objects (groups and their members included) one import makes.
-  std::int32_t objectLimit = 250000;
+  std::int32_t objectLimit = std::int32_t(kImportObjectLimit);
+  // The most vertices over all the objects one import makes.
+  std::int32_t vertexLimit = std::int32_t(kImportVertexLimit);
   // The most entities read inside block definitions, over every insertion.
   std::int32_t blockEntityLimit = 2500000;
   std::int32_t ObjectsMade() const { return objectsMade_; }
   // Why the import ended with the reading error; null while it has not.
   const char* ReadError() const { return readError_; }
+  // What the import tells at its end.
+  ImportNotice notice;
 
  private:
   // A 2D polyline vertex as the outline reads it.
@@ -123,9 +143,27 @@ class DXFImporter : public DXFExchange {
     DXVector2 left, right;
   };
 
-  // ImportEntity, a failure of the model (memory, a point that is not a number) giving no object.
+  // Thrown for a point the model cannot hold, or a value of the entity that is no number; the
+  // entity makes no object.
+  struct PointRefused {};
+  // Why the entity being imported made no object, for the notice.
+  struct Attempt {
+    bool number = false;  // a value that is no number, or a point out of bounds
+    bool size = false;    // more than an object holds
+    bool block = false;   // a block inserting itself, or nested too deep
+    bool damaged = false; // parts that do not agree (a mesh's vertices not M x N)
+  };
+  // ImportEntity, a failure of the model (memory, a point that is not a number) giving no object;
+  // an entity left out is counted in the notice by why.
   VLUser3DObject* ImportEntitySafely(const DXMatrix& transform);
   void NoteReadError(const char* reason);
+  // The progress function asked: false, and reading stops, when the user stopped the import.
+  bool StillGoing();
+  // The DXF name of an entity kind (a class entity's record name).
+  std::string KindName(int type) const;
+  // After the reading: the entities the reader passed over and, when nothing came in, the
+  // entities of paper space, to the notice.
+  void NoteWhatTheLoadLeft(long objectsAdded);
   // New objects of the import, counted against the limit; null when a capacity passes 32767,
   // memory runs out or the limit is reached (reading then stops).
   VLPolyline* NewPolyline(long vertices, long edges, long faces);
@@ -165,9 +203,17 @@ class DXFImporter : public DXFExchange {
   toolkit::Handle modelSpaceBlock_{};
   std::vector<toolkit::Handle> blockStack_;  // the blocks being imported, outermost first
   std::int32_t objectsMade_ = 0;
+  long verticesMade_ = 0;
   std::int32_t blockEntitiesRead_ = 0;
   bool stop_ = false;
+  bool stoppedByUser_ = false;
+  Attempt* attempt_ = nullptr;  // of the entity being imported, innermost
   const char* readError_ = nullptr;
-  // Layer Handle value -> phase key, for the layers met in this import.
-  std::vector<std::pair<std::uint64_t, std::int16_t>> layerPhases_;
+  std::string path_;
+  // Layer Handle value -> phase key, for the layers met in this import; phase name -> key, for
+  // the document's phases (made at the first layer met).
+  std::unordered_map<std::uint64_t, std::int16_t> layerPhases_;
+  std::unordered_map<std::string, std::int16_t> phaseKeys_;
+  bool phaseKeysMade_ = false;
+  std::int32_t nextPhaseKey_ = 0;  // after the first phase this import appended
 };

@@ -220,14 +220,13 @@ VLUser3DObject* DXFImporter::ImportInsert(const DXMatrix& transform) {
   DXMatrix ocs;
   BuildOcsMatrix(ocs);
   if (toolkit::CountBlockEntities(drawing, insert.block) < 3) return nullptr;
-  if (std::find(blockStack_.begin(), blockStack_.end(), insert.block) != blockStack_.end()) {
-    NoteReadError("a block inserts itself");
-    return nullptr;
-  }
   // Each level of blocks is a level of the import's own calls and of the model's groups.
   constexpr std::size_t kMaxBlockNesting = 100;
-  if (blockStack_.size() > kMaxBlockNesting) {
-    NoteReadError("blocks nest deeper than the import follows them");
+  const bool loop = std::find(blockStack_.begin(), blockStack_.end(), insert.block) != blockStack_.end();
+  if (loop || blockStack_.size() > kMaxBlockNesting) {
+    // That INSERT is left out; the rest of the drawing comes in.
+    vlcore::NoteRefusal(loop ? "a block inserts itself" : "blocks nest deeper than the import follows them");
+    if (attempt_) attempt_->block = true;
     return nullptr;
   }
   toolkit::StorageList* list = toolkit::GetBlockEntityList(drawing, insert.block);
@@ -252,7 +251,8 @@ VLUser3DObject* DXFImporter::ImportInsert(const DXMatrix& transform) {
   blockStack_.push_back(insert.block);
   const bool any = ImportBlockEntities(group.get(), list, blockTransform);
   blockStack_.pop_back();
-  if (!any) return nullptr;
+  // A block broken off by a stop or a limit makes nothing.
+  if (!any || stop_) return nullptr;
   group->SetNameText(name);
   CompleteGroup(group.get(), FindPhaseForLayer(layer));
   return group.release();
@@ -296,12 +296,14 @@ VLUser3DObject* DXFImporter::ImportPolygonMesh(const DXMatrix& transform) {
   if (v < 2) return nullptr;
   if (v > 32767) {
     vlcore::NoteRefusal("a polygon mesh has more than 32767 vertices");
+    if (attempt_) attempt_->size = true;
     return nullptr;
   }
   const std::vector<Vector3d> points = MeshVertices(records, transform);
   // The vertices must be the M x N the mesh announces.
   if (long(points.size()) != v) {
     vlcore::NoteRefusal("a polygon mesh's vertices are not M x N");
+    if (attempt_) attempt_->damaged = true;
     return nullptr;
   }
   EdgeSet edges;
@@ -350,6 +352,8 @@ VLUser3DObject* DXFImporter::ImportPolyfaceMesh(const DXMatrix& transform) {
       // The sign marks an invisible edge; the index counts from 1.
       const long index = std::labs(long(record.faces[k])) - 1;
       if (index >= v) inside = false;
+      // A vertex named twice (a triangle written as 1 2 2 3) would make an edge to itself.
+      if (std::find(loop.begin(), loop.end(), SInt16(index)) != loop.end()) continue;
       loop.push_back(SInt16(index));
     }
     // A face naming a vertex the mesh does not have is left out.
@@ -359,6 +363,7 @@ VLUser3DObject* DXFImporter::ImportPolyfaceMesh(const DXMatrix& transform) {
   }
   if (v > 32767 || faces.size() > 32767) {
     vlcore::NoteRefusal("a polyface mesh has more than 32767 vertices or faces");
+    if (attempt_) attempt_->size = true;
     return nullptr;
   }
   return MakeSolid(points, edges, faces, phase, true);
@@ -378,10 +383,12 @@ std::vector<Vector3d> DXFImporter::MeshVertices(const std::vector<toolkit::Verte
 
 std::vector<toolkit::VertexData> DXFImporter::ReadVertices() {
   std::vector<toolkit::VertexData> vertices;
+  bool unreadable = false;
   for (;;) {
     toolkit::ListNode* before = toolkit::ListCurrentData(currentList_);
     if (!NextEntity(currentList_)) break;
     if (header->type == toolkit::kEntityVertex) {
+      unreadable = unreadable || (header->flags & toolkit::kEntityUnreadableNumber);
       vertices.push_back(data->vertex);
       continue;
     }
@@ -389,5 +396,7 @@ std::vector<toolkit::VertexData> DXFImporter::ReadVertices() {
     if (header->type != toolkit::kEntitySeqEnd) toolkit::ListAdvance(currentList_, before);
     break;
   }
+  // A vertex holding a value that is no number leaves its polyline out, once all of it is read.
+  if (unreadable) throw PointRefused{};
   return vertices;
 }

@@ -14,6 +14,10 @@
 namespace {
 
 constexpr int kValueSize = 100;
+// The import scale written for a new section or a missing key: 1/12 to 16 significant digits, so
+// that an import and an export (scale 12) give back the drawing's numbers to 15 digits (one of 6
+// digits shrank a round trip by 4 parts in a million).
+constexpr const char* kImportScaleText = "0.0833333333333333";
 
 struct NamedValue {
   const char* name;
@@ -71,7 +75,7 @@ void ExchangeOptions::ReadDXFOptions(DXFExchange* exchange) {
                    {"Geometry", "FACES"},
                    {"QD3DGeometry", "FACES"},
                    {"ExportScaleFactor", "12"},
-                   {"ImportScaleFactor", "0.083333"}});
+                   {"ImportScaleFactor", kImportScaleText}});
     return;
   }
   acad.ReadNamed("Version", "ACAD13",
@@ -79,8 +83,9 @@ void ExchangeOptions::ReadDXFOptions(DXFExchange* exchange) {
                  &exchange->versionCode);
   acad.ReadNamed("Geometry", "FACES", {{"WIREFRAME", 0}, {"FACES", 1}}, &exchange->geometry);
   acad.ReadNamed("QD3DGeometry", "FACES", {{"WIREFRAME", 0}, {"FACES", 1}, {"POLYMESH", 2}}, &exchange->sceneGeometry);
-  for (const auto& [key, fallback, field] : {std::tuple{"ExportScaleFactor", "12", &exchange->exportScale},
-                                              std::tuple{"ImportScaleFactor", "0.083333", &exchange->importScale}}) {
+  for (const auto& [key, fallback, field] :
+       {std::tuple{"ExportScaleFactor", "12", &exchange->exportScale},
+        std::tuple{"ImportScaleFactor", kImportScaleText, &exchange->importScale}}) {
     if (const char* value = acad.Read(key, fallback)) {
       const double factor = std::atof(value);
       if (factor > 0.0) *field = factor;

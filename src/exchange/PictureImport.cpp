@@ -15,6 +15,8 @@
 #include "VLPolyline.h"
 
 std::list<VLUser3DObject*> gPictureObjects;
+ImportBudget gPictureBudget;
+bool gPictureRefused = false;
 float gPictureScale = 20.0f;
 SInt32 gPicturePass = 0;
 SInt16 gPictureFacets = 24;
@@ -32,7 +34,7 @@ constexpr SInt16 kListStep = 4096;
 std::exception_ptr gPictureFailure;
 
 void Guarded(const std::function<void()>& make) {
-  if (gPictureFailure) return;
+  if (gPictureFailure || gPictureRefused) return;
   CatchFailures(make, [](std::exception_ptr failure) { gPictureFailure = failure; });
 }
 
@@ -49,6 +51,12 @@ bool PenVisible() {
 // document holds it from then on.
 void AppendObject(Owned<VLUser3DObject> object) {
   if (gPicturePass != 2) return;
+  // Past the bounds of one import nothing more is made: a small picture may ask for millions of
+  // vertices by repeating one polygon.
+  if (!gPictureBudget.Take(object->vertexCount)) {
+    gPictureRefused = true;
+    return;
+  }
   if (gCurrentObjectList) gCurrentObjectList->AppendPointer(object.get());
   gPictureObjects.push_back(object.release());
 }
@@ -203,6 +211,8 @@ void SetPictureProcedures(QDProcs* procs) {
 OSErr PlayPictureIntoModel(PicHandle picture) {
   gPictureObjects.clear();
   gPictureFailure = nullptr;
+  gPictureBudget.objects = gPictureBudget.vertices = 0;
+  gPictureRefused = false;
   QDProcs procs;
   SetPictureProcedures(&procs);
   ListGrowthScope growth(kListStep);

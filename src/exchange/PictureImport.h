@@ -8,6 +8,7 @@
 #include <exception>
 #include <list>
 
+#include "ImportNotice.h"
 #include "MacTypes.h"
 #include "QuickDraw.h"
 
@@ -17,6 +18,10 @@ class VLUser3DObject;
 
 // The objects the current import made, in order; selected when it ends.
 extern std::list<VLUser3DObject*> gPictureObjects;
+// What the current import made against the bounds of one import (ImportNotice.h). Past them no
+// more is made and gPictureRefused is set: the caller takes out what was made.
+extern ImportBudget gPictureBudget;
+extern bool gPictureRefused;
 // Picture units per model unit: 20 when a picture starts, set by comment 499.
 extern float gPictureScale;
 // The pass: objects go to the model only while it is 2.
@@ -56,8 +61,8 @@ VLPolyline* MakeUnitArc(SInt16 startAngle, SInt16 arcAngle, Boolean select);
 // Fills the record with the procedures above.
 void SetPictureProcedures(QDProcs* procs);
 // Plays the picture once (pass 2) into a private port with the procedures, its objects appended
-// to the current object list and to gPictureObjects (emptied first). Answers the player's result
-// (noErr, or kPictureDataErr for damaged data with the reason noted). A failure inside a
-// procedure (memory) stops the making of objects and is thrown on once the playing is over;
-// objects made before it stay.
+// to the current object list and to gPictureObjects (emptied first, the budget too). Answers the
+// player's result (noErr, or kPictureDataErr for damaged data with the reason noted). A failure
+// inside a procedure (memory) stops the making of objects and is thrown on once the playing is
+// over; objects made before it stay for the caller to take out.
 OSErr PlayPictureIntoModel(PicHandle picture);

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr SInt16 kDEErrorAlert = 4003;
+// The same sentence without the operating system's error, for a file that could not be read for
+// a reason of its own (the reason is the message).
+constexpr SInt16 kReadingRefusedAlert = 4020;
 constexpr SInt16 kNotVelmoraFileAlert = 4010;
 constexpr SInt16 kQD3DErrorAlert = 4016;
 constexpr SInt16 kAlert9972 = 4018;
@@ -47,7 +50,13 @@ class ShellReporter : public DEExceptionReporter {
         break;
       default: {
         Str255 osText;
-        exception.GetErrorText(osText);  // "an unknown error occurred" when it answers false
+        const bool osError = exception.GetErrorText(osText);  // else "an unknown error occurred"
+        const bool reading = code == kDEErrorErrorReadingFile || code == kDEErrorErrorReadingClarisFile;
+        if (reading && !osError && gErrorMessage.Length() > 0) {
+          PortSetAlertTexts(DEErrorMessage(code), gErrorMessage, nullptr, nullptr);
+          PortAlertVariant(kReadingRefusedAlert);
+          break;
+        }
         PortSetAlertTexts(DEErrorMessage(code), gErrorMessage, osText, nullptr);
         PortAlertVariant(kDEErrorAlert);
         break;

@@ -21,3 +21,15 @@ std::vector<VLUser3DObject*> ObjectsInPhase(VLArray* objects, std::int32_t phase
       found.push_back(object);
   return found;
 }
+
+void DisposeObjectsAfter(VLArray* objects, long count) {
+  if (!objects) return;
+  for (long i = objects->GetNumItems(); i > count && i >= 1; --i) {
+    auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
+    objects->DeleteItem(i);
+    if (!object) continue;
+    // Out of the selection first: it must not point at an object that is gone.
+    if (object->selected) object->Deselect();
+    object->Dispose();
+  }
+}

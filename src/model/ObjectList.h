@@ -23,3 +23,6 @@ VLUser3DObject* ObjectAtListPosition(SInt32 position);
 SInt32 ListPositionOf(const VLUser3DObject* object);
 // The objects of a list (model objects and planes, from position 1) that are in the phase.
 std::vector<VLUser3DObject*> ObjectsInPhase(VLArray* objects, std::int32_t phase);
+// Takes the objects past position `count` out of the list and disposes of them, the last first:
+// what an import that is refused appended goes again.
+void DisposeObjectsAfter(VLArray* objects, long count);

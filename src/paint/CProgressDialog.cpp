@@ -1,5 +1,6 @@
 #include "CProgressDialog.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "Controls.h"
@@ -16,6 +17,7 @@
 CProgressDialog* gProgressDialog = nullptr;
 UInt8 gProgressContinue = 1;
 UInt8 gWireframeContinue = 1;
+double gProgressLookInterval = 0.1;
 
 namespace {
 
@@ -132,6 +134,7 @@ void CProgressDialog::Show() {
   PortBackColor(whiteColor);
   PortFrameRect(&barRect);
   PortInitCursor();
+  lastLook_ = -1.0;
 }
 
 void CProgressDialog::Hide() {
@@ -175,6 +178,14 @@ Boolean CProgressDialog::Update(double fraction) {
   PortDelay(kStopFlashTicks, nullptr);
   HiliteItem(dialog, kProgressStopItem, kStopEnabled);
   return false;
+}
+
+Boolean CProgressDialog::UpdateWhenDue(double fraction) {
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (lastLook_ >= 0.0 && now - lastLook_ < gProgressLookInterval) return true;
+  lastLook_ = now;
+  return Update(fraction);
 }
 
 // ---- Jobs ----

@@ -56,6 +56,12 @@ class CProgressDialog : public CCollaborator {
   // mouse press waiting over Stop (left in the queue); Stop then flashes for 8 ticks and the
   // answer is false. True to go on; false without a dialog.
   virtual Boolean Update(double fraction);
+  // Update for a long task that reports after every small step: it draws and looks for a stop
+  // only when gProgressLookInterval seconds of real time have passed since it last did (the first
+  // call after Show always does), and answers true without either in between. So a task polls
+  // the input a few times a second however small its steps, and a script's input is given to it
+  // on the same clock.
+  Boolean UpdateWhenDue(double fraction);
 
   // Begin a job: the modulus (how many counts between redraws of the bar; below 1 counts as 1),
   // the delay in ticks before the dialog shows, and the tick count at the start. The sort job
@@ -110,6 +116,8 @@ class CProgressDialog : public CCollaborator {
   UInt8 busy = 0;
 
  private:
+  // When UpdateWhenDue last drew and looked (a steady clock's seconds); below 0 after Show.
+  double lastLook_ = -1.0;
   // Counts one unit of a band whose count was just raised: shows the dialog past the delay, or
   // redraws the bar at the modulus and the total and clears the continue flag on a stop.
   void CountUnit(SInt32 count, SInt32 total, SInt32 modulus, UInt8 shownForJob, double fraction,
@@ -133,6 +141,10 @@ enum : SInt16 {
   kProgressWireframeMessage = 2,
   kProgressSubmittingMessage = 4,
 };
+
+// Seconds of real time between the looks of UpdateWhenDue (a tenth; tests may set 0 to look every
+// time).
+extern double gProgressLookInterval;
 
 // The application's one progress dialog; null until the application's initialiser makes it.
 extern CProgressDialog* gProgressDialog;

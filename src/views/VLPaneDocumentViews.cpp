@@ -150,6 +150,12 @@ void VLPaneDocumentViews::RefreshView() {
   if (pane) RefreshAfterChange(pane);
 }
 
+void VLPaneDocumentViews::FitViewToBox(const double* box) {
+  if (!pane || !pane->viewTransform) return;
+  const Vector3d min{box[0], box[1], box[2]}, max{box[3], box[4], box[5]};
+  pane->FitViewsToBox(&min, &max);
+}
+
 void VLPaneDocumentViews::RecomputeAndRedraw() {
   if (pane) RefreshAfterChange(pane);
 }

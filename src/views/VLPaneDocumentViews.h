@@ -39,6 +39,8 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   // angles of their eye.
   void TakeModelBox(const double* modelBox) override;
   void RefreshView() override;
+  // The main pane's views for the box (VLViewPane::FitViewsToBox).
+  void FitViewToBox(const double* box) override;
   void RecomputeAndRedraw() override;
   void DrawNow() override;
   void SetViewFactors(double rotateFactor, double moveFactor) override;

@@ -140,6 +140,9 @@ class VLViewPane : public CPanorama {
   virtual void SyncDrawingPlane();
   // The views for the document's model box, lit from the sun's direction.
   virtual void ResetViewToModel();
+  // The views made anew for the box as ResetViewToModel makes them for the model's, the pane
+  // then showing the kind of view it showed before (its projection command); the caller redraws.
+  void FitViewsToBox(const Vector3d* min, const Vector3d* max);
   // The ray tracer's sun dialog; after OK the view is lit from the new sun and the horizon takes
   // the sky and ground. Answers the dialog's answer; the caller redraws.
   virtual Boolean EditSunSettings();

@@ -202,6 +202,20 @@ void VLViewPane::ResetViewToModel() {
   SyncOrbitAngles();
 }
 
+void VLViewPane::FitViewsToBox(const Vector3d* min, const Vector3d* max) {
+  const SInt16 command = viewToolCommand;
+  viewTransform->InitViewsForBox(min, max);
+  viewToolCommand = kPerspectiveCommand;
+  perspectiveActive = 1;
+  SyncOrbitAngles();
+  if (command == kPlanCommand)
+    SetPlanView();
+  else if (command == kAxonometricCommand)
+    SetAxonometricView();
+  else if (IsElevationCommand(command))
+    SetElevationView(command);
+}
+
 Boolean VLViewPane::EditSunSettings() {
   if (!rayTracer || !rayTracer->DoSunDialog()) return false;
   const Vector3d& sun = rayTracer->sunDirection;

@@ -14,6 +14,8 @@
 //   vl_scripttest walls N FILE
 // writes a native document of N walls, each with a window opening (LargeDocumentText.h), for
 // the run of a large model.
+//   vl_scripttest lines N FILE
+// writes an R12 DXF drawing of N lines side by side, for the runs of a large drawing import.
 // Exits 0 when the run or the picture is as expected, 1 otherwise. A run prints the program's
 // peak memory (its largest resident set).
 #include <sys/resource.h>
@@ -168,8 +170,24 @@ int main(int argc, char** argv) {
     out << vltest::LargeDocumentText(int(n), true);
     return out.flush() ? 0 : Fail(std::string(argv[3]) + ": cannot be written");
   }
+  if (argc == 4 && std::string(argv[1]) == "lines") {
+    char* end = nullptr;
+    const long n = std::strtol(argv[2], &end, 10);
+    if (!*argv[2] || *end || n < 1 || n > 10'000'000) return Fail(std::string("lines: no number of lines ") + argv[2]);
+    std::error_code ignored;
+    fs::create_directories(fs::absolute(argv[3]).parent_path(), ignored);
+    std::ofstream out(argv[3], std::ios::binary);
+    out << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (long i = 0; i < n; ++i)
+      out << "0\nLINE\n8\n0\n10\n" << i % 1000 << "\n20\n" << i / 1000 << "\n11\n" << i % 1000 << ".5\n21\n"
+          << i / 1000 << "\n";
+    out << "0\nENDSEC\n0\nEOF\n";
+    return out.flush() ? 0 : Fail(std::string(argv[3]) + ": cannot be written");
+  }
   if (argc != 5)
-    return Fail("usage: vl_scripttest PROGRAM SCRIPT WORK CONFIG, vl_scripttest compare PICTURE GOLDEN, vl_scripttest grab SCREEN.xwd LEFT TOP WIDTH HEIGHT PICTURE, or vl_scripttest walls N FILE");
+    return Fail("usage: vl_scripttest PROGRAM SCRIPT WORK CONFIG, vl_scripttest compare PICTURE GOLDEN, "
+                "vl_scripttest grab SCREEN.xwd LEFT TOP WIDTH HEIGHT PICTURE, vl_scripttest walls N FILE, "
+                "or vl_scripttest lines N FILE");
   const std::string program = fs::absolute(argv[1]).string();
   const std::string script = fs::absolute(argv[2]).string();
   const fs::path work = fs::absolute(argv[3]), config = fs::absolute(argv[4]);

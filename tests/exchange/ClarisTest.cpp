@@ -100,13 +100,14 @@ class ClarisTest : public ::testing::Test {
     translator->WriteFile();
   }
   // Reads the chosen file into an empty object list; the objects made, owned by the test.
-  std::vector<ObjectPtr> Read(std::int32_t* code = nullptr) {
+  std::vector<ObjectPtr> Read(std::int32_t* code = nullptr, long vertexLimit = kImportVertexLimit) {
     VLArray list(VLArray::kPointerSize);
     VLArray* saved = gCurrentObjectList;
     gCurrentObjectList = &list;
     try {
       Owned<CImportExportClaris> translator(new CImportExportClaris);
       translator->Init();
+      translator->vertexLimit = vertexLimit;
       translator->Import();
     } catch (const DETException& failure) {
       if (!code) throw;
@@ -468,6 +469,21 @@ TEST_F(ClarisTest, TheUnitAndSubUnitCodesOfTheScaleResourceScaleEveryLength) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_NEAR(modeltest::VertexAt(made[0].get(), 1).x, c.unitsPerInch, 1e-9 * c.unitsPerInch) << c.unitWord;
   }
+}
+
+TEST_F(ClarisTest, RecordsNamingOnePointListAreBoundedAndARefusedFileAddsNothing) {
+  // Each polygon record names the same point list: many vertices from a few bytes.
+  Drawing drawing;
+  drawing.dataBlock = PolygonBlock(100, false);
+  drawing.records.push_back(Drawing::Record(0, 0, 18 * 65536, 18 * 65536, 2));
+  for (int k = 0; k < 30; ++k) drawing.records.push_back(Drawing::Record(0, 0, 0, 0, 8 | 0x4000, 4));
+  chosenPath = drawing.Save(folder, "named.cad");
+  EXPECT_EQ(Read(nullptr, 3002).size(), 31u);
+  std::int32_t code = 0;
+  EXPECT_TRUE(Read(&code, 2500).empty());
+  EXPECT_EQ(code, kDEErrorErrorReadingClarisFile);
+  EXPECT_EQ(gErrorMessage.Std(), "\xD2named.cad\xD3: The file makes more than 2,500 vertices, the most one import "
+                                 "makes. Nothing was imported.");
 }
 
 TEST_F(ClarisTest, AFileWhoseResourcesOrSizesCannotBeRightIsRefusedWithNothingMade) {

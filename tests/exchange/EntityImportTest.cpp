@@ -276,13 +276,14 @@ TEST(EntityImport, DamagedMeshesAndBlocksAreRefused) {
       {"a mesh of more vertices than M x N makes nothing", PolygonMesh(2, 2, 0, 5), Dxf(), false, 0},
       {"a mesh above 32767 vertices makes nothing", PolygonMesh(200, 200, 0, 3), Dxf(), false, 0},
       {"a polyface face naming a missing vertex is left out", outside, Dxf(), false, 1},
+      // The INSERT that closes the loop, or passes the depth, is left out; the rest comes in.
       {"a block inserting itself", Insert("LOOP", 0, 0),
-       Block("LOOP", Dxf().E("LINE").P(10, 0, 0).P(11, 1, 0).Add(Insert("LOOP", 1, 1))), true, 1},
+       Block("LOOP", Dxf().E("LINE").P(10, 0, 0).P(11, 1, 0).Add(Insert("LOOP", 1, 1))), false, 1},
       {"blocks inserting each other", Insert("A", 0, 0),
        Block("A", Dxf().E("LINE").P(10, 0, 0).P(11, 1, 0).Add(Insert("B", 1, 1)))
            .Add(Block("B", Dxf().E("LINE").P(10, 0, 0).P(11, 1, 0).Add(Insert("A", 1, 1)))),
-       true, 1},
-      {"blocks nested deeper than the import follows", Insert("D0", 0, 0), deep, true, 1},
+       false, 1},
+      {"blocks nested deeper than the import follows", Insert("D0", 0, 0), deep, false, 1},
       {"a polyline without SEQEND leaves the next entity alone",
        Dxf().E("POLYLINE").I(66, 1).P(10, 0, 0).I(70, 8).E("VERTEX").P(10, 0, 0).I(70, 32).E("VERTEX").P(10, 1, 1).I(70, 32)
            .E("LINE").P(10, 0, 0).P(11, 1, 0),
@@ -329,6 +330,8 @@ TEST(EntityImport, DoublingBlocksStopAtTheObjectBound) {
   const Imported imported = ImportDrawing(folder, DrawingFile(Insert("L0", 0, 0), blocks), settings);
   EXPECT_TRUE(imported.readError);
   EXPECT_LE(imported.made, 2000);
+  // A refused import adds nothing.
+  EXPECT_TRUE(imported.objects.empty());
   // The block entities read are bounded as well.
   settings.objectLimit = 250000;
   settings.blockEntityLimit = 5000;
@@ -353,7 +356,7 @@ TEST(EntityImport, LongBlockNamesAreCutForTheGroup) {
 
 namespace {
 
-std::int16_t gStopAfter = 0;
+std::int16_t gStopAfter = 32767;
 std::vector<float> gFractions;
 std::int16_t RecordProgress(float fraction) {
   gFractions.push_back(fraction);
@@ -366,15 +369,24 @@ TEST(EntityImport, ProgressCanStopTheImport) {
   Dxf entities;
   for (int k = 0; k < 4; ++k) entities.E("LINE").P(10, 0, k).P(11, 1, k);
   gImportProgress = RecordProgress;
-  gStopAfter = 2;
+  gFractions.clear();
+  // The load's reports, then one before and one after each entity: stopped before the third.
+  const Imported whole = ImportDrawing(folder, DrawingFile(entities));
+  const std::size_t calls = gFractions.size();
+  gStopAfter = std::int16_t(calls - 4);
   gFractions.clear();
   const Imported imported = ImportDrawing(folder, DrawingFile(entities));
   gImportProgress = nullptr;
-  // The objects made before the stop stay.
+  gStopAfter = 32767;
+  // The objects made before the stop stay, and the notice says how many.
+  EXPECT_EQ(whole.objects.size(), 4u);
   EXPECT_EQ(imported.objects.size(), 2u);
-  ASSERT_EQ(gFractions.size(), 2u);
-  EXPECT_FLOAT_EQ(gFractions[0], 0.25f);
-  EXPECT_FLOAT_EQ(gFractions[1], 0.5f);
+  EXPECT_TRUE(imported.notice.WasStopped());
+  EXPECT_NE(imported.notice.Texts("lines.dxf").first.find("2 objects read before the stop were kept"),
+            std::string::npos);
+  ASSERT_EQ(gFractions.size(), calls - 4);
+  // The last asked was the share of the entities read.
+  EXPECT_FLOAT_EQ(gFractions.back(), 0.5f);
 }
 
 TEST(EntityImport, EveryCompletionWithFacesGivesTwoFaces) {

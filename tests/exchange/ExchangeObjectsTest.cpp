@@ -71,7 +71,7 @@ TEST(ExchangeObjects, NewExporterWritesOnLayerZeroWithTheFirstLinetype) {
   ASSERT_TRUE(toolkit::GetNextLinetype(exporter.drawing, &first));
   EXPECT_TRUE(first.handle == exporter.linetype);
   EXPECT_NE(exporter.modelSpace, nullptr);
-  EXPECT_EQ(exporter.importScale, 0.083333);
+  EXPECT_EQ(exporter.importScale, 0.0833333333333333);
   EXPECT_EQ(exporter.facetCount, 40);
 }
 

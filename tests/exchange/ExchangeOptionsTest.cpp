@@ -16,7 +16,8 @@ namespace {
 struct Fields : DXFExchange {};
 
 constexpr const char* kFullAcad =
-    "[ACAD]\nVersion=ACAD13\nGeometry=FACES\nQD3DGeometry=FACES\nExportScaleFactor=12\nImportScaleFactor=0.083333\n";
+    "[ACAD]\nVersion=ACAD13\nGeometry=FACES\nQD3DGeometry=FACES\nExportScaleFactor=12\n"
+    "ImportScaleFactor=0.0833333333333333\n";
 
 std::string WithLine(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -36,18 +37,18 @@ TEST(ExchangeOptions, AcadSectionSetsOnlyWhatItNames) {
       {"a missing section gets its five keys and changes nothing", "", nullptr,
        [](const DXFExchange& e, const std::string& written) {
          for (const char* line : {"Version=ACAD13", "Geometry=FACES", "QD3DGeometry=FACES", "ExportScaleFactor=12",
-                                  "ImportScaleFactor=0.083333"})
+                                  "ImportScaleFactor=0.0833333333333333"})
            EXPECT_NE(written.find(line), std::string::npos) << line;
          EXPECT_EQ(e.versionCode, 5);
          EXPECT_EQ(e.geometry, 0);
          EXPECT_EQ(e.sceneGeometry, 2);
          EXPECT_EQ(e.exportScale, 12.0);
-         EXPECT_EQ(e.importScale, 0.083333);
+         EXPECT_EQ(e.importScale, 0.0833333333333333);
        }},
-      {"a deleted import scale is written back as 0.083333",
-       WithLine(kFullAcad, "ImportScaleFactor=0.083333\n", ""), [](DXFExchange* e) { e->importScale = 3.0; },
+      {"a deleted import scale is written back as 1/12 to 16 digits",
+       WithLine(kFullAcad, "ImportScaleFactor=0.0833333333333333\n", ""), [](DXFExchange* e) { e->importScale = 3.0; },
        [](const DXFExchange& e, const std::string& written) {
-         EXPECT_NE(written.find("ImportScaleFactor=0.083333"), std::string::npos);
+         EXPECT_NE(written.find("ImportScaleFactor=0.0833333333333333"), std::string::npos);
          EXPECT_EQ(e.importScale, 3.0);
          EXPECT_EQ(e.versionCode, 5);
          EXPECT_EQ(e.geometry, 1);
@@ -71,7 +72,8 @@ TEST(ExchangeOptions, AcadSectionSetsOnlyWhatItNames) {
       {"an export scale of -1 keeps the factor", WithLine(kFullAcad, "ExportScaleFactor=12", "ExportScaleFactor=-1"),
        [](DXFExchange* e) { e->exportScale = 7.5; },
        [](const DXFExchange& e, const std::string&) { EXPECT_EQ(e.exportScale, 7.5); }},
-      {"positive scales are taken", WithLine(kFullAcad, "ImportScaleFactor=0.083333", "ImportScaleFactor=2.5"), nullptr,
+      {"positive scales are taken",
+       WithLine(kFullAcad, "ImportScaleFactor=0.0833333333333333", "ImportScaleFactor=2.5"), nullptr,
        [](const DXFExchange& e, const std::string&) {
          EXPECT_EQ(e.importScale, 2.5);
          EXPECT_EQ(e.exportScale, 12.0);
@@ -105,7 +107,9 @@ TEST(ExchangeOptions, ImportScaleIsTheWrittenDefaultFromTheFirstImport) {
   Fields second;
   ExchangeOptions().ReadDXFOptions(&second);
   EXPECT_EQ(first.importScale, second.importScale);
-  EXPECT_EQ(second.importScale, 0.083333);
+  EXPECT_EQ(second.importScale, 0.0833333333333333);
+  // An import and an export (scale 12) give back the drawing's numbers to 15 digits.
+  EXPECT_NEAR(second.importScale * second.exportScale, 1.0, 1e-15);
 }
 
 struct ImageCase {

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "AlertSink.h"
 #include "AppResources.h"
 #include "CFileImporter.h"
 #include "CProgressDialog.h"
 #include "DETException.h"
 #include "FileDialogAnswers.h"
+#include "ImportNotice.h"
 #include "ImportTestSupport.h"
 #include "ModelTestSupport.h"
 #include "ObjectList.h"
@@ -219,14 +221,23 @@ TEST_F(FileImporterTest, ADrawingImportSelectsWhatItMadeAndAFileItCannotReadIsAR
   EXPECT_TRUE(importer->ImportDrawing());
   EXPECT_GT(list.Imported().size(), 3u);
   const std::size_t imported = list.Imported().size();
-  // A DWG file of a version the toolkit does not read, as any file that is not a drawing.
-  for (const std::string& bytes : {std::string("AC1015\0\0\0\0\0\0\0\0\0\0", 16), std::string("not a drawing")}) {
+  // A file the toolkit refuses is named with the toolkit's reason; a DWG file of a later version
+  // says which, and what can be read instead.
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {std::string("AC1015\0\0\0\0\0\0\0\0\0\0", 16),
+       "\xD2other.dwg\xD3: The file's version stamp is not a known DWG version. The drawing is of R2000 (AC1015), "
+       "newer than Velmora reads (R2.5 to R14, AC1002 to AC1014): an R14 or R12 copy of it can be read."},
+      {std::string("AC1032\0\0\0\0\0\0\0\0\0\0", 16), "R2018 (AC1032)"},
+      {"not a drawing", "\xD2other.dwg\xD3: The file is neither a DWG file nor a DXF file with sections."},
+  };
+  for (const auto& [bytes, message] : refused) {
     dialogs.chosenPath = folder.Write("other.dwg", bytes);
     try {
       importer->ImportDrawing();
       ADD_FAILURE() << "read";
     } catch (const DETException& failure) {
       EXPECT_EQ(failure.GetCode(), kDEErrorErrorReadingFile);
+      EXPECT_NE(gErrorMessage.Std().find(message), std::string::npos) << gErrorMessage.Std();
     }
     EXPECT_EQ(list.Imported().size(), imported);
   }
@@ -255,22 +266,41 @@ TEST_F(FileImporterTest, StopInTheProgressDialogEndsTheDrawingImportKeepingWhatW
   ASSERT_NE(dialog.dialog, nullptr);
   CProgressDialog* saved = gProgressDialog;
   gProgressDialog = &dialog;
-  // The first call shows the empty bar; the next ones follow the entities.
-  dialog.stopAt = 4;
-  {
+  // Every report looks (the dialog otherwise looks a few times a second). The first shows the
+  // empty bar, the load's come next, then the entities'.
+  const double interval = gProgressLookInterval;
+  gProgressLookInterval = 0.0;
+  exchangetest::Dxf lines;
+  for (int i = 0; i < 200; ++i) lines.E("LINE").P(10, i, 0).P(11, i, 1);
+  dialogs.chosenPath = folder.Write("lines.dxf", exchangetest::DrawingFile(lines));
+  for (const int stopAt : {4, 100}) {
+    SCOPED_TRACE(stopAt);
     modeltest::ShownPhase phase;
     modeltest::SelectionList selection;
     ImportList list;
-    exchangetest::Dxf lines;
-    for (int i = 0; i < 10; ++i) lines.E("LINE").P(10, i, 0).P(11, i, 1);
-    dialogs.chosenPath = folder.Write("lines.dxf", exchangetest::DrawingFile(lines));
+    dialog.updates = 0;
+    dialog.stopAt = stopAt;
+    vlalert::ClearLog();
     Owned<CFileImporter> importer(new CFileImporter);
-    EXPECT_TRUE(importer->ImportDrawing());
-    EXPECT_EQ(list.Imported().size(), 3u);
+    // Stopped in the load nothing is read; stopped later what was made stays, selected.
+    EXPECT_EQ(importer->ImportDrawing(), stopAt == 100);
+    EXPECT_EQ(dialog.updates, stopAt);
+    const std::size_t kept = list.Imported().size();
+    EXPECT_EQ(kept == 0, stopAt == 4);
+    EXPECT_LT(kept, 200u);
     EXPECT_EQ(selection.Objects(), list.Imported());
     EXPECT_TRUE(dialog.shownWhileReading);
     EXPECT_FALSE(dialog.busy);
+    // The notice says how many objects were kept.
+    ASSERT_FALSE(vlalert::Log().empty());
+    const vlalert::Record& notice = vlalert::Log().back();
+    EXPECT_EQ(notice.id, kImportNoticeAlert);
+    ASSERT_FALSE(notice.texts.empty());
+    EXPECT_EQ(notice.texts[0], "The import of “lines.dxf” was stopped: " + std::to_string(kept) + " object" +
+                                   (kept == 1 ? "" : "s") + " read before the stop " + (kept == 1 ? "was" : "were") +
+                                   " kept.");
   }
+  gProgressLookInterval = interval;
   gProgressDialog = saved;
   PortCloseDialog(dialog.dialog);
   dialog.dialog = nullptr;

@@ -154,4 +154,49 @@ TEST(ImportPeer, VerticesAreWhereTheIndependentLibraryPutsThem) {
   }
 }
 
+// Drawings of versions later than AC1014, binary and ASCII, with a paper-space layout and its
+// viewport: read as far as the reader knows them, what is not brought in is counted by kind.
+constexpr const char* kLaterVersions = R"(
+import os
+for version, binary in (('R2000', False), ('R2010', False), ('R2018', True)):
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (10, 0))
+    msp.add_lwpolyline([(0, 0), (5, 0), (5, 5)])
+    msp.add_text('hall')
+    msp.add_mtext('one two')
+    hatch = msp.add_hatch()
+    hatch.paths.add_polyline_path([(0, 0), (1, 0), (1, 1)])
+    if version != 'R2000':
+        mesh = msp.add_mesh()
+        with mesh.edit_data() as data:
+            data.vertices = [(0, 0, 0), (1, 0, 0), (1, 1, 0)]
+            data.faces = [(0, 1, 2)]
+    layout = doc.layouts.get('Layout1')
+    layout.add_viewport(center=(5, 5), size=(8, 6), view_center_point=(5, 0), view_height=10)
+    layout.add_line((0, 0), (3, 3))
+    doc.saveas(os.path.join(sys.argv[1], version + '.dxf'), fmt='bin' if binary else 'asc')
+)";
+
+TEST(ImportPeer, DrawingsOfLaterVersionsAreReadAsFarAsTheReaderKnowsThem) {
+  if (!vltest::IndependentDxfReaderPresent()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  vltest::TempFolder folder;
+  std::string ignored;
+  ASSERT_TRUE(vltest::RunIndependentDxfScript(folder.Path(""), kLaterVersions, &ignored, false));
+  for (const char* version : {"R2000", "R2010", "R2018"}) {
+    SCOPED_TRACE(version);
+    modeltest::ShownPhase phase("0");
+    const exchangetest::Imported imported =
+        exchangetest::ImportDrawing(folder, vltest::TempFolder::Read(folder.Path(std::string(version) + ".dxf")));
+    ASSERT_FALSE(imported.readError) << imported.reason;
+    // The line and the lightweight polyline; the texts and the hatch are counted.
+    EXPECT_EQ(imported.objects.size(), 2u);
+    for (const char* kind : {"TEXT", "MTEXT", "HATCH"})
+      EXPECT_EQ(imported.notice.Count(LeftOutReason::kKind, kind), 1) << kind;
+    if (std::string(version) != "R2000") {
+      EXPECT_EQ(imported.notice.Count(LeftOutReason::kUnread, "MESH"), 1);
+    }
+  }
+}
+
 }  // namespace

@@ -86,7 +86,10 @@ struct Imported {
   std::vector<ObjectPtr> objects;
   bool readError = false;
   std::string reason;
+  std::string message;  // of the reading error (Mac Roman)
   std::int32_t made = 0;
+  // What the import would tell at its end.
+  ImportNotice notice;
   // The object's vertices as points.
   static std::vector<Vector3d> Points(VLUser3DObject* object) { return modeltest::Vertices(object); }
 };
@@ -97,6 +100,7 @@ struct ImportSettings {
   double scale = 1.0;
   std::int32_t objectLimit = 250000;
   std::int32_t blockEntityLimit = 2500000;
+  std::int32_t vertexLimit = 4000000;
 };
 
 // The drawing text written into the folder and imported under the settings.
@@ -110,13 +114,16 @@ inline Imported ImportDrawing(vltest::TempFolder& folder, const std::string& tex
     importer.importScale = settings.scale;
     importer.objectLimit = settings.objectLimit;
     importer.blockEntityLimit = settings.blockEntityLimit;
+    importer.vertexLimit = settings.vertexLimit;
     try {
       importer.ReadEntities(&objects);
     } catch (const DETException&) {
       result.readError = true;
+      result.message = gErrorMessage.Std();
     }
     if (importer.ReadError()) result.reason = importer.ReadError();
     result.made = importer.ObjectsMade();
+    result.notice = importer.notice;
   }
   for (long i = 1; i <= objects.GetNumItems(); ++i)
     result.objects.emplace_back(static_cast<VLUser3DObject*>(objects.PointerAt(i)));

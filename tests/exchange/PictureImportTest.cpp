@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ByteReader.h"
@@ -319,6 +320,17 @@ TEST(PictureImport, TheImporterReadsAPictureFileAndSelectsWhatItMade) {
   EXPECT_FALSE(import(&code));
   EXPECT_EQ(code, kDEErrorErrorReadingFile);
   EXPECT_TRUE(model.Objects().empty());
+  // A picture of another format, small or not, is named as such.
+  for (const auto& [leaf, bytes, kind] :
+       {std::tuple{"photo.png", std::string("\x89PNG\r\n\x1A\n", 8) + std::string(100, 'x'), "a PNG picture"},
+        std::tuple{"photo.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(2000, 'x'), "a JPEG picture"}}) {
+    chosen = folder.Write(leaf, bytes);
+    code = 0;
+    EXPECT_FALSE(import(&code)) << leaf;
+    EXPECT_EQ(code, kDEErrorErrorReadingFile) << leaf;
+    EXPECT_EQ(gErrorMessage.Std(), std::string("\xD2") + leaf + "\xD3: It is " + kind +
+                                       ": the picture import reads PICT pictures only.");
+  }
   chosen = folder.Path("two.pict");
   EXPECT_TRUE(import(&code));
   const std::vector<VLUser3DObject*> made = model.Objects();
@@ -326,6 +338,24 @@ TEST(PictureImport, TheImporterReadsAPictureFileAndSelectsWhatItMade) {
   EXPECT_EQ(made[1]->vertexCount, 12);
   for (VLUser3DObject* object : made) EXPECT_TRUE(object->selected);
   EXPECT_TRUE(gPictureObjects.empty());
+
+  // Past the bounds of one import: refused, and nothing of it stays.
+  Recorded many([] {
+    for (int k = 0; k < 50; ++k) {
+      const Rect box{SInt16(k), 20, SInt16(k + 50), 80};
+      PortFrameRect(&box);
+    }
+  });
+  ASSERT_EQ(PortWritePictFile(many.picture, folder.Path("many.pict")), noErr);
+  chosen = folder.Path("many.pict");
+  gPictureBudget.vertexLimit = 100;
+  code = 0;
+  EXPECT_FALSE(import(&code));
+  gPictureBudget.vertexLimit = kImportVertexLimit;
+  EXPECT_EQ(code, kDEErrorErrorReadingFile);
+  EXPECT_EQ(gErrorMessage.Std(), "\xD2many.pict\xD3: The picture makes more than 100 vertices, the most one import "
+                                 "makes. Nothing was imported.");
+  EXPECT_EQ(model.Objects().size(), 2u);
   gCurrentPhase = savedPhase;
   vlui::SetStandardDialogAnswerer(nullptr);
 }

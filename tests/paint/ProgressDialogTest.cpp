@@ -204,6 +204,39 @@ TEST_F(ProgressDialogTest, AScriptedStopReachesAJobAsItWorks) {
   }
 }
 
+// A task that reports after every small step looks for a stop by the clock: a hundred thousand
+// reports within a second look a handful of times, the first report after Show at once, and a
+// scripted command-period still reaches the task once it is given.
+TEST_F(ProgressDialogTest, UpdateWhenDueLooksByTheClockNotByTheReport) {
+  struct CountingSource : vlui::EventSource {
+    void Refill() override {}
+    void PollFor(vlui::PollKind) override { ++polls; }
+    long polls = 0;
+  } source;
+  vlui::SetEventSource(&source);
+  const double interval = gProgressLookInterval;
+  gProgressLookInterval = 3600.0;
+  progress.Show();
+  for (int k = 0; k < 100000; ++k) ASSERT_TRUE(progress.UpdateWhenDue(k / 100000.0));
+  // One look (the key and the press over Stop looked for), not one a report.
+  EXPECT_GT(source.polls, 0);
+  EXPECT_LE(source.polls, 4);
+  vlui::SetEventSource(nullptr);
+
+  gProgressLookInterval = 0.0;
+  vlheadless::Script script;
+  std::string error;
+  ASSERT_TRUE(vlheadless::ParseScript("key . cmd\n", "stop", &script, &error)) << error;
+  vlheadless::HeadlessBackend backend(script);
+  backend.Install();
+  int reports = 0;
+  while (reports < 1000 && progress.UpdateWhenDue(0.5)) ++reports;
+  backend.Uninstall();
+  EXPECT_LT(reports, 20);
+  gProgressLookInterval = interval;
+  progress.Hide();
+}
+
 TEST_F(ProgressDialogTest, StopDuringPaintingStopsTheSortJob) {
   progress.BeginSortJob(20, 0, SInt32(PortTickCount()));
   progress.SetSubmissionTotal(5);

@@ -44,6 +44,8 @@ void HeadlessBackend::Install() {
     madeScreen = true;
   }
   vlui::SetInteractive(false);
+  // The clock may have run before (another run in the same process): idle time counts from here.
+  inputTick = PortTickCount();
   previousSource = vlui::SetEventSource(this);
   previousAnswerer = vlalert::SetAnswerer([this](const vlalert::Record& r) { return Answer(r); });
   previousStandard = vlui::SetStandardDialogAnswerer(
@@ -66,7 +68,7 @@ void HeadlessBackend::Uninstall() {
 }
 
 void HeadlessBackend::Refill() {
-  polls = 0;
+  inputTick = PortTickCount();
   idlePolls = 0;
   // A click or drag the program did not poll to its end ends now.
   if (FinishMotion()) return;
@@ -86,10 +88,14 @@ void HeadlessBackend::Refill() {
 
 void HeadlessBackend::PollFor(vlui::PollKind kind) {
   vlclock::Advance(1);
-  if (++polls > kPollLimit) GiveUp("the program waits for input the script does not give");
+  const UInt32 now = PortTickCount();
+  // A clock set back (vlclock::SetTicks) starts the idle time again.
+  if (now < inputTick) inputTick = now;
+  if (now - inputTick > kIdleLimit) GiveUp("the program waits for input the script does not give");
   if (kind == vlui::PollKind::kMouse) return;
   if (!motion.empty()) {
     StepMotion();
+    inputTick = PortTickCount();
     idlePolls = 0;
     return;
   }
@@ -117,11 +123,16 @@ void HeadlessBackend::TakeFromPoll() {
     if (!passive && !IsInputLine(line)) return;  // expectations and snapshots wait for the next event request
     ++next;
     if (line.kind == ScriptLine::kWait) {
+      // The script's own time passing is not time the program waits.
       vlclock::Advance(line.ticks);
+      inputTick = PortTickCount();
       continue;
     }
     Perform(line);
-    if (!passive) return;
+    if (!passive) {
+      inputTick = PortTickCount();
+      return;
+    }
   }
 }
 
@@ -155,6 +166,7 @@ bool HeadlessBackend::Perform(const ScriptLine& line) {
       return false;
     case ScriptLine::kWait:
       vlclock::Advance(line.ticks);
+      inputTick = PortTickCount();
       return true;
     case ScriptLine::kCommand:
       vlui::PostCommand(line.command);

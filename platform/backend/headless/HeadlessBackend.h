@@ -3,8 +3,8 @@
 // when the program asks for its next event; a click or drag goes on while the program polls the
 // button (one step a poll); answers wait until their alert or dialog is shown; expectations are
 // checked when they are reached. When the script runs out the backend posts the quit command; a
-// program that then goes on asking for input, or that polls for input the script never gives,
-// is ended with kStatusNoQuit.
+// program that then goes on asking for input, or that goes on polling for ten virtual minutes
+// without being given input, is ended with kStatusNoQuit.
 #pragma once
 
 #include <cstdio>
@@ -32,9 +32,12 @@ enum : int {
   kStatusStartFailed = 4,
 };
 
-// Polls (button, pending events) the program may make without asking for an event before the
-// backend decides it waits for input that will never come: ten virtual minutes, one tick each.
-constexpr long kPollLimit = 60L * 60L * 10L;
+// Virtual time a program may go on polling (button, pending events) without being given input
+// before the backend decides it waits for input that will never come: ten minutes. Each poll lets
+// one tick pass, so a program that does nothing but poll is ended after as many polls, while a
+// long task that looks for a stop only now and then (the progress dialog looks by the wall
+// clock, a few times a second) runs to its end.
+constexpr UInt32 kIdleLimit = 60U * 60U * 10U;
 // Polls without input after which a polling program (waiting for a click, a double click or a
 // key while it works) is given the script's next input line.
 constexpr long kPollGrace = 10;
@@ -104,7 +107,7 @@ class HeadlessBackend : public vlui::EventSource, public vlui::ClipboardHost {
   std::deque<unsigned char> typing;  // characters of a type line still to post
   int failures = 0;
   Boolean quitPosted = false;
-  long polls = 0;
+  UInt32 inputTick = 0;  // the virtual time input was last given
   long idlePolls = 0;
   Boolean installed = false;
   bool madeScreen = false;

@@ -78,6 +78,11 @@ struct DxfGroup {
   Handle handleValue;
   u16 binaryLength;
   u16 textLength;
+  // Values of groups below 1000 kept as doubles whose text is no number (nothing, "--1", "1e",
+  // "0x1p1023"), or whose number no double holds (NaN, an infinity, 1e400; binary NaNs and
+  // infinities): counted over the whole read, each still read as 0.0. An entity reader looks at
+  // the count to mark an entity that holds one (kEntityUnreadableNumber).
+  u32 unreadableCount;
 };
 
 // What an entity reader leaves beside the entity's records for the loader: the references an

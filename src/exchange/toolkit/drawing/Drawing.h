@@ -104,7 +104,11 @@ struct ReferenceCache {
 
 // The entity loader's state over one load: the reference caches and the gathering of a plain
 // 2D POLYLINE, its VERTEX records and SEQEND into one LWPOLYLINE.
+struct LayerNameIndex;
 struct EntityLoadState {
+  // The layer table's names while a DXF file's entities load (EntityLoader.h); owned, freed as
+  // the load ends.
+  LayerNameIndex* layerNames;
   ReferenceCache caches[kReferenceKinds];
   ReferenceCache earlier[kReferenceKinds];  // by name: the one found before, as layers alternate
   u8 gathering;
@@ -120,6 +124,7 @@ struct EntityLoadState {
 // What the DXF reader's scanning pass finds of a file: where each section and table lies, so
 // that every load stage can go straight to its records.
 inline constexpr int kDxfNotedTables = 10;  // by TableKind, BLOCK (8) unused
+inline constexpr int kPassedOverKinds = 8;  // entity kinds a drawing keeps the names of
 struct DxfFindings {
   u32 length, progressStep, nextProgress;
   i16 percent;
@@ -201,11 +206,22 @@ struct Drawing {
   i32 classCount;
   i16 entityError;                 // why the last LoadEntity failed; 0 while all goes well
   i16 loadProgress;                // the entity stage's reading progress, 0 to 100
+  i16 stagePercent;                // the load's progress as the stage running began, 0 to 100
   i32 layoutEntityPositions[2];    // where the model-space and paper-space entities start
   i32 blockEntityPosition;         // where the entities of the block being read start
   Handle readingBlockHandles[4];  // of the block being read (R13/R14): BLOCK, ENDBLK, first, last
   EntityLoadState entityLoad;
   DxfFindings dxfScan;
+  // What the reading passed over, for its caller to tell: the version stamp of a DXF file newer
+  // than AC1014 (read as AC1014; empty for the versions the toolkit knows), and the entities of
+  // kinds the DXF reader does not know, by name (the first kPassedOverKinds names; the others
+  // counted together).
+  char newerVersion[8];
+  struct PassedOverKind {
+    char name[32];
+    i32 count;
+  } passedOver[kPassedOverKinds];
+  i32 passedOverOthers;
 
   // ---- As the write context of a save ----
   std::FILE* output;               // the output file

@@ -61,6 +61,7 @@ enum : u8 {
   kEntityPaperSpace = 0x01,
   kEntityExtruded = 0x02,    // the extrusion differs from (0, 0, 1)
   kEntityInvisible = 0x04,
+  kEntityUnreadableNumber = 0x08,  // a value of the file that is no number was read as 0.0
 };
 
 struct EntityHeader {

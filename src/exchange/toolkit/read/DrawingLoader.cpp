@@ -33,6 +33,7 @@ namespace {
 Drawing* AbandonLoad(Drawing* drawing, Drawing** out) {
   const i32 error = gToolkitContext->error;
   DropGatheredPolyline(drawing);
+  FreeLayerNameIndex(drawing);
   FreeXDataFixups(drawing);
   EndTableSeek(drawing);
   CloseDrawing(drawing);
@@ -72,7 +73,9 @@ i16 FixHeader(Drawing* drawing) { return FixHeaderReferences(drawing, drawing->h
 
 i16 FindMlineStyle(Drawing* drawing) {
   if (drawing->fileKind == kFileKindDwg || drawing->version < kVersionAC1012) return 1;
-  return FindStandardMlineStyle(drawing, &drawing->header->current.mlineStyle);
+  // A file of a later version is read as far as the reader knows it: objects it cannot read
+  // end the objects' stage early, and the header's multiline style may be among them.
+  return FindStandardMlineStyle(drawing, &drawing->header->current.mlineStyle) || drawing->newerVersion[0] != 0;
 }
 
 i16 DefaultObjects(Drawing* drawing) {
@@ -200,7 +203,10 @@ Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out) {
       Fail(stage.number, "the load was stopped");
       return AbandonLoad(drawing, out);
     }
-    if (stage.progress >= 0) ReportLoadProgress(drawing, stage.progress);
+    if (stage.progress >= 0) {
+      drawing->stagePercent = stage.progress;
+      ReportLoadProgress(drawing, stage.progress);
+    }
     if (!stage.run(drawing)) {
       // A callee's more precise number stands; the stage's own gets its reason.
       if (context.error == stage.number) Fail(stage.number, StageReason(stage.number));
@@ -230,6 +236,7 @@ Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out) {
     drawing->pendingBlockReferences[i] = nullptr;
   }
   ReportLoadProgress(drawing, 100);
+  FreeLayerNameIndex(drawing);
   TempStreamCloseRead(drawing->objectMap.reader);
   drawing->objectMap.reader = nullptr;
   TempStreamFree(drawing->objectMap.entries);

@@ -757,6 +757,7 @@ i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencod
   }
   double pending[3] = {};
   int pendingCode = 0;
+  const u32 unreadableBefore = Group().unreadableCount;
   for (;;) {
     const u32 mark = DxfMark(drawing_);
     if (!DxfReadGroup(drawing_)) {
@@ -1032,6 +1033,7 @@ i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencod
     if (vertices_.count > 0 && !vertices_.Open()) return Fail();
     lw.vertices = vertices_.Close();
   }
+  if (Group().unreadableCount != unreadableBefore) header_.flags |= kEntityUnreadableNumber;
   Finish();
   return 1;
 }
@@ -1192,6 +1194,16 @@ i16 TypeNamed(Drawing* drawing, const char (&name)[64], int* classIndex, bool* p
   return 0;
 }
 
+void NotePassedOver(Drawing* drawing, const char* name) {
+  for (Drawing::PassedOverKind& kind : drawing->passedOver) {
+    if (kind.count > 0 && std::strncmp(kind.name, name, sizeof kind.name - 1) != 0) continue;
+    if (kind.count == 0) std::snprintf(kind.name, sizeof kind.name, "%s", name);
+    ++kind.count;
+    return;
+  }
+  ++drawing->passedOverOthers;
+}
+
 void ResetEntity(int type, EntityHeader& header, EntityData& data) {
   EntityScratch& scratch = gToolkitContext->entity;
   header = EntityHeaderTemplate();
@@ -1275,7 +1287,11 @@ i16 DxfReadEntity(Drawing* drawing, EntityHeader* header, EntityData* data, u8* 
     char name[64] = {};
     std::memcpy(name, DxfGroupText(), std::min<std::size_t>(Group().textLength, sizeof name - 1));
     const i16 type = TypeNamed(drawing, name, &classIndex, &proxyLayout, &reencode);
-    if (type == 0) continue;  // the groups up to the next group 0 are passed over
+    if (type == 0) {
+      // The groups up to the next group 0 are passed over; the kind is noted for the caller.
+      NotePassedOver(drawing, name);
+      continue;
+    }
     ResetEntity(type, *header, *data);
     EntityReading reading(drawing, *header, *data, hasXData);
     if (!reading.Read(type, classIndex, proxyLayout, reencode)) return 0;

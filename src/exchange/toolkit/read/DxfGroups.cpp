@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -93,17 +95,35 @@ bool PlainDecimal(const char* p, const char* end, double* value) {
   double magnitude = 0.0;
   if (!vlcore::ExactDecimalValue(digits, int(count), int(fraction), &magnitude)) return false;
   if (p < end && (*p == 'e' || *p == 'E')) return false;
+  // Anything after the number but blanks is for the general reading to tell.
+  if (SkipBlanks(p, end) != end) return false;
   *value = negative ? -magnitude : magnitude;
   return true;
 }
 
-double ParseReal(const char* text, const char* end) {
+// The number the text begins with as std::from_chars reads it, cleaned (0.0 for none); false
+// when the text is not wholly a number a double can keep: no number, something after it but
+// blanks, NaN, an infinity or a magnitude beyond the largest double. A magnitude below the
+// smallest is 0.0, a number all the same.
+bool ParseReal(const char* text, const char* end, double* out) {
   const char* p = SkipBlanks(text, end);
   if (p < end && *p == '+') ++p;
   double value = 0.0;
-  if (PlainDecimal(p, end, &value)) return Cleaned(value);
+  *out = 0.0;
+  if (PlainDecimal(p, end, &value)) {
+    *out = Cleaned(value);
+    return true;
+  }
   const std::from_chars_result result = std::from_chars(p, end, value);
-  return result.ec == std::errc() ? Cleaned(value) : 0.0;
+  const bool whole = SkipBlanks(result.ptr, end) == end;
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too large or too small: only the too small is a number (zero).
+    const std::string digits(p, result.ptr);
+    return whole && !std::isinf(std::strtod(digits.c_str(), nullptr));
+  }
+  if (result.ec != std::errc()) return false;
+  *out = Cleaned(value);
+  return whole && std::isfinite(value);
 }
 
 // An integer as the C library's conversion reads one: blanks, a sign and digits; 0 when there
@@ -141,7 +161,9 @@ void ConvertText(DxfGroup& group) {
   const char* text = Text();
   const char* end = text + group.textLength;
   switch (group.kind) {
-    case kDxfDouble: group.doubleValue = ParseReal(text, end); break;
+    case kDxfDouble:
+      if (!ParseReal(text, end, &group.doubleValue) && group.code < 1000) ++group.unreadableCount;
+      break;
     case kDxfShort: group.shortValue = i16(u16(ParseInteger(text, end))); break;
     case kDxfLong: group.longValue = i32(u32(ParseInteger(text, end))); break;
     case kDxfHandle: HexToHandle(SkipBlanks(text, end), &group.handleValue); break;
@@ -523,6 +545,8 @@ i16 ReadBinaryGroup(Drawing* drawing, DxfGroup& group) {
     case kDxfDouble:
       if (!ReadBytes(drawing, bytes, 8)) break;
       group.doubleValue = CleanDouble(bytes);
+      // An exponent of all ones is an infinity or a NaN.
+      if ((bytes[7] & 0x7F) == 0x7F && bytes[6] >= 0xF0 && group.code < 1000) ++group.unreadableCount;
       GiveText(group, group.doubleValue);
       return 1;
     case kDxfShort:
@@ -758,7 +782,11 @@ double DxfGroupReal() {
     case kDxfShort: return group.shortValue;
     case kDxfLong: return group.longValue;
     case kDxfDouble: return group.doubleValue;
-    default: return ParseReal(Text(), Text() + group.textLength);
+    default: {
+      double value = 0.0;
+      ParseReal(Text(), Text() + group.textLength, &value);
+      return value;
+    }
   }
 }
 

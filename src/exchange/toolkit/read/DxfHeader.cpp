@@ -123,7 +123,14 @@ i16 DxfReadHeaderVariable(Drawing* drawing, HeaderRecord* header) {
 
   if (std::strncmp(header->acadver, "AC2.1", 5) == 0) std::strcpy(header->acadver, "AC1002");
   drawing->version = VersionCodeFromString(header->acadver);
-  if (drawing->version < 0) {
+  if (drawing->version < 0 && IsNewerVersion(header->acadver)) {
+    // A file of a later version keeps the layout of AC1014 files (classes, handles, objects):
+    // read as one, what the reader knows of it comes in; its own stamp is kept to be told.
+    std::memcpy(drawing->newerVersion, header->acadver, 6);
+    drawing->newerVersion[6] = 0;
+    drawing->version = kVersionAC1014;
+    std::strcpy(header->acadver, kVersionStrings[kVersionAC1014]);
+  } else if (drawing->version < 0) {
     drawing->version = kVersionAC1009;
     std::strcpy(header->acadver, kVersionStrings[kVersionAC1009]);
   }

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,6 +65,58 @@ Handle HandleOfName(Drawing* drawing, int table, const char* name, bool* found) 
   *found = false;
   return Handle{};
 }
+
+}  // namespace
+
+// The layer table's names and Handles, the records from the first to `last` taken in; records
+// added since are taken in at the next lookup (during a load the table only grows at its end).
+struct LayerNameIndex {
+  std::unordered_map<std::string, Handle> names;
+  ListNode* last = nullptr;
+  i32 count = 0;
+};
+
+void FreeLayerNameIndex(Drawing* drawing) {
+  delete drawing->entityLoad.layerNames;
+  drawing->entityLoad.layerNames = nullptr;
+}
+
+namespace {
+
+// Tables this small are walked; larger ones are looked up through the index.
+constexpr i32 kWalkedLayers = 32;
+
+}  // namespace
+
+Handle FindLayerNamed(Drawing* drawing, const char* name, bool* found) {
+  StorageList* layers = drawing->lists[kListLayer];
+  if (ListCount(layers) <= kWalkedLayers) return HandleOfName<LayerRecord>(drawing, kListLayer, name, found);
+  LayerNameIndex*& index = drawing->entityLoad.layerNames;
+  try {
+    if (index && index->count > ListCount(layers)) FreeLayerNameIndex(drawing);
+    if (!index) {
+      index = new LayerNameIndex;
+      // Room for the layers the file announces, made once rather than grown step by step.
+      const i32 announced = drawing->announced[kCountLayers];
+      index->names.reserve(std::size_t(announced > ListCount(layers) ? announced : ListCount(layers)));
+    }
+    for (ListNode* node = index->last ? index->last->next : ListFirst(layers); node; node = node->next) {
+      const LayerRecord& layer = *RecordOf<LayerRecord>(node);
+      index->names.emplace(layer.name, layer.handle);
+      index->last = node;
+      ++index->count;
+    }
+    const auto named = index->names.find(name);
+    *found = named != index->names.end();
+    return *found ? named->second : Handle{};
+  } catch (const std::bad_alloc&) {
+    // Without room for the index the table is walked.
+    FreeLayerNameIndex(drawing);
+    return HandleOfName<LayerRecord>(drawing, kListLayer, name, found);
+  }
+}
+
+namespace {
 
 Handle BlockOfName(Drawing* drawing, const char* name, bool* found) {
   for (ListNode* node = ListFirst(drawing->lists[kListBlock]); node; node = node->next)
@@ -131,8 +186,7 @@ Handle MissingName() {
 Handle DxfLayer(Drawing* drawing, const char (&name)[kNameSize]) {
   bool found = false;
   const Handle handle = CachedByName(
-      drawing, kRefLayer, name,
-      [&](const char* n, bool* f) { return HandleOfName<LayerRecord>(drawing, kListLayer, n, f); }, &found);
+      drawing, kRefLayer, name, [&](const char* n, bool* f) { return FindLayerNamed(drawing, n, f); }, &found);
   if (found) return handle;
   // An entity on a layer the table lacks brings the layer in.
   LayerRecord layer;
@@ -365,7 +419,10 @@ i16 StoreAsLwPolyline(Drawing* drawing, StorageList* listA, StorageList* listB) 
   // polyline was most of a plain file's loading time.
   static std::vector<double> values;
   values.clear();
+  u8 unreadable = 0;
   ReplayHeld(drawing, [&](EntityHeader& header, EntityData& data) {
+    // A value of a vertex that was no number is the polyline's.
+    unreadable |= header.flags & kEntityUnreadableNumber;
     if (header.type == kEntityPolyline) {
       polyline = header;
       polylineData = data.polyline;
@@ -389,6 +446,7 @@ i16 StoreAsLwPolyline(Drawing* drawing, StorageList* listA, StorageList* listB) 
   const bool written = vertices != nullptr;
   EntityHeader header = polyline;
   header.type = LwPolylineClassNumber(drawing);
+  header.flags |= unreadable;
   alignas(8) static EntityData data;
   std::memset(&data.lwpolyline, 0, sizeof data.lwpolyline);
   LwPolylineData& lw = data.lwpolyline;
@@ -532,12 +590,18 @@ i16 LoadEntity(Drawing* drawing, StorageList* listA, StorageList* listB, u8 give
   u8 xdata = 0;
   i16 read = 0;
   const i32 errorBefore = gToolkitContext->error;
+  bool passOver = false;
   do {
     scratch.skip = 0;
     header = EntityHeaderTemplate();
     xdata = 0;
     read = ReaderReadEntity(drawing, &header, &data, &xdata);
-  } while (read && scratch.skip);
+    // Files of later versions keep a paper-space VIEWPORT's settings in its own groups, not in
+    // extended data as AC1014 files do: one without is passed over rather than refused.
+    passOver = read && !scratch.skip && drawing->newerVersion[0] && !blockMode && header.type == kEntityViewport &&
+               (header.flags & kEntityPaperSpace) && !xdata;
+    if (passOver) FreeEntityStreams(drawing, &header, &data);
+  } while (read && (scratch.skip || passOver));
   if (!read) {
     // A polyline the entities ended inside keeps its records as they were.
     if (state.gathering && !StoreHeldUnchanged(drawing, listA, listB)) return 0;

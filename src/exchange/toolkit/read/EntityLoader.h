@@ -5,6 +5,7 @@
 // POLYLINE with its VERTEX records and SEQEND into one LWPOLYLINE, and stores it.
 #pragma once
 
+#include "Handles.h"
 #include "ToolkitTypes.h"
 
 namespace toolkit {
@@ -28,5 +29,13 @@ i16 LinkViewportEntitiesR12(Drawing* drawing);
 i16 LinkViewportEntitiesR13(Drawing* drawing);
 // Frees the records held back for gathering with their streams (a load that failed).
 void DropGatheredPolyline(Drawing* drawing);
+// The Handle of the first layer record of the name in the drawing's layer table, or found false.
+// A table of more than a few records is looked up through an index of its names kept while the
+// drawing loads (the layer stage and a DXF file's entities ask for every name they read: a walk
+// of the table each time would make n layers cost n * n); records added at the table's end are
+// taken in at the next call. Without memory for the index the table is walked.
+Handle FindLayerNamed(Drawing* drawing, const char* name, bool* found);
+// Frees that index; the loader calls it as a load ends, whichever way.
+void FreeLayerNameIndex(Drawing* drawing);
 
 }  // namespace toolkit

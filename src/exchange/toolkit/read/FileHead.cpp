@@ -30,6 +30,16 @@ i16 DetectVersion(const u8* head, u32 length) {
   return -1;
 }
 
+bool IsNewerVersion(const char* text) {
+  if (std::strncmp(text, "AC", 2) != 0) return false;
+  int number = 0;
+  for (int i = 2; i < 6; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    number = number * 10 + (text[i] - '0');
+  }
+  return text[6] == 0 && number > 1014;
+}
+
 i16 VersionCodeFromString(const char* text) {
   for (int code = 0; code < kVersionCount; ++code)
     if (std::strcmp(text, kVersionStrings[code]) == 0) return i16(code);

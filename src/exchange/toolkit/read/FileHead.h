@@ -26,6 +26,10 @@ i16 DetectVersion(const u8* head, u32 length);
 // The VersionCode of an exact version string; -1 when it is none of the seven.
 i16 VersionCodeFromString(const char* text);
 
+// Whether the text is the version stamp of a drawing later than AC1014: "AC" and four digits
+// making a number above 1014 ("AC1015" for R2000 up to "AC1032" for R2018 and on).
+bool IsNewerVersion(const char* text);
+
 // The file kind the head shows: DWG when it begins with "AC10", else binary DXF when it begins
 // with the sentinel, else ASCII DXF.
 i8 FileKindOfHead(const u8* head, u32 length);

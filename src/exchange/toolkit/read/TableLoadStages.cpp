@@ -2,10 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_set>
 
 #include "Drawing.h"
+#include "DrawingLoader.h"
 #include "DrawingTables.h"
 #include "DwgFormat.h"
+#include "EntityLoader.h"
 #include "EntityRecords.h"
 #include "Handles.h"
 #include "HeaderRecord.h"
@@ -32,6 +37,8 @@ enum class Keep { kStore, kPass, kFail };
 // A stage that failed: its table freed, the table seek ended; 0.
 i16 Abandon(Drawing* drawing, int table) {
   const i32 error = gToolkitContext->error;
+  // The index of the layers' names points into the list freed here.
+  if (table == kListLayer) FreeLayerNameIndex(drawing);
   FreeTableList(drawing, table);
   drawing->lists[table] = ListNew();
   EndTableSeek(drawing);
@@ -51,10 +58,22 @@ i16 StoreAtEnd(Drawing* drawing, int table, const Record& record) {
 // The common shape of a table stage: `count` records through the read slot, each given a Handle
 // in files before R13, its extended data read, then kept or passed over by `decide`, and stored
 // by `store`. 1, or 0 with the table freed.
+// Records read between two reports of the load's progress (at which a stop asked for is seen).
+constexpr i32 kRecordsPerReport = 1024;
+
 template <typename Record, typename Decide, typename Store>
 i16 ReadTable(Drawing* drawing, int table, i32 count, i16 (*read)(Drawing*, Record*, u8*), Decide decide,
               Store store) {
   for (i32 i = 0; i < count; ++i) {
+    if (i % kRecordsPerReport == kRecordsPerReport - 1) {
+      // A long table shows the load alive and lets it be stopped; the bar stays at the stage's
+      // share.
+      ReportLoadProgress(drawing, drawing->stagePercent);
+      if (!gToolkitContext->continueLoading) {
+        Fail(gToolkitContext->error, "the load was stopped");
+        return Abandon(drawing, table);
+      }
+    }
     Record record{};
     u8 xdata = 0;
     if (!read(drawing, &record, &xdata)) return Abandon(drawing, table);
@@ -75,6 +94,27 @@ i16 ReadTable(Drawing* drawing, int table, i32 count, i16 (*read)(Drawing*, Reco
   }
   return 1;
 }
+
+// The names of a table's records read so far, for the DXF linetype stage that passes over a
+// second record of a name: looked up in constant time, where a walk of the list would make a
+// table of n records cost n * n (the layers have an index of their own, FindLayerNamed).
+class NameIndex {
+ public:
+  // Whether the name was not in, adding it; false also when memory runs out (the error noted
+  // then in *failed).
+  bool Add(const char* name, bool* failed) {
+    try {
+      return names_.emplace(name).second;
+    } catch (const std::bad_alloc&) {
+      FailOutOfMemory(kErrNoMemoryRecord);
+      *failed = true;
+      return false;
+    }
+  }
+
+ private:
+  std::unordered_set<std::string> names_;
+};
 
 template <typename Record>
 bool TableHasName(Drawing* drawing, int table, const char* name) {
@@ -140,6 +180,8 @@ i16 LoadLinetypes(Drawing* drawing) {
   if (!ReaderStartLinetypes(drawing)) return Abandon(drawing, kListLinetype);
   if (BeforeR13(drawing) && !AddByBlockByLayerLinetypes(drawing, nullptr)) return Abandon(drawing, kListLinetype);
   bool continuous = false;
+  NameIndex names;
+  bool failed = false;
   const auto decide = [&](LinetypeRecord& record) {
     if (std::strcmp(record.name, "BYLAYER") == 0 || std::strcmp(record.name, "BYBLOCK") == 0) {
       // Files of R13 and later carry these two; their Handles are the drawing's.
@@ -147,7 +189,7 @@ i16 LoadLinetypes(Drawing* drawing) {
         (record.name[2] == 'L' ? drawing->byLayerLinetype : drawing->byBlockLinetype) = record.handle;
       return Keep::kPass;
     }
-    if (IsDxf(drawing) && TableHasName<LinetypeRecord>(drawing, kListLinetype, record.name)) return Keep::kPass;
+    if (IsDxf(drawing) && !names.Add(record.name, &failed)) return failed ? Keep::kFail : Keep::kPass;
     if (std::strcmp(record.name, "CONTINUOUS") == 0) continuous = true;
     return Keep::kStore;
   };
@@ -175,7 +217,8 @@ i16 LoadLinetypes(Drawing* drawing) {
 i16 LoadLayers(Drawing* drawing) {
   if (!ReaderStartLayers(drawing)) return Abandon(drawing, kListLayer);
   const auto decide = [&](LayerRecord& record) {
-    if (IsDxf(drawing) && TableHasName<LayerRecord>(drawing, kListLayer, record.name)) return Keep::kPass;
+    bool found = false;
+    if (IsDxf(drawing) && (FindLayerNamed(drawing, record.name, &found), found)) return Keep::kPass;
     record.drawing = drawing;
     if (BeforeR13(drawing) || IsDxf(drawing))
       record.linetype = LayerLinetype(drawing, record, gToolkitContext->layerLinetypeIndex,
@@ -185,7 +228,9 @@ i16 LoadLayers(Drawing* drawing) {
   if (!ReadTable<LayerRecord>(drawing, kListLayer, drawing->announced[kCountLayers], ReaderReadLayer, decide,
                               Plain<LayerRecord>(drawing, kListLayer)))
     return 0;
-  if (IsDxf(drawing) && !TableHasName<LayerRecord>(drawing, kListLayer, "0") && !AddDefaultLayer(drawing, nullptr))
+  bool hasZero = false;
+  if (IsDxf(drawing)) FindLayerNamed(drawing, "0", &hasZero);
+  if (IsDxf(drawing) && !hasZero && !AddDefaultLayer(drawing, nullptr))
     return Abandon(drawing, kListLayer);
   EndTableSeek(drawing);
   return 1;

@@ -207,6 +207,44 @@ TEST(DxfGroupReader, RealsReadAsFromCharsReadsThem) {
   }
 }
 
+// A value that is not wholly a number a double keeps is counted (its entity is then marked), in
+// both forms, for codes below 1000 only; it reads as it always did.
+TEST(DxfGroupReader, ValuesThatAreNoNumbersAreCounted) {
+  toolkittest::StartedToolkit toolkit;
+  const struct {
+    const char* text;
+    bool unreadable;
+  } asciiCases[] = {{"nan", true},   {"-inf", true}, {"1e400", true}, {"0x1p1023", true}, {"1e", true},
+                    {"--1", true},   {"", true},     {"1.5x", true},  {"1.5", false},    {"1e-400", false},
+                    {" 2.25 ", false}, {"-7", false}, {"3e10", false}};
+  for (const auto& c : asciiCases) {
+    for (const int code : {10, 1010}) {
+      DxfInput input(std::to_string(code) + "\n" + c.text + "\n");
+      const u32 before = Current().unreadableCount;
+      ASSERT_EQ(DxfReadGroup(input.get()), 1) << c.text;
+      EXPECT_EQ(Current().unreadableCount - before, c.unreadable && code < 1000 ? 1u : 0u) << c.text << " " << code;
+    }
+  }
+  const struct {
+    double value;
+    bool unreadable;
+  } binaryCases[] = {{std::numeric_limits<double>::quiet_NaN(), true},
+                     {-std::numeric_limits<double>::infinity(), true},
+                     {1.0, false},
+                     {Denormal(), false}};
+  for (const auto& c : binaryCases) {
+    BinaryDxf dxf(true);
+    dxf.Double(20, c.value);
+    DxfInput input(dxf.bytes(), kFileKindBinaryDxf);
+    const u32 before = Current().unreadableCount;
+    ASSERT_EQ(DxfReadGroup(input.get()), 1) << c.value;
+    EXPECT_EQ(Current().unreadableCount - before, c.unreadable ? 1u : 0u) << c.value;
+    // Read as 0.0 as ever: an exponent of all ones or of all zeros.
+    const double read = c.unreadable || c.value == Denormal() ? 0.0 : c.value;
+    EXPECT_EQ(Current().doubleValue, read);
+  }
+}
+
 TEST(DxfGroupReader, PuttingAGroupBack) {
   toolkittest::StartedToolkit toolkit;
   DxfInput input(Ascii({{0, "LAYER"}, {2, "A"}}));

@@ -53,9 +53,10 @@ TEST(DxfHeaderVariables, VersionsAndTheirCodes) {
     i16 version;
   };
   const Case cases[] = {
-      {"AC2.10", "AC1002", kVersionAC1002}, {"AC1015", "AC1009", kVersionAC1009},
+      // A later version keeps the layout of AC1014 files and is read as one.
+      {"AC2.10", "AC1002", kVersionAC1002}, {"AC1015", "AC1014", kVersionAC1014},
       {"AC1014", "AC1014", kVersionAC1014}, {"AC1006", "AC1006", kVersionAC1006},
-      {nullptr, "AC1009", kVersionAC1009},
+      {"AC1O15", "AC1009", kVersionAC1009}, {nullptr, "AC1009", kVersionAC1009},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.acadver ? c.acadver : "none");

@@ -1,0 +1,93 @@
+// What an import tells the user besides its objects: the entities of a drawing it left out, by
+// kind and reason, a stop the user asked for, and a model space that was empty because the
+// drawing lies in paper space. An import collects it while it reads and shows it once, at its
+// end, as one alert (kImportNoticeAlert) whose two texts fit the alert's 255 characters each.
+//
+// Also what one import may make (ImportBudget), and the sentences of an import that is refused:
+// the file named, the reason given.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "DEErrors.h"
+#include "MacTypes.h"
+
+// Why an entity made no object.
+enum class LeftOutReason {
+  kKind,    // a kind the import does not bring in (texts, dimensions, hatches, ...)
+  kNumber,  // a value that is not a number, or a point beyond what a model holds
+  kSize,    // more vertices, edges or faces than one object holds
+  kBlock,   // a block that inserts itself, or blocks nested deeper than the import follows
+  kDamaged, // parts that do not agree (a mesh's vertices not the count it gives)
+  kUnread,  // a kind the drawing's reader passes over (of a version newer than it reads)
+};
+
+class ImportNotice {
+ public:
+  // Counts n entities of the kind (its DXF name) left out for the reason.
+  void Leave(LeftOutReason reason, const std::string& kind, long n = 1);
+  // The user stopped the import; `kept` objects of it stay in the model.
+  void Stopped(long kept);
+  // Nothing came into the model because the drawing's `entities` entities are in paper space.
+  void OnlyPaperSpace(long entities);
+  // The drawing's own version stamp, when it is newer than the versions read ("AC1024").
+  void NewerVersion(const std::string& stamp) { newer_ = stamp; }
+
+  long LeftOutCount() const;
+  long Count(LeftOutReason reason, const std::string& kind) const;
+  bool WasStopped() const { return stopped_; }
+  // Whether there is anything to tell.
+  bool Any() const { return stopped_ || paperSpace_ > 0 || !newer_.empty() || !counts_.empty(); }
+
+  // The alert's two texts for the file (its name shown, not its folder): a sentence of what
+  // happened, then the kinds left out with their counts, grouped by reason. Empty when there is
+  // nothing to tell.
+  std::pair<std::string, std::string> Texts(const std::string& path) const;
+  // Shows the alert (kImportNoticeAlert) when there is anything to tell.
+  void Show(const std::string& path) const;
+
+ private:
+  std::map<std::pair<LeftOutReason, std::string>, long> counts_;
+  bool stopped_ = false;
+  long kept_ = 0;
+  long paperSpace_ = 0;
+  std::string newer_;
+};
+
+// The alert of an import's notice: ^0 the sentence naming the file, ^1 the kinds left out.
+constexpr SInt16 kImportNoticeAlert = 4021;
+
+// The most one import of a drawing, a picture or a Claris CAD file makes: objects (groups and
+// their members included) and vertices over all of them. Past either the import is refused.
+constexpr long kImportObjectLimit = 250000;
+constexpr long kImportVertexLimit = 4000000;
+
+// What one import has made, against its bounds.
+struct ImportBudget {
+  long objectLimit = kImportObjectLimit;
+  long vertexLimit = kImportVertexLimit;
+  long objects = 0;
+  long vertices = 0;
+  bool exceeded = false;  // a Take was refused
+  // Counts one object of n vertices; false, counting nothing and noting the excess, when it
+  // would pass a bound.
+  bool Take(long n);
+  // The sentences of the refusal: "The <what> makes more than ... Nothing was imported."
+  std::string Refusal(const char* what) const;
+};
+
+// The file's name as a sentence shows it, in curly quotes, its folder left out and a long name
+// cut to 60 characters.
+std::string QuotedFileName(const std::string& path);
+// Raises the code (kDEErrorErrorReadingFile unless given) with the message "“name”: reason"
+// (the reason a sentence or more, each ending with its stop).
+[[noreturn]] void RefuseImport(const std::string& path, const std::string& reason,
+                               std::int32_t code = kDEErrorErrorReadingFile);
+// A number as a sentence writes it: digits grouped in threes by commas.
+std::string GroupedNumber(long n);
+// A drawing version stamp with the name of its release: "R2000 (AC1015)"; the stamp alone for
+// one without a name.
+std::string VersionName(const std::string& stamp);
