@@ -27,6 +27,7 @@
 #include "ObjectMap.h"
 #include "Objects.h"
 #include "TempStream.h"
+#include "ToolkitMemory.h"
 
 using namespace toolkit;
 using toolkittest::NewDrawingFixture;
@@ -399,6 +400,31 @@ TEST(DwgR13EntityCases, WhatTheReadersDecide) {
       EXPECT_EQ(gToolkitContext->error, kErrR13Sections);
     }
   }
+}
+
+// An object of a type above 0x7FFF names no class (class numbers are 16-bit codes): it gives no
+// entity and is passed over, whatever data and references it holds, and keeps nothing.
+TEST(DwgR13EntityCases, ATypeAboveEveryClassNumberIsPassedOver) {
+  ChainFile file(6, {}, [&](Drawing* context, Drawing*) {
+    Crafted(context, 0x8001, 0x50, [] {
+      WriteBitLong(7);
+      WriteBitLong(9);
+    });
+  });
+  ChainReader reader(file, 6);
+  reader->r13read.layoutFlag = 1;
+  ASSERT_EQ(SeekObjectByHandle(reader.get(), H(0x50)), 1);
+  const long live = ToolkitLiveBlocks();
+  Handle handle{};
+  u8 xdata = 0;
+  TempStream* graphics = nullptr;
+  ASSERT_EQ(DwgR13ReadObjectHead(reader.get(), &handle, &xdata, true, &graphics), 0x8001);
+  EntityHeader header = EntityHeaderTemplate();
+  alignas(8) static EntityData data;
+  EXPECT_EQ(DwgR13ReadEntityObject(reader.get(), 0x8001, handle, graphics, &header, &data), -1);
+  EXPECT_EQ(header.type, 0);
+  FreeEntityStreams(reader.get(), &header, &data);
+  EXPECT_EQ(ToolkitLiveBlocks(), live);
 }
 
 }  // namespace
