@@ -29,12 +29,14 @@ struct Descriptor {
   i32 size, count, start;
 };
 
-// The AC1009 file's sections, the sizes taken modulo the flag bit.
+// The AC1009 file's sections, the sizes taken modulo the flag bit; ends are summed wide, as
+// both parts come from the file.
 struct Sections {
   u32 length;
   i32 entitiesStart, entitiesEnd;
-  i32 blocksStart, blocksEnd;
-  i32 extrasStart, extrasEnd;
+  i32 blocksStart;
+  i64 blocksEnd;
+  i64 extrasStart, extrasEnd;
   Descriptor tables[kR12RecordKinds];
 };
 
@@ -55,7 +57,7 @@ i16 ShortAt(BufferedFile* file, u32 offset) {
   return i16(bytes[0] | bytes[1] << 8);
 }
 
-bool OffsetOutOfRange(i32 offset, u32 length) { return offset < 0 || u32(offset) >= length; }
+bool OffsetOutOfRange(i64 offset, u32 length) { return offset < 0 || offset >= i64(length); }
 
 Sections ReadSections(BufferedFile* file) {
   Sections s{};
@@ -63,10 +65,10 @@ Sections ReadSections(BufferedFile* file) {
   s.entitiesStart = LongAt(file, 20);
   s.entitiesEnd = LongAt(file, 24);
   s.blocksStart = LongAt(file, 28);
-  s.blocksEnd = s.blocksStart + i32(u32(LongAt(file, 32)) % kSizeFlagModulus);
+  s.blocksEnd = i64(s.blocksStart) + u32(LongAt(file, 32)) % kSizeFlagModulus;
   s.extrasStart = LongAt(file, 36);
   if (s.extrasStart == 0) s.extrasStart = s.blocksEnd + 32;
-  s.extrasEnd = s.extrasStart + i32(u32(LongAt(file, 40)) % kSizeFlagModulus);
+  s.extrasEnd = s.extrasStart + u32(LongAt(file, 40)) % kSizeFlagModulus;
   for (int t = 0; t < kR12RecordKinds; ++t)
     s.tables[t] = {ShortAt(file, kR12DescriptorOffsets[t]), LongAt(file, kR12DescriptorOffsets[t] + 2),
                    LongAt(file, kR12DescriptorOffsets[t] + 6)};
@@ -80,13 +82,14 @@ i16 Result(i16 result, const char* reason, i16 detail = 0) {
 }
 
 // Every entity record from start to end; the detail of the first bad one, or 0.
-i16 CheckEntityRun(BufferedFile* file, i32 start, i32 end) {
-  BufferedFileSeek(file, start, 0);
-  while (i32(BufferedFileTell(file)) < end) {
+i16 CheckEntityRun(BufferedFile* file, i64 start, i64 end) {
+  if (start < 0 || start > i64(BufferedFileLength(file))) return kEntityBadLength;
+  BufferedFileSeek(file, i32(start), 0);
+  while (i64(BufferedFileTell(file)) < end) {
     const i16 detail = CheckR12EntityRecord(file);
     if (detail) return detail;
   }
-  return i32(BufferedFileTell(file)) == end ? 0 : kEntityBadLength;
+  return i64(BufferedFileTell(file)) == end ? 0 : kEntityBadLength;
 }
 
 // The CRC from crc on over count bytes read at the file's position.

@@ -158,6 +158,23 @@ TEST(DwgFileChecks, EachDamageGivesItsResult) {
       {"an entity's bytes", [](std::string& f, const Layout&) { f[kHeaderLength + 16 + 9] ^= 1; }, 0, 186, 3},
       {"a block entity's bytes", [](std::string& f, const Layout& w) { f[w.blocksEntity + 9] ^= 1; }, 0, 197, 3},
       {"the trailer, under mode 2", [](std::string& f, const Layout& w) { f[w.trailer + 10] ^= 1; }, 2, 0, 0},
+      // Addresses whose sums pass 2^31: computed wide, refused as out of range.
+      {"the blocks near 2^31 with a size taking their end past it",
+       [](std::string& f, const Layout&) {
+         PutLong(f, 28, 0x7FFFFFF0u);
+         PutLong(f, 32, 0x3FFFFFFFu);
+         PutLong(f, 36, 0);
+         PutLong(f, 40, 0x3FFFFFFFu);
+         StampCrc(f, 0, kHeaderLength, 0x6718);
+       },
+       2, 185, 3},
+      {"the extras near 2^31 with a size taking their end past it",
+       [](std::string& f, const Layout&) {
+         PutLong(f, 36, 0x7FFFFFF0u);
+         PutLong(f, 40, 0x3FFFFFFFu);
+         StampCrc(f, 0, kHeaderLength, 0x6718);
+       },
+       0, 185, 5},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
