@@ -2,18 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Drawing.h"
 #include "DrawingLoader.h"
 #include "DrawingTables.h"
 #include "DrawingTestSupport.h"
+#include "DxfTestSupport.h"
 #include "HeaderRecord.h"
 #include "NewDrawing.h"
 #include "ObjectRecords.h"
 #include "Objects.h"
+#include "ReaderSlotTable.h"
+#include "TempFolder.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
+#include "ToolkitMemory.h"
 #include "ToolkitTestSupport.h"
 
 using namespace toolkit;
@@ -117,3 +122,59 @@ TEST(DrawingLoader, ExternalReferenceBlocksGetTheirInserts) {
 }
 
 }  // namespace
+
+// ---- Whole files refused ----
+
+// A file opened as the program opens it: its error number, and whether every block the load
+// took was given back.
+struct Refused {
+  i32 error = 0;
+  bool allGivenBack = false;
+};
+Refused OpenRefused(const std::string& bytes) {
+  vltest::TempFolder folder;
+  InstallDwgReader();
+  InstallDxfReader();
+  const long live = ToolkitLiveBlocks();
+  Drawing* drawing = OpenDrawing(folder.Write("refused.dxf", bytes).c_str(), 1);
+  Refused refused;
+  refused.error = gToolkitContext->error;
+  if (drawing) {
+    ADD_FAILURE() << "the file was read";
+    CloseDrawing(drawing);
+  }
+  refused.allGivenBack = ToolkitLiveBlocks() == live;
+  return refused;
+}
+
+TEST(DrawingLoader, AFileWithoutSectionsIsRefusedWithError5) {
+  toolkittest::StartedToolkit toolkit;
+  using toolkittest::Ascii;
+  for (const std::string& bytes : {Ascii({{0, "LINE"}, {8, "0"}, {10, "1.0"}}) + Ascii({{0, "EOF"}}),
+                                   std::string("AutoCAD Binary DXF\r\n\x1a\0\0\0", 24)}) {
+    const Refused refused = OpenRefused(bytes);
+    EXPECT_EQ(refused.error, kErrDxfHasNoSection);
+    EXPECT_TRUE(refused.allGivenBack);
+  }
+}
+
+// A BLOCK of an R13 DXF file that carries reactors but no handle is refused by the block
+// stage: the reactors it read go with it.
+TEST(DrawingLoader, ARefusedBlockRecordGivesBackItsReactors) {
+  toolkittest::StartedToolkit toolkit;
+  using toolkittest::Ascii;
+  const std::string blocks = Ascii({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {102, "{ACAD_REACTORS"},
+                                    {330, "1F"}, {330, "2A"}, {102, "}"}, {2, "DOOR"}, {70, "0"}, {0, "ENDBLK"},
+                                    {0, "ENDSEC"}});
+  const std::string header = Ascii({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1012"}, {0, "ENDSEC"}});
+  toolkittest::BinaryDxf binary(true);
+  binary.Text(0, "SECTION").Text(2, "HEADER").Text(9, "$ACADVER").Text(1, "AC1012").Text(0, "ENDSEC");
+  binary.Text(0, "SECTION").Text(2, "BLOCKS").Text(0, "BLOCK").Text(102, "{ACAD_REACTORS").Text(330, "1F");
+  binary.Text(102, "}").Text(2, "DOOR").Short(70, 0).Text(0, "ENDBLK").Text(0, "ENDSEC").Text(0, "EOF");
+  for (const std::string& bytes : {header + blocks + Ascii({{0, "EOF"}}),
+                                   std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + binary.bytes()}) {
+    const Refused refused = OpenRefused(bytes);
+    EXPECT_EQ(refused.error, kErrNullHandle);
+    EXPECT_TRUE(refused.allGivenBack);
+  }
+}

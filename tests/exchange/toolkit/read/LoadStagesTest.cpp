@@ -580,7 +580,7 @@ TEST(LoadStages, R12ViewportRecordsUpdateTheirViewports) {
     // The entity section starts at 0x180: a position with the top bit set counts from there.
     load.script.onHeader = [prev = load.script.onHeader](Drawing* d) {
       prev(d);
-      d->layoutEntityPositions[0] = 0x180;
+      d->r12.entitiesStart = 0x180;
     };
     load.script.entities = {PaperViewport(1, 0x100, 0x61), PaperViewport(2, 0x200, 0x62)};
     load.script.viewportEntities = {ViewportRecord(0, 0, 0), ViewportRecord(3, 0x100, 0),
