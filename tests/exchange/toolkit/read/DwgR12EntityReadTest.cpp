@@ -339,6 +339,10 @@ Loaded Load(i16 code, const std::function<std::string(u32)>& records) {
   for (int i = 0; code == kVersionAC1009 && i < 3; ++i) start += u8(bytes[start + 2]) | u8(bytes[start + 3]) << 8;
   const std::string run = records(start) + B(0);
   bytes.replace(start, run.size(), run);
+  // The records are made by hand, without the check values the structure checks look for: the
+  // file is given another version byte than 0xCD, whose files are not checked, so that what is
+  // shown is the reader's own reading of them.
+  if (code == kVersionAC1009) bytes[0x11] = char(0xCC);
   vltest::TempFolder folder;
   const std::string path = folder.Write("made.dwg", bytes);
   Loaded loaded;
