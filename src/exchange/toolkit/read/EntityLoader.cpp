@@ -302,6 +302,10 @@ i16 StoreEntity(Drawing* drawing, StorageList* list, const EntityHeader& header,
   }
   if (header.type == kEntityViewport && list == drawing->paperSpace && list != nullptr) {
     if (!AddViewportEntityRef(drawing, header.handle, node, u16(data.viewport.identifier))) {
+      // The entity is taken out again: its caller frees its streams, which the node names too.
+      HandleIndexDelete(&drawing->index, header.handle);
+      ListUnlinkNode(list, node);
+      ToolkitFree(node);
       drawing->entityError = kErrViewportEntityNotStored;
       return 0;
     }

@@ -9,6 +9,7 @@
 #include "DrawingLoader.h"
 #include "DrawingTables.h"
 #include "DrawingTestSupport.h"
+#include "DwgR13ReadSupport.h"
 #include "DxfTestSupport.h"
 #include "HeaderRecord.h"
 #include "NewDrawing.h"
@@ -176,5 +177,60 @@ TEST(DrawingLoader, ARefusedBlockRecordGivesBackItsReactors) {
     const Refused refused = OpenRefused(bytes);
     EXPECT_EQ(refused.error, kErrNullHandle);
     EXPECT_TRUE(refused.allGivenBack);
+  }
+}
+
+// Every allocation of a whole load refused in turn, for a file of each kind: the load fails with
+// a number, and nothing it took stays.
+TEST(DrawingLoader, EveryAllocationFailureOfALoadLeavesNothing) {
+  toolkittest::StartedToolkit toolkit;
+  InstallDwgReader();
+  InstallDxfReader();
+  vltest::TempFolder folder;
+  using toolkittest::Ascii;
+  const std::string dxf =
+      Ascii({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {9, "$CLAYER"}, {8, "PLAN"},
+             {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {70, "1"}, {0, "LAYER"},
+             {2, "WALLS"}, {70, "0"}, {62, "1"}, {6, "CONTINUOUS"}, {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"},
+             {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "DOOR"}, {70, "0"}, {10, "0"}, {20, "0"}, {30, "0"},
+             {0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {31, "0"},
+             {0, "ENDBLK"}, {8, "0"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "WALLS"},
+             {10, "0"}, {20, "0"}, {30, "0"}, {11, "5"}, {21, "0"}, {31, "0"}, {0, "INSERT"}, {8, "0"},
+             {2, "DOOR"}, {10, "1"}, {20, "1"}, {30, "0"}, {0, "ENDSEC"}, {0, "EOF"}});
+  std::string r14;
+  {
+    toolkittest::NewDrawingFixture source;
+    toolkittest::RichDrawing(source.get()).Build();
+    const std::vector<u8> saved = toolkittest::SaveAs(source.get(), kVersionAC1014, folder.Path("rich.dwg"));
+    r14.assign(saved.begin(), saved.end());
+  }
+  struct Row {
+    const char* what;
+    std::string path;
+  } rows[] = {
+      {"an R12 DXF file", folder.Write("current-layer-missing.dxf", dxf)},
+      {"an AC1009 DWG file", std::string(VL_TEST_DATA_DIR) + "/dwg/AC1009.dwg"},
+      {"an AC1014 DWG file", folder.Write("rich.dwg", r14)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const long live = ToolkitLiveBlocks();
+    const long before = ToolkitAllocCount();
+    Drawing* whole = OpenDrawing(row.path.c_str(), 1);
+    ASSERT_NE(whole, nullptr) << gToolkitContext->error;
+    const long allocations = ToolkitAllocCount() - before;
+    CloseDrawing(whole);
+    for (long k = 0; k < allocations; ++k) {
+      FailToolkitAllocAfter(k, true);
+      gToolkitContext->error = 0;
+      Drawing* drawing = OpenDrawing(row.path.c_str(), 1);
+      FailToolkitAllocAfter(-1);
+      if (drawing) {
+        ADD_FAILURE() << "allocation " << k << " was refused unnoticed";
+        CloseDrawing(drawing);
+      }
+      EXPECT_NE(gToolkitContext->error, 0) << k;
+      ASSERT_EQ(ToolkitLiveBlocks(), live) << "allocation " << k << ", error " << gToolkitContext->error;
+    }
   }
 }

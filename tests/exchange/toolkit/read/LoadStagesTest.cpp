@@ -23,6 +23,7 @@
 #include "ObjectMap.h"
 #include "ObjectRecords.h"
 #include "Objects.h"
+#include "Refusal.h"
 #include "RegionWriter.h"
 #include "ScriptedReader.h"
 #include "TableLoadStages.h"
@@ -232,6 +233,43 @@ TEST(LoadStages, AFailingStageFreesEverything) {
     if (c.slot != S::kSlotCount) load.script.FailAt(c.slot, 1, c.error);
     EXPECT_EQ(load.Run(), nullptr);
     EXPECT_EQ(gToolkitContext->error, c.expected);
+    EXPECT_EQ(ToolkitLiveBlocks(), load.liveBefore);
+  }
+}
+
+// The header references (0x82) and the default objects (0x84) failing for want of memory: every
+// allocation after the last entity is refused. The load fails and gives back all it took.
+TEST(LoadStages, TheLastStagesFailingFreeEverything) {
+  struct Case {
+    const char* name;
+    const char* head;
+    const char* reason;
+  } cases[] = {
+      // A DXF header whose current layer the LAYER table lacks: the layer is made at 0x82.
+      {"header references", kR12Dxf, "the header's current records could not be resolved"},
+      // An R12-family DWG file is given its dictionaries and objects at 0x84.
+      {"default objects", kR12Dwg, "the default objects could not be made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load load(c.head);
+    load.script.entities = {MakeEntity(kEntityCircle)};
+    load.script.onHeader = [prev = load.script.onHeader](Drawing* d) {
+      if (prev) prev(d);
+      std::strcpy(gToolkitContext->headerNames[kNameCLayer], "PLAN");
+    };
+    // The entity slot's last call (the end of the entities) is the last read of the load.
+    int entityReads = 0;
+    i32 stageAtFailure = 0;
+    load.script.onRead = [&](Drawing*, ScriptedReader::Slot slot) {
+      if (slot == ScriptedReader::kReadEntity && ++entityReads == 2) FailToolkitAllocAfter(0, true);
+    };
+    gToolkitContext->loadProgress = nullptr;
+    EXPECT_EQ(load.Run(), nullptr);
+    FailToolkitAllocAfter(-1);
+    stageAtFailure = gToolkitContext->error;
+    EXPECT_NE(stageAtFailure, 0);
+    EXPECT_STREQ(vlcore::LastRefusal(), c.reason);
     EXPECT_EQ(ToolkitLiveBlocks(), load.liveBefore);
   }
 }
