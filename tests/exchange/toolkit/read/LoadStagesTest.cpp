@@ -293,6 +293,38 @@ TEST(LoadStages, AHeaderRecordThatCannotBeMadeIs180) {
   EXPECT_EQ(ToolkitLiveBlocks(), load.liveBefore);
 }
 
+// An R13 DWG file of the test's own: a head, and an object map after it that lists the two
+// layout block records (where they lie does not matter: the script reads them).
+struct R13DwgLoad : Load {
+  static constexpr std::uint64_t kModel = 0x1F, kPaper = 0x1B;
+  static std::string File() {
+    std::string file = "AC1012";
+    file.resize(2100, '\0');
+    return file + toolkittest::ObjectMapBytes({{kPaper, 2010}, {kModel, 2050}});
+  }
+  std::vector<i32> blockRecordPositions;
+
+  R13DwgLoad() : Load(File()) {
+    script.onHeader = [](Drawing* d) {
+      d->objectMap.mapOffset = 2100;
+      ASSERT_EQ(BuildObjectMap(d), 1);
+      d->modelSpaceBlock = HandleFromValue(kModel);
+      d->paperSpaceBlock = HandleFromValue(kPaper);
+      d->header->handseed = HandleFromValue(0x1000);
+    };
+    // The block reader leaves the record's BLOCK Handle in the drawing: 0x100 + its place.
+    script.onRead = [this](Drawing* d, ScriptedReader::Slot slot) {
+      if (slot != ScriptedReader::kReadBlockHeader) return;
+      const i32 at = BufferedFileTell(d->file);
+      blockRecordPositions.push_back(at);
+      d->readingBlockHandles[0] = HandleFromValue(std::uint64_t(0x100 + at));
+      BlockHeader layout{};
+      std::snprintf(layout.name, sizeof layout.name, "*LAYOUT");
+      script.blockHeaders.push_back(layout);
+    };
+  }
+};
+
 TEST(LoadStages, TableDefaults) {
   {
     // DXF: layer "0", the first of two linetypes of one name, "ACAD" without APPIDs, and a
@@ -343,6 +375,25 @@ TEST(LoadStages, TableDefaults) {
     Drawing* drawing = load.Run();
     ASSERT_NE(drawing, nullptr) << gToolkitContext->error;
     EXPECT_EQ(Names<LayerRecord>(drawing, kListLayer), (std::vector<std::string>{"WALLS"}));
+  }
+  // DWG: "ACAD" when the file announces no APPID entries, of the R12 family and of R13; a file
+  // that announces others keeps them alone (only DXF adds "ACAD" beside them).
+  for (int announced : {0, 1}) {
+    SCOPED_TRACE(announced);
+    const auto appIds = [announced](Load& load) {
+      load.Announce(kCountAppIds, announced);
+      if (announced) load.script.appIds.push_back(Named<AppIdRecord>("VELMORA"));
+      Drawing* drawing = load.Run();
+      EXPECT_NE(drawing, nullptr) << gToolkitContext->error;
+      return drawing ? Names<AppIdRecord>(drawing, kListAppId) : std::vector<std::string>{};
+    };
+    const std::vector<std::string> expected{announced ? "VELMORA" : "ACAD"};
+    {
+      Load r12(kR12Dwg);
+      EXPECT_EQ(appIds(r12), expected);
+    }
+    R13DwgLoad r13;
+    EXPECT_EQ(appIds(r13), expected);
   }
 }
 
@@ -637,38 +688,6 @@ TEST(LoadStages, R12ViewportRecordsUpdateTheirViewports) {
     EXPECT_EQ(linked[1].second, 4);
   }
 }
-
-// An R13 DWG file of the test's own: a head, and an object map after it that lists the two
-// layout block records (where they lie does not matter: the script reads them).
-struct R13DwgLoad : Load {
-  static constexpr std::uint64_t kModel = 0x1F, kPaper = 0x1B;
-  static std::string File() {
-    std::string file = "AC1012";
-    file.resize(2100, '\0');
-    return file + toolkittest::ObjectMapBytes({{kPaper, 2010}, {kModel, 2050}});
-  }
-  std::vector<i32> blockRecordPositions;
-
-  R13DwgLoad() : Load(File()) {
-    script.onHeader = [](Drawing* d) {
-      d->objectMap.mapOffset = 2100;
-      ASSERT_EQ(BuildObjectMap(d), 1);
-      d->modelSpaceBlock = HandleFromValue(kModel);
-      d->paperSpaceBlock = HandleFromValue(kPaper);
-      d->header->handseed = HandleFromValue(0x1000);
-    };
-    // The block reader leaves the record's BLOCK Handle in the drawing: 0x100 + its place.
-    script.onRead = [this](Drawing* d, ScriptedReader::Slot slot) {
-      if (slot != ScriptedReader::kReadBlockHeader) return;
-      const i32 at = BufferedFileTell(d->file);
-      blockRecordPositions.push_back(at);
-      d->readingBlockHandles[0] = HandleFromValue(std::uint64_t(0x100 + at));
-      BlockHeader layout{};
-      std::snprintf(layout.name, sizeof layout.name, "*LAYOUT");
-      script.blockHeaders.push_back(layout);
-    };
-  }
-};
 
 TEST(LoadStages, R13LayoutBlocksTakeTheBlockHandlesOfTheirRecords) {
   R13DwgLoad load;
