@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "BufferedFile.h"
-#include "Crc16.h"
 #include "Drawing.h"
-#include "DwgFormat.h"
+#include "DwgCheckValues.h"
 #include "DxfTextSupport.h"
 #include "HeaderRecord.h"
 #include "NewDrawing.h"
@@ -53,59 +52,6 @@ inline std::vector<toolkit::u8> StreamBytes(toolkit::TempStream* stream) {
   while (reader && toolkit::TempStreamReadByte(reader, &byte)) bytes.push_back(byte);
   toolkit::TempStreamCloseRead(reader);
   return bytes;
-}
-
-// Where the objects of an R13/R14 file's bytes begin: the offset of the object map's first entry.
-inline std::size_t R13FirstObject(const std::vector<toolkit::u8>& b) {
-  std::size_t at = U32At(b, 0x2C) + 2;
-  std::size_t first = 0;
-  // The first entry: a modular handle, then the modular offset.
-  for (int shift = 0, handle = 1; at < b.size(); ++at) {
-    const toolkit::u8 byte = b[at];
-    if (handle) {
-      if (!(byte & 0x80)) handle = 0;
-      continue;
-    }
-    first |= std::size_t(byte & (byte & 0x80 ? 0x7F : 0x3F)) << shift;
-    shift += 7;
-    if (!(byte & 0x80)) break;
-  }
-  return first;
-}
-
-// The check values of an R13/R14 file's bytes stamped again after a test changed them, as the
-// writer stamps them: the file header's (for 4 or 5 locators), the header variables', the
-// classes' and every object's up to the object map.
-inline void StampR13CheckValues(std::vector<toolkit::u8>& b) {
-  using namespace toolkit;
-  auto put16 = [&](std::size_t at, u16 value) {
-    b[at] = u8(value);
-    b[at + 1] = u8(value >> 8);
-  };
-  const u32 locators = b[0x15];
-  if (locators == 4 || locators == 5) {
-    const std::size_t covered = 25 + 9 * std::size_t(locators);
-    put16(covered, u16(Crc16(0, b.data(), u32(covered)) ^ (locators == 4 ? 0x8101 : 0x3CC4)));
-  }
-  const u32 header = U32At(b, 0x1A) + 16;
-  const u32 headerSize = U32At(b, header);
-  if (u64(header) + 4 + headerSize + 2 <= b.size())
-    put16(header + 4 + headerSize, Crc16(kObjectCrcSeed, &b[header], 4 + headerSize));
-  const u32 classes = U32At(b, 0x23), classesSize = U32At(b, 0x27);
-  if (classesSize >= 34 && u64(classes) + classesSize <= b.size())
-    put16(classes + 16 + classesSize - 34, Crc16(kObjectCrcSeed, &b[classes + 16], classesSize - 34));
-  const u32 map = U32At(b, 0x2C);
-  for (std::size_t object = R13FirstObject(b); object + 2 <= map;) {
-    u32 size = u32(b[object] | (b[object + 1] & 0x7F) << 8);
-    std::size_t words = 2;
-    if (b[object + 1] & 0x80) {
-      size |= u32(b[object + 2] | (b[object + 3] & 0x7F) << 8) << 15;
-      words = 4;
-    }
-    if (object + words + size + 2 > map) break;
-    put16(object + words + size, Crc16(kObjectCrcSeed, &b[object], u32(words + size)));
-    object += words + size + 2;
-  }
 }
 
 // Saves the drawing as the version into the path; its bytes.
