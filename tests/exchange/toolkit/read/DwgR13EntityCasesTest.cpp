@@ -212,6 +212,29 @@ TEST(DwgR13EntityCases, WalksAlongTheChains) {
   }
 }
 
+// Two block records whose definitions share entities (damaged or hostile files): the second
+// walk ends where it meets the first's entities, instead of reading them again for each record
+// (many such records made entities in the square of the file's size).
+TEST(DwgR13EntityCases, BlockDefinitionsThatShareEntitiesAreReadOnce) {
+  const auto named = [](const char* name) {
+    return [name](EntityData& d, DwgR13WriteState&) { std::strcpy(d.block.name, name); };
+  };
+  ChainFile file(6, {{kR13Block, 0x20, 0x20, 0x20, named("A")},
+                     {kR13Line, 0x21, 0x20, 0x22, nullptr, kOwnerReference},
+                     {kR13Line, 0x22, 0x21, 0x22, nullptr, kOwnerReference},
+                     {kR13EndBlock, 0x26, 0x26, 0x26, nullptr, kOwnerReference},
+                     {kR13Block, 0x30, 0x30, 0x30, named("B")},
+                     {kR13EndBlock, 0x36, 0x36, 0x36, nullptr, kOwnerReference}});
+  ChainReader reader(file, 6);
+  const std::uint64_t blocks[2][4] = {{0x20, 0x26, 0x21, 0x22}, {0x30, 0x36, 0x21, 0x22}};
+  const std::vector<std::string> walks[2] = {{"20", "21", "22", "26"}, {"30", "!185"}};
+  for (int b = 0; b < 2; ++b) {
+    for (int i = 0; i < 4; ++i) reader->readingBlockHandles[i] = H(blocks[b][i]);
+    ASSERT_EQ(DwgR13StartBlockEntities(reader.get()), 1);
+    EXPECT_EQ(reader.Walk(), walks[b]);
+  }
+}
+
 TEST(DwgR13EntityCases, ProgressRisesThroughTheChainsToAHundred) {
   // Both chains empty: done at once.
   {

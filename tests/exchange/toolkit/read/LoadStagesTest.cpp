@@ -15,6 +15,7 @@
 #include "BufferedFile.h"
 #include "Drawing.h"
 #include "DrawingLoader.h"
+#include "DrawingTestSupport.h"
 #include "DrawingTables.h"
 #include "EntityLists.h"
 #include "EntityLoader.h"
@@ -36,6 +37,8 @@ using namespace toolkit;
 using toolkittest::ScriptedReader;
 
 namespace {
+
+using toolkittest::TableNames;
 
 // Heads of the three kinds of file the tests load.
 constexpr const char* kR12Dxf = "  0\nSECTION\n  1\nAC1009\n  0\nEOF\n";
@@ -134,14 +137,6 @@ std::vector<i16> Types(StorageList* list) {
   RewindEntityList(list);
   while (GetNextEntity(list, &header, &data)) types.push_back(header.type);
   return types;
-}
-
-template <typename Record>
-std::vector<std::string> Names(Drawing* drawing, int table) {
-  std::vector<std::string> names;
-  for (ListNode* node = ListFirst(drawing->lists[table]); node; node = node->next)
-    names.emplace_back(RecordOf<Record>(node)->name);
-  return names;
 }
 
 TEST(LoadStages, ProgressRunsThroughTheStagesInOrder) {
@@ -347,16 +342,16 @@ TEST(LoadStages, TableDefaults) {
     };
     Drawing* drawing = load.Run();
     ASSERT_NE(drawing, nullptr) << gToolkitContext->error;
-    EXPECT_EQ(Names<LayerRecord>(drawing, kListLayer), (std::vector<std::string>{"0", "WALLS", "PLAN"}));
-    std::vector<std::string> linetypes = Names<LinetypeRecord>(drawing, kListLinetype);
+    EXPECT_EQ(TableNames<LayerRecord>(drawing, kListLayer), (std::vector<std::string>{"0", "WALLS", "PLAN"}));
+    std::vector<std::string> linetypes = TableNames<LinetypeRecord>(drawing, kListLinetype);
     EXPECT_EQ(std::count(linetypes.begin(), linetypes.end(), "DASHED"), 1);
     toolkit::Handle dashed{};
     ASSERT_EQ(FindLinetypeByName(drawing, "DASHED", &dashed), 1);
     LinetypeRecord stored{};
     FindLinetypeByHandle(drawing, dashed, &stored);
     EXPECT_EQ(stored.patternLength, 1);
-    EXPECT_EQ(Names<AppIdRecord>(drawing, kListAppId), (std::vector<std::string>{"ACAD"}));
-    EXPECT_EQ(Names<DimStyleRecord>(drawing, kListDimStyle), (std::vector<std::string>{"STANDARD"}));
+    EXPECT_EQ(TableNames<AppIdRecord>(drawing, kListAppId), (std::vector<std::string>{"ACAD"}));
+    EXPECT_EQ(TableNames<DimStyleRecord>(drawing, kListDimStyle), (std::vector<std::string>{"STANDARD"}));
     DimStyleRecord standard = *RecordOf<DimStyleRecord>(ListFirst(drawing->lists[kListDimStyle]));
     EXPECT_EQ(standard.dimtxsty, RecordOf<TextStyleRecord>(ListFirst(drawing->lists[kListStyle]))->handle);
     EXPECT_EQ(drawing->header->current.dimStyle, toolkit::Handle{});
@@ -374,7 +369,7 @@ TEST(LoadStages, TableDefaults) {
     load.script.layers.push_back(Named<LayerRecord>("WALLS"));
     Drawing* drawing = load.Run();
     ASSERT_NE(drawing, nullptr) << gToolkitContext->error;
-    EXPECT_EQ(Names<LayerRecord>(drawing, kListLayer), (std::vector<std::string>{"WALLS"}));
+    EXPECT_EQ(TableNames<LayerRecord>(drawing, kListLayer), (std::vector<std::string>{"WALLS"}));
   }
   // DWG: "ACAD" when the file announces no APPID entries, of the R12 family and of R13; a file
   // that announces others keeps them alone (only DXF adds "ACAD" beside them).
@@ -385,7 +380,7 @@ TEST(LoadStages, TableDefaults) {
       if (announced) load.script.appIds.push_back(Named<AppIdRecord>("VELMORA"));
       Drawing* drawing = load.Run();
       EXPECT_NE(drawing, nullptr) << gToolkitContext->error;
-      return drawing ? Names<AppIdRecord>(drawing, kListAppId) : std::vector<std::string>{};
+      return drawing ? TableNames<AppIdRecord>(drawing, kListAppId) : std::vector<std::string>{};
     };
     const std::vector<std::string> expected{announced ? "VELMORA" : "ACAD"};
     {

@@ -10,6 +10,7 @@
 
 #include "Drawing.h"
 #include "DrawingLoader.h"
+#include "DrawingTestSupport.h"
 #include "DwgR13ReadSupport.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
@@ -51,14 +52,6 @@ std::map<std::string, int> ModelTypes(Drawing* drawing) {
   return types;
 }
 
-template <typename Record>
-std::vector<std::string> Names(Drawing* drawing, int table) {
-  std::vector<std::string> names;
-  for (ListNode* node = ListFirst(drawing->lists[table]); node; node = node->next)
-    names.push_back(RecordOf<Record>(node)->name);
-  return names;
-}
-
 TEST(PeerDxf, TheDwgPeersDxfOfOurFilesReadsBack) {
   if (const std::string missing = PeerMissing(); !missing.empty()) GTEST_SKIP() << missing;
   StartedToolkit toolkit;
@@ -87,7 +80,7 @@ TEST(PeerDxf, TheDwgPeersDxfOfOurFilesReadsBack) {
       std::map<std::string, int> expected = ModelTypes(ours);
       EXPECT_EQ(expected.erase("VL_WIDGET"), 1u);
       EXPECT_EQ(ModelTypes(theirs), expected);
-      EXPECT_EQ(Names<LayerRecord>(theirs, kListLayer), Names<LayerRecord>(ours, kListLayer));
+      EXPECT_EQ(TableNames<LayerRecord>(theirs, kListLayer), TableNames<LayerRecord>(ours, kListLayer));
       CloseDrawing(theirs);
     }
     CloseDrawing(ours);
