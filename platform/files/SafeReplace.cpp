@@ -106,6 +106,9 @@ OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE
   bool exists = stat(real.c_str(), &original) == 0;
   if (exists && S_ISDIR(original.st_mode)) return notAFileErr;
 
+  // The stream's sink outlives the guard: a writer that throws leaves the guard to close the
+  // stream, which flushes what is buffered through the sink.
+  Sink sink;
   TempGuard temp;
   temp.path = TemporaryPathBeside(real);
   if (temporaryFault) {
@@ -120,7 +123,6 @@ OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE
   }
   if (exists) fchmod(temp.fd, original.st_mode & 07777);
 
-  Sink sink;
   sink.fd = temp.fd;
   sink.fault = fault;
   temp.stream = fopencookie(&sink, "w", cookie_io_functions_t{nullptr, SinkWrite, nullptr, SinkClose});

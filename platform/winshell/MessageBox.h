@@ -25,9 +25,7 @@ constexpr UINT MB_ICONASTERISK = 0x40;
 constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
 constexpr UINT MB_ICONMASK = 0xF0;
 
-// Button ids.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+// Button ids (IDOK and IDCANCEL are in WinTypes.h).
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 

@@ -36,9 +36,6 @@ constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
 
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-
 // Notification codes (the high word of WM_COMMAND's word parameter; NMHDR::code).
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD EN_CHANGE = 0x0300;

@@ -23,3 +23,7 @@ using HMODULE = HINSTANCE;
 #ifndef FALSE
 #define FALSE 0
 #endif
+
+// The ids of the OK and Cancel buttons, in message boxes and dialogs alike.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;

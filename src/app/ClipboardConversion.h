@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "MacTypes.h"
+#include "Scrap.h"
 
 // Clipboard format numbers.
 enum : UInt32 {
@@ -34,8 +35,6 @@ extern UInt32 gMacPictFormat;
 constexpr UInt32 kMacPictFormatNumber = 0xC000;
 inline constexpr const char* kMacPictFormatName = "Mac-PICT";
 
-// "No data of that type", as the scrap reports it.
-constexpr OSErr noTypeErr = -102;
 
 // One block of the system clipboard.
 struct ClipboardBlock {

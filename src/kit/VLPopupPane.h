@@ -4,16 +4,8 @@
 // ('BUR2' with a pointer to the chosen item, a short) before the pane shows it.
 #pragma once
 
-#include "CPopupMenu.h"
 #include "CStdPopupPane.h"
-
-// The popup menu of a labelled popup pane: its current item carries a bullet.
-class VLPopupMenu : public CPopupMenu {
-  VL_REGISTERED_CLASS(VLPopupMenu, CPopupMenu)
-
- public:
-  VLPopupMenu() = default;
-};
+#include "VLPopupMenu.h"
 
 class VLPopupPane : public CStdPopupPane {
   VL_REGISTERED_CLASS(VLPopupPane, CStdPopupPane)

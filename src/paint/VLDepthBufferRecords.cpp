@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VL_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -53,7 +53,7 @@ Size RecordBytes(const DepthPolygon& r) { return RecordBytes(r.pointRoom, r.edge
 // Memory the store has given out and taken back is closed to AddressSanitizer until it is given
 // out again, with a gap after each record, so that a record read after its release or past its
 // rooms is reported as it would be for a block of its own.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VL_ASAN)
 void Close(const void* at, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(at, bytes); }
 void Open(const void* at, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(at, bytes); }
 constexpr std::size_t kGap = 16;

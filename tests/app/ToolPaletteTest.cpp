@@ -52,6 +52,8 @@ class ToolPaletteTest : public ::testing::Test {
     vlres::InstallApplicationResources();
     vlui::ResetEvents();
     vlui::InitScreen();
+    savedMaker_ = gNativeDocumentMaker;
+    savedViews_ = gDocumentViewsMaker;
     InstallNativeDocument();
     InstallPaneDocumentViews();
     InstallToolPalette();
@@ -64,6 +66,9 @@ class ToolPaletteTest : public ::testing::Test {
     delete app;
     EXPECT_EQ(gToolPalette, nullptr);
     gToolPaletteMaker = nullptr;
+    // The tests of a program share its process: the next finds the makers it found.
+    gNativeDocumentMaker = savedMaker_;
+    gDocumentViewsMaker = savedViews_;
     vlui::ShutdownScreen();
     vlui::ResetEvents();
     vlres::ResetResourceChain();
@@ -79,6 +84,8 @@ class ToolPaletteTest : public ::testing::Test {
 
   VLApplication* app = nullptr;
   VLToolPalette* palette = nullptr;
+  DocumentMaker savedMaker_ = nullptr;
+  DocumentViewsMaker savedViews_ = nullptr;
 };
 
 TEST_F(ToolPaletteTest, TheInitialiserMakesTheFloatingToolsWindowWithItsIcons) {

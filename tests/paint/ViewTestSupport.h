@@ -89,8 +89,9 @@ inline const Vector3d* ToPtr(const Vector3d& v) { return &v; }
 class FlagScope {
  public:
   FlagScope(UInt8 shaded, UInt8 tracking = 0, UInt8 printing = 0)
-      : saved_{gShadedMode, gTrackingDrawing, gPrintingView, gScaledDrawing} {
+      : saved_{gShadedMode, gTrackingDrawing, gPrintingView, gScaledDrawing, gHiddenLineMode} {
     gShadedMode = shaded;
+    gHiddenLineMode = 0;
     gTrackingDrawing = tracking;
     gPrintingView = printing;
     gScaledDrawing = 0;
@@ -100,12 +101,13 @@ class FlagScope {
     gTrackingDrawing = saved_[1];
     gPrintingView = saved_[2];
     gScaledDrawing = saved_[3];
+    gHiddenLineMode = saved_[4];
   }
   FlagScope(const FlagScope&) = delete;
   FlagScope& operator=(const FlagScope&) = delete;
 
  private:
-  UInt8 saved_[4];
+  UInt8 saved_[5];
 };
 
 // The record of the box between lo and hi with its faces pointing out.

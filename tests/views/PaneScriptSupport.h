@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include "VLDocument.h"
 #include "VLPaneDocumentViews.h"
 #include "VLUser3DObject.h"
+#include "ViewDrawingFlags.h"
 #include "ViewTestSupport.h"
 #include "headless/HeadlessBackend.h"
 
@@ -53,6 +56,7 @@ class PaneScriptFixture : public ::testing::Test {
   explicit PaneScriptFixture(DocumentMaker maker) : maker_(maker) {}
 
   void SetUp() override {
+    for (std::size_t i = 0; i < kFlags.size(); ++i) savedFlags_[i] = *kFlags[i];
     vlres::ResetResourceChain();
     vlres::InstallApplicationResources();
     PortSetFileTypes(gFileTypeTable, nullptr);
@@ -64,6 +68,8 @@ class PaneScriptFixture : public ::testing::Test {
   void TearDown() override {
     gNativeDocumentMaker = savedMaker_;
     gDocumentViewsMaker = savedViews_;
+    // The tests of a program share its process: a script's display mode and snapping end with it.
+    for (std::size_t i = 0; i < kFlags.size(); ++i) *kFlags[i] = savedFlags_[i];
     vlres::ResetResourceChain();
     vlalert::ClearLog();
     EXPECT_EQ(gCurrentViewPane, nullptr) << "a destroyed current pane leaves none behind";
@@ -82,6 +88,12 @@ class PaneScriptFixture : public ::testing::Test {
   const std::string configHome = config.UseAsConfigHome();
 
  private:
+  // The program-wide drawing flags a script's panes and tools set.
+  static constexpr std::array<UInt8*, 13> kFlags{&gWireframeMode,   &gHiddenLineMode, &gShadedMode,   &gShadowMode,
+                                                 &gTrackingDrawing, &gPrintingView,   &gInteractiveDrawing,
+                                                 &gScaledDrawing,   &gDirectDrawing,  &gViewScrolled, &gHandleDrag,
+                                                 &gCullBackFaces,   &gSnapToGrid};
+  std::array<UInt8, 13> savedFlags_{};
   DocumentMaker maker_;
   DocumentMaker savedMaker_ = nullptr;
   DocumentViewsMaker savedViews_ = nullptr;

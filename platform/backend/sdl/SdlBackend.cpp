@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VL_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -69,13 +69,13 @@ struct SystemAllocations {
 };
 
 SystemAllocations::SystemAllocations() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VL_ASAN)
   __lsan_disable();
 #endif
 }
 
 SystemAllocations::~SystemAllocations() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VL_ASAN)
   __lsan_enable();
 #endif
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VL_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -36,7 +36,7 @@ TEST(Memory, ResizeMovesTheBlockSoOldPointersAreStale) {
 }
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VL_ASAN)
 TEST(MemoryDeathTest, StalePointerAfterResizeIsCaught) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
@@ -124,7 +124,7 @@ TEST(Memory, TellsLiveHandlesFromFreedAndForeignPointers) {
   EXPECT_EQ(PortLiveHandleCount(), before);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VL_ASAN)
 TEST(MemoryDeathTest, FreedHandleUsedIsCaught) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
@@ -159,7 +159,7 @@ TEST(Memory, TheFailureHookFailsEveryAllocationAfterTheCountUntilItIsCalledAgain
   for (Handle h : {kept, first, again}) PortFreeHandle(h);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VL_ASAN)
 namespace {
 
 // Handles held only where the program holds them: in its own memory, not on this stack.

@@ -652,10 +652,10 @@ TEST(DwgR12ReadEntities, TheImportScriptsDrawingsAreWhatTheWritersWrite) {
     e.insert.block = BlockHeaderOf(door)->header.handle;
   });
   AddTo(d, model, kEntityPolyline, [](EntityHeader&, EntityData& e) { e.polyline.flags = 1; });
-  for (auto [x, y] : {std::pair{50.0, 250.0}, {200.0, 250.0}, {200.0, 350.0}, {50.0, 350.0}})
-    AddTo(d, model, kEntityVertex, [x, y](EntityHeader&, EntityData& e) {
-      e.vertex.location[0] = x;
-      e.vertex.location[1] = y;
+  for (const std::pair<double, double>& at : {std::pair{50.0, 250.0}, {200.0, 250.0}, {200.0, 350.0}, {50.0, 350.0}})
+    AddTo(d, model, kEntityVertex, [at](EntityHeader&, EntityData& e) {
+      e.vertex.location[0] = at.first;
+      e.vertex.location[1] = at.second;
     });
   AddTo(d, model, kEntitySeqEnd);
   const bool write = std::getenv("VL_WRITE_E2E_DRAWINGS") != nullptr;
