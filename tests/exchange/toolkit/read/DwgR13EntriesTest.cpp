@@ -237,7 +237,9 @@ TEST_F(DwgR13EntriesTest, EveryObjectFailureFreesOnlyWhatTheReaderMade) {
     ASSERT_GT(objects.size(), 4u);
     const std::vector<u8> bytes = ReadBytes(folder_.Path("entries.dwg"));
     const std::string cut = folder_.Path("cut.dwg");
-    for (const auto& [kind, start] : objects) {
+    for (const auto& object : objects) {
+      const auto kind = object.first;
+      const auto start = object.second;
       SCOPED_TRACE(testing::Message() << "the object of kind " << kind << " at " << start);
       const u16 size = u16(bytes[start] | bytes[start + 1] << 8);
       ASSERT_EQ(size & 0x8000, 0);
