@@ -178,21 +178,29 @@ std::string HandLaidAc1009() {
   return file;
 }
 
-TEST(DwgHandLaid, AnAc1009FileOfTheDocumentedLayoutIsReadWhole) {
-  toolkittest::StartedToolkit toolkit;
-  InstallDwgReader();
-  vltest::TempFolder folder;
-  const std::string bytes = HandLaidAc1009();
-  // VL_WRITE_FUZZ_SEEDS=1 keeps it as a seed of the R12-family fuzz entry.
+// Opens a hand-laid file as the program does. VL_WRITE_FUZZ_SEEDS=1 keeps it as a seed of the
+// fuzz entry of its family and of the `dwg` entry.
+Drawing* OpenHandLaid(vltest::TempFolder& folder, const std::string& bytes, const std::string& family,
+                      const std::string& name) {
   if (std::getenv("VL_WRITE_FUZZ_SEEDS"))
-    std::ofstream(std::string(VL_SOURCE_DIR) + "/tests/fuzz/seeds/dwg_r12/hand-laid-ac1009.dwg", std::ios::binary)
-        << bytes;
-  Drawing* drawing = OpenDrawing(folder.Write("hand-laid.dwg", bytes).c_str(), 1);
-  ASSERT_NE(drawing, nullptr) << gToolkitContext->error << " " << vlcore::LastRefusal();
+    for (const std::string& entry : {family, std::string("dwg")})
+      std::ofstream(std::string(VL_SOURCE_DIR) + "/tests/fuzz/seeds/" + entry + "/" + name, std::ios::binary) << bytes;
+  vlcore::ClearRefusal();
+  return OpenDrawing(folder.Write(name, bytes).c_str(), 1);
+}
+
+// What both hand-laid drawings hold: layers "0" (colour 7) and WALLS (colour 1), a LINE and a
+// CIRCLE on WALLS; the types of model space's entities in order, each also given to `more`.
+std::vector<i16> CheckLaidDrawing(Drawing* drawing,
+                                  const std::function<void(const EntityHeader&, const EntityData&)>& more) {
   std::vector<std::string> layers;
-  for (ListNode* node = ListFirst(drawing->lists[kListLayer]); node; node = node->next)
+  std::vector<i16> colours;
+  for (ListNode* node = ListFirst(drawing->lists[kListLayer]); node; node = node->next) {
     layers.push_back(RecordOf<LayerRecord>(node)->name);
+    colours.push_back(RecordOf<LayerRecord>(node)->colour);
+  }
   EXPECT_EQ(layers, (std::vector<std::string>{"0", "WALLS"}));
+  EXPECT_EQ(colours, (std::vector<i16>{7, 1}));
   std::vector<i16> types;
   EntityHeader header{};
   static EntityData data;
@@ -207,13 +215,21 @@ TEST(DwgHandLaid, AnAc1009FileOfTheDocumentedLayoutIsReadWhole) {
       EXPECT_EQ(data.circle.radius, 2.5);
       EXPECT_EQ(header.layer, RecordOf<LayerRecord>(ListLast(drawing->lists[kListLayer]))->handle);
     }
-    if (header.type == kEntityArc) {
-      EXPECT_DOUBLE_EQ(data.arc.endAngle, 1.5707963267948966);
-    }
-    if (header.type == kEntityText) {
-      EXPECT_STREQ(data.text.text, "Hall");
-    }
+    more(header, data);
   }
+  return types;
+}
+
+TEST(DwgHandLaid, AnAc1009FileOfTheDocumentedLayoutIsReadWhole) {
+  toolkittest::StartedToolkit toolkit;
+  InstallDwgReader();
+  vltest::TempFolder folder;
+  Drawing* drawing = OpenHandLaid(folder, HandLaidAc1009(), "dwg_r12", "hand-laid-ac1009.dwg");
+  ASSERT_NE(drawing, nullptr) << gToolkitContext->error << " " << vlcore::LastRefusal();
+  const std::vector<i16> types = CheckLaidDrawing(drawing, [](const EntityHeader& header, const EntityData& data) {
+    if (header.type == kEntityArc) EXPECT_DOUBLE_EQ(data.arc.endAngle, 1.5707963267948966);
+    if (header.type == kEntityText) EXPECT_STREQ(data.text.text, "Hall");
+  });
   EXPECT_EQ(types, (std::vector<i16>{kEntityLine, kEntityCircle, kEntityArc, kEntityText}));
   CloseDrawing(drawing);
 }
@@ -428,9 +444,6 @@ std::string LaidBlockRecord(std::uint64_t handle, const std::string& name, std::
       });
 }
 
-// Four little-endian bytes at a place.
-void LaidPutAt(std::string& b, std::size_t at, std::uint32_t v) { Put32(b, at, v); }
-
 // The sentinels of the R13/R14 sections, bytes in file order.
 const char kFileHeaderEnd[] = "\x95\xA0\x4E\x28\x99\x82\x1A\xE5\x5E\x41\xE0\x5F\x9D\x3A\x4D\x00";
 const char kVariablesBegin[] = "\xCF\x7B\x1F\x23\xFD\xDE\x38\xA9\x5F\x7C\x68\xB8\x4E\x6D\x33\x5F";
@@ -503,7 +516,7 @@ std::string HandLaidAc1014() {
   std::memcpy(file.data(), "AC1014", 6);
   file[0x0C] = 1;
   Put16(file, 0x13, 30);  // code page
-  LaidPutAt(file, 0x15, kLaidLocators);
+  Put32(file, 0x15, kLaidLocators);
   std::memcpy(file.data() + kFileHeader - 16, kFileHeaderEnd, 16);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> locators;  // offset, size
   const auto place = [&](const std::string& section) {
@@ -618,8 +631,8 @@ std::string HandLaidAc1014() {
   place(Bytes().U16(0).U16(0).str());  // locator 4: MEASUREMENT 0 (imperial) in its third byte
   for (std::size_t i = 0; i < kLaidLocators; ++i) {
     file[25 + 9 * i] = char(i);
-    LaidPutAt(file, 26 + 9 * i, locators[i].first);
-    LaidPutAt(file, 30 + 9 * i, locators[i].second);
+    Put32(file, 26 + 9 * i, locators[i].first);
+    Put32(file, 30 + 9 * i, locators[i].second);
   }
   const std::size_t covered = 25 + 9 * kLaidLocators;
   Put16(file, covered, Crc16(0, file.data(), u32(covered)) ^ 0x3CC4);
@@ -630,43 +643,16 @@ TEST(DwgHandLaid, AnAc1014FileOfTheDocumentedLayoutIsReadWhole) {
   toolkittest::StartedToolkit toolkit;
   InstallDwgReader();
   vltest::TempFolder folder;
-  const std::string bytes = HandLaidAc1014();
-  // VL_WRITE_FUZZ_SEEDS=1 keeps it as a seed of the R13/R14 fuzz entry.
-  if (std::getenv("VL_WRITE_FUZZ_SEEDS"))
-    std::ofstream(std::string(VL_SOURCE_DIR) + "/tests/fuzz/seeds/dwg_r13/hand-laid-ac1014.dwg", std::ios::binary)
-        << bytes;
-  vlcore::ClearRefusal();
-  Drawing* drawing = OpenDrawing(folder.Write("hand-laid.dwg", bytes).c_str(), 1);
+  Drawing* drawing = OpenHandLaid(folder, HandLaidAc1014(), "dwg_r13", "hand-laid-ac1014.dwg");
   ASSERT_NE(drawing, nullptr) << gToolkitContext->error << " " << vlcore::LastRefusal();
-  std::vector<std::string> layers;
-  std::vector<i16> colours;
-  for (ListNode* node = ListFirst(drawing->lists[kListLayer]); node; node = node->next) {
-    layers.push_back(RecordOf<LayerRecord>(node)->name);
-    colours.push_back(RecordOf<LayerRecord>(node)->colour);
-  }
-  EXPECT_EQ(layers, (std::vector<std::string>{"0", "WALLS"}));
-  EXPECT_EQ(colours, (std::vector<i16>{7, 1}));
-  std::vector<i16> types;
-  EntityHeader header{};
-  static EntityData data;
-  RewindEntityList(drawing->modelSpace);
-  while (GetNextEntity(drawing->modelSpace, &header, &data)) {
-    types.push_back(header.type);
-    if (header.type == kEntityLine) {
-      EXPECT_EQ(data.line.start[1], 2.25);
-      EXPECT_EQ(data.line.end[0], -4.0);
-    }
-    if (header.type == kEntityCircle) {
-      EXPECT_EQ(data.circle.radius, 2.5);
-      EXPECT_EQ(header.layer, HandleFromValue(hLayerWalls));
-    }
-    if (header.type == kEntityInsert) {
-      EXPECT_EQ(data.insert.block, HandleFromValue(hDoor));
-    }
-  }
+  const std::vector<i16> types = CheckLaidDrawing(drawing, [](const EntityHeader& header, const EntityData& data) {
+    if (header.type == kEntityInsert) EXPECT_EQ(data.insert.block, HandleFromValue(hDoor));
+  });
   EXPECT_EQ(types, (std::vector<i16>{kEntityLine, kEntityCircle, kEntityInsert}));
   // The block DOOR with its LINE, besides the two layout blocks.
   std::vector<std::string> blocks;
+  EntityHeader header{};
+  static EntityData data;
   for (ListNode* node = ListFirst(drawing->lists[kListBlock]); node; node = node->next) {
     const StoredBlockHeader& block = *BlockHeaderOf(node);
     blocks.push_back(block.header.name);
