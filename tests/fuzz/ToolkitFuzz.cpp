@@ -18,6 +18,7 @@
 #include "DxfGroups.h"
 #include "DxfHeader.h"
 #include "DxfObjects.h"
+#include "DwgCheckValues.h"
 #include "DwgFileChecks.h"
 #include "DwgR12HeaderLayout.h"
 #include "DwgR12HeaderUnpack.h"
@@ -477,14 +478,18 @@ Outcome ReadDxf(const std::uint8_t* data, std::size_t size) {
 }
 
 // Bytes that carry no stamp of the versions first..last get the stamp of version last, so that
-// every input reaches that family's reader.
+// every input reaches that family's reader; their check values are stamped again, so that a
+// changed byte reaches the readers instead of the structure checks (the `dwg` entry keeps them).
 Outcome ReadDwgFamily(const std::uint8_t* data, std::size_t size, toolkit::i16 first, toolkit::i16 last) {
   bool stamped = false;
   for (toolkit::i16 code = first; code <= last; ++code)
     stamped = stamped || (size >= 6 && std::memcmp(data, toolkit::kVersionStrings[code], 6) == 0);
-  if (stamped) return ReadDxf(data, size);
   std::vector<std::uint8_t> bytes(data, data + size);
-  bytes.insert(bytes.begin(), toolkit::kVersionStrings[last], toolkit::kVersionStrings[last] + 6);
+  if (!stamped) bytes.insert(bytes.begin(), toolkit::kVersionStrings[last], toolkit::kVersionStrings[last] + 6);
+  if (last >= toolkit::kVersionAC1012)
+    toolkittest::StampR13CheckValues(bytes);
+  else
+    toolkittest::StampR12CheckValues(bytes);
   return ReadDxf(bytes.data(), bytes.size());
 }
 

@@ -140,6 +140,7 @@ i16 Fail(i32 number, const char* reason) {
 
 i16 FailOutOfMemory(i32 number) {
   gToolkitContext->error = number;
+  ++gToolkitContext->memoryFailures;
   ReportToCallback(kReasonOutOfMemory);
   return 0;
 }

@@ -121,6 +121,7 @@ struct ToolkitContext {
   u8 continueLoading;           // set at the start of every load
   i32 error;                    // the last failure's number; 0 after a good start or load
   i32 errorDetail[2];           // the halves of a Handle entered twice
+  u32 memoryFailures;           // FailOutOfMemory calls so far: a caller tells lack of memory from damage
   FindFileCallback findFile;    // DefaultFindFile after InitToolkit
   NoticeCallback notice;
   ErrorCallback errorCallback;

@@ -92,11 +92,13 @@ struct DwgR13EntityWalk {
   u32 hatchSources;         // the source objects a HATCH names after its handle data
   // The entities read on the current chain, so that a chain coming back to one of them ends: an
   // open-addressed table of handle values tagged with the chain's generation (ToolkitAlloc'd).
+  // The chains of a load's block definitions share one generation: no entity belongs to two.
   struct Visit {
     std::uint64_t handle;
     u32 generation;
   }* visited;
   u32 visitedCapacity, visitedCount, generation;
+  u8 blockChains;           // set once the load's first block chain has begun
 };
 
 }  // namespace toolkit

@@ -47,11 +47,14 @@ struct DwgR12HeaderState {
   i16 vxNextIndex;                 // of the viewport-entity record read last
   i32 nextBlockRecord;             // where the next BLOCK table record lies
   // Reading entities: whether a block's entities are read (else the layouts'), whether the
-  // next SEQEND owes the 4 bytes of its owner's offset, the record bytes read in the current
-  // run (more than the file holds means the records loop) and the progress given last.
+  // next SEQEND owes the 4 bytes of its owner's offset, whether the entities up to that SEQEND
+  // are passed over with an erased owner, the record bytes read in the current run (more than
+  // the file holds means the records loop) and the progress given last.
   u8 readingBlock;
   u8 followPending;
+  u8 erasedOwner;                  // the sub-entities up to the next SEQEND belong to an erased one
   i64 runBytes;
+  i64 blockBytes;                  // read in all the block definitions' runs
   i16 entityProgress;
   // Writing: where the sections and the ten tables (BLOCK, LAYER, STYLE, LTYPE, VIEW, UCS,
   // VPORT, APPID, DIMSTYLE, VX) begin, their record counts, and whether the blocks are being

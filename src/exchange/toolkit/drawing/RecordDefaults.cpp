@@ -280,10 +280,7 @@ void SetEntityDefaults(Drawing* drawing, EntityHeader* header, EntityData* data)
       break;
     case kEntityRegion:
     case kEntity3dSolid:
-    case kEntityBody:
-      data->modeler.modeler = nullptr;
-      data->modeler.flag = 0;
-      break;
+    case kEntityBody: data->modeler = ModelerData{}; break;
     case kEntityRay:
     case kEntityXLine:
       data->ray = RayData{};

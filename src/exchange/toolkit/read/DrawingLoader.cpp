@@ -17,6 +17,7 @@
 #include "NewDrawing.h"
 #include "Objects.h"
 #include "ReaderSlotTable.h"
+#include "Refusal.h"
 #include "StorageList.h"
 #include "TableLoadStages.h"
 #include "TableSeek.h"
@@ -207,9 +208,12 @@ Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out) {
       drawing->stagePercent = stage.progress;
       ReportLoadProgress(drawing, stage.progress);
     }
+    const u32 memoryFailures = context.memoryFailures;
     if (!stage.run(drawing)) {
-      // A callee's more precise number stands; the stage's own gets its reason.
+      // A callee's more precise number stands; the stage's own gets its reason, and so does a
+      // stage that ran out of memory (a callee notes no reason for that).
       if (context.error == stage.number) Fail(stage.number, StageReason(stage.number));
+      else if (context.memoryFailures != memoryFailures) vlcore::NoteRefusal(StageReason(stage.number));
       return AbandonLoad(drawing, out);
     }
   }
@@ -220,11 +224,7 @@ Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out) {
     drawing->noFile = 1;
   }
   context.error = kErrNone;
-  if (drawing->xdataFixups) {
-    if (drawing->xdataFixupWriter) TempStreamCloseWrite(drawing->xdataFixupWriter);
-    drawing->xdataFixupWriter = nullptr;
-    ResolveXDataFixups(drawing);
-  }
+  if (drawing->xdataFixups && !ResolveXDataFixups(drawing)) return AbandonLoad(drawing, out);
   if (drawing->pendingBlockReferences[1] && !BuildXrefBlockReferences(drawing)) {
     Fail(kErrNoMemoryRecord, "the reference lists of external-reference blocks could not be made");
     return AbandonLoad(drawing, out);

@@ -21,6 +21,7 @@ i16 StartR12Run(Drawing* drawing, i32 offset, u8 block) {
     return Fail(kErrEntityBeyondSection, "the entities to read start beyond the end of the file");
   state.readingBlock = block;
   state.followPending = 0;
+  state.erasedOwner = 0;
   state.runBytes = 0;
   BufferedFileSeek(drawing->file, offset, SEEK_SET);
   return 1;

@@ -29,12 +29,14 @@ struct Descriptor {
   i32 size, count, start;
 };
 
-// The AC1009 file's sections, the sizes taken modulo the flag bit.
+// The AC1009 file's sections, the sizes taken modulo the flag bit; ends are summed wide, as
+// both parts come from the file.
 struct Sections {
   u32 length;
   i32 entitiesStart, entitiesEnd;
-  i32 blocksStart, blocksEnd;
-  i32 extrasStart, extrasEnd;
+  i32 blocksStart;
+  i64 blocksEnd;
+  i64 extrasStart, extrasEnd;
   Descriptor tables[kR12RecordKinds];
 };
 
@@ -55,7 +57,7 @@ i16 ShortAt(BufferedFile* file, u32 offset) {
   return i16(bytes[0] | bytes[1] << 8);
 }
 
-bool OffsetOutOfRange(i32 offset, u32 length) { return offset < 0 || u32(offset) >= length; }
+bool OffsetOutOfRange(i64 offset, u32 length) { return offset < 0 || offset >= i64(length); }
 
 Sections ReadSections(BufferedFile* file) {
   Sections s{};
@@ -63,10 +65,10 @@ Sections ReadSections(BufferedFile* file) {
   s.entitiesStart = LongAt(file, 20);
   s.entitiesEnd = LongAt(file, 24);
   s.blocksStart = LongAt(file, 28);
-  s.blocksEnd = s.blocksStart + i32(u32(LongAt(file, 32)) % kSizeFlagModulus);
+  s.blocksEnd = i64(s.blocksStart) + u32(LongAt(file, 32)) % kSizeFlagModulus;
   s.extrasStart = LongAt(file, 36);
   if (s.extrasStart == 0) s.extrasStart = s.blocksEnd + 32;
-  s.extrasEnd = s.extrasStart + i32(u32(LongAt(file, 40)) % kSizeFlagModulus);
+  s.extrasEnd = s.extrasStart + u32(LongAt(file, 40)) % kSizeFlagModulus;
   for (int t = 0; t < kR12RecordKinds; ++t)
     s.tables[t] = {ShortAt(file, kR12DescriptorOffsets[t]), LongAt(file, kR12DescriptorOffsets[t] + 2),
                    LongAt(file, kR12DescriptorOffsets[t] + 6)};
@@ -79,14 +81,50 @@ i16 Result(i16 result, const char* reason, i16 detail = 0) {
   return result;
 }
 
+// What the reader is told of a damaged part of the file: the part, and what is wrong with it.
+enum EntityRun { kRunEntities, kRunBlocks, kRunExtras };
+const char* EntityRecordReason(EntityRun run, i16 detail) {
+  static constexpr const char* kReasons[3][3] = {
+      {"an entity record of the ENTITIES section is damaged (its type is unknown)",
+       "an entity record of the ENTITIES section is damaged (its length is wrong)",
+       "an entity record of the ENTITIES section is damaged (its check value is wrong)"},
+      {"an entity record of the BLOCKS section is damaged (its type is unknown)",
+       "an entity record of the BLOCKS section is damaged (its length is wrong)",
+       "an entity record of the BLOCKS section is damaged (its check value is wrong)"},
+      {"an entity record of the extra entities is damaged (its type is unknown)",
+       "an entity record of the extra entities is damaged (its length is wrong)",
+       "an entity record of the extra entities is damaged (its check value is wrong)"}};
+  return kReasons[run][detail >= kEntityBadType && detail <= kEntityBadCrc ? detail - 1 : kEntityBadLength - 1];
+}
+const char* TableRecordReason(int table) {
+  static constexpr const char* kReasons[kR12RecordKinds] = {
+      "a record of the BLOCK table is damaged (its check value is wrong)",
+      "a record of the LAYER table is damaged (its check value is wrong)",
+      "a record of the STYLE table is damaged (its check value is wrong)",
+      "a record of the LTYPE table is damaged (its check value is wrong)",
+      "a record of the VIEW table is damaged (its check value is wrong)",
+      "a record of the UCS table is damaged (its check value is wrong)",
+      "a record of the VPORT table is damaged (its check value is wrong)",
+      "a record of the APPID table is damaged (its check value is wrong)",
+      "a record of the DIMSTYLE table is damaged (its check value is wrong)",
+      "a record of the viewport-entity table is damaged (its check value is wrong)"};
+  return kReasons[table];
+}
+
+// The value the file header's check value is exclusive-ored with, by the number of section
+// locators (the files this toolkit writes: 4 for AC1012, 5 for AC1014); 0 for other numbers,
+// which are not checked.
+u16 FileHeaderCrcMask(u32 locators) { return locators == 4 ? 0x8101 : locators == 5 ? 0x3CC4 : 0; }
+
 // Every entity record from start to end; the detail of the first bad one, or 0.
-i16 CheckEntityRun(BufferedFile* file, i32 start, i32 end) {
-  BufferedFileSeek(file, start, 0);
-  while (i32(BufferedFileTell(file)) < end) {
+i16 CheckEntityRun(BufferedFile* file, i64 start, i64 end) {
+  if (start < 0 || start > i64(BufferedFileLength(file))) return kEntityBadLength;
+  BufferedFileSeek(file, i32(start), 0);
+  while (i64(BufferedFileTell(file)) < end) {
     const i16 detail = CheckR12EntityRecord(file);
     if (detail) return detail;
   }
-  return i32(BufferedFileTell(file)) == end ? 0 : kEntityBadLength;
+  return i64(BufferedFileTell(file)) == end ? 0 : kEntityBadLength;
 }
 
 // The CRC from crc on over count bytes read at the file's position.
@@ -172,28 +210,29 @@ i16 CheckR12File(const u8* head, BufferedFile* file, i16 mode) {
   BufferedFileSeek(file, 0, 0);
   if (entitiesStart < i32(kEntitiesSentinelSize) ||
       !CheckR12Record(file, u32(entitiesStart) - kEntitiesSentinelSize, kR12HeaderCrcSeed))
-    return Result(kCheckHeaderCrc, "the header block's CRC is wrong");
+    return Result(kCheckHeaderCrc, "the header block is damaged (its check value is wrong)");
   if (const i16 detail = CheckR12Sections(file))
     return Result(kCheckSectionRange, "a section address or table lies outside the file", detail);
   if (mode == 2) return Result(0, nullptr);
 
   const Sections s = ReadSections(file);
   if (const i16 detail = CheckEntityRun(file, s.entitiesStart, s.entitiesEnd))
-    return Result(kCheckEntitiesRecord, "an entity record is damaged", detail);
+    return Result(kCheckEntitiesRecord, EntityRecordReason(kRunEntities, detail), detail);
   for (int t = 0; t < kR12RecordKinds; ++t) {
     const Descriptor& d = s.tables[t];
     BufferedFileSeek(file, d.start, 0);
     for (i32 i = 0; i < d.count; ++i)
       if (!CheckR12Record(file, u32(d.size), kR12TableSeeds[t]))
-        return Result(i16(kCheckTableRecord + t), "a table record's CRC is wrong");
+        return Result(i16(kCheckTableRecord + t), TableRecordReason(t));
   }
   if (const i16 detail = CheckEntityRun(file, s.blocksStart, s.blocksEnd))
-    return Result(kCheckBlocksRecord, "an entity record of a block is damaged", detail);
+    return Result(kCheckBlocksRecord, EntityRecordReason(kRunBlocks, detail), detail);
   if (const i16 detail = CheckEntityRun(file, s.extrasStart, s.extrasEnd))
-    return Result(kCheckExtrasRecord, "an entity record of the extras is damaged", detail);
-  if (s.length < kTrailerFromEnd) return Result(kCheckTrailer, "the file is too short for its trailer");
+    return Result(kCheckExtrasRecord, EntityRecordReason(kRunExtras, detail), detail);
+  if (s.length < kTrailerFromEnd) return Result(kCheckTrailer, "the file ends before its trailer");
   BufferedFileSeek(file, i32(s.length - kTrailerFromEnd), 0);
-  if (!CheckR12Record(file, kR12TrailerSize, kR12TrailerSeed)) return Result(kCheckTrailer, "the trailer's CRC is wrong");
+  if (!CheckR12Record(file, kR12TrailerSize, kR12TrailerSeed))
+    return Result(kCheckTrailer, "the file's trailer is damaged (its check value is wrong)");
   return Result(0, nullptr);
 }
 
@@ -204,19 +243,42 @@ i16 CheckR13File(BufferedFile* file, i16 mode) {
   const i32 headerSize = LongAt(file, 30);
   if (OffsetOutOfRange(headerAddress, length) || headerSize < 0 || u32(headerSize) > length - u32(headerAddress))
     return Result(kCheckSectionRange, "the header section lies outside the file", 1);
+  // The file header's check value: over the version, the fields and the locators, exclusive-ored
+  // by the number of locators.
+  const u32 locators = u8(ShortAt(file, 21));
+  if (const u16 mask = FileHeaderCrcMask(locators)) {
+    const u32 covered = 25 + 9 * locators;
+    BufferedFileSeek(file, 0, 0);
+    bool complete = false;
+    const u16 crc = CrcOfFileBytes(file, 0, covered, &complete);
+    if (!complete || u16(ShortAt(file, covered)) != u16(crc ^ mask))
+      return Result(kCheckHeaderCrc, "the file header is damaged (its check value is wrong)");
+  }
+  // The header variables: after their start sentinel, their size and data, then their check value.
+  {
+    const i32 size = LongAt(file, u32(headerAddress) + 16);
+    if (size < 0 || u64(u32(headerAddress)) + 16 + 4 + u64(u32(size)) + 2 > length)
+      return Result(kCheckSectionRange, "the header variables run past the end of the file", 1);
+    BufferedFileSeek(file, headerAddress + 16, 0);
+    bool complete = false;
+    const u16 crc = CrcOfFileBytes(file, kObjectCrcSeed, 4 + u32(size), &complete);
+    u8 stored[2] = {};
+    if (!complete || BufferedFileRead(stored, 1, 2, file) != 2 || crc != u16(stored[0] | stored[1] << 8))
+      return Result(kCheckHeaderCrc, "the header variables are damaged (their check value is wrong)");
+  }
   if (mode == 2) return Result(0, nullptr);
 
   // The classes section: after its start sentinel, its data and their CRC.
   const i32 classesAddress = LongAt(file, 35);
   const i32 classesSize = LongAt(file, 39);
   if (OffsetOutOfRange(classesAddress, length) || classesSize < 34 || u32(classesSize) > length - u32(classesAddress))
-    return Result(kCheckClassesCrc, "the classes section lies outside the file");
+    return Result(kCheckSectionRange, "the classes section lies outside the file", 2);
   BufferedFileSeek(file, classesAddress + 16, 0);
   bool complete = false;
   const u16 crc = CrcOfFileBytes(file, kObjectCrcSeed, u32(classesSize) - 34, &complete);
   u8 stored[2] = {};
   if (!complete || BufferedFileRead(stored, 1, 2, file) != 2 || crc != u16(stored[0] | stored[1] << 8))
-    return Result(kCheckClassesCrc, "the classes section's CRC is wrong");
+    return Result(kCheckClassesCrc, "the classes section is damaged (its check value is wrong)");
 
   // The objects, from the first the map names up to the map.
   const i32 mapAddress = LongAt(file, 44);
@@ -228,7 +290,8 @@ i16 CheckR13File(BufferedFile* file, i16 mode) {
   if (first < 0 || first > mapAddress) return Result(kCheckObjectCrc, "the first object lies outside the file");
   BufferedFileSeek(file, first, 0);
   while (BufferedFileTell(file) < u32(mapAddress))
-    if (!CheckObjectCrc(file, u32(mapAddress))) return Result(kCheckObjectCrc, "an object's CRC is wrong");
+    if (!CheckObjectCrc(file, u32(mapAddress)))
+      return Result(kCheckObjectCrc, "an object of the objects section is damaged (its check value is wrong)");
   return Result(0, nullptr);
 }
 

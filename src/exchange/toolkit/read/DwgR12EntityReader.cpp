@@ -429,6 +429,25 @@ void TypeDefaults(i16 type, EntityData* data) {
   }
 }
 
+// Erased entities stay in the file but are no part of the drawing: the loader is told to pass
+// them over, and an erased POLYLINE or INSERT takes its VERTEX or ATTRIB records and its SEQEND
+// with it. A block's BLOCK and ENDBLK frame its definition and are kept.
+void PassOverErased(Drawing* drawing, i16 type) {
+  DwgR12HeaderState& state = drawing->r12;
+  EntityScratch& scratch = Scratch();
+  const bool sub = type == kEntityVertex || type == kEntityAttrib || type == kEntitySeqEnd;
+  if (state.erasedOwner && sub) {
+    scratch.skip = 1;
+    if (type == kEntitySeqEnd) state.erasedOwner = 0;
+    return;
+  }
+  state.erasedOwner = 0;
+  if (!scratch.erased || type == kEntityBlock || type == kEntityEndBlock) return;
+  scratch.skip = 1;
+  // A POLYLINE, and an INSERT whose attributes follow, leave the SEQEND they owe pending.
+  if (state.followPending) state.erasedOwner = 1;
+}
+
 // The VIEWPORT's number and shared fields from the viewport-entity record that names its file
 // position; status -1 when none does. The file position is kept.
 i16 NumberViewport(Drawing* drawing, EntityData* data, i32 position) {
@@ -443,11 +462,7 @@ i16 NumberViewport(Drawing* drawing, EntityData* data, i32 position) {
   for (i32 i = 0; i < count; ++i) {
     ViewportEntityRecord record{};
     if (!DwgReadViewportEntityRecord(drawing, &record)) return 0;
-    // A position with its top bit counts from the entities start; summed wide, as both come
-    // from the file.
-    i64 stored = record.entityPosition;
-    if (stored < 0 && stored != -1) stored = i64(u32(stored) & ~kRelativeAddress) + state.entitiesStart;
-    if (stored != position) continue;
+    if (record.entityPosition == -1 || DwgR12ViewportPosition(drawing, record.entityPosition) != position) continue;
     viewport.on = record.data.on;
     viewport.status = record.data.status;
     viewport.deleted = record.data.deleted;
@@ -460,6 +475,22 @@ i16 NumberViewport(Drawing* drawing, EntityData* data, i32 position) {
 }
 
 }  // namespace
+
+i64 DwgR12ViewportPosition(const Drawing* drawing, i32 stored) {
+  if (stored >= 0) return stored;
+  return i64(u32(stored) & ~kRelativeAddress) + drawing->r12.entitiesStart;
+}
+
+bool DwgR12ErasedViewportAt(Drawing* drawing, i64 position) {
+  BufferedFile* file = drawing->file;
+  if (!file || position < 0 || position >= i64(BufferedFileLength(file))) return false;
+  const u32 here = BufferedFileTell(file);
+  BufferedFileSeek(file, i32(position), SEEK_SET);
+  u8 type = 0;
+  const bool read = BufferedFileRead(&type, 1, 1, file) == 1;
+  BufferedFileSeek(file, i32(here), SEEK_SET);
+  return read && type == (kErasedBit | kEntityViewport);
+}
 
 void DwgR12ReadDimensionDefaults(DimensionData* dimension) {
   std::memset(dimension, 0, sizeof *dimension);
@@ -489,6 +520,10 @@ i16 DwgR12ReadEntityHead(Drawing* drawing, EntityHeader* header, u8* xdata) {
   // Every byte of the file belongs to one record of a run at most: more means the records loop.
   drawing->r12.runBytes += length;
   if (drawing->r12.runBytes > i64(fileLength)) return Damaged("the entity records of a run loop back");
+  // Nor does a byte belong to two block definitions: definitions that begin inside one another
+  // would be read over and over.
+  if (drawing->r12.readingBlock && (drawing->r12.blockBytes += length) > i64(fileLength))
+    return Damaged("the block definitions overlap one another");
   const u32 rest = length - kHeadBytes;
   if (BufferedFileRead(context.inputBuffer, 1, rest, file) != rest)
     return Damaged("the file ends inside an entity record");
@@ -595,6 +630,7 @@ i16 DwgR12ReadEntity(Drawing* drawing, EntityHeader* header, EntityData* data, u
   if (xdata && *xdata && !DwgR12ReadExtendedData(drawing)) return 0;
   if (!DwgR12ReadEntityBody(drawing, header, data)) return 0;
   if (header->type == kEntityViewport && !NumberViewport(drawing, data, position)) return 0;
+  PassOverErased(drawing, header->type);
   return 1;
 }
 

@@ -18,8 +18,17 @@ struct VertexData;
 struct DimensionData;
 
 // The R12-family half of reader slot 8: the next entity of the run, following jump records.
-// 1 read; 0 at the end of the run or, with the error number and its reason, on damage.
+// 1 read; 0 at the end of the run or, with the error number and its reason, on damage. An
+// erased entity (type byte with bit 7) is read and marked erased in the context, and the
+// context's skip flag tells the loader to pass it over, with the VERTEX or ATTRIB records and
+// the SEQEND of an erased POLYLINE or INSERT (a block's BLOCK and ENDBLK are always kept).
 i16 DwgR12ReadEntity(Drawing* drawing, EntityHeader* header, EntityData* data, u8* xdata);
+
+// The file position a viewport-entity record gives its VIEWPORT: one with its top bit set
+// counts from the start of the entities section (summed wide, as both come from the file).
+i64 DwgR12ViewportPosition(const Drawing* drawing, i32 stored);
+// Whether the record at the file position is an erased VIEWPORT; the file position is kept.
+bool DwgR12ErasedViewportAt(Drawing* drawing, i64 position);
 
 // Reads the record at the file's position into the input buffer and decodes its head: 1 for a
 // valid head (a jump record has the type 18), 0 for an invalid type (no error: the run ends) or

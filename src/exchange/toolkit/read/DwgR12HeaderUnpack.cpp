@@ -21,12 +21,20 @@ constexpr i32 kVisretainAbove = 204;
 
 vlcore::ByteReader& Record() { return gToolkitContext->rawRecord; }
 
-i16 Word(u16 offset) {
+// Whether the block read holds the field: blocks end where the file's entities begin, and
+// other writers end theirs before the last fields this toolkit writes.
+bool Holds(u16 offset, u32 size) { return offset + size <= Record().size(); }
+
+// The word at the offset; the fallback when the block ends before it.
+i16 Word(u16 offset, i16 fallback = 0) {
+  if (!Holds(offset, 2)) return fallback;
   Record().Seek(offset);
   return Record().S16();
 }
 
+// A table descriptor; a block that ends before it leaves the table absent (count 0).
 void Table(u16 offset, R12TableDescriptor* table) {
+  if (!Holds(offset, 10)) return;
   Record().Seek(offset);
   table->recordSize = Record().S16();
   table->count = Record().S32();
@@ -85,9 +93,12 @@ i16 Refuse(const char* reason) { return Fail(kErrR12HeaderBlock, reason); }
 void DwgR12ReadHeaderFields(i16 code, u16 from, u16 to, HeaderRecord* header) {
   int count = 0;
   const R12HeaderField* fields = R12HeaderFields(&count);
-  for (int i = 0; i < count; ++i)
-    if (fields[i].offset >= from && fields[i].offset < to && code >= fields[i].firstCode && code <= fields[i].lastCode)
-      Field(fields[i], header);
+  for (int i = 0; i < count; ++i) {
+    const R12HeaderField& field = fields[i];
+    if (field.offset >= from && field.offset < to && code >= field.firstCode && code <= field.lastCode &&
+        Holds(field.offset, R12FieldSize(field)))
+      Field(field, header);
+  }
 }
 
 i16 DwgR12UnpackHeader(Drawing* drawing, HeaderRecord* header, u32 restLength) {
@@ -112,29 +123,35 @@ i16 DwgR12UnpackHeader(Drawing* drawing, HeaderRecord* header, u32 restLength) {
     return Refuse("the header block's rest is longer than the read buffer");
   if (!drawing->file) return Refuse("the header block's rest has no file to come from");
   const u32 got = BufferedFileRead(context.inputBuffer + kR12HeaderRestStart, 1, restLength, drawing->file);
+  if (got < restLength) return Refuse("the file ends inside its header block");
   BeginRawRecord(kR12HeaderRestStart + got);
 
-  Record().Seek(kR12OffsetUseri);
-  for (i16& value : header->useri) value = Record().S16();
-  for (double& value : header->userr) value = ReadRawDouble();
+  // From here on the block is read as far as it goes: a field past its end keeps its default.
+  if (Holds(kR12OffsetUseri, 5 * 2 + 5 * 8)) {
+    Record().Seek(kR12OffsetUseri);
+    for (i16& value : header->useri) value = Record().S16();
+    for (double& value : header->userr) value = ReadRawDouble();
+  }
   DwgR12ReadHeaderFields(code, kR12HeaderRestStart, kR12HeaderBlockLengths[code], header);
 
   if (code >= kVersionAC1004) {
-    state.mirrtextPresent = state.headerLength >= kMirrtextFrom;
+    state.mirrtextPresent = state.headerLength >= kMirrtextFrom && Holds(kR12OffsetMirrtext, 2);
     const i16 mirrtext = state.mirrtextPresent ? Word(kR12OffsetMirrtext) : 0;
     header->mirrtext = mirrtext == 1 ? 1 : 0;
   }
   if (code >= kVersionAC1006) {
     Table(kR12OffsetUcsTable, &state.located[kLocatedUcs]);
     header->dwgcodepage = code == kVersionAC1009 ? Word(kR12OffsetCodePage) : 0;
-    header->handling = Word(kR12OffsetHandling);
-    Record().Seek(kR12OffsetHandseed);
-    Record().Read(header->handseed.bytes, 8);
+    header->handling = Word(kR12OffsetHandling, header->handling);
+    if (Holds(kR12OffsetHandseed, 8)) {
+      Record().Seek(kR12OffsetHandseed);
+      Record().Read(header->handseed.bytes, 8);
+    }
     state.handlesFlag = u8(header->handling);
     drawing->handSeed = header->handseed;
     Table(kR12OffsetVportTable, &state.located[kLocatedVport]);
-    state.currentUcs = Word(kR12OffsetCurrentUcs);
-    if (state.headerLength <= kWorldviewAbove) {
+    state.currentUcs = Word(kR12OffsetCurrentUcs, -1);
+    if (state.headerLength <= kWorldviewAbove || !Holds(kR12OffsetWorldview, 2)) {
       header->worldview = 1;
       state.ac1006Field = state.located[kLocatedVport].start;
     } else {
@@ -149,11 +166,11 @@ i16 DwgR12UnpackHeader(Drawing* drawing, HeaderRecord* header, u32 restLength) {
   }
   if (code == kVersionAC1009) {
     Table(kR12OffsetDimStyleTable, &state.located[kLocatedDimStyle]);
-    state.currentDimStyle = Word(kR12OffsetDimStyle);
-    state.currentPaperUcs = Word(kR12OffsetPaperUcs);
+    state.currentDimStyle = Word(kR12OffsetDimStyle, -1);
+    state.currentPaperUcs = Word(kR12OffsetPaperUcs, -1);
     state.keptWord = Word(kR12OffsetKeptWord);
     Table(kR12OffsetVxTable, &state.located[kLocatedVx]);
-    if (state.headerLength > kVisretainAbove) header->visretain = Word(kR12OffsetVisretain);
+    if (state.headerLength > kVisretainAbove) header->visretain = Word(kR12OffsetVisretain, header->visretain);
     state.blockCrc = u16(Word(kR12OffsetCrc));
   }
   if (!RawRecordIntact()) return Refuse("the header block ends early");

@@ -269,16 +269,11 @@ i16 ReadImage(ImageData& image, TempStream* graphics) {
   return 1;
 }
 
-}  // namespace
-
-i16 ReadProxyHandleRefs(TempStream** stream, i32* count) {
-  *stream = nullptr;
-  *count = 0;
+// The handle references up to the object's check value into the writer, each as its Handle and
+// its kind byte; *count counts them.
+void ReadReferencesInto(TempStream* writer, i32* count) {
   // The object ends with its 2-byte check value; a reference takes a byte at least.
   constexpr std::uint64_t kEnd = (kObjectCrcSize + 1) * 8;
-  if (BitsRemaining() < kEnd) return 1;
-  StreamOut out(stream);
-  if (!out.ok()) return NoStream();
   while (!BitReaderFailed() && BitsRemaining() >= kEnd) {
     HandleRef reference{};
     reference.kind = -1;
@@ -288,9 +283,27 @@ i16 ReadProxyHandleRefs(TempStream** stream, i32* count) {
     // as the writer names them: 1 soft pointer, 2 hard pointer, 3 soft owner, 4 hard owner.
     static constexpr i8 kRecordKind[5] = {3, 4, 1, 2, 0};
     reference.kind = reference.kind >= 0 && reference.kind <= 3 ? kRecordKind[reference.kind] : i8(0);
-    TempStreamWriteHandle(out.get(), reference.handle);
-    TempStreamWriteByte(out.get(), u8(reference.kind));
+    TempStreamWriteHandle(writer, reference.handle);
+    TempStreamWriteByte(writer, u8(reference.kind));
     ++*count;
+  }
+}
+
+}  // namespace
+
+i16 ReadProxyHandleRefs(TempStream** stream, i32* count) {
+  *stream = nullptr;
+  *count = 0;
+  if (BitsRemaining() < (kObjectCrcSize + 1) * 8) return 1;
+  {
+    StreamOut out(stream);
+    if (!out.ok()) return NoStream();
+    ReadReferencesInto(out.get(), count);
+  }
+  // The record owns the stream only while it counts a reference.
+  if (*count == 0) {
+    TempStreamFree(*stream);
+    *stream = nullptr;
   }
   return 1;
 }

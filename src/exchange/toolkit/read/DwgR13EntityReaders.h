@@ -22,7 +22,8 @@ struct TextOptions;
 inline constexpr u16 kLastBuiltInObjectType = 0x1F1;
 
 // The EntityTypeCode of a built-in object type (0 for the types that give no entity and for
-// those that are no entity); class numbers unchanged.
+// those that are no entity); class numbers unchanged; 0 for types above 0x7FFF, which no class
+// has.
 i16 DwgR13EntityCode(u16 objectType);
 
 // Reads an entity after its object head (DwgR13ReadObjectHead), which gave the type, handle and

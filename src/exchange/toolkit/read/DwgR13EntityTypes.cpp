@@ -680,7 +680,8 @@ constexpr i16 kEntityCodes[48] = {
 // ---- Shared parts ----
 
 i16 DwgR13EntityCode(u16 objectType) {
-  if (objectType > kLastBuiltInObjectType) return i16(objectType);
+  // Class numbers are 16-bit codes: a type beyond them names no class and gives no entity.
+  if (objectType > kLastBuiltInObjectType) return objectType <= 0x7FFF ? i16(objectType) : i16(0);
   return objectType < 48 ? kEntityCodes[objectType] : i16(0);
 }
 
@@ -770,7 +771,7 @@ i16 DwgR13ReadEntityObject(Drawing* drawing, u16 objectType, const Handle& handl
                            EntityHeader* header, EntityData* data) {
   BitReaderState& state = State();
   const i16 code = DwgR13EntityCode(objectType);
-  const bool custom = objectType > kLastBuiltInObjectType;
+  const bool custom = IsClassCode(code);
   header->type = code;
   SetEntityDefaults(drawing, header, data);
   header->handle = handle;

@@ -70,10 +70,12 @@ bool FirstVisit(DwgR13EntityWalk& walk, const Handle& handle) {
   return true;
 }
 
-// A new chain: no entity read on it yet.
-void StartChain(DwgR13EntityWalk& walk) {
-  ++walk.generation;
-  walk.visitedCount = 0;
+// A new chain: no entity read on it yet, or, keeping the visits, none of this chain's own.
+void StartChain(DwgR13EntityWalk& walk, bool keepVisits = false) {
+  if (!keepVisits) {
+    ++walk.generation;
+    walk.visitedCount = 0;
+  }
   walk.pendingEnd = 0;
   walk.savedNext = walk.subLast = walk.subSeqEnd = Handle{};
 }
@@ -167,6 +169,7 @@ i16 DwgR13StartLayoutEntities(Drawing* drawing) {
   frame.spansKnown = 0;
   DwgR13EntityProgress(drawing);
   StartChain(drawing->entityWalk);
+  drawing->entityWalk.blockChains = 0;
   frame.layoutFlag = 0;
   frame.blockFlag = 0;
   drawing->currentObject = frame.layoutEntities[1][kR13FirstEntity];
@@ -176,7 +179,11 @@ i16 DwgR13StartLayoutEntities(Drawing* drawing) {
 i16 DwgR13StartBlockEntities(Drawing* drawing) {
   if (!IsR13Drawing(drawing)) return NotR13();
   DwgR13ReadState& frame = drawing->r13read;
-  StartChain(drawing->entityWalk);
+  // The block definitions of a load are read as one walk: a block whose chain runs into another's
+  // entities (damaged or hostile files) ends there, instead of reading them again for each.
+  DwgR13EntityWalk& walk = drawing->entityWalk;
+  StartChain(walk, walk.blockChains != 0);
+  walk.blockChains = 1;
   frame.layoutFlag = 1;
   frame.blockFlag = 1;
   // The block's record gives its base point and path to its BLOCK entity: read it again.

@@ -218,9 +218,10 @@ i16 ReadObjectCommonHandles(ObjectHeader* head) {
 // ---- Dictionaries, multiline styles, groups ----
 
 i16 DwgReadDictionary(Drawing* drawing, ObjectHeader* head, ObjectData* data, u8* xdata) {
-  if (!ReadHead(drawing, head, kObjectDictionary, kR13Dictionary, xdata)) return 0;
+  // The record names no stream until this reader makes it: a failure frees only that.
   DictionaryData& dictionary = data->dictionary;
   dictionary = DictionaryData{};
+  if (!ReadHead(drawing, head, kObjectDictionary, kR13Dictionary, xdata)) return 0;
   const u32 count = ReadBitLong();
   if (drawing->version >= kVersionAC1014) ReadBitRawChar();
   // Every item has a name (its length at least) and a handle (its code at least).
@@ -253,9 +254,9 @@ i16 DwgReadDictionary(Drawing* drawing, ObjectHeader* head, ObjectData* data, u8
 }
 
 i16 DwgReadMlineStyle(Drawing* drawing, ObjectHeader* head, ObjectData* data, u8* xdata) {
-  if (!ReadHead(drawing, head, kObjectMlineStyle, kR13MlineStyle, xdata)) return 0;
   MlineStyleData& style = data->mlineStyle;
   style = MlineStyleData{};
+  if (!ReadHead(drawing, head, kObjectMlineStyle, kR13MlineStyle, xdata)) return 0;
   ReadBitText(style.name, sizeof style.name - 1);
   ReadBitText(style.description, sizeof style.description - 1);
   style.flags = i16(ExchangeMlineStyleFlags(ReadBitShort()));
@@ -281,9 +282,9 @@ i16 DwgReadMlineStyle(Drawing* drawing, ObjectHeader* head, ObjectData* data, u8
 }
 
 i16 DwgReadGroup(Drawing* drawing, ObjectHeader* head, ObjectData* data, u8* xdata) {
-  if (!ReadHead(drawing, head, kObjectGroup, kR13Group, xdata)) return 0;
   GroupData& group = data->group;
   group = GroupData{};
+  if (!ReadHead(drawing, head, kObjectGroup, kR13Group, xdata)) return 0;
   ReadBitText(group.description, sizeof group.description - 1);
   group.unnamed = i16(ReadBitShort());
   group.selectable = i16(ReadBitShort());
@@ -302,10 +303,10 @@ i16 ReadProxyDataBits(TempStream** stream, i32* bitCount) {
 // ---- Custom objects ----
 
 i16 DwgReadCustomObject(Drawing* drawing, ObjectHeader* head, ObjectData* data, u8* xdata) {
+  std::memset(data, 0, sizeof *data);
   const u16 type = ReadHead(drawing, head, 0, 0, xdata);
   if (type == 0) return 0;
   head->type = i16(type);
-  std::memset(data, 0, sizeof *data);
   i16 ok = 1;
   switch (ObjectLayoutOf(drawing, head->type)) {
     case kLayoutXRecord: ok = ReadXRecord(data->xrecord) && ReadObjectCommonHandles(head); break;

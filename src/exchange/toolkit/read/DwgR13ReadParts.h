@@ -24,12 +24,17 @@ inline bool CountFits(std::uint64_t count, std::uint64_t bits, const char* what)
   return false;
 }
 
-// A new stream open for writing into *owner (who keeps it), closed when the scope ends.
+// A new stream open for writing into *owner (who keeps it), closed when the scope ends; when it
+// cannot be made or opened, *owner is null.
 class StreamOut {
  public:
   explicit StreamOut(TempStream** owner) {
     *owner = TempStreamNew();
     writer_ = *owner ? TempStreamOpenWrite(*owner) : nullptr;
+    if (!writer_) {
+      TempStreamFree(*owner);
+      *owner = nullptr;
+    }
   }
   ~StreamOut() { TempStreamCloseWrite(writer_); }
   StreamOut(const StreamOut&) = delete;

@@ -122,7 +122,8 @@ i16 DwgR12ReadFileHeader(Drawing* drawing, HeaderRecord* header) {
 i16 DwgReadHeader(Drawing* drawing) {
   ToolkitContext& context = *gToolkitContext;
   BufferedFile* file = drawing->file;
-  if (CheckDwgFile(file, 2) > 0) return 0;
+  // The whole structure is checked before anything is read: a damaged part is named at once.
+  if (CheckDwgFile(file, 0) > 0) return 0;
   HeaderRecord* header = drawing->header;
   HeaderRecordDefaults(header);
   drawing->r12 = DwgR12HeaderState{};

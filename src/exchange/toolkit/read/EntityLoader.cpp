@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "DrawingTables.h"
 #include "DwgEntitySlots.h"
 #include "DwgFormat.h"
+#include "DwgR12EntityReader.h"
 #include "DwgR13TableReaders.h"
 #include "DxfBlockRecordNames.h"
 #include "EntityLists.h"
@@ -353,6 +355,10 @@ i16 StoreEntity(Drawing* drawing, StorageList* list, const EntityHeader& header,
   }
   if (header.type == kEntityViewport && list == drawing->paperSpace && list != nullptr) {
     if (!AddViewportEntityRef(drawing, header.handle, node, u16(data.viewport.identifier))) {
+      // The entity is taken out again: its caller frees its streams, which the node names too.
+      HandleIndexDelete(&drawing->index, header.handle);
+      ListUnlinkNode(list, node);
+      ToolkitFree(node);
       drawing->entityError = kErrViewportEntityNotStored;
       return 0;
     }
@@ -716,6 +722,9 @@ i16 LoadBlockEntities(Drawing* drawing) {
   StorageList* blocks = drawing->lists[kListBlock];
   const i32 n = ListCount(blocks);
   i32 i = 0;
+  // The DWG definitions loaded: by file position in R12-family files, by BLOCK entity Handle in
+  // R13/R14 files.
+  std::unordered_set<std::uint64_t> definitions;
   for (ListNode* node = ListFirst(blocks); node; node = node->next) {
     ++i;
     ReportLoadProgress(drawing, i16(71 + 25 * i / n));
@@ -739,6 +748,13 @@ i16 LoadBlockEntities(Drawing* drawing) {
       continue;
     }
     std::memcpy(drawing->readingBlockHandles, block.extra.blockEntities, sizeof drawing->readingBlockHandles);
+    // A DWG definition that several records name (damaged or hostile files) is loaded once, for
+    // the first; the others are taken as deleted. Loading it again for each would make entities
+    // in the square of the file's size. (Each DXF block is its own BLOCK entity.)
+    const std::uint64_t definition = BeforeR13(drawing) ? std::uint64_t(u32(block.extra.entityPosition))
+                                                        : HandleValue(block.extra.blockEntities[0]);
+    if (!IsDxf(drawing) && !block.header.notLoaded && definition != 0 && !definitions.insert(definition).second)
+      block.header.notLoaded = 1;
     if (!block.header.notLoaded) {
       if (!ReaderStartBlockEntities(drawing)) return 0;
       if (!LoadEntityRange(drawing, block.extra.entities, block.extra.entities, drawing->blockEntityHandles, 1))
@@ -823,7 +839,18 @@ i16 LoadBlockHeaders(Drawing* drawing) {
   for (i32 i = 0; i < count; ++i) {
     StoredBlockHeader stored{};
     u8 xdata = 0;
-    if (!ReaderReadBlockHeader(drawing, &stored.header, &xdata)) return AbandonBlockHeaders(drawing);
+    // What the record made until it is stored (the block stores it, or it is given back).
+    const auto drop = [&stored] {
+      const i32 error = gToolkitContext->error;
+      TempStreamFree(stored.header.reactors);
+      TempStreamFree(stored.extra.xdata);
+      ListFree(stored.extra.entities);
+      gToolkitContext->error = error;
+    };
+    if (!ReaderReadBlockHeader(drawing, &stored.header, &xdata)) {
+      drop();
+      return AbandonBlockHeaders(drawing);
+    }
     std::memcpy(stored.extra.blockEntities, drawing->readingBlockHandles, sizeof stored.extra.blockEntities);
     if (IsDxf(drawing) || BeforeR13(drawing)) stored.extra.entityPosition = drawing->blockEntityPosition;
     const int layout = std::strcmp(stored.header.name, "*MODEL_SPACE") == 0   ? 0
@@ -834,10 +861,15 @@ i16 LoadBlockHeaders(Drawing* drawing) {
       layoutBlockEntity[layout] = stored.extra.blockEntities[0];
       if (drawing->version >= kVersionAC1012 && !IsDxf(drawing))
         (layout == 0 ? drawing->modelSpaceBlock : drawing->paperSpaceBlock) = stored.header.handle;
+      // The layout blocks are made anew below: this record is not kept.
+      drop();
       continue;
     }
     if (BeforeR13(drawing)) NextHandle(drawing, &stored.header.handle);
-    if (xdata && !ReadXDataToStream(drawing, &stored.extra.xdata)) return AbandonBlockHeaders(drawing);
+    if (xdata && !ReadXDataToStream(drawing, &stored.extra.xdata)) {
+      drop();
+      return AbandonBlockHeaders(drawing);
+    }
     stored.extra.entities = ListNew();
     bool ok = stored.extra.entities != nullptr;
     // A DXF file of R13 renames its blocks below: their external references are noted then.
@@ -848,10 +880,7 @@ i16 LoadBlockHeaders(Drawing* drawing) {
       ok = StoreTableRecord(stored.header.handle, &drawing->index, &stored, sizeof stored, drawing->lists[kListBlock],
                             kAtEnd, nullptr) != nullptr;
     if (!ok) {
-      const i32 error = gToolkitContext->error;
-      ListFree(stored.extra.entities);
-      TempStreamFree(stored.extra.xdata);
-      gToolkitContext->error = error;
+      drop();
       return AbandonBlockHeaders(drawing);
     }
   }
@@ -944,15 +973,15 @@ i16 LinkViewportEntitiesR12(Drawing* drawing) {
   const auto first = [](const ViewportEntityRecord&) {};
   return ReadViewportEntityRecords(drawing, first, [&](const ViewportEntityRecord& record) {
     if (record.data.deleted != 0) return true;
-    // A position with its top bit set counts from the start of the entity section.
-    i32 position = record.entityPosition;
-    if (u32(position) & 0x80000000u) position = i32(u32(position) & 0x7FFFFFFFu) + drawing->layoutEntityPositions[0];
+    const i64 position = DwgR12ViewportPosition(drawing, record.entityPosition);
     for (ListNode* node = ListFirst(drawing->lists[kListViewportEntities]); node; node = node->next) {
       const ViewportEntityRef& reference = *reinterpret_cast<ViewportEntityRef*>(node);
       if (reference.filePosition != position) continue;
       MergeViewportRecord(drawing, reference, record, 0);
       return true;
     }
+    // The record of an erased VIEWPORT, which the drawing leaves out, names nothing to link.
+    if (DwgR12ErasedViewportAt(drawing, position)) return true;
     return Fail(kErrR12ViewportMissing, "a viewport-entity record names no VIEWPORT of paper space") != 0;
   });
 }

@@ -399,6 +399,7 @@ i16 LoadObjects(Drawing* drawing) {
     ObjectHeader head{};
     ObjectData data{};
     u8 xdata = 0;
+    const u32 memoryFailures = gToolkitContext->memoryFailures;
     bool custom = false;
     for (i16 number : customClasses) custom = custom || (number != 0 && kind == u16(number));
     i16 read;
@@ -417,9 +418,11 @@ i16 LoadObjects(Drawing* drawing) {
           head.type == drawing->proxyObjectClass)
         head.type = kProxyObject;
     }
-    // An object that cannot be read is not stored; the ones before it are kept.
+    // An object that cannot be read is not stored; the ones before it are kept. Without memory
+    // to read it the stage fails: the objects after it would be lost unnoticed.
     if (!read) {
       FreeObjectStreams(drawing, &head, &data);
+      if (gToolkitContext->memoryFailures != memoryFailures) return 0;
       break;
     }
     if (!StoreObjectRead(drawing, &head, &data, xdata)) return 0;

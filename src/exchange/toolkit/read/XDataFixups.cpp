@@ -102,9 +102,15 @@ i16 AddXDataFixup(Drawing* drawing, u8 kind, TempStream* stream, u32 position, c
 }
 
 i16 ResolveXDataFixups(Drawing* drawing) {
-  if (drawing->xdataFixupWriter) TempStreamCloseAppend(drawing->xdataFixupWriter);
+  // The fix-ups' last bytes stored, then read back: without memory for either the references
+  // would stay unresolved unnoticed.
+  const bool closed = !drawing->xdataFixupWriter || TempStreamCloseAppend(drawing->xdataFixupWriter);
   drawing->xdataFixupWriter = nullptr;
-  TempStream* reader = drawing->xdataFixups ? TempStreamOpenRead(drawing->xdataFixups) : nullptr;
+  TempStream* reader = closed && drawing->xdataFixups ? TempStreamOpenRead(drawing->xdataFixups) : nullptr;
+  if (drawing->xdataFixups && !reader) {
+    FreeXDataFixups(drawing);
+    return FailOutOfMemory(kErrNoMemoryChunk);
+  }
   const KeyForm form = KeyFormOf(drawing);
   for (i32 i = 0; reader && i < drawing->xdataFixupCount; ++i) {
     u8 kind = 0;

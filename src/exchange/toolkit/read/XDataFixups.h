@@ -21,7 +21,8 @@ i16 OpenXDataFixups(Drawing* drawing);
 // Notes that the 8 bytes at `position` of the stream are to hold the Handle of the record the
 // context's extended-data reference (or, for R13/R14, the Handle given) names; 1 or 0.
 i16 AddXDataFixup(Drawing* drawing, u8 kind, TempStream* stream, u32 position, const u8 handle[8]);
-// Patches every noted reference and frees the fix-up stream; 1.
+// Patches every noted reference and frees the fix-up stream; 1, or 0 (kErrNoMemoryChunk) when
+// there is no memory to read it back (it is freed all the same).
 i16 ResolveXDataFixups(Drawing* drawing);
 // Frees the fix-up stream without patching (a load that failed).
 void FreeXDataFixups(Drawing* drawing);

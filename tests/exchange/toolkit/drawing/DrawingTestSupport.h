@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Drawing.h"
 #include "DrawingTables.h"
@@ -97,6 +98,15 @@ inline toolkit::ListNode* AddTextStyle(toolkit::Drawing* drawing, const char* na
   stored.record.flags = flags;
   return StoreTableRecord(stored.record.handle, &drawing->index, &stored, sizeof stored, drawing->lists[kListStyle],
                           kAtEnd, nullptr);
+}
+
+// The names of a table's records, in list order.
+template <typename Record>
+std::vector<std::string> TableNames(toolkit::Drawing* drawing, int table) {
+  std::vector<std::string> names;
+  for (toolkit::ListNode* node = toolkit::ListFirst(drawing->lists[table]); node; node = node->next)
+    names.emplace_back(toolkit::RecordOf<Record>(node)->name);
+  return names;
 }
 
 }  // namespace toolkittest

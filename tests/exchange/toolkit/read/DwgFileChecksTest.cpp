@@ -8,9 +8,15 @@
 #include <string>
 
 #include "BufferedFile.h"
+#include "Drawing.h"
+#include "DrawingLoader.h"
+#include "DwgR13ReadSupport.h"
 #include "Crc16.h"
 #include "DwgFileChecks.h"
+#include "EntityRecords.h"
 #include "ObjectMap.h"
+#include "ReaderSlotTable.h"
+#include "Refusal.h"
 #include "TempFolder.h"
 #include "ToolkitContext.h"
 #include "ToolkitTestSupport.h"
@@ -158,6 +164,23 @@ TEST(DwgFileChecks, EachDamageGivesItsResult) {
       {"an entity's bytes", [](std::string& f, const Layout&) { f[kHeaderLength + 16 + 9] ^= 1; }, 0, 186, 3},
       {"a block entity's bytes", [](std::string& f, const Layout& w) { f[w.blocksEntity + 9] ^= 1; }, 0, 197, 3},
       {"the trailer, under mode 2", [](std::string& f, const Layout& w) { f[w.trailer + 10] ^= 1; }, 2, 0, 0},
+      // Addresses whose sums pass 2^31: computed wide, refused as out of range.
+      {"the blocks near 2^31 with a size taking their end past it",
+       [](std::string& f, const Layout&) {
+         PutLong(f, 28, 0x7FFFFFF0u);
+         PutLong(f, 32, 0x3FFFFFFFu);
+         PutLong(f, 36, 0);
+         PutLong(f, 40, 0x3FFFFFFFu);
+         StampCrc(f, 0, kHeaderLength, 0x6718);
+       },
+       2, 185, 3},
+      {"the extras near 2^31 with a size taking their end past it",
+       [](std::string& f, const Layout&) {
+         PutLong(f, 36, 0x7FFFFFF0u);
+         PutLong(f, 40, 0x3FFFFFFFu);
+         StampCrc(f, 0, kHeaderLength, 0x6718);
+       },
+       0, 185, 5},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -182,6 +205,66 @@ TEST(DwgFileChecks, ModularChars) {
   EXPECT_EQ(ReadFileModularChar(file, &count), 64);
   EXPECT_EQ(ReadFileModularChar(file, &count), 127);
   BufferedFileClose(file);
+}
+
+// Files opened as the program opens them are checked whole: a byte changed in any part refuses
+// the file with the part named, before anything of it is read.
+TEST(DwgFileChecks, OpeningRefusesADamagedPartByName) {
+  toolkittest::StartedToolkit toolkit;
+  InstallDwgReader();
+  vltest::TempFolder folder;
+  const auto open = [&](const std::string& bytes) {
+    vlcore::ClearRefusal();
+    Drawing* drawing = OpenDrawing(folder.Write("damaged.dwg", bytes).c_str(), 1);
+    if (drawing) CloseDrawing(drawing);
+    return std::pair<i32, std::string>(drawing ? 0 : gToolkitContext->error, vlcore::LastRefusal());
+  };
+  const auto u32At = [](const std::string& b, std::size_t at) {
+    u32 value = 0;
+    for (int i = 0; i < 4; ++i) value |= u32(u8(b[at + i])) << (8 * i);
+    return value;
+  };
+  // An AC1009 file: its first LINE, and its first LAYER record.
+  const std::string r12 = toolkittest::FileBytes(std::string(VL_TEST_DATA_DIR) + "/dwg/AC1009.dwg");
+  ASSERT_EQ(open(r12).first, 0);
+  std::size_t line = u32At(r12, 0x14);
+  while (r12[line] != char(kEntityLine)) line += u8(r12[line + 2]) | u8(r12[line + 3]) << 8;
+  const std::size_t lineLength = u8(r12[line + 2]) | u8(r12[line + 3]) << 8;
+  // An AC1014 file of the all-types drawing.
+  std::string r14;
+  std::size_t object = 0;
+  {
+    toolkittest::NewDrawingFixture source;
+    toolkittest::RichDrawing(source.get()).Build();
+    const std::vector<u8> saved = toolkittest::SaveAs(source.get(), kVersionAC1014, folder.Path("rich.dwg"));
+    r14.assign(saved.begin(), saved.end());
+    object = toolkittest::R13FirstObject(saved) + 4;
+  }
+  ASSERT_EQ(open(r14).first, 0);
+  const u32 variables = u32At(r14, 0x1A) + 16 + 4, classes = u32At(r14, 0x23) + 16;
+  struct Row {
+    const char* what;
+    const std::string& file;
+    std::size_t at;
+    i32 error;
+    const char* part;
+  } rows[] = {
+      {"a LINE's coordinate, its check value left", r12, line + lineLength - 3, 186, "ENTITIES section"},
+      {"a LAYER record's name", r12, u32At(r12, 60) + 3, 188, "LAYER table"},
+      {"the header block", r12, 0x200, 184, "header block"},
+      {"the file header's check value", r14, 0x46, 184, "file header"},
+      {"a header variable", r14, variables + 12, 184, "header variables"},
+      {"a class", r14, classes + 6, 201, "classes section"},
+      {"an object", r14, object, 200, "objects section"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string damaged = row.file;
+    damaged[row.at] = char(damaged[row.at] ^ 0x10);
+    const auto [error, reason] = open(damaged);
+    EXPECT_EQ(error, row.error);
+    EXPECT_NE(reason.find(row.part), std::string::npos) << reason;
+  }
 }
 
 }  // namespace

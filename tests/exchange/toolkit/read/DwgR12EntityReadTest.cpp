@@ -3,6 +3,7 @@
 // version holds them; small records made by hand show the reader's rules and its refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,9 @@
 #include "Drawing.h"
 #include "DrawingLoader.h"
 #include "DrawingTables.h"
+#include "Crc16.h"
 #include "DwgFormat.h"
+#include "DwgR12FileStructure.h"
 #include "DwgR12DrawingBuilder.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
@@ -336,6 +339,10 @@ Loaded Load(i16 code, const std::function<std::string(u32)>& records) {
   for (int i = 0; code == kVersionAC1009 && i < 3; ++i) start += u8(bytes[start + 2]) | u8(bytes[start + 3]) << 8;
   const std::string run = records(start) + B(0);
   bytes.replace(start, run.size(), run);
+  // The records are made by hand, without the check values the structure checks look for: the
+  // file is given another version byte than 0xCD, whose files are not checked, so that what is
+  // shown is the reader's own reading of them.
+  if (code == kVersionAC1009) bytes[0x11] = char(0xCC);
   vltest::TempFolder folder;
   const std::string path = folder.Write("made.dwg", bytes);
   Loaded loaded;
@@ -445,14 +452,34 @@ TEST(DwgR12ReadEntities, RecordRules) {
          EXPECT_EQ(e.vertex.endWidthGiven, 0);
          EXPECT_EQ(e.vertex.location[1], 2.0);
        }},
-      {"erased entity: read normally, marked erased", kVersionAC1009,
-       Just(Rec(kEntityLine | 0x80, 0x04 | 0x20, 0, H(2) + Ds(1.0, 2.0, 3.0, 4.0)) + kLine),
-       [](const EntityHeader& h, const EntityData&, const Loaded& l) {
-         EXPECT_EQ(Types(l.model), (std::vector<i16>{kEntityLine, kEntityLine}));
-         // After the three entities of paper space.
-         ASSERT_GE(l.erased.size(), 5u);
-         EXPECT_EQ(l.erased[3], 1);
-         EXPECT_EQ(l.erased[4], 0);
+      // Erased entities (type byte with bit 7) stay in the file but leave the drawing; an erased
+      // POLYLINE or INSERT takes its sub-entities and SEQEND with it.
+      {"an erased LINE (0x81) is left out", kVersionAC1009,
+       Just(Rec(kEntityLine | 0x80, 0x04 | 0x20, 0, H(2) + Ds(5.0, 6.0, 7.0, 8.0)) + kLine),
+       [](const EntityHeader&, const EntityData& e, const Loaded& l) {
+         EXPECT_EQ(Types(l.model), (std::vector<i16>{kEntityLine}));
+         EXPECT_EQ(e.line.start[0], 1.0);
+         // Marked erased by the reader, it never reaches the loader's entity callback.
+         EXPECT_EQ(std::count(l.erased.begin(), l.erased.end(), 1), 0);
+       }},
+      {"an erased ATTDEF (0x8F) is left out", kVersionAC1009,
+       Just(Rec(kEntityAttdef | 0x80, 0x20, 0, H(2) + Ds(0.0, 0.0, 0.5) + Text("1") + Text("No?") + Text("NO") + B(0)) +
+            kLine),
+       [](const EntityHeader&, const EntityData&, const Loaded& l) {
+         EXPECT_EQ(Types(l.model), (std::vector<i16>{kEntityLine}));
+       }},
+      {"an erased POLYLINE takes its VERTEX records and SEQEND with it", kVersionAC1009,
+       Just(Rec(kEntityPolyline | 0x80, 0x20, 0x01, H(2) + B(1)) + Rec(kEntityVertex, 0x20, 0, H(3) + Ds(0.0, 0.0)) +
+            Rec(kEntityVertex, 0x20, 0, H(4) + Ds(1.0, 0.0)) + Rec(kEntitySeqEnd, 0x20, 0, H(5) + L(0)) + kLine),
+       [](const EntityHeader&, const EntityData&, const Loaded& l) {
+         EXPECT_EQ(Types(l.model), (std::vector<i16>{kEntityLine}));
+       }},
+      {"an erased INSERT takes its ATTRIB and SEQEND with it", kVersionAC1009,
+       Just(Rec(kEntityInsert | 0x80, 0x80 | 0x20, 0, H(2) + S(0) + Ds(5.0, 5.0)) +
+            Rec(kEntityAttrib, 0x20, 0, H(3) + Ds(5.0, 5.0, 0.5) + Text("7") + Text("NUM") + B(0)) +
+            Rec(kEntitySeqEnd, 0x20, 0, H(4) + L(123)) + kLine),
+       [](const EntityHeader&, const EntityData&, const Loaded& l) {
+         EXPECT_EQ(Types(l.model), (std::vector<i16>{kEntityLine}));
        }},
       {"INSERT with attributes: its ATTRIB, its SEQEND, then the next entity", kVersionAC1009,
        Just(Rec(kEntityInsert, 0x80 | 0x20, 0, H(2) + S(0) + Ds(5.0, 5.0)) +
@@ -645,6 +672,147 @@ TEST(DwgR12ReadEntities, TheImportScriptsDrawingsAreWhatTheWritersWrite) {
     else
       EXPECT_TRUE(FileBytes(path) == FileBytes(kept)) << leaf << " differs from what the writers write";
   }
+}
+
+// ---- Files changed as other writers lay them out ----
+
+u32 LongIn(const std::string& bytes, std::size_t at) {
+  u32 value = 0;
+  for (int i = 0; i < 4; ++i) value |= u32(u8(bytes[at + i])) << (8 * i);
+  return value;
+}
+// Each record of an R12-family table (0 BLOCK ... 9 VX) changed by `change`, its CRC (AC1009)
+// stamped again.
+void ChangeTableRecords(std::string& bytes, i16 code, int table, const std::function<void(char* record)>& change) {
+  const std::size_t descriptor = kR12DescriptorOffsets[table];
+  const u16 size = u16(u8(bytes[descriptor]) | u8(bytes[descriptor + 1]) << 8);
+  const u32 count = LongIn(bytes, descriptor + 2), start = LongIn(bytes, descriptor + 6);
+  for (u32 i = 0; i < count; ++i) {
+    char* record = bytes.data() + start + i * size;
+    change(record);
+    if (code == kVersionAC1009) StoreBlockCrc(reinterpret_cast<u8*>(record), size, kR12TableSeeds[table]);
+  }
+}
+
+// Viewport-entity records that give their VIEWPORT's position from the start of the entities
+// section (top bit set), as other writers give it: linked to the same VIEWPORTs as the
+// absolute positions our writer gives.
+TEST(DwgR12ReadEntities, ViewportRecordsMayCountFromTheEntitiesStart) {
+  StartedToolkit toolkit;
+  InstallDwgReader();
+  vltest::TempFolder folder;
+  const std::string written = FileBytes(Fixture(kVersionAC1009));
+  std::string relative = written;
+  const u32 entitiesStart = LongIn(written, 0x14);
+  int changed = 0;
+  ChangeTableRecords(relative, kVersionAC1009, kR12Vx, [&](char* record) {
+    u32 position = 0;
+    std::memcpy(&position, record + 35, 4);
+    if (position < entitiesStart || (position & 0x80000000u)) return;
+    position = (position - entitiesStart) | 0x80000000u;
+    std::memcpy(record + 35, &position, 4);
+    ++changed;
+  });
+  ASSERT_GE(changed, 2);
+  // Paper space's VIEWPORTs as (status, identifier, on), in list order.
+  const auto viewports = [&](const std::string& bytes) {
+    std::vector<std::tuple<int, int, int>> found;
+    Drawing* drawing = OpenDrawing(folder.Write("viewports.dwg", bytes).c_str(), 1);
+    EXPECT_NE(drawing, nullptr) << gToolkitContext->error << " " << vlcore::LastRefusal();
+    if (!drawing) return found;
+    for (const auto& [h, e] : ListEntities(drawing->paperSpace))
+      if (h.type == kEntityViewport) found.emplace_back(e.viewport.status, e.viewport.identifier, e.viewport.on);
+    CloseDrawing(drawing);
+    return found;
+  };
+  const auto absolute = viewports(written);
+  ASSERT_EQ(absolute.size(), 2u);
+  EXPECT_EQ(viewports(relative), absolute);
+}
+
+// Block records that name one definition many times (hostile or damaged files): the definition
+// is loaded once, for the first record; the others are taken as deleted. Without this every
+// record loaded the definition again, the entities growing with the square of the file.
+TEST(DwgR12ReadEntities, ADefinitionNamedByManyBlockRecordsIsLoadedOnce) {
+  StartedToolkit toolkit;
+  InstallDwgReader();
+  vltest::TempFolder folder;
+  for (i16 code : {kVersionAC1002, kVersionAC1009}) {
+    SCOPED_TRACE(kVersionStrings[code]);
+    NewDrawingFixture source;
+    constexpr int kBlocks = 40;
+    for (int i = 0; i < kBlocks; ++i) {
+      const std::string name = "B" + std::to_string(i);
+      AddBlockWith(source.get(), name.c_str(), [&](StorageList* list) {
+        AddTo(source.get(), list, kEntityLine, [i](EntityHeader&, EntityData& e) { e.line = LineData{{0, 0, 0}, {double(i), 1, 0}}; });
+      });
+    }
+    const std::string path = folder.Path("blocks.dwg");
+    ASSERT_EQ(SaveDrawing(source.get(), path.c_str(), kFileKindDwg, code, 0, 6, 1, 1), 1) << gToolkitContext->error;
+    std::string bytes = FileBytes(path);
+    // Every record's definition address becomes the first one's.
+    const int at = code == kVersionAC1009 ? 35 : 33;
+    u32 first = 0;
+    bool seen = false;
+    ChangeTableRecords(bytes, code, kR12Block, [&](char* record) {
+      if (!seen) std::memcpy(&first, record + at, 4);
+      seen = true;
+      std::memcpy(record + at, &first, 4);
+    });
+    Drawing* read = OpenDrawing(folder.Write("named-once.dwg", bytes).c_str(), 1);
+    ASSERT_NE(read, nullptr) << gToolkitContext->error << " " << vlcore::LastRefusal();
+    std::size_t entities = 0;
+    int loaded = 0;
+    for (ListNode* node = ListFirst(read->lists[kListBlock]); node; node = node->next) {
+      const StoredBlockHeader& block = *BlockHeaderOf(node);
+      if (block.header.name[0] == '*') continue;
+      entities += ListEntities(block.extra.entities).size();
+      loaded += block.header.notLoaded ? 0 : 1;
+    }
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(entities, 3u);  // BLOCK, LINE, ENDBLK
+    StorageList* b0 = BlockList(read, "B0");
+    ASSERT_NE(b0, nullptr);
+    EXPECT_EQ(Types(ListEntities(b0)), (std::vector<i16>{kEntityBlock, kEntityLine, kEntityEndBlock}));
+    CloseDrawing(read);
+  }
+}
+
+// An AC1006 file whose header block is 1,298 bytes (its entities at 0x512), as other programs
+// write them, made from the kept AC1006 file: the 12 bytes from 0x512 taken out and every
+// address behind them moved. The block is read as far as it goes; WORLDVIEW, which lies past
+// its end, takes its default, and the drawing is the kept file's.
+TEST(DwgR12ReadEntities, AnAc1006HeaderBlockIsReadByItsRecordedLength) {
+  StartedToolkit toolkit;
+  InstallDwgReader();
+  vltest::TempFolder folder;
+  const std::string kept = FileBytes(Fixture(kVersionAC1006));
+  constexpr u32 kShort = 0x512, kCut = 12;
+  ASSERT_EQ(LongIn(kept, 0x14), kShort + kCut);
+  std::string shorter = kept.substr(0, kShort) + kept.substr(kShort + kCut);
+  const auto move = [&](std::size_t at) {
+    const u32 address = LongIn(shorter, at);
+    if (address >= kShort + kCut) {
+      const u32 moved = address - kCut;
+      std::memcpy(shorter.data() + at, &moved, 4);
+    }
+  };
+  for (std::size_t at : {0x14, 0x18, 0x1C, 0x24}) move(at);
+  for (int table = kR12Block; table <= kR12Vport; ++table) move(kR12DescriptorOffsets[table] + 6);
+  // The kept file's drawing, and what it says of WORLDVIEW.
+  Drawing* whole = OpenDrawing(folder.Write("whole.dwg", kept).c_str(), 1);
+  ASSERT_NE(whole, nullptr) << gToolkitContext->error;
+  Drawing* read = OpenDrawing(folder.Write("short-header.dwg", shorter).c_str(), 1);
+  EXPECT_NE(read, nullptr) << gToolkitContext->error << " " << vlcore::LastRefusal();
+  if (read) {
+    EXPECT_EQ(Read(read, read->modelSpace), Read(whole, whole->modelSpace));
+    EXPECT_EQ(BlockNames(read), BlockNames(whole));
+    EXPECT_EQ(read->header->worldview, 1);
+    EXPECT_EQ(read->header->handling, whole->header->handling);
+    EXPECT_EQ(ListCount(read->lists[kListVport]), ListCount(whole->lists[kListVport]));
+    CloseDrawing(read);
+  }
+  CloseDrawing(whole);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "ObjectMap.h"
 #include "Objects.h"
 #include "TempStream.h"
+#include "ToolkitMemory.h"
 
 using namespace toolkit;
 using toolkittest::NewDrawingFixture;
@@ -208,6 +209,29 @@ TEST(DwgR13EntityCases, WalksAlongTheChains) {
       ASSERT_EQ(DwgR13StartLayoutEntities(reader.get()), 1);
     }
     EXPECT_EQ(reader.Walk(), c.expected);
+  }
+}
+
+// Two block records whose definitions share entities (damaged or hostile files): the second
+// walk ends where it meets the first's entities, instead of reading them again for each record
+// (many such records made entities in the square of the file's size).
+TEST(DwgR13EntityCases, BlockDefinitionsThatShareEntitiesAreReadOnce) {
+  const auto named = [](const char* name) {
+    return [name](EntityData& d, DwgR13WriteState&) { std::strcpy(d.block.name, name); };
+  };
+  ChainFile file(6, {{kR13Block, 0x20, 0x20, 0x20, named("A")},
+                     {kR13Line, 0x21, 0x20, 0x22, nullptr, kOwnerReference},
+                     {kR13Line, 0x22, 0x21, 0x22, nullptr, kOwnerReference},
+                     {kR13EndBlock, 0x26, 0x26, 0x26, nullptr, kOwnerReference},
+                     {kR13Block, 0x30, 0x30, 0x30, named("B")},
+                     {kR13EndBlock, 0x36, 0x36, 0x36, nullptr, kOwnerReference}});
+  ChainReader reader(file, 6);
+  const std::uint64_t blocks[2][4] = {{0x20, 0x26, 0x21, 0x22}, {0x30, 0x36, 0x21, 0x22}};
+  const std::vector<std::string> walks[2] = {{"20", "21", "22", "26"}, {"30", "!185"}};
+  for (int b = 0; b < 2; ++b) {
+    for (int i = 0; i < 4; ++i) reader->readingBlockHandles[i] = H(blocks[b][i]);
+    ASSERT_EQ(DwgR13StartBlockEntities(reader.get()), 1);
+    EXPECT_EQ(reader.Walk(), walks[b]);
   }
 }
 
@@ -399,6 +423,31 @@ TEST(DwgR13EntityCases, WhatTheReadersDecide) {
       EXPECT_EQ(gToolkitContext->error, kErrR13Sections);
     }
   }
+}
+
+// An object of a type above 0x7FFF names no class (class numbers are 16-bit codes): it gives no
+// entity and is passed over, whatever data and references it holds, and keeps nothing.
+TEST(DwgR13EntityCases, ATypeAboveEveryClassNumberIsPassedOver) {
+  ChainFile file(6, {}, [&](Drawing* context, Drawing*) {
+    Crafted(context, 0x8001, 0x50, [] {
+      WriteBitLong(7);
+      WriteBitLong(9);
+    });
+  });
+  ChainReader reader(file, 6);
+  reader->r13read.layoutFlag = 1;
+  ASSERT_EQ(SeekObjectByHandle(reader.get(), H(0x50)), 1);
+  const long live = ToolkitLiveBlocks();
+  Handle handle{};
+  u8 xdata = 0;
+  TempStream* graphics = nullptr;
+  ASSERT_EQ(DwgR13ReadObjectHead(reader.get(), &handle, &xdata, true, &graphics), 0x8001);
+  EntityHeader header = EntityHeaderTemplate();
+  alignas(8) static EntityData data;
+  EXPECT_EQ(DwgR13ReadEntityObject(reader.get(), 0x8001, handle, graphics, &header, &data), -1);
+  EXPECT_EQ(header.type, 0);
+  FreeEntityStreams(reader.get(), &header, &data);
+  EXPECT_EQ(ToolkitLiveBlocks(), live);
 }
 
 }  // namespace

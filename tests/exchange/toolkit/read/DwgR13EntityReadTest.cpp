@@ -23,6 +23,7 @@
 #include "Objects.h"
 #include "RichDrawing.h"
 #include "TempStream.h"
+#include "ToolkitMemory.h"
 
 using namespace toolkit;
 using toolkittest::Doubles;
@@ -68,40 +69,64 @@ struct Case {
 // Entities written one after another into a file of their own and read back in order.
 class EntityReadTest : public ::testing::Test {
  protected:
-  // Writes every case (made for the writer's drawing) in a file of the version, reads each back
-  // and checks it.
-  void RoundTrip(i16 version, const std::function<std::vector<Case>(Drawing* source)>& make) {
-    R13Session session(version);
-    NewDrawingFixture source;
-    ASSERT_EQ(BeginObjectMap(session.context()), 1);
-    std::vector<Case> cases = make(source.get());
-    std::vector<EntityHeader> headers;
-    std::vector<EntityData> written(cases.size());
-    u64 handle = 0x100;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      EntityHeader header = EntityHeaderTemplate();
-      header.type = cases[i].objectType;
-      header.handle = H(handle++);
-      header.layer = H(0x77);
-      header.linetype = source->byLayerLinetype;
-      EntityData& data = written[i];
-      data = EntityData{};
-      session.state().previous = session.state().next = Handle{};
-      cases[i].fill(header, data, session.state());
-      ASSERT_EQ(DwgR13WriteEntity(source.get(), session.context(), &header, &data, cases[i].mode), 1)
-          << cases[i].name << " error " << gToolkitContext->error;
-      headers.push_back(header);
+  // The cases (made for the writer's drawing) written into a file of the version: the headers
+  // and data written, freed with the fixture, and a reading drawing over the file.
+  struct Written {
+    Written(i16 version, const std::function<std::vector<Case>(Drawing* source)>& make) : session(version) {
+      EXPECT_EQ(BeginObjectMap(session.context()), 1);
+      cases = make(source.get());
+      written.resize(cases.size());
+      u64 handle = 0x100;
+      for (std::size_t i = 0; i < cases.size(); ++i) {
+        EntityHeader header = EntityHeaderTemplate();
+        header.type = cases[i].objectType;
+        header.handle = H(handle++);
+        header.layer = H(0x77);
+        header.linetype = source->byLayerLinetype;
+        EntityData& data = written[i];
+        data = EntityData{};
+        session.state().previous = session.state().next = Handle{};
+        cases[i].fill(header, data, session.state());
+        EXPECT_EQ(DwgR13WriteEntity(source.get(), session.context(), &header, &data, cases[i].mode), 1)
+            << cases[i].name << " error " << gToolkitContext->error;
+        headers.push_back(header);
+      }
+      const std::vector<u8> bytes = session.Bytes();
+      // The reading drawing: a new drawing over the file, its class numbers those of the writer's.
+      reader = NewDrawing(nullptr);
+      EXPECT_NE(reader, nullptr);
+      reader->file = BufferedFileOpen(session.path().c_str());
+      EXPECT_NE(reader->file, nullptr);
+      reader->noFile = 0;
+      reader->version = version;
+      reader->objectMap.mapOffset = u32(bytes.size());
+      reader->r13read.layoutFlag = 1;
     }
-    const std::vector<u8> bytes = session.Bytes();
-    // The reading drawing: a new drawing over the file, its class numbers those of the writer's.
-    Drawing* reader = NewDrawing(nullptr);
+    ~Written() {
+      for (std::size_t i = 0; i < headers.size(); ++i) {
+        EntityHeader h = headers[i];
+        h.type = DwgR13EntityCode(u16(h.type));
+        FreeEntityStreams(source.get(), &h, &written[i]);
+      }
+      CloseDrawing(reader);
+    }
+    Written(const Written&) = delete;
+    Written& operator=(const Written&) = delete;
+
+    R13Session session;
+    NewDrawingFixture source;
+    std::vector<Case> cases;
+    std::vector<EntityHeader> headers;
+    std::vector<EntityData> written;
+    Drawing* reader = nullptr;
+  };
+
+  // Writes every case in a file of the version, reads each back and checks it.
+  void RoundTrip(i16 version, const std::function<std::vector<Case>(Drawing* source)>& make) {
+    Written file(version, make);
+    Drawing* reader = file.reader;
     ASSERT_NE(reader, nullptr);
-    reader->file = BufferedFileOpen(session.path().c_str());
-    ASSERT_NE(reader->file, nullptr);
-    reader->noFile = 0;
-    reader->version = version;
-    reader->objectMap.mapOffset = u32(bytes.size());
-    reader->r13read.layoutFlag = 1;
+    const std::vector<Case>& cases = file.cases;
     for (std::size_t i = 0; i < cases.size(); ++i) {
       SCOPED_TRACE(cases[i].name);
       Handle read{};
@@ -112,7 +137,7 @@ class EntityReadTest : public ::testing::Test {
       EntityHeader header = EntityHeaderTemplate();
       alignas(8) static EntityData data;
       ASSERT_EQ(DwgR13ReadEntityObject(reader, type, read, graphics, &header, &data), 1) << gToolkitContext->error;
-      const EntityHeader& w = headers[i];
+      const EntityHeader& w = file.headers[i];
       EXPECT_EQ(header.type, DwgR13EntityCode(type));
       EXPECT_EQ(header.handle, w.handle);
       EXPECT_EQ(header.layer, w.layer);
@@ -126,18 +151,12 @@ class EntityReadTest : public ::testing::Test {
       const bool reactors = version == 6 || IsClassCode(w.type);
       EXPECT_EQ(header.reactorCount, reactors ? w.reactorCount : 0);
       EXPECT_EQ(Bytes(header.reactors), reactors ? Bytes(w.reactors) : "");
-      cases[i].check(header, data, written[i], reader);
+      cases[i].check(header, data, file.written[i], reader);
       FreeEntityStreams(reader, &header, &data);
       // The next object starts where this one ends.
       const u32 end = reader->bits.dataStart + reader->bits.firstSizeWord + kObjectCrcSize;
       BufferedFileSeek(reader->file, i32(end), 0);
     }
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      EntityHeader h = headers[i];
-      h.type = DwgR13EntityCode(u16(h.type));
-      FreeEntityStreams(source.get(), &h, &written[i]);
-    }
-    CloseDrawing(reader);
   }
 };
 
@@ -861,6 +880,66 @@ TEST_F(EntityReadTest, StreamsAndClassEntitiesReadBackAsWritten) {
   for (i16 version : {i16(5), i16(6)}) {
     SCOPED_TRACE(version);
     RoundTrip(version, StreamTypes);
+  }
+}
+
+// Every entity read cut short after each byte of its data and with each of its allocations
+// refused, into a record still holding the bytes of whatever was read before (here a pattern
+// that no allocation has): a failed read frees what it made and nothing else, and no block stays.
+TEST_F(EntityReadTest, EveryFailureFreesOnlyWhatTheReaderMade) {
+  for (i16 version : {i16(5), i16(6)}) {
+    for (const auto& make : {BuiltInTypes, StreamTypes}) {
+      Written file(version, make);
+      Drawing* reader = file.reader;
+      ASSERT_NE(reader, nullptr);
+      std::vector<u32> starts;
+      for (std::size_t i = 0; i < file.cases.size(); ++i) {
+        starts.push_back(BufferedFileTell(reader->file));
+        Handle read{};
+        u8 xdata = 0;
+        TempStream* graphics = nullptr;
+        ASSERT_NE(DwgR13ReadObjectHead(reader, &read, &xdata, true, &graphics), 0);
+        TempStreamFree(graphics);
+        BufferedFileSeek(reader->file, i32(reader->bits.dataStart + reader->bits.firstSizeWord + kObjectCrcSize), 0);
+      }
+      for (std::size_t i = 0; i < file.cases.size(); ++i) {
+        SCOPED_TRACE(std::string(file.cases[i].name) + (version == 5 ? " AC1012" : " AC1014"));
+        // One read of the object: its data cut to `keep` bytes after its head, the allocations
+        // after the first `allocations` refused (-1: none); the result and the bytes the data had.
+        u16 dataBytes = 0;
+        const auto attempt = [&](u32 keep, long allocations) {
+          BufferedFileSeek(reader->file, i32(starts[i]), 0);
+          reader->r13read.layoutFlag = 1;
+          const long live = ToolkitLiveBlocks();
+          FailToolkitAllocAfter(allocations, true);
+          Handle read{};
+          u8 xdata = 0;
+          TempStream* graphics = nullptr;
+          const u16 type = DwgR13ReadObjectHead(reader, &read, &xdata, true, &graphics);
+          i16 result = 0;
+          if (type != 0) {
+            dataBytes = reader->bits.bytesLeft;
+            if (keep < reader->bits.bytesLeft) reader->bits.bytesLeft = u16(keep);
+            EntityHeader header = EntityHeaderTemplate();
+            alignas(8) static EntityData data;
+            std::memset(&data, 0xBE, sizeof data);
+            result = DwgR13ReadEntityObject(reader, type, read, graphics, &header, &data);
+            if (result) FreeEntityStreams(reader, &header, &data);
+          } else {
+            TempStreamFree(graphics);
+          }
+          FailToolkitAllocAfter(-1);
+          EXPECT_EQ(ToolkitLiveBlocks(), live) << "keeping " << keep << " bytes, " << allocations << " allocations";
+          return result;
+        };
+        const long before = ToolkitAllocCount();
+        ASSERT_NE(attempt(0xFFFF, -1), 0) << gToolkitContext->error;
+        const long allocations = ToolkitAllocCount() - before;
+        const u16 full = dataBytes;
+        for (u32 keep = 0; keep < full; ++keep) attempt(keep, -1);
+        for (long k = 0; k < allocations; ++k) attempt(0xFFFF, k);
+      }
+    }
   }
 }
 

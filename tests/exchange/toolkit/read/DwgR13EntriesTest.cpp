@@ -16,6 +16,7 @@
 #include "DwgR13ObjectReaders.h"
 #include "DwgR13ReadSupport.h"
 #include "DwgR13TestSupport.h"
+#include "DwgR13FileSections.h"
 #include "DwgReadHeader.h"
 #include "DwgTableSlots.h"
 #include "EntityLists.h"
@@ -28,6 +29,7 @@
 #include "TableRecords.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
+#include "ToolkitMemory.h"
 #include "ToolkitTestSupport.h"
 
 namespace {
@@ -216,6 +218,70 @@ TEST_F(DwgR13EntriesTest, ReactorCountsBeyondTheDataAreRefused) {
     EXPECT_EQ(read, count <= 8 ? 1 : 0) << count;
     EXPECT_EQ(header.reactors != nullptr, count <= 8) << count;
     TempStreamFree(header.reactors);
+  }
+}
+
+// Every object the object pass reads, cut short after each byte and with each of its allocations
+// refused, into records still holding the bytes of whatever was read before: after a failure
+// the stage frees what the records name (as it does), which must be only what the reader made.
+TEST_F(DwgR13EntriesTest, EveryObjectFailureFreesOnlyWhatTheReaderMade) {
+  for (i16 version : {kVersionAC1012, kVersionAC1014}) {
+    SCOPED_TRACE(kVersionStrings[version]);
+    auto d = Open(version, [](Drawing*) {});
+    Drawing* drawing = d->get();
+    ASSERT_EQ(LoadClasses(drawing), 1) << gToolkitContext->error;
+    ASSERT_EQ(DwgCollectObjectHandles(drawing), 1) << gToolkitContext->error;
+    std::vector<std::pair<u16, u32>> objects;  // kind, file position
+    for (u16 kind = 0; (kind = DwgNextObjectKind(drawing)) != 0;)
+      objects.emplace_back(kind, BufferedFileTell(drawing->file));
+    ASSERT_GT(objects.size(), 4u);
+    const std::vector<u8> bytes = ReadBytes(folder_.Path("entries.dwg"));
+    const std::string cut = folder_.Path("cut.dwg");
+    for (const auto& object : objects) {
+      const auto kind = object.first;
+      const auto start = object.second;
+      SCOPED_TRACE(testing::Message() << "the object of kind " << kind << " at " << start);
+      const u16 size = u16(bytes[start] | bytes[start + 1] << 8);
+      ASSERT_EQ(size & 0x8000, 0);
+      // One read of the object with its size cut to `keep` and the allocations after the
+      // first `allocations` refused (-1: none); its result.
+      const auto attempt = [&](u16 keep, long allocations) {
+        std::vector<u8> changed = bytes;
+        changed[start] = u8(keep);
+        changed[start + 1] = u8(keep >> 8);
+        WriteBytes(cut, changed);
+        BufferedFileClose(drawing->file);
+        drawing->file = BufferedFileOpen(cut.c_str());
+        BufferedFileSeek(drawing->file, i32(start), 0);
+        const long live = ToolkitLiveBlocks();
+        FailToolkitAllocAfter(allocations, true);
+        ObjectHeader head{};
+        static ObjectData data;
+        std::memset(&head, 0xBE, sizeof head);
+        std::memset(&data, 0xBE, sizeof data);
+        u8 xdata = 0;
+        i16 read = 0;
+        if (kind == kObjectKindDictionary) {
+          read = DwgReadDictionary(drawing, &head, &data, &xdata);
+        } else if (kind == kObjectKindMlineStyle) {
+          read = DwgReadMlineStyle(drawing, &head, &data, &xdata);
+        } else if (kind == kObjectKindGroup) {
+          read = DwgReadGroup(drawing, &head, &data, &xdata);
+        } else {
+          head.type = i16(kind);
+          read = DwgReadCustomObject(drawing, &head, &data, &xdata);
+        }
+        FailToolkitAllocAfter(-1);
+        FreeObjectStreams(drawing, &head, &data);
+        EXPECT_EQ(ToolkitLiveBlocks(), live) << "size " << keep << ", " << allocations << " allocations";
+        return read;
+      };
+      const long before = ToolkitAllocCount();
+      ASSERT_EQ(attempt(size, -1), 1) << gToolkitContext->error;
+      const long allocations = ToolkitAllocCount() - before;
+      for (u16 keep = 0; keep < size; ++keep) attempt(keep, -1);
+      for (long k = 0; k < allocations; ++k) attempt(size, k);
+    }
   }
 }
 

@@ -203,7 +203,9 @@ TEST_F(DwgR13FileSectionsTest, HeaderAndStructureCases) {
   for (const HeaderCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<u8> bytes = Saved(c.version, c.change);
+    // The damage reaches the reader: the check values are stamped again.
     if (c.damage) c.damage(bytes);
+    StampR13CheckValues(bytes);
     WriteBytes(path(), bytes);
     OpenedDwg d(path());
     gToolkitContext->ac1013 = c.ac1013;
@@ -243,6 +245,7 @@ TEST_F(DwgR13FileSectionsTest, DroppedFlagBitsChangeNoVariable) {
     clean = *d->header;
   }
   for (std::size_t bit : {flags + 2, flags + 16 + 3}) bytes[bit / 8] ^= u8(0x80 >> (bit % 8));
+  StampR13CheckValues(bytes);
   WriteBytes(path(), bytes);
   OpenedDwg d(path());
   ASSERT_EQ(DwgReadHeader(d.get()), 1);
@@ -257,10 +260,13 @@ TEST_F(DwgR13FileSectionsTest, DroppedFlagBitsChangeNoVariable) {
 
 TEST_F(DwgR13FileSectionsTest, ClassesLargerThanTheReadBufferAreRefusedBeforeCopying) {
   std::vector<u8> bytes = Saved(kVersionAC1012);
-  PutU32(bytes, U32At(bytes, LocatorOffset(1)) + 16, 70000);
-  WriteBytes(path(), bytes);
   OpenedDwg d(path());
   ASSERT_EQ(DwgReadHeader(d.get()), 1);
+  // The file changes under the open drawing (its structure was checked when it was opened).
+  PutU32(bytes, U32At(bytes, LocatorOffset(1)) + 16, 70000);
+  BufferedFileClose(d->file);
+  WriteBytes(path(), bytes);
+  d->file = BufferedFileOpen(path().c_str());
   std::memset(gToolkitContext->inputBuffer, 0x5A, 16);
   EXPECT_EQ(DwgStartClasses(d.get()), 0);
   EXPECT_EQ(gToolkitContext->error, kErrR13Sections);

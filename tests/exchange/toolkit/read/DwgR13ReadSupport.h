@@ -12,6 +12,7 @@
 
 #include "BufferedFile.h"
 #include "Drawing.h"
+#include "DwgCheckValues.h"
 #include "DxfTextSupport.h"
 #include "HeaderRecord.h"
 #include "NewDrawing.h"

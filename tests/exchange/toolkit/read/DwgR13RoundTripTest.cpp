@@ -3,7 +3,9 @@
 // the drawing written, field for field as far as the version holds them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,9 +14,12 @@
 #include "DrawingTables.h"
 #include "DwgFormat.h"
 #include "DwgR13ReadSupport.h"
+#include "DrawingLoader.h"
 #include "DwgReadHeader.h"
 #include "EntityLoader.h"
 #include "ObjectRecords.h"
+#include "ReaderSlotTable.h"
+#include "Refusal.h"
 #include "Objects.h"
 #include "StorageList.h"
 #include "TableLoadStages.h"
@@ -208,6 +213,31 @@ TEST(DwgR13RoundTrip, TablesClassesAndObjectsOfTheAllTypesDrawing) {
       }
     }
   }
+}
+
+// The DWG files the fuzz entries start from are drawings the loader reads whole: a change of the
+// writer that leaves them behind shows here. VL_WRITE_FUZZ_SEEDS=1 writes the new and the
+// all-types drawings again.
+TEST(DwgR13RoundTrip, TheFuzzSeedsAreFilesTheLoaderReads) {
+  StartedToolkit toolkit;
+  InstallDwgReader();
+  const std::string seeds = std::string(VL_SOURCE_DIR) + "/tests/fuzz/seeds/";
+  if (std::getenv("VL_WRITE_FUZZ_SEEDS")) {
+    for (i16 version : {kVersionAC1012, kVersionAC1014})
+      for (bool rich : {false, true}) {
+        NewDrawingFixture source;
+        if (rich) RichDrawing(source.get()).Build();
+        const std::string leaf = std::string(rich ? "rich-" : "new-") + (version == kVersionAC1012 ? "ac1012" : "ac1014");
+        for (const char* entry : {"dwg", "dwg_r13"}) SaveAs(source.get(), version, seeds + entry + "/" + leaf + ".dwg");
+      }
+  }
+  for (const char* entry : {"dwg", "dwg_r13"})
+    for (const auto& file : std::filesystem::directory_iterator(seeds + entry)) {
+      SCOPED_TRACE(file.path().string());
+      Drawing* drawing = OpenDrawing(file.path().c_str(), 1);
+      EXPECT_NE(drawing, nullptr) << gToolkitContext->error << " " << vlcore::LastRefusal();
+      if (drawing) CloseDrawing(drawing);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "BufferedFile.h"
 #include "Drawing.h"
 #include "DrawingLoader.h"
+#include "DrawingTestSupport.h"
 #include "DrawingTables.h"
 #include "EntityLists.h"
 #include "EntityLoader.h"
@@ -23,6 +24,7 @@
 #include "ObjectMap.h"
 #include "ObjectRecords.h"
 #include "Objects.h"
+#include "Refusal.h"
 #include "RegionWriter.h"
 #include "ScriptedReader.h"
 #include "TableLoadStages.h"
@@ -35,6 +37,8 @@ using namespace toolkit;
 using toolkittest::ScriptedReader;
 
 namespace {
+
+using toolkittest::TableNames;
 
 // Heads of the three kinds of file the tests load.
 constexpr const char* kR12Dxf = "  0\nSECTION\n  1\nAC1009\n  0\nEOF\n";
@@ -135,14 +139,6 @@ std::vector<i16> Types(StorageList* list) {
   return types;
 }
 
-template <typename Record>
-std::vector<std::string> Names(Drawing* drawing, int table) {
-  std::vector<std::string> names;
-  for (ListNode* node = ListFirst(drawing->lists[table]); node; node = node->next)
-    names.emplace_back(RecordOf<Record>(node)->name);
-  return names;
-}
-
 TEST(LoadStages, ProgressRunsThroughTheStagesInOrder) {
   Load load;
   load.Announce(kCountBlockHeaders, 1);
@@ -236,6 +232,43 @@ TEST(LoadStages, AFailingStageFreesEverything) {
   }
 }
 
+// The header references (0x82) and the default objects (0x84) failing for want of memory: every
+// allocation after the last entity is refused. The load fails and gives back all it took.
+TEST(LoadStages, TheLastStagesFailingFreeEverything) {
+  struct Case {
+    const char* name;
+    const char* head;
+    const char* reason;
+  } cases[] = {
+      // A DXF header whose current layer the LAYER table lacks: the layer is made at 0x82.
+      {"header references", kR12Dxf, "the header's current records could not be resolved"},
+      // An R12-family DWG file is given its dictionaries and objects at 0x84.
+      {"default objects", kR12Dwg, "the default objects could not be made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load load(c.head);
+    load.script.entities = {MakeEntity(kEntityCircle)};
+    load.script.onHeader = [prev = load.script.onHeader](Drawing* d) {
+      if (prev) prev(d);
+      std::strcpy(gToolkitContext->headerNames[kNameCLayer], "PLAN");
+    };
+    // The entity slot's last call (the end of the entities) is the last read of the load.
+    int entityReads = 0;
+    i32 stageAtFailure = 0;
+    load.script.onRead = [&](Drawing*, ScriptedReader::Slot slot) {
+      if (slot == ScriptedReader::kReadEntity && ++entityReads == 2) FailToolkitAllocAfter(0, true);
+    };
+    gToolkitContext->loadProgress = nullptr;
+    EXPECT_EQ(load.Run(), nullptr);
+    FailToolkitAllocAfter(-1);
+    stageAtFailure = gToolkitContext->error;
+    EXPECT_NE(stageAtFailure, 0);
+    EXPECT_STREQ(vlcore::LastRefusal(), c.reason);
+    EXPECT_EQ(ToolkitLiveBlocks(), load.liveBefore);
+  }
+}
+
 TEST(LoadStages, TooManyViewportRecordsAreRefusedUnread) {
   Load load;
   load.Announce(kCountVports, kMaxVportRecords + 1);
@@ -254,6 +287,38 @@ TEST(LoadStages, AHeaderRecordThatCannotBeMadeIs180) {
   EXPECT_EQ(gToolkitContext->error, kErrNoMemoryNewDrawing);
   EXPECT_EQ(ToolkitLiveBlocks(), load.liveBefore);
 }
+
+// An R13 DWG file of the test's own: a head, and an object map after it that lists the two
+// layout block records (where they lie does not matter: the script reads them).
+struct R13DwgLoad : Load {
+  static constexpr std::uint64_t kModel = 0x1F, kPaper = 0x1B;
+  static std::string File() {
+    std::string file = "AC1012";
+    file.resize(2100, '\0');
+    return file + toolkittest::ObjectMapBytes({{kPaper, 2010}, {kModel, 2050}});
+  }
+  std::vector<i32> blockRecordPositions;
+
+  R13DwgLoad() : Load(File()) {
+    script.onHeader = [](Drawing* d) {
+      d->objectMap.mapOffset = 2100;
+      ASSERT_EQ(BuildObjectMap(d), 1);
+      d->modelSpaceBlock = HandleFromValue(kModel);
+      d->paperSpaceBlock = HandleFromValue(kPaper);
+      d->header->handseed = HandleFromValue(0x1000);
+    };
+    // The block reader leaves the record's BLOCK Handle in the drawing: 0x100 + its place.
+    script.onRead = [this](Drawing* d, ScriptedReader::Slot slot) {
+      if (slot != ScriptedReader::kReadBlockHeader) return;
+      const i32 at = BufferedFileTell(d->file);
+      blockRecordPositions.push_back(at);
+      d->readingBlockHandles[0] = HandleFromValue(std::uint64_t(0x100 + at));
+      BlockHeader layout{};
+      std::snprintf(layout.name, sizeof layout.name, "*LAYOUT");
+      script.blockHeaders.push_back(layout);
+    };
+  }
+};
 
 TEST(LoadStages, TableDefaults) {
   {
@@ -277,16 +342,16 @@ TEST(LoadStages, TableDefaults) {
     };
     Drawing* drawing = load.Run();
     ASSERT_NE(drawing, nullptr) << gToolkitContext->error;
-    EXPECT_EQ(Names<LayerRecord>(drawing, kListLayer), (std::vector<std::string>{"0", "WALLS", "PLAN"}));
-    std::vector<std::string> linetypes = Names<LinetypeRecord>(drawing, kListLinetype);
+    EXPECT_EQ(TableNames<LayerRecord>(drawing, kListLayer), (std::vector<std::string>{"0", "WALLS", "PLAN"}));
+    std::vector<std::string> linetypes = TableNames<LinetypeRecord>(drawing, kListLinetype);
     EXPECT_EQ(std::count(linetypes.begin(), linetypes.end(), "DASHED"), 1);
     toolkit::Handle dashed{};
     ASSERT_EQ(FindLinetypeByName(drawing, "DASHED", &dashed), 1);
     LinetypeRecord stored{};
     FindLinetypeByHandle(drawing, dashed, &stored);
     EXPECT_EQ(stored.patternLength, 1);
-    EXPECT_EQ(Names<AppIdRecord>(drawing, kListAppId), (std::vector<std::string>{"ACAD"}));
-    EXPECT_EQ(Names<DimStyleRecord>(drawing, kListDimStyle), (std::vector<std::string>{"STANDARD"}));
+    EXPECT_EQ(TableNames<AppIdRecord>(drawing, kListAppId), (std::vector<std::string>{"ACAD"}));
+    EXPECT_EQ(TableNames<DimStyleRecord>(drawing, kListDimStyle), (std::vector<std::string>{"STANDARD"}));
     DimStyleRecord standard = *RecordOf<DimStyleRecord>(ListFirst(drawing->lists[kListDimStyle]));
     EXPECT_EQ(standard.dimtxsty, RecordOf<TextStyleRecord>(ListFirst(drawing->lists[kListStyle]))->handle);
     EXPECT_EQ(drawing->header->current.dimStyle, toolkit::Handle{});
@@ -304,7 +369,26 @@ TEST(LoadStages, TableDefaults) {
     load.script.layers.push_back(Named<LayerRecord>("WALLS"));
     Drawing* drawing = load.Run();
     ASSERT_NE(drawing, nullptr) << gToolkitContext->error;
-    EXPECT_EQ(Names<LayerRecord>(drawing, kListLayer), (std::vector<std::string>{"WALLS"}));
+    EXPECT_EQ(TableNames<LayerRecord>(drawing, kListLayer), (std::vector<std::string>{"WALLS"}));
+  }
+  // DWG: "ACAD" when the file announces no APPID entries, of the R12 family and of R13; a file
+  // that announces others keeps them alone (only DXF adds "ACAD" beside them).
+  for (int announced : {0, 1}) {
+    SCOPED_TRACE(announced);
+    const auto appIds = [announced](Load& load) {
+      load.Announce(kCountAppIds, announced);
+      if (announced) load.script.appIds.push_back(Named<AppIdRecord>("VELMORA"));
+      Drawing* drawing = load.Run();
+      EXPECT_NE(drawing, nullptr) << gToolkitContext->error;
+      return drawing ? TableNames<AppIdRecord>(drawing, kListAppId) : std::vector<std::string>{};
+    };
+    const std::vector<std::string> expected{announced ? "VELMORA" : "ACAD"};
+    {
+      Load r12(kR12Dwg);
+      EXPECT_EQ(appIds(r12), expected);
+    }
+    R13DwgLoad r13;
+    EXPECT_EQ(appIds(r13), expected);
   }
 }
 
@@ -580,7 +664,7 @@ TEST(LoadStages, R12ViewportRecordsUpdateTheirViewports) {
     // The entity section starts at 0x180: a position with the top bit set counts from there.
     load.script.onHeader = [prev = load.script.onHeader](Drawing* d) {
       prev(d);
-      d->layoutEntityPositions[0] = 0x180;
+      d->r12.entitiesStart = 0x180;
     };
     load.script.entities = {PaperViewport(1, 0x100, 0x61), PaperViewport(2, 0x200, 0x62)};
     load.script.viewportEntities = {ViewportRecord(0, 0, 0), ViewportRecord(3, 0x100, 0),
@@ -599,38 +683,6 @@ TEST(LoadStages, R12ViewportRecordsUpdateTheirViewports) {
     EXPECT_EQ(linked[1].second, 4);
   }
 }
-
-// An R13 DWG file of the test's own: a head, and an object map after it that lists the two
-// layout block records (where they lie does not matter: the script reads them).
-struct R13DwgLoad : Load {
-  static constexpr std::uint64_t kModel = 0x1F, kPaper = 0x1B;
-  static std::string File() {
-    std::string file = "AC1012";
-    file.resize(2100, '\0');
-    return file + toolkittest::ObjectMapBytes({{kPaper, 2010}, {kModel, 2050}});
-  }
-  std::vector<i32> blockRecordPositions;
-
-  R13DwgLoad() : Load(File()) {
-    script.onHeader = [](Drawing* d) {
-      d->objectMap.mapOffset = 2100;
-      ASSERT_EQ(BuildObjectMap(d), 1);
-      d->modelSpaceBlock = HandleFromValue(kModel);
-      d->paperSpaceBlock = HandleFromValue(kPaper);
-      d->header->handseed = HandleFromValue(0x1000);
-    };
-    // The block reader leaves the record's BLOCK Handle in the drawing: 0x100 + its place.
-    script.onRead = [this](Drawing* d, ScriptedReader::Slot slot) {
-      if (slot != ScriptedReader::kReadBlockHeader) return;
-      const i32 at = BufferedFileTell(d->file);
-      blockRecordPositions.push_back(at);
-      d->readingBlockHandles[0] = HandleFromValue(std::uint64_t(0x100 + at));
-      BlockHeader layout{};
-      std::snprintf(layout.name, sizeof layout.name, "*LAYOUT");
-      script.blockHeaders.push_back(layout);
-    };
-  }
-};
 
 TEST(LoadStages, R13LayoutBlocksTakeTheBlockHandlesOfTheirRecords) {
   R13DwgLoad load;

@@ -40,6 +40,8 @@ class ObjectMapTest : public ::testing::Test {
 struct Section {
   std::vector<std::pair<u64, i64>> pairs;  // as coded: deltas
   bool crcGood;
+  u32 size;                                // as stored, its two bytes included
+  u32 lastPairBytes;
 };
 std::vector<Section> ParseSections(const std::vector<u8>& bytes) {
   std::vector<Section> sections;
@@ -49,8 +51,10 @@ std::vector<Section> ParseSections(const std::vector<u8>& bytes) {
     Section section{};
     const u16 crc = Crc16(0xC0C1, &bytes[at], size);
     section.crcGood = at + size + 2 <= bytes.size() && bytes[at + size] == u8(crc >> 8) && bytes[at + size + 1] == u8(crc);
+    section.size = size;
     std::size_t p = at + 2;
     while (p < at + size) {
+      const std::size_t pairStart = p;
       u64 handle = 0;
       int shift = 0;
       u8 byte;
@@ -73,6 +77,7 @@ std::vector<Section> ParseSections(const std::vector<u8>& bytes) {
         break;
       }
       section.pairs.emplace_back(handle, offset);
+      section.lastPairBytes = u32(p - pairStart);
     }
     sections.push_back(section);
     at += size + 2;
@@ -165,6 +170,13 @@ TEST_F(ObjectMapTest, LongMapsAreCutIntoSectionsThatStartAfresh) {
   }
   EXPECT_EQ(expectedHandle, u64(count + 1) * 3);
   EXPECT_TRUE(sections.back().pairs.empty());
+  // Readers take sections of about 2 KB: a section closes with the pair that takes it past
+  // 2031 bytes, and not before.
+  for (std::size_t s = 0; s + 2 < sections.size(); ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_GT(sections[s].size, 2031u);
+    EXPECT_LE(sections[s].size - sections[s].lastPairBytes, 2031u);
+  }
 }
 
 }  // namespace
