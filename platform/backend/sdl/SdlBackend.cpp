@@ -49,6 +49,9 @@ struct SdlBackend::Impl {
   // come in one pump would otherwise never be seen by a program that polls the button.
   bool pressSeen = true;
   bool releasePending = false;
+  // The modifier keys as of the event being handled. SDL's own state is the one after every
+  // event of the pump: a Ctrl+A handled after its Ctrl was let go would lose the Ctrl.
+  UInt16 modifiers = 0;
   // The beep: the sound device (opened at the first beep; 0 when there is none).
   SDL_AudioDeviceID audio = 0;
   bool audioTried = false;
@@ -80,8 +83,7 @@ SystemAllocations::~SystemAllocations() {
 #endif
 }
 
-UInt16 Modifiers() {
-  SDL_Keymod mod = SDL_GetModState();
+UInt16 ModifiersOf(Uint16 mod) {
   UInt16 m = 0;
   if (mod & KMOD_CTRL) m |= cmdKey;
   if (mod & KMOD_SHIFT) m |= shiftKey;
@@ -270,6 +272,7 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   SDL_GetWindowSize(impl->window, &w, &h);
   vlui::InitScreen(w, h);
   SDL_StartTextInput();
+  impl->modifiers = ModifiersOf(SDL_GetModState());
   impl->previousBeep = vlui::SetBeepHandler([this](SInt16 duration) { Beep(duration); });
   impl->beepInstalled = true;
   impl->openedAt = PortTickCount();
@@ -466,6 +469,9 @@ bool SdlBackend::Pump(bool wait) {
           Present(true);
         } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
           Present(true);
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          // Keys pressed or let go while another window had the keyboard come as no events.
+          impl->modifiers = ModifiersOf(SDL_GetModState());
         }
         break;
       case SDL_MOUSEMOTION:
@@ -475,7 +481,7 @@ bool SdlBackend::Pump(bool wait) {
       case SDL_MOUSEBUTTONUP: {
         if (ev.button.button != SDL_BUTTON_LEFT) break;
         SetMouseFrom(ev.button.x, ev.button.y);
-        UInt16 mods = Modifiers();
+        UInt16 mods = impl->modifiers;
         vlui::SetModifiers(mods);
         bool down = ev.type == SDL_MOUSEBUTTONDOWN;
         if (down) {
@@ -492,7 +498,8 @@ bool SdlBackend::Pump(bool wait) {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        UInt16 mods = Modifiers();
+        impl->modifiers = ModifiersOf(ev.key.keysym.mod);
+        UInt16 mods = impl->modifiers;
         vlui::SetModifiers(mods);
         unsigned char c = SpecialKey(ev.key.keysym.sym);
         // With the command (control) key held letters come as keys, not as text.
@@ -503,7 +510,7 @@ bool SdlBackend::Pump(bool wait) {
         break;
       }
       case SDL_TEXTINPUT: {
-        UInt16 mods = Modifiers();
+        UInt16 mods = impl->modifiers;
         if (mods & cmdKey) break;  // taken as a key above
         std::string mac = Utf8ToMacRoman(ev.text.text);
         for (char ch : mac) {

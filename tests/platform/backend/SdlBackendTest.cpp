@@ -93,6 +93,47 @@ TEST_F(SdlBackendTest, MouseKeysAndTextBecomeEvents) {
   EXPECT_EQ(events[3].what, keyUp);
 }
 
+// Keys and clicks that come in one pump carry the modifiers held when each happened, not those
+// held once the pump is over: Ctrl+A whose Ctrl was let go before the program got to it is still
+// Ctrl+A (a field's text selected, not typed into), and a click after Shift was let go is plain.
+TEST_F(SdlBackendTest, EachEventCarriesTheModifiersOfItsOwnMoment) {
+  auto key = [](Uint32 type, SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  };
+  auto press = [](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 10;
+    e.button.y = 10;
+    SDL_PushEvent(&e);
+  };
+  key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL);
+  key(SDL_KEYDOWN, SDLK_a, KMOD_LCTRL);
+  key(SDL_KEYUP, SDLK_a, KMOD_LCTRL);
+  key(SDL_KEYUP, SDLK_LCTRL, KMOD_NONE);
+  key(SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT);
+  press(SDL_MOUSEBUTTONDOWN);
+  press(SDL_MOUSEBUTTONUP);
+  key(SDL_KEYUP, SDLK_LSHIFT, KMOD_NONE);
+  press(SDL_MOUSEBUTTONDOWN);
+  press(SDL_MOUSEBUTTONUP);
+  std::vector<EventRecord> events = Drain();
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(events[0].what, keyDown);
+  EXPECT_EQ(events[0].message & charCodeMask, UInt32('a'));
+  EXPECT_EQ(events[0].modifiers & cmdKey, cmdKey);
+  EXPECT_EQ(events[1].what, keyUp);
+  EXPECT_EQ(events[2].what, mouseDown);
+  EXPECT_EQ(events[2].modifiers & (shiftKey | cmdKey), shiftKey);
+  EXPECT_EQ(events[4].what, mouseDown);
+  EXPECT_EQ(events[4].modifiers & (shiftKey | cmdKey), 0);
+}
+
 // A press and release that come in one pump, while the program polls the button (waiting for a
 // click, as the about box does): the press is seen once, then the release.
 TEST_F(SdlBackendTest, AQuickClickIsSeenByAProgramPollingTheButton) {
