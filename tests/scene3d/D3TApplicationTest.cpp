@@ -41,6 +41,16 @@ class SceneApplicationTest : public ShellAppFixture {
     return made;
   }
   D3TApplication* SceneApp() { return static_cast<D3TApplication*>(app); }
+  // Making the application raises `code` to its creator and leaves no renderer list behind.
+  static void ExpectConstructionRaises(std::int32_t code) {
+    try {
+      D3TApplication failing;
+      ADD_FAILURE() << "no exception";
+    } catch (DETException& e) {
+      EXPECT_EQ(e.GetCode(), code);
+    }
+    EXPECT_EQ(D3GetRendererCount(), 0);
+  }
 
   void PressShift5() {
     EventRecord event{};
@@ -104,24 +114,12 @@ TEST_F(SceneApplicationTest, AFailedRegistrationIsReportedOnceAndLeavesNothingRe
   EXPECT_TRUE(Q3IsInitialized());  // quitting with the flag cleared left the library alone
 
   // Made directly, the exception reaches the creator.
-  try {
-    D3TApplication failing;
-    ADD_FAILURE() << "no exception";
-  } catch (DETException& e) {
-    EXPECT_EQ(e.GetCode(), kDEErrorQD3DInitializationFailed);
-  }
-  EXPECT_EQ(D3GetRendererCount(), 0);
+  ExpectConstructionRaises(kDEErrorQD3DInitializationFailed);
 }
 
 TEST_F(SceneApplicationTest, AMissingVersionResourceRaisesInitializationFailed) {
   vlres::ResetResourceChain();  // no 'vers' 1
-  try {
-    D3TApplication failing;
-    ADD_FAILURE() << "no exception";
-  } catch (DETException& e) {
-    EXPECT_EQ(e.GetCode(), kDEErrorInitializationFailed);
-  }
-  EXPECT_EQ(D3GetRendererCount(), 0);
+  ExpectConstructionRaises(kDEErrorInitializationFailed);
 }
 
 TEST_F(SceneApplicationTest, OptionCommandsToggleTheirFlagsAndMarks) {
