@@ -122,6 +122,32 @@ TEST_F(SceneApplicationTest, AMissingVersionResourceRaisesInitializationFailed) 
   ExpectConstructionRaises(kDEErrorInitializationFailed);
 }
 
+TEST_F(SceneApplicationTest, VersionFromTheVersionResource) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    float number;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      // major 1, second byte 0x51 (minor and bug-fix digits), release stage, region 0, short "1.5.1", long "".
+      {"release 1.5.1", {0x01, 0x51, 0x80, 0x00, 0x00, 0x00, 5, '1', '.', '5', '.', '1', 0}, 1.51f, "1.5.1"},
+      {"too short to hold a version: left unchanged", {0x01, 0x51}, 0.0f, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vlres::ResetResourceChain();
+    const vlres::CompiledResource table[] = {{FourCC("vers"), 1, nullptr, c.bytes.data(), UInt32(c.bytes.size())}};
+    vlres::InstallResourceTable(table, 1);
+    ASSERT_EQ(Q3Initialize(), kQ3Success);  // each application leaves the library once
+    D3TApplication made;
+    EXPECT_FLOAT_EQ(made.GetVersionNumber(), c.number);
+    Str255 text;
+    made.GetVersionString(text);
+    EXPECT_EQ(text.Std(), c.text);
+  }
+}
+
 TEST_F(SceneApplicationTest, OptionCommandsToggleTheirFlagsAndMarks) {
   MakeSceneApp();
   PressShift5();  // the menu holding the two options
