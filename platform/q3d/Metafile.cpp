@@ -24,6 +24,13 @@ void FailRead(TQ3Error error, const char* reason) {
   throw ReadFailure{};
 }
 
+Ref ReadDatalessObject(ReadContext& ctx, ClassInfo* cls, const Entry& entry, const char* noMemory) {
+  Ref object = NewInstance(cls);
+  if (!object) FailRead(kQ3ErrorOutOfMemory, noMemory);
+  ctx.ReadSubObjects(object.get(), entry);
+  return object;
+}
+
 unsigned IndexWidth(TQ3Uns32 count) { return count <= 0xFE ? 1 : count <= 0xFFFE ? 2 : 4; }
 
 // ---------------------------------------------------------------------------

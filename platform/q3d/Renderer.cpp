@@ -23,10 +23,7 @@ OpaqueTQ3Object* MakeRenderer(ClassInfo* c) { return new RendererObj(c); }
 
 // A renderer in a file (a view hints' renderer) has no data of its own.
 Ref ReadRenderer(ReadContext& ctx, ClassInfo* cls, const Entry& entry) {
-  Ref object = NewInstance(cls);
-  if (!object) FailRead(kQ3ErrorOutOfMemory, "no memory for a renderer");
-  ctx.ReadSubObjects(object.get(), entry);
-  return object;
+  return ReadDatalessObject(ctx, cls, entry, "no memory for a renderer");
 }
 
 RendererObj* RendererOf(TQ3Object renderer, TQ3ObjectType type = kQ3SharedTypeRenderer) {

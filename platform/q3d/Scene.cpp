@@ -266,10 +266,7 @@ OpaqueTQ3Object* MakeShader(ClassInfo* c) {
 }
 
 Ref ReadShader(ReadContext& ctx, ClassInfo* cls, const Entry& entry) {
-  Ref object = NewInstance(cls);
-  if (!object) FailRead(kQ3ErrorOutOfMemory, "no memory for a shader");
-  ctx.ReadSubObjects(object.get(), entry);
-  return object;
+  return ReadDatalessObject(ctx, cls, entry, "no memory for a shader");
 }
 
 struct TextureObj : OpaqueTQ3Object {
@@ -587,10 +584,7 @@ struct ViewHintsObj : OpaqueTQ3Object {
 OpaqueTQ3Object* MakeViewHints(ClassInfo* c) { return new ViewHintsObj(c); }
 
 Ref ReadViewHints(ReadContext& ctx, ClassInfo* cls, const Entry& entry) {
-  Ref object = NewInstance(cls);
-  if (!object) FailRead(kQ3ErrorOutOfMemory, "no memory for a group");
-  ctx.ReadSubObjects(object.get(), entry);
-  return object;
+  return ReadDatalessObject(ctx, cls, entry, "no memory for view hints");
 }
 
 }  // namespace

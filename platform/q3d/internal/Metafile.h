@@ -266,6 +266,10 @@ class ReadContext {
   std::unordered_set<size_t> targetPositions_;
 };
 
+// An object whose file form holds no data of its own (a shader, renderer or view hints): a new
+// instance of its class with its sub-objects read into it. noMemory is the refusal's reason.
+Ref ReadDatalessObject(ReadContext& ctx, ClassInfo* cls, const Entry& entry, const char* noMemory);
+
 // ---------------------------------------------------------------------------
 // Writing engine: one per file open for writing.
 struct WritePlan {
