@@ -6,6 +6,7 @@
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
 #include "Q3.h"
+#include "SceneFuzzSupport.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D3ModelPreferences.h"
 #include "elements/D4CustomAttributes.h"
@@ -13,60 +14,11 @@
 namespace vlfuzz {
 namespace {
 
-struct ElementObject {
-  TQ3Object object = nullptr;
-  explicit ElementObject(TQ3Object o) : object(o) {}
-  ElementObject(ElementObject&& other) noexcept : object(other.object) { other.object = nullptr; }
-  ElementObject(const ElementObject&) = delete;
-  ~ElementObject() {
-    if (object) Q3Object_Dispose(object);
-  }
-};
-
 bool StartWithElements() {
   if (Q3Initialize() != kQ3Success) return false;
   D4RegisterAllCustomAttributes();
   D3RegisterAllCustomElements();
   return true;
-}
-
-// Reads every object; false when the reader reported an error.
-bool ReadAll(const std::uint8_t* data, std::size_t size, std::vector<ElementObject>* objects, TQ3FileMode* mode) {
-  Q3Error_Get(nullptr);
-  ElementObject storage(Q3MemoryStorage_New(data, TQ3Uns32(size)));
-  ElementObject file(Q3File_New());
-  Q3File_SetStorage(file.object, storage.object);
-  if (Q3File_OpenRead(file.object, mode) != kQ3Success) return false;
-  bool fine = true;
-  while (!Q3File_IsEndOfFile(file.object)) {
-    TQ3Object o = Q3File_ReadObject(file.object);
-    if (!o && Q3Error_Get(nullptr) != kQ3ErrorNone) {
-      fine = false;
-      break;
-    }
-    if (o) objects->emplace_back(o);
-  }
-  Q3File_Close(file.object);
-  return fine;
-}
-
-std::vector<std::uint8_t> WriteAll(const std::vector<ElementObject>& objects, TQ3FileMode mode) {
-  ElementObject storage(Q3MemoryStorage_New(nullptr, 0));
-  ElementObject file(Q3File_New());
-  Q3File_SetStorage(file.object, storage.object);
-  if (Q3File_OpenWrite(file.object, mode) != kQ3Success) return {};
-  ElementObject view(Q3View_New());
-  if (Q3View_StartWriting(view.object, file.object) == kQ3Success) {
-    do {
-      for (const ElementObject& o : objects) Q3Object_Submit(o.object, view.object);
-    } while (Q3View_EndWriting(view.object) == kQ3ViewStatusRetraverse);
-  }
-  Q3File_Close(file.object);
-  unsigned char* buffer = nullptr;
-  TQ3Uns32 valid = 0;
-  TQ3Uns32 bufferSize = 0;
-  if (Q3MemoryStorage_GetBuffer(storage.object, &buffer, &valid, &bufferSize) != kQ3Success || !buffer) return {};
-  return std::vector<std::uint8_t>(buffer, buffer + valid);
 }
 
 // Every array element of a set read out again: flags are 0 or 1.
@@ -93,12 +45,12 @@ Outcome ReadSceneElements(const std::uint8_t* data, std::size_t size) {
   D3ModelPreferences model;
   model.lengthFormat = Format({gFeet, gInches}, Format::kFractions, 16);
   model.angleFormat = Format({gDegrees}, Format::kDecimals, 2);
-  std::vector<ElementObject> objects;
+  std::vector<SceneObject> objects;
   TQ3FileMode mode = 0;
   gModelBeingRead = &model;
-  const bool read = ReadAll(data, size, &objects, &mode);
+  const bool read = ReadSceneObjects(data, size, &objects, &mode);
   gModelBeingRead = nullptr;
-  for (const ElementObject& o : objects) {
+  for (const SceneObject& o : objects) {
     if (Q3Object_IsType(o.object, kQ3SharedTypeSet)) CheckArrays(o.object);
     TQ3SetObject set = nullptr;
     if (Q3Object_IsType(o.object, kQ3SharedTypeShape) && Q3Shape_GetSet(o.object, &set) == kQ3Success && set) {
@@ -107,11 +59,11 @@ Outcome ReadSceneElements(const std::uint8_t* data, std::size_t size) {
     }
   }
   // Duplicated and written, then read again with no model being read.
-  std::vector<ElementObject> copies;
-  for (const ElementObject& o : objects) copies.emplace_back(Q3Object_Duplicate(o.object));
-  const std::vector<std::uint8_t> written = WriteAll(copies, mode);
-  std::vector<ElementObject> again;
-  if (!written.empty()) ReadAll(written.data(), written.size(), &again, &mode);
+  std::vector<SceneObject> copies;
+  for (const SceneObject& o : objects) copies.emplace_back(Q3Object_Duplicate(o.object));
+  const std::vector<std::uint8_t> written = WriteBack(copies, mode);
+  std::vector<SceneObject> again;
+  if (!written.empty()) ReadSceneObjects(written.data(), written.size(), &again, &mode);
   Q3Error_Get(nullptr);
   return read ? Accepted() : Refused();
 }

@@ -1,33 +1,15 @@
-// Helpers for the element tests: the library started with every class registered, owned
-// references, and sets written to and read from 3DMF in memory.
+// Helpers for the element tests: the scene library started with every element class and
+// attribute registered, and sets written to and read from 3DMF in memory as bytes.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Q3.h"
+#include "Q3TestSupport.h"
 
 namespace elementtest {
 
-// One owned reference, released at the end of the scope.
-class Obj {
- public:
-  Obj() = default;
-  explicit Obj(TQ3Object o) : o_(o) {}
-  Obj(const Obj&) = delete;
-  Obj& operator=(const Obj&) = delete;
-  Obj(Obj&& other) noexcept : o_(other.o_) { other.o_ = nullptr; }
-  ~Obj() {
-    if (o_) Q3Object_Dispose(o_);
-  }
-  TQ3Object get() const { return o_; }
-  operator TQ3Object() const { return o_; }
-
- private:
-  TQ3Object o_ = nullptr;
-};
+using q3test::Obj;
 
 // Binary, then text.
 inline constexpr TQ3FileMode kModes[] = {kQ3FileModeNormal, kQ3FileModeText};
@@ -37,7 +19,8 @@ void Replace(std::string* text, const std::string& from, const std::string& to);
 
 // Writes the objects as a 3DMF file in the mode (kQ3FileModeNormal: binary).
 std::string WriteObjects(const std::vector<TQ3Object>& objects, TQ3FileMode mode);
-// Reads every object of the file; *ok is false when the reader reported an error.
+// Reads every object of the file; *ok is false when an object could not be read or the library
+// posted an error.
 std::vector<Obj> ReadObjects(const std::string& bytes, bool* ok = nullptr);
 // The element type of a registered name, 0 when none.
 TQ3ElementType TypeOf(const char* name);
@@ -45,7 +28,7 @@ TQ3ElementType TypeOf(const char* name);
 std::vector<TQ3ElementType> TypesIn(TQ3SetObject set);
 
 // Every custom element class and attribute registered around each test.
-class Elements : public ::testing::Test {
+class Elements : public q3test::Library {
  protected:
   void SetUp() override;
   void TearDown() override;
