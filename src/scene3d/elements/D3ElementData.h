@@ -20,15 +20,21 @@ TQ3Status D3TraverseSized(TQ3Object, void* data, TQ3ViewObject view) {
 
 TQ3Status D3DeleteHeldValue(void* data);
 
+// Read a value, then add it to the parent set.
+template <class T, TQ3Status (*ReadValue)(T*, TQ3FileObject), class E>
+TQ3Status D3ReadThenAdd(TQ3Object set, TQ3FileObject file) {
+  T value{};
+  if (ReadValue(&value, file) != kQ3Success) return kQ3Failure;
+  return D3AddIfConsumed(set, E::Type(), &value, file);
+}
+
 // Values copied byte for byte: vectors, numbers, versions, the preferences' model pointer.
 template <class T, TQ3Status (*ReadValue)(T*, TQ3FileObject), TQ3Status (*WriteValue)(const T*, TQ3FileObject),
           TQ3Size (*Size)(const void*)>
 struct D3PlainData {
   template <class E>
   static TQ3Status Read(TQ3Object set, TQ3FileObject file) {
-    T value{};
-    if (ReadValue(&value, file) != kQ3Success) return kQ3Failure;
-    return D3AddIfConsumed(set, E::Type(), &value, file);
+    return D3ReadThenAdd<T, ReadValue, E>(set, file);
   }
   static TQ3Status Write(const void* data, TQ3FileObject file) { return WriteValue(static_cast<const T*>(data), file); }
   static TQ3Status Copy(const void* from, void* to) {
@@ -108,13 +114,7 @@ template <class A, TQ3Status (*ReadArray)(A*, TQ3FileObject), TQ3Status (*WriteA
 struct D3ArrayData {
   template <class E>
   static TQ3Status Read(TQ3Object set, TQ3FileObject file) {
-    A value;
-    if (ReadArray(&value, file) != kQ3Success) return kQ3Failure;
-    return D3AddIfConsumed(set, E::Type(), &value, file);
-  }
-  static TQ3Status Traverse(TQ3Object, void* data, TQ3ViewObject view) {
-    if (!data) return kQ3Success;
-    return Q3XView_SubmitWriteData(view, Size(data), data, nullptr);
+    return D3ReadThenAdd<A, ReadArray, E>(set, file);
   }
   static TQ3Status Write(const void* data, TQ3FileObject file) { return WriteArray(*static_cast<const A*>(data), file); }
   static TQ3Status Construct(const void* from, void* to) {
@@ -147,7 +147,7 @@ struct D3ArrayData {
   static TQ3XFunctionPointer Method(int index) {
     switch (index) {
       case kD3MethodReadData: return D3AsMethod(&Read<E>);
-      case kD3MethodTraverse: return D3AsMethod(&Traverse);
+      case kD3MethodTraverse: return D3AsMethod(&D3TraverseSized<Size>);
       case kD3MethodWrite: return D3AsMethod(&Write);
       case kD3MethodCopyAdd:
       case kD3MethodCopyDuplicate:

@@ -50,12 +50,6 @@ TQ3Status ReadObject(TQ3Object set, TQ3FileObject file) {
   return D4ReadObjectAttribute(set, file, gAttributes[I].type);
 }
 
-template <TQ3Size Size>
-TQ3Status TraverseValue(TQ3Object, void* data, TQ3ViewObject view) {
-  if (!data) return kQ3Success;
-  return Q3XView_SubmitWriteData(view, Size, data, nullptr);
-}
-
 TQ3Status WriteUns32(const void* data, TQ3FileObject file) {
   return Q3Uns32_Write(*static_cast<const TQ3Uns32*>(data), file);
 }
@@ -76,12 +70,12 @@ TQ3XFunctionPointer MetaHandler(TQ3XMethodType methodType) {
   switch (gAttributes[I].kind) {
     case Kind::kUns32:
       if (methodType == kQ3XMethodTypeObjectReadData) return D3AsMethod(&ReadUns32<I>);
-      if (methodType == kQ3XMethodTypeObjectTraverse) return D3AsMethod(&TraverseValue<4>);
+      if (methodType == kQ3XMethodTypeObjectTraverse) return D3AsMethod(&D3TraverseSized<D3SizeOf<TQ3Uns32>>);
       if (methodType == kQ3XMethodTypeObjectWrite) return D3AsMethod(&WriteUns32);
       return nullptr;
     case Kind::kFloat64:
       if (methodType == kQ3XMethodTypeObjectReadData) return D3AsMethod(&ReadFloat64<I>);
-      if (methodType == kQ3XMethodTypeObjectTraverse) return D3AsMethod(&TraverseValue<8>);
+      if (methodType == kQ3XMethodTypeObjectTraverse) return D3AsMethod(&D3TraverseSized<D3SizeOf<TQ3Float64>>);
       if (methodType == kQ3XMethodTypeObjectWrite) return D3AsMethod(&WriteFloat64);
       return nullptr;
     case Kind::kObject:
