@@ -59,7 +59,7 @@ LegacyName gLegacyNames[kD3LegacyNameCount] = {
 // Calls f with a stack object of each of the twenty classes, in catalogue order, with its
 // name, flags and required object type (only the caption holds an object: a C string).
 template <class F>
-void ForEachElement(F&& f) {
+void ForEachCustomElement(F&& f) {
   f(D3UpVectorElement(), "UpVector", 0, 0);
   f(D3ForwardDirectionElement(), "ForwardDirection", 0, 0);
   f(D3NorthVectorElement(), "NorthVector", 0, 0);
@@ -85,7 +85,7 @@ void ForEachElement(F&& f) {
 }  // namespace
 
 void D3RegisterAllCustomElements() {
-  ForEachElement([](D3AbstractElement&& element, const char* name, std::uint32_t flags, TQ3ObjectType objectType) {
+  ForEachCustomElement([](D3AbstractElement&& element, const char* name, std::uint32_t flags, TQ3ObjectType objectType) {
     element.Register(name, flags, objectType);
   });
   for (LegacyName& legacy : gLegacyNames) {
@@ -96,7 +96,7 @@ void D3RegisterAllCustomElements() {
 }
 
 void D3UnregisterAllCustomElements() {
-  ForEachElement([](D3AbstractElement&& element, const char*, std::uint32_t, TQ3ObjectType) { element.Unregister(); });
+  ForEachCustomElement([](D3AbstractElement&& element, const char*, std::uint32_t, TQ3ObjectType) { element.Unregister(); });
   for (LegacyName& legacy : gLegacyNames)
     if (legacy.stored && Q3XObjectHierarchy_UnregisterClass(legacy.stored) == kQ3Success) legacy.stored = nullptr;
 }

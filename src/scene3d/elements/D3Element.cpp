@@ -6,11 +6,11 @@ D3ElementMethodTable gElementMethodTable;
 
 namespace {
 
-TQ3Boolean InheritsYes() { return kQ3True; }
-TQ3Boolean InheritsNo() { return kQ3False; }
+TQ3Boolean ElementInherits() { return kQ3True; }
+TQ3Boolean ElementDoesNotInherit() { return kQ3False; }
 
 // The bytes left in the file from the reading position: a count needing more cannot be meant.
-bool BytesRemain(TQ3FileObject file, std::uint64_t bytes) {
+bool ArrayBytesRemain(TQ3FileObject file, std::uint64_t bytes) {
   TQ3Uns32 position = 0;
   TQ3Uns32 length = 0;
   if (Q3File_GetPosition(file, &position, &length) != kQ3Success || position > length) return false;
@@ -45,7 +45,7 @@ TQ3XObjectClass D3AbstractElement::Register(const char* name, std::uint32_t flag
     gElementMethodTable.methods[kD3MethodWrite] = nullptr;
   }
   gElementMethodTable.methods[kD3MethodInherit] =
-      (flags & kD3ElementInherits) ? D3AsMethod(&InheritsYes) : D3AsMethod(&InheritsNo);
+      (flags & kD3ElementInherits) ? D3AsMethod(&ElementInherits) : D3AsMethod(&ElementDoesNotInherit);
   TQ3ElementType type = 0;
   if (Q3ObjectHierarchy_GetTypeFromString(name, &type) != kQ3Success || type == 0) {
     type = 0;
@@ -120,7 +120,7 @@ TQ3Status D3ReadPackedFlags(D3FlagArray* flags, TQ3FileObject file) {
   if (Q3Uns32_Read(&count, file) != kQ3Success) return kQ3Failure;
   if (count == 0) return kQ3Success;
   const std::uint64_t byteCount = (std::uint64_t(count) + 7) / 8;
-  if (!BytesRemain(file, byteCount)) return kQ3Failure;
+  if (!ArrayBytesRemain(file, byteCount)) return kQ3Failure;
   std::vector<unsigned char> bytes(byteCount);
   if (Q3RawData_Read(bytes.data(), TQ3Uns32(byteCount), file) != kQ3Success) return kQ3Failure;
   flags->assign(count, 0);
@@ -141,7 +141,7 @@ TQ3Status D3ReadUnsignedArray(D3UnsignedArray* values, TQ3FileObject file) {
   if (Q3File_IsEndOfData(file)) return kQ3Success;
   TQ3Uns32 count = 0;
   if (Q3Uns32_Read(&count, file) != kQ3Success) return kQ3Failure;
-  if (!BytesRemain(file, 4 * std::uint64_t(count))) return kQ3Failure;
+  if (!ArrayBytesRemain(file, 4 * std::uint64_t(count))) return kQ3Failure;
   values->resize(count);
   for (std::uint32_t& value : *values)
     if (Q3Uns32_Read(&value, file) != kQ3Success) return kQ3Failure;

@@ -13,7 +13,7 @@ D3ModelPreferences* gModelBeingRead = nullptr;
 namespace {
 
 // The format's text as the record carries it; false when it does not fit.
-bool FormatText(const Format& format, char (&text)[kD3PrefsFormatTextMax + 1]) {
+bool PrefsFormatText(const Format& format, char (&text)[kD3PrefsFormatTextMax + 1]) {
   try {
     UnitToNameTableScope names(gDisplayNameTable);
     format.ToString(text, sizeof text);
@@ -23,14 +23,14 @@ bool FormatText(const Format& format, char (&text)[kD3PrefsFormatTextMax + 1]) {
   }
 }
 
-TQ3Status ReadColor(TQ3ColorRGB* color, TQ3FileObject file) {
+TQ3Status ReadPrefsColor(TQ3ColorRGB* color, TQ3FileObject file) {
   if (Q3Float32_Read(&color->r, file) != kQ3Success || Q3Float32_Read(&color->g, file) != kQ3Success ||
       Q3Float32_Read(&color->b, file) != kQ3Success)
     return kQ3Failure;
   return kQ3Success;
 }
 
-TQ3Status WriteColor(const TQ3ColorRGB& color, const char* comment, TQ3FileObject file) {
+TQ3Status WritePrefsColor(const TQ3ColorRGB& color, const char* comment, TQ3FileObject file) {
   if (Q3Float32_Write(color.r, file) != kQ3Success || Q3Float32_Write(color.g, file) != kQ3Success ||
       Q3Float32_Write(color.b, file) != kQ3Success)
     return kQ3Failure;
@@ -38,7 +38,7 @@ TQ3Status WriteColor(const TQ3ColorRGB& color, const char* comment, TQ3FileObjec
 }
 
 // A format string, bounded by the string reader's buffer and parsed with the unit names.
-TQ3Status ReadFormat(Format* format, const NameToUnitTable& names, TQ3FileObject file) {
+TQ3Status ReadPrefsFormat(Format* format, const NameToUnitTable& names, TQ3FileObject file) {
   char text[kQ3StringMaximumLength];
   TQ3Uns32 length = 0;
   if (Q3String_Read(text, &length, file) != kQ3Success) return kQ3Failure;
@@ -58,8 +58,8 @@ TQ3Status ReadFormat(Format* format, const NameToUnitTable& names, TQ3FileObject
 
 TQ3Status D3ReadModelPreferences(D3ModelPreferences* prefs, TQ3FileObject file) {
   D3ModelPreferences read = *prefs;
-  if (!Q3File_IsEndOfData(file) && ReadColor(&read.skyColor, file) != kQ3Success) return kQ3Failure;
-  if (!Q3File_IsEndOfData(file) && ReadColor(&read.groundColor, file) != kQ3Success) return kQ3Failure;
+  if (!Q3File_IsEndOfData(file) && ReadPrefsColor(&read.skyColor, file) != kQ3Success) return kQ3Failure;
+  if (!Q3File_IsEndOfData(file) && ReadPrefsColor(&read.groundColor, file) != kQ3Success) return kQ3Failure;
   if (!Q3File_IsEndOfData(file)) {
     TQ3Uns32 flags = 0;
     if (Q3Uns32_Read(&flags, file) != kQ3Success) return kQ3Failure;
@@ -67,9 +67,9 @@ TQ3Status D3ReadModelPreferences(D3ModelPreferences* prefs, TQ3FileObject file) 
     read.skyVisible = flags & kD3PrefsSkyVisibleBit;
     read.groundVisible = flags & kD3PrefsGroundVisibleBit;
   }
-  if (!Q3File_IsEndOfData(file) && ReadFormat(&read.lengthFormat, gLengthNameTable, file) != kQ3Success)
+  if (!Q3File_IsEndOfData(file) && ReadPrefsFormat(&read.lengthFormat, gLengthNameTable, file) != kQ3Success)
     return kQ3Failure;
-  if (!Q3File_IsEndOfData(file) && ReadFormat(&read.angleFormat, gAngleNameTable, file) != kQ3Success)
+  if (!Q3File_IsEndOfData(file) && ReadPrefsFormat(&read.angleFormat, gAngleNameTable, file) != kQ3Success)
     return kQ3Failure;
   *prefs = read;
   return kQ3Success;
@@ -78,12 +78,12 @@ TQ3Status D3ReadModelPreferences(D3ModelPreferences* prefs, TQ3FileObject file) 
 TQ3Status D3WriteModelPreferences(const D3ModelPreferences& prefs, TQ3FileObject file) {
   char length[kD3PrefsFormatTextMax + 1];
   char angle[kD3PrefsFormatTextMax + 1];
-  if (!FormatText(prefs.lengthFormat, length) || !FormatText(prefs.angleFormat, angle)) return kQ3Failure;
+  if (!PrefsFormatText(prefs.lengthFormat, length) || !PrefsFormatText(prefs.angleFormat, angle)) return kQ3Failure;
   const TQ3Uns32 flags = (prefs.groundPlaneVisible ? kD3PrefsGroundPlaneVisibleBit : 0) |
                          (prefs.skyVisible ? kD3PrefsSkyVisibleBit : 0) |
                          (prefs.groundVisible ? kD3PrefsGroundVisibleBit : 0);
-  if (WriteColor(prefs.skyColor, "sky color", file) != kQ3Success ||
-      WriteColor(prefs.groundColor, "ground color", file) != kQ3Success ||
+  if (WritePrefsColor(prefs.skyColor, "sky color", file) != kQ3Success ||
+      WritePrefsColor(prefs.groundColor, "ground color", file) != kQ3Success ||
       Q3Uns32_Write(flags, file) != kQ3Success || Q3Comment_Write("flags", file) != kQ3Success ||
       Q3String_Write(length, file) != kQ3Success || Q3Comment_Write("length format", file) != kQ3Success ||
       Q3String_Write(angle, file) != kQ3Success || Q3Comment_Write("angle format", file) != kQ3Success)
@@ -94,7 +94,7 @@ TQ3Status D3WriteModelPreferences(const D3ModelPreferences& prefs, TQ3FileObject
 TQ3Size D3ModelPreferencesSize(const D3ModelPreferences& prefs) {
   char length[kD3PrefsFormatTextMax + 1];
   char angle[kD3PrefsFormatTextMax + 1];
-  if (!FormatText(prefs.lengthFormat, length) || !FormatText(prefs.angleFormat, angle)) return 0;
+  if (!PrefsFormatText(prefs.lengthFormat, length) || !PrefsFormatText(prefs.angleFormat, angle)) return 0;
   return 28 + Q3Size_Pad(TQ3Size(std::strlen(length) + 1)) + Q3Size_Pad(TQ3Size(std::strlen(angle) + 1));
 }
 

@@ -10,78 +10,78 @@
 
 namespace {
 
-enum class Kind { kUns32, kFloat64, kObject };
+enum class D4DataKind { kUns32, kFloat64, kObject };
 
-struct Attribute {
+struct D4Entry {
   const char* name;
-  Kind kind;
+  D4DataKind kind;
   TQ3XObjectClass cls;
   TQ3ElementType type;
 };
 
-Attribute gAttributes[kD4AttributeCount] = {
-    {"Orrindel:Element:ObjectType", Kind::kUns32, nullptr, 0},
-    {"Orrindel:Element:MaterialShader", Kind::kObject, nullptr, 0},
-    {"Orrindel:Element:MaterialType", Kind::kUns32, nullptr, 0},
-    {"Orrindel:Element:Material", Kind::kObject, nullptr, 0},
-    {"Orrindel:Element:Light", Kind::kObject, nullptr, 0},
-    {"Orrindel:Element:MaterialName", Kind::kObject, nullptr, 0},
-    {"Orrindel:Element:CollectionName", Kind::kObject, nullptr, 0},
-    {"Orrindel:Element:TextureName", Kind::kObject, nullptr, 0},
-    {"ScaleAttribute", Kind::kFloat64, nullptr, 0},
-    {"NameAttribute", Kind::kObject, nullptr, 0},
-    {"Orrindel:Element:IsEndCap", Kind::kUns32, nullptr, 0},
+D4Entry gD4Attributes[kD4AttributeCount] = {
+    {"Orrindel:Element:ObjectType", D4DataKind::kUns32, nullptr, 0},
+    {"Orrindel:Element:MaterialShader", D4DataKind::kObject, nullptr, 0},
+    {"Orrindel:Element:MaterialType", D4DataKind::kUns32, nullptr, 0},
+    {"Orrindel:Element:Material", D4DataKind::kObject, nullptr, 0},
+    {"Orrindel:Element:Light", D4DataKind::kObject, nullptr, 0},
+    {"Orrindel:Element:MaterialName", D4DataKind::kObject, nullptr, 0},
+    {"Orrindel:Element:CollectionName", D4DataKind::kObject, nullptr, 0},
+    {"Orrindel:Element:TextureName", D4DataKind::kObject, nullptr, 0},
+    {"ScaleAttribute", D4DataKind::kFloat64, nullptr, 0},
+    {"NameAttribute", D4DataKind::kObject, nullptr, 0},
+    {"Orrindel:Element:IsEndCap", D4DataKind::kUns32, nullptr, 0},
 };
 
 template <int I>
-TQ3Status ReadUns32(TQ3Object set, TQ3FileObject file) {
+TQ3Status D4ReadUns32(TQ3Object set, TQ3FileObject file) {
   TQ3Uns32 value = 0;
   if (Q3Uns32_Read(&value, file) != kQ3Success) return kQ3Failure;
-  return Q3Set_Add(set, gAttributes[I].type, &value);
+  return Q3Set_Add(set, gD4Attributes[I].type, &value);
 }
 
 template <int I>
-TQ3Status ReadFloat64(TQ3Object set, TQ3FileObject file) {
-  return D4ReadScaleAttribute(set, file, gAttributes[I].type);
+TQ3Status D4ReadFloat64(TQ3Object set, TQ3FileObject file) {
+  return D4ReadScaleAttribute(set, file, gD4Attributes[I].type);
 }
 
 template <int I>
-TQ3Status ReadObject(TQ3Object set, TQ3FileObject file) {
-  return D4ReadObjectAttribute(set, file, gAttributes[I].type);
+TQ3Status D4ReadObject(TQ3Object set, TQ3FileObject file) {
+  return D4ReadObjectAttribute(set, file, gD4Attributes[I].type);
 }
 
-TQ3Status WriteUns32(const void* data, TQ3FileObject file) {
+TQ3Status D4WriteUns32(const void* data, TQ3FileObject file) {
   return Q3Uns32_Write(*static_cast<const TQ3Uns32*>(data), file);
 }
 
-TQ3Status WriteFloat64(const void* data, TQ3FileObject file) {
+TQ3Status D4WriteFloat64(const void* data, TQ3FileObject file) {
   return Q3Float64_Write(*static_cast<const TQ3Float64*>(data), file);
 }
 
 // A null object, or none, is not written at all.
-TQ3Status TraverseObject(TQ3Object, void* data, TQ3ViewObject view) {
+TQ3Status D4TraverseObject(TQ3Object, void* data, TQ3ViewObject view) {
   if (!data || !*static_cast<TQ3Object*>(data)) return kQ3Success;
   if (Q3XView_SubmitWriteData(view, 0, nullptr, nullptr) != kQ3Success) return kQ3Failure;
   return Q3Object_Submit(*static_cast<TQ3Object*>(data), view);
 }
 
 template <int I>
-TQ3XFunctionPointer MetaHandler(TQ3XMethodType methodType) {
-  switch (gAttributes[I].kind) {
-    case Kind::kUns32:
-      if (methodType == kQ3XMethodTypeObjectReadData) return D3AsMethod(&ReadUns32<I>);
+TQ3XFunctionPointer D4MetaHandler(TQ3XMethodType methodType) {
+  switch (gD4Attributes[I].kind) {
+    case D4DataKind::kUns32:
+      if (methodType == kQ3XMethodTypeObjectReadData) return D3AsMethod(&D4ReadUns32<I>);
       if (methodType == kQ3XMethodTypeObjectTraverse) return D3AsMethod(&D3TraverseSized<D3SizeOf<TQ3Uns32>>);
-      if (methodType == kQ3XMethodTypeObjectWrite) return D3AsMethod(&WriteUns32);
+      if (methodType == kQ3XMethodTypeObjectWrite) return D3AsMethod(&D4WriteUns32);
       return nullptr;
-    case Kind::kFloat64:
-      if (methodType == kQ3XMethodTypeObjectReadData) return D3AsMethod(&ReadFloat64<I>);
+    case D4DataKind::kFloat64:
+      if (methodType == kQ3XMethodTypeObjectReadData) return D3AsMethod(&D4ReadFloat64<I>);
       if (methodType == kQ3XMethodTypeObjectTraverse) return D3AsMethod(&D3TraverseSized<D3SizeOf<TQ3Float64>>);
-      if (methodType == kQ3XMethodTypeObjectWrite) return D3AsMethod(&WriteFloat64);
+      if (methodType == kQ3XMethodTypeObjectWrite) return D3AsMethod(&D4WriteFloat64);
       return nullptr;
-    case Kind::kObject:
+    case D4DataKind::kObject:
       switch (methodType) {
-        case kQ3XMethodTypeObjectReadData: return D3AsMethod(&ReadObject<I>);
-        case kQ3XMethodTypeObjectTraverse: return D3AsMethod(&TraverseObject);
+        case kQ3XMethodTypeObjectReadData: return D3AsMethod(&D4ReadObject<I>);
+        case kQ3XMethodTypeObjectTraverse: return D3AsMethod(&D4TraverseObject);
         case kQ3XMethodTypeElementCopyAdd:
         case kQ3XMethodTypeElementCopyGet:
         case kQ3XMethodTypeElementCopyDuplicate: return D3AsMethod(&D3ShareObjectReference);
@@ -94,17 +94,17 @@ TQ3XFunctionPointer MetaHandler(TQ3XMethodType methodType) {
 }
 
 template <std::size_t... I>
-constexpr auto MakeMetaHandlers(std::index_sequence<I...>) {
-  return std::array<TQ3XMetaHandler, sizeof...(I)>{MetaHandler<int(I)>...};
+constexpr auto MakeD4MetaHandlers(std::index_sequence<I...>) {
+  return std::array<TQ3XMetaHandler, sizeof...(I)>{D4MetaHandler<int(I)>...};
 }
 
-constexpr auto gMetaHandlers = MakeMetaHandlers(std::make_index_sequence<kD4AttributeCount>());
+constexpr auto gD4MetaHandlers = MakeD4MetaHandlers(std::make_index_sequence<kD4AttributeCount>());
 
-TQ3Uns32 DataSize(Kind kind) {
+TQ3Uns32 D4DataSize(D4DataKind kind) {
   switch (kind) {
-    case Kind::kUns32: return sizeof(TQ3Uns32);
-    case Kind::kFloat64: return sizeof(TQ3Float64);
-    case Kind::kObject: return sizeof(TQ3Object);
+    case D4DataKind::kUns32: return sizeof(TQ3Uns32);
+    case D4DataKind::kFloat64: return sizeof(TQ3Float64);
+    case D4DataKind::kObject: return sizeof(TQ3Object);
   }
   return 0;
 }
@@ -128,8 +128,8 @@ TQ3Status D4ReadScaleAttribute(TQ3Object set, TQ3FileObject file, TQ3ElementType
 
 void D4RegisterAllCustomAttributes() {
   for (int i = 0; i < kD4AttributeCount; ++i) {
-    Attribute& a = gAttributes[i];
-    a.cls = Q3XElementClass_Register(&a.type, a.name, DataSize(a.kind), gMetaHandlers[std::size_t(i)]);
+    D4Entry& a = gD4Attributes[i];
+    a.cls = Q3XElementClass_Register(&a.type, a.name, D4DataSize(a.kind), gD4MetaHandlers[std::size_t(i)]);
     if (!a.cls) ThrowError(kDEErrorQD3DInitializationFailed, Str255("D4RegisterAllCustomAttributes"));
   }
 }
@@ -140,11 +140,11 @@ void D4UnregisterAllCustomAttributes() {
                                            kD4TextureName,    kD4CollectionName, kD4IsEndCap};
   // A class that went is cleared, so that unregistering again touches nothing.
   for (D4Attribute which : kOrder) {
-    Attribute& a = gAttributes[which];
+    D4Entry& a = gD4Attributes[which];
     if (a.cls && Q3XObjectHierarchy_UnregisterClass(a.cls) == kQ3Success) a.cls = nullptr;
   }
 }
 
-const char* D4AttributeName(D4Attribute which) { return gAttributes[which].name; }
-TQ3ElementType D4AttributeType(D4Attribute which) { return gAttributes[which].type; }
-TQ3XObjectClass D4AttributeClass(D4Attribute which) { return gAttributes[which].cls; }
+const char* D4AttributeName(D4Attribute which) { return gD4Attributes[which].name; }
+TQ3ElementType D4AttributeType(D4Attribute which) { return gD4Attributes[which].type; }
+TQ3XObjectClass D4AttributeClass(D4Attribute which) { return gD4Attributes[which].cls; }
