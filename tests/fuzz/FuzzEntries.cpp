@@ -22,6 +22,7 @@ const Target* Targets(std::size_t* count) {
   static const Target targets[] = {
       {"scene_text", ReadSceneText},
       {"scene_binary", ReadSceneBinary},
+      {"scene_elements", ReadSceneElements},
       {"picture", ReadPicture},
       {"resources", ReadResources},
       {"resource_source", ReadResourceSource},

@@ -24,6 +24,10 @@ using Entry = Outcome (*)(const std::uint8_t* data, std::size_t size);
 // in the text form; the binary entry puts the binary magic before data that has none.
 Outcome ReadSceneText(const std::uint8_t* data, std::size_t size);
 Outcome ReadSceneBinary(const std::uint8_t* data, std::size_t size);
+// A 3DMF file, text or binary by its header, with the program's element classes, attributes and
+// legacy names registered and a model to take the preferences record: every object read, its
+// sets' arrays read out, duplicated, written back and read again.
+Outcome ReadSceneElements(const std::uint8_t* data, std::size_t size);
 // A picture (the bytes after a PICT file's header): checked, then drawn scaled into an offscreen
 // world.
 Outcome ReadPicture(const std::uint8_t* data, std::size_t size);

@@ -8,33 +8,48 @@
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
 #include "Q3.h"
+#include "SceneFuzzSupport.h"
 
 namespace vlfuzz {
-namespace {
 
-// A scene object, disposed of when it goes (the scene library's objects end with Q3Object_Dispose).
-struct SceneObject {
-  TQ3Object object = nullptr;
-  explicit SceneObject(TQ3Object o) : object(o) {}
-  SceneObject(SceneObject&& other) noexcept : object(other.object) { other.object = nullptr; }
-  ~SceneObject() {
-    if (object) Q3Object_Dispose(object);
+bool ReadSceneObjects(const std::uint8_t* data, std::size_t size, std::vector<SceneObject>* objects,
+                      TQ3FileMode* mode) {
+  Q3Error_Get(nullptr);
+  SceneObject storage(Q3MemoryStorage_New(data, TQ3Uns32(size)));
+  SceneObject file(Q3File_New());
+  Q3File_SetStorage(file.object, storage.object);
+  if (Q3File_OpenRead(file.object, mode) != kQ3Success) return false;
+  bool fine = true;
+  while (!Q3File_IsEndOfFile(file.object)) {
+    TQ3Object o = Q3File_ReadObject(file.object);
+    if (!o && Q3Error_Get(nullptr) != kQ3ErrorNone) {
+      fine = false;
+      break;
+    }
+    if (o) objects->emplace_back(o);
   }
-};
+  Q3File_Close(file.object);
+  return fine;
+}
 
-// Writes the objects to memory in the mode; the writer meets whatever the reader made.
-void WriteBack(const std::vector<SceneObject>& objects, TQ3FileMode mode) {
+std::vector<std::uint8_t> WriteBack(const std::vector<SceneObject>& objects, TQ3FileMode mode) {
   SceneObject storage(Q3MemoryStorage_New(nullptr, 0));
   SceneObject file(Q3File_New());
   Q3File_SetStorage(file.object, storage.object);
-  if (Q3File_OpenWrite(file.object, mode) != kQ3Success) return;
+  if (Q3File_OpenWrite(file.object, mode) != kQ3Success) return {};
   SceneObject view(Q3View_New());
   if (Q3View_StartWriting(view.object, file.object) == kQ3Success) {
     for (const SceneObject& o : objects) Q3Object_Submit(o.object, view.object);
     Q3View_EndWriting(view.object);
   }
   Q3File_Close(file.object);
+  unsigned char* buffer = nullptr;
+  TQ3Uns32 valid = 0;
+  if (Q3MemoryStorage_GetBuffer(storage.object, &buffer, &valid, nullptr) != kQ3Success || !buffer) return {};
+  return std::vector<std::uint8_t>(buffer, buffer + valid);
 }
+
+namespace {
 
 // Each pass stops after this many objects: groups shared at many levels stand for more.
 constexpr int kObjectsAPass = 20000;
@@ -119,24 +134,10 @@ void Draw(const std::vector<SceneObject>& objects) {
 Outcome ReadScene(const std::uint8_t* data, std::size_t size) {
   static const bool started = Q3Initialize() == kQ3Success;
   if (!started) return Refused("the scene library did not start");
-  Q3Error_Get(nullptr);
-  SceneObject storage(Q3MemoryStorage_New(data, TQ3Uns32(size)));
-  SceneObject file(Q3File_New());
-  Q3File_SetStorage(file.object, storage.object);
-  TQ3FileMode mode = 0;
-  if (Q3File_OpenRead(file.object, &mode) != kQ3Success) return Refused();
   std::vector<SceneObject> objects;
-  bool refused = false;
-  while (!Q3File_IsEndOfFile(file.object)) {
-    TQ3Object o = Q3File_ReadObject(file.object);
-    // Nothing without an error is an entry passed over (an unmatched end of a group).
-    if (!o && Q3Error_Get(nullptr) != kQ3ErrorNone) {
-      refused = true;
-      break;
-    }
-    if (o) objects.emplace_back(o);
-  }
-  Q3File_Close(file.object);
+  TQ3FileMode mode = 0;
+  const bool refused = !ReadSceneObjects(data, size, &objects, &mode);
+  if (refused && objects.empty()) return Refused();
   Draw(objects);
   // What was read is duplicated and written, as a scene document does with it.
   std::vector<SceneObject> copies;
