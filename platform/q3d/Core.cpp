@@ -51,6 +51,8 @@ struct Registry {
   std::vector<std::unique_ptr<ClassInfo>> classes;
   std::unordered_map<TQ3ObjectType, ClassInfo*> byType;
   std::unordered_map<std::string, ClassInfo*> byName;
+  // Names read by an element class when met among a set's elements (Q3XElementClass_ReadNameInSets).
+  std::unordered_map<std::string, ClassInfo*> setMemberNames;
   ClassInfo* builtinAttributes[kQ3AttributeTypeNumTypes] = {};
   TQ3ObjectType nextCustomType = -1;
 };
@@ -82,6 +84,7 @@ ClassInfo* Register(std::unique_ptr<ClassInfo> info) {
 void Unlink(ClassInfo* cls) {
   gRegistry->byType.erase(cls->type);
   gRegistry->byName.erase(cls->name);
+  std::erase_if(gRegistry->setMemberNames, [cls](const auto& entry) { return entry.second == cls; });
   if (cls->parent) {
     auto& kids = cls->parent->children;
     kids.erase(std::remove(kids.begin(), kids.end(), cls), kids.end());
@@ -165,6 +168,12 @@ ClassInfo* FindClassByName(std::string_view name) {
   if (!gRegistry) return nullptr;
   auto it = gRegistry->byName.find(std::string(name));
   return it == gRegistry->byName.end() ? nullptr : it->second;
+}
+
+ClassInfo* FindSetMemberClass(std::string_view name) {
+  if (!gRegistry) return nullptr;
+  auto it = gRegistry->setMemberNames.find(std::string(name));
+  return it == gRegistry->setMemberNames.end() ? nullptr : it->second;
 }
 
 ClassInfo* FindClassByNameNoCase(std::string_view name) {
@@ -663,6 +672,21 @@ TQ3Object Q3XObjectHierarchy_NewObject(TQ3XObjectClass objectClass, void* parame
 }
 
 TQ3XObjectClass Q3XObjectHierarchy_FindClassByType(TQ3ObjectType type) { return AsHandle(FindClass(type)); }
+
+TQ3Status Q3XElementClass_ReadNameInSets(TQ3XObjectClass elementClass, const char* nameInFile) {
+  ClassInfo* cls = AsClass(elementClass);
+  if (!LibraryOpen() || !cls || !cls->element || !nameInFile || !*nameInFile) {
+    PostError(kQ3ErrorInvalidParameter);
+    return kQ3Failure;
+  }
+  gRegistry->setMemberNames[nameInFile] = cls;
+  return kQ3Success;
+}
+
+TQ3Status Q3XElementClass_ForgetNameInSets(const char* nameInFile) {
+  if (!gRegistry || !nameInFile || gRegistry->setMemberNames.erase(nameInFile) == 0) return kQ3Failure;
+  return kQ3Success;
+}
 
 TQ3XFunctionPointer Q3XObjectClass_GetMethod(TQ3XObjectClass objectClass, TQ3XMethodType methodType) {
   ClassInfo* cls = AsClass(objectClass);

@@ -514,6 +514,12 @@ void ReadContext::ReadSubObjectRange(OpaqueTQ3Object* parent, size_t pos, size_t
       if (!parent->ReadPart(*this, sub)) PostWarning(kQ3WarningInvalidSubObjectForObject);
       continue;
     }
+    // Only a name the file spells out (text, or a binary type declared by name) is read so.
+    const bool namedInFile = reader_->IsText() || sub.fileType < 0;
+    if (sub.kind == Entry::kObject && namedInFile && !(sub.cls && sub.cls->element) &&
+        (parent->IsType(kQ3SharedTypeSet) || parent->IsType(kQ3SharedTypeShape))) {
+      if (ClassInfo* element = FindSetMemberClass(sub.name)) sub.cls = element;
+    }
     if (sub.kind == Entry::kObject && sub.cls && sub.cls->element) {
       DepthScope depth(*this);
       ReadElement(parent, sub);

@@ -147,4 +147,10 @@ TQ3XObjectClass Q3XElementClass_Register(TQ3ElementType* elementType, const char
                                          TQ3Uns32 sizeOfElement, TQ3XMetaHandler metaHandler);
 TQ3XObjectClass Q3XAttributeClass_Register(TQ3AttributeType* attributeType, const char* creatorName,
                                            TQ3Uns32 sizeOfElement, TQ3XMetaHandler metaHandler);
+// Older files wrote elements of their own under names the library now gives to classes of
+// another kind ("Scale", its scale transform): met among the elements of a set or a shape's set,
+// such a name in the file is read by the element class instead. Never used when writing.
+TQ3Status Q3XElementClass_ReadNameInSets(TQ3XObjectClass elementClass, const char* nameInFile);
+// Fails when the name was not given to a class.
+TQ3Status Q3XElementClass_ForgetNameInSets(const char* nameInFile);
 TQ3Status Q3XElementType_GetElementSize(TQ3ElementType elementType, TQ3Uns32* sizeOfElement);

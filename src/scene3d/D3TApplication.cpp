@@ -14,6 +14,8 @@
 #include "Q3Core.h"
 #include "ResourceErrors.h"
 #include "Resources.h"
+#include "elements/D3CustomElements.h"
+#include "elements/D4CustomAttributes.h"
 
 Boolean gConvertToTriMeshes = true;
 Boolean gLogTimings = false;
@@ -58,8 +60,9 @@ void D3TApplication::StartSceneLibrary() {
   static const Str255 kWhere("D3TApplication::D3TApplication()");
   if (Q3Error_Register(PostError, 0) != kQ3Success) ThrowError(kDEErrorQD3DInitializationFailed, kWhere);
   if (Q3Warning_Register(DropWarning, 0) != kQ3Success) ThrowError(kDEErrorQD3DInitializationFailed, kWhere);
-  // The custom attributes and elements, then the walk-through group class, register here once
-  // their layers exist.
+  D4RegisterAllCustomAttributes();
+  D3RegisterAllCustomElements();
+  // The walk-through group class registers here once its layer exists.
   rendererListBuilt = true;
   D3BuildRendererList();
 }
@@ -67,6 +70,8 @@ void D3TApplication::StartSceneLibrary() {
 void D3TApplication::UnregisterAll() {
   if (rendererListBuilt) D3DisposeRendererList();
   rendererListBuilt = false;
+  D3UnregisterAllCustomElements();
+  D4UnregisterAllCustomAttributes();
 }
 
 void D3TApplication::Quit() {

@@ -80,9 +80,14 @@ TEST_F(SceneApplicationTest, StartsTheSceneLibraryAndLeavesItOnceAtQuit) {
   EXPECT_EQ(version.Std(), "0.1");
   EXPECT_TRUE(gConvertToTriMeshes);
   EXPECT_FALSE(gLogTimings);
+  // The model attributes and the program's elements, so that files and the material code find them.
+  EXPECT_TRUE(Q3ObjectHierarchy_IsNameRegistered("Orrindel:Element:MaterialName"));
+  EXPECT_TRUE(Q3ObjectHierarchy_IsNameRegistered("Orrindel:Element:CameraKind"));
 
   app->Quit();  // a fatal-error path quits early
   EXPECT_EQ(D3GetRendererCount(), 0);
+  EXPECT_FALSE(Q3ObjectHierarchy_IsNameRegistered("Orrindel:Element:MaterialName"));
+  EXPECT_FALSE(Q3ObjectHierarchy_IsNameRegistered("Orrindel:Element:CameraKind"));
   EXPECT_TRUE(Q3IsInitialized());  // one Q3Exit so far
   delete app;
   app = nullptr;
@@ -115,6 +120,24 @@ TEST_F(SceneApplicationTest, AFailedRegistrationIsReportedOnceAndLeavesNothingRe
 
   // Made directly, the exception reaches the creator.
   ExpectConstructionRaises(kDEErrorQD3DInitializationFailed);
+}
+
+TEST_F(SceneApplicationTest, AModelAttributeThatCannotRegisterIsReportedOnceAndLeavesNothingRegistered) {
+  // Another party holds the name of the last attribute but one. The library reports the clash
+  // through the error handler the application has just installed, so what reaches the creator is
+  // the library's error; without a handler the registration raises initialization failed (the
+  // element registration tests).
+  TQ3ElementType type = 0;
+  TQ3XObjectClass squatter = Q3XElementClass_Register(&type, "NameAttribute", 0, nullptr);
+  ASSERT_NE(squatter, nullptr);
+  InstallSceneApplication();
+  EXPECT_EQ(StartApplication(), nullptr);
+  EXPECT_EQ(AlertIds().size(), 1u);
+  EXPECT_EQ(gApplication, nullptr);
+  EXPECT_FALSE(Q3ObjectHierarchy_IsNameRegistered("Orrindel:Element:MaterialName"));
+  EXPECT_FALSE(Q3ObjectHierarchy_IsNameRegistered("Orrindel:Element:CameraKind"));
+  ExpectConstructionRaises(kDEErrorQD3DInternal);
+  EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(squatter), kQ3Success);
 }
 
 TEST_F(SceneApplicationTest, AMissingVersionResourceRaisesInitializationFailed) {

@@ -30,17 +30,26 @@ TQ3XFunctionPointer LegacyMetaHandler(TQ3XMethodType methodType) {
   return methodType == kQ3XMethodTypeObjectReadData ? D3AsMethod(Read) : nullptr;
 }
 
+TQ3ElementType CurrentName() { return D4AttributeType(kD4NameAttribute); }
+TQ3ElementType CurrentScale() { return D4AttributeType(kD4ScaleAttribute); }
+TQ3ElementType CurrentCameraKind() { return D3CameraKindElement::Type(); }
+TQ3ElementType CurrentPreferences() { return D3PreferencesElement::Type(); }
+
 struct LegacyName {
   const char* name;
   TQ3XMetaHandler metaHandler;
   TQ3XObjectClass stored;
+  // The element type the name now has, for the names that carry data.
+  TQ3ElementType (*current)() = nullptr;
+  // True while the name, held by a class of another kind, is read in sets by the current class.
+  bool readInSets = false;
 };
 
 LegacyName gLegacyNames[kD3LegacyNameCount] = {
-    {"Name", LegacyMetaHandler<ReadLegacyName>, nullptr},
-    {"Scale", LegacyMetaHandler<ReadLegacyScale>, nullptr},
-    {"Orrindel:CameraKindElement", LegacyMetaHandler<ReadLegacyCameraKind>, nullptr},
-    {"Orrindel:Preferences", LegacyMetaHandler<ReadLegacyPreferences>, nullptr},
+    {"Name", LegacyMetaHandler<ReadLegacyName>, nullptr, CurrentName},
+    {"Scale", LegacyMetaHandler<ReadLegacyScale>, nullptr, CurrentScale},
+    {"Orrindel:CameraKindElement", LegacyMetaHandler<ReadLegacyCameraKind>, nullptr, CurrentCameraKind},
+    {"Orrindel:Preferences", LegacyMetaHandler<ReadLegacyPreferences>, nullptr, CurrentPreferences},
     {"VL_VersionNumber", LegacyMetaHandler<SkipLegacyData>, nullptr},
     {"VL_ObjectType", LegacyMetaHandler<SkipLegacyData>, nullptr},
     {"VL_ObjectIdentifier", LegacyMetaHandler<SkipLegacyData>, nullptr},
@@ -89,16 +98,28 @@ void D3RegisterAllCustomElements() {
     element.Register(name, flags, objectType);
   });
   for (LegacyName& legacy : gLegacyNames) {
-    if (legacy.stored || Q3ObjectHierarchy_IsNameRegistered(legacy.name)) continue;
-    TQ3ElementType type = 0;
-    legacy.stored = Q3XElementClass_Register(&type, legacy.name, 0, legacy.metaHandler);
+    if (legacy.stored) continue;
+    if (!Q3ObjectHierarchy_IsNameRegistered(legacy.name)) {
+      TQ3ElementType type = 0;
+      legacy.stored = Q3XElementClass_Register(&type, legacy.name, 0, legacy.metaHandler);
+      continue;
+    }
+    // A name the library gives to a class of another kind ("Scale" is its scale transform):
+    // older files' elements of that name are still read in sets, by the class of the current
+    // name, so that such a file opens with its attributes.
+    TQ3XObjectClass current = legacy.current ? Q3XObjectHierarchy_FindClassByType(legacy.current()) : nullptr;
+    if (current && !legacy.readInSets)
+      legacy.readInSets = Q3XElementClass_ReadNameInSets(current, legacy.name) == kQ3Success;
   }
 }
 
 void D3UnregisterAllCustomElements() {
   ForEachCustomElement([](D3AbstractElement&& element, const char*, std::uint32_t, TQ3ObjectType) { element.Unregister(); });
-  for (LegacyName& legacy : gLegacyNames)
+  for (LegacyName& legacy : gLegacyNames) {
     if (legacy.stored && Q3XObjectHierarchy_UnregisterClass(legacy.stored) == kQ3Success) legacy.stored = nullptr;
+    if (legacy.readInSets) Q3XElementClass_ForgetNameInSets(legacy.name);
+    legacy.readInSets = false;
+  }
 }
 
 const char* D3LegacyName(int index) {

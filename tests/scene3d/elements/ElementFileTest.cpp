@@ -201,8 +201,11 @@ TEST_F(Elements, LegacyNamesReadAsTheirCurrentNames) {
   Q3Set_Add(set, D4AttributeType(kD4NameAttribute), &n);
   const std::int32_t kind = 3;
   Q3Set_Add(set, D3CameraKindElement::Type(), &kind);
+  const TQ3Float64 scale = 0.3048;
+  Q3Set_Add(set, D4AttributeType(kD4ScaleAttribute), &scale);
   std::string text = WriteObjects({set.get()}, kQ3FileModeText);
   Replace(&text, "NameAttribute (", "Name (");
+  Replace(&text, "ScaleAttribute (", "Scale (");
   Replace(&text, "Orrindel:Element:CameraKind (", "Orrindel:CameraKindElement (");
   bool ok = false;
   Obj back = ReadSet(text, &ok);
@@ -215,10 +218,27 @@ TEST_F(Elements, LegacyNamesReadAsTheirCurrentNames) {
   std::int32_t k = 0;
   ASSERT_EQ(Q3Set_Get(back, D3CameraKindElement::Type(), &k), kQ3Success);
   EXPECT_EQ(k, 3);
-  // "Scale" is the scene library's scale transform: a known class, so the old name is not ours.
+  TQ3Float64 s = 0;
+  ASSERT_EQ(Q3Set_Get(back, D4AttributeType(kD4ScaleAttribute), &s), kQ3Success);
+  EXPECT_EQ(s, 0.3048);
+  // "Scale" is the scene library's scale transform: a known class, so the old name is not ours;
+  // among a set's elements it is still read as the scale attribute, and a scale transform
+  // elsewhere is still a transform.
   EXPECT_STREQ(D3LegacyName(1), "Scale");
   EXPECT_EQ(D3LegacyClass(1), nullptr);
   EXPECT_EQ(TypeOf("Scale"), TQ3ElementType(kQ3TransformTypeScale));
+  TQ3Vector3D factors{2, 3, 4};
+  Obj transform(Q3ScaleTransform_New(&factors));
+  Obj group(Q3DisplayGroup_New());
+  Q3Group_AddObject(group, transform);
+  std::vector<Obj> groupBack = ReadObjects(WriteObjects({group.get()}, kQ3FileModeText), &ok);
+  ASSERT_EQ(groupBack.size(), 1u);
+  TQ3Object member = nullptr;
+  TQ3GroupPosition position = nullptr;
+  ASSERT_EQ(Q3Group_GetFirstPosition(groupBack[0], &position), kQ3Success);
+  ASSERT_EQ(Q3Group_GetPositionObject(groupBack[0], position, &member), kQ3Success);
+  EXPECT_EQ(Q3Object_GetLeafType(member), kQ3TransformTypeScale);
+  Q3Object_Dispose(member);
 }
 
 TEST_F(Elements, EveryOldVLElementReadsWithoutErrorAndIsGone) {
