@@ -12,6 +12,7 @@
 
 #include "AlertSink.h"
 #include "AppResources.h"
+#include "D3TApplication.h"
 #include "PString.h"
 #include "Resources.h"
 #include "Screen.h"
@@ -180,8 +181,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   ShellArguments arguments;
-  // The application makes the model's native documents, each with its 3D view and text bar, and
-  // the tool palette.
+  // The application (the scene layer's) makes the model's native documents, each with its 3D view
+  // and text bar, and the tool palette.
+  InstallSceneApplication();
   InstallNativeDocument();
   InstallPaneDocumentViews();
   InstallTextBar();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "Events.h"
 #include "Menus.h"
@@ -11,7 +12,8 @@
 
 namespace {
 std::map<long, long> gSettings;
-}
+PortDebugMessageWatcher gDebugMessageWatcher = nullptr;
+}  // namespace
 
 long PortStartup(const void*) { return 0; }
 
@@ -51,5 +53,11 @@ long PortCall154(long group, long setting, long value) {
 }
 
 void PortDebugMessage(const char* text) {
-  if (text && std::getenv("VELMORA_DEBUG")) std::fprintf(stderr, "%s\n", text);
+  if (!text) return;
+  if (std::getenv("VELMORA_DEBUG")) std::fprintf(stderr, "%s\n", text);
+  if (gDebugMessageWatcher) gDebugMessageWatcher(text);
+}
+
+PortDebugMessageWatcher PortSetDebugMessageWatcher(PortDebugMessageWatcher watcher) {
+  return std::exchange(gDebugMessageWatcher, watcher);
 }

@@ -24,5 +24,9 @@ void PortMenuCommand(UInt32 identifier);
 Boolean PortDefaultWindowMessage(void* window, UInt32 message, unsigned long wParam, long lParam, long* result);
 // Settings of the porting layer by number: kept and answered back (the previous value).
 long PortCall154(long group, long setting, long value);
-// A programmer message: written to stderr when VELMORA_DEBUG is set.
+// A programmer message: written to stderr when VELMORA_DEBUG is set, and given to the watcher
+// when one is set.
 void PortDebugMessage(const char* text);
+// Tests watch programmer messages through this (null: none); answers the previous watcher.
+using PortDebugMessageWatcher = void (*)(const char* text);
+PortDebugMessageWatcher PortSetDebugMessageWatcher(PortDebugMessageWatcher watcher);

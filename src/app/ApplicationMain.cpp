@@ -25,16 +25,30 @@ void FreeWorkBlocks() {
   gLastToolTextLength = 0;
 }
 
-VLApplication* MakeApplication() { return new (std::nothrow) VLApplication; }
+ApplicationMaker gApplicationMaker = nullptr;
+
+namespace {
+bool gFailureReported = false;
+}  // namespace
+
+void NoteApplicationFailureReported() { gFailureReported = true; }
+
+VLApplication* MakeApplication() {
+  if (gApplicationMaker) return gApplicationMaker();
+  return new (std::nothrow) VLApplication;
+}
 
 VLApplication* StartApplication() {
-  std::unique_ptr<VLApplication> made(MakeApplication());
-  if (!made) return nullptr;
+  std::unique_ptr<VLApplication> made;
+  gFailureReported = false;
   try {
+    made.reset(MakeApplication());
+    if (!made) return nullptr;
     made->IVLApplication();
   } catch (CException& e) {
     // The application goes also when the report of a fatal code ends the program.
-    ReportException(e);
+    if (!gFailureReported) ReportException(e);
+    gFailureReported = false;
     return nullptr;
   } catch (const std::bad_alloc&) {
     PortAlert(kNoMemoryAtStartAlert);

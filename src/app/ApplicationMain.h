@@ -9,8 +9,14 @@
 
 class VLApplication;
 
-// Makes the most-derived application class there is (null when memory runs out).
+// Makes the most-derived application class there is (null when memory runs out): the one
+// gApplicationMaker makes when a layer above installed it, else a VLApplication. A constructor
+// may raise; an application that reported its own failure before raising says so with
+// NoteApplicationFailureReported, and the creator reports nothing more.
 VLApplication* MakeApplication();
+using ApplicationMaker = VLApplication* (*)();
+extern ApplicationMaker gApplicationMaker;
+void NoteApplicationFailureReported();
 
 // Makes and initialises the application, allocates the work blocks (alert 501 and no run when
 // one is missing), notes whether the movie services are there, runs the application and deletes

@@ -115,9 +115,9 @@ int ShellMain(const ShellArguments& arguments, ShellHost& host) {
   });
   gApplicationEndHook = nullptr;
   FreeWorkBlocks();
-  // The scene layer's application leaves the scene library itself once it exists; until then
-  // the shell does.
-  if (sceneLibrary) Q3Exit();
+  // The scene layer's application leaves the scene library when it quits; the shell does it only
+  // when the application did not (the library was too old, or no application was made).
+  if (sceneLibrary && Q3IsInitialized()) Q3Exit();
   companion.Close();
 
   if (framed && session) WriteFramePlacement(gIniFilePath, lastFrame, lastZoomed);

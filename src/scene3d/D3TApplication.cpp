@@ -1,0 +1,182 @@
+#include "D3TApplication.h"
+
+#include <cstring>
+#include <new>
+
+#include "ApplicationMain.h"
+#include "CMenuManager.h"
+#include "D3RendererList.h"
+#include "DEErrors.h"
+#include "DETException.h"
+#include "Events.h"
+#include "ExceptionReporting.h"
+#include "FileOps.h"
+#include "Q3Core.h"
+#include "ResourceErrors.h"
+#include "Resources.h"
+
+Boolean gConvertToTriMeshes = true;
+Boolean gLogTimings = false;
+
+namespace {
+
+// The scene library's errors become the program's exceptions; its warnings are dropped.
+void PostError(TQ3Error firstError, TQ3Error lastError, TQ3Int32 reference) {
+  DEErrorHandler(firstError, lastError, reference);
+}
+void DropWarning(TQ3Warning, TQ3Warning, TQ3Int32) {}
+
+constexpr long kLostTargetReason = FourCharReason("BUR0");
+constexpr long kApplicationChangedReason = FourCharReason("App0");
+
+}  // namespace
+
+D3TApplication::D3TApplication() {
+  ReadVersion();
+  pluginManager.Init();
+  // The porting layer's memory and settings calls of the original start-up have no meaning
+  // on this platform.
+  if (HasQuickDraw3D() && CheckQuickDraw3DVersion()) {
+    try {
+      StartSceneLibrary();
+    } catch (CException& e) {
+      SetQuickDraw3DEnabled(false);
+      UnregisterAll();
+      ReportException(e);
+      NoteApplicationFailureReported();
+      throw;
+    }
+    SetQuickDraw3DEnabled(true);
+  } else {
+    SetQuickDraw3DEnabled(false);
+  }
+}
+
+D3TApplication::~D3TApplication() { Quit(); }
+
+void D3TApplication::StartSceneLibrary() {
+  static const Str255 kWhere("D3TApplication::D3TApplication()");
+  if (Q3Error_Register(PostError, 0) != kQ3Success) ThrowError(kDEErrorQD3DInitializationFailed, kWhere);
+  if (Q3Warning_Register(DropWarning, 0) != kQ3Success) ThrowError(kDEErrorQD3DInitializationFailed, kWhere);
+  // The custom attributes and elements, then the walk-through group class, register here once
+  // their layers exist.
+  rendererListBuilt = true;
+  D3BuildRendererList();
+}
+
+void D3TApplication::UnregisterAll() {
+  if (rendererListBuilt) D3DisposeRendererList();
+  rendererListBuilt = false;
+}
+
+void D3TApplication::Quit() {
+  // The walk-through editor, when open, is closed here once it exists.
+  if (quitDone) return;
+  quitDone = true;
+  if (!HasQuickDraw3D()) return;
+  try {
+    UnregisterAll();
+    Q3Exit();
+  } catch (...) {
+    // Leaving the library is the last thing the program does: nothing is left to tell.
+  }
+}
+
+// ---- Version ----
+
+void D3TApplication::ReadVersion() {
+  Handle resource = PortLoadResource(FourCC("vers"), 1);
+  ThrowIfResError(kDEErrorInitializationFailed);
+  vlres::VersionRecord version;
+  if (!resource || !vlres::ParseVersion(resource, &version)) return;
+  // The stored second byte holds minor and bug-fix digits: 1.5.1 is 1 + 51 x 0.01.
+  const int minorDigits = version.minor * 10 + version.bugFix;
+  versionNumber = float(version.major) + float(minorDigits) * 0.01f;
+  versionString = Str255(std::string_view(version.shortVersion));
+}
+
+void D3TApplication::GetVersionString(StringPtr buffer) const {
+  std::memcpy(buffer, versionString.s, sizeof versionString.s);
+}
+
+SInt16 D3TApplication::GetAppVRefNum() const {
+  SInt16 vRefNum = 0;
+  SInt32 dirID = 0;
+  return PortFileOp806(vlfiles::ApplicationFileRef(), 0, &vRefNum, &dirID) == noErr ? vRefNum : 0;
+}
+
+SInt32 D3TApplication::GetAppDirID() const {
+  SInt16 vRefNum = 0;
+  SInt32 dirID = 0;
+  return PortFileOp806(vlfiles::ApplicationFileRef(), 0, &vRefNum, &dirID) == noErr ? dirID : 0;
+}
+
+// ---- Commands and menus ----
+
+void D3TApplication::DoCommand(long command) {
+  switch (command) {
+    case cmdNewQD3DDocument:
+      // New scene documents come with the scene document itself; until then the command is
+      // disabled and refused here.
+      return;
+    case cmdConvertToTriMeshes:
+      gConvertToTriMeshes = !gConvertToTriMeshes;
+      return;
+    case cmdLogTimings:
+      gLogTimings = !gLogTimings;
+      return;
+    default:
+      if (!pluginManager.DoCommand(command)) VLApplication::DoCommand(command);
+  }
+}
+
+void D3TApplication::UpdateMenus() {
+  VLApplication::UpdateMenus();
+  gMenuManager->EnableCommand(cmdConvertToTriMeshes);
+  gMenuManager->CheckCommand(cmdConvertToTriMeshes, gConvertToTriMeshes);
+  gMenuManager->EnableCommand(cmdLogTimings);
+  gMenuManager->CheckCommand(cmdLogTimings, gLogTimings);
+  gMenuManager->DisableCommand(cmdNewQD3DDocument);
+}
+
+void D3TApplication::SetUpMenus() {
+  VLApplication::SetUpMenus();
+  pluginManager.BuildPluginMenus(&pluginMenus);
+}
+
+void D3TApplication::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) {
+  if (theChar == '5' && event && (event->modifiers & shiftKey)) {
+    ToggleExtraMenus();
+    return;
+  }
+  VLApplication::DoKeyDown(theChar, keyCode, event);
+}
+
+void D3TApplication::ToggleExtraMenus() {
+  if (!gMenuManager->IsInMenuBar(kExtraMenu)) {
+    gMenuManager->AddMenu(kExtraMenu);
+    // Only what the menu updates check shows a mark.
+    for (SInt16 menu : {kExtraMenu, kExtraMenuA, kExtraMenuB}) gMenuManager->SetUnCheckOption(menu, true);
+  } else {
+    for (SInt16 menu : {kExtraMenuA, kExtraMenuB, kExtraMenu}) gMenuManager->RemoveMenu(menu);
+  }
+  gMenuManager->SyncMenus();
+}
+
+void D3TApplication::OnProviderChange(CCollaborator* provider, long reason, void* info) {
+  if (reason == kLostTargetReason) {
+    NotifyDependents(kApplicationChangedReason, nullptr);
+    return;
+  }
+  VLApplication::OnProviderChange(provider, reason, info);
+}
+
+void D3TApplication::ReportError(OSErr error, long message) { CApplication::ReportError(error, message); }
+
+// ---- Installation ----
+
+namespace {
+VLApplication* MakeSceneApplication() { return new (std::nothrow) D3TApplication; }
+}  // namespace
+
+void InstallSceneApplication() { gApplicationMaker = MakeSceneApplication; }
