@@ -14,6 +14,7 @@
 #include "Q3Core.h"
 #include "ResourceErrors.h"
 #include "Resources.h"
+#include "model/D3MovieSequence.h"
 
 Boolean gConvertToTriMeshes = true;
 Boolean gLogTimings = false;
@@ -58,13 +59,15 @@ void D3TApplication::StartSceneLibrary() {
   static const Str255 kWhere("D3TApplication::D3TApplication()");
   if (Q3Error_Register(PostError, 0) != kQ3Success) ThrowError(kDEErrorQD3DInitializationFailed, kWhere);
   if (Q3Warning_Register(DropWarning, 0) != kQ3Success) ThrowError(kDEErrorQD3DInitializationFailed, kWhere);
-  // The custom attributes and elements, then the walk-through group class, register here once
-  // their layers exist.
+  // The custom attributes and elements register here, before the walk-through group class, once
+  // their layer is in.
+  D3MovieSequenceClass::Register();
   rendererListBuilt = true;
   D3BuildRendererList();
 }
 
 void D3TApplication::UnregisterAll() {
+  D3MovieSequenceClass::Unregister();
   if (rendererListBuilt) D3DisposeRendererList();
   rendererListBuilt = false;
 }

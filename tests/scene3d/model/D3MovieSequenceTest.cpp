@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../elements/ElementTestSupport.h"
+#include "DETException.h"
 #include "elements/D3CustomElements.h"
 #include "model/D3MovieSequence.h"
 
