@@ -6,39 +6,39 @@
 
 namespace {
 
-struct ClassState {
+struct MovieClassState {
   TQ3XObjectClass cls = nullptr;  // registered by this program
   TQ3ObjectType type = 0;
   bool registered = false;        // Register ran in this run
 };
 
-ClassState& State() {
-  static ClassState state;
+MovieClassState& MovieState() {
+  static MovieClassState state;
   return state;
 }
 
-TQ3Status NewObject(TQ3Object, void*, const void*) { return kQ3Success; }
-TQ3Status WriteNothing(const void*, TQ3FileObject) { return kQ3Success; }
-TQ3Object ReadObject(TQ3FileObject) { return D3MovieSequenceClass::New(); }
-TQ3Status TraverseNothing(TQ3Object, void*, TQ3ViewObject view) {
+TQ3Status NewMovieObject(TQ3Object, void*, const void*) { return kQ3Success; }
+TQ3Status WriteMovieNothing(const void*, TQ3FileObject) { return kQ3Success; }
+TQ3Object ReadMovieObject(TQ3FileObject) { return D3MovieSequenceClass::New(); }
+TQ3Status TraverseMovieNothing(TQ3Object, void*, TQ3ViewObject view) {
   return Q3XView_SubmitWriteData(view, 0, nullptr, nullptr);
 }
 
-struct MethodEntry {
+struct MovieMethodEntry {
   TQ3XMethodType type;
   TQ3XFunctionPointer method;
 };
 
-const MethodEntry kMethods[] = {
-    {kQ3XMethodTypeObjectNew, reinterpret_cast<TQ3XFunctionPointer>(&NewObject)},
-    {kQ3XMethodTypeObjectRead, reinterpret_cast<TQ3XFunctionPointer>(&ReadObject)},
-    {kQ3XMethodTypeObjectWrite, reinterpret_cast<TQ3XFunctionPointer>(&WriteNothing)},
-    {kQ3XMethodTypeObjectTraverse, reinterpret_cast<TQ3XFunctionPointer>(&TraverseNothing)},
-    {kQ3XMethodTypeObjectTraverseData, reinterpret_cast<TQ3XFunctionPointer>(&TraverseNothing)},
+const MovieMethodEntry kMovieMethods[] = {
+    {kQ3XMethodTypeObjectNew, reinterpret_cast<TQ3XFunctionPointer>(&NewMovieObject)},
+    {kQ3XMethodTypeObjectRead, reinterpret_cast<TQ3XFunctionPointer>(&ReadMovieObject)},
+    {kQ3XMethodTypeObjectWrite, reinterpret_cast<TQ3XFunctionPointer>(&WriteMovieNothing)},
+    {kQ3XMethodTypeObjectTraverse, reinterpret_cast<TQ3XFunctionPointer>(&TraverseMovieNothing)},
+    {kQ3XMethodTypeObjectTraverseData, reinterpret_cast<TQ3XFunctionPointer>(&TraverseMovieNothing)},
 };
 
-TQ3XFunctionPointer MetaHandler(TQ3XMethodType methodType) {
-  for (const MethodEntry& entry : kMethods)
+TQ3XFunctionPointer MovieMetaHandler(TQ3XMethodType methodType) {
+  for (const MovieMethodEntry& entry : kMovieMethods)
     if (entry.type == methodType) return entry.method;
   return nullptr;
 }
@@ -48,7 +48,7 @@ TQ3XFunctionPointer MetaHandler(TQ3XMethodType methodType) {
 namespace D3MovieSequenceClass {
 
 void Register() {
-  ClassState& state = State();
+  MovieClassState& state = MovieState();
   if (state.registered) return;
   state.registered = true;
   TQ3ObjectType known = 0;
@@ -57,21 +57,21 @@ void Register() {
     return;
   }
   TQ3ObjectType type = 0;
-  state.cls = Q3XObjectHierarchy_RegisterClass(kQ3ShapeTypeGroup, &type, kName, MetaHandler, nullptr, 0, 0);
+  state.cls = Q3XObjectHierarchy_RegisterClass(kQ3ShapeTypeGroup, &type, kName, MovieMetaHandler, nullptr, 0, 0);
   if (state.cls) state.type = type;
 }
 
 void Unregister() {
-  ClassState& state = State();
+  MovieClassState& state = MovieState();
   // A class adopted from another party is only forgotten; ours is kept while objects of it live.
-  if (!state.cls || Q3XObjectHierarchy_UnregisterClass(state.cls) == kQ3Success) state = ClassState{};
+  if (!state.cls || Q3XObjectHierarchy_UnregisterClass(state.cls) == kQ3Success) state = MovieClassState{};
 }
 
-TQ3ObjectType Type() { return State().type; }
-TQ3XObjectClass Class() { return State().cls; }
+TQ3ObjectType Type() { return MovieState().type; }
+TQ3XObjectClass Class() { return MovieState().cls; }
 
 TQ3GroupObject New() {
-  const ClassState& state = State();
+  const MovieClassState& state = MovieState();
   TQ3XObjectClass cls = state.cls ? state.cls : Q3XObjectHierarchy_FindClassByType(state.type);
   return cls ? Q3XObjectHierarchy_NewObject(cls, nullptr) : nullptr;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../elements/ElementTestSupport.h"
+#include "ModelTestSupport.h"
 #include "DETException.h"
 #include "elements/D3CustomElements.h"
 #include "model/D3MovieSequence.h"
@@ -13,24 +13,9 @@ using namespace elementtest;
 
 namespace {
 
-TQ3ViewPlaneCameraData CameraData(float x) {
-  TQ3ViewPlaneCameraData data{};
-  data.cameraData.placement = {{x, 1, 2}, {x, 1, 0}, {0, 1, 0}};
-  data.cameraData.range = {1, 10000};
-  data.cameraData.viewPort = {{-1, 1}, 2, 2};
-  data.viewPlane = 1;
-  data.halfWidthAtViewPlane = data.halfHeightAtViewPlane = 1;
-  return data;
-}
-
-Obj Camera(float x) {
-  const TQ3ViewPlaneCameraData data = CameraData(x);
-  return Obj(Q3ViewPlaneCamera_New(&data));
-}
-
 // A key frame told apart by its duration.
 D3KeyFrame Frame(std::int32_t id) {
-  Obj camera = Camera(float(id));
+  Obj camera = modeltest::Camera(float(id));
   D3KeyFrame frame(camera);
   frame.SetDuration(id);
   return frame;
@@ -187,7 +172,7 @@ TEST_F(MovieSequence, FrameAtPastTheLastFrameThrowsTheWalkThroughError) {
 }
 
 TEST_F(MovieSequence, KeyFrameTakesTheDefaultDurationAndKeepsWhatTheCameraCarries) {
-  Obj bare = Camera(0);
+  Obj bare = modeltest::Camera(0);
   EXPECT_EQ(D3KeyFrame(bare).Duration(), 60);
   EXPECT_EQ(D3KeyFrame(bare).Interpolation(), 0);
   gDefaultFrameDuration = 30;
@@ -205,7 +190,6 @@ TEST_F(MovieSequence, KeyFrameTakesTheDefaultDurationAndKeepsWhatTheCameraCarrie
 
   // Only view-plane cameras make key frames.
   TQ3OrthographicCameraData ortho{};
-  ortho.cameraData = CameraData(0).cameraData;
   Obj orthographic(Q3OrthographicCamera_New(&ortho));
   EXPECT_FALSE(D3KeyFrame::CanHold(orthographic));
   EXPECT_THROW(D3KeyFrame{orthographic}, DETException);
@@ -323,7 +307,7 @@ TEST_F(MovieSequence, ReadingSettlesOutOfRangeSettingsAndSkipsWhatIsNotAViewPlan
     ASSERT_TRUE(group.get());
     Q3Shape_AddElement(group, D3MovieTimeBaseElement::Type(), &c.timeBase);
     Q3Shape_AddElement(group, D3MovieFPSElement::Type(), &c.rate);
-    Obj first = Camera(1), second = Camera(2);
+    Obj first = modeltest::Camera(1), second = modeltest::Camera(2);
     TQ3OrthographicCameraData ortho{};
     Obj orthographic(Q3OrthographicCamera_New(&ortho));
     TQ3PointLightData lightData{};
