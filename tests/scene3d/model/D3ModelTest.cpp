@@ -232,6 +232,39 @@ TEST_F(ModelTest, BoundsFollowTheObjectsInThePlanFrame) {
   EXPECT_TRUE(model.RemoveObject(stranger) == model.Handles().end());
 }
 
+TEST_F(ModelTest, DescriptionCountsTheObjectsByKind) {
+  const TQ3Vector3D none{0, 0, 0};
+  auto translate = [&] { return Obj(Q3TranslateTransform_New(&none)); };
+  auto add = [](TQ3GroupObject group, const Obj& member) { Q3Group_AddObject(group, member); };
+
+  D3Model& empty = NewModel();
+  EXPECT_EQ(empty.Describe(), "The model contains no objects.");
+
+  D3Model& meshes = NewModel();
+  meshes.AddObject(std::make_unique<D3Mesh>(Q3Mesh_New()));
+  meshes.AddObject(std::make_unique<D3Mesh>(Q3Mesh_New()));
+  meshes.AddObject(std::make_unique<D3Group>(Q3DisplayGroup_New()));
+  EXPECT_EQ(meshes.Describe(), "The model contains 2 meshes and 1 display group.");
+
+  // Nested groups are counted through: [transform, group [transform, mesh, group [transform]]].
+  D3Model& nested = NewModel();
+  Obj inner(Q3DisplayGroup_New()), outer(Q3DisplayGroup_New()), mesh(Q3Mesh_New());
+  add(inner, translate());
+  add(outer, translate());
+  add(outer, mesh);
+  add(outer, inner);
+  nested.AddObject(std::make_unique<D3Object>(Q3TranslateTransform_New(&none)));
+  nested.AddObject(std::make_unique<D3Group>(Q3Shared_GetReference(outer)));
+  EXPECT_EQ(nested.Describe(), "The model contains 3 transforms, 1 mesh and 2 display groups.");
+
+  D3Model& others = NewModel();
+  TQ3PolyhedronData polyhedron{};
+  others.AddObject(std::make_unique<D3Polyhedron>(Q3Polyhedron_New(&polyhedron)));
+  others.AddObject(std::make_unique<D3Object>(Q3Group_New()));
+  others.AddObject(std::make_unique<D3Object>(Q3Group_New()));
+  EXPECT_EQ(others.Describe(), "The model contains 1 polyhedron and 2 other objects.");
+}
+
 TEST_F(ModelTest, TranslatingTwiceKeepsOneTranslateTransformAndMovesPlacedLights) {
   D3Model& model = NewModel();
   model.AddObject(std::make_unique<D3Group>(Q3DisplayGroup_New()));
