@@ -214,6 +214,7 @@ TEST_F(ModelTest, EmptyModelMeasuresTheStandInBox) {
 
 TEST_F(ModelTest, BoundsFollowTheObjectsInThePlanFrame) {
   D3Model& model = NewModel();
+  EXPECT_EQ(model.GetBounds().max.z, 100);  // kept, but not past the next change of the objects
   // A box in world coordinates: x 1..3, up 0..2, z -4..-1 (north 1..4).
   const TQ3BoxData data{{1, 0, -4}, {0, 2, 0}, {0, 0, 3}, {2, 0, 0}, nullptr, nullptr};
   model.AddObject(std::make_unique<D3Geometry>(Q3Box_New(&data)));
