@@ -266,6 +266,38 @@ TEST_F(ModelTest, DescriptionCountsTheObjectsByKind) {
   EXPECT_EQ(others.Describe(), "The model contains 1 polyhedron and 2 other objects.");
 }
 
+TEST_F(ModelTest, SubmitDrawsTheBackdropAndTheObjects) {
+  D3Model& model = NewModel();
+  const TQ3BoxData near{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, nullptr, nullptr};
+  const TQ3BoxData far{{10, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, nullptr, nullptr};
+  Obj backdrop(Q3Box_New(&far));
+  Q3Group_AddObject(model.Backdrop(), backdrop);
+  model.AddObject(std::make_unique<D3Geometry>(Q3Box_New(&near)));
+  Obj view(Q3View_New());
+  TQ3BoundingBox box{};
+  ASSERT_EQ(Q3View_StartBoundingBox(view, kQ3ComputeBoundsExact), kQ3Success);
+  EXPECT_EQ(model.Submit(view), kQ3Success);
+  ASSERT_EQ(Q3View_EndBoundingBox(view, &box), kQ3ViewStatusDone);
+  ExpectPoint(box.min, 0, 0, 0);
+  ExpectPoint(box.max, 11, 1, 1);
+}
+
+TEST_F(ModelTest, DestroyingTheModelReleasesWhatItHeld) {
+  Obj point = PointLight({0, 0, 0});
+  Obj mesh(Q3Mesh_New());
+  {
+    D3Model model(nullptr, nullptr, nullptr);
+    Obj lights = LightGroup({point.get()});
+    model.AddLights(lights);
+    model.AddObject(std::make_unique<D3Mesh>(Q3Shared_GetReference(mesh)));
+    model.Movie().InsertAfterCurrent(D3KeyFrame(Camera(1)));
+    EXPECT_EQ(Q3Shared_GetReferenceCount(point), 3u);  // ours, the test group's, the model's
+    EXPECT_EQ(Q3Shared_GetReferenceCount(mesh), 3u);   // ours, the handle's, the objects group's
+  }
+  EXPECT_EQ(Q3Shared_GetReferenceCount(point), 1u);
+  EXPECT_EQ(Q3Shared_GetReferenceCount(mesh), 1u);
+}
+
 TEST_F(ModelTest, TranslatingTwiceKeepsOneTranslateTransformAndMovesPlacedLights) {
   D3Model& model = NewModel();
   model.AddObject(std::make_unique<D3Group>(Q3DisplayGroup_New()));
