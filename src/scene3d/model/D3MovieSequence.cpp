@@ -1,8 +1,10 @@
 #include "model/D3MovieSequence.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
+#include "D3Object.h"
 #include "DETException.h"
 #include "elements/D3CustomElements.h"
 
@@ -34,9 +36,16 @@ bool D3KeyFrame::CanHold(TQ3Object camera) {
 
 D3KeyFrame::D3KeyFrame(TQ3Object camera) : camera_(nullptr) {
   if (!CanHold(camera)) ThrowError(kDEErrorAssertionViolated, Str255("D3KeyFrame: not a view-plane camera"));
-  camera_ = DuplicateOrThrow(camera);
-  if (!Q3Shape_ContainsElement(camera_, D3FrameDurationElement::Type())) SetDuration(gDefaultFrameDuration);
-  if (!Q3Shape_ContainsElement(camera_, D3FrameInterpolationElement::Type())) SetInterpolation(kInterpolationNone);
+  // Held by a handle until complete, so a failure below releases the copy.
+  D3Object copy(DuplicateOrThrow(camera));
+  const std::int32_t interpolation = kInterpolationNone;
+  bool ok = true;
+  if (!Q3Shape_ContainsElement(copy.Get(), D3FrameDurationElement::Type()))
+    ok = Q3Shape_AddElement(copy.Get(), D3FrameDurationElement::Type(), &gDefaultFrameDuration) == kQ3Success;
+  if (ok && !Q3Shape_ContainsElement(copy.Get(), D3FrameInterpolationElement::Type()))
+    ok = Q3Shape_AddElement(copy.Get(), D3FrameInterpolationElement::Type(), &interpolation) == kQ3Success;
+  ThrowIfFalse(ok, Str255("D3KeyFrame: frame elements"));
+  camera_ = copy.Detach();
 }
 
 D3KeyFrame::D3KeyFrame(const D3KeyFrame& other) : camera_(DuplicateOrThrow(other.camera_)) {}
