@@ -7,6 +7,7 @@
 #include "D3Object.h"
 #include "DETException.h"
 #include "elements/D3CustomElements.h"
+#include "model/D3ModelWalk.h"
 
 std::int32_t gDefaultFrameDuration = 60;
 
@@ -216,20 +217,10 @@ TQ3Status D3MovieSequence::Submit(TQ3ViewObject view) const {
 
 D3KeyFrameList D3MovieSequence::KeyFramesOf(TQ3GroupObject group) {
   D3KeyFrameList frames;
-  TQ3GroupPosition position = nullptr;
-  Q3Group_GetFirstPosition(group, &position);
-  for (; position; Q3Group_GetNextPosition(group, &position)) {
-    TQ3Object member = nullptr;
-    if (Q3Group_GetPositionObject(group, position, &member) != kQ3Success || !member) continue;
-    // A file may hold anything in the group; only view-plane cameras are key frames.
-    try {
-      if (D3KeyFrame::CanHold(member)) frames.emplace_back(member);
-    } catch (...) {
-      Q3Object_Dispose(member);
-      throw;
-    }
-    Q3Object_Dispose(member);
-  }
+  // A file may hold anything in the group; only view-plane cameras are key frames.
+  D3ForEachMember(group, [&](TQ3Object member, TQ3GroupPosition) {
+    if (D3KeyFrame::CanHold(member)) frames.emplace_back(member);
+  });
   return frames;
 }
 
