@@ -16,6 +16,7 @@
 #include "Resources.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D4CustomAttributes.h"
+#include "model/D3MovieSequence.h"
 
 Boolean gConvertToTriMeshes = true;
 Boolean gLogTimings = false;
@@ -62,12 +63,13 @@ void D3TApplication::StartSceneLibrary() {
   if (Q3Warning_Register(DropWarning, 0) != kQ3Success) ThrowError(kDEErrorQD3DInitializationFailed, kWhere);
   D4RegisterAllCustomAttributes();
   D3RegisterAllCustomElements();
-  // The walk-through group class registers here once its layer exists.
+  D3MovieSequenceClass::Register();
   rendererListBuilt = true;
   D3BuildRendererList();
 }
 
 void D3TApplication::UnregisterAll() {
+  D3MovieSequenceClass::Unregister();
   if (rendererListBuilt) D3DisposeRendererList();
   rendererListBuilt = false;
   D3UnregisterAllCustomElements();

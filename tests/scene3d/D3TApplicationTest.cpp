@@ -9,6 +9,7 @@
 #include "Menus.h"
 #include "Q3.h"
 #include "QuickDraw3DPresence.h"
+#include "model/D3MovieSequence.h"
 
 #include <string>
 #include <vector>
@@ -74,6 +75,7 @@ TEST_F(SceneApplicationTest, StartsTheSceneLibraryAndLeavesItOnceAtQuit) {
   MakeSceneApp();
   EXPECT_TRUE(app->HasQuickDraw3D());
   EXPECT_EQ(D3GetRendererCount(), 2);
+  EXPECT_TRUE(Q3ObjectHierarchy_IsNameRegistered(D3MovieSequenceClass::kName));
   EXPECT_FLOAT_EQ(SceneApp()->GetVersionNumber(), 0.1f);
   Str255 version;
   SceneApp()->GetVersionString(version);
@@ -88,6 +90,7 @@ TEST_F(SceneApplicationTest, StartsTheSceneLibraryAndLeavesItOnceAtQuit) {
   EXPECT_EQ(D3GetRendererCount(), 0);
   EXPECT_FALSE(Q3ObjectHierarchy_IsNameRegistered("Orrindel:Element:MaterialName"));
   EXPECT_FALSE(Q3ObjectHierarchy_IsNameRegistered("Orrindel:Element:CameraKind"));
+  EXPECT_FALSE(Q3ObjectHierarchy_IsNameRegistered(D3MovieSequenceClass::kName));
   EXPECT_TRUE(Q3IsInitialized());  // one Q3Exit so far
   delete app;
   app = nullptr;
@@ -102,6 +105,7 @@ TEST_F(SceneApplicationTest, AnOlderLibraryRegistersNothingAndQuittingLeavesItAl
   MakeSceneApp();
   EXPECT_FALSE(app->HasQuickDraw3D());
   EXPECT_EQ(D3GetRendererCount(), 0);
+  EXPECT_FALSE(Q3ObjectHierarchy_IsNameRegistered(D3MovieSequenceClass::kName));
   delete app;
   app = nullptr;
   EXPECT_TRUE(Q3IsInitialized());  // no Q3Exit
@@ -116,6 +120,7 @@ TEST_F(SceneApplicationTest, AFailedRegistrationIsReportedOnceAndLeavesNothingRe
   EXPECT_EQ(AlertIds().size(), 1u);
   EXPECT_EQ(gApplication, nullptr);
   EXPECT_EQ(D3GetRendererCount(), 0);
+  EXPECT_FALSE(Q3ObjectHierarchy_IsNameRegistered(D3MovieSequenceClass::kName));
   EXPECT_TRUE(Q3IsInitialized());  // quitting with the flag cleared left the library alone
 
   // Made directly, the exception reaches the creator.

@@ -1,0 +1,44 @@
+// Editing groups as a whole: counting members by type, simplifying a model's groups before it is
+// converted, and finding and replacing styles and shaders where the scene library expects them
+// (after the leading transforms, styles and attribute sets of an unordered group).
+#pragma once
+
+#include "Q3Types.h"
+#include "geometry/D3SharedRef.h"
+
+// One row of a type-count table: the caller reports count under the plural or singular name.
+// A row of type 0 ends the table and collects every member no earlier row took.
+struct D3TypeCount {
+  TQ3Uns32 count;
+  TQ3ObjectType type;
+  const char* plural;
+  const char* singular;
+};
+
+// Adds each member to the first of the n rows whose type it has (the first match wins, so a mesh
+// row before a geometry row takes the meshes); a member matching no row within n rows and
+// meeting no type-0 row is not counted. Members that are groups are counted, then counted
+// through.
+void CountObjectsByType(TQ3GroupObject group, TQ3Uns32 n, D3TypeCount* table);
+
+// Clears the face attribute sets of the meshes among the members, puts the only member of a
+// nested display group (simplified first) in that group's place, and in an ordered display
+// group of two members gives the group's attribute set to its first mesh when that has none.
+void SimplifyGroup(TQ3GroupObject group);
+
+bool IsPositionOfType(TQ3GroupObject group, TQ3GroupPosition position, TQ3ObjectType type);
+// The member at the position (none when there is no object there).
+D3SharedRef GetPositionObject(TQ3GroupObject group, TQ3GroupPosition position);
+
+// Removes the group's own members of the style type (nested groups are not touched).
+void RemoveStylesOfType(TQ3GroupObject group, TQ3ObjectType styleType);
+// Replaces the group's styles of the style's type by this one: appended in an ordered display
+// group, else before the first member that is not a transform.
+void SetStyle(TQ3GroupObject group, TQ3StyleObject style);
+// Replaces the group's shaders of the shader's type by this one: appended in an ordered display
+// group, else after the leading transforms, then styles, then attribute sets.
+void SetShader(TQ3GroupObject group, TQ3ShaderObject shader);
+// The group's style of that type: in an ordered display group its first member of the type;
+// otherwise the first of the type among the styles that follow the leading transforms. None
+// when absent.
+D3SharedRef GetStyleOfType(TQ3GroupObject group, TQ3ObjectType styleType);
