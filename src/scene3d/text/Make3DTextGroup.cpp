@@ -6,28 +6,26 @@
 
 namespace {
 
-using Owner = D3TextObject::Owner;
-
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kTextDegreesToRadians = 0.017453292f;
 constexpr float kTextSpecularControl = 1.0f;
-constexpr const char* kContext = "Make3DTextGroup";
+constexpr const char* kTextContext = "Make3DTextGroup";
 
 // The library answers null when it cannot make an object, and has posted why; the caller's
 // owners release what was made before.
-Owner Made(TQ3Object object) {
-  ThrowIfNilWithMessage(object, Str255(kContext));
-  return Owner(object);
+D3TextObject::Owner MadeForText(TQ3Object object) {
+  ThrowIfNilWithMessage(object, Str255(kTextContext));
+  return D3TextObject::Owner(object);
 }
 
-void Check(bool done) { ThrowIfFalse(done, Str255(kContext)); }
+void CheckForText(bool done) { ThrowIfFalse(done, Str255(kTextContext)); }
 
 // The attribute set every text group starts with: colour, specular control and the text mark.
-Owner TextAttributes(const TQ3ColorRGB& colour) {
-  Owner set = Made(Q3AttributeSet_New());
+D3TextObject::Owner TextAttributes(const TQ3ColorRGB& colour) {
+  D3TextObject::Owner set = MadeForText(Q3AttributeSet_New());
   const TQ3Uns32 kind = kD3TextObjectKind;
-  Check(Q3AttributeSet_Add(set.get(), kQ3AttributeTypeDiffuseColor, &colour) == kQ3Success);
-  Check(Q3AttributeSet_Add(set.get(), kQ3AttributeTypeSpecularControl, &kTextSpecularControl) == kQ3Success);
-  Check(Q3AttributeSet_Add(set.get(), D4AttributeType(kD4ObjectType), &kind) == kQ3Success);
+  CheckForText(Q3AttributeSet_Add(set.get(), kQ3AttributeTypeDiffuseColor, &colour) == kQ3Success);
+  CheckForText(Q3AttributeSet_Add(set.get(), kQ3AttributeTypeSpecularControl, &kTextSpecularControl) == kQ3Success);
+  CheckForText(Q3AttributeSet_Add(set.get(), D4AttributeType(kD4ObjectType), &kind) == kQ3Success);
   return set;
 }
 
@@ -39,13 +37,13 @@ class GlyphPolyline {
     for (TQ3Uns32 i = 0; i < glyph_.pointCount; ++i)
       Q3Point3D_Transform(&glyph_.points[i].point, &place, &glyph_.points[i].point);
     const TQ3PolyLineData data{glyph_.pointCount, glyph_.points, nullptr, nullptr};
-    polyline_ = Made(Q3PolyLine_New(&data));
+    polyline_ = MadeForText(Q3PolyLine_New(&data));
   }
-  void AddTo(TQ3GroupObject group) const { Check(Q3Group_AddObject(group, polyline_.get()) != nullptr); }
+  void AddTo(TQ3GroupObject group) const { CheckForText(Q3Group_AddObject(group, polyline_.get()) != nullptr); }
 
  private:
   StrokeGlyph glyph_;
-  Owner polyline_;
+  D3TextObject::Owner polyline_;
 };
 
 }  // namespace
@@ -53,21 +51,21 @@ class GlyphPolyline {
 D3TextObject Make3DTextGroup(const StrokeGlyphTable& table, const char* text, const TQ3Point3D& origin,
                              const TQ3Vector3D& scale, const TQ3Vector3D& rotationDegrees, const TQ3ColorRGB& colour,
                              float size) {
-  ThrowIfNilWithMessage(text, Str255(kContext));
+  ThrowIfNilWithMessage(text, Str255(kTextContext));
   TQ3Matrix4x4 scaling, rotation, shape;
   Q3Matrix4x4_SetScale(&scaling, scale.x, scale.y, scale.z);
-  Q3Matrix4x4_SetRotate_XYZ(&rotation, rotationDegrees.x * kDegreesToRadians, rotationDegrees.y * kDegreesToRadians,
-                            rotationDegrees.z * kDegreesToRadians);
+  Q3Matrix4x4_SetRotate_XYZ(&rotation, rotationDegrees.x * kTextDegreesToRadians,
+                            rotationDegrees.y * kTextDegreesToRadians, rotationDegrees.z * kTextDegreesToRadians);
   Q3Matrix4x4_Multiply(&scaling, &rotation, &shape);
   // Characters follow each other at one fixed step, whatever each glyph's width.
   const TQ3Vector3D step{table.GetGlyphHeight() * size, 0, 0};
   TQ3Vector3D advance;
   Q3Vector3D_Transform(&step, &shape, &advance);
 
-  Owner group = Made(Q3DisplayGroup_New());
+  D3TextObject::Owner group = MadeForText(Q3DisplayGroup_New());
   {
-    const Owner attributes = TextAttributes(colour);
-    Check(Q3Group_AddObject(group.get(), attributes.get()) != nullptr);
+    const D3TextObject::Owner attributes = TextAttributes(colour);
+    CheckForText(Q3Group_AddObject(group.get(), attributes.get()) != nullptr);
   }
   for (std::size_t i = 0; text[i] != '\0'; ++i) {
     const StrokeGlyph glyph = table.GetGlyph(text[i]);

@@ -18,7 +18,7 @@ constexpr float kStrokeGlyphHeight = 2.0f;
 constexpr float kStrokeGlyphMaxWidth = 2.128f;
 
 struct StrokeGlyph {
-  std::uint32_t pointCount = 0;  // 0 to kStrokeGlyphMaxPoints
+  std::uint32_t pointCount = 0;                    // 0 to kStrokeGlyphMaxPoints
   TQ3Vertex3D points[kStrokeGlyphMaxPoints] = {};  // the used ones have no attribute set
 };
 
@@ -32,14 +32,22 @@ class StrokeGlyphTable {
     if (c >= 'A' && c <= 'Z') return std::uint32_t(c - 'A');
     if (c >= '0' && c <= '9') return 26 + std::uint32_t(c - '0');
     switch (c) {
-      case '(': return 36;
-      case ')': return 37;
-      case '.': return 38;
-      case '+': return 39;
-      case '-': return 40;
-      case '*': return 41;
-      case '/': return 42;
-      default: return kStrokeGlyphEmpty;
+      case '(':
+        return 36;
+      case ')':
+        return 37;
+      case '.':
+        return 38;
+      case '+':
+        return 39;
+      case '-':
+        return 40;
+      case '*':
+        return 41;
+      case '/':
+        return 42;
+      default:
+        return kStrokeGlyphEmpty;
     }
   }
 
@@ -49,10 +57,6 @@ class StrokeGlyphTable {
   static std::uint32_t GetMaxPointCount() { return kStrokeGlyphMaxPoints; }
   // A copy of the glyph of a character.
   StrokeGlyph GetGlyph(char c) const { return glyphs_[IndexOf(c)]; }
-  // A copy of the glyph at an index; the empty glyph for an index past the table.
-  StrokeGlyph GetGlyphAt(std::uint32_t index) const {
-    return glyphs_[index < kStrokeGlyphCount ? index : kStrokeGlyphEmpty];
-  }
 
  private:
   float glyphHeight_ = kStrokeGlyphHeight;

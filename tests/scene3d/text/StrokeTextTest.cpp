@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,8 @@ using q3test::Obj;
 
 namespace {
 
-constexpr float kEpsilon = 1e-4f;
-const TQ3ColorRGB kInk{0.1f, 0.2f, 0.6f};
+constexpr float kTextEpsilon = 1e-4f;
+const TQ3ColorRGB kTextInk{0.1f, 0.2f, 0.6f};
 
 // The model attributes registered around each test; a test that leaves a library object alive
 // fails when the library closes.
@@ -42,9 +41,9 @@ class StrokeText : public q3test::Library {
   }
 };
 
-D3TextObject Build(const char* text, TQ3Vector3D scale = {1, 1, 1}, TQ3Vector3D rotation = {0, 0, 0}, float size = 1,
-                   TQ3Point3D origin = {0, 0, 0}) {
-  return Make3DTextGroup(gStrokeGlyphTable, text, origin, scale, rotation, kInk, size);
+D3TextObject BuildText(const char* text, TQ3Vector3D scale = {1, 1, 1}, TQ3Vector3D rotation = {0, 0, 0},
+                       float size = 1, TQ3Point3D origin = {0, 0, 0}) {
+  return Make3DTextGroup(gStrokeGlyphTable, text, origin, scale, rotation, kTextInk, size);
 }
 
 std::vector<TQ3Point3D> PointsOf(TQ3Object polyline) {
@@ -58,35 +57,37 @@ std::vector<TQ3Point3D> PointsOf(TQ3Object polyline) {
   return points;
 }
 
-std::string Show(const TQ3Point3D& p) {
+std::string ShowPoint(const TQ3Point3D& p) {
   return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 
-bool Near(const TQ3Point3D& a, const TQ3Point3D& b) {
-  return std::fabs(a.x - b.x) < kEpsilon && std::fabs(a.y - b.y) < kEpsilon && std::fabs(a.z - b.z) < kEpsilon;
+bool NearPoint(const TQ3Point3D& a, const TQ3Point3D& b) {
+  return std::fabs(a.x - b.x) < kTextEpsilon && std::fabs(a.y - b.y) < kTextEpsilon &&
+         std::fabs(a.z - b.z) < kTextEpsilon;
 }
 
 // ---- The glyph table ----
 
 TEST(StrokeGlyphs, EveryGlyphInItsCellWithItsPointCount) {
-  const char kOrder[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789().+-*/";
-  const std::uint32_t kCounts[kStrokeGlyphCount] = {5,  12, 10, 7, 7, 6, 12, 6,  2,  6, 6,  3, 5, 4, 9,
-                                                    7,  13, 10, 14, 4, 6, 3,  5,  7,  5, 4,  9, 3, 9, 15,
-                                                    4,  11, 13, 3, 17, 13, 4, 4,  2,  7, 2,  7, 2, 0};
+  // Index order, the empty glyph last.
+  const char kOrder[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789().+-*/a";
+  const std::uint32_t kCounts[kStrokeGlyphCount] = {5, 12, 10, 7,  7,  6,  12, 6, 2, 6, 6, 3, 5, 4, 9,
+                                                    7, 13, 10, 14, 4,  6,  3,  5, 7, 5, 4, 9, 3, 9, 15,
+                                                    4, 11, 13, 3,  17, 13, 4,  4, 2, 7, 2, 7, 2, 0};
   EXPECT_EQ(gStrokeGlyphTable.GetGlyphHeight(), 2.0f);
   EXPECT_EQ(StrokeGlyphTable::GetMaxPointCount(), 18u);
   for (std::uint32_t g = 0; g < kStrokeGlyphCount; ++g) {
-    const StrokeGlyph glyph = gStrokeGlyphTable.GetGlyphAt(g);
-    SCOPED_TRACE(g < kStrokeGlyphEmpty ? std::string(1, kOrder[g]) : "empty");
+    const StrokeGlyph glyph = gStrokeGlyphTable.GetGlyph(kOrder[g]);
+    SCOPED_TRACE(std::string(1, kOrder[g]));
     EXPECT_EQ(glyph.pointCount, kCounts[g]);
     EXPECT_LE(glyph.pointCount, 18u);
-    if (g < kStrokeGlyphEmpty) EXPECT_EQ(StrokeGlyphTable::IndexOf(kOrder[g]), g);
+    EXPECT_EQ(StrokeGlyphTable::IndexOf(kOrder[g]), g);
     for (std::uint32_t i = 0; i < glyph.pointCount; ++i) {
       const TQ3Point3D& p = glyph.points[i].point;
-      EXPECT_TRUE(p.x >= 0 && p.x <= 2.128f && p.y == 0 && p.z >= 0 && p.z <= 2.0f) << Show(p);
+      EXPECT_TRUE(p.x >= 0 && p.x <= 2.128f && p.y == 0 && p.z >= 0 && p.z <= 2.0f) << ShowPoint(p);
       EXPECT_EQ(glyph.points[i].attributeSet, nullptr);
       // A polyline goes somewhere: no point repeats the one before.
-      if (i > 0) EXPECT_FALSE(Near(p, glyph.points[i - 1].point)) << "point " << i;
+      if (i > 0) EXPECT_FALSE(NearPoint(p, glyph.points[i - 1].point)) << "point " << i;
     }
   }
 }
@@ -96,8 +97,6 @@ TEST(StrokeGlyphs, CharactersOutsideTheFontGiveTheEmptyGlyph) {
     EXPECT_EQ(StrokeGlyphTable::IndexOf(c), kStrokeGlyphEmpty) << int(c);
     EXPECT_EQ(gStrokeGlyphTable.GetGlyph(c).pointCount, 0u) << int(c);
   }
-  EXPECT_EQ(gStrokeGlyphTable.GetGlyphAt(44).pointCount, 0u);
-  EXPECT_EQ(gStrokeGlyphTable.GetGlyphAt(0xFFFFFFFFu).pointCount, 0u);
 }
 
 TEST(StrokeGlyphs, TheGivenShapesStandAsDrawn) {
@@ -123,7 +122,7 @@ TEST(StrokeGlyphs, TheGivenShapesStandAsDrawn) {
     const StrokeGlyph glyph = gStrokeGlyphTable.GetGlyph(c.c);
     ASSERT_EQ(glyph.pointCount, c.xz.size()) << c.c;
     for (std::size_t i = 0; i < c.xz.size(); ++i)
-      EXPECT_TRUE(Near(glyph.points[i].point, {c.xz[i].first, 0, c.xz[i].second})) << c.c << " point " << i;
+      EXPECT_TRUE(NearPoint(glyph.points[i].point, {c.xz[i].first, 0, c.xz[i].second})) << c.c << " point " << i;
   }
 }
 
@@ -142,36 +141,38 @@ struct PlacementCase {
   float size;
   TQ3Point3D origin;
   // A glyph point relative to its character's place.
-  std::function<TQ3Point3D(const TQ3Point3D&)> shape;
+  TQ3Point3D (*shape)(const TQ3Point3D&);
   std::vector<Placed> expected;
 };
 
-TQ3Point3D Unchanged(const TQ3Point3D& p) { return p; }
+TQ3Point3D GlyphUnchanged(const TQ3Point3D& p) { return p; }
+TQ3Point3D GlyphScaled(const TQ3Point3D& p) { return {2 * p.x, p.y, 3 * p.z}; }
+// +90 degrees about x takes +z to -y.
+TQ3Point3D GlyphTurnedAboutX(const TQ3Point3D& p) { return {p.x, -p.z, 0}; }
+TQ3Point3D GlyphTurnedAboutZ(const TQ3Point3D& p) { return {0, p.x, p.z}; }
+TQ3Point3D GlyphWideTurned(const TQ3Point3D& p) { return {0, 2 * p.x, p.z}; }
+
+constexpr TQ3Vector3D kUnscaled{1, 1, 1}, kUnturned{0, 0, 0};
+constexpr TQ3Point3D kAtZero{0, 0, 0};
 
 TEST_F(StrokeText, EachCharacterAtItsPlace) {
+  // Lower case letters and spaces keep their places ("gaps"); the size spaces the characters and
+  // leaves the glyphs ("size"); the scale applies to both; a turn about x keeps the advance on its
+  // axis, one about z turns it; the scale comes before the turn.
   const PlacementCase cases[] = {
-      {"AB at the origin", "AB", {1, 1, 1}, {0, 0, 0}, 1, {0, 0, 0}, Unchanged, {{'A', {0, 0, 0}}, {'B', {2, 0, 0}}}},
-      {"AB moved", "AB", {1, 1, 1}, {0, 0, 0}, 1, {5, -1, 3}, Unchanged, {{'A', {5, -1, 3}}, {'B', {7, -1, 3}}}},
-      {"lower case and spaces hold their places", "A b C", {1, 1, 1}, {0, 0, 0}, 1, {0, 0, 0}, Unchanged,
-       {{'A', {0, 0, 0}}, {'C', {8, 0, 0}}}},
-      {"size spaces the characters only", "AB", {1, 1, 1}, {0, 0, 0}, 0.5f, {0, 0, 0}, Unchanged,
-       {{'A', {0, 0, 0}}, {'B', {1, 0, 0}}}},
-      {"scale applies to the glyphs and the advance", "-1", {2, 1, 3}, {0, 0, 0}, 1, {0, 0, 0},
-       [](const TQ3Point3D& p) { return TQ3Point3D{2 * p.x, p.y, 3 * p.z}; }, {{'-', {0, 0, 0}}, {'1', {4, 0, 0}}}},
-      // +90 degrees about x takes +z to -y; the advance lies on the axis and stays.
-      {"a quarter turn about x", "AB", {1, 1, 1}, {90, 0, 0}, 1, {0, 0, 0},
-       [](const TQ3Point3D& p) { return TQ3Point3D{p.x, -p.z, 0}; }, {{'A', {0, 0, 0}}, {'B', {2, 0, 0}}}},
-      // A quarter turn about z turns the advance from x to y.
-      {"a quarter turn about z", "AB", {1, 1, 1}, {0, 0, 90}, 1, {0, 0, 0},
-       [](const TQ3Point3D& p) { return TQ3Point3D{0, p.x, p.z}; }, {{'A', {0, 0, 0}}, {'B', {0, 2, 0}}}},
-      // The scale is applied before the rotation.
-      {"scale then turn", "AB", {2, 1, 1}, {0, 0, 90}, 1, {0, 0, 0},
-       [](const TQ3Point3D& p) { return TQ3Point3D{0, 2 * p.x, p.z}; }, {{'A', {0, 0, 0}}, {'B', {0, 4, 0}}}},
+      {"AB", "AB", kUnscaled, kUnturned, 1, kAtZero, GlyphUnchanged, {{'A', {0, 0, 0}}, {'B', {2, 0, 0}}}},
+      {"moved", "AB", kUnscaled, kUnturned, 1, {5, -1, 3}, GlyphUnchanged, {{'A', {5, -1, 3}}, {'B', {7, -1, 3}}}},
+      {"gaps", "A b C", kUnscaled, kUnturned, 1, kAtZero, GlyphUnchanged, {{'A', {0, 0, 0}}, {'C', {8, 0, 0}}}},
+      {"size", "AB", kUnscaled, kUnturned, 0.5f, kAtZero, GlyphUnchanged, {{'A', {0, 0, 0}}, {'B', {1, 0, 0}}}},
+      {"scale", "-1", {2, 1, 3}, kUnturned, 1, kAtZero, GlyphScaled, {{'-', {0, 0, 0}}, {'1', {4, 0, 0}}}},
+      {"turn x", "AB", kUnscaled, {90, 0, 0}, 1, kAtZero, GlyphTurnedAboutX, {{'A', {0, 0, 0}}, {'B', {2, 0, 0}}}},
+      {"turn z", "AB", kUnscaled, {0, 0, 90}, 1, kAtZero, GlyphTurnedAboutZ, {{'A', {0, 0, 0}}, {'B', {0, 2, 0}}}},
+      {"scale, turn", "AB", {2, 1, 1}, {0, 0, 90}, 1, kAtZero, GlyphWideTurned, {{'A', {0, 0, 0}}, {'B', {0, 4, 0}}}},
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const D3TextObject text = Build(c.text, c.scale, c.rotation, c.size, c.origin);
-    EXPECT_TRUE(Near(text.GetOrigin(), c.origin));
+    const D3TextObject text = BuildText(c.text, c.scale, c.rotation, c.size, c.origin);
+    EXPECT_TRUE(NearPoint(text.GetOrigin(), c.origin));
     ASSERT_EQ(q3test::CountOf(text.GetGroup()), 1 + c.expected.size());
     for (std::size_t k = 0; k < c.expected.size(); ++k) {
       Obj polyline = q3test::MemberAt(text.GetGroup(), TQ3Uns32(k + 1));
@@ -183,8 +184,8 @@ TEST_F(StrokeText, EachCharacterAtItsPlace) {
         const TQ3Point3D shaped = c.shape(glyph.points[i].point);
         const TQ3Vector3D& at = c.expected[k].at;
         const TQ3Point3D want{shaped.x + at.x, shaped.y + at.y, shaped.z + at.z};
-        EXPECT_TRUE(Near(points[i], want)) << c.expected[k].c << " point " << i << ": " << Show(points[i])
-                                           << " wanted " << Show(want);
+        EXPECT_TRUE(NearPoint(points[i], want))
+            << c.expected[k].c << " point " << i << ": " << ShowPoint(points[i]) << " wanted " << ShowPoint(want);
       }
     }
   }
@@ -192,7 +193,7 @@ TEST_F(StrokeText, EachCharacterAtItsPlace) {
 
 TEST_F(StrokeText, AnEmptyTextIsTheAttributeSetAlone) {
   for (const char* empty : {"", "   ", "abc xyz"}) {
-    const D3TextObject text = Build(empty);
+    const D3TextObject text = BuildText(empty);
     ASSERT_EQ(q3test::CountOf(text.GetGroup()), 1u) << '"' << empty << '"';
     Obj first = q3test::MemberAt(text.GetGroup(), 0);
     EXPECT_EQ(Q3Object_GetLeafType(first), kQ3SetTypeAttribute);
@@ -231,7 +232,7 @@ TEST_F(StrokeText, TheGroupIsAPlainDisplayGroupMarkedAsText) {
 
 TEST_F(StrokeText, ANullTextIsRefused) {
   try {
-    Build(nullptr);
+    BuildText(nullptr);
     FAIL() << "no exception";
   } catch (const DETException& e) {
     EXPECT_EQ(e.GetCode(), kDEErrorNilPointer);
@@ -241,7 +242,7 @@ TEST_F(StrokeText, ANullTextIsRefused) {
 
 TEST_F(StrokeText, WithoutTheModelAttributesNothingIsBuilt) {
   D4UnregisterAllCustomAttributes();
-  EXPECT_THROW(Build("AB"), DETException);
+  EXPECT_THROW(BuildText("AB"), DETException);
   D4RegisterAllCustomAttributes();
 }
 
@@ -260,7 +261,7 @@ TEST_F(StrokeText, MemoryRunningOutAtEachObjectLeavesNothing) {
     for (long allowed = 0; allowed < 100; ++allowed) {
       try {
         vltest::FailingAllocations running(allowed);
-        const D3TextObject text = Build("ABC-0.9");
+        const D3TextObject text = BuildText("ABC-0.9");
         EXPECT_EQ(q3test::CountOf(text.GetGroup()), 8u);
         break;
       } catch (const DETException& e) {
@@ -278,7 +279,7 @@ TEST_F(StrokeText, MemoryRunningOutAtEachObjectLeavesNothing) {
 // What the wireframe renderer draws of text groups, seen from -y with z up (the glyphs' own
 // plane), at 16 pixels a unit. Recorded under llvmpipe (Mesa 22.3); lines are thin, so a picture
 // holds only while at most 0.3 % of its pixels differ, by no more than 8 in any channel.
-const vlui::GoldenTolerance kTolerance{8, 0.003};
+const vlui::GoldenTolerance kTextTolerance{8, 0.003};
 
 vlui::Picture DrawTexts(const std::vector<TQ3Object>& groups, float left, float right, float bottom, float top) {
   q3test::Canvas canvas(TQ3Uns32(std::lround((right - left) * 16)), TQ3Uns32(std::lround((top - bottom) * 16)));
@@ -299,20 +300,20 @@ vlui::Picture DrawTexts(const std::vector<TQ3Object>& groups, float left, float 
 TEST_F(StrokeText, WireframePictures) {
   q3test::UseFewDrawingThreads();
   {
-    const D3TextObject text = Build("ABC-0.9");
+    const D3TextObject text = BuildText("ABC-0.9");
     EXPECT_TRUE(vltest::PictureMatches(DrawTexts({text.GetGroup()}, -0.5f, 14.5f, -0.75f, 2.75f),
-                                       VL_GOLDEN("text-abc.png"), kTolerance));
+                                       VL_GOLDEN("text-abc.png"), kTextTolerance));
   }
   // Every glyph for review, eleven a row; the last row ends with the empty glyph.
   const char* rows[] = {"ABCDEFGHIJK", "LMNOPQRSTUV", "WXYZ0123456", "789().+-*/a"};
   std::vector<D3TextObject> texts;
   std::vector<TQ3Object> groups;
   for (int r = 0; r < 4; ++r) {
-    texts.push_back(Build(rows[r], {1, 1, 1}, {0, 0, 0}, 1, {0, 0, float(3 - r) * 3}));
+    texts.push_back(BuildText(rows[r], {1, 1, 1}, {0, 0, 0}, 1, {0, 0, float(3 - r) * 3}));
     groups.push_back(texts.back().GetGroup());
   }
   EXPECT_TRUE(vltest::PictureMatches(DrawTexts(groups, -0.5f, 21.5f, -0.75f, 11.25f), VL_GOLDEN("glyph-sheet.png"),
-                                     kTolerance));
+                                     kTextTolerance));
 }
 
 }  // namespace
