@@ -31,24 +31,10 @@ class StrokeGlyphTable {
   static constexpr std::uint32_t IndexOf(char c) {
     if (c >= 'A' && c <= 'Z') return std::uint32_t(c - 'A');
     if (c >= '0' && c <= '9') return 26 + std::uint32_t(c - '0');
-    switch (c) {
-      case '(':
-        return 36;
-      case ')':
-        return 37;
-      case '.':
-        return 38;
-      case '+':
-        return 39;
-      case '-':
-        return 40;
-      case '*':
-        return 41;
-      case '/':
-        return 42;
-      default:
-        return kStrokeGlyphEmpty;
-    }
+    constexpr char kSigns[] = "().+-*/";  // 36 to 42
+    for (std::uint32_t i = 0; kSigns[i] != '\0'; ++i)
+      if (c == kSigns[i]) return 36 + i;
+    return kStrokeGlyphEmpty;
   }
 
   // The cap height of every glyph (2.0).
