@@ -1,5 +1,7 @@
 #include "text/Make3DTextGroup.h"
 
+#include <cstddef>
+
 #include "DETException.h"
 #include "PString.h"
 #include "elements/D4CustomAttributes.h"
