@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Memory.h"
 #include "internal/Classes.h"
 #include "internal/Core.h"
 #include "internal/Metafile.h"
@@ -230,6 +231,12 @@ Ref NewInstance(ClassInfo* cls, const void* parameters) {
   while (maker && !maker->create) maker = maker->parent;
   if (!maker) {
     PostError(kQ3ErrorInvalidObjectClass);
+    return Ref();
+  }
+  // Every object is memory of the porting layer's kind: it runs out with the rest of it, so
+  // that the layer's failure hook reaches the library's constructors too.
+  if (PortAllocationRefused()) {
+    PostError(kQ3ErrorOutOfMemory);
     return Ref();
   }
   Ref object(maker->create(cls));

@@ -27,7 +27,8 @@ TQ3Warning Q3Warning_Get(TQ3Warning* firstWarning);
 TQ3Notice Q3Notice_Get(TQ3Notice* firstNotice);
 
 // ---------------------------------------------------------------------------
-// Objects.
+// Objects. Each new object counts as one allocation of the porting layer: when memory runs
+// out (PortFailAllocationsAfter in tests) its constructor answers null with kQ3ErrorOutOfMemory.
 TQ3Status Q3Object_Dispose(TQ3Object object);
 TQ3Object Q3Object_Duplicate(TQ3Object object);
 TQ3Status Q3Object_Submit(TQ3Object object, TQ3ViewObject view);

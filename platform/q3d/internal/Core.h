@@ -119,7 +119,9 @@ ClassInfo* FindElementClass(TQ3ElementType type);
 // A new object of a built-in class (kQ3ErrorNotInitialized before Q3Initialize).
 Ref NewObject(TQ3ObjectType type);
 // Makes an instance of the class (or of its nearest ancestor with a factory),
-// with private data and the new method of a registered class.
+// with private data and the new method of a registered class. Each instance counts as one
+// allocation of the porting layer (PortAllocationRefused): a refused one posts
+// kQ3ErrorOutOfMemory and makes nothing.
 Ref NewInstance(ClassInfo* cls, const void* parameters = nullptr);
 
 // ---------------------------------------------------------------------------
