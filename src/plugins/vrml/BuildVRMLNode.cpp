@@ -8,13 +8,19 @@
 #include "VRMLShape.h"
 #include "VRMLWriterState.h"
 
-std::unique_ptr<SFNode> BuildVRMLNode(TQ3Object object, const VRMLWriterState& state) {
+namespace {
+
+// Groups nested deeper than the renderers draw them give no node: a file can chain groups
+// through references far deeper than building and writing the tree could recurse safely.
+constexpr int kMaxGroupNesting = 256;
+
+std::unique_ptr<SFNode> Build(TQ3Object object, const VRMLWriterState& state, int depth) {
   VRMLNodeNames::Add(object);
   if (Q3Object_IsType(object, kQ3ShapeTypeGeometry)) {
     state.StepProgress();
     return std::make_unique<VRMLShape>(object, state);
   }
-  if (!Q3Object_IsType(object, kQ3ShapeTypeGroup)) return nullptr;
+  if (!Q3Object_IsType(object, kQ3ShapeTypeGroup) || depth >= kMaxGroupNesting) return nullptr;
   auto group = std::make_unique<VRMLGroup>();
   VRMLWriterState inner(state);
   inner.ReadAttributes(object);
@@ -23,7 +29,11 @@ std::unique_ptr<SFNode> BuildVRMLNode(TQ3Object object, const VRMLWriterState& s
     TQ3Object member = nullptr;
     if (Q3Group_GetPositionObject(object, position, &member) != kQ3Success || !member) continue;
     const VRMLReference held(member);
-    if (std::unique_ptr<SFNode> child = BuildVRMLNode(member, inner)) group->AddChild(std::move(child));
+    if (std::unique_ptr<SFNode> child = Build(member, inner, depth + 1)) group->AddChild(std::move(child));
   }
   return group;
 }
+
+}  // namespace
+
+std::unique_ptr<SFNode> BuildVRMLNode(TQ3Object object, const VRMLWriterState& state) { return Build(object, state, 0); }

@@ -296,3 +296,20 @@ TEST_F(VRMLNodes, EveryGeometryStepsTheProgressWindowOnce) {
   // Without a window nothing is stepped.
   EXPECT_NE(BuildVRMLNode(group, VRMLWriterState()), nullptr);
 }
+
+// A file can chain groups through references without end; past 256 levels they give no node.
+TEST_F(VRMLNodes, GroupsNestedPastTheRenderersDepthGiveNoNode) {
+  Obj mesh = TriMesh(1);
+  Obj inner(Q3Group_New());
+  Q3Group_AddObject(inner, mesh);
+  for (int level = 1; level < 300; ++level) {
+    Obj outer(Q3Group_New());
+    Q3Group_AddObject(outer, inner);
+    inner = std::move(outer);
+  }
+  const std::string text = TreeText(inner);
+  std::size_t groups = 0;
+  for (std::size_t at = text.find("Group {"); at != std::string::npos; at = text.find("Group {", at + 1)) ++groups;
+  EXPECT_EQ(groups, 256u);
+  EXPECT_EQ(text.find("Shape"), std::string::npos);
+}
