@@ -16,6 +16,18 @@ bool VertexUV(const TQ3Vertex3D& vertex, TQ3Param2D* uv) {
          Q3AttributeSet_Get(vertex.attributeSet, kQ3AttributeTypeShadingUV, uv) == kQ3Success;
 }
 
+// Each triangle's corners on a line of their own, every line but the last ended by "\t-1".
+template <class CornersOf>
+void WriteTriangles(std::ostream& out, const VRMLWriterState& state, TQ3Uns32 count, CornersOf corners) {
+  for (TQ3Uns32 i = 0; i < count; ++i) {
+    out << '\n';
+    WriteIndented(state, out, "\t\t");
+    const TQ3Uns32* corner = corners(i);
+    WriteIndexTriple(out, corner[0], corner[1], corner[2]);
+    if (i + 1 < count) out << "\t-1";
+  }
+}
+
 void WriteUVBlock(std::ostream& out, const VRMLWriterState& state, const std::vector<TQ3Param2D>& uvs) {
   WriteIndented(state, out, "\ttexCoord TextureCoordinate {\n");
   WriteIndented(state, out, "\t\tpoint [");
@@ -52,24 +64,8 @@ void VRMLIndexedFaceSet::WriteTriMesh(std::ostream& out, VRMLWriterState& state)
   if (Q3TriMesh_GetData(geometry.get(), &data) != kQ3Success) data = TQ3TriMeshData{};
   WriteIndented(state, out, "#trimesh\n");
   WriteIndented(state, out, "IndexedFaceSet { \n");
-  WriteIndented(state, out, "\tcoord Coordinate {\n");
-  WriteIndented(state, out, "\t\tpoint [\t\t");
-  for (TQ3Uns32 i = 0; i < data.numPoints; ++i) {
-    out << '\n';
-    WriteIndented(state, out, "\t\t\t");
-    WritePoint3(out, data.points[i].x, data.points[i].y, data.points[i].z);
-  }
-  out << '\n';
-  WriteIndented(state, out, "\t\t] #point\n");
-  WriteIndented(state, out, "\t} #coord\n");
-  WriteIndented(state, out, "\tcoordIndex [");
-  for (TQ3Uns32 i = 0; i < data.numTriangles; ++i) {
-    out << '\n';
-    WriteIndented(state, out, "\t\t");
-    const TQ3Uns32* corner = data.triangles[i].pointIndices;
-    WriteIndexTriple(out, corner[0], corner[1], corner[2]);
-    if (i + 1 < data.numTriangles) out << "\t-1";
-  }
+  WriteCoordinates(out, state, data.numPoints, [&](TQ3Uns32 i) -> const TQ3Point3D& { return data.points[i]; });
+  WriteTriangles(out, state, data.numTriangles, [&](TQ3Uns32 i) { return data.triangles[i].pointIndices; });
   out << '\n';
   WriteIndented(state, out, "\t] #coordIndex\n");
   // The coordinates follow the points' order; no texCoordIndex is written.
@@ -107,13 +103,7 @@ void VRMLIndexedFaceSet::WritePolyhedron(std::ostream& out, VRMLWriterState& sta
   WriteIndented(state, out, "\t] #point\n\t} #Coordinate");
   out << '\n';
   WriteIndented(state, out, "\tcoordIndex [\n");
-  for (TQ3Uns32 i = 0; i < data.numTriangles; ++i) {
-    out << '\n';
-    WriteIndented(state, out, "\t\t");
-    const TQ3Uns32* corner = data.triangles[i].vertexIndices;
-    WriteIndexTriple(out, corner[0], corner[1], corner[2]);
-    if (i + 1 < data.numTriangles) out << "\t-1";
-  }
+  WriteTriangles(out, state, data.numTriangles, [&](TQ3Uns32 i) { return data.triangles[i].vertexIndices; });
   WriteIndented(state, out, "\t] #coordIndex\n");
   // A texture coordinate block must give every coordinate its pair: it is written only when
   // every vertex carries one.

@@ -13,18 +13,8 @@ std::ostream& VRMLIndexedLineSet::Write(std::ostream& out, VRMLWriterState& stat
   if (Q3PolyLine_GetData(polyLine.get(), &data) != kQ3Success) data = TQ3PolyLineData{};
   WriteIndented(state, out, "#polyline\n");
   WriteIndented(state, out, "IndexedLineSet { \n");
-  WriteIndented(state, out, "\tcoord Coordinate {\n");
-  WriteIndented(state, out, "\t\tpoint [\t\t");
-  for (TQ3Uns32 i = 0; i < data.numVertices; ++i) {
-    out << '\n';
-    WriteIndented(state, out, "\t\t\t");
-    const TQ3Point3D& p = data.vertices[i].point;
-    WritePoint3(out, p.x, p.y, p.z);
-  }
-  out << '\n';
-  WriteIndented(state, out, "\t\t] #point\n");
-  WriteIndented(state, out, "\t} #coord\n");
-  WriteIndented(state, out, "\tcoordIndex [");
+  WriteCoordinates(out, state, data.numVertices,
+                   [&](TQ3Uns32 i) -> const TQ3Point3D& { return data.vertices[i].point; });
   for (TQ3Uns32 i = 0; i < data.numVertices; ++i) {
     out << '\n';
     WriteIndented(state, out, "\t\t");
