@@ -105,5 +105,6 @@ TEST_F(VRMLMaterialTextures, AMaterialsPictureIsWrittenInItsOwnColours) {
         expected.push_back(pixel);
       }
     EXPECT_EQ(PixelValues(text), expected);
+    EXPECT_PEER_READS("Shape { appearance Appearance { texture" + text + "\n} }\n");
   }
 }

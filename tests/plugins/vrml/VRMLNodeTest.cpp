@@ -247,10 +247,12 @@ TEST_F(VRMLNodes, PixelsAreWrittenAsRedGreenBlueAndTheirTopByteInEveryByteOrderA
     ASSERT_NE(texture, nullptr);
     VRMLWriterState state;
     state.indent = 2;
-    EXPECT_EQ(Written(*texture, state), " DEF NODE1 PixelTexture {\n\t\t\timage " + std::to_string(c.width) + " " +
+    const std::string text = Written(*texture, state);
+    EXPECT_EQ(text, " DEF NODE1 PixelTexture {\n\t\t\timage " + std::to_string(c.width) + " " +
                                             std::to_string(c.height) + " 4\n\t\t\t" + c.rows +
                                             "\n\n\t\t\trepeatS TRUE\n\t\t\trepeatT TRUE\n\n\t\t} #PixelTexture");
     EXPECT_EQ(state.indent, 2u);
+    EXPECT_PEER_READS("Shape { appearance Appearance { texture" + text + "\n} }\n");
   }
 }
 
