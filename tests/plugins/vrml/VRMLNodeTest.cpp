@@ -130,6 +130,14 @@ TEST_F(VRMLNodes, AGroupsFirstGeometryColoursItsMembers) {
   EXPECT_EQ(text, "\nGroup {\n\tchildren [ \n" + shape(1, "1 0 0") + shape(2, "1 0 0") + shape(3, "0 0 1") +
                       "\n\t] #children\n \n} #Group");
   EXPECT_PEER_READS(text);
+  // When that geometry has no attributes, the group's first attribute set gives them.
+  Obj green(Q3AttributeSet_New());
+  const TQ3ColorRGB colour{0, 1, 0};
+  Q3AttributeSet_Add(green, kQ3AttributeTypeDiffuseColor, &colour);
+  Obj ordered(Q3OrderedDisplayGroup_New());
+  Q3Group_AddObject(ordered, plain);
+  Q3Group_AddObject(ordered, green);
+  EXPECT_EQ(TreeText(ordered), "\nGroup {\n\tchildren [ \n" + shape(1, "0 1 0") + "\n\t] #children\n \n} #Group");
 }
 
 TEST_F(VRMLNodes, AnEmptyGroupAndAnObjectOfNoNode) {
