@@ -12,14 +12,18 @@
 #include "elements/D4CustomAttributes.h"
 
 namespace vlfuzz {
-namespace {
 
-bool StartWithElements() {
-  if (Q3Initialize() != kQ3Success) return false;
-  D4RegisterAllCustomAttributes();
-  D3RegisterAllCustomElements();
-  return true;
+bool StartSceneWithElements() {
+  static const bool started = [] {
+    if (Q3Initialize() != kQ3Success) return false;
+    D4RegisterAllCustomAttributes();
+    D3RegisterAllCustomElements();
+    return true;
+  }();
+  return started;
 }
+
+namespace {
 
 // Every array element of a set read out again: flags are 0 or 1.
 void CheckArrays(TQ3SetObject set) {
@@ -39,8 +43,7 @@ void CheckArrays(TQ3SetObject set) {
 }  // namespace
 
 Outcome ReadSceneElements(const std::uint8_t* data, std::size_t size) {
-  static const bool started = StartWithElements();
-  if (!started) return Refused("the scene library did not start");
+  if (!StartSceneWithElements()) return Refused("the scene library did not start");
   // Outlives every object that may point to it through a Preferences element.
   D3ModelPreferences model;
   model.lengthFormat = Format({gFeet, gInches}, Format::kFractions, 16);

@@ -20,6 +20,10 @@ struct SceneObject {
   }
 };
 
+// Starts the scene library with the program's element classes, attributes and legacy names
+// registered, once for the process; false when the library does not start.
+bool StartSceneWithElements();
+
 // Reads every object of a file into *objects, the file's mode into *mode; false when the file
 // does not open or an object is refused with an error (nothing without an error is an entry
 // passed over, such as an unmatched end of a group).

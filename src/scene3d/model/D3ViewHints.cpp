@@ -104,7 +104,10 @@ D3Object D3ViewHints::GetCaptionObject() const {
 std::optional<std::string> D3ViewHints::GetCaption() const {
   D3Object caption = GetCaptionObject();
   char* text = nullptr;
-  if (!caption.Get() || Q3CString_GetString(caption.Get(), &text) != kQ3Success || !text) return std::nullopt;
+  // A file may hold anything under the caption's name: only a C string is a caption.
+  if (!caption.Get() || !Q3Object_IsType(caption.Get(), kQ3StringTypeCString) ||
+      Q3CString_GetString(caption.Get(), &text) != kQ3Success || !text)
+    return std::nullopt;
   std::string result(text);
   Q3CString_EmptyData(&text);
   return result;

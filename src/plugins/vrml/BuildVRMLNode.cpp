@@ -1,0 +1,39 @@
+#include "BuildVRMLNode.h"
+
+#include "Q3Core.h"
+#include "Q3Group.h"
+#include "VRMLGroup.h"
+#include "VRMLNodeNames.h"
+#include "VRMLReference.h"
+#include "VRMLShape.h"
+#include "VRMLWriterState.h"
+
+namespace {
+
+// Groups nested deeper than the renderers draw them give no node: a file can chain groups
+// through references far deeper than building and writing the tree could recurse safely.
+constexpr int kMaxGroupNesting = 256;
+
+std::unique_ptr<SFNode> Build(TQ3Object object, const VRMLWriterState& state, int depth) {
+  VRMLNodeNames::Add(object);
+  if (Q3Object_IsType(object, kQ3ShapeTypeGeometry)) {
+    state.StepProgress();
+    return std::make_unique<VRMLShape>(object, state);
+  }
+  if (!Q3Object_IsType(object, kQ3ShapeTypeGroup) || depth >= kMaxGroupNesting) return nullptr;
+  auto group = std::make_unique<VRMLGroup>();
+  VRMLWriterState inner(state);
+  inner.ReadAttributes(object);
+  TQ3GroupPosition position = nullptr;
+  for (Q3Group_GetFirstPosition(object, &position); position; Q3Group_GetNextPosition(object, &position)) {
+    TQ3Object member = nullptr;
+    if (Q3Group_GetPositionObject(object, position, &member) != kQ3Success || !member) continue;
+    const VRMLReference held(member);
+    if (std::unique_ptr<SFNode> child = Build(member, inner, depth + 1)) group->AddChild(std::move(child));
+  }
+  return group;
+}
+
+}  // namespace
+
+std::unique_ptr<SFNode> BuildVRMLNode(TQ3Object object, const VRMLWriterState& state) { return Build(object, state, 0); }
