@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Q3Math.h"
+#include "elements/D3CustomElements.h"
 
 D3PolyhedronTables::~D3PolyhedronTables() {
   for (const TQ3Vertex3D& v : vertices)
@@ -25,11 +26,17 @@ TQ3GeometryObject D3PolyhedronTables::NewPolyhedron(TQ3AttributeSet polyhedronSe
   return Q3Polyhedron_New(&data);
 }
 
-void D3ReplaceKeepingShapeSet(D3Object& handle, TQ3GeometryObject converted) {
+bool D3CarryShapeSet(TQ3GeometryObject original, TQ3GeometryObject converted) {
   D3SharedRef set;
-  Q3Shape_GetSet(handle.Get(), set.Receive());
-  handle.Replace(converted);
-  if (set) Q3Shape_SetSet(handle.Get(), set.Get());
+  Q3Shape_GetSet(original, set.Receive());
+  if (!set) return true;
+  const D3SharedRef copy(Q3Object_Duplicate(set.Get()));
+  if (!copy) return false;
+  for (TQ3ElementType type : {D3CornerDataElement::Type(), D3FaceDataElement::Type(),
+                              D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
+                              D3FaceAttributeDataElement::Type(), D3EndCapArrayElement::Type()})
+    if (type != 0 && Q3Set_Contains(copy.Get(), type)) Q3Set_Clear(copy.Get(), type);
+  return Q3Shape_SetSet(converted, copy.Get()) == kQ3Success;
 }
 
 namespace {

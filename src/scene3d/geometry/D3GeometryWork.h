@@ -46,9 +46,10 @@ bool D3ReadElement(TQ3ShapeObject shape, typename Element::Data* value) {
          Q3Shape_GetElement(shape, Element::Type(), value) == kQ3Success;
 }
 
-// Puts the converted object (the caller's reference passes on) in the handle in place of the
-// old one and gives it the old object's shape set.
-void D3ReplaceKeepingShapeSet(D3Object& handle, TQ3GeometryObject converted);
+// Gives the converted object a copy of the original's shape set, without the elements by which
+// conversions describe the kind converted from (they are stored in that set, and would go stale);
+// the conversion attaches its own afterwards. False when the copy cannot be made.
+bool D3CarryShapeSet(TQ3GeometryObject original, TQ3GeometryObject converted);
 
 // The unit normal of a closed contour: the Newell sum, or the largest corner cross product when
 // the sum is tiny against the perimeter (slivers, self-cancelling contours). False when the

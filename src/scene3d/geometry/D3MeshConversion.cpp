@@ -307,7 +307,7 @@ TQ3GeometryObject MeshToPolyhedron::Assemble() {
   D3SharedRef geometrySet;
   Q3Geometry_GetAttributeSet(mesh_, geometrySet.Receive());
   D3SharedRef polyhedron(tables_.NewPolyhedron(geometrySet.Get()));
-  if (!polyhedron.Get()) return nullptr;
+  if (!polyhedron.Get() || !D3CarryShapeSet(mesh_, polyhedron.Get())) return nullptr;
   if (!cornerFlags_.empty() && !D3AttachElement<D3CornerDataElement>(polyhedron.Get(), cornerFlags_)) return nullptr;
   if (!faceFlags_.empty() && !D3AttachElement<D3FaceDataElement>(polyhedron.Get(), faceFlags_)) return nullptr;
   return polyhedron.Detach();
@@ -329,7 +329,7 @@ bool D3MeshConvertToPolyhedron(D3Object& handle) {
     return false;
   }
   if (!polyhedron) return false;
-  D3ReplaceKeepingShapeSet(handle, polyhedron);
+  handle.Replace(polyhedron);
   return true;
 }
 

@@ -19,12 +19,6 @@ namespace {
 
 using MeshConversion = elementtest::Elements;
 
-// The polyhedron's data, released at the end of the scope.
-struct PolyhedronData {
-  TQ3PolyhedronData d{};
-  explicit PolyhedronData(TQ3GeometryObject polyhedron) { EXPECT_EQ(Q3Polyhedron_GetData(polyhedron, &d), kQ3Success); }
-  ~PolyhedronData() { Q3Polyhedron_EmptyData(&d); }
-};
 
 D3FlagArray FlagsOf(TQ3GeometryObject shape, TQ3ElementType type) {
   D3FlagArray flags;
