@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <functional>
 #include <tuple>
 
@@ -371,6 +374,43 @@ TEST_F(Conversion, InconsistentElementsFailLeavingTheGeometry) {
     EXPECT_FALSE(c.convert(handle));
     EXPECT_EQ(handle.Get(), original.get());
     EXPECT_EQ(handle.HandleClass(), before);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadKept(const char* name) {
+  std::ifstream in(std::string(VL_SOURCE_DIR) + "/tests/fuzz/regressions/geometry_conversion/" + name,
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Conversion, KeptFilesWithInconsistentElementsAreRefusedAfterReading) {
+  struct Case {
+    const char* file;
+    TQ3ObjectType asked;
+    bool converts;
+  };
+  const Case cases[] = {
+      {"cornerdata-shorter-than-points.3dmf", kQ3GeometryTypePolyhedron, false},
+      {"facedata-shorter-than-triangles.3dmf", kQ3GeometryTypePolyhedron, false},
+      {"vertex-use-flags-wrong-size.3dmf", kQ3GeometryTypePolyhedron, false},
+      {"endcap-past-faces.3dmf", kQ3GeometryTypeMesh, false},
+      {"polyhedron-facedata-short.3dmf", kQ3GeometryTypeMesh, false},
+      {"polyhedron-first-vertex-a-copy.3dmf", kQ3GeometryTypeMesh, false},
+      {"hole-wound-like-outer.3dmf", kQ3GeometryTypeTriMesh, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    bool ok = false;
+    std::vector<Obj> objects = elementtest::ReadObjects(ReadKept(c.file), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(objects.size(), 1u);
+    D3Geometry handle(Q3Shared_GetReference(objects[0]));
+    EXPECT_EQ(handle.IsType(c.asked), c.converts);
+    if (!c.converts) EXPECT_EQ(handle.Get(), objects[0].get());
   }
 }
 
