@@ -250,6 +250,20 @@ TEST_F(Conversion, SurfaceShadersInArraysAreReleasedWithThem) {
   EXPECT_EQ(Q3Shared_GetReferenceCount(shader), before);
 }
 
+TEST_F(Conversion, AttributesHoldingObjectsOfTheirOwnKeepThePolyhedron) {
+  // The arrays of a triangle mesh would copy the reference without counting it.
+  Obj name(Q3CString_New("wall"));
+  Obj set(Q3AttributeSet_New());
+  const TQ3Object value = name.get();
+  ASSERT_EQ(Q3AttributeSet_Add(set, D4AttributeType(kD4NameAttribute), &value), kQ3Success);
+  Obj polyhedron(NewFlaggedPolyhedron(kQ3PolyhedronEdgeAll, set));
+  D3Geometry handle(Q3Shared_GetReference(polyhedron));
+  EXPECT_FALSE(handle.ConvertToTriMesh());
+  EXPECT_EQ(handle.Get(), polyhedron.get());
+  // To a mesh the sets go as they are.
+  EXPECT_TRUE(handle.ConvertToMesh());
+}
+
 TEST_F(Conversion, MeshAskedForATriMeshBecomesOne) {
   D3Geometry handle(NewMesh(CubeMesh()));
   ASSERT_TRUE(handle.IsType(kQ3GeometryTypeTriMesh));
