@@ -14,13 +14,6 @@
 namespace vlfuzz {
 namespace {
 
-bool StartWithElements() {
-  if (Q3Initialize() != kQ3Success) return false;
-  D4RegisterAllCustomAttributes();
-  D3RegisterAllCustomElements();
-  return true;
-}
-
 // Every array element of a set read out again: flags are 0 or 1.
 void CheckArrays(TQ3SetObject set) {
   const TQ3ElementType flagTypes[] = {D3CornerDataElement::Type(), D3FaceDataElement::Type(),
@@ -39,8 +32,7 @@ void CheckArrays(TQ3SetObject set) {
 }  // namespace
 
 Outcome ReadSceneElements(const std::uint8_t* data, std::size_t size) {
-  static const bool started = StartWithElements();
-  if (!started) return Refused("the scene library did not start");
+  if (!StartSceneWithElements()) return Refused("the scene library did not start");
   // Outlives every object that may point to it through a Preferences element.
   D3ModelPreferences model;
   model.lengthFormat = Format({gFeet, gInches}, Format::kFractions, 16);

@@ -23,6 +23,7 @@ const Target* Targets(std::size_t* count) {
       {"scene_text", ReadSceneText},
       {"scene_binary", ReadSceneBinary},
       {"scene_elements", ReadSceneElements},
+      {"geometry_conversion", ConvertSceneGeometry},
       {"picture", ReadPicture},
       {"resources", ReadResources},
       {"resource_source", ReadResourceSource},

@@ -28,6 +28,9 @@ Outcome ReadSceneBinary(const std::uint8_t* data, std::size_t size);
 // legacy names registered and a model to take the preferences record: every object read, its
 // sets' arrays read out, duplicated, written back and read again.
 Outcome ReadSceneElements(const std::uint8_t* data, std::size_t size);
+// A 3DMF file read as ReadSceneElements does, every geometry found (in groups too) converted to
+// a mesh, a polyhedron and a triangle mesh and back, and every group asked for each kind.
+Outcome ConvertSceneGeometry(const std::uint8_t* data, std::size_t size);
 // A picture (the bytes after a PICT file's header): checked, then drawn scaled into an offscreen
 // world.
 Outcome ReadPicture(const std::uint8_t* data, std::size_t size);

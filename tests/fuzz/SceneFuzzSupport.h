@@ -29,4 +29,8 @@ bool ReadSceneObjects(const std::uint8_t* data, std::size_t size, std::vector<Sc
 // whatever the reader made.
 std::vector<std::uint8_t> WriteBack(const std::vector<SceneObject>& objects, TQ3FileMode mode);
 
+// Starts the scene library with the program's element classes, attributes and legacy names
+// registered, the first time it is asked; false when the library does not start.
+bool StartSceneWithElements();
+
 }  // namespace vlfuzz
