@@ -208,6 +208,20 @@ TEST_F(TranslationTest, MaterialsGiveTheirAttributesAndElement) {
   EXPECT_TRUE(context_->lastTextureOk);
 }
 
+TEST_F(TranslationTest, LoopEntriesNamingNoVertexAreLeftOut) {
+  ObjectPtr block = Block({0, 0, 0}, {1, 1, 1});
+  block->SetArrayPointers();
+  LoopEntries(block->faces[1])[3] = 40;
+  LoopEntries(block->faces[2])[0] = -2;
+  LoopEntries(block->faces[2])[1] = 8;
+  auto translated = Translate(block.get());
+  ASSERT_TRUE(translated);
+  D3Object mesh(translated->GetGeometry());
+  const auto contours = FaceContours(mesh.Get());
+  ASSERT_EQ(contours.size(), 5u) << "a face left with two vertices has no mesh face";
+  EXPECT_EQ(contours[1], (std::vector<TQ3Uns32>{3}));
+}
+
 TEST_F(TranslationTest, TheSharedReferenceCountIsTheLibrarys) {
   D3Object set(Q3Set_New());
   EXPECT_EQ(GetSharedObjectRefCount(set.Get()), 1u);
