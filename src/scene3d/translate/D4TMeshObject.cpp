@@ -1,9 +1,7 @@
 #include "D4TMeshObject.h"
 
-#include "CGroup.h"
 #include "D3TMaterialList.h"
 #include "D4TTranslationContext.h"
-#include "D4TTranslator.h"
 #include "DETException.h"
 #include "Q3.h"
 #include "VLPolyline.h"
@@ -136,36 +134,4 @@ void D4TPolylineObject::InitWithVL1Data(const Vector3d* vertices, SInt32 count, 
   data.numVertices = static_cast<TQ3Uns32>(points.size());
   data.vertices = points.data();
   ThrowIfFalse(Q3PolyLine_SetData(object_.Get(), &data) == kQ3Success, Str255("D4TPolylineObject::InitWithVL1Data"));
-}
-
-// ---- Groups ----
-
-D4TGroupObject::D4TGroupObject(VLUser3DObject* group, D4TTranslationContext* context) {
-  CreateInternalObject();
-  SetObjectType();
-  InitFromObject(group, context);
-}
-
-void D4TGroupObject::CreateInternalObject() {
-  static const Str255 kMessage("D4TGroupObject::D4TGroupObject");
-  object_.Replace(Q3OrderedDisplayGroup_New());
-  ThrowIfNilWithMessage(object_.Get(), kMessage);
-  D3Object attributes(Q3AttributeSet_New());
-  ThrowIfNilWithMessage(attributes.Get(), kMessage);
-  ThrowIfNilWithMessage(Q3Group_AddObject(object_.Get(), attributes.Get()), kMessage);
-  D3Object set(Q3Set_New());
-  ThrowIfNilWithMessage(set.Get(), kMessage);
-  Q3Shape_SetSet(object_.Get(), set.Get());
-}
-
-void D4TGroupObject::InitFromObject(VLUser3DObject* object, D4TTranslationContext* context) {
-  auto* group = dynamic_cast<CGroup*>(object);
-  if (!group) return;
-  const std::vector<VLUser3DObject*> members = group->Members();
-  for (auto it = members.rbegin(); it != members.rend(); ++it) {
-    std::unique_ptr<D4TGeometricObject> member =
-        D4TTranslator::DoTranslationIntoMeshes(*it, context ? context->materials : nullptr, context);
-    ThrowIfNilWithMessage(member.get(), Str255("D4TGroupObject::D4TGroupObject"));
-    AddMember(std::move(member));
-  }
 }

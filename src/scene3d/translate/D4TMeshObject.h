@@ -2,6 +2,9 @@
 // native face index to its mesh face while the object is built), the openings cut as holes, the
 // object colour and material as attributes and texture coordinates at every corner. Open
 // polylines become scene-library polylines.
+//
+// Implemented in D4TMeshObject.cpp (meshes and polylines), D4TSurfaceParameterization.cpp (the
+// texture coordinates) and D4TMeshOpening.cpp (the opening cutter).
 #pragma once
 
 #include <vector>

@@ -2,9 +2,7 @@
 
 #include "D3TMaterialList.h"
 #include "D4TLightObject.h"
-#include "D4TTranslationContext.h"
 #include "DETException.h"
-#include "Q3.h"
 
 std::unique_ptr<D4TGeometricObject> D4TTranslator::DoTranslationIntoMeshes(VLUser3DObject* object,
                                                                          D3TMaterialList* materials,
@@ -43,29 +41,4 @@ std::unique_ptr<D4TGeometricObject> D4TTranslator::DoTranslationIntoMeshes(VLUse
   }
   ThrowIfNilWithMessage(made.get(), Str255("D4TTranslator::DoTranslationIntoMeshes"));
   return made;
-}
-
-// ---- The context ----
-
-void D4TTranslationContext::Init(D3TMaterialList* list) {
-  materials = list;
-  lightGroup.Replace(Q3LightGroup_New());
-  ThrowIfNilWithMessage(lightGroup.Get(), Str255("D4TTranslationContext::Init"));
-  if (materials) materials->ResetTextureFailures();
-  askAboutMissingTextures = 1;
-  lastTextureOk = 1;
-  failedMaterial = nullptr;
-}
-
-void D4TTranslationContext::Reset() {
-  if (materials) materials->ResetTextureFailures();
-  failedMaterial = nullptr;
-  askAboutMissingTextures = 1;
-  lastTextureOk = 1;
-  if (lightGroup.Get()) Q3Group_EmptyObjects(lightGroup.Get());
-}
-
-void D4TTranslationContext::BeginObject() {
-  lastTextureOk = 1;
-  failedMaterial = nullptr;
 }

@@ -133,6 +133,18 @@ std::vector<TQ3MeshFace> Faces(TQ3GeometryObject mesh) {
   return faces;
 }
 
+TQ3BoundingBox MeshBox(TQ3GeometryObject mesh) {
+  TQ3BoundingBox box{};
+  box.isEmpty = kQ3True;
+  TQ3MeshIterator it;
+  for (TQ3MeshVertex v = Q3Mesh_FirstMeshVertex(mesh, &it); v; v = Q3Mesh_NextMeshVertex(&it)) {
+    TQ3Point3D p;
+    Q3Mesh_GetVertexCoordinates(mesh, v, &p);
+    Q3BoundingBox_UnionPoint3D(&box, &p, &box);
+  }
+  return box;
+}
+
 std::vector<std::vector<TQ3Uns32>> FaceContours(TQ3GeometryObject mesh) {
   std::vector<std::vector<TQ3Uns32>> result;
   for (TQ3MeshFace face : Faces(mesh)) {

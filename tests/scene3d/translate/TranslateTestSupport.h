@@ -53,6 +53,8 @@ ObjectPtr GroupOf(std::vector<VLUser3DObject*> objects);
 // A mesh's faces in iteration order: vertex count of each contour.
 std::vector<std::vector<TQ3Uns32>> FaceContours(TQ3GeometryObject mesh);
 std::vector<TQ3MeshFace> Faces(TQ3GeometryObject mesh);
+// The box of the mesh's vertices.
+TQ3BoundingBox MeshBox(TQ3GeometryObject mesh);
 // The triangles of a mesh (through a copy converted to a triangle mesh), points in the
 // library's axes.
 struct Triangles {

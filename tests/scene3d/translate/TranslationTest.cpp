@@ -43,14 +43,7 @@ TEST_F(TranslationTest, NativePointsHaveTheirSecondAndThirdAxesExchanged) {
   ASSERT_TRUE(translated);
   EXPECT_EQ(translated->GetObjectType(), SInt32(kD4TCubeMesh));
   D3Object mesh(translated->GetGeometry());
-  TQ3BoundingBox box{};
-  box.isEmpty = kQ3True;
-  TQ3MeshIterator it;
-  for (TQ3MeshVertex v = Q3Mesh_FirstMeshVertex(mesh.Get(), &it); v; v = Q3Mesh_NextMeshVertex(&it)) {
-    TQ3Point3D p;
-    Q3Mesh_GetVertexCoordinates(mesh.Get(), v, &p);
-    Q3BoundingBox_UnionPoint3D(&box, &p, &box);
-  }
+  const TQ3BoundingBox box = MeshBox(mesh.Get());
   ExpectPoint(box.min, 1, 3, 2);
   ExpectPoint(box.max, 2, 6, 4);
   EXPECT_EQ(FaceContours(mesh.Get()).size(), 6u);
@@ -163,20 +156,11 @@ TEST_F(TranslationTest, GroupMembersComeInReverseOrder) {
   for (const auto& member : groupObject->Members()) codes.push_back(member->GetObjectType());
   EXPECT_EQ(codes, (std::vector<SInt32>{kD4TCubeMesh, kD4TExtrusionMesh, kD4TCubeMesh}));
   // In the library's group too: after the group's attribute set, the last native member first.
-  std::vector<TQ3ObjectType> types;
   TQ3GroupPosition position = nullptr;
   Q3Group_GetFirstPositionOfType(translated->GetObject(), kQ3ShapeTypeGeometry, &position);
   D3Object first;
   Q3Group_GetPositionObject(translated->GetObject(), position, first.Receive());
-  TQ3BoundingBox box{};
-  box.isEmpty = kQ3True;
-  TQ3MeshIterator it;
-  for (TQ3MeshVertex v = Q3Mesh_FirstMeshVertex(first.Get(), &it); v; v = Q3Mesh_NextMeshVertex(&it)) {
-    TQ3Point3D p;
-    Q3Mesh_GetVertexCoordinates(first.Get(), v, &p);
-    Q3BoundingBox_UnionPoint3D(&box, &p, &box);
-  }
-  EXPECT_FLOAT_EQ(box.min.x, 5.0f) << "the last native member comes first";
+  EXPECT_FLOAT_EQ(MeshBox(first.Get()).min.x, 5.0f) << "the last native member comes first";
 }
 
 TEST_F(TranslationTest, ACollectionIsAnEmptyInlineGroup) {
