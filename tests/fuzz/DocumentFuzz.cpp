@@ -11,11 +11,14 @@
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
 #include "PString.h"
+#include "SceneFuzzSupport.h"
 #include "Screen.h"
 #include "TextLines.h"
 #include "Unwinding.h"
 #include "VLApplication.h"
 #include "VLDocument.h"
+#include "translate/D4TTranslationContext.h"
+#include "translate/D4TTranslator.h"
 
 namespace vlfuzz {
 namespace {
@@ -136,6 +139,30 @@ struct WorkBound {
   }
 };
 
+// Every object read is translated into the scene's meshes, as a scene window of the document
+// does: face loops, openings and their face numbers come from the file, and the translation must
+// never reach outside what the objects hold. A translation may refuse an object, never crash.
+void TranslateEveryObject(VLDocument* document) {
+  if (!document || !StartSceneWithElements()) return;
+  VLArray* objects = document->GetObjectList();
+  if (!objects) return;
+  D4TTranslationContext context;
+  try {
+    context.Init(document->GetMaterialList());
+  } catch (DETException&) {
+    return;
+  }
+  for (long i = 1; i <= objects->GetNumItems(); ++i) {
+    auto* object = dynamic_cast<VLUser3DObject*>(static_cast<VL3DObject*>(objects->PointerAt(i)));
+    if (!object) continue;
+    context.BeginObject();
+    try {
+      D4TTranslator::DoTranslationIntoMeshes(object, context.materials, &context);
+    } catch (DETException&) {
+    }
+  }
+}
+
 }  // namespace
 
 Outcome ReadDocument(const std::uint8_t* data, std::size_t size) {
@@ -159,6 +186,7 @@ Outcome ReadDocument(const std::uint8_t* data, std::size_t size) {
     return Raised(error);
   }
   CompareWithStreamRead(given, accepted, stoppedAt, read.get(), raised);
+  TranslateEveryObject(read.get());
   if (!accepted) return Refused();
   // What the reader took, the writer writes; the reader takes that again, and the writer then
   // writes the same text: a save never makes a file that opens to something else.

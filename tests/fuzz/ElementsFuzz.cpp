@@ -12,17 +12,6 @@
 #include "elements/D4CustomAttributes.h"
 
 namespace vlfuzz {
-
-bool StartSceneWithElements() {
-  static const bool started = [] {
-    if (Q3Initialize() != kQ3Success) return false;
-    D4RegisterAllCustomAttributes();
-    D3RegisterAllCustomElements();
-    return true;
-  }();
-  return started;
-}
-
 namespace {
 
 // Every array element of a set read out again: flags are 0 or 1.

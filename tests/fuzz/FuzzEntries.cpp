@@ -24,6 +24,7 @@ const Target* Targets(std::size_t* count) {
       {"scene_binary", ReadSceneBinary},
       {"scene_elements", ReadSceneElements},
       {"vrml_export", WriteVrml},
+      {"geometry_conversion", ConvertSceneGeometry},
       {"picture", ReadPicture},
       {"resources", ReadResources},
       {"resource_source", ReadResourceSource},

@@ -31,6 +31,9 @@ Outcome ReadSceneElements(const std::uint8_t* data, std::size_t size);
 // A 3DMF file, with the program's element classes and attributes registered, written as VRML into
 // memory: each view hints object as a Viewpoint, every other top-level object as its node tree.
 Outcome WriteVrml(const std::uint8_t* data, std::size_t size);
+// A 3DMF file read as ReadSceneElements does, every geometry found (in groups too) converted to
+// a mesh, a polyhedron and a triangle mesh and back, and every group asked for each kind.
+Outcome ConvertSceneGeometry(const std::uint8_t* data, std::size_t size);
 // A picture (the bytes after a PICT file's header): checked, then drawn scaled into an offscreen
 // world.
 Outcome ReadPicture(const std::uint8_t* data, std::size_t size);

@@ -9,8 +9,21 @@
 #include "FuzzSupport.h"
 #include "Q3.h"
 #include "SceneFuzzSupport.h"
+#include "elements/D3CustomElements.h"
+#include "elements/D4CustomAttributes.h"
 
 namespace vlfuzz {
+
+bool StartSceneWithElements() {
+  // Once for every entry that needs it: the classes register once.
+  static const bool started = [] {
+    if (Q3Initialize() != kQ3Success) return false;
+    D4RegisterAllCustomAttributes();
+    D3RegisterAllCustomElements();
+    return true;
+  }();
+  return started;
+}
 
 bool ReadSceneObjects(const std::uint8_t* data, std::size_t size, std::vector<SceneObject>* objects,
                       TQ3FileMode* mode) {

@@ -1,6 +1,7 @@
 #include "D3HandleClasses.h"
 #include "D3Object.h"
 #include "SceneLibraryFixture.h"
+#include "geometry/GeometryTestSupport.h"
 
 #include "Q3.h"
 
@@ -22,17 +23,6 @@ TQ3GeometryObject NewTriMesh() {
   return Q3TriMesh_New(&data);
 }
 
-TQ3GeometryObject NewPolyhedron() {
-  TQ3Vertex3D vertices[3] = {{{0, 0, 0}, nullptr}, {{1, 0, 0}, nullptr}, {{0, 1, 0}, nullptr}};
-  TQ3PolyhedronTriangleData triangle = {{0, 1, 2}, kQ3PolyhedronEdgeAll, nullptr};
-  TQ3PolyhedronData data{};
-  data.numVertices = 3;
-  data.vertices = vertices;
-  data.numTriangles = 1;
-  data.triangles = &triangle;
-  return Q3Polyhedron_New(&data);
-}
-
 TQ3GeometryObject NewBox() {
   TQ3BoxData data{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, nullptr, nullptr};
   return Q3Box_New(&data);
@@ -48,7 +38,7 @@ TEST_F(HandleTest, ClassFollowsTheHeldObjectsType) {
       {"nothing", [] { return TQ3Object(nullptr); }, D3HandleClass::AbstractObject},
       {"box", NewBox, D3HandleClass::Geometry},
       {"mesh", Q3Mesh_New, D3HandleClass::Mesh},
-      {"polyhedron", NewPolyhedron, D3HandleClass::Polyhedron},
+      {"polyhedron", geomtest::NewSquarePolyhedron, D3HandleClass::Polyhedron},
       {"trimesh", NewTriMesh, D3HandleClass::TriMesh},
       {"group", Q3Group_New, D3HandleClass::Group},
       {"display group, no IO proxy", Q3DisplayGroup_New, D3HandleClass::Group},

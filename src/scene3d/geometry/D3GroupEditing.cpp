@@ -1,5 +1,7 @@
 #include "geometry/D3GroupEditing.h"
 
+#include <initializer_list>
+
 #include "Q3Core.h"
 #include "Q3Geometry.h"
 #include "Q3Group.h"
@@ -25,6 +27,16 @@ TQ3GroupPosition SkipLeading(TQ3GroupObject group, std::initializer_list<TQ3Obje
   for (TQ3ObjectType type : types)
     while (position && IsPositionOfType(group, position, type)) position = NextPosition(group, position);
   return position;
+}
+
+// An ordered display group places the member itself; any other group takes it before the first
+// member past the leading runs of the types, or at the end.
+void AddAfterLeading(TQ3GroupObject group, TQ3Object object, std::initializer_list<TQ3ObjectType> types) {
+  TQ3GroupPosition p = Is(group, kQ3DisplayGroupTypeOrdered) ? nullptr : SkipLeading(group, types);
+  if (p)
+    Q3Group_AddObjectBefore(group, p, object);
+  else
+    Q3Group_AddObject(group, object);
 }
 
 void ClearFaceAttributeSets(TQ3GeometryObject mesh) {
@@ -116,27 +128,13 @@ void RemoveStylesOfType(TQ3GroupObject group, TQ3ObjectType styleType) {
 void SetStyle(TQ3GroupObject group, TQ3StyleObject style) {
   if (!group || !style) return;
   RemoveStylesOfType(group, Q3Style_GetType(style));
-  if (Is(group, kQ3DisplayGroupTypeOrdered)) {
-    Q3Group_AddObject(group, style);
-    return;
-  }
-  if (TQ3GroupPosition p = SkipLeading(group, {kQ3ShapeTypeTransform}))
-    Q3Group_AddObjectBefore(group, p, style);
-  else
-    Q3Group_AddObject(group, style);
+  AddAfterLeading(group, style, {kQ3ShapeTypeTransform});
 }
 
 void SetShader(TQ3GroupObject group, TQ3ShaderObject shader) {
   if (!group || !shader) return;
   Q3Group_EmptyObjectsOfType(group, Q3Shader_GetType(shader));
-  if (Is(group, kQ3DisplayGroupTypeOrdered)) {
-    Q3Group_AddObject(group, shader);
-    return;
-  }
-  if (TQ3GroupPosition p = SkipLeading(group, {kQ3ShapeTypeTransform, kQ3ShapeTypeStyle, kQ3SetTypeAttribute}))
-    Q3Group_AddObjectBefore(group, p, shader);
-  else
-    Q3Group_AddObject(group, shader);
+  AddAfterLeading(group, shader, {kQ3ShapeTypeTransform, kQ3ShapeTypeStyle, kQ3SetTypeAttribute});
 }
 
 D3SharedRef GetStyleOfType(TQ3GroupObject group, TQ3ObjectType styleType) {

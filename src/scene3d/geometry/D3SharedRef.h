@@ -19,6 +19,17 @@ class D3SharedRef {
   // Releases the reference; the value is none afterwards.
   void Release();
   TQ3SharedObject Get() const { return object_; }
+  // For a getter that hands out a new reference: releases what is held and gives its slot.
+  TQ3SharedObject* Receive() {
+    Release();
+    return &object_;
+  }
+  // Gives the reference to the caller; none is held afterwards.
+  TQ3SharedObject Detach() {
+    TQ3SharedObject object = object_;
+    object_ = nullptr;
+    return object;
+  }
   explicit operator bool() const { return object_ != nullptr; }
 
  private:

@@ -105,4 +105,22 @@ std::vector<Contours> FacesOf(TQ3GeometryObject mesh) {
   return faces;
 }
 
+PolyhedronData::PolyhedronData(TQ3GeometryObject polyhedron) {
+  EXPECT_EQ(Q3Polyhedron_GetData(polyhedron, &d), kQ3Success);
+}
+
+TriMeshData::TriMeshData(TQ3GeometryObject triMesh) { EXPECT_EQ(Q3TriMesh_GetData(triMesh, &d), kQ3Success); }
+
+void AddMember(TQ3GroupObject group, TQ3Object object) {
+  const TQ3GroupPosition position = Q3Group_AddObject(group, object);
+  Q3Object_Dispose(object);
+  ASSERT_NE(position, nullptr);
+}
+
+std::vector<TQ3ObjectType> MemberTypes(TQ3GroupObject group) {
+  std::vector<TQ3ObjectType> types;
+  for (TQ3Uns32 i = 0; i < q3test::CountOf(group); ++i) types.push_back(Q3Object_GetLeafType(q3test::MemberAt(group, i)));
+  return types;
+}
+
 }  // namespace geomtest

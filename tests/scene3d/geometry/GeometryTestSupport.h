@@ -35,4 +35,23 @@ std::vector<Contours> FacesOf(TQ3GeometryObject mesh);
 TQ3ColorRGB DiffuseOf(TQ3AttributeSet set);
 TQ3AttributeSet NewColourSet(float red);
 
+// A polyhedron's or triangle mesh's data, released at the end of the scope.
+struct PolyhedronData {
+  TQ3PolyhedronData d{};
+  explicit PolyhedronData(TQ3GeometryObject polyhedron);
+  ~PolyhedronData() { Q3Polyhedron_EmptyData(&d); }
+};
+struct TriMeshData {
+  TQ3TriMeshData d{};
+  explicit TriMeshData(TQ3GeometryObject triMesh);
+  ~TriMeshData() { Q3TriMesh_EmptyData(&d); }
+};
+
+// Adds the object to the group and releases the caller's reference.
+void AddMember(TQ3GroupObject group, TQ3Object object);
+// The leaf types of the group's members, in order.
+std::vector<TQ3ObjectType> MemberTypes(TQ3GroupObject group);
+
 }  // namespace geomtest
+
+inline bool operator==(const TQ3Point3D& a, const TQ3Point3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }

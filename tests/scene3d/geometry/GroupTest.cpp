@@ -13,22 +13,12 @@ namespace {
 
 using GroupTest = q3test::Library;
 
-std::vector<TQ3ObjectType> MemberTypes(TQ3GroupObject group) {
-  std::vector<TQ3ObjectType> types;
-  for (TQ3Uns32 i = 0; i < q3test::CountOf(group); ++i) types.push_back(Q3Object_GetLeafType(q3test::MemberAt(group, i)));
-  return types;
-}
 
 TQ3Object NewLight() {
   TQ3LightData data{kQ3True, 1, {1, 1, 1}};
   return Q3AmbientLight_New(&data);
 }
 
-void Add(TQ3GroupObject group, TQ3Object object) {
-  const TQ3GroupPosition position = Q3Group_AddObject(group, object);
-  Q3Object_Dispose(object);
-  ASSERT_NE(position, nullptr);
-}
 
 TQ3Object NewShift() {
   const TQ3Vector3D shift{1, 2, 3};
@@ -43,8 +33,8 @@ TEST_F(GroupTest, EmptyGroupsAndGroupsOfLightsAnswerFalseUnchanged) {
     EXPECT_FALSE(static_cast<D3Group&>(proxy).IsType(type));
   }
   D3Group lights(Q3Group_New());
-  Add(lights.Get(), NewLight());
-  Add(lights.Get(), NewLight());
+  AddMember(lights.Get(), NewLight());
+  AddMember(lights.Get(), NewLight());
   EXPECT_FALSE(lights.IsType(kQ3GeometryTypeTriMesh));
   EXPECT_EQ(MemberTypes(lights.Get()), (std::vector<TQ3ObjectType>{kQ3LightTypeAmbient, kQ3LightTypeAmbient}));
   // Asked for what its members are, it answers true.
@@ -54,8 +44,8 @@ TEST_F(GroupTest, EmptyGroupsAndGroupsOfLightsAnswerFalseUnchanged) {
 TEST_F(GroupTest, IOProxyMovesAnExactMatchToTheFrontWithoutConverting) {
   D3Object proxy(Q3IOProxyDisplayGroup_New());
   ASSERT_EQ(proxy.HandleClass(), D3HandleClass::IOProxyDisplayGroup);
-  Add(proxy.Get(), NewSquarePolyhedron());
-  Add(proxy.Get(), NewMesh(SquareMesh()));
+  AddMember(proxy.Get(), NewSquarePolyhedron());
+  AddMember(proxy.Get(), NewMesh(SquareMesh()));
   EXPECT_TRUE(D3HandleIsType(proxy, kQ3GeometryTypeMesh));
   EXPECT_EQ(MemberTypes(proxy.Get()), (std::vector<TQ3ObjectType>{kQ3GeometryTypeMesh, kQ3GeometryTypePolyhedron}));
   // A type no member has nor can become leaves it as it was.
@@ -65,13 +55,13 @@ TEST_F(GroupTest, IOProxyMovesAnExactMatchToTheFrontWithoutConverting) {
 
 TEST_F(GroupTest, CountsTakeTheFirstMatchingRowAndDescendIntoGroups) {
   Obj group(Q3Group_New());
-  Add(group, NewMesh(SquareMesh()));
-  Add(group, NewSquarePolyhedron());
+  AddMember(group, NewMesh(SquareMesh()));
+  AddMember(group, NewSquarePolyhedron());
   Obj inner(Q3Group_New());
-  Add(inner, NewMesh(SquareMesh()));
-  Add(inner, NewLight());
+  AddMember(inner, NewMesh(SquareMesh()));
+  AddMember(inner, NewLight());
   ASSERT_NE(Q3Group_AddObject(group, inner), nullptr);
-  Add(group, NewLight());
+  AddMember(group, NewLight());
   D3TypeCount table[] = {{0, kQ3GeometryTypeMesh, "meshes", "mesh"},
                          {0, kQ3ShapeTypeGeometry, "geometries", "geometry"},
                          {0, kQ3ShapeTypeGroup, "groups", "group"},
@@ -93,19 +83,19 @@ TEST_F(GroupTest, CountsTakeTheFirstMatchingRowAndDescendIntoGroups) {
 TEST_F(GroupTest, ShadersGoAfterLeadingTransformsStylesAndAttributeSets) {
   const TQ3Vector3D shift{1, 2, 3};
   Obj group(Q3Group_New());
-  Add(group, Q3TranslateTransform_New(&shift));
-  Add(group, Q3FillStyle_New(kQ3FillStyleEdges));
-  Add(group, Q3AttributeSet_New());
-  Add(group, NewMesh(SquareMesh()));
-  Add(group, Q3LambertIllumination_New());
+  AddMember(group, Q3TranslateTransform_New(&shift));
+  AddMember(group, Q3FillStyle_New(kQ3FillStyleEdges));
+  AddMember(group, Q3AttributeSet_New());
+  AddMember(group, NewMesh(SquareMesh()));
+  AddMember(group, Q3LambertIllumination_New());
   Obj phong(Q3PhongIllumination_New());
   SetShader(group, phong);
   EXPECT_EQ(MemberTypes(group), (std::vector<TQ3ObjectType>{kQ3TransformTypeTranslate, kQ3StyleTypeFill,
                                                             kQ3SetTypeAttribute, kQ3IlluminationTypePhong,
                                                             kQ3GeometryTypeMesh}));
   Obj transforms(Q3Group_New());
-  Add(transforms, Q3TranslateTransform_New(&shift));
-  Add(transforms, Q3TranslateTransform_New(&shift));
+  AddMember(transforms, Q3TranslateTransform_New(&shift));
+  AddMember(transforms, Q3TranslateTransform_New(&shift));
   SetShader(transforms, phong);
   EXPECT_EQ(MemberTypes(transforms), (std::vector<TQ3ObjectType>{kQ3TransformTypeTranslate, kQ3TransformTypeTranslate,
                                                                  kQ3IlluminationTypePhong}));
@@ -114,10 +104,10 @@ TEST_F(GroupTest, ShadersGoAfterLeadingTransformsStylesAndAttributeSets) {
 TEST_F(GroupTest, StylesAreReplacedAfterTheTransformsAndFoundAmongTheLeadingStyles) {
   const TQ3Vector3D shift{1, 2, 3};
   Obj group(Q3Group_New());
-  Add(group, Q3TranslateTransform_New(&shift));
-  Add(group, Q3BackfacingStyle_New(kQ3BackfacingStyleBoth));
-  Add(group, NewMesh(SquareMesh()));
-  Add(group, Q3FillStyle_New(kQ3FillStylePoints));  // after the geometry: not the group's style
+  AddMember(group, Q3TranslateTransform_New(&shift));
+  AddMember(group, Q3BackfacingStyle_New(kQ3BackfacingStyleBoth));
+  AddMember(group, NewMesh(SquareMesh()));
+  AddMember(group, Q3FillStyle_New(kQ3FillStylePoints));  // after the geometry: not the group's style
   EXPECT_FALSE(GetStyleOfType(group, kQ3StyleTypeFill));
   EXPECT_FALSE(GetStyleOfType(group, kQ3StyleTypeInterpolation));
   EXPECT_TRUE(GetStyleOfType(group, kQ3StyleTypeBackfacing));
@@ -130,7 +120,7 @@ TEST_F(GroupTest, StylesAreReplacedAfterTheTransformsAndFoundAmongTheLeadingStyl
   EXPECT_FALSE(GetStyleOfType(group, kQ3StyleTypeFill));
   // In an ordered group the group places the style itself and any member of the type is found.
   Obj ordered(Q3OrderedDisplayGroup_New());
-  Add(ordered, NewMesh(SquareMesh()));
+  AddMember(ordered, NewMesh(SquareMesh()));
   SetStyle(ordered, fill);
   EXPECT_EQ(GetStyleOfType(ordered, kQ3StyleTypeFill).Get(), fill.get());
   EXPECT_FALSE(GetStyleOfType(ordered, kQ3StyleTypeBackfacing));
@@ -138,14 +128,14 @@ TEST_F(GroupTest, StylesAreReplacedAfterTheTransformsAndFoundAmongTheLeadingStyl
 
 TEST_F(GroupTest, SimplifyPutsTheOnlyMemberInItsWrappersPlaceAndClearsFaceSets) {
   Obj group(Q3DisplayGroup_New());
-  Add(group, NewShift());
+  AddMember(group, NewShift());
   Obj wrapper(Q3DisplayGroup_New());
   MeshSpec spec = SquareMesh();
   spec.faceSets = true;
   Obj mesh(NewMesh(spec));
   ASSERT_NE(Q3Group_AddObject(wrapper, mesh), nullptr);
   ASSERT_NE(Q3Group_AddObject(group, wrapper), nullptr);
-  Add(group, NewSquarePolyhedron());
+  AddMember(group, NewSquarePolyhedron());
   SimplifyGroup(group);
   EXPECT_EQ(MemberTypes(group),
             (std::vector<TQ3ObjectType>{kQ3TransformTypeTranslate, kQ3GeometryTypeMesh, kQ3GeometryTypePolyhedron}));

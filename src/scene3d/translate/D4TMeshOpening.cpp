@@ -1,0 +1,138 @@
+#include "D4TMeshOpening.h"
+
+#include <algorithm>
+
+#include "D4TMeshObject.h"
+#include "DETException.h"
+#include "Q3.h"
+#include "VLOpeningOwner.h"
+#include "VLPolylineOpening.h"
+#include "geometry/D3MeshConversion.h"
+
+std::vector<Vector3d> D4TCuttingOrder(const Vector3d* box, SInt32 count) {
+  std::vector<Vector3d> points;
+  if (!box || count < 2) return points;
+  const SInt32 k = count / 2;
+  points.assign(box, box + k);
+  for (SInt32 i = 2 * k - 1; i >= k; --i) points.push_back(box[i]);
+  return points;
+}
+
+SInt32 D4TMeshOpening::GetFaceNumber(int which) const {
+  ThrowIfFalse(which == 0 || which == 1, Str255("D4TMeshOpening::GetFaceNumber"));
+  return which == 0 ? frontFace_ : backFace_;
+}
+
+bool D4TMeshOpening::GetVertices(std::vector<TQ3Vertex3D>* out, SInt32* count) const {
+  *out = vertices_;
+  *count = VertexCount();
+  return true;
+}
+
+void D4TMeshOpening::SetPoints(const std::vector<Vector3d>& points) {
+  points_.clear();
+  vertices_.clear();
+  points_.reserve(points.size());
+  vertices_.reserve(points.size());
+  for (const Vector3d& p : points) {
+    points_.push_back(D4TExchangeAxes(p));
+    vertices_.push_back(TQ3Vertex3D{points_.back(), nullptr});
+  }
+}
+
+D4TRectangularMeshOpening::D4TRectangularMeshOpening(VLOpening* opening) {
+  opening->SetArrayPointers();
+  ThrowIfFalse(opening->vertices && opening->vertexCount == 8,
+               Str255("D4TRectangularMeshOpening fatal error in InitWithData"));
+  SetPoints(D4TCuttingOrder(opening->vertices, 8));
+}
+
+D4TPolylineMeshOpening::D4TPolylineMeshOpening(VLPolylineOpening* opening) {
+  opening->SetArrayPointers();
+  const SInt32 count = opening->vertices ? opening->vertexCount : 0;
+  const std::vector<Vector3d> points = D4TCuttingOrder(opening->vertices, count);
+  InitWithData(points.data(), static_cast<SInt32>(points.size()));
+}
+
+void D4TPolylineMeshOpening::InitWithData(const Vector3d* points, SInt32 count) {
+  ThrowIfFalse(points && count > 1, Str255("D4TPolylineMeshOpening::InitWithData"));
+  SetPoints(std::vector<Vector3d>(points, points + count));
+}
+
+// ---- Cutting ----
+
+void D4TMeshOpeningOwner::AddOpenings(VLUser3DObject* owner, D4TTranslationContext*) {
+  D3Object mesh(OwnerMesh());
+  std::vector<TQ3MeshFace>& table = FaceTable();
+  auto* openingOwner = dynamic_cast<VLOpeningOwner*>(owner);
+  if (mesh.Get() && openingOwner && openingOwner->openings) {
+    Q3Mesh_DelayUpdates(mesh.Get());
+    for (VLOpening* opening : openingOwner->Openings()) {
+      std::unique_ptr<D4TMeshOpening> cut;
+      if (opening->IsPolylineOpening())
+        cut = std::make_unique<D4TPolylineMeshOpening>(static_cast<VLPolylineOpening*>(opening));
+      else
+        cut = std::make_unique<D4TRectangularMeshOpening>(opening);
+      AddVL1Opening(cut.get(), opening->frontFace, opening->backFace);
+    }
+    Q3Mesh_ResumeUpdates(mesh.Get());
+  }
+  table.clear();
+  table.shrink_to_fit();
+}
+
+void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFace, SInt32 backFace) {
+  static const Str255 kMessage("D4TMeshOpeningOwner::AddVL1Opening");
+  std::vector<TQ3MeshFace>& table = FaceTable();
+  // Face numbers come from the document: one that names no mesh face leaves the opening out.
+  const auto named = [&table](SInt32 face) {
+    return face >= 0 && static_cast<std::size_t>(face) < table.size() && table[face] != nullptr;
+  };
+  if (!named(frontFace) || !named(backFace) || frontFace == backFace) return;
+  D3Object mesh(OwnerMesh());
+  ThrowIfNilWithMessage(mesh.Get(), kMessage);
+  opening->SetFaces(frontFace, backFace);
+  std::vector<TQ3Vertex3D> vertices;
+  SInt32 n = 0;
+  opening->GetVertices(&vertices, &n);
+  // An odd last point belongs to neither outline.
+  n -= n % 2;
+  const SInt32 m = n / 2;
+  if (m < 3) return;
+  D3Object sideSet(Q3AttributeSet_New());
+  ThrowIfNilWithMessage(sideSet.Get(), kMessage);
+  std::vector<TQ3MeshVertex> handles(static_cast<std::size_t>(n));
+  for (SInt32 i = 0; i < n; ++i) {
+    handles[i] = Q3Mesh_VertexNew(mesh.Get(), &vertices[i]);
+    ThrowIfNilWithMessage(handles[i], kMessage);
+  }
+  for (int side = 0; side < 2; ++side) {
+    TQ3MeshVertex* outline = handles.data() + side * m;
+    TQ3MeshFace hole = Q3Mesh_FaceNew(mesh.Get(), static_cast<TQ3Uns32>(m), outline, nullptr);
+    ThrowIfNilWithMessage(hole, kMessage);
+    CutHole(mesh.Get(), table[side == 0 ? frontFace : backFace], &hole, static_cast<TQ3Uns32>(m), outline);
+  }
+  for (SInt32 i = 0; i < m; ++i) {
+    const SInt32 j = (i - 1 + m) % m;
+    const TQ3MeshVertex quad[4] = {handles[i], handles[j], handles[n - 1 - j], handles[n - 1 - i]};
+    ThrowIfNilWithMessage(Q3Mesh_FaceNew(mesh.Get(), 4, quad, sideSet.Get()), kMessage);
+  }
+}
+
+bool D4TMeshOpeningOwner::CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, TQ3MeshFace* holeFace,
+                                  TQ3Uns32 count, TQ3MeshVertex* vertices) {
+  static const Str255 kMessage("D4TMeshOpeningOwner::CutHole");
+  TQ3Vector3D ownerNormal{}, holeNormal{};
+  MeshFaceNormal(mesh, ownerFace, &ownerNormal);
+  MeshFaceNormal(mesh, *holeFace, &holeNormal);
+  const float dot = ownerNormal.x * holeNormal.x + ownerNormal.y * holeNormal.y + ownerNormal.z * holeNormal.z;
+  const bool reversed = dot > 0.0f;
+  if (reversed) {
+    Q3Mesh_FaceDelete(mesh, *holeFace);
+    std::reverse(vertices, vertices + count);
+    *holeFace = Q3Mesh_FaceNew(mesh, count, vertices, nullptr);
+    ThrowIfNilWithMessage(*holeFace, kMessage);
+  }
+  ThrowIfNilWithMessage(Q3Mesh_FaceToContour(mesh, ownerFace, *holeFace), kMessage);
+  return reversed;
+}

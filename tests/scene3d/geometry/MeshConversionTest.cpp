@@ -1,0 +1,232 @@
+// Meshes converted to polyhedra: vertex copies for corner sets, edges, triangles in face order
+// with their edge flags, the CornerData and FaceData elements, face normals, and refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "D3HandleClasses.h"
+#include "GeometryTestSupport.h"
+#include "Shell.h"
+#include "../elements/ElementTestSupport.h"
+#include "elements/D3CustomElements.h"
+#include "geometry/D3GeometryWork.h"
+#include "geometry/D3MeshConversion.h"
+
+using namespace geomtest;
+
+namespace {
+
+using MeshConversion = elementtest::Elements;
+
+
+D3FlagArray FlagsOf(TQ3GeometryObject shape, TQ3ElementType type) {
+  D3FlagArray flags;
+  if (Q3Shape_ContainsElement(shape, type)) Q3Shape_GetElement(shape, type, &flags);
+  return flags;
+}
+
+std::vector<std::string> gMessages;
+void Watch(const char* text) { gMessages.push_back(text); }
+
+TEST_F(MeshConversion, EmptyMeshGivesAnEmptyPolyhedron) {
+  D3Geometry handle(Q3Mesh_New());
+  ASSERT_TRUE(handle.ConvertToPolyhedron());
+  EXPECT_EQ(handle.HandleClass(), D3HandleClass::Polyhedron);
+  PolyhedronData data(handle.Get());
+  EXPECT_EQ(data.d.numVertices, 0u);
+  EXPECT_EQ(data.d.numEdges, 0u);
+  EXPECT_EQ(data.d.numTriangles, 0u);
+}
+
+TEST_F(MeshConversion, QuadGivesTwoTrianglesWithTwoContourEdgesEach) {
+  D3Geometry handle(NewMesh(SquareMesh()));
+  ASSERT_TRUE(handle.IsType(kQ3GeometryTypePolyhedron));
+  PolyhedronData data(handle.Get());
+  ASSERT_EQ(data.d.numTriangles, 2u);
+  for (TQ3Uns32 t = 0; t < 2; ++t) EXPECT_EQ(data.d.triangles[t].edgeFlag, 3u);
+  EXPECT_EQ(FlagsOf(handle.Get(), D3FaceDataElement::Type()), (D3FlagArray{1, 0}));
+  EXPECT_FALSE(Q3Shape_ContainsElement(handle.Get(), D3CornerDataElement::Type()));
+  // Each of the four edges has one triangle on its counter-clockwise side and none on the other.
+  ASSERT_EQ(data.d.numEdges, 4u);
+  for (TQ3Uns32 e = 0; e < 4; ++e) {
+    const TQ3PolyhedronEdgeData& edge = data.d.edges[e];
+    EXPECT_LT(edge.vertexIndices[0], edge.vertexIndices[1]);
+    EXPECT_EQ((edge.triangleIndices[0] == kQ3ArrayIndexNULL) + (edge.triangleIndices[1] == kQ3ArrayIndexNULL), 1);
+  }
+}
+
+TEST_F(MeshConversion, AllTriangleMeshCarriesNoFaceData) {
+  MeshSpec spec;
+  spec.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  spec.faces = {{{0, 1, 2}}, {{0, 2, 3}}};
+  D3Geometry handle(NewMesh(spec));
+  ASSERT_TRUE(handle.ConvertToPolyhedron());
+  PolyhedronData data(handle.Get());
+  EXPECT_EQ(data.d.numTriangles, 2u);
+  for (TQ3Uns32 t = 0; t < 2; ++t) EXPECT_EQ(data.d.triangles[t].edgeFlag, 7u);
+  EXPECT_FALSE(Q3Shape_ContainsElement(handle.Get(), D3FaceDataElement::Type()));
+}
+
+TEST_F(MeshConversion, CornerSetsAddOneVertexCopyPerDistinctSet) {
+  struct Case {
+    const char* what;
+    bool shareVertexSet;  // the corners take the vertex's own set
+    TQ3Uns32 vertices;
+  };
+  for (const Case& c : {Case{"vertex's own set", true, 5}, Case{"one set for two corners", false, 6}}) {
+    SCOPED_TRACE(c.what);
+    MeshSpec spec;
+    spec.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}};
+    spec.faces = {{{0, 1, 2, 3}}, {{1, 4, 2}}};
+    spec.vertexSets = true;
+    Obj mesh(NewMesh(spec));
+    TQ3MeshIterator vi;
+    TQ3MeshVertex second = Q3Mesh_FirstMeshVertex(mesh, &vi);
+    second = Q3Mesh_NextMeshVertex(&vi);
+    Obj set;
+    if (c.shareVertexSet)
+      Q3Mesh_GetVertexAttributeSet(mesh, second, set.out());
+    else
+      set.reset(NewColourSet(0.75f));
+    TQ3MeshIterator fi;
+    for (TQ3MeshFace f = Q3Mesh_FirstVertexFace(second, &fi); f; f = Q3Mesh_NextVertexFace(&fi))
+      Q3Mesh_SetCornerAttributeSet(mesh, second, f, set);
+    D3Geometry handle(Q3Shared_GetReference(mesh));
+    ASSERT_TRUE(handle.ConvertToPolyhedron());
+    PolyhedronData data(handle.Get());
+    EXPECT_EQ(data.d.numVertices, c.vertices);
+    const D3FlagArray corners = FlagsOf(handle.Get(), D3CornerDataElement::Type());
+    if (c.shareVertexSet) {
+      EXPECT_TRUE(corners.empty());
+    } else {
+      // The copy follows its vertex directly and carries the corners' set in every triangle.
+      EXPECT_EQ(corners, (D3FlagArray{1, 1, 0, 1, 1, 1}));
+      EXPECT_EQ(data.d.vertices[2].attributeSet, set.get());
+      for (TQ3Uns32 t = 0; t < data.d.numTriangles; ++t)
+        for (TQ3Uns32 v : data.d.triangles[t].vertexIndices) EXPECT_NE(v, 1u);
+    }
+  }
+}
+
+TEST_F(MeshConversion, FaceWithAHoleGivesOuterPlusHoleVertexTriangles) {
+  MeshSpec spec;
+  spec.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {3, 3, 0}, {3, 6, 0}, {6, 6, 0}, {6, 3, 0}, {5, 8, 0}};
+  spec.faces = {{{0, 1, 2, 3}, {4, 5, 6, 7}}};
+  spec.faceSets = true;
+  D3Geometry handle(NewMesh(spec));
+  ASSERT_TRUE(handle.ConvertToPolyhedron());
+  PolyhedronData data(handle.Get());
+  EXPECT_EQ(data.d.numTriangles, 8u);
+  // Contour triangles first, every triangle with the face's set.
+  bool seenInner = false;
+  for (TQ3Uns32 t = 0; t < data.d.numTriangles; ++t) {
+    if (data.d.triangles[t].edgeFlag == 0) seenInner = true;
+    else EXPECT_FALSE(seenInner);
+    EXPECT_EQ(DiffuseOf(data.d.triangles[t].triangleAttributeSet).r, 1.0f / 16);
+  }
+}
+
+TEST_F(MeshConversion, SliverTakesItsNormalFromTheBestCorner) {
+  MeshSpec spec;
+  spec.points = {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}};  // a bow tie: Newell's sum cancels
+  spec.faces = {{{0, 1, 2, 3}}};
+  Obj mesh(NewMesh(spec));
+  TQ3MeshIterator fi;
+  TQ3Vector3D normal{};
+  ASSERT_TRUE(MeshFaceNormal(mesh, Q3Mesh_FirstMeshFace(mesh, &fi), &normal));
+  EXPECT_FLOAT_EQ(normal.z, 1);
+  // Fewer than two distinct points, or no turn at all: no normal.
+  EXPECT_FALSE(D3ContourNormal({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, &normal));
+  EXPECT_FALSE(D3ContourNormal({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, &normal));
+}
+
+// Twice the area vector of a polyhedron triangle.
+TQ3Vector3D AreaVector(const TQ3PolyhedronData& d, TQ3Uns32 t) {
+  const TQ3Point3D& a = d.vertices[d.triangles[t].vertexIndices[0]].point;
+  const TQ3Point3D& b = d.vertices[d.triangles[t].vertexIndices[1]].point;
+  const TQ3Point3D& c = d.vertices[d.triangles[t].vertexIndices[2]].point;
+  const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+  return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+}
+
+TEST_F(MeshConversion, VerticalFacesKeepTheirTurningSense) {
+  // An L-shaped face in the x-z plane, counter-clockwise about +y, then reversed.
+  for (bool flip : {false, true}) {
+    MeshSpec spec;
+    spec.points = {{0, 0, 0}, {0, 0, 4}, {1, 0, 4}, {1, 0, 1}, {4, 0, 1}, {4, 0, 0}};
+    spec.faces = {{{0, 1, 2, 3, 4, 5}}};
+    if (flip) spec.faces = {{{5, 4, 3, 2, 1, 0}}};
+    D3Geometry handle(NewMesh(spec));
+    ASSERT_TRUE(handle.ConvertToPolyhedron());
+    PolyhedronData data(handle.Get());
+    ASSERT_EQ(data.d.numTriangles, 4u);
+    float area = 0;
+    for (TQ3Uns32 t = 0; t < 4; ++t) {
+      const TQ3Vector3D n = AreaVector(data.d, t);
+      EXPECT_EQ(n.y > 0, !flip) << t;
+      area += std::fabs(n.y) / 2;
+    }
+    EXPECT_FLOAT_EQ(area, 7);
+  }
+}
+
+TEST_F(MeshConversion, ClosedMeshLinksEveryEdgeToBothOfItsTriangles) {
+  D3Geometry handle(NewMesh(CubeMesh()));
+  ASSERT_TRUE(handle.ConvertToPolyhedron());
+  PolyhedronData data(handle.Get());
+  EXPECT_EQ(data.d.numTriangles, 12u);
+  ASSERT_EQ(data.d.numEdges, 12u);
+  for (TQ3Uns32 e = 0; e < data.d.numEdges; ++e) {
+    EXPECT_NE(data.d.edges[e].triangleIndices[0], kQ3ArrayIndexNULL);
+    EXPECT_NE(data.d.edges[e].triangleIndices[1], kQ3ArrayIndexNULL);
+  }
+  EXPECT_EQ(FlagsOf(handle.Get(), D3FaceDataElement::Type()),
+            (D3FlagArray{1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}));
+}
+
+TEST_F(MeshConversion, FacesAboveTheVertexBoundAreRefusedWithTheirReason) {
+  gMessages.clear();
+  const PortDebugMessageWatcher previous = PortSetDebugMessageWatcher(Watch);
+  for (TQ3Uns32 n : {65537u, 65536u}) {
+    SCOPED_TRACE(n);
+    MeshSpec spec;
+    spec.faces.resize(1);
+    spec.faces[0].resize(1);
+    // Points on one line: the face has no normal, so its ears are cut at its first vertex.
+    for (TQ3Uns32 i = 0; i < n; ++i) {
+      spec.points.push_back({float(i), 0, 0});
+      spec.faces[0][0].push_back(i);
+    }
+    Obj mesh(NewMesh(spec));
+    ASSERT_NE(mesh.get(), nullptr);
+    D3Geometry handle(Q3Shared_GetReference(mesh));
+    const bool converted = handle.ConvertToPolyhedron();
+    EXPECT_EQ(converted, n == 65536u);
+    if (!converted) {
+      EXPECT_EQ(handle.Get(), mesh.get());
+      ASSERT_EQ(gMessages.size(), 1u);
+      EXPECT_NE(gMessages[0].find("65537"), std::string::npos);
+      EXPECT_NE(gMessages[0].find("65536"), std::string::npos);
+    } else {
+      PolyhedronData data(handle.Get());
+      EXPECT_EQ(data.d.numTriangles, n - 2);
+    }
+  }
+  PortSetDebugMessageWatcher(previous);
+}
+
+TEST_F(MeshConversion, MissingContourEdgeOrDoubledEdgeSideFailsLeavingTheMesh) {
+  // Two faces running along one edge in the same direction.
+  MeshSpec spec;
+  spec.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  spec.faces = {{{0, 1, 2}}, {{0, 1, 3}}};
+  Obj mesh(NewMesh(spec));
+  ASSERT_NE(mesh.get(), nullptr);
+  D3Geometry handle(Q3Shared_GetReference(mesh));
+  EXPECT_FALSE(handle.ConvertToPolyhedron());
+  EXPECT_EQ(handle.Get(), mesh.get());
+  EXPECT_EQ(handle.HandleClass(), D3HandleClass::Mesh);
+}
+
+}  // namespace
