@@ -211,10 +211,10 @@ std::uint32_t FindDiagonalPartner(const ContourPool& pool, const ContourPolygon&
 
 // ---- Cuts ----
 
-void SplitAlongDiagonal(ContourPool& pool, ContourPolygon& polygon, std::uint32_t a, std::uint32_t b,
-                        ContourPolygon& cut) {
+std::uint32_t SplitAlongDiagonal(ContourPool& pool, ContourPolygon& polygon, std::uint32_t a, std::uint32_t b,
+                                 ContourPolygon& cut) {
   if (!pool.Follows(polygon, a, b)) std::swap(a, b);
-  pool.InsertCopyBefore(polygon, a, a);
+  const std::uint32_t aCopy = pool.InsertCopyBefore(polygon, a, a);
   const std::uint32_t bCopy = pool.InsertCopyBefore(polygon, b, b);
   const std::uint32_t length = pool.RunLength(polygon, a, bCopy);
   // The run a .. copy of b lies after P's first node (the copy of a precedes it), so P keeps
@@ -230,6 +230,7 @@ void SplitAlongDiagonal(ContourPool& pool, ContourPolygon& polygon, std::uint32_
     pool.Link(bCopy, first);
   }
   cut.count += length;
+  return aCopy;
 }
 
 void BridgeHole(ContourPool& pool, ContourPolygon& polygon, std::uint32_t v, ContourPolygon& hole, std::uint32_t w) {
@@ -282,7 +283,7 @@ struct Choice {
   int hole = -1;
 };
 
-Choice ChooseCut(const ContourPool& pool, const ContourPolygon& polygon, const std::vector<ContourPolygon>& holes) {
+Choice ChooseCut(const ContourPool& pool, ContourPolygon& polygon, const std::vector<ContourPolygon>& holes) {
   Choice c;
   if (polygon.orientation == 0) {
     c.v = polygon.first;
@@ -292,8 +293,11 @@ Choice ChooseCut(const ContourPool& pool, const ContourPolygon& polygon, const s
     }
     return c;
   }
-  c.v = FindDegenerateVertex(pool, polygon);
-  if (c.v != kNoNode) return c;
+  if (!polygon.clean) {
+    c.v = FindDegenerateVertex(pool, polygon);
+    if (c.v != kNoNode) return c;
+    polygon.clean = true;
+  }
   c.v = FindConvexVertex(pool, polygon);
   if (c.v == kNoNode) {
     c.v = polygon.first;
@@ -319,15 +323,19 @@ bool Triangulate(ContourPool& pool, ContourPolygon polygon, std::vector<ContourP
       if (c.partner != kNoNode && c.hole >= 0) {
         BridgeHole(pool, p, c.v, holes[std::size_t(c.hole)], c.partner);
         holes.erase(holes.begin() + c.hole);
+        p.clean = false;
         continue;
       }
       if (p.count > 3) {
         ContourPolygon q;
         q.orientation = p.orientation;
-        if (c.partner == kNoNode)
-          SplitAlongDiagonal(pool, p, pool.Prev(c.v), pool.Next(c.v), q);
-        else
-          SplitAlongDiagonal(pool, p, c.v, c.partner, q);
+        const std::uint32_t aCopy = c.partner == kNoNode ? SplitAlongDiagonal(pool, p, pool.Prev(c.v), pool.Next(c.v), q)
+                                                         : SplitAlongDiagonal(pool, p, c.v, c.partner, q);
+        // Only the four ends of the cut have new neighbours: a polygon without degenerate
+        // corners gives two without them unless one of those ends turned straight.
+        const bool ends = CornerTurn(pool, q.first) != 0 && CornerTurn(pool, pool.Prev(q.first)) != 0 &&
+                          CornerTurn(pool, aCopy) != 0 && CornerTurn(pool, pool.Next(aCopy)) != 0;
+        p.clean = q.clean = p.clean && ends;
         pending.push_back(p);
         pending.push_back(q);
       } else {

@@ -38,6 +38,8 @@ struct ContourPolygon {
   std::uint32_t first = kNoNode;
   std::uint32_t count = 0;
   std::int32_t orientation = 0;
+  // Known to have no degenerate corner (the triangulator's own bookkeeping).
+  bool clean = false;
 };
 
 // The nodes of every polygon of one face. Nodes are moved between polygons by relinking;
@@ -98,8 +100,8 @@ std::uint32_t FindDiagonalPartner(const ContourPool& pool, const ContourPolygon&
                                   const std::vector<ContourPolygon>& holes, int* hole);
 
 // Cuts P along a-b: Q receives the nodes from a up to b (a copy of b ends it), P keeps a copy of
-// a followed by b (a and b are swapped first when b does not follow a).
-void SplitAlongDiagonal(ContourPool& pool, ContourPolygon& polygon, std::uint32_t a, std::uint32_t b,
+// a followed by b (a and b are swapped first when b does not follow a). Answers the copy of a.
+std::uint32_t SplitAlongDiagonal(ContourPool& pool, ContourPolygon& polygon, std::uint32_t a, std::uint32_t b,
                         ContourPolygon& cut);
 // Splices the hole into P along the bridge v-w, travelled once each way; the hole is emptied.
 void BridgeHole(ContourPool& pool, ContourPolygon& polygon, std::uint32_t v, ContourPolygon& hole, std::uint32_t w);

@@ -262,6 +262,9 @@ TEST_F(Conversion, AttributesHoldingObjectsOfTheirOwnKeepThePolyhedron) {
   EXPECT_EQ(handle.Get(), polyhedron.get());
   // To a mesh the sets go as they are.
   EXPECT_TRUE(handle.ConvertToMesh());
+  // A mesh asked for a triangle mesh answers true once it is a polyhedron, the last step failing.
+  EXPECT_TRUE(handle.IsType(kQ3GeometryTypeTriMesh));
+  EXPECT_EQ(handle.HandleClass(), D3HandleClass::Polyhedron);
 }
 
 TEST_F(Conversion, MeshAskedForATriMeshBecomesOne) {

@@ -390,15 +390,25 @@ TEST(Triangulation, ThreeNodesOrFewerGoOutUnchanged) {
 }
 
 // Star-shaped outer contours around the origin with square holes on a ring inside them.
-Face RandomFace(std::mt19937& rng, int holes, bool clockwise) {
+// With midpoints, every third edge gets a vertex halfway along it: degenerate corners appear
+// among the others and after cuts.
+Face RandomFace(std::mt19937& rng, int holes, bool clockwise, bool midpoints = false) {
   std::uniform_real_distribution<float> radius(60, 100);
   std::uniform_int_distribution<int> count(3, 40);
   const int n = count(rng);
   std::vector<std::vector<std::pair<float, float>>> contours(1);
+  std::vector<std::pair<float, float>> corners;
   for (int i = 0; i < n; ++i) {
     const double a = 2 * 3.14159265358979323846 * i / n * (clockwise ? -1 : 1);
     const float r = radius(rng);
-    contours[0].push_back({float(r * std::cos(a)), float(r * std::sin(a))});
+    corners.push_back({float(r * std::cos(a)), float(r * std::sin(a))});
+  }
+  for (int i = 0; i < n; ++i) {
+    contours[0].push_back(corners[std::size_t(i)]);
+    const auto next = corners[std::size_t((i + 1) % n)];
+    if (midpoints && i % 3 == 0)
+      contours[0].push_back({(corners[std::size_t(i)].first + next.first) / 2,
+                             (corners[std::size_t(i)].second + next.second) / 2});
   }
   std::uniform_real_distribution<float> size(2, 8);
   for (int h = 0; h < holes; ++h) {
@@ -415,7 +425,7 @@ Face RandomFace(std::mt19937& rng, int holes, bool clockwise) {
 TEST(Triangulation, RandomFacesGiveNPlusTwoCMinusFourTrianglesAsTheRuleDoes) {
   std::mt19937 rng(98);
   for (int i = 0; i < 200; ++i) {
-    const Face f = RandomFace(rng, i % 5, i % 2 == 1);
+    const Face f = RandomFace(rng, i % 5, i % 2 == 1, i % 3 == 2);
     SCOPED_TRACE(i);
     const std::vector<Tri> actual = Actual(f);
     ASSERT_EQ(actual, Expected(f));
