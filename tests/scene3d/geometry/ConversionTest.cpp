@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "D3HandleClasses.h"
+#include "FailingAllocations.h"
 #include "GeometryTestSupport.h"
 #include "../elements/ElementTestSupport.h"
 #include "elements/D3CustomElements.h"
@@ -428,6 +429,53 @@ TEST_F(Conversion, KeptFilesWithInconsistentElementsAreRefusedAfterReading) {
     D3Geometry handle(Q3Shared_GetReference(objects[0]));
     EXPECT_EQ(handle.IsType(c.asked), c.converts);
     if (!c.converts) EXPECT_EQ(handle.Get(), objects[0].get());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Memory running out at each allocation of a conversion: each step either succeeds or answers
+// false with the handle still holding its geometry as it was; the leak checker sees the rest.
+TEST_F(Conversion, MemoryRunningOutAtEachAllocationLeavesTheGeometry) {
+  Obj mesh(NewMesh(RichMesh()));
+  ASSERT_NE(mesh.get(), nullptr);
+  D3Geometry polyhedronHandle(Q3Object_Duplicate(mesh));
+  ASSERT_TRUE(polyhedronHandle.ConvertToPolyhedron());
+  Obj polyhedron(Q3Object_Duplicate(polyhedronHandle.Get()));
+  D3Geometry triMeshHandle(Q3Object_Duplicate(polyhedron));
+  ASSERT_TRUE(triMeshHandle.ConvertToTriMesh());
+  Obj triMesh(Q3Object_Duplicate(triMeshHandle.Get()));
+
+  using Step = bool (*)(D3Geometry&);
+  const struct {
+    const char* what;
+    TQ3Object from;
+    Step step;
+  } cases[] = {
+      {"mesh to polyhedron", mesh, [](D3Geometry& h) { return h.ConvertToPolyhedron(); }},
+      {"polyhedron to triangle mesh", polyhedron, [](D3Geometry& h) { return h.ConvertToTriMesh(); }},
+      {"triangle mesh to polyhedron", triMesh, [](D3Geometry& h) { return h.ConvertToPolyhedron(); }},
+      {"polyhedron to mesh", polyhedron, [](D3Geometry& h) { return h.ConvertToMesh(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TQ3ObjectType before = Q3Object_GetLeafType(c.from);
+    long failures = 0;
+    for (long allowed = 0; allowed < 10000; ++allowed) {
+      D3Geometry handle(Q3Object_Duplicate(c.from));
+      bool done = false;
+      {
+        vltest::FailingAllocations running(allowed);
+        done = c.step(handle);
+      }
+      if (done) break;
+      ++failures;
+      ASSERT_NE(handle.Get(), nullptr);
+      EXPECT_EQ(Q3Object_GetLeafType(handle.Get()), before);
+    }
+    EXPECT_GT(failures, 0);
   }
 }
 
