@@ -21,6 +21,13 @@ class LightGroupTest : public ModelFixture {
     Q3Light_GetState(light.Get(), &on);
     return on == kQ3True;
   }
+  // A group holding only the ambient light, whose data *before receives.
+  static D3LightGroup AmbientOnly(const Obj& light, TQ3LightData* before) {
+    D3LightGroup group(Q3LightGroup_New());
+    Q3Group_AddObject(group.Get(), light);
+    Q3Light_GetData(light, before);
+    return group;
+  }
   // A group with its default lights.
   D3LightGroup Lit() {
     D3LightGroup group(Q3LightGroup_New());
@@ -53,10 +60,8 @@ TEST_F(LightGroupTest, DefaultLights) {
 
 TEST_F(LightGroupTest, AMissingSunIsAddedSwitchedOff) {
   Obj light(AmbientLight());
-  D3LightGroup group(Q3LightGroup_New());
-  Q3Group_AddObject(group.Get(), light);
   TQ3LightData before;
-  Q3Light_GetData(light, &before);
+  D3LightGroup group = AmbientOnly(light, &before);
   group.EnsureDefaultLights(NewModel());
   D3Object ambient;
   D3Object sun;
@@ -112,10 +117,8 @@ TEST_F(LightGroupTest, ToggleAndState) {
 
 TEST_F(LightGroupTest, MissingSunIsReportedAndChangesNothing) {
   Obj light(AmbientLight());
-  D3LightGroup group(Q3LightGroup_New());
-  Q3Group_AddObject(group.Get(), light);
   TQ3LightData before;
-  Q3Light_GetData(light, &before);
+  D3LightGroup group = AmbientOnly(light, &before);
   EXPECT_FALSE(group.IsOn());
   EXPECT_FALSE(group.Toggle());
   EXPECT_EQ(group.GetBrightness(), 0.0f);
