@@ -209,8 +209,8 @@ void D3BackdropGroup::SubmitParts(TQ3ViewObject view, D3Consultant& consultant, 
                                sizeof(TQ3Point3D));
 
   Q3MatrixTransform_Submit(&modelToWorld, view);
-  if (Fault()) Fault()();
   SubmitNoShadows(view);
+  if (Fault()) Fault()();
 
   if (D3AskPref<Boolean>(consultant, kD3PrefTypeBoolean, kD3PrefIsLineRenderer)) {
     TQ3Point3D ends[2];

@@ -26,7 +26,8 @@ class D3BackdropGroup {
   // submitted under the view's own state. A view without a camera gets nothing.
   void Submit(TQ3ViewObject view, D3Consultant& consultant) const;
 
-  // Tests: called inside Submit once the backdrop's state is pushed (null: none).
+  // Tests: called inside Submit once the backdrop's state is pushed and its attributes
+  // submitted (null: none).
   static void SetFaultForTest(std::function<void()> fault);
 
  private:

@@ -178,5 +178,29 @@ TEST_F(BackdropTest, FailuresAreSwallowedWithTheStatePopped) {
   (void)copy;
 }
 
+TEST_F(BackdropTest, CastsNoShadowsWhereTheAttributeIsKnown) {
+  TQ3AttributeType castShadows = 0;
+  TQ3XObjectClass registered = Q3XAttributeClass_Register(&castShadows, "LightWorkDesign:Attribute:CastShadows",
+                                                          sizeof(TQ3Boolean), nullptr);
+  ASSERT_NE(registered, nullptr);
+  D3Camera camera(kD3CameraPerspective, {0, 5, 40}, {0, 5, 0}, {0, 1, 0}, 1.5f);
+  q3test::Canvas small(16, 16);
+  Obj view(q3test::View(kQ3RendererTypeInteractive, camera.Get(), nullptr, small));
+  int seen = 0;
+  D3BackdropGroup::SetFaultForTest([&] {
+    TQ3Boolean casts = kQ3True;
+    if (Q3View_GetAttributeState(view, castShadows, &casts) == kQ3Success && casts == kQ3False) ++seen;
+  });
+  ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
+  TQ3ViewStatus status;
+  do {
+    backdrop->Submit(view, *scene);
+    status = Q3View_EndRendering(view);
+  } while (status == kQ3ViewStatusRetraverse);
+  D3BackdropGroup::SetFaultForTest(nullptr);
+  EXPECT_GE(seen, 1);
+  Q3XObjectHierarchy_UnregisterClass(registered);
+}
+
 }  // namespace
 }  // namespace modeltest
