@@ -168,6 +168,44 @@ TEST_F(CameraTest, ViewAreaOperations) {
   EXPECT_FLOAT_EQ(frame.max.x, 1.0f);
 }
 
+TEST_F(CameraTest, FramesAndCentreFractions) {
+  // A view-angle-aspect camera spans its field of view across the smaller side, as drawn.
+  TQ3ViewAngleAspectCameraData data{};
+  data.cameraData.placement = {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}};
+  data.cameraData.range = {1, 100};
+  data.cameraData.viewPort = {{-1, 1}, 2, 2};
+  data.fov = 1.5707963f;
+  data.aspectRatioXToY = 2.0f;
+  D3Camera wide(Q3ViewAngleAspectCamera_New(&data));
+  EXPECT_EQ(wide.GetKind(), kD3CameraPerspective);
+  D3Area frame;
+  ASSERT_TRUE(wide.GetFrame(&frame));
+  EXPECT_NEAR(frame.max.x, 2.0f, kCameraTolerance);
+  EXPECT_NEAR(frame.max.y, 1.0f, kCameraTolerance);
+
+  // Perspective: fractions of ±tan 65°.
+  D3Model& model = BoxModel({-10, 0, -5}, 20, 6, 10);
+  D3Camera camera = Low(kD3CameraPerspective);
+  camera.SetViewArea(D3Area(-0.5f, -0.5f, 0.5f, 0.5f));
+  TQ3Point2D fraction = camera.GetCentreFraction(model);
+  EXPECT_NEAR(fraction.x, 0.5f, kCameraTolerance);
+  camera.SetCentreFraction({0.75f, 0.5f}, model);
+  EXPECT_NEAR(camera.GetViewArea().Centre().x, 2.1445069f / 2, kCameraTolerance);
+  EXPECT_NEAR(camera.GetViewArea().Size().x, 1.0f, kCameraTolerance);
+  // Orthographic: fractions of the model's view bounds (x -10..10 seen from the south).
+  D3Camera front = Low(kD3CameraSouth, {0, 3, 50}, {0, 3, 0});
+  front.SetViewArea(D3Area(-1, -1, 1, 1));
+  front.SetCentreFraction({1.0f, 0.0f}, model);
+  EXPECT_NEAR(front.GetViewArea().Centre().x, 10.0f, kCameraTolerance);
+  fraction = front.GetCentreFraction(model);
+  EXPECT_NEAR(fraction.x, 1.0f, kCameraTolerance);
+  EXPECT_NEAR(fraction.y, 0.0f, kCameraTolerance);
+  // On the model: the centre of its fit area.
+  front.CentreOnModel(model);
+  EXPECT_NEAR(front.GetViewArea().Centre().x, 0.0f, kCameraTolerance);
+  EXPECT_NEAR(front.GetViewArea().Centre().y, 0.0f, kCameraTolerance);  // 3 up, seen from y = 3
+}
+
 TEST_F(CameraTest, AreaHelpers) {
   const TQ3Matrix3x3 m = AreaToAreaMatrix(D3Area(0, 0, 2, 4), D3Area(10, 10, 11, 12));
   TQ3Point2D p{2, 4};
