@@ -1,6 +1,7 @@
 #include "camera/D3BackdropGroup.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "../model/ModelTestSupport.h"
@@ -52,14 +53,19 @@ class BackdropTest : public ModelFixture {
     canvas = std::make_unique<q3test::Canvas>(96, 64);
     Obj lights(q3test::LightGroup(0.4f, {0, -1, 0}, 0.6f));
     Obj view(q3test::View(renderer, camera.Get(), lights, *canvas));
-    EXPECT_EQ(Q3View_StartRendering(view), kQ3Success);
+    RenderPass(view);
+    return *canvas;
+  }
+  // One rendering pass submitting the backdrop; `during` runs after each submission.
+  void RenderPass(TQ3ViewObject view, const std::function<void()>& during = nullptr) {
+    ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
     TQ3ViewStatus status;
     do {
-      backdrop->Submit(view, *scene);
+      EXPECT_NO_THROW(backdrop->Submit(view, *scene));
+      if (during) during();
       status = Q3View_EndRendering(view);
     } while (status == kQ3ViewStatusRetraverse);
     EXPECT_EQ(status, kQ3ViewStatusDone);
-    return *canvas;
   }
   // The bounds of what the backdrop submits through the camera (empty: nothing).
   TQ3BoundingBox Measure(const D3Camera& camera) {
@@ -159,18 +165,13 @@ TEST_F(BackdropTest, FailuresAreSwallowedWithTheStatePopped) {
   };
   for (const auto& fault : faults) {
     D3BackdropGroup::SetFaultForTest(fault);
-    ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
-    TQ3ViewStatus status;
-    do {
-      EXPECT_NO_THROW(backdrop->Submit(view, *scene));
+    RenderPass(view, [&] {
       // The model would now be drawn under the view's own state.
       TQ3Matrix4x4 state;
       ASSERT_EQ(Q3View_GetLocalToWorldMatrixState(view, &state), kQ3Success);
       for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_EQ(state.value[r][c], r == c ? 1.0f : 0.0f);
-      status = Q3View_EndRendering(view);
-    } while (status == kQ3ViewStatusRetraverse);
-    EXPECT_EQ(status, kQ3ViewStatusDone);
+    });
   }
   D3BackdropGroup::SetFaultForTest(nullptr);
   // A copy has its own shaders.
@@ -191,12 +192,7 @@ TEST_F(BackdropTest, CastsNoShadowsWhereTheAttributeIsKnown) {
     TQ3Boolean casts = kQ3True;
     if (Q3View_GetAttributeState(view, castShadows, &casts) == kQ3Success && casts == kQ3False) ++seen;
   });
-  ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
-  TQ3ViewStatus status;
-  do {
-    backdrop->Submit(view, *scene);
-    status = Q3View_EndRendering(view);
-  } while (status == kQ3ViewStatusRetraverse);
+  RenderPass(view);
   D3BackdropGroup::SetFaultForTest(nullptr);
   EXPECT_GE(seen, 1);
   Q3XObjectHierarchy_UnregisterClass(registered);
