@@ -1,6 +1,7 @@
 // The bounds of a scene model of 10,000 objects (100,000 triangles) beside a plain loop that
 // transforms the same points into the model's frame and keeps their minimum and maximum, in the
-// same run; and a second GetBounds without a change, which answers from the kept bounds.
+// same run; and a second GetBounds without a change, which answers from the kept bounds. Then the
+// seven cameras of the same model (each placed, fitted and framed) beside one bounding-box pass.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "BenchClock.h"
 #include "Q3.h"
+#include "camera/D3Camera.h"
 #include "model/D3Model.h"
 
 namespace {
@@ -83,6 +85,36 @@ void BM_ModelBounds(benchmark::State& state) {
   Q3Exit();
 }
 
+void BM_SevenCameras(benchmark::State& state) {
+  Q3Initialize();
+  {
+    auto objects = MakePoints();
+    D3Model model(nullptr, nullptr, nullptr);
+    for (auto& strip : objects) model.AddObject(std::make_unique<D3TriMesh>(TriMeshOf(strip)));
+    double cameras = 0, pass = 0;
+    for (auto _ : state) {
+      model.InvalidateBounds();
+      double t = vlbench::ThreadSeconds();
+      benchmark::DoNotOptimize(model.GetBounds());
+      pass += vlbench::ThreadSeconds() - t;
+      // From a model whose bounds are not yet kept, as when a scene window opens.
+      model.InvalidateBounds();
+      t = vlbench::ThreadSeconds();
+      for (std::int32_t kind = 0; kind < kD3CameraKindCount; ++kind) {
+        D3Camera camera(kind, model, 1.5f);
+        benchmark::DoNotOptimize(camera.Get());
+      }
+      cameras += vlbench::ThreadSeconds() - t;
+    }
+    state.counters["cameras_ms"] = cameras * 1000 / double(state.iterations());
+    state.counters["pass_ms"] = pass * 1000 / double(state.iterations());
+    // The model's bounds once, and two passes framing the perspective camera: about 3 passes.
+    state.counters["ratio_to_pass"] = cameras / pass;
+  }
+  Q3Exit();
+}
+
 }  // namespace
 
 BENCHMARK(BM_ModelBounds)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SevenCameras)->Unit(benchmark::kMillisecond)->Iterations(5);

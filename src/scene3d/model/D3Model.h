@@ -133,6 +133,12 @@ class D3Model : public D3Consultant, public DCSubject {
   // place, keeping its saved flag and caption; otherwise it is appended, saved and captioned when
   // a caption is given.
   void StoreViewHints(D3ModelScene& scene, std::int16_t id, const char* caption);
+  // Appends view hints made from a saved view of a native document (D3ViewHints); when that view
+  // was the native document's current one, its number becomes the model's current view number.
+  // Does not notify. Raises the scene library's error when the view hints cannot be made.
+  void AddViewHintsFromView(const CViewInfo& view, const CRayTracer& lightSettings);
+  // Appends view hints made from the native document's current view, with the ID.
+  void AddViewHintsFromScene(const VLViewTransform& transform, const CRayTracer& lightSettings, std::int16_t id);
   // Empties the view hints, then every scene forgets its view hints.
   void ClearViewHints();
   // Puts the saved view's lights and camera on the view (see D3ModelViewHints.cpp); false when

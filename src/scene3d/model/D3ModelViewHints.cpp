@@ -1,5 +1,6 @@
 // The model's saved views: view hints kept in a group, found by position or ID, stored from a
 // scene's current state, and put back on a view.
+#include "CViewInfo.h"
 #include "DETException.h"
 #include "model/D3ModelWalk.h"
 
@@ -85,6 +86,18 @@ void D3Model::StoreViewHints(D3ModelScene& scene, std::int16_t id, const char* c
     made.SetCaption(caption);
   }
   ThrowIfNilWithMessage(Q3Group_AddObject(viewHints_.Get(), made.Get()), Str255("D3Model::StoreViewHints"));
+}
+
+void D3Model::AddViewHintsFromView(const CViewInfo& view, const CRayTracer& lightSettings) {
+  const D3ViewHints made(view, lightSettings, *this);
+  ThrowIfNilWithMessage(Q3Group_AddObject(viewHints_.Get(), made.Get()), Str255("D3Model::AddViewHintsFromView"));
+  if (view.current) modelViewNumber_ = made.GetID();
+}
+
+void D3Model::AddViewHintsFromScene(const VLViewTransform& transform, const CRayTracer& lightSettings,
+                                    std::int16_t id) {
+  const D3ViewHints made(transform, lightSettings, id, *this);
+  ThrowIfNilWithMessage(Q3Group_AddObject(viewHints_.Get(), made.Get()), Str255("D3Model::AddViewHintsFromScene"));
 }
 
 void D3Model::ClearViewHints() {

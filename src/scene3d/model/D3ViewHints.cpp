@@ -1,6 +1,13 @@
 #include "model/D3ViewHints.h"
 
+#include <algorithm>
+
+#include "CRayTracer.h"
+#include "CViewInfo.h"
+#include "DETException.h"
 #include "Shell.h"
+#include "VLViewTransform.h"
+#include "camera/D3Camera.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D4CustomAttributes.h"
 #include "model/D3Model.h"
@@ -21,6 +28,45 @@ void D3SetViewNumber(TQ3Object shape, std::int16_t number) {
   }
   const std::int32_t value = number;
   Q3Shape_AddElement(shape, D3ViewHintsIDElement::Type(), &value);
+}
+
+// ---- Made from native views ----
+
+void D3ViewHints::MakeFromNative(const CRayTracer& lightSettings, D3Model& model, TQ3CameraObject camera) {
+  Replace(Q3ViewHints_New(nullptr));
+  class_ = D3HandleClass::ViewHints;
+  ThrowIfNilWithMessage(Get(), Str255("D3ViewHints::D3ViewHints"));
+  D3LightGroup lights(Q3LightGroup_New());
+  ThrowIfNilWithMessage(lights.Get(), Str255("D3ViewHints::D3ViewHints"));
+  model.AddModelLightsTo(lights.Get());
+  lights.EnsureDefaultLights(model);
+  lights.SetSunFromRayTracer(lightSettings, model);
+  Q3ViewHints_SetLightGroup(Get(), lights.Get());
+  // A view whose placement cannot be looked through keeps its lights and name, but no camera.
+  if (camera) Q3ViewHints_SetCamera(Get(), camera);
+}
+
+D3ViewHints::D3ViewHints(const CViewInfo& view, const CRayTracer& lightSettings, D3Model& model) : D3ViewHints() {
+  const D3Camera camera(view, model);
+  MakeFromNative(lightSettings, model, camera.Get());
+  const std::int16_t number = view.GetViewNumber();
+  SetID(number);
+  SetSaved(number != 1);
+  Str255 name;
+  view.GetName(name);
+  const std::string caption = PStrToStd(name);
+  if (!caption.empty()) SetCaption(caption.c_str());
+}
+
+D3ViewHints::D3ViewHints(const VLViewTransform& transform, const CRayTracer& lightSettings, std::int16_t id,
+                         D3Model& model)
+    : D3ViewHints() {
+  const D3Camera camera(transform, model);
+  MakeFromNative(lightSettings, model, camera.Get());
+  SetID(id);
+  Q3ViewHints_SetDimensionsState(Get(), kQ3True);
+  Q3ViewHints_SetDimensions(Get(), TQ3Uns32(std::max<int>(transform.paneWidth, 0)),
+                            TQ3Uns32(std::max<int>(transform.paneHeight, 0)));
 }
 
 // ---- Items of the attribute set ----

@@ -10,7 +10,10 @@
 
 #include "D3Object.h"
 
+class CRayTracer;
+class CViewInfo;
 class D3Model;
+class VLViewTransform;
 
 // The saved-view number that cameras, light groups and view hints carry (the ViewHintsID
 // element; -1 when absent). Setting -1 removes the element. The number is read from and written
@@ -25,6 +28,15 @@ class D3ViewHints : public D3Object {
   D3ViewHints() : D3Object(nullptr, D3HandleClass::ViewHints) {}
   // Adopts the caller's reference of a view hints object (null allowed).
   explicit D3ViewHints(TQ3ViewHintsObject viewHints) : D3Object(viewHints, D3HandleClass::ViewHints) {}
+  // From a saved view of a native document: a new light group of the model's lights with the
+  // default ambient light and sun, the sun aimed by the native light settings; a camera made
+  // from the saved view (none when its placement is unsound); the ID is the view's number, every
+  // view but number 1 is saved, the caption is its name. Raises the scene library's error when
+  // an object cannot be made.
+  D3ViewHints(const CViewInfo& view, const CRayTracer& lightSettings, D3Model& model);
+  // The same from the native document's current view (its view transform and light settings),
+  // with the given ID and the transform's pane size as the dimensions, switched on.
+  D3ViewHints(const VLViewTransform& transform, const CRayTracer& lightSettings, std::int16_t id, D3Model& model);
 
   // -1 when never given one.
   std::int16_t GetID() const;
@@ -60,6 +72,8 @@ class D3ViewHints : public D3Object {
   bool GetAttributeSet(D3Object* set, bool readOnly) const;
 
  private:
+  // The light group and the camera of both native constructors.
+  void MakeFromNative(const CRayTracer& lightSettings, D3Model& model, TQ3CameraObject camera);
   // One item of the attribute set: read (none when absent), stored, or removed when `data` is null.
   bool GetItem(TQ3AttributeType type, void* data) const;
   void SetItem(TQ3AttributeType type, const void* data);
