@@ -3,6 +3,7 @@
 // documents that do not fit are never used to reach outside the mesh's faces.
 #include <gtest/gtest.h>
 
+#include "DETException.h"
 #include "TranslateTestSupport.h"
 #include "translate/D4TMeshObject.h"
 #include "translate/D4TMeshOpening.h"
