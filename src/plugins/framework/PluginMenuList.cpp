@@ -19,7 +19,11 @@ enum : SInt16 {
 enum : long {
   cmdPluginsMenu = 29999,
   cmdViewPluginsMenu = 29998,
-  cmdWriteRadianceProject = 2208,
+  cmdSaveViewAsPicture = 2207,
+  // The File menu's items that open the import and export plug-ins' menus.
+  cmdImportMenu = 29996,
+  cmdExport3DMenu = 29997,
+  cmdExport2DMenu = 29995,
 };
 constexpr SInt16 kFileMenu = 2;
 
@@ -52,14 +56,20 @@ SInt16 ClassMenu(DPPlugin* plugin) {
   return 0;
 }
 
-// Import and export plug-ins' menus hang from the File menu, after its last export item, from the
-// first build that has a plug-in for them.
+// Import and export plug-ins' menus hang from the File menu, after its picture export, from the
+// first build that has a plug-in for them; their item is enabled at every build, as the plug-in
+// submenus' items are made anew.
 void HangClassMenu(SInt16 menuId) {
-  if (menuId == kViewPluginsMenu || gMenuManager->GetMenu(menuId)) return;
-  SInt16 parent = 0, item = 0;
-  if (!gMenuManager->FindMenuItem(cmdWriteRadianceProject, &parent, &item) || parent != kFileMenu)
-    item = gMenuManager->CountItems(kFileMenu);
-  gMenuManager->AddSubmenu(menuId, 0, kFileMenu, item);
+  const long command = menuId == kImportMenu ? cmdImportMenu : menuId == kExport3DMenu ? cmdExport3DMenu : cmdExport2DMenu;
+  if (!gMenuManager->GetMenu(menuId)) {
+    SInt16 parent = 0, item = 0;
+    if (!gMenuManager->FindMenuItem(cmdSaveViewAsPicture, &parent, &item) || parent != kFileMenu)
+      item = gMenuManager->CountItems(kFileMenu);
+    gMenuManager->AddSubmenu(menuId, command, kFileMenu, item);
+    gMenuManager->SetDimOption(menuId, 0);
+    gMenuManager->SetUnDimmed(menuId, true);
+  }
+  gMenuManager->EnableCommand(command);
 }
 
 }  // namespace
@@ -98,8 +108,10 @@ void PluginMenuList::BuildPluginMenus() {
   for (PluginEntry& entry : *set) {
     const SInt16 menuId = ClassMenu(entry.plugin.get());
     if (menuId == 0) continue;
-    if (menuId == kViewPluginsMenu) gMenuManager->EnableMenu(kViewPluginsMenu);
-    HangClassMenu(menuId);
+    if (menuId == kViewPluginsMenu)
+      gMenuManager->EnableMenu(kViewPluginsMenu);
+    else
+      HangClassMenu(menuId);
     const SInt16 count = gMenuManager->CountItems(menuId);
     for (long i = 1; i < entry.commandCount; ++i) {
       const long command = base + entry.firstOffset + i;

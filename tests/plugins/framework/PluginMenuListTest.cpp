@@ -68,6 +68,13 @@ TEST_F(PluginMenuTest, BothPluginsFillThePluginsAnalysisAndExportMenus) {
   EXPECT_EQ(menu, 6);
   EXPECT_EQ(item, 16);
   EXPECT_EQ(gMenuManager->GetMenu(6)->items[15].text, "Analysis");
+  // The screen's menus follow.
+  gMenuManager->SyncMenus();
+  ASSERT_NE(PortGetMenuHandle(144), nullptr);
+  EXPECT_EQ(PortGetMenuHandle(144)->items.size(), 5u);
+  EXPECT_TRUE(PortGetMenuHandle(144)->enabled);
+  EXPECT_EQ(PortGetMenuHandle(6)->items[15].submenuId, 144);
+  EXPECT_TRUE(PortGetMenuHandle(6)->items[15].enabled);
 
   // Building again leaves one item per command.
   Build();
