@@ -1,5 +1,7 @@
 #include "PluginMenuList.h"
 
+#include <utility>
+
 #include "CMenuManager.h"
 #include "DPPluginManager.h"
 #include "Menus.h"
@@ -87,10 +89,7 @@ void PluginMenuList::BuildPluginMenus() {
   if (set) {
     for (PluginEntry& entry : *set) {
       Str255 name;
-      manager_.UsePluginResFile(entry.resFile);
-      const Boolean named = entry.plugin->GetCommandName(0, name);
-      manager_.RestoreResFile();
-      if (!named) continue;
+      if (!CommandName(entry, 0, name)) continue;
       const long command = base + entry.firstOffset;
       gMenuManager->AddCommandItem(command, name, kPluginsMenu, placed++);
       gMenuManager->EnableCommand(command);
@@ -104,8 +103,15 @@ void PluginMenuList::BuildPluginMenus() {
   commands_.clear();
   gMenuManager->DisableMenu(kViewPluginsMenu);
 
-  if (!set) return;
-  for (PluginEntry& entry : *set) {
+  if (set) AddFurtherCommands(*set);
+  // A submenu left disabled dims the item that opens it.
+  for (auto [menuId, command] : {std::pair{kPluginsMenu, cmdPluginsMenu}, std::pair{kViewPluginsMenu, cmdViewPluginsMenu}})
+    if (MenuRecord* menu = gMenuManager->GetMenu(menuId); menu && !menu->enabled) gMenuManager->DisableCommand(command);
+}
+
+void PluginMenuList::AddFurtherCommands(PluginList& set) {
+  const long base = manager_.GetCommandBase();
+  for (PluginEntry& entry : set) {
     const SInt16 menuId = ClassMenu(entry.plugin.get());
     if (menuId == 0) continue;
     if (menuId == kViewPluginsMenu)
@@ -116,14 +122,18 @@ void PluginMenuList::BuildPluginMenus() {
     for (long i = 1; i < entry.commandCount; ++i) {
       const long command = base + entry.firstOffset + i;
       Str255 name;
-      manager_.UsePluginResFile(entry.resFile);
-      const Boolean named = entry.plugin->GetCommandName(i, name);
-      manager_.RestoreResFile();
-      if (!named) continue;
+      if (!CommandName(entry, i, name)) continue;
       gMenuManager->AddCommandItem(command, name, menuId, SInt16(count + i));
       gMenuManager->EnableCommand(command);
       gMenuManager->CheckCommand(command, entry.plugin->IsCommandChecked(i));
       commands_.push_back(command);
     }
   }
+}
+
+Boolean PluginMenuList::CommandName(PluginEntry& entry, long index, StringPtr name) {
+  manager_.UsePluginResFile(entry.resFile);
+  const Boolean named = entry.plugin->GetCommandName(index, name);
+  manager_.RestoreResFile();
+  return named;
 }

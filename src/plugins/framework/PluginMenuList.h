@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class DPPluginManager;
+#include "DPPluginManager.h"
 
 class PluginMenuList {
  public:
@@ -17,6 +17,11 @@ class PluginMenuList {
   const std::vector<long>& Commands() const { return commands_; }
 
  private:
+  // Each plug-in's commands after its first, into the menu of its class.
+  void AddFurtherCommands(PluginList& set);
+  // A command's name, read with the plug-in's resource file current.
+  Boolean CommandName(PluginEntry& entry, long index, StringPtr name);
+
   DPPluginManager& manager_;
   std::vector<long> commands_;
 };
