@@ -194,3 +194,33 @@ TEST_F(PluginMenuTest, WithoutACurrentSetNoPluginItemIsAdded) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plugintest;
+
+TEST_F(PluginMenuTest, ResourceNamesFollowThePluginItems) {
+  // A resource file offering named 'PLGN' and 'ADVN' resources.
+  std::vector<vlres::ResourceData> resources(3);
+  resources[0] = {FourCC("PLGN"), 128, "Plug-in Help", 0, {0}};
+  resources[1] = {FourCC("ADVN"), 128, "Study Notes", 0, {0}};
+  resources[2] = {FourCC("ADVN"), 129, "", 0, {0}};  // nameless: not listed
+  std::vector<unsigned char> fork;
+  ASSERT_EQ(vlres::WriteResourceFork(resources, &fork), noErr);
+  const std::string path = temp.Write("names.rsrc", std::string(fork.begin(), fork.end()));
+  ASSERT_NE(PortOpenResFilePath(path.c_str(), kResPermRead), -1);
+
+  Build();
+  EXPECT_EQ(Items(143), (std::vector<std::string>{"Plug-in Help=0"}));
+  EXPECT_EQ(Items(144), (std::vector<std::string>{"Study Notes=0"}));
+  EXPECT_FALSE(Enabled(143));
+
+  Manager().AddPlugin(Str255("Viewer"), -1);
+  Build();
+  EXPECT_EQ(Items(143), (std::vector<std::string>{"V 0=100000", "Plug-in Help=0"}));
+  EXPECT_EQ(Items(144), (std::vector<std::string>{"Study Notes=0", "V 1=100001", "V 2=100002"}));
+  EXPECT_TRUE(Enabled(143));
+  EXPECT_TRUE(Enabled(144));
+}
+
+}  // namespace
