@@ -147,9 +147,6 @@ void D3TApplication::UpdateMenus() {
   gMenuManager->EnableCommand(cmdLogTimings);
   gMenuManager->CheckCommand(cmdLogTimings, gLogTimings);
   gMenuManager->DisableCommand(cmdNewQD3DDocument);
-  // The menu update dims the items that open the plug-in menus; building them anew puts them
-  // back with the current plug-ins' commands.
-  plugins->BuildPluginMenus();
 }
 
 void D3TApplication::SetUpMenus() {

@@ -57,8 +57,7 @@ class D3TApplication : public VLApplication {
   // 10001 (refused until scene documents exist), 10112 and 10113; any other command goes to the
   // plug-in manager first and, when it declines, to the shell's application.
   void DoCommand(long command) override;
-  // The shell's menus, then 10112 and 10113 enabled and checked by their flags, 10001 disabled,
-  // then the plug-in menus built anew.
+  // The shell's menus, then 10112 and 10113 enabled and checked by their flags, 10001 disabled.
   void UpdateMenus() override;
   // The shell's menus, then the plug-ins'.
   void SetUpMenus() override;

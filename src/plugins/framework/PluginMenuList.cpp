@@ -60,7 +60,7 @@ SInt16 ClassMenu(DPPlugin* plugin) {
 
 // Import and export plug-ins' menus hang from the File menu, after its picture export, from the
 // first build that has a plug-in for them; their item is enabled at every build, as the plug-in
-// submenus' items are made anew.
+// submenus' items are made anew. Like the plug-in submenus they are not dimmed by a menu update.
 void HangClassMenu(SInt16 menuId) {
   const long command = menuId == kImportMenu ? cmdImportMenu : menuId == kExport3DMenu ? cmdExport3DMenu : cmdExport2DMenu;
   if (!gMenuManager->GetMenu(menuId)) {
