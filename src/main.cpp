@@ -13,6 +13,7 @@
 #include "AlertSink.h"
 #include "AppResources.h"
 #include "D3TApplication.h"
+#include "DPPluginSystem.h"
 #include "PString.h"
 #include "Resources.h"
 #include "Screen.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
   // The application (the scene layer's) makes the model's native documents, each with its 3D view
   // and text bar, and the tool palette.
   InstallSceneApplication();
+  InstallPluginFramework();
   InstallNativeDocument();
   InstallPaneDocumentViews();
   InstallTextBar();

@@ -34,9 +34,9 @@ constexpr long kApplicationChangedReason = FourCharReason("App0");
 
 }  // namespace
 
-D3TApplication::D3TApplication() {
+D3TApplication::D3TApplication() : plugins(D3MakePluginHost()) {
   ReadVersion();
-  pluginManager.Init();
+  plugins->Init();
   // The porting layer's memory and settings calls of the original start-up have no meaning
   // on this platform.
   if (HasQuickDraw3D() && CheckQuickDraw3DVersion()) {
@@ -55,7 +55,10 @@ D3TApplication::D3TApplication() {
   }
 }
 
-D3TApplication::~D3TApplication() { Quit(); }
+D3TApplication::~D3TApplication() {
+  Quit();
+  plugins.reset();
+}
 
 void D3TApplication::StartSceneLibrary() {
   static const Str255 kWhere("D3TApplication::D3TApplication()");
@@ -133,7 +136,7 @@ void D3TApplication::DoCommand(long command) {
       gLogTimings = !gLogTimings;
       return;
     default:
-      if (!pluginManager.DoCommand(command)) VLApplication::DoCommand(command);
+      if (!plugins->DoCommand(command)) VLApplication::DoCommand(command);
   }
 }
 
@@ -148,7 +151,7 @@ void D3TApplication::UpdateMenus() {
 
 void D3TApplication::SetUpMenus() {
   VLApplication::SetUpMenus();
-  pluginManager.BuildPluginMenus(&pluginMenus);
+  plugins->BuildPluginMenus();
 }
 
 void D3TApplication::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) {

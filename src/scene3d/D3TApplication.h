@@ -6,7 +6,9 @@
 // plug-in manager first, and shows or hides the extra menus on shift-5.
 #pragma once
 
-#include "DPPluginManager.h"
+#include <memory>
+
+#include "D3PluginHost.h"
 #include "PString.h"
 #include "VLApplication.h"
 
@@ -70,7 +72,8 @@ class D3TApplication : public VLApplication {
   // shell's application (its destructor tears it down).
   void Quit() override;
 
-  DPPluginManager& GetPluginManager() { return pluginManager; }
+  // The plug-in manager with the plug-ins' menus (the stand-in when the program installed none).
+  D3PluginHost& GetPluginHost() { return *plugins; }
 
  private:
   // Step 5 of the constructor: the handlers and registrations.
@@ -79,8 +82,7 @@ class D3TApplication : public VLApplication {
   void UnregisterAll();
   void ToggleExtraMenus();
 
-  DPPluginManager pluginManager;
-  PluginMenuList pluginMenus;
+  std::unique_ptr<D3PluginHost> plugins;
   float versionNumber = 0.0f;
   Str255 versionString;
   Boolean quitDone = false;

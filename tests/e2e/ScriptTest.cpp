@@ -212,6 +212,29 @@ int main(int argc, char** argv) {
     fs::create_directories((config / name).parent_path(), failed);
     if (!std::ofstream(config / name)) return Fail((config / name).string() + ": cannot be made");
   }
+  if (setup.pluginFolder) {
+    // A data folder of the run's own, its plug-in folder holding copies of the build's plug-in
+    // files, files without resources and folders as the script names them.
+    const fs::path data = work / "data", plugins = data / "VL Plug-ins";
+    fs::create_directories(plugins, failed);
+    if (failed) return Fail(plugins.string() + ": cannot be made");
+    for (const std::string& word : setup.plugins) {
+      if (!word.empty() && word.back() == '/') {
+        fs::create_directories(plugins / word.substr(0, word.size() - 1), failed);
+        continue;
+      }
+      const std::size_t equals = word.find('=');
+      const std::string name = word.substr(0, equals);
+      const std::string source = equals == std::string::npos ? name : word.substr(equals + 1);
+      if (source.empty()) {
+        if (!(std::ofstream(plugins / name) << "no resources")) return Fail((plugins / name).string() + ": cannot be made");
+        continue;
+      }
+      fs::copy_file(fs::path(VL_BUILD_PLUGIN_DIR) / source, plugins / name, fs::copy_options::overwrite_existing, failed);
+      if (failed) return Fail((plugins / name).string() + ": cannot be copied");
+    }
+    setenv("VELMORA_DATA_DIR", data.c_str(), 1);
+  }
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
   std::vector<std::string> command{program, "--headless", script};

@@ -31,7 +31,7 @@ class SceneApplicationTest : public ShellAppFixture {
     Q3Warning_Register(nullptr, 0);
     SetQuickDraw3DReleaseForTest(nullptr);
     D3SetRendererClassSource(nullptr);
-    DPPluginManager::SetCommandAnswerForTest(nullptr);
+    D3PluginStandIn::SetCommandAnswerForTest(nullptr);
     gApplicationMaker = nullptr;
   }
 
@@ -200,14 +200,14 @@ TEST_F(SceneApplicationTest, OptionCommandsToggleTheirFlagsAndMarks) {
 
 TEST_F(SceneApplicationTest, PluginCommandsGoToThePluginManagerFirst) {
   MakeSceneApp();
-  DPPluginManager::SetCommandAnswerForTest([](long command) -> Boolean { return command == 100000 || command == cmdInformation; });
+  D3PluginStandIn::SetCommandAnswerForTest([](long command) -> Boolean { return command == 100000 || command == cmdInformation; });
   app->DoCommand(100000);
   app->DoCommand(cmdInformation);  // taken by the plug-in: the shell's information alert stays away
   EXPECT_TRUE(AlertIds().empty());
-  DPPluginManager::SetCommandAnswerForTest(nullptr);
+  D3PluginStandIn::SetCommandAnswerForTest(nullptr);
   app->DoCommand(cmdInformation);  // declined: the shell's command
   EXPECT_EQ(AlertIds(), std::vector<int>{kInformationAlert});
-  EXPECT_EQ(SceneApp()->GetPluginManager().OfferedCommands(), (std::vector<long>{100000, cmdInformation, cmdInformation}));
+  EXPECT_EQ(static_cast<D3PluginStandIn&>(SceneApp()->GetPluginHost()).OfferedCommands(), (std::vector<long>{100000, cmdInformation, cmdInformation}));
 }
 
 TEST_F(SceneApplicationTest, ShiftFiveShowsThenHidesTheExtraMenus) {

@@ -338,6 +338,7 @@ bool ReadSetup(const std::string& text, const std::string& name, ScriptSetup* ou
                               {"# copies:", &ScriptSetup::copies, true},
                               {"# folders:", &ScriptSetup::folders, true},
                               {"# config:", &ScriptSetup::config, false},
+                              {"# plug-ins:", &ScriptSetup::plugins, false},
                               {"# args:", nullptr, true}};
   static constexpr char kExitStatus[] = "# exit status:";
   ScriptSetup setup;
@@ -359,6 +360,7 @@ bool ReadSetup(const std::string& text, const std::string& name, ScriptSetup* ou
     for (const Key& key : kKeys) {
       if (line.rfind(key.text, 0) != 0) continue;
       if (!Words(line.substr(std::strlen(key.text)), &words, &problem)) break;
+      if (key.made == &ScriptSetup::plugins) setup.pluginFolder = true;
       for (const std::string& word : words) {
         if (key.made) (setup.*key.made).push_back(word);
         if (key.give) setup.arguments.push_back(word);

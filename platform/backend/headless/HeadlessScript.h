@@ -72,6 +72,11 @@ struct ScriptLine {
 //   # folders: NAME...    folders made in the working folder and given at start
 //   # config: NAME...     files made (empty) in the configuration folder (paths below it)
 //   # args: NAME...       further names given at start as they stand (made or not)
+//   # plug-ins: NAME...   the program's data folder is the folder "data" of the working folder,
+//                         holding the plug-in folder "VL Plug-ins" with these entries: NAME a
+//                         copy of the build's plug-in file of that name, NAME=FILE a copy of the
+//                         build's plug-in file FILE, NAME= a file without resources, NAME/ a
+//                         folder (no names: an empty plug-in folder)
 // Names are words as in action lines (a name in double quotes may hold blanks).
 struct ScriptSetup {
   int exitStatus = 0;
@@ -80,6 +85,8 @@ struct ScriptSetup {
   std::vector<std::string> copies;     // the files of the script's folder to copy there
   std::vector<std::string> config;     // the files to make in the configuration folder
   std::vector<std::string> arguments;  // the names given at start, in order
+  bool pluginFolder = false;           // a data folder of the run's own, with a plug-in folder
+  std::vector<std::string> plugins;    // the entries of its plug-in folder
 };
 
 struct Script {

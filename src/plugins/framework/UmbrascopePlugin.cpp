@@ -1,0 +1,3 @@
+#include "UmbrascopePlugin.h"
+
+DPPlugin* UmbrascopePlugin::Clone() const { return new UmbrascopePlugin; }

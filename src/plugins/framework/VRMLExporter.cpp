@@ -1,0 +1,3 @@
+#include "VRMLExporter.h"
+
+DPPlugin* VRMLExporter::Clone() const { return new VRMLExporter; }
