@@ -1,15 +1,18 @@
 #include "DPDocument.h"
 
 #include <cstring>
+#include <memory>
 
 #include "D3Object.h"
 #include "D3PluginHost.h"
 #include "D3TMaterialList.h"
+#include "DETException.h"
 #include "PString.h"
 #include "Q3Core.h"
 #include "Q3Group.h"
 #include "elements/D4CustomAttributes.h"
 #include "model/D3Model.h"
+#include "translate/D4TGeometricObject.h"
 
 namespace {
 
@@ -33,13 +36,11 @@ class FetchedText {
   char* text_ = nullptr;
 };
 
-// The attribute set a group carries as its first member of that type; empty for anything else.
-D3Object MemberAttributeSet(TQ3Object object) {
+// The set holding a model object's own elements (its object type, its name): a group's or a
+// geometry's shape set, as the translation writes them; empty for anything else.
+D3Object ElementSetOf(TQ3Object object) {
   D3Object set;
-  if (!object || !Q3Object_IsType(object, kQ3ShapeTypeGroup)) return set;
-  TQ3GroupPosition position = nullptr;
-  if (Q3Group_GetFirstPositionOfType(object, kQ3SetTypeAttribute, &position) != kQ3Success || !position) return set;
-  Q3Group_GetPositionObject(object, position, set.Receive());
+  if (object && Q3Object_IsType(object, kQ3SharedTypeShape)) Q3Shape_GetSet(object, set.Receive());
   return set;
 }
 
@@ -52,11 +53,11 @@ D3Object NameOf(const D3Object& set) {
 }
 
 // A group of the display group is a named group when its attribute set names it.
-bool IsNamedGroup(TQ3Object object) { return NameOf(MemberAttributeSet(object)).Get() != nullptr; }
+bool IsNamedGroup(TQ3Object object) { return NameOf(ElementSetOf(object)).Get() != nullptr; }
 
 // The object type a model object's attribute set gives; -1 when it has none.
 long ObjectTypeOf(const D3Object& handle) {
-  D3Object set = MemberAttributeSet(handle.Get());
+  D3Object set = ElementSetOf(handle.Get());
   TQ3Uns32 type = 0;
   if (!set.Get() || Q3Set_Get(set.Get(), D4AttributeType(kD4ObjectType), &type) != kQ3Success) return -1;
   return long(type);
@@ -91,13 +92,25 @@ D3Model::HandleList::const_iterator FindNamed(const D3Model& model, const char* 
   if (!model.Objects()) return handles.end();
   for (auto it = handles.begin(); it != handles.end(); ++it) {
     if (!IsCollection(**it)) continue;
-    D3Object text = NameOf(MemberAttributeSet((*it)->Get()));
+    D3Object text = NameOf(ElementSetOf((*it)->Get()));
     if (text.Get() && FetchedText(text.Get()).Equals(name)) return it;
   }
   return handles.end();
 }
 
 }  // namespace
+
+D3Object* DPDocument::NewNamedGroup(const char* name) {
+  D4TCollectionObject collection;
+  D3Object text(Q3CString_New(name));
+  ThrowIfNilWithMessage(text.Get(), Str255("DPDocument::NewNamedGroup"));
+  TQ3Object value = text.Get();
+  collection.AddCustomAttribute(D4AttributeType(kD4NameAttribute), &value);
+  auto handle = std::make_unique<D3Object>(collection.DetachObject());
+  D3Object* held = handle.get();
+  AddObject(std::move(handle));
+  return held;
+}
 
 Boolean DPDocument::HasNamedGroup(const char* name) {
   D3Model& model = GetModel();
@@ -147,7 +160,7 @@ Boolean DPDocument::FindGroup(const char* name, TQ3GroupObject group) {
       if (!IsNamedGroup(member.Get())) Q3Group_AddObject(group, member.Get());
       continue;
     }
-    D3Object text = NameOf(MemberAttributeSet(member.Get()));
+    D3Object text = NameOf(ElementSetOf(member.Get()));
     if (!text.Get() || !FetchedText(text.Get()).Equals(name)) continue;
     TQ3GroupPosition inner = nullptr;
     for (Q3Group_GetFirstPosition(member.Get(), &inner); inner; Q3Group_GetNextPosition(member.Get(), &inner)) {

@@ -32,6 +32,9 @@ class DPDocument : public D3Consultant {
   // otherwise in the scene document's. A name is cut at 255 characters.
   Boolean FindMaterial(const char* name, D3TMaterial** material);
 
+  // A new collection object named by its NameAttribute, added to the model (and the document
+  // marked changed); answers the model's handle on it.
+  D3Object* NewNamedGroup(const char* name);
   Boolean HasNamedGroup(const char* name);
   // Takes the first group of that name (in the model's object list) out of the model; marks the
   // document changed. False, and nothing changed, when no group has the name.

@@ -11,6 +11,7 @@
 #include "Q3.h"
 #include "Q3TestSupport.h"
 #include "elements/D4CustomAttributes.h"
+#include "translate/D4TGeometricObject.h"
 
 namespace {
 
@@ -29,18 +30,17 @@ class DocumentFacadeTest : public ::testing::Test {
     Q3Exit();
   }
 
-  // A collection object as the model keeps it: an ordered display group whose attribute set (a
-  // member) gives object type 11 and, when named, the name. Answers its group.
+  // A collection object as the translation makes it: an ordered display group whose own set
+  // gives object type 11 and, when named, the name. Answers its group.
   TQ3GroupObject AddCollection(const char* name, TQ3Uns32 type = 11) {
-    TQ3GroupObject group = Q3OrderedDisplayGroup_New();
-    Obj set(Q3AttributeSet_New());
-    Q3Set_Add(set, D4AttributeType(kD4ObjectType), &type);
+    D4TCollectionObject collection;
+    if (type != 11) collection.AddCustomAttribute(D4AttributeType(kD4ObjectType), &type);
     if (name) {
       Obj text(Q3CString_New(name));
       TQ3Object value = text.get();
-      Q3Set_Add(set, D4AttributeType(kD4NameAttribute), &value);
+      collection.AddCustomAttribute(D4AttributeType(kD4NameAttribute), &value);
     }
-    Q3Group_AddObject(group, set);
+    TQ3GroupObject group = collection.DetachObject();
     document.PluginModel().AddObject(std::make_unique<D3Object>(group));
     return group;
   }
@@ -77,6 +77,17 @@ TEST_F(DocumentFacadeTest, NamedGroupsAreFoundByExactName) {
   EXPECT_EQ(document.changes, 0);
 }
 
+TEST_F(DocumentFacadeTest, ANewNamedGroupIsACollectionOfTheModelFoundByItsName) {
+  const int changesBefore = document.changes;
+  D3Object* made = facade.NewNamedGroup("UMB_SunScale");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(Q3Object_IsType(made->Get(), kQ3DisplayGroupTypeOrdered));
+  EXPECT_EQ(document.PluginModel().Handles().size(), 1u);
+  EXPECT_GT(document.changes, changesBefore);
+  EXPECT_TRUE(facade.HasNamedGroup("UMB_SunScale"));
+  EXPECT_FALSE(facade.HasNamedGroup("umb_sunscale"));
+}
+
 TEST_F(DocumentFacadeTest, RemoveNamedGroupTakesTheFirstOfTheName) {
   TQ3GroupObject first = AddCollection("UMB_PerimeterLines");
   TQ3GroupObject second = AddCollection("UMB_PerimeterLines");
@@ -94,7 +105,7 @@ TEST_F(DocumentFacadeTest, AddToNamedGroupAddsOnlyToAKnownGroup) {
   Obj point(Q3OrderedDisplayGroup_New());
   EXPECT_FALSE(facade.AddToNamedGroup(point, "UMB_Unknown"));
   EXPECT_EQ(document.changes, 0);
-  EXPECT_EQ(Members(group).size(), 1u);
+  EXPECT_TRUE(Members(group).empty());
   EXPECT_TRUE(facade.AddToNamedGroup(point, "UMB_ShadowCheckPoints"));
   EXPECT_EQ(document.changes, 1);
   EXPECT_EQ(Members(group).back(), point.get());
