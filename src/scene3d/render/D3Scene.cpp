@@ -213,17 +213,6 @@ void D3Scene::MakeStyles() {
   SetShader(styles_.Get(), phong.Get());
 }
 
-template <class F>
-void D3Scene::Notifying(F&& work) {
-  changed_ = false;
-  work();
-  if (changed_) {
-    changed_ = false;
-    ++changeCount_;
-    Notify();
-  }
-}
-
 void D3Scene::Update(DCSubject* subject) {
   if (model_ && subject == static_cast<DCSubject*>(model_)) Notify();
 }
@@ -469,16 +458,25 @@ void D3Scene::Render(bool sync, TQ3ViewIdleMethod idleMethod, const void* idleDa
     Q3DrawContext_SetClearImageColor(drawContext.Get(), &white);
   }
   Q3View_SetIdleMethod(view_.Get(), idleMethod, idleData);
+  bool started = false;
+  // An exception leaves the pass open: it is ended (nothing more submitted) so that the view can
+  // be given its draw context, camera and renderer again.
+  const auto abandon = [&] {
+    Q3View_SetIdleMethod(view_.Get(), nullptr, nullptr);
+    if (started) {
+      for (int pass = 0; pass < 8 && Q3View_EndRendering(view_.Get()) == kQ3ViewStatusRetraverse; ++pass) {
+      }
+    }
+    if (hiddenLine) Q3DrawContext_SetClearImageColor(drawContext.Get(), &keptClear);
+  };
   try {
-    RenderPass(drawContext.Get(), rendererType);
+    RenderPass(rendererType, &started);
   } catch (SE_Exception& exception) {
     exception.Report("D3Scene", __LINE__);
-    Q3View_SetIdleMethod(view_.Get(), nullptr, nullptr);
-    if (hiddenLine) Q3DrawContext_SetClearImageColor(drawContext.Get(), &keptClear);
+    abandon();
     throw;
   } catch (...) {
-    Q3View_SetIdleMethod(view_.Get(), nullptr, nullptr);
-    if (hiddenLine) Q3DrawContext_SetClearImageColor(drawContext.Get(), &keptClear);
+    abandon();
     throw;
   }
   Q3View_SetIdleMethod(view_.Get(), nullptr, nullptr);
@@ -494,10 +492,11 @@ void D3Scene::Render(bool sync, TQ3ViewIdleMethod idleMethod, const void* idleDa
   }
 }
 
-void D3Scene::RenderPass(TQ3DrawContextObject, TQ3ObjectType rendererType) {
+void D3Scene::RenderPass(TQ3ObjectType rendererType, bool* started) {
   if (Q3View_StartRendering(view_.Get()) != kQ3Success) return;
   TQ3ViewStatus status;
   do {
+    *started = true;
     Q3DisplayGroup_Submit(styles_.Get(), view_.Get());
     {
       D3Object phong(Q3PhongIllumination_New());
@@ -506,6 +505,7 @@ void D3Scene::RenderPass(TQ3DrawContextObject, TQ3ObjectType rendererType) {
     if (rendererType == kQ3RendererTypeWireFrame) Q3BackfacingStyle_Submit(kQ3BackfacingStyleBoth, view_.Get());
     backdrop_.Submit(view_.Get(), *this);
     if (model_) model_->Submit(view_.Get());
+    *started = false;
     status = Q3View_EndRendering(view_.Get());
   } while (status == kQ3ViewStatusRetraverse);
 }

@@ -16,6 +16,7 @@
 #include "DCObserver.h"
 #include "DCSubject.h"
 #include "PString.h"
+#include "QuickDraw.h"
 #include "camera/D3BackdropGroup.h"
 #include "camera/D3Camera.h"
 #include "model/D3Model.h"
@@ -97,6 +98,29 @@ class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public
   void BeginInteraction();
   void EndInteraction();
 
+  // ---- Draw contexts ----
+  // The pane's draw context: its pane switched on and set, made the view's; `frame` is the pane
+  // in the coordinates of mouse points.
+  void SetWindowDrawContext(TQ3DrawContextObject drawContext, const TQ3Area& pane, const TQ3Area& frame);
+  // Notifies when rescaling: every camera's view area scales about its centre by new / old pane
+  // size, so that the model keeps its size on the screen; without rescale the picture stretches.
+  void Resize(const TQ3Area& pane, const TQ3Area& frame, bool rescale);
+  // From a point of the pane frame to the current camera's view area.
+  TQ3Matrix3x3 GetWindowToViewArea() const;
+  // Renders (synchronously) into `drawContext`; the view's own draw context is back afterwards,
+  // also when the rendering throws.
+  void RenderWithDrawContext(TQ3DrawContextObject drawContext, TQ3ViewIdleMethod idleMethod = nullptr,
+                             const void* idleData = nullptr);
+  // Renders into an existing world of the drawing layer (16- or 32-bit pixels in the draw context;
+  // a world of another depth receives a copy of a 16-bit picture).
+  void RenderIntoWorld(GWorldPtr world, TQ3ViewIdleMethod idleMethod = nullptr, const void* idleData = nullptr);
+  // A new world (the caller frees it; its pixels are left locked) holding the picture: depth 16
+  // or 32, any other depth becomes 16. Raises -9994 "D3Scene::RenderIntoGWorld" when no world can
+  // be made.
+  GWorldPtr RenderIntoGWorld(const Rect& bounds, SInt16 depth, TQ3ViewIdleMethod idleMethod = nullptr,
+                             const void* idleData = nullptr);
+  const TQ3Area& PaneFrame() const { return paneFrame_; }
+
   // ---- Renderers ----
   TQ3ObjectType GetRendererType() const;
   std::int16_t GetRendererIndex() const;
@@ -136,10 +160,13 @@ class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public
   D3Camera ViewCamera() const;
   D3Object ViewRenderer() const;
   void MakeStyles();
-  void RenderPass(TQ3DrawContextObject drawContext, TQ3ObjectType rendererType);
+  // `started` is true while a pass is open (between a start or retraversal and its end).
+  void RenderPass(TQ3ObjectType rendererType, bool* started);
   void BeginInteractionPass();
   void LogPass(TQ3ObjectType rendererType, TQ3DrawContextObject drawContext, std::uint32_t ticks);
   TQ3Matrix4x4 WorldToWindow();
+  void RenderIntoPixels(PixMapHandle pixels, TQ3Uns32 width, TQ3Uns32 height, TQ3ViewIdleMethod idleMethod,
+                        const void* idleData);
   TQ3ColorRGB LitGroundColor();
   // The renderer of `type` in the group, or made and added; null when it cannot be made.
   TQ3RendererObject FindOrMakeRenderer(TQ3ObjectType type, bool* made);
@@ -162,3 +189,14 @@ class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public
   std::int32_t fitKind_ = 2;
   Str255 viewName_;  // the answer of key 10 points here
 };
+
+template <class F>
+void D3Scene::Notifying(F&& work) {
+  changed_ = false;
+  work();
+  if (changed_) {
+    changed_ = false;
+    ++changeCount_;
+    Notify();
+  }
+}

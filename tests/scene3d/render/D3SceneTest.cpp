@@ -323,6 +323,8 @@ TEST_F(SceneTest, ExceptionInTheSubmittingLoopRemovesTheIdleMethod) {
   D3Scene& scene = NewScene();
   const auto idle = [](TQ3ViewObject, const void*) -> TQ3Status { throw std::runtime_error("idle"); };
   EXPECT_THROW(scene.Render(false, idle, nullptr), std::runtime_error);
+  scene.SelectCamera(kD3CameraPlan);  // the pass was ended: the view takes a camera again
+  EXPECT_EQ(scene.GetCameraKind(), kD3CameraPlan);
   EXPECT_NO_THROW(scene.Render());  // the throwing idle method is gone
 }
 
