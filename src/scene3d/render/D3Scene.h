@@ -34,6 +34,8 @@ const char* D3GetRAVEEngineName(std::int16_t index);
 // Empties the table (tests, and the end of the program).
 void D3DisposeRAVEEngines();
 
+class D3Gesture;
+
 class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public D3ModelScene {
  public:
   // Builds the scene on `model` (null allowed: nothing is observed, and nothing of the model is
@@ -137,6 +139,34 @@ class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public
   // index changes nothing.
   void SetRAVEEngine(std::int16_t index);
 
+  // ---- Navigation (D3SceneNavigate.cpp) ----
+  // By the command kind the gesture carries (the tool set to it meanwhile), else by the tool:
+  // 1 moves the model, 2-6 navigate, 7-15 the view commands below.
+  void HandleGesture(D3Gesture& gesture);
+  // Notifies when the camera moved; the plan and elevations are first copied to the axonometric
+  // slot, which is navigated instead.
+  void Navigate(D3Gesture& gesture);
+  // Each notifies and tells the model's walk-through recorder when the camera changed.
+  void SetCentreFraction(const TQ3Point2D& fraction);
+  void PanAndZoom(float x, float y, float zoom);  // offset by (x, y), zoom by 2^zoom
+  void Pan(float x, float y);
+  void FitToModel();
+  void CentreOnModel();
+  void CentreAtOrigin();
+  void ZoomToFit();
+  // A rectangle or point of the pane frame, mapped into the view area.
+  void ZoomToWindowRectangle(const TQ3Area& rectangle);
+  void CentreAtWindowPoint(const TQ3Point2D& point);
+  void FrameModel();           // notifies
+  void LookAtDefaultTarget();  // notifies when it changed something
+  float GetZoomRatio() const;
+  // The model keeps the current camera's view size for its kind.
+  void RecordViewSize();
+  void SetFitSettings(bool useModelBounds, std::int32_t fitKind) {
+    fitToModelBounds_ = useModelBounds;
+    fitKind_ = fitKind;
+  }
+
   // ---- Parts ----
   TQ3ViewObject View() const { return view_.Get(); }
   D3Model* Model() const { return model_; }
@@ -156,6 +186,9 @@ class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public
   void Notifying(F&& work);
   template <class F>
   void ChangeLights(F&& change);
+  // Notifies when `move` (given the current camera) answers true, after the walk-through hook.
+  template <class F>
+  void MoveCamera(F&& move);
   D3LightGroup ViewLightGroup() const;
   D3Camera ViewCamera() const;
   D3Object ViewRenderer() const;
