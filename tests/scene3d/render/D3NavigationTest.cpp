@@ -3,6 +3,7 @@
 
 #include "../model/ModelTestSupport.h"
 #include "Q3.h"
+#include "RenderSupport.h"
 #include "camera/D3Gesture.h"
 #include "camera/D3VectorOps.h"
 #include "render/D3Scene.h"
@@ -184,6 +185,26 @@ TEST_F(NavigationTest, DegenerateLengthsLeaveTheCameraAsItWas) {
   TQ3Point3D loc{0, 0.1f, 0}, poi{0, 0.1f, -5};
   EXPECT_TRUE(D3Camera::TranslateLimited(&loc, &poi, {1, 0, 0}, 1.0f, *scene));
   EXPECT_FLOAT_EQ(loc.x, 1.0f);
+}
+
+TEST_F(NavigationTest, WindowRectanglesAndPointsMapIntoTheViewArea) {
+  const D3Area before = Camera().GetViewArea();
+  // No pane frame yet: nothing to map from, nothing changes.
+  scene->ZoomToWindowRectangle({{10, 10}, {20, 20}});
+  scene->CentreAtWindowPoint({5, 5});
+  const D3Area unchanged = Camera().GetViewArea();
+  EXPECT_EQ(std::memcmp(&before, &unchanged, sizeof before), 0);
+  q3test::Canvas canvas(150, 100);
+  scene->SetWindowDrawContext(canvas.context, {{0, 0}, {150, 100}}, {{0, 0}, {150, 100}});
+  scene->ZoomToWindowRectangle({{75, 50}, {150, 100}});  // the upper right quarter, min and max
+  const D3Area quarter = Camera().GetViewArea();
+  EXPECT_NEAR(quarter.min.x, before.Centre().x, 1e-5f);
+  EXPECT_NEAR(quarter.max.y, before.max.y, 1e-5f);
+  EXPECT_NEAR(quarter.Size().x, before.Size().x / 2, 1e-5f);
+  scene->ZoomToWindowRectangle({{40, 40}, {40, 60}});  // no width: refused
+  EXPECT_NEAR(Camera().GetViewArea().Size().x, before.Size().x / 2, 1e-5f);
+  scene->CentreAtWindowPoint({0, 0});
+  EXPECT_NEAR(Camera().GetViewArea().Centre().x, quarter.min.x, 1e-5f);
 }
 
 TEST(VectorOps, PlanesRaysAndAxes) {
