@@ -19,6 +19,7 @@
 #include "model/D3Area.h"
 
 class CViewInfo;
+class D3Gesture;
 class D3Model;
 class VLViewTransform;
 
@@ -150,6 +151,24 @@ class D3Camera : public D3Object {
   // Points a perspective or axonometric camera at kD3PrefDefaultTarget; false when the camera is
   // fixed, already looks there, or the new placement would be unsound (then unchanged).
   bool LookAtDefaultTarget(D3Consultant& consultant);
+
+  // ---- Navigation (D3CameraNavigate.cpp) ----
+  // One gesture of the navigation tool kD3PrefTool (2 orbit, 3 look, 4 slide, 5 turn, 6 walk)
+  // with its option kD3PrefToolOption; true when the camera moved (its saved-view number then
+  // cleared). A camera on its target, or a move that would make an unsound placement, stays.
+  bool Navigate(D3Gesture& gesture, D3Consultant& consultant);
+  // Turns the point p and the vector w by `angle` about `axis` through `centre`, never turning w
+  // more than 90 degrees from up, and with `groundLimit` never taking p below the minimum eye
+  // height. False when the angle comes to 0.
+  static bool RotateLimited(bool groundLimit, TQ3Point3D* p, TQ3Vector3D* w, const TQ3Point3D& centre,
+                            const TQ3Vector3D& axis, float angle, D3Consultant& consultant);
+  // Moves p along dir by dist, stopping at the minimum distance from q and the minimum eye
+  // height; 1 when it moved, else 0.
+  static float MoveAlongLimited(TQ3Point3D* p, const TQ3Point3D& q, const TQ3Vector3D& dir, float dist,
+                                D3Consultant& consultant);
+  // Moves both points along dir by dist, keeping the eye above the minimum height.
+  static bool TranslateLimited(TQ3Point3D* location, TQ3Point3D* pointOfInterest, const TQ3Vector3D& dir, float dist,
+                               D3Consultant& consultant);
 
  private:
   TQ3Matrix4x4 WorldToView() const;
