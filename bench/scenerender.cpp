@@ -1,0 +1,105 @@
+// A scene window's rendering and navigation on the 100,000 triangles of the town, in this thread's
+// processor time (llvmpipe rasterises in the calling thread, LP_NUM_THREADS=0):
+//   BM_SceneAgainstPlainOpenGL  the scene's full rendering (its backdrop, lights, styles and
+//             renderer) into an 800 x 600 pixmap beside plain OpenGL drawing the same triangles
+//             from the scene's camera with the same read-back: x_plain, the scene's time over the
+//             plain one (goal: 1.25 at most, the scene reaching 0.8 of the plain rate).
+//   BM_NavigationStep  one step of the orbit tool from a gesture to the camera's new placement,
+//             without rendering: us_per_step (goal: under 1,000).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "BenchClock.h"
+#include "BenchTown.h"
+#include "Q3.h"
+#include "camera/D3Gesture.h"
+#include "elements/D3CustomElements.h"
+#include "elements/D4CustomAttributes.h"
+#include "model/D3Model.h"
+#include "render/D3Scene.h"
+
+namespace {
+
+using namespace vlbench;
+
+std::int32_t NoScenes(void*) { return 0; }
+D3ModelScene* NoScene(void*, std::int32_t) { return nullptr; }
+
+// The library with the program's elements, a model holding the town and a scene on it.
+struct TownScene {
+  TownScene() {
+    setenv("LP_NUM_THREADS", "0", 0);
+    Q3Initialize();
+    D4RegisterAllCustomAttributes();
+    D3RegisterAllCustomElements();
+    model = std::make_unique<D3Model>(NoScenes, NoScene, nullptr);
+    model->AddObject(std::make_unique<D3Object>(TriMeshOf(town)));
+    scene = std::make_unique<D3Scene>(model.get(), float(kWidth) / kHeight, 1);
+  }
+  ~TownScene() {
+    scene.reset();
+    model.reset();
+    D3UnregisterAllCustomElements();
+    D4UnregisterAllCustomAttributes();
+    Q3Exit();
+  }
+  Town town = MakeTown();
+  std::unique_ptr<D3Model> model;
+  std::unique_ptr<D3Scene> scene;
+};
+
+void BM_SceneAgainstPlainOpenGL(benchmark::State& state) {
+  TownScene town;
+  std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4), plain(pixels.size());
+  TQ3PixmapDrawContextData pd{};
+  pd.drawContextData.clearImageMethod = kQ3ClearMethodWithColor;
+  pd.drawContextData.clearImageColor = {1, 1, 1, 1};
+  pd.pixmap = {pixels.data(), kWidth, kHeight, kWidth * 4, 32, kQ3PixelTypeRGB32, kQ3EndianLittle, kQ3EndianLittle};
+  D3Object context(Q3PixmapDrawContext_New(&pd));
+  TQ3Object camera = town.scene->CameraSlot(town.scene->GetCameraKind()).Get();
+  auto render = [&] {
+    const double start = ThreadSeconds();
+    town.scene->RenderWithDrawContext(context.Get());
+    return ThreadSeconds() - start;
+  };
+  auto drawPlain = [&] {
+    const double start = ThreadSeconds();
+    DrawPlain(town.town, camera, plain);
+    return ThreadSeconds() - start;
+  };
+  // Shaders compiled, framebuffers made and memory taken before timing.
+  for (int warm = 0; warm < 10; ++warm) {
+    render();
+    drawPlain();
+  }
+  double rendering = 0, baseline = 0;
+  for (auto _ : state) {
+    rendering += render();
+    baseline += drawPlain();
+  }
+  const double iterations = double(state.iterations());
+  state.counters["render_ms"] = 1000 * rendering / iterations;
+  state.counters["plain_ms"] = 1000 * baseline / iterations;
+  state.counters["x_plain"] = rendering / baseline;
+}
+BENCHMARK(BM_SceneAgainstPlainOpenGL)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_NavigationStep(benchmark::State& state) {
+  TownScene town;
+  const std::int32_t orbit = 2;
+  town.model->SetPref(kD3PrefTypeLong, kD3PrefTool, &orbit);
+  double stepping = 0;
+  for (auto _ : state) {
+    D3Gesture gesture(0.01f, D3Gesture::kDimH, D3Gesture::kD3GestureResolved);
+    const double start = ThreadSeconds();
+    town.scene->Navigate(gesture);
+    stepping += ThreadSeconds() - start;
+  }
+  state.counters["us_per_step"] = 1e6 * stepping / double(state.iterations());
+}
+BENCHMARK(BM_NavigationStep)->Iterations(1000);
+
+}  // namespace
