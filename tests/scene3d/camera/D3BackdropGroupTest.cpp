@@ -101,7 +101,7 @@ TEST_F(BackdropTest, PerspectiveHorizonAtEyeHeight) {
   D3Camera camera(kD3CameraPerspective, {0, 5, 40}, {0, 5, 0}, {0, 1, 0}, 1.5f);
   camera.SetViewArea(D3Area(-0.75f, -0.5f, 0.75f, 0.5f));
   const q3test::Canvas& picture = Draw(camera);
-  EXPECT_TRUE(vltest::PictureMatches(picture.Picture(), VL_GOLDEN("backdrop-perspective.png"), kBackdropTolerance));
+  EXPECT_TRUE(vltest::PictureMatches(picture.Picture(), VL_GOLDEN("backdrop-eye-level.png"), kBackdropTolerance));
   const std::uint32_t sky = Rgb(D3AskPref<TQ3ColorRGB>(*scene, kD3PrefTypeColor, kD3PrefSkyColor));
   EXPECT_TRUE(Near(picture.At(48, 29), sky));
   EXPECT_FALSE(Near(picture.At(48, 34), sky));

@@ -93,7 +93,7 @@ class SceneGoldenTest : public Translation {
   std::unique_ptr<D3Scene> scene;
 };
 
-const char* const kKindNames[kD3CameraKindCount] = {"perspective", "axonometric", "plan", "east",
+const char* const kKindNames[kD3CameraKindCount] = {"eye-level", "axonometric", "plan", "east",
                                                     "west", "north", "south"};
 
 TEST_F(SceneGoldenTest, EachCameraKindWithBothRenderers) {
