@@ -5,6 +5,9 @@
 
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "BenchClock.h"
 #include "Q3.h"
 #include "internal/GL.h"
 
@@ -116,6 +119,31 @@ inline void DrawPlain(const Town& t, TQ3Object camera, std::vector<unsigned char
   glDisable(GL_DEPTH_TEST);
   q3d::gl::ReadFrame(0, 0, kWidth, kHeight, rgba.data());
   q3d::gl::Unbind();
+}
+
+// Times a rendering against the plain drawing in turns, in this thread's processor time, after
+// ten passes of each that compile the shaders, make the framebuffer and take the memory both use
+// (the first passes spend as much again on that); reports render_ms, plain_ms and x_plain.
+template <class Render, class Plain>
+void TimeAgainstPlain(benchmark::State& state, Render&& render, Plain&& plain) {
+  auto timed = [](auto&& draw) {
+    const double start = ThreadSeconds();
+    draw();
+    return ThreadSeconds() - start;
+  };
+  for (int warm = 0; warm < 10; ++warm) {
+    render();
+    plain();
+  }
+  double rendering = 0, baseline = 0;
+  for (auto _ : state) {
+    rendering += timed(render);
+    baseline += timed(plain);
+  }
+  const double iterations = double(state.iterations());
+  state.counters["render_ms"] = 1000 * rendering / iterations;
+  state.counters["plain_ms"] = 1000 * baseline / iterations;
+  state.counters["x_plain"] = rendering / baseline;
 }
 
 }  // namespace vlbench

@@ -56,37 +56,16 @@ void BM_RenderTownAgainstPlainOpenGL(benchmark::State& state) {
   TQ3Object phong = Q3PhongIllumination_New();
   bool failed = false;
   auto render = [&] {
-    const double start = ThreadSeconds();
     if (Q3View_StartRendering(view) != kQ3Success) failed = true;
     Q3BackfacingStyle_Submit(kQ3BackfacingStyleRemove, view);
     Q3Shader_Submit(phong, view);
     Q3AttributeSet_Submit(set, view);
     Q3Object_Submit(mesh, view);
     if (Q3View_EndRendering(view) != kQ3ViewStatusDone) failed = true;
-    return ThreadSeconds() - start;
   };
-  auto drawPlain = [&] {
-    const double start = ThreadSeconds();
-    DrawPlain(town, camera, plain);
-    return ThreadSeconds() - start;
-  };
-  // Before timing: the shaders compiled, the framebuffer made, and the memory both sides use
-  // taken from the system (the first passes spend as much again on that).
-  for (int warm = 0; warm < 10; ++warm) {
-    render();
-    drawPlain();
-  }
-  double rendering = 0, baseline = 0;
-  for (auto _ : state) {
-    rendering += render();
-    baseline += drawPlain();
-  }
+  TimeAgainstPlain(state, render, [&] { DrawPlain(town, camera, plain); });
   if (failed) state.SkipWithError("rendering failed");
-  const double iterations = double(state.iterations());
   state.counters["triangles"] = double(town.indices.size() / 3);
-  state.counters["render_ms"] = 1000 * rendering / iterations;
-  state.counters["plain_ms"] = 1000 * baseline / iterations;
-  state.counters["x_plain"] = rendering / baseline;
   for (TQ3Object o : {view, renderer, context, set, phong, ambient, sun, lights, camera, mesh}) Q3Object_Dispose(o);
 }
 BENCHMARK(BM_RenderTownAgainstPlainOpenGL)->Unit(benchmark::kMillisecond)->Iterations(30);

@@ -60,30 +60,8 @@ void BM_SceneAgainstPlainOpenGL(benchmark::State& state) {
   pd.pixmap = {pixels.data(), kWidth, kHeight, kWidth * 4, 32, kQ3PixelTypeRGB32, kQ3EndianLittle, kQ3EndianLittle};
   D3Object context(Q3PixmapDrawContext_New(&pd));
   TQ3Object camera = town.scene->CameraSlot(town.scene->GetCameraKind()).Get();
-  auto render = [&] {
-    const double start = ThreadSeconds();
-    town.scene->RenderWithDrawContext(context.Get());
-    return ThreadSeconds() - start;
-  };
-  auto drawPlain = [&] {
-    const double start = ThreadSeconds();
-    DrawPlain(town.town, camera, plain);
-    return ThreadSeconds() - start;
-  };
-  // Shaders compiled, framebuffers made and memory taken before timing.
-  for (int warm = 0; warm < 10; ++warm) {
-    render();
-    drawPlain();
-  }
-  double rendering = 0, baseline = 0;
-  for (auto _ : state) {
-    rendering += render();
-    baseline += drawPlain();
-  }
-  const double iterations = double(state.iterations());
-  state.counters["render_ms"] = 1000 * rendering / iterations;
-  state.counters["plain_ms"] = 1000 * baseline / iterations;
-  state.counters["x_plain"] = rendering / baseline;
+  TimeAgainstPlain(
+      state, [&] { town.scene->RenderWithDrawContext(context.Get()); }, [&] { DrawPlain(town.town, camera, plain); });
 }
 BENCHMARK(BM_SceneAgainstPlainOpenGL)->Unit(benchmark::kMillisecond)->Iterations(30);
 
