@@ -5,7 +5,8 @@
 //             from the scene's camera with the same read-back: x_plain, the scene's time over the
 //             plain one (goal: 1.25 at most, the scene reaching 0.8 of the plain rate).
 //   BM_NavigationStep  one step of the orbit tool from a gesture to the camera's new placement,
-//             without rendering: us_per_step (goal: under 1,000).
+//             without rendering: us_per_step (goal: under 1,000), and x_plain_turn beside
+//             turning the camera about the vertical with plain library calls.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -69,14 +70,27 @@ void BM_NavigationStep(benchmark::State& state) {
   TownScene town;
   const std::int32_t orbit = 2;
   town.model->SetPref(kD3PrefTypeLong, kD3PrefTool, &orbit);
-  double stepping = 0;
+  TQ3Object camera = town.scene->CameraSlot(town.scene->GetCameraKind()).Get();
+  TQ3Matrix4x4 turn;
+  const TQ3Point3D origin{0, 0, 0};
+  const TQ3Vector3D up{0, 1, 0};
+  Q3Matrix4x4_SetRotateAboutAxis(&turn, &origin, &up, 0.01f);
+  double stepping = 0, plain = 0;
   for (auto _ : state) {
     D3Gesture gesture(0.01f, D3Gesture::kDimH, D3Gesture::kD3GestureResolved);
-    const double start = ThreadSeconds();
+    double start = ThreadSeconds();
     town.scene->Navigate(gesture);
     stepping += ThreadSeconds() - start;
+    // The baseline: the same camera turned about the vertical by plain library calls.
+    start = ThreadSeconds();
+    TQ3CameraPlacement placement;
+    Q3Camera_GetPlacement(camera, &placement);
+    Q3Point3D_Transform(&placement.cameraLocation, &turn, &placement.cameraLocation);
+    Q3Camera_SetPlacement(camera, &placement);
+    plain += ThreadSeconds() - start;
   }
   state.counters["us_per_step"] = 1e6 * stepping / double(state.iterations());
+  state.counters["x_plain_turn"] = stepping / plain;
 }
 BENCHMARK(BM_NavigationStep)->Iterations(1000);
 
