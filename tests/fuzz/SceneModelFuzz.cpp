@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "Q3.h"
 #include "SceneFuzzSupport.h"
+#include "elements/D3ModelPreferences.h"
 #include "file/D3ModelFile.h"
 
 namespace vlfuzz {
