@@ -425,8 +425,14 @@ DialogPtr MakeCustomDialog(const CustomDialog& c, const std::string& prompt, con
   if (h) PortSetDialogItemText(h, Str255(std::string_view(Utf8ToMacRoman(prompt))));
   PortGetDialogItem(d, kNameItem, &kind, &h, &box);
   if (h) PortSetDialogItemText(h, Str255(std::string_view(Utf8ToMacRoman(defaultName))));
-  PortSetWRefCon(PortGetDialogWindow(d), sfMainDialogRefCon);
-  PortShowWindow(PortGetDialogWindow(d));
+  WindowPtr window = PortGetDialogWindow(d);
+  PortSetWRefCon(window, sfMainDialogRefCon);
+  // Placed as the standard dialog is, whatever the resource's own placement.
+  Rect bounds;
+  PortGetWindowPortBounds(window, &bounds);
+  const Rect centred = CenteredRect(SInt16(bounds.right - bounds.left), SInt16(bounds.bottom - bounds.top));
+  PortMoveWindow(window, centred.left, centred.top, false);
+  PortShowWindow(window);
   PortSelectWindow(PortGetDialogWindow(d));
   return d;
 }
