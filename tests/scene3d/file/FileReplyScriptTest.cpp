@@ -32,13 +32,15 @@ namespace {
 // Commands of the test program.
 constexpr long kSaveScene = 7000;
 constexpr long kExportImage = 7001;
+constexpr long kExportAt24Bits = 7002;
 
 class ReplyApp : public CApplication {
  public:
   void CreateDocument() override {}
   void DoCommand(long command) override {
     if (command == kSaveScene) return SaveScene();
-    if (command == kExportImage) return ExportImage();
+    if (command == kExportImage) return ExportImage(32);
+    if (command == kExportAt24Bits) return ExportImage(24);
     CApplication::DoCommand(command);
   }
 
@@ -59,10 +61,10 @@ class ReplyApp : public CApplication {
     file.Close(true);
   }
   // Notes the size and depth the export dialog settled on.
-  static void ExportImage() {
-    DMExportPICTReply reply(400, 300, 0, FourCC("VLMR"), 32);
+  static void ExportImage(SInt16 depth) {
+    DMExportPICTReply reply(400, 300, 0, FourCC("VLMR"), depth);
     reply.AskFile(6012, Str255("Export the image as:"), Str255("View.bmp"));
-    std::ofstream out("export.txt");
+    std::ofstream out("export.txt", std::ios::app);
     out << (reply.IsGood() ? "good" : "cancelled") << " scale " << reply.GetScale() << " depth " << reply.GetDepth()
         << " choice " << reply.GetSizeChoice() << "\n";
   }
@@ -130,7 +132,10 @@ TEST_F(FileReplyScripts, ExportFieldsFollowEachOtherAndRefuseLettersAndOversized
   std::stringstream text;
   text << in.rdbuf();
   // 32767 / 400 pixels at most; the width field was the last one typed in.
-  EXPECT_EQ(text.str(), "good scale 81.9175 depth 32 choice 16\n");
+  EXPECT_EQ(text.str(),
+            "good scale 81.9175 depth 8 choice 16\n"
+            // A depth the pop-up does not offer becomes its last entry's.
+            "cancelled scale 1 depth 32 choice 13\n");
 }
 
 }  // namespace
