@@ -634,13 +634,19 @@ bool AskOpen(ConstStringPtr prompt, FileFilterProcPtr filter, SInt16 numTypes, c
   return true;
 }
 
-bool AskSave(ConstStringPtr prompt, ConstStringPtr defaultName, std::string* path, OSType* type) {
+// The request of a save dialog; *restricted tells whether the program chose the types.
+StandardDialogRequest SaveRequest(ConstStringPtr prompt, ConstStringPtr defaultName, bool* restricted) {
   StandardDialogRequest request;
   request.kind = "putfile";
   request.prompt = Utf8(prompt);
   request.defaultName = Utf8(defaultName);
+  request.types = SaveTypes(restricted);
+  return request;
+}
+
+bool AskSave(ConstStringPtr prompt, ConstStringPtr defaultName, std::string* path, OSType* type) {
   bool restricted = false;
-  request.types = SaveTypes(&restricted);
+  StandardDialogRequest request = SaveRequest(prompt, defaultName, &restricted);
   StandardDialogAnswer answer;
   OSType chosenType = 0;
   if (!Ask(request, &answer, [&](StandardDialogAnswer* a) {
@@ -799,12 +805,8 @@ void PortCustomPutFile(ConstStringPtr prompt, ConstStringPtr defaultName, Standa
     PortStandardPutFile(prompt, defaultName, reply);
     return;
   }
-  StandardDialogRequest request;
-  request.kind = "putfile";
-  request.prompt = Utf8(prompt);
-  request.defaultName = Utf8(defaultName);
   bool restricted = false;
-  request.types = SaveTypes(&restricted);
+  const StandardDialogRequest request = SaveRequest(prompt, defaultName, &restricted);
   CustomDialog custom;
   custom.dialogID = dlgID;
   custom.hook = hook;
