@@ -1,5 +1,6 @@
 #include "file/D3ModelFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -158,11 +159,7 @@ struct ReadProgress {
 TQ3Status ReadIdle(TQ3FileObject file, const void* data) {
   auto* state = static_cast<ReadProgress*>(const_cast<void*>(data));
   if (!state || !state->progress || !*state->progress) return kQ3Success;
-  TQ3Uns32 position = 0, length = 0;
-  // A file whose length cannot be told reports half way rather than divide by nothing.
-  float fraction = 0.5f;
-  if (Q3File_GetPosition(file, &position, &length) == kQ3Success && length > 0)
-    fraction = std::min(1.0f, float(double(position) / double(length)));
+  const float fraction = D3ModelFile::ReadFraction(file);
   if (fraction < state->lastFraction) ++state->passes;
   state->lastFraction = fraction;
   const float reported = state->passes == 0 ? fraction * 0.5f : fraction * 0.5f + 0.5f;
@@ -298,6 +295,13 @@ class ViewHintsReader {
 }  // namespace
 
 // ---- D3ModelFile ----
+
+float D3ModelFile::ReadFraction(TQ3FileObject file) {
+  TQ3Uns32 position = 0, length = 0;
+  // A file whose length cannot be told reports half way rather than divide by nothing.
+  if (Q3File_GetPosition(file, &position, &length) != kQ3Success || length == 0) return 0.5f;
+  return std::min(1.0f, float(double(position) / double(length)));
+}
 
 bool D3ModelFile::IsSoundOrientation(const TQ3Vector3D& east, const TQ3Vector3D& up, const TQ3Vector3D& north,
                                      const TQ3Vector3D& forward) {

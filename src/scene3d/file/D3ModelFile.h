@@ -56,6 +56,10 @@ class D3ModelFile {
   // Writes the movie alone into a file object open for writing.
   static void WriteMovie(const D3Model& model, TQ3FileObject file);
 
+  // How far reading a file has come: its position over its length, or 0.5 when either cannot be
+  // told (a file not being read, or of no length).
+  static float ReadFraction(TQ3FileObject file);
+
   // Whether axes read from a file can orient the model: every vector finite and of some length,
   // and the rows east, north and up of the model-to-world matrix independent (so that it has an
   // inverse).

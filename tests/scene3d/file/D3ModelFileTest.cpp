@@ -438,6 +438,9 @@ TEST_F(ModelFile, ProgressRunsFromZeroToOneAndStoppingCancelsTheWrite) {
     EXPECT_GE(f, 0.0f);
     EXPECT_LE(f, 1.0f);
   }
+  // A file whose position or length cannot be told is half read.
+  Obj closed(Q3File_New());
+  EXPECT_EQ(D3ModelFile::ReadFraction(closed), 0.5f);
 
   int calls = 0;
   try {
@@ -502,6 +505,13 @@ TEST_F(ModelFile, FixturesReadIntoTheModelAsThePlainReaderSeesThem) {
     for (TQ3Uns32 i = 0; i < q3test::CountOf(model.Objects()); ++i)
       read.push_back(Q3Object_GetLeafType(q3test::MemberAt(model.Objects(), i)));
     EXPECT_EQ(read, drawables);
+    // With every attribute: each object writes as the plain reader's does.
+    for (TQ3Uns32 i = 0, d = 0; i < plain.size() && d < read.size(); ++i) {
+      if (!Q3Object_IsDrawable(plain[i])) continue;
+      Obj inModel = q3test::MemberAt(model.Objects(), d++);
+      EXPECT_EQ(q3test::WriteObjects({inModel.get()}, kQ3FileModeText),
+                q3test::WriteObjects({plain[i].get()}, kQ3FileModeText));
+    }
     // And through the program's own writer and back, in both forms.
     for (TQ3FileMode mode : kModes) {
       D3Model& copy = NewModel();
