@@ -80,13 +80,17 @@ D3Object MakeSettingsSet(D3Model& model, const D3ModelPreferences* prefs) {
   model.GetPref(kD3PrefTypeVector, kD3PrefNorth, &north);
   model.GetPref(kD3PrefTypeVector, kD3PrefForward, &forward);
   const D3Version version{D3ModelFile::kVersionMajor, D3ModelFile::kVersionMinor};
-  const bool ok = Q3Set_Add(set.Get(), D4AttributeType(kD4ScaleAttribute), &scale) == kQ3Success &&
-                  Q3Set_Add(set.Get(), D3UpVectorElement::Type(), &up) == kQ3Success &&
-                  Q3Set_Add(set.Get(), D3NorthVectorElement::Type(), &north) == kQ3Success &&
-                  Q3Set_Add(set.Get(), D3ForwardDirectionElement::Type(), &forward) == kQ3Success &&
-                  Q3Set_Add(set.Get(), D3PreferencesElement::Type(), &prefs) == kQ3Success &&
-                  Q3Set_Add(set.Get(), D3VersionElement::Type(), &version) == kQ3Success;
-  if (!ok) ThrowError(kDEErrorErrorWritingModelFile, Str255("D3ModelFile::WriteModel"));
+  // An element whose class did not register is left out, as readers do without it.
+  const auto add = [&](TQ3ElementType type, const void* data) {
+    if (type != 0 && Q3Set_Add(set.Get(), type, data) != kQ3Success)
+      ThrowError(kDEErrorErrorWritingModelFile, Str255("D3ModelFile::WriteModel"));
+  };
+  add(D4AttributeType(kD4ScaleAttribute), &scale);
+  add(D3UpVectorElement::Type(), &up);
+  add(D3NorthVectorElement::Type(), &north);
+  add(D3ForwardDirectionElement::Type(), &forward);
+  add(D3PreferencesElement::Type(), &prefs);
+  add(D3VersionElement::Type(), &version);
   return set;
 }
 

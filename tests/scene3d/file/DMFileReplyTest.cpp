@@ -107,6 +107,8 @@ TEST_F(FileReplies, WalkThroughExportedAloneIsImportedAfterTheCurrentFrame) {
     // Exported again over the same file: replaced.
     D3ModelFile::ExportObjects(model);
   }
+  for (const std::string& name : vltest::TempFolder::Names(temp.Path("")))
+    EXPECT_EQ(name.find("VL Temp"), std::string::npos) << "the replacement leaves nothing beside";
   OSType type = 0, creator = 0;
   vlfiles::GetTypeAndCreator(path, &type, &creator);
   EXPECT_EQ(type, FourCC("3DMF"));
