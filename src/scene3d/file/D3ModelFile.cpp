@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 #include "D3TApplication.h"
 #include "D3TMaterialList.h"
