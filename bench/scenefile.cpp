@@ -125,6 +125,11 @@ void ReadModelAgainstBaselines(benchmark::State& state, TQ3FileMode mode) {
   }
   double read = 0, plain = 0, bare = 0;
   volatile std::uint32_t sink = 0;
+  // Warmed first, so that neither side pays alone for the memory the process takes on the way.
+  for (int warm = 0; warm < 3; ++warm) {
+    ReadModelOnce(bytes);
+    ReadObjectsOnce(bytes);
+  }
   for (auto _ : state) {
     read += ReadModelOnce(bytes);
     bare += ReadObjectsOnce(bytes);
@@ -171,7 +176,7 @@ void BM_WriteModel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReadModelBinary)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadModelBinary)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReadModelText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();
