@@ -325,6 +325,7 @@ Boolean ListFilter(DialogPtr d, EventRecord* e, SInt16* itemHit) {
 
 bool InActiveList(const CustomDialog& c, SInt16 item) {
   if (!c.activeList || item <= 0) return false;
+  // A list of more than 63 items is taken for a damaged one and read no further.
   for (SInt16 i = 1; i <= c.activeList[0] && i < 64; ++i)
     if (c.activeList[i] == item) return true;
   return false;
@@ -426,14 +427,13 @@ DialogPtr MakeCustomDialog(const CustomDialog& c, const std::string& prompt, con
   PortGetDialogItem(d, kNameItem, &kind, &h, &box);
   if (h) PortSetDialogItemText(h, Str255(std::string_view(Utf8ToMacRoman(defaultName))));
   WindowPtr window = PortGetDialogWindow(d);
-  PortSetWRefCon(window, sfMainDialogRefCon);
   // Placed as the standard dialog is, whatever the resource's own placement.
   Rect bounds;
   PortGetWindowPortBounds(window, &bounds);
   const Rect centred = CenteredRect(SInt16(bounds.right - bounds.left), SInt16(bounds.bottom - bounds.top));
   PortMoveWindow(window, centred.left, centred.top, false);
   PortShowWindow(window);
-  PortSelectWindow(PortGetDialogWindow(d));
+  PortSelectWindow(window);
   return d;
 }
 
@@ -470,6 +470,7 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
   }
   DialogPtr d = custom ? MakeCustomDialog(*custom, prompt, defaultName) : nullptr;
   if (!d) d = MakeDialog(CenteredRect(424, 300), saving ? "Save" : "Open", movableDBoxProc, items);
+  // The program's hooks know their dialog by this mark, also when it has no resource of its own.
   if (d && custom) PortSetWRefCon(PortGetDialogWindow(d), sfMainDialogRefCon);
   if (!d) {
     if (typeMenu) PortDisposeMenu(typeMenu);
