@@ -808,14 +808,15 @@ void PortCustomPutFile(ConstStringPtr prompt, ConstStringPtr defaultName, Standa
   }
   bool restricted = false;
   const StandardDialogRequest request = SaveRequest(prompt, defaultName, &restricted);
-  CustomDialog custom;
-  custom.dialogID = dlgID;
-  custom.hook = hook;
-  custom.filter = filter;
-  custom.activeList = activeList;
-  custom.activate = activate;
-  custom.data = yourData;
-  custom.lateAnswer = [&request](StandardDialogAnswer* answer) { return gAnswerer && gAnswerer(request, answer); };
+  CustomDialog custom{.dialogID = dlgID,
+                      .hook = hook,
+                      .filter = filter,
+                      .activeList = activeList,
+                      .activate = activate,
+                      .data = yourData,
+                      .lateAnswer = [&request](StandardDialogAnswer* answer) {
+                        return gAnswerer && gAnswerer(request, answer);
+                      }};
   std::string path;
   OSType type = 0;
   const bool chosen =
