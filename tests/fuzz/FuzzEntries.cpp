@@ -60,6 +60,7 @@ const Target* Targets(std::size_t* count) {
       {"claris", ReadClaris},
       {"picture_import", ImportPicture},
       {"shadowlib", ReadShadowLib},
+      {"shadow_prefs", ReadShadowPrefs},
   };
   *count = std::size(targets);
   return targets;

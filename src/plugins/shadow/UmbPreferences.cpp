@@ -13,6 +13,7 @@
 #include "Measurement.h"
 #include "NameToUnitTable.h"
 #include "PString.h"
+#include "Refusal.h"
 #include "Resources.h"
 #include "UmbCalcInputs.h"
 #include "UmbRegulationAreas.h"
@@ -41,8 +42,6 @@ enum DefaultItem : SInt16 {
 constexpr std::streamsize kWordWidth = 255;
 constexpr std::int32_t kDayEnd = 24 * 3600;
 
-std::string gRefusal;
-
 // ---- Defaults ----
 
 // Three numbers of a list item, or the fallback when not exactly three are read.
@@ -70,7 +69,7 @@ void WriteTriple(std::ostream& out, const char* key, const std::int32_t v[3]) {
 // ---- Reading ----
 
 [[noreturn]] void Refuse(const char* why) {
-  gRefusal = why;
+  vlcore::NoteRefusal(why);
   ThrowError(kDEErrorErrorReadingFile, Str255("UMBPreferenceDialog::LoadFromFile"));
 }
 
@@ -335,7 +334,7 @@ std::istream& operator>>(std::istream& in, UmbRegulationAreas& areas) {
 }
 
 void UmbReadPreferenceFile(std::istream& in, UmbPreferences& preferences, UmbRegulationAreas& areas) {
-  gRefusal.clear();
+  vlcore::ClearRefusal();
   char header[512];
   in.getline(header, sizeof header);
   CheckRead(in, "the header line");
@@ -345,5 +344,3 @@ void UmbReadPreferenceFile(std::istream& in, UmbPreferences& preferences, UmbReg
   preferences = readPreferences;
   areas = readAreas;
 }
-
-const std::string& UmbLastReadRefusal() { return gRefusal; }

@@ -15,7 +15,7 @@
 // Writers fail with kDEErrorErrorWritingFile "UMBPreferenceDialog::WriteToFile" when the stream
 // fails. Readers are strict about keywords and order and loose about spacing; the keys of the
 // settings lines are not compared. They refuse a file with kDEErrorErrorReadingFile
-// "UMBPreferenceDialog::LoadFromFile", and UmbLastReadRefusal names the check that fired. A file
+// "UMBPreferenceDialog::LoadFromFile" and note the check that fired (vlcore::NoteRefusal). A file
 // is outside input: counts are bounded before anything is allocated (points 100,000, time entries
 // 2 to 100, areas 0 to 15, more than 15 read as 15), the period must lie within 0:00-24:00 with
 // its start not after its end, a word longer than 254 characters is refused and an area name
@@ -84,8 +84,6 @@ std::istream& operator>>(std::istream& in, UmbDms& time);
 // A whole preference file: its header line (at most 511 characters) skipped, the settings and the
 // table read into temporaries; the caller's records change only when all of it was read.
 void UmbReadPreferenceFile(std::istream& in, UmbPreferences& preferences, UmbRegulationAreas& areas);
-// Which check refused the last file read (empty after a success); for logs and tests.
-const std::string& UmbLastReadRefusal();
 
 // Item `item` of string list `listId` of the current resource chain as a C string (empty when
 // there is none).

@@ -2,12 +2,16 @@
 // reads back, and the files that are refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <streambuf>
 #include <string>
 
 #include "DETException.h"
+#include "Refusal.h"
 #include "ShadowTestSupport.h"
 #include "UmbPreferences.h"
 #include "UmbRegulationAreas.h"
@@ -223,7 +227,7 @@ TEST_F(PreferenceFileTest, OutsideInputIsRefusedAndChangesNothing) {
     const UmbPreferences before = p;
     std::istringstream in(c.text);
     EXPECT_EQ(Thrown([&] { UmbReadPreferenceFile(in, p, t); }).first, kDEErrorErrorReadingFile) << c.why;
-    if (!c.why.empty()) EXPECT_EQ(UmbLastReadRefusal(), c.why);
+    if (!c.why.empty()) EXPECT_STREQ(vlcore::LastRefusal(), c.why.c_str());
     EXPECT_EQ(p, before) << c.why;
     EXPECT_EQ(t.count, 1) << c.why;
     EXPECT_STREQ(t.names[0], "UMB_Area1") << c.why;
@@ -239,6 +243,27 @@ TEST_F(PreferenceFileTest, LongAreaNamesAreCutToTheSlot) {
   UmbRegulationAreas t;
   UmbReadPreferenceFile(in, p, t);
   EXPECT_EQ(std::string(t.names[0]), std::string(24, 'n'));
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz seeds are files this writer wrote: they must read, and write back byte for byte.
+TEST_F(PreferenceFileTest, TheFuzzSeedsAreTheWritersFiles) {
+  const std::filesystem::path folder = std::filesystem::path(VL_SOURCE_DIR) / "tests/fuzz/seeds/shadow_prefs";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    std::istringstream in(text);
+    UmbPreferences p;
+    UmbRegulationAreas t;
+    UmbReadPreferenceFile(in, p, t);
+    EXPECT_EQ(Written(p, t), text) << entry.path();
+    ++files;
+  }
+  EXPECT_EQ(files, 3);
 }
 
 }  // namespace
