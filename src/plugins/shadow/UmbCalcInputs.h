@@ -18,9 +18,7 @@ struct UmbCalcInputs {
   UmbCalcInputs& operator=(const UmbCalcInputs&) = delete;
 
   // The site as the library reads it, over the site points (valid until they change).
-  shadowlib::UmbPolyline2D SitePolygon() {
-    return shadowlib::UmbPolyline2D{site.data(), std::uint32_t(site.size())};
-  }
+  shadowlib::UmbPolyline2D SitePolygon() { return shadowlib::UmbPolyline2D{site.data(), std::uint32_t(site.size())}; }
 
   // Latitude, longitude, sun latitude (as the declination) and the model's geometry arrays.
   shadowlib::UmbSettings settings;
@@ -35,3 +33,9 @@ struct UmbCalcInputs {
   std::int32_t accuracy = 0;
   double height = 0.0;
 };
+
+// Fits the regulation period to the day of the settings (the library's sun): a start before the
+// sunrise hour moves to the first whole hour after sunrise, one in the sunrise hour to the next
+// hour, an end after the sunset hour to the sunset hour, both on the hour. Answers the number of
+// hours from the start hour to the end hour, both included, from 0 to 24.
+std::int32_t UmbFitWindowToDay(const shadowlib::UmbSettings& settings, shadowlib::UmbTimes& window);

@@ -94,10 +94,14 @@ void Bound(UmbPolygonRec& rec, double x, double y) {
     rec.minY = rec.maxY = y;
     return;
   }
-  if (x < rec.minX) rec.minX = x;
-  else if (x > rec.maxX) rec.maxX = x;
-  if (y < rec.minY) rec.minY = y;
-  else if (y > rec.maxY) rec.maxY = y;
+  if (x < rec.minX)
+    rec.minX = x;
+  else if (x > rec.maxX)
+    rec.maxX = x;
+  if (y < rec.minY)
+    rec.minY = y;
+  else if (y > rec.maxY)
+    rec.maxY = y;
 }
 
 // The height of the bottom plane straight below a point.

@@ -20,9 +20,10 @@
 class D3Model;
 class UmbRegulationAreas;
 
-// An object of the model (a new reference to it is held) seen through the translation's reading
-// operations: its object type, its material name, its geometry. A group answers from its own set.
-class UmbModelObject final : public D4TGeometricObject {
+// An object of the model (a new reference to it is held) seen through the translation's
+// operations: its object type, its material name, its geometry, and (for the plug-in's own named
+// groups) a material and attributes given to it. A group answers from its own set.
+class UmbModelObject final : public D4TPrimitiveObject {
  public:
   explicit UmbModelObject(TQ3Object object);
   void CreateInternalObject() override {}

@@ -155,13 +155,20 @@ std::string UmbListString(SInt16 listId, SInt16 item) {
   return std::string(PortPascalToC(text));
 }
 
-bool UmbParseLength(DPPlugin& owner, const std::string& text, double* value) {
-  UnitBase typed = gFeet;
-  UnitBase model = gFeet;
+void UmbDocumentLengthUnits(DPPlugin& owner, UnitBase* typed, UnitBase* model) {
+  *typed = *model = gFeet;
   if (DPDocument* document = owner.GetDocument()) {
-    document->GetModel().GetPref(kD3PrefTypeUnit, kD3PrefDisplayLengthUnit, &typed);
-    document->GetModel().GetPref(kD3PrefTypeUnit, kD3PrefModelUnit, &model);
+    document->GetModel().GetPref(kD3PrefTypeUnit, kD3PrefDisplayLengthUnit, typed);
+    document->GetModel().GetPref(kD3PrefTypeUnit, kD3PrefModelUnit, model);
   }
+  // A model whose length format names no unit reads plain numbers in its model unit.
+  if (model->kind != UnitBase::kLengthKind) *model = gFeet;
+  if (typed->kind != UnitBase::kLengthKind) *typed = *model;
+}
+
+bool UmbParseLength(DPPlugin& owner, const std::string& text, double* value) {
+  UnitBase typed, model;
+  UmbDocumentLengthUnits(owner, &typed, &model);
   try {
     *value = Measurement::Parse(text, gLengthNameTable, typed).ValueIn(model);
     return true;

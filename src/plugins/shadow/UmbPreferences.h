@@ -28,6 +28,7 @@
 
 #include "MacTypes.h"
 #include "UmbRecords.h"
+#include "UnitBase.h"
 
 class DPPlugin;
 class UmbRegulationAreas;
@@ -88,6 +89,9 @@ void UmbReadPreferenceFile(std::istream& in, UmbPreferences& preferences, UmbReg
 // Item `item` of string list `listId` of the current resource chain as a C string (empty when
 // there is none).
 std::string UmbListString(SInt16 listId, SInt16 item);
+// The document's typed-length unit and model unit (feet without a document; a unit that is no
+// length falls back to the model unit, and the model unit to feet).
+void UmbDocumentLengthUnits(DPPlugin& owner, UnitBase* typed, UnitBase* model);
 // A length typed as text (a number in the document's typed-length unit, or with a unit of its
 // own), in the document's model unit; false when the text cannot be read. Without a document
 // both units are feet.

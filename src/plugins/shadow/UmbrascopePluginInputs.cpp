@@ -5,6 +5,7 @@
 
 #include "Alerts.h"
 #include "PString.h"
+#include "Resources.h"
 #include "UmbLibrary.h"
 #include "UmbSun.h"
 #include "UmbrascopePlugin.h"
@@ -130,14 +131,14 @@ void UmbrascopePlugin::SetDefaultRegulation() {
   }
 }
 
-void UmbrascopePlugin::NormaliseTimeWindow() {
-  shadowlib::UmbSetSiteSettings(&inputs_.settings);
+std::int32_t UmbFitWindowToDay(const shadowlib::UmbSettings& settings, shadowlib::UmbTimes& window) {
+  shadowlib::UmbSetSiteSettings(&settings);
   shadowlib::UmbSunSetup();
   const double halfDay = shadowlib::UmbHalfDayHours();
   const UmbDms sunrise = TimeOfDay((12.0 - halfDay) * 3600.0);
   const UmbDms sunset = TimeOfDay((halfDay + 12.0) * 3600.0);
-  UmbDms& start = inputs_.window.start;
-  UmbDms& end = inputs_.window.end;
+  UmbDms& start = window.start;
+  UmbDms& end = window.end;
   // The period starts on the first whole hour after sunrise at the earliest.
   if (start.degrees < sunrise.degrees)
     start.degrees = std::int16_t(sunrise.degrees + ((sunrise.minutes || sunrise.seconds) ? 1 : 0));
@@ -146,8 +147,10 @@ void UmbrascopePlugin::NormaliseTimeWindow() {
   start.minutes = start.seconds = 0;
   if (end.degrees > sunset.degrees) end.degrees = sunset.degrees;
   end.minutes = end.seconds = 0;
-  SetHourlyLists(HourCount(inputs_.window));
+  return HourCount(window);
 }
+
+void UmbrascopePlugin::NormaliseTimeWindow() { SetHourlyLists(UmbFitWindowToDay(inputs_.settings, inputs_.window)); }
 
 bool UmbrascopePlugin::CheckInputs(bool showAlert) {
   geometryPresent_ = areasPresent_ = sitePresent_ = false;

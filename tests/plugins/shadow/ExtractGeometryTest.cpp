@@ -91,7 +91,7 @@ TEST_F(ExtractGeometryTest, AreaNumbersPickSlotsOneToFourteen) {
     const char* material;
     int slot;  // -1: ignored
   };
-  const Case cases[] = {{"UMB_Area3", 2}, {"UMB_Area1", 0}, {"UMB_Area14", 13}, {"UMB_Area0", -1},
+  const Case cases[] = {{"UMB_Area3", 2},   {"UMB_Area1", 0}, {"UMB_Area14", 13}, {"UMB_Area0", -1},
                         {"UMB_Area15", -1}, {"UMB_Area", -1}, {"UMB_Area-2", -1}, {"UMB_AreaX", -1}};
   for (const Case& c : cases) {
     UmbRegulationAreas fresh;
@@ -110,8 +110,8 @@ TEST_F(ExtractGeometryTest, AreaNumbersPickSlotsOneToFourteen) {
 }
 
 TEST_F(ExtractGeometryTest, NestedGroupsAreWalkedAndTheirOwnMaterialIgnored) {
-  TQ3GroupObject inner = Group({Named(Box(0, 0, 0, 1, 1, 1), "UMB_Building"),
-                                Named(Polyline({{0, 0, 0}, {4, 0, 0}, {4, 0, 4}}), "UMB_Area2")});
+  TQ3GroupObject inner = Group(
+      {Named(Box(0, 0, 0, 1, 1, 1), "UMB_Building"), Named(Polyline({{0, 0, 0}, {4, 0, 0}, {4, 0, 4}}), "UMB_Area2")});
   Name(inner, "UMB_Site");
   Add(Group({inner, Named(Polyline({{0, 0, 0}, {9, 0, 0}, {9, 0, 9}, {0, 0, 0}}), "UMB_Site")}));
   Extract();
