@@ -3,6 +3,7 @@
 // library's call-backs draw, and the check points.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -440,6 +441,39 @@ TEST_F(CheckPointsTest, ThePointsOfTheSiteGetTheirShadeIntervals) {
   points->Clear();
   EXPECT_EQ(points->Count(), 0u);
   EXPECT_EQ(points->CursorIndex(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The box worked by hand: 20 long, 1 deep, 10 high; 5 north of its north face the point is in
+// shade from 8:44:19 to 15:15:40 on the equinox at latitude 35.
+TEST_F(CheckPointsTest, TheBoxWorkedByHand) {
+  AddTo(document, Box(-10, 0, 0, 10, 10, 1), "UMB_Building");
+  AddTo(document, Polyline({{-10, 0, 0}, {10, 0, 0}, {10, 0, 1}, {-10, 0, 1}, {-10, 0, 0}}), "UMB_Site");
+  AddTo(document, Polyline({{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}), "UMB_Area1");
+  UmbPreferences settings;
+  plugin->GetSettingsRecord(settings);
+  settings.latitude[0] = 35;
+  settings.sunLatitude[0] = 0;
+  plugin->ReloadWithSettings(settings);
+  // The measuring plane on the ground.
+  UmbRegulationAreas table = plugin->RegulationBlock();
+  table.levels[0].height = 0;
+  plugin->ReloadWithRegulation(table);
+  // The check point on the inner perimeter line (distance 5) straight north of the box.
+  const UMBCheckPointRecord* north = nullptr;
+  for (const UMBCheckPointRecord& record : plugin->GetCheckPoints()->Points())
+    if (std::fabs(-record.point.z - 5.0) < 1e-4 && std::fabs(-record.point.x) < 1e-4) north = &record;
+  ASSERT_NE(north, nullptr);
+  const auto clock = [](const shadowlib::UmbDms& t) {
+    return std::to_string(t.degrees) + ":" + std::to_string(t.minutes) + ":" + std::to_string(t.seconds);
+  };
+  EXPECT_EQ(clock(north->GetTotal()), "6:31:21");
+  ASSERT_EQ(north->intervalCount, 1);
+  EXPECT_EQ(clock(north->intervals[0].start), "8:44:19");
+  EXPECT_EQ(clock(north->intervals[0].end), "15:15:40");
 }
 
 }  // namespace
