@@ -61,6 +61,7 @@ const Target* Targets(std::size_t* count) {
       {"picture_import", ImportPicture},
       {"shadowlib", ReadShadowLib},
       {"shadow_prefs", ReadShadowPrefs},
+      {"shadow_scene", ReadShadowScene},
   };
   *count = std::size(targets);
   return targets;
