@@ -72,8 +72,7 @@ void UMBData::Calculate() {
   calculated_ = true;
 }
 
-template <class Entry>
-bool UMBData::Run(Entry&& entry) {
+bool UMBData::Run(const std::function<std::uint32_t()>& entry) {
   owner_.MakeCurrentDataObject();
   const Boolean wasBusy = SetCursorBusy(true);
   const bool done = entry() != 0;
@@ -82,8 +81,7 @@ bool UMBData::Run(Entry&& entry) {
   return done;
 }
 
-template <class Entry>
-void UMBData::RunLabelled(std::uint32_t mode, Entry&& entry) {
+void UMBData::RunLabelled(std::uint32_t mode, const std::function<std::uint32_t()>& entry) {
   UMBData::Calculate();
   UmbSetMode(mode);
   Run(entry);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "D3Object.h"
 #include "UmbRecords.h"
@@ -55,11 +56,9 @@ class UMBData {
 
  protected:
   // Makes the owner the library's data object, runs the entry, reports a 0; answers it.
-  template <class Entry>
-  bool Run(Entry&& entry);
+  bool Run(const std::function<std::uint32_t()>& entry);
   // The base calculation, then the run in the library mode, then the time labels.
-  template <class Entry>
-  void RunLabelled(std::uint32_t mode, Entry&& entry);
+  void RunLabelled(std::uint32_t mode, const std::function<std::uint32_t()>& entry);
 
   UmbrascopePlugin& owner_;
   D3Object group_;

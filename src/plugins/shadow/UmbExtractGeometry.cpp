@@ -27,6 +27,19 @@ constexpr TQ3ObjectType kGroupObjectType = 2;
 // A face whose normal's upward share is at least this faces up; at most its negative, down.
 constexpr float kFacingTolerance = 0.001f;
 
+// The four role names of string list 7002, fetched once for a walk of the model.
+struct RoleNames {
+  RoleNames()
+      : building(UmbListString(kRoleNames, kBuildingItem)),
+        site(UmbListString(kRoleNames, kSiteItem)),
+        ignored(UmbListString(kRoleNames, kIgnoredItem)),
+        areaPrefix(UmbListString(kRoleNames, kAreaPrefixItem)) {}
+  std::string building, site, ignored, areaPrefix;
+};
+
+void ExtractObject(D4TGeometricObject& object, const RoleNames& roles, const TQ3Matrix4x4& matrix,
+                   UmbGeometry& geometry, std::vector<UmbPoint2>& site, UmbRegulationAreas& table, int pass);
+
 // The material name an object carries, as the scene library hands it out; released with it.
 class MaterialName {
  public:
@@ -65,14 +78,26 @@ float UpwardShare(const TQ3PlaneEquation& plane) {
   return length > 0.0f ? plane.normal.z / length : 0.0f;
 }
 
-// The site plane of each face of a mesh, in iteration order.
+// The plane times the inverse matrix: the inverse times the column (n, c).
+void MultiplyPlane(const TQ3PlaneEquation& plane, const TQ3Matrix4x4& inverse, TQ3PlaneEquation* out) {
+  const float column[4] = {plane.normal.x, plane.normal.y, plane.normal.z, plane.constant};
+  float result[4] = {};
+  for (int row = 0; row < 4; ++row)
+    for (int k = 0; k < 4; ++k) result[row] += inverse.value[row][k] * column[k];
+  out->normal = TQ3Vector3D{result[0], result[1], result[2]};
+  out->constant = result[3];
+}
+
+// The site plane of each face of a mesh, in iteration order (the matrix inverted once).
 template <class F>
 void ForEachFacePlane(TQ3GeometryObject mesh, const TQ3Matrix4x4& matrix, F&& f) {
+  TQ3Matrix4x4 inverse{};
+  Q3Matrix4x4_Invert(&matrix, &inverse);
   TQ3MeshIterator iterator;
   for (TQ3MeshFace face = Q3Mesh_FirstMeshFace(mesh, &iterator); face; face = Q3Mesh_NextMeshFace(&iterator)) {
     TQ3PlaneEquation plane{};
     if (Q3Mesh_GetFacePlaneEquation(mesh, face, &plane) != kQ3Success) continue;
-    UmbTransformPlane(plane, matrix, &plane);
+    MultiplyPlane(plane, inverse, &plane);
     f(face, plane);
   }
 }
@@ -135,27 +160,29 @@ TQ3SetObject UmbModelObject::GetElementSet() {
   return set;
 }
 
-void UmbExtractObject(D4TGeometricObject& object, const TQ3Matrix4x4& matrix, UmbGeometry& geometry,
-                      std::vector<UmbPoint2>& site, UmbRegulationAreas& table, int pass) {
+namespace {
+
+void ExtractObject(D4TGeometricObject& object, const RoleNames& roles, const TQ3Matrix4x4& matrix,
+                   UmbGeometry& geometry, std::vector<UmbPoint2>& site, UmbRegulationAreas& table, int pass) {
   if (object.GetObjectType() == SInt32(kGroupObjectType)) {
     ForEachMember(object.GetObject(), [&](TQ3Object member) {
       UmbModelObject child(member);
-      UmbExtractObject(child, matrix, geometry, site, table, pass);
+      ExtractObject(child, roles, matrix, geometry, site, table, pass);
     });
     return;
   }
   const MaterialName material(object);
   const char* name = material.Text();
   if (!name) return;
-  if (UmbListString(kRoleNames, kBuildingItem) == name) {
+  if (roles.building == name) {
     D3Object shape(object.GetGeometry());
     UmbExtractBuilding(shape.Get(), matrix, geometry);
-  } else if (UmbListString(kRoleNames, kSiteItem) == name) {
+  } else if (roles.site == name) {
     UmbExtractSitePolyline(object, site);
-  } else if (UmbListString(kRoleNames, kIgnoredItem) == name) {
+  } else if (roles.ignored == name) {
     return;
   } else {
-    const std::string prefix = UmbListString(kRoleNames, kAreaPrefixItem);
+    const std::string& prefix = roles.areaPrefix;
     if (pass != 1 || table.count >= UmbRegulationAreas::kSlotCount || prefix.empty() ||
         std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
       return;
@@ -166,6 +193,13 @@ void UmbExtractObject(D4TGeometricObject& object, const TQ3Matrix4x4& matrix, Um
     if (std::sscanf(digits, "%d%n", &n, &used) != 1 || used == 0) return;
     if (n < UmbRegulationAreas::kSlotCount) UmbAddRegulationArea(object, table, name, n - 1);
   }
+}
+
+}  // namespace
+
+void UmbExtractObject(D4TGeometricObject& object, const TQ3Matrix4x4& matrix, UmbGeometry& geometry,
+                      std::vector<UmbPoint2>& site, UmbRegulationAreas& table, int pass) {
+  ExtractObject(object, RoleNames(), matrix, geometry, site, table, pass);
 }
 
 // ---- Buildings ----
@@ -250,10 +284,11 @@ const TQ3Matrix4x4& UmbSiteMatrix() {
 void UmbExtractPass(D3Model& model, const TQ3Matrix4x4& matrix, UmbGeometry& geometry, std::vector<UmbPoint2>& site,
                     UmbRegulationAreas& table, int pass) {
   table.ClearUsed();
+  const RoleNames roles;
   for (const std::unique_ptr<D3Object>& handle : model.Handles()) {
     if (!handle->Get()) continue;
     UmbModelObject object(handle->Get());
-    UmbExtractObject(object, matrix, geometry, site, table, pass);
+    ExtractObject(object, roles, matrix, geometry, site, table, pass);
   }
   table.Compact();
 }
@@ -286,12 +321,7 @@ void UmbExtractGeometry(D3Model& model, UmbModelArrays& arrays, UmbGeometry& geo
 void UmbTransformPlane(const TQ3PlaneEquation& plane, const TQ3Matrix4x4& matrix, TQ3PlaneEquation* out) {
   TQ3Matrix4x4 inverse{};
   Q3Matrix4x4_Invert(&matrix, &inverse);
-  const float column[4] = {plane.normal.x, plane.normal.y, plane.normal.z, plane.constant};
-  float result[4] = {};
-  for (int row = 0; row < 4; ++row)
-    for (int k = 0; k < 4; ++k) result[row] += inverse.value[row][k] * column[k];
-  out->normal = TQ3Vector3D{result[0], result[1], result[2]};
-  out->constant = result[3];
+  MultiplyPlane(plane, inverse, out);
 }
 
 bool UmbIsParallelToPlane(const TQ3PlaneEquation& plane, const TQ3Vector3D& vector, float* dot) {
