@@ -3,6 +3,7 @@
 #include <new>
 
 #include "CApplication.h"
+#include "CDialog.h"
 #include "CException.h"
 #include "Unwinding.h"
 
@@ -15,6 +16,9 @@ long UMBProgressDialog::RunModalLoop(long defaultCommand, Boolean) {
   // One event instead of the wait for a command: the notice never waits for the user.
   SetDismissCmd(0);
   if (gApplication) CatchFailures([] { gApplication->ProcessOneEvent(); });
+  // The caller works without handling events until it closes the notice: what the one event
+  // left undrawn is drawn now, so that the notice shows its text meanwhile.
+  if (CDialog* dialog = GetDialog()) dialog->Update();
   SetDismissCmd(kNoticeShown);
   EndModalState();
   return kNoticeShown;
