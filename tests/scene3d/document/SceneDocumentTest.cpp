@@ -432,6 +432,11 @@ namespace {
 TEST_F(SceneDocumentTest, ADrawingOfATranslatedSceneReadsInAnIndependentReader) {
   if (!vltest::IndependentDxfReaderPresent()) GTEST_SKIP() << "python3-ezdxf is not installed";
   VLDocument* native = OpenHouse();
+  VLArray* objects = native->GetObjectList();
+  for (long i = 3; i <= objects->GetNumItems(); ++i) {
+    auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
+    if (object->materialId == 0) object->SetMaterialIndex(3);  // Brick
+  }
   DUModelDocument* scene = Translate(native);
   const std::string target = temp.Path("house.dxf");
   AnswerSaveWith(target);
@@ -451,7 +456,8 @@ out.write(','.join(faces) + '\n')
   std::getline(lines, unfixed);
   std::getline(lines, layers);
   EXPECT_EQ(unfixed, "unfixed 0") << report;
-  EXPECT_FALSE(layers.empty()) << report;  // faces were written
+  // The faces of the objects of the material "Brick" lie on its layer.
+  EXPECT_NE(layers.find("Brick"), std::string::npos) << report;
 }
 
 }  // namespace
