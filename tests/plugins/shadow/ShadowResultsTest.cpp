@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AlertSink.h"
+#include "Alerts.h"
 #include "D3TMaterial.h"
 #include "DETException.h"
 #include "DPDocument.h"
@@ -474,6 +475,40 @@ TEST_F(CheckPointsTest, TheBoxWorkedByHand) {
   ASSERT_EQ(north->intervalCount, 1);
   EXPECT_EQ(clock(north->intervals[0].start), "8:44:19");
   EXPECT_EQ(clock(north->intervals[0].end), "15:15:40");
+}
+
+}  // namespace
+
+namespace {
+
+// A copied time list has its own arrays; a list carries two distances, so only two are copied.
+TEST(UmbTimeListCopyTest, TakesTheTimesAndTheTwoDistances) {
+  shadowlib::UmbDms times[3];
+  times[2].degrees = 7;
+  double distances[2] = {5, 10};
+  const shadowlib::UmbTimeList list{3, times, distances};
+  const UmbTimeListCopy copy(list);
+  ASSERT_EQ(copy.list.count, 3u);
+  EXPECT_NE(copy.list.times, times);
+  EXPECT_EQ(copy.list.times[2].degrees, 7);
+  EXPECT_EQ(copy.list.distances[0], 5.0);
+  EXPECT_EQ(copy.list.distances[1], 10.0);
+  EXPECT_EQ(copy.list.distances[2], 0.0);
+}
+
+TEST_F(ShadowResultsTest, IdentityAndCommandsOutsideTheRangeBeep) {
+  Str255 text;
+  plugin->GetAboutString(text);
+  EXPECT_EQ(text.Std().rfind("Umbrascope Shadow Analyzer", 0), 0u);
+  plugin->GetCommandName(5, text);
+  EXPECT_EQ(text.Std(), "Shadow Settings\xC9");
+  EXPECT_FALSE(plugin->GetCommandName(6, text));
+  EXPECT_EQ(plugin->GetKind(), 4);
+  vlui::ResetBeepCount();
+  plugin->DoCommand(6);
+  plugin->DoCommand(-1);
+  EXPECT_EQ(vlui::BeepCount(), 2);
+  EXPECT_FALSE(plugin->IsInitialised());
 }
 
 }  // namespace
