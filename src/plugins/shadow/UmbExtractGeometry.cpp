@@ -88,27 +88,35 @@ void MultiplyPlane(const TQ3PlaneEquation& plane, const TQ3Matrix4x4& inverse, T
   out->constant = result[3];
 }
 
-// The site plane of each face of a mesh, in iteration order (the matrix inverted once).
-template <class F>
-void ForEachFacePlane(TQ3GeometryObject mesh, const TQ3Matrix4x4& matrix, F&& f) {
+// A face of a mesh with its plane in site coordinates.
+struct SitePlane {
+  TQ3MeshFace face;
+  TQ3PlaneEquation plane;
+};
+
+// The site plane of each face of a mesh, in iteration order (the matrix inverted once); faces
+// without a plane are left out.
+std::vector<SitePlane> FacePlanes(TQ3GeometryObject mesh, const TQ3Matrix4x4& matrix) {
   TQ3Matrix4x4 inverse{};
   Q3Matrix4x4_Invert(&matrix, &inverse);
+  std::vector<SitePlane> planes;
   TQ3MeshIterator iterator;
   for (TQ3MeshFace face = Q3Mesh_FirstMeshFace(mesh, &iterator); face; face = Q3Mesh_NextMeshFace(&iterator)) {
     TQ3PlaneEquation plane{};
     if (Q3Mesh_GetFacePlaneEquation(mesh, face, &plane) != kQ3Success) continue;
     MultiplyPlane(plane, inverse, &plane);
-    f(face, plane);
+    planes.push_back({face, plane});
   }
+  return planes;
 }
 
 // The one downward face's plane; false when there is none or more than one.
-bool FindBottom(TQ3GeometryObject mesh, const TQ3Matrix4x4& matrix, TQ3PlaneEquation* bottom) {
+bool FindBottom(const std::vector<SitePlane>& planes, TQ3PlaneEquation* bottom) {
   int found = 0;
-  ForEachFacePlane(mesh, matrix, [&](TQ3MeshFace, const TQ3PlaneEquation& plane) {
-    if (UpwardShare(plane) > -kFacingTolerance) return;
-    if (++found == 1) *bottom = plane;
-  });
+  for (const SitePlane& p : planes) {
+    if (UpwardShare(p.plane) > -kFacingTolerance) continue;
+    if (++found == 1) *bottom = p.plane;
+  }
   return found == 1;
 }
 
@@ -209,20 +217,21 @@ void UmbExtractBuilding(TQ3Object geometryObject, const TQ3Matrix4x4& matrix, Um
   D3Geometry mesh(Q3Shared_GetReference(geometryObject));
   if (!mesh.IsType(kQ3GeometryTypeMesh)) return;
   TQ3PlaneEquation bottom{};
-  if (!FindBottom(mesh.Get(), matrix, &bottom)) return;
+  const std::vector<SitePlane> planes = FacePlanes(mesh.Get(), matrix);
+  if (!FindBottom(planes, &bottom)) return;
   // Standing on the ground: the bottom lies in the plane Z = 0 exactly.
   const bool onGround = bottom.normal.x == 0.0f && bottom.normal.y == 0.0f && bottom.constant == 0.0f;
   FaceList list = onGround ? FaceList{geometry.facePolygons, geometry.facePolygonCount, geometry.faceVertexCount}
                            : FaceList{geometry.wallPolygons, geometry.wallPolygonCount, geometry.wallVertexCount};
   const bool fill = onGround ? list.Fills(geometry.faceVertices) : list.Fills(geometry.wallVertices);
-  ForEachFacePlane(mesh.Get(), matrix, [&](TQ3MeshFace face, const TQ3PlaneEquation& plane) {
-    if (UpwardShare(plane) < kFacingTolerance) return;
+  for (const auto& [face, plane] : planes) {
+    if (UpwardShare(plane) < kFacingTolerance) continue;
     if (!fill) {
       TQ3Uns32 n = 0;
       Q3Mesh_GetFaceNumVertices(mesh.Get(), face, &n);
       ++list.polygonCount;
       list.vertexCount += n;
-      return;
+      continue;
     }
     UmbPolygonRec& rec = list.polygons[list.polygonCount++];
     rec = UmbPolygonRec{};
@@ -247,7 +256,7 @@ void UmbExtractBuilding(TQ3Object geometryObject, const TQ3Matrix4x4& matrix, Um
         out.zHigh = point.z;
       }
     }
-  });
+  }
 }
 
 // ---- Polylines ----
