@@ -509,6 +509,15 @@ TEST_F(ShadowResultsTest, IdentityAndCommandsOutsideTheRangeBeep) {
   plugin->DoCommand(-1);
   EXPECT_EQ(vlui::BeepCount(), 2);
   EXPECT_FALSE(plugin->IsInitialised());
+  // A field's text for the alert: its last character dropped, at most 255 characters.
+  UmbrascopePlugin::ShowTextAlert("12.5x");
+  UmbrascopePlugin::ShowTextAlert("");
+  UmbrascopePlugin::ShowTextAlert(std::string(400, 'a').c_str());
+  ASSERT_EQ(vlalert::Log().size(), 3u);
+  EXPECT_EQ(vlalert::Log()[0].id, UmbrascopePlugin::kTextAlert);
+  EXPECT_NE(vlalert::Log()[0].texts.at(0).find("\u201c12.5\u201d"), std::string::npos);
+  EXPECT_NE(vlalert::Log()[1].texts.at(0).find("\u201c\u201d"), std::string::npos);
+  EXPECT_NE(vlalert::Log()[2].texts.at(0).find(std::string(255, 'a') + "\u201d"), std::string::npos);
 }
 
 }  // namespace
