@@ -10,6 +10,7 @@
 
 #include "AppResources.h"
 #include "BenchClock.h"
+#include "BenchShadowSite.h"
 #include "D3Object.h"
 #include "Q3.h"
 #include "Resources.h"
@@ -19,35 +20,6 @@
 #include "model/D3Model.h"
 
 namespace {
-
-// A box of the model (second axis up), its faces counter-clockwise seen from outside.
-TQ3GeometryObject Box(float x0, float z0, float height) {
-  const float x1 = x0 + 2, z1 = z0 + 2;
-  const TQ3Point3D p[8] = {{x0, 0, z0},      {x1, 0, z0},      {x1, 0, z1},      {x0, 0, z1},
-                           {x0, height, z0}, {x1, height, z0}, {x1, height, z1}, {x0, height, z1}};
-  const int faces[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
-  TQ3GeometryObject mesh = Q3Mesh_New();
-  TQ3MeshVertex vertices[8];
-  for (int i = 0; i < 8; ++i) {
-    const TQ3Vertex3D v{p[i], nullptr};
-    vertices[i] = Q3Mesh_VertexNew(mesh, &v);
-  }
-  for (const auto& face : faces) {
-    const TQ3MeshVertex corners[4] = {vertices[face[0]], vertices[face[1]], vertices[face[2]], vertices[face[3]]};
-    Q3Mesh_FaceNew(mesh, 4, corners, nullptr);
-  }
-  return mesh;
-}
-
-void NameBuilding(TQ3Object shape) {
-  TQ3SetObject material = Q3Set_New();
-  TQ3Object text = Q3CString_New("UMB_Building");
-  Q3Set_Add(material, D4AttributeType(kD4MaterialName), &text);
-  TQ3SetObject set = Q3Set_New();
-  Q3Set_Add(set, D4AttributeType(kD4Material), &material);
-  Q3Shape_SetSet(shape, set);
-  for (TQ3Object o : {text, material, set}) Q3Object_Dispose(o);
-}
 
 // The baseline: every vertex of every face of every mesh read once.
 double PlainWalk(const D3Model& model) {
@@ -75,8 +47,8 @@ void BM_ExtractBoxes(benchmark::State& state) {
     D3Model model(nullptr, nullptr, nullptr);
     const int boxes = int(state.range(0));
     for (int i = 0; i < boxes; ++i) {
-      TQ3GeometryObject box = Box(float(i % 100) * 3, float(i / 100) * 3, i % 2 ? 6.0f : 9.0f);
-      NameBuilding(box);
+      TQ3GeometryObject box = vlbench::ShadowBox(float(i % 100) * 3, float(i / 100) * 3, 2, i % 2 ? 6.0f : 9.0f);
+      vlbench::NameShadowRole(box, "UMB_Building");
       model.AddObject(std::make_unique<D3Object>(box));
     }
     double extraction = 0, plain = 0;

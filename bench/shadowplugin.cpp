@@ -10,6 +10,7 @@
 
 #include "AppResources.h"
 #include "BenchClock.h"
+#include "BenchShadowSite.h"
 #include "D3Object.h"
 #include "D3PluginHost.h"
 #include "D3TMaterialList.h"
@@ -35,34 +36,6 @@ class SiteDocument : public D3PluginDocument {
   D3TMaterialList materials;
 };
 
-void Name(TQ3Object shape, const char* name) {
-  TQ3SetObject material = Q3Set_New();
-  TQ3Object text = Q3CString_New(name);
-  Q3Set_Add(material, D4AttributeType(kD4MaterialName), &text);
-  TQ3SetObject set = Q3Set_New();
-  Q3Set_Add(set, D4AttributeType(kD4Material), &material);
-  Q3Shape_SetSet(shape, set);
-  for (TQ3Object o : {text, material, set}) Q3Object_Dispose(o);
-}
-
-TQ3GeometryObject Box(float x0, float z0, float height) {
-  const float x1 = x0 + 4, z1 = z0 + 4;
-  const TQ3Point3D p[8] = {{x0, 0, z0},      {x1, 0, z0},      {x1, 0, z1},      {x0, 0, z1},
-                           {x0, height, z0}, {x1, height, z0}, {x1, height, z1}, {x0, height, z1}};
-  const int faces[6][4] = {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
-  TQ3GeometryObject mesh = Q3Mesh_New();
-  TQ3MeshVertex vertices[8];
-  for (int i = 0; i < 8; ++i) {
-    const TQ3Vertex3D v{p[i], nullptr};
-    vertices[i] = Q3Mesh_VertexNew(mesh, &v);
-  }
-  for (const auto& face : faces) {
-    const TQ3MeshVertex corners[4] = {vertices[face[0]], vertices[face[1]], vertices[face[2]], vertices[face[3]]};
-    Q3Mesh_FaceNew(mesh, 4, corners, nullptr);
-  }
-  return mesh;
-}
-
 TQ3GeometryObject Polyline(std::vector<TQ3Point3D> points) {
   std::vector<TQ3Vertex3D> vertices;
   for (const TQ3Point3D& p : points) vertices.push_back(TQ3Vertex3D{p, nullptr});
@@ -71,14 +44,14 @@ TQ3GeometryObject Polyline(std::vector<TQ3Point3D> points) {
 }
 
 void Add(SiteDocument& document, TQ3Object object, const char* name) {
-  Name(object, name);
+  vlbench::NameShadowRole(object, name);
   document.model.AddObject(std::make_unique<D3Object>(object));
 }
 
 // 50 boxes of 4 by 4 in rows of ten, a site polyline around them and one regulation area.
 void BuildSite(SiteDocument& document) {
   for (int i = 0; i < 50; ++i)
-    Add(document, Box(float(i % 10) * 8, float(i / 10) * 8, 6.0f + float(i % 4) * 3), "UMB_Building");
+    Add(document, vlbench::ShadowBox(float(i % 10) * 8, float(i / 10) * 8, 4, 6.0f + float(i % 4) * 3), "UMB_Building");
   Add(document, Polyline({{-2, 0, -2}, {80, 0, -2}, {80, 0, 40}, {-2, 0, 40}, {-2, 0, -2}}), "UMB_Site");
   Add(document, Polyline({{-30, 0, -30}, {110, 0, -30}, {110, 0, 70}, {-30, 0, 70}}), "UMB_Area1");
 }
