@@ -14,6 +14,7 @@
 #include "AppResources.h"
 #include "D3TApplication.h"
 #include "DPPluginSystem.h"
+#include "UmbrascopePlugin.h"
 #include "PString.h"
 #include "Resources.h"
 #include "Screen.h"
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
   // and text bar, and the tool palette.
   InstallSceneApplication();
   InstallPluginFramework();
+  InstallShadowPlugin();
   InstallNativeDocument();
   InstallPaneDocumentViews();
   InstallTextBar();

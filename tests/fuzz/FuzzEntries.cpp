@@ -61,6 +61,8 @@ const Target* Targets(std::size_t* count) {
       {"claris", ReadClaris},
       {"picture_import", ImportPicture},
       {"shadowlib", ReadShadowLib},
+      {"shadow_prefs", ReadShadowPrefs},
+      {"shadow_scene", ReadShadowScene},
   };
   *count = std::size(targets);
   return targets;

@@ -127,6 +127,12 @@ Outcome ImportPicture(const std::uint8_t* data, std::size_t size);
 // The shadow calculating library: the bytes decoded into settings, a model, levels, times, a
 // period, a pitch and a site polygon, on which every entry of the library runs.
 Outcome ReadShadowLib(const std::uint8_t* data, std::size_t size);
+// The shadow plug-in's preference file, read by the settings and regulation-area readers, written
+// and read again.
+Outcome ReadShadowPrefs(const std::uint8_t* data, std::size_t size);
+// A 3DMF scene in a scene model on which the shadow plug-in sets up its analysis (the model
+// geometry extraction included) and shows every result, within small bounds of the model.
+Outcome ReadShadowScene(const std::uint8_t* data, std::size_t size);
 
 // Whether the entries that can check it trap when their work takes more processor time than a
 // bound proportional to the input's size (the "document" entry). The fuzz programs turn it on;

@@ -1,6 +1,7 @@
 #include "DPPluginManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Alerts.h"
@@ -10,19 +11,21 @@
 #include "Folders.h"
 #include "PString.h"
 #include "Resources.h"
-#include "UmbrascopePlugin.h"
 #include "VRMLExporter.h"
 
 namespace {
 
 constexpr SInt16 kPluginNotOpenedAlert = 128;
 
-DPPlugin* MakeShadowPlugin() { return new UmbrascopePlugin; }
 DPPlugin* MakeExporter() { return new VRMLExporter; }
 
-// The program's plug-ins, in the order the names are tried.
-const DPPluginClass kProgramClasses[] = {
-    {"Umbrascope", UmbrascopePlugin::kKind, MakeShadowPlugin},
+// The shadow analysis's kind code; its class lives in the layer above and installs its maker.
+constexpr long kShadowKind = 4;
+
+// The program's plug-ins, in the order the names are tried. A class without a maker (not
+// installed) is passed over.
+DPPluginClass gProgramClasses[] = {
+    {"Umbrascope", kShadowKind, nullptr},
     {"VRML Export", VRMLExporter::kKind, MakeExporter},
 };
 
@@ -34,8 +37,8 @@ std::vector<DPPluginClass>& ExtraClasses() {
 // Every class: the program's, then those a test build added.
 template <class F>
 void ForEachClass(F&& f) {
-  for (const DPPluginClass& c : kProgramClasses)
-    if (f(c)) return;
+  for (const DPPluginClass& c : gProgramClasses)
+    if (c.make && f(c)) return;
   for (const DPPluginClass& c : ExtraClasses())
     if (f(c)) return;
 }
@@ -59,6 +62,11 @@ OSErr CatalogEntry(SInt16 vRefNum, SInt32 dirID, SInt16 index, StringPtr name, C
 }
 
 }  // namespace
+
+void DPPluginManager::SetProgramMaker(const char* fileName, DPPlugin* (*make)()) {
+  for (DPPluginClass& c : gProgramClasses)
+    if (std::strcmp(c.fileName, fileName) == 0) c.make = make;
+}
 
 void DPPluginManager::SetExtraClassesForTest(std::vector<DPPluginClass> classes) { ExtraClasses() = std::move(classes); }
 

@@ -74,6 +74,10 @@ class DPPluginManager : public DCEventSink {
   void UsePluginResFile(SInt16 resFile);
   void RestoreResFile();
 
+  // The maker of the program's plug-in class that this file name selects ("Umbrascope", "VRML
+  // Export"); a class that lives in a layer above installs its own at start-up. Other names are
+  // ignored; null takes the class out again.
+  static void SetProgramMaker(const char* fileName, DPPlugin* (*make)());
   // Test builds add classes of their own beside the program's two (cleared with an empty list).
   static void SetExtraClassesForTest(std::vector<DPPluginClass> classes);
 

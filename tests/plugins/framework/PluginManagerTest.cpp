@@ -14,7 +14,6 @@
 #include "PluginTestSupport.h"
 #include "Resources.h"
 #include "TempFolder.h"
-#include "UmbrascopePlugin.h"
 #include "VRMLExporter.h"
 
 namespace {
@@ -74,7 +73,7 @@ TEST_F(PluginManagerTest, BothPluginFilesGiveTheProgramsRangesInNameOrder) {
   DPPluginManager manager;
   manager.Init();
   EXPECT_EQ(Ranges(manager.Loaded()), (std::vector<std::string>{"view 100000+6", "export3d 100006+2"}));
-  EXPECT_TRUE(dynamic_cast<UmbrascopePlugin*>(manager.Loaded()[0].plugin.get()));
+  EXPECT_TRUE(dynamic_cast<ShadowIdentity*>(manager.Loaded()[0].plugin.get()));
   EXPECT_TRUE(dynamic_cast<VRMLExporter*>(manager.Loaded()[1].plugin.get()));
   for (const PluginEntry& e : manager.Loaded()) EXPECT_NE(e.resFile, -1);
   EXPECT_TRUE(broker.IsSubscribed(&manager, 1));
@@ -299,7 +298,7 @@ TEST_F(PluginManagerTest, BaseClassDefaults) {
   VRMLExporter exporter;
   exporter.GetTypeString(text);
   EXPECT_EQ(text.Std(), "export3d");
-  UmbrascopePlugin shadows;
+  ShadowIdentity shadows;
   shadows.GetTypeString(text);
   EXPECT_EQ(text.Std(), "view");
   EXPECT_EQ(exporter.GetKind(), 0);
@@ -308,7 +307,7 @@ TEST_F(PluginManagerTest, BaseClassDefaults) {
   EXPECT_EQ(shadows.GetCommandCount(), 6);
   EXPECT_FALSE(shadows.IsCommandChecked(1));
   std::unique_ptr<DPPlugin> clone(shadows.Clone());
-  EXPECT_TRUE(dynamic_cast<UmbrascopePlugin*>(clone.get()));
+  EXPECT_TRUE(dynamic_cast<ShadowIdentity*>(clone.get()));
 }
 
 }  // namespace

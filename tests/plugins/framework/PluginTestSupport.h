@@ -9,6 +9,7 @@
 #include "D3Object.h"
 #include "D3PluginHost.h"
 #include "D3TMaterialList.h"
+#include "DPBuiltinPlugin.h"
 #include "DPPluginManager.h"
 #include "PString.h"
 #include "model/D3Model.h"
@@ -68,9 +69,17 @@ using ExportRecorder = Recorder<DP3DExportPlugin>;
 using ImportRecorder = Recorder<DPImportPlugin>;
 using PlainRecorder = Recorder<DPPlugin>;
 
+// The shadow analysis as the framework knows it without the layer above: kind 4, six commands
+// named by string list 7000, each refused with a beep.
+class ShadowIdentity : public DPBuiltinPlugin<DPViewPlugin, 4, 7000, 6> {
+ public:
+  DPPlugin* Clone() const override { return new ShadowIdentity; }
+};
+
 // The classes the tests add: a file whose name starts with "Vie" selects the view plug-in, and so
 // on; "Odd" makes a plug-in of a kind that nothing makes again.
 inline void InstallTestClasses() {
+  DPPluginManager::SetProgramMaker("Umbrascope", [] () -> DPPlugin* { return new ShadowIdentity; });
   DPPluginManager::SetExtraClassesForTest({
       {"Viewer", 100, [] () -> DPPlugin* { return new ViewRecorder("V", 100, 3); }},
       {"Exporter", 101, [] () -> DPPlugin* { return new ExportRecorder("E", 101, 3); }},

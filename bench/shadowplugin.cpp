@@ -1,0 +1,130 @@
+// The shadow plug-in on a site of 50 boxes: a fresh instance sets up its analysis (the model
+// geometry extraction, the check points and perimeter lines) and shows every result, beside the
+// library's entries called directly on the same inputs with a data object that keeps nothing, in
+// the same run. The goal: the plug-in's drawing (lines, labels, marks) adds at most 50 %.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "AppResources.h"
+#include "BenchClock.h"
+#include "BenchShadowSite.h"
+#include "D3Object.h"
+#include "D3PluginHost.h"
+#include "D3TMaterialList.h"
+#include "DPDocument.h"
+#include "Q3.h"
+#include "Resources.h"
+#include "UMBData.h"
+#include "UmbLibrary.h"
+#include "UmbrascopePlugin.h"
+#include "elements/D4CustomAttributes.h"
+#include "model/D3Model.h"
+
+namespace {
+
+class SiteDocument : public D3PluginDocument {
+ public:
+  D3Model& PluginModel() override { return model; }
+  void PluginAddObject(std::unique_ptr<D3Object> object) override { model.AddObject(std::move(object)); }
+  void PluginChanged() override {}
+  void PluginCommand(long) override {}
+  D3TMaterialList& PluginMaterials() override { return materials; }
+  D3Model model{nullptr, nullptr, nullptr};
+  D3TMaterialList materials;
+};
+
+TQ3GeometryObject Polyline(std::vector<TQ3Point3D> points) {
+  std::vector<TQ3Vertex3D> vertices;
+  for (const TQ3Point3D& p : points) vertices.push_back(TQ3Vertex3D{p, nullptr});
+  TQ3PolyLineData data{TQ3Uns32(vertices.size()), vertices.data(), nullptr, nullptr};
+  return Q3PolyLine_New(&data);
+}
+
+void Add(SiteDocument& document, TQ3Object object, const char* name) {
+  vlbench::NameShadowRole(object, name);
+  document.model.AddObject(std::make_unique<D3Object>(object));
+}
+
+// 50 boxes of 4 by 4 in rows of ten, a site polyline around them and one regulation area.
+void BuildSite(SiteDocument& document) {
+  for (int i = 0; i < 50; ++i)
+    Add(document, vlbench::ShadowBox(float(i % 10) * 8, float(i / 10) * 8, 4, 6.0f + float(i % 4) * 3), "UMB_Building");
+  Add(document, Polyline({{-2, 0, -2}, {80, 0, -2}, {80, 0, 40}, {-2, 0, 40}, {-2, 0, -2}}), "UMB_Site");
+  Add(document, Polyline({{-30, 0, -30}, {110, 0, -30}, {110, 0, 70}, {-30, 0, 70}}), "UMB_Area1");
+}
+
+// A data object that keeps nothing: the library's own work alone.
+class Discard : public shadowlib::UmbrascopeData {
+ public:
+  void OnResultPolyline(std::uint32_t, const shadowlib::UmbPoint3*) override {}
+  void OnResultMark(const shadowlib::UmbPoint3*, double, double, double, std::int32_t) override {}
+  void OnResultCircle(const shadowlib::UmbPoint3*, double) override {}
+  void OnSunScaleFace(const shadowlib::UmbPoint3*, const shadowlib::UmbPoint3*, const shadowlib::UmbPoint3*,
+                      const shadowlib::UmbPoint3*) override {}
+  void OnSunScaleLine(std::uint32_t, const shadowlib::UmbPoint3*) override {}
+  void OnCheckPoint(std::uint32_t, const shadowlib::UmbPoint3*, std::uint32_t, std::uint32_t, std::uint32_t,
+                    std::uint32_t) override {}
+  double ConvertLength(double length) override { return length; }
+};
+
+// The entries the eight results run, on the plug-in's inputs.
+void LibraryAlone(UmbrascopePlugin& plugin) {
+  using namespace shadowlib;
+  Discard discard;
+  gUmbCurrentDataObject = &discard;
+  UmbCalcInputs& in = plugin.Inputs();
+  UmbPoint2 corners[4];
+  in.areas.GetBoundingCorners(corners);
+  UmbAreaCorners area{corners, 4};
+  const std::uint32_t count = std::uint32_t(std::clamp(in.areas.count, 0, 15));
+  UmbCalcJob job{count, in.areas.levels, in.areas.timeLists, 0, in.window, in.calcPitch};
+  UmbOutlineLevels levels{count, in.areas.levels, in.hourly[0]};
+  const UmbPolyline2D site = in.SitePolygon();
+  UmbCalcOutlines(&in.settings, in.areas.levels, &in.hourly[0]);
+  UmbCalcOutlinesCompound(&in.settings, &levels);
+  UmbCalcContours(&in.settings, &in.window, &area, in.areas.timeLists, &in.height, &in.calcPitch);
+  UmbCalcContoursCompound(&in.settings, &job, &area);
+  UmbCalcContours(&in.settings, &in.window, &area, in.hourly, &in.height, &in.calcPitch);
+  UmbCalcContoursCompound(&in.settings, &job, &area);
+  UmbCalcPerimeterLines(&site, in.distances[0]);
+  UmbCalcPerimeterLines(&site, in.distances[1]);
+  UmbCalcCheckPoints(&in.settings, &job, &site);
+  gUmbCurrentDataObject = nullptr;
+}
+
+void BM_ShadowPluginSite(benchmark::State& state) {
+  Q3Initialize();
+  D4RegisterAllCustomAttributes();
+  vlres::InstallApplicationResources();
+  PortOpenResFilePath(VL_PLUGIN_DIR "/Umbrascope", kResPermRead);
+  {
+    SiteDocument document;
+    BuildSite(document);
+    double plugin = 0, library = 0;
+    for (auto _ : state) {
+      UmbrascopePlugin shadows;
+      shadows.SetDocument(std::make_unique<DPDocument>(document));
+      double t = vlbench::ThreadSeconds();
+      shadows.InitDocument();
+      for (int i = 0; i < UmbrascopePlugin::kResultCount; ++i) shadows.GetResult(UmbrascopePlugin::Result(i))->Show();
+      plugin += vlbench::ThreadSeconds() - t;
+      t = vlbench::ThreadSeconds();
+      LibraryAlone(shadows);
+      library += vlbench::ThreadSeconds() - t;
+      document.model.ClearObjects();
+      BuildSite(document);
+    }
+    const double n = double(state.iterations());
+    state.counters["plugin_ms"] = 1000 * plugin / n;
+    state.counters["library_ms"] = 1000 * library / n;
+    state.counters["x_library"] = plugin / library;
+  }
+  D4UnregisterAllCustomAttributes();
+  Q3Exit();
+}
+BENCHMARK(BM_ShadowPluginSite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,3 +1,0 @@
-#include "UmbrascopePlugin.h"
-
-DPPlugin* UmbrascopePlugin::Clone() const { return new UmbrascopePlugin; }

@@ -1,0 +1,263 @@
+#include "UmbrascopePlugin.h"
+
+#include <cstring>
+
+#include "Alerts.h"
+#include "BrokerRecords.h"
+#include "BusyCursor.h"
+#include "D3TMaterial.h"
+#include "DPDocument.h"
+#include "DPPluginManager.h"
+#include "PString.h"
+#include "Q3.h"
+#include "Resources.h"
+#include "UMBCheckPoints.h"
+#include "UMBData.h"
+#include "UMBProgressDialog.h"
+#include "UmbExtractGeometry.h"
+#include "camera/D3VectorOps.h"
+#include "render/D3Scene.h"
+#include "translate/D4TGeometricObject.h"
+
+namespace {
+
+long gInstances = 0;
+UmbPreferences gDefaultPreferences;
+
+enum IdentityItem : SInt16 { kAboutItem = 1, kVersionItem = 2, kCompanyItem = 3 };
+enum Command : long { kAbout = 0, kLastCommand = 5 };
+constexpr short kBeepDuration = 50;
+constexpr float kPickTolerance = 1.7453292e-4f;  // 0.01 degree in radians
+
+void CopyListString(SInt16 item, StringPtr text) { PortGetListString(text, UmbrascopePlugin::kIdentity, item); }
+
+}  // namespace
+
+// ---- Life ----
+
+UmbrascopePlugin::UmbrascopePlugin() { ++gInstances; }
+
+UmbrascopePlugin::~UmbrascopePlugin() {
+  --gInstances;
+  for (auto& result : results_) result.reset();
+  FreeInputs();
+  if (shadowlib::gUmbCurrentDataObject == this) shadowlib::gUmbCurrentDataObject = nullptr;
+}
+
+DPPlugin* UmbrascopePlugin::Clone() const { return new UmbrascopePlugin; }
+
+long UmbrascopePlugin::InstanceCount() { return gInstances; }
+
+const UmbPreferences& UmbrascopePlugin::DefaultPreferences() { return gDefaultPreferences; }
+
+UMBCheckPoints* UmbrascopePlugin::GetCheckPoints() const {
+  return static_cast<UMBCheckPoints*>(results_[kCheckPoints].get());
+}
+
+// ---- Identity ----
+
+void UmbrascopePlugin::GetCompanyString(StringPtr text) const { CopyListString(kCompanyItem, text); }
+void UmbrascopePlugin::GetVersionString(StringPtr text) const { CopyListString(kVersionItem, text); }
+void UmbrascopePlugin::GetAboutString(StringPtr text) const { CopyListString(kAboutItem, text); }
+
+Boolean UmbrascopePlugin::GetCommandName(long index, StringPtr name) {
+  return DPListCommandName(kCommandNames, GetCommandCount(), index, name);
+}
+
+// ---- Commands and events ----
+
+void UmbrascopePlugin::DoCommand(long index) {
+  if (index == kAbout) {
+    PortSetAlertTexts(Str255("Umbrascope Shadow Analyzer"), nullptr, nullptr, nullptr);
+    PortAlert(kAboutAlert);
+    return;
+  }
+  if (index < kAbout || index > kLastCommand) {
+    PortBeep(kBeepDuration);
+    return;
+  }
+  if (!initialised_) InitDocument();
+  // The control panel, the reports and the settings dialog come with their own commands.
+  PortBeep(kBeepDuration);
+}
+
+void UmbrascopePlugin::DocumentActivated() { MakeCurrentDataObject(); }
+
+void UmbrascopePlugin::DocumentDeactivated() {}
+
+void UmbrascopePlugin::ModelRebuilt() {}
+
+void UmbrascopePlugin::HandleEvent(const BrokerRecord&) {}
+
+// ---- Set-up and first activation ----
+
+void UmbrascopePlugin::Setup() {
+  if (setUp_) return;
+  initialised_ = geometryPresent_ = areasPresent_ = sitePresent_ = false;
+  gDefaultPreferences.LoadDefaults(*this);
+  ApplySettingsRecord(gDefaultPreferences);
+  options_ = DisplayOptions{};
+  SetDefaultRegulation();
+  setUp_ = true;
+}
+
+void UmbrascopePlugin::MakeResults() {
+  results_[kPerimeterLines] = std::make_unique<UMBPerimeterLines>(*this);
+  results_[kCheckPoints] = std::make_unique<UMBCheckPoints>(*this);
+  results_[kShadowOutlines] = std::make_unique<UMBShadowOutlines>(*this);
+  results_[kShadowOutlinesCompound] = std::make_unique<UMBShadowOutlinesCmpnd>(*this);
+  results_[kRegulationContours] = std::make_unique<UMBShadowContours>(*this);
+  results_[kHourlyContours] = std::make_unique<UMBShadowContoursHourly>(*this);
+  results_[kRegulationContoursCompound] = std::make_unique<UMBShadowContoursCmpnd>(*this);
+  results_[kHourlyContoursCompound] = std::make_unique<UMBShadowContoursHourlyCmpnd>(*this);
+}
+
+void UmbrascopePlugin::InitDocument(const UmbRegulationAreas* table) {
+  Setup();
+  if (initialised_) return;
+  const Boolean wasBusy = SetCursorBusy(true);
+  inputs_.areas.count = 0;
+  if (DPDocument* document = GetDocument()) {
+    // The building: whatever the model holds that is no named group.
+    D3Object building(Q3DisplayGroup_New());
+    TQ3Uns32 count = 0;
+    if (building.Get()) {
+      document->FindGroup("default", building.Get());
+      Q3Group_CountObjects(building.Get(), &count);
+    }
+    if (count)
+      UmbExtractGeometry(document->GetModel(), inputs_.modelArrays, inputs_.settings.model, inputs_.site,
+                         inputs_.areas);
+    if (building.Get()) Q3Group_EmptyObjects(building.Get());
+  }
+  if (table) inputs_.areas.MergeSettings(*table);
+  CheckInputs(true);
+  // The sun scale is not built yet: its object and its rebuilding are left out.
+  MakeResults();
+  if (geometryPresent_ && areasPresent_ && sitePresent_) results_[kCheckPoints]->Calculate();
+  if (sitePresent_) results_[kPerimeterLines]->Calculate();
+  UpdateResultDisplay();
+  initialised_ = true;
+  SetCursorBusy(wasBusy);
+}
+
+void UmbrascopePlugin::UpdateResultDisplay() {
+  if (UMBCheckPoints* points = GetCheckPoints())
+    points->SetDisplayMask(std::uint8_t((options_.violationsOnly ? 0 : UMBCheckPointRecord::kComplies) |
+                                        (options_.innerPerimeter ? UMBCheckPointRecord::kInner : 0) |
+                                        (options_.outerPerimeter ? UMBCheckPointRecord::kOuter : 0)));
+  const auto showOrHide = [&](Result which, bool show) {
+    if (UMBData* result = results_[which].get()) {
+      if (show)
+        result->Show();
+      else
+        result->Hide();
+    }
+  };
+  showOrHide(kPerimeterLines, options_.perimeterLines);
+  if (options_.methodSimple) {
+    showOrHide(kShadowOutlines, options_.outlines);
+    showOrHide(kHourlyContours, options_.hourlyContours);
+    showOrHide(kRegulationContours, options_.regulationContours);
+  } else {
+    showOrHide(kShadowOutlinesCompound, options_.outlines);
+    showOrHide(kHourlyContoursCompound, options_.hourlyContours);
+    showOrHide(kRegulationContoursCompound, options_.regulationContours);
+  }
+  showOrHide(kCheckPoints, options_.checkPoints);
+}
+
+void UmbrascopePlugin::ClearResults() {
+  ResetInputs();
+  for (auto& result : results_) result.reset();
+  initialised_ = false;
+}
+
+// ---- Reloads ----
+
+void UmbrascopePlugin::Reload(const UmbPreferences* settings, const UmbRegulationAreas* table) {
+  if (DPDocument* document = GetDocument()) document->RemoveGroups();
+  UMBProgressDialog* notice = OpenProgressNotice();
+  MakeCurrentDataObject();
+  UmbPreferences keptSettings;
+  GetSettingsRecord(keptSettings);
+  const UmbRegulationAreas keptTable = inputs_.areas;
+  const UmbPreferences newSettings = settings ? *settings : keptSettings;
+  const UmbRegulationAreas newTable = table ? *table : keptTable;
+  ClearResults();
+  ApplySettingsRecord(newSettings);
+  InitDocument(&newTable);
+  CloseProgressNotice(notice);
+  initialised_ = true;
+}
+
+void UmbrascopePlugin::ReloadWithSettings(const UmbPreferences& record) { Reload(&record, nullptr); }
+void UmbrascopePlugin::ReloadWithRegulation(const UmbRegulationAreas& table) { Reload(nullptr, &table); }
+void UmbrascopePlugin::ReloadWithInputs(const UmbPreferences& record, const UmbRegulationAreas& table) {
+  Reload(&record, &table);
+}
+void UmbrascopePlugin::ReloadKeepingInputs() { Reload(nullptr, nullptr); }
+
+// ---- Named result groups ----
+
+void UmbrascopePlugin::NewResultGroup(const char* name) {
+  DPDocument* document = GetDocument();
+  if (!document) return;
+  if (document->HasNamedGroup(name)) document->RemoveNamedGroup(name);
+  D3Object* made = document->NewNamedGroup(name);
+  UmbModelObject group(made->Get());
+  D3TMaterial* material = nullptr;
+  if (document->FindMaterial(name, &material) && material) group.ApplyMaterial(material);
+  const float specular = 1.0f;
+  group.AddAttribute(kQ3AttributeTypeSpecularControl, &specular);
+}
+
+bool UmbrascopePlugin::RemoveResultGroup(const char* name) {
+  DPDocument* document = GetDocument();
+  return document && document->HasNamedGroup(name) && document->RemoveNamedGroup(name);
+}
+
+// ---- Alerts ----
+
+void UmbrascopePlugin::ReportLibraryFailure() { PortAlert(kLibraryFailureAlert); }
+
+void UmbrascopePlugin::ShowTextAlert(const char* text) {
+  std::string shown = text ? text : "";
+  if (!shown.empty()) shown.pop_back();
+  if (shown.size() > 255) shown.resize(255);
+  PortSetAlertTexts(Str255(shown), nullptr, nullptr, nullptr);
+  PortAlert(kTextAlert);
+}
+
+// ---- Study point ----
+
+bool UmbrascopePlugin::PickStudyPoint(D3Scene& scene, const Point& click, TQ3Point3D* point) {
+  TQ3Vector3D up{0, 1, 0};
+  TQ3Point3D origin{0, 0, 0};
+  TQ3Matrix4x4 windowToWorld{};
+  std::uint8_t perspective = 0;
+  TQ3Point3D eye{0, 0, 0};
+  TQ3Vector3D direction{0, 0, -1};
+  scene.GetPref(kD3PrefTypeVector, kD3PrefUp, &up);
+  scene.GetPref(kD3PrefTypePoint, kD3PrefOrigin, &origin);
+  scene.GetPref(kD3PrefTypeMatrix, kD3PrefWindowToWorld, &windowToWorld);
+  scene.GetPref(kD3PrefTypeBoolean, kD3PrefIsPerspective, &perspective);
+  scene.GetPref(kD3PrefTypePoint, kD3PrefEyePoint, &eye);
+  scene.GetPref(kD3PrefTypeVector, kD3PrefViewDirection, &direction);
+  // The sun scale's height will replace the origin's when the sun scale is built.
+  const float height = origin.y;
+  TQ3Point3D onWindow{float(click.h), float(click.v), 0.0f};
+  Q3Point3D_Transform(&onWindow, &windowToWorld, &onWindow);
+  Ray3D ray{onWindow, direction};
+  if (perspective) ray = Ray3D{eye, TQ3Vector3D{onWindow.x - eye.x, onWindow.y - eye.y, onWindow.z - eye.z}};
+  const Plane3D plane(origin, up);
+  TQ3Point3D hit{};
+  if (!ray.IntersectPlane(plane, kPickTolerance, &hit)) return false;
+  hit.y = height;
+  *point = hit;
+  return true;
+}
+
+void InstallShadowPlugin() {
+  DPPluginManager::SetProgramMaker("Umbrascope", []() -> DPPlugin* { return new UmbrascopePlugin; });
+}
