@@ -22,6 +22,7 @@
 #include "VLPaneDocumentViews.h"
 #include "VLTextBar.h"
 #include "VLToolPalette.h"
+#include "VRMLExport.h"
 #include "headless/HeadlessBackend.h"
 #if VL_HAVE_SDL
 #include <SDL.h>
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
   // and text bar, and the tool palette.
   InstallSceneApplication();
   InstallPluginFramework();
+  InstallVRMLExport();
   InstallNativeDocument();
   InstallPaneDocumentViews();
   InstallTextBar();
