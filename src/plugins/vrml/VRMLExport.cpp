@@ -115,6 +115,17 @@ void WriteVRMLFile(std::ostream& out, const D3Model& model, VRMLProgressBar* pro
   if (counts) *counts = state;
 }
 
+void ReplaceWithVRMLFile(const std::string& path, const D3Model& model, VRMLProgressBar* progress) {
+  const OSErr err = vlfiles::ReplaceFile(path, [&](std::FILE* file) -> OSErr {
+    FileOutputBuffer buffer(file);
+    std::ostream out(&buffer);
+    WriteVRMLFile(out, model, progress);
+    out.flush();
+    return out.fail() ? OSErr(ioErr) : OSErr(noErr);
+  });
+  ThrowIfOSErr(err, kDEErrorErrorWritingModelFile);
+}
+
 void ExportVRMLFile(VRMLExporter& exporter) {
   DPDocument* document = exporter.GetDocument();
   if (!document) {
@@ -130,16 +141,8 @@ void ExportVRMLFile(VRMLExporter& exporter) {
   ThrowIfOSErr(PortMakeFileSpec(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name, path, sizeof path),
                kDEErrorErrorWritingModelFile);
 
-  const D3Model& model = document->GetModel();
   VRMLProgressBar progress(kProgressTitle);
-  const OSErr err = vlfiles::ReplaceFile(path, [&](std::FILE* file) -> OSErr {
-    FileOutputBuffer buffer(file);
-    std::ostream out(&buffer);
-    WriteVRMLFile(out, model, &progress);
-    out.flush();
-    return out.fail() ? OSErr(ioErr) : OSErr(noErr);
-  });
-  ThrowIfOSErr(err, kDEErrorErrorWritingModelFile);
+  ReplaceWithVRMLFile(path, document->GetModel(), &progress);
 }
 
 void InstallVRMLExport() { VRMLExporter::SetExportCommand(ExportVRMLFile); }

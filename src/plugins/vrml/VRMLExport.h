@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "Q3Types.h"
 
@@ -25,6 +26,11 @@ std::uint32_t CountGeometries(TQ3Object object);
 // is emptied first. The stream's state tells whether everything reached it.
 void WriteVRMLFile(std::ostream& out, const D3Model& model, VRMLProgressBar* progress,
                    VRMLWriterState* counts = nullptr);
+
+// Writes the file for the model at the path, in place of any file there, through a file beside
+// it; when it cannot be written in full, throws kDEErrorErrorWritingModelFile with the OS error
+// and leaves the path as it was.
+void ReplaceWithVRMLFile(const std::string& path, const D3Model& model, VRMLProgressBar* progress);
 
 // Command 1: the put-file dialog "VRML File Name" with "export.wrl" and the type 'VRML'; a
 // cancel writes nothing. A file that cannot be written in full fails the command with
