@@ -16,6 +16,7 @@
 #include "DETException.h"
 #include "DPDocument.h"
 #include "Events.h"
+#include "ExceptionReporting.h"
 #include "FileTypes.h"
 #include "PluginTestSupport.h"
 #include "Resources.h"
@@ -104,11 +105,19 @@ class VRMLExportTest : public q3test::Library {
     exporter.DoCommand(VRMLExporter::kExportCommand);
     return std::filesystem::exists(chosenPath) ? FileText(chosenPath) : std::string();
   }
-  // The error code of the export's exception; 0 when it wrote its file.
+  // The error code of the export's exception, which is then shown as the program shows it; 0
+  // when it wrote its file.
   std::int32_t ExportError(const std::string& leaf) {
     try {
       Export(leaf);
     } catch (DETException& e) {
+      vlalert::ClearLog();
+      ReportException(e);
+      EXPECT_EQ(vlalert::Log().size(), 1u);
+      if (!vlalert::Log().empty()) {
+        EXPECT_EQ(vlalert::Log()[0].kind, "alert");
+        EXPECT_NE(vlalert::Log()[0].texts.at(0).find("unable to write the file"), std::string::npos);
+      }
       return e.GetCode();
     }
     return 0;
