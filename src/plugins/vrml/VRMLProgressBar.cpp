@@ -132,8 +132,11 @@ Boolean VRMLProgressBar::SetProgress(double value) {
   PortPaintRect(&inside);
   PortPenNormal();
 
+  // Only a press already waiting is taken: asking for the next event would give the user's
+  // further input (a script's next lines) to the export.
   EventRecord press;
-  if (!PortGetNextEvent(mDownMask, &press)) return true;
+  if (!PortEventAvail(mDownMask, &press)) return true;
+  PortGetNextEvent(mDownMask, &press);
   Point where = press.where;
   PortGlobalToLocal(&where);
   const Rect button = ItemFrame(dialog, kButtonItem);

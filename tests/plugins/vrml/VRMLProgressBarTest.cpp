@@ -28,11 +28,13 @@ namespace {
 
 const Str255 kTitle("Writing VRML file..");
 
-// Input the test gives when the program asks for its next event: the window's picture is taken
-// each time (so once per drawing of the bar), and a press may be waiting for the first ask.
+// Input the test gives when the program looks for waiting events: the window's picture is taken
+// each time (so once per drawing of the bar), and a press may be waiting for the first look.
 class Watcher : public vlui::EventSource {
  public:
-  void Refill() override {
+  void Refill() override {}
+  void PollFor(vlui::PollKind kind) override {
+    if (kind != vlui::PollKind::kEvents) return;
     if (DialogPtr dialog = vlui::FrontDialog()) pictures.push_back(vlui::WindowPicture(PortGetDialogWindow(dialog)));
     if (pressButton) {
       pressButton = false;
