@@ -4,8 +4,7 @@
 // formatting (x_plain_pass, the goal's baseline) and the fastest formatting there is
 // (x_to_chars). Then the exporter's command without its dialog on the same scene in a scene
 // model: the whole file (header, trailer, progress steps) written in place of a file, beside the
-// trees' writing into memory (x_trees), and the same file into memory (x_trees_in_memory), which
-// leaves out what the file system costs.
+// trees' writing into memory (x_trees) and the plain pass (x_plain_pass) in the same run.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -141,26 +140,24 @@ void BM_VRMLExport(benchmark::State& state) {
   // Without the exporter's resources the progress window has no dialog: its steps are counted.
   VRMLProgressBar progress(Str255("Writing VRML file.."));
   const std::string path = (std::filesystem::temp_directory_path() / "velmora-bench-export.wrl").string();
-  double exporting = 0, inMemory = 0, trees = 0;
+  double exporting = 0, trees = 0, plain = 0;
   for (auto _ : state) {
     double start = ThreadSeconds();
     ReplaceWithVRMLFile(path, model, &progress);
     exporting += ThreadSeconds() - start;
     start = ThreadSeconds();
-    std::ostringstream out;
-    WriteVRMLFile(out, model, &progress);
-    benchmark::DoNotOptimize(out.str().size());
-    inMemory += ThreadSeconds() - start;
-    start = ThreadSeconds();
     benchmark::DoNotOptimize(WriteTrees(scene));
     trees += ThreadSeconds() - start;
+    start = ThreadSeconds();
+    benchmark::DoNotOptimize(PlainPass(scene));
+    plain += ThreadSeconds() - start;
   }
   std::filesystem::remove(path);
   const double iterations = double(state.iterations());
   state.counters["export_ms"] = exporting / iterations * 1e3;
   state.counters["trees_ms"] = trees / iterations * 1e3;
   state.counters["x_trees"] = exporting / trees;
-  state.counters["x_trees_in_memory"] = inMemory / trees;
+  state.counters["x_plain_pass"] = exporting / plain;
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ class FileOutputBuffer final : public std::streambuf {
     pbump(1);
     return c;
   }
-  int sync() override { return Drain() && std::fflush(file_) == 0 ? 0 : -1; }
+  // The writers flush after every line: the block goes on to the C stream, which buffers it, and
+  // the file replacement flushes that once at the end.
+  int sync() override { return Drain() ? 0 : -1; }
 
  private:
   bool Drain() {
