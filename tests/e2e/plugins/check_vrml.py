@@ -22,6 +22,7 @@ EXPECTED = {
     'empty.wrl': ({}, ['']),
     'empty-again.wrl': ({}, ['']),
     'counts.wrl': ({'Trimeshes': 1, 'Polylines': 1}, ['']),
+    'windowless.wrl': ({'Trimeshes': 1, 'Polylines': 1}, ['']),
     'mesh.wrl': ({'Polylines': 1, 'Errors': 1}, ['']),
     'views.wrl': ({'Trimeshes': 1}, ['', 'North side', 'From the corner']),
 }
