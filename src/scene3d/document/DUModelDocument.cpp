@@ -163,6 +163,12 @@ DUModelDocument::~DUModelDocument() {
 }
 
 void DUModelDocument::Install() {
+  // The classes of scene windows in the class library's registry, by name.
+  DUModelDocument::ClassInfo();
+  DUSceneDirector::ClassInfo();
+  DUSceneWindow::ClassInfo();
+  DUSceneScrollPane::ClassInfo();
+  DUScenePanorama::ClassInfo();
   gSceneDocumentMaker = MakeSceneForFile;
   VLDocument::sceneMaker = MakeSceneOfNative;
 }
@@ -283,10 +289,13 @@ void DUModelDocument::ReportToPlugins(long event) {
 void DUModelDocument::AddViewsMenu() {
   RemoveViewsMenu();
   if (!gMenuManager) return;
-  SInt16 menuId = 0, item = 0;
-  if (!gMenuManager->FindMenuItem(cmdViewsBase, &menuId, &item) || menuId != kSceneViewsMenu) return;
   MenuRecord* menu = gMenuManager->GetMenuByID(kSceneViewsMenu);
-  SInt16 after = SInt16(item - 1);
+  if (!menu) return;
+  // In the place of 6500 when the menu holds it, else at the menu's end (as the native
+  // document's saved views go).
+  SInt16 menuId = 0, item = 0;
+  SInt16 after = menu->CountItems();
+  if (gMenuManager->FindMenuItem(cmdViewsBase, &menuId, &item) && menuId == kSceneViewsMenu) after = SInt16(item - 1);
   std::int16_t id = 0;
   Str255 caption;
   bool saved = false;
