@@ -17,14 +17,15 @@ KINDS = ['Trimeshes', 'Polyhedrons', 'Meshes', 'Polylines', 'VL Cubes', 'VL Poly
          'VL Polyline', 'VL Light Cube', 'VL Light Extrusion', 'Errors']
 HEADER = "#VRML V2.0 utf8\n#This file was created by 'Wrlsmith', a Velmora plug-in\n"
 
-# File: (the counts the trailer gives, besides noughts; the Viewpoints' descriptions).
+# File: (the counts the trailer gives, besides noughts; the Viewpoints' descriptions). The scene
+# document's own view, "Working View", comes first.
 EXPECTED = {
-    'empty.wrl': ({}, ['']),
-    'empty-again.wrl': ({}, ['']),
-    'counts.wrl': ({'Trimeshes': 1, 'Polylines': 1}, ['']),
-    'windowless.wrl': ({'Trimeshes': 1, 'Polylines': 1}, ['']),
-    'mesh.wrl': ({'Polylines': 1, 'Errors': 1}, ['']),
-    'views.wrl': ({'Trimeshes': 1}, ['', 'North side', 'From the corner']),
+    'empty.wrl': ({}, ['Working View']),
+    'empty-again.wrl': ({}, ['Working View']),
+    'counts.wrl': ({'Trimeshes': 1, 'Polylines': 1}, ['Working View']),
+    'windowless.wrl': ({'Trimeshes': 1, 'Polylines': 1}, ['Working View']),
+    'mesh.wrl': ({'Polylines': 1, 'Errors': 1}, ['Working View']),
+    'views.wrl': ({'Trimeshes': 1}, ['Working View', 'North side', 'From the corner']),
 }
 
 # Made empty by a script and never to be written.

@@ -49,7 +49,7 @@ faults = []
 trailer = dict((k, int(v)) for k, v in re.findall(r'^#([A-Za-z ]+): (\d+)\.$', text, re.M))
 if trailer.get('Trimeshes') != 5 or trailer.get('Errors') != 0:
     faults.append(f'trailer {trailer}: 5 trimeshes and no errors were expected')
-if re.findall(r'description\t"([^"]*)"', text) != ['', 'From the garden']:
+if re.findall(r'description\t"([^"]*)"', text) != ['Working View', 'From the garden']:
     faults.append('the Viewpoints are not the scene\'s view and "From the garden"')
 if len(re.findall(r'DEF NODE\d+ PixelTexture \{', text)) != 1:
     faults.append('the brick picture is not defined once')
