@@ -2,19 +2,27 @@
 // memory stream, beside a plain pass that prints the same numbers (every point's coordinates and
 // every triangle's indices) with the same "%g" format into a memory stream: the stream's own
 // formatting (x_plain_pass, the goal's baseline) and the fastest formatting there is
-// (x_to_chars).
+// (x_to_chars). Then the exporter's command without its dialog on the same scene in a scene
+// model: the whole file (header, trailer, progress steps) written in place of a file, beside the
+// trees' writing into memory (x_trees) and the plain pass (x_plain_pass) in the same run.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "BenchClock.h"
 #include "BuildVRMLNode.h"
+#include "D3Object.h"
+#include "PString.h"
 #include "Q3.h"
+#include "VRMLExport.h"
 #include "VRMLNodeNames.h"
+#include "VRMLProgressBar.h"
 #include "VRMLWriterState.h"
+#include "model/D3Model.h"
 
 namespace {
 
@@ -125,6 +133,34 @@ void BM_VRMLTrees(benchmark::State& state) {
   state.counters["x_to_chars"] = writing / fast;
 }
 
+void BM_VRMLExport(benchmark::State& state) {
+  const Scene scene;
+  D3Model model(nullptr, nullptr, nullptr);
+  for (TQ3Object mesh : scene.meshes) model.AddObject(std::make_unique<D3Object>(Q3Shared_GetReference(mesh)));
+  // Without the exporter's resources the progress window has no dialog: its steps are counted.
+  VRMLProgressBar progress(Str255("Writing VRML file.."));
+  const std::string path = (std::filesystem::temp_directory_path() / "velmora-bench-export.wrl").string();
+  double exporting = 0, trees = 0, plain = 0;
+  for (auto _ : state) {
+    double start = ThreadSeconds();
+    ReplaceWithVRMLFile(path, model, &progress);
+    exporting += ThreadSeconds() - start;
+    start = ThreadSeconds();
+    benchmark::DoNotOptimize(WriteTrees(scene));
+    trees += ThreadSeconds() - start;
+    start = ThreadSeconds();
+    benchmark::DoNotOptimize(PlainPass(scene));
+    plain += ThreadSeconds() - start;
+  }
+  std::filesystem::remove(path);
+  const double iterations = double(state.iterations());
+  state.counters["export_ms"] = exporting / iterations * 1e3;
+  state.counters["trees_ms"] = trees / iterations * 1e3;
+  state.counters["x_trees"] = exporting / trees;
+  state.counters["x_plain_pass"] = exporting / plain;
+}
+
 }  // namespace
 
 BENCHMARK(BM_VRMLTrees)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VRMLExport)->Unit(benchmark::kMillisecond)->MinTime(2.0);

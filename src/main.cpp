@@ -23,6 +23,7 @@
 #include "VLPaneDocumentViews.h"
 #include "VLTextBar.h"
 #include "VLToolPalette.h"
+#include "VRMLExport.h"
 #include "headless/HeadlessBackend.h"
 #if VL_HAVE_SDL
 #include <SDL.h>
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
   InstallSceneApplication();
   InstallPluginFramework();
   InstallShadowPlugin();
+  InstallVRMLExport();
   InstallNativeDocument();
   InstallPaneDocumentViews();
   InstallTextBar();

@@ -96,9 +96,12 @@ std::string TemporaryPathBeside(const std::string& target) {
   std::size_t keep = std::min<std::size_t>(leaf.size(), 100);
   while (keep > 0 && keep < leaf.size() && (static_cast<unsigned char>(leaf[keep]) & 0xC0) == 0x80) --keep;
   std::string stem = ParentFolder(target) + "/." + leaf.substr(0, keep) + ".tmp-" + std::to_string(getpid()) + "-";
+  // Only a name something already has is passed over: a folder that cannot be looked into (or
+  // is no folder) would fail every look, and the caller's open reports why.
   for (;;) {
     std::string candidate = stem + std::to_string(NextSerial());
-    if (!Exists(candidate)) return candidate;
+    struct stat st;
+    if (lstat(candidate.c_str(), &st) != 0) return candidate;
   }
 }
 

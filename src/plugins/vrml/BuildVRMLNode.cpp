@@ -10,17 +10,13 @@
 
 namespace {
 
-// Groups nested deeper than the renderers draw them give no node: a file can chain groups
-// through references far deeper than building and writing the tree could recurse safely.
-constexpr int kMaxGroupNesting = 256;
-
 std::unique_ptr<SFNode> Build(TQ3Object object, const VRMLWriterState& state, int depth) {
   VRMLNodeNames::Add(object);
   if (Q3Object_IsType(object, kQ3ShapeTypeGeometry)) {
     state.StepProgress();
     return std::make_unique<VRMLShape>(object, state);
   }
-  if (!Q3Object_IsType(object, kQ3ShapeTypeGroup) || depth >= kMaxGroupNesting) return nullptr;
+  if (!Q3Object_IsType(object, kQ3ShapeTypeGroup) || depth >= kMaxVRMLGroupNesting) return nullptr;
   auto group = std::make_unique<VRMLGroup>();
   VRMLWriterState inner(state);
   inner.ReadAttributes(object);

@@ -11,4 +11,8 @@
 
 class VRMLWriterState;
 
+// Groups nested deeper than the renderers draw them give no node: a file can chain groups
+// through references far deeper than building and writing the tree could recurse safely.
+constexpr int kMaxVRMLGroupNesting = 256;
+
 std::unique_ptr<SFNode> BuildVRMLNode(TQ3Object object, const VRMLWriterState& state);

@@ -38,6 +38,9 @@ TEST_F(DataFoldersTest, TemporaryNamesAreNewInTheirFolder) {
   std::string t = TemporaryPathBeside(Path(longName));
   Write(t, "ok");
   EXPECT_EQ(Read(t), "ok");
+  // Beside a path whose folder is a file there is no name to find, and no endless search.
+  Write(Path("plain"), "file");
+  EXPECT_EQ(LeafName(ParentFolder(TemporaryPathBeside(Path("plain/doc.vl")))), "plain");
 
   SInt32 dir = FolderIdForPath(root_);
   UInt32 n = TemporaryNumber(kVolumeRef, dir, "VL Temp ");

@@ -78,13 +78,14 @@ TEST_F(PluginManagerTest, BothPluginFilesGiveTheProgramsRangesInNameOrder) {
   for (const PluginEntry& e : manager.Loaded()) EXPECT_NE(e.resFile, -1);
   EXPECT_TRUE(broker.IsSubscribed(&manager, 1));
 
-  // Until their commands are built, the plug-ins refuse each with a beep; numbers past the last
-  // range are declined.
+  // Commands not built here are refused with a beep (the exporter's about alert is its own, its
+  // export is installed by the layer above); numbers past the last range are declined.
   for (long command : {100000L, 100005L, 100006L, 100007L}) EXPECT_TRUE(manager.DoCommand(command)) << command;
-  EXPECT_EQ(vlui::BeepCount(), 4);
+  EXPECT_EQ(vlui::BeepCount(), 3);
   EXPECT_FALSE(manager.DoCommand(100008));
   EXPECT_FALSE(manager.DoCommand(99999));
-  EXPECT_TRUE(vlalert::Log().empty());
+  ASSERT_EQ(vlalert::Log().size(), 1u);
+  EXPECT_EQ(vlalert::Log()[0].id, VRMLExporter::kAboutAlert);
 
   // The command names come from the plug-in files' resources.
   Str255 name;

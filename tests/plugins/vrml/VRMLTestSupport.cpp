@@ -10,6 +10,7 @@
 #include "BuildVRMLNode.h"
 #include "PeerTools.h"
 #include "TempFolder.h"
+#include "elements/D4CustomAttributes.h"
 
 namespace vrmltest {
 
@@ -94,6 +95,29 @@ Obj Mesh() {
   for (int i = 0; i < 3; ++i) vertices[i] = Q3Mesh_VertexNew(mesh, &corners[i]);
   Q3Mesh_FaceNew(mesh, 3, vertices, nullptr);
   return mesh;
+}
+
+// A saved view whose camera stands at `at` looking at `to`, captioned when a caption is given
+// (in its attribute set, as saved views keep it).
+Obj SavedView(TQ3Point3D at, TQ3Point3D to, const char* caption) {
+  TQ3ViewAngleAspectCameraData data{};
+  data.cameraData.placement = {at, to, {0, 1, 0}};
+  data.cameraData.range = {0.1f, 100};
+  data.cameraData.viewPort = {{-1, 1}, 2, 2};
+  data.fov = 1;
+  data.aspectRatioXToY = 1;
+  Obj camera(Q3ViewAngleAspectCamera_New(&data));
+  Obj view(Q3View_New());
+  Obj hints(Q3ViewHints_New(view));
+  Q3ViewHints_SetCamera(hints, camera);
+  if (caption) {
+    Obj set(Q3AttributeSet_New());
+    Obj text(Q3CString_New(caption));
+    TQ3Object t = text;
+    Q3AttributeSet_Add(set, D4AttributeType(kD4NameAttribute), &t);
+    Q3ViewHints_SetAttributeSet(hints, set);
+  }
+  return hints;
 }
 
 Obj Box() {

@@ -29,6 +29,9 @@ Obj PolyLine(TQ3Uns32 vertices);
 // UV (u = index, v = 1).
 Obj Polyhedron(TQ3Uns32 withUV);
 Obj Mesh();
+// A saved view whose camera stands at `at` looking at `to`, captioned when a caption is given
+// (in its attribute set, as saved views keep it; the custom attributes must be registered).
+Obj SavedView(TQ3Point3D at, TQ3Point3D to, const char* caption);
 Obj Box();
 // A geometry's attribute set, made when it has none.
 void SetDiffuse(TQ3Object geometry, float r, float g, float b);

@@ -20,7 +20,9 @@
 #include "StandardFile.h"
 #include "VLDocument.h"
 #include "VLPaneDocumentViews.h"
+#include "GoldenTest.h"
 #include "IndependentDxfReader.h"
+#include "MenuPicture.h"
 #include "file/DUMetaFile.h"
 
 namespace {
@@ -360,6 +362,9 @@ TEST_F(SceneDocumentTest, TheViewsMenuListsTheSavedViews) {
   Str255 text;
   ASSERT_TRUE(gMenuManager->GetCommandText(6512, text));
   EXPECT_EQ(PStrToStd(text), "View 12");
+  // A saved view, an unsaved one (in italics) and the numbered new one, each with its key.
+  EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Views", {}), VL_GOLDEN("views-menu.png"),
+                                     {.channel = 8, .share = 0.01}));
   scene->DirectorDeactivated(Director(scene));
   EXPECT_FALSE(gMenuManager->HasCommand(6512));
 }
