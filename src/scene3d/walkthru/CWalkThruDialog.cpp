@@ -9,6 +9,7 @@
 #include "CButton.h"
 #include "CDesktop.h"
 #include "CDialogText.h"
+#include "CPaneBorder.h"
 #include "CRadioControl.h"
 #include "CStaticText.h"
 #include "Commands.h"
@@ -77,6 +78,8 @@ void CWalkThruDialog::AddItem(const Item& item) {
       // No length limit: a caption may be longer than a field shows.
       field->Init(this, this, item.width, item.height, item.h, item.v, sizFIXEDLEFT, sizFIXEDTOP, 0);
       field->SetItemNumber(item.id);
+      // Framed, so that an empty field shows where to type.
+      field->SetBorder(new CPaneBorder(kBorderFrame));
       made = field;
       break;
     }
