@@ -45,10 +45,7 @@ void CFramePropertyDirector::IFramePropertyDirector(CQD3DCameraTable* newTable, 
   table = newTable;
   movie = newMovie;
   position = newPosition;
-  Owned<CFramePropertyDialog> dialog(new (std::nothrow) CFramePropertyDialog);
-  ThrowIfNil(dialog.get());
-  dialog->IFramePropertyDialog(this);
-  SetWindow(dialog.release());
+  MakeDialog<CFramePropertyDialog>([this](CFramePropertyDialog& dialog) { dialog.IFramePropertyDialog(this); });
   Fill();
 }
 

@@ -44,10 +44,8 @@ void CGroupFramePropertyDirector::IGroupFramePropertyDirector(CQD3DCameraTable* 
   table = newTable;
   movie = newMovie;
   if (table) rows = table->SelectedRows();
-  Owned<CGroupFramePropertyDialog> dialog(new (std::nothrow) CGroupFramePropertyDialog);
-  ThrowIfNil(dialog.get());
-  dialog->IGroupFramePropertyDialog(this);
-  SetWindow(dialog.release());
+  MakeDialog<CGroupFramePropertyDialog>(
+      [this](CGroupFramePropertyDialog& dialog) { dialog.IGroupFramePropertyDialog(this); });
   Fill();
 }
 

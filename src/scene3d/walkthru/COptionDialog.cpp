@@ -53,10 +53,7 @@ void COptionDialog::IOptionDialog(CBureaucrat* supervisor) {
 void COptionDirector::IOptionDirector(D3MovieSequence* newMovie, CDirectorOwner* supervisor) {
   IDialogDirector(supervisor);
   movie = newMovie;
-  Owned<COptionDialog> dialog(new (std::nothrow) COptionDialog);
-  ThrowIfNil(dialog.get());
-  dialog->IOptionDialog(this);
-  SetWindow(dialog.release());
+  MakeDialog<COptionDialog>([this](COptionDialog& dialog) { dialog.IOptionDialog(this); });
   Fill();
 }
 

@@ -192,10 +192,7 @@ void CQD3DWalkThruDirector::StartRecording() {
   if (!scene || !model) return;
   recording = 1;
   SetButton(CQD3DWalkThruWindow::kRecordButton, "Stop", cmdEndRecording);
-  for (SInt16 item : {CQD3DWalkThruWindow::kPlayButton, CQD3DWalkThruWindow::kApplyButton,
-                      CQD3DWalkThruWindow::kImportButton, CQD3DWalkThruWindow::kExportButton})
-    EnableButton(item, false);
-  SetTableClicks(false);
+  EnableAllBut(CQD3DWalkThruWindow::kRecordButton, false);
   TQ3CameraObject camera = nullptr;
   Q3View_GetCamera(scene->View(), &camera);
   D3Object held(camera);  // the view's reference, released on every exit
@@ -211,10 +208,7 @@ void CQD3DWalkThruDirector::StartRecording() {
 void CQD3DWalkThruDirector::EndRecording() {
   recording = 0;
   SetButton(CQD3DWalkThruWindow::kRecordButton, "Record", cmdRecord);
-  for (SInt16 item : {CQD3DWalkThruWindow::kPlayButton, CQD3DWalkThruWindow::kApplyButton,
-                      CQD3DWalkThruWindow::kImportButton, CQD3DWalkThruWindow::kExportButton})
-    EnableButton(item, true);
-  SetTableClicks(true);
+  EnableAllBut(CQD3DWalkThruWindow::kRecordButton, true);
 }
 
 void CQD3DWalkThruDirector::Record(D3Model& changed, TQ3CameraObject camera) {
@@ -248,10 +242,7 @@ void CQD3DWalkThruDirector::StartPlaying() {
   if (!scene || !model || model->Movie().IsEmpty()) return;
   playing = true;
   SetButton(CQD3DWalkThruWindow::kPlayButton, "Stop", cmdEndPlaying);
-  for (SInt16 item : {CQD3DWalkThruWindow::kRecordButton, CQD3DWalkThruWindow::kApplyButton,
-                      CQD3DWalkThruWindow::kImportButton, CQD3DWalkThruWindow::kExportButton})
-    EnableButton(item, false);
-  SetTableClicks(false);
+  EnableAllBut(CQD3DWalkThruWindow::kPlayButton, false);
   D3MovieSequence& movie = model->Movie();
   if (movie.CurrentIndex() < 0) movie.SetCurrent(0);
   ApplyCurrentFrame();
@@ -280,10 +271,7 @@ void CQD3DWalkThruDirector::PlayStep() {
 void CQD3DWalkThruDirector::EndPlaying() {
   playing = false;
   SetButton(CQD3DWalkThruWindow::kPlayButton, "Play", cmdPlay);
-  for (SInt16 item : {CQD3DWalkThruWindow::kRecordButton, CQD3DWalkThruWindow::kApplyButton,
-                      CQD3DWalkThruWindow::kImportButton, CQD3DWalkThruWindow::kExportButton})
-    EnableButton(item, true);
-  SetTableClicks(true);
+  EnableAllBut(CQD3DWalkThruWindow::kPlayButton, true);
 }
 
 // ---- Options and files ----
@@ -334,6 +322,14 @@ void CQD3DWalkThruDirector::EnableButton(SInt16 item, bool enabled) {
     button->Activate();
   else
     button->Deactivate();
+}
+
+void CQD3DWalkThruDirector::EnableAllBut(SInt16 kept, bool enabled) {
+  for (SInt16 item :
+       {CQD3DWalkThruWindow::kRecordButton, CQD3DWalkThruWindow::kPlayButton, CQD3DWalkThruWindow::kApplyButton,
+        CQD3DWalkThruWindow::kImportButton, CQD3DWalkThruWindow::kExportButton})
+    if (item != kept) EnableButton(item, enabled);
+  SetTableClicks(enabled);
 }
 
 void CQD3DWalkThruDirector::SetTableClicks(bool on) {

@@ -92,6 +92,9 @@ class CQD3DWalkThruDirector : public CDirector {
   void SetButton(SInt16 item, const char* title, long command);
   void EnableButton(SInt16 item, bool enabled);
   void SetTableClicks(bool on);
+  // Recording and playing: every button of the first two rows but the one kept, and the table's
+  // clicks, on or off.
+  void EnableAllBut(SInt16 kept, bool enabled);
   void EndRecording();
   void EndPlaying();
   void StartRecording();

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "CDialog.h"
 #include "CDialogDirector.h"
+#include "DETException.h"
 #include "Unwinding.h"
 
 class CDialogText;
@@ -68,6 +70,18 @@ class CWalkThruDialogDirector : public CDialogDirector {
   CWalkThruDialog* GetWalkThruDialog() const;
   // The space key is dropped; other keys as a dialog director handles them.
   void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
+
+ protected:
+  // A new dialog of type D, set up by init(dialog), becomes the director's window; a failure
+  // leaves none. Raises kDEErrorNotEnoughMemory when it cannot be made.
+  template <class D, class Init>
+  D* MakeDialog(Init&& init) {
+    Owned<D> dialog(new (std::nothrow) D);
+    ThrowIfNil(dialog.get());
+    init(*dialog);
+    SetWindow(dialog.get());
+    return dialog.release();
+  }
 };
 
 namespace vlwalkthru {

@@ -37,15 +37,9 @@ class FrameDialogs : public WalkThruFixture {
  protected:
   void SetUp() override {
     WalkThruFixture::SetUp();
-    model = &NewModel();
     ASSERT_NE(OpenEditor(), nullptr);
-    scene = &NewScene(*model);
   }
   D3MovieSequence& Movie() { return model->Movie(); }
-  void Show(int count) {
-    FillMovie(*model, count);
-    gWalkThruEditor->SetScene(nullptr, scene);
-  }
   Owned<CFramePropertyDirector> FrameDirector(std::int16_t position) {
     Owned<CFramePropertyDirector> director(new CFramePropertyDirector);
     director->IFramePropertyDirector(Table(), &Movie(), position, gWalkThruEditor);
@@ -68,9 +62,6 @@ class FrameDialogs : public WalkThruFixture {
     director->GetWalkThruDialog()->SetItemText(item, text);
   }
   static float EyeX(const D3KeyFrame& frame) { return frame.ViewPlaneData().cameraData.placement.cameraLocation.x; }
-
-  D3Model* model = nullptr;
-  D3Scene* scene = nullptr;
 };
 
 TEST_F(FrameDialogs, FramePropertiesShowsTheFrameAndOkStoresItsFields) {

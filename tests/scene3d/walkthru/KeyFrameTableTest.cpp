@@ -41,17 +41,8 @@ class KeyFrameTable : public WalkThruFixture {
  protected:
   void SetUp() override {
     WalkThruFixture::SetUp();
-    model = &NewModel();
     ASSERT_NE(OpenEditor(), nullptr);
-    scene = &NewScene(*model);
   }
-  // The movie holds `count` frames (eye x 0 up), shown by the editor.
-  void Show(int count) {
-    FillMovie(*model, count);
-    gWalkThruEditor->SetScene(nullptr, scene);
-  }
-  D3Model* model = nullptr;
-  D3Scene* scene = nullptr;
 };
 
 TEST_F(KeyFrameTable, CellsShowNumberCaptionInterpolationLetterAndDuration) {

@@ -28,11 +28,6 @@ using Editor = CQD3DWalkThruDirector;
 
 class WalkThruEditor : public WalkThruFixture {
  protected:
-  void SetUp() override {
-    WalkThruFixture::SetUp();
-    model = &NewModel();
-    scene = &NewScene(*model);
-  }
   // The buttons 1, 2, 3, 8, 9 and 4 in one line.
   std::string Buttons() {
     std::string line;
@@ -67,8 +62,6 @@ class WalkThruEditor : public WalkThruFixture {
     WalkThruFixture::TearDown();
   }
 
-  D3Model* model = nullptr;
-  D3Scene* scene = nullptr;
   std::filesystem::path logPath;
 };
 

@@ -69,6 +69,8 @@ void WalkThruFixture::SetUp() {
   app->IVLApplication();
   // The windows are looked at alone.
   if (VLStartupScreen* screen = app->GetStartupScreen()) screen->Dispose();
+  model = &NewModel();
+  scene = &NewScene(*model);
 }
 
 void WalkThruFixture::TearDown() {
@@ -109,6 +111,11 @@ D3Scene& WalkThruFixture::NewScene(D3Model& model, float eyeX) {
 
 void WalkThruFixture::FillMovie(D3Model& model, int count) {
   for (int i = 0; i < count; ++i) model.Movie().InsertAfterCurrent(Frame(float(i)));
+}
+
+void WalkThruFixture::Show(int count) {
+  FillMovie(*model, count);
+  gWalkThruEditor->SetScene(nullptr, scene);
 }
 
 void WalkThruFixture::SelectRows(std::initializer_list<long> rows) {

@@ -55,6 +55,8 @@ class WalkThruFixture : public modeltest::ModelFixture {
   D3Scene& NewScene(D3Model& model, float eyeX = 0.0f);
   // Frames with eye x 0 to count - 1 (duration 60) in the model's movie, the last current.
   void FillMovie(D3Model& model, int count);
+  // The test's model holds `count` frames, shown by the open editor.
+  void Show(int count);
   // Selects exactly these rows of the table.
   void SelectRows(std::initializer_list<long> rows);
   // The window drawn as the run loop draws it (its pending updates handled); compared with the
@@ -63,6 +65,9 @@ class WalkThruFixture : public modeltest::ModelFixture {
   // The button's title and whether it is active.
   std::string ButtonState(SInt16 item);
 
+  // The test's model and a scene on it, made for every test.
+  D3Model* model = nullptr;
+  D3Scene* scene = nullptr;
   StepInput input;
   vltest::AlertAnswers alerts;
   VLApplication* app = nullptr;
