@@ -9,22 +9,20 @@
 #include "CApplication.h"
 #include "CButton.h"
 #include "COptionDialog.h"
-#include "CPane.h"
 #include "CQD3DCameraTable.h"
 #include "CQD3DWalkThruWindow.h"
 #include "DETException.h"
 #include "Events.h"
 #include "Ticks.h"
 #include "Unwinding.h"
+#include "file/D3ModelFile.h"
 #include "model/D3Model.h"
 #include "render/D3Scene.h"
+#include "window/DUScenePanorama.h"
 
 CQD3DWalkThruDirector* gWalkThruEditor = nullptr;
 
 namespace {
-
-CQD3DWalkThruDirector::MovieImporter gImporter = nullptr;
-CQD3DWalkThruDirector::MovieExporter gExporter = nullptr;
 
 // A camera may go on a view when its placement gives it a direction and an up vector not along
 // that direction, all of it finite: a frame read from a file may carry anything.
@@ -49,11 +47,6 @@ bool IsPlaceable(TQ3CameraObject camera) {
 }  // namespace
 
 // ---- Opening and closing ----
-
-void CQD3DWalkThruDirector::SetMovieFiles(MovieImporter importer, MovieExporter exporter) {
-  gImporter = importer;
-  gExporter = exporter;
-}
 
 void CQD3DWalkThruDirector::Open() {
   if (gWalkThruEditor) return;
@@ -108,7 +101,7 @@ CQD3DCameraTable* CQD3DWalkThruDirector::GetTable() const {
 
 // ---- The scene ----
 
-void CQD3DWalkThruDirector::SetScene(CPane* newPane, D3Scene* newScene) {
+void CQD3DWalkThruDirector::SetScene(DUScenePanorama* newPane, D3Scene* newScene) {
   itsWindow->DoCommand(cmdEndRecording);
   itsWindow->DoCommand(cmdEndPlaying);
   D3Model* newModel = newScene ? newScene->Model() : nullptr;
@@ -289,20 +282,12 @@ void CQD3DWalkThruDirector::RunOptions() {
 
 void CQD3DWalkThruDirector::Import() {
   if (!model) return;
-  if (!gImporter) {
-    PortBeep(1);
-    return;
-  }
-  if (gImporter(*model)) NotifyDependents(CQD3DCameraTable::kFramesImported, nullptr);
+  D3ModelFile::ImportObjects(*model);
+  NotifyDependents(CQD3DCameraTable::kFramesImported, nullptr);
 }
 
 void CQD3DWalkThruDirector::Export() {
-  if (!model) return;
-  if (!gExporter) {
-    PortBeep(1);
-    return;
-  }
-  gExporter(*model);
+  if (model) D3ModelFile::ExportObjects(*model);
 }
 
 // ---- Buttons ----

@@ -18,11 +18,11 @@
 #include "model/D3MovieSequence.h"
 
 class CButton;
-class CPane;
 class CQD3DCameraTable;
 class CQD3DWalkThruWindow;
 class D3Model;
 class D3Scene;
+class DUScenePanorama;
 
 class CQD3DWalkThruDirector;
 // The open editor; null while none is open.
@@ -45,14 +45,6 @@ class CQD3DWalkThruDirector : public CDirector {
     cmdImport = 12014,
     cmdExport = 12015,
   };
-  // Reading and writing walk-through files, installed by the scene files: Import reads key frames
-  // from a file the user chooses into the movie after its current frame (the base time unit and
-  // rate unchanged) and answers whether it read any; Export asks for a file and writes the movie
-  // to it. Without them the commands beep.
-  using MovieImporter = bool (*)(D3Model& model);
-  using MovieExporter = void (*)(D3Model& model);
-  static void SetMovieFiles(MovieImporter importer, MovieExporter exporter);
-
   // Opens the editor when none is open (the scene pane's command 5016): the director under the
   // application, its window shown, without a scene. A failure to make it leaves none open.
   static void Open();
@@ -68,7 +60,7 @@ class CQD3DWalkThruDirector : public CDirector {
   // Recording and playing end; the model's movie goes into the table and Record, Play and Apply
   // are enabled. A scene without a model shows no frames. The pane (the scene pane showing the
   // scene; null allowed) becomes the command target after each recorded frame.
-  void SetScene(CPane* pane, D3Scene* scene);
+  void SetScene(DUScenePanorama* pane, D3Scene* scene);
   // Only the editor's scene: recording and playing end, the table lets the movie go, Record, Play
   // and Apply are disabled, and scene, model and pane are forgotten.
   void ClearScene(D3Scene* scene);
@@ -82,7 +74,7 @@ class CQD3DWalkThruDirector : public CDirector {
 
   D3Scene* GetScene() const { return scene; }
   D3Model* GetModel() const { return model; }
-  CPane* GetPane() const { return pane; }
+  DUScenePanorama* GetPane() const { return pane; }
   bool IsRecording() const { return recording != 0; }
   bool IsPlaying() const { return playing; }
   CQD3DWalkThruWindow* GetWalkThruWindow() const;
@@ -103,14 +95,17 @@ class CQD3DWalkThruDirector : public CDirector {
   // placed beeps. False when it was not applied.
   bool ApplyCurrentFrame();
   void RunOptions();
+  // Key frames from a file the user chooses go after the current frame (the base time unit and
+  // rate unchanged), and the table shows them.
   void Import();
+  // The movie into a file the user chooses.
   void Export();
   // The model's recorder: a camera change while recording becomes a key frame.
   static void Record(D3Model& model, TQ3CameraObject camera);
 
   D3Scene* scene = nullptr;
   D3Model* model = nullptr;
-  CPane* pane = nullptr;
+  DUScenePanorama* pane = nullptr;
   std::uint8_t recording = 0;
   bool playing = false;
   // The tick at which the frame shown while playing has had its time.

@@ -12,6 +12,8 @@
 #include "D3TApplication.h"
 #include "Events.h"
 #include "GoldenTest.h"
+#include "StandardFile.h"
+#include "TempFolder.h"
 #include "Ticks.h"
 #include "WalkThruTestSupport.h"
 #include "model/D3Model.h"
@@ -242,25 +244,41 @@ TEST_F(WalkThruEditor, PlayShowsEachFrameForItsDurationAndEndsIdle) {
   EXPECT_EQ(model->Movie().CurrentIndex(), 0);
 }
 
-TEST_F(WalkThruEditor, MovieFilesBeepUntilTheSceneFilesProvideThem) {
+TEST_F(WalkThruEditor, ExportedFramesImportAfterTheCurrentFrameOfAnotherScene) {
+  for (int i = 0; i < 3; ++i)
+    model->Movie().InsertAfterCurrent(Frame(float(i), 10 + i, ("Shot " + std::to_string(i)).c_str()));
+  model->Movie().FrameAt(1).SetInterpolation(2);
+  model->Movie().SetTimeBase(24);
+  vltest::TempFolder temp;
+  const std::string path = temp.Path("walk.3dmf");
+  std::vector<std::string> kinds;
+  vlui::SetStandardDialogAnswerer([&](const vlui::StandardDialogRequest& request, vlui::StandardDialogAnswer* answer) {
+    kinds.push_back(request.kind);
+    answer->chosen = true;
+    answer->path = path;
+    return true;
+  });
   Editor* editor = OpenEditor();
   editor->SetScene(nullptr, scene);
-  vlui::ResetBeepCount();
-  editor->DoCommand(Editor::cmdImport);
   editor->DoCommand(Editor::cmdExport);
-  EXPECT_EQ(vlui::BeepCount(), 2);
-  static D3Model* imported = nullptr;
-  Editor::SetMovieFiles(
-      [](D3Model& into) {
-        imported = &into;
-        into.Movie().InsertListAfterCurrent({Frame(5.0f), Frame(6.0f)});
-        return true;
-      },
-      [](D3Model&) {});
+  D3Model& other = NewModel();
+  FillMovie(other, 2);
+  other.Movie().SetCurrent(0);
+  other.Movie().SetTimeBase(50);
+  other.Movie().SetFramesPerSecond(12);
+  D3Scene& otherScene = NewScene(other);
+  editor->SetScene(nullptr, &otherScene);
   editor->DoCommand(Editor::cmdImport);
-  Editor::SetMovieFiles(nullptr, nullptr);
-  EXPECT_EQ(imported, model);
-  EXPECT_EQ(Table()->CountRows(), 2) << "the import notice shows the new rows";
+  vlui::SetStandardDialogAnswerer(nullptr);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"putfile", "getfile"}));
+  EXPECT_EQ(EyeXs(other.Movie()), (std::vector<float>{0, 0, 1, 2, 1}));
+  EXPECT_EQ(other.Movie().CurrentIndex(), 0);
+  EXPECT_EQ(CaptionOf(other.Movie().FrameAt(2)), "Shot 1");
+  EXPECT_EQ(other.Movie().FrameAt(2).Duration(), 11);
+  EXPECT_EQ(other.Movie().FrameAt(2).Interpolation(), 2);
+  EXPECT_EQ(other.Movie().TimeBase(), 50);
+  EXPECT_EQ(other.Movie().FramesPerSecond(), 12);
+  EXPECT_EQ(Table()->CountRows(), 5) << "the import notice shows the new rows";
 }
 
 }  // namespace

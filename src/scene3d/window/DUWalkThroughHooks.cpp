@@ -1,0 +1,15 @@
+// The scene panes tell the walk-through editor, when it is open, which scene to follow.
+#include "window/DUWalkThroughHooks.h"
+
+#include "walkthru/CQD3DWalkThruDirector.h"
+#include "window/DUScenePanorama.h"
+
+void DUWalkThroughSetScene(DUScenePanorama* pane, D3Scene* scene) {
+  if (gWalkThruEditor) gWalkThruEditor->SetScene(pane, scene);
+}
+
+void DUWalkThroughClearScene(D3Scene* scene) {
+  if (gWalkThruEditor) gWalkThruEditor->ClearScene(scene);
+}
+
+void DUScenePanorama::OpenWalkThrough() { CQD3DWalkThruDirector::Open(); }
