@@ -19,6 +19,7 @@
 #include "DCObserver.h"
 #include "PString.h"
 #include "VLAbstractDocument.h"
+#include "Q3Storage.h"
 #include "model/D3Model.h"
 
 class DUMetaFile;
@@ -201,6 +202,8 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
   // Each geometry of the object group converted to the type (10005-10007).
   void ConvertGeometries(TQ3ObjectType type);
   void ImportChosenFile();
+  // Saves into the reply's file (null: the document's own) in the file mode.
+  Boolean SaveAs(StandardFileReply* reply, TQ3FileMode mode);
   void DisposeFile();
 
   Str63 name;
