@@ -2,6 +2,7 @@
 // applying and playing; options and files; buttons.
 #include "CQD3DWalkThruDirector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -42,6 +43,12 @@ bool IsPlaceable(TQ3CameraObject camera) {
   const double cx = dy * up.z - dz * up.y, cy = dz * up.x - dx * up.z, cz = dx * up.y - dy * up.x;
   const double sine = std::sqrt(cx * cx + cy * cy + cz * cz) / (direction * upLength);
   return sine > 1e-6;
+}
+
+// How long the frame is shown while playing: its duration in base time units, as ticks.
+std::uint32_t ShownTicks(D3MovieSequence& movie, std::int32_t index) {
+  const std::int64_t duration = std::max<std::int32_t>(movie.FrameAt(index).Duration(), 0);
+  return std::uint32_t(duration * 60 / std::max<std::int16_t>(movie.TimeBase(), 1));
 }
 
 }  // namespace
@@ -239,10 +246,7 @@ void CQD3DWalkThruDirector::StartPlaying() {
   D3MovieSequence& movie = model->Movie();
   if (movie.CurrentIndex() < 0) movie.SetCurrent(0);
   ApplyCurrentFrame();
-  playUntil = PortTickCount() + std::uint32_t(movie.FrameAt(movie.CurrentIndex()).Duration() > 0
-                                                  ? std::int64_t(movie.FrameAt(movie.CurrentIndex()).Duration()) * 60 /
-                                                        std::max<std::int16_t>(movie.TimeBase(), 1)
-                                                  : 0);
+  playUntil = PortTickCount() + ShownTicks(movie, movie.CurrentIndex());
 }
 
 void CQD3DWalkThruDirector::PlayStep() {
@@ -257,8 +261,8 @@ void CQD3DWalkThruDirector::PlayStep() {
   CQD3DCameraTable* table = GetTable();
   table->Step(false);
   ApplyCurrentFrame();
-  const std::int32_t duration = std::max<std::int32_t>(movie.FrameAt(next).Duration(), 0);
-  playUntil += std::uint32_t(std::int64_t(duration) * 60 / std::max<std::int16_t>(movie.TimeBase(), 1));
+  // From when the frame before ended, so that late idle steps do not stretch the movie.
+  playUntil += ShownTicks(movie, next);
 }
 
 void CQD3DWalkThruDirector::EndPlaying() {

@@ -135,6 +135,17 @@ TEST_F(WalkThruEditor, RecordingAddsTheViewCameraThenOneFramePerCameraChange) {
   EXPECT_EQ(model->Movie().CurrentIndex(), 2);
 }
 
+TEST_F(WalkThruEditor, RecordingAViewWithoutAViewPlaneBeepsAndAddsNothing) {
+  Editor* editor = OpenEditor();
+  editor->SetScene(nullptr, scene);
+  scene->SelectCamera(kD3CameraPlan);
+  vlui::ResetBeepCount();
+  editor->DoCommand(Editor::cmdRecord);
+  EXPECT_EQ(vlui::BeepCount(), 1);
+  EXPECT_TRUE(model->Movie().IsEmpty());
+  EXPECT_TRUE(editor->IsRecording()) << "Stop ends it as usual";
+}
+
 TEST_F(WalkThruEditor, ASecondSceneWhileRecordingStopsItAndShowsItsFrames) {
   Editor* editor = OpenEditor();
   editor->SetScene(nullptr, scene);
