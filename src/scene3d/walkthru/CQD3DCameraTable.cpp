@@ -315,6 +315,9 @@ void CQD3DCameraTable::GetCellText(Cell cell, StringPtr text) {
 }
 
 void CQD3DCameraTable::DrawCellContents(Cell cell, const Rect* cellRect) {
+  // The cells draw in black whatever the window drew before them (a dimmed button leaves grey).
+  constexpr RGBColor kBlack{0, 0, 0};
+  PortRGBForeColor(&kBlack);
   if (cell.h == kMarkColumn && data && cell.v == CurrentRow()) {
     PlotSICN(kMarkIcons, kMarkIcon, Point{cellRect->top, cellRect->left}, srcOr);
     return;

@@ -307,10 +307,15 @@ void CQD3DWalkThruDirector::EnableButton(SInt16 item, bool enabled) {
   // Without a scene the first row stays off whatever else ends.
   const bool sceneButton = item == CQD3DWalkThruWindow::kRecordButton || item == CQD3DWalkThruWindow::kPlayButton ||
                            item == CQD3DWalkThruWindow::kApplyButton;
+  // The program's own change, also while a scene pane's activation passes down its window (the
+  // class library otherwise takes it for the window's state).
+  const int depth = CView::activationDepth;
+  CView::activationDepth = 0;
   if (enabled && !(sceneButton && !scene))
     button->Activate();
   else
     button->Deactivate();
+  CView::activationDepth = depth;
 }
 
 void CQD3DWalkThruDirector::EnableAllBut(SInt16 kept, bool enabled) {

@@ -32,10 +32,10 @@ class ScenePaneWalkThru : public SceneWindowFixture {
     SceneWindowFixture::TearDown();
     vlclock::UseVirtualClock(false);
   }
-  // The pane becomes the active scene pane, the one before it inactive.
+  // The pane's window becomes the active window, the one before it inactive: their panes follow.
   static void Activate(DUScenePanorama* pane, DUScenePanorama* before = nullptr) {
-    if (before) before->Deactivate();
-    pane->Activate();
+    if (before) before->GetWindow()->Deactivate();
+    pane->GetWindow()->Activate();
   }
   static void PressRightArrow(DUScenePanorama* pane) {
     EventRecord event{};
@@ -84,7 +84,8 @@ TEST_F(ScenePaneWalkThru, ASecondSceneWindowStopsRecordingAndShowsItsFrames) {
   EXPECT_FALSE(gWalkThruEditor->IsRecording());
   EXPECT_EQ(gWalkThruEditor->GetTable()->GetData(), &second->GetModel().Movie());
   EXPECT_EQ(gWalkThruEditor->GetTable()->CountRows(), 3);
-  EXPECT_TRUE(Enabled(Window::kRecordButton));
+  for (SInt16 item : {Window::kRecordButton, Window::kPlayButton, Window::kApplyButton, Window::kImportButton})
+    EXPECT_TRUE(Enabled(item)) << item;
 }
 
 TEST_F(ScenePaneWalkThru, ClosingTheShownWindowLeavesTheEditorEmpty) {
