@@ -301,6 +301,7 @@ void CMenuManager::SyncMenus() {
       MenuItemInfo& to = m->items[i];
       update(to.text, from.text);
       update(to.keyEquivalent, from.keyEquivalent);
+      update(to.style, from.style);
       update(to.enabled, from.enabled);
       update(to.mark, UInt8(from.checked ? kCheckMark : 0));
       update(to.submenuId, from.submenuId);

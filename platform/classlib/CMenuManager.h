@@ -21,6 +21,7 @@ struct MenuItemRecord {
   std::string text;        // Mac Roman; "-" is a separator line
   long command = 0;        // 0: none (the item answers to its negative command)
   UInt8 keyEquivalent = 0; // with the command key
+  UInt8 style = 0;         // as the screen's menus take it (italic 2)
   Boolean enabled = true;
   Boolean checked = false;
   SInt16 submenuId = 0;    // a submenu shown from this item, 0 when none

@@ -126,6 +126,7 @@ OSErr FillEntry(const std::string& path, const std::string& mac, CatalogInfo* in
   if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return PathErr(path, errno);
   bool folder = S_ISDIR(st.st_mode);
   info->attributes = folder ? kFolderAttribute : 0;
+  if (!folder && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) info->attributes |= kLockedAttribute;
   info->entryDirID = folder ? FolderIdForPath(path) : 0;
   info->parID = path == "/" ? kRootParID : FolderIdForPath(ParentFolder(path));
   info->fileType = info->creator = 0;
@@ -301,6 +302,11 @@ OSErr PortFSClose(SInt16 refNum) {
   int rc = close(it->second.fd);
   Files().erase(it);
   return rc == 0 ? noErr : ioErr;
+}
+
+int PortGetFileDescriptor(SInt16 refNum) {
+  const OpenFile* f = Find(refNum);
+  return f ? f->fd : -1;
 }
 
 OSErr PortGetEOF(SInt16 refNum, long* logicalEOF) {

@@ -45,6 +45,7 @@ OSErr PortGetFPos(SInt16 refNum, long* position);
 OSErr PortSetFPos(SInt16 refNum, SInt16 posMode, long offset);
 
 // Catalog information of one entry of a folder.
+constexpr UInt8 kLockedAttribute = 0x01;  // a file nobody may write (no write permission bits)
 constexpr UInt8 kFolderAttribute = 0x10;
 struct CatalogInfo {
   // In.
@@ -53,7 +54,7 @@ struct CatalogInfo {
   SInt32 dirID = 0;          // the folder to look in
   SInt16 index = 0;          // > 0: that entry of the folder in name order; 0: by name; < 0: the folder itself
   // Out.
-  UInt8 attributes = 0;      // kFolderAttribute for a folder
+  UInt8 attributes = 0;      // kFolderAttribute for a folder, kLockedAttribute for a locked file
   SInt32 entryDirID = 0;     // a folder's own id; 0 for a file
   SInt32 parID = 0;          // the folder holding the entry
   OSType fileType = 0;
@@ -68,6 +69,10 @@ OSErr PortFileParamCall(CatalogInfo* info, Boolean async);
 // What is known of an open file: its volume, the folder holding it and its name (when name is not
 // null). index must be 0. The program's own file answers for vlfiles::ApplicationFileRef().
 OSErr PortFileOp806(SInt16 refNum, SInt16 index, SInt16* vRefNum, SInt32* parID, StringPtr name = nullptr);
+
+// The descriptor under an open file's reference number, for storages that read and write the
+// open file themselves (they neither open nor close it); -1 when the number names no open file.
+int PortGetFileDescriptor(SInt16 refNum);
 
 namespace vlfiles {
 // The reference number that stands for the program's own file (ProgramPath()).

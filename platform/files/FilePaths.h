@@ -21,6 +21,7 @@ enum : OSErr {
   fBsyErr = -47,     // the file is open, or a folder is not empty
   rfNumErr = -51,    // not a reference number of an open file
   permErr = -54,     // permission refused by the file system
+  afpAccessDenied = -5000,  // the file may not be opened that way (a locked file for writing)
   dirNFErr = -120,   // no such folder
   notAFileErr = -1302,
 };

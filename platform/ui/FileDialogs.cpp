@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "AlertSink.h"
@@ -46,6 +47,20 @@ struct Entry {
   bool folder = false;
 };
 
+// The program's hooks of a custom put-file dialog, and the answer a script gives while it shows.
+struct CustomDialog {
+  SInt16 dialogID = 0;
+  DlgHookYDProcPtr hook = nullptr;
+  ModalFilterYDProcPtr filter = nullptr;
+  const SInt16* activeList = nullptr;
+  ActivateYDProcPtr activate = nullptr;
+  void* data = nullptr;
+  std::function<bool(StandardDialogAnswer*)> lateAnswer;
+  SInt16 activeItem = 0;
+  bool answered = false;
+  StandardDialogAnswer answer;
+};
+
 // The dialog's state (one file dialog runs at a time).
 struct ListState {
   DialogPtr dialog = nullptr;
@@ -63,6 +78,7 @@ struct ListState {
   int lastClickRow = -1;
   std::string typed;  // type-select
   UInt32 typedAt = 0;
+  CustomDialog* custom = nullptr;
 };
 ListState* gList = nullptr;
 
@@ -307,6 +323,41 @@ Boolean ListFilter(DialogPtr d, EventRecord* e, SInt16* itemHit) {
   return false;
 }
 
+bool InActiveList(const CustomDialog& c, SInt16 item) {
+  if (!c.activeList || item <= 0) return false;
+  for (SInt16 i = 1; i <= c.activeList[0] && i < 64; ++i)
+    if (c.activeList[i] == item) return true;
+  return false;
+}
+
+// Tells the program which of its text items is current, when that changed.
+void TrackActiveItem(DialogPtr d) {
+  CustomDialog* c = gList ? gList->custom : nullptr;
+  if (!c || !c->activate) return;
+  SInt16 focus = PortGetDialogKeyboardFocusItem(d);
+  if (!InActiveList(*c, focus)) focus = 0;
+  if (focus == c->activeItem) return;
+  if (c->activeItem) c->activate(d, c->activeItem, false, c->data);
+  c->activeItem = focus;
+  if (focus) c->activate(d, focus, true, c->data);
+}
+
+// A custom dialog's events: the program's filter first, then an answer a script gives meanwhile,
+// then the list.
+Boolean CustomFilter(DialogPtr d, EventRecord* e, SInt16* itemHit) {
+  CustomDialog* c = gList && gList->dialog == d ? gList->custom : nullptr;
+  if (c) {
+    TrackActiveItem(d);
+    if (c->filter && c->filter(d, e, itemHit, c->data)) return true;
+    if (e->what == nullEvent && c->lateAnswer && c->lateAnswer(&c->answer)) {
+      c->answered = true;
+      *itemHit = c->answer.chosen ? SInt16(kOkItem) : SInt16(kCancelItem);
+      return true;
+    }
+  }
+  return ListFilter(d, e, itemHit);
+}
+
 std::string TypeDescription(OSType type) {
   const std::string description = vlfiles::DescriptionForType(type);
   return description.empty() ? vlfiles::TypeToText(type) : Utf8ToMacRoman(description);
@@ -347,13 +398,47 @@ bool ConfirmReplace(const std::string& mac) {
   return hit == 1;
 }
 
+// The type an answer names: the pop-up's when the answer's extension is that type's, else the
+// extension's, else the first offered.
+OSType AnswerType(const std::string& path, OSType shown, const std::vector<OSType>& types) {
+  const std::string leaf = vlfiles::LeafName(path);
+  const std::size_t dot = leaf.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : Lower(leaf.substr(dot + 1));
+  if (shown && !ext.empty() && Lower(vlfiles::ExtensionForType(shown)) == ext) return shown;
+  const OSType named = ext.empty() ? 0 : vlfiles::TypeForExtension(ext);
+  if (named) return named;
+  return shown ? shown : types.empty() ? 0 : types.front();
+}
+
+// The dialog of a custom put-file: from its resource with the standard items retitled, or null.
+DialogPtr MakeCustomDialog(const CustomDialog& c, const std::string& prompt, const std::string& defaultName) {
+  DialogPtr d = PortGetNewDialog(c.dialogID, nullptr, kFirstWindowOfClass);
+  if (!d) return nullptr;
+  if (PortCountDialogItems(d) < kNameItem) {
+    PortDisposeDialog(d);
+    return nullptr;
+  }
+  SInt16 kind;
+  Handle h;
+  Rect box;
+  PortGetDialogItem(d, kPromptItem, &kind, &h, &box);
+  if (h) PortSetDialogItemText(h, Str255(std::string_view(Utf8ToMacRoman(prompt))));
+  PortGetDialogItem(d, kNameItem, &kind, &h, &box);
+  if (h) PortSetDialogItemText(h, Str255(std::string_view(Utf8ToMacRoman(defaultName))));
+  PortSetWRefCon(PortGetDialogWindow(d), sfMainDialogRefCon);
+  PortShowWindow(PortGetDialogWindow(d));
+  PortSelectWindow(PortGetDialogWindow(d));
+  return d;
+}
+
 bool RunFileDialog(bool saving, const std::string& prompt, const std::string& defaultName,
                    const std::vector<OSType>& types, FileFilterProcPtr filter, std::string* path, OSType* typeOut,
-                   bool addExtension = false) {
+                   bool addExtension = false, CustomDialog* custom = nullptr) {
   if (!ScreenReady()) return false;
   ListState state;
   ListState* outer = gList;
   gList = &state;
+  state.custom = custom;
   state.saving = saving;
   state.addExtension = addExtension;
   state.types = types;
@@ -377,7 +462,9 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
     items.push_back({statText | itemDisable, Rect{238, 14, 254, 58}, types.empty() ? "" : "Type:"});
     items.push_back({editText, Rect{198, 63, 214, 297}, Utf8ToMacRoman(defaultName)});
   }
-  DialogPtr d = MakeDialog(CenteredRect(424, 300), saving ? "Save" : "Open", movableDBoxProc, items);
+  DialogPtr d = custom ? MakeCustomDialog(*custom, prompt, defaultName) : nullptr;
+  if (!d) d = MakeDialog(CenteredRect(424, 300), saving ? "Save" : "Open", movableDBoxProc, items);
+  if (d && custom) PortSetWRefCon(PortGetDialogWindow(d), sfMainDialogRefCon);
   if (!d) {
     if (typeMenu) PortDisposeMenu(typeMenu);
     gList = outer;
@@ -400,7 +487,10 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
     if (!types.empty()) {
       PortKeeper keep;
       PortSetPort(d);
-      Rect r{236, 60, 256, 300};
+      SInt16 typeKind;
+      Handle typeHandle;
+      Rect r;
+      PortGetDialogItem(d, kTypeItem, &typeKind, &typeHandle, &r);
       typePopup = PortNewControl(d, &r, nullptr, true, 1, kTypeMenuId, 0, popupMenuProc, 0);
       state.typePopup = typePopup;
     }
@@ -411,10 +501,32 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
   PortDrawDialog(d);
   Reshow();
 
+  if (custom && custom->hook) custom->hook(sfHookFirstCall, d, custom->data);
   bool chosen = false;
   for (;;) {
     SInt16 hit = 0;
-    PortModalDialog(&ListFilter, &hit);
+    if (custom && !custom->answered && custom->lateAnswer && custom->lateAnswer(&custom->answer)) {
+      custom->answered = true;
+      hit = custom->answer.chosen ? SInt16(kOkItem) : SInt16(kCancelItem);
+    } else {
+      PortModalDialog(custom ? &CustomFilter : &ListFilter, &hit);
+    }
+    if (custom && custom->hook && hit > 0) {
+      const SInt16 passed = custom->hook(hit, d, custom->data);
+      if (passed == sfHookNullEvent) {
+        custom->answered = false;  // a refused answer is the script's to repeat
+        continue;
+      }
+      hit = passed;
+    }
+    if (custom && custom->answered && hit == kOkItem) {
+      const SInt16 shownIndex = typePopup ? PortGetControlValue(typePopup) : 0;
+      const OSType shown = shownIndex >= 1 && shownIndex <= SInt16(types.size()) ? types[std::size_t(shownIndex - 1)] : 0;
+      *path = vlfiles::NormalizedPath(custom->answer.path);
+      if (typeOut) *typeOut = AnswerType(*path, shown, types);
+      chosen = true;
+      break;
+    }
     if (hit == kCancelItem) break;
     if (hit <= 0) continue;  // the list handled it
     if (hit == kUpItem) {
@@ -672,7 +784,48 @@ void PortCall991(ConstStringPtr prompt, ConstStringPtr defaultName, StandardFile
   PortStandardPutFile(prompt, defaultName, reply);
 }
 
-void PortCustomPutFile(ConstStringPtr prompt, ConstStringPtr defaultName, StandardFileReply* reply, SInt16, Point,
-                       DlgHookYDProcPtr, ModalFilterYDProcPtr, SInt16*, ActivateYDProcPtr, void*) {
-  PortStandardPutFile(prompt, defaultName, reply);
+void PortCustomPutFile(ConstStringPtr prompt, ConstStringPtr defaultName, StandardFileReply* reply, SInt16 dlgID, Point,
+                       DlgHookYDProcPtr hook, ModalFilterYDProcPtr filter, SInt16* activeList,
+                       ActivateYDProcPtr activate, void* yourData) {
+  if (!reply) return;
+  *reply = StandardFileReply{};
+  if (!ScreenReady()) {
+    PortStandardPutFile(prompt, defaultName, reply);
+    return;
+  }
+  StandardDialogRequest request;
+  request.kind = "putfile";
+  request.prompt = Utf8(prompt);
+  request.defaultName = Utf8(defaultName);
+  bool restricted = false;
+  request.types = SaveTypes(&restricted);
+  CustomDialog custom;
+  custom.dialogID = dlgID;
+  custom.hook = hook;
+  custom.filter = filter;
+  custom.activeList = activeList;
+  custom.activate = activate;
+  custom.data = yourData;
+  custom.lateAnswer = [&request](StandardDialogAnswer* answer) { return gAnswerer && gAnswerer(request, answer); };
+  std::string path;
+  OSType type = 0;
+  const bool chosen =
+      RunFileDialog(true, request.prompt, request.defaultName, request.types, nullptr, &path, &type, restricted, &custom);
+  std::vector<std::string> texts{request.prompt};
+  if (!request.defaultName.empty()) texts.push_back(request.defaultName);
+  if (chosen) texts.push_back(path);
+  internal::LogRecord(request.kind, dlgID, request.prompt, texts, chosen ? 1 : 0);
+  if (!chosen) return;
+  if (!FillSaveReply(path, type, nullptr, reply)) {
+    *reply = StandardFileReply{};
+    Refuse(path);
+  }
+}
+
+void PortSelectPutFileType(DialogPtr dialog, OSType type) {
+  if (!gList || gList->dialog != dialog || !gList->typePopup) return;
+  const auto it = std::find(gList->types.begin(), gList->types.end(), type);
+  if (it == gList->types.end()) return;
+  PortSetControlValue(gList->typePopup, SInt16(it - gList->types.begin() + 1));
+  ApplyTypeExtension();
 }

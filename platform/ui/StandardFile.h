@@ -69,11 +69,28 @@ void PortPutFile(Point where, ConstStringPtr prompt, ConstStringPtr defaultName,
 void PortStandardPutFile(ConstStringPtr prompt, ConstStringPtr defaultName, StandardFileReply* reply);
 // The save dialog with the prompt and proposed name (the porting layer's number for it).
 void PortCall991(ConstStringPtr prompt, ConstStringPtr defaultName, StandardFileReply* reply);
-// The save dialog with the program's hooks and data (dialog number dlgID is recorded; the
-// standard items are the ones shown). The hook is called with sfHookFirstCall first.
+// The save dialog with the program's own items and hooks. The dialog is 'DLOG' dlgID when there
+// is one: its items 1 to 10 stand where the standard items go (1 Save, 2 Cancel, 3 the prompt,
+// 4 the folder, 5 the list, 6 Up, 7 the type pop-up, 8 and 9 labels, 10 the name) and the items
+// after them are the program's; without the resource the standard dialog is shown. Its window's
+// reference constant is sfMainDialogRefCon. The hook is called with sfHookFirstCall, then with
+// every item hit (before the dialog acts on it: answering sfHookNullEvent consumes the hit); the
+// filter sees every event first; activeList (a count, then item numbers; read after the first
+// hook call) lists the text items, and activate is told when one of them becomes or stops being
+// the current text item. Each callback gets yourData.
+//
+// Who answers: an answer the standard-dialog answerer has waiting when the dialog comes, or takes
+// while it shows (a script's answer or cancel line), is taken as if the name were typed and Save
+// pressed (the type: the one the pop-up shows when the answer's extension is that type's, else as
+// the answer's extension names); otherwise the user or a script acts on the dialog on the screen.
+// Without a screen the dialog is answered as PortStandardPutFile is, with no hook called.
 void PortCustomPutFile(ConstStringPtr prompt, ConstStringPtr defaultName, StandardFileReply* reply, SInt16 dlgID,
                        Point where, DlgHookYDProcPtr hook, ModalFilterYDProcPtr filter, SInt16* activeList,
                        ActivateYDProcPtr activate, void* yourData);
+// The window reference constant of the put-file dialog, which hooks check.
+constexpr SInt32 sfMainDialogRefCon = SInt32(FourCC("stdf"));
+// Chooses the type in the shown put-file dialog's type pop-up, when it offers that type.
+void PortSelectPutFileType(DialogPtr dialog, OSType type);
 
 namespace vlui {
 

@@ -14,6 +14,10 @@ struct SceneClickEvent : BrokerRecord {
   std::int32_t word4 = 0;
   std::int32_t word5 = 0;
   std::int32_t word6 = 0;
+  // The scene pane, its scene and its document, which no 32-bit word can hold, beside the words.
+  const void* pane = nullptr;
+  void* scene = nullptr;
+  const void* document = nullptr;
   SceneClickEvent() { channel = 1; }
 };
 

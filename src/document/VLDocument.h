@@ -322,6 +322,16 @@ class VLDocument : public VLAbstractDocument {
   // it and the next key view takes its place from the two (CViewInfo::Interpolate with N); a run
   // without a key view before or after it is left as it is.
   void MakeWalkthroughMovie();
+  // Scene windows (10003): the open scene-window count and the serial go up by one, and the
+  // scene layer's maker makes a scene document of this document under its name and the serial
+  // (beeps when the program has no scene layer). A closing scene document calls EndNesting: one
+  // fewer open, and the serial starts again at 0 when none is left.
+  using SceneMaker = void (*)(VLDocument& source, ConstStringPtr name, SInt16 serial);
+  static inline SceneMaker sceneMaker = nullptr;
+  void OpenSceneWindow();
+  void EndNesting();
+  SInt16 GetOpenSceneWindowCount() const { return sceneWindowCounters[0]; }
+  SInt16 GetSceneWindowSerial() const { return sceneWindowCounters[1]; }
   // Sub-windows: up to kSubWindowSlots further view windows, in numbered slots. AddSubWindow
   // counts the window, answers its number (then the next one) and puts it into the first free
   // slot, whose index (1-5) it answers; with every slot taken the window is counted but not

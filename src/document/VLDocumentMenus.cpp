@@ -42,9 +42,9 @@ struct CommandRange {
   long last;
 };
 
-// The work of these commands is not in the program yet: the view pictures and the scene windows.
+// The work of these commands is not in the program yet: the view pictures.
 constexpr CommandRange kRefused[] = {
-    {2203, 2203}, {2207, 2207}, {10003, 10003},
+    {2203, 2203}, {2207, 2207},
 };
 
 void Enable(std::initializer_list<long> commands) {
@@ -178,7 +178,7 @@ void VLDocument::UpdateWorkingPlaneMenus() {
     Disable({kCmdWorkingPlaneTool, kCmdResetPlane, kCmdPlaneOntoFace, kCmdPlaneOntoFrame});
   }
   const VLProgramSettings* application = ProgramSettings();
-  EnableIf(cmdSceneWindow, application && application->HasQuickDraw3D());
+  EnableIf(cmdSceneWindow, application && application->HasQuickDraw3D() && sceneMaker);
 }
 
 // ---- The selection ----

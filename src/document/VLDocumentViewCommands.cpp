@@ -87,6 +87,7 @@ Boolean VLDocument::DoViewCommand(long command) {
     case cmdShadows:
     case cmdShaded: SwitchDisplayMode(command); return true;
     case cmdSubWindow: OpenSubWindow(); return true;
+    case cmdSceneWindow: OpenSceneWindow(); return true;
     case cmdPublish:
     case cmdPublishFlagged: PublishActiveView(command == cmdPublishFlagged); return true;
     case cmdViewsEditor:
@@ -340,6 +341,30 @@ void VLDocument::MakeWalkthroughMovie() {
     i = after;
   }
   if (count > 0 && itsViews) itsViews->RunWalkthrough(list);
+}
+
+// ---- Scene windows ----
+
+void VLDocument::OpenSceneWindow() {
+  if (!sceneMaker) {
+    PortBeep(1);
+    return;
+  }
+  ++sceneWindowCounters[0];
+  ++sceneWindowCounters[1];
+  Str255 title;
+  GetName(title);
+  try {
+    sceneMaker(*this, title, sceneWindowCounters[1]);
+  } catch (...) {
+    EndNesting();  // no scene document counts it
+    throw;
+  }
+}
+
+void VLDocument::EndNesting() {
+  if (sceneWindowCounters[0] > 0) --sceneWindowCounters[0];
+  if (sceneWindowCounters[0] == 0) sceneWindowCounters[1] = 0;
 }
 
 // ---- Sub-windows ----

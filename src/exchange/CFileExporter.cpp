@@ -56,7 +56,11 @@ void CFileExporter::DefaultDrawingName(StringPtr name) const {
   std::copy(base.begin(), base.end(), name + 1);
 }
 
-void CFileExporter::ExportDrawing(bool ofView) {
+void CFileExporter::ExportGroupDXF(TQ3GroupObject group) {
+  if (group) ExportDrawing(false, group);
+}
+
+void CFileExporter::ExportDrawing(bool ofView, TQ3GroupObject group) {
   // Both kinds are offered; the name chosen decides which is written.
   fileTypes[0] = kDxfType;
   fileTypes[1] = kDwgType;
@@ -84,7 +88,8 @@ void CFileExporter::ExportDrawing(bool ofView) {
   }
   const bool written = CatchFailures(
       [&] {
-        const SInt32 count = gCurrentObjectList ? SInt32(gCurrentObjectList->GetNumItems()) : 0;
+        if (group) exporter.WriteGroup(group);
+        const SInt32 count = gCurrentObjectList && !group ? SInt32(gCurrentObjectList->GetNumItems()) : 0;
         for (SInt32 i = kFirstModelObject; i <= count; ++i) {
           VLUser3DObject* object = ObjectAtListPosition(i);
           if (!object) continue;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CFileHandler.h"
+#include "Q3Types.h"
 #include "QuickDraw.h"
 
 class D3TMaterialList;
@@ -23,6 +24,8 @@ class CFileExporter : public CFileHandler {
   // options name, any other as DXF text. When the version cannot hold some of the entities, an
   // alert says which and how many were left out.
   virtual void ExportModelDXF();
+  // The geometries of a scene's group, asked for and written as ExportModelDXF does.
+  void ExportGroupDXF(TQ3GroupObject group);
   // The model as the current view shows it, as ExportModelDXF: each object laid flat on the
   // view's plane at its true size (a perspective is taken as the plan); every object is marked
   // changed after it is written and the view refreshed at the end, also when writing fails.
@@ -72,7 +75,8 @@ class CFileExporter : public CFileHandler {
   std::function<void()> refreshView;
 
  private:
-  void ExportDrawing(bool ofView);
+  // The model's objects, their view, or (given) a scene-library group's geometries.
+  void ExportDrawing(bool ofView, TQ3GroupObject group = nullptr);
   // The document's name (without its ".vl") with ".dxf"; "Untitled.dxf" without a name.
   void DefaultDrawingName(StringPtr name) const;
   // The alert that names what the version of the file just written cannot hold.

@@ -191,6 +191,9 @@ class D3TMaterial {
   // The alert telling that a texture picture could not be read: ^0 the file, ^1 why, ^2 the
   // material.
   static constexpr SInt16 kTextureUnreadableAlert = 4015;
+  // While quiet, that alert is not shown (nor counted as told): the scene translation asks its
+  // own question instead. Answers the previous setting.
+  static bool QuietUnreadableAlerts(bool quiet);
 
  private:
   // GetTexture and GetTextureWithStatus; propertiesReady makes a "Properties" material ready.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <utility>
 #include <string>
 
 #include "Alerts.h"
@@ -47,8 +48,11 @@ SInt32 TexturesFolder(const D3TMaterialArray* owner) {
 }
 
 // The user hears once in a run of each picture file that could not be read.
+bool unreadableAlertsQuiet = false;
+
 void TellOnce(const std::string& key, ConstStringPtr file, const char* reason, ConstStringPtr materialName) {
   static std::set<std::string> told;
+  if (unreadableAlertsQuiet) return;
   if (!told.insert(key).second) return;
   const Str255 why(reason && *reason ? reason : "it could not be read");
   PortSetAlertTexts(file, why, materialName, nullptr);
@@ -56,6 +60,8 @@ void TellOnce(const std::string& key, ConstStringPtr file, const char* reason, C
 }
 
 }  // namespace
+
+bool D3TMaterial::QuietUnreadableAlerts(bool quiet) { return std::exchange(unreadableAlertsQuiet, quiet); }
 
 // ---- Requests ----
 

@@ -5,6 +5,7 @@
 
 #include "ApplicationMain.h"
 #include "CMenuManager.h"
+#include "Commands.h"
 #include "D3RendererList.h"
 #include "DEErrors.h"
 #include "DETException.h"
@@ -14,6 +15,8 @@
 #include "Q3Core.h"
 #include "ResourceErrors.h"
 #include "Resources.h"
+#include "WatchCursor.h"
+#include "document/DUModelDocument.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D4CustomAttributes.h"
 #include "model/D3MovieSequence.h"
@@ -125,10 +128,11 @@ SInt32 D3TApplication::GetAppDirID() const {
 
 void D3TApplication::DoCommand(long command) {
   switch (command) {
-    case cmdNewQD3DDocument:
-      // New scene documents come with the scene document itself; until then the command is
-      // disabled and refused here.
+    case cmdNewQD3DDocument: {
+      WatchCursor watch;
+      CreateQD3DDocument();
       return;
+    }
     case cmdConvertToTriMeshes:
       gConvertToTriMeshes = !gConvertToTriMeshes;
       return;
@@ -140,13 +144,28 @@ void D3TApplication::DoCommand(long command) {
   }
 }
 
+void D3TApplication::CreateQD3DDocument() {
+  Str255 title;
+  PortGetListString(title, kClassLibStrings, kUntitledStringIndex);
+  ++untitledCount;
+  ++untitledNumber;
+  if (untitledNumber > 1) {
+    Str255 digits;
+    PortNumToString(untitledNumber, digits);
+    PStrConcat(title, Str255(" "));
+    PStrConcat(title, digits);
+  }
+  DUModelDocument::MakeUntitled(title);  // it gives its number back when it goes
+  UpdateMenus();
+}
+
 void D3TApplication::UpdateMenus() {
   VLApplication::UpdateMenus();
   gMenuManager->EnableCommand(cmdConvertToTriMeshes);
   gMenuManager->CheckCommand(cmdConvertToTriMeshes, gConvertToTriMeshes);
   gMenuManager->EnableCommand(cmdLogTimings);
   gMenuManager->CheckCommand(cmdLogTimings, gLogTimings);
-  gMenuManager->DisableCommand(cmdNewQD3DDocument);
+  gMenuManager->EnableCommand(cmdNewQD3DDocument);
 }
 
 void D3TApplication::SetUpMenus() {
@@ -189,4 +208,7 @@ namespace {
 VLApplication* MakeSceneApplication() { return new (std::nothrow) D3TApplication; }
 }  // namespace
 
-void InstallSceneApplication() { gApplicationMaker = MakeSceneApplication; }
+void InstallSceneApplication() {
+  gApplicationMaker = MakeSceneApplication;
+  DUModelDocument::Install();
+}

@@ -54,11 +54,13 @@ class D3TApplication : public VLApplication {
   SInt16 GetAppVRefNum() const;
   SInt32 GetAppDirID() const;
 
-  // 10001 (refused until scene documents exist), 10112 and 10113; any other command goes to the
-  // plug-in manager first and, when it declines, to the shell's application.
+  // 10001 (a new scene), 10112 and 10113; any other command goes to the plug-in manager first
+  // and, when it declines, to the shell's application.
   void DoCommand(long command) override;
-  // The shell's menus, then 10112 and 10113 enabled and checked by their flags, 10001 disabled.
+  // The shell's menus, then 10112 and 10113 enabled and checked by their flags, 10001 enabled.
   void UpdateMenus() override;
+  // A new empty scene document with its window: "Untitled" numbered as the native documents are.
+  void CreateQD3DDocument();
   // The shell's menus, then the plug-ins'.
   void SetUpMenus() override;
   // Shift-5 shows or hides the extra menus; other keys as the class library handles them.

@@ -23,6 +23,7 @@ const Target* Targets(std::size_t* count) {
       {"scene_text", ReadSceneText},
       {"scene_binary", ReadSceneBinary},
       {"scene_elements", ReadSceneElements},
+      {"scene_model", ReadSceneModel},
       {"vrml_export", WriteVrml},
       {"geometry_conversion", ConvertSceneGeometry},
       {"picture", ReadPicture},

@@ -28,6 +28,9 @@ Outcome ReadSceneBinary(const std::uint8_t* data, std::size_t size);
 // legacy names registered and a model to take the preferences record: every object read, its
 // sets' arrays read out, duplicated, written back and read again.
 Outcome ReadSceneElements(const std::uint8_t* data, std::size_t size);
+// A 3DMF file read by the scene model file into a new model (every program class registered), the
+// model written back, then the walk-through import's reading loop run on the same bytes.
+Outcome ReadSceneModel(const std::uint8_t* data, std::size_t size);
 // A 3DMF file, with the program's element classes and attributes registered, written as VRML into
 // memory: each view hints object as a Viewpoint, every other top-level object as its node tree.
 Outcome WriteVrml(const std::uint8_t* data, std::size_t size);

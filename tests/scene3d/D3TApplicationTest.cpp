@@ -192,10 +192,16 @@ TEST_F(SceneApplicationTest, OptionCommandsToggleTheirFlagsAndMarks) {
     }
   }
   EXPECT_TRUE(gConvertToTriMeshes);
-  // New scene documents wait for the scene document.
-  EXPECT_FALSE(gMenuManager->IsCommandEnabled(cmdNewQD3DDocument));
+  // A new scene document, untitled as the native documents are, with its window.
+  EXPECT_TRUE(gMenuManager->IsCommandEnabled(cmdNewQD3DDocument));
+  const long before = app->CountDirectors();
   app->DoCommand(cmdNewQD3DDocument);
-  EXPECT_EQ(app->CountDirectors(), 1);  // the start-up screen only
+  ASSERT_EQ(app->CountDirectors(), before + 1);
+  CDirector* scene = app->GetDirector(before + 1);
+  EXPECT_EQ(scene->CountDirectors(), 1);
+  EXPECT_EQ(SceneApp()->GetUntitledNumber(), 1);
+  EXPECT_TRUE(scene->Close(false));  // unchanged: it goes without a question
+  EXPECT_EQ(SceneApp()->GetUntitledNumber(), 0);
 }
 
 TEST_F(SceneApplicationTest, PluginCommandsGoToThePluginManagerFirst) {

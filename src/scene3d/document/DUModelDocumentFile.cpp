@@ -1,0 +1,327 @@
+// The scene document's files: opening, reading, writing, saving through a temporary file,
+// reverting, importing further scenes and exporting the objects as a drawing.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Alerts.h"
+#include "BusyCursor.h"
+#include "CApplication.h"
+#include "CFileExporter.h"
+#include "CProgressDialog.h"
+#include "CWindow.h"
+#include "DEErrors.h"
+#include "DETException.h"
+#include "ExceptionReporting.h"
+#include "FilePaths.h"
+#include "Folders.h"
+#include "Resources.h"
+#include "SafeReplace.h"
+#include "ShellStartup.h"
+#include "StandardFile.h"
+#include "Ticks.h"
+#include "VLProgramSettings.h"
+#include "VLDocument.h"
+#include "D3TApplication.h"
+#include "WatchCursor.h"
+#include "document/DUModelDocument.h"
+#include "file/D3ModelFile.h"
+#include "file/DMSave3DMFReply.h"
+#include "file/DUMetaFile.h"
+#include "window/DUSceneDirector.h"
+
+namespace {
+
+constexpr OSType kSceneFileTypes[] = {FourCC("3DMF")};
+constexpr const char kTemporaryPrefix[] = "VL Temp ";
+
+// The progress dialog shows the message while a file is read or written.
+class FileProgress {
+ public:
+  explicit FileProgress(SInt16 item) {
+    if (!gProgressDialog) return;
+    Str255 message;
+    PortGetListString(message, DUModelDocument::kProgressStrings, item);
+    gProgressDialog->SetMessage(message);
+    gProgressDialog->SetBusy();
+    gProgressDialog->Show();
+  }
+  ~FileProgress() {
+    if (!gProgressDialog) return;
+    gProgressDialog->Hide();
+    gProgressDialog->ClearBusy();
+  }
+  FileProgress(const FileProgress&) = delete;
+  FileProgress& operator=(const FileProgress&) = delete;
+  D3ProgressProc Procedure() const {
+    return [](float fraction) { return !gProgressDialog || gProgressDialog->UpdateWhenDue(fraction); };
+  }
+};
+
+// A line of "ReadModel.log" or "WriteModel.log" while timings are logged: the file's name, its
+// format, the ticks taken.
+void LogTiming(const char* logName, DUMetaFile& file, UInt32 ticks) {
+  if (!gLogTimings) return;
+  static std::FILE* logs[2] = {nullptr, nullptr};
+  std::FILE*& log = logs[logName[0] == 'W' ? 1 : 0];
+  if (!log) log = std::fopen(logName, "a");
+  if (!log) return;
+  Str255 name;
+  file.GetName(name);
+  std::fprintf(log, "%s\t%d\t%u\n", PStrToStd(name).c_str(), int(file.GetFileMode()), unsigned(ticks));
+  std::fflush(log);
+}
+
+// The context a failure of reading or writing passes on with.
+[[noreturn]] void RethrowWithContext(std::int32_t context) {
+  try {
+    throw;
+  } catch (DETException& e) {
+    e.SetContext(context);
+    throw;
+  }
+}
+
+// The same file on the disk, however the two name it.
+bool SameFile(const FSSpec& a, const FSSpec& b) {
+  std::error_code ignored;
+  return std::filesystem::equivalent(vlfiles::PathFromSpec(a), vlfiles::PathFromSpec(b), ignored);
+}
+
+std::string PathOf(const FSSpec& spec) {
+  std::string path;
+  ThrowIfOSErr(vlfiles::ResolvePath(spec.vRefNum, spec.parID, spec.name, &path), kDEErrorErrorWritingModelFile);
+  return path;
+}
+
+}  // namespace
+
+// ---- The file ----
+
+void DUModelDocument::GetFileName(StringPtr fileName) const {
+  if (itsFile)
+    itsFile->GetName(fileName);
+  else
+    fileName[0] = 0;
+}
+
+Boolean DUModelDocument::FileIsLocked() const { return itsFile && itsFile->IsReadOnly(); }
+
+void DUModelDocument::DisposeFile() {
+  if (!itsFile) return;
+  itsFile->Close(false);
+  delete itsFile;
+  itsFile = nullptr;
+}
+
+void DUModelDocument::CheckAlreadyOpen(const FSSpec& spec) {
+  if (!gApplication) return;
+  for (long i = 1; i <= gApplication->CountDirectors(); ++i) {
+    CDirector* director = gApplication->GetDirector(i);
+    if (director == this) continue;
+    FSSpec other;
+    CWindow* window = nullptr;
+    if (auto* scene = dynamic_cast<DUModelDocument*>(director)) {
+      if (!scene->itsFile) continue;
+      scene->itsFile->GetFSSpec(&other);
+      if (DUSceneDirector* first = scene->GetSceneDirector(1)) window = first->GetWindow();
+    } else if (auto* document = dynamic_cast<CDocument*>(director)) {
+      if (!document->GetFileSpec(&other)) continue;
+      window = document->GetWindow();
+    } else {
+      continue;
+    }
+    if (!SameFile(other, spec)) continue;
+    if (window) window->Select();
+    ThrowError(kDEErrorNone, Str255(""));
+  }
+}
+
+void DUModelDocument::OpenFile(SFReply* reply) {
+  PStrCopy(name, reply->fName, 63);
+  auto file = std::make_unique<DUMetaFile>();
+  FSSpec spec{};
+  spec.vRefNum = reply->vRefNum;
+  spec.parID = 0;
+  PStrCopy(spec.name, reply->fName, 63);
+  file->SpecifyFSSpec(&spec);
+  file->GetFSSpec(&spec);
+  CheckAlreadyOpen(spec);
+  file->OpenRead();
+  DisposeFile();
+  itsFile = file.release();
+  bool whole = false;
+  try {
+    whole = ReadModel(model, *itsFile);
+  } catch (CException& e) {
+    // What was read stays and shows; the document counts as changed.
+    ReportException(e);
+  }
+  SetChanged(!whole);
+  OpenSceneWindow(1, true);
+}
+
+// ---- Reading and writing ----
+
+Boolean DUModelDocument::ReadModel(D3Model& target, DUMetaFile& file) {
+  const UInt32 start = PortTickCount();
+  WatchCursor watch;
+  bool whole = false;
+  try {
+    FileProgress progress(kReadingItem);
+    if (!file.IsOpen()) file.OpenRead();
+    whole = D3ModelFile::ReadModel(target, file.FileObject(), progress.Procedure());
+    file.Close(true);
+  } catch (...) {
+    file.Close(false);
+    RethrowWithContext(kReadingContext);
+  }
+  LogTiming("ReadModel.log", file, PortTickCount() - start);
+  return whole;
+}
+
+void DUModelDocument::WriteModel(D3Model& source, DUMetaFile& file, D3TMaterialList* materials) {
+  const UInt32 start = PortTickCount();
+  WatchCursor watch;
+  try {
+    FileProgress progress(kWritingItem);
+    if (!file.IsOpen()) file.OpenWrite();
+    D3ModelFile::WriteModel(source, file.FileObject(), materials, progress.Procedure());
+    file.Close(true);
+  } catch (...) {
+    file.Close(false);
+    RethrowWithContext(kWritingContext);
+  }
+  LogTiming("WriteModel.log", file, PortTickCount() - start);
+}
+
+// ---- Saving ----
+
+Boolean DUModelDocument::DoSave() {
+  if (!itsFile) return DoSaveFileAs();
+  return SaveFile(nullptr);
+}
+
+Boolean DUModelDocument::DoSaveFileAs() {
+  DMSave3DMFReply reply(itsFile ? itsFile->GetFileMode() : kQ3FileModeNormal);
+  const std::string prompt = LoadShellString(kSaveAsPrompt);
+  if (prompt.empty()) ThrowError(kDEErrorNilPointer, Str255("DUModelDocument::DoSaveAs"));
+  std::string proposed = PStrToStd(name);
+  if (sourceDocument) {
+    if (proposed.size() >= 3 && proposed.compare(proposed.size() - 3, 3, ".vl") == 0) proposed.resize(proposed.size() - 3);
+    proposed = proposed.substr(0, 63 - 5) + ".3dmf";
+  }
+  reply.AskFile(kSaveAsDialog, Str255(prompt), Str255(proposed));
+  reply.TakeFileType();
+  if (!reply.IsGood()) return false;
+  StandardFileReply chosen = reply.GetReply();
+  return SaveAs(&chosen, reply.GetFileMode());
+}
+
+Boolean DUModelDocument::DoSaveAs(StandardFileReply* reply) {
+  return SaveAs(reply, itsFile ? itsFile->GetFileMode() : kQ3FileModeNormal);
+}
+
+Boolean DUModelDocument::SaveFile(StandardFileReply* reply) {
+  return SaveAs(reply, itsFile ? itsFile->GetFileMode() : kQ3FileModeNormal);
+}
+
+Boolean DUModelDocument::SaveAs(StandardFileReply* reply, TQ3FileMode mode) {
+  FSSpec target{};
+  if (reply) {
+    target = reply->sfFile;
+  } else if (itsFile) {
+    itsFile->GetFSSpec(&target);
+  } else {
+    return DoSaveFileAs();
+  }
+  FSSpec own{};
+  if (itsFile) itsFile->GetFSSpec(&own);
+  const bool ontoOwnFile = itsFile && SameFile(own, target);
+  if (ontoOwnFile && itsFile->IsReadOnly()) ThrowError(kLockedFileError, Str255("DUModelDocument::SaveFile"));
+
+  // The model goes into a temporary file beside the target, which takes the target's place only
+  // once it is complete: a save that fails or is stopped leaves the old file as it was.
+  FSSpec temporary = target;
+  const UInt32 number = vlfiles::TemporaryNumber(target.vRefNum, target.parID, kTemporaryPrefix);
+  PStrFromStd(kTemporaryPrefix + std::to_string(number), temporary.name, 63);
+  auto written = std::make_unique<DUMetaFile>();
+  written->SpecifyFSSpec(&temporary);
+  written->SetFileMode(mode);
+  try {
+    written->CreateNew(gApplicationSignature, GetFileType());
+    written->OpenWrite(fsRdWrPerm);
+    WriteModel(model, *written, GetMaterialList());
+    if (itsFile) itsFile->Close(false);
+    written->GetFSSpec(&temporary);
+    ThrowIfOSErr(vlfiles::ReplaceWith(PathOf(target), PathOf(temporary)), kDEErrorErrorWritingModelFile);
+  } catch (...) {
+    written->Close(false);
+    written->Delete();
+    throw;
+  }
+  written->SpecifyFSSpec(&target);
+  DisposeFile();
+  itsFile = written.release();
+  SetChanged(false);
+
+  if (reply) {
+    itsFile->GetName(name);
+    if (untitled) {
+      untitled = false;
+      if (VLProgramSettings* settings = ProgramSettings()) settings->EndNesting();
+    }
+    if (sourceDocument) {
+      VLDocument* source = sourceDocument;
+      ForgetSource();
+      source->EndNesting();
+    }
+  }
+  NotifyDependents(kContentsChanged, nullptr);
+  return true;
+}
+
+void DUModelDocument::Revert() {
+  if (itsFile) {
+    bool whole = false;
+    try {
+      whole = ReadModel(model, *itsFile);
+    } catch (CException& e) {
+      ReportException(e);
+    }
+    SetChanged(!whole);
+  } else {
+    model.Clear();
+    SetChanged(false);
+  }
+  NotifyDependents(kContentsChanged, nullptr);
+}
+
+// ---- Import and export ----
+
+void DUModelDocument::ImportModelFile(const FSSpec& spec) {
+  DUMetaFile file;
+  file.SpecifyFSSpec(&spec);
+  file.OpenRead(fsRdPerm);
+  // The file's model shows in no scene until it joins the document's.
+  D3Model imported(nullptr, nullptr, nullptr);
+  ReadModel(imported, file);
+  model.AppendModel(imported);
+}
+
+void DUModelDocument::ImportChosenFile() {
+  StandardFileReply reply;
+  PortStandardGetFile(nullptr, 1, kSceneFileTypes, &reply);
+  if (!reply.sfGood) return;
+  if (reply.sfType != FourCC("3DMF") && reply.sfType != FourCC("3DTX")) {
+    PortBeep(50);
+    return;
+  }
+  ImportModelFile(reply.sfFile);
+}
+
+void DUModelDocument::ExportDXF() {
+  CFileExporter exporter;
+  exporter.ExportGroupDXF(model.Objects());
+}

@@ -1,0 +1,10 @@
+// The walk-through editor follows the active scene pane: a pane hands it its scene when it becomes
+// active and takes it back when it becomes inactive or goes away.
+#pragma once
+
+class D3Scene;
+class DUScenePanorama;
+
+void DUWalkThroughSetScene(DUScenePanorama* pane, D3Scene* scene);
+// Nothing when the editor does not hold that scene.
+void DUWalkThroughClearScene(D3Scene* scene);

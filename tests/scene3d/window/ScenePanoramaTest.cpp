@@ -1,0 +1,287 @@
+#include "SceneWindowFixture.h"
+
+#include <vector>
+
+#include "CScrollBar.h"
+#include "Events.h"
+#include "ShellStartup.h"
+#include "camera/D3Gesture.h"
+
+namespace {
+
+// Takes the commands sent to the command target.
+class CommandRecorder : public CBureaucrat {
+ public:
+  void DoCommand(long command) override { commands.push_back(command); }
+  std::vector<long> commands;
+};
+
+// Holds the button down while the program polls it, moving the mouse along the points (global
+// coordinates), one step for each poll, then lets go.
+class DragSource : public vlui::EventSource {
+ public:
+  explicit DragSource(std::vector<Point> path) : points(std::move(path)) {
+    vlui::SetButton(true);
+    if (!points.empty()) vlui::SetMouse(points.front());
+  }
+  void Refill() override {}
+  void PollFor(vlui::PollKind kind) override {
+    if (kind != vlui::PollKind::kButton) return;
+    if (next < points.size()) {
+      vlui::SetMouse(points[next++]);
+    } else {
+      vlui::SetButton(false);
+    }
+  }
+
+ private:
+  std::vector<Point> points;
+  std::size_t next = 0;
+};
+
+class ScenePanoramaTest : public SceneWindowFixture {
+ protected:
+  void SetUp() override {
+    SceneWindowFixture::SetUp();
+    document = NewScene();
+    ASSERT_NE(document, nullptr);
+    pane = Pane(document);
+    ASSERT_NE(pane, nullptr);
+  }
+  void SetTool(std::int32_t tool) { document->GetModel().SetPref(kD3PrefTypeLong, kD3PrefTool, &tool); }
+  // A point of the pane in global coordinates.
+  Point Global(SInt16 h, SInt16 v) {
+    LongPt p{v, h};
+    pane->FrameToWind(&p);
+    Point global{SInt16(p.v), SInt16(p.h)};
+    pane->GetWindow()->WindowToGlobal(&global);
+    return global;
+  }
+  // Presses at the pane's point and drags through the others, all in the pane's coordinates.
+  void Drag(std::vector<Point> path, SInt16 modifiers = 0) {
+    std::vector<Point> global;
+    for (Point p : path) global.push_back(Global(p.h, p.v));
+    DragSource source(global);
+    vlui::EventSource* previous = vlui::SetEventSource(&source);
+    pane->Prepare();
+    pane->DoClick(path.front(), modifiers, long(PortTickCount()));
+    vlui::SetEventSource(previous);
+    vlui::SetButton(false);
+  }
+  long Renders() const { return DUScenePanorama::RenderCount(); }
+
+  DUModelDocument* document = nullptr;
+  DUScenePanorama* pane = nullptr;
+};
+
+TEST_F(ScenePanoramaTest, TwoUpdatesOfAnUnchangedSceneRenderOnceThenCopyTheCache) {
+  pane->GetScene().PanAndZoom(0.0f, 0.0f, 0.5f);  // whatever was drawn before is stale now
+  const long before = Renders();
+  pane->DrawNow();
+  EXPECT_TRUE(pane->CacheIsCurrent());
+  pane->DrawNow();
+  EXPECT_EQ(Renders() - before, 1);
+  // A change of the scene makes the next update render again.
+  pane->GetScene().PanAndZoom(0.1f, 0.0f, 0.0f);
+  EXPECT_FALSE(pane->CacheIsCurrent());
+  pane->DrawNow();
+  EXPECT_EQ(Renders() - before, 2);
+}
+
+TEST_F(ScenePanoramaTest, PicturesAtTheCacheScaleAndDepthReuseIt) {
+  pane->DrawNow();
+  ASSERT_TRUE(pane->CacheIsCurrent());
+  struct Case {
+    float scale;
+    SInt16 depth;
+    long renders;
+  } cases[] = {{1.0f, 32, 0}, {1.0f, 16, 0}, {0.5f, 32, 1}, {2.0f, 16, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " " << c.depth);
+    const long before = Renders();
+    PicHandle picture = pane->MakePicture(c.scale, c.depth);
+    ASSERT_NE(picture, nullptr);
+    const Rect frame = PortPictureFrame(picture);
+    EXPECT_EQ(frame.right - frame.left, SInt16(std::lround(pane->GetWidth() * c.scale)));
+    EXPECT_EQ(frame.bottom - frame.top, SInt16(std::lround(pane->GetHeight() * c.scale)));
+    EXPECT_EQ(Renders() - before, c.renders);
+    PortKillPicture(picture);
+  }
+  EXPECT_TRUE(pane->CacheIsCurrent());
+}
+
+TEST_F(ScenePanoramaTest, TheWalkToolStopsAtEveryPress) {
+  SetTool(DUScenePanorama::kToolWalk);
+  const float moving = 3.0f;
+  pane->GetScene().SetPref(kD3PrefTypeFloat, kD3PrefWalkSpeed, &moving);
+  pane->DoClick(Point{20, 20}, 0, 0);
+  float speed = -1.0f;
+  pane->GetScene().GetPref(kD3PrefTypeFloat, kD3PrefWalkSpeed, &speed);
+  EXPECT_EQ(speed, 0.0f);
+  EXPECT_FALSE(pane->IsTracking());
+}
+
+TEST_F(ScenePanoramaTest, ADragRendersAtMostOncePerMouseStep) {
+  SetTool(2);
+  pane->DrawNow();
+  const long before = Renders();
+  std::vector<Point> path;
+  for (SInt16 i = 0; i <= 20; ++i) path.push_back(Point{SInt16(100 + i), SInt16(100 + 2 * i)});
+  const std::uint32_t changes = pane->GetScene().ChangeCount();
+  Drag(path);
+  EXPECT_GT(pane->GetScene().ChangeCount(), changes);
+  EXPECT_GT(Renders() - before, 0);
+  EXPECT_LE(Renders() - before, long(path.size()));
+  EXPECT_FALSE(pane->IsTracking());
+}
+
+TEST_F(ScenePanoramaTest, AZoomClickZoomsInByTwoAndADraggedBoxSelectsTheMoveTool) {
+  SetTool(DUScenePanorama::kToolZoomBox);
+  CommandRecorder recorder;
+  recorder.IBureaucrat(nullptr);
+  gCommandTarget = &recorder;
+  const float before = pane->GetScene().GetZoomRatio();
+  Drag({Point{120, 150}, Point{122, 153}});  // within 4 pixels: a click
+  EXPECT_NEAR(pane->GetScene().GetZoomRatio() / before, 2.0f, 0.01f);
+  EXPECT_TRUE(recorder.commands.empty());
+  Drag({Point{50, 60}, Point{70, 80}, Point{150, 140}});
+  EXPECT_EQ(recorder.commands, std::vector<long>{DUScenePanorama::kMoveToolCommand});
+  gCommandTarget = nullptr;
+}
+
+TEST_F(ScenePanoramaTest, TheProbeShowsTheGroundPointAsTextOrNothing) {
+  Str255 text;
+  FormatProbePoint(nullptr, text);
+  EXPECT_EQ(PStrToStd(text), "");
+  const TQ3Point3D point{1.0f, -2.345f, 0.004f};
+  FormatProbePoint(&point, text);
+  EXPECT_EQ(PStrToStd(text), "(1.00,-2.35,0.00)");
+  // The default view looks down onto the ground: a press near the top still meets it.
+  SetTool(DUScenePanorama::kToolProbe);
+  pane->DoClick(Point{20, 20}, 0, 0);
+  EXPECT_EQ(PStrToStd(pane->LastProbeText()).front(), '(');
+}
+
+TEST_F(ScenePanoramaTest, AnArrowKeyRunsOneGestureAndRedrawsThroughTheNotice) {
+  pane->DrawNow();
+  const long before = Renders();
+  const std::uint32_t changes = pane->GetScene().ChangeCount();
+  EventRecord event{};
+  event.what = keyDown;
+  pane->DoKeyDown(0, 124, &event);
+  EXPECT_EQ(pane->GetScene().ChangeCount(), changes + 1);
+  EXPECT_EQ(Renders(), before);  // nothing drawn by the key itself
+  EXPECT_FALSE(pane->CacheIsCurrent());
+  pane->GetWindow()->Update();  // the refresh the notice asked for
+  EXPECT_EQ(Renders(), before + 1);
+}
+
+TEST_F(ScenePanoramaTest, APrintedPageKeepsThePaneAspectCentredInHalfInchMargins) {
+  const Rect paper{0, 0, 792, 612};  // letter at 72 dpi
+  const Rect page{18, 18, 774, 594};
+  const Rect printed = DUScenePanorama::PrintedRect(paper, 72, 72, page, 400, 300);
+  // 540 by 720 available: the width decides, 540 by 405, centred vertically.
+  EXPECT_EQ(printed.left, 36);
+  EXPECT_EQ(printed.right, 576);
+  EXPECT_EQ(printed.bottom - printed.top, 405);
+  EXPECT_EQ(printed.top, 36 + (720 - 405) / 2);
+  // A tall pane: the height decides, centred horizontally.
+  const Rect tall = DUScenePanorama::PrintedRect(paper, 72, 72, page, 100, 400);
+  EXPECT_EQ(tall.bottom - tall.top, 720);
+  EXPECT_EQ(tall.right - tall.left, 180);
+  EXPECT_EQ(tall.left, 36 + (540 - 180) / 2);
+}
+
+// ---- Director, window and scroll pane ----
+
+TEST_F(ScenePanoramaTest, ASecondWindowNumbersBothAndClosingTheFirstRenumbersTheSecond) {
+  DUSceneDirector* first = Director(document);
+  EXPECT_EQ(TitleOf(first), "Scene - 3D");
+  first->DoCommand(DUSceneDirector::cmdNewWindow);
+  DUSceneDirector* second = Director(document, 2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(TitleOf(first), "Scene - 3D - 1");
+  EXPECT_EQ(TitleOf(second), "Scene - 3D - 2");
+  EXPECT_EQ(second->GetPanorama()->GetWidth(), first->GetPanorama()->GetWidth());
+  EXPECT_TRUE(first->Close(false));
+  EXPECT_EQ(document->CountDirectors(), 1);
+  EXPECT_EQ(second->GetWindowNumber(), 1);
+  // Titled while the closing window still counted.
+  EXPECT_EQ(TitleOf(second), "Scene - 3D - 1");
+  second->UpdateTitle();
+  EXPECT_EQ(TitleOf(second), "Scene - 3D");
+}
+
+TEST_F(ScenePanoramaTest, ACopiedPaneTakesTheValidCache) {
+  pane->DrawNow();
+  ASSERT_TRUE(pane->CacheIsCurrent());
+  Director(document)->DoCommand(DUSceneDirector::cmdNewWindow);
+  DUScenePanorama* copy = Pane(document, 2);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->CacheIsCurrent());
+}
+
+TEST_F(ScenePanoramaTest, TheBarsFollowTheViewCentre) {
+  DUSceneScrollPane* scroll = Director(document)->GetScrollPane();
+  struct Case {
+    TQ3Point2D centre;
+    SInt16 h, v;
+  } cases[] = {{{1.2f, 1.2f}, 10000, 0}, {{0.25f, 0.25f}, 2500, 7500}, {{-0.5f, -0.5f}, 0, 10000}};
+  for (const Case& c : cases) {
+    pane->GetScene().SetCentreFraction(c.centre);
+    scroll->Calibrate();
+    EXPECT_EQ(scroll->GetHScrollBar()->GetValue(), c.h) << c.centre.x;
+    EXPECT_EQ(scroll->GetVScrollBar()->GetValue(), c.v) << c.centre.y;
+  }
+}
+
+TEST_F(ScenePanoramaTest, ADraggedThumbMovesTheViewCentre) {
+  DUSceneScrollPane* scroll = Director(document)->GetScrollPane();
+  pane->GetScene().SetCentreFraction({0.5f, 0.5f});
+  scroll->GetVScrollBar()->SetValue(2500);
+  scroll->DoThumbDragged(0, -5000);
+  TQ3Point2D centre{};
+  pane->GetPref(kD3PrefTypePoint2D, kD3PrefViewCentre, &centre);
+  EXPECT_NEAR(centre.y, 0.75f, 1e-4f);
+  EXPECT_NEAR(centre.x, 0.5f, 1e-4f);
+  // An arrow of the horizontal bar is one key step of the camera.
+  const std::uint32_t changes = pane->GetScene().ChangeCount();
+  scroll->DoHorizScroll(21);
+  EXPECT_GT(pane->GetScene().ChangeCount(), changes);
+}
+
+TEST_F(ScenePanoramaTest, ActivationMakesTheDirectorTheActiveScene) {
+  DUSceneDirector* director = Director(document);
+  director->ActivateWindow();
+  EXPECT_EQ(gActiveSceneDirector, director);
+  director->DeactivateWindow();
+  EXPECT_EQ(gActiveSceneDirector, nullptr);
+  director->ActivateWindow();
+  EXPECT_TRUE(director->Close(false));  // unchanged: no question
+  EXPECT_EQ(gActiveSceneDirector, nullptr);
+}
+
+class StoredSizeTest : public SceneWindowFixture {
+ protected:
+  void TearDown() override {
+    gShellFlags = kShellFlagsInitial;
+    SceneWindowFixture::TearDown();
+  }
+};
+
+TEST_F(StoredSizeTest, AStoredViewSizeGivesTheScrollPaneExactlyThatSizeOutsideTheFrame) {
+  gShellFlags &= ~UInt32(kShellFlagMDI);
+  DUModelDocument* document = NewScene();
+  D3Model& model = document->GetModel();
+  // The first window's scene stores its view with the window's size, then that size changes.
+  model.StoreViewHints(Pane(document)->GetScene(), 1, "stored");
+  D3ViewHints hints;
+  ASSERT_NE(model.FindViewHints(1, &hints), nullptr);
+  ASSERT_EQ(Q3ViewHints_SetDimensions(hints.Get(), 400, 300), kQ3Success);
+  ASSERT_EQ(Q3ViewHints_SetDimensionsState(hints.Get(), kQ3True), kQ3Success);
+  DUSceneDirector* director = new DUSceneDirector(document, 2, &model, 1, true);
+  EXPECT_EQ(director->GetScrollPane()->GetWidth(), 400);
+  EXPECT_EQ(director->GetScrollPane()->GetHeight(), 300);
+}
+
+}  // namespace
