@@ -45,6 +45,8 @@ template <class Name>
 void FillMenu(SInt16 menuId, long placeholder, long firstCommand, std::int16_t count, Name name) {
   gMenuManager->SetDimOption(menuId, 0);
   gMenuManager->SetUnCheckOption(menuId, true);
+  // No longer dimmed with its items: the menu itself stays on.
+  gMenuManager->EnableMenu(menuId);
   SInt16 foundMenu = 0, item = 0;
   const bool found = gMenuManager->FindMenuItem(placeholder, &foundMenu, &item);
   gMenuManager->RemoveCommandItem(placeholder);
@@ -62,6 +64,10 @@ void AddSceneMenus() {
   gMenuManager->AddMenu(kSceneMenu);
   gMenuManager->AddSubmenu(kRendererMenu, 16100, kSceneMenu, gMenuManager->CountItems(kSceneMenu));
   gMenuManager->AddSubmenu(kEngineMenu, 16200, kSceneMenu, gMenuManager->CountItems(kSceneMenu));
+  // Added after this update's dimming: off until the marking below enables what applies.
+  for (SInt16 menu : {kSceneMenu, kRendererMenu, kEngineMenu})
+    if (MenuRecord* record = gMenuManager->GetMenuByID(menu))
+      for (MenuItemRecord& item : record->items) item.enabled = false;
 }
 
 void CheckOne(long command, bool checked) { gMenuManager->CheckCommand(command, checked); }
