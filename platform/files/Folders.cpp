@@ -98,7 +98,10 @@ std::string TemporaryPathBeside(const std::string& target) {
   std::string stem = ParentFolder(target) + "/." + leaf.substr(0, keep) + ".tmp-" + std::to_string(getpid()) + "-";
   for (;;) {
     std::string candidate = stem + std::to_string(NextSerial());
-    if (!Exists(candidate)) return candidate;
+    // A name that cannot be looked at (its folder is a file, or closed to us) is answered too:
+    // creating it then fails with the reason, where asking again would never end.
+    struct stat st;
+    if (lstat(candidate.c_str(), &st) != 0) return candidate;
   }
 }
 

@@ -283,10 +283,13 @@ void DUModelDocument::ReportToPlugins(long event) {
 void DUModelDocument::AddViewsMenu() {
   RemoveViewsMenu();
   if (!gMenuManager) return;
-  SInt16 menuId = 0, item = 0;
-  if (!gMenuManager->FindMenuItem(cmdViewsBase, &menuId, &item) || menuId != kSceneViewsMenu) return;
   MenuRecord* menu = gMenuManager->GetMenuByID(kSceneViewsMenu);
-  SInt16 after = SInt16(item - 1);
+  if (!menu) return;
+  // In the place of 6500 when the menu holds it, else at the menu's end (as the native
+  // document's saved views go).
+  SInt16 menuId = 0, item = 0;
+  SInt16 after = menu->CountItems();
+  if (gMenuManager->FindMenuItem(cmdViewsBase, &menuId, &item) && menuId == kSceneViewsMenu) after = SInt16(item - 1);
   std::int16_t id = 0;
   Str255 caption;
   bool saved = false;

@@ -1,0 +1,397 @@
+// The scene document made from a native document, saved, reverted, closed and reopened; its
+// commands and the plug-in manager's part in its life.
+#include "../window/SceneWindowFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "Alerts.h"
+#include "CMenuManager.h"
+#include "DEErrors.h"
+#include "DETException.h"
+#include "AlertSink.h"
+#include "CProgressDialog.h"
+#include "FilePaths.h"
+#include "FileTypes.h"
+#include "VLUser3DObject.h"
+#include "VLArray.h"
+#include "StandardFile.h"
+#include "VLDocument.h"
+#include "VLPaneDocumentViews.h"
+#include "file/DUMetaFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the plug-in manager heard: document events, commands, menu builds.
+struct PluginLog {
+  std::vector<std::pair<long, const D3PluginDocument*>> events;
+  std::vector<long> commands;
+  int menuBuilds = 0;
+};
+PluginLog gLog;
+
+class RecordingHost : public D3PluginHost {
+ public:
+  void Init() override {}
+  Boolean DoCommand(long command) override {
+    gLog.commands.push_back(command);
+    return command == 100001;
+  }
+  void BuildPluginMenus() override { ++gLog.menuBuilds; }
+  void HandleDocumentEvent(long code, D3PluginDocument* document) override { gLog.events.push_back({code, document}); }
+};
+
+std::string SceneFixture() {
+  std::ifstream in(std::string(VL_SOURCE_DIR) + "/tests/e2e/scenes/house.vl", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SceneDocumentTest : public SceneWindowFixture {
+ protected:
+  void SetUp() override {
+    gLog = {};
+    D3SetPluginHostMaker([] { return std::unique_ptr<D3PluginHost>(new RecordingHost); });
+    InstallNativeDocument();
+    InstallPaneDocumentViews();
+    SceneWindowFixture::SetUp();
+    vlui::ResetBeepCount();
+  }
+  void TearDown() override {
+    vlui::SetStandardDialogAnswerer(nullptr);
+    SceneWindowFixture::TearDown();
+    D3SetPluginHostMaker(nullptr);
+    gNativeDocumentMaker = nullptr;
+  }
+  void Pump(int steps = 10) {
+    for (int i = 0; i < steps; ++i) app->ProcessOneEvent();
+  }
+  // The fixture building opened as a native document.
+  VLDocument* OpenHouse(const std::string& name = "house.vl") {
+    SFReply reply = ReplyFor(TestFile(name, SceneFixture()));
+    app->OpenDocument(&reply);
+    Pump();
+    for (long i = app->CountDirectors(); i >= 1; --i)
+      if (auto* native = dynamic_cast<VLDocument*>(app->GetDirector(i))) return native;
+    return nullptr;
+  }
+  // The scene document 10003 makes of the native document.
+  DUModelDocument* Translate(VLDocument* native) {
+    native->DoCommand(10003);
+    Pump();
+    return Newest();
+  }
+  DUModelDocument* Newest() const {
+    for (long i = app->CountDirectors(); i >= 1; --i)
+      if (auto* scene = dynamic_cast<DUModelDocument*>(app->GetDirector(i))) return scene;
+    return nullptr;
+  }
+  static std::string Title(const DUModelDocument* scene, Boolean marker = true) {
+    Str255 title;
+    scene->GetTitle(title, marker);
+    return PStrToStd(title);
+  }
+  static std::size_t ObjectCount(DUModelDocument* scene) { return scene->GetModel().Handles().size(); }
+  long Count(int alert) const {
+    const std::vector<int> ids = AlertIds();
+    return std::count(ids.begin(), ids.end(), alert);
+  }
+  // The save dialog chooses the path (and notes the name it proposed).
+  void AnswerSaveWith(const std::string& path) {
+    vlui::SetStandardDialogAnswerer([this, path](const vlui::StandardDialogRequest& request,
+                                                  vlui::StandardDialogAnswer* answer) {
+      proposed = request.defaultName;
+      answer->chosen = true;
+      answer->path = path;
+      return true;
+    });
+  }
+  std::vector<std::string> FilesIn(const std::string& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  std::string proposed;
+};
+
+TEST_F(SceneDocumentTest, TwoScenesOfOneDocumentTakeItsNameAndTheSecondANumber) {
+  VLDocument* native = OpenHouse();
+  ASSERT_NE(native, nullptr);
+  DUModelDocument* first = Translate(native);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Title(first), "house.vl - 3D");
+  EXPECT_EQ(TitleOf(Director(first)), "house.vl - 3D");
+  EXPECT_GT(ObjectCount(first), 3u);
+  EXPECT_TRUE(first->IsChanged());
+  EXPECT_EQ(native->GetOpenSceneWindowCount(), 1);
+  DUModelDocument* second = Translate(native);
+  ASSERT_NE(second, first);
+  EXPECT_EQ(Title(second), "house.vl - 3D 2");
+  // Each missing texture picture (two materials) is asked about once in each translation, and
+  // only by the scene.
+  EXPECT_EQ(Count(DUModelDocument::kTextureAlert), 4);
+  EXPECT_EQ(Count(4015), 0);
+  // A scene that goes gives its number back; with none left the numbers start again.
+  EXPECT_TRUE(second->CloseWithoutAsking());
+  EXPECT_TRUE(first->CloseWithoutAsking());
+  EXPECT_EQ(native->GetOpenSceneWindowCount(), 0);
+  EXPECT_EQ(Title(Translate(native)), "house.vl - 3D");
+}
+
+TEST_F(SceneDocumentTest, TheTextureQuestionStopsOrFallsSilent) {
+  VLDocument* native = OpenHouse();
+  ASSERT_NE(native, nullptr);
+  answers = {1, 1};
+  DUModelDocument* all = Translate(native);
+  const std::size_t whole = ObjectCount(all);
+  EXPECT_EQ(Count(DUModelDocument::kTextureAlert), 2);  // two materials with missing pictures
+
+  answers = {3};  // no more warnings: the second material is not asked about
+  vlalert::ClearLog();
+  DUModelDocument* quiet = Translate(native);
+  EXPECT_EQ(Count(DUModelDocument::kTextureAlert), 1);
+  EXPECT_EQ(ObjectCount(quiet), whole);
+
+  answers = {2};  // stop: the object asked about is left out, those before it stay
+  vlalert::ClearLog();
+  DUModelDocument* stopped = Translate(native);
+  EXPECT_EQ(Count(DUModelDocument::kTextureAlert), 1);
+  EXPECT_LT(ObjectCount(stopped), whole);
+  // The model is whole for what it holds: its scene shows it after one notice.
+  EXPECT_EQ(stopped->GetModel().ChangeCount(), 1u);
+  EXPECT_NE(Pane(stopped), nullptr);
+}
+
+TEST_F(SceneDocumentTest, TheFirstSaveProposesA3dmfNameAndUnlinksTheSource) {
+  VLDocument* native = OpenHouse();
+  DUModelDocument* scene = Translate(native);
+  const std::string target = temp.Path("house.3dmf");
+  AnswerSaveWith(target);
+  EXPECT_TRUE(scene->DoSave());
+  EXPECT_EQ(proposed, "house.3dmf");
+  EXPECT_EQ(scene->GetSourceDocument(), nullptr);
+  EXPECT_FALSE(scene->IsChanged());
+  EXPECT_EQ(Title(scene), "house.3dmf - 3D");
+  EXPECT_EQ(native->GetOpenSceneWindowCount(), 0);
+  EXPECT_TRUE(fs::exists(target));
+
+  // A plain save keeps the name and leaves no temporary file.
+  scene->SetChanged(true);
+  EXPECT_TRUE(scene->DoSave());
+  EXPECT_EQ(Title(scene), "house.3dmf - 3D");
+  for (const std::string& name : FilesIn(temp.Path("")))
+    EXPECT_EQ(name.find("VL Temp"), std::string::npos) << name;
+
+  // The file reads back as the same scene.
+  // What the model holds but the corners' attribute sets, which the file may share or split.
+  const auto contents = [](DUModelDocument* document) {
+    const std::string text = document->GetModel().Describe();
+    const std::size_t sets = text.find(" attribute sets, ");
+    return sets == std::string::npos ? text : text.substr(sets + 17);
+  };
+  const std::string described = contents(scene);
+  SFReply reply = ReplyFor(target);
+  EXPECT_TRUE(scene->CloseWithoutAsking());
+  app->OpenDocument(&reply);
+  Pump();
+  DUModelDocument* opened = Newest();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(contents(opened), described);
+  EXPECT_FALSE(opened->IsChanged());
+  Str255 fileName;
+  opened->GetFileName(fileName);
+  EXPECT_EQ(PStrToStd(fileName), "house.3dmf");
+
+  // Opening it again brings it forward without a second document or an alert.
+  const long documents = app->CountDirectors();
+  vlalert::ClearLog();
+  app->OpenDocument(&reply);
+  Pump();
+  EXPECT_EQ(app->CountDirectors(), documents);
+  EXPECT_TRUE(AlertIds().empty());
+}
+
+TEST_F(SceneDocumentTest, AStoppedSaveLeavesTheOldFileAndNoTemporaryFile) {
+  VLDocument* native = OpenHouse();
+  DUModelDocument* scene = Translate(native);
+  const std::string folder = temp.Path("kept");
+  fs::create_directory(folder);
+  const std::string target = folder + "/house.3dmf";
+  AnswerSaveWith(target);
+  ASSERT_TRUE(scene->DoSave());
+  const std::string before = vltest::TempFolder::Read(target);
+  // The user stops the next save (command-period) while the model is written.
+  const double interval = gProgressLookInterval;
+  gProgressLookInterval = 0;
+  scene->SetChanged(true);
+  vlui::PostEvent(keyDown, UInt32('.'), cmdKey);
+  EXPECT_THROW(scene->DoSave(), CException);
+  gProgressLookInterval = interval;
+  EXPECT_EQ(vltest::TempFolder::Read(target), before);
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"house.3dmf"});
+  EXPECT_TRUE(scene->IsChanged());
+}
+
+TEST_F(SceneDocumentTest, ALockedOwnFileRefusesSave) {
+  VLDocument* native = OpenHouse();
+  DUModelDocument* scene = Translate(native);
+  const std::string target = temp.Path("locked.3dmf");
+  AnswerSaveWith(target);
+  ASSERT_TRUE(scene->DoSave());
+  ASSERT_TRUE(scene->CloseWithoutAsking());
+  ::chmod(target.c_str(), 0444);
+  SFReply reply = ReplyFor(target);
+  app->OpenDocument(&reply);
+  Pump();
+  DUModelDocument* opened = Newest();
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(opened->FileIsLocked());
+  opened->SetChanged(true);
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(5));
+  try {
+    opened->DoSave();
+    ADD_FAILURE() << "saved over a locked file";
+  } catch (DETException& e) {
+    EXPECT_EQ(e.GetCode(), DUModelDocument::kLockedFileError);
+  }
+  ::chmod(target.c_str(), 0644);
+}
+
+TEST_F(SceneDocumentTest, ARetranslationFollowsTheSourceAndClearsTheMarker) {
+  VLDocument* native = OpenHouse();
+  DUModelDocument* scene = Translate(native);
+  scene->SetChanged(false);
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(10003));
+  native->SetChanged(true);  // the source changed
+  EXPECT_EQ(scene->GetSourceState(), DUModelDocument::kSourceChanged);
+  EXPECT_EQ(Title(scene), "house.vl - 3D+");
+  EXPECT_EQ(TitleOf(Director(scene)), "house.vl - 3D+");
+  EXPECT_EQ(Title(scene, false), "house.vl - 3D");
+  // Hidden objects are left out of the next translation.
+  const std::size_t before = ObjectCount(scene);
+  static_cast<VLUser3DObject*>(native->GetObjectList()->PointerAt(3))->Hide();
+  gLog.events.clear();
+  scene->DoCommand(10003);
+  EXPECT_EQ(ObjectCount(scene), before - 1);
+  EXPECT_EQ(scene->GetSourceState(), DUModelDocument::kInStep);
+  EXPECT_EQ(TitleOf(Director(scene)), "house.vl - 3D");
+  ASSERT_FALSE(gLog.events.empty());
+  EXPECT_EQ(gLog.events.back().first, kPluginModelRebuilt);
+  EXPECT_EQ(gLog.events.back().second, scene);
+  // The source going away unlinks the scene.
+  native->DoCommand(4);
+  Pump();
+  EXPECT_EQ(scene->GetSourceDocument(), nullptr);
+  EXPECT_EQ(Title(scene), "house.vl - 3D");
+}
+
+TEST_F(SceneDocumentTest, ClosingTheLastWindowOfAChangedSceneAsks) {
+  VLDocument* native = OpenHouse();
+  DUModelDocument* scene = Translate(native);
+  Director(scene)->DoCommand(DUSceneDirector::cmdNewWindow);
+  ASSERT_EQ(scene->CountDirectors(), 2);
+  vlalert::ClearLog();
+  EXPECT_TRUE(Director(scene, 2)->Close(false));
+  EXPECT_TRUE(AlertIds().empty());
+  answers = {3};  // cancel
+  EXPECT_FALSE(Director(scene)->Close(false));
+  EXPECT_EQ(AlertIds(), std::vector<int>{kSaveChangesAlert});
+  EXPECT_EQ(scene->CountDirectors(), 1);
+  answers = {2};  // don't save
+  const long documents = app->CountDirectors();
+  EXPECT_TRUE(Director(scene)->Close(false));
+  EXPECT_EQ(app->CountDirectors(), documents - 1);
+}
+
+TEST_F(SceneDocumentTest, CommandsOfTheScene) {
+  DUModelDocument* scene = NewScene();
+  // A camera tool's command chosen again goes back to tool 1.
+  scene->DoCommand(10115);
+  EXPECT_EQ(scene->GetCameraTool(), 2);
+  scene->DoCommand(10115);
+  EXPECT_EQ(scene->GetCameraTool(), 1);
+  scene->DoCommand(10122);
+  EXPECT_EQ(scene->GetCameraTool(), 10);
+  // Tool options.
+  scene->DoCommand(14503);
+  std::int32_t option = -1;
+  scene->GetModel().GetPref(kD3PrefTypeToolLong, kD3PrefToolOption, &option);
+  EXPECT_EQ(option, 0);
+  // A text file is not imported: a beep, nothing changed.
+  const std::string text = TestFile("notes.txt", "plain text");
+  vlfiles::SetTypeAndCreator(text, FourCC("TEXT"), FourCC("ttxt"));
+  vlui::SetStandardDialogAnswerer([text](const vlui::StandardDialogRequest&, vlui::StandardDialogAnswer* answer) {
+    answer->chosen = true;
+    answer->path = text;
+    return true;
+  });
+  const std::uint32_t changes = scene->GetModel().ChangeCount();
+  scene->DoCommand(10002);
+  EXPECT_EQ(vlui::BeepCount(), 1);
+  EXPECT_EQ(scene->GetModel().ChangeCount(), changes);
+  // The contents summary.
+  vlalert::ClearLog();
+  scene->DoCommand(10110);
+  EXPECT_EQ(AlertIds(), std::vector<int>{DUModelDocument::kContentsAlert});
+}
+
+TEST_F(SceneDocumentTest, TheViewsMenuListsTheSavedViews) {
+  VLDocument* native = OpenHouse();
+  DUModelDocument* scene = Translate(native);
+  D3Model& model = scene->GetModel();
+  model.StoreViewHints(Pane(scene)->GetScene(), 12, nullptr);
+  scene->DirectorActivated(Director(scene));
+  std::int16_t id = 0;
+  Str255 caption;
+  bool saved = false;
+  ASSERT_TRUE(model.GetViewHintsInfoAt(0, &id, caption, &saved));
+  EXPECT_EQ(id, 1);
+  EXPECT_TRUE(gMenuManager->HasCommand(6501));
+  EXPECT_TRUE(gMenuManager->HasCommand(6512));
+  Str255 text;
+  ASSERT_TRUE(gMenuManager->GetCommandText(6512, text));
+  EXPECT_EQ(PStrToStd(text), "View 12");
+  scene->DirectorDeactivated(Director(scene));
+  EXPECT_FALSE(gMenuManager->HasCommand(6512));
+}
+
+TEST_F(SceneDocumentTest, ThePluginsHearOfTheDocumentsLifeAndTakeTheirCommands) {
+  DUModelDocument* scene = NewScene();
+  DUSceneDirector* director = Director(scene);
+  gLog.events.clear();
+  director->ActivateWindow();
+  director->DeactivateWindow();
+  const std::vector<std::pair<long, const D3PluginDocument*>> expected{{kPluginDocumentActivated, scene},
+                                                                        {kPluginDocumentDeactivated, scene}};
+  EXPECT_EQ(gLog.events, expected);
+  // A plug-in's command goes to the manager; one it declines goes nowhere else.
+  scene->DoCommand(100001);
+  scene->DoCommand(100009);
+  EXPECT_EQ(gLog.commands, (std::vector<long>{100001, 100009}));
+  // The scene's menus end with the plug-in menus.
+  const int builds = gLog.menuBuilds;
+  scene->UpdateMenus();
+  EXPECT_EQ(gLog.menuBuilds, builds + 1);
+  // The plug-ins reach the document through its interface.
+  D3PluginDocument& facade = *scene;
+  EXPECT_EQ(&facade.PluginModel(), &scene->GetModel());
+  EXPECT_EQ(&facade.PluginMaterials(), scene->GetMaterialList());
+  scene->SetChanged(false);
+  facade.PluginChanged();
+  EXPECT_TRUE(scene->IsChanged());
+  // Going, the document tells them last.
+  gLog.events.clear();
+  EXPECT_TRUE(scene->CloseWithoutAsking());
+  ASSERT_FALSE(gLog.events.empty());
+  EXPECT_EQ(gLog.events.back().first, kPluginDocumentDeleted);
+}
+
+}  // namespace
