@@ -163,6 +163,12 @@ DUModelDocument::~DUModelDocument() {
 }
 
 void DUModelDocument::Install() {
+  // The classes of scene windows in the class library's registry, by name.
+  DUModelDocument::ClassInfo();
+  DUSceneDirector::ClassInfo();
+  DUSceneWindow::ClassInfo();
+  DUSceneScrollPane::ClassInfo();
+  DUScenePanorama::ClassInfo();
   gSceneDocumentMaker = MakeSceneForFile;
   VLDocument::sceneMaker = MakeSceneOfNative;
 }
