@@ -14,7 +14,7 @@ namespace {
 using Item = CWalkThruDialog::Item;
 using Kind = CWalkThruDialog::ItemKind;
 
-constexpr Item kItems[] = {
+constexpr Item kFrameItems[] = {
     {Kind::kStatic, "Frame Name:", 75, 15, 10, 10, 0, 0},
     {Kind::kEditable, "", 120, 15, 80, 10, 10, 0},
     {Kind::kStatic, "", 45, 15, 225, 10, 27, 0},
@@ -30,7 +30,7 @@ void CFramePropertyDialog::IFramePropertyDialog(CBureaucrat* supervisor) {
   // The buttons follow the fields, so that the keyboard moves through the fields in order.
   IWalkThruDialog(
       Str255("Frame Properties"), supervisor,
-      {std::span<const Item>(kItems).first(3), FramePointItems(), std::span<const Item>(kItems).subspan(3)});
+      {std::span<const Item>(kFrameItems).first(3), FramePointItems(), std::span<const Item>(kFrameItems).subspan(3)});
 }
 
 // ---- The director ----

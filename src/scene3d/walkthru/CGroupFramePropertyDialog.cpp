@@ -16,11 +16,11 @@ using Item = CWalkThruDialog::Item;
 using Kind = CWalkThruDialog::ItemKind;
 using Fields = CFramePropertyDialog;
 
-constexpr Item kCountItems[] = {
+constexpr Item kGroupCountItems[] = {
     {Kind::kStatic, "Total Frames:", 75, 15, 10, 10, 0, 0},
     {Kind::kStatic, "", 45, 15, 85, 10, CGroupFramePropertyDialog::kCountItem, 0},
 };
-constexpr Item kButtons[] = {
+constexpr Item kGroupButtons[] = {
     {Kind::kButton, "Reset", 50, 18, 205, 165, 0, CGroupFramePropertyDialog::cmdReset},
     {Kind::kButton, "Ok", 50, 18, 265, 165, 0, cmdOK},
     {Kind::kButton, "Cancel", 50, 18, 325, 165, 0, cmdCancel},
@@ -33,7 +33,7 @@ constexpr SInt16 kPointFields[] = {Fields::kEyeXItem,  Fields::kLookXItem, Field
 }  // namespace
 
 void CGroupFramePropertyDialog::IGroupFramePropertyDialog(CBureaucrat* supervisor) {
-  IWalkThruDialog(Str255("Group Frame Properties"), supervisor, {kCountItems, FramePointItems(), kButtons});
+  IWalkThruDialog(Str255("Group Frame Properties"), supervisor, {kGroupCountItems, FramePointItems(), kGroupButtons});
 }
 
 // ---- The director ----

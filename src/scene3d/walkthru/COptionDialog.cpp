@@ -14,7 +14,7 @@ namespace {
 using Item = CWalkThruDialog::Item;
 using Kind = CWalkThruDialog::ItemKind;
 
-constexpr Item kItems[] = {
+constexpr Item kOptionItems[] = {
     {Kind::kStatic, "Base Time Unit:", 120, 15, 10, 10, 0, 0},
     {Kind::kEditable, "", 30, 15, 100, 10, COptionDialog::kTimeBaseItem, 0},
     {Kind::kStatic, "Interpolation fps:", 120, 15, 10, 50, 0, 0},
@@ -43,7 +43,7 @@ COptionDialog::~COptionDialog() { gOptionsDialogOpen = false; }
 
 void COptionDialog::IOptionDialog(CBureaucrat* supervisor) {
   gOptionsDialogOpen = true;
-  IWalkThruDialog(Str255("Movie Options"), supervisor, {kItems});
+  IWalkThruDialog(Str255("Movie Options"), supervisor, {kOptionItems});
   // The compressor is shown, not chosen here.
   for (const auto& compressor : kCompressors) RadioItem(compressor.item)->Deactivate();
 }

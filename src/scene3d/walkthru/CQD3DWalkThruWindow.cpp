@@ -25,7 +25,7 @@ constexpr struct {
   SInt16 h, v;
   long command;
   const char* title;
-} kButtons[] = {
+} kWindowButtons[] = {
     {CQD3DWalkThruWindow::kRecordButton, 10, 213, 12002, "Record"},
     {CQD3DWalkThruWindow::kPlayButton, 65, 213, 12003, "Play"},
     {CQD3DWalkThruWindow::kApplyButton, 120, 213, 12004, "Apply"},
@@ -49,7 +49,7 @@ void CQD3DWalkThruWindow::IQD3DWalkThruWindow(CDirector* director) {
   table = MadePart<CQD3DCameraTable>();
   table->IQD3DCameraTable(scroller, director, sizELASTIC, sizELASTIC);
   table->SetID(kTable);
-  for (const auto& b : kButtons) {
+  for (const auto& b : kWindowButtons) {
     auto* button = MadePart<CButton>();
     button->IButton(this, director, kButtonWidth, kButtonHeight, b.h, b.v, sizFIXEDLEFT, sizFIXEDTOP, Str255(b.title));
     button->SetClickCmd(b.command);

@@ -24,6 +24,7 @@
 #include "print/ScenePrintJob.h"
 #include "window/DUScenePanorama.h"
 #include "window/DUScenePanoramaExport.h"
+#include "window/DUWalkThroughHooks.h"
 
 namespace {
 
@@ -130,6 +131,11 @@ void DUScenePanorama::DoCommand(long command) {
     case 6009: scene.ChangeRenderer(gD3ShadowCastingRendererType); return;
     case 6013: scene.ChangeRenderer(kQ3RendererTypeInteractive); return;
     case 6010: SaveCurrentView(); return;
+    case 5016:
+      // The one walk-through editor, opened when needed, follows this pane's scene.
+      OpenWalkThrough();
+      DUWalkThroughSetScene(this, &scene);
+      return;
     case 6015: return;
     case 6500: scene.GoHome(); Resync(); return;
     case 10150: scene.FrameModel(); Resync(); return;
@@ -294,9 +300,8 @@ void DUScenePanorama::UpdateMenus() {
   EnableRange(14200, 14205);
   CheckOne(14201 + scene.GetFitKind(), true);
 
-  // Saved views. The walk-through editor (5016) is not in the program yet.
-  for (long command : {6500L, 6010L, 6014L, 6015L}) gMenuManager->EnableCommand(command);
-  gMenuManager->DisableCommand(5016);
+  // Saved views and the walk-through editor.
+  for (long command : {6500L, 6010L, 6014L, 5016L, 6015L}) gMenuManager->EnableCommand(command);
   if (D3Model* model = scene.Model()) {
     std::int16_t id = 0;
     Str255 caption;

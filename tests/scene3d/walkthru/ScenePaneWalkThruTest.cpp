@@ -110,6 +110,8 @@ TEST_F(ScenePaneWalkThru, PlayShowsTheFramesInTurnBetweenEventsAndEndsIdle) {
   DUScenePanorama::OpenWalkThrough();
   DUScenePanorama* pane = Pane(first);
   Activate(pane);
+  // The window's own activation and updates first: activating a pane again ends playing.
+  for (int i = 0; i < 3; ++i) app->ProcessOneEvent();
   vlclock::SetTicks(5000);
   gWalkThruEditor->DoCommand(Editor::cmdPlay);
   // The eye x shown, noted whenever it changes, with the tick it changed at.

@@ -108,7 +108,7 @@ TEST_F(PaneCommandsTest, MarksFollowTheRendererCameraAndStyles) {
   }
   EXPECT_TRUE(Checked(6003));  // the perspective camera
   EXPECT_TRUE(Enabled(6015));
-  EXPECT_FALSE(Enabled(5016));
+  EXPECT_TRUE(Enabled(5016));  // the walk-through editor
 
   pane->GetScene().ChangeRenderer(kQ3RendererTypeInteractive);
   pane->DoCommand(6000);
