@@ -33,7 +33,20 @@ UInt16 OwnBitsPerPixel(const Magick::Image& image) {
   return entries <= 256 ? 8 : 24;
 }
 
-OSErr Decode(const void* data, std::size_t size, ImageFormat format, ImageBitmap* out) {
+void KeepColourTable(const Magick::Image& image, ImageBitmap* out) {
+  if (image.classType() != Magick::PseudoClass) return;
+  const unsigned entries = image.constImage()->colors;
+  if (entries == 0 || entries > 256) return;
+  out->colourTable.resize(std::size_t(entries) * 3);
+  for (unsigned i = 0; i < entries; ++i) {
+    const Magick::ColorRGB colour = image.colorMap(i);
+    out->colourTable[3 * i] = UInt8(colour.red() * 255.0 + 0.5);
+    out->colourTable[3 * i + 1] = UInt8(colour.green() * 255.0 + 0.5);
+    out->colourTable[3 * i + 2] = UInt8(colour.blue() * 255.0 + 0.5);
+  }
+}
+
+OSErr Decode(const void* data, std::size_t size, const char* coder, ImageBitmap* out) {
   *out = ImageBitmap{};
   if (size == 0) return vlcore::Refuse(kImageDamagedErr, "the picture file is empty");
   SetUpImageLibrary();
@@ -42,7 +55,7 @@ OSErr Decode(const void* data, std::size_t size, ImageFormat format, ImageBitmap
     // Only the first picture of a file of several (GIF, TIFF) is decoded.
     image.subImage(0);
     image.subRange(1);
-    image.magick(kFormatNames[int(format)]);
+    image.magick(coder);
     try {
       image.read(Magick::Blob(data, size));
     } catch (const Magick::Warning&) {
@@ -58,6 +71,7 @@ OSErr Decode(const void* data, std::size_t size, ImageFormat format, ImageBitmap
     out->width = width;
     out->height = height;
     out->bitsPerPixel = OwnBitsPerPixel(image);
+    KeepColourTable(image, out);
     return noErr;
   } catch (const Magick::ErrorResourceLimit&) {
     *out = ImageBitmap{};
@@ -68,20 +82,7 @@ OSErr Decode(const void* data, std::size_t size, ImageFormat format, ImageBitmap
   }
 }
 
-std::mutex gOptionsLock;
-ImageFileOptions gOptions;
-
 }  // namespace
-
-void SetImageFileOptions(const ImageFileOptions& options) {
-  const std::lock_guard<std::mutex> hold(gOptionsLock);
-  gOptions = options;
-}
-
-ImageFileOptions CurrentImageFileOptions() {
-  const std::lock_guard<std::mutex> hold(gOptionsLock);
-  return gOptions;
-}
 
 // The library is set up once: its resource limits refuse larger pictures while it reads their
 // headers, before their pixels are decoded, and one thread keeps every read on the caller's.
@@ -127,31 +128,52 @@ OSErr ReadImageBytes(const void* data, std::size_t size, ImageBitmap* out) {
     *out = ImageBitmap{};
     return vlcore::Refuse(kImageUnknownFormatErr, "the file is no BMP, JPEG, GIF, PCX, PNG or TIFF picture");
   }
-  return Decode(data, size, format, out);
+  return Decode(data, size, kFormatNames[int(format)], out);
 }
 
 OSErr ReadImageBytesAs(const void* data, std::size_t size, ImageFormat format, ImageBitmap* out) {
-  return Decode(data, size, format, out);
+  return Decode(data, size, kFormatNames[int(format)], out);
+}
+
+// A Photo CD image pack opens with 2048 bytes of its own, then its signature.
+bool IsPhotoCD(const void* data, std::size_t size) {
+  return data && size >= 2048 + 7 && std::memcmp(static_cast<const char*>(data) + 2048, "PCD_IPI", 7) == 0;
+}
+
+OSErr ReadPhotoCDBytes(const void* data, std::size_t size, ImageBitmap* out) {
+  if (!IsPhotoCD(data, size)) {
+    *out = ImageBitmap{};
+    return vlcore::Refuse(kImageUnknownFormatErr, "the file is no Photo CD picture");
+  }
+  return Decode(data, size, "PCD", out);
 }
 
 OSErr ReadImageFile(const FSSpec* spec, ImageBitmap* out) {
   *out = ImageBitmap{};
+  std::vector<unsigned char> bytes;
+  const OSErr err = ReadImageFileBytes(spec, &bytes);
+  if (err != noErr) return err;
+  return ReadImageBytes(bytes.data(), bytes.size(), out);
+}
+
+OSErr ReadImageFileBytes(const FSSpec* spec, std::vector<unsigned char>* bytes) {
+  bytes->clear();
   SInt16 refNum = 0;
   OSErr err = PortFSpOpenDF(spec, fsRdPerm, &refNum);
   if (err != noErr) return vlcore::Refuse(err, "the picture file cannot be opened");
-  std::vector<unsigned char> bytes;
   long length = 0;
   err = PortGetEOF(refNum, &length);
   if (err == noErr && length > kMaxFileSize) err = OSErr(kImageTooLargeErr);
   if (err == noErr) {
-    bytes.resize(std::size_t(length));
+    bytes->resize(std::size_t(length));
     long count = length;
-    if (length > 0) err = PortFSRead(refNum, &count, bytes.data());
+    if (length > 0) err = PortFSRead(refNum, &count, bytes->data());
   }
   PortFSClose(refNum);
+  if (err != noErr) bytes->clear();
   if (err == kImageTooLargeErr) return vlcore::Refuse(err, "the picture file is larger than a texture may be");
   if (err != noErr) return vlcore::Refuse(err, "the picture file cannot be read");
-  return ReadImageBytes(bytes.data(), bytes.size(), out);
+  return noErr;
 }
 
 UInt32 ImageRowBytes(UInt32 width, UInt16 bitsPerPixel) {

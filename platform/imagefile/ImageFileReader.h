@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "ImageFileOptions.h"
 #include "MacTypes.h"
 
 namespace vlimage {
@@ -42,14 +41,13 @@ struct ImageBitmap {
   UInt16 bitsPerPixel = 0;
   // Red, green and blue, 8 bits each, row after row from the top.
   std::vector<UInt8> rgb;
+  // The picture's colour table (red, green, blue an entry) when it has one of at most 256
+  // entries; empty otherwise.
+  std::vector<UInt8> colourTable;
 };
 
 // Sets the library up once (its limits, one thread); every use of the library calls it first.
 void SetUpImageLibrary();
-
-// The settings the next reads are handed (ImageFileOptions.h), and those last handed.
-void SetImageFileOptions(const ImageFileOptions& options);
-ImageFileOptions CurrentImageFileOptions();
 
 // The format the first bytes announce; false for any other data.
 bool FormatOfBytes(const void* data, std::size_t size, ImageFormat* format);
@@ -64,6 +62,11 @@ OSErr ReadImageBytesAs(const void* data, std::size_t size, ImageFormat format, I
 // error (fnfErr for a missing file); one larger than the largest picture that could be accepted
 // kImageTooLargeErr; otherwise as ReadImageBytes.
 OSErr ReadImageFile(const FSSpec* spec, ImageBitmap* out);
+// The bytes of a picture file named by a spec, with the errors of ReadImageFile.
+OSErr ReadImageFileBytes(const FSSpec* spec, std::vector<unsigned char>* bytes);
+// A Photo CD file's first picture: its signature, and its decoding.
+bool IsPhotoCD(const void* data, std::size_t size);
+OSErr ReadPhotoCDBytes(const void* data, std::size_t size, ImageBitmap* out);
 
 // The bytes of one row of a device-independent bitmap: ((bits * width + 31) / 32) * 4; 0 when
 // that does not fit in 32 bits.

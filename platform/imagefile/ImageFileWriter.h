@@ -1,6 +1,7 @@
 // Writing picture files through the image library: a bitmap of 8-bit red, green and blue as a
-// BMP (24 bits per pixel) or a JPEG file. The file is replaced only once the whole picture is
-// encoded and written (SafeReplace), so a failure leaves a file of that name as it was.
+// BMP, JPEG, GIF, PCX, PNG or TIFF file, at 24 bits per pixel or reduced to a colour table of
+// 8, 4 or 1 bits. The file is replaced only once the whole picture is encoded and written
+// (SafeReplace), so a failure leaves a file of that name as it was and no partial file.
 #pragma once
 
 #include <string>
@@ -10,9 +11,19 @@
 
 namespace vlimage {
 
+// How a picture is encoded; each format reads only its own fields.
+struct ImageWriteSettings {
+  UInt16 bitsPerPixel = 24;      // 1, 4, 8 or 24; GIF is written at 8 whatever is asked above 8
+  SInt32 quality = 90;           // JPEG, 0 to 100
+  SInt32 tiffCompression = 1;    // TIFF: 1 none, 2 CCITT (written as group 3 fax), 5 LZW, 32773 PackBits
+  bool interlace = false;        // PNG
+  bool gifCompression = true;    // GIF: the coder always compresses; kept for the caller's record
+};
+
 // Writes the bitmap's width × height pixels (rgb holds 3 bytes a pixel, rows from the top). noErr,
-// paramErr for another format or a bitmap whose pixels do not match its size, or the coder's or
-// the file's error (ioErr when the library refuses).
-OSErr WriteImageFile(const std::string& path, ImageFormat format, const ImageBitmap& bitmap);
+// paramErr for a bitmap whose pixels do not match its size, a depth or TIFF compression not
+// above, or the coder's or the file's error (ioErr when the library refuses).
+OSErr WriteImageFile(const std::string& path, ImageFormat format, const ImageBitmap& bitmap,
+                     const ImageWriteSettings& settings = {});
 
 }  // namespace vlimage

@@ -442,6 +442,8 @@ class VLDocument : public VLAbstractDocument {
   // for the name again; any other name clears replace. False when cancelled, name unchanged.
   // In VLDocumentSaveView.cpp.
   virtual Boolean RunNameDialog(Str255* name, UInt8* replace);
+  // The same dialog for any document (the scene windows' saved views).
+  static Boolean AskViewName(Str255* name, UInt8* replace);
   const double* GetModelBox() const { return modelBox; }
   double GetLatitude() const { return latitude; }
   void SetLatitude(double degrees) { latitude = degrees; }

@@ -34,7 +34,9 @@ bool ConfirmReplace() {
 
 }  // namespace
 
-Boolean VLDocument::RunNameDialog(Str255* name, UInt8* replace) {
+Boolean VLDocument::RunNameDialog(Str255* name, UInt8* replace) { return AskViewName(name, replace); }
+
+Boolean VLDocument::AskViewName(Str255* name, UInt8* replace) {
   SettingsDialog frame(kNameDialog);
   DialogPtr dialog = frame.Get();
   if (!dialog) return false;

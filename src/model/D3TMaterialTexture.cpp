@@ -12,8 +12,10 @@
 #include "D3TTextureFile.h"
 #include "DETException.h"
 #include "FileOps.h"
+#include "FilePaths.h"
 #include "Folders.h"
 #include "ImageFileReader.h"
+#include "ImageSaveOptions.h"
 #include "Q3Core.h"
 #include "Q3Scene.h"
 #include "Q3Storage.h"
@@ -145,7 +147,8 @@ void D3TMaterial::LoadTexture(ConstStringPtr file, ConstStringPtr materialName, 
 
   vlcore::ClearRefusal();
   vlimage::ImageBitmap bitmap;
-  const OSErr imageErr = vlimage::ReadImageFile(&spec, &bitmap);
+  vlimage::ImagePalette palette;
+  const OSErr imageErr = ImageSaveOptions().ReadImage(vlfiles::PathFromSpec(spec), &bitmap, &palette);
   if (imageErr == noErr) {
     *shader = BitmapToShader(*this, bitmap);
     if (!*shader) TellOnce(key, file, vlcore::LastRefusal(), materialName);

@@ -15,11 +15,13 @@
 #include "Q3Core.h"
 #include "ResourceErrors.h"
 #include "Resources.h"
+#include "Unwinding.h"
 #include "WatchCursor.h"
 #include "document/DUModelDocument.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D4CustomAttributes.h"
 #include "model/D3MovieSequence.h"
+#include "walkthru/CQD3DWalkThruDirector.h"
 
 Boolean gConvertToTriMeshes = true;
 Boolean gLogTimings = false;
@@ -83,9 +85,9 @@ void D3TApplication::UnregisterAll() {
 }
 
 void D3TApplication::Quit() {
-  // The walk-through editor, when open, is closed here once it exists.
   if (quitDone) return;
   quitDone = true;
+  if (gWalkThruEditor) CatchFailures([] { gWalkThruEditor->Close(false); }, nullptr);
   if (!HasQuickDraw3D()) return;
   try {
     UnregisterAll();
@@ -93,6 +95,12 @@ void D3TApplication::Quit() {
   } catch (...) {
     // Leaving the library is the last thing the program does: nothing is left to tell.
   }
+}
+
+void D3TApplication::Idle(EventRecord* event) {
+  VLApplication::Idle(event);
+  // A walk-through being played moves on between the user's events.
+  if (gWalkThruEditor) gWalkThruEditor->PlayStep();
 }
 
 // ---- Version ----

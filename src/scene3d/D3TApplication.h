@@ -69,7 +69,9 @@ class D3TApplication : public VLApplication {
   void OnProviderChange(CCollaborator* provider, long reason, void* info) override;
   // The class library's error alert.
   void ReportError(OSErr error, long message) override;
-  // The final clean-up: when the scene library is present, the program's registrations go and
+  // The walk-through editor plays on while no event waits.
+  void Idle(EventRecord* event) override;
+  // The final clean-up: the walk-through editor closes; when the scene library is present, the program's registrations go and
   // the library is left (Q3Exit). Runs once; an exception of it is swallowed. Does not quit the
   // shell's application (its destructor tears it down).
   void Quit() override;

@@ -642,7 +642,8 @@ class VLViewPane : public CPanorama {
   void DrawBackgroundPicture();
   void ReleaseBackgroundImage();
   Boolean PictToBackground(const std::vector<unsigned char>& bytes, PicHandle* picture, GWorldPtr* pixels);
-  Boolean ImageToBackground(const std::vector<unsigned char>& bytes, PicHandle* picture, GWorldPtr* pixels);
+  // A picture file of the image library's formats, read through the image-file bridge.
+  Boolean ImageToBackground(const std::string& path, PicHandle* picture, GWorldPtr* pixels);
   // The window is about to be painted over (within rect, or wholly when rect is null): the
   // crosshair is inverted away first where only part of it is covered, and noted as gone.
   void CoverCrosshair(const Rect* rect);

@@ -12,7 +12,6 @@
 #include "ByteReader.h"
 #include "ExchangeOptions.h"
 #include "FilePaths.h"
-#include "ImageFileReader.h"
 #include "ImageSaveOptions.h"
 #include "Memory.h"
 #include "Refusal.h"
@@ -45,21 +44,10 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
   return length == 0 || bool(in.read(reinterpret_cast<char*>(bytes->data()), length));
 }
 
-// The INI file's image settings, as the image layer is handed them before it reads a picture.
-vlimage::ImageFileOptions IniImageOptions() {
-  ImageSaveOptions saved;
-  ExchangeOptions().ReadImageOptions(&saved);
-  vlimage::ImageFileOptions options;
-  options.colourDepth = saved.colourDepth;
-  options.tiffCompression = saved.Compression();
-  options.gifCompression = saved.GifCompression();
-  options.jpegScale = saved.jpegScale;
-  options.quality = saved.quality;
-  options.smoothing = saved.smoothing;
-  options.width = saved.width;
-  options.height = saved.height;
-  options.dither = saved.dither != 0;
-  options.pngInterlace = saved.pngInterlace != 0;
+// The INI file's image settings, as the image library is handed them when it reads a picture.
+ImageSaveOptions IniImageOptions() {
+  ImageSaveOptions options;
+  ExchangeOptions().ReadImageOptions(&options);
   return options;
 }
 
@@ -120,14 +108,18 @@ void VLViewPane::ChooseBackgroundImage() {
 
 Boolean VLViewPane::LoadBackgroundImage(const std::string& path, Boolean pict) {
   vlcore::ClearRefusal();
-  std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(path, &bytes)) {
-    vlcore::NoteRefusal("the picture file cannot be read");
-    return false;
-  }
   PicHandle picture = nullptr;
   GWorldPtr pixels = nullptr;
-  if (pict ? !PictToBackground(bytes, &picture, &pixels) : !ImageToBackground(bytes, &picture, &pixels)) return false;
+  if (pict) {
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, &bytes)) {
+      vlcore::NoteRefusal("the picture file cannot be read");
+      return false;
+    }
+    if (!PictToBackground(bytes, &picture, &pixels)) return false;
+  } else if (!ImageToBackground(path, &picture, &pixels)) {
+    return false;
+  }
   // A new background replaces the earlier one, which goes.
   ReleaseBackgroundImage();
   backgroundPicture = picture;
@@ -180,19 +172,23 @@ Boolean VLViewPane::PictToBackground(const std::vector<unsigned char>& bytes, Pi
   return true;
 }
 
-Boolean VLViewPane::ImageToBackground(const std::vector<unsigned char>& bytes, PicHandle* picture, GWorldPtr* pixels) {
-  vlimage::SetImageFileOptions(IniImageOptions());
-  vlimage::ImageBitmap bitmap;
-  if (vlimage::ReadImageBytes(bytes.data(), bytes.size(), &bitmap) != noErr) return false;
-  if (bitmap.width == 0 || bitmap.height == 0) {
+Boolean VLViewPane::ImageToBackground(const std::string& path, PicHandle* picture, GWorldPtr* pixels) {
+  const vlimage::DeviceBitmapHandle read = IniImageOptions().ReadImageDIB(path);
+  std::vector<UInt8> rgb;
+  if (!read || !vlimage::DeviceBitmapToRGB(*read, &rgb)) {
+    if (!*vlcore::LastRefusal()) vlcore::NoteRefusal("the image library did not read the picture");
+    return false;
+  }
+  const UInt32 width = UInt32(read->width), height = read->Rows();
+  if (width == 0 || height == 0) {
     vlcore::NoteRefusal("the picture has no area");
     return false;
   }
-  if (bitmap.width > 32767 || bitmap.height > 32767 || !FitsInMemoryBound(long(bitmap.width), long(bitmap.height))) {
+  if (width > 32767 || height > 32767 || !FitsInMemoryBound(long(width), long(height))) {
     vlcore::NoteRefusal("the picture is larger than a background may be");
     return false;
   }
-  const Rect bounds{0, 0, SInt16(bitmap.height), SInt16(bitmap.width)};
+  const Rect bounds{0, 0, SInt16(height), SInt16(width)};
   FrameWorld world(bounds);
   if (!world.Get()) {
     vlcore::NoteRefusal("there is no memory for the picture's pixels");
@@ -200,11 +196,11 @@ Boolean VLViewPane::ImageToBackground(const std::vector<unsigned char>& bytes, P
   }
   // The pixels into the world as its own 0x00RRGGBB words.
   const PixMap* map = *PortOffscreenPixMap(world.Get());
-  const UInt8* rgb = bitmap.rgb.data();
-  for (UInt32 row = 0; row < bitmap.height; ++row) {
+  const UInt8* from = rgb.data();
+  for (UInt32 row = 0; row < height; ++row) {
     auto* out = reinterpret_cast<UInt32*>(map->baseAddr + std::size_t(row) * std::size_t(map->rowBytes));
-    for (UInt32 column = 0; column < bitmap.width; ++column, rgb += 3)
-      out[column] = (UInt32(rgb[0]) << 16) | (UInt32(rgb[1]) << 8) | UInt32(rgb[2]);
+    for (UInt32 column = 0; column < width; ++column, from += 3)
+      out[column] = (UInt32(from[0]) << 16) | (UInt32(from[1]) << 8) | UInt32(from[2]);
   }
   // The picture: the pixel map copied into a recording with the bitmap's frame.
   PicHandle made = PortOpenPicture(&bounds);

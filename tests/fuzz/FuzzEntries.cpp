@@ -58,6 +58,7 @@ const Target* Targets(std::size_t* count) {
       {"view_record", ReadViewRecord},
       {"texture_pict", ReadTexturePict},
       {"image_file", ReadImageFile},
+      {"image_bridge", ReadImageBridge},
       {"claris", ReadClaris},
       {"picture_import", ImportPicture},
       {"shadowlib", ReadShadowLib},

@@ -116,6 +116,9 @@ Outcome ReadTexturePict(const std::uint8_t* data, std::size_t size);
 // A picture file through the image-file layer: recognised by its first bytes, then with the
 // coder of each of the six formats; what is read is handed out at 16 and 32 bits per pixel.
 Outcome ReadImageFile(const std::uint8_t* data, std::size_t size);
+// A picture file through the image-file bridge as the texture loader and the background image
+// read it: into a bitmap with its palette and into a device-independent bitmap.
+Outcome ReadImageBridge(const std::uint8_t* data, std::size_t size);
 
 // A Claris CAD drawing: the first two bytes the length of its scale resource 'Rset' 256 (0xFFFF:
 // no resource part), the resource's bytes, then the data part; read into a fresh model.

@@ -10,6 +10,7 @@
 #include "Q3.h"
 #include "QuickDraw3DPresence.h"
 #include "model/D3MovieSequence.h"
+#include "walkthru/CQD3DWalkThruDirector.h"
 
 #include <string>
 #include <vector>
@@ -97,6 +98,14 @@ TEST_F(SceneApplicationTest, StartsTheSceneLibraryAndLeavesItOnceAtQuit) {
   EXPECT_TRUE(Q3IsInitialized());  // the destructor's quit did nothing more
   EXPECT_EQ(Q3Exit(), kQ3Success);
   EXPECT_FALSE(Q3IsInitialized());
+}
+
+TEST_F(SceneApplicationTest, QuitClosesTheWalkThroughEditor) {
+  MakeSceneApp();
+  CQD3DWalkThruDirector::Open();
+  ASSERT_NE(gWalkThruEditor, nullptr);
+  app->Quit();
+  EXPECT_EQ(gWalkThruEditor, nullptr);
 }
 
 TEST_F(SceneApplicationTest, AnOlderLibraryRegistersNothingAndQuittingLeavesItAlone) {

@@ -15,6 +15,7 @@
 
 #include "CurrentWorld.h"
 #include "ImageFileReader.h"
+#include "ImageModule.h"
 #include "PaneScriptSupport.h"
 #include "PictureTools.h"
 #include "QuickDraw.h"
@@ -215,25 +216,17 @@ TEST_F(BackgroundImageScripts, ChosenPicturesArePlacedDrawnReplacedAndDropped) {
   std::copy(std::begin(head), std::end(head), pict.begin() + 512);
   WriteBytes(temp.Path("flat.pict"), pict);
 
-  // The INI file's image settings, each away from its default, reach the image layer.
+  // The INI file's image settings reach the image library's reading calls: the last picture read
+  // is a PNG, read at 8 bits with dithering in the library's mode 1. (A JPEG scale would shrink
+  // the JPEG compared below; the bridge's tests check the scale.)
   std::filesystem::create_directories(configHome + "/velmora");
   std::ofstream(configHome + "/velmora/vl.ini")
-      << "[IMAGE]\nResolution=RES8BIT\nTIFFCompression=LZW\nGIFCompression=FALSE\nJPEGScale=HALF\nQuality=80\n"
+      << "[IMAGE]\nResolution=RES8BIT\nTIFFCompression=LZW\nGIFCompression=FALSE\nJPEGScale=NORMAL\nQuality=80\n"
          "Smooth=10\nDither=TRUE\nPGNInterlace=TRUE\nImageSize=640,480\n";
 
   EXPECT_EQ(Run("background_image.vls"), 0);
-  vlimage::ImageFileOptions handed;
-  handed.colourDepth = 8;
-  handed.tiffCompression = 5;
-  handed.gifCompression = false;
-  handed.jpegScale = 2;
-  handed.quality = 80;
-  handed.smoothing = 10;
-  handed.width = 640;
-  handed.height = 480;
-  handed.dither = handed.pngInterlace = true;
-  EXPECT_TRUE(vlimage::CurrentImageFileOptions() == handed);
-  vlimage::SetImageFileOptions({});
+  EXPECT_EQ(vlimage::LastImageCall().name, "rdpngfiledib");
+  EXPECT_EQ(vlimage::LastImageCall().arguments, (std::vector<long>{8, 1, 0, 0, 1}));
   const std::string small = "200x100 at 100,100,300,200";
   const std::vector<std::string> expected{
       "none",

@@ -167,6 +167,16 @@ class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public
     fitKind_ = fitKind;
   }
 
+  // ---- Styles and fit settings (D3SceneStyles.cpp) ----
+  // The style group's style of the style's type replaced by it; the change count goes up by one
+  // and the observers are told.
+  void ReplaceStyle(TQ3StyleObject style);
+  // The style group's backfacing and interpolation values; -1 when it holds none.
+  std::int32_t GetBackfacingStyle() const;
+  std::int32_t GetInterpolationStyle() const;
+  bool GetFitToModelBounds() const { return fitToModelBounds_; }
+  std::int32_t GetFitKind() const { return fitKind_; }
+
   // ---- Parts ----
   TQ3ViewObject View() const { return view_.Get(); }
   D3Model* Model() const { return model_; }

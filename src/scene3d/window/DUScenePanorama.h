@@ -18,6 +18,8 @@
 #include "render/D3Scene.h"
 
 class D3Gesture;
+class DMExportPICTReply;
+class ImageSizeDialog;
 class D3Model;
 class DUModelDocument;
 
@@ -63,6 +65,9 @@ class DUScenePanorama : public CPanorama, public D3Consultant, public DCObserver
   void DoCommand(long command) override;
   void UpdateMenus() override;
   virtual Boolean ExportBMP();
+  // Renders the scene once at the dialog's size and writes the file the reply chose, in its
+  // format; false, with an alert saying why, when nothing could be written.
+  Boolean ExportImage(DMExportPICTReply& reply, ImageSizeDialog& sizes);
   void PrintScene();
   void PageSetup();
 
@@ -107,12 +112,16 @@ class DUScenePanorama : public CPanorama, public D3Consultant, public DCObserver
   // The text the probe showed last.
   ConstStringPtr LastProbeText() const { return lastProbeText; }
   static long RenderCount() { return renderCount; }
+  // Opens the walk-through editor when none is open (DUWalkThroughHooks.cpp).
+  static void OpenWalkThrough();
   // The window-update reports of caught failures name this source and these lines.
   static constexpr const char* kSourceName = "DUScenePanorama";
   enum : int { kQ3FailureLine = 1058, kFailureLine = 1062, kStructuredFailureLine = 1067 };
 
  private:
   void Initialise(DUModelDocument* theDocument);
+  // Command 6010: the current view saved under a name the user confirms.
+  void SaveCurrentView();
   // The frame as the pane area and as the frame area (vertical axis turned over).
   void FrameAreas(TQ3Area* pane, TQ3Area* frameArea) const;
   void FreeCache();

@@ -1,6 +1,15 @@
-// Until the walk-through editor is in the program there is nothing to follow.
+// The scene panes tell the walk-through editor, when it is open, which scene to follow.
 #include "window/DUWalkThroughHooks.h"
 
-void DUWalkThroughSetScene(DUScenePanorama*, D3Scene*) {}
+#include "walkthru/CQD3DWalkThruDirector.h"
+#include "window/DUScenePanorama.h"
 
-void DUWalkThroughClearScene(D3Scene*) {}
+void DUWalkThroughSetScene(DUScenePanorama* pane, D3Scene* scene) {
+  if (gWalkThruEditor) gWalkThruEditor->SetScene(pane, scene);
+}
+
+void DUWalkThroughClearScene(D3Scene* scene) {
+  if (gWalkThruEditor) gWalkThruEditor->ClearScene(scene);
+}
+
+void DUScenePanorama::OpenWalkThrough() { CQD3DWalkThruDirector::Open(); }

@@ -52,10 +52,13 @@ TEST(ImageFileWriter, ABmpComesBackExactlyAndAJpegAtItsSize) {
   EXPECT_LT(double(error) / double(picture.rgb.size()), 6.0);
 }
 
-TEST(ImageFileWriter, AMismatchedBitmapOrAnotherFormatWritesNothing) {
+TEST(ImageFileWriter, AMismatchedBitmapOrUnknownSettingsWriteNothing) {
   vltest::TempFolder temp;
   vlimage::ImageBitmap picture = Gradient(8, 8);
-  EXPECT_EQ(vlimage::WriteImageFile(temp.Path("png"), vlimage::ImageFormat::kPNG, picture), paramErr);
+  EXPECT_EQ(vlimage::WriteImageFile(temp.Path("png"), vlimage::ImageFormat::kPNG, picture, {.bitsPerPixel = 16}),
+            paramErr);
+  EXPECT_EQ(vlimage::WriteImageFile(temp.Path("tif"), vlimage::ImageFormat::kTIFF, picture, {.tiffCompression = 3}),
+            paramErr);
   picture.rgb.pop_back();
   EXPECT_EQ(vlimage::WriteImageFile(temp.Path("short"), vlimage::ImageFormat::kBMP, picture), paramErr);
   EXPECT_TRUE(vltest::TempFolder::Names(temp.Root().string()).empty());
