@@ -606,6 +606,9 @@ void DUModelDocument::UpdateMenus() {
   VLAbstractDocument::UpdateMenus();
   if (!gMenuManager) return;
   if (FileIsLocked()) gMenuManager->DisableCommand(kSaveItemCommand);
+  // A scene prints through its pane, which enables page set-up and printing when it can.
+  gMenuManager->DisableCommand(cmdPageSetup);
+  gMenuManager->DisableCommand(cmdPrint);
   gMenuManager->EnableCommand(cmdImportScene);
   gMenuManager->EnableCommand(cmdExportDrawing);
   if (sourceDocument) {

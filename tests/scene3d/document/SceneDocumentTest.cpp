@@ -323,6 +323,12 @@ TEST_F(SceneDocumentTest, CommandsOfTheScene) {
   EXPECT_EQ(scene->GetCameraTool(), 1);
   scene->DoCommand(10122);
   EXPECT_EQ(scene->GetCameraTool(), 10);
+  Director(scene)->ActivateWindow();  // its pane leads the chain of command
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(10003));  // no source to translate again
+  // Printing waits for the pane's printing.
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(8));
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(9));
   // Tool options.
   scene->DoCommand(14503);
   std::int32_t option = -1;
