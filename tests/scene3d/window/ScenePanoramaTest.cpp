@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "CScrollBar.h"
+#include "DCEventSink.h"
+#include "EventBroker.h"
 #include "GoldenTest.h"
 #include <functional>
 #include "Events.h"
@@ -123,6 +125,26 @@ TEST_F(ScenePanoramaTest, PicturesAtTheCacheScaleAndDepthReuseIt) {
     PortKillPicture(picture);
   }
   EXPECT_TRUE(pane->CacheIsCurrent());
+}
+
+TEST_F(ScenePanoramaTest, EveryPressIsPostedToTheBrokerFirst) {
+  struct ClickSink : DCEventSink {
+    void HandleEvent(const BrokerRecord& record) override {
+      clicks.push_back(static_cast<const SceneClickEvent&>(record));
+    }
+    std::vector<SceneClickEvent> clicks;
+  } sink;
+  EventBroker::Current()->Subscribe(&sink, SceneClickEvent{});
+  SetTool(1);  // no tool work after the post
+  pane->DoClick(Point{40, 30}, SInt16(shiftKey), 77);
+  ASSERT_EQ(sink.clicks.size(), 1u);
+  const SceneClickEvent& click = sink.clicks.front();
+  EXPECT_EQ(click.word2, (40 << 16) | 30);  // vertical, horizontal
+  EXPECT_EQ(click.value16, shiftKey);
+  EXPECT_EQ(click.word4, 77);
+  EXPECT_EQ(click.pane, pane);
+  EXPECT_EQ(click.scene, &pane->GetScene());
+  EXPECT_EQ(click.document, document);
 }
 
 TEST_F(ScenePanoramaTest, TheWalkToolStopsAtEveryPress) {
