@@ -105,6 +105,21 @@ TEST_F(ScenePanoramaTest, TwoUpdatesOfAnUnchangedSceneRenderOnceThenCopyTheCache
   EXPECT_EQ(Renders() - before, 2);
 }
 
+TEST_F(ScenePanoramaTest, WithoutAnOffscreenWorldThePaneDrawsStraightIntoTheWindow) {
+  pane->DrawNow();
+  ASSERT_NE(pane->GetCache(), nullptr);
+  // A frame too large for a world of its size in memory: the cache goes and the scene draws
+  // straight into the window (what of it shows).
+  pane->ResizeFrame(32000, 32000, false);
+  pane->GetScene().PanAndZoom(0.1f, 0.0f, 0.0f);
+  const long before = Renders();
+  const Rect area{0, 0, 10, 10};
+  pane->Prepare();
+  EXPECT_NO_THROW(pane->Draw(&area));
+  EXPECT_EQ(pane->GetCache(), nullptr);
+  EXPECT_EQ(Renders(), before + 1);
+}
+
 TEST_F(ScenePanoramaTest, PicturesAtTheCacheScaleAndDepthReuseIt) {
   pane->DrawNow();
   ASSERT_TRUE(pane->CacheIsCurrent());
