@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "AlertSink.h"
 #include "CScrollBar.h"
 #include "DCEventSink.h"
 #include "EventBroker.h"
@@ -160,6 +161,26 @@ TEST_F(ScenePanoramaTest, EveryPressIsPostedToTheBrokerFirst) {
   EXPECT_EQ(click.pane, pane);
   EXPECT_EQ(click.scene, &pane->GetScene());
   EXPECT_EQ(click.document, document);
+}
+
+TEST_F(ScenePanoramaTest, AFailureWhileDrawingIsReportedAndThePaneStaysUsable) {
+  // A view without a camera cannot be rendered: the scene library's error reaches the update.
+  D3Scene& scene = pane->GetScene();
+  const std::int32_t kind = scene.GetCameraKind();
+  ASSERT_EQ(Q3View_SetCamera(scene.View(), nullptr), kQ3Success);
+  scene.PanAndZoom(0.1f, 0.0f, 0.0f);
+  vlalert::ClearLog();
+  EXPECT_NO_THROW(pane->DrawNow());
+  bool reported = false;
+  for (const vlalert::Record& record : vlalert::Log())
+    for (const std::string& text : record.texts)
+      reported = reported || (text.find("DUScenePanorama") != std::string::npos &&
+                              text.find("Line: 1058") != std::string::npos);
+  EXPECT_TRUE(reported);
+  // With its camera again the pane draws as before.
+  ASSERT_EQ(Q3View_SetCamera(scene.View(), scene.CameraSlot(kind).Get()), kQ3Success);
+  pane->DrawNow();
+  EXPECT_TRUE(pane->CacheIsCurrent());
 }
 
 TEST_F(ScenePanoramaTest, TheWalkToolStopsAtEveryPress) {
