@@ -220,7 +220,20 @@ TEST_F(SceneDocumentTest, TheFirstSaveProposesA3dmfNameAndUnlinksTheSource) {
   EXPECT_TRUE(AlertIds().empty());
 }
 
-TEST_F(SceneDocumentTest, AStoppedSaveLeavesTheOldFileAndNoTemporaryFile) {
+// Types command-period at the n-th look at the input, as a user stopping the work then would.
+class StopAtLook : public vlui::EventSource {
+ public:
+  explicit StopAtLook(int n) : left(n) {}
+  void Refill() override {}
+  void PollFor(vlui::PollKind kind) override {
+    if (kind == vlui::PollKind::kEvents && --left == 0) vlui::PostEvent(keyDown, UInt32('.'), cmdKey);
+  }
+
+ private:
+  int left;
+};
+
+TEST_F(SceneDocumentTest, ASaveStoppedAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
   VLDocument* native = OpenHouse();
   DUModelDocument* scene = Translate(native);
   const std::string folder = temp.Path("kept");
@@ -229,16 +242,55 @@ TEST_F(SceneDocumentTest, AStoppedSaveLeavesTheOldFileAndNoTemporaryFile) {
   AnswerSaveWith(target);
   ASSERT_TRUE(scene->DoSave());
   const std::string before = vltest::TempFolder::Read(target);
-  // The user stops the next save (command-period) while the model is written.
   const double interval = gProgressLookInterval;
-  gProgressLookInterval = 0;
-  scene->SetChanged(true);
-  vlui::PostEvent(keyDown, UInt32('.'), cmdKey);
-  EXPECT_THROW(scene->DoSave(), CException);
+  gProgressLookInterval = 0;  // the progress looks for a stop at every step
+  int stopped = 0;
+  for (int look = 1; look < 200; ++look) {
+    SCOPED_TRACE(look);
+    scene->SetChanged(true);
+    StopAtLook stop(look);
+    vlui::EventSource* previous = vlui::SetEventSource(&stop);
+    bool saved = false;
+    try {
+      saved = scene->DoSave();
+    } catch (CException&) {
+      ++stopped;
+    }
+    vlui::SetEventSource(previous);
+    vlui::ResetEvents();
+    if (saved) break;  // the save ended before the look that would have stopped it
+    EXPECT_EQ(vltest::TempFolder::Read(target), before);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"house.3dmf"});
+    EXPECT_TRUE(scene->IsChanged());
+  }
   gProgressLookInterval = interval;
-  EXPECT_EQ(vltest::TempFolder::Read(target), before);
-  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"house.3dmf"});
-  EXPECT_TRUE(scene->IsChanged());
+  EXPECT_GT(stopped, 2);
+  EXPECT_FALSE(scene->IsChanged());
+}
+
+TEST_F(SceneDocumentTest, AFileReadInPartOpensChangedOnWhatWasRead) {
+  VLDocument* native = OpenHouse();
+  DUModelDocument* scene = Translate(native);
+  const std::string target = temp.Path("house.3dmf");
+  AnswerSaveWith(target);
+  ASSERT_TRUE(scene->DoSave());
+  ASSERT_TRUE(scene->CloseWithoutAsking());
+  const std::string whole = vltest::TempFolder::Read(target);
+  // The objects, then bytes that are none.
+  const std::string cut = TestFile("cut.3dmf", whole + std::string(64, '\x7f'));
+  vlfiles::SetTypeAndCreator(cut, FourCC("3DMF"), gApplicationSignature);
+  SFReply reply = ReplyFor(cut);
+  vlalert::ClearLog();
+  app->OpenDocument(&reply);
+  Pump();
+  DUModelDocument* opened = Newest();
+  ASSERT_NE(opened, nullptr);
+  Str255 name;
+  opened->GetFileName(name);
+  ASSERT_EQ(PStrToStd(name), "cut.3dmf");
+  EXPECT_TRUE(opened->IsChanged());
+  EXPECT_EQ(opened->CountDirectors(), 1);
+  EXPECT_FALSE(AlertIds().empty());  // the failure was told
 }
 
 TEST_F(SceneDocumentTest, ALockedOwnFileRefusesSave) {
@@ -323,6 +375,12 @@ TEST_F(SceneDocumentTest, CommandsOfTheScene) {
   EXPECT_EQ(scene->GetCameraTool(), 1);
   scene->DoCommand(10122);
   EXPECT_EQ(scene->GetCameraTool(), 10);
+  Director(scene)->ActivateWindow();  // its pane leads the chain of command
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(10003));  // no source to translate again
+  // Printing waits for the pane's printing.
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(8));
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(9));
   // Tool options.
   scene->DoCommand(14503);
   std::int32_t option = -1;
