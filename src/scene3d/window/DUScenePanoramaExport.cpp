@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "FilePaths.h"
 #include "ImageLibrary.h"
 #include "ImageSaveOptions.h"
 #include "Q3Renderer.h"
 #include "QuickDraw.h"
+#include "VLDocument.h"
+#include "file/DMExportPICTReply.h"
 #include "render/D3Scene.h"
 
 namespace {
@@ -43,6 +46,24 @@ OSErr WritePictOf(const std::string& path, const vlimage::DeviceBitmap& bitmap) 
   PortKillPicture(picture);
   return err;
 }
+
+// The native document's picture files (2203, 2207) ask through the picture reply.
+Boolean AskPictureFile(SInt16 dialogId, ConstStringPtr prompt, ConstStringPtr defaultName, SInt16 width,
+                       SInt16 height, SInt16 extent, OSType creator, SInt16 depth,
+                       VLDocument::PictureFileChoice* choice) {
+  DMExportPICTReply reply(width, height, extent, creator, depth);
+  reply.AskFile(dialogId, prompt, defaultName);
+  if (!reply.IsGood()) return false;
+  choice->path = vlfiles::PathFromSpec(reply.GetFile());
+  choice->type = reply.GetFileType();
+  choice->scale = reply.GetScale();
+  return true;
+}
+
+const bool gPictureFileAskerInstalled = [] {
+  VLDocument::pictureFileAsker = AskPictureFile;
+  return true;
+}();
 
 }  // namespace
 
