@@ -325,6 +325,7 @@ Boolean ListFilter(DialogPtr d, EventRecord* e, SInt16* itemHit) {
 
 bool InActiveList(const CustomDialog& c, SInt16 item) {
   if (!c.activeList || item <= 0) return false;
+  // A list of more than 63 items is taken for a damaged one and read no further.
   for (SInt16 i = 1; i <= c.activeList[0] && i < 64; ++i)
     if (c.activeList[i] == item) return true;
   return false;
@@ -425,9 +426,14 @@ DialogPtr MakeCustomDialog(const CustomDialog& c, const std::string& prompt, con
   if (h) PortSetDialogItemText(h, Str255(std::string_view(Utf8ToMacRoman(prompt))));
   PortGetDialogItem(d, kNameItem, &kind, &h, &box);
   if (h) PortSetDialogItemText(h, Str255(std::string_view(Utf8ToMacRoman(defaultName))));
-  PortSetWRefCon(PortGetDialogWindow(d), sfMainDialogRefCon);
-  PortShowWindow(PortGetDialogWindow(d));
-  PortSelectWindow(PortGetDialogWindow(d));
+  WindowPtr window = PortGetDialogWindow(d);
+  // Placed as the standard dialog is, whatever the resource's own placement.
+  Rect bounds;
+  PortGetWindowPortBounds(window, &bounds);
+  const Rect centred = CenteredRect(SInt16(bounds.right - bounds.left), SInt16(bounds.bottom - bounds.top));
+  PortMoveWindow(window, centred.left, centred.top, false);
+  PortShowWindow(window);
+  PortSelectWindow(window);
   return d;
 }
 
@@ -464,6 +470,7 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
   }
   DialogPtr d = custom ? MakeCustomDialog(*custom, prompt, defaultName) : nullptr;
   if (!d) d = MakeDialog(CenteredRect(424, 300), saving ? "Save" : "Open", movableDBoxProc, items);
+  // The program's hooks know their dialog by this mark, also when it has no resource of its own.
   if (d && custom) PortSetWRefCon(PortGetDialogWindow(d), sfMainDialogRefCon);
   if (!d) {
     if (typeMenu) PortDisposeMenu(typeMenu);
@@ -628,13 +635,19 @@ bool AskOpen(ConstStringPtr prompt, FileFilterProcPtr filter, SInt16 numTypes, c
   return true;
 }
 
-bool AskSave(ConstStringPtr prompt, ConstStringPtr defaultName, std::string* path, OSType* type) {
+// The request of a save dialog; *restricted tells whether the program chose the types.
+StandardDialogRequest SaveRequest(ConstStringPtr prompt, ConstStringPtr defaultName, bool* restricted) {
   StandardDialogRequest request;
   request.kind = "putfile";
   request.prompt = Utf8(prompt);
   request.defaultName = Utf8(defaultName);
+  request.types = SaveTypes(restricted);
+  return request;
+}
+
+bool AskSave(ConstStringPtr prompt, ConstStringPtr defaultName, std::string* path, OSType* type) {
   bool restricted = false;
-  request.types = SaveTypes(&restricted);
+  StandardDialogRequest request = SaveRequest(prompt, defaultName, &restricted);
   StandardDialogAnswer answer;
   OSType chosenType = 0;
   if (!Ask(request, &answer, [&](StandardDialogAnswer* a) {
@@ -793,20 +806,17 @@ void PortCustomPutFile(ConstStringPtr prompt, ConstStringPtr defaultName, Standa
     PortStandardPutFile(prompt, defaultName, reply);
     return;
   }
-  StandardDialogRequest request;
-  request.kind = "putfile";
-  request.prompt = Utf8(prompt);
-  request.defaultName = Utf8(defaultName);
   bool restricted = false;
-  request.types = SaveTypes(&restricted);
-  CustomDialog custom;
-  custom.dialogID = dlgID;
-  custom.hook = hook;
-  custom.filter = filter;
-  custom.activeList = activeList;
-  custom.activate = activate;
-  custom.data = yourData;
-  custom.lateAnswer = [&request](StandardDialogAnswer* answer) { return gAnswerer && gAnswerer(request, answer); };
+  const StandardDialogRequest request = SaveRequest(prompt, defaultName, &restricted);
+  CustomDialog custom{.dialogID = dlgID,
+                      .hook = hook,
+                      .filter = filter,
+                      .activeList = activeList,
+                      .activate = activate,
+                      .data = yourData,
+                      .lateAnswer = [&request](StandardDialogAnswer* answer) {
+                        return gAnswerer && gAnswerer(request, answer);
+                      }};
   std::string path;
   OSType type = 0;
   const bool chosen =

@@ -163,6 +163,12 @@ DUModelDocument::~DUModelDocument() {
 }
 
 void DUModelDocument::Install() {
+  // The classes of scene windows in the class library's registry, by name.
+  DUModelDocument::ClassInfo();
+  DUSceneDirector::ClassInfo();
+  DUSceneWindow::ClassInfo();
+  DUSceneScrollPane::ClassInfo();
+  DUScenePanorama::ClassInfo();
   gSceneDocumentMaker = MakeSceneForFile;
   VLDocument::sceneMaker = MakeSceneOfNative;
 }
@@ -600,6 +606,9 @@ void DUModelDocument::UpdateMenus() {
   VLAbstractDocument::UpdateMenus();
   if (!gMenuManager) return;
   if (FileIsLocked()) gMenuManager->DisableCommand(kSaveItemCommand);
+  // A scene prints through its pane, which enables page set-up and printing when it can.
+  gMenuManager->DisableCommand(cmdPageSetup);
+  gMenuManager->DisableCommand(cmdPrint);
   gMenuManager->EnableCommand(cmdImportScene);
   gMenuManager->EnableCommand(cmdExportDrawing);
   if (sourceDocument) {

@@ -148,7 +148,11 @@ void DUModelDocument::OpenFile(SFReply* reply) {
   file->SpecifyFSSpec(&spec);
   file->GetFSSpec(&spec);
   CheckAlreadyOpen(spec);
-  file->OpenRead();
+  try {
+    file->OpenRead();
+  } catch (...) {
+    RethrowWithContext(kReadingContext);
+  }
   DisposeFile();
   itsFile = file.release();
   bool whole = false;

@@ -1,10 +1,10 @@
 #include "file/D3ModelFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 #include "D3TApplication.h"
 #include "D3TMaterialList.h"
@@ -79,13 +79,17 @@ D3Object MakeSettingsSet(D3Model& model, const D3ModelPreferences* prefs) {
   model.GetPref(kD3PrefTypeVector, kD3PrefNorth, &north);
   model.GetPref(kD3PrefTypeVector, kD3PrefForward, &forward);
   const D3Version version{D3ModelFile::kVersionMajor, D3ModelFile::kVersionMinor};
-  const bool ok = Q3Set_Add(set.Get(), D4AttributeType(kD4ScaleAttribute), &scale) == kQ3Success &&
-                  Q3Set_Add(set.Get(), D3UpVectorElement::Type(), &up) == kQ3Success &&
-                  Q3Set_Add(set.Get(), D3NorthVectorElement::Type(), &north) == kQ3Success &&
-                  Q3Set_Add(set.Get(), D3ForwardDirectionElement::Type(), &forward) == kQ3Success &&
-                  Q3Set_Add(set.Get(), D3PreferencesElement::Type(), &prefs) == kQ3Success &&
-                  Q3Set_Add(set.Get(), D3VersionElement::Type(), &version) == kQ3Success;
-  if (!ok) ThrowError(kDEErrorErrorWritingModelFile, Str255("D3ModelFile::WriteModel"));
+  // An element whose class did not register is left out, as readers do without it.
+  const auto add = [&](TQ3ElementType type, const void* data) {
+    if (type != 0 && Q3Set_Add(set.Get(), type, data) != kQ3Success)
+      ThrowError(kDEErrorErrorWritingModelFile, Str255("D3ModelFile::WriteModel"));
+  };
+  add(D4AttributeType(kD4ScaleAttribute), &scale);
+  add(D3UpVectorElement::Type(), &up);
+  add(D3NorthVectorElement::Type(), &north);
+  add(D3ForwardDirectionElement::Type(), &forward);
+  add(D3PreferencesElement::Type(), &prefs);
+  add(D3VersionElement::Type(), &version);
   return set;
 }
 
@@ -158,11 +162,7 @@ struct ReadProgress {
 TQ3Status ReadIdle(TQ3FileObject file, const void* data) {
   auto* state = static_cast<ReadProgress*>(const_cast<void*>(data));
   if (!state || !state->progress || !*state->progress) return kQ3Success;
-  TQ3Uns32 position = 0, length = 0;
-  // A file whose length cannot be told reports half way rather than divide by nothing.
-  float fraction = 0.5f;
-  if (Q3File_GetPosition(file, &position, &length) == kQ3Success && length > 0)
-    fraction = std::min(1.0f, float(double(position) / double(length)));
+  const float fraction = D3ModelFile::ReadFraction(file);
   if (fraction < state->lastFraction) ++state->passes;
   state->lastFraction = fraction;
   const float reported = state->passes == 0 ? fraction * 0.5f : fraction * 0.5f + 0.5f;
@@ -298,6 +298,13 @@ class ViewHintsReader {
 }  // namespace
 
 // ---- D3ModelFile ----
+
+float D3ModelFile::ReadFraction(TQ3FileObject file) {
+  TQ3Uns32 position = 0, length = 0;
+  // A file whose length cannot be told reports half way rather than divide by nothing.
+  if (Q3File_GetPosition(file, &position, &length) != kQ3Success || length == 0) return 0.5f;
+  return std::min(1.0f, float(double(position) / double(length)));
+}
 
 bool D3ModelFile::IsSoundOrientation(const TQ3Vector3D& east, const TQ3Vector3D& up, const TQ3Vector3D& north,
                                      const TQ3Vector3D& forward) {

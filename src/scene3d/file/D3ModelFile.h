@@ -50,11 +50,16 @@ class D3ModelFile {
   // -9988 with "D3ModelFile::ImportObjects".
   static D3KeyFrameList ReadMovieFrames(TQ3FileObject file);
   // The walk-through export: asks for a file with dialog 6000 (binary or text, the prompt of
-  // 'STR ' 150); when confirmed, writes only the model's movie into a new '3DMF' file of the
-  // application's creator, replacing one that is there.
+  // 'STR#' 150); when confirmed, writes only the model's movie into a new '3DMF' file of the
+  // application's creator. A file it replaces stays as it was until the new one is complete
+  // beside it (then it takes its place); a failed write leaves no new file behind.
   static void ExportObjects(D3Model& model);
   // Writes the movie alone into a file object open for writing.
   static void WriteMovie(const D3Model& model, TQ3FileObject file);
+
+  // How far reading a file has come: its position over its length, or 0.5 when either cannot be
+  // told (a file not being read, or of no length).
+  static float ReadFraction(TQ3FileObject file);
 
   // Whether axes read from a file can orient the model: every vector finite and of some length,
   // and the rows east, north and up of the model-to-world matrix independent (so that it has an

@@ -1,7 +1,14 @@
 // The walk-through's own files: its movie alone, exported and imported by the walk-through editor.
+#include <filesystem>
+#include <string>
+
 #include "CApplication.h"
 #include "DETException.h"
+#include "FileOps.h"
 #include "FileTypes.h"
+#include "Folders.h"
+#include "PString.h"
+#include "SafeReplace.h"
 #include "Resources.h"
 #include "StandardFile.h"
 #include "file/D3ModelFile.h"
@@ -64,12 +71,33 @@ void D3ModelFile::ExportObjects(D3Model& model) {
   reply.AskFile(kSave3DMFDialog, prompt, Str255("Walk-through"));
   if (!reply.IsGood()) return;
   reply.TakeFileType();
+  const FSSpec& target = reply.GetFile();
+  const std::string targetPath = vlfiles::PathFromSpec(target);
+  // A file being replaced stays as it was until the new one is complete beside it.
+  FSSpec written = target;
+  const bool replacing = reply.IsReplacing() && std::filesystem::exists(targetPath);
+  if (replacing) {
+    const std::string name = "VL Temp " + std::to_string(vlfiles::TemporaryNumber(target.vRefNum, target.parID, "VL Temp "));
+    PStrFromStd(name, written.name, 63);
+  }
   DUMetaFile file;
-  file.SpecifyFromReply(&reply.GetReply());
-  if (reply.IsReplacing() && file.ExistsOnDisk()) file.Delete();
+  file.SpecifyFSSpec(&written);
   file.CreateNew(gApplicationSignature, k3DMFType);
+  struct Removal {
+    DUMetaFile* file;
+    ~Removal() {
+      if (!file) return;
+      file->Close(false);
+      FSSpec spec;
+      file->GetFSSpec(&spec);
+      PortFSpDelete(&spec);
+    }
+  } removal{&file};
   file.SetFileMode(reply.GetFileMode());
   file.OpenWrite(fsRdWrPerm);
   WriteMovie(model, file.FileObject());
   file.Close(true);
+  if (replacing)
+    ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, vlfiles::PathFromSpec(written)), kDEErrorErrorWritingModelFile);
+  removal.file = nullptr;
 }

@@ -22,11 +22,13 @@ bool NumberOf(ConstStringPtr text, double* value) {
   return end == s.c_str() + s.size() && std::isfinite(*value);
 }
 
-Handle ItemHandle(DialogPtr dialog, SInt16 item) {
+// An item's handle, and its box when asked.
+Handle ItemHandle(DialogPtr dialog, SInt16 item, Rect* box = nullptr) {
   SInt16 kind = 0;
   Handle handle = nullptr;
-  Rect box;
-  PortGetDialogItem(dialog, item, &kind, &handle, &box);
+  Rect itemBox;
+  PortGetDialogItem(dialog, item, &kind, &handle, &itemBox);
+  if (box) *box = itemBox;
   return handle;
 }
 
@@ -50,10 +52,8 @@ void ShowField(DialogPtr dialog, SInt16 item, const std::string& text) {
 std::string Rounded(double value) { return std::to_string(std::lround(value)); }
 
 void DrawFrame(DialogPtr dialog, SInt16 item) {
-  SInt16 kind = 0;
-  Handle handle = nullptr;
   Rect box;
-  PortGetDialogItem(dialog, item, &kind, &handle, &box);
+  ItemHandle(dialog, item, &box);
   PenState pen;
   PortGetPenState(&pen);
   PortPenNormal();

@@ -38,8 +38,9 @@ DUSceneDirector::DUSceneDirector(DUModelDocument* theDocument, SInt16 number, D3
   TQ3Uns32 storedWidth = 0, storedHeight = 0;
   const bool stored = useViewHints && model && model->GetViewHintsDimensions(viewIndex, &storedWidth, &storedHeight);
   MakeWindow(stored, SInt16(storedWidth), SInt16(storedHeight));
-  InstallPane(new DUScenePanorama(scrollPane, this, scrollPane->GetWidth(), scrollPane->GetHeight(), 0, 0, document,
-                                  model, viewIndex));
+  SInt16 width = 0, height = 0;
+  scrollPane->GetInteriorLengths(&width, &height);
+  InstallPane(new DUScenePanorama(scrollPane, this, width, height, 0, 0, document, model, viewIndex));
   itsWindow->Show();
 }
 
@@ -47,8 +48,11 @@ DUSceneDirector::DUSceneDirector(DUModelDocument* theDocument, SInt16 number, co
     : windowNumber(number), document(theDocument) {
   Init(document);
   const DUScenePanorama& source = *other.panorama;
-  MakeWindow(true, source.GetWidth(), source.GetHeight());
-  InstallPane(new DUScenePanorama(scrollPane, this, scrollPane->GetWidth(), scrollPane->GetHeight(), 0, 0, source));
+  const DUSceneScrollPane& sourceScroll = *other.scrollPane;
+  MakeWindow(true, sourceScroll.GetWidth(), sourceScroll.GetHeight());
+  SInt16 width = 0, height = 0;
+  scrollPane->GetInteriorLengths(&width, &height);
+  InstallPane(new DUScenePanorama(scrollPane, this, width, height, 0, 0, source));
   itsWindow->Show();
 }
 
@@ -65,7 +69,11 @@ void DUSceneDirector::MakeWindow(Boolean storedSize, SInt16 width, SInt16 height
   scrollPane = new DUSceneScrollPane(window, this, window->GetWidth(), window->GetHeight(), 0, 0);
   scrollPane->FitToEnclosure(true, true);
   UpdateTitle();
-  if (RunsInMDIFrame()) return;
+  if (RunsInMDIFrame()) {
+    // The frame places its document windows one after the other, at their own size.
+    if (gDecorator) gDecorator->PlaceNewWindow(window, false);
+    return;
+  }
   if (storedSize && width > 0 && height > 0) {
     const SInt16 dh = SInt16(width - scrollPane->GetWidth()), dv = SInt16(height - scrollPane->GetHeight());
     if (dh != 0 || dv != 0)
@@ -205,7 +213,7 @@ void DUSceneScrollPane::ScrollByPart(SInt16 part, bool horizontal) {
   const bool towardMinimum = part == kArrowDown || part == kPageDown;
   const float direction = horizontal == towardMinimum ? -1.0f : 1.0f;
   EventRecord event;
-  PortEventAvail(everyEvent, &event);
+  PortEventAvail(SInt16(mDownMask | mUpMask | keyDownMask | keyUpMask | autoKeyMask), &event);
   DUMacGesture gesture(10, direction, horizontal ? D3Gesture::kDimH : D3Gesture::kDimV,
                        page ? D3Gesture::kD3GestureLargeKeyStep : D3Gesture::kD3GestureKeyStep, event.modifiers);
   scenePane->RunGesture(gesture, true);

@@ -43,10 +43,11 @@ void ShowCursor(SInt16 id) {
   if (CursHandle cursor = PortGetCursor(id)) PortSetCursor(*cursor);
 }
 
-// The modifiers of the pending event (or of the moment when none is pending).
+// The modifiers of the pending input event (or of the moment when none is pending); the window
+// manager's update and activate events carry none.
 UInt16 PendingModifiers(UInt32* when = nullptr) {
   EventRecord event;
-  PortEventAvail(everyEvent, &event);
+  PortEventAvail(SInt16(mDownMask | mUpMask | keyDownMask | keyUpMask | autoKeyMask), &event);
   if (when) *when = event.when;
   return event.modifiers;
 }

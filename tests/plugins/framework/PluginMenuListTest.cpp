@@ -8,6 +8,7 @@
 #include "DPPluginSystem.h"
 #include "Golden.h"
 #include "GoldenTest.h"
+#include "MenuPicture.h"
 #include "Menus.h"
 #include "PluginTestSupport.h"
 #include "Ticks.h"
@@ -15,40 +16,6 @@
 namespace {
 
 using namespace plugintest;
-
-// A hand on the mouse while a menu is tracked: from the title pressed it moves onto each item
-// of the path in turn (opening its submenu), keeps still a few polls, takes a picture of the
-// screen and lets go outside every menu, choosing nothing.
-class MenuHand : public vlui::EventSource {
- public:
-  explicit MenuHand(std::vector<std::string> path) : path_(std::move(path)) {}
-  void Refill() override {}
-  void PollFor(vlui::PollKind kind) override {
-    vlclock::Advance(1);
-    if (kind != vlui::PollKind::kButton || done_) return;
-    Rect r;
-    if (next_ < path_.size()) {
-      if (vlui::OpenMenuItemRect(path_[next_], nullptr, nullptr, &r)) {
-        vlui::SetMouse(Point{SInt16((r.top + r.bottom) / 2), SInt16(r.left + 10)});
-        ++next_;
-      }
-      return;
-    }
-    if (++still_ < 3) return;
-    picture = vlui::ScreenPicture();
-    vlui::SetMouse(Point{700, 1000});
-    vlui::SetButton(false);
-    vlui::PostEvent(mouseUp, 0, 0);
-    done_ = true;
-  }
-  vlui::Picture picture;
-
- private:
-  std::vector<std::string> path_;
-  std::size_t next_ = 0;
-  int still_ = 0;
-  bool done_ = false;
-};
 
 class PluginMenuTest : public ShellAppFixture {
  protected:
@@ -78,22 +45,6 @@ class PluginMenuTest : public ShellAppFixture {
     return out;
   }
   static bool Enabled(SInt16 menuId) { return gMenuManager->GetMenu(menuId)->enabled; }
-
-  // What the screen shows with the menu of that title open and the path's submenus open in it.
-  static vlui::Picture OpenMenuPicture(const std::string& title, std::vector<std::string> path) {
-    gMenuManager->SyncMenus();
-    PortDrawMenuBar();
-    Rect r{};
-    EXPECT_TRUE(vlui::MenuTitleRect(vlui::FindMenuByTitle(title), &r)) << title;
-    MenuHand hand(std::move(path));
-    vlui::SetEventSource(&hand);
-    const Point at{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
-    vlui::SetMouse(at);
-    vlui::SetButton(true);
-    EXPECT_EQ(PortMenuSelect(at), 0);
-    vlui::SetEventSource(nullptr);
-    return hand.picture;
-  }
 
   std::unique_ptr<DPPluginSystem> system = std::make_unique<DPPluginSystem>();
 };
@@ -130,8 +81,8 @@ TEST_F(PluginMenuTest, BothPluginsFillThePluginsAnalysisAndExportMenus) {
   EXPECT_EQ(PortGetMenuHandle(6)->items[15].submenuId, 144);
   EXPECT_TRUE(PortGetMenuHandle(6)->items[15].enabled);
 
-  EXPECT_TRUE(vltest::PictureMatches(OpenMenuPicture("Velmora", {"Plug-ins"}), VL_GOLDEN("plugins_menu.png")));
-  EXPECT_TRUE(vltest::PictureMatches(OpenMenuPicture("Views", {"Analysis"}), VL_GOLDEN("analysis_menu.png")));
+  EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Velmora", {"Plug-ins"}), VL_GOLDEN("plugins_menu.png")));
+  EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Views", {"Analysis"}), VL_GOLDEN("analysis_menu.png")));
 
   // Building again leaves one item per command.
   Build();
@@ -152,8 +103,8 @@ TEST_F(PluginMenuTest, NoPluginsLeaveTheSubmenusEmptyAndDisabled) {
   // Their items stand dimmed in their menus and open nothing.
   EXPECT_FALSE(gMenuManager->IsCommandEnabled(29999));
   EXPECT_FALSE(gMenuManager->IsCommandEnabled(29998));
-  EXPECT_TRUE(vltest::PictureMatches(OpenMenuPicture("Velmora", {"Plug-ins"}), VL_GOLDEN("plugins_menu_none.png")));
-  EXPECT_TRUE(vltest::PictureMatches(OpenMenuPicture("Views", {"Analysis"}), VL_GOLDEN("analysis_menu_none.png")));
+  EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Velmora", {"Plug-ins"}), VL_GOLDEN("plugins_menu_none.png")));
+  EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Views", {"Analysis"}), VL_GOLDEN("analysis_menu_none.png")));
 }
 
 TEST_F(PluginMenuTest, ClassMenusKeepOneItemPerCommandOverManyBuilds) {

@@ -20,6 +20,9 @@
 #include "StandardFile.h"
 #include "VLDocument.h"
 #include "VLPaneDocumentViews.h"
+#include "GoldenTest.h"
+#include "IndependentDxfReader.h"
+#include "MenuPicture.h"
 #include "file/DUMetaFile.h"
 
 namespace {
@@ -320,6 +323,12 @@ TEST_F(SceneDocumentTest, CommandsOfTheScene) {
   EXPECT_EQ(scene->GetCameraTool(), 1);
   scene->DoCommand(10122);
   EXPECT_EQ(scene->GetCameraTool(), 10);
+  Director(scene)->ActivateWindow();  // its pane leads the chain of command
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(10003));  // no source to translate again
+  // Printing waits for the pane's printing.
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(8));
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(9));
   // Tool options.
   scene->DoCommand(14503);
   std::int32_t option = -1;
@@ -359,6 +368,9 @@ TEST_F(SceneDocumentTest, TheViewsMenuListsTheSavedViews) {
   Str255 text;
   ASSERT_TRUE(gMenuManager->GetCommandText(6512, text));
   EXPECT_EQ(PStrToStd(text), "View 12");
+  // A saved view, an unsaved one (in italics) and the numbered new one, each with its key.
+  EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Views", {}), VL_GOLDEN("views-menu.png"),
+                                     {.channel = 8, .share = 0.01}));
   scene->DirectorDeactivated(Director(scene));
   EXPECT_FALSE(gMenuManager->HasCommand(6512));
 }
@@ -392,6 +404,71 @@ TEST_F(SceneDocumentTest, ThePluginsHearOfTheDocumentsLifeAndTakeTheirCommands) 
   EXPECT_TRUE(scene->CloseWithoutAsking());
   ASSERT_FALSE(gLog.events.empty());
   EXPECT_EQ(gLog.events.back().first, kPluginDocumentDeleted);
+}
+
+}  // namespace
+
+namespace {
+
+// Every kept input of the model file's fuzz entry opened as a scene document: a window on what
+// could be read, or a refusal told to the user; never a crash or a document without a window.
+TEST_F(SceneDocumentTest, TheModelFilesKeptFuzzInputsOpenOrAreRefused) {
+  const fs::path kept = fs::path(VL_SOURCE_DIR) / "tests/fuzz/regressions/scene_model";
+  ASSERT_TRUE(fs::is_directory(kept));
+  int opened = 0;
+  for (const auto& entry : fs::directory_iterator(kept)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string path = TestFile(entry.path().filename().string() + ".3dmf",
+                                      vltest::TempFolder::Read(entry.path().string()));
+    vlfiles::SetTypeAndCreator(path, FourCC("3DMF"), gApplicationSignature);
+    SFReply reply = ReplyFor(path);
+    const long before = app->CountDirectors();
+    app->OpenDocument(&reply);
+    Pump();
+    if (app->CountDirectors() > before) {
+      DUModelDocument* scene = Newest();
+      ASSERT_NE(scene, nullptr);
+      EXPECT_EQ(scene->CountDirectors(), 1);
+      ++opened;
+      EXPECT_TRUE(scene->CloseWithoutAsking());
+    }
+  }
+  EXPECT_GT(opened, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneDocumentTest, ADrawingOfATranslatedSceneReadsInAnIndependentReader) {
+  if (!vltest::IndependentDxfReaderPresent()) GTEST_SKIP() << "python3-ezdxf is not installed";
+  VLDocument* native = OpenHouse();
+  VLArray* objects = native->GetObjectList();
+  for (long i = 3; i <= objects->GetNumItems(); ++i) {
+    auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
+    if (object->materialId == 0) object->SetMaterialIndex(3);  // Brick
+  }
+  DUModelDocument* scene = Translate(native);
+  const std::string target = temp.Path("house.dxf");
+  AnswerSaveWith(target);
+  app->UpdateAllMenus();
+  scene->DoCommand(DUModelDocument::cmdExportDrawing);
+  ASSERT_TRUE(fs::exists(target));
+  std::string report;
+  ASSERT_TRUE(vltest::RunIndependentDxfScript(target, R"(
+auditor = doc.audit()
+out.write('unfixed %d\n' % len(auditor.errors))
+faces = sorted({e.dxf.layer for e in doc.modelspace() if e.dxftype() in ('3DFACE', 'POLYLINE', 'MESH')})
+out.write(','.join(faces) + '\n')
+)",
+                                              &report));
+  std::istringstream lines(report);
+  std::string unfixed, layers;
+  std::getline(lines, unfixed);
+  std::getline(lines, layers);
+  EXPECT_EQ(unfixed, "unfixed 0") << report;
+  // The faces of the objects of the material "Brick" lie on its layer.
+  EXPECT_NE(layers.find("Brick"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "D3TApplication.h"
 #include "D3TMaterial.h"
 #include "D3TMaterialList.h"
 #include "DETException.h"
+#include "Folders.h"
+#include "TempFolder.h"
 #include "Resources.h"
 #include "../model/ModelTestSupport.h"
 #include "elements/D3CustomElements.h"
@@ -434,6 +438,9 @@ TEST_F(ModelFile, ProgressRunsFromZeroToOneAndStoppingCancelsTheWrite) {
     EXPECT_GE(f, 0.0f);
     EXPECT_LE(f, 1.0f);
   }
+  // A file whose position or length cannot be told is half read.
+  Obj closed(Q3File_New());
+  EXPECT_EQ(D3ModelFile::ReadFraction(closed), 0.5f);
 
   int calls = 0;
   try {
@@ -464,6 +471,22 @@ TEST_F(ModelFile, UnreadableObjectRaisesAndKeepsWhatCameBeforeIt) {
   EXPECT_EQ(gModelBeingRead, nullptr);
 }
 
+TEST_F(ModelFile, TimingLogsAreWrittenOnlyWhileTimingIsOn) {
+  vltest::TempFolder config;
+  const std::string folder = config.UseAsConfigHome();
+  const std::filesystem::path logs = std::filesystem::path(vlfiles::ConfigDir());
+  D3Model& model = NewModel();
+  const bool saved = gLogTimings;
+  for (bool on : {false, true}) {
+    gLogTimings = on;
+    D3Model& copy = NewModel();
+    ASSERT_TRUE(Read(copy, Write(model, kQ3FileModeNormal)));
+    EXPECT_EQ(std::filesystem::exists(logs / "WriteModel.log"), on);
+    EXPECT_EQ(std::filesystem::exists(logs / "ReadModel.log"), on);
+  }
+  gLogTimings = saved;
+}
+
 // ---- Files of other programs ----
 
 TEST_F(ModelFile, FixturesReadIntoTheModelAsThePlainReaderSeesThem) {
@@ -482,6 +505,13 @@ TEST_F(ModelFile, FixturesReadIntoTheModelAsThePlainReaderSeesThem) {
     for (TQ3Uns32 i = 0; i < q3test::CountOf(model.Objects()); ++i)
       read.push_back(Q3Object_GetLeafType(q3test::MemberAt(model.Objects(), i)));
     EXPECT_EQ(read, drawables);
+    // With every attribute: each object writes as the plain reader's does.
+    for (TQ3Uns32 i = 0, d = 0; i < plain.size() && d < read.size(); ++i) {
+      if (!Q3Object_IsDrawable(plain[i])) continue;
+      Obj inModel = q3test::MemberAt(model.Objects(), d++);
+      EXPECT_EQ(q3test::WriteObjects({inModel.get()}, kQ3FileModeText),
+                q3test::WriteObjects({plain[i].get()}, kQ3FileModeText));
+    }
     // And through the program's own writer and back, in both forms.
     for (TQ3FileMode mode : kModes) {
       D3Model& copy = NewModel();

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "CScrollBar.h"
+#include "GoldenTest.h"
+#include <functional>
 #include "Events.h"
 #include "ShellStartup.h"
 #include "camera/D3Gesture.h"
@@ -20,7 +22,9 @@ class CommandRecorder : public CBureaucrat {
 // coordinates), one step for each poll, then lets go.
 class DragSource : public vlui::EventSource {
  public:
-  explicit DragSource(std::vector<Point> path) : points(std::move(path)) {
+  // `atLast` runs at the poll after the last point, before the button goes up.
+  explicit DragSource(std::vector<Point> path, std::function<void()> atLast = {})
+      : points(std::move(path)), last(std::move(atLast)) {
     vlui::SetButton(true);
     if (!points.empty()) vlui::SetMouse(points.front());
   }
@@ -29,6 +33,10 @@ class DragSource : public vlui::EventSource {
     if (kind != vlui::PollKind::kButton) return;
     if (next < points.size()) {
       vlui::SetMouse(points[next++]);
+    } else if (last) {
+      std::function<void()> run = std::move(last);
+      last = nullptr;
+      run();
     } else {
       vlui::SetButton(false);
     }
@@ -36,6 +44,7 @@ class DragSource : public vlui::EventSource {
 
  private:
   std::vector<Point> points;
+  std::function<void()> last;
   std::size_t next = 0;
 };
 
@@ -58,15 +67,21 @@ class ScenePanoramaTest : public SceneWindowFixture {
     return global;
   }
   // Presses at the pane's point and drags through the others, all in the pane's coordinates.
-  void Drag(std::vector<Point> path, SInt16 modifiers = 0) {
+  void Drag(std::vector<Point> path, SInt16 modifiers = 0, std::function<void()> atLast = {}) {
     std::vector<Point> global;
     for (Point p : path) global.push_back(Global(p.h, p.v));
-    DragSource source(global);
+    DragSource source(global, std::move(atLast));
+    vlui::SetModifiers(UInt16(modifiers));
     vlui::EventSource* previous = vlui::SetEventSource(&source);
     pane->Prepare();
     pane->DoClick(path.front(), modifiers, long(PortTickCount()));
     vlui::SetEventSource(previous);
     vlui::SetButton(false);
+    vlui::SetModifiers(0);
+  }
+  testing::AssertionResult WindowLooks(const char* golden) {
+    return vltest::WindowMatches(pane->GetWindow()->GetMacWindow(), vltest::GoldenBeside(__FILE__, golden),
+                                 {.channel = 8, .share = 0.01});
   }
   long Renders() const { return DUScenePanorama::RenderCount(); }
 
@@ -147,6 +162,30 @@ TEST_F(ScenePanoramaTest, AZoomClickZoomsInByTwoAndADraggedBoxSelectsTheMoveTool
   Drag({Point{50, 60}, Point{70, 80}, Point{150, 140}});
   EXPECT_EQ(recorder.commands, std::vector<long>{DUScenePanorama::kMoveToolCommand});
   gCommandTarget = nullptr;
+}
+
+TEST_F(ScenePanoramaTest, ANewSceneWindowAndTheZoomBoxWithTheOptionCross) {
+  pane->GetWindow()->Update();
+  EXPECT_TRUE(WindowLooks("new-scene-window.png"));
+  SetTool(DUScenePanorama::kToolZoomBox);
+  bool compared = false;
+  Drag({Point{100, 120}, Point{140, 160}, Point{180, 200}}, optionKey, [&] {
+    compared = true;
+    EXPECT_TRUE(WindowLooks("zoom-box-option.png"));
+  });
+  EXPECT_TRUE(compared);
+}
+
+TEST_F(ScenePanoramaTest, TheProbeShowsThePointUnderTheMouse) {
+  pane->GetWindow()->Update();
+  SetTool(DUScenePanorama::kToolProbe);
+  bool compared = false;
+  Drag({Point{250, 200}, Point{260, 210}}, 0, [&] {
+    compared = true;
+    EXPECT_TRUE(WindowLooks("probe-text.png"));
+  });
+  EXPECT_TRUE(compared);
+  EXPECT_EQ(PStrToStd(pane->LastProbeText()).front(), '(');
 }
 
 TEST_F(ScenePanoramaTest, TheProbeShowsTheGroundPointAsTextOrNothing) {

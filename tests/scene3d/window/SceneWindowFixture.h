@@ -30,6 +30,7 @@ class SceneWindowFixture : public ShellAppFixture {
     auto* made = new D3TApplication;
     app = made;
     made->IVLApplication();
+    ASSERT_TRUE(app->CloseDirectors(true));  // the start-up screen goes
   }
   void TearDown() override {
     // As the program quits: the documents close (unasked) before the application goes.
