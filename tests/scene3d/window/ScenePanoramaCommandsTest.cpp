@@ -10,6 +10,8 @@
 
 #include "AlertAnswers.h"
 #include "CMenuManager.h"
+#include "GoldenTest.h"
+#include "MenuPicture.h"
 #include "Alerts.h"
 #include "ImageLibrary.h"
 #include "ImageSaveOptions.h"
@@ -109,6 +111,10 @@ TEST_F(PaneCommandsTest, MarksFollowTheRendererCameraAndStyles) {
   EXPECT_TRUE(Checked(6003));  // the perspective camera
   EXPECT_TRUE(Enabled(6015));
   EXPECT_FALSE(Enabled(5016));
+  // The Scene menu as the user sees it: lights and interpolation dimmed, the renderers listed
+  // with the wireframe renderer checked.
+  EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Scene", {"Renderer"}), VL_GOLDEN("scene-menu-wireframe.png"),
+                                     {.channel = 8, .share = 0.01}));
 
   pane->GetScene().ChangeRenderer(kQ3RendererTypeInteractive);
   pane->DoCommand(6000);
