@@ -19,6 +19,7 @@
 #include "StandardFile.h"
 #include "file/DMExportPICTReply.h"
 #include "PictureTools.h"
+#include "SafeReplace.h"
 #include "SceneWindowFixture.h"
 #include "TempFolder.h"
 #include "window/DUScenePanoramaExport.h"
@@ -294,13 +295,22 @@ TEST_F(PaneExportTest, TheChosenFileHoldsTheRenderingAtTheAskedSize) {
   EXPECT_EQ(read.rgb, rendered);
 }
 
-// A folder that cannot be written, and no image library: false, the user told, no file.
+// A folder that cannot be written, a full disk and no image library: false, the user told, no
+// file (nor any left beside it).
 TEST_F(PaneExportTest, AFailedWriteTellsTheUserAndAnswersFalse) {
   const std::string notFolder = temp.Write("plain", "a file");
   {
     vltest::AlertAnswers answers;
     EXPECT_FALSE(Export(notFolder + "/view.png"));
     EXPECT_EQ(vltest::AlertAnswers::Ids("alert"), (std::vector<int>{6020}));
+  }
+  {
+    vltest::AlertAnswers answers;
+    vlfiles::FailNextReplaceAfter(1000);  // the disk fills while the file is written
+    EXPECT_FALSE(Export(temp.Path("full.bmp")));
+    EXPECT_EQ(vltest::AlertAnswers::Ids("alert"), (std::vector<int>{6020}));
+    EXPECT_NE(vlui::AlertText(0).find("disk is full"), std::string::npos) << vlui::AlertText(0);
+    EXPECT_FALSE(std::filesystem::exists(temp.Path("full.bmp")));
   }
   ImageLibrary::ResetForTesting();
   vlimage::SetImageModuleMissingForTesting(true);
@@ -315,6 +325,7 @@ TEST_F(PaneExportTest, AFailedWriteTellsTheUserAndAnswersFalse) {
   ImageSaveOptions reload;
   EXPECT_FALSE(std::filesystem::exists(temp.Path("view.bmp")));
   EXPECT_EQ(vltest::TempFolder::Read(notFolder), "a file");
+  EXPECT_EQ(vltest::TempFolder::Names(temp.Root().string()), std::vector<std::string>{"plain"});
 }
 
 }  // namespace
