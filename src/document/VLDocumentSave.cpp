@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr SInt16 kProgressOpeningStrings = 2200;
 // The file type of the native document, a text file of the program.
 constexpr OSType kDocumentType = FourCC("TEXT");
 constexpr std::streamsize kMessageLength = 255;
@@ -47,25 +46,6 @@ constexpr std::streamsize kMessageLength = 255;
     throw;
   }
 }
-
-// The progress dialog is hidden however an open ends.
-struct ProgressShown {
-  ProgressShown() {
-    if (!gProgressDialog) return;
-    Str255 message;
-    PortGetListString(message, kProgressOpeningStrings, VLDocument::kOpeningMessage);
-    gProgressDialog->SetMessage(message);
-    gProgressDialog->SetBusy();
-    gProgressDialog->Show();
-  }
-  ~ProgressShown() {
-    if (!gProgressDialog) return;
-    gProgressDialog->Hide();
-    gProgressDialog->ClearBusy();
-  }
-  ProgressShown(const ProgressShown&) = delete;
-  ProgressShown& operator=(const ProgressShown&) = delete;
-};
 
 }  // namespace
 
@@ -179,7 +159,7 @@ Boolean VLDocument::DoSaveAs(StandardFileReply* reply) {
 void VLDocument::OpenFile(SFReply* reply) {
   ThrowIfNil(reply);
   ThrowIfNil(itsPhases);
-  ProgressShown progress;
+  ProgressShown progress(VLDocument::kOpeningMessage);
   std::string path;
   ThrowIfOSErr(vlfiles::ResolvePath(reply->vRefNum, 0, reply->fName, &path), kDEErrorErrorReadingFile);
   FSSpec spec;

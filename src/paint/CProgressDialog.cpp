@@ -328,3 +328,20 @@ void CProgressDialog::StartSecondPhase(SInt32 total) {
   SetMessage(message);
   ShowWhenDue(kPaintingStart);
 }
+
+// ---- Shown for an operation ----
+
+ProgressShown::ProgressShown(SInt16 item) {
+  if (!gProgressDialog) return;
+  Str255 message;
+  PortGetListString(message, kProgressStrings, item);
+  gProgressDialog->SetMessage(message);
+  gProgressDialog->SetBusy();
+  gProgressDialog->Show();
+}
+
+ProgressShown::~ProgressShown() {
+  if (!gProgressDialog) return;
+  gProgressDialog->Hide();
+  gProgressDialog->ClearBusy();
+}

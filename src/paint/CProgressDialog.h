@@ -148,6 +148,16 @@ extern double gProgressLookInterval;
 
 // The application's one progress dialog; null until the application's initialiser makes it.
 extern CProgressDialog* gProgressDialog;
+
+// The progress dialog shows item `item` of string list 2200 for as long as a long operation lasts
+// (reading or writing a document, translating a scene), however it ends.
+class ProgressShown {
+ public:
+  explicit ProgressShown(SInt16 item);
+  ~ProgressShown();
+  ProgressShown(const ProgressShown&) = delete;
+  ProgressShown& operator=(const ProgressShown&) = delete;
+};
 // The sort job and the wireframe job may go on: 1 except after the user stopped the job.
 extern UInt8 gProgressContinue;
 extern UInt8 gWireframeContinue;

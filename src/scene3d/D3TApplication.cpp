@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Alerts.h"
 #include "ApplicationMain.h"
 #include "CMenuManager.h"
 #include "Commands.h"
@@ -129,6 +130,11 @@ SInt32 D3TApplication::GetAppDirID() const {
 void D3TApplication::DoCommand(long command) {
   switch (command) {
     case cmdNewQD3DDocument: {
+      // Without the scene library there is nothing to make a scene with.
+      if (!HasQuickDraw3D()) {
+        PortBeep(1);
+        return;
+      }
       WatchCursor watch;
       CreateQD3DDocument();
       return;
@@ -165,7 +171,10 @@ void D3TApplication::UpdateMenus() {
   gMenuManager->CheckCommand(cmdConvertToTriMeshes, gConvertToTriMeshes);
   gMenuManager->EnableCommand(cmdLogTimings);
   gMenuManager->CheckCommand(cmdLogTimings, gLogTimings);
-  gMenuManager->EnableCommand(cmdNewQD3DDocument);
+  if (HasQuickDraw3D())
+    gMenuManager->EnableCommand(cmdNewQD3DDocument);
+  else
+    gMenuManager->DisableCommand(cmdNewQD3DDocument);
 }
 
 void D3TApplication::SetUpMenus() {

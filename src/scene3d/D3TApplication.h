@@ -54,10 +54,11 @@ class D3TApplication : public VLApplication {
   SInt16 GetAppVRefNum() const;
   SInt32 GetAppDirID() const;
 
-  // 10001 (a new scene), 10112 and 10113; any other command goes to the plug-in manager first
+  // 10001 (a new scene; a beep without the scene library), 10112 and 10113; any other command goes to the plug-in manager first
   // and, when it declines, to the shell's application.
   void DoCommand(long command) override;
-  // The shell's menus, then 10112 and 10113 enabled and checked by their flags, 10001 enabled.
+  // The shell's menus, then 10112 and 10113 enabled and checked by their flags, 10001 enabled
+  // when the scene library is there.
   void UpdateMenus() override;
   // A new empty scene document with its window: "Untitled" numbered as the native documents are.
   void CreateQD3DDocument();

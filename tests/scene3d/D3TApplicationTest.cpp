@@ -1,5 +1,6 @@
 #include "ShellAppTestSupport.h"
 
+#include "Alerts.h"
 #include "ApplicationMain.h"
 #include "D3RendererList.h"
 #include "D3TApplication.h"
@@ -106,6 +107,14 @@ TEST_F(SceneApplicationTest, AnOlderLibraryRegistersNothingAndQuittingLeavesItAl
   EXPECT_FALSE(app->HasQuickDraw3D());
   EXPECT_EQ(D3GetRendererCount(), 0);
   EXPECT_FALSE(Q3ObjectHierarchy_IsNameRegistered(D3MovieSequenceClass::kName));
+  // No new scenes without the library.
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsCommandEnabled(cmdNewQD3DDocument));
+  const long directors = app->CountDirectors();
+  vlui::ResetBeepCount();
+  app->DoCommand(cmdNewQD3DDocument);
+  EXPECT_EQ(app->CountDirectors(), directors);
+  EXPECT_EQ(vlui::BeepCount(), 1);
   delete app;
   app = nullptr;
   EXPECT_TRUE(Q3IsInitialized());  // no Q3Exit

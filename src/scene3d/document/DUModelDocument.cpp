@@ -22,6 +22,7 @@
 #include "VLUser3DObject.h"
 #include "VLViewPane.h"
 #include "WatchCursor.h"
+#include "document/DUProgressShown.h"
 #include "geometry/D3GroupEditing.h"
 #include "translate/D4TTranslationContext.h"
 #include "translate/D4TTranslator.h"
@@ -41,28 +42,6 @@ constexpr long kShellCommands[] = {2000, 2001, 2002};
 
 // The camera tools of commands 10114 to 10123, in order.
 constexpr std::int32_t kCameraTools[] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11};
-
-// The progress dialog shows the message for as long as it lives.
-class ProgressShown {
- public:
-  explicit ProgressShown(SInt16 item) {
-    if (!gProgressDialog) return;
-    Str255 message;
-    PortGetListString(message, DUModelDocument::kProgressStrings, item);
-    gProgressDialog->SetMessage(message);
-    gProgressDialog->SetBusy();
-    gProgressDialog->Show();
-  }
-  ~ProgressShown() {
-    if (!gProgressDialog) return;
-    gProgressDialog->Hide();
-    gProgressDialog->ClearBusy();
-  }
-  ProgressShown(const ProgressShown&) = delete;
-  ProgressShown& operator=(const ProgressShown&) = delete;
-  // False when the user asked to stop.
-  static bool Update(double fraction) { return !gProgressDialog || gProgressDialog->Update(fraction); }
-};
 
 D3PluginHost* PluginHost() {
   auto* application = dynamic_cast<D3TApplication*>(gApplication);
@@ -471,8 +450,8 @@ void DUModelDocument::TranslateModel(D3Model& target, VLDocument& sourceDocument
       model.NotifyObservers();
     }
   };
-  ProgressShown progress(kTranslatingItem);
-  ProgressShown::Update(0.0);
+  DUProgressShown progress(kTranslatingItem);
+  DUProgressShown::Update(0.0);
   context.Reset();
   {
     Finish finish{target, context};
@@ -493,7 +472,7 @@ void DUModelDocument::TranslateModel(D3Model& target, VLDocument& sourceDocument
         if (answer == 3) context.askAboutMissingTextures = 0;
       }
       if (translated) target.AddObject(std::make_unique<D3Object>(translated->DetachObject()));
-      if (!ProgressShown::Update(double(i - 2) / double(count - 2))) break;
+      if (!DUProgressShown::Update(double(i - 2) / double(count - 2))) break;
     }
   }
   if (gConvertToTriMeshes) {

@@ -26,6 +26,7 @@
 #include "D3TApplication.h"
 #include "WatchCursor.h"
 #include "document/DUModelDocument.h"
+#include "document/DUProgressShown.h"
 #include "file/D3ModelFile.h"
 #include "file/DMSave3DMFReply.h"
 #include "file/DUMetaFile.h"
@@ -35,29 +36,6 @@ namespace {
 
 constexpr OSType kSceneFileTypes[] = {FourCC("3DMF")};
 constexpr const char kTemporaryPrefix[] = "VL Temp ";
-
-// The progress dialog shows the message while a file is read or written.
-class FileProgress {
- public:
-  explicit FileProgress(SInt16 item) {
-    if (!gProgressDialog) return;
-    Str255 message;
-    PortGetListString(message, DUModelDocument::kProgressStrings, item);
-    gProgressDialog->SetMessage(message);
-    gProgressDialog->SetBusy();
-    gProgressDialog->Show();
-  }
-  ~FileProgress() {
-    if (!gProgressDialog) return;
-    gProgressDialog->Hide();
-    gProgressDialog->ClearBusy();
-  }
-  FileProgress(const FileProgress&) = delete;
-  FileProgress& operator=(const FileProgress&) = delete;
-  D3ProgressProc Procedure() const {
-    return [](float fraction) { return !gProgressDialog || gProgressDialog->UpdateWhenDue(fraction); };
-  }
-};
 
 // A line of "ReadModel.log" or "WriteModel.log" while timings are logged: the file's name, its
 // format, the ticks taken.
@@ -173,9 +151,9 @@ Boolean DUModelDocument::ReadModel(D3Model& target, DUMetaFile& file) {
   WatchCursor watch;
   bool whole = false;
   try {
-    FileProgress progress(kReadingItem);
+    DUProgressShown progress(kReadingItem);
     if (!file.IsOpen()) file.OpenRead();
-    whole = D3ModelFile::ReadModel(target, file.FileObject(), progress.Procedure());
+    whole = D3ModelFile::ReadModel(target, file.FileObject(), DUProgressShown::Procedure());
     file.Close(true);
   } catch (...) {
     file.Close(false);
@@ -189,9 +167,9 @@ void DUModelDocument::WriteModel(D3Model& source, DUMetaFile& file, D3TMaterialL
   const UInt32 start = PortTickCount();
   WatchCursor watch;
   try {
-    FileProgress progress(kWritingItem);
+    DUProgressShown progress(kWritingItem);
     if (!file.IsOpen()) file.OpenWrite();
-    D3ModelFile::WriteModel(source, file.FileObject(), materials, progress.Procedure());
+    D3ModelFile::WriteModel(source, file.FileObject(), materials, DUProgressShown::Procedure());
     file.Close(true);
   } catch (...) {
     file.Close(false);

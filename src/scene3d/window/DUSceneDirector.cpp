@@ -207,8 +207,8 @@ void DUSceneScrollPane::Calibrate() {
 }
 
 void DUSceneScrollPane::ScrollByPart(SInt16 part, bool horizontal) {
-  if (!scenePane || part < kArrowDown || part > kPageUp) return;
   const bool page = part == kPageDown || part == kPageUp;
+  if (!scenePane || (!page && part != kArrowDown && part != kArrowUp)) return;  // the thumb: 129
   if (page) PortDelay(kPagePause, nullptr);
   const bool towardMinimum = part == kArrowDown || part == kPageDown;
   const float direction = horizontal == towardMinimum ? -1.0f : 1.0f;

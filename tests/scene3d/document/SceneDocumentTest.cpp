@@ -241,6 +241,31 @@ TEST_F(SceneDocumentTest, AStoppedSaveLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_TRUE(scene->IsChanged());
 }
 
+TEST_F(SceneDocumentTest, AFileReadInPartOpensChangedOnWhatWasRead) {
+  VLDocument* native = OpenHouse();
+  DUModelDocument* scene = Translate(native);
+  const std::string target = temp.Path("house.3dmf");
+  AnswerSaveWith(target);
+  ASSERT_TRUE(scene->DoSave());
+  ASSERT_TRUE(scene->CloseWithoutAsking());
+  const std::string whole = vltest::TempFolder::Read(target);
+  // The objects, then bytes that are none.
+  const std::string cut = TestFile("cut.3dmf", whole + std::string(64, '\x7f'));
+  vlfiles::SetTypeAndCreator(cut, FourCC("3DMF"), gApplicationSignature);
+  SFReply reply = ReplyFor(cut);
+  vlalert::ClearLog();
+  app->OpenDocument(&reply);
+  Pump();
+  DUModelDocument* opened = Newest();
+  ASSERT_NE(opened, nullptr);
+  Str255 name;
+  opened->GetFileName(name);
+  ASSERT_EQ(PStrToStd(name), "cut.3dmf");
+  EXPECT_TRUE(opened->IsChanged());
+  EXPECT_EQ(opened->CountDirectors(), 1);
+  EXPECT_FALSE(AlertIds().empty());  // the failure was told
+}
+
 TEST_F(SceneDocumentTest, ALockedOwnFileRefusesSave) {
   VLDocument* native = OpenHouse();
   DUModelDocument* scene = Translate(native);

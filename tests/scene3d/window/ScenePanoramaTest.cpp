@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "CScrollBar.h"
+#include "DCEventSink.h"
+#include "EventBroker.h"
 #include "GoldenTest.h"
 #include <functional>
 #include "Events.h"
@@ -103,6 +105,21 @@ TEST_F(ScenePanoramaTest, TwoUpdatesOfAnUnchangedSceneRenderOnceThenCopyTheCache
   EXPECT_EQ(Renders() - before, 2);
 }
 
+TEST_F(ScenePanoramaTest, WithoutAnOffscreenWorldThePaneDrawsStraightIntoTheWindow) {
+  pane->DrawNow();
+  ASSERT_NE(pane->GetCache(), nullptr);
+  // A frame too large for a world of its size in memory: the cache goes and the scene draws
+  // straight into the window (what of it shows).
+  pane->ResizeFrame(32000, 32000, false);
+  pane->GetScene().PanAndZoom(0.1f, 0.0f, 0.0f);
+  const long before = Renders();
+  const Rect area{0, 0, 10, 10};
+  pane->Prepare();
+  EXPECT_NO_THROW(pane->Draw(&area));
+  EXPECT_EQ(pane->GetCache(), nullptr);
+  EXPECT_EQ(Renders(), before + 1);
+}
+
 TEST_F(ScenePanoramaTest, PicturesAtTheCacheScaleAndDepthReuseIt) {
   pane->DrawNow();
   ASSERT_TRUE(pane->CacheIsCurrent());
@@ -123,6 +140,26 @@ TEST_F(ScenePanoramaTest, PicturesAtTheCacheScaleAndDepthReuseIt) {
     PortKillPicture(picture);
   }
   EXPECT_TRUE(pane->CacheIsCurrent());
+}
+
+TEST_F(ScenePanoramaTest, EveryPressIsPostedToTheBrokerFirst) {
+  struct ClickSink : DCEventSink {
+    void HandleEvent(const BrokerRecord& record) override {
+      clicks.push_back(static_cast<const SceneClickEvent&>(record));
+    }
+    std::vector<SceneClickEvent> clicks;
+  } sink;
+  EventBroker::Current()->Subscribe(&sink, SceneClickEvent{});
+  SetTool(1);  // no tool work after the post
+  pane->DoClick(Point{40, 30}, SInt16(shiftKey), 77);
+  ASSERT_EQ(sink.clicks.size(), 1u);
+  const SceneClickEvent& click = sink.clicks.front();
+  EXPECT_EQ(click.word2, (40 << 16) | 30);  // vertical, horizontal
+  EXPECT_EQ(click.value16, shiftKey);
+  EXPECT_EQ(click.word4, 77);
+  EXPECT_EQ(click.pane, pane);
+  EXPECT_EQ(click.scene, &pane->GetScene());
+  EXPECT_EQ(click.document, document);
 }
 
 TEST_F(ScenePanoramaTest, TheWalkToolStopsAtEveryPress) {
