@@ -326,6 +326,32 @@ class VLDocument : public VLAbstractDocument {
   // scene layer's maker makes a scene document of this document under its name and the serial
   // (beeps when the program has no scene layer). A closing scene document calls EndNesting: one
   // fewer open, and the serial starts again at 0 when none is left.
+  // Picture files (2203, 2207; VLDocumentPicture.cpp). The scene layer's picture-file question
+  // (its picture reply) answers the file chosen, its type and the scale asked; false when
+  // cancelled. Without it the commands beep.
+  struct PictureFileChoice {
+    std::string path;
+    OSType type = 0;
+    float scale = 1.0f;
+  };
+  using PictureFileAsker = Boolean (*)(SInt16 dialogId, ConstStringPtr prompt, ConstStringPtr defaultName,
+                                       SInt16 width, SInt16 height, SInt16 extent, OSType creator, SInt16 depth,
+                                       PictureFileChoice* choice);
+  static inline PictureFileAsker pictureFileAsker = nullptr;
+  // 2203: the view as a picture file (dialog 6011, the creator 'ttxt'); 2207: the same with the
+  // program's creator and dialog 6010. True when a file was written; false when cancelled, or
+  // when the file could not be written (the user told).
+  Boolean ExportPICT();
+  Boolean SavePicture();
+  // Writes the view at the choice's scale: a 'PICT' file (also for a type that names no picture
+  // format), or a BMP, JPEG, GIF, PCX, PNG or TIFF file of its pixels. An existing file is
+  // replaced only by a complete one. noErr or why not.
+  OSErr WritePicture(const PictureFileChoice& choice);
+  // The largest absolute coordinate of the screen bounds of the objects shown and of the
+  // background grid.
+  SInt16 GetDrawingExtent();
+  Boolean AskAndWritePicture(SInt16 dialogId, ConstStringPtr prompt, OSType creator);
+
   using SceneMaker = void (*)(VLDocument& source, ConstStringPtr name, SInt16 serial);
   static inline SceneMaker sceneMaker = nullptr;
   void OpenSceneWindow();

@@ -23,6 +23,8 @@ constexpr long cmdExportModelDrawing = 2202;
 constexpr long cmdExportRadiance = 2204;
 constexpr long cmdExportViewDrawing = 2205;
 constexpr long cmdExportRadianceProject = 2208;
+constexpr long cmdExportPicture = 2203;
+constexpr long cmdSavePicture = 2207;
 
 }  // namespace
 
@@ -36,6 +38,12 @@ Boolean VLDocument::DoExchangeCommand(long command) {
     case cmdImportClaris:
     case cmdExportClaris:
       DoClarisCommand(command);
+      return true;
+    case cmdExportPicture:
+      ExportPICT();
+      return true;
+    case cmdSavePicture:
+      SavePicture();
       return true;
     case cmdExportModelDrawing:
     case cmdExportViewDrawing:

@@ -42,9 +42,9 @@ struct CommandRange {
   long last;
 };
 
-// The work of these commands is not in the program yet: the view pictures.
+// The work of these commands is not in the program yet: none now.
 constexpr CommandRange kRefused[] = {
-    {2203, 2203}, {2207, 2207},
+    {0, -1},
 };
 
 void Enable(std::initializer_list<long> commands) {

@@ -120,6 +120,12 @@ class VLDocumentViews {
   virtual PicHandle MakeSelectionPicture() { return nullptr; }
   // A picture of the whole view as the pane shows it (the caller's; null without a pane).
   virtual PicHandle MakeViewPicture() { return nullptr; }
+  // The view as a picture at the scale (the picture-file exports); null without a pane.
+  virtual PicHandle MakeViewPictureAtScale(float) { return nullptr; }
+  // The main pane's frame size; false without a pane.
+  virtual Boolean GetPaneSize(SInt16*, SInt16*) { return false; }
+  // The background grid's rectangle on the screen after its last drawing; false without a grid.
+  virtual Boolean GetGridScreenBounds(Rect*) { return false; }
   // The undoable delete of the selection with the undo name, done; *removedOpening tells
   // whether it took an opening rather than whole objects.
   virtual CTask* DoDeleteTask(SInt16, Boolean* removedOpening) {

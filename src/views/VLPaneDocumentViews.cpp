@@ -315,6 +315,26 @@ PicHandle VLPaneDocumentViews::MakeSelectionPicture() { return MakePicture(true)
 
 PicHandle VLPaneDocumentViews::MakeViewPicture() { return MakePicture(false); }
 
+PicHandle VLPaneDocumentViews::MakeViewPictureAtScale(float scale) {
+  if (!pane) return nullptr;
+  PicHandle picture = nullptr;
+  pane->DrawPicture(&picture, false, scale);
+  return picture;
+}
+
+Boolean VLPaneDocumentViews::GetPaneSize(SInt16* width, SInt16* height) {
+  if (!pane) return false;
+  *width = pane->GetWidth();
+  *height = pane->GetHeight();
+  return true;
+}
+
+Boolean VLPaneDocumentViews::GetGridScreenBounds(Rect* bounds) {
+  if (!grid) return false;
+  *bounds = grid->screenBounds;
+  return true;
+}
+
 PicHandle VLPaneDocumentViews::MakePicture(Boolean selectedOnly) {
   if (!pane) return nullptr;
   PicHandle picture = nullptr;

@@ -63,6 +63,9 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void DrawOnWorkingPlane() override;
   PicHandle MakeSelectionPicture() override;
   PicHandle MakeViewPicture() override;
+  PicHandle MakeViewPictureAtScale(float scale) override;
+  Boolean GetGridScreenBounds(Rect* bounds) override;
+  Boolean GetPaneSize(SInt16* width, SInt16* height) override;
   CTask* DoDeleteTask(SInt16 nameIndex, Boolean* removedOpening) override;
   CTask* DoGroupTask(SInt16 nameIndex) override;
   CTask* MakeFlipTask(SInt16 nameIndex) override;

@@ -2,23 +2,11 @@
 
 #include <algorithm>
 
-#include "Q3Renderer.h"
+#include "print/BitmapDrawContext.h"
 #include "QuickDraw.h"
 #include "render/D3Scene.h"
 
 namespace {
-
-UInt16 BitsOfPixelType(TQ3PixelType type) {
-  switch (type) {
-    case kQ3PixelTypeRGB32:
-    case kQ3PixelTypeARGB32:
-      return 32;
-    case kQ3PixelTypeRGB24:
-      return 24;
-    default:
-      return 16;
-  }
-}
 
 // The page's pixel at (x, y) from the bitmap's pixel, as a page pixel (0x00RRGGBB).
 UInt32 PagePixel(const vlimage::DeviceBitmap& bitmap, UInt32 x, UInt32 y) {
@@ -54,29 +42,11 @@ ScenePrintJob& ScenePrintJob::CreateDrawContext(WindowPtr window) {
   if (!window) return *this;
   const Rect& client = reinterpret_cast<GrafPtr>(window)->portRect;
   const long width = long(client.right) - client.left, height = long(client.bottom) - client.top;
-  const UInt16 bits = BitsOfPixelType(pixelType_);
   auto bitmap = std::make_unique<vlimage::DeviceBitmap>();
-  const UInt32 compression =
-      pixelType_ == kQ3PixelTypeRGB16_565 ? vlimage::DeviceBitmap::kBitFields : vlimage::DeviceBitmap::kRGB;
-  if (width <= 0 || height <= 0 || !vlimage::MakeDeviceBitmap(UInt32(width), UInt32(height), bits, compression, bitmap.get()))
+  if (width <= 0 || height <= 0 || !MakePixelTypeBitmap(UInt32(width), UInt32(height), pixelType_, bitmap.get()))
     return *this;
-  TQ3PixmapDrawContextData data{};
-  data.drawContextData.clearImageMethod = kQ3ClearMethodWithColor;
-  data.drawContextData.clearImageColor = {1.0f, 1.0f, 1.0f, 1.0f};
-  data.drawContextData.paneState = kQ3False;
-  data.drawContextData.maskState = kQ3False;
-  data.drawContextData.doubleBufferState = kQ3False;
-  data.pixmap.image = bitmap->bits.data();
-  data.pixmap.width = TQ3Uns32(width);
-  data.pixmap.height = TQ3Uns32(height);
-  data.pixmap.rowBytes = bitmap->RowBytes();
-  data.pixmap.pixelSize = bits;
-  // A type outside the table draws as 16-bit RGB into its 16-bit rows.
-  data.pixmap.pixelType = bits == 16 && pixelType_ > kQ3PixelTypeRGB24 ? kQ3PixelTypeRGB16 : pixelType_;
-  data.pixmap.bitOrder = kQ3EndianLittle;
-  data.pixmap.byteOrder = kQ3EndianLittle;
   // The new context replaces the one held, and the handle takes its class.
-  drawContext_.Replace(Q3PixmapDrawContext_New(&data));
+  drawContext_.Replace(NewBitmapDrawContext(*bitmap, pixelType_));
   if (drawContext_.Get()) bitmap_ = std::move(bitmap);  // else the scene library reported why
   return *this;
 }

@@ -22,6 +22,7 @@
 #include "document/DUModelDocument.h"
 #include "file/DMExportPICTReply.h"
 #include "print/ScenePrintJob.h"
+#include "window/DUSceneDirector.h"
 #include "window/DUScenePanorama.h"
 #include "window/DUScenePanoramaExport.h"
 #include "window/DUWalkThroughHooks.h"
@@ -220,6 +221,9 @@ void DUScenePanorama::UpdateMenus() {
   AddSceneMenus();
   gMenuManager->EnableCommand(2001);
   gMenuManager->EnableCommand(2206);
+  // The scene document's page set-up and printing, which print this pane.
+  gMenuManager->EnableCommand(DUSceneDirector::cmdPageSetup);
+  gMenuManager->EnableCommand(DUSceneDirector::cmdPrint);
 
   // Cameras: the current kind checked.
   static constexpr long kCameraCommands[] = {6003, 6004, 6000, 6102, 6103, 6100, 6101};  // by kind 0-6

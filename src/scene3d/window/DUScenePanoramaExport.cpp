@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "FilePaths.h"
 #include "ImageLibrary.h"
 #include "ImageSaveOptions.h"
-#include "Q3Renderer.h"
+#include "print/BitmapDrawContext.h"
 #include "QuickDraw.h"
+#include "VLDocument.h"
+#include "file/DMExportPICTReply.h"
 #include "render/D3Scene.h"
 
 namespace {
@@ -44,6 +47,24 @@ OSErr WritePictOf(const std::string& path, const vlimage::DeviceBitmap& bitmap) 
   return err;
 }
 
+// The native document's picture files (2203, 2207) ask through the picture reply.
+Boolean AskPictureFile(SInt16 dialogId, ConstStringPtr prompt, ConstStringPtr defaultName, SInt16 width,
+                       SInt16 height, SInt16 extent, OSType creator, SInt16 depth,
+                       VLDocument::PictureFileChoice* choice) {
+  DMExportPICTReply reply(width, height, extent, creator, depth);
+  reply.AskFile(dialogId, prompt, defaultName);
+  if (!reply.IsGood()) return false;
+  choice->path = vlfiles::PathFromSpec(reply.GetFile());
+  choice->type = reply.GetFileType();
+  choice->scale = reply.GetScale();
+  return true;
+}
+
+const bool gPictureFileAskerInstalled = [] {
+  VLDocument::pictureFileAsker = AskPictureFile;
+  return true;
+}();
+
 }  // namespace
 
 std::string ProposedImageName(const std::string& documentName) {
@@ -70,22 +91,8 @@ SInt32 ExportDepth(SInt32 dialogDepth, const ImageSaveOptions& options) {
 bool RenderSceneBitmap(D3Scene& scene, SInt32 width, SInt32 height, vlimage::DeviceBitmap* bitmap) {
   if (ImageSizeRefusal(width, height)) return false;
   vlimage::DeviceBitmap made;
-  if (!vlimage::MakeDeviceBitmap(UInt32(width), UInt32(height), 24, vlimage::DeviceBitmap::kRGB, &made)) return false;
-  TQ3PixmapDrawContextData data{};
-  data.drawContextData.clearImageMethod = kQ3ClearMethodWithColor;
-  data.drawContextData.clearImageColor = {1.0f, 1.0f, 1.0f, 1.0f};
-  data.drawContextData.paneState = kQ3False;
-  data.drawContextData.maskState = kQ3False;
-  data.drawContextData.doubleBufferState = kQ3False;
-  data.pixmap.image = made.bits.data();
-  data.pixmap.width = TQ3Uns32(width);
-  data.pixmap.height = TQ3Uns32(height);
-  data.pixmap.rowBytes = made.RowBytes();
-  data.pixmap.pixelSize = 24;
-  data.pixmap.pixelType = kQ3PixelTypeRGB24;
-  data.pixmap.bitOrder = kQ3EndianLittle;
-  data.pixmap.byteOrder = kQ3EndianLittle;
-  D3Object context(Q3PixmapDrawContext_New(&data));
+  if (!MakePixelTypeBitmap(UInt32(width), UInt32(height), kQ3PixelTypeRGB24, &made)) return false;
+  D3Object context(NewBitmapDrawContext(made, kQ3PixelTypeRGB24));
   if (!context.Get()) return false;
   scene.RenderWithDrawContext(context.Get());
   *bitmap = std::move(made);

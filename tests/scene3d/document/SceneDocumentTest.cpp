@@ -378,9 +378,9 @@ TEST_F(SceneDocumentTest, CommandsOfTheScene) {
   Director(scene)->ActivateWindow();  // its pane leads the chain of command
   app->UpdateAllMenus();
   EXPECT_FALSE(gMenuManager->IsCommandEnabled(10003));  // no source to translate again
-  // Printing waits for the pane's printing.
-  EXPECT_FALSE(gMenuManager->IsCommandEnabled(8));
-  EXPECT_FALSE(gMenuManager->IsCommandEnabled(9));
+  // The pane prints: page set-up and printing are offered.
+  EXPECT_TRUE(gMenuManager->IsCommandEnabled(8));
+  EXPECT_TRUE(gMenuManager->IsCommandEnabled(9));
   // Tool options.
   scene->DoCommand(14503);
   std::int32_t option = -1;

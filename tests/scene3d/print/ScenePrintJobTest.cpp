@@ -42,6 +42,15 @@ class ScenePrintTest : public ModelFixture {
     ModelFixture::TearDown();
   }
 
+  // The job's PDF page turned back into pixels at 72 dots an inch by poppler's pdftoppm.
+  bool PrintedPage(vlui::Picture* page) {
+    const std::string image = temp.Path("page");
+    if (std::system(("pdftoppm -r 72 -png -singlefile '" + temp.Path("page.pdf") + "' '" + image + "'").c_str()) != 0)
+      return false;
+    std::string error;
+    return vlui::ReadPngPicture(image + ".png", page, &error);
+  }
+
   vltest::TempFolder temp;
   WindowPtr window = nullptr;
   std::unique_ptr<D3Scene> scene;
@@ -75,11 +84,8 @@ TEST_F(ScenePrintTest, AWideWindowFillsATallPagesWidthCentredAndUpright) {
   EXPECT_EQ(printed.bottom - printed.top, printedHeight);
 
   if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
-  const std::string image = temp.Path("page");
-  ASSERT_EQ(std::system(("pdftoppm -r 72 -png -singlefile '" + temp.Path("page.pdf") + "' '" + image + "'").c_str()), 0);
   vlui::Picture page;
-  std::string error;
-  ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
+  ASSERT_TRUE(PrintedPage(&page));
   // The page's printable area starts a quarter inch in; each printed dot is the bitmap's pixel
   // it falls on, within a small difference for the PDF's conversion.
   const long margin = 18;
@@ -128,11 +134,8 @@ TEST_F(ScenePrintTest, PixelTypesAndAPrinterThatCannotStretch) {
   EXPECT_EQ(job.DrawContext(), nullptr);
   EXPECT_EQ(job.PrintPage(), paramErr);
   if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
-  const std::string image = temp.Path("blank");
-  ASSERT_EQ(std::system(("pdftoppm -r 72 -png -singlefile '" + temp.Path("page.pdf") + "' '" + image + "'").c_str()), 0);
   vlui::Picture page;
-  std::string error;
-  ASSERT_TRUE(vlui::ReadPngPicture(image + ".png", &page, &error)) << error;
+  ASSERT_TRUE(PrintedPage(&page));
   for (int y = 0; y < page.height; y += 5)
     for (int x = 0; x < page.width; x += 5) ASSERT_EQ(At(page, x, y), 0xFFFFFFu) << x << "," << y;
 }

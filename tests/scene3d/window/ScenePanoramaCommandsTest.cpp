@@ -10,6 +10,8 @@
 
 #include "AlertAnswers.h"
 #include "CMenuManager.h"
+#include "GoldenTest.h"
+#include "MenuPicture.h"
 #include "Alerts.h"
 #include "ImageLibrary.h"
 #include "ImageSaveOptions.h"
@@ -17,6 +19,7 @@
 #include "StandardFile.h"
 #include "file/DMExportPICTReply.h"
 #include "PictureTools.h"
+#include "SafeReplace.h"
 #include "SceneWindowFixture.h"
 #include "TempFolder.h"
 #include "window/DUScenePanoramaExport.h"
@@ -109,6 +112,10 @@ TEST_F(PaneCommandsTest, MarksFollowTheRendererCameraAndStyles) {
   EXPECT_TRUE(Checked(6003));  // the perspective camera
   EXPECT_TRUE(Enabled(6015));
   EXPECT_TRUE(Enabled(5016));  // the walk-through editor
+  // The Scene menu as the user sees it: lights and interpolation dimmed, the renderers listed
+  // with the wireframe renderer checked.
+  EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Scene", {"Renderer"}), VL_GOLDEN("scene-menu-wireframe.png"),
+                                     {.channel = 8, .share = 0.01}));
 
   pane->GetScene().ChangeRenderer(kQ3RendererTypeInteractive);
   pane->DoCommand(6000);
@@ -288,13 +295,22 @@ TEST_F(PaneExportTest, TheChosenFileHoldsTheRenderingAtTheAskedSize) {
   EXPECT_EQ(read.rgb, rendered);
 }
 
-// A folder that cannot be written, and no image library: false, the user told, no file.
+// A folder that cannot be written, a full disk and no image library: false, the user told, no
+// file (nor any left beside it).
 TEST_F(PaneExportTest, AFailedWriteTellsTheUserAndAnswersFalse) {
   const std::string notFolder = temp.Write("plain", "a file");
   {
     vltest::AlertAnswers answers;
     EXPECT_FALSE(Export(notFolder + "/view.png"));
     EXPECT_EQ(vltest::AlertAnswers::Ids("alert"), (std::vector<int>{6020}));
+  }
+  {
+    vltest::AlertAnswers answers;
+    vlfiles::FailNextReplaceAfter(1000);  // the disk fills while the file is written
+    EXPECT_FALSE(Export(temp.Path("full.bmp")));
+    EXPECT_EQ(vltest::AlertAnswers::Ids("alert"), (std::vector<int>{6020}));
+    EXPECT_NE(vlui::AlertText(0).find("disk is full"), std::string::npos) << vlui::AlertText(0);
+    EXPECT_FALSE(std::filesystem::exists(temp.Path("full.bmp")));
   }
   ImageLibrary::ResetForTesting();
   vlimage::SetImageModuleMissingForTesting(true);
@@ -309,6 +325,7 @@ TEST_F(PaneExportTest, AFailedWriteTellsTheUserAndAnswersFalse) {
   ImageSaveOptions reload;
   EXPECT_FALSE(std::filesystem::exists(temp.Path("view.bmp")));
   EXPECT_EQ(vltest::TempFolder::Read(notFolder), "a file");
+  EXPECT_EQ(vltest::TempFolder::Names(temp.Root().string()), std::vector<std::string>{"plain"});
 }
 
 }  // namespace
