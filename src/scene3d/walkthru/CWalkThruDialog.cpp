@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "CApplication.h"
 #include "CButton.h"
 #include "CDesktop.h"
 #include "CDialogText.h"
