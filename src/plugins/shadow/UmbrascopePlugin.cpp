@@ -232,27 +232,12 @@ void UmbrascopePlugin::ShowTextAlert(const char* text) {
 // ---- Study point ----
 
 bool UmbrascopePlugin::PickStudyPoint(D3Scene& scene, const Point& click, TQ3Point3D* point) {
-  TQ3Vector3D up{0, 1, 0};
   TQ3Point3D origin{0, 0, 0};
-  TQ3Matrix4x4 windowToWorld{};
-  std::uint8_t perspective = 0;
-  TQ3Point3D eye{0, 0, 0};
-  TQ3Vector3D direction{0, 0, -1};
-  scene.GetPref(kD3PrefTypeVector, kD3PrefUp, &up);
   scene.GetPref(kD3PrefTypePoint, kD3PrefOrigin, &origin);
-  scene.GetPref(kD3PrefTypeMatrix, kD3PrefWindowToWorld, &windowToWorld);
-  scene.GetPref(kD3PrefTypeBoolean, kD3PrefIsPerspective, &perspective);
-  scene.GetPref(kD3PrefTypePoint, kD3PrefEyePoint, &eye);
-  scene.GetPref(kD3PrefTypeVector, kD3PrefViewDirection, &direction);
   // The sun scale's height will replace the origin's when the sun scale is built.
   const float height = origin.y;
-  TQ3Point3D onWindow{float(click.h), float(click.v), 0.0f};
-  Q3Point3D_Transform(&onWindow, &windowToWorld, &onWindow);
-  Ray3D ray{onWindow, direction};
-  if (perspective) ray = Ray3D{eye, TQ3Vector3D{onWindow.x - eye.x, onWindow.y - eye.y, onWindow.z - eye.z}};
-  const Plane3D plane(origin, up);
   TQ3Point3D hit{};
-  if (!ray.IntersectPlane(plane, kPickTolerance, &hit)) return false;
+  if (!scene.GroundPointUnder(TQ3Point2D{float(click.h), float(click.v)}, kPickTolerance, &hit)) return false;
   hit.y = height;
   *point = hit;
   return true;

@@ -4,6 +4,7 @@
 
 #include "Q3.h"
 #include "camera/D3Gesture.h"
+#include "camera/D3VectorOps.h"
 #include "render/D3Scene.h"
 
 template <class F>
@@ -177,4 +178,30 @@ void D3Scene::RecordViewSize() {
   if (!camera.Get() || !model_) return;
   const TQ3Vector2D size = camera.GetViewArea().Size();
   model_->SetCameraFraming(camera.GetKind(), size.x, size.y);
+}
+
+bool D3Scene::GroundPointUnder(const TQ3Point2D& onWindow, float tolerance, TQ3Point3D* hit) {
+  TQ3Vector3D up{0, 1, 0};
+  TQ3Point3D origin{0, 0, 0}, eye{0, 0, 0};
+  TQ3Matrix4x4 windowToWorld{};
+  Q3Matrix4x4_SetIdentity(&windowToWorld);
+  Boolean perspective = false;
+  TQ3Vector3D direction{0, 0, -1};
+  GetPref(kD3PrefTypeVector, kD3PrefUp, &up);
+  GetPref(kD3PrefTypePoint, kD3PrefOrigin, &origin);
+  GetPref(kD3PrefTypeMatrix, kD3PrefWindowToWorld, &windowToWorld);
+  GetPref(kD3PrefTypeBoolean, kD3PrefIsPerspective, &perspective);
+  GetPref(kD3PrefTypePoint, kD3PrefEyePoint, &eye);
+  GetPref(kD3PrefTypeVector, kD3PrefViewDirection, &direction);
+  TQ3Point3D onScreen{onWindow.x, onWindow.y, 0.0f}, through;
+  Q3Point3D_Transform(&onScreen, &windowToWorld, &through);
+  Ray3D ray;
+  if (perspective) {
+    ray.origin = eye;
+    Q3Point3D_Subtract(&through, &eye, &ray.direction);
+  } else {
+    ray.origin = through;
+    ray.direction = direction;
+  }
+  return ray.IntersectPlane(Plane3D(origin, up), tolerance, hit);
 }

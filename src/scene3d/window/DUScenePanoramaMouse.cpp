@@ -281,20 +281,6 @@ void DUScenePanorama::Recentre(Point hitPt) {
 }
 
 void DUScenePanorama::Probe(Point hitPt) {
-  TQ3Vector3D up{0, 1, 0};
-  TQ3Point3D origin{0, 0, 0}, eye{0, 0, 0};
-  TQ3Matrix4x4 windowToWorld{};
-  Q3Matrix4x4_SetIdentity(&windowToWorld);
-  Boolean perspective = false;
-  TQ3Vector3D direction{0, 0, -1};
-  scene.GetPref(kD3PrefTypeVector, kD3PrefUp, &up);
-  scene.GetPref(kD3PrefTypePoint, kD3PrefOrigin, &origin);
-  scene.GetPref(kD3PrefTypeMatrix, kD3PrefWindowToWorld, &windowToWorld);
-  scene.GetPref(kD3PrefTypeBoolean, kD3PrefIsPerspective, &perspective);
-  scene.GetPref(kD3PrefTypePoint, kD3PrefEyePoint, &eye);
-  scene.GetPref(kD3PrefTypeVector, kD3PrefViewDirection, &direction);
-  const Plane3D ground(origin, up);
-
   Prepare();
   const SInt16 oldMode = macPort->txMode;
   PortTextMode(srcXor);
@@ -312,18 +298,8 @@ void DUScenePanorama::Probe(Point hitPt) {
     first = false;
     last = mouse;
     const TQ3Point2D at = FramePoint(mouse);
-    TQ3Point3D onScreen{at.x, at.y, 0.0f}, through;
-    Q3Point3D_Transform(&onScreen, &windowToWorld, &through);
-    Ray3D ray;
-    if (perspective) {
-      ray.origin = eye;
-      Q3Point3D_Subtract(&through, &eye, &ray.direction);
-    } else {
-      ray.origin = through;
-      ray.direction = direction;
-    }
     TQ3Point3D hit;
-    const bool hits = ray.IntersectPlane(ground, kProbeTolerance, &hit);
+    const bool hits = scene.GroundPointUnder(at, kProbeTolerance, &hit);
     drawText();  // erases the text shown
     FormatProbePoint(hits ? &hit : nullptr, shownText);
     PStrCopy(lastProbeText, shownText);
