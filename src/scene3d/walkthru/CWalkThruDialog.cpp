@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "CApplication.h"
 #include "CButton.h"
@@ -37,6 +39,20 @@ T* MadeItem() {
   return made;
 }
 
+// The items keep their sizes and places, where some labels run under the field beside them; such
+// a label is set a point smaller at a time (down to 9) rather than cut off.
+void ShrinkToFit(CStaticText* label, ConstStringPtr text, SInt16 width) {
+  GrafPtr saved;
+  PortSavePort(&saved);
+  label->Prepare();
+  PortTextFont(label->GetFontNumber());
+  SInt16 size = label->GetFontSize();
+  PortTextSize(size);
+  while (size > 9 && PortStringWidth(text) > width) PortTextSize(--size);
+  if (size != label->GetFontSize()) label->SetFontSize(size);
+  PortSetPort(saved);
+}
+
 }  // namespace
 
 // ---- The dialog ----
@@ -59,11 +75,25 @@ std::span<const CWalkThruDialog::Item> CWalkThruDialog::FramePointItems() {
 void CWalkThruDialog::IWalkThruDialog(ConstStringPtr title, CBureaucrat* supervisor,
                                       std::initializer_list<std::span<const Item>> parts) {
   IDialogFromBounds(&kBounds, title, gDesktop, supervisor);
+  std::vector<std::pair<const Item*, CView*>> made;
   for (std::span<const Item> part : parts)
-    for (const Item& item : part) AddItem(item);
+    for (const Item& item : part) made.emplace_back(&item, AddItem(item));
+  // The room of each label: up to the first item that starts beside it on its row.
+  for (auto [item, view] : made) {
+    auto* text = dynamic_cast<CStaticText*>(view);
+    if (!text) continue;
+    const Item& label = *item;
+    SInt16 room = label.width;
+    for (std::span<const Item> others : parts)
+      for (const Item& other : others)
+        if (other.h > label.h && other.h < label.h + room && other.v < label.v + label.height &&
+            label.v < other.v + other.height)
+          room = SInt16(other.h - label.h - 2);
+    ShrinkToFit(text, Str255(label.text), room);
+  }
 }
 
-void CWalkThruDialog::AddItem(const Item& item) {
+CView* CWalkThruDialog::AddItem(const Item& item) {
   const Str255 text(item.text ? item.text : "");
   CView* made = nullptr;
   switch (item.kind) {
@@ -100,6 +130,7 @@ void CWalkThruDialog::AddItem(const Item& item) {
     }
   }
   if (item.id != 0) made->SetID(item.id);
+  return made;
 }
 
 CDialogText* CWalkThruDialog::TextItem(SInt16 id) {

@@ -59,7 +59,7 @@ class CWalkThruDialog : public CDialog {
   void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
 
  private:
-  void AddItem(const Item& item);
+  CView* AddItem(const Item& item);
 };
 
 class CWalkThruDialogDirector : public CDialogDirector {
