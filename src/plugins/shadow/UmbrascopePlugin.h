@@ -67,7 +67,8 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
 
   // ---- Commands and events ----
   // 0: alert 10000 "Umbrascope Shadow Analyzer". 1 to 5 initialise the document first; 5 then
-  // runs the settings dialog; the control panel and the reports are not built yet, so each beeps.
+  // runs the settings dialog (beeps without a scene document); the control panel and the reports
+  // are not built yet, so each beeps.
   // Other indices beep.
   void DoCommand(long index) override;
   // Makes the instance the library's data object.
@@ -105,7 +106,7 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   // is not built yet: the plane keeps the origin's height.
   bool PickStudyPoint(D3Scene& scene, const Point& click, TQ3Point3D* point);
   // The settings dialog (7000) on the current settings, applied when it ends with OK and they
-  // changed (UmbrascopePluginDialogs.cpp).
+  // changed (UmbrascopePluginDialogs.cpp). A beep without a scene document or an application.
   void RunSettingsDialog();
   // The regulation dialog (7009) on the regulation table, applied when it ends with OK; nothing
   // when the model has no regulation areas.

@@ -1,6 +1,7 @@
 // The shadow plug-in's settings and regulation dialogs, run modally over the application.
 #include <new>
 
+#include "Alerts.h"
 #include "CApplication.h"
 #include "Commands.h"
 #include "DETException.h"
@@ -10,12 +11,17 @@
 #include "Unwinding.h"
 
 namespace {
+constexpr short kRefusedBeep = 50;
 // The dialogs run over the application; without one (a program that runs no events) there is none.
 CDirectorOwner* DialogSupervisor() { return dynamic_cast<CDirectorOwner*>(gApplication); }
 }  // namespace
 
 void UmbrascopePlugin::RunSettingsDialog() {
-  if (!DialogSupervisor()) return;
+  // Settings belong to a scene document's analysis: without one there is nothing to set.
+  if (!DialogSupervisor() || !GetDocument()) {
+    PortBeep(kRefusedBeep);
+    return;
+  }
   UmbPreferences record;
   GetSettingsRecord(record);
   Owned<UMBPreferenceDialog> dialog(new (std::nothrow) UMBPreferenceDialog);
