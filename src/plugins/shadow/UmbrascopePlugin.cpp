@@ -25,7 +25,7 @@ long gInstances = 0;
 UmbPreferences gDefaultPreferences;
 
 enum IdentityItem : SInt16 { kAboutItem = 1, kVersionItem = 2, kCompanyItem = 3 };
-enum Command : long { kAbout = 0, kLastCommand = 5 };
+enum Command : long { kAbout = 0, kSettings = 5, kLastCommand = 5 };
 constexpr short kBeepDuration = 50;
 constexpr float kPickTolerance = 1.7453292e-4f;  // 0.01 degree in radians
 
@@ -77,7 +77,11 @@ void UmbrascopePlugin::DoCommand(long index) {
     return;
   }
   if (!initialised_) InitDocument();
-  // The control panel, the reports and the settings dialog come with their own commands.
+  if (index == kSettings) {
+    RunSettingsDialog();
+    return;
+  }
+  // The control panel and the reports come with their own commands.
   PortBeep(kBeepDuration);
 }
 

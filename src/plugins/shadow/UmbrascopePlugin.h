@@ -66,8 +66,9 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   long GetKind() const override { return kKind; }
 
   // ---- Commands and events ----
-  // 0: alert 10000 "Umbrascope Shadow Analyzer". 1 to 5 initialise the document first; the
-  // control panel, the reports and the settings dialog are not built yet, so each then beeps.
+  // 0: alert 10000 "Umbrascope Shadow Analyzer". 1 to 5 initialise the document first; 5 then
+  // runs the settings dialog (beeps without a scene document); the control panel and the reports
+  // are not built yet, so each beeps.
   // Other indices beep.
   void DoCommand(long index) override;
   // Makes the instance the library's data object.
@@ -104,6 +105,12 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   // origin with its up vector as normal; false when the ray runs parallel to it. The sun scale
   // is not built yet: the plane keeps the origin's height.
   bool PickStudyPoint(D3Scene& scene, const Point& click, TQ3Point3D* point);
+  // The settings dialog (7000) on the current settings, applied when it ends with OK and they
+  // changed (UmbrascopePluginDialogs.cpp). A beep without a scene document or an application.
+  void RunSettingsDialog();
+  // The regulation dialog (7009) on the regulation table, applied when it ends with OK; nothing
+  // when the model has no regulation areas.
+  void RunRegulationDialog();
   // Alert 7012 with the text (its last character dropped, at most 255 characters).
   static void ShowTextAlert(const char* text);
   // Makes the instance the library's current data object.

@@ -1,0 +1,197 @@
+#include "UMBPreferenceDialog.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "CDialog.h"
+#include "Commands.h"
+#include "Cursors.h"
+#include "DEErrors.h"
+#include "DETException.h"
+#include "DateTime.h"
+#include "FileOps.h"
+#include "FilePaths.h"
+#include "FileTypes.h"
+#include "PString.h"
+#include "SafeReplace.h"
+#include "StandardFile.h"
+#include "UmbDialogFields.h"
+#include "UmbRegulationAreas.h"
+#include "UmbrascopePlugin.h"
+
+namespace {
+
+constexpr SInt16 kSettingsTitle = 3;
+// The saved file is a text file of the analysis; the open dialog lists text files of either type.
+constexpr OSType kTextFileType = FourCC("\0TXT");
+constexpr OSType kFileTypes[2] = {kTextFileType, FourCC("TEXT")};
+constexpr OSType kSavedType = FourCC("TEXT");
+constexpr OSType kSavedCreator = FourCC("R*ch");
+constexpr const char* kWriteWhere = "UMBPreferenceDialog::WriteToFile";
+constexpr const char* kReadWhere = "UMBPreferenceDialog::LoadFromFile";
+
+// A "%d" field: a whole number that may be followed by other characters; false when none starts
+// the text or it lies outside [least, most].
+bool ScanWhole(const std::string& text, long least, long most, long* value) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(start, &end, 10);
+  if (end == start || errno == ERANGE || v < least || v > most) return false;
+  *value = v;
+  return true;
+}
+
+std::string Whole(std::int32_t value) { return std::to_string(value); }
+
+// The chosen file's full path; fails with the context when it cannot be named.
+std::string ReplyPath(const StandardFileReply& reply, std::int32_t code, const char* where) {
+  char path[4096];
+  if (PortMakeFileSpec(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name, path, sizeof path) != noErr)
+    ThrowError(code, Str255(where));
+  return path;
+}
+
+void ShowWatchCursor() {
+  if (CursHandle watch = PortGetCursor(watchCursor)) PortSetCursor(*watch);
+}
+
+}  // namespace
+
+void UMBPreferenceDialog::IUMBPreferenceDialog(SInt16 dialogID, CDirectorOwner* supervisor, UmbrascopePlugin* plugin,
+                                               const UmbPreferences& settings) {
+  IDLOGDirector(dialogID, supervisor);
+  record = settings;
+  owner = plugin;
+  ShowSettings();
+}
+
+void UMBPreferenceDialog::ShowSettings() {
+  CDialog* dialog = GetDialog();
+  if (!dialog) return;
+  const std::string title = UmbListString(kTitles, kSettingsTitle);
+  if (!title.empty()) dialog->SetTitle(Str255(title));
+  for (int i = 0; i < 3; ++i) {
+    UmbSetItemText(dialog, SInt16(kLatitudeItem + i), Whole(record.latitude[i]));
+    UmbSetItemText(dialog, SInt16(kLongitudeItem + i), Whole(record.longitude[i]));
+    UmbSetItemText(dialog, SInt16(kSunLatitudeItem + i), Whole(record.sunLatitude[i]));
+  }
+  UmbSetItemText(dialog, kAccuracyItem, Whole(record.accuracy));
+  if (owner) {
+    UmbSetItemText(dialog, kPitchItem, UmbLengthText(*owner, record.calcPitch));
+    UmbSetItemText(dialog, kHeightItem, UmbLengthText(*owner, record.height));
+  }
+  UmbSetItemText(dialog, kStartItem, UmbClockText(record.startTime[0], record.startTime[1], 2));
+  UmbSetItemText(dialog, kEndItem, UmbClockText(record.endTime[0], record.endTime[1], 2));
+}
+
+bool UMBPreferenceDialog::ReadSettings() {
+  CDialog* dialog = GetDialog();
+  const auto fail = [dialog](SInt16 errorItem) {
+    UmbShowItemAlert(dialog, errorItem);
+    return false;
+  };
+  // The angles: the calculation inputs keep them in 16 bits; minutes and seconds of the two
+  // latitudes below 60.
+  struct Angle {
+    SInt16 item;
+    std::int32_t* value;
+    bool sexagesimal;
+    SInt16 error;
+  };
+  const Angle angles[3] = {{kLatitudeItem, record.latitude, true, kLatitudeError},
+                           {kLongitudeItem, record.longitude, false, kLongitudeError},
+                           {kSunLatitudeItem, record.sunLatitude, true, kSunLatitudeError}};
+  for (const Angle& angle : angles) {
+    for (int i = 0; i < 3; ++i) {
+      long v = 0;
+      const long most = angle.sexagesimal && i > 0 ? 59 : SHRT_MAX;
+      if (!ScanWhole(UmbItemText(dialog, SInt16(angle.item + i)), SHRT_MIN, most, &v)) return fail(angle.error);
+      angle.value[i] = std::int32_t(v);
+    }
+  }
+  double pitch = 0.0;
+  if (!owner || !UmbParseLength(*owner, UmbItemText(dialog, kPitchItem), &pitch)) return fail(kPitchError);
+  record.calcPitch = pitch;
+  long accuracy = 0;
+  if (!ScanWhole(UmbItemText(dialog, kAccuracyItem), INT_MIN, INT_MAX, &accuracy)) return fail(kAccuracyError);
+  record.accuracy = std::int32_t(accuracy);
+  std::int32_t start[3] = {}, end[3] = {};
+  if (!UmbReadClockTime(UmbItemText(dialog, kStartItem), true, start)) return fail(kStartError);
+  for (int i = 0; i < 3; ++i) record.startTime[i] = start[i];
+  // A period must not end before it starts.
+  if (!UmbReadClockTime(UmbItemText(dialog, kEndItem), true, end) || UmbClockSeconds(end) < UmbClockSeconds(start))
+    return fail(kEndError);
+  for (int i = 0; i < 3; ++i) record.endTime[i] = end[i];
+  return true;
+}
+
+void UMBPreferenceDialog::DoCommand(long command) {
+  switch (command) {
+    case cmdOK:
+      if (ReadSettings()) CDLOGDirector::DoCommand(command);
+      return;
+    case cmdRegulation:
+      if (owner) owner->RunRegulationDialog();
+      return;
+    case cmdSave:
+      WriteToFile();
+      return;
+    case cmdLoad:
+      LoadFromFile();
+      return;
+    default:
+      CDLOGDirector::DoCommand(command);
+  }
+}
+
+void UMBPreferenceDialog::WriteToFile() {
+  ReadSettings();
+  PortOpenFileSpec(1, &kTextFileType);
+  StandardFileReply reply;
+  PortCall991(Str255("Umbrascopes Preferences File"), Str255("umb_prefs.txt"), &reply);
+  if (!reply.sfGood) return;
+  const std::string path = ReplyPath(reply, kDEErrorErrorWritingFile, kWriteWhere);
+  ShowWatchCursor();
+
+  UInt32 now = 0;
+  PortGetDateTime(&now);
+  DateTimeRec date;
+  PortSecondsToDate(now, &date);
+  std::ostringstream text;
+  text << "# " << date.month << '/' << date.day << '/' << date.year << " - " << path << '\n' << record;
+  if (owner) text << owner->RegulationBlock();
+  // The file of that name is replaced only by a whole one: a failure leaves it as it was.
+  if (vlfiles::ReplaceFileBytes(path, text.str()) != noErr) ThrowError(kDEErrorErrorWritingFile, Str255(kWriteWhere));
+  FInfo info;
+  if (PortFSpGetFInfo(&reply.sfFile, &info) == noErr) {
+    info.fdType = kSavedType;
+    info.fdCreator = kSavedCreator;
+    PortFSpSetFInfo(&reply.sfFile, &info);
+  }
+}
+
+void UMBPreferenceDialog::LoadFromFile() {
+  PortOpenFileSpec(2, kFileTypes);
+  StandardFileReply reply;
+  PortStandardGetFile(nullptr, 2, kFileTypes, &reply);
+  if (!reply.sfGood) return;
+  const std::string path = ReplyPath(reply, kDEErrorErrorReadingFile, kReadWhere);
+  ShowWatchCursor();
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) ThrowIfOSErr(-13, kDEErrorErrorReadingFile);
+  UmbPreferences read;
+  UmbRegulationAreas table;
+  UmbReadPreferenceFile(in, read, table);
+  record = read;
+  if (owner) {
+    if (owner->SameSettings(record))
+      owner->ReloadWithRegulation(table);
+    else
+      owner->ReloadWithInputs(record, table);
+  }
+  ShowSettings();
+}
