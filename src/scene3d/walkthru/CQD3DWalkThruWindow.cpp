@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "CApplication.h"
 #include "CButton.h"
 #include "CDesktop.h"
 #include "CDirector.h"
