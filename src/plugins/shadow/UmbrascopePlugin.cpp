@@ -14,6 +14,7 @@
 #include "UMBCheckPoints.h"
 #include "UMBData.h"
 #include "UMBProgressDialog.h"
+#include "UMBSunScale.h"
 #include "UmbExtractGeometry.h"
 #include "camera/D3VectorOps.h"
 #include "render/D3Scene.h"
@@ -25,7 +26,7 @@ long gInstances = 0;
 UmbPreferences gDefaultPreferences;
 
 enum IdentityItem : SInt16 { kAboutItem = 1, kVersionItem = 2, kCompanyItem = 3 };
-enum Command : long { kAbout = 0, kSettings = 5, kLastCommand = 5 };
+enum Command : long { kAbout = 0, kShadowFile = 2, kADXFile = 3, kRatioReport = 4, kSettings = 5, kLastCommand = 5 };
 constexpr short kBeepDuration = 50;
 constexpr float kPickTolerance = 1.7453292e-4f;  // 0.01 degree in radians
 
@@ -39,6 +40,7 @@ UmbrascopePlugin::UmbrascopePlugin() { ++gInstances; }
 
 UmbrascopePlugin::~UmbrascopePlugin() {
   --gInstances;
+  sunScale_.reset();
   for (auto& result : results_) result.reset();
   FreeInputs();
   if (shadowlib::gUmbCurrentDataObject == this) shadowlib::gUmbCurrentDataObject = nullptr;
@@ -77,12 +79,24 @@ void UmbrascopePlugin::DoCommand(long index) {
     return;
   }
   if (!initialised_) InitDocument();
-  if (index == kSettings) {
-    RunSettingsDialog();
-    return;
+  switch (index) {
+    case kShadowFile:
+      ExportShadowFile();
+      break;
+    case kADXFile:
+      ExportADX();
+      break;
+    case kRatioReport:
+      ExportRatioReport();
+      break;
+    case kSettings:
+      RunSettingsDialog();
+      break;
+    default:
+      // The control panel comes with its own command.
+      PortBeep(kBeepDuration);
+      break;
   }
-  // The control panel and the reports come with their own commands.
-  PortBeep(kBeepDuration);
 }
 
 void UmbrascopePlugin::DocumentActivated() { MakeCurrentDataObject(); }
@@ -136,10 +150,15 @@ void UmbrascopePlugin::InitDocument(const UmbRegulationAreas* table) {
   }
   if (table) inputs_.areas.MergeSettings(*table);
   CheckInputs(true);
-  // The sun scale is not built yet: its object and its rebuilding are left out.
+  sunScale_ = std::make_unique<UMBSunScale>(*this);
   MakeResults();
   if (geometryPresent_ && areasPresent_ && sitePresent_) results_[kCheckPoints]->Calculate();
   if (sitePresent_) results_[kPerimeterLines]->Calculate();
+  if (geometryPresent_) {
+    sunScale_->Reset();
+    sunScale_->SetDefaults();
+    sunScale_->Build();
+  }
   UpdateResultDisplay();
   initialised_ = true;
   SetCursorBusy(wasBusy);
@@ -158,6 +177,12 @@ void UmbrascopePlugin::UpdateResultDisplay() {
         result->Hide();
     }
   };
+  if (sunScale_) {
+    if (options_.sunScale)
+      sunScale_->Show();
+    else
+      sunScale_->Hide();
+  }
   showOrHide(kPerimeterLines, options_.perimeterLines);
   if (options_.methodSimple) {
     showOrHide(kShadowOutlines, options_.outlines);
@@ -173,6 +198,7 @@ void UmbrascopePlugin::UpdateResultDisplay() {
 
 void UmbrascopePlugin::ClearResults() {
   ResetInputs();
+  sunScale_.reset();
   for (auto& result : results_) result.reset();
   initialised_ = false;
 }
@@ -238,13 +264,30 @@ void UmbrascopePlugin::ShowTextAlert(const char* text) {
 bool UmbrascopePlugin::PickStudyPoint(D3Scene& scene, const Point& click, TQ3Point3D* point) {
   TQ3Point3D origin{0, 0, 0};
   scene.GetPref(kD3PrefTypePoint, kD3PrefOrigin, &origin);
-  // The sun scale's height will replace the origin's when the sun scale is built.
+  if (sunScale_) origin.y = float(sunScale_->Height());
   const float height = origin.y;
   TQ3Point3D hit{};
-  if (!scene.GroundPointUnder(TQ3Point2D{float(click.h), float(click.v)}, kPickTolerance, &hit)) return false;
+  if (!scene.GroundPointUnder(TQ3Point2D{float(click.h), float(click.v)}, kPickTolerance, &hit, &origin))
+    return false;
   hit.y = height;
   *point = hit;
   return true;
+}
+
+// ---- Sun scale ----
+
+void UmbrascopePlugin::CommitDocumentChange() {
+  if (sunScale_) sunScale_->CommitChange();
+}
+
+void UmbrascopePlugin::OnSunScaleFace(const shadowlib::UmbPoint3* p0, const shadowlib::UmbPoint3* p1,
+                                      const shadowlib::UmbPoint3* p2, const shadowlib::UmbPoint3* p3) {
+  const shadowlib::UmbPoint3* const corners[4] = {p0, p1, p2, p3};
+  if (sunScale_) sunScale_->AddFace(corners);
+}
+
+void UmbrascopePlugin::OnSunScaleLine(std::uint32_t penState, const shadowlib::UmbPoint3* point) {
+  if (sunScale_ && point) sunScale_->AddLine(penState, *point);
 }
 
 void InstallShadowPlugin() {

@@ -24,6 +24,7 @@
 class D3Scene;
 class UMBCheckPoints;
 class UMBData;
+class UMBSunScale;
 
 class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPViewPlugin {
  public:
@@ -66,10 +67,9 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   long GetKind() const override { return kKind; }
 
   // ---- Commands and events ----
-  // 0: alert 10000 "Umbrascope Shadow Analyzer". 1 to 5 initialise the document first; 5 then
-  // runs the settings dialog (beeps without a scene document); the control panel and the reports
-  // are not built yet, so each beeps.
-  // Other indices beep.
+  // 0: alert 10000 "Umbrascope Shadow Analyzer". 1 to 5 initialise the document first; 2, 3 and 4
+  // write the reports; 5 runs the settings dialog (beeps without a scene document); the control
+  // panel is not built yet, so 1 then beeps. Other indices beep.
   void DoCommand(long index) override;
   // Makes the instance the library's data object.
   void DocumentActivated() override;
@@ -102,8 +102,8 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   void ReloadKeepingInputs();
 
   // The click (horizontal, vertical) in the scene's window on the plane through the model's
-  // origin with its up vector as normal; false when the ray runs parallel to it. The sun scale
-  // is not built yet: the plane keeps the origin's height.
+  // origin with its up vector as normal, at the sun scale's height (the origin's when there is no
+  // sun scale); false when the ray runs parallel to it.
   bool PickStudyPoint(D3Scene& scene, const Point& click, TQ3Point3D* point);
   // The settings dialog (7000) on the current settings, applied when it ends with OK and they
   // changed (UmbrascopePluginDialogs.cpp). A beep without a scene document or an application.
@@ -132,10 +132,10 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   void OnResultMark(const shadowlib::UmbPoint3* centre, double radius, double startAngle, double endAngle,
                     std::int32_t direction) override;
   void OnResultCircle(const shadowlib::UmbPoint3* centre, double radius) override;
-  // The sun scale is not built yet: its faces and lines are dropped.
-  void OnSunScaleFace(const shadowlib::UmbPoint3*, const shadowlib::UmbPoint3*, const shadowlib::UmbPoint3*,
-                      const shadowlib::UmbPoint3*) override {}
-  void OnSunScaleLine(std::uint32_t, const shadowlib::UmbPoint3*) override {}
+  // Passed on to the sun scale.
+  void OnSunScaleFace(const shadowlib::UmbPoint3* p0, const shadowlib::UmbPoint3* p1, const shadowlib::UmbPoint3* p2,
+                      const shadowlib::UmbPoint3* p3) override;
+  void OnSunScaleLine(std::uint32_t penState, const shadowlib::UmbPoint3* point) override;
   void OnCheckPoint(std::uint32_t kind, const shadowlib::UmbPoint3* point, std::uint32_t seconds, std::uint32_t flags,
                     std::uint32_t tagA, std::uint32_t tagB) override;
   // The length in the document's typed-length unit; unchanged when it cannot be converted.
@@ -150,6 +150,31 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   // The shade intervals of a point of the plane at the height over the regulation period.
   std::uint32_t RunPointShadowTimes(const shadowlib::UmbPoint2& point, double height, shadowlib::UmbDms* total,
                                     shadowlib::UmbInterval** intervals);
+
+  // ---- Sun scale ----
+  // The sun scale, or null before the first activation.
+  UMBSunScale* GetSunScale() const { return sunScale_.get(); }
+  // Tells the document of a pending change of the shown sun scale (after the panel moved or set
+  // it up).
+  void CommitDocumentChange();
+
+  // ---- Reports ----
+  // Each asks for a file (cancel: nothing written) and writes it to a temporary file beside it,
+  // put in its place only when whole; the file gets the type 'TEXT' and creator 'R*ch'. A file
+  // that cannot be written raises the program exception kDEErrorErrorWritingFile; a library
+  // writer's failure shows alert 7005. An existing file stays as it was on any failure.
+  // The check points with their shade times ("Shadow File Name", "shadows.txt").
+  void ExportShadowFile();
+  // The site, regulation and building for other tools ("ADX File Name", "output.adx").
+  void ExportADX();
+  // The sun's direction and shadow ratios every 5 minutes ("Bairitsu File Name", "bairitsu.txt").
+  void ExportRatioReport();
+  // The site settings' head (north, latitude, longitude, declination, time offset and mode) with
+  // the period and its step, as the sun scale and the ratio report give them to the library.
+  shadowlib::UmbSiteTimes SiteTimes(const shadowlib::UmbTimes& period, const shadowlib::UmbDms& step) const;
+  // The shadow text file: a line per check point (number, coordinates in the typed-length unit,
+  // total shade time, the intervals).
+  std::string ShadowFileText();
 
   // ---- Calculation inputs ----
   // Takes calcPitch, accuracy, height, the three angles and the period from the record; each
@@ -229,6 +254,7 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   bool setUp_ = false;
   TQ3GroupObject currentGroup_ = nullptr;
   std::array<std::unique_ptr<UMBData>, kResultCount> results_;
+  std::unique_ptr<UMBSunScale> sunScale_;
 };
 
 // Makes the plug-in manager make this class for the plug-in file "Umbrascope".

@@ -160,10 +160,11 @@ class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public
   void FrameModel();           // notifies
   void LookAtDefaultTarget();  // notifies when it changed something
   float GetZoomRatio() const;
-  // The point of the ground plane (through the origin, across the up vector) under a point of
-  // the window, along the eye's ray in perspective and the view direction otherwise; false when
-  // the ray runs within `tolerance` radians of the plane.
-  bool GroundPointUnder(const TQ3Point2D& onWindow, float tolerance, TQ3Point3D* hit);
+  // The point of the ground plane (across the up vector, through the origin or `through` when
+  // given) under a point of the window, along the eye's ray in perspective and the view
+  // direction otherwise; false when the ray runs within `tolerance` radians of the plane.
+  bool GroundPointUnder(const TQ3Point2D& onWindow, float tolerance, TQ3Point3D* hit,
+                        const TQ3Point3D* through = nullptr);
   // The model keeps the current camera's view size for its kind.
   void RecordViewSize();
   void SetFitSettings(bool useModelBounds, std::int32_t fitKind) {

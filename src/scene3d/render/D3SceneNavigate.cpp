@@ -180,7 +180,8 @@ void D3Scene::RecordViewSize() {
   model_->SetCameraFraming(camera.GetKind(), size.x, size.y);
 }
 
-bool D3Scene::GroundPointUnder(const TQ3Point2D& onWindow, float tolerance, TQ3Point3D* hit) {
+bool D3Scene::GroundPointUnder(const TQ3Point2D& onWindow, float tolerance, TQ3Point3D* hit,
+                               const TQ3Point3D* through) {
   TQ3Vector3D up{0, 1, 0};
   TQ3Point3D origin{0, 0, 0}, eye{0, 0, 0};
   TQ3Matrix4x4 windowToWorld{};
@@ -193,15 +194,15 @@ bool D3Scene::GroundPointUnder(const TQ3Point2D& onWindow, float tolerance, TQ3P
   GetPref(kD3PrefTypeBoolean, kD3PrefIsPerspective, &perspective);
   GetPref(kD3PrefTypePoint, kD3PrefEyePoint, &eye);
   GetPref(kD3PrefTypeVector, kD3PrefViewDirection, &direction);
-  TQ3Point3D onScreen{onWindow.x, onWindow.y, 0.0f}, through;
-  Q3Point3D_Transform(&onScreen, &windowToWorld, &through);
+  TQ3Point3D onScreen{onWindow.x, onWindow.y, 0.0f}, onView;
+  Q3Point3D_Transform(&onScreen, &windowToWorld, &onView);
   Ray3D ray;
   if (perspective) {
     ray.origin = eye;
-    Q3Point3D_Subtract(&through, &eye, &ray.direction);
+    Q3Point3D_Subtract(&onView, &eye, &ray.direction);
   } else {
-    ray.origin = through;
+    ray.origin = onView;
     ray.direction = direction;
   }
-  return ray.IntersectPlane(Plane3D(origin, up), tolerance, hit);
+  return ray.IntersectPlane(Plane3D(through ? *through : origin, up), tolerance, hit);
 }
