@@ -23,6 +23,32 @@ if ! read -r number <"$dir/number" || [ -z "$number" ]; then
   cat "$dir/server.log" >&2
   exit 1
 fi
+# The number comes once the server listens, which on a loaded machine can be well before it
+# answers: wait until it accepts a client (an X connection set-up answered with success), so that
+# a program asking once does not find no display.
+if ! python3 - "$number" <<'PROBE'
+import socket, struct, sys, time
+path = "/tmp/.X11-unix/X" + sys.argv[1]
+deadline = time.monotonic() + 60
+while True:
+    try:
+        with socket.socket(socket.AF_UNIX) as s:
+            s.settimeout(10)
+            s.connect(path)
+            s.sendall(struct.pack("<BxHHHH2x", ord("l"), 11, 0, 0, 0))
+            if s.recv(1) == b"\x01":
+                sys.exit(0)
+    except OSError:
+        pass
+    if time.monotonic() > deadline:
+        sys.exit(1)
+    time.sleep(0.1)
+PROBE
+then
+  echo "the virtual X server :$number does not answer:" >&2
+  cat "$dir/server.log" >&2
+  exit 1
+fi
 DISPLAY=:$number
 export DISPLAY
 "$@"
