@@ -140,7 +140,9 @@ void UmbrascopeControlPanel::BuildPanes(const Rect& rectangle) {
   };
   const auto field = [&](SInt16 left, SInt16 top) {
     auto* pane = Made<UMBTextEntryPane>();
-    pane->Init(window, this, kFieldWidth, kLine, left, top, sizFIXEDLEFT, sizFIXEDTOP, -1);
+    // The text is laid out in the field's width: right-aligned text of an unwrapped field would
+    // stand far right of it.
+    pane->Init(window, this, kFieldWidth, kLine, left, top, sizFIXEDLEFT, sizFIXEDTOP, kFieldWidth);
     pane->SetBorder(new CPaneBorder(kBorderAllSides));
     return pane;
   };
