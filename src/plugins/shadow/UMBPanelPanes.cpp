@@ -5,6 +5,14 @@
 #include <map>
 
 #include "BrokerRecords.h"
+#include "D3Prefs.h"
+#include "DPDocument.h"
+#include "DPPlugin.h"
+#include "Format.h"
+#include "Measurement.h"
+#include "UmbPreferences.h"
+#include "UnitToNameTable.h"
+#include "model/D3Model.h"
 #include "Controls.h"
 #include "Cursors.h"
 #include "EventBroker.h"
@@ -26,6 +34,25 @@ std::map<std::int32_t, PaletteToolRecord>& ToolMap() {
 
 
 }  // namespace
+
+std::string UmbLengthText(DPPlugin& owner, double value, std::size_t maxChars) {
+  UnitBase typed, model;
+  UmbDocumentLengthUnits(owner, &typed, &model);
+  Format format({typed}, Format::kDecimals, 2);
+  if (DPDocument* document = owner.GetDocument())
+    document->GetModel().GetPref(kD3PrefTypeFormat, kD3PrefLengthFormat, &format);
+  char text[256] = "";
+  try {
+    Measurement::ToString(Measurement(value, model), text, sizeof text, format,
+                          gCurrentUnitToNameTable ? *gCurrentUnitToNameTable : gDisplayNameTable);
+  } catch (...) {
+    // A format of another kind than the model's unit: the plain number.
+    std::snprintf(text, sizeof text, "%g", value);
+  }
+  std::string written(text);
+  if (written.size() > maxChars) written.resize(maxChars);
+  return written;
+}
 
 Rect GetMDIClientRect() { return vlui::ClientRect(); }
 

@@ -4,13 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "CArrayPane.h"
 #include "CEditText.h"
 #include "CScrollBar.h"
 #include "VLIconPaneF.h"
 
+class DPPlugin;
 class UmbrascopeControlPanel;
+
+// A length of the model's unit written in the owner's document's length format, cut to at most
+// `maxChars` characters.
+std::string UmbLengthText(DPPlugin& owner, double value, std::size_t maxChars);
 
 // A tool a plug-in adds to the palettes: its id and serial number come from two program-wide
 // counters starting at 7000.

@@ -21,6 +21,8 @@
 #include "TextEdit.h"
 #include "UMBCheckPoints.h"
 #include "UMBData.h"
+#include "Q3.h"
+#include "UMBSunScale.h"
 #include "UmbrascopePlugin.h"
 #include "VLToolPalette.h"
 #include "Windows.h"
@@ -410,7 +412,7 @@ void UmbrascopeControlPanel::DoCommand(long command) {
       options.checkPoints = !options.checkPoints;
       break;
     case kSunScaleBox:
-      plugin_->ToggleSunScale();
+      if (UMBSunScale* scale = plugin_->GetSunScale()) scale->Toggle();
       options.sunScale = !options.sunScale;
       break;
     case kPerimeterLinesBox:
@@ -490,5 +492,3 @@ void UmbrascopeControlPanel::HandleEvent(const BrokerRecord& record) {
     DoCommand(kSunScaleBox);
   }
 }
-
-void UmbrascopeControlPanel::RunSunScaleDialog() { plugin_->RunSunScaleDialog(); }

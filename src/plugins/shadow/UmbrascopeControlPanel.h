@@ -6,7 +6,8 @@
 // one typed into the E, S and H fields.
 //
 // Implemented in UmbrascopeControlPanel.cpp (panes, placement, options and commands) and
-// UmbrascopeControlPanelStudyPoint.cpp (study point, shade times, check-point scroll bar).
+// UmbrascopeControlPanelStudyPoint.cpp (study point, shade times, check-point scroll bar); the
+// sun-scale dialog it runs is in UMBSunScaleDialog.cpp.
 #pragma once
 
 #include <cstdint>

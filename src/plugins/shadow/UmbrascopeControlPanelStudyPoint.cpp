@@ -5,20 +5,16 @@
 #include <string>
 
 #include "CStaticText.h"
-#include "D3Prefs.h"
-#include "DPDocument.h"
-#include "Format.h"
-#include "Measurement.h"
 #include "PString.h"
 #include "TextEdit.h"
 #include "UMBCheckPoints.h"
+#include "Q3.h"
+#include "UMBSunScale.h"
 #include "UmbPreferences.h"
 #include "UmbRecords.h"
 #include "UmbrascopeControlPanel.h"
 #include "UmbrascopePlugin.h"
-#include "UnitToNameTable.h"
 #include "base/CArray.h"
-#include "model/D3Model.h"
 
 namespace {
 
@@ -40,21 +36,7 @@ UMBTextEntryPane* UmbrascopeControlPanel::Field(char which) const {
 
 void UmbrascopeControlPanel::WriteCoordinate(UMBTextEntryPane* field, double value) {
   field->SetJustification(teFlushRight);
-  UnitBase typed, model;
-  UmbDocumentLengthUnits(*plugin_, &typed, &model);
-  Format format({typed}, Format::kDecimals, 2);
-  if (DPDocument* document = plugin_->GetDocument())
-    document->GetModel().GetPref(kD3PrefTypeFormat, kD3PrefLengthFormat, &format);
-  // Written whole, then cut: the field shows at most 14 characters.
-  char text[64] = "";
-  try {
-    Measurement::ToString(Measurement(value, model), text, sizeof text, format,
-                          gCurrentUnitToNameTable ? *gCurrentUnitToNameTable : gDisplayNameTable);
-  } catch (...) {
-    std::snprintf(text, sizeof text, "%g", value);
-  }
-  text[kCoordinateBuffer - 1] = '\0';
-  field->SetTextString(Str255(text));
+  field->SetTextString(Str255(UmbLengthText(*plugin_, value, kCoordinateBuffer - 1)));
   if (field == eField_) shown_[0] = float(value);
   if (field == sField_) shown_[1] = float(value);
   if (field == hField_) shown_[2] = float(value);
@@ -157,7 +139,7 @@ void UmbrascopeControlPanel::ApplyStudyPoint() {
   if (!plugin_) return;
   float e, s, h;
   ReadStudyPoint(&e, &s, &h);
-  plugin_->MoveSunScale(TQ3Point3D{e, h, s});
+  if (UMBSunScale* scale = plugin_->GetSunScale()) scale->SetPosition(e, h, s);
   if (UMBCheckPoints* points = plugin_->GetCheckPoints()) scrollBar_->SetValue(SInt16(points->CursorIndex()));
   plugin_->CommitDocumentChange();
 }

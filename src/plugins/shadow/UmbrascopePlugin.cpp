@@ -14,6 +14,7 @@
 #include "UMBCheckPoints.h"
 #include "UMBData.h"
 #include "UMBProgressDialog.h"
+#include "UMBSunScale.h"
 #include "UmbrascopeControlPanel.h"
 #include "CApplication.h"
 #include "base/CException.h"
@@ -30,7 +31,7 @@ UmbrascopeControlPanel* gPanel = nullptr;
 bool gDialogOpen = false;
 
 enum IdentityItem : SInt16 { kAboutItem = 1, kVersionItem = 2, kCompanyItem = 3 };
-enum Command : long { kAbout = 0, kControlPanel = 1, kLastCommand = 5 };
+enum Command : long { kAbout = 0, kControlPanel = 1, kShadowFile = 2, kADXFile = 3, kRatioReport = 4, kLastCommand = 5 };
 constexpr short kBeepDuration = 50;
 constexpr float kPickTolerance = 1.7453292e-4f;  // 0.01 degree in radians
 
@@ -52,6 +53,7 @@ UmbrascopePlugin::~UmbrascopePlugin() {
       gPanel->Dispose();
     }
   }
+  sunScale_.reset();
   for (auto& result : results_) result.reset();
   FreeInputs();
   if (shadowlib::gUmbCurrentDataObject == this) shadowlib::gUmbCurrentDataObject = nullptr;
@@ -90,12 +92,24 @@ void UmbrascopePlugin::DoCommand(long index) {
     return;
   }
   if (!initialised_) InitDocument();
-  if (index == kControlPanel) {
-    ShowControlPanel();
-    return;
+  switch (index) {
+    case kControlPanel:
+      ShowControlPanel();
+      break;
+    case kShadowFile:
+      ExportShadowFile();
+      break;
+    case kADXFile:
+      ExportADX();
+      break;
+    case kRatioReport:
+      ExportRatioReport();
+      break;
+    default:
+      // The settings dialog comes with its own command.
+      PortBeep(kBeepDuration);
+      break;
   }
-  // The reports and the settings dialog come with their own commands.
-  PortBeep(kBeepDuration);
 }
 
 void UmbrascopePlugin::DocumentActivated() {
@@ -149,7 +163,6 @@ void UmbrascopePlugin::ShowControlPanel() {
   gPanel->Attach(geometryPresent_, sitePresent_, areasPresent_, this);
 }
 
-void UmbrascopePlugin::RunSunScaleDialog() { PortBeep(kBeepDuration); }
 
 // ---- Set-up and first activation ----
 
@@ -195,10 +208,15 @@ void UmbrascopePlugin::InitDocument(const UmbRegulationAreas* table) {
   }
   if (table) inputs_.areas.MergeSettings(*table);
   CheckInputs(true);
-  // The sun scale is not built yet: its object and its rebuilding are left out.
+  sunScale_ = std::make_unique<UMBSunScale>(*this);
   MakeResults();
   if (geometryPresent_ && areasPresent_ && sitePresent_) results_[kCheckPoints]->Calculate();
   if (sitePresent_) results_[kPerimeterLines]->Calculate();
+  if (geometryPresent_) {
+    sunScale_->Reset();
+    sunScale_->SetDefaults();
+    sunScale_->Build();
+  }
   UpdateResultDisplay();
   initialised_ = true;
   SetCursorBusy(wasBusy);
@@ -217,6 +235,12 @@ void UmbrascopePlugin::UpdateResultDisplay() {
         result->Hide();
     }
   };
+  if (sunScale_) {
+    if (options_.sunScale)
+      sunScale_->Show();
+    else
+      sunScale_->Hide();
+  }
   showOrHide(kPerimeterLines, options_.perimeterLines);
   if (options_.methodSimple) {
     showOrHide(kShadowOutlines, options_.outlines);
@@ -232,6 +256,7 @@ void UmbrascopePlugin::UpdateResultDisplay() {
 
 void UmbrascopePlugin::ClearResults() {
   ResetInputs();
+  sunScale_.reset();
   for (auto& result : results_) result.reset();
   initialised_ = false;
 }
@@ -308,7 +333,7 @@ bool UmbrascopePlugin::PickStudyPoint(D3Scene& scene, const Point& click, TQ3Poi
   scene.GetPref(kD3PrefTypeBoolean, kD3PrefIsPerspective, &perspective);
   scene.GetPref(kD3PrefTypePoint, kD3PrefEyePoint, &eye);
   scene.GetPref(kD3PrefTypeVector, kD3PrefViewDirection, &direction);
-  // The sun scale's height will replace the origin's when the sun scale is built.
+  if (sunScale_) origin.y = float(sunScale_->Height());
   const float height = origin.y;
   TQ3Point3D onWindow{float(click.h), float(click.v), 0.0f};
   Q3Point3D_Transform(&onWindow, &windowToWorld, &onWindow);
@@ -320,6 +345,22 @@ bool UmbrascopePlugin::PickStudyPoint(D3Scene& scene, const Point& click, TQ3Poi
   hit.y = height;
   *point = hit;
   return true;
+}
+
+// ---- Sun scale ----
+
+void UmbrascopePlugin::CommitDocumentChange() {
+  if (sunScale_) sunScale_->CommitChange();
+}
+
+void UmbrascopePlugin::OnSunScaleFace(const shadowlib::UmbPoint3* p0, const shadowlib::UmbPoint3* p1,
+                                      const shadowlib::UmbPoint3* p2, const shadowlib::UmbPoint3* p3) {
+  const shadowlib::UmbPoint3* const corners[4] = {p0, p1, p2, p3};
+  if (sunScale_) sunScale_->AddFace(corners);
+}
+
+void UmbrascopePlugin::OnSunScaleLine(std::uint32_t penState, const shadowlib::UmbPoint3* point) {
+  if (sunScale_ && point) sunScale_->AddLine(penState, *point);
 }
 
 void InstallShadowPlugin() {

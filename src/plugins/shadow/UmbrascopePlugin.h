@@ -24,6 +24,7 @@
 class D3Scene;
 class UMBCheckPoints;
 class UMBData;
+class UMBSunScale;
 class UmbrascopeControlPanel;
 
 class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPViewPlugin {
@@ -68,8 +69,8 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
 
   // ---- Commands and events ----
   // 0: alert 10000 "Umbrascope Shadow Analyzer". 1 to 5 initialise the document first; 1 then
-  // shows the control panel; the reports and the settings dialog are not built yet, so each then
-  // beeps. Other indices beep.
+  // shows the control panel; 2, 3 and 4 write the reports; the settings dialog is not built yet,
+  // so 5 then beeps. Other indices beep.
   void DoCommand(long index) override;
   // Makes the instance the library's data object; the panel it holds shows it.
   void DocumentActivated() override;
@@ -93,12 +94,6 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   // Raised while a modal dialog of the plug-in runs: the panel then stays shown.
   static bool DialogOpen();
   static void SetDialogOpen(bool open);
-  // The sun scale comes with its own change; until then the panel's sun-scale operations leave
-  // the model alone and the settings dialog is refused with a beep.
-  void ToggleSunScale() {}
-  void MoveSunScale(const TQ3Point3D&) {}
-  void CommitDocumentChange() {}
-  void RunSunScaleDialog();
 
   // ---- The document's analysis ----
   // Once per instance: the program-wide default record from string list 7007 applied, the
@@ -122,8 +117,8 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   void ReloadKeepingInputs();
 
   // The click (horizontal, vertical) in the scene's window on the plane through the model's
-  // origin with its up vector as normal; false when the ray runs parallel to it. The sun scale
-  // is not built yet: the plane keeps the origin's height.
+  // origin with its up vector as normal, at the sun scale's height (the origin's when there is no
+  // sun scale); false when the ray runs parallel to it.
   bool PickStudyPoint(D3Scene& scene, const Point& click, TQ3Point3D* point);
   // Alert 7012 with the text (its last character dropped, at most 255 characters).
   static void ShowTextAlert(const char* text);
@@ -146,10 +141,10 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   void OnResultMark(const shadowlib::UmbPoint3* centre, double radius, double startAngle, double endAngle,
                     std::int32_t direction) override;
   void OnResultCircle(const shadowlib::UmbPoint3* centre, double radius) override;
-  // The sun scale is not built yet: its faces and lines are dropped.
-  void OnSunScaleFace(const shadowlib::UmbPoint3*, const shadowlib::UmbPoint3*, const shadowlib::UmbPoint3*,
-                      const shadowlib::UmbPoint3*) override {}
-  void OnSunScaleLine(std::uint32_t, const shadowlib::UmbPoint3*) override {}
+  // Passed on to the sun scale.
+  void OnSunScaleFace(const shadowlib::UmbPoint3* p0, const shadowlib::UmbPoint3* p1, const shadowlib::UmbPoint3* p2,
+                      const shadowlib::UmbPoint3* p3) override;
+  void OnSunScaleLine(std::uint32_t penState, const shadowlib::UmbPoint3* point) override;
   void OnCheckPoint(std::uint32_t kind, const shadowlib::UmbPoint3* point, std::uint32_t seconds, std::uint32_t flags,
                     std::uint32_t tagA, std::uint32_t tagB) override;
   // The length in the document's typed-length unit; unchanged when it cannot be converted.
@@ -164,6 +159,31 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   // The shade intervals of a point of the plane at the height over the regulation period.
   std::uint32_t RunPointShadowTimes(const shadowlib::UmbPoint2& point, double height, shadowlib::UmbDms* total,
                                     shadowlib::UmbInterval** intervals);
+
+  // ---- Sun scale ----
+  // The sun scale, or null before the first activation.
+  UMBSunScale* GetSunScale() const { return sunScale_.get(); }
+  // Tells the document of a pending change of the shown sun scale (after the panel moved or set
+  // it up).
+  void CommitDocumentChange();
+
+  // ---- Reports ----
+  // Each asks for a file (cancel: nothing written) and writes it to a temporary file beside it,
+  // put in its place only when whole; the file gets the type 'TEXT' and creator 'R*ch'. A file
+  // that cannot be written raises the program exception kDEErrorErrorWritingFile; a library
+  // writer's failure shows alert 7005. An existing file stays as it was on any failure.
+  // The check points with their shade times ("Shadow File Name", "shadows.txt").
+  void ExportShadowFile();
+  // The site, regulation and building for other tools ("ADX File Name", "output.adx").
+  void ExportADX();
+  // The sun's direction and shadow ratios every 5 minutes ("Bairitsu File Name", "bairitsu.txt").
+  void ExportRatioReport();
+  // The site settings' head (north, latitude, longitude, declination, time offset and mode) with
+  // the period and its step, as the sun scale and the ratio report give them to the library.
+  shadowlib::UmbSiteTimes SiteTimes(const shadowlib::UmbTimes& period, const shadowlib::UmbDms& step) const;
+  // The shadow text file: a line per check point (number, coordinates in the typed-length unit,
+  // total shade time, the intervals).
+  std::string ShadowFileText();
 
   // ---- Calculation inputs ----
   // Takes calcPitch, accuracy, height, the three angles and the period from the record; each
@@ -244,6 +264,7 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   bool holdsPanel_ = false;
   TQ3GroupObject currentGroup_ = nullptr;
   std::array<std::unique_ptr<UMBData>, kResultCount> results_;
+  std::unique_ptr<UMBSunScale> sunScale_;
 };
 
 // Makes the plug-in manager make this class for the plug-in file "Umbrascope".

@@ -23,7 +23,7 @@ using namespace shadowlib;
 
 namespace {
 
-enum PenState : std::uint32_t { kMove = 1, kDraw = 2 };
+enum LibraryPen : std::uint32_t { kMove = 1, kDraw = 2 };
 constexpr SInt16 kDefaultList = 7007;
 constexpr SInt16 kLabelScaleItem = 1;
 // A check point this close to a site vertex in both plan coordinates is the vertex's own.

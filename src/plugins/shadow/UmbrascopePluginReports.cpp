@@ -1,0 +1,193 @@
+// The shadow plug-in's three reports: the shadow text file (the check points and their shade
+// times, written here), the ADX file and the ratio report (written by the calculating library).
+// Each asks for the file with the save dialog restricted to its extension, writes a temporary file
+// beside it and puts it in the file's place only when it is whole, so that a failure never leaves
+// a partial file or spoils the one there; the file then gets the type 'TEXT' and creator 'R*ch'.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#include "BusyCursor.h"
+#include "DEErrors.h"
+#include "DETException.h"
+#include "FileOps.h"
+#include "FilePaths.h"
+#include "FileTypes.h"
+#include "Folders.h"
+#include "PString.h"
+#include "SafeReplace.h"
+#include "StandardFile.h"
+#include "UMBCheckPoints.h"
+#include "UmbLibrary.h"
+#include "UmbrascopePlugin.h"
+
+using namespace shadowlib;
+
+namespace {
+
+constexpr OSType kTextFilter = FourCC("\0TXT");
+constexpr OSType kADXFilter = FourCC("\0ADX");
+constexpr OSType kReportType = FourCC("TEXT");
+constexpr OSType kReportCreator = FourCC("R*ch");
+// The ratio report's rows: every five minutes.
+constexpr std::int16_t kRatioStepMinutes = 5;
+
+// Asks for the report's file, restricted to the filter's extension: its path, or empty when the
+// user cancelled. The spec of the chosen file goes to *spec.
+std::string AskForFile(OSType filter, const char* prompt, const char* defaultName, FSSpec* spec) {
+  PortOpenFileSpec(1, &filter);
+  StandardFileReply reply;
+  PortCall991(Str255(prompt), Str255(defaultName), &reply);
+  if (!reply.sfGood) return {};
+  char path[4096];
+  ThrowIfOSErr(PortMakeFileSpec(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name, path, sizeof path),
+               kDEErrorErrorWritingFile);
+  *spec = reply.sfFile;
+  return path;
+}
+
+// The report's Finder type and creator, as the other tools of the trade look for them.
+void MarkAsReport(const FSSpec& spec) {
+  FInfo info{};
+  if (PortFSpGetFInfo(&spec, &info) != noErr) return;
+  info.fdType = kReportType;
+  info.fdCreator = kReportCreator;
+  PortFSpSetFInfo(&spec, &info);
+}
+
+// Runs a library writer on a temporary file beside the target and puts it in the target's place
+// when the writer succeeded. A writer's failure shows alert 7005; a file that cannot be put in
+// place raises the writing error. The temporary file never stays.
+bool WriteThroughLibrary(const std::string& target, const std::function<int(const char*)>& writer) {
+  const std::string temporary = vlfiles::TemporaryPathBeside(target);
+  const auto removeTemporary = [&] {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+  };
+  if (!writer(temporary.c_str())) {
+    removeTemporary();
+    UmbrascopePlugin::ReportLibraryFailure();
+    return false;
+  }
+  const OSErr err = vlfiles::ReplaceWith(target, temporary);
+  if (err != noErr) removeTemporary();
+  ThrowIfOSErr(err, kDEErrorErrorWritingFile);
+  return true;
+}
+
+// Runs a report's writing between the watch and the arrow cursor; the cursor comes back also
+// when the writing throws.
+class WatchCursor {
+ public:
+  WatchCursor() : wasBusy_(SetCursorBusy(true)) {}
+  ~WatchCursor() { SetCursorBusy(wasBusy_); }
+  WatchCursor(const WatchCursor&) = delete;
+  WatchCursor& operator=(const WatchCursor&) = delete;
+
+ private:
+  Boolean wasBusy_;
+};
+
+void AppendTime(std::string& out, const UmbDms& time) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%2d:%02d:%02d", int(time.degrees), int(time.minutes), int(time.seconds));
+  out += text;
+}
+
+}  // namespace
+
+UmbSiteTimes UmbrascopePlugin::SiteTimes(const UmbTimes& period, const UmbDms& step) const {
+  const UmbSettings& settings = inputs_.settings;
+  UmbSiteTimes site;
+  site.north = settings.north;
+  site.latitude = settings.latitude;
+  site.longitude = settings.longitude;
+  site.declination = settings.declination;
+  site.timeOffset = settings.timeOffset;
+  site.localTime = settings.localTime;
+  site.periodStart = period.start;
+  site.periodEnd = period.end;
+  site.periodStep = step;
+  return site;
+}
+
+std::string UmbrascopePlugin::ShadowFileText() {
+  std::string out;
+  const UMBCheckPoints* points = GetCheckPoints();
+  if (!points) return out;
+  int number = 0;
+  for (const UMBCheckPointRecord& record : points->Points()) {
+    char text[160];
+    // A coordinate wider than its column runs into the one before: nothing is cut.
+    std::snprintf(text, sizeof text, "%4d\t%10.4f%10.4f%10.4f\t", ++number, ConvertLength(record.point.x),
+                  ConvertLength(record.point.y), ConvertLength(record.point.z));
+    out += text;
+    AppendTime(out, record.GetTotal());
+    out += '\t';
+    const std::vector<UmbInterval> intervals = record.CopyIntervals();
+    if (intervals.empty()) {
+      out += '0';
+    } else {
+      out += std::to_string(intervals.size());
+      out += '\t';
+      for (const UmbInterval& interval : intervals) {
+        AppendTime(out, interval.start);
+        out += '-';
+        AppendTime(out, interval.end);
+        out += '\t';
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+void UmbrascopePlugin::ExportShadowFile() {
+  MakeCurrentDataObject();
+  FSSpec spec;
+  const std::string path = AskForFile(kTextFilter, "Shadow File Name", "shadows.txt", &spec);
+  if (path.empty()) return;
+  WatchCursor watch;
+  ThrowIfOSErr(vlfiles::ReplaceFileBytes(path, ShadowFileText()), kDEErrorErrorWritingFile);
+  MarkAsReport(spec);
+}
+
+void UmbrascopePlugin::ExportADX() {
+  MakeCurrentDataObject();
+  FSSpec spec;
+  const std::string path = AskForFile(kADXFilter, "ADX File Name", "output.adx", &spec);
+  if (path.empty()) return;
+  WatchCursor watch;
+  UmbCalcJob job;
+  job.levelCount = std::uint32_t(std::clamp(inputs_.areas.count, 0, UmbRegulationAreas::kSlotCount));
+  job.levels = inputs_.areas.levels;
+  job.timeLists = inputs_.areas.timeLists;
+  job.times = inputs_.window;
+  job.pitch = inputs_.calcPitch;
+  const UmbPolyline2D site = inputs_.SitePolygon();
+  if (WriteThroughLibrary(path, [&](const char* file) {
+        MakeCurrentDataObject();
+        return UmbWriteADX(file, &inputs_.settings, &job, &site, &site, &inputs_.distances[0],
+                           &inputs_.distances[1]);
+      }))
+    MarkAsReport(spec);
+}
+
+void UmbrascopePlugin::ExportRatioReport() {
+  MakeCurrentDataObject();
+  FSSpec spec;
+  const std::string path = AskForFile(kTextFilter, "Bairitsu File Name", "bairitsu.txt", &spec);
+  if (path.empty()) return;
+  WatchCursor watch;
+  UmbDms step;
+  step.minutes = kRatioStepMinutes;
+  const UmbSiteTimes site = SiteTimes(inputs_.window, step);
+  if (WriteThroughLibrary(path, [&](const char* file) {
+        MakeCurrentDataObject();
+        return UmbWriteRatioReport(&site, file);
+      }))
+    MarkAsReport(spec);
+}

@@ -1,0 +1,562 @@
+// The sun scale of the shadow plug-in (its mesh against the library's shadow tips, its coloured
+// hour lines and rings, its placement, its parameters and its group in the model, a picture of it)
+// and the three reports (the shadow text file's exact text, the ADX file and the ratio report
+// against the library's writers, cancelling, and the failures that must leave files alone).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "AlertSink.h"
+#include "D3Prefs.h"
+#include "D3TMaterial.h"
+#include "DEErrors.h"
+#include "DETException.h"
+#include "DPDocument.h"
+#include "FileTypes.h"
+#include "Format.h"
+#include "GoldenTest.h"
+#include "PluginTestSupport.h"
+#include "RenderSupport.h"
+#include "SafeReplace.h"
+#include "ShadowTestSupport.h"
+#include "StandardFile.h"
+#include "TempFolder.h"
+#include "UMBCheckPoints.h"
+#include "UMBSunScale.h"
+#include "UmbLibrary.h"
+#include "UmbrascopePlugin.h"
+#include "camera/D3Camera.h"
+#include "model/D3MovieSequence.h"
+#include "render/D3Scene.h"
+
+namespace {
+
+using shadowlib::UmbDms;
+using shadowlib::UmbPoint3;
+using Point3 = std::tuple<float, float, float>;
+
+UmbDms Time(int h, int m, int s = 0) {
+  UmbDms t;
+  t.degrees = std::int16_t(h);
+  t.minutes = std::int16_t(m);
+  t.seconds = std::int16_t(s);
+  return t;
+}
+
+// The alerts shown (the file dialogs are logged beside them).
+std::vector<int> Alerts() {
+  std::vector<int> ids;
+  for (const vlalert::Record& record : vlalert::Log())
+    if (record.kind == "alert") ids.push_back(record.id);
+  return ids;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SunScaleTest : public shadowtest::ShadowTest {
+ protected:
+  void SetUp() override {
+    ShadowTest::SetUp();
+    savedCheck = gQuickDraw3DCheck;
+    gQuickDraw3DCheck = []() -> Boolean { return true; };
+    plugin = std::make_unique<UmbrascopePlugin>();
+    plugin->SetDocument(std::make_unique<DPDocument>(*document));
+  }
+  void TearDown() override {
+    vlui::SetStandardDialogAnswerer(nullptr);
+    shadowlib::UmbSetTestCalculation(nullptr);
+    shadowlib::UmbSetClock(nullptr);
+    scene.reset();
+    plugin.reset();
+    document.reset();
+    canvas.reset();
+    gQuickDraw3DCheck = savedCheck;
+    ShadowTest::TearDown();
+  }
+  void AddTo(TQ3Object object, const char* material) {
+    Name(object, material);
+    document->PluginModel().AddObject(std::make_unique<D3Object>(object));
+  }
+  // Four boxes in a 40 by 40 site; with areas, two regulation areas around it.
+  void BuildSite(bool withAreas = true) {
+    AddTo(Box(5, 0, 5, 10, 30, 10), "UMB_Building");
+    AddTo(Box(25, 0, 5, 30, 25, 12), "UMB_Building");
+    AddTo(Box(5, 0, 25, 12, 20, 30), "UMB_Building");
+    AddTo(Box(22, 0, 22, 32, 40, 32), "UMB_Building");
+    AddTo(Polyline({{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}, {0, 0, 0}}), "UMB_Site");
+    if (!withAreas) return;
+    AddTo(Polyline({{-30, 0, -30}, {70, 0, -30}, {70, 0, 70}, {-30, 0, 70}}), "UMB_Area1");
+    AddTo(Polyline({{40, 0, -30}, {90, 0, -30}, {90, 0, 20}, {40, 0, 20}}), "UMB_Area2");
+  }
+  UMBSunScale& Scale() { return *plugin->GetSunScale(); }
+  TQ3GeometryObject MeshOf() { return Scale().Mesh(); }
+  static TQ3Point3D At(TQ3GeometryObject mesh, TQ3MeshVertex v) {
+    TQ3Point3D p{};
+    Q3Mesh_GetVertexCoordinates(mesh, v, &p);
+    return p;
+  }
+  // The colour an edge was given, or none.
+  static bool EdgeColour(TQ3GeometryObject mesh, TQ3MeshEdge e, TQ3ColorRGB* colour) {
+    TQ3AttributeSet set = nullptr;
+    Q3Mesh_GetEdgeAttributeSet(mesh, e, &set);
+    if (!set) return false;
+    const bool found = Q3AttributeSet_Get(set, kQ3AttributeTypeDiffuseColor, colour) == kQ3Success;
+    Q3Object_Dispose(set);
+    return found;
+  }
+  struct EdgeCounts {
+    int radial = 0, radialColoured = 0, level = 0, levelColoured = 0;
+  };
+  EdgeCounts CountEdges() {
+    EdgeCounts n;
+    TQ3GeometryObject mesh = MeshOf();
+    TQ3MeshIterator it;
+    for (TQ3MeshEdge e = Q3Mesh_FirstMeshEdge(mesh, &it); e; e = Q3Mesh_NextMeshEdge(&it)) {
+      TQ3MeshVertex a, b;
+      Q3Mesh_GetEdgeVertices(mesh, e, &a, &b);
+      TQ3ColorRGB c;
+      const bool coloured = EdgeColour(mesh, e, &c);
+      if (std::fabs(At(mesh, a).y - At(mesh, b).y) < 0.01f) {
+        ++n.level;
+        n.levelColoured += coloured;
+      } else {
+        ++n.radial;
+        n.radialColoured += coloured;
+      }
+    }
+    return n;
+  }
+  int Columns(int stepMinutes) const {
+    const shadowlib::UmbTimes& w = plugin->Inputs().window;
+    const int minutes = (w.end.degrees - w.start.degrees) * 60 + w.end.minutes - w.start.minutes;
+    return minutes / stepMinutes + 1;
+  }
+  // The named group objects of the model with this name, and whether one holds `member`.
+  int NamedGroups(const char* name, TQ3Object member = nullptr, bool* holds = nullptr) {
+    int n = 0;
+    for (const auto& handle : document->PluginModel().Handles()) {
+      D3Object set;
+      if (!Q3Object_IsType(handle->Get(), kQ3ShapeTypeGroup) || Q3Shape_GetSet(handle->Get(), set.Receive()) != kQ3Success ||
+          !set.Get())
+        continue;
+      D3Object text;
+      if (Q3Set_Get(set.Get(), D4AttributeType(kD4NameAttribute), text.Receive()) != kQ3Success || !text.Get()) continue;
+      char* chars = nullptr;
+      Q3CString_GetString(text.Get(), &chars);
+      const bool match = chars && std::strcmp(chars, name) == 0;
+      Q3CString_EmptyData(&chars);
+      if (!match) continue;
+      ++n;
+      TQ3GroupPosition at = nullptr;
+      for (Q3Group_GetFirstPosition(handle->Get(), &at); at; Q3Group_GetNextPosition(handle->Get(), &at)) {
+        D3Object object;
+        Q3Group_GetPositionObject(handle->Get(), at, object.Receive());
+        if (holds && object.Get() == member) *holds = true;
+      }
+    }
+    return n;
+  }
+  TQ3Uns32 MeshesInGroup() {
+    TQ3Uns32 n = 0;
+    Q3Group_CountObjectsOfType(Scale().DisplayGroup(), kQ3GeometryTypeMesh, &n);
+    return n;
+  }
+
+  Boolean (*savedCheck)() = nullptr;
+  std::unique_ptr<plugintest::TestDocument> document = std::make_unique<plugintest::TestDocument>();
+  std::unique_ptr<UmbrascopePlugin> plugin;
+  std::unique_ptr<q3test::Canvas> canvas;
+  std::unique_ptr<D3Scene> scene;
+};
+
+// The faces the library delivers, in model coordinates.
+class TipRecorder : public shadowlib::UmbrascopeData {
+ public:
+  void OnResultPolyline(std::uint32_t, const UmbPoint3*) override {}
+  void OnResultMark(const UmbPoint3*, double, double, double, std::int32_t) override {}
+  void OnResultCircle(const UmbPoint3*, double) override {}
+  void OnSunScaleFace(const UmbPoint3* p0, const UmbPoint3* p1, const UmbPoint3* p2, const UmbPoint3* p3) override {
+    for (const UmbPoint3* p : {p0, p1, p2, p3}) tips.insert(Point3(float(-p->y), float(p->z), float(-p->x)));
+  }
+  void OnSunScaleLine(std::uint32_t, const UmbPoint3*) override {}
+  void OnCheckPoint(std::uint32_t, const UmbPoint3*, std::uint32_t, std::uint32_t, std::uint32_t,
+                    std::uint32_t) override {}
+  double ConvertLength(double length) override { return length; }
+  std::set<Point3> tips;
+};
+
+TEST_F(SunScaleTest, TheMeshHoldsTheLibrarysTipsAroundOneApex) {
+  BuildSite();
+  plugin->InitDocument();
+  ASSERT_TRUE(Scale().IsBuilt());
+  EXPECT_EQ(Scale().RingCount(), 10);
+  EXPECT_EQ(Scale().StepMinutes(), 10);
+  EXPECT_EQ(Scale().HeightCount(), 11u);
+  EXPECT_EQ(Scale().Heights()[10], 10.0);  // item 15 of the defaults: 1 a ring
+
+  TipRecorder recorder;
+  shadowlib::UmbSunScaleRecord record;
+  UmbDms step;
+  step.minutes = 10;
+  record.site = plugin->SiteTimes(plugin->Inputs().window, step);
+  record.listMode = 1;
+  std::vector<double> heights(Scale().Heights(), Scale().Heights() + Scale().HeightCount());
+  record.values = heights.data();
+  record.valueCount = std::uint32_t(heights.size());
+  shadowlib::gUmbCurrentDataObject = &recorder;
+  const shadowlib::UmbPoint2 origin{0, 0};
+  ASSERT_EQ(shadowlib::UmbCalcSunScale(&record, &origin), 1);
+  plugin->MakeCurrentDataObject();
+
+  std::set<Point3> vertices;
+  int apexes = 0;
+  TQ3MeshIterator it;
+  for (TQ3MeshVertex v = Q3Mesh_FirstMeshVertex(MeshOf(), &it); v; v = Q3Mesh_NextMeshVertex(&it)) {
+    const TQ3Point3D p = At(MeshOf(), v);
+    vertices.insert(Point3(p.x, p.y, p.z));
+    apexes += p.y == 0.0f;
+  }
+  TQ3Uns32 count = 0, faces = 0;
+  Q3Mesh_GetNumVertices(MeshOf(), &count);
+  Q3Mesh_GetNumFaces(MeshOf(), &faces);
+  EXPECT_EQ(vertices, recorder.tips);
+  EXPECT_EQ(count, vertices.size());  // no two vertices alike
+  EXPECT_EQ(count, TQ3Uns32(10 * Columns(10) + 1));
+  EXPECT_EQ(faces, TQ3Uns32(10 * (Columns(10) - 1)));
+  EXPECT_EQ(apexes, 1);
+}
+
+TEST_F(SunScaleTest, HourLinesRingsAndTheirColour) {
+  BuildSite();
+  plugin->InitDocument();
+  // Step 10: every sixth radial edge of each ring, the first included; every ring edge.
+  EdgeCounts n = CountEdges();
+  const int columns = Columns(10);
+  EXPECT_EQ(n.radial, 10 * columns);
+  EXPECT_EQ(n.radialColoured, 10 * ((columns - 1) / 6 + 1));
+  EXPECT_EQ(n.levelColoured, n.level);
+  EXPECT_EQ(n.level, 10 * (columns - 1));
+  // Without the role's material, black; each hour of the outer ring labelled.
+  TQ3MeshIterator it;
+  TQ3ColorRGB colour{-1, -1, -1};
+  for (TQ3MeshEdge e = Q3Mesh_FirstMeshEdge(MeshOf(), &it); e; e = Q3Mesh_NextMeshEdge(&it))
+    if (EdgeColour(MeshOf(), e, &colour)) break;
+  EXPECT_EQ(colour.r + colour.g + colour.b, 0.0f);
+  TQ3Uns32 labels = 0;
+  Q3Group_CountObjectsOfType(Scale().DisplayGroup(), kQ3GroupTypeDisplay, &labels);
+  EXPECT_EQ(labels, TQ3Uns32((columns - 1) / 6 + 1));
+
+  // Step 60 colours every radial edge; a material named for the role gives its colour.
+  auto* material = new D3TMaterial(&document->materials, D3TMaterial::kProperties, Str255("UMB_SunScale"));
+  document->materials.AddMaterial(1, material);
+  ASSERT_TRUE(Scale().SetParameters(4, 2.0, 60, true, true));
+  n = CountEdges();
+  EXPECT_EQ(Scale().StepMinutes(), 60);
+  EXPECT_EQ(n.radial, 4 * Columns(60));
+  EXPECT_EQ(n.radialColoured, n.radial);
+  for (TQ3MeshEdge e = Q3Mesh_FirstMeshEdge(MeshOf(), &it); e; e = Q3Mesh_NextMeshEdge(&it))
+    if (EdgeColour(MeshOf(), e, &colour)) break;
+  EXPECT_EQ(colour.r, material->GetColor()[0]);
+  EXPECT_EQ(colour.g, material->GetColor()[1]);
+  EXPECT_EQ(colour.b, material->GetColor()[2]);
+}
+
+TEST_F(SunScaleTest, MovingItWhereItStandsChangesNothing) {
+  BuildSite();
+  plugin->InitDocument();
+  UMBSunScale& scale = Scale();
+  TQ3Uns32 moves = 0;
+  scale.SetPosition(0, 0, 0);
+  EXPECT_FALSE(scale.IsChanged());
+  Q3Group_CountObjectsOfType(scale.DisplayGroup(), kQ3ShapeTypeTransform, &moves);
+  EXPECT_EQ(moves, 0u);
+  // A move puts one translation first; a second replaces it.
+  scale.SetPosition(5, 1, 6);
+  scale.SetPosition(7, 1, 8);
+  EXPECT_TRUE(scale.IsChanged());
+  Q3Group_CountObjectsOfType(scale.DisplayGroup(), kQ3ShapeTypeTransform, &moves);
+  EXPECT_EQ(moves, 1u);
+  TQ3GroupPosition first = nullptr;
+  Q3Group_GetFirstPosition(scale.DisplayGroup(), &first);
+  D3Object head;
+  Q3Group_GetPositionObject(scale.DisplayGroup(), first, head.Receive());
+  EXPECT_TRUE(Q3Object_IsType(head.Get(), kQ3TransformTypeTranslate));
+  // The change reaches the document only while shown.
+  const int changes = document->changes;
+  EXPECT_FALSE(scale.CommitChange());
+  EXPECT_EQ(document->changes, changes);
+  scale.Show();
+  const int shown = document->changes;
+  plugin->CommitDocumentChange();
+  EXPECT_EQ(document->changes, shown + 1);
+  EXPECT_FALSE(scale.IsChanged());
+  scale.SetPosition(7, 1, 8);
+  EXPECT_FALSE(scale.CommitChange());
+  // The study point lies at the sun scale's height.
+  EXPECT_EQ(scale.Height(), 1.0);
+}
+
+TEST_F(SunScaleTest, ParametersRebuildTheShownDiagramAndRefuseWhatCannotBeHeld) {
+  BuildSite();
+  plugin->InitDocument();
+  UMBSunScale& scale = Scale();
+  scale.SetPosition(3, 0, 4);
+  scale.Show();
+  const TQ3GroupObject before = scale.DisplayGroup();
+  ASSERT_TRUE(scale.SetParameters(3, 2.5, 15.9, true, false));
+  EXPECT_EQ(scale.StepMinutes(), 15);
+  EXPECT_EQ(scale.RingCount(), 3);
+  EXPECT_EQ(scale.Heights()[3], 7.5);
+  EXPECT_NE(scale.DisplayGroup(), before);
+  bool holds = false;
+  EXPECT_EQ(NamedGroups(UMBSunScale::kElementName, scale.DisplayGroup(), &holds), 1);
+  EXPECT_TRUE(holds);
+  EXPECT_EQ(scale.Position().x, 3.0f);  // kept through the rebuild
+  // Only the edge drawing (after the fill style), then no mesh at all.
+  EXPECT_EQ(MeshesInGroup(), 1u);
+  std::vector<TQ3ObjectType> order;
+  TQ3GroupPosition at = nullptr;
+  for (Q3Group_GetFirstPosition(scale.DisplayGroup(), &at); at; Q3Group_GetNextPosition(scale.DisplayGroup(), &at)) {
+    D3Object object;
+    Q3Group_GetPositionObject(scale.DisplayGroup(), at, object.Receive());
+    if (Q3Object_IsType(object.Get(), kQ3StyleTypeFill)) order.push_back(kQ3StyleTypeFill);
+    if (Q3Object_IsType(object.Get(), kQ3GeometryTypeMesh)) order.push_back(kQ3GeometryTypeMesh);
+  }
+  EXPECT_EQ(order, (std::vector<TQ3ObjectType>{kQ3StyleTypeFill, kQ3GeometryTypeMesh}));
+  ASSERT_TRUE(scale.SetParameters(3, 2.5, 15, false, false));
+  EXPECT_EQ(MeshesInGroup(), 0u);
+  ASSERT_TRUE(scale.SetParameters(3, 2.5, 15, true, true));
+  EXPECT_EQ(MeshesInGroup(), 2u);
+  // 80 rings do not fit, nor a step outside 1 to 60 minutes: nothing changes.
+  for (auto [rings, step] : {std::pair{80, 10.0}, {-1, 10.0}, {10, 0.5}, {10, 60.5}}) {
+    EXPECT_FALSE(scale.SetParameters(rings, 1.0, step, true, true)) << rings << " " << step;
+    EXPECT_EQ(scale.RingCount(), 3);
+    EXPECT_EQ(scale.StepMinutes(), 15);
+  }
+  scale.Hide();
+  EXPECT_EQ(NamedGroups(UMBSunScale::kElementName), 0);
+  scale.Toggle();
+  EXPECT_EQ(NamedGroups(UMBSunScale::kElementName), 1);
+}
+
+TEST_F(SunScaleTest, ADayAtAMinuteWalksMoreThan1440TimesARing) {
+  BuildSite();
+  plugin->InitDocument();
+  plugin->Inputs().window.start = Time(0, 0);
+  plugin->Inputs().window.end = Time(24, 0);
+  ASSERT_TRUE(Scale().SetParameters(2, 1.0, 1, true, true));
+  const EdgeCounts n = CountEdges();
+  EXPECT_EQ(n.radial, 2 * 1441);
+  EXPECT_EQ(n.radialColoured, 2 * 25);
+}
+
+TEST_F(SunScaleTest, ALibraryFailureShowsTheAlertAndStaysBuilt) {
+  BuildSite();
+  plugin->InitDocument();
+  vlalert::ClearLog();
+  shadowlib::UmbSetTestCalculation([] { return 0; });
+  ASSERT_TRUE(Scale().SetParameters(3, 1.0, 10, true, true));
+  ASSERT_EQ(vlalert::Log().size(), 1u);
+  EXPECT_EQ(vlalert::Log()[0].id, UmbrascopePlugin::kLibraryFailureAlert);
+  EXPECT_TRUE(Scale().IsBuilt());
+}
+
+// Without geometry the sun scale is made but not built.
+TEST_F(SunScaleTest, NoBuildingNoDiagram) {
+  plugin->InitDocument();
+  ASSERT_NE(plugin->GetSunScale(), nullptr);
+  EXPECT_FALSE(Scale().IsBuilt());
+}
+
+TEST_F(SunScaleTest, ThePictureAtTheStudyPoint) {
+  q3test::UseFewDrawingThreads();
+  D3MovieSequenceClass::Register();
+  BuildSite();
+  plugin->InitDocument();
+  Scale().SetPosition(-20, 0, 60);
+  Scale().Show();
+  canvas = std::make_unique<q3test::Canvas>(240, 160);
+  scene = std::make_unique<D3Scene>(&document->PluginModel(), 1.5f, 2);
+  scene->SelectCamera(kD3CameraAxonometric);
+  scene->SetWindowDrawContext(canvas->context, {{0, 0}, {240, 160}}, {{0, 0}, {240, 160}});
+  scene->Render(true);
+  EXPECT_TRUE(vltest::PictureMatches(canvas->Picture(), VL_GOLDEN("shadow-sun-scale.png"), {8, 0.02}));
+  scene.reset();
+  D3MovieSequenceClass::Unregister();
+}
+
+// ---- Reports ----
+
+class ShadowReportsTest : public SunScaleTest {
+ protected:
+  void SetUp() override {
+    SunScaleTest::SetUp();
+    vlui::SetStandardDialogAnswerer([this](const vlui::StandardDialogRequest& r, vlui::StandardDialogAnswer* a) {
+      requests.push_back(r);
+      a->chosen = !answer.empty();
+      a->path = answer;
+      return true;
+    });
+    shadowlib::UmbSetClock([]() -> std::time_t { return 952247222; });
+  }
+  // Runs the command with the dialog answered by the file of that name in the temporary folder.
+  std::string Export(long command, const std::string& leaf) {
+    answer = leaf.empty() ? std::string() : temp.Path(leaf);
+    plugin->DoCommand(command);
+    return answer;
+  }
+  UMBCheckPoints& Points() { return *plugin->GetCheckPoints(); }
+  void AddPoint(float x, float y, float z, UmbDms total, std::vector<shadowlib::UmbInterval> intervals) {
+    UMBCheckPointRecord record;
+    record.point = TQ3Point3D{x, y, z};
+    record.SetShadeTimes(std::uint32_t(intervals.size()), total, intervals.data());
+    Points().AddPoint(record);
+  }
+  void SetTypedUnit(const UnitBase& unit) {
+    const Format format({unit}, Format::kDecimals, 3);
+    document->PluginModel().SetPref(kD3PrefTypeFormat, kD3PrefLengthFormat, &format);
+  }
+
+  vltest::TempFolder temp;
+  std::string answer;
+  std::vector<vlui::StandardDialogRequest> requests;
+};
+
+TEST_F(ShadowReportsTest, NoCheckPointsGiveAnEmptyFile) {
+  BuildSite(false);
+  const std::string path = Export(2, "shadows.txt");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, "putfile");
+  EXPECT_EQ(requests[0].prompt, "Shadow File Name");
+  EXPECT_EQ(requests[0].defaultName, "shadows.txt");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(Contents(path), "");
+}
+
+TEST_F(ShadowReportsTest, TheShadowFilesLines) {
+  plugin->InitDocument();
+  SetTypedUnit(gMeters);
+  Points().Clear();
+  AddPoint(1.5f, 0, -2.25f, Time(0, 0), {});
+  AddPoint(12345678.0f, 4, 3, Time(4, 0), {{Time(8, 0), Time(9, 30)}, {Time(13, 5, 7), Time(15, 0)}});
+  const std::string text = plugin->ShadowFileText();
+  const auto in = [&](double length) { return plugin->ConvertLength(length); };
+  char expected[512];
+  std::snprintf(expected, sizeof expected,
+                "   1\t%10.4f%10.4f%10.4f\t 0:00:00\t0\n"
+                "   2\t%10.4f%10.4f%10.4f\t 4:00:00\t2\t 8:00:00- 9:30:00\t13:05:07-15:00:00\t\n",
+                in(1.5), in(0), in(-2.25), in(12345678.0), in(4), in(3));
+  EXPECT_EQ(text, expected);
+  // Wider than its column, written whole.
+  char wide[64];
+  std::snprintf(wide, sizeof wide, "\t%.4f", in(12345678.0));
+  EXPECT_GT(std::strlen(wide), 11u);
+  EXPECT_NE(text.find(wide), std::string::npos);
+  // Millimetres: every coordinate a thousand times the metres.
+  SetTypedUnit(gMillimeters);
+  const std::string millimetres = plugin->ShadowFileText();
+  double metresX = 0, millimetresX = 0, metresZ = 0, millimetresZ = 0, y = 0;
+  int number = 0;
+  ASSERT_EQ(std::sscanf(text.c_str(), "%d\t%10lf%10lf%10lf", &number, &metresX, &y, &metresZ), 4);
+  ASSERT_EQ(std::sscanf(millimetres.c_str(), "%d\t%10lf%10lf%10lf", &number, &millimetresX, &y, &millimetresZ), 4);
+  EXPECT_NEAR(millimetresX, 1000 * metresX, 1e-3);
+  EXPECT_NEAR(millimetresZ, 1000 * metresZ, 1e-3);
+  EXPECT_NE(metresX, 0.0);
+}
+
+TEST_F(ShadowReportsTest, TheLibraryReportsEqualTheWritersOwnAndAllAreMarked) {
+  BuildSite();
+  const std::string adx = Export(3, "site.adx");
+  const std::string ratio = Export(4, "bairitsu.txt");
+  const std::string shadows = Export(2, "shadows.txt");
+  EXPECT_TRUE(Alerts().empty());
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].prompt, "ADX File Name");
+  EXPECT_EQ(requests[0].defaultName, "output.adx");
+  EXPECT_EQ(requests[1].prompt, "Bairitsu File Name");
+  EXPECT_EQ(requests[1].defaultName, "bairitsu.txt");
+  // The same inputs straight to the library's writers.
+  UmbCalcInputs& in = plugin->Inputs();
+  shadowlib::UmbCalcJob job;
+  job.levelCount = std::uint32_t(in.areas.count);
+  job.levels = in.areas.levels;
+  job.timeLists = in.areas.timeLists;
+  job.times = in.window;
+  job.pitch = in.calcPitch;
+  const shadowlib::UmbPolyline2D site = in.SitePolygon();
+  plugin->MakeCurrentDataObject();
+  const std::string adxOwn = temp.Path("own.adx"), ratioOwn = temp.Path("own.txt");
+  ASSERT_EQ(shadowlib::UmbWriteADX(adxOwn.c_str(), &in.settings, &job, &site, &site, &in.distances[0],
+                                   &in.distances[1]),
+            1);
+  const shadowlib::UmbSiteTimes times = plugin->SiteTimes(in.window, Time(0, 5));
+  ASSERT_EQ(shadowlib::UmbWriteRatioReport(&times, ratioOwn.c_str()), 1);
+  EXPECT_EQ(Contents(adx), Contents(adxOwn));
+  EXPECT_EQ(Contents(ratio), Contents(ratioOwn));
+  EXPECT_NE(Contents(ratio).find("8:05,"), std::string::npos);
+  EXPECT_GT(Contents(shadows).size(), 0u);
+  for (const std::string& path : {adx, ratio, shadows}) {
+    OSType type = 0, creator = 0;
+    vlfiles::GetTypeAndCreator(path, &type, &creator);
+    EXPECT_EQ(vlfiles::TypeToText(type), "TEXT") << path;
+    EXPECT_EQ(vlfiles::TypeToText(creator), "R*ch") << path;
+  }
+  // Leftover temporary files: none.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Root()), {}), 5);
+}
+
+TEST_F(ShadowReportsTest, CancelWritesNothing) {
+  BuildSite();
+  for (long command : {2, 3, 4}) Export(command, "");
+  EXPECT_EQ(requests.size(), 3u);
+  EXPECT_TRUE(std::filesystem::is_empty(temp.Root()));
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(ShadowReportsTest, FailuresLeaveTheFileThatWasThere) {
+  BuildSite();
+  const std::string path = temp.Path("shadows.txt");
+  std::ofstream(path) << "before";
+  const auto expectWritingError = [&](long command, const char* leaf) {
+    try {
+      Export(command, leaf);
+      ADD_FAILURE() << "no error";
+    } catch (const DETException& e) {
+      EXPECT_EQ(e.GetCode(), kDEErrorErrorWritingFile);
+    }
+  };
+  vlfiles::FailNextTemporaryFile();
+  expectWritingError(2, "shadows.txt");
+  vlfiles::FailNextReplaceAfter(10);
+  expectWritingError(2, "shadows.txt");
+  EXPECT_EQ(Contents(path), "before");
+  // A folder that refuses files: no file.
+  expectWritingError(2, "missing/shadows.txt");
+  EXPECT_FALSE(std::filesystem::exists(temp.Path("missing")));
+  // A library writer that fails: alert 7005, the file as it was, nothing left beside it.
+  for (const char* leaf : {"shadows.txt", "other.adx"}) {
+    shadowlib::UmbSetTestCalculation([] { return 0; });
+    vlalert::ClearLog();
+    Export(std::strcmp(leaf, "other.adx") == 0 ? 3 : 4, leaf);
+    EXPECT_EQ(Alerts(), std::vector<int>{UmbrascopePlugin::kLibraryFailureAlert});
+  }
+  EXPECT_EQ(Contents(path), "before");
+  EXPECT_FALSE(std::filesystem::exists(temp.Path("other.adx")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Root()), {}), 1);
+}
+
+}  // namespace
