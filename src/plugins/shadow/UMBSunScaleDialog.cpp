@@ -13,7 +13,6 @@
 #include "PString.h"
 #include "Q3.h"
 #include "Resources.h"
-#include "TextEdit.h"
 #include "UMBPanelPanes.h"
 #include "UMBSunScale.h"
 #include "UmbPreferences.h"
@@ -37,8 +36,9 @@ std::string ItemText(CView* item) {
 }
 
 void SetItemText(CView* item, const std::string& value) {
+  // Left as the dialog lays its texts out: right-aligned, an unwrapped dialog text would stand
+  // outside its box.
   if (auto* text = dynamic_cast<CEditText*>(item)) {
-    text->SetJustification(teFlushRight);
     text->SetTextString(Str255(""));
     text->SetTextString(Str255(value));
   }

@@ -23,6 +23,11 @@
 #include "UMBCheckPoints.h"
 #include "UMBData.h"
 #include "UMBPanelPanes.h"
+#include "UMBSunScale.h"
+#include "UMBSunScaleDialog.h"
+#include "Alerts.h"
+#include "CDialog.h"
+#include "CDialogText.h"
 #include "UmbRecords.h"
 #include "UmbrascopeControlPanel.h"
 #include "UmbrascopePlugin.h"
@@ -443,6 +448,104 @@ TEST_F(StudyPointTest, LongTextsAreCut) {
   EXPECT_EQ(Text(h).size(), 255u);
   panel->ShowPickedPoint(123456789012345.0f, 0, 0);
   EXPECT_LE(Text(panel->Field('E')).size(), 14u);
+}
+
+// ---- Sun-scale dialog ----
+
+class SunScaleDialogTest : public ControlPanelTest {
+ protected:
+  void SetUp() override {
+    ControlPanelTest::SetUp();
+    panel = ShowSite();
+    ASSERT_NE(panel, nullptr);
+    scale = plugin->GetSunScale();
+    ASSERT_NE(scale, nullptr);
+  }
+  // The dialog in front, while it runs.
+  static TSunScaleDialogDirector* Dialog() {
+    WindowPtr front = PortFrontWindow();
+    auto* window = front ? static_cast<CWindow*>(front->object) : nullptr;
+    return window ? dynamic_cast<TSunScaleDialogDirector*>(window->GetDirector()) : nullptr;
+  }
+  static CView* Item(SInt16 item) { return Dialog()->GetDialog()->FindItem(item); }
+  static void SetItem(SInt16 item, const std::string& text) {
+    dynamic_cast<CEditText*>(Item(item))->SetTextString(Str255(text));
+  }
+  static std::string ItemText(SInt16 item) {
+    Str255 text;
+    dynamic_cast<CEditText*>(Item(item))->GetTextString(text);
+    return std::string(PortPascalToC(text));
+  }
+  // OK with the step: true when the dialog ended.
+  static bool OkWith(SInt16 item, const std::string& text) {
+    SetItem(item, text);
+    const long beeps = vlui::BeepCount();
+    Dialog()->DoCommand(TSunScaleDialogDirector::kOK);
+    return vlui::BeepCount() == beeps;
+  }
+  P* panel = nullptr;
+  UMBSunScale* scale = nullptr;
+};
+
+TEST_F(SunScaleDialogTest, OkTakesOnlyValuesTheSunScaleCanHold) {
+  TQ3GeometryObject meshBefore = scale->Mesh();
+  bool refused[6] = {};
+  input.Then([&] {
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_TRUE(UmbrascopePlugin::DialogOpen());
+    EXPECT_EQ(ItemText(TSunScaleDialogDirector::kRingsItem), "10");
+    EXPECT_EQ(ItemText(TSunScaleDialogDirector::kStepItem), "   10");
+    EXPECT_EQ(ItemText(TSunScaleDialogDirector::kSpacingItem).empty(), false);
+    Pump(0);
+    EXPECT_TRUE(vltest::WindowMatches(PortFrontWindow(), VL_GOLDEN("shadow-sun-scale-dialog.png")));
+    refused[0] = !OkWith(TSunScaleDialogDirector::kStepItem, "60.5");
+    refused[1] = !OkWith(TSunScaleDialogDirector::kStepItem, "0.5");
+    refused[2] = !OkWith(TSunScaleDialogDirector::kStepItem, "ten");
+    SetItem(TSunScaleDialogDirector::kStepItem, "15.9");
+    refused[3] = !OkWith(TSunScaleDialogDirector::kRingsItem, "80");
+    refused[4] = !OkWith(TSunScaleDialogDirector::kRingsItem, "-1");
+    SetItem(TSunScaleDialogDirector::kRingsItem, "12");
+    refused[5] = !OkWith(TSunScaleDialogDirector::kSpacingItem, "two metres");
+    SetItem(TSunScaleDialogDirector::kSpacingItem, "2");
+    OkWith(TSunScaleDialogDirector::kStepItem, "15.9");
+  });
+  panel->DoCommand(P::kSunScaleSettings);
+  for (bool r : refused) EXPECT_TRUE(r);
+  EXPECT_FALSE(UmbrascopePlugin::DialogOpen());
+  EXPECT_EQ(scale->StepMinutes(), 15);
+  EXPECT_EQ(scale->RingCount(), 12);
+  EXPECT_NE(scale->Mesh(), meshBefore);
+}
+
+TEST_F(SunScaleDialogTest, OneRenderingStaysAndCancelChangesNothing) {
+  const std::int32_t rings = scale->RingCount();
+  input.Then([&] {
+    auto* lines = dynamic_cast<CCheckBox*>(Item(TSunScaleDialogDirector::kLinesItem));
+    auto* filled = dynamic_cast<CCheckBox*>(Item(TSunScaleDialogDirector::kFilledItem));
+    filled->SetValue(0);
+    Dialog()->DoCommand(TSunScaleDialogDirector::kFilledCommand);
+    lines->SetValue(0);  // the only one checked
+    Dialog()->DoCommand(TSunScaleDialogDirector::kLinesCommand);
+    EXPECT_EQ(lines->GetValue() + filled->GetValue(), 1);
+    SetItem(TSunScaleDialogDirector::kRingsItem, "3");
+    Dialog()->DoCommand(TSunScaleDialogDirector::kCancel);
+  });
+  panel->DoCommand(P::kSunScaleSettings);
+  EXPECT_EQ(scale->RingCount(), rings);
+  EXPECT_TRUE(scale->DrawFilled());
+}
+
+TEST_F(SunScaleDialogTest, AStepOfZeroShowsFiveSpaces) {
+  auto* director = new TSunScaleDialogDirector(*plugin);
+  director->IDLOGDirector(TSunScaleDialogDirector::kDialogID, nullptr);
+  TSunScaleDialogDirector::Values values;
+  values.stepMinutes = 0;
+  director->Fill(values);
+  auto* step = dynamic_cast<CEditText*>(director->GetDialog()->FindItem(TSunScaleDialogDirector::kStepItem));
+  Str255 text;
+  step->GetTextString(text);
+  EXPECT_STREQ(PortPascalToC(text), "     ");
+  director->Close(false);
 }
 
 }  // namespace
