@@ -32,7 +32,10 @@
 #include "UmbrascopeControlPanel.h"
 #include "UmbrascopePlugin.h"
 #include "base/CArray.h"
+#include "RenderSupport.h"
+#include "camera/D3Camera.h"
 #include "elements/D4CustomAttributes.h"
+#include "render/D3Scene.h"
 
 namespace {
 
@@ -319,6 +322,58 @@ TEST_F(ControlPanelTest, APaneThatCannotBeMadeLeavesNoPanel) {
     EXPECT_EQ(broker->SinkCount(2), 0) << nth;
   }
   ASSERT_NE(UmbrascopePlugin::SharedPanel(), nullptr);
+}
+
+TEST_F(ControlPanelTest, ASceneClickPicksTheStudyPointWhileThePickToolIsOn) {
+  P* panel = ShowSite();
+  ASSERT_NE(panel, nullptr);
+  q3test::UseFewDrawingThreads();
+  q3test::Canvas canvas(240, 160);
+  auto scene = std::make_unique<D3Scene>(&documents->first.PluginModel(), 1.5f, 2);
+  scene->SetWindowDrawContext(canvas.context, {{0, 0}, {240, 160}}, {{0, 0}, {240, 160}});
+  scene->SelectCamera(kD3CameraPlan);
+  SceneClickEvent click;
+  click.word2 = std::int32_t((std::uint32_t(100) << 16) | 150u);
+  click.scene = scene.get();
+  const std::string before = Text(panel->Field('E'));
+  plugin->HandleEvent(click);  // the pick tool is off
+  EXPECT_EQ(Text(panel->Field('E')), before);
+  panel->PickIcon()->DoClick(Point{5, 5}, 0, 0);
+  plugin->HandleEvent(click);
+  TQ3Point3D picked{};
+  ASSERT_TRUE(plugin->PickStudyPoint(*scene, Point{100, 150}, &picked));
+  const R current = plugin->GetCheckPoints()->GetCurrent();
+  EXPECT_EQ(current.point.x, picked.x);
+  EXPECT_EQ(current.point.z, picked.z);
+  // The point stands where the sun scale stands.
+  EXPECT_FLOAT_EQ(float(plugin->GetSunScale()->Position().x), picked.x);
+  EXPECT_FLOAT_EQ(float(plugin->GetSunScale()->Position().z), picked.z);
+  scene.reset();
+}
+
+TEST_F(ControlPanelTest, APickedPointAndTheSamePointTypedGiveTheSameIntervals) {
+  P* panel = ShowSite();
+  ASSERT_NE(panel, nullptr);
+  for (const TQ3Point3D& p : {TQ3Point3D{27, 0, 35}, TQ3Point3D{27, 0, 19}, TQ3Point3D{35, 0, 27},
+                              TQ3Point3D{19, 0, 27}, TQ3Point3D{27, 0, 45}, TQ3Point3D{45, 0, 27}}) {
+    panel->ShowPickedPoint(p.x, p.y, p.z);
+    const std::string total = Text(panel->TotalText());
+    const std::string row = Row(panel, 0);
+    Type(panel->Field('E'), std::to_string(int(p.x)));
+    Type(panel->Field('S'), std::to_string(int(p.z)));
+    Type(panel->Field('H'), "0");
+    panel->Field('H')->DoKeyDown(13, 0, nullptr);
+    EXPECT_EQ(Text(panel->TotalText()), total);
+    EXPECT_EQ(Row(panel, 0), row);
+  }
+  // East of the tall block: shaded from 14:01:28 on.
+  Type(panel->Field('E'), "35");
+  Type(panel->Field('S'), "27");
+  panel->Field('H')->DoKeyDown(3, 0, nullptr);
+  EXPECT_EQ(Text(panel->TotalText()), " 1:58:31");
+  EXPECT_EQ(Row(panel, 0), "14:01:28 - 16:00:00");
+  Pump();
+  EXPECT_TRUE(vltest::WindowMatches(panel->GetWindow()->GetMacWindow(), VL_GOLDEN("shadow-panel-study-point.png")));
 }
 
 // ---- Study point ----
