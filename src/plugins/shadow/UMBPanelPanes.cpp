@@ -39,12 +39,19 @@ std::string UmbLengthText(DPPlugin& owner, double value, std::size_t maxChars) {
   UnitBase typed, model;
   UmbDocumentLengthUnits(owner, &typed, &model);
   Format format({typed}, Format::kDecimals, 2);
-  if (DPDocument* document = owner.GetDocument())
-    document->GetModel().GetPref(kD3PrefTypeFormat, kD3PrefLengthFormat, &format);
+  if (DPDocument* document = owner.GetDocument()) {
+    Format documentFormat;
+    document->GetModel().GetPref(kD3PrefTypeFormat, kD3PrefLengthFormat, &documentFormat);
+    // A document whose format names no length reads and writes plain numbers in its model unit.
+    if (documentFormat.UsedUnits() > 0 && documentFormat.units[0].kind == UnitBase::kLengthKind)
+      format = documentFormat;
+    else
+      format = Format({model}, Format::kDecimals, 2);
+  }
   char text[256] = "";
   try {
     Measurement::ToString(Measurement(value, model), text, sizeof text, format,
-                          gCurrentUnitToNameTable ? *gCurrentUnitToNameTable : gDisplayNameTable);
+                          gShortNameTable);
   } catch (...) {
     // A format of another kind than the model's unit: the plain number.
     std::snprintf(text, sizeof text, "%g", value);

@@ -14,8 +14,8 @@
 class DPPlugin;
 class UmbrascopeControlPanel;
 
-// A length of the model's unit written in the owner's document's length format, cut to at most
-// `maxChars` characters.
+// A length of the model's unit written in the owner's document's length format with the short
+// unit names (so that it fits a field), cut to at most `maxChars` characters.
 std::string UmbLengthText(DPPlugin& owner, double value, std::size_t maxChars);
 
 // A tool a plug-in adds to the palettes: its id and serial number come from two program-wide

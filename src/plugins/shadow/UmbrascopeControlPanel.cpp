@@ -294,7 +294,9 @@ void UmbrascopeControlPanel::ResetControls(bool geometry, bool site, bool regula
     dim({sunScaleBox_, outlinesBox_, hourlyBox_, regulationBox_, checkPointsBox_, compoundRadio_, simpleRadio_,
          outerBox_, innerBox_, violationsBox_});
   if (!regulation) dim({violationsBox_, checkPointsBox_, regulationBox_, hourlyBox_, outerBox_, innerBox_, scrollBar_});
+  // The sun scale and its settings are always usable.
   sunScaleBox_->Activate();
+  settingsButton_->Activate();
 }
 
 void UmbrascopeControlPanel::ShowOptions() {

@@ -195,7 +195,7 @@ TEST_F(ControlPanelTest, NoInputsLeaveOnlyTheSunScaleUsable) {
   for (long command = P::kCheckPointsBox; command <= P::kViolationsOnlyBox; ++command)
     if (command != P::kSunScaleBox) EXPECT_FALSE(Active(panel->ControlOf(command))) << command;
   EXPECT_FALSE(Active(panel->CheckPointScrollBar()));
-  EXPECT_EQ(Text(panel->Field('E')), "0");
+  EXPECT_EQ(Text(panel->Field('E')), "0.00'");
   Pump();
   EXPECT_TRUE(vltest::WindowMatches(panel->GetWindow()->GetMacWindow(), VL_GOLDEN("shadow-panel-empty.png")));
 }
@@ -457,7 +457,7 @@ TEST_F(StudyPointTest, PageStepsAndWrapping) {
   EXPECT_EQ(points->CursorIndex(), 1u);
   UmbrascopeControlPanel::ScrollThumbProc(panel->CheckPointScrollBar(), 3);
   EXPECT_EQ(points->CursorIndex(), 4u);
-  EXPECT_EQ(Text(panel->Field('E')), "4");
+  EXPECT_EQ(Text(panel->Field('E')), "4.00'");
 }
 
 TEST_F(StudyPointTest, TypedPointsAreReadInTheDocumentsUnitAndKeptPending) {
@@ -466,22 +466,23 @@ TEST_F(StudyPointTest, TypedPointsAreReadInTheDocumentsUnitAndKeptPending) {
   Type(panel->Field('E'), "12");
   Type(panel->Field('S'), "7.5");
   Type(h, "3");
-  // Tab in the field applies the point instead of moving on.
+  // Tab in the field applies the point instead of moving on; bare numbers are read in the
+  // format's first unit and written back in the format.
   h->DoKeyDown(9, 0, nullptr);
   const R current = points->GetCurrent();
   EXPECT_FLOAT_EQ(current.point.x, 12);
   EXPECT_FLOAT_EQ(current.point.y, 3);
   EXPECT_FLOAT_EQ(current.point.z, 7.5);
-  EXPECT_EQ(Text(h), "3");
+  EXPECT_EQ(Text(h), "3.00'");
   // A filter change sets the bar to 1 but keeps the pending point.
   panel->DoCommand(P::kViolationsOnlyBox);
   EXPECT_EQ(panel->CheckPointScrollBar()->GetValue(), 1);
   EXPECT_FLOAT_EQ(points->GetCurrent().point.x, 12);
-  EXPECT_EQ(Text(panel->Field('E')), "12");
+  EXPECT_EQ(Text(panel->Field('E')), "12.00'");
   // An unreadable field keeps its coordinate and shows it again.
   Type(h, "three");
   panel->DoKeyDown(13, 0, nullptr);
-  EXPECT_EQ(Text(h), "3");
+  EXPECT_EQ(Text(h), "3.00'");
   EXPECT_FLOAT_EQ(points->GetCurrent().point.y, 3);
 }
 
@@ -492,8 +493,8 @@ TEST_F(StudyPointTest, NoPassingPointShowsThePendingPoint) {
   EXPECT_EQ(points->CountPassing(), 0u);
   EXPECT_EQ(panel->CheckPointScrollBar()->GetMinValue(), 1);
   EXPECT_LE(panel->CheckPointScrollBar()->GetMaxValue(), 1);
-  EXPECT_EQ(Text(panel->Field('E')), "2");
-  EXPECT_EQ(Text(panel->Field('S')), "5");
+  EXPECT_EQ(Text(panel->Field('E')), "2.00'");
+  EXPECT_EQ(Text(panel->Field('S')), "5.00'");
   EXPECT_EQ(Text(panel->TotalText()), " 0:00:00");
 }
 
