@@ -268,6 +268,10 @@ TEST_F(ControlPanelTest, TheSharedPanelFollowsTheInstancesAndGoesWithTheLast) {
   plugin->DocumentActivated();
   EXPECT_EQ(panel->AttachedPlugin(), plugin.get());
   EXPECT_TRUE(Active(panel->ControlOf(P::kShadowOutlinesBox)));
+  // That document's current check point is shown and its sun scale stands there.
+  const R current = plugin->GetCheckPoints()->GetCurrent();
+  EXPECT_FLOAT_EQ(float(plugin->GetSunScale()->Position().x), current.point.x);
+  EXPECT_FLOAT_EQ(float(plugin->GetSunScale()->Position().z), current.point.z);
   // Deactivated while a plug-in dialog runs: the panel stays.
   UmbrascopePlugin::SetDialogOpen(true);
   plugin->DocumentDeactivated();
