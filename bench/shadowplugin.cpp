@@ -2,6 +2,8 @@
 // geometry extraction, the check points and perimeter lines) and shows every result, beside the
 // library's entries called directly on the same inputs with a data object that keeps nothing, in
 // the same run. The goal: the plug-in's drawing (lines, labels, marks) adds at most 50 %.
+// The sun scale of 79 rings at a 1-minute step over 8:00-16:00 beside the library's sun-scale
+// entry alone: the goal, at most 20 times (the mesh's vertices are shared by their coordinates).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "Q3.h"
 #include "Resources.h"
 #include "UMBData.h"
+#include "UMBSunScale.h"
 #include "UmbLibrary.h"
 #include "UmbrascopePlugin.h"
 #include "elements/D4CustomAttributes.h"
@@ -70,7 +73,26 @@ class Discard : public shadowlib::UmbrascopeData {
   double ConvertLength(double length) override { return length; }
 };
 
-// The entries the eight results run, on the plug-in's inputs.
+// The sun scale's library run with the sun scale's parameters, its faces discarded.
+void SunScaleAlone(UmbrascopePlugin& plugin, const UMBSunScale& scale) {
+  using namespace shadowlib;
+  Discard discard;
+  UmbrascopeData* const before = gUmbCurrentDataObject;
+  gUmbCurrentDataObject = &discard;
+  UmbDms step;
+  step.minutes = scale.StepMinutes();
+  UmbSunScaleRecord record;
+  record.site = plugin.SiteTimes(plugin.Inputs().window, step);
+  record.listMode = 1;
+  std::vector<double> heights(scale.Heights(), scale.Heights() + scale.HeightCount());
+  record.values = heights.data();
+  record.valueCount = std::uint32_t(heights.size());
+  const UmbPoint2 origin{0, 0};
+  UmbCalcSunScale(&record, &origin);
+  gUmbCurrentDataObject = before;
+}
+
+// The entries the eight results and the sun scale run, on the plug-in's inputs.
 void LibraryAlone(UmbrascopePlugin& plugin) {
   using namespace shadowlib;
   Discard discard;
@@ -92,10 +114,13 @@ void LibraryAlone(UmbrascopePlugin& plugin) {
   UmbCalcPerimeterLines(&site, in.distances[0]);
   UmbCalcPerimeterLines(&site, in.distances[1]);
   UmbCalcCheckPoints(&in.settings, &job, &site);
+  SunScaleAlone(plugin, *plugin.GetSunScale());
   gUmbCurrentDataObject = nullptr;
 }
 
-void BM_ShadowPluginSite(benchmark::State& state) {
+// The scene library, the plug-in's resources and the site set up around the benchmark's body.
+template <class Body>
+void OnSite(Body&& body) {
   Q3Initialize();
   D4RegisterAllCustomAttributes();
   vlres::InstallApplicationResources();
@@ -103,28 +128,71 @@ void BM_ShadowPluginSite(benchmark::State& state) {
   {
     SiteDocument document;
     BuildSite(document);
-    double plugin = 0, library = 0;
-    for (auto _ : state) {
-      UmbrascopePlugin shadows;
-      shadows.SetDocument(std::make_unique<DPDocument>(document));
-      double t = vlbench::ThreadSeconds();
-      shadows.InitDocument();
-      for (int i = 0; i < UmbrascopePlugin::kResultCount; ++i) shadows.GetResult(UmbrascopePlugin::Result(i))->Show();
-      plugin += vlbench::ThreadSeconds() - t;
-      t = vlbench::ThreadSeconds();
-      LibraryAlone(shadows);
-      library += vlbench::ThreadSeconds() - t;
-      document.model.ClearObjects();
-      BuildSite(document);
-    }
-    const double n = double(state.iterations());
-    state.counters["plugin_ms"] = 1000 * plugin / n;
-    state.counters["library_ms"] = 1000 * library / n;
-    state.counters["x_library"] = plugin / library;
+    body(document);
   }
   D4UnregisterAllCustomAttributes();
   Q3Exit();
 }
+
+// Each pass times the plug-in's work, then the library's alone, and runs `between` untimed.
+template <class Plugin, class Library, class Between>
+void TimeBesideLibrary(benchmark::State& state, const char* counter, Plugin&& plugin, Library&& library,
+                       Between&& between) {
+  double pluginTime = 0, libraryTime = 0;
+  for (auto _ : state) {
+    double t = vlbench::ThreadSeconds();
+    plugin();
+    pluginTime += vlbench::ThreadSeconds() - t;
+    t = vlbench::ThreadSeconds();
+    library();
+    libraryTime += vlbench::ThreadSeconds() - t;
+    between();
+  }
+  const double n = double(state.iterations());
+  state.counters[counter] = 1000 * pluginTime / n;
+  state.counters["library_ms"] = 1000 * libraryTime / n;
+  state.counters["x_library"] = pluginTime / libraryTime;
+}
+
+void BM_ShadowPluginSite(benchmark::State& state) {
+  OnSite([&](SiteDocument& document) {
+    std::unique_ptr<UmbrascopePlugin> shadows;
+    const auto fresh = [&] {
+      shadows = std::make_unique<UmbrascopePlugin>();
+      shadows->SetDocument(std::make_unique<DPDocument>(document));
+    };
+    fresh();
+    TimeBesideLibrary(
+        state, "plugin_ms",
+        [&] {
+          shadows->InitDocument();
+          for (int i = 0; i < UmbrascopePlugin::kResultCount; ++i)
+            shadows->GetResult(UmbrascopePlugin::Result(i))->Show();
+        },
+        [&] { LibraryAlone(*shadows); },
+        [&] {
+          shadows.reset();
+          document.model.ClearObjects();
+          BuildSite(document);
+          fresh();
+        });
+  });
+}
 BENCHMARK(BM_ShadowPluginSite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SunScale(benchmark::State& state) {
+  OnSite([&](SiteDocument& document) {
+    UmbrascopePlugin shadows;
+    shadows.SetDocument(std::make_unique<DPDocument>(document));
+    shadows.InitDocument();
+    shadows.Inputs().window.start.degrees = 8;
+    shadows.Inputs().window.end.degrees = 16;
+    UMBSunScale& scale = *shadows.GetSunScale();
+    TimeBesideLibrary(
+        state, "sunscale_ms", [&] { scale.SetParameters(UMBSunScale::kMaxRings, 1.0, 1, true, true); },
+        [&] { SunScaleAlone(shadows, scale); }, [] {});
+  });
+}
+BENCHMARK(BM_SunScale)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -127,6 +127,10 @@ void UMBSunScale::FillMesh() {
   record.valueCount = heightCount_;
   const UmbPoint2 origin{0.0, 0.0};
   vertices_.clear();
+  // A vertex for every pole tip of every time, so that the table is made once.
+  const long span = UmbTimeRecordToSeconds(&period_.end) - UmbTimeRecordToSeconds(&period_.start);
+  const long columns = step_.minutes > 0 && span > 0 ? span / (60L * step_.minutes) + 2 : 1;
+  vertices_.reserve(std::size_t(columns) * heightCount_);
   const int ok = UmbCalcSunScale(&record, &origin);
   vertices_.clear();
   if (!ok) UmbrascopePlugin::ReportLibraryFailure();
