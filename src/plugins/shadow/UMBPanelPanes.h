@@ -3,6 +3,7 @@
 // of palette tools that plug-ins add.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
