@@ -605,6 +605,11 @@ TEST_F(SunScaleDialogTest, AStepOfZeroShowsFiveSpaces) {
   Str255 text;
   step->GetTextString(text);
   EXPECT_STREQ(PortPascalToC(text), "     ");
+  // A step of 60 minutes is the largest taken.
+  step->SetTextString(Str255("60"));
+  TSunScaleDialogDirector::Values read;
+  EXPECT_TRUE(director->Read(&read));
+  EXPECT_EQ(read.stepMinutes, 60);
   director->Close(false);
 }
 
