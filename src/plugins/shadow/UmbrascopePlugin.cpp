@@ -15,6 +15,9 @@
 #include "UMBData.h"
 #include "UMBProgressDialog.h"
 #include "UMBSunScale.h"
+#include "UmbrascopeControlPanel.h"
+#include "CApplication.h"
+#include "base/CException.h"
 #include "UmbExtractGeometry.h"
 #include "camera/D3VectorOps.h"
 #include "render/D3Scene.h"
@@ -24,9 +27,11 @@ namespace {
 
 long gInstances = 0;
 UmbPreferences gDefaultPreferences;
+UmbrascopeControlPanel* gPanel = nullptr;
+bool gDialogOpen = false;
 
 enum IdentityItem : SInt16 { kAboutItem = 1, kVersionItem = 2, kCompanyItem = 3 };
-enum Command : long { kAbout = 0, kShadowFile = 2, kADXFile = 3, kRatioReport = 4, kSettings = 5, kLastCommand = 5 };
+enum Command : long { kAbout = 0, kControlPanel = 1, kShadowFile = 2, kADXFile = 3, kRatioReport = 4, kSettings = 5, kLastCommand = 5 };
 constexpr short kBeepDuration = 50;
 constexpr float kPickTolerance = 1.7453292e-4f;  // 0.01 degree in radians
 
@@ -40,6 +45,14 @@ UmbrascopePlugin::UmbrascopePlugin() { ++gInstances; }
 
 UmbrascopePlugin::~UmbrascopePlugin() {
   --gInstances;
+  // The panel never keeps a pointer to an instance that is gone; the last instance takes it along.
+  if (gPanel) {
+    gPanel->Detach(this);
+    if (gInstances == 0) {
+      gPanel->HideUnlessDialog();
+      gPanel->Dispose();
+    }
+  }
   sunScale_.reset();
   for (auto& result : results_) result.reset();
   FreeInputs();
@@ -80,6 +93,9 @@ void UmbrascopePlugin::DoCommand(long index) {
   }
   if (!initialised_) InitDocument();
   switch (index) {
+    case kControlPanel:
+      ShowControlPanel();
+      break;
     case kShadowFile:
       ExportShadowFile();
       break;
@@ -93,25 +109,69 @@ void UmbrascopePlugin::DoCommand(long index) {
       RunSettingsDialog();
       break;
     default:
-      // The control panel comes with its own command.
       PortBeep(kBeepDuration);
       break;
   }
 }
 
-void UmbrascopePlugin::DocumentActivated() { MakeCurrentDataObject(); }
+void UmbrascopePlugin::DocumentActivated() {
+  MakeCurrentDataObject();
+  if (HoldsPanel()) gPanel->Attach(geometryPresent_, sitePresent_, areasPresent_, this);
+}
 
-void UmbrascopePlugin::DocumentDeactivated() {}
+void UmbrascopePlugin::DocumentDeactivated() {
+  if (HoldsPanel()) gPanel->HideUnlessDialog();
+}
 
-void UmbrascopePlugin::ModelRebuilt() {}
+void UmbrascopePlugin::ModelRebuilt() {
+  if (HoldsPanel()) ReloadKeepingInputs();
+}
 
-void UmbrascopePlugin::HandleEvent(const BrokerRecord&) {}
+void UmbrascopePlugin::HandleEvent(const BrokerRecord& record) {
+  if (record.channel != 1 || !HoldsPanel() || !gPanel->PickIcon() || !gPanel->PickIcon()->IsSticky()) return;
+  const auto& click = static_cast<const SceneClickEvent&>(record);
+  auto* scene = static_cast<D3Scene*>(click.scene);
+  if (!scene) return;
+  Point where;
+  where.v = SInt16(std::uint32_t(click.word2) >> 16);
+  where.h = SInt16(std::uint32_t(click.word2) & 0xFFFF);
+  TQ3Point3D point{};
+  if (PickStudyPoint(*scene, where, &point)) gPanel->ShowPickedPoint(point.x, point.y, point.z);
+}
+
+// ---- Control panel ----
+
+UmbrascopeControlPanel* UmbrascopePlugin::SharedPanel() { return gPanel; }
+void UmbrascopePlugin::ForgetControlPanel() { gPanel = nullptr; }
+bool UmbrascopePlugin::DialogOpen() { return gDialogOpen; }
+void UmbrascopePlugin::SetDialogOpen(bool open) { gDialogOpen = open; }
+bool UmbrascopePlugin::HoldsPanel() const { return holdsPanel_ && gPanel; }
+
+void UmbrascopePlugin::ShowControlPanel() {
+  if (!gPanel) {
+    auto* panel = new (std::nothrow) UmbrascopeControlPanel;
+    FailNIL(panel);
+    gPanel = panel;
+    try {
+      panel->Init(gApplication, Rect{0, 0, 10, 10});
+    } catch (...) {
+      // Nothing half-built stays: the window takes its panes along.
+      panel->Dispose();
+      gPanel = nullptr;
+      throw;
+    }
+  }
+  holdsPanel_ = true;
+  gPanel->Attach(geometryPresent_, sitePresent_, areasPresent_, this);
+}
+
 
 // ---- Set-up and first activation ----
 
 void UmbrascopePlugin::Setup() {
   if (setUp_) return;
   initialised_ = geometryPresent_ = areasPresent_ = sitePresent_ = false;
+  holdsPanel_ = false;
   gDefaultPreferences.LoadDefaults(*this);
   ApplySettingsRecord(gDefaultPreferences);
   options_ = DisplayOptions{};
@@ -218,6 +278,7 @@ void UmbrascopePlugin::Reload(const UmbPreferences* settings, const UmbRegulatio
   ApplySettingsRecord(newSettings);
   InitDocument(&newTable);
   CloseProgressNotice(notice);
+  if (HoldsPanel()) gPanel->Attach(geometryPresent_, sitePresent_, areasPresent_, this);
   initialised_ = true;
 }
 

@@ -25,6 +25,7 @@ class D3Scene;
 class UMBCheckPoints;
 class UMBData;
 class UMBSunScale;
+class UmbrascopeControlPanel;
 
 class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPViewPlugin {
  public:
@@ -67,18 +68,32 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   long GetKind() const override { return kKind; }
 
   // ---- Commands and events ----
-  // 0: alert 10000 "Umbrascope Shadow Analyzer". 1 to 5 initialise the document first; 2, 3 and 4
-  // write the reports; 5 runs the settings dialog (beeps without a scene document); the control
-  // panel is not built yet, so 1 then beeps. Other indices beep.
+  // 0: alert 10000 "Umbrascope Shadow Analyzer". 1 to 5 initialise the document first; 1 then
+  // shows the control panel; 2, 3 and 4 write the reports; 5 runs the settings dialog (beeps
+  // without a scene document). Other indices beep.
   void DoCommand(long index) override;
-  // Makes the instance the library's data object.
+  // Makes the instance the library's data object; the panel it holds shows it.
   void DocumentActivated() override;
+  // The panel it holds is hidden unless a plug-in dialog runs.
   void DocumentDeactivated() override;
-  // Reloads only for the instance that holds the control panel, which none does yet.
+  // Reloads only for the instance that holds the control panel.
   void ModelRebuilt() override;
   // Scene clicks pick a study point only while the control panel's study-point icon is sticky;
   // without the panel they change nothing.
   void HandleEvent(const BrokerRecord& record) override;
+
+  // ---- The shared control panel ----
+  // Makes the program's one panel when there is none (the out-of-memory failure when it cannot
+  // be made, nothing of it left), adopts it and attaches this instance.
+  void ShowControlPanel();
+  // True when this instance has opened or adopted the panel and the panel exists.
+  bool HoldsPanel() const;
+  // The program's one panel, or null; the panel's destructor forgets it.
+  static UmbrascopeControlPanel* SharedPanel();
+  static void ForgetControlPanel();
+  // Raised while a modal dialog of the plug-in runs: the panel then stays shown.
+  static bool DialogOpen();
+  static void SetDialogOpen(bool open);
 
   // ---- The document's analysis ----
   // Once per instance: the program-wide default record from string list 7007 applied, the
@@ -252,6 +267,7 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   bool sitePresent_ = false;
   bool initialised_ = false;
   bool setUp_ = false;
+  bool holdsPanel_ = false;
   TQ3GroupObject currentGroup_ = nullptr;
   std::array<std::unique_ptr<UMBData>, kResultCount> results_;
   std::unique_ptr<UMBSunScale> sunScale_;

@@ -16,12 +16,30 @@ constexpr short kRefusedBeep = 50;
 CDirectorOwner* DialogSupervisor() { return dynamic_cast<CDirectorOwner*>(gApplication); }
 }  // namespace
 
+namespace {
+
+// While a plug-in dialog runs the control panel stays shown; the regulation dialog runs inside
+// the settings dialog, so each scope gives back what it found.
+class DialogOpenScope {
+ public:
+  DialogOpenScope() : was_(UmbrascopePlugin::DialogOpen()) { UmbrascopePlugin::SetDialogOpen(true); }
+  ~DialogOpenScope() { UmbrascopePlugin::SetDialogOpen(was_); }
+  DialogOpenScope(const DialogOpenScope&) = delete;
+  DialogOpenScope& operator=(const DialogOpenScope&) = delete;
+
+ private:
+  bool was_;
+};
+
+}  // namespace
+
 void UmbrascopePlugin::RunSettingsDialog() {
   // Settings belong to a scene document's analysis: without one there is nothing to set.
   if (!DialogSupervisor() || !GetDocument()) {
     PortBeep(kRefusedBeep);
     return;
   }
+  const DialogOpenScope open;
   UmbPreferences record;
   GetSettingsRecord(record);
   Owned<UMBPreferenceDialog> dialog(new (std::nothrow) UMBPreferenceDialog);
@@ -36,6 +54,7 @@ void UmbrascopePlugin::RunSettingsDialog() {
 
 void UmbrascopePlugin::RunRegulationDialog() {
   if (!RegulationAreasPresent() || inputs_.areas.count <= 0 || !DialogSupervisor()) return;
+  const DialogOpenScope open;
   Owned<UMBRegulationDialog> dialog(new (std::nothrow) UMBRegulationDialog);
   ThrowIfNil(dialog.get());
   dialog->IUMBRegulationDialog(UMBRegulationDialog::kDialogID, DialogSupervisor(), this,

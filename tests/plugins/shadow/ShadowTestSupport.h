@@ -40,6 +40,7 @@ class ShadowTest : public ::testing::Test {
   // False in fixtures that run without string lists 7002 to 7008.
   virtual bool WithPluginResources() const { return true; }
 
+ public:
   // Gives the shape the material name (in the set of its Material element, as the translation does).
   static void Name(TQ3Object shape, const char* material) {
     TQ3SetObject materialSet = Q3Set_New();
@@ -109,6 +110,7 @@ class ShadowTest : public ::testing::Test {
     return object;
   }
 
+ protected:
   std::unique_ptr<D3Model> model;
 };
 
