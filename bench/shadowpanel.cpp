@@ -13,6 +13,7 @@
 #include "D3TMaterialList.h"
 #include "DPDocument.h"
 #include "EventBroker.h"
+#include "PluginDocumentStandIn.h"
 #include "Q3.h"
 #include "Resources.h"
 #include "Screen.h"
@@ -23,18 +24,6 @@
 #include "model/D3Model.h"
 
 namespace {
-
-class EmptyDocument : public D3PluginDocument {
- public:
-  D3Model& PluginModel() override { return model; }
-  void PluginAddObject(std::unique_ptr<D3Object> object) override { model.AddObject(std::move(object)); }
-  void PluginChanged() override {}
-  void PluginCommand(long) override {}
-  D3TMaterialList& PluginMaterials() override { return materials; }
-
-  D3Model model{nullptr, nullptr, nullptr};
-  D3TMaterialList materials;
-};
 
 void BM_ShadowPanelStep(benchmark::State& state) {
   Q3Initialize();
@@ -47,7 +36,7 @@ void BM_ShadowPanelStep(benchmark::State& state) {
   app->IApplication(150, 45000, 40000, 20000);
   {
     EventBroker broker;
-    EmptyDocument document;
+    PluginDocumentStandIn document;
     auto plugin = std::make_unique<UmbrascopePlugin>();
     plugin->SetDocument(std::make_unique<DPDocument>(document));
     plugin->ShowControlPanel();

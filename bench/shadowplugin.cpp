@@ -17,6 +17,7 @@
 #include "D3PluginHost.h"
 #include "D3TMaterialList.h"
 #include "DPDocument.h"
+#include "PluginDocumentStandIn.h"
 #include "Q3.h"
 #include "Resources.h"
 #include "UMBData.h"
@@ -28,17 +29,6 @@
 
 namespace {
 
-class SiteDocument : public D3PluginDocument {
- public:
-  D3Model& PluginModel() override { return model; }
-  void PluginAddObject(std::unique_ptr<D3Object> object) override { model.AddObject(std::move(object)); }
-  void PluginChanged() override {}
-  void PluginCommand(long) override {}
-  D3TMaterialList& PluginMaterials() override { return materials; }
-  D3Model model{nullptr, nullptr, nullptr};
-  D3TMaterialList materials;
-};
-
 TQ3GeometryObject Polyline(std::vector<TQ3Point3D> points) {
   std::vector<TQ3Vertex3D> vertices;
   for (const TQ3Point3D& p : points) vertices.push_back(TQ3Vertex3D{p, nullptr});
@@ -46,13 +36,13 @@ TQ3GeometryObject Polyline(std::vector<TQ3Point3D> points) {
   return Q3PolyLine_New(&data);
 }
 
-void Add(SiteDocument& document, TQ3Object object, const char* name) {
+void Add(PluginDocumentStandIn& document, TQ3Object object, const char* name) {
   vlbench::NameShadowRole(object, name);
   document.model.AddObject(std::make_unique<D3Object>(object));
 }
 
 // 50 boxes of 4 by 4 in rows of ten, a site polyline around them and one regulation area.
-void BuildSite(SiteDocument& document) {
+void BuildSite(PluginDocumentStandIn& document) {
   for (int i = 0; i < 50; ++i)
     Add(document, vlbench::ShadowBox(float(i % 10) * 8, float(i / 10) * 8, 4, 6.0f + float(i % 4) * 3), "UMB_Building");
   Add(document, Polyline({{-2, 0, -2}, {80, 0, -2}, {80, 0, 40}, {-2, 0, 40}, {-2, 0, -2}}), "UMB_Site");
@@ -126,7 +116,7 @@ void OnSite(Body&& body) {
   vlres::InstallApplicationResources();
   PortOpenResFilePath(VL_PLUGIN_DIR "/Umbrascope", kResPermRead);
   {
-    SiteDocument document;
+    PluginDocumentStandIn document;
     BuildSite(document);
     body(document);
   }
@@ -155,7 +145,7 @@ void TimeBesideLibrary(benchmark::State& state, const char* counter, Plugin&& pl
 }
 
 void BM_ShadowPluginSite(benchmark::State& state) {
-  OnSite([&](SiteDocument& document) {
+  OnSite([&](PluginDocumentStandIn& document) {
     std::unique_ptr<UmbrascopePlugin> shadows;
     const auto fresh = [&] {
       shadows = std::make_unique<UmbrascopePlugin>();
@@ -181,7 +171,7 @@ void BM_ShadowPluginSite(benchmark::State& state) {
 BENCHMARK(BM_ShadowPluginSite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SunScale(benchmark::State& state) {
-  OnSite([&](SiteDocument& document) {
+  OnSite([&](PluginDocumentStandIn& document) {
     UmbrascopePlugin shadows;
     shadows.SetDocument(std::make_unique<DPDocument>(document));
     shadows.InitDocument();

@@ -15,6 +15,7 @@
 #include "DPDocument.h"
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
+#include "PluginDocumentStandIn.h"
 #include "Resources.h"
 #include "SceneFuzzSupport.h"
 #include "UMBData.h"
@@ -31,19 +32,6 @@ constexpr std::size_t kMostObjects = 64;
 constexpr std::uint32_t kMostFaces = 256;
 constexpr std::uint32_t kMostPoints = 64;
 constexpr double kReach = 200;
-
-// A scene document as the plug-in reaches it.
-class FuzzSceneDocument : public D3PluginDocument {
- public:
-  D3Model& PluginModel() override { return model; }
-  void PluginAddObject(std::unique_ptr<D3Object> object) override { model.AddObject(std::move(object)); }
-  void PluginChanged() override {}
-  void PluginCommand(long) override {}
-  D3TMaterialList& PluginMaterials() override { return materials; }
-
-  D3Model model{nullptr, nullptr, nullptr};
-  D3TMaterialList materials;
-};
 
 bool WithinReach(const std::vector<shadowlib::UmbPoint2>& points) {
   if (points.size() > kMostPoints) return false;
@@ -89,7 +77,7 @@ Outcome ReadShadowScene(const std::uint8_t* data, std::size_t size) {
   const bool read = ReadSceneObjects(data, size, &objects, &mode);
   Q3Error_Get(nullptr);
   if (objects.size() > kMostObjects) return Refused("more objects than the bound");
-  auto document = std::make_unique<FuzzSceneDocument>();
+  auto document = std::make_unique<PluginDocumentStandIn>();
   for (SceneObject& o : objects) {
     document->model.AddObject(std::make_unique<D3Object>(o.object));
     o.object = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "D3Object.h"
+#include "Q3Geometry.h"
 #include "Q3Types.h"
 #include "UmbRecords.h"
 

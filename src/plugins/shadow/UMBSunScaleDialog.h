@@ -7,6 +7,7 @@
 
 #include "CDLOGDirector.h"
 
+class CView;
 class DPPlugin;
 
 class TSunScaleDialogDirector : public CDLOGDirector {

@@ -44,8 +44,7 @@ void UmbrascopePlugin::RunSettingsDialog() {
   GetSettingsRecord(record);
   Owned<UMBPreferenceDialog> dialog(new (std::nothrow) UMBPreferenceDialog);
   ThrowIfNil(dialog.get());
-  dialog->IUMBPreferenceDialog(UMBPreferenceDialog::kDialogID, DialogSupervisor(), this,
-                               record);
+  dialog->IUMBPreferenceDialog(UMBPreferenceDialog::kDialogID, DialogSupervisor(), this, record);
   if (dialog->DoModalDialog(cmdOK) != cmdOK) return;
   const UmbPreferences chosen = dialog->GetRecord();
   dialog.reset();
@@ -57,8 +56,7 @@ void UmbrascopePlugin::RunRegulationDialog() {
   const DialogOpenScope open;
   Owned<UMBRegulationDialog> dialog(new (std::nothrow) UMBRegulationDialog);
   ThrowIfNil(dialog.get());
-  dialog->IUMBRegulationDialog(UMBRegulationDialog::kDialogID, DialogSupervisor(), this,
-                               inputs_.areas);
+  dialog->IUMBRegulationDialog(UMBRegulationDialog::kDialogID, DialogSupervisor(), this, inputs_.areas);
   if (dialog->DoModalDialog(cmdOK) != cmdOK) return;
   UmbRegulationAreas edited;
   dialog->GetAreas(edited);
