@@ -32,8 +32,7 @@ const std::vector<Sample>& Samples() {
     const char* lengths[] = {"5'3 1/2\"", "2m30cm",         "12",     "-3/4 + 1' - 2\"", ".5 mm",
                              "1e3 km",    "17' 11 15/16\"", "0.25mi", "1234.5678",       "3 ft 4 in"};
     const char* angles[] = {
-        "30\xA1"
-        "15'20\"",
+        "30\24115'20\"",  // an octal escape, which ends after three digits
         "45", "1.5 rad", "-10 deg 30 min", "359.99\xA1"};
     std::vector<Sample> all;
     std::mt19937 random(7);

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "AppResources.h"
 #include "AlertSink.h"
+#include "AppResources.h"
 #include "DETException.h"
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
@@ -17,6 +17,7 @@
 #include "Unwinding.h"
 #include "VLApplication.h"
 #include "VLDocument.h"
+#include "VLUser3DObject.h"
 #include "translate/D4TTranslationContext.h"
 #include "translate/D4TTranslator.h"
 
@@ -109,8 +110,7 @@ Outcome Raised(const DETException& error) {
   if (*vlcore::LastRefusal()) return Refused();
   if (error.GetCode() == kDEErrorNotAValidVelmoraFile) return Refused("the file has no comment line after its version");
   if (error.GetCode() == VLDocument::kErrorNewerFile) return Refused("the file is from a newer version of the program");
-  const std::string reason =
-      "error " + std::to_string(error.GetCode()) + " raised in " + PStrToStd(gErrorMessage);
+  const std::string reason = "error " + std::to_string(error.GetCode()) + " raised in " + PStrToStd(gErrorMessage);
   return Refused(reason.c_str());
 }
 

@@ -43,7 +43,7 @@ const bool gWatching = __sanitizer_install_malloc_and_free_hooks(Allocated, Rele
 #endif
 
 // The most an input may make a reader hold at once, beyond what was held before.
-constexpr long long kMemoryBound = 64LL << 20;
+[[maybe_unused]] constexpr long long kMemoryBound = 64LL << 20;
 
 std::vector<unsigned char> Bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

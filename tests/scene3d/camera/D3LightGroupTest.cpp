@@ -3,6 +3,7 @@
 #include "../model/ModelTestSupport.h"
 #include "CRayTracer.h"
 #include "D3HandleClasses.h"
+#include "camera/D3Camera.h"
 
 namespace modeltest {
 namespace {

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "../model/ModelTestSupport.h"
+#include "AppResources.h"
 #include "D3TApplication.h"
 #include "D3TMaterial.h"
 #include "D3TMaterialList.h"
 #include "DETException.h"
 #include "Folders.h"
-#include "TempFolder.h"
 #include "Resources.h"
-#include "../model/ModelTestSupport.h"
+#include "TempFolder.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D3ModelPreferences.h"
 #include "elements/D4CustomAttributes.h"
@@ -260,7 +261,8 @@ TEST_F(ModelFile, SettingsSetsAreReadAsFarAsTheyOrientTheModelSoundly) {
       SCOPED_TRACE(testing::Message() << c.name << " mode " << mode);
       D3Model& model = NewModel();
       ASSERT_TRUE(Read(model, elementtest::WriteObjects({c.set.get()}, mode)));
-      const TQ3Vector3D u = Vector(model, kD3PrefUp), n = Vector(model, kD3PrefNorth), f = Vector(model, kD3PrefForward);
+      const TQ3Vector3D u = Vector(model, kD3PrefUp), n = Vector(model, kD3PrefNorth),
+                        f = Vector(model, kD3PrefForward);
       ExpectVector(u, c.up.x, c.up.y, c.up.z);
       ExpectVector(n, c.north.x, c.north.y, c.north.z);
       ExpectVector(f, c.forward.x, c.forward.y, c.forward.z);
@@ -360,7 +362,8 @@ TEST_F(ModelFile, FirstCaptionedViewHintsBringsAnUncaptionedCopyAndItsPlacedLigh
     SCOPED_TRACE(mode);
     D3Model& model = NewModel();
     ASSERT_TRUE(Read(model, elementtest::WriteObjects({first.get(), second.get(), third.get()}, mode)));
-    EXPECT_EQ(Views(model), (std::vector<ViewInfo>{{1, "", false}, {2, "Hall", true}, {3, "", false}, {4, "Roof", true}}));
+    EXPECT_EQ(Views(model),
+              (std::vector<ViewInfo>{{1, "", false}, {2, "Hall", true}, {3, "", false}, {4, "Roof", true}}));
     // The point light became the model's; every view's light group was completed with the defaults.
     EXPECT_EQ(q3test::CountOf(model.Lights()), 1u);
     D3ViewHints hall;

@@ -8,6 +8,7 @@
 
 #include "CButton.h"
 #include "CMenuManager.h"
+
 #include "Commands.h"
 #include "Events.h"
 #include "GoldenTest.h"
@@ -20,6 +21,7 @@
 #include "walkthru/CQD3DCameraTable.h"
 #include "walkthru/CQD3DWalkThruDirector.h"
 #include "walkthru/CQD3DWalkThruWindow.h"
+#include "walkthru/CWalkThruDialog.h"
 
 namespace walkthrutest {
 namespace {
