@@ -39,9 +39,13 @@ void BM_ShadowPanelStep(benchmark::State& state) {
     PluginDocumentStandIn document;
     auto plugin = std::make_unique<UmbrascopePlugin>();
     plugin->SetDocument(std::make_unique<DPDocument>(document));
-    plugin->ShowControlPanel();
+    plugin->DoCommand(1);  // sets the analysis up and shows the panel
     UMBCheckPoints* points = plugin->GetCheckPoints();
     UmbrascopeControlPanel* panel = UmbrascopePlugin::SharedPanel();
+    if (!points || !panel) {
+      state.SkipWithError("the control panel could not be shown");
+      return;
+    }
     for (int i = 0; i < 10000; ++i) {
       UMBCheckPointRecord record;
       record.point = TQ3Point3D{float(i), 0, float(i % 7)};
