@@ -58,11 +58,12 @@ const char* FormatName(ImageFormat format);
 OSErr ReadImageBytes(const void* data, std::size_t size, ImageBitmap* out);
 // Decodes the bytes with the coder of the given format, whatever their first bytes say.
 OSErr ReadImageBytesAs(const void* data, std::size_t size, ImageFormat format, ImageBitmap* out);
-// Reads a picture file named by a spec. A file that cannot be opened or read answers its file
+// Reads a picture file named by its volume, folder and name. A file that cannot be opened or read answers its file
 // error (fnfErr for a missing file); one larger than the largest picture that could be accepted
 // kImageTooLargeErr; otherwise as ReadImageBytes.
 OSErr ReadImageFile(const FSSpec* spec, ImageBitmap* out);
-// The bytes of a picture file named by a spec, with the errors of ReadImageFile.
+// The bytes of a picture file named by its volume, folder and name, with the errors of
+// ReadImageFile.
 OSErr ReadImageFileBytes(const FSSpec* spec, std::vector<unsigned char>* bytes);
 // A Photo CD file's first picture: its signature, and its decoding.
 bool IsPhotoCD(const void* data, std::size_t size);

@@ -36,8 +36,8 @@ constexpr OSType kReportCreator = FourCC("R*ch");
 constexpr std::int16_t kRatioStepMinutes = 5;
 
 // Asks for the report's file, restricted to the filter's extension: its path, or empty when the
-// user cancelled. The spec of the chosen file goes to *spec.
-std::string AskForFile(OSType filter, const char* prompt, const char* defaultName, FSSpec* spec) {
+// user cancelled. The chosen file's volume, folder and name go to *chosen.
+std::string AskForFile(OSType filter, const char* prompt, const char* defaultName, FSSpec* chosen) {
   PortOpenFileSpec(1, &filter);
   StandardFileReply reply;
   PortCall991(Str255(prompt), Str255(defaultName), &reply);
@@ -45,17 +45,17 @@ std::string AskForFile(OSType filter, const char* prompt, const char* defaultNam
   char path[4096];
   ThrowIfOSErr(PortMakeFileSpec(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name, path, sizeof path),
                kDEErrorErrorWritingFile);
-  *spec = reply.sfFile;
+  *chosen = reply.sfFile;
   return path;
 }
 
 // The report's Finder type and creator, as the other tools of the trade look for them.
-void MarkAsReport(const FSSpec& spec) {
+void MarkAsReport(const FSSpec& chosen) {
   FInfo info{};
-  if (PortFSpGetFInfo(&spec, &info) != noErr) return;
+  if (PortFSpGetFInfo(&chosen, &info) != noErr) return;
   info.fdType = kReportType;
   info.fdCreator = kReportCreator;
-  PortFSpSetFInfo(&spec, &info);
+  PortFSpSetFInfo(&chosen, &info);
 }
 
 // Runs a library writer on a temporary file beside the target and puts it in the target's place
@@ -147,18 +147,18 @@ std::string UmbrascopePlugin::ShadowFileText() {
 
 void UmbrascopePlugin::ExportShadowFile() {
   MakeCurrentDataObject();
-  FSSpec spec;
-  const std::string path = AskForFile(kTextFilter, "Shadow File Name", "shadows.txt", &spec);
+  FSSpec chosen;
+  const std::string path = AskForFile(kTextFilter, "Shadow File Name", "shadows.txt", &chosen);
   if (path.empty()) return;
   WatchCursor watch;
   ThrowIfOSErr(vlfiles::ReplaceFileBytes(path, ShadowFileText()), kDEErrorErrorWritingFile);
-  MarkAsReport(spec);
+  MarkAsReport(chosen);
 }
 
 void UmbrascopePlugin::ExportADX() {
   MakeCurrentDataObject();
-  FSSpec spec;
-  const std::string path = AskForFile(kADXFilter, "ADX File Name", "output.adx", &spec);
+  FSSpec chosen;
+  const std::string path = AskForFile(kADXFilter, "ADX File Name", "output.adx", &chosen);
   if (path.empty()) return;
   WatchCursor watch;
   UmbCalcJob job;
@@ -173,13 +173,13 @@ void UmbrascopePlugin::ExportADX() {
         return UmbWriteADX(file, &inputs_.settings, &job, &site, &site, &inputs_.distances[0],
                            &inputs_.distances[1]);
       }))
-    MarkAsReport(spec);
+    MarkAsReport(chosen);
 }
 
 void UmbrascopePlugin::ExportRatioReport() {
   MakeCurrentDataObject();
-  FSSpec spec;
-  const std::string path = AskForFile(kTextFilter, "Bairitsu File Name", "bairitsu.txt", &spec);
+  FSSpec chosen;
+  const std::string path = AskForFile(kTextFilter, "Bairitsu File Name", "bairitsu.txt", &chosen);
   if (path.empty()) return;
   WatchCursor watch;
   UmbDms step;
@@ -189,5 +189,5 @@ void UmbrascopePlugin::ExportRatioReport() {
         MakeCurrentDataObject();
         return UmbWriteRatioReport(&site, file);
       }))
-    MarkAsReport(spec);
+    MarkAsReport(chosen);
 }
