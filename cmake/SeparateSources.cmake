@@ -4,6 +4,7 @@
 # batch, so that no order of batches meets one. A new clash shows in the asan build as a
 # redefinition or an ambiguous name: give the file-local name a name of its own, or add the file.
 set(VL_SEPARATE_SOURCES
+  platform/backend/sdl/X11Clipboard.cpp
   platform/q3d/Scene.cpp
   platform/ui/HighLevelEvents.cpp
   platform/ui/TextEdit.cpp

@@ -2,11 +2,11 @@
 
 #include "CException.h"
 #include "Memory.h"
+#include "Scrap.h"
 
 CClipboard* gClipboard = nullptr;
 
 CClipboard::~CClipboard() {
-  for (const Entry& e : entries) PortFreeHandle(e.data);
   if (gClipboard == this) gClipboard = nullptr;
 }
 
@@ -16,52 +16,42 @@ void CClipboard::IClipboard(CBureaucrat* supervisor, Boolean isVisible) {
 }
 
 void CClipboard::EmptyScrap() {
-  for (const Entry& e : entries) PortFreeHandle(e.data);
-  entries.clear();
+  PortZeroScrap();
   UpdateDisplay();
 }
 
 void CClipboard::PutData(ResType type, void* data) {
-  Handle copy = nullptr;
-  if (data) {
-    copy = static_cast<Handle>(data);
-    PortDuplicateHandle(&copy);
-    FailMemError();
+  if (auto* handle = static_cast<Handle>(data)) {
+    const OSErr err = PortPutScrap(SInt32(PortHandleSize(handle)), type, *handle);
+    if (err != noErr) Failure(err, 0);
   }
-  for (auto it = entries.begin(); it != entries.end(); ++it) {
-    if (it->type != type) continue;
-    PortFreeHandle(it->data);
-    entries.erase(it);
-    break;
-  }
-  if (copy) entries.push_back({type, copy});
   UpdateDisplay();
 }
 
 Boolean CClipboard::GetData(ResType type, void** result) {
-  for (const Entry& e : entries) {
-    if (e.type != type) continue;
-    Handle copy = e.data;
-    PortDuplicateHandle(&copy);
-    FailMemError();
-    if (result) *result = copy;
-    else PortFreeHandle(copy);
-    return true;
+  SInt32 offset = 0;
+  if (PortGetScrap(nullptr, type, &offset) < 0) return false;
+  Handle copy = PortAllocHandle(0);
+  FailNIL(copy);
+  const SInt32 length = PortGetScrap(copy, type, &offset);
+  if (length < 0) {
+    PortFreeHandle(copy);
+    Failure(OSErr(length), 0);
   }
-  return false;
+  if (result)
+    *result = copy;
+  else
+    PortFreeHandle(copy);
+  return true;
 }
 
 long CClipboard::DataSize(ResType type) {
-  for (const Entry& e : entries)
-    if (e.type == type) return long(PortHandleSize(e.data));
-  return 0;
+  SInt32 offset = 0;
+  const SInt32 length = PortGetScrap(nullptr, type, &offset);
+  return length > 0 ? long(length) : 0;
 }
 
-std::vector<ResType> CClipboard::HeldTypes() const {
-  std::vector<ResType> types;
-  for (const Entry& e : entries) types.push_back(e.type);
-  return types;
-}
+std::vector<ResType> CClipboard::HeldTypes() const { return PortScrapTypes(); }
 
 void CClipboard::UpdateDisplay() {}
 

@@ -1,7 +1,9 @@
-// The clipboard as a model: data of several types held under four-character codes. The base
-// keeps a copy of each block put (a Handle) and hands out copies; a program clipboard may hold
-// its own kinds of data and override the four operations. Closing the clipboard's director only
-// hides it: the clipboard lives as long as the application.
+// The clipboard as a model of the scrap (Scrap.h): data of several types held under
+// four-character codes. The base puts each block into the scrap (a Handle's bytes; the scrap
+// passes what it can on to the system clipboard) and hands out copies of what the scrap holds,
+// also what another program put on the system clipboard; a program clipboard may hold its own
+// kinds of data beside the scrap and override the four operations. Closing the clipboard's
+// director only hides it: the clipboard lives as long as the application.
 #pragma once
 
 #include <vector>
@@ -19,17 +21,17 @@ class CClipboard : public CDirector {
   void IClipboard(CBureaucrat* supervisor, Boolean visible);
   Boolean IsVisible() const { return visible; }
 
-  // Forgets everything held.
+  // Empties the scrap.
   virtual void EmptyScrap();
-  // Holds data of the type, replacing what that type held. The base takes a Handle and keeps a
-  // copy of its block (null: the type is removed).
+  // Puts the bytes of data (a Handle) into the scrap as the type, replacing what that type held;
+  // null puts nothing. Fails with the memory error when the scrap cannot take them.
   virtual void PutData(ResType type, void* data);
-  // A copy of the type's data into *result (the base: a new Handle, the caller's to free);
-  // false, with *result untouched, when the type is not held.
+  // A copy of the scrap's data of the type into *result (the base: a new Handle, the caller's
+  // to free); false, with *result untouched, when the scrap holds none.
   virtual Boolean GetData(ResType type, void** result);
-  // Size in bytes of the type's data; 0 when not held.
+  // Size in bytes of the type's data; 0 when the scrap holds none.
   virtual long DataSize(ResType type);
-  // Types held, in the order they were put.
+  // The types the scrap holds.
   std::vector<ResType> HeldTypes() const;
   // The clipboard's display shows the new contents (drawn by the window layer).
   virtual void UpdateDisplay();
@@ -37,11 +39,6 @@ class CClipboard : public CDirector {
   Boolean Close(Boolean quitting) override;
 
  protected:
-  struct Entry {
-    ResType type;
-    Handle data;
-  };
-  std::vector<Entry> entries;
   Boolean visible = false;
 };
 

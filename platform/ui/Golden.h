@@ -39,6 +39,14 @@ Picture WindowPicture(WindowPtr window);
 // Reads an 8-bit RGB or RGBA PNG file (alpha is dropped); false with *error when it cannot.
 bool ReadPngPicture(const std::string& path, Picture* out, std::string* error);
 bool WritePngPicture(const Picture& picture, const std::string& path, std::string* error);
+// The same in memory: a PNG file's bytes read (any colour type, alpha dropped), and a picture
+// made a PNG file's bytes (8-bit RGB). Reading refuses a picture wider or higher than 8192.
+bool ReadPngBytes(const std::vector<unsigned char>& bytes, Picture* out, std::string* error);
+bool PngBytesOf(const Picture& picture, std::vector<unsigned char>* out);
+
+// The QuickDraw picture played into its frame on white (the current port is kept); false when
+// the frame is empty or holds more than maxPixels pixels, or when memory runs out.
+bool PlayedPicture(PicHandle picture, long maxPixels, Picture* out);
 
 // How far a picture may stray from its golden: a pixel differs when one of its colour
 // components differs by more than `channel` (0 to 255); the comparison holds while at most

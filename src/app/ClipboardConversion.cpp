@@ -1,12 +1,14 @@
 #include "ClipboardConversion.h"
 
 #include <cstring>
-#include <limits>
 
 #include "ByteReader.h"
+#include "Golden.h"
 #include "PString.h"
-#include "PackedBitmapFormat.h"
+#include "PackedBitmap.h"
+#include "QuickDraw.h"
 #include "Refusal.h"
+#include "Shell.h"
 
 UInt32 gMacPictFormat = 0;
 
@@ -14,9 +16,6 @@ namespace {
 
 using namespace packedbitmap;
 using vlcore::ByteOrder;
-
-// Pictures are kept in memory blocks; larger ones are refused rather than wrapped.
-constexpr long kMaxPictureSize = 1L << 30;
 
 void PutPictureHeader(vlcore::ByteWriter& out, std::size_t totalSize, SInt32 width, SInt32 height) {
   out.U16(UInt32(totalSize & 0xFFFF));
@@ -28,53 +27,21 @@ void PutPictureHeader(vlcore::ByteWriter& out, std::size_t totalSize, SInt32 wid
 
 bool IsTextFormat(UInt32 format) { return format == CF_TEXT || format == CF_OEMTEXT || format == CF_DSPTEXT; }
 
-// What a packed bitmap's header says about its layout; false when the block cannot hold it.
-struct PackedLayout {
-  SInt32 width = 0;
-  SInt32 height = 0;
-  std::size_t headerSize = 0;
-  std::size_t tableSize = 0;
-  std::size_t imageSize = 0;
-};
-
-bool ReadPackedLayout(const unsigned char* block, std::size_t blockSize, PackedLayout* out) {
-  if (!block) return vlcore::Refuse(false, "there is no bitmap");
-  vlcore::ByteReader in(block, blockSize, ByteOrder::kLittleEndian);
-  const UInt32 headerSize = in.U32();
-  const auto width = in.S32();
-  const auto height = in.S32();
-  in.U16();  // planes
-  const UInt32 bitCount = in.U16();
-  const UInt32 compression = in.U32();
-  const UInt32 imageSize = in.U32();
-  in.Skip(8);  // resolution
-  const UInt32 colorsUsed = in.U32();
-  if (!in.ok()) return vlcore::Refuse(false, "a bitmap is shorter than its header");
-  if (headerSize < kInfoHeaderSize || headerSize > blockSize)
-    return vlcore::Refuse(false, "a bitmap's header size is out of range");
-  if (width <= 0 || height == 0 || height == std::numeric_limits<SInt32>::min())
-    return vlcore::Refuse(false, "a bitmap's size is out of range");
-  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
-    return vlcore::Refuse(false, "a bitmap's depth is not one of 1, 4, 8, 16, 24 and 32");
-  std::size_t colors = colorsUsed;
-  if (colors == 0 && bitCount <= 8) colors = std::size_t(1) << bitCount;
-  if (colors > kMaxColors) return vlcore::Refuse(false, "a bitmap's colour table has more than 256 entries");
-  std::size_t table = colors * kColorEntrySize;
-  if (compression == kCompressionBitFields && headerSize == kInfoHeaderSize) table += kBitFieldMasksSize;
-  std::size_t image = imageSize;
-  if (image == 0) {
-    // Uncompressed bitmaps may leave the image size out: rows of 32-bit units.
-    if (compression != kCompressionNone && compression != kCompressionBitFields)
-      return vlcore::Refuse(false, "a compressed bitmap does not give its image size");
-    std::size_t rows = std::size_t(height < 0 ? -std::int64_t(height) : height);
-    std::size_t rowBytes = ((std::size_t(width) * bitCount + 31) / 32) * 4;
-    if (rows > std::size_t(kMaxPictureSize) / rowBytes) return vlcore::Refuse(false, "a bitmap is too large");
-    image = rowBytes * rows;
+// The picture drawn into a packed bitmap of its frame, when it can be drawn and is not too large.
+void PutPictureBitmap(const unsigned char* data, std::size_t size, std::vector<ClipboardBlock>* out) {
+  if (!data) return;
+  PicHandle picture = PortPictureFromBytes(data, Size(size));
+  if (!picture) return;
+  vlui::Picture drawn;
+  bool made = false;
+  if (PortCheckPicture(picture) == noErr) {
+    // The drawing mode of the clipboard's pictures, as around the drawing into a metafile.
+    const long mode = PortCall154(1, 23, 1);
+    made = vlui::PlayedPicture(picture, kMaxDrawnPicturePixels, &drawn);
+    PortCall154(1, 23, mode);
   }
-  if (headerSize + table > blockSize || image > blockSize - headerSize - table)
-    return vlcore::Refuse(false, "a bitmap's colours and pixels run past the end of its block");
-  *out = {width, height, headerSize, table, image};
-  return true;
+  PortKillPicture(picture);
+  if (made) out->push_back({CF_DIB, PackedOf(drawn)});
 }
 
 }  // namespace
@@ -136,15 +103,7 @@ bool BitmapToScrapPicture(const ClipboardBitmap& bitmap, std::vector<unsigned ch
   if (bitmap.rowBytes < pixelBytes) return false;
   vlcore::ByteWriter out(ByteOrder::kLittleEndian);
   PutPictureHeader(out, std::size_t(total), bitmap.width, bitmap.height);
-  out.U32(kInfoHeaderSize);
-  out.U32(UInt32(bitmap.width));
-  out.U32(UInt32(bitmap.height));
-  out.U16(kPlanes);
-  out.U16(kBitsOfPictures);
-  out.U32(kCompressionNone);
-  out.U32(UInt32(row * std::size_t(bitmap.height)));
-  out.U32(kPixelsPerMeter);
-  out.U32(kPixelsPerMeter);
+  PutInfoHeader(out, bitmap.width, bitmap.height, row * std::size_t(bitmap.height));
   out.Zeros(std::size_t(total) - out.size());
   *picture = std::move(out.bytes());
   unsigned char* p = picture->data();
@@ -155,15 +114,15 @@ bool BitmapToScrapPicture(const ClipboardBitmap& bitmap, std::vector<unsigned ch
 }
 
 long PackedBitmapPictureSize(const unsigned char* block, std::size_t blockSize) {
-  PackedLayout layout;
-  if (!ReadPackedLayout(block, blockSize, &layout)) return 0;
+  Layout layout;
+  if (!ReadLayout(block, blockSize, &layout)) return 0;
   return long(layout.headerSize + layout.tableSize + layout.imageSize + kPictureHeaderSize);
 }
 
 bool PackedBitmapToScrapPicture(const unsigned char* block, std::size_t blockSize,
                                 std::vector<unsigned char>* picture) {
-  PackedLayout layout;
-  if (!ReadPackedLayout(block, blockSize, &layout)) return false;
+  Layout layout;
+  if (!ReadLayout(block, blockSize, &layout)) return false;
   std::size_t packed = layout.headerSize + layout.tableSize + layout.imageSize;
   vlcore::ByteWriter out(ByteOrder::kLittleEndian);
   SInt32 rows = layout.height < 0 ? -layout.height : layout.height;
@@ -206,13 +165,21 @@ bool ExportClipboardData(OSType type, const unsigned char* data, std::size_t siz
     return true;
   }
   if (type == FourCC("PICT")) {
-    if (gMacPictFormat == 0) gMacPictFormat = kMacPictFormatNumber;
+    if (gMacPictFormat == 0) gMacPictFormat = PortRegisterClipboardFormat(kMacPictFormatName);
     ClipboardBlock block{gMacPictFormat, {}};
     if (data) block.bytes.assign(data, data + size);
     out->push_back(std::move(block));
+    PutPictureBitmap(data, size, out);
     return true;
   }
   return false;
+}
+
+void InstallClipboardConversions() {
+  vlui::ClipboardConversions conversions;
+  conversions.exportData = ExportClipboardData;
+  conversions.importData = ImportClipboardData;
+  vlui::SetClipboardConversions(conversions);
 }
 
 bool MeasureClipboardData(UInt32 format, const std::vector<unsigned char>* bytes, const ClipboardBitmap* bitmap,

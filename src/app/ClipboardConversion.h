@@ -1,12 +1,14 @@
-// Moving clipboard data between the system clipboard and the toolbox scrap.
+// Moving clipboard data between the system clipboard and the toolbox scrap: the shell's
+// conversions, which the scrap calls (vlui::SetClipboardConversions; InstallClipboardConversions
+// installs these at start-up).
 //
-// The system clipboard holds blocks under Windows-style format numbers: text (zero-terminated,
-// UTF-8 here, lines ending in CR LF), bitmaps, packed device-independent bitmaps and the
-// program's private picture format "Mac-PICT". The scrap holds 'TEXT' (Mac Roman, lines ending
-// in CR, no terminator) and 'PICT'. A 'PICT' made from a bitmap or a packed bitmap is a 10-byte
-// picture header (u16 total size modulo 65536, u16 top 0, u16 left 0, u16 bottom = height, u16
-// right = width), a 40-byte bitmap info header and the pixel rows from byte 50; every integer is
-// little-endian. The "Mac-PICT" bytes pass unchanged both ways.
+// The system clipboard holds blocks under Windows-style format numbers (ClipboardFormats.h):
+// text (zero-terminated, UTF-8 here, lines ending in CR LF), bitmaps, packed device-independent
+// bitmaps and the program's private picture format "Mac-PICT". The scrap holds 'TEXT' (Mac
+// Roman, lines ending in CR, no terminator) and 'PICT'. A 'PICT' made from a bitmap or a packed
+// bitmap is a 10-byte picture header (u16 total size modulo 65536, u16 top 0, u16 left 0, u16
+// bottom = height, u16 right = width), a 40-byte bitmap info header and the pixel rows from byte
+// 50; every integer is little-endian. The "Mac-PICT" bytes pass unchanged both ways.
 //
 // Every length comes from the block it describes and is checked against it: text stops at its
 // terminator or at the end of the block, whichever comes first, and bitmap headers whose sizes
@@ -17,39 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "ClipboardFormats.h"
 #include "MacTypes.h"
 #include "Scrap.h"
 
-// Clipboard format numbers.
-enum : UInt32 {
-  CF_TEXT = 1,
-  CF_BITMAP = 2,
-  CF_METAFILEPICT = 3,
-  CF_OEMTEXT = 7,
-  CF_DIB = 8,
-  CF_DSPTEXT = 0x81,
-};
-
-// The number of the private format "Mac-PICT"; 0 until the first export of a picture registers it.
+// The number of the private format "Mac-PICT"; 0 until the first export of a picture registers
+// it. Registered first, it takes the first number of registered formats.
 extern UInt32 gMacPictFormat;
-constexpr UInt32 kMacPictFormatNumber = 0xC000;
+constexpr UInt32 kMacPictFormatNumber = kFirstRegisteredFormat;
 inline constexpr const char* kMacPictFormatName = "Mac-PICT";
-
-
-// One block of the system clipboard.
-struct ClipboardBlock {
-  UInt32 format = 0;
-  std::vector<unsigned char> bytes;
-};
-
-// A bitmap on the system clipboard, as rows of 24-bit pixels the way a device-independent
-// bitmap keeps them (bottom row first, blue, green, red); rowBytes apart.
-struct ClipboardBitmap {
-  SInt32 width = 0;
-  SInt32 height = 0;
-  const unsigned char* pixels = nullptr;
-  std::size_t rowBytes = 0;
-};
+// A picture goes out drawn as a bitmap only up to this many pixels (4096 by 4096).
+constexpr long kMaxDrawnPicturePixels = 4096L * 4096L;
 
 // The scrap record of the toolbox globals.
 struct ScrapRecord {
@@ -94,8 +74,10 @@ bool ImportClipboardData(UInt32 format, const std::vector<unsigned char>* bytes,
                          OSType wanted, std::vector<unsigned char>* scrap, long* result);
 
 // Scrap to Windows: the blocks the scrap data of the type puts on the clipboard ('TEXT': the
-// text; 'PICT': the private format, registered on first use). False, with nothing put, for any
-// other type.
+// text; 'PICT': the private format, registered on first use, then the picture drawn on white
+// into a packed 24-bit bitmap of its frame (CF_DIB), which stands in for the metafiles of the
+// Windows clipboard; a picture that cannot be drawn, or of more than kMaxDrawnPicturePixels
+// pixels, goes without it). False, with nothing put, for any other type.
 bool ExportClipboardData(OSType type, const unsigned char* data, std::size_t size, std::vector<ClipboardBlock>* out);
 
 // The size of the data of a format for the scrap record: text and metafile blocks by their block
@@ -104,3 +86,7 @@ bool ExportClipboardData(OSType type, const unsigned char* data, std::size_t siz
 // and its change count grows by one.
 bool MeasureClipboardData(UInt32 format, const std::vector<unsigned char>* bytes, const ClipboardBitmap* bitmap,
                           ScrapRecord* record);
+
+// Makes the scrap exchange its data other than text with the system clipboard through
+// ExportClipboardData and ImportClipboardData.
+void InstallClipboardConversions();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ApplicationMain.h"
+#include "ClipboardConversion.h"
 #include "CApplication.h"
 #include "FilePaths.h"
 #include "Folders.h"
@@ -90,6 +91,8 @@ int ShellMain(const ShellArguments& arguments, ShellHost& host) {
   gShellFlags = ReadShellFlags(gIniFilePath, gShellFlags);
   FramePlacement placement = session ? ReadFramePlacement(gIniFilePath, host.Metrics()) : FramePlacement{};
   PortStartup(nullptr);
+  // The scrap's pictures go to the system clipboard and come from it through the shell.
+  InstallClipboardConversions();
   PortSetHelpFile(gHelpFilePath, LoadShellString(kHelpFileString).c_str());
   PortCall154(1, 12, 5);
   PortCall154(1, 35, 1);

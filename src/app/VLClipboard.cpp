@@ -3,6 +3,7 @@
 #include <new>
 
 #include "CException.h"
+#include "Scrap.h"
 #include "VLArray.h"
 
 VLClipboard::~VLClipboard() { DisposeHeldObjects(); }
@@ -21,6 +22,10 @@ void VLClipboard::DisposeHeldObjects() {
   held->Dispose();
 }
 
+void VLClipboard::ForgetStaleObjects() {
+  if (heldObjects && PortScrapCount() != scrapCountOfObjects) DisposeHeldObjects();
+}
+
 void VLClipboard::PutData(ResType type, void* data) {
   if (type == kObjectsType) {
     // The array held already stays as it is.
@@ -28,14 +33,19 @@ void VLClipboard::PutData(ResType type, void* data) {
       DisposeHeldObjects();
       heldObjects = static_cast<VLArray*>(data);
     }
+    scrapCountOfObjects = PortScrapCount();
     UpdateDisplay();
     return;
   }
+  ForgetStaleObjects();
   CClipboard::PutData(type, data);
+  // The objects' picture beside them.
+  scrapCountOfObjects = PortScrapCount();
 }
 
 Boolean VLClipboard::GetData(ResType type, void** result) {
   if (type != kObjectsType) return CClipboard::GetData(type, result);
+  ForgetStaleObjects();
   if (!heldObjects || heldObjects->GetNumItems() == 0) return false;
   auto* copy = new (std::nothrow) VLArray(VLArray::kPointerSize);
   FailNIL(copy);
@@ -48,8 +58,9 @@ Boolean VLClipboard::GetData(ResType type, void** result) {
 }
 
 long VLClipboard::DataSize(ResType type) {
-  if (type == kObjectsType) return heldObjects && heldObjects->GetNumItems() > 0 ? 1 : 0;
-  return CClipboard::DataSize(type);
+  if (type != kObjectsType) return CClipboard::DataSize(type);
+  ForgetStaleObjects();
+  return heldObjects && heldObjects->GetNumItems() > 0 ? 1 : 0;
 }
 
 void VLClipboard::Dispose() {

@@ -3,10 +3,12 @@
 // types, its pixels through the image-file library.
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "Alerts.h"
 #include "CApplication.h"
 #include "FilePaths.h"
+#include "Golden.h"
 #include "ImageLibrary.h"
 #include "ImageSaveOptions.h"
 #include "QuickDraw.h"
@@ -49,18 +51,10 @@ OSErr PictureBitmap(PicHandle picture, vlimage::DeviceBitmap* bitmap) {
   if (width <= 0 || height <= 0 ||
       !vlimage::MakeDeviceBitmap(UInt32(width), UInt32(height), 24, vlimage::DeviceBitmap::kRGB, bitmap))
     return paramErr;
-  const Rect bounds{0, 0, SInt16(height), SInt16(width)};
-  GWorldPtr world = nullptr;
-  if (PortNewOffscreen(&world, 32, &bounds, nullptr, nullptr, 0) != noErr || !world) return memFullErr;
-  GrafPtr saved = nullptr;
-  PortGetPort(&saved);
-  PortSetPort(world);
-  PortEraseRect(&bounds);
-  PortDrawPicture(picture, &bounds);
-  PortSetPort(saved);
-  const PixMap* map = *PortOffscreenPixMap(world);
+  vlui::Picture played;
+  if (!vlui::PlayedPicture(picture, std::numeric_limits<long>::max(), &played)) return memFullErr;
   for (long y = 0; y < height; ++y) {
-    const auto* from = reinterpret_cast<const UInt32*>(map->baseAddr + std::size_t(y) * std::size_t(map->rowBytes));
+    const UInt32* from = played.pixels.data() + std::size_t(y) * std::size_t(width);
     UInt8* to = bitmap->RowFromTop(UInt32(y));
     for (long x = 0; x < width; ++x, to += 3) {
       to[0] = UInt8(from[x]);
@@ -68,7 +62,6 @@ OSErr PictureBitmap(PicHandle picture, vlimage::DeviceBitmap* bitmap) {
       to[2] = UInt8(from[x] >> 16);
     }
   }
-  PortFreeOffscreen(world);
   return noErr;
 }
 

@@ -149,8 +149,10 @@ class VLDocumentViews {
   virtual CTask* DoWallifyTask(SInt16, CDuplicator*) { return nullptr; }
   // The vertices task: it records the selected objects' vertices before the command changes them.
   virtual CTask* MakeVerticesTask(SInt16) { return nullptr; }
-  // The user picks a model point in the pane with the crosshair (a click; Escape or
-  // command-period gives up): true with the world point. False without a pane.
+  // The user picks a model point in the pane with the crosshair, which follows the mouse and
+  // takes the keys that raise and lower it, until a click (pulled onto a vertex nearby while
+  // vertices are snapped to); Escape or command-period gives up. True with the world point;
+  // false without a pane.
   virtual Boolean PickPoint(Vector3d*) { return false; }
 
   // ---- What the view, display and saved-view commands ask of the view ----

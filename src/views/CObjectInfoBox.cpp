@@ -402,8 +402,10 @@ void CObjectInfoBox::ProviderChanged(CCollaborator* provider, long reason, void*
       return;
     }
     case kInfoDeselected:
-      if (!shownObject) return;
-      ClearObject();
+      // Also when nothing is shown: a document that comes to the front with nothing selected
+      // says so after the one before it let go of its object (2010), whose kind the title
+      // would otherwise still name.
+      if (shownObject) ClearObject();
       SetLabel(kTitleRow, "No Object Selected");
       return;
     case kInfoShowMe: {

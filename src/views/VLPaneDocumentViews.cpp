@@ -26,7 +26,6 @@
 #include "CWallifyTask.h"
 #include "CWorkingPlaneTool.h"
 #include "DETException.h"
-#include "Events.h"
 #include "LocationBar.h"
 #include "TaskSupport.h"
 #include "ToolIconDisplay.h"
@@ -417,22 +416,5 @@ CTask* VLPaneDocumentViews::MakeVerticesTask(SInt16 nameIndex) {
 
 Boolean VLPaneDocumentViews::PickPoint(Vector3d* point) {
   if (!pane) return false;
-  for (;;) {
-    EventRecord event;
-    if (!PortGetNextEvent(mDownMask | keyDownMask, &event)) continue;
-    if (event.what == keyDown) {
-      const auto character = static_cast<unsigned char>(event.message & charCodeMask);
-      if (character == kEscapeChar || PortIsCommandPeriod(character, event.modifiers)) break;
-      continue;
-    }
-    Point where = event.where;
-    pane->PrepareDrawingPort();
-    PortGlobalToLocal(&where);
-    pane->LocatePoint(where, point, gSnapToVertices, nullptr, false);
-    // Clicks made while picking do not reach the view.
-    PortFlushEvents(everyEvent, 0);
-    return true;
-  }
-  PortFlushEvents(everyEvent, 0);
-  return false;
+  return pane->PickPointWithKeys(point, gSnapToVertices);
 }

@@ -82,6 +82,8 @@ class VLViewPane : public CPanorama {
   // The feedback rectangle of a tracking draw reaches this far beyond the objects' screen
   // bounds, for their selection handles.
   static constexpr SInt16 kFeedbackMargin = 4;
+  // The cursor over the pane while the crosshair locates points (the select tool's).
+  static constexpr SInt16 kLocateCursor = 131;
 
   // Every added field cleared.
   VLViewPane() = default;
@@ -269,10 +271,13 @@ class VLViewPane : public CPanorama {
   // frame while the crosshair is on it) becomes amount or grows by it; the crosshair is drawn
   // there and *point takes the new point.
   virtual void StepCrosshairHeight(SInt16 amount, Boolean additive, Vector3d* point);
-  // Lets the user place the crosshair before a command goes on: it follows the mouse; a, s and
-  // the digits step it along the drawing plane's normal (down 1, up 1, to the digit); the window
-  // updates meanwhile. A press ends it (and is not passed on); *point is the located point.
-  virtual void PickPointWithKeys(Vector3d* point);
+  // Lets the user place the crosshair before a command goes on, the locating cursor shown: the
+  // crosshair follows the mouse; a, s and the digits step it along the drawing plane's normal
+  // (down 1, up 1, to the digit); the window updates meanwhile. A press ends it: *point is the
+  // crosshair's point, with snapToObjects pulled onto an object's vertex near the press as
+  // LocatePoint pulls it; true. Escape or command-period ends it without a point: false. The
+  // press, and every event that came while picking, is not passed on.
+  virtual Boolean PickPointWithKeys(Vector3d* point, Boolean snapToObjects = false);
   // Modes 0 to 6: tops, bottoms, north sides, south sides, east sides, west sides or centres
   // of the selected objects level with the selection's box (z maximum, z minimum, y minimum,
   // y maximum, x maximum, x minimum, z middle). An alignment task keeps the objects as they

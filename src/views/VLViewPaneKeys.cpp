@@ -49,7 +49,7 @@ constexpr CursorChoice kUnchanged{0, Follow::kNothing};
 CursorChoice ChooseCursor(SInt16 group, SInt16 tool) {
   switch (group) {
     case kEditGroup:
-      if (tool == 0 || tool == 3) return {131, Follow::kCrosshair};
+      if (tool == 0 || tool == 3) return {VLViewPane::kLocateCursor, Follow::kCrosshair};
       if (tool == 1) return {138, Follow::kNothing};
       return kUnchanged;
     case kDrawingGroup:
@@ -87,7 +87,7 @@ CursorChoice ChooseCursor(SInt16 group, SInt16 tool) {
           return {134, Follow::kCrosshair};
         case 3:
         case 5:
-          return {131, Follow::kCrosshair};
+          return {VLViewPane::kLocateCursor, Follow::kCrosshair};
         case 4:
           return {130, Follow::kCrosshair};
         default:
@@ -95,7 +95,7 @@ CursorChoice ChooseCursor(SInt16 group, SInt16 tool) {
       }
     case 6:
     case kLastGroup:
-      return {131, Follow::kCrosshair};
+      return {VLViewPane::kLocateCursor, Follow::kCrosshair};
     default:
       return kUnchanged;
   }

@@ -8,6 +8,7 @@
 #include "CAlignObjectsTask.h"
 #include "CApplication.h"
 #include "CWorkingPlaneTool.h"
+#include "Cursors.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
 #include "Events.h"
@@ -273,18 +274,23 @@ void VLViewPane::StepCrosshairHeight(SInt16 amount, Boolean additive, Vector3d* 
   *point = model;
 }
 
-void VLViewPane::PickPointWithKeys(Vector3d* point) {
+Boolean VLViewPane::PickPointWithKeys(Vector3d* point, Boolean snapToObjects) {
+  // The cursor of the tools that locate points: the loop below takes the events the cursor's
+  // adjustment would otherwise follow.
+  if (CursHandle cursor = PortGetCursor(kLocateCursor)) PortSetCursor(*cursor);
   Prepare();
   Point mouse;
   PortGetMouse(&mouse);
-  bool pressed = false;
-  while (!pressed) {
+  bool pressed = false, cancelled = false;
+  while (!pressed && !cancelled) {
     EventRecord event{};
     if (PortGetNextEvent(mDownMask | keyDownMask | updateMask, &event)) {
       if (event.what == keyDown) {
-        const char key = char(event.message & charCodeMask);
+        const auto key = static_cast<unsigned char>(event.message & charCodeMask);
         Vector3d p = currentPoint;
-        if (key == 'a')
+        if (key == kEscapeChar || PortIsCommandPeriod(key, event.modifiers))
+          cancelled = true;
+        else if (key == 'a')
           StepCrosshairHeight(-1, true, &p);
         else if (key == 's')
           StepCrosshairHeight(1, true, &p);
@@ -302,6 +308,7 @@ void VLViewPane::PickPointWithKeys(Vector3d* point) {
       Prepare();
       PortGetMouse(&mouse);
     }
+    if (cancelled) break;
     Vector3d located = currentPoint;
     if (crosshair && crosshair->Locate(mouse, &located)) {
       currentPoint = located;
@@ -309,9 +316,17 @@ void VLViewPane::PickPointWithKeys(Vector3d* point) {
       crosshair->DrawCrosshair();
     }
   }
-  // The press that chose the point does nothing more.
+  // The press that chose the point, and whatever came while picking, do nothing more.
   PortFlushEvents(everyEvent, 0);
+  if (cancelled) return false;
   *point = currentPoint;
+  // The point pressed on, pulled onto an object's vertex nearby; the crosshair stays where the
+  // mouse put it.
+  if (snapToObjects) {
+    Prepare();
+    LocatePoint(mouse, point, true, nullptr, false);
+  }
+  return true;
 }
 
 // ---- Alignment ----

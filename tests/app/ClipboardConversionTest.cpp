@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ClipboardConversion.h"
+#include "CurrentWorld.h"
 
 namespace {
 
@@ -178,6 +180,30 @@ TEST(ClipboardPrivatePicture, ExportRegistersTheFormatAndBytesPassUnchanged) {
   put.clear();
   EXPECT_FALSE(ExportClipboardData(FourCC("snd "), picture.data(), picture.size(), &put));
   EXPECT_TRUE(put.empty());
+}
+
+TEST(ClipboardPrivatePicture, APictureAlsoGoesOutDrawnIntoAPackedBitmap) {
+  // A frame of 4 by 3 with a black rectangle in it.
+  const std::vector<unsigned char> picture = PaintedRectPicture(Rect{10, 20, 13, 24}, Rect{11, 21, 12, 23});
+  ASSERT_FALSE(picture.empty());
+  std::vector<ClipboardBlock> put;
+  ASSERT_TRUE(ExportClipboardData(FourCC("PICT"), picture.data(), picture.size(), &put));
+  ASSERT_EQ(put.size(), 2u);
+  EXPECT_EQ(put[0].format, gMacPictFormat);
+  EXPECT_EQ(put[1].format, UInt32(CF_DIB));
+  // 24 bits a pixel, bottom row first, rows of 12 bytes: white, then the dark middle row.
+  const std::vector<unsigned char>& dib = put[1].bytes;
+  ASSERT_EQ(dib.size(), 40u + 3 * 12);
+  EXPECT_EQ(U32At(dib, 4), 4u);
+  EXPECT_EQ(U32At(dib, 8), 3u);
+  EXPECT_EQ(U16At(dib, 14), 24u);
+  const std::vector<unsigned char> white(12, 0xFF);
+  std::vector<unsigned char> middle(12, 0xFF);
+  std::fill(middle.begin() + 3, middle.begin() + 9, 0);
+  middle[9] = middle[10] = middle[11] = 0xFF;
+  EXPECT_EQ(std::vector<unsigned char>(dib.begin() + 40, dib.begin() + 52), white);
+  EXPECT_EQ(std::vector<unsigned char>(dib.begin() + 52, dib.begin() + 64), middle);
+  EXPECT_EQ(std::vector<unsigned char>(dib.begin() + 64, dib.end()), white);
 }
 
 TEST(ClipboardMeasure, KnownFormatsCountEvenWithoutDataAndBumpTheRecordWithIt) {

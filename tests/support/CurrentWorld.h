@@ -1,8 +1,12 @@
-// An offscreen world current for a test's life, for tests that look at what was drawn.
+// An offscreen world current for a test's life, for tests that look at what was drawn; and a
+// picture recorded in one.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Memory.h"
 #include "QuickDraw.h"
 
 constexpr UInt32 kWhitePixel = 0xFFFFFF;
@@ -43,3 +47,18 @@ class CurrentWorld {
   GrafPtr saved_ = nullptr;
   GWorldPtr world_ = nullptr;
 };
+
+// The bytes of a picture of the frame in which the rectangle is painted black, recorded in a
+// world of its own.
+inline std::vector<unsigned char> PaintedRectPicture(const Rect& frame, const Rect& painted) {
+  CurrentWorld world(frame.right, frame.bottom);
+  PicHandle picture = PortOpenPicture(&frame);
+  PortPaintRect(&painted);
+  PortClosePicture();
+  std::vector<unsigned char> bytes;
+  if (!picture) return bytes;
+  const auto* start = reinterpret_cast<const unsigned char*>(*picture);
+  bytes.assign(start, start + PortHandleSize(reinterpret_cast<Handle>(picture)));
+  PortKillPicture(picture);
+  return bytes;
+}

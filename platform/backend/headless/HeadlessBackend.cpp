@@ -4,14 +4,18 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <system_error>
 
 #include "Alerts.h"
 #include "CApplication.h"
+#include "ClipboardImages.h"
 #include "Commands.h"
 #include "Cursors.h"
 #include "Dialogs.h"
 #include "Golden.h"
+#include "Memory.h"
 #include "Menus.h"
 #include "PString.h"
 #include "Screen.h"
@@ -119,7 +123,7 @@ void HeadlessBackend::TakeFromPoll() {
   while (next < script.lines.size()) {
     const ScriptLine& line = script.lines[next];
     bool passive = IsAnswerLine(line) || line.kind == ScriptLine::kWait || line.kind == ScriptLine::kClipboard ||
-                   line.kind == ScriptLine::kResize;
+                   line.kind == ScriptLine::kCopy || line.kind == ScriptLine::kResize;
     if (!passive && !IsInputLine(line)) return;  // expectations and snapshots wait for the next event request
     ++next;
     if (line.kind == ScriptLine::kWait) {
@@ -254,7 +258,11 @@ bool HeadlessBackend::Perform(const ScriptLine& line) {
     case ScriptLine::kClipboard:
       clipboard = line.text;
       clipboardHolds = true;
+      clipboardItems.clear();
       ++clipboardCount;
+      return false;
+    case ScriptLine::kCopy:
+      CopyToClipboard(line);
       return false;
     case ScriptLine::kResize:
       vlui::ResizeScreen(line.to.h, line.to.v);
@@ -326,6 +334,42 @@ bool HeadlessBackend::GetText(std::string* utf8) {
 void HeadlessBackend::SetText(const std::string& utf8) {
   clipboard = utf8;
   clipboardHolds = true;
+  clipboardItems.clear();
+}
+
+std::vector<std::string> HeadlessBackend::DataTypes() {
+  std::vector<std::string> types;
+  for (const vlui::ClipboardItem& item : clipboardItems) types.push_back(item.type);
+  return types;
+}
+
+bool HeadlessBackend::GetData(const std::string& type, std::vector<unsigned char>* bytes) {
+  for (const vlui::ClipboardItem& item : clipboardItems) {
+    if (item.type != type) continue;
+    *bytes = item.bytes;
+    return true;
+  }
+  return false;
+}
+
+void HeadlessBackend::SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items) {
+  clipboardHolds = utf8 != nullptr;
+  clipboard = utf8 ? *utf8 : std::string();
+  clipboardItems = items;
+}
+
+void HeadlessBackend::CopyToClipboard(const ScriptLine& line) {
+  namespace fs = std::filesystem;
+  const fs::path path = fs::path(script.name).parent_path() / line.text;
+  std::error_code ignored;
+  if (!fs::is_regular_file(path, ignored)) return Fail(line.line, "there is no file " + path.string());
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return Fail(line.line, "the file " + path.string() + " cannot be read");
+  clipboard.clear();
+  clipboardHolds = false;
+  clipboardItems = {vlui::ClipboardItem{line.names[0], std::move(bytes)}};
+  ++clipboardCount;
 }
 
 void HeadlessBackend::GiveUp(const char* why) {
@@ -361,20 +405,44 @@ bool HeadlessBackend::AnswerStandard(const vlui::StandardDialogRequest& request,
   return false;
 }
 
-void HeadlessBackend::Compare(const ScriptLine& line) {
-  vlui::Picture picture;
+bool HeadlessBackend::ComparedPicture(const ScriptLine& line, vlui::Picture* picture) {
   const std::string& what = line.names[0];
+  auto fail = [&](const std::string& message) {
+    Fail(line.line, message);
+    return false;
+  };
   if (what == "screen") {
-    picture = vlui::ScreenPicture();
+    *picture = vlui::ScreenPicture();
   } else if (what == "dialog") {
     DialogPtr dialog = vlui::FrontDialog();
-    if (!dialog) return Fail(line.line, "no dialog is shown");
-    picture = vlui::WindowPicture(PortGetDialogWindow(dialog));
+    if (!dialog) return fail("no dialog is shown");
+    *picture = vlui::WindowPicture(PortGetDialogWindow(dialog));
+  } else if (what == "clipboard") {
+    vlui::ClipboardItem item{line.names[1], {}};
+    if (!GetData(item.type, &item.bytes)) return fail("the clipboard holds no " + item.type);
+    if (!vlui::ClipboardImagePicture(item, picture))
+      return fail("the clipboard's " + item.type + " is no picture that can be read");
+  } else if (what == "scrap") {
+    Handle pict = PortAllocHandle(0);
+    SInt32 offset = 0;
+    const SInt32 length = pict ? PortGetScrap(pict, FourCC("PICT"), &offset) : SInt32(memFullErr);
+    std::vector<unsigned char> bytes;
+    if (length > 0) bytes.assign(reinterpret_cast<unsigned char*>(*pict), reinterpret_cast<unsigned char*>(*pict) + length);
+    if (pict) PortFreeHandle(pict);
+    if (length <= 0) return fail("the program's clipboard holds no picture");
+    if (!vlui::PictureOfScrapPicture(bytes, picture))
+      return fail("the program's clipboard holds a picture that cannot be shown");
   } else {
     WindowPtr window = vlui::FindWindowByTitle(line.names[1]);
-    if (!window) return Fail(line.line, "no window " + Quoted(line.names[1]) + " is shown");
-    picture = vlui::WindowPicture(window);
+    if (!window) return fail("no window " + Quoted(line.names[1]) + " is shown");
+    *picture = vlui::WindowPicture(window);
   }
+  return true;
+}
+
+void HeadlessBackend::Compare(const ScriptLine& line) {
+  vlui::Picture picture;
+  if (!ComparedPicture(line, &picture)) return;
   // Goldens are kept beside the script; what a failure leaves goes to the working folder.
   namespace fs = std::filesystem;
   const fs::path golden = fs::path(script.name).parent_path() / line.text;

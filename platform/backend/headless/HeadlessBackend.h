@@ -57,9 +57,14 @@ class HeadlessBackend : public vlui::EventSource, public vlui::ClipboardHost {
   void Refill() override;
   void PollFor(vlui::PollKind kind) override;
 
+  // The system clipboard: text, or data of other types (a copy line's file, or what the program
+  // put there).
   bool GetText(std::string* utf8) override;
   void SetText(const std::string& utf8) override;
   UInt32 ChangeCount() override { return clipboardCount; }
+  std::vector<std::string> DataTypes() override;
+  bool GetData(const std::string& type, std::vector<unsigned char>* bytes) override;
+  void SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items) override;
 
   // After the run: warns about answers no alert or dialog took; the status of the run so far.
   int Finish();
@@ -85,8 +90,13 @@ class HeadlessBackend : public vlui::EventSource, public vlui::ClipboardHost {
   // Carries out one line; true when it gave the program input (events) to handle.
   bool Perform(const ScriptLine& line);
   void Check(const ScriptLine& line);
-  // A compare line: the screen, a window or the front dialog against its golden image.
+  // A compare line: the screen, a window, the front dialog, a picture of the system clipboard or
+  // the scrap's picture against its golden image.
   void Compare(const ScriptLine& line);
+  // The picture a compare line names; false, the run failed, when there is none.
+  bool ComparedPicture(const ScriptLine& line, vlui::Picture* picture);
+  // A copy line: the file's bytes (beside the script) become the system clipboard's only data.
+  void CopyToClipboard(const ScriptLine& line);
   void Fail(int line, const std::string& message);
   void Press(Point where, UInt16 modifiers);
   void StepMotion();
@@ -114,6 +124,7 @@ class HeadlessBackend : public vlui::EventSource, public vlui::ClipboardHost {
   std::string clipboard;
   long beepsSeen = 0;  // the beep count at the last expect beeps (or the start)
   bool clipboardHolds = false;
+  std::vector<vlui::ClipboardItem> clipboardItems;
   UInt32 clipboardCount = 1;
   vlui::EventSource* previousSource = nullptr;
   vlalert::Answerer previousAnswerer;

@@ -217,6 +217,13 @@ std::string ParseLine(const std::vector<std::string>& w, const std::string& raw,
     line->text = Rest(raw, 9);
     return {};
   }
+  if (verb == "copy") {
+    if (w.size() != 4 || w[2] != "as") return "expected: copy FILE as TYPE";
+    line->kind = ScriptLine::kCopy;
+    line->text = w[1];
+    line->names = {w[3]};
+    return {};
+  }
   if (verb == "resize") {
     if (w.size() != 3) return "expected: resize W H";
     line->kind = ScriptLine::kResize;
@@ -232,10 +239,12 @@ std::string ParseLine(const std::vector<std::string>& w, const std::string& raw,
   }
   if (verb == "compare") {
     const std::string usage =
-        "expected: compare screen FILE.png, compare window \"Title\" FILE.png or compare dialog FILE.png, then "
-        "[channel N] [pixels P%]";
-    std::size_t file = w.size() >= 3 && w[1] == "window" ? 3 : 2;
-    if (w.size() <= file || (w[1] != "screen" && w[1] != "window" && w[1] != "dialog")) return usage;
+        "expected: compare screen FILE.png, compare window \"Title\" FILE.png, compare dialog FILE.png, compare "
+        "clipboard TYPE FILE.png or compare scrap FILE.png, then [channel N] [pixels P%]";
+    std::size_t file = w.size() >= 3 && (w[1] == "window" || w[1] == "clipboard") ? 3 : 2;
+    if (w.size() <= file ||
+        (w[1] != "screen" && w[1] != "window" && w[1] != "dialog" && w[1] != "clipboard" && w[1] != "scrap"))
+      return usage;
     line->kind = ScriptLine::kCompare;
     line->names.assign(w.begin() + 1, w.begin() + std::ptrdiff_t(file));
     line->text = w[file];

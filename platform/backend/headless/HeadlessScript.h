@@ -28,6 +28,7 @@ struct ScriptLine {
     kAnswerColor,      // answer color R G B
     kCancel,           // cancel
     kClipboard,        // clipboard TEXT
+    kCopy,             // copy FILE as TYPE
     kResize,           // resize W H
     kSnapshot,         // snapshot FILE
     kExpectDialog,     // expect dialog ID
@@ -39,7 +40,8 @@ struct ScriptLine {
     kExpectClipboard,  // expect clipboard "text"
     kExpectBeeps,      // expect beeps N
     kExpectSameFiles,  // expect same FILE1 FILE2 [but line N]
-    kCompare,          // compare screen FILE.png / compare window "Title" FILE.png / compare dialog FILE.png [...]
+    kCompare,          // compare screen FILE.png / compare window "Title" FILE.png / compare dialog FILE.png /
+                       // compare clipboard TYPE FILE.png / compare scrap FILE.png [...]
   };
   Kind kind = kCommand;
   int line = 0;            // line number in the script, from 1
@@ -54,10 +56,12 @@ struct ScriptLine {
   int steps = 1;           // kDrag; kClick: 2 for a double click
   int itemPart = 0;        // kClickItem: 0 the middle, -1 the top, 1 the bottom
   std::string
-      text;  // kType, kClipboard, kSnapshot, kCompare, kAnswerFile (the path), kExpect* titles and texts (UTF-8)
+      text;  // kType, kClipboard, kCopy (the file), kSnapshot, kCompare, kAnswerFile (the path), kExpect* titles and
+             // texts (UTF-8)
   std::string fileKind;    // kAnswerFile: "getfile" or "putfile"
   std::vector<std::string> names;   // kMenu: the title, then the items; kChooseItem: the item; kCompare: what ("screen", "window" with
-                                    // the title, "dialog") (UTF-8); kExpectSameFiles: the two paths
+                                    // the title, "dialog", "clipboard" with the type, "scrap") (UTF-8); kExpectSameFiles: the
+                                    // two paths; kCopy: the type
   vlui::GoldenTolerance tolerance;  // kCompare
   RGBColor color;          // kAnswerColor (16-bit components)
 };

@@ -277,6 +277,7 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   impl->beepInstalled = true;
   impl->openedAt = PortTickCount();
   InstallSignalHandlers();
+  OpenClipboard();
   Present(true);
   return true;
 }
@@ -310,6 +311,7 @@ void SdlBackend::PlaceFrame(const Options& options) {
 
 void SdlBackend::Close() {
   SystemAllocations system;
+  x11Clipboard.Close();
   RemoveSignalHandlers();
   if (impl->beepInstalled) vlui::SetBeepHandler(std::move(impl->previousBeep));
   impl->beepInstalled = false;
@@ -551,6 +553,7 @@ bool SdlBackend::Pump(bool wait) {
   };
   if (wait && next(true)) handle(e);
   while (next(false)) handle(e);
+  PumpClipboard();
   if (gSignal != 0) PortExitToShell(128 + int(gSignal));
   if (!impl->inDrop) DeliverDrops();
   Present(false);
@@ -578,17 +581,6 @@ void SdlBackend::PollFor(vlui::PollKind kind) {
   // A loop that waits for the button need not spin the processor.
   if (!any && kind == vlui::PollKind::kButton) SDL_Delay(2);
 }
-
-bool SdlBackend::GetText(std::string* utf8) {
-  if (!SDL_HasClipboardText()) return false;
-  char* text = SDL_GetClipboardText();
-  if (!text) return false;
-  *utf8 = text;
-  SDL_free(text);
-  return true;
-}
-
-void SdlBackend::SetText(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
 
 int RunInWindow(const Options& options, const std::function<CApplication*()>& makeApp, std::FILE* log) {
   SdlBackend backend;

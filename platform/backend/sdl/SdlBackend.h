@@ -1,8 +1,10 @@
 // The SDL2 backend: a resizable native window that shows the virtual screen, with the mouse,
-// the keyboard, text input and the text clipboard turned into the program's events, and the
-// beep made heard (or, without sound, seen). The
-// control key is the command key, alt the option key. The tick clock follows the wall clock.
-// Files dropped on the window go to a callback the program sets.
+// the keyboard and text input turned into the program's events, the system clipboard (text; on
+// an X display pictures too) offered to the scrap, and the beep made heard (or, without sound,
+// seen). The control key is the command key, alt the option key. The tick clock follows the wall
+// clock. Files dropped on the window go to a callback the program sets.
+//
+// Implemented in SdlBackend.cpp (the window, events, beep) and SdlClipboard.cpp (the clipboard).
 #pragma once
 
 #include <climits>
@@ -13,6 +15,7 @@
 
 #include "Events.h"
 #include "Scrap.h"
+#include "X11Clipboard.h"
 
 class CApplication;
 
@@ -70,9 +73,14 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   void Refill() override;
   void PollFor(vlui::PollKind kind) override;
 
+  // The system clipboard (SdlClipboard.cpp): on an X display data of every type through a
+  // connection of its own (X11Clipboard.h), elsewhere SDL's text alone.
   bool GetText(std::string* utf8) override;
   void SetText(const std::string& utf8) override;
-  UInt32 ChangeCount() override { return clipboardCount; }
+  UInt32 ChangeCount() override;
+  std::vector<std::string> DataTypes() override;
+  bool GetData(const std::string& type, std::vector<unsigned char>* bytes) override;
+  void SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items) override;
 
   // Whether the video driver SDL takes shows nothing ("offscreen", "dummy", named in
   // SDL_VIDEODRIVER): such a run is no session of the user's.
@@ -91,6 +99,10 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   struct Impl;
   Impl* impl;
   UInt32 clipboardCount = 1;
+  X11Clipboard x11Clipboard;
+  // The clipboard of the window's display, when SDL shows it on X; answering its requests.
+  void OpenClipboard();
+  void PumpClipboard();
   bool Pump(bool wait);
   void DeliverDrops();
   // Queues the tone; false when there is no sound device.

@@ -82,8 +82,9 @@ TEST(HeadlessScriptTest, BadLinesAreReportedWithTheirLineNumber) {
       {"click item 9 middle", "s:2: unknown modifier: middle"},
       {"wait -1", "s:2: the ticks are not a number from 0 to 2147483647: -1"},
       {"compare window a.png",
-       "s:2: expected: compare screen FILE.png, compare window \"Title\" FILE.png or compare dialog FILE.png, then "
-       "[channel N] [pixels P%]"},
+       "s:2: expected: compare screen FILE.png, compare window \"Title\" FILE.png, compare dialog FILE.png, compare "
+       "clipboard TYPE FILE.png or compare scrap FILE.png, then [channel N] [pixels P%]"},
+      {"copy a.png image/png", "s:2: expected: copy FILE as TYPE"},
       {"compare screen a.png channel 256", "s:2: the channel is not a number from 0 to 255: 256"},
       {"compare screen a.png pixels 5", "s:2: the pixels are not a share from 0% to 100%: 5"},
       {"compare dialog a.png pixels 100.5%", "s:2: the pixels are not a share from 0% to 100%: 100.5%"},

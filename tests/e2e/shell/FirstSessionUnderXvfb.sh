@@ -15,8 +15,7 @@ cd "$work" || exit 1
 pid=$!
 fail() { echo "$*" >&2; kill "$pid" 2>/dev/null; exit 1; }
 
-grab() { "$scripttest" grab Xvfb_screen0 63 21 689 572 "$1" 2>/dev/null; }
-same() { "$scripttest" compare "$1" "$2" "${3:-400}" >/dev/null 2>&1; }
+. "$(dirname "$0")/WindowSteps.sh"
 
 # Waits until two pictures of the window half a second apart are the same (up to a minute).
 settle() {
@@ -37,13 +36,7 @@ settle() {
 step=0
 expect_window() {
   step=$((step + 1))
-  tries=0
-  until grab "step-$step.png" && same "step-$step.png" "$editing/golden/$1"; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 200 ] && fail "step $step: the window never showed $1 (see $work/step-$step.png)"
-    kill -0 "$pid" 2>/dev/null || fail "step $step: velmora ended early"
-    sleep 0.3
-  done
+  show_golden "$1" "step-$step.png" "step $step: "
 }
 # Waits until the window changed from the previous step's picture and came to rest, then keeps it
 # as step-N.png; fails when it did not change within TRIES polls (default 100).

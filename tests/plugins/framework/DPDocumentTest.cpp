@@ -108,7 +108,7 @@ TEST_F(DocumentFacadeTest, AddToNamedGroupAddsOnlyToAKnownGroup) {
   EXPECT_TRUE(Members(group).empty());
   EXPECT_TRUE(facade.AddToNamedGroup(point, "UMB_ShadowCheckPoints"));
   EXPECT_EQ(document.changes, 1);
-  EXPECT_EQ(Members(group).back(), point.get());
+  EXPECT_EQ(Members(group), std::vector<TQ3Object>{point.get()});
 }
 
 TEST_F(DocumentFacadeTest, FindGroupCopiesTheBuildingOrOneGroupsMembers) {

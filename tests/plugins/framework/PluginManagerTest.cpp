@@ -73,6 +73,7 @@ TEST_F(PluginManagerTest, BothPluginFilesGiveTheProgramsRangesInNameOrder) {
   DPPluginManager manager;
   manager.Init();
   EXPECT_EQ(Ranges(manager.Loaded()), (std::vector<std::string>{"view 100000+6", "export3d 100006+2"}));
+  ASSERT_EQ(manager.Loaded().size(), 2u);
   EXPECT_TRUE(dynamic_cast<ShadowIdentity*>(manager.Loaded()[0].plugin.get()));
   EXPECT_TRUE(dynamic_cast<VRMLExporter*>(manager.Loaded()[1].plugin.get()));
   for (const PluginEntry& e : manager.Loaded()) EXPECT_NE(e.resFile, -1);
@@ -192,6 +193,9 @@ TEST_F(DocumentSetTest, EachDocumentGetsItsOwnSetOnFirstActivation) {
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"V#5 attached", "V#5 activated", "E#6 attached", "E#6 activated"}));
   ASSERT_NE(manager.FindSet(&a), nullptr);
   ASSERT_NE(manager.FindSet(&b), nullptr);
+  ASSERT_FALSE(manager.FindSet(&a)->entries.empty());
+  ASSERT_FALSE(manager.FindSet(&b)->entries.empty());
+  ASSERT_FALSE(manager.Loaded().empty());
   EXPECT_TRUE(manager.DoCommand(100002));
   EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"V#5 command 2"}));
   // Every instance has its own facade; the loaded objects have none.
@@ -252,6 +256,7 @@ TEST_F(DocumentSetTest, APluginOfAKindNothingMakesHasNoInstanceAndItsRangeIsDecl
   manager.AddPlugin(Str255("Odd"), -1);  // 100006-100007
   manager.AddPlugin(Str255("Plain"), -1);  // 100008-100009
   manager.HandleDocumentEvent(kPluginDocumentActivated, &a);
+  ASSERT_NE(manager.FindSet(&a), nullptr);
   ASSERT_EQ(manager.FindSet(&a)->entries.size(), 3u);
   EXPECT_FALSE(manager.DoCommand(100006));
   EXPECT_TRUE(manager.DoCommand(100009));

@@ -44,7 +44,11 @@ class PluginMenuTest : public ShellAppFixture {
       out.push_back(item.text + "=" + std::to_string(item.command) + (item.checked ? "+" : ""));
     return out;
   }
-  static bool Enabled(SInt16 menuId) { return gMenuManager->GetMenu(menuId)->enabled; }
+  // False for a menu that is not there.
+  static bool Enabled(SInt16 menuId) {
+    const MenuRecord* menu = gMenuManager->GetMenu(menuId);
+    return menu && menu->enabled;
+  }
 
   std::unique_ptr<DPPluginSystem> system = std::make_unique<DPPluginSystem>();
 };
@@ -72,12 +76,16 @@ TEST_F(PluginMenuTest, BothPluginsFillThePluginsAnalysisAndExportMenus) {
   ASSERT_TRUE(gMenuManager->FindMenuItem(29998, &menu, &item));
   EXPECT_EQ(menu, 6);
   EXPECT_EQ(item, 16);
+  ASSERT_NE(gMenuManager->GetMenu(6), nullptr);
+  ASSERT_GE(gMenuManager->GetMenu(6)->items.size(), 16u);
   EXPECT_EQ(gMenuManager->GetMenu(6)->items[15].text, "Analysis");
   // The screen's menus follow.
   gMenuManager->SyncMenus();
   ASSERT_NE(PortGetMenuHandle(144), nullptr);
   EXPECT_EQ(PortGetMenuHandle(144)->items.size(), 5u);
   EXPECT_TRUE(PortGetMenuHandle(144)->enabled);
+  ASSERT_NE(PortGetMenuHandle(6), nullptr);
+  ASSERT_GE(PortGetMenuHandle(6)->items.size(), 16u);
   EXPECT_EQ(PortGetMenuHandle(6)->items[15].submenuId, 144);
   EXPECT_TRUE(PortGetMenuHandle(6)->items[15].enabled);
 

@@ -1,8 +1,9 @@
 // Printing a scene view on one page: the fit on the page, the page itself (the PDF turned back
-// into pixels by poppler's pdftoppm, skipped without it) against the scene's rendering, a printer
-// that cannot stretch, and a cancelled print dialog.
+// into pixels by poppler's pdftoppm, skipped without it) against the scene's rendering and the
+// scene's own colours, a printer that cannot stretch, and a cancelled print dialog.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "../model/ModelTestSupport.h"
 #include "AlertAnswers.h"
 #include "AppResources.h"
+#include "D3Prefs.h"
 #include "Golden.h"
 #include "RenderSupport.h"
 #include "Screen.h"
@@ -101,9 +103,24 @@ TEST_F(ScenePrintTest, AWideWindowFillsATallPagesWidthCentredAndUpright) {
       ++checked;
     }
   EXPECT_LT(far * 100, checked * 2) << far << " of " << checked;
-  // Upright: the ground the camera looks down on fills the bottom, not the top.
-  const UInt32 bottom = At(page, int(width / 2 + margin), int(printed.bottom - 4 + margin));
-  EXPECT_GT((bottom >> 8) & 0xFF, (bottom >> 16) & 0xFF) << std::hex << bottom;
+  // Upright and in the scene's own colours, which the job's bitmap may share a fault with: the
+  // sky along the picture's top edge and the lit ground the camera looks down on along its
+  // bottom edge, each the colour the scene gives it (the sky's red and blue differ by half their
+  // range, so that no two of its channels can trade places unseen).
+  const struct {
+    const char* what;
+    TD3Pref colour;
+    long y;
+  } regions[] = {{"sky", kD3PrefSkyColor, printed.top + 2}, {"ground", kD3PrefLitGroundColor, printed.bottom - 4}};
+  for (const auto& r : regions) {
+    TQ3ColorRGB colour{};
+    scene->GetPref(kD3PrefTypeColor, r.colour, &colour);
+    const UInt32 got = At(page, int(width / 2 + margin), int(r.y + margin));
+    const float want[3] = {colour.r, colour.g, colour.b};
+    for (int channel = 0; channel < 3; ++channel)
+      EXPECT_NEAR(int((got >> (16 - 8 * channel)) & 0xFF), int(std::lround(want[channel] * 255.0f)), 6)
+          << r.what << " channel " << channel << " of " << std::hex << got;
+  }
   EXPECT_EQ(At(page, int(width / 2 + margin), int(printed.top / 2 + margin)), 0xFFFFFFu);
 }
 

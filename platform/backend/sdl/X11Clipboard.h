@@ -1,0 +1,65 @@
+// The system clipboard of an X display for data of every type: the CLIPBOARD selection, offered
+// and read through a window of its own on a connection of its own (SDL's own clipboard takes
+// text alone). While it owns the clipboard it answers other programs' requests for its text
+// (UTF8_STRING, "text/plain;charset=utf-8", TEXT) and items (each under its MIME type as the
+// target), large ones in INCR steps, and for TARGETS and TIMESTAMP; reading waits for the owner
+// up to a time limit, INCR transfers included. It counts the times another program takes the
+// clipboard (the XFIXES extension tells; without it, losing the clipboard does).
+//
+// Requests are answered only when Pump runs: the backend pumps it with its events.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MacTypes.h"
+#include "Scrap.h"
+
+namespace vlsdl {
+
+class X11Clipboard {
+ public:
+  X11Clipboard();
+  ~X11Clipboard();
+  X11Clipboard(const X11Clipboard&) = delete;
+  X11Clipboard& operator=(const X11Clipboard&) = delete;
+
+  // Connects to the display of that name (null: $DISPLAY); false when it cannot, or when the
+  // program is built without X11.
+  bool Open(const char* displayName);
+  // Gives up the clipboard (what it held is gone) and the connection.
+  void Close();
+  bool IsOpen() const;
+
+  // Answers the requests and notes the changes that came, without waiting.
+  void Pump();
+
+  // Owns the clipboard with the text (null: none) and the items; false when the display would
+  // not give it.
+  bool SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items);
+  // Whether it owns the clipboard now.
+  bool Owns() const;
+  // The clipboard's text: its own while it owns it, else the owner's UTF-8 text (or Latin-1
+  // STRING made UTF-8); false when there is none.
+  bool GetText(std::string* utf8);
+  // The targets the clipboard offers besides text and the bookkeeping ones (TARGETS,
+  // TIMESTAMP, MULTIPLE, ...): its own items' types while it owns it, else the owner's.
+  std::vector<std::string> DataTypes();
+  // The data of a target: its own item's, else the owner's; false when there is none, when the
+  // owner answers with data of another type, or when it does not answer within the time limit.
+  bool GetData(const std::string& target, std::vector<unsigned char>* bytes);
+  // Grows each time another program takes the clipboard.
+  UInt32 ChangeCount() const;
+
+  // How long reading waits for the owner, each step of an INCR transfer anew (milliseconds).
+  static constexpr int kWaitMs = 2000;
+  // Data beyond this goes in INCR steps of this size.
+  static constexpr std::size_t kIncrStep = 64 * 1024;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+}  // namespace vlsdl

@@ -1,0 +1,94 @@
+#!/bin/sh
+# Editing in the real window on a virtual X display (run with -fbdir WORK, so that the X server's
+# screen is the file WORK/Xvfb_screen0; the mouse and keys driven by xdotool), each step shown as
+# the headless runs show it (../editing/clipboard_pictures.vls, circular_array_crosshair.vls):
+# - copy and paste with another program, xclip: the selected block copied in the program reaches
+#   xclip as a PNG and a BMP file (read by GraphicsMagick), each the picture the headless run's
+#   clipboard holds; a picture xclip copies then pastes nothing into the document, not even the
+#   block copied before it;
+# - a circular array's centre: the crosshair follows the mouse, 5 and a put it at height 4, and
+#   the click makes the array about it.
+# The screens are kept in WORK.
+# sh EditingUnderXvfb.sh VELMORA SCRIPTTEST EDITING_DIR WORK
+set -u
+velmora=$1 scripttest=$2 editing=$3 work=$4
+cd "$work" || exit 1
+cp "$editing/one_block.vl" . || exit 1
+pid=
+fail() { echo "$*" >&2; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+. "$(dirname "$0")/WindowSteps.sh"
+# The clipboard's data of a type into a file, once the clipboard offers that type (up to a minute).
+paste_type() {
+  tries=0
+  until timeout 10 xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx "$1"; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 200 ] && fail "the clipboard never offered $1"
+    sleep 0.3
+  done
+  timeout 30 xclip -selection clipboard -t "$1" -o >"$2" || fail "xclip could not paste $1"
+}
+
+# A session of its own on the document as the file has it, its block selected.
+start() {
+  "$velmora" --size 1024x768 one_block.vl >"velmora-$1.log" 2>&1 &
+  pid=$!
+  timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+  tries=0
+  until grab "start-$1.png" && same "start-$1.png" "$editing/golden/clipboard-block-selected.png" 20000; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 400 ] && fail "the document never showed (see $work/start-$1.png)"
+    sleep 0.3
+  done
+  sleep 1
+  xdotool key ctrl+a
+  show_golden clipboard-block-selected.png "selected-$1.png"
+}
+# Nothing is kept: the program is ended as a signal ends it.
+finish() {
+  kill "$pid"
+  wait "$pid"
+  pid=
+}
+
+start clipboard
+
+xdotool key ctrl+c
+paste_type image/png copied.png
+same copied.png "$editing/golden/clipboard-block-copied.png" 0 || fail "the PNG pasted differs from the picture copied"
+paste_type image/bmp copied.bmp
+gm convert copied.bmp copied-bmp.png || fail "GraphicsMagick cannot read the BMP pasted"
+same copied-bmp.png "$editing/golden/clipboard-block-copied.png" 0 || fail "the BMP pasted differs from the picture copied"
+
+# A picture another program copies (xclip serves it until the clipboard is taken from it).
+xclip -selection clipboard -t image/png -i "$editing/picture-colours.png" || fail "xclip cannot copy the picture"
+sleep 1
+xdotool key ctrl+v
+sleep 2
+show_golden clipboard-block-selected.png pasted.png
+finish
+
+start array
+# Edit: Circular Array…, as a user picks it: press on the title, move onto the item, let go.
+xdotool mousemove --sync 141 9 mousedown 1 sleep 0.3 mousemove --sync 170 189 sleep 0.3 mouseup 1
+sleep 1
+xdotool type --delay 50 4
+xdotool key Tab
+xdotool type --delay 50 90
+xdotool key Tab
+xdotool type --delay 50 0
+xdotool key Return
+sleep 1
+xdotool mousemove --sync 500 300
+show_golden circular-centre-follows.png follows.png
+xdotool key 5
+sleep 0.3
+xdotool key a
+show_golden circular-centre-raised.png raised.png
+xdotool mousemove --sync 560 420
+show_golden circular-centre-moved.png moved.png
+xdotool click 1
+show_golden circular-array-made.png made.png
+
+finish
+exit 0

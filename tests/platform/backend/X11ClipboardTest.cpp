@@ -1,0 +1,162 @@
+// The X display's clipboard with xclip as the other program, both ways, with data large enough
+// to go in INCR steps. These cases run on a virtual display of their own (the ctest entry
+// platform_backend_x11 sets VELMORA_OWN_DISPLAY), never on the user's clipboard.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "sdl/X11Clipboard.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes RandomBytes(std::size_t size) {
+  std::mt19937 random(7);
+  Bytes bytes(size);
+  for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+  return bytes;
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class X11ClipboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("VELMORA_OWN_DISPLAY"))
+      GTEST_SKIP() << "runs on a virtual display of its own: ctest -R platform_backend_x11";
+    if (std::system("command -v xclip > /dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is missing";
+    ASSERT_TRUE(clipboard.Open(nullptr)) << "the display cannot be opened";
+  }
+  void TearDown() override {
+    for (pid_t pid : background) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    clipboard.Close();
+  }
+
+  // Runs xclip with the arguments, its output into the file (none: /dev/null), answering the
+  // clipboard's requests until it ends; its exit status, or -1 when it did not end in time.
+  int Xclip(const std::vector<std::string>& arguments, const std::string& output = "/dev/null") {
+    const pid_t pid = Start(arguments, output);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      clipboard.Pump();
+      usleep(2000);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  // xclip left to serve the clipboard it takes (-quiet keeps it in the foreground).
+  void XclipServes(const std::vector<std::string>& arguments) {
+    std::vector<std::string> quiet = arguments;
+    quiet.push_back("-quiet");
+    background.push_back(Start(quiet, "/dev/null"));
+  }
+  pid_t Start(const std::vector<std::string>& arguments, const std::string& output) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (!freopen(output.c_str(), "wb", stdout)) _exit(126);
+      std::vector<char*> argv{const_cast<char*>("xclip"), const_cast<char*>("-selection"),
+                              const_cast<char*>("clipboard")};
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execvp("xclip", argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  // Pumps until another program took the clipboard (the count grew), up to ten seconds.
+  bool TakenOver(UInt32 before) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      clipboard.Pump();
+      if (clipboard.ChangeCount() != before) return true;
+      usleep(5000);
+    }
+    return false;
+  }
+
+  vltest::TempFolder temp;
+  vlsdl::X11Clipboard clipboard;
+  std::vector<pid_t> background;
+};
+
+TEST_F(X11ClipboardTest, AnotherProgramPastesItsTextAndItemsLargeOnesInSteps) {
+  const std::string text = "caf\xC3\xA9 au lait";
+  const Bytes small{'P', 'N', 'G', 0, 1, 2};
+  const Bytes large = RandomBytes(5 * vlsdl::X11Clipboard::kIncrStep + 123);
+  const UInt32 before = clipboard.ChangeCount();
+  ASSERT_TRUE(clipboard.SetContents(&text, {{"image/png", small}, {"image/bmp", large}, {"Mac-PICT", small}}));
+  EXPECT_TRUE(clipboard.Owns());
+
+  const std::string targets = temp.Path("targets");
+  ASSERT_EQ(Xclip({"-o", "-t", "TARGETS"}, targets), 0);
+  const Bytes listed = ReadFile(targets);
+  const std::string names(listed.begin(), listed.end());
+  for (const char* target : {"TARGETS", "TIMESTAMP", "UTF8_STRING", "image/png", "image/bmp", "Mac-PICT"})
+    EXPECT_NE(names.find(target), std::string::npos) << target << " in\n" << names;
+
+  const struct {
+    const char* target;
+    Bytes expected;
+  } cases[] = {{"UTF8_STRING", Bytes(text.begin(), text.end())}, {"image/png", small}, {"image/bmp", large}};
+  for (const auto& c : cases) {
+    const std::string out = temp.Path(std::string("out-") + (c.target[0] == 'U' ? "text" : c.target + 6));
+    ASSERT_EQ(Xclip({"-o", "-t", c.target}, out), 0) << c.target;
+    EXPECT_EQ(ReadFile(out), c.expected) << c.target;
+  }
+  // Its own taking of the clipboard is no change from outside.
+  EXPECT_EQ(clipboard.ChangeCount(), before);
+}
+
+TEST_F(X11ClipboardTest, AnotherProgramsPictureArrivesInStepsAndItsTakingCounts) {
+  const Bytes picture = RandomBytes(3 * 1024 * 1024 + 17);
+  const std::string file = temp.Path("picture.png");
+  WriteFile(file, picture);
+  const UInt32 before = clipboard.ChangeCount();
+  XclipServes({"-i", "-t", "image/png", file});
+  ASSERT_TRUE(TakenOver(before));
+  EXPECT_FALSE(clipboard.Owns());
+
+  const std::vector<std::string> types = clipboard.DataTypes();
+  EXPECT_NE(std::find(types.begin(), types.end(), "image/png"), types.end());
+  EXPECT_EQ(std::find(types.begin(), types.end(), "TARGETS"), types.end());
+  Bytes got;
+  ASSERT_TRUE(clipboard.GetData("image/png", &got));
+  EXPECT_EQ(got, picture);
+  std::string text;
+  EXPECT_FALSE(clipboard.GetText(&text));
+  EXPECT_FALSE(clipboard.GetData("image/bmp", &got));
+
+  // Taking it back: the other program lets go.
+  const std::string mine = "mine";
+  ASSERT_TRUE(clipboard.SetContents(&mine, {}));
+  ASSERT_TRUE(clipboard.GetText(&text));
+  EXPECT_EQ(text, mine);
+}
+
+}  // namespace
