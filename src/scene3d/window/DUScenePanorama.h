@@ -73,6 +73,7 @@ class DUScenePanorama : public CPanorama, public D3Consultant, public DCObserver
 
   // ---- Class library ----
   void Draw(const Rect* area) override;
+  // The pane becomes the command target, then the current tool acts on the press.
   void DoClick(Point hitPt, SInt16 modifiers, long when) override;
   void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
   void DoAutoKey(char theChar, UInt8 keyCode, EventRecord* event) override;

@@ -404,6 +404,47 @@ TEST_F(SceneDocumentTest, CommandsOfTheScene) {
   EXPECT_EQ(AlertIds(), std::vector<int>{DUModelDocument::kContentsAlert});
 }
 
+TEST_F(SceneDocumentTest, AChangedWalkThroughAsksAndRevertBringsBackTheSavedOneAlone) {
+  DUModelDocument* scene = NewScene();
+  D3MovieSequence& movie = scene->GetModel().Movie();
+  // Frames of the scene's own view, told apart by their durations.
+  const auto frame = [scene](std::int32_t duration) {
+    TQ3CameraObject camera = nullptr;
+    Q3View_GetCamera(Pane(scene)->GetScene().View(), &camera);
+    D3Object held(camera);
+    D3KeyFrame made(camera);
+    made.SetDuration(duration);
+    return made;
+  };
+  const auto durations = [&movie] {
+    std::vector<std::int32_t> all;
+    for (const D3KeyFrame& each : movie.Frames()) all.push_back(each.Duration());
+    return all;
+  };
+  movie.InsertAfterCurrent(frame(1));
+  movie.InsertAfterCurrent(frame(2));
+  AnswerSaveWith(temp.Path("walk.3dmf"));
+  ASSERT_TRUE(scene->DoSave());
+  ASSERT_FALSE(scene->IsChanged());
+  // A frame recorded after the save is a change the close asks about.
+  movie.InsertAfterCurrent(frame(3));
+  EXPECT_TRUE(scene->IsChanged());
+  vlalert::ClearLog();
+  answers = {3};  // cancel
+  ASSERT_FALSE(Director(scene)->Close(false));
+  EXPECT_EQ(AlertIds(), std::vector<int>{kSaveChangesAlert});
+  // Reverted: the saved frames, once each.
+  scene->Revert();
+  EXPECT_EQ(durations(), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_FALSE(scene->IsChanged());
+  // A scene never saved reverts to an empty one, walk-through and all.
+  DUModelDocument* untitled = NewScene("Other");
+  untitled->GetModel().Movie().InsertAfterCurrent(frame(4));
+  untitled->Revert();
+  EXPECT_TRUE(untitled->GetModel().Movie().IsEmpty());
+  EXPECT_FALSE(untitled->IsChanged());
+}
+
 TEST_F(SceneDocumentTest, TheViewsMenuListsTheSavedViews) {
   VLDocument* native = OpenHouse();
   DUModelDocument* scene = Translate(native);
