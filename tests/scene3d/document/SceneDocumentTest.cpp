@@ -445,6 +445,56 @@ TEST_F(SceneDocumentTest, AChangedWalkThroughAsksAndRevertBringsBackTheSavedOneA
   EXPECT_FALSE(untitled->IsChanged());
 }
 
+TEST_F(SceneDocumentTest, TheSceneMenuCarriesTheDocumentsCommandsAndLeavesWithTheLastSceneWindow) {
+  DUModelDocument* scene = NewScene();
+  Director(scene)->ActivateWindow();
+  app->UpdateAllMenus();
+  ASSERT_TRUE(gMenuManager->IsInMenuBar(160));
+  // Each of the document's commands sits in the scene menu or one of its submenus, enabled.
+  for (long command : {10002L, 10004L, 10005L, 10006L, 10007L, 10008L, 10110L, 13500L, 13506L, 13507L, 14500L, 14501L,
+                       14502L, 14503L}) {
+    SInt16 menu = 0, item = 0;
+    EXPECT_TRUE(gMenuManager->FindMenuItem(command, &menu, &item)) << command;
+    EXPECT_TRUE(menu == 160 || (menu >= 163 && menu <= 167)) << command << " in menu " << menu;
+    EXPECT_TRUE(gMenuManager->IsCommandEnabled(command)) << command;
+  }
+  // The tool option now checked.
+  scene->DoCommand(14502);
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsCommandChecked(14501));
+  EXPECT_TRUE(gMenuManager->IsCommandChecked(14502));
+  EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Scene", {"Tool Movement"}),
+                                     VL_GOLDEN("scene-menu.png"), {.channel = 8, .share = 0.01}));
+
+  // A second scene keeps the menu when the first closes; it leaves with the last one.
+  const auto renderers = [] {
+    std::vector<std::string> texts;
+    for (const MenuItemRecord& item : gMenuManager->GetMenuByID(161)->items) texts.push_back(item.text);
+    return texts;
+  };
+  const std::vector<std::string> built = renderers();
+  DUModelDocument* other = NewScene("Other");
+  Director(other)->DoCommand(DUSceneDirector::cmdNewWindow);
+  EXPECT_TRUE(scene->CloseWithoutAsking());
+  app->UpdateAllMenus();
+  EXPECT_TRUE(gMenuManager->IsInMenuBar(160));
+  EXPECT_TRUE(Director(other, 2)->Close(false));
+  EXPECT_TRUE(gMenuManager->IsInMenuBar(160));
+  EXPECT_TRUE(other->CloseWithoutAsking());
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsInMenuBar(160));
+  // A new scene brings it back, its renderer menu as it was built.
+  DUModelDocument* again = NewScene("Again");
+  Director(again)->ActivateWindow();
+  app->UpdateAllMenus();
+  EXPECT_TRUE(gMenuManager->IsInMenuBar(160));
+  EXPECT_EQ(renderers(), built);
+  SInt16 menu = 0, item = 0;
+  ASSERT_TRUE(gMenuManager->FindMenuItem(16100, &menu, &item));
+  EXPECT_EQ(gMenuManager->GetMenuByID(menu)->items[std::size_t(item - 1)].submenuId, 161);
+  EXPECT_TRUE(gMenuManager->IsCommandEnabled(10110));
+}
+
 TEST_F(SceneDocumentTest, TheViewsMenuListsTheSavedViews) {
   VLDocument* native = OpenHouse();
   DUModelDocument* scene = Translate(native);
