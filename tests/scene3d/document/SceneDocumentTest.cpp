@@ -2,7 +2,9 @@
 // commands and the plug-in manager's part in its life.
 #include "../window/SceneWindowFixture.h"
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -511,7 +513,17 @@ TEST_F(SceneDocumentTest, TheViewsMenuListsTheSavedViews) {
   Str255 text;
   ASSERT_TRUE(gMenuManager->GetCommandText(6512, text));
   EXPECT_EQ(PStrToStd(text), "View 12");
-  // A saved view, an unsaved one (in italics) and the numbered new one, each with its key.
+  // One key names one command: Plan, Axonometric and Perspective keep 1 to 3, and a saved view
+  // takes its digit only when no other item of the menu bar has it.
+  std::map<char, std::vector<long>> keys;
+  for (SInt16 id : gMenuManager->MenuBarIds())
+    for (const MenuItemRecord& item : gMenuManager->GetMenuByID(id)->items)
+      if (item.keyEquivalent != 0) keys[char(std::toupper(item.keyEquivalent))].push_back(item.command);
+  for (const auto& [key, commands] : keys) EXPECT_EQ(commands.size(), 1u) << "key " << key;
+  EXPECT_EQ(keys['1'], std::vector<long>{6000});
+  EXPECT_EQ(keys['3'], std::vector<long>{6003});
+  EXPECT_EQ(keys['4'], std::vector<long>{6504});
+  // A saved view, an unsaved one (in italics) and the numbered new one, each key named once.
   EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Views", {}), VL_GOLDEN("views-menu.png"),
                                      {.channel = 8, .share = 0.01}));
   scene->DirectorDeactivated(Director(scene));
