@@ -107,6 +107,13 @@ class FileReplyScripts : public ::testing::Test {
       return static_cast<CApplication*>(app);
     });
   }
+  // What the test program noted of each image export.
+  static std::string ExportNotes() {
+    std::ifstream in("export.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
   static std::string Head(const std::string& path, std::size_t count) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes(count, '\0');
@@ -131,11 +138,8 @@ TEST_F(FileReplyScripts, TheTypeOrTheTextRadioChoosesTextAndTheBinaryRadioBinary
 
 TEST_F(FileReplyScripts, ExportFieldsFollowEachOtherAndRefuseLettersAndOversizedScales) {
   ASSERT_EQ(Run("export_image.vls"), 0);
-  std::ifstream in("export.txt");
-  std::stringstream text;
-  text << in.rdbuf();
   // 32767 / 400 pixels at most; the width field was the last one typed in.
-  EXPECT_EQ(text.str(),
+  EXPECT_EQ(ExportNotes(),
             "good scale 81.9175 depth 8 choice 16 type ' BMP' view.bmp\n"
             // A depth the pop-up does not offer becomes its last entry's.
             "cancelled scale 1 depth 32 choice 13\n");
@@ -143,10 +147,7 @@ TEST_F(FileReplyScripts, ExportFieldsFollowEachOtherAndRefuseLettersAndOversized
 
 TEST_F(FileReplyScripts, TheImageFilesNameAndTypeAgree) {
   ASSERT_EQ(Run("export_image_names.vls"), 0);
-  std::ifstream in("export.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(),
+  EXPECT_EQ(ExportNotes(),
             // A name typed with another offered type's extension takes that type.
             "good scale 1 depth 32 choice 13 type ' PNG' scene.png\n"
             "good scale 1 depth 32 choice 13 type 'JPEG' scene.jpg\n"
