@@ -4,10 +4,10 @@
 # the Tool Movement submenu; choosing Up and Down Only there moves its check mark; closing the
 # scene window takes the menu out of the bar again. Each picture must equal its golden.
 # Run on a virtual display of its own with -fbdir WORK, so that the X server's screen is the file
-# WORK/Xvfb_screen0.
-# sh SceneMenuUnderXvfb.sh VELMORA SCRIPTTEST GOLDEN_DIR FIRST_PASS_GOLDEN WORK
+# WORK/Xvfb_screen0; FOLDER is this script's, with the goldens below it.
+# sh SceneMenuUnderXvfb.sh VELMORA SCRIPTTEST FOLDER WORK
 set -u
-velmora=$1 scripttest=$2 golden=$3 firstPass=$4 work=$5
+velmora=$1 scripttest=$2 golden=$3/golden firstPass=$3/../shell/golden/first-pass.png work=$4
 cd "$work" || exit 1
 "$velmora" --size 1024x768 >velmora.log 2>&1 &
 pid=$!
@@ -62,11 +62,6 @@ xdotool mousemove --sync 600 600 sleep 0.3 mouseup 1
 settle "the close"
 xdotool key ctrl+w
 expect_area 0 0 1024 20 bar-without-scene.png
+# Quit, by its key (a program that never quits ends at the test's time limit).
 xdotool key ctrl+q
-tries=0
-while kill -0 "$pid" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ "$tries" -ge 300 ] && fail "velmora did not quit"
-  sleep 0.2
-done
 wait "$pid" || fail "velmora exited with $?"
