@@ -244,6 +244,34 @@ std::string WithTypeExtension(const std::string& name, OSType type) {
   return ext.empty() ? name : name + "." + ext;
 }
 
+// A name's extension in lower case; empty when it has none (a leading dot starts no extension).
+std::string ExtensionOf(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? std::string() : Lower(name.substr(dot + 1));
+}
+
+// The type an extension names among those offered: the one shown when the extension is its,
+// else the first offered with it; 0 when none has it.
+OSType OfferedTypeOf(const std::string& extension, OSType shown, const std::vector<OSType>& types) {
+  if (extension.empty()) return 0;
+  if (shown && Lower(vlfiles::ExtensionForType(shown)) == extension) return shown;
+  for (OSType type : types)
+    if (Lower(vlfiles::ExtensionForType(type)) == extension) return type;
+  return 0;
+}
+
+// A typed name and the type of the file saved under it agree: an extension of an offered type
+// chooses that type ("view.png" typed with BMP shown saves a PNG file), and a name without an
+// extension takes the type's when the program chose the types. Any other name is the user's
+// and is kept as typed, with the type shown.
+std::string AgreeNameAndType(const std::string& name, OSType* type, const std::vector<OSType>& types,
+                             bool addExtension) {
+  const std::string extension = ExtensionOf(name);
+  if (extension.empty()) return addExtension ? WithTypeExtension(name, *type) : name;
+  if (const OSType offered = OfferedTypeOf(extension, *type, types)) *type = offered;
+  return name;
+}
+
 // The name takes the extension of the type chosen in the popup.
 void ApplyTypeExtension() {
   ListState& s = *gList;
@@ -402,10 +430,8 @@ bool ConfirmReplace(const std::string& mac) {
 // The type an answer names: the pop-up's when the answer's extension is that type's, else the
 // extension's, else the first offered.
 OSType AnswerType(const std::string& path, OSType shown, const std::vector<OSType>& types) {
-  const std::string leaf = vlfiles::LeafName(path);
-  const std::size_t dot = leaf.rfind('.');
-  const std::string ext = dot == std::string::npos ? std::string() : Lower(leaf.substr(dot + 1));
-  if (shown && !ext.empty() && Lower(vlfiles::ExtensionForType(shown)) == ext) return shown;
+  const std::string ext = ExtensionOf(vlfiles::LeafName(path));
+  if (const OSType offered = OfferedTypeOf(ext, shown, types)) return offered;
   const OSType named = ext.empty() ? 0 : vlfiles::TypeForExtension(ext);
   if (named) return named;
   return shown ? shown : types.empty() ? 0 : types.front();
@@ -559,10 +585,10 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
       PortBeep(1);
       continue;
     }
-    const OSType chosenType =
+    OSType chosenType =
         typePopup && !types.empty() ? types[std::size_t(std::max(1, int(PortGetControlValue(typePopup))) - 1)] : 0;
     std::string name = NameText(d);
-    if (addExtension && !name.empty()) name = WithTypeExtension(name, chosenType);
+    if (!name.empty()) name = AgreeNameAndType(name, &chosenType, types, addExtension);
     std::string disk;
     if (name.empty() || !vlfiles::NameToDisk(name, &disk)) {
       PortBeep(1);

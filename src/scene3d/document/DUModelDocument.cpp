@@ -291,12 +291,16 @@ void DUModelDocument::AddViewsMenu() {
       model.SetViewHintsCaption(index, PStrToStd(caption).c_str());
     }
     const long command = cmdViewsBase + id;
+    // A digit another item of the menu bar already answers to (Plan, Axonometric and
+    // Perspective have 1 to 3) stays that item's, as in a native document's views: one key names
+    // one command.
+    const bool keyFree = id >= 0 && id <= 9 && gMenuManager->FindKeyCommand(char('0' + id), nullptr) == 0;
     if (!gMenuManager->AddCommandItem(command, caption, kSceneViewsMenu, ++after)) break;
     viewsMenuIds.push_back(id);
     for (MenuItemRecord& record : menu->items) {
       if (record.command != command) continue;
       if (!saved) record.style = kItalic;
-      if (id >= 0 && id <= 9) record.keyEquivalent = UInt8('0' + id);
+      if (keyFree) record.keyEquivalent = UInt8('0' + id);
     }
   }
 }

@@ -31,6 +31,7 @@
 #include "file/DMSave3DMFReply.h"
 #include "file/DUMetaFile.h"
 #include "window/DUSceneDirector.h"
+#include "window/DUWalkThroughHooks.h"
 
 namespace {
 
@@ -265,6 +266,9 @@ Boolean DUModelDocument::SaveAs(StandardFileReply* reply, TQ3FileMode mode) {
 }
 
 void DUModelDocument::Revert() {
+  // The reader adds the file's walk-through to the movie it finds (as an import does): the
+  // unsaved frames go first, so that the document is the saved one again.
+  model.Movie().Reset();
   if (itsFile) {
     bool whole = false;
     try {
@@ -277,6 +281,7 @@ void DUModelDocument::Revert() {
     model.Clear();
     SetChanged(false);
   }
+  DUWalkThroughMovieReread(&model);
   NotifyDependents(kContentsChanged, nullptr);
 }
 

@@ -13,8 +13,10 @@ std::vector<OSType> TypesOfDialog(SInt16 dialogID) {
     case 6000: return {FourCC("3DMF"), FourCC("3DTX")};
     case 6011: return {FourCC("PICT")};
     case 6012:
-      return {FourCC("BMP "), FourCC("JPEG"), FourCC("GIF "), FourCC("PCX "),
-              FourCC("PNG "), FourCC("TIFF"), FourCC("PICT")};
+      // BMP, GIF, PCX and PNG are three-character codes, as the file-type table has them, so
+      // that each type chosen names its extension.
+      return {FourCC("\0BMP"), FourCC("JPEG"), FourCC("\0GIF"), FourCC("\0PCX"),
+              FourCC("\0PNG"), FourCC("TIFF"), FourCC("PICT")};
     default: return {};
   }
 }

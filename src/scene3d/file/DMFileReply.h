@@ -2,8 +2,8 @@
 // by dialog number, the dialog's own items handled by the hooks of a subclass, and the answer.
 //
 // Dialogs: 6000 (a scene or a walk-through as 3DMF: '3DMF', '3DTX'), 6011 (a picture: 'PICT'),
-// 6012 (an image: 'BMP ', 'JPEG', 'GIF ', 'PCX ', 'PNG ', 'TIFF', 'PICT'); any other number offers
-// no list of types.
+// 6012 (an image: 'BMP', 'JPEG', 'GIF', 'PCX', 'PNG', 'TIFF', 'PICT', the three-character codes
+// with a zero high byte); any other number offers no list of types.
 #pragma once
 
 #include "Dialogs.h"

@@ -37,6 +37,7 @@ D3Model::D3Model(D3CountScenesProc countScenes, D3GetSceneProc getScene, void* c
       angleFormat_(gAngleFormat) {
   Q3Matrix4x4_SetScale(&documentFlip_, 1, -1, 1);
   RebuildMatrices();
+  movie_.SetChangeListener([this] { TellObservers(); });
 }
 
 // The handles, the five groups and the movie go with their members.
@@ -74,6 +75,12 @@ D3ModelScene* D3Model::SceneAt(std::int32_t index) const { return getScene_ ? ge
 
 void D3Model::NotifyObservers() {
   ++changeCount_;
+  TellObservers();
+}
+
+// The observers hear of a change; the count moves only where what the scenes draw changed (a
+// change of the walk-through is told with the count as it was, so no scene draws again).
+void D3Model::TellObservers() {
   notifying_ = true;
   struct Clear {
     bool& flag;

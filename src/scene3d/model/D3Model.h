@@ -148,6 +148,8 @@ class D3Model : public D3Consultant, public DCSubject {
   TQ3GroupObject CopyViewHintsGroup() const;
 
   // ---- Walk-through ----
+  // Each change of the movie that a file keeps is told to the observers (the document counts as
+  // changed); the change counter stays, since no scene draws anything else.
   D3MovieSequence& Movie() { return movie_; }
   const D3MovieSequence& Movie() const { return movie_; }
   // After every camera change of a scene's navigation: when a recorder is installed (the
@@ -176,6 +178,8 @@ class D3Model : public D3Consultant, public DCSubject {
 
  private:
   void RebuildMatrices();
+  // Every observer told once, the notifying flag set meanwhile; the counter unchanged.
+  void TellObservers();
   // A length kept in metres, in model units, and back.
   float MetresToModel(double metres) const;
   float ModelToMetres(double length) const;

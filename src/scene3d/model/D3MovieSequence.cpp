@@ -1,6 +1,8 @@
 #include "model/D3MovieSequence.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -73,20 +75,26 @@ TQ3Object D3KeyFrame::PlainCamera() const {
   return plain;
 }
 
-void D3KeyFrame::GetCaption(char* buffer, std::size_t size) const {
-  if (!buffer || size == 0) return;
-  buffer[0] = '\0';
+std::string D3KeyFrame::Caption() const {
+  std::string text;
   TQ3Object caption = nullptr;
-  if (Q3Shape_GetElement(camera_, D3FrameCaptionElement::Type(), &caption) != kQ3Success || !caption) return;
-  char* text = nullptr;
-  if (Q3CString_GetString(caption, &text) == kQ3Success && text) {
-    // A caption read from a file may be longer than the caller's field: it is cut to fit.
-    const std::size_t length = std::min(std::strlen(text), size - 1);
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-    Q3CString_EmptyData(&text);
+  if (Q3Shape_GetElement(camera_, D3FrameCaptionElement::Type(), &caption) != kQ3Success || !caption) return text;
+  char* chars = nullptr;
+  if (Q3CString_GetString(caption, &chars) == kQ3Success && chars) {
+    text = chars;
+    Q3CString_EmptyData(&chars);
   }
   Q3Object_Dispose(caption);
+  return text;
+}
+
+void D3KeyFrame::GetCaption(char* buffer, std::size_t size) const {
+  if (!buffer || size == 0) return;
+  // A caption read from a file may be longer than the caller's field: it is cut to fit.
+  const std::string text = Caption();
+  const std::size_t length = std::min(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = '\0';
 }
 
 void D3KeyFrame::SetCaption(const char* text) {
@@ -127,7 +135,28 @@ TQ3ViewPlaneCameraData D3KeyFrame::ViewPlaneData() const {
 
 void D3KeyFrame::SetViewPlaneData(const TQ3ViewPlaneCameraData& data) { Q3ViewPlaneCamera_SetData(camera_, &data); }
 
+bool D3KeyFrame::SameAs(const D3KeyFrame& other) const {
+  // The view-plane data is floats only: compared value for value.
+  using Floats = std::array<float, sizeof(TQ3ViewPlaneCameraData) / sizeof(float)>;
+  static_assert(sizeof(Floats) == sizeof(TQ3ViewPlaneCameraData));
+  return Duration() == other.Duration() && Interpolation() == other.Interpolation() &&
+         std::bit_cast<Floats>(ViewPlaneData()) == std::bit_cast<Floats>(other.ViewPlaneData()) &&
+         Caption() == other.Caption();
+}
+
 // ---- Movie sequence ----
+
+void D3MovieSequence::SetFramesPerSecond(std::int16_t rate) {
+  if (rate == framesPerSecond_) return;
+  framesPerSecond_ = rate;
+  Changed();
+}
+
+void D3MovieSequence::SetTimeBase(std::int16_t timeBase) {
+  if (timeBase == timeBase_) return;
+  timeBase_ = timeBase;
+  Changed();
+}
 
 void D3MovieSequence::InsertAfterCurrent(const D3KeyFrame& frame) {
   const bool hadCurrent = current_ != frames_.end();
@@ -135,6 +164,7 @@ void D3MovieSequence::InsertAfterCurrent(const D3KeyFrame& frame) {
   current_ = frames_.insert(where, frame);
   // With no current frame the copy went to the front, so its index is 0 whatever the index said.
   currentIndex_ = hadCurrent ? currentIndex_ + 1 : 0;
+  Changed();
 }
 
 void D3MovieSequence::InsertListAfterCurrent(const D3KeyFrameList& frames) {
@@ -149,6 +179,7 @@ void D3MovieSequence::InsertListAfterCurrent(const D3KeyFrameList& frames) {
     current_ = frames_.begin();
     currentIndex_ = 0;
   }
+  Changed();
 }
 
 void D3MovieSequence::SetCurrent(std::int32_t index) {
@@ -173,6 +204,7 @@ void D3MovieSequence::Remove(std::int32_t index) {
     if (index == 0) {
       current_ = frames_.erase(position);
       if (frames_.empty()) currentIndex_ = -1;
+      Changed();
       return;
     }
     current_ = std::prev(position);
@@ -181,12 +213,22 @@ void D3MovieSequence::Remove(std::int32_t index) {
     --currentIndex_;
   }
   frames_.erase(position);
+  Changed();
 }
 
 void D3MovieSequence::Clear() {
+  const bool had = !frames_.empty();
   frames_.clear();
   current_ = frames_.end();
   currentIndex_ = -1;
+  if (had) Changed();
+}
+
+void D3MovieSequence::Reset() {
+  Clear();
+  SetTimeBase(kDefaultTimeBase);
+  SetFramesPerSecond(kDefaultFramesPerSecond);
+  compressor_ = kDefaultCompressor;
 }
 
 D3KeyFrameList::iterator D3MovieSequence::FramePositionAt(std::int32_t index) {
@@ -194,12 +236,20 @@ D3KeyFrameList::iterator D3MovieSequence::FramePositionAt(std::int32_t index) {
   return std::next(frames_.begin(), index);
 }
 
-D3KeyFrame& D3MovieSequence::FrameAt(std::int32_t index) {
+const D3KeyFrame& D3MovieSequence::FrameAt(std::int32_t index) const {
   if (index < 0 || index >= std::int32_t(frames_.size())) throw walkthrough::kNoSuchFrame;
   return *std::next(frames_.begin(), index);
 }
 
-void D3MovieSequence::CopyFrameAt(std::int32_t index, D3KeyFrame* into) { *into = FrameAt(index); }
+void D3MovieSequence::SetFrameAt(std::int32_t index, const D3KeyFrame& frame) {
+  if (index < 0 || index >= std::int32_t(frames_.size())) throw walkthrough::kNoSuchFrame;
+  D3KeyFrame& kept = *std::next(frames_.begin(), index);
+  if (kept.SameAs(frame)) return;
+  kept = frame;
+  Changed();
+}
+
+void D3MovieSequence::CopyFrameAt(std::int32_t index, D3KeyFrame* into) const { *into = FrameAt(index); }
 
 TQ3Status D3MovieSequence::Submit(TQ3ViewObject view) const {
   TQ3GroupObject group = D3MovieSequenceClass::New();
@@ -237,7 +287,7 @@ std::int16_t SettingOf(TQ3Object group, TQ3ElementType type, std::int16_t fallba
 
 void D3MovieSequence::ReadGroup(TQ3GroupObject group) {
   const D3KeyFrameList frames = KeyFramesOf(group);
-  timeBase_ = SettingOf(group, D3MovieTimeBaseElement::Type(), kDefaultTimeBase);
-  framesPerSecond_ = SettingOf(group, D3MovieFPSElement::Type(), kDefaultFramesPerSecond);
+  SetTimeBase(SettingOf(group, D3MovieTimeBaseElement::Type(), kDefaultTimeBase));
+  SetFramesPerSecond(SettingOf(group, D3MovieFPSElement::Type(), kDefaultFramesPerSecond));
   for (const D3KeyFrame& frame : frames) InsertAfterCurrent(frame);
 }

@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <string>
 
 #include "Q3.h"
 
@@ -46,6 +48,8 @@ class D3KeyFrame {
   // Copies the caption into the buffer of `size` bytes (cut to size - 1 characters), always
   // ending it with a zero byte; the empty text when there is none. Nothing is written when size is 0.
   void GetCaption(char* buffer, std::size_t size) const;
+  // The whole caption; empty when there is none.
+  std::string Caption() const;
   // Null or "" removes the caption; any other text becomes a new C string object.
   void SetCaption(const char* text);
   // 60 when absent.
@@ -56,6 +60,8 @@ class D3KeyFrame {
   void SetInterpolation(std::int32_t interpolation);
   TQ3ViewPlaneCameraData ViewPlaneData() const;
   void SetViewPlaneData(const TQ3ViewPlaneCameraData& data);
+  // The same caption, duration, interpolation and view-plane data.
+  bool SameAs(const D3KeyFrame& other) const;
 
  private:
   TQ3Object camera_;
@@ -66,6 +72,10 @@ using D3KeyFrameList = std::list<D3KeyFrame>;
 // The walk-through movie: the frames in order, the current frame and its index (-1 and the
 // list's end exactly when the sequence is empty), the interpolation rate, the base time unit
 // and the compressor. The current index and the compressor are kept only in memory.
+//
+// Whoever keeps the movie (the model) may listen for its changes: the listener is called after
+// every change a file keeps (frames inserted, removed or replaced by a different one, a new time
+// base or rate), never after a change of the current frame or the compressor.
 class D3MovieSequence {
  public:
   static constexpr std::int16_t kDefaultFramesPerSecond = 15;
@@ -82,10 +92,13 @@ class D3MovieSequence {
   D3KeyFrameList::iterator Current() { return current_; }
   std::int32_t CurrentIndex() const { return currentIndex_; }
 
+  // Null: none.
+  void SetChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+
   std::int16_t FramesPerSecond() const { return framesPerSecond_; }
-  void SetFramesPerSecond(std::int16_t rate) { framesPerSecond_ = rate; }
+  void SetFramesPerSecond(std::int16_t rate);
   std::int16_t TimeBase() const { return timeBase_; }
-  void SetTimeBase(std::int16_t timeBase) { timeBase_ = timeBase; }
+  void SetTimeBase(std::int16_t timeBase);
   std::uint32_t Compressor() const { return compressor_; }
   void SetCompressor(std::uint32_t compressor) { compressor_ = compressor; }
 
@@ -103,12 +116,18 @@ class D3MovieSequence {
   void Remove(std::int32_t index);
   // Removes every frame; the movie settings stay.
   void Clear();
+  // Removes every frame and puts the settings back to a new movie's.
+  void Reset();
 
   // The frame at the index, or the first frame when the index names none (the end when empty).
   D3KeyFrameList::iterator FramePositionAt(std::int32_t index);
   // Throw walkthrough::kNoSuchFrame when the index names no frame.
-  D3KeyFrame& FrameAt(std::int32_t index);
-  void CopyFrameAt(std::int32_t index, D3KeyFrame* into);
+  const D3KeyFrame& FrameAt(std::int32_t index) const;
+  void CopyFrameAt(std::int32_t index, D3KeyFrame* into) const;
+  // A copy of the frame takes the place of the frame at the index (the same current frame);
+  // throws walkthrough::kNoSuchFrame when the index names no frame. A frame like the one it
+  // replaces (caption, duration, interpolation, view-plane data) changes nothing.
+  void SetFrameAt(std::int32_t index, const D3KeyFrame& frame);
 
   // Writes the movie as one group of the movie sequence class: the MovieTimeBase and MovieFPS
   // elements, then every frame's camera in order. Failure when the class is not registered or
@@ -123,6 +142,11 @@ class D3MovieSequence {
   void ReadGroup(TQ3GroupObject group);
 
  private:
+  void Changed() const {
+    if (listener_) listener_();
+  }
+
+  std::function<void()> listener_;
   D3KeyFrameList frames_;
   D3KeyFrameList::iterator current_ = frames_.end();
   std::int32_t currentIndex_ = -1;

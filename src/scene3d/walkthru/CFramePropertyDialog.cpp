@@ -93,7 +93,7 @@ void CFramePropertyDirector::Store() {
   copy.SetCaption(caption.c_str());
   if (const std::int32_t duration = vlwalkthru::ReadDecimal(dialog->GetItemText(CFramePropertyDialog::kDurationItem)))
     copy.SetDuration(duration);
-  movie->FrameAt(position) = copy;
+  movie->SetFrameAt(position, copy);
 }
 
 void CFramePropertyDirector::RedrawRow() {

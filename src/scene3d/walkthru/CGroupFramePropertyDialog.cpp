@@ -81,7 +81,7 @@ void CGroupFramePropertyDirector::Store() {
         copy.SetInterpolation(D3KeyFrame::kInterpolationNone);
       else if (dialog->IsRadioSet(Fields::kCubicItem))
         copy.SetInterpolation(D3KeyFrame::kInterpolationCubic);
-      movie->FrameAt(index) = copy;
+      movie->SetFrameAt(index, copy);
       if (table) table->RedrawRows(index, 1);
     }
   } catch (walkthrough::error) {

@@ -194,6 +194,8 @@ void CQD3DCameraTable::DoDblClick(Cell cell, SInt16, long) {
 }
 
 void CQD3DCameraTable::DoClick(Point hitPt, SInt16 modifiers, long when) {
+  // The Edit menu's Cut, Copy and Paste act on the frames once the table is clicked.
+  if (data && !IsCommandTarget()) BecomeCommandTarget(true);
   if (modifiers & optionKey) {
     vlwalkthru::FlagScope open(gFrameDialogOpen);
     try {

@@ -87,8 +87,9 @@ class CQD3DCameraTable : public CTable {
   // Frame Properties on the row, run modally (gFrameDialogOpen set meanwhile); a row that names
   // no frame ends it.
   void DoDblClick(Cell cell, SInt16 modifiers, long when) override;
-  // Option: Group Frame Properties on the selected rows. Column 0: that frame becomes current
-  // and the supervisor gets 12005. Otherwise the table's selection.
+  // The table becomes the command target (with a movie attached). Option: Group Frame
+  // Properties on the selected rows. Column 0: that frame becomes current and the supervisor
+  // gets 12005. Otherwise the table's selection.
   void DoClick(Point hitPt, SInt16 modifiers, long when) override;
 
   // ---- Commands and notices ----

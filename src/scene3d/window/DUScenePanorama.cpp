@@ -54,6 +54,8 @@ DUScenePanorama::DUScenePanorama(CView* enclosure, CBureaucrat* supervisor, SInt
 }
 
 void DUScenePanorama::Initialise(DUModelDocument* theDocument) {
+  ++paneCount;
+  counted = true;
   document = theDocument;
   if (document) AttachToProvider(document);
   SetWantsClicks(true);
@@ -85,6 +87,7 @@ DUScenePanorama::~DUScenePanorama() {
   FreeCache();
   if (itsScrollPane && itsScrollPane->GetPanorama() == this) itsScrollPane->ForgetPanorama();
   if (drawContext) Q3Object_Dispose(drawContext);
+  if (counted && --paneCount == 0) DropSceneMenus();
 }
 
 void DUScenePanorama::FrameAreas(TQ3Area* paneArea, TQ3Area* frameArea) const {

@@ -73,6 +73,7 @@ class DUScenePanorama : public CPanorama, public D3Consultant, public DCObserver
 
   // ---- Class library ----
   void Draw(const Rect* area) override;
+  // The pane becomes the command target, then the current tool acts on the press.
   void DoClick(Point hitPt, SInt16 modifiers, long when) override;
   void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
   void DoAutoKey(char theChar, UInt8 keyCode, EventRecord* event) override;
@@ -120,6 +121,8 @@ class DUScenePanorama : public CPanorama, public D3Consultant, public DCObserver
 
  private:
   void Initialise(DUModelDocument* theDocument);
+  // The scene menu leaves the menu bar with the last scene pane (DUScenePanoramaCommands.cpp).
+  static void DropSceneMenus();
   // Command 6010: the current view saved under a name the user confirms.
   void SaveCurrentView();
   // The frame as the pane area and as the frame area (vertical axis turned over).
@@ -148,6 +151,9 @@ class DUScenePanorama : public CPanorama, public D3Consultant, public DCObserver
   Str255 lastProbeText;
 
   static inline long renderCount = 0;
+  // The scene panes that exist.
+  static inline long paneCount = 0;
+  bool counted = false;
 };
 
 // The text of a probed point: "(x,y,z)" with two decimals each; empty without a hit.

@@ -60,15 +60,27 @@ void FillMenu(SInt16 menuId, long placeholder, long firstCommand, std::int16_t c
   }
 }
 
-// The scene menu with its two submenus, in the menu bar from the first scene pane on.
+// The submenus of the scene menu and the items that carry them.
+constexpr struct {
+  SInt16 menu;
+  long command;
+} kSceneSubmenus[] = {{163, 14200}, {164, 13500}, {165, 14600}, {166, 16300},
+                      {kRendererMenu, 16100}, {kEngineMenu, 16200}, {167, 14500}};
+
+// The scene menu with its submenus, in the menu bar while a scene pane exists.
 void AddSceneMenus() {
   if (gMenuManager->IsInMenuBar(kSceneMenu)) return;
-  gMenuManager->AddMenu(kSceneMenu);
-  gMenuManager->AddSubmenu(kRendererMenu, 16100, kSceneMenu, gMenuManager->CountItems(kSceneMenu));
-  gMenuManager->AddSubmenu(kEngineMenu, 16200, kSceneMenu, gMenuManager->CountItems(kSceneMenu));
-  // Added after this update's dimming: off until the marking below enables what applies.
-  for (SInt16 menu : {kSceneMenu, kRendererMenu, kEngineMenu})
-    if (MenuRecord* record = gMenuManager->GetMenuByID(menu))
+  MenuRecord* scene = gMenuManager->AddMenu(kSceneMenu);
+  for (const auto& submenu : kSceneSubmenus) {
+    // A submenu made before (the renderers and engines filled in) is kept outside the bar.
+    gMenuManager->AddMenu(submenu.menu, -1);
+    for (MenuItemRecord& item : scene->items)
+      if (item.command == submenu.command) item.submenuId = submenu.menu;
+  }
+  // Added after this update's dimming: off until the marking enables what applies.
+  for (MenuItemRecord& item : scene->items) item.enabled = false;
+  for (const auto& submenu : kSceneSubmenus)
+    if (MenuRecord* record = gMenuManager->GetMenuByID(submenu.menu))
       for (MenuItemRecord& item : record->items) item.enabled = false;
 }
 
@@ -215,10 +227,15 @@ void DUScenePanorama::SaveCurrentView() {
 
 // ---- Menus ----
 
+void DUScenePanorama::DropSceneMenus() {
+  if (gMenuManager) gMenuManager->RemoveMenu(kSceneMenu);
+}
+
 void DUScenePanorama::UpdateMenus() {
+  // The scene menu first, so that the document's marking up the chain reaches its items too.
+  if (gMenuManager) AddSceneMenus();
   CPanorama::UpdateMenus();
   if (!gMenuManager) return;
-  AddSceneMenus();
   gMenuManager->EnableCommand(2001);
   gMenuManager->EnableCommand(2206);
   // The scene document's page set-up and printing, which print this pane.

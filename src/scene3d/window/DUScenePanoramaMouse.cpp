@@ -133,6 +133,8 @@ void DUScenePanorama::PostClick(Point hitPt, SInt16 modifiers, long when) {
 }
 
 void DUScenePanorama::DoClick(Point hitPt, SInt16 modifiers, long when) {
+  // Keys and menus act on the scene clicked, also after the walk-through table had them.
+  if (!IsCommandTarget()) BecomeCommandTarget(true);
   PostClick(hitPt, modifiers, when);
   const std::int32_t tool = CurrentTool();
   switch (tool) {

@@ -12,4 +12,9 @@ void DUWalkThroughClearScene(D3Scene* scene) {
   if (gWalkThruEditor) gWalkThruEditor->ClearScene(scene);
 }
 
+void DUWalkThroughMovieReread(D3Model* model) {
+  if (gWalkThruEditor && model && gWalkThruEditor->GetModel() == model)
+    gWalkThruEditor->SetScene(gWalkThruEditor->GetPane(), gWalkThruEditor->GetScene());
+}
+
 void DUScenePanorama::OpenWalkThrough() { CQD3DWalkThruDirector::Open(); }

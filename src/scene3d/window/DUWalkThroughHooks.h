@@ -2,9 +2,13 @@
 // active and takes it back when it becomes inactive or goes away.
 #pragma once
 
+class D3Model;
 class D3Scene;
 class DUScenePanorama;
 
 void DUWalkThroughSetScene(DUScenePanorama* pane, D3Scene* scene);
 // Nothing when the editor does not hold that scene.
 void DUWalkThroughClearScene(D3Scene* scene);
+// The model's movie was read anew (a reverted document): the editor, when it shows that movie,
+// shows it again from its first row, recording and playing ended.
+void DUWalkThroughMovieReread(D3Model* model);

@@ -1,5 +1,6 @@
 #include "camera/D3Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "../model/ModelTestSupport.h"
@@ -288,6 +289,49 @@ TEST_F(CameraTest, PerspectiveFrameModelKeepsTheModelInSight) {
   }
   // The model fills the frame less its margin, no less.
   EXPECT_GT(largest, 0.5f);
+}
+
+TEST_F(CameraTest, FittingAndFramingTakeInAnOffCentreModelOnEverySide) {
+  // How far the box's corners reach in the camera's frustum (at most 1 inside it); every corner
+  // must be in front of the camera and within its sides.
+  const auto reach = [](const D3Camera& camera, TQ3Point3D origin, TQ3Vector3D size) {
+    TQ3Matrix4x4 toFrustum;
+    Q3Camera_GetWorldToFrustum(camera.Get(), &toFrustum);
+    float largest = 0;
+    for (int i = 0; i < 8; ++i) {
+      TQ3Point3D corner{origin.x + ((i & 1) ? size.x : 0), origin.y + ((i & 2) ? size.y : 0),
+                        origin.z + ((i & 4) ? size.z : 0)};
+      TQ3Point3D projected;
+      Q3Point3D_Transform(&corner, &toFrustum, &projected);
+      EXPECT_LE(std::abs(projected.x), 1.0f + kCameraTolerance) << "corner " << i;
+      EXPECT_LE(std::abs(projected.y), 1.0f + kCameraTolerance) << "corner " << i;
+      EXPECT_LE(projected.z, 0.0f) << "corner " << i << " behind the camera";
+      largest = std::max({largest, std::abs(projected.x), std::abs(projected.y)});
+    }
+    return largest;
+  };
+  const TQ3Vector3D size{20, 6, 10};
+  const struct {
+    const char* where;
+    TQ3Point3D origin;
+  } places[] = {{"east", {40, 0, -5}}, {"west", {-60, 0, -5}}, {"south", {-10, 0, 40}},
+                {"north", {-10, 0, -60}}, {"high", {-10, 30, -5}}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.where);
+    D3Model& model = BoxModel(place.origin, size.x, size.y, size.z);
+    // Each kind of camera made for the model shows all of it, filling the view less its margin.
+    for (std::int32_t kind = 0; kind < kD3CameraKindCount; ++kind) {
+      SCOPED_TRACE(kind);
+      D3Camera camera(kind, model, 1.5f);
+      ASSERT_NE(camera.Get(), nullptr);
+      EXPECT_GT(reach(camera, place.origin, size), 0.5f);
+    }
+    // A perspective camera looking at the origin, the model off to one side: framing backs the
+    // camera off until the whole model is in sight.
+    D3Camera aside = Low(kD3CameraPerspective, {0, 3, 30}, {0, 3, 0});
+    ASSERT_TRUE(aside.FrameModel(model));
+    reach(aside, place.origin, size);
+  }
 }
 
 TEST_F(CameraTest, FrameModelKeepsTheMinimumTargetDistance) {

@@ -2,7 +2,9 @@
 // commands and the plug-in manager's part in its life.
 #include "../window/SceneWindowFixture.h"
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -404,6 +406,97 @@ TEST_F(SceneDocumentTest, CommandsOfTheScene) {
   EXPECT_EQ(AlertIds(), std::vector<int>{DUModelDocument::kContentsAlert});
 }
 
+TEST_F(SceneDocumentTest, AChangedWalkThroughAsksAndRevertBringsBackTheSavedOneAlone) {
+  DUModelDocument* scene = NewScene();
+  D3MovieSequence& movie = scene->GetModel().Movie();
+  // Frames of the scene's own view, told apart by their durations.
+  const auto frame = [scene](std::int32_t duration) {
+    TQ3CameraObject camera = nullptr;
+    Q3View_GetCamera(Pane(scene)->GetScene().View(), &camera);
+    D3Object held(camera);
+    D3KeyFrame made(camera);
+    made.SetDuration(duration);
+    return made;
+  };
+  const auto durations = [&movie] {
+    std::vector<std::int32_t> all;
+    for (const D3KeyFrame& each : movie.Frames()) all.push_back(each.Duration());
+    return all;
+  };
+  movie.InsertAfterCurrent(frame(1));
+  movie.InsertAfterCurrent(frame(2));
+  AnswerSaveWith(temp.Path("walk.3dmf"));
+  ASSERT_TRUE(scene->DoSave());
+  ASSERT_FALSE(scene->IsChanged());
+  // A frame recorded after the save is a change the close asks about.
+  movie.InsertAfterCurrent(frame(3));
+  EXPECT_TRUE(scene->IsChanged());
+  vlalert::ClearLog();
+  answers = {3};  // cancel
+  ASSERT_FALSE(Director(scene)->Close(false));
+  EXPECT_EQ(AlertIds(), std::vector<int>{kSaveChangesAlert});
+  // Reverted: the saved frames, once each.
+  scene->Revert();
+  EXPECT_EQ(durations(), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_FALSE(scene->IsChanged());
+  // A scene never saved reverts to an empty one, walk-through and all.
+  DUModelDocument* untitled = NewScene("Other");
+  untitled->GetModel().Movie().InsertAfterCurrent(frame(4));
+  untitled->Revert();
+  EXPECT_TRUE(untitled->GetModel().Movie().IsEmpty());
+  EXPECT_FALSE(untitled->IsChanged());
+}
+
+TEST_F(SceneDocumentTest, TheSceneMenuCarriesTheDocumentsCommandsAndLeavesWithTheLastSceneWindow) {
+  DUModelDocument* scene = NewScene();
+  Director(scene)->ActivateWindow();
+  app->UpdateAllMenus();
+  ASSERT_TRUE(gMenuManager->IsInMenuBar(160));
+  // Each of the document's commands sits in the scene menu or one of its submenus, enabled.
+  for (long command : {10002L, 10004L, 10005L, 10006L, 10007L, 10008L, 10110L, 13500L, 13506L, 13507L, 14500L, 14501L,
+                       14502L, 14503L}) {
+    SInt16 menu = 0, item = 0;
+    EXPECT_TRUE(gMenuManager->FindMenuItem(command, &menu, &item)) << command;
+    EXPECT_TRUE(menu == 160 || (menu >= 163 && menu <= 167)) << command << " in menu " << menu;
+    EXPECT_TRUE(gMenuManager->IsCommandEnabled(command)) << command;
+  }
+  // The tool option now checked.
+  scene->DoCommand(14502);
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsCommandChecked(14501));
+  EXPECT_TRUE(gMenuManager->IsCommandChecked(14502));
+  EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Scene", {"Tool Movement"}),
+                                     VL_GOLDEN("scene-menu.png"), {.channel = 8, .share = 0.01}));
+
+  // A second scene keeps the menu when the first closes; it leaves with the last one.
+  const auto renderers = [] {
+    std::vector<std::string> texts;
+    for (const MenuItemRecord& item : gMenuManager->GetMenuByID(161)->items) texts.push_back(item.text);
+    return texts;
+  };
+  const std::vector<std::string> built = renderers();
+  DUModelDocument* other = NewScene("Other");
+  Director(other)->DoCommand(DUSceneDirector::cmdNewWindow);
+  EXPECT_TRUE(scene->CloseWithoutAsking());
+  app->UpdateAllMenus();
+  EXPECT_TRUE(gMenuManager->IsInMenuBar(160));
+  EXPECT_TRUE(Director(other, 2)->Close(false));
+  EXPECT_TRUE(gMenuManager->IsInMenuBar(160));
+  EXPECT_TRUE(other->CloseWithoutAsking());
+  app->UpdateAllMenus();
+  EXPECT_FALSE(gMenuManager->IsInMenuBar(160));
+  // A new scene brings it back, its renderer menu as it was built.
+  DUModelDocument* again = NewScene("Again");
+  Director(again)->ActivateWindow();
+  app->UpdateAllMenus();
+  EXPECT_TRUE(gMenuManager->IsInMenuBar(160));
+  EXPECT_EQ(renderers(), built);
+  SInt16 menu = 0, item = 0;
+  ASSERT_TRUE(gMenuManager->FindMenuItem(16100, &menu, &item));
+  EXPECT_EQ(gMenuManager->GetMenuByID(menu)->items[std::size_t(item - 1)].submenuId, 161);
+  EXPECT_TRUE(gMenuManager->IsCommandEnabled(10110));
+}
+
 TEST_F(SceneDocumentTest, TheViewsMenuListsTheSavedViews) {
   VLDocument* native = OpenHouse();
   DUModelDocument* scene = Translate(native);
@@ -420,7 +513,17 @@ TEST_F(SceneDocumentTest, TheViewsMenuListsTheSavedViews) {
   Str255 text;
   ASSERT_TRUE(gMenuManager->GetCommandText(6512, text));
   EXPECT_EQ(PStrToStd(text), "View 12");
-  // A saved view, an unsaved one (in italics) and the numbered new one, each with its key.
+  // One key names one command: Plan, Axonometric and Perspective keep 1 to 3, and a saved view
+  // takes its digit only when no other item of the menu bar has it.
+  std::map<char, std::vector<long>> keys;
+  for (SInt16 id : gMenuManager->MenuBarIds())
+    for (const MenuItemRecord& item : gMenuManager->GetMenuByID(id)->items)
+      if (item.keyEquivalent != 0) keys[char(std::toupper(item.keyEquivalent))].push_back(item.command);
+  for (const auto& [key, commands] : keys) EXPECT_EQ(commands.size(), 1u) << "key " << key;
+  EXPECT_EQ(keys['1'], std::vector<long>{6000});
+  EXPECT_EQ(keys['3'], std::vector<long>{6003});
+  EXPECT_EQ(keys['4'], std::vector<long>{6504});
+  // A saved view, an unsaved one (in italics) and the numbered new one, each key named once.
   EXPECT_TRUE(vltest::PictureMatches(vltest::OpenMenuPicture("Views", {}), VL_GOLDEN("views-menu.png"),
                                      {.channel = 8, .share = 0.01}));
   scene->DirectorDeactivated(Director(scene));

@@ -295,7 +295,8 @@ TEST_F(ModelFile, MovieGroupsSettleTheirSettingsAndFollowTheCurrentFrame) {
     SCOPED_TRACE(testing::Message() << c.timeBase << " " << c.rate);
     Obj group = MovieGroup(c.timeBase, c.rate, {5, 6});
     D3Model& model = NewModel();
-    // A model whose movie holds frames, as reverting a document reads into one.
+    // A model whose movie holds frames: the reader adds the file's after the current one, as
+    // the walk-through import does (a reverted document empties its movie first).
     Obj a = modeltest::Camera(1), b = modeltest::Camera(2);
     model.Movie().InsertAfterCurrent(D3KeyFrame(a.get()));
     model.Movie().InsertAfterCurrent(D3KeyFrame(b.get()));

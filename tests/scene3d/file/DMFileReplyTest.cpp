@@ -56,7 +56,7 @@ TEST_F(FileReplies, EachDialogOffersItsTypesInOrder) {
   };
   const Case cases[] = {{6000, {"3DMF", "3DTX"}},
                         {6011, {"PICT"}},
-                        {6012, {"BMP ", "JPEG", "GIF ", "PCX ", "PNG ", "TIFF", "PICT"}}};
+                        {6012, {" BMP", "JPEG", " GIF", " PCX", " PNG", "TIFF", "PICT"}}};
   for (const Case& c : cases) {
     Answering answering("");
     DMFileReply reply;

@@ -60,13 +60,16 @@ class ReplyApp : public CApplication {
     D3ModelFile::WriteModel(model, file.FileObject(), nullptr);
     file.Close(true);
   }
-  // Notes the size and depth the export dialog settled on.
+  // Notes the size and depth the export dialog settled on, and the file's type and name.
   static void ExportImage(SInt16 depth) {
     DMExportPICTReply reply(400, 300, 0, FourCC("VLMR"), depth);
     reply.AskFile(6012, Str255("Export the image as:"), Str255("View.bmp"));
     std::ofstream out("export.txt", std::ios::app);
     out << (reply.IsGood() ? "good" : "cancelled") << " scale " << reply.GetScale() << " depth " << reply.GetDepth()
-        << " choice " << reply.GetSizeChoice() << "\n";
+        << " choice " << reply.GetSizeChoice();
+    if (reply.IsGood())
+      out << " type '" << vlfiles::TypeToText(reply.GetFileType()) << "' " << PStrToStd(reply.GetFile().name);
+    out << "\n";
   }
 };
 
@@ -104,6 +107,13 @@ class FileReplyScripts : public ::testing::Test {
       return static_cast<CApplication*>(app);
     });
   }
+  // What the test program noted of each image export.
+  static std::string ExportNotes() {
+    std::ifstream in("export.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
   static std::string Head(const std::string& path, std::size_t count) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes(count, '\0');
@@ -128,14 +138,22 @@ TEST_F(FileReplyScripts, TheTypeOrTheTextRadioChoosesTextAndTheBinaryRadioBinary
 
 TEST_F(FileReplyScripts, ExportFieldsFollowEachOtherAndRefuseLettersAndOversizedScales) {
   ASSERT_EQ(Run("export_image.vls"), 0);
-  std::ifstream in("export.txt");
-  std::stringstream text;
-  text << in.rdbuf();
   // 32767 / 400 pixels at most; the width field was the last one typed in.
-  EXPECT_EQ(text.str(),
-            "good scale 81.9175 depth 8 choice 16\n"
+  EXPECT_EQ(ExportNotes(),
+            "good scale 81.9175 depth 8 choice 16 type ' BMP' view.bmp\n"
             // A depth the pop-up does not offer becomes its last entry's.
             "cancelled scale 1 depth 32 choice 13\n");
+}
+
+TEST_F(FileReplyScripts, TheImageFilesNameAndTypeAgree) {
+  ASSERT_EQ(Run("export_image_names.vls"), 0);
+  EXPECT_EQ(ExportNotes(),
+            // A name typed with another offered type's extension takes that type.
+            "good scale 1 depth 32 choice 13 type ' PNG' scene.png\n"
+            "good scale 1 depth 32 choice 13 type 'JPEG' scene.jpg\n"
+            // A type chosen in the pop-up gives the name its extension.
+            "good scale 1 depth 32 choice 13 type ' PNG' View.png\n"
+            "good scale 1 depth 32 choice 13 type 'TIFF' View.tif\n");
 }
 
 }  // namespace

@@ -49,9 +49,10 @@ TEST_F(ModelTest, NextViewNumberIsTheFirstUnusedUpToFifty) {
     std::vector<int> ids;
     std::int16_t next;
   };
-  std::vector<int> all;
+  std::vector<int> all, allButLast;
   for (int i = 1; i <= 50; ++i) all.push_back(i);
-  const Case cases[] = {{{}, 1}, {{1, 2, 3}, 4}, {{1, 2, 4}, 3}, {{2}, 1}, {all, -1}};
+  allButLast.assign(all.begin(), all.end() - 1);
+  const Case cases[] = {{{}, 1}, {{1, 2, 3}, 4}, {{1, 2, 4}, 3}, {{2}, 1}, {allButLast, 50}, {all, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ids.size());
     D3Model& model = NewModel();

@@ -1,6 +1,7 @@
 // The walk-through movie: key frames and their elements, the current frame through inserts,
 // removals and set-current, the walk-through error, and the movie group in 3DMF files.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,75 @@ TEST_F(MovieSequence, RemovingMovesTheCurrentFrameAsItMust) {
   EXPECT_TRUE(single.Current() == single.FramePositionAt(0));
 }
 
+TEST_F(MovieSequence, TheListenerHearsEachChangeAFileKeepsAndNothingElse) {
+  struct Case {
+    const char* what;
+    std::function<void(D3MovieSequence&)> change;
+    int told;
+  };
+  D3KeyFrameList two;
+  two.push_back(Frame(7));
+  two.push_back(Frame(8));
+  const Case cases[] = {
+      {"insert", [](D3MovieSequence& m) { m.InsertAfterCurrent(Frame(9)); }, 1},
+      {"insert a list", [&two](D3MovieSequence& m) { m.InsertListAfterCurrent(two); }, 1},
+      {"insert an empty list", [](D3MovieSequence& m) { m.InsertListAfterCurrent({}); }, 0},
+      {"remove", [](D3MovieSequence& m) { m.Remove(2); }, 1},
+      {"remove the current first frame", [](D3MovieSequence& m) {
+         m.SetCurrent(0);
+         m.Remove(0);
+       }, 1},
+      {"remove past the end", [](D3MovieSequence& m) { m.Remove(5); }, 0},
+      {"clear", [](D3MovieSequence& m) { m.Clear(); }, 1},
+      {"reset", [](D3MovieSequence& m) {
+         m.SetTimeBase(30);
+         m.Reset();
+       }, 3},
+      {"another frame",
+       [](D3MovieSequence& m) { modeltest::ChangeFrame(m, 1, [](D3KeyFrame& f) { f.SetCaption("Hall"); }); }, 1},
+      {"the same frame", [](D3MovieSequence& m) { m.SetFrameAt(1, m.FrameAt(1)); }, 0},
+      {"another time base and rate", [](D3MovieSequence& m) {
+         m.SetTimeBase(24);
+         m.SetFramesPerSecond(30);
+       }, 2},
+      {"the same time base and rate", [](D3MovieSequence& m) {
+         m.SetTimeBase(60);
+         m.SetFramesPerSecond(15);
+       }, 0},
+      {"the current frame", [](D3MovieSequence& m) {
+         m.SetCurrent(1);
+         m.SetCurrent(-1);
+       }, 0},
+      {"the compressor", [](D3MovieSequence& m) { m.SetCompressor(Q3FourCC("cvid")); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D3MovieSequence movie;
+    FillFive(&movie);
+    int told = 0;
+    movie.SetChangeListener([&told] { ++told; });
+    c.change(movie);
+    EXPECT_EQ(told, c.told);
+  }
+  // Each frame edit the dialogs make is one of these changes.
+  D3MovieSequence movie;
+  FillFive(&movie);
+  int told = 0;
+  movie.SetChangeListener([&told] { ++told; });
+  const std::function<void(D3KeyFrame&)> edits[] = {
+      [](D3KeyFrame& f) { f.SetDuration(99); },
+      [](D3KeyFrame& f) { f.SetInterpolation(2); },
+      [](D3KeyFrame& f) {
+        TQ3ViewPlaneCameraData data = f.ViewPlaneData();
+        data.cameraData.placement.pointOfInterest.y += 1;
+        f.SetViewPlaneData(data);
+      },
+  };
+  for (const auto& edit : edits) modeltest::ChangeFrame(movie, 3, edit);
+  EXPECT_EQ(told, 3);
+  EXPECT_THROW(movie.SetFrameAt(5, Frame(1)), walkthrough::error);
+}
+
 TEST_F(MovieSequence, FrameAtPastTheLastFrameThrowsTheWalkThroughError) {
   D3MovieSequence movie;
   FillFive(&movie);
@@ -265,9 +335,9 @@ TEST_F(MovieSequence, WrittenAndReadBackKeepsFramesAndSettings) {
     SCOPED_TRACE(mode);
     D3MovieSequence movie;
     FillFive(&movie);
-    movie.FrameAt(1).SetCaption("Stair");
-    movie.FrameAt(3).SetInterpolation(2);
-    movie.FrameAt(4).SetInterpolation(4);
+    modeltest::ChangeFrame(movie, 1, [](D3KeyFrame& frame) { frame.SetCaption("Stair"); });
+    modeltest::ChangeFrame(movie, 3, [](D3KeyFrame& frame) { frame.SetInterpolation(2); });
+    modeltest::ChangeFrame(movie, 4, [](D3KeyFrame& frame) { frame.SetInterpolation(4); });
     movie.SetTimeBase(30);
     movie.SetFramesPerSecond(24);
     movie.SetCompressor(Q3FourCC("cvid"));

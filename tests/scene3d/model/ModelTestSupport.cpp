@@ -42,6 +42,12 @@ Obj Camera(float x) {
   return Obj(Q3ViewPlaneCamera_New(&data));
 }
 
+void ChangeFrame(D3MovieSequence& movie, std::int32_t index, const std::function<void(D3KeyFrame&)>& change) {
+  D3KeyFrame copy = movie.FrameAt(index);
+  change(copy);
+  movie.SetFrameAt(index, copy);
+}
+
 Obj LightGroup(std::initializer_list<TQ3Object> lights) {
   Obj group(Q3LightGroup_New());
   for (TQ3Object light : lights) Q3Group_AddObject(group, light);

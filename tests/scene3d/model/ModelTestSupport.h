@@ -3,6 +3,7 @@
 // scene does, counted in what the model asks of them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ Obj LightGroup(std::initializer_list<TQ3Object> lights);
 Obj PointLight(TQ3Point3D location);
 Obj SpotLight(TQ3Point3D location);
 Obj AmbientLight();
+// The movie's frame at the index changed as a user's edit changes it: a copy changed, put back.
+void ChangeFrame(D3MovieSequence& movie, std::int32_t index, const std::function<void(D3KeyFrame&)>& change);
 
 class TestScene : public D3ModelScene {
  public:

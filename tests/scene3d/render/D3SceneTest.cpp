@@ -130,6 +130,44 @@ TEST_F(SceneTest, SelectingTheCurrentKindOrSavedViewChangesNothing) {
   EXPECT_EQ(current.get(), scene.CameraSlot(kD3CameraPerspective).Get());
 }
 
+TEST_F(SceneTest, EachLightCommandChangesTheLightsOnceAndTellsTheWindows) {
+  struct Case {
+    const char* what;
+    void (*change)(D3Scene&);
+    bool on;
+    float brightness, sunShare;  // changes from before
+  };
+  const Case cases[] = {
+      {"lights off", [](D3Scene& s) { s.ToggleLights(); }, false, 0.0f, 0.0f},
+      {"brighter", [](D3Scene& s) { s.AdjustBrightness(0.1f); }, true, 0.1f, 0.0f},
+      {"darker", [](D3Scene& s) { s.AdjustBrightness(-0.1f); }, true, -0.1f, 0.0f},
+      {"more sun", [](D3Scene& s) { s.AdjustSunShare(0.1f); }, true, 0.0f, 0.1f},
+      {"less sun", [](D3Scene& s) { s.AdjustSunShare(-0.1f); }, true, 0.0f, -0.1f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D3Scene& scene = NewScene(1);
+    ASSERT_EQ(ViewNumber(scene), 1);
+    q3test::Obj group;
+    Q3View_GetLightGroup(scene.View(), group.out());
+    D3LightGroup lights(Q3Shared_GetReference(group));
+    ASSERT_TRUE(lights.IsOn());
+    const float brightness = lights.GetBrightness(), sunShare = lights.GetSunShare();
+    Watcher watcher(scene);
+    const std::uint32_t changes = scene.ChangeCount();
+    c.change(scene);
+    // The windows of the scene hear of it once and draw it anew (their stamp holds the count).
+    EXPECT_EQ(watcher.count, 1);
+    EXPECT_EQ(scene.ChangeCount(), changes + 1);
+    EXPECT_EQ(lights.IsOn(), c.on);
+    if (c.on) {
+      EXPECT_NEAR(lights.GetBrightness(), brightness + c.brightness, 1e-5f);
+      EXPECT_NEAR(lights.GetSunShare(), sunShare + c.sunShare, 1e-5f);
+    }
+    EXPECT_EQ(ViewNumber(scene), -1) << "no longer the saved view's lights";
+  }
+}
+
 TEST_F(SceneTest, ViewNumberIsMinusOneWhenTheCameraLacksIt) {
   D3Scene& scene = NewScene(1);
   EXPECT_EQ(ViewNumber(scene), 1);

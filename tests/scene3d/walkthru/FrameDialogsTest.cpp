@@ -4,6 +4,7 @@
 // looks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Alerts.h"
@@ -13,6 +14,7 @@
 #include "CRadioControl.h"
 #include "CView.h"
 #include "Commands.h"
+#include "DCObserver.h"
 #include "Dialogs.h"
 #include "GoldenTest.h"
 #include "Measurement.h"
@@ -66,8 +68,10 @@ class FrameDialogs : public WalkThruFixture {
 
 TEST_F(FrameDialogs, FramePropertiesShowsTheFrameAndOkStoresItsFields) {
   Show(3);
-  Movie().FrameAt(1).SetCaption("Porch");
-  Movie().FrameAt(1).SetInterpolation(2);
+  modeltest::ChangeFrame(Movie(), 1, [](D3KeyFrame& frame) {
+    frame.SetCaption("Porch");
+    frame.SetInterpolation(2);
+  });
   auto director = FrameDirector(1);
   EXPECT_EQ(Text(director.get(), Fields::kCaptionItem), "Porch");
   EXPECT_EQ(Text(director.get(), Fields::kNumberItem), "1");
@@ -196,7 +200,7 @@ TEST_F(FrameDialogs, DoubleClickRunsFramePropertiesWithTheFlagSet) {
 
 TEST_F(FrameDialogs, GroupPropertiesChangeOnlyTheFilledFieldsOfTheSelectedFrames) {
   Show(4);
-  Movie().FrameAt(1).SetInterpolation(2);
+  modeltest::ChangeFrame(Movie(), 1, [](D3KeyFrame& frame) { frame.SetInterpolation(2); });
   SelectRows({1, 3});
   auto director = GroupDirector();
   EXPECT_EQ(Text(director.get(), CGroupFramePropertyDialog::kCountItem), "2");
@@ -269,6 +273,70 @@ TEST_F(FrameDialogs, MovieOptionsKeepTheirLimitsAndSetTheDefaultDuration) {
   gWalkThruEditor->DoCommand(CQD3DWalkThruDirector::cmdRecord);
   gWalkThruEditor->DoCommand(CQD3DWalkThruDirector::cmdEndRecording);
   EXPECT_EQ(Movie().FrameAt(Movie().CurrentIndex()).Duration(), 60);
+}
+
+TEST_F(FrameDialogs, EveryEditOfTheWalkThroughIsToldToTheModelWithoutDrawingAgain) {
+  // The model's observers (its document among them) hear of each edit; the scenes draw nothing
+  // anew, since the model's change count stays.
+  class Listener : public DCObserver {
+   public:
+    explicit Listener(D3Model& model) { Observe(&model); }
+    void Update(DCSubject*) override { ++told; }
+    int told = 0;
+  } listener(*model);
+  CQD3DCameraTable* table = nullptr;
+  const struct {
+    const char* what;
+    std::function<void()> edit;
+  } edits[] = {
+      {"record", [] {
+         gWalkThruEditor->DoCommand(CQD3DWalkThruDirector::cmdRecord);
+         gWalkThruEditor->DoCommand(CQD3DWalkThruDirector::cmdEndRecording);
+       }},
+      {"frame properties", [this] {
+         auto director = FrameDirector(1);
+         SetText(director.get(), Fields::kDurationItem, "45");
+         director->DoCommand(cmdOK);
+       }},
+      {"group frame properties", [this] {
+         SelectRows({0, 2});
+         auto director = GroupDirector();
+         SetText(director.get(), Fields::kEyeXItem, "7");
+         director->DoCommand(cmdOK);
+       }},
+      {"movie options", [this] {
+         auto director = OptionDirector();
+         SetText(director.get(), COptionDialog::kRateItem, "24");
+         director->DoCommand(cmdOK);
+       }},
+      {"cut", [this, &table] {
+         SelectRows({1});
+         table->DoCommand(cmdCut);
+       }},
+      {"paste", [&table] { table->DoCommand(cmdPaste); }},
+      {"delete", [this] {
+         SelectRows({0});
+         gWalkThruEditor->DoCommand(CQD3DWalkThruDirector::cmdDeleteFrames);
+       }},
+  };
+  Show(3);
+  table = Table();
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.what);
+    const std::uint32_t changes = model->ChangeCount();
+    listener.told = 0;
+    e.edit();
+    EXPECT_GE(listener.told, 1);
+    EXPECT_EQ(model->ChangeCount(), changes);
+  }
+  // Looking at the frames changes nothing.
+  listener.told = 0;
+  gWalkThruEditor->DoCommand(CQD3DWalkThruDirector::cmdApply);
+  gWalkThruEditor->DoCommand(CQD3DWalkThruDirector::cmdStep);
+  table->DoCommand(cmdCopy);
+  auto director = FrameDirector(0);
+  director->DoCommand(cmdOK);
+  EXPECT_EQ(listener.told, 0);
 }
 
 TEST_F(FrameDialogs, CompressorRadiosShowTheStoredCodeAndNeverChangeIt) {

@@ -93,6 +93,7 @@ TEST_F(ScenePaneWalkThru, ClosingTheShownWindowLeavesTheEditorEmpty) {
   Activate(Pane(first));
   gWalkThruEditor->DoCommand(Editor::cmdRecord);
   ASSERT_EQ(gWalkThruEditor->GetTable()->CountRows(), 1);
+  answers = {2};  // the recorded frame changed the scene: closed without saving
   EXPECT_TRUE(Director(first)->Close(false));
   ASSERT_NE(gWalkThruEditor, nullptr);
   EXPECT_EQ(gWalkThruEditor->GetScene(), nullptr);

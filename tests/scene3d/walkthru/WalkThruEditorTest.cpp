@@ -258,7 +258,7 @@ TEST_F(WalkThruEditor, PlayShowsEachFrameForItsDurationAndEndsIdle) {
 TEST_F(WalkThruEditor, ExportedFramesImportAfterTheCurrentFrameOfAnotherScene) {
   for (int i = 0; i < 3; ++i)
     model->Movie().InsertAfterCurrent(Frame(float(i), 10 + i, ("Shot " + std::to_string(i)).c_str()));
-  model->Movie().FrameAt(1).SetInterpolation(2);
+  modeltest::ChangeFrame(model->Movie(), 1, [](D3KeyFrame& frame) { frame.SetInterpolation(2); });
   model->Movie().SetTimeBase(24);
   vltest::TempFolder temp;
   const std::string path = temp.Path("walk.3dmf");

@@ -99,11 +99,14 @@ TEST_F(PaneCommandsTest, TheRendererMenuIsBuiltOnceAndTheEngineMenuWithTheIntera
 }
 
 // The wireframe renderer shows no lights and draws lines: the light and interpolation commands
-// stay off; the interactive renderer offers both, with the scene's styles checked.
+// stay off (the lights submenu itself stays on for the model's lamps, which the document offers
+// with any renderer); the interactive renderer offers both, with the scene's styles checked.
 TEST_F(PaneCommandsTest, MarksFollowTheRendererCameraAndStyles) {
   pane->GetScene().ChangeRenderer(kQ3RendererTypeWireFrame);
   UpdateMenus(pane);
-  for (long command = 13500; command <= 13505; ++command) EXPECT_FALSE(Enabled(command)) << command;
+  for (long command = 13501; command <= 13505; ++command) EXPECT_FALSE(Enabled(command)) << command;
+  EXPECT_TRUE(Enabled(13500));
+  EXPECT_TRUE(Enabled(13506));
   EXPECT_FALSE(Checked(13501));
   for (long command = 16300; command <= 16303; ++command) {
     EXPECT_FALSE(Enabled(command)) << command;

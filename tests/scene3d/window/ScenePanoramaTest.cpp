@@ -14,13 +14,6 @@
 
 namespace {
 
-// Takes the commands sent to the command target.
-class CommandRecorder : public CBureaucrat {
- public:
-  void DoCommand(long command) override { commands.push_back(command); }
-  std::vector<long> commands;
-};
-
 // Holds the button down while the program polls it, moving the mouse along the points (global
 // coordinates), one step for each poll, then lets go.
 class DragSource : public vlui::EventSource {
@@ -210,16 +203,14 @@ TEST_F(ScenePanoramaTest, ADragRendersAtMostOncePerMouseStep) {
 
 TEST_F(ScenePanoramaTest, AZoomClickZoomsInByTwoAndADraggedBoxSelectsTheMoveTool) {
   SetTool(DUScenePanorama::kToolZoomBox);
-  CommandRecorder recorder;
-  recorder.IBureaucrat(nullptr);
-  gCommandTarget = &recorder;
+  // The press makes the pane the command target: the command goes up from it to the document.
   const float before = pane->GetScene().GetZoomRatio();
   Drag({Point{120, 150}, Point{122, 153}});  // within 4 pixels: a click
+  EXPECT_TRUE(pane->IsCommandTarget());
   EXPECT_NEAR(pane->GetScene().GetZoomRatio() / before, 2.0f, 0.01f);
-  EXPECT_TRUE(recorder.commands.empty());
+  EXPECT_EQ(document->GetCameraTool(), DUScenePanorama::kToolZoomBox);
   Drag({Point{50, 60}, Point{70, 80}, Point{150, 140}});
-  EXPECT_EQ(recorder.commands, std::vector<long>{DUScenePanorama::kMoveToolCommand});
-  gCommandTarget = nullptr;
+  EXPECT_EQ(document->GetCameraTool(), 1);
 }
 
 TEST_F(ScenePanoramaTest, ANewSceneWindowAndTheZoomBoxWithTheOptionCross) {
