@@ -564,6 +564,13 @@ int HeadlessBackend::Finish() {
       std::fprintf(log, "%s:%d: warning: %s was shown to take this answer\n", script.name.c_str(), a.line, what.c_str());
   }
   answers.clear();
+  // A program that quit by itself before the script's end never ran the rest: its expectations
+  // would pass unchecked.
+  if (!quitPosted && next < script.lines.size()) {
+    std::fprintf(log, "%s:%d: the program quit before this line: it and the %zu line(s) after it never ran\n",
+                 script.name.c_str(), script.lines[next].line, script.lines.size() - next - 1);
+    ++failures;
+  }
   std::fflush(log);
   return failures > 0 ? kStatusExpectFailed : kStatusOk;
 }

@@ -66,7 +66,8 @@ class HeadlessBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool GetData(const std::string& type, std::vector<unsigned char>* bytes) override;
   void SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items) override;
 
-  // After the run: warns about answers no alert or dialog took; the status of the run so far.
+  // After the run: warns about answers no alert or dialog took, fails a run whose program quit
+  // before the script's last line; the status of the run so far.
   int Finish();
   int FailedExpectations() const { return failures; }
   Boolean QuitPosted() const { return quitPosted; }

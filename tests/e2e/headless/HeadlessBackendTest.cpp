@@ -250,6 +250,16 @@ TEST_F(HeadlessRunTest, AProgramThatDoesNotQuitIsEnded) {
   EXPECT_NE(Log().find("the program did not quit at the end of the script"), std::string::npos);
 }
 
+TEST_F(HeadlessRunTest, AProgramThatQuitsBeforeTheScriptsEndFailsTheRun) {
+  // The quit command of line 2 ends the program; lines 3 and 4 would otherwise pass unchecked.
+  EXPECT_EQ(Run("command 2001\ncommand 1\nexpect alert 2002\ncommand 2001\n"), vlheadless::kStatusExpectFailed);
+  EXPECT_NE(Log().find(":3: the program quit before this line: it and the 1 line(s) after it never ran"),
+            std::string::npos)
+      << Log();
+  // Quitting on the last line leaves nothing unrun.
+  EXPECT_EQ(Run("command 2001\ncommand 1\n"), vlheadless::kStatusOk) << Log();
+}
+
 TEST_F(HeadlessRunTest, AProgramWaitingForInputThatNeverComesIsEnded) {
   EXPECT_EQ(Run("command 7100\n"), vlheadless::kStatusNoQuit);
   EXPECT_NE(Log().find("the program waits for input the script does not give"), std::string::npos);
