@@ -299,6 +299,40 @@ TEST(EntityImport, DamagedMeshesAndBlocksAreRefused) {
   }
 }
 
+TEST(EntityImport, EveryMeshLeftOutIsCountedInTheNotice) {
+  // Counts are read in 16 bits: 65536 arrives as 0, 65537 as 1. The group text is written as the
+  // file gives it, past what the builder's int would say of it.
+  const auto mesh = [](const std::string& m, const std::string& n, int vertices) {
+    Dxf made;
+    made.E("POLYLINE").I(66, 1).P(10, 0, 0).I(70, 16).G(71, m).G(72, n);
+    for (int k = 0; k < vertices; ++k) made.E("VERTEX").P(10, k, k % 2).I(70, 64);
+    return made.E("SEQEND");
+  };
+  const struct {
+    const char* name;
+    Dxf entities;
+    LeftOutReason reason;
+  } cases[] = {
+      {"65536 x 65536 vertices", mesh("65536", "65536", 4), LeftOutReason::kDamaged},
+      {"65537 x 65537 vertices", mesh("65537", "65537", 4), LeftOutReason::kDamaged},
+      {"no vertex count", mesh("0", "3", 3), LeftOutReason::kDamaged},
+      {"a negative count", mesh("-2", "2", 4), LeftOutReason::kDamaged},
+      {"fewer vertices than M x N", mesh("3", "4", 11), LeftOutReason::kDamaged},
+      {"more than 32767 vertices", mesh("200", "200", 3), LeftOutReason::kSize},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vltest::TempFolder folder;
+    modeltest::ShownPhase phase("0");
+    // A line after the mesh comes in: the mesh's vertices are passed over whole.
+    const Imported imported = ImportDrawing(folder, DrawingFile(Dxf().Add(c.entities).E("LINE").P(10, 0, 0).P(11, 1, 0)));
+    EXPECT_FALSE(imported.readError) << imported.reason;
+    EXPECT_EQ(imported.objects.size(), 1u);
+    EXPECT_EQ(imported.notice.LeftOutCount(), 1);
+    EXPECT_EQ(imported.notice.Count(c.reason, "POLYLINE"), 1);
+  }
+}
+
 TEST(EntityImport, PolyfaceKeepsTheFacesThatNameItsVertices) {
   vltest::TempFolder folder;
   modeltest::ShownPhase phase("0");
