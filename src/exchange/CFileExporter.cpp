@@ -11,6 +11,8 @@
 #include "DwgFormat.h"
 #include "ExchangeOptions.h"
 #include "FilePaths.h"
+#include "FileRefusals.h"
+#include "ImportNotice.h"
 #include "ObjectList.h"
 #include "Unwinding.h"
 #include "VLUser3DObject.h"
@@ -103,7 +105,7 @@ void CFileExporter::ExportDrawing(bool ofView, TQ3GroupObject group) {
         }
         // A save that fails keeps the old file (it writes beside it) and is told as any failure
         // to write the file, never passed off as done.
-        if (!exporter.Save(path.c_str())) ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
+        if (!exporter.Save(path.c_str())) RefuseWriting(path, exporter.saveError);
       },
       [&](std::exception_ptr failure) {
         if (ofView && refreshView) refreshView();
@@ -111,6 +113,15 @@ void CFileExporter::ExportDrawing(bool ofView, TQ3GroupObject group) {
       });
   if (written && ofView && refreshView) refreshView();
   if (written && !exporter.leftOut.empty()) TellWhatWasLeftOut(exporter, reply);
+}
+
+void CFileExporter::RefuseWriting(const std::string& path, OSErr err) {
+  DETException failure(kDEErrorErrorWritingFile, err);
+  // The alert names the file, then the folder or file that refused where the error alone cannot.
+  const std::string refusal = WriteRefusal(err, path).Std();
+  const std::string message = QuotedFileName(path) + " was not written." + (refusal.empty() ? "" : " " + refusal);
+  PStrCopy(gErrorMessage, Str255(message));
+  throw failure;
 }
 
 void CFileExporter::TellWhatWasLeftOut(const DXFExporter& exporter, const FileReply& reply) {

@@ -15,6 +15,7 @@
 #include "Q3Geometry.h"
 #include "Q3Group.h"
 #include "SaveDrawing.h"
+#include "ToolkitContext.h"
 #include "VLViewTransform.h"
 
 namespace {
@@ -290,10 +291,15 @@ void DXFExporter::NoteWhatTheVersionHolds() {
 }
 
 bool DXFExporter::Save(const char* path) {
+  saveError = ioErr;
   if (!drawing) return false;
   NoteWhatTheVersionHolds();
-  if (toolkit::SaveDrawing(drawing, path, toolkit::u8(outputFileKind), std::int16_t(versionCode), 0, 6, 1, 1) == 0)
+  if (toolkit::SaveDrawing(drawing, path, toolkit::u8(outputFileKind), std::int16_t(versionCode), 0, 6, 1, 1) == 0) {
+    if (toolkit::gToolkitContext && toolkit::gToolkitContext->fileError != noErr)
+      saveError = toolkit::gToolkitContext->fileError;
     return false;
+  }
+  saveError = noErr;
   toolkit::CloseDrawing(drawing);
   drawing = nullptr;
   modelSpace = nullptr;

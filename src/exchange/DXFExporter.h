@@ -14,6 +14,7 @@
 
 #include "DXFExchange.h"
 #include "DrawingExporter.h"
+#include "MacTypes.h"
 #include "Q3Types.h"
 
 struct TQ3TriMeshData;
@@ -45,8 +46,11 @@ class DXFExporter : public DXFExchange, public DrawingExporter {
   // Writes the drawing to path in the output file kind and version; on success the drawing is
   // closed and no other call may use it. False leaves the drawing open (and the file as it was).
   // Before it writes, the header's extents become those of the entities the version holds, and
-  // leftOut lists the entities it cannot hold (the file leaves them out).
+  // leftOut lists the entities it cannot hold (the file leaves them out). After a failure,
+  // saveError is the file system's reason (no permission in the folder, a full disk), or ioErr
+  // when the writer itself failed.
   bool Save(const char* path);
+  OSErr saveError = noErr;
   // What the last Save left out because the version cannot hold it: each entity type's DXF
   // name with its count, in the order first met.
   std::vector<std::pair<std::string, int>> leftOut;
