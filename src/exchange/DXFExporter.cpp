@@ -170,7 +170,15 @@ void DXFExporter::LayerNameForObject(TQ3Object object, char* buffer, std::size_t
   Q3Object_Dispose(set);
 }
 
-void DXFExporter::WriteGroup(TQ3GroupObject group) {
+void DXFExporter::WriteGroup(TQ3GroupObject group) { WriteGroupOnLayer(group, ""); }
+
+std::string DXFExporter::SceneLayerName(TQ3Object object, const std::string& enclosing) {
+  char material[100];
+  LayerNameForObject(object, material, sizeof material);
+  return material[0] ? std::string(material) : enclosing;
+}
+
+void DXFExporter::WriteGroupOnLayer(TQ3GroupObject group, const std::string& layer) {
   TQ3GroupPosition position = nullptr;
   if (Q3Group_GetFirstPosition(group, &position) != kQ3Success) return;
   for (; position; Q3Group_GetNextPosition(group, &position)) {
@@ -179,9 +187,7 @@ void DXFExporter::WriteGroup(TQ3GroupObject group) {
     if (Q3Object_IsType(object, kQ3GeometryTypeTriMesh)) {
       TQ3TriMeshData mesh{};
       if (Q3TriMesh_GetData(object, &mesh) == kQ3Success) {
-        char layer[100];
-        LayerNameForObject(object, layer, sizeof layer);
-        SelectLayer(layer);
+        SelectLayer(SceneLayerName(object, layer).c_str());
         workingScale = exportScale;
         if (sceneGeometry == 0)
           WriteMeshLines(mesh);
@@ -192,7 +198,8 @@ void DXFExporter::WriteGroup(TQ3GroupObject group) {
         Q3TriMesh_EmptyData(&mesh);
       }
     } else if (Q3Object_IsType(object, kQ3ShapeTypeGroup)) {
-      WriteGroup(object);
+      // A translated object's material may sit on its group: its members take that layer.
+      WriteGroupOnLayer(object, SceneLayerName(object, layer));
     }
     Q3Object_Dispose(object);
   }

@@ -39,7 +39,8 @@ class DXFExporter : public DXFExchange, public DrawingExporter {
   // polyline above; with flat export a closed 2D polyline at z 0.
   void WriteFaces(const Vector3d* vertices, const FaceRecord* faces, SInt16 faceCount) override;
   // The triangle meshes of a scene group and of its subgroups, each on the layer of its
-  // material, as lines, faces or one polyface mesh by the scene geometry option.
+  // material (of the nearest enclosing group's when it carries none itself; "0" without any),
+  // as lines, faces or one polyface mesh by the scene geometry option.
   void WriteGroup(TQ3GroupObject group);
   // The material name a scene object carries, in the buffer (empty when it carries none).
   void LayerNameForObject(TQ3Object object, char* buffer, std::size_t size);
@@ -81,6 +82,9 @@ class DXFExporter : public DXFExchange, public DrawingExporter {
   std::int16_t AddSeqEnd();
 
  private:
+  void WriteGroupOnLayer(TQ3GroupObject group, const std::string& layer);
+  // The layer of the object's own material, or the enclosing one.
+  std::string SceneLayerName(TQ3Object object, const std::string& enclosing);
   void BeginEntity(std::int16_t type);
   std::int16_t FinishEntity(bool onCurrentLayer);
   void WriteMeshLines(const TQ3TriMeshData& mesh);
