@@ -11,9 +11,17 @@
 //
 // BM_ImportLayers: drawings of n layers, alone and each with one LINE, against one of n LINEs on
 // one layer (n of 40,000 and 200,000): x_lines and x_used are the ratios of the imports.
+//
+// BM_ImportLayersIntoNumberedPhases: the same drawings imported into a document's phases that
+// do not stand at their numbers (1, 2 and 5, as a document whose phases 3 and 4 went), and then
+// every object asked whether it is visible, as each drawing of the view and the model's extents
+// ask it: x_used is the drawing of n used layers over that of n LINEs on one layer (goal: 3).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "BenchClock.h"
@@ -47,14 +55,18 @@ bool LoadAlone(const std::string& path) {
   return loaded;
 }
 
-// A fresh model's phase list, of one shown phase "0", current while it lives.
+// A model's phase list, current while it lives: of one shown phase "0" numbered 1, or of shown
+// phases numbered as given.
 class FreshPhases {
  public:
-  FreshPhases() {
+  explicit FreshPhases(std::initializer_list<std::int32_t> numbers = {1}) {
     PhaseRecord shown;
-    shown.name[0] = 1;
-    shown.name[1] = '0';
-    phases_.Append(&shown, 1);
+    for (std::int32_t number : numbers) {
+      const std::string name = number == 1 ? "0" : "P" + std::to_string(number);
+      shown.name[0] = static_cast<unsigned char>(name.size());
+      std::copy(name.begin(), name.end(), shown.name + 1);
+      phases_.Append(&shown, number);
+    }
     gCurrentPhases = &phases_;
   }
   ~FreshPhases() { gCurrentPhases = nullptr; }
@@ -66,8 +78,9 @@ class FreshPhases {
 };
 
 // Imports the file at scale 1 into a new list (as a document's object list grows), its objects
-// disposed of after; the seconds the import took. `objects` is the count made, -1 on a failure.
-double TimedImport(const std::string& path, long* objects) {
+// disposed of after; the seconds the import took (with, when asked, every object asked whether it
+// is visible). `objects` is the count made, -1 on a failure.
+double TimedImport(const std::string& path, long* objects, bool askVisible = false) {
   VLArray made(VLArray::kPointerSize);
   made.SetBlockSize(50);
   const double start = ThreadSeconds();
@@ -79,6 +92,10 @@ double TimedImport(const std::string& path, long* objects) {
   } catch (...) {
     failed = true;
   }
+  long visible = 0;
+  for (long i = 1; askVisible && i <= made.GetNumItems(); ++i)
+    visible += static_cast<VLUser3DObject*>(made.PointerAt(i))->IsVisible() ? 1 : 0;
+  benchmark::DoNotOptimize(visible);
   const double seconds = ThreadSeconds() - start;
   *objects = failed ? -1 : made.GetNumItems();
   for (long i = 1; i <= made.GetNumItems(); ++i) static_cast<VLUser3DObject*>(made.PointerAt(i))->Dispose();
@@ -181,5 +198,39 @@ void BM_ImportLayers(benchmark::State& state) {
   state.counters["layers/s"] = double(n) * double(state.iterations()) / used;
 }
 BENCHMARK(BM_ImportLayers)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportLayersIntoNumberedPhases(benchmark::State& state) {
+  const std::size_t n = std::size_t(state.range(0));
+  const std::string usedPath = vlbench::WriteTemporaryFile(DxfOfLayersAndLines(n, true, true), "vl-bench-used");
+  const std::string linesPath = vlbench::WriteTemporaryFile(DxfOfLayersAndLines(n, false, true), "vl-bench-lines");
+  if (usedPath.empty() || linesPath.empty()) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  bool failed = false;
+  const auto import = [&](const std::string& path) {
+    const FreshPhases phases{1, 2, 5};
+    long made = 0;
+    const double seconds = TimedImport(path, &made, true);
+    failed = failed || made != long(n);
+    return seconds;
+  };
+  // Each once untimed, so that the timed imports find the heap grown (BM_ImportDxf).
+  import(usedPath);
+  import(linesPath);
+  double used = 0.0, lines = 0.0;
+  for (auto _ : state) {
+    used += import(usedPath);
+    lines += import(linesPath);
+  }
+  for (const std::string& path : {usedPath, linesPath}) std::remove(path.c_str());
+  if (failed) {
+    state.SkipWithError("a drawing did not import whole");
+    return;
+  }
+  state.counters["x_used"] = used / lines;
+  state.counters["layers/s"] = double(n) * double(state.iterations()) / used;
+}
+BENCHMARK(BM_ImportLayersIntoNumberedPhases)->Arg(40000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "internal/Classes.h"
 #include "internal/Metafile.h"
@@ -160,7 +163,10 @@ Ref ReadPolyhedron(ReadContext& ctx, ClassInfo* cls, const Entry& entry) {
 // Triangle meshes.
 constexpr TQ3ObjectType kAttributeArrayPart = Q3FourCC("atar");
 
-// One array of attribute values; surface shaders are held references.
+// One array of attribute values. The values of a class that owns what it holds (a surface shader,
+// an object reference of an application's attribute: the class has a delete method) are the
+// array's own: each is taken through the class's copy method and given back through its delete
+// method, as an attribute set does with its elements.
 struct AttrArray {
   TQ3AttributeType type = 0;
   ClassInfo* cls = nullptr;
@@ -169,13 +175,23 @@ struct AttrArray {
   std::vector<char> use;  // empty: every element has its value
 
   AttrArray() = default;
-  AttrArray(AttrArray&&) = default;
-  AttrArray& operator=(AttrArray&&) = default;
-  ~AttrArray() {
-    if (type != kQ3AttributeTypeSurfaceShader) return;
-    for (TQ3Uns32 i = 0; i < count && (i + 1) * sizeof(TQ3Object) <= data.size(); ++i) Release(Object(i));
+  AttrArray(AttrArray&& other) noexcept { *this = std::move(other); }
+  AttrArray& operator=(AttrArray&& other) noexcept {
+    if (this == &other) return *this;
+    DeleteValues();
+    type = other.type;
+    cls = other.cls;
+    count = std::exchange(other.count, 0);
+    data = std::move(other.data);
+    use = std::move(other.use);
+    holding_ = std::exchange(other.holding_, false);
+    other.data.clear();
+    return *this;
   }
+  ~AttrArray() { DeleteValues(); }
   bool IsShader() const { return type == kQ3AttributeTypeSurfaceShader; }
+  bool Counted() const { return cls && cls->elementSize > 0 && cls->Method(kQ3XMethodTypeElementDelete); }
+  TQ3Uns8* Value(TQ3Uns32 i) { return data.data() + size_t(i) * cls->elementSize; }
   TQ3Object Object(TQ3Uns32 i) const {
     TQ3Object o;
     std::memcpy(&o, data.data() + size_t(i) * sizeof(TQ3Object), sizeof o);
@@ -184,6 +200,27 @@ struct AttrArray {
   void SetObject(TQ3Uns32 i, TQ3Object o) {
     std::memcpy(data.data() + size_t(i) * sizeof(TQ3Object), &o, sizeof o);
   }
+  // Takes each value of a counted class in place through the class's copy method (the bytes are
+  // those of the values copied); a value that cannot be taken is left empty (zero). While it
+  // holds them the class counts as in use, so that it is not unregistered under them.
+  void TakeValues(TQ3XMethodType method) {
+    for (TQ3Uns32 k = 0; k < count; ++k) {
+      std::vector<TQ3Uns8> from(Value(k), Value(k) + cls->elementSize);
+      if (!CopyElementData(cls, method, from.data(), Value(k))) std::memset(Value(k), 0, cls->elementSize);
+    }
+    if (!holding_) ++cls->instances;
+    holding_ = true;
+  }
+
+ private:
+  void DeleteValues() {
+    if (Counted())
+      for (TQ3Uns32 i = 0; i < count && (size_t(i) + 1) * cls->elementSize <= data.size(); ++i)
+        DeleteElementData(cls, Value(i));
+    if (holding_) --cls->instances;
+    holding_ = false;
+  }
+  bool holding_ = false;
 };
 
 // The attribute class of an array type that files can carry.
@@ -220,6 +257,7 @@ bool ImportArrays(const TQ3TriMeshAttributeData* in, TQ3Uns32 n, TQ3Uns32 count,
     } else {
       a.count = count;
       if (count) a.data.assign(bytes, bytes + size_t(count) * cls->elementSize);
+      if (a.Counted()) a.TakeValues(kQ3XMethodTypeElementCopyAdd);
     }
     if (in[i].attributeUseArray) a.use.assign(in[i].attributeUseArray, in[i].attributeUseArray + count);
     arrays.push_back(std::move(a));
@@ -237,8 +275,13 @@ TQ3TriMeshAttributeData* ExportArrays(const std::vector<AttrArray>& arrays) {
     out[i].attributeType = a.type;
     out[i].data = AllocData(a.data.size());
     if (out[i].data && !a.data.empty()) std::memcpy(out[i].data, a.data.data(), a.data.size());
-    if (a.IsShader() && out[i].data)
-      for (TQ3Uns32 k = 0; k < a.count; ++k) Ref::Share(a.Object(k)).release();
+    // The caller's copy holds values of its own, which EmptyData gives back.
+    if (a.Counted() && out[i].data)
+      for (TQ3Uns32 k = 0; k < a.count; ++k) {
+        auto* value = static_cast<TQ3Uns8*>(out[i].data) + size_t(k) * a.cls->elementSize;
+        if (!CopyElementData(a.cls, kQ3XMethodTypeElementCopyGet, a.data.data() + size_t(k) * a.cls->elementSize, value))
+          std::memset(value, 0, a.cls->elementSize);
+      }
     out[i].attributeUseArray = nullptr;
     if (!a.use.empty()) {
       out[i].attributeUseArray = AllocArray<char>(a.use.size());
@@ -251,10 +294,10 @@ TQ3TriMeshAttributeData* ExportArrays(const std::vector<AttrArray>& arrays) {
 void FreeArrays(TQ3TriMeshAttributeData* arrays, TQ3Uns32 n, TQ3Uns32 count) {
   if (!arrays) return;
   for (TQ3Uns32 i = 0; i < n; ++i) {
-    if (arrays[i].attributeType == kQ3AttributeTypeSurfaceShader && arrays[i].data) {
-      auto* objects = static_cast<TQ3Object*>(arrays[i].data);
-      for (TQ3Uns32 k = 0; k < count; ++k) Release(objects[k]);
-    }
+    ClassInfo* cls = arrays[i].data ? FindElementClass(arrays[i].attributeType) : nullptr;
+    if (cls && cls->elementSize > 0 && cls->Method(kQ3XMethodTypeElementDelete))
+      for (TQ3Uns32 k = 0; k < count; ++k)
+        DeleteElementData(cls, static_cast<TQ3Uns8*>(arrays[i].data) + size_t(k) * cls->elementSize);
     std::free(arrays[i].data);
     std::free(arrays[i].attributeUseArray);
   }
@@ -272,6 +315,8 @@ std::vector<AttrArray> CloneArrays(const std::vector<AttrArray>& from) {
     c.use = a.use;
     if (a.IsShader())
       for (TQ3Uns32 k = 0; k < a.count; ++k) c.SetObject(k, a.Object(k) ? Duplicate(a.Object(k)).release() : nullptr);
+    else if (c.Counted())
+      c.TakeValues(kQ3XMethodTypeElementCopyDuplicate);
     out.push_back(std::move(c));
   }
   return out;

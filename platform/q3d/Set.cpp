@@ -20,14 +20,13 @@ void DeleteElementData(ClassInfo* cls, void* data) {
   if (auto drop = cls->MethodAs<TQ3XElementDeleteMethod>(kQ3XMethodTypeElementDelete)) drop(data);
 }
 
-namespace {
-
-// Fills new storage from caller's data through the class's copy method.
-bool CopyIn(ClassInfo* cls, TQ3XMethodType method, const void* from, void* to) {
+bool CopyElementData(ClassInfo* cls, TQ3XMethodType method, const void* from, void* to) {
   if (auto copy = cls->MethodAs<TQ3XElementCopyAddMethod>(method)) return copy(from, to) == kQ3Success;
   if (cls->elementSize) std::memcpy(to, from, cls->elementSize);
   return true;
 }
+
+namespace {
 
 bool CopySlot(const ElementSet::Slot& from, ElementSet::Slot& to, bool inherit) {
   to.cls = from.cls;
@@ -35,7 +34,7 @@ bool CopySlot(const ElementSet::Slot& from, ElementSet::Slot& to, bool inherit) 
   to.storage = NewElementStorage(from.cls->elementSize);
   TQ3XMethodType method = kQ3XMethodTypeElementCopyDuplicate;
   if (inherit && from.cls->Method(kQ3XMethodTypeAttributeCopyInherit)) method = kQ3XMethodTypeAttributeCopyInherit;
-  if (!CopyIn(from.cls, method, from.data(), to.data())) return false;
+  if (!CopyElementData(from.cls, method, from.data(), to.data())) return false;
   ++to.cls->instances;
   return true;
 }
@@ -147,13 +146,13 @@ TQ3Status ElementSet::Add(TQ3ElementType type, const void* data) {
   }
   for (Slot& s : slots_) {
     if (s.type != type) continue;
-    return CopyIn(cls, kQ3XMethodTypeElementCopyReplace, data, s.data()) ? kQ3Success : kQ3Failure;
+    return CopyElementData(cls, kQ3XMethodTypeElementCopyReplace, data, s.data()) ? kQ3Success : kQ3Failure;
   }
   Slot slot;
   slot.cls = cls;
   slot.type = type;
   slot.storage = NewElementStorage(cls->elementSize);
-  if (!CopyIn(cls, kQ3XMethodTypeElementCopyAdd, data, slot.data())) return kQ3Failure;
+  if (!CopyElementData(cls, kQ3XMethodTypeElementCopyAdd, data, slot.data())) return kQ3Failure;
   ++cls->instances;
   slots_.push_back(std::move(slot));
   return kQ3Success;
@@ -166,7 +165,7 @@ TQ3Status ElementSet::Get(TQ3ElementType type, void* data) const {
     PostError(kQ3ErrorNULLParameter);
     return kQ3Failure;
   }
-  return CopyIn(s->cls, kQ3XMethodTypeElementCopyGet, s->data(), data) ? kQ3Success : kQ3Failure;
+  return CopyElementData(s->cls, kQ3XMethodTypeElementCopyGet, s->data(), data) ? kQ3Success : kQ3Failure;
 }
 
 bool ElementSet::Contains(TQ3ElementType type) const { return Find(type) != nullptr; }

@@ -18,6 +18,7 @@ void VLIndexedCluster::Reset(long itemSize) {
   delete keys;
   keys = new VLArray(4);
   cursor = 0;
+  indexed_ = false;
 }
 
 CCollaborator* VLIndexedCluster::Clone() const {
@@ -46,6 +47,10 @@ void VLIndexedCluster::InsertWithKey(const void* item, long index, std::int32_t 
     keys->DeleteItem(index);  // keep the two arrays in step
     throw;
   }
+  if (index == numItems)
+    IndexAppended(key);
+  else
+    indexed_ = false;  // the keys after it moved up
 }
 
 void VLIndexedCluster::SetBlockSize(SInt16 newBlockSize) {
@@ -60,8 +65,22 @@ void VLIndexedCluster::Append(const void* item, std::int32_t key) { InsertWithKe
 void VLIndexedCluster::DeleteItem(long index) {
   CheckIndex(index);
   if (IsLocked()) return;
+  const std::int32_t key = keys ? KeyAt(index) : 0;
+  const bool last = index == numItems;
   if (keys) keys->DeleteItem(index);
   CArray::DeleteItem(index);
+  // Any removal but the last item's moves the keys after it down. The last item's key leaves the
+  // index, unless an earlier item has it too; when it was the largest the next is not known.
+  if (!indexed_) return;
+  const auto found = positions_.find(key);
+  if (!last || found == positions_.end()) {
+    indexed_ = false;
+  } else if (found->second == index) {
+    if (key == largest_)
+      indexed_ = false;
+    else
+      positions_.erase(found);
+  }
 }
 
 void VLIndexedCluster::MoveItem(long from, long to) {
@@ -69,12 +88,14 @@ void VLIndexedCluster::MoveItem(long from, long to) {
   if (IsLocked()) return;
   if (keys) keys->MoveItem(from, to);
   CArray::MoveItem(from, to);
+  indexed_ = false;
 }
 
 void VLIndexedCluster::RemoveQuietly(long index) {
   if (IsLocked()) return;
   DropItem(index);
   if (keys) keys->DeleteItem(index);
+  indexed_ = false;
 }
 
 void VLIndexedCluster::DeleteByKey(std::int32_t key) {
@@ -112,17 +133,37 @@ void VLIndexedCluster::Next(void* item, std::int32_t* key) {
   *key = KeyAt(cursor);
 }
 
-std::int32_t VLIndexedCluster::NewKey() const {
-  std::int32_t largest = 0;
-  for (long i = 1; keys && i <= keys->GetNumItems(); ++i) {
-    std::int32_t k = 0;
-    keys->GetItem(&k, i);
-    if (k > largest) largest = k;
+void VLIndexedCluster::MakeIndex() const {
+  positions_.clear();
+  largest_ = 0;
+  const long count = keys ? keys->GetNumItems() : 0;
+  positions_.reserve(std::size_t(count));
+  for (long i = 1; i <= count; ++i) {
+    const std::int32_t key = KeyAt(i);
+    // A key given twice is found at its first position.
+    positions_.emplace(key, i);
+    if (key > largest_) largest_ = key;
   }
+  indexed_ = true;
+}
+
+void VLIndexedCluster::IndexAppended(std::int32_t key) const {
+  if (!indexed_) return;
+  try {
+    positions_.emplace(key, keys->GetNumItems());
+  } catch (const std::bad_alloc&) {
+    indexed_ = false;  // made again at the next look-up; the item itself is in
+    return;
+  }
+  if (key > largest_) largest_ = key;
+}
+
+std::int32_t VLIndexedCluster::NewKey() const {
+  if (!indexed_) MakeIndex();
   // Keys are never reused while a larger one exists, so past the largest there is no key left:
   // a key given twice would make two items one.
-  if (largest == INT32_MAX) ThrowError(kDEErrorAssertionViolated, Str255("VLIndexedCluster::NewKey: no key is left"));
-  return largest + 1;
+  if (largest_ == INT32_MAX) ThrowError(kDEErrorAssertionViolated, Str255("VLIndexedCluster::NewKey: no key is left"));
+  return largest_ + 1;
 }
 
 std::int32_t VLIndexedCluster::KeyAt(long index) const {
@@ -134,17 +175,7 @@ std::int32_t VLIndexedCluster::KeyAt(long index) const {
 
 long VLIndexedCluster::IndexOfKey(std::int32_t key) const {
   if (!keys) return 0;
-  // Keys given in order stand at their own index (a document's phases, say): found at once
-  // there, however many items there are; keys are unique, so that is the only place.
-  if (key >= 1 && key <= keys->GetNumItems()) {
-    std::int32_t k = 0;
-    keys->GetItem(&k, key);
-    if (k == key) return key;
-  }
-  for (long i = 1; i <= keys->GetNumItems(); ++i) {
-    std::int32_t k = 0;
-    keys->GetItem(&k, i);
-    if (k == key) return i;
-  }
-  return 0;
+  if (!indexed_) MakeIndex();
+  const auto found = positions_.find(key);
+  return found == positions_.end() ? 0 : found->second;
 }

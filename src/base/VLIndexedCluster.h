@@ -1,7 +1,14 @@
 // A VLArray whose items carry 32-bit keys, held in a second owned array kept in step.
+//
+// Keys are found through an index (key to position, and the largest key), so that a cluster of
+// many items (a document's phases, one for each layer of an imported drawing) answers IndexOfKey
+// and NewKey at once. The index is kept up by appends and by removals of the last item; any other
+// change that moves keys (an insertion before the end, a removal, a move) marks it stale, and the
+// next look-up makes it again from the keys.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "VLArray.h"
 
@@ -31,6 +38,7 @@ class VLIndexedCluster : public VLArray {
   // the largest key is 2147483647 there is none left: raises kDEErrorAssertionViolated.
   virtual std::int32_t NewKey() const;
   virtual std::int32_t KeyAt(long index) const;
+  // The first position whose key it is; 0 when no item has the key.
   virtual long IndexOfKey(std::int32_t key) const;
   virtual void Append(const void* item, std::int32_t key);
 
@@ -41,6 +49,14 @@ class VLIndexedCluster : public VLArray {
   const VLArray* Keys() const { return keys; }
 
  private:
+  // The index made again from the keys when it is stale.
+  void MakeIndex() const;
+  // Keeps the index up with a key just put at the end.
+  void IndexAppended(std::int32_t key) const;
+
   VLArray* keys = nullptr;
   long cursor = 0;
+  mutable std::unordered_map<std::int32_t, long> positions_;  // each key's first position
+  mutable std::int32_t largest_ = 0;                          // the largest key, 0 when none is above
+  mutable bool indexed_ = false;                              // positions_ and largest_ are the keys'
 };

@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 
+#include "FileRefusals.h"
 #include "ObjectList.h"
 #include "PString.h"
 #include "PhaseRecord.h"
@@ -145,19 +146,8 @@ class VLDocument : public VLAbstractDocument {
   static constexpr SInt16 kOlderFileAlert = 4017;
   // String list 2200, item 5: the progress dialog's message while a file is read.
   static constexpr SInt16 kOpeningMessage = 5;
-  // String list 2210: why a file could not be saved or opened, naming it (^0).
-  enum : SInt16 {
-    kFileRefusals = 2210,
-    kNoPermissionInFolder = 1,
-    kTargetIsAFolder,
-    kNoSuchFolder,
-    kNotADocument,
-    kFolderNotADocument,
-    kDxfNotADocument,
-    kDwgNotADocument,
-  };
-  // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0.
-  static Str255 FileRefusal(SInt16 item, const std::string& file);
+  // String list 2210: why a file could not be saved or opened, naming it (FileRefusals.h).
+  using enum FileRefusalItem;
   // Raises kDEErrorNotAValidVelmoraFile with the sentence of string list 2210 (kNotADocument,
   // kFolderNotADocument, kDxfNotADocument, kDwgNotADocument) naming the document's file, which
   // alert 4010 shows.

@@ -51,15 +51,6 @@ constexpr std::streamsize kMessageLength = 255;
 
 // ---- Saving ----
 
-Str255 VLDocument::FileRefusal(SInt16 item, const std::string& file) {
-  Str255 text;
-  PortGetListString(text, kFileRefusals, item);
-  std::string sentence = PStrToStd(text);
-  const std::size_t at = sentence.find("^0");
-  if (at != std::string::npos) sentence.replace(at, 2, Utf8ToMacRoman(file));
-  return Str255(sentence.substr(0, 255));
-}
-
 void VLDocument::SaveTo(VLANSIDataFile* file) {
   const std::string path = file->GetPath();
   const OSErr err = vlfiles::ReplaceFile(path, [&](std::FILE* out) {
@@ -74,16 +65,9 @@ void VLDocument::SaveTo(VLANSIDataFile* file) {
   });
   if (err != noErr) {
     // The alert says which folder or file refused, where the error alone cannot.
-    SInt16 item = 0;
-    std::string place = vlfiles::ParentFolder(path);
-    if (err == permErr || err == wPrErr) item = kNoPermissionInFolder;
-    if (err == dirNFErr) item = kNoSuchFolder;
-    if (err == notAFileErr) {
-      item = kTargetIsAFolder;
-      place = path;
-    }
     DETException error(kDEErrorErrorWritingModelFile, err);
-    if (item != 0) PStrCopy(gErrorMessage, FileRefusal(item, place));
+    const Str255 refusal = WriteRefusal(err, path);
+    if (refusal.Length() > 0) PStrCopy(gErrorMessage, refusal);
     throw error;
   }
   // A file made by this save is a text file of the program.

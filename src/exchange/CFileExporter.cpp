@@ -11,7 +11,10 @@
 #include "DwgFormat.h"
 #include "ExchangeOptions.h"
 #include "FilePaths.h"
+#include "FileRefusals.h"
+#include "ImportNotice.h"
 #include "ObjectList.h"
+#include "Q3Core.h"
 #include "Unwinding.h"
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
@@ -56,11 +59,9 @@ void CFileExporter::DefaultDrawingName(StringPtr name) const {
   std::copy(base.begin(), base.end(), name + 1);
 }
 
-void CFileExporter::ExportGroupDXF(TQ3GroupObject group) {
-  if (group) ExportDrawing(false, group);
-}
+void CFileExporter::ExportGroupDXF(const std::function<TQ3GroupObject()>& make) { ExportDrawing(false, &make); }
 
-void CFileExporter::ExportDrawing(bool ofView, TQ3GroupObject group) {
+void CFileExporter::ExportDrawing(bool ofView, const std::function<TQ3GroupObject()>* makeGroup) {
   // Both kinds are offered; the name chosen decides which is written.
   fileTypes[0] = kDxfType;
   fileTypes[1] = kDwgType;
@@ -72,6 +73,10 @@ void CFileExporter::ExportDrawing(bool ofView, TQ3GroupObject group) {
   if (!reply.good) return;
   const std::string path = ChosenPath(reply);
 
+  // The scene's group, made now that there is a file to write it to.
+  const std::unique_ptr<OpaqueTQ3Object, void (*)(TQ3Object)> group(
+      makeGroup ? (*makeGroup)() : nullptr, [](TQ3Object held) { Q3Object_Dispose(held); });
+  if (makeGroup && !group) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
   DXFExporter exporter;
   ExchangeOptions().ReadDXFOptions(&exporter);
   // A ".dwg" name is a DWG file of the version the options name; any other, DXF text.
@@ -88,8 +93,8 @@ void CFileExporter::ExportDrawing(bool ofView, TQ3GroupObject group) {
   }
   const bool written = CatchFailures(
       [&] {
-        if (group) exporter.WriteGroup(group);
-        const SInt32 count = gCurrentObjectList && !group ? SInt32(gCurrentObjectList->GetNumItems()) : 0;
+        if (group) exporter.WriteGroup(group.get());
+        const SInt32 count = gCurrentObjectList && !makeGroup ? SInt32(gCurrentObjectList->GetNumItems()) : 0;
         for (SInt32 i = kFirstModelObject; i <= count; ++i) {
           VLUser3DObject* object = ObjectAtListPosition(i);
           if (!object) continue;
@@ -103,7 +108,7 @@ void CFileExporter::ExportDrawing(bool ofView, TQ3GroupObject group) {
         }
         // A save that fails keeps the old file (it writes beside it) and is told as any failure
         // to write the file, never passed off as done.
-        if (!exporter.Save(path.c_str())) ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
+        if (!exporter.Save(path.c_str())) RefuseWriting(path, exporter.saveError);
       },
       [&](std::exception_ptr failure) {
         if (ofView && refreshView) refreshView();
@@ -111,6 +116,15 @@ void CFileExporter::ExportDrawing(bool ofView, TQ3GroupObject group) {
       });
   if (written && ofView && refreshView) refreshView();
   if (written && !exporter.leftOut.empty()) TellWhatWasLeftOut(exporter, reply);
+}
+
+void CFileExporter::RefuseWriting(const std::string& path, OSErr err) {
+  DETException failure(kDEErrorErrorWritingFile, err);
+  // The alert names the file, then the folder or file that refused where the error alone cannot.
+  const std::string refusal = WriteRefusal(err, path).Std();
+  const std::string message = QuotedFileName(path) + " was not written." + (refusal.empty() ? "" : " " + refusal);
+  PStrCopy(gErrorMessage, Str255(message));
+  throw failure;
 }
 
 void CFileExporter::TellWhatWasLeftOut(const DXFExporter& exporter, const FileReply& reply) {

@@ -24,8 +24,10 @@ class CFileExporter : public CFileHandler {
   // options name, any other as DXF text. When the version cannot hold some of the entities, an
   // alert says which and how many were left out.
   virtual void ExportModelDXF();
-  // The geometries of a scene's group, asked for and written as ExportModelDXF does.
-  void ExportGroupDXF(TQ3GroupObject group);
+  // The geometries of a scene's group, asked for and written as ExportModelDXF does. The group is
+  // made once a file was chosen: `make` answers a reference the export releases when written,
+  // or null (memory ran out), which fails the export as a write error.
+  void ExportGroupDXF(const std::function<TQ3GroupObject()>& make);
   // The model as the current view shows it, as ExportModelDXF: each object laid flat on the
   // view's plane at its true size (a perspective is taken as the plan); every object is marked
   // changed after it is written and the view refreshed at the end, also when writing fails.
@@ -75,10 +77,14 @@ class CFileExporter : public CFileHandler {
   std::function<void()> refreshView;
 
  private:
-  // The model's objects, their view, or (given) a scene-library group's geometries.
-  void ExportDrawing(bool ofView, TQ3GroupObject group = nullptr);
+  // The model's objects, their view, or (made by makeGroup, when given) a scene-library group's
+  // geometries.
+  void ExportDrawing(bool ofView, const std::function<TQ3GroupObject()>* makeGroup = nullptr);
   // The document's name (without its ".vl") with ".dxf"; "Untitled.dxf" without a name.
   void DefaultDrawingName(StringPtr name) const;
+  // Raises kDEErrorErrorWritingFile with the file system's error and a message that names the
+  // file, and the folder or file that refused (FileRefusals.h) where there is one.
+  [[noreturn]] static void RefuseWriting(const std::string& path, OSErr err);
   // The alert that names what the version of the file just written cannot hold.
   void TellWhatWasLeftOut(const DXFExporter& exporter, const FileReply& reply);
   // The project text for the project name into the file of that path.

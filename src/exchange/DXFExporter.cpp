@@ -15,6 +15,7 @@
 #include "Q3Geometry.h"
 #include "Q3Group.h"
 #include "SaveDrawing.h"
+#include "ToolkitContext.h"
 #include "VLViewTransform.h"
 
 namespace {
@@ -169,7 +170,15 @@ void DXFExporter::LayerNameForObject(TQ3Object object, char* buffer, std::size_t
   Q3Object_Dispose(set);
 }
 
-void DXFExporter::WriteGroup(TQ3GroupObject group) {
+void DXFExporter::WriteGroup(TQ3GroupObject group) { WriteGroupOnLayer(group, ""); }
+
+std::string DXFExporter::SceneLayerName(TQ3Object object, const std::string& enclosing) {
+  char material[100];
+  LayerNameForObject(object, material, sizeof material);
+  return material[0] ? std::string(material) : enclosing;
+}
+
+void DXFExporter::WriteGroupOnLayer(TQ3GroupObject group, const std::string& layer) {
   TQ3GroupPosition position = nullptr;
   if (Q3Group_GetFirstPosition(group, &position) != kQ3Success) return;
   for (; position; Q3Group_GetNextPosition(group, &position)) {
@@ -178,9 +187,7 @@ void DXFExporter::WriteGroup(TQ3GroupObject group) {
     if (Q3Object_IsType(object, kQ3GeometryTypeTriMesh)) {
       TQ3TriMeshData mesh{};
       if (Q3TriMesh_GetData(object, &mesh) == kQ3Success) {
-        char layer[100];
-        LayerNameForObject(object, layer, sizeof layer);
-        SelectLayer(layer);
+        SelectLayer(SceneLayerName(object, layer).c_str());
         workingScale = exportScale;
         if (sceneGeometry == 0)
           WriteMeshLines(mesh);
@@ -191,7 +198,8 @@ void DXFExporter::WriteGroup(TQ3GroupObject group) {
         Q3TriMesh_EmptyData(&mesh);
       }
     } else if (Q3Object_IsType(object, kQ3ShapeTypeGroup)) {
-      WriteGroup(object);
+      // A translated object's material may sit on its group: its members take that layer.
+      WriteGroupOnLayer(object, SceneLayerName(object, layer));
     }
     Q3Object_Dispose(object);
   }
@@ -290,10 +298,15 @@ void DXFExporter::NoteWhatTheVersionHolds() {
 }
 
 bool DXFExporter::Save(const char* path) {
+  saveError = ioErr;
   if (!drawing) return false;
   NoteWhatTheVersionHolds();
-  if (toolkit::SaveDrawing(drawing, path, toolkit::u8(outputFileKind), std::int16_t(versionCode), 0, 6, 1, 1) == 0)
+  if (toolkit::SaveDrawing(drawing, path, toolkit::u8(outputFileKind), std::int16_t(versionCode), 0, 6, 1, 1) == 0) {
+    if (toolkit::gToolkitContext && toolkit::gToolkitContext->fileError != noErr)
+      saveError = toolkit::gToolkitContext->fileError;
     return false;
+  }
+  saveError = noErr;
   toolkit::CloseDrawing(drawing);
   drawing = nullptr;
   modelSpace = nullptr;

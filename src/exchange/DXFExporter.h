@@ -14,6 +14,7 @@
 
 #include "DXFExchange.h"
 #include "DrawingExporter.h"
+#include "MacTypes.h"
 #include "Q3Types.h"
 
 struct TQ3TriMeshData;
@@ -38,15 +39,19 @@ class DXFExporter : public DXFExchange, public DrawingExporter {
   // polyline above; with flat export a closed 2D polyline at z 0.
   void WriteFaces(const Vector3d* vertices, const FaceRecord* faces, SInt16 faceCount) override;
   // The triangle meshes of a scene group and of its subgroups, each on the layer of its
-  // material, as lines, faces or one polyface mesh by the scene geometry option.
+  // material (of the nearest enclosing group's when it carries none itself; "0" without any),
+  // as lines, faces or one polyface mesh by the scene geometry option.
   void WriteGroup(TQ3GroupObject group);
   // The material name a scene object carries, in the buffer (empty when it carries none).
   void LayerNameForObject(TQ3Object object, char* buffer, std::size_t size);
   // Writes the drawing to path in the output file kind and version; on success the drawing is
   // closed and no other call may use it. False leaves the drawing open (and the file as it was).
   // Before it writes, the header's extents become those of the entities the version holds, and
-  // leftOut lists the entities it cannot hold (the file leaves them out).
+  // leftOut lists the entities it cannot hold (the file leaves them out). After a failure,
+  // saveError is the file system's reason (no permission in the folder, a full disk), or ioErr
+  // when the writer itself failed.
   bool Save(const char* path);
+  OSErr saveError = noErr;
   // What the last Save left out because the version cannot hold it: each entity type's DXF
   // name with its count, in the order first met.
   std::vector<std::pair<std::string, int>> leftOut;
@@ -77,6 +82,9 @@ class DXFExporter : public DXFExchange, public DrawingExporter {
   std::int16_t AddSeqEnd();
 
  private:
+  void WriteGroupOnLayer(TQ3GroupObject group, const std::string& layer);
+  // The layer of the object's own material, or the enclosing one.
+  std::string SceneLayerName(TQ3Object object, const std::string& enclosing);
   void BeginEntity(std::int16_t type);
   std::int16_t FinishEntity(bool onCurrentLayer);
   void WriteMeshLines(const TQ3TriMeshData& mesh);

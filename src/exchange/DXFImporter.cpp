@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "CGroup.h"
 #include "CPolyhedron.h"
@@ -123,7 +124,6 @@ std::int16_t DXFImporter::ReadEntities(VLArray* objects) {
     // The document holds it from here on; it is selected once the import is through.
     if (made) objects->AppendPointer(made.release());
     entitiesDone += 1.0f;
-    if (!StillGoing()) break;
   }
   if (readError_) {
     // A refused import adds nothing: what it made goes again, never having been selected, and
@@ -144,9 +144,33 @@ std::int16_t DXFImporter::ReadEntities(VLArray* objects) {
   for (long i = before + 1; i <= objects->GetNumItems(); ++i)
     static_cast<VLUser3DObject*>(objects->PointerAt(i))->Select();
   const long added = objects->GetNumItems() - before;
-  if (stoppedByUser_) notice.Stopped(added);
+  if (stoppedByUser_) {
+    notice.Stopped(added);
+    DropUnusedPhases(objects, before, phasesBefore);
+  }
   NoteWhatTheLoadLeft(added);
   return 0;
+}
+
+namespace {
+
+// The phases of the object and, for a group, of its members.
+void CollectPhases(VLUser3DObject* object, std::unordered_set<std::int32_t>* phases) {
+  phases->insert(object->phase);
+  if (auto* group = dynamic_cast<CGroup*>(object))
+    for (VLUser3DObject* member : group->Members()) CollectPhases(member, phases);
+}
+
+}  // namespace
+
+void DXFImporter::DropUnusedPhases(VLArray* objects, long objectsBefore, long phasesBefore) {
+  VLIndexedCluster* phases = gCurrentPhases;
+  if (!phases) return;
+  std::unordered_set<std::int32_t> used;
+  for (long i = objectsBefore + 1; i <= objects->GetNumItems(); ++i)
+    CollectPhases(static_cast<VLUser3DObject*>(objects->PointerAt(i)), &used);
+  for (long i = phases->GetNumItems(); i > phasesBefore; --i)
+    if (!used.count(phases->KeyAt(i))) phases->DeleteItem(i);
 }
 
 bool DXFImporter::StillGoing() {
@@ -325,14 +349,17 @@ void DXFImporter::ToModelPoint(Vector3d* out, const DXVector3& point, const DXMa
 }
 
 bool DXFImporter::NextEntity(toolkit::StorageList* list) {
-  // Inside an entity too (a block's many entities, a polyline's many vertices) a stop is seen.
-  if (!StillGoing()) return false;
+  if (stop_) return false;
   if (list != modelSpace && ++blockEntitiesRead_ > blockEntityLimit) {
     NoteReadError(kBlockEntityLimitReason);
     stop_ = true;
     return false;
   }
-  return toolkit::GetNextEntity(list, header, data) != 0;
+  if (toolkit::GetNextEntity(list, header, data) == 0) return false;
+  // Inside an entity too (a block's many entities, a polyline's many vertices) a stop is seen.
+  // It is looked for once a record was read, so that a stop that comes when everything has been
+  // read (while the last object is made) is not told as an import cut short.
+  return StillGoing();
 }
 
 // ---- Making objects ----

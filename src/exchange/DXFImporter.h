@@ -15,8 +15,10 @@
 // vertices, edges or faces, an INSERT of a block that inserts itself or lies more than 100
 // blocks deep, and kinds the reader passed over. Past the object limit or the block-entity limit
 // the import is refused: it ends with the reading error and what it made is taken out again.
-// A stop the user asks for (the progress function answering 0) is looked at inside every entity
-// and the table stages of the load too; the objects made before it stay.
+// A stop the user asks for (the progress function answering 0) is looked at after every record
+// read, inside entities too (a polyline's vertices, a block's entities), and in the table stages
+// of the load; the objects made before it stay. A stop that comes once the last record was read
+// ends nothing: the import was whole.
 //
 // Implemented in DXFImporter.cpp (reading, dispatch, phases, matrices, object making and
 // completion), DXFImporterEntities.cpp (the entity converters) and DXFImporterPolylines.cpp (2D
@@ -157,6 +159,10 @@ class DXFImporter : public DXFExchange {
   // an entity left out is counted in the notice by why.
   VLUser3DObject* ImportEntitySafely(const DXMatrix& transform);
   void NoteReadError(const char* reason);
+  // After a stop: the phases this import added (those past phasesBefore) that no object it kept
+  // (those past objectsBefore, group members included) is in go again, as the layers of entities
+  // the stop broke off would otherwise stand as phases of nothing.
+  void DropUnusedPhases(VLArray* objects, long objectsBefore, long phasesBefore);
   // The progress function asked: false, and reading stops, when the user stopped the import.
   bool StillGoing();
   // The DXF name of an entity kind (a class entity's record name).
@@ -171,7 +177,7 @@ class DXFImporter : public DXFExchange {
   CGroup* NewGroup();
   bool Admit(long vertices, long edges, long faces);
   // GetNextEntity on the list into the work records, counting what is read inside blocks against
-  // the limit; false at the end, or once reading stops.
+  // the limit, then the progress function asked; false at the end, or once reading stops.
   bool NextEntity(toolkit::StorageList* list);
   // The VERTEX records after a POLYLINE up to its SEQEND (read past it), in the current list; a
   // record of another kind is left to be read next.

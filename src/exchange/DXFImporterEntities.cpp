@@ -291,9 +291,14 @@ VLUser3DObject* DXFImporter::ImportPolygonMesh(const DXMatrix& transform) {
   std::vector<toolkit::VertexData> records = ReadVertices();
   const long m = mesh.mCount, n = mesh.nCount;
   const bool closedM = (mesh.flags & 1) != 0, closedN = (mesh.flags & 32) != 0;
-  if (m < 1 || n < 1) return nullptr;
+  // A count of none, or one past the 16 bits a count is read in (65536 reads as 0), does not
+  // describe the vertices: the mesh is damaged, not empty.
+  if (m < 1 || n < 1) {
+    vlcore::NoteRefusal("a polygon mesh gives no vertex count M or N");
+    if (attempt_) attempt_->damaged = true;
+    return nullptr;
+  }
   const long v = m * n;
-  if (v < 2) return nullptr;
   if (v > 32767) {
     vlcore::NoteRefusal("a polygon mesh has more than 32767 vertices");
     if (attempt_) attempt_->size = true;
@@ -306,6 +311,7 @@ VLUser3DObject* DXFImporter::ImportPolygonMesh(const DXMatrix& transform) {
     if (attempt_) attempt_->damaged = true;
     return nullptr;
   }
+  if (v < 2) return nullptr;
   EdgeSet edges;
   const auto edge = [&edges](long a, long b, bool asGiven) {
     if (a == b) return;

@@ -1,7 +1,9 @@
 // Face orientation (every normal pointing out of the solid) and the convexity test that ray
 // picking relies on.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "PointLoop.h"
 #include "VLUser3DObject.h"
@@ -39,9 +41,9 @@ bool LoopBits(const FaceRecord& face, std::uint64_t* bits) {
 }
 
 // Whether face B's plane lies in front of face A (FacePlaneInFront), on arrays already set.
-// bitsB, when given, holds B's loop as LoopBits gives it.
+// bitsB, when given, holds B's loop as LoopBits gives it; sortedB, when given, B's loop sorted.
 bool PlaneInFront(const Vector3d* vertices, const FaceRecord& A, const FaceRecord& B, bool includeFacing,
-                  const std::uint64_t* bitsB = nullptr) {
+                  const std::uint64_t* bitsB = nullptr, const std::vector<SInt16>* sortedB = nullptr) {
   const SInt16* loopA = LoopEntries(A);
   if (A.degenerate || B.degenerate || !loopA || A.loopCount <= 0) return true;
 
@@ -49,7 +51,9 @@ bool PlaneInFront(const Vector3d* vertices, const FaceRecord& A, const FaceRecor
   SInt16 chosen = loopA[A.loopCount - 1];
   for (SInt16 k = 0; k < A.loopCount; ++k) {
     const SInt16 v = loopA[k];
-    const bool shared = bitsB && v >= 0 && v < 64 ? ((*bitsB >> v) & 1) != 0 : LoopHas(B, v);
+    const bool shared = bitsB && v >= 0 && v < 64 ? ((*bitsB >> v) & 1) != 0
+                        : sortedB                  ? std::binary_search(sortedB->begin(), sortedB->end(), v)
+                                                   : LoopHas(B, v);
     if (!shared) {
       chosen = v;
       break;
@@ -247,11 +251,25 @@ Boolean VLUser3DObject::CheckConvexity() {
   std::uint64_t bits[kBitsFaces];
   bool useBits = faceCount <= kBitsFaces;
   for (SInt16 j = 0; useBits && j < faceCount; ++j) useBits = LoopBits(faces[j], &bits[j]);
-  // Nothing here allocates: the arrays stay where they are for every pair.
+  // A long loop is asked for each vertex of the other face of a pair, and the two faces of a
+  // sheet share every vertex: a scan would make the test grow with the square of the vertices
+  // (seconds for a closed polyline of 20,000), its vertices sorted answer in log time.
+  constexpr SInt16 kSortedLoop = 64;
+  std::vector<std::vector<SInt16>> sorted;
+  for (SInt16 j = 0; !useBits && j < faceCount; ++j) {
+    const SInt16* loop = LoopEntries(faces[j]);
+    if (!loop || faces[j].loopCount <= kSortedLoop) continue;
+    sorted.resize(std::size_t(faceCount));
+    sorted[std::size_t(j)].assign(loop, loop + faces[j].loopCount);
+    std::sort(sorted[std::size_t(j)].begin(), sorted[std::size_t(j)].end());
+  }
+  // Nothing below allocates: the arrays stay where they are for every pair.
   for (SInt16 i = 0; i < faceCount && !nonConvex; ++i) {
     if (faces[i].degenerate) continue;
     for (SInt16 j = 0; j < faceCount; ++j) {
-      if (j != i && PlaneInFront(vertices, faces[i], faces[j], false, useBits ? &bits[j] : nullptr)) {
+      const std::vector<SInt16>* sortedJ =
+          sorted.empty() || sorted[std::size_t(j)].empty() ? nullptr : &sorted[std::size_t(j)];
+      if (j != i && PlaneInFront(vertices, faces[i], faces[j], false, useBits ? &bits[j] : nullptr, sortedJ)) {
         nonConvex = 1;
         break;
       }

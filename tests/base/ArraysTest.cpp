@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <random>
 
 #include "CException.h"
 #include "DETException.h"
@@ -131,4 +133,68 @@ TEST(VLIndexedCluster, LockedClusterRefusesChanges) {
   c.DeleteItem(1);
   EXPECT_EQ(c.GetNumItems(), 1);
   EXPECT_EQ(c.Keys()->GetNumItems(), 1);
+}
+
+namespace {
+
+// What IndexOfKey and NewKey answer, found by walking the keys.
+long FirstPositionOf(const VLIndexedCluster& c, std::int32_t key) {
+  for (long i = 1; i <= c.GetNumItems(); ++i)
+    if (c.KeyAt(i) == key) return i;
+  return 0;
+}
+
+std::int32_t NextKeyOf(const VLIndexedCluster& c) {
+  std::int32_t largest = 0;
+  for (long i = 1; i <= c.GetNumItems(); ++i) largest = std::max(largest, c.KeyAt(i));
+  return largest + 1;
+}
+
+void ExpectIndexRight(const VLIndexedCluster& c, std::int32_t keysUpTo) {
+  for (std::int32_t key = -1; key <= keysUpTo; ++key) ASSERT_EQ(c.IndexOfKey(key), FirstPositionOf(c, key)) << key;
+  ASSERT_EQ(c.NewKey(), NextKeyOf(c));
+}
+
+}  // namespace
+
+TEST(VLIndexedCluster, KeysAreFoundRightAfterEveryKindOfChange) {
+  // Looked up after each change, and after runs of changes with no look-up between them: appends,
+  // insertions before the end, removals anywhere (the last included, of the largest key and of a
+  // key given twice), moves, quiet removals, copies and a reset.
+  std::mt19937 random(129);
+  VLIndexedCluster c(4);
+  constexpr std::int32_t kKeys = 40;
+  for (int step = 0; step < 3000; ++step) {
+    const long n = c.GetNumItems();
+    const std::int32_t key = std::int32_t(random() % kKeys) + 1;
+    std::int32_t item = 100 * key;
+    switch (random() % 8) {
+      case 0:
+      case 1: c.Append(&item, key); break;
+      case 2: c.InsertWithKey(&item, long(random() % (n + 2)) + 1, key); break;
+      case 3:
+        if (n > 0) c.DeleteItem(n);
+        break;
+      case 4:
+        if (n > 0) c.DeleteItem(long(random() % n) + 1);
+        break;
+      case 5:
+        if (n > 1) c.MoveItem(long(random() % n) + 1, long(random() % n) + 1);
+        break;
+      case 6:
+        if (n > 0) c.RemoveQuietly(long(random() % n) + 1);
+        break;
+      default:
+        if (n > 60) c.Reset(4);
+        break;
+    }
+    if (random() % 3 == 0) ExpectIndexRight(c, kKeys + 1);
+    if (step % 500 == 0) {
+      std::unique_ptr<CCollaborator> clone(c.Clone());
+      const auto* copy = dynamic_cast<VLIndexedCluster*>(clone.get());
+      ASSERT_NE(copy, nullptr);
+      ExpectIndexRight(*copy, kKeys + 1);
+    }
+  }
+  ExpectIndexRight(c, kKeys + 1);
 }

@@ -25,6 +25,7 @@
 #include "D3TMaterial.h"
 #include "D3TMaterialList.h"
 #include "DETException.h"
+#include "DXFImporter.h"
 #include "DocumentTestSupport.h"
 #include "ExceptionReporting.h"
 #include "FilePaths.h"
@@ -775,6 +776,92 @@ TEST_F(NativeFile, AFailedSaveSaysWhyInItsAlert) {
       EXPECT_EQ(vltest::TempFolder::Read(path), before) << c.what;
     }
   }
+}
+
+// The name of each model object's phase as the active document finds it (FindPhaseRecord), and as
+// a walk of its phase list finds it; "" for an object of no listed phase.
+std::vector<std::string> PhaseNamesFound(const std::vector<VLUser3DObject*>& objects) {
+  std::vector<std::string> names;
+  for (VLUser3DObject* object : objects) {
+    PhaseRecord record;
+    names.push_back(FindPhaseRecord(object->phase, &record) ? PStrToStd(record.name) : "");
+  }
+  return names;
+}
+std::vector<std::string> PhaseNamesWalked(VLDocument* document, const std::vector<VLUser3DObject*>& objects) {
+  std::vector<std::string> names;
+  VLIndexedCluster* phases = document->GetPhases();
+  for (VLUser3DObject* object : objects) {
+    std::string name;
+    for (long i = 1; i <= phases->GetNumItems(); ++i) {
+      if (phases->KeyAt(i) != object->phase) continue;
+      PhaseRecord record;
+      phases->GetItem(&record, i);
+      name = PStrToStd(record.name);
+      break;
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(NativeFile, PhasesAreFoundThroughImportsEditsAndReading) {
+  // The fixture's phases are numbered 1, 2 and 5: every phase from the third on stands at a
+  // position other than its number.
+  VLDocument* document = Open(temp.Write("fixture.vl", FixtureText()));
+  ASSERT_NE(document, nullptr);
+  const std::size_t fixtureObjects = ModelObjects(document).size();
+  // A drawing of 300 layers, one line on each: each layer becomes a phase.
+  constexpr int kLayers = 300;
+  std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < kLayers; ++i)
+    dxf += "0\nLINE\n8\nL" + std::to_string(i) + "\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) +
+           "\n21\n1\n";
+  dxf += "0\nENDSEC\n0\nEOF\n";
+  {
+    DXFImporter importer(temp.Write("layers.dxf", dxf).c_str());
+    importer.importScale = 1.0;
+    importer.ReadEntities(document->GetObjectList());
+  }
+  std::vector<std::string> names = PhaseNamesFound(ModelObjects(document));
+  ASSERT_EQ(names.size(), fixtureObjects + kLayers);
+  for (int i = 0; i < kLayers; ++i) EXPECT_EQ(names[fixtureObjects + std::size_t(i)], "L" + std::to_string(i));
+  EXPECT_EQ(names, PhaseNamesWalked(document, ModelObjects(document)));
+  const auto unphased = std::count(names.begin(), names.end(), "");
+
+  // The phase editor's list applied: one phase renamed, one of them removed (its object has no
+  // phase then), the last moved to the front and a new one added after it.
+  VLIndexedCluster edited(long(sizeof(PhaseRecord)));
+  VLIndexedCluster* phases = document->GetPhases();
+  for (long i = 1; i <= phases->GetNumItems(); ++i) {
+    PhaseRecord record;
+    phases->GetItem(&record, i);
+    edited.Append(&record, phases->KeyAt(i));
+  }
+  PhaseRecord record;
+  edited.GetItem(&record, 10);
+  PStrCopy(record.name, Str255("Renamed"), 255);
+  edited.SetItem(&record, 10);
+  edited.DeleteItem(20);
+  edited.MoveItem(edited.GetNumItems(), 1);
+  PStrCopy(record.name, Str255("Added"), 255);
+  edited.InsertWithKey(&record, 2, edited.NewKey());
+  PhaseEditRecord edit{document->GetCurrentPhase(), &edited};
+  document->ProviderChanged(nullptr, VLDocument::kPhasesEdited, &edit);
+  names = PhaseNamesFound(ModelObjects(document));
+  EXPECT_EQ(names, PhaseNamesWalked(document, ModelObjects(document)));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Renamed"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), ""), unphased + 1);
+  EXPECT_EQ(names.back(), "L" + std::to_string(kLayers - 1));
+
+  // Read again from its file, the document finds each object's phase as before.
+  const std::string path = temp.Path("phases.vl");
+  SaveAs(document, path);
+  ASSERT_TRUE(document->Close(false));
+  VLDocument* reopened = Open(path);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(PhaseNamesFound(ModelObjects(reopened)), names);
+  EXPECT_EQ(PhaseNamesWalked(reopened, ModelObjects(reopened)), names);
 }
 
 TEST_F(NativeFile, MutatedFilesNeverCrashTheReader) {

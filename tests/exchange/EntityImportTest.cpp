@@ -299,6 +299,40 @@ TEST(EntityImport, DamagedMeshesAndBlocksAreRefused) {
   }
 }
 
+TEST(EntityImport, EveryMeshLeftOutIsCountedInTheNotice) {
+  // Counts are read in 16 bits: 65536 arrives as 0, 65537 as 1. The group text is written as the
+  // file gives it, past what the builder's int would say of it.
+  const auto mesh = [](const std::string& m, const std::string& n, int vertices) {
+    Dxf made;
+    made.E("POLYLINE").I(66, 1).P(10, 0, 0).I(70, 16).G(71, m).G(72, n);
+    for (int k = 0; k < vertices; ++k) made.E("VERTEX").P(10, k, k % 2).I(70, 64);
+    return made.E("SEQEND");
+  };
+  const struct {
+    const char* name;
+    Dxf entities;
+    LeftOutReason reason;
+  } cases[] = {
+      {"65536 x 65536 vertices", mesh("65536", "65536", 4), LeftOutReason::kDamaged},
+      {"65537 x 65537 vertices", mesh("65537", "65537", 4), LeftOutReason::kDamaged},
+      {"no vertex count", mesh("0", "3", 3), LeftOutReason::kDamaged},
+      {"a negative count", mesh("-2", "2", 4), LeftOutReason::kDamaged},
+      {"fewer vertices than M x N", mesh("3", "4", 11), LeftOutReason::kDamaged},
+      {"more than 32767 vertices", mesh("200", "200", 3), LeftOutReason::kSize},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vltest::TempFolder folder;
+    modeltest::ShownPhase phase("0");
+    // A line after the mesh comes in: the mesh's vertices are passed over whole.
+    const Imported imported = ImportDrawing(folder, DrawingFile(Dxf().Add(c.entities).E("LINE").P(10, 0, 0).P(11, 1, 0)));
+    EXPECT_FALSE(imported.readError) << imported.reason;
+    EXPECT_EQ(imported.objects.size(), 1u);
+    EXPECT_EQ(imported.notice.LeftOutCount(), 1);
+    EXPECT_EQ(imported.notice.Count(c.reason, "POLYLINE"), 1);
+  }
+}
+
 TEST(EntityImport, PolyfaceKeepsTheFacesThatNameItsVertices) {
   vltest::TempFolder folder;
   modeltest::ShownPhase phase("0");
@@ -370,10 +404,15 @@ TEST(EntityImport, ProgressCanStopTheImport) {
   for (int k = 0; k < 4; ++k) entities.E("LINE").P(10, 0, k).P(11, 1, k);
   gImportProgress = RecordProgress;
   gFractions.clear();
-  // The load's reports, then one before and one after each entity: stopped before the third.
+  // The load's reports, then one as each entity is read: stopped as the third is.
   const Imported whole = ImportDrawing(folder, DrawingFile(entities));
   const std::size_t calls = gFractions.size();
-  gStopAfter = std::int16_t(calls - 4);
+  // Nothing is asked once the last entity was read: a stop the user asks for while its object is
+  // made (a large one takes a while) ends nothing, and the import is not told as cut short.
+  ASSERT_GE(calls, 4u);
+  EXPECT_FLOAT_EQ(gFractions.back(), 0.75f);
+  EXPECT_FALSE(whole.notice.Any());
+  gStopAfter = std::int16_t(calls - 1);
   gFractions.clear();
   const Imported imported = ImportDrawing(folder, DrawingFile(entities));
   gImportProgress = nullptr;
@@ -384,9 +423,48 @@ TEST(EntityImport, ProgressCanStopTheImport) {
   EXPECT_TRUE(imported.notice.WasStopped());
   EXPECT_NE(imported.notice.Texts("lines.dxf").first.find("2 objects read before the stop were kept"),
             std::string::npos);
-  ASSERT_EQ(gFractions.size(), calls - 4);
+  ASSERT_EQ(gFractions.size(), calls - 1);
   // The last asked was the share of the entities read.
   EXPECT_FLOAT_EQ(gFractions.back(), 0.5f);
+
+}
+
+TEST(EntityImport, AStopInsideABlockKeepsNeitherItsObjectsNorTheirPhases) {
+  vltest::TempFolder folder;
+  VLIndexedCluster phases(long(sizeof(PhaseRecord)));
+  PhaseRecord record;
+  record.name[0] = 1;
+  record.name[1] = '0';
+  phases.Append(&record, 1);
+  VLIndexedCluster* saved = gCurrentPhases;
+  gCurrentPhases = &phases;
+  // A line on its layer, then a block of three lines on layers of their own.
+  Dxf block;
+  for (const char* layer : {"INNER1", "INNER2", "INNER3"}) block.E("LINE", layer).P(10, 0, 0).P(11, 1, 0);
+  const std::string drawing =
+      DrawingFile(Dxf().E("LINE", "OUTER").P(10, 0, 5).P(11, 1, 5).Add(Insert("B", 0, 0, 1, 1, 0, "OUTER")),
+                  Block("B", block));
+  gImportProgress = RecordProgress;
+  gFractions.clear();
+  const Imported whole = ImportDrawing(folder, drawing);
+  EXPECT_EQ(phases.GetNumItems(), 5);  // "0", OUTER and the block's three
+  for (long i = phases.GetNumItems(); i > 1; --i) phases.DeleteItem(i);
+  // Read: the line, the INSERT, the BLOCK record, its three lines and ENDBLK. Stopped as the
+  // block's third line is read, after two of its lines made objects on layers of their own.
+  gStopAfter = std::int16_t(gFractions.size() - 1);
+  gFractions.clear();
+  const Imported stopped = ImportDrawing(folder, drawing);
+  gImportProgress = nullptr;
+  gStopAfter = 32767;
+  gCurrentPhases = saved;
+  EXPECT_EQ(whole.objects.size(), 2u);
+  ASSERT_EQ(stopped.objects.size(), 1u);
+  EXPECT_TRUE(stopped.notice.WasStopped());
+  // The line's phase stays; those of the block's lines, broken off with it, go.
+  ASSERT_EQ(phases.GetNumItems(), 2);
+  phases.GetItem(&record, 2);
+  EXPECT_EQ(PStrToStd(record.name), "OUTER");
+  EXPECT_EQ(stopped.objects[0]->phase, phases.KeyAt(2));
 }
 
 TEST(EntityImport, EveryCompletionWithFacesGivesTwoFaces) {

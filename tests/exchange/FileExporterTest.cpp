@@ -1,10 +1,13 @@
 // The document's DWG/DXF exports: the dialog's answer, the objects from list position 3 written,
 // a failed save told as a failure to write the file, and the view export's marking and refresh.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "AppResources.h"
 #include "CFileExporter.h"
 #include "DETException.h"
+#include "ExceptionReporting.h"
+#include "SafeReplace.h"
 #include "FileDialogAnswers.h"
 #include "ModelTestSupport.h"
 #include "TempFolder.h"
@@ -33,6 +38,26 @@ class FileExporterTest : public ::testing::Test {
     Owned<CFileExporter> exporter(new CFileExporter);
     operation(exporter.get());
   }
+
+  // The model exported into the path, its failure reported as the event loop does.
+  void ExportAndReport(const std::string& path) {
+    dialogs.chosenPath = path;
+    vltest::AlertAnswers alerts;
+    try {
+      Run([](CFileExporter* e) { e->ExportModelDXF(); });
+      ADD_FAILURE() << "the export said nothing";
+    } catch (DETException& e) {
+      EXPECT_EQ(e.GetCode(), kDEErrorErrorWritingFile);
+      ReportException(e);
+    }
+    // What a failed export shows: alert 4003 with the writing error's sentence, the file named
+    // with what refused it, and the file system's reason.
+    std::vector<std::string> alerts4003;
+    for (const vlalert::Record& record : vlalert::Log())
+      if (record.id == 4003 && record.texts.size() == 1) alerts4003.push_back(record.texts[0]);
+    shown = alerts4003.size() == 1 ? alerts4003[0] : "not one alert 4003";
+  }
+  std::string shown;
 
   vltest::TempFolder folder;
   exchangetest::FileDialogAnswers dialogs;
@@ -173,6 +198,69 @@ TEST_F(FileExporterTest, AFailedSaveIsAFailureToWriteTheFileAndTheViewIsStillRef
   EXPECT_EQ(code, kDEErrorErrorWritingFile);
   EXPECT_EQ(refreshes, 1);
   EXPECT_TRUE(block->changed);
+}
+
+TEST_F(FileExporterTest, AFailedSaveNamesTheFileAndWhyInItsAlert) {
+  vlres::InstallApplicationResources();
+  modeltest::ShownPhase phase("Ground floor");
+  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
+  modeltest::MakeBlock(block.get());
+  block->SetPhase(1);
+  modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
+  const std::string kept = folder.Write("kept.dxf", "an older drawing");
+  const std::string root = folder.Root().string();
+  const std::string taken = folder.Path("taken.dxf");
+  ASSERT_TRUE(std::filesystem::create_directory(taken));
+  const std::string sentence = "Velmora could not complete the operation because Velmora was unable to write the file.\r";
+  const struct {
+    const char* what;
+    std::function<void()> fault;
+    std::string path;
+    std::string message;  // the alert's second line
+    std::string osText;   // its third, in brackets
+  } cases[] = {
+      {"a folder that refuses the file", [] { vlfiles::FailNextTemporaryFile(EACCES); }, kept,
+       "\u201ckept.dxf\u201d was not written. No permission to write in the folder \u201c" + root + "\u201d.",
+       "permission was refused"},
+      {"a full disk", [] { vlfiles::FailNextReplaceAfter(100, ENOSPC); }, kept,
+       "\u201ckept.dxf\u201d was not written.", "the disk is full"},
+      {"a folder where the file would be", [] {}, taken,
+       "\u201ctaken.dxf\u201d was not written. \u201c" + taken + "\u201d is a folder.", "a folder is not a file"},
+      {"a folder that is not there", [] {}, folder.Path("gone/plan.dxf"),
+       "\u201cplan.dxf\u201d was not written. The folder \u201c" + folder.Path("gone") + "\u201d could not be found.",
+       "the folder could not be found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.fault();
+    ExportAndReport(c.path);
+    EXPECT_EQ(shown, sentence + c.message + "\r(" + c.osText + ")");
+  }
+  // The file that was there stays as it was.
+  EXPECT_EQ(vltest::TempFolder::Read(kept), "an older drawing");
+}
+
+TEST_F(FileExporterTest, AnExportIntoAReadOnlyFolderSaysSo) {
+  vlres::InstallApplicationResources();
+  modeltest::ShownPhase phase("Ground floor");
+  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
+  modeltest::MakeBlock(block.get());
+  modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
+  const std::string locked = folder.Path("locked");
+  ASSERT_TRUE(std::filesystem::create_directory(locked));
+  ::chmod(locked.c_str(), 0555);
+  // The superuser writes into any folder: there is no refusal to see.
+  if (::access(locked.c_str(), W_OK) == 0) {
+    ::chmod(locked.c_str(), 0755);
+    GTEST_SKIP() << "this user may write into a read-only folder";
+  }
+  ExportAndReport(locked + "/plan.dxf");
+  ::chmod(locked.c_str(), 0755);
+  EXPECT_EQ(shown,
+            "Velmora could not complete the operation because Velmora was unable to write the file.\r"
+            "\u201cplan.dxf\u201d was not written. No permission to write in the folder \u201c" + locked +
+                "\u201d.\r(permission was refused)");
+  EXPECT_TRUE(vltest::TempFolder::Names(locked).empty());
 }
 
 // The vertex points (groups 10, 20, 30 after each VERTEX) of an ASCII DXF file, its lines ended

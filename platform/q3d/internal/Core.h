@@ -161,6 +161,9 @@ class ElementSet {
 
 // Element storage of at least size bytes (never null), zero-filled.
 std::unique_ptr<std::max_align_t[]> NewElementStorage(TQ3Uns32 size);
+// Fills an element's storage from the data through the class's copy method of that kind (a plain
+// copy of its bytes without one); false when the method refuses.
+bool CopyElementData(ClassInfo* cls, TQ3XMethodType method, const void* from, void* to);
 void DeleteElementData(ClassInfo* cls, void* data);
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "ExceptionReporting.h"
 #include "FilePaths.h"
 #include "Folders.h"
+#include "Q3Core.h"
 #include "Resources.h"
 #include "SafeReplace.h"
 #include "ShellStartup.h"
@@ -27,7 +28,9 @@
 #include "WatchCursor.h"
 #include "document/DUModelDocument.h"
 #include "document/DUProgressShown.h"
+#include "D3HandleClasses.h"
 #include "file/D3ModelFile.h"
+#include "geometry/D3GroupEditing.h"
 #include "file/DMSave3DMFReply.h"
 #include "file/DUMetaFile.h"
 #include "window/DUSceneDirector.h"
@@ -310,5 +313,15 @@ void DUModelDocument::ImportChosenFile() {
 
 void DUModelDocument::ExportDXF() {
   CFileExporter exporter;
-  exporter.ExportGroupDXF(model.Objects());
+  exporter.ExportGroupDXF([this]() -> TQ3GroupObject {
+    // The drawing takes triangle meshes. Where the scene holds meshes or polyhedra (the
+    // conversion switched off, or asked for) a copy of its objects, converted, is written, so
+    // that none is left out; the scene itself stays as it is.
+    D3TypeCount others[] = {{0, kQ3GeometryTypeMesh, "", ""}, {0, kQ3GeometryTypePolyhedron, "", ""}};
+    CountObjectsByType(model.Objects(), 2, others);
+    if (others[0].count + others[1].count == 0) return Q3Shared_GetReference(model.Objects());
+    D3Group copy(Q3Object_Duplicate(model.Objects()));
+    if (copy.Get()) copy.IsType(kQ3GeometryTypeTriMesh);
+    return copy.Detach();
+  });
 }

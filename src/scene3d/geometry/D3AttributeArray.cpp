@@ -25,23 +25,27 @@ D3AttributeArray::D3AttributeArray(D3AttributeArray&& other) noexcept
 }
 
 D3AttributeArray::~D3AttributeArray() {
-  if (record_.attributeType != kQ3AttributeTypeSurfaceShader || !values_) return;
-  for (TQ3Uns32 i = 0; i < count_; ++i) {
-    TQ3Object shader = nullptr;
-    std::memcpy(&shader, values_.get() + std::size_t(i) * size_, sizeof shader);
-    if (shader) Q3Object_Dispose(shader);
+  if (!values_) return;
+  if (record_.attributeType == kQ3AttributeTypeSurfaceShader) {
+    for (TQ3Uns32 i = 0; i < count_; ++i) {
+      TQ3Object shader = nullptr;
+      std::memcpy(&shader, values_.get() + std::size_t(i) * size_, sizeof shader);
+      if (shader) Q3Object_Dispose(shader);
+    }
+    return;
   }
+  // A slot never filled is zero, which the delete methods pass over as they do an empty element.
+  const TQ3XObjectClass cls = Q3XObjectHierarchy_FindClassByType(record_.attributeType);
+  const auto release =
+      cls ? reinterpret_cast<TQ3XElementDeleteMethod>(Q3XObjectClass_GetMethod(cls, kQ3XMethodTypeElementDelete))
+          : nullptr;
+  if (release)
+    for (TQ3Uns32 i = 0; i < count_; ++i) release(values_.get() + std::size_t(i) * size_);
 }
 
 void* D3AttributeArray::Slot(TQ3Uns32 index) {
   if (!values_ || index >= count_) return nullptr;
   return values_.get() + std::size_t(index) * size_;
-}
-
-bool D3AttributeFitsArrays(TQ3AttributeType type) {
-  if (type == kQ3AttributeTypeSurfaceShader) return true;
-  TQ3XObjectClass cls = Q3XObjectHierarchy_FindClassByType(type);
-  return !cls || !Q3XObjectClass_GetMethod(cls, kQ3XMethodTypeElementDelete);
 }
 
 namespace {
@@ -56,18 +60,14 @@ void ForEachType(TQ3AttributeSet set, Visit visit) {
 
 }  // namespace
 
-bool CollectAttributeTypes(TQ3AttributeSet set, TQ3Uns32 count, D3AttributeArrayList& list, std::uint64_t* counter) {
-  if (!set) return true;
-  bool fits = true;
-  ForEachType(set, [&](TQ3AttributeType type) { fits = fits && (type == IsEndCapType() || D3AttributeFitsArrays(type)); });
-  if (!fits) return false;
+void CollectAttributeTypes(TQ3AttributeSet set, TQ3Uns32 count, D3AttributeArrayList& list, std::uint64_t* counter) {
+  if (!set) return;
   ForEachType(set, [&](TQ3AttributeType type) {
     if (type == IsEndCapType()) return;
     ++*counter;
     const bool listed = std::any_of(list.begin(), list.end(), [&](const D3AttributeArray& a) { return a.Type() == type; });
     if (!listed) list.emplace_back(type, count);
   });
-  return true;
 }
 
 void FillAttributeValues(TQ3AttributeSet set, TQ3Uns32 dataIndex, D3AttributeArrayList& list, TQ3Uns32 flagIndex,

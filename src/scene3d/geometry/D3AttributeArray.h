@@ -14,7 +14,9 @@
 #include "elements/D3Element.h"
 
 // Owns the values of one attribute type for count elements, zero-filled; the record handed to
-// the library has no use array. Surface-shader values are references, released with the array.
+// the library has no use array. Values that hold references (surface shaders, the program's own
+// attributes that name objects: their classes have a delete method) are the array's own, taken
+// when read from a set and given back through the class's delete method with the array.
 class D3AttributeArray {
  public:
   // Throws std::bad_alloc when the values do not fit in memory.
@@ -38,14 +40,9 @@ class D3AttributeArray {
 
 using D3AttributeArrayList = std::vector<D3AttributeArray>;
 
-// Whether values of the type can live in a triangle mesh's arrays: plain values and surface
-// shaders can; attribute classes that own what they hold (object references of the program's
-// own attributes) cannot, since the arrays would copy them without their references.
-bool D3AttributeFitsArrays(TQ3AttributeType type);
-
 // Counts each attribute type of the set but IsEndCap and adds an array for each type not listed
-// yet, sized for count elements. False when a type cannot live in arrays (nothing is added).
-bool CollectAttributeTypes(TQ3AttributeSet set, TQ3Uns32 count, D3AttributeArrayList& list, std::uint64_t* counter);
+// yet, sized for count elements.
+void CollectAttributeTypes(TQ3AttributeSet set, TQ3Uns32 count, D3AttributeArrayList& list, std::uint64_t* counter);
 
 // Reads each listed type from the set into slot dataIndex (zeros where the set lacks it), marks
 // the types the set had at flagIndex in the use flags when there are any, and lists flagIndex as

@@ -266,12 +266,14 @@ bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePo
       const TQ3Uns32 b = points[tri.vertexIndices[(i + 1) % 3]].vertex;
       const TQ3PolyhedronEdgeData key{{std::min(a, b), std::max(a, b)}, {kUnset, kUnset}, nullptr};
       const auto found = std::lower_bound(edges.begin(), edges.end(), key, EdgeKeyLess);
-      // A contour edge the mesh does not list fails the conversion, as does a second triangle
-      // along one side of an edge.
+      // A contour edge the mesh does not list fails the conversion.
       if (found == edges.end() || EdgeKeyLess(key, *found)) return false;
+      // An edge holds one triangle on each side. A second along the same side (faces wound
+      // against their neighbours, both sides of a sheet, three faces on an edge) is not linked
+      // to it: failing here would leave such an object out of everything that takes triangle
+      // meshes only (a scene's drawing export), and nothing reads the links to rebuild faces.
       TQ3Uns32& slot = found->triangleIndices[a < b ? 0 : 1];
-      if (slot != kUnset) return false;
-      slot = TQ3Uns32(t);
+      if (slot == kUnset) slot = TQ3Uns32(t);
     }
   }
   return true;

@@ -7,7 +7,10 @@
 #include "D3Object.h"
 #include "Q3Geometry.h"
 
-// The handle holds a mesh. True when it now holds the polyhedron; false leaves the mesh.
+// The handle holds a mesh. True when it now holds the polyhedron; false leaves the mesh (a face
+// of fewer than three vertices or above the triangulation's bound). Each polyhedron edge links
+// the first triangle found on each of its sides; further triangles along a side (faces wound
+// against their neighbours, both sides of a sheet) are kept but not linked to it.
 bool D3MeshConvertToPolyhedron(D3Object& handle);
 // Through the polyhedron; true once the polyhedron step succeeded, whatever the second gives.
 bool D3MeshConvertToTriMesh(D3Object& handle);

@@ -153,13 +153,11 @@ struct AttributeColumns {
 
   // The types of every set; the use-flag matrix when some element lacks some type.
   template <class SetOf>
-  bool Collect(TQ3Uns32 elements, TQ3Uns32 flagRows, TQ3Uns32 dataCount, SetOf setOf) {
+  void Collect(TQ3Uns32 elements, TQ3Uns32 flagRows, TQ3Uns32 dataCount, SetOf setOf) {
     std::uint64_t counter = 0;
-    for (TQ3Uns32 i = 0; i < elements; ++i)
-      if (!CollectAttributeTypes(setOf(i), dataCount, list, &counter)) return false;
+    for (TQ3Uns32 i = 0; i < elements; ++i) CollectAttributeTypes(setOf(i), dataCount, list, &counter);
     const std::uint64_t cells = std::uint64_t(flagRows) * list.size();
     if (counter < cells) useFlags.assign(std::size_t(cells), 0);
-    return true;
   }
   std::vector<TQ3TriMeshAttributeData> Records() const {
     std::vector<TQ3TriMeshAttributeData> records;
@@ -208,8 +206,7 @@ TQ3GeometryObject NewTriMesh(const PolyhedronInput& in, D3FlagArray* vertexUse, 
   for (TQ3Uns32 i = 0; i < d.numVertices; ++i) points.push_back(d.vertices[i].point);
 
   AttributeColumns vertex;
-  if (!vertex.Collect(d.numVertices, d.numVertices, d.numVertices, [&](TQ3Uns32 i) { return d.vertices[i].attributeSet; }))
-    return nullptr;
+  vertex.Collect(d.numVertices, d.numVertices, d.numVertices, [&](TQ3Uns32 i) { return d.vertices[i].attributeSet; });
   for (TQ3Uns32 i = 0; i < d.numVertices; ++i)
     FillAttributeValues(d.vertices[i].attributeSet, i, vertex.list, i, vertex.useFlags, nullptr);
 
@@ -219,8 +216,7 @@ TQ3GeometryObject NewTriMesh(const PolyhedronInput& in, D3FlagArray* vertexUse, 
     for (TQ3Uns32 e = 0; e < d.numEdges; ++e)
       edges.push_back({{d.edges[e].vertexIndices[0], d.edges[e].vertexIndices[1]},
                        {d.edges[e].triangleIndices[0], d.edges[e].triangleIndices[1]}});
-    if (!edge.Collect(d.numEdges, d.numEdges, d.numEdges, [&](TQ3Uns32 e) { return d.edges[e].edgeAttributeSet; }))
-      return nullptr;
+    edge.Collect(d.numEdges, d.numEdges, d.numEdges, [&](TQ3Uns32 e) { return d.edges[e].edgeAttributeSet; });
     for (TQ3Uns32 e = 0; e < d.numEdges; ++e)
       FillAttributeValues(d.edges[e].edgeAttributeSet, e, edge.list, e, edge.useFlags, nullptr);
   } else {
@@ -239,9 +235,8 @@ TQ3GeometryObject NewTriMesh(const PolyhedronInput& in, D3FlagArray* vertexUse, 
   }
   const auto faceCount = TQ3Uns32(faceStarts.size());
   AttributeColumns face;
-  if (!face.Collect(faceCount, faceCount, d.numTriangles,
-                    [&](TQ3Uns32 f) { return d.triangles[faceStarts[f]].triangleAttributeSet; }))
-    return nullptr;
+  face.Collect(faceCount, faceCount, d.numTriangles,
+               [&](TQ3Uns32 f) { return d.triangles[faceStarts[f]].triangleAttributeSet; });
   for (TQ3Uns32 f = 0; f < faceCount; ++f) {
     const TQ3Uns32 end = f + 1 < faceCount ? faceStarts[f + 1] : d.numTriangles;
     for (TQ3Uns32 t = faceStarts[f]; t < end; ++t)

@@ -7,6 +7,8 @@
 #include "DEErrors.h"
 #include "DETException.h"
 #include "DXFExporter.h"
+#include "DrawingTables.h"
+#include "EntityLists.h"
 #include "ElementTestSupport.h"
 #include "AppResources.h"
 #include "elements/D3CustomElements.h"
@@ -121,6 +123,32 @@ TEST_F(Elements, MaterialsAndTheDrawingExporterFindTheAttributesByName) {
     char layer[64] = "unchanged";
     exporter.LayerNameForObject(mesh, layer, sizeof layer);
     EXPECT_STREQ(layer, "Brick");
+
+    // A scene's group: the mesh's own material gives its layer; a mesh without one takes the
+    // material of the group it is in (a translated object's material may sit there), and one in
+    // no material's group layer "0".
+    Obj oak(Q3Set_New()), oakName(Q3CString_New("Oak grain")), plain(Q3TriMesh_New(&data));
+    const TQ3Object oakText = oakName.get(), oakValue = oak.get();
+    ASSERT_EQ(Q3Set_Add(oak, D4AttributeType(kD4MaterialName), &oakText), kQ3Success);
+    Obj inner(Q3Group_New()), outer(Q3Group_New()), innerSet(Q3Set_New());
+    ASSERT_EQ(Q3Set_Add(innerSet, D4AttributeType(kD4Material), &oakValue), kQ3Success);
+    ASSERT_EQ(Q3Shape_SetSet(inner, innerSet), kQ3Success);
+    for (TQ3Object member : {mesh.get(), plain.get()}) ASSERT_NE(Q3Group_AddObject(inner, member), nullptr);
+    ASSERT_NE(Q3Group_AddObject(outer, inner), nullptr);
+    ASSERT_NE(Q3Group_AddObject(outer, plain), nullptr);
+    exporter.sceneGeometry = 1;
+    exporter.WriteGroup(outer);
+    std::vector<std::string> layers;
+    toolkit::EntityHeader header{};
+    toolkit::EntityData entity{};
+    toolkit::RewindEntityList(exporter.modelSpace);
+    while (toolkit::GetNextEntity(exporter.modelSpace, &header, &entity)) {
+      toolkit::LayerRecord record{};
+      ASSERT_TRUE(toolkit::FindLayerByHandle(exporter.drawing, header.layer, &record));
+      layers.push_back(record.name);
+    }
+    // One 3DFACE for each mesh's triangle.
+    EXPECT_EQ(layers, (std::vector<std::string>{"Brick", "Oak grain", "0"}));
   }
   gQuickDraw3DCheck = saved;
 }

@@ -33,23 +33,6 @@ typename Element::Data ElementOf(TQ3GeometryObject shape) {
 }
 
 
-// Contours compared whatever vertex they start at.
-Contours Canonical(Contours contours) {
-  for (auto& ring : contours) {
-    auto least = std::min_element(ring.begin(), ring.end(), [](const TQ3Point3D& a, const TQ3Point3D& b) {
-      return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-    });
-    std::rotate(ring.begin(), least, ring.end());
-  }
-  return contours;
-}
-
-std::vector<Contours> CanonicalFaces(TQ3GeometryObject mesh) {
-  std::vector<Contours> faces = FacesOf(mesh);
-  for (Contours& c : faces) c = Canonical(c);
-  return faces;
-}
-
 // A face with a hole and a second face, every kind of set, and one corner set.
 MeshSpec RichMesh() {
   MeshSpec spec;
@@ -251,21 +234,80 @@ TEST_F(Conversion, SurfaceShadersInArraysAreReleasedWithThem) {
   EXPECT_EQ(Q3Shared_GetReferenceCount(shader), before);
 }
 
-TEST_F(Conversion, AttributesHoldingObjectsOfTheirOwnKeepThePolyhedron) {
-  // The arrays of a triangle mesh would copy the reference without counting it.
+// The object an attribute of the set names (a new reference), or null.
+Obj ObjectAttribute(TQ3AttributeSet set, D4Attribute which) {
+  Obj value;
+  if (set && Q3AttributeSet_Contains(set, D4AttributeType(which))) Q3AttributeSet_Get(set, D4AttributeType(which), value.out());
+  return value;
+}
+
+TEST_F(Conversion, AttributesNamingObjectsGoIntoTheArraysCountingTheirReferences) {
+  // A name on the first vertex and on an edge, a material (a set naming it) on both triangles.
   Obj name(Q3CString_New("wall"));
-  Obj set(Q3AttributeSet_New());
-  const TQ3Object value = name.get();
-  ASSERT_EQ(Q3AttributeSet_Add(set, D4AttributeType(kD4NameAttribute), &value), kQ3Success);
-  Obj polyhedron(NewFlaggedPolyhedron(kQ3PolyhedronEdgeAll, set));
-  D3Geometry handle(Q3Shared_GetReference(polyhedron));
-  EXPECT_FALSE(handle.ConvertToTriMesh());
-  EXPECT_EQ(handle.Get(), polyhedron.get());
-  // To a mesh the sets go as they are.
-  EXPECT_TRUE(handle.ConvertToMesh());
-  // A mesh asked for a triangle mesh answers true once it is a polyhedron, the last step failing.
-  EXPECT_TRUE(handle.IsType(kQ3GeometryTypeTriMesh));
-  EXPECT_EQ(handle.HandleClass(), D3HandleClass::Polyhedron);
+  Obj material(Q3Set_New());
+  Obj materialName(Q3CString_New("Brick"));
+  const TQ3Object nameValue = name.get(), materialNameValue = materialName.get(), materialValue = material.get();
+  ASSERT_EQ(Q3Set_Add(material, D4AttributeType(kD4MaterialName), &materialNameValue), kQ3Success);
+  Obj named(Q3AttributeSet_New()), faced(Q3AttributeSet_New());
+  ASSERT_EQ(Q3AttributeSet_Add(named, D4AttributeType(kD4NameAttribute), &nameValue), kQ3Success);
+  ASSERT_EQ(Q3AttributeSet_Add(faced, D4AttributeType(kD4Material), &materialValue), kQ3Success);
+  const TQ3Uns32 nameBefore = Q3Shared_GetReferenceCount(name), materialBefore = Q3Shared_GetReferenceCount(material);
+  {
+    TQ3Vertex3D vertices[4] = {{{0, 0, 0}, named}, {{1, 0, 0}, nullptr}, {{1, 1, 0}, nullptr}, {{0, 1, 0}, nullptr}};
+    TQ3PolyhedronTriangleData triangles[2] = {{{0, 1, 2}, kQ3PolyhedronEdgeAll, faced},
+                                              {{0, 2, 3}, kQ3PolyhedronEdgeAll, faced}};
+    TQ3PolyhedronEdgeData edges[1] = {{{0, 2}, {0, 1}, named}};
+    TQ3PolyhedronData data{};
+    data.numVertices = 4;
+    data.vertices = vertices;
+    data.numEdges = 1;
+    data.edges = edges;
+    data.numTriangles = 2;
+    data.triangles = triangles;
+    D3Geometry handle(Q3Polyhedron_New(&data));
+    ASSERT_TRUE(handle.ConvertToTriMesh());
+    EXPECT_EQ(handle.HandleClass(), D3HandleClass::TriMesh);
+    {
+      // The arrays give each element its object; the data read out hold references of their own.
+      TriMeshData t(handle.Get());
+      ASSERT_EQ(t.d.numTriangleAttributeTypes, 1u);
+      EXPECT_EQ(t.d.triangleAttributeTypes[0].attributeType, D4AttributeType(kD4Material));
+      const auto* materials = static_cast<const TQ3Object*>(t.d.triangleAttributeTypes[0].data);
+      EXPECT_EQ(materials[0], material.get());
+      EXPECT_EQ(materials[1], material.get());
+      ASSERT_EQ(t.d.numVertexAttributeTypes, 1u);
+      EXPECT_EQ(static_cast<const TQ3Object*>(t.d.vertexAttributeTypes[0].data)[0], name.get());
+      EXPECT_EQ(static_cast<const TQ3Object*>(t.d.vertexAttributeTypes[0].data)[1], nullptr);
+      ASSERT_EQ(t.d.numEdgeAttributeTypes, 1u);
+      EXPECT_EQ(static_cast<const TQ3Object*>(t.d.edgeAttributeTypes[0].data)[0], name.get());
+    }
+    // A copy of the triangle mesh holds its own references, and gives them back when it goes.
+    const TQ3Uns32 nameHeld = Q3Shared_GetReferenceCount(name), materialHeld = Q3Shared_GetReferenceCount(material);
+    EXPECT_GT(nameHeld, nameBefore);
+    EXPECT_GT(materialHeld, materialBefore);
+    {
+      Obj copy(Q3Object_Duplicate(handle.Get()));
+      ASSERT_NE(copy.get(), nullptr);
+      EXPECT_GT(Q3Shared_GetReferenceCount(material), materialHeld);
+    }
+    EXPECT_EQ(Q3Shared_GetReferenceCount(name), nameHeld);
+    EXPECT_EQ(Q3Shared_GetReferenceCount(material), materialHeld);
+
+    // Back to a polyhedron: each set names what it named, and only the elements that had it.
+    ASSERT_TRUE(handle.ConvertToPolyhedron());
+    PolyhedronData p(handle.Get());
+    EXPECT_EQ(ObjectAttribute(p.d.vertices[0].attributeSet, kD4NameAttribute).get(), name.get());
+    EXPECT_EQ(p.d.vertices[1].attributeSet, nullptr);
+    EXPECT_EQ(ObjectAttribute(p.d.triangles[0].triangleAttributeSet, kD4Material).get(), material.get());
+    EXPECT_EQ(ObjectAttribute(p.d.triangles[1].triangleAttributeSet, kD4Material).get(), material.get());
+    ASSERT_EQ(p.d.numEdges, 1u);
+    EXPECT_EQ(ObjectAttribute(p.d.edges[0].edgeAttributeSet, kD4NameAttribute).get(), name.get());
+  }
+  // Every reference taken on the way was given back, none twice.
+  named.reset();
+  faced.reset();
+  EXPECT_EQ(Q3Shared_GetReferenceCount(name), nameBefore - 1);
+  EXPECT_EQ(Q3Shared_GetReferenceCount(material), materialBefore - 1);
 }
 
 TEST_F(Conversion, MeshAskedForATriMeshBecomesOne) {

@@ -1,5 +1,8 @@
 #include "GeometryTestSupport.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace geomtest {
 
 TQ3AttributeSet NewColourSet(float red) {
@@ -102,6 +105,18 @@ std::vector<Contours> FacesOf(TQ3GeometryObject mesh) {
     }
     faces.push_back(contours);
   }
+  return faces;
+}
+
+std::vector<Contours> CanonicalFaces(TQ3GeometryObject mesh) {
+  std::vector<Contours> faces = FacesOf(mesh);
+  for (Contours& contours : faces)
+    for (auto& ring : contours) {
+      auto least = std::min_element(ring.begin(), ring.end(), [](const TQ3Point3D& a, const TQ3Point3D& b) {
+        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+      });
+      std::rotate(ring.begin(), least, ring.end());
+    }
   return faces;
 }
 

@@ -30,6 +30,9 @@ TQ3GeometryObject NewSquarePolyhedron();
 // The mesh's faces as lists of contours of point coordinates, in iteration order.
 using Contours = std::vector<std::vector<TQ3Point3D>>;
 std::vector<Contours> FacesOf(TQ3GeometryObject mesh);
+// The same, each contour starting at its least point (x, then y, then z): faces compared whatever
+// vertex a conversion starts them at.
+std::vector<Contours> CanonicalFaces(TQ3GeometryObject mesh);
 
 // The diffuse colour a set holds (red -1 when none).
 TQ3ColorRGB DiffuseOf(TQ3AttributeSet set);

@@ -216,17 +216,48 @@ TEST_F(MeshConversion, FacesAboveTheVertexBoundAreRefusedWithTheirReason) {
   PortSetDebugMessageWatcher(previous);
 }
 
-TEST_F(MeshConversion, MissingContourEdgeOrDoubledEdgeSideFailsLeavingTheMesh) {
-  // Two faces running along one edge in the same direction.
-  MeshSpec spec;
-  spec.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  spec.faces = {{{0, 1, 2}}, {{0, 1, 3}}};
-  Obj mesh(NewMesh(spec));
-  ASSERT_NE(mesh.get(), nullptr);
-  D3Geometry handle(Q3Shared_GetReference(mesh));
-  EXPECT_FALSE(handle.ConvertToPolyhedron());
-  EXPECT_EQ(handle.Get(), mesh.get());
-  EXPECT_EQ(handle.HandleClass(), D3HandleClass::Mesh);
+TEST_F(MeshConversion, FacesSharingAnEdgeSideConvertAndTheEdgeLinksTheFirst) {
+  // Faces that do not close a solid as its neighbours would: each still becomes triangles, and
+  // converts on to a triangle mesh and back to the same faces.
+  const struct {
+    const char* name;
+    std::vector<std::vector<std::vector<TQ3Uns32>>> faces;
+  } cases[] = {
+      {"two faces wound alike along one edge", {{{0, 1, 2}}, {{0, 1, 3}}}},
+      {"both sides of a sheet", {{{0, 1, 2, 3}}, {{0, 3, 2, 1}}}},
+      {"three faces on one edge", {{{0, 1, 2}}, {{1, 0, 3}}, {{0, 1, 4}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshSpec spec;
+    spec.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0, 1}};
+    spec.faces = c.faces;
+    Obj mesh(NewMesh(spec));
+    ASSERT_NE(mesh.get(), nullptr);
+    const std::vector<Contours> faces = CanonicalFaces(mesh);
+    D3Geometry handle(Q3Shared_GetReference(mesh));
+    ASSERT_TRUE(handle.ConvertToPolyhedron());
+    TQ3Uns32 triangles = 0;
+    for (const auto& face : c.faces) triangles += TQ3Uns32(face[0].size() - 2);
+    {
+      PolyhedronData data(handle.Get());
+      EXPECT_EQ(data.d.numTriangles, triangles);
+      // The edge 0-1 runs from 0 to 1 in the first face: its side of that direction links a
+      // triangle of the first face, not one of those after it.
+      const TQ3PolyhedronEdgeData* shared = nullptr;
+      for (TQ3Uns32 e = 0; e < data.d.numEdges; ++e)
+        if (data.d.edges[e].vertexIndices[0] == 0 && data.d.edges[e].vertexIndices[1] == 1) shared = &data.d.edges[e];
+      ASSERT_NE(shared, nullptr);
+      EXPECT_LT(shared->triangleIndices[0], c.faces[0][0].size() - 2);
+    }
+    ASSERT_TRUE(handle.ConvertToTriMesh());
+    {
+      TriMeshData t(handle.Get());
+      EXPECT_EQ(t.d.numTriangles, triangles);
+    }
+    ASSERT_TRUE(handle.ConvertToMesh());
+    EXPECT_EQ(CanonicalFaces(handle.Get()), faces);
+  }
 }
 
 }  // namespace

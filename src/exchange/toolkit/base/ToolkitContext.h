@@ -122,6 +122,7 @@ struct ToolkitContext {
   i32 error;                    // the last failure's number; 0 after a good start or load
   i32 errorDetail[2];           // the halves of a Handle entered twice
   u32 memoryFailures;           // FailOutOfMemory calls so far: a caller tells lack of memory from damage
+  i16 fileError;                // the file system's error (an OSErr) that failed the last save; 0 when none did
   FindFileCallback findFile;    // DefaultFindFile after InitToolkit
   NoticeCallback notice;
   ErrorCallback errorCallback;

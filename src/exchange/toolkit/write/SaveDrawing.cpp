@@ -112,6 +112,7 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
                 i16 zOption, u8 r12Variables) {
   ReportProgress(drawing, 0);
   ToolkitContext& toolkit = *gToolkitContext;
+  toolkit.fileError = noErr;
   const bool dwg = fileKind == kFileKindDwg;
   if (!dwg && fileKind != kFileKindAsciiDxf && fileKind != kFileKindBinaryDxf)
     return Fail(kErrCannotOpenDrawing, "no such file kind");
@@ -164,6 +165,9 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
     return result ? noErr : ioErr;
   });
   ReportProgress(drawing, 100);
+  // What the file system gave (no permission in the folder, a full disk) is kept for the caller's
+  // alert; a writer's own failure comes back as ioErr.
+  if (replaced != noErr) toolkit.fileError = replaced;
   if (!opened) return Fail(kErrCannotOpenDrawing, "the output file cannot be created");
   if (replaced != noErr) {
     // A writer that failed left its number; a stream that failed at its end (a full disk) or a

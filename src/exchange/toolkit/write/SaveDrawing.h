@@ -29,7 +29,8 @@ struct SaveWork {
 // kErrNoMemoryForSave (a work record; nothing opened), kErrCannotOpenDrawing (no such file kind
 // or version, a precision outside 0 to 16, all refused with nothing written; or the file cannot
 // be made), the writer's, or kErrOutputWriteFailed (the file could not be written whole or put in
-// place).
+// place). The context's fileError keeps the file system's error of a file that could not be made,
+// written or put in place (0 otherwise).
 i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i16 negativeZero, i16 precision,
                 i16 zOption, u8 r12Variables);
 // Told of every file a save completed (its path, file kind and version), before SaveDrawing
