@@ -48,9 +48,13 @@ Boolean VLViewPane::IsDoubleClick(Point hitPt, UInt32 when) {
 }
 
 void VLViewPane::DrawBlockChain(Point hitPt, UInt32 when) {
+  const long objectsBefore = document->GetObjectList()->GetNumItems();
   const bool ran = document->GetDrawingInProgress() ? ContinueBlockChain(hitPt, when) : StartBlockChain(hitPt);
   // A block that cannot be made ends the press with nothing changed.
   if (!ran) return;
+  // The chain hands up no task, so nothing else marks the document changed: without this its
+  // blocks would be closed away unasked.
+  if (document->GetObjectList()->GetNumItems() > objectsBefore) document->SetChanged(true);
   document->Notify(nullptr);
   if (shadowMode)
     LeaveShadowMode();

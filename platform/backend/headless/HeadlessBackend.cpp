@@ -552,6 +552,7 @@ void HeadlessBackend::Check(const ScriptLine& line) {
 }
 
 int HeadlessBackend::Finish() {
+  RunRestAfterQuit();
   for (const ScriptLine& a : answers) {
     std::string what = a.kind == ScriptLine::kAnswerAlert  ? "alert " + std::to_string(a.alertId)
                         : a.kind == ScriptLine::kAnswerFile ? "no " + a.fileKind + " dialog"
@@ -564,15 +565,39 @@ int HeadlessBackend::Finish() {
       std::fprintf(log, "%s:%d: warning: %s was shown to take this answer\n", script.name.c_str(), a.line, what.c_str());
   }
   answers.clear();
-  // A program that quit by itself before the script's end never ran the rest: its expectations
-  // would pass unchecked.
-  if (!quitPosted && next < script.lines.size()) {
-    std::fprintf(log, "%s:%d: the program quit before this line: it and the %zu line(s) after it never ran\n",
-                 script.name.c_str(), script.lines[next].line, script.lines.size() - next - 1);
-    ++failures;
-  }
   std::fflush(log);
   return failures > 0 ? kStatusExpectFailed : kStatusOk;
+}
+
+// A program that quit by itself (a quit command, a fatal error) leaves the lines after it: those
+// that look at what the run left (alerts and dialogs shown, commands given, beeps, files, the
+// clipboard) are checked now, the answers kept for the warnings; any other line never runs, and
+// the run fails, so that no expectation passes unchecked.
+void HeadlessBackend::RunRestAfterQuit() {
+  while (next < script.lines.size()) {
+    const ScriptLine& line = script.lines[next++];
+    switch (line.kind) {
+      case ScriptLine::kAnswerAlert:
+      case ScriptLine::kAnswerFile:
+      case ScriptLine::kAnswerColor:
+      case ScriptLine::kCancel:
+        answers.push_back(line);
+        break;
+      case ScriptLine::kExpectAlert:
+      case ScriptLine::kExpectDialog:
+      case ScriptLine::kExpectCommand:
+      case ScriptLine::kExpectClipboard:
+      case ScriptLine::kExpectBeeps:
+      case ScriptLine::kExpectSameFiles:
+        Check(line);
+        break;
+      default:
+        Fail(line.line, "the program quit before this line: it and the " +
+                            std::to_string(script.lines.size() - next) + " line(s) after it never ran");
+        next = script.lines.size();
+        break;
+    }
+  }
 }
 
 int RunScript(const std::string& scriptPath, const std::function<CApplication*()>& makeApp, std::FILE* log) {

@@ -66,8 +66,9 @@ class HeadlessBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool GetData(const std::string& type, std::vector<unsigned char>* bytes) override;
   void SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items) override;
 
-  // After the run: warns about answers no alert or dialog took, fails a run whose program quit
-  // before the script's last line; the status of the run so far.
+  // After the run: checks the expectations left after a program that quit by itself and fails
+  // the run when any other line was left; warns about answers no alert or dialog took; the status
+  // of the run so far.
   int Finish();
   int FailedExpectations() const { return failures; }
   Boolean QuitPosted() const { return quitPosted; }
@@ -91,6 +92,7 @@ class HeadlessBackend : public vlui::EventSource, public vlui::ClipboardHost {
   // Carries out one line; true when it gave the program input (events) to handle.
   bool Perform(const ScriptLine& line);
   void Check(const ScriptLine& line);
+  void RunRestAfterQuit();
   // A compare line: the screen, a window, the front dialog, a picture of the system clipboard or
   // the scrap's picture against its golden image.
   void Compare(const ScriptLine& line);

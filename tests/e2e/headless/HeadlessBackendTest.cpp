@@ -250,14 +250,19 @@ TEST_F(HeadlessRunTest, AProgramThatDoesNotQuitIsEnded) {
   EXPECT_NE(Log().find("the program did not quit at the end of the script"), std::string::npos);
 }
 
-TEST_F(HeadlessRunTest, AProgramThatQuitsBeforeTheScriptsEndFailsTheRun) {
-  // The quit command of line 2 ends the program; lines 3 and 4 would otherwise pass unchecked.
-  EXPECT_EQ(Run("command 2001\ncommand 1\nexpect alert 2002\ncommand 2001\n"), vlheadless::kStatusExpectFailed);
-  EXPECT_NE(Log().find(":3: the program quit before this line: it and the 1 line(s) after it never ran"),
+TEST_F(HeadlessRunTest, LinesAfterTheProgramQuitByItselfAreCheckedOrFailTheRun) {
+  // The expectations after a quit look at what the run left: the alert shown before it holds, the
+  // one never shown fails.
+  EXPECT_EQ(Run("command 2001\ncommand 1\nexpect alert 2001\n"), vlheadless::kStatusOk) << Log();
+  EXPECT_EQ(Run("command 2001\ncommand 1\nexpect alert 2001\nexpect alert 2002\n"),
+            vlheadless::kStatusExpectFailed);
+  EXPECT_NE(Log().find(":4: expected alert 2002, but no further alert was shown"), std::string::npos) << Log();
+  // A line that needs the program never runs, and says so with the lines after it.
+  std::rewind(log);
+  EXPECT_EQ(Run("command 1\ncommand 2001\nexpect alert 2001\n"), vlheadless::kStatusExpectFailed);
+  EXPECT_NE(Log().find(":2: the program quit before this line: it and the 1 line(s) after it never ran"),
             std::string::npos)
       << Log();
-  // Quitting on the last line leaves nothing unrun.
-  EXPECT_EQ(Run("command 2001\ncommand 1\n"), vlheadless::kStatusOk) << Log();
 }
 
 TEST_F(HeadlessRunTest, AProgramWaitingForInputThatNeverComesIsEnded) {
