@@ -45,7 +45,8 @@ TEST_F(Contours, TheGrid) {
   const struct {
     double width, height, pitch;
     std::uint32_t nx, ny;
-  } cases[] = {{10, 6, 1, 11, 7}, {10, 6, 4, 3, 2}, {1e12, 6, 1e-3, 0, 0}};
+  } cases[] = {{10, 6, 1, 11, 7},           {10, 6, 4, 3, 2},      {1e12, 6, 1e-3, 0, 0},
+               {4095, 4095, 1, 4096, 4096}, {4096, 4095, 1, 0, 0}, {2e6, 2e6, 1, 0, 0}};
   for (const auto& c : cases) {
     const UmbPoint2 area[4] = {{2, 3}, {2 + c.width, 3}, {2 + c.width, 3 + c.height}, {2, 3 + c.height}};
     UmbSetCalcArea(area);
@@ -53,11 +54,17 @@ TEST_F(Contours, TheGrid) {
     EXPECT_EQ(UmbContourColumns(), c.nx) << c.pitch;
     EXPECT_EQ(UmbContourRows(), c.ny) << c.pitch;
   }
-  // So large a grid is empty: nothing drawn, result 0.
+  // So large a grid is empty: nothing drawn, result 0. A grid of more points than a calculation
+  // can take (4097 by 4096 above; here the box the plug-in gives when no area has bounds, 2,000,000
+  // square at pitch 1) is refused as too large before a point is calculated.
   BoxModel model;
   Recorder recorder;
   EXPECT_EQ(Run(&model, 0, 0, 1e12, 6, {Clock(2)}, 1e-3), 0);
   EXPECT_TRUE(recorder.points.empty());
+  EXPECT_EQ(Run(&model, -999999, -999999, 999999, 999999, {Clock(2)}, 1), 0);
+  EXPECT_TRUE(recorder.points.empty());
+  EXPECT_EQ(ReadLog().code, 6);
+  EXPECT_EQ(ReadLog().detail, int(kUmbDetailGrid));
 }
 
 TEST_F(Contours, ACellWhollyAtTheDuration) {
