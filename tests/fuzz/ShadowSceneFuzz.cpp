@@ -18,6 +18,7 @@
 #include "PluginDocumentStandIn.h"
 #include "Resources.h"
 #include "SceneFuzzSupport.h"
+#include "ShadowFuzzSupport.h"
 #include "UMBData.h"
 #include "UmbExtractGeometry.h"
 #include "UmbRegulationAreas.h"
@@ -72,6 +73,7 @@ Outcome ReadShadowScene(const std::uint8_t* data, std::size_t size) {
   if (!StartSceneWithElements()) return Refused("the scene library did not start");
   static const bool opened = PortOpenResFilePath(VL_PLUGIN_DIR "/Umbrascope", kResPermRead) != -1;
   if (!opened) return Refused("the shadow plug-in's file did not open");
+  ShadowScratchFolder();
   std::vector<SceneObject> objects;
   TQ3FileMode mode = 0;
   const bool read = ReadSceneObjects(data, size, &objects, &mode);
