@@ -2,19 +2,17 @@
 // 64 faces and 64 raised polygons of at most 16 vertices, levels with their areas and times, a
 // period, a pitch and a site polygon; then every entry of the library runs on them, and the plane
 // routines on the decoded points. Files the library writes (its error log, reports) go to a
-// scratch folder of the process.
-#include <unistd.h>
-
+// scratch folder of the process (ShadowFuzzSupport.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
+#include "ShadowFuzzSupport.h"
 #include "UmbErrorLog.h"
 #include "UmbLibrary.h"
 #include "UmbModule.h"
@@ -158,19 +156,6 @@ class Sink : public UmbrascopeData {
   long calls = 0;
 };
 
-// A folder of the process for the files the library writes, removed when the process ends.
-struct ScratchFolder {
-  ScratchFolder() {
-    char pattern[] = "/tmp/vl-shadowlib-fuzz-XXXXXX";
-    if (mkdtemp(pattern)) path = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
 // What the error log says, for a refusal's reason.
 std::string LoggedReason(const char* entry) {
   std::string reason = std::string(entry) + " answered 0";
@@ -228,8 +213,7 @@ void SunAndCut(Decoded& d) {
 
 Outcome ReadShadowLib(const std::uint8_t* data, std::size_t size) {
   Begin();
-  static ScratchFolder scratch;
-  UmbSetErrorLogFolder(scratch.path.c_str());
+  const std::string& scratch = ShadowScratchFolder();
   Bytes in(data, size);
   Decoded d(in);
   Sink sink;
@@ -291,7 +275,7 @@ Outcome ReadShadowLib(const std::uint8_t* data, std::size_t size) {
   const UmbPoint2 origin = d.points.empty() ? UmbPoint2{} : d.points[0];
   UmbCalcSunScale(&scale, &origin);
   if (UmbGetErrorFlag()) note("UmbCalcSunScale", 0);
-  const std::string report = scratch.path + "/ratio.txt", adx = scratch.path + "/output.adx";
+  const std::string report = scratch + "/ratio.txt", adx = scratch + "/output.adx";
   UmbWriteRatioReport(&scale.site, report.c_str());
   const double d1 = 5, d2 = 10;
   // The ADX level lines need two regulation times a level.

@@ -1,8 +1,8 @@
-// The shadow plug-in on a scene read from a 3DMF file: every object of the file joins a scene
-// model, the plug-in sets up its analysis on it (the model geometry extraction, the input check,
-// the check points and perimeter lines) and shows every result. The model is bounded first, so
-// that a run stays short: at most 64 objects, 256 building faces, a site and areas of at most 64
-// points within 200 units of the origin.
+// The shadow plug-in on a scene read from a 3DMF file: every drawable object of the file joins a
+// scene model, the plug-in sets up its analysis on it (the model geometry extraction, the input
+// check, the check points and perimeter lines) and shows every result. The model is bounded
+// first, so that a run stays short: at most 64 objects, 256 building faces, a site and areas of
+// at most 64 points within 200 units of the origin.
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "PluginDocumentStandIn.h"
 #include "Resources.h"
 #include "SceneFuzzSupport.h"
+#include "ShadowFuzzSupport.h"
 #include "UMBData.h"
 #include "UmbExtractGeometry.h"
 #include "UmbRegulationAreas.h"
@@ -72,15 +73,25 @@ Outcome ReadShadowScene(const std::uint8_t* data, std::size_t size) {
   if (!StartSceneWithElements()) return Refused("the scene library did not start");
   static const bool opened = PortOpenResFilePath(VL_PLUGIN_DIR "/Umbrascope", kResPermRead) != -1;
   if (!opened) return Refused("the shadow plug-in's file did not open");
+  ShadowScratchFolder();
   std::vector<SceneObject> objects;
   TQ3FileMode mode = 0;
   const bool read = ReadSceneObjects(data, size, &objects, &mode);
   Q3Error_Get(nullptr);
   if (objects.size() > kMostObjects) return Refused("more objects than the bound");
   auto document = std::make_unique<PluginDocumentStandIn>();
-  for (SceneObject& o : objects) {
-    document->model.AddObject(std::make_unique<D3Object>(o.object));
-    o.object = nullptr;
+  try {
+    for (SceneObject& o : objects) {
+      // The model's objects are the file's drawable ones, as a scene file's reading takes them.
+      if (!o.object || !Q3Object_IsDrawable(o.object)) continue;
+      auto handle = std::make_unique<D3Object>(o.object);
+      o.object = nullptr;
+      document->model.AddObject(std::move(handle));
+    }
+  } catch (DETException&) {
+    vlalert::ClearLog();
+    Q3Error_Get(nullptr);
+    return Refused("the scene model did not take an object");
   }
   if (const char* why = OutOfBounds(document->model)) return Refused(why);
   Outcome outcome = read ? Accepted() : Refused();

@@ -57,6 +57,10 @@ void UMBCheckPoints::Clear() {
   cursor_ = points_.end();
   cursorIndex_ = 0;
   pending_ = false;
+  // The last study point keeps its place without the shade times of the results that went.
+  const TQ3Point3D study = pendingStudy_.point;
+  pendingStudy_ = UMBCheckPointRecord{};
+  pendingStudy_.point = study;
 }
 
 void UMBCheckPoints::AddPoint(const UMBCheckPointRecord& record) {
@@ -156,15 +160,20 @@ UMBCheckPointRecord UMBCheckPoints::Step(long n) {
 }
 
 void UMBCheckPoints::SetPendingPoint(const TQ3Point3D& point) {
-  pendingPoint_ = point;
+  UMBCheckPointRecord study;
+  study.point = point;
+  SetPendingPoint(study);
+}
+
+void UMBCheckPoints::SetPendingPoint(const UMBCheckPointRecord& study) {
+  pendingStudy_ = UMBCheckPointRecord{};
+  pendingStudy_.point = study.point;
+  if (study.HasShadeTimes())
+    pendingStudy_.SetShadeTimes(std::uint32_t(study.intervalCount), study.total, study.intervals.data());
   pending_ = true;
 }
 
 UMBCheckPointRecord UMBCheckPoints::GetCurrent() const {
-  if (pending_ || points_.empty() || cursor_ == points_.end()) {
-    UMBCheckPointRecord study;
-    study.point = pendingPoint_;
-    return study;
-  }
+  if (pending_ || points_.empty() || cursor_ == points_.end()) return pendingStudy_;
   return *cursor_;
 }

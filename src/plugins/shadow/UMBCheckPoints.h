@@ -39,7 +39,8 @@ class UMBCheckPoints : public UMBData {
   // the library's check points (delivered through the owner's OnCheckPoint), then each point's
   // shade intervals; the cursor at the first point.
   void Calculate() override;
-  // The base part, then every point goes; cursor index 0, no pending point.
+  // The base part, then every point goes; cursor index 0, no pending point (the last one keeps
+  // its place but loses its shade times).
   void Clear() override;
   const char* GetName() const override { return "UMB_ShadowCheckPoints"; }
 
@@ -57,9 +58,12 @@ class UMBCheckPoints : public UMBData {
   // Moves the cursor by n passing points (backward for n < 0), wrapping round the list; stops
   // where it started or after 10,000 moves. Clears the pending flag; answers the record there.
   UMBCheckPointRecord Step(long n);
+  // The study point becomes pending: a point alone (no shade times), or a record with the shade
+  // times worked out for it.
   void SetPendingPoint(const TQ3Point3D& point);
-  // The pending study point (every other field zero) when one is pending or the list is empty;
-  // otherwise the record at the cursor.
+  void SetPendingPoint(const UMBCheckPointRecord& study);
+  // The pending study point (its point and shade times; every other field zero) when one is
+  // pending or the list is empty; otherwise the record at the cursor.
   UMBCheckPointRecord GetCurrent() const;
   void SetDisplayMask(std::uint8_t mask) { mask_ = mask; }
   std::uint8_t DisplayMask() const { return mask_; }
@@ -75,6 +79,6 @@ class UMBCheckPoints : public UMBData {
   std::list<UMBCheckPointRecord>::iterator cursor_ = points_.end();
   std::uint32_t cursorIndex_ = 0;
   std::uint8_t mask_ = 0;
-  TQ3Point3D pendingPoint_{0, 0, 0};
+  UMBCheckPointRecord pendingStudy_;
   bool pending_ = false;
 };

@@ -1,5 +1,6 @@
 #include "UMBPreferenceDialog.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,7 +16,9 @@
 #include "FileOps.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
+#include "ImportNotice.h"
 #include "PString.h"
+#include "Refusal.h"
 #include "SafeReplace.h"
 #include "StandardFile.h"
 #include "UmbDialogFields.h"
@@ -34,13 +37,13 @@ constexpr const char* kWriteWhere = "UMBPreferenceDialog::WriteToFile";
 constexpr const char* kReadWhere = "UMBPreferenceDialog::LoadFromFile";
 
 // A "%d" field: a whole number that may be followed by other characters; false when none starts
-// the text or it lies outside [least, most].
-bool ScanWhole(const std::string& text, long least, long most, long* value) {
+// the text or it does not fit in 32 bits.
+bool ScanWhole(const std::string& text, long* value) {
   const char* start = text.c_str();
   char* end = nullptr;
   errno = 0;
   const long v = std::strtol(start, &end, 10);
-  if (end == start || errno == ERANGE || v < least || v > most) return false;
+  if (end == start || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
   *value = v;
   return true;
 }
@@ -94,30 +97,32 @@ bool UMBPreferenceDialog::ReadSettings() {
     UmbShowItemAlert(dialog, errorItem);
     return false;
   };
-  // The angles: the calculation inputs keep them in 16 bits; minutes and seconds of the two
-  // latitudes below 60.
+  // The angles, the pitch and the accuracy within the bounds the preference file's reader applies
+  // too (the calculation inputs keep the angles in 16 bits).
   struct Angle {
     SInt16 item;
     std::int32_t* value;
-    bool sexagesimal;
+    UmbAngle angle;
     SInt16 error;
   };
-  const Angle angles[3] = {{kLatitudeItem, record.latitude, true, kLatitudeError},
-                           {kLongitudeItem, record.longitude, false, kLongitudeError},
-                           {kSunLatitudeItem, record.sunLatitude, true, kSunLatitudeError}};
+  const Angle angles[3] = {{kLatitudeItem, record.latitude, UmbAngle::kLatitude, kLatitudeError},
+                           {kLongitudeItem, record.longitude, UmbAngle::kLongitude, kLongitudeError},
+                           {kSunLatitudeItem, record.sunLatitude, UmbAngle::kSunLatitude, kSunLatitudeError}};
   for (const Angle& angle : angles) {
     for (int i = 0; i < 3; ++i) {
       long v = 0;
-      const long most = angle.sexagesimal && i > 0 ? 59 : SHRT_MAX;
-      if (!ScanWhole(UmbItemText(dialog, SInt16(angle.item + i)), SHRT_MIN, most, &v)) return fail(angle.error);
+      if (!ScanWhole(UmbItemText(dialog, SInt16(angle.item + i)), &v) || UmbAngleRefusal(angle.angle, i, v))
+        return fail(angle.error);
       angle.value[i] = std::int32_t(v);
     }
   }
   double pitch = 0.0;
-  if (!owner || !UmbParseLength(*owner, UmbItemText(dialog, kPitchItem), &pitch)) return fail(kPitchError);
+  if (!owner || !UmbParseLength(*owner, UmbItemText(dialog, kPitchItem), &pitch) || UmbPitchRefusal(pitch))
+    return fail(kPitchError);
   record.calcPitch = pitch;
   long accuracy = 0;
-  if (!ScanWhole(UmbItemText(dialog, kAccuracyItem), INT_MIN, INT_MAX, &accuracy)) return fail(kAccuracyError);
+  if (!ScanWhole(UmbItemText(dialog, kAccuracyItem), &accuracy) || UmbAccuracyRefusal(accuracy))
+    return fail(kAccuracyError);
   record.accuracy = std::int32_t(accuracy);
   std::int32_t start[3] = {}, end[3] = {};
   if (!UmbReadClockTime(UmbItemText(dialog, kStartItem), true, start)) return fail(kStartError);
@@ -185,7 +190,16 @@ void UMBPreferenceDialog::LoadFromFile() {
   if (!in.is_open()) ThrowIfOSErr(-13, kDEErrorErrorReadingFile);
   UmbPreferences read;
   UmbRegulationAreas table;
-  UmbReadPreferenceFile(in, read, table);
+  try {
+    UmbReadPreferenceFile(in, read, table);
+  } catch (DETException& e) {
+    if (e.GetCode() != kDEErrorErrorReadingFile) throw;
+    // The alert names the file and says which of its values the reader refused.
+    std::string reason = vlcore::LastRefusal();
+    if (reason.empty()) reason = "the file is not a shadow settings file";
+    reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+    RefuseImport(path, reason + ".");
+  }
   record = read;
   if (owner) {
     if (owner->SameSettings(record))

@@ -57,7 +57,8 @@ class UMBPreferenceDialog : public CDLOGDirector {
   // kDEErrorErrorWritingFile and leaves a file of that name as it was.
   void WriteToFile();
   // A file the user chooses read whole (header line skipped), then applied to the owner at once
-  // and shown; a file that cannot be read throws kDEErrorErrorReadingFile, changing nothing.
+  // and shown; a file that cannot be read throws kDEErrorErrorReadingFile with the message
+  // "“name”: " and the reader's reason as a sentence, changing nothing.
   void LoadFromFile();
 
   const UmbPreferences& GetRecord() const { return record; }

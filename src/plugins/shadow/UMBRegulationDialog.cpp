@@ -102,7 +102,9 @@ bool UMBRegulationDialog::ReadArea(SInt16 n) {
   };
   const int slot = n - 1;
   double height = 0.0;
-  if (!UmbParseLength(*owner, UmbItemText(dialog, kHeightItem), &height)) return fail(kHeightError);
+  // Within the bounds the preference file's reader applies too.
+  if (!UmbParseLength(*owner, UmbItemText(dialog, kHeightItem), &height) || UmbHeightRefusal(height))
+    return fail(kHeightError);
   areas.levels[slot].height = height;
   UmbTimeList& list = areas.timeLists[slot];
   for (std::uint32_t i = 0; i < kEditedEntries && i < list.count && list.times && list.distances; ++i) {
@@ -112,7 +114,9 @@ bool UMBRegulationDialog::ReadArea(SInt16 n) {
     list.times[i].minutes = std::int16_t(time[1]);
     list.times[i].seconds = std::int16_t(time[2]);
     double distance = 0.0;
-    if (!UmbParseLength(*owner, UmbItemText(dialog, kEntries[i].distanceItem), &distance)) return fail(kDistanceError);
+    if (!UmbParseLength(*owner, UmbItemText(dialog, kEntries[i].distanceItem), &distance) ||
+        UmbDistanceRefusal(distance))
+      return fail(kDistanceError);
     list.distances[i] = distance;
   }
   return true;

@@ -21,7 +21,8 @@
 namespace {
 
 constexpr std::size_t kLengthRoom = 11;
-// A number beyond this cannot be a clock time: it fails the range test without overflowing.
+// A number this far from 0 cannot be a clock time: it stands for every such number, so that it
+// fails the range test without overflowing.
 constexpr double kNoClockTime = 1e6;
 
 CAbstractText* TextItem(CDialog* dialog, SInt16 item) {
@@ -34,10 +35,10 @@ bool ScanNumber(const char*& p, bool fractional, double* value) {
   errno = 0;
   if (fractional) {
     const double v = std::strtod(p, &end);
-    *value = std::isfinite(v) ? std::trunc(v) : kNoClockTime;
+    *value = std::fabs(v) < kNoClockTime ? std::trunc(v) : kNoClockTime;
   } else {
     const long v = std::strtol(p, &end, 10);
-    *value = errno == ERANGE ? kNoClockTime : double(v);
+    *value = errno != ERANGE && v > -long(kNoClockTime) && v < long(kNoClockTime) ? double(v) : kNoClockTime;
   }
   if (end == p) return false;
   p = end;
@@ -93,11 +94,9 @@ bool UmbReadClockTime(const std::string& text, bool fractional, std::int32_t tim
     ++p;
   }
   if (read == 0) return false;
-  for (double part : parts)
-    if (part < 0.0 || part >= kNoClockTime) return false;
-  if (parts[1] >= 60.0 || parts[2] >= 60.0) return false;
+  if (!UmbIsClockTime((long long)parts[0], (long long)parts[1], (long long)parts[2])) return false;
   for (int i = 0; i < 3; ++i) time[i] = std::int32_t(parts[i]);
-  return UmbClockSeconds(time) <= 24 * 3600;
+  return true;
 }
 
 std::string UmbClockText(std::int32_t hours, std::int32_t minutes, int width) {

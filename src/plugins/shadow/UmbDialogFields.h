@@ -28,7 +28,5 @@ std::string UmbLengthText(DPPlugin& owner, double value);
 // character). The numbers not typed are 0. False when no number starts the text, or when the
 // time lies outside 0:00:00-24:00:00 or has minutes or seconds of 60 or more.
 bool UmbReadClockTime(const std::string& text, bool fractional, std::int32_t time[3]);
-// Seconds of a clock time already read.
-inline std::int32_t UmbClockSeconds(const std::int32_t time[3]) { return time[0] * 3600 + time[1] * 60 + time[2]; }
 // "h:mm" with the hour in `width` places (0: as long as it is): the times the dialogs show.
 std::string UmbClockText(std::int32_t hours, std::int32_t minutes, int width);

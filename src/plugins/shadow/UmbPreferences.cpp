@@ -1,9 +1,14 @@
 #include "UmbPreferences.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iomanip>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "D3Prefs.h"
@@ -40,7 +45,6 @@ enum DefaultItem : SInt16 {
 
 // Keywords and area labels are read with this field width: at most one less.
 constexpr std::streamsize kWordWidth = 255;
-constexpr std::int32_t kDayEnd = 24 * 3600;
 
 // ---- Defaults ----
 
@@ -66,6 +70,20 @@ void WriteTriple(std::ostream& out, const char* key, const std::int32_t v[3]) {
   out << key << ' ' << v[0] << ' ' << v[1] << ' ' << v[2] << '\n';
 }
 
+// A name the reader takes as one word is written as it is; any other in quotes, each quote
+// inside doubled.
+void WriteName(std::ostream& out, const std::string& name) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  const bool word = !name.empty() && name[0] != '"' && std::none_of(name.begin(), name.end(), blank);
+  if (word) {
+    out << name << '\n';
+    return;
+  }
+  out << '"';
+  for (char c : name) out << (c == '"' ? "\"\"" : std::string(1, c));
+  out << "\"\n";
+}
+
 // ---- Reading ----
 
 [[noreturn]] void Refuse(const char* why) {
@@ -77,17 +95,21 @@ void CheckRead(const std::istream& in, const char* why) {
   if (in.fail() || in.bad()) Refuse(why);
 }
 
+void Check(const char* refusal) {
+  if (refusal) Refuse(refusal);
+}
+
 // One whitespace-delimited word of at most 254 characters.
 std::string ReadWord(std::istream& in, const char* what) {
   std::string word;
   in >> std::setw(kWordWidth) >> word;
   CheckRead(in, what);
-  if (word.size() >= std::size_t(kWordWidth)) Refuse("a word longer than 254 characters");
+  if (word.size() >= std::size_t(kWordWidth)) Refuse("a word is longer than 254 characters");
   return word;
 }
 
-void ReadKeyword(std::istream& in, const char* keyword) {
-  if (ReadWord(in, keyword) != keyword) Refuse(keyword);
+void ReadKeyword(std::istream& in, const char* keyword, const char* why) {
+  if (ReadWord(in, why) != keyword) Refuse(why);
 }
 
 // A count from 0 to `limit`, read as a signed number so that a negative one is seen.
@@ -105,47 +127,125 @@ void ReadValue(std::istream& in, T& value, const char* what) {
   CheckRead(in, what);
 }
 
+// An area's name: one word, or a quoted name (a doubled quote inside it reads as one), at most
+// 254 characters either way.
+std::string ReadName(std::istream& in) {
+  in >> std::ws;
+  if (in.peek() != '"') {
+    std::string name = ReadWord(in, "an area's name is missing");
+    if (name.find('\0') != std::string::npos) Refuse("an area's name holds a NUL byte");
+    return name;
+  }
+  in.get();
+  std::string name;
+  for (;;) {
+    const int c = in.get();
+    if (c == std::char_traits<char>::eof()) Refuse("an area's name has no closing quote");
+    if (c == '"') {
+      if (in.peek() != '"') break;
+      in.get();
+    }
+    if (c == '\0') Refuse("an area's name holds a NUL byte");
+    if (name.size() >= std::size_t(kWordWidth) - 1) Refuse("a word is longer than 254 characters");
+    name += char(c);
+  }
+  return name;
+}
+
 std::vector<UmbPoint2> ReadPolygon(std::istream& in) {
-  ReadKeyword(in, "um_calc_area");
-  const std::uint32_t n = ReadCount(in, kUmbMaxFilePoints, "the point count");
+  ReadKeyword(in, "um_calc_area", "an area's polygon does not begin with the word um_calc_area");
+  const std::uint32_t n = ReadCount(in, kUmbMaxFilePoints, "an area's point count is not from 0 to 100,000");
   std::vector<UmbPoint2> points(n);
   for (UmbPoint2& p : points) in >> p;
   return points;
 }
 
 void ReadLevel(std::istream& in, UmbRegulationAreas& areas, int slot) {
-  ReadKeyword(in, "um_reg_area");
+  ReadKeyword(in, "um_reg_area", "an area's level does not begin with the word um_reg_area");
   UmbLevel& level = areas.levels[slot];
-  ReadValue(in, level.height, "the area's height");
+  ReadValue(in, level.height, "an area's height is not a number");
+  Check(UmbHeightRefusal(level.height));
   areas.SetPolygon(slot, ReadPolygon(in));
-  ReadValue(in, level.maxX, "the area's bounds");
-  ReadValue(in, level.minX, "the area's bounds");
-  ReadValue(in, level.maxY, "the area's bounds");
-  ReadValue(in, level.minY, "the area's bounds");
+  ReadValue(in, level.maxX, "an area's bounds are not four numbers");
+  ReadValue(in, level.minX, "an area's bounds are not four numbers");
+  ReadValue(in, level.maxY, "an area's bounds are not four numbers");
+  ReadValue(in, level.minY, "an area's bounds are not four numbers");
 }
 
 void ReadTimeList(std::istream& in, UmbRegulationAreas& areas, int slot) {
-  ReadKeyword(in, "um_times");
-  const std::uint32_t n = ReadCount(in, kUmbMaxFileTimes, "the time count");
+  ReadKeyword(in, "um_times", "an area's times do not begin with the word um_times");
+  const std::uint32_t n = ReadCount(in, kUmbMaxFileTimes, "an area's time count is not from 2 to 100");
   // The dialogs, the perimeter lines and the ADX file read the first two entries.
-  if (n < 2) Refuse("fewer than two times");
+  if (n < 2) Refuse("an area's time count is not from 2 to 100");
   areas.NewTimeList(slot, n);
   UmbTimeList& list = areas.timeLists[slot];
   for (std::uint32_t k = 0; k < n; ++k) {
-    ReadKeyword(in, "um_vcell");
-    in >> list.times[k];
-    ReadValue(in, list.distances[k], "a distance");
+    ReadKeyword(in, "um_vcell", "an area's time does not begin with the word um_vcell");
+    UmbDms& time = list.times[k];
+    in >> time;
+    if (!UmbIsClockTime(time.degrees, time.minutes, time.seconds)) Refuse("an area's time is outside 0:00 to 24:00");
+    ReadValue(in, list.distances[k], "an area's distance is not a number");
+    Check(UmbDistanceRefusal(list.distances[k]));
   }
 }
 
-// Seconds of a period time, or -1 when it lies outside 0:00-24:00.
-std::int32_t PeriodSeconds(const std::int32_t t[3]) {
-  if (t[0] < 0 || t[1] < 0 || t[2] < 0 || t[0] > 24 || t[1] > 59 || t[2] > 59) return -1;
-  const std::int32_t s = t[0] * 3600 + t[1] * 60 + t[2];
-  return s <= kDayEnd ? s : -1;
+// A setting's key (not compared) and its three whole numbers, each part within the angle's
+// bounds when it is one.
+void ReadTriple(std::istream& in, std::int32_t v[3], const char* what, const UmbAngle* angle = nullptr) {
+  ReadWord(in, what);
+  for (int i = 0; i < 3; ++i) {
+    long long part = 0;
+    ReadValue(in, part, what);
+    if (part < INT32_MIN || part > INT32_MAX) Refuse(what);
+    if (angle) Check(UmbAngleRefusal(*angle, i, part));
+    v[i] = std::int32_t(part);
+  }
 }
 
 }  // namespace
+
+// ---- Bounds ----
+
+const char* UmbPitchRefusal(double pitch) {
+  if (!(pitch > 0)) return "the calculation pitch is not above 0";
+  if (pitch < kUmbLeastPitch) return "the calculation pitch is below 0.01";
+  if (!(pitch <= kUmbMostLength)) return "the calculation pitch is above 1,000,000";
+  return nullptr;
+}
+
+const char* UmbAccuracyRefusal(long long accuracy) {
+  return accuracy < kUmbLeastAccuracy || accuracy > kUmbMostAccuracy ? "the accuracy is outside 1 to 100" : nullptr;
+}
+
+const char* UmbHeightRefusal(double height) {
+  return std::fabs(height) <= kUmbMostLength ? nullptr : "a height is outside -1,000,000 to 1,000,000";
+}
+
+const char* UmbDistanceRefusal(double distance) {
+  return std::fabs(distance) <= kUmbMostLength ? nullptr : "an area's distance is outside -1,000,000 to 1,000,000";
+}
+
+const char* UmbAngleRefusal(UmbAngle angle, int part, long long value) {
+  struct Bounds {
+    long long degrees;
+    const char *outside, *sixty;
+  };
+  static constexpr Bounds kBounds[] = {
+      {90, "the latitude is outside -90 to 90 degrees", "the latitude's minutes or seconds are 60 or more"},
+      {360, "the longitude is outside -360 to 360 degrees", nullptr},
+      {90, "the sun latitude is outside -90 to 90 degrees", "the sun latitude's minutes or seconds are 60 or more"},
+  };
+  const Bounds& b = kBounds[int(angle)];
+  if (part == 0) return value < -b.degrees || value > b.degrees ? b.outside : nullptr;
+  if (b.sixty && value >= 60) return b.sixty;
+  if (value < INT16_MIN || value > INT16_MAX) return "an angle's minutes or seconds do not fit in 16 bits";
+  return nullptr;
+}
+
+bool UmbIsClockTime(long long hours, long long minutes, long long seconds) {
+  if (hours < 0 || minutes < 0 || seconds < 0 || hours > 24 || minutes > 59 || seconds > 59) return false;
+  return hours * 3600 + minutes * 60 + seconds <= 24 * 3600;
+}
 
 // ---- Record ----
 
@@ -228,7 +328,8 @@ std::ostream& operator<<(std::ostream& out, const UmbRegulationAreas& areas) {
   out << "regulation_areas\n" << areas.count << '\n';
   CheckWritten(out);
   for (int i = 0; i < areas.count && i < UmbRegulationAreas::kSlotCount; ++i) {
-    out << "regulation_area: " << i << '\n' << areas.names[i] << '\n';
+    out << "regulation_area: " << i << '\n';
+    WriteName(out, areas.names[i]);
     out << areas.levels[i] << areas.timeLists[i];
     CheckWritten(out);
   }
@@ -280,16 +381,16 @@ std::ostream& operator<<(std::ostream& out, const UmbDms& time) {
 // ---- Readers ----
 
 std::istream& operator>>(std::istream& in, UmbPoint2& point) {
-  ReadKeyword(in, "um_xy");
-  ReadValue(in, point.x, "a point");
-  ReadValue(in, point.y, "a point");
+  ReadKeyword(in, "um_xy", "a point does not begin with the word um_xy");
+  ReadValue(in, point.x, "a point is not two numbers");
+  ReadValue(in, point.y, "a point is not two numbers");
   return in;
 }
 
 std::istream& operator>>(std::istream& in, UmbDms& time) {
-  ReadValue(in, time.degrees, "a time");
-  ReadValue(in, time.minutes, "a time");
-  ReadValue(in, time.seconds, "a time");
+  ReadValue(in, time.degrees, "a time is not three 16-bit numbers");
+  ReadValue(in, time.minutes, "a time is not three 16-bit numbers");
+  ReadValue(in, time.seconds, "a time is not three 16-bit numbers");
   time.value = 0.0;
   return in;
 }
@@ -297,42 +398,43 @@ std::istream& operator>>(std::istream& in, UmbDms& time) {
 }  // namespace shadowlib
 
 std::istream& operator>>(std::istream& in, UmbPreferences& p) {
-  ReadKeyword(in, "preferences");
-  const auto key = [&] { ReadWord(in, "a key"); };
-  const auto triple = [&](std::int32_t v[3]) {
-    key();
-    for (int i = 0; i < 3; ++i) ReadValue(in, v[i], "three numbers");
-  };
-  key();
-  ReadValue(in, p.calcPitch, "calcPitch");
-  key();
-  ReadValue(in, p.accuracy, "accuracy");
-  key();
-  ReadValue(in, p.height, "height");
-  triple(p.latitude);
-  triple(p.longitude);
-  triple(p.sunLatitude);
-  triple(p.startTime);
-  triple(p.endTime);
+  ReadKeyword(in, "preferences", "the settings do not begin with the word preferences");
+  ReadWord(in, "the calculation pitch is missing");
+  ReadValue(in, p.calcPitch, "the calculation pitch is not a number");
+  Check(UmbPitchRefusal(p.calcPitch));
+  ReadWord(in, "the accuracy is missing");
+  long long accuracy = 0;
+  ReadValue(in, accuracy, "the accuracy is not a whole number");
+  Check(UmbAccuracyRefusal(accuracy));
+  p.accuracy = std::int32_t(accuracy);
+  ReadWord(in, "the height is missing");
+  ReadValue(in, p.height, "the height is not a number");
+  Check(UmbHeightRefusal(p.height));
+  const UmbAngle latitude = UmbAngle::kLatitude, longitude = UmbAngle::kLongitude, sun = UmbAngle::kSunLatitude;
+  ReadTriple(in, p.latitude, "the latitude is not three whole numbers", &latitude);
+  ReadTriple(in, p.longitude, "the longitude is not three whole numbers", &longitude);
+  ReadTriple(in, p.sunLatitude, "the sun latitude is not three whole numbers", &sun);
+  ReadTriple(in, p.startTime, "the start time is not three whole numbers");
+  ReadTriple(in, p.endTime, "the end time is not three whole numbers");
   // The hourly lists are sized from the period: it must lie within the day, in order.
-  const std::int32_t start = PeriodSeconds(p.startTime);
-  const std::int32_t end = PeriodSeconds(p.endTime);
-  if (start < 0 || end < 0) Refuse("a time outside 0:00-24:00");
-  if (end < start) Refuse("the end before the start");
+  if (!UmbIsClockTime(p.startTime[0], p.startTime[1], p.startTime[2]))
+    Refuse("the start time is outside 0:00 to 24:00");
+  if (!UmbIsClockTime(p.endTime[0], p.endTime[1], p.endTime[2])) Refuse("the end time is outside 0:00 to 24:00");
+  if (UmbClockSeconds(p.endTime) < UmbClockSeconds(p.startTime)) Refuse("the end time is before the start time");
   return in;
 }
 
 std::istream& operator>>(std::istream& in, UmbRegulationAreas& areas) {
-  ReadKeyword(in, "regulation_areas");
+  ReadKeyword(in, "regulation_areas", "the areas do not begin with the word regulation_areas");
   long long n = 0;
-  ReadValue(in, n, "the area count");
-  if (n < 0) Refuse("a negative area count");
+  ReadValue(in, n, "the area count is not a number");
+  if (n < 0) Refuse("the area count is negative");
   areas.count = std::int32_t(std::min<long long>(n, UmbRegulationAreas::kSlotCount));
   for (int i = 0; i < areas.count; ++i) {
-    ReadWord(in, "an area label");
+    ReadWord(in, "an area's label is missing");
     long index = 0;
-    ReadValue(in, index, "an area index");
-    areas.SetName(i, ReadWord(in, "an area name").c_str());
+    ReadValue(in, index, "an area's number is not a number");
+    areas.SetName(i, ReadName(in).c_str());
     ReadLevel(in, areas, i);
     ReadTimeList(in, areas, i);
     areas.used[i] = 1;
@@ -344,7 +446,7 @@ void UmbReadPreferenceFile(std::istream& in, UmbPreferences& preferences, UmbReg
   vlcore::ClearRefusal();
   char header[512];
   in.getline(header, sizeof header);
-  CheckRead(in, "the header line");
+  CheckRead(in, "the header line is missing or longer than 511 characters");
   UmbPreferences readPreferences;
   UmbRegulationAreas readAreas = areas;
   in >> readPreferences >> readAreas;

@@ -12,14 +12,17 @@
 //   per area: "regulation_area: <i>", its name, "um_reg_area", height, "um_calc_area", point count,
 //   per point "um_xy" and "<x> <y>", the bounds "<maxX> <minX> <maxY> <minY>", "um_times", entry
 //   count, per entry "um_vcell", "<h m s>" and the distance.
+// An area name is written as it is when it is one word that does not begin with a double quote;
+// any other name (empty, or holding blanks) in double quotes, a quote inside it doubled.
 // Writers fail with kDEErrorErrorWritingFile "UMBPreferenceDialog::WriteToFile" when the stream
 // fails. Readers are strict about keywords and order and loose about spacing; the keys of the
 // settings lines are not compared. They refuse a file with kDEErrorErrorReadingFile
-// "UMBPreferenceDialog::LoadFromFile" and note the check that fired (vlcore::NoteRefusal). A file
-// is outside input: counts are bounded before anything is allocated (points 100,000, time entries
-// 2 to 100, areas 0 to 15, more than 15 read as 15), the period must lie within 0:00-24:00 with
-// its start not after its end, a word longer than 254 characters is refused and an area name
-// longer than 24 is cut.
+// "UMBPreferenceDialog::LoadFromFile" and note why, a clause naming the value
+// (vlcore::NoteRefusal). A file is outside input: counts are bounded before anything is allocated
+// (points 100,000, time entries 2 to 100, areas 0 to 15, more than 15 read as 15), every setting
+// and every area's height, times and distances must pass the bounds below that the dialogs apply,
+// a word longer than 254 characters and a name holding a NUL byte are refused, and an area name
+// longer than 24 is cut. Every file the writers make reads back.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +64,35 @@ struct UmbPreferences {
 // Bounds of the preference file's counts.
 constexpr std::uint32_t kUmbMaxFilePoints = 100000;
 constexpr std::uint32_t kUmbMaxFileTimes = 100;
+
+// ---- Bounds of the settings ----
+// The settings dialog, the regulation dialog and the preference file's reader take the same
+// values. Each check answers why a value is refused, a clause for a refusal's sentence ("the
+// calculation pitch is not above 0"), or null when the value is taken. Lengths are in the
+// model's unit.
+
+// A finer pitch asks the library for millions of check points and grid points on an ordinary
+// site, more memory and time than a calculation can take.
+constexpr double kUmbLeastPitch = 0.01;
+// Heights, distances and pitches beyond this lie far outside any site.
+constexpr double kUmbMostLength = 1e6;
+constexpr std::int32_t kUmbLeastAccuracy = 1, kUmbMostAccuracy = 100;
+const char* UmbPitchRefusal(double pitch);
+const char* UmbAccuracyRefusal(long long accuracy);
+// The measuring plane's height and an area's.
+const char* UmbHeightRefusal(double height);
+// An area's regulation distance.
+const char* UmbDistanceRefusal(double distance);
+// Part `part` (0 degrees, 1 minutes, 2 seconds) of an angle: every part fits in 16 bits; the
+// degrees of the latitudes lie within -90 to 90, of the longitude within -360 to 360; the minutes
+// and seconds of the latitudes are below 60.
+enum class UmbAngle { kLatitude, kLongitude, kSunLatitude };
+const char* UmbAngleRefusal(UmbAngle angle, int part, long long value);
+// A clock time of the regulation period or of an area's list: from 0:00:00 to 24:00:00, minutes
+// and seconds from 0 to 59.
+bool UmbIsClockTime(long long hours, long long minutes, long long seconds);
+// Seconds of a clock time already read.
+inline std::int32_t UmbClockSeconds(const std::int32_t time[3]) { return time[0] * 3600 + time[1] * 60 + time[2]; }
 
 // The settings lines (from "preferences" to "endTime").
 std::ostream& operator<<(std::ostream& out, const UmbPreferences& preferences);

@@ -107,6 +107,9 @@ class UmbrascopeControlPanel : public CDirector, public DCEventSink {
   static void FailPaneAllocation(int nth);
 
  private:
+  // A control's value, drawn at once in the window's own coordinates.
+  static void SetValueNow(CControl* control, SInt16 value);
+  static void SetChecked(CControl* control, bool on);
   void BuildPanes(const Rect& rectangle);
   void PlaceWindow(const Rect& rectangle, SInt16 width);
   void ShowOptions();
@@ -122,7 +125,8 @@ class UmbrascopeControlPanel : public CDirector, public DCEventSink {
   void WriteCoordinate(UMBTextEntryPane* field, double value);
   float ReadCoordinate(UMBTextEntryPane* field);
   void ReadStudyPoint(float* e, float* s, float* h);
-  // The library's intervals of (x, y, z) into the list and the total.
+  // The library's intervals of (x, y, z) into the list and the total; (x, y, z) becomes the
+  // pending study point, its shade times kept with it.
   void ShowShadeTimesAt(float x, float y, float z);
   void ShowTotal(const shadowlib::UmbDms& total);
   void GiveIntervals(const shadowlib::UmbInterval* intervals, std::uint32_t count);

@@ -84,14 +84,15 @@ void UmbrascopeControlPanel::ShowShadeTimesAt(float x, float y, float z) {
   shadowlib::UmbDms total;
   shadowlib::UmbInterval* intervals = nullptr;
   const std::uint32_t count = plugin_->RunPointShadowTimes(shadowlib::UmbPoint2{-z, -x}, y, &total, &intervals);
-  if (count) {
-    GiveIntervals(intervals, count);
-  } else {
-    GiveIntervals(nullptr, 0);
-    total = shadowlib::UmbDms{};
-  }
+  UMBCheckPointRecord study;
+  study.point = TQ3Point3D{x, y, z};
+  if (count) study.SetShadeTimes(count, total, intervals);
   std::free(intervals);
-  ShowTotal(total);
+  // The times stay with the pending point, so that showing it again (after a dialog, another
+  // window or a filter change) shows them rather than none.
+  if (UMBCheckPoints* points = plugin_->GetCheckPoints()) points->SetPendingPoint(study);
+  GiveIntervals(study.intervals.data(), std::uint32_t(study.intervals.size()));
+  ShowTotal(study.total);
 }
 
 // ---- Showing a point ----
@@ -117,7 +118,6 @@ void UmbrascopeControlPanel::ApplyTypedPoint() {
   if (!plugin_) return;
   float e, s, h;
   ReadStudyPoint(&e, &s, &h);
-  if (UMBCheckPoints* points = plugin_->GetCheckPoints()) points->SetPendingPoint(TQ3Point3D{e, h, s});
   WriteCoordinate(eField_, e);
   WriteCoordinate(hField_, h);
   WriteCoordinate(sField_, s);
@@ -127,7 +127,6 @@ void UmbrascopeControlPanel::ApplyTypedPoint() {
 
 void UmbrascopeControlPanel::ShowPickedPoint(float x, float y, float z) {
   if (!plugin_) return;
-  if (UMBCheckPoints* points = plugin_->GetCheckPoints()) points->SetPendingPoint(TQ3Point3D{x, y, z});
   WriteCoordinate(eField_, x);
   WriteCoordinate(hField_, y);
   WriteCoordinate(sField_, z);
@@ -140,7 +139,7 @@ void UmbrascopeControlPanel::ApplyStudyPoint() {
   float e, s, h;
   ReadStudyPoint(&e, &s, &h);
   if (UMBSunScale* scale = plugin_->GetSunScale()) scale->SetPosition(e, h, s);
-  if (UMBCheckPoints* points = plugin_->GetCheckPoints()) scrollBar_->SetValue(SInt16(points->CursorIndex()));
+  if (UMBCheckPoints* points = plugin_->GetCheckPoints()) SetValueNow(scrollBar_, SInt16(points->CursorIndex()));
   plugin_->CommitDocumentChange();
 }
 
@@ -152,7 +151,7 @@ void UmbrascopeControlPanel::UpdateScrollBar() {
   const long passing = points ? long(points->CountPassing()) : 0;
   scrollBar_->SetMinValue(1);
   scrollBar_->SetMaxValue(SInt16(passing > 32767 ? 32767 : passing));
-  scrollBar_->SetValue(SInt16(points ? points->CursorIndex() : 0));
+  SetValueNow(scrollBar_, SInt16(points ? points->CursorIndex() : 0));
   ShowCurrentCheckPoint();
 }
 

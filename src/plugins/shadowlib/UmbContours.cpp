@@ -52,6 +52,11 @@ void UmbSetContourGrid(double pitch) {
     gGrid.nx = gGrid.ny = 0;
     return;
   }
+  if (std::trunc(columns) * std::trunc(rows) > kUmbMostGridPoints) {
+    UmbLogError(UmbGetOpenStream(), 6, kUmbDetailGrid);
+    gGrid.nx = gGrid.ny = 0;
+    return;
+  }
   gGrid.nx = std::uint32_t(std::trunc(gGrid.width / pitch)) + 1;
   gGrid.ny = std::uint32_t(std::trunc(gGrid.height / pitch)) + 1;
 }

@@ -11,7 +11,14 @@
 namespace shadowlib {
 
 int UmbContoursCalc(double pitch);
-// The grid over the calculation area: empty (0 by 0) when its counts would pass 4294967293.
+// The most points a contour grid may have: every point inside a level's area is a shadow-interval
+// calculation over the whole model, and a grid beyond this would run for hours (an area of 2000
+// by 2000 at pitch 1 is 4 million points).
+inline constexpr double kUmbMostGridPoints = 16777216.0;
+// Detail of the error (code 6) logged for a grid beyond that.
+inline constexpr std::uint32_t kUmbDetailGrid = 51;
+// The grid over the calculation area: empty (0 by 0) when its counts would pass 4294967293, or
+// its points kUmbMostGridPoints (then error 6 is logged with detail kUmbDetailGrid).
 void UmbSetContourGrid(double pitch);
 // The grid's column and row counts.
 std::uint32_t UmbContourColumns();

@@ -31,6 +31,10 @@ struct Tracer {
   double maxX = 0, minX = 0, maxY = 0, minY = 0;
   long walk = -1;
   std::uint32_t step = 0;
+  // Edges drawn (not split off), splits of the new edge being split against the others, and
+  // their budget (none outside that).
+  std::uint32_t drawn = 0;
+  std::uint64_t splits = 0, splitBudget = UINT64_MAX;
 } gTracer;
 
 constexpr long kEdgeLimit = 2147483647;
@@ -143,7 +147,10 @@ int UmbTracerAddPoint(int mode, const UmbPoint2* point) {
   if (v < 0) return -1;
   if ((mode == 1 || mode == 2) && t.pending && !Duplicate(t.pendingFrom, std::uint32_t(v))) {
     const long e = Append(t.pendingFrom, std::uint32_t(v), mode == 2 ? 1 : 0, 1);
-    if (e < 0 || UmbSplitNewEdge(std::uint32_t(e)) < 0) return -1;
+    if (e < 0) return -1;
+    // Its splits are budgeted by the edges drawn before it, however many pieces they became.
+    t.splitBudget = UmbTracerSplitBudget(t.drawn++);
+    if (UmbSplitNewEdge(std::uint32_t(e)) < 0) return -1;
   }
   t.pendingFrom = std::uint32_t(v);
   t.pending = true;
@@ -155,10 +162,14 @@ int UmbTracerAddPoint(int mode, const UmbPoint2* point) {
 namespace {
 
 // Edge e split at v; the new piece is to be split against the others when fresh. A split at one
-// of e's own ends changes nothing.
+// of e's own ends changes nothing; one past the budget fails (error 6 logged).
 int SplitAt(std::uint32_t v, std::uint32_t e, bool fresh) {
   const TracerEdge edge = gTracer.edges[e];
   if (v == edge.from || v == edge.to) return 0;
+  if (++gTracer.splits > gTracer.splitBudget) {
+    UmbLogError(UmbGetOpenStream(), 6, kUmbDetailTracerSplits);
+    return -1;
+  }
   if (!Duplicate(v, edge.to) && Append(v, edge.to, edge.visible, fresh ? 1 : 0) < 0) return -1;
   gTracer.edges[e].to = v;
   return 0;
@@ -285,6 +296,10 @@ int UmbResolveOverlap(std::uint32_t n, std::uint32_t i) {
 int UmbSplitNewEdge(std::uint32_t n) {
   Tracer& t = gTracer;
   t.edges[n].fresh = 1;
+  t.splits = 0;
+  struct Unbudgeted {
+    ~Unbudgeted() { gTracer.splitBudget = UINT64_MAX; }
+  } unbudgeted;
   // Every fresh edge (the new one and the pieces split from it) against every other.
   for (;;) {
     long k = -1;

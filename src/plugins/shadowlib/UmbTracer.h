@@ -16,12 +16,21 @@ namespace shadowlib {
 // as many steps as there are edges: the boundary is then empty); other modes answer the mode.
 int UmbTracer(int mode);
 // Mode 0 starts a new edge at the point; 1 ends the current edge there as a hidden edge and starts
-// the next, 2 the same with a visible edge. -1 on failure.
+// the next, 2 the same with a visible edge. -1 on failure, also when the new edge's splits pass
+// UmbTracerSplitBudget (error 6 logged with detail kUmbDetailTracerSplits).
 int UmbTracerAddPoint(int mode, const UmbPoint2* point);
 // The vertex at the point (an existing one within 0.001), or -1 when the array cannot grow.
 long UmbTracerVertex(const UmbPoint2* point);
-// Splits the newest edge and the earlier ones where they cross or overlap.
+// Splits the newest edge and the earlier ones where they cross or overlap: 0, or -1 when an array
+// cannot grow or the splits pass the budget.
 int UmbSplitNewEdge(std::uint32_t edge);
+// The most splits one new edge may cause after e edges were drawn (the pieces split off them not
+// counted): it crosses or overlaps each of them at most once, splitting the two, and 256 more for
+// what rounding adds. Beyond that the splits feed each other (pieces crossing again where merged
+// vertices moved their ends) and would not end, or multiply the edges point by point.
+inline std::uint64_t UmbTracerSplitBudget(std::uint32_t e) { return 2 * std::uint64_t(e) + 256; }
+// Detail of the error (code 6) logged when a new edge's splits pass the budget.
+inline constexpr std::uint32_t kUmbDetailTracerSplits = 50;
 // How edges n and i meet: 0 apart, 1 crossing (at *x), 16/17 at n's start/end, 32/33 at i's
 // start/end, 64 collinear and overlapping.
 int UmbClassifyEdgePair(std::uint32_t n, std::uint32_t i, UmbPoint2* x);

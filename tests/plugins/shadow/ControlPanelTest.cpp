@@ -378,6 +378,11 @@ TEST_F(ControlPanelTest, APickedPointAndTheSamePointTypedGiveTheSameIntervals) {
   EXPECT_EQ(Row(panel, 0), "14:01:28 - 16:00:00");
   Pump();
   EXPECT_TRUE(vltest::WindowMatches(panel->GetWindow()->GetMacWindow(), VL_GOLDEN("shadow-panel-study-point.png")));
+  // Shown again (its document's window in front again, a dialog gone): the point keeps its times.
+  plugin->DocumentDeactivated();
+  plugin->DocumentActivated();
+  EXPECT_EQ(Text(panel->TotalText()), " 1:58:31");
+  EXPECT_EQ(Row(panel, 0), "14:01:28 - 16:00:00");
 }
 
 // ---- Study point ----

@@ -203,23 +203,53 @@ TEST_F(PreferenceFileTest, OutsideInputIsRefusedAndChangesNothing) {
   };
   const std::string longWord(300, 'k');
   const Case cases[] = {
-      {replaced("um_calc_area\n3\n", "um_calc_area\n100001\n"), "the point count"},
-      {replaced("um_calc_area\n3\n", "um_calc_area\n-3\n"), "the point count"},
-      {replaced("um_calc_area\n3\n", "um_calc_area\nthree\n"), "the point count"},
-      {replaced("um_times\n2\n", "um_times\n101\n"), "the time count"},
-      {replaced("um_times\n2\n", "um_times\n1\n"), "fewer than two times"},
-      {replaced("regulation_areas\n2\n", "regulation_areas\n-1\n"), "a negative area count"},
-      {replaced("startTime 8 0 0", "startTime 25 0 0"), "a time outside 0:00-24:00"},
-      {replaced("endTime 16 0 0", "endTime 30 0 0"), "a time outside 0:00-24:00"},
-      {replaced("startTime 8 0 0", "startTime -1 0 0"), "a time outside 0:00-24:00"},
-      {replaced("endTime 16 0 0", "endTime 24 0 1"), "a time outside 0:00-24:00"},
-      {replaced("endTime 16 0 0", "endTime 7 0 0"), "the end before the start"},
-      {replaced("calcPitch", longWord), "a word longer than 254 characters"},
-      {replaced("UMB_Area1", longWord), "a word longer than 254 characters"},
-      {replaced("um_vcell\n4 0 0", "um_vcell\n4 0 99999"), "a time"},
+      {replaced("um_calc_area\n3\n", "um_calc_area\n100001\n"), "an area's point count is not from 0 to 100,000"},
+      {replaced("um_calc_area\n3\n", "um_calc_area\n-3\n"), "an area's point count is not from 0 to 100,000"},
+      {replaced("um_calc_area\n3\n", "um_calc_area\nthree\n"), "an area's point count is not from 0 to 100,000"},
+      {replaced("um_times\n2\n", "um_times\n101\n"), "an area's time count is not from 2 to 100"},
+      {replaced("um_times\n2\n", "um_times\n1\n"), "an area's time count is not from 2 to 100"},
+      {replaced("regulation_areas\n2\n", "regulation_areas\n-1\n"), "the area count is negative"},
+      {replaced("startTime 8 0 0", "startTime 25 0 0"), "the start time is outside 0:00 to 24:00"},
+      {replaced("endTime 16 0 0", "endTime 30 0 0"), "the end time is outside 0:00 to 24:00"},
+      {replaced("startTime 8 0 0", "startTime -1 0 0"), "the start time is outside 0:00 to 24:00"},
+      {replaced("endTime 16 0 0", "endTime 24 0 1"), "the end time is outside 0:00 to 24:00"},
+      {replaced("endTime 16 0 0", "endTime 7 0 0"), "the end time is before the start time"},
+      {replaced("calcPitch", longWord), "a word is longer than 254 characters"},
+      {replaced("UMB_Area1", longWord), "a word is longer than 254 characters"},
+      {replaced("UMB_Area1", '"' + longWord + '"'), "a word is longer than 254 characters"},
+      {good.substr(0, good.find("UMB_Area1")) + "\"UMB_Area1\n", "an area's name has no closing quote"},
+      {replaced("UMB_Area1", std::string("\0\0UMB_Area1", 11)), "an area's name holds a NUL byte"},
+      {replaced("UMB_Area1", std::string("\"UMB\0Area1\"", 11)), "an area's name holds a NUL byte"},
+      {replaced("um_vcell\n4 0 0", "um_vcell\n4 0 99999"), "a time is not three 16-bit numbers"},
+      {replaced("um_vcell\n4 0 0", "um_vcell\n4 75 0"), "an area's time is outside 0:00 to 24:00"},
+      {replaced("um_vcell\n4 0 0", "um_vcell\n25 0 0"), "an area's time is outside 0:00 to 24:00"},
+      {replaced("um_reg_area\n1.5\n", "um_reg_area\n1e308\n"), "a height is outside -1,000,000 to 1,000,000"},
+      {replaced("4 0 0\n5\n", "4 0 0\n-2e6\n"), "an area's distance is outside -1,000,000 to 1,000,000"},
+      {replaced("regulation_areas", "regulation-areas"), "the areas do not begin with the word regulation_areas"},
+      {replaced("um_xy", "um_yx"), "a point does not begin with the word um_xy"},
       {good.substr(0, good.size() / 2), ""},
-      {"", "the header line"},
-      {std::string(600, '#') + "\n" + good.substr(good.find('\n') + 1), "the header line"},
+      {"", "the header line is missing or longer than 511 characters"},
+      {std::string(600, '#') + "\n" + good.substr(good.find('\n') + 1),
+       "the header line is missing or longer than 511 characters"},
+      // Settings beyond what the settings dialog takes: a pitch too fine to calculate, or none.
+      {replaced("calcPitch 1", "calcPitch 0.0001"), "the calculation pitch is below 0.01"},
+      {replaced("calcPitch 1", "calcPitch 0.00001"), "the calculation pitch is below 0.01"},
+      {replaced("calcPitch 1", "calcPitch 1e-9"), "the calculation pitch is below 0.01"},
+      {replaced("calcPitch 1", "calcPitch 0"), "the calculation pitch is not above 0"},
+      {replaced("calcPitch 1", "calcPitch -2"), "the calculation pitch is not above 0"},
+      {replaced("calcPitch 1", "calcPitch 2e6"), "the calculation pitch is above 1,000,000"},
+      {replaced("calcPitch 1", "calcPitch 1e999"), "the calculation pitch is not a number"},
+      {replaced("latitude 35 0 0", "latitude 1000 0 0"), "the latitude is outside -90 to 90 degrees"},
+      {replaced("latitude 35 0 0", "latitude 35 60 0"), "the latitude's minutes or seconds are 60 or more"},
+      {replaced("latitude 35 0 0", "latitude 35 0 -40000"), "an angle's minutes or seconds do not fit in 16 bits"},
+      {replaced("longitude 139 0 0", "longitude 400 0 0"), "the longitude is outside -360 to 360 degrees"},
+      {replaced("longitude 139 0 0", "longitude 139 99999 0"), "an angle's minutes or seconds do not fit in 16 bits"},
+      {replaced("sunLatitude -23 0 0", "sunLatitude -91 0 0"), "the sun latitude is outside -90 to 90 degrees"},
+      {replaced("sunLatitude -23 0 0", "sunLatitude -23 0 61"), "the sun latitude's minutes or seconds are 60 or more"},
+      {replaced("accuracy 1", "accuracy 2147483647"), "the accuracy is outside 1 to 100"},
+      {replaced("accuracy 1", "accuracy -5"), "the accuracy is outside 1 to 100"},
+      {replaced("accuracy 1", "accuracy 99999999999999999999"), "the accuracy is not a whole number"},
+      {replaced("height 4", "height 1e308"), "a height is outside -1,000,000 to 1,000,000"},
   };
   for (const Case& c : cases) {
     UmbPreferences p = Defaults();
@@ -243,6 +273,58 @@ TEST_F(PreferenceFileTest, LongAreaNamesAreCutToTheSlot) {
   UmbRegulationAreas t;
   UmbReadPreferenceFile(in, p, t);
   EXPECT_EQ(std::string(t.names[0]), std::string(24, 'n'));
+}
+
+// Whatever names the areas have and whatever settings the dialogs take, the written file reads
+// back to the same table and settings, and writes again to the same text.
+TEST_F(PreferenceFileTest, EveryFileTheWriterMakesReadsBack) {
+  const std::string names[] = {"",
+                               " ",
+                               "two words",
+                               "\"quoted\"",
+                               "a\"b",
+                               "tab\there",
+                               "line\nbreak",
+                               "\r",
+                               std::string(24, 'n'),
+                               "\xC3\xA9t\xC3\xA9",
+                               "UMB_Area1 north",
+                               "\"\""};
+  constexpr int kNames = int(std::size(names));
+  UmbRegulationAreas table = Table(kNames);
+  for (int i = 0; i < kNames; ++i) table.SetName(i, names[i].c_str());
+  UmbPreferences least = Defaults(), most = Defaults();
+  least.calcPitch = kUmbLeastPitch;
+  most.calcPitch = kUmbMostLength;
+  least.accuracy = kUmbLeastAccuracy;
+  most.accuracy = kUmbMostAccuracy;
+  least.height = -kUmbMostLength;
+  most.height = kUmbMostLength;
+  const std::int32_t latitudes[2][3] = {{-90, -32768, -32768}, {90, 59, 59}};
+  const std::int32_t longitudes[2][3] = {{-360, -32768, -32768}, {360, 32767, 32767}};
+  for (int i = 0; i < 3; ++i) {
+    least.latitude[i] = least.sunLatitude[i] = latitudes[0][i];
+    most.latitude[i] = most.sunLatitude[i] = latitudes[1][i];
+    least.longitude[i] = longitudes[0][i];
+    most.longitude[i] = longitudes[1][i];
+    least.startTime[i] = least.endTime[i] = 0;
+  }
+  most.startTime[0] = most.endTime[0] = 24;
+  most.startTime[1] = most.startTime[2] = most.endTime[1] = most.endTime[2] = 0;
+  table.levels[0].height = -kUmbMostLength;
+  table.timeLists[0].distances[0] = kUmbMostLength;
+  table.timeLists[0].times[0] = shadowlib::UmbDms{24, 0, 0, 0};
+  for (const UmbPreferences& p : {least, most}) {
+    const std::string text = Written(p, table);
+    std::istringstream in(text);
+    UmbPreferences backP;
+    UmbRegulationAreas back;
+    ASSERT_EQ(Thrown([&] { UmbReadPreferenceFile(in, backP, back); }).first, 0) << vlcore::LastRefusal();
+    EXPECT_EQ(backP, p);
+    ASSERT_EQ(back.count, kNames);
+    for (int i = 0; i < kNames; ++i) EXPECT_EQ(std::string(back.names[i]), names[i]) << i;
+    EXPECT_EQ(Written(backP, back), text);
+  }
 }
 
 }  // namespace

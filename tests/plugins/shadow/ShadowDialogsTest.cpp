@@ -212,6 +212,15 @@ TEST_F(ShadowDialogsTest, ABadFieldNamesItsErrorItemAndKeepsTheDialogOpen) {
       {Settings::kSunLatitudeItem + 2, "61", Settings::kSunLatitudeError},
       {Settings::kPitchItem, "three", Settings::kPitchError},
       {Settings::kAccuracyItem, "", Settings::kAccuracyError},
+      // The bounds the preference file's reader applies too.
+      {Settings::kLatitudeItem, "91", Settings::kLatitudeError},
+      {Settings::kSunLatitudeItem, "-1000", Settings::kSunLatitudeError},
+      {Settings::kLongitudeItem, "361", Settings::kLongitudeError},
+      {Settings::kPitchItem, "0", Settings::kPitchError},
+      {Settings::kPitchItem, "0.001", Settings::kPitchError},
+      {Settings::kPitchItem, "2000000", Settings::kPitchError},
+      {Settings::kAccuracyItem, "0", Settings::kAccuracyError},
+      {Settings::kAccuracyItem, "101", Settings::kAccuracyError},
   };
   for (const Case& c : cases) {
     Owned<Settings> dialog = MakeSettings(defaults);
@@ -280,6 +289,38 @@ TEST_F(ShadowDialogsTest, FilesThatCannotBeReadOrWrittenChangeNothing) {
   EXPECT_EQ(ThrownCode([&] { dialog->LoadFromFile(); }), kDEErrorErrorReadingFile);
   EXPECT_EQ(dialog->GetRecord(), before);
   EXPECT_EQ(plugin.Inputs().accuracy, defaults.accuracy);
+  // The alert names the file and gives the reader's reason, a sentence after the alert's own.
+  const auto settingsText = [](const UmbPreferences& p) {
+    std::ostringstream out;
+    out << p;
+    return out.str();
+  };
+  const auto alertFor = [&](const std::string& text) {
+    {
+      std::ofstream out(file);
+      out << text;
+    }
+    vlalert::ClearLog();
+    try {
+      dialog->LoadFromFile();
+    } catch (DETException& e) {
+      e.TellUser();
+    }
+    std::string shown = "none";
+    for (const vlalert::Record& r : vlalert::Log())
+      if (r.kind == "alert") shown = std::to_string(r.id) + " " + (r.texts.empty() ? "" : r.texts[0]);
+    vlalert::ClearLog();
+    return shown;
+  };
+  const std::string sentence = "Velmora could not complete the operation because Velmora was unable to read the file. ";
+  EXPECT_EQ(alertFor(settingsText(defaults)),
+            "4020 " + sentence + "\u201Cumb_prefs.txt\u201D: The settings do not begin with the word preferences.");
+  UmbPreferences wrong = defaults;
+  wrong.calcPitch = 0;
+  EXPECT_EQ(alertFor("# header\n" + settingsText(wrong)),
+            "4020 " + sentence + "\u201Cumb_prefs.txt\u201D: The calculation pitch is not above 0.");
+  EXPECT_EQ(dialog->GetRecord(), before);
+  EXPECT_EQ(plugin.Inputs().calcPitch, defaults.calcPitch);
 
   // A disk that fills while the file is written: the file of that name stays as it was.
   const std::string old = FileText(file);
@@ -346,7 +387,9 @@ TEST_F(ShadowDialogsTest, TheRegulationDialogShowsAndReadsAnArea) {
                      {Regulation::kSecondTimeItem, "3:75", Regulation::kSecondTimeError},
                      {Regulation::kFirstDistanceItem, "far", Regulation::kDistanceError},
                      {Regulation::kSecondDistanceItem, "far", Regulation::kDistanceError},
-                     {Regulation::kHeightItem, "", Regulation::kHeightError}};
+                     {Regulation::kHeightItem, "", Regulation::kHeightError},
+                     {Regulation::kHeightItem, "2000000", Regulation::kHeightError},
+                     {Regulation::kFirstDistanceItem, "-2000000", Regulation::kDistanceError}};
   for (const Bad& b : bad) {
     Owned<Regulation> d = MakeRegulation(table);
     Set(*d, b.item, b.text);

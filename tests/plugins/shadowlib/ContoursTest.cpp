@@ -1,5 +1,6 @@
 // Regulation contours: the grid, the tracing rules of a cell, and the contour's vertices against
 // the shadow times of the point entry.
+#include <array>
 #include <cmath>
 
 #include "ShadowLibFixture.h"
@@ -44,7 +45,8 @@ TEST_F(Contours, TheGrid) {
   const struct {
     double width, height, pitch;
     std::uint32_t nx, ny;
-  } cases[] = {{10, 6, 1, 11, 7}, {10, 6, 4, 3, 2}, {1e12, 6, 1e-3, 0, 0}};
+  } cases[] = {{10, 6, 1, 11, 7},           {10, 6, 4, 3, 2},      {1e12, 6, 1e-3, 0, 0},
+               {4095, 4095, 1, 4096, 4096}, {4096, 4095, 1, 0, 0}, {2e6, 2e6, 1, 0, 0}};
   for (const auto& c : cases) {
     const UmbPoint2 area[4] = {{2, 3}, {2 + c.width, 3}, {2 + c.width, 3 + c.height}, {2, 3 + c.height}};
     UmbSetCalcArea(area);
@@ -52,11 +54,17 @@ TEST_F(Contours, TheGrid) {
     EXPECT_EQ(UmbContourColumns(), c.nx) << c.pitch;
     EXPECT_EQ(UmbContourRows(), c.ny) << c.pitch;
   }
-  // So large a grid is empty: nothing drawn, result 0.
+  // So large a grid is empty: nothing drawn, result 0. A grid of more points than a calculation
+  // can take (4097 by 4096 above; here the box the plug-in gives when no area has bounds, 2,000,000
+  // square at pitch 1) is refused as too large before a point is calculated.
   BoxModel model;
   Recorder recorder;
   EXPECT_EQ(Run(&model, 0, 0, 1e12, 6, {Clock(2)}, 1e-3), 0);
   EXPECT_TRUE(recorder.points.empty());
+  EXPECT_EQ(Run(&model, -999999, -999999, 999999, 999999, {Clock(2)}, 1), 0);
+  EXPECT_TRUE(recorder.points.empty());
+  EXPECT_EQ(ReadLog().code, 6);
+  EXPECT_EQ(ReadLog().detail, int(kUmbDetailGrid));
 }
 
 TEST_F(Contours, ACellWhollyAtTheDuration) {
@@ -86,6 +94,41 @@ TEST_F(Contours, ACellWhollyAtTheDuration) {
   ASSERT_FALSE(recorder.points.empty());
   EXPECT_NEAR(recorder.points[0].p.x, 0.5, 1e-12);
   EXPECT_EQ(recorder.points[0].p.y, 0);
+}
+
+// Crossings lie where the duration falls between the two corners' times, in proportion, on every
+// edge of the cell: none of these fractions is one half.
+TEST_F(Contours, CrossingsAreInterpolatedAlongTheirEdge) {
+  const double p = 2, x0 = 10, y0 = 20;
+  const UmbPoint2 area[4] = {{x0, y0}, {x0 + p, y0}, {x0 + p, y0 + p}, {x0, y0 + p}};
+  UmbSetCalcArea(area);
+  UmbSetContourGrid(p);
+  ASSERT_EQ(UmbContourColumns(), 2u);
+  struct Case {
+    std::int64_t a, b, e, f;                  // corner times: a (x0, y0), b (x0 + p, y0), e above a, f above b
+    std::vector<std::array<double, 2>> want;  // the points, as fractions of the pitch from (x0, y0)
+  };
+  const Case cases[] = {
+      // a–b at 1/4, a–e at 1/3.
+      {200, 600, 500, 1000, {{0.25, 0}, {0, 1.0 / 3}}},
+      // a–b at 1/4, the diagonal e–b at 1/7 from e, e–f at 1/15.
+      {200, 600, 250, 1000, {{0.25, 0}, {1.0 / 7, 1 - 1.0 / 7}, {1.0 / 15, 1}}},
+      // Falling times: a–b at 3/4, the diagonal at 7/8 from e, b–f at 1/8.
+      {600, 200, 1000, 1000, {{0.75, 0}, {0.875, 0.125}, {1, 0.125}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.e << " " << c.f);
+    Recorder recorder;
+    std::uint8_t previous[2] = {1, 1}, current[2] = {1, 1};
+    const std::int64_t below[2] = {c.a, c.b}, above[2] = {c.e, c.f};
+    UmbStartPen();
+    ASSERT_EQ(UmbContourRowPair(300, previous, current, below, above, x0, y0), 1);
+    ASSERT_EQ(recorder.points.size(), c.want.size());
+    for (std::size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_NEAR(recorder.points[i].p.x, x0 + c.want[i][0] * p, 1e-12) << i;
+      EXPECT_NEAR(recorder.points[i].p.y, y0 + c.want[i][1] * p, 1e-12) << i;
+    }
+  }
 }
 
 TEST_F(Contours, DurationsOutsideThePeriodDrawNothing) {

@@ -248,6 +248,21 @@ TEST_F(Outlines, AWalkThatNeverComesBackFails) {
   UmbTracer(1);
 }
 
+TEST_F(Outlines, SplitsThatFeedEachOtherFailTheNewEdge) {
+  ASSERT_EQ(UmbTracer(-1), 0);
+  // Edges a few thousandths long, crossing near vertices that merging moves: the pieces of the
+  // last edge cross again without end. Coordinates in 512ths.
+  const int points[8][3] = {{0, -2, 1},  {2, 5, -5}, {0, 2, 0},  {2, -6, -1},
+                            {0, -5, -5}, {2, 8, -1}, {2, -5, 2}, {1, 0, -1}};
+  for (int i = 0; i < 8; ++i) {
+    const UmbPoint2 p{points[i][1] / 512.0, points[i][2] / 512.0};
+    EXPECT_EQ(UmbTracerAddPoint(points[i][0], &p), i < 7 ? 0 : -1) << i;
+  }
+  EXPECT_EQ(ReadLog().code, 6);
+  EXPECT_EQ(ReadLog().detail, int(kUmbDetailTracerSplits));
+  UmbTracer(1);
+}
+
 // ---- The merge store ----
 
 TEST_F(Outlines, TheMergeStoreDrawsTheUnionOutline) {

@@ -165,6 +165,41 @@ TEST_F(RatioReport, TheHeaderAndRows) {
   EXPECT_EQ(text.back(), '\n');
 }
 
+// The x and y columns are the tip of a unit pole's shadow in the model's plane, where the north
+// direction θ points along (cos θ, sin θ) and east along (sin θ, -cos θ). Worked out here from the
+// sun's direction (east, north, up) at each row's hour angle, apart from the report's azimuth.
+TEST_F(RatioReport, TheColumnsAreTheShadowTipInTheModelPlane) {
+  const double rad = M_PI / 180;
+  for (double north : {90.0, 0.0, 30.0}) {
+    for (double declination : {0.0, 23.45, -23.45}) {
+      UmbSiteTimes s = Times(Clock(8), Clock(16), Clock(1));
+      s.north = Dms(north);
+      s.declination = Dms(declination);
+      const std::vector<std::string> lines = Lines(Write(s));
+      ASSERT_EQ(lines.size(), 4u + 1 + 9 + 1);
+      const double phi = 35 * rad, delta = declination * rad, theta = north * rad;
+      for (int row = 0; row < 9; ++row) {
+        SCOPED_TRACE(testing::Message() << "north " << north << ", declination " << declination << ", " << 8 + row
+                                        << ":00");
+        const double h = (15 * (12 - (8 + row))) * rad;  // positive before noon
+        const double east = std::cos(delta) * std::sin(h);
+        const double northward = std::sin(delta) * std::cos(phi) - std::cos(delta) * std::cos(h) * std::sin(phi);
+        const double up = std::sin(delta) * std::sin(phi) + std::cos(delta) * std::cos(h) * std::cos(phi);
+        const double x = -(east * std::sin(theta) + northward * std::cos(theta)) / up;
+        const double y = -(-east * std::cos(theta) + northward * std::sin(theta)) / up;
+        double azimuth = 0, ratio = 0, column[2] = {};
+        ASSERT_EQ(std::sscanf(lines[5 + row].c_str() + lines[5 + row].find(',') + 1, " %lf, %lf, %lf, %lf", &azimuth,
+                              &ratio, &column[0], &column[1]),
+                  4)
+            << lines[5 + row];
+        EXPECT_NEAR(ratio, std::hypot(x, y), 1e-7);
+        EXPECT_NEAR(column[0], x, 1e-7);
+        EXPECT_NEAR(column[1], y, 1e-7);
+      }
+    }
+  }
+}
+
 TEST_F(RatioReport, FormsOfMinutesAndModes) {
   UmbSiteTimes s = Times(Clock(8, 5), Clock(9, 30), Clock(0, 40));
   s.north = UmbDms{120, 5, 0, 0};
