@@ -147,6 +147,16 @@ TEST_F(Robustness, CraftedBinaryFiles) {
   for (int i = 0; i < 500; ++i) deep.End();
   cases.push_back({"containers 500 deep", deep.b, true});
 
+  // Each container the root of the next, around one triangle: refused at the second level, whatever
+  // the depth (a parse that called itself per level ran out of stack).
+  Bin roots;
+  for (int i = 0; i < 60000; ++i) roots.Begin("cntr");
+  roots.Begin("trng");
+  for (int i = 0; i < 9; ++i) roots.F32(float(i % 3 == 1));
+  roots.End();
+  for (int i = 0; i < 60000; ++i) roots.End();
+  cases.push_back({"containers 60,000 deep, each the root of the next", roots.b, true});
+
   Bin groups;
   for (int i = 0; i < 500; ++i) groups.Begin("bgng").Begin("dspg").End().End();
   for (int i = 0; i < 500; ++i) groups.Begin("endg").End();
@@ -225,6 +235,10 @@ TEST_F(Robustness, CraftedTextFiles) {
   deep += "Point ( 0 0 0 )";
   for (int i = 0; i < 2000; ++i) deep += " )";
   std::string parens = head + std::string(100000, '(');
+  std::string roots = head;
+  for (int i = 0; i < 50000; ++i) roots += "Container ( ";
+  roots += "Mesh ( 3 0 0 0 1 0 0 0 1 0 1 0 3 0 1 2 )";
+  for (int i = 0; i < 50000; ++i) roots += " )";
   struct Case {
     const char* what;
     std::string text;
@@ -242,6 +256,7 @@ TEST_F(Robustness, CraftedTextFiles) {
       {"string not closed", head + "CString ( \"open )", true},
       {"reference without a table", head + "Container ( Point ( 1 2 3 ) Reference ( 4 ) )", true},
       {"containers 2000 deep", deep, true},
+      {"containers 50,000 deep, each the root of the next", roots, true},
       {"100000 open parentheses", parens, true},
       {"unknown class kept", head + "Who:Knows ( 1 2 3 ) Point ( 0 0 0 )", false},
       {"tiny numbers are nearly zero", head + "Point ( 1e-50 0 0 )", false},
