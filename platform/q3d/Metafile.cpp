@@ -1,5 +1,6 @@
 // The engines of 3DMF reading and writing, over either back end.
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "Refusal.h"
@@ -50,8 +51,15 @@ TQ3Point2D Reader::Point2D() {
 }
 TQ3Point3D Reader::Point3D() {
   TQ3Point3D p;
-  Floats(&p.x, 3);
+  Points3D(&p, 1);
   return p;
+}
+void Reader::Points3D(TQ3Point3D* dst, size_t count) {
+  Floats(&dst->x, count * 3);
+  // The same in both forms: a binary file can hold any bits, a text file the words nan and inf.
+  for (size_t i = 0; i < count; ++i)
+    if (!std::isfinite(dst[i].x) || !std::isfinite(dst[i].y) || !std::isfinite(dst[i].z))
+      FailRead(kQ3ErrorInvalidMetafilePrimitive, "a point has a coordinate that is not a finite number");
 }
 TQ3Vector3D Reader::Vector3D() {
   TQ3Vector3D v;

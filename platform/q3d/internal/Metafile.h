@@ -102,7 +102,9 @@ class Reader {
   std::function<ClassInfo*(TQ3ObjectType, std::string&)> resolveType;
 
   TQ3Point2D Point2D();
+  // Points are coordinates: one that is not finite (NaN or infinite) fails the read.
   TQ3Point3D Point3D();
+  void Points3D(TQ3Point3D* dst, size_t count);
   TQ3Vector3D Vector3D();
   TQ3Param2D Param2D();
   TQ3ColorRGB ColorRGB();
