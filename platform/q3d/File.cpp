@@ -173,6 +173,11 @@ TQ3Status Q3File_OpenRead(TQ3FileObject file, TQ3FileMode* mode) {
     }
     return kQ3Failure;
   }
+  if (bytes.empty()) {
+    vlcore::NoteRefusal("the file is empty");
+    PostError(kQ3ErrorInvalidMetafile);
+    return kQ3Failure;
+  }
   std::unique_ptr<Reader> reader;
   const TQ3Uns32 magic = vlcore::ByteReader(bytes.data(), bytes.size()).U32();
   if (magic == format::kMagic)

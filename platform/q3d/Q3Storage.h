@@ -23,6 +23,9 @@ TQ3Status Q3Storage_SetData(TQ3StorageObject storage, TQ3Uns32 offset, TQ3Uns32 
 // caller can say why (a full disk, a refused folder); 0 when none failed since it was cleared.
 // With clear set it is cleared after being answered.
 TQ3Uns32 Q3Error_PlatformGet(TQ3Boolean clear);
+// Test hook: the next write of a storage to a file fails with errnoValue once its first afterBytes
+// bytes have reached the file, as a full disk would (a shorter write goes through whole).
+void Q3Storage_FailNextWriteAfter(TQ3Uns32 afterBytes, int errnoValue);
 
 // A storage holding a copy of the buffer (null for an empty one).
 TQ3StorageObject Q3MemoryStorage_New(const unsigned char* buffer, TQ3Uns32 validSize);

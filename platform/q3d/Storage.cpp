@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "internal/Classes.h"
@@ -19,6 +20,13 @@ constexpr size_t kMaxStorage = size_t(0xFFFFFFFFu);
 
 // The system's error of the last storage call that failed (Q3Error_PlatformGet).
 int gSystemError = 0;
+
+// A write failure armed by the test hook: the bytes let through first, and the error.
+struct WriteFault {
+  size_t afterBytes;
+  int err;
+};
+std::optional<WriteFault> gNextWriteFault;
 
 struct MemoryStorage : StorageObject {
   using StorageObject::StorageObject;
@@ -66,6 +74,12 @@ bool ReadFd(int fd, size_t offset, size_t size, TQ3Uns8* dst, size_t& got) {
 }
 
 bool WriteFd(int fd, size_t offset, size_t size, const TQ3Uns8* src) {
+  std::optional<WriteFault> fault;
+  fault.swap(gNextWriteFault);
+  if (fault && fault->afterBytes < size) {
+    if (!WriteFd(fd, offset, fault->afterBytes, src)) return false;
+    return NoteSystemError(fault->err);
+  }
   size_t done = 0;
   while (done < size) {
     ssize_t n = pwrite(fd, src + done, size - done, off_t(offset + done));
@@ -193,6 +207,10 @@ void RegisterStorageClasses() {
 }  // namespace q3d
 
 using namespace q3d;
+
+void Q3Storage_FailNextWriteAfter(TQ3Uns32 afterBytes, int errnoValue) {
+  gNextWriteFault = WriteFault{afterBytes, errnoValue};
+}
 
 TQ3Uns32 Q3Error_PlatformGet(TQ3Boolean clear) {
   const TQ3Uns32 err = TQ3Uns32(gSystemError);
