@@ -158,6 +158,10 @@ class VLDocument : public VLAbstractDocument {
   };
   // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0.
   static Str255 FileRefusal(SInt16 item, const std::string& file);
+  // The sentence of a save of the file at `path` that failed with err, naming the folder or file
+  // that refused (a folder without permission or not found, a folder where the file was); empty
+  // for an error whose own text says it all (a full disk).
+  static Str255 SaveRefusal(OSErr err, const std::string& path);
   // Raises kDEErrorNotAValidVelmoraFile with the sentence of string list 2210 (kNotADocument,
   // kFolderNotADocument, kDxfNotADocument, kDwgNotADocument) naming the document's file, which
   // alert 4010 shows.

@@ -60,6 +60,14 @@ Str255 VLDocument::FileRefusal(SInt16 item, const std::string& file) {
   return Str255(sentence.substr(0, 255));
 }
 
+Str255 VLDocument::SaveRefusal(OSErr err, const std::string& path) {
+  // The alert says which folder or file refused, where the error alone cannot.
+  if (err == permErr || err == wPrErr) return FileRefusal(kNoPermissionInFolder, vlfiles::ParentFolder(path));
+  if (err == dirNFErr) return FileRefusal(kNoSuchFolder, vlfiles::ParentFolder(path));
+  if (err == notAFileErr) return FileRefusal(kTargetIsAFolder, path);
+  return Str255("");
+}
+
 void VLDocument::SaveTo(VLANSIDataFile* file) {
   const std::string path = file->GetPath();
   const OSErr err = vlfiles::ReplaceFile(path, [&](std::FILE* out) {
@@ -73,17 +81,8 @@ void VLDocument::SaveTo(VLANSIDataFile* file) {
     return OSErr(noErr);
   });
   if (err != noErr) {
-    // The alert says which folder or file refused, where the error alone cannot.
-    SInt16 item = 0;
-    std::string place = vlfiles::ParentFolder(path);
-    if (err == permErr || err == wPrErr) item = kNoPermissionInFolder;
-    if (err == dirNFErr) item = kNoSuchFolder;
-    if (err == notAFileErr) {
-      item = kTargetIsAFolder;
-      place = path;
-    }
     DETException error(kDEErrorErrorWritingModelFile, err);
-    if (item != 0) PStrCopy(gErrorMessage, FileRefusal(item, place));
+    PStrCopy(gErrorMessage, SaveRefusal(err, path));
     throw error;
   }
   // A file made by this save is a text file of the program.
