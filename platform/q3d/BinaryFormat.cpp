@@ -116,44 +116,7 @@ class BinaryReader final : public Reader {
     pos_ = in.pos();
   }
 
-  bool ParseEntry(size_t pos, size_t limit, Entry& e) override {
-    if (!ParseHead(pos, limit, e)) return false;
-    if (!e.container) return true;
-    // The root is parsed here, not by a call of this function: a root that is itself a container,
-    // which no file may hold, would otherwise cost a call per level of a hostile file's nesting.
-    Entry root;
-    if (!ParseHead(e.dataBegin, e.end, root) || root.kind != Entry::kObject || root.container)
-      FailRead(kQ3ErrorInvalidMetafile, "a container or group does not start with its object");
-    e.cls = root.cls;
-    e.fileType = root.fileType;
-    e.name = root.name;
-    e.dataBegin = root.dataBegin;
-    e.dataEnd = root.dataEnd;
-    e.subBegin = root.end;
-    e.subEnd = e.end;
-    return true;
-  }
-
-  size_t ParseHeader(TQ3Uns32& major, TQ3Uns32& minor, TQ3Uns32& flags, TQ3Uns32& tocLocation,
-                     std::string&) override {
-    ByteReader in = Within(0, b_.size());
-    if (b_.size() < kHeaderSize || in.U32() != kMagic)
-      FailRead(kQ3ErrorInvalidMetafile, "the file does not start with a 3DMF header");
-    TQ3Uns32 size = in.U32();
-    if (size < kHeaderRestSize || size > b_.size() - kEntryHeadSize)
-      FailRead(kQ3ErrorInvalidMetafile, "the header's size is out of range");
-    major = in.U16();
-    minor = in.U16();
-    flags = in.U32();
-    std::uint64_t toc = in.U64();
-    tocLocation = toc >> 32 == 0 ? TQ3Uns32(toc) : 0xFFFFFFFFu;  // checked where the table is read
-    return kEntryHeadSize + size;
-  }
-
- private:
-  // One entry's type and size: a container or group is marked so, its root not yet parsed (its
-  // data range is then the whole entry's).
-  bool ParseHead(size_t pos, size_t limit, Entry& e) {
+  bool ParseHead(size_t pos, size_t limit, Entry& e) override {
     if (pos >= limit) return false;
     ByteReader in = Within(pos, limit);
     if (in.remaining() < kEntryHeadSize) {
@@ -198,6 +161,23 @@ class BinaryReader final : public Reader {
     }
   }
 
+  size_t ParseHeader(TQ3Uns32& major, TQ3Uns32& minor, TQ3Uns32& flags, TQ3Uns32& tocLocation,
+                     std::string&) override {
+    ByteReader in = Within(0, b_.size());
+    if (b_.size() < kHeaderSize || in.U32() != kMagic)
+      FailRead(kQ3ErrorInvalidMetafile, "the file does not start with a 3DMF header");
+    TQ3Uns32 size = in.U32();
+    if (size < kHeaderRestSize || size > b_.size() - kEntryHeadSize)
+      FailRead(kQ3ErrorInvalidMetafile, "the header's size is out of range");
+    major = in.U16();
+    minor = in.U16();
+    flags = in.U32();
+    std::uint64_t toc = in.U64();
+    tocLocation = toc >> 32 == 0 ? TQ3Uns32(toc) : 0xFFFFFFFFu;  // checked where the table is read
+    return kEntryHeadSize + size;
+  }
+
+ private:
   // The bytes from pos to limit.
   ByteReader Within(size_t pos, size_t limit) const {
     ByteReader in(b_.data(), std::min(limit, b_.size()), order_);

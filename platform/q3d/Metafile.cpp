@@ -36,6 +36,24 @@ unsigned IndexWidth(TQ3Uns32 count) { return count <= 0xFE ? 1 : count <= 0xFFFE
 
 // ---------------------------------------------------------------------------
 // Shared reader and writer helpers.
+bool Reader::ParseEntry(size_t pos, size_t limit, Entry& e) {
+  if (!ParseHead(pos, limit, e)) return false;
+  if (!e.container) return true;
+  // The root is parsed here, not by a call of this function: a root that is itself a container,
+  // which no file may hold, would otherwise cost a call per level of a hostile file's nesting.
+  Entry root;
+  if (!ParseHead(e.dataBegin, e.dataEnd, root) || root.kind != Entry::kObject || root.container)
+    FailRead(kQ3ErrorInvalidMetafile, "a container or group does not start with its object");
+  e.cls = root.cls;
+  e.fileType = root.fileType;
+  e.name = root.name;
+  e.subBegin = root.end;
+  e.subEnd = e.dataEnd;
+  e.dataBegin = root.dataBegin;
+  e.dataEnd = root.dataEnd;
+  return true;
+}
+
 void Reader::Floats(float* dst, size_t count) {
   for (size_t i = 0; i < count; ++i) dst[i] = F32();
 }

@@ -145,46 +145,7 @@ class TextReader final : public Reader {
       FailRead(kQ3ErrorInvalidMetafile, "a count asks for more items than the text holds");
   }
 
-  bool ParseEntry(size_t pos, size_t limit, Entry& e) override {
-    if (!ParseHead(pos, limit, e)) return false;
-    if (!e.container) return true;
-    // The root is parsed here, not by a call of this function: a root that is itself a container,
-    // which no file may hold, would otherwise cost a call per level of a hostile file's nesting.
-    Entry root;
-    if (!ParseHead(e.dataBegin, e.dataEnd, root) || root.kind != Entry::kObject || root.container)
-      FailRead(kQ3ErrorInvalidMetafile, "a container or group does not start with its object");
-    e.cls = root.cls;
-    e.name = root.name;
-    e.subBegin = root.end;
-    e.subEnd = e.dataEnd;
-    e.dataBegin = root.dataBegin;
-    e.dataEnd = root.dataEnd;
-    return true;
-  }
-
-  size_t ParseHeader(TQ3Uns32& major, TQ3Uns32& minor, TQ3Uns32& flags, TQ3Uns32& tocLocation,
-                     std::string& tocLabel) override {
-    Entry e;
-    if (!ParseEntry(0, t_.size(), e) || e.kind != Entry::kHeader)
-      FailRead(kQ3ErrorInvalidMetafile, "the file does not start with a 3DMetafile header");
-    Range saved = Data();
-    SetData({e.dataBegin, e.dataEnd});
-    major = U32();
-    minor = U32();
-    flags = Flags(kHeaderFlags);
-    tocLocation = 0;
-    if (!AtEndOfData()) {
-      std::string word = Token();
-      if (word.size() > 1 && word.back() == '>') tocLabel = word.substr(0, word.size() - 1);
-    }
-    SetData(saved);
-    return e.end;
-  }
-
- private:
-  // One entry's class name and parentheses: a container or group is marked so, its root not yet
-  // parsed (its data range is then everything within its parentheses).
-  bool ParseHead(size_t pos, size_t limit, Entry& e) {
+  bool ParseHead(size_t pos, size_t limit, Entry& e) override {
     size_t p = Skip(pos, limit);
     if (p >= limit) return false;
     size_t q = p;
@@ -229,6 +190,26 @@ class TextReader final : public Reader {
     return true;
   }
 
+  size_t ParseHeader(TQ3Uns32& major, TQ3Uns32& minor, TQ3Uns32& flags, TQ3Uns32& tocLocation,
+                     std::string& tocLabel) override {
+    Entry e;
+    if (!ParseEntry(0, t_.size(), e) || e.kind != Entry::kHeader)
+      FailRead(kQ3ErrorInvalidMetafile, "the file does not start with a 3DMetafile header");
+    Range saved = Data();
+    SetData({e.dataBegin, e.dataEnd});
+    major = U32();
+    minor = U32();
+    flags = Flags(kHeaderFlags);
+    tocLocation = 0;
+    if (!AtEndOfData()) {
+      std::string word = Token();
+      if (word.size() > 1 && word.back() == '>') tocLabel = word.substr(0, word.size() - 1);
+    }
+    SetData(saved);
+    return e.end;
+  }
+
+ private:
   static int Hex(char c) {
     return c <= '9' ? c - '0' : (std::tolower(TQ3Uns8(c)) - 'a' + 10);
   }

@@ -83,13 +83,17 @@ class SceneFileAlerts : public SceneWindowFixture {
     return texts;
   }
   static long ObjectsOf(DUModelDocument* scene) { return long(scene->GetModel().Handles().size()); }
-  // Saving the scene into `path` (a Save As), told as the user is told: the alert's texts.
-  std::vector<std::string> SaveInto(DUModelDocument* scene, const std::string& path) {
+  // The next file dialogs choose `path`.
+  static void Choose(const std::string& path) {
     vlui::SetStandardDialogAnswerer([path](const vlui::StandardDialogRequest&, vlui::StandardDialogAnswer* answer) {
       answer->chosen = true;
       answer->path = path;
       return true;
     });
+  }
+  // Saving the scene into `path` (a Save As), told as the user is told: the alert's texts.
+  std::vector<std::string> SaveInto(DUModelDocument* scene, const std::string& path) {
+    Choose(path);
     vlalert::ClearLog();
     try {
       scene->DoSaveFileAs();
@@ -267,12 +271,7 @@ TEST_F(SceneFileAlerts, WalkThroughFilesRefusedAreNamedWithTheReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const std::string path = c.path;
-    vlui::SetStandardDialogAnswerer([path](const vlui::StandardDialogRequest&, vlui::StandardDialogAnswer* answer) {
-      answer->chosen = true;
-      answer->path = path;
-      return true;
-    });
+    Choose(c.path);
     vlalert::ClearLog();
     try {
       if (c.importing)
