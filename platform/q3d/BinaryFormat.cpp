@@ -116,7 +116,7 @@ class BinaryReader final : public Reader {
     pos_ = in.pos();
   }
 
-  bool ParseEntry(size_t pos, size_t limit, Entry& e) override {
+  bool ParseHead(size_t pos, size_t limit, Entry& e) override {
     if (pos >= limit) return false;
     ByteReader in = Within(pos, limit);
     if (in.remaining() < kEntryHeadSize) {
@@ -134,21 +134,10 @@ class BinaryReader final : public Reader {
     e.fileType = TQ3ObjectType(type);
     switch (type) {
       case kContainer:
-      case kBeginGroup: {
-        Entry root;
-        if (!ParseEntry(e.dataBegin, e.end, root) || root.kind != Entry::kObject || root.container)
-          FailRead(kQ3ErrorInvalidMetafile, "a container or group does not start with its object");
+      case kBeginGroup:
         e.kind = type == kContainer ? Entry::kObject : Entry::kBeginGroup;
         e.container = true;
-        e.cls = root.cls;
-        e.fileType = root.fileType;
-        e.name = root.name;
-        e.dataBegin = root.dataBegin;
-        e.dataEnd = root.dataEnd;
-        e.subBegin = root.end;
-        e.subEnd = e.end;
         return true;
-      }
       case kEndGroup:
         e.kind = Entry::kEndGroup;
         return true;

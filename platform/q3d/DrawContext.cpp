@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kMaxSide = int(kQ3PixmapMaximumSide);
 
-TQ3Uns8 Byte(float c) { return TQ3Uns8(std::clamp(std::isfinite(c) ? c : 0.0f, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
 int Round(float v) { return int(std::lround(std::clamp(double(v), -1e8, 1e8))); }
 
 // Refuses what a draw context cannot hold; true when the data may stand.
@@ -197,7 +195,7 @@ bool DrawContextObj::FrameIn(int imageLeft, int imageTop, int imageWidth, int im
 void ClearWithoutGL(DrawContextObj& context, const Frame& frame) {
   if (frame.Empty() || context.data.clearImageMethod != kQ3ClearMethodWithColor) return;
   const TQ3ColorARGB& c = context.data.clearImageColor;
-  const TQ3Uns8 pixel[4] = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+  const TQ3Uns8 pixel[4] = {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)};
   std::vector<TQ3Uns8> rgba(size_t(frame.clipRight - frame.clipLeft) * size_t(frame.clipBottom - frame.clipTop) * 4);
   for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = pixel[i % 4];
   context.Store(frame, rgba.data());

@@ -1,8 +1,10 @@
 // File objects, the primitive reads and writes of registered classes, unknown
 // objects, and writing through views.
+#include <cerrno>
 #include <cstdlib>
 
 #include "ByteReader.h"
+#include "Refusal.h"
 #include "internal/Classes.h"
 #include "internal/Metafile.h"
 #include "internal/MetafileFormat.h"
@@ -156,9 +158,24 @@ TQ3Status Q3File_OpenRead(TQ3FileObject file, TQ3FileMode* mode) {
     PostError(kQ3ErrorFileAlreadyOpen);
     return kQ3Failure;
   }
+  // A file is held whole while it is read: one past the bound is refused before it is read.
   std::vector<TQ3Uns8> bytes;
-  if (!f->Store()->ReadAll(bytes)) {
-    PostError(kQ3ErrorUnixError);
+  size_t size = 0;
+  const bool tooLarge = f->Store()->Size(size) && size > kQ3FileLargestRead;
+  Q3Error_PlatformGet(kQ3True);
+  if (tooLarge || !f->Store()->ReadAll(bytes, kQ3FileLargestRead)) {
+    if (tooLarge || Q3Error_PlatformGet(kQ3False) == EFBIG) {
+      vlcore::NoteRefusal("the file is larger than 256 MB, the most a scene file may be");
+      PostError(kQ3ErrorValueExceedsMaximumSize);
+    } else {
+      vlcore::NoteRefusal("the file could not be read");
+      PostError(kQ3ErrorUnixError);
+    }
+    return kQ3Failure;
+  }
+  if (bytes.empty()) {
+    vlcore::NoteRefusal("the file is empty");
+    PostError(kQ3ErrorInvalidMetafile);
     return kQ3Failure;
   }
   std::unique_ptr<Reader> reader;

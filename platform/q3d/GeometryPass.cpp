@@ -134,9 +134,7 @@ void SubmitBitmapMarker(Pass& pass, TQ3Object attributeSet, const TQ3MarkerData&
   const TQ3Bitmap& bitmap = marker.bitmap;
   if (!bitmap.image || std::uint64_t(bitmap.rowBytes) * 8 < bitmap.width) return;
   const TQ3ColorRGB c = PrimitiveBuilder(pass, attributeSet).Base().diffuse;
-  const TQ3Uns8 color[3] = {TQ3Uns8(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f),
-                            TQ3Uns8(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f),
-                            TQ3Uns8(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f)};
+  const TQ3Uns8 color[3] = {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b)};
   const TQ3Uns32 width = std::min(bitmap.width, kQ3PixmapMaximumSide);
   const TQ3Uns32 height = std::min(bitmap.height, kQ3PixmapMaximumSide);
   std::vector<TQ3Uns8> rgba(size_t(width) * height * 4, 0);

@@ -1,5 +1,6 @@
 // The engines of 3DMF reading and writing, over either back end.
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "Refusal.h"
@@ -35,6 +36,24 @@ unsigned IndexWidth(TQ3Uns32 count) { return count <= 0xFE ? 1 : count <= 0xFFFE
 
 // ---------------------------------------------------------------------------
 // Shared reader and writer helpers.
+bool Reader::ParseEntry(size_t pos, size_t limit, Entry& e) {
+  if (!ParseHead(pos, limit, e)) return false;
+  if (!e.container) return true;
+  // The root is parsed here, not by a call of this function: a root that is itself a container,
+  // which no file may hold, would otherwise cost a call per level of a hostile file's nesting.
+  Entry root;
+  if (!ParseHead(e.dataBegin, e.dataEnd, root) || root.kind != Entry::kObject || root.container)
+    FailRead(kQ3ErrorInvalidMetafile, "a container or group does not start with its object");
+  e.cls = root.cls;
+  e.fileType = root.fileType;
+  e.name = root.name;
+  e.subBegin = root.end;
+  e.subEnd = e.dataEnd;
+  e.dataBegin = root.dataBegin;
+  e.dataEnd = root.dataEnd;
+  return true;
+}
+
 void Reader::Floats(float* dst, size_t count) {
   for (size_t i = 0; i < count; ++i) dst[i] = F32();
 }
@@ -50,8 +69,15 @@ TQ3Point2D Reader::Point2D() {
 }
 TQ3Point3D Reader::Point3D() {
   TQ3Point3D p;
-  Floats(&p.x, 3);
+  Points3D(&p, 1);
   return p;
+}
+void Reader::Points3D(TQ3Point3D* dst, size_t count) {
+  Floats(&dst->x, count * 3);
+  // The same in both forms: a binary file can hold any bits, a text file the words nan and inf.
+  for (size_t i = 0; i < count; ++i)
+    if (!std::isfinite(dst[i].x) || !std::isfinite(dst[i].y) || !std::isfinite(dst[i].z))
+      FailRead(kQ3ErrorInvalidMetafilePrimitive, "a point has a coordinate that is not a finite number");
 }
 TQ3Vector3D Reader::Vector3D() {
   TQ3Vector3D v;

@@ -736,9 +736,10 @@ Ref ReadTriMesh(ReadContext& ctx, ClassInfo* cls, const Entry& entry) {
         FailRead(kQ3ErrorInvalidData, "a mesh edge names a point or triangle it does not have");
     }
     g->points.resize(np);
-    if (np) r.Floats(&g->points[0].x, size_t(np) * 3);
-    g->bBox.min = r.Point3D();
-    g->bBox.max = r.Point3D();
+    if (np) r.Points3D(g->points.data(), np);
+    // The box is derived data, taken as written (an empty mesh's may hold anything).
+    r.Floats(&g->bBox.min.x, 3);
+    r.Floats(&g->bBox.max.x, 3);
     g->bBox.isEmpty = r.Boolean();
   });
   ctx.ReadSubObjects(g, entry);

@@ -2,8 +2,9 @@
 //
 // A file object reads and writes 3DMF in binary (big-endian, padded to four
 // bytes) or text form through a storage: memory, a path, or an open file
-// descriptor. Reading loads the storage once and checks every count, size and
-// offset against what remains; a bad file gives an error, never a crash.
+// descriptor. Reading loads the storage once (up to kQ3FileLargestRead) and
+// checks every count, size and offset against what remains; a bad file gives
+// an error, never a crash.
 // Writing collects the file in memory and puts it on the storage at Q3File_Close.
 #pragma once
 
@@ -18,6 +19,13 @@ TQ3Status Q3Storage_GetData(TQ3StorageObject storage, TQ3Uns32 offset, TQ3Uns32 
                             TQ3Uns32* sizeRead);
 TQ3Status Q3Storage_SetData(TQ3StorageObject storage, TQ3Uns32 offset, TQ3Uns32 dataSize,
                             const unsigned char* data, TQ3Uns32* sizeWritten);
+// The system's error number (errno) of the last storage call that failed on a file, so that a
+// caller can say why (a full disk, a refused folder); 0 when none failed since it was cleared.
+// With clear set it is cleared after being answered.
+TQ3Uns32 Q3Error_PlatformGet(TQ3Boolean clear);
+// Test hook: the next write of a storage to a file fails with errnoValue once its first afterBytes
+// bytes have reached the file, as a full disk would (a shorter write goes through whole).
+void Q3Storage_FailNextWriteAfter(TQ3Uns32 afterBytes, int errnoValue);
 
 // A storage holding a copy of the buffer (null for an empty one).
 TQ3StorageObject Q3MemoryStorage_New(const unsigned char* buffer, TQ3Uns32 validSize);
@@ -49,6 +57,9 @@ typedef TQ3Status (*TQ3FileIdleMethod)(TQ3FileObject file, const void* idlerData
 TQ3FileObject Q3File_New();
 TQ3Status Q3File_GetStorage(TQ3FileObject file, TQ3StorageObject* storage);
 TQ3Status Q3File_SetStorage(TQ3FileObject file, TQ3StorageObject storage);
+// The largest file Q3File_OpenRead takes: 256 MB. A larger one is refused
+// (kQ3ErrorValueExceedsMaximumSize) without a byte of it being read.
+constexpr TQ3Uns32 kQ3FileLargestRead = TQ3Uns32(256) << 20;
 // Reads the header; *mode receives kQ3FileModeText for a text file.
 TQ3Status Q3File_OpenRead(TQ3FileObject file, TQ3FileMode* mode);
 TQ3Status Q3File_OpenWrite(TQ3FileObject file, TQ3FileMode mode);

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "internal/Classes.h"
@@ -16,6 +18,16 @@ namespace {
 // The largest storage the library reads or writes.
 constexpr size_t kMaxStorage = size_t(0xFFFFFFFFu);
 
+// The system's error of the last storage call that failed (Q3Error_PlatformGet).
+int gSystemError = 0;
+
+// A write failure armed by the test hook: the bytes let through first, and the error.
+struct WriteFault {
+  size_t afterBytes;
+  int err;
+};
+std::optional<WriteFault> gNextWriteFault;
+
 struct MemoryStorage : StorageObject {
   using StorageObject::StorageObject;
   std::vector<TQ3Uns8> bytes;
@@ -24,7 +36,8 @@ struct MemoryStorage : StorageObject {
     static_cast<MemoryStorage*>(copy.get())->bytes = bytes;
     return copy;
   }
-  bool ReadAll(std::vector<TQ3Uns8>& out) override {
+  bool ReadAll(std::vector<TQ3Uns8>& out, size_t limit) override {
+    if (bytes.size() > limit) return NoteSystemError(EFBIG);
     out = bytes;
     return true;
   }
@@ -53,7 +66,7 @@ bool ReadFd(int fd, size_t offset, size_t size, TQ3Uns8* dst, size_t& got) {
   while (got < size) {
     ssize_t n = pread(fd, dst + got, size - got, off_t(offset + got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
+    if (n < 0) return NoteSystemError(errno);
     if (n == 0) break;
     got += size_t(n);
   }
@@ -61,11 +74,17 @@ bool ReadFd(int fd, size_t offset, size_t size, TQ3Uns8* dst, size_t& got) {
 }
 
 bool WriteFd(int fd, size_t offset, size_t size, const TQ3Uns8* src) {
+  std::optional<WriteFault> fault;
+  fault.swap(gNextWriteFault);
+  if (fault && fault->afterBytes < size) {
+    if (!WriteFd(fd, offset, fault->afterBytes, src)) return false;
+    return NoteSystemError(fault->err);
+  }
   size_t done = 0;
   while (done < size) {
     ssize_t n = pwrite(fd, src + done, size - done, off_t(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return NoteSystemError(n < 0 ? errno : EIO);
     done += size_t(n);
   }
   return true;
@@ -73,15 +92,17 @@ bool WriteFd(int fd, size_t offset, size_t size, const TQ3Uns8* src) {
 
 bool FdSize(int fd, size_t& size) {
   struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_size < 0) return false;
+  if (fstat(fd, &st) != 0) return NoteSystemError(errno);
+  if (st.st_size < 0) return NoteSystemError(EIO);
   size = size_t(st.st_size);
   return true;
 }
 
-bool ReadAllFd(int fd, std::vector<TQ3Uns8>& out) {
+bool ReadAllFd(int fd, std::vector<TQ3Uns8>& out, size_t limit) {
   size_t size = 0;
   if (!FdSize(fd, size)) return false;
-  if (size > kMaxStorage) return false;
+  // Told before anything is allocated: a sparse file may claim far more than the disk holds.
+  if (size > std::min(limit, kMaxStorage)) return NoteSystemError(EFBIG);
   out.resize(size);
   size_t got = 0;
   if (!ReadFd(fd, 0, size, out.data(), got)) return false;
@@ -97,9 +118,11 @@ struct FdStorage : StorageObject {
     static_cast<FdStorage*>(copy.get())->fd = fd;
     return copy;
   }
-  bool ReadAll(std::vector<TQ3Uns8>& out) override { return ReadAllFd(fd, out); }
+  bool ReadAll(std::vector<TQ3Uns8>& out, size_t limit) override { return ReadAllFd(fd, out, limit); }
   bool WriteAll(const std::vector<TQ3Uns8>& data) override {
-    return WriteFd(fd, 0, data.size(), data.data()) && ftruncate(fd, off_t(data.size())) == 0 && fsync(fd) == 0;
+    if (!WriteFd(fd, 0, data.size(), data.data())) return false;
+    if (ftruncate(fd, off_t(data.size())) != 0 || fsync(fd) != 0) return NoteSystemError(errno);
+    return true;
   }
   bool Size(size_t& size) override { return FdSize(fd, size); }
   bool Get(size_t offset, size_t size, TQ3Uns8* dst, size_t& got) override {
@@ -119,21 +142,23 @@ struct PathStorage : StorageObject {
   template <class F>
   bool WithFd(int flags, F fn) {
     int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return NoteSystemError(errno);
     bool ok = fn(fd);
-    return close(fd) == 0 && ok;
+    if (close(fd) != 0) return NoteSystemError(errno);
+    return ok;
   }
-  bool ReadAll(std::vector<TQ3Uns8>& out) override {
-    return WithFd(O_RDONLY, [&](int fd) { return ReadAllFd(fd, out); });
+  bool ReadAll(std::vector<TQ3Uns8>& out, size_t limit) override {
+    return WithFd(O_RDONLY, [&](int fd) { return ReadAllFd(fd, out, limit); });
   }
   // Written beside the file and renamed over it once complete and flushed.
   bool WriteAll(const std::vector<TQ3Uns8>& data) override {
     std::string temp = path + ".q3tmp";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteFd(fd, 0, data.size(), data.data()) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (fd < 0) return NoteSystemError(errno);
+    bool ok = WriteFd(fd, 0, data.size(), data.data());
+    if (ok && fsync(fd) != 0) ok = NoteSystemError(errno);
+    if (close(fd) != 0 && ok) ok = NoteSystemError(errno);
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = NoteSystemError(errno);
     if (!ok) unlink(temp.c_str());
     return ok;
   }
@@ -157,7 +182,12 @@ StorageObject* StorageOf(TQ3Object storage) { return As<StorageObject>(storage, 
 }  // namespace
 
 bool StorageBytes(TQ3Object storage, std::vector<TQ3Uns8>& out) {
-  return storage->IsType(kQ3SharedTypeStorage) && static_cast<StorageObject*>(storage)->ReadAll(out);
+  return storage->IsType(kQ3SharedTypeStorage) && static_cast<StorageObject*>(storage)->ReadAll(out, kMaxStorage);
+}
+
+bool NoteSystemError(int err) {
+  gSystemError = err;
+  return false;
 }
 
 Ref NewMemoryStorage(std::vector<TQ3Uns8> bytes) {
@@ -177,6 +207,16 @@ void RegisterStorageClasses() {
 }  // namespace q3d
 
 using namespace q3d;
+
+void Q3Storage_FailNextWriteAfter(TQ3Uns32 afterBytes, int errnoValue) {
+  gNextWriteFault = WriteFault{afterBytes, errnoValue};
+}
+
+TQ3Uns32 Q3Error_PlatformGet(TQ3Boolean clear) {
+  const TQ3Uns32 err = TQ3Uns32(gSystemError);
+  if (clear) gSystemError = 0;
+  return err;
+}
 
 TQ3ObjectType Q3Storage_GetType(TQ3StorageObject storage) {
   if (!StorageOf(storage)) return kQ3ObjectTypeInvalid;

@@ -145,7 +145,7 @@ class TextReader final : public Reader {
       FailRead(kQ3ErrorInvalidMetafile, "a count asks for more items than the text holds");
   }
 
-  bool ParseEntry(size_t pos, size_t limit, Entry& e) override {
+  bool ParseHead(size_t pos, size_t limit, Entry& e) override {
     size_t p = Skip(pos, limit);
     if (p >= limit) return false;
     size_t q = p;
@@ -172,31 +172,21 @@ class TextReader final : public Reader {
     e.dataEnd = close->second;
     e.name = std::string(head);
     if (SameWord(head, format::kTextContainer) || SameWord(head, format::kTextBeginGroup)) {
-      Entry root;
-      if (!ParseEntry(e.dataBegin, e.dataEnd, root) || root.kind != Entry::kObject || root.container)
-        FailRead(kQ3ErrorInvalidMetafile, "a container or group does not start with its object");
       e.kind = SameWord(head, format::kTextContainer) ? Entry::kObject : Entry::kBeginGroup;
       e.container = true;
-      e.cls = root.cls;
-      e.name = root.name;
-      e.dataBegin = root.dataBegin;
-      e.dataEnd = root.dataEnd;
-      e.subBegin = root.end;
-      e.subEnd = close->second;
-      return true;
-    }
-    if (SameWord(head, format::kTextEndGroup))
+    } else if (SameWord(head, format::kTextEndGroup)) {
       e.kind = Entry::kEndGroup;
-    else if (SameWord(head, format::kTextReference))
+    } else if (SameWord(head, format::kTextReference)) {
       e.kind = Entry::kReference;
-    else if (SameWord(head, format::kTextTableOfContents))
+    } else if (SameWord(head, format::kTextTableOfContents)) {
       e.kind = Entry::kTableOfContents;
-    else if (SameWord(head, format::kTextHeader))
+    } else if (SameWord(head, format::kTextHeader)) {
       e.kind = Entry::kHeader;
-    else if (SameWord(head, format::kTextTypeDeclaration))
+    } else if (SameWord(head, format::kTextTypeDeclaration)) {
       e.kind = Entry::kTypeDeclaration;
-    else
+    } else {
       e.cls = Lookup(head);
+    }
     return true;
   }
 

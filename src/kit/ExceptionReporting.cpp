@@ -11,8 +11,8 @@
 namespace {
 
 constexpr SInt16 kDEErrorAlert = 4003;
-// The same sentence without the operating system's error, for a file that could not be read for
-// a reason of its own (the reason is the message).
+// The same sentence without the operating system's error, for a file that could not be read or
+// written for a reason the message gives (naming the file).
 constexpr SInt16 kReadingRefusedAlert = 4020;
 constexpr SInt16 kNotVelmoraFileAlert = 4010;
 constexpr SInt16 kQD3DErrorAlert = 4016;
@@ -51,8 +51,9 @@ class ShellReporter : public DEExceptionReporter {
       default: {
         Str255 osText;
         const bool osError = exception.GetErrorText(osText);  // else "an unknown error occurred"
-        const bool reading = code == kDEErrorErrorReadingFile || code == kDEErrorErrorReadingClarisFile;
-        if (reading && !osError && gErrorMessage.Length() > 0) {
+        const bool fileRefused = code == kDEErrorErrorReadingFile || code == kDEErrorErrorReadingClarisFile ||
+                                 code == kDEErrorErrorReadingModelFile || code == kDEErrorErrorWritingModelFile;
+        if (fileRefused && !osError && gErrorMessage.Length() > 0) {
           PortSetAlertTexts(DEErrorMessage(code), gErrorMessage, nullptr, nullptr);
           PortAlertVariant(kReadingRefusedAlert);
           break;

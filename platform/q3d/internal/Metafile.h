@@ -56,7 +56,10 @@ class Reader {
   virtual bool IsText() const = 0;
   virtual size_t Length() const = 0;
   // Parses the entry at pos, which must end by limit. False when only blanks remain.
-  virtual bool ParseEntry(size_t pos, size_t limit, Entry& entry) = 0;
+  bool ParseEntry(size_t pos, size_t limit, Entry& entry);
+  // One entry's head: its kind, class and ranges; a container or group is marked so, with its
+  // root not yet parsed (its data range then holds the root and the sub-objects).
+  virtual bool ParseHead(size_t pos, size_t limit, Entry& entry) = 0;
   // The position after the file header, and the header's fields.
   virtual size_t ParseHeader(TQ3Uns32& major, TQ3Uns32& minor, TQ3Uns32& flags, TQ3Uns32& tocLocation,
                              std::string& tocLabel) = 0;
@@ -102,7 +105,9 @@ class Reader {
   std::function<ClassInfo*(TQ3ObjectType, std::string&)> resolveType;
 
   TQ3Point2D Point2D();
+  // Points are coordinates: one that is not finite (NaN or infinite) fails the read.
   TQ3Point3D Point3D();
+  void Points3D(TQ3Point3D* dst, size_t count);
   TQ3Vector3D Vector3D();
   TQ3Param2D Param2D();
   TQ3ColorRGB ColorRGB();

@@ -3,11 +3,19 @@
 // same.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Q3Types.h"
 
 namespace q3d {
+
+// A colour component (0 to 1) as a byte; one outside is held to the range, and one that is not a
+// number (a file may give any bits) is 0.
+inline TQ3Uns8 ColorByte(float c) {
+  return TQ3Uns8(std::clamp(std::isfinite(c) ? c : 0.0f, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // Bits a pixel of the type takes (0 for an unknown type).
 TQ3Uns32 PixelBits(TQ3Uns32 pixelType);

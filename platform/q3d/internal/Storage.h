@@ -7,7 +7,9 @@ namespace q3d {
 
 struct StorageObject : OpaqueTQ3Object {
   using OpaqueTQ3Object::OpaqueTQ3Object;
-  virtual bool ReadAll(std::vector<TQ3Uns8>& out) = 0;
+  // The whole storage; false when it cannot be read or holds more than limit bytes (then nothing
+  // is read and the system error is EFBIG).
+  virtual bool ReadAll(std::vector<TQ3Uns8>& out, size_t limit) = 0;
   virtual bool WriteAll(const std::vector<TQ3Uns8>& data) = 0;
   virtual bool Size(size_t& size) = 0;
   virtual bool Get(size_t offset, size_t size, TQ3Uns8* dst, size_t& got) = 0;
@@ -16,5 +18,8 @@ struct StorageObject : OpaqueTQ3Object {
 };
 
 void RegisterFileClasses();
+
+// Notes the system's error of a storage call that failed (Q3Error_PlatformGet answers it); answers false.
+bool NoteSystemError(int err);
 
 }  // namespace q3d

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "D3Consultant.h"
 #include "D3PluginHost.h"
@@ -154,9 +155,18 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
   // ---- Scene work ----
   // Replaces the model's objects and lights by a translation of the source's visible objects.
   void TranslateModel(D3Model& target, VLDocument& sourceDocument);
+  // How a read that did not reach the file's end ended: the user stopped it in the progress
+  // dialog, or the reason given.
+  struct ReadEnd {
+    Boolean stopped = false;
+    std::string reason;
+  };
   // Reads or writes the model (progress dialog, watch cursor); failures pass on with the
-  // contexts above. ReadModel answers whether the file was read whole.
-  Boolean ReadModel(D3Model& target, DUMetaFile& file);
+  // contexts above and a message naming the file and the reason the scene library or the system
+  // gave (SceneFileRefusals.h); a write the user stopped passes on silent (kDEErrorUnspecified).
+  // ReadModel answers whether the file was read whole; `end`, when given, learns how a read that
+  // failed ended.
+  Boolean ReadModel(D3Model& target, DUMetaFile& file, ReadEnd* end = nullptr);
   void WriteModel(D3Model& source, DUMetaFile& file, D3TMaterialList* materials);
   Boolean SaveFile(StandardFileReply* reply);
   Boolean DoSaveAs(StandardFileReply* reply) override;
@@ -204,6 +214,9 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
   void ImportChosenFile();
   // Saves into the reply's file (null: the document's own) in the file mode.
   Boolean SaveAs(StandardFileReply* reply, TQ3FileMode mode);
+  // A file read in part stays open on what was read, changed: the user is told how many objects
+  // were kept and that saving puts them in the file's place (for a stop, the import's notice).
+  void TellReadInPart(const std::string& path, const ReadEnd& end);
   void DisposeFile();
 
   Str63 name;

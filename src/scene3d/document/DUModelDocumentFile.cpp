@@ -16,7 +16,9 @@
 #include "ExceptionReporting.h"
 #include "FilePaths.h"
 #include "Folders.h"
+#include "ImportNotice.h"
 #include "Q3Core.h"
+#include "Refusal.h"
 #include "Resources.h"
 #include "SafeReplace.h"
 #include "ShellStartup.h"
@@ -33,6 +35,7 @@
 #include "geometry/D3GroupEditing.h"
 #include "file/DMSave3DMFReply.h"
 #include "file/DUMetaFile.h"
+#include "file/SceneFileRefusals.h"
 #include "window/DUSceneDirector.h"
 #include "window/DUWalkThroughHooks.h"
 
@@ -55,14 +58,22 @@ void LogTiming(const char* logName, DUMetaFile& file, UInt32 ticks) {
   std::fflush(log);
 }
 
-// The context a failure of reading or writing passes on with.
+// The context a failure of reading or writing passes on with; one that tells nothing (a stop the
+// user asked for) stays silent.
 [[noreturn]] void RethrowWithContext(std::int32_t context) {
   try {
     throw;
   } catch (DETException& e) {
-    e.SetContext(context);
+    if (!IsSilentException(e)) e.SetContext(context);
     throw;
   }
+}
+
+// The objects a model holds, its backdrop's among them.
+long ObjectCount(const D3Model& model) {
+  TQ3Uns32 backdrop = 0;
+  if (model.Backdrop()) Q3Group_CountObjects(model.Backdrop(), &backdrop);
+  return long(model.Handles().size()) + long(backdrop);
 }
 
 // The same file on the disk, however the two name it.
@@ -130,38 +141,85 @@ void DUModelDocument::OpenFile(SFReply* reply) {
   file->SpecifyFSSpec(&spec);
   file->GetFSSpec(&spec);
   CheckAlreadyOpen(spec);
+  const std::string path = vlfiles::PathFromSpec(spec);
+  vlcore::ClearRefusal();
   try {
     file->OpenRead();
   } catch (...) {
-    RethrowWithContext(kReadingContext);
+    RethrowAsSceneFileRefusal(SceneFileWork::kReading, path);
   }
   DisposeFile();
   itsFile = file.release();
   bool whole = false;
+  ReadEnd end;
   try {
-    whole = ReadModel(model, *itsFile);
+    whole = ReadModel(model, *itsFile, &end);
   } catch (CException& e) {
     // What was read stays and shows; the document counts as changed.
-    ReportException(e);
+    if (IsSilentException(e)) throw;
+    TellReadInPart(path, end);
   }
   SetChanged(!whole);
-  OpenSceneWindow(1, true);
+  // A scene the window cannot show (one that holds more than a drawing pass meets) is refused
+  // with the scene library's reason.
+  vlcore::ClearRefusal();
+  try {
+    OpenSceneWindow(1, true);
+  } catch (...) {
+    RethrowAsSceneFileRefusal(SceneFileWork::kReading, path);
+  }
+}
+
+void DUModelDocument::TellReadInPart(const std::string& path, const ReadEnd& end) {
+  const long kept = ObjectCount(model);
+  const std::string objects = GroupedNumber(kept) + (kept == 1 ? " object" : " objects");
+  const std::string replaces = kept == 0 ? "an empty scene." : kept == 1 ? "it." : "them.";
+  if (end.stopped) {
+    // As the drawing import tells a stop: its notice, what was kept, what saving does.
+    const std::string first = "The reading of " + QuotedFileName(path) + " was stopped: " + objects +
+                              " read before the stop " + (kept == 1 ? "was" : "were") + " kept.";
+    PortSetAlertTexts(Str255(first), Str255(" Saving the scene replaces the file with " + replaces), nullptr, nullptr);
+    PortAlertVariant(kImportNoticeAlert);
+    return;
+  }
+  const std::string read = kept == 0 ? "Nothing was read before that"
+                                     : objects + " read before that " + (kept == 1 ? "is" : "are") + " shown";
+  try {
+    RefuseImport(path, end.reason + " " + read + "; saving the scene replaces the file with " + replaces,
+                 kReadingContext);
+  } catch (CException& e) {
+    ReportException(e);
+  }
 }
 
 // ---- Reading and writing ----
 
-Boolean DUModelDocument::ReadModel(D3Model& target, DUMetaFile& file) {
+Boolean DUModelDocument::ReadModel(D3Model& target, DUMetaFile& file, ReadEnd* end) {
   const UInt32 start = PortTickCount();
   WatchCursor watch;
   bool whole = false;
+  bool stopped = false;
+  vlcore::ClearRefusal();
   try {
     DUProgressShown progress(kReadingItem);
     if (!file.IsOpen()) file.OpenRead();
-    whole = D3ModelFile::ReadModel(target, file.FileObject(), DUProgressShown::Procedure());
+    whole = D3ModelFile::ReadModel(target, file.FileObject(), [&stopped](float fraction) {
+      stopped = !DUProgressShown::Update(fraction);
+      return !stopped;
+    });
     file.Close(true);
+  } catch (CException& e) {
+    file.Close(false);
+    if (IsSilentException(e)) throw;
+    FSSpec spec;
+    file.GetFSSpec(&spec);
+    const std::string path = vlfiles::PathFromSpec(spec);
+    const std::string reason = stopped ? "The reading was stopped." : SceneFileReason(e, SceneFileWork::kReading, path);
+    if (end) *end = ReadEnd{stopped, reason};
+    RefuseImport(path, reason, kReadingContext);
   } catch (...) {
     file.Close(false);
-    RethrowWithContext(kReadingContext);
+    throw;
   }
   LogTiming("ReadModel.log", file, PortTickCount() - start);
   return whole;
@@ -235,17 +293,20 @@ Boolean DUModelDocument::SaveAs(StandardFileReply* reply, TQ3FileMode mode) {
   auto written = std::make_unique<DUMetaFile>();
   written->SpecifyFSSpec(&temporary);
   written->SetFileMode(mode);
+  vlcore::ClearRefusal();
+  bool made = false;  // only a file this save made is removed on failure
   try {
     written->CreateNew(gApplicationSignature, GetFileType());
+    made = true;
     written->OpenWrite(fsRdWrPerm);
     WriteModel(model, *written, GetMaterialList());
     if (itsFile) itsFile->Close(false);
     written->GetFSSpec(&temporary);
     ThrowIfOSErr(vlfiles::ReplaceWith(PathOf(target), PathOf(temporary)), kDEErrorErrorWritingModelFile);
   } catch (...) {
-    written->Close(false);
-    written->Delete();
-    throw;
+    if (made) written->CloseAndRemove();
+    // The alert names the file saved to and the reason (the folder that refused, a full disk).
+    RethrowAsSceneFileRefusal(SceneFileWork::kWriting, vlfiles::PathFromSpec(target));
   }
   written->SpecifyFSSpec(&target);
   DisposeFile();
@@ -293,7 +354,12 @@ void DUModelDocument::Revert() {
 void DUModelDocument::ImportModelFile(const FSSpec& spec) {
   DUMetaFile file;
   file.SpecifyFSSpec(&spec);
-  file.OpenRead(fsRdPerm);
+  vlcore::ClearRefusal();
+  try {
+    file.OpenRead(fsRdPerm);
+  } catch (...) {
+    RethrowAsSceneFileRefusal(SceneFileWork::kReading, vlfiles::PathFromSpec(spec));
+  }
   // The file's model shows in no scene until it joins the document's.
   D3Model imported(nullptr, nullptr, nullptr);
   ReadModel(imported, file);

@@ -373,16 +373,19 @@ bool D3ModelFile::ReadModel(D3Model& model, TQ3FileObject file, const D3Progress
     ~IdleRemoval() { Q3File_SetIdleMethod(file, nullptr, nullptr); }
   } idleRemoval{file};
   PreferencesReading prefs(model);
+  // The objects read so far stay in the model however reading ends (a damaged object, a stop, the
+  // scene library's error raised through its handler): its bounds are taken anew from them.
+  struct BoundsRenewal {
+    D3Model& model;
+    ~BoundsRenewal() { model.InvalidateBounds(); }
+  } boundsRenewal{model};
 
   ViewHintsReader viewHints(model);
   const TQ3ObjectType movieType = D3MovieSequenceClass::Type();
   std::uint32_t objects = 0;
   while (!Q3File_IsEndOfFile(file)) {
     D3Object object(Q3File_ReadObject(file));
-    if (!object.Get()) {
-      model.InvalidateBounds();
-      ThrowError(kDEErrorErrorReadingModelFile, Str255("D3ModelFile::ReadModel"));
-    }
+    if (!object.Get()) ThrowError(kDEErrorErrorReadingModelFile, Str255("D3ModelFile::ReadModel"));
     ++objects;
     TQ3Object read = object.Get();
     if (movieType != 0 && Q3Object_IsType(read, movieType)) {
@@ -399,7 +402,7 @@ bool D3ModelFile::ReadModel(D3Model& model, TQ3FileObject file, const D3Progress
     }
     if (prefs.TakeConsumed()) ApplyPreferences(model, ReadingRecord());
   }
-  model.InvalidateBounds();
+  model.InvalidateBounds();  // before the observers hear of the model
   const bool atEnd = Q3File_IsEndOfFile(file) != kQ3False;
   LogTiming("ReadModel.log", "ReadModel: " + std::to_string(objects) + " objects in " +
                                  std::to_string(SecondsSince(start)) + " s");

@@ -8,12 +8,14 @@
 #include "FileTypes.h"
 #include "Folders.h"
 #include "PString.h"
+#include "Refusal.h"
 #include "SafeReplace.h"
 #include "Resources.h"
 #include "StandardFile.h"
 #include "file/D3ModelFile.h"
 #include "file/DMSave3DMFReply.h"
 #include "file/DUMetaFile.h"
+#include "file/SceneFileRefusals.h"
 
 namespace {
 
@@ -43,9 +45,15 @@ void D3ModelFile::ImportObjects(D3Model& model) {
   if (!reply.sfGood) return;
   DUMetaFile file;
   file.SpecifyFromReply(&reply);
-  file.OpenRead(fsRdPerm);
-  const D3KeyFrameList frames = ReadMovieFrames(file.FileObject());
-  file.Close(true);
+  D3KeyFrameList frames;
+  vlcore::ClearRefusal();
+  try {
+    file.OpenRead(fsRdPerm);
+    frames = ReadMovieFrames(file.FileObject());
+    file.Close(true);
+  } catch (...) {
+    RethrowAsSceneFileRefusal(SceneFileWork::kReading, vlfiles::PathFromSpec(reply.sfFile));
+  }
   if (frames.empty()) return;
   model.Movie().InsertListAfterCurrent(frames);
   model.NotifyObservers();
@@ -82,22 +90,19 @@ void D3ModelFile::ExportObjects(D3Model& model) {
   }
   DUMetaFile file;
   file.SpecifyFSSpec(&written);
-  file.CreateNew(gApplicationSignature, k3DMFType);
-  struct Removal {
-    DUMetaFile* file;
-    ~Removal() {
-      if (!file) return;
-      file->Close(false);
-      FSSpec spec;
-      file->GetFSSpec(&spec);
-      PortFSpDelete(&spec);
-    }
-  } removal{&file};
-  file.SetFileMode(reply.GetFileMode());
-  file.OpenWrite(fsRdWrPerm);
-  WriteMovie(model, file.FileObject());
-  file.Close(true);
-  if (replacing)
-    ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, vlfiles::PathFromSpec(written)), kDEErrorErrorWritingModelFile);
-  removal.file = nullptr;
+  vlcore::ClearRefusal();
+  bool made = false;  // only a file this export made is removed on failure
+  try {
+    file.CreateNew(gApplicationSignature, k3DMFType);
+    made = true;
+    file.SetFileMode(reply.GetFileMode());
+    file.OpenWrite(fsRdWrPerm);
+    WriteMovie(model, file.FileObject());
+    file.Close(true);
+    if (replacing)
+      ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, vlfiles::PathFromSpec(written)), kDEErrorErrorWritingModelFile);
+  } catch (...) {
+    if (made) file.CloseAndRemove();
+    RethrowAsSceneFileRefusal(SceneFileWork::kWriting, targetPath);
+  }
 }

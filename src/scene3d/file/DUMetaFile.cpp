@@ -2,6 +2,7 @@
 
 #include "CException.h"
 #include "DETException.h"
+#include "FilePaths.h"
 #include "VLApplication.h"
 
 namespace {
@@ -112,6 +113,7 @@ void DUMetaFile::OpenWrite(SInt8 permission) {
 
 void DUMetaFile::Close(Boolean reportErrors) {
   if (refNum == 0) return;
+  Q3Error_PlatformGet(kQ3True);
   const SInt16 closing = refNum;
   refNum = 0;
   bool failed = false;
@@ -130,6 +132,17 @@ void DUMetaFile::Close(Boolean reportErrors) {
     Q3File_SetStorage(fileObject.Get(), nullptr);
   }
   // The storage syncs what it writes to the disk, so nothing is left to flush after the close.
-  if (PortFSClose(closing) != noErr) failed = true;
-  if (failed && reportErrors) ThrowError(kDEErrorFileSystemError, Str255("DUMetaFile::Close"));
+  OSErr err = PortFSClose(closing);
+  if (err != noErr) failed = true;
+  if (!failed || !reportErrors) return;
+  // The system's reason, when a storage call failed (a full disk), goes with the error.
+  if (const TQ3Uns32 systemError = Q3Error_PlatformGet(kQ3True)) err = vlfiles::ErrFromErrno(int(systemError));
+  if (err != noErr) ThrowIfOSErr(err, kDEErrorFileSystemError);
+  ThrowError(kDEErrorFileSystemError, Str255("DUMetaFile::Close"));
+}
+
+void DUMetaFile::CloseAndRemove() {
+  Close(false);
+  // Quietly: a file that was never made is no error here.
+  PortFSpDelete(&fileSpec);
 }

@@ -38,8 +38,12 @@ class DUMetaFile : public CFile {
   void OpenWrite(SInt8 permission = kNoPermission);
   // When open: closes the file object (a file being written is put on the disk now), detaches
   // the storage, closes the file and flushes its volume. The file is closed afterwards whatever
-  // failed; with reportErrors a failure raises kDEErrorFileSystemError (-9991), otherwise nothing.
+  // failed; with reportErrors a failure raises kDEErrorFileSystemError (-9991) with the system's
+  // error when there was one (a full disk), otherwise nothing.
   void Close(Boolean reportErrors) override;
+  // Closes the file without reporting and removes it from the disk; a file that is not there is
+  // no error (a temporary file the failure came before).
+  void CloseAndRemove();
 
   // The file object the model file reads from and writes to (owned by this file).
   TQ3FileObject FileObject() const { return fileObject.Get(); }

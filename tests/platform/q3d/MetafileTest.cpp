@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 
+#include "AllocationWatch.h"
 #include "Q3TestSupport.h"
+#include "Refusal.h"
 #include "TempFolder.h"
 #include "TestClasses.h"
 
@@ -636,4 +640,47 @@ TEST_F(Metafiles, PathAndDescriptorStorage) {
   Q3File_SetStorage(reader, missing);
   EXPECT_EQ(Q3File_OpenRead(reader, nullptr), kQ3Failure);
   EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorUnixError);
+  EXPECT_EQ(Q3Error_PlatformGet(kQ3True), TQ3Uns32(ENOENT));  // the system's reason, for the caller to tell
+  EXPECT_EQ(Q3Error_PlatformGet(kQ3False), 0u);
+}
+
+// A file is held whole while it is read: a sparse file of 2 GB with a sound header and one
+// triangle is refused by its size before any of it is read, through a path and a descriptor.
+TEST_F(Metafiles, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
+  vltest::TempFolder temp;
+  const std::filesystem::path path = temp.Root() / "sparse.3dmf";
+  Obj triangle;
+  {
+    TQ3TriangleData d{};
+    d.vertices[1].point = {1, 0, 0};
+    d.vertices[2].point = {0, 1, 0};
+    triangle.reset(Q3Triangle_New(&d));
+  }
+  const std::vector<TQ3Uns8> head = WriteObjects({triangle}, kQ3FileModeNormal);
+  ASSERT_FALSE(head.empty());
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+  }
+  ASSERT_EQ(truncate(path.c_str(), off_t(2) << 30), 0);
+  int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  Obj byPath(Q3PathStorage_New(path.c_str())), byDescriptor(Q3Win32Storage_New(fd));
+  for (TQ3Object storage : {byPath.get(), byDescriptor.get()}) {
+    Log() = Posted{};
+    vlcore::ClearRefusal();
+    ResetLargestAllocation();
+    Obj file(Q3File_New());
+    Q3File_SetStorage(file, storage);
+    EXPECT_EQ(Q3File_OpenRead(file, nullptr), kQ3Failure);
+    EXPECT_EQ(Log().errors, std::vector<TQ3Error>{kQ3ErrorValueExceedsMaximumSize});
+    EXPECT_STREQ(vlcore::LastRefusal(), "the file is larger than 256 MB, the most a scene file may be");
+    EXPECT_LT(LargestAllocation(), size_t(1) << 20);
+  }
+  close(fd);
+  // The same file cut back to its triangle reads.
+  ASSERT_EQ(truncate(path.c_str(), off_t(head.size())), 0);
+  std::vector<Obj> objects;
+  EXPECT_TRUE(ReadObjects(ReadFile(path), objects));
+  EXPECT_EQ(objects.size(), 1u);
 }

@@ -2,7 +2,9 @@
 // sizes, unknown types, deep nesting, references that go round. Each gives a
 // clean error (or reads what is sound), never a crash or an allocation beyond
 // what the file could hold.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "AllocationWatch.h"
@@ -84,6 +86,32 @@ std::vector<size_t> TopLevelEnds(const std::vector<TQ3Uns8>& b) {
   return ends;
 }
 
+// A binary file of a triangle mesh, written by the library, whose last point's z is then NaN.
+std::vector<TQ3Uns8> TriMeshWithANaNPoint() {
+  TQ3Point3D points[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1234.5f}};
+  TQ3TriMeshTriangleData triangle{{0, 1, 2}};
+  TQ3TriMeshData d{};
+  d.numTriangles = 1;
+  d.triangles = &triangle;
+  d.numPoints = 3;
+  d.points = points;
+  d.bBox = {{0, 0, 0}, {1, 1, 1234.5f}, kQ3False};
+  Obj mesh(Q3TriMesh_New(&d));
+  std::vector<TQ3Uns8> bytes = WriteObjects({mesh}, kQ3FileModeNormal);
+  Bin marker;
+  marker.b.clear();
+  marker.F32(1234.5f);
+  auto at = std::search(bytes.begin(), bytes.end(), marker.b.begin(), marker.b.end());
+  EXPECT_NE(at, bytes.end());
+  if (at != bytes.end()) {
+    Bin nan;
+    nan.b.clear();
+    nan.F32(std::numeric_limits<float>::quiet_NaN());
+    std::copy(nan.b.begin(), nan.b.end(), at);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 class Robustness : public Library {};
@@ -146,6 +174,25 @@ TEST_F(Robustness, CraftedBinaryFiles) {
   for (int i = 0; i < 500; ++i) deep.Begin("cntr").Begin("dspg").End();
   for (int i = 0; i < 500; ++i) deep.End();
   cases.push_back({"containers 500 deep", deep.b, true});
+
+  // Each container the root of the next, around one triangle: refused at the second level, whatever
+  // the depth (a parse that called itself per level ran out of stack).
+  Bin roots;
+  for (int i = 0; i < 60000; ++i) roots.Begin("cntr");
+  roots.Begin("trng");
+  for (int i = 0; i < 9; ++i) roots.F32(float(i % 3 == 1));
+  roots.End();
+  for (int i = 0; i < 60000; ++i) roots.End();
+  cases.push_back({"containers 60,000 deep, each the root of the next", roots.b, true});
+
+  // Coordinates that are not finite, refused as the text form refuses them.
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    Bin triangle;
+    triangle.Begin("trng").F32(0).F32(0).F32(0).F32(1).F32(bad).F32(0).F32(0).F32(1).F32(0).End();
+    cases.push_back({"triangle with a coordinate that is not finite", triangle.b, true});
+  }
+  cases.push_back({"triangle mesh with a point that is not finite", TriMeshWithANaNPoint(), true});
 
   Bin groups;
   for (int i = 0; i < 500; ++i) groups.Begin("bgng").Begin("dspg").End().End();
@@ -225,6 +272,10 @@ TEST_F(Robustness, CraftedTextFiles) {
   deep += "Point ( 0 0 0 )";
   for (int i = 0; i < 2000; ++i) deep += " )";
   std::string parens = head + std::string(100000, '(');
+  std::string roots = head;
+  for (int i = 0; i < 50000; ++i) roots += "Container ( ";
+  roots += "Mesh ( 3 0 0 0 1 0 0 0 1 0 1 0 3 0 1 2 )";
+  for (int i = 0; i < 50000; ++i) roots += " )";
   struct Case {
     const char* what;
     std::string text;
@@ -238,10 +289,14 @@ TEST_F(Robustness, CraftedTextFiles) {
       {"count larger than the file", head + "TriMesh ( 1 0 0 0 999999999 0 0 1 2 )", true},
       {"a word for a number", head + "Point ( 1 two 3 )", true},
       {"number too large", head + "Point ( 1 1e300 3 )", true},
+      {"a vertex that is not a number", head + "Mesh ( 3 nan 0 0 1 0 0 0 1 0 1 0 3 0 1 2 )", true},
+      {"an infinite vertex", head + "Mesh ( 3 0 0 0 inf 0 0 0 1 0 1 0 3 0 1 2 )", true},
+      {"an infinite point", head + "Point ( -infinity 0 0 )", true},
       {"odd hex digits", head + "Marker ( 0 0 0 0 0 8 1 1 BigEndian 0x8 )", true},
       {"string not closed", head + "CString ( \"open )", true},
       {"reference without a table", head + "Container ( Point ( 1 2 3 ) Reference ( 4 ) )", true},
       {"containers 2000 deep", deep, true},
+      {"containers 50,000 deep, each the root of the next", roots, true},
       {"100000 open parentheses", parens, true},
       {"unknown class kept", head + "Who:Knows ( 1 2 3 ) Point ( 0 0 0 )", false},
       {"tiny numbers are nearly zero", head + "Point ( 1e-50 0 0 )", false},

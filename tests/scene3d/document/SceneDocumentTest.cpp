@@ -222,19 +222,6 @@ TEST_F(SceneDocumentTest, TheFirstSaveProposesA3dmfNameAndUnlinksTheSource) {
   EXPECT_TRUE(AlertIds().empty());
 }
 
-// Types command-period at the n-th look at the input, as a user stopping the work then would.
-class StopAtLook : public vlui::EventSource {
- public:
-  explicit StopAtLook(int n) : left(n) {}
-  void Refill() override {}
-  void PollFor(vlui::PollKind kind) override {
-    if (kind == vlui::PollKind::kEvents && --left == 0) vlui::PostEvent(keyDown, UInt32('.'), cmdKey);
-  }
-
- private:
-  int left;
-};
-
 TEST_F(SceneDocumentTest, ASaveStoppedAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
   VLDocument* native = OpenHouse();
   DUModelDocument* scene = Translate(native);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "FileTypes.h"
+#include "Screen.h"
 #include "ShellStartup.h"
 #include "StandardFile.h"
 #include "TempFolder.h"
@@ -43,6 +44,9 @@ class FileReplies : public modeltest::ModelFixture {
  protected:
   void SetUp() override {
     ModelFixture::SetUp();
+    // Without a screen, as an earlier test may have left one: the replies are answered as the
+    // standard dialog answers them, not through a dialog on the screen.
+    vlui::ShutdownScreen();
     PortSetFileTypes(gFileTypeTable, nullptr);
   }
   vltest::TempFolder temp;

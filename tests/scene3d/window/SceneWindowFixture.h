@@ -9,6 +9,7 @@
 #include "CWindow.h"
 #include "D3RendererList.h"
 #include "D3TApplication.h"
+#include "Events.h"
 #include "Q3.h"
 #include "QuickDraw3DPresence.h"
 #include "RenderSupport.h"
@@ -17,6 +18,19 @@
 #include "document/DUModelDocument.h"
 #include "window/DUSceneDirector.h"
 #include "window/DUScenePanorama.h"
+
+// Types command-period at the n-th look at the input, as a user stopping the work then would.
+class StopAtLook : public vlui::EventSource {
+ public:
+  explicit StopAtLook(int n) : left(n) {}
+  void Refill() override {}
+  void PollFor(vlui::PollKind kind) override {
+    if (kind == vlui::PollKind::kEvents && --left == 0) vlui::PostEvent(keyDown, UInt32('.'), cmdKey);
+  }
+
+ private:
+  int left;
+};
 
 class SceneWindowFixture : public ShellAppFixture {
  protected:

@@ -1,0 +1,67 @@
+#include "file/SceneFileRefusals.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "DEErrors.h"
+#include "DETException.h"
+#include "FilePaths.h"
+#include "ImportNotice.h"
+#include "Refusal.h"
+#include "FileRefusals.h"
+
+namespace {
+
+// A reason as a sentence: its first letter a capital, a full stop at its end.
+std::string AsSentence(std::string reason) {
+  if (reason.empty()) return reason;
+  reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+  if (reason.back() != '.') reason += ".";
+  return reason;
+}
+
+// The system's text of an error ("the disk is full"); empty for one that has none (an exception
+// made from a message, or of the scene library, carries none).
+std::string SystemText(OSErr err) {
+  const Str255 message = gErrorMessage;  // making an exception clears the message
+  DETException probe(kDEErrorNone, err);
+  Str255 text;
+  const bool known = probe.GetErrorText(text);
+  PStrCopy(gErrorMessage, message);
+  return known ? PStrToStd(text) : std::string();
+}
+
+}  // namespace
+
+std::string SceneFileReason(const CException& exception, SceneFileWork work, const std::string& path) {
+  const std::string refusal = vlcore::LastRefusal();
+  OSErr err = exception.GetError();
+  // A file that cannot be made because its folder is not there: the folder is what is missing.
+  std::error_code ignored;
+  if (work == SceneFileWork::kWriting && err == fnfErr && !std::filesystem::is_directory(vlfiles::ParentFolder(path), ignored))
+    err = dirNFErr;
+  const std::string system = SystemText(err);
+  if (work == SceneFileWork::kWriting && !system.empty()) {
+    const std::string place = PStrToStd(WriteRefusal(err, path));
+    return place.empty() ? AsSentence(system) : place;
+  }
+  if (!refusal.empty()) return AsSentence(refusal);
+  if (!system.empty()) return AsSentence(system);
+  return work == SceneFileWork::kReading ? "The 3D scene library could not read it."
+                                         : "The 3D scene library could not write it.";
+}
+
+bool IsSilentException(const CException& exception) {
+  const auto* program = dynamic_cast<const DETException*>(&exception);
+  return program && (program->GetCode() == kDEErrorNone || program->GetCode() == kDEErrorUnspecified);
+}
+
+void RethrowAsSceneFileRefusal(SceneFileWork work, const std::string& path) {
+  try {
+    throw;
+  } catch (CException& e) {
+    if (IsSilentException(e)) throw;
+    RefuseImport(path, SceneFileReason(e, work, path),
+                 work == SceneFileWork::kReading ? kDEErrorErrorReadingModelFile : kDEErrorErrorWritingModelFile);
+  }
+}

@@ -1,0 +1,28 @@
+// Why a scene file (3DMF) could not be read or written, told as the drawing import and the native
+// save tell it: the file named, then the reason the scene library or the system gave, in the
+// message of the program exception ("“house.3dmf”: The disk is full."), which alert 4020 shows
+// after the sentence of its error code.
+#pragma once
+
+#include <string>
+
+#include "CException.h"
+
+enum class SceneFileWork { kReading, kWriting };
+
+// The reason, as a sentence of its own. Reading: the scene library's refusal noted since the
+// caller cleared it (vlcore::ClearRefusal), else the system's error the exception carries.
+// Writing: the system's error first, naming the folder that refused as the native save names it
+// (WriteRefusal for `path`), then the scene library's refusal. Without either, that the
+// scene library could not read or write the file.
+std::string SceneFileReason(const CException& exception, SceneFileWork work, const std::string& path);
+
+// An exception that tells the user nothing: the program exception with code kDEErrorNone (an
+// open abandoned) or kDEErrorUnspecified (a write the user stopped).
+bool IsSilentException(const CException& exception);
+
+// Inside a catch: raises the exception being handled again as the program exception with the
+// context kDEErrorErrorReadingModelFile or kDEErrorErrorWritingModelFile and the message
+// "“name”: Reason." for the file at `path` (RefuseImport). A silent exception, and anything that
+// is not a class-library exception, passes on unchanged.
+[[noreturn]] void RethrowAsSceneFileRefusal(SceneFileWork work, const std::string& path);
