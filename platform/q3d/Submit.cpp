@@ -151,7 +151,7 @@ bool Pass::Idle() {
   if (cancelled_) return false;
   if (++objects_ > gPassObjectLimit) {
     cancelled_ = overrun_ = true;
-    vlcore::NoteRefusal("a pass met more objects than it draws");
+    vlcore::NoteRefusal("its groups, counted each time they are shared, hold more than 4,194,304 objects to draw");
     PostError(kQ3ErrorOutOfRange);
     return false;
   }

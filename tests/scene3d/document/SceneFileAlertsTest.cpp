@@ -127,7 +127,9 @@ TEST_F(SceneFileAlerts, ARefusedFileIsNamedWithTheReasonGiven) {
       {"empty.3dmf", "", "“empty.3dmf”: The file is empty.", false},
       {"deep.3dmf", deep, "“deep.3dmf”: A container or group does not start with its object." + emptied, true},
       {"nan.3dmf", nan, "“nan.3dmf”: A point has a coordinate that is not a finite number." + emptied, true},
-      {"shared.3dmf", shared, "“shared.3dmf”: A pass met more objects than it draws.", false},
+      {"shared.3dmf", shared,
+       "“shared.3dmf”: Its groups, counted each time they are shared, hold more than 4,194,304 objects to draw.",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
