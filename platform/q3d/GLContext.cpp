@@ -47,9 +47,9 @@ Context& The() {
   return *context;
 }
 
-std::string EglError(const char* what) {
+std::string EglError(const char* what, EGLint error = eglGetError()) {
   char text[96];
-  std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, unsigned(eglGetError()));
+  std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, unsigned(error));
   return text;
 }
 
@@ -61,17 +61,15 @@ EGLDisplay PlatformDisplay(EGLenum platform) {
 
 // An initialised display: the forced platform only, else surfaceless, else the default one.
 EGLDisplay OpenDisplay(Context& c) {
-  std::vector<EGLDisplay> candidates;
-  if (c.forcedPlatform) {
-    candidates.push_back(PlatformDisplay(c.forcedPlatform));
-  } else {
-    candidates.push_back(PlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA));
-    candidates.push_back(eglGetDisplay(EGL_DEFAULT_DISPLAY));
-  }
-  c.unavailable = "no EGL display";
-  for (EGLDisplay d : candidates) {
+  c.unavailable = "EGL offers no display (no OpenGL driver is installed, or none answers)";
+  for (int candidate = 0; candidate < (c.forcedPlatform ? 1 : 2); ++candidate) {
+    const EGLDisplay d = c.forcedPlatform ? PlatformDisplay(c.forcedPlatform)
+                         : candidate == 0 ? PlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA)
+                                          : eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (d == EGL_NO_DISPLAY) {
-      c.unavailable = EglError("eglGetPlatformDisplay");
+      const EGLint error = eglGetError();
+      if (error != EGL_SUCCESS)
+        c.unavailable = EglError(candidate == 1 ? "eglGetDisplay" : "eglGetPlatformDisplay", error);
       continue;
     }
     if (eglInitialize(d, nullptr, nullptr)) return d;
