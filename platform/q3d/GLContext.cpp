@@ -1,4 +1,5 @@
 // The OpenGL context through EGL, and the framebuffers drawn into.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -2,7 +2,8 @@
 // with OpenGL into a framebuffer of the pane's size as it comes (transparent surfaces at the end),
 // and the picture is read back into the draw context when the pass ends.
 //
-// Sections: the pass's lights and textures; the pass; drawing; the end; starting and ending.
+// Sections: the pass's lights and textures; what passes keep; the pass; drawing; the end; starting
+// and ending.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -188,30 +189,23 @@ float Determinant3(const TQ3Matrix4x4& m) {
 
 // ---- What passes keep ----
 
-// A buffer that the columns or indices of a pass's primitives stream through, one after the other:
-// nothing a pass wrote is written over while it may still be drawn from, and its storage is kept
-// for the next pass, which starts again at its beginning (the previous pass ended reading its
-// picture back, so its drawing is done). Storage that is full is let go to the drawing that still
-// uses it and replaced by larger storage.
-struct StreamBuffer {
+// A buffer that the columns or indices of a pass's primitives go through, one draw after another:
+// its storage is kept for the next draw and the next pass, and grows when the data does not fit.
+// Writing over what an earlier draw used is OpenGL's to order (llvmpipe has read the vertices by
+// the time the draw call returns).
+struct KeptBuffer {
   GLuint id = 0;
-  size_t capacity = 0, used = 0;
-  // The data's offset in the buffer, which is bound to the target.
-  size_t Put(GLenum target, const void* data, size_t bytes) {
+  size_t capacity = 0;
+  // Puts the data at the start of the buffer, which is bound to the target.
+  void Put(GLenum target, const void* data, size_t bytes) {
     glBindBuffer(target, id);
-    if (used + bytes > capacity) {
-      // At least all this pass has written so far fits in the new storage: the next pass, which
-      // writes the same, needs none.
-      capacity = std::max({used + bytes, capacity * 2, kMinStreamBytes});
+    if (bytes > capacity) {
+      capacity = std::max({bytes, capacity * 2, kMinBytes});
       glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
-      used = 0;
     }
-    const size_t at = used;
-    glBufferSubData(target, GLintptr(at), GLsizeiptr(bytes), data);
-    used = (at + bytes + 15) / 16 * 16;
-    return at;
+    glBufferSubData(target, 0, GLsizeiptr(bytes), data);
   }
-  static constexpr size_t kMinStreamBytes = size_t(1) << 16;
+  static constexpr size_t kMinBytes = size_t(1) << 16;
 };
 
 // A pass's vertex array, its buffers (one a column, the last for indices) and the lists of the
@@ -220,7 +214,7 @@ struct StreamBuffer {
 struct Kept {
   unsigned generation = 0;
   GLuint vao = 0;
-  StreamBuffer buffers[8];
+  KeptBuffer buffers[8];
   std::vector<std::array<float, 4>> paired[2];
 };
 
@@ -234,18 +228,17 @@ Kept& KeptFor(unsigned generation) {
     *kept = Kept();
     kept->generation = generation;
     glGenVertexArrays(1, &kept->vao);
-    for (StreamBuffer& b : kept->buffers) glGenBuffers(1, &b.id);
+    for (KeptBuffer& b : kept->buffers) glGenBuffers(1, &b.id);
   }
-  for (StreamBuffer& b : kept->buffers) b.used = 0;
   return *kept;
 }
 
 void DropLargeBuffers(Kept& kept) {
-  for (StreamBuffer& b : kept.buffers) {
+  for (KeptBuffer& b : kept.buffers) {
     if (b.capacity <= kKeptBufferBytes) continue;
     glBindBuffer(GL_ARRAY_BUFFER, b.id);
     glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
-    b.capacity = b.used = 0;
+    b.capacity = 0;
   }
   for (auto& list : kept.paired)
     if (list.capacity() * sizeof(list[0]) > kKeptBufferBytes) std::vector<std::array<float, 4>>().swap(list);
@@ -292,8 +285,7 @@ class GLPass : public Pass {
   void Upload(const Primitives& p, bool lit);
   template <class T>
   void Column(GLuint location, int components, const std::vector<T>& column, const float constant[4]);
-  // Puts the indices into the index buffer: their offset there.
-  size_t Indices(const std::vector<TQ3Uns32>& indices);
+  void Indices(const std::vector<TQ3Uns32>& indices);
   Texture* TextureOf(TQ3Object shader);
   bool Transparent(const Primitives& p);
   // Whether the pass's context is still current (what runs between objects, the view's idle
@@ -489,9 +481,9 @@ void GLPass::Column(GLuint location, int components, const std::vector<T>& colum
     glVertexAttrib4fv(location, constant);
     return;
   }
-  const size_t at = kept_->buffers[location].Put(GL_ARRAY_BUFFER, column.data(), column.size() * sizeof(T));
+  kept_->buffers[location].Put(GL_ARRAY_BUFFER, column.data(), column.size() * sizeof(T));
   glEnableVertexAttribArray(location);
-  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, sizeof(T), reinterpret_cast<const void*>(at));
+  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, sizeof(T), nullptr);
 }
 
 // Two columns in one attribute of four floats, a colour and a number, or a number and a colour,
@@ -538,8 +530,8 @@ void GLPass::Upload(const Primitives& p, bool lit) {
   Column(gl::kAmbientEmissiveAttribute, 4, ambientEmissiveColumn, ambientEmissive);
 }
 
-size_t GLPass::Indices(const std::vector<TQ3Uns32>& indices) {
-  return kept_->buffers[7].Put(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(TQ3Uns32));
+void GLPass::Indices(const std::vector<TQ3Uns32>& indices) {
+  kept_->buffers[7].Put(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(TQ3Uns32));
 }
 
 void GLPass::DrawUnlit(const Primitives& p, const Matrices& m, GLenum mode, const std::vector<TQ3Uns32>* indices,
@@ -560,8 +552,8 @@ void GLPass::DrawUnlit(const Primitives& p, const Matrices& m, GLenum mode, cons
     glDrawArrays(mode, 0, GLsizei(p.points.size()));
     return;
   }
-  const size_t at = Indices(*indices);
-  glDrawElements(mode, GLsizei(indices->size()), GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+  Indices(*indices);
+  glDrawElements(mode, GLsizei(indices->size()), GL_UNSIGNED_INT, nullptr);
 }
 
 void GLPass::DrawLit(const Primitives& p, const PassState& s, bool transparent) {
@@ -602,8 +594,8 @@ void GLPass::DrawLit(const Primitives& p, const PassState& s, bool transparent) 
   } else {
     glDisable(GL_BLEND);
   }
-  const size_t at = Indices(p.triangles);
-  glDrawElements(GL_TRIANGLES, GLsizei(p.triangles.size()), GL_UNSIGNED_INT, reinterpret_cast<const void*>(at));
+  Indices(p.triangles);
+  glDrawElements(GL_TRIANGLES, GLsizei(p.triangles.size()), GL_UNSIGNED_INT, nullptr);
   if (texture) glBindTexture(GL_TEXTURE_2D, 0);
 }
 
