@@ -121,15 +121,16 @@ inline void DrawPlain(const Town& t, TQ3Object camera, std::vector<unsigned char
   q3d::gl::Unbind();
 }
 
-// Times a rendering against the plain drawing in turns, in this thread's processor time, after
+// Times a rendering against the plain drawing in turns, in the process's processor time (so that
+// the rasteriser's threads count when LP_NUM_THREADS starts them), after
 // ten passes of each that compile the shaders, make the framebuffer and take the memory both use
 // (the first passes spend as much again on that); reports render_ms, plain_ms and x_plain.
 template <class Render, class Plain>
 void TimeAgainstPlain(benchmark::State& state, Render&& render, Plain&& plain) {
   auto timed = [](auto&& draw) {
-    const double start = ThreadSeconds();
+    const double start = ProcessSeconds();
     draw();
-    return ThreadSeconds() - start;
+    return ProcessSeconds() - start;
   };
   for (int warm = 0; warm < 10; ++warm) {
     render();

@@ -1,5 +1,6 @@
 // A scene view exported as an image file, on the 100,000 triangles of the town at 1,600 x 1,200,
-// in this thread's processor time (llvmpipe rasterises in the calling thread):
+// in the process's processor time (llvmpipe rasterises in the calling thread unless LP_NUM_THREADS
+// starts threads of its own, which that time counts too):
 //   BM_ExportAgainstRenderAndWrite/0 (BMP), /1 (PNG)  the export's rendering into its 24-bit
 //             bitmap and its write through the image-file bridge, beside one rendering of the
 //             same view into a pixmap plus GraphicsMagick writing those pixels directly:

@@ -1,5 +1,7 @@
-// A scene window's rendering and navigation on the 100,000 triangles of the town, in this thread's
-// processor time (llvmpipe rasterises in the calling thread, LP_NUM_THREADS=0):
+// A scene window's rendering and navigation on the 100,000 triangles of the town, in processor
+// time: the rendering in the whole process's, so that llvmpipe's rasteriser threads count when
+// LP_NUM_THREADS starts them (by default it rasterises in the calling thread, LP_NUM_THREADS=0), the
+// navigation in this thread's:
 //   BM_SceneAgainstPlainOpenGL  the scene's full rendering (its backdrop, lights, styles and
 //             renderer) into an 800 x 600 pixmap beside plain OpenGL drawing the same triangles
 //             from the scene's camera with the same read-back: x_plain, the scene's time over the

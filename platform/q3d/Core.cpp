@@ -43,6 +43,7 @@ struct Channel {
 };
 
 Channel<TQ3Error, TQ3ErrorMethod> gErrors;
+std::string gErrorReason;  // of the last error posted
 Channel<TQ3Warning, TQ3WarningMethod> gWarnings;
 Channel<TQ3Notice, TQ3NoticeMethod> gNotices;
 
@@ -131,7 +132,14 @@ ClassInfo* RegisterCustom(ClassInfo* parent, const char* name, TQ3XMetaHandler m
 
 }  // namespace
 
-void PostError(TQ3Error error) { gErrors.Post(error); }
+void PostError(TQ3Error error) {
+  gErrorReason.clear();
+  gErrors.Post(error);
+}
+void PostError(TQ3Error error, std::string reason) {
+  gErrorReason = std::move(reason);
+  gErrors.Post(error);
+}
 void PostWarning(TQ3Warning warning) { gWarnings.Post(warning); }
 void PostNotice(TQ3Notice notice) { gNotices.Post(notice); }
 
@@ -462,6 +470,7 @@ TQ3Status Q3Notice_Register(TQ3NoticeMethod noticePost, TQ3Int32 reference) {
 }
 
 TQ3Error Q3Error_Get(TQ3Error* firstError) { return gErrors.Take(firstError); }
+const char* Q3Error_GetReason() { return gErrorReason.c_str(); }
 TQ3Warning Q3Warning_Get(TQ3Warning* firstWarning) { return gWarnings.Take(firstWarning); }
 TQ3Notice Q3Notice_Get(TQ3Notice* firstNotice) { return gNotices.Take(firstNotice); }
 

@@ -1,4 +1,5 @@
 // The OpenGL context through EGL, and the framebuffers drawn into.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,13 +18,24 @@ struct FrameBuffer {
   GLuint framebuffer = 0, color = 0, depth = 0;
 };
 
+// The kinds of failure, as refusals name them.
+const char* const kNoDisplay = "OpenGL cannot be started: there is no EGL display";
+const char* const kNoOpenGL = "OpenGL cannot be started: EGL offers no OpenGL";
+const char* const kNoContext = "OpenGL cannot be started: no OpenGL 3.3 context can be made";
+const char* const kOtherContextCurrent = "OpenGL cannot be used: another OpenGL context is current on this thread";
+const char* const kNotCurrent = "OpenGL cannot be used: its context cannot be made current";
+
 struct Context {
-  bool tried = false;
-  bool ready = false;
+  bool made = false;     // the display is open and the context exists
+  bool lasting = false;  // making them failed for a reason that does not pass: not tried again
+  bool ready = false;    // the context was current at the last Ready
+  bool described = false;
   bool reported = false;
   unsigned forcedPlatform = 0;
+  bool refuseCurrent = false;
   unsigned generation = 0;
   std::string unavailable;
+  const char* reason = nullptr;  // the kind of failure, for refusals
   std::string renderer;
   bool packInvert = false;  // reading can turn rows over (GL_MESA_pack_invert)
   EGLDisplay display = EGL_NO_DISPLAY;
@@ -36,9 +48,9 @@ Context& The() {
   return *context;
 }
 
-std::string EglError(const char* what) {
+std::string EglError(const char* what, EGLint error = eglGetError()) {
   char text[96];
-  std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, unsigned(eglGetError()));
+  std::snprintf(text, sizeof text, "%s failed (EGL error 0x%04X)", what, unsigned(error));
   return text;
 }
 
@@ -50,17 +62,15 @@ EGLDisplay PlatformDisplay(EGLenum platform) {
 
 // An initialised display: the forced platform only, else surfaceless, else the default one.
 EGLDisplay OpenDisplay(Context& c) {
-  std::vector<EGLDisplay> candidates;
-  if (c.forcedPlatform) {
-    candidates.push_back(PlatformDisplay(c.forcedPlatform));
-  } else {
-    candidates.push_back(PlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA));
-    candidates.push_back(eglGetDisplay(EGL_DEFAULT_DISPLAY));
-  }
-  c.unavailable = "no EGL display";
-  for (EGLDisplay d : candidates) {
+  c.unavailable = "EGL offers no display (no OpenGL driver is installed, or none answers)";
+  for (int candidate = 0; candidate < (c.forcedPlatform ? 1 : 2); ++candidate) {
+    const EGLDisplay d = c.forcedPlatform ? PlatformDisplay(c.forcedPlatform)
+                         : candidate == 0 ? PlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA)
+                                          : eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (d == EGL_NO_DISPLAY) {
-      c.unavailable = EglError("eglGetPlatformDisplay");
+      const EGLint error = eglGetError();
+      if (error != EGL_SUCCESS)
+        c.unavailable = EglError(candidate == 1 ? "eglGetDisplay" : "eglGetPlatformDisplay", error);
       continue;
     }
     if (eglInitialize(d, nullptr, nullptr)) return d;
@@ -69,11 +79,17 @@ EGLDisplay OpenDisplay(Context& c) {
   return EGL_NO_DISPLAY;
 }
 
+// Opens the display and makes the context; false with the reason when OpenGL cannot be had at
+// all (a missing driver, no OpenGL API, no context of the version the shaders need).
 bool Make(Context& c) {
   c.display = OpenDisplay(c);
-  if (c.display == EGL_NO_DISPLAY) return false;
+  if (c.display == EGL_NO_DISPLAY) {
+    c.reason = kNoDisplay;
+    return false;
+  }
   if (!eglBindAPI(EGL_OPENGL_API)) {
     c.unavailable = EglError("eglBindAPI");
+    c.reason = kNoOpenGL;
     return false;
   }
   // A configuration is not needed without surfaces; where the display offers one for pbuffers it
@@ -88,18 +104,36 @@ bool Make(Context& c) {
   c.context = eglCreateContext(c.display, config, EGL_NO_CONTEXT, version);
   if (c.context == EGL_NO_CONTEXT) {
     c.unavailable = EglError("eglCreateContext (OpenGL 3.3)");
+    c.reason = kNoContext;
     return false;
   }
-  if (!eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context)) {
-    c.unavailable = EglError("eglMakeCurrent without a surface");
-    return false;
-  }
+  return true;
+}
+
+// Makes the context current on this thread. A thread holds one current context of any client
+// API at a time: while another library's context is current (a window's renderer through GLX,
+// say) EGL refuses, and the next pass tries again.
+bool MakeCurrent(Context& c) {
+  if (eglGetCurrentContext() == c.context && !c.refuseCurrent) return true;
+  eglBindAPI(EGL_OPENGL_API);
+  if (!c.refuseCurrent && eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context)) return true;
+  const EGLint error = c.refuseCurrent ? EGL_BAD_ACCESS : eglGetError();
+  char text[160];
+  std::snprintf(text, sizeof text, "eglMakeCurrent without a surface failed (EGL error 0x%04X)%s", unsigned(error),
+                error == EGL_BAD_ACCESS ? ": another OpenGL context is current on this thread" : "");
+  c.unavailable = text;
+  c.reason = error == EGL_BAD_ACCESS ? kOtherContextCurrent : kNotCurrent;
+  return false;
+}
+
+// What the context is, asked once it is first current.
+void Describe(Context& c) {
+  if (c.described) return;
+  c.described = true;
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   c.renderer = name ? name : "OpenGL";
   const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   c.packInvert = extensions && std::strstr(extensions, "GL_MESA_pack_invert");
-  c.unavailable.clear();
-  return true;
 }
 
 void Drop(FrameBuffer& f) {
@@ -110,10 +144,10 @@ void Drop(FrameBuffer& f) {
 
 void Forget(Context& c) {
   if (c.display != EGL_NO_DISPLAY) {
-    if (c.context != EGL_NO_CONTEXT && c.ready) {
+    if (c.context != EGL_NO_CONTEXT && MakeCurrent(c)) {
       for (FrameBuffer& f : c.frames) Drop(f);
     }
-    eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (eglGetCurrentContext() == c.context) eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (c.context != EGL_NO_CONTEXT) eglDestroyContext(c.display, c.context);
     // The display stays initialised: terminating it unloads the driver, and others in the process
     // may share it.
@@ -121,8 +155,9 @@ void Forget(Context& c) {
   c.frames.clear();
   c.display = EGL_NO_DISPLAY;
   c.context = EGL_NO_CONTEXT;
-  c.ready = c.tried = c.reported = false;
+  c.made = c.lasting = c.ready = c.described = c.reported = false;
   c.unavailable.clear();
+  c.reason = nullptr;
   c.renderer.clear();
 }
 
@@ -132,27 +167,41 @@ constexpr size_t kKeptFrames = 4;
 
 bool Ready() {
   Context& c = The();
-  if (!c.tried) {
-    c.tried = true;
-    c.ready = Make(c);
+  if (!c.made) {
+    if (c.lasting) return false;
+    c.made = Make(c);
+    if (!c.made) {
+      // Nothing of a failed start is kept; it is not tried again.
+      if (c.context != EGL_NO_CONTEXT) eglDestroyContext(c.display, c.context);
+      c.context = EGL_NO_CONTEXT;
+      c.lasting = true;
+      c.ready = false;
+      return false;
+    }
     ++c.generation;
-    if (!c.ready && c.unavailable.empty()) c.unavailable = "OpenGL could not be started";
-    return c.ready;
   }
+  c.ready = MakeCurrent(c);
   if (!c.ready) return false;
-  if (eglGetCurrentContext() != c.context &&
-      !eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context))
-    return false;
+  Describe(c);
+  // Available again: a later failure is told again.
+  c.unavailable.clear();
+  c.reason = nullptr;
+  c.reported = false;
   return true;
 }
 
 const std::string& Unavailable() { return The().unavailable; }
 
+const char* UnavailableKind() {
+  const char* reason = The().reason;
+  return reason ? reason : "";
+}
+
 unsigned Generation() { return The().generation; }
 
 bool TakeUnavailableReport() {
   Context& c = The();
-  if (c.ready || !c.tried || c.reported) return false;
+  if (c.ready || c.unavailable.empty() || c.reported) return false;
   c.reported = true;
   return true;
 }
@@ -262,8 +311,16 @@ void DropLargeFrames() {
 
 void ResetForTest(unsigned platform) {
   Context& c = The();
+  c.refuseCurrent = false;
   Forget(c);
   c.forcedPlatform = platform;
+}
+
+void RefuseCurrentForTest(bool refuse) {
+  Context& c = The();
+  c.refuseCurrent = refuse;
+  if (refuse && c.display != EGL_NO_DISPLAY && eglGetCurrentContext() == c.context)
+    eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 }  // namespace q3d::gl

@@ -22,6 +22,10 @@ TQ3Status Q3Warning_Register(TQ3WarningMethod warningPost, TQ3Int32 reference);
 TQ3Status Q3Notice_Register(TQ3NoticeMethod noticePost, TQ3Int32 reference);
 // The last error since the previous call (and the first in *firstError); clears both.
 TQ3Error Q3Error_Get(TQ3Error* firstError);
+// This library's own addition: a sentence for the user saying why the last error was posted, for
+// the errors that have one (OpenGL cannot draw, for example); "" for the others. Kept until the
+// next error is posted.
+const char* Q3Error_GetReason();
 TQ3Boolean Q3Error_IsFatalError(TQ3Error error);
 TQ3Warning Q3Warning_Get(TQ3Warning* firstWarning);
 TQ3Notice Q3Notice_Get(TQ3Notice* firstNotice);

@@ -2,7 +2,8 @@
 // with OpenGL into a framebuffer of the pane's size as it comes (transparent surfaces at the end),
 // and the picture is read back into the draw context when the pass ends.
 //
-// Sections: the pass's lights and textures; the pass; drawing; the end; starting and ending.
+// Sections: the pass's lights and textures; what passes keep; the pass; drawing; the end; starting
+// and ending.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -186,6 +187,63 @@ float Determinant3(const TQ3Matrix4x4& m) {
   return m.value[0][0] * out[0] + m.value[0][1] * out[1] + m.value[0][2] * out[2];
 }
 
+// ---- What passes keep ----
+
+// A buffer that the columns or indices of a pass's primitives go through, one draw after another:
+// its storage is kept for the next draw and the next pass, and grows when the data does not fit.
+// Writing over what an earlier draw used is OpenGL's to order (llvmpipe has read the vertices by
+// the time the draw call returns).
+struct KeptBuffer {
+  GLuint id = 0;
+  size_t capacity = 0;
+  // Puts the data at the start of the buffer, which is bound to the target.
+  void Put(GLenum target, const void* data, size_t bytes) {
+    glBindBuffer(target, id);
+    if (bytes > capacity) {
+      capacity = std::max({bytes, capacity * 2, kMinBytes});
+      glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+  }
+  static constexpr size_t kMinBytes = size_t(1) << 16;
+};
+
+// A pass's vertex array, its buffers (one a column, the last for indices) and the lists of the
+// paired columns, kept from one pass to the next: a large scene would otherwise allocate, fault in
+// and free all of them again on every pass. They belong to the context they were made in.
+struct Kept {
+  unsigned generation = 0;
+  GLuint vao = 0;
+  KeptBuffer buffers[8];
+  std::vector<std::array<float, 4>> paired[2];
+};
+
+// Buffers larger than this are let go at the end of a pass, as large framebuffers are.
+constexpr size_t kKeptBufferBytes = size_t(64) << 20;
+
+Kept& KeptFor(unsigned generation) {
+  static Kept* kept = new Kept;  // kept for the process, as the context is
+  if (kept->generation != generation) {
+    // Made in an earlier context, the objects are gone with it.
+    *kept = Kept();
+    kept->generation = generation;
+    glGenVertexArrays(1, &kept->vao);
+    for (KeptBuffer& b : kept->buffers) glGenBuffers(1, &b.id);
+  }
+  return *kept;
+}
+
+void DropLargeBuffers(Kept& kept) {
+  for (KeptBuffer& b : kept.buffers) {
+    if (b.capacity <= kKeptBufferBytes) continue;
+    glBindBuffer(GL_ARRAY_BUFFER, b.id);
+    glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+    b.capacity = 0;
+  }
+  for (auto& list : kept.paired)
+    if (list.capacity() * sizeof(list[0]) > kKeptBufferBytes) std::vector<std::array<float, 4>>().swap(list);
+}
+
 // ---- The pass ----
 
 // Triangles that let what lies behind show, drawn after everything opaque.
@@ -225,13 +283,20 @@ class GLPass : public Pass {
   // The program of the key for the pass's lights, made current with the pass's uniforms.
   gl::Program* Use(gl::ProgramKey key, const Matrices& m);
   void Upload(const Primitives& p, bool lit);
+  template <class T>
+  void Column(GLuint location, int components, const std::vector<T>& column, const float constant[4]);
   void Indices(const std::vector<TQ3Uns32>& indices);
   Texture* TextureOf(TQ3Object shader);
   bool Transparent(const Primitives& p);
+  // Whether the pass's context is still current (what runs between objects, the view's idle
+  // method, may have made another current); when it cannot be made current again the pass stops
+  // drawing and reports OpenGL unavailable.
+  bool StillDrawing();
   void Release();
 
   bool wire_;
   bool drawing_ = false;  // OpenGL is ready and the frame is not empty
+  bool started_ = false;  // OpenGL state of the pass was set up
   bool unavailable_ = false;
   bool failed_ = false;
   Ref context_;
@@ -239,8 +304,7 @@ class GLPass : public Pass {
   TQ3Matrix4x4 worldToClip_;
   Lights lights_;
   unsigned stamp_ = ++gPassStamp;
-  GLuint vao_ = 0;
-  GLuint buffers_[8] = {};
+  Kept* kept_ = nullptr;
   std::vector<Texture> textures_;
   std::vector<Deferred> deferred_;
   bool released_ = false;
@@ -277,10 +341,9 @@ GLPass::GLPass(TQ3ViewObject view, const ElementSet* defaults, bool wire, TQ3Obj
     failed_ = true;
     return;
   }
-  drawing_ = true;
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(8, buffers_);
-  glBindVertexArray(vao_);
+  drawing_ = started_ = true;
+  kept_ = &KeptFor(gl::Generation());
+  glBindVertexArray(kept_->vao);
   const TQ3DrawContextData& d = context->data;
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -303,18 +366,25 @@ GLPass::GLPass(TQ3ViewObject view, const ElementSet* defaults, bool wire, TQ3Obj
 void GLPass::Release() {
   if (released_) return;
   released_ = true;
-  if (!drawing_ || !gl::Ready()) return;
+  deferred_.clear();
+  if (!started_ || !gl::Ready()) return;
   for (Texture& t : textures_) glDeleteTextures(1, &t.id);
   textures_.clear();
-  deferred_.clear();
-  glDeleteBuffers(8, buffers_);
-  glDeleteVertexArrays(1, &vao_);
+  if (kept_->generation == gl::Generation()) DropLargeBuffers(*kept_);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   gl::Unbind();
   gl::DropLargeFrames();
+}
+
+bool GLPass::StillDrawing() {
+  if (!drawing_) return false;
+  if (gl::Ready()) return true;
+  drawing_ = false;
+  unavailable_ = true;
+  return false;
 }
 
 // ---- Drawing ----
@@ -344,7 +414,7 @@ bool GLPass::Transparent(const Primitives& p) {
 }
 
 void GLPass::Draw(Primitives& p) {
-  if (!drawing_) return;
+  if (!StillDrawing()) return;
   const PassState& s = State();
   const Matrices m = MatricesOf(s.localToWorld);
   if (wire_) {
@@ -405,40 +475,38 @@ gl::Program* GLPass::Use(gl::ProgramKey key, const Matrices& m) {
 }
 
 template <class T>
-void Column(GLuint buffer, GLuint location, int components, const std::vector<T>& column, const float constant[4]) {
+void GLPass::Column(GLuint location, int components, const std::vector<T>& column, const float constant[4]) {
   if (column.empty()) {
     glDisableVertexAttribArray(location);
     glVertexAttrib4fv(location, constant);
     return;
   }
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(column.size() * sizeof(T)), column.data(), GL_STREAM_DRAW);
+  kept_->buffers[location].Put(GL_ARRAY_BUFFER, column.data(), column.size() * sizeof(T));
   glEnableVertexAttribArray(location);
   glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, sizeof(T), nullptr);
 }
 
-// Two columns in one attribute of four floats: a colour and a number, or a number and a colour.
-std::vector<std::array<float, 4>> Paired(const std::vector<TQ3ColorRGB>& colors, const TQ3ColorRGB& baseColor,
-                                         const std::vector<float>& numbers, float baseNumber, size_t count,
-                                         bool numberFirst) {
-  std::vector<std::array<float, 4>> out;
-  if (colors.empty() && numbers.empty()) return out;
+// Two columns in one attribute of four floats, a colour and a number, or a number and a colour,
+// into the list given; empty when both columns are.
+void Paired(const std::vector<TQ3ColorRGB>& colors, const TQ3ColorRGB& baseColor, const std::vector<float>& numbers,
+            float baseNumber, size_t count, bool numberFirst, std::vector<std::array<float, 4>>& out) {
+  out.clear();
+  if (colors.empty() && numbers.empty()) return;
   out.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const TQ3ColorRGB& c = colors.empty() ? baseColor : colors[i];
     float n = numbers.empty() ? baseNumber : numbers[i];
     out[i] = numberFirst ? std::array<float, 4>{n, c.r, c.g, c.b} : std::array<float, 4>{c.r, c.g, c.b, n};
   }
-  return out;
 }
 
 void GLPass::Upload(const Primitives& p, bool lit) {
   const Surface& b = p.base;
   const size_t n = p.points.size();
   const float origin[4] = {0, 0, 0, 1};
-  Column(buffers_[gl::kPositionAttribute], gl::kPositionAttribute, 3, p.points, origin);
+  Column(gl::kPositionAttribute, 3, p.points, origin);
   const float diffuse[4] = {b.diffuse.r, b.diffuse.g, b.diffuse.b, 1};
-  Column(buffers_[gl::kDiffuseAttribute], gl::kDiffuseAttribute, 3, p.diffuse, diffuse);
+  Column(gl::kDiffuseAttribute, 3, p.diffuse, diffuse);
   if (!lit) {
     // Lines and points show their colour whole.
     const float shown[4] = {1, 1, 1, 1};
@@ -447,22 +515,23 @@ void GLPass::Upload(const Primitives& p, bool lit) {
     return;
   }
   const float transparency[4] = {b.transparency.r, b.transparency.g, b.transparency.b, 1};
-  Column(buffers_[gl::kTransparencyAttribute], gl::kTransparencyAttribute, 3, p.transparency, transparency);
+  Column(gl::kTransparencyAttribute, 3, p.transparency, transparency);
   const float up[4] = {0, 0, 1, 0};
-  Column(buffers_[gl::kNormalAttribute], gl::kNormalAttribute, 3, p.normals, up);
+  Column(gl::kNormalAttribute, 3, p.normals, up);
   const float uv[4] = {0, 0, 0, 1};
-  Column(buffers_[gl::kUVAttribute], gl::kUVAttribute, 2, p.uvs, uv);
+  Column(gl::kUVAttribute, 2, p.uvs, uv);
+  std::vector<std::array<float, 4>>& specularColumn = kept_->paired[0];
+  Paired(p.specular, b.specular, p.specularControl, b.specularControl, n, false, specularColumn);
   const float specular[4] = {b.specular.r, b.specular.g, b.specular.b, b.specularControl};
-  Column(buffers_[gl::kSpecularAttribute], gl::kSpecularAttribute, 4,
-         Paired(p.specular, b.specular, p.specularControl, b.specularControl, n, false), specular);
+  Column(gl::kSpecularAttribute, 4, specularColumn, specular);
+  std::vector<std::array<float, 4>>& ambientEmissiveColumn = kept_->paired[1];
+  Paired(p.emissive, b.emissive, p.ambient, b.ambient, n, true, ambientEmissiveColumn);
   const float ambientEmissive[4] = {b.ambient, b.emissive.r, b.emissive.g, b.emissive.b};
-  Column(buffers_[gl::kAmbientEmissiveAttribute], gl::kAmbientEmissiveAttribute, 4,
-         Paired(p.emissive, b.emissive, p.ambient, b.ambient, n, true), ambientEmissive);
+  Column(gl::kAmbientEmissiveAttribute, 4, ambientEmissiveColumn, ambientEmissive);
 }
 
 void GLPass::Indices(const std::vector<TQ3Uns32>& indices) {
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[7]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(TQ3Uns32)), indices.data(), GL_STREAM_DRAW);
+  kept_->buffers[7].Put(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(TQ3Uns32));
 }
 
 void GLPass::DrawUnlit(const Primitives& p, const Matrices& m, GLenum mode, const std::vector<TQ3Uns32>* indices,
@@ -532,7 +601,7 @@ void GLPass::DrawLit(const Primitives& p, const PassState& s, bool transparent) 
 
 // Markers: their pixels as points on the window, at the depth of their location.
 void GLPass::DrawMarker(const MarkerImage& marker) {
-  if (!drawing_ || marker.width == 0 || marker.height == 0) return;
+  if (marker.width == 0 || marker.height == 0 || !StillDrawing()) return;
   const Matrices m = MatricesOf(State().localToWorld);
   const TQ3Point3D& l = marker.location;
   float c[4];
@@ -568,11 +637,11 @@ void GLPass::DrawMarker(const MarkerImage& marker) {
 // ---- The end ----
 
 TQ3ViewStatus GLPass::End() {
-  if (drawing_ && !Cancelled()) {
+  if (!Cancelled() && StillDrawing()) {
     for (Deferred& d : deferred_) DrawLit(d.primitives, d.state, true);
   }
   bool glError = false;
-  if (drawing_) {
+  if (StillDrawing()) {
     while (glGetError() != GL_NO_ERROR) glError = true;
   }
   DrawContextObj& context = *static_cast<DrawContextObj*>(context_.get());
@@ -590,8 +659,8 @@ TQ3ViewStatus GLPass::End() {
   if (unavailable_) {
     if (!Cancelled()) ClearWithoutGL(context, frame_);
     if (gl::TakeUnavailableReport()) {
-      vlcore::NoteRefusal("OpenGL is not available: nothing can be drawn");
-      PostError(kQ3ErrorNotSupported);
+      vlcore::NoteRefusal(gl::UnavailableKind());
+      PostError(kQ3ErrorNotSupported, "The 3D scene cannot be drawn: " + gl::Unavailable() + ".");
     }
     return kQ3ViewStatusError;
   }

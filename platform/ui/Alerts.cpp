@@ -32,6 +32,33 @@ bool AlertItemTexts(SInt16 alertId, std::vector<std::string>* texts) {
   return true;
 }
 
+// Runs a box of items on the screen: its icon unless its items hold one, the default item and the
+// one Escape presses (kOtherButton: the other of the first two buttons when it is one, else the
+// default); the item chosen.
+constexpr SInt16 kOtherButton = -1;
+SInt16 RunBoxOnScreen(const Rect& bounds, SInt16 procID, const std::string& title,
+                      std::vector<vlui::internal::ItemSpec> specs, SInt16 defaultItem, SInt16 cancelItem,
+                      vlui::AlertIcon icon, ModalFilterProcPtr filter) {
+  using namespace vlui::internal;
+  // An alert whose items hold an icon shows that one in place of its kind's.
+  bool ownIcon = std::any_of(specs.begin(), specs.end(), [](const ItemSpec& s) { return (s.kind & 127) == iconItem; });
+  if (!ownIcon) specs.push_back(ItemSpec{iconItem | itemDisable, vlui::kAlertIconBounds, "", SInt16(icon)});
+  DialogPtr d = MakeDialog(bounds, title, procID, specs);
+  if (!d) return defaultItem;
+  PortSetDialogDefaultItem(d, defaultItem);
+  if (cancelItem == kOtherButton) {
+    // The other of the first two buttons answers Escape; an alert with one button closes with it.
+    SInt16 other = defaultItem == 1 ? 2 : 1;
+    SInt16 kind = 0;
+    PortGetDialogItem(d, other, &kind, nullptr, nullptr);
+    cancelItem = (kind & 127) == ctrlItem + btnCtrl ? other : defaultItem;
+  }
+  PortSetDialogCancelItem(d, cancelItem);
+  SInt16 hit = RunModalUntil(d, filter, {});
+  PortDisposeDialog(d);
+  return hit > 0 ? hit : defaultItem;
+}
+
 // The alert on the screen: its items, its icon and the modal loop; the item chosen.
 SInt16 ShowOnScreen(SInt16 alertId, vlui::AlertIcon icon, ModalFilterProcPtr filter, const std::string& missingText) {
   using namespace vlui::internal;
@@ -61,20 +88,7 @@ SInt16 ShowOnScreen(SInt16 alertId, vlui::AlertIcon icon, ModalFilterProcPtr fil
     specs.push_back(ItemSpec{ctrlItem + btnCtrl, Rect{95, 290, 115, 360}, "OK"});
     specs.push_back(ItemSpec{statText | itemDisable, Rect{12, 70, 85, 365}, missingText});
   }
-  // An alert whose items hold an icon shows that one in place of its kind's.
-  bool ownIcon = std::any_of(specs.begin(), specs.end(), [](const ItemSpec& s) { return (s.kind & 127) == iconItem; });
-  if (!ownIcon) specs.push_back(ItemSpec{iconItem | itemDisable, vlui::kAlertIconBounds, "", SInt16(icon)});
-  DialogPtr d = MakeDialog(bounds, "", dBoxProc, specs);
-  if (!d) return defaultItem;
-  PortSetDialogDefaultItem(d, defaultItem);
-  // The other of the first two buttons answers Escape; an alert with one button closes with it.
-  SInt16 other = defaultItem == 1 ? 2 : 1;
-  SInt16 kind = 0;
-  PortGetDialogItem(d, other, &kind, nullptr, nullptr);
-  PortSetDialogCancelItem(d, found && (kind & 127) == ctrlItem + btnCtrl ? other : defaultItem);
-  SInt16 hit = RunModalUntil(d, filter, {});
-  PortDisposeDialog(d);
-  return hit > 0 ? hit : defaultItem;
+  return RunBoxOnScreen(bounds, dBoxProc, "", std::move(specs), defaultItem, kOtherButton, icon, filter);
 }
 
 SInt16 RunAlert(SInt16 alertId, vlui::AlertIcon icon, ModalFilterProcPtr filter) {
@@ -145,6 +159,52 @@ std::string SubstituteAlertTexts(const std::string& text) {
     }
   }
   return out;
+}
+
+}  // namespace vlui
+
+namespace vlui {
+
+int ShowMessageBox(int id, const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+                   int cancelButton, AlertIcon icon) {
+  vlalert::Record record;
+  record.kind = "messagebox";
+  record.id = id;
+  record.title = MacRomanToUtf8(title);
+  record.texts.push_back(MacRomanToUtf8(text));
+  if (!IsInteractive() || !ScreenReady() || buttons.empty()) return vlalert::Report(std::move(record), 1);
+  using namespace internal;
+  // The text's lines (returns or line feeds apart) wrapped in the text's width, at about seven
+  // pixels a character and sixteen a line: the box is as tall as they need, within the screen.
+  constexpr int kWidth = 420, kTextLeft = 68, kTextRight = kWidth - 16, kCharWidth = 7, kLineHeight = 16;
+  std::string shown = text;
+  std::replace(shown.begin(), shown.end(), '\n', '\r');
+  int lines = 0;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t end = std::min(shown.find('\r', from), shown.size());
+    const int width = int(end - from) * kCharWidth;
+    lines += std::max(1, (width + (kTextRight - kTextLeft) - 1) / (kTextRight - kTextLeft));
+    if (end == shown.size()) break;
+    from = end + 1;
+  }
+  const Rect screen = ClientRect();
+  const int textBottom = std::min(12 + std::max(2, lines) * kLineHeight, screen.bottom - screen.top - 80);
+  std::vector<ItemSpec> specs;
+  int right = kWidth - 20;
+  for (const std::string& name : buttons) {
+    const int width = std::max(70, int(name.size()) * kCharWidth + 20);
+    specs.push_back(ItemSpec{ctrlItem + btnCtrl,
+                             Rect{SInt16(textBottom + 14), SInt16(right - width), SInt16(textBottom + 34), SInt16(right)},
+                             name});
+    right -= width + 10;
+  }
+  specs.push_back(ItemSpec{statText | itemDisable, Rect{12, kTextLeft, SInt16(textBottom), kTextRight}, shown});
+  const Rect bounds = CenteredRect(kWidth, SInt16(textBottom + 46));
+  const SInt16 hit =
+      RunBoxOnScreen(bounds, movableDBoxProc, title, std::move(specs), 1, SInt16(cancelButton), icon, nullptr);
+  const int answer = hit >= 1 && hit <= int(buttons.size()) ? hit : 1;
+  return LogRecord(record.kind, record.id, record.title, record.texts, answer);
 }
 
 }  // namespace vlui

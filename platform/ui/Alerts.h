@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Dialogs.h"
 #include "Events.h"
@@ -53,4 +54,13 @@ std::string SubstituteAlertTexts(const std::string& text);
 enum AlertIcon : SInt16 { kStopIcon = 0, kNoteIcon = 1, kCautionIcon = 2 };
 // Where an alert shows its icon; the alert's own items keep clear of it.
 constexpr Rect kAlertIconBounds{10, 20, 42, 52};
+// A message that is no resource (a Windows message box): its title and text (Mac Roman; lines
+// apart at returns or line feeds) and its buttons (Mac Roman), left to right, the first the
+// default. Handed to the alert sink as a record of kind "messagebox" with the id given, the title
+// and the text in UTF-8. While the screen is interactive it is shown there, as the alerts are, in
+// a movable box with the title, the icon, the text and the buttons (Return presses the first,
+// Escape the button numbered cancelButton, none when 0), and logged with the answer. Answers the
+// button chosen, from 1.
+int ShowMessageBox(int id, const std::string& title, const std::string& text, const std::vector<std::string>& buttons,
+                   int cancelButton, AlertIcon icon);
 }  // namespace vlui

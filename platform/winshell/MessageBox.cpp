@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "AlertSink.h"
-#include "PString.h"
+#include "Alerts.h"
 
 namespace vlwinshell {
 
@@ -18,15 +17,38 @@ std::vector<int> MessageBoxButtons(UINT type) {
 
 }  // namespace vlwinshell
 
+namespace {
+
+const char* ButtonName(int id) {
+  switch (id) {
+    case IDCANCEL: return "Cancel";
+    case IDYES: return "Yes";
+    case IDNO: return "No";
+    default: return "OK";
+  }
+}
+
+vlui::AlertIcon IconOf(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return vlui::kStopIcon;
+    case MB_ICONQUESTION:
+    case MB_ICONEXCLAMATION: return vlui::kCautionIcon;
+    default: return vlui::kNoteIcon;
+  }
+}
+
+}  // namespace
+
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   std::vector<int> buttons = vlwinshell::MessageBoxButtons(type);
-  vlalert::Record record;
-  record.kind = "messagebox";
-  record.id = int(type);
-  record.title = MacRomanToUtf8(caption ? caption : "Error");
-  record.texts.push_back(MacRomanToUtf8(text ? text : ""));
-  int answer = vlalert::Report(std::move(record), 1);
+  std::vector<std::string> names;
+  for (int id : buttons) names.emplace_back(ButtonName(id));
+  // Escape presses Cancel, or OK when it is the only button.
+  const auto cancel = std::find(buttons.begin(), buttons.end(), IDCANCEL);
+  const int escape = cancel != buttons.end() ? int(cancel - buttons.begin()) + 1 : buttons.size() == 1 ? 1 : 0;
+  int answer = vlui::ShowMessageBox(int(type), caption ? caption : "Error", text ? text : "", names, escape,
+                                    IconOf(type));
   if (answer >= 1 && std::size_t(answer) <= buttons.size()) return buttons[std::size_t(answer - 1)];
-  bool hasCancel = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end();
+  bool hasCancel = cancel != buttons.end();
   return hasCancel ? IDCANCEL : buttons.front();
 }

@@ -1,8 +1,10 @@
 // Message boxes. Each one goes to the alert sink (platform/core/AlertSink.h) as a record of kind
 // "messagebox" with its title and its text (converted from Mac Roman to UTF-8); the record's id
-// carries the MB_ flags, so that whoever shows it knows its buttons and icon. The sink's answer N
-// chooses the N-th button from the left; the result is that button's id. An answer that names no
-// button is the Cancel button where there is one, else the first.
+// carries the MB_ flags, so that whoever shows it knows its buttons and icon. While the screen is
+// interactive (the window) the box is shown there with its buttons (vlui::ShowMessageBox) and the
+// user's choice answers it; otherwise the sink's answer N chooses the N-th button from the left.
+// The result is that button's id. An answer that names no button is the Cancel button where there
+// is one, else the first.
 #pragma once
 
 #include <vector>

@@ -98,8 +98,8 @@ void DETException::Report(const char* sourcePath, int line) {
   ShowReport(sourcePath, line, "VL Exception in File: ", errorLine, "Velmora Error");
 }
 
-DETQ3Exception::DETQ3Exception(std::int32_t q3Error, ConstStringPtr message)
-    : DETException(kDEErrorQD3DInternal, message), q3Error(q3Error) {
+DETQ3Exception::DETQ3Exception(std::int32_t q3Error, ConstStringPtr message, std::string reason)
+    : DETException(kDEErrorQD3DInternal, message), q3Error(q3Error), reason(std::move(reason)) {
   error = noErr;
   this->message = 0;
 }
@@ -109,6 +109,7 @@ void DETQ3Exception::TellUser() { DETException::TellUser(); }
 void DETQ3Exception::Report(const char* sourcePath, int line) {
   const char* name = GetQ3ErrorName(q3Error);
   std::string errorLine = "Error = " + std::to_string(q3Error) + " - " + (name ? name : "Unknown error");
+  if (!reason.empty()) errorLine += "\n" + reason;
   ShowReport(sourcePath, line, "QD3D Exception in File: ", errorLine.c_str(), "QD3D Error");
 }
 
@@ -132,7 +133,9 @@ void SE_Exception::Report(const char* sourcePath, int line) {
 
 void ThrowError(std::int32_t code, ConstStringPtr message) { throw DETException(code, message); }
 
-void ThrowQD3DException(std::int32_t q3Error, ConstStringPtr message) { throw DETQ3Exception(q3Error, message); }
+void ThrowQD3DException(std::int32_t q3Error, ConstStringPtr message, const char* reason) {
+  throw DETQ3Exception(q3Error, message, reason ? reason : "");
+}
 
 void ThrowIfZero(long value, ConstStringPtr message) {
   if (value == 0) ThrowError(kDEErrorAssertionViolated, message);
@@ -180,6 +183,6 @@ void RethrowAsDETException(const CException& caught, std::int32_t context) {
 
 void TranslateStructuredException(std::uint32_t seCode, void*) { throw SE_Exception(seCode); }
 
-void DEErrorHandler(std::int32_t firstError, std::int32_t, long) {
-  ThrowQD3DException(firstError, Str255("DEErrorHandler"));
+void DEErrorHandler(std::int32_t firstError, std::int32_t, long, const char* reason) {
+  ThrowQD3DException(firstError, Str255("DEErrorHandler"), reason);
 }

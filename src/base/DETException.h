@@ -78,16 +78,19 @@ class DETQ3Exception : public DETException {
   VL_REGISTERED_CLASS(DETQ3Exception, DETException)
 
  public:
-  DETQ3Exception(std::int32_t q3Error, ConstStringPtr message);
+  // The reason is the library's sentence saying why, when it gave one: the report shows it.
+  DETQ3Exception(std::int32_t q3Error, ConstStringPtr message, std::string reason = {});
 
   void TellUser() override;
   void Report(const char* sourcePath, int line) override;
   bool GetErrorText(StringPtr buffer) override;
 
   std::int32_t GetQ3Error() const { return q3Error; }
+  const std::string& GetReason() const { return reason; }
 
  private:
   std::int32_t q3Error;
+  std::string reason;
   [[maybe_unused]] std::int32_t secondError = 0;
   [[maybe_unused]] bool secondErrorSet = false;  // never set
 };
@@ -106,7 +109,7 @@ class SE_Exception {
 };
 
 [[noreturn]] void ThrowError(std::int32_t code, ConstStringPtr message);
-[[noreturn]] void ThrowQD3DException(std::int32_t q3Error, ConstStringPtr message);
+[[noreturn]] void ThrowQD3DException(std::int32_t q3Error, ConstStringPtr message, const char* reason = "");
 void ThrowIfZero(long value, ConstStringPtr message);
 void ThrowIfFalse(bool condition, ConstStringPtr message);
 void ThrowIfNilWithMessage(const void* pointer, ConstStringPtr message);
@@ -120,8 +123,10 @@ void ThrowIfFileError(std::FILE* stream, std::int32_t context);
 // ThrowIfResError, which reads the resource layer's error, is in ResourceErrors.h; ReportException
 // in ExceptionReporting.h.
 
-// The 3D library's error callback: throws a DETQ3Exception carrying the first error.
-[[noreturn]] void DEErrorHandler(std::int32_t firstError, std::int32_t lastError, long reference);
+// The 3D library's error callback: throws a DETQ3Exception carrying the first error, and the
+// library's reason when the caller passes it.
+[[noreturn]] void DEErrorHandler(std::int32_t firstError, std::int32_t lastError, long reference,
+                                 const char* reason = "");
 
 // Name of a 3D library error code, or null when the table has none.
 const char* GetQ3ErrorName(std::int32_t q3Error);

@@ -29,9 +29,10 @@ Boolean gLogTimings = false;
 
 namespace {
 
-// The scene library's errors become the program's exceptions; its warnings are dropped.
+// The scene library's errors become the program's exceptions, with the library's reason when it
+// gave one (the report shows it); its warnings are dropped.
 void PostError(TQ3Error firstError, TQ3Error lastError, TQ3Int32 reference) {
-  DEErrorHandler(firstError, lastError, reference);
+  DEErrorHandler(firstError, lastError, reference, Q3Error_GetReason());
 }
 void DropWarning(TQ3Warning, TQ3Warning, TQ3Int32) {}
 

@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -29,7 +30,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -114,8 +114,12 @@ int Grab(const std::string& dumpPath, const std::vector<std::string>& area, cons
     if (area[i].empty() || *end || bounds[i] < 0 || bounds[i] > 16384 || (i >= 2 && bounds[i] == 0))
       return Fail("grab: " + area[i] + " is no place or size on the screen");
   }
-  std::ifstream in(dumpPath, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read whole: the screen is polled again and again, and reading it a character at a time took
+  // seconds in the sanitizer build.
+  std::ifstream in(dumpPath, std::ios::binary | std::ios::ate);
+  std::vector<unsigned char> bytes(in ? std::size_t(std::max<std::streamoff>(in.tellg(), 0)) : 0);
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) bytes.clear();
   XwdHeader h;
   if (bytes.size() < h.field.size() * 4) return Fail(dumpPath + ": no X window dump");
   for (std::size_t i = 0; i < h.field.size(); ++i) h.field[i] = Read32(&bytes[i * 4], true);

@@ -30,10 +30,6 @@ namespace vlsdl {
 
 struct SdlBackend::Impl {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  int textureWidth = 0;
-  int textureHeight = 0;
   SDL_Cursor* cursor = nullptr;
   UInt32 shownGeneration = 0;
   UInt32 shownCursor = 0;
@@ -82,6 +78,9 @@ SystemAllocations::~SystemAllocations() {
   __lsan_enable();
 #endif
 }
+
+// The screen's pixels (Screen.h): 32 bits, 0x00RRGGBB.
+constexpr Uint32 kScreenFormat = SDL_PIXELFORMAT_RGB888;
 
 UInt16 ModifiersOf(Uint16 mod) {
   UInt16 m = 0;
@@ -257,10 +256,14 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options.maximized) flags |= SDL_WINDOW_MAXIMIZED;
   if (options.minimized) flags |= SDL_WINDOW_MINIMIZED;
+  // The window is shown through its surface, which SDL would otherwise back with a renderer of its
+  // own: that renderer's OpenGL context, current on this thread, keeps the scene library from
+  // making its own context current (a thread holds one at a time). The screen is drawn by the
+  // processor anyway, so nothing is lost.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   impl->window = SDL_CreateWindow("Velmora", position(options.x), position(options.y), options.width, options.height,
                                   flags);
-  if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
-  if (!impl->window || !impl->renderer) {
+  if (!impl->window || !SDL_GetWindowSurface(impl->window)) {
     if (error) *error = std::string("the window cannot be made: ") + SDL_GetError();
     Close();
     return false;
@@ -321,12 +324,8 @@ void SdlBackend::Close() {
   impl->audioTried = false;
   impl->flashes = 0;
   if (impl->cursor) SDL_FreeCursor(impl->cursor);
-  if (impl->texture) SDL_DestroyTexture(impl->texture);
-  if (impl->renderer) SDL_DestroyRenderer(impl->renderer);
   if (impl->window) SDL_DestroyWindow(impl->window);
   impl->cursor = nullptr;
-  impl->texture = nullptr;
-  impl->renderer = nullptr;
   impl->window = nullptr;
   if (impl->initialised) SDL_Quit();
   impl->initialised = false;
@@ -396,42 +395,21 @@ void SdlBackend::DeliverDrops() {
 void SdlBackend::Present(bool force) {
   SystemAllocations system;
   const PixMap* pm = vlui::ScreenPixMap();
-  if (!impl->renderer || !pm) return;
+  if (!impl->window || !pm) return;
   UInt32 now = SDL_GetTicks();
   // Drawing through window ports does not count as a change the window manager knows of, so the
   // picture is also shown again a few times a second.
   if (!force && vlui::ScreenGeneration() == impl->shownGeneration && now - impl->lastPresent < 50) return;
-  int w = vlui::ScreenWidth(), h = vlui::ScreenHeight();
-  if (!impl->texture || impl->textureWidth != w || impl->textureHeight != h) {
-    if (impl->texture) SDL_DestroyTexture(impl->texture);
-    impl->texture = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    impl->textureWidth = w;
-    impl->textureHeight = h;
-  }
-  if (!impl->texture) return;
-  SDL_UpdateTexture(impl->texture, nullptr, pm->baseAddr, pm->rowBytes);
-  SDL_RenderClear(impl->renderer);
-  SDL_RenderCopy(impl->renderer, impl->texture, nullptr, nullptr);
-  // The snapshot is what the window shows, read back from the renderer.
-  if (impl->options.snapshotAfterTicks >= 0 && !impl->snapshotTaken &&
-      long(PortTickCount() - impl->openedAt) >= impl->options.snapshotAfterTicks) {
-    impl->snapshotTaken = true;
-    std::vector<UInt32> pixels(std::size_t(w) * std::size_t(h));
-    if (SDL_RenderReadPixels(impl->renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4) == 0) {
-      PixMap shot;
-      shot.baseAddr = reinterpret_cast<Ptr>(pixels.data());
-      shot.rowBytes = w * 4;
-      shot.bounds = Rect{0, 0, SInt16(h), SInt16(w)};
-      shot.pixelSize = 32;
-      for (UInt32& p : pixels) p &= 0x00FFFFFF;
-      std::string error;
-      if (!vlui::WritePixMapPng(shot, impl->options.snapshotPath, &error)) std::fprintf(stderr, "%s\n", error.c_str());
-    } else {
-      std::fprintf(stderr, "the window cannot be read back: %s\n", SDL_GetError());
-    }
-    PortMenuCommand(0xFFFF);
-  }
-  SDL_RenderPresent(impl->renderer);
+  // Taken anew each time: a resize replaces the surface, and some drivers move its pixels.
+  SDL_Surface* surface = SDL_GetWindowSurface(impl->window);
+  if (!surface) return;
+  // Between a resize and the screen following it the two sizes differ: the common part is shown.
+  const int w = std::min(vlui::ScreenWidth(), surface->w), h = std::min(vlui::ScreenHeight(), surface->h);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  SDL_ConvertPixels(w, h, kScreenFormat, pm->baseAddr, pm->rowBytes, surface->format->format, surface->pixels,
+                    surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(impl->window);
   impl->shownGeneration = vlui::ScreenGeneration();
   impl->lastPresent = now;
 
@@ -560,6 +538,38 @@ bool SdlBackend::Pump(bool wait) {
   return any;
 }
 
+void SdlBackend::TakeSnapshotWhenDue() {
+  if (impl->options.snapshotAfterTicks < 0 || impl->snapshotTaken ||
+      long(PortTickCount() - impl->openedAt) < impl->options.snapshotAfterTicks)
+    return;
+  impl->snapshotTaken = true;
+  Present(true);
+  SDL_Surface* surface = impl->window ? SDL_GetWindowSurface(impl->window) : nullptr;
+  std::string error;
+  if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+    error = std::string("the window cannot be read back: ") + SDL_GetError();
+  } else {
+    const int w = surface->w, h = surface->h;
+    std::vector<UInt32> pixels(std::size_t(w) * std::size_t(h));
+    const int converted = SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
+                                            kScreenFormat, pixels.data(), w * 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (converted != 0) {
+      error = std::string("the window cannot be read back: ") + SDL_GetError();
+    } else {
+      PixMap shot;
+      shot.baseAddr = reinterpret_cast<Ptr>(pixels.data());
+      shot.rowBytes = w * 4;
+      shot.bounds = Rect{0, 0, SInt16(h), SInt16(w)};
+      shot.pixelSize = 32;
+      for (UInt32& p : pixels) p &= 0x00FFFFFF;
+      vlui::WritePixMapPng(shot, impl->options.snapshotPath, &error);
+    }
+  }
+  if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+  PortMenuCommand(0xFFFF);
+}
+
 void SdlBackend::ApplyPendingRelease() {
   if (!impl->releasePending) return;
   impl->releasePending = false;
@@ -571,6 +581,8 @@ void SdlBackend::Refill() {
   // The program asks for its next event: a press it never polled is over.
   ApplyPendingRelease();
   Pump(true);
+  // The program waits for input: what the window shows now is complete.
+  TakeSnapshotWhenDue();
 }
 
 void SdlBackend::PollFor(vlui::PollKind kind) {

@@ -4,6 +4,9 @@
 // seen). The control key is the command key, alt the option key. The tick clock follows the wall
 // clock. Files dropped on the window go to a callback the program sets.
 //
+// The window shows the screen through its surface, copied by the processor: the backend makes no
+// OpenGL context, so the thread's one current context is the scene library's to make.
+//
 // Implemented in SdlBackend.cpp (the window, events, beep) and SdlClipboard.cpp (the clipboard).
 #pragma once
 
@@ -34,8 +37,9 @@ struct Options {
   bool sizeIsFrame = false;
   bool maximized = false;
   bool minimized = false;
-  // When set: after this many ticks of running, the window's pixels (as SDL shows them) are
-  // written to snapshotPath as PNG and the program is asked to quit.
+  // When set: after this many ticks of running, the first time the program waits for input (so
+  // that what it was drawing is complete), the window's pixels, read back from the window's
+  // surface, are written to snapshotPath as PNG and the program is asked to quit.
   long snapshotAfterTicks = -1;
   std::string snapshotPath;
   // Called with the paths of the files dropped on the window, in the order dropped.
@@ -109,6 +113,8 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool PlayTone();
   // Lets the button go for a release held back until the program had seen its press.
   void ApplyPendingRelease();
+  // Writes the snapshot the options ask for once its time has come, and asks the program to quit.
+  void TakeSnapshotWhenDue();
   // Learns the window manager's borders (they come a little after the window is shown) and
   // puts the frame where and as the options ask.
   void PlaceFrame(const Options& options);

@@ -29,6 +29,8 @@ struct Entry;
 // ---------------------------------------------------------------------------
 // Errors. A handler may throw; callers post errors where their state is consistent.
 void PostError(TQ3Error error);
+// The same with a sentence for the user saying why (Q3Error_GetReason).
+void PostError(TQ3Error error, std::string reason);
 void PostWarning(TQ3Warning warning);
 void PostNotice(TQ3Notice notice);
 

@@ -2,6 +2,11 @@
 // display when that fails), a context without surfaces made current on this thread, and a
 // framebuffer object per size drawn into. Made on first use and kept for the process. Private to
 // the library; the benchmarks draw through it too, to compare with plain OpenGL.
+//
+// A start that fails for a reason that lasts (no display, no OpenGL, no context of the version
+// the shaders need) is not tried again. Making the context current can fail for a while: a thread
+// holds one current context of any client API at a time, and while another library's is current
+// EGL refuses ours; each Ready tries again.
 #pragma once
 
 #include <string>
@@ -12,12 +17,15 @@
 
 namespace q3d::gl {
 
-// Makes the context current, making it first when needed; false when OpenGL is not available.
+// Makes the context current (a cheap check when it is), making it first when needed; false when
+// OpenGL is not available now.
 bool Ready();
-// Why OpenGL is not available ("" while it is, or before it was first tried).
+// Why OpenGL is not available, with the EGL error ("" while it is, or before it was first tried).
 const std::string& Unavailable();
-// True the first time it is asked after OpenGL was found unavailable: the one report a program
-// gets.
+// The kind of that failure as a fixed sentence, for refusals ("" while available).
+const char* UnavailableKind();
+// True the first time it is asked after OpenGL was found unavailable, and again the first time
+// after it was available in between: the one report a program gets of each failure.
 bool TakeUnavailableReport();
 // Counts the contexts made: objects of an earlier one are gone.
 unsigned Generation();
@@ -42,5 +50,8 @@ void DropLargeFrames();
 // Tests: forgets the context (and the report made) and makes the next one on the given EGL
 // platform only (0: the usual choice, surfaceless then default).
 void ResetForTest(unsigned platform);
+// Tests: while set, the context is not current and making it current is refused as EGL refuses it
+// while another library's context is current.
+void RefuseCurrentForTest(bool refuse);
 
 }  // namespace q3d::gl

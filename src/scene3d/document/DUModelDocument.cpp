@@ -331,6 +331,9 @@ void DUModelDocument::AddObject(std::unique_ptr<D3Object> object) {
 
 void DUModelDocument::PluginChanged() {
   SetChanged(true);
+  // A plug-in changes the model's groups in place: the model's count goes up, so that the panes
+  // draw it again rather than show the picture they keep of it.
+  model.NotifyObservers();
   NotifyDependents(kObjectAdded, nullptr);
 }
 

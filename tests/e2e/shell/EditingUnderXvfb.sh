@@ -15,9 +15,16 @@ velmora=$1 scripttest=$2 editing=$3 work=$4
 cd "$work" || exit 1
 cp "$editing/one_block.vl" . || exit 1
 pid=
-fail() { echo "$*" >&2; [ -n "$pid" ] && kill "$pid" 2>/dev/null; exit 1; }
-
-. "$(dirname "$0")/WindowSteps.sh"
+step=0
+. "$(dirname "$0")/WindowSession.sh"
+# The document window, where the headless runs show it.
+area="63 21 689 572"
+# Polls the window until it shows the golden GOLDEN of the editing scripts, keeping the last
+# picture as FILE.
+show_golden() {
+  step=$2
+  expect_area "$2" "$editing/golden/$1"
+}
 # The clipboard's data of a type into a file, once the clipboard offers that type (up to a minute).
 paste_type() {
   tries=0
@@ -34,12 +41,8 @@ start() {
   "$velmora" --size 1024x768 one_block.vl >"velmora-$1.log" 2>&1 &
   pid=$!
   timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
-  tries=0
-  until grab "start-$1.png" && same "start-$1.png" "$editing/golden/clipboard-block-selected.png" 20000; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 400 ] && fail "the document never showed (see $work/start-$1.png)"
-    sleep 0.3
-  done
+  step="start-$1.png"
+  expect_area "start-$1.png" "$editing/golden/clipboard-block-selected.png" 20000 400
   sleep 1
   xdotool key ctrl+a
   show_golden clipboard-block-selected.png "selected-$1.png"

@@ -5,38 +5,22 @@
 # it shows the step's result; the screens are kept in WORK as step-N.png. The walls in plan must
 # equal the headless golden; later pictures depend on where the real pointer rests, so they are
 # kept to look at. The saved file must hold what the headless session saved.
-# Every press and key waits until the window has stopped changing: an event sent while the
-# program is still painting may come after the button is already up again.
+# The helpers that drive the window are WindowSession.sh's.
 # sh FirstSessionUnderXvfb.sh VELMORA SCRIPTTEST EDITING_DIR WORK
 set -u
 velmora=$1 scripttest=$2 editing=$3 work=$4
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$work" || exit 1
 "$velmora" --size 1024x768 >velmora.log 2>&1 &
 pid=$!
-fail() { echo "$*" >&2; kill "$pid" 2>/dev/null; exit 1; }
-
-. "$(dirname "$0")/WindowSteps.sh"
-
-# Waits until two pictures of the window half a second apart are the same (up to a minute).
-settle() {
-  tries=0
-  grab settle-a.png
-  while :; do
-    sleep 0.5
-    grab settle-b.png
-    same settle-a.png settle-b.png 0 && return 0
-    mv settle-b.png settle-a.png
-    tries=$((tries + 1))
-    [ "$tries" -ge 120 ] && fail "step $step: the window never came to rest"
-    kill -0 "$pid" 2>/dev/null || fail "step $step: velmora ended early"
-  done
-}
+. "$here/WindowSession.sh"
+area="63 21 689 572"
 
 # Polls the screen until the window shows the golden, for up to a minute.
 step=0
 expect_window() {
   step=$((step + 1))
-  show_golden "$1" "step-$step.png" "step $step: "
+  expect_area "step-$step.png" "$editing/golden/$1"
 }
 # Waits until the window changed from the previous step's picture and came to rest, then keeps it
 # as step-N.png; fails when it did not change within TRIES polls (default 100).
@@ -45,7 +29,7 @@ changed() {
   while grab "step-$step.png" && same "step-$step.png" "step-$((step - 1)).png"; do
     tries=$((tries + 1))
     [ "$tries" -ge "${1:-100}" ] && return 1
-    kill -0 "$pid" 2>/dev/null || fail "step $step: velmora ended early"
+    alive
     sleep 0.3
   done
   settle
@@ -64,25 +48,12 @@ key_shot() {
   xdotool key "$1"
   changed || fail "step $step: the window did not change after $1"
 }
-click() { settle; xdotool mousemove --sync "$1" "$2" click 1; }
-drag() {
-  settle
-  xdotool mousemove --sync "$1" "$2" mousedown 1 sleep 0.2 mousemove --sync "$3" "$4" sleep 0.3 mouseup 1
-}
-# A menu item, as a user picks it: press on the title, move onto the item, let go.
-menu() { drag "$1" 9 "$(($1 + 20))" "$2"; }
 plan() { menu 330 30; }
 south() { menu 330 102; }
 
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
-tries=0
-until "$scripttest" grab Xvfb_screen0 0 0 1024 768 step-0.png 2>/dev/null &&
-      "$scripttest" compare step-0.png "$editing/../shell/golden/first-pass.png" 400 >/dev/null 2>&1; do
-  tries=$((tries + 1))
-  [ "$tries" -ge 400 ] && fail "the first document never showed (see $work/step-0.png)"
-  sleep 0.3
-done
-
+area="0 0 1024 768"
+start_session "$editing/../shell/golden/first-pass.png"
+area="63 21 689 572"
 plan
 click 44 138                     # the chain of blocks
 drag 200 150 500 170

@@ -7,6 +7,7 @@
 
 #if VL_HAVE_SDL
 
+#include <EGL/egl.h>
 #include <SDL.h>
 
 #include <unistd.h>
@@ -22,6 +23,7 @@
 
 #include "Alerts.h"
 #include "Events.h"
+#include "Golden.h"
 #include "Screen.h"
 #include "TempFolder.h"
 #include "Ticks.h"
@@ -216,6 +218,40 @@ TEST_F(SdlBackendTest, ABeepWithSoundPlaysATone) {
   std::vector<char> samples((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(backend.FlashCount(), 0);
   EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](char c) { return c != 0; }));
+}
+
+// The window shows the screen through its surface and holds no OpenGL context: a context of the
+// window's, current on this thread, would keep the scene library from making its own current. The
+// snapshot, taken once the program waits for input, is what the window's surface shows.
+TEST_F(SdlBackendTest, TheWindowShowsTheScreenWithoutAnOpenGLContext) {
+  vltest::TempFolder temp;
+  backend.Close();
+  vlsdl::Options options;
+  options.width = 320;
+  options.height = 240;
+  options.snapshotAfterTicks = 0;
+  options.snapshotPath = temp.Path("shown.png");
+  Open(options);
+  const PixMap* pm = vlui::ScreenPixMap();
+  ASSERT_NE(pm, nullptr);
+  for (int y = 100; y < 140; ++y)
+    for (int x = 50; x < 90; ++x)
+      reinterpret_cast<UInt32*>(pm->baseAddr + std::ptrdiff_t(y) * pm->rowBytes)[x] = 0x00C08040u;
+  backend.Present(true);
+  EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+  backend.Refill();
+  EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+  vlui::Picture shown;
+  std::string error;
+  ASSERT_TRUE(vlui::ReadPngPicture(options.snapshotPath, &shown, &error)) << error;
+  const vlui::Picture screen = vlui::ScreenPicture();
+  ASSERT_EQ(shown.width, 320);
+  ASSERT_EQ(shown.height, 240);
+  EXPECT_EQ(shown.pixels[std::size_t(120 * 320 + 70)], 0x00C08040u);
+  EXPECT_TRUE(shown.pixels == screen.pixels);
+  std::vector<EventRecord> events = Drain();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().what, commandEvt);  // the snapshot asks the program to quit
 }
 
 TEST_F(SdlBackendTest, ClosingTheWindowAsksTheProgramToQuit) {

@@ -256,6 +256,42 @@ TEST_F(Views, WithoutOpenGLTheErrorIsReportedOnceAndPicturesStayEmpty) {
   EXPECT_EQ(canvas.At(4, 4), 0xFF0000u);
 }
 
+// A context that cannot be made current (EGL refuses it while another library's is current on the
+// thread) is tried again by every pass: each failure is reported once, with its reason, and the
+// picture is cleared; once a pass draws again, a later failure is reported again. A context taken
+// away in the middle of a pass (by what the view's idle method runs) stops its drawing the same way.
+TEST_F(Views, AContextThatCannotBeMadeCurrentIsTriedAgainAndEachFailureReportedOnce) {
+  RedSquare red;
+  auto notSupported = [] { return std::count(Log().errors.begin(), Log().errors.end(), kQ3ErrorNotSupported); };
+  ASSERT_EQ(Render(red.view, {red.square}), kQ3ViewStatusDone);
+  for (int failure = 1; failure <= 2; ++failure) {
+    SCOPED_TRACE(failure);
+    q3d::gl::RefuseCurrentForTest(true);
+    EXPECT_EQ(Render(red.view, {red.square}), kQ3ViewStatusError);
+    EXPECT_EQ(Render(red.view, {red.square}), kQ3ViewStatusError);
+    EXPECT_EQ(notSupported(), failure);
+    EXPECT_STREQ(vlcore::LastRefusal(), "OpenGL cannot be used: another OpenGL context is current on this thread");
+    EXPECT_NE(std::string(Q3Error_GetReason()).find("(EGL error 0x3002): another OpenGL context is current"),
+              std::string::npos)
+        << Q3Error_GetReason();
+    EXPECT_EQ(red.canvas.At(4, 4), 0xFFFFFFu);
+    q3d::gl::RefuseCurrentForTest(false);
+    EXPECT_EQ(Render(red.view, {red.square}), kQ3ViewStatusDone);
+    EXPECT_EQ(red.canvas.At(4, 4), 0xFF0000u);
+  }
+  Obj second = Square(0.5f, 0, {0, 0, 1});
+  auto takeContext = [](TQ3ViewObject, const void*) {
+    q3d::gl::RefuseCurrentForTest(true);
+    return kQ3Success;
+  };
+  Q3View_SetIdleMethod(red.view, takeContext, nullptr);
+  EXPECT_EQ(Render(red.view, {red.square, second}), kQ3ViewStatusError);
+  Q3View_SetIdleMethod(red.view, nullptr, nullptr);
+  q3d::gl::RefuseCurrentForTest(false);
+  EXPECT_EQ(notSupported(), 3);
+  EXPECT_EQ(red.canvas.At(4, 4), 0xFFFFFFu);
+}
+
 // A pass left unfinished (an error handler that threw out of it) is abandoned by the next one.
 TEST_F(Views, AnUnfinishedPassIsAbandonedByTheNext) {
   RedSquare red;

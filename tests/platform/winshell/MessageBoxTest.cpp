@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "AlertSink.h"
+#include "Events.h"
+#include "GoldenTest.h"
 #include "MessageBox.h"
 #include "ModulePath.h"
 #include "Folders.h"
+#include "Screen.h"
+#include "Ticks.h"
 
 TEST(WinMessageBox, AnswersBecomeButtonIds) {
   struct Case {
@@ -41,6 +45,59 @@ TEST(WinMessageBox, TheSinkSeesKindTitleAndText) {
   EXPECT_EQ(r.texts, std::vector<std::string>{"VL Exception in File: Caf\xC3\xA9.cpp"});
   EXPECT_EQ(UINT(r.id), MB_YESNO | MB_ICONHAND);
   EXPECT_EQ(r.answer, 1);
+  vlalert::ClearLog();
+}
+
+// In the program's window a message box is shown on the screen, where the user answers it: Return
+// presses the first button, Escape Cancel (or OK when it is the only button). It is logged with
+// the answer. (The user saw nothing of the reports that came as message boxes before.)
+TEST(WinMessageBox, OnTheWindowsScreenTheUserSeesAndAnswersIt) {
+  // Answers each box with a key once the program waits for it, keeping what the screen showed.
+  struct Hand : vlui::EventSource {
+    unsigned char key = 0;
+    vlui::Picture seen;
+    void Refill() override {
+      if (!key) return;
+      seen = vlui::ScreenPicture();
+      vlui::PostEvent(keyDown, PortKeyMessage(key), 0);
+      vlui::PostEvent(keyUp, PortKeyMessage(key), 0);
+      key = 0;
+    }
+    void PollFor(vlui::PollKind) override { vlclock::Advance(1); }
+  } hand;
+  vlclock::UseVirtualClock(true);
+  vlui::ResetEvents();
+  vlalert::SetAnswerer([](const vlalert::Record&) { return 99; });  // the sink's answer is not asked
+  vlalert::ClearLog();
+  vlui::InitScreen(640, 480);
+  vlui::SetInteractive(true);
+  vlui::SetEventSource(&hand);
+  const char* report =
+      "QD3D Exception in File: DUScenePanorama.cpp Line: 1058\nError = -28462 - kQ3ErrorNotSupported\n"
+      "The 3D scene cannot be drawn: eglMakeCurrent without a surface failed (EGL error 0x3002): another OpenGL "
+      "context is current on this thread.\nPossible low resource problem, save work and exit";
+  struct Case {
+    UINT type;
+    unsigned char key;
+    int expected;
+  };
+  const Case cases[] = {{MB_OK | MB_ICONINFORMATION, kEscapeChar, IDOK},
+                        {MB_OKCANCEL, kEscapeChar, IDCANCEL},
+                        {MB_YESNOCANCEL | MB_ICONQUESTION, kReturnChar, IDYES}};
+  for (const Case& c : cases) {
+    hand.key = c.key;
+    EXPECT_EQ(MessageBoxA(nullptr, report, "QD3D Error", c.type), c.expected) << c.type;
+    if (c.type == (MB_OK | MB_ICONINFORMATION)) EXPECT_TRUE(vltest::PictureMatches(hand.seen, VL_GOLDEN("report.png")));
+  }
+  ASSERT_EQ(vlalert::Log().size(), 3u);
+  EXPECT_EQ(vlalert::Log()[0].title, "QD3D Error");
+  EXPECT_EQ(vlalert::Log()[1].answer, 2);
+  EXPECT_EQ(vlalert::Log()[2].answer, 1);
+  vlui::SetEventSource(nullptr);
+  vlui::SetInteractive(false);
+  vlui::ShutdownScreen();
+  vlui::ResetEvents();
+  vlalert::SetAnswerer(nullptr);
   vlalert::ClearLog();
 }
 

@@ -1,0 +1,71 @@
+#!/bin/sh
+# What the scripts that drive the program in its real window share: they run it on a virtual X
+# display of its own whose screen the X server keeps in the file Xvfb_screen0 of the working
+# folder (Xvfb -fbdir), move the mouse and press keys with xdotool as a user does, and poll the
+# screen until it shows what they wait for. Sourced; the script sets scripttest (vl_scripttest),
+# pid (the program's process), area (LEFT TOP WIDTH HEIGHT of what grab takes) and step (which
+# its messages name).
+# Every press and key waits until the window has stopped changing: an event sent while the
+# program is still painting may come after the button is already up again.
+
+fail() {
+  echo "$*" >&2
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+
+# Writes the area of the screen as a PNG file.
+# shellcheck disable=SC2086 # the area is four words on purpose
+grab() { "$scripttest" grab Xvfb_screen0 $area "$1" 2>/dev/null; }
+# Whether a picture equals a golden, PIXELS of them (default 400) allowed to differ.
+same() { "$scripttest" compare "$1" "$2" "${3:-400}" >/dev/null 2>&1; }
+alive() { kill -0 "$pid" 2>/dev/null || fail "step $step: velmora ended early"; }
+
+# Waits until two pictures of the area half a second apart are the same (up to a minute).
+settle() {
+  tries=0
+  grab settle-a.png
+  while :; do
+    sleep 0.5
+    grab settle-b.png
+    same settle-a.png settle-b.png 0 && return 0
+    mv settle-b.png settle-a.png
+    tries=$((tries + 1))
+    [ "$tries" -ge 120 ] && fail "step $step: the window never came to rest"
+    alive
+  done
+}
+
+# Polls the area until it shows the golden (PIXELS of them may differ), TRIES times (default 200,
+# a minute or more); the last picture is kept as NAME.
+expect_area() {
+  tries=0
+  until grab "$1" && same "$1" "$2" "${3:-400}"; do
+    tries=$((tries + 1))
+    [ "$tries" -ge "${4:-200}" ] && fail "step $step: the window never showed $2 (see $PWD/$1)"
+    alive
+    sleep 0.3
+  done
+}
+
+click() {
+  settle
+  xdotool mousemove --sync "$1" "$2" click 1
+}
+drag() {
+  settle
+  xdotool mousemove --sync "$1" "$2" mousedown 1 sleep 0.2 mousemove --sync "$3" "$4" sleep 0.3 mouseup 1
+}
+# A menu item, as a user picks it: press on the title, move onto the item, let go.
+menu() { drag "$1" 9 "$(($1 + 20))" "$2"; }
+key() {
+  settle
+  xdotool key "$@"
+}
+
+# Waits until the program's window is there and its first screen drawn (the area shows GOLDEN),
+# for up to two minutes or more: a sanitized program starts slowly on a busy machine.
+start_session() {
+  timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+  expect_area step-0.png "$1" 400 400
+}

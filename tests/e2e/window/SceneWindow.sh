@@ -1,0 +1,200 @@
+#!/bin/sh
+# A scene window made from a native document with a textured and an untextured material
+# (textured_house.vl, its brick picture in the configuration's Textures folder), driven through
+# the steps of scene_window.vls: translated, framed, wireframe, shaded, orbited with the mouse,
+# axonometric and perspective, exported as BMP and PNG, printed, and a walk-through recorded with
+# the arrow keys and played.
+#   sh SceneWindow.sh headless VELMORA SCRIPTTEST WORK [offscreen]
+#       the script without a screen: its compare lines check the goldens; the printed page, read
+#       with pdftoppm, must be golden/print.png; the saved scene opened where EGL finds no OpenGL
+#       driver must be reported once, with the reason. With "offscreen" (a program that has its window)
+#       the scene the script saved is opened in the window under SDL's offscreen video driver
+#       with --snapshot-after: the program must end normally and its snapshot be the screen a
+#       run without a screen shows of that file (scene_reopened.vls).
+#   sh SceneWindow.sh window VELMORA SCRIPTTEST WORK
+#       the same steps in the real window, on a virtual X display of its own whose screen is
+#       WORK/Xvfb_screen0 (Xvfb -fbdir WORK), as a user takes them with xdotool: the scene window
+#       must show each golden in turn, the exported files (read with GraphicsMagick) the pixels of
+#       the pane, the printed page golden/print.png, and Play each key frame's view in turn.
+# The pictures each step took are kept in WORK.
+set -u
+mode=$1 velmora=$2 scripttest=$3 work=$4
+here=$(cd "$(dirname "$0")" && pwd)
+golden=$here/golden
+mkdir -p "$work/config/velmora/Textures" || exit 1
+cp "$here/checker-brick.png" "$work/config/velmora/Textures/" || exit 1
+cp "$here/textured_house.vl" "$work/" || exit 1
+cd "$work" || exit 1
+export XDG_CONFIG_HOME="$work/config"
+pid=
+step=0
+
+# The printed page at 30 pixels an inch must be the golden.
+check_print() {
+  command -v pdftoppm >/dev/null 2>&1 || { echo "pdftoppm is not installed: the printed page was not read"; return 0; }
+  pdftoppm -r 30 -png -singlefile scene.pdf page || fail "scene.pdf cannot be read: $(cat velmora.log)"
+  "$scripttest" compare page.png "$golden/print.png" || fail "the printed page is not the scene (see $work/page.png)"
+}
+
+if [ "$mode" = headless ]; then
+  . "$here/../shell/WindowSession.sh"
+  "$velmora" --headless "$here/scene_window.vls" textured_house.vl >velmora.log 2>&1 ||
+    fail "the steps without a screen did not hold:
+$(cat velmora.log)"
+  for file in view.png view.bmp scene.pdf textured.3dmf; do
+    [ -s "$file" ] || fail "the steps wrote no $file"
+  done
+  check_print
+  # Without OpenGL (EGL finds no driver) the scene cannot be drawn: the program says why, once,
+  # however often the pane is drawn.
+  printf '%s\n' 'expect front "textured.3dmf - 3D"' 'menu "Views" "Wireframe"' 'menu "Views" "Shaded"' \
+    >without-opengl.vls
+  __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json "$velmora" --headless without-opengl.vls textured.3dmf \
+    >without-opengl.log 2>&1 || fail "the scene without OpenGL did not open and close:
+$(cat without-opengl.log)"
+  [ "$(grep -c '^The 3D scene cannot be drawn: ' without-opengl.log)" = 1 ] ||
+    fail "without OpenGL the program did not say once why the scene cannot be drawn:
+$(cat without-opengl.log)"
+  [ "${5:-}" = offscreen ] || exit 0
+  # What the saved scene shows without a screen, and in the window of SDL's offscreen driver.
+  "$velmora" --headless "$here/scene_reopened.vls" textured.3dmf >reopened.log 2>&1 ||
+    fail "the saved scene opened without a screen did not show the golden:
+$(cat reopened.log)"
+  SDL_VIDEODRIVER=offscreen "$velmora" --size 1024x768 --snapshot-after 30 offscreen.png textured.3dmf \
+    >offscreen.log 2>&1 || fail "velmora under the offscreen video driver exited with $?:
+$(cat offscreen.log)"
+  "$scripttest" compare offscreen.png "$golden/reopened.png" ||
+    fail "the offscreen window's snapshot is not the scene (see $work/offscreen.png)"
+  exit 0
+fi
+
+[ "$mode" = window ] || { echo "no such mode: $mode" >&2; exit 2; }
+"$velmora" --size 1024x768 textured_house.vl >velmora.log 2>&1 &
+pid=$!
+. "$here/../shell/WindowSession.sh"
+# The pointer rests off the program's window, where the screen's pictures do not see it.
+away() { xdotool mousemove --sync 1200 900; }
+# The scene window with its frame, and its pane.
+scene="71 37 689 572"
+pane="72 58 672 535"
+# Waits until the scene window shows the golden (400 pixels, 0.1 %, may differ).
+expect_scene() {
+  step=$((step + 1))
+  away
+  area=$scene
+  expect_area "step-$step.png" "$golden/$1"
+}
+# Waits until the file is written.
+written() {
+  tries=0
+  until [ -s "$1" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 300 ] && fail "step $step: $1 was never written"
+    alive
+    sleep 0.2
+  done
+  sleep 1
+}
+
+area="0 0 1024 768"
+away
+start_session "$golden/opened.png"
+area=$scene
+menu 517 47                      # Windows: New 3D Scene Window
+expect_scene translated.png
+menu 584 47                      # Scene: Frame Model
+expect_scene shaded.png
+menu 330 163                     # Views: Wireframe
+expect_scene wireframe.png
+menu 330 199                     # Views: Shaded
+expect_scene shaded.png
+settle
+xdotool mousemove --sync 300 450 mousedown 1
+for x in 310 320 330 340 350 360 370 380 390 400 410 420; do xdotool sleep 0.05 mousemove --sync "$x" 450; done
+xdotool sleep 0.2 mouseup 1
+expect_scene orbited.png
+menu 330 47                      # Views: Axonometric
+expect_scene axonometric.png
+menu 330 65                      # Views: Perspective
+expect_scene orbited.png
+
+# Scene: Export Image…, the size dialog's OK, then the file: BMP (the type offered), then PNG
+# (chosen in the type pop-up, which opens with BMP under the pointer).
+menu 584 573
+key Return
+key ctrl+a
+xdotool type --delay 50 view.bmp
+key Return
+written view.bmp
+menu 584 573
+key Return
+settle
+xdotool mousemove --sync 480 371 mousedown 1 sleep 0.3 mousemove --sync 400 443 sleep 0.3 mouseup 1
+key ctrl+a
+xdotool type --delay 50 view.png
+key Return
+written view.png
+step=$((step + 1))
+away
+area=$pane
+settle
+grab pane.png || fail "step $step: no picture of the pane"
+for format in bmp png; do
+  gm convert "view.$format" "view-$format.png" || fail "GraphicsMagick cannot read view.$format"
+  same "view-$format.png" pane.png 0 || fail "view.$format is not what the pane shows (see $work/pane.png)"
+done
+area=$scene
+
+# File: Print… by its key, the print dialog's OK, then the file.
+key ctrl+p
+key Return
+key ctrl+a
+xdotool type --delay 50 scene.pdf
+key Return
+written scene.pdf
+check_print
+
+# The walk-through editor (Views: Walkthrough…), moved off the scene window: Record, the arrow
+# keys, Stop; Options: a base time unit of 20 makes each frame three seconds; the first frame; Play.
+menu 330 377
+drag 200 93 880 393
+click 815 622
+key Left
+key Up
+click 815 622
+click 925 645
+settle
+xdotool type --delay 50 20
+key Return
+click 797 418
+click 870 622
+# Play: the screen is copied twice a second for fifteen seconds and read afterwards (reading a
+# picture takes longer than a frame shows on a busy machine); the copies must show the three frames
+# in turn.
+away
+i=0
+while [ "$i" -lt 30 ]; do
+  cp Xvfb_screen0 "play-$i.xwd"
+  i=$((i + 1))
+  sleep 0.5
+done
+step=$((step + 1))
+area=$scene
+want=0
+i=0
+last=
+while [ "$i" -lt 30 ] && [ "$want" -lt 3 ]; do
+  sum=$(cksum <"play-$i.xwd")
+  if [ "$sum" != "$last" ]; then
+    last=$sum
+    # shellcheck disable=SC2086 # the area is four words on purpose
+    "$scripttest" grab "play-$i.xwd" $scene "play-$i.png" 2>/dev/null || fail "step $step: no picture of play-$i"
+    same "play-$i.png" "$golden/walk-$want.png" && want=$((want + 1))
+  fi
+  i=$((i + 1))
+done
+rm -f play-*.xwd
+[ "$want" -eq 3 ] || fail "step $step: Play did not show key frame $want after the one before (see $work/play-*.png)"
+kill "$pid"
+wait "$pid" 2>/dev/null
+exit 0
