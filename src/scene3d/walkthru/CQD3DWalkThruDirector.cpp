@@ -9,6 +9,7 @@
 #include "Alerts.h"
 #include "CApplication.h"
 #include "CButton.h"
+#include "Commands.h"
 #include "COptionDialog.h"
 #include "CQD3DCameraTable.h"
 #include "CQD3DWalkThruWindow.h"
@@ -182,8 +183,19 @@ void CQD3DWalkThruDirector::DoCommand(long command) {
       Export();
       return;
     default:
+      // The editor floats over its scene: a click in its table takes the commands, so what the
+      // editor does not handle goes on to the scene, not past it to the application.
+      if (pane && command != cmdClose) {
+        pane->DoCommand(command);
+        return;
+      }
       CDirector::DoCommand(command);
   }
+}
+
+void CQD3DWalkThruDirector::UpdateMenus() {
+  CDirector::UpdateMenus();
+  if (pane) pane->UpdateMenus();
 }
 
 // ---- Recording ----

@@ -67,8 +67,12 @@ class CQD3DWalkThruDirector : public CDirector {
   // Into the table after the current frame (nothing without a model).
   void AddFrame(const D3KeyFrame& frame);
 
-  // The commands above; any other as a director handles it (4 closes).
+  // The editor's own commands (above); Close closes the editor; any other acts on the scene the
+  // editor follows (through its pane, as when the pane is the command target: File > Save after
+  // a click in the table saves that scene), or goes to the supervisor without one.
   void DoCommand(long command) override;
+  // Enables Close and, with a scene, what its pane's chain enables.
+  void UpdateMenus() override;
   // One step of playing: the next frame when the current one has had its time.
   void PlayStep();
 

@@ -120,13 +120,13 @@ expect_scene orbited.png
 
 # Scene: Export Image…, the size dialog's OK, then the file: BMP (the type offered), then PNG
 # (chosen in the type pop-up, which opens with BMP under the pointer).
-menu 584 573
+menu 584 521
 key Return
 key ctrl+a
 xdotool type --delay 50 view.bmp
 key Return
 written view.bmp
-menu 584 573
+menu 584 521
 key Return
 settle
 xdotool mousemove --sync 480 371 mousedown 1 sleep 0.3 mousemove --sync 400 443 sleep 0.3 mouseup 1

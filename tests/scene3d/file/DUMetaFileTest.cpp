@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "AlertSink.h"
 #include "CException.h"
 #include "DETException.h"
 #include "Q3.h"
@@ -97,6 +98,10 @@ TEST_F(MetaFile, LockedFileAsksOnceForReadingAndDecliningLeavesNothingOpen) {
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(OpenDescriptors(), before);
     EXPECT_EQ(AlertIds(), std::vector<int>{131});
+    // The question names the file and says what opening it means.
+    ASSERT_FALSE(vlalert::Log().empty());
+    EXPECT_EQ(vlalert::Log().back().texts.at(0),
+              "“locked.3dmf” is locked or cannot be written. Open it read-only? It cannot be saved under its own name.");
   }
   {
     answers = {1};  // agreed
