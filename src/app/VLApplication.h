@@ -67,8 +67,8 @@ class VLApplication : public CApplication, public VLProgramSettings {
   void SetTextTracking(Boolean tracking) { textTracking = tracking; }
   Boolean IsTextTracking() const { return textTracking; }
 
-  // Asks alert 131 with the text while the opened-by-command flag is set, or when forced;
-  // otherwise agrees at once.
+  // Asks alert 131 while the opened-by-command flag is set, or when forced; otherwise agrees at
+  // once. The text is the name of the file it asks about: whether to open it read-only.
   Boolean ConfirmWithAlert(ConstStringPtr text, Boolean force);
 
   // Cursors 2, 128-131, 133-138, 201, 202 and 257 into their globals.

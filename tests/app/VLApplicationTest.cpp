@@ -180,14 +180,16 @@ TEST_F(ShellAppFixture, InformationAndConfirmationAlerts) {
   app->DoCommand(cmdInformation);
   EXPECT_EQ(AlertIds(), std::vector<int>{kInformationAlert});
   // Without the opened-by-command flag the application agrees without asking, unless forced.
-  EXPECT_TRUE(app->ConfirmWithAlert(Str255("Replace?"), false));
+  EXPECT_TRUE(app->ConfirmWithAlert(Str255("plan.3dmf"), false));
   EXPECT_EQ(AlertIds().size(), 1u);
   answers = {2};
-  EXPECT_FALSE(app->ConfirmWithAlert(Str255("Replace?"), true));
+  EXPECT_FALSE(app->ConfirmWithAlert(Str255("plan.3dmf"), true));
   ASSERT_EQ(AlertIds().back(), kConfirmAlert);
-  EXPECT_EQ(vlalert::Log().back().texts.front(), "Replace?");
+  // The text given is the file the question is about.
+  EXPECT_EQ(vlalert::Log().back().texts.front().rfind("“plan.3dmf” is locked", 0), 0u)
+      << vlalert::Log().back().texts.front();
   answers = {1};
-  EXPECT_TRUE(app->ConfirmWithAlert(Str255("Replace?"), true));
+  EXPECT_TRUE(app->ConfirmWithAlert(Str255("plan.3dmf"), true));
 }
 
 TEST_F(ShellAppFixture, UntitledNumbersStartAgainWhenEveryUntitledDocumentIsGone) {
