@@ -30,6 +30,18 @@ namespace {
 
 using modeltest::ObjectPtr;
 
+// The model most exports here write: the two planes' places taken by empty objects, then a block
+// on the phase "Ground floor".
+struct BlockOnGroundFloor {
+  BlockOnGroundFloor() {
+    modeltest::MakeBlock(block.get());
+    block->SetPhase(1);
+  }
+  modeltest::ShownPhase phase{"Ground floor"};
+  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
+  modeltest::ObjectListStandIn list{plane1.get(), plane2.get(), block.get()};
+};
+
 class FileExporterTest : public ::testing::Test {
  protected:
   // Runs one operation of a new exporter, disposed of afterwards as the document does.
@@ -120,11 +132,7 @@ TEST_F(FileExporterTest, TheProposedNameIsTheDocumentsWithTheDrawingsExtension) 
 }
 
 TEST_F(FileExporterTest, ADwgNameWritesADwgFileOfTheOptionsVersion) {
-  modeltest::ShownPhase phase("Ground floor");
-  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
-  modeltest::MakeBlock(block.get());
-  block->SetPhase(1);
-  modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
+  BlockOnGroundFloor model;
   const std::string config = folder.UseAsConfigHome();
   const struct {
     const char* version;  // the "ACAD" section's, none for no section
@@ -148,11 +156,7 @@ TEST_F(FileExporterTest, ADwgNameWritesADwgFileOfTheOptionsVersion) {
 
 TEST_F(FileExporterTest, WhatTheVersionCannotHoldIsToldOnce) {
   vlres::InstallApplicationResources();
-  modeltest::ShownPhase phase("Ground floor");
-  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
-  modeltest::MakeBlock(block.get());
-  block->SetPhase(1);
-  modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
+  BlockOnGroundFloor model;
   folder.UseAsConfigHome();
   folder.Write("velmora/vl.ini",
                "[ACAD]\nVersion=ACAD25\nGeometry=FACES\nQD3DGeometry=FACES\n"
@@ -176,17 +180,13 @@ TEST_F(FileExporterTest, WhatTheVersionCannotHoldIsToldOnce) {
 }
 
 TEST_F(FileExporterTest, AFailedSaveIsAFailureToWriteTheFileAndTheViewIsStillRefreshed) {
-  modeltest::ShownPhase phase("Ground floor");
-  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
-  modeltest::MakeBlock(block.get());
-  block->SetPhase(1);
-  modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
+  BlockOnGroundFloor model;
   // A folder where the file is to be: the save cannot put its file in place.
   dialogs.chosenPath = folder.Path("taken.dxf");
   ASSERT_TRUE(std::filesystem::create_directory(dialogs.chosenPath));
   int refreshes = 0;
   std::int32_t code = 0;
-  block->changed = 0;
+  model.block->changed = 0;
   try {
     Run([&](CFileExporter* e) {
       e->refreshView = [&] { ++refreshes; };
@@ -197,16 +197,12 @@ TEST_F(FileExporterTest, AFailedSaveIsAFailureToWriteTheFileAndTheViewIsStillRef
   }
   EXPECT_EQ(code, kDEErrorErrorWritingFile);
   EXPECT_EQ(refreshes, 1);
-  EXPECT_TRUE(block->changed);
+  EXPECT_TRUE(model.block->changed);
 }
 
 TEST_F(FileExporterTest, AFailedSaveNamesTheFileAndWhyInItsAlert) {
   vlres::InstallApplicationResources();
-  modeltest::ShownPhase phase("Ground floor");
-  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
-  modeltest::MakeBlock(block.get());
-  block->SetPhase(1);
-  modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
+  BlockOnGroundFloor model;
   const std::string kept = folder.Write("kept.dxf", "an older drawing");
   const std::string root = folder.Root().string();
   const std::string taken = folder.Path("taken.dxf");
@@ -284,11 +280,7 @@ std::vector<Vector3d> VertexPoints(const std::string& dxf) {
 }
 
 TEST_F(FileExporterTest, TheViewExportLaysTheModelOnTheViewsPlaneAtTheExportScale) {
-  modeltest::ShownPhase phase("Ground floor");
-  ObjectPtr plane1 = modeltest::NewObject(), plane2 = modeltest::NewObject(), block = modeltest::NewObject();
-  modeltest::MakeBlock(block.get());
-  block->SetPhase(1);
-  modeltest::ObjectListStandIn list({plane1.get(), plane2.get(), block.get()});
+  BlockOnGroundFloor model;
   VLViewTransform view;
   view.IVLViewTransform(200, 200);
   const Vector3d lo{-5, -5, 0}, hi{5, 5, 3};
@@ -311,10 +303,10 @@ TEST_F(FileExporterTest, TheViewExportLaysTheModelOnTheViewsPlaneAtTheExportScal
     const std::vector<Vector3d> written = VertexPoints(dxf);
     ASSERT_EQ(written.size(), 24u) << dxf.substr(dxf.find("ENTITIES"), 600);  // six faces of four corners
     std::vector<Vector3d> expected;
-    for (const Vector3d& vertex : modeltest::Vertices(block.get()))
+    for (const Vector3d& vertex : modeltest::Vertices(model.block.get()))
       expected.push_back({VectorDot(&view.screenRight, &vertex) * 12, VectorDot(&view.screenUp, &vertex) * 12, 0});
     if (command == 0) {
-      for (const Vector3d& vertex : modeltest::Vertices(block.get())) {
+      for (const Vector3d& vertex : modeltest::Vertices(model.block.get())) {
         const bool plan = std::find_if(expected.begin(), expected.end(), [&](const Vector3d& q) {
                             return std::fabs(q.x - vertex.x * 12) < 1e-9 && std::fabs(q.y + vertex.y * 12) < 1e-9;
                           }) != expected.end();

@@ -576,26 +576,14 @@ int HeadlessBackend::Finish() {
 void HeadlessBackend::RunRestAfterQuit() {
   while (next < script.lines.size()) {
     const ScriptLine& line = script.lines[next++];
-    switch (line.kind) {
-      case ScriptLine::kAnswerAlert:
-      case ScriptLine::kAnswerFile:
-      case ScriptLine::kAnswerColor:
-      case ScriptLine::kCancel:
-        answers.push_back(line);
-        break;
-      case ScriptLine::kExpectAlert:
-      case ScriptLine::kExpectDialog:
-      case ScriptLine::kExpectCommand:
-      case ScriptLine::kExpectClipboard:
-      case ScriptLine::kExpectBeeps:
-      case ScriptLine::kExpectSameFiles:
-        Check(line);
-        break;
-      default:
-        Fail(line.line, "the program quit before this line: it and the " +
-                            std::to_string(script.lines.size() - next) + " line(s) after it never ran");
-        next = script.lines.size();
-        break;
+    if (IsAnswerLine(line)) {
+      answers.push_back(line);
+    } else if (LooksAtWhatTheRunLeft(line)) {
+      Check(line);
+    } else {
+      Fail(line.line, "the program quit before this line: it and the " + std::to_string(script.lines.size() - next) +
+                          " line(s) after it never ran");
+      next = script.lines.size();
     }
   }
 }

@@ -422,6 +422,20 @@ bool IsInputLine(const ScriptLine& line) {
   }
 }
 
+bool LooksAtWhatTheRunLeft(const ScriptLine& line) {
+  switch (line.kind) {
+    case ScriptLine::kExpectAlert:
+    case ScriptLine::kExpectDialog:
+    case ScriptLine::kExpectCommand:
+    case ScriptLine::kExpectClipboard:
+    case ScriptLine::kExpectBeeps:
+    case ScriptLine::kExpectSameFiles:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsAnswerLine(const ScriptLine& line) {
   return line.kind == ScriptLine::kAnswerAlert || line.kind == ScriptLine::kAnswerFile ||
          line.kind == ScriptLine::kAnswerColor || line.kind == ScriptLine::kCancel;

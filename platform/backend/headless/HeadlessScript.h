@@ -109,6 +109,9 @@ bool LoadScriptSetup(const std::string& path, ScriptSetup* out, std::string* err
 
 // True for lines that give the program input (events).
 bool IsInputLine(const ScriptLine& line);
+// True for the expectations that look only at what a run has left (the alerts and dialogs shown,
+// the commands given, the beeps, the clipboard, files), which still hold after the program quit.
+bool LooksAtWhatTheRunLeft(const ScriptLine& line);
 // True for the answer lines (alerts, file and colour dialogs, cancel).
 bool IsAnswerLine(const ScriptLine& line);
 
