@@ -4,10 +4,10 @@
 // files and folders the script's set-up lines name, runs PROGRAM --headless SCRIPT NAMES... in WORK with
 // XDG_CONFIG_HOME set to CONFIG, and checks that the run ends with the status the script
 // expects (its set-up lines are read by the script language, HeadlessScript.h).
-//   vl_scripttest compare PICTURE.png GOLDEN.png [PIXELS]
+//   vl_scripttest compare PICTURE.png GOLDEN.png [PIXELS [CHANNEL]]
 // compares a picture the program wrote (a real window's, say) with a golden image as a script's
-// compare line does, PIXELS of them allowed to differ (the mouse pointer an X screen shows, say);
-// what a failure leaves goes beside the picture.
+// compare line does, PIXELS of them allowed to differ (the mouse pointer an X screen shows, say)
+// and each colour channel by up to CHANNEL; what a failure leaves goes beside the picture.
 //   vl_scripttest grab SCREEN.xwd LEFT TOP WIDTH HEIGHT PICTURE.png
 // writes that part of an X screen dump (the file a virtual X server keeps of its screen with
 // -fbdir) as a PNG picture.
@@ -155,13 +155,15 @@ int Grab(const std::string& dumpPath, const std::vector<std::string>& area, cons
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "compare") return Compare(argv[2], argv[3]);
-  if (argc == 5 && std::string(argv[1]) == "compare") {
+  if ((argc == 5 || argc == 6) && std::string(argv[1]) == "compare") {
     vlui::Picture golden;
     std::string error;
     const long pixels = std::strtol(argv[4], nullptr, 10);
+    const long channel = argc == 6 ? std::strtol(argv[5], nullptr, 10) : 0;
     if (!vlui::ReadPngPicture(argv[3], &golden, &error)) return Fail(error);
     if (pixels < 0 || golden.pixels.empty()) return Fail("compare: no number of pixels " + std::string(argv[4]));
-    return Compare(argv[2], argv[3], {0, double(pixels) / double(golden.pixels.size())});
+    if (channel < 0 || channel > 255) return Fail("compare: no channel difference " + std::string(argv[5]));
+    return Compare(argv[2], argv[3], {int(channel), double(pixels) / double(golden.pixels.size())});
   }
   if (argc == 8 && std::string(argv[1]) == "grab") return Grab(argv[2], {argv[3], argv[4], argv[5], argv[6]}, argv[7]);
   if (argc == 4 && std::string(argv[1]) == "walls") {

@@ -17,8 +17,9 @@ fail() {
 # Writes the area of the screen as a PNG file.
 # shellcheck disable=SC2086 # the area is four words on purpose
 grab() { "$scripttest" grab Xvfb_screen0 $area "$1" 2>/dev/null; }
-# Whether a picture equals a golden, PIXELS of them (default 400) allowed to differ.
-same() { "$scripttest" compare "$1" "$2" "${3:-400}" >/dev/null 2>&1; }
+# Whether a picture equals a golden, PIXELS of them (default 400) allowed to differ and each colour
+# channel by CHANNEL (default 0); what the comparison found is kept in same.log.
+same() { "$scripttest" compare "$1" "$2" "${3:-400}" "${4:-0}" >same.log 2>&1; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "step $step: velmora ended early"; }
 
 # Waits until two pictures of the area half a second apart are the same (up to a minute).
@@ -36,13 +37,14 @@ settle() {
   done
 }
 
-# Polls the area until it shows the golden (PIXELS of them may differ), TRIES times (default 200,
-# a minute or more); the last picture is kept as NAME.
+# Polls the area until it shows the golden (PIXELS of them may differ, each channel by CHANNEL),
+# TRIES times (default 200, a minute or more); the last picture is kept as NAME.
+#   expect_area NAME GOLDEN [PIXELS [TRIES [CHANNEL]]]
 expect_area() {
   tries=0
-  until grab "$1" && same "$1" "$2" "${3:-400}"; do
+  until grab "$1" && same "$1" "$2" "${3:-400}" "${5:-0}"; do
     tries=$((tries + 1))
-    [ "$tries" -ge "${4:-200}" ] && fail "step $step: the window never showed $2 (see $PWD/$1)"
+    [ "$tries" -ge "${4:-200}" ] && fail "step $step: the window never showed $2 (see $PWD/$1): $(cat same.log)"
     alive
     sleep 0.3
   done

@@ -77,12 +77,13 @@ away() { xdotool mousemove --sync 1200 900; }
 # The scene window with its frame, and its pane.
 scene="71 37 689 572"
 pane="72 58 672 535"
-# Waits until the scene window shows the golden (400 pixels, 0.1 %, may differ).
+# Waits until the scene window shows the golden within the tolerance of the script's compare lines
+# (400 pixels, 0.1 %, may differ, each channel by 8).
 expect_scene() {
   step=$((step + 1))
   away
   area=$scene
-  expect_area "step-$step.png" "$golden/$1"
+  expect_area "step-$step.png" "$golden/$1" 400 200 8
 }
 # Waits until the file is written.
 written() {
@@ -189,12 +190,12 @@ while [ "$i" -lt 30 ] && [ "$want" -lt 3 ]; do
     last=$sum
     # shellcheck disable=SC2086 # the area is four words on purpose
     "$scripttest" grab "play-$i.xwd" $scene "play-$i.png" 2>/dev/null || fail "step $step: no picture of play-$i"
-    same "play-$i.png" "$golden/walk-$want.png" && want=$((want + 1))
+    same "play-$i.png" "$golden/walk-$want.png" 400 8 && want=$((want + 1))
   fi
   i=$((i + 1))
 done
 rm -f play-*.xwd
-[ "$want" -eq 3 ] || fail "step $step: Play did not show key frame $want after the one before (see $work/play-*.png)"
+[ "$want" -eq 3 ] || fail "step $step: Play did not show key frame $want after the one before (see $work/play-*.png): $(cat same.log)"
 kill "$pid"
 wait "$pid" 2>/dev/null
 exit 0
