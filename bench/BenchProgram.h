@@ -13,8 +13,8 @@
 #include "Ticks.h"
 #include "VLApplication.h"
 #include "VLDocument.h"
-#include "VLPaneDocumentViews.h"
-#include "VLViewPane.h"
+#include "pane/VLPaneDocumentViews.h"
+#include "pane/VLViewPane.h"
 
 namespace vlbench {
 

@@ -15,9 +15,9 @@
 #include "BenchProgram.h"
 #include "VLDocument.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

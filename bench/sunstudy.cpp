@@ -14,7 +14,6 @@
 #include "BenchClock.h"
 #include "BenchColumns.h"
 #include "BenchProgram.h"
-#include "CRayTracer.h"
 #include "CWindow.h"
 #include "FileTypes.h"
 #include "Movies.h"
@@ -26,10 +25,11 @@
 #include "VLApplication.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
-#include "VLPaneDocumentViews.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
+#include "pane/VLPaneDocumentViews.h"
+#include "pane/VLViewPane.h"
+#include "sun/CRayTracer.h"
 
 namespace {
 

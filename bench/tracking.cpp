@@ -19,11 +19,11 @@
 #include "VLApplication.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
-#include "VLPaneDocumentViews.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLPaneDocumentViews.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 # ("lib vl_model src/model vl_base vl_paint ..."). Everything outside src/ (platform/, resources/,
 # tests/support) lies below every layer and never reaches into src/. A file belongs to the
 # longest layer folder that holds it (so src/paint/internal is src/paint); "src" itself holds only
-# the files directly in it. A source file may include headers of its own layer and those below;
+# the files directly in it. A library's rooms are layers of their own, listed before its folder
+# (src/views/pane before src/views), so a room includes only the rooms before it. A source file may include headers of its own layer and those below;
 # a library may link libraries of layers below its own. Headers are found by their names, as the
 # one include root per library finds them, so a name that two folders share is refused too.
 # Prints every fault and fails when there is any.

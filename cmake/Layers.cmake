@@ -25,8 +25,8 @@ function(vl_check_layers)
   set_tests_properties(build_layers PROPERTIES LABELS build TIMEOUT 120)
 endfunction()
 
-# The check itself, on a small tree with one fault of each kind (tests/fixtures/layers): it must
-# fail and name exactly those faults.
+# The check itself, on a small tree with one fault of each kind and an include that points up
+# between two rooms of one library (tests/fixtures/layers): it must fail and name exactly those faults.
 add_test(NAME build_layers_names_each_fault
   COMMAND bash -c "out=$(bash \"$0\" \"$1\" \"$1/layers.txt\") && exit 1; diff <(sort \"$1/expected.txt\") <(echo \"$out\" | sort)"
     ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.sh ${CMAKE_SOURCE_DIR}/tests/fixtures/layers)

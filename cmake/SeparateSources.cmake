@@ -53,19 +53,6 @@ set(VL_SEPARATE_SOURCES
   src/paint/VLViewTransform.cpp
   src/paint/VLViewTransformNavigation.cpp
   src/paint/VLViewTransformProjection.cpp
-  src/views/CGroupTask.cpp
-  src/views/CObjectDeleteTask.cpp
-  src/views/CObjectReplacementTask.cpp
-  src/views/CPhasesWindow.cpp
-  src/views/CRayTracerDialogs.cpp
-  src/views/CRayTracerStudy.cpp
-  src/views/CScaleTask.cpp
-  src/views/CUserViewsEditor.cpp
-  src/views/CWalkthruEditor.cpp
-  src/views/CWorkingPlaneTool.cpp
-  src/views/VLGridZ.cpp
-  src/views/VLHorizonLine.cpp
-  src/views/VLTrimDrawingTask.cpp
   src/views/VLViewPaneCommands.cpp
   src/views/VLViewPaneDrag.cpp
   src/views/VLViewPaneDrawingTools.cpp
@@ -75,6 +62,19 @@ set(VL_SEPARATE_SOURCES
   src/views/VLViewPaneState.cpp
   src/views/VLViewPaneTools.cpp
   src/views/VLViewPaneZoom.cpp
+  src/views/adornments/CWorkingPlaneTool.cpp
+  src/views/adornments/VLGridZ.cpp
+  src/views/adornments/VLHorizonLine.cpp
+  src/views/palettes/CPhasesWindow.cpp
+  src/views/sun/CRayTracerDialogs.cpp
+  src/views/sun/CRayTracerStudy.cpp
+  src/views/tasks/CGroupTask.cpp
+  src/views/tasks/CObjectDeleteTask.cpp
+  src/views/tasks/CObjectReplacementTask.cpp
+  src/views/tasks/CScaleTask.cpp
+  src/views/tools/VLTrimDrawingTask.cpp
+  src/views/walkthru/CUserViewsEditor.cpp
+  src/views/walkthru/CWalkthruEditor.cpp
   tests/base/PointLoopTest.cpp
   tests/base/PredicateTest.cpp
   tests/base/TokenReadersTest.cpp

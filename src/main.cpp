@@ -14,17 +14,17 @@
 #include "AppResources.h"
 #include "D3TApplication.h"
 #include "DPPluginSystem.h"
-#include "UmbrascopePlugin.h"
 #include "PString.h"
 #include "Resources.h"
 #include "Screen.h"
 #include "ShellMain.h"
+#include "UmbrascopePlugin.h"
 #include "VLDocument.h"
-#include "VLPaneDocumentViews.h"
 #include "VLTextBar.h"
 #include "VLToolPalette.h"
 #include "VRMLExport.h"
 #include "headless/HeadlessBackend.h"
+#include "pane/VLPaneDocumentViews.h"
 #if VL_HAVE_SDL
 #include <SDL.h>
 

@@ -2,18 +2,18 @@
 
 #include <new>
 
-#include "CObjectChangedTask.h"
 #include "Cursors.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
 #include "ObjectList.h"
 #include "Selection.h"
-#include "TaskSupport.h"
 #include "Unwinding.h"
 #include "VLArray.h"
 #include "VLDocument.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
+#include "pane/VLViewPane.h"
+#include "tasks/CObjectChangedTask.h"
+#include "tasks/TaskSupport.h"
 
 namespace vlpalettes {
 

@@ -12,7 +12,7 @@
 #include "VLIconPaneF.h"
 #include "VLToolPalette.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
+#include "pane/VLViewPane.h"
 
 using namespace vlpalettes;
 

@@ -1,12 +1,12 @@
 #include "VLModeIconPane.h"
 
-#include "CCrosshairLocator.h"
 #include "Events.h"
 #include "IconPlotting.h"
 #include "PaletteClicks.h"
 #include "QuickDraw.h"
 #include "VLDocument.h"
-#include "VLViewPane.h"
+#include "pane/CCrosshairLocator.h"
+#include "pane/VLViewPane.h"
 
 UInt8 gSnapToHandles = 0;
 

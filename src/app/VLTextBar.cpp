@@ -5,13 +5,13 @@
 #include "CEditText.h"
 #include "CFeetInchesPane.h"
 #include "CWindow.h"
-#include "CWorkingPlaneTool.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
 #include "QuickDraw.h"
-#include "TaskSupport.h"
 #include "VLDocument.h"
-#include "VLViewPane.h"
+#include "adornments/CWorkingPlaneTool.h"
+#include "pane/VLViewPane.h"
+#include "tasks/TaskSupport.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #pragma once
 
 #include "CPane.h"
-#include "LocationBar.h"
 #include "PString.h"
+#include "pane/LocationBar.h"
 
 class CFeetInchesPane;
 class CEditText;

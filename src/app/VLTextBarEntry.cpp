@@ -4,16 +4,16 @@
 
 #include "CFeetInchesPane.h"
 #include "CTextEntryPane.h"
-#include "CWorkingPlaneTool.h"
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "GeometryKernel.h"
-#include "VL3DDrawingTask.h"
 #include "VLDocument.h"
 #include "VLTextBar.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewConventions.h"
+#include "adornments/CWorkingPlaneTool.h"
+#include "pane/VLViewPane.h"
+#include "tools/VL3DDrawingTask.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include "DETException.h"
 #include "EventBroker.h"
 #include "PaletteViewActions.h"
-#include "TaskSupport.h"
 #include "Unwinding.h"
 #include "VLApplication.h"
 #include "VLDocument.h"
 #include "VLIconPaneF.h"
 #include "VLModeIconPane.h"
-#include "VLViewPane.h"
 #include "VLZoomPane.h"
 #include "Windows.h"
+#include "pane/VLViewPane.h"
+#include "tasks/TaskSupport.h"
 
 VLToolPalette* gToolPalette = nullptr;
 CDirector* gActiveSceneDirector = nullptr;

@@ -11,7 +11,7 @@
 #include "PaletteViewActions.h"
 #include "VLDocument.h"
 #include "VLToolPalette.h"
-#include "VLViewPane.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

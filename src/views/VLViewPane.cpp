@@ -1,32 +1,32 @@
 // The view pane's life: initialisation with its own objects, disposal, activation and
 // deactivation, the display mode it publishes, and the end of constructions and shadow mode.
-#include "VLViewPane.h"
+#include "pane/VLViewPane.h"
 
 #include <memory>
 #include <new>
 #include <utility>
 
-#include "CRayTracer.h"
 #include "CPreferences.h"
 #include "CShadowCaster.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
-#include "LocationBar.h"
 #include "ObjectList.h"
 #include "Selection.h"
-#include "VLCrosshairCursor.h"
+#include "Unwinding.h"
 #include "VLDepthBuffer.h"
 #include "VLDocument.h"
 #include "VLGWorld.h"
-#include "VLGrid.h"
-#include "VLHorizonLine.h"
-#include "VLPaneDocumentViews.h"
-#include "CPolylineOpeningTask.h"
 #include "VLPolyline.h"
 #include "VLUser3DObject.h"
-#include "Unwinding.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "adornments/VLGrid.h"
+#include "adornments/VLHorizonLine.h"
+#include "pane/LocationBar.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLPaneDocumentViews.h"
+#include "sun/CRayTracer.h"
+#include "tools/CPolylineOpeningTask.h"
 
 UInt8 gWindowResized = 0;
 

@@ -16,9 +16,9 @@
 #include "Memory.h"
 #include "Refusal.h"
 #include "StandardFile.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

@@ -5,19 +5,19 @@
 #include <new>
 
 #include "Alerts.h"
-#include "CWorkingPlaneTool.h"
 #include "DialogUtilities.h"
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "QuickDraw.h"
-#include "TaskSupport.h"
 #include "Unwinding.h"
-#include "VLCrosshairCursor.h"
 #include "VLCube.h"
 #include "VLDocument.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
+#include "adornments/CWorkingPlaneTool.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
+#include "tasks/TaskSupport.h"
 
 namespace {
 

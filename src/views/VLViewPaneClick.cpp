@@ -3,15 +3,15 @@
 #include <cstdlib>
 
 #include "Alerts.h"
-#include "CCrosshairLocator.h"
 #include "Events.h"
-#include "LocationBar.h"
-#include "TaskSupport.h"
-#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
+#include "pane/CCrosshairLocator.h"
+#include "pane/LocationBar.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
+#include "tasks/TaskSupport.h"
 
 namespace {
 

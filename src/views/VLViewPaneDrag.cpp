@@ -4,25 +4,25 @@
 #include <cmath>
 #include <new>
 
-#include "CObjectChangedTask.h"
-#include "CScalingTask.h"
 #include "Events.h"
 #include "GeometryKernel.h"
 #include "ObjectInfoRecord.h"
-#include "TaskSupport.h"
 #include "Ticks.h"
 #include "Unwinding.h"
-#include "VL3DRotateTask.h"
-#include "VL3DToolVertsChangedTask.h"
-#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLOpening.h"
 #include "VLOpeningOwner.h"
 #include "VLPolyline.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
 #include "internal/HandleHit.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
+#include "tasks/CObjectChangedTask.h"
+#include "tasks/CScalingTask.h"
+#include "tasks/TaskSupport.h"
+#include "tasks/VL3DRotateTask.h"
+#include "tasks/VL3DToolVertsChangedTask.h"
 
 namespace {
 

@@ -4,19 +4,19 @@
 #include <new>
 
 #include "Alerts.h"
-#include "COpeningDrawingTask.h"
-#include "CPolyLineDrawingTask.h"
-#include "CPolylineOpeningTask.h"
 #include "LongCoordinates.h"
-#include "TaskSupport.h"
 #include "Unwinding.h"
-#include "VL3DDrawingTask.h"
-#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLPolyline.h"
-#include "VLTrimDrawingTask.h"
-#include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
+#include "tasks/TaskSupport.h"
+#include "tools/COpeningDrawingTask.h"
+#include "tools/CPolyLineDrawingTask.h"
+#include "tools/CPolylineOpeningTask.h"
+#include "tools/VL3DDrawingTask.h"
+#include "tools/VLTrimDrawingTask.h"
 
 namespace {
 

@@ -4,21 +4,21 @@
 #include <cctype>
 
 #include "Alerts.h"
-#include "CPolylineOpeningTask.h"
 #include "Commands.h"
 #include "Cursors.h"
 #include "Events.h"
-#include "LocationBar.h"
 #include "QuickDraw.h"
-#include "TaskSupport.h"
-#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLPolyline.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewConventions.h"
 #include "ViewDrawingFlags.h"
 #include "internal/HandleHit.h"
+#include "pane/LocationBar.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
+#include "tasks/TaskSupport.h"
+#include "tools/CPolylineOpeningTask.h"
 
 UInt8 gCrosshairShown = 0;
 

@@ -1,14 +1,14 @@
 #include <initializer_list>
 
-#include "CCrosshairLocator.h"
 #include "CMenuManager.h"
-#include "CUserViewsEditor.h"
 #include "CViewInfo.h"
 #include "VLArray.h"
 #include "VLDocument.h"
-#include "VLViewPane.h"
 #include "ViewConventions.h"
 #include "ViewDrawingFlags.h"
+#include "pane/CCrosshairLocator.h"
+#include "pane/VLViewPane.h"
+#include "walkthru/CUserViewsEditor.h"
 
 namespace {
 

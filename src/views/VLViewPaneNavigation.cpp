@@ -3,19 +3,19 @@
 #include <cmath>
 
 #include "CPreferences.h"
-#include "CRayTracer.h"
-#include "CWorkingPlaneTool.h"
 #include "Cursors.h"
 #include "Events.h"
-#include "LocationBar.h"
-#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
-#include "VLHorizonLine.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewConventions.h"
 #include "ViewDrawingFlags.h"
+#include "adornments/CWorkingPlaneTool.h"
+#include "adornments/VLHorizonLine.h"
+#include "pane/LocationBar.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
+#include "sun/CRayTracer.h"
 
 namespace {
 

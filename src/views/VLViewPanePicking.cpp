@@ -5,22 +5,22 @@
 #include <cmath>
 #include <new>
 
-#include "CAlignObjectsTask.h"
 #include "CApplication.h"
-#include "CWorkingPlaneTool.h"
 #include "Cursors.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "QuickDraw.h"
 #include "Unwinding.h"
-#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "VLGWorld.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
+#include "adornments/CWorkingPlaneTool.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
+#include "tasks/CAlignObjectsTask.h"
 
 Point gLastClickPoint{};
 

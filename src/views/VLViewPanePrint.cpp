@@ -14,9 +14,9 @@
 #include "VLDepthBuffer.h"
 #include "VLDocument.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

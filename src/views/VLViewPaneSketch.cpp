@@ -4,16 +4,16 @@
 
 #include "CApplication.h"
 #include "CBitMap.h"
-#include "CToolEraser.h"
-#include "CToolPencil.h"
-#include "CToolText.h"
 #include "DETException.h"
 #include "Events.h"
 #include "Unwinding.h"
-#include "VL2DEraseAllTask.h"
 #include "VLDocument.h"
 #include "VLGWorld.h"
-#include "VLViewPane.h"
+#include "pane/VLViewPane.h"
+#include "tasks/VL2DEraseAllTask.h"
+#include "tools/CToolEraser.h"
+#include "tools/CToolPencil.h"
+#include "tools/CToolText.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <new>
 
-#include "CPolylineOpeningTask.h"
 #include "LongCoordinates.h"
 #include "Unwinding.h"
-#include "VL3DToolVertsChangedTask.h"
-#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
+#include "tasks/VL3DToolVertsChangedTask.h"
+#include "tools/CPolylineOpeningTask.h"
 
 namespace {
 

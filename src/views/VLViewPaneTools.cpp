@@ -3,18 +3,18 @@
 #include <initializer_list>
 
 #include "Alerts.h"
-#include "CPolylineOpeningTask.h"
-#include "CWorkingPlaneTool.h"
 #include "DrawingPlane.h"
 #include "GeometryStore.h"
-#include "LocationBar.h"
 #include "ToolIconDisplay.h"
-#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
+#include "adornments/CWorkingPlaneTool.h"
+#include "pane/LocationBar.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
+#include "tools/CPolylineOpeningTask.h"
 
 UInt8 gOpeningEditMode = 0;
 

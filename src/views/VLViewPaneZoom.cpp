@@ -6,13 +6,13 @@
 #include "CScrollPane.h"
 #include "Cursors.h"
 #include "QuickDraw.h"
-#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLGWorld.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

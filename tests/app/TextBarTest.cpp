@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "CFeetInchesPane.h"
-#include "CWorkingPlaneTool.h"
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "Format.h"
@@ -16,6 +15,7 @@
 #include "VLTextBar.h"
 #include "VLViewTransform.h"
 #include "ViewConventions.h"
+#include "adornments/CWorkingPlaneTool.h"
 
 namespace {
 

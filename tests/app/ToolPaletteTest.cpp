@@ -25,10 +25,10 @@
 #include "VLCube.h"
 #include "VLDocument.h"
 #include "VLIconPaneF.h"
-#include "VLPaneDocumentViews.h"
 #include "VLToolPalette.h"
-#include "VLViewPane.h"
 #include "VLZoomPane.h"
+#include "pane/VLPaneDocumentViews.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "DETException.h"
 #include "GridLimits.h"
-#include "VLGrid.h"
-#include "VLHorizonLine.h"
-#include "VLNorthArrow.h"
 #include "ViewTestSupport.h"
+#include "adornments/VLGrid.h"
+#include "adornments/VLHorizonLine.h"
+#include "adornments/VLNorthArrow.h"
 
 namespace {
 

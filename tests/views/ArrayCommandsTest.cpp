@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "CApplication.h"
-#include "CCircularDupTask.h"
 #include "CDuplicator.h"
 #include "CException.h"
-#include "CLinearDupTask.h"
 #include "CTask.h"
-#include "CWallifyTask.h"
 #include "Commands.h"
 #include "FailingAllocations.h"
 #include "ModelTestSupport.h"
@@ -22,6 +19,9 @@
 #include "PaneDocumentFixture.h"
 #include "TaskTestSupport.h"
 #include "VLOpening.h"
+#include "tasks/CCircularDupTask.h"
+#include "tasks/CLinearDupTask.h"
+#include "tasks/CWallifyTask.h"
 
 namespace {
 

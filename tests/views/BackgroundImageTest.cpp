@@ -21,9 +21,9 @@
 #include "QuickDraw.h"
 #include "VLDocument.h"
 #include "VLGWorld.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

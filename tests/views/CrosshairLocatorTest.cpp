@@ -6,7 +6,6 @@
 #include <sstream>
 #include <vector>
 
-#include "CWorkingPlaneTool.h"
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "Matrix4d.h"
@@ -15,8 +14,9 @@
 #include "Unwinding.h"
 #include "VLArray.h"
 #include "VLUser3DObject.h"
-#include "VLCrosshairCursor.h"
 #include "ViewTestSupport.h"
+#include "adornments/CWorkingPlaneTool.h"
+#include "pane/VLCrosshairCursor.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "ObjectList.h"
 #include "OpeningTestSupport.h"
 #include "PaneScriptSupport.h"
-#include "TaskSupport.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "VLOpening.h"
@@ -29,9 +28,10 @@
 #include "VLPolyline.h"
 #include "VLPolylineOpening.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewTestSupport.h"
+#include "pane/VLViewPane.h"
+#include "tasks/TaskSupport.h"
 
 namespace {
 

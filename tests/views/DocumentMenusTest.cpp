@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "CMenuManager.h"
-#include "PaneDocumentFixture.h"
 #include "ModelTestSupport.h"
 #include "OpeningTestSupport.h"
+#include "PaneDocumentFixture.h"
 #include "VLOpeningOwner.h"
-#include "VLPaneDocumentViews.h"
-#include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLPaneDocumentViews.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

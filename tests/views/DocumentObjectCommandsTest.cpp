@@ -8,12 +8,12 @@
 
 #include "CClipboard.h"
 #include "CTask.h"
-#include "COrientationDefiner.h"
 #include "Commands.h"
-#include "PaneDocumentFixture.h"
 #include "ModelTestSupport.h"
+#include "PaneDocumentFixture.h"
 #include "TaskTestSupport.h"
-#include "VLPaneDocumentViews.h"
+#include "adornments/COrientationDefiner.h"
+#include "pane/VLPaneDocumentViews.h"
 
 namespace {
 

@@ -13,20 +13,20 @@
 #include <vector>
 
 #include "CBoundingBox.h"
-#include "CObjectChangedTask.h"
 #include "CPreferences.h"
-#include "CScalingTask.h"
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "Selection.h"
-#include "TaskSupport.h"
 #include "TaskTestSupport.h"
 #include "Unwinding.h"
-#include "VL3DRotateTask.h"
-#include "VL3DToolVertsChangedTask.h"
 #include "VLDocument.h"
-#include "VLViewPane.h"
 #include "ViewTestSupport.h"
+#include "pane/VLViewPane.h"
+#include "tasks/CObjectChangedTask.h"
+#include "tasks/CScalingTask.h"
+#include "tasks/TaskSupport.h"
+#include "tasks/VL3DRotateTask.h"
+#include "tasks/VL3DToolVertsChangedTask.h"
 
 namespace {
 

@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "CMenuManager.h"
-#include "COpeningDrawingTask.h"
-#include "CPolylineOpeningTask.h"
-#include "Commands.h"
 #include "Alerts.h"
+#include "CMenuManager.h"
+#include "Commands.h"
 #include "DrawingPlane.h"
 #include "LongCoordinates.h"
 #include "OpeningTestSupport.h"
 #include "PaneScriptSupport.h"
-#include "TaskSupport.h"
-#include "VL3DDrawingTask.h"
-#include "VLOpening.h"
 #include "VLCube.h"
+#include "VLOpening.h"
 #include "VLPolyline.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
+#include "pane/VLViewPane.h"
+#include "tasks/TaskSupport.h"
+#include "tools/COpeningDrawingTask.h"
+#include "tools/CPolylineOpeningTask.h"
+#include "tools/VL3DDrawingTask.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "CArray.h"
 #include "CFeetInchesPane.h"
 #include "CMenuManager.h"
-#include "CObjectInfoBox.h"
 #include "CPreferences.h"
 #include "CTask.h"
 #include "CTextEntryPane.h"
@@ -26,12 +25,13 @@
 #include "PaneScriptSupport.h"
 #include "PhaseRecord.h"
 #include "Selection.h"
-#include "VLCrosshairCursor.h"
 #include "VLDocument.h"
 #include "VLIndexedCluster.h"
 #include "VLProgramSettings.h"
-#include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
+#include "palettes/CObjectInfoBox.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "PaneDocumentFixture.h"
 #include "StandardFile.h"
 #include "TempFolder.h"
-#include "VLViewPane.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

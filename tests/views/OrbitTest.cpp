@@ -9,8 +9,8 @@
 #include "PaneScriptSupport.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
-#include "VLViewPane.h"
 #include "ViewTestSupport.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

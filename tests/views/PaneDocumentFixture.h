@@ -7,7 +7,7 @@
 
 #include "CMenuManager.h"
 #include "DocumentTestSupport.h"
-#include "VLPaneDocumentViews.h"
+#include "pane/VLPaneDocumentViews.h"
 
 class PaneDocumentFixture : public DocumentFixture {
  protected:

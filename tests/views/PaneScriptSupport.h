@@ -22,11 +22,11 @@
 #include "TempFolder.h"
 #include "VLApplication.h"
 #include "VLDocument.h"
-#include "VLPaneDocumentViews.h"
 #include "VLUser3DObject.h"
 #include "ViewDrawingFlags.h"
 #include "ViewTestSupport.h"
 #include "headless/HeadlessBackend.h"
+#include "pane/VLPaneDocumentViews.h"
 
 // A box from lo to hi, read from its text record with its faces oriented, appended to the
 // document's object list.

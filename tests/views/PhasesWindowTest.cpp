@@ -13,8 +13,6 @@
 #include "CApplication.h"
 #include "CButton.h"
 #include "CMenuManager.h"
-#include "CPhasesArrayPane.h"
-#include "CPhasesWindow.h"
 #include "CTextEntryPane.h"
 #include "CWindow.h"
 #include "PaneScriptSupport.h"
@@ -23,8 +21,10 @@
 #include "VLDocument.h"
 #include "VLIndexedCluster.h"
 #include "VLSmallDefaultButton.h"
-#include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
+#include "palettes/CPhasesArrayPane.h"
+#include "palettes/CPhasesWindow.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

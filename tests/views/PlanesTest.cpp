@@ -5,14 +5,14 @@
 #include <cmath>
 #include <vector>
 
-#include "CSectionPlane.h"
-#include "CWorkingPlaneTool.h"
 #include "DrawingPlane.h"
 #include "Matrix4d.h"
 #include "Unwinding.h"
 #include "VLDepthBuffer.h"
 #include "ViewDrawingFlags.h"
 #include "ViewTestSupport.h"
+#include "adornments/CSectionPlane.h"
+#include "adornments/CWorkingPlaneTool.h"
 
 namespace {
 

@@ -15,25 +15,25 @@
 #include <vector>
 
 #include "CProgressDialog.h"
-#include "CRayTracer.h"
 #include "CShadowCaster.h"
-#include "DETException.h"
 #include "CurrentWorld.h"
+#include "DETException.h"
 #include "FailingAllocations.h"
 #include "GoldenTest.h"
 #include "Memory.h"
-#include "PaneDocumentFixture.h"
 #include "OpeningTestSupport.h"
+#include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
-#include "ShadowGeometry.h"
 #include "PeerTools.h"
+#include "ShadowGeometry.h"
 #include "VLDepthBuffer.h"
-#include "VLPaneShadowHost.h"
 #include "VLPolylineOpening.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
 #include "ViewTestSupport.h"
+#include "pane/VLViewPane.h"
+#include "sun/CRayTracer.h"
+#include "sun/VLPaneShadowHost.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "Commands.h"
 #include "PaneScriptSupport.h"
 #include "VLDocument.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

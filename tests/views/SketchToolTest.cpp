@@ -14,17 +14,17 @@
 #include "CAbstractText.h"
 #include "CBitMap.h"
 #include "CTask.h"
-#include "CToolEraser.h"
-#include "CToolPencil.h"
-#include "CToolText.h"
 #include "DETException.h"
 #include "Events.h"
 #include "PaneDocumentFixture.h"
 #include "Unwinding.h"
-#include "VL2DEraseAllTask.h"
 #include "VLProgramSettings.h"
-#include "VLViewPane.h"
-#include "internal/SketchOverlay.h"
+#include "pane/VLViewPane.h"
+#include "pane/internal/SketchOverlay.h"
+#include "tasks/VL2DEraseAllTask.h"
+#include "tools/CToolEraser.h"
+#include "tools/CToolPencil.h"
+#include "tools/CToolText.h"
 
 namespace {
 

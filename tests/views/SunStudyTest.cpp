@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "CRayTracer.h"
 #include "CWindow.h"
 #include "FailingAllocations.h"
 #include "FilePaths.h"
@@ -27,10 +26,11 @@
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewConventions.h"
 #include "ViewTestSupport.h"
+#include "pane/VLViewPane.h"
+#include "sun/CRayTracer.h"
 
 namespace {
 

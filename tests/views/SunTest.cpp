@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "CRayTracer.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
 #include "PeerTools.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
-#include "VLHorizonLine.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
+#include "adornments/VLHorizonLine.h"
+#include "pane/VLViewPane.h"
+#include "sun/CRayTracer.h"
 
 namespace {
 

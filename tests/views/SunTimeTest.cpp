@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "CRayTracer.h"
 #include "PaneDocumentFixture.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
-#include "VLViewPane.h"
+#include "pane/VLViewPane.h"
+#include "sun/CRayTracer.h"
 
 namespace {
 

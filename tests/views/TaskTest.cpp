@@ -7,21 +7,21 @@
 #include <memory>
 #include <vector>
 
-#include "CAlignObjectsTask.h"
-#include "CDataKeeper.h"
 #include "CGroup.h"
-#include "CGroupTask.h"
-#include "CObjectChangedTask.h"
-#include "CObjectDeleteTask.h"
-#include "CObjectReplacementTask.h"
-#include "CScaleTask.h"
 #include "DETException.h"
 #include "PhaseRecord.h"
-#include "TaskSupport.h"
 #include "TaskTestSupport.h"
 #include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLOpening.h"
+#include "tasks/CAlignObjectsTask.h"
+#include "tasks/CDataKeeper.h"
+#include "tasks/CGroupTask.h"
+#include "tasks/CObjectChangedTask.h"
+#include "tasks/CObjectDeleteTask.h"
+#include "tasks/CObjectReplacementTask.h"
+#include "tasks/CScaleTask.h"
+#include "tasks/TaskSupport.h"
 
 namespace {
 

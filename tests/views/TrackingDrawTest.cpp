@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "PaneScriptSupport.h"
-#include "CRayTracer.h"
 #include "QuickDraw.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "VLGWorld.h"
 #include "VLUser3DObject.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLViewPane.h"
+#include "sun/CRayTracer.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "CAlignObjectsTask.h"
-#include "CGroupTask.h"
-#include "CObjectChangedTask.h"
-#include "CObjectDeleteTask.h"
 #include "PropertyTestSupport.h"
 #include "TaskTestSupport.h"
 #include "Unwinding.h"
 #include "VLOpening.h"
 #include "VLPolylineOpening.h"
+#include "tasks/CAlignObjectsTask.h"
+#include "tasks/CGroupTask.h"
+#include "tasks/CObjectChangedTask.h"
+#include "tasks/CObjectDeleteTask.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include "CDuplicator.h"
 #include "PaneDocumentFixture.h"
-#include "VLCrosshairCursor.h"
-#include "VLGrid.h"
-#include "VLNorthArrow.h"
-#include "VLPaneDocumentViews.h"
-#include "VLSubWindow.h"
 #include "VLUnitsDLOGDirector.h"
-#include "VLViewPane.h"
+#include "adornments/VLGrid.h"
+#include "adornments/VLNorthArrow.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLPaneDocumentViews.h"
+#include "pane/VLSubWindow.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "CViewInfo.h"
 #include "CWindow.h"
 #include "PaneDocumentFixture.h"
-#include "VLPaneDocumentViews.h"
-#include "VLSubWindow.h"
-#include "VLViewPane.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLPaneDocumentViews.h"
+#include "pane/VLSubWindow.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "GoldenTest.h"
 #include "Memory.h"
 #include "VLDepthBuffer.h"
-#include "VLGrid.h"
-#include "VLHorizonLine.h"
-#include "VLNorthArrow.h"
 #include "ViewTestSupport.h"
+#include "adornments/VLGrid.h"
+#include "adornments/VLHorizonLine.h"
+#include "adornments/VLNorthArrow.h"
 
 namespace {
 

@@ -12,9 +12,7 @@
 #include "CAbstractText.h"
 #include "CButton.h"
 #include "CMenuManager.h"
-#include "CUserViewsEditor.h"
 #include "CViewInfo.h"
-#include "CViewsArrayPane.h"
 #include "CWindow.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
@@ -22,7 +20,9 @@
 #include "VLArray.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
-#include "VLViewPane.h"
+#include "pane/VLViewPane.h"
+#include "walkthru/CUserViewsEditor.h"
+#include "walkthru/CViewsArrayPane.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "VLCrosshairCursor.h"
-#include "VLViewPane.h"
 #include "ViewDrawingFlags.h"
 #include "ViewTestSupport.h"
+#include "pane/VLCrosshairCursor.h"
+#include "pane/VLViewPane.h"
 
 namespace {
 

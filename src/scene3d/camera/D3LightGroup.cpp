@@ -2,12 +2,12 @@
 // sharing one total brightness.
 #include <cmath>
 
-#include "CRayTracer.h"
 #include "D3Consultant.h"
 #include "D3HandleClasses.h"
 #include "Shell.h"
 #include "camera/D3Camera.h"
 #include "model/D3ViewHints.h"
+#include "sun/CRayTracer.h"
 
 namespace d3lightgroup {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "CRayTracer.h"
 #include "CViewInfo.h"
 #include "DETException.h"
 #include "Shell.h"
@@ -11,6 +10,7 @@
 #include "elements/D3CustomElements.h"
 #include "elements/D4CustomAttributes.h"
 #include "model/D3Model.h"
+#include "sun/CRayTracer.h"
 
 // ---- Saved-view numbers ----
 

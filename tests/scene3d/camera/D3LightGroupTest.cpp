@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "../model/ModelTestSupport.h"
-#include "CRayTracer.h"
 #include "D3HandleClasses.h"
 #include "camera/D3Camera.h"
+#include "sun/CRayTracer.h"
 
 namespace modeltest {
 namespace {

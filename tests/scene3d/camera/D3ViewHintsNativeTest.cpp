@@ -1,9 +1,9 @@
 // View hints made from the native document's saved views and current view.
 #include "../model/ModelTestSupport.h"
-#include "CRayTracer.h"
 #include "CViewInfo.h"
 #include "VLViewTransform.h"
 #include "camera/D3Camera.h"
+#include "sun/CRayTracer.h"
 
 namespace modeltest {
 namespace {

@@ -2,30 +2,30 @@
 // commands and the plug-in manager's part in its life.
 #include "../window/SceneWindowFixture.h"
 
+#include <sys/stat.h>
 #include <cctype>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
-#include <sys/stat.h>
 
+#include "AlertSink.h"
 #include "Alerts.h"
 #include "CMenuManager.h"
+#include "CProgressDialog.h"
 #include "DEErrors.h"
 #include "DETException.h"
-#include "AlertSink.h"
-#include "CProgressDialog.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
-#include "VLUser3DObject.h"
-#include "VLArray.h"
-#include "StandardFile.h"
-#include "VLDocument.h"
-#include "VLPaneDocumentViews.h"
 #include "GoldenTest.h"
 #include "IndependentDxfReader.h"
 #include "MenuPicture.h"
+#include "StandardFile.h"
+#include "VLArray.h"
+#include "VLDocument.h"
+#include "VLUser3DObject.h"
 #include "file/DUMetaFile.h"
+#include "pane/VLPaneDocumentViews.h"
 
 namespace {
 

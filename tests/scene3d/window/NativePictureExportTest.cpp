@@ -13,7 +13,7 @@
 #include "SceneWindowFixture.h"
 #include "StandardFile.h"
 #include "VLDocument.h"
-#include "VLPaneDocumentViews.h"
+#include "pane/VLPaneDocumentViews.h"
 
 namespace {
 

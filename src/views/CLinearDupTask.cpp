@@ -1,8 +1,0 @@
-#include "CLinearDupTask.h"
-
-#include "CDuplicator.h"
-
-void CLinearDupTask::Do() {
-  if (!itsDuplicator) return;
-  ReplaceSelection([this](VLUser3DObject* object, VLArray** made) { return itsDuplicator->LinearArray(object, made); });
-}

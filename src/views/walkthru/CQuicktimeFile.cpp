@@ -1,0 +1,175 @@
+#include "walkthru/CQuicktimeFile.h"
+
+#include <string>
+
+#include "Alerts.h"
+#include "DEErrors.h"
+#include "DETException.h"
+#include "FilePaths.h"
+#include "FileTypes.h"
+#include "Memory.h"
+#include "Resources.h"
+
+namespace {
+
+constexpr SInt16 kPromptStrings = 2600;
+constexpr SInt16 kMoviePrompt = 10;
+constexpr OSType kMovieCreator = FourCC("TVOD");
+constexpr OSType kMovieType = FourCC("MooV");
+constexpr SInt16 kSystemScript = 0;
+
+}  // namespace
+
+void CQuicktimeFile::SetDefaults() {
+  quality = codecNormalQuality;
+  timeScale = 1;
+  depth = 32;
+}
+
+void CQuicktimeFile::TakePixels(GWorldPtr world) {
+  dialogWhere = Point{100, 100};
+  ReleaseBlocks();
+  pixMap = PortOffscreenPixMap(world);
+  PortLockPixels(pixMap);
+  codec = nullptr;
+  codecType = kRoadPizzaCodecType;
+  frameRect = pixMap && *pixMap ? (*pixMap)->bounds : Rect{};
+}
+
+void CQuicktimeFile::UnlockPixels() {
+  if (pixMap) PortUnlockPixels(pixMap);
+  pixMap = nullptr;
+}
+
+void CQuicktimeFile::ReleaseBlocks() {
+  PortFreeHandle(compressedData);
+  compressedData = nullptr;
+  PortFreeHandle(imageDescription);
+  imageDescription = nullptr;
+}
+
+Boolean CQuicktimeFile::Create(ConstStringPtr defaultName, GWorldPtr world) {
+  TakePixels(world);
+  lastError = PortStartMovies();
+  Str255 prompt;
+  PortGetListString(prompt, kPromptStrings, kMoviePrompt);
+  // The dialog offers the movie's type alone, whose extension a name without one takes.
+  PortOpenFileSpec(1, &kMovieType);
+  PortPutFile(dialogWhere, prompt, defaultName, nullptr, &reply);
+  if (!reply.good) {
+    UnlockPixels();
+    return false;
+  }
+  // The services are asked once more between the dialog and the file; the answer tells nothing.
+  (void)PortGetMoviesError();
+  std::string path;
+  OSErr err = vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, &path);
+  if (err == noErr) err = PortPathToFileSpec(path.c_str(), &fileSpec);
+  if (err != noErr && err != fnfErr) {
+    lastError = err;
+    UnlockPixels();
+    return false;
+  }
+  return OpenMovie();
+}
+
+Boolean CQuicktimeFile::CreateAt(const FSSpec* file, GWorldPtr world) {
+  TakePixels(world);
+  lastError = PortStartMovies();
+  if (!file) {
+    UnlockPixels();
+    return false;
+  }
+  fileSpec = *file;
+  reply.fName[0] = 0;
+  return OpenMovie();
+}
+
+Boolean CQuicktimeFile::OpenMovie() {
+  failed = false;
+  lastError = PortCreateMovieFile(&fileSpec, kMovieCreator, kSystemScript, createMovieFileDeleteCurFile,
+                                  &movieFileRef, &movie);
+  if (lastError == noErr) {
+    track = PortNewMovieTrack(movie, IntToFixed(frameRect.right - frameRect.left),
+                              IntToFixed(frameRect.bottom - frameRect.top), 0);
+    lastError = PortGetMoviesError();
+  }
+  if (lastError == noErr) {
+    media = PortNewTrackMedia(track, kVideoMediaType, timeScale, nullptr, 0);
+    lastError = PortGetMoviesError();
+  }
+  if (lastError == noErr) lastError = PortBeginMediaEdits(media);
+  if (lastError == noErr)
+    lastError = PortGetMaxCompressionSize(pixMap, &frameRect, depth, quality, codecType, codec, &maxCompressedSize);
+  // A movie the services could not set up is no movie to render into: nothing is left of it,
+  // and the user, who asked for one, is told.
+  if (lastError != noErr) {
+    Abandon();
+    UnlockPixels();
+    PortAlert(kMovieAlert);
+    return false;
+  }
+  imageDescription = PortAllocHandle(4);
+  ThrowIfMemError(kDEErrorNotEnoughMemory);
+  compressedData = PortAllocHandle(maxCompressedSize);
+  ThrowIfMemError(kDEErrorNotEnoughMemory);
+  return true;
+}
+
+void CQuicktimeFile::AddFrame(GWorldPtr world) {
+  if (!movie || failed) return;
+  PixMapHandle pixels = world ? PortOffscreenPixMap(world) : pixMap;
+  OSErr err = PortCompressImage(pixels, &frameRect, quality, codecType, imageDescription, *compressedData);
+  if (err == noErr) {
+    const auto size = UInt32(reinterpret_cast<const ImageDescription*>(*imageDescription)->dataSize);
+    err = PortAddMediaSample(media, compressedData, 0, size, 1, imageDescription, 1, kSampleIsKeyFrame, nullptr);
+  }
+  if (err != noErr) {
+    lastError = err;
+    failed = true;
+  }
+}
+
+void CQuicktimeFile::Fail(OSErr err) {
+  lastError = err;
+  failed = true;
+  PortAlert(kMovieAlert);
+}
+
+void CQuicktimeFile::Finish() {
+  if (!movie) return;
+  // A frame that could not be added spoils the movie: it is said once, here.
+  if (failed) PortAlert(kMovieAlert);
+  if (OSErr err = PortEndMediaEdits(media); err != noErr) Fail(err);
+  if (OSErr err = PortInsertMediaIntoTrack(track, 0, 0, PortGetMediaDuration(media), IntToFixed(1)); err != noErr)
+    Fail(err);
+  if (!failed) {
+    const OSErr err = PortAddMovieResource(movie, movieFileRef, &resourceId, reply.fName);
+    ThrowIfOSErr(PortMovieFileError(), kDEErrorErrorWritingFile);
+    if (err != noErr) Fail(err);
+  }
+  if (!failed) {
+    const OSErr err = PortCloseMovieFile(movieFileRef);
+    ThrowIfOSErr(PortMovieFileError(), kDEErrorErrorWritingFile);
+    if (err != noErr) Fail(err);
+  }
+  Abandon();
+  UnlockPixels();
+  ReleaseBlocks();
+}
+
+void CQuicktimeFile::Abandon() {
+  // Disposing of a movie whose file is still open removes that file.
+  if (movie) PortDisposeMovie(movie);
+  movie = nullptr;
+  track = nullptr;
+  media = nullptr;
+  movieFileRef = 0;
+}
+
+void CQuicktimeFile::Dispose() {
+  Abandon();
+  UnlockPixels();
+  ReleaseBlocks();
+  CCollaborator::Dispose();
+}
