@@ -5,7 +5,7 @@
 #include "BufferedFile.h"
 #include "Crc16.h"
 #include "DwgFormat.h"
-#include "DwgR12FileStructure.h"
+#include "DwgR12FileLayout.h"
 #include "DwgR12HeaderLayout.h"
 #include "FileHead.h"
 #include "ObjectMap.h"

@@ -7,7 +7,7 @@
 #include "BufferedFile.h"
 #include "Drawing.h"
 #include "DwgFormat.h"
-#include "DwgR12FileStructure.h"
+#include "DwgR12FileLayout.h"
 #include "DwgTableSlots.h"
 #include "EntityRecords.h"
 #include "RawReaders.h"

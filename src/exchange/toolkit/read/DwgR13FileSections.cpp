@@ -13,7 +13,7 @@
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "DwgR13ObjectReaders.h"
-#include "DwgR13Objects.h"
+#include "DwgR13ObjectTypes.h"
 #include "DwgR13TableReaders.h"
 #include "DrawingTables.h"
 #include "DwgReadHeader.h"

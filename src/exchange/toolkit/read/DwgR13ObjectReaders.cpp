@@ -10,7 +10,7 @@
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "DwgR13FileSections.h"
-#include "DwgR13Objects.h"
+#include "DwgR13ObjectTypes.h"
 #include "ObjectHeads.h"
 #include "ObjectRecords.h"
 #include "Objects.h"

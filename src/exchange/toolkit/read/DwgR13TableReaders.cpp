@@ -12,7 +12,7 @@
 #include "Drawing.h"
 #include "DwgFormat.h"
 #include "DwgR13FileSections.h"
-#include "DwgR13Tables.h"
+#include "DwgR13ObjectTypes.h"
 #include "EntityRecords.h"
 #include "ObjectHeads.h"
 #include "ObjectMap.h"

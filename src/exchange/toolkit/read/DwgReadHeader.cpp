@@ -9,7 +9,7 @@
 #include "Drawing.h"
 #include "DwgFileChecks.h"
 #include "DwgFormat.h"
-#include "DwgR12FileStructure.h"
+#include "DwgR12FileLayout.h"
 #include "DwgR12HeaderLayout.h"
 #include "DwgR12HeaderUnpack.h"
 #include "DwgR13FileSections.h"

@@ -8,6 +8,7 @@
 #include "DrawingTables.h"
 #include "DwgFormat.h"
 #include "DwgR12EntityRecords.h"
+#include "DwgR12FileLayout.h"
 #include "DwgR12HeaderLayout.h"
 #include "DwgR13Tables.h"
 #include "EntityRecords.h"
@@ -19,8 +20,6 @@
 #include "ToolkitContext.h"
 
 namespace toolkit {
-
-const u16 kR12TableSeeds[10] = {0x91C0, 0xC6AD, 0x79D4, 0xF4D1, 0xAAAD, 0xB4E0, 0x83FF, 0xDDC1, 0x33F8, 0xC2FC};
 
 namespace {
 

@@ -20,18 +20,6 @@ struct UcsRecord;
 struct ViewRecord;
 struct VportRecord;
 
-// The tables in file order, as the context's record sizes and the header state keep them.
-enum R12Table : int {
-  kR12Block, kR12Layer, kR12Style, kR12Linetype, kR12View, kR12Ucs, kR12Vport, kR12AppId, kR12DimStyle, kR12Vx,
-};
-
-// The CRC seeds of the tables' records, and where the file header holds their descriptors, by
-// R12Table.
-extern const u16 kR12TableSeeds[10];
-inline constexpr u16 kR12TrailerSize = 138;
-inline constexpr u16 kR12TrailerSeed = 0xA904;
-inline constexpr u32 kR12DescriptorOffsets[10] = {44, 54, 64, 74, 84, 1007, 1280, 1298, 1314, 1695};
-
 i16 DwgR12StartEntities(Drawing* context);
 // The table's sentinel (AC1009), its start and a count of 0. The BLOCK table's start is also
 // the entities end; APPID, DIMSTYLE and VX do nothing before AC1009.

@@ -6,6 +6,7 @@
 #include "DrawingTables.h"
 #include "DwgFormat.h"
 #include "DwgR12EntityRecords.h"
+#include "DwgR12FileLayout.h"
 #include "DwgR12FileStructure.h"
 #include "DwgR12HeaderBlock.h"
 #include "DwgR12Indexes.h"

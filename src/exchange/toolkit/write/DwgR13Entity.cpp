@@ -7,6 +7,7 @@
 #include "DwgR13EntityParts.h"
 #include "DwgR13Header.h"
 #include "DwgR13ObjectMap.h"
+#include "DwgR13ObjectTypes.h"
 #include "DwgR13WriteState.h"
 #include "EntityRecords.h"
 #include "LwPolylineConversion.h"

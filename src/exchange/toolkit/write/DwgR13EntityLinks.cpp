@@ -1,6 +1,7 @@
 #include "DwgR13EntityLinks.h"
 
 #include "Drawing.h"
+#include "DwgR13ObjectTypes.h"
 #include "DwgR13WriteState.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"

@@ -15,19 +15,6 @@ struct EntityData;
 struct EntityHeader;
 struct StorageList;
 
-// R13/R14 object type numbers the writers name.
-enum : i16 {
-  kR13Text = 1, kR13Attrib = 2, kR13Attdef = 3, kR13Block = 4, kR13EndBlock = 5, kR13SeqEnd = 6,
-  kR13Insert = 7, kR13MInsert = 8, kR13Vertex2d = 10, kR13Vertex3d = 11, kR13VertexMesh = 12,
-  kR13VertexPolyface = 13, kR13PolyfaceFace = 14, kR13Polyline2d = 15, kR13Polyline3d = 16, kR13Arc = 17,
-  kR13Circle = 18, kR13Line = 19, kR13DimOrdinate = 20, kR13DimLinear = 21, kR13DimAligned = 22,
-  kR13DimAngular3 = 23, kR13DimAngular2 = 24, kR13DimRadius = 25, kR13DimDiameter = 26, kR13Point = 27,
-  kR13Face3d = 28, kR13PolyfaceMesh = 29, kR13PolygonMesh = 30, kR13Solid = 31, kR13Trace = 32,
-  kR13Shape = 33, kR13Viewport = 34, kR13Ellipse = 35, kR13Spline = 36, kR13Region = 37, kR13Solid3d = 38,
-  kR13Body = 39, kR13Ray = 40, kR13XLine = 41, kR13MText = 44, kR13Leader = 45, kR13Tolerance = 46,
-  kR13MLine = 47,
-};
-
 // The object type of an entity (an EntityTypeCode with its data); class codes unchanged. A
 // 3DLINE is a LINE (19): R13/R14 have no type of its own for it.
 i16 DwgR13ObjectType(i16 type, const EntityData& data);

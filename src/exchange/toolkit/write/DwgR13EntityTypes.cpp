@@ -7,6 +7,7 @@
 #include "DwgR13Entity.h"
 #include "DwgR13EntityLinks.h"
 #include "DwgR13EntityParts.h"
+#include "DwgR13ObjectTypes.h"
 #include "Objects.h"
 #include "TableRecords.h"
 #include "ToolkitContext.h"

@@ -20,6 +20,7 @@
 #include "DwgR13Header.h"
 #include "DwgR13ObjectMap.h"
 #include "DwgR13Objects.h"
+#include "DwgR13ObjectTypes.h"
 #include "DwgR13TableCursors.h"
 #include "DwgR13Tables.h"
 #include "DwgR13WriteState.h"

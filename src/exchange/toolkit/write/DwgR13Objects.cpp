@@ -9,6 +9,7 @@
 #include "DwgFormat.h"
 #include "DwgR13Header.h"
 #include "DwgR13ObjectMap.h"
+#include "DwgR13ObjectTypes.h"
 #include "DwgR13Tables.h"
 #include "DwgR13EntityParts.h"
 #include "DwgR13WriteState.h"

@@ -14,8 +14,6 @@ struct Drawing;
 struct TempStream;
 struct ViewportData;
 
-enum : u16 { kR13Dictionary = 42, kR13Group = 72, kR13MlineStyle = 73 };
-
 // The handle code of a stored reference kind (1 soft pointer, 2 hard pointer, 3 soft owner, 4
 // hard owner): 4, 5, 2, 3; any other kind k as k + 2.
 u8 R13ReferenceCode(i8 kind);

@@ -9,6 +9,7 @@
 #include "DrawingTables.h"
 #include "DwgFormat.h"
 #include "DwgR13ObjectMap.h"
+#include "DwgR13ObjectTypes.h"
 #include "DwgR13TableCursors.h"
 #include "DwgR13EntityParts.h"
 #include "DwgR13WriteState.h"

@@ -11,14 +11,6 @@ namespace toolkit {
 
 struct Drawing;
 
-// Object types of the table objects.
-enum : u16 {
-  kR13BlockControl = 48, kR13BlockRecord = 49, kR13LayerControl = 50, kR13Layer = 51, kR13StyleControl = 52,
-  kR13Style = 53, kR13LinetypeControl = 56, kR13Linetype = 57, kR13ViewControl = 60, kR13View = 61,
-  kR13UcsControl = 62, kR13Ucs = 63, kR13VportControl = 64, kR13Vport = 65, kR13AppIdControl = 66, kR13AppId = 67,
-  kR13DimStyleControl = 68, kR13DimStyle = 69, kR13VxControl = 70, kR13VxEntry = 71,
-};
-
 // One entry of a control object: its Handle, written null when deleted.
 struct ControlEntry {
   Handle handle;

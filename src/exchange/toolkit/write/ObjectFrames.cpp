@@ -254,20 +254,6 @@ void MarkHandleStream(Drawing* context) {
                         u32(BitsUsed(state.mask));
 }
 
-i16 SpillBuffer(Drawing* context, u32 count) {
-  BitWriterState& state = context->writer;
-  if (!state.spill) {
-    state.spill = TempStreamNew();
-    state.spillWriter = state.spill ? TempStreamOpenWrite(state.spill) : nullptr;
-    if (!state.spillWriter) {
-      TempStreamFree(state.spill);
-      state.spill = nullptr;
-      return 0;
-    }
-  }
-  return count == 0 || TempStreamWrite(state.spillWriter, state.buffer, i16(count)) ? 1 : 0;
-}
-
 i16 FlushObject(Drawing* context) {
   BitWriterState& state = context->writer;
   const u32 n = ObjectBytes(state);

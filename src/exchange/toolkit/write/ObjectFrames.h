@@ -48,9 +48,6 @@ void MarkHandleStream(Drawing* context);
 // Writes the current object's frame to the output file; 1 or 0 (kErrR13SpillFailed when the
 // spill cannot take the rest, kErrOutputWriteFailed when the file refuses).
 i16 FlushObject(Drawing* context);
-// Appends the first `count` bytes of the bit buffer to the context's spill stream (made on first
-// use); 1 or 0.
-i16 SpillBuffer(Drawing* context, u32 count);
 // The handles every R13/R14 table entry ends with: owner, reactors, extension dictionary and the
 // external-reference handle.
 i16 WriteTableEntryHandles(Drawing* context, const Handle& object, const Handle& owner, const Handle& xdict,

@@ -10,7 +10,7 @@
 
 #include "Crc16.h"
 #include "DwgFormat.h"
-#include "DwgR12FileStructure.h"
+#include "DwgR12FileLayout.h"
 
 namespace toolkittest {
 

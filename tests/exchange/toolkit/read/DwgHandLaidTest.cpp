@@ -17,7 +17,7 @@
 #include "DrawingLoader.h"
 #include "DrawingTables.h"
 #include "DwgFormat.h"
-#include "DwgR12FileStructure.h"
+#include "DwgR12FileLayout.h"
 #include "EntityLists.h"
 #include "EntityRecords.h"
 #include "NewDrawing.h"

@@ -10,6 +10,7 @@
 #include "Drawing.h"
 #include "DwgFileChecks.h"
 #include "DwgFormat.h"
+#include "DwgR12FileLayout.h"
 #include "DwgR12FileStructure.h"
 #include "DwgR12HeaderBlock.h"
 #include "TableRecords.h"

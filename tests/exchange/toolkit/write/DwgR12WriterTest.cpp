@@ -16,7 +16,7 @@
 #include "DwgFileChecks.h"
 #include "DwgFormat.h"
 #include "DwgR12DrawingBuilder.h"
-#include "DwgR12FileStructure.h"
+#include "DwgR12FileLayout.h"
 #include "DwgR12HeaderLayout.h"
 #include "DwgR12HeaderUnpack.h"
 #include "DwgR12Writer.h"

@@ -12,6 +12,7 @@
 #include "DwgR13DictionaryOwners.h"
 #include "DwgR13ObjectMap.h"
 #include "DwgR13Objects.h"
+#include "DwgR13ObjectTypes.h"
 #include "DwgR13Tables.h"
 #include "DwgR13TestSupport.h"
 #include "DxfTextSupport.h"

@@ -11,6 +11,7 @@
 #include "DrawingTestSupport.h"
 #include "DwgR12FileStructure.h"
 #include "DwgR13ObjectMap.h"
+#include "DwgR13ObjectTypes.h"
 #include "DwgR13TableCursors.h"
 #include "DwgR13Tables.h"
 #include "DwgR13TestSupport.h"

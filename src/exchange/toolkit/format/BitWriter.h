@@ -44,6 +44,10 @@ i16 WriteBitHandleRef(const HandleRef& reference);
 // the two are equal.
 i16 WriteBitHandleRelative(const Handle& handle, const Handle& object, u8 code);
 
+// Appends the first `count` bytes of the bit buffer to the context's spill stream (made on first
+// use); 1 or 0.
+i16 SpillBuffer(Drawing* context, u32 count);
+
 // Signed modular chars: 7 bits a byte, least significant first, 0x80 while bytes follow, 0x40 of
 // the last byte the sign. The bytes written.
 int EncodeModularChar(u8* buffer, i32 value);

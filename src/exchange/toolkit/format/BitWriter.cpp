@@ -6,7 +6,6 @@
 
 #include "Drawing.h"
 #include "DwgFormat.h"
-#include "ObjectFrames.h"
 #include "TempStream.h"
 #include "ToolkitContext.h"
 
@@ -160,6 +159,20 @@ void BeginBitWriter(Drawing* context, u32 startPosition) {
   state.startPosition = startPosition;
   toolkit.writeContext = context;
   toolkit.bitWriter = &state;
+}
+
+i16 SpillBuffer(Drawing* context, u32 count) {
+  BitWriterState& state = context->writer;
+  if (!state.spill) {
+    state.spill = TempStreamNew();
+    state.spillWriter = state.spill ? TempStreamOpenWrite(state.spill) : nullptr;
+    if (!state.spillWriter) {
+      TempStreamFree(state.spill);
+      state.spill = nullptr;
+      return 0;
+    }
+  }
+  return count == 0 || TempStreamWrite(state.spillWriter, state.buffer, i16(count)) ? 1 : 0;
 }
 
 i16 WriteBit(int bit) {

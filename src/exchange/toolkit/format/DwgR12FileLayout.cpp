@@ -1,0 +1,7 @@
+#include "DwgR12FileLayout.h"
+
+namespace toolkit {
+
+const u16 kR12TableSeeds[10] = {0x91C0, 0xC6AD, 0x79D4, 0xF4D1, 0xAAAD, 0xB4E0, 0x83FF, 0xDDC1, 0x33F8, 0xC2FC};
+
+}  // namespace toolkit
