@@ -154,9 +154,17 @@ std::string ReadName(std::istream& in) {
 
 std::vector<UmbPoint2> ReadPolygon(std::istream& in) {
   ReadKeyword(in, "um_calc_area", "an area's polygon does not begin with the word um_calc_area");
-  const std::uint32_t n = ReadCount(in, kUmbMaxFilePoints, "an area's point count is not from 0 to 100,000");
-  std::vector<UmbPoint2> points(n);
-  for (UmbPoint2& p : points) in >> p;
+  const std::uint32_t n =
+      ReadCount(in, kUmbMaxFilePoints, "an area's point count is not a whole number from 0 to 4,294,967,295");
+  // Any polygon the program writes reads back: the points are taken as the file holds them, so a
+  // count larger than the file's points ends at its end without having taken the memory first.
+  std::vector<UmbPoint2> points;
+  points.reserve(std::min<std::uint32_t>(n, 4096));
+  for (std::uint32_t i = 0; i < n; ++i) {
+    UmbPoint2 p;
+    in >> p;
+    points.push_back(p);
+  }
   return points;
 }
 

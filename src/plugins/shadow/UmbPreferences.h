@@ -62,7 +62,7 @@ struct UmbPreferences {
 };
 
 // Bounds of the preference file's counts.
-constexpr std::uint32_t kUmbMaxFilePoints = 100000;
+constexpr std::uint32_t kUmbMaxFilePoints = 4294967295u;  // as many as an area's polygon holds
 constexpr std::uint32_t kUmbMaxFileTimes = 100;
 
 // ---- Bounds of the settings ----

@@ -189,6 +189,20 @@ TEST_F(PreferenceFileTest, AWriteFailureAnywhereIsReported) {
   EXPECT_EQ(Thrown([&] { out << p << table; }).first, 0);
 }
 
+TEST_F(PreferenceFileTest, AnAreaOfManyPointsReadsBackWhole) {
+  UmbRegulationAreas table = Table(1);
+  std::vector<UmbPoint2> points;
+  for (int i = 0; i < 100001; ++i) points.push_back({double(i), double(i % 7)});
+  table.SetPolygon(0, points);
+  std::istringstream in(Written(Defaults(), table));
+  UmbPreferences p;
+  UmbRegulationAreas t;
+  UmbReadPreferenceFile(in, p, t);
+  ASSERT_EQ(t.levels[0].areaCount, 100001u);
+  EXPECT_EQ(t.levels[0].area[100000].x, 100000.0);
+  EXPECT_EQ(t.levels[0].area[100000].y, double(100000 % 7));
+}
+
 TEST_F(PreferenceFileTest, OutsideInputIsRefusedAndChangesNothing) {
   const std::string good = Written(Defaults(), Table(2));
   const auto replaced = [&](const std::string& what, const std::string& with) {
@@ -203,9 +217,13 @@ TEST_F(PreferenceFileTest, OutsideInputIsRefusedAndChangesNothing) {
   };
   const std::string longWord(300, 'k');
   const Case cases[] = {
-      {replaced("um_calc_area\n3\n", "um_calc_area\n100001\n"), "an area's point count is not from 0 to 100,000"},
-      {replaced("um_calc_area\n3\n", "um_calc_area\n-3\n"), "an area's point count is not from 0 to 100,000"},
-      {replaced("um_calc_area\n3\n", "um_calc_area\nthree\n"), "an area's point count is not from 0 to 100,000"},
+      {replaced("um_calc_area\n3\n", "um_calc_area\n4294967296\n"),
+       "an area's point count is not a whole number from 0 to 4,294,967,295"},
+      {replaced("um_calc_area\n3\n", "um_calc_area\n-3\n"),
+       "an area's point count is not a whole number from 0 to 4,294,967,295"},
+      {replaced("um_calc_area\n3\n", "um_calc_area\nthree\n"),
+       "an area's point count is not a whole number from 0 to 4,294,967,295"},
+      {replaced("um_calc_area\n3\n", "um_calc_area\n4000000000\n"), "a point does not begin with the word um_xy"},
       {replaced("um_times\n2\n", "um_times\n101\n"), "an area's time count is not from 2 to 100"},
       {replaced("um_times\n2\n", "um_times\n1\n"), "an area's time count is not from 2 to 100"},
       {replaced("regulation_areas\n2\n", "regulation_areas\n-1\n"), "the area count is negative"},
