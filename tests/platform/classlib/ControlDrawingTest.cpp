@@ -1,10 +1,12 @@
 // Controls in windows on the virtual screen: what the window layer draws at once (a value, a
 // title, a pressed part, a scroll bar while it is held) lands where the next update draws the
-// control, whatever pane was prepared before; a control shows when its window does, and one that
-// is really hidden (itself or an enclosure) is not drawn.
+// control, whatever pane or port was current before, and leaves the window's port drawing as it
+// did; a control shows when its window does, and one that is really hidden (itself or an
+// enclosure) is not drawn.
 #include <functional>
 #include <vector>
 
+#include "CButton.h"
 #include "CCheckBox.h"
 #include "CDesktop.h"
 #include "CDirector.h"
@@ -118,6 +120,26 @@ TEST_F(ControlDrawingTest, AHeldScrollBarArrowScrollsOnEveryPollAndIsDrawnInPlac
   const std::vector<UInt32> atOnce = Content(window);
   Pump();
   EXPECT_EQ(atOnce, Content(window));
+  window->GetDirector()->Close(false);
+}
+
+TEST_F(ControlDrawingTest, AControlDrawnWhileAnotherPortIsCurrentLeavesItsWindowsColoursAsTheyWere) {
+  CWindow* window = MakeWindow(false);
+  auto* button = new CButton;
+  button->Init(window, nullptr, 100, 20, 10, 10, sizFIXEDLEFT, sizFIXEDTOP, Str255("Button"));
+  window->Reveal();
+  Pump();
+  // Dimmed, the button is drawn in grey; the window's port must go on drawing in black.
+  button->Deactivate();
+  PortSetPort(vlui::ScreenPort());
+  button->SetTitle(Str255("Another title"));
+  EXPECT_EQ(PortCurrentPort(), vlui::ScreenPort());
+  PortSetPort(window->GetMacWindow());
+  RGBColor fore;
+  PortGetForeColor(&fore);
+  EXPECT_EQ(fore.red, 0);
+  EXPECT_EQ(fore.green, 0);
+  EXPECT_EQ(fore.blue, 0);
   window->GetDirector()->Close(false);
 }
 
