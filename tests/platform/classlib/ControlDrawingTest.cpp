@@ -21,7 +21,7 @@ namespace {
 
 class ControlDrawingTest : public ScreenFixture {
  protected:
-  // A window with content (100, 100)-(300, 400) global: a palette (which its showing does not
+  // A window with content (100, 100)-(400, 300) global: a palette (which its showing does not
   // activate) or a document window. Hidden until shown.
   CWindow* MakeWindow(bool floating) {
     if (!app) MakeApp();
@@ -113,6 +113,7 @@ TEST_F(ControlDrawingTest, AHeldScrollBarArrowScrollsOnEveryPollAndIsDrawnInPlac
   // The down arrow held for three polls: each scrolls the panorama (drawn with its own origin and
   // clip) and sets the bar's value. The window layer reads the mouse and draws the arrow pressed
   // on each poll, and let go at the end, in the port as the action left it.
+  // The bar lies at (100, 0) of the scroll pane, its down arrow in its last 16 points.
   const Point arrow{SInt16(100 + 20 + 92), SInt16(100 + 20 + 100 + 8)};
   input.Drag(arrow, arrow, 3);
   app->ProcessOneEvent();
