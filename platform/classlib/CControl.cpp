@@ -50,7 +50,7 @@ void CControl::SetValue(SInt16 newValue) {
   newValue = Clamp(newValue, minValue, maxValue);
   if (newValue == value) return;
   value = newValue;
-  if (macControl) PortSetControlValue(macControl, value);
+  DrawAtOnce([this] { PortSetControlValue(macControl, value); });
   Refresh();
 }
 
@@ -71,10 +71,7 @@ void CControl::SetMaxValue(SInt16 newMax) {
 
 void CControl::SetTitle(ConstStringPtr newTitle) {
   title = newTitle ? PStrToStd(newTitle) : std::string();
-  if (macControl) {
-    Str255 t(title);
-    PortSetControlTitle(macControl, t);
-  }
+  DrawAtOnce([this] { PortSetControlTitle(macControl, Str255(title)); });
   Refresh();
 }
 
@@ -105,9 +102,7 @@ void CControl::Hide() {
 }
 
 void CControl::Hilite(SInt16 part) {
-  if (!macControl) return;
-  PrepareWindowCoordinates();
-  PortHiliteControl(macControl, part);
+  DrawAtOnce([this, part] { PortHiliteControl(macControl, part); });
 }
 
 void CControl::DoClick(Point hitPt, SInt16, long) {
@@ -116,6 +111,8 @@ void CControl::DoClick(Point hitPt, SInt16, long) {
     DoGoodClick(procID == scrollBarProc ? kControlIndicatorPart : kControlButtonPart);
     return;
   }
+  // Its window may have shown since it was last drawn.
+  SyncVisibility();
   PrepareWindowCoordinates();
   Point where{SInt16(hitPt.v - vOrigin), SInt16(hitPt.h - hOrigin)};
   SInt16 part = PortTrackControl(macControl, where, procID == scrollBarProc ? &CControl::TrackAction : nullptr);
@@ -124,7 +121,12 @@ void CControl::DoClick(Point hitPt, SInt16, long) {
 
 void CControl::TrackAction(ControlHandle control, SInt16 part) {
   auto it = ControlOwners().find(control);
-  if (it != ControlOwners().end() && part != kControlNoPart) it->second->DoTrackAction(part);
+  if (it == ControlOwners().end() || part == kControlNoPart) return;
+  it->second->DoTrackAction(part);
+  // The action may have drawn other panes (a scroll bar's panorama scrolls): the window layer
+  // goes on drawing the control in the port as it stands.
+  it = ControlOwners().find(control);
+  if (it != ControlOwners().end()) it->second->PrepareWindowCoordinates();
 }
 
 void CControl::DoTrackAction(SInt16) {}
@@ -137,6 +139,9 @@ void CControl::SendClickCommand() {
 
 void CControl::Draw(const Rect*) {
   if (!macControl) return;
+  // Its window may have shown since the control was last synced: a control made or changed while
+  // the window was hidden was recorded hidden.
+  SyncVisibility();
   PrepareWindowCoordinates();
   PortDraw1Control(macControl);
   Prepare();
@@ -184,6 +189,20 @@ void CControl::SyncMacControl() {
   c->minimum = minValue;
   c->maximum = maxValue;
   c->value = value;
-  c->visible = ReallyVisible();
+  SyncVisibility();
   c->hilite = UInt8((dimmed || !active) ? kControlInactive : 0);
+}
+
+void CControl::SyncVisibility() {
+  if (macControl) (*macControl)->visible = ReallyVisible();
+}
+
+void CControl::DrawAtOnce(const std::function<void()>& draw) {
+  if (!macControl) return;
+  // The window layer draws into the window's port with the origin and clip it has, which are
+  // those of whichever pane was prepared last; the caller gets them back.
+  SyncVisibility();
+  PortStateKeeper keep(macPort);
+  PrepareWindowCoordinates();
+  draw();
 }

@@ -3,11 +3,17 @@
 // tracked by the window layer's control (Controls.h); without one (a pane outside any window)
 // it keeps its state all the same, and a click counts as a click inside it.
 //
+// A new value, a new title and a part shown pressed are drawn at once where the control is,
+// whatever pane was prepared before, and leave the current port as it was; a control that is
+// not really visible (hidden itself, or an enclosure or its window hidden) is not drawn. It
+// shows with the next update after its window or enclosure shows.
+//
 // A control can be deactivated by the program (drawn dimmed, taking no clicks); that state
 // lasts until the program activates it again, whatever happens to its window meanwhile. A
 // control in an inactive window is drawn dimmed too.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "CPane.h"
@@ -70,6 +76,13 @@ class CControl : public CPane {
   virtual void DoTrackAction(SInt16 part);
   // Mirrors the pane's state into the window layer's control.
   void SyncMacControl();
+  // Shows the window layer's control when the pane really is visible (it and every enclosure, the
+  // window included), hides it otherwise.
+  void SyncVisibility();
+  // Runs a window-layer call that draws the control at once (a value, a title, a part pressed):
+  // drawn only when the pane really is visible, in the window's own coordinates clipped to the
+  // aperture. The current port, and the window's origin and clip, are as they were afterwards.
+  void DrawAtOnce(const std::function<void()>& draw);
 
   ControlHandle macControl = nullptr;
   SInt16 procID = 0;

@@ -67,17 +67,9 @@ SInt16 Left(CPane* pane) {
 }
 SInt16 NextLine(CPane* pane) { return SInt16(Bottom(pane) + kGap); }
 
+void SetChecked(CControl* control, bool on) { control->SetValue(on ? 1 : 0); }
+
 }  // namespace
-
-void UmbrascopeControlPanel::SetValueNow(CControl* control, SInt16 value) {
-  // The window layer draws a control whose value changes at once, into its window's port with the
-  // origin and clip that port has: those the last pane drawn left (the pick icon's, a field's),
-  // which would move the control or hide it. The window's own come first.
-  if (CWindow* window = control->GetWindow()) window->Prepare();
-  control->SetValue(value);
-}
-
-void UmbrascopeControlPanel::SetChecked(CControl* control, bool on) { SetValueNow(control, on ? 1 : 0); }
 
 void UmbrascopeControlPanel::FailPaneAllocation(int nth) { gFailAtPane = nth; }
 
@@ -249,9 +241,6 @@ void UmbrascopeControlPanel::PlaceWindow(const Rect& rectangle, SInt16 width) {
 
 void UmbrascopeControlPanel::Attach(bool geometry, bool site, bool regulation, UmbrascopePlugin* plugin) {
   plugin_ = plugin;
-  // Shown before the controls are set: the window layer takes a control changed while its window
-  // is hidden (the document was inactive) as hidden, and would not draw it once the window shows.
-  if (itsWindow) itsWindow->Show();
   ShowOptions();
   ResetControls(geometry, site, regulation);
   ShowOptions();
@@ -292,8 +281,8 @@ void UmbrascopeControlPanel::ResetControls(bool geometry, bool site, bool regula
                                compoundRadio_, simpleRadio_, outerBox_,  innerBox_,      violationsBox_};
   for (CControl* control : options) {
     control->Activate();
-    SetValueNow(control, 1);
-    SetValueNow(control, 0);
+    control->SetValue(1);
+    control->SetValue(0);
   }
   const auto dim = [](std::initializer_list<CControl*> controls) {
     for (CControl* control : controls) control->Deactivate();
@@ -336,7 +325,7 @@ void UmbrascopeControlPanel::ShowOptions() {
   setBit(R::kComplies, !options.violationsOnly);
 
   if (points && points->CountWithoutAll(R::kComplies) == 0) {
-    SetValueNow(violationsBox_, 0);
+    violationsBox_->SetValue(0);
     violationsBox_->Deactivate();
     setBit(R::kComplies, true);
     options.violationsOnly = false;
@@ -346,7 +335,7 @@ void UmbrascopeControlPanel::ShowOptions() {
   }
   const auto perimeter = [&](CCheckBox* box, std::uint8_t bit, bool& option) {
     if (points && points->CountWithAll(bit) == 0) {
-      SetValueNow(box, 0);
+      box->SetValue(0);
       box->Deactivate();
       setBit(bit, false);
       option = false;
@@ -388,7 +377,7 @@ void UmbrascopeControlPanel::FilterChange(std::uint8_t bit, long command) {
     // One of the two perimeters stays listed.
     if (!other) DoCommand(inner ? kOuterPerimeterBox : kInnerPerimeterBox);
   } else {
-    SetValueNow(box, 1);
+    box->SetValue(1);
     if (points) {
       points->SetDisplayMask(std::uint8_t(points->DisplayMask() | bit));
       points->ResetCursor();
@@ -501,7 +490,7 @@ void UmbrascopeControlPanel::HandleEvent(const BrokerRecord& record) {
   }
   pickIcon_->SelectSticky();
   if (plugin_ && !plugin_->Options().sunScale) {
-    SetValueNow(sunScaleBox_, 1);
+    sunScaleBox_->SetValue(1);
     DoCommand(kSunScaleBox);
   }
 }

@@ -107,9 +107,6 @@ class UmbrascopeControlPanel : public CDirector, public DCEventSink {
   static void FailPaneAllocation(int nth);
 
  private:
-  // A control's value, drawn at once in the window's own coordinates.
-  static void SetValueNow(CControl* control, SInt16 value);
-  static void SetChecked(CControl* control, bool on);
   void BuildPanes(const Rect& rectangle);
   void PlaceWindow(const Rect& rectangle, SInt16 width);
   void ShowOptions();

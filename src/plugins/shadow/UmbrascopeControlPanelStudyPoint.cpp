@@ -139,7 +139,7 @@ void UmbrascopeControlPanel::ApplyStudyPoint() {
   float e, s, h;
   ReadStudyPoint(&e, &s, &h);
   if (UMBSunScale* scale = plugin_->GetSunScale()) scale->SetPosition(e, h, s);
-  if (UMBCheckPoints* points = plugin_->GetCheckPoints()) SetValueNow(scrollBar_, SInt16(points->CursorIndex()));
+  if (UMBCheckPoints* points = plugin_->GetCheckPoints()) scrollBar_->SetValue(SInt16(points->CursorIndex()));
   plugin_->CommitDocumentChange();
 }
 
@@ -151,7 +151,7 @@ void UmbrascopeControlPanel::UpdateScrollBar() {
   const long passing = points ? long(points->CountPassing()) : 0;
   scrollBar_->SetMinValue(1);
   scrollBar_->SetMaxValue(SInt16(passing > 32767 ? 32767 : passing));
-  SetValueNow(scrollBar_, SInt16(points ? points->CursorIndex() : 0));
+  scrollBar_->SetValue(SInt16(points ? points->CursorIndex() : 0));
   ShowCurrentCheckPoint();
 }
 

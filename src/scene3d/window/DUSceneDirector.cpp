@@ -219,15 +219,9 @@ void DUSceneScrollPane::ScrollByPart(SInt16 part, bool horizontal) {
   scenePane->RunGesture(gesture, true);
 }
 
-void DUSceneScrollPane::DoHorizScroll(SInt16 part) {
-  ScrollByPart(part, true);
-  if (itsHorizSBar) itsHorizSBar->Prepare();
-}
+void DUSceneScrollPane::DoHorizScroll(SInt16 part) { ScrollByPart(part, true); }
 
-void DUSceneScrollPane::DoVertScroll(SInt16 part) {
-  ScrollByPart(part, false);
-  if (itsVertSBar) itsVertSBar->Prepare();
-}
+void DUSceneScrollPane::DoVertScroll(SInt16 part) { ScrollByPart(part, false); }
 
 void DUSceneScrollPane::DoThumbDragged(long hDelta, long vDelta) {
   if (!scenePane) return;
