@@ -86,7 +86,6 @@ class DETQ3Exception : public DETException {
   bool GetErrorText(StringPtr buffer) override;
 
   std::int32_t GetQ3Error() const { return q3Error; }
-  const std::string& GetReason() const { return reason; }
 
  private:
   std::int32_t q3Error;
