@@ -23,12 +23,8 @@ std::string AsSentence(std::string reason) {
 // The system's text of an error ("the disk is full"); empty for one that has none (an exception
 // made from a message, or of the scene library, carries none).
 std::string SystemText(OSErr err) {
-  const Str255 message = gErrorMessage;  // making an exception clears the message
-  DETException probe(kDEErrorNone, err);
   Str255 text;
-  const bool known = probe.GetErrorText(text);
-  PStrCopy(gErrorMessage, message);
-  return known ? PStrToStd(text) : std::string();
+  return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }
 
 }  // namespace
