@@ -1,11 +1,13 @@
 #include "ImportNotice.h"
 
+#include <cctype>
 #include <string_view>
 #include <vector>
 
 #include "Alerts.h"
 #include "DETException.h"
 #include "PString.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -121,6 +123,18 @@ void RefuseImport(const std::string& path, const std::string& reason, std::int32
   std::string message = QuotedFileName(path) + ": " + reason;
   if (message.size() > kTextLimit) message = message.substr(0, kTextLimit - 1) + "\xC9";
   ThrowError(code, Str255(message));
+}
+
+std::string AsSentence(std::string reason) {
+  if (reason.empty()) return reason;
+  reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+  if (reason.back() != '.') reason += ".";
+  return reason;
+}
+
+std::string RefusalSentence(const std::string& fallback) {
+  const std::string refusal = vlcore::LastRefusal();
+  return AsSentence(refusal.empty() ? fallback : refusal);
 }
 
 bool ImportBudget::Take(long n) {

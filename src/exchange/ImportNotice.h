@@ -86,6 +86,12 @@ std::string QuotedFileName(const std::string& path);
 // (the reason a sentence or more, each ending with its stop).
 [[noreturn]] void RefuseImport(const std::string& path, const std::string& reason,
                                std::int32_t code = kDEErrorErrorReadingFile);
+// A reason as a sentence: its first letter a capital, a full stop at its end unless it has one.
+// Empty stays empty.
+std::string AsSentence(std::string reason);
+// The reader's refusal noted since it was cleared (vlcore::LastRefusal), else the fallback, as a
+// sentence: the reason RefuseImport is given.
+std::string RefusalSentence(const std::string& fallback);
 // A number as a sentence writes it: digits grouped in threes by commas.
 std::string GroupedNumber(long n);
 // A drawing version stamp with the name of its release: "R2000 (AC1015)"; the stamp alone for

@@ -1,24 +1,14 @@
 #include "file/SceneFileRefusals.h"
 
-#include <cctype>
 #include <filesystem>
 
 #include "DEErrors.h"
 #include "DETException.h"
 #include "FilePaths.h"
 #include "ImportNotice.h"
-#include "Refusal.h"
 #include "FileRefusals.h"
 
 namespace {
-
-// A reason as a sentence: its first letter a capital, a full stop at its end.
-std::string AsSentence(std::string reason) {
-  if (reason.empty()) return reason;
-  reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
-  if (reason.back() != '.') reason += ".";
-  return reason;
-}
 
 // The system's text of an error ("the disk is full"); empty for one that has none (an exception
 // made from a message, or of the scene library, carries none).
@@ -30,7 +20,6 @@ std::string SystemText(OSErr err) {
 }  // namespace
 
 std::string SceneFileReason(const CException& exception, SceneFileWork work, const std::string& path) {
-  const std::string refusal = vlcore::LastRefusal();
   OSErr err = exception.GetError();
   // A file that cannot be made because its folder is not there: the folder is what is missing.
   std::error_code ignored;
@@ -41,10 +30,9 @@ std::string SceneFileReason(const CException& exception, SceneFileWork work, con
     const std::string place = PStrToStd(WriteRefusal(err, path));
     return place.empty() ? AsSentence(system) : place;
   }
-  if (!refusal.empty()) return AsSentence(refusal);
-  if (!system.empty()) return AsSentence(system);
-  return work == SceneFileWork::kReading ? "The 3D scene library could not read it."
-                                         : "The 3D scene library could not write it.";
+  const char* unexplained = work == SceneFileWork::kReading ? "the 3D scene library could not read it"
+                                                            : "the 3D scene library could not write it";
+  return RefusalSentence(system.empty() ? unexplained : system);
 }
 
 bool IsSilentException(const CException& exception) {
