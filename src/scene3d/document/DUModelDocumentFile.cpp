@@ -172,18 +172,17 @@ void DUModelDocument::OpenFile(SFReply* reply) {
 
 void DUModelDocument::TellReadInPart(const std::string& path, const ReadEnd& end) {
   const long kept = ObjectCount(model);
-  const std::string objects = GroupedNumber(kept) + (kept == 1 ? " object" : " objects");
   const std::string replaces = kept == 0 ? "an empty scene." : kept == 1 ? "it." : "them.";
   if (end.stopped) {
     // As the drawing import tells a stop: its notice, what was kept, what saving does.
-    const std::string first = "The reading of " + QuotedFileName(path) + " was stopped: " + objects +
-                              " read before the stop " + (kept == 1 ? "was" : "were") + " kept.";
-    PortSetAlertTexts(Str255(first), Str255(" Saving the scene replaces the file with " + replaces), nullptr, nullptr);
-    PortAlertVariant(kImportNoticeAlert);
+    ImportNotice notice;
+    notice.Stopped(kept, "reading", "Saving the scene replaces the file with " + replaces);
+    notice.Show(path);
     return;
   }
   const std::string read = kept == 0 ? "Nothing was read before that"
-                                     : objects + " read before that " + (kept == 1 ? "is" : "are") + " shown";
+                                     : Counted(kept, "object", "objects") + " read before that " +
+                                           (kept == 1 ? "is" : "are") + " shown";
   try {
     RefuseImport(path, end.reason + " " + read + "; saving the scene replaces the file with " + replaces,
                  kReadingContext);
