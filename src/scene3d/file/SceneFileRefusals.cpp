@@ -6,6 +6,7 @@
 #include "DETException.h"
 #include "FilePaths.h"
 #include "ImportNotice.h"
+#include "Refusal.h"
 #include "FileRefusals.h"
 
 namespace {
@@ -47,5 +48,16 @@ void RethrowAsSceneFileRefusal(SceneFileWork work, const std::string& path) {
     if (IsSilentException(e)) throw;
     RefuseImport(path, SceneFileReason(e, work, path),
                  work == SceneFileWork::kReading ? kDEErrorErrorReadingModelFile : kDEErrorErrorWritingModelFile);
+  }
+}
+
+void WithSceneFileRefusal(SceneFileWork work, const std::string& path, const std::function<void()>& action,
+                          const std::function<void()>& cleanUp) {
+  vlcore::ClearRefusal();
+  try {
+    action();
+  } catch (...) {
+    if (cleanUp) cleanUp();
+    RethrowAsSceneFileRefusal(work, path);
   }
 }
