@@ -49,7 +49,7 @@ DEExceptionReporter* SetExceptionReporter(DEExceptionReporter* reporter) {
   return previous;
 }
 
-bool DETException::GetErrorText(StringPtr buffer) {
+bool OSErrorText(OSErr error, StringPtr buffer) {
   PStrCopy(buffer, kUnknownErrorText);
   OSErr err = error == -5000 ? OSErr(-45) : error;
   SInt16 item = 0;
@@ -63,6 +63,8 @@ bool DETException::GetErrorText(StringPtr buffer) {
   if (text.Length() > 0) PStrCopy(buffer, text);
   return true;
 }
+
+bool DETException::GetErrorText(StringPtr buffer) { return OSErrorText(error, buffer); }
 
 namespace {
 

@@ -57,7 +57,7 @@ class DETException : public CException {
   void ShowAlert();
   // Through the reporter: a message box with the file, the line and the code, once.
   virtual void Report(const char* sourcePath, int line);
-  // True when it found a text for the OS error; the buffer holds "an unknown error occurred" otherwise.
+  // The text of its OS error (OSErrorText).
   virtual bool GetErrorText(StringPtr buffer);
   virtual void SetContext(std::int32_t context) { code = context; }
 
@@ -86,7 +86,6 @@ class DETQ3Exception : public DETException {
   bool GetErrorText(StringPtr buffer) override;
 
   std::int32_t GetQ3Error() const { return q3Error; }
-  const std::string& GetReason() const { return reason; }
 
  private:
   std::int32_t q3Error;
@@ -127,6 +126,10 @@ void ThrowIfFileError(std::FILE* stream, std::int32_t context);
 // library's reason when the caller passes it.
 [[noreturn]] void DEErrorHandler(std::int32_t firstError, std::int32_t lastError, long reference,
                                  const char* reason = "");
+
+// The system's text of an OS error ("the disk is full"), through the reporter's string list: true
+// when the error has one; false, the buffer holding "an unknown error occurred", otherwise.
+bool OSErrorText(OSErr error, StringPtr buffer);
 
 // Name of a 3D library error code, or null when the table has none.
 const char* GetQ3ErrorName(std::int32_t q3Error);

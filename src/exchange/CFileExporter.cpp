@@ -15,6 +15,7 @@
 #include "ImportNotice.h"
 #include "ObjectList.h"
 #include "Q3Core.h"
+#include "SceneObjectOwner.h"
 #include "Unwinding.h"
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
@@ -59,9 +60,9 @@ void CFileExporter::DefaultDrawingName(StringPtr name) const {
   std::copy(base.begin(), base.end(), name + 1);
 }
 
-void CFileExporter::ExportGroupDXF(const std::function<TQ3GroupObject()>& make) { ExportDrawing(false, &make); }
+void CFileExporter::ExportGroupDXF(const std::function<TQ3GroupObject()>& make) { ExportDrawing(false, make); }
 
-void CFileExporter::ExportDrawing(bool ofView, const std::function<TQ3GroupObject()>* makeGroup) {
+void CFileExporter::ExportDrawing(bool ofView, std::function<TQ3GroupObject()> makeGroup) {
   // Both kinds are offered; the name chosen decides which is written.
   fileTypes[0] = kDxfType;
   fileTypes[1] = kDwgType;
@@ -74,8 +75,7 @@ void CFileExporter::ExportDrawing(bool ofView, const std::function<TQ3GroupObjec
   const std::string path = ChosenPath(reply);
 
   // The scene's group, made now that there is a file to write it to.
-  const std::unique_ptr<OpaqueTQ3Object, void (*)(TQ3Object)> group(
-      makeGroup ? (*makeGroup)() : nullptr, [](TQ3Object held) { Q3Object_Dispose(held); });
+  const SceneObjectOwner group(makeGroup ? makeGroup() : nullptr);
   if (makeGroup && !group) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
   DXFExporter exporter;
   ExchangeOptions().ReadDXFOptions(&exporter);

@@ -77,9 +77,9 @@ class CFileExporter : public CFileHandler {
   std::function<void()> refreshView;
 
  private:
-  // The model's objects, their view, or (made by makeGroup, when given) a scene-library group's
-  // geometries.
-  void ExportDrawing(bool ofView, const std::function<TQ3GroupObject()>* makeGroup = nullptr);
+  // The model's objects, their view, or (made by makeGroup, when it is not empty) a scene-library
+  // group's geometries.
+  void ExportDrawing(bool ofView, std::function<TQ3GroupObject()> makeGroup = {});
   // The document's name (without its ".vl") with ".dxf"; "Untitled.dxf" without a name.
   void DefaultDrawingName(StringPtr name) const;
   // Raises kDEErrorErrorWritingFile with the file system's error and a message that names the

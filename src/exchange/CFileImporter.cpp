@@ -79,10 +79,7 @@ std::string VersionStampOf(const std::string& path) {
 // Why the toolkit did not open the drawing, as sentences: its reason, and for a file of a
 // version newer than it reads, which version that is and what can be read instead.
 std::string DrawingRefusal(const std::string& path) {
-  std::string reason = vlcore::LastRefusal();
-  if (reason.empty()) reason = "the file is not a drawing Velmora reads";
-  reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
-  reason += ".";
+  std::string reason = RefusalSentence("the file is not a drawing Velmora reads");
   const std::string stamp = VersionStampOf(path);
   if (toolkit::IsNewerVersion(stamp.c_str()))
     reason += " The drawing is of " + VersionName(stamp) +

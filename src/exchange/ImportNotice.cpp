@@ -1,11 +1,13 @@
 #include "ImportNotice.h"
 
+#include <cctype>
 #include <string_view>
 #include <vector>
 
 #include "Alerts.h"
 #include "DETException.h"
 #include "PString.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -28,8 +30,6 @@ const char* ReasonText(LeftOutReason reason) {
   return "";
 }
 
-std::string Plural(long n, const char* one, const char* many) { return GroupedNumber(n) + " " + (n == 1 ? one : many); }
-
 // Appends the part, or an ellipsis once the text would pass its limit.
 void AppendWithin(std::string* text, const std::string& part, bool* cut) {
   if (*cut) return;
@@ -47,9 +47,11 @@ void ImportNotice::Leave(LeftOutReason reason, const std::string& kind, long n) 
   if (n > 0) counts_[{reason, kind}] += n;
 }
 
-void ImportNotice::Stopped(long kept) {
+void ImportNotice::Stopped(long kept, const std::string& work, const std::string& closing) {
   stopped_ = true;
   kept_ = kept;
+  work_ = work;
+  closing_ = closing;
 }
 
 void ImportNotice::OnlyPaperSpace(long entities) { paperSpace_ = entities; }
@@ -70,10 +72,10 @@ std::pair<std::string, std::string> ImportNotice::Texts(const std::string& path)
   const std::string name = QuotedFileName(path);
   std::string first;
   if (stopped_)
-    first = "The import of " + name + " was stopped: " + Plural(kept_, "object", "objects") + " read before the stop " +
+    first = "The " + work_ + " of " + name + " was stopped: " + Counted(kept_, "object", "objects") + " read before the stop " +
             (kept_ == 1 ? "was" : "were") + " kept.";
   else if (paperSpace_ > 0)
-    first = name + " brought nothing into the model: its " + Plural(paperSpace_, "entity is", "entities are") +
+    first = name + " brought nothing into the model: its " + Counted(paperSpace_, "entity is", "entities are") +
             " in paper space, which is not imported.";
   else if (!newer_.empty())
     first = name + " is a drawing of " + VersionName(newer_) +
@@ -81,7 +83,7 @@ std::pair<std::string, std::string> ImportNotice::Texts(const std::string& path)
   else
     first = name + " was imported.";
   const long left = LeftOutCount();
-  if (left > 0) first += " " + Plural(left, "entity was", "entities were") + " left out:";
+  if (left > 0) first += " " + Counted(left, "entity was", "entities were") + " left out:";
   if (first.size() > kTextLimit) first.resize(kTextLimit);
 
   std::string second;
@@ -98,6 +100,7 @@ std::pair<std::string, std::string> ImportNotice::Texts(const std::string& path)
     AppendWithin(&second, part, &cut);
   }
   if (!second.empty() && !cut) second += ".";
+  if (stopped_ && !closing_.empty()) AppendWithin(&second, (second.empty() ? "" : " ") + closing_, &cut);
   return {first, second};
 }
 
@@ -121,6 +124,18 @@ void RefuseImport(const std::string& path, const std::string& reason, std::int32
   std::string message = QuotedFileName(path) + ": " + reason;
   if (message.size() > kTextLimit) message = message.substr(0, kTextLimit - 1) + "\xC9";
   ThrowError(code, Str255(message));
+}
+
+std::string AsSentence(std::string reason) {
+  if (reason.empty()) return reason;
+  reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+  if (reason.back() != '.') reason += ".";
+  return reason;
+}
+
+std::string RefusalSentence(const std::string& fallback) {
+  const std::string refusal = vlcore::LastRefusal();
+  return AsSentence(refusal.empty() ? fallback : refusal);
 }
 
 bool ImportBudget::Take(long n) {
@@ -149,6 +164,8 @@ std::string VersionName(const std::string& stamp) {
     if (stamp == code) return std::string(name) + " (" + stamp + ")";
   return stamp;
 }
+
+std::string Counted(long n, const char* one, const char* many) { return GroupedNumber(n) + " " + (n == 1 ? one : many); }
 
 std::string GroupedNumber(long n) {
   const std::string digits = std::to_string(n < 0 ? -n : n);

@@ -29,8 +29,9 @@ class ImportNotice {
  public:
   // Counts n entities of the kind (its DXF name) left out for the reason.
   void Leave(LeftOutReason reason, const std::string& kind, long n = 1);
-  // The user stopped the import; `kept` objects of it stay in the model.
-  void Stopped(long kept);
+  // The user stopped the work (an "import", a "reading"); `kept` objects of it stay in the model.
+  // The closing sentence, when given, ends the alert's text (what a save of the rest does).
+  void Stopped(long kept, const std::string& work = "import", const std::string& closing = {});
   // Nothing came into the model because the drawing's `entities` entities are in paper space.
   void OnlyPaperSpace(long entities);
   // The drawing's own version stamp, when it is newer than the versions read ("AC1024").
@@ -43,8 +44,8 @@ class ImportNotice {
   bool Any() const { return stopped_ || paperSpace_ > 0 || !newer_.empty() || !counts_.empty(); }
 
   // The alert's two texts for the file (its name shown, not its folder): a sentence of what
-  // happened, then the kinds left out with their counts, grouped by reason. Empty when there is
-  // nothing to tell.
+  // happened, then the kinds left out with their counts, grouped by reason, and the closing
+  // sentence of a stop. Empty when there is nothing to tell.
   std::pair<std::string, std::string> Texts(const std::string& path) const;
   // Shows the alert (kImportNoticeAlert) when there is anything to tell.
   void Show(const std::string& path) const;
@@ -53,6 +54,8 @@ class ImportNotice {
   std::map<std::pair<LeftOutReason, std::string>, long> counts_;
   bool stopped_ = false;
   long kept_ = 0;
+  std::string work_ = "import";
+  std::string closing_;
   long paperSpace_ = 0;
   std::string newer_;
 };
@@ -86,8 +89,16 @@ std::string QuotedFileName(const std::string& path);
 // (the reason a sentence or more, each ending with its stop).
 [[noreturn]] void RefuseImport(const std::string& path, const std::string& reason,
                                std::int32_t code = kDEErrorErrorReadingFile);
+// A reason as a sentence: its first letter a capital, a full stop at its end unless it has one.
+// Empty stays empty.
+std::string AsSentence(std::string reason);
+// The reader's refusal noted since it was cleared (vlcore::LastRefusal), else the fallback, as a
+// sentence: the reason RefuseImport is given.
+std::string RefusalSentence(const std::string& fallback);
 // A number as a sentence writes it: digits grouped in threes by commas.
 std::string GroupedNumber(long n);
+// A count with its words, singular for 1: "1 object", "2,500 objects".
+std::string Counted(long n, const char* one, const char* many);
 // A drawing version stamp with the name of its release: "R2000 (AC1015)"; the stamp alone for
 // one without a name.
 std::string VersionName(const std::string& stamp);

@@ -20,15 +20,11 @@
 #include "Q3Scene.h"
 #include "Q3Storage.h"
 #include "Refusal.h"
+#include "SceneObjectOwner.h"
 
 namespace {
 
 constexpr const char* kShaderContext = "D3TMaterialList::TextureToShader";
-
-struct StorageDisposer {
-  void operator()(TQ3Object storage) const { Q3Object_Dispose(storage); }
-};
-using StorageOwner = std::unique_ptr<OpaqueTQ3Object, StorageDisposer>;
 
 // The picture file's name is outside input (the preference file, a document's material block):
 // only a plain name of a file in the "Textures" folder is opened. The reason it is not; null for
@@ -113,7 +109,7 @@ TQ3ShaderObject BitmapToShader(const D3TMaterial& material, const vlimage::Image
   const std::unique_ptr<UInt8[]> buffer(new (std::nothrow) UInt8[std::size_t(size)]);
   if (!buffer) ThrowError(kDEErrorNilPointer, Str255("D3TMaterial::LoadTexture"));
   vlimage::GetImageBits(bitmap, bits, rowBytes, buffer.get());
-  const StorageOwner storage(Q3MemoryStorage_New(buffer.get(), TQ3Uns32(size)));
+  const SceneObjectOwner storage(Q3MemoryStorage_New(buffer.get(), TQ3Uns32(size)));
   if (!storage) ThrowError(kDEErrorNilPointer, Str255("D3TMaterial::LoadTexture"));
   TQ3StoragePixmap pixmap{};
   pixmap.image = storage.get();
@@ -176,7 +172,7 @@ void D3TMaterial::LoadTexture(ConstStringPtr file, ConstStringPtr materialName, 
     TellOnce(key, file, imageFormat ? imageReason : vlcore::LastRefusal(), materialName);
     return;
   }
-  const StorageOwner storage(pixmap.image);
+  const SceneObjectOwner storage(pixmap.image);
   *shader = TextureToShader(&pixmap);
 }
 

@@ -13,6 +13,7 @@
 #include "ImportNotice.h"
 #include "ImportTestSupport.h"
 #include "PhaseRecord.h"
+#include "Refusal.h"
 #include "VLIndexedCluster.h"
 
 namespace {
@@ -226,6 +227,27 @@ TEST(ImportNotice, AStopIsSeenInsideOneEntity) {
     EXPECT_TRUE(imported.notice.WasStopped());
     EXPECT_EQ(imported.notice.LeftOutCount(), 0);
   }
+}
+
+// A refused file's reason is the reader's noted refusal, else the caller's fallback, written as a
+// sentence whichever it is.
+TEST(ImportNotice, TheRefusalReasonIsOneSentence) {
+  const struct {
+    const char* noted;
+    const char* fallback;
+    const char* sentence;
+  } kCases[] = {
+      {"", "the file is not a drawing Velmora reads", "The file is not a drawing Velmora reads."},
+      {"a count is larger than the file", "the file is not a drawing Velmora reads", "A count is larger than the file."},
+      {"", "the disk is full.", "The disk is full."},  // a stop of its own is not doubled
+      {"", "", ""},
+  };
+  for (const auto& c : kCases) {
+    vlcore::ClearRefusal();
+    if (*c.noted) vlcore::NoteRefusal(c.noted);
+    EXPECT_EQ(RefusalSentence(c.fallback), c.sentence) << c.noted << " / " << c.fallback;
+  }
+  vlcore::ClearRefusal();
 }
 
 TEST(ImportNotice, AStopWhileTheTablesLoadEndsTheLoad) {

@@ -159,12 +159,6 @@ UMBCheckPointRecord UMBCheckPoints::Step(long n) {
   return cursor_ == points_.end() ? UMBCheckPointRecord{} : *cursor_;
 }
 
-void UMBCheckPoints::SetPendingPoint(const TQ3Point3D& point) {
-  UMBCheckPointRecord study;
-  study.point = point;
-  SetPendingPoint(study);
-}
-
 void UMBCheckPoints::SetPendingPoint(const UMBCheckPointRecord& study) {
   pendingStudy_ = UMBCheckPointRecord{};
   pendingStudy_.point = study.point;

@@ -58,9 +58,7 @@ class UMBCheckPoints : public UMBData {
   // Moves the cursor by n passing points (backward for n < 0), wrapping round the list; stops
   // where it started or after 10,000 moves. Clears the pending flag; answers the record there.
   UMBCheckPointRecord Step(long n);
-  // The study point becomes pending: a point alone (no shade times), or a record with the shade
-  // times worked out for it.
-  void SetPendingPoint(const TQ3Point3D& point);
+  // The study point becomes pending: the record's point, with its shade times when it has them.
   void SetPendingPoint(const UMBCheckPointRecord& study);
   // The pending study point (its point and shade times; every other field zero) when one is
   // pending or the list is empty; otherwise the record at the cursor.

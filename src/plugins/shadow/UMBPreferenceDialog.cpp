@@ -1,6 +1,5 @@
 #include "UMBPreferenceDialog.h"
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -18,7 +17,6 @@
 #include "FileTypes.h"
 #include "ImportNotice.h"
 #include "PString.h"
-#include "Refusal.h"
 #include "SafeReplace.h"
 #include "StandardFile.h"
 #include "UmbDialogFields.h"
@@ -195,10 +193,7 @@ void UMBPreferenceDialog::LoadFromFile() {
   } catch (DETException& e) {
     if (e.GetCode() != kDEErrorErrorReadingFile) throw;
     // The alert names the file and says which of its values the reader refused.
-    std::string reason = vlcore::LastRefusal();
-    if (reason.empty()) reason = "the file is not a shadow settings file";
-    reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
-    RefuseImport(path, reason + ".");
+    RefuseImport(path, RefusalSentence("the file is not a shadow settings file"));
   }
   record = read;
   if (owner) {

@@ -19,7 +19,8 @@
 // settings lines are not compared. They refuse a file with kDEErrorErrorReadingFile
 // "UMBPreferenceDialog::LoadFromFile" and note why, a clause naming the value
 // (vlcore::NoteRefusal). A file is outside input: counts are bounded before anything is allocated
-// (points 100,000, time entries 2 to 100, areas 0 to 15, more than 15 read as 15), every setting
+// (time entries 2 to 100, areas 0 to 15, more than 15 read as 15), an area's points are taken as
+// the file holds them (a count up to 4,294,967,295, never allocated ahead), every setting
 // and every area's height, times and distances must pass the bounds below that the dialogs apply,
 // a word longer than 254 characters and a name holding a NUL byte are refused, and an area name
 // longer than 24 is cut. Every file the writers make reads back.

@@ -31,10 +31,7 @@ struct Tracer {
   double maxX = 0, minX = 0, maxY = 0, minY = 0;
   long walk = -1;
   std::uint32_t step = 0;
-  // Edges drawn (not split off), splits of the new edge being split against the others, and
-  // their budget (none outside that).
-  std::uint32_t drawn = 0;
-  std::uint64_t splits = 0, splitBudget = UINT64_MAX;
+  std::uint32_t drawn = 0;  // edges drawn (not split off)
 } gTracer;
 
 constexpr long kEdgeLimit = 2147483647;
@@ -149,8 +146,7 @@ int UmbTracerAddPoint(int mode, const UmbPoint2* point) {
     const long e = Append(t.pendingFrom, std::uint32_t(v), mode == 2 ? 1 : 0, 1);
     if (e < 0) return -1;
     // Its splits are budgeted by the edges drawn before it, however many pieces they became.
-    t.splitBudget = UmbTracerSplitBudget(t.drawn++);
-    if (UmbSplitNewEdge(std::uint32_t(e)) < 0) return -1;
+    if (UmbSplitNewEdge(std::uint32_t(e), UmbTracerSplitBudget(t.drawn++)) < 0) return -1;
   }
   t.pendingFrom = std::uint32_t(v);
   t.pending = true;
@@ -162,14 +158,16 @@ int UmbTracerAddPoint(int mode, const UmbPoint2* point) {
 namespace {
 
 // Edge e split at v; the new piece is to be split against the others when fresh. A split at one
-// of e's own ends changes nothing; one past the budget fails (error 6 logged).
-int SplitAt(std::uint32_t v, std::uint32_t e, bool fresh) {
+// of e's own ends changes nothing; each other takes one of the splits left, and one when none is
+// left fails (error 6 logged).
+int SplitAt(std::uint32_t v, std::uint32_t e, bool fresh, std::uint64_t& splitsLeft) {
   const TracerEdge edge = gTracer.edges[e];
   if (v == edge.from || v == edge.to) return 0;
-  if (++gTracer.splits > gTracer.splitBudget) {
+  if (splitsLeft == 0) {
     UmbLogError(UmbGetOpenStream(), 6, kUmbDetailTracerSplits);
     return -1;
   }
+  --splitsLeft;
   if (!Duplicate(v, edge.to) && Append(v, edge.to, edge.visible, fresh ? 1 : 0) < 0) return -1;
   gTracer.edges[e].to = v;
   return 0;
@@ -177,7 +175,10 @@ int SplitAt(std::uint32_t v, std::uint32_t e, bool fresh) {
 
 }  // namespace
 
-int UmbSplitEdgeAt(std::uint32_t v, std::uint32_t e) { return SplitAt(v, e, gTracer.edges[e].fresh); }
+int UmbSplitEdgeAt(std::uint32_t v, std::uint32_t e) {
+  std::uint64_t unbounded = UINT64_MAX;
+  return SplitAt(v, e, gTracer.edges[e].fresh, unbounded);
+}
 
 namespace {
 
@@ -248,9 +249,8 @@ bool StrictlyInside(const UmbPoint2& p, const UmbPoint2& a, const UmbPoint2& b) 
   return UmbSign(q - lo) > 0 && UmbSign(hi - q) > 0;
 }
 
-}  // namespace
-
-int UmbResolveOverlap(std::uint32_t n, std::uint32_t i) {
+// UmbResolveOverlap, its splits taken from those left.
+int ResolveOverlap(std::uint32_t n, std::uint32_t i, std::uint64_t& splitsLeft) {
   TracerEdge &en = gTracer.edges[n], &ei = gTracer.edges[i];
   long changed = -1;
   if (en.from == ei.from) {
@@ -275,13 +275,13 @@ int UmbResolveOverlap(std::uint32_t n, std::uint32_t i) {
     // Each split at an end of the other lying strictly inside it; further pieces meet again.
     for (std::uint32_t end : {ei.from, ei.to})
       if (StrictlyInside(gTracer.vertices[end], From(n), To(n))) {
-        if (SplitAt(end, n, true) < 0) return -1;
+        if (SplitAt(end, n, true, splitsLeft) < 0) return -1;
         break;
       }
     const TracerEdge nn = gTracer.edges[n];
     for (std::uint32_t end : {nn.from, nn.to})
       if (StrictlyInside(gTracer.vertices[end], From(i), To(i))) {
-        if (SplitAt(end, i, false) < 0) return -1;
+        if (SplitAt(end, i, false, splitsLeft) < 0) return -1;
         break;
       }
     return 0;
@@ -293,13 +293,17 @@ int UmbResolveOverlap(std::uint32_t n, std::uint32_t i) {
   return 0;
 }
 
-int UmbSplitNewEdge(std::uint32_t n) {
+}  // namespace
+
+int UmbResolveOverlap(std::uint32_t n, std::uint32_t i) {
+  std::uint64_t unbounded = UINT64_MAX;
+  return ResolveOverlap(n, i, unbounded);
+}
+
+int UmbSplitNewEdge(std::uint32_t n, std::uint64_t splitBudget) {
   Tracer& t = gTracer;
   t.edges[n].fresh = 1;
-  t.splits = 0;
-  struct Unbudgeted {
-    ~Unbudgeted() { gTracer.splitBudget = UINT64_MAX; }
-  } unbudgeted;
+  std::uint64_t splitsLeft = splitBudget;
   // Every fresh edge (the new one and the pieces split from it) against every other.
   for (;;) {
     long k = -1;
@@ -315,7 +319,7 @@ int UmbSplitNewEdge(std::uint32_t n) {
       const int c = UmbClassifyEdgePair(std::uint32_t(k), j, &x);
       if (c == 0) continue;
       if (c == 64) {
-        if (UmbResolveOverlap(std::uint32_t(k), j) < 0) return -1;
+        if (ResolveOverlap(std::uint32_t(k), j, splitsLeft) < 0) return -1;
         continue;
       }
       const long v = UmbTracerVertex(&x);
@@ -323,8 +327,9 @@ int UmbSplitNewEdge(std::uint32_t n) {
       const TracerEdge &ek = t.edges[k], &ej = t.edges[j];
       const bool endOfJ = ej.from == std::uint32_t(v) || ej.to == std::uint32_t(v);
       const bool endOfK = ek.from == std::uint32_t(v) || ek.to == std::uint32_t(v);
-      if ((c == 16 || c == 17 || c == 1) && !endOfJ && SplitAt(std::uint32_t(v), j, false) < 0) return -1;
-      if ((c == 32 || c == 33 || c == 1) && !endOfK && SplitAt(std::uint32_t(v), std::uint32_t(k), true) < 0) return -1;
+      if ((c == 16 || c == 17 || c == 1) && !endOfJ && SplitAt(std::uint32_t(v), j, false, splitsLeft) < 0) return -1;
+      if ((c == 32 || c == 33 || c == 1) && !endOfK && SplitAt(std::uint32_t(v), std::uint32_t(k), true, splitsLeft) < 0)
+        return -1;
     }
   }
 }

@@ -21,9 +21,10 @@ int UmbTracer(int mode);
 int UmbTracerAddPoint(int mode, const UmbPoint2* point);
 // The vertex at the point (an existing one within 0.001), or -1 when the array cannot grow.
 long UmbTracerVertex(const UmbPoint2* point);
-// Splits the newest edge and the earlier ones where they cross or overlap: 0, or -1 when an array
-// cannot grow or the splits pass the budget.
-int UmbSplitNewEdge(std::uint32_t edge);
+// Splits the newest edge and the earlier ones where they cross or overlap, at most `splitBudget`
+// times (none: unbounded): 0, or -1 when an array cannot grow or the splits would pass the budget
+// (error 6 logged with detail kUmbDetailTracerSplits).
+int UmbSplitNewEdge(std::uint32_t edge, std::uint64_t splitBudget = UINT64_MAX);
 // The most splits one new edge may cause after e edges were drawn (the pieces split off them not
 // counted): it crosses or overlaps each of them at most once, splitting the two, and 256 more for
 // what rounding adds. Beyond that the splits feed each other (pieces crossing again where merged

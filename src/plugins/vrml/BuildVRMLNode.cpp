@@ -2,9 +2,9 @@
 
 #include "Q3Core.h"
 #include "Q3Group.h"
+#include "SceneObjectOwner.h"
 #include "VRMLGroup.h"
 #include "VRMLNodeNames.h"
-#include "VRMLReference.h"
 #include "VRMLShape.h"
 #include "VRMLWriterState.h"
 
@@ -24,7 +24,7 @@ std::unique_ptr<SFNode> Build(TQ3Object object, const VRMLWriterState& state, in
   for (Q3Group_GetFirstPosition(object, &position); position; Q3Group_GetNextPosition(object, &position)) {
     TQ3Object member = nullptr;
     if (Q3Group_GetPositionObject(object, position, &member) != kQ3Success || !member) continue;
-    const VRMLReference held(member);
+    const SceneObjectOwner held(member);
     if (std::unique_ptr<SFNode> child = Build(member, inner, depth + 1)) group->AddChild(std::move(child));
   }
   return group;

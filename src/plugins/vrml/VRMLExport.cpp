@@ -14,13 +14,13 @@
 #include "PString.h"
 #include "Q3Group.h"
 #include "SafeReplace.h"
+#include "SceneObjectOwner.h"
 #include "StandardFile.h"
 #include "VRMLExporter.h"
 #include "VRMLFileHeader.h"
 #include "VRMLFileTrailer.h"
 #include "VRMLNodeNames.h"
 #include "VRMLProgressBar.h"
-#include "VRMLReference.h"
 #include "VRMLViewPoint.h"
 #include "VRMLWriterState.h"
 #include "model/D3Model.h"
@@ -70,7 +70,7 @@ void ForEachMember(TQ3GroupObject group, F&& f) {
   for (Q3Group_GetFirstPosition(group, &position); position; Q3Group_GetNextPosition(group, &position)) {
     TQ3Object member = nullptr;
     if (Q3Group_GetPositionObject(group, position, &member) != kQ3Success || !member) continue;
-    const VRMLReference held(member);
+    const SceneObjectOwner held(member);
     f(member);
   }
 }
@@ -102,7 +102,7 @@ void WriteVRMLFile(std::ostream& out, const D3Model& model, VRMLProgressBar* pro
   }
   state.SetDefaults();
 
-  const VRMLReference viewHints(model.CopyViewHintsGroup());
+  const SceneObjectOwner viewHints(model.CopyViewHintsGroup());
   ForEachMember(viewHints.get(), [&](TQ3Object hints) { VRMLViewPoint(hints).Write(out, state); });
   ForEachMember(objects, [&](TQ3Object object) {
     if (std::unique_ptr<SFNode> tree = BuildVRMLNode(object, state)) {

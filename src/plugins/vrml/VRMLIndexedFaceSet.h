@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Q3Types.h"
+#include "SceneObjectOwner.h"
 #include "VRMLGeometry.h"
-#include "VRMLReference.h"
 
 class VRMLIndexedFaceSet : public VRMLGeometry {
  public:
@@ -20,5 +20,5 @@ class VRMLIndexedFaceSet : public VRMLGeometry {
   void WritePolyhedron(std::ostream& out, VRMLWriterState& state);
   void WriteMesh(std::ostream& out, VRMLWriterState& state);
 
-  VRMLReference geometry;
+  SceneObjectOwner geometry;
 };

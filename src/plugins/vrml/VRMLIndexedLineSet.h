@@ -2,8 +2,8 @@
 #pragma once
 
 #include "Q3Types.h"
+#include "SceneObjectOwner.h"
 #include "VRMLGeometry.h"
-#include "VRMLReference.h"
 
 class VRMLIndexedLineSet : public VRMLGeometry {
  public:
@@ -14,5 +14,5 @@ class VRMLIndexedLineSet : public VRMLGeometry {
   std::ostream& Write(std::ostream& out, VRMLWriterState& state) override;
 
  private:
-  VRMLReference polyLine;
+  SceneObjectOwner polyLine;
 };

@@ -50,7 +50,7 @@ constexpr char kHex[] = "0123456789abcdef";
 std::unique_ptr<VRMLPixelTexture> VRMLPixelTexture::FromShader(TQ3ShaderObject shader) {
   TQ3TextureObject texture = nullptr;
   if (!shader || Q3TextureShader_GetTexture(shader, &texture) != kQ3Success || !texture) return nullptr;
-  const VRMLReference textureReference(texture);
+  const SceneObjectOwner textureReference(texture);
   std::unique_ptr<VRMLPixelTexture> node(new VRMLPixelTexture(shader));
   if (Q3Texture_GetType(texture) != kQ3TextureTypePixmap ||
       Q3PixmapTexture_GetPixmap(texture, &node->pixmap) != kQ3Success || !node->pixmap.image)

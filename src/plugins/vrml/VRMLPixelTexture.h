@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "Q3Types.h"
+#include "SceneObjectOwner.h"
 #include "SFNode.h"
-#include "VRMLReference.h"
 
 class VRMLPixelTexture : public SFNode {
  public:

@@ -45,7 +45,7 @@ std::ostream& VRMLViewPoint::Write(std::ostream& out, VRMLWriterState& state) {
   if (!viewHints || !Q3Object_IsType(viewHints.get(), kQ3SharedTypeViewHints)) return out;
   TQ3CameraObject camera = nullptr;
   if (Q3ViewHints_GetCamera(viewHints.get(), &camera) != kQ3Success || !camera) return out;
-  const VRMLReference heldCamera(camera);
+  const SceneObjectOwner heldCamera(camera);
   TQ3CameraPlacement placement{};
   if (Q3Camera_GetPlacement(camera, &placement) != kQ3Success) return out;
 

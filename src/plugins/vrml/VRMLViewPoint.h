@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Q3Types.h"
+#include "SceneObjectOwner.h"
 #include "SFNode.h"
-#include "VRMLReference.h"
 
 class VRMLViewPoint : public SFNode {
  public:
@@ -20,5 +20,5 @@ class VRMLViewPoint : public SFNode {
   static double Orientation(double x, double z);
 
  private:
-  VRMLReference viewHints;
+  SceneObjectOwner viewHints;
 };

@@ -3,32 +3,32 @@
 #include "Q3Core.h"
 #include "Q3Geometry.h"
 #include "Q3Group.h"
+#include "SceneObjectOwner.h"
 #include "VRMLNodeNames.h"
-#include "VRMLReference.h"
 
 namespace {
 
 // A new reference to the group's member at the first position of that type, or none.
-VRMLReference FirstMemberOfType(TQ3GroupObject group, TQ3ObjectType type) {
+SceneObjectOwner FirstMemberOfType(TQ3GroupObject group, TQ3ObjectType type) {
   TQ3GroupPosition position = nullptr;
   TQ3Object member = nullptr;
   if (Q3Group_GetFirstPositionOfType(group, type, &position) == kQ3Success && position)
     Q3Group_GetPositionObject(group, position, &member);
-  return VRMLReference(member);
+  return SceneObjectOwner(member);
 }
 
 // The attribute set whose values an object gives its nodes, as a new reference, or none.
-VRMLReference AttributeSetOf(TQ3Object object) {
+SceneObjectOwner AttributeSetOf(TQ3Object object) {
   TQ3AttributeSet set = nullptr;
   if (Q3Object_IsType(object, kQ3ShapeTypeGeometry)) {
     Q3Geometry_GetAttributeSet(object, &set);
-    return VRMLReference(set);
+    return SceneObjectOwner(set);
   }
   if (!Q3Object_IsType(object, kQ3ShapeTypeGroup)) return nullptr;
-  const VRMLReference geometry = FirstMemberOfType(object, kQ3ShapeTypeGeometry);
+  const SceneObjectOwner geometry = FirstMemberOfType(object, kQ3ShapeTypeGeometry);
   if (!geometry) return nullptr;
   Q3Geometry_GetAttributeSet(geometry.get(), &set);
-  if (set) return VRMLReference(set);
+  if (set) return SceneObjectOwner(set);
   return FirstMemberOfType(object, kQ3SetTypeAttribute);
 }
 
@@ -55,7 +55,7 @@ void VRMLWriterState::SetDefaults() {
 
 void VRMLWriterState::ReadAttributes(TQ3Object object) {
   for (float& c : material.emissiveColor) c = 0;
-  const VRMLReference set = AttributeSetOf(object);
+  const SceneObjectOwner set = AttributeSetOf(object);
   if (!set) return;
   float value = 0;
   if (Q3AttributeSet_Get(set.get(), kQ3AttributeTypeAmbientCoefficient, &value) == kQ3Success)

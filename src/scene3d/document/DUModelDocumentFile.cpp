@@ -142,12 +142,7 @@ void DUModelDocument::OpenFile(SFReply* reply) {
   file->GetFSSpec(&spec);
   CheckAlreadyOpen(spec);
   const std::string path = vlfiles::PathFromSpec(spec);
-  vlcore::ClearRefusal();
-  try {
-    file->OpenRead();
-  } catch (...) {
-    RethrowAsSceneFileRefusal(SceneFileWork::kReading, path);
-  }
+  WithSceneFileRefusal(SceneFileWork::kReading, path, [&] { file->OpenRead(); });
   DisposeFile();
   itsFile = file.release();
   bool whole = false;
@@ -162,28 +157,22 @@ void DUModelDocument::OpenFile(SFReply* reply) {
   SetChanged(!whole);
   // A scene the window cannot show (one that holds more than a drawing pass meets) is refused
   // with the scene library's reason.
-  vlcore::ClearRefusal();
-  try {
-    OpenSceneWindow(1, true);
-  } catch (...) {
-    RethrowAsSceneFileRefusal(SceneFileWork::kReading, path);
-  }
+  WithSceneFileRefusal(SceneFileWork::kReading, path, [&] { OpenSceneWindow(1, true); });
 }
 
 void DUModelDocument::TellReadInPart(const std::string& path, const ReadEnd& end) {
   const long kept = ObjectCount(model);
-  const std::string objects = GroupedNumber(kept) + (kept == 1 ? " object" : " objects");
   const std::string replaces = kept == 0 ? "an empty scene." : kept == 1 ? "it." : "them.";
   if (end.stopped) {
     // As the drawing import tells a stop: its notice, what was kept, what saving does.
-    const std::string first = "The reading of " + QuotedFileName(path) + " was stopped: " + objects +
-                              " read before the stop " + (kept == 1 ? "was" : "were") + " kept.";
-    PortSetAlertTexts(Str255(first), Str255(" Saving the scene replaces the file with " + replaces), nullptr, nullptr);
-    PortAlertVariant(kImportNoticeAlert);
+    ImportNotice notice;
+    notice.Stopped(kept, "reading", "Saving the scene replaces the file with " + replaces);
+    notice.Show(path);
     return;
   }
   const std::string read = kept == 0 ? "Nothing was read before that"
-                                     : objects + " read before that " + (kept == 1 ? "is" : "are") + " shown";
+                                     : Counted(kept, "object", "objects") + " read before that " +
+                                           (kept == 1 ? "is" : "are") + " shown";
   try {
     RefuseImport(path, end.reason + " " + read + "; saving the scene replaces the file with " + replaces,
                  kReadingContext);
@@ -293,21 +282,22 @@ Boolean DUModelDocument::SaveAs(StandardFileReply* reply, TQ3FileMode mode) {
   auto written = std::make_unique<DUMetaFile>();
   written->SpecifyFSSpec(&temporary);
   written->SetFileMode(mode);
-  vlcore::ClearRefusal();
   bool made = false;  // only a file this save made is removed on failure
-  try {
-    written->CreateNew(gApplicationSignature, GetFileType());
-    made = true;
-    written->OpenWrite(fsRdWrPerm);
-    WriteModel(model, *written, GetMaterialList());
-    if (itsFile) itsFile->Close(false);
-    written->GetFSSpec(&temporary);
-    ThrowIfOSErr(vlfiles::ReplaceWith(PathOf(target), PathOf(temporary)), kDEErrorErrorWritingModelFile);
-  } catch (...) {
-    if (made) written->CloseAndRemove();
-    // The alert names the file saved to and the reason (the folder that refused, a full disk).
-    RethrowAsSceneFileRefusal(SceneFileWork::kWriting, vlfiles::PathFromSpec(target));
-  }
+  // The alert names the file saved to and the reason (the folder that refused, a full disk).
+  WithSceneFileRefusal(
+      SceneFileWork::kWriting, vlfiles::PathFromSpec(target),
+      [&] {
+        written->CreateNew(gApplicationSignature, GetFileType());
+        made = true;
+        written->OpenWrite(fsRdWrPerm);
+        WriteModel(model, *written, GetMaterialList());
+        if (itsFile) itsFile->Close(false);
+        written->GetFSSpec(&temporary);
+        ThrowIfOSErr(vlfiles::ReplaceWith(PathOf(target), PathOf(temporary)), kDEErrorErrorWritingModelFile);
+      },
+      [&] {
+        if (made) written->CloseAndRemove();
+      });
   written->SpecifyFSSpec(&target);
   DisposeFile();
   itsFile = written.release();
@@ -354,12 +344,7 @@ void DUModelDocument::Revert() {
 void DUModelDocument::ImportModelFile(const FSSpec& spec) {
   DUMetaFile file;
   file.SpecifyFSSpec(&spec);
-  vlcore::ClearRefusal();
-  try {
-    file.OpenRead(fsRdPerm);
-  } catch (...) {
-    RethrowAsSceneFileRefusal(SceneFileWork::kReading, vlfiles::PathFromSpec(spec));
-  }
+  WithSceneFileRefusal(SceneFileWork::kReading, vlfiles::PathFromSpec(spec), [&] { file.OpenRead(fsRdPerm); });
   // The file's model shows in no scene until it joins the document's.
   D3Model imported(nullptr, nullptr, nullptr);
   ReadModel(imported, file);

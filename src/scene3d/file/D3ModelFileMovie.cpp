@@ -8,7 +8,6 @@
 #include "FileTypes.h"
 #include "Folders.h"
 #include "PString.h"
-#include "Refusal.h"
 #include "SafeReplace.h"
 #include "Resources.h"
 #include "StandardFile.h"
@@ -46,14 +45,11 @@ void D3ModelFile::ImportObjects(D3Model& model) {
   DUMetaFile file;
   file.SpecifyFromReply(&reply);
   D3KeyFrameList frames;
-  vlcore::ClearRefusal();
-  try {
+  WithSceneFileRefusal(SceneFileWork::kReading, vlfiles::PathFromSpec(reply.sfFile), [&] {
     file.OpenRead(fsRdPerm);
     frames = ReadMovieFrames(file.FileObject());
     file.Close(true);
-  } catch (...) {
-    RethrowAsSceneFileRefusal(SceneFileWork::kReading, vlfiles::PathFromSpec(reply.sfFile));
-  }
+  });
   if (frames.empty()) return;
   model.Movie().InsertListAfterCurrent(frames);
   model.NotifyObservers();
@@ -90,19 +86,20 @@ void D3ModelFile::ExportObjects(D3Model& model) {
   }
   DUMetaFile file;
   file.SpecifyFSSpec(&written);
-  vlcore::ClearRefusal();
   bool made = false;  // only a file this export made is removed on failure
-  try {
-    file.CreateNew(gApplicationSignature, k3DMFType);
-    made = true;
-    file.SetFileMode(reply.GetFileMode());
-    file.OpenWrite(fsRdWrPerm);
-    WriteMovie(model, file.FileObject());
-    file.Close(true);
-    if (replacing)
-      ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, vlfiles::PathFromSpec(written)), kDEErrorErrorWritingModelFile);
-  } catch (...) {
-    if (made) file.CloseAndRemove();
-    RethrowAsSceneFileRefusal(SceneFileWork::kWriting, targetPath);
-  }
+  WithSceneFileRefusal(
+      SceneFileWork::kWriting, targetPath,
+      [&] {
+        file.CreateNew(gApplicationSignature, k3DMFType);
+        made = true;
+        file.SetFileMode(reply.GetFileMode());
+        file.OpenWrite(fsRdWrPerm);
+        WriteMovie(model, file.FileObject());
+        file.Close(true);
+        if (replacing)
+          ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, vlfiles::PathFromSpec(written)), kDEErrorErrorWritingModelFile);
+      },
+      [&] {
+        if (made) file.CloseAndRemove();
+      });
 }

@@ -1,6 +1,5 @@
 #include "file/SceneFileRefusals.h"
 
-#include <cctype>
 #include <filesystem>
 
 #include "DEErrors.h"
@@ -12,29 +11,16 @@
 
 namespace {
 
-// A reason as a sentence: its first letter a capital, a full stop at its end.
-std::string AsSentence(std::string reason) {
-  if (reason.empty()) return reason;
-  reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
-  if (reason.back() != '.') reason += ".";
-  return reason;
-}
-
 // The system's text of an error ("the disk is full"); empty for one that has none (an exception
 // made from a message, or of the scene library, carries none).
 std::string SystemText(OSErr err) {
-  const Str255 message = gErrorMessage;  // making an exception clears the message
-  DETException probe(kDEErrorNone, err);
   Str255 text;
-  const bool known = probe.GetErrorText(text);
-  PStrCopy(gErrorMessage, message);
-  return known ? PStrToStd(text) : std::string();
+  return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }
 
 }  // namespace
 
 std::string SceneFileReason(const CException& exception, SceneFileWork work, const std::string& path) {
-  const std::string refusal = vlcore::LastRefusal();
   OSErr err = exception.GetError();
   // A file that cannot be made because its folder is not there: the folder is what is missing.
   std::error_code ignored;
@@ -45,10 +31,9 @@ std::string SceneFileReason(const CException& exception, SceneFileWork work, con
     const std::string place = PStrToStd(WriteRefusal(err, path));
     return place.empty() ? AsSentence(system) : place;
   }
-  if (!refusal.empty()) return AsSentence(refusal);
-  if (!system.empty()) return AsSentence(system);
-  return work == SceneFileWork::kReading ? "The 3D scene library could not read it."
-                                         : "The 3D scene library could not write it.";
+  const char* unexplained = work == SceneFileWork::kReading ? "the 3D scene library could not read it"
+                                                            : "the 3D scene library could not write it";
+  return RefusalSentence(system.empty() ? unexplained : system);
 }
 
 bool IsSilentException(const CException& exception) {
@@ -63,5 +48,16 @@ void RethrowAsSceneFileRefusal(SceneFileWork work, const std::string& path) {
     if (IsSilentException(e)) throw;
     RefuseImport(path, SceneFileReason(e, work, path),
                  work == SceneFileWork::kReading ? kDEErrorErrorReadingModelFile : kDEErrorErrorWritingModelFile);
+  }
+}
+
+void WithSceneFileRefusal(SceneFileWork work, const std::string& path, const std::function<void()>& action,
+                          const std::function<void()>& cleanUp) {
+  vlcore::ClearRefusal();
+  try {
+    action();
+  } catch (...) {
+    if (cleanUp) cleanUp();
+    RethrowAsSceneFileRefusal(work, path);
   }
 }

@@ -4,6 +4,7 @@
 // after the sentence of its error code.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "CException.h"
@@ -26,3 +27,9 @@ bool IsSilentException(const CException& exception);
 // "“name”: Reason." for the file at `path` (RefuseImport). A silent exception, and anything that
 // is not a class-library exception, passes on unchanged.
 [[noreturn]] void RethrowAsSceneFileRefusal(SceneFileWork work, const std::string& path);
+
+// Runs `action` on the file at `path` with the scene library's refusal cleared first, so that the
+// reason is the one it notes. On any failure `cleanUp` (when given) runs, then the failure goes on
+// as RethrowAsSceneFileRefusal raises it.
+void WithSceneFileRefusal(SceneFileWork work, const std::string& path, const std::function<void()>& action,
+                          const std::function<void()>& cleanUp = {});

@@ -14,16 +14,16 @@ constexpr const char* kTextContext = "Make3DTextGroup";
 
 // The library answers null when it cannot make an object, and has posted why; the caller's
 // owners release what was made before.
-D3TextObject::Owner MadeForText(TQ3Object object) {
+SceneObjectOwner MadeForText(TQ3Object object) {
   ThrowIfNilWithMessage(object, Str255(kTextContext));
-  return D3TextObject::Owner(object);
+  return SceneObjectOwner(object);
 }
 
 void CheckForText(bool done) { ThrowIfFalse(done, Str255(kTextContext)); }
 
 // The attribute set every text group starts with: colour, specular control and the text mark.
-D3TextObject::Owner TextAttributes(const TQ3ColorRGB& colour) {
-  D3TextObject::Owner set = MadeForText(Q3AttributeSet_New());
+SceneObjectOwner TextAttributes(const TQ3ColorRGB& colour) {
+  SceneObjectOwner set = MadeForText(Q3AttributeSet_New());
   const TQ3Uns32 kind = kD3TextObjectKind;
   CheckForText(Q3AttributeSet_Add(set.get(), kQ3AttributeTypeDiffuseColor, &colour) == kQ3Success);
   CheckForText(Q3AttributeSet_Add(set.get(), kQ3AttributeTypeSpecularControl, &kTextSpecularControl) == kQ3Success);
@@ -45,7 +45,7 @@ class GlyphPolyline {
 
  private:
   StrokeGlyph glyph_;
-  D3TextObject::Owner polyline_;
+  SceneObjectOwner polyline_;
 };
 
 }  // namespace
@@ -64,9 +64,9 @@ D3TextObject Make3DTextGroup(const StrokeGlyphTable& table, const char* text, co
   TQ3Vector3D advance;
   Q3Vector3D_Transform(&step, &shape, &advance);
 
-  D3TextObject::Owner group = MadeForText(Q3DisplayGroup_New());
+  SceneObjectOwner group = MadeForText(Q3DisplayGroup_New());
   {
-    const D3TextObject::Owner attributes = TextAttributes(colour);
+    const SceneObjectOwner attributes = TextAttributes(colour);
     CheckForText(Q3Group_AddObject(group.get(), attributes.get()) != nullptr);
   }
   for (std::size_t i = 0; text[i] != '\0'; ++i) {

@@ -2,10 +2,10 @@
 // placed, scaled, rotated and coloured as the caller asks.
 #pragma once
 
-#include <memory>
 #include <utility>
 
 #include "Q3.h"
+#include "SceneObjectOwner.h"
 #include "text/StrokeGlyphTable.h"
 
 // The ObjectType kind that marks a display group as text, after the kinds of translated model
@@ -16,20 +16,14 @@ constexpr TQ3Uns32 kD3TextObjectKind = 13;
 // the origin it was built at.
 class D3TextObject {
  public:
-  // One owned reference to a library object.
-  struct Disposer {
-    void operator()(TQ3Object object) const { Q3Object_Dispose(object); }
-  };
-  using Owner = std::unique_ptr<OpaqueTQ3Object, Disposer>;
-
-  D3TextObject(Owner group, const TQ3Point3D& origin) : group_(std::move(group)), origin_(origin) {}
+  D3TextObject(SceneObjectOwner group, const TQ3Point3D& origin) : group_(std::move(group)), origin_(origin) {}
 
   // The display group; the object keeps its reference, a caller that keeps the group takes one.
   TQ3GroupObject GetGroup() const { return group_.get(); }
   const TQ3Point3D& GetOrigin() const { return origin_; }
 
  private:
-  Owner group_;
+  SceneObjectOwner group_;
   TQ3Point3D origin_;
 };
 

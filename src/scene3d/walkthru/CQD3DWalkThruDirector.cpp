@@ -9,6 +9,7 @@
 #include "Alerts.h"
 #include "CApplication.h"
 #include "CButton.h"
+#include "CMenuManager.h"
 #include "Commands.h"
 #include "COptionDialog.h"
 #include "CQD3DCameraTable.h"
@@ -194,8 +195,13 @@ void CQD3DWalkThruDirector::DoCommand(long command) {
 }
 
 void CQD3DWalkThruDirector::UpdateMenus() {
-  CDirector::UpdateMenus();
-  if (pane) pane->UpdateMenus();
+  if (!pane) {
+    CDirector::UpdateMenus();
+    return;
+  }
+  // The scene's chain reaches the application once; the editor adds the Close it handles itself.
+  pane->UpdateMenus();
+  if (gMenuManager) gMenuManager->EnableCommand(cmdClose);
 }
 
 // ---- Recording ----

@@ -496,7 +496,7 @@ TEST_F(StudyPointTest, TypedPointsAreReadInTheDocumentsUnitAndKeptPending) {
 }
 
 TEST_F(StudyPointTest, NoPassingPointShowsThePendingPoint) {
-  points->SetPendingPoint(TQ3Point3D{2, 1, 5});
+  points->SetPendingPoint(UMBCheckPointRecord{.point = {2, 1, 5}});
   panel->UpdateScrollBar();
   // The range is 1 to 0; the class library's control keeps its maximum at the minimum.
   EXPECT_EQ(points->CountPassing(), 0u);

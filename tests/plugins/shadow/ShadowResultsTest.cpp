@@ -412,7 +412,7 @@ TEST_F(CheckPointsTest, SteppingVisitsThePassingPointsRoundTheList) {
   EXPECT_EQ(points->Step(-1).point.x, 4.0f);  // and back
   EXPECT_EQ(points->CursorIndex(), 2u);
   // A picked study point is current until the next step.
-  points->SetPendingPoint(TQ3Point3D{7, 8, 9});
+  points->SetPendingPoint(UMBCheckPointRecord{.point = {7, 8, 9}});
   EXPECT_EQ(points->GetCurrent().point.y, 8.0f);
   EXPECT_EQ(points->GetCurrent().intervalCount, 0);
   EXPECT_EQ(points->Step(0).point.x, 4.0f);
