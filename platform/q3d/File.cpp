@@ -158,13 +158,12 @@ TQ3Status Q3File_OpenRead(TQ3FileObject file, TQ3FileMode* mode) {
     PostError(kQ3ErrorFileAlreadyOpen);
     return kQ3Failure;
   }
-  // A file is held whole while it is read: one past the bound is refused before it is read.
+  // A file is held whole while it is read: every storage refuses one past the bound (EFBIG)
+  // before allocating or reading a byte of it.
   std::vector<TQ3Uns8> bytes;
-  size_t size = 0;
-  const bool tooLarge = f->Store()->Size(size) && size > kQ3FileLargestRead;
   Q3Error_PlatformGet(kQ3True);
-  if (tooLarge || !f->Store()->ReadAll(bytes, kQ3FileLargestRead)) {
-    if (tooLarge || Q3Error_PlatformGet(kQ3False) == EFBIG) {
+  if (!f->Store()->ReadAll(bytes, kQ3FileLargestRead)) {
+    if (Q3Error_PlatformGet(kQ3False) == EFBIG) {
       vlcore::NoteRefusal("the file is larger than 256 MB, the most a scene file may be");
       PostError(kQ3ErrorValueExceedsMaximumSize);
     } else {

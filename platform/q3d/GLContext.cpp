@@ -118,10 +118,8 @@ bool MakeCurrent(Context& c) {
   eglBindAPI(EGL_OPENGL_API);
   if (!c.refuseCurrent && eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context)) return true;
   const EGLint error = c.refuseCurrent ? EGL_BAD_ACCESS : eglGetError();
-  char text[160];
-  std::snprintf(text, sizeof text, "eglMakeCurrent without a surface failed (EGL error 0x%04X)%s", unsigned(error),
-                error == EGL_BAD_ACCESS ? ": another OpenGL context is current on this thread" : "");
-  c.unavailable = text;
+  c.unavailable = EglError("eglMakeCurrent without a surface", error);
+  if (error == EGL_BAD_ACCESS) c.unavailable += ": another OpenGL context is current on this thread";
   c.reason = error == EGL_BAD_ACCESS ? kOtherContextCurrent : kNotCurrent;
   return false;
 }

@@ -167,6 +167,27 @@ constexpr TQ3ObjectType kAttributeArrayPart = Q3FourCC("atar");
 // an object reference of an application's attribute: the class has a delete method) are the
 // array's own: each is taken through the class's copy method and given back through its delete
 // method, as an attribute set does with its elements.
+// A class whose values hold something of their own (a reference, memory): copying a value takes
+// it and deleting gives it back.
+bool HoldsValues(const ClassInfo* cls) {
+  return cls && cls->elementSize > 0 && cls->Method(kQ3XMethodTypeElementDelete);
+}
+
+// Copies count values of such a class through its copy method, from one buffer to another or in
+// place; a value that cannot be copied is left empty (zero).
+void CopyValues(ClassInfo* cls, TQ3XMethodType method, const TQ3Uns8* from, TQ3Uns8* to, TQ3Uns32 count) {
+  std::vector<TQ3Uns8> value(cls->elementSize);
+  for (TQ3Uns32 k = 0; k < count; ++k) {
+    const size_t at = size_t(k) * cls->elementSize;
+    std::memcpy(value.data(), from + at, value.size());
+    if (!CopyElementData(cls, method, value.data(), to + at)) std::memset(to + at, 0, value.size());
+  }
+}
+
+void ReleaseValues(ClassInfo* cls, TQ3Uns8* values, TQ3Uns32 count) {
+  for (TQ3Uns32 k = 0; k < count; ++k) DeleteElementData(cls, values + size_t(k) * cls->elementSize);
+}
+
 struct AttrArray {
   TQ3AttributeType type = 0;
   ClassInfo* cls = nullptr;
@@ -190,8 +211,7 @@ struct AttrArray {
   }
   ~AttrArray() { DeleteValues(); }
   bool IsShader() const { return type == kQ3AttributeTypeSurfaceShader; }
-  bool Counted() const { return cls && cls->elementSize > 0 && cls->Method(kQ3XMethodTypeElementDelete); }
-  TQ3Uns8* Value(TQ3Uns32 i) { return data.data() + size_t(i) * cls->elementSize; }
+  bool Counted() const { return HoldsValues(cls); }
   TQ3Object Object(TQ3Uns32 i) const {
     TQ3Object o;
     std::memcpy(&o, data.data() + size_t(i) * sizeof(TQ3Object), sizeof o);
@@ -204,19 +224,14 @@ struct AttrArray {
   // those of the values copied); a value that cannot be taken is left empty (zero). While it
   // holds them the class counts as in use, so that it is not unregistered under them.
   void TakeValues(TQ3XMethodType method) {
-    for (TQ3Uns32 k = 0; k < count; ++k) {
-      std::vector<TQ3Uns8> from(Value(k), Value(k) + cls->elementSize);
-      if (!CopyElementData(cls, method, from.data(), Value(k))) std::memset(Value(k), 0, cls->elementSize);
-    }
+    CopyValues(cls, method, data.data(), data.data(), count);
     if (!holding_) ++cls->instances;
     holding_ = true;
   }
 
  private:
   void DeleteValues() {
-    if (Counted())
-      for (TQ3Uns32 i = 0; i < count && (size_t(i) + 1) * cls->elementSize <= data.size(); ++i)
-        DeleteElementData(cls, Value(i));
+    if (Counted()) ReleaseValues(cls, data.data(), TQ3Uns32(std::min<size_t>(count, data.size() / cls->elementSize)));
     if (holding_) --cls->instances;
     holding_ = false;
   }
@@ -241,24 +256,16 @@ bool ImportArrays(const TQ3TriMeshAttributeData* in, TQ3Uns32 n, TQ3Uns32 count,
     a.type = in[i].attributeType;
     a.cls = cls;
     const auto* bytes = static_cast<const TQ3Uns8*>(in[i].data);
-    if (a.IsShader()) {
-      a.data.assign(size_t(count) * sizeof(TQ3Object), 0);
+    // Shader arrays hold shaders only, each checked before any is taken.
+    if (a.IsShader())
       for (TQ3Uns32 k = 0; k < count; ++k) {
         TQ3Object s;
         std::memcpy(&s, bytes + size_t(k) * sizeof(TQ3Object), sizeof s);
         if (s && !Check(s, kQ3ShapeTypeShader)) return false;
       }
-      a.count = count;
-      for (TQ3Uns32 k = 0; k < count; ++k) {
-        TQ3Object s;
-        std::memcpy(&s, bytes + size_t(k) * sizeof(TQ3Object), sizeof s);
-        a.SetObject(k, Ref::Share(s).release());
-      }
-    } else {
-      a.count = count;
-      if (count) a.data.assign(bytes, bytes + size_t(count) * cls->elementSize);
-      if (a.Counted()) a.TakeValues(kQ3XMethodTypeElementCopyAdd);
-    }
+    a.count = count;
+    if (count) a.data.assign(bytes, bytes + size_t(count) * cls->elementSize);
+    if (a.Counted()) a.TakeValues(kQ3XMethodTypeElementCopyAdd);
     if (in[i].attributeUseArray) a.use.assign(in[i].attributeUseArray, in[i].attributeUseArray + count);
     arrays.push_back(std::move(a));
   }
@@ -277,11 +284,7 @@ TQ3TriMeshAttributeData* ExportArrays(const std::vector<AttrArray>& arrays) {
     if (out[i].data && !a.data.empty()) std::memcpy(out[i].data, a.data.data(), a.data.size());
     // The caller's copy holds values of its own, which EmptyData gives back.
     if (a.Counted() && out[i].data)
-      for (TQ3Uns32 k = 0; k < a.count; ++k) {
-        auto* value = static_cast<TQ3Uns8*>(out[i].data) + size_t(k) * a.cls->elementSize;
-        if (!CopyElementData(a.cls, kQ3XMethodTypeElementCopyGet, a.data.data() + size_t(k) * a.cls->elementSize, value))
-          std::memset(value, 0, a.cls->elementSize);
-      }
+      CopyValues(a.cls, kQ3XMethodTypeElementCopyGet, a.data.data(), static_cast<TQ3Uns8*>(out[i].data), a.count);
     out[i].attributeUseArray = nullptr;
     if (!a.use.empty()) {
       out[i].attributeUseArray = AllocArray<char>(a.use.size());
@@ -295,9 +298,7 @@ void FreeArrays(TQ3TriMeshAttributeData* arrays, TQ3Uns32 n, TQ3Uns32 count) {
   if (!arrays) return;
   for (TQ3Uns32 i = 0; i < n; ++i) {
     ClassInfo* cls = arrays[i].data ? FindElementClass(arrays[i].attributeType) : nullptr;
-    if (cls && cls->elementSize > 0 && cls->Method(kQ3XMethodTypeElementDelete))
-      for (TQ3Uns32 k = 0; k < count; ++k)
-        DeleteElementData(cls, static_cast<TQ3Uns8*>(arrays[i].data) + size_t(k) * cls->elementSize);
+    if (HoldsValues(cls)) ReleaseValues(cls, static_cast<TQ3Uns8*>(arrays[i].data), count);
     std::free(arrays[i].data);
     std::free(arrays[i].attributeUseArray);
   }

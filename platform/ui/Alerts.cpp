@@ -7,6 +7,7 @@
 #include "PString.h"
 #include "Resources.h"
 #include "Screen.h"
+#include "TextEdit.h"
 #include "UiInternal.h"
 
 namespace {
@@ -174,29 +175,36 @@ int ShowMessageBox(int id, const std::string& title, const std::string& text, co
   record.texts.push_back(MacRomanToUtf8(text));
   if (!IsInteractive() || !ScreenReady() || buttons.empty()) return vlalert::Report(std::move(record), 1);
   using namespace internal;
-  // The text's lines (returns or line feeds apart) wrapped in the text's width, at about seven
-  // pixels a character and sixteen a line: the box is as tall as they need, within the screen.
-  constexpr int kWidth = 420, kTextLeft = 68, kTextRight = kWidth - 16, kCharWidth = 7, kLineHeight = 16;
+  // The text's lines (returns or line feeds apart) wrapped in the text's width as its box will
+  // lay them out in the system font: the box is as tall as they need, within the screen, and each
+  // button as wide as its name.
+  constexpr int kWidth = 420, kTextLeft = 68, kTextRight = kWidth - 16;
   std::string shown = text;
   std::replace(shown.begin(), shown.end(), '\n', '\r');
-  int lines = 0;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t end = std::min(shown.find('\r', from), shown.size());
-    const int width = int(end - from) * kCharWidth;
-    lines += std::max(1, (width + (kTextRight - kTextLeft) - 1) / (kTextRight - kTextLeft));
-    if (end == shown.size()) break;
-    from = end + 1;
+  int lines = 0, lineHeight = 0;
+  std::vector<int> buttonWidths;
+  {
+    PortKeeper keep;
+    UseScreenPort();
+    UseFont(kSystemSize);
+    const Rect box{0, kTextLeft, 0, kTextRight};
+    TEHandle te = PortTENew(&box, &box);
+    const std::string drawn = SubstituteAlertTexts(shown);
+    PortTESetText(drawn.data(), SInt32(drawn.size()), te);
+    lines = PortTENumberOfLines(te);
+    lineHeight = (*te)->lineHeight;
+    PortTEDispose(te);
+    for (const std::string& name : buttons) buttonWidths.push_back(std::max(70, TextWidth(name) + 20));
   }
   const Rect screen = ClientRect();
-  const int textBottom = std::min(12 + std::max(2, lines) * kLineHeight, screen.bottom - screen.top - 80);
+  const int textBottom = std::min(12 + std::max(2, lines) * lineHeight, screen.bottom - screen.top - 80);
   std::vector<ItemSpec> specs;
   int right = kWidth - 20;
-  for (const std::string& name : buttons) {
-    const int width = std::max(70, int(name.size()) * kCharWidth + 20);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const int width = buttonWidths[i];
     specs.push_back(ItemSpec{ctrlItem + btnCtrl,
                              Rect{SInt16(textBottom + 14), SInt16(right - width), SInt16(textBottom + 34), SInt16(right)},
-                             name});
+                             buttons[i]});
     right -= width + 10;
   }
   specs.push_back(ItemSpec{statText | itemDisable, Rect{12, kTextLeft, SInt16(textBottom), kTextRight}, shown});

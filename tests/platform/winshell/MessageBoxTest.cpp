@@ -50,7 +50,8 @@ TEST(WinMessageBox, TheSinkSeesKindTitleAndText) {
 
 // In the program's window a message box is shown on the screen, where the user answers it: Return
 // presses the first button, Escape Cancel (or OK when it is the only button). It is logged with
-// the answer. (The user saw nothing of the reports that came as message boxes before.)
+// the answer. (The user saw nothing of the reports that came as message boxes before.) The box is
+// as tall as its text laid out in the system font, wide letters and all.
 TEST(WinMessageBox, OnTheWindowsScreenTheUserSeesAndAnswersIt) {
   // Answers each box with a key once the program waits for it, keeping what the screen showed.
   struct Hand : vlui::EventSource {
@@ -76,20 +77,27 @@ TEST(WinMessageBox, OnTheWindowsScreenTheUserSeesAndAnswersIt) {
       "QD3D Exception in File: DUScenePanorama.cpp Line: 1058\nError = -28462 - kQ3ErrorNotSupported\n"
       "The 3D scene cannot be drawn: eglMakeCurrent without a surface failed (EGL error 0x3002): another OpenGL "
       "context is current on this thread.\nPossible low resource problem, save work and exit";
+  const char* wide =
+      "WALL MMWW-04 IS WIDER THAN THE MAXIMUM WIDTH OF ITS WALL TYPE WHEN WINDOWS AND DOORS WERE MOVED; "
+      "WHAT THE MODEL WOULD SHOW MAY NOT MATCH WHAT WAS DRAWN. WIDEN THE WALL TYPE OR MOVE THE WINDOWS BACK, "
+      "THEN DRAW THE WALL ANEW.";
   struct Case {
+    const char* text;
     UINT type;
     unsigned char key;
     int expected;
+    const char* golden;  // what the screen shows, or null
   };
-  const Case cases[] = {{MB_OK | MB_ICONINFORMATION, kEscapeChar, IDOK},
-                        {MB_OKCANCEL, kEscapeChar, IDCANCEL},
-                        {MB_YESNOCANCEL | MB_ICONQUESTION, kReturnChar, IDYES}};
+  const Case cases[] = {{report, MB_OK | MB_ICONINFORMATION, kEscapeChar, IDOK, "report.png"},
+                        {report, MB_OKCANCEL, kEscapeChar, IDCANCEL, nullptr},
+                        {report, MB_YESNOCANCEL | MB_ICONQUESTION, kReturnChar, IDYES, nullptr},
+                        {wide, MB_YESNO, kReturnChar, IDYES, "wide.png"}};
   for (const Case& c : cases) {
     hand.key = c.key;
-    EXPECT_EQ(MessageBoxA(nullptr, report, "QD3D Error", c.type), c.expected) << c.type;
-    if (c.type == (MB_OK | MB_ICONINFORMATION)) EXPECT_TRUE(vltest::PictureMatches(hand.seen, VL_GOLDEN("report.png")));
+    EXPECT_EQ(MessageBoxA(nullptr, c.text, "QD3D Error", c.type), c.expected) << c.type;
+    if (c.golden) EXPECT_TRUE(vltest::PictureMatches(hand.seen, VL_GOLDEN(c.golden)));
   }
-  ASSERT_EQ(vlalert::Log().size(), 3u);
+  ASSERT_EQ(vlalert::Log().size(), 4u);
   EXPECT_EQ(vlalert::Log()[0].title, "QD3D Error");
   EXPECT_EQ(vlalert::Log()[1].answer, 2);
   EXPECT_EQ(vlalert::Log()[2].answer, 1);
