@@ -8,6 +8,7 @@
 #include "Folders.h"
 #include "Screen.h"
 #include "Ticks.h"
+#include "UiTestSupport.h"
 
 TEST(WinMessageBox, AnswersBecomeButtonIds) {
   struct Case {
@@ -48,11 +49,20 @@ TEST(WinMessageBox, TheSinkSeesKindTitleAndText) {
   vlalert::ClearLog();
 }
 
+// The virtual screen, restored whatever the test's end: the event source it sets lives on its stack.
+class WinMessageBoxScreen : public uitest::ScreenTest {
+ protected:
+  void TearDown() override {
+    uitest::ScreenTest::TearDown();
+    vlalert::SetAnswerer(nullptr);
+  }
+};
+
 // In the program's window a message box is shown on the screen, where the user answers it: Return
 // presses the first button, Escape Cancel (or OK when it is the only button). It is logged with
 // the answer. (The user saw nothing of the reports that came as message boxes before.) The box is
 // as tall as its text laid out in the system font, wide letters and all.
-TEST(WinMessageBox, OnTheWindowsScreenTheUserSeesAndAnswersIt) {
+TEST_F(WinMessageBoxScreen, OnTheWindowsScreenTheUserSeesAndAnswersIt) {
   // Answers each box with a key once the program waits for it, keeping what the screen showed.
   struct Hand : vlui::EventSource {
     unsigned char key = 0;
@@ -66,11 +76,7 @@ TEST(WinMessageBox, OnTheWindowsScreenTheUserSeesAndAnswersIt) {
     }
     void PollFor(vlui::PollKind) override { vlclock::Advance(1); }
   } hand;
-  vlclock::UseVirtualClock(true);
-  vlui::ResetEvents();
   vlalert::SetAnswerer([](const vlalert::Record&) { return 99; });  // the sink's answer is not asked
-  vlalert::ClearLog();
-  vlui::InitScreen(640, 480);
   vlui::SetInteractive(true);
   vlui::SetEventSource(&hand);
   const char* report =
@@ -101,12 +107,6 @@ TEST(WinMessageBox, OnTheWindowsScreenTheUserSeesAndAnswersIt) {
   EXPECT_EQ(vlalert::Log()[0].title, "QD3D Error");
   EXPECT_EQ(vlalert::Log()[1].answer, 2);
   EXPECT_EQ(vlalert::Log()[2].answer, 1);
-  vlui::SetEventSource(nullptr);
-  vlui::SetInteractive(false);
-  vlui::ShutdownScreen();
-  vlui::ResetEvents();
-  vlalert::SetAnswerer(nullptr);
-  vlalert::ClearLog();
 }
 
 TEST(WinModulePath, TheProgramSitsInItsDataFolder) {
