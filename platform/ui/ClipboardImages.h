@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ClipboardFormats.h"
-#include "Golden.h"
+#include "Pictures.h"
 #include "Scrap.h"
 
 namespace vlui {
