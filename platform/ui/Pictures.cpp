@@ -3,9 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-
-#include "Screen.h"
 
 namespace vlui {
 
@@ -117,12 +116,20 @@ bool PlayedPicture(PicHandle picture, long maxPixels, Picture* out) {
 }
 
 bool WritePngPicture(const Picture& picture, const std::string& path, std::string* error) {
-  PixMap map;
-  map.baseAddr = reinterpret_cast<Ptr>(const_cast<UInt32*>(picture.pixels.data()));
-  map.rowBytes = SInt32(picture.width) * 4;
-  map.bounds = Rect{0, 0, SInt16(picture.height), SInt16(picture.width)};
-  map.pixelSize = 32;
-  return WritePixMapPng(map, path, error);
+  auto fail = [&](const std::string& why) {
+    if (error) *error = path + ": " + why;
+    return false;
+  };
+  std::vector<unsigned char> bytes;
+  if (!PngBytesOf(picture, &bytes)) return fail("empty picture");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return fail("cannot be written");
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written) {
+    std::remove(path.c_str());
+    return fail("cannot be written");
+  }
+  return true;
 }
 
 }  // namespace vlui
