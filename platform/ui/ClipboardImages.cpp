@@ -71,8 +71,7 @@ int ImportRank(const std::string& type) {
 bool ImportBlockOf(const ClipboardItem& item, ImportBlock* out) {
   if (item.type == kPngType) {
     Picture picture;
-    std::string why;
-    if (!ReadPngBytes(item.bytes, &picture, &why)) return vlcore::Refuse(false, "a PNG picture cannot be read");
+    if (!ReadPngBytes(item.bytes, &picture, nullptr)) return false;
     // Device-independent rows: bottom row first, blue, green, red, each a multiple of 4 bytes.
     const std::size_t rowBytes = (std::size_t(picture.width) * 3 + 3) & ~std::size_t(3);
     out->format = CF_BITMAP;
@@ -104,10 +103,7 @@ bool ImportBlockOf(const ClipboardItem& item, ImportBlock* out) {
 }
 
 bool ClipboardImagePicture(const ClipboardItem& item, Picture* out) {
-  if (item.type == kPngType) {
-    std::string why;
-    return ReadPngBytes(item.bytes, out, &why);
-  }
+  if (item.type == kPngType) return ReadPngBytes(item.bytes, out, nullptr);
   std::vector<unsigned char> packed;
   return IsBmpType(item.type) && PackedOfBmpFile(item.bytes, &packed) &&
          packedbitmap::ReadPicture(packed.data(), packed.size(), out);

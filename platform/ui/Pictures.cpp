@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Refusal.h"
+
 namespace vlui {
 
 Picture PictureOf(const PixMap& pixels, const Rect& area) {
@@ -30,21 +32,29 @@ namespace {
 // The largest picture read from a PNG file, each way.
 constexpr png_uint_32 kMaxPngSide = 8192;
 
-// Finishes a read begun from a file or from memory; what fails is named after where.
-bool FinishPngRead(png_image& image, const std::string& where, Picture* out, std::string* error) {
-  auto fail = [&](const std::string& why) {
+// Where a PNG file is read from, and what a size beyond kMaxPngSide means there.
+struct PngSource {
+  std::string where;
+  const char* tooLarge;
+};
+
+// Finishes a read begun from a file or from memory; what fails is named after where. Answers
+// null, or the reason of the refusal.
+const char* FinishPngRead(png_image& image, const PngSource& source, Picture* out, std::string* error) {
+  auto fail = [&](const char* reason, const std::string& why) {
     png_image_free(&image);
-    if (error) *error = where + ": " + why;
-    return false;
+    if (error) *error = source.where + ": " + why;
+    return reason;
   };
-  if (image.warning_or_error & PNG_IMAGE_ERROR) return fail(image.message);
-  // A golden is a picture of a screen: a size no screen has is a damaged file.
+  if (image.warning_or_error & PNG_IMAGE_ERROR) return fail("a PNG picture cannot be read", image.message);
   if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide || image.height > kMaxPngSide)
-    return fail("not a picture of a screen (" + std::to_string(image.width) + " by " + std::to_string(image.height) +
-                ")");
+    return fail("a PNG picture is wider or higher than 8192 pixels", std::string(source.tooLarge) + " (" +
+                                                                         std::to_string(image.width) + " by " +
+                                                                         std::to_string(image.height) + ")");
   image.format = PNG_FORMAT_RGB;
   std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return fail(image.message);
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
+    return fail("a PNG picture cannot be read", image.message);
   Picture picture;
   picture.width = int(image.width);
   picture.height = int(image.height);
@@ -52,7 +62,7 @@ bool FinishPngRead(png_image& image, const std::string& where, Picture* out, std
   for (std::size_t i = 0; i < picture.pixels.size(); ++i)
     picture.pixels[i] = (UInt32(bytes[i * 3]) << 16) | (UInt32(bytes[i * 3 + 1]) << 8) | UInt32(bytes[i * 3 + 2]);
   *out = std::move(picture);
-  return true;
+  return nullptr;
 }
 
 png_image NewPngImage() {
@@ -67,13 +77,15 @@ png_image NewPngImage() {
 bool ReadPngPicture(const std::string& path, Picture* out, std::string* error) {
   png_image image = NewPngImage();
   png_image_begin_read_from_file(&image, path.c_str());
-  return FinishPngRead(image, path, out, error);
+  // A golden is a picture of a screen: a size no screen has is a damaged file.
+  return FinishPngRead(image, {path, "not a picture of a screen"}, out, error) == nullptr;
 }
 
 bool ReadPngBytes(const std::vector<unsigned char>& bytes, Picture* out, std::string* error) {
   png_image image = NewPngImage();
   png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
-  return FinishPngRead(image, "a PNG picture", out, error);
+  const char* refused = FinishPngRead(image, {"a PNG picture", "larger than 8192 by 8192 pixels"}, out, error);
+  return refused ? vlcore::Refuse(false, refused) : true;
 }
 
 bool PngBytesOf(const Picture& picture, std::vector<unsigned char>* out) {

@@ -19,9 +19,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // Three pixels wide, two high: red, green, blue over white, black, grey.
-vlui::Picture SixColours() {
-  return vlui::Picture{3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080}};
-}
+vlui::Picture SixColours() { return vlui::Picture{3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080}}; }
 
 // The clipboard of another program: text, or items of types.
 class FakeHost : public vlui::ClipboardHost {
@@ -183,10 +181,18 @@ TEST(ClipboardItems, ItemsGiveTheImportBitmapsPackedBitmapsAndRegisteredBlocks) 
   EXPECT_LT(vlui::ImportRank("image/png"), vlui::ImportRank("image/bmp"));
   EXPECT_EQ(vlui::ImportRank("image/x-MS-bmp"), vlui::ImportRank("image/bmp"));
   EXPECT_EQ(vlui::ImportRank("text/html"), -1);
+  // A picture wider than any the reader takes, made by the writer.
+  Bytes wide;
+  ASSERT_TRUE(vlui::PngBytesOf(vlui::Picture{8193, 1, std::vector<UInt32>(8193, 0xFFFFFF)}, &wide));
+  std::string error;
+  vlui::Picture none;
+  EXPECT_FALSE(vlui::ReadPngBytes(wide, &none, &error));
+  EXPECT_EQ(error, "a PNG picture: larger than 8192 by 8192 pixels (8193 by 1)");
   const struct {
     vlui::ClipboardItem item;
     const char* reason;
   } refused[] = {{{"image/png", Bytes{0x89, 'P', 'N', 'G'}}, "a PNG picture cannot be read"},
+                 {{"image/png", wide}, "a PNG picture is wider or higher than 8192 pixels"},
                  {{"image/bmp", Bytes{'X', 'Y', 0, 0}}, "a BMP picture does not begin with its file header"},
                  {{"image/jpeg", Bytes{1}}, "the clipboard's data is of a type the program does not take"}};
   for (const auto& r : refused) {
