@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "Refusal.h"
 
@@ -32,10 +34,16 @@ namespace {
 // The largest picture read from a PNG file, each way.
 constexpr png_uint_32 kMaxPngSide = 8192;
 
-// Where a PNG file is read from, and what a size beyond kMaxPngSide means there.
+// Deflate packs at most 1032 bytes into one, so a file shorter than its smallest possible pixel
+// rows (a filter byte and one bit a pixel) over this lies about its size.
+constexpr std::size_t kMaxDeflateRatio = 1032;
+
+// Where a PNG file is read from, what a size beyond kMaxPngSide means there, and how many bytes
+// the file holds (0: not known).
 struct PngSource {
   std::string where;
   const char* tooLarge;
+  std::size_t size = 0;
 };
 
 // Finishes a read begun from a file or from memory; what fails is named after where. Answers
@@ -51,6 +59,11 @@ const char* FinishPngRead(png_image& image, const PngSource& source, Picture* ou
     return fail("a PNG picture is wider or higher than 8192 pixels", std::string(source.tooLarge) + " (" +
                                                                          std::to_string(image.width) + " by " +
                                                                          std::to_string(image.height) + ")");
+  // Checked before the pixels are given memory: a few bytes must not claim hundreds of megabytes.
+  const std::size_t leastRows = std::size_t(image.height) * (1 + (std::size_t(image.width) + 7) / 8);
+  if (source.size != 0 && source.size < leastRows / kMaxDeflateRatio)
+    return fail("a PNG picture is too short for its size",
+                "too short for " + std::to_string(image.width) + " by " + std::to_string(image.height) + " pixels");
   image.format = PNG_FORMAT_RGB;
   std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
@@ -78,13 +91,17 @@ bool ReadPngPicture(const std::string& path, Picture* out, std::string* error) {
   png_image image = NewPngImage();
   png_image_begin_read_from_file(&image, path.c_str());
   // A golden is a picture of a screen: a size no screen has is a damaged file.
-  return FinishPngRead(image, {path, "not a picture of a screen"}, out, error) == nullptr;
+  std::error_code unknown;
+  const auto size = std::filesystem::file_size(path, unknown);
+  return FinishPngRead(image, {path, "not a picture of a screen", unknown ? 0 : std::size_t(size)}, out, error) ==
+         nullptr;
 }
 
 bool ReadPngBytes(const std::vector<unsigned char>& bytes, Picture* out, std::string* error) {
   png_image image = NewPngImage();
   png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
-  const char* refused = FinishPngRead(image, {"a PNG picture", "larger than 8192 by 8192 pixels"}, out, error);
+  const char* refused =
+      FinishPngRead(image, {"a PNG picture", "larger than 8192 by 8192 pixels", bytes.size()}, out, error);
   return refused ? vlcore::Refuse(false, refused) : true;
 }
 

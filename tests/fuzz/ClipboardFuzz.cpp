@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ClipboardConversion.h"
+#include "ClipboardImages.h"
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
 
@@ -22,6 +23,23 @@ Outcome ReadClipboard(const std::uint8_t* data, std::size_t size) {
     ScrapRecord record;
     MeasureClipboardData(format, &block, nullptr, &record);
   }
+  // The same bytes as another program's PNG and BMP files, imported as the scrap imports them and
+  // shown; then as a scrap picture shown.
+  for (const char* type : {vlui::kPngType, vlui::kBmpType}) {
+    const vlui::ClipboardItem item{type, block};
+    vlui::ImportBlock imported;
+    if (vlui::ImportBlockOf(item, &imported)) {
+      std::vector<unsigned char> scrap;
+      long result = 0;
+      const bool bitmap = imported.format == CF_BITMAP;
+      ImportClipboardData(imported.format, bitmap ? nullptr : &imported.bytes, bitmap ? &imported.bitmap : nullptr,
+                          FourCC("PICT"), &scrap, &result);
+    }
+    vlui::Picture shown;
+    vlui::ClipboardImagePicture(item, &shown);
+  }
+  vlui::Picture shown;
+  vlui::PictureOfScrapPicture(block, &shown);
   // A packed bitmap that does not fit its block is refused.
   std::vector<unsigned char> picture;
   if (!PackedBitmapToScrapPicture(block.data(), block.size(), &picture)) refused = true;
