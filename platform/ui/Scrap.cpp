@@ -91,12 +91,9 @@ void ImportFromHost(ResType type) {
     vlui::ClipboardItem item{offered, {}};
     vlui::ImportBlock block;
     if (!gHost->GetData(offered, &item.bytes) || !vlui::ImportBlockOf(item, &block)) continue;
-    const bool bitmap = block.format == CF_BITMAP;
     std::vector<unsigned char> data;
     long result = 0;
-    if (!gConversions.importData(block.format, bitmap ? nullptr : &block.bytes, bitmap ? &block.bitmap : nullptr, type,
-                                 &data, &result))
-      continue;
+    if (!gConversions.importData(block.format, &block.bytes, nullptr, type, &data, &result)) continue;
     gScrap[type] = std::string(data.begin(), data.end());
     return;
   }

@@ -31,9 +31,7 @@ Outcome ReadClipboard(const std::uint8_t* data, std::size_t size) {
     if (vlui::ImportBlockOf(item, &imported)) {
       std::vector<unsigned char> scrap;
       long result = 0;
-      const bool bitmap = imported.format == CF_BITMAP;
-      ImportClipboardData(imported.format, bitmap ? nullptr : &imported.bytes, bitmap ? &imported.bitmap : nullptr,
-                          FourCC("PICT"), &scrap, &result);
+      ImportClipboardData(imported.format, &imported.bytes, nullptr, FourCC("PICT"), &scrap, &result);
     }
     vlui::Picture shown;
     vlui::ClipboardImagePicture(item, &shown);

@@ -160,14 +160,13 @@ TEST(ClipboardItems, ItemsGiveTheImportBitmapsPackedBitmapsAndRegisteredBlocks) 
   ASSERT_EQ(items.size(), 2u);
   vlui::ImportBlock block;
   ASSERT_TRUE(vlui::ImportBlockOf(items[0], &block));
-  EXPECT_EQ(block.format, UInt32(CF_BITMAP));
-  EXPECT_EQ(block.bitmap.width, 3);
-  EXPECT_EQ(block.bitmap.height, 2);
-  // Rows of a device-independent bitmap: bottom first, blue, green, red, 4-byte multiples.
-  EXPECT_EQ(block.bitmap.rowBytes, 12u);
-  ASSERT_EQ(block.bitmap.pixels, block.bytes.data());
-  EXPECT_EQ(Bytes(block.bytes.begin(), block.bytes.begin() + 9), (Bytes{255, 255, 255, 0, 0, 0, 128, 128, 128}));
-  EXPECT_EQ(Bytes(block.bytes.begin() + 12, block.bytes.begin() + 21), (Bytes{0, 0, 255, 0, 255, 0, 255, 0, 0}));
+  EXPECT_EQ(block.format, UInt32(CF_DIB));
+  EXPECT_EQ(block.bytes, packedbitmap::PackedOf(SixColours()));
+  // Rows of a device-independent bitmap behind its header: bottom first, blue, green, red,
+  // 4-byte multiples.
+  ASSERT_EQ(block.bytes.size(), 40u + 2 * 12);
+  EXPECT_EQ(Bytes(block.bytes.begin() + 40, block.bytes.begin() + 49), (Bytes{255, 255, 255, 0, 0, 0, 128, 128, 128}));
+  EXPECT_EQ(Bytes(block.bytes.begin() + 52, block.bytes.begin() + 61), (Bytes{0, 0, 255, 0, 255, 0, 255, 0, 0}));
   ASSERT_TRUE(vlui::ImportBlockOf(items[1], &block));
   EXPECT_EQ(block.format, UInt32(CF_DIB));
   EXPECT_EQ(block.bytes, packedbitmap::PackedOf(SixColours()));
@@ -243,16 +242,21 @@ TEST_F(ScrapExchangeTest, AnotherProgramsPictureComesInWhenAskedForTheBestFirst)
   PortPutScrap(4, FourCC("PICT"), "mine");
   const SInt16 before = PortScrapCount();
   const UInt32 registered = PortRegisterClipboardFormat("Test-PICT");
-  std::vector<vlui::ClipboardItem> offered = vlui::ClipboardItemsOf({{CF_DIB, packedbitmap::PackedOf(SixColours())}});
+  // The BMP shows another picture than the PNG, a single pixel.
+  const Bytes six = packedbitmap::PackedOf(SixColours());
+  std::vector<vlui::ClipboardItem> offered = vlui::ClipboardItemsOf({{CF_DIB, six}});
+  offered[1] = vlui::ClipboardItemsOf({{CF_DIB, packedbitmap::PackedOf(vlui::Picture{1, 1, {0}})}})[1];
   offered.push_back({"text/html", Bytes{'<'}});
   host.Copied(offered, "caption");
   EXPECT_NE(PortScrapCount(), before);
-  // The text at once; the picture once asked for, from the PNG (a bitmap) before the BMP.
+  // The text at once; the picture once asked for, from the PNG (its pixels as a packed bitmap)
+  // before the BMP.
   EXPECT_EQ(Scrap(FourCC("TEXT")), "caption");
   EXPECT_TRUE(gImported.empty());
-  EXPECT_EQ(Scrap(FourCC("PICT")), "2:3x2");
-  EXPECT_EQ(gImported, std::vector<UInt32>{CF_BITMAP});
-  EXPECT_EQ(Scrap(FourCC("PICT")), "2:3x2");
+  const std::string fromPng = "8:" + std::string(six.begin(), six.end());
+  EXPECT_EQ(Scrap(FourCC("PICT")), fromPng);
+  EXPECT_EQ(gImported, std::vector<UInt32>{CF_DIB});
+  EXPECT_EQ(Scrap(FourCC("PICT")), fromPng);
   EXPECT_EQ(gImported.size(), 1u);
   // Another type the conversion makes nothing of is asked once.
   EXPECT_EQ(Scrap(FourCC("snd ")), "none");
