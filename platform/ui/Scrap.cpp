@@ -203,4 +203,16 @@ void SetScrapTextUtf8(const std::string& utf8) {
   PortPutScrap(SInt32(mac.size()), kText, mac.data());
 }
 
+std::vector<std::string> TypesOf(const std::vector<ClipboardItem>& items) {
+  std::vector<std::string> types;
+  for (const ClipboardItem& item : items) types.push_back(item.type);
+  return types;
+}
+
+const ClipboardItem* ItemOfType(const std::vector<ClipboardItem>& items, const std::string& type) {
+  for (const ClipboardItem& item : items)
+    if (item.type == type) return &item;
+  return nullptr;
+}
+
 }  // namespace vlui

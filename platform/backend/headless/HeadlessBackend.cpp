@@ -336,19 +336,12 @@ void HeadlessBackend::SetText(const std::string& utf8) {
   clipboardItems.clear();
 }
 
-std::vector<std::string> HeadlessBackend::DataTypes() {
-  std::vector<std::string> types;
-  for (const vlui::ClipboardItem& item : clipboardItems) types.push_back(item.type);
-  return types;
-}
+std::vector<std::string> HeadlessBackend::DataTypes() { return vlui::TypesOf(clipboardItems); }
 
 bool HeadlessBackend::GetData(const std::string& type, std::vector<unsigned char>* bytes) {
-  for (const vlui::ClipboardItem& item : clipboardItems) {
-    if (item.type != type) continue;
-    *bytes = item.bytes;
-    return true;
-  }
-  return false;
+  const vlui::ClipboardItem* item = vlui::ItemOfType(clipboardItems, type);
+  if (item) *bytes = item->bytes;
+  return item != nullptr;
 }
 
 void HeadlessBackend::SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items) {

@@ -233,13 +233,9 @@ bool X11Clipboard::Impl::Provide(Window requestor, Atom property, Atom target) {
     Put(requestor, property, target == text ? utf8 : target, {utf8Text.begin(), utf8Text.end()});
     return true;
   }
-  const std::string name = NameOf(target);
-  for (const vlui::ClipboardItem& item : items) {
-    if (item.type != name) continue;
-    Put(requestor, property, target, item.bytes);
-    return true;
-  }
-  return false;
+  const vlui::ClipboardItem* item = vlui::ItemOfType(items, NameOf(target));
+  if (item) Put(requestor, property, target, item->bytes);
+  return item != nullptr;
 }
 
 void X11Clipboard::Impl::Put(Window requestor, Atom property, Atom type, std::vector<unsigned char> bytes) {
@@ -392,10 +388,7 @@ std::vector<std::string> X11Clipboard::DataTypes() {
   std::vector<std::string> types;
   if (!impl) return types;
   Impl& c = *impl;
-  if (c.owns) {
-    for (const vlui::ClipboardItem& item : c.items) types.push_back(item.type);
-    return types;
-  }
+  if (c.owns) return vlui::TypesOf(c.items);
   PropertyValue value;
   if (!c.Convert(c.targets, maxTransfer, &value) || value.format != 32) return types;
   const auto* atoms = reinterpret_cast<const long*>(value.bytes.data());
@@ -415,12 +408,9 @@ bool X11Clipboard::GetData(const std::string& target, std::vector<unsigned char>
   if (!impl) return false;
   Impl& c = *impl;
   if (c.owns) {
-    for (const vlui::ClipboardItem& item : c.items) {
-      if (item.type != target) continue;
-      *bytes = item.bytes;
-      return true;
-    }
-    return false;
+    const vlui::ClipboardItem* item = vlui::ItemOfType(c.items, target);
+    if (item) *bytes = item->bytes;
+    return item != nullptr;
   }
   PropertyValue value;
   const Atom wanted = c.Intern(target.c_str());

@@ -35,18 +35,11 @@ class FakeHost : public vlui::ClipboardHost {
   }
   void SetText(const std::string& utf8) override { SetContents(&utf8, {}); }
   UInt32 ChangeCount() override { return count; }
-  std::vector<std::string> DataTypes() override {
-    std::vector<std::string> types;
-    for (const auto& item : items) types.push_back(item.type);
-    return types;
-  }
+  std::vector<std::string> DataTypes() override { return vlui::TypesOf(items); }
   bool GetData(const std::string& type, Bytes* bytes) override {
-    for (const auto& item : items) {
-      if (item.type != type) continue;
-      *bytes = item.bytes;
-      return true;
-    }
-    return false;
+    const vlui::ClipboardItem* item = vlui::ItemOfType(items, type);
+    if (item) *bytes = item->bytes;
+    return item != nullptr;
   }
   void SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& given) override {
     holdsText = utf8 != nullptr;
@@ -115,12 +108,6 @@ class ScrapExchangeTest : public ::testing::Test {
   vlui::ClipboardConversions previous;
 };
 
-std::vector<std::string> TypesOf(const std::vector<vlui::ClipboardItem>& items) {
-  std::vector<std::string> types;
-  for (const auto& item : items) types.push_back(item.type);
-  return types;
-}
-
 TEST(ClipboardItems, APackedBitmapGoesOutAsPngAndBmpARegisteredFormatUnderItsName) {
   const UInt32 registered = PortRegisterClipboardFormat("Items-Test");
   EXPECT_EQ(PortRegisterClipboardFormat("Items-Test"), registered);
@@ -130,7 +117,7 @@ TEST(ClipboardItems, APackedBitmapGoesOutAsPngAndBmpARegisteredFormatUnderItsNam
   const Bytes packed = packedbitmap::PackedOf(SixColours());
   const std::vector<vlui::ClipboardItem> items =
       vlui::ClipboardItemsOf({{CF_TEXT, Bytes{'a', 0}}, {registered, Bytes{1, 2, 3}}, {CF_DIB, packed}});
-  ASSERT_EQ(TypesOf(items), (std::vector<std::string>{"image/png", "image/bmp", "Items-Test"}));
+  ASSERT_EQ(vlui::TypesOf(items), (std::vector<std::string>{"image/png", "image/bmp", "Items-Test"}));
   EXPECT_EQ(items[2].bytes, (Bytes{1, 2, 3}));
   for (const auto& item : {items[0], items[1]}) {
     vlui::Picture shown;
@@ -152,7 +139,7 @@ TEST(ClipboardItems, APackedBitmapGoesOutAsPngAndBmpARegisteredFormatUnderItsNam
   mono[14] = 1;
   mono[20] = mono[21] = mono[22] = mono[23] = 0;  // no image size: rows of 32-bit units
   mono.resize(40 + 8 + 2 * 4);
-  EXPECT_EQ(TypesOf(vlui::ClipboardItemsOf({{CF_DIB, mono}})), std::vector<std::string>{"image/bmp"});
+  EXPECT_EQ(vlui::TypesOf(vlui::ClipboardItemsOf({{CF_DIB, mono}})), std::vector<std::string>{"image/bmp"});
 }
 
 TEST(ClipboardItems, ItemsGiveTheImportBitmapsPackedBitmapsAndRegisteredBlocks) {
@@ -226,7 +213,7 @@ TEST_F(ScrapExchangeTest, APictureGoesOutBesideTheTextAndIsNotTakenBackAsAChange
   PortPutScrap(4, FourCC("PICT"), "pict");
   EXPECT_EQ(host.contentsSet, 2);
   EXPECT_EQ(host.text, "hi");
-  EXPECT_EQ(TypesOf(host.items), (std::vector<std::string>{"image/png", "image/bmp", "Test-PICT"}));
+  EXPECT_EQ(vlui::TypesOf(host.items), (std::vector<std::string>{"image/png", "image/bmp", "Test-PICT"}));
   EXPECT_EQ(host.items[2].bytes, (Bytes{'p', 'i', 'c', 't'}));
   // A type the conversions do not export leaves the system clipboard as it is.
   PortPutScrap(1, FourCC("styl"), "s");
