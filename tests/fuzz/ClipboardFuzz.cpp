@@ -11,10 +11,10 @@ namespace vlfuzz {
 Outcome ReadClipboard(const std::uint8_t* data, std::size_t size) {
   const std::vector<unsigned char> block(data, data + size);
   const bool registered = gMacPictFormat != 0;
-  if (!registered) gMacPictFormat = kMacPictFormatNumber;
+  if (!registered) gMacPictFormat = PortRegisterClipboardFormat(kMacPictFormatName);
   bool refused = false;
   for (const UInt32 format :
-       {UInt32(CF_TEXT), UInt32(CF_OEMTEXT), UInt32(CF_DIB), UInt32(CF_METAFILEPICT), kMacPictFormatNumber}) {
+       {UInt32(CF_TEXT), UInt32(CF_OEMTEXT), UInt32(CF_DIB), UInt32(CF_METAFILEPICT), gMacPictFormat}) {
     for (const OSType wanted : {FourCC("TEXT"), FourCC("PICT")}) {
       std::vector<unsigned char> scrap;
       long result = 0;
