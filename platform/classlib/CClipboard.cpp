@@ -30,12 +30,13 @@ void CClipboard::PutData(ResType type, void* data) {
 
 Boolean CClipboard::GetData(ResType type, void** result) {
   SInt32 offset = 0;
-  if (PortGetScrap(nullptr, type, &offset) < 0) return false;
   Handle copy = PortAllocHandle(0);
   FailNIL(copy);
   const SInt32 length = PortGetScrap(copy, type, &offset);
   if (length < 0) {
     PortFreeHandle(copy);
+    // Only the type missing answers false; running out of memory fails.
+    if (length == noTypeErr) return false;
     Failure(OSErr(length), 0);
   }
   if (result)

@@ -71,43 +71,25 @@ int ImportRank(const std::string& type) {
 bool ImportBlockOf(const ClipboardItem& item, ImportBlock* out) {
   if (item.type == kPngType) {
     Picture picture;
-    std::string why;
-    if (!ReadPngBytes(item.bytes, &picture, &why)) return vlcore::Refuse(false, "a PNG picture cannot be read");
-    // Device-independent rows: bottom row first, blue, green, red, each a multiple of 4 bytes.
-    const std::size_t rowBytes = (std::size_t(picture.width) * 3 + 3) & ~std::size_t(3);
-    out->format = CF_BITMAP;
-    out->bytes.assign(rowBytes * std::size_t(picture.height), 0);
-    for (int y = 0; y < picture.height; ++y) {
-      unsigned char* row = out->bytes.data() + std::size_t(picture.height - 1 - y) * rowBytes;
-      for (int x = 0; x < picture.width; ++x) {
-        const UInt32 pixel = picture.pixels[std::size_t(y) * std::size_t(picture.width) + std::size_t(x)];
-        row[3 * x] = static_cast<unsigned char>(pixel);
-        row[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
-        row[3 * x + 2] = static_cast<unsigned char>(pixel >> 16);
-      }
-    }
-    out->bitmap = ClipboardBitmap{picture.width, picture.height, out->bytes.data(), rowBytes};
+    if (!ReadPngBytes(item.bytes, &picture, nullptr)) return false;
+    out->format = CF_DIB;
+    out->bytes = packedbitmap::PackedOf(picture);
     return true;
   }
   if (IsBmpType(item.type)) {
     out->format = CF_DIB;
-    out->bitmap = ClipboardBitmap{};
     return PackedOfBmpFile(item.bytes, &out->bytes);
   }
   if (const UInt32 format = PortFindClipboardFormat(item.type)) {
     out->format = format;
     out->bytes = item.bytes;
-    out->bitmap = ClipboardBitmap{};
     return true;
   }
   return vlcore::Refuse(false, "the clipboard's data is of a type the program does not take");
 }
 
 bool ClipboardImagePicture(const ClipboardItem& item, Picture* out) {
-  if (item.type == kPngType) {
-    std::string why;
-    return ReadPngBytes(item.bytes, out, &why);
-  }
+  if (item.type == kPngType) return ReadPngBytes(item.bytes, out, nullptr);
   std::vector<unsigned char> packed;
   return IsBmpType(item.type) && PackedOfBmpFile(item.bytes, &packed) &&
          packedbitmap::ReadPicture(packed.data(), packed.size(), out);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ClipboardFormats.h"
-#include "Golden.h"
+#include "Pictures.h"
 #include "Scrap.h"
 
 namespace vlui {
@@ -21,18 +21,16 @@ inline constexpr const char* kBmpType = "image/bmp";
 // under the format's name. Other blocks (text goes its own way) put nothing.
 std::vector<ClipboardItem> ClipboardItemsOf(const std::vector<ClipboardBlock>& blocks);
 
-// A block for the import conversion: its format and bytes; for CF_BITMAP the bitmap, whose
-// rows the bytes hold.
+// A block for the import conversion: its format and bytes.
 struct ImportBlock {
   UInt32 format = 0;
   std::vector<unsigned char> bytes;
-  ClipboardBitmap bitmap;
 };
 // Which of the system clipboard's types the import tries, best first: registered formats (0),
 // "image/png" (1), "image/bmp" and its older names (2); -1 for every other type.
 int ImportRank(const std::string& type);
-// The block an item gives: a registered format's name its bytes as they stand, "image/png" the
-// bitmap of its pixels (CF_BITMAP), "image/bmp" its packed bitmap (CF_DIB). False (with the
+// The block an item gives: a registered format's name its bytes as they stand, "image/png" a
+// packed bitmap of its pixels (CF_DIB, 24 bits a pixel), "image/bmp" its packed bitmap (CF_DIB). False (with the
 // reason, vlcore::Refuse) for another type or a file that cannot be read.
 bool ImportBlockOf(const ClipboardItem& item, ImportBlock* out);
 

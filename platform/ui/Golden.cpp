@@ -1,7 +1,5 @@
 #include "Golden.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -43,23 +41,6 @@ std::string Percent(double share) {
 
 }  // namespace
 
-Picture PictureOf(const PixMap& pixels, const Rect& area) {
-  Picture picture;
-  if (pixels.pixelSize != 32 || !pixels.baseAddr) return picture;
-  const int left = std::max(area.left, pixels.bounds.left), right = std::min(area.right, pixels.bounds.right);
-  const int top = std::max(area.top, pixels.bounds.top), bottom = std::min(area.bottom, pixels.bounds.bottom);
-  if (right <= left || bottom <= top) return picture;
-  picture.width = right - left;
-  picture.height = bottom - top;
-  picture.pixels.reserve(std::size_t(picture.width) * std::size_t(picture.height));
-  for (int y = top; y < bottom; ++y) {
-    const UInt32* row = reinterpret_cast<const UInt32*>(pixels.baseAddr + std::size_t(y - pixels.bounds.top) *
-                                                                              std::size_t(pixels.rowBytes));
-    for (int x = left; x < right; ++x) picture.pixels.push_back(row[x - pixels.bounds.left] & 0xFFFFFF);
-  }
-  return picture;
-}
-
 Picture ScreenPicture() {
   const PixMap* screen = ScreenPixMap();
   return screen ? PictureOf(*screen, ScreenBounds()) : Picture{};
@@ -71,105 +52,6 @@ Picture WindowPicture(WindowPtr window) {
   Rect frame;
   PortGetWindowStructureRect(window, &frame);
   return PictureOf(*screen, frame);
-}
-
-namespace {
-
-// The largest picture read from a PNG file, each way.
-constexpr png_uint_32 kMaxPngSide = 8192;
-
-// Finishes a read begun from a file or from memory; what fails is named after where.
-bool FinishPngRead(png_image& image, const std::string& where, Picture* out, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    png_image_free(&image);
-    if (error) *error = where + ": " + why;
-    return false;
-  };
-  if (image.warning_or_error & PNG_IMAGE_ERROR) return fail(image.message);
-  // A golden is a picture of a screen: a size no screen has is a damaged file.
-  if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide || image.height > kMaxPngSide)
-    return fail("not a picture of a screen (" + std::to_string(image.width) + " by " + std::to_string(image.height) +
-                ")");
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return fail(image.message);
-  Picture picture;
-  picture.width = int(image.width);
-  picture.height = int(image.height);
-  picture.pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i)
-    picture.pixels[i] = (UInt32(bytes[i * 3]) << 16) | (UInt32(bytes[i * 3 + 1]) << 8) | UInt32(bytes[i * 3 + 2]);
-  *out = std::move(picture);
-  return true;
-}
-
-png_image NewPngImage() {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  return image;
-}
-
-}  // namespace
-
-bool ReadPngPicture(const std::string& path, Picture* out, std::string* error) {
-  png_image image = NewPngImage();
-  png_image_begin_read_from_file(&image, path.c_str());
-  return FinishPngRead(image, path, out, error);
-}
-
-bool ReadPngBytes(const std::vector<unsigned char>& bytes, Picture* out, std::string* error) {
-  png_image image = NewPngImage();
-  png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
-  return FinishPngRead(image, "a PNG picture", out, error);
-}
-
-bool PngBytesOf(const Picture& picture, std::vector<unsigned char>* out) {
-  if (picture.width <= 0 || picture.height <= 0) return false;
-  std::vector<png_byte> rgb(picture.pixels.size() * 3);
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    rgb[i * 3] = png_byte(picture.pixels[i] >> 16);
-    rgb[i * 3 + 1] = png_byte(picture.pixels[i] >> 8);
-    rgb[i * 3 + 2] = png_byte(picture.pixels[i]);
-  }
-  png_image image = NewPngImage();
-  image.width = png_uint_32(picture.width);
-  image.height = png_uint_32(picture.height);
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return false;
-  out->resize(size);
-  if (!png_image_write_to_memory(&image, out->data(), &size, 0, rgb.data(), 0, nullptr)) return false;
-  out->resize(size);
-  return true;
-}
-
-bool PlayedPicture(PicHandle picture, long maxPixels, Picture* out) {
-  if (!picture) return false;
-  const Rect frame = PortPictureFrame(picture);
-  const long width = long(frame.right) - frame.left, height = long(frame.bottom) - frame.top;
-  if (width <= 0 || height <= 0 || width > maxPixels / height) return false;
-  const Rect bounds{0, 0, SInt16(height), SInt16(width)};
-  GWorldPtr world = nullptr;
-  if (PortNewOffscreen(&world, 32, &bounds, nullptr, nullptr, 0) != noErr || !world) return false;
-  GrafPtr saved = nullptr;
-  PortGetPort(&saved);
-  PortSetPort(world);
-  PortEraseRect(&bounds);
-  PortDrawPicture(picture, &bounds);
-  PortSetPort(saved);
-  *out = PictureOf(**PortOffscreenPixMap(world), bounds);
-  PortFreeOffscreen(world);
-  return true;
-}
-
-bool WritePngPicture(const Picture& picture, const std::string& path, std::string* error) {
-  PixMap map;
-  map.baseAddr = reinterpret_cast<Ptr>(const_cast<UInt32*>(picture.pixels.data()));
-  map.rowBytes = SInt32(picture.width) * 4;
-  map.bounds = Rect{0, 0, SInt16(picture.height), SInt16(picture.width)};
-  map.pixelSize = 32;
-  return WritePixMapPng(map, path, error);
 }
 
 bool RecordingGoldens() {

@@ -17,36 +17,15 @@
 #include <vector>
 
 #include "MacTypes.h"
-#include "QuickDraw.h"
+#include "Pictures.h"
 #include "Windows.h"
 
 namespace vlui {
 
-// A picture of 0x00RRGGBB pixels, row by row from the top.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<UInt32> pixels;
-};
-
-// The part of a 32-bit pixel map inside area (global coordinates, clipped to the map).
-Picture PictureOf(const PixMap& pixels, const Rect& area);
 // The whole screen; an empty picture when there is none.
 Picture ScreenPicture();
 // A window with its frame, as the screen shows it (what covers it included).
 Picture WindowPicture(WindowPtr window);
-
-// Reads an 8-bit RGB or RGBA PNG file (alpha is dropped); false with *error when it cannot.
-bool ReadPngPicture(const std::string& path, Picture* out, std::string* error);
-bool WritePngPicture(const Picture& picture, const std::string& path, std::string* error);
-// The same in memory: a PNG file's bytes read (any colour type, alpha dropped), and a picture
-// made a PNG file's bytes (8-bit RGB). Reading refuses a picture wider or higher than 8192.
-bool ReadPngBytes(const std::vector<unsigned char>& bytes, Picture* out, std::string* error);
-bool PngBytesOf(const Picture& picture, std::vector<unsigned char>* out);
-
-// The QuickDraw picture played into its frame on white (the current port is kept); false when
-// the frame is empty or holds more than maxPixels pixels, or when memory runs out.
-bool PlayedPicture(PicHandle picture, long maxPixels, Picture* out);
 
 // How far a picture may stray from its golden: a pixel differs when one of its colour
 // components differs by more than `channel` (0 to 255); the comparison holds while at most

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ByteReader.h"
-#include "Golden.h"
 #include "MacTypes.h"
+#include "Pictures.h"
 
 namespace packedbitmap {
 

@@ -91,12 +91,9 @@ void ImportFromHost(ResType type) {
     vlui::ClipboardItem item{offered, {}};
     vlui::ImportBlock block;
     if (!gHost->GetData(offered, &item.bytes) || !vlui::ImportBlockOf(item, &block)) continue;
-    const bool bitmap = block.format == CF_BITMAP;
     std::vector<unsigned char> data;
     long result = 0;
-    if (!gConversions.importData(block.format, bitmap ? nullptr : &block.bytes, bitmap ? &block.bitmap : nullptr, type,
-                                 &data, &result))
-      continue;
+    if (!gConversions.importData(block.format, &block.bytes, nullptr, type, &data, &result)) continue;
     gScrap[type] = std::string(data.begin(), data.end());
     return;
   }
@@ -204,6 +201,18 @@ void SetScrapTextUtf8(const std::string& utf8) {
   std::string mac = FromSystem(utf8);
   PortZeroScrap();
   PortPutScrap(SInt32(mac.size()), kText, mac.data());
+}
+
+std::vector<std::string> TypesOf(const std::vector<ClipboardItem>& items) {
+  std::vector<std::string> types;
+  for (const ClipboardItem& item : items) types.push_back(item.type);
+  return types;
+}
+
+const ClipboardItem* ItemOfType(const std::vector<ClipboardItem>& items, const std::string& type) {
+  for (const ClipboardItem& item : items)
+    if (item.type == type) return &item;
+  return nullptr;
 }
 
 }  // namespace vlui

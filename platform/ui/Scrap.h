@@ -46,6 +46,11 @@ struct ClipboardItem {
   std::vector<unsigned char> bytes;
 };
 
+// The types of the items, in their order, and the first item of a type (null: none); for hosts
+// that keep the items they hold.
+std::vector<std::string> TypesOf(const std::vector<ClipboardItem>& items);
+const ClipboardItem* ItemOfType(const std::vector<ClipboardItem>& items, const std::string& type);
+
 // The system clipboard as a backend offers it: UTF-8 text, and where the backend can, data of
 // other types.
 class ClipboardHost {

@@ -1,13 +1,11 @@
 // The framebuffer, the screen port, drawing helpers of the look, and PNG snapshots.
 #include "Screen.h"
 
-#include <png.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "PString.h"
+#include "Pictures.h"
 #include "UiInternal.h"
 
 namespace vlui {
@@ -198,8 +196,10 @@ void ShutdownScreen() {
   std::vector<WindowPtr> all = Windows();
   for (WindowPtr w : all) {
     if (DisposeIfDialog(w)) continue;
-    if (w->ownedStorage) PortDisposeWindow(w);
-    else PortCloseWindow(w);
+    if (w->ownedStorage)
+      PortDisposeWindow(w);
+    else
+      PortCloseWindow(w);
   }
   ForgetMenusForScreen();
   if (gScreenPort) {
@@ -276,43 +276,11 @@ void RedrawScreen() {
 }
 
 bool WritePixMapPng(const PixMap& pixels, const std::string& path, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = path + ": " + why;
+  if (pixels.pixelSize != 32 || !pixels.baseAddr) {
+    if (error) *error = path + ": not a 32-bit picture";
     return false;
-  };
-  if (pixels.pixelSize != 32 || !pixels.baseAddr) return fail("not a 32-bit picture");
-  int width = pixels.bounds.right - pixels.bounds.left, height = pixels.bounds.bottom - pixels.bounds.top;
-  if (width <= 0 || height <= 0) return fail("empty picture");
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return fail("cannot be written");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row(std::size_t(width) * 3);
-  volatile bool ok = false;
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-      const UInt32* src = reinterpret_cast<const UInt32*>(pixels.baseAddr + std::size_t(y) * pixels.rowBytes);
-      for (int x = 0; x < width; ++x) {
-        row[std::size_t(x) * 3] = png_byte(src[x] >> 16);
-        row[std::size_t(x) * 3 + 1] = png_byte(src[x] >> 8);
-        row[std::size_t(x) * 3 + 2] = png_byte(src[x]);
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    ok = true;
   }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  bool closed = std::fclose(file) == 0;
-  if (!ok || !closed) {
-    std::remove(path.c_str());
-    return fail("cannot be written");
-  }
-  return true;
+  return WritePngPicture(PictureOf(pixels, pixels.bounds), path, error);
 }
 
 bool WriteScreenPng(const std::string& path, std::string* error) {

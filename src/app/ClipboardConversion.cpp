@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "ByteReader.h"
-#include "Golden.h"
 #include "PString.h"
 #include "PackedBitmap.h"
+#include "Pictures.h"
 #include "QuickDraw.h"
 #include "Refusal.h"
 #include "Shell.h"

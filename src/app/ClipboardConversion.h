@@ -24,9 +24,8 @@
 #include "Scrap.h"
 
 // The number of the private format "Mac-PICT"; 0 until the first export of a picture registers
-// it. Registered first, it takes the first number of registered formats.
+// it.
 extern UInt32 gMacPictFormat;
-constexpr UInt32 kMacPictFormatNumber = kFirstRegisteredFormat;
 inline constexpr const char* kMacPictFormatName = "Mac-PICT";
 // A picture goes out drawn as a bitmap only up to this many pixels (4096 by 4096).
 constexpr long kMaxDrawnPicturePixels = 4096L * 4096L;
@@ -75,8 +74,8 @@ bool ImportClipboardData(UInt32 format, const std::vector<unsigned char>* bytes,
 
 // Scrap to Windows: the blocks the scrap data of the type puts on the clipboard ('TEXT': the
 // text; 'PICT': the private format, registered on first use, then the picture drawn on white
-// into a packed 24-bit bitmap of its frame (CF_DIB), which stands in for the metafiles of the
-// Windows clipboard; a picture that cannot be drawn, or of more than kMaxDrawnPicturePixels
+// into a packed 24-bit bitmap of its frame (CF_DIB), which stands in for the system clipboard's
+// metafiles; a picture that cannot be drawn, or of more than kMaxDrawnPicturePixels
 // pixels, goes without it). False, with nothing put, for any other type.
 bool ExportClipboardData(OSType type, const unsigned char* data, std::size_t size, std::vector<ClipboardBlock>* out);
 

@@ -159,12 +159,13 @@ TEST(ClipboardPrivatePicture, ExportRegistersTheFormatAndBytesPassUnchanged) {
   std::vector<unsigned char> picture = Bytes(std::string("\x00\x0A\x00\x00\x00\x00\x00\x10\x00\x10PICT", 14));
   long size = 0;
   // Before the first export the private format is not known.
-  EXPECT_FALSE(ImportClipboardData(kMacPictFormatNumber, &picture, nullptr, FourCC("PICT"), nullptr, &size));
+  const UInt32 registered = PortRegisterClipboardFormat(kMacPictFormatName);
+  EXPECT_FALSE(ImportClipboardData(registered, &picture, nullptr, FourCC("PICT"), nullptr, &size));
 
   std::vector<ClipboardBlock> put;
   ASSERT_TRUE(ExportClipboardData(FourCC("PICT"), picture.data(), picture.size(), &put));
   ASSERT_EQ(put.size(), 1u);
-  EXPECT_EQ(gMacPictFormat, kMacPictFormatNumber);
+  EXPECT_EQ(gMacPictFormat, registered);
   EXPECT_EQ(put[0].format, gMacPictFormat);
   EXPECT_EQ(put[0].bytes, picture);
 

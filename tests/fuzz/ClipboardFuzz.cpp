@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ClipboardConversion.h"
+#include "ClipboardImages.h"
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
 
@@ -10,10 +11,10 @@ namespace vlfuzz {
 Outcome ReadClipboard(const std::uint8_t* data, std::size_t size) {
   const std::vector<unsigned char> block(data, data + size);
   const bool registered = gMacPictFormat != 0;
-  if (!registered) gMacPictFormat = kMacPictFormatNumber;
+  if (!registered) gMacPictFormat = PortRegisterClipboardFormat(kMacPictFormatName);
   bool refused = false;
   for (const UInt32 format :
-       {UInt32(CF_TEXT), UInt32(CF_OEMTEXT), UInt32(CF_DIB), UInt32(CF_METAFILEPICT), kMacPictFormatNumber}) {
+       {UInt32(CF_TEXT), UInt32(CF_OEMTEXT), UInt32(CF_DIB), UInt32(CF_METAFILEPICT), gMacPictFormat}) {
     for (const OSType wanted : {FourCC("TEXT"), FourCC("PICT")}) {
       std::vector<unsigned char> scrap;
       long result = 0;
@@ -22,6 +23,21 @@ Outcome ReadClipboard(const std::uint8_t* data, std::size_t size) {
     ScrapRecord record;
     MeasureClipboardData(format, &block, nullptr, &record);
   }
+  // The same bytes as another program's PNG and BMP files, imported as the scrap imports them and
+  // shown; then as a scrap picture shown.
+  for (const char* type : {vlui::kPngType, vlui::kBmpType}) {
+    const vlui::ClipboardItem item{type, block};
+    vlui::ImportBlock imported;
+    if (vlui::ImportBlockOf(item, &imported)) {
+      std::vector<unsigned char> scrap;
+      long result = 0;
+      ImportClipboardData(imported.format, &imported.bytes, nullptr, FourCC("PICT"), &scrap, &result);
+    }
+    vlui::Picture shown;
+    vlui::ClipboardImagePicture(item, &shown);
+  }
+  vlui::Picture shown;
+  vlui::PictureOfScrapPicture(block, &shown);
   // A packed bitmap that does not fit its block is refused.
   std::vector<unsigned char> picture;
   if (!PackedBitmapToScrapPicture(block.data(), block.size(), &picture)) refused = true;

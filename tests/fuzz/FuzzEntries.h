@@ -65,7 +65,8 @@ Outcome ReadMeasurements(const std::uint8_t* data, std::size_t size);
 Outcome ReadProfile(const std::uint8_t* data, std::size_t size);
 // A headless script.
 Outcome ReadScript(const std::uint8_t* data, std::size_t size);
-// A clipboard block under each clipboard format (the first byte chooses a bitmap's size).
+// A clipboard block under each clipboard format (the first byte chooses a bitmap's size), as
+// another program's PNG and BMP files on the system clipboard, and as a scrap picture.
 Outcome ReadClipboard(const std::uint8_t* data, std::size_t size);
 // Text through the importers' token readers.
 Outcome ReadTokens(const std::uint8_t* data, std::size_t size);

@@ -4,7 +4,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -337,19 +336,12 @@ void HeadlessBackend::SetText(const std::string& utf8) {
   clipboardItems.clear();
 }
 
-std::vector<std::string> HeadlessBackend::DataTypes() {
-  std::vector<std::string> types;
-  for (const vlui::ClipboardItem& item : clipboardItems) types.push_back(item.type);
-  return types;
-}
+std::vector<std::string> HeadlessBackend::DataTypes() { return vlui::TypesOf(clipboardItems); }
 
 bool HeadlessBackend::GetData(const std::string& type, std::vector<unsigned char>* bytes) {
-  for (const vlui::ClipboardItem& item : clipboardItems) {
-    if (item.type != type) continue;
-    *bytes = item.bytes;
-    return true;
-  }
-  return false;
+  const vlui::ClipboardItem* item = vlui::ItemOfType(clipboardItems, type);
+  if (item) *bytes = item->bytes;
+  return item != nullptr;
 }
 
 void HeadlessBackend::SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items) {
@@ -363,12 +355,11 @@ void HeadlessBackend::CopyToClipboard(const ScriptLine& line) {
   const fs::path path = fs::path(script.name).parent_path() / line.text;
   std::error_code ignored;
   if (!fs::is_regular_file(path, ignored)) return Fail(line.line, "there is no file " + path.string());
-  std::ifstream in(path, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail(line.line, "the file " + path.string() + " cannot be read");
+  std::string bytes, error;
+  if (!ReadWholeFile(path.string(), &bytes, &error)) return Fail(line.line, error);
   clipboard.clear();
   clipboardHolds = false;
-  clipboardItems = {vlui::ClipboardItem{line.names[0], std::move(bytes)}};
+  clipboardItems = {vlui::ClipboardItem{line.names[0], {bytes.begin(), bytes.end()}}};
   ++clipboardCount;
 }
 

@@ -384,6 +384,8 @@ bool ReadSetup(const std::string& text, const std::string& name, ScriptSetup* ou
   return true;
 }
 
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
   // A folder opens as a stream that reads as empty: it would run as an empty script.
   std::error_code ec;
@@ -401,8 +403,6 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   *text = bytes.str();
   return true;
 }
-
-}  // namespace
 
 bool IsInputLine(const ScriptLine& line) {
   switch (line.kind) {

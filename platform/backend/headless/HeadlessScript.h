@@ -101,6 +101,8 @@ struct Script {
 
 // Parses a whole script; on the first bad line, false with "name:line: what is wrong".
 bool ParseScript(const std::string& text, const std::string& name, Script* out, std::string* error);
+// The whole file's bytes; false with "path: what is wrong" when it is a folder or cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* error);
 // Reads and parses a file.
 bool LoadScript(const std::string& path, Script* out, std::string* error);
 // Only the set-up lines of a script file, so that a runner can prepare a run of a script whose

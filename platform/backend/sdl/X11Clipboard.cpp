@@ -48,8 +48,8 @@ struct X11Clipboard::Impl {
   Window window = 0;
   bool fixes = false;
   int fixesEventBase = 0;
-  Atom clipboard = None, targets = None, timestamp = None, incr = None, utf8 = None, text = None,
-       plainUtf8 = None, transfer = None, clock = None;
+  Atom clipboard = None, targets = None, timestamp = None, incr = None, utf8 = None, text = None, plainUtf8 = None,
+       transfer = None, clock = None;
 
   bool owns = false;
   Time ownedSince = CurrentTime;
@@ -81,8 +81,11 @@ struct X11Clipboard::Impl {
   // within the time limit.
   bool WaitFor(const std::function<bool(const XEvent&)>& wanted, XEvent* got);
   Time ServerTime();
-  bool ReadProperty(Atom property, PropertyValue* value);
-  bool Convert(Atom target, PropertyValue* value);
+  // Reads the property and deletes it; false when it cannot be read or holds more than room
+  // bytes.
+  bool ReadProperty(Atom property, std::size_t room, PropertyValue* value);
+  // The owner's data of the target, at most limit bytes in all.
+  bool Convert(Atom target, std::size_t limit, PropertyValue* value);
 };
 
 // ---- The connection ----
@@ -230,13 +233,9 @@ bool X11Clipboard::Impl::Provide(Window requestor, Atom property, Atom target) {
     Put(requestor, property, target == text ? utf8 : target, {utf8Text.begin(), utf8Text.end()});
     return true;
   }
-  const std::string name = NameOf(target);
-  for (const vlui::ClipboardItem& item : items) {
-    if (item.type != name) continue;
-    Put(requestor, property, target, item.bytes);
-    return true;
-  }
-  return false;
+  const vlui::ClipboardItem* item = vlui::ItemOfType(items, NameOf(target));
+  if (item) Put(requestor, property, target, item->bytes);
+  return item != nullptr;
 }
 
 void X11Clipboard::Impl::Put(Window requestor, Atom property, Atom type, std::vector<unsigned char> bytes) {
@@ -294,12 +293,20 @@ bool X11Clipboard::Impl::WaitFor(const std::function<bool(const XEvent&)>& wante
   }
 }
 
-bool X11Clipboard::Impl::ReadProperty(Atom property, PropertyValue* value) {
+bool X11Clipboard::Impl::ReadProperty(Atom property, std::size_t room, PropertyValue* value) {
   unsigned char* data = nullptr;
   unsigned long after = 0;
-  if (XGetWindowProperty(display, window, property, 0, LONG_MAX / 4, True, AnyPropertyType, &value->type,
-                         &value->format, &value->items, &after, &data) != Success)
+  // In 32-bit units, one more than the room: a larger value shows.
+  const long units = long(std::min<std::size_t>(room / 4 + 1, LONG_MAX / 4));
+  if (XGetWindowProperty(display, window, property, 0, units, True, AnyPropertyType, &value->type, &value->format,
+                         &value->items, &after, &data) != Success)
     return false;
+  const std::size_t sent = value->items * std::size_t(value->format / 8);
+  if (after != 0 || sent > room) {
+    if (data) XFree(data);
+    XDeleteProperty(display, window, property);
+    return false;
+  }
   // Format 32 items are longs in memory, whatever their size on the wire.
   const std::size_t unit = value->format == 32 ? sizeof(long) : std::size_t(value->format / 8);
   value->bytes.assign(data, data + (data ? value->items * unit : 0));
@@ -307,7 +314,7 @@ bool X11Clipboard::Impl::ReadProperty(Atom property, PropertyValue* value) {
   return true;
 }
 
-bool X11Clipboard::Impl::Convert(Atom target, PropertyValue* value) {
+bool X11Clipboard::Impl::Convert(Atom target, std::size_t limit, PropertyValue* value) {
   XDeleteProperty(display, window, transfer);
   XConvertSelection(display, clipboard, target, transfer, window, CurrentTime);
   XFlush(display);
@@ -317,10 +324,15 @@ bool X11Clipboard::Impl::Convert(Atom target, PropertyValue* value) {
         return e.type == SelectionNotify && e.xselection.requestor == window && e.xselection.selection == clipboard;
       },
       &got);
-  if (!answered || got.xselection.property == None || !ReadProperty(transfer, value)) return false;
+  if (!answered || got.xselection.property == None || !ReadProperty(transfer, limit, value)) return false;
   if (value->type != incr) return true;
+  // The owner says how much at least it will send.
+  if (value->format == 32 && value->items == 1 &&
+      std::size_t(*reinterpret_cast<const unsigned long*>(value->bytes.data())) > limit)
+    return false;
   // Reading the INCR property deleted it, which asks for the first step.
   PropertyValue whole;
+  std::size_t received = 0;  // as sent, format 32 items in 4 bytes
   for (;;) {
     XEvent step;
     if (!WaitFor(
@@ -331,11 +343,12 @@ bool X11Clipboard::Impl::Convert(Atom target, PropertyValue* value) {
             &step))
       return false;
     PropertyValue part;
-    if (!ReadProperty(transfer, &part)) return false;
+    if (!ReadProperty(transfer, limit - received, &part)) return false;
     if (part.items == 0) break;
     whole.type = part.type;
     whole.format = part.format;
     whole.items += part.items;
+    received += part.items * std::size_t(part.format / 8);
     whole.bytes.insert(whole.bytes.end(), part.bytes.begin(), part.bytes.end());
   }
   *value = std::move(whole);
@@ -353,11 +366,11 @@ bool X11Clipboard::GetText(std::string* utf8) {
   // An owner that gives data of another type (some give whatever they hold) gives no text.
   PropertyValue value;
   for (Atom target : {c.utf8, c.plainUtf8}) {
-    if (!c.Convert(target, &value) || value.format != 8 || value.type != target) continue;
+    if (!c.Convert(target, maxTransfer, &value) || value.format != 8 || value.type != target) continue;
     utf8->assign(value.bytes.begin(), value.bytes.end());
     return true;
   }
-  if (!c.Convert(XA_STRING, &value) || value.format != 8 || value.type != XA_STRING) return false;
+  if (!c.Convert(XA_STRING, maxTransfer, &value) || value.format != 8 || value.type != XA_STRING) return false;
   // Latin-1.
   utf8->clear();
   for (unsigned char b : value.bytes) {
@@ -375,12 +388,9 @@ std::vector<std::string> X11Clipboard::DataTypes() {
   std::vector<std::string> types;
   if (!impl) return types;
   Impl& c = *impl;
-  if (c.owns) {
-    for (const vlui::ClipboardItem& item : c.items) types.push_back(item.type);
-    return types;
-  }
+  if (c.owns) return vlui::TypesOf(c.items);
   PropertyValue value;
-  if (!c.Convert(c.targets, &value) || value.format != 32) return types;
+  if (!c.Convert(c.targets, maxTransfer, &value) || value.format != 32) return types;
   const auto* atoms = reinterpret_cast<const long*>(value.bytes.data());
   for (unsigned long i = 0; i < value.items; ++i) {
     const std::string name = c.NameOf(Atom(atoms[i]));
@@ -398,16 +408,13 @@ bool X11Clipboard::GetData(const std::string& target, std::vector<unsigned char>
   if (!impl) return false;
   Impl& c = *impl;
   if (c.owns) {
-    for (const vlui::ClipboardItem& item : c.items) {
-      if (item.type != target) continue;
-      *bytes = item.bytes;
-      return true;
-    }
-    return false;
+    const vlui::ClipboardItem* item = vlui::ItemOfType(c.items, target);
+    if (item) *bytes = item->bytes;
+    return item != nullptr;
   }
   PropertyValue value;
   const Atom wanted = c.Intern(target.c_str());
-  if (!c.Convert(wanted, &value) || value.format != 8 || value.type != wanted) return false;
+  if (!c.Convert(wanted, maxTransfer, &value) || value.format != 8 || value.type != wanted) return false;
   *bytes = std::move(value.bytes);
   return true;
 }

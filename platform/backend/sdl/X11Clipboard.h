@@ -3,8 +3,8 @@
 // text alone). While it owns the clipboard it answers other programs' requests for its text
 // (UTF8_STRING, "text/plain;charset=utf-8", TEXT) and items (each under its MIME type as the
 // target), large ones in INCR steps, and for TARGETS and TIMESTAMP; reading waits for the owner
-// up to a time limit, INCR transfers included. It counts the times another program takes the
-// clipboard (the XFIXES extension tells; without it, losing the clipboard does).
+// up to a time limit, INCR transfers included, and takes no more than a bounded total. It counts the times another
+// program takes the clipboard (the XFIXES extension tells; without it, losing the clipboard does).
 //
 // Requests are answered only when Pump runs: the backend pumps it with its events.
 #pragma once
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MacTypes.h"
+#include "PackedBitmap.h"
 #include "Scrap.h"
 
 namespace vlsdl {
@@ -54,12 +55,18 @@ class X11Clipboard {
 
   // How long reading waits for the owner, each step of an INCR transfer anew (milliseconds).
   static constexpr int kWaitMs = 2000;
-  // Data beyond this goes in INCR steps of this size.
+  // Data beyond four times this goes in INCR steps of this size.
   static constexpr std::size_t kIncrStep = 64 * 1024;
+  // The most reading takes from an owner, INCR steps together: as much as the largest bitmap the
+  // program holds. A transfer beyond it fails.
+  static constexpr std::size_t kMaxTransfer = std::size_t(packedbitmap::kMaxPictureSize);
+  // Sets that most (kMaxTransfer until set).
+  void SetMaxTransfer(std::size_t bytes) { maxTransfer = bytes; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl;
+  std::size_t maxTransfer = kMaxTransfer;
 };
 
 }  // namespace vlsdl

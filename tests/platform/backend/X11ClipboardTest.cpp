@@ -1,6 +1,6 @@
 // The X display's clipboard with xclip as the other program, both ways, with data large enough
-// to go in INCR steps. These cases run on a virtual display of their own (the ctest entry
-// platform_backend_x11 sets VELMORA_OWN_DISPLAY), never on the user's clipboard.
+// to go in INCR steps, and a bound on what reading takes. These cases run on a virtual display of their own (the ctest
+// entry platform_backend_x11 sets VELMORA_OWN_DISPLAY), never on the user's clipboard.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -36,7 +36,8 @@ Bytes ReadFile(const std::string& path) {
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class X11ClipboardTest : public ::testing::Test {
@@ -151,6 +152,13 @@ TEST_F(X11ClipboardTest, AnotherProgramsPictureArrivesInStepsAndItsTakingCounts)
   std::string text;
   EXPECT_FALSE(clipboard.GetText(&text));
   EXPECT_FALSE(clipboard.GetData("image/bmp", &got));
+  // Reading takes no more than its bound, however the owner sends it.
+  clipboard.SetMaxTransfer(picture.size());
+  ASSERT_TRUE(clipboard.GetData("image/png", &got));
+  EXPECT_EQ(got, picture);
+  clipboard.SetMaxTransfer(picture.size() - 1);
+  EXPECT_FALSE(clipboard.GetData("image/png", &got));
+  clipboard.SetMaxTransfer(vlsdl::X11Clipboard::kMaxTransfer);
 
   // Taking it back: the other program lets go.
   const std::string mine = "mine";

@@ -19,9 +19,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // Three pixels wide, two high: red, green, blue over white, black, grey.
-vlui::Picture SixColours() {
-  return vlui::Picture{3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080}};
-}
+vlui::Picture SixColours() { return vlui::Picture{3, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080}}; }
 
 // The clipboard of another program: text, or items of types.
 class FakeHost : public vlui::ClipboardHost {
@@ -37,18 +35,11 @@ class FakeHost : public vlui::ClipboardHost {
   }
   void SetText(const std::string& utf8) override { SetContents(&utf8, {}); }
   UInt32 ChangeCount() override { return count; }
-  std::vector<std::string> DataTypes() override {
-    std::vector<std::string> types;
-    for (const auto& item : items) types.push_back(item.type);
-    return types;
-  }
+  std::vector<std::string> DataTypes() override { return vlui::TypesOf(items); }
   bool GetData(const std::string& type, Bytes* bytes) override {
-    for (const auto& item : items) {
-      if (item.type != type) continue;
-      *bytes = item.bytes;
-      return true;
-    }
-    return false;
+    const vlui::ClipboardItem* item = vlui::ItemOfType(items, type);
+    if (item) *bytes = item->bytes;
+    return item != nullptr;
   }
   void SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& given) override {
     holdsText = utf8 != nullptr;
@@ -117,12 +108,6 @@ class ScrapExchangeTest : public ::testing::Test {
   vlui::ClipboardConversions previous;
 };
 
-std::vector<std::string> TypesOf(const std::vector<vlui::ClipboardItem>& items) {
-  std::vector<std::string> types;
-  for (const auto& item : items) types.push_back(item.type);
-  return types;
-}
-
 TEST(ClipboardItems, APackedBitmapGoesOutAsPngAndBmpARegisteredFormatUnderItsName) {
   const UInt32 registered = PortRegisterClipboardFormat("Items-Test");
   EXPECT_EQ(PortRegisterClipboardFormat("Items-Test"), registered);
@@ -132,7 +117,7 @@ TEST(ClipboardItems, APackedBitmapGoesOutAsPngAndBmpARegisteredFormatUnderItsNam
   const Bytes packed = packedbitmap::PackedOf(SixColours());
   const std::vector<vlui::ClipboardItem> items =
       vlui::ClipboardItemsOf({{CF_TEXT, Bytes{'a', 0}}, {registered, Bytes{1, 2, 3}}, {CF_DIB, packed}});
-  ASSERT_EQ(TypesOf(items), (std::vector<std::string>{"image/png", "image/bmp", "Items-Test"}));
+  ASSERT_EQ(vlui::TypesOf(items), (std::vector<std::string>{"image/png", "image/bmp", "Items-Test"}));
   EXPECT_EQ(items[2].bytes, (Bytes{1, 2, 3}));
   for (const auto& item : {items[0], items[1]}) {
     vlui::Picture shown;
@@ -154,7 +139,7 @@ TEST(ClipboardItems, APackedBitmapGoesOutAsPngAndBmpARegisteredFormatUnderItsNam
   mono[14] = 1;
   mono[20] = mono[21] = mono[22] = mono[23] = 0;  // no image size: rows of 32-bit units
   mono.resize(40 + 8 + 2 * 4);
-  EXPECT_EQ(TypesOf(vlui::ClipboardItemsOf({{CF_DIB, mono}})), std::vector<std::string>{"image/bmp"});
+  EXPECT_EQ(vlui::TypesOf(vlui::ClipboardItemsOf({{CF_DIB, mono}})), std::vector<std::string>{"image/bmp"});
 }
 
 TEST(ClipboardItems, ItemsGiveTheImportBitmapsPackedBitmapsAndRegisteredBlocks) {
@@ -162,14 +147,13 @@ TEST(ClipboardItems, ItemsGiveTheImportBitmapsPackedBitmapsAndRegisteredBlocks) 
   ASSERT_EQ(items.size(), 2u);
   vlui::ImportBlock block;
   ASSERT_TRUE(vlui::ImportBlockOf(items[0], &block));
-  EXPECT_EQ(block.format, UInt32(CF_BITMAP));
-  EXPECT_EQ(block.bitmap.width, 3);
-  EXPECT_EQ(block.bitmap.height, 2);
-  // Rows of a device-independent bitmap: bottom first, blue, green, red, 4-byte multiples.
-  EXPECT_EQ(block.bitmap.rowBytes, 12u);
-  ASSERT_EQ(block.bitmap.pixels, block.bytes.data());
-  EXPECT_EQ(Bytes(block.bytes.begin(), block.bytes.begin() + 9), (Bytes{255, 255, 255, 0, 0, 0, 128, 128, 128}));
-  EXPECT_EQ(Bytes(block.bytes.begin() + 12, block.bytes.begin() + 21), (Bytes{0, 0, 255, 0, 255, 0, 255, 0, 0}));
+  EXPECT_EQ(block.format, UInt32(CF_DIB));
+  EXPECT_EQ(block.bytes, packedbitmap::PackedOf(SixColours()));
+  // Rows of a device-independent bitmap behind its header: bottom first, blue, green, red,
+  // 4-byte multiples.
+  ASSERT_EQ(block.bytes.size(), 40u + 2 * 12);
+  EXPECT_EQ(Bytes(block.bytes.begin() + 40, block.bytes.begin() + 49), (Bytes{255, 255, 255, 0, 0, 0, 128, 128, 128}));
+  EXPECT_EQ(Bytes(block.bytes.begin() + 52, block.bytes.begin() + 61), (Bytes{0, 0, 255, 0, 255, 0, 255, 0, 0}));
   ASSERT_TRUE(vlui::ImportBlockOf(items[1], &block));
   EXPECT_EQ(block.format, UInt32(CF_DIB));
   EXPECT_EQ(block.bytes, packedbitmap::PackedOf(SixColours()));
@@ -183,10 +167,18 @@ TEST(ClipboardItems, ItemsGiveTheImportBitmapsPackedBitmapsAndRegisteredBlocks) 
   EXPECT_LT(vlui::ImportRank("image/png"), vlui::ImportRank("image/bmp"));
   EXPECT_EQ(vlui::ImportRank("image/x-MS-bmp"), vlui::ImportRank("image/bmp"));
   EXPECT_EQ(vlui::ImportRank("text/html"), -1);
+  // A picture wider than any the reader takes, made by the writer.
+  Bytes wide;
+  ASSERT_TRUE(vlui::PngBytesOf(vlui::Picture{8193, 1, std::vector<UInt32>(8193, 0xFFFFFF)}, &wide));
+  std::string error;
+  vlui::Picture none;
+  EXPECT_FALSE(vlui::ReadPngBytes(wide, &none, &error));
+  EXPECT_EQ(error, "a PNG picture: larger than 8192 by 8192 pixels (8193 by 1)");
   const struct {
     vlui::ClipboardItem item;
     const char* reason;
   } refused[] = {{{"image/png", Bytes{0x89, 'P', 'N', 'G'}}, "a PNG picture cannot be read"},
+                 {{"image/png", wide}, "a PNG picture is wider or higher than 8192 pixels"},
                  {{"image/bmp", Bytes{'X', 'Y', 0, 0}}, "a BMP picture does not begin with its file header"},
                  {{"image/jpeg", Bytes{1}}, "the clipboard's data is of a type the program does not take"}};
   for (const auto& r : refused) {
@@ -221,7 +213,7 @@ TEST_F(ScrapExchangeTest, APictureGoesOutBesideTheTextAndIsNotTakenBackAsAChange
   PortPutScrap(4, FourCC("PICT"), "pict");
   EXPECT_EQ(host.contentsSet, 2);
   EXPECT_EQ(host.text, "hi");
-  EXPECT_EQ(TypesOf(host.items), (std::vector<std::string>{"image/png", "image/bmp", "Test-PICT"}));
+  EXPECT_EQ(vlui::TypesOf(host.items), (std::vector<std::string>{"image/png", "image/bmp", "Test-PICT"}));
   EXPECT_EQ(host.items[2].bytes, (Bytes{'p', 'i', 'c', 't'}));
   // A type the conversions do not export leaves the system clipboard as it is.
   PortPutScrap(1, FourCC("styl"), "s");
@@ -237,16 +229,21 @@ TEST_F(ScrapExchangeTest, AnotherProgramsPictureComesInWhenAskedForTheBestFirst)
   PortPutScrap(4, FourCC("PICT"), "mine");
   const SInt16 before = PortScrapCount();
   const UInt32 registered = PortRegisterClipboardFormat("Test-PICT");
-  std::vector<vlui::ClipboardItem> offered = vlui::ClipboardItemsOf({{CF_DIB, packedbitmap::PackedOf(SixColours())}});
+  // The BMP shows another picture than the PNG, a single pixel.
+  const Bytes six = packedbitmap::PackedOf(SixColours());
+  std::vector<vlui::ClipboardItem> offered = vlui::ClipboardItemsOf({{CF_DIB, six}});
+  offered[1] = vlui::ClipboardItemsOf({{CF_DIB, packedbitmap::PackedOf(vlui::Picture{1, 1, {0}})}})[1];
   offered.push_back({"text/html", Bytes{'<'}});
   host.Copied(offered, "caption");
   EXPECT_NE(PortScrapCount(), before);
-  // The text at once; the picture once asked for, from the PNG (a bitmap) before the BMP.
+  // The text at once; the picture once asked for, from the PNG (its pixels as a packed bitmap)
+  // before the BMP.
   EXPECT_EQ(Scrap(FourCC("TEXT")), "caption");
   EXPECT_TRUE(gImported.empty());
-  EXPECT_EQ(Scrap(FourCC("PICT")), "2:3x2");
-  EXPECT_EQ(gImported, std::vector<UInt32>{CF_BITMAP});
-  EXPECT_EQ(Scrap(FourCC("PICT")), "2:3x2");
+  const std::string fromPng = "8:" + std::string(six.begin(), six.end());
+  EXPECT_EQ(Scrap(FourCC("PICT")), fromPng);
+  EXPECT_EQ(gImported, std::vector<UInt32>{CF_DIB});
+  EXPECT_EQ(Scrap(FourCC("PICT")), fromPng);
   EXPECT_EQ(gImported.size(), 1u);
   // Another type the conversion makes nothing of is asked once.
   EXPECT_EQ(Scrap(FourCC("snd ")), "none");
