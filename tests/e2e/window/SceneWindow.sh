@@ -3,23 +3,22 @@
 # (textured_house.vl, its brick picture in the configuration's Textures folder), driven through
 # the steps of scene_window.vls: translated, framed, wireframe, shaded, orbited with the mouse,
 # axonometric and perspective, exported as BMP and PNG, printed, and a walk-through recorded with
-# the arrow keys and played.
-#   sh SceneWindow.sh headless VELMORA SCRIPTTEST WORK [offscreen]
+# the arrow keys and played. FOLDER is this script's folder.
+#   sh SceneWindow.sh VELMORA SCRIPTTEST FOLDER WORK headless [offscreen]
 #       the script without a screen: its compare lines check the goldens; the printed page, read
 #       with pdftoppm, must be golden/print.png; the saved scene opened where EGL finds no OpenGL
 #       driver must be reported once, with the reason. With "offscreen" (a program that has its window)
 #       the scene the script saved is opened in the window under SDL's offscreen video driver
 #       with --snapshot-after: the program must end normally and its snapshot be the screen a
 #       run without a screen shows of that file (scene_reopened.vls).
-#   sh SceneWindow.sh window VELMORA SCRIPTTEST WORK
+#   sh SceneWindow.sh VELMORA SCRIPTTEST FOLDER WORK
 #       the same steps in the real window, on a virtual X display of its own whose screen is
 #       WORK/Xvfb_screen0 (Xvfb -fbdir WORK), as a user takes them with xdotool: the scene window
 #       must show each golden in turn, the exported files (read with GraphicsMagick) the pixels of
 #       the pane, the printed page golden/print.png, and Play each key frame's view in turn.
 # The pictures each step took are kept in WORK.
 set -u
-mode=$1 velmora=$2 scripttest=$3 work=$4
-here=$(cd "$(dirname "$0")" && pwd)
+velmora=$1 scripttest=$2 here=$3 work=$4 mode=${5:-window}
 golden=$here/golden
 mkdir -p "$work/config/velmora/Textures" || exit 1
 cp "$here/checker-brick.png" "$work/config/velmora/Textures/" || exit 1
@@ -55,7 +54,7 @@ $(cat without-opengl.log)"
   [ "$(grep -c '^The 3D scene cannot be drawn: ' without-opengl.log)" = 1 ] ||
     fail "without OpenGL the program did not say once why the scene cannot be drawn:
 $(cat without-opengl.log)"
-  [ "${5:-}" = offscreen ] || exit 0
+  [ "${6:-}" = offscreen ] || exit 0
   # What the saved scene shows without a screen, and in the window of SDL's offscreen driver.
   "$velmora" --headless "$here/scene_reopened.vls" textured.3dmf >reopened.log 2>&1 ||
     fail "the saved scene opened without a screen did not show the golden:
@@ -72,29 +71,14 @@ fi
 "$velmora" --size 1024x768 textured_house.vl >velmora.log 2>&1 &
 pid=$!
 . "$here/../shell/WindowSession.sh"
-# The pointer rests off the program's window, where the screen's pictures do not see it.
-away() { xdotool mousemove --sync 1200 900; }
 # The scene window with its frame, and its pane.
 scene="71 37 689 572"
 pane="72 58 672 535"
 # Waits until the scene window shows the golden within the tolerance of the script's compare lines
 # (400 pixels, 0.1 %, may differ, each channel by 8).
 expect_scene() {
-  step=$((step + 1))
-  away
   area=$scene
-  expect_area "step-$step.png" "$golden/$1" 400 200 8
-}
-# Waits until the file is written.
-written() {
-  tries=0
-  until [ -s "$1" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 300 ] && fail "step $step: $1 was never written"
-    alive
-    sleep 0.2
-  done
-  sleep 1
+  expect_step "$golden/$1" 400 200 8
 }
 
 area="0 0 1024 768"

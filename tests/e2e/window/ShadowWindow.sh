@@ -4,40 +4,42 @@
 # ../plugins/shadow_outlines.vls as a user takes them with xdotool: the panel opened from the
 # Views menu's Analysis submenu and moved off the scene window, the shadow outlines switched on and
 # calculated by the simple method. The scene window must show that script's goldens.
-#   sh ShadowWindow.sh VELMORA SCRIPTTEST PLUGIN WORK   (PLUGIN: the build's plug-in file "Umbrascope")
+#   sh ShadowWindow.sh VELMORA SCRIPTTEST FOLDER WORK
+# FOLDER holds the goldens (../plugins); VELMORA_PLUGIN names the build's plug-in file "Umbrascope".
 set -u
-velmora=$1 scripttest=$2 plugin=$3 work=$4
-here=$(cd "$(dirname "$0")" && pwd)
-golden=$here/../plugins
+velmora=$1 scripttest=$2 golden=$3 work=$4
 mkdir -p "$work/config" "$work/data/VL Plug-ins" || exit 1
-cp "$plugin" "$work/data/VL Plug-ins/" || exit 1
+cp "${VELMORA_PLUGIN:?the plug-in file}" "$work/data/VL Plug-ins/" || exit 1
 cp "$golden/shadow-site.3dmf" "$work/" || exit 1
+. "$(dirname "$0")/../shell/WindowSession.sh"
 cd "$work" || exit 1
-XDG_CONFIG_HOME="$work/config" VELMORA_DATA_DIR="$work/data" "$velmora" --size 1024x768 shadow-site.3dmf \
-  >velmora.log 2>&1 &
-pid=$!
-. "$here/../shell/WindowSession.sh"
+pid=
 step=0
-away() { xdotool mousemove --sync 1200 900; }
-expect_scene() {
-  step=$((step + 1))
+# A session of its own on the test site, its control panel open at its place.
+start() {
+  XDG_CONFIG_HOME="$work/config" VELMORA_DATA_DIR="$work/data" "$velmora" --size 1024x768 shadow-site.3dmf \
+    >"velmora-$1.log" 2>&1 &
+  pid=$!
+  area="0 0 1024 768"
   away
-  area="63 21 689 572"
-  expect_area "step-$step.png" "$golden/$1"
+  start_session "$golden/shadow-site-opened.png"
+  settle
+  # Views, Analysis, Shadow Control Panel.
+  xdotool mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
+    mousemove --sync 650 279 sleep 0.3 mouseup 1
+}
+finish() {
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+  pid=
 }
 
-area="0 0 1024 768"
-away
-start_session "$golden/shadow-site-opened.png"
-settle
-# Views, Analysis, Shadow Control Panel.
-xdotool mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
-  mousemove --sync 650 279 sleep 0.3 mouseup 1
+start outlines
 drag 290 32 890 432
-expect_scene shadow-site-scene.png
+area="63 21 689 572"
+expect_step "$golden/shadow-site-scene.png"
 click 771 450                    # Shadow Outlines
 click 929 467                    # Simple
-expect_scene shadow-outlines-scene.png
-kill "$pid"
-wait "$pid" 2>/dev/null
+expect_step "$golden/shadow-outlines-scene.png"
+finish
 exit 0
