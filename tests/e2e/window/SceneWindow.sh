@@ -3,10 +3,11 @@
 # (textured_house.vl, its brick picture in the configuration's Textures folder), driven through
 # the steps of scene_window.vls: translated, framed, wireframe, shaded, orbited with the mouse,
 # axonometric and perspective, exported as BMP and PNG, printed, and a walk-through recorded with
-# the arrow keys and played. FOLDER is this script's folder.
+# the arrow keys and played. FOLDER is this script's folder; the printed page is read with the
+# pdftoppm that PDFTOPPM names (by default the one on the path), which must be there.
 #   sh SceneWindow.sh VELMORA SCRIPTTEST FOLDER WORK headless [offscreen]
-#       the script without a screen: its compare lines check the goldens; the printed page, read
-#       with pdftoppm, must be golden/print.png; the saved scene opened where EGL finds no OpenGL
+#       the script without a screen: its compare lines check the goldens; the printed page
+#       must be golden/print.png; the saved scene opened where EGL finds no OpenGL
 #       driver must be reported once, with the reason. With "offscreen" (a program that has its window)
 #       the scene the script saved is opened in the window under SDL's offscreen video driver
 #       with --snapshot-after: the program must end normally and its snapshot be the screen a
@@ -20,6 +21,7 @@
 set -u
 velmora=$1 scripttest=$2 here=$3 work=$4 mode=${5:-window}
 golden=$here/golden
+pdftoppm=${PDFTOPPM:-pdftoppm}
 mkdir -p "$work/config/velmora/Textures" || exit 1
 cp "$here/checker-brick.png" "$work/config/velmora/Textures/" || exit 1
 cp "$here/textured_house.vl" "$work/" || exit 1
@@ -30,8 +32,8 @@ step=0
 
 # The printed page at 30 pixels an inch must be the golden.
 check_print() {
-  command -v pdftoppm >/dev/null 2>&1 || { echo "pdftoppm is not installed: the printed page was not read"; return 0; }
-  pdftoppm -r 30 -png -singlefile scene.pdf page || fail "scene.pdf cannot be read: $(cat velmora.log)"
+  command -v "$pdftoppm" >/dev/null 2>&1 || fail "pdftoppm ($pdftoppm) is missing: the printed page cannot be read"
+  "$pdftoppm" -r 30 -png -singlefile scene.pdf page || fail "scene.pdf cannot be read: $(cat velmora.log)"
   "$scripttest" compare page.png "$golden/print.png" || fail "the printed page is not the scene (see $work/page.png)"
 }
 
