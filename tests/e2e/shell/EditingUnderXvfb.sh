@@ -4,8 +4,8 @@
 # the headless runs show it (../editing/clipboard_pictures.vls, circular_array_crosshair.vls):
 # - copy and paste with another program, xclip: the selected block copied in the program reaches
 #   xclip as a PNG and a BMP file (read by GraphicsMagick), each the picture the headless run's
-#   clipboard holds; a picture xclip copies then pastes nothing into the document, not even the
-#   block copied before it;
+#   clipboard holds; a picture xclip copies takes the place of the block on the program's
+#   clipboard and then pastes nothing: the document saved before and after Paste holds the same;
 # - a circular array's centre: the crosshair follows the mouse, 5 and a put it at height 4, and
 #   the click makes the array about it.
 # The screens are kept in WORK.
@@ -47,6 +47,14 @@ start() {
   xdotool key ctrl+a
   show_golden clipboard-block-selected.png "selected-$1.png"
 }
+# File: Save As… into the file NAME.
+save_as() {
+  menu 99 127
+  key ctrl+a
+  xdotool type --delay 50 "$1"
+  key Return
+  written "$1"
+}
 # Nothing is kept: the program is ended as a signal ends it.
 finish() {
   kill "$pid"
@@ -63,12 +71,15 @@ paste_type image/bmp copied.bmp
 gm convert copied.bmp copied-bmp.png || fail "GraphicsMagick cannot read the BMP pasted"
 same copied-bmp.png "$editing/golden/clipboard-block-copied.png" 0 || fail "the BMP pasted differs from the picture copied"
 
-# A picture another program copies (xclip serves it until the clipboard is taken from it).
+# A picture another program copies (xclip serves it until the clipboard is taken from it). Had it
+# not reached the program's clipboard, Paste would paste the block copied before.
 xclip -selection clipboard -t image/png -i "$editing/picture-colours.png" || fail "xclip cannot copy the picture"
-sleep 1
-xdotool key ctrl+v
-sleep 2
-show_golden clipboard-block-selected.png pasted.png
+save_as before.vl
+key ctrl+v
+save_as after.vl
+sed 2d before.vl >before.txt
+sed 2d after.vl >after.txt
+cmp -s before.txt after.txt || fail "Paste changed the document after another program copied a picture"
 finish
 
 start array
@@ -92,6 +103,5 @@ xdotool mousemove --sync 560 420
 show_golden circular-centre-moved.png moved.png
 xdotool click 1
 show_golden circular-array-made.png made.png
-
 finish
 exit 0
