@@ -7,7 +7,8 @@
 #   clipboard holds; a picture xclip copies takes the place of the block on the program's
 #   clipboard and then pastes nothing: the document saved before and after Paste holds the same;
 # - a circular array's centre: the crosshair follows the mouse, 5 and a put it at height 4, and
-#   the click makes the array about it.
+#   the click makes the array about it;
+# - Object Info follows the document in front (../editing/object_info_follows_front_document.vls).
 # The screens are kept in WORK.
 # sh EditingUnderXvfb.sh VELMORA SCRIPTTEST EDITING_DIR WORK
 set -u
@@ -103,5 +104,23 @@ xdotool mousemove --sync 560 420
 show_golden circular-centre-moved.png moved.png
 xdotool click 1
 show_golden circular-array-made.png made.png
+finish
+
+# Object Info with the site's outline selected, with the other document, where nothing is
+# selected, in front, and with the site in front again.
+cp "$editing/site.vl" . || fail "no site.vl"
+"$velmora" --size 1024x768 site.vl one_block.vl >velmora-info.log 2>&1 &
+pid=$!
+timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+area="786 27 152 227"
+step=start-info.png
+expect_area start-info.png "$editing/golden/object-info-nothing-selected.png" 400 400
+menu 517 109                     # Windows: site.vl - Site
+key ctrl+a
+show_golden object-info-site-outline.png info-site.png
+menu 517 91                      # Windows: one_block.vl - Walls
+show_golden object-info-nothing-selected.png info-block.png
+menu 517 109                     # Windows: site.vl - Site
+show_golden object-info-site-outline.png info-site-again.png
 finish
 exit 0
