@@ -3,7 +3,11 @@
 # of its own whose screen is WORK/Xvfb_screen0 (Xvfb -fbdir WORK), taken through the steps of
 # ../plugins/shadow_outlines.vls as a user takes them with xdotool: the panel opened from the
 # Views menu's Analysis submenu and moved off the scene window, the shadow outlines switched on and
-# calculated by the simple method. The scene window must show that script's goldens.
+# calculated by the simple method. The scene window must show that script's goldens. In a second
+# session, the steps of ../plugins/shadow_panel_dialogs.vls: the panel, left where it opens, must
+# show that script's goldens with a study point picked, after the sun scale's dialog is
+# cancelled, under the Print dialog, and when its document's window is in front again after
+# another's.
 #   sh ShadowWindow.sh VELMORA SCRIPTTEST FOLDER WORK
 # FOLDER holds the goldens (../plugins); VELMORA_PLUGIN names the build's plug-in file "Umbrascope".
 set -u
@@ -41,5 +45,28 @@ expect_step "$golden/shadow-site-scene.png"
 click 771 450                    # Shadow Outlines
 click 929 467                    # Simple
 expect_step "$golden/shadow-outlines-scene.png"
+finish
+
+start dialogs
+# The panel as it opens; its pictures must be the goldens exactly.
+area="159 27 262 280"
+# The pick tool, a point east of the tall block, then its height typed: in shadow from 12:56:44.
+click 177 217
+click 403 312
+click 330 153
+key End
+key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+xdotool type 0
+key Return
+expect_step "$golden/shadow-panel-shaded-point.png" 0
+click 330 215                    # Settings: the sun scale's dialog, cancelled
+key Escape
+expect_step "$golden/shadow-panel-sun-scale-cancelled.png" 0
+key ctrl+p                       # File: Print…
+expect_step "$golden/shadow-panel-under-print.png" 0
+key Escape
+menu 99 47                       # File: New 3D Scene
+menu 517 73                      # Windows: shadow-site.3dmf - 3D
+expect_step "$golden/shadow-panel-sun-scale-cancelled.png" 0
 finish
 exit 0
