@@ -51,10 +51,7 @@ start() {
 # File: Save As… into the file NAME.
 save_as() {
   menu 99 127
-  key ctrl+a
-  xdotool type --delay 50 "$1"
-  key Return
-  written "$1"
+  write_as "$1"
 }
 # Nothing is kept: the program is ended as a signal ends it.
 finish() {

@@ -73,6 +73,14 @@ written() {
   sleep 1
 }
 
+# Gives the file dialog in front the name NAME, then waits until the file is written.
+write_as() {
+  key ctrl+a
+  xdotool type --delay 50 "$1"
+  key Return
+  written "$1"
+}
+
 click() {
   settle
   xdotool mousemove --sync "$1" "$2" click 1

@@ -16,7 +16,9 @@
 #       the same steps in the real window, on a virtual X display of its own whose screen is
 #       WORK/Xvfb_screen0 (Xvfb -fbdir WORK), as a user takes them with xdotool: the scene window
 #       must show each golden in turn, the exported files (read with GraphicsMagick) the pixels of
-#       the pane, the printed page golden/print.png, and Play each key frame's view in turn.
+#       the pane, the printed page golden/print.png, and Play each key frame's view in turn; then,
+#       in a second session, a walk-through saved, recorded into and saved again when its scene
+#       is closed must show all its frames in the editor when the scene is opened again.
 # The pictures each step took are kept in WORK.
 set -u
 velmora=$1 scripttest=$2 here=$3 work=$4 mode=${5:-window}
@@ -109,18 +111,12 @@ expect_scene orbited.png
 # (chosen in the type pop-up, which opens with BMP under the pointer).
 menu 584 521
 key Return
-key ctrl+a
-xdotool type --delay 50 view.bmp
-key Return
-written view.bmp
+write_as view.bmp
 menu 584 521
 key Return
 settle
 xdotool mousemove --sync 480 371 mousedown 1 sleep 0.3 mousemove --sync 400 443 sleep 0.3 mouseup 1
-key ctrl+a
-xdotool type --delay 50 view.png
-key Return
-written view.png
+write_as view.png
 step=$((step + 1))
 away
 area=$pane
@@ -135,10 +131,7 @@ area=$scene
 # File: Print… by its key, the print dialog's OK, then the file.
 key ctrl+p
 key Return
-key ctrl+a
-xdotool type --delay 50 scene.pdf
-key Return
-written scene.pdf
+write_as scene.pdf
 check_print
 
 # The walk-through editor (Views: Walkthrough…), moved off the scene window: Record, the arrow
@@ -182,6 +175,36 @@ while [ "$i" -lt 30 ] && [ "$want" -lt 3 ]; do
 done
 rm -f play-*.xwd
 [ "$want" -eq 3 ] || fail "step $step: Play did not show key frame $want after the one before (see $work/play-*.png): $(cat same.log)"
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+# Frames recorded into a saved scene's walk-through, the scene closed with Save, are all in the
+# editor when the file is opened again (../walkthru/record_asks_before_closing.vls): a new scene,
+# two steps recorded, saved as walk.3dmf, one more recorded, closed, opened again.
+"$velmora" --size 1024x768 textured_house.vl >velmora-walk.log 2>&1 &
+pid=$!
+area="0 0 1024 768"
+away
+start_session "$golden/opened.png"
+menu 99 47                       # File: New 3D Scene
+menu 330 377                     # Views: Walkthrough…, its content at 100, 100: Record at 135 322
+click 135 322
+key Right
+key Right
+click 135 322
+menu 99 127                      # File: Save As…
+write_as walk.3dmf
+click 135 322
+key Right
+click 135 322
+key ctrl+w                       # File: Close, and Save, the question's default button
+key Return
+key ctrl+o                       # File: Open…
+xdotool type --delay 50 walk.3dmf
+key Return
+menu 330 377
+area="99 87 202 276"
+expect_step "$here/../walkthru/golden/recorded-after-save.png" 0
 kill "$pid"
 wait "$pid" 2>/dev/null
 exit 0
