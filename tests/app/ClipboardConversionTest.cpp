@@ -201,7 +201,6 @@ TEST(ClipboardPrivatePicture, APictureAlsoGoesOutDrawnIntoAPackedBitmap) {
   const std::vector<unsigned char> white(12, 0xFF);
   std::vector<unsigned char> middle(12, 0xFF);
   std::fill(middle.begin() + 3, middle.begin() + 9, 0);
-  middle[9] = middle[10] = middle[11] = 0xFF;
   EXPECT_EQ(std::vector<unsigned char>(dib.begin() + 40, dib.begin() + 52), white);
   EXPECT_EQ(std::vector<unsigned char>(dib.begin() + 52, dib.begin() + 64), middle);
   EXPECT_EQ(std::vector<unsigned char>(dib.begin() + 64, dib.end()), white);

@@ -426,7 +426,6 @@ TEST(EntityImport, ProgressCanStopTheImport) {
   ASSERT_EQ(gFractions.size(), calls - 1);
   // The last asked was the share of the entities read.
   EXPECT_FLOAT_EQ(gFractions.back(), 0.5f);
-
 }
 
 TEST(EntityImport, AStopInsideABlockKeepsNeitherItsObjectsNorTheirPhases) {

@@ -26,4 +26,11 @@ std::vector<int> AlertAnswers::Ids(const std::string& kind) {
   return ids;
 }
 
+std::vector<std::string> AlertAnswers::Texts(const std::string& kind) {
+  std::vector<std::string> texts;
+  for (const vlalert::Record& record : vlalert::Log())
+    if (record.kind == kind) texts.push_back(std::to_string(record.id) + " " + (record.texts.empty() ? "" : record.texts[0]));
+  return texts;
+}
+
 }  // namespace vltest

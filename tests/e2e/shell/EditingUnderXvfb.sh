@@ -4,10 +4,11 @@
 # the headless runs show it (../editing/clipboard_pictures.vls, circular_array_crosshair.vls):
 # - copy and paste with another program, xclip: the selected block copied in the program reaches
 #   xclip as a PNG and a BMP file (read by GraphicsMagick), each the picture the headless run's
-#   clipboard holds; a picture xclip copies then pastes nothing into the document, not even the
-#   block copied before it;
+#   clipboard holds; a picture xclip copies takes the place of the block on the program's
+#   clipboard and then pastes nothing: the document saved before and after Paste holds the same;
 # - a circular array's centre: the crosshair follows the mouse, 5 and a put it at height 4, and
-#   the click makes the array about it.
+#   the click makes the array about it;
+# - Object Info follows the document in front (../editing/object_info_follows_front_document.vls).
 # The screens are kept in WORK.
 # sh EditingUnderXvfb.sh VELMORA SCRIPTTEST EDITING_DIR WORK
 set -u
@@ -47,6 +48,11 @@ start() {
   xdotool key ctrl+a
   show_golden clipboard-block-selected.png "selected-$1.png"
 }
+# File: Save As… into the file NAME.
+save_as() {
+  menu 99 127
+  write_as "$1"
+}
 # Nothing is kept: the program is ended as a signal ends it.
 finish() {
   kill "$pid"
@@ -63,12 +69,15 @@ paste_type image/bmp copied.bmp
 gm convert copied.bmp copied-bmp.png || fail "GraphicsMagick cannot read the BMP pasted"
 same copied-bmp.png "$editing/golden/clipboard-block-copied.png" 0 || fail "the BMP pasted differs from the picture copied"
 
-# A picture another program copies (xclip serves it until the clipboard is taken from it).
+# A picture another program copies (xclip serves it until the clipboard is taken from it). Had it
+# not reached the program's clipboard, Paste would paste the block copied before.
 xclip -selection clipboard -t image/png -i "$editing/picture-colours.png" || fail "xclip cannot copy the picture"
-sleep 1
-xdotool key ctrl+v
-sleep 2
-show_golden clipboard-block-selected.png pasted.png
+save_as before.vl
+key ctrl+v
+save_as after.vl
+sed 2d before.vl >before.txt
+sed 2d after.vl >after.txt
+cmp -s before.txt after.txt || fail "Paste changed the document after another program copied a picture"
 finish
 
 start array
@@ -92,6 +101,23 @@ xdotool mousemove --sync 560 420
 show_golden circular-centre-moved.png moved.png
 xdotool click 1
 show_golden circular-array-made.png made.png
+finish
 
+# Object Info with the site's outline selected, with the other document, where nothing is
+# selected, in front, and with the site in front again.
+cp "$editing/site.vl" . || fail "no site.vl"
+"$velmora" --size 1024x768 site.vl one_block.vl >velmora-info.log 2>&1 &
+pid=$!
+timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+area="786 27 152 227"
+step=start-info.png
+expect_area start-info.png "$editing/golden/object-info-nothing-selected.png" 400 400
+menu 517 109                     # Windows: site.vl - Site
+key ctrl+a
+show_golden object-info-site-outline.png info-site.png
+menu 517 91                      # Windows: one_block.vl - Walls
+show_golden object-info-nothing-selected.png info-block.png
+menu 517 109                     # Windows: site.vl - Site
+show_golden object-info-site-outline.png info-site-again.png
 finish
 exit 0

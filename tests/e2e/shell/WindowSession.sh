@@ -50,6 +50,37 @@ expect_area() {
   done
 }
 
+# The pointer rests off the program's window, where the screen's pictures do not see it.
+away() { xdotool mousemove --sync 1200 900; }
+# The next step: the pointer moved away, polls the area until it shows the golden (as
+# expect_area), the last picture kept as step-N.png.
+#   expect_step GOLDEN [PIXELS [TRIES [CHANNEL]]]
+expect_step() {
+  step=$((step + 1))
+  away
+  expect_area "step-$step.png" "$@"
+}
+
+# Waits until the file is written (up to a minute), and a second more for its end.
+written() {
+  tries=0
+  until [ -s "$1" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 300 ] && fail "step $step: $1 was never written"
+    alive
+    sleep 0.2
+  done
+  sleep 1
+}
+
+# Gives the file dialog in front the name NAME, then waits until the file is written.
+write_as() {
+  key ctrl+a
+  xdotool type --delay 50 "$1"
+  key Return
+  written "$1"
+}
+
 click() {
   settle
   xdotool mousemove --sync "$1" "$2" click 1

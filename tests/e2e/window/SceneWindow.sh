@@ -3,24 +3,27 @@
 # (textured_house.vl, its brick picture in the configuration's Textures folder), driven through
 # the steps of scene_window.vls: translated, framed, wireframe, shaded, orbited with the mouse,
 # axonometric and perspective, exported as BMP and PNG, printed, and a walk-through recorded with
-# the arrow keys and played.
-#   sh SceneWindow.sh headless VELMORA SCRIPTTEST WORK [offscreen]
-#       the script without a screen: its compare lines check the goldens; the printed page, read
-#       with pdftoppm, must be golden/print.png; the saved scene opened where EGL finds no OpenGL
+# the arrow keys and played. FOLDER is this script's folder; the printed page is read with the
+# pdftoppm that PDFTOPPM names (by default the one on the path), which must be there.
+#   sh SceneWindow.sh VELMORA SCRIPTTEST FOLDER WORK headless [offscreen]
+#       the script without a screen: its compare lines check the goldens; the printed page
+#       must be golden/print.png; the saved scene opened where EGL finds no OpenGL
 #       driver must be reported once, with the reason. With "offscreen" (a program that has its window)
 #       the scene the script saved is opened in the window under SDL's offscreen video driver
 #       with --snapshot-after: the program must end normally and its snapshot be the screen a
 #       run without a screen shows of that file (scene_reopened.vls).
-#   sh SceneWindow.sh window VELMORA SCRIPTTEST WORK
+#   sh SceneWindow.sh VELMORA SCRIPTTEST FOLDER WORK
 #       the same steps in the real window, on a virtual X display of its own whose screen is
 #       WORK/Xvfb_screen0 (Xvfb -fbdir WORK), as a user takes them with xdotool: the scene window
 #       must show each golden in turn, the exported files (read with GraphicsMagick) the pixels of
-#       the pane, the printed page golden/print.png, and Play each key frame's view in turn.
+#       the pane, the printed page golden/print.png, and Play each key frame's view in turn; then,
+#       in a second session, a walk-through saved, recorded into and saved again when its scene
+#       is closed must show all its frames in the editor when the scene is opened again.
 # The pictures each step took are kept in WORK.
 set -u
-mode=$1 velmora=$2 scripttest=$3 work=$4
-here=$(cd "$(dirname "$0")" && pwd)
+velmora=$1 scripttest=$2 here=$3 work=$4 mode=${5:-window}
 golden=$here/golden
+pdftoppm=${PDFTOPPM:-pdftoppm}
 mkdir -p "$work/config/velmora/Textures" || exit 1
 cp "$here/checker-brick.png" "$work/config/velmora/Textures/" || exit 1
 cp "$here/textured_house.vl" "$work/" || exit 1
@@ -31,8 +34,8 @@ step=0
 
 # The printed page at 30 pixels an inch must be the golden.
 check_print() {
-  command -v pdftoppm >/dev/null 2>&1 || { echo "pdftoppm is not installed: the printed page was not read"; return 0; }
-  pdftoppm -r 30 -png -singlefile scene.pdf page || fail "scene.pdf cannot be read: $(cat velmora.log)"
+  command -v "$pdftoppm" >/dev/null 2>&1 || fail "pdftoppm ($pdftoppm) is missing: the printed page cannot be read"
+  "$pdftoppm" -r 30 -png -singlefile scene.pdf page || fail "scene.pdf cannot be read: $(cat velmora.log)"
   "$scripttest" compare page.png "$golden/print.png" || fail "the printed page is not the scene (see $work/page.png)"
 }
 
@@ -55,7 +58,7 @@ $(cat without-opengl.log)"
   [ "$(grep -c '^The 3D scene cannot be drawn: ' without-opengl.log)" = 1 ] ||
     fail "without OpenGL the program did not say once why the scene cannot be drawn:
 $(cat without-opengl.log)"
-  [ "${5:-}" = offscreen ] || exit 0
+  [ "${6:-}" = offscreen ] || exit 0
   # What the saved scene shows without a screen, and in the window of SDL's offscreen driver.
   "$velmora" --headless "$here/scene_reopened.vls" textured.3dmf >reopened.log 2>&1 ||
     fail "the saved scene opened without a screen did not show the golden:
@@ -72,29 +75,14 @@ fi
 "$velmora" --size 1024x768 textured_house.vl >velmora.log 2>&1 &
 pid=$!
 . "$here/../shell/WindowSession.sh"
-# The pointer rests off the program's window, where the screen's pictures do not see it.
-away() { xdotool mousemove --sync 1200 900; }
 # The scene window with its frame, and its pane.
 scene="71 37 689 572"
 pane="72 58 672 535"
 # Waits until the scene window shows the golden within the tolerance of the script's compare lines
 # (400 pixels, 0.1 %, may differ, each channel by 8).
 expect_scene() {
-  step=$((step + 1))
-  away
   area=$scene
-  expect_area "step-$step.png" "$golden/$1" 400 200 8
-}
-# Waits until the file is written.
-written() {
-  tries=0
-  until [ -s "$1" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 300 ] && fail "step $step: $1 was never written"
-    alive
-    sleep 0.2
-  done
-  sleep 1
+  expect_step "$golden/$1" 400 200 8
 }
 
 area="0 0 1024 768"
@@ -123,18 +111,12 @@ expect_scene orbited.png
 # (chosen in the type pop-up, which opens with BMP under the pointer).
 menu 584 521
 key Return
-key ctrl+a
-xdotool type --delay 50 view.bmp
-key Return
-written view.bmp
+write_as view.bmp
 menu 584 521
 key Return
 settle
 xdotool mousemove --sync 480 371 mousedown 1 sleep 0.3 mousemove --sync 400 443 sleep 0.3 mouseup 1
-key ctrl+a
-xdotool type --delay 50 view.png
-key Return
-written view.png
+write_as view.png
 step=$((step + 1))
 away
 area=$pane
@@ -149,10 +131,7 @@ area=$scene
 # File: Print… by its key, the print dialog's OK, then the file.
 key ctrl+p
 key Return
-key ctrl+a
-xdotool type --delay 50 scene.pdf
-key Return
-written scene.pdf
+write_as scene.pdf
 check_print
 
 # The walk-through editor (Views: Walkthrough…), moved off the scene window: Record, the arrow
@@ -196,6 +175,36 @@ while [ "$i" -lt 30 ] && [ "$want" -lt 3 ]; do
 done
 rm -f play-*.xwd
 [ "$want" -eq 3 ] || fail "step $step: Play did not show key frame $want after the one before (see $work/play-*.png): $(cat same.log)"
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+# Frames recorded into a saved scene's walk-through, the scene closed with Save, are all in the
+# editor when the file is opened again (../walkthru/record_asks_before_closing.vls): a new scene,
+# two steps recorded, saved as walk.3dmf, one more recorded, closed, opened again.
+"$velmora" --size 1024x768 textured_house.vl >velmora-walk.log 2>&1 &
+pid=$!
+area="0 0 1024 768"
+away
+start_session "$golden/opened.png"
+menu 99 47                       # File: New 3D Scene
+menu 330 377                     # Views: Walkthrough…, its content at 100, 100: Record at 135 322
+click 135 322
+key Right
+key Right
+click 135 322
+menu 99 127                      # File: Save As…
+write_as walk.3dmf
+click 135 322
+key Right
+click 135 322
+key ctrl+w                       # File: Close, and Save, the question's default button
+key Return
+key ctrl+o                       # File: Open…
+xdotool type --delay 50 walk.3dmf
+key Return
+menu 330 377
+area="99 87 202 276"
+expect_step "$here/../walkthru/golden/recorded-after-save.png" 0
 kill "$pid"
 wait "$pid" 2>/dev/null
 exit 0

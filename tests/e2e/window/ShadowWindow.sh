@@ -3,41 +3,70 @@
 # of its own whose screen is WORK/Xvfb_screen0 (Xvfb -fbdir WORK), taken through the steps of
 # ../plugins/shadow_outlines.vls as a user takes them with xdotool: the panel opened from the
 # Views menu's Analysis submenu and moved off the scene window, the shadow outlines switched on and
-# calculated by the simple method. The scene window must show that script's goldens.
-#   sh ShadowWindow.sh VELMORA SCRIPTTEST PLUGIN WORK   (PLUGIN: the build's plug-in file "Umbrascope")
+# calculated by the simple method. The scene window must show that script's goldens. In a second
+# session, the steps of ../plugins/shadow_panel_dialogs.vls: the panel, left where it opens, must
+# show that script's goldens with a study point picked, after the sun scale's dialog is
+# cancelled, under the Print dialog, and when its document's window is in front again after
+# another's.
+#   sh ShadowWindow.sh VELMORA SCRIPTTEST FOLDER WORK
+# FOLDER holds the goldens (../plugins); VELMORA_PLUGIN names the build's plug-in file "Umbrascope".
 set -u
-velmora=$1 scripttest=$2 plugin=$3 work=$4
-here=$(cd "$(dirname "$0")" && pwd)
-golden=$here/../plugins
+velmora=$1 scripttest=$2 golden=$3 work=$4
 mkdir -p "$work/config" "$work/data/VL Plug-ins" || exit 1
-cp "$plugin" "$work/data/VL Plug-ins/" || exit 1
+cp "${VELMORA_PLUGIN:?the plug-in file}" "$work/data/VL Plug-ins/" || exit 1
 cp "$golden/shadow-site.3dmf" "$work/" || exit 1
+. "$(dirname "$0")/../shell/WindowSession.sh"
 cd "$work" || exit 1
-XDG_CONFIG_HOME="$work/config" VELMORA_DATA_DIR="$work/data" "$velmora" --size 1024x768 shadow-site.3dmf \
-  >velmora.log 2>&1 &
-pid=$!
-. "$here/../shell/WindowSession.sh"
+pid=
 step=0
-away() { xdotool mousemove --sync 1200 900; }
-expect_scene() {
-  step=$((step + 1))
+# A session of its own on the test site, its control panel open at its place.
+start() {
+  XDG_CONFIG_HOME="$work/config" VELMORA_DATA_DIR="$work/data" "$velmora" --size 1024x768 shadow-site.3dmf \
+    >"velmora-$1.log" 2>&1 &
+  pid=$!
+  area="0 0 1024 768"
   away
-  area="63 21 689 572"
-  expect_area "step-$step.png" "$golden/$1"
+  start_session "$golden/shadow-site-opened.png"
+  settle
+  # Views, Analysis, Shadow Control Panel.
+  xdotool mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
+    mousemove --sync 650 279 sleep 0.3 mouseup 1
+}
+finish() {
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+  pid=
 }
 
-area="0 0 1024 768"
-away
-start_session "$golden/shadow-site-opened.png"
-settle
-# Views, Analysis, Shadow Control Panel.
-xdotool mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
-  mousemove --sync 650 279 sleep 0.3 mouseup 1
+start outlines
 drag 290 32 890 432
-expect_scene shadow-site-scene.png
+area="63 21 689 572"
+expect_step "$golden/shadow-site-scene.png"
 click 771 450                    # Shadow Outlines
 click 929 467                    # Simple
-expect_scene shadow-outlines-scene.png
-kill "$pid"
-wait "$pid" 2>/dev/null
+expect_step "$golden/shadow-outlines-scene.png"
+finish
+
+start dialogs
+# The panel as it opens; its pictures must be the goldens exactly.
+area="159 27 262 280"
+# The pick tool, a point east of the tall block, then its height typed: in shadow from 12:56:44.
+click 177 217
+click 403 312
+click 330 153
+key End
+key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+xdotool type 0
+key Return
+expect_step "$golden/shadow-panel-shaded-point.png" 0
+click 330 215                    # Settings: the sun scale's dialog, cancelled
+key Escape
+expect_step "$golden/shadow-panel-sun-scale-cancelled.png" 0
+key ctrl+p                       # File: Print…
+expect_step "$golden/shadow-panel-under-print.png" 0
+key Escape
+menu 99 47                       # File: New 3D Scene
+menu 517 73                      # Windows: shadow-site.3dmf - 3D
+expect_step "$golden/shadow-panel-sun-scale-cancelled.png" 0
+finish
 exit 0

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,16 +26,6 @@ Bytes RandomBytes(std::size_t size) {
   Bytes bytes(size);
   for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
   return bytes;
-}
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class X11ClipboardTest : public ::testing::Test {
@@ -116,8 +104,7 @@ TEST_F(X11ClipboardTest, AnotherProgramPastesItsTextAndItemsLargeOnesInSteps) {
 
   const std::string targets = temp.Path("targets");
   ASSERT_EQ(Xclip({"-o", "-t", "TARGETS"}, targets), 0);
-  const Bytes listed = ReadFile(targets);
-  const std::string names(listed.begin(), listed.end());
+  const std::string names = vltest::TempFolder::Read(targets);
   for (const char* target : {"TARGETS", "TIMESTAMP", "UTF8_STRING", "image/png", "image/bmp", "Mac-PICT"})
     EXPECT_NE(names.find(target), std::string::npos) << target << " in\n" << names;
 
@@ -128,7 +115,8 @@ TEST_F(X11ClipboardTest, AnotherProgramPastesItsTextAndItemsLargeOnesInSteps) {
   for (const auto& c : cases) {
     const std::string out = temp.Path(std::string("out-") + (c.target[0] == 'U' ? "text" : c.target + 6));
     ASSERT_EQ(Xclip({"-o", "-t", c.target}, out), 0) << c.target;
-    EXPECT_EQ(ReadFile(out), c.expected) << c.target;
+    const std::string pasted = vltest::TempFolder::Read(out);
+    EXPECT_EQ(Bytes(pasted.begin(), pasted.end()), c.expected) << c.target;
   }
   // Its own taking of the clipboard is no change from outside.
   EXPECT_EQ(clipboard.ChangeCount(), before);
@@ -136,8 +124,7 @@ TEST_F(X11ClipboardTest, AnotherProgramPastesItsTextAndItemsLargeOnesInSteps) {
 
 TEST_F(X11ClipboardTest, AnotherProgramsPictureArrivesInStepsAndItsTakingCounts) {
   const Bytes picture = RandomBytes(3 * 1024 * 1024 + 17);
-  const std::string file = temp.Path("picture.png");
-  WriteFile(file, picture);
+  const std::string file = temp.Write("picture.png", std::string(picture.begin(), picture.end()));
   const UInt32 before = clipboard.ChangeCount();
   XclipServes({"-i", "-t", "image/png", file});
   ASSERT_TRUE(TakenOver(before));

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "AlertAnswers.h"
 #include "AlertSink.h"
 #include "AppResources.h"
 #include "CDialog.h"
@@ -306,13 +307,11 @@ TEST_F(ShadowDialogsTest, FilesThatCannotBeReadOrWrittenChangeNothing) {
     } catch (DETException& e) {
       e.TellUser();
     }
-    std::string shown = "none";
-    for (const vlalert::Record& r : vlalert::Log())
-      if (r.kind == "alert") shown = std::to_string(r.id) + " " + (r.texts.empty() ? "" : r.texts[0]);
+    const std::vector<std::string> shown = vltest::AlertAnswers::Texts("alert");
     vlalert::ClearLog();
-    return shown;
+    return shown.empty() ? std::string("none") : shown.back();
   };
-  const std::string sentence = "Velmora could not complete the operation because Velmora was unable to read the file. ";
+  const std::string& sentence = vltest::kCannotReadFile;
   EXPECT_EQ(alertFor(settingsText(defaults)),
             "4020 " + sentence + "\u201Cumb_prefs.txt\u201D: The settings do not begin with the word preferences.");
   UmbPreferences wrong = defaults;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AlertAnswers.h"
 #include "AlertSink.h"
 #include "CProgressDialog.h"
 #include "DEErrors.h"
@@ -28,9 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kCannotRead = "Velmora could not complete the operation because Velmora was unable to read the file. ";
-const std::string kCannotWrite = "Velmora could not complete the operation because Velmora was unable to write the file. ";
 
 // A binary scene file of n triangles side by side.
 std::string Triangles(int n) {
@@ -76,12 +74,7 @@ class SceneFileAlerts : public SceneWindowFixture {
     Pump();
     return Shown();
   }
-  static std::vector<std::string> Shown() {
-    std::vector<std::string> texts;
-    for (const vlalert::Record& r : vlalert::Log())
-      if (r.kind == "alert") texts.push_back(std::to_string(r.id) + " " + (r.texts.empty() ? "" : r.texts[0]));
-    return texts;
-  }
+  static std::vector<std::string> Shown() { return vltest::AlertAnswers::Texts("alert"); }
   static long ObjectsOf(DUModelDocument* scene) { return long(scene->GetModel().Handles().size()); }
   // The next file dialogs choose `path`.
   static void Choose(const std::string& path) {
@@ -134,7 +127,7 @@ TEST_F(SceneFileAlerts, ARefusedFileIsNamedWithTheReasonGiven) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const long before = app->CountDirectors();
-    EXPECT_EQ(Open(SceneFile(c.name, c.contents)), std::vector<std::string>{"4020 " + kCannotRead + c.told});
+    EXPECT_EQ(Open(SceneFile(c.name, c.contents)), std::vector<std::string>{"4020 " + vltest::kCannotReadFile + c.told});
     EXPECT_EQ(app->CountDirectors(), before + (c.opens ? 1 : 0));
     if (c.opens) {
       DUModelDocument* scene = Newest();
@@ -152,7 +145,7 @@ TEST_F(SceneFileAlerts, AFileOverTheBoundIsRefusedUnread) {
   const std::string path = SceneFile("sparse.3dmf", Triangles(1));
   ASSERT_EQ(truncate(path.c_str(), off_t(2) << 30), 0);
   const long before = app->CountDirectors();
-  EXPECT_EQ(Open(path), std::vector<std::string>{"4020 " + kCannotRead +
+  EXPECT_EQ(Open(path), std::vector<std::string>{"4020 " + vltest::kCannotReadFile +
                                                  "“sparse.3dmf”: The file is larger than 256 MB, the most a scene "
                                                  "file may be."});
   EXPECT_EQ(app->CountDirectors(), before);
@@ -162,7 +155,7 @@ TEST_F(SceneFileAlerts, AFileOverTheBoundIsRefusedUnread) {
 // are and that a save puts them in the file's place.
 TEST_F(SceneFileAlerts, AFileReadInPartSaysWhatWasReadAndWhatSavingDoes) {
   const std::string path = SceneFile("cut.3dmf", Triangles(3) + std::string(64, '\x7f'));
-  EXPECT_EQ(Open(path), std::vector<std::string>{"4020 " + kCannotRead +
+  EXPECT_EQ(Open(path), std::vector<std::string>{"4020 " + vltest::kCannotReadFile +
                                                  "“cut.3dmf”: An object's size runs past its container. 3 objects "
                                                  "read before that are shown; saving the scene replaces the file "
                                                  "with them."});
@@ -223,7 +216,7 @@ TEST_F(SceneFileAlerts, ASaveOntoAFullDiskSaysSo) {
   ASSERT_NE(scene, nullptr);
   const std::string before = vltest::TempFolder::Read(path);
   Q3Storage_FailNextWriteAfter(100, ENOSPC);
-  EXPECT_EQ(SaveInto(scene, path), std::vector<std::string>{"4020 " + kCannotWrite + "“scene.3dmf”: The disk is full."});
+  EXPECT_EQ(SaveInto(scene, path), std::vector<std::string>{"4020 " + vltest::kCannotWriteFile + "“scene.3dmf”: The disk is full."});
   EXPECT_EQ(vltest::TempFolder::Read(path), before);
   EXPECT_EQ(vltest::TempFolder::Names(folder), std::vector<std::string>{"scene.3dmf"});
 }
@@ -248,7 +241,7 @@ TEST_F(SceneFileAlerts, ASaveIntoAReadOnlyFolderNamesTheFolder) {
   DUModelDocument* scene = NewScene();
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(SaveInto(scene, folder + "/scene.3dmf"),
-            std::vector<std::string>{"4020 " + kCannotWrite + "“scene.3dmf”: No permission to write in the folder “" +
+            std::vector<std::string>{"4020 " + vltest::kCannotWriteFile + "“scene.3dmf”: No permission to write in the folder “" +
                                      folder + "”."});
   ::chmod(temp.Path("read-only").c_str(), 0755);
 }
@@ -268,8 +261,8 @@ TEST_F(SceneFileAlerts, WalkThroughFilesRefusedAreNamedWithTheReason) {
     bool importing;
     std::string told;
   } cases[] = {
-      {damaged, true, kCannotRead + "“damaged.3dmf”: A point has a coordinate that is not a finite number."},
-      {unwritable, false, kCannotWrite + "“walk.3dmf”: The folder “" + temp.Path("none") + "” could not be found."},
+      {damaged, true, vltest::kCannotReadFile + "“damaged.3dmf”: A point has a coordinate that is not a finite number."},
+      {unwritable, false, vltest::kCannotWriteFile + "“walk.3dmf”: The folder “" + temp.Path("none") + "” could not be found."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
