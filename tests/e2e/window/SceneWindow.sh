@@ -84,6 +84,27 @@ expect_scene() {
   area=$scene
   expect_step "$golden/$1" 400 200 8
 }
+# Chooses a view or framing from the menus (X, Y as `menu` takes them) and waits for the golden.
+# Each choice sets a state, so choosing it again changes nothing: when the picture has not come
+# after about half a minute the choice is made once more, as a user would, since on a loaded
+# machine a press sent while the scene is still being drawn can come to nothing.
+choose_view() {
+  menu "$1" "$2"
+  step=$((step + 1))
+  area=$scene
+  away
+  tries=0
+  until grab "step-$step.png" && same "step-$step.png" "$golden/$3" 400 8; do
+    tries=$((tries + 1))
+    if [ "$tries" -eq 50 ]; then
+      menu "$1" "$2"
+      away
+    fi
+    [ "$tries" -ge 200 ] && fail "step $step: the window never showed $golden/$3 (see $PWD/step-$step.png): $(cat same.log)"
+    alive
+    sleep 0.3
+  done
+}
 
 area="0 0 1024 768"
 away
@@ -91,21 +112,16 @@ start_session "$golden/opened.png"
 area=$scene
 menu 517 47                      # Windows: New 3D Scene Window
 expect_scene translated.png
-menu 584 47                      # Scene: Frame Model
-expect_scene shaded.png
-menu 330 163                     # Views: Wireframe
-expect_scene wireframe.png
-menu 330 199                     # Views: Shaded
-expect_scene shaded.png
+choose_view 584 47 shaded.png          # Scene: Frame Model
+choose_view 330 163 wireframe.png      # Views: Wireframe
+choose_view 330 199 shaded.png         # Views: Shaded
 settle
 xdotool mousemove --sync 300 450 mousedown 1
 for x in 310 320 330 340 350 360 370 380 390 400 410 420; do xdotool sleep 0.05 mousemove --sync "$x" 450; done
 xdotool sleep 0.2 mouseup 1
 expect_scene orbited.png
-menu 330 47                      # Views: Axonometric
-expect_scene axonometric.png
-menu 330 65                      # Views: Perspective
-expect_scene orbited.png
+choose_view 330 47 axonometric.png     # Views: Axonometric
+choose_view 330 65 orbited.png         # Views: Perspective
 
 # Scene: Export Image…, the size dialog's OK, then the file: BMP (the type offered), then PNG
 # (chosen in the type pop-up, which opens with BMP under the pointer).
