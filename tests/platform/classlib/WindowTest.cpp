@@ -11,6 +11,7 @@
 #include "CPane.h"
 #include "CSwitchboard.h"
 #include "CWindow.h"
+#include "Commands.h"
 #include "Menus.h"
 #include "ScreenTestSupport.h"
 
@@ -203,6 +204,35 @@ TEST_F(WindowTest, ActivationMakesTheDirectorsTargetTheCommandTarget) {
   EXPECT_TRUE(window->IsActive());
   EXPECT_EQ(gCommandTarget, director);
   EXPECT_TRUE(pane->task.calls.empty());
+}
+
+TEST_F(WindowTest, AFloatingWindowClosedWhileItHoldsTheTargetLeavesItToTheActiveWindow) {
+  MakeWindow();
+  director->SetFirstTarget(pane);
+  pane->BecomeCommandTarget(true);
+  // A palette over it, whose pane the user clicked last: it takes the commands, the document
+  // window stays the active one.
+  auto* palette = new CDirector;
+  palette->Init(app);
+  auto* floating = new CWindow;
+  Rect bounds{120, 450, 220, 600};
+  floating->InitFromParameters(&bounds, documentProc, true, Str255("Palette"), true, gDesktop, palette);
+  floating->Show();
+  auto* table = new CPane;
+  table->Init(floating, palette, 100, 50, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY);
+  table->BecomeCommandTarget(true);
+  Pump();
+  ASSERT_EQ(gDesktop->GetActiveWindow(), window);
+  // Its Close (command 4) closes it: the document window's first target takes the commands,
+  // not the application.
+  gCommandTarget->DoCommand(cmdClose);
+  Pump();
+  EXPECT_EQ(app->CountDirectors(), 1);
+  EXPECT_EQ(gCommandTarget, pane);
+  // Closing the document window itself leaves the application.
+  gCommandTarget->DoCommand(cmdClose);
+  Pump();
+  EXPECT_EQ(gCommandTarget, app);
 }
 
 TEST_F(WindowTest, MenuChoicesByMouseAndByKeyReachTheTarget) {
