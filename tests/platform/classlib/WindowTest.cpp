@@ -73,6 +73,13 @@ class WindowTest : public ScreenFixture {
     window->Reveal();
     Pump();
   }
+  // Another window (not shown yet) of a director of its own, under the application.
+  CWindow* AddWindow(CDirector* owner, Rect bounds, const char* title, Boolean floating) {
+    owner->Init(app);
+    auto* made = new CWindow;
+    made->InitFromParameters(&bounds, documentProc, true, Str255(title), floating, gDesktop, owner);
+    return made;
+  }
   RecordingDirector* director = nullptr;
   CWindow* window = nullptr;
   TrackingPane* pane = nullptr;
@@ -188,10 +195,7 @@ TEST_F(WindowTest, ActivationMakesTheDirectorsTargetTheCommandTarget) {
   MakeWindow();
   EXPECT_EQ(gCommandTarget, director);
   auto* other = new CDirector;
-  other->Init(app);
-  auto* second = new CWindow;
-  Rect bounds{150, 200, 350, 500};
-  second->InitFromParameters(&bounds, documentProc, true, Str255("Second"), false, gDesktop, other);
+  CWindow* second = AddWindow(other, Rect{150, 200, 350, 500}, "Second", false);
   second->Reveal();
   Pump();
   EXPECT_TRUE(second->IsActive());
@@ -213,10 +217,7 @@ TEST_F(WindowTest, AFloatingWindowClosedWhileItHoldsTheTargetLeavesItToTheActive
   // A palette over it, whose pane the user clicked last: it takes the commands, the document
   // window stays the active one.
   auto* palette = new CDirector;
-  palette->Init(app);
-  auto* floating = new CWindow;
-  Rect bounds{120, 450, 220, 600};
-  floating->InitFromParameters(&bounds, documentProc, true, Str255("Palette"), true, gDesktop, palette);
+  CWindow* floating = AddWindow(palette, Rect{120, 450, 220, 600}, "Palette", true);
   floating->Show();
   auto* table = new CPane;
   table->Init(floating, palette, 100, 50, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY);
