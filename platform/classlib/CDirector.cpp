@@ -1,16 +1,35 @@
 #include "CDirector.h"
 
 #include "CApplication.h"
+#include "CDesktop.h"
 #include "CMenuManager.h"
 #include "CWindow.h"
 #include "CTask.h"
 #include "Commands.h"
 
+namespace {
+
+// A director that goes while it holds the command target gives the target to the director of
+// the active window, where the user works: a floating window closed over a document (its table
+// clicked last) leaves that document's commands and menus, not the application's alone. With no
+// active window of another director, the supervisor takes the target until a window is
+// activated.
+void HandOnCommandTarget(const CDirector* leaving, CBureaucrat* supervisor) {
+  if (!gCommandTarget || (gCommandTarget != leaving && !gCommandTarget->IsSubordinateOf(leaving))) return;
+  gCommandTarget = supervisor;
+  CWindow* window = gDesktop ? gDesktop->GetActiveWindow() : nullptr;
+  CDirector* front = window ? window->GetDirector() : nullptr;
+  if (!front || front == leaving || front->IsSubordinateOf(leaving) || !front->IsActive()) return;
+  CBureaucrat* target = front->GetFirstTarget() ? front->GetFirstTarget() : front;
+  target->BecomeCommandTarget(true);
+}
+
+}  // namespace
+
 CDirector::~CDirector() {
   DisposeWindow();
   if (itsOwner) itsOwner->RemoveDirector(this);
-  if (gCommandTarget == this || (gCommandTarget && gCommandTarget->IsSubordinateOf(this)))
-    gCommandTarget = itsSupervisor;
+  HandOnCommandTarget(this, itsSupervisor);
 }
 
 void CDirector::Init(CDirectorOwner* supervisor) {
@@ -44,7 +63,7 @@ void CDirector::Dispose() {
     itsOwner->RemoveDirector(this);
     itsOwner = nullptr;
   }
-  if (gCommandTarget && gCommandTarget->IsSubordinateOf(this)) gCommandTarget = itsSupervisor;
+  HandOnCommandTarget(this, itsSupervisor);
   CDirectorOwner::Dispose();
 }
 

@@ -62,6 +62,8 @@ Boolean CDocument::DoSaveFileAs() {
   return DoSaveAs(&reply);
 }
 
+Boolean CDocument::Revert() { return false; }
+
 Boolean CDocument::Close(Boolean quitting) {
   if (dirty && gSaveOption != kSaveNo) {
     SInt16 answer = 1;
@@ -88,6 +90,9 @@ void CDocument::DoCommand(long command) {
     case cmdSaveAs:
       DoSaveFileAs();
       break;
+    case cmdRevert:
+      if (dirty && HasFile()) Revert();
+      break;
     case cmdPageSetup:
       if (printable) DoPageSetup();
       break;
@@ -103,6 +108,7 @@ void CDocument::UpdateMenus() {
   CDirector::UpdateMenus();
   if (!gMenuManager) return;
   if (dirty) gMenuManager->EnableCommand(cmdSave);
+  if (dirty && HasFile()) gMenuManager->EnableCommand(cmdRevert);
   gMenuManager->EnableCommand(cmdSaveAs);
   if (printable) {
     gMenuManager->EnableCommand(cmdPageSetup);

@@ -1,7 +1,7 @@
 // A document: a director with a file. Closing a changed document asks whether to save it
 // (alert 151, with the document's name and why it closes), and a refused or failed save keeps
-// it open, so nothing is lost. Commands 5 (save), 6 (save as), 8 (page set-up) and 9 (print)
-// are handled here.
+// it open, so nothing is lost. Commands 5 (save), 6 (save as), 7 (revert to saved), 8 (page
+// set-up) and 9 (print) are handled here.
 #pragma once
 
 #include "CDirector.h"
@@ -26,8 +26,9 @@ class CDocument : public CDirector {
   void IDocument(CDirectorOwner* supervisor, Boolean printable);
   Boolean IsPrintable() const { return printable; }
 
-  // The document's file; an untitled document has none.
-  Boolean HasFile() const { return hasFile; }
+  // The document's file; an untitled document has none. A kind that keeps its file itself
+  // answers for it.
+  virtual Boolean HasFile() const { return hasFile; }
   Boolean GetFileSpec(FSSpec* spec) const;
   void SetFileSpec(const FSSpec* spec);  // null: untitled again
 
@@ -48,6 +49,13 @@ class CDocument : public CDirector {
   // The save-as path: the save dialog proposes the document's name; a chosen file goes to
   // DoSaveAs, a cancelled dialog answers false.
   virtual Boolean DoSaveFileAs();
+  // Revert to Saved (command 7), offered for a changed document that has a file: the document
+  // becomes what its file holds, its changed flag cleared, without a question (the command says
+  // what it does). A file that cannot be read keeps the document as it is, the failure raised.
+  // Answers whether the document was read again; the base has nothing to read and answers false.
+  // The document may be replaced by another of the same file (Revert then disposes of it): a
+  // caller touches it no more afterwards.
+  virtual Boolean Revert();
 
   // ---- Printing (commands 8 and 9 of a printable document) ----
   // Makes the document's printer (itsPrinter): the base a CPrinter with a default record.

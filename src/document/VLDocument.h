@@ -9,10 +9,10 @@
 // model objects start at position 3, and everything that walks the model objects starts there.
 //
 // Implemented in VLDocument.cpp (set-up, settings commands, activation), VLDocumentFile.cpp and
-// VLDocumentSave.cpp (the native file), VLDocumentNotices.cpp, VLDocumentPrint.cpp,
-// VLDocumentCommands.cpp and VLDocumentScale.cpp (editing and object commands),
-// VLDocumentViewCommands.cpp and VLDocumentSaveView.cpp (view commands), VLDocumentMaterialCommands.cpp
-// and VLDocumentMenus.cpp.
+// VLDocumentSave.cpp (the native file), VLDocumentRevert.cpp (revert to saved),
+// VLDocumentNotices.cpp, VLDocumentPrint.cpp, VLDocumentCommands.cpp and VLDocumentScale.cpp
+// (editing and object commands), VLDocumentViewCommands.cpp and VLDocumentSaveView.cpp (view
+// commands), VLDocumentMaterialCommands.cpp and VLDocumentMenus.cpp.
 #pragma once
 
 #include <cstdio>
@@ -190,6 +190,12 @@ class VLDocument : public VLAbstractDocument {
   // Saves to the chosen file; only a successful save makes it the document's file and name (an
   // untitled document gives its number back then). False for a cancelled reply.
   Boolean DoSaveAs(StandardFileReply* reply) override;
+  // Revert to Saved (VLDocumentRevert.cpp): the file opened again as a new document that takes
+  // this one's window place, in front; this one then closes without a question and is gone (its
+  // sub-windows with it; scenes made from it keep their models but follow it no more). A file
+  // that cannot be read raises its failure and leaves this document as it was. False without a
+  // file.
+  Boolean Revert() override;
   // The whole text of the file: header, saved views, objects.
   virtual void WriteText(std::FILE* file, const char* path);
   // The version line to the material block, the path in the comment of line 2.

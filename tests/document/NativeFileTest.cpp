@@ -728,6 +728,41 @@ TEST_F(NativeFile, AFailedSaveLeavesTheFileAsItWas) {
   EXPECT_EQ(vlfiles::PathFromSpec(spec), path);
 }
 
+TEST_F(NativeFile, RevertReadsTheFileAgainAndAFileThatCannotBeReadKeepsTheDocument) {
+  const std::string path = temp.Write("fixture.vl", FixtureText());
+  VLDocument* document = Open(path);
+  ASSERT_NE(document, nullptr);
+  const long objects = document->GetObjectList()->GetNumItems();
+  // A change: the last object taken out.
+  VLArray* list = document->GetObjectList();
+  auto* last = static_cast<VLUser3DObject*>(list->PointerAt(objects));
+  list->DeleteItem(objects);
+  last->Dispose();
+  document->SetChanged(true);
+  // A file damaged or gone since: the failure is raised and the document stays as it was.
+  for (const bool damaged : {true, false}) {
+    if (damaged)
+      temp.Write("fixture.vl", "4\n//\tdamaged\nCube: 1 2\n");
+    else
+      std::filesystem::remove(path);
+    EXPECT_THROW(document->Revert(), DETException) << damaged;
+    ASSERT_EQ(Documents(), std::vector<VLDocument*>{document}) << damaged;
+    EXPECT_TRUE(document->IsChanged()) << damaged;
+    EXPECT_EQ(document->GetObjectList()->GetNumItems(), objects - 1) << damaged;
+    EXPECT_EQ(gCurrentObjectList, document->GetObjectList()) << damaged;
+  }
+  // The file back: the document is what it holds, unchanged, alone for the file.
+  temp.Write("fixture.vl", FixtureText());
+  EXPECT_TRUE(document->Revert());
+  const std::vector<VLDocument*> now = Documents();
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0]->GetObjectList()->GetNumItems(), objects);
+  EXPECT_FALSE(now[0]->IsChanged());
+  FSSpec spec;
+  ASSERT_TRUE(now[0]->GetFileSpec(&spec));
+  EXPECT_EQ(vlfiles::PathFromSpec(spec), path);
+}
+
 TEST_F(NativeFile, AFailedSaveSaysWhyInItsAlert) {
   std::string text = FixtureText();
   // Enough cubes that the saved text passes the stream's first buffer with room to spare.

@@ -123,7 +123,10 @@ void HeadlessBackend::TakeFromPoll() {
     const ScriptLine& line = script.lines[next];
     bool passive = IsAnswerLine(line) || line.kind == ScriptLine::kWait || line.kind == ScriptLine::kClipboard ||
                    line.kind == ScriptLine::kCopy || line.kind == ScriptLine::kResize;
-    if (!passive && !IsInputLine(line)) return;  // expectations and snapshots wait for the next event request
+    // Expectations and snapshots wait for the next event request, and so does a command: a user
+    // chooses one from the menus, which only the event loop offers, so it is not given while the
+    // program is busy before that (opening the documents it was started with, for one).
+    if (!passive && (!IsInputLine(line) || line.kind == ScriptLine::kCommand)) return;
     ++next;
     if (line.kind == ScriptLine::kWait) {
       // The script's own time passing is not time the program waits.

@@ -170,7 +170,14 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
   void WriteModel(D3Model& source, DUMetaFile& file, D3TMaterialList* materials);
   Boolean SaveFile(StandardFileReply* reply);
   Boolean DoSaveAs(StandardFileReply* reply) override;
-  void Revert();
+  // Revert to Saved: the model, its saved views and its walk-through as the file holds them
+  // (the frames recorded since are dropped, not kept before the file's), the changed flag
+  // cleared; a file read only in part leaves what was read, changed, and says so. A file that
+  // cannot be opened any more leaves the document as it was, the failure raised. Without a file
+  // the model is emptied. True when the file was read whole (or there is none).
+  Boolean Revert() override;
+  // The document has a file once opened from one or saved.
+  Boolean HasFile() const override { return itsFile != nullptr; }
   void ImportModelFile(const FSSpec& spec);
   void ExportDXF();
   // When another open document has this file: that document comes forward and the open ends

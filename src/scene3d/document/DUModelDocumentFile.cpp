@@ -319,24 +319,36 @@ Boolean DUModelDocument::SaveAs(StandardFileReply* reply, TQ3FileMode mode) {
   return true;
 }
 
-void DUModelDocument::Revert() {
+Boolean DUModelDocument::Revert() {
+  bool whole = true;
+  if (itsFile) {
+    // The file must still open before anything of the document goes (read-only as before, when
+    // the user took it so).
+    FSSpec spec;
+    itsFile->GetFSSpec(&spec);
+    const SInt8 permission = itsFile->IsReadOnly() ? SInt8(fsRdPerm) : DUMetaFile::kNoPermission;
+    WithSceneFileRefusal(SceneFileWork::kReading, vlfiles::PathFromSpec(spec),
+                         [&] { itsFile->OpenRead(permission); });
+  }
   // The reader adds the file's walk-through to the movie it finds (as an import does): the
   // unsaved frames go first, so that the document is the saved one again.
   model.Movie().Reset();
   if (itsFile) {
-    bool whole = false;
+    whole = false;
     try {
       whole = ReadModel(model, *itsFile);
     } catch (CException& e) {
       ReportException(e);
     }
-    SetChanged(!whole);
   } else {
     model.Clear();
-    SetChanged(false);
   }
+  SetChanged(!whole);
   DUWalkThroughMovieReread(&model);
+  // The saved views in the menu are the file's.
+  if (IsInFront()) AddViewsMenu();
   NotifyDependents(kContentsChanged, nullptr);
+  return whole;
 }
 
 // ---- Import and export ----

@@ -9,6 +9,7 @@
 #include "AlertSink.h"
 #include "Alerts.h"
 #include "CApplication.h"
+#include "Events.h"
 #include "Resources.h"
 #include "TempFolder.h"
 #include "headless/HeadlessBackend.h"
@@ -148,9 +149,15 @@ class ScriptedApp : public CApplication {
   static inline std::vector<int> answers;
   static inline std::vector<UInt16> modifiers;
   static inline bool alertAtStart = false;
+  // Polls made while starting, as a long task looking for a stop makes them, and the events
+  // queued after them.
+  static inline int pollsAtStart = 0;
+  static inline std::size_t queuedAtStart = 0;
   bool refuseQuit = false;
   void CreateDocument() override {
     if (alertAtStart) answers.push_back(PortAlert(2099));
+    for (int i = 0; i < pollsAtStart; ++i) PortEventAvail(everyEvent, nullptr);
+    queuedAtStart = vlui::PendingEventCount();
   }
   void DoCommand(long command) override {
     if (command >= 2000 && command < 2100) {
@@ -175,6 +182,7 @@ class HeadlessRunTest : public ::testing::Test {
     ScriptedApp::answers.clear();
     ScriptedApp::modifiers.clear();
     ScriptedApp::alertAtStart = false;
+    ScriptedApp::pollsAtStart = 0;
     log = std::tmpfile();
   }
   void TearDown() override {
@@ -215,6 +223,17 @@ TEST_F(HeadlessRunTest, AnswersAtTheTopReachAlertsShownWhileStarting) {
   ScriptedApp::alertAtStart = true;  // the first pass makes a new document, which shows 2099
   EXPECT_EQ(Run("answer alert 2099 2\nexpect alert 2099\n"), vlheadless::kStatusOk) << Log();
   EXPECT_EQ(ScriptedApp::answers, (std::vector<int>{2}));
+}
+
+TEST_F(HeadlessRunTest, ACommandWaitsForTheProgramToAskForAnEventAndAKeyDoesNot) {
+  // Busy while starting (opening its documents), the program polls: a command is not given then,
+  // as a user cannot choose one from the menus before the event loop runs, while a key is (the
+  // stop a long task looks for).
+  ScriptedApp::pollsAtStart = 40;
+  EXPECT_EQ(Run("command 2001\nexpect alert 2001\n"), vlheadless::kStatusOk) << Log();
+  EXPECT_EQ(ScriptedApp::queuedAtStart, 0u);
+  EXPECT_EQ(Run("key a\nexpect beeps 0\n"), vlheadless::kStatusOk) << Log();
+  EXPECT_EQ(ScriptedApp::queuedAtStart, 2u);  // its key-down and key-up
 }
 
 TEST_F(HeadlessRunTest, FailedExpectationsAreReportedAndFailTheRun) {

@@ -2,7 +2,9 @@
 # The Scene menu in the real window on a virtual X display, the mouse driven by xdotool: File >
 # New 3D Scene puts the menu in the menu bar; opened, it shows the scene document's commands with
 # the Tool Movement submenu; choosing Up and Down Only there moves its check mark; closing the
-# scene window takes the menu out of the bar again. Each picture must equal its golden.
+# scene window takes the menu out of the bar again. A second scene keeps its menus when the
+# walk-through editor, which held the commands, is closed by its key over it (the steps of
+# ../walkthru/close_editor_keeps_scene_menus.vls). Each picture must equal its golden.
 # Run on a virtual display of its own with -fbdir WORK, so that the X server's screen is the file
 # WORK/Xvfb_screen0; FOLDER is this script's, with the goldens below it.
 # sh SceneMenuUnderXvfb.sh VELMORA SCRIPTTEST FOLDER WORK
@@ -43,6 +45,26 @@ xdotool mousemove --sync 600 600 sleep 0.3 mouseup 1
 settle
 xdotool key ctrl+w
 expect_at 0 0 1024 20 bar-without-scene.png
-# Quit, by its key (a program that never quits ends at the test's time limit).
-xdotool key ctrl+q
+# A second scene and its walk-through editor (Views: Walkthrough…, its content at 100, 100): two
+# frames recorded (Record, the Right key, Stop), played, the first row's first column picked,
+# played again; the scene window's title bar clicked, then Ctrl+W closes the editor, which held
+# the commands: the bar is a scene's again.
+menu 98 47
+menu 330 377
+click 135 322
+key Right
+click 135 322
+click 190 322
+sleep 3                          # Play: two frames of a second each
+click 117 118
+click 190 322
+sleep 3
+click 600 63
+key ctrl+w
+expect_at 0 0 1024 20 bar-with-scene.png
+# Quit, by its key (a program that never quits ends at the test's time limit); the changed scene
+# is saved, its question answered with Return.
+key ctrl+q
+key Return
+write_as walk.3dmf
 wait "$pid" || fail "velmora exited with $?"

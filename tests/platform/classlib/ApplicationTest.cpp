@@ -294,6 +294,44 @@ TEST_F(ApplicationTest, UntitledDocumentSavesThroughSaveAsAndTakesTheFile) {
   EXPECT_FALSE(doc->IsChanged());
 }
 
+// A document that counts its reverts; a revert clears its changes.
+class RevertingDocument : public CDocument {
+ public:
+  int reverts = 0;
+  Boolean Revert() override {
+    ++reverts;
+    SetChanged(false);
+    return true;
+  }
+};
+
+TEST_F(ApplicationTest, RevertToSavedIsOfferedForAChangedDocumentWithAFileAndAsksNothing) {
+  auto* a = MakeApp<LoopApp>();
+  gMenuManager->AddMenu(3);
+  gMenuManager->AddCommandItem(cmdRevert, Str255("Revert to Saved"), 3, 0);
+  auto* doc = new RevertingDocument;
+  doc->IDocument(a, false);
+  doc->BecomeCommandTarget(true);
+  FSSpec spec{};
+  PStrFromStd("plan.vl", spec.name, 63);
+  struct Case {
+    bool file, changed, offered;
+  };
+  for (const Case c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
+    doc->SetFileSpec(c.file ? &spec : nullptr);
+    doc->dirty = c.changed;
+    a->UpdateAllMenus();
+    EXPECT_EQ(gMenuManager->IsCommandEnabled(cmdRevert), c.offered) << c.file << c.changed;
+    EXPECT_EQ(a->DispatchCommand(cmdRevert), c.offered) << c.file << c.changed;
+  }
+  EXPECT_EQ(doc->reverts, 1);
+  EXPECT_FALSE(doc->IsChanged());
+  EXPECT_TRUE(vlalert::Log().empty());
+  // A kind of document that has nothing to read again reverts nothing.
+  CDocument plain;
+  EXPECT_FALSE(plain.Revert());
+}
+
 }  // namespace
 
 namespace {

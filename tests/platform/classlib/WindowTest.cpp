@@ -11,6 +11,7 @@
 #include "CPane.h"
 #include "CSwitchboard.h"
 #include "CWindow.h"
+#include "Commands.h"
 #include "Menus.h"
 #include "ScreenTestSupport.h"
 
@@ -71,6 +72,13 @@ class WindowTest : public ScreenFixture {
     pane->SetWantsClicks(true);
     window->Reveal();
     Pump();
+  }
+  // Another window (not shown yet) of a director of its own, under the application.
+  CWindow* AddWindow(CDirector* owner, Rect bounds, const char* title, Boolean floating) {
+    owner->Init(app);
+    auto* made = new CWindow;
+    made->InitFromParameters(&bounds, documentProc, true, Str255(title), floating, gDesktop, owner);
+    return made;
   }
   RecordingDirector* director = nullptr;
   CWindow* window = nullptr;
@@ -187,10 +195,7 @@ TEST_F(WindowTest, ActivationMakesTheDirectorsTargetTheCommandTarget) {
   MakeWindow();
   EXPECT_EQ(gCommandTarget, director);
   auto* other = new CDirector;
-  other->Init(app);
-  auto* second = new CWindow;
-  Rect bounds{150, 200, 350, 500};
-  second->InitFromParameters(&bounds, documentProc, true, Str255("Second"), false, gDesktop, other);
+  CWindow* second = AddWindow(other, Rect{150, 200, 350, 500}, "Second", false);
   second->Reveal();
   Pump();
   EXPECT_TRUE(second->IsActive());
@@ -203,6 +208,32 @@ TEST_F(WindowTest, ActivationMakesTheDirectorsTargetTheCommandTarget) {
   EXPECT_TRUE(window->IsActive());
   EXPECT_EQ(gCommandTarget, director);
   EXPECT_TRUE(pane->task.calls.empty());
+}
+
+TEST_F(WindowTest, AFloatingWindowClosedWhileItHoldsTheTargetLeavesItToTheActiveWindow) {
+  MakeWindow();
+  director->SetFirstTarget(pane);
+  pane->BecomeCommandTarget(true);
+  // A palette over it, whose pane the user clicked last: it takes the commands, the document
+  // window stays the active one.
+  auto* palette = new CDirector;
+  CWindow* floating = AddWindow(palette, Rect{120, 450, 220, 600}, "Palette", true);
+  floating->Show();
+  auto* table = new CPane;
+  table->Init(floating, palette, 100, 50, 0, 0, sizFIXEDSTICKY, sizFIXEDSTICKY);
+  table->BecomeCommandTarget(true);
+  Pump();
+  ASSERT_EQ(gDesktop->GetActiveWindow(), window);
+  // Its Close (command 4) closes it: the document window's first target takes the commands,
+  // not the application.
+  gCommandTarget->DoCommand(cmdClose);
+  Pump();
+  EXPECT_EQ(app->CountDirectors(), 1);
+  EXPECT_EQ(gCommandTarget, pane);
+  // Closing the document window itself leaves the application.
+  gCommandTarget->DoCommand(cmdClose);
+  Pump();
+  EXPECT_EQ(gCommandTarget, app);
 }
 
 TEST_F(WindowTest, MenuChoicesByMouseAndByKeyReachTheTarget) {

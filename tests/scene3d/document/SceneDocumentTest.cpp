@@ -422,8 +422,14 @@ TEST_F(SceneDocumentTest, AChangedWalkThroughAsksAndRevertBringsBackTheSavedOneA
   answers = {3};  // cancel
   ASSERT_FALSE(Director(scene)->Close(false));
   EXPECT_EQ(AlertIds(), std::vector<int>{kSaveChangesAlert});
+  // A file gone since cannot be read again: the scene stays as it was, unsaved frame and all.
+  std::filesystem::rename(temp.Path("walk.3dmf"), temp.Path("away.3dmf"));
+  EXPECT_THROW(scene->Revert(), CException);
+  EXPECT_EQ(durations(), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_TRUE(scene->IsChanged());
+  std::filesystem::rename(temp.Path("away.3dmf"), temp.Path("walk.3dmf"));
   // Reverted: the saved frames, once each.
-  scene->Revert();
+  EXPECT_TRUE(scene->Revert());
   EXPECT_EQ(durations(), (std::vector<std::int32_t>{1, 2}));
   EXPECT_FALSE(scene->IsChanged());
   // A scene never saved reverts to an empty one, walk-through and all.

@@ -1,0 +1,82 @@
+// Revert to Saved: the document's file opened again as a new document, which takes this one's
+// place. Opening is what makes a document of a file (its objects, phases, materials, saved views
+// and settings, with every default a file leaves unsaid), so the reverted document is the saved
+// one whatever was changed since; reading into this document in place would have to undo each
+// change by hand.
+#include <new>
+
+#include "CWindow.h"
+#include "DETException.h"
+#include "StandardFile.h"
+#include "Unwinding.h"
+#include "VLANSIDataFile.h"
+#include "VLDocument.h"
+
+namespace {
+
+// Whether the owner still holds the document of that serial (one that failed to show its window
+// closes itself while it opens).
+bool StillOpen(const CDirectorOwner* owner, long serial) {
+  for (long i = 1; owner && i <= owner->CountDirectors(); ++i) {
+    auto* document = dynamic_cast<CDocument*>(owner->GetDirector(i));
+    if (document && document->GetSerial() == serial) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Boolean VLDocument::Revert() {
+  if (!itsFile) return false;
+  SFReply reply;
+  if (!vlui::FillOpenReply(itsFile->GetPath(), &reply)) ThrowIfOSErr(bdNamErr, kDEErrorErrorReadingFile);
+  CDirectorOwner* owner = GetOwner();
+  Owned<VLDocument> reverted(new (std::nothrow) VLDocument);
+  ThrowIfNil(reverted.get());
+  const long serial = reverted->GetSerial();
+  // A file that cannot be read leaves this document as it was: the new one goes, and this one,
+  // whose published state the new one took over, publishes itself again.
+  const bool published = IsActive() || gCurrentObjectList == GetObjectList();
+  const auto publishAgain = [&] {
+    if (!published) return;
+    PublishObjectLists();
+    RebuildPhaseList();
+    if (itsViews) PublishViewPane();
+    PublishUnits();
+  };
+  CatchFailures(
+      [&] {
+        reverted->InitNewDocument(owner, printable, 0);
+        reverted->OpenFile(&reply);
+      },
+      [&](std::exception_ptr failure) {
+        reverted.reset();
+        publishAgain();
+        std::rethrow_exception(failure);
+      });
+  if (!StillOpen(owner, serial)) {
+    reverted.release();  // it closed itself
+    publishAgain();
+    return false;
+  }
+  VLDocument* document = reverted.release();  // the owner's now
+
+  // The new window takes the place and size of this one, in front.
+  CWindow* window = document->GetWindow();
+  if (window && itsWindow) {
+    Rect content;
+    itsWindow->GetContentRect(&content);
+    window->SetSize(SInt16(content.right - content.left), SInt16(content.bottom - content.top));
+    window->MoveTo(content.left, content.top);
+    window->Select();
+  }
+  // What was changed is given up: this document closes without a question.
+  const Boolean wasChanged = dirty;
+  dirty = false;
+  if (!Close(false)) {
+    dirty = wasChanged;
+    document->Close(false);
+    return false;
+  }
+  return true;
+}
