@@ -1,0 +1,50 @@
+"""Alerts whose words are what a case checks, as the program without a screen echoes them on
+stderr (alert ID "its text, the substitution texts put in" -> answer): each case makes its files,
+runs the program on a script, and finds every alert line it expects, word for word.
+
+  material_unit       a material preference file whose texture line gives the unit "inches",
+                      which the texture unit table does not have: the alert names the line, the
+                      field and the value.
+
+Arguments: the program, a working folder (made afresh), the case."""
+import os
+import shutil
+import subprocess
+import sys
+
+program, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+config = os.path.join(work, 'config')
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(config)
+
+
+def material_unit():
+    textures = os.path.join(config, 'velmora', 'Textures')
+    os.makedirs(textures)
+    with open(os.path.join(textures, 'VL Material Prefs'), 'w') as out:
+        out.write('# VL Material Prefs\n// comment\n'
+                  'Brick\tProperties\t0.65\t0.3\t0.22\t1\t0.05\t\n'
+                  '\n'
+                  '"Roof Tiles"\tTiled_Texture\troof.pict\t1\t0.2\t2\t24\tinches\n'
+                  'Bulb\tPoint_Light\t1\t1\t1\t1\tkQ3AttenuationTypeNone\t\n')
+    script = 'expect alert 4012\n'
+    return script, ['alert 4012 "The “VL Material Prefs” file could not be read past line 5. The texture unit '
+                    '“inches” of the material “Roof Tiles” is not a unit name the file reads (mm, cm, ", in, \', feet, '
+                    'ft, kfeet, kmeters, m, meters, km, mi). The materials before it are kept." -> 1']
+
+
+cases = {'material_unit': material_unit}
+if case not in cases:
+    sys.exit(f'no such case: {case}')
+script, expected = cases[case]()
+with open(os.path.join(work, case + '.vls'), 'w') as out:
+    out.write(script)
+run = subprocess.run([program, '--headless', case + '.vls'], cwd=work, env=dict(os.environ, XDG_CONFIG_HOME=config),
+                     capture_output=True, text=True, timeout=1200)
+print(run.stderr)
+if run.returncode != 0:
+    sys.exit(f'the program ended with {run.returncode}')
+lines = run.stderr.splitlines()
+missing = [line for line in expected if line not in lines]
+if missing:
+    sys.exit('no alert said:\n' + '\n'.join(missing))
