@@ -163,6 +163,8 @@ class DXFImporter : public DXFExchange {
   // (those past objectsBefore, group members included) is in go again, as the layers of entities
   // the stop broke off would otherwise stand as phases of nothing.
   void DropUnusedPhases(VLArray* objects, long objectsBefore, long phasesBefore);
+  // The layers that found no phase number left, and the first phase they went to, to the notice.
+  void NoteLayersOnFirstPhase();
   // The progress function asked: false, and reading stops, when the user stopped the import.
   bool StillGoing();
   // The DXF name of an entity kind (a class entity's record name).
@@ -222,4 +224,5 @@ class DXFImporter : public DXFExchange {
   std::unordered_map<std::string, std::int16_t> phaseKeys_;
   bool phaseKeysMade_ = false;
   std::int32_t nextPhaseKey_ = 0;  // after the first phase this import appended
+  long layersOnFirstPhase_ = 0;     // layers met past the last phase number
 };

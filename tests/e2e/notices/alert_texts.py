@@ -2,6 +2,9 @@
 stderr (alert ID "its text, the substitution texts put in" -> answer): each case makes its files,
 runs the program on a script, and finds every alert line it expects, word for word.
 
+  layers_past_phases  a drawing of 40,000 lines, each on a layer of its own (written here, not
+                      kept), imported into a new document: the document has phase numbers for the
+                      first 32,763 layers; the notice says how many layers went to which phase.
   material_unit       a material preference file whose texture line gives the unit "inches",
                       which the texture unit table does not have: the alert names the line, the
                       field and the value.
@@ -16,6 +19,30 @@ program, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 config = os.path.join(work, 'config')
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(config)
+
+
+def layers_past_phases():
+    """The drawing, its script and the alert lines expected."""
+    layers = 40000
+    with open(os.path.join(work, 'layers.dxf'), 'w') as out:
+        out.write('0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n'
+                  f'0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n{layers + 1}\n'
+                  '0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n')
+        for i in range(layers):
+            out.write(f'0\nLAYER\n2\nL{i}\n70\n0\n62\n7\n6\nCONTINUOUS\n')
+        out.write('0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n')
+        for i in range(layers):
+            out.write(f'0\nLINE\n8\nL{i}\n10\n{i % 200}\n20\n{i // 200}\n11\n{i % 200}.5\n21\n{i // 200}\n')
+        out.write('0\nENDSEC\n0\nEOF\n')
+    script = ('expect front "Untitled - Existing"\n'
+              'answer getfile layers.dxf\n'
+              'menu "File" "Import DWG/DXF…"\n'
+              'expect alert 4021\n'
+              'answer alert 151 2\n')
+    # A new document's phases end at number 4: the layers L0 to L32762 take 5 to 32,767, and the
+    # other 7,237 go to the first phase.
+    return script, ['alert 4021 "“layers.dxf” was imported. The entities of 7,237 layers went to the first '
+                    'phase, “Existing”: a document has no more than 32,767 phases." -> 1']
 
 
 def material_unit():
@@ -33,7 +60,7 @@ def material_unit():
                     'ft, kfeet, kmeters, m, meters, km, mi). The materials before it are kept." -> 1']
 
 
-cases = {'material_unit': material_unit}
+cases = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit}
 if case not in cases:
     sys.exit(f'no such case: {case}')
 script, expected = cases[case]()
