@@ -212,16 +212,7 @@ void CObjectInfoBox::ShowObject(VLUser3DObject* object, const ObjectInfoRecord& 
   shownObject = object;
   if (itsWindow && !itsWindow->IsVisible()) itsWindow->Activate();
 
-  if (phaseList) {
-    const long index = gCurrentPhases ? gCurrentPhases->IndexOfKey(record.phase) : 0;
-    phaseList->Select(int(index) - 1);
-    phaseList->Redraw();
-  }
-  if (materialList) {
-    D3TMaterialList* list = Materials();
-    materialList->Select(list ? int(list->HasMaterial(record.materialId)) : 0);
-    materialList->Redraw();
-  }
+  SelectListItems(record.phase, record.materialId);
   location = record.position;
   size = record.size;
   angle = record.angle;
@@ -242,6 +233,19 @@ void CObjectInfoBox::ShowObject(VLUser3DObject* object, const ObjectInfoRecord& 
   }
   ShowSizeLabels(angle);
   SetLabel(kTitleRow, TitleOfType(object->typeCode));
+}
+
+void CObjectInfoBox::SelectListItems(SInt16 shownPhase, SInt32 shownMaterial) {
+  if (phaseList) {
+    const long index = gCurrentPhases ? gCurrentPhases->IndexOfKey(shownPhase) : 0;
+    phaseList->Select(int(index) - 1);
+    phaseList->Redraw();
+  }
+  if (materialList) {
+    D3TMaterialList* list = Materials();
+    materialList->Select(list ? int(list->HasMaterial(shownMaterial)) : 0);
+    materialList->Redraw();
+  }
 }
 
 void CObjectInfoBox::ForgetDisposedObject() {
@@ -422,6 +426,9 @@ void CObjectInfoBox::ProviderChanged(CCollaborator* provider, long reason, void*
       materials = static_cast<D3TMaterialList*>(info);
       FillPhaseList();
       FillMaterialList();
+      // The lists change under a shown object too (a drawing import adds the phases of its
+      // layers after it selected what it made; unused materials go): it stays shown in them.
+      if (shownObject) SelectListItems(phase, materialId);
       return;
     case ObjectInfoComboBox::kEntryChosen:
       NotifyDependents(kMarkDocumentChanged, nullptr);

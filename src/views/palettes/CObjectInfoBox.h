@@ -110,6 +110,9 @@ class CObjectInfoBox : public CDirector, public ObjectInfoPalette {
   void BuildWindow(const Rect* documentFrame);
   // Sets a label's text.
   void SetLabel(SInt16 row, const char* text);
+  // The phase list's item of the phase (none when the list has none) and the material list's
+  // of the material ("none" for 0 or an id the list does not know).
+  void SelectListItems(SInt16 shownPhase, SInt32 shownMaterial);
   // "E-W", "N-S", "Vert" for no rotation, else "L", "W", "H".
   void ShowSizeLabels(double shownAngle);
   // The record of what the palette holds now.
