@@ -427,8 +427,9 @@ TEST_F(ObjectInfoScripts, ThePaletteShowsTheSelectionAndAppliesTypedValues) {
       "'Block' 3.353m 0.000m 0.000m 0.00\xA1" " 1.829m 0.610m 0.914m 1.115 name 'Barn' labels E-W N-S Vert lists 1 0",
       "A 11.00,0.00,0.00 to 17.00,2.00,3.00 angle 0.00 name 'Barn' phase 2 material 0 keeps 0",
       "document changed yes task no current material 0 focus field 8",
-      // The document window deactivated: cleared, the title kept; active again: A shown.
-      "'Block' 0.000m 0.000m 0.000m 0.00\xA1" " 0.000m 0.000m 0.000m 0.000 name '' labels E-W N-S Vert lists -1 -1",
+      // The document window deactivated: nothing of it shown; active again: A shown.
+      "'No Object Selected' 0.000m 0.000m 0.000m 0.00\xA1" " 0.000m 0.000m 0.000m 0.000 name '' labels E-W N-S Vert "
+      "lists -1 -1",
       "A 11.00,0.00,0.00 to 17.00,2.00,3.00 angle 0.00 name 'Barn' phase 2 material 0 keeps 0",
       "document changed yes task no current material 0 focus field 8",
       "'Block' 3.353m 0.000m 0.000m 0.00\xA1" " 1.829m 0.610m 0.914m 1.115 name 'Barn' labels E-W N-S Vert lists 1 0",

@@ -311,6 +311,15 @@ void CObjectInfoBox::FillPhaseList() {
   phaseList->Redraw();
 }
 
+void CObjectInfoBox::EmptyLists() {
+  materials = nullptr;
+  for (ObjectInfoComboBox* list : {phaseList, materialList}) {
+    if (!list) continue;
+    list->Clear();
+    list->Redraw();
+  }
+}
+
 void CObjectInfoBox::FillMaterialList() {
   D3TMaterialList* list = Materials();
   if (!list || !materialList) return;
@@ -420,7 +429,12 @@ void CObjectInfoBox::ProviderChanged(CCollaborator* provider, long reason, void*
       return;
     }
     case VLDocument::kDocumentDeactivated:
+      // What the palette showed belongs to the document that went back: another document coming
+      // to the front publishes its own lists and selection; a window of another kind (a 3D scene)
+      // has no object the palette shows.
       ClearObject();
+      EmptyLists();
+      SetLabel(kTitleRow, "No Object Selected");
       return;
     case VLDocument::kMaterialListChanged:
       materials = static_cast<D3TMaterialList*>(info);
