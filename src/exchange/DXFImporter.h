@@ -13,8 +13,10 @@
 // not bring in (texts, dimensions, hatches, ...), entities holding a value that is no number or a
 // point beyond what a model holds (vltext::kLargestCoordinate), objects of more than 32,767
 // vertices, edges or faces, an INSERT of a block that inserts itself or lies more than 100
-// blocks deep, and kinds the reader passed over. Past the object limit or the block-entity limit
-// the import is refused: it ends with the reading error and what it made is taken out again.
+// blocks deep, and kinds the reader passed over; and how many layers went to the first phase
+// because the phase numbers (which end at 32,767) ran out. Past the object limit or the
+// block-entity limit the import is refused: it ends with the reading error and what it made is
+// taken out again.
 // A stop the user asks for (the progress function answering 0) is looked at after every record
 // read, inside entities too (a polyline's vertices, a block's entities), and in the table stages
 // of the load; the objects made before it stay. A stop that comes once the last record was read

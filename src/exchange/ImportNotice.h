@@ -1,7 +1,8 @@
 // What an import tells the user besides its objects: the entities of a drawing it left out, by
-// kind and reason, a stop the user asked for, and a model space that was empty because the
-// drawing lies in paper space. An import collects it while it reads and shows it once, at its
-// end, as one alert (kImportNoticeAlert) whose two texts fit the alert's 255 characters each.
+// kind and reason, a stop the user asked for, a model space that was empty because the drawing
+// lies in paper space, and the layers whose entities went to the first phase. An import collects
+// it while it reads and shows it once, at its end, as one alert (kImportNoticeAlert) whose two
+// texts fit the alert's 255 characters each.
 //
 // Also what one import may make (ImportBudget), and the sentences of an import that is refused:
 // the file named, the reason given.
