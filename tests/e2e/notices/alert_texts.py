@@ -9,20 +9,17 @@ runs the program on a script, and finds every alert line it expects, word for wo
                       which the texture unit table does not have: the alert names the line, the
                       field and the value.
 
-Arguments: the program, a working folder (made afresh), the case."""
+Arguments: the program, a working folder (made afresh), the case. With --files CASE FOLDER only
+the case's files are written into FOLDER (the configuration's into FOLDER/config), for the same
+steps in the real window (../window/NoticesInWindow.sh)."""
 import os
 import shutil
 import subprocess
 import sys
 
-program, work, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
-config = os.path.join(work, 'config')
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(config)
 
-
-def layers_past_phases():
-    """The drawing, its script and the alert lines expected."""
+def layers_past_phases(work, config):
+    """Writes the drawing; answers the script and the alert lines expected."""
     layers = 40000
     with open(os.path.join(work, 'layers.dxf'), 'w') as out:
         out.write('0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n'
@@ -45,9 +42,10 @@ def layers_past_phases():
                     'phase, “Existing”: a document has no more than 32,767 phases." -> 1']
 
 
-def material_unit():
+def material_unit(work, config):
+    """Writes the preference file; answers the script and the alert lines expected."""
     textures = os.path.join(config, 'velmora', 'Textures')
-    os.makedirs(textures)
+    os.makedirs(textures, exist_ok=True)
     with open(os.path.join(textures, 'VL Material Prefs'), 'w') as out:
         out.write('# VL Material Prefs\n// comment\n'
                   'Brick\tProperties\t0.65\t0.3\t0.22\t1\t0.05\t\n'
@@ -60,18 +58,34 @@ def material_unit():
                     'ft, kfeet, kmeters, m, meters, km, mi). The materials before it are kept." -> 1']
 
 
-cases = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit}
-if case not in cases:
-    sys.exit(f'no such case: {case}')
-script, expected = cases[case]()
-with open(os.path.join(work, case + '.vls'), 'w') as out:
-    out.write(script)
-run = subprocess.run([program, '--headless', case + '.vls'], cwd=work, env=dict(os.environ, XDG_CONFIG_HOME=config),
-                     capture_output=True, text=True, timeout=1200)
-print(run.stderr)
-if run.returncode != 0:
-    sys.exit(f'the program ended with {run.returncode}')
-lines = run.stderr.splitlines()
-missing = [line for line in expected if line not in lines]
-if missing:
-    sys.exit('no alert said:\n' + '\n'.join(missing))
+CASES = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit}
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == '--files' and argv[2] in CASES:
+        work = os.path.abspath(argv[3])
+        CASES[argv[2]](work, os.path.join(work, 'config'))
+        return 0
+    if len(argv) != 4 or argv[3] not in CASES:
+        return 'usage: alert_texts.py PROGRAM WORK CASE, or alert_texts.py --files CASE FOLDER; cases: ' + \
+            ', '.join(CASES)
+    program, work, case = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
+    config = os.path.join(work, 'config')
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(config)
+    script, expected = CASES[case](work, config)
+    with open(os.path.join(work, case + '.vls'), 'w') as out:
+        out.write(script)
+    run = subprocess.run([program, '--headless', case + '.vls'], cwd=work,
+                         env=dict(os.environ, XDG_CONFIG_HOME=config), capture_output=True, text=True, timeout=1200)
+    print(run.stderr)
+    if run.returncode != 0:
+        return f'the program ended with {run.returncode}'
+    lines = run.stderr.splitlines()
+    missing = [line for line in expected if line not in lines]
+    if missing:
+        return 'no alert said:\n' + '\n'.join(missing)
+    return 0
+
+
+sys.exit(main(sys.argv))
