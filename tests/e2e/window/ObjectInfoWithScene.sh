@@ -4,7 +4,8 @@
 # driven by xdotool), each step shown as the run without a screen shows it
 # (../scenes/object_info_scene_front.vls): the block selected in its document; "No Object
 # Selected", its fields and lists empty, once a scene window of the document is in front; the
-# block again when its document comes back to the front. The screens are kept in WORK.
+# block again when its document comes back to the front, and in a second view window of it; and
+# nothing again with the scene in front of that. The screens are kept in WORK.
 # sh ObjectInfoWithScene.sh VELMORA SCRIPTTEST SCENES_DIR WORK
 set -u
 velmora=$1 scripttest=$2 scenes=$3 work=$4
@@ -55,6 +56,12 @@ area=$palette
 expect_step "$scenes/golden/object-info-scene-front.png" 0
 # Windows: brick_block.vl - Walls, listed after "brick_block.vl - 3D" in the menu of a scene window.
 choose_window 517 91 "$scenes/golden/object-info-block.png"
+area="0 0 1024 768"
+menu 517 29                       # Windows: New View Window
+area=$palette
+expect_step "$scenes/golden/object-info-block.png" 0
+# Windows: brick_block.vl - 3D, the first window the menu of a document lists.
+choose_window 517 73 "$scenes/golden/object-info-scene-front.png"
 kill "$pid"
 wait "$pid" 2>/dev/null
 exit 0
