@@ -32,6 +32,8 @@ ImportProgressProc gImportProgress = nullptr;
 namespace {
 
 constexpr long kMaxCapacity = 32767;
+// The largest phase number an object holds.
+constexpr std::int32_t kLastPhaseKey = 32767;
 
 constexpr const char* kObjectLimitReason = "the drawing makes more objects than one import may";
 constexpr const char* kVertexLimitReason = "the drawing makes more vertices than one import may";
@@ -148,6 +150,7 @@ std::int16_t DXFImporter::ReadEntities(VLArray* objects) {
     notice.Stopped(added);
     DropUnusedPhases(objects, before, phasesBefore);
   }
+  if (layersOnFirstPhase_ > 0) NoteLayersOnFirstPhase();
   NoteWhatTheLoadLeft(added);
   return 0;
 }
@@ -171,6 +174,16 @@ void DXFImporter::DropUnusedPhases(VLArray* objects, long objectsBefore, long ph
     CollectPhases(static_cast<VLUser3DObject*>(objects->PointerAt(i)), &used);
   for (long i = phases->GetNumItems(); i > phasesBefore; --i)
     if (!used.count(phases->KeyAt(i))) phases->DeleteItem(i);
+}
+
+void DXFImporter::NoteLayersOnFirstPhase() {
+  std::string name;
+  if (VLIndexedCluster* phases = gCurrentPhases; phases && phases->GetNumItems() > 0) {
+    PhaseRecord phase;
+    phases->GetItem(&phase, 1);
+    name.assign(reinterpret_cast<const char*>(phase.name + 1), phase.name[0]);
+  }
+  notice.LayersOnFirstPhase(layersOnFirstPhase_, name, kLastPhaseKey);
 }
 
 bool DXFImporter::StillGoing() {
@@ -305,8 +318,11 @@ std::int16_t DXFImporter::FindPhaseForLayer(const toolkit::Handle& layer) {
   if (nextPhaseKey_ == 0) nextPhaseKey_ = phases->NewKey();
   if (const auto named = phaseKeys_.find(record.name); named != phaseKeys_.end()) {
     key = named->second;
-  } else if (const std::int32_t made = nextPhaseKey_; made <= 32767) {
-    // Objects carry 16-bit phase numbers: past them a layer's objects go to the first phase.
+  } else if (const std::int32_t made = nextPhaseKey_; made > kLastPhaseKey) {
+    // Objects carry 16-bit phase numbers: past them a layer's objects go to the first phase, and
+    // the notice says how many layers did.
+    ++layersOnFirstPhase_;
+  } else {
     ++nextPhaseKey_;
     PhaseRecord phase;
     phase.visible = phase.selectable = 1;

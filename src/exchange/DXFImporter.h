@@ -13,8 +13,10 @@
 // not bring in (texts, dimensions, hatches, ...), entities holding a value that is no number or a
 // point beyond what a model holds (vltext::kLargestCoordinate), objects of more than 32,767
 // vertices, edges or faces, an INSERT of a block that inserts itself or lies more than 100
-// blocks deep, and kinds the reader passed over. Past the object limit or the block-entity limit
-// the import is refused: it ends with the reading error and what it made is taken out again.
+// blocks deep, and kinds the reader passed over; and how many layers went to the first phase
+// because the phase numbers (which end at 32,767) ran out. Past the object limit or the
+// block-entity limit the import is refused: it ends with the reading error and what it made is
+// taken out again.
 // A stop the user asks for (the progress function answering 0) is looked at after every record
 // read, inside entities too (a polyline's vertices, a block's entities), and in the table stages
 // of the load; the objects made before it stay. A stop that comes once the last record was read
@@ -163,6 +165,8 @@ class DXFImporter : public DXFExchange {
   // (those past objectsBefore, group members included) is in go again, as the layers of entities
   // the stop broke off would otherwise stand as phases of nothing.
   void DropUnusedPhases(VLArray* objects, long objectsBefore, long phasesBefore);
+  // The layers that found no phase number left, and the first phase they went to, to the notice.
+  void NoteLayersOnFirstPhase();
   // The progress function asked: false, and reading stops, when the user stopped the import.
   bool StillGoing();
   // The DXF name of an entity kind (a class entity's record name).
@@ -222,4 +226,5 @@ class DXFImporter : public DXFExchange {
   std::unordered_map<std::string, std::int16_t> phaseKeys_;
   bool phaseKeysMade_ = false;
   std::int32_t nextPhaseKey_ = 0;  // after the first phase this import appended
+  long layersOnFirstPhase_ = 0;     // layers met past the last phase number
 };

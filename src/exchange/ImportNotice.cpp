@@ -15,6 +15,8 @@ namespace {
 constexpr const char* kOpenQuote = "\xD2";
 constexpr const char* kCloseQuote = "\xD3";
 constexpr std::size_t kShownNameLength = 60;
+// A phase's name is shown shorter: the sentence naming it shares its text with the file's name.
+constexpr std::size_t kShownPhaseLength = 32;
 constexpr std::size_t kTextLimit = 255;
 
 // What the reason says after the kinds it names.
@@ -41,6 +43,13 @@ void AppendWithin(std::string* text, const std::string& part, bool* cut) {
   *text += part;
 }
 
+// A name (Mac Roman) as a sentence shows it: in curly quotes, cut to `length` characters (the
+// last an ellipsis).
+std::string QuotedName(std::string name, std::size_t length) {
+  if (name.size() > length) name = name.substr(0, length - 1) + "\xC9";
+  return kOpenQuote + name + kCloseQuote;
+}
+
 }  // namespace
 
 void ImportNotice::Leave(LeftOutReason reason, const std::string& kind, long n) {
@@ -55,6 +64,12 @@ void ImportNotice::Stopped(long kept, const std::string& work, const std::string
 }
 
 void ImportNotice::OnlyPaperSpace(long entities) { paperSpace_ = entities; }
+
+void ImportNotice::LayersOnFirstPhase(long layers, const std::string& phase, long lastNumber) {
+  layersOnFirst_ = layers;
+  firstPhase_ = phase;
+  lastPhaseNumber_ = lastNumber;
+}
 
 long ImportNotice::LeftOutCount() const {
   long total = 0;
@@ -82,6 +97,10 @@ std::pair<std::string, std::string> ImportNotice::Texts(const std::string& path)
             ", newer than Velmora reads: what its reader knows of it was imported.";
   else
     first = name + " was imported.";
+  if (layersOnFirst_ > 0)
+    first += " The entities of " + Counted(layersOnFirst_, "layer", "layers") + " went to the first phase, " +
+             QuotedName(firstPhase_, kShownPhaseLength) + ": a document has no more than " +
+             GroupedNumber(lastPhaseNumber_) + " phases.";
   const long left = LeftOutCount();
   if (left > 0) first += " " + Counted(left, "entity was", "entities were") + " left out:";
   if (first.size() > kTextLimit) first.resize(kTextLimit);
@@ -115,10 +134,9 @@ void ImportNotice::Show(const std::string& path) const {
 
 std::string QuotedFileName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  std::string name = Utf8ToMacRoman(slash == std::string::npos ? path : path.substr(slash + 1));
-  if (name.size() > kShownNameLength) name = name.substr(0, kShownNameLength - 1) + "\xC9";
-  return kOpenQuote + name + kCloseQuote;
+  return QuotedName(Utf8ToMacRoman(slash == std::string::npos ? path : path.substr(slash + 1)), kShownNameLength);
 }
+
 
 void RefuseImport(const std::string& path, const std::string& reason, std::int32_t code) {
   std::string message = QuotedFileName(path) + ": " + reason;

@@ -1,7 +1,8 @@
 // What an import tells the user besides its objects: the entities of a drawing it left out, by
-// kind and reason, a stop the user asked for, and a model space that was empty because the
-// drawing lies in paper space. An import collects it while it reads and shows it once, at its
-// end, as one alert (kImportNoticeAlert) whose two texts fit the alert's 255 characters each.
+// kind and reason, a stop the user asked for, a model space that was empty because the drawing
+// lies in paper space, and the layers whose entities went to the first phase. An import collects
+// it while it reads and shows it once, at its end, as one alert (kImportNoticeAlert) whose two
+// texts fit the alert's 255 characters each.
 //
 // Also what one import may make (ImportBudget), and the sentences of an import that is refused:
 // the file named, the reason given.
@@ -36,16 +37,23 @@ class ImportNotice {
   void OnlyPaperSpace(long entities);
   // The drawing's own version stamp, when it is newer than the versions read ("AC1024").
   void NewerVersion(const std::string& stamp) { newer_ = stamp; }
+  // The entities of `layers` layers went to the first phase (named `phase`, in Mac Roman): the
+  // phase numbers, which end at `lastNumber`, were all taken.
+  void LayersOnFirstPhase(long layers, const std::string& phase, long lastNumber);
+  long LayersOnFirstPhaseCount() const { return layersOnFirst_; }
 
   long LeftOutCount() const;
   long Count(LeftOutReason reason, const std::string& kind) const;
   bool WasStopped() const { return stopped_; }
   // Whether there is anything to tell.
-  bool Any() const { return stopped_ || paperSpace_ > 0 || !newer_.empty() || !counts_.empty(); }
+  bool Any() const {
+    return stopped_ || paperSpace_ > 0 || !newer_.empty() || !counts_.empty() || layersOnFirst_ > 0;
+  }
 
   // The alert's two texts for the file (its name shown, not its folder): a sentence of what
-  // happened, then the kinds left out with their counts, grouped by reason, and the closing
-  // sentence of a stop. Empty when there is nothing to tell.
+  // happened (and where the layers past the phase numbers went), then the kinds left out with
+  // their counts, grouped by reason, and the closing sentence of a stop. Empty when there is
+  // nothing to tell.
   std::pair<std::string, std::string> Texts(const std::string& path) const;
   // Shows the alert (kImportNoticeAlert) when there is anything to tell.
   void Show(const std::string& path) const;
@@ -58,6 +66,9 @@ class ImportNotice {
   std::string closing_;
   long paperSpace_ = 0;
   std::string newer_;
+  long layersOnFirst_ = 0;
+  std::string firstPhase_;
+  long lastPhaseNumber_ = 0;
 };
 
 // The alert of an import's notice: ^0 the sentence naming the file, ^1 the kinds left out.

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <istream>
+#include <string>
 
 #include "MacTypes.h"
 #include "NameToUnitTable.h"
@@ -143,12 +144,14 @@ class D3TMaterial {
   // of the file, 0 for a material. *lineNumber is the number of the line the file stands on and
   // is kept up to date; a malformed record raises kDEErrorErrorReadingMaterialPrefFile with its
   // reason ("D3TMaterial::Read.1" no kind, ".2" to ".6" fields that do not fit the kind, ".4" an
-  // unknown kind name) and leaves *lineNumber at the line where the record starts.
-  int Read(std::FILE* file, SInt32* lineNumber);
+  // unknown kind name) and leaves *lineNumber at the line where the record starts; *why, when
+  // given, takes a sentence naming what was refused: the field and the value that stood there
+  // (the texture unit "inches" of the material "Oak" is no unit name the file reads, say).
+  int Read(std::FILE* file, SInt32* lineNumber, std::string* why = nullptr);
   // The same record from a text stream (the default sets of the text resources). A name
   // starting with "EOF", or the end of the text, marks the stream failed. A malformed record
-  // raises kDEErrorErrorReadingMaterialResource, with *lineNumber as Read keeps it.
-  void ReadTabRecord(std::istream& in, SInt32* lineNumber);
+  // raises kDEErrorErrorReadingMaterialResource, with *lineNumber and *why as Read keeps them.
+  void ReadTabRecord(std::istream& in, SInt32* lineNumber, std::string* why = nullptr);
 
   // ---- Scene layer ----
 
@@ -203,7 +206,7 @@ class D3TMaterial {
 
   // The preference record reader behind Read (fileForm) and ReadTabRecord: -1 when the source
   // holds no further record.
-  int ReadPrefRecord(vlmaterial::TextSource& source, SInt32* lineNumber, bool fileForm);
+  int ReadPrefRecord(vlmaterial::TextSource& source, SInt32* lineNumber, bool fileForm, std::string* why);
 
   // Clears the fields as the empty constructor leaves them.
   void ClearFields();

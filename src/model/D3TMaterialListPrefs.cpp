@@ -42,10 +42,13 @@ std::string ReadHeader(vlmaterial::TextSource& source) {
   }
 }
 
-void ShowLineAlert(SInt16 alert, SInt32 line) {
+// The alert naming the line where reading stopped and, as its second text, why: the sentence of
+// the record reader, or the failure's own message (a file that could not be read).
+void ShowLineAlert(SInt16 alert, SInt32 line, const std::string& why) {
   Str255 number;
   PortNumToString(line, number);
-  PortSetAlertTexts(number, nullptr, nullptr, nullptr);
+  const Str255 reason(why.empty() ? why : " " + why);
+  PortSetAlertTexts(number, reason, nullptr, nullptr);
   PortAlert(alert);
 }
 
@@ -130,21 +133,25 @@ void D3TMaterialList::ReadPrefFile() {
   const std::unique_ptr<D3TMaterialPrefFile, void (*)(D3TMaterialPrefFile*)> closing(
       &prefFile, [](D3TMaterialPrefFile* file) { file->Close(); });
   SInt32 line = 1;
+  std::string why;
   CatchFailures(
       [&] {
         std::FILE* file = prefFile.GetStream();
         ReadHeaderFile(file, &line);
         for (;;) {
           MaterialOwner material(new D3TMaterial(this));
-          if (material->Read(file, &line) < 0) break;
+          if (material->Read(file, &line, &why) < 0) break;
           AddOrReplace(material.release(), true);
         }
-        if (std::ferror(file)) ThrowIfOSErr(ioErr, kDEErrorErrorReadingMaterialPrefFile);
+        if (std::ferror(file)) {
+          why = "The file could not be read from the disk.";
+          ThrowIfOSErr(ioErr, kDEErrorErrorReadingMaterialPrefFile);
+        }
       },
       [&](std::exception_ptr) {
         // The materials read so far stay.
         prefFile.Close();
-        ShowLineAlert(kPrefFileDamagedAlert, line);
+        ShowLineAlert(kPrefFileDamagedAlert, line, why);
       });
   prefFile.Close();
   NoteTexturesFolderDate();
@@ -157,17 +164,18 @@ void D3TMaterialList::LoadDefaultMaterials() {
   ThrowIfOSErr(err, kDEErrorReadingApplicationResource);
   std::istringstream in(text);
   SInt32 line = 1;
+  std::string why;
   CatchFailures(
       [&] {
         ReadHeaderStream(in, &line);
         while (!in.fail()) {
           MaterialOwner material(new D3TMaterial(this));
-          material->ReadTabRecord(in, &line);
+          material->ReadTabRecord(in, &line, &why);
           if (in.fail()) break;
           AddOrReplace(material.release(), true);
         }
       },
-      [&](std::exception_ptr) { ShowLineAlert(kDefaultSetDamagedAlert, line); });
+      [&](std::exception_ptr) { ShowLineAlert(kDefaultSetDamagedAlert, line, why); });
 }
 
 void D3TMaterialList::WritePrefFile() {

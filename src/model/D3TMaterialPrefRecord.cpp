@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "D3TMaterial.h"
 #include "DETException.h"
@@ -53,68 +55,101 @@ void PrintToken(std::FILE* file, ConstStringPtr text) {
   if (std::fwrite(written.data(), 1, written.size(), file) != written.size()) ThrowIfOSErr(ioErr, kWriteContext);
 }
 
-// A number a float holds.
-bool ReadFloat(vlmaterial::TextSource& source, float* out) {
-  double value = 0.0;
-  if (!vlmaterial::ReadNumber(source, &value) || !(std::fabs(value) <= FLT_MAX)) return false;
-  *out = float(value);
-  return true;
+// A value of the file as a sentence shows it: in curly quotes (Mac Roman, as alert texts are),
+// control bytes as "?", a long one cut.
+std::string Shown(const std::string& value) {
+  constexpr std::size_t kShownLength = 40;
+  std::string shown;
+  for (char c : value.substr(0, kShownLength)) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+  }
+  if (value.size() > kShownLength) shown += "\xC9";  // an ellipsis
+  return "\xD2" + shown + "\xD3";
+}
+
+// The texture unit names the file reads, grouped by the unit they name, the smallest unit first:
+// "mm, cm, ...".
+std::string TextureUnitNames() {
+  std::string names;
+  for (const auto& unit : gTextureUnitWriteNames)
+    for (const auto& entry : gTextureUnitNames)
+      if (entry.value == unit.key) names += (names.empty() ? "" : ", ") + std::string(entry.key);
+  return names;
 }
 
 // Reads the record's fields in order and counts them, stopping at the first that does not
-// read. Names outside their tables are handled as the form asks: the file form leaves an
-// attenuation or fall-off as it was and counts it, and does not count a unit; the stream form
-// raises with the reader's name.
+// read; that field and what stood in its place are kept as a sentence (Why). Names outside their
+// tables are handled as the form asks: the file form leaves an attenuation or fall-off as it was
+// and counts it, and does not count a unit; the stream form raises with the reader's name.
 class FieldReader {
  public:
-  FieldReader(vlmaterial::TextSource& source, bool fileForm) : source_(source), fileForm_(fileForm) {}
+  // The sentence of a refused field goes to *why as well, when given.
+  FieldReader(vlmaterial::TextSource& source, bool fileForm, const std::string& material, std::string* why)
+      : source_(source), fileForm_(fileForm), material_(material), out_(why) {}
 
   int Count() const { return count_; }
   bool Ok() const { return ok_; }
+  // The sentence naming the field refused and its value, and the short reason of the check.
+  const std::string& Why() const { return why_; }
+  const char* Reason() const { return reason_; }
 
-  void Number(float* out) {
-    if (ok_) Take(ReadFloat(source_, out));
+  void Number(float* out, const char* field) {
+    double value = 0.0;
+    std::string word;
+    if (!TakeNumber(field, &value, &word)) return;
+    if (!(std::fabs(value) <= FLT_MAX)) {
+      Refuse(field, word, " is larger than a material holds.", "a material number is too large");
+      return;
+    }
+    *out = float(value);
+    ++count_;
   }
   void Shininess(D3TMaterial* material) {
     double value = 0.0;
-    if (!ok_) return;
-    Take(vlmaterial::ReadNumber(source_, &value));
-    if (ok_) material->SetShininess(value);
+    std::string word;
+    if (!TakeNumber("shininess", &value, &word)) return;
+    material->SetShininess(value);
+    ++count_;
   }
   void Color(float* colour) {
+    static constexpr const char* kChannels[3] = {"red", "green", "blue"};
     for (int i = 0; i < 3 && ok_; ++i) {
-      Number(&colour[i]);
+      Number(&colour[i], kChannels[i]);
       if (!ok_ && !fileForm_) Raise("D3TMaterial::ReadColorRGB");
     }
   }
-  void Text(std::string* out) {
-    if (ok_) Take(vlmaterial::ReadToken(source_, true, out) == vlmaterial::Token::kRead);
-  }
-  void Named(UInt32* out, bool (*fromName)(const char*, UInt32*), const char* reason) {
-    std::string word;
+  void Text(std::string* out, const char* field) {
     if (!ok_) return;
-    if (!vlmaterial::ReadWord(source_, &word)) {
-      ok_ = false;
+    const vlmaterial::Token read = vlmaterial::ReadToken(source_, true, out);
+    if (read == vlmaterial::Token::kEnd) return Missing(field);
+    if (read == vlmaterial::Token::kBad) {
+      Refuse(field, *out, " has no closing quote or is longer than 255 characters.",
+             "a material's file name is unclosed or too long");
       return;
     }
+    ++count_;
+  }
+  void Named(UInt32* out, bool (*fromName)(const char*, UInt32*), const char* raised, const char* field) {
+    std::string word;
+    if (!TakeWord(field, &word)) return;
     UInt32 value = 0;
-    if (fromName(word.c_str(), &value))
+    if (fromName(word.c_str(), &value)) {
       *out = value;
-    else if (!fileForm_)
-      Raise(reason);
+    } else if (!fileForm_) {
+      Refuse(field, word, " is not a name the record reads.", "a material name of a value is unknown");
+      Raise(raised);
+    }
     ++count_;
   }
   void Unit(UnitBase* out) {
     std::string word;
-    if (!ok_) return;
-    if (!vlmaterial::ReadWord(source_, &word)) {
-      ok_ = false;
-      return;
-    }
+    if (!TakeWord("texture unit", &word)) return;
     const UnitBase unit = UnitBase::Lookup(word, gTextureUnitNames);
     if (unit.kind != UnitBase::kLengthKind) {
+      Refuse("texture unit", word, " is not a unit name the file reads (" + TextureUnitNames() + ").",
+             "a texture unit name is unknown");
       if (!fileForm_) Raise("D3TMaterial::ReadUVUnitStream");
-      ok_ = false;
       return;
     }
     *out = unit;
@@ -126,15 +161,54 @@ class FieldReader {
   }
 
  private:
-  void Take(bool read) {
-    ok_ = read;
-    if (read) ++count_;
+  // The next token, as a word where a field must stand; false, the field refused, at the end of
+  // the text or for a token too long.
+  bool TakeWord(const char* field, std::string* word) {
+    if (!ok_) return false;
+    const vlmaterial::Token read = vlmaterial::ReadToken(source_, false, word);
+    if (read == vlmaterial::Token::kEnd) {
+      Missing(field);
+      return false;
+    }
+    if (read == vlmaterial::Token::kBad) {
+      Refuse(field, *word, " is longer than 255 characters.", "a material field is too long");
+      return false;
+    }
+    return true;
+  }
+  // A number that the whole token spells, finite.
+  bool TakeNumber(const char* field, double* value, std::string* word) {
+    if (!TakeWord(field, word)) return false;
+    char* end = nullptr;
+    *value = std::strtod(word->c_str(), &end);
+    if (end == word->c_str() || *end != '\0' || !std::isfinite(*value)) {
+      Refuse(field, *word, " is not a number.", "a material field is not a number");
+      return false;
+    }
+    return true;
+  }
+  void Missing(const char* field) {
+    Note("The material " + Shown(material_) + " ends before its " + field + ".",
+         "a material line lacks a field its kind needs");
+  }
+  void Refuse(const char* field, const std::string& value, const std::string& what, const char* reason) {
+    Note("The " + std::string(field) + " " + Shown(value) + " of the material " + Shown(material_) + what, reason);
+  }
+  void Note(std::string sentence, const char* reason) {
+    ok_ = false;
+    why_ = std::move(sentence);
+    reason_ = reason;
+    if (out_) *out_ = why_;
   }
 
   vlmaterial::TextSource& source_;
   bool fileForm_;
+  const std::string& material_;
+  std::string* out_;
   int count_ = 0;
   bool ok_ = true;
+  std::string why_;
+  const char* reason_ = "";
 };
 
 }  // namespace
@@ -176,28 +250,30 @@ void D3TMaterial::WritePrefLine(std::FILE* file) const {
   vltext::CheckStream(file, kWriteContext);
 }
 
-int D3TMaterial::Read(std::FILE* file, SInt32* lineNumber) {
+int D3TMaterial::Read(std::FILE* file, SInt32* lineNumber, std::string* why) {
   vlmaterial::FileSource source(file, *lineNumber);
-  const int result = ReadPrefRecord(source, lineNumber, true);
+  const int result = ReadPrefRecord(source, lineNumber, true, why);
   *lineNumber = source.Line();
   return result;
 }
 
-void D3TMaterial::ReadTabRecord(std::istream& in, SInt32* lineNumber) {
+void D3TMaterial::ReadTabRecord(std::istream& in, SInt32* lineNumber, std::string* why) {
   ReleaseObjects();
   if (!in.good()) {
     in.setstate(std::ios::failbit);
     return;
   }
   vlmaterial::StreamSource source(in, *lineNumber);
-  const int result = ReadPrefRecord(source, lineNumber, false);
+  const int result = ReadPrefRecord(source, lineNumber, false, why);
   *lineNumber = source.Line();
   // No record: the end of the text, or the name that ends a default set.
   if (result < 0) in.setstate(std::ios::failbit);
 }
 
-int D3TMaterial::ReadPrefRecord(vlmaterial::TextSource& source, SInt32* lineNumber, bool fileForm) {
+int D3TMaterial::ReadPrefRecord(vlmaterial::TextSource& source, SInt32* lineNumber, bool fileForm,
+                                std::string* why) {
   ReleaseObjects();
+  if (why) why->clear();
   for (;;) {
     vlmaterial::SkipSpace(source);
     if (!vlmaterial::AtComment(source)) break;
@@ -205,8 +281,10 @@ int D3TMaterial::ReadPrefRecord(vlmaterial::TextSource& source, SInt32* lineNumb
   }
   // Errors name the line where the record starts.
   *lineNumber = source.Line();
-  auto malformed = [fileForm](const char* fileReason, const char* streamReason, const char* why) {
-    vlcore::NoteRefusal(why);
+  auto malformed = [fileForm, why](const char* fileReason, const char* streamReason, const char* reason,
+                                   const std::string& sentence) {
+    vlcore::NoteRefusal(reason);
+    if (why) *why = sentence;
     if (fileForm) ThrowError(kDEErrorErrorReadingMaterialPrefFile, Str255(fileReason));
     FieldReader::Raise(streamReason);
   };
@@ -217,44 +295,58 @@ int D3TMaterial::ReadPrefRecord(vlmaterial::TextSource& source, SInt32* lineNumb
   if (read == vlmaterial::Token::kEnd) return -1;
   if (!fileForm && token.rfind("EOF", 0) == 0) return -1;
   // A name must read back from a document, where an empty one would stop the whole file.
-  if (read == vlmaterial::Token::kBad || token.empty())
-    malformed("D3TMaterial::Read.1", "D3TMaterial::Write", "a material name is missing, unclosed or too long");
+  if (read == vlmaterial::Token::kBad || token.empty()) {
+    const std::string sentence = token.empty() ? std::string("A material name is empty.")
+                                 : token.size() >= vlmaterial::kMaxTokenLength
+                                     ? "The material name " + Shown(token) + " is longer than 255 characters."
+                                     : "The material name " + Shown(token) + " has no closing quote.";
+    malformed("D3TMaterial::Read.1", "D3TMaterial::Write", "a material name is missing, unclosed or too long",
+              sentence);
+  }
   SetName(Str255(token));
 
   std::string word;
-  if (!vlmaterial::ReadWord(source, &word))
-    malformed("D3TMaterial::Read.1", "D3TMaterial::ReadMaterialType", "a material has no kind");
+  const vlmaterial::Token kindRead = vlmaterial::ReadToken(source, false, &word);
+  if (kindRead == vlmaterial::Token::kEnd)
+    malformed("D3TMaterial::Read.1", "D3TMaterial::ReadMaterialType", "a material has no kind",
+              "The material " + Shown(token) + " has no kind.");
   // An unknown kind name is a malformed line: keeping the previous kind would read the fields
   // as another kind's.
-  if (!MaterialKindFromName(word.c_str(), &kind))
-    malformed("D3TMaterial::Read.4", "D3TMaterial::ReadMaterialType", "a material kind is unknown");
+  if (kindRead == vlmaterial::Token::kBad || !MaterialKindFromName(word.c_str(), &kind)) {
+    std::string kinds;
+    for (UInt32 k = 0; k < kKindCount; ++k) kinds += (k == 0 ? "" : ", ") + std::string(MaterialKindName(k));
+    malformed(kindRead == vlmaterial::Token::kBad ? "D3TMaterial::Read.1" : "D3TMaterial::Read.4",
+              "D3TMaterial::ReadMaterialType", "a material kind is unknown",
+              "The kind " + Shown(word) + " of the material " + Shown(token) + " is not a kind the file reads (" +
+                  kinds + ").");
+  }
 
-  FieldReader fields(source, fileForm);
+  FieldReader fields(source, fileForm, token, why);
   if (IsTexture()) {
     std::string picture;
-    fields.Text(&picture);
+    fields.Text(&picture, "picture file");
     if (fields.Ok()) SetPictureFile(Str255(picture));
     fields.Shininess(this);
-    fields.Number(&opacity);
-    fields.Number(&textureWidth);
-    fields.Number(&textureHeight);
+    fields.Number(&opacity, "opacity");
+    fields.Number(&textureWidth, "texture width");
+    fields.Number(&textureHeight, "texture height");
     fields.Unit(&textureUnit);
   } else if (kind == kProperties) {
     fields.Shininess(this);
-    fields.Number(&opacity);
+    fields.Number(&opacity, "opacity");
     fields.Color(colour);
   } else {
-    fields.Number(&brightness);
+    fields.Number(&brightness, "brightness");
     fields.Color(colour);
-    fields.Named(&attenuation, AttenuationFromName, "D3TMaterial::ReadAttenuationType");
+    fields.Named(&attenuation, AttenuationFromName, "D3TMaterial::ReadAttenuationType", "attenuation");
     if (IsSpotLight()) {
-      fields.Named(&fallOff, FallOffFromName, "D3TMaterial::ReadFallOffTypeStream");
-      fields.Number(&innerHalfAngle);
-      fields.Number(&outerHalfAngle);
+      fields.Named(&fallOff, FallOffFromName, "D3TMaterial::ReadFallOffTypeStream", "fall-off");
+      fields.Number(&innerHalfAngle, "inner half angle");
+      fields.Number(&outerHalfAngle, "outer half angle");
     }
   }
   if (fields.Count() != kLayouts[kind].fields)
-    malformed(kLayouts[kind].reason, "D3TMaterial::Write", "a material line lacks a field its kind needs");
+    malformed(kLayouts[kind].reason, "D3TMaterial::Write", fields.Reason(), fields.Why());
   FinishPrefRecord(!fileForm);
   return 0;
 }

@@ -1,8 +1,5 @@
 #include "MaterialTextSource.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "Memory.h"
 #include "Resources.h"
 
@@ -137,20 +134,6 @@ Token ReadToken(TextSource& source, bool quotesAllowed, std::string* out, bool* 
   }
   source.Unget(c);
   return Token::kRead;
-}
-
-bool ReadNumber(TextSource& source, double* out) {
-  std::string token;
-  if (ReadToken(source, false, &token) != Token::kRead) return false;
-  char* end = nullptr;
-  const double value = std::strtod(token.c_str(), &end);
-  if (end == token.c_str() || *end != '\0' || !std::isfinite(value)) return false;
-  *out = value;
-  return true;
-}
-
-bool ReadWord(TextSource& source, std::string* out) {
-  return ReadToken(source, false, out) == Token::kRead && !out->empty();
 }
 
 OSErr LoadApplicationText(SInt16 id, std::string* text) {

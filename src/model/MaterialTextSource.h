@@ -86,11 +86,6 @@ enum class Token { kRead, kEnd, kBad };
 // or a token of more than kMaxTokenLength characters (its rest is skipped).
 Token ReadToken(TextSource& source, bool quotesAllowed, std::string* out, bool* quoted = nullptr);
 
-// A number token: a decimal number that the whole token spells, finite.
-bool ReadNumber(TextSource& source, double* out);
-// A word token (no quotes).
-bool ReadWord(TextSource& source, std::string* out);
-
 // The bytes of text resource 'TEXT' id of the application's own resources (the current resource
 // file is put back afterwards), with every carriage return made a line feed. resNotFound when
 // there is none; the resource error when it cannot be read.

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DXFImporter.h"
@@ -103,6 +105,45 @@ TEST(ImportNotice, ADrawingLaidOutInPaperSpaceIsToldSo) {
   const std::string first = imported.notice.Texts("plan.dxf").first;
   EXPECT_EQ(first, "\xD2plan.dxf\xD3 brought nothing into the model: its 2 entities are in paper space, which is not "
                    "imported.");
+}
+
+TEST(ImportNotice, LayersPastTheLastPhaseNumberGoToTheFirstPhaseAndAreCounted) {
+  vltest::TempFolder folder;
+  // Phase numbers 1 and 32,765 taken: two layers find a number of their own, the other three go
+  // to the first phase, as does the layer of its name (which is no layer past the numbers).
+  VLIndexedCluster phases(long(sizeof(PhaseRecord)));
+  for (const auto& [name, key] : {std::pair<std::string, std::int32_t>{"SITE", 1}, {"Late", 32765}}) {
+    PhaseRecord record;
+    record.name[0] = static_cast<unsigned char>(name.size());
+    std::memcpy(record.name + 1, name.data(), name.size());
+    phases.Append(&record, key);
+  }
+  VLIndexedCluster* saved = gCurrentPhases;
+  gCurrentPhases = &phases;
+  Dxf entities;
+  const std::vector<std::string> layers{"A", "B", "C", "D", "E", "SITE"};
+  for (const std::string& layer : layers) entities.E("LINE", layer).P(10, 0, 0).P(11, 1, 0);
+  entities.E("LINE", "E").P(10, 0, 1).P(11, 1, 1);
+  const Imported imported = ImportDrawing(folder, DrawingFile(entities, Dxf(), layers));
+  gCurrentPhases = saved;
+  ASSERT_EQ(imported.objects.size(), 7u);
+  std::vector<std::int32_t> keys;
+  for (const auto& object : imported.objects) keys.push_back(object->phase);
+  EXPECT_EQ(keys, (std::vector<std::int32_t>{32766, 32767, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(phases.GetNumItems(), 4);
+  EXPECT_EQ(imported.notice.LayersOnFirstPhaseCount(), 3);
+  const auto [first, second] = imported.notice.Texts("plan.dxf");
+  EXPECT_EQ(first, "\xD2plan.dxf\xD3 was imported. The entities of 3 layers went to the first phase, \xD2SITE\xD3: a "
+                   "document has no more than 32,767 phases.");
+  EXPECT_EQ(second, "");
+
+  // A long phase name is cut, and the sentence comes before the kinds left out.
+  ImportNotice notice;
+  notice.LayersOnFirstPhase(7234, std::string(80, 'P'), 32767);
+  notice.Leave(LeftOutReason::kKind, "TEXT", 2);
+  EXPECT_EQ(notice.Texts("plan.dxf").first,
+            "\xD2plan.dxf\xD3 was imported. The entities of 7,234 layers went to the first phase, \xD2" +
+                std::string(31, 'P') + "\xC9\xD3: a document has no more than 32,767 phases. 2 entities were left out:");
 }
 
 TEST(ImportNotice, ABlockThatInsertsItselfLeavesThatInsertOutAndTheRestComesIn) {

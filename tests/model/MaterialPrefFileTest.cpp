@@ -134,19 +134,26 @@ TEST_F(MaterialPrefFileTest, ANameStartingWithASlashAfterTheHeaderReadsWhole) {
   EXPECT_EQ(Names(list), (std::vector<std::string>{"/Brick"}));
 }
 
-TEST_F(MaterialPrefFileTest, ADamagedFileKeepsTheMaterialsBeforeTheLineItNames) {
+TEST_F(MaterialPrefFileTest, ADamagedFileKeepsTheMaterialsBeforeTheLineItNamesAndSaysWhy) {
   const std::string good = "# header\nWood\tProperties\t1.05\t1\t0.6\t0.4\t0.2\t\n";
   struct Case {
     const char* what;
     std::string tail;
     const char* reason;
+    const char* said;  // the alert's second text: what was refused
   } cases[] = {
-      {"a texture with five fields", "Oak\tTiled_Texture\toak.pict\t1.05\t1\t2\t2\n", "D3TMaterial::Read.2"},
-      {"a kind name no kind has", "Wall\tMarble\t1.05\t1\t1\t1\t1\t\n", "D3TMaterial::Read.4"},
+      {"a texture with five fields", "Oak\tTiled_Texture\toak.pict\t1.05\t1\t2\t2\n", "D3TMaterial::Read.2",
+       "The texture unit “Glass” of the material “Oak” is not a unit name the file reads"},
+      {"a texture unit the table does not have", "Oak\tTiled_Texture\toak.pict\t1.05\t1\t24\t12\tinches\n",
+       "D3TMaterial::Read.2", "The texture unit “inches” of the material “Oak” is not a unit name the file reads"},
+      {"a kind name no kind has", "Wall\tMarble\t1.05\t1\t1\t1\t1\t\n", "D3TMaterial::Read.4",
+       "The kind “Marble” of the material “Wall” is not a kind the file reads"},
       {"binary data", std::string("\x7f\x45\x4c\x46\x02\x01\x01\x00\x00\x00\x03\x00\x3e\x00\xff\xfe\n", 17),
-       "D3TMaterial::Read.4"},
-      {"an over-long line", std::string(10000, 'x') + "\tProperties\t1\t1\t1\t1\t1\n", "D3TMaterial::Read.1"},
-      {"a light cut short by the end", "Lamp\tSpot_Light\t1\t1\t1", "D3TMaterial::Read.5"},
+       "D3TMaterial::Read.4", "The kind “Glass” of the material “?ELF????????" ">?ˇ˛” is not a kind the file reads"},
+      {"an over-long line", std::string(10000, 'x') + "\tProperties\t1\t1\t1\t1\t1\n", "D3TMaterial::Read.1",
+       "The material name “xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…” is longer than 255 characters."},
+      {"a light cut short, the next line's name read into its green", "Lamp\tSpot_Light\t1\t1\t1",
+       "D3TMaterial::Read.5", "The green “1Glass” of the material “Lamp” is not a number."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,6 +164,7 @@ TEST_F(MaterialPrefFileTest, ADamagedFileKeepsTheMaterialsBeforeTheLineItNames) 
     EXPECT_EQ(Names(list), (std::vector<std::string>{"Wood"}));
     ASSERT_EQ(AlertIds(), (std::vector<int>{4012}));
     EXPECT_EQ(vlui::AlertText(0), "3");
+    EXPECT_EQ(vlui::AlertText(1).rfind(std::string(" ") + c.said, 0), 0u) << vlui::AlertText(1);
     EXPECT_EQ(PStrToStd(gErrorMessage), c.reason);
   }
 }

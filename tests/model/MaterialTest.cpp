@@ -348,43 +348,60 @@ TEST_F(MaterialTest, PreferenceRecordsThatDoNotFitNameTheirReasonAndLine) {
     std::string text;
     const char* reason;
     SInt32 line;
-    const char* why;  // the refusal's sentence
+    const char* why;       // the refusal's reason
+    const char* sentence;  // what the alert says was refused (UTF-8)
   } cases[] = {
       {"a texture with five fields", "# head\nOak\tTiled_Texture\toak.pict\t1.05\t1\t2\t2\n", "D3TMaterial::Read.2", 2,
-       "a material line lacks a field its kind needs"},
-      {"a texture with an unknown unit", "Oak\tTiled_Texture\toak.pict\t1.05\t1\t2\t2\tfurlongs\n",
-       "D3TMaterial::Read.2", 1, "a material line lacks a field its kind needs"},
+       "a material line lacks a field its kind needs", "The material “Oak” ends before its texture unit."},
+      {"a texture unit the table does not have", "\"Roof Tiles\"\tTiled_Texture\troof.pict\t1\t0.2\t2\t2\tinches\n",
+       "D3TMaterial::Read.2", 1, "a texture unit name is unknown",
+       "The texture unit “inches” of the material “Roof Tiles” is not a unit name the file reads (mm, cm, \", in, ', "
+       "feet, ft, kfeet, kmeters, m, meters, km, mi)."},
+      {"a picture file with no closing quote", "Oak\tTiled_Texture\t\"oak.pict\t1.05\t1\t2\t2\tin\n",
+       "D3TMaterial::Read.2", 1, "a material's file name is unclosed or too long",
+       "The picture file “oak.pict?1.05?1?2?2?in” of the material “Oak” has no closing quote or is longer than 255 "
+       "characters."},
       {"Properties with a word for a number", "\nWall\tProperties\t1.05\tsolid\t1\t1\t1\n", "D3TMaterial::Read.3", 2,
-       "a material line lacks a field its kind needs"},
+       "a material field is not a number", "The opacity “solid” of the material “Wall” is not a number."},
+      {"a colour beyond a float", "Wall\tProperties\t1.05\t1\t1\t1e300\t1\n", "D3TMaterial::Read.3", 1,
+       "a material number is too large", "The green “1e300” of the material “Wall” is larger than a material holds."},
       {"a spot light cut short", "Spot\tSpot_Light\t1\t1\t1\t1\tkQ3AttenuationTypeNone\n", "D3TMaterial::Read.5", 1,
-       "a material line lacks a field its kind needs"},
+       "a material line lacks a field its kind needs", "The material “Spot” ends before its fall-off."},
       {"a point light with no number", "Bulb\tPoint_Light\tnan\t1\t1\t1\tkQ3AttenuationTypeNone\n",
-       "D3TMaterial::Read.6", 1, "a material line lacks a field its kind needs"},
+       "D3TMaterial::Read.6", 1, "a material field is not a number",
+       "The brightness “nan” of the material “Bulb” is not a number."},
       {"an unknown kind name", "Wall\tMarble\t1.05\t1\t1\t1\t1\n", "D3TMaterial::Read.4", 1,
-       "a material kind is unknown"},
-      {"a name and nothing else", "Lonely", "D3TMaterial::Read.1", 1, "a material has no kind"},
+       "a material kind is unknown",
+       "The kind “Marble” of the material “Wall” is not a kind the file reads (Tiled_Texture, Full_Face_Texture, "
+       "Centered_Texture, Properties, Spot_Light, Point_Light)."},
+      {"a name and nothing else", "Lonely", "D3TMaterial::Read.1", 1, "a material has no kind",
+       "The material “Lonely” has no kind."},
       {"an unclosed quote", "\"Roof Tiles\tProperties\t1.05\t1\t1\t1\t1\n", "D3TMaterial::Read.1", 1,
-       "a material name is missing, unclosed or too long"},
+       "a material name is missing, unclosed or too long",
+       "The material name “Roof Tiles?Properties?1.05?1?1?1?1” has no closing quote."},
       {"an empty name", "\"\"\tProperties\t1.05\t1\t1\t1\t1\n", "D3TMaterial::Read.1", 1,
-       "a material name is missing, unclosed or too long"},
+       "a material name is missing, unclosed or too long", "A material name is empty."},
       {"an over-long name", std::string(300, 'x') + "\tProperties\t1.05\t1\t1\t1\t1\n", "D3TMaterial::Read.1", 1,
-       "a material name is missing, unclosed or too long"},
+       "a material name is missing, unclosed or too long",
+       "The material name “xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…” is longer than 255 characters."},
       {"binary bytes", std::string(kBinary, sizeof kBinary - 1), "D3TMaterial::Read.3", 1,
-       "a material line lacks a field its kind needs"},
+       "a material field is not a number", "The shininess “Ä??” of the material “??ˇ˛” is not a number."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     modeltest::FilePtr file = FileWithText(c.text);
     D3TMaterial material(nullptr);
     SInt32 line = 1;
+    std::string why;
     // Comment lines at the top are the list's to read; a record reader skips them too.
     try {
-      material.Read(file.get(), &line);
+      material.Read(file.get(), &line, &why);
       ADD_FAILURE() << "the record was taken";
     } catch (const DETException& e) {
       EXPECT_EQ(e.GetCode(), kDEErrorErrorReadingMaterialPrefFile);
       EXPECT_EQ(PStrToStd(gErrorMessage), c.reason);
       EXPECT_STREQ(vlcore::LastRefusal(), c.why);
+      EXPECT_EQ(MacRomanToUtf8(why), c.sentence);
       EXPECT_EQ(line, c.line);
     }
   }

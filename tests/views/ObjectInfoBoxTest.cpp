@@ -182,6 +182,14 @@ class InfoDocument : public VLDocument {
       case 96019:
         ActivateWindow();
         return;
+      case 96026: {  // a phase added and the lists published again, as a drawing import does after it
+                     // selected what it made
+        VLIndexedCluster* phases = GetPhases();
+        AddPhase(phases, phases->NewKey(), "Imported");
+        RebuildPhaseList();
+        NotifyDependents(kMaterialListChanged, GetMaterialList());
+        return;
+      }
       case 96020:  // the document unchanged
         SetChanged(false);
         return;
@@ -419,10 +427,16 @@ TEST_F(ObjectInfoScripts, ThePaletteShowsTheSelectionAndAppliesTypedValues) {
       "'Block' 3.353m 0.000m 0.000m 0.00\xA1" " 1.829m 0.610m 0.914m 1.115 name 'Barn' labels E-W N-S Vert lists 1 0",
       "A 11.00,0.00,0.00 to 17.00,2.00,3.00 angle 0.00 name 'Barn' phase 2 material 0 keeps 0",
       "document changed yes task no current material 0 focus field 8",
-      // The document window deactivated: cleared, the title kept; active again: A shown.
-      "'Block' 0.000m 0.000m 0.000m 0.00\xA1" " 0.000m 0.000m 0.000m 0.000 name '' labels E-W N-S Vert lists -1 -1",
+      // The document window deactivated: nothing of it shown; active again: A shown.
+      "'No Object Selected' 0.000m 0.000m 0.000m 0.00\xA1" " 0.000m 0.000m 0.000m 0.000 name '' labels E-W N-S Vert "
+      "lists -1 -1",
       "A 11.00,0.00,0.00 to 17.00,2.00,3.00 angle 0.00 name 'Barn' phase 2 material 0 keeps 0",
       "document changed yes task no current material 0 focus field 8",
+      "'Block' 3.353m 0.000m 0.000m 0.00\xA1" " 1.829m 0.610m 0.914m 1.115 name 'Barn' labels E-W N-S Vert lists 1 0",
+      "A 11.00,0.00,0.00 to 17.00,2.00,3.00 angle 0.00 name 'Barn' phase 2 material 0 keeps 0",
+      "document changed yes task no current material 0 focus pane",
+      // A phase added and the lists filled again while A is shown: A's phase and material still
+      // chosen in them.
       "'Block' 3.353m 0.000m 0.000m 0.00\xA1" " 1.829m 0.610m 0.914m 1.115 name 'Barn' labels E-W N-S Vert lists 1 0",
       "A 11.00,0.00,0.00 to 17.00,2.00,3.00 angle 0.00 name 'Barn' phase 2 material 0 keeps 0",
       "document changed yes task no current material 0 focus pane",

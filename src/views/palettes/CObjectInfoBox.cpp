@@ -212,16 +212,7 @@ void CObjectInfoBox::ShowObject(VLUser3DObject* object, const ObjectInfoRecord& 
   shownObject = object;
   if (itsWindow && !itsWindow->IsVisible()) itsWindow->Activate();
 
-  if (phaseList) {
-    const long index = gCurrentPhases ? gCurrentPhases->IndexOfKey(record.phase) : 0;
-    phaseList->Select(int(index) - 1);
-    phaseList->Redraw();
-  }
-  if (materialList) {
-    D3TMaterialList* list = Materials();
-    materialList->Select(list ? int(list->HasMaterial(record.materialId)) : 0);
-    materialList->Redraw();
-  }
+  SelectListItems(record.phase, record.materialId);
   location = record.position;
   size = record.size;
   angle = record.angle;
@@ -242,6 +233,19 @@ void CObjectInfoBox::ShowObject(VLUser3DObject* object, const ObjectInfoRecord& 
   }
   ShowSizeLabels(angle);
   SetLabel(kTitleRow, TitleOfType(object->typeCode));
+}
+
+void CObjectInfoBox::SelectListItems(SInt16 shownPhase, SInt32 shownMaterial) {
+  if (phaseList) {
+    const long index = gCurrentPhases ? gCurrentPhases->IndexOfKey(shownPhase) : 0;
+    phaseList->Select(int(index) - 1);
+    phaseList->Redraw();
+  }
+  if (materialList) {
+    D3TMaterialList* list = Materials();
+    materialList->Select(list ? int(list->HasMaterial(shownMaterial)) : 0);
+    materialList->Redraw();
+  }
 }
 
 void CObjectInfoBox::ForgetDisposedObject() {
@@ -305,6 +309,15 @@ void CObjectInfoBox::FillPhaseList() {
   }
   phaseList->Select(-1);
   phaseList->Redraw();
+}
+
+void CObjectInfoBox::EmptyLists() {
+  materials = nullptr;
+  for (ObjectInfoComboBox* list : {phaseList, materialList}) {
+    if (!list) continue;
+    list->Clear();
+    list->Redraw();
+  }
 }
 
 void CObjectInfoBox::FillMaterialList() {
@@ -416,12 +429,20 @@ void CObjectInfoBox::ProviderChanged(CCollaborator* provider, long reason, void*
       return;
     }
     case VLDocument::kDocumentDeactivated:
+      // What the palette showed belongs to the document that went back: another document coming
+      // to the front publishes its own lists and selection; a window of another kind (a 3D scene)
+      // has no object the palette shows.
       ClearObject();
+      EmptyLists();
+      SetLabel(kTitleRow, "No Object Selected");
       return;
     case VLDocument::kMaterialListChanged:
       materials = static_cast<D3TMaterialList*>(info);
       FillPhaseList();
       FillMaterialList();
+      // The lists change under a shown object too (a drawing import adds the phases of its
+      // layers after it selected what it made; unused materials go): it stays shown in them.
+      if (shownObject) SelectListItems(phase, materialId);
       return;
     case ObjectInfoComboBox::kEntryChosen:
       NotifyDependents(kMarkDocumentChanged, nullptr);

@@ -8,9 +8,11 @@
 // Nothing the palette does is undoable: after an edit the application keeps no task.
 //
 // The document opening the palette links it (VLDocument::LinkObjectInfoBox): the palette hears
-// the document (2010 deactivated, 2013 the material list published) and its material list and
-// set (333 materials removed, 'ARR0', 'ARR1', 'ARR4' set changes); the document hears 2014 (a
-// list choice marks it changed).
+// the document (2010 deactivated; 2013 the material list published, the lists filled again) and
+// its material list and set (333 materials removed, 'ARR0', 'ARR1', 'ARR4' set changes); the
+// document hears 2014 (a list choice marks it changed). After 2010 the palette shows "No Object
+// Selected" with empty lists until a document in front publishes its own: a window of another
+// kind in front (a 3D scene) has nothing the palette shows.
 #pragma once
 
 #include <string>
@@ -88,6 +90,8 @@ class CObjectInfoBox : public CDirector, public ObjectInfoPalette {
   void FillPhaseList();
   // "none", then the material list's names in set order, with none chosen.
   void FillMaterialList();
+  // Both lists without items, and no material list heard of.
+  void EmptyLists();
   // Moves the window beside the rectangle (see Placement), 24 wider and 1 higher than its
   // resource, and shows it.
   void PlaceWindow(const Rect* documentFrame, SInt16 width);
@@ -110,6 +114,9 @@ class CObjectInfoBox : public CDirector, public ObjectInfoPalette {
   void BuildWindow(const Rect* documentFrame);
   // Sets a label's text.
   void SetLabel(SInt16 row, const char* text);
+  // The phase list's item of the phase (none when the list has none) and the material list's
+  // of the material ("none" for 0 or an id the list does not know).
+  void SelectListItems(SInt16 shownPhase, SInt32 shownMaterial);
   // "E-W", "N-S", "Vert" for no rotation, else "L", "W", "H".
   void ShowSizeLabels(double shownAngle);
   // The record of what the palette holds now.

@@ -8,6 +8,7 @@
 #include "D3TMaterialList.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
+#include "Selection.h"
 #include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLPolyline.h"
@@ -119,6 +120,8 @@ void VLSubWindow::ActivateWindow() {
       document->NotifyDependents(VLDocument::kSavedViewsChanged, document->GetSavedViews());
       document->NotifyDependents(VLDocument::kWalkthroughChanged, document->GetWalkthroughViews());
       RestorePaneTool(pane, document->GetToolGroup(), document->GetToolGroupDefaults());
+      // Object Info shows the document's lists and selection, as with its own window in front.
+      if (gObjectInfoBox) document->LinkObjectInfoBox();
     }
     document->SetCurrentSubWindow(slot);
     if (needsRefresh) {
@@ -137,6 +140,10 @@ void VLSubWindow::DeactivateWindow() {
   if (document) {
     document->ClearViewsMenu();
     document->ClearCurrentSubWindow();
+    // As when the document's own window goes behind: what shows the document's lists lets go of
+    // them, and Object Info hears the document in front only.
+    document->NotifyDependents(VLDocument::kDocumentDeactivated, nullptr);
+    if (gObjectInfoBox) document->UnlinkObjectInfoBox();
   }
   CDirector::DeactivateWindow();
 }

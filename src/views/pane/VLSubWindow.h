@@ -32,11 +32,12 @@ class VLSubWindow : public CDirector {
   virtual void MakeWindow(SInt16 width, SInt16 height);
   // The document's other views redraw when next activated; the slot is given up.
   void Dispose() override;
-  // The pane becomes current with the document's lists, phases, views menu and tool; a model
-  // changed meanwhile projects afresh.
+  // The pane becomes current with the document's lists, phases, views menu and tool, and an open
+  // Object Info is linked to the document; a model changed meanwhile projects afresh.
   void ActivateWindow() override;
   // The working-plane and vertex-edit modes end; the views menu and the document's current
-  // sub-window are cleared.
+  // sub-window are cleared; the document tells its dependents it went behind (2010) and Object
+  // Info is unlinked from it.
   void DeactivateWindow() override;
 
   void SetNeedsRefresh(UInt8 refresh) { needsRefresh = refresh ? 1 : 0; }

@@ -1,0 +1,91 @@
+"""Alerts whose words are what a case checks, as the program without a screen echoes them on
+stderr (alert ID "its text, the substitution texts put in" -> answer): each case makes its files,
+runs the program on a script, and finds every alert line it expects, word for word.
+
+  layers_past_phases  a drawing of 40,000 lines, each on a layer of its own (written here, not
+                      kept), imported into a new document: the document has phase numbers for the
+                      first 32,763 layers; the notice says how many layers went to which phase.
+  material_unit       a material preference file whose texture line gives the unit "inches",
+                      which the texture unit table does not have: the alert names the line, the
+                      field and the value.
+
+Arguments: the program, a working folder (made afresh), the case. With --files CASE FOLDER only
+the case's files are written into FOLDER (the configuration's into FOLDER/config), for the same
+steps in the real window (../window/NoticesInWindow.sh)."""
+import os
+import shutil
+import subprocess
+import sys
+
+
+def layers_past_phases(work, config):
+    """Writes the drawing; answers the script and the alert lines expected."""
+    layers = 40000
+    with open(os.path.join(work, 'layers.dxf'), 'w') as out:
+        out.write('0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n'
+                  f'0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n{layers + 1}\n'
+                  '0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n')
+        for i in range(layers):
+            out.write(f'0\nLAYER\n2\nL{i}\n70\n0\n62\n7\n6\nCONTINUOUS\n')
+        out.write('0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n')
+        for i in range(layers):
+            out.write(f'0\nLINE\n8\nL{i}\n10\n{i % 200}\n20\n{i // 200}\n11\n{i % 200}.5\n21\n{i // 200}\n')
+        out.write('0\nENDSEC\n0\nEOF\n')
+    script = ('expect front "Untitled - Existing"\n'
+              'answer getfile layers.dxf\n'
+              'menu "File" "Import DWG/DXF…"\n'
+              'expect alert 4021\n'
+              'answer alert 151 2\n')
+    # A new document's phases end at number 4: the layers L0 to L32762 take 5 to 32,767, and the
+    # other 7,237 go to the first phase.
+    return script, ['alert 4021 "“layers.dxf” was imported. The entities of 7,237 layers went to the first '
+                    'phase, “Existing”: a document has no more than 32,767 phases." -> 1']
+
+
+def material_unit(work, config):
+    """Writes the preference file; answers the script and the alert lines expected."""
+    textures = os.path.join(config, 'velmora', 'Textures')
+    os.makedirs(textures, exist_ok=True)
+    with open(os.path.join(textures, 'VL Material Prefs'), 'w') as out:
+        out.write('# VL Material Prefs\n// comment\n'
+                  'Brick\tProperties\t0.65\t0.3\t0.22\t1\t0.05\t\n'
+                  '\n'
+                  '"Roof Tiles"\tTiled_Texture\troof.pict\t1\t0.2\t2\t24\tinches\n'
+                  'Bulb\tPoint_Light\t1\t1\t1\t1\tkQ3AttenuationTypeNone\t\n')
+    script = 'expect alert 4012\n'
+    return script, ['alert 4012 "The “VL Material Prefs” file could not be read past line 5. The texture unit '
+                    '“inches” of the material “Roof Tiles” is not a unit name the file reads (mm, cm, ", in, \', feet, '
+                    'ft, kfeet, kmeters, m, meters, km, mi). The materials before it are kept." -> 1']
+
+
+CASES = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit}
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == '--files' and argv[2] in CASES:
+        work = os.path.abspath(argv[3])
+        CASES[argv[2]](work, os.path.join(work, 'config'))
+        return 0
+    if len(argv) != 4 or argv[3] not in CASES:
+        return 'usage: alert_texts.py PROGRAM WORK CASE, or alert_texts.py --files CASE FOLDER; cases: ' + \
+            ', '.join(CASES)
+    program, work, case = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
+    config = os.path.join(work, 'config')
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(config)
+    script, expected = CASES[case](work, config)
+    with open(os.path.join(work, case + '.vls'), 'w') as out:
+        out.write(script)
+    run = subprocess.run([program, '--headless', case + '.vls'], cwd=work,
+                         env=dict(os.environ, XDG_CONFIG_HOME=config), capture_output=True, text=True, timeout=1200)
+    print(run.stderr)
+    if run.returncode != 0:
+        return f'the program ended with {run.returncode}'
+    lines = run.stderr.splitlines()
+    missing = [line for line in expected if line not in lines]
+    if missing:
+        return 'no alert said:\n' + '\n'.join(missing)
+    return 0
+
+
+sys.exit(main(sys.argv))
