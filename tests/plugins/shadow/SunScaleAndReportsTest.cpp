@@ -202,12 +202,16 @@ TEST_F(SunScaleTest, TheMeshHoldsTheHandWorkedTipsAroundOneApex) {
   const shadowlib::UmbTimes& period = plugin->Inputs().window;
   const double start = period.start.degrees + period.start.minutes / 60.0;
   const double end = period.end.degrees + period.end.minutes / 60.0;
+  // The tips with their column (time) and row (height); the apex is row 0 of every column.
   std::vector<Point3> tips = {Point3(0, 0, 0)};
-  for (double hours = start; hours <= end + 1e-9; hours += 10 / 60.0) {
+  std::vector<std::pair<int, int>> places = {{-1, 0}};
+  int column = 0;
+  for (double hours = start; hours <= end + 1e-9; hours += 10 / 60.0, ++column) {
     const suntest::SunVector sun = suntest::SunByHand(35, -23, hours);
     for (std::uint32_t i = 1; i < Scale().HeightCount(); ++i) {
       const double h = Scale().Heights()[i];
       tips.emplace_back(float(h * sun.ShadowEast()), float(h), float(-h * sun.ShadowNorth()));
+      places.push_back({column, int(i)});
     }
   }
   std::vector<Point3> vertices;
@@ -228,6 +232,26 @@ TEST_F(SunScaleTest, TheMeshHoldsTheHandWorkedTipsAroundOneApex) {
   for (const Point3& t : tips)
     EXPECT_TRUE(std::any_of(vertices.begin(), vertices.end(), [&](const Point3& v) { return near(v, t); }))
         << std::get<0>(t) << " " << std::get<1>(t) << " " << std::get<2>(t);
+  // Each face runs from one time to the next (the morning's tips first, so that a sun mirrored
+  // about noon, which gives the same tips, fails): column c rows r and r + 1, then column c + 1.
+  TQ3MeshIterator faceAt, vertexAt;
+  for (TQ3MeshFace f = Q3Mesh_FirstMeshFace(MeshOf(), &faceAt); f; f = Q3Mesh_NextMeshFace(&faceAt)) {
+    std::vector<std::pair<int, int>> corners;
+    for (TQ3MeshVertex v = Q3Mesh_FirstFaceVertex(f, &vertexAt); v; v = Q3Mesh_NextFaceVertex(&vertexAt)) {
+      const TQ3Point3D p = At(MeshOf(), v);
+      const auto t = std::find_if(tips.begin(), tips.end(), [&](const Point3& tip) { return near({p.x, p.y, p.z}, tip); });
+      corners.push_back(t == tips.end() ? std::pair{-2, -2} : places[std::size_t(t - tips.begin())]);
+    }
+    ASSERT_EQ(corners.size(), 4u);
+    const int c = corners[1].first, r = corners[0].second;
+    EXPECT_EQ(corners[1].second, r + 1);
+    EXPECT_EQ(corners[2], (std::pair{c + 1, r + 1}));
+    EXPECT_EQ(corners[3].second, r);
+    if (r > 0) {
+      EXPECT_EQ(corners[0].first, c);
+      EXPECT_EQ(corners[3].first, c + 1);
+    }
+  }
   TQ3Uns32 count = 0, faces = 0;
   Q3Mesh_GetNumVertices(MeshOf(), &count);
   Q3Mesh_GetNumFaces(MeshOf(), &faces);
