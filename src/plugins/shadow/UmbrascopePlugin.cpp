@@ -1,6 +1,7 @@
 #include "UmbrascopePlugin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -395,7 +396,9 @@ std::string UmbrascopePlugin::LibraryFailureCause() {
 std::string UmbrascopePlugin::PerimeterFailureCause() {
   const shadowlib::UmbPolyline2D site = inputs_.SitePolygon();
   const double limit = shadowlib::UmbPerimeterDistanceLimit(&site);
-  if (!(limit > 0)) return "no edge of the site can start a perimeter line (it has no corner below 180 degrees)";
+  if (!(limit > 0))
+    return "no edge of the site can start a perimeter line (it needs three distinct corners, one below 180 degrees)";
+  if (!std::isfinite(limit)) return "a regulation distance is too long for the site";
   // The line starts on an edge longer than half its distance: the first distance of the table
   // that no edge of the site can take is the one that stopped it.
   const UmbRegulationAreas& areas = inputs_.areas;
