@@ -6,6 +6,8 @@
 #include "DETException.h"
 #include "DPDocument.h"
 #include "Q3.h"
+#include "UmbDialogFields.h"
+#include "UmbErrorLog.h"
 #include "UmbLibrary.h"
 #include "UmbrascopePlugin.h"
 
@@ -41,6 +43,7 @@ UMBData::UMBData(UmbrascopePlugin& owner) : owner_(owner), group_(Q3DisplayGroup
 }
 
 void UMBData::Show() {
+  UmbrascopePlugin::FailureReport report;
   if (!calculated_ || stale_) Calculate();
   owner_.NewResultGroup(GetName());
   if (DPDocument* document = owner_.GetDocument()) document->AddToNamedGroup(group_.Get(), GetName());
@@ -75,9 +78,11 @@ void UMBData::Calculate() {
 bool UMBData::Run(const std::function<std::uint32_t()>& entry) {
   owner_.MakeCurrentDataObject();
   const Boolean wasBusy = SetCursorBusy(true);
+  // The error the entry logs, if any, is its own: it says why in the alert.
+  UmbClearErrorFlag();
   const bool done = entry() != 0;
   SetCursorBusy(wasBusy);
-  if (!done) UmbrascopePlugin::ReportLibraryFailure();
+  if (!done) owner_.ReportLibraryFailure();
   return done;
 }
 
@@ -188,6 +193,8 @@ void UMBShadowContoursHourlyCmpnd::Calculate() {
 
 void UMBPerimeterLines::Calculate() {
   if (!owner_.SitePolygonPresent()) return;
+  // The inner and the outer line fail alike when the site cannot take their distance: one alert.
+  UmbrascopePlugin::FailureReport report;
   UmbSetMode(kUmbPerimeterMode);
   UMBData::Calculate();
   UmbCalcInputs& in = owner_.Inputs();
@@ -196,7 +203,11 @@ void UMBPerimeterLines::Calculate() {
   for (std::uint32_t i = 0; i < 2; ++i) {
     // A table without two distances (never made by the defaults or the file) has no lines.
     const double distance = first.distances && first.count > i ? first.distances[i] : 0.0;
-    Run([&] { return distance > 0.0 ? UmbCalcPerimeterLines(&site, distance) : 0u; });
+    if (distance > 0.0)
+      Run([&] { return UmbCalcPerimeterLines(&site, distance); });
+    else
+      UmbrascopePlugin::ReportLibraryFailure("a perimeter line's regulation distance " +
+                                             UmbWholeLengthText(owner_, distance) + " is not above 0");
   }
   UmbSetMode(kUmbNoMode);
 }

@@ -4,8 +4,8 @@
 // element name) lets the user give each kind of result a material of that name.
 //
 // A calculation whose inputs are missing (the class's input test) does nothing and leaves the
-// object uncalculated. A library failure shows alert 7005; what was drawn stays and the object
-// counts as calculated.
+// object uncalculated. A library failure shows alert 7005 with its cause (once for one action,
+// UmbrascopePlugin::FailureReport); what was drawn stays and the object counts as calculated.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "UMBPreferenceDialog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -107,12 +108,17 @@ bool UMBPreferenceDialog::ReadSettings() {
                            {kLongitudeItem, record.longitude, UmbAngle::kLongitude, kLongitudeError},
                            {kSunLatitudeItem, record.sunLatitude, UmbAngle::kSunLatitude, kSunLatitudeError}};
   for (const Angle& angle : angles) {
+    // The parts are taken together or not at all: a record saved after a refusal holds no angle
+    // that the preference file would refuse.
+    std::int32_t parts[3] = {};
     for (int i = 0; i < 3; ++i) {
       long v = 0;
       if (!ScanWhole(UmbItemText(dialog, SInt16(angle.item + i)), &v) || UmbAngleRefusal(angle.angle, i, v))
         return fail(angle.error);
-      angle.value[i] = std::int32_t(v);
+      parts[i] = std::int32_t(v);
     }
+    if (UmbWholeAngleRefusal(angle.angle, parts)) return fail(angle.error);
+    std::copy(parts, parts + 3, angle.value);
   }
   double pitch = 0.0;
   if (!owner || !UmbParseLength(*owner, UmbItemText(dialog, kPitchItem), &pitch) || UmbPitchRefusal(pitch))

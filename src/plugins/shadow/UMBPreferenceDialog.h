@@ -46,8 +46,9 @@ class UMBPreferenceDialog : public CDLOGDirector {
 
   // The record into items 3 to 16 and the title.
   void ShowSettings();
-  // Items 3 to 16 (not 12) into the record, field by field; at the first bad field alert 7012
-  // with its error text and false (the fields before it keep their new values).
+  // Items 3 to 16 (not 12) into the record, field by field (an angle's three fields together,
+  // within the bounds of UmbAngleRefusal and UmbWholeAngleRefusal); at the first bad field alert
+  // 7012 with its error text and false (the fields before it keep their new values).
   bool ReadSettings();
   // 100 ends the dialog when the fields read; 101 ends it; 102 the regulation dialog; 103 save;
   // 104 load.

@@ -9,6 +9,7 @@
 #include "D3TMaterial.h"
 #include "DPDocument.h"
 #include "Q3.h"
+#include "UmbErrorLog.h"
 #include "UmbLibrary.h"
 #include "UmbPreferences.h"
 #include "UmbrascopePlugin.h"
@@ -131,9 +132,10 @@ void UMBSunScale::FillMesh() {
   const long span = UmbTimeRecordToSeconds(&period_.end) - UmbTimeRecordToSeconds(&period_.start);
   const long columns = step_.minutes > 0 && span > 0 ? span / (60L * step_.minutes) + 2 : 1;
   vertices_.reserve(std::size_t(columns) * heightCount_);
+  UmbClearErrorFlag();
   const int ok = UmbCalcSunScale(&record, &origin);
   vertices_.clear();
-  if (!ok) UmbrascopePlugin::ReportLibraryFailure();
+  if (!ok) owner_.ReportLibraryFailure();
 }
 
 TQ3MeshVertex UMBSunScale::SharedVertex(const TQ3Point3D& point) {

@@ -64,6 +64,12 @@ void UmbShowItemAlert(CDialog* dialog, SInt16 item) {
 }
 
 std::string UmbLengthText(DPPlugin& owner, double value) {
+  std::string text = UmbWholeLengthText(owner, value);
+  if (text.size() > kLengthRoom) text.resize(kLengthRoom);
+  return text;
+}
+
+std::string UmbWholeLengthText(DPPlugin& owner, double value) {
   UnitBase typed, model;
   UmbDocumentLengthUnits(owner, &typed, &model);
   Format format = gLengthFormat;
@@ -79,9 +85,7 @@ std::string UmbLengthText(DPPlugin& owner, double value) {
     out.str("");
     out << value;
   }
-  std::string text = out.str();
-  if (text.size() > kLengthRoom) text.resize(kLengthRoom);
-  return text;
+  return out.str();
 }
 
 bool UmbReadClockTime(const std::string& text, bool fractional, std::int32_t time[3]) {

@@ -21,6 +21,8 @@ void UmbShowItemAlert(CDialog* dialog, SInt16 item);
 // A length of the document's model unit written in its length format (short unit names), cut to
 // at most 11 characters. Without a document: feet, in the program's length format.
 std::string UmbLengthText(DPPlugin& owner, double value);
+// The same, not cut: for texts that name a length.
+std::string UmbWholeLengthText(DPPlugin& owner, double value);
 
 // Reads hours[:minutes[:seconds]] as the dialogs' scanning does: numbers separated by single
 // colons, each after optional blanks; with `fractional` the numbers are read as decimals and cut

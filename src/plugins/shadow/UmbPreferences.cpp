@@ -21,6 +21,7 @@
 #include "Refusal.h"
 #include "Resources.h"
 #include "UmbCalcInputs.h"
+#include "UmbLibrary.h"
 #include "UmbRegulationAreas.h"
 #include "model/D3Model.h"
 
@@ -208,6 +209,7 @@ void ReadTriple(std::istream& in, std::int32_t v[3], const char* what, const Umb
     if (angle) Check(UmbAngleRefusal(*angle, i, part));
     v[i] = std::int32_t(part);
   }
+  if (angle) Check(UmbWholeAngleRefusal(*angle, v));
 }
 
 }  // namespace
@@ -248,6 +250,17 @@ const char* UmbAngleRefusal(UmbAngle angle, int part, long long value) {
   if (b.sixty && value >= 60) return b.sixty;
   if (value < INT16_MIN || value > INT16_MAX) return "an angle's minutes or seconds do not fit in 16 bits";
   return nullptr;
+}
+
+const char* UmbWholeAngleRefusal(UmbAngle angle, const std::int32_t parts[3]) {
+  if (angle == UmbAngle::kLongitude) return nullptr;
+  UmbDms dms;
+  dms.degrees = std::int16_t(parts[0]);
+  dms.minutes = std::int16_t(parts[1]);
+  dms.seconds = std::int16_t(parts[2]);
+  if (std::fabs(shadowlib::UmbRecordToDecimal(&dms)) <= 90) return nullptr;
+  return angle == UmbAngle::kLatitude ? "the latitude is outside -90 to 90 degrees"
+                                      : "the sun latitude is outside -90 to 90 degrees";
 }
 
 bool UmbIsClockTime(long long hours, long long minutes, long long seconds) {

@@ -89,6 +89,11 @@ const char* UmbDistanceRefusal(double distance);
 // and seconds of the latitudes are below 60.
 enum class UmbAngle { kLatitude, kLongitude, kSunLatitude };
 const char* UmbAngleRefusal(UmbAngle angle, int part, long long value);
+// The whole angle of parts that each pass UmbAngleRefusal, taken as the calculation takes it
+// (degrees plus minutes and seconds, or minus them when the degrees are negative; so negative
+// minutes or seconds count against the degrees' sign): a latitude or sun latitude within -90 to
+// 90 degrees. The longitude's is not bounded as a whole.
+const char* UmbWholeAngleRefusal(UmbAngle angle, const std::int32_t parts[3]);
 // A clock time of the regulation period or of an area's list: from 0:00:00 to 24:00:00, minutes
 // and seconds from 0 to 59.
 bool UmbIsClockTime(long long hours, long long minutes, long long seconds);

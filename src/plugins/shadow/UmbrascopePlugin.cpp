@@ -1,6 +1,11 @@
 #include "UmbrascopePlugin.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
 
 #include "Alerts.h"
 #include "BrokerRecords.h"
@@ -15,6 +20,12 @@
 #include "UMBData.h"
 #include "UMBProgressDialog.h"
 #include "UMBSunScale.h"
+#include "UmbContours.h"
+#include "UmbDialogFields.h"
+#include "UmbErrorLog.h"
+#include "UmbLibrary.h"
+#include "UmbOutlines.h"
+#include "UmbTracer.h"
 #include "UmbrascopeControlPanel.h"
 #include "CApplication.h"
 #include "base/CException.h"
@@ -193,6 +204,8 @@ void UmbrascopePlugin::MakeResults() {
 void UmbrascopePlugin::InitDocument(const UmbRegulationAreas* table) {
   Setup();
   if (initialised_) return;
+  // The check points and the perimeter lines stop alike on one cause: it is told once.
+  FailureReport report;
   const Boolean wasBusy = SetCursorBusy(true);
   inputs_.areas.count = 0;
   if (DPDocument* document = GetDocument()) {
@@ -225,6 +238,7 @@ void UmbrascopePlugin::InitDocument(const UmbRegulationAreas* table) {
 }
 
 void UmbrascopePlugin::UpdateResultDisplay() {
+  FailureReport report;
   if (UMBCheckPoints* points = GetCheckPoints())
     points->SetDisplayMask(std::uint8_t((options_.violationsOnly ? 0 : UMBCheckPointRecord::kComplies) |
                                         (options_.innerPerimeter ? UMBCheckPointRecord::kInner : 0) |
@@ -310,7 +324,97 @@ bool UmbrascopePlugin::RemoveResultGroup(const char* name) {
 
 // ---- Alerts ----
 
-void UmbrascopePlugin::ReportLibraryFailure() { PortAlert(kLibraryFailureAlert); }
+namespace {
+
+// The failures of the current action, waiting for its outermost report's end.
+int gReportDepth = 0;
+std::vector<std::string> gWaitingCauses;
+
+void ShowFailureAlert(const std::vector<std::string>& causes) {
+  std::string text;
+  for (const std::string& cause : causes) text += (text.empty() ? "" : "; ") + cause;
+  if (text.size() > 255) text.resize(255);
+  PortSetAlertTexts(Str255(text), nullptr, nullptr, nullptr);
+  PortAlert(UmbrascopePlugin::kLibraryFailureAlert);
+}
+
+}  // namespace
+
+void UmbrascopePlugin::ReportLibraryFailure(const std::string& cause) {
+  if (gReportDepth == 0) {
+    ShowFailureAlert({cause});
+    return;
+  }
+  if (std::find(gWaitingCauses.begin(), gWaitingCauses.end(), cause) == gWaitingCauses.end())
+    gWaitingCauses.push_back(cause);
+}
+
+UmbrascopePlugin::FailureReport::FailureReport() : uncaught_(std::uncaught_exceptions()) { ++gReportDepth; }
+
+UmbrascopePlugin::FailureReport::~FailureReport() {
+  if (--gReportDepth > 0) return;
+  std::vector<std::string> causes;
+  causes.swap(gWaitingCauses);
+  if (!causes.empty() && std::uncaught_exceptions() <= uncaught_) ShowFailureAlert(causes);
+}
+
+std::string UmbrascopePlugin::LibraryFailureCause() {
+  using namespace shadowlib;
+  std::uint32_t code = 0, detail = 0;
+  if (!UmbLastError(&code, &detail)) return "the calculating library stopped without giving a reason";
+  switch (code) {
+    case 0:
+      return "memory ran out";
+    case 1:
+      return "the file could not be written (the disk may be full)";
+    case 2:
+      return "a file could not be read";
+    case 3:
+      if (detail == kUmbDetailModel) return "the model's faces name vertices it does not hold";
+      if (detail == 1 || detail == 2) return "the buildings have more faces or vertices than a calculation can hold";
+      return "the shadow outlines have more points or parts than a calculation can hold";
+    case 4:
+      if (detail == kUmbDetailPerimeterStart) return PerimeterFailureCause();
+      return "a site edge is too short for the perimeter line";
+    case 6:
+      if (detail == kUmbDetailPitch) return "the calculation pitch is not above 0";
+      if (detail == kUmbDetailGrid)
+        return "the contour grid over the regulation areas would have more points than a calculation can take at "
+               "this calculation pitch";
+      if (detail == kUmbDetailTracerSplits) return "the shadow outlines cross each other too often to be traced";
+      return "the calculation is too large for the numbers it can hold";
+    case 7:
+      if (detail == kUmbDetailTrace) return "a shadow outline could not be traced around";
+      return "the calculation was interrupted";
+    case 8:
+      return "the file could not be opened";
+    default:
+      return "the calculating library stopped (error " + std::to_string(code) + ")";
+  }
+}
+
+std::string UmbrascopePlugin::PerimeterFailureCause() {
+  const shadowlib::UmbPolyline2D site = inputs_.SitePolygon();
+  const double limit = shadowlib::UmbPerimeterDistanceLimit(&site);
+  if (!(limit > 0))
+    return "no edge of the site can start a perimeter line (it needs three distinct corners, one below 180 degrees)";
+  if (!std::isfinite(limit)) return "a regulation distance is too long for the site";
+  // The line starts on an edge longer than half its distance: the first distance of the table
+  // that no edge of the site can take is the one that stopped it.
+  const UmbRegulationAreas& areas = inputs_.areas;
+  for (int i = 0; i < std::clamp(areas.count, 0, UmbRegulationAreas::kSlotCount); ++i) {
+    const shadowlib::UmbTimeList& list = areas.timeLists[i];
+    for (std::uint32_t j = 0; list.distances && j < list.count; ++j) {
+      if (list.distances[j] < limit) continue;
+      return "the regulation distance " + UmbWholeLengthText(*this, list.distances[j]) +
+             " is too long for the site: a perimeter line needs an edge of the site longer than half its "
+             "distance (ending at a corner below 180 degrees), so distances below " +
+             UmbWholeLengthText(*this, limit) + " can be drawn";
+    }
+  }
+  return "a regulation distance is too long for the site: distances below " + UmbWholeLengthText(*this, limit) +
+         " can be drawn";
+}
 
 void UmbrascopePlugin::ShowTextAlert(const char* text) {
   std::string shown = text ? text : "";

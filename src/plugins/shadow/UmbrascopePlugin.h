@@ -130,8 +130,31 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   static void ShowTextAlert(const char* text);
   // Makes the instance the library's current data object.
   void MakeCurrentDataObject() { shadowlib::gUmbCurrentDataObject = this; }
-  // Alert 7005.
-  static void ReportLibraryFailure();
+  // Alert 7005 saying why a calculation stopped: `cause` is a clause ("memory ran out"). While a
+  // FailureReport lives the alert waits for the outermost one's end, and a cause already waiting
+  // is not added again: an action that runs several calculations shows one alert, each cause once.
+  static void ReportLibraryFailure(const std::string& cause);
+  // The same with the cause of the library's last failure (LibraryFailureCause).
+  void ReportLibraryFailure() { ReportLibraryFailure(LibraryFailureCause()); }
+  // Why the library's last entry returned 0, in words, from the error it logged (the caller
+  // clears the library's error flag before the entry, shadowlib::UmbClearErrorFlag): for a
+  // perimeter line the site's edges are too short for, the first regulation distance of the
+  // table that the site cannot take and the distances it can.
+  std::string LibraryFailureCause();
+  // The cause of a perimeter line that no edge of the site can start.
+  std::string PerimeterFailureCause();
+  class FailureReport {
+   public:
+    FailureReport();
+    // The outermost shows the waiting causes in one alert 7005 (not while an exception unwinds
+    // through it: the exception is reported instead).
+    ~FailureReport();
+    FailureReport(const FailureReport&) = delete;
+    FailureReport& operator=(const FailureReport&) = delete;
+
+   private:
+    int uncaught_;
+  };
 
   // ---- Named result groups ----
   // A new named group object of the model (one of that name before removed), with the material

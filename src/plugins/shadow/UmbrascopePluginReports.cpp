@@ -21,6 +21,7 @@
 #include "SafeReplace.h"
 #include "StandardFile.h"
 #include "UMBCheckPoints.h"
+#include "UmbErrorLog.h"
 #include "UmbLibrary.h"
 #include "UmbrascopePlugin.h"
 
@@ -61,15 +62,17 @@ void MarkAsReport(const FSSpec& chosen) {
 // Runs a library writer on a temporary file beside the target and puts it in the target's place
 // when the writer succeeded. A writer's failure shows alert 7005; a file that cannot be put in
 // place raises the writing error. The temporary file never stays.
-bool WriteThroughLibrary(const std::string& target, const std::function<int(const char*)>& writer) {
+bool WriteThroughLibrary(UmbrascopePlugin& plugin, const std::string& target,
+                         const std::function<int(const char*)>& writer) {
   const std::string temporary = vlfiles::TemporaryPathBeside(target);
   const auto removeTemporary = [&] {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
   };
+  UmbClearErrorFlag();
   if (!writer(temporary.c_str())) {
     removeTemporary();
-    UmbrascopePlugin::ReportLibraryFailure();
+    plugin.ReportLibraryFailure();
     return false;
   }
   const OSErr err = vlfiles::ReplaceWith(target, temporary);
@@ -168,7 +171,7 @@ void UmbrascopePlugin::ExportADX() {
   job.times = inputs_.window;
   job.pitch = inputs_.calcPitch;
   const UmbPolyline2D site = inputs_.SitePolygon();
-  if (WriteThroughLibrary(path, [&](const char* file) {
+  if (WriteThroughLibrary(*this, path, [&](const char* file) {
         MakeCurrentDataObject();
         return UmbWriteADX(file, &inputs_.settings, &job, &site, &site, &inputs_.distances[0],
                            &inputs_.distances[1]);
@@ -185,7 +188,7 @@ void UmbrascopePlugin::ExportRatioReport() {
   UmbDms step;
   step.minutes = kRatioStepMinutes;
   const UmbSiteTimes site = SiteTimes(inputs_.window, step);
-  if (WriteThroughLibrary(path, [&](const char* file) {
+  if (WriteThroughLibrary(*this, path, [&](const char* file) {
         MakeCurrentDataObject();
         return UmbWriteRatioReport(&site, file);
       }))

@@ -79,6 +79,8 @@ void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail) {
     if (stream == gUmb.openStream) gUmb.openStream = nullptr;
   }
   gUmb.errorFlag = 1;
+  gUmb.errorCode = code & 0xFFFF;
+  gUmb.errorDetail = detail & 0xFFFF;
   const char* message = UmbErrorMessage(std::uint16_t(code & 0xFFFF));
   if (!message) return;
   const std::size_t length = std::strlen(message);
@@ -95,5 +97,12 @@ void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail) {
 
 void UmbClearErrorFlag() { gUmb.errorFlag = 0; }
 std::uint32_t UmbGetErrorFlag() { return gUmb.errorFlag; }
+
+bool UmbLastError(std::uint32_t* code, std::uint32_t* detail) {
+  if (!gUmb.errorFlag) return false;
+  *code = gUmb.errorCode;
+  *detail = gUmb.errorDetail;
+  return true;
+}
 
 }  // namespace shadowlib

@@ -18,6 +18,9 @@ inline constexpr const char* kUmbErrorLogName = "UMBTMP2.$$$";
 void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail);
 void UmbClearErrorFlag();
 std::uint32_t UmbGetErrorFlag();
+// The code and detail (low 16 bits) of the last error logged since the flag was cleared, so that
+// a caller can say why a run stopped without reading the file back; false when none was.
+bool UmbLastError(std::uint32_t* code, std::uint32_t* detail);
 
 // The path of the log file (in the folder UmbSetErrorLogFolder chose).
 std::string UmbErrorLogPath();
@@ -25,9 +28,11 @@ std::string UmbErrorLogPath();
 const char* UmbErrorMessage(std::uint16_t code);
 
 // Details of the library's own refusals, beyond those of the table's rows: a sampling pitch that
-// is not positive (logged with code 6) and a model whose polygons reach outside their vertex
-// arrays (code 3).
+// is not positive (logged with code 6), a model whose polygons reach outside their vertex arrays
+// (code 3) and a perimeter line that no edge of the site can start (code 4: the edges are too
+// short for the distance, UmbPerimeterDistanceLimit).
 inline constexpr std::uint32_t kUmbDetailPitch = 46;
 inline constexpr std::uint32_t kUmbDetailModel = 47;
+inline constexpr std::uint32_t kUmbDetailPerimeterStart = 52;
 
 }  // namespace shadowlib

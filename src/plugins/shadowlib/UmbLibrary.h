@@ -72,6 +72,12 @@ std::int32_t UmbTimeRecordToSeconds(const UmbDms* record);
 void UmbSecondsToRecord(UmbDms* record);
 // Degrees to radians, folded once into (-2π, 2π] when beyond.
 double UmbDegreesToRadians(double degrees);
+// The perimeter line can be made at the distances below this one, and no other: twice the longest
+// edge of the site's distinct points that ends at a corner below 180 degrees (an edge longer than
+// half the distance starts the line). 0 when there is none (fewer than three distinct points, or
+// a clockwise site); infinity when the points cannot be held while they are counted. Logs
+// nothing and needs no entry to have run.
+double UmbPerimeterDistanceLimit(const UmbPolyline2D* site);
 // Takes the site settings into the module state (angles as radians, north turned by -90
 // degrees), forgets the last cut and runs UmbInitConstants.
 void UmbSetSiteSettings(const UmbSettings* settings);

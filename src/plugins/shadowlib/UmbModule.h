@@ -82,6 +82,8 @@ struct UmbModule {
   void* levelCopy = nullptr;
 
   std::uint32_t errorFlag = 0;
+  // The code and detail of the last error logged (meaningful while the flag is raised).
+  std::uint32_t errorCode = 0, errorDetail = 0;
   std::FILE* openStream = nullptr;
 
   // Plane geometry (UmbPlaneGeometry.h).

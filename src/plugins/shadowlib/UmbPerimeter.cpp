@@ -9,6 +9,7 @@
 
 #include "UmbCalculations.h"
 #include "UmbErrorLog.h"
+#include "UmbLibrary.h"
 #include "UmbModule.h"
 #include "UmbPlaneGeometry.h"
 
@@ -53,6 +54,10 @@ std::uint32_t UmbMakePerimeterLines(const UmbPolyline2D* site, const double* dis
       UmbLogError(UmbGetOpenStream(), 0, 23);
       result = 0;
     }
+  } else {
+    // Without a reason the caller could only say that the line failed: the site's edges are too
+    // short for the distance (or the site runs clockwise).
+    UmbLogError(UmbGetOpenStream(), 4, kUmbDetailPerimeterStart);
   }
   gSite = SitePolygon{};
   UmbFree(path);
@@ -69,6 +74,23 @@ std::uint32_t UmbDistinctVertices(const UmbPolyline2D* site, UmbPoint2* out) {
     if (!repeat) out[n++] = p;
   }
   return n;
+}
+
+double UmbPerimeterDistanceLimit(const UmbPolyline2D* site) {
+  if (!site || site->count < 3 || !site->points) return 0;
+  auto* points = static_cast<UmbPoint2*>(UmbCalloc(site->count, sizeof(UmbPoint2)));
+  if (!points) return HUGE_VAL;
+  const std::uint32_t n = UmbDistinctVertices(site, points);
+  gSite.points = points;
+  gSite.count = n;
+  double longest = 0;
+  // The start rule of UmbOffsetPolygon: an edge longer than half the distance that ends at a
+  // corner of class below 1.
+  for (std::uint32_t i = 0; n >= 3 && i < n; ++i)
+    if (UmbCornerClass(points, i) < 1) longest = std::fmax(longest, UmbDistance2D(points[(i + n - 1) % n], points[i]));
+  gSite = SitePolygon{};
+  UmbFree(points);
+  return 2 * longest;
 }
 
 // ---- The offset path ----

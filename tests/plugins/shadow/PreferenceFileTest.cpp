@@ -259,6 +259,15 @@ TEST_F(PreferenceFileTest, OutsideInputIsRefusedAndChangesNothing) {
       {replaced("calcPitch 1", "calcPitch 1e999"), "the calculation pitch is not a number"},
       {replaced("latitude 35 0 0", "latitude 1000 0 0"), "the latitude is outside -90 to 90 degrees"},
       {replaced("latitude 35 0 0", "latitude 35 60 0"), "the latitude's minutes or seconds are 60 or more"},
+      // Each part within its bounds, the whole angle beyond a pole as the calculation takes it:
+      // 90.9997 degrees, and 0 - (-32768)/60 = -546 degrees (minutes count against the sign).
+      {replaced("latitude 35 0 0", "latitude 90 59 59"), "the latitude is outside -90 to 90 degrees"},
+      {replaced("latitude 35 0 0", "latitude 90 0 1"), "the latitude is outside -90 to 90 degrees"},
+      {replaced("latitude 35 0 0", "latitude 0 -32768 0"), "the latitude is outside -90 to 90 degrees"},
+      {replaced("latitude 35 0 0", "latitude -90 0 1"), "the latitude is outside -90 to 90 degrees"},
+      {replaced("sunLatitude -23 0 0", "sunLatitude -90 0 1"), "the sun latitude is outside -90 to 90 degrees"},
+      {replaced("sunLatitude -23 0 0", "sunLatitude -89 -32768 0"), "the sun latitude is outside -90 to 90 degrees"},
+      {replaced("sunLatitude -23 0 0", "sunLatitude 89 59 60"), "the sun latitude's minutes or seconds are 60 or more"},
       {replaced("latitude 35 0 0", "latitude 35 0 -40000"), "an angle's minutes or seconds do not fit in 16 bits"},
       {replaced("longitude 139 0 0", "longitude 400 0 0"), "the longitude is outside -360 to 360 degrees"},
       {replaced("longitude 139 0 0", "longitude 139 99999 0"), "an angle's minutes or seconds do not fit in 16 bits"},
@@ -279,6 +288,28 @@ TEST_F(PreferenceFileTest, OutsideInputIsRefusedAndChangesNothing) {
     EXPECT_EQ(p, before) << c.why;
     EXPECT_EQ(t.count, 1) << c.why;
     EXPECT_STREQ(t.names[0], "UMB_Area1") << c.why;
+  }
+}
+
+// Within the poles as the calculation takes the angle, whatever the parts' signs.
+TEST_F(PreferenceFileTest, LatitudesUpToThePolesRead) {
+  const struct {
+    const char* parts;
+    std::int32_t want[3];
+  } cases[] = {{"90 0 0", {90, 0, 0}},   {"-90 0 0", {-90, 0, 0}}, {"-90 0 -1", {-90, 0, -1}},
+               {"89 59 59", {89, 59, 59}}, {"0 -59 -59", {0, -59, -59}}, {"90 -1 0", {90, -1, 0}}};
+  const std::string good = Written(Defaults(), Table(1));
+  for (const auto& c : cases) {
+    for (const std::string key : {"latitude 35 0 0", "sunLatitude -23 0 0"}) {
+      std::string text = good;
+      text.replace(text.find(key), key.size(), key.substr(0, key.find(' ') + 1) + c.parts);
+      std::istringstream in(text);
+      UmbPreferences p;
+      UmbRegulationAreas t;
+      ASSERT_EQ(Thrown([&] { UmbReadPreferenceFile(in, p, t); }).first, 0) << key << " " << c.parts;
+      const std::int32_t* got = key[0] == 'l' ? p.latitude : p.sunLatitude;
+      EXPECT_EQ(std::vector<std::int32_t>(got, got + 3), std::vector<std::int32_t>(c.want, c.want + 3)) << c.parts;
+    }
   }
 }
 
@@ -318,7 +349,8 @@ TEST_F(PreferenceFileTest, EveryFileTheWriterMakesReadsBack) {
   most.accuracy = kUmbMostAccuracy;
   least.height = -kUmbMostLength;
   most.height = kUmbMostLength;
-  const std::int32_t latitudes[2][3] = {{-90, -32768, -32768}, {90, 59, 59}};
+  // The latitudes at the poles: the parts lean against the degrees' sign (-89 -60 0 is -88).
+  const std::int32_t latitudes[2][3] = {{-89, -60, 0}, {90, 0, 0}};
   const std::int32_t longitudes[2][3] = {{-360, -32768, -32768}, {360, 32767, 32767}};
   for (int i = 0; i < 3; ++i) {
     least.latitude[i] = least.sunLatitude[i] = latitudes[0][i];

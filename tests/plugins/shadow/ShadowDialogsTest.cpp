@@ -240,6 +240,38 @@ TEST_F(ShadowDialogsTest, ABadFieldNamesItsErrorItemAndKeepsTheDialogOpen) {
   EXPECT_EQ(dialog->GetRecord().calcPitch, 2.5);
 }
 
+// Each part within its bounds, the whole angle beyond a pole as the calculation takes it (minutes
+// and seconds count against negative degrees): refused, and the angle the record held stays, so
+// that a save after the alert writes a file that reads back.
+TEST_F(ShadowDialogsTest, TheWholeLatitudeLiesWithinThePoles) {
+  const struct {
+    const char* parts[3];
+    bool taken;
+  } cases[] = {{{"90", "59", "59"}, false}, {{"0", "-32768", "0"}, false}, {{"-90", "0", "1"}, false},
+               {{"90", "0", "1"}, false},   {{"90", "0", "0"}, true},       {{"-90", "0", "-1"}, true},
+               {{"0", "-59", "-59"}, true}};
+  for (const auto& c : cases) {
+    for (const bool sun : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (sun ? "sun " : "") << c.parts[0] << " " << c.parts[1] << " " << c.parts[2]);
+      Owned<Settings> dialog = MakeSettings(defaults);
+      const SInt16 first = sun ? Settings::kSunLatitudeItem : Settings::kLatitudeItem;
+      for (int i = 0; i < 3; ++i) Set(*dialog, SInt16(first + i), c.parts[i]);
+      dialog->DoCommand(cmdOK);
+      const std::int32_t* got = sun ? dialog->GetRecord().sunLatitude : dialog->GetRecord().latitude;
+      const std::int32_t* before = sun ? defaults.sunLatitude : defaults.latitude;
+      if (c.taken) {
+        EXPECT_EQ(dialog->GetDismissCmd(), cmdOK);
+        EXPECT_EQ(AlertText(), "");
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], std::stol(c.parts[i]));
+      } else {
+        EXPECT_EQ(dialog->GetDismissCmd(), 0);
+        EXPECT_EQ(AlertText(), ErrorText(*dialog, sun ? Settings::kSunLatitudeError : Settings::kLatitudeError));
+        EXPECT_EQ(std::vector<std::int32_t>(got, got + 3), std::vector<std::int32_t>(before, before + 3));
+      }
+    }
+  }
+}
+
 TEST_F(ShadowDialogsTest, SavedSettingsLoadBackAndApplyAtOnce) {
   plugin.Setup();
   plugin.RegulationBlock() = AreaTable(2);

@@ -18,6 +18,7 @@
 #include "ShadowTestSupport.h"
 #include "UMBCheckPoints.h"
 #include "UMBData.h"
+#include "UmbDialogFields.h"
 #include "UmbLibrary.h"
 #include "UmbrascopePlugin.h"
 
@@ -229,6 +230,62 @@ TEST_F(ShadowResultsTest, ALibraryFailureIsReportedAndCountsAsCalculated) {
   EXPECT_EQ(vlalert::Log()[0].id, UmbrascopePlugin::kLibraryFailureAlert);
   EXPECT_TRUE(contours.IsCalculated());
   EXPECT_TRUE(contours.IsShown());
+}
+
+// The alerts 7005 shown, with their first texts.
+std::vector<std::string> FailureAlerts() {
+  std::vector<std::string> texts;
+  for (const vlalert::Record& r : vlalert::Log())
+    if (r.id == UmbrascopePlugin::kLibraryFailureAlert) texts.push_back(r.texts.empty() ? "" : r.texts[0]);
+  return texts;
+}
+
+// A regulation distance no edge of the 40 by 40 site can start a perimeter line for (it needs an
+// edge longer than half the distance): the rebuild's check points and perimeter lines stop alike,
+// and one alert says why and up to where distances work (80). Below that bound they work.
+TEST_F(ShadowResultsTest, ADistanceTheSiteCannotTakeIsToldOnceWithItsCause) {
+  BuildSite(document);
+  plugin->InitDocument();
+  ASSERT_TRUE(FailureAlerts().empty());
+  for (const double distance : {1e6, 80.0}) {
+    SCOPED_TRACE(distance);
+    UmbRegulationAreas table = plugin->RegulationBlock();
+    table.timeLists[0].distances[1] = distance;
+    vlalert::ClearLog();
+    plugin->ReloadWithRegulation(table);
+    const std::vector<std::string> alerts = FailureAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(UmbWholeLengthText(*plugin, distance)), std::string::npos) << alerts[0];
+    EXPECT_NE(alerts[0].find("below " + UmbWholeLengthText(*plugin, 80)), std::string::npos) << alerts[0];
+    // One line was drawn (the inner one), and the check points of the inner distance.
+    EXPECT_GT(Members(ResultOf(UmbrascopePlugin::kPerimeterLines).DisplayGroup()), 0u);
+  }
+  UmbRegulationAreas table = plugin->RegulationBlock();
+  table.timeLists[0].distances[1] = 79.99;
+  vlalert::ClearLog();
+  plugin->ReloadWithRegulation(table);
+  EXPECT_TRUE(FailureAlerts().empty());
+  // A distance that is not above 0 draws no line and says so.
+  table.timeLists[0].distances[0] = 0;
+  vlalert::ClearLog();
+  plugin->ReloadWithRegulation(table);
+  ASSERT_EQ(FailureAlerts().size(), 1u);
+  EXPECT_NE(FailureAlerts()[0].find("is not above 0"), std::string::npos) << FailureAlerts()[0];
+}
+
+// Each failure of an action's calculations once, with its cause: here the test calculation,
+// which gives none, fails every entry of a rebuild.
+TEST_F(ShadowResultsTest, ARebuildThatFailsEverywhereShowsOneAlert) {
+  BuildSite(document);
+  plugin->InitDocument();
+  plugin->Options().perimeterLines = plugin->Options().checkPoints = plugin->Options().outlines = true;
+  shadowlib::UmbSetTestCalculation([] { return 0; });
+  vlalert::ClearLog();
+  plugin->ReloadKeepingInputs();
+  const std::vector<std::string> alerts = FailureAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find(": the calculating library stopped without giving a reason."), std::string::npos)
+      << alerts[0];
 }
 
 TEST_F(ShadowResultsTest, EachDocumentHasItsOwnInstance) {

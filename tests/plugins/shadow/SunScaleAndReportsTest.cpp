@@ -1,13 +1,16 @@
-// The sun scale of the shadow plug-in (its mesh against the library's shadow tips, its coloured
+// The sun scale of the shadow plug-in (its mesh against the shadow tips worked by hand, its coloured
 // hour lines and rings, its placement, its parameters and its group in the model, a picture of it)
 // and the three reports (the shadow text file's exact text, the ADX file and the ratio report
-// against the library's writers, cancelling, and the failures that must leave files alone).
+// against the test site and the sun worked by hand, cancelling, and the failures that must leave
+// files alone).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -27,6 +30,7 @@
 #include "PluginTestSupport.h"
 #include "RenderSupport.h"
 #include "SafeReplace.h"
+#include "ShadowByHand.h"
 #include "ShadowTestSupport.h"
 #include "StandardFile.h"
 #include "TempFolder.h"
@@ -183,23 +187,10 @@ class SunScaleTest : public shadowtest::ShadowTest {
   std::unique_ptr<D3Scene> scene;
 };
 
-// The faces the library delivers, in model coordinates.
-class TipRecorder : public shadowlib::UmbrascopeData {
- public:
-  void OnResultPolyline(std::uint32_t, const UmbPoint3*) override {}
-  void OnResultMark(const UmbPoint3*, double, double, double, std::int32_t) override {}
-  void OnResultCircle(const UmbPoint3*, double) override {}
-  void OnSunScaleFace(const UmbPoint3* p0, const UmbPoint3* p1, const UmbPoint3* p2, const UmbPoint3* p3) override {
-    for (const UmbPoint3* p : {p0, p1, p2, p3}) tips.insert(Point3(float(-p->y), float(p->z), float(-p->x)));
-  }
-  void OnSunScaleLine(std::uint32_t, const UmbPoint3*) override {}
-  void OnCheckPoint(std::uint32_t, const UmbPoint3*, std::uint32_t, std::uint32_t, std::uint32_t,
-                    std::uint32_t) override {}
-  double ConvertLength(double length) override { return length; }
-  std::set<Point3> tips;
-};
-
-TEST_F(SunScaleTest, TheMeshHoldsTheLibrarysTipsAroundOneApex) {
+// The mesh's vertices are the tips of the poles' shadows worked by hand (the plug-in's defaults:
+// 35° N, sun latitude -23°, solar time, model +x east and -z north) every 10 minutes of the
+// period, for each ring's height, and one apex at the foot.
+TEST_F(SunScaleTest, TheMeshHoldsTheHandWorkedTipsAroundOneApex) {
   BuildSite();
   plugin->InitDocument();
   ASSERT_TRUE(Scale().IsBuilt());
@@ -208,33 +199,63 @@ TEST_F(SunScaleTest, TheMeshHoldsTheLibrarysTipsAroundOneApex) {
   EXPECT_EQ(Scale().HeightCount(), 11u);
   EXPECT_EQ(Scale().Heights()[10], 10.0);  // item 15 of the defaults: 1 a ring
 
-  TipRecorder recorder;
-  shadowlib::UmbSunScaleRecord record;
-  UmbDms step;
-  step.minutes = 10;
-  record.site = plugin->SiteTimes(plugin->Inputs().window, step);
-  record.listMode = 1;
-  std::vector<double> heights(Scale().Heights(), Scale().Heights() + Scale().HeightCount());
-  record.values = heights.data();
-  record.valueCount = std::uint32_t(heights.size());
-  shadowlib::gUmbCurrentDataObject = &recorder;
-  const shadowlib::UmbPoint2 origin{0, 0};
-  ASSERT_EQ(shadowlib::UmbCalcSunScale(&record, &origin), 1);
-  plugin->MakeCurrentDataObject();
-
-  std::set<Point3> vertices;
+  const shadowlib::UmbTimes& period = plugin->Inputs().window;
+  const double start = period.start.degrees + period.start.minutes / 60.0;
+  const double end = period.end.degrees + period.end.minutes / 60.0;
+  // The tips with their column (time) and row (height); the apex is row 0 of every column.
+  std::vector<Point3> tips = {Point3(0, 0, 0)};
+  std::vector<std::pair<int, int>> places = {{-1, 0}};
+  int column = 0;
+  for (double hours = start; hours <= end + 1e-9; hours += 10 / 60.0, ++column) {
+    const suntest::SunVector sun = suntest::SunByHand(35, -23, hours);
+    for (std::uint32_t i = 1; i < Scale().HeightCount(); ++i) {
+      const double h = Scale().Heights()[i];
+      tips.emplace_back(float(h * sun.ShadowEast()), float(h), float(-h * sun.ShadowNorth()));
+      places.push_back({column, int(i)});
+    }
+  }
+  std::vector<Point3> vertices;
   int apexes = 0;
   TQ3MeshIterator it;
   for (TQ3MeshVertex v = Q3Mesh_FirstMeshVertex(MeshOf(), &it); v; v = Q3Mesh_NextMeshVertex(&it)) {
     const TQ3Point3D p = At(MeshOf(), v);
-    vertices.insert(Point3(p.x, p.y, p.z));
+    vertices.emplace_back(p.x, p.y, p.z);
     apexes += p.y == 0.0f;
+  }
+  const auto near = [](const Point3& a, const Point3& b) {
+    return std::hypot(std::get<0>(a) - std::get<0>(b), std::get<1>(a) - std::get<1>(b),
+                      std::get<2>(a) - std::get<2>(b)) < 1e-4;
+  };
+  for (const Point3& v : vertices)
+    EXPECT_TRUE(std::any_of(tips.begin(), tips.end(), [&](const Point3& t) { return near(v, t); }))
+        << std::get<0>(v) << " " << std::get<1>(v) << " " << std::get<2>(v);
+  for (const Point3& t : tips)
+    EXPECT_TRUE(std::any_of(vertices.begin(), vertices.end(), [&](const Point3& v) { return near(v, t); }))
+        << std::get<0>(t) << " " << std::get<1>(t) << " " << std::get<2>(t);
+  // Each face runs from one time to the next (the morning's tips first, so that a sun mirrored
+  // about noon, which gives the same tips, fails): column c rows r and r + 1, then column c + 1.
+  TQ3MeshIterator faceAt, vertexAt;
+  for (TQ3MeshFace f = Q3Mesh_FirstMeshFace(MeshOf(), &faceAt); f; f = Q3Mesh_NextMeshFace(&faceAt)) {
+    std::vector<std::pair<int, int>> corners;
+    for (TQ3MeshVertex v = Q3Mesh_FirstFaceVertex(f, &vertexAt); v; v = Q3Mesh_NextFaceVertex(&vertexAt)) {
+      const TQ3Point3D p = At(MeshOf(), v);
+      const auto t = std::find_if(tips.begin(), tips.end(), [&](const Point3& tip) { return near({p.x, p.y, p.z}, tip); });
+      corners.push_back(t == tips.end() ? std::pair{-2, -2} : places[std::size_t(t - tips.begin())]);
+    }
+    ASSERT_EQ(corners.size(), 4u);
+    const int c = corners[1].first, r = corners[0].second;
+    EXPECT_EQ(corners[1].second, r + 1);
+    EXPECT_EQ(corners[2], (std::pair{c + 1, r + 1}));
+    EXPECT_EQ(corners[3].second, r);
+    if (r > 0) {
+      EXPECT_EQ(corners[0].first, c);
+      EXPECT_EQ(corners[3].first, c + 1);
+    }
   }
   TQ3Uns32 count = 0, faces = 0;
   Q3Mesh_GetNumVertices(MeshOf(), &count);
   Q3Mesh_GetNumFaces(MeshOf(), &faces);
-  EXPECT_EQ(vertices, recorder.tips);
-  EXPECT_EQ(count, vertices.size());  // no two vertices alike
+  EXPECT_EQ(count, tips.size());  // no two vertices alike
   EXPECT_EQ(count, TQ3Uns32(10 * Columns(10) + 1));
   EXPECT_EQ(faces, TQ3Uns32(10 * (Columns(10) - 1)));
   EXPECT_EQ(apexes, 1);
@@ -478,7 +499,12 @@ TEST_F(ShadowReportsTest, TheShadowFilesLines) {
   EXPECT_NE(metresX, 0.0);
 }
 
-TEST_F(ShadowReportsTest, TheLibraryReportsEqualTheWritersOwnAndAllAreMarked) {
+// The ADX file's sections and the ratio report's rows against what the test site and the sun
+// worked by hand give, not against the library's own writers: the site in the library's plan
+// (x = -z, y = -x of the model) in thousandths, north, the conditions, the areas and the roofs'
+// heights; every 5 minutes the sun's azimuth (printed with the table's 180/3.1412), the shadow of
+// a unit pole and its north and west parts. Each report is marked as a text file of its tools.
+TEST_F(ShadowReportsTest, TheReportsHoldTheSiteAndTheSunWorkedByHandAndAreMarked) {
   BuildSite();
   const std::string adx = Export(3, "site.adx");
   const std::string ratio = Export(4, "bairitsu.txt");
@@ -489,25 +515,87 @@ TEST_F(ShadowReportsTest, TheLibraryReportsEqualTheWritersOwnAndAllAreMarked) {
   EXPECT_EQ(requests[0].defaultName, "output.adx");
   EXPECT_EQ(requests[1].prompt, "Bairitsu File Name");
   EXPECT_EQ(requests[1].defaultName, "bairitsu.txt");
-  // The same inputs straight to the library's writers.
-  UmbCalcInputs& in = plugin->Inputs();
-  shadowlib::UmbCalcJob job;
-  job.levelCount = std::uint32_t(in.areas.count);
-  job.levels = in.areas.levels;
-  job.timeLists = in.areas.timeLists;
-  job.times = in.window;
-  job.pitch = in.calcPitch;
-  const shadowlib::UmbPolyline2D site = in.SitePolygon();
-  plugin->MakeCurrentDataObject();
-  const std::string adxOwn = temp.Path("own.adx"), ratioOwn = temp.Path("own.txt");
-  ASSERT_EQ(shadowlib::UmbWriteADX(adxOwn.c_str(), &in.settings, &job, &site, &site, &in.distances[0],
-                                   &in.distances[1]),
-            1);
-  const shadowlib::UmbSiteTimes times = plugin->SiteTimes(in.window, Time(0, 5));
-  ASSERT_EQ(shadowlib::UmbWriteRatioReport(&times, ratioOwn.c_str()), 1);
-  EXPECT_EQ(Contents(adx), Contents(adxOwn));
-  EXPECT_EQ(Contents(ratio), Contents(ratioOwn));
-  EXPECT_NE(Contents(ratio).find("8:05,"), std::string::npos);
+
+  // The ADX file, section by section.
+  std::map<std::string, std::vector<std::string>> sections;
+  std::vector<std::string> order;
+  {
+    std::istringstream in(Contents(adx));
+    std::string line, current;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line[0] == '*') {
+        order.push_back(current = line.substr(1));
+      } else {
+        sections[current].push_back(line);
+      }
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"PROJECT", "COMMENT", "PROGRAM", "DATE", "VERSION", "SITELINE", "NORTH",
+                                             "MINASHI", "SCOND", "BUILDING"}));
+  const auto plan = [](const std::vector<std::string>& lines, std::size_t from, std::size_t n) {
+    std::set<std::pair<long, long>> points;
+    for (std::size_t i = from; i < from + n && i < lines.size(); ++i) {
+      double x = 0, y = 0;
+      EXPECT_EQ(std::sscanf(lines[i].c_str(), " %lf,%lf", &x, &y), 2) << lines[i];
+      points.insert({std::lround(x), std::lround(y)});
+    }
+    return points;
+  };
+  const std::set<std::pair<long, long>> site = {{0, 0}, {0, -40000}, {-40000, -40000}, {-40000, 0}};
+  for (const char* name : {"SITELINE", "MINASHI"}) {
+    ASSERT_EQ(sections[name].size(), 5u) << name;
+    EXPECT_EQ(sections[name][0], " 4");
+    EXPECT_EQ(plan(sections[name], 1, 4), site) << name;
+  }
+  EXPECT_EQ(sections["NORTH"], std::vector<std::string>{" -90.000000"});
+  const std::vector<std::string>& scond = sections["SCOND"];
+  ASSERT_GE(scond.size(), 14u);
+  EXPECT_EQ(scond[0], " 35:00:00, 139:00:00, -23:00:00, 0,0");
+  EXPECT_EQ(scond[1], " 8:00,16:00, 1:00, 0, 0:00");
+  EXPECT_EQ(scond[3], " 2,5000,10000,1000000");
+  EXPECT_EQ(scond[4], " 4,4000,4:00,2:30");
+  EXPECT_EQ(plan(scond, 5, 4), (std::set<std::pair<long, long>>{{-70000, 30000}, {-70000, -70000}, {30000, -70000}, {30000, 30000}}));
+  EXPECT_EQ(scond[9], " 4,4000,5:00,3:00");
+  EXPECT_EQ(plan(scond, 10, 4), (std::set<std::pair<long, long>>{{-20000, -40000}, {-20000, -90000}, {30000, -90000}, {30000, -40000}}));
+  // The four roofs, each a face of four corners at its height.
+  const std::vector<std::string>& building = sections["BUILDING"];
+  ASSERT_EQ(building.size(), 1u + 4 * 5);
+  EXPECT_EQ(building[0], " 4");
+  std::multiset<long> heights;
+  for (std::size_t i = 1; i < building.size(); ++i) {
+    if (i % 5 == 1) {
+      EXPECT_EQ(building[i], " 4,0,3");
+      continue;
+    }
+    double x = 0, y = 0, zero = -1, z = 0;
+    ASSERT_EQ(std::sscanf(building[i].c_str(), " %lf,%lf,%lf,%lf", &x, &y, &zero, &z), 4) << building[i];
+    EXPECT_EQ(zero, 0);
+    heights.insert(std::lround(z));
+  }
+  EXPECT_EQ(heights, (std::multiset<long>{20000, 20000, 20000, 20000, 25000, 25000, 25000, 25000, 30000, 30000, 30000,
+                                          30000, 40000, 40000, 40000, 40000}));
+
+  // The ratio report: a row every 5 minutes from 8:00 to 16:00.
+  std::istringstream rows(Contents(ratio));
+  std::string line;
+  int checked = 0;
+  while (std::getline(rows, line)) {
+    int h = 0, m = 0;
+    double azimuth = 0, ratioValue = 0, north = 0, west = 0;
+    if (std::sscanf(line.c_str(), "%d:%d,\t %lf,\t %lf,\t %lf,\t %lf", &h, &m, &azimuth, &ratioValue, &north,
+                    &west) != 6)
+      continue;
+    SCOPED_TRACE(line);
+    EXPECT_EQ(h * 60 + m, 8 * 60 + checked * 5);
+    const suntest::SunVector sun = suntest::SunByHand(35, -23, h + m / 60.0);
+    EXPECT_NEAR(azimuth, sun.AzimuthFromSouthDegrees() * M_PI / 180 * 57.30294155099961, 1e-6);
+    EXPECT_NEAR(ratioValue, std::sqrt(1 - sun.up * sun.up) / sun.up, 1e-6);
+    EXPECT_NEAR(north, sun.ShadowNorth(), 1e-6);
+    EXPECT_NEAR(west, -sun.ShadowEast(), 1e-6);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 97);
   EXPECT_GT(Contents(shadows).size(), 0u);
   for (const std::string& path : {adx, ratio, shadows}) {
     OSType type = 0, creator = 0;
@@ -516,7 +604,7 @@ TEST_F(ShadowReportsTest, TheLibraryReportsEqualTheWritersOwnAndAllAreMarked) {
     EXPECT_EQ(vlfiles::TypeToText(creator), "R*ch") << path;
   }
   // Leftover temporary files: none.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Root()), {}), 5);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Root()), {}), 3);
 }
 
 TEST_F(ShadowReportsTest, CancelWritesNothing) {

@@ -199,9 +199,14 @@ TEST_F(Contours, VerticesLieWhereTheShadowTimeIsTheDuration) {
     } else {
       n1 = {std::floor(gx) * pitch - 15, std::ceil(gy) * pitch - 5}, n2 = {n1.x + pitch, n1.y - pitch};
     }
-    const double t1 = Shadow(&model, n1.x, n1.y), t2 = Shadow(&model, n2.x, n2.y), t = Shadow(&model, v.x, v.y);
-    EXPECT_LE(std::fabs(t - T), std::fabs(t2 - t1) + 1) << v.x << ", " << v.y;
+    // The point entry's times at the two nodes (whole seconds): the duration lies between them,
+    // and the vertex where it falls in proportion (a second of rounding at either node allowed).
+    const double t1 = Shadow(&model, n1.x, n1.y), t2 = Shadow(&model, n2.x, n2.y);
     EXPECT_TRUE((t1 - T) * (t2 - T) <= 1) << "the duration lies between the corners' times at " << v.x << ", " << v.y;
+    if (std::fabs(t2 - t1) < 60) continue;
+    const double f = (T - t1) / (t2 - t1), slack = 2 / std::fabs(t2 - t1) * pitch * std::sqrt(2.0) + 1e-9;
+    EXPECT_NEAR(v.x, n1.x + f * (n2.x - n1.x), slack) << v.x << ", " << v.y;
+    EXPECT_NEAR(v.y, n1.y + f * (n2.y - n1.y), slack) << v.x << ", " << v.y;
     ++checked;
   }
   EXPECT_GT(checked, 5);

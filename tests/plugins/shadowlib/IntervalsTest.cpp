@@ -47,6 +47,7 @@ TEST_F(Intervals, InsertingAndSubtractingMerge) {
       {"in a gap", {{0, 10}, {20, 25}}, {{12, 15}}, {{0, 10}, {12, 15}, {20, 25}}},
       {"before the first", {{0, 10}}, {{-9, -2}}, {{-9, -2}, {0, 10}}},
       {"reaching the next start", {{0, 10}, {20, 25}}, {{12, 20}}, {{0, 10}, {12, 25}}},
+      {"from inside onto the next start", {{0, 10}, {20, 25}}, {{5, 20}}, {{0, 25}}},
       {"from inside to a gap", {{0, 10}, {20, 25}}, {{5, 15}}, {{0, 15}, {20, 25}}},
       {"from a gap into the next", {{0, 10}, {20, 25}, {30, 40}}, {{12, 32}}, {{0, 10}, {12, 40}}},
   };

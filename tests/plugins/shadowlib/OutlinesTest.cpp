@@ -6,6 +6,7 @@
 
 #include "PeerTools.h"
 #include "ShadowLibFixture.h"
+#include "ShadowByHand.h"
 #include "UmbMergeStore.h"
 #include "UmbOutlines.h"
 #include "UmbPlaneGeometry.h"
@@ -380,13 +381,10 @@ class OutlineRun : public Outlines {
   }
   UmbPoint2 area_[4] = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
   UmbLevel Level(double height) { return UmbLevel{height, area_, 4, 100, -100, 100, -100}; }
-  // The sun's displacement at a time.
+  // The shadow of a unit pole's top at a time, from the sun worked by hand (+x east, +y north).
   static UmbPoint2 Displacement(double latitude, double declination, double hours) {
-    const UmbSettings s = Site(latitude, declination);
-    UmbSetSiteSettings(&s);
-    UmbSunSetup();
-    UmbSunAt(hours);
-    return {gUmb.sun.shadowDx, gUmb.sun.shadowDy};
+    const suntest::SunVector sun = suntest::SunByHand(latitude, declination, hours);
+    return {sun.ShadowEast(), sun.ShadowNorth()};
   }
 };
 
@@ -409,6 +407,30 @@ TEST_F(OutlineRun, OneBoxCastsTheUnionOfItsFacesShadows) {
   const Union u = ShapelyUnion(BoxShadow(0, 0, 4, 2, 10, d.x, d.y), {}, Drawn(recorder));
   EXPECT_NEAR(std::fabs(RingArea(ring)), u.area, 1e-6 * u.area);
   EXPECT_LT(u.worst, 1e-6);
+}
+
+// A box two hours either side of noon, against its shadow worked by hand: every vertex the run
+// draws lies on the hull of the footprint and the moved top, and every corner of that hull is
+// drawn. (In the morning the shadow falls west: a sun mirrored about the meridian fails here.)
+TEST_F(OutlineRun, ABoxAwayFromNoonCastsTheShadowWorkedByHand) {
+  for (const double hours : {10.0, 14.0}) {
+    SCOPED_TRACE(hours);
+    BoxModel model;
+    model.AddBox(0, 0, 4, 2, 10);
+    Recorder recorder;
+    ASSERT_EQ(Run(&model, {Level(0)}, {Clock(int(hours))}, 35, -10), 1);
+    const UmbPoint2 d = Displacement(35, -10, hours);
+    const std::vector<suntest::PlanPoint> hull = suntest::BoxShadow(0, 0, 4, 2, 10, d.x, d.y);
+    ASSERT_EQ(hull.size(), 6u);
+    std::vector<suntest::PlanPoint> drawn;
+    for (const auto& p : recorder.points) drawn.push_back({p.p.x, p.p.y});
+    for (const suntest::PlanPoint& p : drawn) EXPECT_LT(suntest::DistanceToOutline(hull, p), 1e-9) << p.x << " " << p.y;
+    for (const suntest::PlanPoint& corner : hull) {
+      double nearest = HUGE_VAL;
+      for (const suntest::PlanPoint& p : drawn) nearest = std::fmin(nearest, std::hypot(p.x - corner.x, p.y - corner.y));
+      EXPECT_LT(nearest, 1e-9) << corner.x << " " << corner.y;
+    }
+  }
 }
 
 TEST_F(OutlineRun, OverlappingShadowsDrawOneOutline) {

@@ -135,9 +135,45 @@ TEST_F(Perimeter, LinesThatCannotBeMade) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder recorder;
+    std::remove(UmbErrorLogPath().c_str());
     EXPECT_EQ(Line(c.site, c.distance, &recorder), 0u);
     EXPECT_TRUE(recorder.points.empty());
-    EXPECT_EQ(ReadLog().code, -1) << "nothing logged";
+    // The reason is logged, for the caller to tell: the site's edges are too short.
+    EXPECT_EQ(ReadLog().code, 4);
+    EXPECT_EQ(ReadLog().detail, int(kUmbDetailPerimeterStart));
+    std::uint32_t code = 0, detail = 0;
+    EXPECT_TRUE(UmbLastError(&code, &detail));
+    EXPECT_EQ(code, 4u);
+    EXPECT_EQ(detail, kUmbDetailPerimeterStart);
+  }
+}
+
+// The line is made at every distance below the limit and at none from it on: twice the longest
+// edge that ends at a corner below 180 degrees (the bar's two long edges, 50 long, end at inner
+// corners, so its limit is twice its ends' 10).
+TEST_F(Perimeter, TheDistanceLimitIsWhereLinesStop) {
+  const struct {
+    const char* name;
+    Ring site;
+    double limit;
+  } cases[] = {
+      {"a square of 10", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 20},
+      {"a 3-4-5 triangle", {{0, 0}, {4, 0}, {4, 3}}, 10},
+      {"a bar bent in at both sides", {{0, 0}, {50, 2}, {52, 0}, {52, 10}, {2, 8}, {0, 10}}, 20},
+      {"a square with a repeated point", {{0, 0}, {10, 0}, {10, 0.00005}, {10, 10}, {0, 10}}, 20},
+      {"clockwise", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, 0},
+      {"two points", {{0, 0}, {1, 0}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UmbPolyline2D polygon{const_cast<UmbPoint2*>(c.site.data()), std::uint32_t(c.site.size())};
+    EXPECT_NEAR(UmbPerimeterDistanceLimit(&polygon), c.limit, 1e-9);
+    if (c.limit == 0) continue;
+    Recorder below, at;
+    EXPECT_GT(Line(c.site, c.limit * (1 - 1e-12), &below), 0u);
+    EXPECT_FALSE(below.points.empty());
+    EXPECT_EQ(Line(c.site, UmbPerimeterDistanceLimit(&polygon), &at), 0u);
+    EXPECT_TRUE(at.points.empty());
   }
 }
 

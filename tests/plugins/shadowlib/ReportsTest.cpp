@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "ShadowLibFixture.h"
+#include "ShadowByHand.h"
 #include "UmbAdx.h"
 #include "UmbSun.h"
 
@@ -31,13 +32,11 @@ class SunScale : public ShadowLibTest {
     gUmbCurrentDataObject = recorder;
     return UmbCalcSunScale(&r, &origin);
   }
-  // Where the library's sun puts the shadow of a pole's top at a time.
+  // Where the sun worked by hand puts the shadow of a pole's top at a time (north 90: +x east,
+  // +y north).
   UmbPoint2 Displaced(double hours, double height, double latitude = 35, double declination = -23.45) {
-    const UmbSettings s = Site(latitude, declination);
-    UmbSetSiteSettings(&s);
-    UmbSunSetup();
-    UmbSunAt(hours);
-    return {origin.x + gUmb.sun.shadowDx * height, origin.y + gUmb.sun.shadowDy * height};
+    const suntest::SunVector sun = suntest::SunByHand(latitude, declination, hours);
+    return {origin.x + sun.ShadowEast() * height, origin.y + sun.ShadowNorth() * height};
   }
   UmbPoint2 origin{3, 4};
 };

@@ -5,6 +5,8 @@
 
 #include "PeerTools.h"
 #include "ShadowLibFixture.h"
+#include "ShadowByHand.h"
+#include "UmbPointShadow.h"
 #include "UmbSun.h"
 
 namespace umbtest {
@@ -23,28 +25,79 @@ class Sun : public ShadowLibTest {
   }
 };
 
+// The sun's direction worked by hand holds a solar textbook's worked example: 43° N at 9:30 on
+// 13 February (declination -14°), and at 18:30 on 1 July (23.1°).
+TEST(SunByHand, WorkedExamples) {
+  const struct {
+    double latitude, declination, hours, zenith, azimuth;
+  } cases[] = {{43, -14, 9.5, 66.5, -40.0}, {43, 23.1, 18.5, 79.6, 112.0}};
+  for (const auto& c : cases) {
+    const suntest::SunVector sun = suntest::SunByHand(c.latitude, c.declination, c.hours);
+    EXPECT_NEAR(90 - sun.AltitudeDegrees(), c.zenith, 0.05) << c.hours;
+    EXPECT_NEAR(sun.AzimuthFromSouthDegrees(), c.azimuth, 0.1) << c.hours;
+  }
+}
+
+// The library's sun against figures written out or worked by hand (SunByHand.h), never its own
+// terms: the altitude, azimuth and a unit pole's shadow at noon and away from it, the local-time
+// correction by its effect, the path of the sun that the point calculation projects, the equinox
+// day and the period's ends.
 TEST_F(Sun, TheFormulasCases) {
+  // Noon at 35° N, declination -23.45°: due south, 90 - 58.45 degrees up; the shadow points north.
   Use(Site(35, -23.45));
   UmbSunAt(12);
-  EXPECT_NEAR(gUmb.sun.sinAlt, std::cos(58.45 * kDegree), 1e-9);
   EXPECT_NEAR(gUmb.sun.sinAlt, 0.5232424, 1e-7);
   EXPECT_EQ(gUmb.sun.az, 0);
   EXPECT_EQ(gUmb.sun.C, 0);
   EXPECT_NEAR(gUmb.sun.shadowDx, 0, 1e-12);
-  EXPECT_NEAR(gUmb.sun.shadowDy, 1 / std::tan(31.55 * kDegree), 1e-9) << "north of the pole at noon";
+  EXPECT_NEAR(gUmb.sun.shadowDy, 1.6286597, 1e-7) << "north of the pole at noon";
+  // Away from noon (model +x east, +y north): the morning shadow falls west, the afternoon's east.
+  for (const double hours : {8.0, 10.0, 11.5, 14.0, 15.75}) {
+    SCOPED_TRACE(hours);
+    const suntest::SunVector sun = suntest::SunByHand(35, -23.45, hours);
+    UmbSunAt(hours);
+    EXPECT_NEAR(gUmb.sun.sinAlt, sun.up, 1e-12);
+    EXPECT_NEAR(gUmb.sun.az / kDegree, sun.AzimuthFromSouthDegrees(), 1e-9);
+    EXPECT_NEAR(gUmb.sun.shadowDx, sun.ShadowEast(), 1e-9);
+    EXPECT_NEAR(gUmb.sun.shadowDy, sun.ShadowNorth(), 1e-9);
+    EXPECT_EQ(gUmb.sun.shadowDx < 0, hours < 12) << "west before noon";
+  }
+  // The settings' north turns the model: north 0 puts model +x north and +y west.
+  Use(Site(35, -23.45, 0));
+  UmbSunAt(10);
+  const suntest::SunVector ten = suntest::SunByHand(35, -23.45, 10);
+  EXPECT_NEAR(gUmb.sun.shadowDx, ten.ShadowNorth(), 1e-9);
+  EXPECT_NEAR(gUmb.sun.shadowDy, -ten.ShadowEast(), 1e-9);
 
+  // Local time at longitude 139.5°, no offset: the sun stands due south at 11:42 on the clock.
   UmbSettings local = Site(35, 0);
   local.localTime = 1;
   local.longitude = Dms(139.5);
   Use(local);
   EXPECT_NEAR(gUmb.sun.C, 0.3, 1e-12);
+  UmbSunAt(11.7);
+  EXPECT_NEAR(gUmb.sun.az, 0, 1e-12);
+  EXPECT_NEAR(gUmb.sun.sinAlt, std::cos(35 * kDegree), 1e-12);
 
+  // The sun's path, which the point calculation projects onto the circle u² + v² = W with the
+  // hour angle atan2(u, v): the sun's own directions land on it, at their hour angles.
+  for (const double declination : {-23.45, -1.0}) {
+    Use(Site(35, declination));
+    EXPECT_EQ(gUmb.sun.declinationSign, -1);
+    for (const double hours : {7.0, 9.0, 12.5, 15.0}) {
+      const suntest::SunVector sun = suntest::SunByHand(35, declination, hours);
+      double u = 0, v = 0;
+      UmbProjectEnd(UmbEdgeEnd{sun.east, sun.north, sun.up}, &u, &v);
+      EXPECT_NEAR(u * u + v * v, gUmb.sun.W, 1e-9 * gUmb.sun.W) << declination << " " << hours;
+      EXPECT_NEAR(std::atan2(u, v), (hours - 12) * 15 * kDegree, 1e-9) << declination << " " << hours;
+    }
+  }
+  // A declination of 0.00005 radians counts as none; the equinox sun runs in the plane where the
+  // northing of its direction is -tan φ times its height.
   Use(Site(35, 0.00005 / kDegree));
   EXPECT_EQ(gUmb.sun.declinationSign, 0);
-  EXPECT_NEAR(gUmb.sun.W, std::tan(35 * kDegree), 1e-12);
-  Use(Site(35, -1));
-  EXPECT_EQ(gUmb.sun.declinationSign, -1);
-  EXPECT_NEAR(gUmb.sun.W, std::pow(1 / std::tan(1 * kDegree), 2), 1e-6);
+  const suntest::SunVector equinox = suntest::SunByHand(35, 0, 9);
+  EXPECT_NEAR(gUmb.sun.W, -equinox.north / equinox.up, 1e-6);
 
   Use(Site(35, 0));
   UmbSunAt(0);
@@ -52,12 +105,13 @@ TEST_F(Sun, TheFormulasCases) {
   EXPECT_EQ(gUmb.sun.cotAlt, 0);
   EXPECT_EQ(gUmb.sun.shadowDx, 0);
   EXPECT_EQ(gUmb.sun.shadowDy, 0);
-  EXPECT_NEAR(UmbHalfDayHours(), 6, 1e-12);
-  // The period 8:00-16:00 at declination 0: four hours either side of noon.
+  EXPECT_NEAR(UmbHalfDayHours(), 6, 1e-12) << "the equinox day: twelve hours";
+  // The period 8:00-16:00 at declination 0: four hours either side of noon; a radian of the
+  // sun's turn, 24 hours for 2π, in milliseconds.
   EXPECT_EQ(gUmb.sun.startMs, -14400000);
   EXPECT_EQ(gUmb.sun.endMs, 14400000);
   EXPECT_EQ(gUmb.sun.periodFlags, 3u);
-  EXPECT_NEAR(gUmb.sun.msPerRadian, 12 / M_PI * 3600000, 1e-6);
+  EXPECT_NEAR(gUmb.sun.msPerRadian, 13750987.0831398, 1e-6);
 }
 
 TEST_F(Sun, HalfDayInsideThePolarCircles) {
