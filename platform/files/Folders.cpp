@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "FilePaths.h"
 
@@ -26,11 +27,6 @@ std::string Env(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
 std::string HomeDir() {
   std::string home = Env("HOME");
   if (!home.empty()) return home;
@@ -41,6 +37,32 @@ std::string HomeDir() {
 UInt32 NextSerial() {
   static UInt32 serial = UInt32(std::time(nullptr)) ^ (UInt32(getpid()) << 16);
   return ++serial;
+}
+
+// Names tried before a search for a free one gives up: a folder of real files never has that
+// many taken in a row.
+constexpr int kNameTries = 10000;
+// The first of the names name(serial) gives that names nothing on the disk, in *path; 0, or the
+// errno that ended the search. Only a name something already has is passed over: any other answer
+// than "no such file" (a folder that is a file or cannot be looked into, links in a loop, a path
+// too long) would come again for every name, and a run of taken names ends the search too.
+int FindFreeName(const std::function<std::string(UInt32)>& name, std::string* path) {
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    *path = name(NextSerial());
+    struct stat st;
+    if (lstat(path->c_str(), &st) == 0) continue;
+    return errno == ENOENT ? 0 : errno;
+  }
+  return EEXIST;
+}
+
+// The leaf of a temporary file's name after its dot: the target's name, cut on a character to
+// leave room for the suffix within the file system's name limit.
+std::string TemporaryStem(const std::string& target) {
+  const std::string leaf = LeafName(target);
+  std::size_t keep = std::min<std::size_t>(leaf.size(), 100);
+  while (keep > 0 && keep < leaf.size() && (static_cast<unsigned char>(leaf[keep]) & 0xC0) == 0x80) --keep;
+  return ParentFolder(target) + "/." + leaf.substr(0, keep) + ".tmp-";
 }
 
 }  // namespace
@@ -91,29 +113,67 @@ bool MakeFolders(const std::string& folder) {
 }
 
 std::string TemporaryPathBeside(const std::string& target) {
-  std::string leaf = LeafName(target);
-  // Leave room for the suffix within the file system's name limit, cutting on a character.
-  std::size_t keep = std::min<std::size_t>(leaf.size(), 100);
-  while (keep > 0 && keep < leaf.size() && (static_cast<unsigned char>(leaf[keep]) & 0xC0) == 0x80) --keep;
-  std::string stem = ParentFolder(target) + "/." + leaf.substr(0, keep) + ".tmp-" + std::to_string(getpid()) + "-";
-  // Only a name something already has is passed over: a folder that cannot be looked into (or
-  // is no folder) would fail every look, and the caller's open reports why.
-  for (;;) {
-    std::string candidate = stem + std::to_string(NextSerial());
-    struct stat st;
-    if (lstat(candidate.c_str(), &st) != 0) return candidate;
-  }
+  const std::string stem = TemporaryStem(target) + std::to_string(getpid()) + "-";
+  std::string path;
+  FindFreeName([&](UInt32 n) { return stem + std::to_string(n); }, &path);
+  return path;
 }
 
-UInt32 TemporaryNumber(SInt16 vRefNum, SInt32 dirID, std::string_view prefix) {
-  std::string folder;
-  bool known = ResolveFolder(vRefNum, dirID, &folder) == noErr;
-  for (;;) {
-    UInt32 n = NextSerial();
-    std::string mac = std::string(prefix) + std::to_string(n);
-    std::string disk;
-    if (!known || !NameToDisk(mac, &disk) || !Exists(folder + "/" + disk)) return n;
+OSErr TemporaryNumber(SInt16 vRefNum, SInt32 dirID, std::string_view prefix, UInt32* number) {
+  if (!number) return paramErr;
+  std::string folder, disk;
+  if (OSErr err = ResolveFolder(vRefNum, dirID, &folder)) return err;
+  if (!NameToDisk(std::string(prefix) + "0", &disk)) return bdNamErr;
+  if (folder != "/") folder += "/";
+  UInt32 found = 0;
+  std::string path;
+  const int err = FindFreeName(
+      [&](UInt32 n) {
+        found = n;
+        NameToDisk(std::string(prefix) + std::to_string(n), &disk);
+        return folder + disk;
+      },
+      &path);
+  if (err == EEXIST) return dupFNErr;
+  if (err != 0) return ErrFromErrno(err);
+  *number = found;
+  return noErr;
+}
+
+FolderFault CheckFolder(const std::string& folder, std::string* at) {
+  const std::string full = NormalizedPath(folder);
+  if (at) *at = full;
+  const auto closed = [](const std::string& path, int mode) { return access(path.c_str(), mode) != 0 && errno == EACCES; };
+  struct stat st;
+  if (stat(full.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return FolderFault::kNotAFolder;
+    if (closed(full, X_OK)) return FolderFault::kNoSearch;
+    if (closed(full, W_OK)) return FolderFault::kNoWrite;
+    return FolderFault::kNone;
   }
+  if (errno == ELOOP) return FolderFault::kLinkLoop;
+  if (errno == ENAMETOOLONG) return FolderFault::kPathTooLong;
+  // Down the path from the root to the first name at fault.
+  std::string way;
+  for (std::size_t from = 1; from <= full.size();) {
+    const std::size_t slash = std::min(full.find('/', from), full.size());
+    way = full.substr(0, slash);
+    from = slash + 1;
+    if (at) *at = way;
+    if (stat(way.c_str(), &st) != 0) {
+      if (errno == ELOOP) return FolderFault::kLinkLoop;
+      if (errno == ENAMETOOLONG) return FolderFault::kPathTooLong;
+      if (errno == EACCES) {
+        if (at) *at = ParentFolder(way);
+        return FolderFault::kNoSearch;
+      }
+      return FolderFault::kMissing;
+    }
+    if (!S_ISDIR(st.st_mode)) return FolderFault::kNotAFolder;
+    if (closed(way, X_OK)) return FolderFault::kNoSearch;
+  }
+  if (at) *at = full;
+  return FolderFault::kMissing;
 }
 
 }  // namespace vlfiles
