@@ -31,6 +31,17 @@ bool MakeFolders(const std::string& folder);
 // is a name the caller's open then refuses with the reason.
 std::string TemporaryPathBeside(const std::string& target);
 
+// A temporary file made beside target for a replacement of it (".NAME.tmp-HOST-PID-N": hidden,
+// named after this machine and process), created new and held under an exclusive lock while the
+// descriptor stays open, so that RemoveStaleTemporaries leaves it alone. The open descriptor, its
+// path in *path; -1 with errno set when it cannot be made.
+int CreateTemporaryBeside(const std::string& target, std::string* path);
+// Removes the temporary files CreateTemporaryBeside made for target on this machine whose process
+// no longer runs (a save that was killed): only those that nobody holds locked and that were not
+// written in the last minute. Files of other machines (another host name) stay. The number
+// removed.
+int RemoveStaleTemporaries(const std::string& target);
+
 // A number whose decimal digits, after prefix, name no file in the folder (volume or folder
 // reference and folder id), in *number. Any answer of the disk but "no such file" ends the search
 // with its error (a folder that is a file: dirNFErr; one that cannot be looked into: permErr;
