@@ -20,8 +20,10 @@
 #include "Commands.h"
 #include "DETException.h"
 #include "FileOps.h"
+#include "FileRefusals.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
+#include "ImportNotice.h"
 #include "Resources.h"
 #include "SafeReplace.h"
 #include "TextLines.h"
@@ -64,11 +66,11 @@ void VLDocument::SaveTo(VLANSIDataFile* file) {
     return OSErr(noErr);
   });
   if (err != noErr) {
-    // The alert says which folder or file refused, where the error alone cannot.
-    DETException error(kDEErrorErrorWritingModelFile, err);
-    const Str255 refusal = WriteRefusal(err, path);
-    if (refusal.Length() > 0) PStrCopy(gErrorMessage, refusal);
-    throw error;
+    // The alert names the file and says why once, in words: the folder or file that refused,
+    // where the error alone cannot, else the system's error.
+    const std::string reason = AsSentence(WriteFailureReason(err, path));
+    RefuseImport(path, reason.empty() ? "The system refused it (error " + std::to_string(err) + ")." : reason,
+                 kDEErrorErrorWritingModelFile);
   }
   // A file made by this save is a text file of the program.
   FSSpec spec;
