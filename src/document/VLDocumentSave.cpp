@@ -24,6 +24,7 @@
 #include "FilePaths.h"
 #include "FileTypes.h"
 #include "ImportNotice.h"
+#include "Refusal.h"
 #include "Resources.h"
 #include "SafeReplace.h"
 #include "TextLines.h"
@@ -223,8 +224,13 @@ void VLDocument::ReadFile() {
     bool& whole;
     ~BoxWhileReading() { whole = false; }
   } boxWhileReading{readObjectsBoxWhole};
+  vlcore::ClearRefusal();
   Read(in);
   if (in.fail() || in.bad()) {
+    // Why, as the reader noted it; a stop it did not explain is at the end of the text or at
+    // text of another shape than the record's.
+    const std::string why = RefusalSentence(in.eof() ? "the file ends before its last record is complete"
+                                                      : "the text there is not what a Velmora document holds at that place");
     // Where reading stopped, for the alert: from the first word there.
     in.clear();
     in >> std::ws;
@@ -232,7 +238,9 @@ void VLDocument::ReadFile() {
     char text[kMessageLength + 1] = {};
     in.read(text, kMessageLength);
     const std::string where(text, std::size_t(in.gcount()));
-    ThrowError(kErrorDamagedFile, Str255(where.substr(0, where.find_first_of("\r\n"))));
+    DETException damaged(kErrorDamagedFile, Str255(where.substr(0, where.find_first_of("\r\n"))));
+    PStrCopy(gErrorDetail, Str255(QuotedFileName(itsFile->GetPath()) + ": " + why));
+    throw damaged;
   }
   gPhaseCounter = phaseCounter;
   if (readObjectsBoxWhole) {

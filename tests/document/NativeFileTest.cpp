@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -598,12 +599,28 @@ TEST_F(NativeFile, ValuesTheFileCannotKeepAreRefusedWhereReadWithTheirReason) {
        "a name holds a zero byte", "g"},
       {"a phase name holding a zero byte", head + std::string("Phase: P\0Q\n1 1 1\n", 17), "a name holds a zero byte", "P"},
       {"a view name holding a zero byte", view(std::string("V\0W", 3), "1 2 3", "0 0 0"), "a name holds a zero byte", "V"},
+      {"a vertex of NaNs", withVertex("nan nan nan 1"), "a vertex is not a finite point", "nan nan nan 1"},
+      {"a vertex of an infinity", withVertex("1 -inf 0 1"), "a vertex is not a finite point", "1 -inf 0 1"},
+      {"a vertex past a double", withVertex("1 0 1e999 1"), "a vertex is not a finite point", "1 0 1e999 1"},
+      {"a vertex with a word", withVertex("1 2 three 1"), "a vertex holds a value that is not a number", "1 2 three 1"},
+      {"an unknown keyword", head + "Cubes: 3\n", "the keyword is not one the file knows", "Cubes: 3"},
   };
   for (const auto& c : cases) {
     vlcore::ClearRefusal();
     ExpectRefused(c.text, VLDocument::kErrorDamagedFile, 4019, c.what);
     EXPECT_STREQ(vlcore::LastRefusal(), c.reason) << c.what;
     EXPECT_EQ(PStrToStd(gErrorMessage).rfind(c.stoppedAt, 0), 0u) << c.what << ": " << PStrToStd(gErrorMessage);
+    // The alert names the file and says why, then where reading stopped.
+    std::string reason = c.reason;
+    reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+    ASSERT_FALSE(vlalert::Log().empty()) << c.what;
+    const vlalert::Record& shown = vlalert::Log().back();
+    ASSERT_EQ(shown.texts.size(), 1u) << c.what;
+    EXPECT_EQ(shown.texts[0].rfind("Velmora could not read the file. \u201c" + vlfiles::LeafName(temp.Path("bad.vl")) +
+                                       "\u201d: " + reason + ". Reading stopped at: " + c.stoppedAt,
+                                   0),
+              0u)
+        << c.what << ": " << shown.texts[0];
   }
 
   // At the limit a vertex is kept, in any unit: also the rounding a file in another unit gives.
