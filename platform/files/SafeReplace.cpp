@@ -79,12 +79,16 @@ void SyncFolderOf(const std::string& path) {
 struct TempGuard {
   std::string path;
   int fd = -1;
+  int lock = -1;  // a second descriptor of the file, holding its lock after fd is closed
   std::FILE* stream = nullptr;
   bool keep = false;
   ~TempGuard() {
     if (stream) std::fclose(stream);
     if (fd >= 0) close(fd);
-    if (!keep) unlink(path.c_str());
+    // Removed while it is still locked, so that no other save takes it for one whose writer is
+    // gone.
+    if (!keep && !path.empty()) unlink(path.c_str());
+    if (lock >= 0) close(lock);
   }
 };
 
@@ -110,11 +114,12 @@ OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE
   // stream, which flushes what is buffered through the sink.
   Sink sink;
   TempGuard temp;
-  temp.path = TemporaryPathBeside(real);
+  // What a save killed part-way left beside the file goes first: it may be what fills the disk.
+  RemoveStaleTemporaries(real);
   if (temporaryFault) {
     errno = *temporaryFault;
   } else {
-    temp.fd = open(temp.path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    temp.fd = CreateTemporaryBeside(real, &temp.path);
   }
   if (temp.fd < 0) {
     int err = errno;
@@ -137,6 +142,7 @@ OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE
   if (err != noErr) return err;
 
   if (fsync(temp.fd) != 0) return ErrFromErrno(errno);
+  temp.lock = dup(temp.fd);
   int rc = close(temp.fd);
   temp.fd = -1;
   if (rc != 0) return ErrFromErrno(errno);

@@ -2,7 +2,9 @@
 // beside the target, which is flushed to the disk and checked, and only then renamed over the
 // target. On any failure the temporary file is removed, the target is left exactly as it was and
 // the error is returned. The replaced file keeps the target's permissions, type and creator; a
-// target that is a symbolic link has the file it points to replaced.
+// target that is a symbolic link has the file it points to replaced. The temporary file is held
+// locked while it is written (CreateTemporaryBeside), and the ones a replacement of the same
+// target killed part-way left behind on this machine are removed first (RemoveStaleTemporaries).
 #pragma once
 
 #include <cerrno>

@@ -7,6 +7,7 @@
 #include "Memory.h"
 
 Str255 gErrorMessage;
+Str255 gErrorDetail;
 
 namespace {
 
@@ -22,6 +23,7 @@ void SetGlobalMessage(ConstStringPtr message) {
     PStrCopy(gErrorMessage, message);
   else
     gErrorMessage.s[0] = 0;
+  gErrorDetail.s[0] = 0;
 }
 
 std::string FileNameOf(const char* path) {

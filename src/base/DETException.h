@@ -17,6 +17,10 @@
 #include "PString.h"
 
 extern Str255 gErrorMessage;
+// For a code whose message is not a sentence of its own (a damaged native file's: the text where
+// reading stopped), the sentence its alert shows beside it: the file and why. Every exception
+// made clears it; the thrower sets it after making the exception.
+extern Str255 gErrorDetail;
 
 // The program's exit status after a fatal error's alert.
 constexpr int kFatalErrorExitStatus = 5;

@@ -1,5 +1,6 @@
 #include "TextLines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -575,6 +576,32 @@ const char* RefuseCoordinates(Vector3d* point) {
     if (std::fabs(*c) > kLargestCoordinate) *c = std::copysign(kLargestCoordinate, *c);
   }
   return nullptr;
+}
+
+void FailVertexAt(std::istream& in, std::streampos at, const char* fewer) {
+  in.clear();
+  in.seekg(at);
+  // The vertex's line: the first that is not blank from the position on.
+  in >> std::ws;
+  std::string line;
+  for (int c; line.size() < std::size_t(kMaxLineLength) && (c = in.get()) != EOF && c != '\n' && c != '\r';)
+    line.push_back(char(c));
+  const char* reason = nullptr;
+  int words = 0;
+  for (std::size_t from = line.find_first_not_of(" \t"); from != std::string::npos && words < 4 && !reason; ++words) {
+    const std::size_t end = std::min(line.find_first_of(" \t", from), line.size());
+    const std::string word = line.substr(from, end - from);
+    from = line.find_first_not_of(" \t", end);
+    char* parsed = nullptr;
+    const double value = std::strtod(word.c_str(), &parsed);
+    // "nan", "inf" or a number past a double: a value the stream refuses, but a number all the
+    // same. A word first on the line (a keyword) says the vertex lines ran out.
+    if (*parsed == '\0' && !std::isfinite(value))
+      reason = "a vertex is not a finite point";
+    else if (*parsed != '\0')
+      reason = words == 0 ? fewer : "a vertex holds a value that is not a number";
+  }
+  FailAt(in, at, reason ? reason : fewer);
 }
 
 // ---- Numbers written ----

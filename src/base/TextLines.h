@@ -111,6 +111,11 @@ constexpr double kLargestCoordinate = 10000000.0;
 // finite, or that lies beyond kLargestCoordinate by more than the six digits a file keeps can
 // tell (a coordinate within that rounding is set to the limit).
 const char* RefuseCoordinates(Vector3d* point);
+// Fails the stream at the start of a vertex's numbers that could not be read, noting why from its
+// line: a value spelled as no finite number ("nan", "inf", one past a double), a word after the
+// first value where a number belongs, else too few values (the caller's reason `fewer`, also for a
+// line that starts with a word: a record's next keyword where a vertex was due).
+void FailVertexAt(std::istream& in, std::streampos at, const char* fewer);
 
 // ---- Numbers written ----
 // A save never writes a number that is not finite (no reader could take it back): it is refused

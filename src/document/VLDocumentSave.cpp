@@ -20,8 +20,11 @@
 #include "Commands.h"
 #include "DETException.h"
 #include "FileOps.h"
+#include "FileRefusals.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
+#include "ImportNotice.h"
+#include "Refusal.h"
 #include "Resources.h"
 #include "SafeReplace.h"
 #include "TextLines.h"
@@ -64,11 +67,11 @@ void VLDocument::SaveTo(VLANSIDataFile* file) {
     return OSErr(noErr);
   });
   if (err != noErr) {
-    // The alert says which folder or file refused, where the error alone cannot.
-    DETException error(kDEErrorErrorWritingModelFile, err);
-    const Str255 refusal = WriteRefusal(err, path);
-    if (refusal.Length() > 0) PStrCopy(gErrorMessage, refusal);
-    throw error;
+    // The alert names the file and says why once, in words: the folder or file that refused,
+    // where the error alone cannot, else the system's error.
+    const std::string reason = AsSentence(WriteFailureReason(err, path));
+    RefuseImport(path, reason.empty() ? "The system refused it (error " + std::to_string(err) + ")." : reason,
+                 kDEErrorErrorWritingModelFile);
   }
   // A file made by this save is a text file of the program.
   FSSpec spec;
@@ -221,8 +224,13 @@ void VLDocument::ReadFile() {
     bool& whole;
     ~BoxWhileReading() { whole = false; }
   } boxWhileReading{readObjectsBoxWhole};
+  vlcore::ClearRefusal();
   Read(in);
   if (in.fail() || in.bad()) {
+    // Why, as the reader noted it; a stop it did not explain is at the end of the text or at
+    // text of another shape than the record's.
+    const std::string why = RefusalSentence(in.eof() ? "the file ends before its last record is complete"
+                                                      : "the text there is not what a Velmora document holds at that place");
     // Where reading stopped, for the alert: from the first word there.
     in.clear();
     in >> std::ws;
@@ -230,7 +238,9 @@ void VLDocument::ReadFile() {
     char text[kMessageLength + 1] = {};
     in.read(text, kMessageLength);
     const std::string where(text, std::size_t(in.gcount()));
-    ThrowError(kErrorDamagedFile, Str255(where.substr(0, where.find_first_of("\r\n"))));
+    DETException damaged(kErrorDamagedFile, Str255(where.substr(0, where.find_first_of("\r\n"))));
+    PStrCopy(gErrorDetail, Str255(QuotedFileName(itsFile->GetPath()) + ": " + why));
+    throw damaged;
   }
   gPhaseCounter = phaseCounter;
   if (readObjectsBoxWhole) {

@@ -45,7 +45,8 @@ class ShellReporter : public DEExceptionReporter {
         PortAlertVariant(kAlert9972);
         break;
       case -9971:
-        PortSetAlertTexts(gErrorMessage, nullptr, nullptr, nullptr);
+        // Where reading stopped, and the file and why.
+        PortSetAlertTexts(gErrorMessage, gErrorDetail, nullptr, nullptr);
         PortAlertVariant(kAlert9971);
         break;
       default: {

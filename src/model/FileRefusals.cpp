@@ -1,20 +1,65 @@
 #include "FileRefusals.h"
 
+#include "DETException.h"
 #include "FilePaths.h"
+#include "Folders.h"
 #include "Resources.h"
+
+namespace {
+
+// Characters of a path a sentence shows at most: a longer one loses its beginning, so that the
+// sentence keeps its end (what is wrong) within an alert's text.
+constexpr std::size_t kShownPathLength = 120;
+constexpr char kEllipsis = '\xC9';  // Mac Roman
+
+
+// Errors by which a file system may say that a file's folder did not take it.
+bool FolderMayBeAtFault(OSErr err) {
+  switch (err) {
+    case fnfErr: case dirNFErr: case nsvErr: case permErr: case wPrErr: case afpAccessDenied:
+    case bdNamErr: case ioErr:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 Str255 FileRefusal(SInt16 item, const std::string& file) {
   Str255 text;
   PortGetListString(text, kFileRefusals, item);
   std::string sentence = PStrToStd(text);
+  std::string shown = Utf8ToMacRoman(file);
+  if (shown.size() > kShownPathLength) shown = kEllipsis + shown.substr(shown.size() - (kShownPathLength - 1));
   const std::size_t at = sentence.find("^0");
-  if (at != std::string::npos) sentence.replace(at, 2, Utf8ToMacRoman(file));
+  if (at != std::string::npos) sentence.replace(at, 2, shown);
   return Str255(sentence.substr(0, 255));
 }
 
 Str255 WriteRefusal(OSErr err, const std::string& path) {
-  if (err == permErr || err == wPrErr) return FileRefusal(kNoPermissionInFolder, vlfiles::ParentFolder(path));
-  if (err == dirNFErr) return FileRefusal(kNoSuchFolder, vlfiles::ParentFolder(path));
   if (err == notAFileErr) return FileRefusal(kTargetIsAFolder, path);
+  const std::string folder = vlfiles::ParentFolder(path);
+  if (FolderMayBeAtFault(err)) {
+    std::string at;
+    switch (vlfiles::CheckFolder(folder, &at)) {
+      case vlfiles::FolderFault::kMissing: return FileRefusal(kNoSuchFolder, at);
+      case vlfiles::FolderFault::kNotAFolder: return FileRefusal(kNotAFolder, at);
+      case vlfiles::FolderFault::kNoSearch: return FileRefusal(kNoSearchInFolder, at);
+      case vlfiles::FolderFault::kNoWrite: return FileRefusal(kNoPermissionInFolder, at);
+      case vlfiles::FolderFault::kLinkLoop: return FileRefusal(kLinksInALoop, at);
+      case vlfiles::FolderFault::kPathTooLong: return FileRefusal(kPathTooLong, at);
+      case vlfiles::FolderFault::kNone: break;
+    }
+  }
+  if (err == permErr || err == wPrErr) return FileRefusal(kNoPermissionInFolder, folder);
+  if (err == dirNFErr) return FileRefusal(kNoSuchFolder, folder);
   return Str255();
+}
+
+std::string WriteFailureReason(OSErr err, const std::string& path) {
+  const Str255 refusal = WriteRefusal(err, path);
+  if (refusal.Length() > 0) return PStrToStd(refusal);
+  Str255 text;
+  return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }

@@ -17,11 +17,22 @@ enum FileRefusalItem : SInt16 {
   kFolderNotADocument,
   kDxfNotADocument,
   kDwgNotADocument,
+  kNotAFolder,
+  kNoSearchInFolder,
+  kLinksInALoop,
+  kPathTooLong,
 };
 
-// Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0.
+// Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0; a path
+// longer than 120 characters shows only its end, after an ellipsis.
 Str255 FileRefusal(SInt16 item, const std::string& file);
-// The sentence for a file that could not be written at path for the file system's error err: no
-// permission in its folder (permErr, wPrErr), a missing folder (dirNFErr), a folder where the file
-// would be (notAFileErr); empty for any other error, which its own text tells.
+// The sentence for a file that could not be written at path for the file system's error err,
+// naming what refused: a folder where the file would be (notAFileErr); for an error a folder can
+// cause, what keeps the file's folder from taking it as the disk shows it now (a name on its way
+// missing or no folder, a folder that cannot be looked into or written, symbolic links in a loop,
+// a path too long: vlfiles::CheckFolder), else no permission in the folder (permErr, wPrErr) or a
+// missing folder (dirNFErr). Empty for any other error, which its own text tells.
 Str255 WriteRefusal(OSErr err, const std::string& path);
+// Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
+// ("the disk is full"); empty when neither says.
+std::string WriteFailureReason(OSErr err, const std::string& path);

@@ -5,6 +5,7 @@
 
 #include "DETException.h"
 #include "FileOps.h"
+#include "FileRefusals.h"
 #include "FilePaths.h"
 #include "Folders.h"
 #include "SafeReplace.h"
@@ -82,8 +83,14 @@ VLANSIDataFile* VLANSIDataFile::MakeSaveTarget(Boolean* exists, OSType creator) 
   Owned<VLANSIDataFile> temporaryFile;  // the one made here, until it is handed back
   if (existing) {
     FSSpec temporary = fileSpec;
-    const std::string digits = std::to_string(vlfiles::TemporaryNumber(fileSpec.vRefNum, fileSpec.parID));
-    PStrFromStd(digits, temporary.name, 63);
+    UInt32 number = 0;
+    if (const OSErr err = vlfiles::TemporaryNumber(fileSpec.vRefNum, fileSpec.parID, {}, &number)) {
+      // The alert names the folder that cannot take the temporary file and why.
+      DETException refused(kDEErrorErrorWritingModelFile, err);
+      PStrCopy(gErrorMessage, WriteRefusal(err, vlfiles::PathFromSpec(fileSpec)));
+      throw refused;
+    }
+    PStrFromStd(std::to_string(number), temporary.name, 63);
     temporaryFile.reset(new (std::nothrow) VLANSIDataFile);
     if (!temporaryFile) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingModelFile);
     target = temporaryFile.get();

@@ -134,7 +134,10 @@ bool VLOpening::ReadOpening(std::istream& in, SInt32 ownerPosition, double facto
   for (long i = 0; i < count; ++i) {
     double xyzw[4] = {};
     const std::streampos at = vltext::Tell(in);
-    if (vltext::ReadDoubles(in, xyzw, 4) < 4) return false;
+    if (vltext::ReadDoubles(in, xyzw, 4) < 4) {
+      vltext::FailVertexAt(in, at, "a vertex has fewer than four numbers");
+      return false;
+    }
     Vector3d point{xyzw[0] * factor, xyzw[1] * factor, xyzw[2] * factor};
     if (const char* refusal = vltext::RefuseCoordinates(&point)) {
       vltext::FailAt(in, at, refusal);

@@ -356,7 +356,7 @@ bool VLPolylineOpening::ReadOpening(std::istream& in, SInt32 ownerPosition, doub
     at = vltext::Tell(in);
     if (!vltext::ReadDouble(in, &x) || !vltext::ReadDouble(in, &y) || !vltext::ReadDouble(in, &z) ||
         !vltext::ReadDouble(in, &w)) {
-      vltext::FailAt(in, at, "a polyline opening has fewer vertex lines than its count");
+      vltext::FailVertexAt(in, at, "a polyline opening has fewer vertex lines than its count");
       return false;
     }
     Vector3d point{x * factor, y * factor, z * factor};

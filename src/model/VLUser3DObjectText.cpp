@@ -147,7 +147,7 @@ void VLUser3DObject::ReadText(std::istream& in, double factor, char delimiter) {
       double xyzw[4] = {};
       const std::streampos at = vltext::Tell(in);
       if (vltext::TakeNumbers(in, xyzw, 4) < 4) {
-        vlcore::NoteRefusal("a vertex has fewer than four numbers");
+        vltext::FailVertexAt(in, at, "a vertex has fewer than four numbers");
         break;
       }
       Vector3d point{xyzw[0] * factor, xyzw[1] * factor, xyzw[2] * factor};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -598,12 +599,28 @@ TEST_F(NativeFile, ValuesTheFileCannotKeepAreRefusedWhereReadWithTheirReason) {
        "a name holds a zero byte", "g"},
       {"a phase name holding a zero byte", head + std::string("Phase: P\0Q\n1 1 1\n", 17), "a name holds a zero byte", "P"},
       {"a view name holding a zero byte", view(std::string("V\0W", 3), "1 2 3", "0 0 0"), "a name holds a zero byte", "V"},
+      {"a vertex of NaNs", withVertex("nan nan nan 1"), "a vertex is not a finite point", "nan nan nan 1"},
+      {"a vertex of an infinity", withVertex("1 -inf 0 1"), "a vertex is not a finite point", "1 -inf 0 1"},
+      {"a vertex past a double", withVertex("1 0 1e999 1"), "a vertex is not a finite point", "1 0 1e999 1"},
+      {"a vertex with a word", withVertex("1 2 three 1"), "a vertex holds a value that is not a number", "1 2 three 1"},
+      {"an unknown keyword", head + "Cubes: 3\n", "the keyword is not one the file knows", "Cubes: 3"},
   };
   for (const auto& c : cases) {
     vlcore::ClearRefusal();
     ExpectRefused(c.text, VLDocument::kErrorDamagedFile, 4019, c.what);
     EXPECT_STREQ(vlcore::LastRefusal(), c.reason) << c.what;
     EXPECT_EQ(PStrToStd(gErrorMessage).rfind(c.stoppedAt, 0), 0u) << c.what << ": " << PStrToStd(gErrorMessage);
+    // The alert names the file and says why, then where reading stopped.
+    std::string reason = c.reason;
+    reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+    ASSERT_FALSE(vlalert::Log().empty()) << c.what;
+    const vlalert::Record& shown = vlalert::Log().back();
+    ASSERT_EQ(shown.texts.size(), 1u) << c.what;
+    EXPECT_EQ(shown.texts[0].rfind("Velmora could not read the file. \u201c" + vlfiles::LeafName(temp.Path("bad.vl")) +
+                                       "\u201d: " + reason + ". Reading stopped at: " + c.stoppedAt,
+                                   0),
+              0u)
+        << c.what << ": " << shown.texts[0];
   }
 
   // At the limit a vertex is kept, in any unit: also the rounding a file in another unit gives.
@@ -763,7 +780,7 @@ TEST_F(NativeFile, RevertReadsTheFileAgainAndAFileThatCannotBeReadKeepsTheDocume
   EXPECT_EQ(vlfiles::PathFromSpec(spec), path);
 }
 
-TEST_F(NativeFile, AFailedSaveSaysWhyInItsAlert) {
+TEST_F(NativeFile, AFailedSaveNamesTheFileAndSaysWhyOnceInItsAlert) {
   std::string text = FixtureText();
   // Enough cubes that the saved text passes the stream's first buffer with room to spare.
   for (int i = 0; i < 8; ++i) text += CubeRecord(30 + 10 * i, 0, false);
@@ -773,28 +790,47 @@ TEST_F(NativeFile, AFailedSaveSaysWhyInItsAlert) {
   SaveAs(document, path);
   const std::string before = vltest::TempFolder::Read(path);
   ASSERT_GT(before.size(), 8192u);  // past the stream's first buffer: its first flush fails
+  temp.Write("plain", "a file where a folder is looked for");
+  std::filesystem::create_directory_symlink(temp.Path("loop"), temp.Path("loop"));
+  const std::string root = temp.Root().string();
+  // A path too long for the system, shown by its end.
+  const std::string tooLong = root + "/" + std::string(300, 'y');
+  const std::string tooLongShown = "\u2026" + tooLong.substr(tooLong.size() - 119);
   const struct {
     const char* what;
     std::function<void()> fault;
-    std::string message;  // the alert's second text
-    std::string osText;   // its third
+    std::string target;  // saved as; empty: a plain save
+    std::string reason;  // the alert's sentence after the file's name
   } cases[] = {
-      {"a full disk", [&] { vlfiles::FailNextReplaceAfter(100, ENOSPC); }, "", "the disk is full"},
-      {"a folder that refuses the temporary file", [] { vlfiles::FailNextTemporaryFile(EACCES); },
-       "No permission to write in the folder \u201c" + temp.Path("").substr(0, temp.Path("").size() - 1) + "\u201d.",
-       "permission was refused"},
+      {"a full disk", [&] { vlfiles::FailNextReplaceAfter(100, ENOSPC); }, "", "The disk is full."},
+      {"an input or output error", [&] { vlfiles::FailNextReplaceAfter(100, EIO); }, "", "An input or output error occurred."},
+      {"a folder that refuses the temporary file", [] { vlfiles::FailNextTemporaryFile(EACCES); }, "",
+       "No permission to write in the folder \u201c" + root + "\u201d."},
       {"a folder where the file was",
        [&] {
          std::remove(path.c_str());
          std::filesystem::create_directory(path);
        },
-       "\u201c" + path + "\u201d is a folder.", "a folder is not a file"},
+       "", "\u201c" + path + "\u201d is a folder."},
+      {"a file in place of its folder", [] {}, temp.Path("plain/new.vl"), "\u201c" + root + "/plain\u201d is not a folder."},
+      {"a folder missing on the way", [] {}, temp.Path("gone/deeper/new.vl"),
+       "The folder \u201c" + root + "/gone\u201d could not be found."},
+      {"symbolic links in a loop", [] {}, temp.Path("loop/new.vl"),
+       "The folder \u201c" + root + "/loop\u201d cannot be reached: its symbolic links lead round in a loop."},
+      {"a path too long", [] {}, tooLong + "/new.vl",
+       "The path of the folder \u201c" + tooLongShown + "\u201d is longer than the system takes."},
   };
   for (const auto& c : cases) {
     c.fault();
     vlalert::ClearLog();
+    StandardFileReply reply;
+    reply.sfGood = true;
+    ASSERT_TRUE(vlfiles::SpecFromPath(c.target, &reply.sfFile) || c.target.empty());
     try {
-      document->DoSave();
+      if (c.target.empty())
+        document->DoSave();
+      else
+        document->DoSaveAs(&reply);
       ADD_FAILURE() << c.what << ": saved";
     } catch (DETException& e) {
       EXPECT_EQ(e.GetCode(), kDEErrorErrorWritingModelFile) << c.what;
@@ -802,10 +838,12 @@ TEST_F(NativeFile, AFailedSaveSaysWhyInItsAlert) {
     }
     ASSERT_EQ(vlalert::Log().size(), 1u) << c.what;
     const vlalert::Record& shown = vlalert::Log()[0];
-    EXPECT_EQ(shown.id, 4003) << c.what;
+    EXPECT_EQ(shown.id, 4020) << c.what;
     ASSERT_EQ(shown.texts.size(), 1u) << c.what;
-    EXPECT_EQ(shown.texts[0], "Velmora could not complete the operation because Velmora was unable to write the file.\r" +
-                                  c.message + "\r(" + c.osText + ")")
+    const std::string file = c.target.empty() ? "kept.vl" : vlfiles::LeafName(c.target);
+    EXPECT_EQ(shown.texts[0],
+              "Velmora could not complete the operation because Velmora was unable to write the file. \u201c" + file +
+                  "\u201d: " + c.reason)
         << c.what;
     if (!std::filesystem::is_directory(path)) {
       EXPECT_EQ(vltest::TempFolder::Read(path), before) << c.what;

@@ -1,9 +1,10 @@
 // Runs one script test of the whole program:
-//   vl_scripttest PROGRAM SCRIPT WORK CONFIG
+//   vl_scripttest PROGRAM SCRIPT WORK CONFIG [SECONDS]
 // makes the working folder WORK and the configuration folder CONFIG afresh, makes in them the
 // files and folders the script's set-up lines name, runs PROGRAM --headless SCRIPT NAMES... in WORK with
 // XDG_CONFIG_HOME set to CONFIG, and checks that the run ends with the status the script
-// expects (its set-up lines are read by the script language, HeadlessScript.h).
+// expects (its set-up lines are read by the script language, HeadlessScript.h). A run still
+// going after SECONDS of real time is ended and fails.
 //   vl_scripttest compare PICTURE.png GOLDEN.png [PIXELS [CHANNEL]]
 // compares a picture the program wrote (a real window's, say) with a golden image as a script's
 // compare line does, PIXELS of them allowed to differ (the mouse pointer an X screen shows, say)
@@ -18,13 +19,17 @@
 // writes an R12 DXF drawing of N lines side by side, for the runs of a large drawing import.
 // Exits 0 when the run or the picture is as expected, 1 otherwise. A run prints the program's
 // peak memory (its largest resident set).
+#include <grp.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,9 +52,16 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// Runs the program in the folder; its exit status, or -1 when it did not exit. *peakKilobytes is
-// its largest resident set.
-int RunIn(const fs::path& folder, const std::vector<std::string>& arguments, long* peakKilobytes) {
+// The user a run as root goes as when a folder must refuse the program (nobody).
+constexpr uid_t kNobody = 65534;
+// What RunIn answers for a program it ended after its time.
+constexpr int kRanOutOfTime = -2;
+
+// Runs the program in the folder, as the user runAs when it is not 0; its exit status, -1 when it
+// did not exit, kRanOutOfTime when it was still running after `seconds` of real time (0: no
+// limit) and was ended. *peakKilobytes is its largest resident set.
+int RunIn(const fs::path& folder, const std::vector<std::string>& arguments, uid_t runAs, long seconds,
+          long* peakKilobytes) {
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child < 0) return -1;
@@ -57,15 +69,31 @@ int RunIn(const fs::path& folder, const std::vector<std::string>& arguments, lon
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    if (runAs != 0 && (setgroups(0, nullptr) != 0 || setgid(runAs) != 0 || setuid(runAs) != 0)) {
+      std::perror("the run as another user");
+      _exit(127);
+    }
     if (chdir(folder.c_str()) == 0) execv(argv[0], argv.data());
     std::perror(argv[0]);
     _exit(127);
   }
   int status = 0;
   struct rusage usage {};
-  while (wait4(child, &status, 0, &usage) < 0)
-    if (errno != EINTR) return -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool ended = false;
+  for (;;) {
+    const pid_t done = wait4(child, &status, seconds > 0 && !ended ? WNOHANG : 0, &usage);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (done == 0 && std::chrono::steady_clock::now() >= end) {
+      kill(child, SIGKILL);
+      ended = true;
+    } else if (done == 0) {
+      usleep(100000);
+    }
+  }
   *peakKilobytes = usage.ru_maxrss;
+  if (ended) return kRanOutOfTime;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -190,13 +218,16 @@ int main(int argc, char** argv) {
     out << "0\nENDSEC\n0\nEOF\n";
     return out.flush() ? 0 : Fail(std::string(argv[3]) + ": cannot be written");
   }
-  if (argc != 5)
-    return Fail("usage: vl_scripttest PROGRAM SCRIPT WORK CONFIG, vl_scripttest compare PICTURE GOLDEN, "
+  if (argc != 5 && argc != 6)
+    return Fail("usage: vl_scripttest PROGRAM SCRIPT WORK CONFIG [SECONDS], vl_scripttest compare PICTURE GOLDEN, "
                 "vl_scripttest grab SCREEN.xwd LEFT TOP WIDTH HEIGHT PICTURE, vl_scripttest walls N FILE, "
                 "or vl_scripttest lines N FILE");
   const std::string program = fs::absolute(argv[1]).string();
   const std::string script = fs::absolute(argv[2]).string();
   const fs::path work = fs::absolute(argv[3]), config = fs::absolute(argv[4]);
+  char* end = nullptr;
+  const long seconds = argc == 6 ? std::strtol(argv[5], &end, 10) : 0;
+  if (argc == 6 && (!*argv[5] || *end || seconds < 1)) return Fail(std::string("no number of seconds ") + argv[5]);
 
   vlheadless::ScriptSetup setup;
   std::string error;
@@ -208,6 +239,7 @@ int main(int argc, char** argv) {
     if (!fs::create_directories(folder, failed)) return Fail(folder.string() + ": cannot be made");
   }
   for (const std::string& name : setup.folders) fs::create_directories(work / name, failed);
+  for (const std::string& name : setup.locked) fs::create_directories(work / name, failed);
   for (const std::string& name : setup.make)
     if (!std::ofstream(work / name)) return Fail((work / name).string() + ": cannot be made");
   for (const std::string& name : setup.copies) {
@@ -243,11 +275,29 @@ int main(int argc, char** argv) {
   }
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
+  // Root may look into any folder: a run with locked folders goes as a user they refuse, who owns
+  // the run's folders.
+  const uid_t runAs = !setup.locked.empty() && geteuid() == 0 ? kNobody : 0;
+  if (runAs != 0) {
+    for (const fs::path& folder : {work, config}) {
+      if (chown(folder.c_str(), runAs, runAs) != 0) return Fail(folder.string() + ": cannot be given to nobody");
+      for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (lchown(entry.path().c_str(), runAs, runAs) != 0) return Fail(entry.path().string() + ": cannot be given to nobody");
+    }
+    setenv("HOME", work.c_str(), 1);
+  }
+  for (const std::string& name : setup.locked) chmod((work / name).c_str(), 0);
+
   std::vector<std::string> command{program, "--headless", script};
   command.insert(command.end(), setup.arguments.begin(), setup.arguments.end());
   long peakKilobytes = 0;
-  const int status = RunIn(work, command, &peakKilobytes);
+  const int status = RunIn(work, command, runAs, seconds, &peakKilobytes);
+  // The next run must be able to clear the folder.
+  for (const std::string& name : setup.locked) chmod((work / name).c_str(), 0700);
   std::printf("peak memory: %.1f MB\n", double(peakKilobytes) / 1024.0);
+  if (status == kRanOutOfTime)
+    return Fail(script + ": the program was still running after " + std::to_string(seconds) +
+                " seconds of real time and was ended (a loop that never asks for input?)");
   if (status != setup.exitStatus) {
     std::string line;
     for (const std::string& word : command) line += (line.empty() ? "" : " ") + word;

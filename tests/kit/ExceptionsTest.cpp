@@ -77,7 +77,7 @@ TEST_F(Exceptions, AlertTextsByCode) {
            throw;
          }
        },
-       4003, "Velmora was unable to read the file", "", "of an input or output error"},
+       4003, "Velmora was unable to read the file", "", "an input or output error occurred"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -453,6 +453,10 @@ TEST(PolylineOpeningRecords, ThatDoNotFitAreRefusedWithTheirReason) {
        "a polyline opening's vertex count is not an even number from 6 to 21844"},
       {"more vertices than lines", "faces: 3 1\nnumVerts: 20000\n" + vertices8,
        "a polyline opening has fewer vertex lines than its count"},
+      {"a vertex of NaNs", "faces: 3 1\nnumVerts: 8\nnan nan nan 1\n" + vertices8.substr(8),
+       "a vertex is not a finite point"},
+      {"a vertex with a word", "faces: 3 1\nnumVerts: 8\n1 0 two 1\n" + vertices8.substr(8),
+       "a vertex holds a value that is not a number"},
   };
   for (const auto& c : cases) {
     vlcore::ClearRefusal();

@@ -346,6 +346,7 @@ bool ReadSetup(const std::string& text, const std::string& name, ScriptSetup* ou
                               {"# make:", &ScriptSetup::make, false},
                               {"# copies:", &ScriptSetup::copies, true},
                               {"# folders:", &ScriptSetup::folders, true},
+                              {"# locked:", &ScriptSetup::locked, false},
                               {"# config:", &ScriptSetup::config, false},
                               {"# plug-ins:", &ScriptSetup::plugins, false},
                               {"# args:", nullptr, true}};

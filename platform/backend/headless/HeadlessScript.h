@@ -86,6 +86,7 @@ struct ScriptSetup {
   int exitStatus = 0;
   std::vector<std::string> make;       // the files to make in the working folder, in order
   std::vector<std::string> folders;    // the folders to make in the working folder
+  std::vector<std::string> locked;     // the folders to make there that nobody may look into
   std::vector<std::string> copies;     // the files of the script's folder to copy there
   std::vector<std::string> config;     // the files to make in the configuration folder
   std::vector<std::string> arguments;  // the names given at start, in order

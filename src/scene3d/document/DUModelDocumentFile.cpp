@@ -277,16 +277,19 @@ Boolean DUModelDocument::SaveAs(StandardFileReply* reply, TQ3FileMode mode) {
   // The model goes into a temporary file beside the target, which takes the target's place only
   // once it is complete: a save that fails or is stopped leaves the old file as it was.
   FSSpec temporary = target;
-  const UInt32 number = vlfiles::TemporaryNumber(target.vRefNum, target.parID, kTemporaryPrefix);
-  PStrFromStd(kTemporaryPrefix + std::to_string(number), temporary.name, 63);
   auto written = std::make_unique<DUMetaFile>();
-  written->SpecifyFSSpec(&temporary);
   written->SetFileMode(mode);
   bool made = false;  // only a file this save made is removed on failure
   // The alert names the file saved to and the reason (the folder that refused, a full disk).
   WithSceneFileRefusal(
       SceneFileWork::kWriting, vlfiles::PathFromSpec(target),
       [&] {
+        // A folder that cannot take the temporary file refuses the save at once.
+        UInt32 number = 0;
+        ThrowIfOSErr(vlfiles::TemporaryNumber(target.vRefNum, target.parID, kTemporaryPrefix, &number),
+                     kDEErrorErrorWritingModelFile);
+        PStrFromStd(kTemporaryPrefix + std::to_string(number), temporary.name, 63);
+        written->SpecifyFSSpec(&temporary);
         written->CreateNew(gApplicationSignature, GetFileType());
         made = true;
         written->OpenWrite(fsRdWrPerm);

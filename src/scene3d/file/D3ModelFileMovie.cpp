@@ -80,16 +80,18 @@ void D3ModelFile::ExportObjects(D3Model& model) {
   // A file being replaced stays as it was until the new one is complete beside it.
   FSSpec written = target;
   const bool replacing = reply.IsReplacing() && std::filesystem::exists(targetPath);
-  if (replacing) {
-    const std::string name = "VL Temp " + std::to_string(vlfiles::TemporaryNumber(target.vRefNum, target.parID, "VL Temp "));
-    PStrFromStd(name, written.name, 63);
-  }
   DUMetaFile file;
-  file.SpecifyFSSpec(&written);
   bool made = false;  // only a file this export made is removed on failure
   WithSceneFileRefusal(
       SceneFileWork::kWriting, targetPath,
       [&] {
+        if (replacing) {
+          UInt32 number = 0;
+          ThrowIfOSErr(vlfiles::TemporaryNumber(target.vRefNum, target.parID, "VL Temp ", &number),
+                       kDEErrorErrorWritingModelFile);
+          PStrFromStd("VL Temp " + std::to_string(number), written.name, 63);
+        }
+        file.SpecifyFSSpec(&written);
         file.CreateNew(gApplicationSignature, k3DMFType);
         made = true;
         file.SetFileMode(reply.GetFileMode());

@@ -1,10 +1,7 @@
 #include "file/SceneFileRefusals.h"
 
-#include <filesystem>
-
 #include "DEErrors.h"
 #include "DETException.h"
-#include "FilePaths.h"
 #include "ImportNotice.h"
 #include "Refusal.h"
 #include "FileRefusals.h"
@@ -21,19 +18,14 @@ std::string SystemText(OSErr err) {
 }  // namespace
 
 std::string SceneFileReason(const CException& exception, SceneFileWork work, const std::string& path) {
-  OSErr err = exception.GetError();
-  // A file that cannot be made because its folder is not there: the folder is what is missing.
-  std::error_code ignored;
-  if (work == SceneFileWork::kWriting && err == fnfErr && !std::filesystem::is_directory(vlfiles::ParentFolder(path), ignored))
-    err = dirNFErr;
-  const std::string system = SystemText(err);
-  if (work == SceneFileWork::kWriting && !system.empty()) {
-    const std::string place = PStrToStd(WriteRefusal(err, path));
-    return place.empty() ? AsSentence(system) : place;
+  const OSErr err = exception.GetError();
+  if (work == SceneFileWork::kWriting) {
+    const std::string reason = WriteFailureReason(err, path);
+    if (!reason.empty()) return AsSentence(reason);
+    return RefusalSentence("the 3D scene library could not write it");
   }
-  const char* unexplained = work == SceneFileWork::kReading ? "the 3D scene library could not read it"
-                                                            : "the 3D scene library could not write it";
-  return RefusalSentence(system.empty() ? unexplained : system);
+  const std::string system = SystemText(err);
+  return RefusalSentence(system.empty() ? "the 3D scene library could not read it" : system);
 }
 
 bool IsSilentException(const CException& exception) {

@@ -14,7 +14,7 @@ enum class SceneFileWork { kReading, kWriting };
 // The reason, as a sentence of its own. Reading: the scene library's refusal noted since the
 // caller cleared it (vlcore::ClearRefusal), else the system's error the exception carries.
 // Writing: the system's error first, naming the folder that refused as the native save names it
-// (WriteRefusal for `path`), then the scene library's refusal. Without either, that the
+// (WriteFailureReason for `path`), then the scene library's refusal. Without either, that the
 // scene library could not read or write the file.
 std::string SceneFileReason(const CException& exception, SceneFileWork work, const std::string& path);
 

@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
@@ -115,4 +121,120 @@ TEST_F(SafeReplaceTest, AFinishedTemporaryFileTakesTheTargetsPlace) {
   EXPECT_EQ(Read(Path("plan.cad")), "old drawing");
   EXPECT_EQ(Read(Path("901")), "new drawing");
   EXPECT_EQ(Read(Path("._901")), "drawing resources");
+}
+
+// ---- Temporary files a killed save left ----
+
+namespace {
+
+// This machine's host name as temporary file names carry it.
+std::string HostTag() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  std::string tag = name;
+  if (tag.size() > 64) tag.resize(64);
+  for (char& c : tag)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
+  return tag.empty() ? "host" : tag;
+}
+
+// The number of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A process that holds a file locked, as a save in another process namespace would, until it
+// goes; its number 0 when it could not be started.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      const int fd = open(path.c_str(), O_RDONLY);
+      const char locked = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
+      (void)!write(ready[1], &locked, 1);
+      char end;
+      (void)!read(release[0], &end, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char locked = 0;
+    if (read(ready[0], &locked, 1) != 1 || !locked) child_ = 0;
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    if (release_ >= 0) close(release_);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  bool Holds() const { return child_ > 0; }
+
+ private:
+  pid_t child_ = 0;
+  int release_ = -1;
+};
+
+}  // namespace
+
+TEST_F(SafeReplaceTest, ASaveRemovesTheTemporaryFilesAKilledSaveOfThisMachineLeft) {
+  Write(Path("doc.vl"), "old");
+  const std::string host = HostTag();
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string running = std::to_string(getpid());
+  const struct {
+    std::string name;
+    bool old;  // written long enough ago to be taken for stale
+    bool stays;
+    const char* what;
+  } cases[] = {
+      {".doc.vl.tmp-" + host + "-" + dead + "-17", true, false, "this machine's, its process gone"},
+      {".doc.vl.tmp-" + host + "-" + dead + "-18", true, false, "another of them"},
+      {".doc.vl.tmp-" + host + "-" + dead + "-19", false, true, "written a moment ago"},
+      {".doc.vl.tmp-" + host + "-" + running + "-20", true, true, "its process still runs"},
+      {".doc.vl.tmp-" + host + "-" + dead + "-21", true, true, "held locked (a process of another namespace)"},
+      {".doc.vl.tmp-" + host + "x-" + dead + "-22", true, true, "of another machine"},
+      {".doc.vl.tmp-" + dead + "-23", true, true, "of no known machine"},
+      {".plan.vl.tmp-" + host + "-" + dead + "-24", true, true, "of another document"},
+      {".doc.vl.tmp-" + host + "-" + dead + "-25x", true, true, "a name of another form"},
+  };
+  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
+  for (const auto& c : cases) {
+    Write(Path(c.name), std::string(1000, 't'));
+    if (c.old) std::filesystem::last_write_time(Path(c.name), longAgo);
+  }
+  LockHolder holder(Path(cases[4].name));
+  ASSERT_TRUE(holder.Holds());
+
+  ASSERT_EQ(ReplaceFileBytes(Path("doc.vl"), "new"), noErr);
+  EXPECT_EQ(Read(Path("doc.vl")), "new");
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(Path(c.name)), c.stays) << c.what;
+}
+
+TEST_F(SafeReplaceTest, TheTemporaryFileIsHeldLockedWhileItIsWritten) {
+  Write(Path("doc.vl"), "old");
+  bool tried = false;
+  ASSERT_EQ(ReplaceFile(Path("doc.vl"),
+                        [&](std::FILE* f) {
+                          for (const std::string& name : Names(root_)) {
+                            if (!name.starts_with(".doc.vl.tmp-")) continue;
+                            // Another save's look: the lock cannot be had.
+                            const int fd = open(Path(name).c_str(), O_RDONLY);
+                            EXPECT_GE(fd, 0);
+                            EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << name;
+                            close(fd);
+                            tried = true;
+                          }
+                          return std::fputs("new", f) < 0 ? OSErr(ioErr) : OSErr(noErr);
+                        }),
+            noErr);
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(Read(Path("doc.vl")), "new");
 }
