@@ -56,6 +56,25 @@ int Fail(const std::string& message) {
 constexpr uid_t kNobody = 65534;
 // What RunIn answers for a program it ended after its time.
 constexpr int kRanOutOfTime = -2;
+// The exit status ctest counts as a skipped test.
+constexpr int kSkipped = 77;
+
+// Whether the user can run the program and write in the folder: a build tree in a folder only
+// root may enter (a clone under /root, or mktemp's folder) cannot be run as another user.
+bool CanReach(uid_t user, const std::string& program, const fs::path& folder) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const bool reached = setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0 &&
+                         access(program.c_str(), X_OK) == 0 && access(folder.c_str(), W_OK | X_OK) == 0;
+    _exit(reached ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // Runs the program in the folder, as the user runAs when it is not 0; its exit status, -1 when it
 // did not exit, kRanOutOfTime when it was still running after `seconds` of real time (0: no
@@ -279,6 +298,14 @@ int main(int argc, char** argv) {
   // the run's folders.
   const uid_t runAs = !setup.locked.empty() && geteuid() == 0 ? kNobody : 0;
   if (runAs != 0) {
+    for (const fs::path& folder : {work, config}) {
+      if (chown(folder.c_str(), runAs, runAs) != 0) return Fail(folder.string() + ": cannot be given to nobody");
+      if (!CanReach(runAs, program, folder)) {
+        std::printf("skipped: the user nobody, whom locked folders refuse, cannot reach %s or %s\n",
+                    program.c_str(), folder.c_str());
+        return kSkipped;
+      }
+    }
     for (const fs::path& folder : {work, config}) {
       if (chown(folder.c_str(), runAs, runAs) != 0) return Fail(folder.string() + ": cannot be given to nobody");
       for (const auto& entry : fs::recursive_directory_iterator(folder))
