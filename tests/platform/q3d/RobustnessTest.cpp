@@ -195,9 +195,10 @@ TEST_F(Robustness, CraftedBinaryFiles) {
   cases.push_back({"triangle mesh with a point that is not finite", TriMeshWithANaNPoint(), true});
 
   Bin groups;
-  for (int i = 0; i < 500; ++i) groups.Begin("bgng").Begin("dspg").End().End();
-  for (int i = 0; i < 500; ++i) groups.Begin("endg").End();
-  cases.push_back({"groups 500 deep", groups.b, true});
+  const int groupLevels = int(kQ3GroupMaximumNesting) + 500;
+  for (int i = 0; i < groupLevels; ++i) groups.Begin("bgng").Begin("dspg").End().End();
+  for (int i = 0; i < groupLevels; ++i) groups.Begin("endg").End();
+  cases.push_back({"groups deeper than groups nest", groups.b, true});
 
   // A reference to the container it stands in.
   Bin loop;
