@@ -486,7 +486,9 @@ void DUModelDocument::TranslateModel(D3Model& target, VLDocument& sourceDocument
       D3TMaterial* failed = context.failedMaterial;
       if (failed && !context.lastTextureOk && failed->GetTextureFailureCount() == 1 &&
           context.askAboutMissingTextures) {
-        PortSetAlertTexts(failed->GetName(), failed->GetPictureFile(), nullptr, nullptr);
+        const char* why = failed->GetTextureFailure();
+        PortSetAlertTexts(failed->GetName(), failed->GetPictureFile(), Str255(why ? why : "it could not be read"),
+                          nullptr);
         const SInt16 answer = PortAskAlert(kTextureAlert, nullptr);
         if (answer == 2) break;
         if (answer == 3) context.askAboutMissingTextures = 0;
