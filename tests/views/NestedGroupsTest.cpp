@@ -70,8 +70,9 @@ TEST_F(NestedGroups, TheDeepestNestingOpensDrawsSavesAndCloses) {
   {
     vltest::AlertAnswers answers;
     opened->DoCommand(5005);
-    EXPECT_EQ(vltest::AlertAnswers::Texts("alert"),
-              std::vector<std::string>{"2011 " + std::string(CGroup::NestingRefusal())});
+    EXPECT_EQ(
+        vltest::AlertAnswers::Texts("alert"),
+        std::vector<std::string>{"2011 The objects were not grouped: " + std::string(CGroup::NestingRefusal()) + "."});
   }
   ASSERT_EQ(ModelObjects(opened).size(), 1u);
   EXPECT_EQ(CGroup::NestingOf(ModelObjects(opened)[0]), CGroup::kMaxNesting);
