@@ -11,25 +11,15 @@
 set -u
 velmora=$1 scripttest=$2 here=$3 work=$4 mode=${5:-window}
 golden=$here/golden
-mkdir -p "$work/config/velmora/Textures" || exit 1
-cp "$here/checker-brick.png" "$work/config/velmora/Textures/" || exit 1
-cp "$here/textured_house.vl" "$work/" || exit 1
-cd "$work" || exit 1
-export XDG_CONFIG_HOME="$work/config"
-pid=
-step=0
+. "$here/TexturedHouse.sh"
 
 if [ "$mode" = headless ]; then
   . "$here/../shell/WindowSession.sh"
-  "$velmora" --headless "$here/elevation_scene.vls" textured_house.vl >velmora.log 2>&1 ||
-    fail "the steps without a screen did not hold:
-$(cat velmora.log)"
+  run_steps "$here/elevation_scene.vls"
   exit 0
 fi
 
-[ "$mode" = window ] || { echo "no such mode: $mode" >&2; exit 2; }
-"$velmora" --size 1024x768 textured_house.vl >velmora.log 2>&1 &
-pid=$!
+start_window
 . "$here/../shell/WindowSession.sh"
 area="0 0 1024 768"
 away
