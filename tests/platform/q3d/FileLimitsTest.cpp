@@ -1,8 +1,9 @@
 // The limits a file's reading and writing share: groups nested as deep as a pass draws them, no
 // deeper; a file no larger than a reader takes; and the reasons a reference cannot be followed,
 // each refusal naming its limit or its cause.
-#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Q3TestSupport.h"
 #include "Refusal.h"
@@ -196,43 +197,16 @@ TEST_F(FileLimits, AWriteStopsBeforeMakingAFileNoReaderTakes) {
   EXPECT_STREQ(vlcore::LastRefusal(), q3d::FileSizeRefusal(false));
 }
 
-// A binary file built by hand, big-endian; sizes filled in by End.
-struct Bin {
-  std::vector<TQ3Uns8> b;
-  std::vector<size_t> open;
-  Bin() { Tag("3DMF").U32(16).U32(0x00010006).U32(0).U32(0).U32(0); }
-  Bin& U32(TQ3Uns32 v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(TQ3Uns8(v >> s));
-    return *this;
-  }
-  Bin& F32(float f) {
-    TQ3Uns32 bits;
-    std::memcpy(&bits, &f, 4);
-    return U32(bits);
-  }
-  Bin& Tag(const char (&t)[5]) { return U32(TQ3Uns32(Q3FourCC(t))); }
-  Bin& Begin(const char (&t)[5]) {
-    Tag(t);
-    open.push_back(b.size());
-    return U32(0);
-  }
-  Bin& End() {
-    const size_t at = open.back();
-    open.pop_back();
-    const TQ3Uns32 size = TQ3Uns32(b.size() - at - 4);
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = TQ3Uns8(size >> (24 - 8 * i));
-    return *this;
-  }
-  // A table of contents here, named by the header, whose entries give each id its offset.
-  void Table(const std::vector<std::pair<TQ3Uns32, TQ3Uns32>>& entries, bool pointAtItself = false) {
-    const size_t at = b.size();
-    Begin("toc ").U32(0).U32(0).U32(100).U32(0).U32(1).U32(16).U32(TQ3Uns32(entries.size()));
-    for (const auto& [id, offset] : entries)
-      U32(id).U32(0).U32(pointAtItself ? TQ3Uns32(at) : offset).U32(TQ3Uns32(Q3FourCC("pnt ")));
-    End();
-    for (int i = 0; i < 4; ++i) b[20 + size_t(i)] = TQ3Uns8(at >> (24 - 8 * i));
-  }
-};
+// A table of contents at the end of the file, named by the header, whose entries give each id its
+// offset (or the table's own, when asked).
+void Table(BinaryFile& file, const std::vector<std::pair<TQ3Uns32, TQ3Uns32>>& entries, bool pointAtItself = false) {
+  const size_t at = file.b.size();
+  file.Begin("toc ").U32(0).U32(0).U32(100).U32(0).U32(1).U32(16).U32(TQ3Uns32(entries.size()));
+  for (const auto& [id, offset] : entries)
+    file.U32(id).U32(0).U32(pointAtItself ? TQ3Uns32(at) : offset).U32(TQ3Uns32(Q3FourCC("pnt ")));
+  file.End();
+  for (int i = 0; i < 4; ++i) file.b[20 + size_t(i)] = TQ3Uns8(at >> (24 - 8 * i));
+}
 
 // The reason the file's objects could not be read ("" when they all were).
 std::string ReadingRefusal(const std::vector<TQ3Uns8>& bytes) {
@@ -251,15 +225,15 @@ TEST_F(FileLimits, AReferenceThatCannotBeFollowedSaysWhy) {
   };
   std::vector<Case> cases;
 
-  Bin toTable;
+  BinaryFile toTable;
   toTable.Begin("rfrn").U32(1).End();
-  toTable.Table({{1, 0}}, true);
+  Table(toTable, {{1, 0}}, true);
   cases.push_back({"an entry at the table's own offset", toTable.b,
                    "a reference points to the table of contents, not to an object"});
 
-  Bin toHeader;
+  BinaryFile toHeader;
   toHeader.Begin("rfrn").U32(1).End();
-  toHeader.Table({{1, 0}});
+  Table(toHeader, {{1, 0}});
   cases.push_back({"an entry at offset 0", toHeader.b, "a reference points to the file's header, not to an object"});
 
   const std::string textHead = "3DMetafile ( 1 6 Normal toc> )\n";
@@ -268,21 +242,21 @@ TEST_F(FileLimits, AReferenceThatCannotBeFollowedSaysWhy) {
                    "a reference points to the table of contents, not to an object"});
 
   // Two containers each holding a reference to the other, and one holding a reference to itself.
-  Bin cycle;
+  BinaryFile cycle;
   const TQ3Uns32 first = TQ3Uns32(cycle.b.size());
   cycle.Begin("cntr").Begin("attr").End().Begin("rfrn").U32(2).End().End();
   const TQ3Uns32 second = TQ3Uns32(cycle.b.size());
   cycle.Begin("cntr").Begin("attr").End().Begin("rfrn").U32(1).End().End();
   cycle.Begin("rfrn").U32(2).End();
-  cycle.Table({{1, first}, {2, second}});
+  Table(cycle, {{1, first}, {2, second}});
   cases.push_back({"two objects holding references to each other", cycle.b,
                    "references form a cycle: an object holds a reference to one that holds it"});
 
-  Bin itself;
+  BinaryFile itself;
   const TQ3Uns32 self = TQ3Uns32(itself.b.size());
   itself.Begin("cntr").Begin("attr").End().Begin("rfrn").U32(1).End().End();
   itself.Begin("rfrn").U32(1).End();
-  itself.Table({{1, self}});
+  Table(itself, {{1, self}});
   cases.push_back({"an object holding a reference to itself", itself.b, "an object holds a reference to itself"});
 
   for (const Case& c : cases) EXPECT_EQ(ReadingRefusal(c.bytes), c.reason) << c.what;
