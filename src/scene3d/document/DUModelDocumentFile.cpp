@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "Alerts.h"
 #include "BusyCursor.h"
@@ -377,13 +376,7 @@ std::string GeometriesLeftOut(TQ3GroupObject group) {
                          {0, kQ3ShapeTypeGeometry, "other geometries", "other geometry"}};
   const TQ3Uns32 rows = TQ3Uns32(sizeof kinds / sizeof kinds[0]);
   CountObjectsByType(group, rows, kinds);
-  std::vector<std::string> counted;
-  for (TQ3Uns32 i = 1; i < rows; ++i)
-    if (kinds[i].count > 0) counted.push_back(Counted(long(kinds[i].count), kinds[i].singular, kinds[i].plural));
-  std::string text;
-  for (std::size_t i = 0; i < counted.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == counted.size() ? " and " : ", ") + counted[i];
-  return text;
+  return D3CountedKinds(kinds + 1, rows - 1);
 }
 
 }  // namespace
