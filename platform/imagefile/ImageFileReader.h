@@ -69,6 +69,11 @@ OSErr ReadImageFileBytes(const FSSpec* spec, std::vector<unsigned char>* bytes);
 bool IsPhotoCD(const void* data, std::size_t size);
 OSErr ReadPhotoCDBytes(const void* data, std::size_t size, ImageBitmap* out);
 
+// Reduces a decoded picture larger than maxSide on a side to maxSide, its proportions kept, each
+// pixel the average of the area it covers; it then has no colour table and 24 bits per pixel. A
+// picture that fits is left as it is.
+void ReduceImage(ImageBitmap* bitmap, UInt32 maxSide);
+
 // The bytes of one row of a device-independent bitmap: ((bits * width + 31) / 32) * 4; 0 when
 // that does not fit in 32 bits.
 UInt32 ImageRowBytes(UInt32 width, UInt16 bitsPerPixel);

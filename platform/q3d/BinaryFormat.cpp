@@ -229,6 +229,7 @@ class BinaryWriter final : public Writer {
   }
   size_t ObjectDataSize() const override { return open_.empty() ? 0 : out_.size() - open_.back() - kEntryHeadSize; }
   int OpenObjects() const override { return objects_; }
+  size_t Size() const override { return out_.size(); }
 
   void U32(TQ3Uns32 v) override { out_.U32(v); }
   void I32(TQ3Int32 v) override { out_.U32(TQ3Uns32(v)); }

@@ -37,8 +37,19 @@ struct FileObj : OpaqueTQ3Object {
     TQ3Status status = kQ3Success;
     if (writing) {
       std::unique_ptr<WriteContext> ctx = std::move(writing);
+      // A file no reader would take is not put on the storage: what it held stays as it was.
+      if (!cancel && ctx->TooLarge()) {
+        Store()->inUse = false;
+        return kQ3Failure;
+      }
       if (!cancel) {
         std::vector<TQ3Uns8> bytes = ctx->Finish();
+        if (bytes.size() > LargestFile()) {
+          Store()->inUse = false;
+          vlcore::NoteRefusal(FileSizeRefusal(true));
+          PostError(kQ3ErrorValueExceedsMaximumSize, FileSizeRefusal(true));
+          return kQ3Failure;
+        }
         if (!Store()->WriteAll(bytes)) {
           Store()->inUse = false;
           PostError(kQ3ErrorUnixError);
@@ -162,9 +173,9 @@ TQ3Status Q3File_OpenRead(TQ3FileObject file, TQ3FileMode* mode) {
   // before allocating or reading a byte of it.
   std::vector<TQ3Uns8> bytes;
   Q3Error_PlatformGet(kQ3True);
-  if (!f->Store()->ReadAll(bytes, kQ3FileLargestRead)) {
+  if (!f->Store()->ReadAll(bytes, LargestFile())) {
     if (Q3Error_PlatformGet(kQ3False) == EFBIG) {
-      vlcore::NoteRefusal("the file is larger than 256 MB, the most a scene file may be");
+      vlcore::NoteRefusal(FileSizeRefusal(false));
       PostError(kQ3ErrorValueExceedsMaximumSize);
     } else {
       vlcore::NoteRefusal("the file could not be read");

@@ -236,8 +236,9 @@ void Group::Submit(Pass& pass) const {
   const bool display = IsType(kQ3GroupTypeDisplay);
   if (display && !(state & kQ3DisplayGroupStateMaskIsDrawn)) return;
   if (pass.depth >= kMaxPassNesting) {
-    vlcore::NoteRefusal("groups are nested too deeply to draw");
-    PostError(kQ3ErrorNestingTooDeep);
+    pass.Overran();
+    vlcore::NoteRefusal(GroupNestingRefusal());
+    PostError(kQ3ErrorNestingTooDeep, GroupNestingRefusal());
     return;
   }
   // Put back on every exit, an error handler that throws included.

@@ -25,6 +25,34 @@ void FailRead(TQ3Error error, const char* reason) {
   throw ReadFailure{};
 }
 
+namespace {
+size_t gLargestFileForTest = 0;
+}
+
+size_t LargestFile() { return gLargestFileForTest ? gLargestFileForTest : format::kLargestFile; }
+void SetLargestFileForTest(size_t bytes) { gLargestFileForTest = bytes; }
+
+// Built once from the limits: a refusal's reason is kept, never copied.
+const char* GroupNestingRefusal() {
+  static const std::string reason =
+      "groups are nested more than " + std::to_string(format::kMaxGroupNesting) + " levels deep";
+  return reason.c_str();
+}
+
+const char* ObjectNestingRefusal() {
+  static const std::string reason =
+      "objects are nested more than " + std::to_string(format::kMaxNesting) + " levels deep";
+  return reason.c_str();
+}
+
+const char* FileSizeRefusal(bool writing) {
+  static const std::string megabytes = std::to_string(format::kLargestFile >> 20) + " MB";
+  static const std::string read = "the file is larger than " + megabytes + ", the most a scene file may be";
+  static const std::string written =
+      "the scene would make a file larger than " + megabytes + ", the most a scene file may be";
+  return (writing ? written : read).c_str();
+}
+
 Ref ReadDatalessObject(ReadContext& ctx, ClassInfo* cls, const Entry& entry, const char* noMemory) {
   Ref object = NewInstance(cls);
   if (!object) FailRead(kQ3ErrorOutOfMemory, noMemory);
@@ -131,11 +159,10 @@ ReadContext::DataScope::DataScope(ReadContext& c, const Entry& entry) : ctx(c), 
 }
 ReadContext::DataScope::~DataScope() { ctx.r().SetData(saved); }
 
-ReadContext::DepthScope::DepthScope(ReadContext& c) : ctx(c) {
-  if (++ctx.depth_ > kMaxNesting) {
-    --ctx.depth_;
-    FailRead(kQ3ErrorNestingTooDeep, "objects are nested too deeply");
-  }
+ReadContext::DepthScope::DepthScope(ReadContext& c, bool group) : ctx(c), depth(group ? c.groupDepth_ : c.depth_) {
+  if (depth >= (group ? format::kMaxGroupNesting : format::kMaxNesting))
+    FailRead(kQ3ErrorNestingTooDeep, group ? GroupNestingRefusal() : ObjectNestingRefusal());
+  ++depth;
 }
 
 // While a registered class's method reads: its data and its container's sub-objects.
@@ -224,7 +251,7 @@ void ReadContext::ReadDeclaration(const Entry& entry) {
 void ReadContext::ReadTableOfContents(size_t pos) {
   std::unordered_set<size_t> seen;
   Reader& r = *reader_;
-  while (pos != std::string::npos && seen.insert(pos).second && seen.size() <= size_t(kMaxNesting)) {
+  while (pos != std::string::npos && seen.insert(pos).second && seen.size() <= size_t(format::kMaxTables)) {
     Entry e;
     if (!r.ParseEntry(pos, r.Length(), e) || e.kind != Entry::kTableOfContents)
       FailRead(kQ3ErrorInvalidMetafile, "the table of contents is not where the header says");
@@ -403,7 +430,7 @@ bool ReadContext::AtEndOfContainer() {
 }
 
 Ref ReadContext::ReadEntryObject(const Entry& entry, size_t* seqPos, size_t seqEnd) {
-  DepthScope depth(*this);
+  DepthScope depth(*this, entry.kind == Entry::kBeginGroup);
   lastEntry_ = entry.begin;
   if (reader_->Position() >= lastIdle_ + 65536) {
     lastIdle_ = reader_->Position();
@@ -479,7 +506,12 @@ Ref ReadContext::ResolveReference(const Entry& entry) {
   size_t pos = it->second;
   auto cached = cache_.find(pos);
   if (cached != cache_.end()) return cached->second.Copy();
-  if (!reading_.insert(pos).second) FailRead(kQ3ErrorUnresolvableReference, "a reference refers to itself");
+  // The object is being read already: it holds the reference, or holds what holds it.
+  if (reading_.count(pos))
+    FailRead(kQ3ErrorUnresolvableReference,
+             reading_.size() == 1 ? "an object holds a reference to itself"
+                                  : "references form a cycle: an object holds a reference to one that holds it");
+  reading_.insert(pos);
   struct Done {
     std::unordered_set<size_t>& set;
     size_t pos;
@@ -488,6 +520,19 @@ Ref ReadContext::ResolveReference(const Entry& entry) {
   Entry target;
   if (!reader_->ParseEntry(pos, reader_->Length(), target))
     FailRead(kQ3ErrorUnresolvableReference, "a reference points to no entry");
+  // The table of contents names where objects are; one of its entries may point anywhere.
+  switch (target.kind) {
+    case Entry::kObject:
+    case Entry::kBeginGroup:
+    case Entry::kReference:
+      break;
+    case Entry::kTableOfContents:
+      FailRead(kQ3ErrorUnresolvableReference, "a reference points to the table of contents, not to an object");
+    case Entry::kHeader:
+      FailRead(kQ3ErrorUnresolvableReference, "a reference points to the file's header, not to an object");
+    default:
+      FailRead(kQ3ErrorUnresolvableReference, "a reference points to no object");
+  }
   size_t seq = target.end;
   Ref object = ReadEntryObject(target, &seq, reader_->Length());
   if (object) cache_[pos] = object.Copy();
@@ -536,7 +581,7 @@ void ReadContext::ReadSubObjectRange(OpaqueTQ3Object* parent, size_t pos, size_t
     if (!reader_->ParseEntry(pos, end, sub)) break;
     pos = sub.end;
     if (sub.kind == Entry::kObject && sub.cls && sub.cls->part) {
-      DepthScope depth(*this);
+      DepthScope depth(*this, false);
       if (!parent->ReadPart(*this, sub)) PostWarning(kQ3WarningInvalidSubObjectForObject);
       continue;
     }
@@ -547,7 +592,7 @@ void ReadContext::ReadSubObjectRange(OpaqueTQ3Object* parent, size_t pos, size_t
       if (ClassInfo* element = FindSetMemberClass(sub.name)) sub.cls = element;
     }
     if (sub.kind == Entry::kObject && sub.cls && sub.cls->element) {
-      DepthScope depth(*this);
+      DepthScope depth(*this, false);
       ReadElement(parent, sub);
       continue;
     }
@@ -791,13 +836,29 @@ void WriteContext::WriteGroup(OpaqueTQ3Object* object) {
   writer_->EndGroup();
 }
 
+void WriteContext::Refuse(TQ3Error error, const char* reason) {
+  ok_ = false;
+  vlcore::NoteRefusal(reason);
+  PostError(error, reason);
+}
+
 void WriteContext::WriteObject(TQ3Object object) {
-  if (!object) return;
-  if (depth_ >= kMaxNesting) {
-    ok_ = false;
-    PostError(kQ3ErrorNestingTooDeep);
+  if (!object || tooLarge_) return;
+  const bool group = IsGroup(object);
+  if (group ? groupDepth_ >= format::kMaxGroupNesting : depth_ >= format::kMaxNesting) {
+    Refuse(kQ3ErrorNestingTooDeep, group ? GroupNestingRefusal() : ObjectNestingRefusal());
     return;
   }
+  WriteObjectWhole(object, group);
+  // The file is held in memory until it is closed: once it is larger than a reader takes, the
+  // rest is not written, and closing puts nothing on the storage.
+  if (!tooLarge_ && writer_->Size() > LargestFile()) {
+    tooLarge_ = true;
+    Refuse(kQ3ErrorValueExceedsMaximumSize, FileSizeRefusal(true));
+  }
+}
+
+void WriteContext::WriteObjectWhole(TQ3Object object, bool group) {
   if (inProgress_.count(object)) {
     PostWarning(kQ3WarningObjectNotWritten);
     return;
@@ -816,17 +877,18 @@ void WriteContext::WriteObject(TQ3Object object) {
   struct Scope {
     WriteContext& ctx;
     TQ3Object object;
+    int& depth;
     int exceptions = std::uncaught_exceptions();
-    Scope(WriteContext& c, TQ3Object o) : ctx(c), object(o) {
-      ++ctx.depth_;
+    Scope(WriteContext& c, TQ3Object o, int& d) : ctx(c), object(o), depth(d) {
+      ++depth;
       ctx.inProgress_.insert(o);
     }
     ~Scope() {
-      --ctx.depth_;
+      --depth;
       ctx.inProgress_.erase(object);
       if (std::uncaught_exceptions() > exceptions) ctx.ok_ = false;  // left half written
     }
-  } scope(*this, object);
+  } scope(*this, object, group ? groupDepth_ : depth_);
 
   const ClassInfo* cls = object->cls;
   if (object->IsType(kQ3ShapeTypeUnknown)) {
@@ -845,7 +907,7 @@ void WriteContext::WriteObject(TQ3Object object) {
     }, plan);
     return;
   }
-  if (IsGroup(object)) {
+  if (group) {
     WriteGroup(object);
     return;
   }

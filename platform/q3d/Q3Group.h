@@ -17,6 +17,14 @@ enum TQ3DisplayGroupStateMasks : TQ3Uns32 {
 };
 typedef TQ3Uns32 TQ3DisplayGroupState;
 
+// Groups nest at most this many levels deep, a group of plain members being one level. A pass
+// refuses to go deeper, and so do reading and writing a file (each with kQ3ErrorNestingTooDeep and
+// the reason "groups are nested more than 1024 levels deep"): whatever a pass draws can be written
+// and read again, and the reverse. Programs that put groups of their own around what they keep
+// give it that many levels less. Containers and references, which hold sub-objects, are bounded
+// apart in a file.
+constexpr TQ3Uns32 kQ3GroupMaximumNesting = 1024;
+
 TQ3GroupObject Q3Group_New();
 TQ3GroupObject Q3DisplayGroup_New();
 TQ3GroupObject Q3OrderedDisplayGroup_New();

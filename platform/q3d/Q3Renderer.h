@@ -102,6 +102,10 @@ struct TQ3PixmapDrawContextData {
   TQ3Pixmap pixmap;
 };
 constexpr TQ3Uns32 kQ3PixmapMaximumSide = 16384;
+// The largest side of a texture as the renderers draw it: a texture's pixmap larger than this (up
+// to kQ3PixmapMaximumSide) is drawn reduced to it, so that a texture never takes the renderer more
+// memory than this square. Programs that load pictures as textures reduce them to it too.
+constexpr TQ3Uns32 kQ3TextureMaximumSide = 2048;
 TQ3DrawContextObject Q3PixmapDrawContext_New(const TQ3PixmapDrawContextData* contextData);
 
 // Window draw contexts draw into a window of the ui layer: its part of the virtual screen, through

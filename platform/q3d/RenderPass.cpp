@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "PixelReduction.h"
 #include "Refusal.h"
 #include "internal/GL.h"
 #include "internal/Pixels.h"
@@ -133,6 +134,23 @@ bool PixmapPixels(TQ3Object shader, TQ3StoragePixmap& pm, std::vector<TQ3Uns8>& 
   return true;
 }
 
+// The pixels reduced to the largest texture the renderer takes (and OpenGL too): what is drawn of a
+// texture takes no more memory than that.
+void FitTexture(TQ3Uns32& width, TQ3Uns32& height, std::vector<TQ3Uns8>& rgba) {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  TQ3Uns32 side = kQ3TextureMaximumSide;
+  if (largest > 0) side = std::min(side, TQ3Uns32(largest));
+  TQ3Uns32 w = width, h = height;
+  vlcore::ReducedSize(width, height, side, &w, &h);
+  if (w == width && h == height) return;
+  std::vector<TQ3Uns8> reduced(size_t(w) * h * 4);
+  vlcore::ReducePixels(rgba.data(), width, height, size_t(width) * 4, 4, reduced.data(), w, h, size_t(w) * 4);
+  rgba = std::move(reduced);
+  width = w;
+  height = h;
+}
+
 Texture MakeTexture(TQ3Object shader) {
   Texture t;
   t.shader = Ref::Share(shader);
@@ -140,6 +158,7 @@ Texture MakeTexture(TQ3Object shader) {
   TQ3StoragePixmap pm;
   std::vector<TQ3Uns8> rgba;
   if (!shader->IsType(kQ3SurfaceShaderTypeTexture) || !PixmapPixels(shader, pm, rgba, t.alpha)) return t;
+  FitTexture(pm.width, pm.height, rgba);
   Q3Shader_GetUVTransform(shader, &t.uv);
   TQ3ShaderUVBoundary u = kQ3ShaderUVBoundaryWrap, v = kQ3ShaderUVBoundaryWrap;
   Q3Shader_GetUBoundary(shader, &u);

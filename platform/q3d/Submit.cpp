@@ -150,7 +150,7 @@ void Pass::DrawMarker(const MarkerImage&) {}
 bool Pass::Idle() {
   if (cancelled_) return false;
   if (++objects_ > gPassObjectLimit) {
-    cancelled_ = overrun_ = true;
+    Overran();
     vlcore::NoteRefusal("its groups, counted each time they are shared, hold more than 4,194,304 objects to draw");
     PostError(kQ3ErrorOutOfRange);
     return false;

@@ -365,6 +365,7 @@ class TextWriter final : public Writer {
   }
   size_t ObjectDataSize() const override { return 0; }
   int OpenObjects() const override { return objects_; }
+  size_t Size() const override { return out_.size(); }
 
   void U32(TQ3Uns32 v) override { Token(std::to_string(v)); }
   void I32(TQ3Int32 v) override { Token(std::to_string(v)); }

@@ -492,7 +492,7 @@ void VLDocument::ReadGroup(std::istream& in) {
   gObjectCount = SInt32(objects->GetNumItems());
   // Drawing, writing, copying and disposing go down a group one call per level.
   if (group->NestingDepth() > CGroup::kMaxNesting) {
-    vltext::FailAt(in, at, "groups are nested more than 1000 levels deep");
+    vltext::FailAt(in, at, CGroup::NestingRefusal());
     return;
   }
   group->SyncAttachedTransformer();

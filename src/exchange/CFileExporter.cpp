@@ -72,6 +72,7 @@ void CFileExporter::ExportDrawing(bool ofView, std::function<TQ3GroupObject()> m
   FileReply reply;
   AskForFile(&reply, proposed, kPutFile);
   if (!reply.good) return;
+  lastReply = reply;
   const std::string path = ChosenPath(reply);
 
   // The scene's group, made now that there is a file to write it to.

@@ -25,8 +25,8 @@ class CFileExporter : public CFileHandler {
   // alert says which and how many were left out.
   virtual void ExportModelDXF();
   // The geometries of a scene's group, asked for and written as ExportModelDXF does. The group is
-  // made once a file was chosen: `make` answers a reference the export releases when written,
-  // or null (memory ran out), which fails the export as a write error.
+  // made once a file was chosen (kept in lastReply): `make` answers a reference the export
+  // releases when written, or null (memory ran out), which fails the export as a write error.
   void ExportGroupDXF(const std::function<TQ3GroupObject()>& make);
   // The model as the current view shows it, as ExportModelDXF: each object laid flat on the
   // view's plane at its true size (a perspective is taken as the plan); every object is marked

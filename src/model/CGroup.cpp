@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "BoxLayout.h"
 #include "CProgressDialog.h"
@@ -182,6 +183,12 @@ Boolean CGroup::RemoveLastMember(VLUser3DObject** out) {
   nestingDepth = 1;
   for (VLUser3DObject* member : Members()) nestingDepth = std::max(nestingDepth, NestingOf(member) + 1);
   return true;
+}
+
+const char* CGroup::NestingRefusal() {
+  // Built once: a refusal's reason is kept, never copied.
+  static const std::string reason = "groups are nested more than " + std::to_string(kMaxNesting) + " levels deep";
+  return reason.c_str();
 }
 
 SInt32 CGroup::NestingOf(const VLUser3DObject* object) {

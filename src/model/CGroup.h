@@ -10,6 +10,7 @@
 // operations passed on to the members, writers).
 #pragma once
 
+#include "Q3Group.h"
 #include "VLObjectOwner.h"
 
 class CGroup : public VLObjectOwner {
@@ -54,9 +55,15 @@ class CGroup : public VLObjectOwner {
   // the depth).
   void SettleOwnFaces();
 
-  // Groups nest at most this deep: drawing, writing, copying and disposing of a group go down
-  // its members one call per level.
-  static constexpr SInt32 kMaxNesting = 1000;
+  // Groups nest at most this deep, so that every document can become a scene: the scene library
+  // draws, writes and reads groups as deep as kQ3GroupMaximumNesting, and a scene puts two levels
+  // of its own around a document's groups (the group of the scene's objects, and the group of a
+  // light-giving solid's mesh and light). Drawing, writing, copying and disposing of a group go
+  // down its members one call per level.
+  static constexpr SInt32 kSceneGroupLevels = 2;
+  static constexpr SInt32 kMaxNesting = SInt32(kQ3GroupMaximumNesting) - kSceneGroupLevels;
+  // The reason a deeper group is refused: "groups are nested more than 1022 levels deep".
+  static const char* NestingRefusal();
   // How deep the group nests: 1 for a group of plain objects, one more for each level of groups
   // within it.
   SInt32 NestingDepth() const { return nestingDepth; }

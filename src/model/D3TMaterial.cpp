@@ -140,6 +140,7 @@ D3TMaterial& D3TMaterial::operator=(const D3TMaterial& other) {
   pictureObject = NewReference(other.pictureObject);
   textureTried = other.textureTried;
   textureFailures = 0;
+  textureFailure = nullptr;
   textureShader = NewReference(other.textureShader);
   specularReflectivity = other.specularReflectivity;
   smoothnessExponent = other.smoothnessExponent;
@@ -175,6 +176,7 @@ void D3TMaterial::ClearFields() {
   name = Str255();
   pictureFile = Str255();
   textureFailures = 0;
+  textureFailure = nullptr;
   specularReflectivity = smoothnessExponent = opacity = 0.0f;
   textureWidth = textureHeight = 2.0f;
   textureUnit = DefaultTextureUnit();

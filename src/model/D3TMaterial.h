@@ -112,6 +112,9 @@ class D3TMaterial {
   float GetInnerHalfAngle() const { return innerHalfAngle; }
   float GetOuterHalfAngle() const { return outerHalfAngle; }
   SInt32 GetTextureFailureCount() const { return textureFailures; }
+  // Why the picture could not be loaded the last time it failed ("the file is not in the
+  // Textures folder"); null when no load failed.
+  const char* GetTextureFailure() const { return textureFailure; }
   Boolean TextureTried() const { return textureTried; }
   Boolean HasQuickDraw3D() const { return hasQuickDraw3D; }
   // The shared set the material belongs to (the list's array); null for a copy that belongs to
@@ -182,14 +185,18 @@ class D3TMaterial {
   Boolean GetTextureWithStatus(TQ3ShaderObject* shader, TextureStatus* status);
   // Loads the picture file of the "Textures" folder into a new texture shader, or gives none: a
   // name that is not a plain file name, a missing file, and a picture that neither the image
-  // library nor the PICT reader can read give none, and the user is told once in the program's
-  // run for each such file (alert kTextureUnreadableAlert). A memory failure raises
-  // kDEErrorNilPointer.
+  // library nor the PICT reader can read give none, the reason kept (GetTextureFailure), and the
+  // user is told once in the program's run for each such file (alert kTextureUnreadableAlert).
+  // A picture larger than the renderers draw (kQ3TextureMaximumSide) is reduced to that once,
+  // here. A picture another material of the set has loaded is not read again: the shader is made
+  // on that material's texture. A memory failure raises kDEErrorNilPointer.
   void LoadTexture(ConstStringPtr file, ConstStringPtr materialName, TQ3ShaderObject* shader);
   // A new texture shader on a new pixmap texture of the pixmap (which keeps its own reference
   // of the storage); a "Centered_Texture" shader clamps U and V at the picture's edges. Raises
   // kDEErrorNilPointer with "D3TMaterialList::TextureToShader" when either cannot be made.
   TQ3ShaderObject TextureToShader(const TQ3StoragePixmap* pixmap) const;
+  // The same on a texture made already (the shader takes its own reference).
+  TQ3ShaderObject ShaderOnTexture(TQ3TextureObject texture) const;
 
   // The alert telling that a texture picture could not be read: ^0 the file, ^1 why, ^2 the
   // material.
@@ -201,6 +208,12 @@ class D3TMaterial {
  private:
   // GetTexture and GetTextureWithStatus; propertiesReady makes a "Properties" material ready.
   Boolean FetchTexture(TQ3ShaderObject* shader, bool propertiesReady);
+  // The texture another material of the set loaded from the picture file (a new reference), or
+  // null.
+  TQ3TextureObject LoadedTextureOf(const std::string& pictureName) const;
+  // LoadTexture once the name is a plain one: the picture read and reduced, or the reason noted
+  // (vlcore::NoteRefusal) and told.
+  TQ3ShaderObject ReadTexture(const std::string& leaf, ConstStringPtr file, ConstStringPtr materialName);
 
   friend class D3TMaterialList;
 
@@ -226,6 +239,7 @@ class D3TMaterial {
   TQ3StringObject pictureObject = nullptr;
   UInt8 textureTried = 0;
   SInt32 textureFailures = 0;
+  const char* textureFailure = nullptr;  // a refusal's reason: kept, never copied
   TQ3ShaderObject textureShader = nullptr;
   float specularReflectivity = 0.0f;
   float smoothnessExponent = 0.0f;

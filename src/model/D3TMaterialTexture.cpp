@@ -3,8 +3,9 @@
 #include <memory>
 #include <new>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Alerts.h"
 #include "D3TMaterial.h"
@@ -16,7 +17,9 @@
 #include "Folders.h"
 #include "ImageFileReader.h"
 #include "ImageSaveOptions.h"
+#include "PixelReduction.h"
 #include "Q3Core.h"
+#include "Q3Renderer.h"
 #include "Q3Scene.h"
 #include "Q3Storage.h"
 #include "Refusal.h"
@@ -86,6 +89,7 @@ Boolean D3TMaterial::FetchTexture(TQ3ShaderObject* shader, bool propertiesReady)
     ++textureFailures;
     return false;
   }
+  textureFailure = nullptr;
   if (textureShader) Q3Object_Dispose(textureShader);
   textureShader = loaded;
   *shader = Q3Shared_GetReference(textureShader);
@@ -123,32 +127,87 @@ TQ3ShaderObject BitmapToShader(const D3TMaterial& material, const vlimage::Image
   return material.TextureToShader(&pixmap);
 }
 
+// A PICT picture's pixmap (32 bits a pixel) larger than the renderers draw, reduced to that: a
+// new, smaller storage, the pixmap's fields set for it. Null, the pixmap as it was, when it fits.
+TQ3StorageObject FitPixmap(TQ3StoragePixmap* pixmap) {
+  UInt32 width = 0, height = 0;
+  vlcore::ReducedSize(pixmap->width, pixmap->height, kQ3TextureMaximumSide, &width, &height);
+  unsigned char* pixels = nullptr;
+  TQ3Uns32 size = 0;
+  if ((width == pixmap->width && height == pixmap->height) || pixmap->pixelSize != 32 ||
+      Q3MemoryStorage_GetBuffer(pixmap->image, &pixels, &size, nullptr) != kQ3Success ||
+      std::uint64_t(size) < std::uint64_t(pixmap->rowBytes) * pixmap->height)
+    return nullptr;
+  std::vector<UInt8> reduced(std::size_t(width) * height * 4);
+  vlcore::ReducePixels(pixels, pixmap->width, pixmap->height, pixmap->rowBytes, 4, reduced.data(), width, height,
+                       std::size_t(width) * 4);
+  TQ3StorageObject smaller = Q3MemoryStorage_New(reduced.data(), TQ3Uns32(reduced.size()));
+  if (!smaller) ThrowError(kDEErrorNilPointer, Str255("D3TMaterial::LoadTexture"));
+  pixmap->image = smaller;
+  pixmap->width = width;
+  pixmap->height = height;
+  pixmap->rowBytes = width * 4;
+  return smaller;
+}
+
 }  // namespace
 
 void D3TMaterial::LoadTexture(ConstStringPtr file, ConstStringPtr materialName, TQ3ShaderObject* shader) {
   *shader = nullptr;
   if (!hasQuickDraw3D) return;
   const std::string leaf = PStrToStd(file);
-  if (leaf.empty()) return;  // nothing to load, and nothing to tell
+  if (leaf.empty()) {
+    textureFailure = "the material names no picture file";  // nothing to load, and nothing to tell
+    return;
+  }
   if (const char* refusal = NameRefusal(leaf)) {
     vlcore::NoteRefusal(refusal);
+    textureFailure = refusal;
     TellOnce("name:" + leaf, file, refusal, materialName);
     return;
   }
+  // Materials of one picture share its texture: it is read, and held, once.
+  if (const SceneObjectOwner texture(LoadedTextureOf(leaf)); texture) {
+    *shader = ShaderOnTexture(texture.get());
+    return;
+  }
+  *shader = ReadTexture(leaf, file, materialName);
+}
+
+TQ3TextureObject D3TMaterial::LoadedTextureOf(const std::string& pictureName) const {
+  for (long i = 1; owner && i <= owner->GetNumItems(); ++i) {
+    const D3TMaterial* other = owner->MaterialAt(i);
+    if (!other || other == this || !other->textureTried || !other->textureShader ||
+        !Q3Object_IsType(other->textureShader, kQ3SurfaceShaderTypeTexture) ||
+        PStrToStd(other->pictureFile) != pictureName)
+      continue;
+    TQ3TextureObject texture = nullptr;
+    if (Q3TextureShader_GetTexture(other->textureShader, &texture) == kQ3Success && texture) return texture;
+  }
+  return nullptr;
+}
+
+TQ3ShaderObject D3TMaterial::ReadTexture(const std::string& leaf, ConstStringPtr file, ConstStringPtr materialName) {
   FSSpec spec;
   spec.vRefNum = vlfiles::kVolumeRef;
   spec.parID = TexturesFolder(owner);
   PStrFromStd(leaf, spec.name, 63);
   const std::string key = "path:" + std::to_string(spec.parID) + ":" + leaf;
+  const auto refuse = [&](const char* reason) -> TQ3ShaderObject {
+    textureFailure = reason && *reason ? reason : "it could not be read";
+    TellOnce(key, file, textureFailure, materialName);
+    return nullptr;
+  };
 
   vlcore::ClearRefusal();
   vlimage::ImageBitmap bitmap;
   vlimage::ImagePalette palette;
   const OSErr imageErr = ImageSaveOptions().ReadImage(vlfiles::PathFromSpec(spec), &bitmap, &palette);
   if (imageErr == noErr) {
-    *shader = BitmapToShader(*this, bitmap);
-    if (!*shader) TellOnce(key, file, vlcore::LastRefusal(), materialName);
-    return;
+    // What the renderers draw of it is all that is kept.
+    vlimage::ReduceImage(&bitmap, kQ3TextureMaximumSide);
+    TQ3ShaderObject made = BitmapToShader(*this, bitmap);
+    return made ? made : refuse(vlcore::LastRefusal());
   }
   // A picture of the library's formats that it could not read says best what is wrong with it;
   // the PICT reader still has its turn.
@@ -157,10 +216,8 @@ void D3TMaterial::LoadTexture(ConstStringPtr file, ConstStringPtr materialName, 
 
   D3TTextureFile picture;
   picture.SpecifyFSSpec(&spec);
-  if (picture.Open(fsRdPerm) != noErr) {
-    TellOnce(key, file, imageErr == fnfErr ? "the file is not in the Textures folder" : imageReason, materialName);
-    return;
-  }
+  if (picture.Open(fsRdPerm) != noErr)
+    return refuse(imageErr == fnfErr ? "the file is not in the Textures folder" : imageReason);
   vlcore::ClearRefusal();
   TQ3StoragePixmap pixmap{};
   try {
@@ -169,18 +226,21 @@ void D3TMaterial::LoadTexture(ConstStringPtr file, ConstStringPtr materialName, 
     // A picture that cannot be read leaves the material untextured; running out of memory
     // goes on to the caller.
     if (e.GetCode() != kDEErrorErrorReadingTextureFile) throw;
-    TellOnce(key, file, imageFormat ? imageReason : vlcore::LastRefusal(), materialName);
-    return;
+    return refuse(imageFormat ? imageReason : vlcore::LastRefusal());
   }
-  const SceneObjectOwner storage(pixmap.image);
-  *shader = TextureToShader(&pixmap);
+  SceneObjectOwner storage(pixmap.image);
+  if (TQ3StorageObject smaller = FitPixmap(&pixmap)) storage.reset(smaller);
+  return TextureToShader(&pixmap);
 }
 
 TQ3ShaderObject D3TMaterial::TextureToShader(const TQ3StoragePixmap* pixmap) const {
-  TQ3TextureObject texture = Q3PixmapTexture_New(pixmap);
+  const SceneObjectOwner texture(Q3PixmapTexture_New(pixmap));
   if (!texture) ThrowError(kDEErrorNilPointer, Str255(kShaderContext));
+  return ShaderOnTexture(texture.get());
+}
+
+TQ3ShaderObject D3TMaterial::ShaderOnTexture(TQ3TextureObject texture) const {
   TQ3ShaderObject shader = Q3TextureShader_New(texture);
-  Q3Object_Dispose(texture);
   if (!shader) ThrowError(kDEErrorNilPointer, Str255(kShaderContext));
   if (kind == kCenteredTexture) {
     Q3Shader_SetUBoundary(shader, kQ3ShaderUVBoundaryClamp);

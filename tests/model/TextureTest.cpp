@@ -22,6 +22,7 @@
 #include "Memory.h"
 #include "PictureTools.h"
 #include "Q3Core.h"
+#include "Q3Renderer.h"
 #include "Q3Scene.h"
 #include "Q3Storage.h"
 #include "QuickDraw.h"
@@ -333,6 +334,87 @@ TEST_F(TextureTest, ALoadedTextureIsSharedWithoutReadingTheFileAgain) {
   ShaderOwner third;
   ASSERT_TRUE(copy.GetTexture(&third.shader));
   EXPECT_EQ(third.shader, first.shader);
+}
+
+// ---- Large pictures, and pictures of several materials ----
+
+// What is kept of a picture larger than the renderers draw is that size, its proportions kept,
+// each pixel the average of those it stands for: the blocks of the picture, at half their size.
+TEST_F(TextureTest, APictureLargerThanTheRenderersDrawIsKeptAtTheirSize) {
+  if (!vltest::HaveTool("gm")) GTEST_SKIP() << "GraphicsMagick's gm is missing";
+  const unsigned width = 2 * kQ3TextureMaximumSide, height = 256;
+  ASSERT_TRUE(MakePicture("wide.png", "-type TrueColor", width, height));
+  ShaderOwner owner;
+  ASSERT_TRUE(AddMaterial("wide.png")->GetTexture(&owner.shader));
+  const Pixels pixels = PixelsOf(owner.shader);
+  EXPECT_EQ(pixels.pixmap.width, kQ3TextureMaximumSide);
+  EXPECT_EQ(pixels.pixmap.height, height / 2);
+  EXPECT_EQ(pixels.bytes.size(), std::size_t(pixels.pixmap.rowBytes) * pixels.pixmap.height);
+  const std::vector<UInt8> source = vltest::BlockPicture(width, height).rgb;
+  std::vector<UInt8> halved;
+  for (unsigned y = 0; y < height; y += 2)
+    for (unsigned x = 0; x < width; x += 2)
+      halved.insert(halved.end(), &source[(std::size_t(y) * width + x) * 3],
+                    &source[(std::size_t(y) * width + x) * 3 + 3]);
+  EXPECT_EQ(pixels.Rgb(), halved);
+
+  // A PICT picture too: one twice the side, half painted, is kept at the side, half painted.
+  {
+    CurrentWorld world(2 * kQ3TextureMaximumSide, 4);
+    const Rect frame{0, 0, 4, SInt16(2 * kQ3TextureMaximumSide)};
+    PicHandle picture = PortOpenPicture(&frame);
+    const RGBColor red{0xFFFF, 0, 0};
+    PortRGBForeColor(&red);
+    const Rect left{0, 0, 4, SInt16(kQ3TextureMaximumSide)};
+    PortPaintRect(&left);
+    PortClosePicture();
+    ASSERT_EQ(PortWritePictFile(picture, Texture("wide.pict")), noErr);
+    PortKillPicture(picture);
+  }
+  ShaderOwner pict;
+  ASSERT_TRUE(AddMaterial("wide.pict")->GetTexture(&pict.shader)) << vlcore::LastRefusal();
+  const Pixels kept = PixelsOf(pict.shader);
+  EXPECT_EQ(kept.pixmap.width, kQ3TextureMaximumSide);
+  EXPECT_EQ(kept.pixmap.height, 2u);
+  EXPECT_EQ(kept.pixmap.rowBytes, kQ3TextureMaximumSide * 4);
+  EXPECT_EQ(kept.Pixel32(0, 1), 0xFFFF0000u);
+  EXPECT_EQ(kept.Pixel32(kQ3TextureMaximumSide - 1, 0) >> 24, 0u);
+}
+
+// Materials that name one picture read it once and share its texture, each with its own shader
+// (a centred texture clamps its edges, a tiled one not); each still counts its own failures and
+// keeps their reason.
+TEST_F(TextureTest, MaterialsOfOnePictureShareItsTextureAndCountTheirOwnFailures) {
+  MakePartlyPaintedPict("one.pict");
+  D3TMaterial* tiled = AddMaterial("one.pict");
+  D3TMaterial* centred = AddMaterial("one.pict", D3TMaterial::kCenteredTexture);
+  ShaderOwner first, second;
+  ASSERT_TRUE(tiled->GetTexture(&first.shader));
+  std::filesystem::remove(Texture("one.pict"));  // only what was read can answer now
+  ASSERT_TRUE(centred->GetTexture(&second.shader));
+  EXPECT_NE(second.shader, first.shader);
+  TQ3TextureObject a = nullptr, b = nullptr;
+  ASSERT_EQ(Q3TextureShader_GetTexture(first.shader, &a), kQ3Success);
+  ASSERT_EQ(Q3TextureShader_GetTexture(second.shader, &b), kQ3Success);
+  EXPECT_EQ(a, b);
+  Q3Object_Dispose(a);
+  Q3Object_Dispose(b);
+  TQ3ShaderUVBoundary u = kQ3ShaderUVBoundaryWrap;
+  Q3Shader_GetUBoundary(second.shader, &u);
+  EXPECT_EQ(u, kQ3ShaderUVBoundaryClamp);
+  Q3Shader_GetUBoundary(first.shader, &u);
+  EXPECT_EQ(u, kQ3ShaderUVBoundaryWrap);
+
+  D3TMaterial* missing = AddMaterial("gone.pict");
+  D3TMaterial* alsoMissing = AddMaterial("gone.pict", D3TMaterial::kFullFaceTexture);
+  for (D3TMaterial* material : {missing, alsoMissing, missing}) {
+    ShaderOwner none;
+    EXPECT_FALSE(material->GetTexture(&none.shader));
+  }
+  EXPECT_EQ(missing->GetTextureFailureCount(), 2);
+  EXPECT_EQ(alsoMissing->GetTextureFailureCount(), 1);
+  EXPECT_STREQ(alsoMissing->GetTextureFailure(), "the file is not in the Textures folder");
+  EXPECT_EQ(tiled->GetTextureFailure(), nullptr);
 }
 
 // ---- Damaged and foreign pictures ----

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "AlertAnswers.h"
 #include "CGroup.h"
 #include "Commands.h"
 #include "DETException.h"
@@ -63,11 +65,15 @@ TEST_F(NestedGroups, TheDeepestNestingOpensDrawsSavesAndCloses) {
     opened->GetViews()->DrawNow();
     Pump();
   }
-  // Grouping it once more would make a document that could not be opened: the command beeps.
+  // Grouping it once more would make a document that could not be opened: the command says why.
   opened->DoCommand(cmdSelectAll);
-  vlui::ResetBeepCount();
-  opened->DoCommand(5005);
-  EXPECT_EQ(vlui::BeepCount(), 1);
+  {
+    vltest::AlertAnswers answers;
+    opened->DoCommand(5005);
+    EXPECT_EQ(
+        vltest::AlertAnswers::Texts("alert"),
+        std::vector<std::string>{"2011 The objects were not grouped: " + std::string(CGroup::NestingRefusal()) + "."});
+  }
   ASSERT_EQ(ModelObjects(opened).size(), 1u);
   EXPECT_EQ(CGroup::NestingOf(ModelObjects(opened)[0]), CGroup::kMaxNesting);
   StandardFileReply reply;
@@ -84,7 +90,7 @@ TEST_F(NestedGroups, OneLevelDeeperIsRefusedWithItsReason) {
   vlcore::ClearRefusal();
   VLDocument* refused = Open(temp.Write("deeper.vl", Nested(CGroup::kMaxNesting + 1)));
   EXPECT_EQ(refused, nullptr);
-  EXPECT_STREQ(vlcore::LastRefusal(), "groups are nested more than 1000 levels deep");
+  EXPECT_STREQ(vlcore::LastRefusal(), CGroup::NestingRefusal());
   // The alert shows where reading stopped: at the group that went too deep.
   EXPECT_EQ(PStrToStd(gErrorMessage).rfind("Group:", 0), std::string::npos);
   EXPECT_EQ(PStrToStd(gErrorMessage).rfind("Previous 1 objects", 0), 0u);

@@ -13,14 +13,21 @@
 
 namespace q3d {
 
-// Containers, groups and references deeper than this are refused.
-constexpr int kMaxNesting = 128;
-
 // Thrown inside the library when data cannot be read; the error is posted
 // and the reason noted (vlcore::LastRefusal) before. It never leaves the
 // library's own calls.
 struct ReadFailure {};
 [[noreturn]] void FailRead(TQ3Error error, const char* reason);
+// The reasons the limits of MetafileFormat.h are refused for, each naming its limit: "groups are
+// nested more than 1024 levels deep" (a pass's too), "objects are nested more than 128 levels
+// deep", and that a file read or one being written is larger than the largest file.
+const char* GroupNestingRefusal();
+const char* ObjectNestingRefusal();
+const char* FileSizeRefusal(bool writing);
+// The largest file a read takes and a write makes: format::kLargestFile.
+size_t LargestFile();
+// Tests: another largest file for both, until set back with 0.
+void SetLargestFileForTest(size_t bytes);
 // While one lives, failures are not posted (for looking ahead in a file).
 struct QuietReads {
   QuietReads();
@@ -141,6 +148,8 @@ class Writer {
   virtual void Reference(TQ3Uns32 refID) = 0;
   // The bytes of data written in the innermost open object (binary).
   virtual size_t ObjectDataSize() const = 0;
+  // The bytes of the objects written so far (the file is that, its header and its table).
+  virtual size_t Size() const = 0;
   virtual int OpenObjects() const = 0;
 
   virtual void U32(TQ3Uns32 v) = 0;
@@ -239,10 +248,12 @@ class ReadContext {
     size_t subPos, subEnd;
   };
   friend struct FrameScope;
+  // One level more of groups, or of other objects; a level past the limit fails the read.
   struct DepthScope {
-    explicit DepthScope(ReadContext& ctx);
-    ~DepthScope() { --ctx.depth_; }
+    DepthScope(ReadContext& ctx, bool group);
+    ~DepthScope() { --depth; }
     ReadContext& ctx;
+    int& depth;
   };
 
   bool NextTopEntry(Entry& entry);  // skips what is not an object; false at the end
@@ -261,7 +272,8 @@ class ReadContext {
   size_t top_ = 0;
   size_t lastIdle_ = 0;
   size_t lastEntry_ = 0;
-  int depth_ = 0;
+  int depth_ = 0;       // objects, containers and references being read
+  int groupDepth_ = 0;  // groups being read
   std::vector<Frame> frames_;
   std::unordered_map<TQ3Int32, std::string> declared_;        // binary type code -> class name
   std::unordered_map<TQ3Uns32, size_t> targets_;              // reference id -> entry position
@@ -303,6 +315,8 @@ class WriteContext {
   void WritePart(TQ3ObjectType type, const std::function<void(Writer&)>& data, const WritePlan* subs = nullptr);
   std::vector<TQ3Uns8> Finish();
   bool ok() const { return ok_; }
+  // The file grew past the largest file a reader takes (and the write stopped there).
+  bool TooLarge() const { return tooLarge_; }
 
   // Recording what a traverse method submits.
   struct Pending {
@@ -324,13 +338,19 @@ class WriteContext {
   bool Traverse(TQ3XObjectTraverseMethod traverse, TQ3Object object, void* data, Pending& pending);
   void WriteSubmitted(const ClassInfo* cls, Pending& pending, WritePlan& plan);
   bool WriteCustomObject(OpaqueTQ3Object* object);
+  // WriteObject once the limits allow the object: a group, or any other.
+  void WriteObjectWhole(TQ3Object object, bool group);
+  // Fails the write, noting the reason (vlcore::NoteRefusal) and posting the error with it.
+  void Refuse(TQ3Error error, const char* reason);
 
   friend struct PendingScope;
   std::unique_ptr<Writer> writer_;
   TQ3FileObject file_;
   TQ3ViewObject view_ = nullptr;
   bool ok_ = true;
-  int depth_ = 0;
+  bool tooLarge_ = false;
+  int depth_ = 0;       // objects and containers being written
+  int groupDepth_ = 0;  // groups being written
   struct Written {
     Ref object;
     size_t position;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "Q3Group.h"
+#include "Q3Storage.h"
 #include "Q3Types.h"
 
 namespace q3d::format {
@@ -41,5 +43,16 @@ constexpr char kTextTypeDeclaration[] = "Type";
 // ---- Both ----
 constexpr TQ3Uns32 kMajorVersion = 1;
 constexpr TQ3Uns32 kMinorVersion = 6;
+
+// ---- Limits ----
+// What reading refuses, writing refuses too, so that every file written can be read again.
+// The largest file, read whole: kQ3FileLargestRead. A write stops once its file would pass it.
+constexpr std::size_t kLargestFile = kQ3FileLargestRead;
+// Containers and the references between objects nest at most this deep; groups are counted apart,
+// up to kQ3GroupMaximumNesting.
+constexpr int kMaxNesting = 128;
+constexpr int kMaxGroupNesting = int(kQ3GroupMaximumNesting);
+// Tables of contents chained one after another: at most this many are followed.
+constexpr int kMaxTables = 128;
 
 }  // namespace q3d::format

@@ -123,7 +123,10 @@ class Pass {
   // takes (kMaxPassObjects, then kQ3ErrorOutOfRange); false once the pass is cancelled.
   bool Idle();
   bool Cancelled() const { return cancelled_; }
+  // The pass met more than it takes (too many objects, groups too deep): it stops, and ends with
+  // kQ3ViewStatusError.
   bool Overrun() const { return overrun_; }
+  void Overran() { cancelled_ = overrun_ = true; }
   // How deep groups are nested now.
   int depth = 0;
 
@@ -139,8 +142,8 @@ class Pass {
 constexpr size_t kMaxPassObjects = size_t(1) << 22;
 // Tests: another limit for the passes started after (0: kMaxPassObjects).
 void SetPassObjectLimitForTest(size_t limit);
-// Groups nested deeper are not drawn (kQ3ErrorNestingTooDeep).
-constexpr int kMaxPassNesting = 256;
+// Groups nested deeper are not drawn (kQ3ErrorNestingTooDeep): the bound files keep too.
+constexpr int kMaxPassNesting = int(kQ3GroupMaximumNesting);
 
 // Asks the view's idle method (Q3View_SetIdleMethod); true when there is none.
 bool CallViewIdle(TQ3ViewObject view);

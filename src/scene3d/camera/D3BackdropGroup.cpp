@@ -158,7 +158,6 @@ void D3BackdropGroup::SubmitParts(TQ3ViewObject view, D3Consultant& consultant, 
   const auto planeLevel = D3AskPref<float>(consultant, kD3PrefTypeFloat, kD3PrefGroundPlaneLevel);
   const auto horizonColour = D3AskPref<TQ3ColorRGB>(consultant, kD3PrefTypeColor, kD3PrefHorizonColor);
   const auto skyColour = D3AskPref<TQ3ColorRGB>(consultant, kD3PrefTypeColor, kD3PrefSkyColor);
-  const auto earthColour = D3AskPref<TQ3ColorRGB>(consultant, kD3PrefTypeColor, kD3PrefEarthColor);
   const auto groundColour = D3AskPref<TQ3ColorRGB>(consultant, kD3PrefTypeColor, kD3PrefGroundColor);
   const auto litGroundColour = D3AskPref<TQ3ColorRGB>(consultant, kD3PrefTypeColor, kD3PrefLitGroundColor);
 
@@ -184,9 +183,10 @@ void D3BackdropGroup::SubmitParts(TQ3ViewObject view, D3Consultant& consultant, 
       break;
     }
     case D3Camera::kClassElevation:
+      // The ground in the colour every other view gives it: the earth colour is a constant that
+      // no document or scene file sets, so an elevation would show a ground of its own.
       level = groundLevel;
       nearFill = true;
-      farColour = earthColour;
       break;
     case D3Camera::kClassDown:
       mode = Mode::GroundOnly;

@@ -4,6 +4,7 @@
 
 #include "Alerts.h"
 #include "CApplication.h"
+#include "CGroup.h"
 #include "CMenuManager.h"
 #include "CProgressDialog.h"
 #include "CViewInfo.h"
@@ -422,6 +423,17 @@ Boolean DUModelDocument::CloseWithoutAsking() {
 
 // ---- Translation ----
 
+void DUModelDocument::RefuseTooDeepGroups(VLDocument& source) {
+  VLArray* objects = source.GetObjectList();
+  const long count = objects ? objects->GetNumItems() : 0;
+  for (long i = 3; i <= count; ++i) {
+    if (CGroup::NestingOf(static_cast<VLUser3DObject*>(objects->PointerAt(i))) <= CGroup::kMaxNesting) continue;
+    PortSetAlertTexts(Str255(CGroup::NestingRefusal()), nullptr, nullptr, nullptr);
+    PortAlert(kSceneNotMadeAlert);
+    ThrowError(kDEErrorNone, Str255(""));
+  }
+}
+
 namespace {
 
 // The texture loader's own alert waits while the translation asks its own question.
@@ -439,6 +451,7 @@ class TextureAlertsQuiet {
 }  // namespace
 
 void DUModelDocument::TranslateModel(D3Model& target, VLDocument& sourceDocumentRef) {
+  RefuseTooDeepGroups(sourceDocumentRef);
   WatchCursor watch;
   TextureAlertsQuiet quiet;
   target.ClearObjects();
@@ -473,7 +486,9 @@ void DUModelDocument::TranslateModel(D3Model& target, VLDocument& sourceDocument
       D3TMaterial* failed = context.failedMaterial;
       if (failed && !context.lastTextureOk && failed->GetTextureFailureCount() == 1 &&
           context.askAboutMissingTextures) {
-        PortSetAlertTexts(failed->GetName(), failed->GetPictureFile(), nullptr, nullptr);
+        const char* why = failed->GetTextureFailure();
+        PortSetAlertTexts(failed->GetName(), failed->GetPictureFile(), Str255(why ? why : "it could not be read"),
+                          nullptr);
         const SInt16 answer = PortAskAlert(kTextureAlert, nullptr);
         if (answer == 2) break;
         if (answer == 3) context.askAboutMissingTextures = 0;

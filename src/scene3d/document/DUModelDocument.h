@@ -88,7 +88,14 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
     kSaveAsDialog = 6000,
   };
   // Alerts: the contents summary, the texture question (2 stops, 3 no more warnings).
-  enum : SInt16 { kContentsAlert = 400, kTextureAlert = 4011 };
+  // A document that cannot become a scene (^0 why); the objects a drawing export left out (^0 the
+  // file, ^1 the objects by count and kind).
+  enum : SInt16 {
+    kContentsAlert = 400,
+    kTextureAlert = 4011,
+    kSceneNotMadeAlert = 2012,
+    kLeftOutOfDrawingAlert = 4061,
+  };
   // The application's new scene; the exceptions' contexts of reading and writing; a locked file.
   static constexpr long cmdNewScene = 10001;
   static constexpr std::int32_t kReadingContext = -9988;
@@ -155,6 +162,9 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
   // ---- Scene work ----
   // Replaces the model's objects and lights by a translation of the source's visible objects.
   void TranslateModel(D3Model& target, VLDocument& sourceDocument);
+  // Groups deeper than a scene keeps (CGroup::kMaxNesting) make no scene: the alert says why,
+  // then the silent exception abandons the making.
+  static void RefuseTooDeepGroups(VLDocument& source);
   // How a read that did not reach the file's end ended: the user stopped it in the progress
   // dialog, or the reason given.
   struct ReadEnd {
@@ -179,6 +189,8 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
   // The document has a file once opened from one or saved.
   Boolean HasFile() const override { return itsFile != nullptr; }
   void ImportModelFile(const FSSpec& spec);
+  // The scene's triangle meshes as a DWG or DXF drawing (meshes and polyhedra converted in a copy);
+  // the objects it cannot hold (polylines, points, ...) are told by count and kind once written.
   void ExportDXF();
   // When another open document has this file: that document comes forward and the open ends
   // silently (the program exception with code 0).

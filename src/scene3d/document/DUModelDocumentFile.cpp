@@ -377,17 +377,47 @@ void DUModelDocument::ImportChosenFile() {
   ImportModelFile(reply.sfFile);
 }
 
+namespace {
+
+// The geometries a drawing of a scene leaves out, by kind: every one that is not a triangle mesh.
+std::string GeometriesLeftOut(TQ3GroupObject group) {
+  D3TypeCount kinds[] = {{0, kQ3GeometryTypeTriMesh, "", ""},
+                         {0, kQ3GeometryTypePolyLine, "polylines", "polyline"},
+                         {0, kQ3GeometryTypeLine, "lines", "line"},
+                         {0, kQ3GeometryTypePoint, "points", "point"},
+                         {0, kQ3GeometryTypeMarker, "markers", "marker"},
+                         {0, kQ3GeometryTypeMesh, "meshes", "mesh"},
+                         {0, kQ3GeometryTypePolyhedron, "polyhedra", "polyhedron"},
+                         {0, kQ3ShapeTypeGeometry, "other geometries", "other geometry"}};
+  const TQ3Uns32 rows = TQ3Uns32(sizeof kinds / sizeof kinds[0]);
+  CountObjectsByType(group, rows, kinds);
+  return D3CountedKinds(kinds + 1, rows - 1);
+}
+
+}  // namespace
+
 void DUModelDocument::ExportDXF() {
   CFileExporter exporter;
-  exporter.ExportGroupDXF([this]() -> TQ3GroupObject {
+  std::string leftOut;
+  bool made = false;
+  exporter.ExportGroupDXF([this, &leftOut, &made]() -> TQ3GroupObject {
+    made = true;
     // The drawing takes triangle meshes. Where the scene holds meshes or polyhedra (the
     // conversion switched off, or asked for) a copy of its objects, converted, is written, so
     // that none is left out; the scene itself stays as it is.
     D3TypeCount others[] = {{0, kQ3GeometryTypeMesh, "", ""}, {0, kQ3GeometryTypePolyhedron, "", ""}};
     CountObjectsByType(model.Objects(), 2, others);
-    if (others[0].count + others[1].count == 0) return Q3Shared_GetReference(model.Objects());
+    if (others[0].count + others[1].count == 0) {
+      leftOut = GeometriesLeftOut(model.Objects());
+      return Q3Shared_GetReference(model.Objects());
+    }
     D3Group copy(Q3Object_Duplicate(model.Objects()));
     if (copy.Get()) copy.IsType(kQ3GeometryTypeTriMesh);
+    if (copy.Get()) leftOut = GeometriesLeftOut(copy.Get());
     return copy.Detach();
   });
+  // Written (a failure raises, a cancel makes nothing): what the drawing could not take is told.
+  if (!made || leftOut.empty()) return;
+  PortSetAlertTexts(exporter.lastReply.fName, Str255(leftOut), nullptr, nullptr);
+  PortAlert(kLeftOutOfDrawingAlert);
 }

@@ -23,6 +23,12 @@
 #include "model/D3MovieSequence.h"
 #include "model/D3ViewHints.h"
 
+struct D3TypeCount;
+
+// The rows of a count table (CountObjectsByType) whose count is not 0, as a sentence lists them:
+// "3 transforms, 1 mesh and 2 display groups"; empty when every count is 0.
+std::string D3CountedKinds(const D3TypeCount* table, TQ3Uns32 rows);
+
 // What the model needs of a scene that shows it; the rendering scene implements it.
 class D3ModelScene {
  public:

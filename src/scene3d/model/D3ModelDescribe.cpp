@@ -22,21 +22,25 @@ std::string D3Model::Describe() const {
   constexpr TQ3Uns32 kRows = TQ3Uns32(std::size(table));
   CountObjectsByType(objects_.Get(), kRows, table);
 
-  int entries = 0;
-  for (const D3TypeCount& row : table)
-    if (row.count > 0) ++entries;
-  std::string text = "The model contains";
-  int written = 0;
-  for (const D3TypeCount& row : table) {
+  const std::string kinds = D3CountedKinds(table, kRows);
+  return "The model contains " + (kinds.empty() ? std::string("no objects") : kinds) + ".";
+}
+
+std::string D3CountedKinds(const D3TypeCount* table, TQ3Uns32 rows) {
+  TQ3Uns32 entries = 0;
+  for (TQ3Uns32 i = 0; i < rows; ++i)
+    if (table[i].count > 0) ++entries;
+  std::string text;
+  TQ3Uns32 written = 0;
+  for (TQ3Uns32 i = 0; i < rows; ++i) {
+    const D3TypeCount& row = table[i];
     if (row.count == 0) continue;
-    if (written > 0) text += written == entries - 1 ? " and" : ",";
+    if (written > 0) text += written == entries - 1 ? " and " : ", ";
     char number[16];
-    std::snprintf(number, sizeof number, " %lu", static_cast<unsigned long>(row.count));
+    std::snprintf(number, sizeof number, "%lu ", static_cast<unsigned long>(row.count));
     text += number;
-    text += ' ';
     text += row.count == 1 ? row.singular : row.plural;
     ++written;
   }
-  if (entries == 0) text += " no objects";
-  return text + ".";
+  return text;
 }

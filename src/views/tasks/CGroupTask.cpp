@@ -17,6 +17,9 @@
 
 namespace {
 
+// Tells why the selection was not grouped: ^0 the reason.
+constexpr SInt16 kNotGroupedAlert = 2011;
+
 VLUser3DObject* ItemAt(VLArray* list, long i) { return static_cast<VLUser3DObject*>(list->PointerAt(i)); }
 
 VLArray* NewPointerList() {
@@ -83,7 +86,8 @@ void CGroupTask::IGroupTask(SInt16 nameIndex) {
     SInt32 depth = 0;
     for (long i = 1; i <= members->GetNumItems(); ++i) depth = std::max(depth, CGroup::NestingOf(ItemAt(members.get(), i)));
     if (depth >= CGroup::kMaxNesting) {
-      PortBeep(1);
+      PortSetAlertTexts(Str255(CGroup::NestingRefusal()), nullptr, nullptr, nullptr);
+      PortAlert(kNotGroupedAlert);
       return;
     }
     GroupRecord record;

@@ -24,13 +24,7 @@ set -u
 velmora=$1 scripttest=$2 here=$3 work=$4 mode=${5:-window}
 golden=$here/golden
 pdftoppm=${PDFTOPPM:-pdftoppm}
-mkdir -p "$work/config/velmora/Textures" || exit 1
-cp "$here/checker-brick.png" "$work/config/velmora/Textures/" || exit 1
-cp "$here/textured_house.vl" "$work/" || exit 1
-cd "$work" || exit 1
-export XDG_CONFIG_HOME="$work/config"
-pid=
-step=0
+. "$here/TexturedHouse.sh"
 
 # The printed page at 30 pixels an inch must be the golden.
 check_print() {
@@ -41,9 +35,7 @@ check_print() {
 
 if [ "$mode" = headless ]; then
   . "$here/../shell/WindowSession.sh"
-  "$velmora" --headless "$here/scene_window.vls" textured_house.vl >velmora.log 2>&1 ||
-    fail "the steps without a screen did not hold:
-$(cat velmora.log)"
+  run_steps "$here/scene_window.vls"
   for file in view.png view.bmp scene.pdf textured.3dmf; do
     [ -s "$file" ] || fail "the steps wrote no $file"
   done
@@ -71,9 +63,7 @@ $(cat offscreen.log)"
   exit 0
 fi
 
-[ "$mode" = window ] || { echo "no such mode: $mode" >&2; exit 2; }
-"$velmora" --size 1024x768 textured_house.vl >velmora.log 2>&1 &
-pid=$!
+start_window
 . "$here/../shell/WindowSession.sh"
 # The scene window with its frame, and its pane.
 scene="71 37 689 572"

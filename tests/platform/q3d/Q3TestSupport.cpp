@@ -1,5 +1,7 @@
 #include "Q3TestSupport.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 namespace q3test {
@@ -69,6 +71,42 @@ std::vector<TQ3Uns8> WriteObjects(const std::vector<TQ3Object>& objects, TQ3File
   TQ3Uns32 size = 0;
   Q3MemoryStorage_GetBuffer(storage, &buffer, &size, nullptr);
   return std::vector<TQ3Uns8>(buffer, buffer + size);
+}
+
+BinaryFile::BinaryFile() {
+  Tag("3DMF");
+  U32(16);
+  U32(0x00010006);
+  U32(0);
+  U32(0);
+  U32(0);
+}
+
+BinaryFile& BinaryFile::U32(TQ3Uns32 v) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back(TQ3Uns8(v >> s));
+  return *this;
+}
+
+BinaryFile& BinaryFile::F32(float f) {
+  TQ3Uns32 bits;
+  std::memcpy(&bits, &f, 4);
+  return U32(bits);
+}
+
+BinaryFile& BinaryFile::Tag(const char (&t)[5]) { return U32(TQ3Uns32(Q3FourCC(t))); }
+
+BinaryFile& BinaryFile::Begin(const char (&t)[5]) {
+  Tag(t);
+  open.push_back(b.size());
+  return U32(0);
+}
+
+BinaryFile& BinaryFile::End() {
+  const size_t at = open.back();
+  open.pop_back();
+  const TQ3Uns32 size = TQ3Uns32(b.size() - at - 4);
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = TQ3Uns8(size >> (24 - 8 * i));
+  return *this;
 }
 
 std::vector<TQ3Uns8> ReadFile(const std::filesystem::path& path) {

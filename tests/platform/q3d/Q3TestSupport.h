@@ -69,6 +69,19 @@ std::string AsText(const std::vector<TQ3Uns8>& bytes);
 std::filesystem::path FixtureFolder();
 std::vector<std::filesystem::path> FixtureFiles();
 
+// A binary metafile built by hand, big-endian: the header, then entries whose sizes End fills in.
+struct BinaryFile {
+  std::vector<TQ3Uns8> b;
+  std::vector<size_t> open;
+  BinaryFile();
+  BinaryFile& U32(TQ3Uns32 v);
+  BinaryFile& F32(float f);
+  BinaryFile& Tag(const char (&t)[5]);
+  // An entry of the type, open until End.
+  BinaryFile& Begin(const char (&t)[5]);
+  BinaryFile& End();
+};
+
 TQ3Uns32 CountOf(TQ3GroupObject group);
 // The i-th member of a group (a new reference).
 Obj MemberAt(TQ3GroupObject group, TQ3Uns32 index);

@@ -14,42 +14,7 @@ using namespace q3test;
 
 namespace {
 
-// A binary metafile built by hand.
-struct Bin {
-  std::vector<TQ3Uns8> b;
-  Bin() {
-    Tag("3DMF");
-    U32(16);
-    U32(0x00010006);
-    U32(0);
-    U32(0);
-    U32(0);
-  }
-  Bin& U32(TQ3Uns32 v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(TQ3Uns8(v >> s));
-    return *this;
-  }
-  Bin& F32(float f) {
-    TQ3Uns32 bits;
-    std::memcpy(&bits, &f, 4);
-    return U32(bits);
-  }
-  Bin& Tag(const char (&t)[5]) { return U32(TQ3Uns32(Q3FourCC(t))); }
-  // An object whose size is filled in by End.
-  Bin& Begin(const char (&t)[5]) {
-    Tag(t);
-    open.push_back(b.size());
-    return U32(0);
-  }
-  Bin& End() {
-    size_t at = open.back();
-    open.pop_back();
-    TQ3Uns32 size = TQ3Uns32(b.size() - at - 4);
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = TQ3Uns8(size >> (24 - 8 * i));
-    return *this;
-  }
-  std::vector<size_t> open;
-};
+using Bin = BinaryFile;
 
 std::vector<TQ3Uns8> Bytes(const std::string& s) { return std::vector<TQ3Uns8>(s.begin(), s.end()); }
 
@@ -195,9 +160,10 @@ TEST_F(Robustness, CraftedBinaryFiles) {
   cases.push_back({"triangle mesh with a point that is not finite", TriMeshWithANaNPoint(), true});
 
   Bin groups;
-  for (int i = 0; i < 500; ++i) groups.Begin("bgng").Begin("dspg").End().End();
-  for (int i = 0; i < 500; ++i) groups.Begin("endg").End();
-  cases.push_back({"groups 500 deep", groups.b, true});
+  const int groupLevels = int(kQ3GroupMaximumNesting) + 500;
+  for (int i = 0; i < groupLevels; ++i) groups.Begin("bgng").Begin("dspg").End().End();
+  for (int i = 0; i < groupLevels; ++i) groups.Begin("endg").End();
+  cases.push_back({"groups deeper than groups nest", groups.b, true});
 
   // A reference to the container it stands in.
   Bin loop;

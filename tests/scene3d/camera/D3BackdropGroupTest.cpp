@@ -107,14 +107,15 @@ TEST_F(BackdropTest, PerspectiveHorizonAtEyeHeight) {
   EXPECT_FALSE(Near(picture.At(48, 34), sky));
 }
 
+// The ground below the ground line has the colour the other views give it, lit as they light it.
 TEST_F(BackdropTest, ElevationSplitsAtTheGroundLevel) {
   D3Camera camera(kD3CameraEast, {50, 0, 0}, {0, 0, 0}, {0, 1, 0}, 1.5f);
   camera.SetViewArea(D3Area(-15, -5, 15, 15));  // the ground a quarter up
   const q3test::Canvas& picture = Draw(camera);
   EXPECT_TRUE(vltest::PictureMatches(picture.Picture(), VL_GOLDEN("backdrop-elevation.png"), kBackdropTolerance));
-  const std::uint32_t earth = Rgb(D3AskPref<TQ3ColorRGB>(*scene, kD3PrefTypeColor, kD3PrefEarthColor));
-  EXPECT_TRUE(Near(picture.At(10, 60), earth));
-  EXPECT_FALSE(Near(picture.At(10, 40), earth));
+  const std::uint32_t ground = Rgb(D3AskPref<TQ3ColorRGB>(*scene, kD3PrefTypeColor, kD3PrefLitGroundColor));
+  EXPECT_TRUE(Near(picture.At(10, 60), ground));
+  EXPECT_FALSE(Near(picture.At(10, 40), ground));
 }
 
 TEST_F(BackdropTest, PlanShowsGroundAndGroundPlane) {

@@ -139,9 +139,15 @@ TEST_F(SceneDocumentTest, TwoScenesOfOneDocumentTakeItsNameAndTheSecondANumber) 
   ASSERT_NE(second, first);
   EXPECT_EQ(Title(second), "house.vl - 3D 2");
   // Each missing texture picture (two materials) is asked about once in each translation, and
-  // only by the scene.
+  // only by the scene, which says why it was not loaded.
   EXPECT_EQ(Count(DUModelDocument::kTextureAlert), 4);
   EXPECT_EQ(Count(4015), 0);
+  for (const vlalert::Record& record : vlalert::Log())
+    if (record.id == DUModelDocument::kTextureAlert) {
+      ASSERT_FALSE(record.texts.empty());
+      EXPECT_NE(record.texts[0].find("could not be loaded: the file is not in the Textures folder."), std::string::npos)
+          << record.texts[0];
+    }
   // A scene that goes gives its number back; with none left the numbers start again.
   EXPECT_TRUE(second->CloseWithoutAsking());
   EXPECT_TRUE(first->CloseWithoutAsking());
