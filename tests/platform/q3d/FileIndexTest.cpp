@@ -42,7 +42,8 @@ void TriMesh(File& f, TQ3Uns32 np, const std::vector<std::array<TQ3Uns32, 3>>& t
   f.Begin("TriMesh", kQ3GeometryTypeTriMesh).U(nt).U(arrays).U(TQ3Uns32(edges.size())).U(0).U(np).U(0);
   for (const auto& t : triangles)
     for (TQ3Uns32 k : t) f.Index(k, pw);
-  for (const TriMeshEdge& e : edges) f.Index(e.points[0], pw).Index(e.points[1], pw).Index(e.triangles[0], tw).Index(e.triangles[1], tw);
+  for (const TriMeshEdge& e : edges)
+    f.Index(e.points[0], pw).Index(e.points[1], pw).Index(e.triangles[0], tw).Index(e.triangles[1], tw);
   Points(f, np);
   f.Point(0, 0, 0).Point(float(np), 2, 0).U(0).End();
 }
@@ -62,7 +63,8 @@ void Polyhedron(File& f, TQ3Uns32 nv, const std::vector<std::array<TQ3Uns32, 3>>
 }
 
 // A mesh: faces as vertex lists, a negative count marking a contour of the face before it.
-void Mesh(File& f, TQ3Uns32 nv, const std::vector<std::vector<TQ3Uns32>>& faces, const std::vector<bool>& contour = {}) {
+void Mesh(File& f, TQ3Uns32 nv, const std::vector<std::vector<TQ3Uns32>>& faces,
+          const std::vector<bool>& contour = {}) {
   f.Begin("Mesh", kQ3GeometryTypeMesh).U(nv);
   Points(f, nv);
   TQ3Uns32 nc = TQ3Uns32(std::count(contour.begin(), contour.end(), true));
@@ -87,7 +89,7 @@ void NestedGroups(File& f, int depth) {
   for (int i = 0; i < depth; ++i) f.Begin("EndGroup", Q3FourCC("endg")).End();
 }
 
-// A pixmap's header and image: RGB24 pixels of 3 bytes unless said otherwise.
+// A pixmap's fields, big-endian, and imageBytes bytes of its image.
 void Pixmap(File& f, TQ3Uns32 width, TQ3Uns32 height, TQ3Uns32 rowBytes, TQ3Uns32 pixelSize, TQ3Uns32 pixelType,
             size_t imageBytes) {
   f.U(width).U(height).U(rowBytes).U(pixelSize).U(pixelType).U(0).U(0);
@@ -133,7 +135,9 @@ Outcome Read(const std::vector<TQ3Uns8>& bytes, std::vector<Obj>* keep = nullptr
   return o;
 }
 
-bool Warned(const Outcome& o, TQ3Warning w) { return std::find(o.warnings.begin(), o.warnings.end(), w) != o.warnings.end(); }
+bool Warned(const Outcome& o, TQ3Warning w) {
+  return std::find(o.warnings.begin(), o.warnings.end(), w) != o.warnings.end();
+}
 
 std::string FormName(bool text) { return text ? "text" : "binary"; }
 
@@ -144,8 +148,8 @@ class FileIndices : public Library {};
 struct Bound {
   const char* what;
   std::function<void(File&, TQ3Uns32 past)> write;  // past: 0 at the bound, 1 one past it
-  const char* reason;                // why the file one past is refused
-  const char* textReason = nullptr;  // when the text form's reason differs
+  const char* reason;                               // why the file one past is refused
+  const char* textReason = nullptr;                 // when the text form's reason differs
   bool binaryOnly = false;
 };
 
@@ -153,44 +157,71 @@ const std::vector<Bound>& Bounds() {
   static const std::vector<Bound> bounds = {
       // Triangle meshes: three points, one triangle.
       {"a triangle mesh's triangle naming a point",
-       [](File& f, TQ3Uns32 past) { TriMesh(f, 3, {{0, 1, 2 + past}}); },
+       [](File& f, TQ3Uns32 past) {
+         TriMesh(f, 3, {{0, 1, 2 + past}});
+       },
        "a triangle names a point the mesh does not have"},
       {"a triangle mesh edge's first point",
-       [](File& f, TQ3Uns32 past) { TriMesh(f, 3, {{0, 1, 2}}, {{{2 + past, 0}, {0, kNone}}}); },
+       [](File& f, TQ3Uns32 past) {
+         TriMesh(f, 3, {{0, 1, 2}}, {{{2 + past, 0}, {0, kNone}}});
+       },
        "a mesh edge names a point or triangle it does not have"},
       {"a triangle mesh edge's second point",
-       [](File& f, TQ3Uns32 past) { TriMesh(f, 3, {{0, 1, 2}}, {{{0, 2 + past}, {0, kNone}}}); },
+       [](File& f, TQ3Uns32 past) {
+         TriMesh(f, 3, {{0, 1, 2}}, {{{0, 2 + past}, {0, kNone}}});
+       },
        "a mesh edge names a point or triangle it does not have"},
       {"a triangle mesh edge's first triangle",
-       [](File& f, TQ3Uns32 past) { TriMesh(f, 3, {{0, 1, 2}}, {{{0, 1}, {0 + past, kNone}}}); },
+       [](File& f, TQ3Uns32 past) {
+         TriMesh(f, 3, {{0, 1, 2}}, {{{0, 1}, {0 + past, kNone}}});
+       },
        "a mesh edge names a point or triangle it does not have"},
       {"a triangle mesh edge's second triangle",
-       [](File& f, TQ3Uns32 past) { TriMesh(f, 3, {{0, 1, 2}}, {{{0, 1}, {kNone, 0 + past}}}); },
+       [](File& f, TQ3Uns32 past) {
+         TriMesh(f, 3, {{0, 1, 2}}, {{{0, 1}, {kNone, 0 + past}}});
+       },
        "a mesh edge names a point or triangle it does not have"},
       // Polyhedra: three vertices, one triangle.
       {"a polyhedron triangle naming a vertex",
-       [](File& f, TQ3Uns32 past) { Polyhedron(f, 3, {{0, 1, 2 + past}}); },
+       [](File& f, TQ3Uns32 past) {
+         Polyhedron(f, 3, {{0, 1, 2 + past}});
+       },
        "a polyhedron triangle names a vertex it does not have"},
       {"a polyhedron edge's first vertex",
-       [](File& f, TQ3Uns32 past) { Polyhedron(f, 3, {{0, 1, 2}}, {{{2 + past, 0}, {0, kNone}}}); },
+       [](File& f, TQ3Uns32 past) {
+         Polyhedron(f, 3, {{0, 1, 2}}, {{{2 + past, 0}, {0, kNone}}});
+       },
        "a polyhedron edge names a vertex or triangle it does not have"},
       {"a polyhedron edge's second vertex",
-       [](File& f, TQ3Uns32 past) { Polyhedron(f, 3, {{0, 1, 2}}, {{{0, 2 + past}, {0, kNone}}}); },
+       [](File& f, TQ3Uns32 past) {
+         Polyhedron(f, 3, {{0, 1, 2}}, {{{0, 2 + past}, {0, kNone}}});
+       },
        "a polyhedron edge names a vertex or triangle it does not have"},
       {"a polyhedron edge's first triangle",
-       [](File& f, TQ3Uns32 past) { Polyhedron(f, 3, {{0, 1, 2}}, {{{0, 1}, {0 + past, kNone}}}); },
+       [](File& f, TQ3Uns32 past) {
+         Polyhedron(f, 3, {{0, 1, 2}}, {{{0, 1}, {0 + past, kNone}}});
+       },
        "a polyhedron edge names a vertex or triangle it does not have"},
       {"a polyhedron edge's second triangle",
-       [](File& f, TQ3Uns32 past) { Polyhedron(f, 3, {{0, 1, 2}}, {{{0, 1}, {kNone, 0 + past}}}); },
+       [](File& f, TQ3Uns32 past) {
+         Polyhedron(f, 3, {{0, 1, 2}}, {{{0, 1}, {kNone, 0 + past}}});
+       },
        "a polyhedron edge names a vertex or triangle it does not have"},
       {"a polyhedron edge's triangle none, and the value below none",
-       [](File& f, TQ3Uns32 past) { Polyhedron(f, 3, {{0, 1, 2}}, {{{0, 1}, {0, kNone - past}}}); },
+       [](File& f, TQ3Uns32 past) {
+         Polyhedron(f, 3, {{0, 1, 2}}, {{{0, 1}, {0, kNone - past}}});
+       },
        "a polyhedron edge names a vertex or triangle it does not have"},
       // Meshes.
-      {"a mesh face naming a vertex", [](File& f, TQ3Uns32 past) { Mesh(f, 3, {{0, 1, 2 + past}}); },
+      {"a mesh face naming a vertex",
+       [](File& f, TQ3Uns32 past) {
+         Mesh(f, 3, {{0, 1, 2 + past}});
+       },
        "a mesh face names a vertex the mesh does not have"},
       {"a mesh contour naming a vertex",
-       [](File& f, TQ3Uns32 past) { Mesh(f, 6, {{0, 1, 2}, {3, 4, 5 + past}}, {false, true}); },
+       [](File& f, TQ3Uns32 past) {
+         Mesh(f, 6, {{0, 1, 2}, {3, 4, 5 + past}}, {false, true});
+       },
        "a mesh face names a vertex the mesh does not have"},
       {"a mesh corner's vertex",
        [](File& f, TQ3Uns32 past) {
@@ -241,9 +272,7 @@ const std::vector<Bound>& Bounds() {
        [](File& f, TQ3Uns32 past) { f.Begin("Subdivision", kQ3StyleTypeSubdivision).U(2 + past).F(10).F(10).End(); },
        "a style has an unknown value"},
       {"a point light's attenuation",
-       [](File& f, TQ3Uns32 past) {
-         f.Begin("PointLight", kQ3LightTypePoint).Point(0, 0, 1).U(2 + past).U(0).End();
-       },
+       [](File& f, TQ3Uns32 past) { f.Begin("PointLight", kQ3LightTypePoint).Point(0, 0, 1).U(2 + past).U(0).End(); },
        "a light has an unknown attenuation"},
       {"a spot light's fall-off",
        [](File& f, TQ3Uns32 past) {
@@ -251,12 +280,12 @@ const std::vector<Bound>& Bounds() {
          f.U(3 + past).End();
        },
        "a spot light has an unknown fall-off"},
-      {"a pixmap's pixel type",
-       [](File& f, TQ3Uns32 past) { Texture(f, 2, 6, 24, kQ3PixelTypeRGB24 + past); }, "a pixmap's size is out of range"},
-      {"a pixmap's row bytes",
-       [](File& f, TQ3Uns32 past) { Texture(f, 2, 6 - past, 24, kQ3PixelTypeRGB24); }, "a pixmap's size is out of range"},
-      {"a bitmap marker's row bytes",
-       [](File& f, TQ3Uns32 past) { Marker(f, 9, 2, 2 - past, size_t(2 - past) * 2); }, "a bitmap's size is out of range"},
+      {"a pixmap's pixel type", [](File& f, TQ3Uns32 past) { Texture(f, 2, 6, 24, kQ3PixelTypeRGB24 + past); },
+       "a pixmap's size is out of range"},
+      {"a pixmap's row bytes", [](File& f, TQ3Uns32 past) { Texture(f, 2, 6 - past, 24, kQ3PixelTypeRGB24); },
+       "a pixmap's size is out of range"},
+      {"a bitmap marker's row bytes", [](File& f, TQ3Uns32 past) { Marker(f, 9, 2, 2 - past, size_t(2 - past) * 2); },
+       "a bitmap's size is out of range"},
       // The fewest points a line, polygon or contour may have.
       {"a polyline's points",
        [](File& f, TQ3Uns32 past) {
@@ -307,7 +336,8 @@ const std::vector<Bound>& Bounds() {
        },
        "a reference names no object in the file"},
       // A point in 127 groups is 128 objects deep, the most; one more level is too many.
-      {"groups nested", [](File& f, TQ3Uns32 past) { NestedGroups(f, 127 + int(past)); }, "objects are nested too deeply"},
+      {"groups nested", [](File& f, TQ3Uns32 past) { NestedGroups(f, 127 + int(past)); },
+       "objects are nested too deeply"},
   };
   return bounds;
 }
@@ -339,6 +369,8 @@ struct Count {
   // Writes the object with a count of n items and the data of `have` of them.
   std::function<void(File&, TQ3Uns32 n, TQ3Uns32 have)> write;
   TQ3Uns32 n;
+  // The items end the object's data, so that in binary the count itself refuses one missing.
+  bool last = false;
 };
 
 const std::vector<Count>& Counts() {
@@ -349,21 +381,21 @@ const std::vector<Count>& Counts() {
          Points(f, have);
          f.End();
        },
-       3},
+       3, true},
       {"a general polygon's contours",
        [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
          f.Begin("GeneralPolygon", kQ3GeometryTypeGeneralPolygon).U(n);
          for (TQ3Uns32 i = 0; i < have; ++i) Points(f.U(3), 3);
          f.End();
        },
-       2},
+       2, true},
       {"a general polygon contour's points",
        [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
          f.Begin("GeneralPolygon", kQ3GeometryTypeGeneralPolygon).U(1).U(n);
          Points(f, have);
          f.End();
        },
-       4},
+       4, true},
       {"a mesh's vertices",
        [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
          f.Begin("Mesh", kQ3GeometryTypeMesh).U(n);
@@ -388,7 +420,7 @@ const std::vector<Count>& Counts() {
          for (TQ3Uns32 i = 0; i < have; ++i) f.U(i % 4);
          f.End();
        },
-       4},
+       4, true},
       {"a mesh's corners",
        [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
          f.Begin("Container", Q3FourCC("cntr"));
@@ -410,7 +442,7 @@ const std::vector<Count>& Counts() {
          RedSet(f);
          f.End().End();
        },
-       2},
+       2, true},
       {"a mesh's edges",
        [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
          f.Begin("Container", Q3FourCC("cntr"));
@@ -421,7 +453,7 @@ const std::vector<Count>& Counts() {
          for (TQ3Uns32 i = 0; i < have; ++i) RedSet(f);
          f.End().End();
        },
-       2},
+       2, true},
       {"an attribute set list's indices",
        [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
          f.Begin("Container", Q3FourCC("cntr"));
@@ -433,7 +465,7 @@ const std::vector<Count>& Counts() {
          for (TQ3Uns32 i = 0; i < have; ++i) RedSet(f);
          f.End().End();
        },
-       2},
+       2, true},
       {"a polyhedron's edges",
        [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
          f.Begin("Polyhedron", kQ3GeometryTypePolyhedron).U(3);
@@ -443,15 +475,56 @@ const std::vector<Count>& Counts() {
          f.End();
        },
        3},
-      {"a bitmap marker's image",
-       [](File& f, TQ3Uns32 n, TQ3Uns32 have) { Marker(f, 8, n, 1, have); }, 4},
+      {"a triangle mesh's triangles",
+       [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
+         // The count's indices, then the data of have triangles: the points' and the box's.
+         f.Begin("TriMesh", kQ3GeometryTypeTriMesh).U(n).U(0).U(0).U(0).U(3).U(0);
+         for (TQ3Uns32 i = 0; i < 3 * have; ++i) f.Index(i % 3, 1);
+         Points(f, 3);
+         f.Point(0, 0, 0).Point(3, 2, 0).U(0).End();
+       },
+       2},
+      {"a triangle mesh's edges",
+       [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
+         f.Begin("TriMesh", kQ3GeometryTypeTriMesh).U(1).U(0).U(n).U(0).U(3).U(0);
+         f.Index(0, 1).Index(1, 1).Index(2, 1);
+         for (TQ3Uns32 i = 0; i < have; ++i) f.Index(i % 3, 1).Index((i + 1) % 3, 1).Index(0, 1).Index(kNone, 1);
+         Points(f, 3);
+         f.Point(0, 0, 0).Point(3, 2, 0).U(0).End();
+       },
+       3},
+      {"a triangle mesh's points",
+       [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
+         f.Begin("TriMesh", kQ3GeometryTypeTriMesh).U(1).U(0).U(0).U(0).U(n).U(0);
+         f.Index(0, IndexWidthFor(n)).Index(1, IndexWidthFor(n)).Index(2, IndexWidthFor(n));
+         Points(f, have);
+         f.Point(0, 0, 0).Point(3, 2, 0).U(0).End();
+       },
+       3},
+      {"a polyhedron's vertices",
+       [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
+         f.Begin("Polyhedron", kQ3GeometryTypePolyhedron).U(n);
+         Points(f, have);
+         f.U(0).U(0).End();
+       },
+       3},
+      {"a polyhedron's triangles",
+       [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
+         f.Begin("Polyhedron", kQ3GeometryTypePolyhedron).U(3);
+         Points(f, 3);
+         f.U(n).U(0);
+         for (TQ3Uns32 i = 0; i < have; ++i) f.U(0).U(1).U(2).U(kQ3PolyhedronEdgeAll);
+         f.End();
+       },
+       2, true},
+      {"a bitmap marker's image", [](File& f, TQ3Uns32 n, TQ3Uns32 have) { Marker(f, 8, n, 1, have); }, 4, true},
       {"a pixmap texture's image",
        [](File& f, TQ3Uns32 n, TQ3Uns32 have) {
          f.Begin("PixmapTexture", kQ3TextureTypePixmap);
          Pixmap(f, 1, n, 4, 32, kQ3PixelTypeARGB32, size_t(have) * 4);
          f.End();
        },
-       2},
+       2, true},
   };
   return counts;
 }
@@ -474,6 +547,7 @@ TEST_F(FileIndices, ACountIsReadWhenTheDataHoldsItsItemsAndRefusedWhenOneIsMissi
       EXPECT_FALSE(missing.ok) << "read with an item missing";
       EXPECT_FALSE(missing.errors.empty());
       EXPECT_NE(missing.reason, "");
+      if (c.last && !text) EXPECT_EQ(missing.reason, kCountReasonBinary);
       const Outcome beyond = Read(huge.Bytes());
       EXPECT_FALSE(beyond.ok) << "read with a count far beyond the data";
       EXPECT_EQ(beyond.reason, text ? kCountReasonText : kCountReasonBinary);
@@ -482,14 +556,14 @@ TEST_F(FileIndices, ACountIsReadWhenTheDataHoldsItsItemsAndRefusedWhenOneIsMissi
   }
 }
 
-
 // ---- Indices of sub-objects the reader passes over ----
 
-// A polyhedron of three vertices and one triangle whose vertex, triangle or edge sets a set list
-// names; and whether the set reached the element it named.
-void PolyhedronWithSetList(File& f, const char* list, TQ3ObjectType type, TQ3Uns32 count, TQ3Uns32 index) {
+// A polyhedron of three vertices (or more) and one triangle whose vertex, triangle or edge sets a
+// set list names; and whether the set reached the element it named.
+void PolyhedronWithSetList(File& f, const char* list, TQ3ObjectType type, TQ3Uns32 count, TQ3Uns32 index,
+                           TQ3Uns32 vertices = 3) {
   f.Begin("Container", Q3FourCC("cntr"));
-  Polyhedron(f, 3, {{0, 1, 2}}, {{{0, 1}, {0, kNone}}});
+  Polyhedron(f, vertices, {{0, 1, 2}}, {{{0, 1}, {0, kNone}}});
   f.Begin("Container", Q3FourCC("cntr")).Begin(list, type).U(count).U(0).U(1).U(index).End();
   RedSet(f);
   f.End().End();
@@ -534,7 +608,9 @@ struct PassedOver {
 TEST_F(FileIndices, ASetNamedOnePastItsListIsPassedOverWithAWarning) {
   const PassedOver cases[] = {
       {"a vertex set list's index",
-       [](File& f, TQ3Uns32 past) { PolyhedronWithSetList(f, "VertexAttributeSetList", Q3FourCC("vasl"), 3, 2 + past); },
+       [](File& f, TQ3Uns32 past) {
+         PolyhedronWithSetList(f, "VertexAttributeSetList", Q3FourCC("vasl"), 3, 2 + past);
+       },
        [](TQ3Object o) { return PolyhedronSetAt(o, Element::kVertex, 2); }},
       {"a triangle set list's index",
        [](File& f, TQ3Uns32 past) { PolyhedronWithSetList(f, "FaceAttributeSetList", Q3FourCC("fasl"), 1, 0 + past); },
@@ -542,8 +618,21 @@ TEST_F(FileIndices, ASetNamedOnePastItsListIsPassedOverWithAWarning) {
       {"an edge set list's index",
        [](File& f, TQ3Uns32 past) { PolyhedronWithSetList(f, "EdgeAttributeSetList", Q3FourCC("easl"), 1, 0 + past); },
        [](TQ3Object o) { return PolyhedronSetAt(o, Element::kEdge, 0); }},
+      // 64 flags fill a word of the list's bit vector: a flag set one past them lies outside it.
+      {"a vertex set list's index, its flags a whole word",
+       [](File& f, TQ3Uns32 past) {
+         PolyhedronWithSetList(f, "VertexAttributeSetList", Q3FourCC("vasl"), 64, 63 + past, 64);
+       },
+       [](TQ3Object o) { return PolyhedronSetAt(o, Element::kVertex, 63); }},
+      {"a vertex set list naming one past the vertices, within the count it claims",
+       [](File& f, TQ3Uns32 past) {
+         PolyhedronWithSetList(f, "VertexAttributeSetList", Q3FourCC("vasl"), 3 + past, 2 + past);
+       },
+       [](TQ3Object o) { return PolyhedronSetAt(o, Element::kVertex, 2); }},
       {"a vertex set list's count",
-       [](File& f, TQ3Uns32 past) { PolyhedronWithSetList(f, "VertexAttributeSetList", Q3FourCC("vasl"), 3 + past, 2); },
+       [](File& f, TQ3Uns32 past) {
+         PolyhedronWithSetList(f, "VertexAttributeSetList", Q3FourCC("vasl"), 3 + past, 2);
+       },
        [](TQ3Object o) { return PolyhedronSetAt(o, Element::kVertex, 2); }, true},
       {"a mesh edge part's second vertex", [](File& f, TQ3Uns32 past) { MeshWithEdgeSet(f, 0, 2 + past); },
        MeshHasEdgeSet},
@@ -582,11 +671,20 @@ TEST_F(FileIndices, TheTableOfContentsAtItsBoundsAndOnePast) {
     const char* reason;
     const char* textReason;  // null: the binary form only
   } cases[] = {
-      {"its entry layout", {1, 16}, {2, 16}, "a table of contents has an unknown entry layout",
+      {"its entry layout",
+       {1, 16},
+       {2, 16},
+       "a table of contents has an unknown entry layout",
        "a table of contents has an unknown entry layout"},
-      {"the size of an entry with its type", {1, 16}, {1, 15}, "a table of contents has an unknown entry layout",
+      {"the size of an entry with its type",
+       {1, 16},
+       {1, 15},
+       "a table of contents has an unknown entry layout",
        nullptr},
-      {"the size of an entry without its type", {0, 12}, {0, 11}, "a table of contents has an unknown entry layout",
+      {"the size of an entry without its type",
+       {0, 12},
+       {0, 11},
+       "a table of contents has an unknown entry layout",
        nullptr},
       {"the entries it claims", {1, 16, 0}, {1, 16, 1}, kCountReasonBinary, kDataEnds},
   };
@@ -685,6 +783,7 @@ TEST_F(FileIndices, IndexWidthsChangeAtTheirBounds) {
     std::vector<Obj> objects;
     Outcome o = Read(points.Bytes(), &objects);
     ASSERT_TRUE(o.ok) << o.reason;
+    ASSERT_EQ(objects.size(), 1u);
     TQ3TriMeshData d{};
     ASSERT_EQ(Q3TriMesh_GetData(objects[0], &d), kQ3Success);
     EXPECT_EQ(d.numPoints, c.count);
@@ -698,6 +797,7 @@ TEST_F(FileIndices, IndexWidthsChangeAtTheirBounds) {
     TriMesh(triangles, 3, std::vector<std::array<TQ3Uns32, 3>>(c.count, {0, 1, 2}), {{{0, 1}, {c.count - 1, kNone}}});
     o = Read(triangles.Bytes(), &objects);
     ASSERT_TRUE(o.ok) << o.reason;
+    ASSERT_EQ(objects.size(), 1u);
     ASSERT_EQ(Q3TriMesh_GetData(objects[0], &d), kQ3Success);
     EXPECT_EQ(d.numTriangles, c.count);
     EXPECT_EQ(d.edges[0].triangleIndices[0], c.count - 1);
@@ -748,8 +848,8 @@ TEST_F(FileIndices, TheLongestStringIsReadWholeAndOneLongerIsCutWithAWarning) {
   ASSERT_NE(cls, nullptr);
   for (TQ3Uns32 length : {kQ3StringMaximumLength - 1, kQ3StringMaximumLength}) {
     SCOPED_TRACE(length);
-    const std::string text = "3DMetafile ( 1 6 Normal NULL )\nContainer ( Set ( ) Test:Name ( \"" +
-                             std::string(length, 'x') + "\" ) )\n";
+    const std::string text =
+        "3DMetafile ( 1 6 Normal NULL )\nContainer ( Set ( ) Test:Name ( \"" + std::string(length, 'x') + "\" ) )\n";
     gStringLength = 0;
     gStringWhole = false;
     const Outcome o = Read(std::vector<TQ3Uns8>(text.begin(), text.end()));
