@@ -148,9 +148,7 @@ class FileIndices : public Library {};
 struct Bound {
   const char* what;
   std::function<void(File&, TQ3Uns32 past)> write;  // past: 0 at the bound, 1 one past it
-  const char* reason;                               // why the file one past is refused
-  const char* textReason = nullptr;                 // when the text form's reason differs
-  bool binaryOnly = false;
+  const char* reason;                               // why the file one past is refused, in both forms
 };
 
 const std::vector<Bound>& Bounds() {
@@ -345,7 +343,6 @@ const std::vector<Bound>& Bounds() {
 TEST_F(FileIndices, TheLastValueOfEachIndexIsReadAndOnePastIsRefusedWithItsReason) {
   for (const Bound& b : Bounds()) {
     for (bool text : {false, true}) {
-      if (text && b.binaryOnly) continue;
       SCOPED_TRACE(std::string(b.what) + ", " + FormName(text));
       File at(text), past(text);
       b.write(at, 0);
@@ -357,7 +354,7 @@ TEST_F(FileIndices, TheLastValueOfEachIndexIsReadAndOnePastIsRefusedWithItsReaso
       const Outcome refused = Read(past.Bytes());
       EXPECT_FALSE(refused.ok) << "read one past the bound";
       EXPECT_FALSE(refused.errors.empty());
-      EXPECT_EQ(refused.reason, text && b.textReason ? b.textReason : b.reason);
+      EXPECT_EQ(refused.reason, b.reason);
     }
   }
 }
