@@ -2,6 +2,10 @@
 // at the bound is read, the one past is refused with the reason of the check that guards it (or,
 // where the reader passes over what it cannot place, read with a warning). A check moved by one
 // lets an index through to the drawing code, which trusts it.
+//
+// Sections: objects written in both forms; reading; indices and values that name something;
+// counts of items the data must hold; indices of sub-objects the reader passes over; the table of
+// contents; sizes of the binary form; the longest string.
 #include <algorithm>
 #include <array>
 #include <cstring>
