@@ -8,8 +8,12 @@
 # longest layer folder that holds it (so src/paint/internal is src/paint); "src" itself holds only
 # the files directly in it. A library's rooms are layers of their own, listed before its folder
 # (src/views/pane before src/views), so a room includes only the rooms before it. A source file may include headers of its own layer and those below;
-# a library may link libraries of layers below its own. Headers are found by their names, as the
-# one include root per library finds them, so a name that two folders share is refused too.
+# a library may link libraries of layers below its own. Layers the manifest keeps apart ("apart
+# src/a src/b ...": siblings over a shared layer below them) include and link none of each other,
+# whatever their order. Headers are found by their names, as the one include root per library
+# finds them, so a name that two folders share is refused too. Includes are read in both forms:
+# one in angle brackets is the project's own when the path it gives ends the path of the
+# project's header of that name (<sun/CRayTracer.h>), and is checked as one in quotes is.
 # Prints every fault and fails when there is any.
 set -euo pipefail
 root=$1
@@ -18,6 +22,7 @@ cd "$root"
 
 {
   sed -n 's/^layer /L /p' "$manifest"
+  sed -n 's/^apart /P /p' "$manifest"
   sed -n 's/^lib /K /p' "$manifest"
   for top in src platform resources; do
     [ -d "$top" ] && find "$top" -name '*.h' -printf 'H %p\n'
@@ -26,8 +31,9 @@ cd "$root"
     [ -d "$top" ] || continue
     find "$top" \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -printf 'F %p\n'
     find "$top" \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -exec \
-      grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' {} + |
-      sed -E 's/^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/I \1 \2/'
+      grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*("[^"]+"|<[^>]+>)' {} + |
+      sed -E -e 's/^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/I \1 \2/' \
+        -e 's/^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]+)>.*/A \1 \2/'
   done
 } | awk '
   function dirname(p) { sub(/\/[^\/]*$/, "", p); return p }
@@ -46,7 +52,10 @@ cd "$root"
     return best
   }
   function fault(text) { print text; faults++ }
+  # Whether two layers are kept apart: both in one "apart" line.
+  function kept_apart(a, b) { return a != b && (names[a] in apart) && (names[b] in apart) && apart[names[a]] == apart[names[b]] }
   $1 == "L" { order[$2] = n++; names[order[$2]] = $2; next }
+  $1 == "P" { for (i = 2; i <= NF; i++) apart[$i] = NR; next }
   $1 == "K" {
     libfolder[$2] = $3
     for (i = 4; i <= NF; i++) { deps[$2, i - 3] = $i }
@@ -64,12 +73,16 @@ cd "$root"
     if (layer_of($2, 1) == -2) fault("folder not in the layer order: " dirname($2))
     next
   }
-  $1 == "I" {
+  $1 == "I" || $1 == "A" {
     b = basename($3)
     if (!(b in header)) next
+    # <vector> or <SDL2/SDL.h> is a system header, whatever the project names its own.
+    if ($1 == "A" && header[b] != $3 && substr(header[b], length(header[b]) - length($3)) != "/" $3) next
     from = layer_of($2, 1); to = layer_of(header[b], 1)
     if (from == -1 && to >= 0)
       fault("include reaches into src/: " $2 " includes " header[b])
+    else if (from >= 0 && to >= 0 && kept_apart(from, to))
+      fault("include between layers kept apart: " $2 " (" names[from] ") includes " header[b] " (" names[to] ")")
     else if (from >= 0 && to > from)
       fault("include points up: " $2 " (" names[from] ") includes " header[b] " (" names[to] ")")
     next
@@ -84,6 +97,8 @@ cd "$root"
         to = layer_of(libfolder[dep], 0)
         if (from == -1 && to >= 0)
           fault("link reaches into src/: " lib " (" libfolder[lib] ") links " dep " (" libfolder[dep] ")")
+        else if (from >= 0 && to >= 0 && kept_apart(from, to))
+          fault("link between layers kept apart: " lib " (" names[from] ") links " dep " (" names[to] ")")
         else if (from >= 0 && to > from)
           fault("link points up: " lib " (" names[from] ") links " dep " (" names[to] ")")
         else if (from >= 0 && to == from && dep != lib)

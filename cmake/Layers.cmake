@@ -1,12 +1,26 @@
-# Folders are layers. vl_check_layers(<folders>...), given the folders of src/ ground first, writes
-# the manifest build/layers.txt (the folders in order, then every library vl_library made with its
-# folder and the libraries it links directly) and adds the test build_layers: CheckLayers.sh
-# refuses an include or a link that points to a folder above its own, a folder of src/ that has
-# no place in the order, and a header name that two folders share.
+# Folders are layers. vl_check_layers(<folders>... [APART <folders>...]...), given the folders of
+# src/ ground first, writes the manifest build/layers.txt (the folders in order, each group of
+# folders kept apart, then every library vl_library made with its folder and the libraries it
+# links directly) and adds the test build_layers: CheckLayers.sh refuses an include (in quotes or
+# angle brackets) or a link that points to a folder above its own or between two folders of one
+# APART group, a folder of src/ that has no place in the order, and a header name that two
+# folders share.
 function(vl_check_layers)
   set(manifest "")
-  foreach(folder IN LISTS ARGN)
-    string(APPEND manifest "layer ${folder}\n")
+  set(group "")
+  foreach(folder IN LISTS ARGN ITEMS APART)
+    if(folder STREQUAL "APART")
+      if(group)
+        list(JOIN group " " group)
+        string(APPEND manifest "apart ${group}\n")
+      endif()
+      set(group "")
+      set(apart TRUE)
+    elseif(apart)
+      list(APPEND group ${folder})
+    else()
+      string(APPEND manifest "layer ${folder}\n")
+    endif()
   endforeach()
   get_property(libraries GLOBAL PROPERTY VL_LIBRARIES)
   foreach(library IN LISTS libraries)

@@ -33,7 +33,10 @@ bool ReadSceneObjects(const std::uint8_t* data, std::size_t size, std::vector<Sc
   Q3File_SetStorage(file.object, storage.object);
   if (Q3File_OpenRead(file.object, mode) != kQ3Success) return false;
   bool fine = true;
-  while (!Q3File_IsEndOfFile(file.object)) {
+  // Each read moves on by at least a byte: a reader that reads more often than the file has bytes
+  // never ends.
+  for (std::size_t reads = 0; !Q3File_IsEndOfFile(file.object); ++reads) {
+    if (reads > size) __builtin_trap();
     TQ3Object o = Q3File_ReadObject(file.object);
     if (!o && Q3Error_Get(nullptr) != kQ3ErrorNone) {
       fine = false;

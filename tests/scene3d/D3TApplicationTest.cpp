@@ -10,6 +10,7 @@
 #include "Menus.h"
 #include "Q3.h"
 #include "QuickDraw3DPresence.h"
+#include "RepeatUntil.h"
 #include "model/D3MovieSequence.h"
 #include "walkthru/CQD3DWalkThruDirector.h"
 
@@ -28,7 +29,7 @@ class SceneApplicationTest : public ShellAppFixture {
   }
   void TearDown() override {
     ShellAppFixture::TearDown();  // deletes the application, which leaves the library
-    while (Q3IsInitialized()) Q3Exit();
+    vltest::RepeatUntil([] { return !Q3IsInitialized(); }, [] { Q3Exit(); }, 100, "the scene library closed");
     Q3Error_Register(nullptr, 0);
     Q3Warning_Register(nullptr, 0);
     SetQuickDraw3DReleaseForTest(nullptr);

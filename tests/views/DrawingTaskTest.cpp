@@ -18,6 +18,7 @@
 #include "ObjectList.h"
 #include "OpeningTestSupport.h"
 #include "PaneScriptSupport.h"
+#include "RepeatUntil.h"
 #include "Resources.h"
 #include "ShellStartup.h"
 #include "TempFolder.h"
@@ -296,8 +297,9 @@ class TestDocument : public VLDocument {
     VLOpeningOwner* wall = made.get();
     GetObjectList()->AppendPointer(wall);
     made.release();
-    while (gCurrentSelection->GetNumItems() > 0)
-      static_cast<VLUser3DObject*>(gCurrentSelection->PointerAt(1))->Deselect();
+    vltest::RepeatUntil([] { return gCurrentSelection->GetNumItems() == 0; },
+                        [] { static_cast<VLUser3DObject*>(gCurrentSelection->PointerAt(1))->Deselect(); },
+                        gCurrentSelection->GetNumItems(), "the selection emptied");
     wall->Select();
     const Vector3d min{-1, -1, 0}, max{11, 2, 4};
     pane->viewTransform->InitViewsForBox(&min, &max);

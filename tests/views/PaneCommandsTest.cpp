@@ -16,6 +16,7 @@
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "PaneScriptSupport.h"
+#include "RepeatUntil.h"
 #include "VLArray.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
@@ -215,12 +216,14 @@ class CommandsDocument : public VLDocument {
   void AddBox(Vector3d lo, Vector3d hi, RGBColor colour) { AppendBox(GetObjectList(), lo, hi)->SetColor(&colour); }
   // count view records in place of the saved views; the one at current is shown.
   void PutSavedViews(long count, long current) {
-    while (itsSavedViews->GetNumItems() > 0) {
-      ClearViewsMenu();
-      auto* view = static_cast<CCollaborator*>(itsSavedViews->PointerAt(1));
-      itsSavedViews->DeleteItem(1);
-      view->Dispose();
-    }
+    vltest::RepeatUntil([&] { return itsSavedViews->GetNumItems() == 0; },
+                        [&] {
+                          ClearViewsMenu();
+                          auto* view = static_cast<CCollaborator*>(itsSavedViews->PointerAt(1));
+                          itsSavedViews->DeleteItem(1);
+                          view->Dispose();
+                        },
+                        itsSavedViews->GetNumItems(), "every saved view taken out");
     for (long i = 1; i <= count; ++i) {
       auto* view = new CViewInfo;
       view->current = i == current;

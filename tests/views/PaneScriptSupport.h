@@ -17,6 +17,7 @@
 #include "ApplicationMain.h"
 #include "FileTypes.h"
 #include "ObjectList.h"
+#include "RepeatUntil.h"
 #include "Resources.h"
 #include "ShellStartup.h"
 #include "TempFolder.h"
@@ -42,12 +43,14 @@ inline VLUser3DObject* AppendBox(VLArray* list, Vector3d lo, Vector3d hi) {
 
 // Every model object out of the list and disposed; the planes stay.
 inline void RemoveModelObjects(VLArray* list) {
-  while (list->GetNumItems() >= VLDocument::kFirstModelObject) {
-    auto* last = static_cast<VLUser3DObject*>(list->PointerAt(list->GetNumItems()));
-    if (last->selected) last->Deselect();
-    list->DeleteItem(list->GetNumItems());
-    last->Dispose();
-  }
+  vltest::RepeatUntil([&] { return list->GetNumItems() < VLDocument::kFirstModelObject; },
+                      [&] {
+                        auto* last = static_cast<VLUser3DObject*>(list->PointerAt(list->GetNumItems()));
+                        if (last->selected) last->Deselect();
+                        list->DeleteItem(list->GetNumItems());
+                        last->Dispose();
+                      },
+                      list->GetNumItems(), "every model object out of the list");
   gObjectCount = SInt32(list->GetNumItems());
 }
 

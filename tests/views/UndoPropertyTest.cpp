@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PropertyTestSupport.h"
+#include "RepeatUntil.h"
 #include "TaskTestSupport.h"
 #include "Unwinding.h"
 #include "VLOpening.h"
@@ -151,7 +152,8 @@ TEST(UndoProperty, EveryEditUndoneAndRedoneLeavesTheSameObjectsAsBeforeAndAfterI
   Owned<CTask> last;  // the one last task, as the application keeps it
   int edits = 0;
   for (int step = 0; edits < 1000 && step < 20000; ++step) {
-    while (model.Objects().size() < 6) AddSomething(model, random);
+    ASSERT_TRUE(vltest::RepeatUntil([&] { return model.Objects().size() >= 6; }, [&] { AddSomething(model, random); },
+                                    100, "six objects in the model"));
     SelectSome(model, random);
     if (model.Selected().empty()) continue;  // the commands make no task then
     const auto kind = EditKind(random.Below(kEditKinds));

@@ -223,11 +223,16 @@ TEST_F(ViewCommands, ANewViewFillsTheFirstGapInTheNumbers) {
 }
 
 TEST_F(ViewCommands, NoViewIsSavedBeyondFifty) {
-  while (document->GetSavedViews()->GetNumItems() < VLDocument::kMaxViews)
-    document->SaveCurrentView(Str255("More"), false);
+  VLArray* views = document->GetSavedViews();
   Str255 proposed;
   Boolean replace = false;
   SInt16 number = 0;
+  // One view saved at a time up to the fiftieth, each counted: a view refused too early is named.
+  for (long n = views->GetNumItems() + 1; n <= VLDocument::kMaxViews; ++n) {
+    ASSERT_TRUE(document->ProposeSavedView(proposed, &replace, &number)) << "nothing proposed as view " << n;
+    document->SaveCurrentView(Str255("More"), false);
+    ASSERT_EQ(views->GetNumItems(), n) << "view " << n << " of " << VLDocument::kMaxViews << " was not saved";
+  }
   EXPECT_FALSE(document->ProposeSavedView(proposed, &replace, &number));
   document->SaveCurrentView(Str255("Too many"), false);
   EXPECT_EQ(document->GetSavedViews()->GetNumItems(), VLDocument::kMaxViews);

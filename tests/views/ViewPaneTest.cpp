@@ -28,6 +28,7 @@
 #include "GoldenTest.h"
 #include "ObjectList.h"
 #include "PaneScriptSupport.h"
+#include "RepeatUntil.h"
 #include "Resources.h"
 #include "ShellStartup.h"
 #include "StandardFile.h"
@@ -215,12 +216,15 @@ class TestDocument : public VLDocument {
         break;
       case 90040: {  // 11 and 10 list entries, shaded, while the view moves
         VLArray* list = GetObjectList();
-        while (list->GetNumItems() < 11) AddBox({0, 0, 0}, {1, 1, 1}, {0, 0, 0});
-        while (list->GetNumItems() > 11) {
-          auto* last = static_cast<VLUser3DObject*>(list->PointerAt(list->GetNumItems()));
-          list->DeleteItem(list->GetNumItems());
-          last->Dispose();
-        }
+        vltest::RepeatUntil([&] { return list->GetNumItems() >= 11; }, [&] { AddBox({0, 0, 0}, {1, 1, 1}, {0, 0, 0}); },
+                            11, "the list grown to 11 entries");
+        vltest::RepeatUntil([&] { return list->GetNumItems() <= 11; },
+                            [&] {
+                              auto* last = static_cast<VLUser3DObject*>(list->PointerAt(list->GetNumItems()));
+                              list->DeleteItem(list->GetNumItems());
+                              last->Dispose();
+                            },
+                            list->GetNumItems(), "the list cut to 11 entries");
         const UInt8 shaded = gShadedMode, interactive = gInteractiveDrawing;
         gShadedMode = 1;
         gInteractiveDrawing = 1;

@@ -500,7 +500,8 @@ TEST_F(Metafiles, IdleMethodSeesProgressAndCanStop) {
   Q3File_SetStorage(reader, storage);
   ASSERT_EQ(Q3File_OpenRead(reader, nullptr), kQ3Success);
   TQ3Uns32 last = 0, position = 0, length = 0;
-  while (!Q3File_IsEndOfFile(reader)) {
+  for (size_t read = 0; !Q3File_IsEndOfFile(reader); ++read) {
+    ASSERT_LT(read, objects.size()) << "more objects read than were written";
     Obj o(Q3File_ReadObject(reader));
     ASSERT_NE(o.get(), nullptr);
     ASSERT_EQ(Q3File_GetPosition(reader, &position, &length), kQ3Success);

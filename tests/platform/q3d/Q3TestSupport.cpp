@@ -44,7 +44,13 @@ bool ReadObjects(const std::vector<TQ3Uns8>& bytes, std::vector<Obj>& out, TQ3Fi
   if (Q3File_OpenRead(file, &found) != kQ3Success) return false;
   if (mode) *mode = found;
   bool ok = true;
+  // Each object takes bytes of the file: a reader that gives more objects than it has never ends.
   while (!Q3File_IsEndOfFile(file)) {
+    if (out.size() > bytes.size()) {
+      ADD_FAILURE() << "more objects read than the file has bytes: the reader does not move on";
+      ok = false;
+      break;
+    }
     TQ3Object o = Q3File_ReadObject(file);
     if (!o) {
       ok = false;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "RepeatUntil.h"
+
 namespace q3test {
 
 void UseFewDrawingThreads() { setenv("LP_NUM_THREADS", "1", 0); }
@@ -86,11 +88,13 @@ Obj View(TQ3ObjectType renderer, TQ3Object camera, TQ3Object lights, const Canva
 
 TQ3ViewStatus Render(TQ3Object view, const std::vector<TQ3Object>& objects) {
   if (Q3View_StartRendering(view) != kQ3Success) return kQ3ViewStatusError;
-  TQ3ViewStatus status;
-  do {
-    for (TQ3Object o : objects) Q3Object_Submit(o, view);
-    status = Q3View_EndRendering(view);
-  } while (status == kQ3ViewStatusRetraverse);
+  TQ3ViewStatus status = kQ3ViewStatusRetraverse;
+  vltest::RepeatUntil([&] { return status != kQ3ViewStatusRetraverse; },
+                      [&] {
+                        for (TQ3Object o : objects) Q3Object_Submit(o, view);
+                        status = Q3View_EndRendering(view);
+                      },
+                      100, "the end of the rendering passes");
   return status;
 }
 

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Memory.h"
 #include "PString.h"
+#include "RepeatUntil.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -124,9 +125,8 @@ TEST_F(DialogTest, TypingAndTabWorkTheEditTexts) {
   Key(kRightArrowChar);     // right: the caret to the end
   Type("5");
   Key(kReturnChar);
-  SInt16 hit;
-  do hit = Modal();
-  while (hit != 1);
+  SInt16 hit = 0;
+  vltest::RepeatUntil([&] { return hit == 1; }, [&] { hit = Modal(); }, 20, "the OK button's hit");
   EXPECT_EQ(Text(d, 4), "");
   EXPECT_EQ(Text(d, 5), "75");
   // The item texts are read and set through the item handles.
@@ -154,9 +154,8 @@ TEST_F(DialogTest, CutCopyAndPasteGoThroughTheScrap) {
   Key('v', cmdKey);   // replaces "34"
   Key('x', cmdKey);   // nothing selected after the paste: nothing cut
   Key(kReturnChar);
-  SInt16 hit;
-  do hit = Modal();
-  while (hit != 1);
+  SInt16 hit = 0;
+  vltest::RepeatUntil([&] { return hit == 1; }, [&] { hit = Modal(); }, 20, "the OK button's hit");
   EXPECT_EQ(Text(d, 5), "12");
   EXPECT_EQ(vlui::ScrapTextUtf8(), "12");
   PortDisposeDialog(d);

@@ -4,6 +4,7 @@
 
 #include "PString.h"
 #include "QuickDraw.h"
+#include "RepeatUntil.h"
 #include "UiTestSupport.h"
 #include "Windows.h"
 
@@ -17,7 +18,8 @@ class WindowManagerTest : public uitest::ScreenTest {
     return PortNewWindow(nullptr, &content, Str255(title), visible, proc, kFirstWindowOfClass, true, 0);
   }
   void TearDown() override {
-    while (WindowPtr w = PortGetWindowList()) PortDisposeWindow(w);
+    vltest::RepeatUntil([] { return PortGetWindowList() == nullptr; }, [] { PortDisposeWindow(PortGetWindowList()); }, 1000,
+                        "every window disposed");
     ScreenTest::TearDown();
   }
 };

@@ -8,6 +8,7 @@
 #include "DETException.h"
 #include "GoldenTest.h"
 #include "RenderSupport.h"
+#include "RepeatUntil.h"
 #include "camera/D3Camera.h"
 
 namespace modeltest {
@@ -59,12 +60,14 @@ class BackdropTest : public ModelFixture {
   // One rendering pass submitting the backdrop; `during` runs after each submission.
   void RenderPass(TQ3ViewObject view, const std::function<void()>& during = nullptr) {
     ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
-    TQ3ViewStatus status;
-    do {
-      EXPECT_NO_THROW(backdrop->Submit(view, *scene));
-      if (during) during();
-      status = Q3View_EndRendering(view);
-    } while (status == kQ3ViewStatusRetraverse);
+    TQ3ViewStatus status = kQ3ViewStatusRetraverse;
+    vltest::RepeatUntil([&] { return status != kQ3ViewStatusRetraverse; },
+                        [&] {
+                          EXPECT_NO_THROW(backdrop->Submit(view, *scene));
+                          if (during) during();
+                          status = Q3View_EndRendering(view);
+                        },
+                        100, "the end of the rendering passes");
     EXPECT_EQ(status, kQ3ViewStatusDone);
   }
   // The bounds of what the backdrop submits through the camera (empty: nothing).
@@ -73,11 +76,13 @@ class BackdropTest : public ModelFixture {
     Q3View_SetCamera(view, camera.Get());
     TQ3BoundingBox box{};
     EXPECT_EQ(Q3View_StartBoundingBox(view, kQ3ComputeBoundsExact), kQ3Success);
-    TQ3ViewStatus status;
-    do {
-      backdrop->Submit(view, *scene);
-      status = Q3View_EndBoundingBox(view, &box);
-    } while (status == kQ3ViewStatusRetraverse);
+    TQ3ViewStatus status = kQ3ViewStatusRetraverse;
+    vltest::RepeatUntil([&] { return status != kQ3ViewStatusRetraverse; },
+                        [&] {
+                          backdrop->Submit(view, *scene);
+                          status = Q3View_EndBoundingBox(view, &box);
+                        },
+                        100, "the end of the bounding passes");
     return box;
   }
   static std::uint32_t Rgb(const TQ3ColorRGB& c) {

@@ -34,7 +34,9 @@ TQ3ElementType TypeOf(const char* name) {
 std::vector<TQ3ElementType> TypesIn(TQ3SetObject set) {
   std::vector<TQ3ElementType> types;
   TQ3ElementType type = kQ3ElementTypeNone;
-  while (Q3Set_GetNextElementType(set, &type) == kQ3Success && type != kQ3ElementTypeNone) types.push_back(type);
+  while (types.size() < 1000 && Q3Set_GetNextElementType(set, &type) == kQ3Success && type != kQ3ElementTypeNone)
+    types.push_back(type);
+  EXPECT_LT(types.size(), 1000u) << "the set's element types never end";
   return types;
 }
 

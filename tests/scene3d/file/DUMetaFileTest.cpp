@@ -10,6 +10,7 @@
 #include "CException.h"
 #include "DETException.h"
 #include "Q3.h"
+#include "RepeatUntil.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D4CustomAttributes.h"
 #include "file/D3ModelFile.h"
@@ -39,7 +40,7 @@ class MetaFile : public ShellAppFixture {
     D3UnregisterAllCustomElements();
     D4UnregisterAllCustomAttributes();
     ShellAppFixture::TearDown();
-    while (Q3IsInitialized()) Q3Exit();
+    vltest::RepeatUntil([] { return !Q3IsInitialized(); }, [] { Q3Exit(); }, 100, "the scene library closed");
   }
 
   // A file object naming the path.

@@ -13,6 +13,7 @@
 #include "CApplication.h"
 #include "FileTypes.h"
 #include "Q3.h"
+#include "RepeatUntil.h"
 #include "Resources.h"
 #include "ShellStartup.h"
 #include "StandardFile.h"
@@ -95,7 +96,7 @@ class FileReplyScripts : public ::testing::Test {
     D3MovieSequenceClass::Unregister();
     D3UnregisterAllCustomElements();
     D4UnregisterAllCustomAttributes();
-    while (Q3IsInitialized()) Q3Exit();
+    vltest::RepeatUntil([] { return !Q3IsInitialized(); }, [] { Q3Exit(); }, 100, "the scene library closed");
     vlres::ResetResourceChain();
   }
 

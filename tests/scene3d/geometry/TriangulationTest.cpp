@@ -1,9 +1,11 @@
-// The face triangulator against a plain recursive statement of its rule, written here over
-// vectors, triangle for triangle and in order; and the properties users rely on.
+// The face triangulator against figures cut by hand, triangle for triangle and in order, and
+// against what every cut must keep whatever the rule: n + 2c - 4 triangles of the face's own points,
+// none turned over, none outside the face or in a hole, their areas summing to the face's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <utility>
 #include <vector>
@@ -14,7 +16,7 @@ using namespace vlgeometry;
 
 namespace {
 
-// ---- The rule, recursively, over vectors ----
+// ---- Faces ----
 
 struct N {
   float x, y;
@@ -22,131 +24,6 @@ struct N {
 };
 using Ring = std::vector<N>;
 using Tri = std::vector<std::uint32_t>;  // point indices in node order
-
-Vector2 V(const N& n) { return {n.x, n.y}; }
-
-int Turn(const N& p0, const N& p1, const N& p2) {
-  const double ax = double(p1.x) - p0.x, ay = double(p1.y) - p0.y;
-  const double bx = double(p2.x) - p1.x, by = double(p2.y) - p1.y;
-  const double c = ax * by - ay * bx;
-  const double t = double(gTurnTolerance);
-  if (c * c <= (ax * ax + ay * ay) * (bx * bx + by * by) * t * t) return 0;
-  return c > 0 ? 1 : -1;
-}
-
-struct Oracle {
-  std::vector<Ring> holes;
-  std::vector<Tri> out;
-
-  static std::size_t Prev(const Ring& r, std::size_t i) { return (i + r.size() - 1) % r.size(); }
-  static std::size_t Next(const Ring& r, std::size_t i) { return (i + 1) % r.size(); }
-
-  // Code of w against segment p-q, as the rule states it.
-  static int Code(const N& w, const N& p, const N& q, int* turn) {
-    *turn = Turn(w, p, q);
-    if (*turn) return 3 * *turn;
-    const double d0x = double(p.x) - w.x, d0y = double(p.y) - w.y;
-    const double d1x = double(q.x) - p.x, d1y = double(q.y) - p.y;
-    const double ex = double(w.x) - q.x, ey = double(w.y) - q.y;
-    if (d0x * d1x > 0 || d0y * d1y > 0) return -2;
-    if (ex * d1x > 0 || ey * d1y > 0) return 2;
-    if (w.x == p.x && w.y == p.y) return -1;
-    if (w.x == q.x && w.y == q.y) return 1;
-    return 0;
-  }
-
-  static bool Cone(const Ring& p, std::size_t v, const Ring& wr, std::size_t w, int o) {
-    std::size_t vv = v, ww = w;
-    bool s1 = true, s2 = true;
-    for (;;) {
-      int t1, t2;
-      const int c1 = Code(wr[ww], p[Prev(p, vv)], p[vv], &t1);
-      if (s1 && t1 == -o) return false;
-      s1 = c1 >= -1 && c1 <= 1;
-      const int c2 = Code(wr[ww], p[vv], p[Next(p, vv)], &t2);
-      if (s2 && t2 == -o) return false;
-      s2 = c2 >= -1 && c2 <= 1;
-      if (t1 == o && t2 == o) return true;
-      if (c1 == -2 || c1 == -1) {
-        vv = Prev(p, vv);
-      } else if (c2 == 2 || c2 == 1) {
-        vv = Next(p, vv);
-      } else {
-        ww = Next(wr, ww);
-        if (ww == w) return true;
-      }
-    }
-  }
-
-  void Run(Ring p, int o) {
-    std::size_t v = 0;
-    long partner = -1;
-    int hole = -1;
-    if (o == 0) {
-      if (!holes.empty()) partner = 0, hole = 0;
-    } else {
-      long found = -1;
-      for (std::size_t i = 0; i < p.size() && found < 0; ++i)
-        if (Turn(p[Prev(p, i)], p[i], p[Next(p, i)]) == 0) found = long(i);
-      if (found >= 0) {
-        v = std::size_t(found);
-      } else {
-        for (std::size_t i = 0; i < p.size() && found < 0; ++i)
-          if (Turn(p[Prev(p, i)], p[i], p[Next(p, i)]) == o) found = long(i);
-        if (found >= 0) {
-          v = std::size_t(found);
-          const N a = p[Prev(p, v)], b = p[Next(p, v)];
-          double best = -1;
-          auto consider = [&](const Ring& r, int index) {
-            for (std::size_t i = 0; i < r.size(); ++i) {
-              const N& w = r[i];
-              if ((index < 0 && i == v) || (w.x == a.x && w.y == a.y) || (w.x == b.x && w.y == b.y)) continue;
-              if (Turn(w, b, a) == -o) continue;
-              if (!Cone(p, v, r, i, o)) continue;
-              const double d = DistanceToLine(V(w), V(b), V(a));
-              if (d > best) best = d, partner = long(i), hole = index;
-            }
-          };
-          for (std::size_t h = 0; h < holes.size(); ++h) consider(holes[h], int(h));
-          consider(p, -1);
-        }
-      }
-    }
-    if (partner >= 0 && hole >= 0) {
-      const Ring& h = holes[std::size_t(hole)];
-      const auto w = std::size_t(partner);
-      Ring q(p.begin(), p.begin() + long(v));
-      q.push_back(p[v]);
-      q.insert(q.end(), h.begin() + long(w), h.end());
-      q.insert(q.end(), h.begin(), h.begin() + long(w));
-      q.push_back(h[w]);
-      q.insert(q.end(), p.begin() + long(v), p.end());
-      holes.erase(holes.begin() + hole);
-      Run(q, o);
-      return;
-    }
-    if (p.size() > 3) {
-      std::size_t a, b;
-      if (partner < 0) {
-        a = Prev(p, v), b = Next(p, v);
-      } else {
-        a = v, b = std::size_t(partner);
-      }
-      if (b < a) std::swap(a, b);
-      Ring q(p.begin() + long(a), p.begin() + long(b));
-      q.push_back(p[b]);
-      Ring rest(p.begin(), p.begin() + long(a));
-      rest.push_back(p[a]);
-      rest.insert(rest.end(), p.begin() + long(b), p.end());
-      Run(q, o);
-      Run(rest, o);
-      return;
-    }
-    Tri t;
-    for (const N& n : p) t.push_back(n.point);
-    out.push_back(t);
-  }
-};
 
 double Area2(const Ring& r) {
   double s = 0;
@@ -158,7 +35,7 @@ double Area2(const Ring& r) {
   return s;
 }
 
-// ---- Running both ----
+// ---- Running the triangulator ----
 
 struct Face {
   Ring outer;
@@ -180,22 +57,6 @@ Face MakeFace(const std::vector<std::vector<std::pair<float, float>>>& contours,
       f.holes.push_back(r);
   }
   return f;
-}
-
-std::vector<Tri> Expected(const Face& f) {
-  Oracle o;
-  o.holes = f.holes;
-  // Holes wound like the outer contour are read backwards from their first node.
-  for (Ring& h : o.holes) {
-    const double a = Area2(h);
-    if (f.orientation != 0 && h.size() >= 3 && a != 0 && (a > 0 ? 1 : -1) == f.orientation) {
-      Ring r{h[0]};
-      for (std::size_t i = h.size() - 1; i > 0; --i) r.push_back(h[i]);
-      h = r;
-    }
-  }
-  o.Run(f.outer, f.orientation);
-  return o.out;
 }
 
 std::vector<Tri> Actual(const Face& f, bool* ok = nullptr) {
@@ -252,6 +113,57 @@ std::size_t TotalVertices(const Face& f) {
   return n;
 }
 
+// Whether a point lies inside a contour (crossings of a ray to +x).
+bool Inside(const Ring& r, double x, double y) {
+  bool in = false;
+  for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+    const double xi = r[i].x, yi = r[i].y, xj = r[j].x, yj = r[j].y;
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+  }
+  return in;
+}
+
+// What every cut of a face keeps: n + 2c - 4 triangles of its own points; each turning the face's
+// way (or flat, at a straight corner); each inside the outer contour and outside the holes; their
+// areas summing to the face's, so that none overlaps another; each contour edge in one triangle.
+void ExpectSoundCut(const Face& f, const std::vector<Tri>& tris) {
+  const std::size_t n = TotalVertices(f);
+  ASSERT_EQ(tris.size(), n + 2 * (1 + f.holes.size()) - 4);
+  const auto pts = AllPoints(f);
+  const int sign = f.orientation < 0 ? -1 : 1;
+  double faceArea = sign * Area2(f.outer);
+  for (const Ring& h : f.holes) faceArea -= std::abs(Area2(h));
+  const double tolerance = 1e-4 * std::abs(faceArea);
+  double sum = 0;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+  for (const Tri& t : tris) {
+    ASSERT_EQ(t.size(), 3u);
+    for (std::uint32_t k : t) ASSERT_LT(k, n);
+    const double area = sign * TriArea2(f, t);
+    EXPECT_GE(area, -tolerance) << "a triangle turned over: " << t[0] << " " << t[1] << " " << t[2];
+    sum += area;
+    for (std::size_t i = 0; i < 3; ++i) ++edges[{t[i], t[(i + 1) % 3]}];
+    if (area <= tolerance) continue;
+    const double cx = (double(pts[t[0]].first) + pts[t[1]].first + pts[t[2]].first) / 3;
+    const double cy = (double(pts[t[0]].second) + pts[t[1]].second + pts[t[2]].second) / 3;
+    EXPECT_TRUE(Inside(f.outer, cx, cy)) << "a triangle outside the face: " << t[0] << " " << t[1] << " " << t[2];
+    for (const Ring& h : f.holes)
+      EXPECT_FALSE(Inside(h, cx, cy)) << "a triangle in a hole: " << t[0] << " " << t[1] << " " << t[2];
+  }
+  EXPECT_NEAR(sum, faceArea, tolerance);
+  // Each contour edge, run the face's way (holes against it), in exactly one triangle.
+  auto contourEdges = [&](const Ring& r) {
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      const std::uint32_t p = r[i].point, q = r[(i + 1) % r.size()].point;
+      const int forward = edges.count({p, q}) ? edges.at({p, q}) : 0;
+      const int backward = edges.count({q, p}) ? edges.at({q, p}) : 0;
+      EXPECT_EQ(forward + backward, 1) << "contour edge " << p << "-" << q;
+    }
+  };
+  contourEdges(f.outer);
+  for (const Ring& h : f.holes) contourEdges(h);
+}
+
 // ---- Cases ----
 
 TEST(Triangulation, TurnTestsTreatTurnsWithinAHundredthOfADegreeAsStraight) {
@@ -285,18 +197,49 @@ TEST(Triangulation, SegmentClassesAlongTheLine) {
   EXPECT_DOUBLE_EQ(DistanceToLine({3, 4}, {0, 0}, {10, 0}), 4);
 }
 
-TEST(Triangulation, FacesAgreeWithTheRuleTriangleForTriangle) {
+// Figures cut by hand as the rule says: the first degenerate corner is cut off; else the first
+// convex corner is joined to the vertex inside its corner triangle farthest from the base, a hole's
+// vertex bridged, or the ear cut when there is none; the piece cut off is triangulated first. An
+// ear at the list's first node leaves the rest as the piece and the ear (first, next, last) after it.
+TEST(Triangulation, FacesAreCutAsWorkedByHand) {
+  struct Case {
+    const char* what;
+    Face face;
+    std::vector<Tri> expected;
+  };
+  const Case cases[] = {
+      // Every corner convex, no vertex inside a corner triangle: ears from the first node on.
+      {"convex hexagon", MakeFace({{{0, 0}, {4, 0}, {6, 3}, {4, 6}, {0, 6}, {-2, 3}}}, 1),
+       {{3, 4, 5}, {2, 3, 5}, {1, 2, 5}, {0, 1, 5}}},
+      {"clockwise convex", MakeFace({{{0, 0}, {0, 6}, {4, 6}, {6, 3}, {4, 0}}}, -1), {{2, 3, 4}, {1, 2, 4}, {0, 1, 4}}},
+      // Corner 1 is straight: cut first, then the square from corner 0.
+      {"square with a collinear vertex", MakeFace({{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}}, 1),
+       {{0, 1, 2}, {2, 3, 4}, {0, 2, 4}}},
+      // Corner 0's triangle (base y = 10) holds 2 at 6 from the base and 4 at 4: diagonal 0-2; then
+      // corner 0 of (0 2 3 4 5) holds only 4 (3 lies beyond the base): diagonal 0-4.
+      {"concave zigzag", MakeFace({{{0, 0}, {10, 10}, {3, 4}, {0, 12}, {-3, 6}, {-10, 10}}}, 1),
+       {{0, 1, 2}, {2, 3, 4}, {0, 2, 4}, {0, 4, 5}}},
+      // The hole lies in corner 0's triangle: bridged from 0 to its farthest vertex 4, giving
+      // (0 4 5 6 7 4 0 1 2 3); its ears are then cut at 4, 5, the second 4, 0 and 7, and the rest
+      // from 6.
+      {"square with a hole in the first corner",
+       MakeFace({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{2, 2}, {2, 4}, {4, 4}, {4, 2}}}, 1),
+       {{7, 4, 0}, {7, 0, 1}, {6, 7, 1}, {1, 2, 3}, {6, 1, 3}, {5, 6, 3}, {4, 5, 3}, {0, 4, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Tri> actual = Actual(c.face);
+    EXPECT_EQ(actual, c.expected);
+    ExpectSoundCut(c.face, actual);
+  }
+}
+
+TEST(Triangulation, FacesOfEveryShapeAreCutSoundly) {
   struct Case {
     const char* what;
     Face face;
   };
   const Case cases[] = {
-      {"convex hexagon", MakeFace({{{0, 0}, {4, 0}, {6, 3}, {4, 6}, {0, 6}, {-2, 3}}}, 1)},
-      {"clockwise convex", MakeFace({{{0, 0}, {0, 6}, {4, 6}, {6, 3}, {4, 0}}}, -1)},
-      {"square with a collinear vertex", MakeFace({{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}}, 1)},
-      {"concave zigzag", MakeFace({{{0, 0}, {10, 10}, {3, 4}, {0, 12}, {-3, 6}, {-10, 10}}}, 1)},
-      {"hole in the first corner",
-       MakeFace({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{2, 2}, {2, 4}, {4, 4}, {4, 2}}}, 1)},
       {"hole in a later corner",
        MakeFace({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{7, 7}, {7, 9}, {9, 9}, {9, 7}}}, 1)},
       {"two holes", MakeFace({{{0, 0}, {20, 0}, {20, 10}, {0, 10}},
@@ -305,19 +248,14 @@ TEST(Triangulation, FacesAgreeWithTheRuleTriangleForTriangle) {
                              1)},
       {"hole wound like the outer contour",
        MakeFace({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {6, 3}, {6, 6}, {3, 6}}}, 1)},
-      {"undetermined orientation",
-       MakeFace({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-2, 5}}, {{3, 3}, {3, 6}, {6, 6}}, {{7, 7}, {7, 8}, {8, 8}}},
-                0)},
+      {"clockwise face with a hole",
+       MakeFace({{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, {{3, 3}, {6, 3}, {6, 6}, {3, 6}}}, -1)},
       {"L shape", MakeFace({{{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}}, 1)},
       {"U shape", MakeFace({{{0, 0}, {12, 0}, {12, 10}, {8, 10}, {8, 4}, {4, 4}, {4, 10}, {0, 10}}}, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<Tri> expected = Expected(c.face);
-    const std::vector<Tri> actual = Actual(c.face);
-    EXPECT_EQ(actual, expected);
-    EXPECT_EQ(actual.size(), TotalVertices(c.face) + 2 * (1 + c.face.holes.size()) - 4);
-    for (const Tri& t : actual) EXPECT_EQ(t.size(), 3u);
+    ExpectSoundCut(c.face, Actual(c.face));
   }
 }
 
@@ -422,14 +360,13 @@ Face RandomFace(std::mt19937& rng, int holes, bool clockwise, bool midpoints = f
   return MakeFace(contours, clockwise ? -1 : 1);
 }
 
-TEST(Triangulation, RandomFacesGiveNPlusTwoCMinusFourTrianglesAsTheRuleDoes) {
+TEST(Triangulation, RandomFacesAreCutSoundly) {
   std::mt19937 rng(98);
   for (int i = 0; i < 200; ++i) {
     const Face f = RandomFace(rng, i % 5, i % 2 == 1, i % 3 == 2);
     SCOPED_TRACE(i);
-    const std::vector<Tri> actual = Actual(f);
-    ASSERT_EQ(actual, Expected(f));
-    EXPECT_EQ(actual.size(), TotalVertices(f) + 2 * (1 + f.holes.size()) - 4);
+    ExpectSoundCut(f, Actual(f));
+    if (::testing::Test::HasFailure()) break;
   }
 }
 

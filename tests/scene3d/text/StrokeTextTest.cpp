@@ -223,7 +223,8 @@ TEST_F(StrokeText, TheGroupIsAPlainDisplayGroupMarkedAsText) {
   // Nothing else: no string object under the ObjectType, no further attribute.
   std::vector<TQ3AttributeType> types;
   TQ3AttributeType type = kQ3AttributeTypeNone;
-  while (Q3AttributeSet_GetNextAttributeType(set, &type) == kQ3Success && type != kQ3AttributeTypeNone)
+  while (types.size() < 100 && Q3AttributeSet_GetNextAttributeType(set, &type) == kQ3Success &&
+         type != kQ3AttributeTypeNone)
     types.push_back(type);
   EXPECT_EQ(types.size(), 3u);
 }

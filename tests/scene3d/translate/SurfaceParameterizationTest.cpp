@@ -99,7 +99,12 @@ TEST_F(SurfaceParameterizationTest, ATiledTextureOfNoSizeTilesEveryTwoUnits) {
 }
 
 TEST_F(SurfaceParameterizationTest, AFullFaceTextureSpansEveryFaceOnce) {
-  for (const auto& corners : Parameterize("Full_Face_Texture", "5, 7")) ExpectRange(corners, 1.0f, 1.0f);
+  const auto faces = Parameterize("Full_Face_Texture", "5, 7");
+  ASSERT_EQ(faces.size(), 6u) << "a block has six faces";
+  for (const auto& corners : faces) {
+    ASSERT_EQ(corners.size(), 4u) << "every corner of every face has its coordinates";
+    ExpectRange(corners, 1.0f, 1.0f);
+  }
 }
 
 TEST_F(SurfaceParameterizationTest, ACentredTextureIsOneUnitAboutTheCentre) {

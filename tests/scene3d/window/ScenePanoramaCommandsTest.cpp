@@ -51,7 +51,8 @@ class PaneCommandsTest : public SceneWindowFixture {
   std::int16_t ViewCount() {
     std::int16_t id = 0;
     std::int16_t count = 0;
-    while (document->GetModel().GetViewHintsInfoAt(count, &id, nullptr, nullptr)) ++count;
+    while (count < 1000 && document->GetModel().GetViewHintsInfoAt(count, &id, nullptr, nullptr)) ++count;
+    EXPECT_LT(count, 1000) << "the saved views never end";
     return count;
   }
 

@@ -13,6 +13,7 @@
 #include "Q3.h"
 #include "QuickDraw3DPresence.h"
 #include "RenderSupport.h"
+#include "RepeatUntil.h"
 #include "Ticks.h"
 #include "VLToolPalette.h"
 #include "document/DUModelDocument.h"
@@ -53,7 +54,7 @@ class SceneWindowFixture : public ShellAppFixture {
     if (app) app->CloseDirectors(true);
     gSaveOption = option;
     ShellAppFixture::TearDown();
-    while (Q3IsInitialized()) Q3Exit();
+    vltest::RepeatUntil([] { return !Q3IsInitialized(); }, [] { Q3Exit(); }, 100, "the scene library closed");
     Q3Error_Register(nullptr, 0);
     Q3Warning_Register(nullptr, 0);
     SetQuickDraw3DReleaseForTest(nullptr);
