@@ -235,9 +235,8 @@ bool MeshToPolyhedron::AddFaceTriangles(const ContourPool& pool, const std::vect
                                         const std::vector<FacePoint>& points, TQ3AttributeSet faceSet) {
   for (const ContourPolygon& polygon : polygons) {
     if (polygon.count != 3) return false;
-    const std::vector<std::uint32_t> nodes = pool.NodesOf(polygon);
-    TQ3Uns32 v[3];
-    for (int i = 0; i < 3; ++i) v[i] = pool.Node(nodes[std::size_t(i)]).point;
+    const std::uint32_t second = pool.Next(polygon.first);
+    TQ3Uns32 v[3] = {pool.Node(polygon.first).point, pool.Node(second).point, pool.Node(pool.Next(second)).point};
     bool contour[3];
     int count = 0;
     for (int i = 0; i < 3; ++i) count += (contour[i] = points[v[i]].next == v[(i + 1) % 3]) ? 1 : 0;
@@ -280,15 +279,20 @@ bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePo
 }
 
 bool MeshToPolyhedron::BuildTriangles() {
+  // One face's work lists, emptied for each face and kept for the next.
+  ContourPool pool;
+  std::vector<ContourPolygon> holes, polygons;
+  std::vector<FacePoint> points;
   TQ3MeshIterator fi;
   for (TQ3MeshFace f = Q3Mesh_FirstMeshFace(mesh_, &fi); f; f = Q3Mesh_NextMeshFace(&fi)) {
     TQ3Uns32 faceVertices = 0;
     Q3Mesh_GetFaceNumVertices(mesh_, f, &faceVertices);
-    ContourPool pool;
+    pool.Clear();
     pool.Reserve(3 * faceVertices + 8);
     ContourPolygon outer;
-    std::vector<ContourPolygon> holes, polygons;
-    std::vector<FacePoint> points;
+    holes.clear();
+    polygons.clear();
+    points.clear();
     points.reserve(faceVertices);
     if (!GatherFacePolygon(f, pool, outer, holes, points)) return false;
     if (!vlgeometry::Triangulate(pool, outer, polygons, holes)) return false;
@@ -345,7 +349,9 @@ bool MeshFaceNormal(TQ3GeometryObject mesh, TQ3MeshFace face, TQ3Vector3D* norma
   TQ3MeshIterator ci;
   TQ3MeshContour contour = Q3Mesh_FirstFaceContour(face, &ci);
   if (!contour || !normal) return false;
-  std::vector<TQ3Point3D> all;
+  // Every face of a conversion or a translation asks: the list is kept for the next one.
+  thread_local std::vector<TQ3Point3D> all;
+  all.clear();
   TQ3MeshIterator vi;
   for (TQ3MeshVertex v = Q3Mesh_FirstContourVertex(contour, &vi); v; v = Q3Mesh_NextContourVertex(&vi)) {
     TQ3Point3D p{};

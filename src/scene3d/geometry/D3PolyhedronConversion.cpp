@@ -213,6 +213,7 @@ TQ3GeometryObject NewTriMesh(const PolyhedronInput& in, D3FlagArray* vertexUse, 
   std::vector<TQ3TriMeshEdgeData> edges;
   AttributeColumns edge;
   if (d.numEdges > 0) {
+    edges.reserve(d.numEdges);
     for (TQ3Uns32 e = 0; e < d.numEdges; ++e)
       edges.push_back({{d.edges[e].vertexIndices[0], d.edges[e].vertexIndices[1]},
                        {d.edges[e].triangleIndices[0], d.edges[e].triangleIndices[1]}});
