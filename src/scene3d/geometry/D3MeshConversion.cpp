@@ -6,12 +6,12 @@
 #include <new>
 #include <vector>
 
-#include "D3HandleClasses.h"
 #include "Q3Core.h"
 #include "Q3Math.h"
 #include "Shell.h"
 #include "elements/D3CustomElements.h"
 #include "geometry/D3GeometryWork.h"
+#include "geometry/D3PolyhedronConversion.h"
 #include "geometry/D3Triangulation.h"
 
 using vlgeometry::ContourPolygon;
@@ -55,6 +55,9 @@ class MeshToPolyhedron {
   bool BuildTriangles();
   // The polyhedron with the elements attached, or null.
   TQ3GeometryObject Assemble();
+  // The triangle mesh that polyhedron converts to, made from the tables without it; null when
+  // the library refuses it.
+  TQ3GeometryObject AssembleTriMesh();
 
  private:
   bool GatherFacePolygon(TQ3MeshFace face, ContourPool& pool, ContourPolygon& outer,
@@ -319,6 +322,20 @@ TQ3GeometryObject MeshToPolyhedron::Assemble() {
   return polyhedron.Detach();
 }
 
+TQ3GeometryObject MeshToPolyhedron::AssembleTriMesh() {
+  D3SharedRef geometrySet;
+  Q3Geometry_GetAttributeSet(mesh_, geometrySet.Receive());
+  TQ3PolyhedronData data{};
+  data.numVertices = TQ3Uns32(tables_.vertices.size());
+  data.vertices = tables_.vertices.data();
+  data.numEdges = TQ3Uns32(tables_.edges.size());
+  data.edges = tables_.edges.empty() ? nullptr : tables_.edges.data();
+  data.numTriangles = TQ3Uns32(tables_.triangles.size());
+  data.triangles = tables_.triangles.data();
+  data.polyhedronAttributeSet = geometrySet.Get();
+  return D3TriMeshOfPolyhedronData(data, cornerFlags_, faceFlags_, mesh_);
+}
+
 }  // namespace
 
 // ---- Entry points ----
@@ -340,8 +357,26 @@ bool D3MeshConvertToPolyhedron(D3Object& handle) {
 }
 
 bool D3MeshConvertToTriMesh(D3Object& handle) {
-  if (!D3HandleConvertToPolyhedron(handle)) return false;
-  D3HandleConvertToTriMesh(handle);
+  if (!handle.IsType(kQ3GeometryTypeMesh)) return false;
+  // The polyhedron step's tables go straight into the triangle mesh: making the polyhedron only
+  // to read it back would copy every table twice. Only when the triangle mesh is refused does
+  // the handle keep the polyhedron, as the second step would leave it.
+  TQ3GeometryObject converted = nullptr;
+  try {
+    MeshToPolyhedron work(handle.Get());
+    if (!work.CollectVertices() || !work.CollectEdges() || !work.CountTriangles() || !work.BuildTriangles())
+      return false;
+    try {
+      converted = work.AssembleTriMesh();
+    } catch (const std::bad_alloc&) {
+      converted = nullptr;
+    }
+    if (!converted) converted = work.Assemble();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!converted) return false;
+  handle.Replace(converted);
   return true;
 }
 
