@@ -340,36 +340,25 @@ TQ3GeometryObject MeshToPolyhedron::AssembleTriMesh() {
 
 // ---- Entry points ----
 
-bool D3MeshConvertToPolyhedron(D3Object& handle) {
-  if (!handle.IsType(kQ3GeometryTypeMesh)) return false;
-  TQ3GeometryObject polyhedron = nullptr;
-  try {
-    MeshToPolyhedron work(handle.Get());
-    if (!work.CollectVertices() || !work.CollectEdges() || !work.CountTriangles() || !work.BuildTriangles())
-      return false;
-    polyhedron = work.Assemble();
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (!polyhedron) return false;
-  handle.Replace(polyhedron);
-  return true;
-}
+namespace {
 
-bool D3MeshConvertToTriMesh(D3Object& handle) {
+// The mesh's polyhedron, or with triangles the triangle mesh that polyhedron converts to, made
+// straight from the polyhedron step's tables: making the polyhedron only to read it back would
+// copy every table twice. Only when the triangle mesh is refused does the handle take the
+// polyhedron, as the second step would leave it.
+bool ConvertMesh(D3Object& handle, bool triangles) {
   if (!handle.IsType(kQ3GeometryTypeMesh)) return false;
-  // The polyhedron step's tables go straight into the triangle mesh: making the polyhedron only
-  // to read it back would copy every table twice. Only when the triangle mesh is refused does
-  // the handle keep the polyhedron, as the second step would leave it.
   TQ3GeometryObject converted = nullptr;
   try {
     MeshToPolyhedron work(handle.Get());
     if (!work.CollectVertices() || !work.CollectEdges() || !work.CountTriangles() || !work.BuildTriangles())
       return false;
-    try {
-      converted = work.AssembleTriMesh();
-    } catch (const std::bad_alloc&) {
-      converted = nullptr;
+    if (triangles) {
+      try {
+        converted = work.AssembleTriMesh();
+      } catch (const std::bad_alloc&) {
+        converted = nullptr;
+      }
     }
     if (!converted) converted = work.Assemble();
   } catch (const std::bad_alloc&) {
@@ -379,6 +368,12 @@ bool D3MeshConvertToTriMesh(D3Object& handle) {
   handle.Replace(converted);
   return true;
 }
+
+}  // namespace
+
+bool D3MeshConvertToPolyhedron(D3Object& handle) { return ConvertMesh(handle, false); }
+
+bool D3MeshConvertToTriMesh(D3Object& handle) { return ConvertMesh(handle, true); }
 
 bool MeshFaceNormal(TQ3GeometryObject mesh, TQ3MeshFace face, TQ3Vector3D* normal) {
   TQ3MeshIterator ci;
