@@ -3,7 +3,10 @@
 //   BM_TranslateWalls  every object of the document translated into a mesh with its opening cut,
 //             per object at each size beside the time the document took to open (the file read,
 //             every record: x_open, the translation over the reading of the same objects), and
-//             x_scaling, the time per object at 10,000 walls over that at 100 (goal: 1.5 at most).
+//             x_scaling, the time per object at 10,000 walls over that at 100 (goal: 1.5 at most);
+//             and at 10,000 walls, us_per_wall_made: each wall translated and then made a triangle
+//             mesh that stays, as a scene window makes its objects, and x_translation, that over
+//             the translation alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "BenchProgram.h"
 #include "LargeDocumentText.h"
 #include "Q3.h"
+#include "D3HandleClasses.h"
 #include "StandardFile.h"
 #include "VLUser3DObject.h"
 #include "elements/D3CustomElements.h"
@@ -29,6 +33,7 @@ using vlbench::ThreadSeconds;
 struct Times {
   double open = 0.0;
   double translate = 0.0;
+  double made = 0.0;  // translated and made triangle meshes
 };
 
 // Opens a document of n walls and translates every object; seconds of each step.
@@ -56,6 +61,18 @@ Times OpenAndTranslate(int n) {
   }
   const double done = ThreadSeconds();
   if (translated != n) std::fprintf(stderr, "translated %ld of %d walls\n", translated, n);
+  std::vector<D3Object> kept;
+  kept.reserve(std::size_t(n));
+  for (long i = 3; i <= objects->GetNumItems(); ++i) {
+    auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
+    context.BeginObject();
+    std::unique_ptr<D4TGeometricObject> made = D4TTranslator::DoTranslationIntoMeshes(object, context.materials, &context);
+    if (!made) continue;
+    kept.emplace_back(made->DetachObject());
+    if (!D3HandleIsType(kept.back(), kQ3GeometryTypeTriMesh)) std::fprintf(stderr, "a wall did not become triangles\n");
+  }
+  times.made = ThreadSeconds() - done;
+  kept.clear();
   times.open = opened - start;
   times.translate = done - opened;
   document->Close(false);
@@ -76,12 +93,13 @@ void BM_TranslateWalls(benchmark::State& state) {
     return;
   }
   constexpr int kSizes[] = {100, 1000, 10000};
-  double perObject[3] = {}, openPerObject[3] = {};
+  double perObject[3] = {}, openPerObject[3] = {}, madePerObject = 0.0;
   for (auto _ : state) {
     for (int k = 0; k < 3; ++k) {
       const Times times = OpenAndTranslate(kSizes[k]);
       perObject[k] += times.translate / kSizes[k];
       openPerObject[k] += times.open / kSizes[k];
+      if (k == 2) madePerObject += times.made / kSizes[k];
     }
   }
   const double runs = double(state.iterations());
@@ -91,6 +109,8 @@ void BM_TranslateWalls(benchmark::State& state) {
     state.counters["x_open_" + size] = perObject[k] / openPerObject[k];
   }
   state.counters["x_scaling"] = perObject[2] / perObject[0];
+  state.counters["us_per_wall_made"] = madePerObject / runs * 1e6;
+  state.counters["x_translation"] = madePerObject / perObject[2];
 }
 BENCHMARK(BM_TranslateWalls)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,11 @@
 // Meshes: vertices, faces with contours, corners and edges kept up to date as
 // faces come and go. Parts are named by handles that carry the mesh's serial
 // number, the part's kind and its id, so a stale or foreign handle is refused.
+//
+// A mesh keeps each kind of part in one array of its own, the vertex ids of every contour's
+// corners in one shared array, and the attribute sets of vertices, corners and edges, which most
+// meshes do not have, in arrays made only when one is set: a translated solid holds a few
+// allocations, not a few per vertex and face.
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -29,78 +34,135 @@ constexpr TQ3ObjectType kCornersPart = Q3FourCC("crnr");
 constexpr TQ3ObjectType kEdgesPart = Q3FourCC("edge");
 
 // A short list kept inline: most vertices meet a handful of faces and edges,
-// most faces have one contour.
-template <class T, size_t N>
+// most faces have one contour. A longer list moves to a block of its own.
+template <class T, TQ3Uns32 N>
 class SmallList {
  public:
-  T* begin() { return big_ ? heap_.data() : local_; }
-  T* end() { return begin() + size(); }
-  const T* begin() const { return big_ ? heap_.data() : local_; }
-  const T* end() const { return begin() + size(); }
-  size_t size() const { return big_ ? heap_.size() : n_; }
-  bool empty() const { return size() == 0; }
+  SmallList() = default;
+  SmallList(const SmallList& other) { Append(other.begin(), other.size()); }
+  SmallList& operator=(const SmallList& other) {
+    if (this != &other) {
+      clear();
+      Append(other.begin(), other.size());
+    }
+    return *this;
+  }
+  SmallList(SmallList&& other) noexcept { Take(other); }
+  SmallList& operator=(SmallList&& other) noexcept {
+    if (this != &other) {
+      clear();
+      Take(other);
+    }
+    return *this;
+  }
+  ~SmallList() { clear(); }
+
+  T* begin() { return Big() ? heap_ : local_; }
+  T* end() { return begin() + n_; }
+  const T* begin() const { return Big() ? heap_ : local_; }
+  const T* end() const { return begin() + n_; }
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
   T& operator[](size_t i) { return begin()[i]; }
   const T& operator[](size_t i) const { return begin()[i]; }
   const T& front() const { return *begin(); }
   void push_back(T v) {
-    if (!big_) {
-      if (n_ < N) {
-        local_[n_++] = v;
-        return;
-      }
-      heap_.assign(local_, local_ + n_);
-      big_ = true;
-    }
-    heap_.push_back(v);
+    if (n_ == cap_) Grow();
+    begin()[n_++] = v;
   }
   bool contains(T v) const { return std::find(begin(), end(), v) != end(); }
-  void remove(T v) {
-    size_t n = size_t(std::remove(begin(), end(), v) - begin());
-    if (big_)
-      heap_.resize(n);
-    else
-      n_ = TQ3Uns32(n);
-  }
+  void remove(T v) { n_ = TQ3Uns32(std::remove(begin(), end(), v) - begin()); }
   void clear() {
+    if (Big()) delete[] heap_;
+    cap_ = N;
     n_ = 0;
-    big_ = false;
-    std::vector<T>().swap(heap_);
   }
 
  private:
-  T local_[N] = {};
-  TQ3Uns32 n_ = 0;
-  bool big_ = false;
-  std::vector<T> heap_;
+  bool Big() const { return cap_ > N; }
+  void Grow() {
+    T* grown = new T[size_t(cap_) * 2];
+    std::copy(begin(), end(), grown);
+    if (Big()) delete[] heap_;
+    heap_ = grown;
+    cap_ *= 2;
+  }
+  void Append(const T* from, size_t count) {
+    for (size_t i = 0; i < count; ++i) push_back(from[i]);
+  }
+  void Take(SmallList& other) {
+    n_ = other.n_;
+    cap_ = other.cap_;
+    if (Big())
+      heap_ = other.heap_;
+    else
+      std::copy(other.local_, other.local_ + n_, local_);
+    other.n_ = 0;
+    other.cap_ = N;
+  }
+
+  union {
+    T local_[N] = {};
+    T* heap_;
+  };
+  TQ3Uns32 n_ = 0, cap_ = N;
 };
 
 struct MVertex {
   TQ3Point3D point{};
-  Ref set;
-  SmallList<TQ3Uns32, 6> faces;  // each face using the vertex, once
-  SmallList<TQ3Uns32, 6> edges;
   bool live = true;
+  SmallList<TQ3Uns32, 4> faces;  // each face using the vertex, once
+  SmallList<TQ3Uns32, 4> edges;
 };
-struct MCorner {
-  TQ3Uns32 vertex;
-  Ref set;
-};
+// A contour's corners are corners[first .. first + count) of the mesh.
 struct MContour {
   TQ3Uns32 face = 0;
-  std::vector<MCorner> corners;
+  TQ3Uns32 first = 0;
+  TQ3Uns32 count = 0;
   bool live = true;
 };
 struct MFace {
-  SmallList<TQ3Uns32, 1> contours;
+  SmallList<TQ3Uns32, 2> contours;
   Ref set;
   bool live = true;
 };
+// An edge lives while a contour uses it.
 struct MEdge {
   TQ3Uns32 v[2];
-  Ref set;
   TQ3Uns32 uses = 0;
-  bool live = true;
+  bool live() const { return uses > 0; }
 };
+
+// Attribute sets of the parts of one kind, by id; the array is made when the first set comes.
+struct PartSets {
+  std::vector<Ref> sets;
+  TQ3Object Get(TQ3Uns32 id) const { return id < sets.size() ? sets[id].get() : nullptr; }
+  const Ref& At(TQ3Uns32 id) const {
+    static const Ref kNone;
+    return id < sets.size() ? sets[id] : kNone;
+  }
+  void Set(TQ3Uns32 id, Ref set, size_t parts) {
+    if (id >= sets.size()) {
+      if (!set) return;
+      sets.resize(std::max(parts, size_t(id) + 1));
+    }
+    sets[id] = std::move(set);
+  }
+  // A copy with every set duplicated.
+  PartSets Duplicated() const {
+    PartSets copy;
+    copy.sets.reserve(sets.size());
+    for (const Ref& r : sets) copy.sets.push_back(r ? Duplicate(r.get()) : Ref());
+    return copy;
+  }
+};
+
+// Room for one more item: arrays start at eight items and then double.
+template <class T>
+void MakeRoom(std::vector<T>& items, size_t more = 1) {
+  if (items.size() + more <= items.capacity()) return;
+  items.reserve(std::max({size_t(8), items.capacity() * 2, items.size() + more}));
+}
 
 // Live ranks of ids, recomputed only after deletions.
 template <class T>
@@ -139,7 +201,9 @@ struct MeshGeom : Geometry {
   std::vector<MVertex> vertices;
   std::vector<MFace> faces;
   std::vector<MContour> contours;
+  std::vector<TQ3Uns32> corners;  // vertex ids, each contour's in a run
   std::vector<MEdge> edges;
+  PartSets vertexSets, cornerSets, edgeSets;
   TQ3Uns32 liveVertices = 0, liveFaces = 0, liveEdges = 0;
   Ranks<MVertex> vertexRanks;
   Ranks<MFace> faceRanks;
@@ -149,14 +213,18 @@ struct MeshGeom : Geometry {
     return reinterpret_cast<H>(uintptr_t((std::uint64_t(serial) << 34) | (std::uint64_t(kind) << 32) | (id + 1)));
   }
 
+  // The corners of a contour.
+  const TQ3Uns32* CornersOf(const MContour& c) const { return corners.data() + c.first; }
+
   // --- building
   TQ3Uns32 AddVertex(const TQ3Point3D& p, Ref set) {
-    MVertex v;
-    v.point = p;
-    v.set = std::move(set);
-    vertices.push_back(std::move(v));
+    MakeRoom(vertices);
+    vertices.emplace_back();
+    vertices.back().point = p;
+    const auto id = TQ3Uns32(vertices.size() - 1);
+    vertexSets.Set(id, std::move(set), vertices.size());
     ++liveVertices;
-    return TQ3Uns32(vertices.size() - 1);
+    return id;
   }
 
   // The edge between two vertices, found among the first one's edges; kNone when there is none.
@@ -174,10 +242,8 @@ struct MeshGeom : Geometry {
     if (a == b) return;
     TQ3Uns32 id = FindEdge(a, b);
     if (id == kNone) {
-      MEdge e;
-      e.v[0] = a;
-      e.v[1] = b;
-      edges.push_back(std::move(e));
+      MakeRoom(edges);
+      edges.push_back(MEdge{{a, b}, 0});
       id = TQ3Uns32(edges.size() - 1);
       vertices[a].edges.push_back(id);
       vertices[b].edges.push_back(id);
@@ -195,38 +261,53 @@ struct MeshGeom : Geometry {
     for (TQ3Uns32 end : e.v) {
       vertices[end].edges.remove(id);
     }
-    e.live = false;
-    e.set.reset();
+    edgeSets.Set(id, Ref(), edges.size());
     --liveEdges;
   }
 
   void ForEachContourEdge(const MContour& c, void (MeshGeom::*fn)(TQ3Uns32, TQ3Uns32)) {
-    size_t n = c.corners.size();
+    const TQ3Uns32 n = c.count;
     if (n < 2) return;
-    for (size_t i = 0; i < n; ++i) (this->*fn)(c.corners[i].vertex, c.corners[(i + 1) % n].vertex);
+    for (TQ3Uns32 i = 0; i < n; ++i) (this->*fn)(corners[c.first + i], corners[c.first + (i + 1) % n]);
   }
 
-  TQ3Uns32 AddContour(TQ3Uns32 face, const std::vector<TQ3Uns32>& ids) {
-    MContour c;
-    c.face = face;
-    for (TQ3Uns32 id : ids) c.corners.push_back({id, Ref()});
-    contours.push_back(std::move(c));
-    TQ3Uns32 cid = TQ3Uns32(contours.size() - 1);
+  // A contour of the face from the corners [first, first + count), which lie at the end of the
+  // corner array.
+  TQ3Uns32 AddContour(TQ3Uns32 face, TQ3Uns32 first, TQ3Uns32 count) {
+    MakeRoom(contours);
+    contours.push_back(MContour{face, first, count, true});
+    const auto cid = TQ3Uns32(contours.size() - 1);
     ForEachContourEdge(contours[cid], &MeshGeom::UseEdge);
     faces[face].contours.push_back(cid);
-    for (TQ3Uns32 id : ids)
-      if (!vertices[id].faces.contains(face)) vertices[id].faces.push_back(face);
+    for (TQ3Uns32 i = first; i < first + count; ++i) {
+      auto& using_ = vertices[corners[i]].faces;
+      if (!using_.contains(face)) using_.push_back(face);
+    }
     return cid;
   }
+  TQ3Uns32 AddContour(TQ3Uns32 face, const std::vector<TQ3Uns32>& ids) {
+    const auto first = TQ3Uns32(corners.size());
+    MakeRoom(corners, ids.size());
+    corners.insert(corners.end(), ids.begin(), ids.end());
+    return AddContour(face, first, TQ3Uns32(ids.size()));
+  }
 
-  TQ3Uns32 AddFace(const std::vector<TQ3Uns32>& ids, Ref set) {
-    MFace f;
-    f.set = std::move(set);
-    faces.push_back(std::move(f));
-    TQ3Uns32 fid = TQ3Uns32(faces.size() - 1);
+  // A face of one contour made of the corners [first, first + count), the last of the corner
+  // array.
+  TQ3Uns32 AddFace(TQ3Uns32 first, TQ3Uns32 count, Ref set) {
+    MakeRoom(faces);
+    faces.emplace_back();
+    faces.back().set = std::move(set);
+    const auto fid = TQ3Uns32(faces.size() - 1);
     ++liveFaces;
-    AddContour(fid, ids);
+    AddContour(fid, first, count);
     return fid;
+  }
+  TQ3Uns32 AddFace(const std::vector<TQ3Uns32>& ids, Ref set) {
+    const auto first = TQ3Uns32(corners.size());
+    MakeRoom(corners, ids.size());
+    corners.insert(corners.end(), ids.begin(), ids.end());
+    return AddFace(first, TQ3Uns32(ids.size()), std::move(set));
   }
 
   void DeleteFace(TQ3Uns32 fid) {
@@ -234,9 +315,12 @@ struct MeshGeom : Geometry {
     for (TQ3Uns32 cid : f.contours) {
       MContour& c = contours[cid];
       ForEachContourEdge(c, &MeshGeom::DropEdge);
-      for (const MCorner& k : c.corners) vertices[k.vertex].faces.remove(fid);
+      for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) {
+        vertices[corners[i]].faces.remove(fid);
+        cornerSets.Set(i, Ref(), corners.size());
+      }
       c.live = false;
-      c.corners.clear();
+      c.count = 0;
     }
     f.contours.clear();
     f.set.reset();
@@ -251,8 +335,9 @@ struct MeshGeom : Geometry {
     for (TQ3Uns32 cid : f.contours) {
       contours[cid].face = container;
       faces[container].contours.push_back(cid);
-      for (const MCorner& k : contours[cid].corners) {
-        auto& list = vertices[k.vertex].faces;
+      const MContour& c = contours[cid];
+      for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) {
+        auto& list = vertices[corners[i]].faces;
         list.remove(fid);
         if (!list.contains(container)) list.push_back(container);
       }
@@ -280,7 +365,7 @@ struct MeshGeom : Geometry {
   MVertex* VertexAt(TQ3Uns32 id) { return id < vertices.size() && vertices[id].live ? &vertices[id] : nullptr; }
   MFace* FaceAt(TQ3Uns32 id) { return id < faces.size() && faces[id].live ? &faces[id] : nullptr; }
   MContour* ContourAt(TQ3Uns32 id) { return id < contours.size() && contours[id].live ? &contours[id] : nullptr; }
-  MEdge* EdgeAt(TQ3Uns32 id) { return id < edges.size() && edges[id].live ? &edges[id] : nullptr; }
+  MEdge* EdgeAt(TQ3Uns32 id) { return id < edges.size() && edges[id].live() ? &edges[id] : nullptr; }
 
   TQ3Uns32 VertexIndex(TQ3Uns32 id) { return vertexRanks.Of(vertices, id); }
   TQ3Uns32 FaceIndex(TQ3Uns32 id) { return faceRanks.Of(faces, id); }
@@ -296,24 +381,27 @@ struct MeshGeom : Geometry {
     }
     if (!pass.Draws()) return;
     PrimitiveBuilder b(pass, attributeSet.get());
-    std::vector<PassVertex> corners;
+    std::vector<PassVertex> drawn;
     std::vector<TQ3Uns32> sizes;
-    auto at = [&](TQ3Uns32 id, const Ref& corner) {
-      return PassVertex{vertices[id].point, AttributesOf(vertices[id].set.get()), AttributesOf(corner.get())};
+    auto at = [&](TQ3Uns32 id, TQ3Object corner) {
+      return PassVertex{vertices[id].point, AttributesOf(vertexSets.Get(id)), AttributesOf(corner)};
     };
     for (const MFace& f : faces) {
       if (!f.live) continue;
-      corners.clear();
+      drawn.clear();
       sizes.clear();
       for (TQ3Uns32 cid : f.contours) {
-        sizes.push_back(TQ3Uns32(contours[cid].corners.size()));
-        for (const MCorner& k : contours[cid].corners) corners.push_back(at(k.vertex, k.set));
+        const MContour& c = contours[cid];
+        sizes.push_back(c.count);
+        for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) drawn.push_back(at(corners[i], cornerSets.Get(i)));
       }
-      b.Face(corners.data(), sizes.data(), TQ3Uns32(sizes.size()), AttributesOf(f.set.get()), false);
+      b.Face(drawn.data(), sizes.data(), TQ3Uns32(sizes.size()), AttributesOf(f.set.get()), false);
     }
     if (pass.WantsEdges())
-      for (const MEdge& e : edges)
-        if (e.live) b.Edge(at(e.v[0], Ref()), at(e.v[1], Ref()), AttributesOf(e.set.get()));
+      for (TQ3Uns32 id = 0; id < edges.size(); ++id) {
+        const MEdge& e = edges[id];
+        if (e.live()) b.Edge(at(e.v[0], nullptr), at(e.v[1], nullptr), AttributesOf(edgeSets.Get(id)));
+      }
     b.Finish();
   }
 
@@ -322,39 +410,21 @@ struct MeshGeom : Geometry {
     Ref copy(new MeshGeom(cls));
     auto* m = static_cast<MeshGeom*>(copy.get());
     m->CopyGeometry(*this);
-    auto dup = [](const Ref& r) { return r ? Duplicate(r.get()) : Ref(); };
-    for (const MVertex& v : vertices) {
-      MVertex c;
-      c.point = v.point;
-      c.set = dup(v.set);
-      c.faces = v.faces;
-      c.edges = v.edges;
-      c.live = v.live;
-      m->vertices.push_back(std::move(c));
-    }
+    m->vertices = vertices;
+    m->faces.reserve(faces.size());
     for (const MFace& f : faces) {
       MFace c;
       c.contours = f.contours;
-      c.set = dup(f.set);
+      c.set = f.set ? Duplicate(f.set.get()) : Ref();
       c.live = f.live;
       m->faces.push_back(std::move(c));
     }
-    for (const MContour& k : contours) {
-      MContour c;
-      c.face = k.face;
-      c.live = k.live;
-      for (const MCorner& corner : k.corners) c.corners.push_back({corner.vertex, dup(corner.set)});
-      m->contours.push_back(std::move(c));
-    }
-    for (const MEdge& e : edges) {
-      MEdge c;
-      c.v[0] = e.v[0];
-      c.v[1] = e.v[1];
-      c.set = dup(e.set);
-      c.uses = e.uses;
-      c.live = e.live;
-      m->edges.push_back(std::move(c));
-    }
+    m->contours = contours;
+    m->corners = corners;
+    m->edges = edges;
+    m->vertexSets = vertexSets.Duplicated();
+    m->cornerSets = cornerSets.Duplicated();
+    m->edgeSets = edgeSets.Duplicated();
     m->liveVertices = liveVertices;
     m->liveFaces = liveFaces;
     m->liveEdges = liveEdges;
@@ -387,9 +457,9 @@ struct MeshGeom : Geometry {
       bool firstContour = true;
       for (TQ3Uns32 cid : f.contours) {
         const MContour& c = contours[cid];
-        w.I32(firstContour ? TQ3Int32(c.corners.size()) : -TQ3Int32(c.corners.size()));
+        w.I32(firstContour ? TQ3Int32(c.count) : -TQ3Int32(c.count));
         indices.clear();
-        for (const MCorner& k : c.corners) indices.push_back(self->VertexIndex(k.vertex));
+        for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) indices.push_back(self->VertexIndex(corners[i]));
         w.Indices(indices.data(), indices.size(), 4);
         w.NewLine();
         firstContour = false;
@@ -405,23 +475,27 @@ struct MeshGeom : Geometry {
       TQ3Object set;
       std::vector<TQ3Uns32> faces;
     };
-    std::vector<Corner> corners;
+    std::vector<Corner> cornerList;
     std::map<std::pair<TQ3Uns32, TQ3Object>, size_t> cornerIndex;
     for (TQ3Uns32 fid = 0; fid < faces.size(); ++fid) {
       if (!faces[fid].live) continue;
       std::vector<TQ3Uns32> seen;
-      for (TQ3Uns32 cid : faces[fid].contours)
-        for (const MCorner& k : contours[cid].corners) {
-          if (!k.set || std::find(seen.begin(), seen.end(), k.vertex) != seen.end()) continue;
-          seen.push_back(k.vertex);
-          auto key = std::make_pair(k.vertex, k.set.get());
-          auto [it, added] = cornerIndex.emplace(key, corners.size());
-          if (added) corners.push_back({self->VertexIndex(k.vertex), k.set.get(), {}});
-          corners[it->second].faces.push_back(self->FaceIndex(fid));
+      for (TQ3Uns32 cid : faces[fid].contours) {
+        const MContour& c = contours[cid];
+        for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) {
+          const TQ3Uns32 vertex = corners[i];
+          TQ3Object set = cornerSets.Get(i);
+          if (!set || std::find(seen.begin(), seen.end(), vertex) != seen.end()) continue;
+          seen.push_back(vertex);
+          auto key = std::make_pair(vertex, set);
+          auto [it, added] = cornerIndex.emplace(key, cornerList.size());
+          if (added) cornerList.push_back({self->VertexIndex(vertex), set, {}});
+          cornerList[it->second].faces.push_back(self->FaceIndex(fid));
         }
+      }
     }
-    if (!corners.empty()) {
-      plan.Add([corners = std::move(corners)](WriteContext& c) {
+    if (!cornerList.empty()) {
+      plan.Add([corners = std::move(cornerList)](WriteContext& c) {
         WritePlan subs;
         for (const Corner& k : corners) subs.AddObject(k.set);
         c.WritePart(
@@ -441,14 +515,15 @@ struct MeshGeom : Geometry {
     }
     // Edges that carry attribute sets.
     std::vector<std::pair<TQ3Uns32, TQ3Uns32>> ends;
-    std::vector<TQ3Object> edgeSets;
-    for (const MEdge& e : edges) {
-      if (!e.live || !e.set) continue;
+    std::vector<TQ3Object> edgeSetList;
+    for (TQ3Uns32 id = 0; id < edges.size(); ++id) {
+      const MEdge& e = edges[id];
+      if (!e.live() || !edgeSets.Get(id)) continue;
       ends.emplace_back(self->VertexIndex(e.v[0]), self->VertexIndex(e.v[1]));
-      edgeSets.push_back(e.set.get());
+      edgeSetList.push_back(edgeSets.Get(id));
     }
     if (!ends.empty()) {
-      plan.Add([ends = std::move(ends), edgeSets = std::move(edgeSets)](WriteContext& c) {
+      plan.Add([ends = std::move(ends), edgeSets = std::move(edgeSetList)](WriteContext& c) {
         WritePlan subs;
         for (TQ3Object s : edgeSets) subs.AddObject(s);
         c.WritePart(
@@ -470,8 +545,8 @@ struct MeshGeom : Geometry {
       if (f.live) sets.push_back(f.set.get());
     PlanSetList(plan, kFaceSetListPart, sets);
     sets.clear();
-    for (const MVertex& v : vertices)
-      if (v.live) sets.push_back(v.set.get());
+    for (TQ3Uns32 id = 0; id < vertices.size(); ++id)
+      if (vertices[id].live) sets.push_back(vertexSets.Get(id));
     PlanSetList(plan, kVertexSetListPart, sets);
     Geometry::PlanSubObjects(ctx, plan);
   }
@@ -488,11 +563,11 @@ struct MeshGeom : Geometry {
     if (t == kVertexSetListPart) {
       auto sets = ReadSetList(ctx, e, TQ3Uns32(vertices.size()));
       for (size_t i = 0; i < sets.size(); ++i)
-        if (sets[i]) vertices[i].set = std::move(sets[i]);
+        if (sets[i]) vertexSets.Set(TQ3Uns32(i), std::move(sets[i]), vertices.size());
       return true;
     }
     if (t == kCornersPart) {
-      std::vector<std::pair<TQ3Uns32, std::vector<TQ3Uns32>>> corners;
+      std::vector<std::pair<TQ3Uns32, std::vector<TQ3Uns32>>> cornerList;
       ctx.WithData(e, [&] {
         Reader& r = ctx.r();
         TQ3Uns32 n = r.U32();
@@ -507,11 +582,11 @@ struct MeshGeom : Geometry {
             FailRead(kQ3ErrorInvalidData, "a mesh corner names a vertex the mesh does not have");
           for (TQ3Uns32 f : fs)
             if (f >= faces.size()) FailRead(kQ3ErrorInvalidData, "a mesh corner names a face the mesh does not have");
-          corners.emplace_back(v, std::move(fs));
+          cornerList.emplace_back(v, std::move(fs));
         }
       });
       size_t pos = e.subBegin;
-      for (auto& [v, fs] : corners) {
+      for (auto& [v, fs] : cornerList) {
         Entry sub;
         if (!e.container || !ctx.r().ParseEntry(pos, e.subEnd, sub)) {
           PostWarning(kQ3WarningInconsistentData);
@@ -549,7 +624,7 @@ struct MeshGeom : Geometry {
           PostWarning(kQ3WarningInconsistentData);
           continue;
         }
-        edges[id].set = std::move(set);
+        edgeSets.Set(id, std::move(set), edges.size());
       }
       return true;
     }
@@ -559,15 +634,21 @@ struct MeshGeom : Geometry {
   // Sets the corner of a vertex in a face; false when the vertex is not in the face.
   bool SetCorner(TQ3Uns32 vid, TQ3Uns32 fid, TQ3Object set) {
     bool found = false;
-    for (TQ3Uns32 cid : faces[fid].contours)
-      for (MCorner& k : contours[cid].corners)
-        if (k.vertex == vid) {
-          k.set = Ref::Share(set);
+    for (TQ3Uns32 cid : faces[fid].contours) {
+      const MContour& c = contours[cid];
+      for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i)
+        if (corners[i] == vid) {
+          cornerSets.Set(i, Ref::Share(set), corners.size());
           found = true;
         }
+    }
     return found;
   }
 };
+
+bool IsLivePart(const MVertex& v) { return v.live; }
+bool IsLivePart(const MFace& f) { return f.live; }
+bool IsLivePart(const MEdge& e) { return e.live(); }
 
 OpaqueTQ3Object* MakeMesh(ClassInfo* c) { return new MeshGeom(c); }
 
@@ -647,10 +728,11 @@ bool PartOf(MeshGeom* mesh, H handle, PartKind kind, TQ3Uns32& id) {
 TQ3PlaneEquation PlaneOf(MeshGeom* m, const MFace& f, bool& ok) {
   const MContour& c = m->contours[f.contours.front()];
   double nx = 0, ny = 0, nz = 0, cx = 0, cy = 0, cz = 0;
-  size_t n = c.corners.size();
+  const TQ3Uns32* corners = m->CornersOf(c);
+  size_t n = c.count;
   for (size_t i = 0; i < n; ++i) {
-    const TQ3Point3D& a = m->vertices[c.corners[i].vertex].point;
-    const TQ3Point3D& b = m->vertices[c.corners[(i + 1) % n].vertex].point;
+    const TQ3Point3D& a = m->vertices[corners[i]].point;
+    const TQ3Point3D& b = m->vertices[corners[(i + 1) % n]].point;
     nx += (double(a.y) - b.y) * (double(a.z) + b.z);
     ny += (double(a.z) - b.z) * (double(a.x) + b.x);
     nz += (double(a.x) - b.x) * (double(a.y) + b.y);
@@ -695,7 +777,7 @@ TQ3Status Q3Mesh_VertexDelete(TQ3GeometryObject mesh, TQ3MeshVertex vertex) {
   for (TQ3Uns32 f : using_) m->DeleteFace(f);
   MVertex& v = m->vertices[id];
   v.live = false;
-  v.set.reset();
+  m->vertexSets.Set(id, Ref(), m->vertices.size());
   v.faces.clear();
   v.edges.clear();
   --m->liveVertices;
@@ -711,10 +793,18 @@ TQ3MeshFace Q3Mesh_FaceNew(TQ3GeometryObject mesh, TQ3Uns32 numVertices, const T
     if (numVertices == 0) PostError(kQ3ErrorGeometryInsufficientNumberOfPoints);
     return nullptr;
   }
-  std::vector<TQ3Uns32> ids(numVertices);
-  for (TQ3Uns32 i = 0; i < numVertices; ++i)
-    if (!PartOf(m, vertices[i], kVertexPart, ids[i])) return nullptr;
-  return m->Handle<TQ3MeshFace>(kFacePart, m->AddFace(ids, Ref::Share(attributeSet)));
+  // The corners go straight to the end of the mesh's corner array; a bad handle takes them back.
+  const auto first = TQ3Uns32(m->corners.size());
+  MakeRoom(m->corners, numVertices);
+  for (TQ3Uns32 i = 0; i < numVertices; ++i) {
+    TQ3Uns32 id = 0;
+    if (!PartOf(m, vertices[i], kVertexPart, id)) {
+      m->corners.resize(first);
+      return nullptr;
+    }
+    m->corners.push_back(id);
+  }
+  return m->Handle<TQ3MeshFace>(kFacePart, m->AddFace(first, numVertices, Ref::Share(attributeSet)));
 }
 
 TQ3Status Q3Mesh_FaceDelete(TQ3GeometryObject mesh, TQ3MeshFace face) {
@@ -768,12 +858,14 @@ TQ3Status Q3Mesh_GetNumCorners(TQ3GeometryObject mesh, TQ3Uns32* numCorners) {
   for (const MFace& f : m->faces) {
     if (!f.live) continue;
     seen.clear();
-    for (TQ3Uns32 cid : f.contours)
-      for (const MCorner& k : m->contours[cid].corners)
-        if (k.set && std::find(seen.begin(), seen.end(), k.vertex) == seen.end()) {
-          seen.push_back(k.vertex);
+    for (TQ3Uns32 cid : f.contours) {
+      const MContour& c = m->contours[cid];
+      for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i)
+        if (m->cornerSets.Get(i) && std::find(seen.begin(), seen.end(), m->corners[i]) == seen.end()) {
+          seen.push_back(m->corners[i]);
           ++n;
         }
+    }
   }
   *numCorners = n;
   return kQ3Success;
@@ -807,7 +899,7 @@ TQ3Status Q3Mesh_GetVertexAttributeSet(TQ3GeometryObject mesh, TQ3MeshVertex ver
   MeshGeom* m = MeshOf(mesh);
   TQ3Uns32 id;
   if (!m || !PartOf(m, vertex, kVertexPart, id) || !CheckPointer(attributeSet)) return kQ3Failure;
-  *attributeSet = m->vertices[id].set.Copy().release();
+  *attributeSet = m->vertexSets.At(id).Copy().release();
   return kQ3Success;
 }
 
@@ -815,7 +907,7 @@ TQ3Status Q3Mesh_SetVertexAttributeSet(TQ3GeometryObject mesh, TQ3MeshVertex ver
   MeshGeom* m = MeshOf(mesh);
   TQ3Uns32 id;
   if (!m || !PartOf(m, vertex, kVertexPart, id) || !ValidAttributeSet(attributeSet)) return kQ3Failure;
-  m->vertices[id].set = Ref::Share(attributeSet);
+  m->vertexSets.Set(id, Ref::Share(attributeSet), m->vertices.size());
   return kQ3Success;
 }
 
@@ -824,7 +916,7 @@ TQ3Status Q3Mesh_GetFaceNumVertices(TQ3GeometryObject mesh, TQ3MeshFace face, TQ
   TQ3Uns32 id;
   if (!m || !PartOf(m, face, kFacePart, id) || !CheckPointer(numVertices)) return kQ3Failure;
   TQ3Uns32 n = 0;
-  for (TQ3Uns32 cid : m->faces[id].contours) n += TQ3Uns32(m->contours[cid].corners.size());
+  for (TQ3Uns32 cid : m->faces[id].contours) n += m->contours[cid].count;
   *numVertices = n;
   return kQ3Success;
 }
@@ -880,12 +972,14 @@ TQ3Status Q3Mesh_GetCornerAttributeSet(TQ3GeometryObject mesh, TQ3MeshVertex ver
   TQ3Uns32 vid, fid;
   if (!m || !PartOf(m, vertex, kVertexPart, vid) || !PartOf(m, face, kFacePart, fid) || !CheckPointer(attributeSet))
     return kQ3Failure;
-  for (TQ3Uns32 cid : m->faces[fid].contours)
-    for (const MCorner& k : m->contours[cid].corners)
-      if (k.vertex == vid) {
-        *attributeSet = k.set.Copy().release();
+  for (TQ3Uns32 cid : m->faces[fid].contours) {
+    const MContour& c = m->contours[cid];
+    for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i)
+      if (m->corners[i] == vid) {
+        *attributeSet = m->cornerSets.At(i).Copy().release();
         return kQ3Success;
       }
+  }
   PostError(kQ3ErrorInvalidMeshPart);
   return kQ3Failure;
 }
@@ -918,7 +1012,7 @@ TQ3Status Q3Mesh_GetEdgeAttributeSet(TQ3GeometryObject mesh, TQ3MeshEdge edge, T
   MeshGeom* m = MeshOf(mesh);
   TQ3Uns32 id;
   if (!m || !PartOf(m, edge, kEdgePart, id) || !CheckPointer(attributeSet)) return kQ3Failure;
-  *attributeSet = m->edges[id].set.Copy().release();
+  *attributeSet = m->edgeSets.At(id).Copy().release();
   return kQ3Success;
 }
 
@@ -926,7 +1020,7 @@ TQ3Status Q3Mesh_SetEdgeAttributeSet(TQ3GeometryObject mesh, TQ3MeshEdge edge, T
   MeshGeom* m = MeshOf(mesh);
   TQ3Uns32 id;
   if (!m || !PartOf(m, edge, kEdgePart, id) || !ValidAttributeSet(attributeSet)) return kQ3Failure;
-  m->edges[id].set = Ref::Share(attributeSet);
+  m->edgeSets.Set(id, Ref::Share(attributeSet), m->edges.size());
   return kQ3Success;
 }
 
@@ -942,7 +1036,7 @@ TQ3Status Q3Mesh_GetContourNumVertices(TQ3GeometryObject mesh, TQ3MeshContour co
   MeshGeom* m = MeshOf(mesh);
   TQ3Uns32 id;
   if (!m || !PartOf(m, contour, kContourPart, id) || !CheckPointer(numVertices)) return kQ3Failure;
-  *numVertices = TQ3Uns32(m->contours[id].corners.size());
+  *numVertices = m->contours[id].count;
   return kQ3Success;
 }
 
@@ -957,7 +1051,7 @@ static MeshGeom* IteratorMesh(TQ3MeshIterator* it, IteratorKind kind) {
 
 template <class T, class H>
 static H NextLive(MeshGeom* m, const std::vector<T>& items, TQ3MeshIterator* it, PartKind kind) {
-  while (it->index < items.size() && !items[it->index].live) ++it->index;
+  while (it->index < items.size() && !IsLivePart(items[it->index])) ++it->index;
   if (it->index >= items.size()) {
     it->kind = kIterNone;
     return nullptr;
@@ -1023,8 +1117,8 @@ TQ3MeshVertex Q3Mesh_NextFaceVertex(TQ3MeshIterator* iterator) {
   if (!f) return nullptr;
   while (iterator->index < f->contours.size()) {
     const MContour& c = m->contours[f->contours[iterator->index]];
-    if (iterator->subIndex < c.corners.size())
-      return m->Handle<TQ3MeshVertex>(kVertexPart, c.corners[iterator->subIndex++].vertex);
+    if (iterator->subIndex < c.count)
+      return m->Handle<TQ3MeshVertex>(kVertexPart, m->corners[c.first + iterator->subIndex++]);
     ++iterator->index;
     iterator->subIndex = 0;
   }
@@ -1070,9 +1164,13 @@ TQ3MeshVertex Q3Mesh_FirstContourVertex(TQ3MeshContour contour, TQ3MeshIterator*
 }
 
 TQ3MeshVertex Q3Mesh_NextContourVertex(TQ3MeshIterator* iterator) {
-  return NextIn<TQ3MeshVertex>(
-      iterator, kIterContourVertices, &MeshGeom::ContourAt, kVertexPart,
-      [](const MContour& c) { return c.corners.size(); }, [](const MContour& c, size_t i) { return c.corners[i].vertex; });
+  MeshGeom* m = IteratorMesh(iterator, kIterContourVertices);
+  const MContour* c = m ? m->ContourAt(iterator->owner) : nullptr;
+  if (!c || iterator->index >= c->count) {
+    if (iterator) iterator->kind = kIterNone;
+    return nullptr;
+  }
+  return m->Handle<TQ3MeshVertex>(kVertexPart, m->corners[c->first + iterator->index++]);
 }
 
 TQ3MeshFace Q3Mesh_FirstVertexFace(TQ3MeshVertex vertex, TQ3MeshIterator* iterator) {

@@ -599,8 +599,9 @@ void VLDocument::Dispose() {
   }
   if (itsViews && gCurrentViewPane && gCurrentViewPane == itsViews->GetViewPane()) gCurrentViewPane = nullptr;
   if (gCurrentMaterials == GetMaterialList()) gCurrentMaterials = nullptr;
-  // The shadow mode ends while the objects holding its lit patches are still here.
-  if (itsViews) itsViews->LeaveShadowMode();
+  // The shadow mode ends while the objects holding its lit patches are still here; nothing of a
+  // closing document is drawn again (a whole redraw of a large model would be its memory peak).
+  if (itsViews) itsViews->EndShadowModeUnseen();
 
   if (itsObjectHolder) {
     VLArray* objects = itsObjectHolder->objectList;

@@ -107,6 +107,9 @@ class VLDocumentViews {
   virtual void RedrawAfterEdit() {}
   // The pane leaves shadow display for shaded, sorted display.
   virtual void LeaveShadowMode() {}
+  // The document is closing: a pane in shadow display leaves it as above but draws nothing; a
+  // pane in another display is left as it is.
+  virtual void EndShadowModeUnseen() {}
   // The pane goes to tool group 0 (the document's switch) and its select tool 0.
   virtual void ReturnToSelectTool() {}
   // Leaving tool group 1 or 5: the pane finishes or drops what the group's tool left open (an

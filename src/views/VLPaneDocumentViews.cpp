@@ -288,6 +288,10 @@ void VLPaneDocumentViews::LeaveShadowMode() {
   if (pane) pane->LeaveShadowMode();
 }
 
+void VLPaneDocumentViews::EndShadowModeUnseen() {
+  if (pane && pane->shadowMode) pane->EndShadowMode();
+}
+
 void VLPaneDocumentViews::ReturnToSelectTool() {
   if (!pane) return;
   pane->SetToolGroup(0);

@@ -198,12 +198,16 @@ void VLViewPane::EndConstruction() {
 }
 
 void VLViewPane::LeaveShadowMode() {
+  EndShadowMode();
+  Refresh();
+}
+
+void VLViewPane::EndShadowMode() {
   if (shadowCaster) shadowCaster->Dispose();
   shadowCaster = nullptr;
   shadowMode = gShadowMode = 0;
   shaded = gShadedMode = 1;
   hiddenLine = gHiddenLineMode = 1;
-  Refresh();
 }
 
 void VLViewPane::SetNavigationFactors(double rotate, double move) {

@@ -493,13 +493,15 @@ void DUModelDocument::TranslateModel(D3Model& target, VLDocument& sourceDocument
         if (answer == 2) break;
         if (answer == 3) context.askAboutMissingTextures = 0;
       }
-      if (translated) target.AddObject(std::make_unique<D3Object>(translated->DetachObject()));
+      if (translated) {
+        auto handle = std::make_unique<D3Object>(translated->DetachObject());
+        // Converted before the next object is made, so that its mesh goes at once: the model then
+        // holds what it shows, not also the mesh it was made from.
+        if (gConvertToTriMeshes) D3HandleIsType(*handle, kQ3GeometryTypeTriMesh);
+        target.AddObject(std::move(handle));
+      }
       if (!DUProgressShown::Update(double(i - 2) / double(count - 2))) break;
     }
-  }
-  if (gConvertToTriMeshes) {
-    D3Group group(Q3Shared_GetReference(target.Objects()));
-    group.IsType(kQ3GeometryTypeTriMesh);
   }
 }
 

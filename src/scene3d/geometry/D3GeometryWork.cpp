@@ -53,8 +53,9 @@ bool Same(const TQ3Point3D& a, const TQ3Point3D& b) { return a.x == b.x && a.y =
 }  // namespace
 
 bool D3ContourNormal(const std::vector<TQ3Point3D>& points, TQ3Vector3D* normal) {
-  // Corner products over the distinct points of the loop.
-  std::vector<TQ3Point3D> distinct;
+  // Corner products over the distinct points of the loop (the list is kept for the next face).
+  thread_local std::vector<TQ3Point3D> distinct;
+  distinct.clear();
   for (const TQ3Point3D& p : points)
     if (distinct.empty() || !Same(p, distinct.back())) distinct.push_back(p);
   while (distinct.size() > 1 && Same(distinct.front(), distinct.back())) distinct.pop_back();

@@ -6,12 +6,12 @@
 #include <new>
 #include <vector>
 
-#include "D3HandleClasses.h"
 #include "Q3Core.h"
 #include "Q3Math.h"
 #include "Shell.h"
 #include "elements/D3CustomElements.h"
 #include "geometry/D3GeometryWork.h"
+#include "geometry/D3PolyhedronConversion.h"
 #include "geometry/D3Triangulation.h"
 
 using vlgeometry::ContourPolygon;
@@ -55,6 +55,9 @@ class MeshToPolyhedron {
   bool BuildTriangles();
   // The polyhedron with the elements attached, or null.
   TQ3GeometryObject Assemble();
+  // The triangle mesh that polyhedron converts to, made from the tables without it; null when
+  // the library refuses it.
+  TQ3GeometryObject AssembleTriMesh();
 
  private:
   bool GatherFacePolygon(TQ3MeshFace face, ContourPool& pool, ContourPolygon& outer,
@@ -235,9 +238,8 @@ bool MeshToPolyhedron::AddFaceTriangles(const ContourPool& pool, const std::vect
                                         const std::vector<FacePoint>& points, TQ3AttributeSet faceSet) {
   for (const ContourPolygon& polygon : polygons) {
     if (polygon.count != 3) return false;
-    const std::vector<std::uint32_t> nodes = pool.NodesOf(polygon);
-    TQ3Uns32 v[3];
-    for (int i = 0; i < 3; ++i) v[i] = pool.Node(nodes[std::size_t(i)]).point;
+    const std::uint32_t second = pool.Next(polygon.first);
+    TQ3Uns32 v[3] = {pool.Node(polygon.first).point, pool.Node(second).point, pool.Node(pool.Next(second)).point};
     bool contour[3];
     int count = 0;
     for (int i = 0; i < 3; ++i) count += (contour[i] = points[v[i]].next == v[(i + 1) % 3]) ? 1 : 0;
@@ -280,15 +282,20 @@ bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePo
 }
 
 bool MeshToPolyhedron::BuildTriangles() {
+  // One face's work lists, emptied for each face and kept for the next.
+  ContourPool pool;
+  std::vector<ContourPolygon> holes, polygons;
+  std::vector<FacePoint> points;
   TQ3MeshIterator fi;
   for (TQ3MeshFace f = Q3Mesh_FirstMeshFace(mesh_, &fi); f; f = Q3Mesh_NextMeshFace(&fi)) {
     TQ3Uns32 faceVertices = 0;
     Q3Mesh_GetFaceNumVertices(mesh_, f, &faceVertices);
-    ContourPool pool;
+    pool.Clear();
     pool.Reserve(3 * faceVertices + 8);
     ContourPolygon outer;
-    std::vector<ContourPolygon> holes, polygons;
-    std::vector<FacePoint> points;
+    holes.clear();
+    polygons.clear();
+    points.clear();
     points.reserve(faceVertices);
     if (!GatherFacePolygon(f, pool, outer, holes, points)) return false;
     if (!vlgeometry::Triangulate(pool, outer, polygons, holes)) return false;
@@ -315,37 +322,66 @@ TQ3GeometryObject MeshToPolyhedron::Assemble() {
   return polyhedron.Detach();
 }
 
+TQ3GeometryObject MeshToPolyhedron::AssembleTriMesh() {
+  D3SharedRef geometrySet;
+  Q3Geometry_GetAttributeSet(mesh_, geometrySet.Receive());
+  TQ3PolyhedronData data{};
+  data.numVertices = TQ3Uns32(tables_.vertices.size());
+  data.vertices = tables_.vertices.data();
+  data.numEdges = TQ3Uns32(tables_.edges.size());
+  data.edges = tables_.edges.empty() ? nullptr : tables_.edges.data();
+  data.numTriangles = TQ3Uns32(tables_.triangles.size());
+  data.triangles = tables_.triangles.data();
+  data.polyhedronAttributeSet = geometrySet.Get();
+  return D3TriMeshOfPolyhedronData(data, cornerFlags_, faceFlags_, mesh_);
+}
+
 }  // namespace
 
 // ---- Entry points ----
 
-bool D3MeshConvertToPolyhedron(D3Object& handle) {
+namespace {
+
+// The mesh's polyhedron, or with triangles the triangle mesh that polyhedron converts to, made
+// straight from the polyhedron step's tables: making the polyhedron only to read it back would
+// copy every table twice. Only when the triangle mesh is refused does the handle take the
+// polyhedron, as the second step would leave it.
+bool ConvertMesh(D3Object& handle, bool triangles) {
   if (!handle.IsType(kQ3GeometryTypeMesh)) return false;
-  TQ3GeometryObject polyhedron = nullptr;
+  TQ3GeometryObject converted = nullptr;
   try {
     MeshToPolyhedron work(handle.Get());
     if (!work.CollectVertices() || !work.CollectEdges() || !work.CountTriangles() || !work.BuildTriangles())
       return false;
-    polyhedron = work.Assemble();
+    if (triangles) {
+      try {
+        converted = work.AssembleTriMesh();
+      } catch (const std::bad_alloc&) {
+        converted = nullptr;
+      }
+    }
+    if (!converted) converted = work.Assemble();
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (!polyhedron) return false;
-  handle.Replace(polyhedron);
+  if (!converted) return false;
+  handle.Replace(converted);
   return true;
 }
 
-bool D3MeshConvertToTriMesh(D3Object& handle) {
-  if (!D3HandleConvertToPolyhedron(handle)) return false;
-  D3HandleConvertToTriMesh(handle);
-  return true;
-}
+}  // namespace
+
+bool D3MeshConvertToPolyhedron(D3Object& handle) { return ConvertMesh(handle, false); }
+
+bool D3MeshConvertToTriMesh(D3Object& handle) { return ConvertMesh(handle, true); }
 
 bool MeshFaceNormal(TQ3GeometryObject mesh, TQ3MeshFace face, TQ3Vector3D* normal) {
   TQ3MeshIterator ci;
   TQ3MeshContour contour = Q3Mesh_FirstFaceContour(face, &ci);
   if (!contour || !normal) return false;
-  std::vector<TQ3Point3D> all;
+  // Every face of a conversion or a translation asks: the list is kept for the next one.
+  thread_local std::vector<TQ3Point3D> all;
+  all.clear();
   TQ3MeshIterator vi;
   for (TQ3MeshVertex v = Q3Mesh_FirstContourVertex(contour, &vi); v; v = Q3Mesh_NextContourVertex(&vi)) {
     TQ3Point3D p{};

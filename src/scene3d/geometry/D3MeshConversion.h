@@ -12,7 +12,8 @@
 // the first triangle found on each of its sides; further triangles along a side (faces wound
 // against their neighbours, both sides of a sheet) are kept but not linked to it.
 bool D3MeshConvertToPolyhedron(D3Object& handle);
-// Through the polyhedron; true once the polyhedron step succeeded, whatever the second gives.
+// As through the polyhedron, which is made only when the triangle mesh is refused: true once the
+// polyhedron step succeeded, whatever the second gives.
 bool D3MeshConvertToTriMesh(D3Object& handle);
 // The unit normal of the face's first contour; false when it has none (fewer than two distinct
 // vertices, or all of them on one line).

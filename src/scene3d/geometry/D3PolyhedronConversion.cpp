@@ -19,18 +19,22 @@ constexpr TQ3Uns32 kNone = 0xFFFFFFFFu;
 struct PolyhedronInput {
   TQ3PolyhedronData d{};
   bool read = false;
+  bool owned = false;  // d is a copy the library made, released with the input
   D3FlagArray cornerFlags;
   D3FlagArray faceFlags;
 
   explicit PolyhedronInput(TQ3GeometryObject polyhedron) {
-    read = Q3Polyhedron_GetData(polyhedron, &d) == kQ3Success;
+    read = owned = Q3Polyhedron_GetData(polyhedron, &d) == kQ3Success;
     D3ReadElement<D3CornerDataElement>(polyhedron, &cornerFlags);
     D3ReadElement<D3FaceDataElement>(polyhedron, &faceFlags);
   }
+  // Data that are not a polyhedron yet, with the flags its elements would hold.
+  PolyhedronInput(const TQ3PolyhedronData& data, const D3FlagArray& corners, const D3FlagArray& faces)
+      : d(data), read(true), cornerFlags(corners), faceFlags(faces) {}
   PolyhedronInput(const PolyhedronInput&) = delete;
   PolyhedronInput& operator=(const PolyhedronInput&) = delete;
   ~PolyhedronInput() {
-    if (read) Q3Polyhedron_EmptyData(&d);
+    if (owned) Q3Polyhedron_EmptyData(&d);
   }
 
   bool Consistent() const {
@@ -213,6 +217,7 @@ TQ3GeometryObject NewTriMesh(const PolyhedronInput& in, D3FlagArray* vertexUse, 
   std::vector<TQ3TriMeshEdgeData> edges;
   AttributeColumns edge;
   if (d.numEdges > 0) {
+    edges.reserve(d.numEdges);
     for (TQ3Uns32 e = 0; e < d.numEdges; ++e)
       edges.push_back({{d.edges[e].vertexIndices[0], d.edges[e].vertexIndices[1]},
                        {d.edges[e].triangleIndices[0], d.edges[e].triangleIndices[1]}});
@@ -290,28 +295,46 @@ bool D3PolyhedronConvertToMesh(D3Object& handle) {
   }
 }
 
+namespace {
+
+// The triangle mesh of the input with every element on it and a copy of the source's shape set;
+// null when the library refuses any of it.
+TQ3GeometryObject TriMeshOf(const PolyhedronInput& in, TQ3GeometryObject shapeSource) {
+  D3FlagArray vertexUse, edgeUse, faceUse;
+  D3UnsignedArray endCaps;
+  D3SharedRef triMesh(NewTriMesh(in, &vertexUse, &edgeUse, &faceUse, &endCaps));
+  if (!triMesh) return nullptr;
+  TQ3GeometryObject t = triMesh.Get();
+  if (!D3CarryShapeSet(shapeSource, t) ||
+      (!in.cornerFlags.empty() && !D3AttachElement<D3CornerDataElement>(t, in.cornerFlags)) ||
+      (!in.faceFlags.empty() && !D3AttachElement<D3FaceDataElement>(t, in.faceFlags)) ||
+      (!vertexUse.empty() && !D3AttachElement<D3VertexAttributeDataElement>(t, vertexUse)) ||
+      (!edgeUse.empty() && !D3AttachElement<D3EdgeAttributeDataElement>(t, edgeUse)) ||
+      (!faceUse.empty() && !D3AttachElement<D3FaceAttributeDataElement>(t, faceUse)) ||
+      (!endCaps.empty() && !D3AttachElement<D3EndCapArrayElement>(t, endCaps)))
+    return nullptr;
+  return triMesh.Detach();
+}
+
+}  // namespace
+
 bool D3PolyhedronConvertToTriMesh(D3Object& handle) {
   if (!handle.IsType(kQ3GeometryTypePolyhedron)) return false;
   try {
     const PolyhedronInput in(handle.Get());
     if (!in.Consistent()) return false;
-    D3FlagArray vertexUse, edgeUse, faceUse;
-    D3UnsignedArray endCaps;
-    D3SharedRef triMesh(NewTriMesh(in, &vertexUse, &edgeUse, &faceUse, &endCaps));
-    if (!triMesh) return false;
     // Every element goes on before the handle changes, so a refusal leaves the polyhedron.
-    TQ3GeometryObject t = triMesh.Get();
-    if (!D3CarryShapeSet(handle.Get(), t) ||
-        (!in.cornerFlags.empty() && !D3AttachElement<D3CornerDataElement>(t, in.cornerFlags)) ||
-        (!in.faceFlags.empty() && !D3AttachElement<D3FaceDataElement>(t, in.faceFlags)) ||
-        (!vertexUse.empty() && !D3AttachElement<D3VertexAttributeDataElement>(t, vertexUse)) ||
-        (!edgeUse.empty() && !D3AttachElement<D3EdgeAttributeDataElement>(t, edgeUse)) ||
-        (!faceUse.empty() && !D3AttachElement<D3FaceAttributeDataElement>(t, faceUse)) ||
-        (!endCaps.empty() && !D3AttachElement<D3EndCapArrayElement>(t, endCaps)))
-      return false;
-    handle.Replace(triMesh.Detach());
+    TQ3GeometryObject triMesh = TriMeshOf(in, handle.Get());
+    if (!triMesh) return false;
+    handle.Replace(triMesh);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+TQ3GeometryObject D3TriMeshOfPolyhedronData(const TQ3PolyhedronData& data, const D3FlagArray& cornerFlags,
+                                            const D3FlagArray& faceFlags, TQ3GeometryObject shapeSource) {
+  const PolyhedronInput in(data, cornerFlags, faceFlags);
+  return in.Consistent() ? TriMeshOf(in, shapeSource) : nullptr;
 }

@@ -47,6 +47,8 @@ struct ContourPolygon {
 class ContourPool {
  public:
   void Reserve(std::uint32_t nodes) { nodes_.reserve(nodes); }
+  // Empties the pool, keeping its room for the next face.
+  void Clear() { nodes_.clear(); }
   // Appends a node at the end of the polygon (after its last node).
   void Append(ContourPolygon& polygon, float x, float y, std::uint32_t point);
   const ContourNode& Node(std::uint32_t node) const { return nodes_[node]; }

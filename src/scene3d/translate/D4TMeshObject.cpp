@@ -60,31 +60,32 @@ void D4TMeshObject::FillMesh(const FaceRecord* faces, const Vector3d* vertices, 
   D3Object mesh(GetGeometry());
   ThrowIfNilWithMessage(mesh.Get(), kMessage);
   Q3Mesh_DelayUpdates(mesh.Get());
-  std::vector<TQ3MeshVertex> table(vertexTotal > 0 ? static_cast<std::size_t>(vertexTotal) : 0);
+  // The vertex table and a face's loop keep their room from one object to the next.
+  thread_local std::vector<TQ3MeshVertex> table, loop;
+  table.assign(vertexTotal > 0 ? static_cast<std::size_t>(vertexTotal) : 0, nullptr);
   for (SInt32 i = 0; i < vertexTotal; ++i) {
     const TQ3Vertex3D vertex{D4TExchangeAxes(vertices[i]), nullptr};
     table[i] = Q3Mesh_VertexNew(mesh.Get(), &vertex);
     ThrowIfNilWithMessage(table[i], kMessage);
   }
   const TQ3ElementType endCapType = D4AttributeType(kD4IsEndCap);
-  std::vector<TQ3MeshVertex> loop;
   for (SInt32 f = 0; f < faceTotal; ++f) {
     // A loop entry that names no vertex (a damaged record) is left out.
     loop.clear();
     const SInt16* entries = LoopEntries(faces[f]);
     for (SInt16 k = 0; entries && k < faces[f].loopCount; ++k)
       if (entries[k] >= 0 && entries[k] < vertexTotal) loop.push_back(table[entries[k]]);
+    if (loop.size() < 3) continue;
+    // The end-cap set is made for the faces that get it: the others would only release it.
+    const bool endCap = markEndCaps && faceTotal >= 2 && f >= faceTotal - 2;
     D3Object faceSet;
-    if (markEndCaps) {
+    if (endCap) {
       faceSet.Replace(Q3AttributeSet_New());
       ThrowIfNilWithMessage(faceSet.Get(), kMessage);
       const TQ3Uns32 zero = 0;
       ThrowIfFalse(Q3Set_Add(faceSet.Get(), endCapType, &zero) == kQ3Success, kMessage);
     }
-    if (loop.size() < 3) continue;
-    const bool endCap = markEndCaps && faceTotal >= 2 && f >= faceTotal - 2;
-    faceTable_[f] = Q3Mesh_FaceNew(mesh.Get(), static_cast<TQ3Uns32>(loop.size()), loop.data(),
-                                   endCap ? faceSet.Get() : nullptr);
+    faceTable_[f] = Q3Mesh_FaceNew(mesh.Get(), static_cast<TQ3Uns32>(loop.size()), loop.data(), faceSet.Get());
     ThrowIfNilWithMessage(faceTable_[f], kMessage);
   }
   Q3Mesh_ResumeUpdates(mesh.Get());

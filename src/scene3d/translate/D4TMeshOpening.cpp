@@ -9,12 +9,23 @@
 #include "VLPolylineOpening.h"
 #include "geometry/D3MeshConversion.h"
 
+namespace {
+
+// The cutting order written into out, which has room for 2 * (count / 2) points; their number.
+SInt32 CuttingOrderInto(const Vector3d* box, SInt32 count, Vector3d* out) {
+  const SInt32 k = count / 2;
+  for (SInt32 i = 0; i < k; ++i) out[i] = box[i];
+  for (SInt32 i = 0; i < k; ++i) out[k + i] = box[2 * k - 1 - i];
+  return 2 * k;
+}
+
+}  // namespace
+
 std::vector<Vector3d> D4TCuttingOrder(const Vector3d* box, SInt32 count) {
   std::vector<Vector3d> points;
   if (!box || count < 2) return points;
-  const SInt32 k = count / 2;
-  points.assign(box, box + k);
-  for (SInt32 i = 2 * k - 1; i >= k; --i) points.push_back(box[i]);
+  points.resize(std::size_t(count / 2) * 2);
+  CuttingOrderInto(box, count, points.data());
   return points;
 }
 
@@ -29,13 +40,13 @@ bool D4TMeshOpening::GetVertices(std::vector<TQ3Vertex3D>* out, SInt32* count) c
   return true;
 }
 
-void D4TMeshOpening::SetPoints(const std::vector<Vector3d>& points) {
+void D4TMeshOpening::SetPoints(const Vector3d* points, SInt32 count) {
   points_.clear();
   vertices_.clear();
-  points_.reserve(points.size());
-  vertices_.reserve(points.size());
-  for (const Vector3d& p : points) {
-    points_.push_back(D4TExchangeAxes(p));
+  points_.reserve(std::size_t(count));
+  vertices_.reserve(std::size_t(count));
+  for (SInt32 i = 0; i < count; ++i) {
+    points_.push_back(D4TExchangeAxes(points[i]));
     vertices_.push_back(TQ3Vertex3D{points_.back(), nullptr});
   }
 }
@@ -44,7 +55,8 @@ D4TRectangularMeshOpening::D4TRectangularMeshOpening(VLOpening* opening) {
   opening->SetArrayPointers();
   ThrowIfFalse(opening->vertices && opening->vertexCount == 8,
                Str255("D4TRectangularMeshOpening fatal error in InitWithData"));
-  SetPoints(D4TCuttingOrder(opening->vertices, 8));
+  Vector3d ordered[8];
+  SetPoints(ordered, CuttingOrderInto(opening->vertices, 8, ordered));
 }
 
 D4TPolylineMeshOpening::D4TPolylineMeshOpening(VLPolylineOpening* opening) {
@@ -56,7 +68,7 @@ D4TPolylineMeshOpening::D4TPolylineMeshOpening(VLPolylineOpening* opening) {
 
 void D4TPolylineMeshOpening::InitWithData(const Vector3d* points, SInt32 count) {
   ThrowIfFalse(points && count > 1, Str255("D4TPolylineMeshOpening::InitWithData"));
-  SetPoints(std::vector<Vector3d>(points, points + count));
+  SetPoints(points, count);
 }
 
 // ---- Cutting ----
@@ -67,13 +79,17 @@ void D4TMeshOpeningOwner::AddOpenings(VLUser3DObject* owner, D4TTranslationConte
   auto* openingOwner = dynamic_cast<VLOpeningOwner*>(owner);
   if (mesh.Get() && openingOwner && openingOwner->openings) {
     Q3Mesh_DelayUpdates(mesh.Get());
-    for (VLOpening* opening : openingOwner->Openings()) {
-      std::unique_ptr<D4TMeshOpening> cut;
-      if (opening->IsPolylineOpening())
-        cut = std::make_unique<D4TPolylineMeshOpening>(static_cast<VLPolylineOpening*>(opening));
-      else
-        cut = std::make_unique<D4TRectangularMeshOpening>(opening);
-      AddVL1Opening(cut.get(), opening->frontFace, opening->backFace);
+    VLArray* openings = openingOwner->openings;
+    for (long i = 1; i <= openings->GetNumItems(); ++i) {
+      auto* opening = static_cast<VLOpening*>(openings->PointerAt(i));
+      if (!opening) continue;
+      if (opening->IsPolylineOpening()) {
+        D4TPolylineMeshOpening cut(static_cast<VLPolylineOpening*>(opening));
+        AddVL1Opening(&cut, opening->frontFace, opening->backFace);
+      } else {
+        D4TRectangularMeshOpening cut(opening);
+        AddVL1Opening(&cut, opening->frontFace, opening->backFace);
+      }
     }
     Q3Mesh_ResumeUpdates(mesh.Get());
   }
@@ -92,7 +108,9 @@ void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFac
   D3Object mesh(OwnerMesh());
   ThrowIfNilWithMessage(mesh.Get(), kMessage);
   opening->SetFaces(frontFace, backFace);
-  std::vector<TQ3Vertex3D> vertices;
+  // The outline and its mesh vertices keep their room from one opening to the next.
+  thread_local std::vector<TQ3Vertex3D> vertices;
+  thread_local std::vector<TQ3MeshVertex> handles;
   SInt32 n = 0;
   opening->GetVertices(&vertices, &n);
   // An odd last point belongs to neither outline.
@@ -101,7 +119,7 @@ void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFac
   if (m < 3) return;
   D3Object sideSet(Q3AttributeSet_New());
   ThrowIfNilWithMessage(sideSet.Get(), kMessage);
-  std::vector<TQ3MeshVertex> handles(static_cast<std::size_t>(n));
+  handles.assign(static_cast<std::size_t>(n), nullptr);
   for (SInt32 i = 0; i < n; ++i) {
     handles[i] = Q3Mesh_VertexNew(mesh.Get(), &vertices[i]);
     ThrowIfNilWithMessage(handles[i], kMessage);

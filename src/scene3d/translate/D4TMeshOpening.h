@@ -28,7 +28,7 @@ class D4TMeshOpening {
 
  protected:
   // The points in the cutting order, converted to the library's axes.
-  void SetPoints(const std::vector<Vector3d>& points);
+  void SetPoints(const Vector3d* points, SInt32 count);
 
   SInt32 frontFace_ = -1;
   SInt32 backFace_ = -1;

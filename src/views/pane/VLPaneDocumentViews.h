@@ -55,6 +55,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void Redraw() override;
   void RedrawAfterEdit() override;
   void LeaveShadowMode() override;
+  void EndShadowModeUnseen() override;
   void ReturnToSelectTool() override;
   // Group 1: the drawing tool none; group 5: the opening tool none.
   void LeaveToolGroup(SInt16 group) override;

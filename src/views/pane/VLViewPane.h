@@ -117,6 +117,8 @@ class VLViewPane : public CPanorama {
   virtual void EndConstruction();
   // Ends shadow mode: the caster goes; shaded and hidden-line on; redraws.
   virtual void LeaveShadowMode();
+  // The same without the redraw, for a pane whose document is closing.
+  void EndShadowMode();
   virtual void SetNavigationFactors(double rotate, double move);
   virtual void GetNavigationFactors(double* rotate, double* move) const;
   // ---- Navigation (VLViewPaneNavigation.cpp) ----

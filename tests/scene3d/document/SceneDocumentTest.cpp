@@ -343,6 +343,31 @@ TEST_F(SceneDocumentTest, ARetranslationFollowsTheSourceAndClearsTheMarker) {
   EXPECT_EQ(Title(scene), "house.vl - 3D");
 }
 
+// Each object translated into triangles is the object the model shows: the model keeps no mesh
+// it was made from.
+TEST_F(SceneDocumentTest, ATranslatedSceneHoldsTheTriangleMeshesItShowsAndNothingElse) {
+  DUModelDocument* scene = Translate(OpenHouse());
+  ASSERT_NE(scene, nullptr);
+  D3Model& model = scene->GetModel();
+  std::vector<TQ3Object> shown;
+  TQ3GroupPosition position = nullptr;
+  for (Q3Group_GetFirstPosition(model.Objects(), &position); position;
+       Q3Group_GetNextPosition(model.Objects(), &position)) {
+    D3Object member;
+    Q3Group_GetPositionObject(model.Objects(), position, member.Receive());
+    shown.push_back(member.Get());
+  }
+  std::vector<TQ3Object> held;
+  int triangleMeshes = 0;
+  for (const std::unique_ptr<D3Object>& handle : model.Handles()) {
+    held.push_back(handle->Get());
+    triangleMeshes += Q3Object_IsType(handle->Get(), kQ3GeometryTypeTriMesh) ? 1 : 0;
+    EXPECT_FALSE(Q3Object_IsType(handle->Get(), kQ3GeometryTypeMesh));
+  }
+  EXPECT_EQ(held, shown);
+  EXPECT_GT(triangleMeshes, 0);
+}
+
 TEST_F(SceneDocumentTest, ClosingTheLastWindowOfAChangedSceneAsks) {
   VLDocument* native = OpenHouse();
   DUModelDocument* scene = Translate(native);

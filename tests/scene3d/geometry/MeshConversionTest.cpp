@@ -12,6 +12,7 @@
 #include "elements/D3CustomElements.h"
 #include "geometry/D3GeometryWork.h"
 #include "geometry/D3MeshConversion.h"
+#include "geometry/D3PolyhedronConversion.h"
 
 using namespace geomtest;
 
@@ -257,6 +258,75 @@ TEST_F(MeshConversion, FacesSharingAnEdgeSideConvertAndTheEdgeLinksTheFirst) {
     }
     ASSERT_TRUE(handle.ConvertToMesh());
     EXPECT_EQ(CanonicalFaces(handle.Get()), faces);
+  }
+}
+
+// A triangle mesh made straight from a mesh's tables is the one its polyhedron converts to.
+std::string TriMeshText(TQ3GeometryObject triMesh) {
+  TriMeshData t(triMesh);
+  std::string text;
+  const auto add = [&text](const void* bytes, std::size_t size) {
+    text.append(static_cast<const char*>(bytes), size);
+    text += '|';
+  };
+  add(t.d.points, t.d.numPoints * sizeof(TQ3Point3D));
+  add(t.d.triangles, t.d.numTriangles * sizeof(TQ3TriMeshTriangleData));
+  add(t.d.edges, t.d.numEdges * sizeof(TQ3TriMeshEdgeData));
+  add(&t.d.bBox, sizeof t.d.bBox);
+  const auto attributes = [&](const TQ3TriMeshAttributeData* types, TQ3Uns32 count, TQ3Uns32 elements) {
+    for (TQ3Uns32 i = 0; i < count; ++i) {
+      TQ3Uns32 size = 0;
+      Q3XElementType_GetElementSize(types[i].attributeType, &size);
+      add(&types[i].attributeType, sizeof types[i].attributeType);
+      add(types[i].data, std::size_t(size) * elements);
+    }
+  };
+  attributes(t.d.vertexAttributeTypes, t.d.numVertexAttributeTypes, t.d.numPoints);
+  attributes(t.d.edgeAttributeTypes, t.d.numEdgeAttributeTypes, t.d.numEdges);
+  attributes(t.d.triangleAttributeTypes, t.d.numTriangleAttributeTypes, t.d.numTriangles);
+  text += t.d.triMeshAttributeSet ? "set|" : "no set|";
+  for (TQ3ElementType type : {D3CornerDataElement::Type(), D3FaceDataElement::Type(),
+                              D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
+                              D3FaceAttributeDataElement::Type()}) {
+    const D3FlagArray flags = FlagsOf(triMesh, type);
+    add(flags.data(), flags.size());
+  }
+  D3UnsignedArray endCaps;
+  if (Q3Shape_ContainsElement(triMesh, D3EndCapArrayElement::Type()))
+    Q3Shape_GetElement(triMesh, D3EndCapArrayElement::Type(), &endCaps);
+  add(endCaps.data(), endCaps.size() * sizeof(TQ3Uns32));
+  return text;
+}
+
+TEST_F(MeshConversion, TrianglesMadeStraightFromAMeshAreThoseOfItsPolyhedron) {
+  MeshSpec holed;
+  holed.points = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}};
+  holed.faces = {{{0, 1, 2, 3}, {4, 5, 6, 7}}};
+  MeshSpec cube = CubeMesh();
+  cube.faceSets = cube.vertexSets = cube.edgeSets = true;
+  struct Case {
+    const char* what;
+    MeshSpec spec;
+    bool cornerSet;  // one corner of the first vertex gets a set of its own
+  };
+  for (const Case& c : {Case{"a face with a hole", holed, false}, Case{"a cube with every kind of set", cube, false},
+                        Case{"a corner with its own set", SquareMesh(), true}}) {
+    SCOPED_TRACE(c.what);
+    Obj mesh(NewMesh(c.spec));
+    ASSERT_NE(mesh.get(), nullptr);
+    if (c.cornerSet) {
+      Obj set(NewColourSet(0.5f));
+      TQ3MeshIterator vi, fi;
+      TQ3MeshVertex v = Q3Mesh_FirstMeshVertex(mesh, &vi);
+      Q3Mesh_SetCornerAttributeSet(mesh, v, Q3Mesh_FirstVertexFace(v, &fi), set);
+    }
+    D3Geometry straight(Q3Object_Duplicate(mesh));
+    D3Geometry through(Q3Object_Duplicate(mesh));
+    ASSERT_TRUE(D3MeshConvertToTriMesh(straight));
+    ASSERT_TRUE(D3MeshConvertToPolyhedron(through));
+    ASSERT_TRUE(D3PolyhedronConvertToTriMesh(through));
+    ASSERT_TRUE(Q3Object_IsType(straight.Get(), kQ3GeometryTypeTriMesh));
+    EXPECT_EQ(TriMeshText(straight.Get()), TriMeshText(through.Get()));
   }
 }
 
