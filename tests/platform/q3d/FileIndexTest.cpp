@@ -338,8 +338,8 @@ const std::vector<Bound>& Bounds() {
        },
        "a reference names no object in the file"},
       // A point in 127 groups is 128 objects deep, the most; one more level is too many.
-      {"groups nested", [](File& f, TQ3Uns32 past) { NestedGroups(f, 127 + int(past)); },
-       "objects are nested too deeply"},
+      {"groups nested", [](File& f, TQ3Uns32 past) { NestedGroups(f, int(kQ3GroupMaximumNesting) + int(past)); },
+       "groups are nested more than 1024 levels deep"},
   };
   return bounds;
 }

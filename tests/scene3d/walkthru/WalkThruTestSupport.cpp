@@ -65,6 +65,8 @@ void WalkThruFixture::SetUp() {
   PortSetFileTypes(gFileTypeTable, nullptr);
   vlui::ResetBeepCount();
   gDefaultFrameDuration = 60;
+  savedLengthFormat = gLengthFormat;
+  gLengthFormat = Format();
   app = new VLApplication;
   app->IVLApplication();
   // The windows are looked at alone.
@@ -82,6 +84,7 @@ void WalkThruFixture::TearDown() {
   canvases.clear();
   delete app;
   app = nullptr;
+  gLengthFormat = savedLengthFormat;
   vlui::SetEventSource(nullptr);
   vlui::ShutdownScreen();
   vlui::ResetEvents();

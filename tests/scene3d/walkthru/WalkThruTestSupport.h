@@ -13,6 +13,7 @@
 #include "../model/ModelTestSupport.h"
 #include "AlertAnswers.h"
 #include "Events.h"
+#include "Format.h"
 #include "RenderSupport.h"
 #include "model/D3MovieSequence.h"
 
@@ -73,6 +74,9 @@ class WalkThruFixture : public modeltest::ModelFixture {
   VLApplication* app = nullptr;
   std::vector<std::unique_ptr<q3test::Canvas>> canvases;
   std::vector<std::unique_ptr<D3Scene>> renderScenes;
+  // The length format a document opened by an earlier test left; the dialogs' goldens show
+  // lengths in the program's first format.
+  Format savedLengthFormat;
 };
 
 }  // namespace walkthrutest
