@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Refusal.h"
+#include "Ticks.h"
 #include "internal/Pass.h"
 #include "internal/View.h"
 
@@ -12,6 +13,7 @@ namespace {
 bool Finite(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 size_t gPassObjectLimit = kMaxPassObjects;
+TQ3Uns32 gPassIdleTicks = kPassIdleTicks;
 
 bool Equal(const TQ3ColorRGB& a, const TQ3ColorRGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 bool Equal(float a, float b) { return a == b; }
@@ -99,7 +101,7 @@ bool VertexNormal(const PassVertex& v, TQ3Vector3D& normal) {
 
 // ---------------------------------------------------------------------------
 // Passes.
-Pass::Pass(TQ3ViewObject view, const ElementSet* defaults) : view_(view) {
+Pass::Pass(TQ3ViewObject view, const ElementSet* defaults) : view_(view), lastIdle_(PortTickCount()) {
   PassState s;
   Q3Matrix4x4_SetIdentity(&s.localToWorld);
   std::shared_ptr<ElementSet> attributes;
@@ -142,6 +144,7 @@ void Pass::SubmitSurfaceShader(TQ3Object shader) {
 }
 
 void SetPassObjectLimitForTest(size_t limit) { gPassObjectLimit = limit ? limit : kMaxPassObjects; }
+void SetPassIdleTicksForTest(TQ3Uns32 ticks) { gPassIdleTicks = ticks; }
 
 void Pass::Bound(const TQ3Point3D*, size_t, size_t) {}
 void Pass::Draw(Primitives&) {}
@@ -155,6 +158,13 @@ bool Pass::Idle() {
     PostError(kQ3ErrorOutOfRange);
     return false;
   }
+  // The idle method shows the picture so far and looks for the user's stop: a few times a second
+  // is enough for both, and a method that copies a whole picture would cost more than the drawing
+  // if it ran after every object. A pass quicker than the interval never asks it: its caller shows
+  // the finished picture.
+  const TQ3Uns32 now = PortTickCount();
+  if (gPassIdleTicks && now - lastIdle_ < gPassIdleTicks) return true;
+  lastIdle_ = now;
   if (!CallViewIdle(view_)) cancelled_ = true;
   return !cancelled_;
 }
