@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Events.h"
+#include "Pictures.h"
 #include "Scrap.h"
 #include "X11Clipboard.h"
 
@@ -90,8 +91,18 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   // SDL_VIDEODRIVER): such a run is no session of the user's.
   static bool DriverShowsNothing();
 
-  // Shows the framebuffer when it changed since it was last shown.
+  // Shows what changed on the screen since it was last shown (Screen.h), only those rectangles;
+  // nothing when nothing changed. With force the whole screen. The program's input is taken
+  // through Present: what it drew is shown each time it looks at its input, before waiting.
+  //
+  // When VELMORA_PRESENT_LOG names a file when the window opens, each present appends a line to
+  // it: "present N" (N counts the presents from 1) and each rectangle shown as "X Y WIDTH HEIGHT".
   void Present(bool force = false);
+  // The presents that showed something since the window opened.
+  long PresentCount() const;
+  // What the window shows: its surface's pixels (0x00RRGGBB); false with *error when they cannot
+  // be read back.
+  bool ReadWindow(vlui::Picture* picture, std::string* error) const;
 
   // The beep while the window is open (PortBeep): a short tone when a sound device can be
   // opened, otherwise a flash of the menu bar.
@@ -113,6 +124,8 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool PlayTone();
   // Lets the button go for a release held back until the program had seen its press.
   void ApplyPendingRelease();
+  // Gives the window the program's cursor when it changed.
+  void ShowCursor();
   // Writes the snapshot the options ask for once its time has come, and asks the program to quit.
   void TakeSnapshotWhenDue();
   // Learns the window manager's borders (they come a little after the window is shown) and

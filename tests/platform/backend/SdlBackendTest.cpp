@@ -254,6 +254,53 @@ TEST_F(SdlBackendTest, TheWindowShowsTheScreenWithoutAnOpenGLContext) {
   EXPECT_EQ(events.back().what, commandEvt);  // the snapshot asks the program to quit
 }
 
+// The window shows what the program drew when it next takes its input, only the rectangles that
+// changed, and nothing while nothing changes: pixels written behind the drawing layer's back stay
+// unshown until the whole screen is presented.
+TEST_F(SdlBackendTest, OnlyWhatWasDrawnIsPresentedAndAnIdleWindowPresentsNothing) {
+  vltest::TempFolder temp;
+  const std::string logPath = temp.Path("presents.log");
+  backend.Close();
+  setenv("VELMORA_PRESENT_LOG", logPath.c_str(), 1);
+  vlsdl::Options options;
+  options.width = 320;
+  options.height = 240;
+  Open(options);
+  unsetenv("VELMORA_PRESENT_LOG");
+  EXPECT_EQ(backend.PresentCount(), 1);  // the screen as it opened
+  for (int i = 0; i < 5; ++i) backend.PollFor(vlui::PollKind::kEvents);
+  backend.Refill();
+  EXPECT_EQ(backend.PresentCount(), 1);
+  // Drawn through the screen's port, and written straight into the pixels.
+  const PixMap* pm = vlui::ScreenPixMap();
+  GrafPtr saved = PortCurrentPort();
+  PortSetPort(vlui::ScreenPort());
+  const RGBColor blue{0, 0, 65535};
+  PortRGBForeColor(&blue);
+  const Rect drawn{100, 40, 120, 90};
+  PortPaintRect(&drawn);
+  PortSetPort(saved);
+  reinterpret_cast<UInt32*>(pm->baseAddr + std::ptrdiff_t(200) * pm->rowBytes)[200] = 0x00FF0000u;
+  backend.PollFor(vlui::PollKind::kButton);
+  EXPECT_EQ(backend.PresentCount(), 2);
+  backend.PollFor(vlui::PollKind::kButton);
+  EXPECT_EQ(backend.PresentCount(), 2);
+  auto shown = [&](int h, int v) {
+    vlui::Picture picture;
+    std::string error;
+    EXPECT_TRUE(backend.ReadWindow(&picture, &error)) << error;
+    return picture.pixels.empty() ? 0u : picture.pixels[std::size_t(v * picture.width + h)];
+  };
+  EXPECT_EQ(shown(60, 110), 0x0000FFu);
+  EXPECT_NE(shown(200, 200), 0xFF0000u);
+  backend.Present(true);
+  EXPECT_EQ(shown(200, 200), 0xFF0000u);
+  EXPECT_EQ(backend.PresentCount(), 3);
+  backend.Close();
+  opened = false;
+  EXPECT_EQ(vltest::TempFolder::Read(logPath), "present 1 0 0 320 240\npresent 2 40 100 50 20\npresent 3 0 0 320 240\n");
+}
+
 TEST_F(SdlBackendTest, ClosingTheWindowAsksTheProgramToQuit) {
   SDL_Event e{};
   e.type = SDL_QUIT;
