@@ -228,6 +228,49 @@ void SetMouseFrom(int x, int y) {
 
 }  // namespace
 
+// ---- Choosing the video driver ----
+
+DriverChoice ChooseDriver(const char* driver, bool askedFor, bool displayNamed) {
+  if (!ShowsNothing(driver) || askedFor) return DriverChoice::kShow;
+  return displayNamed ? DriverChoice::kRetryX11 : DriverChoice::kNoDisplay;
+}
+
+bool RestartX11(const X11Restart& restart, const std::string& display, std::string* error) {
+  std::string reason;
+  bool answered = false;
+  for (int attempt = 0; attempt < restart.attempts; ++attempt) {
+    if (attempt > 0) restart.wait(restart.pauseMs);
+    if (!restart.displayAnswers()) continue;
+    answered = true;
+    if (restart.start(&reason)) return true;
+  }
+  // SDL's word even where the display never answered: it may know why.
+  if (!answered && restart.start(&reason)) return true;
+  if (reason.empty()) reason = "it gave no reason";
+  if (error)
+    *error = answered ? "SDL's X11 video driver does not start on the display \"" + display + "\": " + reason
+                      : "the display \"" + display + "\" does not answer (SDL's X11 video driver: " + reason + ")";
+  return false;
+}
+
+namespace {
+
+X11Restart SdlX11Restart(const char* display) {
+  X11Restart restart;
+  const std::string name = display ? display : "";
+  restart.displayAnswers = [name] { return XDisplayAnswers(name); };
+  restart.start = [](std::string* reason) {
+    SDL_VideoQuit();
+    if (SDL_VideoInit("x11") == 0) return true;
+    *reason = SDL_GetError();
+    return false;
+  };
+  restart.wait = [](unsigned ms) { SDL_Delay(ms); };
+  return restart;
+}
+
+}  // namespace
+
 SdlBackend::SdlBackend() : impl(new Impl) {}
 
 SdlBackend::~SdlBackend() {
@@ -247,10 +290,22 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   }
   impl->initialised = true;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (ShowsNothing(driver) && !AskedFor(driver)) {
-    if (error)
-      *error = std::string("no display can be reached (SDL fell back to its \"") + driver +
-               "\" video driver, which shows nothing); set SDL_VIDEODRIVER=" + driver + " to run so on purpose";
+  const char* display = SDL_getenv("DISPLAY");
+  const bool displayNamed = display && *display;
+  std::string refusal;
+  switch (ChooseDriver(driver, AskedFor(driver), displayNamed)) {
+    case DriverChoice::kShow:
+      break;
+    case DriverChoice::kRetryX11:
+      RestartX11(SdlX11Restart(display), display, &refusal);
+      break;
+    case DriverChoice::kNoDisplay:
+      refusal = std::string("no display can be reached (SDL fell back to its \"") + driver +
+                "\" video driver, which shows nothing); set SDL_VIDEODRIVER=" + driver + " to run so on purpose";
+      break;
+  }
+  if (!refusal.empty()) {
+    if (error) *error = refusal;
     Close();
     return false;
   }
@@ -293,7 +348,9 @@ bool SdlBackend::DriverShowsNothing() {
   SystemAllocations system;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const bool nothing = ShowsNothing(SDL_GetCurrentVideoDriver());
+  // A driver SDL fell back to by itself is Open's to judge (it may start the X11 driver again).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool nothing = ShowsNothing(driver) && AskedFor(driver);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return nothing;
 }

@@ -358,6 +358,66 @@ TEST_F(SdlBackendTest, DroppedFilesReachTheProgramInOrderOneDropAtATime) {
   EXPECT_TRUE(Drain().empty());
 }
 
+// Which video driver the window takes: one that shows nothing only when asked for; a fall-back
+// from SDL's X11 driver where DISPLAY names a display is no proof that no display can be reached
+// (under load the X server may refuse a connection for a moment): the X11 driver is tried again.
+TEST(SdlVideoDriver, AFallBackWhereADisplayIsNamedTriesX11Again) {
+  struct Case {
+    const char* driver;
+    bool asked, displayNamed;
+    vlsdl::DriverChoice choice;
+  };
+  const Case cases[] = {
+      {"x11", false, true, vlsdl::DriverChoice::kShow},
+      {"wayland", false, false, vlsdl::DriverChoice::kShow},
+      {"offscreen", true, true, vlsdl::DriverChoice::kShow},
+      {"dummy", true, false, vlsdl::DriverChoice::kShow},
+      {"offscreen", false, true, vlsdl::DriverChoice::kRetryX11},
+      {"DUMMY", false, true, vlsdl::DriverChoice::kRetryX11},
+      {"offscreen", false, false, vlsdl::DriverChoice::kNoDisplay},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(vlsdl::ChooseDriver(c.driver, c.asked, c.displayNamed), c.choice)
+        << c.driver << " asked " << c.asked << " display " << c.displayNamed;
+}
+
+// SDL's X11 driver failing to start, simulated: started again by name while the display answers
+// it comes up at the third attempt; failing every time, or with a display that never answers, the
+// refusal names the display and SDL's own reason, never that no display can be reached.
+TEST(SdlVideoDriver, X11IsStartedAgainAndItsFailureSaysSDLsReason) {
+  int starts = 0, waits = 0, failures = 2;
+  bool answers = true;
+  vlsdl::X11Restart restart;
+  restart.displayAnswers = [&] { return answers; };
+  restart.start = [&](std::string* reason) {
+    ++starts;
+    if (failures-- > 0) {
+      *reason = "x11 not available";
+      return false;
+    }
+    return true;
+  };
+  restart.wait = [&](unsigned) { ++waits; };
+  std::string error;
+  EXPECT_TRUE(vlsdl::RestartX11(restart, ":7", &error));
+  EXPECT_EQ(starts, 3);
+  EXPECT_EQ(waits, 2);
+  EXPECT_EQ(error, "");
+
+  starts = waits = 0;
+  failures = 1000;
+  EXPECT_FALSE(vlsdl::RestartX11(restart, ":7", &error));
+  EXPECT_EQ(starts, restart.attempts);
+  EXPECT_EQ(error, "SDL's X11 video driver does not start on the display \":7\": x11 not available");
+
+  starts = 0;
+  answers = false;
+  EXPECT_FALSE(vlsdl::RestartX11(restart, ":7", &error));
+  EXPECT_EQ(starts, 1);  // asked once, for its reason
+  EXPECT_EQ(error, "the display \":7\" does not answer (SDL's X11 video driver: x11 not available)");
+  EXPECT_EQ(error.find("no display"), std::string::npos);
+}
+
 }  // namespace
 
 #endif
