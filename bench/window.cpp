@@ -131,8 +131,8 @@ struct WindowProgram {
 };
 
 // A drag as the program meets it: the button held while the pane polls it, the mouse a step
-// further at each poll a user's step later, the backend taking its input (and showing what
-// changed) at each poll as it does in the program.
+// further at each poll of the button a user's step later, the backend taking its input (and
+// showing what changed) at every poll as it does in the program.
 class DragInWindow : public vlui::EventSource {
  public:
   DragInWindow(vlsdl::SdlBackend& backend, Point from, int steps) : backend(backend), at(from), left(steps) {
@@ -141,7 +141,10 @@ class DragInWindow : public vlui::EventSource {
   }
   void Refill() override {}
   void PollFor(vlui::PollKind kind) override {
-    if (kind != vlui::PollKind::kButton) return;
+    if (kind != vlui::PollKind::kButton) {
+      backend.PollFor(kind);
+      return;
+    }
     usleep(kStepMs * 1000);
     backend.PollFor(kind);
     if (left-- > 0) {
