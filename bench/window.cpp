@@ -19,6 +19,7 @@
 
 #include "AppResources.h"
 #include "BenchClock.h"
+#include "BenchDrag.h"
 #include "D3TApplication.h"
 #include "Events.h"
 #include "FileTypes.h"
@@ -130,37 +131,6 @@ struct WindowProgram {
   DUModelDocument* sceneDocument = nullptr;
 };
 
-// A drag as the program meets it: the button held while the pane polls it, the mouse a step
-// further at each poll of the button a user's step later, the backend taking its input (and
-// showing what changed) at every poll as it does in the program.
-class DragInWindow : public vlui::EventSource {
- public:
-  DragInWindow(vlsdl::SdlBackend& backend, Point from, int steps) : backend(backend), at(from), left(steps) {
-    vlui::SetMouse(at);
-    vlui::SetButton(true);
-  }
-  void Refill() override {}
-  void PollFor(vlui::PollKind kind) override {
-    if (kind != vlui::PollKind::kButton) {
-      backend.PollFor(kind);
-      return;
-    }
-    usleep(kStepMs * 1000);
-    backend.PollFor(kind);
-    if (left-- > 0) {
-      at.h = SInt16(at.h + 3);
-      vlui::SetMouse(at);
-    } else {
-      vlui::SetButton(false);
-    }
-  }
-
- private:
-  vlsdl::SdlBackend& backend;
-  Point at;
-  int left;
-};
-
 void BM_SceneOrbitStep(benchmark::State& state) {
   WindowProgram program;
   if (!program.error.empty()) {
@@ -184,7 +154,12 @@ void BM_SceneOrbitStep(benchmark::State& state) {
     Point start{SInt16(pane->GetHeight() / 2), SInt16(pane->GetWidth() / 4)};
     Point global = start;
     PortLocalToGlobal(&global);
-    DragInWindow drag(program.backend, global, kSteps);
+    // A drag as the program meets it: the backend takes its input (and shows what changed) at
+    // every poll, and each step comes a user's step after the last.
+    vlbench::DragSteps drag(global, kSteps, 3, [&](vlui::PollKind kind) {
+      if (kind == vlui::PollKind::kButton) usleep(kStepMs * 1000);
+      program.backend.PollFor(kind);
+    });
     vlui::EventSource* previous = vlui::SetEventSource(&drag);
     const long before = DUScenePanorama::RenderCount();
     double begin = ProcessSeconds();
