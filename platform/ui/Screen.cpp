@@ -33,8 +33,10 @@ Rect Union(const Rect& a, const Rect& b) {
 }
 
 // Drawing repeats itself in few places (a pane, a field, the menu bar): a change within one already
-// noted costs a comparison, and changes that meet become one.
-void AddChange(Rect r) {
+// noted costs a comparison, and changes that meet become one. The drawing layer reports here what
+// is drawn into the framebuffer.
+void AddChange(const Rect& changed) {
+  Rect r = changed;
   for (const Rect& c : gChanges)
     if (Holds(c, r)) return;
   for (std::size_t i = 0; i < gChanges.size();) {
@@ -54,10 +56,7 @@ void AddChange(Rect r) {
   }
 }
 
-// What the drawing layer reports of drawing into the framebuffer.
-void OnDrawn(const Rect& changed) { AddChange(changed); }
-
-void WatchFramebuffer() { PortWatchDrawing(gFrame ? &gFrame->portPixMap : nullptr, gFrame ? OnDrawn : nullptr); }
+void WatchFramebuffer() { PortWatchDrawing(gFrame ? &gFrame->portPixMap : nullptr, gFrame ? AddChange : nullptr); }
 
 }  // namespace
 
