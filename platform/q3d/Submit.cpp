@@ -101,7 +101,7 @@ bool VertexNormal(const PassVertex& v, TQ3Vector3D& normal) {
 
 // ---------------------------------------------------------------------------
 // Passes.
-Pass::Pass(TQ3ViewObject view, const ElementSet* defaults) : view_(view), lastIdle_(PortTickCount()) {
+Pass::Pass(TQ3ViewObject view, const ElementSet* defaults) : view_(view) {
   PassState s;
   Q3Matrix4x4_SetIdentity(&s.localToWorld);
   std::shared_ptr<ElementSet> attributes;
@@ -158,12 +158,11 @@ bool Pass::Idle() {
     PostError(kQ3ErrorOutOfRange);
     return false;
   }
-  // The idle method shows the picture so far and looks for the user's stop: a few times a second
-  // is enough for both, and a method that copies a whole picture would cost more than the drawing
-  // if it ran after every object. A pass quicker than the interval never asks it: its caller shows
-  // the finished picture.
+  // The idle method shows the picture so far and looks for the user's stop: once the pass has
+  // begun and then a few times a second is enough for both, and a method that copies a whole
+  // picture would cost more than the drawing if it ran after every object.
   const TQ3Uns32 now = PortTickCount();
-  if (gPassIdleTicks && now - lastIdle_ < gPassIdleTicks) return true;
+  if (objects_ > 1 && gPassIdleTicks && now - lastIdle_ < gPassIdleTicks) return true;
   lastIdle_ = now;
   if (!CallViewIdle(view_)) cancelled_ = true;
   return !cancelled_;

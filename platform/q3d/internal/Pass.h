@@ -120,8 +120,8 @@ class Pass {
   virtual void DrawMarker(const MarkerImage& marker);
 
   // After each object: counts it against the most a pass takes (kMaxPassObjects, then
-  // kQ3ErrorOutOfRange) and, once kPassIdleTicks have passed since the pass began or the view's
-  // idle method was last asked, asks that method again; false once the pass is cancelled.
+  // kQ3ErrorOutOfRange) and asks the view's idle method after the first object, then again once
+  // kPassIdleTicks have passed since it was last asked; false once the pass is cancelled.
   bool Idle();
   bool Cancelled() const { return cancelled_; }
   bool Overrun() const { return overrun_; }
@@ -141,8 +141,9 @@ class Pass {
 constexpr size_t kMaxPassObjects = size_t(1) << 22;
 // Tests: another limit for the passes started after (0: kMaxPassObjects).
 void SetPassObjectLimitForTest(size_t limit);
-// How often a pass asks the view's idle method, in ticks of the program's clock (PortTickCount):
-// about ten times a second, whatever the number of objects (the method may copy a whole picture).
+// How often a pass asks the view's idle method after its first object, in ticks of the program's
+// clock (PortTickCount): about ten times a second, whatever the number of objects (the method may
+// copy a whole picture).
 constexpr TQ3Uns32 kPassIdleTicks = 6;
 // Tests: another interval for the passes started after (0: after every object; default
 // kPassIdleTicks).

@@ -209,8 +209,8 @@ TQ3Status CountIdle(TQ3ViewObject, const void* data) {
 }
 
 // The idle method is asked by the program's clock (a scene pane's copies a whole picture), not
-// after every object: never by a pass that ends within the interval, then once an interval. Its
-// failure cancels the pass at once, and nothing is drawn.
+// after every object: after the first object, then once an interval. Its failure cancels the pass
+// at once, and nothing is drawn.
 TEST_F(Views, TheIdleMethodIsAskedByTimeAndItsFailureCancelsThePass) {
   struct VirtualClock {
     VirtualClock() { vlclock::UseVirtualClock(true); }
@@ -224,18 +224,18 @@ TEST_F(Views, TheIdleMethodIsAskedByTimeAndItsFailureCancelsThePass) {
   Q3View_SetIdleMethod(view, CountIdle, &log);
   ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(Q3Object_Submit(square, view), kQ3Success);
-  EXPECT_EQ(log.calls, 0);
+  EXPECT_EQ(log.calls, 1);
   for (TQ3Uns32 tick = 1; tick <= 5 * q3d::kPassIdleTicks; ++tick) {
     vlclock::Advance(1);
     ASSERT_EQ(Q3Object_Submit(square, view), kQ3Success);
   }
-  EXPECT_EQ(log.calls, 5);
+  EXPECT_EQ(log.calls, 6);
   log.stop = true;
   EXPECT_EQ(Q3Object_Submit(square, view), kQ3Success);  // not asked yet
   vlclock::Advance(q3d::kPassIdleTicks);
   EXPECT_EQ(Q3Object_Submit(square, view), kQ3Failure);  // the idle method said stop
   EXPECT_EQ(Q3Object_Submit(square, view), kQ3Failure);
-  EXPECT_EQ(log.calls, 6);
+  EXPECT_EQ(log.calls, 7);
   EXPECT_EQ(Q3View_EndRendering(view), kQ3ViewStatusCancelled);
   EXPECT_TRUE(Untouched(canvas));
   Q3View_SetIdleMethod(view, nullptr, nullptr);
@@ -310,11 +310,9 @@ TEST_F(Views, AContextThatCannotBeMadeCurrentIsTriedAgainAndEachFailureReportedO
     q3d::gl::RefuseCurrentForTest(true);
     return kQ3Success;
   };
-  q3d::SetPassIdleTicksForTest(0);  // the idle method runs after the first square
   Q3View_SetIdleMethod(red.view, takeContext, nullptr);
   EXPECT_EQ(Render(red.view, {red.square, second}), kQ3ViewStatusError);
   Q3View_SetIdleMethod(red.view, nullptr, nullptr);
-  q3d::SetPassIdleTicksForTest(q3d::kPassIdleTicks);
   q3d::gl::RefuseCurrentForTest(false);
   EXPECT_EQ(notSupported(), 3);
   EXPECT_EQ(red.canvas.At(4, 4), 0xFFFFFFu);
