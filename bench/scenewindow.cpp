@@ -13,6 +13,7 @@
 
 #include "AppResources.h"
 #include "BenchClock.h"
+#include "BenchDrag.h"
 #include "BenchTown.h"
 #include "CWindow.h"
 #include "D3TApplication.h"
@@ -83,29 +84,6 @@ void BM_UnchangedUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_UnchangedUpdate)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-// Holds the button down while the pane polls it, one mouse step each poll, then lets go.
-class DragSteps : public vlui::EventSource {
- public:
-  DragSteps(Point from, int steps) : at(from), left(steps) {
-    vlui::SetMouse(at);
-    vlui::SetButton(true);
-  }
-  void Refill() override {}
-  void PollFor(vlui::PollKind kind) override {
-    if (kind != vlui::PollKind::kButton) return;
-    if (left-- > 0) {
-      at.h = SInt16(at.h + 2);
-      vlui::SetMouse(at);
-    } else {
-      vlui::SetButton(false);
-    }
-  }
-
- private:
-  Point at;
-  int left;
-};
-
 void BM_DragRenderings(benchmark::State& state) {
   SceneWindowProgram program;
   DUScenePanorama* pane = program.pane;
@@ -118,7 +96,7 @@ void BM_DragRenderings(benchmark::State& state) {
     Point start{SInt16(kHeight / 2), SInt16(kWidth / 4)};
     Point global = start;
     PortLocalToGlobal(&global);
-    DragSteps steps(global, kSteps);
+    DragSteps steps(global, kSteps, 2);
     vlui::EventSource* previous = vlui::SetEventSource(&steps);
     const long before = DUScenePanorama::RenderCount();
     pane->DoClick(start, 0, long(PortTickCount()));

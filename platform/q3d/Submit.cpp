@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Refusal.h"
+#include "Ticks.h"
 #include "internal/Pass.h"
 #include "internal/View.h"
 
@@ -12,6 +13,7 @@ namespace {
 bool Finite(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 size_t gPassObjectLimit = kMaxPassObjects;
+TQ3Uns32 gPassIdleTicks = kPassIdleTicks;
 
 bool Equal(const TQ3ColorRGB& a, const TQ3ColorRGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 bool Equal(float a, float b) { return a == b; }
@@ -142,6 +144,7 @@ void Pass::SubmitSurfaceShader(TQ3Object shader) {
 }
 
 void SetPassObjectLimitForTest(size_t limit) { gPassObjectLimit = limit ? limit : kMaxPassObjects; }
+void SetPassIdleTicksForTest(TQ3Uns32 ticks) { gPassIdleTicks = ticks; }
 
 void Pass::Bound(const TQ3Point3D*, size_t, size_t) {}
 void Pass::Draw(Primitives&) {}
@@ -155,6 +158,12 @@ bool Pass::Idle() {
     PostError(kQ3ErrorOutOfRange);
     return false;
   }
+  // The idle method shows the picture so far and looks for the user's stop: once the pass has
+  // begun and then a few times a second is enough for both, and a method that copies a whole
+  // picture would cost more than the drawing if it ran after every object.
+  const TQ3Uns32 now = PortTickCount();
+  if (objects_ > 1 && gPassIdleTicks && now - lastIdle_ < gPassIdleTicks) return true;
+  lastIdle_ = now;
   if (!CallViewIdle(view_)) cancelled_ = true;
   return !cancelled_;
 }

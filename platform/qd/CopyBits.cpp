@@ -44,6 +44,8 @@ void CopyRaw(const PixMap* src, const PixMap* dst, const Rect& srcRect, const Re
   if (clip) RegionCombine(area, *clip, area, RegionOp::Sect);
   if (mask) RegionCombine(area, *mask, area, RegionOp::Sect);
   if (RegionIsEmpty(area)) return;
+  SInt32 left, top, right, bottom;
+  if (Watched(*dst) && RegionBounds(area, &left, &top, &right, &bottom)) NoteDrawn(*dst, left, top, right, bottom);
 
   const PixMap* s = src;
   if (src->baseAddr == dst->baseAddr) {

@@ -438,6 +438,7 @@ void PortSetCPixel(SInt16 h, SInt16 v, const RGBColor* c) {
   const Region* clip = EffectiveClip(port);
   if (!c || !clip || !RegionContains(*clip, h, v)) return;
   WritePixel(port->portPixMap, h, v, ColorToPixel(*c, port->portPixMap.pixelSize));
+  NoteDrawn(port->portPixMap, h, v, h + 1, v + 1);
 }
 
 void PortGetCPixel(SInt16 h, SInt16 v, RGBColor* c) {

@@ -122,6 +122,19 @@ const Region* EffectiveClip(GrafPort* port);
 // Row range worth generating spans for.
 void ClipRows(GrafPort* port, SInt32* yMin, SInt32* yMax);
 
+// ---- Drawing watch (DrawingWatch.cpp) -------------------------------------------------------------
+// Whether drawing into the map is watched (PortWatchDrawing).
+bool Watched(const PixMap& pm);
+// Reports the rectangle [left, right) x [top, bottom) of the map's coordinates as drawn, when the
+// map is watched.
+void NoteDrawn(const PixMap& pm, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom);
+// The extent of the runs one drawing wrote, reported once at its end.
+struct DrawnExtent {
+  SInt32 left = 2147483647, top = 2147483647, right = -2147483647 - 1, bottom = -2147483647 - 1;
+  void Add(SInt32 y, SInt32 x0, SInt32 x1);
+  void Report(const PixMap& pm) const;
+};
+
 // ---- Port private state ---------------------------------------------------------------------
 class PictWriter;
 

@@ -305,10 +305,19 @@ void DrawSpans(GrafPort* port, const SpanList& spans, const Ink& ink, const Regi
   const PixMap& pm = port->portPixMap;
   RegionRowCursor cur(*clip);
   RegionRowCursor extra(extraClip ? *extraClip : *clip);
-  for (const Span& s : spans) {
-    ForClipped(cur, extraClip ? &extra : nullptr, s.y, s.x0, s.x1,
-               [&](SInt32 y, SInt32 a, SInt32 b) { RunPattern(pm, y, a, b, ink); });
+  if (!Watched(pm)) {
+    for (const Span& s : spans)
+      ForClipped(cur, extraClip ? &extra : nullptr, s.y, s.x0, s.x1,
+                 [&](SInt32 y, SInt32 a, SInt32 b) { RunPattern(pm, y, a, b, ink); });
+    return;
   }
+  DrawnExtent drawn;
+  for (const Span& s : spans)
+    ForClipped(cur, extraClip ? &extra : nullptr, s.y, s.x0, s.x1, [&](SInt32 y, SInt32 a, SInt32 b) {
+      RunPattern(pm, y, a, b, ink);
+      drawn.Add(y, a, b);
+    });
+  drawn.Report(pm);
 }
 
 void DrawRegion(GrafPort* port, const Region& rgn, const Ink& ink) {
@@ -317,6 +326,12 @@ void DrawRegion(GrafPort* port, const Region& rgn, const Ink& ink) {
   if (ink.op1 == PixOp::None && ink.op0 == PixOp::None) return;
   const PixMap& pm = port->portPixMap;
   const std::vector<SInt32>& b = rgn.bands;
+  // What the region and the clip share holds every pixel drawn.
+  if (Watched(pm)) {
+    SInt32 l, t, r, bt, cl, ct, cr, cb;
+    if (RegionBounds(rgn, &l, &t, &r, &bt) && RegionBounds(*clip, &cl, &ct, &cr, &cb))
+      NoteDrawn(pm, std::max(l, cl), std::max(t, ct), std::min(r, cr), std::min(bt, cb));
+  }
   if (RegionIsRect(*clip)) {
     // The common clip, one rectangle: each span is cut to it directly.
     const SInt32 top = clip->bands[0], bottom = clip->bands[1], left = clip->bands[3], right = clip->bands[4];
@@ -347,11 +362,16 @@ void DrawMask(GrafPort* port, const UInt8* mask, SInt32 width, SInt32 height, SI
   if (!clip || width <= 0 || height <= 0) return;
   const PixMap& pm = port->portPixMap;
   RegionRowCursor cur(*clip);
+  const bool watched = Watched(pm);
+  DrawnExtent drawn;
   for (SInt32 r = 0; r < height; ++r) {
     const UInt8* m = mask + std::ptrdiff_t(r) * width;
-    ForClipped(cur, nullptr, top + r, left, left + width,
-               [&](SInt32 y, SInt32 a, SInt32 b) { RunMask(pm, y, a, b, ink, m, left); });
+    ForClipped(cur, nullptr, top + r, left, left + width, [&](SInt32 y, SInt32 a, SInt32 b) {
+      RunMask(pm, y, a, b, ink, m, left);
+      if (watched) drawn.Add(y, a, b);
+    });
   }
+  drawn.Report(pm);
 }
 
 }  // namespace qdimpl

@@ -197,7 +197,6 @@ void Draw(ControlRecord* c) {
     case popupMenuProc: DrawPopup(c); break;
     default: DrawButton(c); break;
   }
-  vlui::NoteScreenChanged();
 }
 
 SInt16 Test(const ControlRecord* c, Point pt) {

@@ -116,7 +116,6 @@ void DrawItem(DialogPtr d, SInt16 index) {
       if (ControlHandle c = ControlOf(item)) PortDraw1Control(c);
       break;
   }
-  vlui::NoteScreenChanged();
 }
 
 void DrawDefaultOutline(DialogPtr d) {
@@ -633,7 +632,6 @@ void PortFrameDefaultButton(DialogPtr dialog, SInt16 item) {
   SetFore(c && (*c)->hilite == kControlInactive ? kDimTextColor : kBlack);
   SInt16 corner = SInt16((r.bottom - r.top) / 2);
   PortFrameRoundRect(&r, corner, corner);
-  vlui::NoteScreenChanged();
 }
 
 // ---- Items --------------------------------------------------------------------------------------

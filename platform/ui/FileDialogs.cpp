@@ -169,7 +169,6 @@ void DrawList(DialogPtr d, SInt16) {
     SInt16 base = SInt16(r.top + (kRowHeight + fi.ascent - fi.descent) / 2);
     DrawText(FitText(e.mac, SInt16(r.right - r.left - 26)), SInt16(r.left + 22), base, ink);
   }
-  vlui::NoteScreenChanged();
 }
 
 void ShowFolderName() {

@@ -158,7 +158,6 @@ void DrawMenu(MenuHandle m, const Rect& frame, SInt16 highlighted) {
   FillRect(Rect{SInt16(frame.top + 2), frame.right, SInt16(frame.bottom + 2), SInt16(frame.right + 2)}, kBlack);
   FillRect(Rect{frame.bottom, SInt16(frame.left + 2), SInt16(frame.bottom + 2), SInt16(frame.right + 2)}, kBlack);
   for (SInt16 i = 1; i <= SInt16(m->items.size()); ++i) DrawItem(m, frame, i, i == highlighted);
-  NoteScreenChanged();
 }
 
 void RedrawItem(MenuHandle m, const Rect& frame, SInt16 item, bool highlighted) {
@@ -166,7 +165,6 @@ void RedrawItem(MenuHandle m, const Rect& frame, SInt16 item, bool highlighted) 
   PortKeeper keep;
   UseScreenPort();
   DrawItem(m, frame, item, highlighted);
-  NoteScreenChanged();
 }
 
 // ---- Tracking -----------------------------------------------------------------------------------
@@ -288,7 +286,6 @@ void DrawBar() {
     SInt16 base = SInt16(r.top + (r.bottom - r.top + fi.ascent - fi.descent) / 2);
     DrawText(m->title, SInt16(r.left + kTitlePad), base, hl ? kSelectTextColor : m->enabled ? kBlack : kDimTextColor);
   }
-  NoteScreenChanged();
 }
 
 MenuHandle FindIn(const std::vector<MenuHandle>& list, SInt16 id) {
@@ -385,7 +382,8 @@ void InvertMenuBar() {
     auto* row = reinterpret_cast<UInt32*>(pm->baseAddr + std::ptrdiff_t(y) * pm->rowBytes);
     for (int x = 0; x < ScreenWidth(); ++x) row[x] ^= 0x00FFFFFF;
   }
-  NoteScreenChanged();
+  // Written straight into the pixels: the drawing layer does not see it.
+  NoteScreenChanged(Rect{0, 0, SInt16(rows), SInt16(ScreenWidth())});
 }
 
 void ResetMenus() {

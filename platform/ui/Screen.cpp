@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DrawingWatch.h"
 #include "PString.h"
 #include "Pictures.h"
 #include "UiInternal.h"
@@ -13,8 +14,49 @@ namespace {
 
 GWorldPtr gFrame = nullptr;
 GrafPort* gScreenPort = nullptr;
-UInt32 gGeneration = 1;
 bool gInteractive = false;
+// The screen's changes not taken yet.
+std::vector<Rect> gChanges;
+
+bool Meet(const Rect& a, const Rect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+bool Holds(const Rect& outer, const Rect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+              std::max(a.right, b.right)};
+}
+
+// Drawing repeats itself in few places (a pane, a field, the menu bar): a change within one already
+// noted costs a comparison, and changes that meet become one. The drawing layer reports here what
+// is drawn into the framebuffer.
+void AddChange(const Rect& changed) {
+  Rect r = changed;
+  for (const Rect& c : gChanges)
+    if (Holds(c, r)) return;
+  for (std::size_t i = 0; i < gChanges.size();) {
+    if (Meet(gChanges[i], r)) {
+      r = Union(gChanges[i], r);
+      gChanges.erase(gChanges.begin() + std::ptrdiff_t(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  gChanges.push_back(r);
+  if (gChanges.size() > kMaxScreenChanges) {
+    Rect all = gChanges.front();
+    for (const Rect& c : gChanges) all = Union(all, c);
+    gChanges.assign(1, all);
+  }
+}
+
+void WatchFramebuffer() { PortWatchDrawing(gFrame ? &gFrame->portPixMap : nullptr, gFrame ? AddChange : nullptr); }
 
 }  // namespace
 
@@ -164,7 +206,7 @@ void RestoreBits(const SavedBits& bits) {
     UInt32* row = reinterpret_cast<UInt32*>(pm->baseAddr + std::size_t(s.top + y) * pm->rowBytes);
     std::memcpy(row + s.left, &bits.pixels[std::size_t(y) * std::size_t(w)], std::size_t(w) * 4);
   }
-  NoteScreenChanged();
+  NoteScreenChanged(s);
 }
 
 }  // namespace internal
@@ -187,6 +229,7 @@ void InitScreen(int width, int height) {
   PortSetPortPixMap(gScreenPort, &gFrame->portPixMap);
   PortSetPort(saved == gFrame ? nullptr : saved);
   SetEventGenerator(&GenerateEvent);
+  WatchFramebuffer();
   RedrawScreen();
 }
 
@@ -211,8 +254,9 @@ void ShutdownScreen() {
   if (PortCurrentPort() == gFrame) PortSetPort(nullptr);
   PortFreeOffscreen(gFrame);
   gFrame = nullptr;
+  WatchFramebuffer();
+  gChanges.clear();
   SetEventGenerator(nullptr);
-  ++gGeneration;
 }
 
 bool ScreenReady() { return gFrame != nullptr; }
@@ -230,6 +274,9 @@ void ResizeScreen(int width, int height) {
   PortUpdateOffscreen(&gFrame, 32, &bounds, nullptr, nullptr, 0);
   PortSetPortPixMap(gScreenPort, &gFrame->portPixMap);
   PortSetPort(saved);
+  // The pixels moved; what was noted of the old ones is covered by the redraw below.
+  WatchFramebuffer();
+  gChanges.clear();
   // Windows whose title bar left the client area come back into it.
   Rect client = ClientRect();
   for (WindowPtr w : Windows()) {
@@ -259,8 +306,23 @@ const PixMap* ScreenPixMap() { return gFrame ? &gFrame->portPixMap : nullptr; }
 
 GrafPtr ScreenPort() { return gScreenPort; }
 
-UInt32 ScreenGeneration() { return gGeneration; }
-void NoteScreenChanged() { ++gGeneration; }
+void NoteScreenChanged() {
+  if (gFrame) AddChange(ScreenBounds());
+}
+
+void NoteScreenChanged(const Rect& changed) {
+  Rect on;
+  const Rect all = ScreenBounds();
+  if (gFrame && PortSectRect(&changed, &all, &on)) AddChange(on);
+}
+
+bool ScreenChanged() { return !gChanges.empty(); }
+
+std::vector<Rect> TakeScreenChanges() {
+  std::vector<Rect> taken;
+  taken.swap(gChanges);
+  return taken;
+}
 
 void RedrawScreen() {
   if (!gFrame) return;

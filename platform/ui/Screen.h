@@ -7,7 +7,9 @@
 // the ui layer when the native window changes size.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "MacTypes.h"
 #include "QuickDraw.h"
@@ -43,11 +45,20 @@ const PixMap* ScreenPixMap();
 // and the menu bar. The caller restores the current port afterwards.
 GrafPtr ScreenPort();
 
-// Counts every change of the screen the window manager knows of (windows, menus, cursor,
-// drawing through window ports at the next event). Backends present the framebuffer when it
-// changed since they last looked.
-UInt32 ScreenGeneration();
+// What changed on the screen since a backend last took it, so that a backend shows only that:
+// every drawing into the screen through the drawing layer (windows' ports, the menu bar, dialogs)
+// notes the rectangle it touched by itself. Pixels written into the framebuffer by other means
+// are noted by their writer: with their rectangle (global coordinates), or without one for the
+// whole screen.
 void NoteScreenChanged();
+void NoteScreenChanged(const Rect& changed);
+// Whether anything changed since the changes were last taken.
+bool ScreenChanged();
+// The changed rectangles, taken (none remain): inside the screen, none inside another, at most
+// kMaxScreenChanges (rectangles that meet are merged, and more are merged into the one that holds
+// them all).
+std::vector<Rect> TakeScreenChanges();
+constexpr std::size_t kMaxScreenChanges = 16;
 
 // Redraws everything: desktop, menu bar, window frames; every window's content gets an update.
 void RedrawScreen();

@@ -172,7 +172,6 @@ void Draw(TERec* t, const Rect* area) {
   PortSetClip(savedClip);
   PortFreeRegion(savedClip);
   PortFreeRegion(rgn);
-  vlui::NoteScreenChanged();
 }
 
 void Changed(TERec* t) {

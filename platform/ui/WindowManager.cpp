@@ -288,7 +288,6 @@ void DrawFrame(WindowPtr w) {
     PortKeeper keep;
     UseScreenPort(clip);
     PaintFrame(w);
-    NoteScreenChanged();
   }
   PortFreeRegion(clip);
 }
@@ -350,7 +349,6 @@ void Relayout(const std::vector<WindowPtr>& contentLost) {
   PortFreeRegion(screen);
   PortFreeRegion(oldDesktop);
   for (auto& [w, r] : old) PortFreeRegion(r);
-  NoteScreenChanged();
 }
 
 bool ModalLayerShowing() {
@@ -471,7 +469,6 @@ void TrackOutline(const Rect& start, Point from, const Rect& limit, bool grow, c
     PortPenMode(patXor);
     PortPenPattern(&qd.gray);
     PortFrameRect(&r);
-    NoteScreenChanged();
   };
   auto outlineFor = [&](Point d) {
     Rect r = start;
@@ -818,7 +815,6 @@ static Boolean TrackBoxRect(WindowPtr window, const Rect& box) {
     PortKeeper keep;
     UseScreenPortRect(box);
     PortInvertRect(&box);
-    NoteScreenChanged();
   };
   PortKeeper keep;
   do {
@@ -915,7 +911,6 @@ void PortBeginUpdate(WindowPtr window) {
 void PortEndUpdate(WindowPtr window) {
   if (!Known(window)) return;
   SetVisible(window, ExtraOf(window).visCont);
-  NoteScreenChanged();
 }
 
 void PortDrawWindowFrame(WindowPtr window) { DrawFrame(window); }
@@ -942,7 +937,6 @@ void PortDrawGrowIcon(WindowPtr window) {
     }
   }
   PortFreeRegion(clip);
-  NoteScreenChanged();
 }
 
 void PortGetWindowContentRect(WindowPtr window, Rect* r) {

@@ -9,6 +9,7 @@
 #include "FuzzSupport.h"
 #include "Q3.h"
 #include "SceneFuzzSupport.h"
+#include "internal/Pass.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D4CustomAttributes.h"
 
@@ -119,6 +120,8 @@ SceneObject CameraOn(const TQ3BoundingBox& box) {
 void Draw(const std::vector<SceneObject>& objects) {
   setenv("LP_NUM_THREADS", "1", 0);
   SceneObject view(Q3View_New());
+  // The idle method counts the objects of each pass: it is asked after every one.
+  q3d::SetPassIdleTicksForTest(0);
   int left = kObjectsAPass;
   Q3View_SetIdleMethod(view.object, CountDown, &left);
   TQ3BoundingBox box{{0, 0, 0}, {0, 0, 0}, kQ3True};

@@ -22,6 +22,7 @@
 #include "Cursors.h"
 #include "Menus.h"
 #include "PString.h"
+#include "Pictures.h"
 #include "Screen.h"
 #include "Shell.h"
 #include "Ticks.h"
@@ -31,9 +32,10 @@ namespace vlsdl {
 struct SdlBackend::Impl {
   SDL_Window* window = nullptr;
   SDL_Cursor* cursor = nullptr;
-  UInt32 shownGeneration = 0;
   UInt32 shownCursor = 0;
-  UInt32 lastPresent = 0;
+  long presents = 0;
+  // VELMORA_PRESENT_LOG: every present's rectangles, for tests of the real window.
+  std::FILE* presentLog = nullptr;
   Options options;
   UInt32 openedAt = 0;
   bool snapshotTaken = false;
@@ -226,6 +228,49 @@ void SetMouseFrom(int x, int y) {
 
 }  // namespace
 
+// ---- Choosing the video driver ----
+
+DriverChoice ChooseDriver(const char* driver, bool askedFor, bool displayNamed) {
+  if (!ShowsNothing(driver) || askedFor) return DriverChoice::kShow;
+  return displayNamed ? DriverChoice::kRetryX11 : DriverChoice::kNoDisplay;
+}
+
+bool RestartX11(const X11Restart& restart, const std::string& display, std::string* error) {
+  std::string reason;
+  bool answered = false;
+  for (int attempt = 0; attempt < restart.attempts; ++attempt) {
+    if (attempt > 0) restart.wait(restart.pauseMs);
+    if (!restart.displayAnswers()) continue;
+    answered = true;
+    if (restart.start(&reason)) return true;
+  }
+  // SDL's word even where the display never answered: it may know why.
+  if (!answered && restart.start(&reason)) return true;
+  if (reason.empty()) reason = "it gave no reason";
+  if (error)
+    *error = answered ? "SDL's X11 video driver does not start on the display \"" + display + "\": " + reason
+                      : "the display \"" + display + "\" does not answer (SDL's X11 video driver: " + reason + ")";
+  return false;
+}
+
+namespace {
+
+X11Restart SdlX11Restart(const char* display) {
+  X11Restart restart;
+  const std::string name = display ? display : "";
+  restart.displayAnswers = [name] { return XDisplayAnswers(name); };
+  restart.start = [](std::string* reason) {
+    SDL_VideoQuit();
+    if (SDL_VideoInit("x11") == 0) return true;
+    *reason = SDL_GetError();
+    return false;
+  };
+  restart.wait = [](unsigned ms) { SDL_Delay(ms); };
+  return restart;
+}
+
+}  // namespace
+
 SdlBackend::SdlBackend() : impl(new Impl) {}
 
 SdlBackend::~SdlBackend() {
@@ -245,10 +290,22 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   }
   impl->initialised = true;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (ShowsNothing(driver) && !AskedFor(driver)) {
-    if (error)
-      *error = std::string("no display can be reached (SDL fell back to its \"") + driver +
-               "\" video driver, which shows nothing); set SDL_VIDEODRIVER=" + driver + " to run so on purpose";
+  const char* display = SDL_getenv("DISPLAY");
+  const bool displayNamed = display && *display;
+  std::string refusal;
+  switch (ChooseDriver(driver, AskedFor(driver), displayNamed)) {
+    case DriverChoice::kShow:
+      break;
+    case DriverChoice::kRetryX11:
+      RestartX11(SdlX11Restart(display), display, &refusal);
+      break;
+    case DriverChoice::kNoDisplay:
+      refusal = std::string("no display can be reached (SDL fell back to its \"") + driver +
+                "\" video driver, which shows nothing); set SDL_VIDEODRIVER=" + driver + " to run so on purpose";
+      break;
+  }
+  if (!refusal.empty()) {
+    if (error) *error = refusal;
     Close();
     return false;
   }
@@ -279,6 +336,8 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   impl->previousBeep = vlui::SetBeepHandler([this](SInt16 duration) { Beep(duration); });
   impl->beepInstalled = true;
   impl->openedAt = PortTickCount();
+  impl->presents = 0;
+  if (const char* log = SDL_getenv("VELMORA_PRESENT_LOG"); log && *log) impl->presentLog = std::fopen(log, "a");
   InstallSignalHandlers();
   OpenClipboard();
   Present(true);
@@ -289,7 +348,9 @@ bool SdlBackend::DriverShowsNothing() {
   SystemAllocations system;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const bool nothing = ShowsNothing(SDL_GetCurrentVideoDriver());
+  // A driver SDL fell back to by itself is Open's to judge (it may start the X11 driver again).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool nothing = ShowsNothing(driver) && AskedFor(driver);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return nothing;
 }
@@ -331,6 +392,8 @@ void SdlBackend::Close() {
   impl->initialised = false;
   impl->dropped.clear();
   impl->inDrop = false;
+  if (impl->presentLog) std::fclose(impl->presentLog);
+  impl->presentLog = nullptr;
 }
 
 bool SdlBackend::CurrentPlacement(Placement* placement) const {
@@ -394,44 +457,65 @@ void SdlBackend::DeliverDrops() {
 
 void SdlBackend::Present(bool force) {
   SystemAllocations system;
+  ShowCursor();
   const PixMap* pm = vlui::ScreenPixMap();
   if (!impl->window || !pm) return;
-  UInt32 now = SDL_GetTicks();
-  // Drawing through window ports does not count as a change the window manager knows of, so the
-  // picture is also shown again a few times a second.
-  if (!force && vlui::ScreenGeneration() == impl->shownGeneration && now - impl->lastPresent < 50) return;
+  std::vector<Rect> changed = vlui::TakeScreenChanges();
+  if (force) changed.assign(1, vlui::ScreenBounds());
+  if (changed.empty()) return;
   // Taken anew each time: a resize replaces the surface, and some drivers move its pixels.
   SDL_Surface* surface = SDL_GetWindowSurface(impl->window);
-  if (!surface) return;
-  // Between a resize and the screen following it the two sizes differ: the common part is shown.
-  const int w = std::min(vlui::ScreenWidth(), surface->w), h = std::min(vlui::ScreenHeight(), surface->h);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  SDL_ConvertPixels(w, h, kScreenFormat, pm->baseAddr, pm->rowBytes, surface->format->format, surface->pixels,
-                    surface->pitch);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(impl->window);
-  impl->shownGeneration = vlui::ScreenGeneration();
-  impl->lastPresent = now;
-
-  // The cursor.
-  if (vlui::CursorGeneration() != impl->shownCursor) {
-    impl->shownCursor = vlui::CursorGeneration();
-    const Cursor& c = vlui::CurrentCursor();
-    Uint8 data[32], mask[32];
-    for (int i = 0; i < 16; ++i) {
-      data[2 * i] = Uint8(c.data[i] >> 8);
-      data[2 * i + 1] = Uint8(c.data[i]);
-      mask[2 * i] = Uint8(c.mask[i] >> 8);
-      mask[2 * i + 1] = Uint8(c.mask[i]);
-    }
-    SDL_Cursor* made = SDL_CreateCursor(data, mask, 16, 16, c.hotSpot.h, c.hotSpot.v);
-    if (made) {
-      SDL_SetCursor(made);
-      if (impl->cursor) SDL_FreeCursor(impl->cursor);
-      impl->cursor = made;
-    }
-    SDL_ShowCursor(vlui::CursorHidden() ? SDL_DISABLE : SDL_ENABLE);
+  if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+    for (const Rect& r : changed) vlui::NoteScreenChanged(r);  // shown at the next present
+    return;
   }
+  // Between a resize and the screen following it the two sizes differ: the common part is shown.
+  const Rect shown{0, 0, SInt16(std::min(vlui::ScreenHeight(), surface->h)),
+                   SInt16(std::min(vlui::ScreenWidth(), surface->w))};
+  const int bytes = surface->format->BytesPerPixel;
+  std::vector<SDL_Rect> rects;
+  for (const Rect& c : changed) {
+    Rect r;
+    if (!PortSectRect(&c, &shown, &r)) continue;
+    const Ptr from = pm->baseAddr + std::ptrdiff_t(r.top) * pm->rowBytes + std::ptrdiff_t(r.left) * 4;
+    auto* to = static_cast<Uint8*>(surface->pixels) + std::ptrdiff_t(r.top) * surface->pitch +
+               std::ptrdiff_t(r.left) * bytes;
+    SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, kScreenFormat, from, pm->rowBytes, surface->format->format,
+                      to, surface->pitch);
+    rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (rects.empty()) return;
+  SDL_UpdateWindowSurfaceRects(impl->window, rects.data(), int(rects.size()));
+  ++impl->presents;
+  if (impl->presentLog) {
+    std::fprintf(impl->presentLog, "present %ld", impl->presents);
+    for (const SDL_Rect& r : rects) std::fprintf(impl->presentLog, " %d %d %d %d", r.x, r.y, r.w, r.h);
+    std::fputc('\n', impl->presentLog);
+    std::fflush(impl->presentLog);
+  }
+}
+
+long SdlBackend::PresentCount() const { return impl->presents; }
+
+void SdlBackend::ShowCursor() {
+  if (!impl->window || vlui::CursorGeneration() == impl->shownCursor) return;
+  impl->shownCursor = vlui::CursorGeneration();
+  const Cursor& c = vlui::CurrentCursor();
+  Uint8 data[32], mask[32];
+  for (int i = 0; i < 16; ++i) {
+    data[2 * i] = Uint8(c.data[i] >> 8);
+    data[2 * i + 1] = Uint8(c.data[i]);
+    mask[2 * i] = Uint8(c.mask[i] >> 8);
+    mask[2 * i + 1] = Uint8(c.mask[i]);
+  }
+  SDL_Cursor* made = SDL_CreateCursor(data, mask, 16, 16, c.hotSpot.h, c.hotSpot.v);
+  if (made) {
+    SDL_SetCursor(made);
+    if (impl->cursor) SDL_FreeCursor(impl->cursor);
+    impl->cursor = made;
+  }
+  SDL_ShowCursor(vlui::CursorHidden() ? SDL_DISABLE : SDL_ENABLE);
 }
 
 bool SdlBackend::Pump(bool wait) {
@@ -529,6 +613,8 @@ bool SdlBackend::Pump(bool wait) {
     SystemAllocations system;
     return block ? SDL_WaitEventTimeout(&e, 15) != 0 : SDL_PollEvent(&e) != 0;
   };
+  // What the program drew since it last took input is shown before it waits for more.
+  Present(false);
   if (wait && next(true)) handle(e);
   while (next(false)) handle(e);
   PumpClipboard();
@@ -538,34 +624,35 @@ bool SdlBackend::Pump(bool wait) {
   return any;
 }
 
+bool SdlBackend::ReadWindow(vlui::Picture* picture, std::string* error) const {
+  SDL_Surface* surface = impl->window ? SDL_GetWindowSurface(impl->window) : nullptr;
+  if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+    if (error) *error = std::string("the window cannot be read back: ") + SDL_GetError();
+    return false;
+  }
+  picture->width = surface->w;
+  picture->height = surface->h;
+  picture->pixels.assign(std::size_t(surface->w) * std::size_t(surface->h), 0);
+  const int converted = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                          surface->pitch, kScreenFormat, picture->pixels.data(), surface->w * 4);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (converted != 0) {
+    if (error) *error = std::string("the window cannot be read back: ") + SDL_GetError();
+    return false;
+  }
+  for (UInt32& p : picture->pixels) p &= 0x00FFFFFF;
+  return true;
+}
+
 void SdlBackend::TakeSnapshotWhenDue() {
   if (impl->options.snapshotAfterTicks < 0 || impl->snapshotTaken ||
       long(PortTickCount() - impl->openedAt) < impl->options.snapshotAfterTicks)
     return;
   impl->snapshotTaken = true;
   Present(true);
-  SDL_Surface* surface = impl->window ? SDL_GetWindowSurface(impl->window) : nullptr;
+  vlui::Picture shot;
   std::string error;
-  if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
-    error = std::string("the window cannot be read back: ") + SDL_GetError();
-  } else {
-    const int w = surface->w, h = surface->h;
-    std::vector<UInt32> pixels(std::size_t(w) * std::size_t(h));
-    const int converted = SDL_ConvertPixels(w, h, surface->format->format, surface->pixels, surface->pitch,
-                                            kScreenFormat, pixels.data(), w * 4);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (converted != 0) {
-      error = std::string("the window cannot be read back: ") + SDL_GetError();
-    } else {
-      PixMap shot;
-      shot.baseAddr = reinterpret_cast<Ptr>(pixels.data());
-      shot.rowBytes = w * 4;
-      shot.bounds = Rect{0, 0, SInt16(h), SInt16(w)};
-      shot.pixelSize = 32;
-      for (UInt32& p : pixels) p &= 0x00FFFFFF;
-      vlui::WritePixMapPng(shot, impl->options.snapshotPath, &error);
-    }
-  }
+  if (ReadWindow(&shot, &error)) vlui::WritePngPicture(shot, impl->options.snapshotPath, &error);
   if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
   PortMenuCommand(0xFFFF);
 }

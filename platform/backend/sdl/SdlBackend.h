@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Events.h"
+#include "Pictures.h"
 #include "Scrap.h"
 #include "X11Clipboard.h"
 
@@ -63,7 +64,9 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
 
   // Opens the window and makes the screen at its size; false with *error when SDL cannot, or
   // when SDL has no display and falls back to a video driver that shows nothing ("offscreen",
-  // "dummy"): such a driver is taken only when SDL_VIDEODRIVER names it.
+  // "dummy"): such a driver is taken only when SDL_VIDEODRIVER names it. Where DISPLAY names an X
+  // display such a fall-back is SDL's X11 driver failing to start there: it is started again
+  // (RestartX11), and when it still fails the error says SDL's reason (ChooseDriver).
   //
   // While the window is open, SIGINT and SIGTERM end the program: the next time it asks for an
   // event or polls the input (in its run loop, an alert, a dialog, the progress dialog, a
@@ -86,12 +89,22 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool GetData(const std::string& type, std::vector<unsigned char>* bytes) override;
   void SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items) override;
 
-  // Whether the video driver SDL takes shows nothing ("offscreen", "dummy", named in
-  // SDL_VIDEODRIVER): such a run is no session of the user's.
+  // Whether the video driver SDL takes shows nothing ("offscreen", "dummy") and SDL_VIDEODRIVER
+  // names it: such a run is no session of the user's.
   static bool DriverShowsNothing();
 
-  // Shows the framebuffer when it changed since it was last shown.
+  // Shows what changed on the screen since it was last shown (Screen.h), only those rectangles;
+  // nothing when nothing changed. With force the whole screen. The program's input is taken
+  // through Present: what it drew is shown each time it looks at its input, before waiting.
+  //
+  // When VELMORA_PRESENT_LOG names a file when the window opens, each present appends a line to
+  // it: "present N" (N counts the presents from 1) and each rectangle shown as "X Y WIDTH HEIGHT".
   void Present(bool force = false);
+  // The presents that showed something since the window opened.
+  long PresentCount() const;
+  // What the window shows: its surface's pixels (0x00RRGGBB); false with *error when they cannot
+  // be read back.
+  bool ReadWindow(vlui::Picture* picture, std::string* error) const;
 
   // The beep while the window is open (PortBeep): a short tone when a sound device can be
   // opened, otherwise a flash of the menu bar.
@@ -113,12 +126,37 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool PlayTone();
   // Lets the button go for a release held back until the program had seen its press.
   void ApplyPendingRelease();
+  // Gives the window the program's cursor when it changed.
+  void ShowCursor();
   // Writes the snapshot the options ask for once its time has come, and asks the program to quit.
   void TakeSnapshotWhenDue();
   // Learns the window manager's borders (they come a little after the window is shown) and
   // puts the frame where and as the options ask.
   void PlaceFrame(const Options& options);
 };
+
+// ---- Choosing the video driver (Open) ----
+// What Open makes of the video driver SDL took.
+enum class DriverChoice {
+  kShow,       // a driver that shows the window, or one that shows nothing named in SDL_VIDEODRIVER
+  kRetryX11,   // SDL fell back to a driver that shows nothing although DISPLAY names an X display:
+               // its X11 driver did not start there, which under load can pass
+  kNoDisplay,  // SDL fell back to a driver that shows nothing and no display is named
+};
+DriverChoice ChooseDriver(const char* driver, bool askedFor, bool displayNamed);
+
+// Starting SDL's X11 driver again, by name: at each attempt, once the display answers. Open's
+// steps are Xlib's and SDL's; tests give their own.
+struct X11Restart {
+  std::function<bool()> displayAnswers;
+  std::function<bool(std::string* reason)> start;  // false with SDL's reason
+  std::function<void(unsigned ms)> wait;
+  int attempts = 10;
+  unsigned pauseMs = 300;
+};
+// True once the driver started. Otherwise false with *error naming the display and SDL's own reason,
+// and whether the display answered; never that no display can be reached.
+bool RestartX11(const X11Restart& restart, const std::string& display, std::string* error);
 
 // Runs a program in a window: opens it (status 4 when it cannot), makes and runs the
 // application, and answers the status of PortExitToShell (0 when the program quits).

@@ -419,7 +419,15 @@ bool X11Clipboard::GetData(const std::string& target, std::vector<unsigned char>
   return true;
 }
 
+bool XDisplayAnswers(const std::string& displayName) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (display) XCloseDisplay(display);
+  return display != nullptr;
+}
+
 #else  // without X11: nothing opens
+
+bool XDisplayAnswers(const std::string&) { return true; }
 
 struct X11Clipboard::Impl {};
 X11Clipboard::X11Clipboard() = default;

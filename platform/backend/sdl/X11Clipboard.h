@@ -69,4 +69,8 @@ class X11Clipboard {
   std::size_t maxTransfer = kMaxTransfer;
 };
 
+// Whether the X display of that name accepts a client (Xlib's connection, its authorization
+// included); true when the program is built without X11, which cannot tell.
+bool XDisplayAnswers(const std::string& displayName);
+
 }  // namespace vlsdl

@@ -119,8 +119,9 @@ class Pass {
   virtual void Draw(Primitives& primitives);
   virtual void DrawMarker(const MarkerImage& marker);
 
-  // After each object: asks the view's idle method and counts the object against the most a pass
-  // takes (kMaxPassObjects, then kQ3ErrorOutOfRange); false once the pass is cancelled.
+  // After each object: counts it against the most a pass takes (kMaxPassObjects, then
+  // kQ3ErrorOutOfRange) and asks the view's idle method after the first object, then again once
+  // kPassIdleTicks have passed since it was last asked; false once the pass is cancelled.
   bool Idle();
   bool Cancelled() const { return cancelled_; }
   // The pass met more than it takes (too many objects, groups too deep): it stops, and ends with
@@ -134,6 +135,7 @@ class Pass {
   TQ3ViewObject view_;
   std::vector<PassState> stack_;
   size_t objects_ = 0;
+  TQ3Uns32 lastIdle_ = 0;
   bool cancelled_ = false;
   bool overrun_ = false;
 };
@@ -142,6 +144,13 @@ class Pass {
 constexpr size_t kMaxPassObjects = size_t(1) << 22;
 // Tests: another limit for the passes started after (0: kMaxPassObjects).
 void SetPassObjectLimitForTest(size_t limit);
+// How often a pass asks the view's idle method after its first object, in ticks of the program's
+// clock (PortTickCount): about ten times a second, whatever the number of objects (the method may
+// copy a whole picture).
+constexpr TQ3Uns32 kPassIdleTicks = 6;
+// Tests: another interval for the passes started after (0: after every object; default
+// kPassIdleTicks).
+void SetPassIdleTicksForTest(TQ3Uns32 ticks);
 // Groups nested deeper are not drawn (kQ3ErrorNestingTooDeep): the bound files keep too.
 constexpr int kMaxPassNesting = int(kQ3GroupMaximumNesting);
 

@@ -151,9 +151,11 @@ void DUScenePanorama::DrawScene() {
   // scene stays a copy.
   Rect bounds = ToRect(frame);
   if (ReallyVisible() && !StampIsCurrent()) {
-    FreeCache();
-    GWorldPtr world = nullptr;
-    if (PortNewOffscreen(&world, 32, &bounds, nullptr, nullptr, 0) == noErr && world) {
+    // A cache of the frame's size is drawn again where it is: a new one at every step of a drag
+    // would cost its allocation and the first touch of each of its pages, a third of a picture.
+    GWorldPtr world = cache && cache->portRect == bounds ? cache : nullptr;
+    if (!world) FreeCache();
+    if (world || (PortNewOffscreen(&world, 32, &bounds, nullptr, nullptr, 0) == noErr && world)) {
       cache = world;
       CGrafPtr savedPort = nullptr;
       GDHandle savedDevice = nullptr;

@@ -254,6 +254,53 @@ TEST_F(SdlBackendTest, TheWindowShowsTheScreenWithoutAnOpenGLContext) {
   EXPECT_EQ(events.back().what, commandEvt);  // the snapshot asks the program to quit
 }
 
+// The window shows what the program drew when it next takes its input, only the rectangles that
+// changed, and nothing while nothing changes: pixels written behind the drawing layer's back stay
+// unshown until the whole screen is presented.
+TEST_F(SdlBackendTest, OnlyWhatWasDrawnIsPresentedAndAnIdleWindowPresentsNothing) {
+  vltest::TempFolder temp;
+  const std::string logPath = temp.Path("presents.log");
+  backend.Close();
+  setenv("VELMORA_PRESENT_LOG", logPath.c_str(), 1);
+  vlsdl::Options options;
+  options.width = 320;
+  options.height = 240;
+  Open(options);
+  unsetenv("VELMORA_PRESENT_LOG");
+  EXPECT_EQ(backend.PresentCount(), 1);  // the screen as it opened
+  for (int i = 0; i < 5; ++i) backend.PollFor(vlui::PollKind::kEvents);
+  backend.Refill();
+  EXPECT_EQ(backend.PresentCount(), 1);
+  // Drawn through the screen's port, and written straight into the pixels.
+  const PixMap* pm = vlui::ScreenPixMap();
+  GrafPtr saved = PortCurrentPort();
+  PortSetPort(vlui::ScreenPort());
+  const RGBColor blue{0, 0, 65535};
+  PortRGBForeColor(&blue);
+  const Rect drawn{100, 40, 120, 90};
+  PortPaintRect(&drawn);
+  PortSetPort(saved);
+  reinterpret_cast<UInt32*>(pm->baseAddr + std::ptrdiff_t(200) * pm->rowBytes)[200] = 0x00FF0000u;
+  backend.PollFor(vlui::PollKind::kButton);
+  EXPECT_EQ(backend.PresentCount(), 2);
+  backend.PollFor(vlui::PollKind::kButton);
+  EXPECT_EQ(backend.PresentCount(), 2);
+  auto shown = [&](int h, int v) {
+    vlui::Picture picture;
+    std::string error;
+    EXPECT_TRUE(backend.ReadWindow(&picture, &error)) << error;
+    return picture.pixels.empty() ? 0u : picture.pixels[std::size_t(v * picture.width + h)];
+  };
+  EXPECT_EQ(shown(60, 110), 0x0000FFu);
+  EXPECT_NE(shown(200, 200), 0xFF0000u);
+  backend.Present(true);
+  EXPECT_EQ(shown(200, 200), 0xFF0000u);
+  EXPECT_EQ(backend.PresentCount(), 3);
+  backend.Close();
+  opened = false;
+  EXPECT_EQ(vltest::TempFolder::Read(logPath), "present 1 0 0 320 240\npresent 2 40 100 50 20\npresent 3 0 0 320 240\n");
+}
+
 TEST_F(SdlBackendTest, ClosingTheWindowAsksTheProgramToQuit) {
   SDL_Event e{};
   e.type = SDL_QUIT;
@@ -309,6 +356,66 @@ TEST_F(SdlBackendTest, DroppedFilesReachTheProgramInOrderOneDropAtATime) {
   EXPECT_EQ(drops[0], (std::vector<std::string>{"/tmp/b plan.vl", "/tmp/a.vl"}));
   EXPECT_EQ(drops[1], (std::vector<std::string>{"/tmp/c.vl"}));
   EXPECT_TRUE(Drain().empty());
+}
+
+// Which video driver the window takes: one that shows nothing only when asked for; a fall-back
+// from SDL's X11 driver where DISPLAY names a display is no proof that no display can be reached
+// (under load the X server may refuse a connection for a moment): the X11 driver is tried again.
+TEST(SdlVideoDriver, AFallBackWhereADisplayIsNamedTriesX11Again) {
+  struct Case {
+    const char* driver;
+    bool asked, displayNamed;
+    vlsdl::DriverChoice choice;
+  };
+  const Case cases[] = {
+      {"x11", false, true, vlsdl::DriverChoice::kShow},
+      {"wayland", false, false, vlsdl::DriverChoice::kShow},
+      {"offscreen", true, true, vlsdl::DriverChoice::kShow},
+      {"dummy", true, false, vlsdl::DriverChoice::kShow},
+      {"offscreen", false, true, vlsdl::DriverChoice::kRetryX11},
+      {"DUMMY", false, true, vlsdl::DriverChoice::kRetryX11},
+      {"offscreen", false, false, vlsdl::DriverChoice::kNoDisplay},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(vlsdl::ChooseDriver(c.driver, c.asked, c.displayNamed), c.choice)
+        << c.driver << " asked " << c.asked << " display " << c.displayNamed;
+}
+
+// SDL's X11 driver failing to start, simulated: started again by name while the display answers
+// it comes up at the third attempt; failing every time, or with a display that never answers, the
+// refusal names the display and SDL's own reason, never that no display can be reached.
+TEST(SdlVideoDriver, X11IsStartedAgainAndItsFailureSaysSDLsReason) {
+  int starts = 0, waits = 0, failures = 2;
+  bool answers = true;
+  vlsdl::X11Restart restart;
+  restart.displayAnswers = [&] { return answers; };
+  restart.start = [&](std::string* reason) {
+    ++starts;
+    if (failures-- > 0) {
+      *reason = "x11 not available";
+      return false;
+    }
+    return true;
+  };
+  restart.wait = [&](unsigned) { ++waits; };
+  std::string error;
+  EXPECT_TRUE(vlsdl::RestartX11(restart, ":7", &error));
+  EXPECT_EQ(starts, 3);
+  EXPECT_EQ(waits, 2);
+  EXPECT_EQ(error, "");
+
+  starts = waits = 0;
+  failures = 1000;
+  EXPECT_FALSE(vlsdl::RestartX11(restart, ":7", &error));
+  EXPECT_EQ(starts, restart.attempts);
+  EXPECT_EQ(error, "SDL's X11 video driver does not start on the display \":7\": x11 not available");
+
+  starts = 0;
+  answers = false;
+  EXPECT_FALSE(vlsdl::RestartX11(restart, ":7", &error));
+  EXPECT_EQ(starts, 1);  // asked once, for its reason
+  EXPECT_EQ(error, "the display \":7\" does not answer (SDL's X11 video driver: x11 not available)");
+  EXPECT_EQ(error.find("no display"), std::string::npos);
 }
 
 }  // namespace

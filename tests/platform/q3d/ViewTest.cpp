@@ -7,6 +7,7 @@
 #include "RAVE.h"
 #include "Refusal.h"
 #include "RenderSupport.h"
+#include "Ticks.h"
 #include "internal/GL.h"
 #include "internal/Pass.h"
 
@@ -195,21 +196,46 @@ TEST_F(Views, AnOpenGLErrorEndsThePassAndTheViewStaysUsable) {
   EXPECT_EQ(canvas.At(4, 4), 0xFF0000u);
 }
 
-TQ3Status StopAfter(TQ3ViewObject, const void* data) {
-  int* left = static_cast<int*>(const_cast<void*>(data));
-  return --*left > 0 ? kQ3Success : kQ3Failure;
+// The view's idle method: counts its calls, and answers failure once told to.
+struct IdleLog {
+  int calls = 0;
+  bool stop = false;
+};
+
+TQ3Status CountIdle(TQ3ViewObject, const void* data) {
+  auto* log = static_cast<IdleLog*>(const_cast<void*>(data));
+  ++log->calls;
+  return log->stop ? kQ3Failure : kQ3Success;
 }
 
-TEST_F(Views, AnIdleMethodThatAnswersFailureCancelsThePass) {
+// The idle method is asked by the program's clock (a scene pane's copies a whole picture), not
+// after every object: after the first object, then once an interval. Its failure cancels the pass
+// at once, and nothing is drawn.
+TEST_F(Views, TheIdleMethodIsAskedByTimeAndItsFailureCancelsThePass) {
+  struct VirtualClock {
+    VirtualClock() { vlclock::UseVirtualClock(true); }
+    ~VirtualClock() { vlclock::UseVirtualClock(was); }
+    bool was = vlclock::IsVirtual();
+  } clock;
   RedSquare red;
   Canvas& canvas = red.canvas;
   TQ3Object square = red.square, view = red.view;
-  int left = 2;
-  Q3View_SetIdleMethod(view, StopAfter, &left);
+  IdleLog log;
+  Q3View_SetIdleMethod(view, CountIdle, &log);
   ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
-  EXPECT_EQ(Q3Object_Submit(square, view), kQ3Success);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(Q3Object_Submit(square, view), kQ3Success);
+  EXPECT_EQ(log.calls, 1);
+  for (TQ3Uns32 tick = 1; tick <= 5 * q3d::kPassIdleTicks; ++tick) {
+    vlclock::Advance(1);
+    ASSERT_EQ(Q3Object_Submit(square, view), kQ3Success);
+  }
+  EXPECT_EQ(log.calls, 6);
+  log.stop = true;
+  EXPECT_EQ(Q3Object_Submit(square, view), kQ3Success);  // not asked yet
+  vlclock::Advance(q3d::kPassIdleTicks);
   EXPECT_EQ(Q3Object_Submit(square, view), kQ3Failure);  // the idle method said stop
   EXPECT_EQ(Q3Object_Submit(square, view), kQ3Failure);
+  EXPECT_EQ(log.calls, 7);
   EXPECT_EQ(Q3View_EndRendering(view), kQ3ViewStatusCancelled);
   EXPECT_TRUE(Untouched(canvas));
   Q3View_SetIdleMethod(view, nullptr, nullptr);

@@ -235,4 +235,43 @@ TEST_F(WindowManagerTest, AResizedScreenKeepsEveryTitleBarReachable) {
   EXPECT_EQ(vlui::ScreenWidth(), vlui::kMinScreenWidth);
 }
 
+// What drawing through a window changes on the screen is noted there by itself, in global
+// coordinates, so that a backend shows only that: nothing for a hidden window or an offscreen world,
+// changes that meet as one, and many apart as the one rectangle that holds them.
+TEST_F(WindowManagerTest, DrawingThroughAWindowNotesWhatItChangedOnTheScreen) {
+  WindowPtr doc = Make("Doc", Rect{100, 100, 250, 300});
+  vlui::TakeScreenChanges();
+  EXPECT_FALSE(vlui::ScreenChanged());
+  PortSetPort(doc);
+  const Rect a{10, 20, 30, 60}, b{30, 20, 40, 40};
+  PortPaintRect(&a);
+  EXPECT_EQ(vlui::TakeScreenChanges(), (std::vector<Rect>{Rect{110, 120, 130, 160}}));
+  EXPECT_FALSE(vlui::ScreenChanged());
+  PortPaintRect(&a);
+  PortPaintRect(&b);  // meets a
+  const Rect far{100, 150, 110, 160};
+  PortPaintRect(&far);
+  EXPECT_EQ(vlui::TakeScreenChanges(), (std::vector<Rect>{Rect{110, 120, 140, 160}, Rect{200, 250, 210, 260}}));
+  const SInt16 dots = SInt16(vlui::kMaxScreenChanges + 1);
+  for (SInt16 i = 0; i < dots; ++i) {
+    const Rect dot{SInt16(2 * i), SInt16(3 * i), SInt16(2 * i + 1), SInt16(3 * i + 1)};
+    PortPaintRect(&dot);
+  }
+  EXPECT_EQ(vlui::TakeScreenChanges(),
+            (std::vector<Rect>{Rect{100, 100, SInt16(100 + 2 * dots - 1), SInt16(100 + 3 * dots - 2)}}));
+  GWorldPtr world = nullptr;
+  const Rect bounds{0, 0, 20, 20};
+  ASSERT_EQ(PortNewOffscreen(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+  PortSetPort(world);
+  PortPaintRect(&bounds);
+  PortFreeOffscreen(world);
+  PortHideWindow(doc);
+  vlui::TakeScreenChanges();
+  PortSetPort(doc);
+  PortPaintRect(&a);
+  EXPECT_FALSE(vlui::ScreenChanged());
+  vlui::NoteScreenChanged();
+  EXPECT_EQ(vlui::TakeScreenChanges(), (std::vector<Rect>{vlui::ScreenBounds()}));
+}
+
 }  // namespace

@@ -1,0 +1,216 @@
+// The real window's cost per picture: the program on a 1600 x 1000 screen shown by the SDL
+// backend (SDL's X11 video driver when DISPLAY names a display, else its offscreen driver), a
+// native document of 100 walls each with a window opening, in the whole process's processor time.
+// Each step waits 50 ms of wall time before the program next looks at its input, as a user's
+// steps come, so that every step's picture is due to be shown.
+//   BM_SceneOrbitStep  one step of an orbit drag in the document's scene window as the program
+//             takes it (the button polled, the gesture, the pane's drawing with its progress calls,
+//             the present), beside D3Scene::Render of the same scene into an offscreen world of the
+//             pane's size after a step of the camera: x_render (goal: 1.3 at most).
+//   BM_ViewPaneRedraw  the native view pane's redraw and the present that shows it, beside the
+//             redraw alone: x_draw (goal: 1.5 at most).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "AppResources.h"
+#include "BenchClock.h"
+#include "BenchDrag.h"
+#include "D3TApplication.h"
+#include "Events.h"
+#include "FileTypes.h"
+#include "LargeDocumentText.h"
+#include "Q3.h"
+#include "QuickDraw.h"
+#include "Resources.h"
+#include "Screen.h"
+#include "ShellStartup.h"
+#include "StandardFile.h"
+#include "Ticks.h"
+#include "VLDocument.h"
+#include "VLTextBar.h"
+#include "VLToolPalette.h"
+#include "camera/D3Gesture.h"
+#include "document/DUModelDocument.h"
+#include "pane/VLPaneDocumentViews.h"
+#include "pane/VLViewPane.h"
+#include "sdl/SdlBackend.h"
+#include "window/DUSceneDirector.h"
+#include "window/DUScenePanorama.h"
+
+namespace {
+
+using vlbench::ProcessSeconds;
+
+constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
+constexpr int kWalls = 100;
+constexpr unsigned kStepMs = 50;
+constexpr std::int32_t kRightArrowKeyCode = 124;
+
+// The program in its window with the document of walls open in its native view.
+struct WindowProgram {
+  WindowProgram() {
+    setenv("LP_NUM_THREADS", "0", 0);
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    vlres::ResetResourceChain();
+    vlres::InstallApplicationResources();
+    vlclock::UseVirtualClock(false);
+    vlsdl::Options options;
+    options.width = kScreenWidth;
+    options.height = kScreenHeight;
+    std::string error;
+    if (!backend.Open(options, &error)) {
+      this->error = "the window cannot be opened: " + error;
+      return;
+    }
+    opened = true;
+    PortSetFileTypes(gFileTypeTable, nullptr);
+    InstallNativeDocument();
+    InstallPaneDocumentViews();
+    InstallTextBar();
+    InstallToolPalette();
+    DUModelDocument::Install();
+    Q3Initialize();
+    app = new D3TApplication;
+    app->IVLApplication();
+    app->CloseDirectors(true);  // the start-up screen
+    path = "/tmp/velmora-bench-window-" + std::to_string(getpid()) + ".vl";
+    std::ofstream(path, std::ios::binary) << vltest::LargeDocumentText(kWalls, true);
+    SFReply reply;
+    vlui::FillOpenReply(path, &reply);
+    app->OpenDocument(&reply);
+    Pump();
+    viewPane = gCurrentViewPane;
+    if (!viewPane) this->error = "the document did not open in a view";
+  }
+  ~WindowProgram() {
+    if (app) {
+      const OSType option = gSaveOption;
+      gSaveOption = kSaveNo;
+      app->CloseDirectors(true);
+      gSaveOption = option;
+      delete app;
+    }
+    while (Q3IsInitialized()) Q3Exit();
+    vlui::ShutdownScreen();
+    if (opened) backend.Close();
+    vlres::ResetResourceChain();
+    if (!path.empty()) std::remove(path.c_str());
+  }
+  WindowProgram(const WindowProgram&) = delete;
+  WindowProgram& operator=(const WindowProgram&) = delete;
+
+  void Pump() {
+    for (int i = 0; i < 20; ++i) app->ProcessOneEvent();
+    backend.PollFor(vlui::PollKind::kEvents);
+  }
+  // Windows > New 3D Scene Window on the document; its pane, null when none came.
+  DUScenePanorama* OpenScene() {
+    viewPane->document->DoCommand(10003);
+    Pump();
+    for (long i = app->CountDirectors(); i >= 1; --i)
+      if (auto* scene = dynamic_cast<DUModelDocument*>(app->GetDirector(i)))
+        if (DUSceneDirector* director = scene->GetSceneDirector(1)) {
+          sceneDocument = scene;
+          return director->GetPanorama();
+        }
+    return nullptr;
+  }
+
+  vlsdl::SdlBackend backend;
+  bool opened = false;
+  std::string error;
+  std::string path;
+  D3TApplication* app = nullptr;
+  VLViewPane* viewPane = nullptr;
+  DUModelDocument* sceneDocument = nullptr;
+};
+
+void BM_SceneOrbitStep(benchmark::State& state) {
+  WindowProgram program;
+  if (!program.error.empty()) {
+    state.SkipWithError(program.error.c_str());
+    return;
+  }
+  DUScenePanorama* pane = program.OpenScene();
+  if (!pane) {
+    state.SkipWithError("the scene window did not open");
+    return;
+  }
+  const std::int32_t orbit = 2;
+  program.sceneDocument->GetModel().SetPref(kD3PrefTypeLong, kD3PrefTool, &orbit);
+  const Rect bounds{0, 0, SInt16(pane->GetHeight()), SInt16(pane->GetWidth())};
+  GWorldPtr world = nullptr;
+  PortNewOffscreen(&world, 32, &bounds, nullptr, nullptr, 0);
+  constexpr int kSteps = 20;
+  double dragSeconds = 0, renderSeconds = 0, steps = 0, renders = 0;
+  for (auto _ : state) {
+    pane->Prepare();
+    Point start{SInt16(pane->GetHeight() / 2), SInt16(pane->GetWidth() / 4)};
+    Point global = start;
+    PortLocalToGlobal(&global);
+    // A drag as the program meets it: the backend takes its input (and shows what changed) at
+    // every poll, and each step comes a user's step after the last.
+    vlbench::DragSteps drag(global, kSteps, 3, [&](vlui::PollKind kind) {
+      if (kind == vlui::PollKind::kButton) usleep(kStepMs * 1000);
+      program.backend.PollFor(kind);
+    });
+    vlui::EventSource* previous = vlui::SetEventSource(&drag);
+    const long before = DUScenePanorama::RenderCount();
+    double begin = ProcessSeconds();
+    pane->DoClick(start, 0, long(PortTickCount()));
+    dragSeconds += ProcessSeconds() - begin;
+    steps += double(DUScenePanorama::RenderCount() - before);
+    vlui::SetEventSource(previous);
+    vlui::SetButton(false);
+    // The baseline's renderings are steps too: each of a camera moved, a user's step later.
+    for (int i = 0; i < kSteps; ++i) {
+      DUMacGesture right(kRightArrowKeyCode, 0);
+      pane->GetScene().HandleGesture(right);
+      usleep(kStepMs * 1000);
+      begin = ProcessSeconds();
+      pane->GetScene().RenderIntoWorld(world);
+      renderSeconds += ProcessSeconds() - begin;
+    }
+    renders += kSteps;
+  }
+  PortFreeOffscreen(world);
+  state.counters["steps"] = steps;
+  state.counters["ms_per_step"] = dragSeconds / steps * 1e3;
+  state.counters["ms_per_render"] = renderSeconds / renders * 1e3;
+  state.counters["x_render"] = (dragSeconds / steps) / (renderSeconds / renders);
+}
+BENCHMARK(BM_SceneOrbitStep)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ViewPaneRedraw(benchmark::State& state) {
+  WindowProgram program;
+  if (!program.error.empty()) {
+    state.SkipWithError(program.error.c_str());
+    return;
+  }
+  VLViewPane* pane = program.viewPane;
+  double withPresent = 0, drawOnly = 0;
+  for (auto _ : state) {
+    usleep(kStepMs * 1000);
+    double begin = ProcessSeconds();
+    pane->Refresh();
+    program.backend.PollFor(vlui::PollKind::kEvents);
+    withPresent += ProcessSeconds() - begin;
+    begin = ProcessSeconds();
+    pane->Refresh();
+    drawOnly += ProcessSeconds() - begin;
+    usleep(kStepMs * 1000);
+    program.backend.PollFor(vlui::PollKind::kEvents);  // shows the redraw timed alone, untimed
+  }
+  state.counters["ms_redraw"] = drawOnly / double(state.iterations()) * 1e3;
+  state.counters["x_draw"] = withPresent / drawOnly;
+}
+BENCHMARK(BM_ViewPaneRedraw)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+}  // namespace
+

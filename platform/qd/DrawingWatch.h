@@ -1,0 +1,16 @@
+// Watching what is drawn into one block of pixels (the ui layer's screen): every drawing of this
+// layer into a pixel map over those pixels, through any port whatever its bounds (windows, the
+// menu bar, dialogs), reports a rectangle that holds every pixel it changed, so that what changed
+// can be shown without looking for it. Pixels written by other means are not seen.
+#pragma once
+
+#include "QuickDraw.h"
+
+// Called with the rectangle, in the coordinates of the watched map, that one drawing may have
+// changed: inside the map's bounds and never empty. It may hold a few pixels more than changed.
+using PortDrawingWatcher = void (*)(const Rect& changed);
+
+// Watches the map's pixels (maps with its base address and row bytes) for the watcher; a null map
+// or watcher ends the watch. One watch at a time: a new one replaces the last. Call again when the
+// map's pixels move or its bounds change.
+void PortWatchDrawing(const PixMap* pixels, PortDrawingWatcher watcher);

@@ -1,0 +1,91 @@
+#!/bin/sh
+# The real window shows what the program draws when it draws it, and only that: each step of an
+# orbit drag in a scene window made from textured_house.vl reaches the screen in a present that
+# carries the changed pane (and is not the whole screen), and a window at rest presents nothing for
+# a second. Counted in the presents the backend logs (VELMORA_PRESENT_LOG), not timed.
+#   sh PresentsUnderXvfb.sh VELMORA SCRIPTTEST FOLDER WORK      (on an X display of its own)
+# The pictures each step took are kept in WORK.
+set -u
+velmora=$1 scripttest=$2 here=$3 work=$4
+golden=$here/golden
+mkdir -p "$work/config/velmora/Textures" || exit 1
+cp "$here/checker-brick.png" "$work/config/velmora/Textures/" || exit 1
+cp "$here/textured_house.vl" "$work/" || exit 1
+cd "$work" || exit 1
+export XDG_CONFIG_HOME="$work/config"
+log=$work/presents.log
+VELMORA_PRESENT_LOG=$log "$velmora" --size 1024x768 textured_house.vl >velmora.log 2>&1 &
+pid=$!
+step=0
+. "$here/../shell/WindowSession.sh"
+# The scene window with its frame, and its pane (left, top, width, height).
+scene="71 37 689 572"
+pane_left=72 pane_top=58 pane_width=672 pane_height=535
+
+presents() { if [ -f "$log" ]; then wc -l <"$log" | tr -d ' '; else echo 0; fi; }
+# Whether a present after the first N of the log carries the whole pane.
+pane_presented_after() {
+  tail -n +"$(($1 + 1))" "$log" | awk -v l="$pane_left" -v t="$pane_top" -v r="$((pane_left + pane_width))" \
+    -v b="$((pane_top + pane_height))" '
+    { for (i = 3; i + 3 <= NF; i += 4) if ($i <= l && $(i + 1) <= t && $i + $(i + 2) >= r && $(i + 1) + $(i + 3) >= b) found = 1 }
+    END { exit !found }'
+}
+
+area="0 0 1024 768"
+away
+start_session "$golden/opened.png"
+[ "$(presents)" -gt 0 ] || fail "the window shows its screen, but the backend logged no present in $log"
+area=$scene
+menu 517 47                      # Windows: New 3D Scene Window
+expect_step "$golden/translated.png" 400 200 8
+menu 584 47                      # Scene: Frame Model
+expect_step "$golden/shaded.png" 400 200 8
+settle
+
+# At rest: a second in which the program takes its input some sixty times, and presents nothing.
+step=$((step + 1))
+before=$(presents)
+sleep 1
+alive
+after=$(presents)
+[ "$after" -eq "$before" ] || fail "step $step: the window at rest presented $((after - before)) times in a second:
+$(tail -n "$((after - before))" "$log")"
+
+# The orbit drag of SceneWindow.sh on the framed model, a step at a time: each step's picture is
+# presented before the next step is taken, and shows a pane changed from the step before.
+xdotool mousemove --sync 300 450 mousedown 1
+# What the press itself shows comes before the first step.
+tries=0
+count=$(presents)
+while sleep 0.5 && [ "$(presents)" -ne "$count" ]; do
+  count=$(presents)
+  tries=$((tries + 1))
+  [ "$tries" -ge 120 ] && fail "the window never came to rest after the press"
+done
+area="$pane_left $pane_top $pane_width $pane_height"
+grab drag-0.png || fail "no picture of the pane before the drag"
+first=$(presents)
+i=0
+for x in 310 320 330 340 350 360 370 380 390 400 410 420; do
+  step=$((step + 1))
+  i=$((i + 1))
+  n=$(presents)
+  xdotool mousemove --sync "$x" 450
+  tries=0
+  until pane_presented_after "$n"; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 600 ] && fail "step $step: the drag's step to $x was never presented (see $log)"
+    alive
+    sleep 0.1
+  done
+  grab "drag-$i.png" || fail "step $step: no picture of the pane"
+  ! same "drag-$i.png" "drag-$((i - 1)).png" 0 || fail "step $step: the screen's pane did not change (see $work/drag-$i.png)"
+done
+xdotool mouseup 1
+tail -n +"$((first + 1))" "$log" | awk '$3 == 0 && $4 == 0 && $5 == 1024 && $6 == 768 { exit 1 }' ||
+  fail "the drag presented the whole screen: $(tail -n +"$((first + 1))" "$log")"
+area=$scene
+expect_step "$golden/orbited.png" 400 200 8
+kill "$pid"
+wait "$pid" 2>/dev/null
+exit 0

@@ -1,0 +1,144 @@
+// Watching drawing into a block of pixels, as the ui layer watches its screen: every drawing
+// through a port over those pixels, whatever the port's bounds, reports a rectangle of the watched
+// map's coordinates that holds every pixel it changed; other pixels are not watched.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DrawingWatch.h"
+#include "PString.h"
+#include "QdTestUtil.h"
+
+namespace {
+
+std::vector<Rect> gNoted;
+void Note(const Rect& r) { gNoted.push_back(r); }
+
+// The watched pixels: a 64 x 48 world; and a port over them placed as a window is, its local
+// (0, 0) on the world's pixel (20, 10).
+class DrawingWatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gNoted.clear();
+    PortWatchDrawing(&world.pixels(), Note);
+    PixMap shifted = world.pixels();
+    shifted.bounds = Rect{-10, -20, 38, 44};
+    PortOpenPort(&window);
+    PortSetPortPixMap(&window, &shifted);
+  }
+  void TearDown() override {
+    PortWatchDrawing(nullptr, nullptr);
+    PortSetPort(world.get());
+    PortClosePort(&window);
+  }
+  // The smallest rectangle of the world holding every pixel that differs between two snapshots
+  // (empty when none does).
+  Rect Changed(const std::string& before, const std::string& after) const {
+    const PixMap& pm = world.pixels();
+    Rect r{32767, 32767, -32768, -32768};
+    for (int v = 0; v < 48; ++v)
+      for (int h = 0; h < 64; ++h) {
+        const std::size_t at = std::size_t(v) * std::size_t(pm.rowBytes) + std::size_t(h) * 4;
+        if (before.compare(at, 4, after, at, 4) == 0) continue;
+        r.left = std::min<SInt16>(r.left, SInt16(h));
+        r.top = std::min<SInt16>(r.top, SInt16(v));
+        r.right = std::max<SInt16>(r.right, SInt16(h + 1));
+        r.bottom = std::max<SInt16>(r.bottom, SInt16(v + 1));
+      }
+    return r.left < r.right ? r : Rect{};
+  }
+  static Rect Holding(const std::vector<Rect>& rects) {
+    Rect all = rects.front();
+    for (const Rect& r : rects) PortUnionRect(&all, &r, &all);
+    return all;
+  }
+
+  World world{32, Rect{0, 0, 48, 64}};
+  GrafPort window{};
+};
+
+TEST_F(DrawingWatch, EachDrawingThroughAMovedPortNotesWhatItChanged) {
+  GWorldPtr source = nullptr;
+  const Rect sourceBounds{0, 0, 6, 9};
+  ASSERT_EQ(PortNewOffscreen(&source, 32, &sourceBounds, nullptr, nullptr, 0), noErr);
+  PortSetPort(source);
+  PortPaintRect(&sourceBounds);
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    bool exact;  // the note is the changed pixels' rectangle itself, not only one holding them
+  };
+  const Case cases[] = {
+      {"a painted rectangle", [] { const Rect r{2, 3, 12, 20}; PortPaintRect(&r); }, true},
+      {"a line", [] { PortPenMove(0, 0); PortPenLine(10, 5); }, true},
+      {"text", [] { PortPenMove(5, 20); PortDrawString(Str255("Hi")); }, false},
+      {"copied pixels",
+       [&] {
+         const Rect to{1, 30, 7, 39};
+         PortCopyBits(&source->portPixMap, PortPortBits(&window), &sourceBounds, &to, srcCopy, nullptr);
+       },
+       true},
+      {"a painted region",
+       [] {
+         RgnHandle oval = PortNewRegion();
+         PortBeginRegion();
+         const Rect box{4, 4, 20, 24};
+         PortFrameOval(&box);
+         PortEndRegion(oval);
+         PortPaintRegion(oval);
+         PortFreeRegion(oval);
+       },
+       false},
+      {"one pixel", [] { const RGBColor red{65535, 0, 0}; PortSetCPixel(3, 4, &red); }, true},
+      {"a clipped rectangle",
+       [] {
+         const Rect clip{5, 5, 9, 9}, all{-100, -100, 100, 100};
+         PortClipRect(&clip);
+         PortPaintRect(&all);
+         PortClipRect(&all);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortSetPort(world.get());
+    PortEraseRect(&world.pixels().bounds);
+    PortSetPort(&window);
+    PortPenNormal();
+    gNoted.clear();
+    const std::string before = world.Snapshot();
+    c.draw();
+    const Rect changed = Changed(before, world.Snapshot());
+    ASSERT_FALSE(PortEmptyRect(&changed)) << "nothing was drawn";
+    ASSERT_FALSE(gNoted.empty());
+    for (const Rect& r : gNoted) {
+      Rect inside;
+      EXPECT_TRUE(PortSectRect(&r, &world.pixels().bounds, &inside) && inside == r) << "a note outside the pixels";
+    }
+    const Rect noted = Holding(gNoted);
+    Rect common;
+    PortSectRect(&noted, &changed, &common);
+    EXPECT_EQ(common, changed) << "changed pixels not noted";
+    if (c.exact) EXPECT_EQ(noted, changed);
+  }
+  PortFreeOffscreen(source);
+}
+
+TEST_F(DrawingWatch, DrawingElsewhereOrUnwatchedOrOutsideTheBoundsNotesNothing) {
+  World other(32, Rect{0, 0, 48, 64});
+  const Rect r{2, 2, 10, 10};
+  PortPaintRect(&r);  // another world's pixels
+  PortSetPort(&window);
+  const Rect away{100, 100, 120, 120};
+  PortPaintRect(&away);  // beyond the pixels
+  EXPECT_TRUE(gNoted.empty());
+  PortPaintRect(&r);
+  EXPECT_EQ(gNoted.size(), 1u);
+  PortWatchDrawing(nullptr, nullptr);
+  PortPaintRect(&r);
+  EXPECT_EQ(gNoted.size(), 1u);
+  PortSetPort(other.get());
+}
+
+}  // namespace
