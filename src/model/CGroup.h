@@ -108,6 +108,7 @@ class CGroup : public VLObjectOwner {
   void PushFace(const Vector3d* offset, SInt16* trackedVertex) override;
   void Flip(SInt16 axisCode, double planeOffset, double shift) override;
   void CalcFacePlanes() override;
+  // The box's faces, then each member's.
   void OrientFaces() override;
   void ProjectVertices(VLViewTransform* transform) override;
   // Cuts the members; the pieces on each side go to the caller's list, two or more as a new
