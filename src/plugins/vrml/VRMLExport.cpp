@@ -25,6 +25,7 @@
 #include "VRMLProgressBar.h"
 #include "VRMLViewPoint.h"
 #include "VRMLWriterState.h"
+#include "geometry/D3GroupEditing.h"
 #include "model/D3Model.h"
 
 namespace {
@@ -116,11 +117,6 @@ GeometryCounts CountByLevel(TQ3Object root) {
   }
 }
 
-// "groups are nested more than 1024 levels deep"
-std::string NestingReason() {
-  return "groups are nested more than " + std::to_string(kQ3GroupMaximumNesting) + " levels deep";
-}
-
 }  // namespace
 
 std::uint32_t CountGeometries(TQ3Object object) { return CountByLevel(object).kept; }
@@ -194,7 +190,7 @@ void ExportVRMLFile(VRMLExporter& exporter) {
   if (tooDeep == 0) return;
   // Once, after the file is in place: what it lacks and why.
   const std::string objects = std::to_string(tooDeep) + (tooDeep == 1 ? " object" : " objects");
-  PortSetAlertTexts(reply.sfFile.name, Str255(objects), Str255(NestingReason()), nullptr);
+  PortSetAlertTexts(reply.sfFile.name, Str255(objects), Str255(D3GroupNestingRefusal()), nullptr);
   PortAlert(kTooDeepAlert, nullptr);
 }
 
