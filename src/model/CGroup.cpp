@@ -352,6 +352,12 @@ void CGroup::DrawGroundShadows(VLViewTransform* view) {
   for (VLUser3DObject* member : Members()) member->DrawGroundShadows(view);
 }
 
+void CGroup::TransformToView(const Matrix4d* matrix, CShadowCaster* caster) {
+  if (hidden || !IsVisible()) return;
+  for (VLUser3DObject* member : Members())
+    if (member->IsVisible()) member->TransformToView(matrix, caster);
+}
+
 Boolean CGroup::FindHandle(const Vector3d* modelPoint, Point panePoint, SInt16* handle, SInt16*, Boolean checkModel,
                            VLViewTransform*) {
   *handle = FindVertexHandle(modelPoint, panePoint, checkModel);

@@ -82,6 +82,9 @@ class CGroup : public VLObjectOwner {
   void ProjectEdges(VLViewTransform* view, Boolean flag) override;
   void DrawHidden(VLViewTransform* view) override;
   void DrawGroundShadows(VLViewTransform* view) override;
+  // The visible members' faces go to the shadow caster, not the box: the box would hide them
+  // from the sun and take the lit patches that are theirs.
+  void TransformToView(const Matrix4d* matrix, CShadowCaster* caster) override;
   // Corners only.
   Boolean FindHandle(const Vector3d* modelPoint, Point panePoint, SInt16* handle, SInt16* unused, Boolean checkModel,
                      VLViewTransform* view) override;
