@@ -114,6 +114,8 @@ class CGroup : public VLObjectOwner {
   // The box's faces, then each member's.
   void OrientFaces() override;
   void ProjectVertices(VLViewTransform* transform) override;
+  // The union of the members' projected bounds: the box itself is not projected.
+  Rect* GetProjectedBounds(Rect* out) override;
   // Cuts the members; the pieces on each side go to the caller's list, two or more as a new
   // group. False, nothing made, when the plane cuts no member.
   Boolean TrimWith(CTrimmer* trimmer, VLArray* frontList, VLArray* backList) override;
