@@ -352,6 +352,24 @@ void CGroup::DrawGroundShadows(VLViewTransform* view) {
   for (VLUser3DObject* member : Members()) member->DrawGroundShadows(view);
 }
 
+Rect* CGroup::GetProjectedBounds(Rect* out) {
+  // Members without vertices answer the inverted box and widen nothing.
+  *out = Rect{32767, 32767, -32767, -32767};
+  for (VLUser3DObject* member : Members()) {
+    Rect r;
+    member->GetProjectedBounds(&r);
+    *out = Rect{std::min(out->top, r.top), std::min(out->left, r.left), std::max(out->bottom, r.bottom),
+                std::max(out->right, r.right)};
+  }
+  return out;
+}
+
+void CGroup::TransformToView(const Matrix4d* matrix, CShadowCaster* caster) {
+  if (hidden || !IsVisible()) return;
+  for (VLUser3DObject* member : Members())
+    if (member->IsVisible()) member->TransformToView(matrix, caster);
+}
+
 Boolean CGroup::FindHandle(const Vector3d* modelPoint, Point panePoint, SInt16* handle, SInt16*, Boolean checkModel,
                            VLViewTransform*) {
   *handle = FindVertexHandle(modelPoint, panePoint, checkModel);

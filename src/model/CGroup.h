@@ -82,6 +82,9 @@ class CGroup : public VLObjectOwner {
   void ProjectEdges(VLViewTransform* view, Boolean flag) override;
   void DrawHidden(VLViewTransform* view) override;
   void DrawGroundShadows(VLViewTransform* view) override;
+  // The visible members' faces go to the shadow caster, not the box: the box would hide them
+  // from the sun and take the lit patches that are theirs.
+  void TransformToView(const Matrix4d* matrix, CShadowCaster* caster) override;
   // Corners only.
   Boolean FindHandle(const Vector3d* modelPoint, Point panePoint, SInt16* handle, SInt16* unused, Boolean checkModel,
                      VLViewTransform* view) override;
@@ -108,8 +111,11 @@ class CGroup : public VLObjectOwner {
   void PushFace(const Vector3d* offset, SInt16* trackedVertex) override;
   void Flip(SInt16 axisCode, double planeOffset, double shift) override;
   void CalcFacePlanes() override;
+  // The box's faces, then each member's.
   void OrientFaces() override;
   void ProjectVertices(VLViewTransform* transform) override;
+  // The union of the members' projected bounds: the box itself is not projected.
+  Rect* GetProjectedBounds(Rect* out) override;
   // Cuts the members; the pieces on each side go to the caller's list, two or more as a new
   // group. False, nothing made, when the plane cuts no member.
   Boolean TrimWith(CTrimmer* trimmer, VLArray* frontList, VLArray* backList) override;

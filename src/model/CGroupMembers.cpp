@@ -76,7 +76,10 @@ void CGroup::CalcFacePlanes() {
 }
 
 void CGroup::OrientFaces() {
-  VLObjectOwner::OrientFaces();
+  // The box's own planes only: each member settles its own below. Computing every member's
+  // planes again at each level would cost the square of the depth, and undoing an edit, which
+  // settles every level in turn, its cube.
+  if (OrientFaceLoops() != Orientation::kUnsettled) VLObjectOwner::CalcFacePlanes();
   for (VLUser3DObject* member : Members()) member->OrientFaces();
 }
 

@@ -2,6 +2,7 @@
 // drawing while the view moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -231,6 +232,31 @@ TEST(Groups, ACutSplitsTheCutMembersAndSortsTheOthers) {
   VLArray noFront(VLArray::kPointerSize), noBack(VLArray::kPointerSize);
   EXPECT_FALSE(group->TrimWith(nullptr, &noFront, &noBack));
   EXPECT_EQ(noFront.GetNumItems() + noBack.GetNumItems(), 0);
+}
+
+// Projected for an exporter, a group (nested or not) is as wide as its members' projections: its
+// own box is not projected, and its screen points are the pane's.
+TEST(Groups, ProjectedBoundsAreTheMembers) {
+  VLUser3DObject* a = Block({0, 0, 0}, {4, 2, 3});
+  VLUser3DObject* b = Block({6, 1, 0}, {7, 5, 3});
+  GroupPtr group = GroupOf({GroupOf({}).release(), a, b});
+  VLViewTransform view;
+  SetScale4x4(&view.viewMatrix, 10, 10, 10);
+  group->ProjectVertices(&view);
+  Rect got, ra, rb;
+  group->GetProjectedBounds(&got);
+  a->GetProjectedBounds(&ra);
+  b->GetProjectedBounds(&rb);
+  EXPECT_EQ(std::vector<SInt16>({got.top, got.left, got.bottom, got.right}),
+            std::vector<SInt16>({std::min(ra.top, rb.top), std::min(ra.left, rb.left), std::max(ra.bottom, rb.bottom),
+                                 std::max(ra.right, rb.right)}));
+  EXPECT_EQ(got.right - got.left, 70);
+  GroupPtr outer = GroupOf({group.release()});
+  outer->ProjectVertices(&view);
+  Rect again;
+  outer->GetProjectedBounds(&again);
+  EXPECT_EQ(std::vector<SInt16>({again.top, again.left, again.bottom, again.right}),
+            std::vector<SInt16>({got.top, got.left, got.bottom, got.right}));
 }
 
 TEST(Groups, WhileTheViewMovesOnlyTheFrameIsDrawn) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CGroup.h"
 #include "CProgressDialog.h"
 #include "CShadowCaster.h"
 #include "CurrentWorld.h"
@@ -320,6 +321,30 @@ TEST_F(ShadowCasting, ASunStraightUpLightsOnlyTheTopsAndTheHigherTopShadowsTheLo
   EXPECT_NEAR(PatchArea(low, 1), 4.0 - 1.0, 1e-12);
   for (VLUser3DObject* box : {tall, low})
     for (const auto& [face, loop] : Patches(box)) EXPECT_EQ(face, 1) << "only tops face a sun straight up";
+}
+
+// Grouped, the boxes are lit as they are alone, however deep the group: its box casts nothing.
+TEST_F(ShadowCasting, BoxesInNestedGroupsAreLitAsTheyAreAlone) {
+  VLArray* list = document->GetObjectList();
+  VLUser3DObject* tall = Box({0, 0, 0}, {2, 2, 4});
+  VLUser3DObject* low = Box({1, 1, 0}, {3, 3, 1});
+  VLUser3DObject* outer = nullptr;
+  for (int level = 0; level < 3; ++level) {
+    VLArray members(VLArray::kPointerSize);
+    for (VLUser3DObject* member : outer ? std::vector<VLUser3DObject*>{outer} : std::vector<VLUser3DObject*>{tall, low}) {
+      members.AppendPointer(member);
+      list->Remove(member);
+    }
+    auto* group = new CGroup;
+    group->MakeFromObjects(&members);
+    group->SetPhase(tall->phase);
+    list->AppendPointer(group);
+    outer = group;
+  }
+  Cast({0, 0, 1});
+  EXPECT_NEAR(PatchArea(tall, 1), 4.0, 1e-12);
+  EXPECT_NEAR(PatchArea(low, 1), 4.0 - 1.0, 1e-12);
+  EXPECT_TRUE(Patches(outer).empty());
 }
 
 TEST_F(ShadowCasting, ABoxUnderTheSouthEastSunLightsItsSunnySidesAndThrowsItsOutline) {

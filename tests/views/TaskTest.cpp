@@ -281,6 +281,49 @@ TEST(ChangedTask, AFlipUndoesWithinEachObjectsOwnExtent) {
   EXPECT_EQ(model.Records(), after);
 }
 
+// A block that counts how often its face planes are computed.
+class PlaneCountingBlock : public VLUser3DObject {
+ public:
+  PlaneCountingBlock() {
+    modeltest::MakeBlock(this);
+    phase = 1;  // the model's shown phase
+  }
+  void CalcFacePlanes() override {
+    ++planes;
+    VLUser3DObject::CalcFacePlanes();
+  }
+  int planes = 0;
+};
+
+// Undo settles each level of nested groups in turn: a block 40 groups deep has its planes
+// computed a few times for each level above it. (Each level once settled every level below it
+// again, which cost the square of the depth for the block and the cube for the whole.)
+TEST(ChangedTask, UndoingAFlipOfNestedGroupsComputesTheInnermostPlanesAFewTimesALevel) {
+  constexpr int kDepth = 40;
+  TaskModel model;
+  auto* block = new PlaneCountingBlock;
+  VLUser3DObject* outer = block;
+  for (int level = 0; level < kDepth; ++level) {
+    VLArray members(VLArray::kPointerSize);
+    members.AppendPointer(outer);
+    auto* group = new CGroup;
+    group->MakeFromObjects(&members);
+    group->SetPhase(1);
+    outer = group;
+  }
+  model.Add(outer);
+  const std::vector<std::string> before = model.Records();
+  outer->Select();
+  TaskPtr<CFlipTask> task(new CFlipTask);
+  task->IFlipTask(22);
+  outer->Flip(1, 0.0, 4.0);
+  ASSERT_NE(model.Records(), before);
+  block->planes = 0;
+  task->Undo();
+  EXPECT_EQ(model.Records(), before);
+  EXPECT_LE(block->planes, 3 * kDepth);
+}
+
 // ---- Replacement ----
 
 TEST(ReplacementTask, UndoAndRedoExchangeTheListsAndThePlanesStayInTheirPlaces) {

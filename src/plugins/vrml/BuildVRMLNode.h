@@ -1,7 +1,7 @@
 // The node tree of one scene object: a Shape for a geometry, a Group of its members' trees for
 // a group, nothing for anything else (lights, cameras, view hints, styles, transforms,
 // attribute sets). Every object met is entered in the name table, before its members; each
-// geometry steps the state's progress window. Groups nested more than 256 deep give no node.
+// geometry steps the state's progress window.
 #pragma once
 
 #include <memory>
@@ -11,8 +11,9 @@
 
 class VRMLWriterState;
 
-// Groups nested deeper than the renderers draw them give no node: a file can chain groups
-// through references far deeper than building and writing the tree could recurse safely.
-constexpr int kMaxVRMLGroupNesting = 256;
-
+// The object is one of the model's objects, a member of its display group, which is the first
+// level of nesting. A group nested deeper than the scene library keeps groups
+// (kQ3GroupMaximumNesting levels, counting the model's group) gives no node, so that the
+// builder and the writers recurse no deeper than a scene can be drawn; WriteVRMLFile counts
+// what such a group holds, and the export says so.
 std::unique_ptr<SFNode> BuildVRMLNode(TQ3Object object, const VRMLWriterState& state);

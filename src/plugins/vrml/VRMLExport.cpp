@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "Alerts.h"
 #include "BuildVRMLNode.h"
@@ -12,6 +13,7 @@
 #include "FilePaths.h"
 #include "FileTypes.h"
 #include "PString.h"
+#include "Q3Core.h"
 #include "Q3Group.h"
 #include "SafeReplace.h"
 #include "SceneObjectOwner.h"
@@ -23,6 +25,7 @@
 #include "VRMLProgressBar.h"
 #include "VRMLViewPoint.h"
 #include "VRMLWriterState.h"
+#include "geometry/D3GroupEditing.h"
 #include "model/D3Model.h"
 
 namespace {
@@ -31,6 +34,8 @@ constexpr OSType kVRMLFileType = FourCC("VRML");
 const Str255 kPrompt("VRML File Name");
 const Str255 kDefaultName("export.wrl");
 const Str255 kProgressTitle("Writing VRML file..");
+// ^0 the file's name, ^1 how many objects it lacks, ^2 why.
+constexpr SInt16 kTooDeepAlert = 8002;
 
 // A stream buffer that hands its text to a C stream in blocks; a block the C stream does not
 // take in full fails the buffer, and so the std::ostream over it.
@@ -75,28 +80,59 @@ void ForEachMember(TQ3GroupObject group, F&& f) {
   }
 }
 
-std::uint32_t Count(TQ3Object object, int depth) {
-  if (Q3Object_IsType(object, kQ3ShapeTypeGeometry)) return 1;
-  if (!Q3Object_IsType(object, kQ3ShapeTypeGroup) || depth >= kMaxVRMLGroupNesting) return 0;
-  std::uint32_t sum = 0;
-  ForEachMember(object, [&](TQ3Object member) { sum += Count(member, depth + 1); });
-  return sum;
+// The geometries an export writes, and those in groups nested deeper than its node trees go.
+struct GeometryCounts {
+  std::uint32_t kept = 0;
+  std::uint32_t tooDeep = 0;
+};
+
+// The groups still to count are kept on a list, not on the stack: a scene made by a program may
+// nest its groups deeper than a recursion can safely follow.
+GeometryCounts CountByLevel(TQ3Object root) {
+  GeometryCounts counts;
+  if (!root || Q3Object_IsType(root, kQ3ShapeTypeGeometry)) {
+    counts.kept = root ? 1 : 0;
+    return counts;
+  }
+  if (!Q3Object_IsType(root, kQ3ShapeTypeGroup)) return counts;
+  struct Open {
+    SceneObjectOwner group;
+    TQ3Uns32 level;
+  };
+  std::vector<Open> open;
+  Open current{nullptr, 1};
+  TQ3Object group = root;
+  for (;;) {
+    const bool tooDeep = current.level > kQ3GroupMaximumNesting;
+    ForEachMember(group, [&](TQ3Object member) {
+      if (Q3Object_IsType(member, kQ3ShapeTypeGeometry))
+        ++(tooDeep ? counts.tooDeep : counts.kept);
+      else if (Q3Object_IsType(member, kQ3ShapeTypeGroup))
+        open.push_back({SceneObjectOwner(Q3Shared_GetReference(member)), current.level + 1});
+    });
+    if (open.empty()) return counts;
+    current = std::move(open.back());
+    open.pop_back();
+    group = current.group.get();
+  }
 }
 
 }  // namespace
 
-std::uint32_t CountGeometries(TQ3Object object) { return object ? Count(object, 0) : 0; }
+std::uint32_t CountGeometries(TQ3Object object) { return CountByLevel(object).kept; }
 
-void WriteVRMLFile(std::ostream& out, const D3Model& model, VRMLProgressBar* progress, VRMLWriterState* counts) {
+std::uint32_t WriteVRMLFile(std::ostream& out, const D3Model& model, VRMLProgressBar* progress,
+                            VRMLWriterState* counts) {
   VRMLWriterState headerState;
   VRMLWriterState state;
   VRMLNodeNames::Empty();
   VRMLFileHeader().Write(out, headerState);
 
   const TQ3GroupObject objects = model.Objects();
+  const GeometryCounts geometries = CountByLevel(objects);
   if (progress) {
     progress->startValue = 0.0;
-    progress->total = double(CountGeometries(objects));
+    progress->total = double(geometries.kept);
     progress->Start();
     state.progressStep = [progress] { progress->Step(); };
   }
@@ -115,17 +151,20 @@ void WriteVRMLFile(std::ostream& out, const D3Model& model, VRMLProgressBar* pro
   state.progressStep = nullptr;
   VRMLFileTrailer().Write(out, state);
   if (counts) *counts = state;
+  return geometries.tooDeep;
 }
 
-void ReplaceWithVRMLFile(const std::string& path, const D3Model& model, VRMLProgressBar* progress) {
+std::uint32_t ReplaceWithVRMLFile(const std::string& path, const D3Model& model, VRMLProgressBar* progress) {
+  std::uint32_t tooDeep = 0;
   const OSErr err = vlfiles::ReplaceFile(path, [&](std::FILE* file) -> OSErr {
     FileOutputBuffer buffer(file);
     std::ostream out(&buffer);
-    WriteVRMLFile(out, model, progress);
+    tooDeep = WriteVRMLFile(out, model, progress);
     out.flush();
     return out.fail() ? OSErr(ioErr) : OSErr(noErr);
   });
   ThrowIfOSErr(err, kDEErrorErrorWritingModelFile);
+  return tooDeep;
 }
 
 void ExportVRMLFile(VRMLExporter& exporter) {
@@ -143,8 +182,16 @@ void ExportVRMLFile(VRMLExporter& exporter) {
   ThrowIfOSErr(PortMakeFileSpec(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name, path, sizeof path),
                kDEErrorErrorWritingModelFile);
 
-  VRMLProgressBar progress(kProgressTitle);
-  ReplaceWithVRMLFile(path, document->GetModel(), &progress);
+  std::uint32_t tooDeep = 0;
+  {
+    VRMLProgressBar progress(kProgressTitle);
+    tooDeep = ReplaceWithVRMLFile(path, document->GetModel(), &progress);
+  }
+  if (tooDeep == 0) return;
+  // Once, after the file is in place: what it lacks and why.
+  const std::string objects = std::to_string(tooDeep) + (tooDeep == 1 ? " object" : " objects");
+  PortSetAlertTexts(reply.sfFile.name, Str255(objects), Str255(D3GroupNestingRefusal()), nullptr);
+  PortAlert(kTooDeepAlert, nullptr);
 }
 
 void InstallVRMLExport() { VRMLExporter::SetExportCommand(ExportVRMLFile); }

@@ -18,6 +18,7 @@
 #include "Folders.h"
 #include "ImportNotice.h"
 #include "Q3Core.h"
+#include "Q3Group.h"
 #include "Refusal.h"
 #include "Resources.h"
 #include "SafeReplace.h"
@@ -363,6 +364,12 @@ void DUModelDocument::ImportModelFile(const FSSpec& spec) {
   // The file's model shows in no scene until it joins the document's.
   D3Model imported(nullptr, nullptr, nullptr);
   ReadModel(imported, file);
+  // Joined to a scene that holds objects, the file's group of objects becomes one of them, a
+  // level deeper: groups the scene could not draw, save or export are refused before they join.
+  TQ3Uns32 count = 0;
+  Q3Group_CountObjects(model.Objects(), &count);
+  if (count > 0 && D3GroupNesting(imported.Objects()) + 1 > kQ3GroupMaximumNesting)
+    RefuseImport(vlfiles::PathFromSpec(spec), AsSentence(D3GroupNestingRefusal()), kReadingContext);
   model.AppendModel(imported);
 }
 

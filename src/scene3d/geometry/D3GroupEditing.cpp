@@ -1,6 +1,10 @@
 #include "geometry/D3GroupEditing.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Q3Core.h"
 #include "Q3Geometry.h"
@@ -109,6 +113,46 @@ void SimplifyGroup(TQ3GroupObject group) {
   TQ3Uns32 count = 0;
   Q3Group_CountObjects(group, &count);
   if (Is(group, kQ3DisplayGroupTypeOrdered) && count == 2) MoveAttributeSetToMesh(group);
+}
+
+TQ3Uns32 D3GroupNesting(TQ3Object object) {
+  if (!Is(object, kQ3ShapeTypeGroup)) return 0;
+  // Each group open on the way down: its next position and the deepest of its members so far.
+  struct Open {
+    D3SharedRef group;
+    TQ3GroupPosition next;
+    TQ3Uns32 deepest;
+  };
+  std::unordered_map<TQ3Object, TQ3Uns32> measured;
+  std::vector<Open> open;
+  open.push_back({D3SharedRef(Q3Shared_GetReference(object)), FirstPosition(object), 0});
+  for (;;) {
+    Open& top = open.back();
+    if (!top.next) {
+      const TQ3Uns32 depth = top.deepest + 1;
+      measured[top.group.Get()] = depth;
+      open.pop_back();
+      if (open.empty()) return depth;
+      open.back().deepest = std::max(open.back().deepest, depth);
+      continue;
+    }
+    D3SharedRef member = GetPositionObject(top.group.Get(), top.next);
+    top.next = NextPosition(top.group.Get(), top.next);
+    if (!Is(member.Get(), kQ3ShapeTypeGroup)) continue;
+    if (const auto found = measured.find(member.Get()); found != measured.end()) {
+      top.deepest = std::max(top.deepest, found->second);
+      continue;
+    }
+    const TQ3GroupPosition first = FirstPosition(member.Get());
+    open.push_back({std::move(member), first, 0});
+  }
+}
+
+const char* D3GroupNestingRefusal() {
+  // Built once: a refusal's reason is kept, never copied.
+  static const std::string reason =
+      "groups are nested more than " + std::to_string(kQ3GroupMaximumNesting) + " levels deep";
+  return reason.c_str();
 }
 
 bool IsPositionOfType(TQ3GroupObject group, TQ3GroupPosition position, TQ3ObjectType type) {

@@ -26,6 +26,15 @@ void CountObjectsByType(TQ3GroupObject group, TQ3Uns32 n, D3TypeCount* table);
 // group of two members gives the group's attribute set to its first mesh when that has none.
 void SimplifyGroup(TQ3GroupObject group);
 
+// How deep groups nest in the object: 0 for anything that is not a group, 1 for a group without
+// groups among its members, one more for each level of groups within it. Walked without
+// recursion, each group shared by several others once, so that a program's groups are measured
+// however deep it built them.
+TQ3Uns32 D3GroupNesting(TQ3Object object);
+// Why a group deeper than the scene library keeps groups (kQ3GroupMaximumNesting) is refused:
+// "groups are nested more than 1024 levels deep".
+const char* D3GroupNestingRefusal();
+
 bool IsPositionOfType(TQ3GroupObject group, TQ3GroupPosition position, TQ3ObjectType type);
 // The member at the position (none when there is no object there).
 D3SharedRef GetPositionObject(TQ3GroupObject group, TQ3GroupPosition position);

@@ -24,6 +24,8 @@ import subprocess
 import sys
 import zlib
 
+from model_documents import block, grouped
+
 mode, program, work = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
 here = os.path.dirname(os.path.abspath(__file__))
 shutil.rmtree(work, ignore_errors=True)
@@ -75,67 +77,6 @@ def png(folder, name, width, height, colour, stripe=64):
                   chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
-CUBE = """
-Cube:
-Phase: 1
-Mat: {material}
-Name: {name}
-Color: 56000 53000 46000
-numVerts: 8
-{x0} 0 0 1
-{x1} 0 0 1
-{x1} 1 0 1
-{x0} 1 0 1
-{x0} 0 3 1
-{x1} 0 3 1
-{x1} 1 3 1
-{x0} 1 3 1
-numEdges: 12
-0 1
-1 2
-2 3
-3 0
-4 5
-5 6
-6 7
-7 4
-0 4
-1 5
-2 6
-3 7
-numFaces: 6
-numVerts: 4
-0
-1
-2
-3
-numVerts: 4
-0
-3
-7
-4
-numVerts: 4
-3
-2
-6
-7
-numVerts: 4
-2
-1
-5
-6
-numVerts: 4
-1
-0
-4
-5
-numVerts: 4
-4
-7
-6
-5
-numOpenings: 0
-"""
 KINDS = ('Tiled_Texture', 'Full_Face_Texture', 'Centered_Texture')
 
 
@@ -147,7 +88,7 @@ def document(name, pictures):
         text += (f'\nMaterial: Picture {i + 1}\n{i + 3}\nMaterialType: {KINDS[i % 3]}\nPictureFile: {picture}\n'
                  'Opacity: 1\nSpecularReflectivity: 0.25\nSmoothnessExponent: 2\nTextureWidthAndHeight: 2, 3\n')
     for i in range(len(pictures)):
-        text += CUBE.format(material=i + 3, name=f'wall {i + 1}', x0=3 * i, x1=3 * i + 2)
+        text += block(f'wall {i + 1}', 3 * i, 3 * i + 2, material=i + 3)
     with open(os.path.join(work, name), 'w') as out:
         out.write(text)
 
@@ -206,10 +147,9 @@ if mode == 'textures':
 
 elif mode == 'nesting':
     deepest = 1022  # CGroup::kMaxNesting: the scene library's 1,024 levels less the scene's own two
-    block = CUBE.format(material=0, name='core', x0=0, x1=4)
     for depth in (deepest, deepest + 1):
-        text = '4\n//\tnested\n\nnumPhases: 1\nPhase: Site\n1  1  1\nCurrPhase: 1\n' + block
-        text += ''.join(f'\nGroup:\nPrevious 1 objects\nName: level {level}\n' for level in range(1, depth + 1))
+        text = ('4\n//\tnested\n\nnumPhases: 1\nPhase: Site\n1  1  1\nCurrPhase: 1\n' + block('core', 0, 4) +
+                grouped(1, depth))
         with open(os.path.join(work, f'nested-{depth}.vl'), 'w') as out:
             out.write(text)
     reason = f'groups are nested more than {deepest} levels deep'

@@ -323,6 +323,57 @@ TEST_F(VRMLExportTest, GeometriesAreCountedThroughGroups) {
   EXPECT_EQ(CountGeometries(nullptr), 0u);
 }
 
+// A chain of groups `levels` deep (the outermost counted) holding a trimesh, and a polyline too
+// when asked.
+Obj Chain(TQ3Uns32 levels, bool polyline) {
+  Obj chain(Q3DisplayGroup_New());
+  Q3Group_AddObject(chain, TriMesh(1));
+  if (polyline) Q3Group_AddObject(chain, PolyLine(2));
+  for (TQ3Uns32 level = 1; level < levels; ++level) {
+    Obj outer(Q3DisplayGroup_New());
+    Q3Group_AddObject(outer, chain);
+    chain = std::move(outer);
+  }
+  return chain;
+}
+
+// The model's display group is the first level of nesting: groups as deep as the scene library
+// keeps them are written whole, and what deeper groups hold is left out and told once, by count
+// and with the bound (a program may nest groups deeper in memory than a scene file holds them).
+TEST_F(VRMLExportTest, WhatGroupsNestedPastTheSceneLibrarysBoundHoldIsLeftOutAndTold) {
+  const TQ3Uns32 deepest = kQ3GroupMaximumNesting - 1;
+  const std::string bound = ": groups are nested more than 1024 levels deep.";
+  const struct {
+    const char* name;
+    TQ3Uns32 levels;
+    bool polyline;
+    std::size_t shapes;
+    std::string told;
+  } cases[] = {
+      {"as deep as a scene keeps them", deepest, true, 2, ""},
+      {"one level deeper", deepest + 1, true, 0, "“scene.wrl” was written without 2 objects of the scene" + bound},
+      {"further down, one object", deepest + 100, false, 0,
+       "“scene.wrl” was written without 1 object of the scene" + bound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    document.model.reset();
+    vlalert::ClearLog();
+    Add(Chain(c.levels, c.polyline));
+    const std::string file = Export();
+    std::size_t groups = 0, shapes = 0;
+    for (std::size_t at = file.find("Group {"); at != std::string::npos; at = file.find("Group {", at + 1)) ++groups;
+    for (std::size_t at = file.find("Shape {"); at != std::string::npos; at = file.find("Shape {", at + 1)) ++shapes;
+    EXPECT_EQ(groups, deepest);
+    EXPECT_EQ(shapes, c.shapes);
+    EXPECT_EQ(CountGeometries(Model().Objects()), c.shapes);
+    std::vector<std::string> told;
+    for (const vlalert::Record& record : vlalert::Log())
+      if (record.kind == "alert") told.push_back(record.id == 8002 && !record.texts.empty() ? record.texts[0] : "?");
+    EXPECT_EQ(told, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+  }
+}
+
 TEST_F(VRMLExportTest, TheExporterNamesItself) {
   Str255 text;
   exporter.GetCompanyString(text);

@@ -307,12 +307,13 @@ TEST_F(VRMLNodes, EveryGeometryStepsTheProgressWindowOnce) {
   EXPECT_NE(BuildVRMLNode(group, VRMLWriterState()), nullptr);
 }
 
-// A file can chain groups through references without end; past 256 levels they give no node.
-TEST_F(VRMLNodes, GroupsNestedPastTheRenderersDepthGiveNoNode) {
+// Below the model's own group, a tree holds groups as deep as the scene library keeps them; a
+// program can nest groups deeper in memory, and those give no node.
+TEST_F(VRMLNodes, GroupsNestedPastTheSceneLibrarysBoundGiveNoNode) {
   Obj mesh = TriMesh(1);
   Obj inner(Q3Group_New());
   Q3Group_AddObject(inner, mesh);
-  for (int level = 1; level < 300; ++level) {
+  for (TQ3Uns32 level = 1; level < kQ3GroupMaximumNesting + 10; ++level) {
     Obj outer(Q3Group_New());
     Q3Group_AddObject(outer, inner);
     inner = std::move(outer);
@@ -320,6 +321,6 @@ TEST_F(VRMLNodes, GroupsNestedPastTheRenderersDepthGiveNoNode) {
   const std::string text = TreeText(inner);
   std::size_t groups = 0;
   for (std::size_t at = text.find("Group {"); at != std::string::npos; at = text.find("Group {", at + 1)) ++groups;
-  EXPECT_EQ(groups, 256u);
+  EXPECT_EQ(groups, kQ3GroupMaximumNesting - 1);
   EXPECT_EQ(text.find("Shape"), std::string::npos);
 }

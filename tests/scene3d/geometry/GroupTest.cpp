@@ -80,6 +80,44 @@ TEST_F(GroupTest, CountsTakeTheFirstMatchingRowAndDescendIntoGroups) {
   EXPECT_EQ(two[1].count, 0u);
 }
 
+// Nesting is measured without recursion, and a group that several others share once: a chain
+// far deeper than a scene keeps groups, and 60 levels that each hold the next twice (2^60 ways
+// down), are measured at once.
+TEST_F(GroupTest, NestingCountsTheLevelsOfGroupsHoweverDeepOrShared) {
+  EXPECT_EQ(D3GroupNesting(nullptr), 0u);
+  Obj mesh(NewMesh(SquareMesh()));
+  EXPECT_EQ(D3GroupNesting(mesh), 0u);
+  Obj flat(Q3Group_New());
+  EXPECT_EQ(D3GroupNesting(flat), 1u);
+  Q3Group_AddObject(flat, mesh);
+  Obj outer(Q3DisplayGroup_New());
+  Obj light(Q3LightGroup_New());
+  Q3Group_AddObject(outer, flat);
+  Q3Group_AddObject(outer, light);
+  Q3Group_AddObject(outer, mesh);
+  EXPECT_EQ(D3GroupNesting(outer), 2u);
+
+  const TQ3Uns32 deep = kQ3GroupMaximumNesting + 100;
+  Obj chain(Q3Group_New());
+  for (TQ3Uns32 level = 1; level < deep; ++level) {
+    Obj wrapper(Q3Group_New());
+    Q3Group_AddObject(wrapper, chain);
+    chain = std::move(wrapper);
+  }
+  EXPECT_EQ(D3GroupNesting(chain), deep);
+
+  Obj shared(Q3Group_New());
+  Q3Group_AddObject(shared, mesh);
+  for (int level = 1; level < 60; ++level) {
+    Obj twice(Q3Group_New());
+    Q3Group_AddObject(twice, shared);
+    Q3Group_AddObject(twice, shared);
+    shared = std::move(twice);
+  }
+  EXPECT_EQ(D3GroupNesting(shared), 60u);
+  EXPECT_STREQ(D3GroupNestingRefusal(), "groups are nested more than 1024 levels deep");
+}
+
 TEST_F(GroupTest, ShadersGoAfterLeadingTransformsStylesAndAttributeSets) {
   const TQ3Vector3D shift{1, 2, 3};
   Obj group(Q3Group_New());
