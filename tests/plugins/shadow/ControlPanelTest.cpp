@@ -553,7 +553,9 @@ class SunScaleDialogTest : public ControlPanelTest {
 };
 
 TEST_F(SunScaleDialogTest, OkTakesOnlyValuesTheSunScaleCanHold) {
-  TQ3GeometryObject meshBefore = scale->Mesh();
+  // A new mesh may be given the old one's address, so the mesh is known by what it holds.
+  TQ3Uns32 verticesBefore = 0;
+  Q3Mesh_GetNumVertices(scale->Mesh(), &verticesBefore);
   bool refused[6] = {};
   input.Then([&] {
     ASSERT_NE(Dialog(), nullptr);
@@ -579,7 +581,9 @@ TEST_F(SunScaleDialogTest, OkTakesOnlyValuesTheSunScaleCanHold) {
   EXPECT_FALSE(UmbrascopePlugin::DialogOpen());
   EXPECT_EQ(scale->StepMinutes(), 15);
   EXPECT_EQ(scale->RingCount(), 12);
-  EXPECT_NE(scale->Mesh(), meshBefore);
+  TQ3Uns32 vertices = 0;
+  Q3Mesh_GetNumVertices(scale->Mesh(), &vertices);
+  EXPECT_NE(vertices, verticesBefore) << "the sun scale's mesh was not built again for its new rings";
 }
 
 TEST_F(SunScaleDialogTest, OneRenderingStaysAndCancelChangesNothing) {
