@@ -254,6 +254,8 @@ TEST_F(ObjectRegionTest, ObjectsTooLargeForTheirBuffersAreRefusedBeforeAnythingI
   ASSERT_EQ(FlushObject(session_.context()), 1);
   session_.Closed();
   RegionReader xdata(session_.path(), 1u << 30);
+  // The buffer holds what earlier reads left in it: cleared, a copy shows.
+  std::memset(gToolkitContext->readObjectBuffer, 0, kObjectBufferSize);
   EXPECT_EQ(DwgR13ReadObjectHead(xdata.get(), &handle, &hasXData, false, nullptr), 0);
   EXPECT_EQ(gReasons, std::vector<i16>{kReasonInconsistentData});
   EXPECT_EQ(gToolkitContext->readObjectBuffer[9003 + 3], 0) << "the second block was not copied";
