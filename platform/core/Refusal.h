@@ -20,4 +20,8 @@ Code Refuse(Code code, const char* reason) {
   return code;
 }
 
+// The reason a nesting bound gives, "groups are nested more than 1024 levels deep" for ("groups",
+// 1024): made once for each pair and kept for the program's run, as a reason is.
+const char* NestingRefusal(const char* things, long levels);
+
 }  // namespace vlcore

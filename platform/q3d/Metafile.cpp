@@ -32,18 +32,8 @@ size_t gLargestFileForTest = 0;
 size_t LargestFile() { return gLargestFileForTest ? gLargestFileForTest : format::kLargestFile; }
 void SetLargestFileForTest(size_t bytes) { gLargestFileForTest = bytes; }
 
-// Built once from the limits: a refusal's reason is kept, never copied.
-const char* GroupNestingRefusal() {
-  static const std::string reason =
-      "groups are nested more than " + std::to_string(format::kMaxGroupNesting) + " levels deep";
-  return reason.c_str();
-}
-
-const char* ObjectNestingRefusal() {
-  static const std::string reason =
-      "objects are nested more than " + std::to_string(format::kMaxNesting) + " levels deep";
-  return reason.c_str();
-}
+const char* GroupNestingRefusal() { return vlcore::NestingRefusal("groups", format::kMaxGroupNesting); }
+const char* ObjectNestingRefusal() { return vlcore::NestingRefusal("objects", format::kMaxNesting); }
 
 const char* FileSizeRefusal(bool writing) {
   static const std::string megabytes = std::to_string(format::kLargestFile >> 20) + " MB";

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <string>
 
 #include "BoxLayout.h"
 #include "CProgressDialog.h"
@@ -14,6 +13,7 @@
 #include "ObjectInfoRecord.h"
 #include "PhaseRecord.h"
 #include "QuickDraw.h"
+#include "Refusal.h"
 #include "Selection.h"
 #include "Unwinding.h"
 #include "VLViewTransform.h"
@@ -185,11 +185,7 @@ Boolean CGroup::RemoveLastMember(VLUser3DObject** out) {
   return true;
 }
 
-const char* CGroup::NestingRefusal() {
-  // Built once: a refusal's reason is kept, never copied.
-  static const std::string reason = "groups are nested more than " + std::to_string(kMaxNesting) + " levels deep";
-  return reason.c_str();
-}
+const char* CGroup::NestingRefusal() { return vlcore::NestingRefusal("groups", kMaxNesting); }
 
 SInt32 CGroup::NestingOf(const VLUser3DObject* object) {
   const auto* group = dynamic_cast<const CGroup*>(object);

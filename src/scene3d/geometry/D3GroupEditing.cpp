@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "Q3Geometry.h"
 #include "Q3Group.h"
 #include "Q3Scene.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -148,12 +148,7 @@ TQ3Uns32 D3GroupNesting(TQ3Object object) {
   }
 }
 
-const char* D3GroupNestingRefusal() {
-  // Built once: a refusal's reason is kept, never copied.
-  static const std::string reason =
-      "groups are nested more than " + std::to_string(kQ3GroupMaximumNesting) + " levels deep";
-  return reason.c_str();
-}
+const char* D3GroupNestingRefusal() { return vlcore::NestingRefusal("groups", long(kQ3GroupMaximumNesting)); }
 
 bool IsPositionOfType(TQ3GroupObject group, TQ3GroupPosition position, TQ3ObjectType type) {
   return Is(GetPositionObject(group, position).Get(), type);
