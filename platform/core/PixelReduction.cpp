@@ -43,4 +43,17 @@ void ReducePixels(const UInt8* source, UInt32 width, UInt32 height, std::size_t 
   }
 }
 
+bool ReduceToFit(std::vector<UInt8>* pixels, UInt32* width, UInt32* height, unsigned channels, UInt32 maxSide) {
+  UInt32 w = 0, h = 0;
+  ReducedSize(*width, *height, maxSide, &w, &h);
+  const std::size_t rowBytes = std::size_t(*width) * channels;
+  if ((w == *width && h == *height) || pixels->size() < rowBytes * *height) return false;
+  std::vector<UInt8> reduced(std::size_t(w) * h * channels);
+  ReducePixels(pixels->data(), *width, *height, rowBytes, channels, reduced.data(), w, h, std::size_t(w) * channels);
+  *pixels = std::move(reduced);
+  *width = w;
+  *height = h;
+  return true;
+}
+
 }  // namespace vlcore

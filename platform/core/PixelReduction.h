@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "MacTypes.h"
 
@@ -18,5 +19,10 @@ void ReducedSize(UInt32 width, UInt32 height, UInt32 maxSide, UInt32* newWidth, 
 // destination, rows destinationRowBytes apart.
 void ReducePixels(const UInt8* source, UInt32 width, UInt32 height, std::size_t sourceRowBytes, unsigned channels,
                   UInt8* destination, UInt32 newWidth, UInt32 newHeight, std::size_t destinationRowBytes);
+
+// Pixels of rows without padding (width * channels bytes each) larger than maxSide on a side,
+// reduced in place to the size ReducedSize gives, *width and *height with them; false, nothing
+// changed, when they fit or hold fewer bytes than their size.
+bool ReduceToFit(std::vector<UInt8>* pixels, UInt32* width, UInt32* height, unsigned channels, UInt32 maxSide);
 
 }  // namespace vlcore

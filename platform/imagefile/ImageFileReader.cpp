@@ -178,17 +178,7 @@ OSErr ReadImageFileBytes(const FSSpec* spec, std::vector<unsigned char>* bytes) 
 }
 
 void ReduceImage(ImageBitmap* bitmap, UInt32 maxSide) {
-  UInt32 width = 0, height = 0;
-  vlcore::ReducedSize(bitmap->width, bitmap->height, maxSide, &width, &height);
-  if ((width == bitmap->width && height == bitmap->height) ||
-      bitmap->rgb.size() < std::size_t(bitmap->width) * bitmap->height * 3)
-    return;
-  std::vector<UInt8> reduced(std::size_t(width) * height * 3);
-  vlcore::ReducePixels(bitmap->rgb.data(), bitmap->width, bitmap->height, std::size_t(bitmap->width) * 3, 3,
-                       reduced.data(), width, height, std::size_t(width) * 3);
-  bitmap->rgb = std::move(reduced);
-  bitmap->width = width;
-  bitmap->height = height;
+  if (!vlcore::ReduceToFit(&bitmap->rgb, &bitmap->width, &bitmap->height, 3, maxSide)) return;
   // Averaged colours are not the table's.
   bitmap->bitsPerPixel = 24;
   bitmap->colourTable.clear();

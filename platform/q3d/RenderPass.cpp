@@ -141,14 +141,7 @@ void FitTexture(TQ3Uns32& width, TQ3Uns32& height, std::vector<TQ3Uns8>& rgba) {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   TQ3Uns32 side = kQ3TextureMaximumSide;
   if (largest > 0) side = std::min(side, TQ3Uns32(largest));
-  TQ3Uns32 w = width, h = height;
-  vlcore::ReducedSize(width, height, side, &w, &h);
-  if (w == width && h == height) return;
-  std::vector<TQ3Uns8> reduced(size_t(w) * h * 4);
-  vlcore::ReducePixels(rgba.data(), width, height, size_t(width) * 4, 4, reduced.data(), w, h, size_t(w) * 4);
-  rgba = std::move(reduced);
-  width = w;
-  height = h;
+  vlcore::ReduceToFit(&rgba, &width, &height, 4, side);
 }
 
 Texture MakeTexture(TQ3Object shader) {

@@ -47,3 +47,20 @@ TEST(PixelReduction, EachPixelIsTheAverageOfTheAreaItCovers) {
   vlcore::ReducePixels(source.data(), 3, 2, 8, 2, same.data(), 3, 2, 6);
   EXPECT_EQ(same, (std::vector<UInt8>{10, 200, 20, 200, 30, 200, 40, 0, 50, 0, 61, 0}));
 }
+
+TEST(PixelReduction, PackedPixelsAreReducedInPlaceOnlyWhenTheyPassTheBound) {
+  // Four by one pixels of one channel, bound 2: two pixels, each the average of two.
+  std::vector<UInt8> pixels = {10, 20, 30, 41};
+  UInt32 width = 4, height = 1;
+  EXPECT_TRUE(vlcore::ReduceToFit(&pixels, &width, &height, 1, 2));
+  EXPECT_EQ(width, 2u);
+  EXPECT_EQ(height, 1u);
+  EXPECT_EQ(pixels, (std::vector<UInt8>{15, 36}));
+  // Within the bound, or holding fewer bytes than the size says: left as they are.
+  EXPECT_FALSE(vlcore::ReduceToFit(&pixels, &width, &height, 1, 2));
+  std::vector<UInt8> fewer = {1, 2, 3};
+  UInt32 w = 4, h = 1;
+  EXPECT_FALSE(vlcore::ReduceToFit(&fewer, &w, &h, 1, 2));
+  EXPECT_EQ(w, 4u);
+  EXPECT_EQ(fewer.size(), 3u);
+}
