@@ -27,11 +27,6 @@ bool Holds(const Rect& outer, const Rect& inner) {
          outer.bottom >= inner.bottom;
 }
 
-Rect Union(const Rect& a, const Rect& b) {
-  return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
-              std::max(a.right, b.right)};
-}
-
 // Drawing repeats itself in few places (a pane, a field, the menu bar): a change within one already
 // noted costs a comparison, and changes that meet become one. The drawing layer reports here what
 // is drawn into the framebuffer.
@@ -41,7 +36,7 @@ void AddChange(const Rect& changed) {
     if (Holds(c, r)) return;
   for (std::size_t i = 0; i < gChanges.size();) {
     if (Meet(gChanges[i], r)) {
-      r = Union(gChanges[i], r);
+      PortUnionRect(&gChanges[i], &r, &r);
       gChanges.erase(gChanges.begin() + std::ptrdiff_t(i));
       i = 0;
     } else {
@@ -51,7 +46,7 @@ void AddChange(const Rect& changed) {
   gChanges.push_back(r);
   if (gChanges.size() > kMaxScreenChanges) {
     Rect all = gChanges.front();
-    for (const Rect& c : gChanges) all = Union(all, c);
+    for (const Rect& c : gChanges) PortUnionRect(&all, &c, &all);
     gChanges.assign(1, all);
   }
 }
