@@ -165,13 +165,6 @@ bool MakeFolders(const std::string& folder) {
   return fs::is_directory(folder, ec);
 }
 
-std::string TemporaryPathBeside(const std::string& target) {
-  const std::string stem = TemporaryStem(target) + std::to_string(getpid()) + "-";
-  std::string path;
-  FindFreeName([&](UInt32 n) { return stem + std::to_string(n); }, &path);
-  return path;
-}
-
 int CreateTemporaryBeside(const std::string& target, std::string* path) {
   const std::string stem = TemporaryStem(target) + HostTag() + "-" + std::to_string(getpid()) + "-";
   for (int tries = 0; tries < kNameTries; ++tries) {

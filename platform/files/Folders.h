@@ -26,11 +26,6 @@ std::string ConfigDir(bool create = false);
 // Creates a folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& folder);
 
-// A name for a temporary file beside target (same folder, hidden, ".NAME.tmp-PID-N", not
-// existing at the time of the call). In a folder that cannot be looked into (or is no folder) it
-// is a name the caller's open then refuses with the reason.
-std::string TemporaryPathBeside(const std::string& target);
-
 // A temporary file made beside target for a replacement of it (".NAME.tmp-HOST-PID-N": hidden,
 // named after this machine and process), created new and held under an exclusive lock while the
 // descriptor stays open, so that RemoveStaleTemporaries leaves it alone. The open descriptor, its

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -41,6 +42,7 @@ struct MediaRecord {
 struct MovieRecord {
   std::string target;  // the file chosen
   std::string temp;    // the file being written beside it
+  int lock = -1;       // held on the temporary file until it is renamed or removed
   OSType creator = 0;
   SInt16 refNum = 0;
   bool fileOpen = false;
@@ -115,10 +117,18 @@ MovieRecord* MovieOfMedia(Media media) {
   return nullptr;
 }
 
+// Lets go of the temporary file's lock, once its name is gone (renamed or removed), so that no
+// other save takes the file for one whose writer is gone.
+void ReleaseLock(MovieRecord* movie) {
+  if (movie->lock >= 0) ::close(movie->lock);
+  movie->lock = -1;
+}
+
 // Closes and removes the temporary file: nothing of an unfinished movie stays on the disk.
 void Abandon(MovieRecord* movie) {
   if (movie->format && movie->format->pb) avio_closep(&movie->format->pb);
   if (!movie->temp.empty()) ::unlink(movie->temp.c_str());
+  ReleaseLock(movie);
   movie->fileOpen = false;
 }
 
@@ -168,12 +178,18 @@ OSErr PortCreateMovieFile(const FSSpec* file, OSType creator, SInt16, UInt32 fla
 
   auto made = std::make_unique<MovieRecord>();
   made->target = target;
-  made->temp = vlfiles::TemporaryPathBeside(target);
   made->creator = creator;
-  if (avformat_alloc_output_context2(&made->format, nullptr, "mov", made->temp.c_str()) < 0 || !made->format)
+  // Made and locked as a document's replacement is, after what killed writes of this file left.
+  vlfiles::RemoveStaleTemporaries(target);
+  made->lock = vlfiles::CreateTemporaryBeside(target, &made->temp);
+  if (made->lock < 0) return Answer(vlfiles::ErrFromErrno(errno));
+  if (avformat_alloc_output_context2(&made->format, nullptr, "mov", made->temp.c_str()) < 0 || !made->format) {
+    Abandon(made.get());
     return Answer(couldNotCreateMovieErr);
+  }
   const int opened = avio_open(&made->format->pb, made->temp.c_str(), AVIO_FLAG_WRITE);
   if (opened < 0) {
+    Abandon(made.get());
     ReleaseFormat(made.get());
     return Answer(FromAv(opened, couldNotCreateMovieErr));
   }
@@ -482,12 +498,14 @@ OSErr PortCloseMovieFile(SInt16 resRefNum) {
     ::unlink(movie->temp.c_str());
     gFileError = err;
   }
+  ReleaseLock(movie);
   return Answer(err);
 }
 
 void PortDisposeMovie(Movie movie) {
   if (!Live(movie)) return;
   if (movie->fileOpen) Abandon(movie);
+  ReleaseLock(movie);
   ReleaseFormat(movie);
   gMovies.erase(movie->refNum);
   delete movie;

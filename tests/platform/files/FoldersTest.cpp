@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -34,18 +35,25 @@ TEST_F(DataFoldersTest, ConfigurationAndDataFolders) {
 }
 
 TEST_F(DataFoldersTest, TemporaryNamesAreNewInTheirFolder) {
-  std::string a = TemporaryPathBeside(Path("doc.vl"));
+  std::string a, b;
+  const int first = CreateTemporaryBeside(Path("doc.vl"), &a);
+  const int second = CreateTemporaryBeside(Path("doc.vl"), &b);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
   EXPECT_EQ(a.rfind(root_ + "/.", 0), 0u);
-  Write(a, "taken");
-  EXPECT_NE(TemporaryPathBeside(Path("doc.vl")), a);
+  EXPECT_NE(b, a);
   // A very long target name still gives a name the file system takes.
-  std::string longName(250, 'x');
-  std::string t = TemporaryPathBeside(Path(longName));
+  std::string t;
+  const int longer = CreateTemporaryBeside(Path(std::string(250, 'x')), &t);
+  ASSERT_GE(longer, 0);
   Write(t, "ok");
   EXPECT_EQ(Read(t), "ok");
+  for (int fd : {first, second, longer}) close(fd);
   // Beside a path whose folder is a file there is no name to find, and no endless search.
   Write(Path("plain"), "file");
-  EXPECT_EQ(LeafName(ParentFolder(TemporaryPathBeside(Path("plain/doc.vl")))), "plain");
+  std::string none;
+  EXPECT_EQ(CreateTemporaryBeside(Path("plain/doc.vl"), &none), -1);
+  EXPECT_EQ(errno, ENOTDIR);
 
   SInt32 dir = FolderIdForPath(root_);
   UInt32 n = 0, m = 0;

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "FileTypes.h"
 #include "SafeReplace.h"
 #include "FilesTestSupport.h"
+#include "KilledSaves.h"
 
 using namespace vlfiles;
 
@@ -128,24 +128,6 @@ TEST_F(SafeReplaceTest, AFinishedTemporaryFileTakesTheTargetsPlace) {
 namespace {
 
 // This machine's host name as temporary file names carry it.
-std::string HostTag() {
-  char name[256] = {};
-  gethostname(name, sizeof name - 1);
-  std::string tag = name;
-  if (tag.size() > 64) tag.resize(64);
-  for (char& c : tag)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
-  return tag.empty() ? "host" : tag;
-}
-
-// The number of a process that has ended.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
-}
-
 // A process that holds a file locked, as a save in another process namespace would, until it
 // goes; its number 0 when it could not be started.
 class LockHolder {
@@ -186,8 +168,8 @@ class LockHolder {
 
 TEST_F(SafeReplaceTest, ASaveRemovesTheTemporaryFilesAKilledSaveOfThisMachineLeft) {
   Write(Path("doc.vl"), "old");
-  const std::string host = HostTag();
-  const std::string dead = std::to_string(EndedProcess());
+  const std::string host = vltest::HostTag();
+  const std::string dead = std::to_string(vltest::EndedProcess());
   const std::string running = std::to_string(getpid());
   const struct {
     std::string name;

@@ -1,13 +1,19 @@
 // Movies written through the movie layer and read back by ffprobe and ffmpeg; every step made to
 // fail in turn, with the file of the chosen name left as it was.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FilePaths.h"
 #include "FileTypes.h"
+#include "KilledSaves.h"
 #include "Memory.h"
 #include "Movies.h"
 #include "PeerTools.h"
@@ -201,6 +207,28 @@ TEST_F(MoviesTest, AFailureAtAnyStepLeavesTheFileOfThatNameAsItWas) {
   ASSERT_EQ(WriteMovie(path, {&lines}), noErr);
   EXPECT_NE(vltest::TempFolder::Read(path), "the old movie");
   EXPECT_EQ(vltest::TempFolder::Names(temp.Root().string()), std::vector<std::string>{"walk.mov"});
+}
+
+TEST_F(MoviesTest, TheMovieIsWrittenBesideItsFileLockedAndWhatAKilledWritingLeftGoes) {
+  const std::string path = temp.Path("walk.mov");
+  const std::string stem = ".walk.mov.tmp-" + vltest::HostTag() + "-";
+  const std::string left = temp.Write(stem + std::to_string(vltest::EndedProcess()) + "-3", "half a movie");
+  std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
+  FSSpec spec;
+  ASSERT_TRUE(vlfiles::SpecFromPath(path, &spec));
+  SInt16 ref = 0;
+  Movie movie = nullptr;
+  ASSERT_EQ(PortCreateMovieFile(&spec, FourCC("TVOD"), 0, createMovieFileDeleteCurFile, &ref, &movie), noErr);
+  const std::vector<std::string> names = vltest::TempFolder::Names(temp.Root().string());
+  ASSERT_EQ(names.size(), 1u) << "the killed writing's file stays beside the new one";
+  EXPECT_EQ(names[0].rfind(stem + std::to_string(getpid()) + "-", 0), 0u) << names[0];
+  // Another writing's look for stale files cannot take its lock.
+  const int look = open(temp.Path(names[0]).c_str(), O_RDONLY);
+  ASSERT_GE(look, 0);
+  EXPECT_NE(flock(look, LOCK_EX | LOCK_NB), 0);
+  close(look);
+  PortDisposeMovie(movie);
+  EXPECT_TRUE(vltest::TempFolder::Names(temp.Root().string()).empty());
 }
 
 TEST_F(MoviesTest, MisuseIsRefusedWithTheToolboxCodes) {
