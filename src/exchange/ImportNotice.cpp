@@ -137,7 +137,6 @@ std::string QuotedFileName(const std::string& path) {
   return QuotedName(Utf8ToMacRoman(slash == std::string::npos ? path : path.substr(slash + 1)), kShownNameLength);
 }
 
-
 void RefuseImport(const std::string& path, const std::string& reason, std::int32_t code) {
   std::string message = QuotedFileName(path) + ": " + reason;
   if (message.size() > kTextLimit) message = message.substr(0, kTextLimit - 1) + "\xC9";

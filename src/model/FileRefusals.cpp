@@ -12,7 +12,6 @@ namespace {
 constexpr std::size_t kShownPathLength = 120;
 constexpr char kEllipsis = '\xC9';  // Mac Roman
 
-
 // Errors by which a file system may say that a file's folder did not take it.
 bool FolderMayBeAtFault(OSErr err) {
   switch (err) {

@@ -24,7 +24,6 @@ struct UmbPathRecord {
 // 0/23 logged when a buffer cannot be had, error 4/kUmbDetailPerimeterStart when no edge can
 // start the path).
 std::uint32_t UmbMakePerimeterLines(const UmbPolyline2D* site, const double* distances, std::uint32_t count);
-
 // The site's points without repeats (within the tolerance): their count.
 std::uint32_t UmbDistinctVertices(const UmbPolyline2D* site, UmbPoint2* out);
 // The offset path of the *count distinct points at distance d into path (room for capacity
