@@ -20,6 +20,9 @@
 // Exits 0 when the run or the picture is as expected, 1 otherwise. A run prints the program's
 // peak memory (its largest resident set).
 #include <grp.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -59,6 +62,41 @@ constexpr int kRanOutOfTime = -2;
 // The exit status ctest counts as a skipped test.
 constexpr int kSkipped = 77;
 
+// Takes from this process, and from what it runs, the capabilities that let root into any folder
+// (CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH): root then meets a folder's permissions as its owner
+// does. True when they are gone; false where the system keeps them (no CAP_SETPCAP).
+bool DropFolderOverrides() {
+  for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+    if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const std::uint32_t overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  data[0].effective &= ~overrides;
+  data[0].permitted &= ~overrides;
+  data[0].inheritable &= ~overrides;
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+// Whether a run as root without its folder overrides is refused by a folder without permissions,
+// as a user's run is.
+bool LockedFoldersRefuseRoot(const fs::path& folder) {
+  const fs::path probe = folder / ".locked-probe";
+  std::error_code ignored;
+  fs::create_directory(probe, ignored);
+  chmod(probe.c_str(), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(DropFolderOverrides() && access((probe / ".").c_str(), X_OK) != 0 && errno == EACCES ? 0 : 1);
+  int status = 0;
+  while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  chmod(probe.c_str(), 0700);
+  fs::remove(probe, ignored);
+  return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Whether the user can run the program and write in the folder: a build tree in a folder only
 // root may enter (a clone under /root, or mktemp's folder) cannot be run as another user.
 bool CanReach(uid_t user, const std::string& program, const fs::path& folder) {
@@ -76,10 +114,11 @@ bool CanReach(uid_t user, const std::string& program, const fs::path& folder) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Runs the program in the folder, as the user runAs when it is not 0; its exit status, -1 when it
-// did not exit, kRanOutOfTime when it was still running after `seconds` of real time (0: no
-// limit) and was ended. *peakKilobytes is its largest resident set.
-int RunIn(const fs::path& folder, const std::vector<std::string>& arguments, uid_t runAs, long seconds,
+// Runs the program in the folder, as the user runAs when it is not 0, and with `locked` as root
+// without the capabilities that let it into any folder; its exit status, -1 when it did not exit,
+// kRanOutOfTime when it was still running after `seconds` of real time (0: no limit) and was
+// ended. *peakKilobytes is its largest resident set.
+int RunIn(const fs::path& folder, const std::vector<std::string>& arguments, uid_t runAs, bool locked, long seconds,
           long* peakKilobytes) {
   std::fflush(nullptr);
   const pid_t child = fork();
@@ -90,6 +129,10 @@ int RunIn(const fs::path& folder, const std::vector<std::string>& arguments, uid
     argv.push_back(nullptr);
     if (runAs != 0 && (setgroups(0, nullptr) != 0 || setgid(runAs) != 0 || setuid(runAs) != 0)) {
       std::perror("the run as another user");
+      _exit(127);
+    }
+    if (locked && runAs == 0 && geteuid() == 0 && !DropFolderOverrides()) {
+      std::perror("the run without the folder overrides");
       _exit(127);
     }
     if (chdir(folder.c_str()) == 0) execv(argv[0], argv.data());
@@ -294,9 +337,11 @@ int main(int argc, char** argv) {
   }
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 
-  // Root may look into any folder: a run with locked folders goes as a user they refuse, who owns
-  // the run's folders.
-  const uid_t runAs = !setup.locked.empty() && geteuid() == 0 ? kNobody : 0;
+  // Root may look into any folder: a run with locked folders goes as root without the capabilities
+  // that let it, or where the system keeps them, as a user the folders refuse, who owns the run's
+  // folders.
+  const bool locked = !setup.locked.empty();
+  const uid_t runAs = locked && geteuid() == 0 && !LockedFoldersRefuseRoot(work) ? kNobody : 0;
   if (runAs != 0) {
     for (const fs::path& folder : {work, config}) {
       if (chown(folder.c_str(), runAs, runAs) != 0) return Fail(folder.string() + ": cannot be given to nobody");
@@ -318,7 +363,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> command{program, "--headless", script};
   command.insert(command.end(), setup.arguments.begin(), setup.arguments.end());
   long peakKilobytes = 0;
-  const int status = RunIn(work, command, runAs, seconds, &peakKilobytes);
+  const int status = RunIn(work, command, runAs, locked, seconds, &peakKilobytes);
   // The next run must be able to clear the folder.
   for (const std::string& name : setup.locked) chmod((work / name).c_str(), 0700);
   std::printf("peak memory: %.1f MB\n", double(peakKilobytes) / 1024.0);
