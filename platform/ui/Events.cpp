@@ -234,6 +234,18 @@ EventSource* SetEventSource(EventSource* source) {
 
 EventSource* CurrentEventSource() { return gSource; }
 
+namespace {
+bool gIdleWanted = false;
+}  // namespace
+
+void WantIdleTime() { gIdleWanted = true; }
+
+bool TakeIdleWanted() {
+  const bool wanted = gIdleWanted;
+  gIdleWanted = false;
+  return wanted;
+}
+
 void NoteCommand(long command) { gCommands.push_back(command); }
 const std::vector<long>& CommandLog() { return gCommands; }
 void ClearCommandLog() { gCommands.clear(); }

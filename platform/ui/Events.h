@@ -185,6 +185,11 @@ class EventSource {
 };
 // Installs the source (null: none) and returns the previous one.
 EventSource* SetEventSource(EventSource* source);
+// The program has work to do between the user's events (a movie being played): a source that
+// waits longer for input at rest asks for the next event soon. Said again at each idle moment.
+void WantIdleTime();
+// Whether it was said since the last time this was asked.
+bool TakeIdleWanted();
 EventSource* CurrentEventSource();
 
 // The commands the class library dispatches (menu choices, key equivalents, command events) are

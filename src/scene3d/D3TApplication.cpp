@@ -101,8 +101,11 @@ void D3TApplication::Quit() {
 
 void D3TApplication::Idle(EventRecord* event) {
   VLApplication::Idle(event);
-  // A walk-through being played moves on between the user's events.
-  if (gWalkThruEditor) gWalkThruEditor->PlayStep();
+  // A walk-through being played moves on between the user's events, which then come often.
+  if (gWalkThruEditor && gWalkThruEditor->IsPlaying()) {
+    gWalkThruEditor->PlayStep();
+    vlui::WantIdleTime();
+  }
 }
 
 // ---- Version ----

@@ -34,6 +34,9 @@ struct SdlBackend::Impl {
   SDL_Cursor* cursor = nullptr;
   UInt32 shownCursor = 0;
   long presents = 0;
+  // SDL's clock when the program was last busy: an event came, a change was shown, the clipboard
+  // was asked.
+  UInt32 lastActivity = 0;
   // VELMORA_PRESENT_LOG: every present's rectangles, for tests of the real window.
   std::FILE* presentLog = nullptr;
   Options options;
@@ -227,6 +230,10 @@ void SetMouseFrom(int x, int y) {
 }
 
 }  // namespace
+
+int InputWaitMs(unsigned sinceActivityMs, bool buttonHeld, bool idleWanted) {
+  return buttonHeld || idleWanted || sinceActivityMs < kRestAfterMs ? kBusyInputWaitMs : kRestInputWaitMs;
+}
 
 // ---- Choosing the video driver ----
 
@@ -488,6 +495,7 @@ void SdlBackend::Present(bool force) {
   if (rects.empty()) return;
   SDL_UpdateWindowSurfaceRects(impl->window, rects.data(), int(rects.size()));
   ++impl->presents;
+  impl->lastActivity = SDL_GetTicks();
   if (impl->presentLog) {
     std::fprintf(impl->presentLog, "present %ld", impl->presents);
     for (const SDL_Rect& r : rects) std::fprintf(impl->presentLog, " %d %d %d %d", r.x, r.y, r.w, r.h);
@@ -609,15 +617,18 @@ bool SdlBackend::Pump(bool wait) {
         break;
     }
   };
-  auto next = [&](bool block) {
-    SystemAllocations system;
-    return block ? SDL_WaitEventTimeout(&e, 15) != 0 : SDL_PollEvent(&e) != 0;
-  };
   // What the program drew since it last took input is shown before it waits for more.
   Present(false);
+  const int waitMs = InputWaitMs(SDL_GetTicks() - impl->lastActivity, SDL_GetMouseState(nullptr, nullptr) != 0,
+                                 vlui::TakeIdleWanted());
+  auto next = [&](bool block) {
+    SystemAllocations system;
+    return block ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
+  };
   if (wait && next(true)) handle(e);
   while (next(false)) handle(e);
-  PumpClipboard();
+  const bool asked = PumpClipboard();
+  if (any || asked) impl->lastActivity = SDL_GetTicks();
   if (gSignal != 0) PortExitToShell(128 + int(gSignal));
   if (!impl->inDrop) DeliverDrops();
   Present(false);

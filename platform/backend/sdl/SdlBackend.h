@@ -119,7 +119,8 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   X11Clipboard x11Clipboard;
   // The clipboard of the window's display, when SDL shows it on X; answering its requests.
   void OpenClipboard();
-  void PumpClipboard();
+  // True when a request or a change came.
+  bool PumpClipboard();
   bool Pump(bool wait);
   void DeliverDrops();
   // Queues the tone; false when there is no sound device.
@@ -157,6 +158,14 @@ struct X11Restart {
 // True once the driver started. Otherwise false with *error naming the display and SDL's own reason,
 // and whether the display answered; never that no display can be reached.
 bool RestartX11(const X11Restart& restart, const std::string& display, std::string* error);
+
+// How long the program waits for its next input, in milliseconds: briefly while it is busy (an
+// event or a change shown lately, a button held, idle time wanted), longer at rest, where a short
+// wait would only wake it to find nothing.
+constexpr int kBusyInputWaitMs = 15;
+constexpr int kRestInputWaitMs = 100;
+constexpr unsigned kRestAfterMs = 500;
+int InputWaitMs(unsigned sinceActivityMs, bool buttonHeld, bool idleWanted);
 
 // Runs a program in a window: opens it (status 4 when it cannot), makes and runs the
 // application, and answers the status of PortExitToShell (0 when the program quits).

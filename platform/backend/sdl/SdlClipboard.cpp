@@ -14,7 +14,7 @@ void SdlBackend::OpenClipboard() {
   if (driver && std::strcmp(driver, "x11") == 0) x11Clipboard.Open(nullptr);
 }
 
-void SdlBackend::PumpClipboard() { x11Clipboard.Pump(); }
+bool SdlBackend::PumpClipboard() { return x11Clipboard.Pump(); }
 
 bool SdlBackend::GetText(std::string* utf8) {
   if (x11Clipboard.IsOpen()) return x11Clipboard.GetText(utf8);

@@ -136,13 +136,16 @@ UInt32 X11Clipboard::ChangeCount() const { return impl ? impl->changes : 0; }
 
 bool X11Clipboard::Owns() const { return impl && impl->owns; }
 
-void X11Clipboard::Pump() {
-  if (!impl) return;
+bool X11Clipboard::Pump() {
+  if (!impl) return false;
+  bool handled = false;
   while (XPending(impl->display)) {
     XEvent event;
     XNextEvent(impl->display, &event);
     impl->Handle(event);
+    handled = true;
   }
+  return handled;
 }
 
 std::string X11Clipboard::Impl::NameOf(Atom atom) const {
@@ -435,7 +438,7 @@ X11Clipboard::~X11Clipboard() = default;
 bool X11Clipboard::Open(const char*) { return false; }
 void X11Clipboard::Close() {}
 bool X11Clipboard::IsOpen() const { return false; }
-void X11Clipboard::Pump() {}
+bool X11Clipboard::Pump() { return false; }
 bool X11Clipboard::SetContents(const std::string*, const std::vector<vlui::ClipboardItem>&) { return false; }
 bool X11Clipboard::Owns() const { return false; }
 bool X11Clipboard::GetText(std::string*) { return false; }

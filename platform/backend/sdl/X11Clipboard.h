@@ -33,8 +33,8 @@ class X11Clipboard {
   void Close();
   bool IsOpen() const;
 
-  // Answers the requests and notes the changes that came, without waiting.
-  void Pump();
+  // Answers the requests and notes the changes that came, without waiting; true when any came.
+  bool Pump();
 
   // Owns the clipboard with the text (null: none) and the items; false when the display would
   // not give it.

@@ -361,6 +361,24 @@ TEST_F(SdlBackendTest, DroppedFilesReachTheProgramInOrderOneDropAtATime) {
 // Which video driver the window takes: one that shows nothing only when asked for; a fall-back
 // from SDL's X11 driver where DISPLAY names a display is no proof that no display can be reached
 // (under load the X server may refuse a connection for a moment): the X11 driver is tried again.
+// The wait for input is short while the program is busy and long once it has rested a while.
+TEST(SdlInputWait, ShortWhileBusyLongAtRest) {
+  const struct {
+    unsigned since;
+    bool button, wanted;
+    int wait;
+  } cases[] = {
+      {0, false, false, vlsdl::kBusyInputWaitMs},                          // an event just came
+      {vlsdl::kRestAfterMs - 1, false, false, vlsdl::kBusyInputWaitMs},
+      {vlsdl::kRestAfterMs, false, false, vlsdl::kRestInputWaitMs},        // at rest
+      {60000, true, false, vlsdl::kBusyInputWaitMs},                       // a button held (a drag that pauses)
+      {60000, false, true, vlsdl::kBusyInputWaitMs},                       // a movie being played
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vlsdl::InputWaitMs(c.since, c.button, c.wanted), c.wait) << c.since << " " << c.button << c.wanted;
+  EXPECT_LT(vlsdl::kBusyInputWaitMs, vlsdl::kRestInputWaitMs);
+}
+
 TEST(SdlVideoDriver, AFallBackWhereADisplayIsNamedTriesX11Again) {
   struct Case {
     const char* driver;
