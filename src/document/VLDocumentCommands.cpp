@@ -466,12 +466,14 @@ void VLDocument::GroupSelection(bool group) {
     for (long i = 2; i <= selection->GetNumItems(); ++i) onePhase = onePhase && ObjectAt(selection, i)->phase == firstPhase;
     if (!onePhase && itsPreferences) confirmed = itsPreferences->ConfirmGrouping() == 1;
   }
-  if (confirmed) {
-    WatchCursor watch;
-    Handed(this, itsViews->DoGroupTask(group ? kGroupName : kUngroupName));
-    PublishObjectLists();
-    EditRefresh();
-  }
+  if (!confirmed) return;
+  WatchCursor watch;
+  // A group refused (too deep) or nothing to ungroup changes nothing and leaves nothing to undo.
+  CTask* done = itsViews->DoGroupTask(group ? kGroupName : kUngroupName);
+  if (!done) return;
+  Handed(this, done);
+  PublishObjectLists();
+  EditRefresh();
   SetChanged(true);
 }
 

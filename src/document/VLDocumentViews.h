@@ -135,7 +135,8 @@ class VLDocumentViews {
     *removedOpening = false;
     return nullptr;
   }
-  // The undoable group (undo name 11) or ungroup (12) of the selection, done.
+  // The undoable group (undo name 11) or ungroup (12) of the selection, done; null when there is
+  // nothing to do (or the group was refused).
   virtual CTask* DoGroupTask(SInt16) { return nullptr; }
   // The flip task: it records the selected objects' vertices and frame axes before the command
   // changes them.

@@ -358,6 +358,7 @@ CTask* VLPaneDocumentViews::DoGroupTask(SInt16 nameIndex) {
   Owned<CGroupTask> task(new (std::nothrow) CGroupTask);
   if (!task) ThrowError(kDEErrorNotEnoughMemory, Str255("VLPaneDocumentViews::DoGroupTask"));
   task->IGroupTask(nameIndex);
+  if (!task->HasWork()) return nullptr;
   task->Do();
   return task.release();
 }

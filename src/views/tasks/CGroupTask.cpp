@@ -104,6 +104,11 @@ void CGroupTask::IGroupTask(SInt16 nameIndex) {
   }
 }
 
+bool CGroupTask::HasWork() const {
+  const VLArray* list = ungroupMode ? groups : groupRecords;
+  return list && list->GetNumItems() > 0;
+}
+
 void CGroupTask::Do() {
   if (ungroupMode)
     DissolveGroups();

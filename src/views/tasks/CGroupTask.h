@@ -39,6 +39,9 @@ class CGroupTask : public CTask {
   void Undo() override;
 
   Boolean IsUngrouping() const { return ungroupMode; }
+  // Whether there is anything to group or ungroup: no model object selected, no group selected
+  // or a group that would nest too deep (refused with its alert) leave nothing.
+  bool HasWork() const;
   VLArray* GetGroups() const { return groups; }
 
  protected:

@@ -8,6 +8,9 @@ runs the program on a script, and finds every alert line it expects, word for wo
   material_unit       a material preference file whose texture line gives the unit "inches",
                       which the texture unit table does not have: the alert names the line, the
                       field and the value.
+  groups_too_deep     a document whose group nests as deep as a document may (1,022 levels),
+                      opened, everything selected and grouped: the alert names the bound, and
+                      the document, unchanged, closes without a question.
 
 Arguments: the program, a working folder (made afresh), the case. With --files CASE FOLDER only
 the case's files are written into FOLDER (the configuration's into FOLDER/config), for the same
@@ -16,6 +19,9 @@ import os
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'scenes'))
+from model_documents import block, grouped  # noqa: E402
 
 
 def layers_past_phases(work, config):
@@ -58,7 +64,26 @@ def material_unit(work, config):
                     'ft, kfeet, kmeters, m, meters, km, mi). The materials before it are kept." -> 1']
 
 
-CASES = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit}
+def groups_too_deep(work, config):
+    """Writes the document; answers the script and the alert lines expected."""
+    deepest = 1022  # the scene library's 1,024 levels less the scene's own two
+    with open(os.path.join(work, 'nested.vl'), 'w') as out:
+        out.write('4\n//\tnested\n\nnumPhases: 1\nPhase: Site\n1  1  1\nCurrPhase: 1\n' + block('core', 0, 4) +
+                  grouped(1, deepest))
+    script = ('answer getfile nested.vl\n'
+              'command 3\n'
+              'expect front "nested.vl - Site"\n'
+              'command 23\n'
+              'command 5005\n'
+              'expect alert 2011\n'
+              'answer alert 151 3\n'
+              'command 4\n'
+              'expect no window "nested.vl - Site"\n')
+    return script, [f'alert 2011 "The objects were not grouped: groups are nested more than {deepest} levels deep."'
+                    ' -> 1']
+
+
+CASES = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit, 'groups_too_deep': groups_too_deep}
 
 
 def main(argv):
