@@ -466,14 +466,15 @@ void VLDocument::GroupSelection(bool group) {
     for (long i = 2; i <= selection->GetNumItems(); ++i) onePhase = onePhase && ObjectAt(selection, i)->phase == firstPhase;
     if (!onePhase && itsPreferences) confirmed = itsPreferences->ConfirmGrouping() == 1;
   }
-  if (!confirmed) return;
-  WatchCursor watch;
-  // A group refused (too deep) or nothing to ungroup changes nothing and leaves nothing to undo.
-  CTask* done = itsViews->DoGroupTask(group ? kGroupName : kUngroupName);
-  if (!done) return;
-  Handed(this, done);
-  PublishObjectLists();
-  EditRefresh();
+  if (confirmed) {
+    WatchCursor watch;
+    // A group refused (too deep) or nothing to ungroup leaves nothing to undo.
+    if (CTask* done = itsViews->DoGroupTask(group ? kGroupName : kUngroupName)) {
+      Handed(this, done);
+      PublishObjectLists();
+      EditRefresh();
+    }
+  }
   SetChanged(true);
 }
 

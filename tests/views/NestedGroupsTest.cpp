@@ -67,6 +67,7 @@ TEST_F(NestedGroups, TheDeepestNestingOpensDrawsSavesAndCloses) {
   }
   // Grouping it once more would make a document that could not be opened: the command says why.
   opened->DoCommand(cmdSelectAll);
+  const CTask* lastTask = gApplication->GetLastTask();
   {
     vltest::AlertAnswers answers;
     opened->DoCommand(5005);
@@ -76,6 +77,7 @@ TEST_F(NestedGroups, TheDeepestNestingOpensDrawsSavesAndCloses) {
   }
   ASSERT_EQ(ModelObjects(opened).size(), 1u);
   EXPECT_EQ(CGroup::NestingOf(ModelObjects(opened)[0]), CGroup::kMaxNesting);
+  EXPECT_EQ(gApplication->GetLastTask(), lastTask) << "the refused Group left a task that undoes nothing";
   StandardFileReply reply;
   reply.sfGood = true;
   const std::string saved = temp.Path("saved.vl");

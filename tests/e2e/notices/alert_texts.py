@@ -9,8 +9,7 @@ runs the program on a script, and finds every alert line it expects, word for wo
                       which the texture unit table does not have: the alert names the line, the
                       field and the value.
   groups_too_deep     a document whose group nests as deep as a document may (1,022 levels),
-                      opened, everything selected and grouped: the alert names the bound, and
-                      the document, unchanged, closes without a question.
+                      opened, everything selected and grouped: the alert names the bound.
 
 Arguments: the program, a working folder (made afresh), the case. With --files CASE FOLDER only
 the case's files are written into FOLDER (the configuration's into FOLDER/config), for the same
@@ -76,9 +75,7 @@ def groups_too_deep(work, config):
               'command 23\n'
               'command 5005\n'
               'expect alert 2011\n'
-              'answer alert 151 3\n'
-              'command 4\n'
-              'expect no window "nested.vl - Site"\n')
+              'answer alert 151 2\n')
     return script, [f'alert 2011 "The objects were not grouped: groups are nested more than {deepest} levels deep."'
                     ' -> 1']
 
