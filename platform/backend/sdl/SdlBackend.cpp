@@ -354,10 +354,14 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
 bool SdlBackend::DriverShowsNothing() {
   SystemAllocations system;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  // A driver SDL fell back to by itself is Open's to judge (it may start the X11 driver again).
+  // No video at all: Open says why.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return true;
+  // A driver SDL fell back to where a display is named is Open's to judge: it starts the X11
+  // driver again, which may show the window.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const bool nothing = ShowsNothing(driver) && AskedFor(driver);
+  const char* display = SDL_getenv("DISPLAY");
+  const bool nothing =
+      ShowsNothing(driver) && ChooseDriver(driver, AskedFor(driver), display && *display) != DriverChoice::kRetryX11;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return nothing;
 }

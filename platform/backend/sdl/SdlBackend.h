@@ -89,8 +89,9 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool GetData(const std::string& type, std::vector<unsigned char>* bytes) override;
   void SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items) override;
 
-  // Whether the video driver SDL takes shows nothing ("offscreen", "dummy") and SDL_VIDEODRIVER
-  // names it: such a run is no session of the user's.
+  // Whether the video driver SDL takes shows nothing ("offscreen", "dummy"), named in
+  // SDL_VIDEODRIVER or fallen back to where no display is named (Open refuses that one), or SDL
+  // has no video at all: such a run is no session of the user's.
   static bool DriverShowsNothing();
 
   // Shows what changed on the screen since it was last shown (Screen.h), only those rectangles;
