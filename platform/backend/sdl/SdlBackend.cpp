@@ -466,6 +466,19 @@ void SdlBackend::DeliverDrops() {
   if (impl->options.dropFiles) impl->options.dropFiles(paths);
 }
 
+void SdlBackend::TakeOpenRequests() {
+  if (!impl->options.openRequests || !impl->window) return;
+  std::vector<std::string> paths;
+  if (impl->options.openRequests(&paths)) {
+    SystemAllocations system;
+    const Uint32 flags = SDL_GetWindowFlags(impl->window);
+    if (flags & SDL_WINDOW_HIDDEN) SDL_ShowWindow(impl->window);
+    if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(impl->window);
+    SDL_RaiseWindow(impl->window);
+  }
+  if (!paths.empty() && impl->options.dropFiles) impl->options.dropFiles(paths);
+}
+
 void SdlBackend::Present(bool force) {
   SystemAllocations system;
   ShowCursor();
@@ -683,6 +696,7 @@ void SdlBackend::Refill() {
   // The program asks for its next event: a press it never polled is over.
   ApplyPendingRelease();
   Pump(true);
+  TakeOpenRequests();
   // The program waits for input: what the window shows now is complete.
   TakeSnapshotWhenDue();
 }
