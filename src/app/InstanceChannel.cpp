@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Folders.h"
+#include "Refusal.h"
 
 namespace {
 
@@ -73,22 +74,6 @@ bool ValidPath(const std::string& path) {
          path.find('\0') == std::string::npos;
 }
 
-// The paths of a whole request; false when it breaks the rules.
-bool ParseRequest(const std::string& bytes, std::vector<std::string>* paths) {
-  const std::string head = InstanceChannel::kRequestHead;
-  if (bytes.compare(0, head.size(), head) != 0) return false;
-  std::size_t at = head.size();
-  while (at < bytes.size()) {
-    const std::size_t end = bytes.find('\0', at);
-    if (end == std::string::npos) return false;
-    std::string path = bytes.substr(at, end - at);
-    if (!ValidPath(path)) return false;
-    paths->push_back(std::move(path));
-    at = end + 1;
-  }
-  return true;
-}
-
 enum class Reading { kMore, kWhole, kBroken };
 
 // Reads what the sender wrote so far, without waiting.
@@ -123,6 +108,23 @@ InstanceChannel::~InstanceChannel() { Close(); }
 std::string InstanceChannel::SocketPath() {
   const std::string folder = vlfiles::ConfigDir(false);
   return folder.empty() ? std::string() : folder + "/" + kSocketName;
+}
+
+bool InstanceChannel::ReadRequest(const std::string& bytes, std::vector<std::string>* paths) {
+  const std::string head = kRequestHead;
+  if (bytes.size() > kMaxRequestBytes) return vlcore::Refuse(false, "the request is longer than 1 MB");
+  if (bytes.compare(0, head.size(), head) != 0) return vlcore::Refuse(false, "the request has no head line");
+  std::vector<std::string> read;
+  for (std::size_t at = head.size(); at < bytes.size();) {
+    const std::size_t end = bytes.find('\0', at);
+    if (end == std::string::npos) return vlcore::Refuse(false, "a path of the request has no end");
+    std::string path = bytes.substr(at, end - at);
+    if (!ValidPath(path)) return vlcore::Refuse(false, "a path of the request is no absolute path of at most 4096 bytes");
+    read.push_back(std::move(path));
+    at = end + 1;
+  }
+  paths->insert(paths->end(), read.begin(), read.end());
+  return true;
 }
 
 // ---- The running program's side ----
@@ -184,7 +186,7 @@ bool InstanceChannel::Take(std::vector<std::string>* paths) {
       continue;
     }
     std::vector<std::string> sent;
-    if (reading == Reading::kWhole && !ParseRequest(request.bytes, &sent)) {
+    if (reading == Reading::kWhole && !ReadRequest(request.bytes, &sent)) {
       ::send(request.fd, kAnswerRefused, sizeof kAnswerRefused - 1, MSG_NOSIGNAL);
     } else if (reading == Reading::kWhole &&
                ::send(request.fd, kAnswerTaken, sizeof kAnswerTaken - 1, MSG_NOSIGNAL) ==

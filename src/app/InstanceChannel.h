@@ -50,6 +50,10 @@ class InstanceChannel {
   // program is to come to the front), even one without paths.
   bool Take(std::vector<std::string>* paths);
 
+  // The paths of a whole request; false, its reason noted (vlcore::NoteRefusal), when it breaks
+  // the rules.
+  static bool ReadRequest(const std::string& bytes, std::vector<std::string>* paths);
+
   // ---- A later start's side ----
   enum class Sent {
     kTaken,       // the running program answered: it opens the files
