@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -210,6 +211,8 @@ InstanceChannel::Sent InstanceChannel::Send(const std::vector<std::string>& path
     if (reason) *reason = why;
     return sent;
   };
+  // A timeout of zero would be none at all.
+  wait = std::max(wait, std::chrono::milliseconds(1));
   const Clock::time_point deadline = Clock::now() + wait;
   std::string request = kRequestHead;
   for (const std::string& path : paths) {

@@ -84,8 +84,9 @@ bool HandOver(const ShellArguments& arguments, InstanceLock& instance, int* stat
   // go: a start in between looks again, and takes the lock once it is free.
   const auto listenBy = std::chrono::steady_clock::now() + arguments.listenWait;
   std::string reason;
+  InstanceChannel::Sent sent;
   for (;;) {
-    const InstanceChannel::Sent sent = InstanceChannel::Send(paths, arguments.answerWait, &reason);
+    sent = InstanceChannel::Send(paths, arguments.answerWait, &reason);
     if (sent == InstanceChannel::Sent::kTaken) {
       *status = 0;
       return true;
@@ -94,7 +95,11 @@ bool HandOver(const ShellArguments& arguments, InstanceLock& instance, int* stat
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (instance.Acquire()) return false;
   }
-  std::fprintf(stderr, "velmora: another Velmora is running but cannot be reached: %s\n", reason.c_str());
+  if (sent == InstanceChannel::Sent::kFailed)
+    std::fprintf(stderr, "velmora: another Velmora is running, and the files cannot be handed to it: %s\n",
+                 reason.c_str());
+  else
+    std::fprintf(stderr, "velmora: another Velmora is running but cannot be reached: %s\n", reason.c_str());
   *status = kShellUnreachable;
   return true;
 }
