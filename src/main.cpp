@@ -1,8 +1,9 @@
 // The program's entry. Without --headless the program runs in a window (the SDL2 backend); with
 // --headless SCRIPT it runs without a screen a user sees, its input taken from the script
 // (platform/backend/headless/README.md), and alerts are echoed to stderr. Any further arguments
-// name documents to open at start, in order. The shell (ShellMain) does the rest: one instance,
-// the frame placed from the INI file, the application and its documents.
+// name documents to open at start, in order. The shell (ShellMain) does the rest: one instance
+// (a later start hands its documents to it), the frame placed from the INI file, the application
+// and its documents.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,8 @@ void Usage(std::FILE* out) {
                "       velmora --headless SCRIPT [--] [DOCUMENT...]\n"
                "       velmora --version | --help\n"
                "\n"
-               "  DOCUMENT...                        documents to open at start, in order\n"
+               "  DOCUMENT...                        documents to open at start, in order; while Velmora\n"
+               "                                     runs, it opens them and comes to the front\n"
                "  --size WIDTHxHEIGHT                the window's inside in pixels (1 to 8192 each)\n"
                "  --snapshot-after TICKS FILE.png    after TICKS sixtieths of a second, write what the window\n"
                "                                     shows to FILE.png and quit\n"
@@ -117,16 +119,17 @@ class HeadlessHost : public ShellHost {
 
 #if VL_HAVE_SDL
 // In a window, the frame is the native window on the main display: its place is the window's,
-// its size the screen's, and files dropped on it are opened.
+// its size the screen's, and files dropped on it or handed to it by later starts are opened.
 class WindowHost : public ShellHost {
  public:
   explicit WindowHost(const vlsdl::Options& options, bool sizeGiven) : options(options), sizeGiven(sizeGiven) {
     this->options.dropFiles = OpenDroppedFiles;
   }
 
-  // A run on a video driver that shows nothing (SDL_VIDEODRIVER=offscreen or dummy) is no
-  // session of the user's: like a headless run it keeps out of the one-instance rule and neither
-  // reads nor writes the frame's placement.
+  // A run on a video driver that shows nothing (SDL_VIDEODRIVER=offscreen or dummy, or where no
+  // display can be reached, which the window then refuses) is no session of the user's: like a
+  // headless run it keeps out of the one-instance rule and neither reads nor writes the frame's
+  // placement.
   bool UserSession() const override { return !vlsdl::SdlBackend::DriverShowsNothing(); }
 
   ScreenMetrics Metrics() override {
@@ -157,6 +160,7 @@ class WindowHost : public ShellHost {
     options.minimized = showCommand == kShowMinimized;
     return vlsdl::RunInWindow(backend, options, makeApp);
   }
+  void TakeOpenRequests(OpenRequests requests) override { options.openRequests = std::move(requests); }
   bool CurrentFrame(Rect* frame, Boolean* zoomed) override {
     vlsdl::Placement now;
     if (!backend.CurrentPlacement(&now)) return false;

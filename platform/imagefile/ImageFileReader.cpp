@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "FileOps.h"
 #include "PixelReduction.h"
@@ -15,6 +16,9 @@ namespace vlimage {
 namespace {
 
 constexpr const char* kFormatNames[kImageFormatCount] = {"BMP", "JPEG", "GIF", "PCX", "PNG", "TIFF"};
+constexpr const char* kNotOfFormat[kImageFormatCount] = {
+    "the file is no BMP picture", "the file is no JPEG picture", "the file is no GIF picture",
+    "the file is no PCX picture", "the file is no PNG picture",  "the file is no TIFF picture"};
 
 // The largest file a picture within the limits can come in: a 32-bit bitmap of the most pixels,
 // with room for its headers.
@@ -56,13 +60,17 @@ OSErr Decode(const void* data, std::size_t size, const char* coder, ImageBitmap*
     // Only the first picture of a file of several (GIF, TIFF) is decoded.
     image.subImage(0);
     image.subRange(1);
+    // The coder named before the file name ("PCX:") is the one that decodes: with the magick alone
+    // the library still picks the coder by what the bytes look like to it.
     image.magick(coder);
+    image.fileName(std::string(coder) + ":");
     try {
       image.read(Magick::Blob(data, size));
     } catch (const Magick::Warning&) {
       // A warning still leaves a picture (a damaged tail, an unknown chunk); one without pixels
       // is refused below.
     }
+    if (image.magick() != coder) return vlcore::Refuse(kImageUnknownFormatErr, "the picture is not of the format asked for");
     const unsigned width = image.columns(), height = image.rows();
     if (width == 0 || height == 0) return vlcore::Refuse(kImageDamagedErr, "the image library found no picture");
     if (width > kMaxImageSide || height > kMaxImageSide || std::uint64_t(width) * height > kMaxImagePixels)
@@ -133,6 +141,11 @@ OSErr ReadImageBytes(const void* data, std::size_t size, ImageBitmap* out) {
 }
 
 OSErr ReadImageBytesAs(const void* data, std::size_t size, ImageFormat format, ImageBitmap* out) {
+  ImageFormat found;
+  if (!FormatOfBytes(data, size, &found) || found != format) {
+    *out = ImageBitmap{};
+    return vlcore::Refuse(kImageUnknownFormatErr, kNotOfFormat[int(format)]);
+  }
   return Decode(data, size, kFormatNames[int(format)], out);
 }
 

@@ -56,7 +56,8 @@ const char* FormatName(ImageFormat format);
 
 // Decodes the bytes of a picture file of a format recognised by its first bytes.
 OSErr ReadImageBytes(const void* data, std::size_t size, ImageBitmap* out);
-// Decodes the bytes with the coder of the given format, whatever their first bytes say.
+// Decodes the bytes with the coder of the given format alone; bytes whose first bytes are not that
+// format's are refused (kImageUnknownFormatErr) without being handed to the library.
 OSErr ReadImageBytesAs(const void* data, std::size_t size, ImageFormat format, ImageBitmap* out);
 // Reads a picture file named by its volume, folder and name. A file that cannot be opened or read answers its file
 // error (fnfErr for a missing file); one larger than the largest picture that could be accepted

@@ -42,10 +42,7 @@ int ReadBytes(const char* path, std::vector<unsigned char>* bytes) {
 int Decode(const char* path, ImageFormat format, bool pcd, long scale, ImageBitmap* out) {
   std::vector<unsigned char> bytes;
   if (!ReadBytes(path, &bytes)) return 0;
-  ImageFormat found;
-  if (pcd ? !IsPhotoCD(bytes.data(), bytes.size())
-          : !FormatOfBytes(bytes.data(), bytes.size(), &found) || found != format)
-    return Fail(vlcore::Refuse(OSErr(kImageUnknownFormatErr), "the file is not of the reader's format"));
+  // Each refuses bytes of another format before the library sees them.
   const OSErr err = pcd ? ReadPhotoCDBytes(bytes.data(), bytes.size(), out)
                         : ReadImageBytesAs(bytes.data(), bytes.size(), format, out);
   if (err != noErr) return Fail(err);

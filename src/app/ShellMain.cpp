@@ -2,14 +2,17 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "ApplicationMain.h"
 #include "ClipboardConversion.h"
 #include "CApplication.h"
 #include "FilePaths.h"
 #include "Folders.h"
+#include "InstanceChannel.h"
 #include "MessageBox.h"
 #include "PString.h"
 #include "Profile.h"
@@ -17,6 +20,7 @@
 #include "Shell.h"
 #include "StandardFile.h"
 #include "VLApplication.h"
+#include "Windows.h"
 
 std::string gStartFolder;
 
@@ -57,6 +61,68 @@ bool InitToolboxGlobals() {
   return false;
 }
 
+// ---- One instance ----
+
+// A start that finds another instance running hands it the files, as absolute paths. True when
+// this start ends here, with *status; false when the other one ended meanwhile and this start now
+// holds the lock.
+bool HandOver(const ShellArguments& arguments, InstanceLock& instance, int* status) {
+  std::vector<std::string> paths;
+  for (const std::string& file : arguments.files) {
+    if (!file.empty() && file[0] == '/') {
+      paths.push_back(file);
+    } else if (!gStartFolder.empty()) {
+      paths.push_back(gStartFolder + "/" + file);
+    } else {
+      std::fprintf(stderr, "velmora: another Velmora is running, and \"%s\" cannot be named for it: the current "
+                   "folder has no name\n", file.c_str());
+      *status = kShellUnreachable;
+      return true;
+    }
+  }
+  // The running program listens from just after it takes the lock until just before it lets it
+  // go: a start in between looks again, and takes the lock once it is free.
+  const auto listenBy = std::chrono::steady_clock::now() + arguments.listenWait;
+  std::string reason;
+  InstanceChannel::Sent sent;
+  for (;;) {
+    sent = InstanceChannel::Send(paths, arguments.answerWait, &reason);
+    if (sent == InstanceChannel::Sent::kTaken) {
+      *status = 0;
+      return true;
+    }
+    if (sent != InstanceChannel::Sent::kNoListener || std::chrono::steady_clock::now() >= listenBy) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (instance.Acquire()) return false;
+  }
+  if (sent == InstanceChannel::Sent::kFailed)
+    std::fprintf(stderr, "velmora: another Velmora is running, and the files cannot be handed to it: %s\n",
+                 reason.c_str());
+  else
+    std::fprintf(stderr, "velmora: another Velmora is running but cannot be reached: %s\n", reason.c_str());
+  *status = kShellUnreachable;
+  return true;
+}
+
+bool ModalShowing() {
+  for (WindowPtr w = PortGetWindowList(); w; w = PortGetNextWindow(w))
+    if (w->visible && w->layer == WindowLayer::kModal) return true;
+  return false;
+}
+
+// Later starts' requests as the host takes them: the files are handed on once no modal dialog or
+// alert is up, where a document opened would come up behind it.
+ShellHost::OpenRequests RequestsOf(InstanceChannel& channel, std::vector<std::string>& pending) {
+  return [&channel, &pending](std::vector<std::string>* paths) {
+    const bool came = channel.Take(&pending);
+    if (!pending.empty() && !ModalShowing()) {
+      paths->insert(paths->end(), pending.begin(), pending.end());
+      pending.clear();
+    }
+    return came;
+  };
+}
+
 }  // namespace
 
 void OpenDroppedFiles(const std::vector<std::string>& paths) {
@@ -73,8 +139,18 @@ int ShellMain(const ShellArguments& arguments, ShellHost& host) {
   InstanceLock instance;
   const bool session = host.UserSession();
   if (session && !instance.Acquire()) {
-    std::fprintf(stderr, "velmora: another Velmora is running\n");
-    return 0;
+    int status = 0;
+    if (HandOver(arguments, instance, &status)) return status;
+  }
+  // Later starts hand their files to this one.
+  InstanceChannel channel;
+  std::vector<std::string> pendingOpens;
+  if (session && instance.Held()) {
+    std::string error;
+    if (channel.Listen(&error))
+      host.TakeOpenRequests(RequestsOf(channel, pendingOpens));
+    else
+      std::fprintf(stderr, "velmora: a later start cannot hand its files to this one: %s\n", error.c_str());
   }
 
   // What the platform layer needs: the file types, the menu keys and the frame's title.
@@ -117,6 +193,8 @@ int ShellMain(const ShellArguments& arguments, ShellHost& host) {
     return app;
   });
   gApplicationEndHook = nullptr;
+  // Nothing takes requests any more: a later start waits for the lock instead.
+  channel.Close();
   FreeWorkBlocks();
   // The scene layer's application leaves the scene library when it quits; the shell does it only
   // when the application did not (the library was too old, or no application was made).

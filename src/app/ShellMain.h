@@ -1,9 +1,10 @@
-// The program's start and end around the application: one instance at a time, the file types
-// and menu keys handed to the platform layer, the help and INI paths, the frame placed from the
-// INI file and written back when it goes, the companion program, the scene library, and the
-// documents given on the command line.
+// The program's start and end around the application: one instance at a time (a later start hands
+// its files to it through InstanceChannel), the file types and menu keys handed to the platform
+// layer, the help and INI paths, the frame placed from the INI file and written back when it
+// goes, the companion program, the scene library, and the documents given on the command line.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,18 +30,31 @@ class ShellHost {
                   const std::function<CApplication*()>& makeApp) = 0;
   // Where the frame is now (while it stands); false when there is none.
   virtual bool CurrentFrame(Rect* frame, Boolean* zoomed) = 0;
+  // Later starts' requests, for a host whose frame can show them (set before Run): asked each
+  // time the program waits for input, it answers true when the frame is to come to the front and
+  // appends the files to open, which the host opens as files dropped on it (OpenDroppedFiles).
+  using OpenRequests = std::function<bool(std::vector<std::string>* paths)>;
+  virtual void TakeOpenRequests(OpenRequests) {}
 };
 
 struct ShellArguments {
   std::vector<std::string> files;  // documents to open at start, in order
   int showCommand = kShowNormal;
+  // A start that finds another instance running: how long it looks for the other's socket while
+  // the lock stays taken, and how long it waits for the other's answer.
+  std::chrono::milliseconds listenWait{5000};
+  std::chrono::milliseconds answerWait{10000};
 };
 
 // The start folder: the current folder when the program started.
 extern std::string gStartFolder;
 
-// Runs the program: in a user session, answers 0 at once (with a message on stderr) when
-// another instance runs; otherwise the host's status.
+// Runs the program and answers the host's status. In a user session one instance runs at a time:
+// a start that finds another running hands it its files (as absolute paths, in order; none only
+// brings it to the front) and answers 0 once it has taken them, or says why on stderr and answers
+// kShellUnreachable when it cannot be reached. The running one opens them as files dropped on
+// it, once no modal dialog or alert is up.
+inline constexpr int kShellUnreachable = 1;
 int ShellMain(const ShellArguments& arguments, ShellHost& host);
 
 // Files dropped on the program (or given at launch): the application comes to the front and

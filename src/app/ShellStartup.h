@@ -93,6 +93,8 @@ class InstanceLock {
   // or a file that cannot be opened lets the program run.
   bool Acquire();
   void Release();
+  // True while this object holds the lock (not when Acquire let the program run without it).
+  bool Held() const { return fd >= 0; }
   static std::string LockPath();
 
  private:

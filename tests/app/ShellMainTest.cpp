@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AlertSink.h"
@@ -11,21 +14,26 @@
 #include "CApplication.h"
 #include "CDocument.h"
 #include "Events.h"
+#include "InstanceChannel.h"
 #include "Profile.h"
 #include "Resources.h"
 #include "Screen.h"
 #include "ShellMain.h"
 #include "TempFolder.h"
+#include "Windows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr Rect kModalBounds{100, 100, 200, 300};
 
 struct QuitSource : vlui::EventSource {
   QuitSource(CApplication* app, std::vector<std::string>* documents) : app(app), documents(documents) {}
   void Refill() override {
     if (quitting) return;
     quitting = true;
+    if (first) first();
     for (long i = 1; i <= app->CountDirectors(); ++i) {
       if (auto* document = dynamic_cast<CDocument*>(app->GetDirector(i))) {
         Str255 name;
@@ -38,6 +46,7 @@ struct QuitSource : vlui::EventSource {
   CApplication* app;
   std::vector<std::string>* documents;
   bool quitting = false;
+  std::function<void()> first;  // at the first wait for input, before the documents are noted
 };
 
 // A backend stand-in: the frame is a screen of the placement's size (or 640 by 480), the run
@@ -67,6 +76,7 @@ class FakeHost : public ShellHost {
     if (!app) return 4;
     // The first time the program asks for input: note its documents, then quit.
     QuitSource source(app, &documents);
+    if (duringRun) source.first = [this] { duringRun(requests); };
     vlui::EventSource* previous = vlui::SetEventSource(&source);
     app->Run();
     vlui::SetEventSource(previous);
@@ -81,6 +91,11 @@ class FakeHost : public ShellHost {
     return true;
   }
 
+  void TakeOpenRequests(OpenRequests given) override { requests = std::move(given); }
+
+  // Called the first time the program waits for input, with the requests the shell gave.
+  std::function<void(const OpenRequests&)> duringRun;
+  OpenRequests requests;
   int runs = 0;
   std::string title;
   FramePlacement placement;
@@ -155,13 +170,86 @@ TEST_F(ShellMainFixture, CommandLineDocumentsOpenInOrder) {
   EXPECT_EQ(host.documents, (std::vector<std::string>{"second.vl", "first.vl"}));
 }
 
-TEST_F(ShellMainFixture, ASecondInstanceIsRefusedWithoutAFrame) {
+// A second start makes no frame: it hands its files, as absolute paths in order, to the one that
+// runs (stood in for by the lock and the socket held here) and ends with 0 once they are taken.
+TEST_F(ShellMainFixture, ASecondStartHandsItsFilesToTheRunningOne) {
   InstanceLock running;
   ASSERT_TRUE(running.Acquire());
+  InstanceChannel channel;
+  std::string error;
+  ASSERT_TRUE(channel.Listen(&error)) << error;
+  const std::string cwd = fs::current_path().string();
+  for (const auto& files : {std::vector<std::string>{"plan.vl", "/elsewhere/other.vl", "../up.vl"},
+                            std::vector<std::string>{}}) {
+    ShellArguments arguments;
+    arguments.files = files;
+    FakeHost host;
+    auto second = std::async(std::launch::async, [&] { return ShellMain(arguments, host); });
+    std::vector<std::string> taken;
+    bool came = false;
+    for (int i = 0; i < 1000 && !came; ++i) {
+      came = channel.Take(&taken);
+      if (!came) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(came);
+    EXPECT_EQ(second.get(), 0);
+    EXPECT_EQ(host.runs, 0);
+    const std::vector<std::string> want =
+        files.empty() ? std::vector<std::string>{}
+                      : std::vector<std::string>{cwd + "/plan.vl", "/elsewhere/other.vl", cwd + "/../up.vl"};
+    EXPECT_EQ(taken, want);
+  }
+}
+
+// Where the running one cannot be reached (its lock taken, nothing listening: a stale socket or
+// none) the start says so and fails, opening nothing; where it ends meanwhile and lets its lock go,
+// the start runs as the one instance and opens the files itself.
+TEST_F(ShellMainFixture, ARunningOneThatCannotBeReachedFailsTheStart) {
+  InstanceLock running;
+  ASSERT_TRUE(running.Acquire());
+  ShellArguments arguments;
+  arguments.files = {File("plan.vl")};
+  arguments.listenWait = std::chrono::milliseconds(300);
   FakeHost host;
-  EXPECT_EQ(ShellMain({}, host), 0);
+  EXPECT_EQ(ShellMain(arguments, host), kShellUnreachable);
   EXPECT_EQ(host.runs, 0);
+
+  arguments.listenWait = std::chrono::seconds(20);
+  auto second = std::async(std::launch::async, [&] { return ShellMain(arguments, host); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   running.Release();
-  EXPECT_EQ(ShellMain({}, host), 0);
+  EXPECT_EQ(second.get(), 0);
   EXPECT_EQ(host.runs, 1);
+  EXPECT_EQ(host.documents, std::vector<std::string>{"plan.vl"});
+}
+
+// The running one listens while it runs and takes requests while it waits for input; files that
+// come while a modal dialog or alert is up wait until it is gone. It stops listening when its run
+// ends.
+TEST_F(ShellMainFixture, TheRunningOneTakesRequestsOutsideModalDialogs) {
+  FakeHost host;
+  std::vector<std::string> seen;
+  bool cameWhileModal = false;
+  host.duringRun = [&](const ShellHost::OpenRequests& requests) {
+    ASSERT_TRUE(requests);
+    auto sender = std::async(std::launch::async, [] {
+      std::string reason;
+      return InstanceChannel::Send({"/a.vl", "/b.vl"}, std::chrono::seconds(10), &reason);
+    });
+    WindowPtr modal = PortNewWindow(nullptr, &kModalBounds, Str255("modal"), true, dBoxProc, kFirstWindowOfClass,
+                                    false, 0);
+    PortSetWindowLayer(modal, WindowLayer::kModal);
+    for (int i = 0; i < 1000 && !cameWhileModal; ++i) {
+      cameWhileModal = requests(&seen);
+      if (!cameWhileModal) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(sender.get(), InstanceChannel::Sent::kTaken);
+    PortDisposeWindow(modal);
+    EXPECT_FALSE(requests(&seen));
+  };
+  EXPECT_EQ(ShellMain({}, host), 0);
+  EXPECT_TRUE(cameWhileModal);
+  EXPECT_EQ(seen, (std::vector<std::string>{"/a.vl", "/b.vl"}));
+  EXPECT_FALSE(fs::exists(InstanceChannel::SocketPath()));
 }

@@ -35,6 +35,7 @@ const Target* Targets(std::size_t* count) {
       {"settings_lines", ReadSettingsLines},
       {"measurements", ReadMeasurements},
       {"profile", ReadProfile},
+      {"instance_request", ReadInstanceRequest},
       {"script", ReadScript},
       {"clipboard", ReadClipboard},
       {"tokens", ReadTokens},

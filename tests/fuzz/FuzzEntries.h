@@ -63,6 +63,8 @@ Outcome ReadSettingsLines(const std::uint8_t* data, std::size_t size);
 Outcome ReadMeasurements(const std::uint8_t* data, std::size_t size);
 // An INI profile file: every section and key read, and one key written back.
 Outcome ReadProfile(const std::uint8_t* data, std::size_t size);
+// A later start's whole request to the running program, as it comes through the socket.
+Outcome ReadInstanceRequest(const std::uint8_t* data, std::size_t size);
 // A headless script.
 Outcome ReadScript(const std::uint8_t* data, std::size_t size);
 // A clipboard block under each clipboard format (the first byte chooses a bitmap's size), as

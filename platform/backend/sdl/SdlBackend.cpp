@@ -354,10 +354,14 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
 bool SdlBackend::DriverShowsNothing() {
   SystemAllocations system;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  // A driver SDL fell back to by itself is Open's to judge (it may start the X11 driver again).
+  // No video at all: Open says why.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return true;
+  // A driver SDL fell back to where a display is named is Open's to judge: it starts the X11
+  // driver again, which may show the window.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const bool nothing = ShowsNothing(driver) && AskedFor(driver);
+  const char* display = SDL_getenv("DISPLAY");
+  const bool nothing =
+      ShowsNothing(driver) && ChooseDriver(driver, AskedFor(driver), display && *display) != DriverChoice::kRetryX11;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return nothing;
 }
@@ -460,6 +464,19 @@ void SdlBackend::DeliverDrops() {
   std::vector<std::string> paths;
   paths.swap(impl->dropped);
   if (impl->options.dropFiles) impl->options.dropFiles(paths);
+}
+
+void SdlBackend::TakeOpenRequests() {
+  if (!impl->options.openRequests || !impl->window) return;
+  std::vector<std::string> paths;
+  if (impl->options.openRequests(&paths)) {
+    SystemAllocations system;
+    const Uint32 flags = SDL_GetWindowFlags(impl->window);
+    if (flags & SDL_WINDOW_HIDDEN) SDL_ShowWindow(impl->window);
+    if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(impl->window);
+    SDL_RaiseWindow(impl->window);
+  }
+  if (!paths.empty() && impl->options.dropFiles) impl->options.dropFiles(paths);
 }
 
 void SdlBackend::Present(bool force) {
@@ -679,6 +696,7 @@ void SdlBackend::Refill() {
   // The program asks for its next event: a press it never polled is over.
   ApplyPendingRelease();
   Pump(true);
+  TakeOpenRequests();
   // The program waits for input: what the window shows now is complete.
   TakeSnapshotWhenDue();
 }

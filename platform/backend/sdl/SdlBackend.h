@@ -2,7 +2,8 @@
 // the keyboard and text input turned into the program's events, the system clipboard (text; on
 // an X display pictures too) offered to the scrap, and the beep made heard (or, without sound,
 // seen). The control key is the command key, alt the option key. The tick clock follows the wall
-// clock. Files dropped on the window go to a callback the program sets.
+// clock. Files dropped on the window go to a callback the program sets, and so do files that
+// other programs ask it to open.
 //
 // The window shows the screen through its surface, copied by the processor: the backend makes no
 // OpenGL context, so the thread's one current context is the scene library's to make.
@@ -45,6 +46,10 @@ struct Options {
   std::string snapshotPath;
   // Called with the paths of the files dropped on the window, in the order dropped.
   std::function<void(const std::vector<std::string>&)> dropFiles;
+  // Asked each time the program waits for input (Refill; never while it polls): true when the
+  // window is to come to the front (restored and raised), with paths appended that are handed to
+  // dropFiles as a drop's.
+  std::function<bool(std::vector<std::string>* paths)> openRequests;
 };
 
 // Where the window stands: its frame on the desktop (the inner area with the window manager's
@@ -89,8 +94,9 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool GetData(const std::string& type, std::vector<unsigned char>* bytes) override;
   void SetContents(const std::string* utf8, const std::vector<vlui::ClipboardItem>& items) override;
 
-  // Whether the video driver SDL takes shows nothing ("offscreen", "dummy") and SDL_VIDEODRIVER
-  // names it: such a run is no session of the user's.
+  // Whether the video driver SDL takes shows nothing ("offscreen", "dummy"), named in
+  // SDL_VIDEODRIVER or fallen back to where no display is named (Open refuses that one), or SDL
+  // has no video at all: such a run is no session of the user's.
   static bool DriverShowsNothing();
 
   // Shows what changed on the screen since it was last shown (Screen.h), only those rectangles;
@@ -123,6 +129,8 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool PumpClipboard();
   bool Pump(bool wait);
   void DeliverDrops();
+  // Takes the openRequests of the options: comes to the front, opens the files.
+  void TakeOpenRequests();
   // Queues the tone; false when there is no sound device.
   bool PlayTone();
   // Lets the button go for a release held back until the program had seen its press.

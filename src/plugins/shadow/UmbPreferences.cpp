@@ -235,17 +235,22 @@ const char* UmbDistanceRefusal(double distance) {
   return std::fabs(distance) <= kUmbMostLength ? nullptr : "an area's distance is outside -1,000,000 to 1,000,000";
 }
 
+namespace {
+
+struct AngleBounds {
+  long long degrees;
+  const char *outside, *sixty;
+};
+constexpr AngleBounds kAngleBounds[] = {
+    {90, "the latitude is outside -90 to 90 degrees", "the latitude's minutes or seconds are 60 or more"},
+    {360, "the longitude is outside -360 to 360 degrees", nullptr},
+    {90, "the sun latitude is outside -90 to 90 degrees", "the sun latitude's minutes or seconds are 60 or more"},
+};
+
+}  // namespace
+
 const char* UmbAngleRefusal(UmbAngle angle, int part, long long value) {
-  struct Bounds {
-    long long degrees;
-    const char *outside, *sixty;
-  };
-  static constexpr Bounds kBounds[] = {
-      {90, "the latitude is outside -90 to 90 degrees", "the latitude's minutes or seconds are 60 or more"},
-      {360, "the longitude is outside -360 to 360 degrees", nullptr},
-      {90, "the sun latitude is outside -90 to 90 degrees", "the sun latitude's minutes or seconds are 60 or more"},
-  };
-  const Bounds& b = kBounds[int(angle)];
+  const AngleBounds& b = kAngleBounds[int(angle)];
   if (part == 0) return value < -b.degrees || value > b.degrees ? b.outside : nullptr;
   if (b.sixty && value >= 60) return b.sixty;
   if (value < INT16_MIN || value > INT16_MAX) return "an angle's minutes or seconds do not fit in 16 bits";
@@ -253,14 +258,11 @@ const char* UmbAngleRefusal(UmbAngle angle, int part, long long value) {
 }
 
 const char* UmbWholeAngleRefusal(UmbAngle angle, const std::int32_t parts[3]) {
-  if (angle == UmbAngle::kLongitude) return nullptr;
-  UmbDms dms;
-  dms.degrees = std::int16_t(parts[0]);
-  dms.minutes = std::int16_t(parts[1]);
-  dms.seconds = std::int16_t(parts[2]);
-  if (std::fabs(shadowlib::UmbRecordToDecimal(&dms)) <= 90) return nullptr;
-  return angle == UmbAngle::kLatitude ? "the latitude is outside -90 to 90 degrees"
-                                      : "the sun latitude is outside -90 to 90 degrees";
+  // In whole seconds, so that an angle exactly at its bound is taken (359 59 60 is 360).
+  const long long degrees = parts[0], beyond = 60LL * parts[1] + parts[2];
+  const long long seconds = 3600 * degrees + (degrees >= 0 ? beyond : -beyond);
+  const AngleBounds& b = kAngleBounds[int(angle)];
+  return seconds < -3600 * b.degrees || seconds > 3600 * b.degrees ? b.outside : nullptr;
 }
 
 bool UmbIsClockTime(long long hours, long long minutes, long long seconds) {

@@ -92,7 +92,8 @@ const char* UmbAngleRefusal(UmbAngle angle, int part, long long value);
 // The whole angle of parts that each pass UmbAngleRefusal, taken as the calculation takes it
 // (degrees plus minutes and seconds, or minus them when the degrees are negative; so negative
 // minutes or seconds count against the degrees' sign): a latitude or sun latitude within -90 to
-// 90 degrees. The longitude's is not bounded as a whole.
+// 90 degrees, a longitude within -360 to 360 (its minutes and seconds have no bound of their own
+// but 16 bits). An angle exactly at its bound is taken.
 const char* UmbWholeAngleRefusal(UmbAngle angle, const std::int32_t parts[3]);
 // A clock time of the regulation period or of an area's list: from 0:00:00 to 24:00:00, minutes
 // and seconds from 0 to 59.

@@ -1,8 +1,9 @@
 # One window at a time is a rule for the user's sessions. A run on a video driver that shows
 # nothing (SDL_VIDEODRIVER=offscreen or dummy, as for running without a screen on purpose) is no
 # session: like a headless run it runs beside a window, takes no part in the one-instance rule
-# and neither reads nor writes the frame's placement. (A second real window is refused: that is
-# tested under Xvfb.) The running window is stood in for by a lock on the same file.
+# and neither reads nor writes the frame's placement. (A second real window hands its files to
+# the first: that is tested under Xvfb.) The running window is stood in for by a lock on the same
+# file.
 # cmake -DVELMORA=... -DWORK=... -DCONFIG=... -P SecondInstance.cmake
 file(REMOVE_RECURSE ${WORK} ${CONFIG})
 file(MAKE_DIRECTORY ${WORK} ${CONFIG}/velmora)

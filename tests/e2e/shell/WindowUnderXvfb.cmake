@@ -69,8 +69,9 @@ if(NOT width EQUAL 320 OR NOT height EQUAL 240)
   message(FATAL_ERROR "the window asked for at 200 by 100 is ${width} by ${height}, not 320 by 240:\n${text}")
 endif()
 
-# One window at a time: a second start while one runs (stood in for by a lock on the same file)
-# returns at once with status 0 and says why, without running or writing the INI file.
+# One window at a time: a second start while one runs hands its files to it (SecondStart.sh). Where
+# the running one cannot be reached (stood in for by a lock on the same file, nothing listening on
+# its socket) the start says so and fails, without a window or writing the INI file.
 file(READ ${ini} before)
 file(LOCK ${CONFIG}/velmora/velmora.lock GUARD PROCESS RESULT_VARIABLE locked TIMEOUT 5)
 if(NOT locked STREQUAL "0")
@@ -79,8 +80,9 @@ endif()
 execute_process(
   COMMAND sh ${ON_OWN_DISPLAY} "-screen 0 1280x1024x24" ${VELMORA} --snapshot-after 1 never.png
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 120)
-if(NOT result STREQUAL "0" OR NOT errors MATCHES "another Velmora is running" OR EXISTS ${WORK}/never.png)
-  message(FATAL_ERROR "a second window exited with ${result}: ${errors}")
+if(NOT result STREQUAL "1" OR NOT errors MATCHES "another Velmora is running but cannot be reached"
+   OR EXISTS ${WORK}/never.png)
+  message(FATAL_ERROR "a second window beside one that cannot be reached exited with ${result}: ${errors}")
 endif()
 file(READ ${ini} after)
 if(NOT after STREQUAL before)

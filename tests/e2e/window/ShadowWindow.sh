@@ -7,7 +7,7 @@
 # session, the steps of ../plugins/shadow_panel_dialogs.vls: the panel, left where it opens, must
 # show that script's goldens with a study point picked, after the sun scale's dialog is
 # cancelled, under the Print dialog, and when its document's window is in front again after
-# another's.
+# another's; then the settings dialog's refusal of a longitude past its bound.
 #   sh ShadowWindow.sh VELMORA SCRIPTTEST FOLDER WORK
 # FOLDER holds the goldens (../plugins); VELMORA_PLUGIN names the build's plug-in file "Umbrascope".
 set -u
@@ -68,5 +68,21 @@ key Escape
 menu 99 47                       # File: New 3D Scene
 menu 517 73                      # Windows: shadow-site.3dmf - 3D
 expect_step "$golden/shadow-panel-sun-scale-cancelled.png" 0
+# Views, Analysis, Shadow Settings…: a longitude one second past 360 degrees in all is refused
+# (../plugins/shadow_settings_longitude.vls), the alert naming the bound.
+settle
+xdotool mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
+  mousemove --sync 650 279 sleep 0.3 mousemove --sync 650 351 sleep 0.3 mouseup 1
+click 520 212                    # longitude degrees
+key ctrl+a
+xdotool type 360
+click 633 212                    # longitude seconds
+key ctrl+a
+xdotool type 1
+click 666 454                    # OK
+area="308 228 408 118"
+expect_step "$golden/shadow-longitude-refused.png" 0
+key Return
+key Escape
 finish
 exit 0

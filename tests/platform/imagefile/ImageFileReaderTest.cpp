@@ -166,4 +166,60 @@ TEST(ImageFileRefusals, ForeignDamagedAndOversizedFilesAreRefusedWithAReason) {
   EXPECT_EQ(vlimage::ReadImageBytes(halfPng.data(), halfPng.size(), &bitmap), vlimage::kImageDamagedErr);
 }
 
+// A read asked for one format decodes with that format's coder alone: the picture library would
+// otherwise pick the coder the bytes look like to it, any of the dozens it has.
+TEST(ImageFileCoders, BytesAreDecodedOnlyByTheCoderOfTheFormatAskedFor) {
+  if (!vltest::HaveTool("gm")) GTEST_SKIP() << "GraphicsMagick's gm is missing";
+  vltest::TempFolder folder;
+  ASSERT_TRUE(vltest::WritePpm(folder.Path("source.ppm"), vltest::BlockPicture(16, 8)));
+  constexpr int kCount = vlimage::kImageFormatCount;
+  const char* leaves[kCount] = {"p.bmp", "p.jpg", "p.gif", "p.pcx", "p.png", "p.tif"};
+  std::string bytes[kCount];
+  for (int f = 0; f < kCount; ++f) {
+    ASSERT_TRUE(vltest::GmConvert(folder.Path("source.ppm"), "", folder.Path(leaves[f]))) << leaves[f];
+    bytes[f] = Bytes(folder.Path(leaves[f]));
+  }
+  ImageBitmap bitmap;
+  // Each format's own bytes read as that format; asked as any other they are refused.
+  for (int asked = 0; asked < kCount; ++asked) {
+    for (int made = 0; made < kCount; ++made) {
+      SCOPED_TRACE(std::string(leaves[made]) + " asked as " + vlimage::FormatName(ImageFormat(asked)));
+      vlcore::ClearRefusal();
+      const OSErr err = vlimage::ReadImageBytesAs(bytes[made].data(), bytes[made].size(), ImageFormat(asked), &bitmap);
+      if (asked == made) {
+        EXPECT_EQ(err, noErr) << vlcore::LastRefusal();
+        EXPECT_EQ(bitmap.width, 16u);
+      } else {
+        EXPECT_EQ(err, vlimage::kImageUnknownFormatErr);
+        EXPECT_STRNE(vlcore::LastRefusal(), "");
+        EXPECT_TRUE(bitmap.rgb.empty());
+      }
+    }
+  }
+
+  // A PCX picture with the Photo CD signature at byte 2048, where the library's guess finds it: as
+  // PCX, or as what its first bytes say, it is the PCX picture.
+  std::string pcx = bytes[int(ImageFormat::kPCX)];
+  pcx.resize(std::max<std::size_t>(pcx.size(), 2048 + 64), '\0');
+  pcx.replace(2048, 7, "PCD_IPI");
+  ASSERT_TRUE(vlimage::IsPhotoCD(pcx.data(), pcx.size()));
+  EXPECT_EQ(vlimage::ReadImageBytesAs(pcx.data(), pcx.size(), ImageFormat::kPCX, &bitmap), noErr)
+      << vlcore::LastRefusal();
+  EXPECT_EQ(bitmap.width, 16u);
+  EXPECT_EQ(vlimage::ReadImageBytes(pcx.data(), pcx.size(), &bitmap), noErr) << vlcore::LastRefusal();
+  EXPECT_EQ(bitmap.width, 16u);
+
+  // A format the program does not read (JPEG XL, WebP), asked as each of its six: refused.
+  for (const char* leaf : {"p.jxl", "p.webp"}) {
+    if (!vltest::GmConvert(folder.Path("source.ppm"), "", folder.Path(leaf))) continue;  // no such coder here
+    const std::string other = Bytes(folder.Path(leaf));
+    for (int asked = 0; asked < kCount; ++asked) {
+      SCOPED_TRACE(std::string(leaf) + " asked as " + vlimage::FormatName(ImageFormat(asked)));
+      EXPECT_EQ(vlimage::ReadImageBytesAs(other.data(), other.size(), ImageFormat(asked), &bitmap),
+                vlimage::kImageUnknownFormatErr);
+    }
+    EXPECT_EQ(vlimage::ReadImageBytes(other.data(), other.size(), &bitmap), vlimage::kImageUnknownFormatErr);
+  }
+}
+
 }  // namespace

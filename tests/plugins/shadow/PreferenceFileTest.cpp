@@ -271,6 +271,13 @@ TEST_F(PreferenceFileTest, OutsideInputIsRefusedAndChangesNothing) {
       {replaced("latitude 35 0 0", "latitude 35 0 -40000"), "an angle's minutes or seconds do not fit in 16 bits"},
       {replaced("longitude 139 0 0", "longitude 400 0 0"), "the longitude is outside -360 to 360 degrees"},
       {replaced("longitude 139 0 0", "longitude 139 99999 0"), "an angle's minutes or seconds do not fit in 16 bits"},
+      // The whole longitude one second past -360 or 360 degrees, or far past through its parts.
+      {replaced("longitude 139 0 0", "longitude 360 0 1"), "the longitude is outside -360 to 360 degrees"},
+      {replaced("longitude 139 0 0", "longitude -360 0 1"), "the longitude is outside -360 to 360 degrees"},
+      {replaced("longitude 139 0 0", "longitude 359 59 61"), "the longitude is outside -360 to 360 degrees"},
+      {replaced("longitude 139 0 0", "longitude -359 60 1"), "the longitude is outside -360 to 360 degrees"},
+      {replaced("longitude 139 0 0", "longitude 0 -32768 0"), "the longitude is outside -360 to 360 degrees"},
+      {replaced("longitude 139 0 0", "longitude 360 32767 32767"), "the longitude is outside -360 to 360 degrees"},
       {replaced("sunLatitude -23 0 0", "sunLatitude -91 0 0"), "the sun latitude is outside -90 to 90 degrees"},
       {replaced("sunLatitude -23 0 0", "sunLatitude -23 0 61"), "the sun latitude's minutes or seconds are 60 or more"},
       {replaced("accuracy 1", "accuracy 2147483647"), "the accuracy is outside 1 to 100"},
@@ -291,23 +298,29 @@ TEST_F(PreferenceFileTest, OutsideInputIsRefusedAndChangesNothing) {
   }
 }
 
-// Within the poles as the calculation takes the angle, whatever the parts' signs.
-TEST_F(PreferenceFileTest, LatitudesUpToThePolesRead) {
+// Within the poles, and a longitude within -360 to 360, as the calculation takes the angle,
+// whatever the parts' signs; the longitude's minutes and seconds have no bound of their own.
+TEST_F(PreferenceFileTest, AnglesUpToTheirBoundsRead) {
+  const std::vector<std::string> latitudes = {"latitude 35 0 0", "sunLatitude -23 0 0"}, longitude = {"longitude 139 0 0"};
   const struct {
+    bool isLongitude;
     const char* parts;
     std::int32_t want[3];
-  } cases[] = {{"90 0 0", {90, 0, 0}},   {"-90 0 0", {-90, 0, 0}}, {"-90 0 -1", {-90, 0, -1}},
-               {"89 59 59", {89, 59, 59}}, {"0 -59 -59", {0, -59, -59}}, {"90 -1 0", {90, -1, 0}}};
+  } cases[] = {{false, "90 0 0", {90, 0, 0}},      {false, "-90 0 0", {-90, 0, 0}},   {false, "-90 0 -1", {-90, 0, -1}},
+               {false, "89 59 59", {89, 59, 59}},  {false, "0 -59 -59", {0, -59, -59}}, {false, "90 -1 0", {90, -1, 0}},
+               {true, "360 0 0", {360, 0, 0}},     {true, "-360 0 0", {-360, 0, 0}},   {true, "359 59 60", {359, 59, 60}},
+               {true, "-359 59 60", {-359, 59, 60}}, {true, "0 75 0", {0, 75, 0}},    {true, "10 -30 0", {10, -30, 0}},
+               {true, "300 -32768 32767", {300, -32768, 32767}}};
   const std::string good = Written(Defaults(), Table(1));
   for (const auto& c : cases) {
-    for (const std::string key : {"latitude 35 0 0", "sunLatitude -23 0 0"}) {
+    for (const std::string& key : c.isLongitude ? longitude : latitudes) {
       std::string text = good;
       text.replace(text.find(key), key.size(), key.substr(0, key.find(' ') + 1) + c.parts);
       std::istringstream in(text);
       UmbPreferences p;
       UmbRegulationAreas t;
       ASSERT_EQ(Thrown([&] { UmbReadPreferenceFile(in, p, t); }).first, 0) << key << " " << c.parts;
-      const std::int32_t* got = key[0] == 'l' ? p.latitude : p.sunLatitude;
+      const std::int32_t* got = key[0] == 'l' ? (key[1] == 'a' ? p.latitude : p.longitude) : p.sunLatitude;
       EXPECT_EQ(std::vector<std::int32_t>(got, got + 3), std::vector<std::int32_t>(c.want, c.want + 3)) << c.parts;
     }
   }
@@ -351,7 +364,7 @@ TEST_F(PreferenceFileTest, EveryFileTheWriterMakesReadsBack) {
   most.height = kUmbMostLength;
   // The latitudes at the poles: the parts lean against the degrees' sign (-89 -60 0 is -88).
   const std::int32_t latitudes[2][3] = {{-89, -60, 0}, {90, 0, 0}};
-  const std::int32_t longitudes[2][3] = {{-360, -32768, -32768}, {360, 32767, 32767}};
+  const std::int32_t longitudes[2][3] = {{-359, 59, 60}, {359, 59, 60}};
   for (int i = 0; i < 3; ++i) {
     least.latitude[i] = least.sunLatitude[i] = latitudes[0][i];
     most.latitude[i] = most.sunLatitude[i] = latitudes[1][i];

@@ -240,36 +240,60 @@ TEST_F(ShadowDialogsTest, ABadFieldNamesItsErrorItemAndKeepsTheDialogOpen) {
   EXPECT_EQ(dialog->GetRecord().calcPitch, 2.5);
 }
 
-// Each part within its bounds, the whole angle beyond a pole as the calculation takes it (minutes
-// and seconds count against negative degrees): refused, and the angle the record held stays, so
-// that a save after the alert writes a file that reads back.
-TEST_F(ShadowDialogsTest, TheWholeLatitudeLiesWithinThePoles) {
+// Each part within its bounds, the whole angle beyond its bound as the calculation takes it
+// (minutes and seconds count against negative degrees): refused, and the angle the record held
+// stays, so that a save after the alert writes a file that reads back. An angle exactly at its
+// bound is taken; the longitude's minutes and seconds have no bound of their own.
+TEST_F(ShadowDialogsTest, TheWholeAngleLiesWithinItsBounds) {
+  enum Which { kLatitudes, kLongitude };
   const struct {
+    Which which;
     const char* parts[3];
     bool taken;
-  } cases[] = {{{"90", "59", "59"}, false}, {{"0", "-32768", "0"}, false}, {{"-90", "0", "1"}, false},
-               {{"90", "0", "1"}, false},   {{"90", "0", "0"}, true},       {{"-90", "0", "-1"}, true},
-               {{"0", "-59", "-59"}, true}};
+  } cases[] = {{kLatitudes, {"90", "59", "59"}, false},     {kLatitudes, {"0", "-32768", "0"}, false},
+               {kLatitudes, {"-90", "0", "1"}, false},      {kLatitudes, {"90", "0", "1"}, false},
+               {kLatitudes, {"90", "0", "0"}, true},        {kLatitudes, {"-90", "0", "-1"}, true},
+               {kLatitudes, {"0", "-59", "-59"}, true},     {kLongitude, {"360", "0", "1"}, false},
+               {kLongitude, {"-360", "0", "1"}, false},     {kLongitude, {"359", "59", "61"}, false},
+               {kLongitude, {"-359", "59", "61"}, false},   {kLongitude, {"0", "-32768", "0"}, false},
+               {kLongitude, {"360", "32767", "32767"}, false}, {kLongitude, {"360", "0", "0"}, true},
+               {kLongitude, {"-360", "0", "0"}, true},      {kLongitude, {"359", "59", "60"}, true},
+               {kLongitude, {"-359", "59", "60"}, true},    {kLongitude, {"360", "-1", "60"}, true},
+               {kLongitude, {"0", "75", "0"}, true},        {kLongitude, {"10", "-30", "0"}, true}};
   for (const auto& c : cases) {
-    for (const bool sun : {false, true}) {
-      SCOPED_TRACE(testing::Message() << (sun ? "sun " : "") << c.parts[0] << " " << c.parts[1] << " " << c.parts[2]);
+    const std::vector<SInt16> firsts = c.which == kLongitude
+                                           ? std::vector<SInt16>{Settings::kLongitudeItem}
+                                           : std::vector<SInt16>{Settings::kLatitudeItem, Settings::kSunLatitudeItem};
+    for (const SInt16 first : firsts) {
+      SCOPED_TRACE(testing::Message() << first << ": " << c.parts[0] << " " << c.parts[1] << " " << c.parts[2]);
       Owned<Settings> dialog = MakeSettings(defaults);
-      const SInt16 first = sun ? Settings::kSunLatitudeItem : Settings::kLatitudeItem;
       for (int i = 0; i < 3; ++i) Set(*dialog, SInt16(first + i), c.parts[i]);
       dialog->DoCommand(cmdOK);
-      const std::int32_t* got = sun ? dialog->GetRecord().sunLatitude : dialog->GetRecord().latitude;
-      const std::int32_t* before = sun ? defaults.sunLatitude : defaults.latitude;
+      const UmbPreferences& r = dialog->GetRecord();
+      const std::int32_t* got = first == Settings::kLatitudeItem    ? r.latitude
+                                : first == Settings::kLongitudeItem ? r.longitude
+                                                                    : r.sunLatitude;
+      const std::int32_t* before = first == Settings::kLatitudeItem    ? defaults.latitude
+                                   : first == Settings::kLongitudeItem ? defaults.longitude
+                                                                       : defaults.sunLatitude;
+      const SInt16 error = SInt16(first == Settings::kLatitudeItem    ? Settings::kLatitudeError
+                                  : first == Settings::kLongitudeItem ? Settings::kLongitudeError
+                                                                      : Settings::kSunLatitudeError);
       if (c.taken) {
         EXPECT_EQ(dialog->GetDismissCmd(), cmdOK);
         EXPECT_EQ(AlertText(), "");
         for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], std::stol(c.parts[i]));
       } else {
         EXPECT_EQ(dialog->GetDismissCmd(), 0);
-        EXPECT_EQ(AlertText(), ErrorText(*dialog, sun ? Settings::kSunLatitudeError : Settings::kLatitudeError));
+        EXPECT_EQ(AlertText(), ErrorText(*dialog, error));
         EXPECT_EQ(std::vector<std::int32_t>(got, got + 3), std::vector<std::int32_t>(before, before + 3));
       }
     }
   }
+  // The longitude's refusal says its bound in words.
+  Owned<Settings> dialog = MakeSettings(defaults);
+  EXPECT_NE(ErrorText(*dialog, Settings::kLongitudeError).find("-360 to 360 degrees in all"), std::string::npos)
+      << ErrorText(*dialog, Settings::kLongitudeError);
 }
 
 TEST_F(ShadowDialogsTest, SavedSettingsLoadBackAndApplyAtOnce) {
