@@ -59,17 +59,24 @@ OSErr ReplaceWith(const std::string& target, const std::string& finished) {
   std::string real = RealTarget(target);
   struct stat st;
   if (stat(finished.c_str(), &st) != 0) return ErrFromErrno(errno);
-  if (S_ISDIR(st.st_mode)) return notAFileErr;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return notAFileErr;
+  }
   int fd = open(finished.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ErrFromErrno(errno);
   int rc = fsync(fd);
   int syncErr = errno;
   close(fd);
+  errno = syncErr;
   if (rc != 0) return ErrFromErrno(syncErr);
 
   struct stat original;
   if (stat(real.c_str(), &original) == 0) {
-    if (S_ISDIR(original.st_mode)) return notAFileErr;
+    if (S_ISDIR(original.st_mode)) {
+      errno = EISDIR;
+      return notAFileErr;
+    }
     chmod(finished.c_str(), original.st_mode & 07777);
   }
   // The resources go first: a file must not take its place without them. When the file cannot
@@ -79,6 +86,7 @@ OSErr ReplaceWith(const std::string& target, const std::string& finished) {
   if (std::rename(finished.c_str(), real.c_str()) != 0) {
     const int renameErr = errno;
     if (sidecar) std::rename(SidecarPath(real).c_str(), SidecarPath(finished).c_str());
+    errno = renameErr;
     return ErrFromErrno(renameErr);
   }
   SyncFolderOf(real);

@@ -29,7 +29,7 @@ OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes);
 // resources (its sidecar) stay unless the finished file brings its own, which take their place
 // first: a sidecar that cannot be moved fails the replacement with the target untouched, so a
 // file never stands without the resources it was written with. On failure the finished file
-// (and its sidecar) stay where they were.
+// (and its sidecar) stay where they were, and errno holds the system's error.
 OSErr ReplaceWith(const std::string& target, const std::string& finished);
 
 // The file a replacement of target replaces: the file a symbolic link points to, else target.

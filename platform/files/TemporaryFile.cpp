@@ -214,7 +214,10 @@ OSErr TemporaryFile::Make(const std::string& target, TemporaryName form) {
   const std::string real = RealTarget(target);
   // What a writing killed part-way left beside the file goes first: it may be what fills the disk.
   RemoveStaleTemporaries(real, form);
-  if (fault) return ErrFromErrno(*fault);
+  if (fault) {
+    errno = *fault;
+    return ErrFromErrno(*fault);
+  }
   const std::string prefix = ParentFolder(real) + "/" + NamePrefix(real, form) + std::to_string(getpid()) + "-";
   for (int tries = 0; tries < kNameTries; ++tries) {
     const std::string path = prefix + std::to_string(NextNumber());
@@ -224,7 +227,9 @@ OSErr TemporaryFile::Make(const std::string& target, TemporaryName form) {
       // Any answer but "taken" comes again for every name: the folder's.
       const int err = errno;
       struct stat folder;
-      return err == ENOENT && stat(ParentFolder(real).c_str(), &folder) != 0 ? OSErr(dirNFErr) : ErrFromErrno(err);
+      const bool noFolder = err == ENOENT && stat(ParentFolder(real).c_str(), &folder) != 0;
+      errno = err;
+      return noFolder ? OSErr(dirNFErr) : ErrFromErrno(err);
     }
     // A file system without locks leaves the file unlocked: no remover can lock it either.
     flock(fd, LOCK_EX | LOCK_NB);
@@ -233,6 +238,7 @@ OSErr TemporaryFile::Make(const std::string& target, TemporaryName form) {
     fd_ = fd;
     return noErr;
   }
+  errno = EEXIST;
   return dirFulErr;
 }
 

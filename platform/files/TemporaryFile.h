@@ -54,7 +54,8 @@ class TemporaryFile {
   // target: new, empty, with the permissions the process's umask gives, locked. noErr, or the
   // disk's answer for the folder (dirNFErr where it is missing or no folder, permErr, wPrErr,
   // bdNamErr for a name too long, ioErr for symbolic links in a loop, ...); dirFulErr when every
-  // name tried is taken. paramErr when this one is already made.
+  // name tried is taken. paramErr when this one is already made. On failure errno holds the
+  // system's error (EEXIST when every name was taken).
   OSErr Make(const std::string& target, TemporaryName form = TemporaryName::kHidden);
   bool IsMade() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
@@ -65,7 +66,8 @@ class TemporaryFile {
 
   // Puts the finished file in the target's place (ReplaceWith: flushed, the target's
   // permissions, the resources that came with it). noErr, after which the file is the target's
-  // and nothing is left to remove; otherwise the error, the file still here for Abandon.
+  // and nothing is left to remove; otherwise the error (errno the system's), the file still here
+  // for Abandon.
   OSErr Commit();
   // Removes the file and its resources, while it is still locked, then lets go of the lock.
   // Nothing when it is not made or was committed.
