@@ -11,6 +11,7 @@
 #include <cctype>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -216,7 +217,7 @@ OSErr TemporaryFile::Make(const std::string& target, TemporaryName form) {
   RemoveStaleTemporaries(real, form);
   if (fault) {
     errno = *fault;
-    return ErrFromErrno(*fault);
+    return *fault == EEXIST ? OSErr(dirFulErr) : ErrFromErrno(*fault);
   }
   const std::string prefix = ParentFolder(real) + "/" + NamePrefix(real, form) + std::to_string(getpid()) + "-";
   for (int tries = 0; tries < kNameTries; ++tries) {
@@ -266,6 +267,22 @@ void TemporaryFile::Abandon() {
 
 // ---- The write stream ----
 
+namespace {
+
+// The open write streams' ends, so that a writer that sees only a stream's error flag can ask
+// for the error itself.
+std::map<std::FILE*, const WriteStream::Sink*>& OpenStreams() {
+  static std::map<std::FILE*, const WriteStream::Sink*> streams;
+  return streams;
+}
+
+}  // namespace
+
+int StreamError(std::FILE* stream) {
+  const auto found = OpenStreams().find(stream);
+  return found == OpenStreams().end() ? 0 : found->second->err;
+}
+
 WriteStream::WriteStream(int fd) {
   std::optional<Fault> fault;
   fault.swap(gNextWriteFault);
@@ -276,10 +293,14 @@ WriteStream::WriteStream(int fd) {
     sink_.failWith = fault->err;
   }
   if (fd >= 0) file_ = fopencookie(&sink_, "w", cookie_io_functions_t{nullptr, SinkWrite, nullptr, SinkClose});
+  if (file_) OpenStreams()[file_] = &sink_;
 }
 
 WriteStream::~WriteStream() {
-  if (file_) std::fclose(file_);
+  if (file_) {
+    OpenStreams().erase(file_);
+    std::fclose(file_);
+  }
   if (sink_.fd >= 0) close(sink_.fd);
 }
 
@@ -291,6 +312,7 @@ OSErr WriteStream::Close() {
   }
   bool failed = std::fflush(file_) != 0;
   failed = std::ferror(file_) != 0 || failed;
+  OpenStreams().erase(file_);
   std::fclose(file_);
   file_ = nullptr;
   if (!failed && fsync(sink_.fd) != 0 && sink_.err == 0) sink_.err = errno;

@@ -114,11 +114,15 @@ class WriteStream {
   std::FILE* file_ = nullptr;
 };
 
+// The first system error of a write to a stream a WriteStream made and has not closed (an errno
+// value); 0 for any other stream, or when none came.
+int StreamError(std::FILE* stream);
+
 // Test hook: the next write stream made (ReplaceFile's, a WriteStream's) fails with errnoValue
 // once afterBytes bytes have reached the file, as a full disk would.
 void FailNextReplaceAfter(std::size_t afterBytes, int errnoValue = ENOSPC);
 // Test hook: the next temporary file cannot be made and Make fails with errnoValue, as in a
-// folder that refuses new files.
+// folder that refuses new files; EEXIST as in a folder where every name tried is taken.
 void FailNextTemporaryFile(int errnoValue = EACCES);
 
 }  // namespace vlfiles

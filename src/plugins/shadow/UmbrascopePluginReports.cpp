@@ -14,6 +14,7 @@
 #include "FileOps.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
+#include "ImportNotice.h"
 #include "PString.h"
 #include "SafeReplace.h"
 #include "TemporaryFile.h"
@@ -58,21 +59,28 @@ void MarkAsReport(const FSSpec& chosen) {
 }
 
 // Runs a library writer on a temporary file beside the target and puts it in the target's place
-// when the writer succeeded. A writer's failure shows alert 7005; a file that cannot be put in
-// place raises the writing error. The temporary file never stays.
+// when the writer succeeded. A file that could not be made, written or put in place raises the
+// writing error, naming the file and why; the writer's other failures (the calculation's) show
+// alert 7005. The temporary file never stays.
 bool WriteThroughLibrary(UmbrascopePlugin& plugin, const std::string& target,
                          const std::function<int(const char*)>& writer) {
   // Made and held locked as a document's replacement is, after what killed writes of this report
   // left.
   vlfiles::TemporaryFile temporary;
-  ThrowIfOSErr(temporary.Make(target), kDEErrorErrorWritingFile);
+  if (const OSErr err = temporary.Make(target)) RefuseWriting(target, err);
   UmbClearErrorFlag();
   if (!writer(temporary.Path().c_str())) {
     temporary.Abandon();
+    std::uint32_t code = 0, detail = 0;
+    // The library could not make or write the file: the system says why.
+    if (UmbLastError(&code, &detail) && (code == 1 || code == 8)) {
+      const int system = UmbLastSystemError();
+      RefuseWriting(target, system != 0 ? vlfiles::ErrFromErrno(system) : OSErr(ioErr));
+    }
     plugin.ReportLibraryFailure();
     return false;
   }
-  ThrowIfOSErr(temporary.Commit(), kDEErrorErrorWritingFile);
+  if (const OSErr err = temporary.Commit()) RefuseWriting(target, err);
   return true;
 }
 
@@ -149,7 +157,7 @@ void UmbrascopePlugin::ExportShadowFile() {
   const std::string path = AskForFile(kTextFilter, "Shadow File Name", "shadows.txt", &chosen);
   if (path.empty()) return;
   WatchCursor watch;
-  ThrowIfOSErr(vlfiles::ReplaceFileBytes(path, ShadowFileText()), kDEErrorErrorWritingFile);
+  if (const OSErr err = vlfiles::ReplaceFileBytes(path, ShadowFileText())) RefuseWriting(path, err);
   MarkAsReport(chosen);
 }
 

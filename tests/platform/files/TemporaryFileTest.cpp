@@ -161,3 +161,19 @@ TEST_F(TemporaryFileTest, AWriteStreamKeepsTheFirstErrorOfTheSystem) {
   EXPECT_EQ(Read(Path("out.txt")), "whole");
   EXPECT_EQ(WriteStream(-1).Close(), memFullErr);
 }
+
+// Every name tried taken: the search ends, and says so in its own words (dirFulErr), not as a
+// file that exists.
+TEST_F(TemporaryFileTest, ASearchThatFindsEveryNameTakenEndsWithTheFolderFull) {
+  TemporaryFile first;
+  ASSERT_EQ(first.Make(Path("doc.vl")), noErr);
+  // The names this process makes next: its numbers count on from the last, round after 99,999.
+  const std::string path = first.Path();
+  const std::string stem = path.substr(0, path.rfind('-') + 1);
+  const long last = std::stol(path.substr(stem.size()));
+  for (long i = 1; i <= 10000; ++i) Write(stem + std::to_string((last + i - 1) % 99999 + 1), "");
+  TemporaryFile none;
+  EXPECT_EQ(none.Make(Path("doc.vl")), dirFulErr);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_FALSE(none.IsMade());
+}
