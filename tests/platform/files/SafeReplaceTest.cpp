@@ -134,7 +134,7 @@ TEST_F(SafeReplaceTest, ASaveRemovesTheTemporaryFilesAKilledSaveOfThisMachineLef
   const std::string stem = ".doc.vl.tmp-" + tag + "-";
   const std::string dead = std::to_string(vltest::EndedProcess());
   const std::string running = std::to_string(getpid());
-  const seconds grace(kStaleTemporarySeconds), longAgo(600);
+  const seconds grace(60), longAgo(600);  // a minute's grace, as the README says
   const struct {
     std::string name;
     seconds age;  // since it was last written

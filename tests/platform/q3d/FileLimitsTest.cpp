@@ -197,6 +197,34 @@ TEST_F(FileLimits, AWriteStopsBeforeMakingAFileNoReaderTakes) {
   EXPECT_STREQ(vlcore::LastRefusal(), q3d::FileSizeRefusal(false));
 }
 
+// A file exactly as large as the bound is written and read; one byte over the bound it is refused
+// by both, in either form. (The bound here stands in for 256 MB: the same comparisons hold it.)
+TEST_F(FileLimits, AFileOfExactlyTheBoundIsWrittenAndReadAndOneByteMoreIsNot) {
+  std::vector<Obj> points;
+  std::vector<TQ3Object> all;
+  for (int i = 0; i < 50; ++i) {
+    TQ3PointData pd{{float(i), 1, 2}, nullptr};
+    points.emplace_back(Q3Point_New(&pd));
+    all.push_back(points.back());
+  }
+  EXPECT_EQ(q3d::LargestFile(), std::size_t(256) << 20);
+  for (TQ3FileMode mode : {kQ3FileModeNormal, kQ3FileModeText}) {
+    const std::vector<TQ3Uns8> whole = WriteObjects(all, mode);
+    ASSERT_FALSE(whole.empty()) << mode;
+    for (const std::size_t bound : {whole.size(), whole.size() - 1}) {
+      SCOPED_TRACE(bound);
+      const bool fits = bound == whole.size();
+      q3d::SetLargestFileForTest(bound);
+      Written out = WriteOver(all, mode, "before");
+      EXPECT_EQ(out.done, fits) << mode;
+      EXPECT_EQ(out.stored.size(), fits ? whole.size() : 6u) << mode;
+      std::vector<Obj> read;
+      EXPECT_EQ(ReadObjects(whole, read), fits) << mode;
+    }
+    q3d::SetLargestFileForTest(0);
+  }
+}
+
 // A table of contents at the end of the file, named by the header, whose entries give each id its
 // offset (or the table's own, when asked).
 void Table(BinaryFile& file, const std::vector<std::pair<TQ3Uns32, TQ3Uns32>>& entries, bool pointAtItself = false) {
