@@ -178,7 +178,7 @@ void VLDocument::ReadFile() {
   if (std::filesystem::is_directory(itsFile->GetPath(), ignored)) RefuseAsNoDocument(kFolderNotADocument);
   std::ifstream file(itsFile->GetPath(), std::ios::binary);
   // The alert names the file and why (an Open's, a Revert's).
-  if (!file) RefuseReading(itsFile->GetPath(), vlfiles::ErrFromErrno(errno != 0 ? errno : EIO));
+  if (!file) RefuseFile(itsFile->GetPath(), vlfiles::ErrFromErrno(errno != 0 ? errno : EIO));
   // Read from memory: the reader notes its position before every value, which costs a system
   // call on a file stream, and the readers take the characters of text in memory themselves.
   // One block of the file's size, not zero-filled (PortNewFileMemory): a string grown as the text

@@ -172,7 +172,7 @@ void RefuseWriting(const std::string& path, OSErr err, std::int32_t code) {
   RefuseImport(path, WriteFailureSentence(err, path), code);
 }
 
-void RefuseReading(const std::string& path, OSErr err, std::int32_t code) {
+void RefuseFile(const std::string& path, OSErr err, std::int32_t code) {
   Str255 text;
   RefuseImport(path, SystemSentence(OSErrorText(err, text) ? PStrToStd(text) : std::string(), err), code);
 }

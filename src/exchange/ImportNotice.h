@@ -112,9 +112,10 @@ std::string WriteFailureSentence(OSErr err, const std::string& path);
 // A file that could not be written, told once, in words: raises the code with the message
 // "“name”: " and WriteFailureSentence, which alert 4020 shows after the code's sentence.
 [[noreturn]] void RefuseWriting(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorWritingFile);
-// A file that could not be opened or read for the system's error err, told the same way: the
-// error in words ("“plan.vl”: The file could not be found."), or "The system refused it (error N)."
-[[noreturn]] void RefuseReading(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorReadingFile);
+// A file that could not be opened or read (or one whose folder is not known) for the system's
+// error err, told the same way with the error's own words ("“plan.vl”: The file could not be
+// found."), or "The system refused it (error N)."
+[[noreturn]] void RefuseFile(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorReadingFile);
 // The reader's refusal noted since it was cleared (vlcore::LastRefusal), else the fallback, as a
 // sentence: the reason RefuseImport is given.
 std::string RefusalSentence(const std::string& fallback);
