@@ -32,6 +32,8 @@ DOCUMENT = [
      'house.3dmf'),
     ('the scene as an image', 'answer putfile full/view.png\ncommand 2206\nexpect dialog 102\nkey return\n', 6020,
      'view.png'),
+    ('the VRML export', 'answer putfile full/scene.wrl\nmenu "File" "3D Export" "Export VRML 2.0…"\n', 4020,
+     'scene.wrl'),
 ]
 SITE = [
     ('the shadow text file', 'answer putfile full/shadows.txt\ncommand 100002\n', 4020, 'shadows.txt'),
