@@ -15,7 +15,6 @@
 #include "DETException.h"
 #include "ExceptionReporting.h"
 #include "FilePaths.h"
-#include "Folders.h"
 #include "ImportNotice.h"
 #include "Q3Core.h"
 #include "Q3Group.h"
