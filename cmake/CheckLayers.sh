@@ -11,14 +11,57 @@
 # a library may link libraries of layers below its own. Layers the manifest keeps apart ("apart
 # src/a src/b ...": siblings over a shared layer below them) include and link none of each other,
 # whatever their order. Headers are found by their names, as the one include root per library
-# finds them, so a name that two folders share is refused too. Includes are read in both forms:
-# one in angle brackets is the project's own when the path it gives ends the path of the
-# project's header of that name (<sun/CRayTracer.h>), and is checked as one in quotes is.
+# finds them, so a name that two folders share is refused too. Includes are read in both forms,
+# as the preprocessor reads them (comments anywhere in the line and over its end, lines joined by
+# a backslash): one in angle brackets is the project's own when the path it gives, its "." and
+# ".." folders followed, ends the path of the project's header of that name (<sun/CRayTracer.h>,
+# <../sun/CRayTracer.h>), and is checked as one in quotes is.
 # Prints every fault and fails when there is any.
 set -euo pipefail
 root=$1
 manifest=$(realpath "$2")
 cd "$root"
+
+# The includes of the files named, as the preprocessor reads them: "I FILE NAME" in quotes, "A FILE
+# NAME" in angle brackets. Comments are blanks to it (also between "#" and "include" and the name,
+# and over a line's end), a backslash at a line's end joins the next line, and a comment's opening
+# inside a string or character literal opens none.
+includes='
+  FNR == 1 { logical = ""; commented = 0 }
+  {
+    line = $0
+    # Most lines open no comment and continue none: nothing to take apart.
+    if (!commented && logical == "" && index(line, "/*") == 0 && line !~ /\\$/) { Directive(line); next }
+    while (line != "") {
+      if (commented) {
+        at = index(line, "*/")
+        if (at == 0) { line = ""; break }
+        line = substr(line, at + 2); commented = 0; logical = logical " "
+        continue
+      }
+      c = substr(line, 1, 1); two = substr(line, 1, 2)
+      if (two == "/*") { commented = 1; line = substr(line, 3); continue }
+      if (two == "//") { line = ""; break }
+      if (c == "\"" || c == "\047") {
+        # A literal, its escapes taken as they stand, to its closing quote or the line'"'"'s end.
+        n = length(line); i = 2
+        while (i <= n && substr(line, i, 1) != c) i += substr(line, i, 1) == "\\" ? 2 : 1
+        logical = logical substr(line, 1, i); line = substr(line, i + 1)
+        continue
+      }
+      logical = logical c; line = substr(line, 2)
+    }
+    if (commented) next
+    if (logical ~ /\\$/) { logical = substr(logical, 1, length(logical) - 1); next }
+    Directive(logical); logical = ""
+  }
+  function Directive(text) {
+    if (!match(text, /^[ \t]*#[ \t]*include[ \t]*("[^"]+"|<[^>]+>)/)) return
+    text = substr(text, RSTART, RLENGTH)
+    if (match(text, /"[^"]+"/)) print "I " FILENAME " " substr(text, RSTART + 1, RLENGTH - 2)
+    else if (match(text, /<[^>]+>/)) print "A " FILENAME " " substr(text, RSTART + 1, RLENGTH - 2)
+  }
+'
 
 {
   sed -n 's/^layer /L /p' "$manifest"
@@ -30,14 +73,24 @@ cd "$root"
   for top in src platform; do
     [ -d "$top" ] || continue
     find "$top" \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -printf 'F %p\n'
-    find "$top" \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -exec \
-      grep -H -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*("[^"]+"|<[^>]+>)' {} + |
-      sed -E -e 's/^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/I \1 \2/' \
-        -e 's/^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]+)>.*/A \1 \2/'
+    find "$top" \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -exec awk "$includes" {} +
   done
 } | awk '
   function dirname(p) { sub(/\/[^\/]*$/, "", p); return p }
   function basename(p) { sub(/^.*\//, "", p); return p }
+  # A relative path with its "." folders left out and each ".." taking the folder before it, those
+  # that reach above its start dropped: where it may lead under any include root.
+  function folded(p,    parts, n, i, kept, k, out) {
+    n = split(p, parts, "/"); k = 0
+    for (i = 1; i <= n; i++) {
+      if (parts[i] == "" || parts[i] == ".") continue
+      if (parts[i] == "..") { if (k > 0) k--; continue }
+      kept[++k] = parts[i]
+    }
+    out = ""
+    for (i = 1; i <= k; i++) out = out (i > 1 ? "/" : "") kept[i]
+    return out
+  }
   # The layer index of a path (a file or a folder): -1 outside src/, -2 for a folder of src/
   # that has no place in the order.
   function layer_of(path, isfile,    d, best, bestlen, f) {
@@ -76,8 +129,10 @@ cd "$root"
   $1 == "I" || $1 == "A" {
     b = basename($3)
     if (!(b in header)) next
-    # <vector> or <SDL2/SDL.h> is a system header, whatever the project names its own.
-    if ($1 == "A" && header[b] != $3 && substr(header[b], length(header[b]) - length($3)) != "/" $3) next
+    # <vector> or <SDL2/SDL.h> is a system header, whatever the project names its own; a path
+    # through "." and ".." folders is the path they lead to (<../high/High.h> is <high/High.h>).
+    given = $1 == "A" ? folded($3) : $3
+    if ($1 == "A" && header[b] != given && substr(header[b], length(header[b]) - length(given)) != "/" given) next
     from = layer_of($2, 1); to = layer_of(header[b], 1)
     if (from == -1 && to >= 0)
       fault("include reaches into src/: " $2 " includes " header[b])

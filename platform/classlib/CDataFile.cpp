@@ -61,17 +61,8 @@ void CDataFile::ReadAll(std::vector<unsigned char>* out, std::size_t limit) {
 void CDataFile::CreateNew(OSType creator, OSType fileType) {
   Abandon();
   if (path_.empty()) FailOSErr(fnfErr);
-  // A hidden name beside the target, so that the rename at the end stays on one file system.
-  std::string pattern = vlfiles::ParentFolder(path_) + "/." + vlfiles::LeafName(path_) + ".new-XXXXXX";
-  const int descriptor = mkstemp(pattern.data());
-  if (descriptor < 0) FailOSErr(vlfiles::ErrFromErrno(errno));
-  // mkstemp makes the file its owner's alone; a new file takes the permissions every other file
-  // the program writes takes, from the process's umask. (An existing file's are kept at Commit.)
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(descriptor, 0666 & ~mask);
-  ::close(descriptor);
-  working_ = pattern;
+  // Beside the target, so that the rename at the end stays on one file system.
+  if (const OSErr err = working_.Make(path_)) FailOSErr(err);
   type_ = fileType;
   creator_ = creator;
   data_.bytes().clear();
@@ -79,7 +70,7 @@ void CDataFile::CreateNew(OSType creator, OSType fileType) {
 }
 
 void CDataFile::WriteSome(const void* bytes, long count) {
-  if (working_.empty() || count < 0 || (count > 0 && !bytes)) FailOSErr(paramErr);
+  if (!working_.IsMade() || count < 0 || (count > 0 && !bytes)) FailOSErr(paramErr);
   std::vector<unsigned char>& out = data_.bytes();
   const auto* b = static_cast<const unsigned char*>(bytes);
   const long overlap = std::min<long>(count, long(out.size()) - mark_);
@@ -94,26 +85,20 @@ void CDataFile::SetMark(long offset) {
 }
 
 void CDataFile::Commit() {
-  if (working_.empty()) FailOSErr(paramErr);
+  if (!working_.IsMade()) FailOSErr(paramErr);
   const std::vector<unsigned char>& out = data_.bytes();
-  std::FILE* file = std::fopen(working_.c_str(), "r+b");
+  std::FILE* file = std::fopen(working_.Path().c_str(), "r+b");
   bool written = file && (out.empty() || std::fwrite(out.data(), 1, out.size(), file) == out.size());
   if (file) written = std::fclose(file) == 0 && written;
   OSErr error = written ? OSErr(noErr) : OSErr(ioErr);
   if (error == noErr) {
-    vlfiles::SetTypeAndCreator(working_, type_, creator_);
-    error = vlfiles::ReplaceWith(path_, working_);
+    vlfiles::SetTypeAndCreator(working_.Path(), type_, creator_);
+    error = working_.Commit();
   }
   if (error != noErr) {
     Abandon();
     FailOSErr(error);
   }
-  working_.clear();
 }
 
-void CDataFile::Abandon() {
-  if (working_.empty()) return;
-  std::remove(vlfiles::SidecarPath(working_).c_str());
-  std::remove(working_.c_str());
-  working_.clear();
-}
+void CDataFile::Abandon() { working_.Abandon(); }

@@ -1,9 +1,9 @@
 // The class library's data file: a file's data read whole, or written as a new file that takes the
 // place of the named one only when it is complete.
 //
-// Writing goes to a new empty file beside the named one (a hidden name in the same folder),
-// made by CreateNew with its type and creator; its resource part, when the caller gives it one,
-// goes to that file's sidecar (WorkingPath). The bytes are kept in memory (a bounded byte writer)
+// Writing goes to a new empty file beside the named one (a temporary file, vlfiles::TemporaryFile:
+// hidden, locked while it is written), made by CreateNew with its type and creator; its resource
+// part, when the caller gives it one, goes to that file's sidecar (WorkingPath). The bytes are kept in memory (a bounded byte writer)
 // and may be overwritten at any earlier mark; Commit writes them out and renames the new file,
 // with its sidecar, over the named one in one step. A file that is disposed of, or fails, before
 // Commit leaves no trace: the named file stays exactly as it was.
@@ -17,6 +17,7 @@
 #include "ByteReader.h"
 #include "CCollaborator.h"
 #include "MacTypes.h"
+#include "TemporaryFile.h"
 
 class CDataFile : public CCollaborator {
   VL_REGISTERED_CLASS(CDataFile, CCollaborator)
@@ -50,7 +51,7 @@ class CDataFile : public CCollaborator {
   long GetMark() const { return mark_; }
   long GetLength() const { return long(data_.size()); }
   // The new file, which takes resources (its sidecar) before Commit; empty without one.
-  const std::string& WorkingPath() const { return working_; }
+  const std::string& WorkingPath() const { return working_.Path(); }
   // Writes the bytes into the new file and puts it, with its sidecar, in the named file's place.
   // On failure the new file is removed and the named file is untouched.
   void Commit();
@@ -59,7 +60,7 @@ class CDataFile : public CCollaborator {
 
  private:
   std::string path_;
-  std::string working_;
+  vlfiles::TemporaryFile working_;
   OSType type_ = 0, creator_ = 0;
   vlcore::ByteWriter data_;
   long mark_ = 0;

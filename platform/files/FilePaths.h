@@ -12,6 +12,7 @@
 
 // File-system errors beyond those of MacTypes.h.
 enum : OSErr {
+  dirFulErr = -33,   // the folder is full: here, no name for a temporary file is free in it
   nsvErr = -35,      // no such volume or folder reference
   fnOpnErr = -38,    // the file is not open
   tmfoErr = -42,     // too many files open

@@ -1,4 +1,4 @@
-// The folders the program works with on Linux, and names for temporary files.
+// The folders the program works with on Linux.
 //
 // "The program's folder" of the original, where it looks for its read-only data (the drawing
 // toolkit's init file, the plug-in folder, textures, help), is the installed data folder:
@@ -8,7 +8,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "MacTypes.h"
 
@@ -25,24 +24,6 @@ std::string ProgramPath();
 std::string ConfigDir(bool create = false);
 // Creates a folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& folder);
-
-// A temporary file made beside target for a replacement of it (".NAME.tmp-HOST-PID-N": hidden,
-// named after this machine and process), created new and held under an exclusive lock while the
-// descriptor stays open, so that RemoveStaleTemporaries leaves it alone. The open descriptor, its
-// path in *path; -1 with errno set when it cannot be made.
-int CreateTemporaryBeside(const std::string& target, std::string* path);
-// Removes the temporary files CreateTemporaryBeside made for target on this machine whose process
-// no longer runs (a save that was killed): only those that nobody holds locked and that were not
-// written in the last minute. Files of other machines (another host name) stay. The number
-// removed.
-int RemoveStaleTemporaries(const std::string& target);
-
-// A number whose decimal digits, after prefix, name no file in the folder (volume or folder
-// reference and folder id), in *number. Any answer of the disk but "no such file" ends the search
-// with its error (a folder that is a file: dirNFErr; one that cannot be looked into: permErr;
-// symbolic links in a loop: ioErr), as do an unknown folder (nsvErr, dirNFErr), a prefix no file
-// name can hold (bdNamErr) and a run of names that are all taken (dupFNErr).
-OSErr TemporaryNumber(SInt16 vRefNum, SInt32 dirID, std::string_view prefix, UInt32* number);
 
 // What keeps a folder from taking new files, as the disk shows it now, and where: the first name
 // on its path that is missing, is no folder or cannot be looked into, a path too long or with

@@ -2,19 +2,18 @@
 // beside the target, which is flushed to the disk and checked, and only then renamed over the
 // target. On any failure the temporary file is removed, the target is left exactly as it was and
 // the error is returned. The replaced file keeps the target's permissions, type and creator; a
-// target that is a symbolic link has the file it points to replaced. The temporary file is held
-// locked while it is written (CreateTemporaryBeside), and the ones a replacement of the same
-// target killed part-way left behind on this machine are removed first (RemoveStaleTemporaries).
+// target that is a symbolic link has the file it points to replaced. The temporary file is the
+// one every writer uses (TemporaryFile.h): held locked while it is written, and made after the
+// ones a replacement of the same target killed part-way left on this machine are removed.
 #pragma once
 
-#include <cerrno>
-#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "MacTypes.h"
+#include "TemporaryFile.h"
 
 namespace vlfiles {
 
@@ -30,14 +29,10 @@ OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes);
 // resources (its sidecar) stay unless the finished file brings its own, which take their place
 // first: a sidecar that cannot be moved fails the replacement with the target untouched, so a
 // file never stands without the resources it was written with. On failure the finished file
-// (and its sidecar) stay where they were.
+// (and its sidecar) stay where they were, and errno holds the system's error.
 OSErr ReplaceWith(const std::string& target, const std::string& finished);
 
-// Test hook: the stream of the next ReplaceFile fails with errnoValue once afterBytes bytes have
-// reached the file, as a full disk would.
-void FailNextReplaceAfter(std::size_t afterBytes, int errnoValue = ENOSPC);
-// Test hook: the next ReplaceFile cannot make its temporary file and fails with errnoValue, as in
-// a folder that refuses new files.
-void FailNextTemporaryFile(int errnoValue = EACCES);
+// The file a replacement of target replaces: the file a symbolic link points to, else target.
+std::string RealTarget(const std::string& target);
 
 }  // namespace vlfiles

@@ -22,10 +22,9 @@ extern "C" {
 #include "FileOps.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
-#include "Folders.h"
 #include "Memory.h"
 #include "Refusal.h"
-#include "SafeReplace.h"
+#include "TemporaryFile.h"
 
 struct TrackRecord {
   MovieRecord* movie = nullptr;
@@ -41,8 +40,7 @@ struct MediaRecord {
 
 struct MovieRecord {
   std::string target;  // the file chosen
-  std::string temp;    // the file being written beside it
-  int lock = -1;       // held on the temporary file until it is renamed or removed
+  vlfiles::TemporaryFile temp;  // the file being written beside it, held locked
   OSType creator = 0;
   SInt16 refNum = 0;
   bool fileOpen = false;
@@ -117,18 +115,10 @@ MovieRecord* MovieOfMedia(Media media) {
   return nullptr;
 }
 
-// Lets go of the temporary file's lock, once its name is gone (renamed or removed), so that no
-// other save takes the file for one whose writer is gone.
-void ReleaseLock(MovieRecord* movie) {
-  if (movie->lock >= 0) ::close(movie->lock);
-  movie->lock = -1;
-}
-
 // Closes and removes the temporary file: nothing of an unfinished movie stays on the disk.
 void Abandon(MovieRecord* movie) {
   if (movie->format && movie->format->pb) avio_closep(&movie->format->pb);
-  if (!movie->temp.empty()) ::unlink(movie->temp.c_str());
-  ReleaseLock(movie);
+  movie->temp.Abandon();
   movie->fileOpen = false;
 }
 
@@ -180,14 +170,13 @@ OSErr PortCreateMovieFile(const FSSpec* file, OSType creator, SInt16, UInt32 fla
   made->target = target;
   made->creator = creator;
   // Made and locked as a document's replacement is, after what killed writes of this file left.
-  vlfiles::RemoveStaleTemporaries(target);
-  made->lock = vlfiles::CreateTemporaryBeside(target, &made->temp);
-  if (made->lock < 0) return Answer(vlfiles::ErrFromErrno(errno));
-  if (avformat_alloc_output_context2(&made->format, nullptr, "mov", made->temp.c_str()) < 0 || !made->format) {
+  if (const OSErr err = made->temp.Make(target)) return Answer(err);
+  const std::string& temporary = made->temp.Path();
+  if (avformat_alloc_output_context2(&made->format, nullptr, "mov", temporary.c_str()) < 0 || !made->format) {
     Abandon(made.get());
     return Answer(couldNotCreateMovieErr);
   }
-  const int opened = avio_open(&made->format->pb, made->temp.c_str(), AVIO_FLAG_WRITE);
+  const int opened = avio_open(&made->format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
   if (opened < 0) {
     Abandon(made.get());
     ReleaseFormat(made.get());
@@ -491,21 +480,20 @@ OSErr PortCloseMovieFile(SInt16 resRefNum) {
   movie->fileOpen = false;
   if (!injected && closed < 0) err = FromAv(closed, ioErr);
   if (err == noErr) {
-    vlfiles::SetTypeAndCreator(movie->temp, kMovieFileType, movie->creator);
-    err = vlfiles::ReplaceWith(movie->target, movie->temp);
+    vlfiles::SetTypeAndCreator(movie->temp.Path(), kMovieFileType, movie->creator);
+    err = movie->temp.Commit();
   }
   if (err != noErr) {
-    ::unlink(movie->temp.c_str());
+    movie->temp.Abandon();
     gFileError = err;
   }
-  ReleaseLock(movie);
   return Answer(err);
 }
 
 void PortDisposeMovie(Movie movie) {
   if (!Live(movie)) return;
   if (movie->fileOpen) Abandon(movie);
-  ReleaseLock(movie);
+  movie->temp.Abandon();
   ReleaseFormat(movie);
   gMovies.erase(movie->refNum);
   delete movie;

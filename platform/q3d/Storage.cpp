@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "TemporaryFile.h"
 #include "internal/Classes.h"
 #include "internal/Storage.h"
 
@@ -152,14 +153,15 @@ struct PathStorage : StorageObject {
   }
   // Written beside the file and renamed over it once complete and flushed.
   bool WriteAll(const std::vector<TQ3Uns8>& data) override {
-    std::string temp = path + ".q3tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    vlfiles::TemporaryFile temp;
+    if (temp.Make(path) != noErr) return NoteSystemError(errno);
+    const int fd = dup(temp.Descriptor());
     if (fd < 0) return NoteSystemError(errno);
     bool ok = WriteFd(fd, 0, data.size(), data.data());
-    if (ok && fsync(fd) != 0) ok = NoteSystemError(errno);
     if (close(fd) != 0 && ok) ok = NoteSystemError(errno);
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = NoteSystemError(errno);
-    if (!ok) unlink(temp.c_str());
+    if (ok) {
+      if (temp.Commit() != noErr) ok = NoteSystemError(errno);
+    }
     return ok;
   }
   bool Size(size_t& size) override {

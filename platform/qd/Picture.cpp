@@ -1,7 +1,6 @@
 // Pictures as blocks and files: the frame of a picture, pictures from bytes and PICT files, and
 // the fixed-point numbers of picture comments. Recording is in PictRecorder.cpp and playing in
 // PictPlayer.cpp.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "PictFormat.h"
 #include "QDInternal.h"
 #include "Refusal.h"
+#include "SafeReplace.h"
 
 using namespace qdimpl;
 using namespace qdimpl::pict;
@@ -55,20 +55,13 @@ PicHandle PortPictureFromBytes(const void* data, Size size) {
 OSErr PortWritePictFile(PicHandle pic, const std::string& path) {
   Handle h = reinterpret_cast<Handle>(pic);
   if (!pic || !PortIsHandle(h)) return paramErr;
-  std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return ioErr;
-  static const UInt8 header[kPictFileHeaderSize] = {};
-  Size size = PortHandleSize(h);
-  bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header &&
-            std::fwrite(*h, 1, std::size_t(size), f) == std::size_t(size) && std::fflush(f) == 0 &&
-            ::fsync(fileno(f)) == 0;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return ioErr;
-  }
-  return noErr;
+  // Through a temporary file beside it, as every file that replaces another.
+  return vlfiles::ReplaceFile(path, [h](std::FILE* f) {
+    static const UInt8 header[kPictFileHeaderSize] = {};
+    const std::size_t size = std::size_t(PortHandleSize(h));
+    const bool written = std::fwrite(header, 1, sizeof header, f) == sizeof header && std::fwrite(*h, 1, size, f) == size;
+    return written ? OSErr(noErr) : OSErr(ioErr);
+  });
 }
 
 OSErr PortReadPictFile(const std::string& path, PicHandle* pic) {

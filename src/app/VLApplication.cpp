@@ -19,6 +19,7 @@
 #include "DETException.h"
 #include "ExceptionReporting.h"
 #include "FilePaths.h"
+#include "ImportNotice.h"
 #include "Menus.h"
 #include "PointLoop.h"
 #include "QuickDraw.h"
@@ -374,6 +375,17 @@ void NameFileInMessage(const SFReply& reply) {
 }
 
 void ReportOpenFailure(const SFReply& reply, CException& failure) {
+  // A failure of the system's, with no sentence of its own: the file named and the reason in
+  // words, once.
+  auto* program = dynamic_cast<DETException*>(&failure);
+  if (program && gErrorMessage.Length() == 0 && failure.GetError() < 0) {
+    try {
+      RefuseFile(MacRomanToUtf8(PStrToStd(reply.fName)), failure.GetError(), program->GetCode());
+    } catch (CException& worded) {
+      ReportException(worded);
+    }
+    return;
+  }
   NameFileInMessage(reply);
   ReportException(failure);
 }

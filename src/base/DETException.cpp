@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "FilePaths.h"
 #include "Memory.h"
+#include "TemporaryFile.h"
 
 Str255 gErrorMessage;
 Str255 gErrorDetail;
@@ -53,7 +55,8 @@ DEExceptionReporter* SetExceptionReporter(DEExceptionReporter* reporter) {
 
 bool OSErrorText(OSErr error, StringPtr buffer) {
   PStrCopy(buffer, kUnknownErrorText);
-  OSErr err = error == -5000 ? OSErr(-45) : error;
+  // A locked file's refusal is the locked file's text, no memory that of memory full.
+  OSErr err = error == -5000 ? OSErr(-45) : error == -108 ? OSErr(-41) : error;
   SInt16 item = 0;
   if (err >= -49 && err <= -33) item = SInt16(-32 - err);
   // File-system errors a save meets on this platform, after the list's first seventeen.
@@ -167,7 +170,10 @@ void ThrowIfOSErr(OSErr error, std::int32_t context) {
 }
 
 void ThrowIfFileError(std::FILE* stream, std::int32_t context) {
-  if (!stream || std::ferror(stream) || std::feof(stream)) throw DETException(context, OSErr(ioErr));
+  if (stream && !std::ferror(stream) && !std::feof(stream)) return;
+  // The system's error where the stream kept it (a full disk), else an input or output error.
+  const int err = stream ? vlfiles::StreamError(stream) : 0;
+  throw DETException(context, err != 0 ? vlfiles::ErrFromErrno(err) : OSErr(ioErr));
 }
 
 void RethrowAsDETException(const CException& caught, std::int32_t context) {

@@ -119,6 +119,8 @@ void ThrowIfNilWithMessage(const void* pointer, ConstStringPtr message);
 void ThrowIfNil(const void* pointer);
 void ThrowIfMemError(std::int32_t context);
 void ThrowIfOSErr(OSErr error, std::int32_t context);
+// A stream in error (or at its end, or none): the system's error of its first failed write where
+// the stream kept it (vlfiles::WriteStream: dskFulErr for a full disk), else ioErr.
 void ThrowIfFileError(std::FILE* stream, std::int32_t context);
 // Inside a catch of a class-library exception: the context replaces the code.
 [[noreturn]] void RethrowAsDETException(const CException& caught, std::int32_t context);

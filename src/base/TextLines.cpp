@@ -691,7 +691,7 @@ void CheckPrint(int result, std::int32_t context) {
 }
 
 void CheckStream(std::FILE* file, std::int32_t context) {
-  if (!file || std::ferror(file)) ThrowIfOSErr(ioErr, context);
+  if (!file || std::ferror(file)) ThrowIfFileError(file, context);
 }
 
 }  // namespace vltext

@@ -167,7 +167,8 @@ bool TakeWord(std::istream& in, std::string_view word);
 
 // A formatted write: a negative result throws -36 with the context.
 void CheckPrint(int result, std::int32_t context);
-// The stream's error state throws -36 with the context.
+// The stream's error state throws with the context: the system's error where the stream kept it,
+// else -36 (ThrowIfFileError).
 void CheckStream(std::FILE* file, std::int32_t context);
 
 }  // namespace vltext

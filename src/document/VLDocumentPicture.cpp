@@ -10,6 +10,7 @@
 #include "FilePaths.h"
 #include "ImageLibrary.h"
 #include "ImageSaveOptions.h"
+#include "ImportNotice.h"
 #include "Pictures.h"
 #include "QuickDraw.h"
 #include "Resources.h"
@@ -101,9 +102,9 @@ Boolean VLDocument::AskAndWritePicture(SInt16 dialogId, ConstStringPtr prompt, O
     return false;
   const OSErr err = WritePicture(choice);
   if (err == noErr) return true;
-  Str255 number;
-  PortNumToString(err, number);
-  PortSetAlertTexts(number, nullptr, nullptr, nullptr);
+  // The file named, and why in words.
+  PortSetAlertTexts(Str255(FileRefusalMessage(choice.path, WriteFailureSentence(err, choice.path))), nullptr,
+                    nullptr, nullptr);
   PortAlert(kPictureNotWrittenAlert, nullptr);
   return false;
 }

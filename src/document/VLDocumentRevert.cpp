@@ -7,6 +7,7 @@
 
 #include "CWindow.h"
 #include "DETException.h"
+#include "ImportNotice.h"
 #include "StandardFile.h"
 #include "Unwinding.h"
 #include "VLANSIDataFile.h"
@@ -29,7 +30,8 @@ bool StillOpen(const CDirectorOwner* owner, long serial) {
 Boolean VLDocument::Revert() {
   if (!itsFile) return false;
   SFReply reply;
-  if (!vlui::FillOpenReply(itsFile->GetPath(), &reply)) ThrowIfOSErr(bdNamErr, kDEErrorErrorReadingFile);
+  // A path a reply cannot name is told with the file's name, as a file that cannot be read is.
+  if (!vlui::FillOpenReply(itsFile->GetPath(), &reply)) RefuseFile(itsFile->GetPath(), bdNamErr);
   CDirectorOwner* owner = GetOwner();
   Owned<VLDocument> reverted(new (std::nothrow) VLDocument);
   ThrowIfNil(reverted.get());

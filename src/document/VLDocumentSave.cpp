@@ -66,13 +66,9 @@ void VLDocument::SaveTo(VLANSIDataFile* file) {
     }
     return OSErr(noErr);
   });
-  if (err != noErr) {
-    // The alert names the file and says why once, in words: the folder or file that refused,
-    // where the error alone cannot, else the system's error.
-    const std::string reason = AsSentence(WriteFailureReason(err, path));
-    RefuseImport(path, reason.empty() ? "The system refused it (error " + std::to_string(err) + ")." : reason,
-                 kDEErrorErrorWritingModelFile);
-  }
+  // The alert names the file and says why once, in words: the folder or file that refused,
+  // where the error alone cannot, else the system's error.
+  if (err != noErr) RefuseWriting(path, err, kDEErrorErrorWritingModelFile);
   // A file made by this save is a text file of the program.
   FSSpec spec;
   file->GetFSSpec(&spec);
@@ -181,7 +177,8 @@ void VLDocument::ReadFile() {
   std::error_code ignored;
   if (std::filesystem::is_directory(itsFile->GetPath(), ignored)) RefuseAsNoDocument(kFolderNotADocument);
   std::ifstream file(itsFile->GetPath(), std::ios::binary);
-  if (!file) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
+  // The alert names the file and why (an Open's, a Revert's).
+  if (!file) RefuseFile(itsFile->GetPath(), vlfiles::ErrFromErrno(errno != 0 ? errno : EIO));
   // Read from memory: the reader notes its position before every value, which costs a system
   // call on a file stream, and the readers take the characters of text in memory themselves.
   // One block of the file's size, not zero-filled (PortNewFileMemory): a string grown as the text

@@ -11,7 +11,6 @@
 #include "DwgFormat.h"
 #include "ExchangeOptions.h"
 #include "FilePaths.h"
-#include "FileRefusals.h"
 #include "ImportNotice.h"
 #include "ObjectList.h"
 #include "Q3Core.h"
@@ -113,19 +112,10 @@ void CFileExporter::ExportDrawing(bool ofView, std::function<TQ3GroupObject()> m
       },
       [&](std::exception_ptr failure) {
         if (ofView && refreshView) refreshView();
-        RethrowAsWritingFailure(failure);
+        RethrowAsWritingFailure(failure, path);
       });
   if (written && ofView && refreshView) refreshView();
   if (written && !exporter.leftOut.empty()) TellWhatWasLeftOut(exporter, reply);
-}
-
-void CFileExporter::RefuseWriting(const std::string& path, OSErr err) {
-  DETException failure(kDEErrorErrorWritingFile, err);
-  // The alert names the file, then the folder or file that refused where the error alone cannot.
-  const std::string refusal = WriteRefusal(err, path).Std();
-  const std::string message = QuotedFileName(path) + " was not written." + (refusal.empty() ? "" : " " + refusal);
-  PStrCopy(gErrorMessage, Str255(message));
-  throw failure;
 }
 
 void CFileExporter::TellWhatWasLeftOut(const DXFExporter& exporter, const FileReply& reply) {

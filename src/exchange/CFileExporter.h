@@ -82,9 +82,6 @@ class CFileExporter : public CFileHandler {
   void ExportDrawing(bool ofView, std::function<TQ3GroupObject()> makeGroup = {});
   // The document's name (without its ".vl") with ".dxf"; "Untitled.dxf" without a name.
   void DefaultDrawingName(StringPtr name) const;
-  // Raises kDEErrorErrorWritingFile with the file system's error and a message that names the
-  // file, and the folder or file that refused (FileRefusals.h) where there is one.
-  [[noreturn]] static void RefuseWriting(const std::string& path, OSErr err);
   // The alert that names what the version of the file just written cannot hold.
   void TellWhatWasLeftOut(const DXFExporter& exporter, const FileReply& reply);
   // The project text for the project name into the file of that path.

@@ -10,6 +10,7 @@
 
 #include "CFileExporter.h"
 #include "DETException.h"
+#include "DxfText.h"
 #include "Memory.h"
 #include "ObjectList.h"
 #include "PString.h"
@@ -30,11 +31,8 @@ constexpr SInt16 kSceneFileName = 4;
 constexpr SInt16 kProjectTemplate = 270;
 constexpr int kTokenRoom = 1000;
 
-// A failed formatted write, then any error the stream holds, fail the export.
-void Checked(int written, std::FILE* stream) {
-  if (written < 0) ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
-  ThrowIfFileError(stream, kDEErrorErrorWritingFile);
-}
+// Any error the stream holds, then a failed formatted write, fail the export.
+void Checked(int written, std::FILE* stream) { dxftext::CheckWrite(written, stream, kDEErrorErrorWritingFile); }
 
 // The path up to the extension's first occurrence in the file's name; the whole path without it.
 std::string BaseOf(const std::string& path, const char* extension) {
@@ -81,8 +79,8 @@ void CFileExporter::ExportRadiance(D3TMaterialList* materials) {
   FileReply reply;
   AskForFile(&reply, defaultName, kPutFile);
   if (!reply.good) return;
-  AsWritingFailure([&] {
-    const std::string scenePath = ChosenPath(reply);
+  const std::string scenePath = ChosenPath(reply);
+  AsWritingFailure(scenePath, [&] {
     const std::string base = BaseOf(scenePath, ".rad");
     // Each file is written anew and takes its name only once complete.
     ReplacingTextFile scene(scenePath, kRadianceCreator);
@@ -106,16 +104,14 @@ void CFileExporter::ExportRadianceProject() {
   FileReply reply;
   AskForFile(&reply, ConstStringPtr("\x0Cuntitled.rif"), kPutFile);
   if (!reply.good) return;
-  AsWritingFailure([&] {
-    // The project text goes into the chosen file, whatever its name ends with.
-    const std::string path = ChosenPath(reply);
-    WriteRadianceProjectTo(path, ProjectNameOf(BaseOf(path, ".rif")));
-  });
+  // The project text goes into the chosen file, whatever its name ends with.
+  const std::string path = ChosenPath(reply);
+  AsWritingFailure(path, [&] { WriteRadianceProjectTo(path, ProjectNameOf(BaseOf(path, ".rif"))); });
 }
 
 // Written anew whether asked to create it or not: an old project is never appended to.
 void CFileExporter::WriteRadianceProject(const std::string& base, UInt8 create) {
-  AsWritingFailure([&] { WriteRadianceProjectTo(base + ".rif", ProjectNameOf(base)); });
+  AsWritingFailure(base + ".rif", [&] { WriteRadianceProjectTo(base + ".rif", ProjectNameOf(base)); });
 }
 
 void CFileExporter::WriteRadianceProjectTo(const std::string& path, const std::string& projectName) {

@@ -63,8 +63,9 @@ void CFileExporter::WriteTextDXF() {
   FileReply reply;
   AskForFile(&reply, ConstStringPtr("\x0CUntitled.DXF"), kPutFile);
   if (!reply.good) return;
-  AsWritingFailure([&] {
-    ReplacingTextFile file(ChosenPath(reply), kRadianceCreator);
+  const std::string path = ChosenPath(reply);
+  AsWritingFailure(path, [&] {
+    ReplacingTextFile file(path, kRadianceCreator);
     std::FILE* stream = file.Stream();
     WriteTextDXFHeader(stream);
     Checked(std::fprintf(stream, "0\nSECTION\n2\nENTITIES\n"), stream);

@@ -9,6 +9,7 @@
 #include "DETException.h"
 #include "DataFileWriter.h"
 #include "FilePaths.h"
+#include "ImportNotice.h"
 #include "Memory.h"
 #include "ObjectList.h"
 #include "Refusal.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr SInt32 kFirstModelObject = 3;
 constexpr double K = kClarisFixedPerUnit;
 
-[[noreturn]] void RefuseWriting(const char* reason) {
+[[noreturn]] void RefuseExport(const char* reason) {
   vlcore::NoteRefusal(reason);
   ThrowError(kDEErrorErrorWritingClarisFile, Str255(reason));
 }
@@ -174,7 +175,7 @@ void AddResource(const vlcore::ByteWriter& bytes, ResType type) {
 SInt32 FixedOf(double units) {
   const double fixed = std::trunc(units * K);
   if (!(fixed >= double(INT32_MIN) && fixed <= double(INT32_MAX)))
-    RefuseWriting("the drawing is larger than the file's coordinates can hold");
+    RefuseExport("the drawing is larger than the file's coordinates can hold");
   return SInt32(fixed);
 }
 
@@ -187,10 +188,16 @@ struct ResourcePart {
 };
 
 // Every failure of the export reaches the user as a failure to write the Claris file.
-[[noreturn]] void RethrowAsClarisFailure(std::exception_ptr failure) {
+// The failure as the alert tells it: once the file is known, its name and why in words (the
+// system's error, or the export's own refusal).
+[[noreturn]] void RethrowAsClarisFailure(std::exception_ptr failure, const std::string& path) {
   try {
     std::rethrow_exception(failure);
   } catch (const CException& caught) {
+    if (!path.empty()) {
+      if (caught.GetError() < 0) RefuseWriting(path, OSErr(caught.GetError()), kDEErrorErrorWritingClarisFile);
+      if (*vlcore::LastRefusal()) RefuseImport(path, RefusalSentence(""), kDEErrorErrorWritingClarisFile);
+    }
     RethrowAsDETException(caught, kDEErrorErrorWritingClarisFile);
   } catch (...) {
     ThrowError(kDEErrorErrorWritingClarisFile, Str255("The Claris CAD file could not be written"));
@@ -204,12 +211,12 @@ void ClarisSetViewMatrix(VLViewTransform* transform) {
   // projection shows what the pane shows, right as right and down as down.
   Vector3d d = transform->planeNormal;
   const double length = std::sqrt(VectorDot(&d, &d));
-  if (!(length > 0.0) || !std::isfinite(length)) RefuseWriting("the view has no direction");
+  if (!(length > 0.0) || !std::isfinite(length)) RefuseExport("the view has no direction");
   d = Vector3d{d.x / length, d.y / length, d.z / length};
   Vector3d s, u;
   VectorCross(&d, &transform->upVector, &s);
   const double side = std::sqrt(VectorDot(&s, &s));
-  if (!(side > 0.0) || !std::isfinite(side)) RefuseWriting("the view's up vector runs along its direction");
+  if (!(side > 0.0) || !std::isfinite(side)) RefuseExport("the view's up vector runs along its direction");
   s = Vector3d{s.x / side, s.y / side, s.z / side};
   VectorCross(&d, &s, &u);
   Matrix4d& m = transform->viewMatrix;
@@ -268,10 +275,11 @@ void CImportExportClaris::WriteFile() {
       if (VLUser3DObject* object = ObjectAtListPosition(i)) object->MarkChanged();
     if (refreshView) refreshView();
   };
+  vlcore::ClearRefusal();
   CatchFailures(
       [&] {
         ThrowIfOSErr(vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, &path), kDEErrorErrorWritingClarisFile);
-        if (!viewTransform) RefuseWriting("there is no view to project the model along");
+        if (!viewTransform) RefuseExport("there is no view to project the model along");
         Owned<VLViewTransform> view(static_cast<VLViewTransform*>(viewTransform->Clone()));
         ThrowIfNil(view.get());
         if (view->viewKind == 0) view->UpdateForViewKind();
@@ -309,6 +317,7 @@ void CImportExportClaris::WriteFile() {
         {
           ResourcePart part;
           PortCreateResFilePath(file->WorkingPath().c_str());
+          ThrowIfResError(kDEErrorErrorWritingClarisFile);
           part.refNum = PortOpenResFilePath(file->WorkingPath().c_str(), kResPermReadWrite);
           ThrowIfResError(kDEErrorErrorWritingClarisFile);
           ClarisWriteResources(frame.r - frame.l, frame.b - frame.t);
@@ -332,7 +341,7 @@ void CImportExportClaris::WriteFile() {
       },
       [&](std::exception_ptr failure) {
         forget();
-        RethrowAsClarisFailure(failure);
+        RethrowAsClarisFailure(failure, path);
       });
   forget();
 }

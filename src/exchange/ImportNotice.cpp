@@ -6,6 +6,7 @@
 
 #include "Alerts.h"
 #include "DETException.h"
+#include "FileRefusals.h"
 #include "PString.h"
 #include "Refusal.h"
 
@@ -137,10 +138,14 @@ std::string QuotedFileName(const std::string& path) {
   return QuotedName(Utf8ToMacRoman(slash == std::string::npos ? path : path.substr(slash + 1)), kShownNameLength);
 }
 
-void RefuseImport(const std::string& path, const std::string& reason, std::int32_t code) {
+std::string FileRefusalMessage(const std::string& path, const std::string& reason) {
   std::string message = QuotedFileName(path) + ": " + reason;
   if (message.size() > kTextLimit) message = message.substr(0, kTextLimit - 1) + "\xC9";
-  ThrowError(code, Str255(message));
+  return message;
+}
+
+void RefuseImport(const std::string& path, const std::string& reason, std::int32_t code) {
+  ThrowError(code, Str255(FileRefusalMessage(path, reason)));
 }
 
 std::string AsSentence(std::string reason) {
@@ -148,6 +153,28 @@ std::string AsSentence(std::string reason) {
   reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
   if (reason.back() != '.') reason += ".";
   return reason;
+}
+
+namespace {
+
+// A reason as a sentence, or what the system's error alone tells.
+std::string SystemSentence(const std::string& reason, OSErr err) {
+  return reason.empty() ? "The system refused it (error " + std::to_string(err) + ")." : AsSentence(reason);
+}
+
+}  // namespace
+
+std::string WriteFailureSentence(OSErr err, const std::string& path) {
+  return SystemSentence(WriteFailureReason(err, path), err);
+}
+
+void RefuseWriting(const std::string& path, OSErr err, std::int32_t code) {
+  RefuseImport(path, WriteFailureSentence(err, path), code);
+}
+
+void RefuseFile(const std::string& path, OSErr err, std::int32_t code) {
+  Str255 text;
+  RefuseImport(path, SystemSentence(OSErrorText(err, text) ? PStrToStd(text) : std::string(), err), code);
 }
 
 std::string RefusalSentence(const std::string& fallback) {

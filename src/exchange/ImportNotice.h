@@ -96,13 +96,26 @@ struct ImportBudget {
 // The file's name as a sentence shows it, in curly quotes, its folder left out and a long name
 // cut to 60 characters.
 std::string QuotedFileName(const std::string& path);
-// Raises the code (kDEErrorErrorReadingFile unless given) with the message "“name”: reason"
-// (the reason a sentence or more, each ending with its stop).
+// "“name”: reason" (the reason a sentence or more, each ending with its stop), cut with an
+// ellipsis to what an alert's text holds: the sentence that tells a file's refusal.
+std::string FileRefusalMessage(const std::string& path, const std::string& reason);
+// Raises the code (kDEErrorErrorReadingFile unless given) with that message.
 [[noreturn]] void RefuseImport(const std::string& path, const std::string& reason,
                                std::int32_t code = kDEErrorErrorReadingFile);
 // A reason as a sentence: its first letter a capital, a full stop at its end unless it has one.
 // Empty stays empty.
 std::string AsSentence(std::string reason);
+// Why a file could not be written at path for the system's error err, as a sentence: the folder
+// or file that refused, else the error in words (WriteFailureReason: "The disk is full."); for an
+// error without words "The system refused it (error N)."
+std::string WriteFailureSentence(OSErr err, const std::string& path);
+// A file that could not be written, told once, in words: raises the code with the message
+// "“name”: " and WriteFailureSentence, which alert 4020 shows after the code's sentence.
+[[noreturn]] void RefuseWriting(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorWritingFile);
+// A file that could not be opened or read (or one whose folder is not known) for the system's
+// error err, told the same way with the error's own words ("“plan.vl”: The file could not be
+// found."), or "The system refused it (error N)."
+[[noreturn]] void RefuseFile(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorReadingFile);
 // The reader's refusal noted since it was cleared (vlcore::LastRefusal), else the fallback, as a
 // sentence: the reason RefuseImport is given.
 std::string RefusalSentence(const std::string& fallback);

@@ -1,17 +1,22 @@
 #include "ReplacingTextFile.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+
 #include "DETException.h"
 #include "FilePaths.h"
+#include "ImportNotice.h"
 #include "VLANSIDataFile.h"
 #include "WritingFailure.h"
 
-ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) {
-  FSSpec spec;
-  ThrowIfOSErr(PortPathToFileSpec(path.c_str(), &spec), kDEErrorErrorWritingFile);
-  auto* target = new (std::nothrow) VLANSIDataFile;
-  if (!target) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
-  target_.reset(target);
-  AsWritingFailure([&] {
+ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) : path_(path) {
+  AsWritingFailure(path_, [&] {
+    FSSpec spec;
+    ThrowIfOSErr(PortPathToFileSpec(path.c_str(), &spec), kDEErrorErrorWritingFile);
+    auto* target = new (std::nothrow) VLANSIDataFile;
+    if (!target) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
+    target_.reset(target);
     target_->SpecifyFSSpec(&spec);
     target_->MakePath();
     // A name longer than an FSSpec holds would be cut: another file. Refused.
@@ -21,10 +26,13 @@ ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) {
     replacing_ = exists;
     if (writing_ != target_.get()) written_.reset(writing_);
   });
-  stream_.reset(std::fopen(writing_->GetPath().c_str(), "w"));
-  if (!stream_) {
+  const int fd = open(writing_->GetPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int openErr = errno;
+  stream_ = std::make_unique<vlfiles::WriteStream>(fd);
+  if (!stream_->File()) {
+    stream_.reset();
     writing_->DeleteFile();
-    ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
+    RefuseWriting(path_, fd < 0 ? vlfiles::ErrFromErrno(openErr) : OSErr(memFullErr));
   }
 }
 
@@ -35,13 +43,11 @@ ReplacingTextFile::~ReplacingTextFile() {
 }
 
 void ReplacingTextFile::Commit() {
-  const bool failed = std::ferror(stream_.get()) != 0;
-  const bool closed = std::fclose(stream_.release()) == 0;
-  if (failed || !closed) ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
+  if (const OSErr closed = stream_->Close()) RefuseWriting(path_, closed);
   if (replacing_) {
     FSSpec spec;
     target_->GetFSSpec(&spec);
-    AsWritingFailure([&] { writing_->ReplaceFile(&spec); });
+    AsWritingFailure(path_, [&] { writing_->ReplaceFile(&spec); });
   }
   committed_ = true;
 }

@@ -1,16 +1,19 @@
 #include "WritingFailure.h"
 
 #include "DETException.h"
+#include "ImportNotice.h"
 #include "Unwinding.h"
 
-void RethrowAsWritingFailure(std::exception_ptr failure) {
+void RethrowAsWritingFailure(std::exception_ptr failure, const std::string& path) {
   try {
     std::rethrow_exception(failure);
   } catch (const CException& caught) {
+    // The system's errors are negative; an exception made from a message carries none.
+    if (caught.GetError() < 0) RefuseWriting(path, OSErr(caught.GetError()));
     RethrowAsDETException(caught, kDEErrorErrorWritingFile);
   }
 }
 
-void AsWritingFailure(const std::function<void()>& action) {
-  CatchFailures(action, [](std::exception_ptr failure) { RethrowAsWritingFailure(failure); });
+void AsWritingFailure(const std::string& path, const std::function<void()>& action) {
+  CatchFailures(action, [&path](std::exception_ptr failure) { RethrowAsWritingFailure(failure, path); });
 }

@@ -53,7 +53,8 @@ class ShellReporter : public DEExceptionReporter {
         Str255 osText;
         const bool osError = exception.GetErrorText(osText);  // else "an unknown error occurred"
         const bool fileRefused = code == kDEErrorErrorReadingFile || code == kDEErrorErrorReadingClarisFile ||
-                                 code == kDEErrorErrorReadingModelFile || code == kDEErrorErrorWritingModelFile;
+                                 code == kDEErrorErrorReadingModelFile || code == kDEErrorErrorWritingModelFile ||
+                                 code == kDEErrorErrorWritingFile || code == kDEErrorErrorWritingClarisFile;
         if (fileRefused && !osError && gErrorMessage.Length() > 0) {
           PortSetAlertTexts(DEErrorMessage(code), gErrorMessage, nullptr, nullptr);
           PortAlertVariant(kReadingRefusedAlert);

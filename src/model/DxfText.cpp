@@ -52,8 +52,9 @@ void WriteVertex(std::FILE* file, const Vector3d& p, bool flat) {
 }
 
 void CheckWrite(int written, std::FILE* file, std::int32_t context) {
-  if (written < 0) ThrowIfOSErr(ioErr, context);
+  // The stream's own error first: it keeps why (a full disk).
   ThrowIfFileError(file, context);
+  if (written < 0) ThrowIfOSErr(ioErr, context);
 }
 
 }  // namespace dxftext

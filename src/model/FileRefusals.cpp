@@ -53,6 +53,7 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
   }
   if (err == permErr || err == wPrErr) return FileRefusal(kNoPermissionInFolder, folder);
   if (err == dirNFErr) return FileRefusal(kNoSuchFolder, folder);
+  if (err == dirFulErr) return FileRefusal(kNoTemporaryName, folder);
   return Str255();
 }
 
@@ -62,3 +63,4 @@ std::string WriteFailureReason(OSErr err, const std::string& path) {
   Str255 text;
   return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }
+

@@ -21,6 +21,7 @@ enum FileRefusalItem : SInt16 {
   kNoSearchInFolder,
   kLinksInALoop,
   kPathTooLong,
+  kNoTemporaryName,
 };
 
 // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0; a path
@@ -30,8 +31,9 @@ Str255 FileRefusal(SInt16 item, const std::string& file);
 // naming what refused: a folder where the file would be (notAFileErr); for an error a folder can
 // cause, what keeps the file's folder from taking it as the disk shows it now (a name on its way
 // missing or no folder, a folder that cannot be looked into or written, symbolic links in a loop,
-// a path too long: vlfiles::CheckFolder), else no permission in the folder (permErr, wPrErr) or a
-// missing folder (dirNFErr). Empty for any other error, which its own text tells.
+// a path too long: vlfiles::CheckFolder), else no permission in the folder (permErr, wPrErr), a
+// missing folder (dirNFErr) or no free name for a temporary file in it (dirFulErr). Empty for any
+// other error, which its own text tells.
 Str255 WriteRefusal(OSErr err, const std::string& path);
 // Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
 // ("the disk is full"); empty when neither says.

@@ -1,5 +1,6 @@
 #include "VLANSIDataFile.h"
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -7,7 +8,7 @@
 #include "FileOps.h"
 #include "FileRefusals.h"
 #include "FilePaths.h"
-#include "Folders.h"
+#include "FileTypes.h"
 #include "SafeReplace.h"
 #include "Unwinding.h"
 
@@ -79,27 +80,27 @@ void VLANSIDataFile::CopyTerminated(TerminatedStr255& destination, ConstStringPt
 VLANSIDataFile* VLANSIDataFile::MakeSaveTarget(Boolean* exists, OSType creator) {
   const Boolean existing = ExistsOnDisk();
   if (exists) *exists = existing;
-  VLANSIDataFile* target = this;
-  Owned<VLANSIDataFile> temporaryFile;  // the one made here, until it is handed back
-  if (existing) {
-    FSSpec temporary = fileSpec;
-    UInt32 number = 0;
-    if (const OSErr err = vlfiles::TemporaryNumber(fileSpec.vRefNum, fileSpec.parID, {}, &number)) {
-      // The alert names the folder that cannot take the temporary file and why.
-      DETException refused(kDEErrorErrorWritingModelFile, err);
-      PStrCopy(gErrorMessage, WriteRefusal(err, vlfiles::PathFromSpec(fileSpec)));
-      throw refused;
-    }
-    PStrFromStd(std::to_string(number), temporary.name, 63);
-    temporaryFile.reset(new (std::nothrow) VLANSIDataFile);
-    if (!temporaryFile) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingModelFile);
-    target = temporaryFile.get();
-    target->fileSpec = temporary;
+  if (!existing) {
+    ThrowIfOSErr(PortFSpCreate(&fileSpec, creator, kTextType), kDEErrorErrorWritingModelFile);
+    MakePath();
+    return this;
   }
-  ThrowIfOSErr(PortFSpCreate(&target->fileSpec, creator, kTextType), kDEErrorErrorWritingModelFile);
-  target->MakePath();
-  temporaryFile.release();
-  return target;
+  if (path.empty()) MakePath();
+  Owned<VLANSIDataFile> target(new (std::nothrow) VLANSIDataFile);
+  if (!target) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingModelFile);
+  target->temporary = std::make_unique<vlfiles::TemporaryFile>();
+  if (const OSErr err = target->temporary->Make(path)) {
+    // The alert names the file and the folder that cannot take the temporary file, and why.
+    DETException refused(kDEErrorErrorWritingModelFile, err);
+    PStrCopy(gErrorMessage, WriteRefusal(err, path));
+    throw refused;
+  }
+  target->path = target->temporary->Path();
+  // Named by its folder; its own name may be longer than a specification holds.
+  target->fileSpec = fileSpec;
+  if (!vlfiles::SpecFromPath(target->path, &target->fileSpec)) target->fileSpec.name[0] = 0;
+  vlfiles::SetTypeAndCreator(target->path, kTextType, creator);
+  return target.release();
 }
 
 void VLANSIDataFile::ReplaceFile(const FSSpec* toReplace) {
@@ -108,7 +109,14 @@ void VLANSIDataFile::ReplaceFile(const FSSpec* toReplace) {
   ThrowIfOSErr(vlfiles::ResolvePath(toReplace->vRefNum, toReplace->parID, toReplace->name, &targetPath),
                kDEErrorErrorWritingModelFile);
   if (path.empty()) MakePath();
-  ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, path), kDEErrorErrorWritingModelFile);
+  if (temporary) {
+    // A temporary file made beside one file replaces only that one.
+    if (temporary->Target() != vlfiles::RealTarget(targetPath)) ThrowIfOSErr(paramErr, kDEErrorErrorWritingModelFile);
+    ThrowIfOSErr(temporary->Commit(), kDEErrorErrorWritingModelFile);
+    temporary.reset();
+  } else {
+    ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, path), kDEErrorErrorWritingModelFile);
+  }
   FSSpec replaced = fileSpec;
   PStrCopy(replaced.name, toReplace->name, 63);
   replaced.vRefNum = toReplace->vRefNum;
@@ -117,4 +125,11 @@ void VLANSIDataFile::ReplaceFile(const FSSpec* toReplace) {
   MakePath();
 }
 
-void VLANSIDataFile::DeleteFile() { PortFSpDelete(&fileSpec); }
+void VLANSIDataFile::DeleteFile() {
+  if (temporary) {
+    temporary->Abandon();
+    temporary.reset();
+    return;
+  }
+  PortFSpDelete(&fileSpec);
+}

@@ -4,11 +4,13 @@
 // no open stream: the document opens and closes the streams.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "CCollaborator.h"
 #include "MacTypes.h"
 #include "PString.h"
+#include "TemporaryFile.h"
 
 // A length-prefixed string of up to 255 characters with room for a zero byte after them.
 using TerminatedStr255 = unsigned char[257];
@@ -39,10 +41,11 @@ class VLANSIDataFile : public CCollaborator {
   virtual void AppendString(Str255& destination, ConstStringPtr source);
   // Copies the source with its length byte and puts a zero byte after its last character.
   virtual void CopyTerminated(TerminatedStr255& destination, ConstStringPtr source);
-  // Where a save writes. When the file exists (*exists true) a new file object for a new file in
-  // the same folder, named by a number, which the caller disposes; otherwise this object. The
-  // target is created on the disk with type 'TEXT' and the creator, and its path made. A
-  // file-system error fails with kDEErrorErrorWritingModelFile.
+  // Where a save writes. When the file exists (*exists true) a new file object for a temporary
+  // file beside it (vlfiles::TemporaryFile: locked while it is written, removed with the object
+  // unless it replaced the file), which the caller disposes; otherwise this object. The target
+  // is created on the disk with type 'TEXT' and the creator, and its path made. A file-system
+  // error fails with kDEErrorErrorWritingModelFile.
   virtual VLANSIDataFile* MakeSaveTarget(Boolean* exists, OSType creator);
   // Called on a finished temporary target: it takes the place of the file to replace in one
   // step, so that there is never a moment without that file, and this object names it from then
@@ -59,4 +62,8 @@ class VLANSIDataFile : public CCollaborator {
   FSSpec fileSpec;
   // A native path is not cut to 255 characters: a cut path would name another file.
   std::string path;
+
+ private:
+  // The temporary file this object names, for a save target made beside an existing file.
+  std::unique_ptr<vlfiles::TemporaryFile> temporary;
 };

@@ -122,7 +122,7 @@ TEST_F(ScriptedShell, DocumentsGivenAtStartOpenInOrderWithoutAnUntitledOne) {
 TEST_F(ScriptedShell, ADocumentThatCannotBeReadIsReportedAndTheOthersOpen) {
   std::string gone = (folder / "gone.vl").string();
   int status = Run(
-      "expect alert 4003\n"
+      "expect alert 4020\n"
       "expect front \"here.vl\"\n"
       "expect no window \"gone.vl\"\n",
       {gone, File("here.vl")});

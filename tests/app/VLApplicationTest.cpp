@@ -258,7 +258,7 @@ TEST_F(ShellAppFixture, AFileThatCannotBeOpenedIsReportedAndNothingIsLeftOpen) {
   fs::remove(TestFile("gone.vl"));
   app->OpenDocument(&missing);
   EXPECT_EQ(app->CountDirectors(), 0);
-  EXPECT_EQ(AlertIds(), std::vector<int>{4003});
+  EXPECT_EQ(AlertIds(), std::vector<int>{4020});
   EXPECT_EQ(app->GetUntitledCount(), 0);
 }
 

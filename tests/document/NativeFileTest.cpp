@@ -2,6 +2,7 @@
 // that are old, new or damaged are refused with their own error and leave no document behind;
 // a save that fails leaves the file on the disk as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -30,6 +31,7 @@
 #include "DocumentTestSupport.h"
 #include "ExceptionReporting.h"
 #include "FilePaths.h"
+#include "FolderOverrides.h"
 #include "LargeDocumentText.h"
 #include "Q3Core.h"
 #include "Refusal.h"
@@ -849,6 +851,51 @@ TEST_F(NativeFile, AFailedSaveNamesTheFileAndSaysWhyOnceInItsAlert) {
       EXPECT_EQ(vltest::TempFolder::Read(path), before) << c.what;
     }
   }
+}
+
+// A Revert whose file is gone or cannot be read names the file and says why once, in words.
+TEST_F(NativeFile, ARevertThatCannotReadItsFileNamesItAndWhyInItsAlert) {
+  const std::string path = temp.Write("fixture.vl", FixtureText());
+  VLDocument* document = Open(path);
+  ASSERT_NE(document, nullptr);
+  const struct {
+    const char* what;
+    std::function<void()> fault;
+    std::string reason;
+  } cases[] = {
+      {"a file gone", [&] { std::filesystem::remove(path); }, "The file could not be found."},
+      {"a file nobody may read",
+       [&] {
+         temp.Write("fixture.vl", FixtureText());
+         chmod(path.c_str(), 0);
+       },
+       "Permission was refused."},
+  };
+  for (const auto& c : cases) {
+    c.fault();
+    vlalert::ClearLog();
+    {
+      vltest::WithoutFolderOverrides asAUser;  // root reads any file otherwise
+      try {
+        document->Revert();
+        ADD_FAILURE() << c.what << ": reverted";
+      } catch (DETException& e) {
+        EXPECT_EQ(e.GetCode(), kDEErrorErrorReadingFile) << c.what;
+        ReportException(e);
+      }
+    }
+    std::vector<vlalert::Record> alerts;
+    for (const vlalert::Record& record : vlalert::Log())
+      if (record.kind == "alert") alerts.push_back(record);
+    ASSERT_EQ(alerts.size(), 1u) << c.what;
+    EXPECT_EQ(alerts[0].id, 4020) << c.what;
+    ASSERT_EQ(alerts[0].texts.size(), 1u) << c.what;
+    EXPECT_EQ(alerts[0].texts[0],
+              "Velmora could not complete the operation because Velmora was unable to read the file. "
+              "\u201cfixture.vl\u201d: " + c.reason)
+        << c.what;
+  }
+  chmod(path.c_str(), 0644);
 }
 
 // The name of each model object's phase as the active document finds it (FindPhaseRecord), and as

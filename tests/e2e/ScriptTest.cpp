@@ -20,9 +20,6 @@
 // Exits 0 when the run or the picture is as expected, 1 otherwise. A run prints the program's
 // peak memory (its largest resident set).
 #include <grp.h>
-#include <linux/capability.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -42,6 +39,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FolderOverrides.h"
 #include "Golden.h"
 #include "LargeDocumentText.h"
 #include "headless/HeadlessScript.h"
@@ -62,23 +60,6 @@ constexpr int kRanOutOfTime = -2;
 // The exit status ctest counts as a skipped test.
 constexpr int kSkipped = 77;
 
-// Takes from this process, and from what it runs, the capabilities that let root into any folder
-// (CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH): root then meets a folder's permissions as its owner
-// does. True when they are gone; false where the system keeps them (no CAP_SETPCAP).
-bool DropFolderOverrides() {
-  for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-    if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
-  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2] = {};
-  if (syscall(SYS_capget, &header, data) != 0) return false;
-  const std::uint32_t overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-  data[0].effective &= ~overrides;
-  data[0].permitted &= ~overrides;
-  data[0].inheritable &= ~overrides;
-  return syscall(SYS_capset, &header, data) == 0;
-}
-
 // Whether a run as root without its folder overrides is refused by a folder without permissions,
 // as a user's run is.
 bool LockedFoldersRefuseRoot(const fs::path& folder) {
@@ -88,7 +69,7 @@ bool LockedFoldersRefuseRoot(const fs::path& folder) {
   chmod(probe.c_str(), 0);
   std::fflush(nullptr);
   const pid_t child = fork();
-  if (child == 0) _exit(DropFolderOverrides() && access((probe / ".").c_str(), X_OK) != 0 && errno == EACCES ? 0 : 1);
+  if (child == 0) _exit(vltest::DropFolderOverrides() && access((probe / ".").c_str(), X_OK) != 0 && errno == EACCES ? 0 : 1);
   int status = 0;
   while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
@@ -131,7 +112,7 @@ int RunIn(const fs::path& folder, const std::vector<std::string>& arguments, uid
       std::perror("the run as another user");
       _exit(127);
     }
-    if (locked && runAs == 0 && geteuid() == 0 && !DropFolderOverrides()) {
+    if (locked && runAs == 0 && geteuid() == 0 && !vltest::DropFolderOverrides()) {
       std::perror("the run without the folder overrides");
       _exit(127);
     }

@@ -20,6 +20,7 @@
 #include "ExceptionReporting.h"
 #include "SafeReplace.h"
 #include "FileDialogAnswers.h"
+#include "FolderOverrides.h"
 #include "ModelTestSupport.h"
 #include "TempFolder.h"
 #include "Unwinding.h"
@@ -62,12 +63,12 @@ class FileExporterTest : public ::testing::Test {
       EXPECT_EQ(e.GetCode(), kDEErrorErrorWritingFile);
       ReportException(e);
     }
-    // What a failed export shows: alert 4003 with the writing error's sentence, the file named
-    // with what refused it, and the file system's reason.
-    std::vector<std::string> alerts4003;
+    // What a failed export shows: one alert, 4020, with the writing error's sentence, then the
+    // file named and why in words, once.
+    std::vector<std::string> texts;
     for (const vlalert::Record& record : vlalert::Log())
-      if (record.id == 4003 && record.texts.size() == 1) alerts4003.push_back(record.texts[0]);
-    shown = alerts4003.size() == 1 ? alerts4003[0] : "not one alert 4003";
+      if (record.texts.size() == 1) texts.push_back((record.id == 4020 ? "" : std::to_string(record.id) + ": ") + record.texts[0]);
+    shown = texts.size() == 1 ? texts[0] : std::to_string(texts.size()) + " alerts";
   }
   std::string shown;
 
@@ -207,30 +208,31 @@ TEST_F(FileExporterTest, AFailedSaveNamesTheFileAndWhyInItsAlert) {
   const std::string root = folder.Root().string();
   const std::string taken = folder.Path("taken.dxf");
   ASSERT_TRUE(std::filesystem::create_directory(taken));
-  const std::string sentence = "Velmora could not complete the operation because Velmora was unable to write the file.\r";
+  const std::string sentence = "Velmora could not complete the operation because Velmora was unable to write the file. ";
   const struct {
     const char* what;
     std::function<void()> fault;
     std::string path;
-    std::string message;  // the alert's second line
-    std::string osText;   // its third, in brackets
+    std::string message;  // after the sentence: the file and why
   } cases[] = {
       {"a folder that refuses the file", [] { vlfiles::FailNextTemporaryFile(EACCES); }, kept,
-       "\u201ckept.dxf\u201d was not written. No permission to write in the folder \u201c" + root + "\u201d.",
-       "permission was refused"},
-      {"a full disk", [] { vlfiles::FailNextReplaceAfter(100, ENOSPC); }, kept,
-       "\u201ckept.dxf\u201d was not written.", "the disk is full"},
+       "\u201ckept.dxf\u201d: No permission to write in the folder \u201c" + root + "\u201d."},
+      {"a full disk", [] { vlfiles::FailNextReplaceAfter(100, ENOSPC); }, kept, "\u201ckept.dxf\u201d: The disk is full."},
+      {"an input or output error", [] { vlfiles::FailNextReplaceAfter(100, EIO); }, kept,
+       "\u201ckept.dxf\u201d: An input or output error occurred."},
+      {"no free name for a temporary file", [] { vlfiles::FailNextTemporaryFile(EEXIST); }, kept,
+       "\u201ckept.dxf\u201d: No name for a temporary file is free in the folder \u201c" + root +
+           "\u201d: the names tried are all taken."},
       {"a folder where the file would be", [] {}, taken,
-       "\u201ctaken.dxf\u201d was not written. \u201c" + taken + "\u201d is a folder.", "a folder is not a file"},
+       "\u201ctaken.dxf\u201d: \u201c" + taken + "\u201d is a folder."},
       {"a folder that is not there", [] {}, folder.Path("gone/plan.dxf"),
-       "\u201cplan.dxf\u201d was not written. The folder \u201c" + folder.Path("gone") + "\u201d could not be found.",
-       "the folder could not be found"},
+       "\u201cplan.dxf\u201d: The folder \u201c" + folder.Path("gone") + "\u201d could not be found."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     c.fault();
     ExportAndReport(c.path);
-    EXPECT_EQ(shown, sentence + c.message + "\r(" + c.osText + ")");
+    EXPECT_EQ(shown, sentence + c.message);
   }
   // The file that was there stays as it was.
   EXPECT_EQ(vltest::TempFolder::Read(kept), "an older drawing");
@@ -245,17 +247,15 @@ TEST_F(FileExporterTest, AnExportIntoAReadOnlyFolderSaysSo) {
   const std::string locked = folder.Path("locked");
   ASSERT_TRUE(std::filesystem::create_directory(locked));
   ::chmod(locked.c_str(), 0555);
-  // The superuser writes into any folder: there is no refusal to see.
-  if (::access(locked.c_str(), W_OK) == 0) {
-    ::chmod(locked.c_str(), 0755);
-    GTEST_SKIP() << "this user may write into a read-only folder";
+  {
+    // Root goes without what lets it write into any folder, as a user's run does.
+    vltest::WithoutFolderOverrides asAUser;
+    ExportAndReport(locked + "/plan.dxf");
   }
-  ExportAndReport(locked + "/plan.dxf");
   ::chmod(locked.c_str(), 0755);
   EXPECT_EQ(shown,
-            "Velmora could not complete the operation because Velmora was unable to write the file.\r"
-            "\u201cplan.dxf\u201d was not written. No permission to write in the folder \u201c" + locked +
-                "\u201d.\r(permission was refused)");
+            "Velmora could not complete the operation because Velmora was unable to write the file. "
+            "\u201cplan.dxf\u201d: No permission to write in the folder \u201c" + locked + "\u201d.");
   EXPECT_TRUE(vltest::TempFolder::Names(locked).empty());
 }
 

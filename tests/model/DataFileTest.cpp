@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "DETException.h"
 #include "FilePaths.h"
 #include "TempFolder.h"
+#include "TemporaryFile.h"
 #include "VLANSIDataFile.h"
 
 namespace fs = std::filesystem;
@@ -120,14 +122,12 @@ TEST_F(DataFileTest, SaveTargetIsTheFileItselfUntilItExists) {
   EXPECT_TRUE(fs::exists(folder / "model.txt"));
   std::ofstream(folder / "model.txt") << "first";
 
-  // Now a temporary file beside it, named by a number.
+  // Now a temporary file beside it, named after it, this machine and this process.
   VLANSIDataFile* target = data->MakeSaveTarget(&exists, FourCC("VLMR"));
   ASSERT_NE(target, data);
   EXPECT_TRUE(exists);
-  Str255 name;
-  target->GetName(name);
-  EXPECT_FALSE(name.Std().empty());
-  EXPECT_EQ(name.Std().find_first_not_of("0123456789"), std::string::npos) << name.Std();
+  const std::string leaf = fs::path(target->GetPath()).filename().string();
+  EXPECT_EQ(leaf.rfind(".model.txt.tmp-" + vlfiles::MachineTag() + "-" + std::to_string(getpid()) + "-", 0), 0u) << leaf;
   EXPECT_EQ(fs::path(target->GetPath()).parent_path(), folder);
   EXPECT_TRUE(fs::exists(target->GetPath()));
 
@@ -140,6 +140,7 @@ TEST_F(DataFileTest, SaveTargetIsTheFileItselfUntilItExists) {
   EXPECT_EQ(Contents(folder / "model.txt"), "second");
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_EQ(target->GetPath(), (folder / "model.txt").string());
+  Str255 name;
   target->GetName(name);
   EXPECT_EQ(name.Std(), "model.txt");
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"model.txt"});

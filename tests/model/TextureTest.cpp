@@ -358,6 +358,15 @@ TEST_F(TextureTest, APictureLargerThanTheRenderersDrawIsKeptAtTheirSize) {
                     &source[(std::size_t(y) * width + x) * 3 + 3]);
   EXPECT_EQ(pixels.Rgb(), halved);
 
+  // At the bound a picture is kept as it is; one pixel past it, it is reduced to 2,048.
+  for (const unsigned side : {2048u, 2049u}) {
+    const std::string name = "side-" + std::to_string(side) + ".png";
+    ASSERT_TRUE(MakePicture(name, "-type TrueColor", side, 3));
+    ShaderOwner bound;
+    ASSERT_TRUE(AddMaterial(name)->GetTexture(&bound.shader));
+    EXPECT_EQ(PixelsOf(bound.shader).pixmap.width, 2048u) << side;
+  }
+
   // A PICT picture too: one twice the side, half painted, is kept at the side, half painted.
   {
     CurrentWorld world(2 * kQ3TextureMaximumSide, 4);

@@ -1,26 +1,17 @@
-// What a save killed part-way leaves, as tests make it: the host tag a temporary file's name
-// carries on this machine, and the number of a process that has ended.
+// What a writing killed part-way leaves, as tests make it: the number of a process that has ended
+// and a file whose last write lies that long ago.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace vltest {
-
-// This machine's host name as temporary files carry it: letters, digits, dots, dashes and
-// underscores, the rest as underscores, at most 64 characters.
-inline std::string HostTag() {
-  char name[256] = {};
-  gethostname(name, sizeof name - 1);
-  std::string tag = name;
-  if (tag.size() > 64) tag.resize(64);
-  for (char& c : tag)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
-  return tag.empty() ? "host" : tag;
-}
 
 // The number of a process that has ended.
 inline pid_t EndedProcess() {
@@ -29,5 +20,46 @@ inline pid_t EndedProcess() {
   waitpid(child, nullptr, 0);
   return child;
 }
+
+// Sets the file's last write that long before now.
+inline void WrittenAgo(const std::string& path, std::chrono::nanoseconds ago) {
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - ago);
+}
+
+// A process that holds a file locked, as a writing in another process namespace would, until it
+// goes; Holds() false when it could not be started.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      const int fd = open(path.c_str(), O_RDONLY);
+      const char locked = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
+      (void)!write(ready[1], &locked, 1);
+      char end;
+      (void)!read(release[0], &end, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char locked = 0;
+    if (read(ready[0], &locked, 1) != 1 || !locked) child_ = 0;
+    close(ready[0]);
+  }
+  ~LockHolder() {
+    if (release_ >= 0) close(release_);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  bool Holds() const { return child_ > 0; }
+
+ private:
+  pid_t child_ = 0;
+  int release_ = -1;
+};
 
 }  // namespace vltest

@@ -262,6 +262,13 @@ std::vector<int> Alerts() {
   return ids;
 }
 
+// The text of the last alert shown; empty when none was.
+std::string LastAlertText() {
+  for (auto record = vlalert::Log().rbegin(); record != vlalert::Log().rend(); ++record)
+    if (record->kind == "alert" && !record->texts.empty()) return record->texts[0];
+  return {};
+}
+
 }  // namespace
 
 TEST_F(WalkthroughScripts, InsertRemoveAndThePassPlaceTheViewsOfTheWalkthrough) {
@@ -386,25 +393,33 @@ TEST_F(WalkthroughScripts, ACancelledMovieLeavesNoFileAndThePictFilesAreMade) {
 
 TEST_F(WalkthroughScripts, AFolderThatCannotBeFoundIsAnErrorWritingTheFile) {
   EXPECT_EQ(Run("walkthrough_no_folder.vls"), 0);
-  ASSERT_EQ(Alerts(), std::vector<int>{4003});
-  EXPECT_NE(vlalert::Log().back().texts.at(0).find("unable to write the file"), std::string::npos);
+  ASSERT_EQ(Alerts(), std::vector<int>{4020});
+  EXPECT_EQ(LastAlertText(),
+            "Velmora could not complete the operation because Velmora was unable to write the file. "
+            "\u201cseq.2\u201d: The folder \u201c" + temp.Path("missing") + "\u201d could not be found.");
   EXPECT_EQ(Files(temp), std::vector<std::string>{});
   EXPECT_EQ(gLog, std::vector<std::string>{"offscreen depth 0 screen 1 mode 0"});
 }
 
 TEST_F(WalkthroughScripts, AMovieFailingAtAnyStepLeavesTheOldFileAndSaysSo) {
   using vlmedia::Step;
+  // The movie's own alert, or an error writing the file: each names the file and why.
+  const std::string services = "The movie could not be written. \u201cwalk.mov\u201d: The movie services could not make it.";
+  const std::string memory = "The movie could not be written. \u201cwalk.mov\u201d: Memory is full.";
+  const std::string writing = "Velmora could not complete the operation because Velmora was unable to write the file. ";
   const struct {
     Step step;
     OSErr err;
-    int alert;  // 132 the movie's own; 4003 an error writing the file
+    int alert;  // 132 the movie's own; 4020 an error writing the file
+    std::string text;
   } cases[] = {
-      {Step::kCreateFile, couldNotCreateMovieErr, 132}, {Step::kNewTrack, memFullErr, 132},
-      {Step::kNewMedia, memFullErr, 132},               {Step::kBeginEdits, invalidMedia, 132},
-      {Step::kMaxCompressionSize, noCodecErr, 132},     {Step::kCompress, codecErr, 132},
-      {Step::kAddSample, memFullErr, 132},              {Step::kEndEdits, invalidMedia, 132},
-      {Step::kInsertMedia, invalidTrack, 132},          {Step::kAddMovieResource, memFullErr, 132},
-      {Step::kWriteMovieResource, dskFulErr, 4003},     {Step::kCloseFile, ioErr, 4003},
+      {Step::kCreateFile, couldNotCreateMovieErr, 132, services}, {Step::kNewTrack, memFullErr, 132, memory},
+      {Step::kNewMedia, memFullErr, 132, memory},                 {Step::kBeginEdits, invalidMedia, 132, services},
+      {Step::kMaxCompressionSize, noCodecErr, 132, services},     {Step::kCompress, codecErr, 132, services},
+      {Step::kAddSample, memFullErr, 132, memory},                {Step::kEndEdits, invalidMedia, 132, services},
+      {Step::kInsertMedia, invalidTrack, 132, services},          {Step::kAddMovieResource, memFullErr, 132, memory},
+      {Step::kWriteMovieResource, dskFulErr, 4020, writing + "\u201cwalk.mov\u201d: The disk is full."},
+      {Step::kCloseFile, ioErr, 4020, writing + "\u201cwalk.mov\u201d: An input or output error occurred."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.step));
@@ -415,6 +430,7 @@ TEST_F(WalkthroughScripts, AMovieFailingAtAnyStepLeavesTheOldFileAndSaysSo) {
     EXPECT_EQ(Run("walkthrough_failing.vls"), 0);
     vlmedia::ClearFailures();
     EXPECT_EQ(Alerts(), std::vector<int>{c.alert});
+    EXPECT_EQ(LastAlertText(), c.text);
     EXPECT_EQ(vltest::TempFolder::Read(temp.Path("walk.mov")), "the old movie");
     EXPECT_EQ(Files(temp), std::vector<std::string>{"walk.mov"});
     EXPECT_EQ(vlmedia::OpenMovieFileCount(), 0);
@@ -428,7 +444,9 @@ TEST_F(WalkthroughScripts, AFrameFailingMidwayAbandonsTheMovieAndRestoresThePane
   temp.Write("walk.mov", "the old movie");
   std::filesystem::create_directory(temp.Path("seq.4"));
   EXPECT_EQ(Run("walkthrough_frame_failing.vls"), 0);
-  ASSERT_EQ(Alerts(), std::vector<int>{4003});
+  ASSERT_EQ(Alerts(), std::vector<int>{4020});
+  EXPECT_EQ(LastAlertText(), "Velmora could not complete the operation because Velmora was unable to write the file. "
+                             "\u201cseq.4\u201d: \u201c" + temp.Path("seq.4") + "\u201d is a folder.");
   EXPECT_EQ(vltest::TempFolder::Read(temp.Path("walk.mov")), "the old movie");
   EXPECT_EQ(Files(temp), (std::vector<std::string>{"seq.2", "seq.3", "seq.4", "walk.mov"}));
   EXPECT_EQ(vlmedia::OpenMovieFileCount(), 0);

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include "Memory.h"
+#include "TemporaryFile.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr SInt16 kMaxResolution = 288;
 OSErr gPrintError = noErr;
 std::string gOutputPath;
 std::string gJobName;
+// The job's file, beside the one chosen, which it replaces once finished.
+vlfiles::TemporaryFile gOutputFile;
 
 // The one job running (the print loop is modal).
 struct Job {
@@ -61,6 +64,12 @@ void EndJob() {
   }
   if (gJob.world) PortFreeOffscreen(gJob.world);
   gJob = Job{};
+  // The pages printed, those of a job the user stopped too, take the chosen file's place; a job
+  // that failed leaves it as it was.
+  if (gOutputFile.IsMade() && (gPrintError == noErr || gPrintError == iPrAbort)) {
+    if (const OSErr err = gOutputFile.Commit()) gPrintError = err;
+  }
+  gOutputFile.Abandon();
 }
 
 }  // namespace
@@ -150,7 +159,11 @@ GrafPtr PortPrOpenDoc(THPrint record) {
   }
   const TPrint print = **record;
   const PaperSize paper = PaperOf(print);
-  gJob.surface = cairo_pdf_surface_create(gOutputPath.c_str(), paper.width, paper.height);
+  if (const OSErr err = gOutputFile.Make(gOutputPath)) {
+    gPrintError = err;
+    return nullptr;
+  }
+  gJob.surface = cairo_pdf_surface_create(gOutputFile.Path().c_str(), paper.width, paper.height);
   if (cairo_surface_status(gJob.surface) != CAIRO_STATUS_SUCCESS) {
     gPrintError = ioErr;
     EndJob();

@@ -96,7 +96,9 @@ void PortPrSetOutputPath(const std::string& path);
 
 // A job: the port a page is drawn into (null when the job could not start: no output file,
 // no memory), each page opened and closed in turn, then the document closed, which finishes the
-// file. The port is current between the opening and the closing of a page.
+// file. The file is written beside the chosen one (vlfiles::TemporaryFile) and takes its place
+// when the document closes, unless the job failed: a file being replaced stays whole until then.
+// The port is current between the opening and the closing of a page.
 GrafPtr PortPrOpenDoc(THPrint record);
 void PortPrOpenPage(GrafPtr port);
 void PortPrClosePage(GrafPtr port);

@@ -174,7 +174,7 @@ void UMBPreferenceDialog::WriteToFile() {
   text << "# " << date.month << '/' << date.day << '/' << date.year << " - " << path << '\n' << record;
   if (owner) text << owner->RegulationBlock();
   // The file of that name is replaced only by a whole one: a failure leaves it as it was.
-  if (vlfiles::ReplaceFileBytes(path, text.str()) != noErr) ThrowError(kDEErrorErrorWritingFile, Str255(kWriteWhere));
+  if (const OSErr err = vlfiles::ReplaceFileBytes(path, text.str())) RefuseWriting(path, err);
   FInfo info;
   if (PortFSpGetFInfo(&reply.sfFile, &info) == noErr) {
     info.fdType = kSavedType;

@@ -13,6 +13,8 @@
 #include "D3TMaterial.h"
 #include "DPDocument.h"
 #include "DPPluginManager.h"
+#include "DETException.h"
+#include "FilePaths.h"
 #include "PString.h"
 #include "Q3.h"
 #include "Resources.h"
@@ -365,8 +367,13 @@ std::string UmbrascopePlugin::LibraryFailureCause() {
   switch (code) {
     case 0:
       return "memory ran out";
-    case 1:
-      return "the file could not be written (the disk may be full)";
+    case 1: {
+      // Why, where the system said it.
+      Str255 text;
+      const int system = UmbLastSystemError();
+      return system != 0 && OSErrorText(vlfiles::ErrFromErrno(system), text) ? "a file could not be written: " + text.Std()
+                                                                            : "a file could not be written";
+    }
     case 2:
       return "a file could not be read";
     case 3:

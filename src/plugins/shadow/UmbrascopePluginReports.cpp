@@ -3,15 +3,10 @@
 // Each asks for the file with the save dialog restricted to its extension, writes a temporary file
 // beside it and puts it in the file's place only when it is whole, so that a failure never leaves
 // a partial file or spoils the one there; the file then gets the type 'TEXT' and creator 'R*ch'.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <system_error>
 
 #include "BusyCursor.h"
 #include "DEErrors.h"
@@ -19,9 +14,10 @@
 #include "FileOps.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
-#include "Folders.h"
+#include "ImportNotice.h"
 #include "PString.h"
 #include "SafeReplace.h"
+#include "TemporaryFile.h"
 #include "StandardFile.h"
 #include "UMBCheckPoints.h"
 #include "UmbErrorLog.h"
@@ -62,41 +58,29 @@ void MarkAsReport(const FSSpec& chosen) {
   PortFSpSetFInfo(&chosen, &info);
 }
 
-// The descriptor holding a temporary file's lock, closed on every way out.
-struct HeldLock {
-  explicit HeldLock(int descriptor) : fd(descriptor) {}
-  int fd;
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-  ~HeldLock() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Runs a library writer on a temporary file beside the target and puts it in the target's place
-// when the writer succeeded. A writer's failure shows alert 7005; a file that cannot be put in
-// place raises the writing error. The temporary file never stays.
+// when the writer succeeded. A file that could not be made, written or put in place raises the
+// writing error, naming the file and why; the writer's other failures (the calculation's) show
+// alert 7005. The temporary file never stays.
 bool WriteThroughLibrary(UmbrascopePlugin& plugin, const std::string& target,
                          const std::function<int(const char*)>& writer) {
   // Made and held locked as a document's replacement is, after what killed writes of this report
-  // left; the lock goes once the file's name is gone (renamed or removed).
-  vlfiles::RemoveStaleTemporaries(target);
-  std::string temporary;
-  const HeldLock lock{vlfiles::CreateTemporaryBeside(target, &temporary)};
-  if (lock.fd < 0) ThrowIfOSErr(vlfiles::ErrFromErrno(errno), kDEErrorErrorWritingFile);
-  const auto removeTemporary = [&] {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-  };
+  // left.
+  vlfiles::TemporaryFile temporary;
+  if (const OSErr err = temporary.Make(target)) RefuseWriting(target, err);
   UmbClearErrorFlag();
-  if (!writer(temporary.c_str())) {
-    removeTemporary();
+  if (!writer(temporary.Path().c_str())) {
+    temporary.Abandon();
+    std::uint32_t code = 0, detail = 0;
+    // The library could not make or write the file: the system says why.
+    if (UmbLastError(&code, &detail) && (code == 1 || code == 8)) {
+      const int system = UmbLastSystemError();
+      RefuseWriting(target, system != 0 ? vlfiles::ErrFromErrno(system) : OSErr(ioErr));
+    }
     plugin.ReportLibraryFailure();
     return false;
   }
-  const OSErr err = vlfiles::ReplaceWith(target, temporary);
-  if (err != noErr) removeTemporary();
-  ThrowIfOSErr(err, kDEErrorErrorWritingFile);
+  if (const OSErr err = temporary.Commit()) RefuseWriting(target, err);
   return true;
 }
 
@@ -173,7 +157,7 @@ void UmbrascopePlugin::ExportShadowFile() {
   const std::string path = AskForFile(kTextFilter, "Shadow File Name", "shadows.txt", &chosen);
   if (path.empty()) return;
   WatchCursor watch;
-  ThrowIfOSErr(vlfiles::ReplaceFileBytes(path, ShadowFileText()), kDEErrorErrorWritingFile);
+  if (const OSErr err = vlfiles::ReplaceFileBytes(path, ShadowFileText())) RefuseWriting(path, err);
   MarkAsReport(chosen);
 }
 

@@ -1,5 +1,6 @@
 #include "UmbErrorLog.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "UmbLibrary.h"
@@ -72,6 +73,8 @@ const char* UmbErrorMessage(std::uint16_t code) {
 }
 
 void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail) {
+  // Taken before the log's own calls change it.
+  const int system = errno;
   const std::string path = UmbErrorLogPath();
   std::remove(path.c_str());
   if (stream) {
@@ -81,6 +84,8 @@ void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail) {
   gUmb.errorFlag = 1;
   gUmb.errorCode = code & 0xFFFF;
   gUmb.errorDetail = detail & 0xFFFF;
+  const std::uint32_t shown = code & 0xFFFF;
+  gUmb.errorSystem = shown == 1 || shown == 2 || shown == 8 ? system : 0;
   const char* message = UmbErrorMessage(std::uint16_t(code & 0xFFFF));
   if (!message) return;
   const std::size_t length = std::strlen(message);
@@ -97,6 +102,8 @@ void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail) {
 
 void UmbClearErrorFlag() { gUmb.errorFlag = 0; }
 std::uint32_t UmbGetErrorFlag() { return gUmb.errorFlag; }
+
+int UmbLastSystemError() { return gUmb.errorFlag ? gUmb.errorSystem : 0; }
 
 bool UmbLastError(std::uint32_t* code, std::uint32_t* detail) {
   if (!gUmb.errorFlag) return false;

@@ -21,6 +21,9 @@ std::uint32_t UmbGetErrorFlag();
 // The code and detail (low 16 bits) of the last error logged since the flag was cleared, so that
 // a caller can say why a run stopped without reading the file back; false when none was.
 bool UmbLastError(std::uint32_t* code, std::uint32_t* detail);
+// The system's error (an errno value) when that error was logged, for the codes of a file that
+// could not be opened, written or read (8, 1, 2): why, as the failing call left it; 0 otherwise.
+int UmbLastSystemError();
 
 // The path of the log file (in the folder UmbSetErrorLogFolder chose).
 std::string UmbErrorLogPath();

@@ -84,6 +84,8 @@ struct UmbModule {
   std::uint32_t errorFlag = 0;
   // The code and detail of the last error logged (meaningful while the flag is raised).
   std::uint32_t errorCode = 0, errorDetail = 0;
+  // The system's error (errno) when the last error was logged: why a file failed.
+  int errorSystem = 0;
   std::FILE* openStream = nullptr;
 
   // Plane geometry (UmbPlaneGeometry.h).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "UmbCalculations.h"
+#include "UmbErrorLog.h"
 #include "UmbLibrary.h"
 #include "UmbModule.h"
 
@@ -55,7 +56,10 @@ void UmbShadowRatio(double H, double sinPhi, double sinDeltaSinPhi, double cosDe
 
 int UmbWriteRatioTable(const UmbSiteTimes* site) {
   std::FILE* f = std::fopen(UmbGetResultFileName(), "w");
-  if (!f) return 0;
+  if (!f) {
+    UmbLogError(nullptr, 8, 45);
+    return 0;
+  }
   DegreesMinutes(f, "direction: ", site->north, " ");
   std::fprintf(f, "\n");
   DegreesMinutes(f, "sun latitude: ", site->declination, " ");
@@ -92,7 +96,12 @@ int UmbWriteRatioTable(const UmbSiteTimes* site) {
     std::fprintf(f, "%10.8f,\t %10.8f,\t %10.8f,\t %10.8f\n", azimuth * kAzimuthDegrees, ratio, x, y);
   }
   std::fprintf(f, "\n");
-  std::fclose(f);
+  // A write the stream could not make, or the flush of the last ones, fails the report.
+  const bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) {
+    UmbLogError(nullptr, 1, 30);
+    return 0;
+  }
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "BuildVRMLNode.h"
 #include "DEErrors.h"
 #include "DETException.h"
+#include "ImportNotice.h"
 #include "DPDocument.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
@@ -163,7 +164,8 @@ std::uint32_t ReplaceWithVRMLFile(const std::string& path, const D3Model& model,
     out.flush();
     return out.fail() ? OSErr(ioErr) : OSErr(noErr);
   });
-  ThrowIfOSErr(err, kDEErrorErrorWritingModelFile);
+  // The alert names the file and why, once.
+  if (err != noErr) RefuseWriting(path, err, kDEErrorErrorWritingModelFile);
   return tooDeep;
 }
 

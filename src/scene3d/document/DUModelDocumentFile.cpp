@@ -15,13 +15,12 @@
 #include "DETException.h"
 #include "ExceptionReporting.h"
 #include "FilePaths.h"
-#include "Folders.h"
 #include "ImportNotice.h"
 #include "Q3Core.h"
 #include "Q3Group.h"
 #include "Refusal.h"
 #include "Resources.h"
-#include "SafeReplace.h"
+#include "TemporaryFile.h"
 #include "ShellStartup.h"
 #include "StandardFile.h"
 #include "Ticks.h"
@@ -43,7 +42,6 @@
 namespace {
 
 constexpr OSType kSceneFileTypes[] = {FourCC("3DMF")};
-constexpr const char kTemporaryPrefix[] = "VL Temp ";
 
 // A line of "ReadModel.log" or "WriteModel.log" while timings are logged: the file's name, its
 // format, the ticks taken.
@@ -276,31 +274,25 @@ Boolean DUModelDocument::SaveAs(StandardFileReply* reply, TQ3FileMode mode) {
   if (ontoOwnFile && itsFile->IsReadOnly()) ThrowError(kLockedFileError, Str255("DUModelDocument::SaveFile"));
 
   // The model goes into a temporary file beside the target, which takes the target's place only
-  // once it is complete: a save that fails or is stopped leaves the old file as it was.
-  FSSpec temporary = target;
+  // once it is complete: a save that fails or is stopped leaves the old file as it was, and one
+  // that is killed leaves a file the next save there removes.
   auto written = std::make_unique<DUMetaFile>();
   written->SetFileMode(mode);
-  bool made = false;  // only a file this save made is removed on failure
+  vlfiles::TemporaryFile temporary;
   // The alert names the file saved to and the reason (the folder that refused, a full disk).
   WithSceneFileRefusal(
       SceneFileWork::kWriting, vlfiles::PathFromSpec(target),
       [&] {
         // A folder that cannot take the temporary file refuses the save at once.
-        UInt32 number = 0;
-        ThrowIfOSErr(vlfiles::TemporaryNumber(target.vRefNum, target.parID, kTemporaryPrefix, &number),
-                     kDEErrorErrorWritingModelFile);
-        PStrFromStd(kTemporaryPrefix + std::to_string(number), temporary.name, 63);
-        written->SpecifyFSSpec(&temporary);
-        written->CreateNew(gApplicationSignature, GetFileType());
-        made = true;
-        written->OpenWrite(fsRdWrPerm);
+        ThrowIfOSErr(temporary.Make(PathOf(target), vlfiles::TemporaryName::kSceneFile), kDEErrorErrorWritingModelFile);
+        written->OpenWriteTemporary(temporary.Path(), gApplicationSignature, GetFileType());
         WriteModel(model, *written, GetMaterialList());
         if (itsFile) itsFile->Close(false);
-        written->GetFSSpec(&temporary);
-        ThrowIfOSErr(vlfiles::ReplaceWith(PathOf(target), PathOf(temporary)), kDEErrorErrorWritingModelFile);
+        ThrowIfOSErr(temporary.Commit(), kDEErrorErrorWritingModelFile);
       },
       [&] {
-        if (made) written->CloseAndRemove();
+        written->Close(false);
+        temporary.Abandon();
       });
   written->SpecifyFSSpec(&target);
   DisposeFile();

@@ -1,14 +1,12 @@
 // The walk-through's own files: its movie alone, exported and imported by the walk-through editor.
-#include <filesystem>
 #include <string>
 
 #include "CApplication.h"
 #include "DETException.h"
 #include "FileOps.h"
 #include "FileTypes.h"
-#include "Folders.h"
 #include "PString.h"
-#include "SafeReplace.h"
+#include "TemporaryFile.h"
 #include "Resources.h"
 #include "StandardFile.h"
 #include "file/D3ModelFile.h"
@@ -77,31 +75,22 @@ void D3ModelFile::ExportObjects(D3Model& model) {
   reply.TakeFileType();
   const FSSpec& target = reply.GetFile();
   const std::string targetPath = vlfiles::PathFromSpec(target);
-  // A file being replaced stays as it was until the new one is complete beside it.
-  FSSpec written = target;
-  const bool replacing = reply.IsReplacing() && std::filesystem::exists(targetPath);
+  // The movie goes into a temporary file beside the chosen one, which takes its name only once it
+  // is complete: a file being replaced stays as it was until then.
   DUMetaFile file;
-  bool made = false;  // only a file this export made is removed on failure
+  file.SetFileMode(reply.GetFileMode());
+  vlfiles::TemporaryFile temporary;
   WithSceneFileRefusal(
       SceneFileWork::kWriting, targetPath,
       [&] {
-        if (replacing) {
-          UInt32 number = 0;
-          ThrowIfOSErr(vlfiles::TemporaryNumber(target.vRefNum, target.parID, "VL Temp ", &number),
-                       kDEErrorErrorWritingModelFile);
-          PStrFromStd("VL Temp " + std::to_string(number), written.name, 63);
-        }
-        file.SpecifyFSSpec(&written);
-        file.CreateNew(gApplicationSignature, k3DMFType);
-        made = true;
-        file.SetFileMode(reply.GetFileMode());
-        file.OpenWrite(fsRdWrPerm);
+        ThrowIfOSErr(temporary.Make(targetPath, vlfiles::TemporaryName::kSceneFile), kDEErrorErrorWritingModelFile);
+        file.OpenWriteTemporary(temporary.Path(), gApplicationSignature, k3DMFType);
         WriteMovie(model, file.FileObject());
         file.Close(true);
-        if (replacing)
-          ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, vlfiles::PathFromSpec(written)), kDEErrorErrorWritingModelFile);
+        ThrowIfOSErr(temporary.Commit(), kDEErrorErrorWritingModelFile);
       },
       [&] {
-        if (made) file.CloseAndRemove();
+        file.Close(false);
+        temporary.Abandon();
       });
 }

@@ -3,6 +3,7 @@
 #include "CException.h"
 #include "DETException.h"
 #include "FilePaths.h"
+#include "FileTypes.h"
 #include "VLApplication.h"
 
 namespace {
@@ -141,8 +142,10 @@ void DUMetaFile::Close(Boolean reportErrors) {
   ThrowError(kDEErrorFileSystemError, Str255("DUMetaFile::Close"));
 }
 
-void DUMetaFile::CloseAndRemove() {
-  Close(false);
-  // Quietly: a file that was never made is no error here.
-  PortFSpDelete(&fileSpec);
+void DUMetaFile::OpenWriteTemporary(const std::string& path, OSType creator, OSType fileType) {
+  FSSpec spec;
+  if (!vlfiles::SpecFromPath(path, &spec)) ThrowIfOSErr(bdNamErr, kDEErrorErrorWritingModelFile);
+  SpecifyFSSpec(&spec);
+  vlfiles::SetTypeAndCreator(path, fileType, creator);
+  OpenWrite(fsRdWrPerm);
 }

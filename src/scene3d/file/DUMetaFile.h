@@ -4,6 +4,8 @@
 // the file object and detaches the storage before the file itself is closed.
 #pragma once
 
+#include <string>
+
 #include "CFile.h"
 #include "D3Object.h"
 #include "Q3Storage.h"
@@ -41,9 +43,11 @@ class DUMetaFile : public CFile {
   // failed; with reportErrors a failure raises kDEErrorFileSystemError (-9991) with the system's
   // error when there was one (a full disk), otherwise nothing.
   void Close(Boolean reportErrors) override;
-  // Closes the file without reporting and removes it from the disk; a file that is not there is
-  // no error (a temporary file the failure came before).
-  void CloseAndRemove();
+  // Names the temporary file of a writing (made and held by a vlfiles::TemporaryFile, which
+  // removes it on failure) as this file, gives it the creator and type a new file gets, and opens
+  // it for writing. A path no file specification can name raises kDEErrorErrorWritingModelFile
+  // (bdNamErr); the rest as OpenWrite.
+  void OpenWriteTemporary(const std::string& path, OSType creator, OSType fileType);
 
   // The file object the model file reads from and writes to (owned by this file).
   TQ3FileObject FileObject() const { return fileObject.Get(); }

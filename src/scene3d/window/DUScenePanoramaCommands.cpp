@@ -11,6 +11,7 @@
 #include "ImageLibrary.h"
 #include "ImageSaveOptions.h"
 #include "ImageSizeDialog.h"
+#include "ImportNotice.h"
 #include "Q3Scene.h"
 #include "Refusal.h"
 #include "Resources.h"
@@ -90,20 +91,20 @@ void EnableRange(long first, long last) {
   for (long command = first; command <= last; ++command) gMenuManager->EnableCommand(command);
 }
 
-// Tells the user why an export wrote nothing.
-void TellNotWritten(const char* reason) {
-  PortSetAlertTexts(Str255(reason), nullptr, nullptr, nullptr);
+// Tells the user why an export wrote nothing: the reason as a sentence, after the file's name
+// once there is a file.
+void TellNotWritten(const std::string& reason, const std::string& path = {}) {
+  const std::string sentence = AsSentence(reason);
+  PortSetAlertTexts(Str255(path.empty() ? sentence : FileRefusalMessage(path, sentence)), nullptr, nullptr, nullptr);
   PortAlert(kImageNotWrittenAlert, nullptr);
 }
 
-const char* WriteFailureText(OSErr err) {
+// Why the image's file was not written: the export's own reasons, else the file system's.
+std::string WriteFailureText(OSErr err, const std::string& path) {
   switch (err) {
     case kImageLibraryMissingErr: return "the image library or its writer for this format is not there";
     case kExportFormatErr: return "the format is not one the export writes";
-    case dskFulErr: return "the disk is full";
-    case fnfErr: case dirNFErr: return "the folder cannot be found";
-    case wPrErr: case permErr: case afpAccessDenied: return "the folder cannot be written";
-    default: return "the file could not be written";
+    default: return WriteFailureSentence(err, path);
   }
 }
 
@@ -367,17 +368,17 @@ Boolean DUScenePanorama::ExportImage(DMExportPICTReply& reply, ImageSizeDialog& 
     return false;
   }
   if (const char* refusal = ImageSizeRefusal(sizes.GetNewWidth(), sizes.GetNewHeight())) {
-    TellNotWritten(refusal);
+    TellNotWritten(refusal, path);
     return false;
   }
   if (!RenderSceneBitmap(scene, sizes.GetNewWidth(), sizes.GetNewHeight(), &bitmap)) {
-    TellNotWritten("there is no memory for the image");
+    TellNotWritten("there is no memory for the image", path);
     return false;
   }
   const OSErr err =
       WriteSceneImage(reply.GetFileType(), path, ExportDepth(sizes.GetColorDepth(), options), bitmap, options);
   if (err != noErr) {
-    TellNotWritten(WriteFailureText(err));
+    TellNotWritten(WriteFailureText(err, path), path);
     return false;
   }
   return true;

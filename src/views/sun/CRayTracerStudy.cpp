@@ -334,7 +334,7 @@ void CRayTracer::MakeSunStudy(VLViewTransform* view, const StudyParameters& stud
         }
       },
       [](std::exception_ptr failure) {
-        PortAlert(kStudyFailedAlert);
+        CQuicktimeFile::TellNotWritten("There is no memory for the study's frames.");
         std::rethrow_exception(failure);
       });
 
@@ -349,7 +349,7 @@ void CRayTracer::MakeSunStudy(VLViewTransform* view, const StudyParameters& stud
           trial.Close();
         },
         [](std::exception_ptr failure) {
-          PortAlert(kStudyFailedAlert);
+          CQuicktimeFile::TellNotWritten("There is no memory to record the study's pictures.");
           std::rethrow_exception(failure);
         });
     static constexpr OSType kPictureTypes[] = {kPictType, kBmpType, kJpegType};

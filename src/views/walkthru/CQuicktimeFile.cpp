@@ -6,7 +6,9 @@
 #include "DEErrors.h"
 #include "DETException.h"
 #include "FilePaths.h"
+#include "FileRefusals.h"
 #include "FileTypes.h"
+#include "ImportNotice.h"
 #include "Memory.h"
 #include "Resources.h"
 
@@ -19,6 +21,19 @@ constexpr OSType kMovieType = FourCC("MooV");
 constexpr SInt16 kSystemScript = 0;
 
 }  // namespace
+
+void CQuicktimeFile::TellNotWritten(const std::string& why) {
+  PortSetAlertTexts(Str255(why), nullptr, nullptr, nullptr);
+  PortAlert(kMovieAlert);
+}
+
+void CQuicktimeFile::TellFailure() const {
+  const std::string path = vlfiles::PathFromSpec(fileSpec);
+  if (path.empty()) return TellNotWritten("");
+  // The file system's reason in words; the movie services' own errors have none.
+  const std::string reason = AsSentence(WriteFailureReason(lastError, path));
+  TellNotWritten(FileRefusalMessage(path, reason.empty() ? "The movie services could not make it." : reason));
+}
 
 void CQuicktimeFile::SetDefaults() {
   quality = codecNormalQuality;
@@ -106,7 +121,7 @@ Boolean CQuicktimeFile::OpenMovie() {
   if (lastError != noErr) {
     Abandon();
     UnlockPixels();
-    PortAlert(kMovieAlert);
+    TellFailure();
     return false;
   }
   imageDescription = PortAllocHandle(4);
@@ -133,24 +148,24 @@ void CQuicktimeFile::AddFrame(GWorldPtr world) {
 void CQuicktimeFile::Fail(OSErr err) {
   lastError = err;
   failed = true;
-  PortAlert(kMovieAlert);
+  TellFailure();
 }
 
 void CQuicktimeFile::Finish() {
   if (!movie) return;
   // A frame that could not be added spoils the movie: it is said once, here.
-  if (failed) PortAlert(kMovieAlert);
+  if (failed) TellFailure();
   if (OSErr err = PortEndMediaEdits(media); err != noErr) Fail(err);
   if (OSErr err = PortInsertMediaIntoTrack(track, 0, 0, PortGetMediaDuration(media), IntToFixed(1)); err != noErr)
     Fail(err);
   if (!failed) {
     const OSErr err = PortAddMovieResource(movie, movieFileRef, &resourceId, reply.fName);
-    ThrowIfOSErr(PortMovieFileError(), kDEErrorErrorWritingFile);
+    if (const OSErr fileErr = PortMovieFileError()) RefuseWriting(vlfiles::PathFromSpec(fileSpec), fileErr);
     if (err != noErr) Fail(err);
   }
   if (!failed) {
     const OSErr err = PortCloseMovieFile(movieFileRef);
-    ThrowIfOSErr(PortMovieFileError(), kDEErrorErrorWritingFile);
+    if (const OSErr fileErr = PortMovieFileError()) RefuseWriting(vlfiles::PathFromSpec(fileSpec), fileErr);
     if (err != noErr) Fail(err);
   }
   Abandon();

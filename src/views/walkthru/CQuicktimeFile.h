@@ -9,6 +9,8 @@
 // was. The pixels of the world handed to Create are locked from Create until Finish or Dispose.
 #pragma once
 
+#include <string>
+
 #include "CCollaborator.h"
 #include "MacTypes.h"
 #include "Movies.h"
@@ -19,8 +21,10 @@ class CQuicktimeFile : public CCollaborator {
   VL_REGISTERED_CLASS(CQuicktimeFile, CCollaborator)
 
  public:
-  // The alert of a movie that could not be written.
+  // The alert of a movie that could not be written: ^0 why, as one sentence or more.
   static constexpr SInt16 kMovieAlert = 132;
+  // Shows that alert with why (empty: no more is known).
+  static void TellNotWritten(const std::string& why);
 
   CQuicktimeFile() = default;
 
@@ -41,7 +45,8 @@ class CQuicktimeFile : public CCollaborator {
   // Ends the media edits, puts the whole media into the track, writes the movie into its file
   // and closes it. A failing step shows alert 132 and the others still run; the file of a movie
   // that failed anywhere is removed instead of closed. A failure of the file itself raises
-  // kDEErrorErrorWritingFile. The movie is disposed of and the blocks released in every case.
+  // kDEErrorErrorWritingFile, naming the file and why. The movie is disposed of and the blocks
+  // released in every case.
   virtual void Finish();
   // A movie not finished is abandoned (its file removed); the pixels unlocked; the blocks
   // released.
@@ -84,6 +89,8 @@ class CQuicktimeFile : public CCollaborator {
   void Abandon();
   // Shows alert 132 and remembers that the movie failed.
   void Fail(OSErr err);
+  // Alert 132 for the last error: the file named and why, where the system gave a reason.
+  void TellFailure() const;
 
   Boolean failed = false;
 };

@@ -10,6 +10,7 @@
 #include "DETException.h"
 #include "FileOps.h"
 #include "FilePaths.h"
+#include "ImportNotice.h"
 #include "Memory.h"
 #include "ObjectList.h"
 #include "SafeReplace.h"
@@ -119,7 +120,8 @@ void CWalkthruTask::Do() {
       writePictFiles = 0;
     } else {
       std::string folder;
-      ThrowIfOSErr(vlfiles::ResolveFolder(reply.vRefNum, 0, &folder), kDEErrorErrorWritingFile);
+      if (const OSErr err = vlfiles::ResolveFolder(reply.vRefNum, 0, &folder))
+        RefuseFile(PStrToStd(reply.fName), err, kDEErrorErrorWritingFile);
       PStrCopy(baseName, reply.fName, 255);
       PStrConcat(baseName, Str255("."));
     }
@@ -147,7 +149,8 @@ void CWalkthruTask::RenderViews(VLViewPane* pane, CQuicktimeFile* movie, SInt16 
       Str255 name;
       PStrCopy(name, baseName, 255);
       PStrConcat(name, Str255(std::to_string(i)));
-      ThrowIfOSErr(vlfiles::ResolvePath(folderRef, 0, name, &path), kDEErrorErrorWritingFile);
+      if (const OSErr err = vlfiles::ResolvePath(folderRef, 0, name, &path))
+        RefuseFile(PStrToStd(name), err, kDEErrorErrorWritingFile);
       pane->Prepare();
       recording = std::make_unique<PictureRecording>(&frame);
       if (!recording->Made()) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);

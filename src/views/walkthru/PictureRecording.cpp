@@ -2,6 +2,7 @@
 
 #include "DEErrors.h"
 #include "DETException.h"
+#include "ImportNotice.h"
 #include "FileOps.h"
 #include "FilePaths.h"
 #include "Memory.h"
@@ -31,12 +32,13 @@ PicHandle PictureRecording::Close() {
 
 // Replacing the whole contents leaves nothing of a longer earlier file at its end.
 void WritePictFile(const std::string& path, PicHandle picture) {
+  // A failure names the file and why.
   FSSpec spec;
-  ThrowIfOSErr(PortPathToFileSpec(path.c_str(), &spec), kDEErrorErrorWritingFile);
+  if (const OSErr err = PortPathToFileSpec(path.c_str(), &spec)) RefuseWriting(path, err);
   const OSErr created = PortFSpCreate(&spec, kPictCreator, kPictType);
-  if (created != noErr && created != dupFNErr) ThrowIfOSErr(created, kDEErrorErrorWritingFile);
+  if (created != noErr && created != dupFNErr) RefuseWriting(path, created);
   const Handle bytes = reinterpret_cast<Handle>(picture);
   std::string contents(qdimpl::pict::kPictFileHeaderSize, '\0');
   contents.append(*bytes, std::size_t(PortHandleSize(bytes)));
-  ThrowIfOSErr(vlfiles::ReplaceFileBytes(path, contents), kDEErrorErrorWritingFile);
+  if (const OSErr err = vlfiles::ReplaceFileBytes(path, contents)) RefuseWriting(path, err);
 }

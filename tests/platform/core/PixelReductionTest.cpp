@@ -13,6 +13,9 @@ TEST(PixelReduction, TheLongerSideBecomesTheBoundAndTheOtherKeepsTheProportion) 
       {16384, 2048, 2048, 2048, 256},  // the widest picture the image layer reads
       {4096, 8192, 2048, 1024, 2048},
       {2048, 2048, 2048, 2048, 2048},  // fits: unchanged
+      {2049, 2048, 2048, 2048, 2047},  // one past the bound on a side: reduced
+      {2048, 2049, 2048, 2047, 2048},
+      {2049, 1, 2048, 2048, 1},
       {300, 20, 2048, 300, 20},
       {100000, 3, 2048, 2048, 1},      // never less than a pixel
       {5, 3, 2, 2, 1},                 // 1.2 rounds to 1

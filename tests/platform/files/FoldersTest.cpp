@@ -2,12 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <vector>
 
-#include "Folders.h"
 #include "FilesTestSupport.h"
+#include "FolderOverrides.h"
+#include "Folders.h"
+#include "TemporaryFile.h"
 
 using namespace vlfiles;
 
@@ -34,41 +34,13 @@ TEST_F(DataFoldersTest, ConfigurationAndDataFolders) {
   EXPECT_FALSE(ExecutablePath().empty());
 }
 
-TEST_F(DataFoldersTest, TemporaryNamesAreNewInTheirFolder) {
-  std::string a, b;
-  const int first = CreateTemporaryBeside(Path("doc.vl"), &a);
-  const int second = CreateTemporaryBeside(Path("doc.vl"), &b);
-  ASSERT_GE(first, 0);
-  ASSERT_GE(second, 0);
-  EXPECT_EQ(a.rfind(root_ + "/.", 0), 0u);
-  EXPECT_NE(b, a);
-  // A very long target name still gives a name the file system takes.
-  std::string t;
-  const int longer = CreateTemporaryBeside(Path(std::string(250, 'x')), &t);
-  ASSERT_GE(longer, 0);
-  Write(t, "ok");
-  EXPECT_EQ(Read(t), "ok");
-  for (int fd : {first, second, longer}) close(fd);
-  // Beside a path whose folder is a file there is no name to find, and no endless search.
-  Write(Path("plain"), "file");
-  std::string none;
-  EXPECT_EQ(CreateTemporaryBeside(Path("plain/doc.vl"), &none), -1);
-  EXPECT_EQ(errno, ENOTDIR);
-
-  SInt32 dir = FolderIdForPath(root_);
-  UInt32 n = 0, m = 0;
-  ASSERT_EQ(TemporaryNumber(kVolumeRef, dir, "VL Temp ", &n), noErr);
-  EXPECT_FALSE(std::filesystem::exists(Path("VL Temp " + std::to_string(n))));
-  ASSERT_EQ(TemporaryNumber(kVolumeRef, dir, {}, &m), noErr);
-  EXPECT_NE(m, n);
-}
-
-// Folders no file can be made in, each as the disk refuses it whoever runs the test, and the
-// same folder when the test may be refused a look into it (not as root).
+// Folders no file can be made in, each as the disk refuses it whoever runs the test: a folder
+// nobody may look into refuses root too, once root goes without the capabilities that let it in
+// (vltest::WithoutFolderOverrides), as the whole-program runs of locked folders do.
 struct UnusableFolder {
   const char* what;
   std::string folder;  // relative to the test's folder
-  OSErr searchError;   // TemporaryNumber's answer
+  OSErr makeError;     // a temporary file's answer there
   FolderFault fault;
   std::string at;      // the name CheckFolder blames, relative to the test's folder
 };
@@ -88,33 +60,25 @@ class UnusableFoldersTest : public DataFoldersTest {
   }
   std::vector<UnusableFolder> Cases() const {
     const std::string tooLong(300, 'x');
-    std::vector<UnusableFolder> cases = {
+    return {
         {"a file", "plain", dirNFErr, FolderFault::kNotAFolder, "plain"},
         {"a path through a file", "plain/sub", dirNFErr, FolderFault::kNotAFolder, "plain"},
-        {"a missing folder", "gone/sub", noErr, FolderFault::kMissing, "gone"},
+        {"a missing folder", "gone/sub", dirNFErr, FolderFault::kMissing, "gone"},
         {"symbolic links in a loop", "loop", ioErr, FolderFault::kLinkLoop, "loop"},
         {"a name longer than a file system's", tooLong, bdNamErr, FolderFault::kPathTooLong, tooLong},
+        {"a folder nobody may look into", "locked", permErr, FolderFault::kNoSearch, "locked"},
+        {"a folder inside it", "locked/inner", permErr, FolderFault::kNoSearch, "locked"},
     };
-    if (geteuid() != 0) {
-      cases.push_back({"a folder nobody may look into", "locked", permErr, FolderFault::kNoSearch, "locked"});
-      cases.push_back({"a folder inside it", "locked/inner", permErr, FolderFault::kNoSearch, "locked"});
-    } else {
-      std::printf("run as root, which may look into any folder: the unsearchable folders are not tried\n");
-    }
-    return cases;
   }
+  vltest::WithoutFolderOverrides asAUser_;
 };
 
-TEST_F(UnusableFoldersTest, TheSearchForATemporaryNameEndsWithTheDisksAnswer) {
+TEST_F(UnusableFoldersTest, ATemporaryFileThereEndsWithTheDisksAnswer) {
   for (const UnusableFolder& c : Cases()) {
-    UInt32 n = 0;
-    // A missing folder answers "no such file" for every name: the number is good, the file's
-    // creation then says why.
-    EXPECT_EQ(TemporaryNumber(kVolumeRef, FolderIdForPath(Path(c.folder)), "VL Temp ", &n), c.searchError) << c.what;
+    TemporaryFile temporary;
+    EXPECT_EQ(temporary.Make(Path(c.folder) + "/doc.vl"), c.makeError) << c.what;
+    EXPECT_FALSE(temporary.IsMade()) << c.what;
   }
-  UInt32 n = 0;
-  EXPECT_EQ(TemporaryNumber(kVolumeRef, 9999, "VL Temp ", &n), dirNFErr) << "an unknown folder id";
-  EXPECT_EQ(TemporaryNumber(kVolumeRef, FolderIdForPath(root_), "VL:Temp ", &n), bdNamErr) << "a name no file can have";
 }
 
 TEST_F(UnusableFoldersTest, AFoldersFaultIsFoundWhereItLies) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "FileTypes.h"
+#include "TemporaryFile.h"
 #include "SafeReplace.h"
 #include "FilesTestSupport.h"
 #include "KilledSaves.h"
@@ -125,79 +126,49 @@ TEST_F(SafeReplaceTest, AFinishedTemporaryFileTakesTheTargetsPlace) {
 
 // ---- Temporary files a killed save left ----
 
-namespace {
-
-// This machine's host name as temporary file names carry it.
-// A process that holds a file locked, as a save in another process namespace would, until it
-// goes; its number 0 when it could not be started.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& path) {
-    int ready[2], release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    child_ = fork();
-    if (child_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      const int fd = open(path.c_str(), O_RDONLY);
-      const char locked = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
-      (void)!write(ready[1], &locked, 1);
-      char end;
-      (void)!read(release[0], &end, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char locked = 0;
-    if (read(ready[0], &locked, 1) != 1 || !locked) child_ = 0;
-    close(ready[0]);
-  }
-  ~LockHolder() {
-    if (release_ >= 0) close(release_);
-    if (child_ > 0) waitpid(child_, nullptr, 0);
-  }
-  bool Holds() const { return child_ > 0; }
-
- private:
-  pid_t child_ = 0;
-  int release_ = -1;
-};
-
-}  // namespace
-
 TEST_F(SafeReplaceTest, ASaveRemovesTheTemporaryFilesAKilledSaveOfThisMachineLeft) {
+  using std::chrono::seconds;
   Write(Path("doc.vl"), "old");
-  const std::string host = vltest::HostTag();
+  const std::string tag = MachineTag();  // "HOST-MACHINE"
+  const std::string host = tag.substr(0, tag.rfind('-'));
+  const std::string stem = ".doc.vl.tmp-" + tag + "-";
   const std::string dead = std::to_string(vltest::EndedProcess());
   const std::string running = std::to_string(getpid());
+  const seconds grace(60), longAgo(600);  // a minute's grace, as the README says
   const struct {
     std::string name;
-    bool old;  // written long enough ago to be taken for stale
+    seconds age;  // since it was last written
     bool stays;
     const char* what;
   } cases[] = {
-      {".doc.vl.tmp-" + host + "-" + dead + "-17", true, false, "this machine's, its process gone"},
-      {".doc.vl.tmp-" + host + "-" + dead + "-18", true, false, "another of them"},
-      {".doc.vl.tmp-" + host + "-" + dead + "-19", false, true, "written a moment ago"},
-      {".doc.vl.tmp-" + host + "-" + running + "-20", true, true, "its process still runs"},
-      {".doc.vl.tmp-" + host + "-" + dead + "-21", true, true, "held locked (a process of another namespace)"},
-      {".doc.vl.tmp-" + host + "x-" + dead + "-22", true, true, "of another machine"},
-      {".doc.vl.tmp-" + dead + "-23", true, true, "of no known machine"},
-      {".plan.vl.tmp-" + host + "-" + dead + "-24", true, true, "of another document"},
-      {".doc.vl.tmp-" + host + "-" + dead + "-25x", true, true, "a name of another form"},
+      {stem + dead + "-17", longAgo, false, "this machine's, its process gone"},
+      {stem + dead + "-18", grace, false, "another of them, as old as the grace"},
+      {stem + dead + "-19", grace - seconds(1), true, "written a second within the grace"},
+      {stem + dead + "-20", seconds(0), true, "written a moment ago"},
+      {stem + running + "-21", longAgo, true, "its process still runs"},
+      {stem + dead + "-22", longAgo, true, "held locked (a process of another namespace)"},
+      {".doc.vl.tmp-" + host + "-0123456789abcdef0123456789abcdef-" + dead + "-23", longAgo, true,
+       "of another machine of the same name"},
+      {".doc.vl.tmp-" + host + "-" + dead + "-24", longAgo, true, "of this host name without a machine id: an earlier version's"},
+      {".doc.vl.tmp-" + dead + "-25", longAgo, true, "of no known machine"},
+      {"VL Temp " + dead, longAgo, true, "an earlier version's scene save"},
+      {dead, longAgo, true, "an earlier version's export, or the user's own file"},
+      {".plan.vl.tmp-" + tag + "-" + dead + "-26", longAgo, true, "of another document"},
+      {stem + dead + "-27x", longAgo, true, "a name of another form"},
   };
-  const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10);
   for (const auto& c : cases) {
     Write(Path(c.name), std::string(1000, 't'));
-    if (c.old) std::filesystem::last_write_time(Path(c.name), longAgo);
+    vltest::WrittenAgo(Path(c.name), c.age);
   }
-  LockHolder holder(Path(cases[4].name));
+  // The resources of a stale one go with it.
+  Write(Path("._" + cases[0].name), "resources");
+  vltest::LockHolder holder(Path(cases[5].name));
   ASSERT_TRUE(holder.Holds());
 
   ASSERT_EQ(ReplaceFileBytes(Path("doc.vl"), "new"), noErr);
   EXPECT_EQ(Read(Path("doc.vl")), "new");
   for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(Path(c.name)), c.stays) << c.what;
+  EXPECT_FALSE(std::filesystem::exists(Path("._" + cases[0].name)));
 }
 
 TEST_F(SafeReplaceTest, TheTemporaryFileIsHeldLockedWhileItIsWritten) {

@@ -16,6 +16,7 @@
 #include "KilledSaves.h"
 #include "Memory.h"
 #include "Movies.h"
+#include "TemporaryFile.h"
 #include "PeerTools.h"
 #include "QuickDraw.h"
 #include "TempFolder.h"
@@ -211,9 +212,9 @@ TEST_F(MoviesTest, AFailureAtAnyStepLeavesTheFileOfThatNameAsItWas) {
 
 TEST_F(MoviesTest, TheMovieIsWrittenBesideItsFileLockedAndWhatAKilledWritingLeftGoes) {
   const std::string path = temp.Path("walk.mov");
-  const std::string stem = ".walk.mov.tmp-" + vltest::HostTag() + "-";
+  const std::string stem = ".walk.mov.tmp-" + vlfiles::MachineTag() + "-";
   const std::string left = temp.Write(stem + std::to_string(vltest::EndedProcess()) + "-3", "half a movie");
-  std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(10));
+  vltest::WrittenAgo(left, std::chrono::minutes(10));
   FSSpec spec;
   ASSERT_TRUE(vlfiles::SpecFromPath(path, &spec));
   SInt16 ref = 0;

@@ -101,6 +101,19 @@ Written WriteOver(const std::vector<TQ3Object>& objects, TQ3FileMode mode, const
   return out;
 }
 
+// Points along x, owned, and the objects a write takes.
+struct PointsAlongX {
+  explicit PointsAlongX(int count) {
+    for (int i = 0; i < count; ++i) {
+      TQ3PointData pd{{float(i), 0, 0}, nullptr};
+      owned.emplace_back(Q3Point_New(&pd));
+      objects.push_back(owned.back());
+    }
+  }
+  std::vector<Obj> owned;
+  std::vector<TQ3Object> objects;
+};
+
 class FileLimits : public Library {
  protected:
   void TearDown() override {
@@ -160,13 +173,8 @@ TEST_F(FileLimits, SubObjectsBelowDeepGroupsAreCountedApart) {
 // and the reason names the largest file. One that fits is written and read back.
 TEST_F(FileLimits, AWriteStopsBeforeMakingAFileNoReaderTakes) {
   q3d::SetLargestFileForTest(4096);
-  std::vector<Obj> points;
-  std::vector<TQ3Object> all;
-  for (int i = 0; i < 400; ++i) {
-    TQ3PointData pd{{float(i), 0, 0}, nullptr};
-    points.emplace_back(Q3Point_New(&pd));
-    all.push_back(points.back());
-  }
+  const PointsAlongX points(400);
+  const std::vector<TQ3Object>& all = points.objects;
   const std::string before = "the file as it was";
   for (TQ3FileMode mode : {kQ3FileModeNormal, kQ3FileModeText}) {
     Log() = Posted{};
@@ -195,6 +203,29 @@ TEST_F(FileLimits, AWriteStopsBeforeMakingAFileNoReaderTakes) {
   vlcore::ClearRefusal();
   EXPECT_FALSE(ReadObjects(large, read));
   EXPECT_STREQ(vlcore::LastRefusal(), q3d::FileSizeRefusal(false));
+}
+
+// A file exactly as large as the bound is written and read; one byte over the bound it is refused
+// by both, in either form. (The bound here stands in for 256 MB: the same comparisons hold it.)
+TEST_F(FileLimits, AFileOfExactlyTheBoundIsWrittenAndReadAndOneByteMoreIsNot) {
+  const PointsAlongX points(50);
+  const std::vector<TQ3Object>& all = points.objects;
+  EXPECT_EQ(q3d::LargestFile(), std::size_t(256) << 20);
+  for (TQ3FileMode mode : {kQ3FileModeNormal, kQ3FileModeText}) {
+    const std::vector<TQ3Uns8> whole = WriteObjects(all, mode);
+    ASSERT_FALSE(whole.empty()) << mode;
+    for (const std::size_t bound : {whole.size(), whole.size() - 1}) {
+      SCOPED_TRACE(bound);
+      const bool fits = bound == whole.size();
+      q3d::SetLargestFileForTest(bound);
+      Written out = WriteOver(all, mode, "before");
+      EXPECT_EQ(out.done, fits) << mode;
+      EXPECT_EQ(out.stored.size(), fits ? whole.size() : 6u) << mode;
+      std::vector<Obj> read;
+      EXPECT_EQ(ReadObjects(whole, read), fits) << mode;
+    }
+    q3d::SetLargestFileForTest(0);
+  }
 }
 
 // A table of contents at the end of the file, named by the header, whose entries give each id its

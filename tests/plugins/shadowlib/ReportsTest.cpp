@@ -1,6 +1,8 @@
 // The sun scale's mesh, the ratio report and the ADX file: meshes against the sun's shadow
 // displacement, files against texts written out here, and the writers' failures.
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -230,6 +232,21 @@ TEST_F(RatioReport, AnEmptyPeriodAndFailures) {
   s.periodStep = Clock(0);
   EXPECT_EQ(UmbWriteRatioReport(&s, folder.Path("r.txt").c_str()), 0);
   EXPECT_TRUE(vltest::TempFolder::Read(folder.Path("r.txt")).empty());
+}
+
+// A report the disk cannot hold fails, rather than passing a file cut short for whole, and what
+// failed is logged with the system's reason; so is a file that cannot be made.
+TEST_F(RatioReport, AFullDiskOrAMissingFolderFailsTheReportWithTheSystemsReason) {
+  UmbSiteTimes s = Times(Clock(8), Clock(16), Clock(1));
+  if (std::FILE* full = std::fopen("/dev/full", "w")) {
+    std::fclose(full);
+    EXPECT_EQ(UmbWriteRatioReport(&s, "/dev/full"), 0);
+    EXPECT_EQ(ReadLog().code, 1);
+    EXPECT_EQ(UmbLastSystemError(), ENOSPC);
+  }
+  EXPECT_EQ(UmbWriteRatioReport(&s, folder.Path("no/such/folder/r.txt").c_str()), 0);
+  EXPECT_EQ(ReadLog().code, 8);
+  EXPECT_EQ(UmbLastSystemError(), ENOENT);
 }
 
 // ---- The ADX file ----

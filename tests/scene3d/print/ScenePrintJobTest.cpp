@@ -65,6 +65,29 @@ UInt32 BitmapPixel(const vlimage::DeviceBitmap& bitmap, UInt32 x, UInt32 y) {
   return UInt32(pixel[2]) << 16 | UInt32(pixel[1]) << 8 | pixel[0];
 }
 
+// The pages go into a file beside the chosen one, which takes its place when the job ends: a job
+// that fails leaves the chosen file as it was, and neither leaves anything beside it.
+TEST_F(ScenePrintTest, AJobReplacesTheChosenFileOnlyWhenItEnds) {
+  temp.Write("page.pdf", "the pages printed before");
+  const auto job = [](OSErr failure) {
+    PortPrOpen();
+    GrafPtr port = PortPrOpenDoc(PrintJob::Record());
+    if (!port) return false;
+    PortPrOpenPage(port);
+    PortPrClosePage(port);
+    if (failure != noErr) PortPrSetError(failure);
+    PortPrCloseDoc(port);
+    return true;
+  };
+  ASSERT_TRUE(job(ioErr));
+  EXPECT_EQ(vltest::TempFolder::Read(temp.Path("page.pdf")), "the pages printed before");
+  EXPECT_EQ(vltest::TempFolder::Names(temp.Root().string()), std::vector<std::string>{"page.pdf"});
+  ASSERT_TRUE(job(noErr));
+  EXPECT_EQ(PortPrError(), noErr);
+  EXPECT_EQ(vltest::TempFolder::Read(temp.Path("page.pdf")).rfind("%PDF", 0), 0u);
+  EXPECT_EQ(vltest::TempFolder::Names(temp.Root().string()), std::vector<std::string>{"page.pdf"});
+}
+
 // A window wider than tall on a tall page fills the page's width and is centred up and down;
 // the PDF page shows the rendering scaled, upright.
 TEST_F(ScenePrintTest, AWideWindowFillsATallPagesWidthCentredAndUpright) {

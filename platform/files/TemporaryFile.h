@@ -1,0 +1,128 @@
+// The temporary file every writer puts a new file's bytes in beside the file it replaces, and the
+// removal of those that writings killed part-way left.
+//
+// A temporary file is made new beside its target and held under an exclusive lock (flock) from
+// the moment it is made until its name is gone: renamed over the target (Commit) or removed
+// (Abandon, and the destructor). Its name tells whose it is: this machine's host name and
+// machine id, the writing process and a number ("HOST-MACHINE-PID-N"). Before a new one is
+// made, the ones a killed writing of this machine left for the same target are removed: a file of
+// that name whose process no longer runs, that nobody holds locked and that nobody wrote to in
+// the last minute (a writer locks its file right after making it). Files of other machines
+// sharing the folder (another machine id, whatever their host name), of earlier versions (names
+// without a machine id: ".NAME.tmp-HOST-PID-N", "VL Temp N", bare numbers) and of running
+// writers stay. Where no machine id can be read, nothing is taken for stale.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "MacTypes.h"
+
+namespace vlfiles {
+
+// How a temporary file's name begins, before the tag. kHidden ".NAME.tmp-" (NAME the target's
+// name, cut to 100 bytes): what every writer by path uses. kSceneFile "VL Temp ", the scene
+// document's temporary file, whose whole name stays within a file specification's 63
+// characters (the host name in it is cut to leave room); a later writing of any file in that
+// folder removes the stale ones.
+enum class TemporaryName { kHidden, kSceneFile };
+
+// A temporary file is taken for stale only once nobody has written to it for this long.
+constexpr int kStaleTemporarySeconds = 60;
+
+// This machine as temporary file names carry it: "HOST-MACHINE", the host name in letters,
+// digits, dots, dashes and underscores (the rest as underscores; at most 64), and the machine id
+// (/etc/machine-id, else /var/lib/dbus/machine-id, else this boot's id), 32 hex digits; "HOST-"
+// when none can be read.
+const std::string& MachineTag();
+
+// Removes the temporary files of target that writings killed part-way left on this machine (see
+// above), with their resources (sidecars). The number removed.
+int RemoveStaleTemporaries(const std::string& target, TemporaryName form = TemporaryName::kHidden);
+
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  // Removes the file unless it was committed.
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Makes the temporary file for a replacement of target, after removing the stale ones of that
+  // target: new, empty, with the permissions the process's umask gives, locked. noErr, or the
+  // disk's answer for the folder (dirNFErr where it is missing or no folder, permErr, wPrErr,
+  // bdNamErr for a name too long, ioErr for symbolic links in a loop, ...); dirFulErr when every
+  // name tried is taken. paramErr when this one is already made. On failure errno holds the
+  // system's error (EEXIST when every name was taken).
+  OSErr Make(const std::string& target, TemporaryName form = TemporaryName::kHidden);
+  bool IsMade() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  const std::string& Target() const { return target_; }
+  // The open descriptor (read and write) that holds the lock: write through a dup of it (so that
+  // closing one's own checks its errors), never close it. -1 when not made.
+  int Descriptor() const { return fd_; }
+
+  // Puts the finished file in the target's place (ReplaceWith: flushed, the target's
+  // permissions, the resources that came with it). noErr, after which the file is the target's
+  // and nothing is left to remove; otherwise the error (errno the system's), the file still here
+  // for Abandon.
+  OSErr Commit();
+  // Removes the file and its resources, while it is still locked, then lets go of the lock.
+  // Nothing when it is not made or was committed.
+  void Abandon();
+
+ private:
+  std::string target_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+// A write stream on a descriptor that keeps the first error the system gave (a full disk stays a
+// full disk, not the stream's bare error flag), and takes the fault FailNextReplaceAfter arms.
+class WriteStream {
+ public:
+  // Takes the descriptor: closed by Close or the destructor.
+  explicit WriteStream(int fd);
+  // Closes without reporting.
+  ~WriteStream();
+  WriteStream(const WriteStream&) = delete;
+  WriteStream& operator=(const WriteStream&) = delete;
+
+  // The stream; null when it could not be made (no memory, or no descriptor given).
+  std::FILE* File() const { return file_; }
+  // The first system error of a write (an errno value); 0 when none came.
+  int Error() const { return sink_.err; }
+  // Flushes what is buffered, puts the file on the disk and closes it: noErr, else the first
+  // error as the toolbox's code (dskFulErr for a full disk), ioErr for a failure without one,
+  // memFullErr when there was no stream.
+  OSErr Close();
+
+  // The descriptor's end: counts bytes, keeps the first error, fails on purpose when armed.
+  struct Sink {
+    int fd = -1;
+    std::size_t written = 0;
+    bool armed = false;
+    std::size_t failAfter = 0;
+    int failWith = 0;
+    int err = 0;
+  };
+
+ private:
+  Sink sink_;
+  std::FILE* file_ = nullptr;
+};
+
+// The first system error of a write to a stream a WriteStream made and has not closed (an errno
+// value); 0 for any other stream, or when none came.
+int StreamError(std::FILE* stream);
+
+// Test hook: the next write stream made (ReplaceFile's, a WriteStream's) fails with errnoValue
+// once afterBytes bytes have reached the file, as a full disk would.
+void FailNextReplaceAfter(std::size_t afterBytes, int errnoValue = ENOSPC);
+// Test hook: the next temporary file cannot be made and Make fails with errnoValue, as in a
+// folder that refuses new files; EEXIST as in a folder where every name tried is taken.
+void FailNextTemporaryFile(int errnoValue = EACCES);
+
+}  // namespace vlfiles

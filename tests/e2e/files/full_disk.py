@@ -1,0 +1,102 @@
+"""Writings onto a full disk, as a user makes them: a small file system of its own (a tmpfs mounted
+in a mount namespace of the run's own) filled to its last byte, into which the program writes.
+Every writing that fails says so in one alert that names the file once and gives the reason once,
+in words ("The disk is full."), and leaves nothing behind. Skipped (77) where no file system can
+be mounted.
+
+Arguments: PROGRAM WORK (a working folder, made afresh)."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+program, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+faults = []
+
+# The writings (the script's lines), each with the alert it must end in and the file it names.
+OPENED = 'expect front "model.vl - Walls"\n'
+DOCUMENT = [
+    ('the native document', 'answer putfile full/plan.vl\nmenu "File" "Save As…"\n', 4020, 'plan.vl'),
+    ('the Radiance export', 'answer putfile full/house.rad\ncommand 2204\n', 4020, ('house.rad', 'house.mat')),
+    ('the drawing export', 'answer putfile full/plan.dxf\nmenu "File" "Export DWG/DXF…"\n', 4020, 'plan.dxf'),
+    ('the view as a drawing', 'answer putfile full/view.dxf\nmenu "File" "Export View as DWG/DXF…"\n', 4020,
+     'view.dxf'),
+    ('the view as a picture', 'answer putfile full/view.pict\ncommand 2203\n',
+     6021, 'view.pict'),
+    ('the Claris CAD export', 'menu "Views" "Plan"\nanswer putfile full/plan.cad\ncommand 2201\n', 4020, 'plan.cad'),
+    ('the scene', 'command 10003\nexpect front "model.vl - 3D"\nanswer putfile full/house.3dmf\ncommand 6\n', 4020,
+     'house.3dmf'),
+    ('the scene as an image', 'answer putfile full/view.png\ncommand 2206\nexpect dialog 102\nkey return\n', 6020,
+     'view.png'),
+    ('the VRML export', 'answer putfile full/scene.wrl\nmenu "File" "3D Export" "Export VRML 2.0…"\n', 4020,
+     'scene.wrl'),
+]
+SITE = [
+    ('the shadow text file', 'answer putfile full/shadows.txt\ncommand 100002\n', 4020, 'shadows.txt'),
+    ('the ADX file', 'answer putfile full/output.adx\ncommand 100003\n', 4020, 'output.adx'),
+    ('the ratio report', 'answer putfile full/bairitsu.txt\ncommand 100004\n', 4020, 'bairitsu.txt'),
+]
+
+
+def check(condition, fault):
+    if not condition:
+        faults.append(fault)
+
+
+def run(name, opened, writings, given):
+    """Runs the writings on a full disk mounted at full/ of the run's folder; answers the log."""
+    folder = os.path.join(work, name)
+    os.makedirs(os.path.join(folder, 'full'))
+    shutil.copy(given, folder)
+    script = opened + ''.join(lines + f'expect alert {alert}\n' for _, lines, alert, _ in writings)
+    script += 'answer alert 151 2\nanswer alert 151 2\n'
+    with open(os.path.join(folder, 'run.vls'), 'w') as out:
+        out.write(script)
+    # The file system filled to its last block: a file made there takes no byte.
+    # What the writings left there is listed before the file system goes with the namespace.
+    setup = ('mount -t tmpfs -o size=64k,nr_inodes=64 full full || exit 77; '
+             'head -c 1M /dev/zero > full/filler 2>/dev/null; '
+             '"$0" --headless run.vls "$1"; status=$?; ls -A full > left.txt; exit $status')
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'), ASAN_OPTIONS='detect_leaks=0')
+    namespace = ['unshare', '--mount'] if os.geteuid() == 0 else ['unshare', '--mount', '--map-root-user']
+    ran = subprocess.run(namespace + ['sh', '-c', setup, program, os.path.basename(given)], cwd=folder, env=env,
+                         capture_output=True, text=True, timeout=900)
+    log = '\n'.join(line for line in ran.stderr.splitlines() if 'Progress' not in line)
+    print(f'--- {name}\n{log}')
+    if ran.returncode == 77 or not os.path.exists(os.path.join(folder, 'left.txt')):
+        print('no file system can be mounted here: skipped')
+        sys.exit(77)
+    check(ran.returncode == 0, f'{name}: the program ended with {ran.returncode}')
+    return log
+
+
+def alerts(log):
+    """The alerts in the log, in order: (number, their texts joined)."""
+    return [(int(number), texts) for number, texts in re.findall(r'^alert (\d+) (.*?) -> \d+$', log, re.M | re.S)
+            if number != '151']
+
+
+for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.join(here, '..', 'exchange', 'model.vl')),
+                                      ('site', 'expect front "shadow-site.3dmf - 3D"\n', SITE,
+                                       os.path.join(here, '..', 'plugins', 'shadow-site.3dmf'))):
+    shown = alerts(run(name, opened, writings, given))
+    check(len(shown) == len(writings), f'{name}: {len(shown)} alerts for {len(writings)} writings')
+    for (what, _, number, file), (alert, text) in zip(writings, shown):
+        print(f'{what}: alert {alert} {text}')
+        check(alert == number, f'{what}: alert {alert}, not {number}')
+        names = file if isinstance(file, tuple) else (file,)
+        check(sum(text.count(f'“{n}”') for n in names) == 1, f'{what}: the alert does not name one of {names} once: {text}')
+        check(text.count('The disk is full.') == 1, f'{what}: the alert does not say once that the disk is full: {text}')
+        check('(' not in text and 'error' not in text.replace('Error', ''),
+              f'{what}: the alert gives the reason as a code or glued on: {text}')
+    with open(os.path.join(work, name, 'left.txt')) as listed:
+        left = sorted(n for n in listed.read().split('\n') if n and n != 'filler')
+    check(not left, f'{name}: the failed writings left {left}')
+
+for fault in faults:
+    print(fault)
+sys.exit(1 if faults else 0)

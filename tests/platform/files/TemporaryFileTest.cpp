@@ -1,0 +1,179 @@
+// The temporary file every writer uses: its name tells this machine and process, it is held
+// locked until its name is gone, it takes the target's place or goes with its resources, and the
+// scene document's form fits a file specification and is swept in its folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "FilePaths.h"
+#include "FilesTestSupport.h"
+#include "KilledSaves.h"
+#include "TemporaryFile.h"
+
+using namespace vlfiles;
+
+class TemporaryFileTest : public TempFolderTest {
+ protected:
+  // Whether another process's look for stale files could take the file's lock now.
+  static bool Lockable(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+  }
+};
+
+TEST_F(TemporaryFileTest, ItsNameTellsThisMachineAndProcessAndItIsHeldLocked) {
+  // The tag is the host name and the machine id as the system keeps them.
+  const std::string tag = MachineTag();
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  const std::string name = std::string(host).substr(0, 64);
+  if (!name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_") ==
+                           std::string::npos) {
+    EXPECT_EQ(tag.rfind(name + "-", 0), 0u) << tag;
+  }
+  std::string id;
+  if (std::getline(std::ifstream("/etc/machine-id"), id) && id.size() == 32) {
+    EXPECT_EQ(tag.substr(tag.size() - 32), id) << tag;
+  }
+  EXPECT_EQ(tag.size() - tag.rfind('-'), 33u) << "a machine id of 32 digits: " << tag;
+
+  Write(Path("doc.vl"), "old");
+  TemporaryFile a, b;
+  ASSERT_EQ(a.Make(Path("doc.vl")), noErr);
+  ASSERT_EQ(b.Make(Path("doc.vl")), noErr);
+  const std::string stem = root_ + "/.doc.vl.tmp-" + tag + "-" + std::to_string(getpid()) + "-";
+  EXPECT_EQ(a.Path().rfind(stem, 0), 0u) << a.Path();
+  EXPECT_NE(a.Path(), b.Path());
+  EXPECT_FALSE(Lockable(a.Path()));
+  EXPECT_EQ(a.Make(Path("doc.vl")), paramErr) << "made once";
+
+  // The scene document's form fits a file specification, whatever the host name's length.
+  TemporaryFile scene;
+  ASSERT_EQ(scene.Make(Path("house.3dmf"), TemporaryName::kSceneFile), noErr);
+  const std::string leaf = LeafName(scene.Path());
+  EXPECT_EQ(leaf.rfind("VL Temp ", 0), 0u) << leaf;
+  EXPECT_NE(leaf.find(tag.substr(tag.size() - 33) + "-" + std::to_string(getpid()) + "-"), std::string::npos) << leaf;
+  FSSpec spec;
+  EXPECT_TRUE(SpecFromPath(scene.Path(), &spec)) << leaf;
+
+  // A target's very long name still gives a name the file system takes.
+  TemporaryFile longer;
+  ASSERT_EQ(longer.Make(Path(std::string(250, 'x'))), noErr);
+  Write(longer.Path(), "ok");
+  EXPECT_EQ(Read(longer.Path()), "ok");
+}
+
+TEST_F(TemporaryFileTest, ItTakesTheTargetsPlaceOrGoesWithItsResources) {
+  Write(Path("doc.vl"), "old");
+  {
+    TemporaryFile temporary;
+    ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
+    Write(temporary.Path(), "new");
+    ASSERT_EQ(temporary.Commit(), noErr);
+    EXPECT_FALSE(temporary.IsMade());
+  }
+  EXPECT_EQ(Read(Path("doc.vl")), "new");
+  EXPECT_EQ(Names(root_), (std::vector<std::string>{"config", "data", "doc.vl"}));
+
+  // Abandoned, or forgotten: gone, resources and all; the target stays.
+  for (bool abandon : {true, false}) {
+    std::string left;
+    {
+      TemporaryFile temporary;
+      ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
+      left = temporary.Path();
+      Write(left, "half");
+      Write(SidecarPath(left), "resources");
+      if (abandon) temporary.Abandon();
+    }
+    EXPECT_FALSE(std::filesystem::exists(left)) << abandon;
+    EXPECT_EQ(Names(root_), (std::vector<std::string>{"config", "data", "doc.vl"})) << abandon;
+    EXPECT_EQ(Read(Path("doc.vl")), "new");
+  }
+
+  // Beside the file a symbolic link names, which it replaces.
+  std::filesystem::create_directory(Path("real"));
+  Write(Path("real/plan.vl"), "old plan");
+  std::filesystem::create_symlink(Path("real/plan.vl"), Path("plan.vl"));
+  TemporaryFile linked;
+  ASSERT_EQ(linked.Make(Path("plan.vl")), noErr);
+  EXPECT_EQ(ParentFolder(linked.Path()), Path("real"));
+  Write(linked.Path(), "new plan");
+  ASSERT_EQ(linked.Commit(), noErr);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("plan.vl")));
+  EXPECT_EQ(Read(Path("real/plan.vl")), "new plan");
+}
+
+// The scene document's temporary files are named for no file: a later one in the folder removes
+// those of this machine that a killed writing left, and only those.
+TEST_F(TemporaryFileTest, TheSceneDocumentsFormIsSweptInItsFolder) {
+  const std::string dead = std::to_string(vltest::EndedProcess());
+  TemporaryFile probe;
+  ASSERT_EQ(probe.Make(Path("probe.3dmf"), TemporaryName::kSceneFile), noErr);
+  // "VL Temp HOST-MACHINE-" as this machine's names have it here, the host name cut to fit.
+  const std::string leaf = LeafName(probe.Path());
+  const std::string prefix = leaf.substr(0, leaf.rfind("-" + std::to_string(getpid()) + "-") + 1);
+  probe.Abandon();
+  const struct {
+    std::string name;
+    bool stays;
+    const char* what;
+  } cases[] = {
+      {prefix + dead + "-7", false, "this machine's, its process gone"},
+      {"VL Temp " + dead, true, "an earlier version's"},
+      {"VL Temp other-0123456789abcdef0123456789abcdef-" + dead + "-8", true, "another machine's"},
+      {".house.3dmf.tmp-" + MachineTag() + "-" + dead + "-9", true, "of another form"},
+  };
+  for (const auto& c : cases) {
+    Write(Path(c.name), "half a scene");
+    vltest::WrittenAgo(Path(c.name), std::chrono::minutes(5));
+  }
+  TemporaryFile next;
+  ASSERT_EQ(next.Make(Path("other.3dmf"), TemporaryName::kSceneFile), noErr);
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(Path(c.name)), c.stays) << c.what;
+}
+
+// A full disk is told as one, not as the stream's bare error.
+TEST_F(TemporaryFileTest, AWriteStreamKeepsTheFirstErrorOfTheSystem) {
+  const struct {
+    int err;
+    OSErr expected;
+  } cases[] = {{ENOSPC, dskFulErr}, {EIO, ioErr}, {EDQUOT, dskFulErr}};
+  for (const auto& c : cases) {
+    FailNextReplaceAfter(10, c.err);
+    WriteStream stream(open(Path("out.txt").c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666));
+    ASSERT_NE(stream.File(), nullptr);
+    std::fputs(std::string(20000, 'x').c_str(), stream.File());
+    EXPECT_EQ(stream.Error(), c.err);
+    EXPECT_EQ(stream.Close(), c.expected) << c.err;
+  }
+  WriteStream whole(open(Path("out.txt").c_str(), O_TRUNC | O_WRONLY | O_CLOEXEC));
+  std::fputs("whole", whole.File());
+  EXPECT_EQ(whole.Close(), noErr);
+  EXPECT_EQ(Read(Path("out.txt")), "whole");
+  EXPECT_EQ(WriteStream(-1).Close(), memFullErr);
+}
+
+// Every name tried taken: the search ends, and says so in its own words (dirFulErr), not as a
+// file that exists.
+TEST_F(TemporaryFileTest, ASearchThatFindsEveryNameTakenEndsWithTheFolderFull) {
+  TemporaryFile first;
+  ASSERT_EQ(first.Make(Path("doc.vl")), noErr);
+  // The names this process makes next: its numbers count on from the last, round after 99,999.
+  const std::string path = first.Path();
+  const std::string stem = path.substr(0, path.rfind('-') + 1);
+  const long last = std::stol(path.substr(stem.size()));
+  for (long i = 1; i <= 10000; ++i) Write(stem + std::to_string((last + i - 1) % 99999 + 1), "");
+  TemporaryFile none;
+  EXPECT_EQ(none.Make(Path("doc.vl")), dirFulErr);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_FALSE(none.IsMade());
+}
