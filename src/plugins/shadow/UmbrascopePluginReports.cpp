@@ -3,6 +3,7 @@
 // Each asks for the file with the save dialog restricted to its extension, writes a temporary file
 // beside it and puts it in the file's place only when it is whole, so that a failure never leaves
 // a partial file or spoils the one there; the file then gets the type 'TEXT' and creator 'R*ch'.
+// A shadow text file without check points is followed by a notice saying why it is empty.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "Alerts.h"
 #include "BusyCursor.h"
 #include "DEErrors.h"
 #include "DETException.h"
@@ -21,6 +23,7 @@
 #include "FileTypes.h"
 #include "Folders.h"
 #include "PString.h"
+#include "Resources.h"
 #include "SafeReplace.h"
 #include "StandardFile.h"
 #include "UMBCheckPoints.h"
@@ -36,6 +39,8 @@ constexpr OSType kTextFilter = FourCC("\0TXT");
 constexpr OSType kADXFilter = FourCC("\0ADX");
 constexpr OSType kReportType = FourCC("TEXT");
 constexpr OSType kReportCreator = FourCC("R*ch");
+// Why a shadow text file holds no check point when the model lacks no input.
+constexpr SInt16 kNoCheckPointReason = 7015;
 // The ratio report's rows: every five minutes.
 constexpr std::int16_t kRatioStepMinutes = 5;
 
@@ -172,9 +177,20 @@ void UmbrascopePlugin::ExportShadowFile() {
   FSSpec chosen;
   const std::string path = AskForFile(kTextFilter, "Shadow File Name", "shadows.txt", &chosen);
   if (path.empty()) return;
-  WatchCursor watch;
-  ThrowIfOSErr(vlfiles::ReplaceFileBytes(path, ShadowFileText()), kDEErrorErrorWritingFile);
-  MarkAsReport(chosen);
+  std::string text;
+  {
+    WatchCursor watch;
+    text = ShadowFileText();
+    ThrowIfOSErr(vlfiles::ReplaceFileBytes(path, text), kDEErrorErrorWritingFile);
+    MarkAsReport(chosen);
+  }
+  if (!text.empty()) return;
+  // An empty report looks like a failure: the user is told it is complete, and why it is empty.
+  const SInt16 missing = MissingInputMessage();
+  Str255 why;
+  PortGetListString(why, missing ? kMissingInputsMessages : kNoCheckPointReason, missing ? missing : 1);
+  PortSetAlertTexts(chosen.name, why, nullptr, nullptr);
+  PortAlert(kEmptyShadowFileAlert);
 }
 
 void UmbrascopePlugin::ExportADX() {
