@@ -289,9 +289,17 @@ int main(int argc, char** argv) {
     fs::copy_file(fs::path(script).parent_path() / name, work / name, fs::copy_options::overwrite_existing, failed);
     if (failed) return Fail((work / name).string() + ": cannot be copied");
   }
-  for (const std::string& name : setup.config) {
+  for (const std::string& word : setup.config) {
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
     fs::create_directories((config / name).parent_path(), failed);
-    if (!std::ofstream(config / name)) return Fail((config / name).string() + ": cannot be made");
+    if (equals != std::string::npos) {
+      const fs::path source = fs::path(script).parent_path() / word.substr(equals + 1);
+      fs::copy_file(source, config / name, fs::copy_options::overwrite_existing, failed);
+      if (failed) return Fail((config / name).string() + ": cannot be copied from " + source.string());
+    } else if (!std::ofstream(config / name)) {
+      return Fail((config / name).string() + ": cannot be made");
+    }
   }
   if (setup.pluginFolder) {
     // A data folder of the run's own, its plug-in folder holding copies of the build's plug-in

@@ -74,7 +74,8 @@ struct ScriptLine {
 //   # copies: NAME...     files copied from the script's folder into the working folder and
 //                         given at start, in order
 //   # folders: NAME...    folders made in the working folder and given at start
-//   # config: NAME...     files made (empty) in the configuration folder (paths below it)
+//   # config: NAME...     files made (empty) in the configuration folder (paths below it);
+//                         NAME=FILE a copy of FILE of the script's folder there
 //   # args: NAME...       further names given at start as they stand (made or not)
 //   # plug-ins: NAME...   the program's data folder is the folder "data" of the working folder,
 //                         holding the plug-in folder "VL Plug-ins" with these entries: NAME a
@@ -88,7 +89,7 @@ struct ScriptSetup {
   std::vector<std::string> folders;    // the folders to make in the working folder
   std::vector<std::string> locked;     // the folders to make there that nobody may look into
   std::vector<std::string> copies;     // the files of the script's folder to copy there
-  std::vector<std::string> config;     // the files to make in the configuration folder
+  std::vector<std::string> config;     // the files to make (or NAME=FILE, copy) in the configuration folder
   std::vector<std::string> arguments;  // the names given at start, in order
   bool pluginFolder = false;           // a data folder of the run's own, with a plug-in folder
   std::vector<std::string> plugins;    // the entries of its plug-in folder

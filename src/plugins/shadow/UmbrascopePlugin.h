@@ -36,6 +36,7 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   static constexpr SInt16 kMissingInputsMessages = 7008;
   static constexpr SInt16 kLibraryFailureAlert = 7005;
   static constexpr SInt16 kTextAlert = 7012;
+  static constexpr SInt16 kEmptyShadowFileAlert = 7015;
   static constexpr SInt16 kAboutAlert = 10000;
 
   // The result objects, in the order the instance keeps them.
@@ -201,7 +202,9 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   // put in its place only when whole; the file gets the type 'TEXT' and creator 'R*ch'. A file
   // that cannot be written raises the program exception kDEErrorErrorWritingFile; a library
   // writer's failure shows alert 7005. An existing file stays as it was on any failure.
-  // The check points with their shade times ("Shadow File Name", "shadows.txt").
+  // The check points with their shade times ("Shadow File Name", "shadows.txt"). A file without
+  // check points is written all the same (empty), and alert 7015 then names the file and why: the
+  // input the model lacks (list 7008), or that no check point lies in a regulation area.
   void ExportShadowFile();
   // The site, regulation and building for other tools ("ADX File Name", "output.adx").
   void ExportADX();
@@ -244,6 +247,9 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   // is missing and `showAlert`, alert 7014 shows the message of list 7008 for the first missing
   // of geometry, site and areas. True when nothing is missing.
   bool CheckInputs(bool showAlert);
+  // By the input flags: the message of list 7008 for the first missing of geometry, site and
+  // areas, or 0 when nothing is missing.
+  SInt16 MissingInputMessage() const;
 
   // Half the shoelace sum over the edges, the closing edge included: positive counter-clockwise.
   static double SignedArea(const shadowlib::UmbPoint2* points, std::uint32_t count);

@@ -154,7 +154,6 @@ void UmbrascopePlugin::NormaliseTimeWindow() { SetHourlyLists(UmbFitWindowToDay(
 
 bool UmbrascopePlugin::CheckInputs(bool showAlert) {
   geometryPresent_ = areasPresent_ = sitePresent_ = false;
-  SInt16 message = 0;
   UmbRegulationAreas& areas = inputs_.areas;
   if (areas.count >= 1) {
     areasPresent_ = true;
@@ -162,21 +161,16 @@ bool UmbrascopePlugin::CheckInputs(bool showAlert) {
       shadowlib::UmbLevel& level = areas.levels[i];
       if (SignedArea(level.area, level.areaCount) < 0.0) ReversePolygon(level.area, level.areaCount);
     }
-  } else {
-    message = kNoAreas;
   }
   if (inputs_.site.size() >= 3) {
     sitePresent_ = true;
     if (SignedArea(inputs_.site.data(), std::uint32_t(inputs_.site.size())) < 0.0)
       ReversePolygon(inputs_.site.data(), std::uint32_t(inputs_.site.size()));
-  } else {
-    message = kNoSite;
   }
   const shadowlib::UmbGeometry& g = inputs_.settings.model;
-  if (g.facePolygonCount == 0 && g.wallPolygonCount == 0 && g.faceVertexCount == 0 && g.wallVertexCount == 0)
-    message = kNoGeometry;
-  else
-    geometryPresent_ = true;
+  geometryPresent_ =
+      !(g.facePolygonCount == 0 && g.wallPolygonCount == 0 && g.faceVertexCount == 0 && g.wallVertexCount == 0);
+  const SInt16 message = MissingInputMessage();
   if (message && showAlert) {
     Str255 text;
     PortGetListString(text, kMissingInputsMessages, message);
@@ -184,6 +178,13 @@ bool UmbrascopePlugin::CheckInputs(bool showAlert) {
     PortAlert(kMissingInputsAlert);
   }
   return message == 0;
+}
+
+SInt16 UmbrascopePlugin::MissingInputMessage() const {
+  if (!geometryPresent_) return kNoGeometry;
+  if (!sitePresent_) return kNoSite;
+  if (!areasPresent_) return kNoAreas;
+  return 0;
 }
 
 double UmbrascopePlugin::SignedArea(const UmbPoint2* points, std::uint32_t count) {

@@ -3,11 +3,13 @@
 // Each asks for the file with the save dialog restricted to its extension, writes a temporary file
 // beside it and puts it in the file's place only when it is whole, so that a failure never leaves
 // a partial file or spoils the one there; the file then gets the type 'TEXT' and creator 'R*ch'.
+// A shadow text file without check points is followed by a notice saying why it is empty.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "Alerts.h"
 #include "BusyCursor.h"
 #include "DEErrors.h"
 #include "DETException.h"
@@ -16,6 +18,7 @@
 #include "FileTypes.h"
 #include "ImportNotice.h"
 #include "PString.h"
+#include "Resources.h"
 #include "SafeReplace.h"
 #include "TemporaryFile.h"
 #include "StandardFile.h"
@@ -32,6 +35,8 @@ constexpr OSType kTextFilter = FourCC("\0TXT");
 constexpr OSType kADXFilter = FourCC("\0ADX");
 constexpr OSType kReportType = FourCC("TEXT");
 constexpr OSType kReportCreator = FourCC("R*ch");
+// Why a shadow text file holds no check point when the model lacks no input.
+constexpr SInt16 kNoCheckPointReason = 7015;
 // The ratio report's rows: every five minutes.
 constexpr std::int16_t kRatioStepMinutes = 5;
 
@@ -156,9 +161,20 @@ void UmbrascopePlugin::ExportShadowFile() {
   FSSpec chosen;
   const std::string path = AskForFile(kTextFilter, "Shadow File Name", "shadows.txt", &chosen);
   if (path.empty()) return;
-  WatchCursor watch;
-  if (const OSErr err = vlfiles::ReplaceFileBytes(path, ShadowFileText())) RefuseWriting(path, err);
-  MarkAsReport(chosen);
+  std::string text;
+  {
+    WatchCursor watch;
+    text = ShadowFileText();
+    if (const OSErr err = vlfiles::ReplaceFileBytes(path, text)) RefuseWriting(path, err);
+    MarkAsReport(chosen);
+  }
+  if (!text.empty()) return;
+  // An empty report looks like a failure: the user is told it is complete, and why it is empty.
+  const SInt16 missing = MissingInputMessage();
+  Str255 why;
+  PortGetListString(why, missing ? kMissingInputsMessages : kNoCheckPointReason, missing ? missing : 1);
+  PortSetAlertTexts(chosen.name, why, nullptr, nullptr);
+  PortAlert(kEmptyShadowFileAlert);
 }
 
 void UmbrascopePlugin::ExportADX() {

@@ -47,6 +47,22 @@ bool IsPlaceable(TQ3CameraObject camera) {
   return sine > 1e-6;
 }
 
+// The alert of a Record refused because the scene's view is not a perspective one.
+constexpr SInt16 kNotPerspectiveAlert = 6030;
+
+// The scene's view by its camera kind, as the alert names it.
+const char* ViewNameOfKind(std::int32_t kind) {
+  switch (kind) {
+    case 1: return "an axonometric view";
+    case 2: return "the plan";
+    case 3: return "the east elevation";
+    case 4: return "the west elevation";
+    case 5: return "the north elevation";
+    case 6: return "the south elevation";
+    default: return "a view that is not a perspective one";
+  }
+}
+
 // How long the frame is shown while playing: its duration in base time units, as ticks.
 std::uint32_t ShownTicks(D3MovieSequence& movie, std::int32_t index) {
   const std::int64_t duration = std::max<std::int32_t>(movie.FrameAt(index).Duration(), 0);
@@ -208,17 +224,19 @@ void CQD3DWalkThruDirector::UpdateMenus() {
 
 void CQD3DWalkThruDirector::StartRecording() {
   if (!scene || !model) return;
-  recording = 1;
-  SetButton(CQD3DWalkThruWindow::kRecordButton, "Stop", cmdEndRecording);
-  EnableAllBut(CQD3DWalkThruWindow::kRecordButton, false);
   TQ3CameraObject camera = nullptr;
   Q3View_GetCamera(scene->View(), &camera);
   D3Object held(camera);  // the view's reference, released on every exit
   if (!camera || !D3KeyFrame::CanHold(camera)) {
-    // Only a camera with a view plane (the eye-level views) can be a key frame.
-    PortBeep(1);
+    // Only a perspective camera (one with a view plane) can be a key frame: recording would take
+    // nothing, so it does not start, and the user is told why and what to do.
+    PortSetAlertTexts(Str255(ViewNameOfKind(scene->GetCameraKind())), nullptr, nullptr, nullptr);
+    PortAlert(kNotPerspectiveAlert);
     return;
   }
+  recording = 1;
+  SetButton(CQD3DWalkThruWindow::kRecordButton, "Stop", cmdEndRecording);
+  EnableAllBut(CQD3DWalkThruWindow::kRecordButton, false);
   AddFrame(D3KeyFrame(camera));
   if (pane) pane->BecomeCommandTarget(true);
 }
@@ -262,7 +280,12 @@ void CQD3DWalkThruDirector::StartPlaying() {
   SetButton(CQD3DWalkThruWindow::kPlayButton, "Stop", cmdEndPlaying);
   EnableAllBut(CQD3DWalkThruWindow::kPlayButton, false);
   D3MovieSequence& movie = model->Movie();
-  if (movie.CurrentIndex() < 0) movie.SetCurrent(0);
+  if (movie.CurrentIndex() < 0)
+    movie.SetCurrent(0);
+  else if (movie.CurrentIndex() + 1 >= std::int32_t(movie.Count()))
+    // From the last frame (where recording leaves the mark) there would be nothing to play: the
+    // movie starts again from the first.
+    GetTable()->Step(false);
   ApplyCurrentFrame();
   playUntil = PortTickCount() + ShownTicks(movie, movie.CurrentIndex());
 }

@@ -7,9 +7,11 @@
 //
 // Recording: Record puts the view's camera into the movie as a key frame; until Stop every
 // camera change of the scene's gestures and navigation reaches the editor through the model's
-// walk-through recorder and adds another. Play applies the frames in turn from the current one,
-// each for its duration in base time units, one frame per idle step of the run loop at most, and
-// ends in the idle state after the last.
+// walk-through recorder and adds another. Play applies the frames in turn from the current one
+// (from the first when the current one is the last), each for its duration in base time units,
+// one frame per idle step of the run loop at most, and ends in the idle state after the last.
+// Record with a scene whose view is not a perspective one (its camera cannot be a key frame)
+// does not start: an alert says why and names Views > Perspective.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,10 @@ runs the program on a script, and finds every alert line it expects, word for wo
                       field and the value.
   groups_too_deep     a document whose group nests as deep as a document may (1,022 levels),
                       opened, everything selected and grouped: the alert names the bound.
+  record_not_perspective  Record in the walk-through editor of a scene made from an axonometric
+                      view: the alert names the view and Views > Perspective.
+  shadow_times_empty  the shadow times of a site whose regulation area lies nearer to it than the
+                      regulation distances: the file is written empty and the notice says why.
 
 Arguments: the program, a working folder (made afresh), the case. With --files CASE FOLDER only
 the case's files are written into FOLDER (the configuration's into FOLDER/config), for the same
@@ -80,7 +84,57 @@ def groups_too_deep(work, config):
                     ' -> 1']
 
 
-CASES = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit, 'groups_too_deep': groups_too_deep}
+def record_not_perspective(work, config):
+    """A scene made from an axonometric view, whose camera cannot be a key frame: Record is refused
+    in words that name the view and what to choose. Answers the script and the alert line."""
+    script = ('expect front "Untitled - Existing"\n'
+              'menu "Views" "Axonometric"\n'
+              'menu "Windows" "New 3D Scene Window"\n'
+              'expect front "Untitled - 3D"\n'
+              'menu "Views" "Walkthrough…"\n'
+              # Record, in the editor's window (its content at 100, 100)
+              'click 135 322\n'
+              'expect alert 6030\n'
+              'answer alert 151 2\n')
+    return script, ['alert 6030 "Record takes key frames from a perspective view only, and the scene shows an '
+                    'axonometric view. Choose Views > Perspective in the scene window, then Record." -> 1']
+
+
+def shadow_times_empty(work, config):
+    """The roles' materials in the preference file; a building, its site and a regulation area drawn
+    20 pixels (3 feet) outside the site, nearer than the regulation distances (5 and 10 feet): the
+    shadow times are written, empty, and a notice says why. Answers the script and the alert line."""
+    textures = os.path.join(config, 'velmora', 'Textures')
+    os.makedirs(textures, exist_ok=True)
+    with open(os.path.join(textures, 'VL Material Prefs'), 'w') as out:
+        for role in ('UMB_Building', 'UMB_Site', 'UMB_Area1'):
+            out.write(f'{role}\tProperties\t1.0\t1.0\t0.8\t0.8\t0.8\n')
+    open(os.path.join(work, 'empty.txt'), 'w').close()
+    outline = 'click 18 120\n{}expect front "Untitled - Existing"\n'
+    corners = lambda l, t, r, b: ''.join(f'click {x} {y}\n' for x, y in ((l, t), (r, t), (r, b), (l, b), (l, t)))
+    script = ('expect front "Untitled - Existing"\n'
+              'menu "Views" "Plan"\n'
+              'click 18 138\n'
+              'drag 300 250 to 380 330 steps 8\n'
+              'expect front "Untitled - Existing"\n'
+              'choose 880 238 "UMB_Building"\n'
+              'click 888 170\nkey a cmd\ntype 30\'\nkey return\n' +
+              outline.format(corners(150, 100, 600, 500)) + 'choose 880 238 "UMB_Site"\n' +
+              outline.format(corners(130, 80, 620, 520)) + 'choose 880 238 "UMB_Area1"\n'
+              'menu "Windows" "New 3D Scene Window"\n'
+              'expect front "Untitled - 3D"\n'
+              'answer putfile shadows.txt\n'
+              'menu "Views" "Analysis" "Export Shadow Times…"\n'
+              'expect alert 7015\n'
+              'expect same shadows.txt empty.txt\n'
+              'answer alert 151 2\nanswer alert 151 2\n')
+    return script, ['alert 7015 "“shadows.txt” was written and holds no check point. No check point lies in a '
+                    'regulation area: check points lie on the perimeter lines at the regulation distances outside the '
+                    'site (Regulation… in Shadow Settings…), and only those inside an area count." -> 1']
+
+
+CASES = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit, 'groups_too_deep': groups_too_deep,
+         'record_not_perspective': record_not_perspective, 'shadow_times_empty': shadow_times_empty}
 
 
 def main(argv):

@@ -1,5 +1,6 @@
-// The walk-through editor: opening, following the scene pane, recording camera changes, Apply
-// and Step (one rendering each), Play on the virtual clock, the button states (with pictures of
+// The walk-through editor: opening, following the scene pane, recording camera changes (refused
+// in words without a perspective view), Apply and Step (one rendering each), Play on the virtual
+// clock (from the first frame when the last is marked), the button states (with pictures of
 // the window), frames that cannot be placed, and the movie files it refuses until they exist.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "AlertAnswers.h"
 #include "Alerts.h"
 #include "CButton.h"
 #include "D3TApplication.h"
@@ -135,15 +137,29 @@ TEST_F(WalkThruEditor, RecordingAddsTheViewCameraThenOneFramePerCameraChange) {
   EXPECT_EQ(model->Movie().CurrentIndex(), 2);
 }
 
-TEST_F(WalkThruEditor, RecordingAViewWithoutAViewPlaneBeepsAndAddsNothing) {
+TEST_F(WalkThruEditor, RecordInAViewWithoutAViewPlaneIsRefusedInWordsAndDoesNotStart) {
   Editor* editor = OpenEditor();
   editor->SetScene(nullptr, scene);
   scene->SelectCamera(kD3CameraPlan);
-  vlui::ResetBeepCount();
-  editor->DoCommand(Editor::cmdRecord);
-  EXPECT_EQ(vlui::BeepCount(), 1);
+  {
+    vltest::AlertAnswers answers;
+    vlui::ResetBeepCount();
+    editor->DoCommand(Editor::cmdRecord);
+    EXPECT_EQ(vltest::AlertAnswers::Texts("alert"),
+              (std::vector<std::string>{"6030 Record takes key frames from a perspective view only, and the scene shows "
+                                        "the plan. Choose Views > Perspective in the scene window, then Record."}));
+  }
+  EXPECT_EQ(vlui::BeepCount(), 0);
   EXPECT_TRUE(model->Movie().IsEmpty());
-  EXPECT_TRUE(editor->IsRecording()) << "Stop ends it as usual";
+  EXPECT_FALSE(editor->IsRecording());
+  EXPECT_EQ(Buttons(), "Record, Play, Apply, Import, Export, Options");
+  scene->Pan(0.5f, 0.0f);
+  EXPECT_TRUE(model->Movie().IsEmpty());
+  // In perspective, as the alert says, Record records.
+  scene->SelectCamera(kD3CameraPerspective);
+  editor->DoCommand(Editor::cmdRecord);
+  EXPECT_TRUE(editor->IsRecording());
+  EXPECT_EQ(model->Movie().Count(), 1u);
 }
 
 TEST_F(WalkThruEditor, ASecondSceneWhileRecordingStopsItAndShowsItsFrames) {
@@ -253,6 +269,12 @@ TEST_F(WalkThruEditor, PlayShowsEachFrameForItsDurationAndEndsIdle) {
   vlclock::Advance(600);
   editor->PlayStep();
   EXPECT_EQ(model->Movie().CurrentIndex(), 0);
+  // From the last frame, where recording leaves the mark, Play starts again from the first.
+  model->Movie().SetCurrent(2);
+  editor->DoCommand(Editor::cmdPlay);
+  EXPECT_EQ(model->Movie().CurrentIndex(), 0);
+  EXPECT_FLOAT_EQ(ViewEyeX(*scene), 0.0f);
+  EXPECT_TRUE(editor->IsPlaying());
 }
 
 TEST_F(WalkThruEditor, ExportedFramesImportAfterTheCurrentFrameOfAnotherScene) {

@@ -1,0 +1,159 @@
+#!/bin/sh
+# The README's "Drawing a house" in the real window, on a virtual X display of its own whose
+# screen is WORK/Xvfb_screen0 (Xvfb -fbdir WORK), without a sound device, as a newcomer takes the
+# steps with xdotool (the steps of ../editing/drawing_a_house.vls):
+# - the chain of walls' first drag straight along a wall is refused with a beep, which without
+#   sound is a flash of the menu bar: MenuBarFlash.py must see the bar inverted and back;
+# - the walls from a drag corner to corner, a click and a double click must show the walls of the
+#   first session's golden; raised in Object Info, with a block and an opening, seen axonometric
+#   and shaded, the house must show drawing_a_house.vls's golden;
+# - a scene made of it: Record in its walk-through editor is refused with the alert that names
+#   Views > Perspective (golden record-refused.png).
+# A second session on an empty scene: Export Shadow Times… writes the file, empty, and its notice
+# says why (golden shadow-times-empty.png). The screens are kept in WORK.
+#   sh ReadmeUnderXvfb.sh VELMORA SCRIPTTEST FOLDER WORK
+# FOLDER is this script's folder.
+set -u
+velmora=$1 scripttest=$2 here=$3 work=$4
+editing=$here/../editing
+cd "$work" || exit 1
+cp "$here/../plugins/shadow-empty.3dmf" . || exit 1
+export XDG_CONFIG_HOME="$work/config"
+# No sound device: a driver SDL does not have.
+export SDL_AUDIODRIVER=none-here
+pid=
+step=0
+. "$here/../shell/WindowSession.sh"
+# Menus as a user picks them on a busy machine: the pointer moves on once the screen shows what
+# the last move did (the menu takes the item under the pointer when it sees the button let go, so
+# a pointer moved on before that loses the choice). `seen X Y` keeps the screen right of X, Y (where the pointer is not drawn);
+# `shows X Y` waits until it changed.
+seen() {
+  kept=$area
+  area="$(($1 + 20)) $(($2 - 5)) 100 10"
+  grab "seen-$1-$2.png"
+  area=$kept
+}
+shows() {
+  kept=$area
+  area="$(($1 + 20)) $(($2 - 5)) 100 10"
+  tries=0
+  while grab now.png && same now.png "seen-$1-$2.png" 0; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 200 ] && fail "step $step: the screen never changed around $1, $2"
+    alive
+    sleep 0.1
+  done
+  area=$kept
+}
+# The item at X + 20, Y of the menu whose title is at X: pulled down, the item highlighted, let go
+# and the menu gone.
+pick() {
+  settle
+  item=$(($1 + 20))
+  seen "$item" "$2"
+  xdotool mousemove --sync "$1" 9 mousedown 1
+  shows "$item" "$2"
+  seen "$item" "$2"
+  xdotool mousemove --sync "$item" "$2"
+  shows "$item" "$2"
+  seen "$item" "$2"
+  xdotool mouseup 1
+  shows "$item" "$2"
+}
+
+VELMORA_PRESENT_LOG="$work/presents.log" "$velmora" --size 1024x768 >velmora-house.log 2>&1 &
+pid=$!
+area="0 0 1024 768"
+away
+start_session "$here/../shell/golden/first-pass.png"
+area="63 21 689 572"              # the document window
+pick 330 30                       # Views: Plan
+click 44 138                      # the chain of walls
+settle
+rm -f flash-ready
+python3 "$here/MenuBarFlash.py" Xvfb_screen0 flash-ready 60 flash.ppm >flash.log 2>&1 &
+watch=$!
+tries=0
+until [ -f flash-ready ]; do
+  tries=$((tries + 1))
+  [ "$tries" -ge 100 ] && fail "the menu bar's watch did not start: $(cat flash.log)"
+  sleep 0.1
+done
+drag 200 150 500 150              # straight along the wall: refused
+wait "$watch" || fail "the refused first drag did not flash the menu bar: $(cat flash.log) (presents in presents.log)"
+drag 200 150 500 170              # corner to corner: the first wall
+click 500 400
+settle
+xdotool mousemove --sync 200 400 click --repeat 2 --delay 80 1
+step=$((step + 1))
+away
+expect_area walls.png "$editing/golden/first-session-walls.png"
+click 18 47                       # the arrow; each wall raised to 8' in Object Info's Vert field
+for wall in "350 160" "510 300" "350 410"; do
+  # shellcheck disable=SC2086 # the point is two words
+  click $wall
+  click 888 170
+  key ctrl+a
+  xdotool type --delay 50 "8'"
+  key Return
+done
+click 18 138                      # the block, 3' high
+drag 280 240 380 320
+click 888 170
+key ctrl+a
+xdotool type --delay 50 "3'"
+key Return
+pick 330 102                      # Views: South Elevation
+click 18 47
+click 300 430                     # the near wall, then the rectangular opening
+click 18 176
+drag 300 450 350 410
+pick 330 48                       # Views: Axonometric
+pick 330 200                      # Views: Shaded
+expect_step "$editing/golden/drawing-a-house.png"
+pick 517 47                       # Windows: New 3D Scene Window
+settle
+pick 330 377                      # Views: Walkthrough…, its content at 100, 100
+click 135 322                     # Record
+area="298 221 428 138"
+expect_step "$here/golden/record-refused.png" 0
+key Return
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+"$velmora" --size 1024x768 shadow-empty.3dmf >velmora-shadow.log 2>&1 &
+pid=$!
+area="0 0 1024 768"
+away
+timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+settle
+# Views, Analysis, Export Shadow Times…
+seen 350 279
+seen 650 297
+xdotool mousemove --sync 330 9 mousedown 1
+shows 350 279
+seen 350 279
+xdotool mousemove --sync 350 279
+shows 350 279
+shows 650 297
+seen 650 297
+xdotool mousemove --sync 650 279 mousemove --sync 650 297
+shows 650 297
+seen 650 297
+xdotool mouseup 1
+shows 650 297
+# The scene has no building: that is said first.
+sleep 2
+settle
+key Return
+settle
+key Return                        # the save dialog's name, shadows.txt
+# The notice comes once the file is written.
+area="288 208 448 178"
+expect_step "$here/golden/shadow-times-empty.png" 0
+[ -f shadows.txt ] && [ ! -s shadows.txt ] || fail "shadows.txt is not there, empty"
+key Return
+kill "$pid"
+wait "$pid" 2>/dev/null
+exit 0
