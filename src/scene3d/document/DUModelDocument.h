@@ -182,9 +182,10 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
   Boolean DoSaveAs(StandardFileReply* reply) override;
   // Revert to Saved: the model, its saved views and its walk-through as the file holds them
   // (the frames recorded since are dropped, not kept before the file's), the changed flag
-  // cleared; a file read only in part leaves what was read, changed, and says so. A file that
-  // cannot be opened any more leaves the document as it was, the failure raised. Without a file
-  // the model is emptied. True when the file was read whole (or there is none).
+  // cleared. A file that cannot be opened or read whole any more (damaged or cut short since, or
+  // its reading stopped) leaves the document as it was, changed, the failure raised naming the
+  // file and the reason (kReadingContext). Without a file the model is emptied. True when the
+  // file was read whole (or there is none).
   Boolean Revert() override;
   // The document has a file once opened from one or saved.
   Boolean HasFile() const override { return itsFile != nullptr; }

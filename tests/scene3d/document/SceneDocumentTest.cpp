@@ -9,12 +9,14 @@
 #include <map>
 #include <sstream>
 
+#include "AlertAnswers.h"
 #include "AlertSink.h"
 #include "Alerts.h"
 #include "CMenuManager.h"
 #include "CProgressDialog.h"
 #include "DEErrors.h"
 #include "DETException.h"
+#include "ExceptionReporting.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
 #include "GoldenTest.h"
@@ -459,6 +461,23 @@ TEST_F(SceneDocumentTest, AChangedWalkThroughAsksAndRevertBringsBackTheSavedOneA
   EXPECT_EQ(durations(), (std::vector<std::int32_t>{1, 2, 3}));
   EXPECT_TRUE(scene->IsChanged());
   std::filesystem::rename(temp.Path("away.3dmf"), temp.Path("walk.3dmf"));
+  // Nor can a file cut short since: the scene stays as it was, and the alert says why and so.
+  const std::string saved = vltest::TempFolder::Read(temp.Path("walk.3dmf"));
+  temp.Write("walk.3dmf", saved.substr(0, saved.size() / 2));
+  vlalert::ClearLog();
+  try {
+    scene->Revert();
+    ADD_FAILURE() << "reverted onto half a file";
+  } catch (CException& e) {
+    ReportException(e);
+  }
+  EXPECT_EQ(durations(), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_TRUE(scene->IsChanged());
+  const std::vector<std::string> told = vltest::AlertAnswers::Texts("alert");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("4020 " + vltest::kCannotReadFile + "\u201cwalk.3dmf\u201d: ", 0), 0u) << told[0];
+  EXPECT_TRUE(told[0].ends_with(" Revert to Saved reads only a whole file: the scene is kept as it was.")) << told[0];
+  temp.Write("walk.3dmf", saved);
   // Reverted: the saved frames, once each.
   EXPECT_TRUE(scene->Revert());
   EXPECT_EQ(durations(), (std::vector<std::int32_t>{1, 2}));
