@@ -189,9 +189,10 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
   Boolean Revert() override;
   // The document has a file once opened from one or saved.
   Boolean HasFile() const override { return itsFile != nullptr; }
-  // Import Scene: the file's model joins this one (D3Model::AppendModel). A file whose groups,
-  // one level deeper in this scene, would nest more than kQ3GroupMaximumNesting levels deep is
-  // refused with that reason (kReadingContext), the scene left as it was.
+  // Import Scene: the file's model joins this one (D3Model::AppendModel). Joined to a scene that
+  // holds objects, the file's objects go a level deeper: a file whose groups nest deeper than
+  // kD3SceneFileGroupNesting - 1 levels is refused naming that bound (kReadingContext), the scene
+  // left as it was.
   void ImportModelFile(const FSSpec& spec);
   // The scene's triangle meshes as a DWG or DXF drawing (meshes and polyhedra converted in a copy);
   // the objects it cannot hold (polylines, points, ...) are told by count and kind once written.

@@ -383,7 +383,10 @@ void DUModelDocument::ImportModelFile(const FSSpec& spec) {
   TQ3Uns32 count = 0;
   Q3Group_CountObjects(model.Objects(), &count);
   if (count > 0 && D3GroupNesting(imported.Objects()) + 1 > kQ3GroupMaximumNesting)
-    RefuseImport(vlfiles::PathFromSpec(spec), AsSentence(D3GroupNestingRefusal()), kReadingContext);
+    RefuseImport(vlfiles::PathFromSpec(spec),
+                 AsSentence(D3GroupNestingRefusal(kD3SceneFileGroupNesting - 1)) +
+                     " A file joined to a scene that holds objects goes into a group of its own, a level deeper.",
+                 kReadingContext);
   model.AppendModel(imported);
 }
 

@@ -290,6 +290,91 @@ TEST_F(SceneDocumentTest, AFileReadInPartOpensChangedOnWhatWasRead) {
   EXPECT_FALSE(AlertIds().empty());  // the failure was told
 }
 
+// A point in display groups, levels deep, as another program may write it.
+std::string NestedGroupsFile(int levels) {
+  std::string text = "3DMetafile ( 1 6 Normal NULL )\n";
+  for (int i = 0; i < levels; ++i) text += "BeginGroup ( DisplayGroup ( ) )\n";
+  text += "Point ( 1 2 3 )\n";
+  for (int i = 0; i < levels; ++i) text += "EndGroup ( )\n";
+  return text;
+}
+
+// The scene's own group of objects is a level of the scene library's 1,024: a file's groups open
+// as deep as 1,023 levels, and deeper ones are refused naming that bound, whatever level the
+// library itself stops at. Joined to a scene holding objects, a file goes a level deeper still:
+// 1,022 levels join, and the refusal of 1,023 names that bound.
+TEST_F(SceneDocumentTest, AFilesGroupsNestAsDeepAsASceneDrawsThemAndTheRefusalNamesThatBound) {
+  const struct {
+    int levels;
+    bool whole;
+  } files[] = {{1023, true}, {1024, false}, {1025, false}};
+  for (const auto& f : files) {
+    const std::string path = TestFile("nested-" + std::to_string(f.levels) + ".3dmf", NestedGroupsFile(f.levels));
+    vlfiles::SetTypeAndCreator(path, FourCC("3DMF"), gApplicationSignature);
+    SFReply reply = ReplyFor(path);
+    vlalert::ClearLog();
+    app->OpenDocument(&reply);
+    Pump();
+    DUModelDocument* opened = Newest();
+    ASSERT_NE(opened, nullptr) << f.levels;
+    EXPECT_EQ(ObjectCount(opened), f.whole ? 1u : 0u) << f.levels;
+    EXPECT_EQ(opened->IsChanged(), !f.whole) << f.levels;
+    const std::vector<std::string> told = vltest::AlertAnswers::Texts("alert");
+    if (f.whole) {
+      EXPECT_TRUE(told.empty()) << f.levels;
+    } else {
+      ASSERT_EQ(told.size(), 1u) << f.levels;
+      EXPECT_NE(told[0].find(": Groups are nested more than 1023 levels deep. Nothing was read before that"),
+                std::string::npos)
+          << told[0];
+    }
+    ASSERT_TRUE(opened->CloseWithoutAsking());
+  }
+
+  // Imports: into a scene holding an object, and into an empty one.
+  const struct {
+    int levels;
+    bool holdsObjects;
+    bool joins;
+  } imports[] = {{1022, true, true}, {1023, true, false}, {1023, false, true}};
+  for (const auto& i : imports) {
+    DUModelDocument* scene = NewScene();
+    if (i.holdsObjects) {
+      TQ3PointData point{{0, 0, 0}, nullptr};
+      scene->GetModel().AddObject(std::make_unique<D3Object>(Q3Point_New(&point)));
+    }
+    const auto members = [scene] {
+      TQ3Uns32 count = 0;
+      Q3Group_CountObjects(scene->GetModel().Objects(), &count);
+      return count;
+    };
+    const TQ3Uns32 before = members();
+    FSSpec spec;
+    ASSERT_TRUE(vlfiles::SpecFromPath(TestFile("joined.3dmf", NestedGroupsFile(i.levels)), &spec));
+    vlalert::ClearLog();
+    try {
+      scene->ImportModelFile(spec);
+      EXPECT_TRUE(i.joins) << i.levels;
+    } catch (CException& e) {
+      EXPECT_FALSE(i.joins) << i.levels;
+      ReportException(e);
+    }
+    EXPECT_EQ(members(), before + (i.joins ? 1 : 0)) << i.levels;
+    if (!i.joins)
+      EXPECT_EQ(vltest::AlertAnswers::Texts("alert"),
+                std::vector<std::string>{"4020 " + vltest::kCannotReadFile +
+                                         "\u201cjoined.3dmf\u201d: Groups are nested more than 1022 levels deep. A "
+                                         "file joined to a scene that holds objects goes into a group of its own, a "
+                                         "level deeper."});
+    // What joined is drawn: no level is past the library's bound.
+    TQ3Matrix4x4 identity;
+    Q3Matrix4x4_SetIdentity(&identity);
+    TQ3BoundingBox box{};
+    EXPECT_EQ(scene->GetModel().ComputeBounds(identity, &box), kQ3Success) << i.levels;
+    ASSERT_TRUE(scene->CloseWithoutAsking());
+  }
+}
+
 TEST_F(SceneDocumentTest, ALockedOwnFileRefusesSave) {
   VLDocument* native = OpenHouse();
   DUModelDocument* scene = Translate(native);
