@@ -93,6 +93,15 @@ class SceneDocumentTest : public SceneWindowFixture {
     Pump();
     return Newest();
   }
+  // A scene file opened as the application opens one, with the alert log cleared first.
+  DUModelDocument* OpenSceneFile(const std::string& path) {
+    vlfiles::SetTypeAndCreator(path, FourCC("3DMF"), gApplicationSignature);
+    SFReply reply = ReplyFor(path);
+    vlalert::ClearLog();
+    app->OpenDocument(&reply);
+    Pump();
+    return Newest();
+  }
   DUModelDocument* Newest() const {
     for (long i = app->CountDirectors(); i >= 1; --i)
       if (auto* scene = dynamic_cast<DUModelDocument*>(app->GetDirector(i))) return scene;
@@ -274,13 +283,7 @@ TEST_F(SceneDocumentTest, AFileReadInPartOpensChangedOnWhatWasRead) {
   ASSERT_TRUE(scene->CloseWithoutAsking());
   const std::string whole = vltest::TempFolder::Read(target);
   // The objects, then bytes that are none.
-  const std::string cut = TestFile("cut.3dmf", whole + std::string(64, '\x7f'));
-  vlfiles::SetTypeAndCreator(cut, FourCC("3DMF"), gApplicationSignature);
-  SFReply reply = ReplyFor(cut);
-  vlalert::ClearLog();
-  app->OpenDocument(&reply);
-  Pump();
-  DUModelDocument* opened = Newest();
+  DUModelDocument* opened = OpenSceneFile(TestFile("cut.3dmf", whole + std::string(64, '\x7f')));
   ASSERT_NE(opened, nullptr);
   Str255 name;
   opened->GetFileName(name);
@@ -309,13 +312,8 @@ TEST_F(SceneDocumentTest, AFilesGroupsNestAsDeepAsASceneDrawsThemAndTheRefusalNa
     bool whole;
   } files[] = {{1023, true}, {1024, false}, {1025, false}};
   for (const auto& f : files) {
-    const std::string path = TestFile("nested-" + std::to_string(f.levels) + ".3dmf", NestedGroupsFile(f.levels));
-    vlfiles::SetTypeAndCreator(path, FourCC("3DMF"), gApplicationSignature);
-    SFReply reply = ReplyFor(path);
-    vlalert::ClearLog();
-    app->OpenDocument(&reply);
-    Pump();
-    DUModelDocument* opened = Newest();
+    DUModelDocument* opened =
+        OpenSceneFile(TestFile("nested-" + std::to_string(f.levels) + ".3dmf", NestedGroupsFile(f.levels)));
     ASSERT_NE(opened, nullptr) << f.levels;
     EXPECT_EQ(ObjectCount(opened), f.whole ? 1u : 0u) << f.levels;
     EXPECT_EQ(opened->IsChanged(), !f.whole) << f.levels;
