@@ -132,7 +132,8 @@ class CObjectInfoBox : public CDirector, public ObjectInfoPalette {
   void ListChoice(const CCollaborator* source, long item);
   // The index of the command target among the fields, -1 when it is none of them.
   SInt16 TargetField() const;
-  // Drops the shown object when it went without a word (disposed with its document).
+  // Drops the shown object when it went without a word (disposed with its document), the fields
+  // cleared as ClearObject clears them.
   void ForgetDisposedObject();
   // The document's material list for a list choice: the one published, else the front one.
   D3TMaterialList* Materials() const;
