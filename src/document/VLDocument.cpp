@@ -191,7 +191,7 @@ void VLDocument::NewFile() {
   FinishSetUp();
 }
 
-void VLDocument::FinishSetUp(bool workingViewMade) {
+bool VLDocument::FinishSetUp(bool workingViewMade) {
   UpdateWindowTitle();
   itsViews->TakeModelBox(modelBox);
   if (!workingViewMade) MakeWorkingView();
@@ -218,6 +218,7 @@ void VLDocument::FinishSetUp(bool workingViewMade) {
       },
       nullptr);
   if (!shown) Close(false);
+  return shown;
 }
 
 // ---- Commands ----

@@ -15,10 +15,12 @@
 // commands), VLDocumentMaterialCommands.cpp and VLDocumentMenus.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <istream>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "FileRefusals.h"
 #include "ObjectList.h"
@@ -149,9 +151,21 @@ class VLDocument : public VLAbstractDocument {
   // String list 2210: why a file could not be saved or opened, naming it (FileRefusals.h).
   using enum FileRefusalItem;
   // Raises kDEErrorNotAValidVelmoraFile with the sentence of string list 2210 (kNotADocument,
-  // kFolderNotADocument, kDxfNotADocument, kDwgNotADocument) naming the document's file, which
-  // alert 4010 shows.
+  // kFolderNotADocument, kDxfNotADocument, kDwgNotADocument, kTooLargeForADocument,
+  // kZeroByteInADocument) naming the document's file, which alert 4010 shows.
   [[noreturn]] void RefuseAsNoDocument(SInt16 kind);
+  // What a file that is no document holds, by its first bytes: kDxfNotADocument or
+  // kDwgNotADocument for a drawing (which the program imports), else kNotADocument.
+  static SInt16 KindOfForeignFile(std::string_view head);
+  // The largest file opening reads (well above the largest documents in use, tens of MB): a
+  // larger one is refused before a byte of it is read, as is one that grows past it. Tests may
+  // set another (0: this one back).
+  static constexpr std::size_t kLargestFile = std::size_t(256) << 20;
+  static std::size_t LargestFile();
+  static void SetLargestFileForTest(std::size_t bytes);
+  // The notice of a document opened from a file cut short: its "Number of Objects" comment names
+  // more objects than were read whole. ^0 the file's name, ^1 the objects named and read.
+  static constexpr SInt16 kIncompleteFileAlert = 4024;
   // The same for a file of that name that the application will not give to a document.
   [[noreturn]] static void RefuseAsNoDocument(SInt16 kind, ConstStringPtr fileName);
 
@@ -174,10 +188,16 @@ class VLDocument : public VLAbstractDocument {
   void InitNewDocument(CDirectorOwner* supervisor, Boolean printable, SInt16 untitledNumber) override;
   // An untitled document: default phases, window, name, working view, units; shown.
   void NewFile() override;
-  // A document for the file the open dialog chose: its file object, window and name. Reading
-  // the file's text is still to come: the document starts with a new document's defaults and
-  // can only be closed, so the file is never written over.
+  // A document for the file the open dialog chose: its file object, window and name, then the
+  // file's text read into it and the window shown. A file cut short (one whose "Number of
+  // Objects" comment names more objects than were read whole: an object whose record the file
+  // ends inside is left out) opens with what was read and alert kIncompleteFileAlert, unchanged;
+  // with RequireWholeFile it is refused as damaged files are (kDEErrorErrorReadingFile, the
+  // file and both counts named). A file without that comment, or holding more objects than it
+  // names, gives no such alert.
   void OpenFile(SFReply* reply) override;
+  // Revert to Saved reads only a whole file.
+  void RequireWholeFile() { wholeFileOnly = true; }
   // ---- The native file (VLDocumentFile.cpp, VLDocumentSave.cpp) ----
 
   // Writes the file through a temporary file beside it that replaces it only when complete; an
@@ -193,8 +213,8 @@ class VLDocument : public VLAbstractDocument {
   // Revert to Saved (VLDocumentRevert.cpp): the file opened again as a new document that takes
   // this one's window place, in front; this one then closes without a question and is gone (its
   // sub-windows with it; scenes made from it keep their models but follow it no more). A file
-  // that cannot be read raises its failure and leaves this document as it was. False without a
-  // file.
+  // that cannot be read whole (damaged, gone, or cut short: RequireWholeFile) raises its failure
+  // and leaves this document as it was. False without a file.
   Boolean Revert() override;
   // The whole text of the file: header, saved views, objects.
   virtual void WriteText(std::FILE* file, const char* path);
@@ -203,8 +223,11 @@ class VLDocument : public VLAbstractDocument {
   // Reads a whole file into this freshly initialised document. Returns with the stream good at
   // the end of the file, or failed where reading stopped. Raises kDEErrorNotAValidVelmoraFile for
   // a file without its comment line, kErrorNewerFile, kDEErrorSilent when the user declines an
-  // older file or stops the reading.
+  // older file or stops the reading. Notes the count of a "Number of Objects" comment.
   virtual void Read(std::istream& in);
+  // The objects a file of the document would name in its "Number of Objects" comment: each model
+  // object's CountObjects (a group counts itself and its members).
+  SInt32 CountModelObjects() const;
   // What opening a file does before Read: the phase counter at 16 and the working view made, at
   // position 1 of the view list, before the file's saved views.
   void BeginReading();
@@ -499,11 +522,24 @@ class VLDocument : public VLAbstractDocument {
   // The end of NewFile and OpenFile: title, working view, material preferences, snap spacing,
   // units; the window shown. An opened document (its working view made before reading) keeps
   // the snap spacing its file gave; the default serves a new one and a file that gave none.
-  // A failure from showing the window on closes the document and goes no further.
-  void FinishSetUp(bool workingViewMade = false);
+  // A failure from showing the window on closes the document and goes no further: false then,
+  // the document gone.
+  bool FinishSetUp(bool workingViewMade = false);
   // The file's text into the document, the progress dialog shown meanwhile; a damaged file
-  // raises kErrorDamagedFile with the text where reading stopped.
+  // raises kErrorDamagedFile with the text where reading stopped, a file larger than
+  // kLargestFile or holding a zero byte kDEErrorNotAValidVelmoraFile. A file cut short (see
+  // OpenFile) is read in part, its counts kept in shortfall.
   void ReadFile();
+  // After Read: a file cut short (see OpenFile) keeps its counts in shortfall, the stream
+  // cleared, what was read to be opened (refused with RequireWholeFile); any other file is left
+  // as it was read.
+  void TakeShortfall(std::istream& in, std::string_view text);
+  // When reading stopped inside the record of a block, polyline, extrusion or polyhedron: that
+  // object, read in part, leaves the object list.
+  void DropObjectCutShort();
+  // A comment's text (after its two slashes): the first "Number of Objects: N" gives the count
+  // the file names.
+  void ReadComment(std::istream& in, std::string_view head);
   // Writes the whole text to the file object's path through a temporary file.
   void SaveTo(VLANSIDataFile* file);
   // The read factor: file units to feet.
@@ -631,6 +667,14 @@ class VLDocument : public VLAbstractDocument {
   // cache is still warm with it; whole unless a record regrouped the objects read before it.
   double readObjectsBox[6] = {};
   bool readObjectsBoxWhole = false;
+  // While a file is read: the objects its "Number of Objects" comment names (-1: none) and the
+  // keyword code of the record being read (-1 between records).
+  SInt32 namedObjects = -1;
+  SInt32 recordInReading = -1;
+  // A file read in part: the objects named and read whole (named 0: read whole).
+  SInt32 shortfallNamed = 0;
+  SInt32 shortfallRead = 0;
+  Boolean wholeFileOnly = false;
   UInt8 refreshOnActivation = 0;
   UInt8 stateFlag = 0;
   UInt8 drawingInProgress = 0;

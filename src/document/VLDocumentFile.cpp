@@ -1,7 +1,9 @@
 // The text of the native model file: the header (version, path comment, settings, site,
 // colours, phases, materials), the saved-view records and the reader's keyword loop. The object
 // records are the objects' own (VLObjectRecords.cpp); saving and opening are VLDocumentSave.cpp.
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -55,6 +57,8 @@ enum : SInt32 {
 };
 
 const Str255 kWhere("VLDocument::Read");
+// The comment of line 3, before its count: a file cut short names more objects than it holds.
+constexpr char kObjectCountComment[] = "//\tNumber of Objects:";
 const Str255 kWriteWhere("VLDocument::WriteHeader");
 
 void Print(int result, std::int32_t context = kDEErrorErrorWritingFile) { vltext::CheckPrint(result, context); }
@@ -64,9 +68,11 @@ void GiveBack(std::istream& in, std::streampos at) {
   in.seekg(at);
 }
 
+}  // namespace
+
 // What a file that is no document holds, by its first bytes: the item of string list 2210 that
 // says so. Drawings are told apart, which the program imports rather than opens.
-SInt16 KindOfForeignFile(std::string_view head) {
+SInt16 VLDocument::KindOfForeignFile(std::string_view head) {
   if (head.size() >= 6 && head.substr(0, 3) == "AC1" && std::isdigit(static_cast<unsigned char>(head[3])) &&
       std::isdigit(static_cast<unsigned char>(head[4])) && std::isdigit(static_cast<unsigned char>(head[5])))
     return VLDocument::kDwgNotADocument;
@@ -78,6 +84,8 @@ SInt16 KindOfForeignFile(std::string_view head) {
   if ((code == "0" && value == "SECTION") || code == "999") return VLDocument::kDxfNotADocument;
   return VLDocument::kNotADocument;
 }
+
+namespace {
 
 bool ReadColour(std::istream& in, RGBColor* colour) {
   long c[3];
@@ -175,14 +183,18 @@ void VLDocument::WriteText(std::FILE* file, const char* path) {
   ThrowIfFileError(file, kDEErrorErrorWritingModelFile);
 }
 
-void VLDocument::WriteHeader(std::FILE* file, const char* path, double writeFactor) {
+SInt32 VLDocument::CountModelObjects() const {
   SInt32 count = 0;
   VLArray* objects = GetObjectList();
-  for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i)
+  for (long i = kFirstModelObject; objects && i <= objects->GetNumItems(); ++i)
     if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) count += object->CountObjects();
+  return count;
+}
+
+void VLDocument::WriteHeader(std::FILE* file, const char* path, double writeFactor) {
   Print(std::fprintf(file, "%d\n", int(kFileVersion)));
   Print(std::fprintf(file, "//\t%s\n", path));
-  Print(std::fprintf(file, "//\tNumber of Objects: %d\n", int(count)));
+  Print(std::fprintf(file, "%s %d\n", kObjectCountComment, int(CountModelObjects())));
   itsPreferences->WriteHeaderLines(file, this, writeFactor);
 
   double latitudeText = 0.0;
@@ -225,7 +237,13 @@ void VLDocument::RefuseAsNoDocument(SInt16 kind) {
 }
 
 void VLDocument::RefuseAsNoDocument(SInt16 kind, ConstStringPtr fileName) {
-  ThrowError(kDEErrorNotAValidVelmoraFile, FileRefusal(kind, MacRomanToUtf8(PStrToStd(fileName))));
+  std::string bound;
+  if (kind == kTooLargeForADocument) {
+    const std::size_t largest = LargestFile();
+    bound = largest % (std::size_t(1) << 20) == 0 ? std::to_string(largest >> 20) + " MB"
+                                                  : std::to_string(largest) + " bytes";
+  }
+  ThrowError(kDEErrorNotAValidVelmoraFile, FileRefusal(kind, MacRomanToUtf8(PStrToStd(fileName)), bound));
 }
 
 double VLDocument::ReadFactor() const { return itsPreferences->GetLengthUnit().Ratio(gFeet); }
@@ -274,6 +292,9 @@ void VLDocument::Read(std::istream& in) {
 
   // Lengths the file gives before (or without) its units lines are in the document's units.
   PublishUnits();
+  namedObjects = -1;
+  recordInReading = -1;
+  SInt32 lastRecord = -1;
   const auto& table = KeywordTable();
   int shownPercent = -1;
   while (!in.fail() && !in.eof()) {
@@ -287,15 +308,64 @@ void VLDocument::Read(std::istream& in) {
     const std::string word = vltext::ReadWord(in);
     if (word.empty()) break;
     // Two slashes begin a comment, whatever follows them on the line.
-    const auto found = word.starts_with("//") ? table.find("//") : table.find(word);
+    if (word.starts_with("//")) {
+      ReadComment(in, std::string_view(word).substr(2));
+      continue;
+    }
+    const auto found = table.find(word);
     if (found == table.end()) {
+      // A file that ends inside this word ends inside the object record it begins (only objects
+      // follow objects), or else inside the record before it, which gave it back as none of its
+      // own (a cut "numOpenings:").
+      const bool beginsObject = std::any_of(table.begin(), table.end(), [&](const auto& entry) {
+        return entry.second >= kCube && entry.second <= kGroup && entry.first.starts_with(word);
+      });
+      if (!beginsObject) recordInReading = lastRecord;
       GiveBack(in, here);
       in >> std::ws;
       vltext::FailAt(in, in.tellg(), "the keyword is not one the file knows");
       break;
     }
+    recordInReading = found->second;
     ReadRecord(in, found->second);
+    if (in.fail()) break;
+    lastRecord = found->second;
+    recordInReading = -1;
   }
+}
+
+void VLDocument::DropObjectCutShort() {
+  if (recordInReading != kCube && recordInReading != kPolyline && recordInReading != kExtrusion &&
+      recordInReading != kPolyhedron)
+    return;
+  VLArray* objects = GetObjectList();
+  const long last = objects->GetNumItems();
+  if (last < kFirstModelObject) return;
+  auto* partial = static_cast<VLUser3DObject*>(objects->PointerAt(last));
+  objects->DeleteItem(last);
+  if (partial) partial->Dispose();
+  gObjectCount = SInt32(objects->GetNumItems());
+  readObjectsBoxWhole = false;
+}
+
+void VLDocument::ReadComment(std::istream& in, std::string_view head) {
+  std::string text;
+  vltext::ReadRestOfLine(in, char(lineDelimiter), &text, vltext::LongLine::kCut);
+  if (in.fail() && in.eof()) in.clear(std::ios::eofbit);
+  if (namedObjects >= 0) return;
+  // The count as the writer puts it: "Number of Objects: N" after the slashes and blanks.
+  if (!head.empty()) text = std::string(head) + " " + text;
+  std::string_view rest(text);
+  constexpr std::string_view kLabel = std::string_view(kObjectCountComment).substr(3);
+  rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+  if (!rest.starts_with(kLabel)) return;
+  rest.remove_prefix(kLabel.size());
+  rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+  SInt32 count = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), count);
+  if (error == std::errc() && count >= 0 && rest.substr(std::size_t(end - rest.data())).find_first_not_of(" \t\r") ==
+                                                std::string_view::npos)
+    namedObjects = count;
 }
 
 void VLDocument::ReadRecord(std::istream& in, SInt32 code) {
@@ -304,8 +374,7 @@ void VLDocument::ReadRecord(std::istream& in, SInt32 code) {
   long value = 0;
   switch (code) {
     case kComment:
-      vltext::ReadRestOfLine(in, delimiter, &text, vltext::LongLine::kCut);
-      if (in.fail() && in.eof()) in.clear(std::ios::eofbit);
+      ReadComment(in, {});
       break;
     case kLatitude: {
       double degrees = 0.0;

@@ -49,6 +49,8 @@ Boolean VLDocument::Revert() {
   CatchFailures(
       [&] {
         reverted->InitNewDocument(owner, printable, 0);
+        // What the file holds replaces the document only when it is all there.
+        reverted->RequireWholeFile();
         reverted->OpenFile(&reply);
       },
       [&](std::exception_ptr failure) {

@@ -2,8 +2,10 @@
 // replaces it only when complete, and a file read into a freshly initialised document.
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include "CProgressDialog.h"
 #include "CWindow.h"
 #include "Commands.h"
+#include "Cursors.h"
 #include "DETException.h"
 #include "FileOps.h"
 #include "FileRefusals.h"
@@ -39,6 +42,96 @@ namespace {
 // The file type of the native document, a text file of the program.
 constexpr OSType kDocumentType = FourCC("TEXT");
 constexpr std::streamsize kMessageLength = 255;
+// A file is read a piece at a time, each looked through for a zero byte, so that a file of
+// zeros is refused after its first piece rather than once it is all in memory.
+constexpr std::size_t kReadPiece = std::size_t(1) << 20;
+std::size_t gLargestFileForTest = 0;
+
+// How a file cut short falls short: "its file names 2 objects, and only 1 was read before the
+// file ended".
+std::string ShortfallClause(SInt32 named, SInt32 read) {
+  const std::string readText = read == 0 ? "none was" : "only " + Counted(read, "was", "were");
+  return "its file names " + Counted(named, "object", "objects") + ", and " + readText + " read before the file ended";
+}
+
+// Where reading stopped, the stream's state kept (npos when it cannot be told).
+std::size_t StopPosition(std::istream& in) {
+  const std::ios::iostate state = in.rdstate();
+  in.clear();
+  const std::streampos at = vltext::Tell(in);
+  in.setstate(state);
+  return at < 0 ? std::string_view::npos : std::size_t(at);
+}
+
+// Whether reading that stopped at `at` stopped at the end of the file: nothing but blanks is
+// left, or the start of one line that the file ends inside (a file cut short; a value that
+// cannot be read in the middle of the text is damage).
+bool StoppedAtTheEnd(std::string_view text, std::size_t at) {
+  if (at > text.size()) return false;
+  const std::string_view rest = text.substr(at);
+  const std::size_t start = rest.find_first_not_of(" \t\r\n");
+  return start == std::string_view::npos || rest.find_first_of("\r\n", start) == std::string_view::npos;
+}
+
+// A file's whole text, in memory: the reader notes its position before every value, which costs
+// a system call on a file stream, and the readers take the characters of text in memory
+// themselves. One block of the file's size, not zero-filled (PortNewFileMemory): a string grown
+// as the text comes copies a large file over and over, and one sized first writes every byte
+// twice. What came after the size was taken (a file that grew, a pipe) is copied after it.
+struct FileText {
+  std::unique_ptr<char, decltype(&PortFreeFileMemory)> block{nullptr, &PortFreeFileMemory};
+  std::string grown;
+  std::string_view text;
+};
+
+// Reads the file a piece at a time into *loaded. A file larger than `largest` is refused before
+// a byte of it is read, one that grows past it once it does, and one holding a zero byte (no
+// document does: its text is Mac Roman, names included) at the piece that holds it: `refuse`
+// raises the item of string list 2210 that says so, a drawing told as one.
+void LoadText(std::ifstream& file, std::size_t largest, const std::function<void(SInt16)>& refuse, FileText* loaded) {
+  const auto refuseZeroIn = [&](const char* piece, std::size_t length, std::string_view head) {
+    if (!std::memchr(piece, 0, length)) return;
+    const SInt16 kind = VLDocument::KindOfForeignFile(head.substr(0, 256));
+    refuse(kind == VLDocument::kNotADocument ? VLDocument::kZeroByteInADocument : kind);
+  };
+  // A file that cannot seek (a pipe) has no size to take: it is read as it comes.
+  const std::streamoff size = file.seekg(0, std::ios::end) ? std::streamoff(file.tellg()) : -1;
+  file.clear();
+  file.seekg(0, std::ios::beg);
+  file.clear();
+  if (size > 0 && std::size_t(size) > largest) refuse(VLDocument::kTooLargeForADocument);
+  if (size > 0) {
+    loaded->block.reset(PortNewFileMemory(std::size_t(size)));
+    if (!loaded->block) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
+    char* block = loaded->block.get();
+    std::size_t got = 0;
+    while (got < std::size_t(size) && file) {
+      file.read(block + got, std::streamsize(std::min(kReadPiece, std::size_t(size) - got)));
+      const std::size_t n = std::size_t(file.gcount());
+      refuseZeroIn(block + got, n, std::string_view(block, got + n));
+      got += n;
+    }
+    loaded->text = std::string_view(block, got);
+  }
+  // A read that filled the block leaves the stream good: the text is copied only when more came.
+  if (file.good()) {
+    std::string more;
+    std::string piece(kReadPiece, '\0');
+    while (file) {
+      file.read(piece.data(), std::streamsize(piece.size()));
+      const std::size_t n = std::size_t(file.gcount());
+      if (loaded->text.size() + more.size() + n > largest) refuse(VLDocument::kTooLargeForADocument);
+      more.append(piece, 0, n);
+      refuseZeroIn(piece.data(), n, loaded->text.empty() ? std::string_view(more) : loaded->text);
+    }
+    if (!more.empty()) {
+      loaded->grown.reserve(loaded->text.size() + more.size());
+      loaded->grown.append(loaded->text).append(more);
+      loaded->text = loaded->grown;
+    }
+  }
+  if (file.bad()) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
+}
 
 // An error of the save road leaves with the context of the model file.
 [[noreturn]] void RethrowAsWriteError() {
@@ -165,12 +258,39 @@ void VLDocument::OpenFile(SFReply* reply) {
   if (gProgressDialog) gProgressDialog->Update(0.925);
   if (gProgressDialog) gProgressDialog->Update(0.975);
   if (gProgressDialog) gProgressDialog->Update(1.0);
-  FinishSetUp(true);
+  const SInt32 named = shortfallNamed, read = shortfallRead;
+  if (!FinishSetUp(true) || named == 0) return;
+  // Said once the document shows what was read.
+  if (gProgressDialog) gProgressDialog->Hide();
+  PortSetArrowCursor();
+  Str255 fileName;
+  GetName(fileName);
+  PortSetAlertTexts(fileName, Str255(ShortfallClause(named, read)), nullptr, nullptr);
+  PortAlert(kIncompleteFileAlert);
 }
+
+std::size_t VLDocument::LargestFile() { return gLargestFileForTest ? gLargestFileForTest : kLargestFile; }
+void VLDocument::SetLargestFileForTest(std::size_t bytes) { gLargestFileForTest = bytes; }
 
 void VLDocument::BeginReading() {
   phaseCounter = 16;
   MakeWorkingView();
+}
+
+void VLDocument::TakeShortfall(std::istream& in, std::string_view text) {
+  shortfallNamed = shortfallRead = 0;
+  // A file that names more objects than were read whole, where reading came to the end of the
+  // text (between records, or inside the one the file ends in, left out), was cut short.
+  if (namedObjects <= 0 || in.bad() || (in.fail() && !StoppedAtTheEnd(text, StopPosition(in)))) return;
+  if (in.fail()) DropObjectCutShort();
+  const SInt32 read = CountModelObjects();
+  if (read >= namedObjects) return;
+  if (wholeFileOnly)
+    RefuseImport(itsFile->GetPath(), AsSentence(ShortfallClause(namedObjects, read)) +
+                                         " Revert to Saved reads only a whole file: the document is kept as it was.");
+  shortfallNamed = namedObjects;
+  shortfallRead = read;
+  in.clear();
 }
 
 void VLDocument::ReadFile() {
@@ -179,37 +299,9 @@ void VLDocument::ReadFile() {
   std::ifstream file(itsFile->GetPath(), std::ios::binary);
   // The alert names the file and why (an Open's, a Revert's).
   if (!file) RefuseFile(itsFile->GetPath(), vlfiles::ErrFromErrno(errno != 0 ? errno : EIO));
-  // Read from memory: the reader notes its position before every value, which costs a system
-  // call on a file stream, and the readers take the characters of text in memory themselves.
-  // One block of the file's size, not zero-filled (PortNewFileMemory): a string grown as the text
-  // comes copies a large file over and over, and one sized first writes every byte twice.
-  std::unique_ptr<char, decltype(&PortFreeFileMemory)> whole(nullptr, &PortFreeFileMemory);
-  std::string_view content;
-  std::string grown;
-  // A file that cannot seek (a pipe) has no size to take: it is read as it comes.
-  const std::streamoff size = file.seekg(0, std::ios::end) ? std::streamoff(file.tellg()) : -1;
-  file.clear();
-  file.seekg(0, std::ios::beg);
-  file.clear();
-  if (size > 0) {
-    whole.reset(PortNewFileMemory(std::size_t(size)));
-    if (!whole) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
-    file.read(whole.get(), size);
-    content = std::string_view(whole.get(), std::size_t(file.gcount()));
-  }
-  // The file may have grown since its size was taken: the rest comes after. A read that filled
-  // the block leaves the stream good; the text is copied only when more did come.
-  if (file.good()) {
-    std::ostringstream rest;
-    rest << file.rdbuf();
-    std::string more = std::move(rest).str();
-    if (!more.empty()) {
-      grown.reserve(content.size() + more.size());
-      grown.append(content).append(more);
-      content = grown;
-    }
-  }
-  if (file.bad()) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
+  FileText loaded;
+  LoadText(file, LargestFile(), [this](SInt16 kind) { RefuseAsNoDocument(kind); }, &loaded);
+  const std::string_view content = loaded.text;
   vltext::MemoryTextBuffer buffer(content);
   std::istream in(&buffer);
   for (int axis = 0; axis < 3; ++axis) {
@@ -223,6 +315,7 @@ void VLDocument::ReadFile() {
   } boxWhileReading{readObjectsBoxWhole};
   vlcore::ClearRefusal();
   Read(in);
+  TakeShortfall(in, content);
   if (in.fail() || in.bad()) {
     // Why, as the reader noted it; a stop it did not explain is at the end of the text or at
     // text of another shape than the record's.

@@ -177,12 +177,18 @@ void D3TMaterial::ReadText(std::istream& in, SInt32* id, char delimiter) {
       // first word must not be taken for it.
       if (!vltext::ReadRestOfLine(in, delimiter, &text)) return;
       textureUnit = UnitBase::Lookup(text.substr(0, text.find_first_of(" \t")), gTextureUnitNames);
-    } else if (word == "Attentuation:") {
-      if (!ReadKey(in, &word) || !AttenuationFromName(word.c_str(), &attenuation))
-        ThrowError(kDEErrorErrorReadingMaterialResource, Str255("D3TMaterial::ReadAttenuationType"));
-    } else if (word == "FallOff:") {
-      if (!ReadKey(in, &word) || !FallOffFromName(word.c_str(), &fallOff))
-        ThrowError(kDEErrorErrorReadingMaterialResource, Str255("D3TMaterial::ReadFallOffTypeStream"));
+    } else if (word == "Attentuation:" || word == "FallOff:") {
+      const bool attenuationName = word == "Attentuation:";
+      if (ReadKey(in, &word) && (attenuationName ? AttenuationFromName(word.c_str(), &attenuation)
+                                                 : FallOffFromName(word.c_str(), &fallOff)))
+        continue;
+      // A name the file ends inside is no unknown name: the file was cut short there.
+      if (in.eof()) {
+        vltext::FailAt(in, at, "the file ends inside the record");
+        return;
+      }
+      ThrowError(kDEErrorErrorReadingMaterialResource, Str255(attenuationName ? "D3TMaterial::ReadAttenuationType"
+                                                                              : "D3TMaterial::ReadFallOffTypeStream"));
     } else {
       // The next record's word: the document's reader takes it from here.
       in.seekg(at);

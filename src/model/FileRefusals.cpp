@@ -25,14 +25,14 @@ bool FolderMayBeAtFault(OSErr err) {
 
 }  // namespace
 
-Str255 FileRefusal(SInt16 item, const std::string& file) {
+Str255 FileRefusal(SInt16 item, const std::string& file, const std::string& detail) {
   Str255 text;
   PortGetListString(text, kFileRefusals, item);
   std::string sentence = PStrToStd(text);
   std::string shown = Utf8ToMacRoman(file);
   if (shown.size() > kShownPathLength) shown = kEllipsis + shown.substr(shown.size() - (kShownPathLength - 1));
-  const std::size_t at = sentence.find("^0");
-  if (at != std::string::npos) sentence.replace(at, 2, shown);
+  if (const std::size_t at = sentence.find("^1"); at != std::string::npos) sentence.replace(at, 2, Utf8ToMacRoman(detail));
+  if (const std::size_t at = sentence.find("^0"); at != std::string::npos) sentence.replace(at, 2, shown);
   return Str255(sentence.substr(0, 255));
 }
 

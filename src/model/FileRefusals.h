@@ -22,11 +22,14 @@ enum FileRefusalItem : SInt16 {
   kLinksInALoop,
   kPathTooLong,
   kNoTemporaryName,
+  kTooLargeForADocument,
+  kZeroByteInADocument,
 };
 
-// Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0; a path
-// longer than 120 characters shows only its end, after an ellipsis.
-Str255 FileRefusal(SInt16 item, const std::string& file);
+// Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0 and the
+// detail, when given, in place of ^1; a path longer than 120 characters shows only its end, after
+// an ellipsis.
+Str255 FileRefusal(SInt16 item, const std::string& file, const std::string& detail = {});
 // The sentence for a file that could not be written at path for the file system's error err,
 // naming what refused: a folder where the file would be (notAFileErr); for an error a folder can
 // cause, what keeps the file's folder from taking it as the disk shows it now (a name on its way

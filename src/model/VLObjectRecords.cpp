@@ -11,6 +11,7 @@
 #include "CRectangularOpening.h"
 #include "DETException.h"
 #include "ObjectList.h"
+#include "Refusal.h"
 #include "TextLines.h"
 #include "Unwinding.h"
 #include "VLArray.h"
@@ -78,7 +79,8 @@ void VLOpeningOwner::ReadOpenings(std::istream& in, double factor, char delimite
   if (!vltext::TakeWord(in, "numOpenings:")) return;
   long count = 0;
   if (!vltext::ReadInteger(in, 0, 32767, &count)) return;
-  for (long i = 0; i < count && in.good(); ++i) {
+  long read = 0;
+  for (; read < count && in.good(); ++read) {
     const std::streampos at = vltext::Tell(in);
     const std::string keyword = vltext::ReadWord(in);
     VLOpening* made = nullptr;
@@ -96,6 +98,11 @@ void VLOpeningOwner::ReadOpenings(std::istream& in, double factor, char delimite
     if (!opening->ReadOpening(in, ownerPosition, factor)) break;
     AddOpening(opening.get());
     opening.release();
+  }
+  // The input ended after an opening, before the last the count gives.
+  if (read < count && !in.fail()) {
+    vlcore::NoteRefusal("the file ends inside the record");
+    in.setstate(std::ios::failbit);
   }
   RefreshOpenings(nullptr);
 }

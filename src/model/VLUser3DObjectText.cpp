@@ -160,6 +160,10 @@ void VLUser3DObject::ReadText(std::istream& in, double factor, char delimiter) {
     }
   }
 
+  // A list that stops short of its count at the end of the input (its last number just before
+  // the end) leaves the stream good: the record was cut short all the same.
+  bool cutShort = false;
+
   // Edges.
   if (expect("numEdges:") && vltext::ReadInteger(in, 0, 32767, &n)) {
     if (n > edgeCapacity) GrowStorage(0, 0, SInt16(n - edgeCapacity), 0);
@@ -171,12 +175,15 @@ void VLUser3DObject::ReadText(std::istream& in, double factor, char delimiter) {
       edges[i] = EdgeRecord{ends[0], ends[1]};
       edgeCount = SInt16(i + 1);
     }
+    cutShort = edgeCount < n;
   }
 
   // Faces.
   if (in.good()) {
     // Another word here is consumed and the object keeps the faces it had.
     const bool hasFaces = ReadWord(in) == std::string_view("numFaces:");
+    // At the end of the input (a word just before it leaves the stream good) the faces were cut.
+    cutShort = cutShort || (!hasFaces && in.peek() == std::char_traits<char>::eof());
     if (hasFaces && vltext::ReadInteger(in, 0, kMaxOrientableFaces, &n)) {
       if (n > faceCapacity) GrowStorage(0, 0, 0, SInt16(n - faceCapacity));
       SetArrayPointers();
@@ -207,9 +214,16 @@ void VLUser3DObject::ReadText(std::istream& in, double factor, char delimiter) {
       }
       // Faces whose loop was not read completely are not kept, nor are faces beyond the list.
       const SInt16 keep = in.good() ? SInt16(n) : done;
+      cutShort = cutShort || keep < n;
       ReleaseFaceLoops(keep, Larger(faceCount, hadFaces));
       faceCount = keep;
     }
+  } else if (!in.fail()) {
+    cutShort = true;  // the input ended before the faces
+  }
+  if (cutShort && !in.fail()) {
+    vlcore::NoteRefusal("the file ends inside the record");
+    Fail(in);
   }
 
   // Whatever the record said, every edge and loop entry must name a vertex the object has now.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -595,12 +596,6 @@ TEST_F(NativeFile, ValuesTheFileCannotKeepAreRefusedWhereReadWithTheirReason) {
       {"an opening's vertex beyond it",
        head + CubeRecord(0, 0, false, std::string(kOpening).replace(std::string(kOpening).find("1 0.0 1 1"), 9, "1 0.0 1e9 1")),
        "a vertex lies more than 10,000,000 feet from the origin", "1 0.0 1e9 1"},
-      {"an object's name holding a zero byte", head + std::string(cube).replace(cube.find("Name:") + 5, 0, std::string(" a\0b", 4)),
-       "a name holds a zero byte", "a"},
-      {"a group's name holding a zero byte", head + cube + std::string("\nGroup:\nPrevious 1 objects\nName: g\0h\n", 37),
-       "a name holds a zero byte", "g"},
-      {"a phase name holding a zero byte", head + std::string("Phase: P\0Q\n1 1 1\n", 17), "a name holds a zero byte", "P"},
-      {"a view name holding a zero byte", view(std::string("V\0W", 3), "1 2 3", "0 0 0"), "a name holds a zero byte", "V"},
       {"a vertex of NaNs", withVertex("nan nan nan 1"), "a vertex is not a finite point", "nan nan nan 1"},
       {"a vertex of an infinity", withVertex("1 -inf 0 1"), "a vertex is not a finite point", "1 -inf 0 1"},
       {"a vertex past a double", withVertex("1 0 1e999 1"), "a vertex is not a finite point", "1 0 1e999 1"},
@@ -636,6 +631,73 @@ TEST_F(NativeFile, ValuesTheFileCannotKeepAreRefusedWhereReadWithTheirReason) {
     EXPECT_NEAR(std::fabs(block->vertices[0].x), vltext::kLargestCoordinate, 1.0);
     document->Close(false);
   }
+}
+
+// No document holds a zero byte: a file that does is refused before its text is read, a drawing
+// told as one; text handed to the reader itself refuses one where a name holds it.
+TEST_F(NativeFile, AZeroByteRefusesTheFileBeforeAnythingIsRead) {
+  const std::string head = "4\n//\tzero\n";
+  const std::string cube = CubeRecord(0, 0, false);
+  const struct {
+    const char* what;
+    std::string text;
+    const char* stoppedAt;
+  } cases[] = {
+      {"an object's name", head + std::string(cube).replace(cube.find("Name:") + 5, 0, std::string(" a\0b", 4)), "a"},
+      {"a group's name", head + cube + std::string("\nGroup:\nPrevious 1 objects\nName: g\0h\n", 37), "g"},
+      {"a phase name", head + std::string("Phase: P\0Q\n1 1 1\n", 17), "P"},
+      {"a view name", head + std::string("\nView: V\0W", 10) + "\n3\nViewType: Plan\nEyePoint: 1 2 3\nLookPoint: 0 0 0\n", "V"},
+  };
+  for (const auto& c : cases) {
+    ExpectRefused(c.text, kDEErrorNotAValidVelmoraFile, 4010, c.what);
+    ASSERT_FALSE(vlalert::Log().empty()) << c.what;
+    EXPECT_EQ(vlalert::Log().back().texts,
+              std::vector<std::string>{"\u201cbad.vl\u201d holds a zero byte, which no Velmora document holds: it is "
+                                       "damaged or not a document."})
+        << c.what;
+    VLDocument* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    vltext::MemoryTextBuffer buffer(c.text);
+    std::istream in(&buffer);
+    vlcore::ClearRefusal();
+    document->Read(in);
+    EXPECT_TRUE(in.fail()) << c.what;
+    EXPECT_STREQ(vlcore::LastRefusal(), "a name holds a zero byte") << c.what;
+    in.clear();
+    in >> std::ws;
+    EXPECT_EQ(c.text.substr(std::size_t(in.tellg()), 1), c.stoppedAt) << c.what;
+    document->Close(false);
+  }
+}
+
+// A file larger than a document can be is refused before a byte of it is read, also one of
+// blanks that reads as a document; at the bound it is read. A document followed by megabytes of
+// zeros is refused too.
+TEST_F(NativeFile, AFileIsReadUpToItsBoundAndNoFurther) {
+  std::string text = "4\n//\tbound\n" + CubeRecord(0, 0, false);
+  const std::size_t bound = 4096;
+  ASSERT_LT(text.size(), bound);
+  VLDocument::SetLargestFileForTest(bound);
+  struct Restore {
+    ~Restore() { VLDocument::SetLargestFileForTest(0); }
+  } restore;
+  text.resize(bound, ' ');
+  VLDocument* document = Open(temp.Write("at.vl", text));
+  ASSERT_NE(document, nullptr) << vlcore::LastRefusal();
+  EXPECT_EQ(ModelObjects(document).size(), 1u);
+  document->Close(false);
+  ExpectRefused(text + " ", kDEErrorNotAValidVelmoraFile, 4010, "one byte past the bound");
+  ASSERT_FALSE(vlalert::Log().empty());
+  EXPECT_EQ(vlalert::Log().back().texts,
+            std::vector<std::string>{"\u201cbad.vl\u201d is larger than 4096 bytes, more than a Velmora document holds: "
+                                     "it was not read."});
+
+  VLDocument::SetLargestFileForTest(0);
+  std::string zeros = text;
+  zeros.resize(3u << 20, '\0');
+  ExpectRefused(zeros, kDEErrorNotAValidVelmoraFile, 4010, "a document followed by zeros");
+  ASSERT_FALSE(vlalert::Log().empty());
+  EXPECT_NE(vlalert::Log().back().texts.at(0).find("holds a zero byte"), std::string::npos);
 }
 
 TEST_F(NativeFile, ANameCutToItsLengthEndsOnAWholeCharacter) {
@@ -747,7 +809,7 @@ TEST_F(NativeFile, AFailedSaveLeavesTheFileAsItWas) {
   EXPECT_EQ(vlfiles::PathFromSpec(spec), path);
 }
 
-TEST_F(NativeFile, RevertReadsTheFileAgainAndAFileThatCannotBeReadKeepsTheDocument) {
+TEST_F(NativeFile, RevertReadsTheFileAgainAndAFileThatCannotBeReadWholeKeepsTheDocument) {
   const std::string path = temp.Write("fixture.vl", FixtureText());
   VLDocument* document = Open(path);
   ASSERT_NE(document, nullptr);
@@ -758,20 +820,36 @@ TEST_F(NativeFile, RevertReadsTheFileAgainAndAFileThatCannotBeReadKeepsTheDocume
   list->DeleteItem(objects);
   last->Dispose();
   document->SetChanged(true);
-  // A file damaged or gone since: the failure is raised and the document stays as it was.
-  for (const bool damaged : {true, false}) {
-    if (damaged)
+  // A file damaged, gone or cut short since: the failure is raised and the document stays as it
+  // was; the one cut short is named with both its counts.
+  for (const std::string damage : {"damaged", "gone", "cut short"}) {
+    if (damage == "damaged")
       temp.Write("fixture.vl", "4\n//\tdamaged\nCube: 1 2\n");
-    else
+    else if (damage == "gone")
       std::filesystem::remove(path);
-    EXPECT_THROW(document->Revert(), DETException) << damaged;
-    ASSERT_EQ(Documents(), std::vector<VLDocument*>{document}) << damaged;
-    EXPECT_TRUE(document->IsChanged()) << damaged;
-    EXPECT_EQ(document->GetObjectList()->GetNumItems(), objects - 1) << damaged;
-    EXPECT_EQ(gCurrentObjectList, document->GetObjectList()) << damaged;
+    else
+      temp.Write("fixture.vl", "4\n//\tcut\n//\tNumber of Objects: 3\n" + CubeRecord(0, 0, false));
+    vlalert::ClearLog();
+    try {
+      document->Revert();
+      ADD_FAILURE() << damage << ": reverted";
+    } catch (CException& e) {
+      ReportException(e);
+    }
+    ASSERT_EQ(Documents(), std::vector<VLDocument*>{document}) << damage;
+    EXPECT_TRUE(document->IsChanged()) << damage;
+    EXPECT_EQ(document->GetObjectList()->GetNumItems(), objects - 1) << damage;
+    EXPECT_EQ(gCurrentObjectList, document->GetObjectList()) << damage;
   }
-  // The file back: the document is what it holds, unchanged, alone for the file.
+  EXPECT_EQ(vltest::AlertAnswers::Texts("alert"),
+            std::vector<std::string>{"4020 " + vltest::kCannotReadFile +
+                                     "\u201cfixture.vl\u201d: Its file names 3 objects, and only 1 was read before the "
+                                     "file ended. Revert to Saved reads only a whole file: the document is kept as it "
+                                     "was."});
+  // The file back: the document is what it holds, unchanged, alone for the file. The document
+  // given up asked nothing and wrote nothing; closing the reverted one asks nothing either.
   temp.Write("fixture.vl", FixtureText());
+  vlalert::ClearLog();
   EXPECT_TRUE(document->Revert());
   const std::vector<VLDocument*> now = Documents();
   ASSERT_EQ(now.size(), 1u);
@@ -780,6 +858,106 @@ TEST_F(NativeFile, RevertReadsTheFileAgainAndAFileThatCannotBeReadKeepsTheDocume
   FSSpec spec;
   ASSERT_TRUE(now[0]->GetFileSpec(&spec));
   EXPECT_EQ(vlfiles::PathFromSpec(spec), path);
+  EXPECT_TRUE(now[0]->Close(false));
+  EXPECT_TRUE(AlertIds().empty());
+  EXPECT_EQ(vltest::TempFolder::Read(path), FixtureText());
+}
+
+// Where each object record of a text begins (its keyword), in order.
+std::vector<std::size_t> ObjectRecordStarts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n", at + 1)) {
+    const std::size_t line = at + 2;
+    for (const char* keyword : {"Cube:\n", "Polyline:\n", "Extrusion:\n", "Polyhedron:\n", "Group:\n"})
+      if (text.compare(line, std::strlen(keyword), keyword) == 0) starts.push_back(line);
+  }
+  return starts;
+}
+
+// A file that names more objects than it holds whole was cut short: wherever it ends (between
+// records, inside one, inside a line or a word), it opens with the objects read whole, unchanged,
+// and says so, naming both counts; an object whose record the file ends inside is left out. A file
+// without its count, or holding more than it names, opens as before.
+TEST_F(NativeFile, AFileCutShortOpensWhatWasReadWholeAndSaysSo) {
+  VLDocument* saved = Open(temp.Write("fixture.vl", FixtureText()));
+  ASSERT_NE(saved, nullptr);
+  SaveAs(saved, temp.Path("whole.vl"));
+  saved->Close(false);
+  const std::string whole = vltest::TempFolder::Read(temp.Path("whole.vl"));
+  const std::vector<std::size_t> starts = ObjectRecordStarts(whole);
+  ASSERT_EQ(starts.size(), 15u);
+  ASSERT_NE(whole.find("//\tNumber of Objects: 15\n"), std::string::npos);
+  const auto after = [&](const char* text, std::size_t from, std::size_t offset) {
+    const std::size_t at = whole.find(text, from);
+    return at == std::string::npos ? at : at + offset;
+  };
+  const std::size_t group = std::size_t(std::find_if(starts.begin(), starts.end(), [&](std::size_t at) {
+                                          return whole.compare(at, 6, "Group:") == 0;
+                                        }) - starts.begin());
+  const struct {
+    const char* what;
+    std::size_t cut;
+    std::size_t read;  // the objects before the record the file ends in
+  } cases[] = {
+      {"inside a light's attenuation name, before the objects", after("kQ3AttenuationTypeIn", 0, 10), 0},
+      {"inside an opening of the first block", after("Opening:", starts[0], 15), 0},
+      {"after a number of a face's loop, before its line end", after("\n0", after("numFaces:", starts[1], 0), 2), 1},
+      {"inside the faces keyword", after("numFaces:", starts[1], 4), 1},
+      {"inside the openings list's keyword, the record's last", after("numOpenings:", starts[1], 6), 1},
+      {"between two records", starts[2], 2},
+      {"inside the keyword of the next record", starts[2] + 3, 2},
+      {"inside a vertex line", after("numVerts:", starts[2], 14), 2},
+      {"at a line end inside the edges", after("numEdges:", starts[2], 14), 2},
+      {"inside a group's line of members", after("Previous", starts[group], 10), group},
+      {"inside the last record", starts.back() + 40, 14},
+  };
+  const std::string path = temp.Path("cut.vl");
+  for (const auto& c : cases) {
+    ASSERT_LT(c.cut, whole.size()) << c.what;
+    temp.Write("cut.vl", whole.substr(0, c.cut));
+    vlalert::ClearLog();
+    VLDocument* document = Open(path);
+    ASSERT_NE(document, nullptr) << c.what << ": " << vlcore::LastRefusal();
+    EXPECT_EQ(document->CountModelObjects(), SInt32(c.read)) << c.what;
+    EXPECT_FALSE(document->IsChanged()) << c.what;
+    const std::string read = c.read == 0 ? "none was" : c.read == 1 ? "only 1 was" : "only " + std::to_string(c.read) + " were";
+    EXPECT_EQ(vltest::AlertAnswers::Texts("alert"),
+              std::vector<std::string>{"4024 \u201ccut.vl\u201d is incomplete: its file names 15 objects, and " + read +
+                                       " read before the file ended. Saving the document replaces the file with what "
+                                       "was read."})
+        << c.what;
+    EXPECT_EQ(vltest::TempFolder::Read(path), whole.substr(0, c.cut)) << c.what;
+    document->Close(false);
+  }
+
+  // Without the count, a file cut between records opens as it is and one cut inside a record is
+  // refused as damaged; a count below what the file holds says nothing either.
+  std::string uncounted = whole;
+  uncounted.erase(uncounted.find("//\tNumber of Objects: 15\n"), 25);
+  std::string undercounted = whole;
+  undercounted.replace(undercounted.find("Objects: 15"), 11, "Objects: 2");
+  for (const std::string& text : {uncounted, undercounted}) {
+    const std::vector<std::size_t> at = ObjectRecordStarts(text);
+    vlalert::ClearLog();
+    VLDocument* document = Open(temp.Write("cut.vl", text.substr(0, at[3])));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->CountModelObjects(), 3);
+    EXPECT_TRUE(AlertIds().empty());
+    document->Close(false);
+    EXPECT_EQ(Open(temp.Write("cut.vl", text.substr(0, after("numVerts:", at[3], 14)))), nullptr);
+    EXPECT_EQ(AlertIds(), std::vector<int>{4019});
+  }
+
+  // Every cut of the file after its count and before its last line opens with what was read and
+  // the alert.
+  for (std::size_t cut = after("Objects: 15\n", 0, 12); cut + 16 < whole.size(); cut += 61) {
+    vlalert::ClearLog();
+    VLDocument* document = Open(temp.Write("cut.vl", whole.substr(0, cut)));
+    ASSERT_NE(document, nullptr) << cut << ": " << vlcore::LastRefusal();
+    EXPECT_LT(document->CountModelObjects(), 15) << cut;
+    EXPECT_EQ(AlertIds(), std::vector<int>{4024}) << cut;
+    document->Close(false);
+  }
 }
 
 TEST_F(NativeFile, AFailedSaveNamesTheFileAndSaysWhyOnceInItsAlert) {

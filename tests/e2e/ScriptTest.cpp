@@ -17,6 +17,9 @@
 // the run of a large model.
 //   vl_scripttest lines N FILE
 // writes an R12 DXF drawing of N lines side by side, for the runs of a large drawing import.
+//   vl_scripttest padded MEGABYTES SOURCE FILE
+// writes a copy of SOURCE followed by zero bytes up to MEGABYTES (a sparse file, where the file
+// system keeps one), for the runs of documents no document can be.
 // Exits 0 when the run or the picture is as expected, 1 otherwise. A run prints the program's
 // peak memory (its largest resident set).
 #include <grp.h>
@@ -261,10 +264,21 @@ int main(int argc, char** argv) {
     out << "0\nENDSEC\n0\nEOF\n";
     return out.flush() ? 0 : Fail(std::string(argv[3]) + ": cannot be written");
   }
+  if (argc == 5 && std::string(argv[1]) == "padded") {
+    char* end = nullptr;
+    const long megabytes = std::strtol(argv[2], &end, 10);
+    if (!*argv[2] || *end || megabytes < 1 || megabytes > 65536)
+      return Fail(std::string("padded: no number of megabytes ") + argv[2]);
+    std::error_code failed;
+    fs::create_directories(fs::absolute(argv[4]).parent_path(), failed);
+    fs::copy_file(argv[3], argv[4], fs::copy_options::overwrite_existing, failed);
+    if (!failed) fs::resize_file(argv[4], std::uintmax_t(megabytes) << 20, failed);
+    return failed ? Fail(std::string(argv[4]) + ": cannot be written: " + failed.message()) : 0;
+  }
   if (argc != 5 && argc != 6)
     return Fail("usage: vl_scripttest PROGRAM SCRIPT WORK CONFIG [SECONDS], vl_scripttest compare PICTURE GOLDEN, "
                 "vl_scripttest grab SCREEN.xwd LEFT TOP WIDTH HEIGHT PICTURE, vl_scripttest walls N FILE, "
-                "or vl_scripttest lines N FILE");
+                "vl_scripttest lines N FILE, or vl_scripttest padded MEGABYTES SOURCE FILE");
   const std::string program = fs::absolute(argv[1]).string();
   const std::string script = fs::absolute(argv[2]).string();
   const fs::path work = fs::absolute(argv[3]), config = fs::absolute(argv[4]);

@@ -325,9 +325,8 @@ TEST_F(MaterialTest, DocumentRecordsThatDoNotFit) {
   }
 
   // Names outside the attenuation and fall-off tables stop the reading.
-  for (const char* record :
-       {" L\n1\nMaterialType: Spot_Light\nAttentuation: kQ3AttenuationTypeCubic\n",
-        " L\n1\nMaterialType: Spot_Light\nFallOff: Sudden\n", " L\n1\nMaterialType: Spot_Light\nAttentuation:"}) {
+  for (const char* record : {" L\n1\nMaterialType: Spot_Light\nAttentuation: kQ3AttenuationTypeCubic\n",
+                             " L\n1\nMaterialType: Spot_Light\nFallOff: Sudden\n"}) {
     SCOPED_TRACE(record);
     D3TMaterial material(nullptr, D3TMaterial::kProperties, Str255(""));
     std::istringstream in(record);
@@ -338,6 +337,22 @@ TEST_F(MaterialTest, DocumentRecordsThatDoNotFit) {
     } catch (const DETException& e) {
       EXPECT_EQ(e.GetCode(), kDEErrorErrorReadingMaterialResource);
     }
+  }
+  // A record the text ends in before or inside such a name was cut short: it fails where the
+  // line begins, as a value cut short does.
+  for (const char* record : {" L\n1\nMaterialType: Spot_Light\nAttentuation:",
+                             " L\n1\nMaterialType: Spot_Light\nAttentuation: kQ3AttenuationTypeInv",
+                             " L\n1\nMaterialType: Spot_Light\nFallOff: kQ3FallOffTypeLin"}) {
+    SCOPED_TRACE(record);
+    D3TMaterial material(nullptr, D3TMaterial::kProperties, Str255(""));
+    std::istringstream in(record);
+    SInt32 id = 0;
+    material.ReadText(in, &id, '\n');
+    EXPECT_TRUE(in.fail());
+    in.clear();
+    std::string rest = std::string(record).substr(std::size_t(in.tellg()));
+    rest.erase(0, rest.find_first_not_of(" \n"));
+    EXPECT_TRUE(rest.starts_with("Attentuation:") || rest.starts_with("FallOff:")) << rest;
   }
 }
 

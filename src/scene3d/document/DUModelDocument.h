@@ -182,15 +182,17 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
   Boolean DoSaveAs(StandardFileReply* reply) override;
   // Revert to Saved: the model, its saved views and its walk-through as the file holds them
   // (the frames recorded since are dropped, not kept before the file's), the changed flag
-  // cleared; a file read only in part leaves what was read, changed, and says so. A file that
-  // cannot be opened any more leaves the document as it was, the failure raised. Without a file
-  // the model is emptied. True when the file was read whole (or there is none).
+  // cleared. A file that cannot be opened or read whole any more (damaged or cut short since, or
+  // its reading stopped) leaves the document as it was, changed, the failure raised naming the
+  // file and the reason (kReadingContext). Without a file the model is emptied. True when the
+  // file was read whole (or there is none).
   Boolean Revert() override;
   // The document has a file once opened from one or saved.
   Boolean HasFile() const override { return itsFile != nullptr; }
-  // Import Scene: the file's model joins this one (D3Model::AppendModel). A file whose groups,
-  // one level deeper in this scene, would nest more than kQ3GroupMaximumNesting levels deep is
-  // refused with that reason (kReadingContext), the scene left as it was.
+  // Import Scene: the file's model joins this one (D3Model::AppendModel). Joined to a scene that
+  // holds objects, the file's objects go a level deeper: a file whose groups nest deeper than
+  // kD3SceneFileGroupNesting - 1 levels is refused naming that bound (kReadingContext), the scene
+  // left as it was.
   void ImportModelFile(const FSSpec& spec);
   // The scene's triangle meshes as a DWG or DXF drawing (meshes and polyhedra converted in a copy);
   // the objects it cannot hold (polylines, points, ...) are told by count and kind once written.

@@ -318,13 +318,27 @@ Boolean DUModelDocument::SaveAs(StandardFileReply* reply, TQ3FileMode mode) {
 Boolean DUModelDocument::Revert() {
   bool whole = true;
   if (itsFile) {
-    // The file must still open before anything of the document goes (read-only as before, when
-    // the user took it so).
+    // The file must still open, and read whole into a model of its own, before anything of the
+    // document goes (read-only as before, when the user took it so): a file damaged or cut short
+    // since leaves the document as it was.
     FSSpec spec;
     itsFile->GetFSSpec(&spec);
+    const std::string path = vlfiles::PathFromSpec(spec);
     const SInt8 permission = itsFile->IsReadOnly() ? SInt8(fsRdPerm) : DUMetaFile::kNoPermission;
-    WithSceneFileRefusal(SceneFileWork::kReading, vlfiles::PathFromSpec(spec),
-                         [&] { itsFile->OpenRead(permission); });
+    WithSceneFileRefusal(SceneFileWork::kReading, path, [&] { itsFile->OpenRead(permission); });
+    ReadEnd end;
+    bool readable = false;
+    try {
+      D3Model saved(nullptr, nullptr, nullptr);
+      readable = ReadModel(saved, *itsFile, &end);
+    } catch (CException& e) {
+      if (IsSilentException(e)) throw;
+    }
+    if (!readable) {
+      const std::string why = end.reason.empty() ? "The file could not be read to its end." : end.reason;
+      RefuseImport(path, why + " Revert to Saved reads only a whole file: the scene is kept as it was.", kReadingContext);
+    }
+    WithSceneFileRefusal(SceneFileWork::kReading, path, [&] { itsFile->OpenRead(permission); });
   }
   // The reader adds the file's walk-through to the movie it finds (as an import does): the
   // unsaved frames go first, so that the document is the saved one again.
@@ -361,7 +375,10 @@ void DUModelDocument::ImportModelFile(const FSSpec& spec) {
   TQ3Uns32 count = 0;
   Q3Group_CountObjects(model.Objects(), &count);
   if (count > 0 && D3GroupNesting(imported.Objects()) + 1 > kQ3GroupMaximumNesting)
-    RefuseImport(vlfiles::PathFromSpec(spec), AsSentence(D3GroupNestingRefusal()), kReadingContext);
+    RefuseImport(vlfiles::PathFromSpec(spec),
+                 AsSentence(D3GroupNestingRefusal(kD3SceneFileGroupNesting - 1)) +
+                     " A file joined to a scene that holds objects goes into a group of its own, a level deeper.",
+                 kReadingContext);
   model.AppendModel(imported);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -10,10 +11,12 @@
 #include "D3TMaterialList.h"
 #include "DETException.h"
 #include "Folders.h"
+#include "Refusal.h"
 #include "camera/D3Camera.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D3ModelPreferences.h"
 #include "elements/D4CustomAttributes.h"
+#include "geometry/D3GroupEditing.h"
 #include "model/D3ModelWalk.h"
 
 namespace {
@@ -360,6 +363,22 @@ void D3ModelFile::WriteModel(D3Model& model, TQ3FileObject file, D3TMaterialList
                                   std::to_string(SecondsSince(start)) + " s");
 }
 
+namespace {
+
+// The next object of the file. Groups too deep for the scene library are refused by it with its
+// own bound, which counts the model's group of objects as well: the bound a file keeps is told.
+TQ3Object ReadTopObject(TQ3FileObject file) {
+  struct FileBound {
+    ~FileBound() {
+      if (std::strcmp(vlcore::LastRefusal(), D3GroupNestingRefusal()) == 0)
+        vlcore::NoteRefusal(D3GroupNestingRefusal(kD3SceneFileGroupNesting));
+    }
+  } fileBound;
+  return Q3File_ReadObject(file);
+}
+
+}  // namespace
+
 bool D3ModelFile::ReadModel(D3Model& model, TQ3FileObject file, const D3ProgressProc& progress) {
   const auto start = std::chrono::steady_clock::now();
   model.ClearObjects();
@@ -384,10 +403,14 @@ bool D3ModelFile::ReadModel(D3Model& model, TQ3FileObject file, const D3Progress
   const TQ3ObjectType movieType = D3MovieSequenceClass::Type();
   std::uint32_t objects = 0;
   while (!Q3File_IsEndOfFile(file)) {
-    D3Object object(Q3File_ReadObject(file));
+    D3Object object(ReadTopObject(file));
     if (!object.Get()) ThrowError(kDEErrorErrorReadingModelFile, Str255("D3ModelFile::ReadModel"));
     ++objects;
     TQ3Object read = object.Get();
+    if (Q3Object_IsDrawable(read) && D3GroupNesting(read) > kD3SceneFileGroupNesting) {
+      vlcore::NoteRefusal(D3GroupNestingRefusal(kD3SceneFileGroupNesting));
+      ThrowError(kDEErrorErrorReadingModelFile, Str255("D3ModelFile::ReadModel"));
+    }
     if (movieType != 0 && Q3Object_IsType(read, movieType)) {
       model.Movie().ReadGroup(read);
     } else if (Q3Object_IsDrawable(read)) {

@@ -36,9 +36,10 @@ class D3ModelFile {
                          const D3ProgressProc& progress = {});
   // Replaces the model's backdrop, objects, lights and view hints with the file's (open for
   // reading) and inserts the file's walk-through frames after the movie's current frame. True
-  // when the file was read to its end. An object that cannot be read raises
-  // kDEErrorErrorReadingModelFile (-9988) with "D3ModelFile::ReadModel"; what was read before it
-  // stays in the model. The model notifies its observers once at the end (not when raising).
+  // when the file was read to its end. An object that cannot be read, or whose groups nest
+  // deeper than a scene keeps a file's (kD3SceneFileGroupNesting, the refusal naming that bound),
+  // raises kDEErrorErrorReadingModelFile (-9988) with "D3ModelFile::ReadModel"; what was read
+  // before it stays in the model. The model notifies its observers once at the end (not when raising).
   static bool ReadModel(D3Model& model, TQ3FileObject file, const D3ProgressProc& progress = {});
 
   // The walk-through import: asks for a '3DMF' file (the standard open dialog); when one is

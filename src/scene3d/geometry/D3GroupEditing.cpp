@@ -148,7 +148,7 @@ TQ3Uns32 D3GroupNesting(TQ3Object object) {
   }
 }
 
-const char* D3GroupNestingRefusal() { return vlcore::NestingRefusal("groups", long(kQ3GroupMaximumNesting)); }
+const char* D3GroupNestingRefusal(TQ3Uns32 levels) { return vlcore::NestingRefusal("groups", long(levels)); }
 
 bool IsPositionOfType(TQ3GroupObject group, TQ3GroupPosition position, TQ3ObjectType type) {
   return Is(GetPositionObject(group, position).Get(), type);

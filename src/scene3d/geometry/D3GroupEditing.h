@@ -3,6 +3,7 @@
 // (after the leading transforms, styles and attribute sets of an unordered group).
 #pragma once
 
+#include "Q3Group.h"
 #include "Q3Types.h"
 #include "geometry/D3SharedRef.h"
 
@@ -31,9 +32,12 @@ void SimplifyGroup(TQ3GroupObject group);
 // recursion, each group shared by several others once, so that a program's groups are measured
 // however deep it built them.
 TQ3Uns32 D3GroupNesting(TQ3Object object);
-// Why a group deeper than the scene library keeps groups (kQ3GroupMaximumNesting) is refused:
-// "groups are nested more than 1024 levels deep".
-const char* D3GroupNestingRefusal();
+// Why a group deeper than the bound is refused, the scene library's (kQ3GroupMaximumNesting) unless
+// another is given: "groups are nested more than 1024 levels deep".
+const char* D3GroupNestingRefusal(TQ3Uns32 levels = kQ3GroupMaximumNesting);
+// A scene file's objects go into the model's own group of objects (or of the backdrop), a level
+// that counts against the library's bound: a file's groups nest at most this deep in a scene.
+constexpr TQ3Uns32 kD3SceneFileGroupNesting = kQ3GroupMaximumNesting - 1;
 
 bool IsPositionOfType(TQ3GroupObject group, TQ3GroupPosition position, TQ3ObjectType type);
 // The member at the position (none when there is no object there).

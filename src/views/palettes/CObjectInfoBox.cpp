@@ -249,8 +249,11 @@ void CObjectInfoBox::SelectListItems(SInt16 shownPhase, SInt32 shownMaterial) {
 }
 
 void CObjectInfoBox::ForgetDisposedObject() {
-  // An object disposed while shown took its links with it: the pointer is all that is left.
-  if (shownObject && !HasProvider(shownObject)) shownObject = nullptr;
+  // An object disposed while shown took its links with it: the pointer is all that is left, and
+  // the fields show what is no one's.
+  if (!shownObject || HasProvider(shownObject)) return;
+  shownObject = nullptr;
+  ClearObject();
 }
 
 void CObjectInfoBox::ClearObject() {
@@ -429,9 +432,11 @@ void CObjectInfoBox::ProviderChanged(CCollaborator* provider, long reason, void*
       return;
     }
     case VLDocument::kDocumentDeactivated:
-      // What the palette showed belongs to the document that went back: another document coming
-      // to the front publishes its own lists and selection; a window of another kind (a 3D scene)
-      // has no object the palette shows.
+    case VLDocument::kDocumentDisposed:
+      // What the palette showed belongs to the document that went back, or is going (closed, or
+      // reverted: its file opened again as another document): another document coming to the
+      // front publishes its own lists and selection; a window of another kind (a 3D scene) has
+      // no object the palette shows.
       ClearObject();
       EmptyLists();
       SetLabel(kTitleRow, "No Object Selected");
@@ -519,7 +524,7 @@ void CObjectInfoBox::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) 
   if (TargetField() == kNameField) ApplyName();
   const bool applied = ApplyTypedValues();
   ForgetTypedCoordinates();
-  if (applied && next >= 0) SelectField(next);
+  if (applied && next >= 0 && shownObject) SelectField(next);
 }
 
 void CObjectInfoBox::ApplyName() {
@@ -537,6 +542,8 @@ void CObjectInfoBox::ApplyName() {
 }
 
 bool CObjectInfoBox::ApplyTypedValues() {
+  // Values typed with no object shown belong to nothing.
+  if (!shownObject) return true;
   // A field typed into and left without a key counts as entered: what the user sees is what
   // is applied.
   for (SInt16 i = kFieldX; i <= kFieldVert; ++i) {

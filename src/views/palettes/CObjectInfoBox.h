@@ -8,11 +8,13 @@
 // Nothing the palette does is undoable: after an edit the application keeps no task.
 //
 // The document opening the palette links it (VLDocument::LinkObjectInfoBox): the palette hears
-// the document (2010 deactivated; 2013 the material list published, the lists filled again) and
-// its material list and set (333 materials removed, 'ARR0', 'ARR1', 'ARR4' set changes); the
-// document hears 2014 (a list choice marks it changed). After 2010 the palette shows "No Object
-// Selected" with empty lists until a document in front publishes its own: a window of another
-// kind in front (a 3D scene) has nothing the palette shows.
+// the document (2010 deactivated, 2000 disposed: closed or reverted; 2013 the material list
+// published, the lists filled again) and its material list and set (333 materials removed,
+// 'ARR0', 'ARR1', 'ARR4' set changes); the document hears 2014 (a list choice marks it changed).
+// After 2010 or 2000 the palette shows "No Object Selected" with its fields cleared (0.0, taking
+// no clicks) and empty lists until a document in front publishes its own: a window of another
+// kind in front (a 3D scene) has nothing the palette shows. With no object shown, typed values
+// change nothing.
 #pragma once
 
 #include <string>
@@ -130,7 +132,8 @@ class CObjectInfoBox : public CDirector, public ObjectInfoPalette {
   void ListChoice(const CCollaborator* source, long item);
   // The index of the command target among the fields, -1 when it is none of them.
   SInt16 TargetField() const;
-  // Drops the shown object when it went without a word (disposed with its document).
+  // Drops the shown object when it went without a word (disposed with its document), the fields
+  // cleared as ClearObject clears them.
   void ForgetDisposedObject();
   // The document's material list for a list choice: the one published, else the front one.
   D3TMaterialList* Materials() const;

@@ -9,8 +9,9 @@ textures: materials of a picture of 16,384 by 2,048 pixels, and of one of 8,192 
     why and keeps the file as it was, leaving no temporary file.
 nesting: a document of groups nested as deep as a document keeps them (1,022 levels) refuses one
     more level of Group naming the bound, becomes a scene that saves and opens again; one level
-    deeper is refused on opening with that reason, and a scene file of groups deeper than the
-    scene library keeps (1,024 levels) with its own.
+    deeper is refused on opening with that reason. Scene files of groups as deep as a scene keeps
+    a file's (1,023 levels) open; deeper ones (1,024, and 1,025, past the scene library's own
+    bound) open on what was read before them, refused naming that bound.
 drawing: the scene of tests/e2e/scenes/house.vl exported as a DXF drawing says which of its
     objects the drawing left out: its four polylines.
 
@@ -163,15 +164,21 @@ elif mode == 'nesting':
     check(os.path.exists(os.path.join(work, 'deep.3dmf')), 'deep.3dmf was not written')
     log = run('deeper', 'command 1\n', 'nested-1023.vl')
     check(f'refused: {reason}' in log, 'a document one level deeper was not refused with the reason')
-    # A scene file of groups one level deeper than the scene library keeps, written by another
-    # program.
-    levels = 1025
-    with open(os.path.join(work, 'deeper.3dmf'), 'w') as out:
-        out.write('3DMetafile ( 1 6 Normal NULL )\n' + 'BeginGroup ( DisplayGroup ( ) )\n' * levels +
-                  'Point ( 0 0 0 )\n' + 'EndGroup ( )\n' * levels)
-    log = run('deeper-scene', 'answer alert 151 2\n', 'deeper.3dmf')
-    check(any('groups are nested more than 1024 levels deep' in text.lower() for text in alerts(log, 4020)),
-          f'the scene file of groups too deep was not refused with the reason: {alerts(log, 4020)}')
+    # Scene files written by another program: groups as deep as a scene keeps a file's (the scene
+    # library's 1,024 levels less the scene's own group of objects) open and show; one level
+    # deeper, and one deeper than the library keeps, are refused naming that bound.
+    for levels in (1023, 1024, 1025):
+        with open(os.path.join(work, f'deep-{levels}.3dmf'), 'w') as out:
+            out.write('3DMetafile ( 1 6 Normal NULL )\n' + 'BeginGroup ( DisplayGroup ( ) )\n' * levels +
+                      'Point ( 0 0 0 )\n' + 'EndGroup ( )\n' * levels)
+        log = run(f'deep-scene-{levels}', f'expect front "deep-{levels}.3dmf - 3D"\nanswer alert 151 2\n',
+                  f'deep-{levels}.3dmf')
+        refused = alerts(log, 4020)
+        if levels == 1023:
+            check(not refused, f'the scene file of 1,023 levels was refused: {refused}')
+        else:
+            check(len(refused) == 1 and f'“deep-{levels}.3dmf”: Groups are nested more than 1023 levels deep.' in
+                  refused[0], f'the scene file of {levels} levels was not refused naming the bound: {refused}')
 
 elif mode == 'drawing':
     shutil.copy(os.path.join(here, 'house.vl'), work)

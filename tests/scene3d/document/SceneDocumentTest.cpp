@@ -9,12 +9,14 @@
 #include <map>
 #include <sstream>
 
+#include "AlertAnswers.h"
 #include "AlertSink.h"
 #include "Alerts.h"
 #include "CMenuManager.h"
 #include "CProgressDialog.h"
 #include "DEErrors.h"
 #include "DETException.h"
+#include "ExceptionReporting.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
 #include "GoldenTest.h"
@@ -88,6 +90,15 @@ class SceneDocumentTest : public SceneWindowFixture {
   // The scene document 10003 makes of the native document.
   DUModelDocument* Translate(VLDocument* native) {
     native->DoCommand(10003);
+    Pump();
+    return Newest();
+  }
+  // A scene file opened as the application opens one, with the alert log cleared first.
+  DUModelDocument* OpenSceneFile(const std::string& path) {
+    vlfiles::SetTypeAndCreator(path, FourCC("3DMF"), gApplicationSignature);
+    SFReply reply = ReplyFor(path);
+    vlalert::ClearLog();
+    app->OpenDocument(&reply);
     Pump();
     return Newest();
   }
@@ -272,13 +283,7 @@ TEST_F(SceneDocumentTest, AFileReadInPartOpensChangedOnWhatWasRead) {
   ASSERT_TRUE(scene->CloseWithoutAsking());
   const std::string whole = vltest::TempFolder::Read(target);
   // The objects, then bytes that are none.
-  const std::string cut = TestFile("cut.3dmf", whole + std::string(64, '\x7f'));
-  vlfiles::SetTypeAndCreator(cut, FourCC("3DMF"), gApplicationSignature);
-  SFReply reply = ReplyFor(cut);
-  vlalert::ClearLog();
-  app->OpenDocument(&reply);
-  Pump();
-  DUModelDocument* opened = Newest();
+  DUModelDocument* opened = OpenSceneFile(TestFile("cut.3dmf", whole + std::string(64, '\x7f')));
   ASSERT_NE(opened, nullptr);
   Str255 name;
   opened->GetFileName(name);
@@ -286,6 +291,86 @@ TEST_F(SceneDocumentTest, AFileReadInPartOpensChangedOnWhatWasRead) {
   EXPECT_TRUE(opened->IsChanged());
   EXPECT_EQ(opened->CountDirectors(), 1);
   EXPECT_FALSE(AlertIds().empty());  // the failure was told
+}
+
+// A point in display groups, levels deep, as another program may write it.
+std::string NestedGroupsFile(int levels) {
+  std::string text = "3DMetafile ( 1 6 Normal NULL )\n";
+  for (int i = 0; i < levels; ++i) text += "BeginGroup ( DisplayGroup ( ) )\n";
+  text += "Point ( 1 2 3 )\n";
+  for (int i = 0; i < levels; ++i) text += "EndGroup ( )\n";
+  return text;
+}
+
+// The scene's own group of objects is a level of the scene library's 1,024: a file's groups open
+// as deep as 1,023 levels, and deeper ones are refused naming that bound, whatever level the
+// library itself stops at. Joined to a scene holding objects, a file goes a level deeper still:
+// 1,022 levels join, and the refusal of 1,023 names that bound.
+TEST_F(SceneDocumentTest, AFilesGroupsNestAsDeepAsASceneDrawsThemAndTheRefusalNamesThatBound) {
+  const struct {
+    int levels;
+    bool whole;
+  } files[] = {{1023, true}, {1024, false}, {1025, false}};
+  for (const auto& f : files) {
+    DUModelDocument* opened =
+        OpenSceneFile(TestFile("nested-" + std::to_string(f.levels) + ".3dmf", NestedGroupsFile(f.levels)));
+    ASSERT_NE(opened, nullptr) << f.levels;
+    EXPECT_EQ(ObjectCount(opened), f.whole ? 1u : 0u) << f.levels;
+    EXPECT_EQ(opened->IsChanged(), !f.whole) << f.levels;
+    const std::vector<std::string> told = vltest::AlertAnswers::Texts("alert");
+    if (f.whole) {
+      EXPECT_TRUE(told.empty()) << f.levels;
+    } else {
+      ASSERT_EQ(told.size(), 1u) << f.levels;
+      EXPECT_NE(told[0].find(": Groups are nested more than 1023 levels deep. Nothing was read before that"),
+                std::string::npos)
+          << told[0];
+    }
+    ASSERT_TRUE(opened->CloseWithoutAsking());
+  }
+
+  // Imports: into a scene holding an object, and into an empty one.
+  const struct {
+    int levels;
+    bool holdsObjects;
+    bool joins;
+  } imports[] = {{1022, true, true}, {1023, true, false}, {1023, false, true}};
+  for (const auto& i : imports) {
+    DUModelDocument* scene = NewScene();
+    if (i.holdsObjects) {
+      TQ3PointData point{{0, 0, 0}, nullptr};
+      scene->GetModel().AddObject(std::make_unique<D3Object>(Q3Point_New(&point)));
+    }
+    const auto members = [scene] {
+      TQ3Uns32 count = 0;
+      Q3Group_CountObjects(scene->GetModel().Objects(), &count);
+      return count;
+    };
+    const TQ3Uns32 before = members();
+    FSSpec spec;
+    ASSERT_TRUE(vlfiles::SpecFromPath(TestFile("joined.3dmf", NestedGroupsFile(i.levels)), &spec));
+    vlalert::ClearLog();
+    try {
+      scene->ImportModelFile(spec);
+      EXPECT_TRUE(i.joins) << i.levels;
+    } catch (CException& e) {
+      EXPECT_FALSE(i.joins) << i.levels;
+      ReportException(e);
+    }
+    EXPECT_EQ(members(), before + (i.joins ? 1 : 0)) << i.levels;
+    if (!i.joins)
+      EXPECT_EQ(vltest::AlertAnswers::Texts("alert"),
+                std::vector<std::string>{"4020 " + vltest::kCannotReadFile +
+                                         "\u201cjoined.3dmf\u201d: Groups are nested more than 1022 levels deep. A "
+                                         "file joined to a scene that holds objects goes into a group of its own, a "
+                                         "level deeper."});
+    // What joined is drawn: no level is past the library's bound.
+    TQ3Matrix4x4 identity;
+    Q3Matrix4x4_SetIdentity(&identity);
+    TQ3BoundingBox box{};
+    EXPECT_EQ(scene->GetModel().ComputeBounds(identity, &box), kQ3Success) << i.levels;
+    ASSERT_TRUE(scene->CloseWithoutAsking());
+  }
 }
 
 TEST_F(SceneDocumentTest, ALockedOwnFileRefusesSave) {
@@ -459,6 +544,23 @@ TEST_F(SceneDocumentTest, AChangedWalkThroughAsksAndRevertBringsBackTheSavedOneA
   EXPECT_EQ(durations(), (std::vector<std::int32_t>{1, 2, 3}));
   EXPECT_TRUE(scene->IsChanged());
   std::filesystem::rename(temp.Path("away.3dmf"), temp.Path("walk.3dmf"));
+  // Nor can a file cut short since: the scene stays as it was, and the alert says why and so.
+  const std::string saved = vltest::TempFolder::Read(temp.Path("walk.3dmf"));
+  temp.Write("walk.3dmf", saved.substr(0, saved.size() / 2));
+  vlalert::ClearLog();
+  try {
+    scene->Revert();
+    ADD_FAILURE() << "reverted onto half a file";
+  } catch (CException& e) {
+    ReportException(e);
+  }
+  EXPECT_EQ(durations(), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_TRUE(scene->IsChanged());
+  const std::vector<std::string> told = vltest::AlertAnswers::Texts("alert");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("4020 " + vltest::kCannotReadFile + "\u201cwalk.3dmf\u201d: ", 0), 0u) << told[0];
+  EXPECT_TRUE(told[0].ends_with(" Revert to Saved reads only a whole file: the scene is kept as it was.")) << told[0];
+  temp.Write("walk.3dmf", saved);
   // Reverted: the saved frames, once each.
   EXPECT_TRUE(scene->Revert());
   EXPECT_EQ(durations(), (std::vector<std::int32_t>{1, 2}));
