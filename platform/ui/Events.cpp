@@ -39,7 +39,7 @@ void Poll(vlui::PollKind kind) {
   if (gSource) gSource->PollFor(kind);
 }
 
-// The window manager's activate and update events, made when the queue has nothing asked for.
+// The window manager's activate and update events.
 Boolean Generate(SInt16 mask, EventRecord* event, Boolean remove) {
   if (!gGenerator) return false;
   EventRecord e;
@@ -51,34 +51,35 @@ Boolean Generate(SInt16 mask, EventRecord* event, Boolean remove) {
   return true;
 }
 
+// The first event of the mask, in the toolbox's order: activations, then the queue, then
+// updates. Input that came while a window's activation was pending goes to that window, not to
+// the one that was active before (a key equivalent or a menu right after a document opened or
+// closed).
+Boolean Next(SInt16 mask, EventRecord* event, Boolean remove) {
+  if (Generate(SInt16(mask & activMask), event, remove)) return true;
+  auto it = FindFirst(mask);
+  if (it == gQueue.end()) return Generate(mask, event, remove);
+  if (event) *event = *it;
+  if (remove) gQueue.erase(it);
+  return true;
+}
+
 Boolean Look(SInt16 mask, EventRecord* event) {
   Poll(vlui::PollKind::kEvents);
-  auto it = FindFirst(mask);
-  if (it == gQueue.end()) {
-    if (Generate(mask, event, false)) return true;
-    MakeNull(event);
-    return false;
-  }
-  if (event) *event = *it;
-  return true;
+  if (Next(mask, event, false)) return true;
+  MakeNull(event);
+  return false;
 }
 }  // namespace
 
 Boolean PortGetNextEvent(SInt16 mask, EventRecord* event) {
-  auto it = FindFirst(mask);
-  if (it == gQueue.end() && Generate(mask, event, true)) return true;
-  if (it == gQueue.end() && gSource) {
+  if (Next(mask, event, true)) return true;
+  if (gSource) {
     gSource->Refill();
-    it = FindFirst(mask);
-    if (it == gQueue.end() && Generate(mask, event, true)) return true;
+    if (Next(mask, event, true)) return true;
   }
-  if (it == gQueue.end()) {
-    MakeNull(event);
-    return false;
-  }
-  if (event) *event = *it;
-  gQueue.erase(it);
-  return true;
+  MakeNull(event);
+  return false;
 }
 
 Boolean PortEventAvail(SInt16 mask, EventRecord* event) { return Look(mask, event); }

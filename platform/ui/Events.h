@@ -4,8 +4,8 @@
 // deliver its input only when the program asks for the next event.
 //
 // Update and activate events are not queued: the window manager (Windows.h) makes them when
-// the program asks for an event and the queue holds none of the kinds asked for. Activate
-// events come first (deactivation before activation), then one update event per window whose
+// the program asks for an event. Events come in the toolbox's order: activate events first
+// (deactivation before activation), then the queue's, then one update event per window whose
 // update region is not empty, front to back. Their message names the window: PortEventWindow.
 // Auto-key events are what the backend delivers while a key is held (it decides the repeat).
 #pragma once
@@ -201,9 +201,8 @@ void ClearCommandLog();
 // The double-click interval in ticks (default 30).
 void SetDoubleClickTicks(UInt32 ticks);
 
-// What the window manager gives when the queue holds nothing asked for: an activate or update
-// event (true) or nothing (false); remove is false when the event is only looked at. Installed
-// by the window manager.
+// What the window manager gives: an activate or update event of the mask (true) or nothing
+// (false); remove is false when the event is only looked at. Installed by the window manager.
 using EventGenerator = Boolean (*)(SInt16 mask, EventRecord* event, Boolean remove);
 void SetEventGenerator(EventGenerator generator);
 
