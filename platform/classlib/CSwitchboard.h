@@ -27,6 +27,12 @@ class CSwitchboard : public CCollaborator {
   virtual void DoActivate(EventRecord* event);
   // Tracks the menus from a press in the menu bar and dispatches the chosen command.
   virtual void DoMenuBarClick(EventRecord* event);
+  // Whether the menus are brought up to date at the start of the next step: after a step that
+  // handled an event, or in which a change without an event was noted (vlui::NoteChangeWithoutEvent).
+  Boolean MenusOutOfDate() const { return menusOutOfDate; }
+
+ private:
+  Boolean menusOutOfDate = true;
 };
 
 // The presses in a row of the mouse-down being handled: 1 for a first click, 2 when it follows

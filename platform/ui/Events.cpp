@@ -15,6 +15,8 @@ vlui::EventSource* gSource = nullptr;
 vlui::EventGenerator gGenerator = nullptr;
 UInt32 gDoubleClickTicks = 30;
 std::vector<long> gCommands;
+bool gIdleWanted = false;
+bool gChangeWithoutEvent = false;
 
 bool Matches(const EventRecord& e, SInt16 mask) {
   return e.what < 16 && (UInt16(mask) & (1u << e.what)) != 0;
@@ -220,6 +222,8 @@ void ResetEvents() {
   gMouse = Point{};
   gButton = false;
   gModifiers = 0;
+  gIdleWanted = false;
+  gChangeWithoutEvent = false;
 }
 
 void SetMouse(Point where) { gMouse = where; }
@@ -236,16 +240,20 @@ EventSource* SetEventSource(EventSource* source) {
 EventSource* CurrentEventSource() { return gSource; }
 
 namespace {
-bool gIdleWanted = false;
+bool Take(bool* flag) {
+  const bool was = *flag;
+  *flag = false;
+  return was;
+}
 }  // namespace
 
 void WantIdleTime() { gIdleWanted = true; }
 
-bool TakeIdleWanted() {
-  const bool wanted = gIdleWanted;
-  gIdleWanted = false;
-  return wanted;
-}
+bool TakeIdleWanted() { return Take(&gIdleWanted); }
+
+void NoteChangeWithoutEvent() { gChangeWithoutEvent = true; }
+
+bool TakeChangeWithoutEvent() { return Take(&gChangeWithoutEvent); }
 
 void NoteCommand(long command) { gCommands.push_back(command); }
 const std::vector<long>& CommandLog() { return gCommands; }

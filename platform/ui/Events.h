@@ -190,6 +190,12 @@ EventSource* SetEventSource(EventSource* source);
 void WantIdleTime();
 // Whether it was said since the last time this was asked.
 bool TakeIdleWanted();
+// Something came that is no event but may change what the menus offer: a clipboard request or
+// another program's copy (said by the backend), a timer's work (a walk-through played on). The
+// run loop brings the menus up to date after the pass in which it was said, as after an event.
+void NoteChangeWithoutEvent();
+// Whether it was said since the last time this was asked.
+bool TakeChangeWithoutEvent();
 EventSource* CurrentEventSource();
 
 // The commands the class library dispatches (menu choices, key equivalents, command events) are

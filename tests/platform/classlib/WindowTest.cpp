@@ -54,7 +54,12 @@ class RecordingDirector : public CDirector {
     commands.push_back(command);
     CDirector::DoCommand(command);
   }
+  void UpdateMenus() override {
+    ++menuUpdates;
+    CDirector::UpdateMenus();
+  }
   std::vector<long> commands;
+  int menuUpdates = 0;
 };
 
 class WindowTest : public ScreenFixture {
@@ -307,6 +312,32 @@ TEST_F(WindowTest, InputThatCameWithAWindowChangeActsOnTheNewFrontWindow) {
     AddWindow(front, Rect{100, 100, 300, 400}, "Front", false)->Reveal();
     Pump();
   }
+}
+
+// The menus are brought up to date after each pass that handled something (an event, a change
+// noted without one: a clipboard request, a timer's work), and not on the passes in which
+// nothing came: a program at rest does not rebuild them. Counted in the updates the chain gets.
+TEST_F(WindowTest, MenusAreUpdatedAfterWhatCameAndNotWhileNothingComes) {
+  InstallResources(R"(resource 'MENU' 129 { title "File" item "Close#4" key "W" })");
+  MakeWindow();
+  const auto updatesOver = [&](int passes) {
+    const int before = director->menuUpdates;
+    for (int i = 0; i < passes; ++i) app->ProcessOneEvent();
+    return director->menuUpdates - before;
+  };
+  EXPECT_EQ(updatesOver(20), 0) << "at rest";
+  input.Key('x');
+  EXPECT_EQ(updatesOver(20), 1) << "after a key";
+  vlui::NoteChangeWithoutEvent();
+  EXPECT_EQ(updatesOver(20), 1) << "after a change without an event";
+  // A menu pulled down is brought up to date first, whatever the passes before did.
+  Rect title;
+  gMenuManager->AddMenu(129, 0);
+  gMenuManager->SyncMenus();
+  ASSERT_TRUE(vlui::MenuTitleRect(129, &title));
+  input.Click(Point{SInt16((title.top + title.bottom) / 2), SInt16(title.left + 5)});
+  EXPECT_GE(updatesOver(20), 2) << "a menu pulled down, and after it";
+  EXPECT_EQ(updatesOver(20), 0) << "at rest again";
 }
 
 TEST_F(WindowTest, TheScreensMenusFollowTheMenuManager) {
