@@ -50,6 +50,14 @@ struct SdlBackend::Impl {
   // come in one pump would otherwise never be seen by a program that polls the button.
   bool pressSeen = true;
   bool releasePending = false;
+  // After a release the mouse stays where the button went up until the program has taken that in:
+  // until it asks for its next event, polls the button again after reading it up, or a press
+  // comes. A menu is chosen, and a drag ends, where the button was let go, not where the mouse
+  // went next in input that came in the same pump. The last move meanwhile is kept.
+  bool mouseHeld = false;
+  bool upRead = false;
+  bool movedWhileHeld = false;
+  int heldX = 0, heldY = 0;
   // The modifier keys as of the event being handled. SDL's own state is the one after every
   // event of the pump: a Ctrl+A handled after its Ctrl was let go would lose the Ctrl.
   UInt16 modifiers = 0;
@@ -222,6 +230,10 @@ bool AskedFor(const char* driver) {
 // The window manager's borders around the window; zeros where there are none or SDL cannot tell.
 void Borders(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
   if (SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) *top = *left = *bottom = *right = 0;
+}
+
+bool IsLeftButton(const SDL_Event& e) {
+  return (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.button == SDL_BUTTON_LEFT;
 }
 
 void SetMouseFrom(int x, int y) {
@@ -528,6 +540,9 @@ void SdlBackend::ShowCursor() {
 
 bool SdlBackend::Pump(bool wait) {
   bool any = false;
+  // A press or a release ends the pump: the program takes it in, with the button and the mouse as
+  // they were then, before the input that came after it.
+  bool button = false;
   SDL_Event e;
   auto handle = [&](const SDL_Event& ev) {
     any = true;
@@ -547,11 +562,19 @@ bool SdlBackend::Pump(bool wait) {
         }
         break;
       case SDL_MOUSEMOTION:
-        SetMouseFrom(ev.motion.x, ev.motion.y);
+        if (impl->mouseHeld) {
+          impl->movedWhileHeld = true;
+          impl->heldX = ev.motion.x;
+          impl->heldY = ev.motion.y;
+        } else {
+          SetMouseFrom(ev.motion.x, ev.motion.y);
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        if (ev.button.button != SDL_BUTTON_LEFT) break;
+        if (!IsLeftButton(ev)) break;
+        button = true;
+        impl->mouseHeld = false;
         SetMouseFrom(ev.button.x, ev.button.y);
         UInt16 mods = impl->modifiers;
         vlui::SetModifiers(mods);
@@ -560,10 +583,14 @@ bool SdlBackend::Pump(bool wait) {
           vlui::SetButton(true);
           impl->pressSeen = false;
           impl->releasePending = false;
-        } else if (impl->pressSeen) {
-          vlui::SetButton(false);
         } else {
-          impl->releasePending = true;
+          if (impl->pressSeen)
+            vlui::SetButton(false);
+          else
+            impl->releasePending = true;
+          impl->mouseHeld = true;
+          impl->upRead = false;
+          impl->movedWhileHeld = false;
         }
         vlui::PostEvent(down ? mouseDown : mouseUp, 0, mods);
         break;
@@ -621,18 +648,35 @@ bool SdlBackend::Pump(bool wait) {
   Present(false);
   const int waitMs = InputWaitMs(SDL_GetTicks() - impl->lastActivity, SDL_GetMouseState(nullptr, nullptr) != 0,
                                  vlui::TakeIdleWanted());
-  auto next = [&](bool block) {
+  {
     SystemAllocations system;
-    return block ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
-  };
-  if (wait && next(true)) handle(e);
-  while (next(false)) handle(e);
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+      if (wait)
+        SDL_WaitEventTimeout(nullptr, waitMs);
+      else
+        SDL_PumpEvents();
+    }
+  }
+  // While the mouse is held where the button went up, the next press waits too: it would take the
+  // release's place before the program had seen the button up.
+  while (!button && SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    if (impl->mouseHeld && IsLeftButton(e)) break;
+    SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    handle(e);
+  }
   const bool asked = PumpClipboard();
   if (any || asked) impl->lastActivity = SDL_GetTicks();
   if (gSignal != 0) PortExitToShell(128 + int(gSignal));
   if (!impl->inDrop) DeliverDrops();
   Present(false);
   return any;
+}
+
+void SdlBackend::EndMouseHold() {
+  if (!impl->mouseHeld) return;
+  impl->mouseHeld = false;
+  if (impl->movedWhileHeld) SetMouseFrom(impl->heldX, impl->heldY);
+  impl->movedWhileHeld = false;
 }
 
 bool SdlBackend::ReadWindow(vlui::Picture* picture, std::string* error) const {
@@ -676,20 +720,28 @@ void SdlBackend::ApplyPendingRelease() {
 }
 
 void SdlBackend::Refill() {
-  // The program asks for its next event: a press it never polled is over.
+  // The program asks for its next event: a press it never polled is over, and so is the release.
   ApplyPendingRelease();
+  EndMouseHold();
   Pump(true);
   // The program waits for input: what the window shows now is complete.
   TakeSnapshotWhenDue();
 }
 
 void SdlBackend::PollFor(vlui::PollKind kind) {
-  // The latched press was read by the previous poll; this one sees the release.
-  if (kind == vlui::PollKind::kButton && impl->pressSeen) ApplyPendingRelease();
+  const bool buttonPoll = kind == vlui::PollKind::kButton;
+  // The latched press was read by the previous poll; this one sees the release. A loop that
+  // polls the button again after reading it up, or looks at the events (for a second click), has
+  // taken the release in.
+  if (buttonPoll && impl->pressSeen) ApplyPendingRelease();
+  if ((buttonPoll && impl->upRead) || kind == vlui::PollKind::kEvents) EndMouseHold();
   bool any = Pump(false);
-  if (kind == vlui::PollKind::kButton) impl->pressSeen = true;
+  if (buttonPoll) {
+    impl->pressSeen = true;
+    if (impl->mouseHeld && !impl->releasePending) impl->upRead = true;
+  }
   // A loop that waits for the button need not spin the processor.
-  if (!any && kind == vlui::PollKind::kButton) SDL_Delay(2);
+  if (!any && buttonPoll) SDL_Delay(2);
 }
 
 int RunInWindow(const Options& options, const std::function<CApplication*()>& makeApp, std::FILE* log) {

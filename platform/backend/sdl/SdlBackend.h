@@ -121,7 +121,11 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   void OpenClipboard();
   // True when a request or a change came.
   bool PumpClipboard();
+  // Takes the input that came (waiting for some first, as long as the program waits at this
+  // moment), shows what was drawn before and after; true when input came.
   bool Pump(bool wait);
+  // The mouse held where the button went up moves to where it went since.
+  void EndMouseHold();
   void DeliverDrops();
   // Queues the tone; false when there is no sound device.
   bool PlayTone();
