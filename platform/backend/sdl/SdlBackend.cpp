@@ -34,9 +34,13 @@ struct SdlBackend::Impl {
   SDL_Cursor* cursor = nullptr;
   UInt32 shownCursor = 0;
   long presents = 0;
-  // SDL's clock when the program was last busy: an event came, a change was shown, the clipboard
-  // was asked.
+  // SDL's clock when the program was last busy: input came, or a request or change of the
+  // clipboard. What the program draws by itself (a caret blinking) is no activity.
   UInt32 lastActivity = 0;
+  // Where SDL shows the window on X, the wait for input watches the window's X connection and
+  // the clipboard's.
+  bool onX = false;
+  XInputWatch input;
   // VELMORA_PRESENT_LOG: every present's rectangles, for tests of the real window.
   std::FILE* presentLog = nullptr;
   Options options;
@@ -359,6 +363,10 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   if (const char* log = SDL_getenv("VELMORA_PRESENT_LOG"); log && *log) impl->presentLog = std::fopen(log, "a");
   InstallSignalHandlers();
   OpenClipboard();
+  if (void* connection = XConnectionOf(impl->window)) {
+    impl->onX = true;
+    impl->input.Watch({connection, x11Clipboard.Connection()});
+  }
   Present(true);
   return true;
 }
@@ -407,6 +415,8 @@ void SdlBackend::Close() {
   if (impl->window) SDL_DestroyWindow(impl->window);
   impl->cursor = nullptr;
   impl->window = nullptr;
+  impl->onX = false;
+  impl->input.Watch({});
   if (impl->initialised) SDL_Quit();
   impl->initialised = false;
   impl->dropped.clear();
@@ -507,7 +517,6 @@ void SdlBackend::Present(bool force) {
   if (rects.empty()) return;
   SDL_UpdateWindowSurfaceRects(impl->window, rects.data(), int(rects.size()));
   ++impl->presents;
-  impl->lastActivity = SDL_GetTicks();
   if (impl->presentLog) {
     std::fprintf(impl->presentLog, "present %ld", impl->presents);
     for (const SDL_Rect& r : rects) std::fprintf(impl->presentLog, " %d %d %d %d", r.x, r.y, r.w, r.h);
@@ -517,6 +526,10 @@ void SdlBackend::Present(bool force) {
 }
 
 long SdlBackend::PresentCount() const { return impl->presents; }
+
+int SdlBackend::InputWaitNow() const {
+  return InputWaitMs(SDL_GetTicks() - impl->lastActivity, SDL_GetMouseState(nullptr, nullptr) != 0, false);
+}
 
 void SdlBackend::ShowCursor() {
   if (!impl->window || vlui::CursorGeneration() == impl->shownCursor) return;
@@ -620,6 +633,7 @@ bool SdlBackend::Pump(bool wait) {
       }
       case SDL_CLIPBOARDUPDATE:
         ++clipboardCount;
+        vlui::NoteChangeWithoutEvent();
         break;
       // A drop comes as its files between a begin and a complete; a file without them is a drop
       // of its own.
@@ -646,16 +660,19 @@ bool SdlBackend::Pump(bool wait) {
   };
   // What the program drew since it last took input is shown before it waits for more.
   Present(false);
-  const int waitMs = InputWaitMs(SDL_GetTicks() - impl->lastActivity, SDL_GetMouseState(nullptr, nullptr) != 0,
-                                 vlui::TakeIdleWanted());
+  const unsigned since = SDL_GetTicks() - impl->lastActivity;
+  const bool buttonHeld = SDL_GetMouseState(nullptr, nullptr) != 0;
+  const bool idleWanted = vlui::TakeIdleWanted();
+  const int waitMs = InputWaitMs(since, buttonHeld, idleWanted);
+  const bool busy = waitMs == kBusyInputWaitMs;
+  // At rest SDL and the clipboard are asked only when their connections have something: asking
+  // reads each connection, and finds nothing. While busy SDL is pumped every time for what it
+  // gives out by itself a moment after the input (a change of focus).
+  const bool ready = InputWaits(wait ? waitMs : 0);
   {
     SystemAllocations system;
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
-      if (wait)
-        SDL_WaitEventTimeout(nullptr, waitMs);
-      else
-        SDL_PumpEvents();
-    }
+    if ((ready || busy) && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
+      SDL_PumpEvents();
   }
   // While the mouse is held where the button went up, the next press waits too: it would take the
   // release's place before the program had seen the button up.
@@ -664,12 +681,22 @@ bool SdlBackend::Pump(bool wait) {
     SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     handle(e);
   }
-  const bool asked = PumpClipboard();
+  const bool asked = (ready || busy) && PumpClipboard();
   if (any || asked) impl->lastActivity = SDL_GetTicks();
+  // A clipboard request or another program's copy changes no event but may change the menus.
+  if (asked) vlui::NoteChangeWithoutEvent();
   if (gSignal != 0) PortExitToShell(128 + int(gSignal));
   if (!impl->inDrop) DeliverDrops();
   Present(false);
   return any;
+}
+
+bool SdlBackend::InputWaits(int ms) {
+  SystemAllocations system;
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+  if (impl->onX) return impl->input.Wait(ms);
+  // SDL's own wait, on a display it tells nothing of.
+  return ms <= 0 || SDL_WaitEventTimeout(nullptr, ms) != 0;
 }
 
 void SdlBackend::EndMouseHold() {

@@ -357,6 +357,31 @@ TEST_F(SdlBackendTest, OnlyWhatWasDrawnIsPresentedAndAnIdleWindowPresentsNothing
   EXPECT_EQ(vltest::TempFolder::Read(logPath), "present 1 0 0 320 240\npresent 2 40 100 50 20\npresent 3 0 0 320 240\n");
 }
 
+// What keeps the program's wait for input short is input: what it draws by itself (a caret
+// blinking in a dialog) is shown and leaves it at rest.
+TEST_F(SdlBackendTest, DrawingIsShownButOnlyInputKeepsTheWaitShort) {
+  Drain();  // what the window's opening brought
+  SDL_Delay(vlsdl::kRestAfterMs);
+  backend.Refill();
+  ASSERT_EQ(backend.InputWaitNow(), vlsdl::kRestInputWaitMs);
+  const long presents = backend.PresentCount();
+  GrafPtr saved = PortCurrentPort();
+  PortSetPort(vlui::ScreenPort());
+  const Rect caret{10, 10, 22, 11};
+  PortInvertRect(&caret);
+  PortSetPort(saved);
+  backend.Refill();
+  EXPECT_EQ(backend.PresentCount(), presents + 1);
+  EXPECT_EQ(backend.InputWaitNow(), vlsdl::kRestInputWaitMs);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_RETURN;
+  SDL_PushEvent(&key);
+  backend.Refill();
+  EXPECT_EQ(backend.InputWaitNow(), vlsdl::kBusyInputWaitMs);
+  Drain();
+}
+
 TEST_F(SdlBackendTest, ClosingTheWindowAsksTheProgramToQuit) {
   SDL_Event e{};
   e.type = SDL_QUIT;
