@@ -1,3 +1,5 @@
+// Sections: signals; choosing the video driver; the window; the beep; showing the screen; input;
+// running a program in the window.
 #include "SdlBackend.h"
 
 #include <SDL.h>
@@ -294,6 +296,8 @@ X11Restart SdlX11Restart(const char* display) {
 
 }  // namespace
 
+// ---- The window ----
+
 SdlBackend::SdlBackend() : impl(new Impl) {}
 
 SdlBackend::~SdlBackend() {
@@ -439,6 +443,8 @@ bool SdlBackend::CurrentPlacement(Placement* placement) const {
   return true;
 }
 
+// ---- The beep ----
+
 void SdlBackend::Beep(SInt16) {
   if (PlayTone()) return;
   ++impl->flashes;
@@ -476,13 +482,7 @@ bool SdlBackend::PlayTone() {
   return SDL_QueueAudio(impl->audio, tone.data(), Uint32(tone.size() * sizeof(Sint16))) == 0;
 }
 
-void SdlBackend::DeliverDrops() {
-  if (impl->dropped.empty()) return;
-  // Taken out first: opening the files runs the program, which may pump events again.
-  std::vector<std::string> paths;
-  paths.swap(impl->dropped);
-  if (impl->options.dropFiles) impl->options.dropFiles(paths);
-}
+// ---- Showing the screen ----
 
 void SdlBackend::Present(bool force) {
   SystemAllocations system;
@@ -549,6 +549,16 @@ void SdlBackend::ShowCursor() {
     impl->cursor = made;
   }
   SDL_ShowCursor(vlui::CursorHidden() ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// ---- Input ----
+
+void SdlBackend::DeliverDrops() {
+  if (impl->dropped.empty()) return;
+  // Taken out first: opening the files runs the program, which may pump events again.
+  std::vector<std::string> paths;
+  paths.swap(impl->dropped);
+  if (impl->options.dropFiles) impl->options.dropFiles(paths);
 }
 
 bool SdlBackend::Pump(bool wait) {
@@ -770,6 +780,8 @@ void SdlBackend::PollFor(vlui::PollKind kind) {
   // A loop that waits for the button need not spin the processor.
   if (!any && buttonPoll) SDL_Delay(2);
 }
+
+// ---- Running a program in the window ----
 
 int RunInWindow(const Options& options, const std::function<CApplication*()>& makeApp, std::FILE* log) {
   SdlBackend backend;
