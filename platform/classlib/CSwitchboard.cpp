@@ -47,9 +47,14 @@ CSwitchboard::~CSwitchboard() {}
 void CSwitchboard::ISwitchboard() { vlui::SetModalUpdateHook(&ModalUpdate); }
 
 void CSwitchboard::ProcessEvent() {
-  // The menu bar shows what can be chosen now, not what could when a menu was last pulled down.
-  if (gApplication) gApplication->UpdateAllMenus();
-  if (gMenuManager) gMenuManager->SyncMenus();
+  // The menu bar shows what can be chosen now, not what could when a menu was last pulled down:
+  // the menus are brought up to date after each pass that handled something. A pass with nothing
+  // (the program at rest) leaves them; a menu pulled down or a key equivalent updates them anyway.
+  if (menusOutOfDate) {
+    menusOutOfDate = false;
+    if (gApplication) gApplication->UpdateAllMenus();
+    if (gMenuManager) gMenuManager->SyncMenus();
+  }
   if (gDesktop && vlui::ScreenReady()) {
     gDesktop->Prepare();
     Point mouse;
@@ -59,10 +64,15 @@ void CSwitchboard::ProcessEvent() {
   }
   EventRecord event;
   PortGetNextEvent(everyEvent, &event);
+  // Out of date as well when handling the event fails and is reported.
+  menusOutOfDate = true;
+  const bool nothing = event.what == nullEvent;
   if (gApplication)
     gApplication->DispatchEvent(&event);
   else
     DispatchWindowEvent(&event);
+  // Set after the event, whose handling may have run passes of its own (a dialog's loop).
+  menusOutOfDate = !nothing || vlui::TakeChangeWithoutEvent();
   if (gDesktop && vlui::ScreenReady()) gDesktop->ResetWindowOrigins();
 }
 

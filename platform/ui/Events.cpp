@@ -15,6 +15,8 @@ vlui::EventSource* gSource = nullptr;
 vlui::EventGenerator gGenerator = nullptr;
 UInt32 gDoubleClickTicks = 30;
 std::vector<long> gCommands;
+bool gIdleWanted = false;
+bool gChangeWithoutEvent = false;
 
 bool Matches(const EventRecord& e, SInt16 mask) {
   return e.what < 16 && (UInt16(mask) & (1u << e.what)) != 0;
@@ -39,7 +41,7 @@ void Poll(vlui::PollKind kind) {
   if (gSource) gSource->PollFor(kind);
 }
 
-// The window manager's activate and update events, made when the queue has nothing asked for.
+// The window manager's activate and update events.
 Boolean Generate(SInt16 mask, EventRecord* event, Boolean remove) {
   if (!gGenerator) return false;
   EventRecord e;
@@ -51,34 +53,35 @@ Boolean Generate(SInt16 mask, EventRecord* event, Boolean remove) {
   return true;
 }
 
+// The first event of the mask, in the toolbox's order: activations, then the queue, then
+// updates. Input that came while a window's activation was pending goes to that window, not to
+// the one that was active before (a key equivalent or a menu right after a document opened or
+// closed).
+Boolean Next(SInt16 mask, EventRecord* event, Boolean remove) {
+  if (Generate(SInt16(mask & activMask), event, remove)) return true;
+  auto it = FindFirst(mask);
+  if (it == gQueue.end()) return Generate(mask, event, remove);
+  if (event) *event = *it;
+  if (remove) gQueue.erase(it);
+  return true;
+}
+
 Boolean Look(SInt16 mask, EventRecord* event) {
   Poll(vlui::PollKind::kEvents);
-  auto it = FindFirst(mask);
-  if (it == gQueue.end()) {
-    if (Generate(mask, event, false)) return true;
-    MakeNull(event);
-    return false;
-  }
-  if (event) *event = *it;
-  return true;
+  if (Next(mask, event, false)) return true;
+  MakeNull(event);
+  return false;
 }
 }  // namespace
 
 Boolean PortGetNextEvent(SInt16 mask, EventRecord* event) {
-  auto it = FindFirst(mask);
-  if (it == gQueue.end() && Generate(mask, event, true)) return true;
-  if (it == gQueue.end() && gSource) {
+  if (Next(mask, event, true)) return true;
+  if (gSource) {
     gSource->Refill();
-    it = FindFirst(mask);
-    if (it == gQueue.end() && Generate(mask, event, true)) return true;
+    if (Next(mask, event, true)) return true;
   }
-  if (it == gQueue.end()) {
-    MakeNull(event);
-    return false;
-  }
-  if (event) *event = *it;
-  gQueue.erase(it);
-  return true;
+  MakeNull(event);
+  return false;
 }
 
 Boolean PortEventAvail(SInt16 mask, EventRecord* event) { return Look(mask, event); }
@@ -219,6 +222,8 @@ void ResetEvents() {
   gMouse = Point{};
   gButton = false;
   gModifiers = 0;
+  gIdleWanted = false;
+  gChangeWithoutEvent = false;
 }
 
 void SetMouse(Point where) { gMouse = where; }
@@ -235,16 +240,20 @@ EventSource* SetEventSource(EventSource* source) {
 EventSource* CurrentEventSource() { return gSource; }
 
 namespace {
-bool gIdleWanted = false;
+bool Take(bool* flag) {
+  const bool was = *flag;
+  *flag = false;
+  return was;
+}
 }  // namespace
 
 void WantIdleTime() { gIdleWanted = true; }
 
-bool TakeIdleWanted() {
-  const bool wanted = gIdleWanted;
-  gIdleWanted = false;
-  return wanted;
-}
+bool TakeIdleWanted() { return Take(&gIdleWanted); }
+
+void NoteChangeWithoutEvent() { gChangeWithoutEvent = true; }
+
+bool TakeChangeWithoutEvent() { return Take(&gChangeWithoutEvent); }
 
 void NoteCommand(long command) { gCommands.push_back(command); }
 const std::vector<long>& CommandLog() { return gCommands; }

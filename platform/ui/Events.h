@@ -4,8 +4,8 @@
 // deliver its input only when the program asks for the next event.
 //
 // Update and activate events are not queued: the window manager (Windows.h) makes them when
-// the program asks for an event and the queue holds none of the kinds asked for. Activate
-// events come first (deactivation before activation), then one update event per window whose
+// the program asks for an event. Events come in the toolbox's order: activate events first
+// (deactivation before activation), then the queue's, then one update event per window whose
 // update region is not empty, front to back. Their message names the window: PortEventWindow.
 // Auto-key events are what the backend delivers while a key is held (it decides the repeat).
 #pragma once
@@ -190,6 +190,12 @@ EventSource* SetEventSource(EventSource* source);
 void WantIdleTime();
 // Whether it was said since the last time this was asked.
 bool TakeIdleWanted();
+// Something came that is no event but may change what the menus offer: a clipboard request or
+// another program's copy (said by the backend), a timer's work (a walk-through played on). The
+// run loop brings the menus up to date after the pass in which it was said, as after an event.
+void NoteChangeWithoutEvent();
+// Whether it was said since the last time this was asked.
+bool TakeChangeWithoutEvent();
 EventSource* CurrentEventSource();
 
 // The commands the class library dispatches (menu choices, key equivalents, command events) are
@@ -201,9 +207,8 @@ void ClearCommandLog();
 // The double-click interval in ticks (default 30).
 void SetDoubleClickTicks(UInt32 ticks);
 
-// What the window manager gives when the queue holds nothing asked for: an activate or update
-// event (true) or nothing (false); remove is false when the event is only looked at. Installed
-// by the window manager.
+// What the window manager gives: an activate or update event of the mask (true) or nothing
+// (false); remove is false when the event is only looked at. Installed by the window manager.
 using EventGenerator = Boolean (*)(SInt16 mask, EventRecord* event, Boolean remove);
 void SetEventGenerator(EventGenerator generator);
 

@@ -1,3 +1,5 @@
+// Sections: signals; choosing the video driver; the window; the beep; showing the screen; input;
+// running a program in the window.
 #include "SdlBackend.h"
 
 #include <SDL.h>
@@ -34,9 +36,13 @@ struct SdlBackend::Impl {
   SDL_Cursor* cursor = nullptr;
   UInt32 shownCursor = 0;
   long presents = 0;
-  // SDL's clock when the program was last busy: an event came, a change was shown, the clipboard
-  // was asked.
+  // SDL's clock when the program was last busy: input came, or a request or change of the
+  // clipboard. What the program draws by itself (a caret blinking) is no activity.
   UInt32 lastActivity = 0;
+  // Where SDL shows the window on X, the wait for input watches the window's X connection and
+  // the clipboard's.
+  bool onX = false;
+  XInputWatch input;
   // VELMORA_PRESENT_LOG: every present's rectangles, for tests of the real window.
   std::FILE* presentLog = nullptr;
   Options options;
@@ -50,6 +56,14 @@ struct SdlBackend::Impl {
   // come in one pump would otherwise never be seen by a program that polls the button.
   bool pressSeen = true;
   bool releasePending = false;
+  // After a release the mouse stays where the button went up until the program has taken that in:
+  // until it asks for its next event, polls the button again after reading it up, or a press
+  // comes. A menu is chosen, and a drag ends, where the button was let go, not where the mouse
+  // went next in input that came in the same pump. The last move meanwhile is kept.
+  bool mouseHeld = false;
+  bool upRead = false;
+  bool movedWhileHeld = false;
+  int heldX = 0, heldY = 0;
   // The modifier keys as of the event being handled. SDL's own state is the one after every
   // event of the pump: a Ctrl+A handled after its Ctrl was let go would lose the Ctrl.
   UInt16 modifiers = 0;
@@ -224,6 +238,10 @@ void Borders(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
   if (SDL_GetWindowBordersSize(window, top, left, bottom, right) != 0) *top = *left = *bottom = *right = 0;
 }
 
+bool IsLeftButton(const SDL_Event& e) {
+  return (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.button == SDL_BUTTON_LEFT;
+}
+
 void SetMouseFrom(int x, int y) {
   vlui::SetMouse(Point{SInt16(y), SInt16(x)});
   vlui::NoteMouseMoved();
@@ -277,6 +295,8 @@ X11Restart SdlX11Restart(const char* display) {
 }
 
 }  // namespace
+
+// ---- The window ----
 
 SdlBackend::SdlBackend() : impl(new Impl) {}
 
@@ -347,6 +367,10 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   if (const char* log = SDL_getenv("VELMORA_PRESENT_LOG"); log && *log) impl->presentLog = std::fopen(log, "a");
   InstallSignalHandlers();
   OpenClipboard();
+  if (void* connection = XConnectionOf(impl->window)) {
+    impl->onX = true;
+    impl->input.Watch({connection, x11Clipboard.Connection()});
+  }
   Present(true);
   return true;
 }
@@ -399,6 +423,8 @@ void SdlBackend::Close() {
   if (impl->window) SDL_DestroyWindow(impl->window);
   impl->cursor = nullptr;
   impl->window = nullptr;
+  impl->onX = false;
+  impl->input.Watch({});
   if (impl->initialised) SDL_Quit();
   impl->initialised = false;
   impl->dropped.clear();
@@ -420,6 +446,8 @@ bool SdlBackend::CurrentPlacement(Placement* placement) const {
   placement->maximized = (SDL_GetWindowFlags(impl->window) & SDL_WINDOW_MAXIMIZED) != 0;
   return true;
 }
+
+// ---- The beep ----
 
 void SdlBackend::Beep(SInt16) {
   if (PlayTone()) return;
@@ -458,13 +486,7 @@ bool SdlBackend::PlayTone() {
   return SDL_QueueAudio(impl->audio, tone.data(), Uint32(tone.size() * sizeof(Sint16))) == 0;
 }
 
-void SdlBackend::DeliverDrops() {
-  if (impl->dropped.empty()) return;
-  // Taken out first: opening the files runs the program, which may pump events again.
-  std::vector<std::string> paths;
-  paths.swap(impl->dropped);
-  if (impl->options.dropFiles) impl->options.dropFiles(paths);
-}
+// ---- Showing the screen ----
 
 void SdlBackend::TakeOpenRequests() {
   if (!impl->options.openRequests || !impl->window) return;
@@ -512,7 +534,6 @@ void SdlBackend::Present(bool force) {
   if (rects.empty()) return;
   SDL_UpdateWindowSurfaceRects(impl->window, rects.data(), int(rects.size()));
   ++impl->presents;
-  impl->lastActivity = SDL_GetTicks();
   if (impl->presentLog) {
     std::fprintf(impl->presentLog, "present %ld", impl->presents);
     for (const SDL_Rect& r : rects) std::fprintf(impl->presentLog, " %d %d %d %d", r.x, r.y, r.w, r.h);
@@ -522,6 +543,10 @@ void SdlBackend::Present(bool force) {
 }
 
 long SdlBackend::PresentCount() const { return impl->presents; }
+
+int SdlBackend::InputWaitNow() const {
+  return InputWaitMs(SDL_GetTicks() - impl->lastActivity, SDL_GetMouseState(nullptr, nullptr) != 0, false);
+}
 
 void SdlBackend::ShowCursor() {
   if (!impl->window || vlui::CursorGeneration() == impl->shownCursor) return;
@@ -543,8 +568,21 @@ void SdlBackend::ShowCursor() {
   SDL_ShowCursor(vlui::CursorHidden() ? SDL_DISABLE : SDL_ENABLE);
 }
 
+// ---- Input ----
+
+void SdlBackend::DeliverDrops() {
+  if (impl->dropped.empty()) return;
+  // Taken out first: opening the files runs the program, which may pump events again.
+  std::vector<std::string> paths;
+  paths.swap(impl->dropped);
+  if (impl->options.dropFiles) impl->options.dropFiles(paths);
+}
+
 bool SdlBackend::Pump(bool wait) {
   bool any = false;
+  // A press or a release ends the pump: the program takes it in, with the button and the mouse as
+  // they were then, before the input that came after it.
+  bool button = false;
   SDL_Event e;
   auto handle = [&](const SDL_Event& ev) {
     any = true;
@@ -564,11 +602,19 @@ bool SdlBackend::Pump(bool wait) {
         }
         break;
       case SDL_MOUSEMOTION:
-        SetMouseFrom(ev.motion.x, ev.motion.y);
+        if (impl->mouseHeld) {
+          impl->movedWhileHeld = true;
+          impl->heldX = ev.motion.x;
+          impl->heldY = ev.motion.y;
+        } else {
+          SetMouseFrom(ev.motion.x, ev.motion.y);
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        if (ev.button.button != SDL_BUTTON_LEFT) break;
+        if (!IsLeftButton(ev)) break;
+        button = true;
+        impl->mouseHeld = false;
         SetMouseFrom(ev.button.x, ev.button.y);
         UInt16 mods = impl->modifiers;
         vlui::SetModifiers(mods);
@@ -577,10 +623,14 @@ bool SdlBackend::Pump(bool wait) {
           vlui::SetButton(true);
           impl->pressSeen = false;
           impl->releasePending = false;
-        } else if (impl->pressSeen) {
-          vlui::SetButton(false);
         } else {
-          impl->releasePending = true;
+          if (impl->pressSeen)
+            vlui::SetButton(false);
+          else
+            impl->releasePending = true;
+          impl->mouseHeld = true;
+          impl->upRead = false;
+          impl->movedWhileHeld = false;
         }
         vlui::PostEvent(down ? mouseDown : mouseUp, 0, mods);
         break;
@@ -610,6 +660,7 @@ bool SdlBackend::Pump(bool wait) {
       }
       case SDL_CLIPBOARDUPDATE:
         ++clipboardCount;
+        vlui::NoteChangeWithoutEvent();
         break;
       // A drop comes as its files between a begin and a complete; a file without them is a drop
       // of its own.
@@ -636,20 +687,50 @@ bool SdlBackend::Pump(bool wait) {
   };
   // What the program drew since it last took input is shown before it waits for more.
   Present(false);
-  const int waitMs = InputWaitMs(SDL_GetTicks() - impl->lastActivity, SDL_GetMouseState(nullptr, nullptr) != 0,
-                                 vlui::TakeIdleWanted());
-  auto next = [&](bool block) {
+  const unsigned since = SDL_GetTicks() - impl->lastActivity;
+  const bool buttonHeld = SDL_GetMouseState(nullptr, nullptr) != 0;
+  const bool idleWanted = vlui::TakeIdleWanted();
+  const int waitMs = InputWaitMs(since, buttonHeld, idleWanted);
+  const bool busy = waitMs == kBusyInputWaitMs;
+  // At rest SDL and the clipboard are asked only when their connections have something: asking
+  // reads each connection, and finds nothing. While busy SDL is pumped every time for what it
+  // gives out by itself a moment after the input (a change of focus).
+  const bool ready = InputWaits(wait ? waitMs : 0);
+  {
     SystemAllocations system;
-    return block ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
-  };
-  if (wait && next(true)) handle(e);
-  while (next(false)) handle(e);
-  const bool asked = PumpClipboard();
+    if ((ready || busy) && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
+      SDL_PumpEvents();
+  }
+  // While the mouse is held where the button went up, the next press waits too: it would take the
+  // release's place before the program had seen the button up.
+  while (!button && SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    if (impl->mouseHeld && IsLeftButton(e)) break;
+    SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    handle(e);
+  }
+  const bool asked = (ready || busy) && PumpClipboard();
   if (any || asked) impl->lastActivity = SDL_GetTicks();
+  // A clipboard request or another program's copy changes no event but may change the menus.
+  if (asked) vlui::NoteChangeWithoutEvent();
   if (gSignal != 0) PortExitToShell(128 + int(gSignal));
   if (!impl->inDrop) DeliverDrops();
   Present(false);
   return any;
+}
+
+bool SdlBackend::InputWaits(int ms) {
+  SystemAllocations system;
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+  if (impl->onX) return impl->input.Wait(ms);
+  // SDL's own wait, on a display it tells nothing of.
+  return ms <= 0 || SDL_WaitEventTimeout(nullptr, ms) != 0;
+}
+
+void SdlBackend::EndMouseHold() {
+  if (!impl->mouseHeld) return;
+  impl->mouseHeld = false;
+  if (impl->movedWhileHeld) SetMouseFrom(impl->heldX, impl->heldY);
+  impl->movedWhileHeld = false;
 }
 
 bool SdlBackend::ReadWindow(vlui::Picture* picture, std::string* error) const {
@@ -693,8 +774,9 @@ void SdlBackend::ApplyPendingRelease() {
 }
 
 void SdlBackend::Refill() {
-  // The program asks for its next event: a press it never polled is over.
+  // The program asks for its next event: a press it never polled is over, and so is the release.
   ApplyPendingRelease();
+  EndMouseHold();
   Pump(true);
   TakeOpenRequests();
   // The program waits for input: what the window shows now is complete.
@@ -702,13 +784,22 @@ void SdlBackend::Refill() {
 }
 
 void SdlBackend::PollFor(vlui::PollKind kind) {
-  // The latched press was read by the previous poll; this one sees the release.
-  if (kind == vlui::PollKind::kButton && impl->pressSeen) ApplyPendingRelease();
+  const bool buttonPoll = kind == vlui::PollKind::kButton;
+  // The latched press was read by the previous poll; this one sees the release. A loop that
+  // polls the button again after reading it up, or looks at the events (for a second click), has
+  // taken the release in.
+  if (buttonPoll && impl->pressSeen) ApplyPendingRelease();
+  if ((buttonPoll && impl->upRead) || kind == vlui::PollKind::kEvents) EndMouseHold();
   bool any = Pump(false);
-  if (kind == vlui::PollKind::kButton) impl->pressSeen = true;
+  if (buttonPoll) {
+    impl->pressSeen = true;
+    if (impl->mouseHeld && !impl->releasePending) impl->upRead = true;
+  }
   // A loop that waits for the button need not spin the processor.
-  if (!any && kind == vlui::PollKind::kButton) SDL_Delay(2);
+  if (!any && buttonPoll) SDL_Delay(2);
 }
+
+// ---- Running a program in the window ----
 
 int RunInWindow(const Options& options, const std::function<CApplication*()>& makeApp, std::FILE* log) {
   SdlBackend backend;

@@ -108,6 +108,8 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   void Present(bool force = false);
   // The presents that showed something since the window opened.
   long PresentCount() const;
+  // How long the program would wait for its next input now (InputWaitMs), idle time not wanted.
+  int InputWaitNow() const;
   // What the window shows: its surface's pixels (0x00RRGGBB); false with *error when they cannot
   // be read back.
   bool ReadWindow(vlui::Picture* picture, std::string* error) const;
@@ -127,7 +129,15 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   void OpenClipboard();
   // True when a request or a change came.
   bool PumpClipboard();
+  // Takes the input that came (waiting for some first, as long as the program waits at this
+  // moment), shows what was drawn before and after; true when input came.
   bool Pump(bool wait);
+  // Whether input waits for the program, waiting up to ms for some (0: only looks): events SDL
+  // holds, or on the window's X connection or the clipboard's. Where SDL does not show the window
+  // on X, SDL's own wait, and true when not waiting.
+  bool InputWaits(int ms);
+  // The mouse held where the button went up moves to where it went since.
+  void EndMouseHold();
   void DeliverDrops();
   // Takes the openRequests of the options: comes to the front, opens the files.
   void TakeOpenRequests();
@@ -167,9 +177,11 @@ struct X11Restart {
 // and whether the display answered; never that no display can be reached.
 bool RestartX11(const X11Restart& restart, const std::string& display, std::string* error);
 
-// How long the program waits for its next input, in milliseconds: briefly while it is busy (an
-// event or a change shown lately, a button held, idle time wanted), longer at rest, where a short
-// wait would only wake it to find nothing.
+// How long the program waits for its next input, in milliseconds: briefly while it is busy (input
+// or a clipboard request lately, a button held, idle time wanted), longer at rest, where a short
+// wait would only wake it to find nothing. The wait ends as soon as input comes (on X, for the
+// window's connection and the clipboard's alike); what the program draws by itself, a caret
+// blinking, keeps it no busier.
 constexpr int kBusyInputWaitMs = 15;
 constexpr int kRestInputWaitMs = 100;
 constexpr unsigned kRestAfterMs = 500;

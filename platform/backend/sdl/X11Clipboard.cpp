@@ -3,6 +3,7 @@
 #include "X11Clipboard.h"
 
 #if VL_HAVE_X11
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -146,6 +147,41 @@ bool X11Clipboard::Pump() {
     handled = true;
   }
   return handled;
+}
+
+void* X11Clipboard::Connection() const { return impl ? impl->display : nullptr; }
+
+void XInputWatch::Watch(const std::vector<void*>& connections) {
+  connections_.clear();
+  sent_.clear();
+  for (void* connection : connections) {
+    if (!connection) continue;
+    connections_.push_back(connection);
+    sent_.push_back(0);
+  }
+}
+
+bool XInputWatch::Wait(int ms) {
+  std::vector<pollfd> sockets;
+  for (std::size_t i = 0; i < connections_.size(); ++i) {
+    auto* display = static_cast<Display*>(connections_[i]);
+    // Sending reads the connection as well: only when there is something to send.
+    if (NextRequest(display) != sent_[i]) {
+      XFlush(display);
+      sent_[i] = NextRequest(display);
+    }
+    if (XEventsQueued(display, QueuedAlready) > 0) return true;
+    sockets.push_back(pollfd{ConnectionNumber(display), POLLIN, 0});
+  }
+  if (sockets.empty()) return false;
+  return poll(sockets.data(), sockets.size(), std::max(ms, 0)) != 0;
+}
+
+void* XConnectionOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
 }
 
 std::string X11Clipboard::Impl::NameOf(Atom atom) const {
@@ -439,6 +475,10 @@ bool X11Clipboard::Open(const char*) { return false; }
 void X11Clipboard::Close() {}
 bool X11Clipboard::IsOpen() const { return false; }
 bool X11Clipboard::Pump() { return false; }
+void* X11Clipboard::Connection() const { return nullptr; }
+void XInputWatch::Watch(const std::vector<void*>&) {}
+bool XInputWatch::Wait(int) { return true; }
+void* XConnectionOf(SDL_Window*) { return nullptr; }
 bool X11Clipboard::SetContents(const std::string*, const std::vector<vlui::ClipboardItem>&) { return false; }
 bool X11Clipboard::Owns() const { return false; }
 bool X11Clipboard::GetText(std::string*) { return false; }

@@ -6,7 +6,8 @@
 // up to a time limit, INCR transfers included, and takes no more than a bounded total. It counts the times another
 // program takes the clipboard (the XFIXES extension tells; without it, losing the clipboard does).
 //
-// Requests are answered only when Pump runs: the backend pumps it with its events.
+// Requests are answered only when Pump runs: the backend pumps it with its events, and its wait
+// for input wakes for this connection too (XInputWatch).
 #pragma once
 
 #include <memory>
@@ -16,6 +17,8 @@
 #include "MacTypes.h"
 #include "PackedBitmap.h"
 #include "Scrap.h"
+
+struct SDL_Window;
 
 namespace vlsdl {
 
@@ -35,6 +38,8 @@ class X11Clipboard {
 
   // Answers the requests and notes the changes that came, without waiting; true when any came.
   bool Pump();
+  // Its connection (an Xlib Display), for XInputWatch; null when closed.
+  void* Connection() const;
 
   // Owns the clipboard with the text (null: none) and the items; false when the display would
   // not give it.
@@ -68,6 +73,26 @@ class X11Clipboard {
   std::unique_ptr<Impl> impl;
   std::size_t maxTransfer = kMaxTransfer;
 };
+
+// Waiting for input on X connections (Xlib Displays): events Xlib has read already, or bytes on
+// a connection's socket. Looking costs no read of a connection: its requests are sent first only
+// when some were made since it last looked.
+class XInputWatch {
+ public:
+  // The connections watched from now on (null ones are passed over).
+  void Watch(const std::vector<void*>& connections);
+  // Waits up to ms milliseconds (0: only looks) until input waits on one of them. True when it
+  // does or a signal ended the wait; false when the time ran out, or at once when none is
+  // watched. True without X11, which cannot tell.
+  bool Wait(int ms);
+
+ private:
+  std::vector<void*> connections_;
+  std::vector<unsigned long> sent_;  // each one's request count when its requests were last sent
+};
+// The X connection (an Xlib Display) through which SDL shows the window; null when SDL shows it
+// otherwise, or without X11.
+void* XConnectionOf(SDL_Window* window);
 
 // Whether the X display of that name accepts a client (Xlib's connection, its authorization
 // included); true when the program is built without X11, which cannot tell.

@@ -18,33 +18,25 @@ step=0
 # The palette, where the run without a screen shows it: every pixel as that run shows it (the
 # title and a few digits are all that tell the steps apart).
 palette="786 27 152 227"
-# Chooses a window from the Windows menu (X, Y as `menu` takes them) once the whole screen is at
-# rest, and waits until the palette shows the golden; when it has not after about half a minute
-# the window is chosen once more, as a user would: on a loaded machine a press made while a scene
-# is still being drawn can come to nothing (choosing the window in front again changes nothing).
+# Chooses a window from the Windows menu as a user does while the program is busy (it is stopped
+# meanwhile): the press on the title (X, Y as `menu` takes them), the move onto the item, the release
+# there and the mouse moved away all come to it at once, as they come to a program drawing a
+# scene. Then waits until the palette shows the golden.
 choose_window() {
   area="0 0 1024 768"
-  menu "$1" "$2"
-  step=$((step + 1))
-  area=$palette
+  settle
+  kill -STOP "$pid"
+  xdotool mousemove --sync "$1" 9 mousedown 1 mousemove --sync "$(($1 + 20))" "$2" mouseup 1
   away
-  tries=0
-  until grab "step-$step.png" && same "step-$step.png" "$3" 0; do
-    tries=$((tries + 1))
-    if [ "$tries" -eq 50 ]; then
-      area="0 0 1024 768"
-      menu "$1" "$2"
-      area=$palette
-      away
-    fi
-    [ "$tries" -ge 200 ] && fail "step $step: the palette never showed $3 (see $PWD/step-$step.png): $(cat same.log)"
-    alive
-    sleep 0.3
-  done
+  kill -CONT "$pid"
+  area=$palette
+  expect_step "$3" 0
 }
 
 "$velmora" --size 1024x768 brick_block.vl >velmora.log 2>&1 &
 pid=$!
+# A run that ends between the two leaves no program stopped.
+trap 'kill -CONT "$pid" 2>/dev/null' EXIT
 timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
 area=$palette
 settle

@@ -165,6 +165,62 @@ TEST_F(SdlBackendTest, AQuickClickIsSeenByAProgramPollingTheButton) {
   EXPECT_FALSE(PortButton());
 }
 
+// Input that came while the program was busy comes in one pump: a press on a menu, the mouse
+// moved onto an item, the release there, and the mouse moved on. The program sees each in its
+// turn: the press where it was made, the button held while the mouse reaches the item, and the
+// mouse where the button went up until it has taken the release in (a menu's choice, the end of
+// a drag); then where it went. A second click that came with them is a press of its own, after
+// the button was seen up.
+TEST_F(SdlBackendTest, AReleaseIsSeenWhereItHappenedWhateverCameAfterIt) {
+  auto button = [](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  auto move = [](int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+  };
+  auto mouse = [] {
+    Point p;
+    PortGetMouse(&p);
+    return p;
+  };
+  const Point title{5, 100}, item{60, 120}, away{400, 600};
+  button(SDL_MOUSEBUTTONDOWN, title.h, title.v);
+  move(item.h, item.v);
+  button(SDL_MOUSEBUTTONUP, item.h, item.v);
+  move(away.h, away.v);
+  button(SDL_MOUSEBUTTONDOWN, away.h, away.v);
+  button(SDL_MOUSEBUTTONUP, away.h, away.v);
+  EventRecord e;
+  ASSERT_TRUE(PortGetNextEvent(everyEvent, &e));
+  EXPECT_EQ(e.what, mouseDown);
+  EXPECT_EQ(e.where, title);
+  // A menu's tracking: the button polled, the mouse read, until the button is up.
+  std::vector<Point> seen;
+  while (PortButton()) seen.push_back(mouse());
+  EXPECT_EQ(seen, (std::vector<Point>{item}));
+  EXPECT_EQ(mouse(), item);
+  EXPECT_EQ(mouse(), item);
+  ASSERT_TRUE(PortGetNextEvent(everyEvent, &e));
+  EXPECT_EQ(e.what, mouseUp);
+  EXPECT_EQ(e.where, item);
+  // The second click, seen as one, where it was made.
+  ASSERT_TRUE(PortGetNextEvent(everyEvent, &e));
+  EXPECT_EQ(e.what, mouseDown);
+  EXPECT_EQ(e.where, away);
+  EXPECT_TRUE(PortButton());
+  EXPECT_FALSE(PortButton());
+  EXPECT_EQ(mouse(), away);
+}
+
 // Without a sound device the beep is seen: the menu bar flashes and is put back as it was.
 TEST_F(SdlBackendTest, ABeepWithoutSoundFlashesTheMenuBar) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
@@ -299,6 +355,31 @@ TEST_F(SdlBackendTest, OnlyWhatWasDrawnIsPresentedAndAnIdleWindowPresentsNothing
   backend.Close();
   opened = false;
   EXPECT_EQ(vltest::TempFolder::Read(logPath), "present 1 0 0 320 240\npresent 2 40 100 50 20\npresent 3 0 0 320 240\n");
+}
+
+// What keeps the program's wait for input short is input: what it draws by itself (a caret
+// blinking in a dialog) is shown and leaves it at rest.
+TEST_F(SdlBackendTest, DrawingIsShownButOnlyInputKeepsTheWaitShort) {
+  Drain();  // what the window's opening brought
+  SDL_Delay(vlsdl::kRestAfterMs);
+  backend.Refill();
+  ASSERT_EQ(backend.InputWaitNow(), vlsdl::kRestInputWaitMs);
+  const long presents = backend.PresentCount();
+  GrafPtr saved = PortCurrentPort();
+  PortSetPort(vlui::ScreenPort());
+  const Rect caret{10, 10, 22, 11};
+  PortInvertRect(&caret);
+  PortSetPort(saved);
+  backend.Refill();
+  EXPECT_EQ(backend.PresentCount(), presents + 1);
+  EXPECT_EQ(backend.InputWaitNow(), vlsdl::kRestInputWaitMs);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_RETURN;
+  SDL_PushEvent(&key);
+  backend.Refill();
+  EXPECT_EQ(backend.InputWaitNow(), vlsdl::kBusyInputWaitMs);
+  Drain();
 }
 
 TEST_F(SdlBackendTest, ClosingTheWindowAsksTheProgramToQuit) {

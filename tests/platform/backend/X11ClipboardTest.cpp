@@ -122,6 +122,31 @@ TEST_F(X11ClipboardTest, AnotherProgramPastesItsTextAndItemsLargeOnesInSteps) {
   EXPECT_EQ(clipboard.ChangeCount(), before);
 }
 
+// The program waiting for input at rest wakes when another program pastes what it holds: the wait
+// watches the clipboard's connection too, so the paste is answered at once, not when the wait
+// runs out (here a minute, longer than the test may take).
+TEST_F(X11ClipboardTest, AnotherProgramsPasteEndsAWaitForInput) {
+  const std::string text = "awake";
+  ASSERT_TRUE(clipboard.SetContents(&text, {}));
+  vlsdl::XInputWatch input;
+  input.Watch({nullptr, clipboard.Connection()});
+  // What owning the clipboard brings back is taken first: then nothing comes.
+  while (input.Wait(200)) clipboard.Pump();
+  const std::string out = temp.Path("out");
+  const pid_t xclip = Start({"-o"}, out);
+  EXPECT_TRUE(input.Wait(60000));
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 3000 && !ended; ++i) {
+    input.Wait(10);
+    clipboard.Pump();
+    ended = waitpid(xclip, &status, WNOHANG) == xclip;
+  }
+  if (!ended) background.push_back(xclip);  // ended by the tear-down
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(vltest::TempFolder::Read(out), text);
+}
+
 TEST_F(X11ClipboardTest, AnotherProgramsPictureArrivesInStepsAndItsTakingCounts) {
   const Bytes picture = RandomBytes(3 * 1024 * 1024 + 17);
   const std::string file = temp.Write("picture.png", std::string(picture.begin(), picture.end()));

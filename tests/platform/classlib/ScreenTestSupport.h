@@ -54,18 +54,20 @@ class ScriptedInput : public vlui::EventSource {
   }
   // A press at from, the mouse moved in `count` equal steps to `to`, then released there.
   void Drag(Point from, Point to, int count, UInt16 modifiers = 0) {
-    Then([this, from, to, count, modifiers] {
-      dragStart = from;
-      dragPoints.clear();
-      for (int i = 1; i <= count; ++i)
-        dragPoints.push_back(Point{SInt16(from.v + (to.v - from.v) * i / count),
-                                   SInt16(from.h + (to.h - from.h) * i / count)});
-      dragAt = 0;
-      dragging = true;
-      vlui::SetMouse(from);
-      vlui::SetButton(true);
-      Post(mouseDown, from, modifiers);
-    });
+    Then([this, from, to, count, modifiers] { StartDrag(from, to, count, modifiers); });
+  }
+  // The same drag begun now, inside a step (after what the step did, in the same delivery).
+  void StartDrag(Point from, Point to, int count, UInt16 modifiers = 0) {
+    dragStart = from;
+    dragPoints.clear();
+    for (int i = 1; i <= count; ++i)
+      dragPoints.push_back(
+          Point{SInt16(from.v + (to.v - from.v) * i / count), SInt16(from.h + (to.h - from.h) * i / count)});
+    dragAt = 0;
+    dragging = true;
+    vlui::SetMouse(from);
+    vlui::SetButton(true);
+    Post(mouseDown, from, modifiers);
   }
   void Key(char c, UInt16 modifiers = 0, UInt8 keyCode = 0) {
     Then([c, modifiers, keyCode] {

@@ -1,5 +1,6 @@
 // Windows of the class library on the virtual screen: mouse tracking, dragging, growing,
 // closing, activation, and menu choices through the switchboard.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,12 @@ class RecordingDirector : public CDirector {
     commands.push_back(command);
     CDirector::DoCommand(command);
   }
+  void UpdateMenus() override {
+    ++menuUpdates;
+    CDirector::UpdateMenus();
+  }
   std::vector<long> commands;
+  int menuUpdates = 0;
 };
 
 class WindowTest : public ScreenFixture {
@@ -255,6 +261,83 @@ TEST_F(WindowTest, MenuChoicesByMouseAndByKeyReachTheTarget) {
   Pump();
   EXPECT_EQ(director->commands, (std::vector<long>{3001, 3001, -((130L << 16) | 2)}));
   EXPECT_EQ(PortHighlightedMenu(), 0);
+}
+
+// A window that comes to the front while the document in front closes (Revert to Saved, a file
+// opened in place of another) takes the commands before the input that came in the same
+// delivery: Close chosen at once, by its key or from the File menu, closes the new window's
+// document; it is neither dimmed (the application held the commands for a moment) nor lost.
+TEST_F(WindowTest, InputThatCameWithAWindowChangeActsOnTheNewFrontWindow) {
+  InstallResources(R"(resource 'MENU' 129 { title "File" item "Close#4" key "W" })");
+  MakeWindow();
+  gMenuManager->AddMenu(129, 0);
+  gMenuManager->SyncMenus();
+  Rect title;
+  ASSERT_TRUE(vlui::MenuTitleRect(129, &title));
+  const Point press{SInt16((title.top + title.bottom) / 2), SInt16(title.left + 5)};
+  const Point close{SInt16(title.bottom + 8), SInt16(title.left + 10)};
+  struct Case {
+    const char* how;
+    std::function<void()> choose;
+  } cases[] = {
+      {"by its key", [] { vlui::PostEvent(keyDown, 'w', cmdKey); }},
+      {"from the menu", [&] { input.StartDrag(press, close, 3); }},
+  };
+  // Each director notes the commands it is given where the test still sees them once it is gone.
+  struct LoggingDirector : CDirector {
+    explicit LoggingDirector(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
+    void DoCommand(long command) override {
+      log->push_back(name + " " + std::to_string(command));
+      CDirector::DoCommand(command);
+    }
+    std::vector<std::string>* log;
+    std::string name;
+  };
+  std::vector<std::string> log;
+  CDirector* front = director;
+  for (const Case& c : cases) {
+    log.clear();
+    auto* next = new LoggingDirector(&log, "next");
+    input.Then([&, next] {
+      AddWindow(next, Rect{150, 200, 350, 500}, "Next", false)->Reveal();
+      front->Close(false);
+      c.choose();
+    });
+    Pump();
+    EXPECT_EQ(log, std::vector<std::string>{"next 4"}) << c.how;
+    EXPECT_EQ(app->CountDirectors(), 0) << c.how;
+    if (app->CountDirectors() != 0) return;
+    // The next case starts from a window in front again.
+    front = new LoggingDirector(&log, "front");
+    AddWindow(front, Rect{100, 100, 300, 400}, "Front", false)->Reveal();
+    Pump();
+  }
+}
+
+// The menus are brought up to date after each pass that handled something (an event, a change
+// noted without one: a clipboard request, a timer's work), and not on the passes in which
+// nothing came: a program at rest does not rebuild them. Counted in the updates the chain gets.
+TEST_F(WindowTest, MenusAreUpdatedAfterWhatCameAndNotWhileNothingComes) {
+  InstallResources(R"(resource 'MENU' 129 { title "File" item "Close#4" key "W" })");
+  MakeWindow();
+  const auto updatesOver = [&](int passes) {
+    const int before = director->menuUpdates;
+    for (int i = 0; i < passes; ++i) app->ProcessOneEvent();
+    return director->menuUpdates - before;
+  };
+  EXPECT_EQ(updatesOver(20), 0) << "at rest";
+  input.Key('x');
+  EXPECT_EQ(updatesOver(20), 1) << "after a key";
+  vlui::NoteChangeWithoutEvent();
+  EXPECT_EQ(updatesOver(20), 1) << "after a change without an event";
+  // A menu pulled down is brought up to date first, whatever the passes before did.
+  Rect title;
+  gMenuManager->AddMenu(129, 0);
+  gMenuManager->SyncMenus();
+  ASSERT_TRUE(vlui::MenuTitleRect(129, &title));
+  input.Click(Point{SInt16((title.top + title.bottom) / 2), SInt16(title.left + 5)});
+  EXPECT_GE(updatesOver(20), 2) << "a menu pulled down, and after it";
+  EXPECT_EQ(updatesOver(20), 0) << "at rest again";
 }
 
 TEST_F(WindowTest, TheScreensMenusFollowTheMenuManager) {

@@ -17,6 +17,7 @@ class EventQueueTest : public ::testing::Test {
   }
   void TearDown() override {
     vlui::SetEventSource(nullptr);
+    vlui::SetEventGenerator(nullptr);
     vlui::ResetEvents();
     vlclock::UseVirtualClock(false);
   }
@@ -82,6 +83,31 @@ TEST_F(EventQueueTest, LookingLeavesTheEventAndFlushingStopsAtTheStopMask) {
   PortFlushEvents(everyEvent, 0);
   // Input goes; the frame's command stays.
   EXPECT_EQ(TakeAll(everyEvent), (std::vector<UInt16>{commandEvt}));
+}
+
+// The toolbox's order: a pending activation comes before input already queued (which belongs to
+// the newly active window), and updates come after it. Looking sees the same order.
+TEST_F(EventQueueTest, ActivationsComeBeforeQueuedInputAndUpdatesAfterIt) {
+  static std::vector<UInt16> made;
+  made = {activateEvt, activateEvt, updateEvt};
+  vlui::SetEventGenerator([](SInt16 mask, EventRecord* event, Boolean remove) -> Boolean {
+    for (auto it = made.begin(); it != made.end(); ++it) {
+      if (!(UInt16(mask) & (1u << *it))) continue;
+      *event = EventRecord{};
+      event->what = *it;
+      if (remove) made.erase(it);
+      return true;
+    }
+    return false;
+  });
+  vlui::PostEvent(keyDown, 'w', cmdKey);
+  vlui::PostEvent(mouseDown, 0, 0);
+  EventRecord e;
+  ASSERT_TRUE(PortEventAvail(everyEvent, &e));
+  EXPECT_EQ(e.what, activateEvt);
+  ASSERT_TRUE(PortEventAvail(mDownMask | updateMask, &e));
+  EXPECT_EQ(e.what, mouseDown);
+  EXPECT_EQ(TakeAll(everyEvent), (std::vector<UInt16>{activateEvt, activateEvt, keyDown, mouseDown, updateEvt}));
 }
 
 TEST_F(EventQueueTest, AFullQueueDropsItsOldestEvent) {

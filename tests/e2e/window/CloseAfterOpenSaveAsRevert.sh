@@ -1,0 +1,54 @@
+#!/bin/sh
+# File > Close in the real window on a virtual X display, chosen from the menu for a document with
+# a file and no changes, as the run without a screen chooses it
+# (../editing/close_after_open_save_as_revert.vls): after the document was opened through the
+# Open dialog with no other document open, after Save As, and after Revert to Saved. Each time the
+# screen shows the document as that run does, then none. The dialogs are answered from the
+# keyboard; the screens are kept in WORK.
+#   sh CloseAfterOpenSaveAsRevert.sh VELMORA SCRIPTTEST EDITING_DIR WORK
+set -u
+velmora=$1 scripttest=$2 editing=$3 work=$4
+cd "$work" || exit 1
+cp "$editing/two_blocks.vl" . || exit 1
+pid=
+step=0
+. "$editing/../shell/WindowSession.sh"
+nothing="$editing/golden/nothing_open.png"
+area="0 0 1024 768"
+
+# Opens the file of that name through the Open dialog (Ctrl+O, the name typed into its list).
+open_file() {
+  key ctrl+o
+  xdotool type --delay 50 "$1"
+  key Return
+}
+close_from_menu() { menu 99 92; }  # File: Close
+
+"$velmora" --size 1024x768 two_blocks.vl >velmora.log 2>&1 &
+pid=$!
+timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+settle
+key ctrl+w
+expect_step "$nothing" 0
+open_file two_blocks.vl
+expect_step "$editing/golden/two_blocks_reopened.png" 0
+close_from_menu
+expect_step "$nothing" 0
+
+open_file two_blocks.vl
+menu 99 128                       # File: Save As…
+write_as saved.vl
+expect_step "$editing/golden/saved_as.png" 0
+close_from_menu
+expect_step "$nothing" 0
+
+open_file saved.vl
+key ctrl+a                        # Edit: Select All
+key Delete                        # and Clear
+menu 99 146                       # File: Revert to Saved
+expect_step "$editing/golden/saved_reverted.png" 0
+close_from_menu
+expect_step "$nothing" 0
+kill "$pid"
+wait "$pid" 2>/dev/null
+exit 0
