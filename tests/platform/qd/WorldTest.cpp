@@ -129,6 +129,24 @@ TEST(CopyBits, BetweenDepthsAndWithStretching) {
   EXPECT_EQ(coloured.At(0, 0), 0xFF0000u);
 }
 
+// A plain copy between deep worlds gives every pixel it copies a zero top byte, whatever the
+// source's, and leaves the pixels around it alone.
+TEST(CopyBits, APlainCopyClearsTheTopByte) {
+  World src(32, Rect{0, 0, 4, 8});
+  auto* px = reinterpret_cast<UInt32*>(src.pixels().baseAddr);
+  for (int i = 0; i < 4 * 8; ++i) px[i] = 0xFF000000u | UInt32(i * 0x010203);
+  World dst(32, Rect{0, 0, 4, 8});
+  auto* out = reinterpret_cast<UInt32*>(dst.pixels().baseAddr);
+  for (int i = 0; i < 4 * 8; ++i) out[i] = 0xEE123456u;
+  Rect from{1, 1, 3, 7}, to{1, 2, 3, 8};
+  PortCopyBits(&src.pixels(), &dst.pixels(), &from, &to, srcCopy, nullptr);
+  for (int v = 0; v < 4; ++v)
+    for (int h = 0; h < 8; ++h) {
+      const bool copied = v >= 1 && v < 3 && h >= 2;
+      EXPECT_EQ(dst.At(h, v), copied ? UInt32((v * 8 + h - 1) * 0x010203) & 0xFFFFFFu : 0xEE123456u) << h << "," << v;
+    }
+}
+
 TEST(CopyBits, TransferModesFromAOneBitSource) {
   // Source: column 0 black, column 1 white. Destination row: grey, grey.
   struct Case {
