@@ -1,8 +1,9 @@
 #!/bin/sh
 # The real window shows what the program draws when it draws it, and only that: each step of an
-# orbit drag in a scene window made from textured_house.vl reaches the screen in a present that
-# carries the changed pane (and is not the whole screen), and a window at rest presents nothing for
-# a second. Counted in the presents the backend logs (VELMORA_PRESENT_LOG), not timed.
+# orbit drag in a scene window made from textured_house.vl, and of the eye tool's drag in the
+# document's own view, reaches the screen in a present that carries the changed pane (and is not
+# the whole screen), and a window at rest presents nothing for a second. Counted in the presents
+# the backend logs (VELMORA_PRESENT_LOG), not timed.
 #   sh PresentsUnderXvfb.sh VELMORA SCRIPTTEST FOLDER WORK      (on an X display of its own)
 # The pictures each step took are kept in WORK.
 set -u
@@ -86,6 +87,53 @@ tail -n +"$((first + 1))" "$log" | awk '$3 == 0 && $4 == 0 && $5 == 1024 && $6 =
   fail "the drag presented the whole screen: $(tail -n +"$((first + 1))" "$log")"
 area=$scene
 expect_step "$golden/orbited.png" 400 200 8
+
+# The eye tool's drag in the document's own view, shaded, which drags in wire frames: each step's
+# picture is presented with the whole pane before the next step is taken, and shows a pane
+# changed from the step before; once let go the view is shaded again, as a fresh drawing of it.
+pane_left=65 pane_top=43 pane_width=670 pane_height=512
+area="$pane_left $pane_top $pane_width $pane_height"
+click 200 28                     # the document's title bar: its window in front
+click 17 292                     # Tools: the eye
+menu 330 200                     # Views: Shaded
+settle
+xdotool mousemove --sync 250 300 mousedown 1
+tries=0
+count=$(presents)
+while sleep 0.5 && [ "$(presents)" -ne "$count" ]; do
+  count=$(presents)
+  tries=$((tries + 1))
+  [ "$tries" -ge 120 ] && fail "the window never came to rest after the press in the document's view"
+done
+grab view-0.png || fail "no picture of the document's pane before the drag"
+i=0
+for x in 260 270 280 290 300 310; do
+  step=$((step + 1))
+  i=$((i + 1))
+  n=$(presents)
+  xdotool mousemove --sync "$x" 300
+  tries=0
+  until pane_presented_after "$n"; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 600 ] && fail "step $step: the view's drag step to $x was never presented (see $log)"
+    alive
+    sleep 0.1
+  done
+  grab "view-$i.png" || fail "step $step: no picture of the document's pane"
+  ! same "view-$i.png" "view-$((i - 1)).png" 0 || fail "step $step: the document's pane did not change (see $work/view-$i.png)"
+done
+xdotool mouseup 1
+step=$((step + 1))
+away
+settle
+grab released.png || fail "step $step: no picture of the document's pane after the drag"
+! same released.png "view-$i.png" 0 || fail "step $step: the view was not drawn shaded again (see $work/released.png)"
+menu 330 200                     # Views: Shaded, off (wire frames)
+menu 330 200                     # and on: the view drawn afresh
+away
+settle
+grab redrawn.png || fail "step $step: no picture of the document's pane drawn again"
+same released.png redrawn.png 0 || fail "step $step: the drag's last picture is not the view drawn afresh (see $work/released.png): $(cat same.log)"
 kill "$pid"
 wait "$pid" 2>/dev/null
 exit 0
