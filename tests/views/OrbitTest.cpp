@@ -137,9 +137,6 @@ class OrbitStepDraw : public PaneDocumentFixture {
  protected:
   void SetUp() override {
     PaneDocumentFixture::SetUp();
-    ASSERT_NE(document, nullptr);
-    pane = document->GetViews()->GetViewPane();
-    ASSERT_NE(pane, nullptr);
     first = AppendBox(document->GetObjectList(), {0, 0, 0}, {10, 4, 3});
     AppendBox(document->GetObjectList(), {14, 0, 0}, {20, 6, 8});
     pane->ResetViewToModel();
@@ -190,7 +187,6 @@ class OrbitStepDraw : public PaneDocumentFixture {
   }
 
   static constexpr UInt32 kMark = 0x123456u;
-  VLViewPane* pane = nullptr;
   VLUser3DObject* first = nullptr;
 };
 
