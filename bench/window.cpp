@@ -7,8 +7,14 @@
 //             takes it (the button polled, the gesture, the pane's drawing with its progress calls,
 //             the present), beside D3Scene::Render of the same scene into an offscreen world of the
 //             pane's size after a step of the camera: x_render (goal: 1.3 at most).
-//   BM_ViewPaneRedraw  the native view pane's redraw and the present that shows it, beside the
-//             redraw alone: x_draw (goal: 1.5 at most).
+//   BM_ViewPaneOrbitDrag  one step of an eye-tool drag in the native view of the document in
+//             shaded mode, which draws in wire frame while it drags, as the program takes it (the
+//             button polled, the present of the step before, the orbit, the pane's redraw with
+//             its copy to the window, the text bar's fields), beside the pane's painting of the
+//             same steps into its offscreen world alone: x_draw (goal: 1.5 at most). The X
+//             server's processor time per step beside it (server_ms_per_step), where a local
+//             server's lock file names it, and whether the server reads the screen from memory
+//             it shares with the program (shared).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,6 +30,7 @@
 #include "Events.h"
 #include "FileTypes.h"
 #include "LargeDocumentText.h"
+#include "PaletteViewActions.h"
 #include "Q3.h"
 #include "QuickDraw.h"
 #include "Resources.h"
@@ -34,6 +41,7 @@
 #include "VLDocument.h"
 #include "VLTextBar.h"
 #include "VLToolPalette.h"
+#include "ViewDrawingFlags.h"
 #include "camera/D3Gesture.h"
 #include "document/DUModelDocument.h"
 #include "pane/VLPaneDocumentViews.h"
@@ -50,6 +58,8 @@ constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
 constexpr int kWalls = 100;
 constexpr unsigned kStepMs = 50;
 constexpr std::int32_t kRightArrowKeyCode = 124;
+constexpr long kShadedCommand = 6013;
+constexpr SInt16 kViewToolGroup = 2, kOrbitTool = 0;
 
 // The program in its window with the document of walls open in its native view.
 struct WindowProgram {
@@ -187,30 +197,108 @@ void BM_SceneOrbitStep(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneOrbitStep)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ViewPaneRedraw(benchmark::State& state) {
+// The processor time of the X server that shows DISPLAY, in seconds, when it runs on this
+// machine and its lock file names it (as Xvfb's and Xorg's do); negative otherwise.
+double XServerSeconds() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || display[0] != ':') return -1;
+  const int number = std::atoi(display + 1);
+  std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
+  long pid = 0;
+  if (!(lock >> pid) || pid <= 0) return -1;
+  // The scheduler's run time, in nanoseconds: the tick counts of /proc/PID/stat are too coarse.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  double nanoseconds = 0;
+  if (!(stat >> nanoseconds)) return -1;
+  return nanoseconds * 1e-9;
+}
+
+// The pane's painting of its offscreen world, which the normal draw makes before it shows it:
+// protected, so reached through a class of the benchmark's own.
+struct PaintOf : VLViewPane {
+  static constexpr auto kPaint = &PaintOf::PaintOffscreen;
+};
+
+void BM_ViewPaneOrbitDrag(benchmark::State& state) {
   WindowProgram program;
   if (!program.error.empty()) {
     state.SkipWithError(program.error.c_str());
     return;
   }
   VLViewPane* pane = program.viewPane;
-  double withPresent = 0, drawOnly = 0;
-  for (auto _ : state) {
-    usleep(kStepMs * 1000);
-    double begin = ProcessSeconds();
-    pane->Refresh();
-    program.backend.PollFor(vlui::PollKind::kEvents);
-    withPresent += ProcessSeconds() - begin;
-    begin = ProcessSeconds();
-    pane->Refresh();
-    drawOnly += ProcessSeconds() - begin;
-    usleep(kStepMs * 1000);
-    program.backend.PollFor(vlui::PollKind::kEvents);  // shows the redraw timed alone, untimed
+  // Views > Shaded, then the eye tool from the palette.
+  pane->document->DoCommand(kShadedCommand);
+  vlpalettes::ChooseTool(pane, kViewToolGroup, kOrbitTool, true);
+  program.Pump();
+  if (!gShadedMode || !pane->textBar) {
+    state.SkipWithError("the document is not shaded in a window with its text bar");
+    return;
   }
-  state.counters["ms_redraw"] = drawOnly / double(state.iterations()) * 1e3;
-  state.counters["x_draw"] = withPresent / drawOnly;
+  constexpr int kSteps = 20;
+  constexpr SInt16 kStepWidth = 3;
+  double dragSeconds = 0, drawSeconds = 0, serverSeconds = 0, steps = 0;
+  for (auto _ : state) {
+    pane->Prepare();
+    const Point start{SInt16(pane->GetHeight() / 2), SInt16(pane->GetWidth() / 4)};
+    Point global = start;
+    PortLocalToGlobal(&global);
+    // Timed from the press's first poll of the button to the poll that sees it let go: each
+    // step's poll (which shows the step before), orbit, redraw and text bar. The redraw in shaded
+    // mode after the release is no step of the drag.
+    // The server has shown each present when the program goes on: the program waits for it.
+    const long redrawsBefore = pane->fullRedraws;
+    double begin = 0, serverBegin = 0;
+    int polls = 0;
+    vlbench::DragSteps drag(global, kSteps, kStepWidth, [&](vlui::PollKind kind) {
+      if (kind != vlui::PollKind::kButton) {
+        program.backend.PollFor(kind);
+        return;
+      }
+      usleep(kStepMs * 1000);
+      if (polls++ == 0) {
+        begin = ProcessSeconds();
+        serverBegin = XServerSeconds();
+      }
+      program.backend.PollFor(kind);
+      if (polls == kSteps + 1) {
+        dragSeconds += ProcessSeconds() - begin;
+        serverSeconds += XServerSeconds() - serverBegin;
+      }
+    });
+    vlui::EventSource* previous = vlui::SetEventSource(&drag);
+    pane->DoClick(start, 0, long(PortTickCount()));
+    vlui::SetEventSource(previous);
+    vlui::SetButton(false);
+    // Every step drew; the release's redraw is the last.
+    steps += double(pane->fullRedraws - redrawsBefore - 1);
+    program.Pump();
+    // The baseline: the same steps' painting of the offscreen world alone, in the display modes
+    // of the drag.
+    gShadedMode = gHiddenLineMode = gShadowMode = 0;
+    gInteractiveDrawing = 1;
+    for (int i = 0; i < kSteps; ++i) {
+      pane->OrbitBy(kStepWidth, 0);
+      usleep(kStepMs * 1000);
+      pane->Prepare();
+      Rect area = pane->paneRect, last = pane->paneRect;
+      begin = ProcessSeconds();
+      (pane->*PaintOf::kPaint)(&area, &last);
+      drawSeconds += ProcessSeconds() - begin;
+    }
+    gInteractiveDrawing = 0;
+    pane->PublishDisplayMode();
+    pane->Refresh();
+    program.Pump();
+  }
+  const double draws = double(state.iterations()) * kSteps;
+  state.counters["steps"] = steps;
+  state.counters["ms_per_step"] = dragSeconds / steps * 1e3;
+  state.counters["ms_draw"] = drawSeconds / draws * 1e3;
+  state.counters["x_draw"] = (dragSeconds / steps) / (drawSeconds / draws);
+  if (XServerSeconds() >= 0) state.counters["server_ms_per_step"] = serverSeconds / steps * 1e3;
+  state.counters["shared"] = program.backend.SharesScreen() ? 1 : 0;
 }
-BENCHMARK(BM_ViewPaneRedraw)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ViewPaneOrbitDrag)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

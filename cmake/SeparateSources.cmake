@@ -5,6 +5,7 @@
 # redefinition or an ambiguous name: give the file-local name a name of its own, or add the file.
 set(VL_SEPARATE_SOURCES
   platform/backend/sdl/X11Clipboard.cpp
+  platform/backend/sdl/X11SharedImage.cpp
   platform/q3d/Scene.cpp
   platform/ui/HighLevelEvents.cpp
   platform/ui/TextEdit.cpp

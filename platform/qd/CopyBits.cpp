@@ -83,11 +83,14 @@ void CopyRaw(const PixMap* src, const PixMap* dst, const Rect& srcRect, const Re
                           std::ptrdiff_t(sx - s->bounds.left) * bpp;
       UInt8* to = reinterpret_cast<UInt8*>(dst->baseAddr) + std::ptrdiff_t(sp.y - dst->bounds.top) * dst->rowBytes +
                   std::ptrdiff_t(a - dst->bounds.left) * bpp;
-      std::memmove(to, from, std::size_t(b - a) * std::size_t(bpp));
       if (dd == 32) {
-        // Painted pixels keep a zero top byte.
-        UInt32* p = reinterpret_cast<UInt32*>(to);
-        for (SInt32 i = 0; i < b - a; ++i) p[i] &= 0xFFFFFF;
+        // Painted pixels keep a zero top byte; one pass copies and clears it (the rows never
+        // overlap: a map copied onto itself was copied aside above).
+        const auto* in = reinterpret_cast<const UInt32*>(from);
+        auto* out = reinterpret_cast<UInt32*>(to);
+        for (SInt32 i = 0; i < b - a; ++i) out[i] = in[i] & 0xFFFFFF;
+      } else {
+        std::memmove(to, from, std::size_t(b - a) * std::size_t(bpp));
       }
       continue;
     }

@@ -254,6 +254,32 @@ GWorldFlags PortUpdateOffscreen(GWorldPtr* world, SInt16 depth, const Rect* boun
   return 0;
 }
 
+OSErr PortUseOffscreenPixels(GWorldPtr world, Ptr pixels, SInt32 rowBytes) {
+  if (!world || !world->priv || !world->priv->isWorld) return paramErr;
+  PixMap pm = world->portPixMap;
+  char* storage = nullptr;
+  if (pixels) {
+    const long width = long(pm.bounds.right) - pm.bounds.left;
+    if (rowBytes < (width * pm.pixelSize + 7) / 8) return paramErr;
+    pm.baseAddr = pixels;
+    pm.rowBytes = rowBytes;
+  } else if (!MakePixels(pm.bounds, pm.pixelSize, &pm, &storage)) {
+    SetError(memFullErr);
+    return memFullErr;
+  }
+  if (world->portPixMap.baseAddr && pm.baseAddr && world->portPixMap.baseAddr != pm.baseAddr) {
+    const long height = long(pm.bounds.bottom) - pm.bounds.top;
+    const std::size_t row = std::size_t(std::min(world->portPixMap.rowBytes, pm.rowBytes));
+    for (long y = 0; y < height; ++y)
+      std::memcpy(pm.baseAddr + y * pm.rowBytes, world->portPixMap.baseAddr + y * world->portPixMap.rowBytes, row);
+  }
+  std::free(world->priv->ownedPixels);
+  world->priv->ownedPixels = storage;
+  world->portPixMap = pm;
+  SetError(noErr);
+  return noErr;
+}
+
 void PortFreeOffscreen(GWorldPtr world) {
   if (!world) return;
   PortClosePort(world);

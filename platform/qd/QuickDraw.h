@@ -262,6 +262,13 @@ OSErr PortNewOffscreen(GWorldPtr* world, SInt16 depth, const Rect* bounds, CTabH
 // Answers 0 on success and sets PortQDError; the old world is kept when the new cannot be made.
 GWorldFlags PortUpdateOffscreen(GWorldPtr* world, SInt16 depth, const Rect* bounds, CTabHandle ctab,
                                 GDHandle device, GWorldFlags flags);
+// The world draws into pixels its caller keeps instead (memory shared with a display, say): its
+// depth and bounds, rows rowBytes apart (at least a row's bytes), the picture copied over. Null
+// pixels give it pixels of its own again, with the picture. The caller keeps the pixels until the
+// world leaves them: by this call, PortUpdateOffscreen (which gives it pixels of its own) or
+// PortFreeOffscreen. Answers paramErr (no world, rows too short) or memFullErr (no pixels of its
+// own to be had), with nothing changed.
+OSErr PortUseOffscreenPixels(GWorldPtr world, Ptr pixels, SInt32 rowBytes);
 void PortFreeOffscreen(GWorldPtr world);
 PixMapHandle PortOffscreenPixMap(GWorldPtr world);
 bool PortLockPixels(PixMapHandle pm);            // pixels never move; locking only counts

@@ -286,6 +286,17 @@ void ResizeScreen(int width, int height) {
   RedrawScreen();
 }
 
+bool UseScreenPixels(Ptr pixels, long rowBytes) {
+  if (!gFrame || rowBytes < 0 || rowBytes > 0x7FFFFFFF ||
+      PortUseOffscreenPixels(gFrame, pixels, SInt32(rowBytes)) != noErr)
+    return false;
+  // Everything that draws into the framebuffer follows it; what was noted stays to be shown.
+  PortSetPortPixMap(gScreenPort, &gFrame->portPixMap);
+  for (WindowPtr w : Windows()) AttachPort(w);
+  WatchFramebuffer();
+  return true;
+}
+
 int ScreenWidth() { return gFrame ? gFrame->portPixMap.bounds.right - gFrame->portPixMap.bounds.left : 0; }
 int ScreenHeight() { return gFrame ? gFrame->portPixMap.bounds.bottom - gFrame->portPixMap.bounds.top : 0; }
 

@@ -33,6 +33,15 @@ bool ScreenReady();
 // whose title bar would leave the client area is moved back into it) and everything is redrawn.
 void ResizeScreen(int width, int height);
 
+// The framebuffer in pixels the caller keeps (a backend's memory that the display reads itself,
+// so that showing the screen copies nothing): the screen's size, 32 bits, rows rowBytes apart.
+// The picture is copied over and every window draws there from now on. Null gives the screen
+// pixels of its own again, with the picture. The caller keeps the pixels until the screen leaves
+// them: by this call, ResizeScreen (after which the screen has pixels of its own) or
+// ShutdownScreen. False, with nothing changed, without a screen, for rows too short or when
+// pixels of its own cannot be had.
+bool UseScreenPixels(Ptr pixels, long rowBytes);
+
 int ScreenWidth();
 int ScreenHeight();
 // (0, 0, height, width).

@@ -125,12 +125,22 @@ void VLViewPane::DrawNormally(const Rect* area) {
     }
     ++fullRedraws;
     PaintOffscreen(area, &L);
-    offscreen->SaveImage();
-    DrawSelectionOverlay(&L);
-    LaySketchOverSaved();
-    Prepare();
-    CoverCrosshair(partialCopy ? &L : nullptr);
-    offscreen->CopySavedToCurrentPort(partialCopy, &L);
+    if (NothingOverPicture()) {
+      // A navigation drag's picture with no marks or sketch over it goes straight to the
+      // window, one copy a step; the save-under world catches up at the drag's last draw.
+      Prepare();
+      CoverCrosshair(partialCopy ? &L : nullptr);
+      offscreen->CopyToCurrentPort(partialCopy, &L);
+      savedImageStale = 1;
+      if (!partialCopy) windowShowsOffscreen = 1;
+    } else {
+      SaveOffscreenImage();
+      DrawSelectionOverlay(&L);
+      LaySketchOverSaved();
+      Prepare();
+      CoverCrosshair(partialCopy ? &L : nullptr);
+      offscreen->CopySavedToCurrentPort(partialCopy, &L);
+    }
     gViewScrolled = 0;
     redrawNeeded = 0;
     gWindowResized = 0;
@@ -167,6 +177,17 @@ void VLViewPane::PaintOffscreen(const Rect* area, Rect* L) {
   offscreen->SetDrawRect(area, 0);
 }
 
+bool VLViewPane::NothingOverPicture() const {
+  if (!gInteractiveDrawing || (sketchShown && sketchLayer)) return false;
+  VLArray* selection = document ? document->GetSelectionList() : gCurrentSelection;
+  return !selection || selection->GetNumItems() == 0;
+}
+
+void VLViewPane::SaveOffscreenImage() {
+  offscreen->SaveImage();
+  savedImageStale = 0;
+}
+
 void VLViewPane::CoverCrosshair(const Rect* rect) {
   if (!crosshair) return;
   // Lines partly under the rectangle are inverted away first: inverting them again later would
@@ -194,7 +215,7 @@ void VLViewPane::DrawWhileTracking() {
   const bool whole = !trackingBackground;
   if (whole) {
     PaintTrackingBackground();
-    offscreen->SaveImage();
+    SaveOffscreenImage();
   } else if (hadPrevious) {
     // The feedback drawn last goes: the background comes back under it.
     const LongRect back{previous.top, previous.left, previous.bottom, previous.right};
@@ -377,7 +398,7 @@ void VLViewPane::CopyOffscreenToWindow() {
         CoverCrosshair(partialCopy ? &L : nullptr);
         CWindow* window = GetWindow();
         if (window && window->GetMacWindow() && PortIsWindowVisible(window->GetMacWindow())) {
-          offscreen->SaveImage();
+          SaveOffscreenImage();
           LaySketchOverSaved();
           DrawSelectionOverlay(&L);
           Prepare();
@@ -550,7 +571,7 @@ void VLViewPane::DrawShadowView(const Rect* area) {
     offscreen->BeginDrawing();
     shadowCaster->Draw(viewTransform, &paneRect);
     offscreen->EndDrawing();
-    offscreen->SaveImage();
+    SaveOffscreenImage();
     DrawSelectionOverlay(&L);
     LaySketchOverSaved();
     Prepare();

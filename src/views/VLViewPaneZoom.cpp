@@ -101,8 +101,9 @@ void VLViewPane::KeepInsideBounds(Rect* r) const {
 }
 
 void VLViewPane::ZoomDrag(Point hit) {
+  // The rectangle's trail is wiped from the save-under image, which holds no crosshair.
+  if (savedImageStale) CopyOffscreenToWindow();
   PrepareDrawingPort();
-  // The rectangle's trail is wiped from the offscreen image, which holds no crosshair.
   if (crosshair) crosshair->Erase();
   PortPenPattern(&qd.dkGray);
   Rect shown{};

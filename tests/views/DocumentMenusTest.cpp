@@ -22,20 +22,9 @@ namespace {
 class DocumentMenus : public PaneDocumentFixture {
  public:
   using PaneDocumentFixture::document;
-  void SetUp() override {
-    PaneDocumentFixture::SetUp();
-    TakePane();
-  }
+  using PaneDocumentFixture::pane;
   // A new document in front, its pane current.
-  void Open() {
-    OpenNewDocument();
-    TakePane();
-  }
-  void TakePane() {
-    ASSERT_NE(document, nullptr);
-    pane = document->GetViews()->GetViewPane();
-    ASSERT_NE(pane, nullptr);
-  }
+  void Open() { OpenNewDocument(); }
   // Closes the document without saving it.
   void Close() {
     answers = {2};
@@ -64,8 +53,6 @@ class DocumentMenus : public PaneDocumentFixture {
   }
   using PaneDocumentFixture::Enabled;
   using PaneDocumentFixture::Checked;
-
-  VLViewPane* pane = nullptr;
 };
 
 // Cut, Copy, Paste, Clear, Select All, Duplicate, the arrays, Scale, Wallify.

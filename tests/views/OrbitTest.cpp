@@ -1,14 +1,19 @@
-// The pane's orbit angles: taken from the view, and moved by a drag of the orbit tool; and the
-// first orbit of a new document, driven through the program on a script of tests/views/scripts.
+// The pane's orbit angles: taken from the view, and moved by a drag of the orbit tool; the first
+// orbit of a new document, driven through the program on a script of tests/views/scripts; and how
+// a step of the drag reaches the window.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <new>
 #include <vector>
 
+#include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
+#include "QuickDraw.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
+#include "VLGWorld.h"
+#include "ViewDrawingFlags.h"
 #include "ViewTestSupport.h"
 #include "pane/VLViewPane.h"
 
@@ -121,4 +126,99 @@ TEST_F(FirstOrbit, TheFirstDragAndTheFirstKeyTurnTheEyeFromWhereTheNewDocumentSh
   EXPECT_GT(gAltitudes[3], 30.0);
   EXPECT_NEAR(gAltitudes[4], gAltitudes[3] - 4.0, 1e-3);
   EXPECT_NEAR(gAltitudes[5], gAltitudes[4] - 20.0, 1e-3);
+}
+
+// ---- A step of the drag on the window ----
+
+namespace {
+
+// A shaded document of two blocks; its pane's pictures compared pixel by pixel.
+class OrbitStepDraw : public PaneDocumentFixture {
+ protected:
+  void SetUp() override {
+    PaneDocumentFixture::SetUp();
+    first = AppendBox(document->GetObjectList(), {0, 0, 0}, {10, 4, 3});
+    AppendBox(document->GetObjectList(), {14, 0, 0}, {20, 6, 8});
+    pane->ResetViewToModel();
+    pane->wireframe = 0;
+    pane->shaded = pane->hiddenLine = 1;
+    pane->PublishDisplayMode();
+    pane->MarkObjectsChanged();
+    pane->Refresh();
+  }
+  void TearDown() override {
+    gInteractiveDrawing = 0;
+    PaneDocumentFixture::TearDown();
+  }
+  // One step of the orbit drag: wire frames, drawn interactively, the eye turned.
+  void DragStep() {
+    gShadedMode = gHiddenLineMode = 0;
+    gInteractiveDrawing = 1;
+    pane->OrbitBy(6, 2);
+    pane->Refresh();
+  }
+  // The pane's pixels in the offscreen world, the save-under world, and on the window.
+  std::vector<UInt32> Pixels(const PixMap& pm) const {
+    const Rect& r = pane->paneRect;
+    std::vector<UInt32> out;
+    for (int v = r.top; v < r.bottom; ++v) {
+      const auto* row = reinterpret_cast<const UInt32*>(pm.baseAddr + std::ptrdiff_t(v - pm.bounds.top) * pm.rowBytes);
+      for (int h = r.left; h < r.right; ++h) out.push_back(row[h - pm.bounds.left] & 0xFFFFFFu);
+    }
+    return out;
+  }
+  std::vector<UInt32> World() const { return Pixels(pane->offscreen->GetWorld()->portPixMap); }
+  std::vector<UInt32> Saved() const { return Pixels(gSavedOffscreen->portPixMap); }
+  std::vector<UInt32> Window() const {
+    GWorldPtr copy = nullptr;
+    EXPECT_EQ(PortNewOffscreen(&copy, 32, &pane->paneRect, nullptr, nullptr, 0), noErr);
+    pane->Prepare();
+    PortCopyBits(PortPortBits(PortCurrentPort()), &copy->portPixMap, &pane->paneRect, &pane->paneRect, srcCopy,
+                 nullptr);
+    std::vector<UInt32> out = Pixels(copy->portPixMap);
+    PortFreeOffscreen(copy);
+    return out;
+  }
+  void MarkSaved() {
+    const PixMap& pm = gSavedOffscreen->portPixMap;
+    for (int v = 0; v < pm.bounds.bottom - pm.bounds.top; ++v)
+      std::fill_n(reinterpret_cast<UInt32*>(pm.baseAddr + std::ptrdiff_t(v) * pm.rowBytes),
+                  pm.bounds.right - pm.bounds.left, kMark);
+  }
+
+  static constexpr UInt32 kMark = 0x123456u;
+  VLUser3DObject* first = nullptr;
+};
+
+}  // namespace
+
+// With nothing over the picture a step's wire frames go from the offscreen world straight to the
+// window, the one copy of the step: the save-under world is left as it was. Selection marks come
+// over the picture through the save-under world, and the drag's last, normal draw brings that
+// world up to the window's picture again.
+TEST_F(OrbitStepDraw, AStepCopiesItsPictureToTheWindowOnceAndMarksComeOverIt) {
+  ASSERT_NE(gSavedOffscreen, nullptr);
+  const std::vector<UInt32> shaded = Window();
+  MarkSaved();
+  DragStep();
+  const std::vector<UInt32> wires = World();
+  EXPECT_NE(wires, shaded);
+  EXPECT_EQ(Window(), wires);
+  EXPECT_EQ(Saved(), std::vector<UInt32>(wires.size(), kMark)) << "the step copied its picture twice";
+
+  first->Select();
+  DragStep();
+  const std::vector<UInt32> picture = World(), shown = Window();
+  std::size_t marks = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) marks += shown[i] != picture[i];
+  EXPECT_GT(marks, 0u) << "no selection marks over the picture";
+  EXPECT_EQ(Saved(), shown);
+
+  first->Deselect();
+  DragStep();
+  gInteractiveDrawing = 0;
+  pane->PublishDisplayMode();
+  pane->Refresh();
+  EXPECT_EQ(Window(), Saved());
+  EXPECT_EQ(Window(), World());
 }

@@ -16,11 +16,13 @@ class PaneDocumentFixture : public DocumentFixture {
     InstallPaneDocumentViews();
     OpenNewDocument();
   }
-  // A new document in front, the events its window made handled.
+  // A new document in front, the events its window made handled, and its view pane.
   void OpenNewDocument() {
     document = NewDocument();
     ASSERT_NE(document, nullptr);
     Pump();
+    pane = document->GetViews()->GetViewPane();
+    ASSERT_NE(pane, nullptr);
   }
   // The commands of the list that the menus show enabled (or checked) after an update.
   std::vector<long> Enabled(const std::vector<long>& commands) {
@@ -39,4 +41,5 @@ class PaneDocumentFixture : public DocumentFixture {
   }
 
   VLDocument* document = nullptr;
+  VLViewPane* pane = nullptr;
 };

@@ -142,12 +142,6 @@ class StoppingDialog : public CProgressDialog {
 
 class ShadowCasting : public PaneDocumentFixture {
  protected:
-  void SetUp() override {
-    PaneDocumentFixture::SetUp();
-    ASSERT_NE(document, nullptr);
-    pane = document->GetViews()->GetViewPane();
-    ASSERT_NE(pane, nullptr);
-  }
   void TearDown() override {
     if (pane && pane->shadowCaster) pane->LeaveShadowMode();
     PaneDocumentFixture::TearDown();
@@ -171,8 +165,6 @@ class ShadowCasting : public PaneDocumentFixture {
         out << i << ":" << face << ":" << AreaOf(loop) << " ";
     return out.str();
   }
-
-  VLViewPane* pane = nullptr;
 };
 
 }  // namespace

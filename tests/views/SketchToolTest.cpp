@@ -76,8 +76,6 @@ class SketchTools : public PaneDocumentFixture {
  protected:
   void SetUp() override {
     PaneDocumentFixture::SetUp();
-    pane = document->GetViews()->GetViewPane();
-    ASSERT_NE(pane, nullptr);
     overlay = pane->MakeSketchOverlay();
     ASSERT_NE(overlay, nullptr);
     // The program's block for the last text, as the application allocates it at start.
@@ -146,7 +144,6 @@ class SketchTools : public PaneDocumentFixture {
     overlay->EndDrawing();
   }
 
-  VLViewPane* pane = nullptr;
   CBitMap* overlay = nullptr;
   LongPt last;
   CBitMap* (*savedMaker)() = vlviews::gNewSketchBitMap;

@@ -106,7 +106,6 @@ class SunStudy : public PaneDocumentFixture {
   void SetUp() override {
     PaneDocumentFixture::SetUp();
     PortSetFileTypes(gFileTypeTable, nullptr);
-    pane = document->GetViews()->GetViewPane();
     ResizePane(kSize, kSize);
     box = new VLUser3DObject;
     std::istringstream in(BoxRecord(kLo, kHi));
@@ -161,7 +160,6 @@ class SunStudy : public PaneDocumentFixture {
     pane->rayTracer->MakeSunStudy(pane->viewTransform, study);
   }
 
-  VLViewPane* pane = nullptr;
   VLUser3DObject* box = nullptr;
   vltest::TempFolder temp;
   std::vector<vlui::StandardDialogRequest> requests;

@@ -22,13 +22,6 @@ namespace {
 
 class ViewCommands : public PaneDocumentFixture {
  protected:
-  void SetUp() override {
-    PaneDocumentFixture::SetUp();
-    ASSERT_NE(document, nullptr);
-    pane = document->GetViews()->GetViewPane();
-    ASSERT_NE(pane, nullptr);
-  }
-
   static Vector3d Eye(VLViewPane* of) {
     Vector3d eye;
     of->viewTransform->GetEyePoint(&eye);
@@ -49,7 +42,6 @@ class ViewCommands : public PaneDocumentFixture {
     return titles;
   }
 
-  VLViewPane* pane = nullptr;
 };
 
 const std::vector<long> kViewCommands = {6000, 6003, 6004, 6100, 6101, 6102, 6103};

@@ -347,7 +347,7 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   impl->window = SDL_CreateWindow("Velmora", position(options.x), position(options.y), options.width, options.height,
                                   flags);
-  if (!impl->window || !SDL_GetWindowSurface(impl->window)) {
+  if (!impl->window) {
     if (error) *error = std::string("the window cannot be made: ") + SDL_GetError();
     Close();
     return false;
@@ -358,6 +358,12 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   int w = options.width, h = options.height;
   SDL_GetWindowSize(impl->window, &w, &h);
   vlui::InitScreen(w, h);
+  if (!ShareScreen() && !SDL_GetWindowSurface(impl->window)) {
+    if (error) *error = std::string("the window cannot be made: ") + SDL_GetError();
+    vlui::ShutdownScreen();
+    Close();
+    return false;
+  }
   SDL_StartTextInput();
   impl->modifiers = ModifiersOf(SDL_GetModState());
   impl->previousBeep = vlui::SetBeepHandler([this](SInt16 duration) { Beep(duration); });
@@ -410,6 +416,9 @@ void SdlBackend::PlaceFrame(const Options& options) {
 
 void SdlBackend::Close() {
   SystemAllocations system;
+  // The screen leaves the shared pixels before they go (or goes itself when it cannot).
+  if (ScreenIsShared() && !vlui::UseScreenPixels(nullptr, 0)) vlui::ShutdownScreen();
+  sharedImage.Close();
   x11Clipboard.Close();
   RemoveSignalHandlers();
   if (impl->beepInstalled) vlui::SetBeepHandler(std::move(impl->previousBeep));
@@ -509,11 +518,33 @@ void SdlBackend::Present(bool force) {
   std::vector<Rect> changed = vlui::TakeScreenChanges();
   if (force) changed.assign(1, vlui::ScreenBounds());
   if (changed.empty()) return;
+  std::vector<Rect> shown;
+  if (ScreenIsShared()) {
+    // The server reads the screen's own pixels: nothing is copied.
+    sharedImage.Show(changed);
+    shown = changed;
+  } else if (!ShowThroughSurface(changed, &shown)) {
+    return;
+  }
+  std::vector<SDL_Rect> rects;
+  for (const Rect& r : shown) rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+  if (rects.empty()) return;
+  ++impl->presents;
+  if (impl->presentLog) {
+    std::fprintf(impl->presentLog, "present %ld", impl->presents);
+    for (const SDL_Rect& r : rects) std::fprintf(impl->presentLog, " %d %d %d %d", r.x, r.y, r.w, r.h);
+    std::fputc('\n', impl->presentLog);
+    std::fflush(impl->presentLog);
+  }
+}
+
+bool SdlBackend::ShowThroughSurface(const std::vector<Rect>& changed, std::vector<Rect>* shownRects) {
+  const PixMap* pm = vlui::ScreenPixMap();
   // Taken anew each time: a resize replaces the surface, and some drivers move its pixels.
   SDL_Surface* surface = SDL_GetWindowSurface(impl->window);
   if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
     for (const Rect& r : changed) vlui::NoteScreenChanged(r);  // shown at the next present
-    return;
+    return false;
   }
   // Between a resize and the screen following it the two sizes differ: the common part is shown.
   const Rect shown{0, 0, SInt16(std::min(vlui::ScreenHeight(), surface->h)),
@@ -529,17 +560,31 @@ void SdlBackend::Present(bool force) {
     SDL_ConvertPixels(r.right - r.left, r.bottom - r.top, kScreenFormat, from, pm->rowBytes, surface->format->format,
                       to, surface->pitch);
     rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+    shownRects->push_back(r);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (rects.empty()) return;
-  SDL_UpdateWindowSurfaceRects(impl->window, rects.data(), int(rects.size()));
-  ++impl->presents;
-  if (impl->presentLog) {
-    std::fprintf(impl->presentLog, "present %ld", impl->presents);
-    for (const SDL_Rect& r : rects) std::fprintf(impl->presentLog, " %d %d %d %d", r.x, r.y, r.w, r.h);
-    std::fputc('\n', impl->presentLog);
-    std::fflush(impl->presentLog);
-  }
+  if (!rects.empty()) SDL_UpdateWindowSurfaceRects(impl->window, rects.data(), int(rects.size()));
+  return true;
+}
+
+bool SdlBackend::ShareScreen() {
+  SystemAllocations system;
+  const PixMap* pm = vlui::ScreenPixMap();
+  if (!pm || !impl->window) return false;
+  const int width = vlui::ScreenWidth(), height = vlui::ScreenHeight();
+  if (ScreenIsShared() && sharedImage.Width() == width && sharedImage.Height() == height) return true;
+  // A screen of another size has pixels of its own by now (ResizeScreen), or takes them here.
+  if (ScreenIsShared() && !vlui::UseScreenPixels(nullptr, 0)) return true;
+  sharedImage.Close();
+  if (!sharedImage.Open(impl->window, width, height)) return false;
+  if (vlui::UseScreenPixels(sharedImage.Pixels(), sharedImage.RowBytes())) return true;
+  sharedImage.Close();
+  return false;
+}
+
+bool SdlBackend::ScreenIsShared() const {
+  const PixMap* pm = vlui::ScreenPixMap();
+  return sharedImage.IsOpen() && pm && pm->baseAddr == sharedImage.Pixels();
 }
 
 long SdlBackend::PresentCount() const { return impl->presents; }
@@ -593,6 +638,7 @@ bool SdlBackend::Pump(bool wait) {
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           vlui::ResizeScreen(ev.window.data1, ev.window.data2);
+          ShareScreen();
           Present(true);
         } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
           Present(true);
@@ -734,6 +780,7 @@ void SdlBackend::EndMouseHold() {
 }
 
 bool SdlBackend::ReadWindow(vlui::Picture* picture, std::string* error) const {
+  if (ScreenIsShared()) return sharedImage.ReadShown(picture, error);
   SDL_Surface* surface = impl->window ? SDL_GetWindowSurface(impl->window) : nullptr;
   if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
     if (error) *error = std::string("the window cannot be read back: ") + SDL_GetError();

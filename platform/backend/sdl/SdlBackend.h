@@ -21,6 +21,7 @@
 #include "Pictures.h"
 #include "Scrap.h"
 #include "X11Clipboard.h"
+#include "X11SharedImage.h"
 
 class CApplication;
 
@@ -102,6 +103,9 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   // Shows what changed on the screen since it was last shown (Screen.h), only those rectangles;
   // nothing when nothing changed. With force the whole screen. The program's input is taken
   // through Present: what it drew is shown each time it looks at its input, before waiting.
+  // Where the X server can share memory with the program the screen lives in that memory
+  // (X11SharedImage.h) and a present sends no pixels; elsewhere they are copied into SDL's
+  // window surface.
   //
   // When VELMORA_PRESENT_LOG names a file when the window opens, each present appends a line to
   // it: "present N" (N counts the presents from 1) and each rectangle shown as "X Y WIDTH HEIGHT".
@@ -110,8 +114,10 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   long PresentCount() const;
   // How long the program would wait for its next input now (InputWaitMs), idle time not wanted.
   int InputWaitNow() const;
-  // What the window shows: its surface's pixels (0x00RRGGBB); false with *error when they cannot
-  // be read back.
+  // Whether the screen lives in memory the X server reads, so that a present copies nothing.
+  bool SharesScreen() const { return ScreenIsShared(); }
+  // What the window shows (0x00RRGGBB): as the X server has it when the screen is shared with it,
+  // else the pixels of SDL's window surface; false with *error when they cannot be read back.
   bool ReadWindow(vlui::Picture* picture, std::string* error) const;
 
   // The beep while the window is open (PortBeep): a short tone when a sound device can be
@@ -125,6 +131,15 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   Impl* impl;
   UInt32 clipboardCount = 1;
   X11Clipboard x11Clipboard;
+  X11SharedImage sharedImage;
+  // Puts the screen into pixels shared with the X server, at its size, when it can and it is not
+  // there yet; false when the screen keeps pixels of its own, which SDL's surface shows.
+  bool ShareScreen();
+  // Whether the screen lives in the shared pixels now.
+  bool ScreenIsShared() const;
+  // Copies the rectangles of the screen into SDL's window surface and shows them; the rectangles
+  // shown go into *shown. False when the surface cannot be had (they are shown at the next present).
+  bool ShowThroughSurface(const std::vector<Rect>& changed, std::vector<Rect>* shown);
   // The clipboard of the window's display, when SDL shows it on X; answering its requests.
   void OpenClipboard();
   // True when a request or a change came.

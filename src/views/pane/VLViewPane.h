@@ -623,6 +623,9 @@ class VLViewPane : public CPanorama {
   UInt8 trackingBackground = 0;
   // Set while that background is painted: the feedback objects are left out.
   UInt8 paintingBackground = 0;
+  // The save-under world does not hold the picture the window shows: a draw with nothing over
+  // its picture copied it to the window alone.
+  UInt8 savedImageStale = 0;
   // What the last tracking draw put on the window.
   Rect trackingCopy{};
   float pictureScale = 1.0f;
@@ -651,6 +654,11 @@ class VLViewPane : public CPanorama {
   Boolean PictToBackground(const std::vector<unsigned char>& bytes, PicHandle* picture, GWorldPtr* pixels);
   // A picture file of the image library's formats, read through the image-file bridge.
   Boolean ImageToBackground(const std::string& path, PicHandle* picture, GWorldPtr* pixels);
+  // Whether the normal draw shows the painted picture as it is: a navigation drag's draw
+  // (gInteractiveDrawing) with no object selected and no sketch shown.
+  bool NothingOverPicture() const;
+  // The save-under world takes the offscreen world's picture (VLGWorldOS::SaveImage).
+  void SaveOffscreenImage();
   // The window is about to be painted over (within rect, or wholly when rect is null): the
   // crosshair is inverted away first where only part of it is covered, and noted as gone.
   void CoverCrosshair(const Rect* rect);

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The real window shows what the program draws when it draws it, and only that: each step of an
-# orbit drag in a scene window made from textured_house.vl reaches the screen in a present that
-# carries the changed pane (and is not the whole screen), and a window at rest presents nothing for
-# a second. Counted in the presents the backend logs (VELMORA_PRESENT_LOG), not timed.
+# orbit drag in a scene window made from textured_house.vl, and of the eye tool's drag in the
+# document's own view, reaches the screen in a present that carries the changed pane (and is not
+# the whole screen), and a window at rest presents nothing for a second. Counted in the presents
+# the backend logs (VELMORA_PRESENT_LOG), not timed.
 #   sh PresentsUnderXvfb.sh VELMORA SCRIPTTEST FOLDER WORK      (on an X display of its own)
 # The pictures each step took are kept in WORK.
 set -u
@@ -23,6 +24,42 @@ scene="71 37 689 572"
 pane_left=72 pane_top=58 pane_width=672 pane_height=535
 
 presents() { if [ -f "$log" ]; then wc -l <"$log" | tr -d ' '; else echo 0; fi; }
+# Waits until a press has shown what it shows: no present for half a second.
+rest_after_press() {
+  tries=0
+  count=$(presents)
+  while sleep 0.5 && [ "$(presents)" -ne "$count" ]; do
+    count=$(presents)
+    tries=$((tries + 1))
+    [ "$tries" -ge 120 ] && fail "the window never came to rest after the press in $1"
+  done
+}
+# With the button held, moves the mouse along the row V through the columns X..., a step at a
+# time: each step's picture must be presented with the whole pane before the next step is taken,
+# and the pane (the area) must change; each is kept as NAME-N.png, and NAME-0.png is the pane
+# before the first step.
+#   drag_steps NAME V X...
+drag_steps() {
+  name=$1 v=$2
+  shift 2
+  grab "$name-0.png" || fail "no picture of the pane before the drag ($name)"
+  i=0
+  for x in "$@"; do
+    step=$((step + 1))
+    i=$((i + 1))
+    n=$(presents)
+    xdotool mousemove --sync "$x" "$v"
+    tries=0
+    until pane_presented_after "$n"; do
+      tries=$((tries + 1))
+      [ "$tries" -ge 600 ] && fail "step $step: the drag's step to $x was never presented (see $log)"
+      alive
+      sleep 0.1
+    done
+    grab "$name-$i.png" || fail "step $step: no picture of the pane"
+    ! same "$name-$i.png" "$name-$((i - 1)).png" 0 || fail "step $step: the screen's pane did not change (see $work/$name-$i.png)"
+  done
+}
 # Whether a present after the first N of the log carries the whole pane.
 pane_presented_after() {
   tail -n +"$(($1 + 1))" "$log" | awk -v l="$pane_left" -v t="$pane_top" -v r="$((pane_left + pane_width))" \
@@ -55,37 +92,40 @@ $(tail -n "$((after - before))" "$log")"
 # presented before the next step is taken, and shows a pane changed from the step before.
 xdotool mousemove --sync 300 450 mousedown 1
 # What the press itself shows comes before the first step.
-tries=0
-count=$(presents)
-while sleep 0.5 && [ "$(presents)" -ne "$count" ]; do
-  count=$(presents)
-  tries=$((tries + 1))
-  [ "$tries" -ge 120 ] && fail "the window never came to rest after the press"
-done
+rest_after_press "the scene"
 area="$pane_left $pane_top $pane_width $pane_height"
-grab drag-0.png || fail "no picture of the pane before the drag"
 first=$(presents)
-i=0
-for x in 310 320 330 340 350 360 370 380 390 400 410 420; do
-  step=$((step + 1))
-  i=$((i + 1))
-  n=$(presents)
-  xdotool mousemove --sync "$x" 450
-  tries=0
-  until pane_presented_after "$n"; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 600 ] && fail "step $step: the drag's step to $x was never presented (see $log)"
-    alive
-    sleep 0.1
-  done
-  grab "drag-$i.png" || fail "step $step: no picture of the pane"
-  ! same "drag-$i.png" "drag-$((i - 1)).png" 0 || fail "step $step: the screen's pane did not change (see $work/drag-$i.png)"
-done
+drag_steps drag 450 310 320 330 340 350 360 370 380 390 400 410 420
 xdotool mouseup 1
 tail -n +"$((first + 1))" "$log" | awk '$3 == 0 && $4 == 0 && $5 == 1024 && $6 == 768 { exit 1 }' ||
   fail "the drag presented the whole screen: $(tail -n +"$((first + 1))" "$log")"
 area=$scene
 expect_step "$golden/orbited.png" 400 200 8
+
+# The eye tool's drag in the document's own view, shaded, which drags in wire frames: each step's
+# picture is presented with the whole pane before the next step is taken, and shows a pane
+# changed from the step before; once let go the view is shaded again, as a fresh drawing of it.
+pane_left=65 pane_top=43 pane_width=670 pane_height=512
+area="$pane_left $pane_top $pane_width $pane_height"
+click 200 28                     # the document's title bar: its window in front
+click 17 292                     # Tools: the eye
+menu 330 200                     # Views: Shaded
+settle
+xdotool mousemove --sync 250 300 mousedown 1
+rest_after_press "the document's view"
+drag_steps view 300 260 270 280 290 300 310
+xdotool mouseup 1
+step=$((step + 1))
+away
+settle
+grab released.png || fail "step $step: no picture of the document's pane after the drag"
+! same released.png "view-$i.png" 0 || fail "step $step: the view was not drawn shaded again (see $work/released.png)"
+menu 330 200                     # Views: Shaded, off (wire frames)
+menu 330 200                     # and on: the view drawn afresh
+away
+settle
+grab redrawn.png || fail "step $step: no picture of the document's pane drawn again"
+same released.png redrawn.png 0 || fail "step $step: the drag's last picture is not the view drawn afresh (see $work/released.png): $(cat same.log)"
 kill "$pid"
 wait "$pid" 2>/dev/null
 exit 0

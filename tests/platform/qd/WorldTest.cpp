@@ -58,6 +58,47 @@ TEST(Worlds, CreateUpdateAndFree) {
   PortFreeOffscreen(empty);
 }
 
+// A world drawing into pixels its caller keeps: the picture goes over and back, the drawing lands
+// in the caller's pixels, and once the world leaves them (for pixels of its own again, or a new
+// size) they are never touched again.
+TEST(Worlds, DrawIntoPixelsTheCallerKeeps) {
+  World w(32, Rect{0, 0, 8, 12});
+  Rect black{0, 0, 2, 2};
+  PortPaintRect(&black);
+  const SInt32 rowBytes = 64;  // wider than a row: rows padded
+  std::vector<UInt32> kept(std::size_t(rowBytes / 4) * 8, 0xABCDEFu);
+  ASSERT_EQ(PortUseOffscreenPixels(w.get(), reinterpret_cast<Ptr>(kept.data()), rowBytes), noErr);
+  EXPECT_EQ(w.pixels().baseAddr, reinterpret_cast<Ptr>(kept.data()));
+  EXPECT_EQ(w.At(1, 1), 0u) << "the picture came over";
+  EXPECT_EQ(w.At(5, 5), 0xFFFFFFu);
+  EXPECT_EQ(kept[15], 0xABCDEFu) << "the padding past the row is the caller's";
+  Rect red{4, 4, 6, 6};
+  const RGBColor redColour{65535, 0, 0};
+  PortRGBForeColor(&redColour);
+  PortPaintRect(&red);
+  EXPECT_EQ(kept[5 * 16 + 5], 0xFF0000u);
+  // Back to pixels of its own, with the picture; the caller's stay as they were left.
+  ASSERT_EQ(PortUseOffscreenPixels(w.get(), nullptr, 0), noErr);
+  EXPECT_NE(w.pixels().baseAddr, reinterpret_cast<Ptr>(kept.data()));
+  EXPECT_EQ(w.At(5, 5), 0xFF0000u);
+  Rect all{0, 0, 8, 12};
+  PortEraseRect(&all);
+  EXPECT_EQ(kept[5 * 16 + 5], 0xFF0000u);
+  // A new size leaves the caller's pixels too.
+  ASSERT_EQ(PortUseOffscreenPixels(w.get(), reinterpret_cast<Ptr>(kept.data()), rowBytes), noErr);
+  const Rect wider{0, 0, 8, 14};
+  GWorldPtr world = w.get();
+  ASSERT_EQ(PortUpdateOffscreen(&world, 32, &wider, nullptr, nullptr, 0), 0u);
+  EXPECT_NE(w.pixels().baseAddr, reinterpret_cast<Ptr>(kept.data()));
+  PortPaintRect(&all);
+  EXPECT_EQ(kept[0], 0xFFFFFFu);
+  // Refused, with nothing changed: no world, rows shorter than the world's.
+  const Ptr before = w.pixels().baseAddr;
+  EXPECT_EQ(PortUseOffscreenPixels(nullptr, reinterpret_cast<Ptr>(kept.data()), rowBytes), paramErr);
+  EXPECT_EQ(PortUseOffscreenPixels(w.get(), reinterpret_cast<Ptr>(kept.data()), 14 * 4 - 1), paramErr);
+  EXPECT_EQ(w.pixels().baseAddr, before);
+}
+
 TEST(Ports, OriginAndGlobalCoordinates) {
   World w(32, Rect{0, 0, 20, 20});
   PortSetOrigin(100, 50);
@@ -127,6 +168,24 @@ TEST(CopyBits, BetweenDepthsAndWithStretching) {
   PortRGBBackColor(&back);
   PortCopyBits(&mono.pixels(), &coloured.pixels(), &all, &all, srcCopy, nullptr);
   EXPECT_EQ(coloured.At(0, 0), 0xFF0000u);
+}
+
+// A plain copy between deep worlds gives every pixel it copies a zero top byte, whatever the
+// source's, and leaves the pixels around it alone.
+TEST(CopyBits, APlainCopyClearsTheTopByte) {
+  World src(32, Rect{0, 0, 4, 8});
+  auto* px = reinterpret_cast<UInt32*>(src.pixels().baseAddr);
+  for (int i = 0; i < 4 * 8; ++i) px[i] = 0xFF000000u | UInt32(i * 0x010203);
+  World dst(32, Rect{0, 0, 4, 8});
+  auto* out = reinterpret_cast<UInt32*>(dst.pixels().baseAddr);
+  for (int i = 0; i < 4 * 8; ++i) out[i] = 0xEE123456u;
+  Rect from{1, 1, 3, 7}, to{1, 2, 3, 8};
+  PortCopyBits(&src.pixels(), &dst.pixels(), &from, &to, srcCopy, nullptr);
+  for (int v = 0; v < 4; ++v)
+    for (int h = 0; h < 8; ++h) {
+      const bool copied = v >= 1 && v < 3 && h >= 2;
+      EXPECT_EQ(dst.At(h, v), copied ? UInt32((v * 8 + h - 1) * 0x010203) & 0xFFFFFFu : 0xEE123456u) << h << "," << v;
+    }
 }
 
 TEST(CopyBits, TransferModesFromAOneBitSource) {

@@ -2,9 +2,12 @@
 // growing, drawing through window ports.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "PString.h"
 #include "QuickDraw.h"
 #include "RepeatUntil.h"
+#include "Screen.h"
 #include "UiTestSupport.h"
 #include "Windows.h"
 
@@ -272,6 +275,51 @@ TEST_F(WindowManagerTest, DrawingThroughAWindowNotesWhatItChangedOnTheScreen) {
   EXPECT_FALSE(vlui::ScreenChanged());
   vlui::NoteScreenChanged();
   EXPECT_EQ(vlui::TakeScreenChanges(), (std::vector<Rect>{vlui::ScreenBounds()}));
+}
+
+// The screen in pixels a backend keeps (memory the display reads): the picture goes over, windows
+// made before and after draw there and note what they changed; null, or a new size, gives the
+// screen pixels of its own again with the picture, and the backend's are never touched after.
+TEST_F(WindowManagerTest, TheScreenDrawsIntoPixelsABackendKeeps) {
+  WindowPtr before = Make("Before", Rect{100, 100, 200, 200});
+  Pending();
+  const int width = vlui::ScreenWidth(), height = vlui::ScreenHeight();
+  const long rowBytes = long(width) * 4 + 16;
+  std::vector<UInt32> kept(std::size_t(rowBytes / 4) * std::size_t(height), 0u);
+  auto keptAt = [&](int h, int v) { return kept[std::size_t(v) * std::size_t(rowBytes / 4) + std::size_t(h)]; };
+  const UInt32 desktop = PixelAt(5, height - 5);
+  EXPECT_FALSE(vlui::UseScreenPixels(reinterpret_cast<Ptr>(kept.data()), long(width) * 4 - 1));
+  ASSERT_TRUE(vlui::UseScreenPixels(reinterpret_cast<Ptr>(kept.data()), rowBytes));
+  EXPECT_EQ(keptAt(5, height - 5), desktop);
+  EXPECT_EQ(keptAt(150, 150), 0xFFFFFFu);
+  WindowPtr after = Make("After", Rect{300, 300, 350, 400});
+  Pending();
+  vlui::TakeScreenChanges();
+  const RGBColor red{65535, 0, 0};
+  const Rect spot{10, 10, 20, 20};
+  for (WindowPtr w : {before, after}) {
+    PortSetPort(w);
+    PortRGBForeColor(&red);
+    PortPaintRect(&spot);
+  }
+  EXPECT_EQ(keptAt(115, 115), 0xFF0000u);
+  EXPECT_EQ(keptAt(315, 315), 0xFF0000u);
+  EXPECT_EQ(vlui::TakeScreenChanges(), (std::vector<Rect>{Rect{110, 110, 120, 120}, Rect{310, 310, 320, 320}}));
+  ASSERT_TRUE(vlui::UseScreenPixels(nullptr, 0));
+  EXPECT_EQ(PixelAt(115, 115), 0xFF0000u);
+  PortSetPort(before);
+  const RGBColor blue{0, 0, 65535};
+  PortRGBForeColor(&blue);
+  PortPaintRect(&spot);
+  EXPECT_EQ(PixelAt(115, 115), 0x0000FFu);
+  EXPECT_EQ(keptAt(115, 115), 0xFF0000u);
+  ASSERT_TRUE(vlui::UseScreenPixels(reinterpret_cast<Ptr>(kept.data()), rowBytes));
+  vlui::ResizeScreen(width - 8, height);
+  PortSetPort(before);
+  PortRGBForeColor(&red);
+  PortPaintRect(&spot);
+  EXPECT_EQ(PixelAt(115, 115), 0xFF0000u);
+  EXPECT_EQ(keptAt(115, 115), 0x0000FFu);
 }
 
 }  // namespace
