@@ -855,16 +855,18 @@ TQ3Status Q3Polyhedron_EmptyData(TQ3PolyhedronData* d) {
 
 // ---------------------------------------------------------------------------
 // Triangle meshes.
-static TQ3Status SetTriMesh(TriMeshGeom* g, const TQ3TriMeshData* d) {
-  if (!ValidAttributeSet(d->triMeshAttributeSet)) return kQ3Failure;
+// Checks the data and takes its attribute arrays into the lists; false with the error posted.
+static bool ImportTriMesh(const TQ3TriMeshData* d, std::vector<AttrArray>& tri, std::vector<AttrArray>& edge,
+                          std::vector<AttrArray>& vert) {
+  if (!ValidAttributeSet(d->triMeshAttributeSet)) return false;
   if ((d->numTriangles && !CheckPointer(d->triangles)) || (d->numEdges && !CheckPointer(d->edges)) ||
       (d->numPoints && !CheckPointer(d->points)))
-    return kQ3Failure;
+    return false;
   for (TQ3Uns32 i = 0; i < d->numTriangles; ++i)
     for (TQ3Uns32 k : d->triangles[i].pointIndices)
       if (k >= d->numPoints) {
         PostError(kQ3ErrorInvalidData);
-        return kQ3Failure;
+        return false;
       }
   for (TQ3Uns32 i = 0; i < d->numEdges; ++i) {
     const auto& e = d->edges[i];
@@ -872,22 +874,31 @@ static TQ3Status SetTriMesh(TriMeshGeom* g, const TQ3TriMeshData* d) {
         !ValidIndex(e.triangleIndices[0], d->numTriangles, true) ||
         !ValidIndex(e.triangleIndices[1], d->numTriangles, true)) {
       PostError(kQ3ErrorInvalidData);
-      return kQ3Failure;
+      return false;
     }
   }
-  std::vector<AttrArray> tri, edge, vert;
-  if (!ImportArrays(d->triangleAttributeTypes, d->numTriangleAttributeTypes, d->numTriangles, tri) ||
-      !ImportArrays(d->edgeAttributeTypes, d->numEdgeAttributeTypes, d->numEdges, edge) ||
-      !ImportArrays(d->vertexAttributeTypes, d->numVertexAttributeTypes, d->numPoints, vert))
-    return kQ3Failure;
-  g->triangles.assign(d->triangles, d->triangles + d->numTriangles);
-  g->edges.assign(d->edges, d->edges + d->numEdges);
-  g->points.assign(d->points, d->points + d->numPoints);
+  return ImportArrays(d->triangleAttributeTypes, d->numTriangleAttributeTypes, d->numTriangles, tri) &&
+         ImportArrays(d->edgeAttributeTypes, d->numEdgeAttributeTypes, d->numEdges, edge) &&
+         ImportArrays(d->vertexAttributeTypes, d->numVertexAttributeTypes, d->numPoints, vert);
+}
+
+// Everything but the triangles, edges and points, which the caller has put in place.
+static void SetTriMeshRest(TriMeshGeom* g, const TQ3TriMeshData* d, std::vector<AttrArray>&& tri,
+                           std::vector<AttrArray>&& edge, std::vector<AttrArray>&& vert) {
   g->triangleAttrs = std::move(tri);
   g->edgeAttrs = std::move(edge);
   g->vertexAttrs = std::move(vert);
   g->bBox = d->bBox;
   g->attributeSet = Ref::Share(d->triMeshAttributeSet);
+}
+
+static TQ3Status SetTriMesh(TriMeshGeom* g, const TQ3TriMeshData* d) {
+  std::vector<AttrArray> tri, edge, vert;
+  if (!ImportTriMesh(d, tri, edge, vert)) return kQ3Failure;
+  g->triangles.assign(d->triangles, d->triangles + d->numTriangles);
+  g->edges.assign(d->edges, d->edges + d->numEdges);
+  g->points.assign(d->points, d->points + d->numPoints);
+  SetTriMeshRest(g, d, std::move(tri), std::move(edge), std::move(vert));
   return kQ3Success;
 }
 
@@ -895,6 +906,30 @@ TQ3GeometryObject Q3TriMesh_New(const TQ3TriMeshData* data) {
   if (!CheckPointer(data)) return nullptr;
   Ref object = NewObject(kQ3GeometryTypeTriMesh);
   if (!object || SetTriMesh(static_cast<TriMeshGeom*>(object.get()), data) != kQ3Success) return nullptr;
+  return object.release();
+}
+
+TQ3GeometryObject Q3TriMesh_NewFromTables(TQ3TriMeshTables* tables, const TQ3TriMeshData* data) {
+  if (!CheckPointer(tables) || !CheckPointer(data)) return nullptr;
+  TQ3TriMeshData d = *data;
+  d.numTriangles = TQ3Uns32(tables->triangles.size());
+  d.triangles = tables->triangles.data();
+  d.numEdges = TQ3Uns32(tables->edges.size());
+  d.edges = tables->edges.data();
+  d.numPoints = TQ3Uns32(tables->points.size());
+  d.points = tables->points.data();
+  std::vector<AttrArray> tri, edge, vert;
+  if (!ImportTriMesh(&d, tri, edge, vert)) return nullptr;
+  Ref object = NewObject(kQ3GeometryTypeTriMesh);
+  if (!object) return nullptr;
+  auto* g = static_cast<TriMeshGeom*>(object.get());
+  g->triangles = std::move(tables->triangles);
+  g->edges = std::move(tables->edges);
+  g->points = std::move(tables->points);
+  tables->triangles.clear();
+  tables->edges.clear();
+  tables->points.clear();
+  SetTriMeshRest(g, &d, std::move(tri), std::move(edge), std::move(vert));
   return object.release();
 }
 

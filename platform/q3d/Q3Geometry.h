@@ -6,6 +6,8 @@
 // references, released with the matching _EmptyData.
 #pragma once
 
+#include <vector>
+
 #include "Q3Types.h"
 
 TQ3ObjectType Q3Geometry_GetType(TQ3GeometryObject geometry);
@@ -177,6 +179,16 @@ struct TQ3TriMeshData {
   TQ3BoundingBox bBox;
 };
 TQ3GeometryObject Q3TriMesh_New(const TQ3TriMeshData* triMeshData);
+// The triangles, edges and points of a triangle mesh, in the records the mesh keeps.
+struct TQ3TriMeshTables {
+  std::vector<TQ3TriMeshTriangleData> triangles;
+  std::vector<TQ3TriMeshEdgeData> edges;
+  std::vector<TQ3Point3D> points;
+};
+// As Q3TriMesh_New, but the mesh takes the tables over rather than copying them: they are left
+// empty, and untouched when the mesh is refused. The counts and tables of data are not read (the
+// attribute arrays are sized by the tables' counts).
+TQ3GeometryObject Q3TriMesh_NewFromTables(TQ3TriMeshTables* tables, const TQ3TriMeshData* triMeshData);
 TQ3Status Q3TriMesh_GetData(TQ3GeometryObject triMesh, TQ3TriMeshData* triMeshData);
 TQ3Status Q3TriMesh_SetData(TQ3GeometryObject triMesh, const TQ3TriMeshData* triMeshData);
 TQ3Status Q3TriMesh_EmptyData(TQ3TriMeshData* triMeshData);

@@ -5,16 +5,49 @@
 #include "Q3Math.h"
 #include "elements/D3CustomElements.h"
 
-D3PolyhedronTables::~D3PolyhedronTables() {
-  for (const TQ3Vertex3D& v : vertices)
-    if (v.attributeSet) Q3Object_Dispose(v.attributeSet);
-  for (const TQ3PolyhedronEdgeData& e : edges)
-    if (e.edgeAttributeSet) Q3Object_Dispose(e.edgeAttributeSet);
-  for (const TQ3PolyhedronTriangleData& t : triangles)
-    if (t.triangleAttributeSet) Q3Object_Dispose(t.triangleAttributeSet);
+namespace {
+
+// Appends a set to a list kept one per element, making the list (nulls so far) when the first set
+// comes.
+void AddSetTo(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3AttributeSet set) {
+  if (sets.empty() && !set) return;
+  if (sets.empty()) sets.assign(before, nullptr);
+  sets.push_back(set);
 }
 
-TQ3GeometryObject D3PolyhedronTables::NewPolyhedron(TQ3AttributeSet polyhedronSet) {
+}  // namespace
+
+void D3TriangleTables::AddPoint(const TQ3Point3D& point, TQ3AttributeSet set) {
+  AddSetTo(vertexSets, mesh.points.size(), set);
+  mesh.points.push_back(point);
+}
+
+void D3TriangleTables::AddEdge(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 t0, TQ3Uns32 t1, TQ3AttributeSet set) {
+  AddSetTo(edgeSets, mesh.edges.size(), set);
+  mesh.edges.push_back({{a, b}, {t0, t1}});
+}
+
+void D3TriangleTables::AddTriangle(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 c, TQ3PolyhedronEdge flag, TQ3AttributeSet set) {
+  AddSetTo(triangleSets, mesh.triangles.size(), set);
+  mesh.triangles.push_back({{a, b, c}});
+  edgeFlags.push_back(flag);
+}
+
+TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
+  std::vector<TQ3Vertex3D> vertices(mesh.points.size());
+  for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i] = {mesh.points[i], VertexSet(i)};
+  std::vector<TQ3PolyhedronEdgeData> edges(mesh.edges.size());
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const TQ3TriMeshEdgeData& edge = mesh.edges[e];
+    edges[e] = {{edge.pointIndices[0], edge.pointIndices[1]},
+                {edge.triangleIndices[0], edge.triangleIndices[1]},
+                EdgeSet(e)};
+  }
+  std::vector<TQ3PolyhedronTriangleData> triangles(mesh.triangles.size());
+  for (std::size_t t = 0; t < triangles.size(); ++t) {
+    const TQ3Uns32* v = mesh.triangles[t].pointIndices;
+    triangles[t] = {{v[0], v[1], v[2]}, edgeFlags[t], TriangleSet(t)};
+  }
   TQ3PolyhedronData data{};
   data.numVertices = TQ3Uns32(vertices.size());
   data.vertices = vertices.data();
@@ -22,7 +55,7 @@ TQ3GeometryObject D3PolyhedronTables::NewPolyhedron(TQ3AttributeSet polyhedronSe
   data.edges = edges.empty() ? nullptr : edges.data();
   data.numTriangles = TQ3Uns32(triangles.size());
   data.triangles = triangles.data();
-  data.polyhedronAttributeSet = polyhedronSet;
+  data.polyhedronAttributeSet = attributeSet;
   return Q3Polyhedron_New(&data);
 }
 
