@@ -141,6 +141,42 @@ TEST_F(Geometry, TriMeshArraysAndShaderReferences) {
   EXPECT_EQ(Q3Shared_GetReferenceCount(shader), 1u);
 }
 
+TEST_F(Geometry, TriMeshTakesItsTablesOverAndARefusalLeavesThem) {
+  TQ3TriMeshTables tables;
+  tables.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  tables.triangles = {{{0, 1, 2}}, {{0, 2, 4}}};  // point 4 of 4
+  tables.edges = {{{0, 2}, {0, 1}}};
+  TQ3ColorRGB colors[2] = {{1, 0, 0}, {0, 1, 0}};
+  TQ3TriMeshAttributeData triangleColors{kQ3AttributeTypeDiffuseColor, colors, nullptr};
+  TQ3TriMeshData rest{};
+  rest.numTriangleAttributeTypes = 1;
+  rest.triangleAttributeTypes = &triangleColors;
+  rest.numPoints = 99;  // counts come from the tables
+  EXPECT_EQ(Q3TriMesh_NewFromTables(&tables, &rest), nullptr);
+  EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidData);
+  EXPECT_EQ(tables.points.size(), 4u);
+  EXPECT_EQ(tables.triangles.size(), 2u);
+  EXPECT_EQ(tables.edges.size(), 1u);
+
+  tables.triangles[1].pointIndices[2] = 3;
+  const TQ3Point3D* points = tables.points.data();
+  Obj mesh(Q3TriMesh_NewFromTables(&tables, &rest));
+  ASSERT_NE(mesh.get(), nullptr);
+  EXPECT_TRUE(tables.points.empty() && tables.triangles.empty() && tables.edges.empty());
+  TQ3TriMeshData out{};
+  ASSERT_EQ(Q3TriMesh_GetData(mesh, &out), kQ3Success);
+  EXPECT_NE(out.points, points);  // a copy of what the mesh took
+  ASSERT_EQ(out.numPoints, 4u);
+  EXPECT_EQ(out.points[2].y, 1);
+  ASSERT_EQ(out.numTriangles, 2u);
+  EXPECT_EQ(out.triangles[1].pointIndices[2], 3u);
+  ASSERT_EQ(out.numEdges, 1u);
+  EXPECT_EQ(out.edges[0].triangleIndices[1], 1u);
+  ASSERT_EQ(out.numTriangleAttributeTypes, 1u);
+  EXPECT_EQ(static_cast<TQ3ColorRGB*>(out.triangleAttributeTypes[0].data)[1].g, 1);
+  Q3TriMesh_EmptyData(&out);
+}
+
 TEST_F(Geometry, BoxEllipseMarkerAndPixmapMarker) {
   Obj face = Colored(0.25f);
   TQ3AttributeSet faces[6] = {face, nullptr, nullptr, nullptr, nullptr, face};
