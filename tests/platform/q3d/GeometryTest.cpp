@@ -177,6 +177,41 @@ TEST_F(Geometry, TriMeshTakesItsTablesOverAndARefusalLeavesThem) {
   Q3TriMesh_EmptyData(&out);
 }
 
+// Meshes of one shape may hold one table of triangles and edges: each still has its own data, set
+// and disposed of without touching the other's.
+TEST_F(Geometry, TriMeshesOfOneShapeStayApart) {
+  TQ3TriMeshTriangleData triangles[2] = {{{0, 1, 2}}, {{0, 2, 3}}};
+  TQ3TriMeshEdgeData edges[1] = {{{0, 2}, {0, 1}}};
+  TQ3Point3D points[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  TQ3TriMeshData data{};
+  data.numTriangles = 2;
+  data.triangles = triangles;
+  data.numEdges = 1;
+  data.edges = edges;
+  data.numPoints = 4;
+  data.points = points;
+  Obj first(Q3TriMesh_New(&data));
+  Obj second(Q3TriMesh_New(&data));
+  Obj third(Q3Object_Duplicate(second));
+  ASSERT_TRUE(first && second && third);
+
+  TQ3TriMeshTriangleData turned[2] = {{{2, 1, 0}}, {{3, 2, 0}}};
+  data.triangles = turned;
+  data.numEdges = 0;
+  ASSERT_EQ(Q3TriMesh_SetData(first, &data), kQ3Success);
+  first.reset();
+  for (TQ3Object mesh : {second.get(), third.get()}) {
+    TQ3TriMeshData out{};
+    ASSERT_EQ(Q3TriMesh_GetData(mesh, &out), kQ3Success);
+    ASSERT_EQ(out.numTriangles, 2u);
+    EXPECT_EQ(out.triangles[1].pointIndices[0], 0u);
+    EXPECT_EQ(out.triangles[1].pointIndices[2], 3u);
+    ASSERT_EQ(out.numEdges, 1u);
+    EXPECT_EQ(out.edges[0].triangleIndices[1], 1u);
+    Q3TriMesh_EmptyData(&out);
+  }
+}
+
 TEST_F(Geometry, BoxEllipseMarkerAndPixmapMarker) {
   Obj face = Colored(0.25f);
   TQ3AttributeSet faces[6] = {face, nullptr, nullptr, nullptr, nullptr, face};
