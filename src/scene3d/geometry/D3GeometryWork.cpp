@@ -86,20 +86,29 @@ bool Same(const TQ3Point3D& a, const TQ3Point3D& b) { return a.x == b.x && a.y =
 }  // namespace
 
 bool D3ContourNormal(const std::vector<TQ3Point3D>& points, TQ3Vector3D* normal) {
-  // Corner products over the distinct points of the loop (the list is kept for the next face).
-  thread_local std::vector<TQ3Point3D> distinct;
-  distinct.clear();
-  for (const TQ3Point3D& p : points)
-    if (distinct.empty() || !Same(p, distinct.back())) distinct.push_back(p);
-  while (distinct.size() > 1 && Same(distinct.front(), distinct.back())) distinct.pop_back();
+  // Corner products over the distinct points of the loop. Most loops repeat no point: they are
+  // taken as they are; the others are copied without their repeats (the copy's room is kept for
+  // the next face).
+  bool repeats = !points.empty() && Same(points.front(), points.back());
+  for (std::size_t i = 1; i < points.size() && !repeats; ++i) repeats = Same(points[i - 1], points[i]);
+  thread_local std::vector<TQ3Point3D> copy;
+  const std::vector<TQ3Point3D>* loop = &points;
+  if (repeats) {
+    copy.clear();
+    for (const TQ3Point3D& p : points)
+      if (copy.empty() || !Same(p, copy.back())) copy.push_back(p);
+    while (copy.size() > 1 && Same(copy.front(), copy.back())) copy.pop_back();
+    loop = &copy;
+  }
+  const std::vector<TQ3Point3D>& distinct = *loop;
   if (distinct.size() < 2) return false;
   const std::size_t n = distinct.size();
   double best = -1;
   V3 bestCross{0, 0, 0};
   for (std::size_t i = 0; i < n; ++i) {
-    const TQ3Point3D& a = distinct[(i + n - 1) % n];
+    const TQ3Point3D& a = distinct[i == 0 ? n - 1 : i - 1];
     const TQ3Point3D& b = distinct[i];
-    const TQ3Point3D& c = distinct[(i + 1) % n];
+    const TQ3Point3D& c = distinct[i + 1 == n ? 0 : i + 1];
     const V3 cross = Cross(Sub(b, a), Sub(c, b));
     const double l2 = Length2(cross);
     if (l2 > best) best = l2, bestCross = cross;
@@ -110,7 +119,7 @@ bool D3ContourNormal(const std::vector<TQ3Point3D>& points, TQ3Vector3D* normal)
   double perimeter = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const TQ3Point3D& p = points[i];
-    const TQ3Point3D& q = points[(i + 1) % points.size()];
+    const TQ3Point3D& q = points[i + 1 == points.size() ? 0 : i + 1];
     const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
     sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
     perimeter += std::sqrt(Length2(Sub(q, p)));
