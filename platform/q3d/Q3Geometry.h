@@ -228,6 +228,28 @@ TQ3Status Q3Mesh_GetNumEdges(TQ3GeometryObject mesh, TQ3Uns32* numEdges);
 // The number of face corners that carry an attribute set.
 TQ3Status Q3Mesh_GetNumCorners(TQ3GeometryObject mesh, TQ3Uns32* numCorners);
 
+// A mesh's parts at once, numbered and ordered as its iterators give them (vertices and faces by
+// index, edges in edge order, a face's contours and a contour's corners in theirs): what a walk
+// over every part reads, without a call for each. The attribute sets are the mesh's own (no new
+// references); sets and numbers hold while the mesh is not changed. The lists given are emptied
+// first, keeping their room.
+struct TQ3MeshParts {
+  std::vector<TQ3Point3D> points;             // by vertex
+  std::vector<TQ3AttributeSet> vertexSets;    // by vertex; empty when no vertex has a set
+  std::vector<TQ3Uns32> faceContours;         // face f's contours are faceContours[f] .. [f + 1] - 1
+  std::vector<TQ3Uns32> contourCorners;       // contour c's corners are contourCorners[c] .. [c + 1] - 1
+  std::vector<TQ3Uns32> corners;              // each corner's vertex
+  std::vector<TQ3AttributeSet> cornerSets;    // by corner; empty when no corner has a set
+  std::vector<TQ3AttributeSet> faceSets;      // by face; empty when no face has a set
+  std::vector<TQ3Uns32> edges;                // each edge's two vertices, one pair after another
+  std::vector<TQ3AttributeSet> edgeSets;      // by edge; empty when no edge has a set
+  // The faces around each vertex as Q3Mesh_FirstVertexFace gives them (vertex v's are
+  // vertexFaces[vertexFaceStarts[v]] .. ), only when some corner has a set; empty otherwise.
+  std::vector<TQ3Uns32> vertexFaceStarts;
+  std::vector<TQ3Uns32> vertexFaces;
+};
+TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts);
+
 TQ3Status Q3Mesh_GetVertexCoordinates(TQ3GeometryObject mesh, TQ3MeshVertex vertex, TQ3Point3D* coordinates);
 TQ3Status Q3Mesh_SetVertexCoordinates(TQ3GeometryObject mesh, TQ3MeshVertex vertex, const TQ3Point3D* coordinates);
 // 0 .. vertex count - 1, in iteration order.

@@ -47,13 +47,16 @@ bool TriangleOrderLess(const TQ3TriMeshTriangleData& a, TQ3PolyhedronEdge aFlag,
 // ---- The conversion's steps ----
 
 // The polyhedron's tables are built where the triangle mesh keeps them: the triangle mesh made of
-// them takes them over, and only a polyhedron copies them.
+// them takes them over, and only a polyhedron copies them. The mesh's parts are read at once, in
+// the order and numbering of its iterators; the attribute sets stay the mesh's, which outlives
+// the tables.
 class MeshToPolyhedron {
  public:
   explicit MeshToPolyhedron(TQ3GeometryObject mesh) : mesh_(mesh) {}
   MeshToPolyhedron(const MeshToPolyhedron&) = delete;
   MeshToPolyhedron& operator=(const MeshToPolyhedron&) = delete;
 
+  bool ReadParts() { return Q3Mesh_GetParts(mesh_, &parts_) == kQ3Success; }
   bool CollectVertices();
   bool CollectEdges();
   bool CountTriangles();
@@ -67,17 +70,24 @@ class MeshToPolyhedron {
   bool TablesTaken() const { return tables_.taken; }
 
  private:
-  bool GatherFacePolygon(TQ3MeshFace face, ContourPool& pool, ContourPolygon& outer,
-                         std::vector<ContourPolygon>& holes, std::vector<FacePoint>& points);
+  bool GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, ContourPolygon& outer, std::vector<ContourPolygon>& holes,
+                         std::vector<FacePoint>& points);
   bool AddFaceTriangles(const ContourPool& pool, const std::vector<ContourPolygon>& polygons,
                         const std::vector<FacePoint>& points, TQ3AttributeSet faceSet);
   void SortFaceTriangles(std::size_t faceStart);
   bool LinkEdges(std::size_t faceStart, const std::vector<FacePoint>& points);
   // The polyhedron vertex of a mesh vertex, kUnset for one the mesh does not know.
-  TQ3Uns32 MapVertex(TQ3MeshVertex vertex) const;
+  TQ3Uns32 MapVertex(TQ3Uns32 vertex) const { return vertex < map_.size() ? map_[vertex] : kUnset; }
+  // The set of the vertex's corner in the face (of its first corner there, as the mesh answers).
+  TQ3AttributeSet CornerSet(TQ3Uns32 vertex, TQ3Uns32 face) const;
+  // The first corner and one past the last corner of a face.
+  TQ3Uns32 FaceCornersBegin(TQ3Uns32 face) const { return parts_.contourCorners[parts_.faceContours[face]]; }
+  TQ3Uns32 FaceCornersEnd(TQ3Uns32 face) const { return parts_.contourCorners[parts_.faceContours[face + 1]]; }
   void TakeGeometrySet();
 
   TQ3GeometryObject mesh_;
+  // One conversion runs at a time: the lists keep their room for the next.
+  static inline thread_local TQ3MeshParts parts_;
   TQ3Uns32 meshVertexCount_ = 0;
   bool hasCornerSets_ = false;
   std::vector<TQ3Uns32> map_;
@@ -85,45 +95,36 @@ class MeshToPolyhedron {
   D3TriangleTables tables_;
 };
 
-TQ3Uns32 MeshToPolyhedron::MapVertex(TQ3MeshVertex vertex) const {
-  TQ3Uns32 index = kUnset;
-  if (!vertex || Q3Mesh_GetVertexIndex(mesh_, vertex, &index) != kQ3Success || index >= map_.size()) return kUnset;
-  return map_[index];
+TQ3AttributeSet MeshToPolyhedron::CornerSet(TQ3Uns32 vertex, TQ3Uns32 face) const {
+  if (parts_.cornerSets.empty()) return nullptr;
+  for (TQ3Uns32 i = FaceCornersBegin(face); i < FaceCornersEnd(face); ++i)
+    if (parts_.corners[i] == vertex) return parts_.cornerSets[i];
+  return nullptr;
 }
 
 bool MeshToPolyhedron::CollectVertices() {
-  TQ3Uns32 n = 0, corners = 0;
-  if (Q3Mesh_GetNumVertices(mesh_, &n) != kQ3Success) return false;
+  const auto n = TQ3Uns32(parts_.points.size());
   meshVertexCount_ = n;
   if (n == 0) return true;
-  Q3Mesh_GetNumCorners(mesh_, &corners);
   // Finding a corner's set walks its face; without any corner sets there is nothing to find.
-  hasCornerSets_ = corners > 0;
+  hasCornerSets_ = !parts_.cornerSets.empty();
+  const auto corners = std::size_t(std::count_if(parts_.cornerSets.begin(), parts_.cornerSets.end(),
+                                                 [](TQ3AttributeSet set) { return set != nullptr; }));
   std::vector<TQ3Point3D>& points = tables_.mesh.points;
   points.reserve(std::size_t(n) + corners);
   map_.assign(n, kUnset);
-  TQ3MeshIterator vi;
-  for (TQ3MeshVertex v = Q3Mesh_FirstMeshVertex(mesh_, &vi); v; v = Q3Mesh_NextMeshVertex(&vi)) {
+  for (TQ3Uns32 v = 0; v < n; ++v) {
     const auto k = TQ3Uns32(points.size());
-    TQ3Uns32 index = kUnset;
-    if (Q3Mesh_GetVertexIndex(mesh_, v, &index) != kQ3Success || index >= n) return false;
-    TQ3Point3D point{};
-    Q3Mesh_GetVertexCoordinates(mesh_, v, &point);
-    TQ3AttributeSet set = nullptr;
-    Q3Mesh_GetVertexAttributeSet(mesh_, v, &set);
-    tables_.AddPoint(point, tables_.Hold(set));
-    map_[index] = k;
+    tables_.AddPoint(parts_.points[v], parts_.vertexSets.empty() ? nullptr : parts_.vertexSets[v]);
+    map_[v] = k;
+    if (!hasCornerSets_) continue;
     // A copy of the vertex for each distinct corner set; a corner with its vertex's set reuses it.
-    TQ3MeshIterator fi;
-    TQ3MeshFace f = hasCornerSets_ ? Q3Mesh_FirstVertexFace(v, &fi) : nullptr;
-    for (; f; f = Q3Mesh_NextVertexFace(&fi)) {
-      D3SharedRef corner;
-      Q3Mesh_GetCornerAttributeSet(mesh_, v, f, corner.Receive());
-      if (!corner.Get()) continue;
+    for (TQ3Uns32 i = parts_.vertexFaceStarts[v]; i < parts_.vertexFaceStarts[v + 1]; ++i) {
+      const TQ3AttributeSet corner = CornerSet(v, parts_.vertexFaces[i]);
+      if (!corner) continue;
       bool found = false;
-      for (std::size_t j = k; j < points.size() && !found; ++j) found = tables_.VertexSet(j) == corner.Get();
-      if (found) continue;
-      tables_.AddPoint(TQ3Point3D(points[k]), tables_.Hold(corner.Detach()));
+      for (std::size_t j = k; j < points.size() && !found; ++j) found = tables_.VertexSet(j) == corner;
+      if (!found) tables_.AddPoint(TQ3Point3D(points[k]), corner);
     }
   }
   if (points.size() > n) {
@@ -135,20 +136,14 @@ bool MeshToPolyhedron::CollectVertices() {
 }
 
 bool MeshToPolyhedron::CollectEdges() {
-  TQ3Uns32 count = 0;
-  if (Q3Mesh_GetNumEdges(mesh_, &count) != kQ3Success) return false;
+  const std::size_t count = parts_.edges.size() / 2;
   if (count == 0) return true;
   std::vector<TQ3TriMeshEdgeData>& edges = tables_.mesh.edges;
   edges.reserve(count);
-  TQ3MeshIterator ei;
-  for (TQ3MeshEdge e = Q3Mesh_FirstMeshEdge(mesh_, &ei); e; e = Q3Mesh_NextMeshEdge(&ei)) {
-    TQ3MeshVertex v1 = nullptr, v2 = nullptr;
-    if (Q3Mesh_GetEdgeVertices(mesh_, e, &v1, &v2) != kQ3Success) return false;
-    const TQ3Uns32 a = MapVertex(v1), b = MapVertex(v2);
+  for (std::size_t e = 0; e < count; ++e) {
+    const TQ3Uns32 a = MapVertex(parts_.edges[2 * e]), b = MapVertex(parts_.edges[2 * e + 1]);
     if (a == kUnset || b == kUnset) return false;
-    TQ3AttributeSet set = nullptr;
-    Q3Mesh_GetEdgeAttributeSet(mesh_, e, &set);
-    tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset, tables_.Hold(set));
+    tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset, parts_.edgeSets.empty() ? nullptr : parts_.edgeSets[e]);
   }
   // The mesh names each pair of vertices once, so any sort gives the one order.
   if (tables_.edgeSets.empty()) {
@@ -164,11 +159,10 @@ bool MeshToPolyhedron::CollectEdges() {
 
 bool MeshToPolyhedron::CountTriangles() {
   std::uint64_t total = 0;
-  TQ3MeshIterator fi;
-  for (TQ3MeshFace f = Q3Mesh_FirstMeshFace(mesh_, &fi); f; f = Q3Mesh_NextMeshFace(&fi)) {
-    TQ3Uns32 vertices = 0, contours = 0;
-    Q3Mesh_GetFaceNumVertices(mesh_, f, &vertices);
-    Q3Mesh_GetFaceNumContours(mesh_, f, &contours);
+  const auto faces = TQ3Uns32(parts_.faceContours.size() - 1);
+  for (TQ3Uns32 f = 0; f < faces; ++f) {
+    const TQ3Uns32 vertices = FaceCornersEnd(f) - FaceCornersBegin(f);
+    const TQ3Uns32 contours = parts_.faceContours[f + 1] - parts_.faceContours[f];
     if (vertices < 3) return false;
     if (vertices > vlgeometry::kMaxTriangulatedVertices) {
       char reason[160];
@@ -210,7 +204,7 @@ void Project(const TQ3Point3D& p, int axis, float* u, float* v) {
   }
 }
 
-bool MeshToPolyhedron::GatherFacePolygon(TQ3MeshFace face, ContourPool& pool, ContourPolygon& outer,
+bool MeshToPolyhedron::GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, ContourPolygon& outer,
                                          std::vector<ContourPolygon>& holes, std::vector<FacePoint>& points) {
   // The face's points first, contour by contour (where each contour ends kept aside), then the
   // normal of the first contour, which decides the projection of them all.
@@ -219,19 +213,15 @@ bool MeshToPolyhedron::GatherFacePolygon(TQ3MeshFace face, ContourPool& pool, Co
   ends.clear();
   first.clear();
   const std::vector<TQ3Point3D>& coordinates = tables_.mesh.points;
-  TQ3MeshIterator ci;
-  for (TQ3MeshContour c = Q3Mesh_FirstFaceContour(face, &ci); c; c = Q3Mesh_NextFaceContour(&ci)) {
+  for (TQ3Uns32 c = parts_.faceContours[face]; c < parts_.faceContours[face + 1]; ++c) {
     const auto start = TQ3Uns32(points.size());
-    TQ3MeshIterator vi;
-    for (TQ3MeshVertex v = Q3Mesh_FirstContourVertex(c, &vi); v; v = Q3Mesh_NextContourVertex(&vi)) {
-      const TQ3Uns32 vertex = MapVertex(v);
+    for (TQ3Uns32 i = parts_.contourCorners[c]; i < parts_.contourCorners[c + 1]; ++i) {
+      const TQ3Uns32 vertex = MapVertex(parts_.corners[i]);
       if (vertex == kUnset) return false;
       TQ3Uns32 carrier = vertex;
-      D3SharedRef corner;
-      if (hasCornerSets_) Q3Mesh_GetCornerAttributeSet(mesh_, v, face, corner.Receive());
-      if (corner.Get()) {
+      if (const TQ3AttributeSet corner = hasCornerSets_ ? CornerSet(parts_.corners[i], face) : nullptr) {
         for (std::size_t j = vertex; j < coordinates.size(); ++j) {
-          if (tables_.VertexSet(j) == corner.Get()) {
+          if (tables_.VertexSet(j) == corner) {
             carrier = TQ3Uns32(j);
             break;
           }
@@ -342,10 +332,9 @@ bool MeshToPolyhedron::BuildTriangles() {
   ContourPool pool;
   std::vector<ContourPolygon> holes, polygons;
   std::vector<FacePoint> points;
-  TQ3MeshIterator fi;
-  for (TQ3MeshFace f = Q3Mesh_FirstMeshFace(mesh_, &fi); f; f = Q3Mesh_NextMeshFace(&fi)) {
-    TQ3Uns32 faceVertices = 0;
-    Q3Mesh_GetFaceNumVertices(mesh_, f, &faceVertices);
+  const auto faces = TQ3Uns32(parts_.faceContours.size() - 1);
+  for (TQ3Uns32 f = 0; f < faces; ++f) {
+    const TQ3Uns32 faceVertices = FaceCornersEnd(f) - FaceCornersBegin(f);
     pool.Clear();
     pool.Reserve(3 * faceVertices + 8);
     ContourPolygon outer;
@@ -355,10 +344,8 @@ bool MeshToPolyhedron::BuildTriangles() {
     points.reserve(faceVertices);
     if (!GatherFacePolygon(f, pool, outer, holes, points)) return false;
     if (!vlgeometry::Triangulate(pool, outer, polygons, holes)) return false;
-    TQ3AttributeSet faceSet = nullptr;
-    Q3Mesh_GetFaceAttributeSet(mesh_, f, &faceSet);
     const std::size_t faceStart = tables_.mesh.triangles.size();
-    if (!AddFaceTriangles(pool, polygons, points, tables_.Hold(faceSet))) return false;
+    if (!AddFaceTriangles(pool, polygons, points, parts_.faceSets.empty() ? nullptr : parts_.faceSets[f])) return false;
     if (wantFaceFlags_ && faceStart < tables_.faceFlags.size()) tables_.faceFlags[faceStart] = 1;
     SortFaceTriangles(faceStart);
     if (!LinkEdges(faceStart, points)) return false;
@@ -404,7 +391,8 @@ bool ConvertMesh(D3Object& handle, bool triangles) {
   TQ3GeometryObject converted = nullptr;
   try {
     MeshToPolyhedron work(handle.Get());
-    if (!work.CollectVertices() || !work.CollectEdges() || !work.CountTriangles() || !work.BuildTriangles())
+    if (!work.ReadParts() || !work.CollectVertices() || !work.CollectEdges() || !work.CountTriangles() ||
+        !work.BuildTriangles())
       return false;
     if (triangles) {
       try {

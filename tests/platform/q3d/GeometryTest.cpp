@@ -369,6 +369,101 @@ TEST_F(Meshes, AttributeSetsOnEveryPart) {
   EXPECT_EQ(Q3Shared_GetReferenceCount(uv), 1u);
 }
 
+// The parts at once are what the walks over the mesh give, part by part, numbered as they number
+// them: with sets on some parts, and after deletions have left gaps among the parts.
+TEST_F(Meshes, PartsAtOnceAreWhatTheWalksGive) {
+  Obj red(Q3AttributeSet_New()), uv(Q3AttributeSet_New());
+  Q3Mesh_SetFaceAttributeSet(mesh, face[3], red);
+  Q3Mesh_SetVertexAttributeSet(mesh, vertex[6], red);
+  Q3Mesh_SetCornerAttributeSet(mesh, vertex[5], face[3], uv);
+  TQ3MeshIterator it;
+  Q3Mesh_SetEdgeAttributeSet(mesh, Q3Mesh_FirstVertexEdge(vertex[7], &it), red);
+  // Vertex 3 goes with faces 0, 4 and 5: the later vertices' numbers move down.
+  ASSERT_EQ(Q3Mesh_FaceDelete(mesh, face[2]), kQ3Success);
+  ASSERT_EQ(Q3Mesh_VertexDelete(mesh, vertex[3]), kQ3Success);
+
+  TQ3MeshParts parts;
+  parts.points.resize(99);  // what the lists held is dropped
+  ASSERT_EQ(Q3Mesh_GetParts(mesh, &parts), kQ3Success);
+  auto index = [&](TQ3MeshVertex v) {
+    TQ3Uns32 i = 0;
+    Q3Mesh_GetVertexIndex(mesh, v, &i);
+    return i;
+  };
+  auto set = [](TQ3AttributeSet got) {
+    if (got) Q3Object_Dispose(got);  // a new reference, the mesh keeps its own
+    return got;
+  };
+  auto setAt = [](const std::vector<TQ3AttributeSet>& sets, std::size_t i) -> TQ3AttributeSet {
+    return sets.empty() ? nullptr : sets[i];
+  };
+  std::size_t v = 0;
+  for (TQ3MeshVertex vx = Q3Mesh_FirstMeshVertex(mesh, &it); vx; vx = Q3Mesh_NextMeshVertex(&it), ++v) {
+    ASSERT_LT(v, parts.points.size());
+    TQ3Point3D p{};
+    Q3Mesh_GetVertexCoordinates(mesh, vx, &p);
+    EXPECT_EQ(parts.points[v].x, p.x);
+    EXPECT_EQ(parts.points[v].z, p.z);
+    TQ3AttributeSet s = nullptr;
+    Q3Mesh_GetVertexAttributeSet(mesh, vx, &s);
+    EXPECT_EQ(setAt(parts.vertexSets, v), set(s)) << v;
+    // The faces around it, in the walk's order (given since a corner has a set).
+    std::vector<TQ3Uns32> around;
+    TQ3MeshIterator fi;
+    for (TQ3MeshFace f = Q3Mesh_FirstVertexFace(vx, &fi); f; f = Q3Mesh_NextVertexFace(&fi)) {
+      TQ3Uns32 fIndex = 0;
+      Q3Mesh_GetFaceIndex(mesh, f, &fIndex);
+      around.push_back(fIndex);
+    }
+    ASSERT_EQ(parts.vertexFaceStarts.size(), parts.points.size() + 1);
+    EXPECT_EQ(std::vector<TQ3Uns32>(parts.vertexFaces.begin() + parts.vertexFaceStarts[v],
+                                    parts.vertexFaces.begin() + parts.vertexFaceStarts[v + 1]),
+              around)
+        << v;
+  }
+  EXPECT_EQ(v, parts.points.size());
+  EXPECT_EQ(v, 11u);
+
+  std::size_t f = 0, c = 0, k = 0;
+  for (TQ3MeshFace fx = Q3Mesh_FirstMeshFace(mesh, &it); fx; fx = Q3Mesh_NextMeshFace(&it), ++f) {
+    TQ3AttributeSet s = nullptr;
+    Q3Mesh_GetFaceAttributeSet(mesh, fx, &s);
+    EXPECT_EQ(setAt(parts.faceSets, f), set(s)) << f;
+    EXPECT_EQ(parts.faceContours[f], c);
+    TQ3MeshIterator ci;
+    for (TQ3MeshContour cx = Q3Mesh_FirstFaceContour(fx, &ci); cx; cx = Q3Mesh_NextFaceContour(&ci), ++c) {
+      EXPECT_EQ(parts.contourCorners[c], k);
+      TQ3MeshIterator vi;
+      for (TQ3MeshVertex vx = Q3Mesh_FirstContourVertex(cx, &vi); vx; vx = Q3Mesh_NextContourVertex(&vi), ++k) {
+        ASSERT_LT(k, parts.corners.size());
+        EXPECT_EQ(parts.corners[k], index(vx));
+        TQ3AttributeSet corner = nullptr;
+        Q3Mesh_GetCornerAttributeSet(mesh, vx, fx, &corner);
+        EXPECT_EQ(setAt(parts.cornerSets, k), set(corner)) << k;
+      }
+    }
+  }
+  EXPECT_EQ(f, 2u);  // faces 1 (with its hole) and 3
+  EXPECT_EQ(parts.faceContours.size(), f + 1);
+  EXPECT_EQ(parts.contourCorners.size(), c + 1);
+  EXPECT_EQ(parts.corners.size(), k);
+
+  std::size_t e = 0;
+  for (TQ3MeshEdge ex = Q3Mesh_FirstMeshEdge(mesh, &it); ex; ex = Q3Mesh_NextMeshEdge(&it), ++e) {
+    TQ3MeshVertex a = nullptr, b = nullptr;
+    Q3Mesh_GetEdgeVertices(mesh, ex, &a, &b);
+    ASSERT_LT(2 * e + 1, parts.edges.size());
+    EXPECT_EQ(parts.edges[2 * e], index(a));
+    EXPECT_EQ(parts.edges[2 * e + 1], index(b));
+    TQ3AttributeSet s = nullptr;
+    Q3Mesh_GetEdgeAttributeSet(mesh, ex, &s);
+    EXPECT_EQ(setAt(parts.edgeSets, e), set(s)) << e;
+  }
+  EXPECT_EQ(parts.edges.size(), 2 * e);
+  EXPECT_FALSE(parts.faceSets.empty() || parts.vertexSets.empty() || parts.cornerSets.empty() ||
+               parts.edgeSets.empty());
+}
+
 TEST_F(Meshes, DeletingKeepsTheRestAndRefusesStaleHandles) {
   ASSERT_EQ(Q3Mesh_FaceDelete(mesh, face[2]), kQ3Success);
   EXPECT_EQ(Count(Q3Mesh_GetNumFaces), 5u);
