@@ -90,7 +90,8 @@ struct Workplace {
     document = folder / (plan ? "plan.vl" : "large_walls.vl");
     // The title of its window: the file's name and the current phase.
     title = plan ? "plan.vl - Ground floor" : "large_walls.vl - Site";
-    std::ofstream(document, std::ios::binary) << (plan ? vltest::LargePlanText(n / 5) : vltest::LargeDocumentText(n, true));
+    std::ofstream(document, std::ios::binary)
+        << (plan ? vltest::LargePlanText(n / 5) : vltest::LargeDocumentText(n, true));
   }
   ~Workplace() { fs::remove_all(folder); }
   fs::path Script(const char* name, const std::string& text) const {
@@ -114,8 +115,8 @@ void BM_SceneWindow(benchmark::State& state) {
   const fs::path open = work.Script("open.vls", front);
   // The scene has never been saved: quitting asks, and is told not to save it.
   const std::string document = work.document.filename().string();
-  const fs::path scene = work.Script("scene.vls", front + "command 10003\n" + "expect front \"" + document +
-                                                      " - 3D\"\n" + "answer alert 151 2\n");
+  const fs::path scene = work.Script(
+      "scene.vls", front + "command 10003\n" + "expect front \"" + document + " - 3D\"\n" + "answer alert 151 2\n");
   Run opened, withScene;
   for (auto _ : state) {
     opened = RunProgram(work.folder / "run", open, {work.document.string()});

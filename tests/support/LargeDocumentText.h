@@ -97,8 +97,7 @@ inline std::string LargePlanText(int rooms) {
       const double a0 = start + (w.door ? 0.6 : 1.2), a1 = a0 + (w.door ? 0.9 : 1.2);
       text += w.alongX ? "numOpenings: 1\nOpening:\nfaces: 4 2\nnumVerts: 8\n"
                        : "numOpenings: 1\nOpening:\nfaces: 1 3\nnumVerts: 8\n";
-      OpeningCorners(&text, w.alongX, a0, a1, w.door ? 0 : 0.9, 2.1, w.alongX ? w.y0 : w.x0,
-                     w.alongX ? w.y1 : w.x1);
+      OpeningCorners(&text, w.alongX, a0, a1, w.door ? 0 : 0.9, 2.1, w.alongX ? w.y0 : w.x0, w.alongX ? w.y1 : w.x1);
     }
     head(room + " floor");
     BoxCorners(&text, x, y, -kThick, x + 4 + 2 * kThick, y + 3 + 2 * kThick, 0);

@@ -39,9 +39,8 @@ TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
   std::vector<TQ3PolyhedronEdgeData> edges(mesh.edges.size());
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const TQ3TriMeshEdgeData& edge = mesh.edges[e];
-    edges[e] = {{edge.pointIndices[0], edge.pointIndices[1]},
-                {edge.triangleIndices[0], edge.triangleIndices[1]},
-                EdgeSet(e)};
+    edges[e] = {
+        {edge.pointIndices[0], edge.pointIndices[1]}, {edge.triangleIndices[0], edge.triangleIndices[1]}, EdgeSet(e)};
   }
   std::vector<TQ3PolyhedronTriangleData> triangles(mesh.triangles.size());
   for (std::size_t t = 0; t < triangles.size(); ++t) {

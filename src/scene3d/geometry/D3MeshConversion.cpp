@@ -143,7 +143,8 @@ bool MeshToPolyhedron::CollectEdges() {
   for (std::size_t e = 0; e < count; ++e) {
     const TQ3Uns32 a = MapVertex(parts_.edges[2 * e]), b = MapVertex(parts_.edges[2 * e + 1]);
     if (a == kUnset || b == kUnset) return false;
-    tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset, parts_.edgeSets.empty() ? nullptr : parts_.edgeSets[e]);
+    tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset,
+                    parts_.edgeSets.empty() ? nullptr : parts_.edgeSets[e]);
   }
   // The mesh names each pair of vertices once, so any sort gives the one order.
   if (tables_.edgeSets.empty()) {
@@ -299,8 +300,9 @@ void MeshToPolyhedron::SortFaceTriangles(std::size_t faceStart) {
   std::vector<std::pair<TQ3TriMeshTriangleData, TQ3PolyhedronEdge>> face;
   face.reserve(end - faceStart);
   for (std::size_t i = faceStart; i < end; ++i) face.emplace_back(triangles[i], flags[i]);
-  std::stable_sort(face.begin(), face.end(),
-                   [](const auto& x, const auto& y) { return TriangleOrderLess(x.first, x.second, y.first, y.second); });
+  std::stable_sort(face.begin(), face.end(), [](const auto& x, const auto& y) {
+    return TriangleOrderLess(x.first, x.second, y.first, y.second);
+  });
   for (std::size_t i = faceStart; i < end; ++i) std::tie(triangles[i], flags[i]) = face[i - faceStart];
 }
 

@@ -225,7 +225,8 @@ TQ3GeometryObject NewTriMesh(D3TriangleTables& tables, LostInArrays* lost) {
       for (TQ3Uns32 e = 0; e < edgeCount; ++e)
         FillAttributeValues(tables.edgeSets[e], e, edge.list, e, edge.useFlags, nullptr);
     }
-  } else if (!std::all_of(tables.edgeFlags.begin(), tables.edgeFlags.end(), [](TQ3PolyhedronEdge f) { return f == 7; })) {
+  } else if (!std::all_of(tables.edgeFlags.begin(), tables.edgeFlags.end(),
+                          [](TQ3PolyhedronEdge f) { return f == 7; })) {
     derived = EdgesFromFlags(tables);
   }
 
@@ -252,7 +253,8 @@ TQ3GeometryObject NewTriMesh(D3TriangleTables& tables, LostInArrays* lost) {
   TQ3TriMeshData data{};
   data.triMeshAttributeSet = tables.attributeSet;
   data.numTriangleAttributeTypes = TQ3Uns32(faceRecords.size());
-  data.triangleAttributeTypes = faceRecords.empty() ? nullptr : const_cast<TQ3TriMeshAttributeData*>(faceRecords.data());
+  data.triangleAttributeTypes =
+      faceRecords.empty() ? nullptr : const_cast<TQ3TriMeshAttributeData*>(faceRecords.data());
   data.numEdgeAttributeTypes = TQ3Uns32(edgeRecords.size());
   data.edgeAttributeTypes = edgeRecords.empty() ? nullptr : const_cast<TQ3TriMeshAttributeData*>(edgeRecords.data());
   data.numVertexAttributeTypes = TQ3Uns32(vertexRecords.size());
