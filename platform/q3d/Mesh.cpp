@@ -887,18 +887,6 @@ TQ3Status Q3Mesh_GetNumCorners(TQ3GeometryObject mesh, TQ3Uns32* numCorners) {
   return kQ3Success;
 }
 
-namespace {
-
-// Appends the set to a list kept one per part, making the list (nulls so far) when the first set
-// comes.
-void AddPartSet(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3Object set) {
-  if (sets.empty() && !set) return;
-  if (sets.empty()) sets.assign(before, nullptr);
-  sets.push_back(set);
-}
-
-}  // namespace
-
 TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts) {
   MeshGeom* m = MeshOf(mesh);
   if (!m || !CheckPointer(parts)) return kQ3Failure;
@@ -908,37 +896,42 @@ TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts) {
   for (auto* sets : {&p.vertexSets, &p.cornerSets, &p.faceSets, &p.edgeSets}) sets->clear();
   p.points.clear();
   p.points.reserve(m->liveVertices);
+  p.vertexSets.reserve(m->liveVertices);
   for (TQ3Uns32 id = 0; id < m->vertices.size(); ++id) {
     if (!m->vertices[id].live) continue;
-    AddPartSet(p.vertexSets, p.points.size(), m->vertexSets.Get(id));
     p.points.push_back(m->vertices[id].point);
+    p.vertexSets.push_back(m->vertexSets.Get(id));
   }
   p.faceContours.reserve(std::size_t(m->liveFaces) + 1);
+  p.faceSets.reserve(m->liveFaces);
+  bool cornerSets = false;
   for (TQ3Uns32 id = 0; id < m->faces.size(); ++id) {
     const MFace& f = m->faces[id];
     if (!f.live) continue;
-    AddPartSet(p.faceSets, p.faceContours.size(), f.set.get());
+    p.faceSets.push_back(f.set.get());
     p.faceContours.push_back(TQ3Uns32(p.contourCorners.size()));
     for (TQ3Uns32 cid : f.contours) {
       const MContour& c = m->contours[cid];
       p.contourCorners.push_back(TQ3Uns32(p.corners.size()));
       for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) {
-        AddPartSet(p.cornerSets, p.corners.size(), m->cornerSets.Get(i));
         p.corners.push_back(m->VertexIndex(m->corners[i]));
+        p.cornerSets.push_back(m->cornerSets.Get(i));
+        cornerSets = cornerSets || p.cornerSets.back();
       }
     }
   }
   p.faceContours.push_back(TQ3Uns32(p.contourCorners.size()));
   p.contourCorners.push_back(TQ3Uns32(p.corners.size()));
   p.edges.reserve(2 * std::size_t(m->liveEdges));
+  p.edgeSets.reserve(m->liveEdges);
   for (TQ3Uns32 id = 0; id < m->edges.size(); ++id) {
     const MEdge& e = m->edges[id];
     if (!e.live()) continue;
-    AddPartSet(p.edgeSets, p.edges.size() / 2, m->edgeSets.Get(id));
     p.edges.push_back(m->VertexIndex(e.v[0]));
     p.edges.push_back(m->VertexIndex(e.v[1]));
+    p.edgeSets.push_back(m->edgeSets.Get(id));
   }
-  if (!p.cornerSets.empty()) {
+  if (cornerSets) {
     for (TQ3Uns32 id = 0; id < m->vertices.size(); ++id) {
       if (!m->vertices[id].live) continue;
       p.vertexFaceStarts.push_back(TQ3Uns32(p.vertexFaces.size()));

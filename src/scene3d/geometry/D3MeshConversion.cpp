@@ -96,7 +96,7 @@ class MeshToPolyhedron {
 };
 
 TQ3AttributeSet MeshToPolyhedron::CornerSet(TQ3Uns32 vertex, TQ3Uns32 face) const {
-  if (parts_.cornerSets.empty()) return nullptr;
+  if (!hasCornerSets_) return nullptr;
   for (TQ3Uns32 i = FaceCornersBegin(face); i < FaceCornersEnd(face); ++i)
     if (parts_.corners[i] == vertex) return parts_.cornerSets[i];
   return nullptr;
@@ -107,15 +107,15 @@ bool MeshToPolyhedron::CollectVertices() {
   meshVertexCount_ = n;
   if (n == 0) return true;
   // Finding a corner's set walks its face; without any corner sets there is nothing to find.
-  hasCornerSets_ = !parts_.cornerSets.empty();
   const auto corners = std::size_t(std::count_if(parts_.cornerSets.begin(), parts_.cornerSets.end(),
                                                  [](TQ3AttributeSet set) { return set != nullptr; }));
+  hasCornerSets_ = corners > 0;
   std::vector<TQ3Point3D>& points = tables_.mesh.points;
   points.reserve(std::size_t(n) + corners);
   map_.assign(n, kUnset);
   for (TQ3Uns32 v = 0; v < n; ++v) {
     const auto k = TQ3Uns32(points.size());
-    tables_.AddPoint(parts_.points[v], parts_.vertexSets.empty() ? nullptr : parts_.vertexSets[v]);
+    tables_.AddPoint(parts_.points[v], parts_.vertexSets[v]);
     map_[v] = k;
     if (!hasCornerSets_) continue;
     // A copy of the vertex for each distinct corner set; a corner with its vertex's set reuses it.
@@ -143,8 +143,7 @@ bool MeshToPolyhedron::CollectEdges() {
   for (std::size_t e = 0; e < count; ++e) {
     const TQ3Uns32 a = MapVertex(parts_.edges[2 * e]), b = MapVertex(parts_.edges[2 * e + 1]);
     if (a == kUnset || b == kUnset) return false;
-    tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset,
-                    parts_.edgeSets.empty() ? nullptr : parts_.edgeSets[e]);
+    tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset, parts_.edgeSets[e]);
   }
   // The mesh names each pair of vertices once, so any sort gives the one order.
   if (tables_.edgeSets.empty()) {
@@ -220,7 +219,7 @@ bool MeshToPolyhedron::GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, Conto
       const TQ3Uns32 vertex = MapVertex(parts_.corners[i]);
       if (vertex == kUnset) return false;
       TQ3Uns32 carrier = vertex;
-      if (const TQ3AttributeSet corner = hasCornerSets_ ? CornerSet(parts_.corners[i], face) : nullptr) {
+      if (const TQ3AttributeSet corner = CornerSet(parts_.corners[i], face)) {
         for (std::size_t j = vertex; j < coordinates.size(); ++j) {
           if (tables_.VertexSet(j) == corner) {
             carrier = TQ3Uns32(j);
@@ -347,7 +346,7 @@ bool MeshToPolyhedron::BuildTriangles() {
     if (!GatherFacePolygon(f, pool, outer, holes, points)) return false;
     if (!vlgeometry::Triangulate(pool, outer, polygons, holes)) return false;
     const std::size_t faceStart = tables_.mesh.triangles.size();
-    if (!AddFaceTriangles(pool, polygons, points, parts_.faceSets.empty() ? nullptr : parts_.faceSets[f])) return false;
+    if (!AddFaceTriangles(pool, polygons, points, parts_.faceSets[f])) return false;
     if (wantFaceFlags_ && faceStart < tables_.faceFlags.size()) tables_.faceFlags[faceStart] = 1;
     SortFaceTriangles(faceStart);
     if (!LinkEdges(faceStart, points)) return false;

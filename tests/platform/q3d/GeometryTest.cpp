@@ -101,6 +101,23 @@ TEST_F(Geometry, WhatCannotBeIsRefused) {
   EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidData);
 }
 
+// A unit square of two triangles and the edge between them, as triangle-mesh data.
+struct TriMeshSquare {
+  TQ3TriMeshTriangleData triangles[2] = {{{0, 1, 2}}, {{0, 2, 3}}};
+  TQ3TriMeshEdgeData edges[1] = {{{0, 2}, {0, 1}}};
+  TQ3Point3D points[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  TQ3TriMeshData Data() {
+    TQ3TriMeshData data{};
+    data.numTriangles = 2;
+    data.triangles = triangles;
+    data.numEdges = 1;
+    data.edges = edges;
+    data.numPoints = 4;
+    data.points = points;
+    return data;
+  }
+};
+
 TEST_F(Geometry, TriMeshArraysAndShaderReferences) {
   Obj shader(Q3TextureShader_New(nullptr));
   TQ3Object shaders[2] = {shader, nullptr};
@@ -108,19 +125,11 @@ TEST_F(Geometry, TriMeshArraysAndShaderReferences) {
   char use[2] = {1, 0};
   TQ3TriMeshAttributeData triangleAttributes[2] = {{kQ3AttributeTypeSurfaceShader, shaders, nullptr},
                                                    {kQ3AttributeTypeDiffuseColor, colors, use}};
-  TQ3TriMeshTriangleData triangles[2] = {{{0, 1, 2}}, {{0, 2, 3}}};
-  TQ3TriMeshEdgeData edges[1] = {{{0, 2}, {0, 1}}};
-  TQ3Point3D points[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  TQ3TriMeshData data{};
-  data.numTriangles = 2;
-  data.triangles = triangles;
+  TriMeshSquare square;
+  TQ3TriMeshData data = square.Data();
   data.numTriangleAttributeTypes = 2;
   data.triangleAttributeTypes = triangleAttributes;
-  data.numEdges = 1;
-  data.edges = edges;
-  data.numPoints = 4;
-  data.points = points;
-  Q3BoundingBox_SetFromPoints3D(&data.bBox, points, 4, sizeof(TQ3Point3D));
+  Q3BoundingBox_SetFromPoints3D(&data.bBox, square.points, 4, sizeof(TQ3Point3D));
   Obj mesh(Q3TriMesh_New(&data));
   ASSERT_NE(mesh.get(), nullptr);
   EXPECT_EQ(Q3Shared_GetReferenceCount(shader), 2u);
@@ -180,16 +189,8 @@ TEST_F(Geometry, TriMeshTakesItsTablesOverAndARefusalLeavesThem) {
 // Meshes of one shape may hold one table of triangles and edges: each still has its own data, set
 // and disposed of without touching the other's.
 TEST_F(Geometry, TriMeshesOfOneShapeStayApart) {
-  TQ3TriMeshTriangleData triangles[2] = {{{0, 1, 2}}, {{0, 2, 3}}};
-  TQ3TriMeshEdgeData edges[1] = {{{0, 2}, {0, 1}}};
-  TQ3Point3D points[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  TQ3TriMeshData data{};
-  data.numTriangles = 2;
-  data.triangles = triangles;
-  data.numEdges = 1;
-  data.edges = edges;
-  data.numPoints = 4;
-  data.points = points;
+  TriMeshSquare square;
+  TQ3TriMeshData data = square.Data();
   Obj first(Q3TriMesh_New(&data));
   Obj second(Q3TriMesh_New(&data));
   Obj third(Q3Object_Duplicate(second));
@@ -395,7 +396,7 @@ TEST_F(Meshes, PartsAtOnceAreWhatTheWalksGive) {
     return got;
   };
   auto setAt = [](const std::vector<TQ3AttributeSet>& sets, std::size_t i) -> TQ3AttributeSet {
-    return sets.empty() ? nullptr : sets[i];
+    return i < sets.size() ? sets[i] : reinterpret_cast<TQ3AttributeSet>(-1);
   };
   std::size_t v = 0;
   for (TQ3MeshVertex vx = Q3Mesh_FirstMeshVertex(mesh, &it); vx; vx = Q3Mesh_NextMeshVertex(&it), ++v) {
@@ -460,8 +461,10 @@ TEST_F(Meshes, PartsAtOnceAreWhatTheWalksGive) {
     EXPECT_EQ(setAt(parts.edgeSets, e), set(s)) << e;
   }
   EXPECT_EQ(parts.edges.size(), 2 * e);
-  EXPECT_FALSE(parts.faceSets.empty() || parts.vertexSets.empty() || parts.cornerSets.empty() ||
-               parts.edgeSets.empty());
+  EXPECT_EQ(parts.vertexSets.size(), v);
+  EXPECT_EQ(parts.faceSets.size(), f);
+  EXPECT_EQ(parts.cornerSets.size(), k);
+  EXPECT_EQ(parts.edgeSets.size(), e);
 }
 
 TEST_F(Meshes, DeletingKeepsTheRestAndRefusesStaleHandles) {
