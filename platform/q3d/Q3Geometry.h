@@ -234,15 +234,15 @@ TQ3Status Q3Mesh_GetNumCorners(TQ3GeometryObject mesh, TQ3Uns32* numCorners);
 // references); sets and numbers hold while the mesh is not changed. The lists given are emptied
 // first, keeping their room.
 struct TQ3MeshParts {
-  std::vector<TQ3Point3D> points;            // by vertex
-  std::vector<TQ3AttributeSet> vertexSets;   // by vertex, null where there is none
-  std::vector<TQ3Uns32> faceContours;        // face f's contours are faceContours[f] .. [f + 1] - 1
-  std::vector<TQ3Uns32> contourCorners;      // contour c's corners are contourCorners[c] .. [c + 1] - 1
-  std::vector<TQ3Uns32> corners;             // each corner's vertex
-  std::vector<TQ3AttributeSet> cornerSets;   // by corner, null where there is none
-  std::vector<TQ3AttributeSet> faceSets;     // by face, null where there is none
-  std::vector<TQ3Uns32> edges;               // each edge's two vertices, one pair after another
-  std::vector<TQ3AttributeSet> edgeSets;     // by edge, null where there is none
+  std::vector<TQ3Point3D> points;           // by vertex
+  std::vector<TQ3AttributeSet> vertexSets;  // by vertex, null where there is none
+  std::vector<TQ3Uns32> faceContours;       // face f's contours are faceContours[f] .. [f + 1] - 1
+  std::vector<TQ3Uns32> contourCorners;     // contour c's corners are contourCorners[c] .. [c + 1] - 1
+  std::vector<TQ3Uns32> corners;            // each corner's vertex
+  std::vector<TQ3AttributeSet> cornerSets;  // by corner, null where there is none
+  std::vector<TQ3AttributeSet> faceSets;    // by face, null where there is none
+  std::vector<TQ3Uns32> edges;              // each edge's two vertices, one pair after another
+  std::vector<TQ3AttributeSet> edgeSets;    // by edge, null where there is none
   // The faces around each vertex as Q3Mesh_FirstVertexFace gives them (vertex v's are
   // vertexFaces[vertexFaceStarts[v]] .. ), only when some corner has a set; empty otherwise.
   std::vector<TQ3Uns32> vertexFaceStarts;
