@@ -1,14 +1,16 @@
 // Large models as the program runs them: each run is the program itself (velmora --headless
 // SCRIPT) in a process of its own, measured whole as the system counts it when the process ends
 // (the processor time of every thread, llvmpipe's included, and the largest resident set), and
-// reported as ratios between runs of the same benchmark:
-//   BM_SceneWindow  a native document of walls, each with a window opening (the documents of
-//             bench/large.cpp), opened from the command line and then made a scene window
+// reported as ratios between runs of the same benchmark. The documents (LargeDocumentText.h) are
+// 100,000 walls, each with a window opening (document 0: no names, one phase), and the plan of
+// 20,000 rooms, each of four named walls with a door or a window and a named floor (document 1:
+// 100,000 objects in two of four phases).
+//   BM_SceneWindow  the document opened from the command line and then made a scene window
 //             (Windows > New 3D Scene Window: the translation, the scene and its first picture),
 //             over the same document opened alone: x_open_cpu (goal: 2 at most) and x_open_memory
 //             (goal: 1.5 at most); and the peak memory of the document alone (opened, drawn, closed
 //             when the program quits) over the file's size: x_file (goal: 10 at most).
-//   BM_LargeModelRun  the end-to-end run of a large model (tests/e2e/large/walls.vls: the document
+//   BM_LargeModelRun  the end-to-end run of the walls (tests/e2e/large/walls.vls: the document
 //             opened, drawn shaded, saved, closed, opened again, saved and closed): its peak memory
 //             over the file's size, x_file.
 // VELMORA_BENCH_PROGRAM names another build of the program to measure (an earlier one, say).
@@ -74,15 +76,22 @@ Run RunProgram(const fs::path& folder, const fs::path& script, const std::vector
   return run;
 }
 
-// A folder of the run's own, holding the document of n walls as large_walls.vl.
+constexpr int kWallsDocument = 0, kPlanDocument = 1;
+
+// A folder of the run's own, holding the document: large_walls.vl of n walls, or plan.vl of n
+// objects (n / 5 rooms).
 struct Workplace {
-  explicit Workplace(int walls) {
+  Workplace(int kind, int n) {
     const char* temp = std::getenv("TMPDIR");
     folder = fs::path(temp && *temp ? temp : "/tmp") / ("velmora-bench-largerun-" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "run");
-    document = folder / "large_walls.vl";
-    std::ofstream(document, std::ios::binary) << vltest::LargeDocumentText(walls, true);
+    const bool plan = kind == kPlanDocument;
+    document = folder / (plan ? "plan.vl" : "large_walls.vl");
+    // The title of its window: the file's name and the current phase.
+    title = plan ? "plan.vl - Ground floor" : "large_walls.vl - Site";
+    std::ofstream(document, std::ios::binary)
+        << (plan ? vltest::LargePlanText(n / 5) : vltest::LargeDocumentText(n, true));
   }
   ~Workplace() { fs::remove_all(folder); }
   fs::path Script(const char* name, const std::string& text) const {
@@ -91,6 +100,7 @@ struct Workplace {
     return path;
   }
   fs::path folder, document;
+  std::string title;
 };
 
 bool Ran(benchmark::State& state, const Run& run, const char* what) {
@@ -100,14 +110,13 @@ bool Ran(benchmark::State& state, const Run& run, const char* what) {
 }
 
 void BM_SceneWindow(benchmark::State& state) {
-  Workplace work(int(state.range(0)));
-  const fs::path open = work.Script("open.vls", "expect front \"large_walls.vl - Site\"\n");
+  Workplace work(int(state.range(0)), int(state.range(1)));
+  const std::string front = "expect front \"" + work.title + "\"\n";
+  const fs::path open = work.Script("open.vls", front);
   // The scene has never been saved: quitting asks, and is told not to save it.
-  const fs::path scene = work.Script("scene.vls",
-                                     "expect front \"large_walls.vl - Site\"\n"
-                                     "command 10003\n"
-                                     "expect front \"large_walls.vl - 3D\"\n"
-                                     "answer alert 151 2\n");
+  const std::string document = work.document.filename().string();
+  const fs::path scene = work.Script(
+      "scene.vls", front + "command 10003\n" + "expect front \"" + document + " - 3D\"\n" + "answer alert 151 2\n");
   Run opened, withScene;
   for (auto _ : state) {
     opened = RunProgram(work.folder / "run", open, {work.document.string()});
@@ -122,10 +131,15 @@ void BM_SceneWindow(benchmark::State& state) {
   state.counters["x_open_memory"] = withScene.peakBytes / opened.peakBytes;
   state.counters["x_file"] = opened.peakBytes / double(fs::file_size(work.document));
 }
-BENCHMARK(BM_SceneWindow)->Arg(100000)->ArgName("walls")->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_SceneWindow)
+    ->Args({kWallsDocument, 100000})
+    ->Args({kPlanDocument, 100000})
+    ->ArgNames({"document", "objects"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_LargeModelRun(benchmark::State& state) {
-  Workplace work(int(state.range(0)));
+  Workplace work(kWallsDocument, int(state.range(0)));
   Run run;
   for (auto _ : state) run = RunProgram(work.folder / "run", VL_LARGE_WALLS_SCRIPT, {"../large_walls.vl"});
   if (!Ran(state, run, "the large model")) return;

@@ -5,8 +5,8 @@
 //             every record: x_open, the translation over the reading of the same objects), and
 //             x_scaling, the time per object at 10,000 walls over that at 100 (goal: 1.5 at most);
 //             and at 10,000 walls, us_per_wall_made: each wall translated and then made a triangle
-//             mesh that stays, as a scene window makes its objects, and x_translation, that over
-//             the translation alone.
+//             mesh that stays, as a scene window makes its objects, of which us_per_wall_converted
+//             the conversion of its mesh, and x_translation, that over the translation alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,7 +33,8 @@ using vlbench::ThreadSeconds;
 struct Times {
   double open = 0.0;
   double translate = 0.0;
-  double made = 0.0;  // translated and made triangle meshes
+  double made = 0.0;       // translated and made triangle meshes
+  double converted = 0.0;  // of which making the triangle meshes
 };
 
 // Opens a document of n walls and translates every object; seconds of each step.
@@ -69,7 +70,9 @@ Times OpenAndTranslate(int n) {
     std::unique_ptr<D4TGeometricObject> made = D4TTranslator::DoTranslationIntoMeshes(object, context.materials, &context);
     if (!made) continue;
     kept.emplace_back(made->DetachObject());
+    const double converting = ThreadSeconds();
     if (!D3HandleIsType(kept.back(), kQ3GeometryTypeTriMesh)) std::fprintf(stderr, "a wall did not become triangles\n");
+    times.converted += ThreadSeconds() - converting;
   }
   times.made = ThreadSeconds() - done;
   kept.clear();
@@ -93,13 +96,13 @@ void BM_TranslateWalls(benchmark::State& state) {
     return;
   }
   constexpr int kSizes[] = {100, 1000, 10000};
-  double perObject[3] = {}, openPerObject[3] = {}, madePerObject = 0.0;
+  double perObject[3] = {}, openPerObject[3] = {}, madePerObject = 0.0, convertedPerObject = 0.0;
   for (auto _ : state) {
     for (int k = 0; k < 3; ++k) {
       const Times times = OpenAndTranslate(kSizes[k]);
       perObject[k] += times.translate / kSizes[k];
       openPerObject[k] += times.open / kSizes[k];
-      if (k == 2) madePerObject += times.made / kSizes[k];
+      if (k == 2) madePerObject += times.made / kSizes[k], convertedPerObject += times.converted / kSizes[k];
     }
   }
   const double runs = double(state.iterations());
@@ -110,6 +113,7 @@ void BM_TranslateWalls(benchmark::State& state) {
   }
   state.counters["x_scaling"] = perObject[2] / perObject[0];
   state.counters["us_per_wall_made"] = madePerObject / runs * 1e6;
+  state.counters["us_per_wall_converted"] = convertedPerObject / runs * 1e6;
   state.counters["x_translation"] = madePerObject / perObject[2];
 }
 BENCHMARK(BM_TranslateWalls)->Iterations(1)->Unit(benchmark::kMillisecond);

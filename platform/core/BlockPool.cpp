@@ -55,9 +55,11 @@ bool BlockPool::Refill(int sizeClass) {
   const std::size_t size = ClassBytes(sizeClass);
   std::vector<void*>& list = free_[sizeClass - 1];
   std::size_t& blocks = blocks_[sizeClass - 1];
-  // Room in the lists first, so that a failure leaves nothing behind.
+  // Room in the lists first, so that a failure leaves nothing behind. The list of slabs grows
+  // by doubling: grown by one each time, it was copied at every refill, and each copy it left
+  // behind was a hole too small for a slab, tens of megabytes in a large model.
   try {
-    slabs_.reserve(slabs_.size() + 1);
+    if (slabs_.size() == slabs_.capacity()) slabs_.reserve(std::max<std::size_t>(64, 2 * slabs_.capacity()));
     const std::size_t needed = blocks + kSlabBytes / size;
     if (list.capacity() < needed) list.reserve(std::max(2 * list.capacity(), needed));
   } catch (const std::bad_alloc&) {

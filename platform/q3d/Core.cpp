@@ -1,6 +1,7 @@
 // Library start and end, errors, the class registry, objects and references.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,6 +63,12 @@ struct Registry {
 std::unique_ptr<Registry> gRegistry;
 int gInitCount = 0;
 std::unordered_set<const OpaqueTQ3Object*> gLive;
+// Objects found live lately, each in a slot chosen by its address: calls name a few objects over
+// and over, and asking the set of every live object costs a hash lookup and a cache miss or two.
+// An object leaves its slot when it dies.
+constexpr std::size_t kLiveSlots = 64;
+const OpaqueTQ3Object* gLiveSeen[kLiveSlots] = {};
+std::size_t LiveSlot(const OpaqueTQ3Object* object) { return (std::uintptr_t(object) >> 4) % kLiveSlots; }
 
 // Every method type a metahandler may answer; asked once while registering.
 constexpr TQ3XMethodType kMethodTypes[] = {
@@ -331,7 +338,14 @@ Ref Duplicate(TQ3Object object) {
 
 // ---------------------------------------------------------------------------
 // Validation.
-bool IsLive(TQ3Object object) { return object && gLive.count(object) > 0; }
+bool IsLive(TQ3Object object) {
+  if (!object) return false;
+  const OpaqueTQ3Object*& seen = gLiveSeen[LiveSlot(object)];
+  if (seen == object) return true;
+  if (gLive.count(object) == 0) return false;
+  seen = object;
+  return true;
+}
 
 OpaqueTQ3Object* Check(TQ3Object object, TQ3ObjectType type) {
   if (!object) {
@@ -349,11 +363,7 @@ OpaqueTQ3Object* Check(TQ3Object object, TQ3ObjectType type) {
   return object;
 }
 
-bool CheckPointer(const void* pointer) {
-  if (pointer) return true;
-  PostError(kQ3ErrorNULLParameter);
-  return false;
-}
+void PostNullParameter() { PostError(kQ3ErrorNULLParameter); }
 
 void* AllocData(size_t size) {
   void* p = std::calloc(size ? size : 1, 1);
@@ -373,6 +383,8 @@ OpaqueTQ3Object::OpaqueTQ3Object(ClassInfo* c) : cls(c) {
 }
 
 OpaqueTQ3Object::~OpaqueTQ3Object() {
+  const OpaqueTQ3Object*& seen = gLiveSeen[LiveSlot(this)];
+  if (seen == this) seen = nullptr;
   gLive.erase(this);
   --cls->instances;
 }

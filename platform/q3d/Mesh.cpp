@@ -187,6 +187,9 @@ struct Ranks {
 struct MeshGeom;
 std::unordered_map<TQ3Uns32, MeshGeom*> gMeshes;
 TQ3Uns32 gNextSerial = 1;
+// The mesh the last call named: a build or a conversion names one mesh and its parts call after
+// call, and finding it among all live objects and all meshes took two hash lookups each time.
+MeshGeom* gLastMesh = nullptr;
 
 struct MeshGeom : Geometry {
   explicit MeshGeom(ClassInfo* c) : Geometry(c) {
@@ -195,7 +198,10 @@ struct MeshGeom : Geometry {
     } while (serial == 0 || gMeshes.count(serial));
     gMeshes[serial] = this;
   }
-  ~MeshGeom() override { gMeshes.erase(serial); }
+  ~MeshGeom() override {
+    if (gLastMesh == this) gLastMesh = nullptr;
+    gMeshes.erase(serial);
+  }
 
   TQ3Uns32 serial;
   std::vector<MVertex> vertices;
@@ -355,9 +361,14 @@ struct MeshGeom : Geometry {
   static bool Decode(const void* handle, PartKind kind, MeshGeom*& mesh, TQ3Uns32& id) {
     auto v = std::uint64_t(reinterpret_cast<uintptr_t>(handle));
     if (!v || ((v >> 32) & 3) != kind || (v & 0xFFFFFFFFu) == 0) return false;
-    auto it = gMeshes.find(TQ3Uns32(v >> 34));
-    if (it == gMeshes.end()) return false;
-    mesh = it->second;
+    const auto serial = TQ3Uns32(v >> 34);
+    if (gLastMesh && gLastMesh->serial == serial) {
+      mesh = gLastMesh;
+    } else {
+      auto it = gMeshes.find(serial);
+      if (it == gMeshes.end()) return false;
+      mesh = it->second;
+    }
     id = TQ3Uns32(v & 0xFFFFFFFFu) - 1;
     return true;
   }
@@ -694,7 +705,12 @@ Ref ReadMesh(ReadContext& ctx, ClassInfo* cls, const Entry& entry) {
   return object;
 }
 
-MeshGeom* MeshOf(TQ3Object mesh) { return As<MeshGeom>(mesh, kQ3GeometryTypeMesh); }
+MeshGeom* MeshOf(TQ3Object mesh) {
+  if (mesh && mesh == static_cast<TQ3Object>(gLastMesh)) return gLastMesh;
+  MeshGeom* m = As<MeshGeom>(mesh, kQ3GeometryTypeMesh);
+  if (m) gLastMesh = m;
+  return m;
+}
 
 template <class H>
 MeshGeom* Part(H handle, PartKind kind, TQ3Uns32& id) {
@@ -868,6 +884,61 @@ TQ3Status Q3Mesh_GetNumCorners(TQ3GeometryObject mesh, TQ3Uns32* numCorners) {
     }
   }
   *numCorners = n;
+  return kQ3Success;
+}
+
+TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts) {
+  MeshGeom* m = MeshOf(mesh);
+  if (!m || !CheckPointer(parts)) return kQ3Failure;
+  TQ3MeshParts& p = *parts;
+  for (auto* list : {&p.faceContours, &p.contourCorners, &p.corners, &p.edges, &p.vertexFaceStarts, &p.vertexFaces})
+    list->clear();
+  for (auto* sets : {&p.vertexSets, &p.cornerSets, &p.faceSets, &p.edgeSets}) sets->clear();
+  p.points.clear();
+  p.points.reserve(m->liveVertices);
+  p.vertexSets.reserve(m->liveVertices);
+  for (TQ3Uns32 id = 0; id < m->vertices.size(); ++id) {
+    if (!m->vertices[id].live) continue;
+    p.points.push_back(m->vertices[id].point);
+    p.vertexSets.push_back(m->vertexSets.Get(id));
+  }
+  p.faceContours.reserve(std::size_t(m->liveFaces) + 1);
+  p.faceSets.reserve(m->liveFaces);
+  bool cornerSets = false;
+  for (TQ3Uns32 id = 0; id < m->faces.size(); ++id) {
+    const MFace& f = m->faces[id];
+    if (!f.live) continue;
+    p.faceSets.push_back(f.set.get());
+    p.faceContours.push_back(TQ3Uns32(p.contourCorners.size()));
+    for (TQ3Uns32 cid : f.contours) {
+      const MContour& c = m->contours[cid];
+      p.contourCorners.push_back(TQ3Uns32(p.corners.size()));
+      for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) {
+        p.corners.push_back(m->VertexIndex(m->corners[i]));
+        p.cornerSets.push_back(m->cornerSets.Get(i));
+        cornerSets = cornerSets || p.cornerSets.back();
+      }
+    }
+  }
+  p.faceContours.push_back(TQ3Uns32(p.contourCorners.size()));
+  p.contourCorners.push_back(TQ3Uns32(p.corners.size()));
+  p.edges.reserve(2 * std::size_t(m->liveEdges));
+  p.edgeSets.reserve(m->liveEdges);
+  for (TQ3Uns32 id = 0; id < m->edges.size(); ++id) {
+    const MEdge& e = m->edges[id];
+    if (!e.live()) continue;
+    p.edges.push_back(m->VertexIndex(e.v[0]));
+    p.edges.push_back(m->VertexIndex(e.v[1]));
+    p.edgeSets.push_back(m->edgeSets.Get(id));
+  }
+  if (cornerSets) {
+    for (TQ3Uns32 id = 0; id < m->vertices.size(); ++id) {
+      if (!m->vertices[id].live) continue;
+      p.vertexFaceStarts.push_back(TQ3Uns32(p.vertexFaces.size()));
+      for (TQ3Uns32 fid : m->vertices[id].faces) p.vertexFaces.push_back(m->FaceIndex(fid));
+    }
+    p.vertexFaceStarts.push_back(TQ3Uns32(p.vertexFaces.size()));
+  }
   return kQ3Success;
 }
 
@@ -1045,7 +1116,9 @@ TQ3Status Q3Mesh_GetContourNumVertices(TQ3GeometryObject mesh, TQ3MeshContour co
 // iterator over a changed mesh ends early instead of going astray.
 static MeshGeom* IteratorMesh(TQ3MeshIterator* it, IteratorKind kind) {
   if (!CheckPointer(it)) return nullptr;
-  if (it->kind != kind || !IsLive(it->mesh) || !it->mesh->IsType(kQ3GeometryTypeMesh)) return nullptr;
+  if (it->kind != kind) return nullptr;
+  if (it->mesh && it->mesh == static_cast<TQ3Object>(gLastMesh)) return gLastMesh;
+  if (!IsLive(it->mesh) || !it->mesh->IsType(kQ3GeometryTypeMesh)) return nullptr;
   return static_cast<MeshGeom*>(it->mesh);
 }
 

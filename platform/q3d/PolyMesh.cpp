@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -390,19 +393,89 @@ bool HasFullArray(const std::vector<AttrArray>& arrays, TQ3AttributeType type, T
 
 bool FinitePoint(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// A triangle mesh's triangles or edges, never changed once made, and shared by the meshes that
+// have the same: a model's objects are mostly of a few shapes (a wall with a window has the same
+// triangles and edges wherever it stands and however long it is), and each object held its own
+// copy. A new table is looked for among the few made last; a mesh given new data takes another.
+template <class T>
+class SharedTable {
+ public:
+  SharedTable() = default;
+  // The table of these records: one made lately when it holds the same, else these taken over.
+  static SharedTable Of(std::vector<T>&& records) {
+    static_assert(std::has_unique_object_representations_v<T>, "records compare as their bytes");
+    SharedTable shared;
+    if (records.empty()) return shared;
+    static std::weak_ptr<const std::vector<T>> recent[8];
+    static std::size_t next = 0;
+    for (const auto& weak : recent) {
+      std::shared_ptr<const std::vector<T>> table = weak.lock();
+      if (table && table->size() == records.size() &&
+          std::memcmp(table->data(), records.data(), records.size() * sizeof(T)) == 0) {
+        shared.table_ = std::move(table);
+        return shared;
+      }
+    }
+    shared.table_ = std::make_shared<const std::vector<T>>(std::move(records));
+    recent[next++ % std::size(recent)] = shared.table_;
+    return shared;
+  }
+  static SharedTable Of(const T* records, std::size_t count) { return Of(std::vector<T>(records, records + count)); }
+
+  std::size_t size() const { return table_ ? table_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const T* data() const { return table_ ? table_->data() : nullptr; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size(); }
+  const T& operator[](std::size_t i) const { return (*table_)[i]; }
+
+ private:
+  std::shared_ptr<const std::vector<T>> table_;
+};
+
+// A list that holds nothing but a pointer while empty, as most meshes' attribute-array lists are.
+template <class T>
+class SparseList {
+ public:
+  SparseList() = default;
+  SparseList(std::vector<T>&& items) { *this = std::move(items); }
+  SparseList& operator=(std::vector<T>&& items) {
+    list_ = items.empty() ? nullptr : std::make_unique<std::vector<T>>(std::move(items));
+    return *this;
+  }
+  operator const std::vector<T>&() const {
+    static const std::vector<T> kNone;
+    return list_ ? *list_ : kNone;
+  }
+  bool empty() const { return !list_ || list_->empty(); }
+  std::size_t size() const { return list_ ? list_->size() : 0; }
+  const T* begin() const { return list_ ? list_->data() : nullptr; }
+  const T* end() const { return list_ ? list_->data() + list_->size() : nullptr; }
+  T* begin() { return list_ ? list_->data() : nullptr; }
+  T* end() { return list_ ? list_->data() + list_->size() : nullptr; }
+  void push_back(T&& item) {
+    if (!list_) list_ = std::make_unique<std::vector<T>>();
+    list_->push_back(std::move(item));
+  }
+  void clear() { list_.reset(); }
+
+ private:
+  std::unique_ptr<std::vector<T>> list_;
+};
+
 struct TriMeshGeom : Geometry {
   using Geometry::Geometry;
-  std::vector<TQ3TriMeshTriangleData> triangles;
-  std::vector<TQ3TriMeshEdgeData> edges;
+  SharedTable<TQ3TriMeshTriangleData> triangles;
+  SharedTable<TQ3TriMeshEdgeData> edges;
   std::vector<TQ3Point3D> points;
-  std::vector<AttrArray> triangleAttrs, edgeAttrs, vertexAttrs;
+  SparseList<AttrArray> triangleAttrs, edgeAttrs, vertexAttrs;
   TQ3BoundingBox bBox{{0, 0, 0}, {0, 0, 0}, kQ3True};
   // Arrays read from a file, placed by their position once all are read.
   struct Placed {
     TQ3Uns32 where, index;
     AttrArray array;
   };
-  std::vector<Placed> placed;
+  SparseList<Placed> placed;
 
   Ref Clone() const override {
     Ref copy(new TriMeshGeom(cls));
@@ -723,19 +796,21 @@ Ref ReadTriMesh(ReadContext& ctx, ClassInfo* cls, const Entry& entry) {
     r.CheckCount(TQ3Uns64(nt) * 3, pw, 1);
     r.CheckCount(TQ3Uns64(ne), 2 * pw + 2 * tw, 4);
     r.CheckCount(TQ3Uns64(np) * 3, 4, 1);
-    g->triangles.resize(nt);
-    if (nt) r.Indices(g->triangles[0].pointIndices, size_t(nt) * 3, pw);
-    for (const auto& t : g->triangles)
+    std::vector<TQ3TriMeshTriangleData> triangles(nt);
+    if (nt) r.Indices(triangles[0].pointIndices, size_t(nt) * 3, pw);
+    for (const auto& t : triangles)
       for (TQ3Uns32 k : t.pointIndices)
         if (k >= np) FailRead(kQ3ErrorInvalidData, "a triangle names a point the mesh does not have");
-    g->edges.resize(ne);
-    for (auto& e : g->edges) {
+    g->triangles = SharedTable<TQ3TriMeshTriangleData>::Of(std::move(triangles));
+    std::vector<TQ3TriMeshEdgeData> edges(ne);
+    for (auto& e : edges) {
       r.Indices(e.pointIndices, 2, pw);
       r.Indices(e.triangleIndices, 2, tw);
       if (!ValidIndex(e.pointIndices[0], np, false) || !ValidIndex(e.pointIndices[1], np, false) ||
           !ValidIndex(e.triangleIndices[0], nt, true) || !ValidIndex(e.triangleIndices[1], nt, true))
         FailRead(kQ3ErrorInvalidData, "a mesh edge names a point or triangle it does not have");
     }
+    g->edges = SharedTable<TQ3TriMeshEdgeData>::Of(std::move(edges));
     g->points.resize(np);
     if (np) r.Points3D(g->points.data(), np);
     // The box is derived data, taken as written (an empty mesh's may hold anything).
@@ -855,16 +930,18 @@ TQ3Status Q3Polyhedron_EmptyData(TQ3PolyhedronData* d) {
 
 // ---------------------------------------------------------------------------
 // Triangle meshes.
-static TQ3Status SetTriMesh(TriMeshGeom* g, const TQ3TriMeshData* d) {
-  if (!ValidAttributeSet(d->triMeshAttributeSet)) return kQ3Failure;
+// Checks the data and takes its attribute arrays into the lists; false with the error posted.
+static bool ImportTriMesh(const TQ3TriMeshData* d, std::vector<AttrArray>& tri, std::vector<AttrArray>& edge,
+                          std::vector<AttrArray>& vert) {
+  if (!ValidAttributeSet(d->triMeshAttributeSet)) return false;
   if ((d->numTriangles && !CheckPointer(d->triangles)) || (d->numEdges && !CheckPointer(d->edges)) ||
       (d->numPoints && !CheckPointer(d->points)))
-    return kQ3Failure;
+    return false;
   for (TQ3Uns32 i = 0; i < d->numTriangles; ++i)
     for (TQ3Uns32 k : d->triangles[i].pointIndices)
       if (k >= d->numPoints) {
         PostError(kQ3ErrorInvalidData);
-        return kQ3Failure;
+        return false;
       }
   for (TQ3Uns32 i = 0; i < d->numEdges; ++i) {
     const auto& e = d->edges[i];
@@ -872,22 +949,31 @@ static TQ3Status SetTriMesh(TriMeshGeom* g, const TQ3TriMeshData* d) {
         !ValidIndex(e.triangleIndices[0], d->numTriangles, true) ||
         !ValidIndex(e.triangleIndices[1], d->numTriangles, true)) {
       PostError(kQ3ErrorInvalidData);
-      return kQ3Failure;
+      return false;
     }
   }
-  std::vector<AttrArray> tri, edge, vert;
-  if (!ImportArrays(d->triangleAttributeTypes, d->numTriangleAttributeTypes, d->numTriangles, tri) ||
-      !ImportArrays(d->edgeAttributeTypes, d->numEdgeAttributeTypes, d->numEdges, edge) ||
-      !ImportArrays(d->vertexAttributeTypes, d->numVertexAttributeTypes, d->numPoints, vert))
-    return kQ3Failure;
-  g->triangles.assign(d->triangles, d->triangles + d->numTriangles);
-  g->edges.assign(d->edges, d->edges + d->numEdges);
-  g->points.assign(d->points, d->points + d->numPoints);
+  return ImportArrays(d->triangleAttributeTypes, d->numTriangleAttributeTypes, d->numTriangles, tri) &&
+         ImportArrays(d->edgeAttributeTypes, d->numEdgeAttributeTypes, d->numEdges, edge) &&
+         ImportArrays(d->vertexAttributeTypes, d->numVertexAttributeTypes, d->numPoints, vert);
+}
+
+// Everything but the triangles, edges and points, which the caller has put in place.
+static void SetTriMeshRest(TriMeshGeom* g, const TQ3TriMeshData* d, std::vector<AttrArray>&& tri,
+                           std::vector<AttrArray>&& edge, std::vector<AttrArray>&& vert) {
   g->triangleAttrs = std::move(tri);
   g->edgeAttrs = std::move(edge);
   g->vertexAttrs = std::move(vert);
   g->bBox = d->bBox;
   g->attributeSet = Ref::Share(d->triMeshAttributeSet);
+}
+
+static TQ3Status SetTriMesh(TriMeshGeom* g, const TQ3TriMeshData* d) {
+  std::vector<AttrArray> tri, edge, vert;
+  if (!ImportTriMesh(d, tri, edge, vert)) return kQ3Failure;
+  g->triangles = SharedTable<TQ3TriMeshTriangleData>::Of(d->triangles, d->numTriangles);
+  g->edges = SharedTable<TQ3TriMeshEdgeData>::Of(d->edges, d->numEdges);
+  g->points.assign(d->points, d->points + d->numPoints);
+  SetTriMeshRest(g, d, std::move(tri), std::move(edge), std::move(vert));
   return kQ3Success;
 }
 
@@ -895,6 +981,30 @@ TQ3GeometryObject Q3TriMesh_New(const TQ3TriMeshData* data) {
   if (!CheckPointer(data)) return nullptr;
   Ref object = NewObject(kQ3GeometryTypeTriMesh);
   if (!object || SetTriMesh(static_cast<TriMeshGeom*>(object.get()), data) != kQ3Success) return nullptr;
+  return object.release();
+}
+
+TQ3GeometryObject Q3TriMesh_NewFromTables(TQ3TriMeshTables* tables, const TQ3TriMeshData* data) {
+  if (!CheckPointer(tables) || !CheckPointer(data)) return nullptr;
+  TQ3TriMeshData d = *data;
+  d.numTriangles = TQ3Uns32(tables->triangles.size());
+  d.triangles = tables->triangles.data();
+  d.numEdges = TQ3Uns32(tables->edges.size());
+  d.edges = tables->edges.data();
+  d.numPoints = TQ3Uns32(tables->points.size());
+  d.points = tables->points.data();
+  std::vector<AttrArray> tri, edge, vert;
+  if (!ImportTriMesh(&d, tri, edge, vert)) return nullptr;
+  Ref object = NewObject(kQ3GeometryTypeTriMesh);
+  if (!object) return nullptr;
+  auto* g = static_cast<TriMeshGeom*>(object.get());
+  g->triangles = SharedTable<TQ3TriMeshTriangleData>::Of(std::move(tables->triangles));
+  g->edges = SharedTable<TQ3TriMeshEdgeData>::Of(std::move(tables->edges));
+  g->points = std::move(tables->points);
+  tables->triangles.clear();
+  tables->edges.clear();
+  tables->points.clear();
+  SetTriMeshRest(g, &d, std::move(tri), std::move(edge), std::move(vert));
   return object.release();
 }
 

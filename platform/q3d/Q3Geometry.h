@@ -6,6 +6,8 @@
 // references, released with the matching _EmptyData.
 #pragma once
 
+#include <vector>
+
 #include "Q3Types.h"
 
 TQ3ObjectType Q3Geometry_GetType(TQ3GeometryObject geometry);
@@ -177,6 +179,16 @@ struct TQ3TriMeshData {
   TQ3BoundingBox bBox;
 };
 TQ3GeometryObject Q3TriMesh_New(const TQ3TriMeshData* triMeshData);
+// The triangles, edges and points of a triangle mesh, in the records the mesh keeps.
+struct TQ3TriMeshTables {
+  std::vector<TQ3TriMeshTriangleData> triangles;
+  std::vector<TQ3TriMeshEdgeData> edges;
+  std::vector<TQ3Point3D> points;
+};
+// As Q3TriMesh_New, but the mesh takes the tables over rather than copying them: they are left
+// empty, and untouched when the mesh is refused. The counts and tables of data are not read (the
+// attribute arrays are sized by the tables' counts).
+TQ3GeometryObject Q3TriMesh_NewFromTables(TQ3TriMeshTables* tables, const TQ3TriMeshData* triMeshData);
 TQ3Status Q3TriMesh_GetData(TQ3GeometryObject triMesh, TQ3TriMeshData* triMeshData);
 TQ3Status Q3TriMesh_SetData(TQ3GeometryObject triMesh, const TQ3TriMeshData* triMeshData);
 TQ3Status Q3TriMesh_EmptyData(TQ3TriMeshData* triMeshData);
@@ -215,6 +227,28 @@ TQ3Status Q3Mesh_GetNumFaces(TQ3GeometryObject mesh, TQ3Uns32* numFaces);
 TQ3Status Q3Mesh_GetNumEdges(TQ3GeometryObject mesh, TQ3Uns32* numEdges);
 // The number of face corners that carry an attribute set.
 TQ3Status Q3Mesh_GetNumCorners(TQ3GeometryObject mesh, TQ3Uns32* numCorners);
+
+// A mesh's parts at once, numbered and ordered as its iterators give them (vertices and faces by
+// index, edges in edge order, a face's contours and a contour's corners in theirs): what a walk
+// over every part reads, without a call for each. The attribute sets are the mesh's own (no new
+// references); sets and numbers hold while the mesh is not changed. The lists given are emptied
+// first, keeping their room.
+struct TQ3MeshParts {
+  std::vector<TQ3Point3D> points;           // by vertex
+  std::vector<TQ3AttributeSet> vertexSets;  // by vertex, null where there is none
+  std::vector<TQ3Uns32> faceContours;       // face f's contours are faceContours[f] .. [f + 1] - 1
+  std::vector<TQ3Uns32> contourCorners;     // contour c's corners are contourCorners[c] .. [c + 1] - 1
+  std::vector<TQ3Uns32> corners;            // each corner's vertex
+  std::vector<TQ3AttributeSet> cornerSets;  // by corner, null where there is none
+  std::vector<TQ3AttributeSet> faceSets;    // by face, null where there is none
+  std::vector<TQ3Uns32> edges;              // each edge's two vertices, one pair after another
+  std::vector<TQ3AttributeSet> edgeSets;    // by edge, null where there is none
+  // The faces around each vertex as Q3Mesh_FirstVertexFace gives them (vertex v's are
+  // vertexFaces[vertexFaceStarts[v]] .. ), only when some corner has a set; empty otherwise.
+  std::vector<TQ3Uns32> vertexFaceStarts;
+  std::vector<TQ3Uns32> vertexFaces;
+};
+TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts);
 
 TQ3Status Q3Mesh_GetVertexCoordinates(TQ3GeometryObject mesh, TQ3MeshVertex vertex, TQ3Point3D* coordinates);
 TQ3Status Q3Mesh_SetVertexCoordinates(TQ3GeometryObject mesh, TQ3MeshVertex vertex, const TQ3Point3D* coordinates);

@@ -320,6 +320,10 @@ class GLPass : public Pass {
   std::vector<Texture> textures_;
   std::vector<Deferred> deferred_;
   bool released_ = false;
+  // OpenGL may hold every draw of a frame until it is flushed (llvmpipe bins them all): a scene
+  // of 100,000 objects held some 60 MB of them at once. The pass hands them on every so often.
+  static constexpr unsigned kDrawsPerFlush = 1024;
+  unsigned drawsUnflushed_ = 0;
 };
 
 GLPass::GLPass(TQ3ViewObject view, const ElementSet* defaults, bool wire, TQ3Object camera, TQ3Object lightGroup,
@@ -427,6 +431,10 @@ bool GLPass::Transparent(const Primitives& p) {
 
 void GLPass::Draw(Primitives& p) {
   if (!StillDrawing()) return;
+  if (++drawsUnflushed_ == kDrawsPerFlush) {
+    glFlush();
+    drawsUnflushed_ = 0;
+  }
   const PassState& s = State();
   const Matrices m = MatricesOf(s.localToWorld);
   if (wire_) {

@@ -331,6 +331,26 @@ TEST_F(NativeFile, TheModelBoxOfAnOpenedFileIsTheBoxOfItsObjects) {
   }
 }
 
+// The plan the large-model benchmark opens is a document as a user's generator would write it:
+// every wall, along either axis, takes its opening, and the names and phases come through.
+TEST_F(NativeFile, TheGeneratedPlanOpensWhole) {
+  VLDocument* document = Open(temp.Write("plan.vl", vltest::LargePlanText(2)));
+  ASSERT_NE(document, nullptr);
+  const std::vector<VLUser3DObject*> objects = ModelObjects(document);
+  ASSERT_EQ(objects.size(), 10u);
+  const char* names[] = {"south wall", "north wall", "west wall", "east wall", "floor"};
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = "Room " + std::to_string(i / 5 + 1) + " " + names[i % 5];
+    ASSERT_NE(objects[i]->name, nullptr);
+    EXPECT_EQ(std::string(objects[i]->name), name);
+    EXPECT_EQ(objects[i]->phase, i < 5 ? 2 : 3);
+    EXPECT_EQ(objects[i]->openingCount, i % 5 == 4 ? 0 : 1);
+  }
+  EXPECT_EQ(document->GetPhases()->GetNumItems(), 4);
+  document->Close(false);
+}
+
 TEST_F(NativeFile, OpeningKeepsTheSnapSpacingTheFileGives) {
   std::string text = FixtureText();
   const std::string header = "//\tNumber of Objects: 12\n";

@@ -177,7 +177,13 @@ template <class T>
 T* As(TQ3Object object, TQ3ObjectType type) {
   return static_cast<T*>(Check(object, type));
 }
-bool CheckPointer(const void* pointer);  // posts kQ3ErrorNULLParameter for null
+void PostNullParameter();
+// Posts kQ3ErrorNULLParameter for null; inline, as nearly every call asks it.
+inline bool CheckPointer(const void* pointer) {
+  if (pointer) return true;
+  PostNullParameter();
+  return false;
+}
 
 // A counted-reference member of an object, as the Set and Get calls of views and view hints
 // reach it: set to a new reference of the object (null empties it) when it is of the type; got

@@ -5,16 +5,48 @@
 #include "Q3Math.h"
 #include "elements/D3CustomElements.h"
 
-D3PolyhedronTables::~D3PolyhedronTables() {
-  for (const TQ3Vertex3D& v : vertices)
-    if (v.attributeSet) Q3Object_Dispose(v.attributeSet);
-  for (const TQ3PolyhedronEdgeData& e : edges)
-    if (e.edgeAttributeSet) Q3Object_Dispose(e.edgeAttributeSet);
-  for (const TQ3PolyhedronTriangleData& t : triangles)
-    if (t.triangleAttributeSet) Q3Object_Dispose(t.triangleAttributeSet);
+namespace {
+
+// Appends a set to a list kept one per element, making the list (nulls so far) when the first set
+// comes.
+void AddSetTo(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3AttributeSet set) {
+  if (sets.empty() && !set) return;
+  if (sets.empty()) sets.assign(before, nullptr);
+  sets.push_back(set);
 }
 
-TQ3GeometryObject D3PolyhedronTables::NewPolyhedron(TQ3AttributeSet polyhedronSet) {
+}  // namespace
+
+void D3TriangleTables::AddPoint(const TQ3Point3D& point, TQ3AttributeSet set) {
+  AddSetTo(vertexSets, mesh.points.size(), set);
+  mesh.points.push_back(point);
+}
+
+void D3TriangleTables::AddEdge(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 t0, TQ3Uns32 t1, TQ3AttributeSet set) {
+  AddSetTo(edgeSets, mesh.edges.size(), set);
+  mesh.edges.push_back({{a, b}, {t0, t1}});
+}
+
+void D3TriangleTables::AddTriangle(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 c, TQ3PolyhedronEdge flag, TQ3AttributeSet set) {
+  AddSetTo(triangleSets, mesh.triangles.size(), set);
+  mesh.triangles.push_back({{a, b, c}});
+  edgeFlags.push_back(flag);
+}
+
+TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
+  std::vector<TQ3Vertex3D> vertices(mesh.points.size());
+  for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i] = {mesh.points[i], VertexSet(i)};
+  std::vector<TQ3PolyhedronEdgeData> edges(mesh.edges.size());
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const TQ3TriMeshEdgeData& edge = mesh.edges[e];
+    edges[e] = {
+        {edge.pointIndices[0], edge.pointIndices[1]}, {edge.triangleIndices[0], edge.triangleIndices[1]}, EdgeSet(e)};
+  }
+  std::vector<TQ3PolyhedronTriangleData> triangles(mesh.triangles.size());
+  for (std::size_t t = 0; t < triangles.size(); ++t) {
+    const TQ3Uns32* v = mesh.triangles[t].pointIndices;
+    triangles[t] = {{v[0], v[1], v[2]}, edgeFlags[t], TriangleSet(t)};
+  }
   TQ3PolyhedronData data{};
   data.numVertices = TQ3Uns32(vertices.size());
   data.vertices = vertices.data();
@@ -22,7 +54,7 @@ TQ3GeometryObject D3PolyhedronTables::NewPolyhedron(TQ3AttributeSet polyhedronSe
   data.edges = edges.empty() ? nullptr : edges.data();
   data.numTriangles = TQ3Uns32(triangles.size());
   data.triangles = triangles.data();
-  data.polyhedronAttributeSet = polyhedronSet;
+  data.polyhedronAttributeSet = attributeSet;
   return Q3Polyhedron_New(&data);
 }
 
@@ -53,20 +85,29 @@ bool Same(const TQ3Point3D& a, const TQ3Point3D& b) { return a.x == b.x && a.y =
 }  // namespace
 
 bool D3ContourNormal(const std::vector<TQ3Point3D>& points, TQ3Vector3D* normal) {
-  // Corner products over the distinct points of the loop (the list is kept for the next face).
-  thread_local std::vector<TQ3Point3D> distinct;
-  distinct.clear();
-  for (const TQ3Point3D& p : points)
-    if (distinct.empty() || !Same(p, distinct.back())) distinct.push_back(p);
-  while (distinct.size() > 1 && Same(distinct.front(), distinct.back())) distinct.pop_back();
+  // Corner products over the distinct points of the loop. Most loops repeat no point: they are
+  // taken as they are; the others are copied without their repeats (the copy's room is kept for
+  // the next face).
+  bool repeats = !points.empty() && Same(points.front(), points.back());
+  for (std::size_t i = 1; i < points.size() && !repeats; ++i) repeats = Same(points[i - 1], points[i]);
+  thread_local std::vector<TQ3Point3D> copy;
+  const std::vector<TQ3Point3D>* loop = &points;
+  if (repeats) {
+    copy.clear();
+    for (const TQ3Point3D& p : points)
+      if (copy.empty() || !Same(p, copy.back())) copy.push_back(p);
+    while (copy.size() > 1 && Same(copy.front(), copy.back())) copy.pop_back();
+    loop = &copy;
+  }
+  const std::vector<TQ3Point3D>& distinct = *loop;
   if (distinct.size() < 2) return false;
   const std::size_t n = distinct.size();
   double best = -1;
   V3 bestCross{0, 0, 0};
   for (std::size_t i = 0; i < n; ++i) {
-    const TQ3Point3D& a = distinct[(i + n - 1) % n];
+    const TQ3Point3D& a = distinct[i == 0 ? n - 1 : i - 1];
     const TQ3Point3D& b = distinct[i];
-    const TQ3Point3D& c = distinct[(i + 1) % n];
+    const TQ3Point3D& c = distinct[i + 1 == n ? 0 : i + 1];
     const V3 cross = Cross(Sub(b, a), Sub(c, b));
     const double l2 = Length2(cross);
     if (l2 > best) best = l2, bestCross = cross;
@@ -77,7 +118,7 @@ bool D3ContourNormal(const std::vector<TQ3Point3D>& points, TQ3Vector3D* normal)
   double perimeter = 0;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const TQ3Point3D& p = points[i];
-    const TQ3Point3D& q = points[(i + 1) % points.size()];
+    const TQ3Point3D& q = points[i + 1 == points.size() ? 0 : i + 1];
     const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
     sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
     perimeter += std::sqrt(Length2(Sub(q, p)));

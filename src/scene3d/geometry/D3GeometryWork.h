@@ -1,6 +1,6 @@
-// What the geometry conversions share: work tables of a polyhedron that own the attribute sets
-// they hold, attaching the program's elements, putting a converted object in its handle, and
-// the normal of a contour.
+// What the geometry conversions share: a polyhedron's tables kept as a triangle mesh keeps them,
+// attaching the program's elements, putting a converted object in its handle, and the normal of a
+// contour.
 #pragma once
 
 #include <vector>
@@ -8,28 +8,45 @@
 #include "D3Object.h"
 #include "Q3Core.h"
 #include "Q3Geometry.h"
+#include "elements/D3Element.h"
 #include "geometry/D3SharedRef.h"
 
-// Vertex, edge and triangle records; every attribute set in them is a reference the tables
-// release when they go. Records are added with no set, which is then stored in place, so that a
-// failed addition never leaves a set unowned.
-struct D3PolyhedronTables {
-  std::vector<TQ3Vertex3D> vertices;
-  std::vector<TQ3PolyhedronEdgeData> edges;
-  std::vector<TQ3PolyhedronTriangleData> triangles;
+// A polyhedron's tables for the conversions that end in a triangle mesh: its points, triangles
+// and edges in the triangle mesh's own records, which the mesh then takes over as they are, and
+// beside them what a polyhedron has besides (attribute sets, edge flags). The attribute sets are
+// not the tables' own: whoever fills the tables keeps them alive (held, for references taken
+// while filling).
+struct D3TriangleTables {
+  TQ3TriMeshTables mesh;                      // edges with the lower point first
+  std::vector<TQ3AttributeSet> vertexSets;    // one per point, or none while no point has a set
+  std::vector<TQ3AttributeSet> edgeSets;      // one per edge, or none while no edge has a set
+  std::vector<TQ3PolyhedronEdge> edgeFlags;   // one per triangle
+  std::vector<TQ3AttributeSet> triangleSets;  // one per triangle, or none while no triangle has a set
+  D3FlagArray cornerFlags;                    // the CornerData and FaceData elements (empty: none)
+  D3FlagArray faceFlags;
+  TQ3AttributeSet attributeSet = nullptr;     // the polyhedron's own
+  std::vector<D3SharedRef> held;
+  bool taken = false;  // a triangle mesh took the points, triangles and edges
 
-  D3PolyhedronTables() = default;
-  D3PolyhedronTables(const D3PolyhedronTables&) = delete;
-  D3PolyhedronTables& operator=(const D3PolyhedronTables&) = delete;
-  ~D3PolyhedronTables();
+  D3TriangleTables() = default;
+  D3TriangleTables(const D3TriangleTables&) = delete;
+  D3TriangleTables& operator=(const D3TriangleTables&) = delete;
 
-  void AddVertex(TQ3Point3D point) { vertices.push_back({point, nullptr}); }
-  void AddEdge(TQ3Uns32 v0, TQ3Uns32 v1, TQ3Uns32 t0, TQ3Uns32 t1) { edges.push_back({{v0, v1}, {t0, t1}, nullptr}); }
-  void AddTriangle(TQ3Uns32 v0, TQ3Uns32 v1, TQ3Uns32 v2, TQ3PolyhedronEdge flag) {
-    triangles.push_back({{v0, v1, v2}, flag, nullptr});
+  // Keeps a reference the caller took; answers the set.
+  TQ3AttributeSet Hold(TQ3AttributeSet set) {
+    if (set) held.emplace_back(set);
+    return set;
   }
-  // A new polyhedron over the tables (which keep their references), or null.
-  TQ3GeometryObject NewPolyhedron(TQ3AttributeSet polyhedronSet);
+  void AddPoint(const TQ3Point3D& point, TQ3AttributeSet set);
+  void AddEdge(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 t0, TQ3Uns32 t1, TQ3AttributeSet set);
+  void AddTriangle(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 c, TQ3PolyhedronEdge flag, TQ3AttributeSet set);
+  TQ3AttributeSet VertexSet(std::size_t i) const { return vertexSets.empty() ? nullptr : vertexSets[i]; }
+  TQ3AttributeSet EdgeSet(std::size_t i) const { return edgeSets.empty() ? nullptr : edgeSets[i]; }
+  TQ3AttributeSet TriangleSet(std::size_t i) const { return triangleSets.empty() ? nullptr : triangleSets[i]; }
+  bool StartsFace(std::size_t t) const { return faceFlags.empty() || faceFlags[t] == 1; }
+  // A new polyhedron of the tables (the library copies them and takes its own references), or
+  // null.
+  TQ3GeometryObject NewPolyhedron() const;
 };
 
 // Adds the element's value to the shape; false when the element class is not registered or the

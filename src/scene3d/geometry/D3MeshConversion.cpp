@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Q3Core.h"
@@ -29,130 +31,138 @@ struct FacePoint {
   TQ3Uns32 next;
 };
 
-bool EdgeKeyLess(const TQ3PolyhedronEdgeData& a, const TQ3PolyhedronEdgeData& b) {
-  if (a.vertexIndices[0] != b.vertexIndices[0]) return a.vertexIndices[0] < b.vertexIndices[0];
-  return a.vertexIndices[1] < b.vertexIndices[1];
+bool EdgeKeyLess(const TQ3TriMeshEdgeData& a, const TQ3TriMeshEdgeData& b) {
+  if (a.pointIndices[0] != b.pointIndices[0]) return a.pointIndices[0] < b.pointIndices[0];
+  return a.pointIndices[1] < b.pointIndices[1];
 }
 
 // Triangles that carry contour edges first, then by their first point along the contours.
-bool TriangleOrderLess(const TQ3PolyhedronTriangleData& a, const TQ3PolyhedronTriangleData& b) {
-  const bool aContour = a.edgeFlag != 0, bContour = b.edgeFlag != 0;
+bool TriangleOrderLess(const TQ3TriMeshTriangleData& a, TQ3PolyhedronEdge aFlag, const TQ3TriMeshTriangleData& b,
+                       TQ3PolyhedronEdge bFlag) {
+  const bool aContour = aFlag != 0, bContour = bFlag != 0;
   if (aContour != bContour) return aContour;
-  return a.vertexIndices[0] < b.vertexIndices[0];
+  return a.pointIndices[0] < b.pointIndices[0];
 }
 
 // ---- The conversion's steps ----
 
+// The polyhedron's tables are built where the triangle mesh keeps them: the triangle mesh made of
+// them takes them over, and only a polyhedron copies them. The mesh's parts are read at once, in
+// the order and numbering of its iterators; the attribute sets stay the mesh's, which outlives
+// the tables.
 class MeshToPolyhedron {
  public:
   explicit MeshToPolyhedron(TQ3GeometryObject mesh) : mesh_(mesh) {}
   MeshToPolyhedron(const MeshToPolyhedron&) = delete;
   MeshToPolyhedron& operator=(const MeshToPolyhedron&) = delete;
 
+  bool ReadParts() { return Q3Mesh_GetParts(mesh_, &parts_) == kQ3Success; }
   bool CollectVertices();
   bool CollectEdges();
   bool CountTriangles();
   bool BuildTriangles();
   // The polyhedron with the elements attached, or null.
   TQ3GeometryObject Assemble();
-  // The triangle mesh that polyhedron converts to, made from the tables without it; null when
-  // the library refuses it.
+  // The triangle mesh that polyhedron converts to, made from the tables without it; null (the
+  // tables kept) when the library refuses it.
   TQ3GeometryObject AssembleTriMesh();
+  // Whether a triangle mesh took the tables (refused after taking them, nothing is left to build).
+  bool TablesTaken() const { return tables_.taken; }
 
  private:
-  bool GatherFacePolygon(TQ3MeshFace face, ContourPool& pool, ContourPolygon& outer,
-                         std::vector<ContourPolygon>& holes, std::vector<FacePoint>& points);
+  bool GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, ContourPolygon& outer, std::vector<ContourPolygon>& holes,
+                         std::vector<FacePoint>& points);
   bool AddFaceTriangles(const ContourPool& pool, const std::vector<ContourPolygon>& polygons,
                         const std::vector<FacePoint>& points, TQ3AttributeSet faceSet);
+  void SortFaceTriangles(std::size_t faceStart);
   bool LinkEdges(std::size_t faceStart, const std::vector<FacePoint>& points);
   // The polyhedron vertex of a mesh vertex, kUnset for one the mesh does not know.
-  TQ3Uns32 MapVertex(TQ3MeshVertex vertex) const;
+  TQ3Uns32 MapVertex(TQ3Uns32 vertex) const { return vertex < map_.size() ? map_[vertex] : kUnset; }
+  // The set of the vertex's corner in the face (of its first corner there, as the mesh answers).
+  TQ3AttributeSet CornerSet(TQ3Uns32 vertex, TQ3Uns32 face) const;
+  // The first corner and one past the last corner of a face.
+  TQ3Uns32 FaceCornersBegin(TQ3Uns32 face) const { return parts_.contourCorners[parts_.faceContours[face]]; }
+  TQ3Uns32 FaceCornersEnd(TQ3Uns32 face) const { return parts_.contourCorners[parts_.faceContours[face + 1]]; }
+  void TakeGeometrySet();
 
   TQ3GeometryObject mesh_;
+  // One conversion runs at a time: the lists keep their room for the next.
+  static inline thread_local TQ3MeshParts parts_;
   TQ3Uns32 meshVertexCount_ = 0;
   bool hasCornerSets_ = false;
   std::vector<TQ3Uns32> map_;
-  D3FlagArray cornerFlags_;
-  D3FlagArray faceFlags_;
   bool wantFaceFlags_ = false;
-  D3PolyhedronTables tables_;
+  D3TriangleTables tables_;
 };
 
-TQ3Uns32 MeshToPolyhedron::MapVertex(TQ3MeshVertex vertex) const {
-  TQ3Uns32 index = kUnset;
-  if (!vertex || Q3Mesh_GetVertexIndex(mesh_, vertex, &index) != kQ3Success || index >= map_.size()) return kUnset;
-  return map_[index];
+TQ3AttributeSet MeshToPolyhedron::CornerSet(TQ3Uns32 vertex, TQ3Uns32 face) const {
+  if (!hasCornerSets_) return nullptr;
+  for (TQ3Uns32 i = FaceCornersBegin(face); i < FaceCornersEnd(face); ++i)
+    if (parts_.corners[i] == vertex) return parts_.cornerSets[i];
+  return nullptr;
 }
 
 bool MeshToPolyhedron::CollectVertices() {
-  TQ3Uns32 n = 0, corners = 0;
-  if (Q3Mesh_GetNumVertices(mesh_, &n) != kQ3Success) return false;
+  const auto n = TQ3Uns32(parts_.points.size());
   meshVertexCount_ = n;
   if (n == 0) return true;
-  Q3Mesh_GetNumCorners(mesh_, &corners);
   // Finding a corner's set walks its face; without any corner sets there is nothing to find.
+  const auto corners = std::size_t(std::count_if(parts_.cornerSets.begin(), parts_.cornerSets.end(),
+                                                 [](TQ3AttributeSet set) { return set != nullptr; }));
   hasCornerSets_ = corners > 0;
-  std::vector<TQ3Vertex3D>& vertices = tables_.vertices;
-  vertices.reserve(std::size_t(n) + corners);
+  std::vector<TQ3Point3D>& points = tables_.mesh.points;
+  points.reserve(std::size_t(n) + corners);
   map_.assign(n, kUnset);
-  TQ3MeshIterator vi;
-  for (TQ3MeshVertex v = Q3Mesh_FirstMeshVertex(mesh_, &vi); v; v = Q3Mesh_NextMeshVertex(&vi)) {
-    const auto k = TQ3Uns32(vertices.size());
-    TQ3Uns32 index = kUnset;
-    if (Q3Mesh_GetVertexIndex(mesh_, v, &index) != kQ3Success || index >= n) return false;
-    TQ3Point3D point{};
-    Q3Mesh_GetVertexCoordinates(mesh_, v, &point);
-    tables_.AddVertex(point);
-    Q3Mesh_GetVertexAttributeSet(mesh_, v, &vertices.back().attributeSet);
-    map_[index] = k;
+  for (TQ3Uns32 v = 0; v < n; ++v) {
+    const auto k = TQ3Uns32(points.size());
+    tables_.AddPoint(parts_.points[v], parts_.vertexSets[v]);
+    map_[v] = k;
+    if (!hasCornerSets_) continue;
     // A copy of the vertex for each distinct corner set; a corner with its vertex's set reuses it.
-    TQ3MeshIterator fi;
-    TQ3MeshFace f = hasCornerSets_ ? Q3Mesh_FirstVertexFace(v, &fi) : nullptr;
-    for (; f; f = Q3Mesh_NextVertexFace(&fi)) {
-      D3SharedRef corner;
-      Q3Mesh_GetCornerAttributeSet(mesh_, v, f, corner.Receive());
-      if (!corner.Get()) continue;
+    for (TQ3Uns32 i = parts_.vertexFaceStarts[v]; i < parts_.vertexFaceStarts[v + 1]; ++i) {
+      const TQ3AttributeSet corner = CornerSet(v, parts_.vertexFaces[i]);
+      if (!corner) continue;
       bool found = false;
-      for (std::size_t j = k; j < vertices.size() && !found; ++j) found = vertices[j].attributeSet == corner.Get();
-      if (found) continue;
-      tables_.AddVertex(TQ3Point3D(vertices[k].point));
-      vertices.back().attributeSet = corner.Detach();
+      for (std::size_t j = k; j < points.size() && !found; ++j) found = tables_.VertexSet(j) == corner;
+      if (!found) tables_.AddPoint(TQ3Point3D(points[k]), corner);
     }
   }
-  if (vertices.size() > n) {
-    cornerFlags_.assign(vertices.size(), 0);
+  if (points.size() > n) {
+    tables_.cornerFlags.assign(points.size(), 0);
     for (TQ3Uns32 i = 0; i < n; ++i)
-      if (map_[i] != kUnset) cornerFlags_[map_[i]] = 1;
+      if (map_[i] != kUnset) tables_.cornerFlags[map_[i]] = 1;
   }
   return true;
 }
 
 bool MeshToPolyhedron::CollectEdges() {
-  TQ3Uns32 count = 0;
-  if (Q3Mesh_GetNumEdges(mesh_, &count) != kQ3Success) return false;
+  const std::size_t count = parts_.edges.size() / 2;
   if (count == 0) return true;
-  std::vector<TQ3PolyhedronEdgeData>& edges = tables_.edges;
+  std::vector<TQ3TriMeshEdgeData>& edges = tables_.mesh.edges;
   edges.reserve(count);
-  TQ3MeshIterator ei;
-  for (TQ3MeshEdge e = Q3Mesh_FirstMeshEdge(mesh_, &ei); e; e = Q3Mesh_NextMeshEdge(&ei)) {
-    TQ3MeshVertex v1 = nullptr, v2 = nullptr;
-    if (Q3Mesh_GetEdgeVertices(mesh_, e, &v1, &v2) != kQ3Success) return false;
-    const TQ3Uns32 a = MapVertex(v1), b = MapVertex(v2);
+  for (std::size_t e = 0; e < count; ++e) {
+    const TQ3Uns32 a = MapVertex(parts_.edges[2 * e]), b = MapVertex(parts_.edges[2 * e + 1]);
     if (a == kUnset || b == kUnset) return false;
-    tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset);
-    Q3Mesh_GetEdgeAttributeSet(mesh_, e, &edges.back().edgeAttributeSet);
+    tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset, parts_.edgeSets[e]);
   }
-  std::sort(edges.begin(), edges.end(), EdgeKeyLess);
+  // The mesh names each pair of vertices once, so any sort gives the one order.
+  if (tables_.edgeSets.empty()) {
+    std::sort(edges.begin(), edges.end(), EdgeKeyLess);
+    return true;
+  }
+  std::vector<std::pair<TQ3TriMeshEdgeData, TQ3AttributeSet>> sorted(edges.size());
+  for (std::size_t e = 0; e < edges.size(); ++e) sorted[e] = {edges[e], tables_.edgeSets[e]};
+  std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return EdgeKeyLess(x.first, y.first); });
+  for (std::size_t e = 0; e < edges.size(); ++e) std::tie(edges[e], tables_.edgeSets[e]) = sorted[e];
   return true;
 }
 
 bool MeshToPolyhedron::CountTriangles() {
   std::uint64_t total = 0;
-  TQ3MeshIterator fi;
-  for (TQ3MeshFace f = Q3Mesh_FirstMeshFace(mesh_, &fi); f; f = Q3Mesh_NextMeshFace(&fi)) {
-    TQ3Uns32 vertices = 0, contours = 0;
-    Q3Mesh_GetFaceNumVertices(mesh_, f, &vertices);
-    Q3Mesh_GetFaceNumContours(mesh_, f, &contours);
+  const auto faces = TQ3Uns32(parts_.faceContours.size() - 1);
+  for (TQ3Uns32 f = 0; f < faces; ++f) {
+    const TQ3Uns32 vertices = FaceCornersEnd(f) - FaceCornersBegin(f);
+    const TQ3Uns32 contours = parts_.faceContours[f + 1] - parts_.faceContours[f];
     if (vertices < 3) return false;
     if (vertices > vlgeometry::kMaxTriangulatedVertices) {
       char reason[160];
@@ -165,8 +175,9 @@ bool MeshToPolyhedron::CountTriangles() {
     total += sum > 4 ? sum - 4 : 0;
     if (vertices != 3) wantFaceFlags_ = true;
   }
-  tables_.triangles.reserve(std::size_t(total));
-  if (wantFaceFlags_) faceFlags_.reserve(std::size_t(total));
+  tables_.mesh.triangles.reserve(std::size_t(total));
+  tables_.edgeFlags.reserve(std::size_t(total));
+  if (wantFaceFlags_) tables_.faceFlags.reserve(std::size_t(total));
   return true;
 }
 
@@ -193,29 +204,24 @@ void Project(const TQ3Point3D& p, int axis, float* u, float* v) {
   }
 }
 
-bool MeshToPolyhedron::GatherFacePolygon(TQ3MeshFace face, ContourPool& pool, ContourPolygon& outer,
+bool MeshToPolyhedron::GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, ContourPolygon& outer,
                                          std::vector<ContourPolygon>& holes, std::vector<FacePoint>& points) {
-  TQ3Vector3D normal{0, 0, 0};
-  int axis = 2, orientation = 0;
-  if (MeshFaceNormal(mesh_, face, &normal)) DominantAxis(normal, &axis, &orientation);
-  outer.orientation = orientation;
-  const std::vector<TQ3Vertex3D>& vertices = tables_.vertices;
-  TQ3MeshIterator ci;
-  bool first = true;
-  for (TQ3MeshContour c = Q3Mesh_FirstFaceContour(face, &ci); c; c = Q3Mesh_NextFaceContour(&ci)) {
-    ContourPolygon hole;
-    ContourPolygon& polygon = first ? outer : hole;
+  // The face's points first, contour by contour (where each contour ends kept aside), then the
+  // normal of the first contour, which decides the projection of them all.
+  thread_local std::vector<TQ3Uns32> ends;
+  thread_local std::vector<TQ3Point3D> first;
+  ends.clear();
+  first.clear();
+  const std::vector<TQ3Point3D>& coordinates = tables_.mesh.points;
+  for (TQ3Uns32 c = parts_.faceContours[face]; c < parts_.faceContours[face + 1]; ++c) {
     const auto start = TQ3Uns32(points.size());
-    TQ3MeshIterator vi;
-    for (TQ3MeshVertex v = Q3Mesh_FirstContourVertex(c, &vi); v; v = Q3Mesh_NextContourVertex(&vi)) {
-      const TQ3Uns32 vertex = MapVertex(v);
+    for (TQ3Uns32 i = parts_.contourCorners[c]; i < parts_.contourCorners[c + 1]; ++i) {
+      const TQ3Uns32 vertex = MapVertex(parts_.corners[i]);
       if (vertex == kUnset) return false;
       TQ3Uns32 carrier = vertex;
-      D3SharedRef corner;
-      if (hasCornerSets_) Q3Mesh_GetCornerAttributeSet(mesh_, v, face, corner.Receive());
-      if (corner.Get()) {
-        for (std::size_t j = vertex; j < vertices.size(); ++j) {
-          if (vertices[j].attributeSet == corner.Get()) {
+      if (const TQ3AttributeSet corner = CornerSet(parts_.corners[i], face)) {
+        for (std::size_t j = vertex; j < coordinates.size(); ++j) {
+          if (tables_.VertexSet(j) == corner) {
             carrier = TQ3Uns32(j);
             break;
           }
@@ -223,13 +229,25 @@ bool MeshToPolyhedron::GatherFacePolygon(TQ3MeshFace face, ContourPool& pool, Co
       }
       const auto index = TQ3Uns32(points.size());
       points.push_back({vertex, carrier, index + 1});
-      float x = 0, y = 0;
-      Project(vertices[vertex].point, axis, &x, &y);
-      pool.Append(polygon, x, y, index);
+      if (ends.empty()) first.push_back(coordinates[vertex]);
     }
     if (points.size() > start) points.back().next = start;
-    if (!first) holes.push_back(hole);
-    first = false;
+    ends.push_back(TQ3Uns32(points.size()));
+  }
+  TQ3Vector3D normal{0, 0, 0};
+  int axis = 2, orientation = 0;
+  if (!ends.empty() && D3ContourNormal(first, &normal)) DominantAxis(normal, &axis, &orientation);
+  outer.orientation = orientation;
+  TQ3Uns32 index = 0;
+  for (std::size_t c = 0; c < ends.size(); ++c) {
+    ContourPolygon hole;
+    ContourPolygon& polygon = c == 0 ? outer : hole;
+    for (; index < ends[c]; ++index) {
+      float x = 0, y = 0;
+      Project(coordinates[points[index].vertex], axis, &x, &y);
+      pool.Append(polygon, x, y, index);
+    }
+    if (c > 0) holes.push_back(hole);
   }
   return true;
 }
@@ -251,22 +269,51 @@ bool MeshToPolyhedron::AddFaceTriangles(const ContourPool& pool, const std::vect
     }
     static constexpr TQ3PolyhedronEdge kFlags[4] = {kQ3PolyhedronEdgeNone, kQ3PolyhedronEdge01,
                                                     kQ3PolyhedronEdge01 | kQ3PolyhedronEdge12, kQ3PolyhedronEdgeAll};
-    tables_.AddTriangle(v[0], v[1], v[2], kFlags[count]);
-    tables_.triangles.back().triangleAttributeSet = faceSet ? Q3Shared_GetReference(faceSet) : nullptr;
-    if (wantFaceFlags_) faceFlags_.push_back(0);
+    tables_.AddTriangle(v[0], v[1], v[2], kFlags[count], faceSet);
+    if (wantFaceFlags_) tables_.faceFlags.push_back(0);
   }
   return true;
 }
 
+// A stable sort of the face's triangles by TriangleOrderLess; every triangle of a face has the
+// face's set, so only the triangles and their flags move.
+void MeshToPolyhedron::SortFaceTriangles(std::size_t faceStart) {
+  std::vector<TQ3TriMeshTriangleData>& triangles = tables_.mesh.triangles;
+  std::vector<TQ3PolyhedronEdge>& flags = tables_.edgeFlags;
+  const std::size_t end = triangles.size();
+  // A face of a few triangles (most of them) is sorted in place.
+  if (end - faceStart <= 32) {
+    for (std::size_t i = faceStart + 1; i < end; ++i) {
+      const TQ3TriMeshTriangleData triangle = triangles[i];
+      const TQ3PolyhedronEdge flag = flags[i];
+      std::size_t j = i;
+      for (; j > faceStart && TriangleOrderLess(triangle, flag, triangles[j - 1], flags[j - 1]); --j) {
+        triangles[j] = triangles[j - 1];
+        flags[j] = flags[j - 1];
+      }
+      triangles[j] = triangle;
+      flags[j] = flag;
+    }
+    return;
+  }
+  std::vector<std::pair<TQ3TriMeshTriangleData, TQ3PolyhedronEdge>> face;
+  face.reserve(end - faceStart);
+  for (std::size_t i = faceStart; i < end; ++i) face.emplace_back(triangles[i], flags[i]);
+  std::stable_sort(face.begin(), face.end(), [](const auto& x, const auto& y) {
+    return TriangleOrderLess(x.first, x.second, y.first, y.second);
+  });
+  for (std::size_t i = faceStart; i < end; ++i) std::tie(triangles[i], flags[i]) = face[i - faceStart];
+}
+
 bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePoint>& points) {
-  std::vector<TQ3PolyhedronEdgeData>& edges = tables_.edges;
-  for (std::size_t t = faceStart; t < tables_.triangles.size(); ++t) {
-    const TQ3PolyhedronTriangleData& tri = tables_.triangles[t];
+  std::vector<TQ3TriMeshEdgeData>& edges = tables_.mesh.edges;
+  for (std::size_t t = faceStart; t < tables_.mesh.triangles.size(); ++t) {
+    const TQ3Uns32* v = tables_.mesh.triangles[t].pointIndices;
     for (int i = 0; i < 3; ++i) {
-      if (!(tri.edgeFlag & (1u << i))) continue;
-      const TQ3Uns32 a = points[tri.vertexIndices[i]].vertex;
-      const TQ3Uns32 b = points[tri.vertexIndices[(i + 1) % 3]].vertex;
-      const TQ3PolyhedronEdgeData key{{std::min(a, b), std::max(a, b)}, {kUnset, kUnset}, nullptr};
+      if (!(tables_.edgeFlags[t] & (1u << i))) continue;
+      const TQ3Uns32 a = points[v[i]].vertex;
+      const TQ3Uns32 b = points[v[(i + 1) % 3]].vertex;
+      const TQ3TriMeshEdgeData key{{std::min(a, b), std::max(a, b)}, {kUnset, kUnset}};
       const auto found = std::lower_bound(edges.begin(), edges.end(), key, EdgeKeyLess);
       // A contour edge the mesh does not list fails the conversion.
       if (found == edges.end() || EdgeKeyLess(key, *found)) return false;
@@ -286,10 +333,9 @@ bool MeshToPolyhedron::BuildTriangles() {
   ContourPool pool;
   std::vector<ContourPolygon> holes, polygons;
   std::vector<FacePoint> points;
-  TQ3MeshIterator fi;
-  for (TQ3MeshFace f = Q3Mesh_FirstMeshFace(mesh_, &fi); f; f = Q3Mesh_NextMeshFace(&fi)) {
-    TQ3Uns32 faceVertices = 0;
-    Q3Mesh_GetFaceNumVertices(mesh_, f, &faceVertices);
+  const auto faces = TQ3Uns32(parts_.faceContours.size() - 1);
+  for (TQ3Uns32 f = 0; f < faces; ++f) {
+    const TQ3Uns32 faceVertices = FaceCornersEnd(f) - FaceCornersBegin(f);
     pool.Clear();
     pool.Reserve(3 * faceVertices + 8);
     ContourPolygon outer;
@@ -299,41 +345,37 @@ bool MeshToPolyhedron::BuildTriangles() {
     points.reserve(faceVertices);
     if (!GatherFacePolygon(f, pool, outer, holes, points)) return false;
     if (!vlgeometry::Triangulate(pool, outer, polygons, holes)) return false;
-    D3SharedRef faceSet;
-    Q3Mesh_GetFaceAttributeSet(mesh_, f, faceSet.Receive());
-    const std::size_t faceStart = tables_.triangles.size();
-    if (!AddFaceTriangles(pool, polygons, points, faceSet.Get())) return false;
-    if (wantFaceFlags_ && faceStart < faceFlags_.size()) faceFlags_[faceStart] = 1;
-    std::stable_sort(tables_.triangles.begin() + long(faceStart), tables_.triangles.end(), TriangleOrderLess);
+    const std::size_t faceStart = tables_.mesh.triangles.size();
+    if (!AddFaceTriangles(pool, polygons, points, parts_.faceSets[f])) return false;
+    if (wantFaceFlags_ && faceStart < tables_.faceFlags.size()) tables_.faceFlags[faceStart] = 1;
+    SortFaceTriangles(faceStart);
     if (!LinkEdges(faceStart, points)) return false;
-    for (std::size_t t = faceStart; t < tables_.triangles.size(); ++t)
-      for (TQ3Uns32& v : tables_.triangles[t].vertexIndices) v = points[v].carrier;
+    for (std::size_t t = faceStart; t < tables_.mesh.triangles.size(); ++t)
+      for (TQ3Uns32& v : tables_.mesh.triangles[t].pointIndices) v = points[v].carrier;
   }
   return true;
 }
 
+void MeshToPolyhedron::TakeGeometrySet() {
+  TQ3AttributeSet set = nullptr;
+  Q3Geometry_GetAttributeSet(mesh_, &set);
+  tables_.attributeSet = tables_.Hold(set);
+}
+
 TQ3GeometryObject MeshToPolyhedron::Assemble() {
-  D3SharedRef geometrySet;
-  Q3Geometry_GetAttributeSet(mesh_, geometrySet.Receive());
-  D3SharedRef polyhedron(tables_.NewPolyhedron(geometrySet.Get()));
+  TakeGeometrySet();
+  D3SharedRef polyhedron(tables_.NewPolyhedron());
   if (!polyhedron.Get() || !D3CarryShapeSet(mesh_, polyhedron.Get())) return nullptr;
-  if (!cornerFlags_.empty() && !D3AttachElement<D3CornerDataElement>(polyhedron.Get(), cornerFlags_)) return nullptr;
-  if (!faceFlags_.empty() && !D3AttachElement<D3FaceDataElement>(polyhedron.Get(), faceFlags_)) return nullptr;
+  if (!tables_.cornerFlags.empty() && !D3AttachElement<D3CornerDataElement>(polyhedron.Get(), tables_.cornerFlags))
+    return nullptr;
+  if (!tables_.faceFlags.empty() && !D3AttachElement<D3FaceDataElement>(polyhedron.Get(), tables_.faceFlags))
+    return nullptr;
   return polyhedron.Detach();
 }
 
 TQ3GeometryObject MeshToPolyhedron::AssembleTriMesh() {
-  D3SharedRef geometrySet;
-  Q3Geometry_GetAttributeSet(mesh_, geometrySet.Receive());
-  TQ3PolyhedronData data{};
-  data.numVertices = TQ3Uns32(tables_.vertices.size());
-  data.vertices = tables_.vertices.data();
-  data.numEdges = TQ3Uns32(tables_.edges.size());
-  data.edges = tables_.edges.empty() ? nullptr : tables_.edges.data();
-  data.numTriangles = TQ3Uns32(tables_.triangles.size());
-  data.triangles = tables_.triangles.data();
-  data.polyhedronAttributeSet = geometrySet.Get();
-  return D3TriMeshOfPolyhedronData(data, cornerFlags_, faceFlags_, mesh_);
+  TakeGeometrySet();
+  return D3TriMeshOfTables(tables_, mesh_);
 }
 
 }  // namespace
@@ -343,15 +385,15 @@ TQ3GeometryObject MeshToPolyhedron::AssembleTriMesh() {
 namespace {
 
 // The mesh's polyhedron, or with triangles the triangle mesh that polyhedron converts to, made
-// straight from the polyhedron step's tables: making the polyhedron only to read it back would
-// copy every table twice. Only when the triangle mesh is refused does the handle take the
-// polyhedron, as the second step would leave it.
+// straight from the polyhedron step's tables, which it takes over. Only when the library refuses
+// the triangle mesh does the handle take the polyhedron, as the second step would leave it.
 bool ConvertMesh(D3Object& handle, bool triangles) {
   if (!handle.IsType(kQ3GeometryTypeMesh)) return false;
   TQ3GeometryObject converted = nullptr;
   try {
     MeshToPolyhedron work(handle.Get());
-    if (!work.CollectVertices() || !work.CollectEdges() || !work.CountTriangles() || !work.BuildTriangles())
+    if (!work.ReadParts() || !work.CollectVertices() || !work.CollectEdges() || !work.CountTriangles() ||
+        !work.BuildTriangles())
       return false;
     if (triangles) {
       try {
@@ -360,7 +402,7 @@ bool ConvertMesh(D3Object& handle, bool triangles) {
         converted = nullptr;
       }
     }
-    if (!converted) converted = work.Assemble();
+    if (!converted && !work.TablesTaken()) converted = work.Assemble();
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -19,22 +19,18 @@ constexpr TQ3Uns32 kNone = 0xFFFFFFFFu;
 struct PolyhedronInput {
   TQ3PolyhedronData d{};
   bool read = false;
-  bool owned = false;  // d is a copy the library made, released with the input
   D3FlagArray cornerFlags;
   D3FlagArray faceFlags;
 
   explicit PolyhedronInput(TQ3GeometryObject polyhedron) {
-    read = owned = Q3Polyhedron_GetData(polyhedron, &d) == kQ3Success;
+    read = Q3Polyhedron_GetData(polyhedron, &d) == kQ3Success;
     D3ReadElement<D3CornerDataElement>(polyhedron, &cornerFlags);
     D3ReadElement<D3FaceDataElement>(polyhedron, &faceFlags);
   }
-  // Data that are not a polyhedron yet, with the flags its elements would hold.
-  PolyhedronInput(const TQ3PolyhedronData& data, const D3FlagArray& corners, const D3FlagArray& faces)
-      : d(data), read(true), cornerFlags(corners), faceFlags(faces) {}
   PolyhedronInput(const PolyhedronInput&) = delete;
   PolyhedronInput& operator=(const PolyhedronInput&) = delete;
   ~PolyhedronInput() {
-    if (owned) Q3Polyhedron_EmptyData(&d);
+    if (read) Q3Polyhedron_EmptyData(&d);
   }
 
   bool Consistent() const {
@@ -172,13 +168,14 @@ struct AttributeColumns {
 
 // Edges from the triangles' flags when the polyhedron lists none: each flagged side once, the
 // triangle on each of its sides merged into one record.
-std::vector<TQ3TriMeshEdgeData> EdgesFromFlags(const TQ3PolyhedronData& d) {
+std::vector<TQ3TriMeshEdgeData> EdgesFromFlags(const D3TriangleTables& tables) {
+  const std::vector<TQ3TriMeshTriangleData>& triangles = tables.mesh.triangles;
   std::vector<TQ3TriMeshEdgeData> edges;
-  for (TQ3Uns32 t = 0; t < d.numTriangles; ++t) {
-    const TQ3PolyhedronTriangleData& tri = d.triangles[t];
+  for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
+    const TQ3Uns32* v = triangles[t].pointIndices;
     for (int i = 0; i < 3; ++i) {
-      if (!(tri.edgeFlag & (1u << i))) continue;
-      const TQ3Uns32 a = tri.vertexIndices[i], b = tri.vertexIndices[(i + 1) % 3];
+      if (!(tables.edgeFlags[t] & (1u << i))) continue;
+      const TQ3Uns32 a = v[i], b = v[(i + 1) % 3];
       const TQ3Uns32 lo = std::min(a, b), hi = std::max(a, b);
       edges.push_back(a <= b ? TQ3TriMeshEdgeData{{lo, hi}, {t, kNone}} : TQ3TriMeshEdgeData{{lo, hi}, {kNone, t}});
     }
@@ -202,74 +199,103 @@ std::vector<TQ3TriMeshEdgeData> EdgesFromFlags(const TQ3PolyhedronData& d) {
   return merged;
 }
 
-TQ3GeometryObject NewTriMesh(const PolyhedronInput& in, D3FlagArray* vertexUse, D3FlagArray* edgeUse,
-                             D3FlagArray* faceUse, D3UnsignedArray* endCaps) {
-  const TQ3PolyhedronData& d = in.d;
-  std::vector<TQ3Point3D> points;
-  points.reserve(d.numVertices);
-  for (TQ3Uns32 i = 0; i < d.numVertices; ++i) points.push_back(d.vertices[i].point);
+// What the triangle mesh's arrays lose, recorded in elements.
+struct LostInArrays {
+  D3FlagArray vertexUse, edgeUse, faceUse;
+  D3UnsignedArray endCaps;
+};
 
+// The triangle mesh of the tables, which it takes over (untouched when refused: null).
+TQ3GeometryObject NewTriMesh(D3TriangleTables& tables, LostInArrays* lost) {
+  const auto pointCount = TQ3Uns32(tables.mesh.points.size());
   AttributeColumns vertex;
-  vertex.Collect(d.numVertices, d.numVertices, d.numVertices, [&](TQ3Uns32 i) { return d.vertices[i].attributeSet; });
-  for (TQ3Uns32 i = 0; i < d.numVertices; ++i)
-    FillAttributeValues(d.vertices[i].attributeSet, i, vertex.list, i, vertex.useFlags, nullptr);
+  if (!tables.vertexSets.empty()) {
+    vertex.Collect(pointCount, pointCount, pointCount, [&](TQ3Uns32 i) { return tables.vertexSets[i]; });
+    for (TQ3Uns32 i = 0; i < pointCount; ++i)
+      FillAttributeValues(tables.vertexSets[i], i, vertex.list, i, vertex.useFlags, nullptr);
+  }
 
-  std::vector<TQ3TriMeshEdgeData> edges;
+  // Without edges of its own the mesh gets those of the triangles' flags, handed back if refused.
+  std::vector<TQ3TriMeshEdgeData> derived;
   AttributeColumns edge;
-  if (d.numEdges > 0) {
-    edges.reserve(d.numEdges);
-    for (TQ3Uns32 e = 0; e < d.numEdges; ++e)
-      edges.push_back({{d.edges[e].vertexIndices[0], d.edges[e].vertexIndices[1]},
-                       {d.edges[e].triangleIndices[0], d.edges[e].triangleIndices[1]}});
-    edge.Collect(d.numEdges, d.numEdges, d.numEdges, [&](TQ3Uns32 e) { return d.edges[e].edgeAttributeSet; });
-    for (TQ3Uns32 e = 0; e < d.numEdges; ++e)
-      FillAttributeValues(d.edges[e].edgeAttributeSet, e, edge.list, e, edge.useFlags, nullptr);
-  } else {
-    const bool allFlagged = std::all_of(d.triangles, d.triangles + d.numTriangles,
-                                        [](const TQ3PolyhedronTriangleData& t) { return t.edgeFlag == 7; });
-    if (!allFlagged) edges = EdgesFromFlags(d);
+  const auto edgeCount = TQ3Uns32(tables.mesh.edges.size());
+  if (edgeCount > 0) {
+    if (!tables.edgeSets.empty()) {
+      edge.Collect(edgeCount, edgeCount, edgeCount, [&](TQ3Uns32 e) { return tables.edgeSets[e]; });
+      for (TQ3Uns32 e = 0; e < edgeCount; ++e)
+        FillAttributeValues(tables.edgeSets[e], e, edge.list, e, edge.useFlags, nullptr);
+    }
+  } else if (!std::all_of(tables.edgeFlags.begin(), tables.edgeFlags.end(),
+                          [](TQ3PolyhedronEdge f) { return f == 7; })) {
+    derived = EdgesFromFlags(tables);
   }
 
-  std::vector<TQ3TriMeshTriangleData> triangles;
-  triangles.reserve(d.numTriangles);
+  const auto triangleCount = TQ3Uns32(tables.mesh.triangles.size());
   std::vector<TQ3Uns32> faceStarts;
-  for (TQ3Uns32 t = 0; t < d.numTriangles; ++t) {
-    const TQ3PolyhedronTriangleData& tri = d.triangles[t];
-    triangles.push_back({{tri.vertexIndices[0], tri.vertexIndices[1], tri.vertexIndices[2]}});
-    if (in.StartsFace(t)) faceStarts.push_back(t);
-  }
+  for (TQ3Uns32 t = 0; t < triangleCount; ++t)
+    if (tables.StartsFace(t)) faceStarts.push_back(t);
   const auto faceCount = TQ3Uns32(faceStarts.size());
   AttributeColumns face;
-  face.Collect(faceCount, faceCount, d.numTriangles,
-               [&](TQ3Uns32 f) { return d.triangles[faceStarts[f]].triangleAttributeSet; });
-  for (TQ3Uns32 f = 0; f < faceCount; ++f) {
-    const TQ3Uns32 end = f + 1 < faceCount ? faceStarts[f + 1] : d.numTriangles;
-    for (TQ3Uns32 t = faceStarts[f]; t < end; ++t)
-      FillAttributeValues(d.triangles[t].triangleAttributeSet, t, face.list, f, face.useFlags, endCaps);
+  if (!tables.triangleSets.empty()) {
+    face.Collect(faceCount, faceCount, triangleCount, [&](TQ3Uns32 f) { return tables.triangleSets[faceStarts[f]]; });
+    for (TQ3Uns32 f = 0; f < faceCount; ++f) {
+      const TQ3Uns32 end = f + 1 < faceCount ? faceStarts[f + 1] : triangleCount;
+      for (TQ3Uns32 t = faceStarts[f]; t < end; ++t) {
+        // With no arrays to fill, a set met again in its face only says again whether it ends a cap.
+        if (face.list.empty() && t > faceStarts[f] && tables.triangleSets[t] == tables.triangleSets[t - 1]) continue;
+        FillAttributeValues(tables.triangleSets[t], t, face.list, f, face.useFlags, &lost->endCaps);
+      }
+    }
   }
 
   const std::vector<TQ3TriMeshAttributeData> vertexRecords = vertex.Records(), edgeRecords = edge.Records(),
                                              faceRecords = face.Records();
   TQ3TriMeshData data{};
-  data.triMeshAttributeSet = d.polyhedronAttributeSet;
-  data.numTriangles = TQ3Uns32(triangles.size());
-  data.triangles = triangles.data();
+  data.triMeshAttributeSet = tables.attributeSet;
   data.numTriangleAttributeTypes = TQ3Uns32(faceRecords.size());
-  data.triangleAttributeTypes = faceRecords.empty() ? nullptr : const_cast<TQ3TriMeshAttributeData*>(faceRecords.data());
-  data.numEdges = TQ3Uns32(edges.size());
-  data.edges = edges.empty() ? nullptr : edges.data();
+  data.triangleAttributeTypes =
+      faceRecords.empty() ? nullptr : const_cast<TQ3TriMeshAttributeData*>(faceRecords.data());
   data.numEdgeAttributeTypes = TQ3Uns32(edgeRecords.size());
   data.edgeAttributeTypes = edgeRecords.empty() ? nullptr : const_cast<TQ3TriMeshAttributeData*>(edgeRecords.data());
-  data.numPoints = TQ3Uns32(points.size());
-  data.points = points.data();
   data.numVertexAttributeTypes = TQ3Uns32(vertexRecords.size());
   data.vertexAttributeTypes =
       vertexRecords.empty() ? nullptr : const_cast<TQ3TriMeshAttributeData*>(vertexRecords.data());
-  if (!points.empty()) Q3BoundingBox_SetFromPoints3D(&data.bBox, points.data(), data.numPoints, sizeof(TQ3Point3D));
-  *vertexUse = std::move(vertex.useFlags);
-  *edgeUse = std::move(edge.useFlags);
-  *faceUse = std::move(face.useFlags);
-  return Q3TriMesh_New(&data);
+  if (pointCount > 0)
+    Q3BoundingBox_SetFromPoints3D(&data.bBox, tables.mesh.points.data(), pointCount, sizeof(TQ3Point3D));
+  if (!derived.empty()) tables.mesh.edges.swap(derived);
+  TQ3GeometryObject triMesh = Q3TriMesh_NewFromTables(&tables.mesh, &data);
+  if (!triMesh) {
+    if (!derived.empty()) tables.mesh.edges.swap(derived);
+    return nullptr;
+  }
+  tables.taken = true;
+  lost->vertexUse = std::move(vertex.useFlags);
+  lost->edgeUse = std::move(edge.useFlags);
+  lost->faceUse = std::move(face.useFlags);
+  return triMesh;
+}
+
+// The tables of the polyhedron's data; its attribute sets stay the input's.
+void TablesOf(const PolyhedronInput& in, D3TriangleTables& tables) {
+  const TQ3PolyhedronData& d = in.d;
+  tables.mesh.points.reserve(d.numVertices);
+  for (TQ3Uns32 i = 0; i < d.numVertices; ++i) tables.AddPoint(d.vertices[i].point, d.vertices[i].attributeSet);
+  tables.mesh.edges.reserve(d.numEdges);
+  for (TQ3Uns32 e = 0; e < d.numEdges; ++e) {
+    const TQ3PolyhedronEdgeData& edge = d.edges[e];
+    tables.AddEdge(edge.vertexIndices[0], edge.vertexIndices[1], edge.triangleIndices[0], edge.triangleIndices[1],
+                   edge.edgeAttributeSet);
+  }
+  tables.mesh.triangles.reserve(d.numTriangles);
+  tables.edgeFlags.reserve(d.numTriangles);
+  for (TQ3Uns32 t = 0; t < d.numTriangles; ++t) {
+    const TQ3PolyhedronTriangleData& tri = d.triangles[t];
+    tables.AddTriangle(tri.vertexIndices[0], tri.vertexIndices[1], tri.vertexIndices[2], tri.edgeFlag,
+                       tri.triangleAttributeSet);
+  }
+  tables.cornerFlags = in.cornerFlags;
+  tables.faceFlags = in.faceFlags;
+  tables.attributeSet = d.polyhedronAttributeSet;
 }
 
 }  // namespace
@@ -295,36 +321,15 @@ bool D3PolyhedronConvertToMesh(D3Object& handle) {
   }
 }
 
-namespace {
-
-// The triangle mesh of the input with every element on it and a copy of the source's shape set;
-// null when the library refuses any of it.
-TQ3GeometryObject TriMeshOf(const PolyhedronInput& in, TQ3GeometryObject shapeSource) {
-  D3FlagArray vertexUse, edgeUse, faceUse;
-  D3UnsignedArray endCaps;
-  D3SharedRef triMesh(NewTriMesh(in, &vertexUse, &edgeUse, &faceUse, &endCaps));
-  if (!triMesh) return nullptr;
-  TQ3GeometryObject t = triMesh.Get();
-  if (!D3CarryShapeSet(shapeSource, t) ||
-      (!in.cornerFlags.empty() && !D3AttachElement<D3CornerDataElement>(t, in.cornerFlags)) ||
-      (!in.faceFlags.empty() && !D3AttachElement<D3FaceDataElement>(t, in.faceFlags)) ||
-      (!vertexUse.empty() && !D3AttachElement<D3VertexAttributeDataElement>(t, vertexUse)) ||
-      (!edgeUse.empty() && !D3AttachElement<D3EdgeAttributeDataElement>(t, edgeUse)) ||
-      (!faceUse.empty() && !D3AttachElement<D3FaceAttributeDataElement>(t, faceUse)) ||
-      (!endCaps.empty() && !D3AttachElement<D3EndCapArrayElement>(t, endCaps)))
-    return nullptr;
-  return triMesh.Detach();
-}
-
-}  // namespace
-
 bool D3PolyhedronConvertToTriMesh(D3Object& handle) {
   if (!handle.IsType(kQ3GeometryTypePolyhedron)) return false;
   try {
     const PolyhedronInput in(handle.Get());
     if (!in.Consistent()) return false;
+    D3TriangleTables tables;
+    TablesOf(in, tables);
     // Every element goes on before the handle changes, so a refusal leaves the polyhedron.
-    TQ3GeometryObject triMesh = TriMeshOf(in, handle.Get());
+    TQ3GeometryObject triMesh = D3TriMeshOfTables(tables, handle.Get());
     if (!triMesh) return false;
     handle.Replace(triMesh);
     return true;
@@ -333,8 +338,18 @@ bool D3PolyhedronConvertToTriMesh(D3Object& handle) {
   }
 }
 
-TQ3GeometryObject D3TriMeshOfPolyhedronData(const TQ3PolyhedronData& data, const D3FlagArray& cornerFlags,
-                                            const D3FlagArray& faceFlags, TQ3GeometryObject shapeSource) {
-  const PolyhedronInput in(data, cornerFlags, faceFlags);
-  return in.Consistent() ? TriMeshOf(in, shapeSource) : nullptr;
+TQ3GeometryObject D3TriMeshOfTables(D3TriangleTables& tables, TQ3GeometryObject shapeSource) {
+  LostInArrays lost;
+  D3SharedRef triMesh(NewTriMesh(tables, &lost));
+  if (!triMesh) return nullptr;
+  TQ3GeometryObject t = triMesh.Get();
+  if (!D3CarryShapeSet(shapeSource, t) ||
+      (!tables.cornerFlags.empty() && !D3AttachElement<D3CornerDataElement>(t, tables.cornerFlags)) ||
+      (!tables.faceFlags.empty() && !D3AttachElement<D3FaceDataElement>(t, tables.faceFlags)) ||
+      (!lost.vertexUse.empty() && !D3AttachElement<D3VertexAttributeDataElement>(t, lost.vertexUse)) ||
+      (!lost.edgeUse.empty() && !D3AttachElement<D3EdgeAttributeDataElement>(t, lost.edgeUse)) ||
+      (!lost.faceUse.empty() && !D3AttachElement<D3FaceAttributeDataElement>(t, lost.faceUse)) ||
+      (!lost.endCaps.empty() && !D3AttachElement<D3EndCapArrayElement>(t, lost.endCaps)))
+    return nullptr;
+  return triMesh.Detach();
 }

@@ -6,13 +6,13 @@
 
 #include "D3Object.h"
 #include "Q3Geometry.h"
-#include "elements/D3Element.h"
+#include "geometry/D3GeometryWork.h"
 
 // The handle holds a polyhedron. True when it now holds the new kind; false leaves it as it was.
 bool D3PolyhedronConvertToMesh(D3Object& handle);
 bool D3PolyhedronConvertToTriMesh(D3Object& handle);
-// The triangle mesh a polyhedron of the data with these CornerData and FaceData flags converts
-// to, its shape set a copy of the source's: what a mesh's conversion makes of its tables without
-// making the polyhedron. Null when the library refuses it; the data stay the caller's.
-TQ3GeometryObject D3TriMeshOfPolyhedronData(const TQ3PolyhedronData& data, const D3FlagArray& cornerFlags,
-                                            const D3FlagArray& faceFlags, TQ3GeometryObject shapeSource);
+// The triangle mesh of a polyhedron's tables, with the elements that record what its arrays lose
+// and a copy of the source's shape set, or null. The mesh takes the points, triangles and edges
+// over (tables.taken): a refusal of the mesh itself leaves the tables as they were, one of a later
+// step (an element the library refuses) leaves them taken.
+TQ3GeometryObject D3TriMeshOfTables(D3TriangleTables& tables, TQ3GeometryObject shapeSource);

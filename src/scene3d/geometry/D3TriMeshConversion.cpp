@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "D3HandleClasses.h"
@@ -71,9 +72,9 @@ D3AttributeArrayView View(const TQ3TriMeshAttributeData* arrays, TQ3Uns32 n) {
   return n ? D3AttributeArrayView(arrays, arrays + n) : D3AttributeArrayView();
 }
 
-bool EdgeLess(const TQ3PolyhedronEdgeData& a, const TQ3PolyhedronEdgeData& b) {
-  if (a.vertexIndices[0] != b.vertexIndices[0]) return a.vertexIndices[0] < b.vertexIndices[0];
-  return a.vertexIndices[1] < b.vertexIndices[1];
+bool EdgeLess(const TQ3TriMeshEdgeData& a, const TQ3TriMeshEdgeData& b) {
+  if (a.pointIndices[0] != b.pointIndices[0]) return a.pointIndices[0] < b.pointIndices[0];
+  return a.pointIndices[1] < b.pointIndices[1];
 }
 
 TQ3GeometryObject NewPolyhedron(const TriMeshInput& in) {
@@ -86,41 +87,43 @@ TQ3GeometryObject NewPolyhedron(const TriMeshInput& in) {
     real[i] = copy ? real[i - 1] : i;
   }
   const D3UnsignedArray noEndCaps;
-  D3PolyhedronTables tables;
+  D3TriangleTables tables;
   const D3AttributeArrayView vertexArrays = View(d.vertexAttributeTypes, d.numVertexAttributeTypes);
-  tables.vertices.reserve(d.numPoints);
-  for (TQ3Uns32 i = 0; i < d.numPoints; ++i) {
-    tables.AddVertex(d.points[i]);
-    tables.vertices.back().attributeSet = BuildAttributeSet(i, vertexArrays, i, in.vertexUse, noEndCaps);
-  }
+  tables.mesh.points.reserve(d.numPoints);
+  for (TQ3Uns32 i = 0; i < d.numPoints; ++i)
+    tables.AddPoint(d.points[i], tables.Hold(BuildAttributeSet(i, vertexArrays, i, in.vertexUse, noEndCaps)));
   const D3AttributeArrayView edgeArrays = View(d.edgeAttributeTypes, d.numEdgeAttributeTypes);
-  tables.edges.reserve(d.numEdges);
-  for (TQ3Uns32 e = 0; e < d.numEdges; ++e) {
-    const TQ3TriMeshEdgeData& edge = d.edges[e];
-    tables.AddEdge(edge.pointIndices[0], edge.pointIndices[1], edge.triangleIndices[0], edge.triangleIndices[1]);
-    tables.edges.back().edgeAttributeSet = BuildAttributeSet(e, edgeArrays, e, in.edgeUse, noEndCaps);
-  }
-  std::stable_sort(tables.edges.begin(), tables.edges.end(), EdgeLess);
-  tables.triangles.reserve(d.numTriangles);
+  std::vector<std::pair<TQ3TriMeshEdgeData, TQ3AttributeSet>> edges;
+  edges.reserve(d.numEdges);
+  for (TQ3Uns32 e = 0; e < d.numEdges; ++e)
+    edges.emplace_back(d.edges[e], tables.Hold(BuildAttributeSet(e, edgeArrays, e, in.edgeUse, noEndCaps)));
+  std::stable_sort(edges.begin(), edges.end(), [](const auto& x, const auto& y) { return EdgeLess(x.first, y.first); });
+  tables.mesh.edges.reserve(d.numEdges);
+  for (const auto& [edge, set] : edges)
+    tables.AddEdge(edge.pointIndices[0], edge.pointIndices[1], edge.triangleIndices[0], edge.triangleIndices[1], set);
+  const std::vector<TQ3TriMeshEdgeData>& sorted = tables.mesh.edges;
+  tables.mesh.triangles.reserve(d.numTriangles);
   for (TQ3Uns32 t = 0; t < d.numTriangles; ++t) {
     const TQ3Uns32* v = d.triangles[t].pointIndices;
     TQ3PolyhedronEdge flag = kQ3PolyhedronEdgeNone;
     for (int i = 0; i < 3; ++i) {
       const TQ3Uns32 a = real[v[i]], b = real[v[(i + 1) % 3]];
-      const TQ3PolyhedronEdgeData key{{std::min(a, b), std::max(a, b)}, {0, 0}, nullptr};
-      if (std::binary_search(tables.edges.begin(), tables.edges.end(), key, EdgeLess)) flag |= 1u << i;
+      const TQ3TriMeshEdgeData key{{std::min(a, b), std::max(a, b)}, {0, 0}};
+      if (std::binary_search(sorted.begin(), sorted.end(), key, EdgeLess)) flag |= 1u << i;
     }
-    tables.AddTriangle(v[0], v[1], v[2], flag);
+    tables.AddTriangle(v[0], v[1], v[2], flag, nullptr);
   }
   const D3AttributeArrayView faceArrays = View(d.triangleAttributeTypes, d.numTriangleAttributeTypes);
   for (std::size_t f = 0; f < in.faceStarts.size(); ++f) {
     const TQ3Uns32 start = in.faceStarts[f];
     const TQ3Uns32 end = f + 1 < in.faceStarts.size() ? in.faceStarts[f + 1] : d.numTriangles;
-    const D3SharedRef set(BuildAttributeSet(start, faceArrays, TQ3Uns32(f), in.faceUse, in.endCaps));
+    const TQ3AttributeSet set = tables.Hold(BuildAttributeSet(start, faceArrays, TQ3Uns32(f), in.faceUse, in.endCaps));
     if (!set) continue;
-    for (TQ3Uns32 t = start; t < end; ++t) tables.triangles[t].triangleAttributeSet = Q3Shared_GetReference(set.Get());
+    if (tables.triangleSets.empty()) tables.triangleSets.assign(d.numTriangles, nullptr);
+    for (TQ3Uns32 t = start; t < end; ++t) tables.triangleSets[t] = set;
   }
-  return tables.NewPolyhedron(d.triMeshAttributeSet);
+  tables.attributeSet = d.triMeshAttributeSet;
+  return tables.NewPolyhedron();
 }
 
 }  // namespace

@@ -313,11 +313,19 @@ bool Triangulate(ContourPool& pool, ContourPolygon polygon, std::vector<ContourP
                  std::vector<ContourPolygon>& holes) {
   if (CountNodes(polygon, holes) > kMaxTriangulatedVertices) return false;
   ReverseHolesWoundLikeOuter(pool, polygon.orientation, holes);
-  // The polygon cut off is finished before the rest: the rest waits on the stack.
-  std::vector<ContourPolygon> pending{polygon};
+  // The polygon cut off is finished before the rest: the rest waits on the stack, which keeps its
+  // room from one face to the next.
+  thread_local std::vector<ContourPolygon> pending;
+  pending.assign(1, polygon);
   while (!pending.empty()) {
     ContourPolygon p = pending.back();
     pending.pop_back();
+    // A polygon of three nodes or fewer is done unless a hole may still be bridged to it: the
+    // choice of a cut would find no use.
+    if (p.count <= 3 && holes.empty()) {
+      triangles.push_back(p);
+      continue;
+    }
     for (;;) {
       const Choice c = ChooseCut(pool, p, holes);
       if (c.partner != kNoNode && c.hole >= 0) {

@@ -2,14 +2,36 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <set>
 #include <vector>
 
 #include "BlockPool.h"
 
 using vlcore::BlockPool;
+
+// This program's operator new counts its calls while asked to: the pool keeps its lists in
+// vectors, and how often they are made again is what a large model's memory depends on.
+namespace {
+bool gCountingNews = false;
+std::size_t gNews = 0;
+
+void* CountedNew(std::size_t size) {
+  if (gCountingNews) ++gNews;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedNew(size); }
+void* operator new[](std::size_t size) { return CountedNew(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(BlockPool, RequestsFallIntoTheSmallestClassThatHoldsThem) {
   struct Case {
@@ -112,4 +134,23 @@ TEST(BlockPool, BlocksFreedInRisingOrderAreTakenAgainInThatOrder) {
   pool.Give(blocks[9], kClass);
   EXPECT_EQ(pool.Take(kClass), blocks[9]);
   EXPECT_EQ(pool.Take(kClass), blocks[7]);
+}
+
+// Cutting slab after slab makes the pool's own lists again only now and then: each list made
+// again leaves the old one behind as a hole, and one made again for every slab left holes too
+// small for a slab all through a large model's memory.
+TEST(BlockPool, CuttingSlabsMakesItsListsAgainOnlyNowAndThen) {
+  BlockPool pool;
+  constexpr int kClass = BlockPool::kClasses;  // a slab for every few blocks
+  constexpr std::size_t kSlabs = 2000;
+  const std::size_t count = kSlabs * (BlockPool::kSlabBytes / BlockPool::ClassBytes(kClass));
+  std::vector<void*> blocks;
+  blocks.reserve(count);
+  gNews = 0;
+  gCountingNews = true;
+  for (std::size_t i = 0; i < count; ++i) blocks.push_back(pool.Take(kClass));
+  gCountingNews = false;
+  EXPECT_EQ(std::count(blocks.begin(), blocks.end(), nullptr), 0);
+  EXPECT_LE(gNews, 64u) << "allocations made by the pool's lists for " << kSlabs << " slabs";
+  for (void* block : blocks) pool.Give(block, kClass);
 }

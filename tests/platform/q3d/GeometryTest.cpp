@@ -101,6 +101,23 @@ TEST_F(Geometry, WhatCannotBeIsRefused) {
   EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidData);
 }
 
+// A unit square of two triangles and the edge between them, as triangle-mesh data.
+struct TriMeshSquare {
+  TQ3TriMeshTriangleData triangles[2] = {{{0, 1, 2}}, {{0, 2, 3}}};
+  TQ3TriMeshEdgeData edges[1] = {{{0, 2}, {0, 1}}};
+  TQ3Point3D points[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  TQ3TriMeshData Data() {
+    TQ3TriMeshData data{};
+    data.numTriangles = 2;
+    data.triangles = triangles;
+    data.numEdges = 1;
+    data.edges = edges;
+    data.numPoints = 4;
+    data.points = points;
+    return data;
+  }
+};
+
 TEST_F(Geometry, TriMeshArraysAndShaderReferences) {
   Obj shader(Q3TextureShader_New(nullptr));
   TQ3Object shaders[2] = {shader, nullptr};
@@ -108,19 +125,11 @@ TEST_F(Geometry, TriMeshArraysAndShaderReferences) {
   char use[2] = {1, 0};
   TQ3TriMeshAttributeData triangleAttributes[2] = {{kQ3AttributeTypeSurfaceShader, shaders, nullptr},
                                                    {kQ3AttributeTypeDiffuseColor, colors, use}};
-  TQ3TriMeshTriangleData triangles[2] = {{{0, 1, 2}}, {{0, 2, 3}}};
-  TQ3TriMeshEdgeData edges[1] = {{{0, 2}, {0, 1}}};
-  TQ3Point3D points[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  TQ3TriMeshData data{};
-  data.numTriangles = 2;
-  data.triangles = triangles;
+  TriMeshSquare square;
+  TQ3TriMeshData data = square.Data();
   data.numTriangleAttributeTypes = 2;
   data.triangleAttributeTypes = triangleAttributes;
-  data.numEdges = 1;
-  data.edges = edges;
-  data.numPoints = 4;
-  data.points = points;
-  Q3BoundingBox_SetFromPoints3D(&data.bBox, points, 4, sizeof(TQ3Point3D));
+  Q3BoundingBox_SetFromPoints3D(&data.bBox, square.points, 4, sizeof(TQ3Point3D));
   Obj mesh(Q3TriMesh_New(&data));
   ASSERT_NE(mesh.get(), nullptr);
   EXPECT_EQ(Q3Shared_GetReferenceCount(shader), 2u);
@@ -139,6 +148,69 @@ TEST_F(Geometry, TriMeshArraysAndShaderReferences) {
   EXPECT_EQ(Q3Shared_GetReferenceCount(shader), 2u);
   mesh.reset();
   EXPECT_EQ(Q3Shared_GetReferenceCount(shader), 1u);
+}
+
+TEST_F(Geometry, TriMeshTakesItsTablesOverAndARefusalLeavesThem) {
+  TQ3TriMeshTables tables;
+  tables.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  tables.triangles = {{{0, 1, 2}}, {{0, 2, 4}}};  // point 4 of 4
+  tables.edges = {{{0, 2}, {0, 1}}};
+  TQ3ColorRGB colors[2] = {{1, 0, 0}, {0, 1, 0}};
+  TQ3TriMeshAttributeData triangleColors{kQ3AttributeTypeDiffuseColor, colors, nullptr};
+  TQ3TriMeshData rest{};
+  rest.numTriangleAttributeTypes = 1;
+  rest.triangleAttributeTypes = &triangleColors;
+  rest.numPoints = 99;  // counts come from the tables
+  EXPECT_EQ(Q3TriMesh_NewFromTables(&tables, &rest), nullptr);
+  EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidData);
+  EXPECT_EQ(tables.points.size(), 4u);
+  EXPECT_EQ(tables.triangles.size(), 2u);
+  EXPECT_EQ(tables.edges.size(), 1u);
+
+  tables.triangles[1].pointIndices[2] = 3;
+  const TQ3Point3D* points = tables.points.data();
+  Obj mesh(Q3TriMesh_NewFromTables(&tables, &rest));
+  ASSERT_NE(mesh.get(), nullptr);
+  EXPECT_TRUE(tables.points.empty() && tables.triangles.empty() && tables.edges.empty());
+  TQ3TriMeshData out{};
+  ASSERT_EQ(Q3TriMesh_GetData(mesh, &out), kQ3Success);
+  EXPECT_NE(out.points, points);  // a copy of what the mesh took
+  ASSERT_EQ(out.numPoints, 4u);
+  EXPECT_EQ(out.points[2].y, 1);
+  ASSERT_EQ(out.numTriangles, 2u);
+  EXPECT_EQ(out.triangles[1].pointIndices[2], 3u);
+  ASSERT_EQ(out.numEdges, 1u);
+  EXPECT_EQ(out.edges[0].triangleIndices[1], 1u);
+  ASSERT_EQ(out.numTriangleAttributeTypes, 1u);
+  EXPECT_EQ(static_cast<TQ3ColorRGB*>(out.triangleAttributeTypes[0].data)[1].g, 1);
+  Q3TriMesh_EmptyData(&out);
+}
+
+// Meshes of one shape may hold one table of triangles and edges: each still has its own data, set
+// and disposed of without touching the other's.
+TEST_F(Geometry, TriMeshesOfOneShapeStayApart) {
+  TriMeshSquare square;
+  TQ3TriMeshData data = square.Data();
+  Obj first(Q3TriMesh_New(&data));
+  Obj second(Q3TriMesh_New(&data));
+  Obj third(Q3Object_Duplicate(second));
+  ASSERT_TRUE(first && second && third);
+
+  TQ3TriMeshTriangleData turned[2] = {{{2, 1, 0}}, {{3, 2, 0}}};
+  data.triangles = turned;
+  data.numEdges = 0;
+  ASSERT_EQ(Q3TriMesh_SetData(first, &data), kQ3Success);
+  first.reset();
+  for (TQ3Object mesh : {second.get(), third.get()}) {
+    TQ3TriMeshData out{};
+    ASSERT_EQ(Q3TriMesh_GetData(mesh, &out), kQ3Success);
+    ASSERT_EQ(out.numTriangles, 2u);
+    EXPECT_EQ(out.triangles[1].pointIndices[0], 0u);
+    EXPECT_EQ(out.triangles[1].pointIndices[2], 3u);
+    ASSERT_EQ(out.numEdges, 1u);
+    EXPECT_EQ(out.edges[0].triangleIndices[1], 1u);
+    Q3TriMesh_EmptyData(&out);
+  }
 }
 
 TEST_F(Geometry, BoxEllipseMarkerAndPixmapMarker) {
@@ -296,6 +368,103 @@ TEST_F(Meshes, AttributeSetsOnEveryPart) {
   mesh.reset();
   EXPECT_EQ(Q3Shared_GetReferenceCount(red), 1u);
   EXPECT_EQ(Q3Shared_GetReferenceCount(uv), 1u);
+}
+
+// The parts at once are what the walks over the mesh give, part by part, numbered as they number
+// them: with sets on some parts, and after deletions have left gaps among the parts.
+TEST_F(Meshes, PartsAtOnceAreWhatTheWalksGive) {
+  Obj red(Q3AttributeSet_New()), uv(Q3AttributeSet_New());
+  Q3Mesh_SetFaceAttributeSet(mesh, face[3], red);
+  Q3Mesh_SetVertexAttributeSet(mesh, vertex[6], red);
+  Q3Mesh_SetCornerAttributeSet(mesh, vertex[5], face[3], uv);
+  TQ3MeshIterator it;
+  Q3Mesh_SetEdgeAttributeSet(mesh, Q3Mesh_FirstVertexEdge(vertex[7], &it), red);
+  // Vertex 3 goes with faces 0, 4 and 5: the later vertices' numbers move down.
+  ASSERT_EQ(Q3Mesh_FaceDelete(mesh, face[2]), kQ3Success);
+  ASSERT_EQ(Q3Mesh_VertexDelete(mesh, vertex[3]), kQ3Success);
+
+  TQ3MeshParts parts;
+  parts.points.resize(99);  // what the lists held is dropped
+  ASSERT_EQ(Q3Mesh_GetParts(mesh, &parts), kQ3Success);
+  auto index = [&](TQ3MeshVertex v) {
+    TQ3Uns32 i = 0;
+    Q3Mesh_GetVertexIndex(mesh, v, &i);
+    return i;
+  };
+  auto set = [](TQ3AttributeSet got) {
+    if (got) Q3Object_Dispose(got);  // a new reference, the mesh keeps its own
+    return got;
+  };
+  auto setAt = [](const std::vector<TQ3AttributeSet>& sets, std::size_t i) -> TQ3AttributeSet {
+    return i < sets.size() ? sets[i] : reinterpret_cast<TQ3AttributeSet>(-1);
+  };
+  std::size_t v = 0;
+  for (TQ3MeshVertex vx = Q3Mesh_FirstMeshVertex(mesh, &it); vx; vx = Q3Mesh_NextMeshVertex(&it), ++v) {
+    ASSERT_LT(v, parts.points.size());
+    TQ3Point3D p{};
+    Q3Mesh_GetVertexCoordinates(mesh, vx, &p);
+    EXPECT_EQ(parts.points[v].x, p.x);
+    EXPECT_EQ(parts.points[v].z, p.z);
+    TQ3AttributeSet s = nullptr;
+    Q3Mesh_GetVertexAttributeSet(mesh, vx, &s);
+    EXPECT_EQ(setAt(parts.vertexSets, v), set(s)) << v;
+    // The faces around it, in the walk's order (given since a corner has a set).
+    std::vector<TQ3Uns32> around;
+    TQ3MeshIterator fi;
+    for (TQ3MeshFace f = Q3Mesh_FirstVertexFace(vx, &fi); f; f = Q3Mesh_NextVertexFace(&fi)) {
+      TQ3Uns32 fIndex = 0;
+      Q3Mesh_GetFaceIndex(mesh, f, &fIndex);
+      around.push_back(fIndex);
+    }
+    ASSERT_EQ(parts.vertexFaceStarts.size(), parts.points.size() + 1);
+    EXPECT_EQ(std::vector<TQ3Uns32>(parts.vertexFaces.begin() + parts.vertexFaceStarts[v],
+                                    parts.vertexFaces.begin() + parts.vertexFaceStarts[v + 1]),
+              around)
+        << v;
+  }
+  EXPECT_EQ(v, parts.points.size());
+  EXPECT_EQ(v, 11u);
+
+  std::size_t f = 0, c = 0, k = 0;
+  for (TQ3MeshFace fx = Q3Mesh_FirstMeshFace(mesh, &it); fx; fx = Q3Mesh_NextMeshFace(&it), ++f) {
+    TQ3AttributeSet s = nullptr;
+    Q3Mesh_GetFaceAttributeSet(mesh, fx, &s);
+    EXPECT_EQ(setAt(parts.faceSets, f), set(s)) << f;
+    EXPECT_EQ(parts.faceContours[f], c);
+    TQ3MeshIterator ci;
+    for (TQ3MeshContour cx = Q3Mesh_FirstFaceContour(fx, &ci); cx; cx = Q3Mesh_NextFaceContour(&ci), ++c) {
+      EXPECT_EQ(parts.contourCorners[c], k);
+      TQ3MeshIterator vi;
+      for (TQ3MeshVertex vx = Q3Mesh_FirstContourVertex(cx, &vi); vx; vx = Q3Mesh_NextContourVertex(&vi), ++k) {
+        ASSERT_LT(k, parts.corners.size());
+        EXPECT_EQ(parts.corners[k], index(vx));
+        TQ3AttributeSet corner = nullptr;
+        Q3Mesh_GetCornerAttributeSet(mesh, vx, fx, &corner);
+        EXPECT_EQ(setAt(parts.cornerSets, k), set(corner)) << k;
+      }
+    }
+  }
+  EXPECT_EQ(f, 2u);  // faces 1 (with its hole) and 3
+  EXPECT_EQ(parts.faceContours.size(), f + 1);
+  EXPECT_EQ(parts.contourCorners.size(), c + 1);
+  EXPECT_EQ(parts.corners.size(), k);
+
+  std::size_t e = 0;
+  for (TQ3MeshEdge ex = Q3Mesh_FirstMeshEdge(mesh, &it); ex; ex = Q3Mesh_NextMeshEdge(&it), ++e) {
+    TQ3MeshVertex a = nullptr, b = nullptr;
+    Q3Mesh_GetEdgeVertices(mesh, ex, &a, &b);
+    ASSERT_LT(2 * e + 1, parts.edges.size());
+    EXPECT_EQ(parts.edges[2 * e], index(a));
+    EXPECT_EQ(parts.edges[2 * e + 1], index(b));
+    TQ3AttributeSet s = nullptr;
+    Q3Mesh_GetEdgeAttributeSet(mesh, ex, &s);
+    EXPECT_EQ(setAt(parts.edgeSets, e), set(s)) << e;
+  }
+  EXPECT_EQ(parts.edges.size(), 2 * e);
+  EXPECT_EQ(parts.vertexSets.size(), v);
+  EXPECT_EQ(parts.faceSets.size(), f);
+  EXPECT_EQ(parts.cornerSets.size(), k);
+  EXPECT_EQ(parts.edgeSets.size(), e);
 }
 
 TEST_F(Meshes, DeletingKeepsTheRestAndRefusesStaleHandles) {
