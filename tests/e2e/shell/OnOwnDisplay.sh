@@ -15,8 +15,10 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 mkfifo "$dir/number" || exit 1
+# -noreset: a server resets when its last client goes, and while it resets it refuses the next
+# connection (a case's program or tool that starts just after another ended finds no display).
 # shellcheck disable=SC2086 # the server's arguments are words on purpose
-Xvfb -displayfd 3 -nolisten tcp $server_args 3>"$dir/number" 2>"$dir/server.log" &
+Xvfb -displayfd 3 -nolisten tcp -noreset $server_args 3>"$dir/number" 2>"$dir/server.log" &
 pid=$!
 if ! read -r number <"$dir/number" || [ -z "$number" ]; then
   echo "the virtual X server did not start:" >&2
