@@ -36,7 +36,7 @@ constexpr int kNameTries = 10000;
 // a dash and a number of up to 5 (the numbers go round after kLastNumber).
 constexpr std::size_t kProcessRoom = 13;
 constexpr UInt32 kLastNumber = 99999;
-// The longest name a file system takes, and the longest a file specification holds.
+// The longest name a file system takes, and the longest an FSSpec holds.
 constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kLongestSpecName = 63;
 constexpr char kSceneFileStem[] = "VL Temp ";

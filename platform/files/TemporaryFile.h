@@ -24,7 +24,7 @@ namespace vlfiles {
 
 // How a temporary file's name begins, before the tag. kHidden ".NAME.tmp-" (NAME the target's
 // name, cut to 100 bytes): what every writer by path uses. kSceneFile "VL Temp ", the scene
-// document's temporary file, whose whole name stays within a file specification's 63
+// document's temporary file, whose whole name stays within an FSSpec's 63
 // characters (the host name in it is cut to leave room); a later writing of any file in that
 // folder removes the stale ones.
 enum class TemporaryName { kHidden, kSceneFile };

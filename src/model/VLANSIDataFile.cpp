@@ -96,7 +96,7 @@ VLANSIDataFile* VLANSIDataFile::MakeSaveTarget(Boolean* exists, OSType creator) 
     throw refused;
   }
   target->path = target->temporary->Path();
-  // Named by its folder; its own name may be longer than a specification holds.
+  // Named by its folder; its own name may be longer than an FSSpec holds.
   target->fileSpec = fileSpec;
   if (!vlfiles::SpecFromPath(target->path, &target->fileSpec)) target->fileSpec.name[0] = 0;
   vlfiles::SetTypeAndCreator(target->path, kTextType, creator);

@@ -45,7 +45,7 @@ class DUMetaFile : public CFile {
   void Close(Boolean reportErrors) override;
   // Names the temporary file of a writing (made and held by a vlfiles::TemporaryFile, which
   // removes it on failure) as this file, gives it the creator and type a new file gets, and opens
-  // it for writing. A path no file specification can name raises kDEErrorErrorWritingModelFile
+  // it for writing. A path no FSSpec can name raises kDEErrorErrorWritingModelFile
   // (bdNamErr); the rest as OpenWrite.
   void OpenWriteTemporary(const std::string& path, OSType creator, OSType fileType);
 

@@ -1,6 +1,6 @@
 // The temporary file every writer uses: its name tells this machine and process, it is held
 // locked until its name is gone, it takes the target's place or goes with its resources, and the
-// scene document's form fits a file specification and is swept in its folder.
+// scene document's form fits an FSSpec and is swept in its folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -55,7 +55,7 @@ TEST_F(TemporaryFileTest, ItsNameTellsThisMachineAndProcessAndItIsHeldLocked) {
   EXPECT_FALSE(Lockable(a.Path()));
   EXPECT_EQ(a.Make(Path("doc.vl")), paramErr) << "made once";
 
-  // The scene document's form fits a file specification, whatever the host name's length.
+  // The scene document's form fits an FSSpec, whatever the host name's length.
   TemporaryFile scene;
   ASSERT_EQ(scene.Make(Path("house.3dmf"), TemporaryName::kSceneFile), noErr);
   const std::string leaf = LeafName(scene.Path());
