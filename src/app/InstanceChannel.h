@@ -42,7 +42,6 @@ class InstanceChannel {
   // program that ended: only the holder of the instance lock may call it. False with *error when
   // it cannot.
   bool Listen(std::string* error, const std::string& folder = {});
-  bool Listening() const { return listener_ >= 0; }
   // Stops listening and removes the socket; requests not yet whole go unanswered.
   void Close();
   // Takes the requests that came since the last call, without waiting: each whole one is answered
