@@ -33,7 +33,6 @@ struct Lights {
 };
 
 bool Finite(const TQ3Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 TQ3Vector3D Unit(const TQ3Vector3D& v) {
   TQ3Vector3D u;
@@ -90,7 +89,7 @@ void AddLight(Lights& lights, std::vector<ShaderLight> (&kinds)[3], TQ3Object li
     return;
   }
   aim = Unit(aim);
-  if (!Finite(place) || !Finite(aim) || (kind != 1 && aim.x == 0 && aim.y == 0 && aim.z == 0)) return;
+  if (!FinitePoint(place) || !Finite(aim) || (kind != 1 && aim.x == 0 && aim.y == 0 && aim.z == 0)) return;
   kinds[kind].push_back(ShaderLight{{{c.r, c.g, c.b, 1},
                                      {place.x, place.y, place.z, float(kind)},
                                      {aim.x, aim.y, aim.z, attenuation},

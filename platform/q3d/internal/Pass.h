@@ -8,6 +8,7 @@
 // and corners down to each vertex.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -222,6 +223,9 @@ void SubmitEllipse(Pass& pass, TQ3Object attributeSet, const TQ3EllipseData& ell
 // A bitmap marker (its set bits in the diffuse colour) or a pixmap marker.
 void SubmitBitmapMarker(Pass& pass, TQ3Object attributeSet, const TQ3MarkerData& marker);
 void SubmitPixmapMarker(Pass& pass, TQ3Object attributeSet, const TQ3PixmapMarkerData& marker);
+
+// Whether every coordinate of the point is a number (not infinite, not NaN).
+inline bool FinitePoint(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // ---------------------------------------------------------------------------
 // Plane polygons. The normal of the points by Newell's method (zero for a degenerate polygon).
