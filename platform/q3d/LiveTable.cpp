@@ -1,5 +1,6 @@
 #include "internal/LiveTable.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace q3d {
@@ -38,7 +39,10 @@ void LiveTable::Erase(const void* address) {
   }
   slots_[gap] = nullptr;
   --count_;
-  if (slots_.size() > kMinCapacity && 8 * count_ < slots_.size()) Rehash(slots_.size() / 2);
+  // Shrunk at a sixteenth full to a quarter full: a large scene disposed of object by object
+  // rehashes a few times, not at every halving.
+  if (slots_.size() > kMinCapacity && 16 * count_ < slots_.size())
+    Rehash(std::max(kMinCapacity, std::bit_ceil(4 * count_)));
 }
 
 void LiveTable::Rehash(std::size_t capacity) {

@@ -4,7 +4,7 @@
 // An open table probed in line and kept at most half full: making and disposing of an object
 // costs no allocation of its own, as a node of a hashed set would, and a look-up reads one or two
 // neighbouring slots. A removal moves the entries after it back into the gap, so no marker of a
-// removed entry lengthens later searches. The table shrinks when it is mostly empty.
+// removed entry lengthens later searches. The table shrinks when it is nearly empty.
 #pragma once
 
 #include <cstddef>
