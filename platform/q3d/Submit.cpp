@@ -13,7 +13,7 @@ namespace {
 size_t gPassObjectLimit = kMaxPassObjects;
 TQ3Uns32 gPassIdleTicks = kPassIdleTicks;
 
-bool Equal(const TQ3ColorRGB& a, const TQ3ColorRGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool Equal(const TQ3ColorRGB& a, const TQ3ColorRGB& b) { return Surface::SameColor(a, b); }
 bool Equal(float a, float b) { return a == b; }
 
 // Adds one vertex's value to a column that is empty while every value is the base's.
@@ -30,9 +30,7 @@ void Column(std::vector<T>& column, const T& value, const T& base, size_t index)
 // empty, and the vertex adds only its point and normal (most vertices of most scenes).
 bool OnlyBase(const Primitives& p, const Surface& s, const Surface& b) {
   return p.diffuse.empty() && p.specular.empty() && p.transparency.empty() && p.emissive.empty() &&
-         p.ambient.empty() && p.specularControl.empty() && Equal(s.diffuse, b.diffuse) &&
-         Equal(s.specular, b.specular) && Equal(s.transparency, b.transparency) && Equal(s.emissive, b.emissive) &&
-         Equal(s.ambient, b.ambient) && Equal(s.specularControl, b.specularControl);
+         p.ambient.empty() && p.specularControl.empty() && s.SameValues(b);
 }
 
 template <class T>
@@ -171,6 +169,7 @@ bool Pass::Idle() {
   const TQ3Uns32 now = PortTickCount();
   if (objects_ > 1 && gPassIdleTicks && now - lastIdle_ < gPassIdleTicks) return true;
   lastIdle_ = now;
+  Settle();
   if (!CallViewIdle(view_)) cancelled_ = true;
   return !cancelled_;
 }
