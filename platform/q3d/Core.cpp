@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "Memory.h"
 #include "internal/Classes.h"
 #include "internal/Core.h"
+#include "internal/LiveTable.h"
 #include "internal/Metafile.h"
 
 namespace q3d {
@@ -62,7 +62,7 @@ struct Registry {
 
 std::unique_ptr<Registry> gRegistry;
 int gInitCount = 0;
-std::unordered_set<const OpaqueTQ3Object*> gLive;
+LiveTable gLive;
 // Objects found live lately, each in a slot chosen by its address: calls name a few objects over
 // and over, and asking the set of every live object costs a hash lookup and a cache miss or two.
 // An object leaves its slot when it dies.
@@ -342,7 +342,7 @@ bool IsLive(TQ3Object object) {
   if (!object) return false;
   const OpaqueTQ3Object*& seen = gLiveSeen[LiveSlot(object)];
   if (seen == object) return true;
-  if (gLive.count(object) == 0) return false;
+  if (!gLive.Contains(object)) return false;
   seen = object;
   return true;
 }
@@ -379,13 +379,13 @@ using namespace q3d;
 // The object base.
 OpaqueTQ3Object::OpaqueTQ3Object(ClassInfo* c) : cls(c) {
   ++cls->instances;
-  gLive.insert(this);
+  gLive.Insert(this);
 }
 
 OpaqueTQ3Object::~OpaqueTQ3Object() {
   const OpaqueTQ3Object*& seen = gLiveSeen[LiveSlot(this)];
   if (seen == this) seen = nullptr;
-  gLive.erase(this);
+  gLive.Erase(this);
   --cls->instances;
 }
 
@@ -438,7 +438,7 @@ TQ3Status Q3Exit() {
   }
   if (--gInitCount > 0) return kQ3Success;
   // Objects still alive keep their classes; the registry then stays until they go.
-  if (!gLive.empty()) {
+  if (!gLive.Empty()) {
     PostWarning(kQ3WarningPossibleMemoryLeak);
     return kQ3Success;
   }

@@ -391,8 +391,6 @@ bool HasFullArray(const std::vector<AttrArray>& arrays, TQ3AttributeType type, T
   return std::any_of(arrays.begin(), arrays.end(), [&](const AttrArray& a) { return a.type == type && Full(a, count); });
 }
 
-bool FinitePoint(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 // A triangle mesh's triangles or edges, never changed once made, and shared by the meshes that
 // have the same: a model's objects are mostly of a few shapes (a wall with a window has the same
 // triangles and edges wherever it stands and however long it is), and each object held its own

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "PixelReduction.h"
 #include "Refusal.h"
@@ -33,7 +34,6 @@ struct Lights {
 };
 
 bool Finite(const TQ3Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 TQ3Vector3D Unit(const TQ3Vector3D& v) {
   TQ3Vector3D u;
@@ -90,7 +90,7 @@ void AddLight(Lights& lights, std::vector<ShaderLight> (&kinds)[3], TQ3Object li
     return;
   }
   aim = Unit(aim);
-  if (!Finite(place) || !Finite(aim) || (kind != 1 && aim.x == 0 && aim.y == 0 && aim.z == 0)) return;
+  if (!FinitePoint(place) || !Finite(aim) || (kind != 1 && aim.x == 0 && aim.y == 0 && aim.z == 0)) return;
   kinds[kind].push_back(ShaderLight{{{c.r, c.g, c.b, 1},
                                      {place.x, place.y, place.z, float(kind)},
                                      {aim.x, aim.y, aim.z, attenuation},
@@ -266,6 +266,7 @@ struct Deferred {
 };
 
 unsigned gPassStamp = 0;
+std::uint64_t gLitDraws = 0;
 
 class GLPass : public Pass {
  public:
@@ -277,6 +278,7 @@ class GLPass : public Pass {
   bool WantsEdges() const override { return wire_ || State().styles.fill == kQ3FillStyleEdges; }
   void Draw(Primitives& p) override;
   void DrawMarker(const MarkerImage& marker) override;
+  void Settle() override { DrawBatch(); }
   // Draws what was kept back and, unless the pass was cancelled or drawing failed, puts the
   // picture into the draw context.
   TQ3ViewStatus End();
@@ -290,6 +292,12 @@ class GLPass : public Pass {
   };
   Matrices MatricesOf(const TQ3Matrix4x4& localToWorld) const;
   void DrawLit(const Primitives& p, const PassState& s, bool transparent);
+  // Opaque triangles, plain (no lines, points or texture coordinates): joined to the batch when
+  // they differ from it in nothing but their vertices, else begin it after it is drawn.
+  void Batch(const Primitives& p, const PassState& s);
+  bool Joins(const Primitives& p, const PassState& s) const;
+  // Draws the batch and empties it.
+  void DrawBatch();
   void DrawUnlit(const Primitives& p, const Matrices& m, GLenum mode, const std::vector<TQ3Uns32>* indices,
                  bool depthTest);
   // The program of the key for the pass's lights, made current with the pass's uniforms.
@@ -324,6 +332,13 @@ class GLPass : public Pass {
   // of 100,000 objects held some 60 MB of them at once. The pass hands them on every so often.
   static constexpr unsigned kDrawsPerFlush = 1024;
   unsigned drawsUnflushed_ = 0;
+  // Consecutive draws of opaque triangles under one state go to OpenGL as one: llvmpipe's cost of
+  // a draw is mostly its own, and a scene of many small objects spent most of its drawing there.
+  // The pixels are the same, triangles being drawn in order within a draw as across draws; the
+  // batch is drawn before anything else is.
+  Primitives batch_;
+  PassState batchState_;
+  static constexpr size_t kBatchPoints = size_t(1) << 16;
 };
 
 GLPass::GLPass(TQ3ViewObject view, const ElementSet* defaults, bool wire, TQ3Object camera, TQ3Object lightGroup,
@@ -383,6 +398,7 @@ void GLPass::Release() {
   if (released_) return;
   released_ = true;
   deferred_.clear();
+  batch_ = Primitives();
   if (!started_ || !gl::Ready()) return;
   for (Texture& t : textures_) glDeleteTextures(1, &t.id);
   textures_.clear();
@@ -436,6 +452,13 @@ void GLPass::Draw(Primitives& p) {
     drawsUnflushed_ = 0;
   }
   const PassState& s = State();
+  const bool filled = s.styles.fill != kQ3FillStyleEdges && s.styles.fill != kQ3FillStylePoints;
+  if (!wire_ && filled && !p.triangles.empty() && p.lines.empty() && p.dots.empty() && p.uvs.empty() &&
+      !Transparent(p)) {
+    Batch(p, s);
+    return;
+  }
+  DrawBatch();
   const Matrices m = MatricesOf(s.localToWorld);
   if (wire_) {
     DrawUnlit(p, m, GL_LINES, &p.edges, false);
@@ -461,6 +484,53 @@ void GLPass::Draw(Primitives& p) {
         DrawLit(p, s, false);
       }
   }
+}
+
+// The same columns given (an empty one stands for the base's value at every vertex).
+bool SameColumns(const Primitives& a, const Primitives& b) {
+  return a.normals.empty() == b.normals.empty() && a.diffuse.empty() == b.diffuse.empty() &&
+         a.specular.empty() == b.specular.empty() && a.transparency.empty() == b.transparency.empty() &&
+         a.emissive.empty() == b.emissive.empty() && a.ambient.empty() == b.ambient.empty() &&
+         a.specularControl.empty() == b.specularControl.empty();
+}
+
+template <class T>
+void Append(std::vector<T>& to, const std::vector<T>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+bool GLPass::Joins(const Primitives& p, const PassState& s) const {
+  const Styles& a = batchState_.styles;
+  return !batch_.triangles.empty() && batch_.points.size() + p.points.size() <= kBatchPoints &&
+         a.illumination == s.styles.illumination && a.interpolation == s.styles.interpolation &&
+         a.backfacing == s.styles.backfacing &&
+         std::memcmp(&batchState_.localToWorld, &s.localToWorld, sizeof s.localToWorld) == 0 &&
+         batch_.base.SameValues(p.base) && batch_.base.shader == p.base.shader && SameColumns(batch_, p);
+}
+
+void GLPass::Batch(const Primitives& p, const PassState& s) {
+  if (!Joins(p, s)) {
+    DrawBatch();
+    batch_.base = p.base;
+    batchState_ = s;
+  }
+  const auto offset = TQ3Uns32(batch_.points.size());
+  Append(batch_.points, p.points);
+  Append(batch_.normals, p.normals);
+  Append(batch_.diffuse, p.diffuse);
+  Append(batch_.specular, p.specular);
+  Append(batch_.transparency, p.transparency);
+  Append(batch_.emissive, p.emissive);
+  Append(batch_.ambient, p.ambient);
+  Append(batch_.specularControl, p.specularControl);
+  batch_.triangles.reserve(batch_.triangles.size() + p.triangles.size());
+  for (TQ3Uns32 k : p.triangles) batch_.triangles.push_back(offset + k);
+}
+
+void GLPass::DrawBatch() {
+  if (batch_.triangles.empty()) return;
+  if (StillDrawing()) DrawLit(batch_, batchState_, false);
+  batch_.Clear();
 }
 
 gl::Program* GLPass::Use(gl::ProgramKey key, const Matrices& m) {
@@ -616,12 +686,14 @@ void GLPass::DrawLit(const Primitives& p, const PassState& s, bool transparent) 
   }
   Indices(p.triangles);
   glDrawElements(GL_TRIANGLES, GLsizei(p.triangles.size()), GL_UNSIGNED_INT, nullptr);
+  ++gLitDraws;
   if (texture) glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 // Markers: their pixels as points on the window, at the depth of their location.
 void GLPass::DrawMarker(const MarkerImage& marker) {
   if (marker.width == 0 || marker.height == 0 || !StillDrawing()) return;
+  DrawBatch();
   const Matrices m = MatricesOf(State().localToWorld);
   const TQ3Point3D& l = marker.location;
   float c[4];
@@ -658,6 +730,7 @@ void GLPass::DrawMarker(const MarkerImage& marker) {
 
 TQ3ViewStatus GLPass::End() {
   if (!Cancelled() && StillDrawing()) {
+    DrawBatch();
     for (Deferred& d : deferred_) DrawLit(d.primitives, d.state, true);
   }
   bool glError = false;
@@ -737,6 +810,8 @@ TQ3ViewStatus EndRenderPass(Pass& pass) {
 void DropRenderPass(Pass& pass) {
   if (auto* gl = dynamic_cast<GLPass*>(&pass)) gl->Drop();
 }
+
+std::uint64_t LitDrawsForTest() { return gLitDraws; }
 
 const Frame* RenderPassFrame(const Pass& pass) {
   const auto* gl = dynamic_cast<const GLPass*>(&pass);

@@ -10,12 +10,10 @@
 namespace q3d {
 namespace {
 
-bool Finite(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 size_t gPassObjectLimit = kMaxPassObjects;
 TQ3Uns32 gPassIdleTicks = kPassIdleTicks;
 
-bool Equal(const TQ3ColorRGB& a, const TQ3ColorRGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool Equal(const TQ3ColorRGB& a, const TQ3ColorRGB& b) { return Surface::SameColor(a, b); }
 bool Equal(float a, float b) { return a == b; }
 
 // Adds one vertex's value to a column that is empty while every value is the base's.
@@ -26,6 +24,13 @@ void Column(std::vector<T>& column, const T& value, const T& base, size_t index)
     column.assign(index, base);
   }
   column.push_back(value);
+}
+
+// Whether the vertex's values are the base's while no column has begun: then every column stays
+// empty, and the vertex adds only its point and normal (most vertices of most scenes).
+bool OnlyBase(const Primitives& p, const Surface& s, const Surface& b) {
+  return p.diffuse.empty() && p.specular.empty() && p.transparency.empty() && p.emissive.empty() &&
+         p.ambient.empty() && p.specularControl.empty() && s.SameValues(b);
 }
 
 template <class T>
@@ -164,6 +169,7 @@ bool Pass::Idle() {
   const TQ3Uns32 now = PortTickCount();
   if (objects_ > 1 && gPassIdleTicks && now - lastIdle_ < gPassIdleTicks) return true;
   lastIdle_ = now;
+  Settle();
   if (!CallViewIdle(view_)) cancelled_ = true;
   return !cancelled_;
 }
@@ -235,12 +241,14 @@ TQ3Uns32 PrimitiveBuilder::Vertex(const TQ3Point3D& point, const TQ3Vector3D& no
   const Surface& b = out_.base;
   out_.points.push_back(point);
   out_.normals.push_back(normal);
-  Column(out_.diffuse, s.diffuse, b.diffuse, i);
-  Column(out_.specular, s.specular, b.specular, i);
-  Column(out_.transparency, s.transparency, b.transparency, i);
-  Column(out_.emissive, s.emissive, b.emissive, i);
-  Column(out_.ambient, s.ambient, b.ambient, i);
-  Column(out_.specularControl, s.specularControl, b.specularControl, i);
+  if (!OnlyBase(out_, s, b)) {
+    Column(out_.diffuse, s.diffuse, b.diffuse, i);
+    Column(out_.specular, s.specular, b.specular, i);
+    Column(out_.transparency, s.transparency, b.transparency, i);
+    Column(out_.emissive, s.emissive, b.emissive, i);
+    Column(out_.ambient, s.ambient, b.ambient, i);
+    Column(out_.specularControl, s.specularControl, b.specularControl, i);
+  }
   if (uv) {
     if (out_.uvs.empty()) out_.uvs.assign(i, TQ3Param2D{0, 0});
     out_.uvs.push_back(*uv);
@@ -265,7 +273,7 @@ void PrimitiveBuilder::Face(const PassVertex* vertices, const TQ3Uns32* contourS
   bool finite = true;
   for (TQ3Uns32 c = 0; c < numContours; ++c) total += contourSizes[c];
   if (total == 0) return;
-  for (TQ3Uns32 i = 0; i < total; ++i) finite = finite && Finite(vertices[i].point);
+  for (TQ3Uns32 i = 0; i < total; ++i) finite = finite && FinitePoint(vertices[i].point);
   Surface face = out_.base;
   face.Apply(faceSet);
   SwitchShader(face.shader);
@@ -290,7 +298,7 @@ void PrimitiveBuilder::Face(const PassVertex* vertices, const TQ3Uns32* contourS
     TQ3Uns32 n = contourSizes[c];
     for (TQ3Uns32 k = 0; n >= 2 && k < n; ++k) {
       TQ3Uns32 a = start + k, b = start + (k + 1) % n;
-      if (!Finite(out_.points[a]) || !Finite(out_.points[b])) continue;
+      if (!FinitePoint(out_.points[a]) || !FinitePoint(out_.points[b])) continue;
       out_.edges.push_back(a);
       out_.edges.push_back(b);
     }
@@ -303,7 +311,7 @@ namespace {
 // Two vertices of a segment, in the segment's set over the vertices'.
 void Segment(PrimitiveBuilder& b, const PassVertex& a, const PassVertex& c, const ElementSet* set,
              std::vector<TQ3Uns32>& list) {
-  if (!Finite(a.point) || !Finite(c.point)) return;
+  if (!FinitePoint(a.point) || !FinitePoint(c.point)) return;
   for (const PassVertex* v : {&a, &c}) {
     Surface s = b.Resolve(b.Base(), *v);
     s.Apply(set);
@@ -318,7 +326,7 @@ void PrimitiveBuilder::Edge(const PassVertex& a, const PassVertex& b, const Elem
 }
 
 void PrimitiveBuilder::Edge(const TQ3Point3D& a, const TQ3Point3D& b, const Surface& surface) {
-  if (!Finite(a) || !Finite(b)) return;
+  if (!FinitePoint(a) || !FinitePoint(b)) return;
   out_.edges.push_back(Vertex(a, TQ3Vector3D{0, 0, 1}, surface, nullptr));
   out_.edges.push_back(Vertex(b, TQ3Vector3D{0, 0, 1}, surface, nullptr));
 }
@@ -328,7 +336,7 @@ void PrimitiveBuilder::Line(const PassVertex& a, const PassVertex& b, const Elem
 }
 
 void PrimitiveBuilder::Dot(const PassVertex& v) {
-  if (!Finite(v.point)) return;
+  if (!FinitePoint(v.point)) return;
   out_.dots.push_back(Vertex(v.point, TQ3Vector3D{0, 0, 1}, Resolve(out_.base, v), nullptr));
 }
 

@@ -8,6 +8,7 @@
 // and corners down to each vertex.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct Surface {
   // Takes the built-in attributes the set holds (null: none).
   void Apply(const ElementSet* set);
   bool Opaque() const { return transparency.r >= 1 && transparency.g >= 1 && transparency.b >= 1; }
+  // Whether every value but the shader is the other's.
+  bool SameValues(const Surface& o) const {
+    return ambient == o.ambient && SameColor(diffuse, o.diffuse) && SameColor(specular, o.specular) &&
+           specularControl == o.specularControl && SameColor(transparency, o.transparency) &&
+           SameColor(emissive, o.emissive);
+  }
+  static bool SameColor(const TQ3ColorRGB& a, const TQ3ColorRGB& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 };
 
 // The elements of an attribute set object (null for null or anything else).
@@ -118,6 +126,9 @@ class Pass {
   // What a geometry draws under the current state; the pass may take what it holds.
   virtual void Draw(Primitives& primitives);
   virtual void DrawMarker(const MarkerImage& marker);
+  // Hands on what the pass holds back for drawing, before anything else may draw (the view's
+  // idle method runs).
+  virtual void Settle() {}
 
   // After each object: counts it against the most a pass takes (kMaxPassObjects, then
   // kQ3ErrorOutOfRange) and asks the view's idle method after the first object, then again once
@@ -222,6 +233,9 @@ void SubmitEllipse(Pass& pass, TQ3Object attributeSet, const TQ3EllipseData& ell
 // A bitmap marker (its set bits in the diffuse colour) or a pixmap marker.
 void SubmitBitmapMarker(Pass& pass, TQ3Object attributeSet, const TQ3MarkerData& marker);
 void SubmitPixmapMarker(Pass& pass, TQ3Object attributeSet, const TQ3PixmapMarkerData& marker);
+
+// Whether every coordinate of the point is a number (not infinite, not NaN).
+inline bool FinitePoint(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // ---------------------------------------------------------------------------
 // Plane polygons. The normal of the points by Newell's method (zero for a degenerate polygon).

@@ -5,6 +5,7 @@
 // shader programs) and GLContext.cpp (the OpenGL context).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "internal/Pass.h"
@@ -66,6 +67,8 @@ TQ3ViewStatus EndRenderPass(Pass& pass);
 void DropRenderPass(Pass& pass);
 // The frame of a rendering pass (null for another pass).
 const Frame* RenderPassFrame(const Pass& pass);
+// Tests: how many draws of lit triangles the passes have handed to OpenGL so far.
+std::uint64_t LitDrawsForTest();
 
 // The frustum-to-window matrix of a frame.
 TQ3Matrix4x4 FrustumToWindow(const Frame& frame);

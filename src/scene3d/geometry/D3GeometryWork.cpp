@@ -5,34 +5,6 @@
 #include "Q3Math.h"
 #include "elements/D3CustomElements.h"
 
-namespace {
-
-// Appends a set to a list kept one per element, making the list (nulls so far) when the first set
-// comes.
-void AddSetTo(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3AttributeSet set) {
-  if (sets.empty() && !set) return;
-  if (sets.empty()) sets.assign(before, nullptr);
-  sets.push_back(set);
-}
-
-}  // namespace
-
-void D3TriangleTables::AddPoint(const TQ3Point3D& point, TQ3AttributeSet set) {
-  AddSetTo(vertexSets, mesh.points.size(), set);
-  mesh.points.push_back(point);
-}
-
-void D3TriangleTables::AddEdge(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 t0, TQ3Uns32 t1, TQ3AttributeSet set) {
-  AddSetTo(edgeSets, mesh.edges.size(), set);
-  mesh.edges.push_back({{a, b}, {t0, t1}});
-}
-
-void D3TriangleTables::AddTriangle(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 c, TQ3PolyhedronEdge flag, TQ3AttributeSet set) {
-  AddSetTo(triangleSets, mesh.triangles.size(), set);
-  mesh.triangles.push_back({{a, b, c}});
-  edgeFlags.push_back(flag);
-}
-
 TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
   std::vector<TQ3Vertex3D> vertices(mesh.points.size());
   for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i] = {mesh.points[i], VertexSet(i)};

@@ -37,9 +37,20 @@ struct D3TriangleTables {
     if (set) held.emplace_back(set);
     return set;
   }
-  void AddPoint(const TQ3Point3D& point, TQ3AttributeSet set);
-  void AddEdge(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 t0, TQ3Uns32 t1, TQ3AttributeSet set);
-  void AddTriangle(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 c, TQ3PolyhedronEdge flag, TQ3AttributeSet set);
+  // Defined here: a conversion adds every point, edge and triangle through them.
+  void AddPoint(const TQ3Point3D& point, TQ3AttributeSet set) {
+    AddSetTo(vertexSets, mesh.points.size(), set);
+    mesh.points.push_back(point);
+  }
+  void AddEdge(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 t0, TQ3Uns32 t1, TQ3AttributeSet set) {
+    AddSetTo(edgeSets, mesh.edges.size(), set);
+    mesh.edges.push_back({{a, b}, {t0, t1}});
+  }
+  void AddTriangle(TQ3Uns32 a, TQ3Uns32 b, TQ3Uns32 c, TQ3PolyhedronEdge flag, TQ3AttributeSet set) {
+    AddSetTo(triangleSets, mesh.triangles.size(), set);
+    mesh.triangles.push_back({{a, b, c}});
+    edgeFlags.push_back(flag);
+  }
   TQ3AttributeSet VertexSet(std::size_t i) const { return vertexSets.empty() ? nullptr : vertexSets[i]; }
   TQ3AttributeSet EdgeSet(std::size_t i) const { return edgeSets.empty() ? nullptr : edgeSets[i]; }
   TQ3AttributeSet TriangleSet(std::size_t i) const { return triangleSets.empty() ? nullptr : triangleSets[i]; }
@@ -47,6 +58,15 @@ struct D3TriangleTables {
   // A new polyhedron of the tables (the library copies them and takes its own references), or
   // null.
   TQ3GeometryObject NewPolyhedron() const;
+
+ private:
+  // Appends a set to a list kept one per element, making the list (nulls so far) when the first
+  // set comes.
+  static void AddSetTo(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3AttributeSet set) {
+    if (sets.empty() && !set) return;
+    if (sets.empty()) sets.assign(before, nullptr);
+    sets.push_back(set);
+  }
 };
 
 // Adds the element's value to the shape; false when the element class is not registered or the

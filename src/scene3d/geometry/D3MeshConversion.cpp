@@ -265,7 +265,8 @@ bool MeshToPolyhedron::AddFaceTriangles(const ContourPool& pool, const std::vect
     if (count == 1 || count == 2) {
       int start = 0;
       while (!(contour[start] && !contour[(start + 2) % 3])) ++start;
-      std::rotate(v, v + start, v + 3);
+      const TQ3Uns32 was[3] = {v[0], v[1], v[2]};
+      for (int i = 0; i < 3; ++i) v[i] = was[(start + i) % 3];
     }
     static constexpr TQ3PolyhedronEdge kFlags[4] = {kQ3PolyhedronEdgeNone, kQ3PolyhedronEdge01,
                                                     kQ3PolyhedronEdge01 | kQ3PolyhedronEdge12, kQ3PolyhedronEdgeAll};

@@ -307,11 +307,36 @@ Choice ChooseCut(const ContourPool& pool, ContourPolygon& polygon, const std::ve
   return c;
 }
 
+// Whether the rule's first choice in a quadrilateral without holes is known at once: every corner
+// turns the polygon's way, so none is degenerate and the first is the convex vertex taken, and
+// the corner opposite lies beyond the base of the first (the only node the search for a partner
+// would weigh), so there is no partner and the first corner is cut off as an ear.
+bool EarAtFirstOfQuad(const ContourPool& pool, const ContourPolygon& polygon, const std::vector<ContourPolygon>& holes) {
+  const int o = polygon.orientation;
+  if (polygon.count != 4 || !holes.empty() || o == 0) return false;
+  std::uint32_t v = polygon.first;
+  for (int i = 0; i < 4; ++i, v = pool.Next(v))
+    if (CornerTurn(pool, v) != o) return false;
+  const std::uint32_t first = polygon.first;
+  const std::uint32_t opposite = pool.Next(pool.Next(first));
+  return TurnDirection(pool.At(opposite), pool.At(pool.Next(first)), pool.At(pool.Prev(first)), gTurnTolerance) == -o;
+}
+
 }  // namespace
 
 bool Triangulate(ContourPool& pool, ContourPolygon polygon, std::vector<ContourPolygon>& triangles,
                  std::vector<ContourPolygon>& holes) {
   if (CountNodes(polygon, holes) > kMaxTriangulatedVertices) return false;
+  // Most faces of buildings are such quadrilaterals: the cut the walk below would make, and its
+  // two triangles in the order it reaches them (the ear, then the rest).
+  if (EarAtFirstOfQuad(pool, polygon, holes)) {
+    ContourPolygon ear;
+    ear.orientation = polygon.orientation;
+    SplitAlongDiagonal(pool, polygon, pool.Prev(polygon.first), pool.Next(polygon.first), ear);
+    triangles.push_back(ear);
+    triangles.push_back(polygon);
+    return true;
+  }
   ReverseHolesWoundLikeOuter(pool, polygon.orientation, holes);
   // The polygon cut off is finished before the rest: the rest waits on the stack, which keeps its
   // room from one face to the next.

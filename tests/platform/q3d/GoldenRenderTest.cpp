@@ -1,10 +1,12 @@
 // What the renderers draw, against golden pictures recorded under llvmpipe (Mesa 22.3, the
 // OpenGL of Debian 12). Rasterisation may differ in a few edge pixels between drivers: a picture
 // holds while at most 1 % of its pixels differ, and by no more than 8 in any channel.
+#include <algorithm>
 #include <cmath>
 
 #include "GoldenTest.h"
 #include "RenderSupport.h"
+#include "internal/Render.h"
 
 using namespace q3test;
 
@@ -49,6 +51,41 @@ Obj PointLit() {
   Obj point(Q3PointLight_New(&p));
   Q3Group_AddObject(lights, point);
   return lights;
+}
+
+// Objects that differ only in their vertices go to OpenGL in one draw, and look exactly as they do
+// drawn one by one (a line out of sight between them makes each a draw of its own): overlapping
+// cubes at many depths, where the order of drawing decides what a pixel shows.
+TEST_F(Golden, ObjectsDrawnAlikeGoInOneDrawAndLookAsDrawnOneByOne) {
+  Obj camera = PerspectiveCamera({1.5f, 1.2f, 2.0f});
+  Obj lights = PointLit();
+  std::vector<Obj> cubes;
+  for (int i = 0; i < 40; ++i)
+    cubes.push_back(Cube({-0.8f + 0.04f * float(i), -0.5f + 0.02f * float(i % 7), -0.6f + 0.03f * float(i % 5)}, 0.35f,
+                         {0.8f, 0.3f, 0.2f}));
+  TQ3Vertex3D away[2] = {{{50, 50, 50}, nullptr}, {{51, 50, 50}, nullptr}};
+  TQ3PolyLineData lineData{2, away, nullptr, nullptr};
+  Obj outOfSight(Q3PolyLine_New(&lineData));
+  std::vector<TQ3Object> together, apart;
+  for (const Obj& cube : cubes) {
+    together.push_back(cube);
+    apart.push_back(cube);
+    apart.push_back(outOfSight);
+  }
+  // The view's idle method is asked after the first object only (then not again for a long
+  // while), and what is held back is drawn before it is asked: two draws.
+  q3d::SetPassIdleTicksForTest(1000000);
+  const std::uint64_t before = q3d::LitDrawsForTest();
+  const vlui::Picture joined = Draw(kQ3RendererTypeInteractive, camera, lights, together);
+  const std::uint64_t joinedDraws = q3d::LitDrawsForTest() - before;
+  const vlui::Picture single = Draw(kQ3RendererTypeInteractive, camera, lights, apart);
+  const std::uint64_t singleDraws = q3d::LitDrawsForTest() - before - joinedDraws;
+  q3d::SetPassIdleTicksForTest(q3d::kPassIdleTicks);
+  EXPECT_EQ(joinedDraws, 2u);
+  EXPECT_EQ(singleDraws, cubes.size());
+  EXPECT_TRUE(joined.pixels == single.pixels);
+  // The cubes are there: the picture is not the clear colour throughout.
+  EXPECT_NE(std::count(joined.pixels.begin(), joined.pixels.end(), joined.pixels.front()), std::ptrdiff_t(joined.pixels.size()));
 }
 
 TEST_F(Golden, ALitCubeUnderEachIlluminationAndInterpolation) {
