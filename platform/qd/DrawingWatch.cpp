@@ -13,36 +13,47 @@ struct Watch {
   Rect bounds{};
   PortDrawingWatcher watcher = nullptr;
 };
-Watch gWatch;
+// The screen's watch and an offscreen world's.
+Watch gWatches[2];
+
+void Start(Watch& watch, const PixMap* pixels, PortDrawingWatcher watcher) {
+  watch = Watch{};
+  if (!pixels || !pixels->baseAddr || !watcher) return;
+  watch.base = pixels->baseAddr;
+  watch.rowBytes = pixels->rowBytes;
+  watch.bounds = pixels->bounds;
+  watch.watcher = watcher;
+}
+
+bool Over(const Watch& watch, const PixMap& pm) {
+  return watch.watcher && pm.baseAddr == watch.base && pm.rowBytes == watch.rowBytes;
+}
+
+void Report(const Watch& watch, const PixMap& pm, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {
+  // The same pixels under other bounds (a window's port): the watched map's coordinates of a pixel
+  // are its own moved by the difference of the two maps' top-left corners.
+  const SInt32 dh = SInt32(watch.bounds.left) - pm.bounds.left, dv = SInt32(watch.bounds.top) - pm.bounds.top;
+  left = std::max<SInt32>(left + dh, watch.bounds.left);
+  right = std::min<SInt32>(right + dh, watch.bounds.right);
+  top = std::max<SInt32>(top + dv, watch.bounds.top);
+  bottom = std::min<SInt32>(bottom + dv, watch.bounds.bottom);
+  if (left >= right || top >= bottom) return;
+  watch.watcher(Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)});
+}
 
 }  // namespace
 
-void PortWatchDrawing(const PixMap* pixels, PortDrawingWatcher watcher) {
-  gWatch = Watch{};
-  if (!pixels || !pixels->baseAddr || !watcher) return;
-  gWatch.base = pixels->baseAddr;
-  gWatch.rowBytes = pixels->rowBytes;
-  gWatch.bounds = pixels->bounds;
-  gWatch.watcher = watcher;
-}
+void PortWatchDrawing(const PixMap* pixels, PortDrawingWatcher watcher) { Start(gWatches[0], pixels, watcher); }
+
+void PortWatchWorldDrawing(const PixMap* pixels, PortDrawingWatcher watcher) { Start(gWatches[1], pixels, watcher); }
 
 namespace qdimpl {
 
-bool Watched(const PixMap& pm) {
-  return gWatch.watcher && pm.baseAddr == gWatch.base && pm.rowBytes == gWatch.rowBytes;
-}
+bool Watched(const PixMap& pm) { return Over(gWatches[0], pm) || Over(gWatches[1], pm); }
 
 void NoteDrawn(const PixMap& pm, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {
-  if (!Watched(pm)) return;
-  // The same pixels under other bounds (a window's port): the watched map's coordinates of a pixel
-  // are its own moved by the difference of the two maps' top-left corners.
-  const SInt32 dh = SInt32(gWatch.bounds.left) - pm.bounds.left, dv = SInt32(gWatch.bounds.top) - pm.bounds.top;
-  left = std::max<SInt32>(left + dh, gWatch.bounds.left);
-  right = std::min<SInt32>(right + dh, gWatch.bounds.right);
-  top = std::max<SInt32>(top + dv, gWatch.bounds.top);
-  bottom = std::min<SInt32>(bottom + dv, gWatch.bounds.bottom);
-  if (left >= right || top >= bottom) return;
-  gWatch.watcher(Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)});
+  for (const Watch& watch : gWatches)
+    if (Over(watch, pm)) Report(watch, pm, left, top, right, bottom);
 }
 
 void DrawnExtent::Add(SInt32 y, SInt32 x0, SInt32 x1) {

@@ -14,3 +14,8 @@ using PortDrawingWatcher = void (*)(const Rect& changed);
 // or watcher ends the watch. One watch at a time: a new one replaces the last. Call again when the
 // map's pixels move or its bounds change.
 void PortWatchDrawing(const PixMap* pixels, PortDrawingWatcher watcher);
+
+// A second watch of the same kind beside the first, for another block of pixels (an offscreen
+// world whose drawings are followed so that only what they reached is copied on); it works and
+// ends as the first, and neither replaces the other.
+void PortWatchWorldDrawing(const PixMap* pixels, PortDrawingWatcher watcher);

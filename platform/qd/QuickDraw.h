@@ -367,6 +367,9 @@ void PortCopyRegion(RgnHandle src, RgnHandle dst);
 void PortSetEmptyRegion(RgnHandle rgn);
 void PortSetRectRegion(RgnHandle rgn, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
 void PortRectRegion(RgnHandle rgn, const Rect* r);
+// The region of one run of pixels in each of count rows from row top down: row top + i holds
+// [runs[2i], runs[2i + 1]), none where the run is empty.
+void PortRowRunsRegion(RgnHandle rgn, SInt16 top, const SInt16* runs, long count);
 // Region recording: lines and framed shapes drawn between begin and end make the region's
 // outline (even-odd: overlapping outlines cancel). The pen is hidden meanwhile.
 void PortBeginRegion();

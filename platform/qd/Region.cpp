@@ -626,6 +626,15 @@ void PortRectRegion(RgnHandle rgn, const Rect* r) {
   if (rgn && r) RegionSetRect(**rgn, r->left, r->top, r->right, r->bottom);
 }
 
+void PortRowRunsRegion(RgnHandle rgn, SInt16 top, const SInt16* runs, long count) {
+  if (!rgn) return;
+  SpanList& spans = ScratchSpans(6);
+  spans.clear();
+  for (long i = 0; runs && i < count; ++i)
+    if (runs[2 * i] < runs[2 * i + 1]) spans.push_back(Span{SInt32(top) + SInt32(i), runs[2 * i], runs[2 * i + 1]});
+  RegionFromSpans(**rgn, spans.data(), spans.size());
+}
+
 static void Combine(RgnHandle a, RgnHandle b, RgnHandle dst, RegionOp op) {
   if (a && b && dst) RegionCombine(**a, **b, **dst, op);
 }

@@ -224,7 +224,7 @@ void SubtractSpans(const SpanList& a, const SpanList& b, SpanList& out) {
 }
 
 SpanList& ScratchSpans(int which) {
-  static SpanList lists[6];
+  static SpanList lists[7];
   return lists[which];
 }
 

@@ -66,6 +66,8 @@ struct FontState {
   FT_Face faces[3][2] = {};
   bool tried[3][2] = {};
   std::unordered_map<unsigned long long, Glyph> glyphs;
+  // A face's metrics at a size: setting a face's size runs its hinting program again.
+  std::unordered_map<unsigned long long, FontInfo> metrics;
   UInt32 unicode[256] = {};
   bool unicodeReady = false;
 };
@@ -149,6 +151,14 @@ TextStyle StyleOf(GrafPort* port, Point numer, Point denom) {
 
 SInt32 FallbackScale(const TextStyle& t) { return std::max<SInt32>(1, (t.size + 6) / 12); }
 
+// What tells a style's glyphs apart (face, size, slant, emboldening), with room for the character
+// in the low byte.
+unsigned long long StyleKey(const TextStyle& t) {
+  unsigned long long faceId = t.face ? (unsigned long long)(int(t.family) * 2 + (t.bold && !t.fakeBold ? 1 : 0)) : 7;
+  return (faceId << 40) | ((unsigned long long)t.size << 16) | ((t.italic ? 1ULL : 0ULL) << 12) |
+         ((t.fakeBold ? 1ULL : 0ULL) << 11);
+}
+
 void Metrics(const TextStyle& t, FontInfo* info) {
   if (!t.face) {
     SInt32 s = FallbackScale(t);
@@ -156,6 +166,12 @@ void Metrics(const TextStyle& t, FontInfo* info) {
     info->descent = SInt16(2 * s);
     info->leading = SInt16(s);
     info->widMax = SInt16(6 * s + (t.bold ? 1 : 0));
+    return;
+  }
+  FontState& s = State();
+  const unsigned long long key = StyleKey(t);
+  if (auto it = s.metrics.find(key); it != s.metrics.end()) {
+    *info = it->second;
     return;
   }
   FT_Set_Pixel_Sizes(t.face, 0, FT_UInt(t.size));
@@ -166,13 +182,12 @@ void Metrics(const TextStyle& t, FontInfo* info) {
   info->descent = SInt16(desc);
   info->leading = SInt16(std::max<SInt32>(0, height - asc - desc));
   info->widMax = SInt16(((m.max_advance + 63) >> 6) + (t.fakeBold ? 1 : 0));
+  s.metrics.emplace(key, *info);
 }
 
 const Glyph& GetGlyph(const TextStyle& t, UInt8 c) {
   FontState& s = State();
-  unsigned long long faceId = t.face ? (unsigned long long)(int(t.family) * 2 + (t.bold && !t.fakeBold ? 1 : 0)) : 7;
-  unsigned long long key = (faceId << 40) | ((unsigned long long)t.size << 16) | ((t.italic ? 1ULL : 0ULL) << 12) |
-                           ((t.fakeBold ? 1ULL : 0ULL) << 11) | c;
+  const unsigned long long key = StyleKey(t) | c;
   auto it = s.glyphs.find(key);
   if (it != s.glyphs.end()) return it->second;
   Glyph g;
@@ -435,6 +450,7 @@ void PortSetFontFolders(const std::vector<std::string>& folders) {
   for (auto& fam : s.tried)
     for (bool& t : fam) t = false;
   s.glyphs.clear();
+  s.metrics.clear();
   s.folders = folders;
   s.foldersSet = true;
 }

@@ -27,10 +27,23 @@ bool Holds(const Rect& outer, const Rect& inner) {
          outer.bottom >= inner.bottom;
 }
 
+// The area FollowScreenArea set.
+struct FollowedArea {
+  const void* owner = nullptr;
+  Rect area{};
+  bool touched = false;
+};
+FollowedArea gFollowed;
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 // Drawing repeats itself in few places (a pane, a field, the menu bar): a change within one already
 // noted costs a comparison, and changes that meet become one. The drawing layer reports here what
 // is drawn into the framebuffer.
 void AddChange(const Rect& changed) {
+  if (gFollowed.owner && Overlap(gFollowed.area, changed)) gFollowed.touched = true;
   Rect r = changed;
   for (const Rect& c : gChanges)
     if (Holds(c, r)) return;
@@ -51,7 +64,10 @@ void AddChange(const Rect& changed) {
   }
 }
 
-void WatchFramebuffer() { PortWatchDrawing(gFrame ? &gFrame->portPixMap : nullptr, gFrame ? AddChange : nullptr); }
+void WatchFramebuffer() {
+  gFollowed = FollowedArea{};
+  PortWatchDrawing(gFrame ? &gFrame->portPixMap : nullptr, gFrame ? AddChange : nullptr);
+}
 
 }  // namespace
 
@@ -323,6 +339,12 @@ void NoteScreenChanged(const Rect& changed) {
 }
 
 bool ScreenChanged() { return !gChanges.empty(); }
+
+void FollowScreenArea(const void* owner, const Rect& area) { gFollowed = FollowedArea{owner, area, false}; }
+
+bool ScreenAreaUntouched(const void* owner, const Rect& area) {
+  return owner && gFrame && gFollowed.owner == owner && !gFollowed.touched && gFollowed.area == area;
+}
 
 std::vector<Rect> TakeScreenChanges() {
   std::vector<Rect> taken;

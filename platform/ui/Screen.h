@@ -69,6 +69,13 @@ bool ScreenChanged();
 std::vector<Rect> TakeScreenChanges();
 constexpr std::size_t kMaxScreenChanges = 16;
 
+// One rectangle of the screen (global coordinates) followed for its owner, who copies a picture
+// there and then copies on only what changed in the picture: whether anything else was drawn
+// there since. Setting it again (any owner) starts anew; a new screen ends it.
+void FollowScreenArea(const void* owner, const Rect& area);
+// True when the owner's area is the one followed and nothing was drawn into it since it was set.
+bool ScreenAreaUntouched(const void* owner, const Rect& area);
+
 // Redraws everything: desktop, menu bar, window frames; every window's content gets an update.
 void RedrawScreen();
 

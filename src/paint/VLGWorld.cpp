@@ -1,5 +1,10 @@
 #include "VLGWorld.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "DrawingWatch.h"
+
 GWorldPtr gSavedOffscreen = nullptr;
 
 namespace {
@@ -30,11 +35,16 @@ OSErr UpdateWorld(GWorldPtr* target, SInt16 depth, const Rect* bounds) {
   return error != noErr ? error : OSErr(memFullErr);
 }
 
+// The world whose reach the drawing layer reports to.
+VLGWorld* gFollowed = nullptr;
+VLGWorld::Reach* gFollowedReach = nullptr;
+
 }  // namespace
 
 // ---- VLGWorld ----
 
 VLGWorld::~VLGWorld() {
+  EndReach();
   PortFreeOffscreen(world);
   world = nullptr;
 }
@@ -62,7 +72,75 @@ OSErr VLGWorld::Resize(const Rect* newBounds) {
     PortEraseRect(&bounds);
   }
   PortSetWorld(port, device);
+  reachKnown = false;
   return error;
+}
+
+void VLGWorld::FollowReach(bool follow) {
+  followsReach = follow;
+  if (!follow) EndReach();
+}
+
+const VLGWorld::Reach* VLGWorld::KnownReach() const {
+  return reachKnown && gFollowed == this && world ? &reach : nullptr;
+}
+
+void VLGWorld::Widen(const Rect& drawn) {
+  if (!gFollowedReach) return;
+  Reach& r = *gFollowedReach;
+  const long rows = long(r.runs.size() / 2);
+  const long from = std::max<long>(0, long(drawn.top) - r.top), to = std::min<long>(rows, long(drawn.bottom) - r.top);
+  for (long i = from; i < to; ++i) {
+    r.runs[std::size_t(2 * i)] = std::min(r.runs[std::size_t(2 * i)], drawn.left);
+    r.runs[std::size_t(2 * i + 1)] = std::max(r.runs[std::size_t(2 * i + 1)], drawn.right);
+  }
+}
+
+void VLGWorld::StartReach() {
+  const PixMap& pixels = world->portPixMap;
+  reach.top = pixels.bounds.top;
+  // Every row empty: a left past any right.
+  reach.runs.resize(2 * std::size_t(std::max(0, pixels.bounds.bottom - pixels.bounds.top)));
+  for (std::size_t i = 0; i < reach.runs.size(); i += 2) {
+    reach.runs[i] = std::numeric_limits<SInt16>::max();
+    reach.runs[i + 1] = std::numeric_limits<SInt16>::min();
+  }
+  PortGetBackColor(&reach.background);
+  if (gFollowed && gFollowed != this) gFollowed->reachKnown = false;
+  gFollowed = this;
+  gFollowedReach = &reach;
+  PortWatchWorldDrawing(&pixels, Widen);
+  reachKnown = true;
+}
+
+void VLGWorld::EndReach() {
+  reachKnown = false;
+  if (gFollowed != this) return;
+  PortWatchWorldDrawing(nullptr, nullptr);
+  gFollowed = nullptr;
+  gFollowedReach = nullptr;
+}
+
+void VLGWorld::CopyChangesToCurrentPort(const Reach& shown) {
+  const Reach* now = KnownReach();
+  if (!now || transferMode != srcCopy || shown.top != now->top || shown.runs.size() != now->runs.size() ||
+      !(shown.background == now->background)) {
+    CopyToCurrentPort(0, nullptr);
+    return;
+  }
+  static std::vector<SInt16> runs;
+  runs.resize(now->runs.size());
+  for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+    runs[i] = std::min(now->runs[i], shown.runs[i]);
+    runs[i + 1] = std::max(now->runs[i + 1], shown.runs[i + 1]);
+  }
+  RgnHandle mask = PortNewRegion();
+  PortRowRunsRegion(mask, now->top, runs.data(), long(runs.size() / 2));
+  // The mask in the port's coordinates: the world's rectangle lands on its bounds.
+  PortOffsetRegion(mask, SInt16(bounds.left - world->portRect.left), SInt16(bounds.top - world->portRect.top));
+  SetCopyColours(copyColor);
+  CopyOut(world, PortPortBits(PortCurrentPort()), &world->portRect, &bounds, transferMode, mask);
+  PortFreeRegion(mask);
 }
 
 void VLGWorld::EnterWorld(GWorldPtr target) {
@@ -88,6 +166,7 @@ void VLGWorld::BeginDrawing() {
   // Clip first: a clip left from an earlier draw rectangle must not narrow the erasing.
   PortClipRect(&area);
   PortEraseRect(&area);
+  if (followsReach && !useDrawRect) StartReach();
 }
 
 void VLGWorld::BeginDrawingNoErase() { EnterWorld(world); }
@@ -95,6 +174,7 @@ void VLGWorld::BeginDrawingNoErase() { EnterWorld(world); }
 void VLGWorld::EndDrawing() { LeaveWorld(world); }
 
 OSErr VLGWorld::UseScreenDepth() {
+  reachKnown = false;
   const OSErr error = UpdateWorld(&world, 0, &bounds);
   if (error != noErr) return error;
   pixelDepth = 0;
@@ -103,6 +183,7 @@ OSErr VLGWorld::UseScreenDepth() {
 }
 
 OSErr VLGWorld::SetDepth(SInt16 depth) {
+  reachKnown = false;
   const OSErr error = UpdateWorld(&world, depth, &bounds);
   if (error == noErr) pixelDepth = depth;
   return error;

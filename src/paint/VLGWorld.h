@@ -11,6 +11,8 @@
 // world do nothing. Begin and end do not nest: a second begin overwrites the remembered port.
 #pragma once
 
+#include <vector>
+
 #include "CCollaborator.h"
 #include "LongCoordinates.h"
 #include "MacTypes.h"
@@ -68,6 +70,25 @@ class VLGWorld : public CCollaborator {
   // (in the current port's coordinates), colours as they are.
   virtual void CopyRectMasked(const Rect* rect, RgnHandle mask);
 
+  // Where the picture may differ from its erase: from each erase of the whole world by
+  // BeginDrawing on, every drawing of the drawing layer into the world widens the run of the rows
+  // it touched, so that outside the runs the world holds the erase's colour. One world is followed
+  // at a time: the last whole erase of a following world takes the following over.
+  struct Reach {
+    SInt16 top = 0;              // the first row's, in the world's coordinates
+    std::vector<SInt16> runs;    // each row's [left, right), empty when left >= right
+    RGBColor background{};       // the erase's colour
+  };
+  void FollowReach(bool follow);
+  // The picture's reach; null when it is not known (not followed, another world followed since
+  // its last whole erase, the world remade).
+  const Reach* KnownReach() const;
+  // The whole world onto its bounds in the current port as CopyToCurrentPort(0, nullptr) copies
+  // it, where that port shows the picture copied whole last, whose reach was shown, and nothing
+  // else was drawn since: only the rows' runs of either reach are copied, since outside them the
+  // two pictures are both the erase's colour. Any other case copies the whole world.
+  void CopyChangesToCurrentPort(const Reach& shown);
+
   GWorldPtr GetWorld() const { return world; }
   const Rect& GetBounds() const { return bounds; }
   SInt16 GetPixelDepth() const { return pixelDepth; }
@@ -99,6 +120,15 @@ class VLGWorld : public CCollaborator {
   SInt16 pixelDepth = 1;
   UInt8 useDrawRect = 0;
   RGBColor copyColor;  // black
+
+ private:
+  static void Widen(const Rect& drawn);
+  void StartReach();
+  void EndReach();
+
+  bool followsReach = false;
+  bool reachKnown = false;
+  Reach reach;
 };
 
 class VLGWorldOS : public VLGWorld {

@@ -75,6 +75,7 @@ void VLViewPane::IVLViewPane(CView* enclosure, CBureaucrat* supervisor, SInt16 w
   paneRect = Rect{0, 0, height, width};
   if (world->IVLGWorld(&paneRect) != noErr || world->UseScreenDepth() != noErr)
     ThrowError(kDEErrorNotEnoughMemory, Str255("VLViewPane::IVLViewPane: no offscreen world"));
+  world->FollowReach(true);
   world->BeginDrawing();
   world->EndDrawing();
   GetFrame(&savedFrame);
@@ -129,6 +130,8 @@ void VLViewPane::Dispose() {
   ReleaseBackgroundImage();
   if (offscreen) offscreen->Dispose();
   offscreen = nullptr;
+  PortFreeRegion(shownArea);
+  shownArea = nullptr;
   if (crosshair) crosshair->Dispose();
   crosshair = nullptr;
   if (rayTracer) rayTracer->Dispose();

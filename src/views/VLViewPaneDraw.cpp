@@ -13,6 +13,7 @@
 #include "DETException.h"
 #include "DrawingPlane.h"
 #include "ObjectList.h"
+#include "Screen.h"
 #include "Selection.h"
 #include "Ticks.h"
 #include "Unwinding.h"
@@ -130,7 +131,7 @@ void VLViewPane::DrawNormally(const Rect* area) {
       // window, one copy a step; the save-under world catches up at the drag's last draw.
       Prepare();
       CoverCrosshair(partialCopy ? &L : nullptr);
-      offscreen->CopyToCurrentPort(partialCopy, &L);
+      CopyPictureToWindow(&L);
       savedImageStale = 1;
       if (!partialCopy) windowShowsOffscreen = 1;
     } else {
@@ -186,6 +187,34 @@ bool VLViewPane::NothingOverPicture() const {
 void VLViewPane::SaveOffscreenImage() {
   offscreen->SaveImage();
   savedImageStale = 0;
+}
+
+void VLViewPane::CopyPictureToWindow(const Rect* L) {
+  GrafPtr port = PortCurrentPort();
+  const VLGWorld::Reach* reach = partialCopy ? nullptr : offscreen->KnownReach();
+  if (!reach || !port || !port->visRgn || !port->clipRgn) {
+    offscreen->CopyToCurrentPort(partialCopy, L);
+    PortFreeRegion(shownArea);
+    shownArea = nullptr;
+    return;
+  }
+  const Rect& bounds = offscreen->GetBounds();
+  Point topLeft{bounds.top, bounds.left}, bottomRight{bounds.bottom, bounds.right};
+  PortLocalToGlobal(&topLeft);
+  PortLocalToGlobal(&bottomRight);
+  const Rect screenArea{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+  RgnHandle area = PortNewRegion();
+  PortSectRegion(port->visRgn, port->clipRgn, area);
+  if (shownArea && screenArea == shownScreenArea && PortEqualRegion(area, shownArea) &&
+      vlui::ScreenAreaUntouched(this, screenArea))
+    offscreen->CopyChangesToCurrentPort(shownReach);
+  else
+    offscreen->CopyToCurrentPort(0, nullptr);
+  shownReach = *reach;
+  shownScreenArea = screenArea;
+  PortFreeRegion(shownArea);
+  shownArea = area;
+  vlui::FollowScreenArea(this, screenArea);
 }
 
 void VLViewPane::CoverCrosshair(const Rect* rect) {

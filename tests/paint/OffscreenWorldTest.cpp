@@ -2,6 +2,10 @@
 // image of the view panes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "PString.h"
 #include "VLGWorld.h"
 
 namespace {
@@ -134,6 +138,100 @@ TEST(OffscreenWorld, CopiesReachTheCurrentPortAndABitMap) {
   EXPECT_TRUE(IsWhite(other, 7, 7));
   PortFreeOffscreen(other);
   PortFreeOffscreen(screen);
+}
+
+// The pixels of a 32-bit world, row by row.
+std::vector<UInt32> PixelsOf(GWorldPtr w) {
+  const PixMap& pm = w->portPixMap;
+  std::vector<UInt32> out;
+  for (int v = 0; v < pm.bounds.bottom - pm.bounds.top; ++v) {
+    const auto* row = reinterpret_cast<const UInt32*>(pm.baseAddr + std::ptrdiff_t(v) * pm.rowBytes);
+    out.insert(out.end(), row, row + (pm.bounds.right - pm.bounds.left));
+  }
+  return out;
+}
+
+TEST(OffscreenWorld, AFollowedPictureCopiesOnOnlyWhatChangedAndShowsTheSame) {
+  Owned<VLGWorld> world;
+  const Rect bounds{0, 0, 40, 60};
+  ASSERT_EQ(world->IVLGWorld(&bounds), noErr);
+  ASSERT_EQ(world->UseScreenDepth(), noErr);
+  world->FollowReach(true);
+  GWorldPtr shown = nullptr, whole = nullptr;
+  ASSERT_EQ(PortNewOffscreen(&shown, 32, &bounds, nullptr, nullptr, 0), noErr);
+  ASSERT_EQ(PortNewOffscreen(&whole, 32, &bounds, nullptr, nullptr, 0), noErr);
+  GrafPtr saved = nullptr;
+  PortGetPort(&saved);
+  // Each picture after the first is copied on over the one before and must come out as a whole
+  // copy of it does; a pixel left on the window outside both pictures' drawings stays.
+  const std::vector<std::function<void()>> pictures = {
+      [] { PortPenMove(2, 3); PortPenLine(30, 20); },
+      [] { PortPenMove(5, 30); PortPenLine(50, 2); const Rect r{10, 40, 14, 44}; PortPaintRect(&r); },
+      [] { PortPenMove(0, 39); PortPenLine(40, 10); PortPenMove(20, 20); PortDrawString(Str255("Hi")); },
+      [] {},
+  };
+  VLGWorld::Reach before;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    SCOPED_TRACE(i);
+    world->BeginDrawing();
+    pictures[i]();
+    world->EndDrawing();
+    ASSERT_NE(world->KnownReach(), nullptr);
+    PortSetPort(whole);
+    world->CopyToCurrentPort(0, nullptr);
+    PortSetPort(shown);
+    const RGBColor red{65535, 0, 0};
+    PortSetCPixel(59, 39, &red);
+    if (i == 0) world->CopyToCurrentPort(0, nullptr);
+    else world->CopyChangesToCurrentPort(before);
+    std::vector<UInt32> expected = PixelsOf(whole);
+    if (i > 0) expected.back() = 0xFF0000;
+    EXPECT_EQ(PixelsOf(shown), expected);
+    before = *world->KnownReach();
+  }
+  PortSetPort(saved);
+  PortFreeOffscreen(whole);
+  PortFreeOffscreen(shown);
+}
+
+TEST(OffscreenWorld, AReachIsKnownOnlyWhileEveryDrawingSinceTheWholeEraseWasFollowed) {
+  Owned<VLGWorld> world, other;
+  const Rect bounds{0, 0, 20, 30};
+  ASSERT_EQ(world->IVLGWorld(&bounds), noErr);
+  ASSERT_EQ(other->IVLGWorld(&bounds), noErr);
+  EXPECT_EQ(world->KnownReach(), nullptr) << "not followed";
+  world->FollowReach(true);
+  other->FollowReach(true);
+  world->BeginDrawing();
+  world->EndDrawing();
+  ASSERT_NE(world->KnownReach(), nullptr);
+  EXPECT_EQ(world->KnownReach()->runs[2 * 5], 32767) << "an erased row is empty";
+  // Drawings after the end, and erases of a draw rectangle, widen it as any drawing does.
+  world->BeginDrawingNoErase();
+  const Rect dot{5, 7, 6, 9};
+  PortPaintRect(&dot);
+  world->EndDrawing();
+  const Rect part{10, 2, 12, 4};
+  world->SetDrawRect(&part, 1);
+  world->BeginDrawing();
+  world->EndDrawing();
+  world->SetDrawRect(nullptr, 0);
+  ASSERT_NE(world->KnownReach(), nullptr);
+  EXPECT_EQ(world->KnownReach()->runs[2 * 5], 7);
+  EXPECT_EQ(world->KnownReach()->runs[2 * 5 + 1], 9);
+  EXPECT_EQ(world->KnownReach()->runs[2 * 11], 2);
+  EXPECT_EQ(world->KnownReach()->runs[2 * 12], 32767);
+  other->BeginDrawing();
+  other->EndDrawing();
+  EXPECT_EQ(world->KnownReach(), nullptr) << "another world followed since";
+  EXPECT_NE(other->KnownReach(), nullptr);
+  ASSERT_EQ(other->SetDepth(32), noErr);
+  EXPECT_EQ(other->KnownReach(), nullptr) << "the world remade";
+  world->BeginDrawing();
+  world->EndDrawing();
+  ASSERT_NE(world->KnownReach(), nullptr);
+  world->FollowReach(false);
+  EXPECT_EQ(world->KnownReach(), nullptr);
 }
 
 TEST(SavedImage, MadeOnFirstSaveAtThePanesBounds) {

@@ -27,6 +27,7 @@
 #include "LongCoordinates.h"
 #include "MacTypes.h"
 #include "QuickDraw.h"
+#include "VLGWorld.h"
 #include "Vector3d.h"
 
 class CBitMap;
@@ -43,7 +44,6 @@ class VLCrosshairCursor;
 class VLCube;
 class VL3DDrawingTask;
 class VLDocument;
-class VLGWorldOS;
 class VLGrid;
 class VLHorizonLine;
 class VLNorthArrow;
@@ -563,6 +563,11 @@ class VLViewPane : public CPanorama {
   VLViewTransform* viewTransform = nullptr;
   VLDocument* document = nullptr;
   VLGWorldOS* offscreen = nullptr;
+  // The reach of the picture CopyPictureToWindow copied whole last, where it copied it on the
+  // screen and the part of the window the port let it reach; null area when none was.
+  VLGWorld::Reach shownReach;
+  Rect shownScreenArea{};
+  RgnHandle shownArea = nullptr;
   CRayTracer* rayTracer = nullptr;
   LocationBar* textBar = nullptr;  // the window's; may be null
   CShadowCaster* shadowCaster = nullptr;
@@ -662,6 +667,11 @@ class VLViewPane : public CPanorama {
   // The window is about to be painted over (within rect, or wholly when rect is null): the
   // crosshair is inverted away first where only part of it is covered, and noted as gone.
   void CoverCrosshair(const Rect* rect);
+  // The offscreen world's picture whole into the window (the current port), or only its rectangle
+  // L when partialCopy is set; a whole picture copies only what changed when the window still
+  // shows the one copied before, as nothing else drew there and the port lets the copy reach the
+  // same part of the window.
+  void CopyPictureToWindow(const Rect* L);
 
  private:
   // Deselecting and selecting again drops an opening or face selection: the whole object is

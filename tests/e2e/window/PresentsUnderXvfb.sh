@@ -60,11 +60,17 @@ drag_steps() {
     ! same "$name-$i.png" "$name-$((i - 1)).png" 0 || fail "step $step: the screen's pane did not change (see $work/$name-$i.png)"
   done
 }
-# Whether a present after the first N of the log carries the whole pane.
+# Whether a present after the first N of the log carries the whole pane (with whole_pane=1), or
+# any of it (whole_pane=0: a step that shows only what changed in the pane).
+whole_pane=1
 pane_presented_after() {
   tail -n +"$(($1 + 1))" "$log" | awk -v l="$pane_left" -v t="$pane_top" -v r="$((pane_left + pane_width))" \
-    -v b="$((pane_top + pane_height))" '
-    { for (i = 3; i + 3 <= NF; i += 4) if ($i <= l && $(i + 1) <= t && $i + $(i + 2) >= r && $(i + 1) + $(i + 3) >= b) found = 1 }
+    -v b="$((pane_top + pane_height))" -v whole="$whole_pane" '
+    { for (i = 3; i + 3 <= NF; i += 4) {
+        holds = $i <= l && $(i + 1) <= t && $i + $(i + 2) >= r && $(i + 1) + $(i + 3) >= b
+        meets = $i < r && $(i + 1) < b && $i + $(i + 2) > l && $(i + 1) + $(i + 3) > t
+        if (whole ? holds : meets) found = 1
+      } }
     END { exit !found }'
 }
 
@@ -103,9 +109,11 @@ area=$scene
 expect_step "$golden/orbited.png" 400 200 8
 
 # The eye tool's drag in the document's own view, shaded, which drags in wire frames: each step's
-# picture is presented with the whole pane before the next step is taken, and shows a pane
-# changed from the step before; once let go the view is shaded again, as a fresh drawing of it.
+# picture is presented before the next step is taken (after the first, only the part of the pane
+# where the wire frames of this step or the last lie), and shows a pane changed from the step
+# before; once let go the view is shaded again, as a fresh drawing of it.
 pane_left=65 pane_top=43 pane_width=670 pane_height=512
+whole_pane=0
 area="$pane_left $pane_top $pane_width $pane_height"
 click 200 28                     # the document's title bar: its window in front
 click 17 292                     # Tools: the eye

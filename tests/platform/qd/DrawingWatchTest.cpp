@@ -141,4 +141,42 @@ TEST_F(DrawingWatch, DrawingElsewhereOrUnwatchedOrOutsideTheBoundsNotesNothing) 
   PortSetPort(other.get());
 }
 
+std::vector<Rect> gWorldNoted;
+void NoteWorld(const Rect& r) { gWorldNoted.push_back(r); }
+
+TEST_F(DrawingWatch, AWorldsWatchBesideTheFirstHearsOnlyItsOwnPixels) {
+  World other(32, Rect{0, 0, 48, 64});
+  gWorldNoted.clear();
+  PortWatchWorldDrawing(&other.pixels(), NoteWorld);
+  const Rect r{2, 2, 10, 10};
+  PortPaintRect(&r);
+  PortSetPort(&window);
+  PortPaintRect(&r);
+  EXPECT_EQ(gWorldNoted, (std::vector<Rect>{r}));
+  EXPECT_EQ(gNoted, (std::vector<Rect>{Rect{12, 22, 20, 30}}));
+  PortWatchDrawing(nullptr, nullptr);
+  PortSetPort(other.get());
+  PortPaintRect(&r);
+  EXPECT_EQ(gWorldNoted.size(), 2u) << "ending the first watch keeps the second";
+  PortWatchWorldDrawing(nullptr, nullptr);
+  PortPaintRect(&r);
+  EXPECT_EQ(gWorldNoted.size(), 2u);
+}
+
+TEST(RowRunsRegion, HoldsEachRowsRunAndNothingOfEmptyRows) {
+  const SInt16 runs[] = {2, 5, 2, 5, 9, 3, 0, 8, 1, 1};
+  RgnHandle region = PortNewRegion(), expected = PortNewRegion(), row = PortNewRegion();
+  PortSetRectRegion(region, 0, 0, 1, 1);
+  PortRowRunsRegion(region, 10, runs, 5);
+  PortSetRectRegion(expected, 2, 10, 5, 12);
+  PortSetRectRegion(row, 0, 13, 8, 14);
+  PortUnionRegion(expected, row, expected);
+  EXPECT_TRUE(PortEqualRegion(region, expected));
+  PortRowRunsRegion(region, 0, runs, 0);
+  EXPECT_TRUE(PortEmptyRegion(region));
+  PortFreeRegion(row);
+  PortFreeRegion(expected);
+  PortFreeRegion(region);
+}
+
 }  // namespace

@@ -277,6 +277,31 @@ TEST_F(WindowManagerTest, DrawingThroughAWindowNotesWhatItChangedOnTheScreen) {
   EXPECT_EQ(vlui::TakeScreenChanges(), (std::vector<Rect>{vlui::ScreenBounds()}));
 }
 
+TEST_F(WindowManagerTest, AFollowedAreaOfTheScreenIsTouchedByAnyDrawingThatReachesIt) {
+  WindowPtr doc = Make("Doc", Rect{100, 100, 250, 300});
+  const Rect area{110, 120, 150, 200};
+  int owner = 0, another = 0;
+  vlui::FollowScreenArea(&owner, area);
+  EXPECT_TRUE(vlui::ScreenAreaUntouched(&owner, area));
+  EXPECT_FALSE(vlui::ScreenAreaUntouched(&another, area)) << "another's";
+  EXPECT_FALSE(vlui::ScreenAreaUntouched(&owner, Rect{110, 120, 150, 201})) << "another area";
+  PortSetPort(doc);
+  const Rect beside{60, 10, 70, 20}, inside{30, 30, 31, 31};
+  PortPaintRect(&beside);
+  EXPECT_TRUE(vlui::ScreenAreaUntouched(&owner, area)) << "drawn elsewhere";
+  PortPaintRect(&inside);
+  EXPECT_FALSE(vlui::ScreenAreaUntouched(&owner, area));
+  vlui::FollowScreenArea(&owner, area);
+  vlui::NoteScreenChanged();
+  EXPECT_FALSE(vlui::ScreenAreaUntouched(&owner, area)) << "the whole screen noted as changed";
+  vlui::FollowScreenArea(&owner, area);
+  vlui::FollowScreenArea(&another, area);
+  EXPECT_FALSE(vlui::ScreenAreaUntouched(&owner, area)) << "another followed since";
+  vlui::FollowScreenArea(&owner, area);
+  vlui::ResizeScreen(vlui::ScreenWidth(), vlui::ScreenHeight() + 10);
+  EXPECT_FALSE(vlui::ScreenAreaUntouched(&owner, area)) << "a new screen";
+}
+
 // The screen in pixels a backend keeps (memory the display reads): the picture goes over, windows
 // made before and after draw there and note what they changed; null, or a new size, gives the
 // screen pixels of its own again with the picture, and the backend's are never touched after.
