@@ -121,7 +121,10 @@ menu 330 200                     # Views: Shaded
 settle
 xdotool mousemove --sync 250 300 mousedown 1
 rest_after_press "the document's view"
-drag_steps view 300 260 270 280 290 300 310
+drag_steps view 300 260 270 280 290 300 310 300 290 280 270 260
+# Back where the first step was: the first step copied the whole picture, the last only what
+# changed in each step since, and the pane shows the same.
+same "view-$i.png" view-1.png 0 || fail "step $step: the drag back to its first step shows another picture (see $work/view-$i.png): $(cat same.log)"
 xdotool mouseup 1
 step=$((step + 1))
 away
