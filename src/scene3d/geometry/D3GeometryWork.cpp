@@ -76,24 +76,43 @@ bool D3ContourNormal(const std::vector<TQ3Point3D>& points, TQ3Vector3D* normal)
   const std::size_t n = distinct.size();
   double best = -1;
   V3 bestCross{0, 0, 0};
-  for (std::size_t i = 0; i < n; ++i) {
-    const TQ3Point3D& a = distinct[i == 0 ? n - 1 : i - 1];
-    const TQ3Point3D& b = distinct[i];
-    const TQ3Point3D& c = distinct[i + 1 == n ? 0 : i + 1];
-    const V3 cross = Cross(Sub(b, a), Sub(c, b));
-    const double l2 = Length2(cross);
-    if (l2 > best) best = l2, bestCross = cross;
-  }
-  if (best == 0) return false;
-  // Newell's sum over the whole contour, closed back to its first point.
   V3 sum{0, 0, 0};
   double perimeter = 0;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const TQ3Point3D& p = points[i];
-    const TQ3Point3D& q = points[i + 1 == points.size() ? 0 : i + 1];
-    const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
-    sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
-    perimeter += std::sqrt(Length2(Sub(q, p)));
+  if (!repeats) {
+    // The loop is its own distinct loop: one walk takes each edge once for the corners, the sum
+    // and the perimeter, in the order the two walks below take them.
+    V3 in = Sub(points[0], points[n - 1]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const TQ3Point3D& p = points[i];
+      const TQ3Point3D& q = points[i + 1 == n ? 0 : i + 1];
+      const V3 out = Sub(q, p);
+      const V3 cross = Cross(in, out);
+      const double l2 = Length2(cross);
+      if (l2 > best) best = l2, bestCross = cross;
+      const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
+      sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
+      perimeter += std::sqrt(Length2(out));
+      in = out;
+    }
+    if (best == 0) return false;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const TQ3Point3D& a = distinct[i == 0 ? n - 1 : i - 1];
+      const TQ3Point3D& b = distinct[i];
+      const TQ3Point3D& c = distinct[i + 1 == n ? 0 : i + 1];
+      const V3 cross = Cross(Sub(b, a), Sub(c, b));
+      const double l2 = Length2(cross);
+      if (l2 > best) best = l2, bestCross = cross;
+    }
+    if (best == 0) return false;
+    // Newell's sum over the whole contour, closed back to its first point.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const TQ3Point3D& p = points[i];
+      const TQ3Point3D& q = points[i + 1 == points.size() ? 0 : i + 1];
+      const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
+      sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
+      perimeter += std::sqrt(Length2(Sub(q, p)));
+    }
   }
   if (!(perimeter > 0) || 2 * Length2(sum) / (perimeter * perimeter) < 0.0001) sum = bestCross;
   const TQ3Vector3D raw{float(sum.x), float(sum.y), float(sum.z)};

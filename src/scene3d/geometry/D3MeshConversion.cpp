@@ -88,9 +88,9 @@ class MeshToPolyhedron {
   TQ3GeometryObject mesh_;
   // One conversion runs at a time: the lists keep their room for the next.
   static inline thread_local TQ3MeshParts parts_;
+  static inline thread_local std::vector<TQ3Uns32> map_;
   TQ3Uns32 meshVertexCount_ = 0;
   bool hasCornerSets_ = false;
-  std::vector<TQ3Uns32> map_;
   bool wantFaceFlags_ = false;
   D3TriangleTables tables_;
 };
@@ -105,6 +105,7 @@ TQ3AttributeSet MeshToPolyhedron::CornerSet(TQ3Uns32 vertex, TQ3Uns32 face) cons
 bool MeshToPolyhedron::CollectVertices() {
   const auto n = TQ3Uns32(parts_.points.size());
   meshVertexCount_ = n;
+  map_.clear();
   if (n == 0) return true;
   // Finding a corner's set walks its face; without any corner sets there is nothing to find.
   const auto corners = std::size_t(std::count_if(parts_.cornerSets.begin(), parts_.cornerSets.end(),
@@ -330,10 +331,10 @@ bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePo
 }
 
 bool MeshToPolyhedron::BuildTriangles() {
-  // One face's work lists, emptied for each face and kept for the next.
-  ContourPool pool;
-  std::vector<ContourPolygon> holes, polygons;
-  std::vector<FacePoint> points;
+  // One face's work lists, emptied for each face and kept for the next face and conversion.
+  thread_local ContourPool pool;
+  thread_local std::vector<ContourPolygon> holes, polygons;
+  thread_local std::vector<FacePoint> points;
   const auto faces = TQ3Uns32(parts_.faceContours.size() - 1);
   for (TQ3Uns32 f = 0; f < faces; ++f) {
     const TQ3Uns32 faceVertices = FaceCornersEnd(f) - FaceCornersBegin(f);

@@ -272,8 +272,13 @@ void ReverseHolesWoundLikeOuter(ContourPool& pool, int orientation, std::vector<
   for (const ContourPolygon& hole : holes) {
     const double area = SignedArea2(pool, hole);
     if (hole.count < 3 || area == 0 || (area > 0 ? 1 : -1) != orientation) continue;
-    const std::vector<std::uint32_t> nodes = pool.NodesOf(hole);
-    for (std::uint32_t node : nodes) pool.Reverse(node);
+    // Each node's next is read before its links are swapped.
+    std::uint32_t node = hole.first;
+    for (std::uint32_t i = 0; i < hole.count; ++i) {
+      const std::uint32_t next = pool.Next(node);
+      pool.Reverse(node);
+      node = next;
+    }
   }
 }
 
