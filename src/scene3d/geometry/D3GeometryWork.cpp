@@ -30,17 +30,43 @@ TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
   return Q3Polyhedron_New(&data);
 }
 
+namespace {
+
+// The elements by which conversions describe the kind converted from.
+bool ForEachConversionElement(TQ3SetObject set, bool clear) {
+  bool any = false;
+  for (TQ3ElementType type : {D3CornerDataElement::Type(), D3FaceDataElement::Type(),
+                              D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
+                              D3FaceAttributeDataElement::Type(), D3EndCapArrayElement::Type()}) {
+    if (type == 0 || !Q3Set_Contains(set, type)) continue;
+    any = true;
+    if (clear) Q3Set_Clear(set, type);
+  }
+  return any;
+}
+
+}  // namespace
+
 bool D3CarryShapeSet(TQ3GeometryObject original, TQ3GeometryObject converted) {
   D3SharedRef set;
   Q3Shape_GetSet(original, set.Receive());
   if (!set) return true;
+  // A set that only the original holds, held only by the caller's handle, has no other reader:
+  // without stale elements it passes over as it is instead of being copied.
+  if (Q3Shared_GetReferenceCount(original) == 1 && Q3Shared_GetReferenceCount(set.Get()) == 2 &&
+      !ForEachConversionElement(set.Get(), false))
+    return Q3Shape_SetSet(converted, set.Get()) == kQ3Success;
   const D3SharedRef copy(Q3Object_Duplicate(set.Get()));
   if (!copy) return false;
-  for (TQ3ElementType type : {D3CornerDataElement::Type(), D3FaceDataElement::Type(),
-                              D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
-                              D3FaceAttributeDataElement::Type(), D3EndCapArrayElement::Type()})
-    if (type != 0 && Q3Set_Contains(copy.Get(), type)) Q3Set_Clear(copy.Get(), type);
+  ForEachConversionElement(copy.Get(), true);
   return Q3Shape_SetSet(converted, copy.Get()) == kQ3Success;
+}
+
+D3ConversionElementsUndo::~D3ConversionElementsUndo() {
+  if (!converted_) return;
+  D3SharedRef set;
+  Q3Shape_GetSet(converted_, set.Receive());
+  if (set) ForEachConversionElement(set.Get(), true);
 }
 
 namespace {
