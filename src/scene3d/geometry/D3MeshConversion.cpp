@@ -88,10 +88,11 @@ class MeshToPolyhedron {
   TQ3GeometryObject mesh_;
   // One conversion runs at a time: the lists keep their room for the next.
   static inline thread_local TQ3MeshParts parts_;
-  static inline thread_local std::vector<TQ3Uns32> map_;
-  static inline thread_local std::vector<TQ3Uns32> edgeStarts_;
   TQ3Uns32 meshVertexCount_ = 0;
   bool hasCornerSets_ = false;
+  std::vector<TQ3Uns32> map_;
+  // Where each vertex's run of edges (as their lower end) begins.
+  std::vector<TQ3Uns32> edgeStarts_;
   bool wantFaceFlags_ = false;
   D3TriangleTables tables_;
 };
@@ -106,7 +107,6 @@ TQ3AttributeSet MeshToPolyhedron::CornerSet(TQ3Uns32 vertex, TQ3Uns32 face) cons
 bool MeshToPolyhedron::CollectVertices() {
   const auto n = TQ3Uns32(parts_.points.size());
   meshVertexCount_ = n;
-  map_.clear();
   if (n == 0) return true;
   // Finding a corner's set walks its face; without any corner sets there is nothing to find.
   const auto corners = std::size_t(std::count_if(parts_.cornerSets.begin(), parts_.cornerSets.end(),
