@@ -5,6 +5,11 @@
 #include "Q3Math.h"
 #include "elements/D3CustomElements.h"
 
+void D3TriangleTables::AppendSet(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3AttributeSet set) {
+  if (sets.empty()) sets.assign(before, nullptr);
+  sets.push_back(set);
+}
+
 TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
   std::vector<TQ3Vertex3D> vertices(mesh.points.size());
   for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i] = {mesh.points[i], VertexSet(i)};

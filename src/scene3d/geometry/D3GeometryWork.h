@@ -61,12 +61,11 @@ struct D3TriangleTables {
 
  private:
   // Appends a set to a list kept one per element, making the list (nulls so far) when the first
-  // set comes.
+  // set comes. Most tables have no sets: that test stays in line, the appending does not.
   static void AddSetTo(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3AttributeSet set) {
-    if (sets.empty() && !set) return;
-    if (sets.empty()) sets.assign(before, nullptr);
-    sets.push_back(set);
+    if (!sets.empty() || set) AppendSet(sets, before, set);
   }
+  static void AppendSet(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3AttributeSet set);
 };
 
 // Adds the element's value to the shape; false when the element class is not registered or the
