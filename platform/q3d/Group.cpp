@@ -1,5 +1,6 @@
 // Groups: members in order, positions that stay checkable, the kinds of
 // members each group accepts and the order an ordered display group keeps.
+#include <algorithm>
 #include <unordered_set>
 
 #include "Refusal.h"
@@ -52,13 +53,27 @@ int Rank(const OpaqueTQ3Object* o) {
 
 // True when holder is target or holds it, directly or through groups.
 bool Holds(TQ3Object holder, TQ3Object target) {
+  // Most objects added to a group hold a few sets: they are walked with lists kept on the stack,
+  // and only a walk that meets many objects keeps a hashed set of those it has seen.
+  constexpr std::size_t kFew = 16;
+  TQ3Object few[kFew];
+  std::size_t fewCount = 0;
+  std::unordered_set<TQ3Object> many;
+  const auto firstVisit = [&](TQ3Object o) {
+    if (fewCount < kFew) {
+      if (std::find(few, few + fewCount, o) != few + fewCount) return false;
+      few[fewCount++] = o;
+      return true;
+    }
+    if (many.empty()) many.insert(few, few + kFew);
+    return many.insert(o).second;
+  };
   std::vector<TQ3Object> todo{holder};
-  std::unordered_set<TQ3Object> seen;
   while (!todo.empty()) {
     TQ3Object o = todo.back();
     todo.pop_back();
     if (o == target) return true;
-    if (!seen.insert(o).second) continue;
+    if (!firstVisit(o)) continue;
     o->ForEachHeld([&](TQ3Object held) { todo.push_back(held); });
   }
   return false;

@@ -157,11 +157,12 @@ struct PartSets {
   }
 };
 
-// Room for one more item: arrays start at eight items and then double.
+// Room for one more item: arrays start at sixteen items and then double (a translated wall with
+// an opening has sixteen vertices, a dozen faces and contours: each array is made once).
 template <class T>
 void MakeRoom(std::vector<T>& items, size_t more = 1) {
   if (items.size() + more <= items.capacity()) return;
-  items.reserve(std::max({size_t(8), items.capacity() * 2, items.size() + more}));
+  items.reserve(std::max({size_t(16), items.capacity() * 2, items.size() + more}));
 }
 
 // Live ranks of ids, recomputed only after deletions.

@@ -5,6 +5,11 @@
 #include "Q3Math.h"
 #include "elements/D3CustomElements.h"
 
+void D3TriangleTables::AppendSet(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3AttributeSet set) {
+  if (sets.empty()) sets.assign(before, nullptr);
+  sets.push_back(set);
+}
+
 TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
   std::vector<TQ3Vertex3D> vertices(mesh.points.size());
   for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i] = {mesh.points[i], VertexSet(i)};
@@ -30,17 +35,43 @@ TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
   return Q3Polyhedron_New(&data);
 }
 
+namespace {
+
+// The elements by which conversions describe the kind converted from.
+bool ForEachConversionElement(TQ3SetObject set, bool clear) {
+  bool any = false;
+  for (TQ3ElementType type : {D3CornerDataElement::Type(), D3FaceDataElement::Type(),
+                              D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
+                              D3FaceAttributeDataElement::Type(), D3EndCapArrayElement::Type()}) {
+    if (type == 0 || !Q3Set_Contains(set, type)) continue;
+    any = true;
+    if (clear) Q3Set_Clear(set, type);
+  }
+  return any;
+}
+
+}  // namespace
+
 bool D3CarryShapeSet(TQ3GeometryObject original, TQ3GeometryObject converted) {
   D3SharedRef set;
   Q3Shape_GetSet(original, set.Receive());
   if (!set) return true;
+  // A set that only the original holds, held only by the caller's handle, has no other reader:
+  // without stale elements it passes over as it is instead of being copied.
+  if (Q3Shared_GetReferenceCount(original) == 1 && Q3Shared_GetReferenceCount(set.Get()) == 2 &&
+      !ForEachConversionElement(set.Get(), false))
+    return Q3Shape_SetSet(converted, set.Get()) == kQ3Success;
   const D3SharedRef copy(Q3Object_Duplicate(set.Get()));
   if (!copy) return false;
-  for (TQ3ElementType type : {D3CornerDataElement::Type(), D3FaceDataElement::Type(),
-                              D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
-                              D3FaceAttributeDataElement::Type(), D3EndCapArrayElement::Type()})
-    if (type != 0 && Q3Set_Contains(copy.Get(), type)) Q3Set_Clear(copy.Get(), type);
+  ForEachConversionElement(copy.Get(), true);
   return Q3Shape_SetSet(converted, copy.Get()) == kQ3Success;
+}
+
+D3ConversionElementsUndo::~D3ConversionElementsUndo() {
+  if (!converted_) return;
+  D3SharedRef set;
+  Q3Shape_GetSet(converted_, set.Receive());
+  if (set) ForEachConversionElement(set.Get(), true);
 }
 
 namespace {
@@ -76,24 +107,43 @@ bool D3ContourNormal(const std::vector<TQ3Point3D>& points, TQ3Vector3D* normal)
   const std::size_t n = distinct.size();
   double best = -1;
   V3 bestCross{0, 0, 0};
-  for (std::size_t i = 0; i < n; ++i) {
-    const TQ3Point3D& a = distinct[i == 0 ? n - 1 : i - 1];
-    const TQ3Point3D& b = distinct[i];
-    const TQ3Point3D& c = distinct[i + 1 == n ? 0 : i + 1];
-    const V3 cross = Cross(Sub(b, a), Sub(c, b));
-    const double l2 = Length2(cross);
-    if (l2 > best) best = l2, bestCross = cross;
-  }
-  if (best == 0) return false;
-  // Newell's sum over the whole contour, closed back to its first point.
   V3 sum{0, 0, 0};
   double perimeter = 0;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const TQ3Point3D& p = points[i];
-    const TQ3Point3D& q = points[i + 1 == points.size() ? 0 : i + 1];
-    const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
-    sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
-    perimeter += std::sqrt(Length2(Sub(q, p)));
+  if (!repeats) {
+    // The loop is its own distinct loop: one walk takes each edge once for the corners, the sum
+    // and the perimeter, in the order the two walks below take them.
+    V3 in = Sub(points[0], points[n - 1]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const TQ3Point3D& p = points[i];
+      const TQ3Point3D& q = points[i + 1 == n ? 0 : i + 1];
+      const V3 out = Sub(q, p);
+      const V3 cross = Cross(in, out);
+      const double l2 = Length2(cross);
+      if (l2 > best) best = l2, bestCross = cross;
+      const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
+      sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
+      perimeter += std::sqrt(Length2(out));
+      in = out;
+    }
+    if (best == 0) return false;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      const TQ3Point3D& a = distinct[i == 0 ? n - 1 : i - 1];
+      const TQ3Point3D& b = distinct[i];
+      const TQ3Point3D& c = distinct[i + 1 == n ? 0 : i + 1];
+      const V3 cross = Cross(Sub(b, a), Sub(c, b));
+      const double l2 = Length2(cross);
+      if (l2 > best) best = l2, bestCross = cross;
+    }
+    if (best == 0) return false;
+    // Newell's sum over the whole contour, closed back to its first point.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const TQ3Point3D& p = points[i];
+      const TQ3Point3D& q = points[i + 1 == points.size() ? 0 : i + 1];
+      const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
+      sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
+      perimeter += std::sqrt(Length2(Sub(q, p)));
+    }
   }
   if (!(perimeter > 0) || 2 * Length2(sum) / (perimeter * perimeter) < 0.0001) sum = bestCross;
   const TQ3Vector3D raw{float(sum.x), float(sum.y), float(sum.z)};

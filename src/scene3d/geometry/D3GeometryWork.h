@@ -61,12 +61,11 @@ struct D3TriangleTables {
 
  private:
   // Appends a set to a list kept one per element, making the list (nulls so far) when the first
-  // set comes.
+  // set comes. Most tables have no sets: that test stays in line, the appending does not.
   static void AddSetTo(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3AttributeSet set) {
-    if (sets.empty() && !set) return;
-    if (sets.empty()) sets.assign(before, nullptr);
-    sets.push_back(set);
+    if (!sets.empty() || set) AppendSet(sets, before, set);
   }
+  static void AppendSet(std::vector<TQ3AttributeSet>& sets, std::size_t before, TQ3AttributeSet set);
 };
 
 // Adds the element's value to the shape; false when the element class is not registered or the
@@ -85,8 +84,26 @@ bool D3ReadElement(TQ3ShapeObject shape, typename Element::Data* value) {
 
 // Gives the converted object a copy of the original's shape set, without the elements by which
 // conversions describe the kind converted from (they are stored in that set, and would go stale);
-// the conversion attaches its own afterwards. False when the copy cannot be made.
+// the conversion attaches its own afterwards. False when the copy cannot be made. The caller
+// replaces its handle's original with the converted object: when that handle alone holds the
+// original, and the original alone holds a set without such elements, the set itself passes
+// over, and a conversion that fails after attaching its elements takes them off again (a
+// D3ConversionElementsUndo) before the converted object goes.
 bool D3CarryShapeSet(TQ3GeometryObject original, TQ3GeometryObject converted);
+
+// Takes the conversions' elements off the converted object's shape set when it goes out of scope
+// unless the conversion was kept, however the conversion ended.
+class D3ConversionElementsUndo {
+ public:
+  explicit D3ConversionElementsUndo(TQ3GeometryObject converted) : converted_(converted) {}
+  D3ConversionElementsUndo(const D3ConversionElementsUndo&) = delete;
+  D3ConversionElementsUndo& operator=(const D3ConversionElementsUndo&) = delete;
+  ~D3ConversionElementsUndo();
+  void Keep() { converted_ = nullptr; }
+
+ private:
+  TQ3GeometryObject converted_;
+};
 
 // The unit normal of a closed contour: the Newell sum, or the largest corner cross product when
 // the sum is tiny against the perimeter (slivers, self-cancelling contours). False when the

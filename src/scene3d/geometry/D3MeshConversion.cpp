@@ -91,6 +91,8 @@ class MeshToPolyhedron {
   TQ3Uns32 meshVertexCount_ = 0;
   bool hasCornerSets_ = false;
   std::vector<TQ3Uns32> map_;
+  // Where each vertex's run of edges (as their lower end) begins.
+  std::vector<TQ3Uns32> edgeStarts_;
   bool wantFaceFlags_ = false;
   D3TriangleTables tables_;
 };
@@ -137,6 +139,9 @@ bool MeshToPolyhedron::CollectVertices() {
 
 bool MeshToPolyhedron::CollectEdges() {
   const std::size_t count = parts_.edges.size() / 2;
+  // Where each vertex's run of edges (as their lower end) begins, so that finding an edge
+  // searches its lower end's few edges rather than all of them.
+  edgeStarts_.assign(tables_.mesh.points.size() + 1, 0);
   if (count == 0) return true;
   std::vector<TQ3TriMeshEdgeData>& edges = tables_.mesh.edges;
   edges.reserve(count);
@@ -148,12 +153,14 @@ bool MeshToPolyhedron::CollectEdges() {
   // The mesh names each pair of vertices once, so any sort gives the one order.
   if (tables_.edgeSets.empty()) {
     std::sort(edges.begin(), edges.end(), EdgeKeyLess);
-    return true;
+  } else {
+    std::vector<std::pair<TQ3TriMeshEdgeData, TQ3AttributeSet>> sorted(edges.size());
+    for (std::size_t e = 0; e < edges.size(); ++e) sorted[e] = {edges[e], tables_.edgeSets[e]};
+    std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return EdgeKeyLess(x.first, y.first); });
+    for (std::size_t e = 0; e < edges.size(); ++e) std::tie(edges[e], tables_.edgeSets[e]) = sorted[e];
   }
-  std::vector<std::pair<TQ3TriMeshEdgeData, TQ3AttributeSet>> sorted(edges.size());
-  for (std::size_t e = 0; e < edges.size(); ++e) sorted[e] = {edges[e], tables_.edgeSets[e]};
-  std::sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) { return EdgeKeyLess(x.first, y.first); });
-  for (std::size_t e = 0; e < edges.size(); ++e) std::tie(edges[e], tables_.edgeSets[e]) = sorted[e];
+  for (const TQ3TriMeshEdgeData& edge : edges) ++edgeStarts_[edge.pointIndices[0] + 1];
+  for (std::size_t v = 1; v < edgeStarts_.size(); ++v) edgeStarts_[v] += edgeStarts_[v - 1];
   return true;
 }
 
@@ -315,9 +322,10 @@ bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePo
       const TQ3Uns32 a = points[v[i]].vertex;
       const TQ3Uns32 b = points[v[(i + 1) % 3]].vertex;
       const TQ3TriMeshEdgeData key{{std::min(a, b), std::max(a, b)}, {kUnset, kUnset}};
-      const auto found = std::lower_bound(edges.begin(), edges.end(), key, EdgeKeyLess);
+      const auto end = edges.begin() + edgeStarts_[key.pointIndices[0] + 1];
+      const auto found = std::lower_bound(edges.begin() + edgeStarts_[key.pointIndices[0]], end, key, EdgeKeyLess);
       // A contour edge the mesh does not list fails the conversion.
-      if (found == edges.end() || EdgeKeyLess(key, *found)) return false;
+      if (found == end || EdgeKeyLess(key, *found)) return false;
       // An edge holds one triangle on each side. A second along the same side (faces wound
       // against their neighbours, both sides of a sheet, three faces on an edge) is not linked
       // to it: failing here would leave such an object out of everything that takes triangle
@@ -330,10 +338,10 @@ bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePo
 }
 
 bool MeshToPolyhedron::BuildTriangles() {
-  // One face's work lists, emptied for each face and kept for the next.
-  ContourPool pool;
-  std::vector<ContourPolygon> holes, polygons;
-  std::vector<FacePoint> points;
+  // One face's work lists, emptied for each face and kept for the next face and conversion.
+  thread_local ContourPool pool;
+  thread_local std::vector<ContourPolygon> holes, polygons;
+  thread_local std::vector<FacePoint> points;
   const auto faces = TQ3Uns32(parts_.faceContours.size() - 1);
   for (TQ3Uns32 f = 0; f < faces; ++f) {
     const TQ3Uns32 faceVertices = FaceCornersEnd(f) - FaceCornersBegin(f);
@@ -367,10 +375,12 @@ TQ3GeometryObject MeshToPolyhedron::Assemble() {
   TakeGeometrySet();
   D3SharedRef polyhedron(tables_.NewPolyhedron());
   if (!polyhedron.Get() || !D3CarryShapeSet(mesh_, polyhedron.Get())) return nullptr;
+  D3ConversionElementsUndo undo(polyhedron.Get());
   if (!tables_.cornerFlags.empty() && !D3AttachElement<D3CornerDataElement>(polyhedron.Get(), tables_.cornerFlags))
     return nullptr;
   if (!tables_.faceFlags.empty() && !D3AttachElement<D3FaceDataElement>(polyhedron.Get(), tables_.faceFlags))
     return nullptr;
+  undo.Keep();
   return polyhedron.Detach();
 }
 

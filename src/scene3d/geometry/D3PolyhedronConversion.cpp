@@ -343,13 +343,15 @@ TQ3GeometryObject D3TriMeshOfTables(D3TriangleTables& tables, TQ3GeometryObject 
   D3SharedRef triMesh(NewTriMesh(tables, &lost));
   if (!triMesh) return nullptr;
   TQ3GeometryObject t = triMesh.Get();
-  if (!D3CarryShapeSet(shapeSource, t) ||
-      (!tables.cornerFlags.empty() && !D3AttachElement<D3CornerDataElement>(t, tables.cornerFlags)) ||
+  if (!D3CarryShapeSet(shapeSource, t)) return nullptr;
+  D3ConversionElementsUndo undo(t);
+  if ((!tables.cornerFlags.empty() && !D3AttachElement<D3CornerDataElement>(t, tables.cornerFlags)) ||
       (!tables.faceFlags.empty() && !D3AttachElement<D3FaceDataElement>(t, tables.faceFlags)) ||
       (!lost.vertexUse.empty() && !D3AttachElement<D3VertexAttributeDataElement>(t, lost.vertexUse)) ||
       (!lost.edgeUse.empty() && !D3AttachElement<D3EdgeAttributeDataElement>(t, lost.edgeUse)) ||
       (!lost.faceUse.empty() && !D3AttachElement<D3FaceAttributeDataElement>(t, lost.faceUse)) ||
       (!lost.endCaps.empty() && !D3AttachElement<D3EndCapArrayElement>(t, lost.endCaps)))
     return nullptr;
+  undo.Keep();
   return triMesh.Detach();
 }

@@ -135,10 +135,12 @@ bool D3TriMeshConvertToPolyhedron(D3Object& handle) {
     if (!in.Consistent()) return false;
     D3SharedRef polyhedron(NewPolyhedron(in));
     if (!polyhedron) return false;
-    if (!D3CarryShapeSet(handle.Get(), polyhedron.Get()) ||
-        (!in.cornerFlags.empty() && !D3AttachElement<D3CornerDataElement>(polyhedron.Get(), in.cornerFlags)) ||
+    if (!D3CarryShapeSet(handle.Get(), polyhedron.Get())) return false;
+    D3ConversionElementsUndo undo(polyhedron.Get());
+    if ((!in.cornerFlags.empty() && !D3AttachElement<D3CornerDataElement>(polyhedron.Get(), in.cornerFlags)) ||
         (!in.faceFlags.empty() && !D3AttachElement<D3FaceDataElement>(polyhedron.Get(), in.faceFlags)))
       return false;
+    undo.Keep();
     handle.Replace(polyhedron.Detach());
     return true;
   } catch (const std::bad_alloc&) {

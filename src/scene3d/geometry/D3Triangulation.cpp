@@ -272,8 +272,13 @@ void ReverseHolesWoundLikeOuter(ContourPool& pool, int orientation, std::vector<
   for (const ContourPolygon& hole : holes) {
     const double area = SignedArea2(pool, hole);
     if (hole.count < 3 || area == 0 || (area > 0 ? 1 : -1) != orientation) continue;
-    const std::vector<std::uint32_t> nodes = pool.NodesOf(hole);
-    for (std::uint32_t node : nodes) pool.Reverse(node);
+    // Each node's next is read before its links are swapped.
+    std::uint32_t node = hole.first;
+    for (std::uint32_t i = 0; i < hole.count; ++i) {
+      const std::uint32_t next = pool.Next(node);
+      pool.Reverse(node);
+      node = next;
+    }
   }
 }
 
@@ -327,16 +332,19 @@ bool EarAtFirstOfQuad(const ContourPool& pool, const ContourPolygon& polygon, co
 bool Triangulate(ContourPool& pool, ContourPolygon polygon, std::vector<ContourPolygon>& triangles,
                  std::vector<ContourPolygon>& holes) {
   if (CountNodes(polygon, holes) > kMaxTriangulatedVertices) return false;
-  // Most faces of buildings are such quadrilaterals: the cut the walk below would make, and its
-  // two triangles in the order it reaches them (the ear, then the rest).
-  if (EarAtFirstOfQuad(pool, polygon, holes)) {
+  // Most faces of buildings are such quadrilaterals, and so are many of the pieces cut from the
+  // others: the cut the walk below would make, and its two triangles in the order it reaches
+  // them (the ear, then the rest).
+  const auto earOfQuad = [&](ContourPolygon& quad) {
+    if (!EarAtFirstOfQuad(pool, quad, holes)) return false;
     ContourPolygon ear;
-    ear.orientation = polygon.orientation;
-    SplitAlongDiagonal(pool, polygon, pool.Prev(polygon.first), pool.Next(polygon.first), ear);
+    ear.orientation = quad.orientation;
+    SplitAlongDiagonal(pool, quad, pool.Prev(quad.first), pool.Next(quad.first), ear);
     triangles.push_back(ear);
-    triangles.push_back(polygon);
+    triangles.push_back(quad);
     return true;
-  }
+  };
+  if (earOfQuad(polygon)) return true;
   ReverseHolesWoundLikeOuter(pool, polygon.orientation, holes);
   // The polygon cut off is finished before the rest: the rest waits on the stack, which keeps its
   // room from one face to the next.
@@ -351,6 +359,7 @@ bool Triangulate(ContourPool& pool, ContourPolygon polygon, std::vector<ContourP
       triangles.push_back(p);
       continue;
     }
+    if (earOfQuad(p)) continue;
     for (;;) {
       const Choice c = ChooseCut(pool, p, holes);
       if (c.partner != kNoNode && c.hole >= 0) {

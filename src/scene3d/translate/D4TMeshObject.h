@@ -24,10 +24,9 @@ class D4TMeshOpeningOwner {
   void AddOpenings(VLUser3DObject* owner, D4TTranslationContext* context);
   // Cuts one opening: a hole in each of the two faces and a ring of side faces joining them.
   void AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFace, SInt32 backFace);
-  // Makes the hole face a hole contour of the owner face, first reversing it (and the handles,
-  // in place) when it faces the same way as the owner face: true when it did.
-  static bool CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, TQ3MeshFace* holeFace, TQ3Uns32 count,
-                      TQ3MeshVertex* vertices);
+  // Makes a hole contour of the owner face through the handles, first reversing them in place
+  // when they face the same way as the owner face: true when it did.
+  static bool CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, TQ3Uns32 count, TQ3MeshVertex* vertices);
 
  protected:
   virtual TQ3GeometryObject OwnerMesh() const = 0;  // a new reference

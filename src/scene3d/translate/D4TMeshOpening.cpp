@@ -7,6 +7,7 @@
 #include "Q3.h"
 #include "VLOpeningOwner.h"
 #include "VLPolylineOpening.h"
+#include "geometry/D3GeometryWork.h"
 #include "geometry/D3MeshConversion.h"
 
 namespace {
@@ -126,9 +127,7 @@ void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFac
   }
   for (int side = 0; side < 2; ++side) {
     TQ3MeshVertex* outline = handles.data() + side * m;
-    TQ3MeshFace hole = Q3Mesh_FaceNew(mesh.Get(), static_cast<TQ3Uns32>(m), outline, nullptr);
-    ThrowIfNilWithMessage(hole, kMessage);
-    CutHole(mesh.Get(), table[side == 0 ? frontFace : backFace], &hole, static_cast<TQ3Uns32>(m), outline);
+    CutHole(mesh.Get(), table[side == 0 ? frontFace : backFace], static_cast<TQ3Uns32>(m), outline);
   }
   for (SInt32 i = 0; i < m; ++i) {
     const SInt32 j = (i - 1 + m) % m;
@@ -137,20 +136,22 @@ void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFac
   }
 }
 
-bool D4TMeshOpeningOwner::CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, TQ3MeshFace* holeFace,
-                                  TQ3Uns32 count, TQ3MeshVertex* vertices) {
+bool D4TMeshOpeningOwner::CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, TQ3Uns32 count,
+                                  TQ3MeshVertex* vertices) {
   static const Str255 kMessage("D4TMeshOpeningOwner::CutHole");
+  // The way the outline faces is known from its points: the hole face is made once, already
+  // turned, rather than made, deleted and made again.
+  thread_local std::vector<TQ3Point3D> outline;
+  outline.assign(count, TQ3Point3D{});
+  for (TQ3Uns32 i = 0; i < count; ++i) Q3Mesh_GetVertexCoordinates(mesh, vertices[i], &outline[i]);
   TQ3Vector3D ownerNormal{}, holeNormal{};
   MeshFaceNormal(mesh, ownerFace, &ownerNormal);
-  MeshFaceNormal(mesh, *holeFace, &holeNormal);
+  D3ContourNormal(outline, &holeNormal);
   const float dot = ownerNormal.x * holeNormal.x + ownerNormal.y * holeNormal.y + ownerNormal.z * holeNormal.z;
   const bool reversed = dot > 0.0f;
-  if (reversed) {
-    Q3Mesh_FaceDelete(mesh, *holeFace);
-    std::reverse(vertices, vertices + count);
-    *holeFace = Q3Mesh_FaceNew(mesh, count, vertices, nullptr);
-    ThrowIfNilWithMessage(*holeFace, kMessage);
-  }
-  ThrowIfNilWithMessage(Q3Mesh_FaceToContour(mesh, ownerFace, *holeFace), kMessage);
+  if (reversed) std::reverse(vertices, vertices + count);
+  TQ3MeshFace hole = Q3Mesh_FaceNew(mesh, count, vertices, nullptr);
+  ThrowIfNilWithMessage(hole, kMessage);
+  ThrowIfNilWithMessage(Q3Mesh_FaceToContour(mesh, ownerFace, hole), kMessage);
   return reversed;
 }

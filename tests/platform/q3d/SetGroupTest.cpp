@@ -244,6 +244,23 @@ TEST_F(Groups, NoGroupContainsItself) {
   EXPECT_NE(Q3Group_AddObject(outer, innermost), nullptr);
 }
 
+TEST_F(Groups, NoGroupContainsItselfBehindManyMembers) {
+  // The walk meets more objects than it keeps on its stack, some of them twice, before the path
+  // back to the group.
+  Obj wide(Q3Group_New()), path(Q3Group_New()), repeated(Q3Group_New()), deep(Q3Group_New());
+  ASSERT_NE(Q3Group_AddObject(wide, path), nullptr);
+  for (int i = 0; i < 40; ++i) {
+    Obj member(Q3Group_New());
+    ASSERT_NE(Q3Group_AddObject(wide, member), nullptr);
+    ASSERT_NE(Q3Group_AddObject(wide, repeated), nullptr);
+  }
+  ASSERT_NE(Q3Group_AddObject(path, deep), nullptr);
+  EXPECT_EQ(Q3Group_AddObject(deep, wide), nullptr);
+  EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidObjectForGroup);
+  Obj apart(Q3Group_New());
+  EXPECT_NE(Q3Group_AddObject(apart, wide), nullptr);
+}
+
 TEST_F(Groups, DisplayState) {
   Obj group(Q3OrderedDisplayGroup_New());
   TQ3DisplayGroupState state = 0;

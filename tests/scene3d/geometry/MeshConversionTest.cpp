@@ -330,4 +330,25 @@ TEST_F(MeshConversion, TrianglesMadeStraightFromAMeshAreThoseOfItsPolyhedron) {
   }
 }
 
+TEST_F(MeshConversion, AShapeSetHeldElsewhereIsCopiedAndOneOnlyTheMeshHoldsGoesOver) {
+  const TQ3ElementType mark = D3UpVectorElement::Type();
+  for (bool heldElsewhere : {true, false}) {
+    SCOPED_TRACE(heldElsewhere);
+    D3Geometry handle(NewMesh(SquareMesh()));
+    D3SharedRef set(Q3Set_New());
+    Q3Shape_SetSet(handle.Get(), set.Get());
+    const TQ3SetObject original = set.Get();
+    if (!heldElsewhere) set = D3SharedRef();
+    ASSERT_TRUE(D3MeshConvertToTriMesh(handle));
+    D3SharedRef converted;
+    Q3Shape_GetSet(handle.Get(), converted.Receive());
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted.Get() != original, heldElsewhere);
+    // What the scene's object gets from now on is its own: the other holder does not see it.
+    const TQ3Vector3D up{0, 0, 1};
+    ASSERT_EQ(Q3Set_Add(converted.Get(), mark, &up), kQ3Success);
+    if (heldElsewhere) EXPECT_FALSE(Q3Set_Contains(set.Get(), mark));
+  }
+}
+
 }  // namespace

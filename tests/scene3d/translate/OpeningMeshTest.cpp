@@ -97,8 +97,7 @@ TEST_F(OpeningMeshTest, HolesAreTurnedAgainstTheirOwnerFace) {
     if (!sameWay) std::reverse(hole.begin(), hole.end());
     const std::vector<TQ3MeshVertex> made = hole;
     TQ3MeshFace owner = Q3Mesh_FaceNew(mesh.Get(), 4, outer.data(), nullptr);
-    TQ3MeshFace face = Q3Mesh_FaceNew(mesh.Get(), 4, hole.data(), nullptr);
-    EXPECT_EQ(D4TMeshOpeningOwner::CutHole(mesh.Get(), owner, &face, 4, hole.data()), sameWay);
+    EXPECT_EQ(D4TMeshOpeningOwner::CutHole(mesh.Get(), owner, 4, hole.data()), sameWay);
     if (sameWay)
       EXPECT_EQ(hole, std::vector<TQ3MeshVertex>(made.rbegin(), made.rend())) << "the caller's handles turned";
     else
