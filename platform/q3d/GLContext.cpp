@@ -1,4 +1,5 @@
 // The OpenGL context through EGL, and the framebuffers drawn into.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,6 +34,7 @@ struct Context {
   bool reported = false;
   unsigned forcedPlatform = 0;
   bool refuseCurrent = false;
+  std::uint64_t currentAsked = 0;  // times EGL was asked for the current context, for tests
   unsigned generation = 0;
   std::string unavailable;
   const char* reason = nullptr;  // the kind of failure, for refusals
@@ -114,6 +116,7 @@ bool Make(Context& c) {
 // API at a time: while another library's context is current (a window's renderer through GLX,
 // say) EGL refuses, and the next pass tries again.
 bool MakeCurrent(Context& c) {
+  ++c.currentAsked;
   if (eglGetCurrentContext() == c.context && !c.refuseCurrent) return true;
   eglBindAPI(EGL_OPENGL_API);
   if (!c.refuseCurrent && eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context)) return true;
@@ -313,6 +316,8 @@ void ResetForTest(unsigned platform) {
   Forget(c);
   c.forcedPlatform = platform;
 }
+
+std::uint64_t CurrentAskedForTest() { return The().currentAsked; }
 
 void RefuseCurrentForTest(bool refuse) {
   Context& c = The();

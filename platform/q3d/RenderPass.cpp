@@ -278,7 +278,11 @@ class GLPass : public Pass {
   bool WantsEdges() const override { return wire_ || State().styles.fill == kQ3FillStyleEdges; }
   void Draw(Primitives& p) override;
   void DrawMarker(const MarkerImage& marker) override;
-  void Settle() override { DrawBatch(); }
+  // The view's idle method runs next: it may make another context current.
+  void Settle() override {
+    DrawBatch();
+    current_ = false;
+  }
   // Draws what was kept back and, unless the pass was cancelled or drawing failed, puts the
   // picture into the draw context.
   TQ3ViewStatus End();
@@ -319,6 +323,9 @@ class GLPass : public Pass {
   bool started_ = false;  // OpenGL state of the pass was set up
   bool unavailable_ = false;
   bool failed_ = false;
+  // The context was made current and nothing that may change that has run since: asking EGL at
+  // every draw costs a system call.
+  bool current_ = false;
   Ref context_;
   Frame frame_;
   TQ3Matrix4x4 worldToClip_;
@@ -372,7 +379,7 @@ GLPass::GLPass(TQ3ViewObject view, const ElementSet* defaults, bool wire, TQ3Obj
     failed_ = true;
     return;
   }
-  drawing_ = started_ = true;
+  drawing_ = started_ = current_ = true;
   kept_ = &KeptFor(gl::Generation());
   glBindVertexArray(kept_->vao);
   const TQ3DrawContextData& d = context->data;
@@ -413,7 +420,8 @@ void GLPass::Release() {
 
 bool GLPass::StillDrawing() {
   if (!drawing_) return false;
-  if (gl::Ready()) return true;
+  if (current_) return true;
+  if (gl::Ready()) return current_ = true;
   drawing_ = false;
   unavailable_ = true;
   return false;

@@ -1,6 +1,9 @@
 // Submitting to passes: the state a pass keeps, the primitives geometry builds, and the calls that
 // submit without an object.
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "Refusal.h"
 #include "Ticks.h"
@@ -26,11 +29,24 @@ void Column(std::vector<T>& column, const T& value, const T& base, size_t index)
   column.push_back(value);
 }
 
+// Whether the values are the same bit for bit: compared at once, where comparing them one by one
+// took most of a vertex's time. A value that is not a number is not equal to itself, yet draws the
+// same from the base as from a column.
+bool SameBits(const Surface& a, const Surface& b) {
+  static_assert(offsetof(Surface, shader) == 7 * sizeof(std::uint64_t), "the values lie together, without padding");
+  std::uint64_t x[7], y[7];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  std::uint64_t differ = 0;
+  for (int i = 0; i < 7; ++i) differ |= x[i] ^ y[i];
+  return differ == 0;
+}
+
 // Whether the vertex's values are the base's while no column has begun: then every column stays
 // empty, and the vertex adds only its point and normal (most vertices of most scenes).
 bool OnlyBase(const Primitives& p, const Surface& s, const Surface& b) {
   return p.diffuse.empty() && p.specular.empty() && p.transparency.empty() && p.emissive.empty() &&
-         p.ambient.empty() && p.specularControl.empty() && s.SameValues(b);
+         p.ambient.empty() && p.specularControl.empty() && (SameBits(s, b) || s.SameValues(b));
 }
 
 template <class T>

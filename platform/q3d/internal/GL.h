@@ -9,6 +9,7 @@
 // EGL refuses ours; each Ready tries again.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -53,5 +54,7 @@ void ResetForTest(unsigned platform);
 // Tests: while set, the context is not current and making it current is refused as EGL refuses it
 // while another library's context is current.
 void RefuseCurrentForTest(bool refuse);
+// Tests: how many times the context was made current or found current so far.
+std::uint64_t CurrentAskedForTest();
 
 }  // namespace q3d::gl

@@ -318,6 +318,26 @@ TEST_F(Views, AContextThatCannotBeMadeCurrentIsTriedAgainAndEachFailureReportedO
   EXPECT_EQ(red.canvas.At(4, 4), 0xFFFFFFu);
 }
 
+// A pass asks EGL whether its context is still current only after the view's idle method may have
+// changed that, not at every object: each asking is a system call, and a large scene has some
+// 100,000 objects.
+TEST_F(Views, APassAsksForItsContextOnlyAfterTheIdleMethod) {
+  RedSquare red;
+  std::vector<Obj> squares;
+  std::vector<TQ3Object> objects;
+  for (int i = 0; i < 40; ++i) {
+    squares.push_back(Square(0.2f + 0.01f * float(i), 0, {0, 0, 1}));
+    objects.push_back(squares.back());
+  }
+  // The idle method is asked after the first object, then not again for a long while.
+  q3d::SetPassIdleTicksForTest(1000000);
+  const std::uint64_t before = q3d::gl::CurrentAskedForTest();
+  EXPECT_EQ(Render(red.view, objects), kQ3ViewStatusDone);
+  const std::uint64_t asked = q3d::gl::CurrentAskedForTest() - before;
+  q3d::SetPassIdleTicksForTest(q3d::kPassIdleTicks);
+  EXPECT_LE(asked, 3u);
+}
+
 // A pass left unfinished (an error handler that threw out of it) is abandoned by the next one.
 TEST_F(Views, AnUnfinishedPassIsAbandonedByTheNext) {
   RedSquare red;
