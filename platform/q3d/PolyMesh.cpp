@@ -490,7 +490,8 @@ struct TriMeshGeom : Geometry {
   }
 
   // Points shared by their triangles where every point has its normal, the triangles bring no
-  // values of their own and shading is not flat; each triangle with vertices of its own otherwise.
+  // values of their own and shading is not flat; without any values, a point shared by the
+  // triangles that meet there with one normal; each triangle with vertices of its own otherwise.
   void Submit(Pass& pass) const override {
     if (pass.BoundsOnly()) {
       if (!points.empty()) pass.Bound(points.data(), points.size(), sizeof(TQ3Point3D));
@@ -523,6 +524,27 @@ struct TriMeshGeom : Geometry {
           if (FinitePoint(points[k[0]]) && FinitePoint(points[k[1]]) && FinitePoint(points[k[2]]))
             out.insert(out.end(), k, k + 3);
         }
+      }
+    } else if (triangleAttrs.empty() && vertexAttrs.empty() && !b.Flat()) {
+      // Without attributes a corner is its point and its triangle's normal: the triangles of one
+      // face share their corners' vertices, since the GL shades each vertex it is sent.
+      std::vector<TQ3Uns32> last(n, ~0u);
+      Primitives& out = b.Out();
+      for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
+        const TQ3Uns32* k = triangles[t].pointIndices;
+        PassVertex v[3] = {{points[k[0]]}, {points[k[1]]}, {points[k[2]]}};
+        const TQ3Vector3D normal = PolygonNormal(v, 3);
+        if (!FinitePoint(v[0].point) || !FinitePoint(v[1].point) || !FinitePoint(v[2].point)) continue;
+        TQ3Uns32 at[3];
+        for (int c = 0; c < 3; ++c) {
+          const TQ3Uns32 l = last[k[c]];
+          if (l != ~0u && std::memcmp(&out.normals[l], &normal, sizeof normal) == 0) {
+            at[c] = l;
+            continue;
+          }
+          at[c] = last[k[c]] = b.Vertex(points[k[c]], normal, b.Base(), nullptr);
+        }
+        out.triangles.insert(out.triangles.end(), at, at + 3);
       }
     } else {
       for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
