@@ -15,6 +15,16 @@ struct Watch {
 };
 // The screen's watch and an offscreen world's.
 Watch gWatches[2];
+void (*gBeforeDrawing)() = nullptr;
+
+bool Over(const Watch& watch, const PixMap& pm) {
+  return watch.watcher && pm.baseAddr == watch.base && pm.rowBytes == watch.rowBytes;
+}
+
+// The first watch's pixels are about to change.
+void BeforeWriting(const PixMap& pm) {
+  if (gBeforeDrawing && Over(gWatches[0], pm)) gBeforeDrawing();
+}
 
 void Start(Watch& watch, const PixMap* pixels, PortDrawingWatcher watcher) {
   watch = Watch{};
@@ -23,10 +33,6 @@ void Start(Watch& watch, const PixMap* pixels, PortDrawingWatcher watcher) {
   watch.rowBytes = pixels->rowBytes;
   watch.bounds = pixels->bounds;
   watch.watcher = watcher;
-}
-
-bool Over(const Watch& watch, const PixMap& pm) {
-  return watch.watcher && pm.baseAddr == watch.base && pm.rowBytes == watch.rowBytes;
 }
 
 void Report(const Watch& watch, const PixMap& pm, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {
@@ -47,11 +53,17 @@ void PortWatchDrawing(const PixMap* pixels, PortDrawingWatcher watcher) { Start(
 
 void PortWatchWorldDrawing(const PixMap* pixels, PortDrawingWatcher watcher) { Start(gWatches[1], pixels, watcher); }
 
+void PortBeforeDrawing(void (*hook)()) { gBeforeDrawing = hook; }
+
 namespace qdimpl {
 
-bool Watched(const PixMap& pm) { return Over(gWatches[0], pm) || Over(gWatches[1], pm); }
+bool Watched(const PixMap& pm) {
+  BeforeWriting(pm);
+  return Over(gWatches[0], pm) || Over(gWatches[1], pm);
+}
 
 void NoteDrawn(const PixMap& pm, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {
+  BeforeWriting(pm);
   for (const Watch& watch : gWatches)
     if (Over(watch, pm)) Report(watch, pm, left, top, right, bottom);
 }

@@ -416,6 +416,8 @@ void SdlBackend::PlaceFrame(const Options& options) {
 
 void SdlBackend::Close() {
   SystemAllocations system;
+  sharedImage.WaitShown();
+  vlui::WaitBeforeScreenWrites(nullptr);
   // The screen leaves the shared pixels before they go (or goes itself when it cannot).
   if (ScreenIsShared() && !vlui::UseScreenPixels(nullptr, 0)) vlui::ShutdownScreen();
   sharedImage.Close();
@@ -520,8 +522,10 @@ void SdlBackend::Present(bool force) {
   if (changed.empty()) return;
   std::vector<Rect> shown;
   if (ScreenIsShared()) {
-    // The server reads the screen's own pixels: nothing is copied.
+    // The server reads the screen's own pixels: nothing is copied. It takes them while the program
+    // goes on, which waits for it only before it next writes into them.
     sharedImage.Show(changed);
+    vlui::WaitBeforeScreenWrites([this] { sharedImage.WaitShown(); });
     shown = changed;
   } else if (!ShowThroughSurface(changed, &shown)) {
     return;
