@@ -203,6 +203,9 @@ bool RestartX11(const X11Restart& restart, const std::string& display, std::stri
 constexpr int kBusyInputWaitMs = 15;
 constexpr int kRestInputWaitMs = 100;
 constexpr unsigned kRestAfterMs = 500;
+// While busy, SDL and the clipboard are asked for input at least this often, whether or not their
+// connections have something.
+constexpr unsigned kBusyAskMs = 10;
 int InputWaitMs(unsigned sinceActivityMs, bool buttonHeld, bool idleWanted);
 
 // Runs a program in a window: opens it (status 4 when it cannot), makes and runs the
