@@ -21,11 +21,6 @@ bool Over(const Watch& watch, const PixMap& pm) {
   return watch.watcher && pm.baseAddr == watch.base && pm.rowBytes == watch.rowBytes;
 }
 
-// The first watch's pixels are about to change.
-void BeforeWriting(const PixMap& pm) {
-  if (gBeforeDrawing && Over(gWatches[0], pm)) gBeforeDrawing();
-}
-
 void Start(Watch& watch, const PixMap* pixels, PortDrawingWatcher watcher) {
   watch = Watch{};
   if (!pixels || !pixels->baseAddr || !watcher) return;
@@ -58,14 +53,19 @@ void PortBeforeDrawing(void (*hook)()) { gBeforeDrawing = hook; }
 namespace qdimpl {
 
 bool Watched(const PixMap& pm) {
-  BeforeWriting(pm);
-  return Over(gWatches[0], pm) || Over(gWatches[1], pm);
+  if (Over(gWatches[0], pm)) {
+    if (gBeforeDrawing) gBeforeDrawing();  // the first watch's pixels are about to change
+    return true;
+  }
+  return Over(gWatches[1], pm);
 }
 
 void NoteDrawn(const PixMap& pm, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {
-  BeforeWriting(pm);
-  for (const Watch& watch : gWatches)
-    if (Over(watch, pm)) Report(watch, pm, left, top, right, bottom);
+  if (Over(gWatches[0], pm)) {
+    if (gBeforeDrawing) gBeforeDrawing();
+    Report(gWatches[0], pm, left, top, right, bottom);
+  }
+  if (Over(gWatches[1], pm)) Report(gWatches[1], pm, left, top, right, bottom);
 }
 
 void DrawnExtent::Add(SInt32 y, SInt32 x0, SInt32 x1) {
