@@ -11,7 +11,8 @@
 //             shaded mode, which draws in wire frame while it drags, as the program takes it (the
 //             button polled, the present of the step before, the orbit, the pane's redraw with
 //             its copy to the window, the text bar's fields), beside the pane's painting of the
-//             same steps into its offscreen world alone: x_draw (goal: 1.5 at most). The X
+//             same steps into its offscreen world alone: x_draw (goal: 1.5 at most); neither
+//             times the waits for the user's steps (ms_wait_per_step: the drag's, left out). The X
 //             server's processor time per step beside it (server_ms_per_step), where a local
 //             server's lock file names it, and whether the server reads the screen from memory
 //             it shares with the program (shared).
@@ -236,7 +237,7 @@ void BM_ViewPaneOrbitDrag(benchmark::State& state) {
   }
   constexpr int kSteps = 20;
   constexpr SInt16 kStepWidth = 3;
-  double dragSeconds = 0, drawSeconds = 0, serverSeconds = 0, steps = 0;
+  double dragSeconds = 0, drawSeconds = 0, serverSeconds = 0, waitSeconds = 0, steps = 0;
   for (auto _ : state) {
     pane->Prepare();
     const Point start{SInt16(pane->GetHeight() / 2), SInt16(pane->GetWidth() / 4)};
@@ -245,23 +246,28 @@ void BM_ViewPaneOrbitDrag(benchmark::State& state) {
     // Timed from the press's first poll of the button to the poll that sees it let go: each
     // step's poll (which shows the step before), orbit, redraw and text bar. The redraw in shaded
     // mode after the release is no step of the drag.
-    // The server has shown each present when the program goes on: the program waits for it.
+    // The server shows each present while the program waits for the user's next step.
     const long redrawsBefore = pane->fullRedraws;
-    double begin = 0, serverBegin = 0;
+    double begin = 0, serverBegin = 0, sleepSeconds = 0;
     int polls = 0;
     vlbench::DragSteps drag(global, kSteps, kStepWidth, [&](vlui::PollKind kind) {
       if (kind != vlui::PollKind::kButton) {
         program.backend.PollFor(kind);
         return;
       }
+      // The wait stands for the user's step: its own processor time (the sleep and the wake)
+      // is the benchmark's, not the program's, and the baseline's waits are not timed either.
+      const double sleeping = ProcessSeconds();
       usleep(kStepMs * 1000);
+      if (polls > 0) sleepSeconds += ProcessSeconds() - sleeping;
       if (polls++ == 0) {
         begin = ProcessSeconds();
         serverBegin = XServerSeconds();
       }
       program.backend.PollFor(kind);
       if (polls == kSteps + 1) {
-        dragSeconds += ProcessSeconds() - begin;
+        dragSeconds += ProcessSeconds() - begin - sleepSeconds;
+        waitSeconds += sleepSeconds;
         serverSeconds += XServerSeconds() - serverBegin;
       }
     });
@@ -294,6 +300,8 @@ void BM_ViewPaneOrbitDrag(benchmark::State& state) {
   state.counters["steps"] = steps;
   state.counters["ms_per_step"] = dragSeconds / steps * 1e3;
   state.counters["ms_draw"] = drawSeconds / draws * 1e3;
+  // The waits' own time, left out of ms_per_step.
+  state.counters["ms_wait_per_step"] = waitSeconds / steps * 1e3;
   state.counters["x_draw"] = (dragSeconds / steps) / (drawSeconds / draws);
   if (XServerSeconds() >= 0) state.counters["server_ms_per_step"] = serverSeconds / steps * 1e3;
   state.counters["shared"] = program.backend.SharesScreen() ? 1 : 0;

@@ -15,6 +15,11 @@ struct Watch {
 };
 // The screen's watch and an offscreen world's.
 Watch gWatches[2];
+void (*gBeforeDrawing)() = nullptr;
+
+bool Over(const Watch& watch, const PixMap& pm) {
+  return watch.watcher && pm.baseAddr == watch.base && pm.rowBytes == watch.rowBytes;
+}
 
 void Start(Watch& watch, const PixMap* pixels, PortDrawingWatcher watcher) {
   watch = Watch{};
@@ -23,10 +28,6 @@ void Start(Watch& watch, const PixMap* pixels, PortDrawingWatcher watcher) {
   watch.rowBytes = pixels->rowBytes;
   watch.bounds = pixels->bounds;
   watch.watcher = watcher;
-}
-
-bool Over(const Watch& watch, const PixMap& pm) {
-  return watch.watcher && pm.baseAddr == watch.base && pm.rowBytes == watch.rowBytes;
 }
 
 void Report(const Watch& watch, const PixMap& pm, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {
@@ -47,13 +48,24 @@ void PortWatchDrawing(const PixMap* pixels, PortDrawingWatcher watcher) { Start(
 
 void PortWatchWorldDrawing(const PixMap* pixels, PortDrawingWatcher watcher) { Start(gWatches[1], pixels, watcher); }
 
+void PortBeforeDrawing(void (*hook)()) { gBeforeDrawing = hook; }
+
 namespace qdimpl {
 
-bool Watched(const PixMap& pm) { return Over(gWatches[0], pm) || Over(gWatches[1], pm); }
+bool Watched(const PixMap& pm) {
+  if (Over(gWatches[0], pm)) {
+    if (gBeforeDrawing) gBeforeDrawing();  // the first watch's pixels are about to change
+    return true;
+  }
+  return Over(gWatches[1], pm);
+}
 
 void NoteDrawn(const PixMap& pm, SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {
-  for (const Watch& watch : gWatches)
-    if (Over(watch, pm)) Report(watch, pm, left, top, right, bottom);
+  if (Over(gWatches[0], pm)) {
+    if (gBeforeDrawing) gBeforeDrawing();
+    Report(gWatches[0], pm, left, top, right, bottom);
+  }
+  if (Over(gWatches[1], pm)) Report(gWatches[1], pm, left, top, right, bottom);
 }
 
 void DrawnExtent::Add(SInt32 y, SInt32 x0, SInt32 x1) {

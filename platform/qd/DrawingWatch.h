@@ -19,3 +19,8 @@ void PortWatchDrawing(const PixMap* pixels, PortDrawingWatcher watcher);
 // world whose drawings are followed so that only what they reached is copied on); it works and
 // ends as the first, and neither replaces the other.
 void PortWatchWorldDrawing(const PixMap* pixels, PortDrawingWatcher watcher);
+
+// Called before a drawing of this layer writes into the first watch's pixels, while set (null:
+// none): for a reader of those pixels outside the program (a display they were handed to) that
+// must be done with them before they change. The hook may set another or none while it runs.
+void PortBeforeDrawing(void (*hook)());

@@ -463,8 +463,8 @@ void PortSetCPixel(SInt16 h, SInt16 v, const RGBColor* c) {
   GrafPort* port = Current();
   const Region* clip = EffectiveClip(port);
   if (!c || !clip || !RegionContains(*clip, h, v)) return;
-  WritePixel(port->portPixMap, h, v, ColorToPixel(*c, port->portPixMap.pixelSize));
   NoteDrawn(port->portPixMap, h, v, h + 1, v + 1);
+  WritePixel(port->portPixMap, h, v, ColorToPixel(*c, port->portPixMap.pixelSize));
 }
 
 void PortGetCPixel(SInt16 h, SInt16 v, RGBColor* c) {

@@ -123,7 +123,8 @@ const Region* EffectiveClip(GrafPort* port);
 void ClipRows(GrafPort* port, SInt32* yMin, SInt32* yMax);
 
 // ---- Drawing watch (DrawingWatch.cpp) -------------------------------------------------------------
-// Whether drawing into the map is watched (PortWatchDrawing).
+// Whether drawing into the map is watched (PortWatchDrawing). Every drawing asks before it writes
+// (or notes what it draws first), which runs the hook of PortBeforeDrawing for the watched pixels.
 bool Watched(const PixMap& pm);
 // Reports the rectangle [left, right) x [top, bottom) of the map's coordinates as drawn, when the
 // map is watched.

@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -66,6 +67,11 @@ struct FontState {
   FT_Face faces[3][2] = {};
   bool tried[3][2] = {};
   std::unordered_map<unsigned long long, Glyph> glyphs;
+  // Each style's glyphs by character, once found: text is measured and drawn a character at a
+  // time. The glyphs' nodes stay where they are until the glyphs are forgotten.
+  std::unordered_map<unsigned long long, std::array<const Glyph*, 256>> byStyle;
+  unsigned long long lastStyle = 0;
+  std::array<const Glyph*, 256>* lastTable = nullptr;
   // A face's metrics at a size: setting a face's size runs its hinting program again.
   std::unordered_map<unsigned long long, FontInfo> metrics;
   UInt32 unicode[256] = {};
@@ -185,7 +191,21 @@ void Metrics(const TextStyle& t, FontInfo* info) {
   s.metrics.emplace(key, *info);
 }
 
+const Glyph& MakeGlyph(const TextStyle& t, UInt8 c);
+
 const Glyph& GetGlyph(const TextStyle& t, UInt8 c) {
+  FontState& s = State();
+  const unsigned long long style = StyleKey(t);
+  if (!s.lastTable || s.lastStyle != style) {
+    s.lastTable = &s.byStyle[style];
+    s.lastStyle = style;
+  }
+  const Glyph*& known = (*s.lastTable)[c];
+  if (!known) known = &MakeGlyph(t, c);
+  return *known;
+}
+
+const Glyph& MakeGlyph(const TextStyle& t, UInt8 c) {
   FontState& s = State();
   const unsigned long long key = StyleKey(t) | c;
   auto it = s.glyphs.find(key);
@@ -449,6 +469,8 @@ void PortSetFontFolders(const std::vector<std::string>& folders) {
       }
   for (auto& fam : s.tried)
     for (bool& t : fam) t = false;
+  s.byStyle.clear();
+  s.lastTable = nullptr;
   s.glyphs.clear();
   s.metrics.clear();
   s.folders = folders;

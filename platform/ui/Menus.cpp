@@ -377,6 +377,7 @@ std::vector<SInt16> OpenMenus() {
 void InvertMenuBar() {
   const PixMap* pm = ScreenPixMap();
   if (!pm || !pm->baseAddr) return;
+  BeforeScreenWrite();
   const int rows = std::min<int>(PortMenuBarHeight(), ScreenHeight());
   for (int y = 0; y < rows; ++y) {
     auto* row = reinterpret_cast<UInt32*>(pm->baseAddr + std::ptrdiff_t(y) * pm->rowBytes);

@@ -27,6 +27,16 @@ bool Holds(const Rect& outer, const Rect& inner) {
          outer.bottom >= inner.bottom;
 }
 
+// The wait of WaitBeforeScreenWrites, run by the drawing layer's hook or by a writer of its own.
+std::function<void()> gScreenWait;
+
+void RunScreenWait() {
+  PortBeforeDrawing(nullptr);
+  std::function<void()> wait;
+  wait.swap(gScreenWait);
+  if (wait) wait();
+}
+
 // The area FollowScreenArea set.
 struct FollowedArea {
   const void* owner = nullptr;
@@ -212,6 +222,7 @@ void RestoreBits(const SavedBits& bits) {
   if (!pm || bits.pixels.empty()) return;
   Rect b = ScreenBounds(), s;
   if (!PortSectRect(&bits.r, &b, &s) || s != bits.r) return;  // the screen shrank meanwhile
+  BeforeScreenWrite();
   int w = s.right - s.left, h = s.bottom - s.top;
   for (int y = 0; y < h; ++y) {
     UInt32* row = reinterpret_cast<UInt32*>(pm->baseAddr + std::size_t(s.top + y) * pm->rowBytes);
@@ -220,9 +231,18 @@ void RestoreBits(const SavedBits& bits) {
   NoteScreenChanged(s);
 }
 
+void BeforeScreenWrite() {
+  if (gScreenWait) RunScreenWait();
+}
+
 }  // namespace internal
 
 using namespace internal;
+
+void WaitBeforeScreenWrites(std::function<void()> wait) {
+  gScreenWait = std::move(wait);
+  PortBeforeDrawing(gScreenWait ? RunScreenWait : nullptr);
+}
 
 void InitScreen(int width, int height) {
   ShutdownScreen();
@@ -246,6 +266,7 @@ void InitScreen(int width, int height) {
 
 void ShutdownScreen() {
   if (!gFrame) return;
+  BeforeScreenWrite();
   // Windows go first (they point into the framebuffer), then the menus' screen state.
   std::vector<WindowPtr> all = Windows();
   for (WindowPtr w : all) {

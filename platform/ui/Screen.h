@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,13 @@ void ResizeScreen(int width, int height);
 // ShutdownScreen. False, with nothing changed, without a screen, for rows too short or when
 // pixels of its own cannot be had.
 bool UseScreenPixels(Ptr pixels, long rowBytes);
+
+// A wait for a reader of the screen's pixels outside the program: a backend that hands them to a
+// display which takes them after its present returns sets it, so that the present need not wait.
+// It runs once, before anything next writes into the screen's pixels (every drawing of the drawing
+// layer there, and the writers that note their own changes), and is then forgotten; an empty one
+// forgets the one set. The setter keeps what it refers to alive until then or sets another.
+void WaitBeforeScreenWrites(std::function<void()> wait);
 
 int ScreenWidth();
 int ScreenHeight();

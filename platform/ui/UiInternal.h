@@ -68,6 +68,9 @@ struct SavedBits {
 };
 void SaveBits(const Rect& r, SavedBits* out);
 void RestoreBits(const SavedBits& bits);
+// Runs the wait of WaitBeforeScreenWrites, if one is set, before the caller writes into the
+// screen's pixels by itself (not through the drawing layer).
+void BeforeScreenWrite();
 
 // ---- Windows ----------------------------------------------------------------------------------
 // Sets up a constructed window record (its ownedStorage already set) and puts it on the screen.

@@ -106,6 +106,7 @@ CFeetInchesPane* VLTextBar::MakeField(SInt16 h, SInt16 index, const char* label)
 
 void VLTextBar::SetMode(UInt16 newMode) {
   mode = newMode;
+  for (std::optional<std::string>& drawn : drawnText) drawn.reset();
   if (mode == kModeOff) {
     textField->SetTextString(Str255(""));
     textField->RedrawNow();
@@ -121,25 +122,42 @@ void VLTextBar::SetMode(UInt16 newMode) {
 }
 
 void VLTextBar::ShowPoint(const Vector3d& point, Boolean redraw) {
-  for (int axis = 0; axis < 3; ++axis) {
-    const Boolean changed = pointFields[axis]->SetValue(Coordinate(point, axis));
-    if (redraw && (changed || mode != kModePoint)) pointFields[axis]->RedrawNow();
-  }
+  for (SInt16 axis = 0; axis < 3; ++axis) ShowField(axis, Coordinate(point, axis), redraw);
   ShowOffsets(point, redraw);
 }
 
 void VLTextBar::ShowOffsets(const Vector3d& point, Boolean redraw) {
   const Vector3d& reference = CurrentReference();
-  for (int axis = 0; axis < 3; ++axis) {
-    const Boolean changed = offsetFields[axis]->SetValue(Coordinate(point, axis) - Coordinate(reference, axis));
-    if (redraw && (changed || mode != kModePoint)) offsetFields[axis]->RedrawNow();
+  for (SInt16 axis = 0; axis < 3; ++axis)
+    ShowField(SInt16(3 + axis), Coordinate(point, axis) - Coordinate(reference, axis), redraw);
+}
+
+void VLTextBar::ShowField(SInt16 slot, double value, Boolean redraw) {
+  CFeetInchesPane* field = FieldOfSlot(slot);
+  std::optional<std::string>& drawn = drawnText[slot];
+  Str255 text;
+  field->GetTextString(text);
+  const std::string before = text.Std();
+  // Text set since the bar last drew the field (typed, or set without a redraw) may show instead.
+  if (drawn && *drawn != before) drawn.reset();
+  const Boolean changed = field->SetValue(value);
+  field->GetTextString(text);
+  const std::string after = text.Std();
+  if (redraw && (changed || mode != kModePoint) && !(drawn && *drawn == after)) {
+    field->RedrawNow();
+    drawn = after;
+  } else if (drawn && *drawn != after) {
+    drawn.reset();
   }
 }
 
 void VLTextBar::SetReference(const Vector3d& point, Boolean redraw) {
   (mode == kModeView ? viewReference : pointReference) = point;
-  for (CFeetInchesPane* field : offsetFields)
+  for (SInt16 slot = 3; slot < 6; ++slot) {
+    CFeetInchesPane* field = FieldOfSlot(slot);
     if (field->SetValue(0.0) && redraw) field->RedrawNow();
+    drawnText[slot].reset();
+  }
 }
 
 void VLTextBar::GetReferencePoint(Vector3d* point) const {

@@ -11,6 +11,9 @@
 // applying a typed point, classifying a view point).
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "CPane.h"
 #include "PString.h"
 #include "pane/LocationBar.h"
@@ -101,6 +104,12 @@ class VLTextBar : public CPane, public LocationBar {
   const Vector3d& CurrentReference() const { return mode == kModeView ? viewReference : pointReference; }
   // Shows the offsets of the point from the current reference.
   void ShowOffsets(const Vector3d& point, Boolean redraw);
+  // Sets a coordinate field's value (slot: 0-2 the point fields, 3-5 the offset fields) and, with
+  // redraw, redraws it at once, in mode 1 only when the value changed. A field whose text is still
+  // the one the bar last drew in it is not drawn again: a drag shows a point at every step, and a
+  // step changes only some of its coordinates' texts.
+  void ShowField(SInt16 slot, double value, Boolean redraw);
+  CFeetInchesPane* FieldOfSlot(SInt16 slot) const { return slot < 3 ? pointFields[slot] : offsetFields[slot - 3]; }
   // Makes one coordinate field and its label.
   CFeetInchesPane* MakeField(SInt16 h, SInt16 index, const char* label);
   // The group (0 point, 1 offset) and index of the field that is the command target; false when
@@ -121,6 +130,8 @@ class VLTextBar : public CPane, public LocationBar {
   CFeetInchesPane* pointFields[3] = {};
   CFeetInchesPane* offsetFields[3] = {};
   VLLocationPane* textField = nullptr;
+  // The text the bar last drew in each coordinate field (by slot); none when it may show another.
+  std::optional<std::string> drawnText[6];
   Vector3d pointReference;
   Vector3d viewReference;
   SInt32 clientWord = 0;

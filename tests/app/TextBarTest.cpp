@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CFeetInchesPane.h"
 #include "DrawingPlane.h"
+#include "DrawingWatch.h"
 #include "Events.h"
 #include "Format.h"
 #include "PString.h"
+#include "QuickDraw.h"
 #include "UnitBase.h"
 #include "VLTextBar.h"
 #include "VLViewTransform.h"
@@ -138,6 +141,58 @@ TEST_F(TextBarTest, NoticesShowThePointAndItsOffsetFromTheReference) {
   ExpectPoint(Shown(true), {3, 0, 0});
   bar->GetReferencePoint(&reference);
   ExpectPoint(reference, {0, 0, 0});
+}
+
+// What the drawing calls reported, in the order drawn.
+std::vector<Rect> gDrawn;
+void NoteDrawn(const Rect& r) { gDrawn.push_back(r); }
+
+TEST_F(TextBarTest, AFieldIsDrawnAgainOnlyWhenItsTextChanged) {
+  // The bar draws into a watched offscreen world of the root's size.
+  GWorldPtr world = nullptr;
+  const Rect bounds{0, 0, 300, 700};
+  ASSERT_EQ(PortNewOffscreen(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+  GrafPtr saved = PortCurrentPort();
+  root->SetMacPort(world);
+  PortWatchDrawing(&world->portPixMap, NoteDrawn);
+  // The coordinate fields drawn since the last look, by their left edges.
+  auto drawnFields = [this] {
+    std::set<long> lefts;
+    for (const Rect& r : gDrawn)
+      for (SInt16 i = 0; i < 3; ++i)
+        for (CFeetInchesPane* field : {bar->GetPointField(i), bar->GetOffsetField(i)}) {
+          LongRect frame;
+          field->GetFrameInEnclosure(&frame);
+          if (r.left < frame.right && r.right > frame.left && r.top < frame.bottom + 300) lefts.insert(frame.left);
+        }
+    gDrawn.clear();
+    return lefts.size();
+  };
+  // View entry redraws a field whatever its value did; point entry only when the value changed.
+  for (UInt16 mode : {LocationBar::kModeView, LocationBar::kModePoint}) {
+    SCOPED_TRACE(mode);
+    bar->SetMode(mode);
+    Notice(VLTextBar::kReferenceOriginNow, {});
+    Notice(VLTextBar::kShowPointNow, {1, 2, 3});
+    EXPECT_GT(drawnFields(), 0u);
+    // The same point, and one whose coordinates differ below the fields' precision: nothing to draw.
+    Notice(VLTextBar::kShowPointNow, {1, 2, 3});
+    Notice(VLTextBar::kShowPointNow, {1.0001, 2, 3});
+    EXPECT_EQ(drawnFields(), 0u);
+    // A new x: its point and offset fields, no others.
+    Notice(VLTextBar::kShowPointNow, {4, 2, 3});
+    EXPECT_EQ(Text(bar->GetPointField(0)), "4.00'");
+    EXPECT_EQ(drawnFields(), 2u);
+    // Text set without a redraw is drawn at the next redraw, though the point's text is the same.
+    Notice(VLTextBar::kShowPoint, {5, 2, 3});
+    Notice(VLTextBar::kShowPointNow, {4, 2, 3});
+    EXPECT_EQ(drawnFields(), 2u);
+  }
+  PortWatchDrawing(nullptr, nullptr);
+  root->SetMacPort(nullptr);
+  PortSetPort(saved);
+  PortFreeOffscreen(world);
+  gDrawn.clear();
 }
 
 TEST_F(TextBarTest, TheReferenceIsGivenInTheWorkingPlanesFrameWhileItIsOn) {

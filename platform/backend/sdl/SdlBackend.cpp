@@ -39,6 +39,8 @@ struct SdlBackend::Impl {
   // SDL's clock when the program was last busy: input came, or a request or change of the
   // clipboard. What the program draws by itself (a caret blinking) is no activity.
   UInt32 lastActivity = 0;
+  // When SDL and the clipboard were last asked for input (Pump).
+  Uint32 lastAsked = 0;
   // Where SDL shows the window on X, the wait for input watches the window's X connection and
   // the clipboard's.
   bool onX = false;
@@ -416,6 +418,8 @@ void SdlBackend::PlaceFrame(const Options& options) {
 
 void SdlBackend::Close() {
   SystemAllocations system;
+  sharedImage.WaitShown();
+  vlui::WaitBeforeScreenWrites(nullptr);
   // The screen leaves the shared pixels before they go (or goes itself when it cannot).
   if (ScreenIsShared() && !vlui::UseScreenPixels(nullptr, 0)) vlui::ShutdownScreen();
   sharedImage.Close();
@@ -520,8 +524,10 @@ void SdlBackend::Present(bool force) {
   if (changed.empty()) return;
   std::vector<Rect> shown;
   if (ScreenIsShared()) {
-    // The server reads the screen's own pixels: nothing is copied.
+    // The server reads the screen's own pixels: nothing is copied. It takes them while the program
+    // goes on, which waits for it only before it next writes into them.
     sharedImage.Show(changed);
+    vlui::WaitBeforeScreenWrites([this] { sharedImage.WaitShown(); });
     shown = changed;
   } else if (!ShowThroughSurface(changed, &shown)) {
     return;
@@ -739,13 +745,16 @@ bool SdlBackend::Pump(bool wait) {
   const int waitMs = InputWaitMs(since, buttonHeld, idleWanted);
   const bool busy = waitMs == kBusyInputWaitMs;
   // At rest SDL and the clipboard are asked only when their connections have something: asking
-  // reads each connection, and finds nothing. While busy SDL is pumped every time for what it
-  // gives out by itself a moment after the input (a change of focus).
+  // reads each connection, and finds nothing. While busy they are asked anyway, for what SDL gives
+  // out by itself a moment after the input (a change of focus), but not at every poll: a drag
+  // polls the button, the events and the mouse at each of its steps.
   const bool ready = InputWaits(wait ? waitMs : 0);
+  const Uint32 now = SDL_GetTicks();
+  const bool ask = ready || (busy && now - impl->lastAsked >= kBusyAskMs);
+  if (ask) impl->lastAsked = now;
   {
     SystemAllocations system;
-    if ((ready || busy) && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
-      SDL_PumpEvents();
+    if (ask && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) SDL_PumpEvents();
   }
   // While the mouse is held where the button went up, the next press waits too: it would take the
   // release's place before the program had seen the button up.
@@ -754,7 +763,7 @@ bool SdlBackend::Pump(bool wait) {
     SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     handle(e);
   }
-  const bool asked = (ready || busy) && PumpClipboard();
+  const bool asked = ask && PumpClipboard();
   if (any || asked) impl->lastActivity = SDL_GetTicks();
   // A clipboard request or another program's copy changes no event but may change the menus.
   if (asked) vlui::NoteChangeWithoutEvent();

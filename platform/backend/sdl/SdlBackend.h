@@ -116,6 +116,9 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   int InputWaitNow() const;
   // Whether the screen lives in memory the X server reads, so that a present copies nothing.
   bool SharesScreen() const { return ScreenIsShared(); }
+  // Whether the X server may still be reading what the last present showed of that memory: the
+  // present does not wait for it; the program waits before it next writes into the screen.
+  bool PresentPending() const { return sharedImage.Showing(); }
   // What the window shows (0x00RRGGBB): as the X server has it when the screen is shared with it,
   // else the pixels of SDL's window surface; false with *error when they cannot be read back.
   bool ReadWindow(vlui::Picture* picture, std::string* error) const;
@@ -200,6 +203,9 @@ bool RestartX11(const X11Restart& restart, const std::string& display, std::stri
 constexpr int kBusyInputWaitMs = 15;
 constexpr int kRestInputWaitMs = 100;
 constexpr unsigned kRestAfterMs = 500;
+// While busy, SDL and the clipboard are asked for input at least this often, whether or not their
+// connections have something.
+constexpr unsigned kBusyAskMs = 10;
 int InputWaitMs(unsigned sinceActivityMs, bool buttonHeld, bool idleWanted);
 
 // Runs a program in a window: opens it (status 4 when it cannot), makes and runs the

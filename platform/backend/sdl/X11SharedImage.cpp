@@ -72,6 +72,8 @@ struct X11SharedImage::Impl {
   XImage* image = nullptr;
   XShmSegmentInfo segment{};
   bool attached = false;
+  // The serial of the last request of Show, whose completion the server sends; none when taken.
+  unsigned long showing = 0;
 
   ~Impl() {
     if (attached) {
@@ -164,16 +166,36 @@ int X11SharedImage::Height() const { return impl ? impl->image->height : 0; }
 void X11SharedImage::Show(const std::vector<Rect>& rects) {
   if (!impl) return;
   Impl& s = *impl;
+  std::vector<Rect> shown;
   for (const Rect& r : rects) {
     const int left = std::max<int>(r.left, 0), top = std::max<int>(r.top, 0);
     const int right = std::min<int>(r.right, s.image->width), bottom = std::min<int>(r.bottom, s.image->height);
-    if (left >= right || top >= bottom) continue;
-    XShmPutImage(s.display, s.window, s.gc, s.image, left, top, left, top, unsigned(right - left),
-                 unsigned(bottom - top), False);
+    if (left < right && top < bottom) shown.push_back(Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)});
   }
-  // The server reads the pixels while it takes the request: the program draws into them next.
-  XSync(s.display, False);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const Rect& r = shown[i];
+    // The server reads the pixels while it takes the requests, in order: the last one's completion
+    // event says it is done with all of them.
+    const Bool last = i + 1 == shown.size();
+    if (last) s.showing = NextRequest(s.display);
+    XShmPutImage(s.display, s.window, s.gc, s.image, r.left, r.top, r.left, r.top, unsigned(r.right - r.left),
+                 unsigned(r.bottom - r.top), last);
+  }
+  XFlush(s.display);
 }
+
+void X11SharedImage::WaitShown() {
+  if (!impl || !impl->showing) return;
+  Impl& s = *impl;
+  // The completion event, or anything later, tells the serial the server has done; reading what
+  // came costs no round trip, and the event has usually come by the time the program draws.
+  auto done = [&] { return LastKnownRequestProcessed(s.display) >= s.showing; };
+  if (!done()) XEventsQueued(s.display, QueuedAfterReading);
+  if (!done()) XSync(s.display, False);
+  s.showing = 0;
+}
+
+bool X11SharedImage::Showing() const { return impl && impl->showing != 0; }
 
 bool X11SharedImage::ReadShown(vlui::Picture* picture, std::string* error) const {
   if (!impl) {
@@ -223,6 +245,8 @@ long X11SharedImage::RowBytes() const { return 0; }
 int X11SharedImage::Width() const { return 0; }
 int X11SharedImage::Height() const { return 0; }
 void X11SharedImage::Show(const std::vector<Rect>&) {}
+void X11SharedImage::WaitShown() {}
+bool X11SharedImage::Showing() const { return false; }
 bool X11SharedImage::ReadShown(vlui::Picture*, std::string* error) const {
   if (error) *error = "the window cannot be read back: it has no shared pixels";
   return false;

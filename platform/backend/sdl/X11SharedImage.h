@@ -37,9 +37,14 @@ class X11SharedImage {
   int Width() const;
   int Height() const;
 
-  // Shows the rectangles of the pixels (inside them) in the window at the same places, and waits
-  // until the server has taken them: the pixels may change again once it returns.
+  // Shows the rectangles of the pixels (inside them) in the window at the same places. The server
+  // takes them after this returns: WaitShown before the pixels change again.
   void Show(const std::vector<Rect>& rects);
+  // Waits until the server has taken what Show gave it, when it has not yet (at once when it said
+  // so already, which it does when done); the pixels may change once it returns.
+  void WaitShown();
+  // Whether the server may still be reading what Show gave it.
+  bool Showing() const;
   // What the window shows, as the server has it; false with *error when it cannot be read (the
   // window not viewable, or partly off the screen).
   bool ReadShown(vlui::Picture* picture, std::string* error) const;

@@ -586,6 +586,29 @@ TEST_F(SdlOnX11Test, TheScreenIsSharedAndShownOnlyWhenPresented) {
   EXPECT_EQ(Shown(200, 200), 0xFF0000u);
 }
 
+// A present does not wait for the server to take the pixels: the program waits before it next
+// writes into them, once, and what the server shows is what was presented.
+TEST_F(SdlOnX11Test, TheServerIsWaitedForOnlyBeforeTheScreenIsWrittenAgain) {
+  ASSERT_TRUE(backend.SharesScreen());
+  Settle();
+  const RGBColor blue{0, 0, 65535}, red{65535, 0, 0};
+  Paint(Rect{100, 40, 120, 90}, blue);
+  backend.PollFor(vlui::PollKind::kButton);
+  EXPECT_TRUE(backend.PresentPending());
+  backend.PollFor(vlui::PollKind::kEvents);  // nothing drawn: nothing shown, nothing waited for
+  EXPECT_TRUE(backend.PresentPending());
+  Paint(Rect{0, 0, 10, 10}, red);
+  EXPECT_FALSE(backend.PresentPending()) << "drawing into the screen did not wait for the server";
+  EXPECT_EQ(Shown(60, 110), 0x0000FFu);
+  EXPECT_NE(Shown(5, 5), 0xFF0000u) << "not presented yet";
+  backend.PollFor(vlui::PollKind::kButton);
+  EXPECT_EQ(Shown(5, 5), 0xFF0000u);
+  // Closing the window waits too, and leaves nothing to wait for.
+  backend.Close();
+  opened = false;
+  Paint(Rect{0, 0, 2, 2}, blue);
+}
+
 // A new size gives the screen new shared memory at that size; closing the window leaves the
 // screen its picture in memory of its own.
 TEST_F(SdlOnX11Test, ANewSizeAndClosingKeepThePicture) {

@@ -2,8 +2,10 @@
 // growing, drawing through window ports.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
+#include "Menus.h"
 #include "PString.h"
 #include "QuickDraw.h"
 #include "RepeatUntil.h"
@@ -275,6 +277,45 @@ TEST_F(WindowManagerTest, DrawingThroughAWindowNotesWhatItChangedOnTheScreen) {
   EXPECT_FALSE(vlui::ScreenChanged());
   vlui::NoteScreenChanged();
   EXPECT_EQ(vlui::TakeScreenChanges(), (std::vector<Rect>{vlui::ScreenBounds()}));
+}
+
+// A display that takes the screen's pixels after the present returned is waited for once, before
+// the first drawing into them since: not for drawing elsewhere, nor again for the next drawing.
+TEST_F(WindowManagerTest, TheWaitForAPresentRunsOnceBeforeTheScreenIsNextWritten) {
+  WindowPtr doc = Make("Doc", Rect{100, 100, 250, 300});
+  int waits = 0;
+  auto present = [&] { vlui::WaitBeforeScreenWrites([&] { ++waits; }); };
+  const Rect r{10, 20, 30, 60};
+  GWorldPtr world = nullptr;
+  ASSERT_EQ(PortNewOffscreen(&world, 32, &r, nullptr, nullptr, 0), noErr);
+  present();
+  PortSetPort(world);
+  PortPaintRect(&r);
+  EXPECT_EQ(waits, 0) << "an offscreen world is not the screen";
+  PortSetPort(doc);
+  PortPaintRect(&r);
+  PortPaintRect(&r);
+  EXPECT_EQ(waits, 1);
+  // Every kind of drawing into the screen: text, a copy, a single pixel, the menu bar's flash.
+  const RGBColor red{65535, 0, 0};
+  const std::vector<std::function<void()>> writes{
+      [] { PortDrawText("x", 0, 1); },
+      [&] { PortCopyBits(&world->portPixMap, PortPortBits(doc), &r, &r, srcCopy, nullptr); },
+      [&] { PortSetCPixel(5, 5, &red); },
+      [] { vlui::InvertMenuBar(); },
+  };
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    present();
+    PortSetPort(doc);
+    writes[i]();
+    EXPECT_EQ(waits, int(i) + 2) << "write " << i;
+  }
+  // Forgotten when set empty.
+  present();
+  vlui::WaitBeforeScreenWrites(nullptr);
+  PortPaintRect(&r);
+  EXPECT_EQ(waits, int(writes.size()) + 1);
+  PortFreeOffscreen(world);
 }
 
 TEST_F(WindowManagerTest, AFollowedAreaOfTheScreenIsTouchedByAnyDrawingThatReachesIt) {
