@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -66,12 +67,11 @@ struct FontState {
   // Faces by family and weight; tried once each.
   FT_Face faces[3][2] = {};
   bool tried[3][2] = {};
-  std::unordered_map<unsigned long long, Glyph> glyphs;
-  // Each style's glyphs by character, once found: text is measured and drawn a character at a
-  // time. The glyphs' nodes stay where they are until the glyphs are forgotten.
-  std::unordered_map<unsigned long long, std::array<const Glyph*, 256>> byStyle;
+  // Each style's glyphs by character, made when first asked for: text is measured and drawn a
+  // character at a time, mostly in the style of the character before.
+  std::unordered_map<unsigned long long, std::array<std::unique_ptr<Glyph>, 256>> glyphs;
   unsigned long long lastStyle = 0;
-  std::array<const Glyph*, 256>* lastTable = nullptr;
+  std::array<std::unique_ptr<Glyph>, 256>* lastTable = nullptr;
   // A face's metrics at a size: setting a face's size runs its hinting program again.
   std::unordered_map<unsigned long long, FontInfo> metrics;
   UInt32 unicode[256] = {};
@@ -157,8 +157,7 @@ TextStyle StyleOf(GrafPort* port, Point numer, Point denom) {
 
 SInt32 FallbackScale(const TextStyle& t) { return std::max<SInt32>(1, (t.size + 6) / 12); }
 
-// What tells a style's glyphs apart (face, size, slant, emboldening), with room for the character
-// in the low byte.
+// What tells a style's glyphs apart (face, size, slant, emboldening).
 unsigned long long StyleKey(const TextStyle& t) {
   unsigned long long faceId = t.face ? (unsigned long long)(int(t.family) * 2 + (t.bold && !t.fakeBold ? 1 : 0)) : 7;
   return (faceId << 40) | ((unsigned long long)t.size << 16) | ((t.italic ? 1ULL : 0ULL) << 12) |
@@ -191,25 +190,21 @@ void Metrics(const TextStyle& t, FontInfo* info) {
   s.metrics.emplace(key, *info);
 }
 
-const Glyph& MakeGlyph(const TextStyle& t, UInt8 c);
+Glyph MakeGlyph(const TextStyle& t, UInt8 c);
 
 const Glyph& GetGlyph(const TextStyle& t, UInt8 c) {
   FontState& s = State();
   const unsigned long long style = StyleKey(t);
   if (!s.lastTable || s.lastStyle != style) {
-    s.lastTable = &s.byStyle[style];
+    s.lastTable = &s.glyphs[style];
     s.lastStyle = style;
   }
-  const Glyph*& known = (*s.lastTable)[c];
-  if (!known) known = &MakeGlyph(t, c);
+  std::unique_ptr<Glyph>& known = (*s.lastTable)[c];
+  if (!known) known = std::make_unique<Glyph>(MakeGlyph(t, c));
   return *known;
 }
 
-const Glyph& MakeGlyph(const TextStyle& t, UInt8 c) {
-  FontState& s = State();
-  const unsigned long long key = StyleKey(t) | c;
-  auto it = s.glyphs.find(key);
-  if (it != s.glyphs.end()) return it->second;
+Glyph MakeGlyph(const TextStyle& t, UInt8 c) {
   Glyph g;
   if (!t.face) {
     SInt32 sc = FallbackScale(t);
@@ -254,7 +249,7 @@ const Glyph& MakeGlyph(const TextStyle& t, UInt8 c) {
     }
     FT_Set_Transform(t.face, nullptr, nullptr);
   }
-  return s.glyphs.emplace(key, std::move(g)).first->second;
+  return g;
 }
 
 // The pen's advance for one character with the style's extra pixels.
@@ -469,7 +464,6 @@ void PortSetFontFolders(const std::vector<std::string>& folders) {
       }
   for (auto& fam : s.tried)
     for (bool& t : fam) t = false;
-  s.byStyle.clear();
   s.lastTable = nullptr;
   s.glyphs.clear();
   s.metrics.clear();
