@@ -531,8 +531,12 @@ void GLPass::Batch(const Primitives& p, const PassState& s) {
   Append(batch_.emissive, p.emissive);
   Append(batch_.ambient, p.ambient);
   Append(batch_.specularControl, p.specularControl);
-  batch_.triangles.reserve(batch_.triangles.size() + p.triangles.size());
-  for (TQ3Uns32 k : p.triangles) batch_.triangles.push_back(offset + k);
+  // Written in place, not pushed one by one: a scene of many small objects joins millions.
+  const size_t at = batch_.triangles.size(), count = p.triangles.size();
+  batch_.triangles.resize(at + count);
+  TQ3Uns32* to = batch_.triangles.data() + at;
+  const TQ3Uns32* from = p.triangles.data();
+  for (size_t i = 0; i < count; ++i) to[i] = offset + from[i];
 }
 
 void GLPass::DrawBatch() {

@@ -251,8 +251,8 @@ Surface PrimitiveBuilder::Resolve(const Surface& face, const PassVertex& v) cons
   return s;
 }
 
-TQ3Uns32 PrimitiveBuilder::Vertex(const TQ3Point3D& point, const TQ3Vector3D& normal, const Surface& s,
-                                  const TQ3Param2D* uv) {
+TQ3Uns32 PrimitiveBuilder::ResolvedVertex(const TQ3Point3D& point, const TQ3Vector3D& normal, const Surface& s,
+                                          const TQ3Param2D* uv) {
   const size_t i = out_.points.size();
   const Surface& b = out_.base;
   out_.points.push_back(point);

@@ -204,10 +204,23 @@ class PrimitiveBuilder {
   void SwitchShader(TQ3Object shader);
   // A vertex with its resolved surface; answers its index.
   TQ3Uns32 Vertex(const TQ3Point3D& point, const TQ3Vector3D& normal, const Surface& surface,
-                  const TQ3Param2D* uv);
+                  const TQ3Param2D* uv) {
+    // The base itself, while no column has begun: only a point and a normal (most vertices of
+    // large scenes, built again at every pass).
+    if (&surface == &out_.base && !uv && out_.uvs.empty() && out_.diffuse.empty() && out_.specular.empty() &&
+        out_.transparency.empty() && out_.emissive.empty() && out_.ambient.empty() && out_.specularControl.empty()) {
+      out_.points.push_back(point);
+      out_.normals.push_back(normal);
+      return TQ3Uns32(out_.points.size() - 1);
+    }
+    return ResolvedVertex(point, normal, surface, uv);
+  }
   void Finish();
 
  private:
+  TQ3Uns32 ResolvedVertex(const TQ3Point3D& point, const TQ3Vector3D& normal, const Surface& surface,
+                          const TQ3Param2D* uv);
+
   Pass& pass_;
   Primitives out_;
   bool flat_;

@@ -8,6 +8,7 @@
 #include "RenderSupport.h"
 #include "Screen.h"
 #include "Windows.h"
+#include "internal/Pass.h"
 
 using namespace q3test;
 
@@ -123,6 +124,45 @@ TEST_F(Submitting, FillStylesDrawEdgesOrPointsOnly) {
   }
   Obj filled(Q3FillStyle_New(kQ3FillStyleFilled));
   EXPECT_EQ(Middle({red, filled, square}), kRed);
+}
+
+// A pass that keeps what it is handed.
+class Keeping : public q3d::Pass {
+ public:
+  Keeping() : Pass(nullptr, nullptr) {}
+  bool Draws() const override { return true; }
+  void Draw(q3d::Primitives& p) override { kept.push_back(p); }
+  std::vector<q3d::Primitives> kept;
+};
+
+// The base's own values add no column until a vertex brings others; from then on every vertex,
+// the base's too, has its value in the column, in the order the vertices came.
+TEST(PrimitiveBuilder, ColumnsBeginAtTheFirstValueOfItsOwnAndHoldEveryVertexAfter) {
+  Keeping pass;
+  q3d::PrimitiveBuilder b(pass, nullptr);
+  const TQ3Vector3D up{0, 0, 1};
+  EXPECT_EQ(b.Vertex({0, 0, 0}, up, b.Base(), nullptr), 0u);
+  q3d::Surface red = b.Base();
+  red.diffuse = {1, 0, 0};
+  EXPECT_EQ(b.Vertex({1, 0, 0}, up, red, nullptr), 1u);
+  EXPECT_EQ(b.Vertex({0, 1, 0}, up, b.Base(), nullptr), 2u);
+  const TQ3Param2D uv{0.5f, 0.25f};
+  EXPECT_EQ(b.Vertex({1, 1, 0}, up, b.Base(), &uv), 3u);
+  EXPECT_EQ(b.Vertex({2, 1, 0}, up, b.Base(), nullptr), 4u);
+  b.Out().dots = {0, 1, 2, 3, 4};
+  b.Finish();
+  ASSERT_EQ(pass.kept.size(), 1u);
+  const q3d::Primitives& p = pass.kept[0];
+  ASSERT_EQ(p.points.size(), 5u);
+  ASSERT_EQ(p.normals.size(), 5u);
+  ASSERT_EQ(p.diffuse.size(), 5u);
+  const TQ3ColorRGB white = p.base.diffuse;
+  const TQ3ColorRGB expected[5] = {white, {1, 0, 0}, white, white, white};
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(q3d::Surface::SameColor(p.diffuse[i], expected[i])) << i;
+  ASSERT_EQ(p.uvs.size(), 5u);
+  EXPECT_EQ(p.uvs[3].u, 0.5f);
+  EXPECT_EQ(p.uvs[4].u, 0.0f);
+  EXPECT_TRUE(p.specular.empty() && p.transparency.empty() && p.emissive.empty() && p.ambient.empty());
 }
 
 // A bitmap marker's set bits in its diffuse colour, from its location moved by its offsets.
