@@ -260,9 +260,10 @@ void BM_ViewPaneOrbitDrag(benchmark::State& state) {
       const double sleeping = ProcessSeconds();
       usleep(kStepMs * 1000);
       if (polls > 0) sleepSeconds += ProcessSeconds() - sleeping;
+      // The server's clock is read outside the drag's: reading it opens files.
       if (polls++ == 0) {
-        begin = ProcessSeconds();
         serverBegin = XServerSeconds();
+        begin = ProcessSeconds();
       }
       program.backend.PollFor(kind);
       if (polls == kSteps + 1) {

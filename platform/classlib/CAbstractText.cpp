@@ -83,12 +83,15 @@ void CAbstractText::Relayout() {
 
 void CAbstractText::SetTextPtr(const void* text, long length) {
   if (!macTE) return;
-  if (length < 0) length = 0;
-  {
-    TextPort port(this);
-    PortTESetText(text, SInt32(length), macTE);
-  }
+  SetTextQuietly(text, length);
   Refresh();
+}
+
+void CAbstractText::SetTextQuietly(const void* text, long length) {
+  if (!macTE) return;
+  if (length < 0) length = 0;
+  TextPort port(this);
+  PortTESetText(text, SInt32(length), macTE);
 }
 
 void CAbstractText::SetTextString(ConstStringPtr text) {

@@ -91,6 +91,8 @@ class CAbstractText : public CPanorama {
   virtual void TextChanged();
   // Shows the selection when the text is the command target in an active window.
   void ShowSelection();
+  // Sets the text without asking the window to draw it again: for a caller that draws it itself.
+  void SetTextQuietly(const void* text, long length);
   void Relayout();
 
   TEHandle macTE = nullptr;

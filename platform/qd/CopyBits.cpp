@@ -209,3 +209,57 @@ void PortCopyPixels(const PixMap* src, const PixMap* dst, const Rect* srcRect, c
                     RgnHandle maskRgn) {
   PortCopyBits(src, dst, srcRect, dstRect, mode, maskRgn);
 }
+
+void PortCopyRowRuns(const PixMap* src, const Rect* srcRect, const Rect* dstRect, SInt16 top, const SInt16* runs,
+                     long count) {
+  if (!src || !srcRect || !dstRect || !src->baseAddr) return;
+  GrafPort* port = Current();
+  const PixMap* dst = &port->portPixMap;
+  const SInt32 dx = SInt32(dstRect->left) - srcRect->left, dy = SInt32(dstRect->top) - srcRect->top;
+  const Region* clip = EffectiveClip(port);
+  SInt32 left = 0, clipTop = 0, right = 0, bottom = 0;
+  const bool direct =
+      clip && RegionIsRect(*clip) && RegionBounds(*clip, &left, &clipTop, &right, &bottom) && runs &&
+      !(port->grafProcs && port->grafProcs->bitsProc) && !(port->priv && port->priv->picture) &&
+      src->pixelSize == 32 && dst->pixelSize == 32 && dst->baseAddr && dst->baseAddr != src->baseAddr &&
+      srcRect->right - srcRect->left == dstRect->right - dstRect->left &&
+      srcRect->bottom - srcRect->top == dstRect->bottom - dstRect->top && port->rgbFgColor == RGBColor{0, 0, 0} &&
+      port->rgbBkColor == RGBColor{65535, 65535, 65535};
+  if (!direct) {
+    RgnHandle mask = PortNewRegion();
+    PortRowRunsRegion(mask, top, runs, count);
+    PortOffsetRegion(mask, SInt16(dx), SInt16(dy));
+    PortCopyBits(src, dst, srcRect, dstRect, srcCopy, mask);
+    PortFreeRegion(mask);
+    return;
+  }
+  // Where the rows may land: inside the clip, the destination rectangle and both maps' pixels.
+  left = std::max({left, SInt32(dstRect->left), SInt32(dst->bounds.left), src->bounds.left + dx});
+  right = std::min({right, SInt32(dstRect->right), SInt32(dst->bounds.right), src->bounds.right + dx});
+  clipTop = std::max({clipTop, SInt32(dstRect->top), SInt32(dst->bounds.top), src->bounds.top + dy});
+  bottom = std::min({bottom, SInt32(dstRect->bottom), SInt32(dst->bounds.bottom), src->bounds.bottom + dy});
+  const long first = std::max<long>(0, long(clipTop) - dy - top), last = std::min<long>(count, long(bottom) - dy - top);
+  auto clipped = [&](long i, SInt32* a, SInt32* b) {
+    *a = std::max(runs[2 * i] + dx, left);
+    *b = std::min(runs[2 * i + 1] + dx, right);
+    return *a < *b;
+  };
+  // Reported before any pixel changes: a watched screen may still be shown from them.
+  DrawnExtent extent;
+  SInt32 a = 0, b = 0;
+  for (long i = first; i < last; ++i)
+    if (clipped(i, &a, &b)) extent.Add(SInt32(top + i) + dy, a, b);
+  extent.Report(*dst);
+  for (long i = first; i < last; ++i) {
+    if (!clipped(i, &a, &b)) continue;
+    const SInt32 y = SInt32(top + i) + dy;
+    const auto* in = reinterpret_cast<const UInt32*>(reinterpret_cast<const UInt8*>(src->baseAddr) +
+                                                     std::ptrdiff_t(y - dy - src->bounds.top) * src->rowBytes) +
+                     (a - dx - src->bounds.left);
+    auto* out = reinterpret_cast<UInt32*>(reinterpret_cast<UInt8*>(dst->baseAddr) +
+                                          std::ptrdiff_t(y - dst->bounds.top) * dst->rowBytes) +
+                (a - dst->bounds.left);
+    // As the plain copy: painted pixels keep a zero top byte.
+    for (SInt32 x = 0; x < b - a; ++x) out[x] = in[x] & 0xFFFFFF;
+  }
+}

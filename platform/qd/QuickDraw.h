@@ -410,6 +410,13 @@ void PortCopyPixels(const PixMap* src, const PixMap* dst, const Rect* srcRect, c
                     RgnHandle maskRgn);
 void PortCopyBits(const PixMap* src, const PixMap* dst, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
                   RgnHandle maskRgn);
+// Copies srcRect of src onto the same-sized dstRect of the current port, as PortCopyBits in
+// srcCopy does through the mask of PortRowRunsRegion(top, runs, count) (in src's coordinates,
+// moved with srcRect onto dstRect). Where the port's clip is one rectangle and nothing needs the
+// mask's region (a picture, a port's own bits routine, colours, another depth) the runs are copied
+// row by row without making it.
+void PortCopyRowRuns(const PixMap* src, const Rect* srcRect, const Rect* dstRect, SInt16 top, const SInt16* runs,
+                     long count);
 
 // ---------------------------------------------------------------------------------------------
 // Text (Mac Roman bytes)

@@ -140,15 +140,22 @@ void VLTextBar::ShowField(SInt16 slot, double value, Boolean redraw) {
   const std::string before = text.Std();
   // Text set since the bar last drew the field (typed, or set without a redraw) may show instead.
   if (drawn && *drawn != before) drawn.reset();
-  const Boolean changed = field->SetValue(value);
-  field->GetTextString(text);
-  const std::string after = text.Std();
+  // A field the bar draws now need not be drawn again by the window's update: nothing lies over
+  // the bar's fields. One it does not draw now is, when its text changed.
+  Boolean textChanged = true;
+  const Boolean changed = redraw ? field->SetValueDrawnByCaller(value, &textChanged) : field->SetValue(value);
+  std::string after = before;
+  if (textChanged) {
+    field->GetTextString(text);
+    after = text.Std();
+  }
   if (redraw && (changed || mode != kModePoint) && !(drawn && *drawn == after)) {
     field->RedrawNow();
     drawn = after;
-  } else if (drawn && *drawn != after) {
-    drawn.reset();
+    return;
   }
+  if (redraw && textChanged) field->Refresh();
+  if (drawn && *drawn != after) drawn.reset();
 }
 
 void VLTextBar::SetReference(const Vector3d& point, Boolean redraw) {

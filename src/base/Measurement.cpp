@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
-#include "BoundedTextBuffer.h"
 #include "MeasurementToken.h"
 #include "NameToUnitTableScope.h"
 #include "Refusal.h"
@@ -23,11 +23,12 @@ UnitBase NextSmallerUnit(const UnitBase& unit) {
 }
 
 // A non-negative number in fixed notation with the given decimals.
-void WriteFixed(std::ostream& stream, double v, int decimals) {
+template <class Sink>
+void WriteFixed(Sink& sink, double v, int decimals) {
   // Room for the integer digits of the largest double, the point and kMaxDecimals decimals.
   char digits[320 + Measurement::kMaxDecimals];
   auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals).ptr;
-  stream.write(digits, end - digits);
+  sink.Write(digits, std::size_t(end - digits));
 }
 
 // The value v shows as in the last unit of the format: rounded to its decimals or fractions.
@@ -48,11 +49,54 @@ double ShownValue(double v, const Format& format, int decimals) {
   return v;
 }
 
-void WriteInteger(std::ostream& stream, long long n) {
+template <class Sink>
+void WriteInteger(Sink& sink, long long n) {
   char digits[24];
   auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  stream.write(digits, end - digits);
+  sink.Write(digits, std::size_t(end - digits));
 }
+
+// The writer's output into a stream, as the stream's own insertions would make it.
+struct StreamSink {
+  std::ostream& stream;
+  void Put(char c) { stream << c; }
+  void Text(const char* text) { stream << text; }
+  void Write(const char* text, std::size_t size) { stream.write(text, std::streamsize(size)); }
+  void Unit(const UnitBase& unit) { stream << unit; }
+  void Decimals(int decimals) {
+    stream.setf(std::ios_base::fixed, std::ios_base::floatfield);
+    stream.precision(decimals);
+    if (decimals > 0)
+      stream.setf(std::ios_base::showpoint);
+    else
+      stream.unsetf(std::ios_base::showpoint);
+  }
+};
+
+// The same text into a caller's buffer without a stream: setting a stream up costs more than
+// writing a field's few characters, which the text bar does for every step of a drag.
+struct BufferSink {
+  char* next;
+  char* end;  // one before the buffer's end: room for the zero
+  bool fits;
+  void Write(const char* text, std::size_t size) {
+    const std::size_t room = std::size_t(end - next);
+    if (size > room) {
+      fits = false;
+      size = room;
+    }
+    if (size > 0) std::memcpy(next, text, size);
+    next += size;
+  }
+  void Put(char c) { Write(&c, 1); }
+  void Text(const char* text) { Write(text, std::strlen(text)); }
+  void Unit(const UnitBase& unit) {
+    if (!gCurrentUnitToNameTable) return;
+    const std::string_view name = gCurrentUnitToNameTable->NameOf(unit);
+    Write(name.data(), name.size());
+  }
+  void Decimals(int) {}
+};
 
 // Notes why the text is refused and throws the error.
 [[noreturn]] void Refuse(Measurement::Error error, const char* reason) {
@@ -167,7 +211,10 @@ double Measurement::ValueIn(const UnitBase& target) const {
   return value * unit.Ratio(target);
 }
 
-void Measurement::WriteInFormat(std::ostream& stream, const Measurement& measurement, const Format& format) {
+namespace {
+
+template <class Sink>
+void WriteMeasurement(Sink& sink, const Measurement& measurement, const Format& format) {
   // A format without units still has its first unit slot, the invalid unit: values of real
   // kinds then fail with the kind mismatch instead of writing nothing.
   const int count = format.UsedUnits() > 0 ? format.UsedUnits() : 1;
@@ -175,19 +222,20 @@ void Measurement::WriteInFormat(std::ostream& stream, const Measurement& measure
 
   double v = measurement.ValueIn(units[0]);
   if (v < 0.0) {
-    stream << '-';
+    sink.Put('-');
     v = -v;
   } else {
     v = std::fabs(v);  // no sign for -0.0
   }
   if (!std::isfinite(v)) {
     // Nothing to split into units or round into fractions.
-    stream << (std::isnan(v) ? "nan" : "inf") << units[0];
+    sink.Text(std::isnan(v) ? "nan" : "inf");
+    sink.Unit(units[0]);
     return;
   }
 
-  const int decimals = format.precision < 0              ? 0
-                       : format.precision > kMaxDecimals ? kMaxDecimals
+  const int decimals = format.precision < 0                           ? 0
+                       : format.precision > Measurement::kMaxDecimals ? Measurement::kMaxDecimals
                                                          : int(format.precision);
   double wholes[Format::kMaxUnits] = {};
   for (int i = 0; i + 1 < count; ++i) {
@@ -211,19 +259,14 @@ void Measurement::WriteInFormat(std::ostream& stream, const Measurement& measure
     }
   }
   for (int i = 0; i + 1 < count; ++i) {
-    WriteFixed(stream, wholes[i], 0);
-    stream << units[i];
+    WriteFixed(sink, wholes[i], 0);
+    sink.Unit(units[i]);
   }
 
   const UnitBase& last = units[count - 1];
   if (format.style == Format::kDecimals) {
-    stream.setf(std::ios_base::fixed, std::ios_base::floatfield);
-    stream.precision(decimals);
-    if (decimals > 0)
-      stream.setf(std::ios_base::showpoint);
-    else
-      stream.unsetf(std::ios_base::showpoint);
-    WriteFixed(stream, v, decimals);
+    sink.Decimals(decimals);
+    WriteFixed(sink, v, decimals);
   } else if (format.style == Format::kFractions) {
     // A precision below 1 has no fractions to show: whole units, rounded.
     const long long p = format.precision < 1 ? 1 : format.precision;
@@ -239,15 +282,22 @@ void Measurement::WriteInFormat(std::ostream& stream, const Measurement& measure
         if (n % r != 0) break;
       }
     }
-    if (whole != 0.0 || n == 0) WriteFixed(stream, whole, 0);
-    if (whole != 0.0 && n != 0) stream << ' ';
+    if (whole != 0.0 || n == 0) WriteFixed(sink, whole, 0);
+    if (whole != 0.0 && n != 0) sink.Put(' ');
     if (n != 0) {
-      WriteInteger(stream, n);
-      stream << '/';
-      WriteInteger(stream, d);
+      WriteInteger(sink, n);
+      sink.Put('/');
+      WriteInteger(sink, d);
     }
   }
-  stream << last;
+  sink.Unit(last);
+}
+
+}  // namespace
+
+void Measurement::WriteInFormat(std::ostream& stream, const Measurement& measurement, const Format& format) {
+  StreamSink sink{stream};
+  WriteMeasurement(sink, measurement, format);
 }
 
 void Measurement::Write(const Measurement& measurement, std::ostream& stream, const Format& format,
@@ -258,8 +308,10 @@ void Measurement::Write(const Measurement& measurement, std::ostream& stream, co
 
 void Measurement::ToString(const Measurement& measurement, char* buffer, std::size_t size,
                            const Format& format, const UnitToNameTable& names) {
-  BoundedTextBuffer text(buffer, size);
-  std::ostream stream(&text);
-  Write(measurement, stream, format, names);
-  if (!text.Finish()) throw Error::kBufferTooSmall;
+  UnitToNameTableScope scope(names);
+  const bool room = buffer && size > 0;
+  BufferSink sink{buffer, room ? buffer + (size - 1) : buffer, room};
+  WriteMeasurement(sink, measurement, format);
+  if (!sink.fits) throw Error::kBufferTooSmall;
+  *sink.next = '\0';
 }

@@ -1,5 +1,7 @@
 #include "CTextEntryPane.h"
 
+#include <algorithm>
+
 #include "Events.h"
 #include "PString.h"
 #include "QuickDraw.h"
@@ -32,6 +34,23 @@ void CTextEntryPane::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) 
 }
 
 void CTextEntryPane::Draw(const Rect* area) {
-  PortEraseRect(area);
+  // The text fills its view with white itself: only what lies outside it is erased. A field the
+  // text bar draws at every step of a drag filled its pixels twice.
+  const TERec* text = macTE ? *macTE : nullptr;
+  if (!area || !text || text->inPort != PortCurrentPort()) {
+    PortEraseRect(area);
+  } else {
+    const Rect& a = *area;
+    const Rect& v = text->viewRect;
+    const SInt16 top = std::max(a.top, v.top), bottom = std::min(a.bottom, v.bottom);
+    const Rect outside[] = {
+        {a.top, a.left, std::min(a.bottom, v.top), a.right},
+        {std::max(a.top, v.bottom), a.left, a.bottom, a.right},
+        {top, a.left, bottom, std::min(a.right, v.left)},
+        {top, std::max(a.left, v.right), bottom, a.right},
+    };
+    for (const Rect& r : outside)
+      if (r.top < r.bottom && r.left < r.right) PortEraseRect(&r);
+  }
   CEditText::Draw(area);
 }

@@ -78,7 +78,15 @@ void VLLocationPane::RedrawNow() {
 void VLLocationPane::ShowText(const char* text) {
   Str255 shown;
   PStrFromStd(text, shown);
-  SetTextString(shown);
+  if (!drawnByCaller) {
+    SetTextString(shown);
+    return;
+  }
+  Str255 current;
+  GetTextString(current);
+  const ConstStringPtr wanted = shown;
+  textChangedQuietly = !PStrEqual(current, wanted);
+  if (textChangedQuietly) SetTextQuietly(wanted + 1, wanted[0]);
 }
 
 void VLLocationPane::ShowValue() {
@@ -93,6 +101,21 @@ Boolean VLLocationPane::SetValue(double newValue) {
   value = newValue;
   ShowValue();
   if (IsCommandTarget()) SetSelection(0, kWholeText, true);
+  return changed;
+}
+
+Boolean VLLocationPane::SetValueDrawnByCaller(double newValue, Boolean* textChanged) {
+  drawnByCaller = true;
+  textChangedQuietly = false;
+  Boolean changed = false;
+  try {
+    changed = SetValue(newValue);
+  } catch (...) {
+    drawnByCaller = false;
+    throw;
+  }
+  drawnByCaller = false;
+  if (textChanged) *textChanged = textChangedQuietly;
   return changed;
 }
 

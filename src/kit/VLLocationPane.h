@@ -51,6 +51,10 @@ class VLLocationPane : public CValuePane {
   // Stores and shows the value (only shows it when it is the value held); the whole text is
   // selected when the pane is the command target. True when the value changed.
   virtual Boolean SetValue(double newValue);
+  // The same for a field nothing else draws over, which the caller draws at once when its text
+  // changes (the text bar's during a drag): the window is not asked to draw it again, and a text
+  // that stays is left alone. *textChanged tells whether the text changed.
+  Boolean SetValueDrawnByCaller(double newValue, Boolean* textChanged);
   virtual double GetValue() const { return value; }
   // Decimals of the plain display (0 to 15), then shows the value again.
   virtual void SetPrecision(SInt16 decimals);
@@ -73,6 +77,9 @@ class VLLocationPane : public CValuePane {
 
   double value = 0.0;
   char textBuffer[256] = {};
+  // While SetValueDrawnByCaller runs: ShowText sets the text quietly and notes whether it changed.
+  Boolean drawnByCaller = false;
+  Boolean textChangedQuietly = false;
   Rect savedFrame{};
   SInt16 fieldIndex = -1;
   SInt16 precision = 2;

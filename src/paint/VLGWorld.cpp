@@ -134,13 +134,11 @@ void VLGWorld::CopyChangesToCurrentPort(const Reach& shown) {
     runs[i] = std::min(now->runs[i], shown.runs[i]);
     runs[i + 1] = std::max(now->runs[i + 1], shown.runs[i + 1]);
   }
-  RgnHandle mask = PortNewRegion();
-  PortRowRunsRegion(mask, now->top, runs.data(), long(runs.size() / 2));
-  // The mask in the port's coordinates: the world's rectangle lands on its bounds.
-  PortOffsetRegion(mask, SInt16(bounds.left - world->portRect.left), SInt16(bounds.top - world->portRect.top));
   SetCopyColours(copyColor);
-  CopyOut(world, PortPortBits(PortCurrentPort()), &world->portRect, &bounds, transferMode, mask);
-  PortFreeRegion(mask);
+  PixMapHandle pixels = PortOffscreenPixMap(world);
+  PortLockPixels(pixels);
+  PortCopyRowRuns(&world->portPixMap, &world->portRect, &bounds, now->top, runs.data(), long(runs.size() / 2));
+  PortUnlockPixels(pixels);
 }
 
 void VLGWorld::EnterWorld(GWorldPtr target) {

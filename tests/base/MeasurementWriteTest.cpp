@@ -191,3 +191,43 @@ TEST(MeasurementWrite, WrittenValuesReadBack) {
     }
   }
 }
+
+// The buffer's text is the stream's, character for character, in every style and at the
+// rounding edges; a buffer one byte short of the text and its zero is refused.
+TEST(MeasurementWrite, ToStringWritesWhatTheStreamWrites) {
+  Format squareFeet = kFeetInchesSixteenths;
+  squareFeet.ReduceToLastUnit(2);
+  const Format formats[] = {
+      kFeetInchesSixteenths,
+      squareFeet,
+      Format({gFeet, gInches}, Format::kDecimals, 2),
+      Format({gFeet, gInches}, Format::kFractions, 0),
+      Format({gInches}, Format::kFractions, 12),
+      Format({gInches}, Format::kDecimals, 0),
+      Format({gMeters}, Format::kDecimals, 3),
+      Format({gMeters}, Format::kDecimals, -3),
+      Format({gMeters}, Format::kDecimals, 40),
+      Format({gMeters, gCentimeters}, Format::kDecimals, 1),
+      Format({gDegrees, gMinutes, gSeconds}, Format::kDecimals, 0),
+      Format({gDegrees}, Format::kDecimals, 2),
+      Format({gFeet, gInches}, 7, 2),
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> values = {0.0,       -0.0,      0.5,  -0.001, 0.005, 2.675, 0.125, 5.2604, 5 + 11.999 / 12,
+                                6 - 1e-12, 1.0 / 3.0, -1234.5678, 1e-9, 1e15, 1e300, inf, -inf,  std::nan("")};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> spread(-50000.0, 50000.0);
+  for (int i = 0; i < 200; ++i) values.push_back(spread(random));
+  for (const Format& f : formats) {
+    for (double v : values) {
+      const Measurement m(v, f.units[0]);
+      const std::string expected = Written(m, f);
+      std::vector<char> text(expected.size() + 1, 'x');
+      Measurement::ToString(m, text.data(), text.size(), f, gShortNameTable);
+      ASSERT_EQ(std::string(text.data()), expected) << v;
+      EXPECT_THROW(Measurement::ToString(m, text.data(), expected.size(), f, gShortNameTable), Measurement::Error)
+          << expected;
+    }
+  }
+  EXPECT_EQ(gCurrentUnitToNameTable, &gDisplayNameTable);
+}

@@ -180,3 +180,75 @@ TEST(RowRunsRegion, HoldsEachRowsRunAndNothingOfEmptyRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copying an offscreen world's row runs into the watched window's port: row by row where the
+// clip is a rectangle, through the runs' region elsewhere; both copy the same pixels and report
+// the same rectangle as the copy through the region does.
+TEST_F(DrawingWatch, RowRunsCopyAsTheirRegionDoes) {
+  World source(32, Rect{0, 0, 40, 50});
+  const PixMap& pm = source.pixels();
+  for (int v = 0; v < 40; ++v)
+    for (int h = 0; h < 50; ++h)  // a top byte the copy clears
+      reinterpret_cast<UInt32*>(pm.baseAddr + v * pm.rowBytes)[h] = 0xFF000000u | UInt32(v * 256 + h);
+  const SInt16 runs[] = {0, 50, 3, 9, 9, 3, -5, 60, 20, 30, 0, 0, 45, 49, 1, 2};
+  RgnHandle twoParts = PortNewRegion(), part = PortNewRegion();
+  PortSetRectRegion(twoParts, -10, -20, 5, 20);
+  PortSetRectRegion(part, 8, 0, 30, 40);
+  PortUnionRegion(twoParts, part, twoParts);
+  struct Case {
+    const char* what;
+    Rect srcRect, dstRect;
+    SInt16 top;
+    Rect clip;
+    RgnHandle clipRegion;
+    RGBColor fore;
+  } cases[] = {
+      {"open clip", {0, 0, 40, 50}, {0, 0, 40, 50}, 2, {-32000, -32000, 32000, 32000}, nullptr, {0, 0, 0}},
+      {"moved and cut by the pixels", {0, 0, 40, 50}, {-15, -25, 25, 25}, 10, {-32000, -32000, 32000, 32000},
+       nullptr, {0, 0, 0}},
+      {"clipped rectangle", {0, 0, 40, 50}, {0, 0, 40, 50}, 12, {14, 4, 18, 47}, nullptr, {0, 0, 0}},
+      {"part of the world", {10, 5, 30, 45}, {0, 0, 20, 40}, 11, {-32000, -32000, 32000, 32000}, nullptr,
+       {0, 0, 0}},
+      {"clip of two parts", {0, 0, 40, 50}, {0, 0, 40, 50}, 0, {}, twoParts, {0, 0, 0}},
+      {"coloured", {0, 0, 40, 50}, {0, 0, 40, 50}, 0, {-32000, -32000, 32000, 32000}, nullptr, {65535, 0, 0}},
+  };
+  const Rect all{-10, -20, 38, 44};
+  for (const Case& c : cases) {
+    std::string shown[2], blank;
+    std::vector<Rect> noted[2];
+    for (int way = 0; way < 2; ++way) {
+      PortSetPort(&window);
+      PortClipRect(&all);
+      PortForeColor(blackColor);
+      PortBackColor(whiteColor);
+      PortEraseRect(&all);
+      blank = world.Snapshot();
+      if (c.clipRegion)
+        PortSetClip(c.clipRegion);
+      else
+        PortClipRect(&c.clip);
+      PortRGBForeColor(&c.fore);
+      gNoted.clear();
+      if (way == 0) {
+        PortCopyRowRuns(&pm, &c.srcRect, &c.dstRect, c.top, runs, 8);
+      } else {
+        RgnHandle mask = PortNewRegion();
+        PortRowRunsRegion(mask, c.top, runs, 8);
+        PortOffsetRegion(mask, SInt16(c.dstRect.left - c.srcRect.left), SInt16(c.dstRect.top - c.srcRect.top));
+        PortCopyBits(&pm, &window.portPixMap, &c.srcRect, &c.dstRect, srcCopy, mask);
+        PortFreeRegion(mask);
+      }
+      shown[way] = world.Snapshot();
+      noted[way] = gNoted;
+    }
+    EXPECT_TRUE(shown[0] == shown[1]) << c.what;
+    EXPECT_EQ(noted[0], noted[1]) << c.what;
+    EXPECT_FALSE(shown[0] == blank) << c.what << ": nothing was copied";
+  }
+  PortFreeRegion(part);
+  PortFreeRegion(twoParts);
+}
+
+}  // namespace
