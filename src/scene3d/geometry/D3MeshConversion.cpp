@@ -70,12 +70,21 @@ class MeshToPolyhedron {
   bool TablesTaken() const { return tables_.taken; }
 
  private:
+  // 1 when the face was a quadrilateral cut at its first corner, 0 to take the general path,
+  // -1 for a corner the mesh does not know.
+  int AddQuadFace(TQ3Uns32 face, std::vector<FacePoint>& points);
+  TQ3Uns32 FacePointOf(TQ3Uns32 corner, TQ3Uns32 face) const;
   bool GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, ContourPolygon& outer, std::vector<ContourPolygon>& holes,
                          std::vector<FacePoint>& points);
   bool AddFaceTriangles(const ContourPool& pool, const std::vector<ContourPolygon>& polygons,
                         const std::vector<FacePoint>& points, TQ3AttributeSet faceSet);
   void SortFaceTriangles(std::size_t faceStart);
   bool LinkEdges(std::size_t faceStart, const std::vector<FacePoint>& points);
+  // The face's triangles, numbered by face point, renumbered by the vertex carrying each corner.
+  void RemapToCarriers(std::size_t faceStart, const std::vector<FacePoint>& points) {
+    for (std::size_t t = faceStart; t < tables_.mesh.triangles.size(); ++t)
+      for (TQ3Uns32& v : tables_.mesh.triangles[t].pointIndices) v = points[v].carrier;
+  }
   // The polyhedron vertex of a mesh vertex, kUnset for one the mesh does not know.
   TQ3Uns32 MapVertex(TQ3Uns32 vertex) const { return vertex < map_.size() ? map_[vertex] : kUnset; }
   // The set of the vertex's corner in the face (of its first corner there, as the mesh answers).
@@ -211,6 +220,55 @@ void Project(const TQ3Point3D& p, int axis, float* u, float* v) {
   }
 }
 
+// The vertex carrying the corner's set: the copy of the corner's vertex made for that set, or
+// the vertex itself (which must be known).
+TQ3Uns32 MeshToPolyhedron::FacePointOf(TQ3Uns32 corner, TQ3Uns32 face) const {
+  const TQ3Uns32 vertex = MapVertex(parts_.corners[corner]);
+  if (const TQ3AttributeSet set = CornerSet(parts_.corners[corner], face))
+    for (std::size_t j = vertex; j < tables_.mesh.points.size(); ++j)
+      if (tables_.VertexSet(j) == set) return TQ3Uns32(j);
+  return vertex;
+}
+
+int MeshToPolyhedron::AddQuadFace(TQ3Uns32 face, std::vector<FacePoint>& points) {
+  // Most faces of buildings are quadrilaterals without holes whose cut is known from their
+  // corners alone: their two triangles are made here as the general path makes them (ear, then
+  // the rest; each with its two contour edges from its first node; in the order of their first
+  // points), without its work lists.
+  const TQ3Uns32 begin = FaceCornersBegin(face);
+  const std::vector<TQ3Point3D>& coordinates = tables_.mesh.points;
+  TQ3Point3D corners[4];
+  for (TQ3Uns32 i = 0; i < 4; ++i) {
+    const TQ3Uns32 vertex = MapVertex(parts_.corners[begin + i]);
+    if (vertex == kUnset) return -1;
+    points.push_back({vertex, vertex, (i + 1) % 4});
+    corners[i] = coordinates[vertex];
+  }
+  TQ3Vector3D normal{0, 0, 0};
+  int axis = 2, orientation = 0;
+  if (!D3ContourNormal(corners, 4, &normal)) return 0;
+  DominantAxis(normal, &axis, &orientation);
+  vlgeometry::Vector2 projected[4];
+  for (int i = 0; i < 4; ++i) {
+    float x = 0, y = 0;
+    Project(corners[i], axis, &x, &y);
+    projected[i] = {x, y};
+  }
+  if (!vlgeometry::QuadEarAtFirst(projected, orientation)) return 0;
+  if (hasCornerSets_)
+    for (TQ3Uns32 i = 0; i < 4; ++i) points[i].carrier = FacePointOf(begin + i, face);
+  constexpr TQ3PolyhedronEdge kFirstTwo = kQ3PolyhedronEdge01 | kQ3PolyhedronEdge12;
+  const std::size_t faceStart = tables_.mesh.triangles.size();
+  tables_.AddTriangle(1, 2, 3, kFirstTwo, parts_.faceSets[face]);
+  tables_.AddTriangle(3, 0, 1, kFirstTwo, parts_.faceSets[face]);
+  if (wantFaceFlags_) {
+    tables_.faceFlags.push_back(1);
+    tables_.faceFlags.push_back(0);
+  }
+  if (!LinkEdges(faceStart, points)) return -1;
+  return 1;
+}
+
 bool MeshToPolyhedron::GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, ContourPolygon& outer,
                                          std::vector<ContourPolygon>& holes, std::vector<FacePoint>& points) {
   // The face's points first, contour by contour (where each contour ends kept aside), then the
@@ -225,17 +283,8 @@ bool MeshToPolyhedron::GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, Conto
     for (TQ3Uns32 i = parts_.contourCorners[c]; i < parts_.contourCorners[c + 1]; ++i) {
       const TQ3Uns32 vertex = MapVertex(parts_.corners[i]);
       if (vertex == kUnset) return false;
-      TQ3Uns32 carrier = vertex;
-      if (const TQ3AttributeSet corner = CornerSet(parts_.corners[i], face)) {
-        for (std::size_t j = vertex; j < coordinates.size(); ++j) {
-          if (tables_.VertexSet(j) == corner) {
-            carrier = TQ3Uns32(j);
-            break;
-          }
-        }
-      }
       const auto index = TQ3Uns32(points.size());
-      points.push_back({vertex, carrier, index + 1});
+      points.push_back({vertex, FacePointOf(i, face), index + 1});
       if (ends.empty()) first.push_back(coordinates[vertex]);
     }
     if (points.size() > start) points.back().next = start;
@@ -243,7 +292,7 @@ bool MeshToPolyhedron::GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, Conto
   }
   TQ3Vector3D normal{0, 0, 0};
   int axis = 2, orientation = 0;
-  if (!ends.empty() && D3ContourNormal(first, &normal)) DominantAxis(normal, &axis, &orientation);
+  if (!ends.empty() && D3ContourNormal(first.data(), first.size(), &normal)) DominantAxis(normal, &axis, &orientation);
   outer.orientation = orientation;
   TQ3Uns32 index = 0;
   for (std::size_t c = 0; c < ends.size(); ++c) {
@@ -345,12 +394,22 @@ bool MeshToPolyhedron::BuildTriangles() {
   const auto faces = TQ3Uns32(parts_.faceContours.size() - 1);
   for (TQ3Uns32 f = 0; f < faces; ++f) {
     const TQ3Uns32 faceVertices = FaceCornersEnd(f) - FaceCornersBegin(f);
+    points.clear();
+    const std::size_t start = tables_.mesh.triangles.size();
+    if (faceVertices == 4 && parts_.faceContours[f + 1] - parts_.faceContours[f] == 1) {
+      const int quad = AddQuadFace(f, points);
+      if (quad < 0) return false;
+      if (quad > 0) {
+        RemapToCarriers(start, points);
+        continue;
+      }
+      points.clear();
+    }
     pool.Clear();
     pool.Reserve(3 * faceVertices + 8);
     ContourPolygon outer;
     holes.clear();
     polygons.clear();
-    points.clear();
     points.reserve(faceVertices);
     if (!GatherFacePolygon(f, pool, outer, holes, points)) return false;
     if (!vlgeometry::Triangulate(pool, outer, polygons, holes)) return false;
@@ -359,8 +418,7 @@ bool MeshToPolyhedron::BuildTriangles() {
     if (wantFaceFlags_ && faceStart < tables_.faceFlags.size()) tables_.faceFlags[faceStart] = 1;
     SortFaceTriangles(faceStart);
     if (!LinkEdges(faceStart, points)) return false;
-    for (std::size_t t = faceStart; t < tables_.mesh.triangles.size(); ++t)
-      for (TQ3Uns32& v : tables_.mesh.triangles[t].pointIndices) v = points[v].carrier;
+    RemapToCarriers(faceStart, points);
   }
   return true;
 }
