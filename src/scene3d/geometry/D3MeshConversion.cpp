@@ -56,7 +56,11 @@ class MeshToPolyhedron {
   MeshToPolyhedron(const MeshToPolyhedron&) = delete;
   MeshToPolyhedron& operator=(const MeshToPolyhedron&) = delete;
 
-  bool ReadParts() { return Q3Mesh_GetParts(mesh_, &parts_) == kQ3Success; }
+  // The edges are found from the contours unless some edge has a set.
+  bool ReadParts() {
+    parts_.wantEdges = false;
+    return Q3Mesh_GetParts(mesh_, &parts_) == kQ3Success;
+  }
   bool CollectVertices();
   bool CollectEdges();
   bool CountTriangles();
@@ -151,17 +155,49 @@ bool MeshToPolyhedron::CollectEdges() {
   // Where each vertex's run of edges (as their lower end) begins, so that finding an edge
   // searches its lower end's few edges rather than all of them.
   edgeStarts_.assign(tables_.mesh.points.size() + 1, 0);
-  if (count == 0) return true;
   std::vector<TQ3TriMeshEdgeData>& edges = tables_.mesh.edges;
-  edges.reserve(count);
-  for (std::size_t e = 0; e < count; ++e) {
-    const TQ3Uns32 a = MapVertex(parts_.edges[2 * e]), b = MapVertex(parts_.edges[2 * e + 1]);
-    if (a == kUnset || b == kUnset) return false;
-    tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset, parts_.edgeSets[e]);
+  if (count == 0) {
+    // Without sets the edges are the contours' sides, each pair of vertices once: the sides are
+    // put in runs by their lower vertex, then each short run in order without repeats.
+    thread_local std::vector<TQ3Uns32> uppers;
+    std::vector<TQ3Uns32>& starts = edgeStarts_;
+    const auto forEachSide = [&](auto&& visit) {
+      for (std::size_t c = 0; c + 1 < parts_.contourCorners.size(); ++c) {
+        const TQ3Uns32 first = parts_.contourCorners[c], end = parts_.contourCorners[c + 1];
+        if (end - first < 2) continue;
+        for (TQ3Uns32 i = first; i < end; ++i) {
+          const TQ3Uns32 a = MapVertex(parts_.corners[i]), b = MapVertex(parts_.corners[i + 1 < end ? i + 1 : first]);
+          if (a == kUnset || b == kUnset) return false;
+          if (a != b) visit(std::min(a, b), std::max(a, b));
+        }
+      }
+      return true;
+    };
+    if (!forEachSide([&](TQ3Uns32 lower, TQ3Uns32) { ++starts[lower + 1]; })) return false;
+    for (std::size_t v = 1; v < starts.size(); ++v) starts[v] += starts[v - 1];
+    uppers.resize(starts.back());
+    forEachSide([&](TQ3Uns32 lower, TQ3Uns32 upper) { uppers[starts[lower]++] = upper; });
+    edges.reserve(starts.back());
+    TQ3Uns32 begin = 0;
+    for (TQ3Uns32 lower = 0; lower + 1 < starts.size(); ++lower) {
+      const TQ3Uns32 end = starts[lower];
+      std::sort(uppers.begin() + begin, uppers.begin() + end);
+      for (TQ3Uns32 i = begin; i < end; ++i)
+        if (i == begin || uppers[i] != uppers[i - 1]) edges.push_back({{lower, uppers[i]}, {kUnset, kUnset}});
+      begin = end;
+    }
+    starts.assign(starts.size(), 0);
+  } else {
+    edges.reserve(count);
+    for (std::size_t e = 0; e < count; ++e) {
+      const TQ3Uns32 a = MapVertex(parts_.edges[2 * e]), b = MapVertex(parts_.edges[2 * e + 1]);
+      if (a == kUnset || b == kUnset) return false;
+      tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset, parts_.edgeSets[e]);
+    }
   }
   // The mesh names each pair of vertices once, so any sort gives the one order.
   if (tables_.edgeSets.empty()) {
-    std::sort(edges.begin(), edges.end(), EdgeKeyLess);
+    if (count > 0) std::sort(edges.begin(), edges.end(), EdgeKeyLess);
   } else {
     std::vector<std::pair<TQ3TriMeshEdgeData, TQ3AttributeSet>> sorted(edges.size());
     for (std::size_t e = 0; e < edges.size(); ++e) sorted[e] = {edges[e], tables_.edgeSets[e]};
