@@ -103,9 +103,9 @@ class MeshToPolyhedron {
   static inline thread_local TQ3MeshParts parts_;
   TQ3Uns32 meshVertexCount_ = 0;
   bool hasCornerSets_ = false;
-  std::vector<TQ3Uns32> map_;
+  static inline thread_local std::vector<TQ3Uns32> map_;
   // Where each vertex's run of edges (as their lower end) begins.
-  std::vector<TQ3Uns32> edgeStarts_;
+  static inline thread_local std::vector<TQ3Uns32> edgeStarts_;
   bool wantFaceFlags_ = false;
   D3TriangleTables tables_;
 };
@@ -120,6 +120,7 @@ TQ3AttributeSet MeshToPolyhedron::CornerSet(TQ3Uns32 vertex, TQ3Uns32 face) cons
 bool MeshToPolyhedron::CollectVertices() {
   const auto n = TQ3Uns32(parts_.points.size());
   meshVertexCount_ = n;
+  map_.assign(n, kUnset);
   if (n == 0) return true;
   // Finding a corner's set walks its face; without any corner sets there is nothing to find.
   const auto corners = std::size_t(std::count_if(parts_.cornerSets.begin(), parts_.cornerSets.end(),
@@ -127,7 +128,6 @@ bool MeshToPolyhedron::CollectVertices() {
   hasCornerSets_ = corners > 0;
   std::vector<TQ3Point3D>& points = tables_.mesh.points;
   points.reserve(std::size_t(n) + corners);
-  map_.assign(n, kUnset);
   for (TQ3Uns32 v = 0; v < n; ++v) {
     const auto k = TQ3Uns32(points.size());
     tables_.AddPoint(parts_.points[v], parts_.vertexSets[v]);
@@ -159,24 +159,24 @@ bool MeshToPolyhedron::CollectEdges() {
   if (count == 0) {
     // Without sets the edges are the contours' sides, each pair of vertices once: the sides are
     // put in runs by their lower vertex, then each short run in order without repeats.
+    thread_local std::vector<std::pair<TQ3Uns32, TQ3Uns32>> sides;
     thread_local std::vector<TQ3Uns32> uppers;
     std::vector<TQ3Uns32>& starts = edgeStarts_;
-    const auto forEachSide = [&](auto&& visit) {
-      for (std::size_t c = 0; c + 1 < parts_.contourCorners.size(); ++c) {
-        const TQ3Uns32 first = parts_.contourCorners[c], end = parts_.contourCorners[c + 1];
-        if (end - first < 2) continue;
-        for (TQ3Uns32 i = first; i < end; ++i) {
-          const TQ3Uns32 a = MapVertex(parts_.corners[i]), b = MapVertex(parts_.corners[i + 1 < end ? i + 1 : first]);
-          if (a == kUnset || b == kUnset) return false;
-          if (a != b) visit(std::min(a, b), std::max(a, b));
-        }
+    sides.clear();
+    for (std::size_t c = 0; c + 1 < parts_.contourCorners.size(); ++c) {
+      const TQ3Uns32 first = parts_.contourCorners[c], end = parts_.contourCorners[c + 1];
+      if (end - first < 2) continue;
+      for (TQ3Uns32 i = first; i < end; ++i) {
+        const TQ3Uns32 a = MapVertex(parts_.corners[i]), b = MapVertex(parts_.corners[i + 1 < end ? i + 1 : first]);
+        if (a == kUnset || b == kUnset) return false;
+        if (a == b) continue;
+        sides.emplace_back(std::min(a, b), std::max(a, b));
+        ++starts[sides.back().first + 1];
       }
-      return true;
-    };
-    if (!forEachSide([&](TQ3Uns32 lower, TQ3Uns32) { ++starts[lower + 1]; })) return false;
+    }
     for (std::size_t v = 1; v < starts.size(); ++v) starts[v] += starts[v - 1];
-    uppers.resize(starts.back());
-    forEachSide([&](TQ3Uns32 lower, TQ3Uns32 upper) { uppers[starts[lower]++] = upper; });
+    uppers.resize(sides.size());
+    for (const auto& [lower, upper] : sides) uppers[starts[lower]++] = upper;
     edges.reserve(starts.back());
     TQ3Uns32 begin = 0;
     for (TQ3Uns32 lower = 0; lower + 1 < starts.size(); ++lower) {
@@ -406,11 +406,13 @@ bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePo
       if (!(tables_.edgeFlags[t] & (1u << i))) continue;
       const TQ3Uns32 a = points[v[i]].vertex;
       const TQ3Uns32 b = points[v[(i + 1) % 3]].vertex;
-      const TQ3TriMeshEdgeData key{{std::min(a, b), std::max(a, b)}, {kUnset, kUnset}};
-      const auto end = edges.begin() + edgeStarts_[key.pointIndices[0] + 1];
-      const auto found = std::lower_bound(edges.begin() + edgeStarts_[key.pointIndices[0]], end, key, EdgeKeyLess);
+      // The lower end's run holds a few edges, in order of their upper ends.
+      const TQ3Uns32 lower = std::min(a, b), upper = std::max(a, b);
+      const auto end = edges.begin() + edgeStarts_[lower + 1];
+      auto found = edges.begin() + edgeStarts_[lower];
+      while (found != end && found->pointIndices[1] < upper) ++found;
       // A contour edge the mesh does not list fails the conversion.
-      if (found == end || EdgeKeyLess(key, *found)) return false;
+      if (found == end || found->pointIndices[1] != upper) return false;
       // An edge holds one triangle on each side. A second along the same side (faces wound
       // against their neighbours, both sides of a sheet, three faces on an edge) is not linked
       // to it: failing here would leave such an object out of everything that takes triangle
