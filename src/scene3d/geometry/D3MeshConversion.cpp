@@ -98,14 +98,35 @@ class MeshToPolyhedron {
   TQ3Uns32 FaceCornersEnd(TQ3Uns32 face) const { return parts_.contourCorners[parts_.faceContours[face + 1]]; }
   void TakeGeometrySet();
 
+  // One conversion runs at a time on a thread: its lists keep their room for the next. They are
+  // reached through one reference taken at the start, not the thread's copy looked up at each use
+  // inside the loops.
+  struct Scratch {
+    TQ3MeshParts parts;
+    std::vector<TQ3Uns32> map;
+    // Where each vertex's run of edges (as their lower end) begins.
+    std::vector<TQ3Uns32> edgeStarts;
+    std::vector<std::pair<TQ3Uns32, TQ3Uns32>> sides;
+    std::vector<TQ3Uns32> uppers;
+    // One face's work lists.
+    std::vector<TQ3Uns32> ends;
+    std::vector<TQ3Point3D> first;
+    ContourPool pool;
+    std::vector<ContourPolygon> holes, polygons;
+    std::vector<FacePoint> points;
+  };
+  static Scratch& ThreadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+  }
+
   TQ3GeometryObject mesh_;
-  // One conversion runs at a time: the lists keep their room for the next.
-  static inline thread_local TQ3MeshParts parts_;
+  Scratch& scratch_ = ThreadScratch();
+  TQ3MeshParts& parts_ = scratch_.parts;
   TQ3Uns32 meshVertexCount_ = 0;
   bool hasCornerSets_ = false;
-  static inline thread_local std::vector<TQ3Uns32> map_;
-  // Where each vertex's run of edges (as their lower end) begins.
-  static inline thread_local std::vector<TQ3Uns32> edgeStarts_;
+  std::vector<TQ3Uns32>& map_ = scratch_.map;
+  std::vector<TQ3Uns32>& edgeStarts_ = scratch_.edgeStarts;
   bool wantFaceFlags_ = false;
   D3TriangleTables tables_;
 };
@@ -159,19 +180,31 @@ bool MeshToPolyhedron::CollectEdges() {
   if (count == 0) {
     // Without sets the edges are the contours' sides, each pair of vertices once: the sides are
     // put in runs by their lower vertex, then each short run in order without repeats.
-    thread_local std::vector<std::pair<TQ3Uns32, TQ3Uns32>> sides;
-    thread_local std::vector<TQ3Uns32> uppers;
+    std::vector<std::pair<TQ3Uns32, TQ3Uns32>>& sides = scratch_.sides;
+    std::vector<TQ3Uns32>& uppers = scratch_.uppers;
     std::vector<TQ3Uns32>& starts = edgeStarts_;
     sides.clear();
+    sides.reserve(parts_.corners.size());
+    // The loop reads the tables through plain pointers: it runs for every corner of the scene.
+    const TQ3Uns32* corners = parts_.corners.data();
+    const TQ3Uns32* map = map_.data();
+    const std::size_t mapped = map_.size();
+    TQ3Uns32* runs = starts.data();
+    const auto mapVertex = [&](TQ3Uns32 vertex) { return vertex < mapped ? map[vertex] : kUnset; };
     for (std::size_t c = 0; c + 1 < parts_.contourCorners.size(); ++c) {
       const TQ3Uns32 first = parts_.contourCorners[c], end = parts_.contourCorners[c + 1];
       if (end - first < 2) continue;
+      TQ3Uns32 a = mapVertex(corners[first]);
+      if (a == kUnset) return false;
       for (TQ3Uns32 i = first; i < end; ++i) {
-        const TQ3Uns32 a = MapVertex(parts_.corners[i]), b = MapVertex(parts_.corners[i + 1 < end ? i + 1 : first]);
-        if (a == kUnset || b == kUnset) return false;
-        if (a == b) continue;
-        sides.emplace_back(std::min(a, b), std::max(a, b));
-        ++starts[sides.back().first + 1];
+        const TQ3Uns32 b = i + 1 < end ? mapVertex(corners[i + 1]) : map[corners[first]];
+        if (b == kUnset) return false;
+        if (a != b) {
+          const TQ3Uns32 lower = std::min(a, b);
+          sides.emplace_back(lower, std::max(a, b));
+          ++runs[lower + 1];
+        }
+        a = b;
       }
     }
     for (std::size_t v = 1; v < starts.size(); ++v) starts[v] += starts[v - 1];
@@ -309,8 +342,8 @@ bool MeshToPolyhedron::GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, Conto
                                          std::vector<ContourPolygon>& holes, std::vector<FacePoint>& points) {
   // The face's points first, contour by contour (where each contour ends kept aside), then the
   // normal of the first contour, which decides the projection of them all.
-  thread_local std::vector<TQ3Uns32> ends;
-  thread_local std::vector<TQ3Point3D> first;
+  std::vector<TQ3Uns32>& ends = scratch_.ends;
+  std::vector<TQ3Point3D>& first = scratch_.first;
   ends.clear();
   first.clear();
   const std::vector<TQ3Point3D>& coordinates = tables_.mesh.points;
@@ -399,17 +432,22 @@ void MeshToPolyhedron::SortFaceTriangles(std::size_t faceStart) {
 }
 
 bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePoint>& points) {
-  std::vector<TQ3TriMeshEdgeData>& edges = tables_.mesh.edges;
-  for (std::size_t t = faceStart; t < tables_.mesh.triangles.size(); ++t) {
-    const TQ3Uns32* v = tables_.mesh.triangles[t].pointIndices;
+  // Read through plain pointers: the tables do not grow here, and every triangle comes by.
+  TQ3TriMeshEdgeData* const edges = tables_.mesh.edges.data();
+  const TQ3Uns32* const starts = edgeStarts_.data();
+  const TQ3TriMeshTriangleData* const triangles = tables_.mesh.triangles.data();
+  const TQ3PolyhedronEdge* const flags = tables_.edgeFlags.data();
+  const std::size_t triangleEnd = tables_.mesh.triangles.size();
+  for (std::size_t t = faceStart; t < triangleEnd; ++t) {
+    const TQ3Uns32* v = triangles[t].pointIndices;
     for (int i = 0; i < 3; ++i) {
-      if (!(tables_.edgeFlags[t] & (1u << i))) continue;
+      if (!(flags[t] & (1u << i))) continue;
       const TQ3Uns32 a = points[v[i]].vertex;
-      const TQ3Uns32 b = points[v[(i + 1) % 3]].vertex;
+      const TQ3Uns32 b = points[v[i == 2 ? 0 : i + 1]].vertex;
       // The lower end's run holds a few edges, in order of their upper ends.
       const TQ3Uns32 lower = std::min(a, b), upper = std::max(a, b);
-      const auto end = edges.begin() + edgeStarts_[lower + 1];
-      auto found = edges.begin() + edgeStarts_[lower];
+      TQ3TriMeshEdgeData* const end = edges + starts[lower + 1];
+      TQ3TriMeshEdgeData* found = edges + starts[lower];
       while (found != end && found->pointIndices[1] < upper) ++found;
       // A contour edge the mesh does not list fails the conversion.
       if (found == end || found->pointIndices[1] != upper) return false;
@@ -426,9 +464,10 @@ bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePo
 
 bool MeshToPolyhedron::BuildTriangles() {
   // One face's work lists, emptied for each face and kept for the next face and conversion.
-  thread_local ContourPool pool;
-  thread_local std::vector<ContourPolygon> holes, polygons;
-  thread_local std::vector<FacePoint> points;
+  ContourPool& pool = scratch_.pool;
+  std::vector<ContourPolygon>& holes = scratch_.holes;
+  std::vector<ContourPolygon>& polygons = scratch_.polygons;
+  std::vector<FacePoint>& points = scratch_.points;
   const auto faces = TQ3Uns32(parts_.faceContours.size() - 1);
   for (TQ3Uns32 f = 0; f < faces; ++f) {
     const TQ3Uns32 faceVertices = FaceCornersEnd(f) - FaceCornersBegin(f);
