@@ -1,5 +1,6 @@
 // Meshes: vertices, faces with contours, corners and edges kept up to date as
-// faces come and go. Parts are named by handles that carry the mesh's serial
+// faces come and go (edges once something asks for them: a mesh built to be read out at once
+// never needs its own). Parts are named by handles that carry the mesh's serial
 // number, the part's kind and its id, so a stale or foreign handle is refused.
 //
 // A mesh keeps each kind of part in one array of its own, the vertex ids of every contour's
@@ -212,6 +213,8 @@ struct MeshGeom : Geometry {
   std::vector<MEdge> edges;
   PartSets vertexSets, cornerSets, edgeSets;
   TQ3Uns32 liveVertices = 0, liveFaces = 0, liveEdges = 0;
+  // The contours whose edges are counted: the first ones, in the order they came.
+  TQ3Uns32 contoursWithEdges = 0;
   Ranks<MVertex> vertexRanks;
   Ranks<MFace> faceRanks;
 
@@ -278,13 +281,25 @@ struct MeshGeom : Geometry {
     for (TQ3Uns32 i = 0; i < n; ++i) (this->*fn)(corners[c.first + i], corners[c.first + (i + 1) % n]);
   }
 
+  // Counts the edges of the contours made since the last count, in the order they were made:
+  // the edges, their ids and each vertex's list come out as if counted as each contour came.
+  // Whatever reads or drops edges counts them first. A contour's corners never change, and one
+  // that went (its face deleted) was counted before it went.
+  void SyncEdges() {
+    for (; contoursWithEdges < contours.size(); ++contoursWithEdges)
+      if (contours[contoursWithEdges].live) ForEachContourEdge(contours[contoursWithEdges], &MeshGeom::UseEdge);
+  }
+  void SyncEdges() const { const_cast<MeshGeom*>(this)->SyncEdges(); }
+  bool HasEdgeSets() const {
+    return std::any_of(edgeSets.sets.begin(), edgeSets.sets.end(), [](const Ref& set) { return bool(set); });
+  }
+
   // A contour of the face from the corners [first, first + count), which lie at the end of the
   // corner array.
   TQ3Uns32 AddContour(TQ3Uns32 face, TQ3Uns32 first, TQ3Uns32 count) {
     MakeRoom(contours);
     contours.push_back(MContour{face, first, count, true});
     const auto cid = TQ3Uns32(contours.size() - 1);
-    ForEachContourEdge(contours[cid], &MeshGeom::UseEdge);
     faces[face].contours.push_back(cid);
     for (TQ3Uns32 i = first; i < first + count; ++i) {
       auto& using_ = vertices[corners[i]].faces;
@@ -318,6 +333,7 @@ struct MeshGeom : Geometry {
   }
 
   void DeleteFace(TQ3Uns32 fid) {
+    SyncEdges();
     MFace& f = faces[fid];
     for (TQ3Uns32 cid : f.contours) {
       MContour& c = contours[cid];
@@ -377,7 +393,9 @@ struct MeshGeom : Geometry {
   MVertex* VertexAt(TQ3Uns32 id) { return id < vertices.size() && vertices[id].live ? &vertices[id] : nullptr; }
   MFace* FaceAt(TQ3Uns32 id) { return id < faces.size() && faces[id].live ? &faces[id] : nullptr; }
   MContour* ContourAt(TQ3Uns32 id) { return id < contours.size() && contours[id].live ? &contours[id] : nullptr; }
-  MEdge* EdgeAt(TQ3Uns32 id) { return id < edges.size() && edges[id].live() ? &edges[id] : nullptr; }
+  MEdge* EdgeAt(TQ3Uns32 id) {
+    SyncEdges();
+    return id < edges.size() && edges[id].live() ? &edges[id] : nullptr; }
 
   TQ3Uns32 VertexIndex(TQ3Uns32 id) { return vertexRanks.Of(vertices, id); }
   TQ3Uns32 FaceIndex(TQ3Uns32 id) { return faceRanks.Of(faces, id); }
@@ -409,11 +427,13 @@ struct MeshGeom : Geometry {
       }
       b.Face(drawn.data(), sizes.data(), TQ3Uns32(sizes.size()), AttributesOf(f.set.get()), false);
     }
-    if (pass.WantsEdges())
+    if (pass.WantsEdges()) {
+      SyncEdges();
       for (TQ3Uns32 id = 0; id < edges.size(); ++id) {
         const MEdge& e = edges[id];
         if (e.live()) b.Edge(at(e.v[0], nullptr), at(e.v[1], nullptr), AttributesOf(edgeSets.Get(id)));
       }
+    }
     b.Finish();
   }
 
@@ -421,6 +441,8 @@ struct MeshGeom : Geometry {
   Ref Clone() const override {
     Ref copy(new MeshGeom(cls));
     auto* m = static_cast<MeshGeom*>(copy.get());
+    SyncEdges();
+    m->contoursWithEdges = contoursWithEdges;
     m->CopyGeometry(*this);
     m->vertices = vertices;
     m->faces.reserve(faces.size());
@@ -526,6 +548,7 @@ struct MeshGeom : Geometry {
       });
     }
     // Edges that carry attribute sets.
+    SyncEdges();
     std::vector<std::pair<TQ3Uns32, TQ3Uns32>> ends;
     std::vector<TQ3Object> edgeSetList;
     for (TQ3Uns32 id = 0; id < edges.size(); ++id) {
@@ -612,6 +635,7 @@ struct MeshGeom : Geometry {
       return true;
     }
     if (t == kEdgesPart) {
+      SyncEdges();
       std::vector<std::pair<TQ3Uns32, TQ3Uns32>> ends;
       ctx.WithData(e, [&] {
         Reader& r = ctx.r();
@@ -790,6 +814,7 @@ TQ3Status Q3Mesh_VertexDelete(TQ3GeometryObject mesh, TQ3MeshVertex vertex) {
   MeshGeom* m = MeshOf(mesh);
   TQ3Uns32 id;
   if (!m || !PartOf(m, vertex, kVertexPart, id)) return kQ3Failure;
+  m->SyncEdges();
   std::vector<TQ3Uns32> using_(m->vertices[id].faces.begin(), m->vertices[id].faces.end());
   for (TQ3Uns32 f : using_) m->DeleteFace(f);
   MVertex& v = m->vertices[id];
@@ -863,6 +888,7 @@ TQ3Status Q3Mesh_GetNumFaces(TQ3GeometryObject mesh, TQ3Uns32* numFaces) {
 TQ3Status Q3Mesh_GetNumEdges(TQ3GeometryObject mesh, TQ3Uns32* numEdges) {
   MeshGeom* m = MeshOf(mesh);
   if (!m || !CheckPointer(numEdges)) return kQ3Failure;
+  m->SyncEdges();
   *numEdges = m->liveEdges;
   return kQ3Success;
 }
@@ -923,9 +949,11 @@ TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts) {
   }
   p.faceContours.push_back(TQ3Uns32(p.contourCorners.size()));
   p.contourCorners.push_back(TQ3Uns32(p.corners.size()));
-  p.edges.reserve(2 * std::size_t(m->liveEdges));
-  p.edgeSets.reserve(m->liveEdges);
-  for (TQ3Uns32 id = 0; id < m->edges.size(); ++id) {
+  const bool listEdges = p.wantEdges || m->HasEdgeSets();
+  if (listEdges) m->SyncEdges();
+  p.edges.reserve(listEdges ? 2 * std::size_t(m->liveEdges) : 0);
+  p.edgeSets.reserve(listEdges ? m->liveEdges : 0);
+  for (TQ3Uns32 id = 0; listEdges && id < m->edges.size(); ++id) {
     const MEdge& e = m->edges[id];
     if (!e.live()) continue;
     p.edges.push_back(m->VertexIndex(e.v[0]));
@@ -1174,6 +1202,7 @@ TQ3MeshEdge Q3Mesh_FirstMeshEdge(TQ3GeometryObject mesh, TQ3MeshIterator* iterat
 
 TQ3MeshEdge Q3Mesh_NextMeshEdge(TQ3MeshIterator* iterator) {
   MeshGeom* m = IteratorMesh(iterator, kIterMeshEdges);
+  if (m) m->SyncEdges();
   return m ? NextLive<MEdge, TQ3MeshEdge>(m, m->edges, iterator, kEdgePart) : nullptr;
 }
 
@@ -1262,6 +1291,7 @@ TQ3MeshEdge Q3Mesh_FirstVertexEdge(TQ3MeshVertex vertex, TQ3MeshIterator* iterat
 }
 
 TQ3MeshEdge Q3Mesh_NextVertexEdge(TQ3MeshIterator* iterator) {
+  if (MeshGeom* m = IteratorMesh(iterator, kIterVertexEdges)) m->SyncEdges();
   return NextIn<TQ3MeshEdge>(
       iterator, kIterVertexEdges, &MeshGeom::VertexAt, kEdgePart, [](const MVertex& v) { return v.edges.size(); },
       [](const MVertex& v, size_t i) { return v.edges[i]; });

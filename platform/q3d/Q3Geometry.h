@@ -247,6 +247,10 @@ struct TQ3MeshParts {
   // vertexFaces[vertexFaceStarts[v]] .. ), only when some corner has a set; empty otherwise.
   std::vector<TQ3Uns32> vertexFaceStarts;
   std::vector<TQ3Uns32> vertexFaces;
+  // Set by the caller: false when it finds the edges as the contours' sides itself (each pair of
+  // neighbouring corners of distinct vertices names an edge); edges and edgeSets are then given
+  // only when some edge has a set.
+  bool wantEdges = true;
 };
 TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts);
 

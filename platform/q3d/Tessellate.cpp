@@ -198,9 +198,10 @@ class Ears {
 
 TQ3Vector3D PolygonNormal(const PassVertex* v, TQ3Uns32 count) {
   double x = 0, y = 0, z = 0;
-  for (TQ3Uns32 i = 0; i < count; ++i) {
+  // Each triangle drawn asks: the next corner is stepped to rather than found by a division.
+  for (TQ3Uns32 i = 0, j = 1; i < count; ++i, ++j) {
     const TQ3Point3D& a = v[i].point;
-    const TQ3Point3D& b = v[(i + 1) % count].point;
+    const TQ3Point3D& b = v[j == count ? 0 : j].point;
     x += (double(a.y) - b.y) * (double(a.z) + b.z);
     y += (double(a.z) - b.z) * (double(a.x) + b.x);
     z += (double(a.x) - b.x) * (double(a.y) + b.y);

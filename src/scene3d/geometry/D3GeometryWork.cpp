@@ -88,23 +88,27 @@ bool Same(const TQ3Point3D& a, const TQ3Point3D& b) { return a.x == b.x && a.y =
 }  // namespace
 
 bool D3ContourNormal(const std::vector<TQ3Point3D>& points, TQ3Vector3D* normal) {
+  return D3ContourNormal(points.data(), points.size(), normal);
+}
+
+bool D3ContourNormal(const TQ3Point3D* points, std::size_t count, TQ3Vector3D* normal) {
   // Corner products over the distinct points of the loop. Most loops repeat no point: they are
   // taken as they are; the others are copied without their repeats (the copy's room is kept for
   // the next face).
-  bool repeats = !points.empty() && Same(points.front(), points.back());
-  for (std::size_t i = 1; i < points.size() && !repeats; ++i) repeats = Same(points[i - 1], points[i]);
+  bool repeats = count > 0 && Same(points[0], points[count - 1]);
+  for (std::size_t i = 1; i < count && !repeats; ++i) repeats = Same(points[i - 1], points[i]);
   thread_local std::vector<TQ3Point3D> copy;
-  const std::vector<TQ3Point3D>* loop = &points;
+  const TQ3Point3D* distinct = points;
+  std::size_t n = count;
   if (repeats) {
     copy.clear();
-    for (const TQ3Point3D& p : points)
-      if (copy.empty() || !Same(p, copy.back())) copy.push_back(p);
+    for (std::size_t i = 0; i < count; ++i)
+      if (copy.empty() || !Same(points[i], copy.back())) copy.push_back(points[i]);
     while (copy.size() > 1 && Same(copy.front(), copy.back())) copy.pop_back();
-    loop = &copy;
+    distinct = copy.data();
+    n = copy.size();
   }
-  const std::vector<TQ3Point3D>& distinct = *loop;
-  if (distinct.size() < 2) return false;
-  const std::size_t n = distinct.size();
+  if (n < 2) return false;
   double best = -1;
   V3 bestCross{0, 0, 0};
   V3 sum{0, 0, 0};
@@ -137,9 +141,9 @@ bool D3ContourNormal(const std::vector<TQ3Point3D>& points, TQ3Vector3D* normal)
     }
     if (best == 0) return false;
     // Newell's sum over the whole contour, closed back to its first point.
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       const TQ3Point3D& p = points[i];
-      const TQ3Point3D& q = points[i + 1 == points.size() ? 0 : i + 1];
+      const TQ3Point3D& q = points[i + 1 == count ? 0 : i + 1];
       const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
       sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
       perimeter += std::sqrt(Length2(Sub(q, p)));

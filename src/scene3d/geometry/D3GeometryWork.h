@@ -109,3 +109,4 @@ class D3ConversionElementsUndo {
 // the sum is tiny against the perimeter (slivers, self-cancelling contours). False when the
 // contour has fewer than two distinct points or no corner turns.
 bool D3ContourNormal(const std::vector<TQ3Point3D>& points, TQ3Vector3D* normal);
+bool D3ContourNormal(const TQ3Point3D* points, std::size_t count, TQ3Vector3D* normal);

@@ -56,7 +56,11 @@ class MeshToPolyhedron {
   MeshToPolyhedron(const MeshToPolyhedron&) = delete;
   MeshToPolyhedron& operator=(const MeshToPolyhedron&) = delete;
 
-  bool ReadParts() { return Q3Mesh_GetParts(mesh_, &parts_) == kQ3Success; }
+  // The edges are found from the contours unless some edge has a set.
+  bool ReadParts() {
+    parts_.wantEdges = false;
+    return Q3Mesh_GetParts(mesh_, &parts_) == kQ3Success;
+  }
   bool CollectVertices();
   bool CollectEdges();
   bool CountTriangles();
@@ -70,12 +74,21 @@ class MeshToPolyhedron {
   bool TablesTaken() const { return tables_.taken; }
 
  private:
+  // 1 when the face was a quadrilateral cut at its first corner, 0 to take the general path,
+  // -1 for a corner the mesh does not know.
+  int AddQuadFace(TQ3Uns32 face, std::vector<FacePoint>& points);
+  TQ3Uns32 FacePointOf(TQ3Uns32 corner, TQ3Uns32 face) const;
   bool GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, ContourPolygon& outer, std::vector<ContourPolygon>& holes,
                          std::vector<FacePoint>& points);
   bool AddFaceTriangles(const ContourPool& pool, const std::vector<ContourPolygon>& polygons,
                         const std::vector<FacePoint>& points, TQ3AttributeSet faceSet);
   void SortFaceTriangles(std::size_t faceStart);
   bool LinkEdges(std::size_t faceStart, const std::vector<FacePoint>& points);
+  // The face's triangles, numbered by face point, renumbered by the vertex carrying each corner.
+  void RemapToCarriers(std::size_t faceStart, const std::vector<FacePoint>& points) {
+    for (std::size_t t = faceStart; t < tables_.mesh.triangles.size(); ++t)
+      for (TQ3Uns32& v : tables_.mesh.triangles[t].pointIndices) v = points[v].carrier;
+  }
   // The polyhedron vertex of a mesh vertex, kUnset for one the mesh does not know.
   TQ3Uns32 MapVertex(TQ3Uns32 vertex) const { return vertex < map_.size() ? map_[vertex] : kUnset; }
   // The set of the vertex's corner in the face (of its first corner there, as the mesh answers).
@@ -85,14 +98,35 @@ class MeshToPolyhedron {
   TQ3Uns32 FaceCornersEnd(TQ3Uns32 face) const { return parts_.contourCorners[parts_.faceContours[face + 1]]; }
   void TakeGeometrySet();
 
+  // One conversion runs at a time on a thread: its lists keep their room for the next. They are
+  // reached through one reference taken at the start, not the thread's copy looked up at each use
+  // inside the loops.
+  struct Scratch {
+    TQ3MeshParts parts;
+    std::vector<TQ3Uns32> map;
+    // Where each vertex's run of edges (as their lower end) begins.
+    std::vector<TQ3Uns32> edgeStarts;
+    std::vector<std::pair<TQ3Uns32, TQ3Uns32>> sides;
+    std::vector<TQ3Uns32> uppers;
+    // One face's work lists.
+    std::vector<TQ3Uns32> ends;
+    std::vector<TQ3Point3D> first;
+    ContourPool pool;
+    std::vector<ContourPolygon> holes, polygons;
+    std::vector<FacePoint> points;
+  };
+  static Scratch& ThreadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+  }
+
   TQ3GeometryObject mesh_;
-  // One conversion runs at a time: the lists keep their room for the next.
-  static inline thread_local TQ3MeshParts parts_;
+  Scratch& scratch_ = ThreadScratch();
+  TQ3MeshParts& parts_ = scratch_.parts;
   TQ3Uns32 meshVertexCount_ = 0;
   bool hasCornerSets_ = false;
-  std::vector<TQ3Uns32> map_;
-  // Where each vertex's run of edges (as their lower end) begins.
-  std::vector<TQ3Uns32> edgeStarts_;
+  std::vector<TQ3Uns32>& map_ = scratch_.map;
+  std::vector<TQ3Uns32>& edgeStarts_ = scratch_.edgeStarts;
   bool wantFaceFlags_ = false;
   D3TriangleTables tables_;
 };
@@ -107,6 +141,7 @@ TQ3AttributeSet MeshToPolyhedron::CornerSet(TQ3Uns32 vertex, TQ3Uns32 face) cons
 bool MeshToPolyhedron::CollectVertices() {
   const auto n = TQ3Uns32(parts_.points.size());
   meshVertexCount_ = n;
+  map_.assign(n, kUnset);
   if (n == 0) return true;
   // Finding a corner's set walks its face; without any corner sets there is nothing to find.
   const auto corners = std::size_t(std::count_if(parts_.cornerSets.begin(), parts_.cornerSets.end(),
@@ -114,7 +149,6 @@ bool MeshToPolyhedron::CollectVertices() {
   hasCornerSets_ = corners > 0;
   std::vector<TQ3Point3D>& points = tables_.mesh.points;
   points.reserve(std::size_t(n) + corners);
-  map_.assign(n, kUnset);
   for (TQ3Uns32 v = 0; v < n; ++v) {
     const auto k = TQ3Uns32(points.size());
     tables_.AddPoint(parts_.points[v], parts_.vertexSets[v]);
@@ -142,17 +176,61 @@ bool MeshToPolyhedron::CollectEdges() {
   // Where each vertex's run of edges (as their lower end) begins, so that finding an edge
   // searches its lower end's few edges rather than all of them.
   edgeStarts_.assign(tables_.mesh.points.size() + 1, 0);
-  if (count == 0) return true;
   std::vector<TQ3TriMeshEdgeData>& edges = tables_.mesh.edges;
-  edges.reserve(count);
-  for (std::size_t e = 0; e < count; ++e) {
-    const TQ3Uns32 a = MapVertex(parts_.edges[2 * e]), b = MapVertex(parts_.edges[2 * e + 1]);
-    if (a == kUnset || b == kUnset) return false;
-    tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset, parts_.edgeSets[e]);
+  if (count == 0) {
+    // Without sets the edges are the contours' sides, each pair of vertices once: the sides are
+    // put in runs by their lower vertex, then each short run in order without repeats.
+    std::vector<std::pair<TQ3Uns32, TQ3Uns32>>& sides = scratch_.sides;
+    std::vector<TQ3Uns32>& uppers = scratch_.uppers;
+    std::vector<TQ3Uns32>& starts = edgeStarts_;
+    sides.clear();
+    sides.reserve(parts_.corners.size());
+    // The loop reads the tables through plain pointers: it runs for every corner of the scene.
+    const TQ3Uns32* corners = parts_.corners.data();
+    const TQ3Uns32* map = map_.data();
+    const std::size_t mapped = map_.size();
+    TQ3Uns32* runs = starts.data();
+    const auto mapVertex = [&](TQ3Uns32 vertex) { return vertex < mapped ? map[vertex] : kUnset; };
+    for (std::size_t c = 0; c + 1 < parts_.contourCorners.size(); ++c) {
+      const TQ3Uns32 first = parts_.contourCorners[c], end = parts_.contourCorners[c + 1];
+      if (end - first < 2) continue;
+      TQ3Uns32 a = mapVertex(corners[first]);
+      if (a == kUnset) return false;
+      for (TQ3Uns32 i = first; i < end; ++i) {
+        const TQ3Uns32 b = i + 1 < end ? mapVertex(corners[i + 1]) : map[corners[first]];
+        if (b == kUnset) return false;
+        if (a != b) {
+          const TQ3Uns32 lower = std::min(a, b);
+          sides.emplace_back(lower, std::max(a, b));
+          ++runs[lower + 1];
+        }
+        a = b;
+      }
+    }
+    for (std::size_t v = 1; v < starts.size(); ++v) starts[v] += starts[v - 1];
+    uppers.resize(sides.size());
+    for (const auto& [lower, upper] : sides) uppers[starts[lower]++] = upper;
+    edges.reserve(starts.back());
+    TQ3Uns32 begin = 0;
+    for (TQ3Uns32 lower = 0; lower + 1 < starts.size(); ++lower) {
+      const TQ3Uns32 end = starts[lower];
+      std::sort(uppers.begin() + begin, uppers.begin() + end);
+      for (TQ3Uns32 i = begin; i < end; ++i)
+        if (i == begin || uppers[i] != uppers[i - 1]) edges.push_back({{lower, uppers[i]}, {kUnset, kUnset}});
+      begin = end;
+    }
+    starts.assign(starts.size(), 0);
+  } else {
+    edges.reserve(count);
+    for (std::size_t e = 0; e < count; ++e) {
+      const TQ3Uns32 a = MapVertex(parts_.edges[2 * e]), b = MapVertex(parts_.edges[2 * e + 1]);
+      if (a == kUnset || b == kUnset) return false;
+      tables_.AddEdge(std::min(a, b), std::max(a, b), kUnset, kUnset, parts_.edgeSets[e]);
+    }
   }
   // The mesh names each pair of vertices once, so any sort gives the one order.
   if (tables_.edgeSets.empty()) {
-    std::sort(edges.begin(), edges.end(), EdgeKeyLess);
+    if (count > 0) std::sort(edges.begin(), edges.end(), EdgeKeyLess);
   } else {
     std::vector<std::pair<TQ3TriMeshEdgeData, TQ3AttributeSet>> sorted(edges.size());
     for (std::size_t e = 0; e < edges.size(); ++e) sorted[e] = {edges[e], tables_.edgeSets[e]};
@@ -211,12 +289,61 @@ void Project(const TQ3Point3D& p, int axis, float* u, float* v) {
   }
 }
 
+// The vertex carrying the corner's set: the copy of the corner's vertex made for that set, or
+// the vertex itself (which must be known).
+TQ3Uns32 MeshToPolyhedron::FacePointOf(TQ3Uns32 corner, TQ3Uns32 face) const {
+  const TQ3Uns32 vertex = MapVertex(parts_.corners[corner]);
+  if (const TQ3AttributeSet set = CornerSet(parts_.corners[corner], face))
+    for (std::size_t j = vertex; j < tables_.mesh.points.size(); ++j)
+      if (tables_.VertexSet(j) == set) return TQ3Uns32(j);
+  return vertex;
+}
+
+int MeshToPolyhedron::AddQuadFace(TQ3Uns32 face, std::vector<FacePoint>& points) {
+  // Most faces of buildings are quadrilaterals without holes whose cut is known from their
+  // corners alone: their two triangles are made here as the general path makes them (ear, then
+  // the rest; each with its two contour edges from its first node; in the order of their first
+  // points), without its work lists.
+  const TQ3Uns32 begin = FaceCornersBegin(face);
+  const std::vector<TQ3Point3D>& coordinates = tables_.mesh.points;
+  TQ3Point3D corners[4];
+  for (TQ3Uns32 i = 0; i < 4; ++i) {
+    const TQ3Uns32 vertex = MapVertex(parts_.corners[begin + i]);
+    if (vertex == kUnset) return -1;
+    points.push_back({vertex, vertex, (i + 1) % 4});
+    corners[i] = coordinates[vertex];
+  }
+  TQ3Vector3D normal{0, 0, 0};
+  int axis = 2, orientation = 0;
+  if (!D3ContourNormal(corners, 4, &normal)) return 0;
+  DominantAxis(normal, &axis, &orientation);
+  vlgeometry::Vector2 projected[4];
+  for (int i = 0; i < 4; ++i) {
+    float x = 0, y = 0;
+    Project(corners[i], axis, &x, &y);
+    projected[i] = {x, y};
+  }
+  if (!vlgeometry::QuadEarAtFirst(projected, orientation)) return 0;
+  if (hasCornerSets_)
+    for (TQ3Uns32 i = 0; i < 4; ++i) points[i].carrier = FacePointOf(begin + i, face);
+  constexpr TQ3PolyhedronEdge kFirstTwo = kQ3PolyhedronEdge01 | kQ3PolyhedronEdge12;
+  const std::size_t faceStart = tables_.mesh.triangles.size();
+  tables_.AddTriangle(1, 2, 3, kFirstTwo, parts_.faceSets[face]);
+  tables_.AddTriangle(3, 0, 1, kFirstTwo, parts_.faceSets[face]);
+  if (wantFaceFlags_) {
+    tables_.faceFlags.push_back(1);
+    tables_.faceFlags.push_back(0);
+  }
+  if (!LinkEdges(faceStart, points)) return -1;
+  return 1;
+}
+
 bool MeshToPolyhedron::GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, ContourPolygon& outer,
                                          std::vector<ContourPolygon>& holes, std::vector<FacePoint>& points) {
   // The face's points first, contour by contour (where each contour ends kept aside), then the
   // normal of the first contour, which decides the projection of them all.
-  thread_local std::vector<TQ3Uns32> ends;
-  thread_local std::vector<TQ3Point3D> first;
+  std::vector<TQ3Uns32>& ends = scratch_.ends;
+  std::vector<TQ3Point3D>& first = scratch_.first;
   ends.clear();
   first.clear();
   const std::vector<TQ3Point3D>& coordinates = tables_.mesh.points;
@@ -225,17 +352,8 @@ bool MeshToPolyhedron::GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, Conto
     for (TQ3Uns32 i = parts_.contourCorners[c]; i < parts_.contourCorners[c + 1]; ++i) {
       const TQ3Uns32 vertex = MapVertex(parts_.corners[i]);
       if (vertex == kUnset) return false;
-      TQ3Uns32 carrier = vertex;
-      if (const TQ3AttributeSet corner = CornerSet(parts_.corners[i], face)) {
-        for (std::size_t j = vertex; j < coordinates.size(); ++j) {
-          if (tables_.VertexSet(j) == corner) {
-            carrier = TQ3Uns32(j);
-            break;
-          }
-        }
-      }
       const auto index = TQ3Uns32(points.size());
-      points.push_back({vertex, carrier, index + 1});
+      points.push_back({vertex, FacePointOf(i, face), index + 1});
       if (ends.empty()) first.push_back(coordinates[vertex]);
     }
     if (points.size() > start) points.back().next = start;
@@ -243,7 +361,7 @@ bool MeshToPolyhedron::GatherFacePolygon(TQ3Uns32 face, ContourPool& pool, Conto
   }
   TQ3Vector3D normal{0, 0, 0};
   int axis = 2, orientation = 0;
-  if (!ends.empty() && D3ContourNormal(first, &normal)) DominantAxis(normal, &axis, &orientation);
+  if (!ends.empty() && D3ContourNormal(first.data(), first.size(), &normal)) DominantAxis(normal, &axis, &orientation);
   outer.orientation = orientation;
   TQ3Uns32 index = 0;
   for (std::size_t c = 0; c < ends.size(); ++c) {
@@ -314,18 +432,25 @@ void MeshToPolyhedron::SortFaceTriangles(std::size_t faceStart) {
 }
 
 bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePoint>& points) {
-  std::vector<TQ3TriMeshEdgeData>& edges = tables_.mesh.edges;
-  for (std::size_t t = faceStart; t < tables_.mesh.triangles.size(); ++t) {
-    const TQ3Uns32* v = tables_.mesh.triangles[t].pointIndices;
+  // Read through plain pointers: the tables do not grow here, and every triangle comes by.
+  TQ3TriMeshEdgeData* const edges = tables_.mesh.edges.data();
+  const TQ3Uns32* const starts = edgeStarts_.data();
+  const TQ3TriMeshTriangleData* const triangles = tables_.mesh.triangles.data();
+  const TQ3PolyhedronEdge* const flags = tables_.edgeFlags.data();
+  const std::size_t triangleEnd = tables_.mesh.triangles.size();
+  for (std::size_t t = faceStart; t < triangleEnd; ++t) {
+    const TQ3Uns32* v = triangles[t].pointIndices;
     for (int i = 0; i < 3; ++i) {
-      if (!(tables_.edgeFlags[t] & (1u << i))) continue;
+      if (!(flags[t] & (1u << i))) continue;
       const TQ3Uns32 a = points[v[i]].vertex;
-      const TQ3Uns32 b = points[v[(i + 1) % 3]].vertex;
-      const TQ3TriMeshEdgeData key{{std::min(a, b), std::max(a, b)}, {kUnset, kUnset}};
-      const auto end = edges.begin() + edgeStarts_[key.pointIndices[0] + 1];
-      const auto found = std::lower_bound(edges.begin() + edgeStarts_[key.pointIndices[0]], end, key, EdgeKeyLess);
+      const TQ3Uns32 b = points[v[i == 2 ? 0 : i + 1]].vertex;
+      // The lower end's run holds a few edges, in order of their upper ends.
+      const TQ3Uns32 lower = std::min(a, b), upper = std::max(a, b);
+      TQ3TriMeshEdgeData* const end = edges + starts[lower + 1];
+      TQ3TriMeshEdgeData* found = edges + starts[lower];
+      while (found != end && found->pointIndices[1] < upper) ++found;
       // A contour edge the mesh does not list fails the conversion.
-      if (found == end || EdgeKeyLess(key, *found)) return false;
+      if (found == end || found->pointIndices[1] != upper) return false;
       // An edge holds one triangle on each side. A second along the same side (faces wound
       // against their neighbours, both sides of a sheet, three faces on an edge) is not linked
       // to it: failing here would leave such an object out of everything that takes triangle
@@ -339,18 +464,29 @@ bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePo
 
 bool MeshToPolyhedron::BuildTriangles() {
   // One face's work lists, emptied for each face and kept for the next face and conversion.
-  thread_local ContourPool pool;
-  thread_local std::vector<ContourPolygon> holes, polygons;
-  thread_local std::vector<FacePoint> points;
+  ContourPool& pool = scratch_.pool;
+  std::vector<ContourPolygon>& holes = scratch_.holes;
+  std::vector<ContourPolygon>& polygons = scratch_.polygons;
+  std::vector<FacePoint>& points = scratch_.points;
   const auto faces = TQ3Uns32(parts_.faceContours.size() - 1);
   for (TQ3Uns32 f = 0; f < faces; ++f) {
     const TQ3Uns32 faceVertices = FaceCornersEnd(f) - FaceCornersBegin(f);
+    points.clear();
+    const std::size_t start = tables_.mesh.triangles.size();
+    if (faceVertices == 4 && parts_.faceContours[f + 1] - parts_.faceContours[f] == 1) {
+      const int quad = AddQuadFace(f, points);
+      if (quad < 0) return false;
+      if (quad > 0) {
+        RemapToCarriers(start, points);
+        continue;
+      }
+      points.clear();
+    }
     pool.Clear();
     pool.Reserve(3 * faceVertices + 8);
     ContourPolygon outer;
     holes.clear();
     polygons.clear();
-    points.clear();
     points.reserve(faceVertices);
     if (!GatherFacePolygon(f, pool, outer, holes, points)) return false;
     if (!vlgeometry::Triangulate(pool, outer, polygons, holes)) return false;
@@ -359,8 +495,7 @@ bool MeshToPolyhedron::BuildTriangles() {
     if (wantFaceFlags_ && faceStart < tables_.faceFlags.size()) tables_.faceFlags[faceStart] = 1;
     SortFaceTriangles(faceStart);
     if (!LinkEdges(faceStart, points)) return false;
-    for (std::size_t t = faceStart; t < tables_.mesh.triangles.size(); ++t)
-      for (TQ3Uns32& v : tables_.mesh.triangles[t].pointIndices) v = points[v].carrier;
+    RemapToCarriers(faceStart, points);
   }
   return true;
 }

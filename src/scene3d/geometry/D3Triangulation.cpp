@@ -251,6 +251,13 @@ std::uint64_t CountNodes(const ContourPolygon& polygon, const std::vector<Contou
 
 // ---- Triangulate ----
 
+bool QuadEarAtFirst(const Vector2 (&p)[4], int orientation) {
+  if (orientation == 0) return false;
+  for (int i = 0; i < 4; ++i)
+    if (TurnDirection(p[(i + 3) % 4], p[i], p[(i + 1) % 4], gTurnTolerance) != orientation) return false;
+  return TurnDirection(p[2], p[1], p[3], gTurnTolerance) == -orientation;
+}
+
 namespace {
 
 // Twice the signed area of a ring (positive when it turns counter-clockwise).
@@ -312,19 +319,12 @@ Choice ChooseCut(const ContourPool& pool, ContourPolygon& polygon, const std::ve
   return c;
 }
 
-// Whether the rule's first choice in a quadrilateral without holes is known at once: every corner
-// turns the polygon's way, so none is degenerate and the first is the convex vertex taken, and
-// the corner opposite lies beyond the base of the first (the only node the search for a partner
-// would weigh), so there is no partner and the first corner is cut off as an ear.
 bool EarAtFirstOfQuad(const ContourPool& pool, const ContourPolygon& polygon, const std::vector<ContourPolygon>& holes) {
-  const int o = polygon.orientation;
-  if (polygon.count != 4 || !holes.empty() || o == 0) return false;
+  if (polygon.count != 4 || !holes.empty()) return false;
+  Vector2 corners[4];
   std::uint32_t v = polygon.first;
-  for (int i = 0; i < 4; ++i, v = pool.Next(v))
-    if (CornerTurn(pool, v) != o) return false;
-  const std::uint32_t first = polygon.first;
-  const std::uint32_t opposite = pool.Next(pool.Next(first));
-  return TurnDirection(pool.At(opposite), pool.At(pool.Next(first)), pool.At(pool.Prev(first)), gTurnTolerance) == -o;
+  for (Vector2& corner : corners) corner = pool.At(v), v = pool.Next(v);
+  return QuadEarAtFirst(corners, polygon.orientation);
 }
 
 }  // namespace

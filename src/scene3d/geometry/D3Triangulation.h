@@ -108,6 +108,14 @@ std::uint32_t SplitAlongDiagonal(ContourPool& pool, ContourPolygon& polygon, std
 // Splices the hole into P along the bridge v-w, travelled once each way; the hole is emptied.
 void BridgeHole(ContourPool& pool, ContourPolygon& polygon, std::uint32_t v, ContourPolygon& hole, std::uint32_t w);
 
+// Whether the rule's first choice in a quadrilateral without holes (corners p, turning the
+// orientation's way when it is not 0) is known at once: every corner turns the polygon's way, so
+// none is degenerate and the first is the convex vertex taken, and the corner opposite lies
+// beyond the base of the first (the only node the search for a partner would weigh), so there is
+// no partner and the first corner is cut off as an ear. Triangulate then gives (p1, p2, p3) and
+// (p0, p1, p3), in that order.
+bool QuadEarAtFirst(const Vector2 (&p)[4], int orientation);
+
 // Consumes the polygon and the holes (bridged holes leave the list); appends the triangles to
 // triangles (polygons of three nodes, fewer only when given fewer). Answers false, touching
 // nothing, when the polygon and holes together hold more than kMaxTriangulatedVertices nodes.

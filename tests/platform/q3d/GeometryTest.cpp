@@ -467,6 +467,80 @@ TEST_F(Meshes, PartsAtOnceAreWhatTheWalksGive) {
   EXPECT_EQ(parts.edgeSets.size(), e);
 }
 
+// Edges are counted when first asked for: asked after every change or only at the end, a mesh
+// built, cut and pruned gives the same edges in the same order, and the same around each vertex.
+TEST_F(Meshes, EdgesAskedForLateAreThoseCountedAsFacesCame) {
+  using Walk = std::vector<std::pair<TQ3Uns32, TQ3Uns32>>;
+  auto build = [](bool askEach) {
+    Obj m(Q3Mesh_New());
+    TQ3MeshVertex v[8];
+    const TQ3Point3D p[8] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {9, 9, 0}};
+    for (int i = 0; i < 8; ++i) {
+      TQ3Vertex3D vx{p[i], nullptr};
+      v[i] = Q3Mesh_VertexNew(m, &vx);
+    }
+    auto ask = [&] {
+      TQ3Uns32 n = 0;
+      if (askEach) Q3Mesh_GetNumEdges(m, &n);
+    };
+    auto face = [&](std::initializer_list<int> ids) {
+      std::vector<TQ3MeshVertex> vs;
+      for (int i : ids) vs.push_back(v[i]);
+      TQ3MeshFace f = Q3Mesh_FaceNew(m, TQ3Uns32(vs.size()), vs.data(), nullptr);
+      ask();
+      return f;
+    };
+    TQ3MeshFace outer = face({0, 1, 2, 3});
+    TQ3MeshFace gone = face({0, 3, 7});  // shares the side 0-3, then goes
+    TQ3MeshFace hole = face({4, 6, 5});
+    Q3Mesh_FaceToContour(m, outer, hole);
+    ask();
+    Q3Mesh_FaceDelete(m, gone);
+    ask();
+    face({1, 7, 2});
+    face({3, 7, 7, 2});  // a repeated corner names no edge of its own
+    Walk edges, around;
+    TQ3MeshIterator it, vi;
+    auto index = [&](TQ3MeshVertex x) {
+      TQ3Uns32 i = 0;
+      Q3Mesh_GetVertexIndex(m, x, &i);
+      return i;
+    };
+    for (TQ3MeshEdge e = Q3Mesh_FirstMeshEdge(m, &it); e; e = Q3Mesh_NextMeshEdge(&it)) {
+      TQ3MeshVertex a = nullptr, b = nullptr;
+      Q3Mesh_GetEdgeVertices(m, e, &a, &b);
+      edges.push_back({index(a), index(b)});
+    }
+    for (TQ3MeshVertex x = Q3Mesh_FirstMeshVertex(m, &it); x; x = Q3Mesh_NextMeshVertex(&it))
+      for (TQ3MeshEdge e = Q3Mesh_FirstVertexEdge(x, &vi); e; e = Q3Mesh_NextVertexEdge(&vi)) {
+        TQ3MeshVertex a = nullptr, b = nullptr;
+        Q3Mesh_GetEdgeVertices(m, e, &a, &b);
+        around.push_back({index(a), index(b)});
+      }
+    return std::make_pair(edges, around);
+  };
+  const auto eager = build(true), late = build(false);
+  EXPECT_EQ(eager.first.size(), 10u);
+  EXPECT_EQ(late.first, eager.first);
+  EXPECT_EQ(late.second, eager.second);
+}
+
+// A caller that finds the edges from the contours is given them only when some edge has a set.
+TEST_F(Meshes, PartsLeaveTheEdgesToACallerThatFindsThemUnlessOneHasASet) {
+  TQ3MeshParts parts;
+  parts.wantEdges = false;
+  ASSERT_EQ(Q3Mesh_GetParts(mesh, &parts), kQ3Success);
+  EXPECT_TRUE(parts.edges.empty());
+  EXPECT_TRUE(parts.edgeSets.empty());
+  EXPECT_EQ(Count(Q3Mesh_GetNumEdges), 16u);
+  Obj red(Q3AttributeSet_New());
+  TQ3MeshIterator it;
+  Q3Mesh_SetEdgeAttributeSet(mesh, Q3Mesh_FirstVertexEdge(vertex[7], &it), red);
+  ASSERT_EQ(Q3Mesh_GetParts(mesh, &parts), kQ3Success);
+  EXPECT_EQ(parts.edges.size(), 32u);
+  EXPECT_EQ(parts.edgeSets.size(), 16u);
+}
+
 TEST_F(Meshes, DeletingKeepsTheRestAndRefusesStaleHandles) {
   ASSERT_EQ(Q3Mesh_FaceDelete(mesh, face[2]), kQ3Success);
   EXPECT_EQ(Count(Q3Mesh_GetNumFaces), 5u);

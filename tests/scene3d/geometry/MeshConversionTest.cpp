@@ -57,6 +57,55 @@ TEST_F(MeshConversion, QuadGivesTwoTrianglesWithTwoContourEdgesEach) {
   }
 }
 
+// Quadrilaterals cut at their first corner give (1, 2, 3) and (3, 0, 1); a straight or a reflex
+// corner elsewhere takes the diagonal from the first corner instead. Cut by hand.
+TEST_F(MeshConversion, QuadrilateralsAreCutAsTheRuleCutsThem) {
+  using Triangles = std::vector<std::vector<TQ3Uns32>>;
+  const Triangles atFirst{{1, 2, 3}, {3, 0, 1}}, fromFirst{{0, 1, 2}, {2, 3, 0}};
+  struct Case {
+    const char* what;
+    std::vector<TQ3Point3D> points;
+    Triangles expected;
+  };
+  const Case cases[] = {
+      {"a square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, atFirst},
+      {"a square turning clockwise", {{0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 0}}, atFirst},
+      {"an upright square", {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}}, atFirst},
+      {"a straight second corner", {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}, {2, 3, 0}}, fromFirst},
+      {"a reflex third corner", {{0, 0, 0}, {4, 0, 0}, {1, 1, 0}, {0, 4, 0}}, fromFirst},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MeshSpec spec;
+    spec.points = c.points;
+    spec.faces = {{{0, 1, 2, 3}}};
+    D3Geometry handle(NewMesh(spec));
+    ASSERT_TRUE(handle.ConvertToPolyhedron());
+    PolyhedronData data(handle.Get());
+    Triangles triangles;
+    for (TQ3Uns32 t = 0; t < data.d.numTriangles; ++t) {
+      const TQ3Uns32* v = data.d.triangles[t].vertexIndices;
+      triangles.push_back({v[0], v[1], v[2]});
+      EXPECT_EQ(data.d.triangles[t].edgeFlag, 3u);
+    }
+    EXPECT_EQ(triangles, c.expected);
+    EXPECT_EQ(FlagsOf(handle.Get(), D3FaceDataElement::Type()), (D3FlagArray{1, 0}));
+  }
+  // Each contour edge is linked to its triangle on the side the contour runs.
+  D3Geometry square(NewMesh(SquareMesh()));
+  ASSERT_TRUE(square.ConvertToPolyhedron());
+  PolyhedronData data(square.Get());
+  ASSERT_EQ(data.d.numEdges, 4u);
+  const TQ3Uns32 none = kQ3ArrayIndexNULL;
+  const TQ3Uns32 links[4][4] = {{0, 1, 1, none}, {0, 3, none, 1}, {1, 2, 0, none}, {2, 3, 0, none}};
+  for (TQ3Uns32 e = 0; e < 4; ++e) {
+    const TQ3PolyhedronEdgeData& edge = data.d.edges[e];
+    EXPECT_EQ((std::vector<TQ3Uns32>{edge.vertexIndices[0], edge.vertexIndices[1], edge.triangleIndices[0],
+                                     edge.triangleIndices[1]}),
+              (std::vector<TQ3Uns32>(links[e], links[e] + 4)));
+  }
+}
+
 TEST_F(MeshConversion, AllTriangleMeshCarriesNoFaceData) {
   MeshSpec spec;
   spec.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};

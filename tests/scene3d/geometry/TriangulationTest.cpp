@@ -387,3 +387,40 @@ TEST(Triangulation, FacesAboveTheBoundAreRefused) {
 }
 
 }  // namespace
+
+// A quadrilateral whose cut is known at once must be one the rule itself cuts at its first corner:
+// no degenerate corner, the first corner the convex one taken, no partner for it; and the two
+// triangles are then (1, 2, 3) and (0, 1, 3). Corners on a small grid give convex, reflex,
+// straight, repeated and crossing quadrilaterals of both windings.
+TEST(Triangulation, QuadrilateralsKnownAtOnceAreThoseTheRuleCutsAtTheFirstCorner) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coordinate(0, 4);
+  int known = 0, unknown = 0;
+  for (int i = 0; i < 4000; ++i) {
+    std::vector<std::pair<float, float>> corners;
+    for (int k = 0; k < 4; ++k) corners.push_back({float(coordinate(rng)), float(coordinate(rng))});
+    for (int orientation : {1, -1, 0}) {
+      const Face f = MakeFace({corners}, orientation);
+      Vector2 p[4];
+      for (int k = 0; k < 4; ++k) p[k] = {corners[std::size_t(k)].first, corners[std::size_t(k)].second};
+      if (!QuadEarAtFirst(p, orientation)) {
+        ++unknown;
+        continue;
+      }
+      ++known;
+      SCOPED_TRACE(testing::Message() << "case " << i << " orientation " << orientation);
+      ContourPool pool;
+      ContourPolygon polygon;
+      polygon.orientation = orientation;
+      for (const N& n : f.outer) pool.Append(polygon, n.x, n.y, n.point);
+      int hole = 0;
+      EXPECT_EQ(FindDegenerateVertex(pool, polygon), kNoNode);
+      ASSERT_EQ(FindConvexVertex(pool, polygon), polygon.first);
+      EXPECT_EQ(FindDiagonalPartner(pool, polygon, polygon.first, {}, &hole), kNoNode);
+      EXPECT_EQ(Actual(f), (std::vector<Tri>{{1, 2, 3}, {0, 1, 3}}));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(known, 300);
+  EXPECT_GT(unknown, 1000);
+}
