@@ -530,21 +530,20 @@ struct TriMeshGeom : Geometry {
       // face share their corners' vertices, since the GL shades each vertex it is sent.
       std::vector<TQ3Uns32> last(n, ~0u);
       Primitives& out = b.Out();
+      out.triangles.reserve(out.triangles.size() + 3 * triangles.size());
       for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
         const TQ3Uns32* k = triangles[t].pointIndices;
-        PassVertex v[3] = {{points[k[0]]}, {points[k[1]]}, {points[k[2]]}};
-        const TQ3Vector3D normal = PolygonNormal(v, 3);
-        if (!FinitePoint(v[0].point) || !FinitePoint(v[1].point) || !FinitePoint(v[2].point)) continue;
-        TQ3Uns32 at[3];
+        const TQ3Point3D& p0 = points[k[0]];
+        const TQ3Point3D& p1 = points[k[1]];
+        const TQ3Point3D& p2 = points[k[2]];
+        if (!FinitePoint(p0) || !FinitePoint(p1) || !FinitePoint(p2)) continue;
+        const TQ3Vector3D normal = TriangleNormal(p0, p1, p2);
         for (int c = 0; c < 3; ++c) {
-          const TQ3Uns32 l = last[k[c]];
-          if (l != ~0u && std::memcmp(&out.normals[l], &normal, sizeof normal) == 0) {
-            at[c] = l;
-            continue;
-          }
-          at[c] = last[k[c]] = b.Vertex(points[k[c]], normal, b.Base(), nullptr);
+          TQ3Uns32 l = last[k[c]];
+          if (l == ~0u || std::memcmp(&out.normals[l], &normal, sizeof normal) != 0)
+            l = last[k[c]] = b.Vertex(points[k[c]], normal, b.Base(), nullptr);
+          out.triangles.push_back(l);
         }
-        out.triangles.insert(out.triangles.end(), at, at + 3);
       }
     } else {
       for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {

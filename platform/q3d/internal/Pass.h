@@ -253,6 +253,8 @@ inline bool FinitePoint(const TQ3Point3D& p) { return std::isfinite(p.x) && std:
 // ---------------------------------------------------------------------------
 // Plane polygons. The normal of the points by Newell's method (zero for a degenerate polygon).
 TQ3Vector3D PolygonNormal(const PassVertex* vertices, TQ3Uns32 count);
+// The same of a triangle, bit for bit.
+TQ3Vector3D TriangleNormal(const TQ3Point3D& a, const TQ3Point3D& b, const TQ3Point3D& c);
 // Triangles of a plane polygon with holes (contour 0 the outline), as indices into vertices,
 // counter-clockwise about the normal. Degenerate parts give no triangles; outlines of more than
 // kMaxEarClipVertices vertices are fanned from their first vertex, holes left out.
