@@ -28,6 +28,13 @@ SourceCopy& Scratch() {
   return s;
 }
 
+// A row of 32-bit pixels: painted pixels keep a zero top byte, so one pass copies and clears it.
+void CopyPaintedRow(const UInt8* from, UInt8* to, SInt32 count) {
+  const auto* in = reinterpret_cast<const UInt32*>(from);
+  auto* out = reinterpret_cast<UInt32*>(to);
+  for (SInt32 i = 0; i < count; ++i) out[i] = in[i] & 0xFFFFFF;
+}
+
 void CopyRaw(const PixMap* src, const PixMap* dst, const Rect& srcRect, const Rect& dstRect, SInt16 mode,
              const Region* mask, const Region* clip, const RGBColor& fore, const RGBColor& back) {
   if (!src || !dst || !src->baseAddr || !dst->baseAddr) return;
@@ -84,11 +91,8 @@ void CopyRaw(const PixMap* src, const PixMap* dst, const Rect& srcRect, const Re
       UInt8* to = reinterpret_cast<UInt8*>(dst->baseAddr) + std::ptrdiff_t(sp.y - dst->bounds.top) * dst->rowBytes +
                   std::ptrdiff_t(a - dst->bounds.left) * bpp;
       if (dd == 32) {
-        // Painted pixels keep a zero top byte; one pass copies and clears it (the rows never
-        // overlap: a map copied onto itself was copied aside above).
-        const auto* in = reinterpret_cast<const UInt32*>(from);
-        auto* out = reinterpret_cast<UInt32*>(to);
-        for (SInt32 i = 0; i < b - a; ++i) out[i] = in[i] & 0xFFFFFF;
+        // The rows never overlap: a map copied onto itself was copied aside above.
+        CopyPaintedRow(from, to, b - a);
       } else {
         std::memmove(to, from, std::size_t(b - a) * std::size_t(bpp));
       }
@@ -253,13 +257,11 @@ void PortCopyRowRuns(const PixMap* src, const Rect* srcRect, const Rect* dstRect
   for (long i = first; i < last; ++i) {
     if (!clipped(i, &a, &b)) continue;
     const SInt32 y = SInt32(top + i) + dy;
-    const auto* in = reinterpret_cast<const UInt32*>(reinterpret_cast<const UInt8*>(src->baseAddr) +
-                                                     std::ptrdiff_t(y - dy - src->bounds.top) * src->rowBytes) +
-                     (a - dx - src->bounds.left);
-    auto* out = reinterpret_cast<UInt32*>(reinterpret_cast<UInt8*>(dst->baseAddr) +
-                                          std::ptrdiff_t(y - dst->bounds.top) * dst->rowBytes) +
-                (a - dst->bounds.left);
-    // As the plain copy: painted pixels keep a zero top byte.
-    for (SInt32 x = 0; x < b - a; ++x) out[x] = in[x] & 0xFFFFFF;
+    const UInt8* from = reinterpret_cast<const UInt8*>(src->baseAddr) +
+                        std::ptrdiff_t(y - dy - src->bounds.top) * src->rowBytes +
+                        std::ptrdiff_t(a - dx - src->bounds.left) * 4;
+    UInt8* to = reinterpret_cast<UInt8*>(dst->baseAddr) + std::ptrdiff_t(y - dst->bounds.top) * dst->rowBytes +
+                std::ptrdiff_t(a - dst->bounds.left) * 4;
+    CopyPaintedRow(from, to, b - a);
   }
 }

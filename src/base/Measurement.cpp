@@ -91,8 +91,7 @@ struct BufferSink {
   void Put(char c) { Write(&c, 1); }
   void Text(const char* text) { Write(text, std::strlen(text)); }
   void Unit(const UnitBase& unit) {
-    if (!gCurrentUnitToNameTable) return;
-    const std::string_view name = gCurrentUnitToNameTable->NameOf(unit);
+    const std::string_view name = unit.ShownName();
     Write(name.data(), name.size());
   }
   void Decimals(int) {}

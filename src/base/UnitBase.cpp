@@ -50,11 +50,13 @@ double UnitBase::Ratio(const UnitBase& other) const {
   return factor / other.factor;
 }
 
+std::string_view UnitBase::ShownName() const {
+  return gCurrentUnitToNameTable ? gCurrentUnitToNameTable->NameOf(*this) : std::string_view();
+}
+
 std::ostream& operator<<(std::ostream& stream, const UnitBase& unit) {
-  if (gCurrentUnitToNameTable) {
-    std::string_view name = gCurrentUnitToNameTable->NameOf(unit);
-    if (!name.empty()) stream.write(name.data(), std::streamsize(name.size()));
-  }
+  const std::string_view name = unit.ShownName();
+  if (!name.empty()) stream.write(name.data(), std::streamsize(name.size()));
   return stream;
 }
 
@@ -64,8 +66,7 @@ void UnitBase::Write(std::ostream& stream, const UnitToNameTable& table) const {
 }
 
 void UnitBase::ToString(char* buffer, std::size_t size) const {
-  std::string_view name =
-      gCurrentUnitToNameTable ? gCurrentUnitToNameTable->NameOf(*this) : std::string_view();
+  const std::string_view name = ShownName();
   if (buffer == nullptr || name.size() >= size) throw Error::kBufferTooSmall;
   if (!name.empty()) std::memcpy(buffer, name.data(), name.size());
   buffer[name.size()] = '\0';

@@ -45,6 +45,9 @@ class UnitBase {
   // How many of the other unit make one of this; throws Error::kKindMismatch across kinds.
   double Ratio(const UnitBase& other) const;
 
+  // The name from gCurrentUnitToNameTable; empty when no table is installed or the unit has no
+  // name there.
+  std::string_view ShownName() const;
   // Writes the unit's name from the given table (installed for the call).
   void Write(std::ostream& stream, const UnitToNameTable& table) const;
   // The name from gCurrentUnitToNameTable and a zero byte; Error::kBufferTooSmall when they do not fit.
