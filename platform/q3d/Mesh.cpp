@@ -296,14 +296,16 @@ struct MeshGeom : Geometry {
 
   // A contour of the face from the corners [first, first + count), which lie at the end of the
   // corner array.
-  TQ3Uns32 AddContour(TQ3Uns32 face, TQ3Uns32 first, TQ3Uns32 count) {
+  // A face just made is the newest: a vertex that lists it already listed it last, in this contour.
+  TQ3Uns32 AddContour(TQ3Uns32 face, TQ3Uns32 first, TQ3Uns32 count, bool newFace = false) {
     MakeRoom(contours);
     contours.push_back(MContour{face, first, count, true});
     const auto cid = TQ3Uns32(contours.size() - 1);
     faces[face].contours.push_back(cid);
     for (TQ3Uns32 i = first; i < first + count; ++i) {
       auto& using_ = vertices[corners[i]].faces;
-      if (!using_.contains(face)) using_.push_back(face);
+      const bool listed = newFace ? !using_.empty() && using_[using_.size() - 1] == face : using_.contains(face);
+      if (!listed) using_.push_back(face);
     }
     return cid;
   }
@@ -322,7 +324,7 @@ struct MeshGeom : Geometry {
     faces.back().set = std::move(set);
     const auto fid = TQ3Uns32(faces.size() - 1);
     ++liveFaces;
-    AddContour(fid, first, count);
+    AddContour(fid, first, count, true);
     return fid;
   }
   TQ3Uns32 AddFace(const std::vector<TQ3Uns32>& ids, Ref set) {
@@ -388,6 +390,14 @@ struct MeshGeom : Geometry {
     }
     id = TQ3Uns32(v & 0xFFFFFFFFu) - 1;
     return true;
+  }
+
+  // The id of a live vertex of this mesh that the handle names; false for any other handle.
+  bool OwnVertex(const void* handle, TQ3Uns32& id) const {
+    const auto v = std::uint64_t(reinterpret_cast<uintptr_t>(handle));
+    if (TQ3Uns32(v >> 34) != serial || ((v >> 32) & 3) != kVertexPart) return false;
+    id = TQ3Uns32(v & 0xFFFFFFFFu) - 1;
+    return id < vertices.size() && vertices[id].live;
   }
 
   MVertex* VertexAt(TQ3Uns32 id) { return id < vertices.size() && vertices[id].live ? &vertices[id] : nullptr; }
@@ -840,7 +850,8 @@ TQ3MeshFace Q3Mesh_FaceNew(TQ3GeometryObject mesh, TQ3Uns32 numVertices, const T
   MakeRoom(m->corners, numVertices);
   for (TQ3Uns32 i = 0; i < numVertices; ++i) {
     TQ3Uns32 id = 0;
-    if (!PartOf(m, vertices[i], kVertexPart, id)) {
+    // A handle of the mesh's own live vertices is read in place; any other posts its error.
+    if (!m->OwnVertex(vertices[i], id) && !PartOf(m, vertices[i], kVertexPart, id)) {
       m->corners.resize(first);
       return nullptr;
     }
