@@ -158,13 +158,15 @@ struct PartSets {
   }
 };
 
-// Room for one more item: arrays start at sixteen items and then double (a translated wall with
+// Room for more items: arrays start at sixteen items and then double (a translated wall with
 // an opening has sixteen vertices, a dozen faces and contours: each array is made once).
 template <class T>
-void MakeRoom(std::vector<T>& items, size_t more = 1) {
+void MakeRoom(std::vector<T>& items, size_t more = 1, size_t first = 16) {
   if (items.size() + more <= items.capacity()) return;
-  items.reserve(std::max({size_t(16), items.capacity() * 2, items.size() + more}));
+  items.reserve(std::max({first, items.capacity() * 2, items.size() + more}));
 }
+// The corner array starts with room for sixteen faces of four corners (the wall above has 48).
+constexpr size_t kFirstCorners = 64;
 
 // Live ranks of ids, recomputed only after deletions.
 template <class T>
@@ -311,7 +313,7 @@ struct MeshGeom : Geometry {
   }
   TQ3Uns32 AddContour(TQ3Uns32 face, const std::vector<TQ3Uns32>& ids) {
     const auto first = TQ3Uns32(corners.size());
-    MakeRoom(corners, ids.size());
+    MakeRoom(corners, ids.size(), kFirstCorners);
     corners.insert(corners.end(), ids.begin(), ids.end());
     return AddContour(face, first, TQ3Uns32(ids.size()));
   }
@@ -329,7 +331,7 @@ struct MeshGeom : Geometry {
   }
   TQ3Uns32 AddFace(const std::vector<TQ3Uns32>& ids, Ref set) {
     const auto first = TQ3Uns32(corners.size());
-    MakeRoom(corners, ids.size());
+    MakeRoom(corners, ids.size(), kFirstCorners);
     corners.insert(corners.end(), ids.begin(), ids.end());
     return AddFace(first, TQ3Uns32(ids.size()), std::move(set));
   }
@@ -847,7 +849,7 @@ TQ3MeshFace Q3Mesh_FaceNew(TQ3GeometryObject mesh, TQ3Uns32 numVertices, const T
   }
   // The corners go straight to the end of the mesh's corner array; a bad handle takes them back.
   const auto first = TQ3Uns32(m->corners.size());
-  MakeRoom(m->corners, numVertices);
+  MakeRoom(m->corners, numVertices, kFirstCorners);
   for (TQ3Uns32 i = 0; i < numVertices; ++i) {
     TQ3Uns32 id = 0;
     // A handle of the mesh's own live vertices is read in place; any other posts its error.
