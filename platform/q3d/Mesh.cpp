@@ -158,13 +158,15 @@ struct PartSets {
   }
 };
 
-// Room for one more item: arrays start at sixteen items and then double (a translated wall with
+// Room for more items: arrays start at sixteen items and then double (a translated wall with
 // an opening has sixteen vertices, a dozen faces and contours: each array is made once).
 template <class T>
-void MakeRoom(std::vector<T>& items, size_t more = 1) {
+void MakeRoom(std::vector<T>& items, size_t more = 1, size_t first = 16) {
   if (items.size() + more <= items.capacity()) return;
-  items.reserve(std::max({size_t(16), items.capacity() * 2, items.size() + more}));
+  items.reserve(std::max({first, items.capacity() * 2, items.size() + more}));
 }
+// The corner array starts with room for sixteen faces of four corners (the wall above has 48).
+constexpr size_t kFirstCorners = 64;
 
 // Live ranks of ids, recomputed only after deletions.
 template <class T>
@@ -296,20 +298,22 @@ struct MeshGeom : Geometry {
 
   // A contour of the face from the corners [first, first + count), which lie at the end of the
   // corner array.
-  TQ3Uns32 AddContour(TQ3Uns32 face, TQ3Uns32 first, TQ3Uns32 count) {
+  // A face just made is the newest: a vertex that lists it already listed it last, in this contour.
+  TQ3Uns32 AddContour(TQ3Uns32 face, TQ3Uns32 first, TQ3Uns32 count, bool newFace = false) {
     MakeRoom(contours);
     contours.push_back(MContour{face, first, count, true});
     const auto cid = TQ3Uns32(contours.size() - 1);
     faces[face].contours.push_back(cid);
     for (TQ3Uns32 i = first; i < first + count; ++i) {
       auto& using_ = vertices[corners[i]].faces;
-      if (!using_.contains(face)) using_.push_back(face);
+      const bool listed = newFace ? !using_.empty() && using_[using_.size() - 1] == face : using_.contains(face);
+      if (!listed) using_.push_back(face);
     }
     return cid;
   }
   TQ3Uns32 AddContour(TQ3Uns32 face, const std::vector<TQ3Uns32>& ids) {
     const auto first = TQ3Uns32(corners.size());
-    MakeRoom(corners, ids.size());
+    MakeRoom(corners, ids.size(), kFirstCorners);
     corners.insert(corners.end(), ids.begin(), ids.end());
     return AddContour(face, first, TQ3Uns32(ids.size()));
   }
@@ -322,12 +326,12 @@ struct MeshGeom : Geometry {
     faces.back().set = std::move(set);
     const auto fid = TQ3Uns32(faces.size() - 1);
     ++liveFaces;
-    AddContour(fid, first, count);
+    AddContour(fid, first, count, true);
     return fid;
   }
   TQ3Uns32 AddFace(const std::vector<TQ3Uns32>& ids, Ref set) {
     const auto first = TQ3Uns32(corners.size());
-    MakeRoom(corners, ids.size());
+    MakeRoom(corners, ids.size(), kFirstCorners);
     corners.insert(corners.end(), ids.begin(), ids.end());
     return AddFace(first, TQ3Uns32(ids.size()), std::move(set));
   }
@@ -388,6 +392,14 @@ struct MeshGeom : Geometry {
     }
     id = TQ3Uns32(v & 0xFFFFFFFFu) - 1;
     return true;
+  }
+
+  // The id of a live vertex of this mesh that the handle names; false for any other handle.
+  bool OwnVertex(const void* handle, TQ3Uns32& id) const {
+    const auto v = std::uint64_t(reinterpret_cast<uintptr_t>(handle));
+    if (TQ3Uns32(v >> 34) != serial || ((v >> 32) & 3) != kVertexPart) return false;
+    id = TQ3Uns32(v & 0xFFFFFFFFu) - 1;
+    return id < vertices.size() && vertices[id].live;
   }
 
   MVertex* VertexAt(TQ3Uns32 id) { return id < vertices.size() && vertices[id].live ? &vertices[id] : nullptr; }
@@ -837,10 +849,11 @@ TQ3MeshFace Q3Mesh_FaceNew(TQ3GeometryObject mesh, TQ3Uns32 numVertices, const T
   }
   // The corners go straight to the end of the mesh's corner array; a bad handle takes them back.
   const auto first = TQ3Uns32(m->corners.size());
-  MakeRoom(m->corners, numVertices);
+  MakeRoom(m->corners, numVertices, kFirstCorners);
   for (TQ3Uns32 i = 0; i < numVertices; ++i) {
     TQ3Uns32 id = 0;
-    if (!PartOf(m, vertices[i], kVertexPart, id)) {
+    // A handle of the mesh's own live vertices is read in place; any other posts its error.
+    if (!m->OwnVertex(vertices[i], id) && !PartOf(m, vertices[i], kVertexPart, id)) {
       m->corners.resize(first);
       return nullptr;
     }

@@ -7,6 +7,17 @@
 
 D3HandleClass D3AbstractObject::ClassFor(TQ3Object object) {
   if (!object) return D3HandleClass::AbstractObject;
+  // Most handles hold a mesh, a polyhedron, a triangle mesh or a set: their own type names the
+  // class with one call, where walking the type tree takes three.
+  switch (Q3Object_GetLeafType(object)) {
+    case kQ3GeometryTypeMesh: return D3HandleClass::Mesh;
+    case kQ3GeometryTypePolyhedron: return D3HandleClass::Polyhedron;
+    case kQ3GeometryTypeTriMesh: return D3HandleClass::TriMesh;
+    case kQ3DisplayGroupTypeIOProxy: return D3HandleClass::IOProxyDisplayGroup;
+    case kQ3SharedTypeSet:
+    case kQ3SetTypeAttribute: return D3HandleClass::Object;
+    default: break;
+  }
   if (Q3Object_IsType(object, kQ3ShapeTypeGeometry)) {
     switch (Q3Geometry_GetType(object)) {
       case kQ3GeometryTypeMesh: return D3HandleClass::Mesh;

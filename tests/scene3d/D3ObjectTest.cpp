@@ -44,7 +44,9 @@ TEST_F(HandleTest, ClassFollowsTheHeldObjectsType) {
       {"display group, no IO proxy", Q3DisplayGroup_New, D3HandleClass::Group},
       {"IO proxy display group", Q3IOProxyDisplayGroup_New, D3HandleClass::IOProxyDisplayGroup},
       {"light group", Q3LightGroup_New, D3HandleClass::Group},
+      {"ordered display group", Q3OrderedDisplayGroup_New, D3HandleClass::Group},
       {"set", Q3Set_New, D3HandleClass::Object},
+      {"attribute set", Q3AttributeSet_New, D3HandleClass::Object},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -37,38 +37,46 @@ void D4TGeometricObject::SetObjectType() {
 TQ3GeometryObject D4TGeometricObject::GetGeometry() const {
   TQ3Object object = object_.Get();
   if (!object) return nullptr;
-  if (Q3Object_IsType(object, kQ3ShapeTypeGroup)) return FirstOfType(object, kQ3ShapeTypeGeometry);
-  if (Q3Object_IsType(object, kQ3ShapeTypeGeometry)) return Q3Shared_GetReference(object);
+  // The handle's class already tells a group from a geometry.
+  if (object_.IsHandleOf(D3HandleClass::Group)) return FirstOfType(object, kQ3ShapeTypeGeometry);
+  if (object_.IsHandleOf(D3HandleClass::Geometry)) return Q3Shared_GetReference(object);
   return nullptr;
+}
+
+TQ3GeometryObject D4TGeometricObject::Geometry() const {
+  if (object_.IsHandleOf(D3HandleClass::Geometry)) return object_.Get();
+  // A group's geometry stays held by the group when this reference goes.
+  D3Object geometry(GetGeometry());
+  return geometry.Get();
 }
 
 TQ3AttributeSet D4TGeometricObject::GetAttributeSet() {
   static const Str255 kMessage("D4TGeometricObject::GetAttributeSet");
   TQ3Object object = object_.Get();
   if (!object) return nullptr;
-  D3Object geometry(GetGeometry());
-  if (!geometry.Get() && Q3Object_IsType(object, kQ3ShapeTypeGroup)) {
+  TQ3GeometryObject geometry = Geometry();
+  if (!geometry && object_.IsHandleOf(D3HandleClass::Group)) {
     if (TQ3Object set = FirstOfType(object, kQ3SetTypeAttribute)) return set;
     D3Object made(Q3AttributeSet_New());
     ThrowIfNilWithMessage(made.Get(), kMessage);
     ThrowIfNilWithMessage(Q3Group_AddObject(object, made.Get()), kMessage);
     return made.Detach();
   }
-  if (!geometry.Get()) return nullptr;
+  if (!geometry) return nullptr;
   TQ3AttributeSet set = nullptr;
-  Q3Geometry_GetAttributeSet(geometry.Get(), &set);
+  Q3Geometry_GetAttributeSet(geometry, &set);
   if (set) return set;
   D3Object made(Q3AttributeSet_New());
   ThrowIfNilWithMessage(made.Get(), kMessage);
-  ThrowIfFalse(Q3Geometry_SetAttributeSet(geometry.Get(), made.Get()) == kQ3Success, kMessage);
+  ThrowIfFalse(Q3Geometry_SetAttributeSet(geometry, made.Get()) == kQ3Success, kMessage);
   return made.Detach();
 }
 
 TQ3SetObject D4TGeometricObject::GetElementSet() {
-  D3Object geometry(GetGeometry());
-  if (!geometry.Get()) return nullptr;
+  TQ3GeometryObject geometry = Geometry();
+  if (!geometry) return nullptr;
   TQ3SetObject set = nullptr;
-  Q3Shape_GetSet(geometry.Get(), &set);
+  Q3Shape_GetSet(geometry, &set);
   return set;
 }
 

@@ -74,6 +74,8 @@ class D4TGeometricObject {
   // A new reference to the geometry: the first geometry of a group (null when none), the object
   // itself when it is a geometry, null otherwise.
   TQ3GeometryObject GetGeometry() const;
+  // The same geometry without a reference of its own: valid while this object holds it.
+  TQ3GeometryObject Geometry() const;
   // Reads one attribute of the geometry's attribute set; false when it holds none.
   bool GetAttribute(TQ3AttributeType type, void* data);
   bool HasCustomAttribute(TQ3ElementType type);

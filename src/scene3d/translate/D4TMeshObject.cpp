@@ -6,6 +6,28 @@
 #include "Q3.h"
 #include "VLPolyline.h"
 #include "elements/D4CustomAttributes.h"
+#include "geometry/D3GeometryWork.h"
+
+namespace {
+
+// The entries of a face's loop that name one of the vertices, in loop order.
+template <class Visit>
+void ForEachLoopVertex(const FaceRecord& face, SInt32 vertexTotal, Visit visit) {
+  const SInt16* entries = LoopEntries(face);
+  for (SInt16 k = 0; entries && k < face.loopCount; ++k)
+    if (entries[k] >= 0 && entries[k] < vertexTotal) visit(entries[k]);
+}
+
+}  // namespace
+
+bool D4TNativeFaceNormal(const VLUser3DObject& object, SInt32 face, TQ3Vector3D* normal) {
+  if (!object.faces || !object.vertices || face < 0 || face >= object.faceCount) return false;
+  thread_local std::vector<TQ3Point3D> points;
+  points.clear();
+  ForEachLoopVertex(object.faces[face], object.vertexCount,
+                    [&](SInt16 v) { points.push_back(D4TExchangeAxes(object.vertices[v])); });
+  return D3ContourNormal(points, normal);
+}
 
 void D4TMeshObject::CreateInternalObject() {
   static const Str255 kMessage("D4TMeshObject::CreateInternalObject");
@@ -57,24 +79,22 @@ void D4TMeshObject::FillMesh(const FaceRecord* faces, const Vector3d* vertices, 
   const SInt32 faceTotal = faces ? faceCount : 0;
   const SInt32 vertexTotal = vertices ? vertexCount : 0;
   faceTable_.assign(faceTotal > 0 ? static_cast<std::size_t>(faceTotal) : 0, nullptr);
-  D3Object mesh(GetGeometry());
-  ThrowIfNilWithMessage(mesh.Get(), kMessage);
-  Q3Mesh_DelayUpdates(mesh.Get());
+  TQ3GeometryObject mesh = Geometry();
+  ThrowIfNilWithMessage(mesh, kMessage);
+  Q3Mesh_DelayUpdates(mesh);
   // The vertex table and a face's loop keep their room from one object to the next.
   thread_local std::vector<TQ3MeshVertex> table, loop;
   table.assign(vertexTotal > 0 ? static_cast<std::size_t>(vertexTotal) : 0, nullptr);
   for (SInt32 i = 0; i < vertexTotal; ++i) {
     const TQ3Vertex3D vertex{D4TExchangeAxes(vertices[i]), nullptr};
-    table[i] = Q3Mesh_VertexNew(mesh.Get(), &vertex);
+    table[i] = Q3Mesh_VertexNew(mesh, &vertex);
     ThrowIfNilWithMessage(table[i], kMessage);
   }
   const TQ3ElementType endCapType = D4AttributeType(kD4IsEndCap);
   for (SInt32 f = 0; f < faceTotal; ++f) {
     // A loop entry that names no vertex (a damaged record) is left out.
     loop.clear();
-    const SInt16* entries = LoopEntries(faces[f]);
-    for (SInt16 k = 0; entries && k < faces[f].loopCount; ++k)
-      if (entries[k] >= 0 && entries[k] < vertexTotal) loop.push_back(table[entries[k]]);
+    ForEachLoopVertex(faces[f], vertexTotal, [&](SInt16 v) { loop.push_back(table[v]); });
     if (loop.size() < 3) continue;
     // The end-cap set is made for the faces that get it: the others would only release it.
     const bool endCap = markEndCaps && faceTotal >= 2 && f >= faceTotal - 2;
@@ -85,10 +105,10 @@ void D4TMeshObject::FillMesh(const FaceRecord* faces, const Vector3d* vertices, 
       const TQ3Uns32 zero = 0;
       ThrowIfFalse(Q3Set_Add(faceSet.Get(), endCapType, &zero) == kQ3Success, kMessage);
     }
-    faceTable_[f] = Q3Mesh_FaceNew(mesh.Get(), static_cast<TQ3Uns32>(loop.size()), loop.data(), faceSet.Get());
+    faceTable_[f] = Q3Mesh_FaceNew(mesh, static_cast<TQ3Uns32>(loop.size()), loop.data(), faceSet.Get());
     ThrowIfNilWithMessage(faceTable_[f], kMessage);
   }
-  Q3Mesh_ResumeUpdates(mesh.Get());
+  Q3Mesh_ResumeUpdates(mesh);
 }
 
 // ---- Polylines ----

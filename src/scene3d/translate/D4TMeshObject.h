@@ -15,6 +15,11 @@
 
 class D4TMeshOpening;
 
+// The unit normal of a native face as its mesh face has it: the points of its loop in the
+// library's axes, entries that name no vertex left out (MeshFaceNormal's answer for the mesh
+// face). False when the face is not one of the object's or has no normal.
+bool D4TNativeFaceNormal(const VLUser3DObject& object, SInt32 face, TQ3Vector3D* normal);
+
 // The opening cutter of the mesh classes: works on the mesh and its face table.
 class D4TMeshOpeningOwner {
  public:
@@ -22,14 +27,20 @@ class D4TMeshOpeningOwner {
   // Cuts every opening of the native owner (none without an opening list), then frees the face
   // table. An opening whose face numbers do not name faces of the table is left out.
   void AddOpenings(VLUser3DObject* owner, D4TTranslationContext* context);
-  // Cuts one opening: a hole in each of the two faces and a ring of side faces joining them.
-  void AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFace, SInt32 backFace);
+  // Cuts one opening: a hole in each of the two faces and a ring of side faces joining them. With
+  // the native owner whose faces the mesh faces were made of, the faces' normals come from its
+  // loops rather than from the mesh.
+  void AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFace, SInt32 backFace,
+                     const VLUser3DObject* native = nullptr);
   // Makes a hole contour of the owner face through the handles, first reversing them in place
   // when they face the same way as the owner face: true when it did.
   static bool CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, TQ3Uns32 count, TQ3MeshVertex* vertices);
+  // The same with the owner face's normal and the points of the handles known.
+  static bool CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, const TQ3Vector3D& ownerNormal,
+                      const TQ3Point3D* points, TQ3Uns32 count, TQ3MeshVertex* vertices);
 
  protected:
-  virtual TQ3GeometryObject OwnerMesh() const = 0;  // a new reference
+  virtual TQ3GeometryObject OwnerMesh() const = 0;  // held by the owner
   virtual std::vector<TQ3MeshFace>& FaceTable() = 0;
 };
 
@@ -48,7 +59,7 @@ class D4TMeshObject : public D4TPrimitiveObject, public D4TMeshOpeningOwner {
                                      const TQ3Vector3D& w);
 
  protected:
-  TQ3GeometryObject OwnerMesh() const override { return GetGeometry(); }
+  TQ3GeometryObject OwnerMesh() const override { return Geometry(); }
   std::vector<TQ3MeshFace>& FaceTable() override { return faceTable_; }
   // The mesh fill; markEndCaps gives the last two faces the IsEndCap element.
   void FillMesh(const FaceRecord* faces, const Vector3d* vertices, bool markEndCaps);

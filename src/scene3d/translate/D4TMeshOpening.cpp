@@ -75,30 +75,31 @@ void D4TPolylineMeshOpening::InitWithData(const Vector3d* points, SInt32 count) 
 // ---- Cutting ----
 
 void D4TMeshOpeningOwner::AddOpenings(VLUser3DObject* owner, D4TTranslationContext*) {
-  D3Object mesh(OwnerMesh());
+  TQ3GeometryObject mesh = OwnerMesh();
   std::vector<TQ3MeshFace>& table = FaceTable();
   auto* openingOwner = dynamic_cast<VLOpeningOwner*>(owner);
-  if (mesh.Get() && openingOwner && openingOwner->openings) {
-    Q3Mesh_DelayUpdates(mesh.Get());
+  if (mesh && openingOwner && openingOwner->openings) {
+    Q3Mesh_DelayUpdates(mesh);
     VLArray* openings = openingOwner->openings;
     for (long i = 1; i <= openings->GetNumItems(); ++i) {
       auto* opening = static_cast<VLOpening*>(openings->PointerAt(i));
       if (!opening) continue;
       if (opening->IsPolylineOpening()) {
         D4TPolylineMeshOpening cut(static_cast<VLPolylineOpening*>(opening));
-        AddVL1Opening(&cut, opening->frontFace, opening->backFace);
+        AddVL1Opening(&cut, opening->frontFace, opening->backFace, owner);
       } else {
         D4TRectangularMeshOpening cut(opening);
-        AddVL1Opening(&cut, opening->frontFace, opening->backFace);
+        AddVL1Opening(&cut, opening->frontFace, opening->backFace, owner);
       }
     }
-    Q3Mesh_ResumeUpdates(mesh.Get());
+    Q3Mesh_ResumeUpdates(mesh);
   }
   table.clear();
   table.shrink_to_fit();
 }
 
-void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFace, SInt32 backFace) {
+void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFace, SInt32 backFace,
+                                        const VLUser3DObject* native) {
   static const Str255 kMessage("D4TMeshOpeningOwner::AddVL1Opening");
   std::vector<TQ3MeshFace>& table = FaceTable();
   // Face numbers come from the document: one that names no mesh face leaves the opening out.
@@ -106,14 +107,14 @@ void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFac
     return face >= 0 && static_cast<std::size_t>(face) < table.size() && table[face] != nullptr;
   };
   if (!named(frontFace) || !named(backFace) || frontFace == backFace) return;
-  D3Object mesh(OwnerMesh());
-  ThrowIfNilWithMessage(mesh.Get(), kMessage);
+  TQ3GeometryObject mesh = OwnerMesh();
+  ThrowIfNilWithMessage(mesh, kMessage);
   opening->SetFaces(frontFace, backFace);
-  // The outline and its mesh vertices keep their room from one opening to the next.
-  thread_local std::vector<TQ3Vertex3D> vertices;
+  // The outline is read where the opening keeps it; the mesh vertices keep their room from one
+  // opening to the next.
   thread_local std::vector<TQ3MeshVertex> handles;
-  SInt32 n = 0;
-  opening->GetVertices(&vertices, &n);
+  const TQ3Vertex3D* vertices = opening->Vertices();
+  SInt32 n = opening->VertexCount();
   // An odd last point belongs to neither outline.
   n -= n % 2;
   const SInt32 m = n / 2;
@@ -122,31 +123,40 @@ void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFac
   ThrowIfNilWithMessage(sideSet.Get(), kMessage);
   handles.assign(static_cast<std::size_t>(n), nullptr);
   for (SInt32 i = 0; i < n; ++i) {
-    handles[i] = Q3Mesh_VertexNew(mesh.Get(), &vertices[i]);
+    handles[i] = Q3Mesh_VertexNew(mesh, &vertices[i]);
     ThrowIfNilWithMessage(handles[i], kMessage);
   }
   for (int side = 0; side < 2; ++side) {
+    const SInt32 face = side == 0 ? frontFace : backFace;
     TQ3MeshVertex* outline = handles.data() + side * m;
-    CutHole(mesh.Get(), table[side == 0 ? frontFace : backFace], static_cast<TQ3Uns32>(m), outline);
+    TQ3Vector3D ownerNormal{};
+    if (!native || !D4TNativeFaceNormal(*native, face, &ownerNormal)) MeshFaceNormal(mesh, table[face], &ownerNormal);
+    CutHole(mesh, table[face], ownerNormal, opening->Points() + side * m, static_cast<TQ3Uns32>(m), outline);
   }
   for (SInt32 i = 0; i < m; ++i) {
     const SInt32 j = (i - 1 + m) % m;
     const TQ3MeshVertex quad[4] = {handles[i], handles[j], handles[n - 1 - j], handles[n - 1 - i]};
-    ThrowIfNilWithMessage(Q3Mesh_FaceNew(mesh.Get(), 4, quad, sideSet.Get()), kMessage);
+    ThrowIfNilWithMessage(Q3Mesh_FaceNew(mesh, 4, quad, sideSet.Get()), kMessage);
   }
 }
 
 bool D4TMeshOpeningOwner::CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, TQ3Uns32 count,
                                   TQ3MeshVertex* vertices) {
-  static const Str255 kMessage("D4TMeshOpeningOwner::CutHole");
-  // The way the outline faces is known from its points: the hole face is made once, already
-  // turned, rather than made, deleted and made again.
   thread_local std::vector<TQ3Point3D> outline;
   outline.assign(count, TQ3Point3D{});
   for (TQ3Uns32 i = 0; i < count; ++i) Q3Mesh_GetVertexCoordinates(mesh, vertices[i], &outline[i]);
-  TQ3Vector3D ownerNormal{}, holeNormal{};
+  TQ3Vector3D ownerNormal{};
   MeshFaceNormal(mesh, ownerFace, &ownerNormal);
-  D3ContourNormal(outline, &holeNormal);
+  return CutHole(mesh, ownerFace, ownerNormal, outline.data(), count, vertices);
+}
+
+bool D4TMeshOpeningOwner::CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, const TQ3Vector3D& ownerNormal,
+                                  const TQ3Point3D* points, TQ3Uns32 count, TQ3MeshVertex* vertices) {
+  static const Str255 kMessage("D4TMeshOpeningOwner::CutHole");
+  // The way the outline faces is known from its points: the hole face is made once, already
+  // turned, rather than made, deleted and made again.
+  TQ3Vector3D holeNormal{};
+  D3ContourNormal(points, count, &holeNormal);
   const float dot = ownerNormal.x * holeNormal.x + ownerNormal.y * holeNormal.y + ownerNormal.z * holeNormal.z;
   const bool reversed = dot > 0.0f;
   if (reversed) std::reverse(vertices, vertices + count);

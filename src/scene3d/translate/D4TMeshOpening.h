@@ -25,6 +25,9 @@ class D4TMeshOpening {
   // Copies the vertices in order and their count; true.
   virtual bool GetVertices(std::vector<TQ3Vertex3D>* out, SInt32* count) const;
   SInt32 VertexCount() const { return static_cast<SInt32>(vertices_.size()); }
+  // The vertices and their points in order, where the opening keeps them.
+  const TQ3Vertex3D* Vertices() const { return vertices_.data(); }
+  const TQ3Point3D* Points() const { return points_.data(); }
 
  protected:
   // The points in the cutting order, converted to the library's axes.

@@ -560,6 +560,19 @@ TEST_F(Meshes, DeletingKeepsTheRestAndRefusesStaleHandles) {
   EXPECT_EQ(index, 8u);
   TQ3Point3D p;
   EXPECT_EQ(Q3Mesh_GetVertexCoordinates(mesh, vertex[8], &p), kQ3Failure);
+  // A face of a deleted vertex, or of another mesh's, is not made and leaves the mesh as it was.
+  const TQ3MeshVertex withDeleted[3] = {vertex[9], vertex[8], vertex[10]};
+  EXPECT_EQ(Q3Mesh_FaceNew(mesh, 3, withDeleted, nullptr), nullptr);
+  EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidMeshPart);
+  {
+    Obj elsewhere(Q3Mesh_New());
+    const TQ3Vertex3D corner{{0, 0, 0}, nullptr};
+    const TQ3MeshVertex foreign[3] = {vertex[9], Q3Mesh_VertexNew(elsewhere, &corner), vertex[10]};
+    EXPECT_EQ(Q3Mesh_FaceNew(mesh, 3, foreign, nullptr), nullptr);
+    EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidMeshPart);
+  }
+  EXPECT_EQ(Count(Q3Mesh_GetNumFaces), 4u);
+  EXPECT_EQ(Count(Q3Mesh_GetNumEdges), 11u);
 
   // Handles of another mesh, or of a mesh that is gone, are refused.
   Obj other(Q3Mesh_New());

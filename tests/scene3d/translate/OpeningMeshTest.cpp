@@ -3,8 +3,13 @@
 // documents that do not fit are never used to reach outside the mesh's faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "DETException.h"
+#include "GeometryStore.h"
 #include "TranslateTestSupport.h"
+#include "geometry/D3MeshConversion.h"
 #include "translate/D4TMeshObject.h"
 #include "translate/D4TMeshOpening.h"
 
@@ -25,6 +30,7 @@ class OpenWall : public D4TCubeMeshObject {
     InitWithVL1Data(wall->faces, wall->vertices);
   }
   std::size_t TableSize() { return FaceTable().size(); }
+  const std::vector<TQ3MeshFace>& Table() { return FaceTable(); }
 };
 
 // A translated cube that tells how large its face table is after the build.
@@ -148,6 +154,69 @@ TEST_F(OpeningMeshTest, AnOddCountIsCutWithoutItsLastPoint) {
   const Triangles triangles = TrianglesOf(mesh.Get());
   EXPECT_EQ(OpenEdges(triangles), 0);
   EXPECT_NEAR(Volume(triangles), kWallVolume - 0.5 * 0.2, 1e-5);
+}
+
+// The cutter takes the owner faces' normals from the native loops: they must be the mesh faces'
+// own, bit for bit, whatever the loops hold, and the cut the same as one the mesh alone guides.
+TEST_F(OpeningMeshTest, NativeFaceNormalsAreTheMeshFacesNormals) {
+  struct Case {
+    const char* what;
+    ObjectPtr object;
+  };
+  const std::vector<Vector3d> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 2, 0}};
+  Case cases[] = {
+      {"wall", Wall()},
+      {"L extrusion", LExtrusion()},
+      {"entries naming no vertex", Polyline(square, {{0, -1, 1, 9, 2, 3}, {3, 2, 1, 0}}, true)},
+      {"a repeated point", Polyline(square, {{0, 1, 1, 2, 3, 0}}, true)},
+      {"a straight loop", Polyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}}, true)},
+      {"too few entries left", Polyline(square, {{0, 1, -4}, {0, 1, 2}}, true)},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenWall built(c.object.get(), context_.get());
+    D3Object mesh(built.GetGeometry());
+    const std::vector<TQ3MeshFace>& table = built.Table();
+    for (std::size_t f = 0; f < table.size(); ++f) {
+      SCOPED_TRACE(f);
+      TQ3Vector3D native{7, 7, 7}, fromMesh{7, 7, 7};
+      const bool madeNative = D4TNativeFaceNormal(*c.object, SInt32(f), &native);
+      const bool madeFromMesh = table[f] && MeshFaceNormal(mesh.Get(), table[f], &fromMesh);
+      EXPECT_EQ(madeNative, madeFromMesh);
+      if (madeFromMesh) EXPECT_EQ(std::memcmp(&native, &fromMesh, sizeof native), 0);
+    }
+    TQ3Vector3D unused{};
+    EXPECT_FALSE(D4TNativeFaceNormal(*c.object, -1, &unused));
+    EXPECT_FALSE(D4TNativeFaceNormal(*c.object, SInt32(table.size()), &unused));
+  }
+  // One opening cut into the front face either way, then into a back face turned round.
+  for (bool turned : {false, true}) {
+    SCOPED_TRACE(turned);
+    std::vector<std::vector<TQ3Uns32>> corners[2];
+    for (int way = 0; way < 2; ++way) {
+      ObjectPtr wall = Wall();
+      if (turned) {
+        wall->SetArrayPointers();
+        SInt16* loop = LoopEntries(wall->faces[2]);
+        std::reverse(loop, loop + wall->faces[2].loopCount);
+      }
+      OpenWall open(wall.get(), context_.get());
+      const std::vector<Vector3d> box = {{1, 0, 1}, {2, 0, 1}, {2, 0, 2}, {1, 0, 2},
+                                         {1, 0.2, 1}, {2, 0.2, 1}, {2, 0.2, 2}, {1, 0.2, 2}};
+      const std::vector<Vector3d> points = D4TCuttingOrder(box.data(), 8);
+      D4TPolylineMeshOpening opening;
+      opening.InitWithData(points.data(), 8);
+      open.AddVL1Opening(&opening, 0, 2, way == 0 ? nullptr : wall.get());
+      D3Object mesh(open.GetGeometry());
+      TQ3MeshParts parts;
+      ASSERT_EQ(Q3Mesh_GetParts(mesh.Get(), &parts), kQ3Success);
+      for (std::size_t c = 0; c + 1 < parts.contourCorners.size(); ++c)
+        corners[way].emplace_back(parts.corners.begin() + parts.contourCorners[c],
+                                  parts.corners.begin() + parts.contourCorners[c + 1]);
+    }
+    EXPECT_EQ(corners[0].size(), 12u);
+    EXPECT_EQ(corners[0], corners[1]);
+  }
 }
 
 TEST_F(OpeningMeshTest, MeshOpeningCountsAndFaceNumbersAreChecked) {
