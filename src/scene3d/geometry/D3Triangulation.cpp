@@ -194,13 +194,13 @@ std::uint32_t FindDiagonalPartner(const ContourPool& pool, const ContourPolygon&
       const Vector2 p = pool.At(w);
       if (w == v || SamePoint(p, a) || SamePoint(p, b)) continue;
       if (TurnDirection(p, b, a, gTurnTolerance) == -o) continue;
-      if (!InsideCone(pool, polygon.count + ring.count, v, w, o)) continue;
+      // A node no farther than the best so far cannot be chosen: the walk of the cone is left
+      // for those that could.
       const double d = DistanceToLine(p, b, a);
-      if (d > best) {
-        best = d;
-        partner = w;
-        *hole = ringIndex;
-      }
+      if (!(d > best) || !InsideCone(pool, polygon.count + ring.count, v, w, o)) continue;
+      best = d;
+      partner = w;
+      *hole = ringIndex;
     }
   };
   for (std::size_t h = 0; h < holes.size(); ++h) consider(holes[h], int(h));
