@@ -44,6 +44,21 @@ bool TriangleOrderLess(const TQ3TriMeshTriangleData& a, TQ3PolyhedronEdge aFlag,
   return a.pointIndices[0] < b.pointIndices[0];
 }
 
+// Sorts a run of vertex numbers. Most runs are a vertex's few neighbours: they are sorted in
+// place, where the general sort's setting up would cost more than the sorting.
+void SortShortRun(TQ3Uns32* begin, TQ3Uns32* end) {
+  if (end - begin > 16) {
+    std::sort(begin, end);
+    return;
+  }
+  for (TQ3Uns32* i = begin + (begin != end); i < end; ++i) {
+    const TQ3Uns32 value = *i;
+    TQ3Uns32* j = i;
+    for (; j > begin && j[-1] > value; --j) *j = j[-1];
+    *j = value;
+  }
+}
+
 // ---- The conversion's steps ----
 
 // The polyhedron's tables are built where the triangle mesh keeps them: the triangle mesh made of
@@ -219,7 +234,7 @@ bool MeshToPolyhedron::CollectEdges() {
     TQ3Uns32 begin = 0;
     for (TQ3Uns32 lower = 0; lower + 1 < starts.size(); ++lower) {
       const TQ3Uns32 end = starts[lower];
-      std::sort(uppers.begin() + begin, uppers.begin() + end);
+      SortShortRun(uppers.data() + begin, uppers.data() + end);
       for (TQ3Uns32 i = begin; i < end; ++i) distinct += i == begin || uppers[i] != uppers[i - 1] ? 1 : 0;
       begin = end;
     }
