@@ -374,10 +374,10 @@ bool Triangulate(ContourPool& pool, ContourPolygon polygon, std::vector<ContourP
         const std::uint32_t aCopy = c.partner == kNoNode ? SplitAlongDiagonal(pool, p, pool.Prev(c.v), pool.Next(c.v), q)
                                                          : SplitAlongDiagonal(pool, p, c.v, c.partner, q);
         // Only the four ends of the cut have new neighbours: a polygon without degenerate
-        // corners gives two without them unless one of those ends turned straight.
-        const bool ends = CornerTurn(pool, q.first) != 0 && CornerTurn(pool, pool.Prev(q.first)) != 0 &&
-                          CornerTurn(pool, aCopy) != 0 && CornerTurn(pool, pool.Next(aCopy)) != 0;
-        p.clean = q.clean = p.clean && ends;
+        // corners gives two without them unless one of those ends turned straight (a polygon
+        // that had some gives two that may have them, whatever the ends).
+        p.clean = q.clean = p.clean && CornerTurn(pool, q.first) != 0 && CornerTurn(pool, pool.Prev(q.first)) != 0 &&
+                            CornerTurn(pool, aCopy) != 0 && CornerTurn(pool, pool.Next(aCopy)) != 0;
         pending.push_back(p);
         pending.push_back(q);
       } else {
