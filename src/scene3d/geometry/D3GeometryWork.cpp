@@ -10,6 +10,19 @@ void D3TriangleTables::AppendSet(std::vector<TQ3AttributeSet>& sets, std::size_t
   sets.push_back(set);
 }
 
+void D3TriangleTables::Clear() {
+  mesh = TQ3TriMeshTables{};
+  vertexSets.clear();
+  edgeSets.clear();
+  edgeFlags.clear();
+  triangleSets.clear();
+  cornerFlags.clear();
+  faceFlags.clear();
+  attributeSet = nullptr;
+  held.clear();
+  taken = false;
+}
+
 TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
   std::vector<TQ3Vertex3D> vertices(mesh.points.size());
   for (std::size_t i = 0; i < vertices.size(); ++i) vertices[i] = {mesh.points[i], VertexSet(i)};

@@ -32,6 +32,10 @@ struct D3TriangleTables {
   D3TriangleTables(const D3TriangleTables&) = delete;
   D3TriangleTables& operator=(const D3TriangleTables&) = delete;
 
+  // Empties the tables for the next conversion and lets go of the sets held. The lists beside the
+  // triangle mesh's keep their room; the mesh's own are let go, since a triangle mesh takes them
+  // over as they are (room and all).
+  void Clear();
   // Keeps a reference the caller took; answers the set.
   TQ3AttributeSet Hold(TQ3AttributeSet set) {
     if (set) held.emplace_back(set);

@@ -44,6 +44,21 @@ bool TriangleOrderLess(const TQ3TriMeshTriangleData& a, TQ3PolyhedronEdge aFlag,
   return a.pointIndices[0] < b.pointIndices[0];
 }
 
+// Sorts a run of vertex numbers. Most runs are a vertex's few neighbours: they are sorted in
+// place, where the general sort's setting up would cost more than the sorting.
+void SortShortRun(TQ3Uns32* begin, TQ3Uns32* end) {
+  if (end - begin > 16) {
+    std::sort(begin, end);
+    return;
+  }
+  for (TQ3Uns32* i = begin + (begin != end); i < end; ++i) {
+    const TQ3Uns32 value = *i;
+    TQ3Uns32* j = i;
+    for (; j > begin && j[-1] > value; --j) *j = j[-1];
+    *j = value;
+  }
+}
+
 // ---- The conversion's steps ----
 
 // The polyhedron's tables are built where the triangle mesh keeps them: the triangle mesh made of
@@ -52,7 +67,8 @@ bool TriangleOrderLess(const TQ3TriMeshTriangleData& a, TQ3PolyhedronEdge aFlag,
 // the tables.
 class MeshToPolyhedron {
  public:
-  explicit MeshToPolyhedron(TQ3GeometryObject mesh) : mesh_(mesh) {}
+  explicit MeshToPolyhedron(TQ3GeometryObject mesh) : mesh_(mesh) { tables_.Clear(); }
+  ~MeshToPolyhedron() { tables_.Clear(); }
   MeshToPolyhedron(const MeshToPolyhedron&) = delete;
   MeshToPolyhedron& operator=(const MeshToPolyhedron&) = delete;
 
@@ -114,6 +130,8 @@ class MeshToPolyhedron {
     ContourPool pool;
     std::vector<ContourPolygon> holes, polygons;
     std::vector<FacePoint> points;
+    // The polyhedron's tables, emptied after each conversion.
+    D3TriangleTables tables;
   };
   static Scratch& ThreadScratch() {
     thread_local Scratch scratch;
@@ -128,7 +146,7 @@ class MeshToPolyhedron {
   std::vector<TQ3Uns32>& map_ = scratch_.map;
   std::vector<TQ3Uns32>& edgeStarts_ = scratch_.edgeStarts;
   bool wantFaceFlags_ = false;
-  D3TriangleTables tables_;
+  D3TriangleTables& tables_ = scratch_.tables;
 };
 
 TQ3AttributeSet MeshToPolyhedron::CornerSet(TQ3Uns32 vertex, TQ3Uns32 face) const {
@@ -210,11 +228,20 @@ bool MeshToPolyhedron::CollectEdges() {
     for (std::size_t v = 1; v < starts.size(); ++v) starts[v] += starts[v - 1];
     uppers.resize(sides.size());
     for (const auto& [lower, upper] : sides) uppers[starts[lower]++] = upper;
-    edges.reserve(starts.back());
+    // Most sides are met twice (once from each face): the runs are counted without repeats
+    // first, so that the table the triangle mesh keeps is made no larger than it holds.
+    std::size_t distinct = 0;
     TQ3Uns32 begin = 0;
     for (TQ3Uns32 lower = 0; lower + 1 < starts.size(); ++lower) {
       const TQ3Uns32 end = starts[lower];
-      std::sort(uppers.begin() + begin, uppers.begin() + end);
+      SortShortRun(uppers.data() + begin, uppers.data() + end);
+      for (TQ3Uns32 i = begin; i < end; ++i) distinct += i == begin || uppers[i] != uppers[i - 1] ? 1 : 0;
+      begin = end;
+    }
+    edges.reserve(distinct);
+    begin = 0;
+    for (TQ3Uns32 lower = 0; lower + 1 < starts.size(); ++lower) {
+      const TQ3Uns32 end = starts[lower];
       for (TQ3Uns32 i = begin; i < end; ++i)
         if (i == begin || uppers[i] != uppers[i - 1]) edges.push_back({{lower, uppers[i]}, {kUnset, kUnset}});
       begin = end;

@@ -232,6 +232,8 @@ TQ3GeometryObject NewTriMesh(D3TriangleTables& tables, LostInArrays* lost) {
 
   const auto triangleCount = TQ3Uns32(tables.mesh.triangles.size());
   std::vector<TQ3Uns32> faceStarts;
+  // A face has a triangle at least: the list is made once, not grown face by face.
+  faceStarts.reserve(triangleCount);
   for (TQ3Uns32 t = 0; t < triangleCount; ++t)
     if (tables.StartsFace(t)) faceStarts.push_back(t);
   const auto faceCount = TQ3Uns32(faceStarts.size());

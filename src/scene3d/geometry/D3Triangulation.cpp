@@ -194,13 +194,13 @@ std::uint32_t FindDiagonalPartner(const ContourPool& pool, const ContourPolygon&
       const Vector2 p = pool.At(w);
       if (w == v || SamePoint(p, a) || SamePoint(p, b)) continue;
       if (TurnDirection(p, b, a, gTurnTolerance) == -o) continue;
-      if (!InsideCone(pool, polygon.count + ring.count, v, w, o)) continue;
+      // A node no farther than the best so far cannot be chosen: the walk of the cone is left
+      // for those that could.
       const double d = DistanceToLine(p, b, a);
-      if (d > best) {
-        best = d;
-        partner = w;
-        *hole = ringIndex;
-      }
+      if (!(d > best) || !InsideCone(pool, polygon.count + ring.count, v, w, o)) continue;
+      best = d;
+      partner = w;
+      *hole = ringIndex;
     }
   };
   for (std::size_t h = 0; h < holes.size(); ++h) consider(holes[h], int(h));
@@ -374,10 +374,10 @@ bool Triangulate(ContourPool& pool, ContourPolygon polygon, std::vector<ContourP
         const std::uint32_t aCopy = c.partner == kNoNode ? SplitAlongDiagonal(pool, p, pool.Prev(c.v), pool.Next(c.v), q)
                                                          : SplitAlongDiagonal(pool, p, c.v, c.partner, q);
         // Only the four ends of the cut have new neighbours: a polygon without degenerate
-        // corners gives two without them unless one of those ends turned straight.
-        const bool ends = CornerTurn(pool, q.first) != 0 && CornerTurn(pool, pool.Prev(q.first)) != 0 &&
-                          CornerTurn(pool, aCopy) != 0 && CornerTurn(pool, pool.Next(aCopy)) != 0;
-        p.clean = q.clean = p.clean && ends;
+        // corners gives two without them unless one of those ends turned straight (a polygon
+        // that had some gives two that may have them, whatever the ends).
+        p.clean = q.clean = p.clean && CornerTurn(pool, q.first) != 0 && CornerTurn(pool, pool.Prev(q.first)) != 0 &&
+                            CornerTurn(pool, aCopy) != 0 && CornerTurn(pool, pool.Next(aCopy)) != 0;
         pending.push_back(p);
         pending.push_back(q);
       } else {

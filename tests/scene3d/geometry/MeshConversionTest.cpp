@@ -2,8 +2,12 @@
 // with their edge flags, the CornerData and FaceData elements, face normals, and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "D3HandleClasses.h"
 #include "GeometryTestSupport.h"
@@ -376,6 +380,53 @@ TEST_F(MeshConversion, TrianglesMadeStraightFromAMeshAreThoseOfItsPolyhedron) {
     ASSERT_TRUE(D3PolyhedronConvertToTriMesh(through));
     ASSERT_TRUE(Q3Object_IsType(straight.Get(), kQ3GeometryTypeTriMesh));
     EXPECT_EQ(TriMeshText(straight.Get()), TriMeshText(through.Get()));
+  }
+}
+
+// The edges of a mesh without edge sets are its contours' sides, each pair of vertices once, in
+// order of their lower then upper vertex: a vertex with many neighbours as with few, and the lists a
+// conversion keeps for the next leave nothing of one mesh (its sets) in the next.
+TEST_F(MeshConversion, EdgesAreTheContoursSidesOnceInOrderWhateverCameBefore) {
+  MeshSpec fan;  // 24 triangles round vertex 0, which has 24 neighbours
+  fan.points.push_back({0, 0, 0});
+  for (int i = 0; i < 24; ++i) {
+    const double angle = 2 * 3.14159265358979 * i / 24;
+    fan.points.push_back({float(std::cos(angle)), float(std::sin(angle)), 0});
+  }
+  for (TQ3Uns32 i = 0; i < 24; ++i) fan.faces.push_back({{0, 1 + i, 1 + (i + 1) % 24}});
+  MeshSpec holed;
+  holed.points = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}};
+  holed.faces = {{{0, 1, 2, 3}, {4, 5, 6, 7}}};
+  MeshSpec withSets = CubeMesh();
+  withSets.faceSets = withSets.vertexSets = withSets.edgeSets = true;
+  for (const auto& [what, spec] : {std::pair{"a fan", fan}, std::pair{"a cube", CubeMesh()},
+                                   std::pair{"a face with a hole", holed}}) {
+    SCOPED_TRACE(what);
+    std::set<std::pair<TQ3Uns32, TQ3Uns32>> expected;
+    for (const auto& face : spec.faces)
+      for (const auto& contour : face)
+        for (std::size_t i = 0; i < contour.size(); ++i) {
+          const TQ3Uns32 a = contour[i], b = contour[(i + 1) % contour.size()];
+          expected.insert({std::min(a, b), std::max(a, b)});
+        }
+    Obj mesh(NewMesh(spec));
+    ASSERT_NE(mesh.get(), nullptr);
+    D3Geometry alone(Q3Object_Duplicate(mesh));
+    ASSERT_TRUE(D3MeshConvertToTriMesh(alone));
+    TriMeshData t(alone.Get());
+    std::vector<std::pair<TQ3Uns32, TQ3Uns32>> edges;
+    for (TQ3Uns32 e = 0; e < t.d.numEdges; ++e)
+      edges.push_back({t.d.edges[e].pointIndices[0], t.d.edges[e].pointIndices[1]});
+    EXPECT_EQ(edges, std::vector(expected.begin(), expected.end()));
+    // Each converts to the same after the other: nothing of one conversion is left in the next.
+    Obj setMesh(NewMesh(withSets));
+    const auto converted = [](TQ3GeometryObject original) {
+      D3Geometry handle(Q3Object_Duplicate(original));
+      return D3MeshConvertToTriMesh(handle) ? TriMeshText(handle.Get()) : std::string();
+    };
+    const std::string plain = TriMeshText(alone.Get()), sets = converted(setMesh);
+    EXPECT_EQ(converted(mesh), plain);
+    EXPECT_EQ(converted(setMesh), sets);
   }
 }
 
