@@ -528,9 +528,13 @@ struct TriMeshGeom : Geometry {
     } else if (triangleAttrs.empty() && vertexAttrs.empty() && !b.Flat()) {
       // Without attributes a corner is its point and its triangle's normal: the triangles of one
       // face share their corners' vertices, since the GL shades each vertex it is sent.
+      // Triangles OpenGL would cull are left out here, and so are the vertices only they use: the
+      // GL shades every vertex it is sent, culled or not (half of a closed shape's).
       std::vector<TQ3Uns32> last(n, ~0u);
       Primitives& out = b.Out();
       out.triangles.reserve(out.triangles.size() + 3 * triangles.size());
+      TQ3RationalPoint4D viewer;
+      const bool cull = pass.CullsBackFaces(viewer);
       for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
         const TQ3Uns32* k = triangles[t].pointIndices;
         const TQ3Point3D& p0 = points[k[0]];
@@ -538,6 +542,7 @@ struct TriMeshGeom : Geometry {
         const TQ3Point3D& p2 = points[k[2]];
         if (!FinitePoint(p0) || !FinitePoint(p1) || !FinitePoint(p2)) continue;
         const TQ3Vector3D normal = TriangleNormal(p0, p1, p2);
+        if (cull && FacesAway(normal, p0, viewer)) continue;
         for (int c = 0; c < 3; ++c) {
           TQ3Uns32 l = last[k[c]];
           if (l == ~0u || std::memcmp(&out.normals[l], &normal, sizeof normal) != 0)
