@@ -164,6 +164,20 @@ Obj MeshWithHole() {
   return mesh;
 }
 
+// A triangle mesh of one colour and no other values.
+Obj PlainTriMesh(std::vector<TQ3Point3D>& points, std::vector<TQ3TriMeshTriangleData>& triangles,
+                 TQ3ColorRGB diffuse) {
+  Obj set = ColorSet(diffuse);
+  TQ3TriMeshData d{};
+  d.triMeshAttributeSet = set;
+  d.numTriangles = TQ3Uns32(triangles.size());
+  d.triangles = triangles.data();
+  d.numPoints = TQ3Uns32(points.size());
+  d.points = points.data();
+  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
+  return Obj(Q3TriMesh_New(&d));
+}
+
 // A 2 x 2 grid of squares cut into triangles, without an edge list: every triangle edge shows.
 Obj TriangleGrid() {
   std::vector<TQ3Point3D> points;
@@ -176,15 +190,7 @@ Obj TriangleGrid() {
       triangles.push_back({{a, a + 1, a + 4}});
       triangles.push_back({{a, a + 4, a + 3}});
     }
-  Obj set = ColorSet({0.8f, 0.1f, 0.1f});
-  TQ3TriMeshData d{};
-  d.triMeshAttributeSet = set;
-  d.numTriangles = TQ3Uns32(triangles.size());
-  d.triangles = triangles.data();
-  d.numPoints = TQ3Uns32(points.size());
-  d.points = points.data();
-  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
-  return Obj(Q3TriMesh_New(&d));
+  return PlainTriMesh(points, triangles, {0.8f, 0.1f, 0.1f});
 }
 
 TEST_F(Golden, WireframesShowContoursAndTriangleEdges) {
@@ -271,12 +277,8 @@ TEST_F(Golden, ATransparentFaceOverAnOpaqueOne) {
                                      VL_GOLDEN("transparent-over-opaque.png"), kTolerance));
 }
 
-}  // namespace
-
-namespace {
-
 // A closed triangle mesh without values of its own: a bumpy sphere of many small triangles, some
-// of them seen nearly edge-on along its outline, and a long thin slab.
+// of them seen nearly edge-on along its outline, and some of none at its poles.
 Obj BumpySphere(TQ3ColorRGB diffuse) {
   constexpr int kRings = 24, kSides = 36;
   std::vector<TQ3Point3D> points;
@@ -293,17 +295,8 @@ Obj BumpySphere(TQ3ColorRGB diffuse) {
       triangles.push_back({{at(r, s), at(r, s + 1), at(r + 1, s)}});
       triangles.push_back({{at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)}});
     }
-  Obj set = ColorSet(diffuse);
-  TQ3TriMeshData d{};
-  d.triMeshAttributeSet = set;
-  d.numTriangles = TQ3Uns32(triangles.size());
-  d.triangles = triangles.data();
-  d.numPoints = TQ3Uns32(points.size());
-  d.points = points.data();
-  return Obj(Q3TriMesh_New(&d));
+  return PlainTriMesh(points, triangles, diffuse);
 }
-
-}  // namespace
 
 // Triangles facing away are left out before OpenGL sees them where OpenGL would cull them: the
 // picture is the same pixel for pixel as with every triangle sent, from any side, under any
@@ -370,3 +363,5 @@ TEST(FacesAway, OnlyClearlyAwayFromTheViewer) {
   for (const auto& c : cases)
     EXPECT_EQ(q3d::FacesAway(c.normal, c.point, c.viewer), c.away) << c.viewer.x << " " << c.viewer.z;
 }
+
+}  // namespace
