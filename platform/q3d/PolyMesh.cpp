@@ -528,23 +528,45 @@ struct TriMeshGeom : Geometry {
     } else if (triangleAttrs.empty() && vertexAttrs.empty() && !b.Flat()) {
       // Without attributes a corner is its point and its triangle's normal: the triangles of one
       // face share their corners' vertices, since the GL shades each vertex it is sent.
+      // Triangles OpenGL would cull are left out here, and so are the vertices only they use: the
+      // GL shades every vertex it is sent, culled or not (half of a closed shape's).
+      // No column has begun in a new builder, so a vertex is its point and normal alone: the lists
+      // are made as long as they can become, written in place and cut to what was written.
       std::vector<TQ3Uns32> last(n, ~0u);
       Primitives& out = b.Out();
-      out.triangles.reserve(out.triangles.size() + 3 * triangles.size());
-      for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
-        const TQ3Uns32* k = triangles[t].pointIndices;
+      const size_t most = 3 * triangles.size();
+      const size_t firstVertex = out.points.size(), firstIndex = out.triangles.size();
+      out.points.resize(firstVertex + most);
+      out.normals.resize(firstVertex + most);
+      out.triangles.resize(firstIndex + most);
+      TQ3Point3D* toPoint = out.points.data() + firstVertex;
+      TQ3Vector3D* toNormal = out.normals.data() + firstVertex;
+      TQ3Uns32* toIndex = out.triangles.data() + firstIndex;
+      TQ3Uns32 next = TQ3Uns32(firstVertex);
+      const bool finite = std::all_of(points.begin(), points.end(), FinitePoint);
+      TQ3RationalPoint4D viewer;
+      const bool cull = pass.CullsBackFaces(viewer);
+      for (const TQ3TriMeshTriangleData& triangle : triangles) {
+        const TQ3Uns32* k = triangle.pointIndices;
         const TQ3Point3D& p0 = points[k[0]];
         const TQ3Point3D& p1 = points[k[1]];
         const TQ3Point3D& p2 = points[k[2]];
-        if (!FinitePoint(p0) || !FinitePoint(p1) || !FinitePoint(p2)) continue;
+        if (!finite && (!FinitePoint(p0) || !FinitePoint(p1) || !FinitePoint(p2))) continue;
         const TQ3Vector3D normal = TriangleNormal(p0, p1, p2);
+        if (cull && FacesAway(normal, p0, viewer)) continue;
         for (int c = 0; c < 3; ++c) {
-          TQ3Uns32 l = last[k[c]];
-          if (l == ~0u || std::memcmp(&out.normals[l], &normal, sizeof normal) != 0)
-            l = last[k[c]] = b.Vertex(points[k[c]], normal, b.Base(), nullptr);
-          out.triangles.push_back(l);
+          TQ3Uns32& l = last[k[c]];
+          if (l == ~0u || std::memcmp(&out.normals[l], &normal, sizeof normal) != 0) {
+            l = next++;
+            *toPoint++ = points[k[c]];
+            *toNormal++ = normal;
+          }
+          *toIndex++ = l;
         }
       }
+      out.points.resize(next);
+      out.normals.resize(next);
+      out.triangles.resize(size_t(toIndex - out.triangles.data()));
     } else {
       for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
         Element face;

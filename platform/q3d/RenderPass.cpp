@@ -267,6 +267,7 @@ struct Deferred {
 
 unsigned gPassStamp = 0;
 std::uint64_t gLitDraws = 0;
+bool gCullBackFaces = true;
 
 class GLPass : public Pass {
  public:
@@ -276,6 +277,7 @@ class GLPass : public Pass {
 
   bool Draws() const override { return drawing_; }
   bool WantsEdges() const override { return wire_ || State().styles.fill == kQ3FillStyleEdges; }
+  bool CullsBackFaces(TQ3RationalPoint4D& viewer) const override;
   void Draw(Primitives& p) override;
   void DrawMarker(const MarkerImage& marker) override;
   // The view's idle method runs next: it may make another context current.
@@ -428,6 +430,41 @@ bool GLPass::StillDrawing() {
 }
 
 // ---- Drawing ----
+
+// Only under a transform that keeps angles (turns, moves and one scale): a margin of angle in the
+// local coordinates is then the same in the world's.
+bool GLPass::CullsBackFaces(TQ3RationalPoint4D& viewer) const {
+  const PassState& s = State();
+  if (!drawing_ || wire_ || !gCullBackFaces || s.styles.backfacing != kQ3BackfacingStyleRemove ||
+      s.styles.fill != kQ3FillStyleFilled)
+    return false;
+  const TQ3Matrix4x4& m = s.localToWorld;
+  if (m.value[0][3] != 0 || m.value[1][3] != 0 || m.value[2][3] != 0 || m.value[3][3] != 1) return false;
+  double row[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) row[i][j] = m.value[i][j];
+  auto dot = [&](int a, int b) { return row[a][0] * row[b][0] + row[a][1] * row[b][1] + row[a][2] * row[b][2]; };
+  const double scale = dot(0, 0);
+  if (!(scale > 0) || !std::isfinite(scale)) return false;
+  constexpr double kTolerance = 1e-4;
+  for (int a = 0; a < 3; ++a)
+    for (int b = a; b < 3; ++b)
+      if (std::fabs(dot(a, b) - (a == b ? scale : 0)) > kTolerance * scale) return false;
+  // Nor under a mirroring one: OpenGL is left to decide which side such triangles show.
+  const double det = row[0][0] * (row[1][1] * row[2][2] - row[1][2] * row[2][1]) -
+                     row[0][1] * (row[1][0] * row[2][2] - row[1][2] * row[2][0]) +
+                     row[0][2] * (row[1][0] * row[2][1] - row[1][1] * row[2][0]);
+  if (!(det > 0)) return false;
+  TQ3Matrix4x4 worldToLocal;
+  Q3Matrix4x4_Invert(&m, &worldToLocal);
+  const float* eye = lights_.eye;
+  float local[3];
+  for (int j = 0; j < 3; ++j)
+    local[j] = float(eye[0] * double(worldToLocal.value[0][j]) + eye[1] * double(worldToLocal.value[1][j]) +
+                     eye[2] * double(worldToLocal.value[2][j]) + eye[3] * double(worldToLocal.value[3][j]));
+  viewer = {local[0], local[1], local[2], eye[3]};
+  return std::isfinite(local[0]) && std::isfinite(local[1]) && std::isfinite(local[2]);
+}
 
 GLPass::Matrices GLPass::MatricesOf(const TQ3Matrix4x4& localToWorld) const {
   Matrices m;
@@ -824,6 +861,7 @@ void DropRenderPass(Pass& pass) {
 }
 
 std::uint64_t LitDrawsForTest() { return gLitDraws; }
+void SetBackFaceCullingForTest(bool on) { gCullBackFaces = on; }
 
 const Frame* RenderPassFrame(const Pass& pass) {
   const auto* gl = dynamic_cast<const GLPass*>(&pass);

@@ -167,6 +167,7 @@ void Pass::SubmitSurfaceShader(TQ3Object shader) {
 void SetPassObjectLimitForTest(size_t limit) { gPassObjectLimit = limit ? limit : kMaxPassObjects; }
 void SetPassIdleTicksForTest(TQ3Uns32 ticks) { gPassIdleTicks = ticks; }
 
+bool Pass::CullsBackFaces(TQ3RationalPoint4D&) const { return false; }
 void Pass::Bound(const TQ3Point3D*, size_t, size_t) {}
 void Pass::Draw(Primitives&) {}
 void Pass::DrawMarker(const MarkerImage&) {}

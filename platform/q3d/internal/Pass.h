@@ -121,6 +121,10 @@ class Pass {
   // Whether geometry is worth building at all, and with the outlines of its surfaces.
   virtual bool Draws() const { return false; }
   virtual bool WantsEdges() const { return false; }
+  // Whether triangles facing away from the viewer are culled under the current state, as OpenGL
+  // culls them, and if so where the viewer stands in the current local coordinates: a point (w 1),
+  // or under a parallel projection the direction toward the viewer (w 0).
+  virtual bool CullsBackFaces(TQ3RationalPoint4D& viewer) const;
   // Points in the current local coordinates, stride bytes apart.
   virtual void Bound(const TQ3Point3D* points, size_t count, size_t stride);
   // What a geometry draws under the current state; the pass may take what it holds.
@@ -249,6 +253,18 @@ void SubmitPixmapMarker(Pass& pass, TQ3Object attributeSet, const TQ3PixmapMarke
 
 // Whether every coordinate of the point is a number (not infinite, not NaN).
 inline bool FinitePoint(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Whether a triangle through point, of unit normal (counter-clockwise about it), faces away from
+// the viewer (as CullsBackFaces gives it) by more than kBackFaceMargin, the cosine of its angle
+// to the line of sight: OpenGL's rounding cannot turn such a triangle toward the viewer, so leaving
+// it out changes no pixel. One nearly edge-on, or of no normal, is left to OpenGL.
+constexpr double kBackFaceMargin = 1.0 / 64;
+inline bool FacesAway(const TQ3Vector3D& normal, const TQ3Point3D& point, const TQ3RationalPoint4D& viewer) {
+  const double x = double(viewer.x) - viewer.w * double(point.x), y = double(viewer.y) - viewer.w * double(point.y),
+               z = double(viewer.z) - viewer.w * double(point.z);
+  const double along = normal.x * x + normal.y * y + normal.z * z;
+  return along < 0 && along * along > kBackFaceMargin * kBackFaceMargin * (x * x + y * y + z * z);
+}
 
 // ---------------------------------------------------------------------------
 // Plane polygons. The normal of the points by Newell's method (zero for a degenerate polygon).

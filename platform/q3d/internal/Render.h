@@ -69,6 +69,8 @@ void DropRenderPass(Pass& pass);
 const Frame* RenderPassFrame(const Pass& pass);
 // Tests: how many draws of lit triangles the passes have handed to OpenGL so far.
 std::uint64_t LitDrawsForTest();
+// Tests: whether the renderers leave out triangles facing away before OpenGL culls them (default on).
+void SetBackFaceCullingForTest(bool on);
 
 // The frustum-to-window matrix of a frame.
 TQ3Matrix4x4 FrustumToWindow(const Frame& frame);

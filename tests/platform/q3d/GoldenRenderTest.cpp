@@ -3,9 +3,11 @@
 // holds while at most 1 % of its pixels differ, and by no more than 8 in any channel.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "GoldenTest.h"
 #include "RenderSupport.h"
+#include "internal/Pass.h"
 #include "internal/Render.h"
 
 using namespace q3test;
@@ -162,6 +164,20 @@ Obj MeshWithHole() {
   return mesh;
 }
 
+// A triangle mesh of one colour and no other values.
+Obj PlainTriMesh(std::vector<TQ3Point3D>& points, std::vector<TQ3TriMeshTriangleData>& triangles,
+                 TQ3ColorRGB diffuse) {
+  Obj set = ColorSet(diffuse);
+  TQ3TriMeshData d{};
+  d.triMeshAttributeSet = set;
+  d.numTriangles = TQ3Uns32(triangles.size());
+  d.triangles = triangles.data();
+  d.numPoints = TQ3Uns32(points.size());
+  d.points = points.data();
+  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
+  return Obj(Q3TriMesh_New(&d));
+}
+
 // A 2 x 2 grid of squares cut into triangles, without an edge list: every triangle edge shows.
 Obj TriangleGrid() {
   std::vector<TQ3Point3D> points;
@@ -174,15 +190,7 @@ Obj TriangleGrid() {
       triangles.push_back({{a, a + 1, a + 4}});
       triangles.push_back({{a, a + 4, a + 3}});
     }
-  Obj set = ColorSet({0.8f, 0.1f, 0.1f});
-  TQ3TriMeshData d{};
-  d.triMeshAttributeSet = set;
-  d.numTriangles = TQ3Uns32(triangles.size());
-  d.triangles = triangles.data();
-  d.numPoints = TQ3Uns32(points.size());
-  d.points = points.data();
-  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
-  return Obj(Q3TriMesh_New(&d));
+  return PlainTriMesh(points, triangles, {0.8f, 0.1f, 0.1f});
 }
 
 TEST_F(Golden, WireframesShowContoursAndTriangleEdges) {
@@ -267,6 +275,93 @@ TEST_F(Golden, ATransparentFaceOverAnOpaqueOne) {
   // The transparent square goes first: it is still drawn over the opaque one.
   EXPECT_TRUE(vltest::PictureMatches(Draw(kQ3RendererTypeInteractive, camera, nullptr, {group, blue}),
                                      VL_GOLDEN("transparent-over-opaque.png"), kTolerance));
+}
+
+// A closed triangle mesh without values of its own: a bumpy sphere of many small triangles, some
+// of them seen nearly edge-on along its outline, and some of none at its poles.
+Obj BumpySphere(TQ3ColorRGB diffuse) {
+  constexpr int kRings = 24, kSides = 36;
+  std::vector<TQ3Point3D> points;
+  for (int r = 0; r <= kRings; ++r)
+    for (int s = 0; s < kSides; ++s) {
+      const float a = 3.14159265f * float(r) / kRings, b = 6.2831853f * float(s) / kSides;
+      const float radius = 0.6f + 0.05f * std::sin(5.0f * a) * std::cos(7.0f * b);
+      points.push_back({radius * std::sin(a) * std::cos(b), radius * std::cos(a), radius * std::sin(a) * std::sin(b)});
+    }
+  std::vector<TQ3TriMeshTriangleData> triangles;
+  auto at = [](int r, int s) { return TQ3Uns32(r * kSides + (s % kSides)); };
+  for (int r = 0; r < kRings; ++r)
+    for (int s = 0; s < kSides; ++s) {
+      triangles.push_back({{at(r, s), at(r, s + 1), at(r + 1, s)}});
+      triangles.push_back({{at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)}});
+    }
+  return PlainTriMesh(points, triangles, diffuse);
+}
+
+// Triangles facing away are left out before OpenGL sees them where OpenGL would cull them: the
+// picture is the same pixel for pixel as with every triangle sent, from any side, under any
+// transform (mirroring, squashing), in perspective and parallel projection.
+TEST_F(Golden, TrianglesFacingAwayLeftOutAsOpenGLCullsThem) {
+  Obj lights = PointLit();
+  Obj sphere = BumpySphere({0.3f, 0.6f, 0.8f});
+  Obj remove(Q3BackfacingStyle_New(kQ3BackfacingStyleRemove));
+  Obj phong(Q3PhongIllumination_New());
+  TQ3Matrix4x4 m;
+  Obj none(Q3MatrixTransform_New(Q3Matrix4x4_SetIdentity(&m)));
+  Obj mirror(Q3MatrixTransform_New(Q3Matrix4x4_SetScale(&m, -1, 1, 1)));
+  Obj squash(Q3MatrixTransform_New(Q3Matrix4x4_SetScale(&m, 1.4f, 0.3f, 1)));
+  Q3Matrix4x4_SetRotate_Y(&m, 0.7f);
+  TQ3Matrix4x4 move;
+  Q3Matrix4x4_Multiply(&m, Q3Matrix4x4_SetTranslate(&move, 0.1f, -0.2f, 0.05f), &m);
+  Q3Matrix4x4_Multiply(Q3Matrix4x4_SetScale(&move, 1.3f, 1.3f, 1.3f), &m, &m);
+  Obj turned(Q3MatrixTransform_New(&m));
+  struct Case {
+    const char* name;
+    Obj camera;
+    TQ3Object transform;
+  } cases[] = {
+      {"perspective", PerspectiveCamera({1.5f, 1.2f, 2.0f}), none},
+      {"from below, close", PerspectiveCamera({0.3f, -1.1f, 0.9f}), none},
+      {"mirrored", PerspectiveCamera({-1.2f, 0.4f, 1.8f}), mirror},
+      {"squashed", PerspectiveCamera({1.0f, 0.2f, 2.2f}), squash},
+      {"turned, moved, scaled", PerspectiveCamera({0.2f, 1.9f, 1.1f}, {0, 0, 0}, {0, 0, 1}), turned},
+      {"parallel", OrthographicCamera(1), turned},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TQ3Object> objects{phong, remove, c.transform, sphere};
+    const vlui::Picture culled = Draw(kQ3RendererTypeInteractive, c.camera, lights, objects);
+    q3d::SetBackFaceCullingForTest(false);
+    const vlui::Picture sent = Draw(kQ3RendererTypeInteractive, c.camera, lights, objects);
+    q3d::SetBackFaceCullingForTest(true);
+    EXPECT_TRUE(culled.pixels == sent.pixels);
+    EXPECT_NE(std::count(culled.pixels.begin(), culled.pixels.end(), culled.pixels.front()),
+              std::ptrdiff_t(culled.pixels.size()));
+  }
+}
+
+// Whether a triangle faces away: only by more than the margin, from a point or along a direction.
+TEST(FacesAway, OnlyClearlyAwayFromTheViewer) {
+  const TQ3Vector3D up{0, 0, 1};
+  const TQ3Point3D origin{0, 0, 0};
+  const struct {
+    TQ3Vector3D normal;
+    TQ3Point3D point;
+    TQ3RationalPoint4D viewer;
+    bool away;
+  } cases[] = {
+      {up, origin, {0, 0, 5, 1}, false},            // seen from the front
+      {up, origin, {0, 0, -5, 1}, true},            // from behind
+      {up, {3, 4, 2}, {0, 0, 1, 1}, true},          // behind, seen from off its centre
+      {up, origin, {100, 0, -1, 1}, false},         // nearly edge-on: left to OpenGL
+      {up, origin, {100, 0, -2, 1}, true},          // just past the margin
+      {up, origin, {0, 0, 0, 1}, false},            // the viewer in its plane
+      {{0, 0, 0}, origin, {0, 0, -5, 1}, false},    // no normal
+      {up, {7, 7, 7}, {0, 0.3f, -1, 0}, true},      // parallel projection, looking along +z
+      {up, {7, 7, 7}, {0, 0.3f, 1, 0}, false},      // and along -z
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(q3d::FacesAway(c.normal, c.point, c.viewer), c.away) << c.viewer.x << " " << c.viewer.z;
 }
 
 }  // namespace
