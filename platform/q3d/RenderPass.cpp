@@ -179,24 +179,28 @@ TQ3Matrix4x4 FrustumToClip() {
   return m;
 }
 
+// The cofactors of the linear part; returns its determinant (negative for a mirroring transform).
+float Cofactors(const TQ3Matrix4x4& m, float c[9]) {
+  auto a = [&](int r, int col) { return m.value[r][col]; };
+  const float made[9] = {a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1), -(a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)),
+                         a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0), -(a(0, 1) * a(2, 2) - a(0, 2) * a(2, 1)),
+                         a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0), -(a(0, 0) * a(2, 1) - a(0, 1) * a(2, 0)),
+                         a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1), -(a(0, 0) * a(1, 2) - a(0, 2) * a(1, 0)),
+                         a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)};
+  std::copy(made, made + 9, c);
+  return a(0, 0) * c[0] + a(0, 1) * c[1] + a(0, 2) * c[2];
+}
+
 // The matrix that takes normals along with points: the cofactors of the linear part, with the
 // sign of its determinant (the shader normalises).
 void NormalMatrix(const TQ3Matrix4x4& m, float out[9]) {
-  auto a = [&](int r, int c) { return m.value[r][c]; };
-  float c[9] = {a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1), -(a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)),
-                a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0), -(a(0, 1) * a(2, 2) - a(0, 2) * a(2, 1)),
-                a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0), -(a(0, 0) * a(2, 1) - a(0, 1) * a(2, 0)),
-                a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1), -(a(0, 0) * a(1, 2) - a(0, 2) * a(1, 0)),
-                a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)};
-  float det = a(0, 0) * c[0] + a(0, 1) * c[1] + a(0, 2) * c[2];
-  float sign = det < 0 ? -1.0f : 1.0f;
-  for (int i = 0; i < 9; ++i) out[i] = c[i] * sign;
+  const float sign = Cofactors(m, out) < 0 ? -1.0f : 1.0f;
+  for (int i = 0; i < 9; ++i) out[i] *= sign;
 }
 
 float Determinant3(const TQ3Matrix4x4& m) {
-  float out[9];
-  NormalMatrix(m, out);
-  return m.value[0][0] * out[0] + m.value[0][1] * out[1] + m.value[0][2] * out[2];
+  float c[9];
+  return Cofactors(m, c);
 }
 
 // ---- What passes keep ----

@@ -278,15 +278,17 @@ TEST_F(Golden, ATransparentFaceOverAnOpaqueOne) {
 }
 
 // A closed triangle mesh without values of its own: a bumpy sphere of many small triangles, some
-// of them seen nearly edge-on along its outline, and some of none at its poles.
-Obj BumpySphere(TQ3ColorRGB diffuse) {
+// of them seen nearly edge-on along its outline, and some of none at its poles. Mirrored, its
+// points are those seen in the plane x = 0 and its triangles turn the other way round.
+Obj BumpySphere(TQ3ColorRGB diffuse, bool mirrored = false) {
   constexpr int kRings = 24, kSides = 36;
   std::vector<TQ3Point3D> points;
   for (int r = 0; r <= kRings; ++r)
     for (int s = 0; s < kSides; ++s) {
       const float a = 3.14159265f * float(r) / kRings, b = 6.2831853f * float(s) / kSides;
       const float radius = 0.6f + 0.05f * std::sin(5.0f * a) * std::cos(7.0f * b);
-      points.push_back({radius * std::sin(a) * std::cos(b), radius * std::cos(a), radius * std::sin(a) * std::sin(b)});
+      const float x = radius * std::sin(a) * std::cos(b);
+      points.push_back({mirrored ? -x : x, radius * std::cos(a), radius * std::sin(a) * std::sin(b)});
     }
   std::vector<TQ3TriMeshTriangleData> triangles;
   auto at = [](int r, int s) { return TQ3Uns32(r * kSides + (s % kSides)); };
@@ -295,7 +297,36 @@ Obj BumpySphere(TQ3ColorRGB diffuse) {
       triangles.push_back({{at(r, s), at(r, s + 1), at(r + 1, s)}});
       triangles.push_back({{at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)}});
     }
+  if (mirrored)
+    for (TQ3TriMeshTriangleData& t : triangles) std::swap(t.pointIndices[1], t.pointIndices[2]);
   return PlainTriMesh(points, triangles, diffuse);
+}
+
+// A mirroring transform turns its triangles' order round: with back faces removed, a closed solid
+// under a mirror shows its outside, as the solid whose points were mirrored does.
+TEST_F(Golden, AMirroredSolidShowsItsOutsideWithBackFacesRemoved) {
+  Obj lights = PointLit();
+  Obj remove(Q3BackfacingStyle_New(kQ3BackfacingStyleRemove));
+  Obj phong(Q3PhongIllumination_New());
+  TQ3Matrix4x4 m;
+  Obj none(Q3MatrixTransform_New(Q3Matrix4x4_SetIdentity(&m)));
+  Obj mirror(Q3MatrixTransform_New(Q3Matrix4x4_SetScale(&m, -1, 1, 1)));
+  Obj camera = PerspectiveCamera({-1.2f, 0.4f, 1.8f});
+  const vlui::Picture underMirror =
+      Draw(kQ3RendererTypeInteractive, camera, lights, {phong, remove, mirror, BumpySphere({0.3f, 0.6f, 0.8f})});
+  const vlui::Picture mirrored =
+      Draw(kQ3RendererTypeInteractive, camera, lights, {phong, remove, none, BumpySphere({0.3f, 0.6f, 0.8f}, true)});
+  ASSERT_EQ(underMirror.pixels.size(), mirrored.pixels.size());
+  // The two differ only by rounding: a few pixels along the outline at most.
+  std::ptrdiff_t differing = 0;
+  for (size_t i = 0; i < mirrored.pixels.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((underMirror.pixels[i] >> shift) & 0xFF) - int((mirrored.pixels[i] >> shift) & 0xFF)) >
+          kTolerance.channel) {
+        ++differing;
+        break;
+      }
+  EXPECT_LE(differing, std::ptrdiff_t(kTolerance.share * double(mirrored.pixels.size()))) << differing;
 }
 
 // Triangles facing away are left out before OpenGL sees them where OpenGL would cull them: the
