@@ -531,18 +531,14 @@ struct TriMeshGeom : Geometry {
       // Triangles OpenGL would cull are left out here, and so are the vertices only they use: the
       // GL shades every vertex it is sent, culled or not (half of a closed shape's).
       // No column has begun in a new builder, so a vertex is its point and normal alone: the lists
-      // are made as long as they can become, written in place and cut to what was written.
+      // are given room for as much as they can become (the builder keeps it from pass to pass)
+      // and appended to without the zeros a resize would first write.
       std::vector<TQ3Uns32> last(n, ~0u);
       Primitives& out = b.Out();
       const size_t most = 3 * triangles.size();
-      const size_t firstVertex = out.points.size(), firstIndex = out.triangles.size();
-      out.points.resize(firstVertex + most);
-      out.normals.resize(firstVertex + most);
-      out.triangles.resize(firstIndex + most);
-      TQ3Point3D* toPoint = out.points.data() + firstVertex;
-      TQ3Vector3D* toNormal = out.normals.data() + firstVertex;
-      TQ3Uns32* toIndex = out.triangles.data() + firstIndex;
-      TQ3Uns32 next = TQ3Uns32(firstVertex);
+      out.points.reserve(out.points.size() + most);
+      out.normals.reserve(out.normals.size() + most);
+      out.triangles.reserve(out.triangles.size() + most);
       const bool finite = std::all_of(points.begin(), points.end(), FinitePoint);
       TQ3RationalPoint4D viewer;
       const bool cull = pass.CullsBackFaces(viewer);
@@ -557,16 +553,13 @@ struct TriMeshGeom : Geometry {
         for (int c = 0; c < 3; ++c) {
           TQ3Uns32& l = last[k[c]];
           if (l == ~0u || std::memcmp(&out.normals[l], &normal, sizeof normal) != 0) {
-            l = next++;
-            *toPoint++ = points[k[c]];
-            *toNormal++ = normal;
+            l = TQ3Uns32(out.points.size());
+            out.points.push_back(points[k[c]]);
+            out.normals.push_back(normal);
           }
-          *toIndex++ = l;
+          out.triangles.push_back(l);
         }
       }
-      out.points.resize(next);
-      out.normals.resize(next);
-      out.triangles.resize(size_t(toIndex - out.triangles.data()));
     } else {
       for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
         Element face;

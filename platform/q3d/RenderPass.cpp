@@ -301,6 +301,8 @@ class GLPass : public Pass {
     TQ3Matrix4x4 localToWorld, localToClip;
   };
   Matrices MatricesOf(const TQ3Matrix4x4& localToWorld) const;
+  // Where the eye stands in the coordinates under m, when m keeps angles and does not mirror.
+  bool ViewerUnder(const TQ3Matrix4x4& m, TQ3RationalPoint4D& viewer) const;
   void DrawLit(const Primitives& p, const PassState& s, bool transparent);
   // Opaque triangles, plain (no lines, points or texture coordinates): joined to the batch when
   // they differ from it in nothing but their vertices, else begin it after it is drawn.
@@ -351,6 +353,13 @@ class GLPass : public Pass {
   // batch is drawn before anything else is.
   Primitives batch_;
   PassState batchState_;
+  // CullsBackFaces' last answer past the styles, and the matrix it was for.
+  mutable struct {
+    bool known = false;
+    bool culls = false;
+    TQ3Matrix4x4 matrix{};
+    TQ3RationalPoint4D viewer{};
+  } cull_;
   static constexpr size_t kBatchPoints = size_t(1) << 16;
 };
 
@@ -442,7 +451,18 @@ bool GLPass::CullsBackFaces(TQ3RationalPoint4D& viewer) const {
   if (!drawing_ || wire_ || !gCullBackFaces || s.styles.backfacing != kQ3BackfacingStyleRemove ||
       s.styles.fill != kQ3FillStyleFilled)
     return false;
+  // Objects mostly stand under one matrix: the answer for it is kept, the eye being fixed.
   const TQ3Matrix4x4& m = s.localToWorld;
+  if (!cull_.known || std::memcmp(&cull_.matrix, &m, sizeof m) != 0) {
+    cull_.matrix = m;
+    cull_.culls = ViewerUnder(m, cull_.viewer);
+    cull_.known = true;
+  }
+  viewer = cull_.viewer;
+  return cull_.culls;
+}
+
+bool GLPass::ViewerUnder(const TQ3Matrix4x4& m, TQ3RationalPoint4D& viewer) const {
   if (m.value[0][3] != 0 || m.value[1][3] != 0 || m.value[2][3] != 0 || m.value[3][3] != 1) return false;
   double row[3][3];
   for (int i = 0; i < 3; ++i)

@@ -346,21 +346,24 @@ TEST_F(Golden, TrianglesFacingAwayLeftOutAsOpenGLCullsThem) {
   Q3Matrix4x4_Multiply(&m, Q3Matrix4x4_SetTranslate(&move, 0.1f, -0.2f, 0.05f), &m);
   Q3Matrix4x4_Multiply(Q3Matrix4x4_SetScale(&move, 1.3f, 1.3f, 1.3f), &m, &m);
   Obj turned(Q3MatrixTransform_New(&m));
+  // The last case draws in one pass under three matrices, the last of them mirroring.
   struct Case {
     const char* name;
     Obj camera;
-    TQ3Object transform;
+    std::vector<TQ3Object> placed;
   } cases[] = {
-      {"perspective", PerspectiveCamera({1.5f, 1.2f, 2.0f}), none},
-      {"from below, close", PerspectiveCamera({0.3f, -1.1f, 0.9f}), none},
-      {"mirrored", PerspectiveCamera({-1.2f, 0.4f, 1.8f}), mirror},
-      {"squashed", PerspectiveCamera({1.0f, 0.2f, 2.2f}), squash},
-      {"turned, moved, scaled", PerspectiveCamera({0.2f, 1.9f, 1.1f}, {0, 0, 0}, {0, 0, 1}), turned},
-      {"parallel", OrthographicCamera(1), turned},
+      {"perspective", PerspectiveCamera({1.5f, 1.2f, 2.0f}), {none, sphere}},
+      {"from below, close", PerspectiveCamera({0.3f, -1.1f, 0.9f}), {none, sphere}},
+      {"mirrored", PerspectiveCamera({-1.2f, 0.4f, 1.8f}), {mirror, sphere}},
+      {"squashed", PerspectiveCamera({1.0f, 0.2f, 2.2f}), {squash, sphere}},
+      {"turned, moved, scaled", PerspectiveCamera({0.2f, 1.9f, 1.1f}, {0, 0, 0}, {0, 0, 1}), {turned, sphere}},
+      {"parallel", OrthographicCamera(1), {turned, sphere}},
+      {"several matrices", PerspectiveCamera({-1.2f, 0.4f, 1.8f}), {sphere, turned, sphere, mirror, sphere}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<TQ3Object> objects{phong, remove, c.transform, sphere};
+    std::vector<TQ3Object> objects{phong, remove};
+    objects.insert(objects.end(), c.placed.begin(), c.placed.end());
     const vlui::Picture culled = Draw(kQ3RendererTypeInteractive, c.camera, lights, objects);
     q3d::SetBackFaceCullingForTest(false);
     const vlui::Picture sent = Draw(kQ3RendererTypeInteractive, c.camera, lights, objects);
