@@ -377,6 +377,8 @@ using namespace q3d;
 
 // ---------------------------------------------------------------------------
 // The object base.
+static_assert(sizeof(OpaqueTQ3Object) >= LiveTable::kMinSpacing, "the live table spreads objects by their size");
+
 OpaqueTQ3Object::OpaqueTQ3Object(ClassInfo* c) : cls(c) {
   ++cls->instances;
   gLive.Insert(this);

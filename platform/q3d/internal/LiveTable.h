@@ -15,6 +15,10 @@ namespace q3d {
 
 class LiveTable {
  public:
+  // Addresses held are at least this far apart (every object is at least this large); closer
+  // ones are still held and found, only more slowly.
+  static constexpr std::size_t kMinSpacing = 40;
+
   // Adds the address (null is never held); adding one already held changes nothing.
   void Insert(const void* address);
   // Removes the address; one not held changes nothing.
@@ -25,8 +29,15 @@ class LiveTable {
 
  private:
   std::size_t Home(const void* address) const {
-    // Fibonacci hashing: the multiplication spreads the address's bits into the top ones.
-    return std::size_t((std::uint64_t(std::uintptr_t(address)) * 0x9E3779B97F4A7C15ull) >> shift_);
+    // Objects made one after another lie near one another, and so do their slots: making or
+    // disposing of many objects in order walks the table in order instead of missing the cache
+    // at every step. Live objects are at least kMinSpacing bytes apart, so they fill at most
+    // two slots in five of a stretch of memory as long as the table covers; each stretch is
+    // moved round the table by its own offset (Fibonacci hashing of the stretch's number), so
+    // that stretches do not pile up on the same slots.
+    const std::uint64_t unit = std::uint64_t(std::uintptr_t(address)) >> 4;
+    const std::uint64_t stretch = unit >> (64 - shift_);
+    return std::size_t(unit + ((stretch * 0x9E3779B97F4A7C15ull) >> shift_)) & Mask();
   }
   std::size_t Mask() const { return slots_.size() - 1; }
   // The slot holding the address, or the empty slot where its search ends.
