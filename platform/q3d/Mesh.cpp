@@ -407,7 +407,8 @@ struct MeshGeom : Geometry {
   MContour* ContourAt(TQ3Uns32 id) { return id < contours.size() && contours[id].live ? &contours[id] : nullptr; }
   MEdge* EdgeAt(TQ3Uns32 id) {
     SyncEdges();
-    return id < edges.size() && edges[id].live() ? &edges[id] : nullptr; }
+    return id < edges.size() && edges[id].live() ? &edges[id] : nullptr;
+  }
 
   TQ3Uns32 VertexIndex(TQ3Uns32 id) { return vertexRanks.Of(vertices, id); }
   TQ3Uns32 FaceIndex(TQ3Uns32 id) { return faceRanks.Of(faces, id); }

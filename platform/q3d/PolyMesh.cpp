@@ -531,8 +531,8 @@ struct TriMeshGeom : Geometry {
       // Triangles OpenGL would cull are left out here, and so are the vertices only they use: the
       // GL shades every vertex it is sent, culled or not (half of a closed shape's).
       // No column has begun in a new builder, so a vertex is its point and normal alone: the lists
-      // are given room for as much as they can become (the builder keeps it from pass to pass)
-      // and appended to without the zeros a resize would first write.
+      // are given room for as much as they can become (builders pass their lists on to the next
+      // one) and appended to without the zeros a resize would first write.
       std::vector<TQ3Uns32> last(n, ~0u);
       Primitives& out = b.Out();
       const size_t most = 3 * triangles.size();

@@ -475,10 +475,7 @@ bool GLPass::ViewerUnder(const TQ3Matrix4x4& m, TQ3RationalPoint4D& viewer) cons
     for (int b = a; b < 3; ++b)
       if (std::fabs(dot(a, b) - (a == b ? scale : 0)) > kTolerance * scale) return false;
   // Nor under a mirroring one: OpenGL is left to decide which side such triangles show.
-  const double det = row[0][0] * (row[1][1] * row[2][2] - row[1][2] * row[2][1]) -
-                     row[0][1] * (row[1][0] * row[2][2] - row[1][2] * row[2][0]) +
-                     row[0][2] * (row[1][0] * row[2][1] - row[1][1] * row[2][0]);
-  if (!(det > 0)) return false;
+  if (!(Determinant3(m) > 0)) return false;
   TQ3Matrix4x4 worldToLocal;
   Q3Matrix4x4_Invert(&m, &worldToLocal);
   const float* eye = lights_.eye;
