@@ -7,6 +7,7 @@
 #include "DETException.h"
 #include "Q3.h"
 #include "elements/D4CustomAttributes.h"
+#include "geometry/D3SharedRef.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ bool D4TGeometricObject::IsLightObject() {
 void D4TGeometricObject::AddCustomAttribute(TQ3ElementType type, const void* data) {
   static const Str255 kMessage("D4TPrimitiveObject::AddAttribute");
   ThrowIfFalse(data != nullptr, kMessage);
-  D3Object set(GetElementSet());
+  // A plain reference: the set's handle class is never asked for.
+  const D3SharedRef set(GetElementSet());
   ThrowIfNilWithMessage(set.Get(), kMessage);
   ThrowIfFalse(Q3Set_Add(set.Get(), type, data) == kQ3Success, kMessage);
 }
@@ -127,7 +129,7 @@ void D4TGeometricObject::AddCustomAttribute(TQ3ElementType type, const void* dat
 void D4TPrimitiveObject::AddAttribute(TQ3AttributeType type, const void* data) {
   static const Str255 kMessage("D4TPrimitiveObject::AddAttribute");
   ThrowIfFalse(data != nullptr, kMessage);
-  D3Object set(GetAttributeSet());
+  const D3SharedRef set(GetAttributeSet());
   ThrowIfNilWithMessage(set.Get(), kMessage);
   ThrowIfFalse(Q3AttributeSet_Add(set.Get(), type, data) == kQ3Success, kMessage);
 }

@@ -7,6 +7,7 @@
 #include "VLPolyline.h"
 #include "elements/D4CustomAttributes.h"
 #include "geometry/D3GeometryWork.h"
+#include "geometry/D3SharedRef.h"
 
 namespace {
 
@@ -33,10 +34,11 @@ void D4TMeshObject::CreateInternalObject() {
   static const Str255 kMessage("D4TMeshObject::CreateInternalObject");
   object_.Replace(Q3Mesh_New());
   ThrowIfNilWithMessage(object_.Get(), kMessage);
-  D3Object set(Q3Set_New());
+  // Plain references: the sets' handle classes are never asked for.
+  const D3SharedRef set(Q3Set_New());
   ThrowIfNilWithMessage(set.Get(), kMessage);
   Q3Shape_SetSet(object_.Get(), set.Get());
-  D3Object attributes(Q3AttributeSet_New());
+  const D3SharedRef attributes(Q3AttributeSet_New());
   ThrowIfNilWithMessage(attributes.Get(), kMessage);
   Q3Geometry_SetAttributeSet(object_.Get(), attributes.Get());
 }
