@@ -210,15 +210,46 @@ class MeshTable {
   TQ3Uns32 next_ = 1;
 };
 MeshTable gMeshes;
+
+// The emptied lists of a mesh that went, for the next mesh to take: a scene's translation makes,
+// converts and disposes of a mesh for each object, and each made its four lists anew. Only lists
+// of a translated solid's size are kept.
+struct SpareLists {
+  static constexpr size_t kMostItems = 64;
+  std::vector<MVertex> vertices;
+  std::vector<MFace> faces;
+  std::vector<MContour> contours;
+  std::vector<TQ3Uns32> corners;
+};
+SpareLists gSpareLists;
+
+// Gives the list's room to the spare when the spare has none and the list is not large.
+template <class T>
+void Spare(std::vector<T>& list, std::vector<T>& spare, size_t most) {
+  if (spare.capacity() != 0 || list.capacity() > most) return;
+  list.clear();
+  spare.swap(list);
+}
 // The mesh the last call named: a build or a conversion names one mesh and its parts call after
 // call, and finding it among all live objects and all meshes took two hash lookups each time.
 MeshGeom* gLastMesh = nullptr;
 
 struct MeshGeom : Geometry {
-  explicit MeshGeom(ClassInfo* c) : Geometry(c) { serial = gMeshes.Insert(this); }
+  explicit MeshGeom(ClassInfo* c) : Geometry(c) {
+    serial = gMeshes.Insert(this);
+    vertices.swap(gSpareLists.vertices);
+    faces.swap(gSpareLists.faces);
+    contours.swap(gSpareLists.contours);
+    corners.swap(gSpareLists.corners);
+  }
   ~MeshGeom() override {
     if (gLastMesh == this) gLastMesh = nullptr;
     gMeshes.Erase(serial);
+    const size_t most = SpareLists::kMostItems;
+    Spare(vertices, gSpareLists.vertices, most);
+    Spare(faces, gSpareLists.faces, most);
+    Spare(contours, gSpareLists.contours, most);
+    Spare(corners, gSpareLists.corners, 4 * most);
   }
 
   TQ3Uns32 serial;
