@@ -24,10 +24,6 @@ TQ3ColorRGB Grey(float value) { return TQ3ColorRGB{value, value, value}; }
 
 }  // namespace
 
-TQ3Point3D D4TExchangeAxes(const Vector3d& native) {
-  return TQ3Point3D{static_cast<float>(native.x), static_cast<float>(native.z), static_cast<float>(native.y)};
-}
-
 TQ3Uns32 GetSharedObjectRefCount(TQ3Object sharedObject) { return Q3Shared_GetReferenceCount(sharedObject); }
 
 void D4TGeometricObject::SetObjectType() {

@@ -21,6 +21,11 @@ void ForEachLoopVertex(const FaceRecord& face, SInt32 vertexTotal, Visit visit) 
 
 }  // namespace
 
+std::vector<TQ3MeshFace>& D4TSpareFaceTable() {
+  thread_local std::vector<TQ3MeshFace> spare;
+  return spare;
+}
+
 bool D4TNativeFaceNormal(const VLUser3DObject& object, SInt32 face, TQ3Vector3D* normal) {
   if (!object.faces || !object.vertices || face < 0 || face >= object.faceCount) return false;
   thread_local std::vector<TQ3Point3D> points;
@@ -80,6 +85,8 @@ void D4TMeshObject::FillMesh(const FaceRecord* faces, const Vector3d* vertices, 
   static const Str255 kMessage("D4TMeshObject::InitWithVL1Data");
   const SInt32 faceTotal = faces ? faceCount : 0;
   const SInt32 vertexTotal = vertices ? vertexCount : 0;
+  // The table is taken from the thread's spare, where AddOpenings leaves it for the next object.
+  if (faceTable_.capacity() == 0) faceTable_.swap(D4TSpareFaceTable());
   faceTable_.assign(faceTotal > 0 ? static_cast<std::size_t>(faceTotal) : 0, nullptr);
   TQ3GeometryObject mesh = Geometry();
   ThrowIfNilWithMessage(mesh, kMessage);
@@ -100,9 +107,9 @@ void D4TMeshObject::FillMesh(const FaceRecord* faces, const Vector3d* vertices, 
     if (loop.size() < 3) continue;
     // The end-cap set is made for the faces that get it: the others would only release it.
     const bool endCap = markEndCaps && faceTotal >= 2 && f >= faceTotal - 2;
-    D3Object faceSet;
+    D3SharedRef faceSet;
     if (endCap) {
-      faceSet.Replace(Q3AttributeSet_New());
+      faceSet = D3SharedRef(Q3AttributeSet_New());
       ThrowIfNilWithMessage(faceSet.Get(), kMessage);
       const TQ3Uns32 zero = 0;
       ThrowIfFalse(Q3Set_Add(faceSet.Get(), endCapType, &zero) == kQ3Success, kMessage);

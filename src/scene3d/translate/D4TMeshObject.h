@@ -20,6 +20,10 @@ class D4TMeshOpening;
 // face). False when the face is not one of the object's or has no normal.
 bool D4TNativeFaceNormal(const VLUser3DObject& object, SInt32 face, TQ3Vector3D* normal);
 
+// An empty face table whose room a mesh build takes and AddOpenings gives back, so that the
+// objects of a translation share one.
+std::vector<TQ3MeshFace>& D4TSpareFaceTable();
+
 // The opening cutter of the mesh classes: works on the mesh and its face table.
 class D4TMeshOpeningOwner {
  public:

@@ -97,8 +97,13 @@ void D4TMeshOpeningOwner::AddOpenings(VLUser3DObject* owner, D4TTranslationConte
     }
     Q3Mesh_ResumeUpdates(mesh);
   }
+  // The object keeps no room: the thread's spare takes it when it has none.
   table.clear();
-  table.shrink_to_fit();
+  std::vector<TQ3MeshFace>& spare = D4TSpareFaceTable();
+  if (spare.capacity() == 0)
+    spare.swap(table);
+  else
+    table.shrink_to_fit();
 }
 
 void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFace, SInt32 backFace,
