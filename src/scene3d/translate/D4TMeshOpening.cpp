@@ -9,6 +9,7 @@
 #include "VLPolylineOpening.h"
 #include "geometry/D3GeometryWork.h"
 #include "geometry/D3MeshConversion.h"
+#include "geometry/D3SharedRef.h"
 
 namespace {
 
@@ -127,13 +128,13 @@ void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFac
   n -= n % 2;
   const SInt32 m = n / 2;
   if (m < 3) return;
-  D3Object sideSet(Q3AttributeSet_New());
+  const D3SharedRef sideSet(Q3AttributeSet_New());
   ThrowIfNilWithMessage(sideSet.Get(), kMessage);
-  handles.assign(static_cast<std::size_t>(n), nullptr);
+  handles.clear();
   for (SInt32 i = 0; i < n; ++i) {
     const TQ3Vertex3D vertex{points[i], nullptr};
-    handles[i] = Q3Mesh_VertexNew(mesh, &vertex);
-    ThrowIfNilWithMessage(handles[i], kMessage);
+    handles.push_back(Q3Mesh_VertexNew(mesh, &vertex));
+    ThrowIfNilWithMessage(handles.back(), kMessage);
   }
   for (int side = 0; side < 2; ++side) {
     const SInt32 face = side == 0 ? frontFace : backFace;
