@@ -1,6 +1,6 @@
-// Meshes: vertices, faces with contours, corners and edges kept up to date as
-// faces come and go (edges once something asks for them: a mesh built to be read out at once
-// never needs its own). Parts are named by handles that carry the mesh's serial
+// Meshes: vertices, faces with contours, corners and edges kept up to date as faces come and go
+// (edges, and the faces each vertex meets, once something asks for them: a mesh built to be read
+// out at once never needs its own). Parts are named by handles that carry the mesh's serial
 // number, the part's kind and its id, so a stale or foreign handle is refused.
 //
 // A mesh keeps each kind of part in one array of its own, the vertex ids of every contour's
@@ -9,7 +9,6 @@
 // allocations, not a few per vertex and face.
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "internal/Classes.h"
 #include "internal/Metafile.h"
@@ -189,22 +188,68 @@ struct Ranks {
 };
 
 struct MeshGeom;
-std::unordered_map<TQ3Uns32, MeshGeom*> gMeshes;
-TQ3Uns32 gNextSerial = 1;
+
+// The live meshes by serial number: a mesh sits in the slot its serial's low bits name, and a new
+// mesh skips the serials whose slot is taken. The table stays at most half full, so a serial is
+// found in a few tries; when it grows, meshes in different slots stay in different slots. A
+// scene's translation makes a mesh per object, and a hash map's node for each cost an allocation.
+class MeshTable {
+ public:
+  MeshGeom* Find(TQ3Uns32 serial) const;
+  // A serial for the mesh, its slot taken.
+  TQ3Uns32 Insert(MeshGeom* mesh);
+  void Erase(TQ3Uns32 serial) {
+    if (!slots_.empty()) slots_[serial & Mask()] = nullptr;
+    --count_;
+  }
+
+ private:
+  size_t Mask() const { return slots_.size() - 1; }
+  std::vector<MeshGeom*> slots_;
+  size_t count_ = 0;
+  TQ3Uns32 next_ = 1;
+};
+MeshTable gMeshes;
+
+// The emptied lists of a mesh that went, for the next mesh to take: a scene's translation makes,
+// converts and disposes of a mesh for each object, and each made its four lists anew. Only lists
+// of a translated solid's size are kept.
+struct SpareLists {
+  static constexpr size_t kMostItems = 64;
+  std::vector<MVertex> vertices;
+  std::vector<MFace> faces;
+  std::vector<MContour> contours;
+  std::vector<TQ3Uns32> corners;
+};
+SpareLists gSpareLists;
+
+// Gives the list's room to the spare when the spare has none and the list is not large.
+template <class T>
+void Spare(std::vector<T>& list, std::vector<T>& spare, size_t most) {
+  if (spare.capacity() != 0 || list.capacity() > most) return;
+  list.clear();
+  spare.swap(list);
+}
 // The mesh the last call named: a build or a conversion names one mesh and its parts call after
 // call, and finding it among all live objects and all meshes took two hash lookups each time.
 MeshGeom* gLastMesh = nullptr;
 
 struct MeshGeom : Geometry {
   explicit MeshGeom(ClassInfo* c) : Geometry(c) {
-    do {
-      serial = gNextSerial++ & 0x3FFFFFFFu;
-    } while (serial == 0 || gMeshes.count(serial));
-    gMeshes[serial] = this;
+    serial = gMeshes.Insert(this);
+    vertices.swap(gSpareLists.vertices);
+    faces.swap(gSpareLists.faces);
+    contours.swap(gSpareLists.contours);
+    corners.swap(gSpareLists.corners);
   }
   ~MeshGeom() override {
     if (gLastMesh == this) gLastMesh = nullptr;
-    gMeshes.erase(serial);
+    gMeshes.Erase(serial);
+    const size_t most = SpareLists::kMostItems;
+    Spare(vertices, gSpareLists.vertices, most);
+    Spare(faces, gSpareLists.faces, most);
+    Spare(contours, gSpareLists.contours, most);
+    Spare(corners, gSpareLists.corners, 4 * most);
   }
 
   TQ3Uns32 serial;
@@ -217,6 +262,8 @@ struct MeshGeom : Geometry {
   TQ3Uns32 liveVertices = 0, liveFaces = 0, liveEdges = 0;
   // The contours whose edges are counted: the first ones, in the order they came.
   TQ3Uns32 contoursWithEdges = 0;
+  // The contours whose faces their vertices list: the first ones, in the order they came.
+  TQ3Uns32 contoursWithFaces = 0;
   Ranks<MVertex> vertexRanks;
   Ranks<MFace> faceRanks;
 
@@ -229,12 +276,14 @@ struct MeshGeom : Geometry {
   const TQ3Uns32* CornersOf(const MContour& c) const { return corners.data() + c.first; }
 
   // --- building
-  TQ3Uns32 AddVertex(const TQ3Point3D& p, Ref set) {
+  // The parts below take a reference of their own to the set they are given, if any: most parts
+  // have none, and a reference made and dropped for each cost two calls.
+  TQ3Uns32 AddVertex(const TQ3Point3D& p, TQ3AttributeSet set) {
     MakeRoom(vertices);
     vertices.emplace_back();
     vertices.back().point = p;
     const auto id = TQ3Uns32(vertices.size() - 1);
-    vertexSets.Set(id, std::move(set), vertices.size());
+    if (set) vertexSets.Set(id, Ref::Share(set), vertices.size());
     ++liveVertices;
     return id;
   }
@@ -292,23 +341,32 @@ struct MeshGeom : Geometry {
       if (contours[contoursWithEdges].live) ForEachContourEdge(contours[contoursWithEdges], &MeshGeom::UseEdge);
   }
   void SyncEdges() const { const_cast<MeshGeom*>(this)->SyncEdges(); }
+
+  // Lists the face of each contour made since the last time with the contour's vertices, in the
+  // order the contours came: each vertex's list comes out as if kept as each contour came.
+  // Whatever reads a vertex's faces, or deletes or moves a face, lists them first (a move of the
+  // newest contours excepted, see MoveToContour).
+  void SyncFaces() {
+    for (; contoursWithFaces < contours.size(); ++contoursWithFaces) {
+      const MContour& c = contours[contoursWithFaces];
+      if (!c.live) continue;
+      for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) {
+        auto& using_ = vertices[corners[i]].faces;
+        if (!using_.contains(c.face)) using_.push_back(c.face);
+      }
+    }
+  }
   bool HasEdgeSets() const {
     return std::any_of(edgeSets.sets.begin(), edgeSets.sets.end(), [](const Ref& set) { return bool(set); });
   }
 
   // A contour of the face from the corners [first, first + count), which lie at the end of the
-  // corner array.
-  // A face just made is the newest: a vertex that lists it already listed it last, in this contour.
-  TQ3Uns32 AddContour(TQ3Uns32 face, TQ3Uns32 first, TQ3Uns32 count, bool newFace = false) {
+  // corner array. Its vertices list the face when SyncFaces next runs.
+  TQ3Uns32 AddContour(TQ3Uns32 face, TQ3Uns32 first, TQ3Uns32 count) {
     MakeRoom(contours);
     contours.push_back(MContour{face, first, count, true});
     const auto cid = TQ3Uns32(contours.size() - 1);
     faces[face].contours.push_back(cid);
-    for (TQ3Uns32 i = first; i < first + count; ++i) {
-      auto& using_ = vertices[corners[i]].faces;
-      const bool listed = newFace ? !using_.empty() && using_[using_.size() - 1] == face : using_.contains(face);
-      if (!listed) using_.push_back(face);
-    }
     return cid;
   }
   TQ3Uns32 AddContour(TQ3Uns32 face, const std::vector<TQ3Uns32>& ids) {
@@ -320,24 +378,25 @@ struct MeshGeom : Geometry {
 
   // A face of one contour made of the corners [first, first + count), the last of the corner
   // array.
-  TQ3Uns32 AddFace(TQ3Uns32 first, TQ3Uns32 count, Ref set) {
+  TQ3Uns32 AddFace(TQ3Uns32 first, TQ3Uns32 count, TQ3AttributeSet set) {
     MakeRoom(faces);
     faces.emplace_back();
-    faces.back().set = std::move(set);
+    if (set) faces.back().set = Ref::Share(set);
     const auto fid = TQ3Uns32(faces.size() - 1);
     ++liveFaces;
-    AddContour(fid, first, count, true);
+    AddContour(fid, first, count);
     return fid;
   }
-  TQ3Uns32 AddFace(const std::vector<TQ3Uns32>& ids, Ref set) {
+  TQ3Uns32 AddFace(const std::vector<TQ3Uns32>& ids) {
     const auto first = TQ3Uns32(corners.size());
     MakeRoom(corners, ids.size(), kFirstCorners);
     corners.insert(corners.end(), ids.begin(), ids.end());
-    return AddFace(first, TQ3Uns32(ids.size()), std::move(set));
+    return AddFace(first, TQ3Uns32(ids.size()), nullptr);
   }
 
   void DeleteFace(TQ3Uns32 fid) {
     SyncEdges();
+    SyncFaces();
     MFace& f = faces[fid];
     for (TQ3Uns32 cid : f.contours) {
       MContour& c = contours[cid];
@@ -359,9 +418,16 @@ struct MeshGeom : Geometry {
   TQ3Uns32 MoveToContour(TQ3Uns32 container, TQ3Uns32 fid) {
     MFace& f = faces[fid];
     TQ3Uns32 first = f.contours.front();
+    // When the face's contours are the newest and none is listed yet (a hole just made), listing
+    // them later under the container gives the lists the move would: the face was only ever
+    // last in them, and the container is added where the face was.
+    const TQ3Uns32 lowest = *std::min_element(f.contours.begin(), f.contours.end());
+    const bool unlisted = lowest >= contoursWithFaces && f.contours.size() == contours.size() - lowest;
+    if (!unlisted) SyncFaces();
     for (TQ3Uns32 cid : f.contours) {
       contours[cid].face = container;
       faces[container].contours.push_back(cid);
+      if (unlisted) continue;
       const MContour& c = contours[cid];
       for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) {
         auto& list = vertices[corners[i]].faces;
@@ -386,9 +452,8 @@ struct MeshGeom : Geometry {
     if (gLastMesh && gLastMesh->serial == serial) {
       mesh = gLastMesh;
     } else {
-      auto it = gMeshes.find(serial);
-      if (it == gMeshes.end()) return false;
-      mesh = it->second;
+      mesh = gMeshes.Find(serial);
+      if (!mesh) return false;
     }
     id = TQ3Uns32(v & 0xFFFFFFFFu) - 1;
     return true;
@@ -456,6 +521,7 @@ struct MeshGeom : Geometry {
     auto* m = static_cast<MeshGeom*>(copy.get());
     SyncEdges();
     m->contoursWithEdges = contoursWithEdges;
+    m->contoursWithFaces = contoursWithFaces;
     m->CopyGeometry(*this);
     m->vertices = vertices;
     m->faces.reserve(faces.size());
@@ -695,6 +761,28 @@ struct MeshGeom : Geometry {
   }
 };
 
+MeshGeom* MeshTable::Find(TQ3Uns32 serial) const {
+  if (slots_.empty()) return nullptr;
+  MeshGeom* mesh = slots_[serial & Mask()];
+  return mesh && mesh->serial == serial ? mesh : nullptr;
+}
+
+TQ3Uns32 MeshTable::Insert(MeshGeom* mesh) {
+  if (2 * (count_ + 1) > slots_.size()) {
+    std::vector<MeshGeom*> grown(std::max<size_t>(64, slots_.size() * 2), nullptr);
+    for (MeshGeom* m : slots_)
+      if (m) grown[m->serial & (grown.size() - 1)] = m;
+    slots_.swap(grown);
+  }
+  TQ3Uns32 serial;
+  do {
+    serial = next_++ & 0x3FFFFFFFu;
+  } while (serial == 0 || slots_[serial & Mask()]);
+  slots_[serial & Mask()] = mesh;
+  ++count_;
+  return serial;
+}
+
 bool IsLivePart(const MVertex& v) { return v.live; }
 bool IsLivePart(const MFace& f) { return f.live; }
 bool IsLivePart(const MEdge& e) { return e.live(); }
@@ -710,7 +798,7 @@ Ref ReadMesh(ReadContext& ctx, ClassInfo* cls, const Entry& entry) {
     TQ3Uns32 nv = r.U32();
     r.CheckCount(nv, 12, 3);
     m->vertices.reserve(nv);
-    for (TQ3Uns32 i = 0; i < nv; ++i) m->AddVertex(r.Point3D(), Ref());
+    for (TQ3Uns32 i = 0; i < nv; ++i) m->AddVertex(r.Point3D(), nullptr);
     TQ3Uns32 nf = r.U32();
     TQ3Uns32 nc = r.U32();
     r.CheckCount(TQ3Uns64(nf) + nc, 8, 2);
@@ -729,7 +817,7 @@ Ref ReadMesh(ReadContext& ctx, ClassInfo* cls, const Entry& entry) {
       for (TQ3Uns32 id : ids)
         if (id >= nv) FailRead(kQ3ErrorInvalidData, "a mesh face names a vertex the mesh does not have");
       if (count > 0) {
-        m->AddFace(ids, Ref());
+        m->AddFace(ids);
         ++facesRead;
       } else {
         if (m->faces.empty()) FailRead(kQ3ErrorInvalidData, "a mesh contour comes before any face");
@@ -820,7 +908,7 @@ TQ3GeometryObject Q3Mesh_New() { return NewObject(kQ3GeometryTypeMesh).release()
 TQ3MeshVertex Q3Mesh_VertexNew(TQ3GeometryObject mesh, const TQ3Vertex3D* vertex) {
   MeshGeom* m = MeshOf(mesh);
   if (!m || !CheckPointer(vertex) || !ValidAttributeSet(vertex->attributeSet)) return nullptr;
-  return m->Handle<TQ3MeshVertex>(kVertexPart, m->AddVertex(vertex->point, Ref::Share(vertex->attributeSet)));
+  return m->Handle<TQ3MeshVertex>(kVertexPart, m->AddVertex(vertex->point, vertex->attributeSet));
 }
 
 TQ3Status Q3Mesh_VertexDelete(TQ3GeometryObject mesh, TQ3MeshVertex vertex) {
@@ -828,6 +916,7 @@ TQ3Status Q3Mesh_VertexDelete(TQ3GeometryObject mesh, TQ3MeshVertex vertex) {
   TQ3Uns32 id;
   if (!m || !PartOf(m, vertex, kVertexPart, id)) return kQ3Failure;
   m->SyncEdges();
+  m->SyncFaces();
   std::vector<TQ3Uns32> using_(m->vertices[id].faces.begin(), m->vertices[id].faces.end());
   for (TQ3Uns32 f : using_) m->DeleteFace(f);
   MVertex& v = m->vertices[id];
@@ -860,7 +949,7 @@ TQ3MeshFace Q3Mesh_FaceNew(TQ3GeometryObject mesh, TQ3Uns32 numVertices, const T
     }
     m->corners.push_back(id);
   }
-  return m->Handle<TQ3MeshFace>(kFacePart, m->AddFace(first, numVertices, Ref::Share(attributeSet)));
+  return m->Handle<TQ3MeshFace>(kFacePart, m->AddFace(first, numVertices, attributeSet));
 }
 
 TQ3Status Q3Mesh_FaceDelete(TQ3GeometryObject mesh, TQ3MeshFace face) {
@@ -975,6 +1064,7 @@ TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts) {
     p.edgeSets.push_back(m->edgeSets.Get(id));
   }
   if (cornerSets) {
+    m->SyncFaces();
     for (TQ3Uns32 id = 0; id < m->vertices.size(); ++id) {
       if (!m->vertices[id].live) continue;
       p.vertexFaceStarts.push_back(TQ3Uns32(p.vertexFaces.size()));
@@ -1295,6 +1385,7 @@ TQ3MeshFace Q3Mesh_FirstVertexFace(TQ3MeshVertex vertex, TQ3MeshIterator* iterat
 }
 
 TQ3MeshFace Q3Mesh_NextVertexFace(TQ3MeshIterator* iterator) {
+  if (MeshGeom* m = IteratorMesh(iterator, kIterVertexFaces)) m->SyncFaces();
   return NextIn<TQ3MeshFace>(
       iterator, kIterVertexFaces, &MeshGeom::VertexAt, kFacePart, [](const MVertex& v) { return v.faces.size(); },
       [](const MVertex& v, size_t i) { return v.faces[i]; });

@@ -480,9 +480,9 @@ void DUModelDocument::TranslateModel(D3Model& target, VLDocument& sourceDocument
     for (long i = 3; i <= count; ++i) {
       context.BeginObject();
       auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
-      std::unique_ptr<D4TGeometricObject> translated;
+      D3Object translated;
       if (object && object->IsVisible())
-        translated = D4TTranslator::DoTranslationIntoMeshes(object, context.materials, &context);
+        translated = D4TTranslator::TranslateObject(object, context.materials, &context);
       D3TMaterial* failed = context.failedMaterial;
       if (failed && !context.lastTextureOk && failed->GetTextureFailureCount() == 1 &&
           context.askAboutMissingTextures) {
@@ -493,8 +493,8 @@ void DUModelDocument::TranslateModel(D3Model& target, VLDocument& sourceDocument
         if (answer == 2) break;
         if (answer == 3) context.askAboutMissingTextures = 0;
       }
-      if (translated) {
-        auto handle = std::make_unique<D3Object>(translated->DetachObject());
+      if (translated.Get()) {
+        auto handle = std::make_unique<D3Object>(std::move(translated));
         // Converted before the next object is made, so that its mesh goes at once: the model then
         // holds what it shows, not also the mesh it was made from.
         if (gConvertToTriMeshes) D3HandleIsType(*handle, kQ3GeometryTypeTriMesh);

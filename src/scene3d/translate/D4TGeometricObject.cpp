@@ -7,6 +7,7 @@
 #include "DETException.h"
 #include "Q3.h"
 #include "elements/D4CustomAttributes.h"
+#include "geometry/D3SharedRef.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ TQ3Object FirstOfType(TQ3GroupObject group, TQ3ObjectType type) {
 TQ3ColorRGB Grey(float value) { return TQ3ColorRGB{value, value, value}; }
 
 }  // namespace
-
-TQ3Point3D D4TExchangeAxes(const Vector3d& native) {
-  return TQ3Point3D{static_cast<float>(native.x), static_cast<float>(native.z), static_cast<float>(native.y)};
-}
 
 TQ3Uns32 GetSharedObjectRefCount(TQ3Object sharedObject) { return Q3Shared_GetReferenceCount(sharedObject); }
 
@@ -117,7 +114,8 @@ bool D4TGeometricObject::IsLightObject() {
 void D4TGeometricObject::AddCustomAttribute(TQ3ElementType type, const void* data) {
   static const Str255 kMessage("D4TPrimitiveObject::AddAttribute");
   ThrowIfFalse(data != nullptr, kMessage);
-  D3Object set(GetElementSet());
+  // A plain reference: the set's handle class is never asked for.
+  const D3SharedRef set(GetElementSet());
   ThrowIfNilWithMessage(set.Get(), kMessage);
   ThrowIfFalse(Q3Set_Add(set.Get(), type, data) == kQ3Success, kMessage);
 }
@@ -127,7 +125,7 @@ void D4TGeometricObject::AddCustomAttribute(TQ3ElementType type, const void* dat
 void D4TPrimitiveObject::AddAttribute(TQ3AttributeType type, const void* data) {
   static const Str255 kMessage("D4TPrimitiveObject::AddAttribute");
   ThrowIfFalse(data != nullptr, kMessage);
-  D3Object set(GetAttributeSet());
+  const D3SharedRef set(GetAttributeSet());
   ThrowIfNilWithMessage(set.Get(), kMessage);
   ThrowIfFalse(Q3AttributeSet_Add(set.Get(), type, data) == kQ3Success, kMessage);
 }

@@ -37,7 +37,9 @@ enum D4TObjectType : TQ3Uns32 {
 };
 
 // A native point or direction (z up) as the scene library's (y up), in single precision.
-TQ3Point3D D4TExchangeAxes(const Vector3d& native);
+inline TQ3Point3D D4TExchangeAxes(const Vector3d& native) {
+  return TQ3Point3D{static_cast<float>(native.x), static_cast<float>(native.z), static_cast<float>(native.y)};
+}
 inline TQ3Vector3D D4TExchangeAxesVector(const Vector3d& native) {
   const TQ3Point3D p = D4TExchangeAxes(native);
   return TQ3Vector3D{p.x, p.y, p.z};

@@ -7,6 +7,7 @@
 #include "VLPolyline.h"
 #include "elements/D4CustomAttributes.h"
 #include "geometry/D3GeometryWork.h"
+#include "geometry/D3SharedRef.h"
 
 namespace {
 
@@ -19,6 +20,11 @@ void ForEachLoopVertex(const FaceRecord& face, SInt32 vertexTotal, Visit visit) 
 }
 
 }  // namespace
+
+std::vector<TQ3MeshFace>& D4TSpareFaceTable() {
+  thread_local std::vector<TQ3MeshFace> spare;
+  return spare;
+}
 
 bool D4TNativeFaceNormal(const VLUser3DObject& object, SInt32 face, TQ3Vector3D* normal) {
   if (!object.faces || !object.vertices || face < 0 || face >= object.faceCount) return false;
@@ -33,10 +39,11 @@ void D4TMeshObject::CreateInternalObject() {
   static const Str255 kMessage("D4TMeshObject::CreateInternalObject");
   object_.Replace(Q3Mesh_New());
   ThrowIfNilWithMessage(object_.Get(), kMessage);
-  D3Object set(Q3Set_New());
+  // Plain references: the sets' handle classes are never asked for.
+  const D3SharedRef set(Q3Set_New());
   ThrowIfNilWithMessage(set.Get(), kMessage);
   Q3Shape_SetSet(object_.Get(), set.Get());
-  D3Object attributes(Q3AttributeSet_New());
+  const D3SharedRef attributes(Q3AttributeSet_New());
   ThrowIfNilWithMessage(attributes.Get(), kMessage);
   Q3Geometry_SetAttributeSet(object_.Get(), attributes.Get());
 }
@@ -78,35 +85,41 @@ void D4TMeshObject::FillMesh(const FaceRecord* faces, const Vector3d* vertices, 
   static const Str255 kMessage("D4TMeshObject::InitWithVL1Data");
   const SInt32 faceTotal = faces ? faceCount : 0;
   const SInt32 vertexTotal = vertices ? vertexCount : 0;
-  faceTable_.assign(faceTotal > 0 ? static_cast<std::size_t>(faceTotal) : 0, nullptr);
+  // The table is taken from the thread's spare, where AddOpenings leaves it for the next object.
+  // It and the lists below are appended to: filling them first went through a call of its own.
+  if (faceTable_.capacity() == 0) faceTable_.swap(D4TSpareFaceTable());
+  faceTable_.clear();
   TQ3GeometryObject mesh = Geometry();
   ThrowIfNilWithMessage(mesh, kMessage);
   Q3Mesh_DelayUpdates(mesh);
   // The vertex table and a face's loop keep their room from one object to the next.
   thread_local std::vector<TQ3MeshVertex> table, loop;
-  table.assign(vertexTotal > 0 ? static_cast<std::size_t>(vertexTotal) : 0, nullptr);
+  table.clear();
   for (SInt32 i = 0; i < vertexTotal; ++i) {
     const TQ3Vertex3D vertex{D4TExchangeAxes(vertices[i]), nullptr};
-    table[i] = Q3Mesh_VertexNew(mesh, &vertex);
-    ThrowIfNilWithMessage(table[i], kMessage);
+    table.push_back(Q3Mesh_VertexNew(mesh, &vertex));
+    ThrowIfNilWithMessage(table.back(), kMessage);
   }
   const TQ3ElementType endCapType = D4AttributeType(kD4IsEndCap);
   for (SInt32 f = 0; f < faceTotal; ++f) {
     // A loop entry that names no vertex (a damaged record) is left out.
     loop.clear();
     ForEachLoopVertex(faces[f], vertexTotal, [&](SInt16 v) { loop.push_back(table[v]); });
-    if (loop.size() < 3) continue;
+    if (loop.size() < 3) {
+      faceTable_.push_back(nullptr);
+      continue;
+    }
     // The end-cap set is made for the faces that get it: the others would only release it.
     const bool endCap = markEndCaps && faceTotal >= 2 && f >= faceTotal - 2;
-    D3Object faceSet;
+    D3SharedRef faceSet;
     if (endCap) {
-      faceSet.Replace(Q3AttributeSet_New());
+      faceSet = D3SharedRef(Q3AttributeSet_New());
       ThrowIfNilWithMessage(faceSet.Get(), kMessage);
       const TQ3Uns32 zero = 0;
       ThrowIfFalse(Q3Set_Add(faceSet.Get(), endCapType, &zero) == kQ3Success, kMessage);
     }
-    faceTable_[f] = Q3Mesh_FaceNew(mesh, static_cast<TQ3Uns32>(loop.size()), loop.data(), faceSet.Get());
-    ThrowIfNilWithMessage(faceTable_[f], kMessage);
+    faceTable_.push_back(Q3Mesh_FaceNew(mesh, static_cast<TQ3Uns32>(loop.size()), loop.data(), faceSet.Get()));
+    ThrowIfNilWithMessage(faceTable_.back(), kMessage);
   }
   Q3Mesh_ResumeUpdates(mesh);
 }

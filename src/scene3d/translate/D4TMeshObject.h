@@ -20,12 +20,17 @@ class D4TMeshOpening;
 // face). False when the face is not one of the object's or has no normal.
 bool D4TNativeFaceNormal(const VLUser3DObject& object, SInt32 face, TQ3Vector3D* normal);
 
+// An empty face table whose room a mesh build takes and AddOpenings gives back, so that the
+// objects of a translation share one.
+std::vector<TQ3MeshFace>& D4TSpareFaceTable();
+
 // The opening cutter of the mesh classes: works on the mesh and its face table.
 class D4TMeshOpeningOwner {
  public:
   virtual ~D4TMeshOpeningOwner() = default;
-  // Cuts every opening of the native owner (none without an opening list), then frees the face
-  // table. An opening whose face numbers do not name faces of the table is left out.
+  // Cuts every opening of the native owner (none without an opening list), then empties the face
+  // table and leaves it no room (its room goes to D4TSpareFaceTable when that has none). An
+  // opening whose face numbers do not name faces of the table is left out.
   void AddOpenings(VLUser3DObject* owner, D4TTranslationContext* context);
   // Cuts one opening: a hole in each of the two faces and a ring of side faces joining them. With
   // the native owner whose faces the mesh faces were made of, the faces' normals come from its

@@ -9,6 +9,7 @@
 #include "VLPolylineOpening.h"
 #include "geometry/D3GeometryWork.h"
 #include "geometry/D3MeshConversion.h"
+#include "geometry/D3SharedRef.h"
 
 namespace {
 
@@ -36,20 +37,20 @@ SInt32 D4TMeshOpening::GetFaceNumber(int which) const {
 }
 
 bool D4TMeshOpening::GetVertices(std::vector<TQ3Vertex3D>* out, SInt32* count) const {
-  *out = vertices_;
-  *count = VertexCount();
+  const TQ3Point3D* points = Points();
+  out->clear();
+  out->reserve(std::size_t(count_));
+  for (SInt32 i = 0; i < count_; ++i) out->push_back(TQ3Vertex3D{points[i], nullptr});
+  *count = count_;
   return true;
 }
 
 void D4TMeshOpening::SetPoints(const Vector3d* points, SInt32 count) {
-  points_.clear();
-  vertices_.clear();
-  points_.reserve(std::size_t(count));
-  vertices_.reserve(std::size_t(count));
-  for (SInt32 i = 0; i < count; ++i) {
-    points_.push_back(D4TExchangeAxes(points[i]));
-    vertices_.push_back(TQ3Vertex3D{points_.back(), nullptr});
-  }
+  count_ = std::max<SInt32>(count, 0);
+  more_.clear();
+  if (count_ > kKeptInPlace) more_.resize(std::size_t(count_));
+  TQ3Point3D* out = count_ > kKeptInPlace ? more_.data() : inPlace_;
+  for (SInt32 i = 0; i < count_; ++i) out[i] = D4TExchangeAxes(points[i]);
 }
 
 D4TRectangularMeshOpening::D4TRectangularMeshOpening(VLOpening* opening) {
@@ -63,8 +64,11 @@ D4TRectangularMeshOpening::D4TRectangularMeshOpening(VLOpening* opening) {
 D4TPolylineMeshOpening::D4TPolylineMeshOpening(VLPolylineOpening* opening) {
   opening->SetArrayPointers();
   const SInt32 count = opening->vertices ? opening->vertexCount : 0;
-  const std::vector<Vector3d> points = D4TCuttingOrder(opening->vertices, count);
-  InitWithData(points.data(), static_cast<SInt32>(points.size()));
+  // The reordered points are only read on the way in: their list keeps its room for the next.
+  thread_local std::vector<Vector3d> ordered;
+  ordered.resize(count < 2 ? 0 : std::size_t(count / 2) * 2);
+  if (!ordered.empty()) CuttingOrderInto(opening->vertices, count, ordered.data());
+  InitWithData(ordered.empty() ? nullptr : ordered.data(), static_cast<SInt32>(ordered.size()));
 }
 
 void D4TPolylineMeshOpening::InitWithData(const Vector3d* points, SInt32 count) {
@@ -94,8 +98,13 @@ void D4TMeshOpeningOwner::AddOpenings(VLUser3DObject* owner, D4TTranslationConte
     }
     Q3Mesh_ResumeUpdates(mesh);
   }
+  // The object keeps no room: the thread's spare takes it when it has none.
   table.clear();
-  table.shrink_to_fit();
+  std::vector<TQ3MeshFace>& spare = D4TSpareFaceTable();
+  if (spare.capacity() == 0)
+    spare.swap(table);
+  else
+    table.shrink_to_fit();
 }
 
 void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFace, SInt32 backFace,
@@ -113,25 +122,26 @@ void D4TMeshOpeningOwner::AddVL1Opening(D4TMeshOpening* opening, SInt32 frontFac
   // The outline is read where the opening keeps it; the mesh vertices keep their room from one
   // opening to the next.
   thread_local std::vector<TQ3MeshVertex> handles;
-  const TQ3Vertex3D* vertices = opening->Vertices();
+  const TQ3Point3D* points = opening->Points();
   SInt32 n = opening->VertexCount();
   // An odd last point belongs to neither outline.
   n -= n % 2;
   const SInt32 m = n / 2;
   if (m < 3) return;
-  D3Object sideSet(Q3AttributeSet_New());
+  const D3SharedRef sideSet(Q3AttributeSet_New());
   ThrowIfNilWithMessage(sideSet.Get(), kMessage);
-  handles.assign(static_cast<std::size_t>(n), nullptr);
+  handles.clear();
   for (SInt32 i = 0; i < n; ++i) {
-    handles[i] = Q3Mesh_VertexNew(mesh, &vertices[i]);
-    ThrowIfNilWithMessage(handles[i], kMessage);
+    const TQ3Vertex3D vertex{points[i], nullptr};
+    handles.push_back(Q3Mesh_VertexNew(mesh, &vertex));
+    ThrowIfNilWithMessage(handles.back(), kMessage);
   }
   for (int side = 0; side < 2; ++side) {
     const SInt32 face = side == 0 ? frontFace : backFace;
     TQ3MeshVertex* outline = handles.data() + side * m;
     TQ3Vector3D ownerNormal{};
     if (!native || !D4TNativeFaceNormal(*native, face, &ownerNormal)) MeshFaceNormal(mesh, table[face], &ownerNormal);
-    CutHole(mesh, table[face], ownerNormal, opening->Points() + side * m, static_cast<TQ3Uns32>(m), outline);
+    CutHole(mesh, table[face], ownerNormal, points + side * m, static_cast<TQ3Uns32>(m), outline);
   }
   for (SInt32 i = 0; i < m; ++i) {
     const SInt32 j = (i - 1 + m) % m;

@@ -22,12 +22,11 @@ class D4TMeshOpening {
   }
   // 0 the front face number, 1 the back; anything else raises "D4TMeshOpening::GetFaceNumber".
   SInt32 GetFaceNumber(int which) const;
-  // Copies the vertices in order and their count; true.
+  // Copies the vertices (the points without attribute sets) in order and their count; true.
   virtual bool GetVertices(std::vector<TQ3Vertex3D>* out, SInt32* count) const;
-  SInt32 VertexCount() const { return static_cast<SInt32>(vertices_.size()); }
-  // The vertices and their points in order, where the opening keeps them.
-  const TQ3Vertex3D* Vertices() const { return vertices_.data(); }
-  const TQ3Point3D* Points() const { return points_.data(); }
+  SInt32 VertexCount() const { return count_; }
+  // The points in order, where the opening keeps them.
+  const TQ3Point3D* Points() const { return count_ > kKeptInPlace ? more_.data() : inPlace_; }
 
  protected:
   // The points in the cutting order, converted to the library's axes.
@@ -35,8 +34,14 @@ class D4TMeshOpening {
 
   SInt32 frontFace_ = -1;
   SInt32 backFace_ = -1;
-  std::vector<TQ3Vertex3D> vertices_;
-  std::vector<TQ3Point3D> points_;
+
+ private:
+  // A rectangular opening's eight points are kept in the opening itself: a wall's translation
+  // then allocates nothing for its opening. Longer outlines go to the list.
+  static constexpr SInt32 kKeptInPlace = 8;
+  SInt32 count_ = 0;
+  TQ3Point3D inPlace_[kKeptInPlace] = {};
+  std::vector<TQ3Point3D> more_;
 };
 
 // The eight corners of a rectangular opening.

@@ -13,4 +13,7 @@ namespace D4TTranslator {
 // codes 1, 3, 4 and codes outside 0 to 7).
 std::unique_ptr<D4TGeometricObject> DoTranslationIntoMeshes(VLUser3DObject* object, D3TMaterialList* materials,
                                                             D4TTranslationContext* context);
+// The same translation's scene object alone (null for an object without one); the translation
+// object is gone when it returns.
+D3Object TranslateObject(VLUser3DObject* object, D3TMaterialList* materials, D4TTranslationContext* context);
 }  // namespace D4TTranslator

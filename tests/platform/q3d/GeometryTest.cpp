@@ -525,6 +525,69 @@ TEST_F(Meshes, EdgesAskedForLateAreThoseCountedAsFacesCame) {
   EXPECT_EQ(late.second, eager.second);
 }
 
+// The faces around each vertex are listed only when asked for, yet come out as if listed as each
+// face came, moved or went: asked after every step, or once at the end of a copy, the walks agree.
+TEST_F(Meshes, FacesAroundAVertexAskedForLateAreThoseListedAsFacesCame) {
+  using Walks = std::vector<std::vector<TQ3Uns32>>;
+  auto build = [](bool askEach) {
+    Obj m(Q3Mesh_New());
+    std::vector<TQ3MeshVertex> v;
+    const TQ3Point3D p[10] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0},
+                              {2, 1, 0}, {2, 2, 0}, {9, 9, 0}, {3, 1, 0}, {3, 3, 0}};
+    for (const TQ3Point3D& point : p) {
+      TQ3Vertex3D vx{point, nullptr};
+      v.push_back(Q3Mesh_VertexNew(m, &vx));
+    }
+    TQ3MeshIterator it;
+    auto ask = [&] {
+      if (askEach) Q3Mesh_FirstVertexFace(v[0], &it);
+    };
+    auto face = [&](std::initializer_list<int> ids) {
+      std::vector<TQ3MeshVertex> vs;
+      for (int i : ids) vs.push_back(v[i]);
+      TQ3MeshFace f = Q3Mesh_FaceNew(m, TQ3Uns32(vs.size()), vs.data(), nullptr);
+      ask();
+      return f;
+    };
+    auto move = [&](TQ3MeshFace container, TQ3MeshFace f) {
+      Q3Mesh_FaceToContour(m, container, f);
+      ask();
+    };
+    TQ3MeshFace outer = face({0, 1, 2, 3});
+    TQ3MeshFace side = face({1, 8, 2});
+    move(outer, face({4, 6, 5}));            // a hole just made
+    move(outer, face({0, 4, 5}));            // a hole that shares a corner with its container
+    TQ3MeshFace older = face({5, 8, 9, 6});  // moved after a newer face shares its corners
+    face({5, 6, 9});
+    move(side, older);
+    Q3Mesh_FaceDelete(m, face({3, 7, 7, 2}));  // a repeated corner lists its face once
+    ask();
+    face({2, 9, 8});
+    face({8, 9, 7});
+    Q3Mesh_VertexDelete(m, v[7]);
+    ask();
+    move(outer, face({4, 8, 6}));
+    Obj walked(askEach ? Q3Shared_GetReference(m) : Q3Object_Duplicate(m));
+    Walks around;
+    for (TQ3MeshVertex x = Q3Mesh_FirstMeshVertex(walked, &it); x; x = Q3Mesh_NextMeshVertex(&it)) {
+      around.emplace_back();
+      TQ3MeshIterator fi;
+      for (TQ3MeshFace f = Q3Mesh_FirstVertexFace(x, &fi); f; f = Q3Mesh_NextVertexFace(&fi)) {
+        TQ3Uns32 index = 99;
+        Q3Mesh_GetFaceIndex(walked, f, &index);
+        around.back().push_back(index);
+      }
+    }
+    return around;
+  };
+  const Walks eager = build(true), late = build(false);
+  ASSERT_EQ(eager.size(), 9u);
+  // Vertex 5: the outer face (its two holes' corner), the newer face, then the side face, which
+  // took the older face's contour after the newer face had listed the vertex.
+  EXPECT_EQ(eager[5], (std::vector<TQ3Uns32>{0, 2, 1}));
+  EXPECT_EQ(late, eager);
+}
+
 // A caller that finds the edges from the contours is given them only when some edge has a set.
 TEST_F(Meshes, PartsLeaveTheEdgesToACallerThatFindsThemUnlessOneHasASet) {
   TQ3MeshParts parts;
