@@ -11,7 +11,11 @@ void D3TriangleTables::AppendSet(std::vector<TQ3AttributeSet>& sets, std::size_t
 }
 
 void D3TriangleTables::Clear() {
-  mesh = TQ3TriMeshTables{};
+  // A triangle mesh takes the points; the triangles and edges it mostly shares with a mesh made
+  // before, and their lists keep their room for the next conversion.
+  mesh.triangles.clear();
+  mesh.edges.clear();
+  mesh.points = {};
   vertexSets.clear();
   edgeSets.clear();
   edgeFlags.clear();
