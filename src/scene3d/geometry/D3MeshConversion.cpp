@@ -79,6 +79,10 @@ class MeshToPolyhedron {
   }
   bool CollectVertices();
   bool CollectEdges();
+  // Takes the edges last found from the contours when they were found from the same corners, contours
+  // and vertex numbering (false otherwise); keeps those just found for the next conversion.
+  bool ReuseContourEdges();
+  void KeepContourEdges();
   bool CountTriangles();
   bool BuildTriangles();
   // The polyhedron with the elements attached, or null.
@@ -124,6 +128,14 @@ class MeshToPolyhedron {
     std::vector<TQ3Uns32> edgeStarts;
     std::vector<std::pair<TQ3Uns32, TQ3Uns32>> sides;
     std::vector<TQ3Uns32> uppers;
+    // The last edges found from the contours and what they were found from: a model's meshes
+    // are mostly of a few shapes, one after another (walls with a window).
+    struct ContourEdges {
+      std::vector<TQ3Uns32> corners, contourCorners, map;
+      std::size_t points = 0;
+      std::vector<TQ3TriMeshEdgeData> edges;
+      std::vector<TQ3Uns32> starts;
+    } lastEdges;
     // One face's work lists.
     std::vector<TQ3Uns32> ends;
     std::vector<TQ3Point3D> first;
@@ -189,8 +201,30 @@ bool MeshToPolyhedron::CollectVertices() {
   return true;
 }
 
+bool MeshToPolyhedron::ReuseContourEdges() {
+  const Scratch::ContourEdges& last = scratch_.lastEdges;
+  if (last.points != tables_.mesh.points.size() || last.corners != parts_.corners ||
+      last.contourCorners != parts_.contourCorners || last.map != map_)
+    return false;
+  tables_.mesh.edges.assign(last.edges.begin(), last.edges.end());
+  edgeStarts_.assign(last.starts.begin(), last.starts.end());
+  return true;
+}
+
+void MeshToPolyhedron::KeepContourEdges() {
+  Scratch::ContourEdges& last = scratch_.lastEdges;
+  last.points = tables_.mesh.points.size();
+  last.corners.assign(parts_.corners.begin(), parts_.corners.end());
+  last.contourCorners.assign(parts_.contourCorners.begin(), parts_.contourCorners.end());
+  last.map.assign(map_.begin(), map_.end());
+  last.edges.assign(tables_.mesh.edges.begin(), tables_.mesh.edges.end());
+  last.starts.assign(edgeStarts_.begin(), edgeStarts_.end());
+}
+
 bool MeshToPolyhedron::CollectEdges() {
   const std::size_t count = parts_.edges.size() / 2;
+  // Edges found from the contours depend on the corners, contours and vertex numbering alone.
+  if (count == 0 && ReuseContourEdges()) return true;
   // Where each vertex's run of edges (as their lower end) begins, so that finding an edge
   // searches its lower end's few edges rather than all of them.
   edgeStarts_.assign(tables_.mesh.points.size() + 1, 0);
@@ -266,6 +300,7 @@ bool MeshToPolyhedron::CollectEdges() {
   }
   for (const TQ3TriMeshEdgeData& edge : edges) ++edgeStarts_[edge.pointIndices[0] + 1];
   for (std::size_t v = 1; v < edgeStarts_.size(); ++v) edgeStarts_[v] += edgeStarts_[v - 1];
+  if (count == 0) KeepContourEdges();
   return true;
 }
 
