@@ -1,6 +1,8 @@
 #include "geometry/D3GeometryWork.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Q3Math.h"
 #include "elements/D3CustomElements.h"
@@ -55,16 +57,30 @@ TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
 namespace {
 
 // The elements by which conversions describe the kind converted from.
-bool ForEachConversionElement(TQ3SetObject set, bool clear) {
-  bool any = false;
-  for (TQ3ElementType type : {D3CornerDataElement::Type(), D3FaceDataElement::Type(),
-                              D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
-                              D3FaceAttributeDataElement::Type(), D3EndCapArrayElement::Type()}) {
-    if (type == 0 || !Q3Set_Contains(set, type)) continue;
-    any = true;
-    if (clear) Q3Set_Clear(set, type);
-  }
-  return any;
+constexpr int kConversionElements = 6;
+void ConversionElementTypes(TQ3ElementType (&types)[kConversionElements]) {
+  const TQ3ElementType all[] = {D3CornerDataElement::Type(),          D3FaceDataElement::Type(),
+                                D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
+                                D3FaceAttributeDataElement::Type(),   D3EndCapArrayElement::Type()};
+  std::copy(std::begin(all), std::end(all), types);
+}
+
+// Whether the set holds any of them. A set holds a few elements: each is looked at once, rather
+// than the set asked for each kind.
+bool HasConversionElement(TQ3SetObject set) {
+  TQ3ElementType types[kConversionElements];
+  ConversionElementTypes(types);
+  TQ3ElementType type = kQ3ElementTypeNone;
+  while (Q3Set_GetNextElementType(set, &type) == kQ3Success && type != kQ3ElementTypeNone)
+    if (std::find(std::begin(types), std::end(types), type) != std::end(types)) return true;
+  return false;
+}
+
+void ClearConversionElements(TQ3SetObject set) {
+  TQ3ElementType types[kConversionElements];
+  ConversionElementTypes(types);
+  for (TQ3ElementType type : types)
+    if (type != 0) Q3Set_Clear(set, type);
 }
 
 }  // namespace
@@ -76,11 +92,11 @@ bool D3CarryShapeSet(TQ3GeometryObject original, TQ3GeometryObject converted) {
   // A set that only the original holds, held only by the caller's handle, has no other reader:
   // without stale elements it passes over as it is instead of being copied.
   if (Q3Shared_GetReferenceCount(original) == 1 && Q3Shared_GetReferenceCount(set.Get()) == 2 &&
-      !ForEachConversionElement(set.Get(), false))
+      !HasConversionElement(set.Get()))
     return Q3Shape_SetSet(converted, set.Get()) == kQ3Success;
   const D3SharedRef copy(Q3Object_Duplicate(set.Get()));
   if (!copy) return false;
-  ForEachConversionElement(copy.Get(), true);
+  ClearConversionElements(copy.Get());
   return Q3Shape_SetSet(converted, copy.Get()) == kQ3Success;
 }
 
@@ -88,7 +104,7 @@ D3ConversionElementsUndo::~D3ConversionElementsUndo() {
   if (!converted_) return;
   D3SharedRef set;
   Q3Shape_GetSet(converted_, set.Receive());
-  if (set) ForEachConversionElement(set.Get(), true);
+  if (set) ClearConversionElements(set.Get());
 }
 
 namespace {
