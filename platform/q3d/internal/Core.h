@@ -132,7 +132,8 @@ class ElementSet {
  public:
   // One element. A value of up to kInlineSize bytes is kept in the slot itself, moving with it
   // byte for byte (no element class keeps a pointer into its own value); a larger one has
-  // storage of its own. Most elements are a few numbers or a reference, and each made a block.
+  // storage of its own. Most elements are a few numbers or a reference: a block each would
+  // cost more than the value.
   class Slot {
    public:
     static constexpr TQ3Uns32 kInlineSize = sizeof(std::max_align_t);

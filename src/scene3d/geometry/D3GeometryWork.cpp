@@ -1,8 +1,8 @@
 #include "geometry/D3GeometryWork.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <iterator>
 
 #include "Q3Math.h"
 #include "elements/D3CustomElements.h"
@@ -57,29 +57,24 @@ TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
 namespace {
 
 // The elements by which conversions describe the kind converted from.
-constexpr int kConversionElements = 6;
-void ConversionElementTypes(TQ3ElementType (&types)[kConversionElements]) {
-  const TQ3ElementType all[] = {D3CornerDataElement::Type(),          D3FaceDataElement::Type(),
-                                D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
-                                D3FaceAttributeDataElement::Type(),   D3EndCapArrayElement::Type()};
-  std::copy(std::begin(all), std::end(all), types);
+std::array<TQ3ElementType, 6> ConversionElementTypes() {
+  return {D3CornerDataElement::Type(),          D3FaceDataElement::Type(),
+          D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
+          D3FaceAttributeDataElement::Type(),   D3EndCapArrayElement::Type()};
 }
 
 // Whether the set holds any of them. A set holds a few elements: each is looked at once, rather
 // than the set asked for each kind.
 bool HasConversionElement(TQ3SetObject set) {
-  TQ3ElementType types[kConversionElements];
-  ConversionElementTypes(types);
+  const auto types = ConversionElementTypes();
   TQ3ElementType type = kQ3ElementTypeNone;
   while (Q3Set_GetNextElementType(set, &type) == kQ3Success && type != kQ3ElementTypeNone)
-    if (std::find(std::begin(types), std::end(types), type) != std::end(types)) return true;
+    if (std::find(types.begin(), types.end(), type) != types.end()) return true;
   return false;
 }
 
 void ClearConversionElements(TQ3SetObject set) {
-  TQ3ElementType types[kConversionElements];
-  ConversionElementTypes(types);
-  for (TQ3ElementType type : types)
+  for (TQ3ElementType type : ConversionElementTypes())
     if (type != 0) Q3Set_Clear(set, type);
 }
 
