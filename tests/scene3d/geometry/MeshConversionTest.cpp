@@ -430,10 +430,11 @@ TEST_F(MeshConversion, EdgesAreTheContoursSidesOnceInOrderWhateverCameBefore) {
   }
 }
 
-// A conversion takes the edges found for the mesh before when the corners are the same; meshes
-// whose corners run the same but split into other contours, or whose vertices are numbered
-// otherwise (a corner set's copy placed after another vertex), have edges of their own.
-TEST_F(MeshConversion, EdgesOfTheMeshBeforeAreTakenOnlyForTheSameCornersContoursAndNumbering) {
+// A conversion takes the edges found for the mesh before, and their links, when the corners and
+// triangles are the same; meshes whose corners run the same but split into other contours, whose
+// vertices are numbered otherwise (a corner set's copy placed after another vertex), or whose
+// face is cut otherwise (a quadrilateral bent in at its first corner) have edges of their own.
+TEST_F(MeshConversion, EdgesOfTheMeshBeforeAreTakenOnlyForTheSameCornersContoursNumberingAndTriangles) {
   MeshSpec quads, octagon;
   for (int i = 0; i < 8; ++i) {
     const double angle = 2 * 3.14159265358979 * i / 8;
@@ -461,9 +462,13 @@ TEST_F(MeshConversion, EdgesOfTheMeshBeforeAreTakenOnlyForTheSameCornersContours
     D3Geometry handle(Q3Object_Duplicate(original));
     return D3MeshConvertToTriMesh(handle) ? TriMeshText(handle.Get()) : std::string();
   };
+  MeshSpec dart = SquareMesh();
+  dart.points = {{1, 1, 0}, {0, 3, 0}, {-1, 0, 0}, {3, 0, 0}};
   Obj cube(NewMesh(CubeMesh())), quadMesh(NewMesh(quads)), octagonMesh(NewMesh(octagon));
   Obj atSecond = withCornerSet(1), atFourth = withCornerSet(2);
-  for (const auto& [a, b] : {std::pair{quadMesh.get(), octagonMesh.get()}, std::pair{atSecond.get(), atFourth.get()}}) {
+  Obj squareMesh(NewMesh(SquareMesh())), dartMesh(NewMesh(dart));
+  for (const auto& [a, b] : {std::pair{quadMesh.get(), octagonMesh.get()}, std::pair{atSecond.get(), atFourth.get()},
+                             std::pair{squareMesh.get(), dartMesh.get()}}) {
     // Each converted after a mesh of other corners, then each after the other and after itself.
     converted(cube);
     const std::string aloneA = converted(a);
