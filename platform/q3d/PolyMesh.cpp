@@ -400,6 +400,8 @@ class SharedTable {
  public:
   SharedTable() = default;
   // The table of these records: one made lately when it holds the same, else these taken over.
+  // Records with room to spare are copied instead, so that the table is no larger than it holds
+  // and the caller's list keeps its room; so does a list whose table is shared.
   static SharedTable Of(std::vector<T>&& records) {
     static_assert(std::has_unique_object_representations_v<T>, "records compare as their bytes");
     SharedTable shared;
@@ -414,7 +416,10 @@ class SharedTable {
         return shared;
       }
     }
-    shared.table_ = std::make_shared<const std::vector<T>>(std::move(records));
+    if (records.capacity() > records.size())
+      shared.table_ = std::make_shared<const std::vector<T>>(records.begin(), records.end());
+    else
+      shared.table_ = std::make_shared<const std::vector<T>>(std::move(records));
     recent[next++ % std::size(recent)] = shared.table_;
     return shared;
   }

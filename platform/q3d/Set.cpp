@@ -2,6 +2,8 @@
 // and C string objects.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "internal/Classes.h"
 #include "internal/Metafile.h"
@@ -26,12 +28,45 @@ bool CopyElementData(ClassInfo* cls, TQ3XMethodType method, const void* from, vo
   return true;
 }
 
+// ---------------------------------------------------------------------------
+ElementSet::Slot::Slot(ClassInfo* elementClass, TQ3ElementType elementType)
+    : cls(elementClass), type(elementType), onHeap_(elementClass->elementSize > kInlineSize) {
+  if (onHeap_)
+    heap_ = NewElementStorage(elementClass->elementSize).release();
+  else
+    std::memset(&inline_, 0, sizeof inline_);
+}
+
+ElementSet::Slot::Slot(Slot&& other) noexcept : cls(other.cls), type(other.type), onHeap_(other.onHeap_) {
+  if (onHeap_)
+    heap_ = std::exchange(other.heap_, nullptr);
+  else
+    std::memcpy(&inline_, &other.inline_, sizeof inline_);
+  other.onHeap_ = false;
+}
+
+ElementSet::Slot& ElementSet::Slot::operator=(Slot&& other) noexcept {
+  if (this == &other) return *this;
+  if (onHeap_) delete[] heap_;
+  cls = other.cls;
+  type = other.type;
+  onHeap_ = other.onHeap_;
+  if (onHeap_)
+    heap_ = std::exchange(other.heap_, nullptr);
+  else
+    std::memcpy(&inline_, &other.inline_, sizeof inline_);
+  other.onHeap_ = false;
+  return *this;
+}
+
+ElementSet::Slot::~Slot() {
+  if (onHeap_) delete[] heap_;
+}
+
 namespace {
 
 bool CopySlot(const ElementSet::Slot& from, ElementSet::Slot& to, bool inherit) {
-  to.cls = from.cls;
-  to.type = from.type;
-  to.storage = NewElementStorage(from.cls->elementSize);
+  to = ElementSet::Slot(from.cls, from.type);
   TQ3XMethodType method = kQ3XMethodTypeElementCopyDuplicate;
   if (inherit && from.cls->Method(kQ3XMethodTypeAttributeCopyInherit)) method = kQ3XMethodTypeAttributeCopyInherit;
   if (!CopyElementData(from.cls, method, from.data(), to.data())) return false;
@@ -148,10 +183,7 @@ TQ3Status ElementSet::Add(TQ3ElementType type, const void* data) {
     if (s.type != type) continue;
     return CopyElementData(cls, kQ3XMethodTypeElementCopyReplace, data, s.data()) ? kQ3Success : kQ3Failure;
   }
-  Slot slot;
-  slot.cls = cls;
-  slot.type = type;
-  slot.storage = NewElementStorage(cls->elementSize);
+  Slot slot(cls, type);
   if (!CopyElementData(cls, kQ3XMethodTypeElementCopyAdd, data, slot.data())) return kQ3Failure;
   ++cls->instances;
   slots_.push_back(std::move(slot));

@@ -130,11 +130,31 @@ Ref NewInstance(ClassInfo* cls, const void* parameters = nullptr);
 // Elements: each holds class-sized data, copied through the class's methods.
 class ElementSet {
  public:
-  struct Slot {
+  // One element. A value of up to kInlineSize bytes is kept in the slot itself, moving with it
+  // byte for byte (no element class keeps a pointer into its own value); a larger one has
+  // storage of its own. Most elements are a few numbers or a reference: a block each would
+  // cost more than the value.
+  class Slot {
+   public:
+    static constexpr TQ3Uns32 kInlineSize = sizeof(std::max_align_t);
+
     ClassInfo* cls = nullptr;
     TQ3ElementType type = 0;
-    std::unique_ptr<std::max_align_t[]> storage;
-    void* data() const { return storage.get(); }
+
+    Slot() = default;
+    // The slot of an element of the class and type, its value zero-filled.
+    Slot(ClassInfo* elementClass, TQ3ElementType elementType);
+    Slot(Slot&& other) noexcept;
+    Slot& operator=(Slot&& other) noexcept;
+    ~Slot();
+    void* data() const { return onHeap_ ? static_cast<void*>(heap_) : const_cast<std::max_align_t*>(&inline_); }
+
+   private:
+    bool onHeap_ = false;
+    union {
+      std::max_align_t inline_;
+      std::max_align_t* heap_;
+    };
   };
 
   ElementSet() = default;

@@ -1,5 +1,7 @@
 #include "geometry/D3GeometryWork.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "Q3Math.h"
@@ -11,7 +13,11 @@ void D3TriangleTables::AppendSet(std::vector<TQ3AttributeSet>& sets, std::size_t
 }
 
 void D3TriangleTables::Clear() {
-  mesh = TQ3TriMeshTables{};
+  // A triangle mesh takes the points; the triangles and edges it mostly shares with a mesh made
+  // before, and their lists keep their room for the next conversion.
+  mesh.triangles.clear();
+  mesh.edges.clear();
+  mesh.points = {};
   vertexSets.clear();
   edgeSets.clear();
   edgeFlags.clear();
@@ -51,16 +57,25 @@ TQ3GeometryObject D3TriangleTables::NewPolyhedron() const {
 namespace {
 
 // The elements by which conversions describe the kind converted from.
-bool ForEachConversionElement(TQ3SetObject set, bool clear) {
-  bool any = false;
-  for (TQ3ElementType type : {D3CornerDataElement::Type(), D3FaceDataElement::Type(),
-                              D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
-                              D3FaceAttributeDataElement::Type(), D3EndCapArrayElement::Type()}) {
-    if (type == 0 || !Q3Set_Contains(set, type)) continue;
-    any = true;
-    if (clear) Q3Set_Clear(set, type);
-  }
-  return any;
+std::array<TQ3ElementType, 6> ConversionElementTypes() {
+  return {D3CornerDataElement::Type(),          D3FaceDataElement::Type(),
+          D3VertexAttributeDataElement::Type(), D3EdgeAttributeDataElement::Type(),
+          D3FaceAttributeDataElement::Type(),   D3EndCapArrayElement::Type()};
+}
+
+// Whether the set holds any of them. A set holds a few elements: each is looked at once, rather
+// than the set asked for each kind.
+bool HasConversionElement(TQ3SetObject set) {
+  const auto types = ConversionElementTypes();
+  TQ3ElementType type = kQ3ElementTypeNone;
+  while (Q3Set_GetNextElementType(set, &type) == kQ3Success && type != kQ3ElementTypeNone)
+    if (std::find(types.begin(), types.end(), type) != types.end()) return true;
+  return false;
+}
+
+void ClearConversionElements(TQ3SetObject set) {
+  for (TQ3ElementType type : ConversionElementTypes())
+    if (type != 0) Q3Set_Clear(set, type);
 }
 
 }  // namespace
@@ -72,11 +87,11 @@ bool D3CarryShapeSet(TQ3GeometryObject original, TQ3GeometryObject converted) {
   // A set that only the original holds, held only by the caller's handle, has no other reader:
   // without stale elements it passes over as it is instead of being copied.
   if (Q3Shared_GetReferenceCount(original) == 1 && Q3Shared_GetReferenceCount(set.Get()) == 2 &&
-      !ForEachConversionElement(set.Get(), false))
+      !HasConversionElement(set.Get()))
     return Q3Shape_SetSet(converted, set.Get()) == kQ3Success;
   const D3SharedRef copy(Q3Object_Duplicate(set.Get()));
   if (!copy) return false;
-  ForEachConversionElement(copy.Get(), true);
+  ClearConversionElements(copy.Get());
   return Q3Shape_SetSet(converted, copy.Get()) == kQ3Success;
 }
 
@@ -84,7 +99,7 @@ D3ConversionElementsUndo::~D3ConversionElementsUndo() {
   if (!converted_) return;
   D3SharedRef set;
   Q3Shape_GetSet(converted_, set.Receive());
-  if (set) ForEachConversionElement(set.Get(), true);
+  if (set) ClearConversionElements(set.Get());
 }
 
 namespace {

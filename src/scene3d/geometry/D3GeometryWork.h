@@ -32,9 +32,9 @@ struct D3TriangleTables {
   D3TriangleTables(const D3TriangleTables&) = delete;
   D3TriangleTables& operator=(const D3TriangleTables&) = delete;
 
-  // Empties the tables for the next conversion and lets go of the sets held. The lists beside the
-  // triangle mesh's keep their room; the mesh's own are let go, since a triangle mesh takes them
-  // over as they are (room and all).
+  // Empties the tables for the next conversion and lets go of the sets held. Every list keeps its
+  // room but the points, which a triangle mesh takes over as they are (room and all); a triangle
+  // mesh copies triangles and edges with room to spare rather than take them.
   void Clear();
   // Keeps a reference the caller took; answers the set.
   TQ3AttributeSet Hold(TQ3AttributeSet set) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <tuple>
 #include <utility>
@@ -79,6 +80,10 @@ class MeshToPolyhedron {
   }
   bool CollectVertices();
   bool CollectEdges();
+  // Takes the edges last found from the contours when they were found from the same corners, contours
+  // and vertex numbering (false otherwise); keeps those just found for the next conversion.
+  bool ReuseContourEdges();
+  void KeepContourEdges();
   bool CountTriangles();
   bool BuildTriangles();
   // The polyhedron with the elements attached, or null.
@@ -99,7 +104,9 @@ class MeshToPolyhedron {
   bool AddFaceTriangles(const ContourPool& pool, const std::vector<ContourPolygon>& polygons,
                         const std::vector<FacePoint>& points, TQ3AttributeSet faceSet);
   void SortFaceTriangles(std::size_t faceStart);
-  bool LinkEdges(std::size_t faceStart, const std::vector<FacePoint>& points);
+  // Links every edge to the first triangle along each of its sides, once all are made; false for
+  // a contour edge the mesh does not list.
+  bool LinkEdges();
   // The face's triangles, numbered by face point, renumbered by the vertex carrying each corner.
   void RemapToCarriers(std::size_t faceStart, const std::vector<FacePoint>& points) {
     for (std::size_t t = faceStart; t < tables_.mesh.triangles.size(); ++t)
@@ -124,6 +131,22 @@ class MeshToPolyhedron {
     std::vector<TQ3Uns32> edgeStarts;
     std::vector<std::pair<TQ3Uns32, TQ3Uns32>> sides;
     std::vector<TQ3Uns32> uppers;
+    // The last edges found from the contours and what they were found from: a model's meshes
+    // are mostly of a few shapes, one after another (walls with a window).
+    struct ContourEdges {
+      std::vector<TQ3Uns32> corners, contourCorners, map;
+      std::size_t points = 0;
+      std::vector<TQ3TriMeshEdgeData> edges;
+      std::vector<TQ3Uns32> starts;
+      // The same edges linked to the last triangles of those corners, when they were linked.
+      bool linked = false;
+      std::vector<TQ3TriMeshTriangleData> triangles;
+      std::vector<TQ3PolyhedronEdge> flags;
+      std::vector<TQ3TriMeshEdgeData> linkedEdges;
+    } lastEdges;
+    // The vertex each point stands for (itself, or the vertex a corner copy copies), kept only
+    // while there are corner sets.
+    std::vector<TQ3Uns32> vertexOf;
     // One face's work lists.
     std::vector<TQ3Uns32> ends;
     std::vector<TQ3Point3D> first;
@@ -143,6 +166,9 @@ class MeshToPolyhedron {
   TQ3MeshParts& parts_ = scratch_.parts;
   TQ3Uns32 meshVertexCount_ = 0;
   bool hasCornerSets_ = false;
+  // The edges are the contours' sides, found or taken from the conversion before.
+  bool edgesFromContours_ = false;
+  bool edgesReused_ = false;
   std::vector<TQ3Uns32>& map_ = scratch_.map;
   std::vector<TQ3Uns32>& edgeStarts_ = scratch_.edgeStarts;
   bool wantFaceFlags_ = false;
@@ -167,18 +193,24 @@ bool MeshToPolyhedron::CollectVertices() {
   hasCornerSets_ = corners > 0;
   std::vector<TQ3Point3D>& points = tables_.mesh.points;
   points.reserve(std::size_t(n) + corners);
+  std::vector<TQ3Uns32>& vertexOf = scratch_.vertexOf;
+  vertexOf.clear();
   for (TQ3Uns32 v = 0; v < n; ++v) {
     const auto k = TQ3Uns32(points.size());
     tables_.AddPoint(parts_.points[v], parts_.vertexSets[v]);
     map_[v] = k;
     if (!hasCornerSets_) continue;
+    vertexOf.push_back(k);
     // A copy of the vertex for each distinct corner set; a corner with its vertex's set reuses it.
     for (TQ3Uns32 i = parts_.vertexFaceStarts[v]; i < parts_.vertexFaceStarts[v + 1]; ++i) {
       const TQ3AttributeSet corner = CornerSet(v, parts_.vertexFaces[i]);
       if (!corner) continue;
       bool found = false;
       for (std::size_t j = k; j < points.size() && !found; ++j) found = tables_.VertexSet(j) == corner;
-      if (!found) tables_.AddPoint(TQ3Point3D(points[k]), corner);
+      if (!found) {
+        tables_.AddPoint(TQ3Point3D(points[k]), corner);
+        vertexOf.push_back(k);
+      }
     }
   }
   if (points.size() > n) {
@@ -189,8 +221,33 @@ bool MeshToPolyhedron::CollectVertices() {
   return true;
 }
 
+bool MeshToPolyhedron::ReuseContourEdges() {
+  const Scratch::ContourEdges& last = scratch_.lastEdges;
+  if (last.points != tables_.mesh.points.size() || last.corners != parts_.corners ||
+      last.contourCorners != parts_.contourCorners || last.map != map_)
+    return false;
+  tables_.mesh.edges.assign(last.edges.begin(), last.edges.end());
+  edgeStarts_.assign(last.starts.begin(), last.starts.end());
+  edgesReused_ = true;
+  return true;
+}
+
+void MeshToPolyhedron::KeepContourEdges() {
+  Scratch::ContourEdges& last = scratch_.lastEdges;
+  last.points = tables_.mesh.points.size();
+  last.corners.assign(parts_.corners.begin(), parts_.corners.end());
+  last.contourCorners.assign(parts_.contourCorners.begin(), parts_.contourCorners.end());
+  last.map.assign(map_.begin(), map_.end());
+  last.edges.assign(tables_.mesh.edges.begin(), tables_.mesh.edges.end());
+  last.starts.assign(edgeStarts_.begin(), edgeStarts_.end());
+  last.linked = false;
+}
+
 bool MeshToPolyhedron::CollectEdges() {
   const std::size_t count = parts_.edges.size() / 2;
+  // Edges found from the contours depend on the corners, contours and vertex numbering alone.
+  edgesFromContours_ = count == 0;
+  if (count == 0 && ReuseContourEdges()) return true;
   // Where each vertex's run of edges (as their lower end) begins, so that finding an edge
   // searches its lower end's few edges rather than all of them.
   edgeStarts_.assign(tables_.mesh.points.size() + 1, 0);
@@ -266,6 +323,7 @@ bool MeshToPolyhedron::CollectEdges() {
   }
   for (const TQ3TriMeshEdgeData& edge : edges) ++edgeStarts_[edge.pointIndices[0] + 1];
   for (std::size_t v = 1; v < edgeStarts_.size(); ++v) edgeStarts_[v] += edgeStarts_[v - 1];
+  if (count == 0) KeepContourEdges();
   return true;
 }
 
@@ -354,14 +412,12 @@ int MeshToPolyhedron::AddQuadFace(TQ3Uns32 face, std::vector<FacePoint>& points)
   if (hasCornerSets_)
     for (TQ3Uns32 i = 0; i < 4; ++i) points[i].carrier = FacePointOf(begin + i, face);
   constexpr TQ3PolyhedronEdge kFirstTwo = kQ3PolyhedronEdge01 | kQ3PolyhedronEdge12;
-  const std::size_t faceStart = tables_.mesh.triangles.size();
   tables_.AddTriangle(1, 2, 3, kFirstTwo, parts_.faceSets[face]);
   tables_.AddTriangle(3, 0, 1, kFirstTwo, parts_.faceSets[face]);
   if (wantFaceFlags_) {
     tables_.faceFlags.push_back(1);
     tables_.faceFlags.push_back(0);
   }
-  if (!LinkEdges(faceStart, points)) return -1;
   return 1;
 }
 
@@ -458,19 +514,32 @@ void MeshToPolyhedron::SortFaceTriangles(std::size_t faceStart) {
   for (std::size_t i = faceStart; i < end; ++i) std::tie(triangles[i], flags[i]) = face[i - faceStart];
 }
 
-bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePoint>& points) {
+bool MeshToPolyhedron::LinkEdges() {
+  std::vector<TQ3TriMeshEdgeData>& edgeTable = tables_.mesh.edges;
+  const std::vector<TQ3TriMeshTriangleData>& triangleTable = tables_.mesh.triangles;
+  // Links depend on the edges, the triangles and their flags alone: a mesh of the shape of the
+  // one before (most are) takes its links.
+  Scratch::ContourEdges& last = scratch_.lastEdges;
+  if (edgesReused_ && last.linked && last.flags == tables_.edgeFlags && last.triangles.size() == triangleTable.size() &&
+      std::memcmp(last.triangles.data(), triangleTable.data(), triangleTable.size() * sizeof(TQ3TriMeshTriangleData)) ==
+          0) {
+    edgeTable.assign(last.linkedEdges.begin(), last.linkedEdges.end());
+    return true;
+  }
   // Read through plain pointers: the tables do not grow here, and every triangle comes by.
-  TQ3TriMeshEdgeData* const edges = tables_.mesh.edges.data();
+  TQ3TriMeshEdgeData* const edges = edgeTable.data();
   const TQ3Uns32* const starts = edgeStarts_.data();
-  const TQ3TriMeshTriangleData* const triangles = tables_.mesh.triangles.data();
+  const TQ3TriMeshTriangleData* const triangles = triangleTable.data();
   const TQ3PolyhedronEdge* const flags = tables_.edgeFlags.data();
-  const std::size_t triangleEnd = tables_.mesh.triangles.size();
-  for (std::size_t t = faceStart; t < triangleEnd; ++t) {
+  // Edges join vertices: a corner copy stands for the vertex it copies.
+  const TQ3Uns32* const vertexOf = hasCornerSets_ ? scratch_.vertexOf.data() : nullptr;
+  const std::size_t triangleEnd = triangleTable.size();
+  for (std::size_t t = 0; t < triangleEnd; ++t) {
     const TQ3Uns32* v = triangles[t].pointIndices;
     for (int i = 0; i < 3; ++i) {
       if (!(flags[t] & (1u << i))) continue;
-      const TQ3Uns32 a = points[v[i]].vertex;
-      const TQ3Uns32 b = points[v[i == 2 ? 0 : i + 1]].vertex;
+      TQ3Uns32 a = v[i], b = v[i == 2 ? 0 : i + 1];
+      if (vertexOf) a = vertexOf[a], b = vertexOf[b];
       // The lower end's run holds a few edges, in order of their upper ends.
       const TQ3Uns32 lower = std::min(a, b), upper = std::max(a, b);
       TQ3TriMeshEdgeData* const end = edges + starts[lower + 1];
@@ -485,6 +554,12 @@ bool MeshToPolyhedron::LinkEdges(std::size_t faceStart, const std::vector<FacePo
       TQ3Uns32& slot = found->triangleIndices[a < b ? 0 : 1];
       if (slot == kUnset) slot = TQ3Uns32(t);
     }
+  }
+  if (edgesFromContours_) {
+    last.linked = true;
+    last.triangles.assign(triangleTable.begin(), triangleTable.end());
+    last.flags.assign(tables_.edgeFlags.begin(), tables_.edgeFlags.end());
+    last.linkedEdges.assign(edgeTable.begin(), edgeTable.end());
   }
   return true;
 }
@@ -521,10 +596,9 @@ bool MeshToPolyhedron::BuildTriangles() {
     if (!AddFaceTriangles(pool, polygons, points, parts_.faceSets[f])) return false;
     if (wantFaceFlags_ && faceStart < tables_.faceFlags.size()) tables_.faceFlags[faceStart] = 1;
     SortFaceTriangles(faceStart);
-    if (!LinkEdges(faceStart, points)) return false;
     RemapToCarriers(faceStart, points);
   }
-  return true;
+  return LinkEdges();
 }
 
 void MeshToPolyhedron::TakeGeometrySet() {

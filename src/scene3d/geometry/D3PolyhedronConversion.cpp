@@ -231,14 +231,15 @@ TQ3GeometryObject NewTriMesh(D3TriangleTables& tables, LostInArrays* lost) {
   }
 
   const auto triangleCount = TQ3Uns32(tables.mesh.triangles.size());
-  std::vector<TQ3Uns32> faceStarts;
-  // A face has a triangle at least: the list is made once, not grown face by face.
-  faceStarts.reserve(triangleCount);
-  for (TQ3Uns32 t = 0; t < triangleCount; ++t)
-    if (tables.StartsFace(t)) faceStarts.push_back(t);
-  const auto faceCount = TQ3Uns32(faceStarts.size());
   AttributeColumns face;
   if (!tables.triangleSets.empty()) {
+    // A face has a triangle at least: the list is given that room, kept for the next mesh.
+    thread_local std::vector<TQ3Uns32> faceStarts;
+    faceStarts.clear();
+    faceStarts.reserve(triangleCount);
+    for (TQ3Uns32 t = 0; t < triangleCount; ++t)
+      if (tables.StartsFace(t)) faceStarts.push_back(t);
+    const auto faceCount = TQ3Uns32(faceStarts.size());
     face.Collect(faceCount, faceCount, triangleCount, [&](TQ3Uns32 f) { return tables.triangleSets[faceStarts[f]]; });
     for (TQ3Uns32 f = 0; f < faceCount; ++f) {
       const TQ3Uns32 end = f + 1 < faceCount ? faceStarts[f + 1] : triangleCount;

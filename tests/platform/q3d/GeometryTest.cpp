@@ -118,6 +118,39 @@ struct TriMeshSquare {
   }
 };
 
+// Every index of a triangle mesh names a point or triangle it has; an edge alone may name no
+// triangle on a side.
+TEST_F(Geometry, TriMeshIndicesNameWhatTheMeshHas) {
+  struct Case {
+    const char* what;
+    int which;  // 0: a triangle's corner, 1: an edge's point, 2: an edge's triangle
+    TQ3Uns32 index;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"last point", 0, 3, true},
+      {"point past the last", 0, 4, false},
+      {"no point at a corner", 0, kQ3ArrayIndexNULL, false},
+      {"edge to the last point", 1, 3, true},
+      {"edge to a point past the last", 1, 4, false},
+      {"edge to no point", 1, kQ3ArrayIndexNULL, false},
+      {"edge beside the last triangle", 2, 1, true},
+      {"edge beside a triangle past the last", 2, 2, false},
+      {"edge beside no triangle", 2, kQ3ArrayIndexNULL, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TriMeshSquare square;
+    TQ3Uns32* index[] = {&square.triangles[1].pointIndices[2], &square.edges[0].pointIndices[1],
+                         &square.edges[0].triangleIndices[1]};
+    *index[c.which] = c.index;
+    const TQ3TriMeshData data = square.Data();
+    Obj mesh(Q3TriMesh_New(&data));
+    EXPECT_EQ(mesh.get() != nullptr, c.accepted);
+    EXPECT_EQ(Q3Error_Get(nullptr), c.accepted ? kQ3ErrorNone : kQ3ErrorInvalidData);
+  }
+}
+
 TEST_F(Geometry, TriMeshArraysAndShaderReferences) {
   Obj shader(Q3TextureShader_New(nullptr));
   TQ3Object shaders[2] = {shader, nullptr};

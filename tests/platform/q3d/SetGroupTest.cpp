@@ -99,6 +99,58 @@ TEST_F(Sets, InheritTakesTheChildOverTheParent) {
   UnregisterTestClasses();
 }
 
+// Small values are kept in the set's own list and move when it grows or loses an element; larger
+// ones (the tangent) and values owning storage or references must come through the same.
+TEST_F(Sets, ValuesKeepWhileTheSetGrowsAndLosesElements) {
+  RegisterTestClasses();
+  Obj caption(Q3CString_New("east"));
+  Obj set(Q3Set_New());
+  const TQ3Int32 number = 7;
+  const TQ3Tangent2D tangent{{1, 2, 3}, {4, 5, 6}};
+  const TQ3Vector3D vector{0, 0, 1};
+  TQ3Object c = caption.get();
+  std::vector<TQ3Uns8> flags{1, 1, 0};
+  FlagArray in = &flags;
+  ASSERT_EQ(Q3Set_Add(set, Types().number, &number), kQ3Success);
+  ASSERT_EQ(Q3Set_Add(set, kQ3AttributeTypeSurfaceTangent, &tangent), kQ3Success);
+  ASSERT_EQ(Q3Set_Add(set, Types().vector, &vector), kQ3Success);
+  ASSERT_EQ(Q3Set_Add(set, Types().caption, &c), kQ3Success);
+  ASSERT_EQ(Q3Set_Add(set, Types().flags, &in), kQ3Success);
+  ASSERT_EQ(Q3Set_Add(set, Types().presence, nullptr), kQ3Success);
+  ASSERT_EQ(Q3Set_Clear(set, Types().vector), kQ3Success);
+  Obj copy(Q3Object_Duplicate(set));
+
+  for (TQ3Object s : {set.get(), copy.get()}) {
+    std::vector<TQ3ElementType> order;
+    for (TQ3ElementType type = kQ3ElementTypeNone; Q3Set_GetNextElementType(s, &type) == kQ3Success && type;)
+      order.push_back(type);
+    EXPECT_EQ(order, (std::vector<TQ3ElementType>{Types().number, kQ3AttributeTypeSurfaceTangent, Types().caption,
+                                                  Types().flags, Types().presence}));
+    TQ3Int32 n = 0;
+    ASSERT_EQ(Q3Set_Get(s, Types().number, &n), kQ3Success);
+    EXPECT_EQ(n, 7);
+    TQ3Tangent2D t{};
+    ASSERT_EQ(Q3Set_Get(s, kQ3AttributeTypeSurfaceTangent, &t), kQ3Success);
+    EXPECT_EQ(std::memcmp(&t, &tangent, sizeof t), 0);
+    std::vector<TQ3Uns8> got;
+    FlagArray out = &got;
+    ASSERT_EQ(Q3Set_Get(s, Types().flags, &out), kQ3Success);
+    EXPECT_EQ(got, flags);
+    TQ3Object text = nullptr;
+    ASSERT_EQ(Q3Set_Get(s, Types().caption, &text), kQ3Success);
+    char* string = nullptr;
+    ASSERT_EQ(Q3CString_GetString(text, &string), kQ3Success);
+    EXPECT_STREQ(string, "east");
+    Q3CString_EmptyData(&string);
+    Q3Object_Dispose(text);
+  }
+  set.reset();
+  copy.reset();
+  EXPECT_EQ(Q3Shared_GetReferenceCount(caption), 1u);
+  caption.reset();
+  UnregisterTestClasses();
+}
+
 TEST_F(Sets, ShapeSetsAndStrings) {
   RegisterTestClasses();
   Obj mesh(Q3Mesh_New());

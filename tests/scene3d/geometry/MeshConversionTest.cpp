@@ -430,6 +430,57 @@ TEST_F(MeshConversion, EdgesAreTheContoursSidesOnceInOrderWhateverCameBefore) {
   }
 }
 
+// A conversion takes the edges found for the mesh before, and their links, when the corners and
+// triangles are the same; meshes whose corners run the same but split into other contours, whose
+// vertices are numbered otherwise (a corner set's copy placed after another vertex), or whose
+// face is cut otherwise (a quadrilateral bent in at its first corner) have edges of their own.
+TEST_F(MeshConversion, EdgesOfTheMeshBeforeAreTakenOnlyForTheSameCornersContoursNumberingAndTriangles) {
+  MeshSpec quads, octagon;
+  for (int i = 0; i < 8; ++i) {
+    const double angle = 2 * 3.14159265358979 * i / 8;
+    quads.points.push_back({float(std::cos(angle)), float(std::sin(angle)), 0});
+  }
+  octagon.points = quads.points;
+  quads.faces = {{{0, 1, 2, 3}}, {{4, 5, 6, 7}}};
+  octagon.faces = {{{0, 1, 2, 3, 4, 5, 6, 7}}};
+  // The square and triangle of two faces, a corner set on both corners of one vertex.
+  const auto withCornerSet = [](TQ3Uns32 vertex) {
+    MeshSpec spec;
+    spec.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}};
+    spec.faces = {{{0, 1, 2, 3}}, {{1, 4, 2}}};
+    Obj mesh(NewMesh(spec));
+    TQ3MeshIterator vi;
+    TQ3MeshVertex v = Q3Mesh_FirstMeshVertex(mesh, &vi);
+    for (TQ3Uns32 i = 0; i < vertex; ++i) v = Q3Mesh_NextMeshVertex(&vi);
+    Obj set(NewColourSet(0.75f));
+    TQ3MeshIterator fi;
+    for (TQ3MeshFace f = Q3Mesh_FirstVertexFace(v, &fi); f; f = Q3Mesh_NextVertexFace(&fi))
+      Q3Mesh_SetCornerAttributeSet(mesh, v, f, set);
+    return mesh;
+  };
+  const auto converted = [](TQ3GeometryObject original) {
+    D3Geometry handle(Q3Object_Duplicate(original));
+    return D3MeshConvertToTriMesh(handle) ? TriMeshText(handle.Get()) : std::string();
+  };
+  MeshSpec dart = SquareMesh();
+  dart.points = {{1, 1, 0}, {0, 3, 0}, {-1, 0, 0}, {3, 0, 0}};
+  Obj cube(NewMesh(CubeMesh())), quadMesh(NewMesh(quads)), octagonMesh(NewMesh(octagon));
+  Obj atSecond = withCornerSet(1), atFourth = withCornerSet(2);
+  Obj squareMesh(NewMesh(SquareMesh())), dartMesh(NewMesh(dart));
+  for (const auto& [a, b] : {std::pair{quadMesh.get(), octagonMesh.get()}, std::pair{atSecond.get(), atFourth.get()},
+                             std::pair{squareMesh.get(), dartMesh.get()}}) {
+    // Each converted after a mesh of other corners, then each after the other and after itself.
+    converted(cube);
+    const std::string aloneA = converted(a);
+    converted(cube);
+    const std::string aloneB = converted(b);
+    ASSERT_FALSE(aloneA.empty());
+    ASSERT_FALSE(aloneB.empty());
+    EXPECT_NE(aloneA, aloneB);
+    for (TQ3GeometryObject mesh : {a, a, b, b, a}) EXPECT_EQ(converted(mesh), mesh == a ? aloneA : aloneB);
+  }
+}
+
 TEST_F(MeshConversion, AShapeSetHeldElsewhereIsCopiedAndOneOnlyTheMeshHoldsGoesOver) {
   const TQ3ElementType mark = D3UpVectorElement::Type();
   for (bool heldElsewhere : {true, false}) {
