@@ -533,7 +533,18 @@ struct TriMeshGeom : Geometry {
       // No column has begun in a new builder, so a vertex is its point and normal alone: the lists
       // are given room for as much as they can become (builders pass their lists on to the next
       // one) and appended to without the zeros a resize would first write.
-      std::vector<TQ3Uns32> last(n, ~0u);
+      // Where each point last went, kept on the stack for a mesh of a few points (most of a
+      // scene's, each built at every picture).
+      constexpr TQ3Uns32 kFewPoints = 256;
+      TQ3Uns32 fewLast[kFewPoints];
+      std::vector<TQ3Uns32> manyLast;
+      TQ3Uns32* last = fewLast;
+      if (n <= kFewPoints) {
+        std::fill_n(fewLast, n, ~0u);
+      } else {
+        manyLast.assign(n, ~0u);
+        last = manyLast.data();
+      }
       Primitives& out = b.Out();
       const size_t most = 3 * triangles.size();
       out.points.reserve(out.points.size() + most);
@@ -548,8 +559,10 @@ struct TriMeshGeom : Geometry {
         const TQ3Point3D& p1 = points[k[1]];
         const TQ3Point3D& p2 = points[k[2]];
         if (!finite && (!FinitePoint(p0) || !FinitePoint(p1) || !FinitePoint(p2))) continue;
-        const TQ3Vector3D normal = TriangleNormal(p0, p1, p2);
-        if (cull && FacesAway(normal, p0, viewer)) continue;
+        // Those culled are left before their normal is made unit (a root and three divisions).
+        const NormalSums sums = TriangleSums(p0, p1, p2);
+        if (cull && FacesAway(sums, p0, viewer)) continue;
+        const TQ3Vector3D normal = sums.Unit();
         for (int c = 0; c < 3; ++c) {
           TQ3Uns32& l = last[k[c]];
           if (l == ~0u || std::memcmp(&out.normals[l], &normal, sizeof normal) != 0) {

@@ -374,12 +374,13 @@ TEST_F(Golden, TrianglesFacingAwayLeftOutAsOpenGLCullsThem) {
   }
 }
 
-// Whether a triangle faces away: only by more than the margin, from a point or along a direction.
+// Whether a triangle faces away: only by more than the margin, from a point or along a direction,
+// whatever the length of its normal.
 TEST(FacesAway, OnlyClearlyAwayFromTheViewer) {
-  const TQ3Vector3D up{0, 0, 1};
+  const q3d::NormalSums up{0, 0, 1}, longUp{0, 0, 8};
   const TQ3Point3D origin{0, 0, 0};
   const struct {
-    TQ3Vector3D normal;
+    q3d::NormalSums normal;
     TQ3Point3D point;
     TQ3RationalPoint4D viewer;
     bool away;
@@ -389,6 +390,8 @@ TEST(FacesAway, OnlyClearlyAwayFromTheViewer) {
       {up, {3, 4, 2}, {0, 0, 1, 1}, true},          // behind, seen from off its centre
       {up, origin, {100, 0, -1, 1}, false},         // nearly edge-on: left to OpenGL
       {up, origin, {100, 0, -2, 1}, true},          // just past the margin
+      {longUp, origin, {100, 0, -1, 1}, false},     // the same with a longer normal
+      {longUp, origin, {100, 0, -2, 1}, true},
       {up, origin, {0, 0, 0, 1}, false},            // the viewer in its plane
       {{0, 0, 0}, origin, {0, 0, -5, 1}, false},    // no normal
       {up, {7, 7, 7}, {0, 0.3f, -1, 0}, true},      // parallel projection, looking along +z
