@@ -130,6 +130,13 @@ class Pass {
   // What a geometry draws under the current state; the pass may take what it holds.
   virtual void Draw(Primitives& primitives);
   virtual void DrawMarker(const MarkerImage& marker);
+  // Lists that opaque triangles of the base surface under the current state, with a point and a
+  // normal a vertex and nothing else, may be appended to in place of a builder's, sparing their
+  // copy: a pass that draws many small objects keeps them together. Null when they must be built
+  // (the pass's default). Indices count from the start of the lists; EndPlainTriangles takes
+  // what was appended since (nothing at all is fine).
+  virtual Primitives* BeginPlainTriangles(const Surface& base);
+  virtual void EndPlainTriangles() {}
   // Hands on what the pass holds back for drawing, before anything else may draw (the view's
   // idle method runs).
   virtual void Settle() {}
