@@ -503,7 +503,7 @@ struct TriMeshGeom : Geometry {
         pass.State().styles.interpolation != kQ3InterpolationStyleNone && !pass.WantsEdges()) {
       Surface base = pass.State().surface;
       base.Apply(AttributesOf(attributeSet.get()));
-      if (Primitives* lists = pass.BeginPlainTriangles(base)) {
+      if (Primitives* lists = pass.BeginPlainTriangles(base, 3 * triangles.size())) {
         AppendPlainTriangles(pass, *lists);
         pass.EndPlainTriangles();
         return;

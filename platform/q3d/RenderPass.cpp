@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "PixelReduction.h"
@@ -284,7 +285,7 @@ class GLPass : public Pass {
   bool CullsBackFaces(TQ3RationalPoint4D& viewer) const override;
   void Draw(Primitives& p) override;
   void DrawMarker(const MarkerImage& marker) override;
-  Primitives* BeginPlainTriangles(const Surface& base) override;
+  Primitives* BeginPlainTriangles(const Surface& base, size_t most) override;
   void EndPlainTriangles() override;
   // The view's idle method runs next: it may make another context current.
   void Settle() override {
@@ -607,11 +608,21 @@ void GLPass::Batch(const Primitives& p, const PassState& s) {
   for (size_t i = 0; i < count; ++i) to[i] = offset + from[i];
 }
 
-// Where Draw would batch them: filled, opaque, and no texture coordinates.
-Primitives* GLPass::BeginPlainTriangles(const Surface& base) {
+// Where Draw would batch them: filled, opaque, and no texture coordinates. A batch that could not
+// take as many more vertices as they may bring is drawn first, so that its lists need not grow
+// past what a batch holds.
+Primitives* GLPass::BeginPlainTriangles(const Surface& base, size_t most) {
   const TQ3FillStyle fill = State().styles.fill;
   if (!StillDrawing() || wire_ || fill == kQ3FillStyleEdges || fill == kQ3FillStylePoints || !base.Opaque())
     return nullptr;
+  if (batch_.points.size() + most > kBatchPoints) DrawBatch();
+  const auto room = [most](auto& list, size_t limit) {
+    if (list.capacity() - list.size() < most)
+      list.reserve(std::max(list.size() + most, std::min(2 * list.capacity(), limit)));
+  };
+  room(batch_.points, kBatchPoints);
+  room(batch_.normals, kBatchPoints);
+  room(batch_.triangles, SIZE_MAX);
   plain_.points = batch_.points.size();
   plain_.triangles = batch_.triangles.size();
   plain_.base = base;

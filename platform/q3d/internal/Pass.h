@@ -133,9 +133,9 @@ class Pass {
   // Lists that opaque triangles of the base surface under the current state, with a point and a
   // normal a vertex and nothing else, may be appended to in place of a builder's, sparing their
   // copy: a pass that draws many small objects keeps them together. Null when they must be built
-  // (the pass's default). Indices count from the start of the lists; EndPlainTriangles takes
-  // what was appended since (nothing at all is fine).
-  virtual Primitives* BeginPlainTriangles(const Surface& base);
+  // (the pass's default). They have room for most more vertices and indices; indices count from
+  // the start of the lists. EndPlainTriangles takes what was appended since (nothing is fine).
+  virtual Primitives* BeginPlainTriangles(const Surface& base, size_t most);
   virtual void EndPlainTriangles() {}
   // Hands on what the pass holds back for drawing, before anything else may draw (the view's
   // idle method runs).
