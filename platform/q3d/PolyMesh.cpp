@@ -563,9 +563,10 @@ struct TriMeshGeom : Geometry {
   // Without attributes a corner is its point and its triangle's normal: the triangles of one face
   // share their corners' vertices, since the GL shades each vertex it is sent. Triangles OpenGL
   // would cull are left out here, and so are the vertices only they use: the GL shades every
-  // vertex it is sent, culled or not (half of a closed shape's). The lists have no columns but
-  // points and normals, so a vertex is its point and normal alone: they are given room for as much
-  // as they can become and appended to without the zeros a resize would first write.
+  // vertex it is sent, culled or not (half of a closed shape's). A vertex is its point and normal
+  // alone, appended to those lists only (a pass whose lists have other columns sets them right
+  // when the triangles end): the lists are given room for as much as they can become and appended
+  // to without the zeros a resize would first write.
   void AppendPlainTriangles(Pass& pass, Primitives& out) const {
     const TQ3Uns32 n = TQ3Uns32(points.size());
     // Where each point last went, kept on the stack for a mesh of a few points (most of a scene's,
@@ -609,8 +610,8 @@ struct TriMeshGeom : Geometry {
     }
   }
 
-  // Room for extra more items, the list growing as appending would grow it: the lists may be a
-  // pass's, appended to by one object after another.
+  // Room for extra more items, the list growing as appending would grow it: a builder's lists
+  // pass on from one object to the next, and a pass's have their room already.
   template <class T>
   static void Room(std::vector<T>& list, size_t extra) {
     if (list.capacity() - list.size() < extra) list.reserve(std::max(list.size() + extra, 2 * list.capacity()));
