@@ -53,28 +53,47 @@ int Rank(const OpaqueTQ3Object* o) {
 
 // True when holder is target or holds it, directly or through groups.
 bool Holds(TQ3Object holder, TQ3Object target) {
-  // Most objects added to a group hold a few sets: they are walked with lists kept on the stack,
-  // and only a walk that meets many objects keeps a hashed set of those it has seen.
+  // Most objects added to a group hold a few sets: they are walked with lists kept on the stack
+  // (a scene adds one object after another, each walked), and only a walk that meets many objects
+  // keeps a hashed set of those it has seen and a list of those to visit on the heap.
   constexpr std::size_t kFew = 16;
-  TQ3Object few[kFew];
-  std::size_t fewCount = 0;
-  std::unordered_set<TQ3Object> many;
+  TQ3Object seen[kFew];
+  std::size_t seenCount = 0;
+  std::unordered_set<TQ3Object> seenMany;
   const auto firstVisit = [&](TQ3Object o) {
-    if (fewCount < kFew) {
-      if (std::find(few, few + fewCount, o) != few + fewCount) return false;
-      few[fewCount++] = o;
+    if (seenCount < kFew) {
+      if (std::find(seen, seen + seenCount, o) != seen + seenCount) return false;
+      seen[seenCount++] = o;
       return true;
     }
-    if (many.empty()) many.insert(few, few + kFew);
-    return many.insert(o).second;
+    if (seenMany.empty()) seenMany.insert(seen, seen + kFew);
+    return seenMany.insert(o).second;
   };
-  std::vector<TQ3Object> todo{holder};
-  while (!todo.empty()) {
-    TQ3Object o = todo.back();
-    todo.pop_back();
+  // The objects still to visit, the last found first: the stack's list fills before the heap's,
+  // and empties after it.
+  struct {
+    TQ3Object few[kFew];
+    std::size_t fewCount = 0;
+    std::vector<TQ3Object> more;
+    void Push(TQ3Object o) {
+      if (fewCount < kFew && more.empty())
+        few[fewCount++] = o;
+      else
+        more.push_back(o);
+    }
+    TQ3Object Pop() {
+      if (more.empty()) return few[--fewCount];
+      TQ3Object o = more.back();
+      more.pop_back();
+      return o;
+    }
+  } todo;
+  todo.Push(holder);
+  while (todo.fewCount > 0) {
+    TQ3Object o = todo.Pop();
     if (o == target) return true;
     if (!firstVisit(o)) continue;
-    o->ForEachHeld([&](TQ3Object held) { todo.push_back(held); });
+    o->ForEachHeld([&todo](TQ3Object held) { todo.Push(held); });
   }
   return false;
 }

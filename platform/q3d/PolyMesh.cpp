@@ -503,6 +503,17 @@ struct TriMeshGeom : Geometry {
       return;
     }
     if (!pass.Draws()) return;
+    // Plain triangles go straight into the lists the pass keeps for drawing, where it has them.
+    if (triangleAttrs.empty() && vertexAttrs.empty() &&
+        pass.State().styles.interpolation != kQ3InterpolationStyleNone && !pass.WantsEdges()) {
+      Surface base = pass.State().surface;
+      base.Apply(AttributesOf(attributeSet.get()));
+      if (Primitives* lists = pass.BeginPlainTriangles(base, 3 * triangles.size())) {
+        AppendPlainTriangles(pass, *lists);
+        pass.EndPlainTriangles();
+        return;
+      }
+    }
     PrimitiveBuilder b(pass, attributeSet.get());
     const TQ3Uns32 n = TQ3Uns32(points.size());
     const bool shared = !b.Flat() && triangleAttrs.empty() && HasFullArray(vertexAttrs, kQ3AttributeTypeNormal, n) &&
@@ -531,40 +542,7 @@ struct TriMeshGeom : Geometry {
         }
       }
     } else if (triangleAttrs.empty() && vertexAttrs.empty() && !b.Flat()) {
-      // Without attributes a corner is its point and its triangle's normal: the triangles of one
-      // face share their corners' vertices, since the GL shades each vertex it is sent.
-      // Triangles OpenGL would cull are left out here, and so are the vertices only they use: the
-      // GL shades every vertex it is sent, culled or not (half of a closed shape's).
-      // No column has begun in a new builder, so a vertex is its point and normal alone: the lists
-      // are given room for as much as they can become (builders pass their lists on to the next
-      // one) and appended to without the zeros a resize would first write.
-      std::vector<TQ3Uns32> last(n, ~0u);
-      Primitives& out = b.Out();
-      const size_t most = 3 * triangles.size();
-      out.points.reserve(out.points.size() + most);
-      out.normals.reserve(out.normals.size() + most);
-      out.triangles.reserve(out.triangles.size() + most);
-      const bool finite = std::all_of(points.begin(), points.end(), FinitePoint);
-      TQ3RationalPoint4D viewer;
-      const bool cull = pass.CullsBackFaces(viewer);
-      for (const TQ3TriMeshTriangleData& triangle : triangles) {
-        const TQ3Uns32* k = triangle.pointIndices;
-        const TQ3Point3D& p0 = points[k[0]];
-        const TQ3Point3D& p1 = points[k[1]];
-        const TQ3Point3D& p2 = points[k[2]];
-        if (!finite && (!FinitePoint(p0) || !FinitePoint(p1) || !FinitePoint(p2))) continue;
-        const TQ3Vector3D normal = TriangleNormal(p0, p1, p2);
-        if (cull && FacesAway(normal, p0, viewer)) continue;
-        for (int c = 0; c < 3; ++c) {
-          TQ3Uns32& l = last[k[c]];
-          if (l == ~0u || std::memcmp(&out.normals[l], &normal, sizeof normal) != 0) {
-            l = TQ3Uns32(out.points.size());
-            out.points.push_back(points[k[c]]);
-            out.normals.push_back(normal);
-          }
-          out.triangles.push_back(l);
-        }
-      }
+      AppendPlainTriangles(pass, b.Out());
     } else {
       for (TQ3Uns32 t = 0; t < triangles.size(); ++t) {
         Element face;
@@ -585,6 +563,63 @@ struct TriMeshGeom : Geometry {
     }
     if (pass.WantsEdges()) SubmitEdges(b, shared);
     b.Finish();
+  }
+
+  // Without attributes a corner is its point and its triangle's normal: the triangles of one face
+  // share their corners' vertices, since the GL shades each vertex it is sent. Triangles OpenGL
+  // would cull are left out here, and so are the vertices only they use: the GL shades every
+  // vertex it is sent, culled or not (half of a closed shape's). A vertex is its point and normal
+  // alone, appended to those lists only (a pass whose lists have other columns sets them right
+  // when the triangles end): the lists are given room for as much as they can become and appended
+  // to without the zeros a resize would first write.
+  void AppendPlainTriangles(Pass& pass, Primitives& out) const {
+    const TQ3Uns32 n = TQ3Uns32(points.size());
+    // Where each point last went, kept on the stack for a mesh of a few points (most of a scene's,
+    // each built at every picture).
+    constexpr TQ3Uns32 kFewPoints = 256;
+    TQ3Uns32 fewLast[kFewPoints];
+    std::vector<TQ3Uns32> manyLast;
+    TQ3Uns32* last = fewLast;
+    if (n <= kFewPoints) {
+      std::fill_n(fewLast, n, ~0u);
+    } else {
+      manyLast.assign(n, ~0u);
+      last = manyLast.data();
+    }
+    const size_t most = 3 * triangles.size();
+    Room(out.points, most);
+    Room(out.normals, most);
+    Room(out.triangles, most);
+    const bool finite = std::all_of(points.begin(), points.end(), FinitePoint);
+    TQ3RationalPoint4D viewer;
+    const bool cull = pass.CullsBackFaces(viewer);
+    for (const TQ3TriMeshTriangleData& triangle : triangles) {
+      const TQ3Uns32* k = triangle.pointIndices;
+      const TQ3Point3D& p0 = points[k[0]];
+      const TQ3Point3D& p1 = points[k[1]];
+      const TQ3Point3D& p2 = points[k[2]];
+      if (!finite && (!FinitePoint(p0) || !FinitePoint(p1) || !FinitePoint(p2))) continue;
+      // Those culled are left before their normal is made unit (a root and three divisions).
+      const NormalSums sums = TriangleSums(p0, p1, p2);
+      if (cull && FacesAway(sums, p0, viewer)) continue;
+      const TQ3Vector3D normal = sums.Unit();
+      for (int c = 0; c < 3; ++c) {
+        TQ3Uns32& l = last[k[c]];
+        if (l == ~0u || std::memcmp(&out.normals[l], &normal, sizeof normal) != 0) {
+          l = TQ3Uns32(out.points.size());
+          out.points.push_back(points[k[c]]);
+          out.normals.push_back(normal);
+        }
+        out.triangles.push_back(l);
+      }
+    }
+  }
+
+  // Room for extra more items, the list growing as appending would grow it: a builder's lists
+  // pass on from one object to the next, and a pass's have their room already.
+  template <class T>
+  static void Room(std::vector<T>& list, size_t extra) {
+    if (list.capacity() - list.size() < extra) list.reserve(std::max(list.size() + extra, 2 * list.capacity()));
   }
 
   // Every point's values as they stand in arrays that give every point one: copied whole into the

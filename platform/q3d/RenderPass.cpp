@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "PixelReduction.h"
@@ -284,6 +285,8 @@ class GLPass : public Pass {
   bool CullsBackFaces(TQ3RationalPoint4D& viewer) const override;
   void Draw(Primitives& p) override;
   void DrawMarker(const MarkerImage& marker) override;
+  Primitives* BeginPlainTriangles(const Surface& base, size_t most) override;
+  void EndPlainTriangles() override;
   // The view's idle method runs next: it may make another context current.
   void Settle() override {
     DrawBatch();
@@ -307,7 +310,8 @@ class GLPass : public Pass {
   // Opaque triangles, plain (no lines, points or texture coordinates): joined to the batch when
   // they differ from it in nothing but their vertices, else begin it after it is drawn.
   void Batch(const Primitives& p, const PassState& s);
-  bool Joins(const Primitives& p, const PassState& s) const;
+  // Whether geometry of the base, adding points, with columns that are the batch's, joins it.
+  bool Joins(const Surface& base, size_t points, bool sameColumns, const PassState& s) const;
   // Draws the batch and empties it.
   void DrawBatch();
   void DrawUnlit(const Primitives& p, const Matrices& m, GLenum mode, const std::vector<TQ3Uns32>* indices,
@@ -353,6 +357,13 @@ class GLPass : public Pass {
   // batch is drawn before anything else is.
   Primitives batch_;
   PassState batchState_;
+  // Plain triangles being appended to the batch: where they begin, and their surface. What
+  // begins a batch of its own moves through tail_ to the batch's start.
+  struct {
+    size_t points = 0, triangles = 0;
+    Surface base;
+  } plain_;
+  Primitives tail_;
   // CullsBackFaces' last answer past the styles, and the matrix it was for.
   mutable struct {
     bool known = false;
@@ -565,17 +576,17 @@ void Append(std::vector<T>& to, const std::vector<T>& from) {
   to.insert(to.end(), from.begin(), from.end());
 }
 
-bool GLPass::Joins(const Primitives& p, const PassState& s) const {
+bool GLPass::Joins(const Surface& base, size_t points, bool sameColumns, const PassState& s) const {
   const Styles& a = batchState_.styles;
-  return !batch_.triangles.empty() && batch_.points.size() + p.points.size() <= kBatchPoints &&
+  return !batch_.triangles.empty() && batch_.points.size() + points <= kBatchPoints &&
          a.illumination == s.styles.illumination && a.interpolation == s.styles.interpolation &&
          a.backfacing == s.styles.backfacing &&
          std::memcmp(&batchState_.localToWorld, &s.localToWorld, sizeof s.localToWorld) == 0 &&
-         batch_.base.SameValues(p.base) && batch_.base.shader == p.base.shader && SameColumns(batch_, p);
+         batch_.base.SameValues(base) && batch_.base.shader == base.shader && sameColumns;
 }
 
 void GLPass::Batch(const Primitives& p, const PassState& s) {
-  if (!Joins(p, s)) {
+  if (!Joins(p.base, p.points.size(), SameColumns(batch_, p), s)) {
     DrawBatch();
     batch_.base = p.base;
     batchState_ = s;
@@ -595,6 +606,64 @@ void GLPass::Batch(const Primitives& p, const PassState& s) {
   TQ3Uns32* to = batch_.triangles.data() + at;
   const TQ3Uns32* from = p.triangles.data();
   for (size_t i = 0; i < count; ++i) to[i] = offset + from[i];
+}
+
+// Where Draw would batch them: filled, opaque, and no texture coordinates. A batch that could not
+// take as many more vertices as they may bring is drawn first, so that its lists need not grow
+// past what a batch holds.
+Primitives* GLPass::BeginPlainTriangles(const Surface& base, size_t most) {
+  const TQ3FillStyle fill = State().styles.fill;
+  if (!StillDrawing() || wire_ || fill == kQ3FillStyleEdges || fill == kQ3FillStylePoints || !base.Opaque())
+    return nullptr;
+  if (batch_.points.size() + most > kBatchPoints) DrawBatch();
+  const auto room = [most](auto& list, size_t limit) {
+    if (list.capacity() - list.size() < most)
+      list.reserve(std::max(list.size() + most, std::min(2 * list.capacity(), limit)));
+  };
+  room(batch_.points, kBatchPoints);
+  room(batch_.normals, kBatchPoints);
+  room(batch_.triangles, SIZE_MAX);
+  plain_.points = batch_.points.size();
+  plain_.triangles = batch_.triangles.size();
+  plain_.base = base;
+  return &batch_;
+}
+
+// As Draw and Batch would have taken the same triangles from a builder.
+void GLPass::EndPlainTriangles() {
+  const size_t points = plain_.points, triangles = plain_.triangles;
+  if (batch_.triangles.size() == triangles) {
+    batch_.points.resize(points);
+    batch_.normals.resize(points);
+    return;
+  }
+  if (++drawsUnflushed_ == kDrawsPerFlush) {
+    glFlush();
+    drawsUnflushed_ = 0;
+  }
+  const PassState& s = State();
+  // Only points and normals were appended: the columns are the batch's when it has no others.
+  const bool sameColumns = batch_.diffuse.empty() && batch_.specular.empty() && batch_.transparency.empty() &&
+                           batch_.emissive.empty() && batch_.ambient.empty() && batch_.specularControl.empty();
+  const bool joins = triangles > 0 && Joins(plain_.base, batch_.points.size() - points, sameColumns, s);
+  if (!joins && triangles > 0) {
+    // The batch before is drawn first, and the new triangles begin the next at its start.
+    tail_.points.assign(batch_.points.begin() + std::ptrdiff_t(points), batch_.points.end());
+    tail_.normals.assign(batch_.normals.begin() + std::ptrdiff_t(points), batch_.normals.end());
+    tail_.triangles.assign(batch_.triangles.begin() + std::ptrdiff_t(triangles), batch_.triangles.end());
+    for (TQ3Uns32& t : tail_.triangles) t -= TQ3Uns32(points);
+    batch_.points.resize(points);
+    batch_.normals.resize(points);
+    batch_.triangles.resize(triangles);
+    DrawBatch();
+    batch_.points.assign(tail_.points.begin(), tail_.points.end());
+    batch_.normals.assign(tail_.normals.begin(), tail_.normals.end());
+    batch_.triangles.assign(tail_.triangles.begin(), tail_.triangles.end());
+  }
+  if (!joins) {
+    batch_.base = plain_.base;
+    batchState_ = s;
+  }
 }
 
 void GLPass::DrawBatch() {

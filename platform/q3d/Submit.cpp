@@ -171,6 +171,7 @@ bool Pass::CullsBackFaces(TQ3RationalPoint4D&) const { return false; }
 void Pass::Bound(const TQ3Point3D*, size_t, size_t) {}
 void Pass::Draw(Primitives&) {}
 void Pass::DrawMarker(const MarkerImage&) {}
+Primitives* Pass::BeginPlainTriangles(const Surface&, size_t) { return nullptr; }
 
 bool Pass::Idle() {
   if (cancelled_) return false;

@@ -196,36 +196,21 @@ class Ears {
 
 }  // namespace
 
-namespace {
-
-// One side's terms of Newell's sums.
-void NewellTerms(const TQ3Point3D& a, const TQ3Point3D& b, double& x, double& y, double& z) {
-  x += (double(a.y) - b.y) * (double(a.z) + b.z);
-  y += (double(a.z) - b.z) * (double(a.x) + b.x);
-  z += (double(a.x) - b.x) * (double(a.y) + b.y);
-}
-
-TQ3Vector3D UnitNormal(double x, double y, double z) {
+TQ3Vector3D NormalSums::Unit() const {
   double length = std::sqrt(x * x + y * y + z * z);
   if (!(length > 0) || !std::isfinite(length)) return {0, 0, 0};
   return {float(x / length), float(y / length), float(z / length)};
 }
 
-}  // namespace
-
 TQ3Vector3D PolygonNormal(const PassVertex* v, TQ3Uns32 count) {
-  double x = 0, y = 0, z = 0;
+  NormalSums sums;
   // Each triangle drawn asks: the next corner is stepped to rather than found by a division.
-  for (TQ3Uns32 i = 0, j = 1; i < count; ++i, ++j) NewellTerms(v[i].point, v[j == count ? 0 : j].point, x, y, z);
-  return UnitNormal(x, y, z);
+  for (TQ3Uns32 i = 0, j = 1; i < count; ++i, ++j) sums.Add(v[i].point, v[j == count ? 0 : j].point);
+  return sums.Unit();
 }
 
 TQ3Vector3D TriangleNormal(const TQ3Point3D& a, const TQ3Point3D& b, const TQ3Point3D& c) {
-  double x = 0, y = 0, z = 0;
-  NewellTerms(a, b, x, y, z);
-  NewellTerms(b, c, x, y, z);
-  NewellTerms(c, a, x, y, z);
-  return UnitNormal(x, y, z);
+  return TriangleSums(a, b, c).Unit();
 }
 
 void Triangulate(const PassVertex* vertices, const TQ3Uns32* contourSizes, TQ3Uns32 numContours,

@@ -130,6 +130,13 @@ class Pass {
   // What a geometry draws under the current state; the pass may take what it holds.
   virtual void Draw(Primitives& primitives);
   virtual void DrawMarker(const MarkerImage& marker);
+  // Lists that opaque triangles of the base surface under the current state, with a point and a
+  // normal a vertex and nothing else, may be appended to in place of a builder's, sparing their
+  // copy: a pass that draws many small objects keeps them together. Null when they must be built
+  // (the pass's default). They have room for most more vertices and indices; indices count from
+  // the start of the lists. EndPlainTriangles takes what was appended since (nothing is fine).
+  virtual Primitives* BeginPlainTriangles(const Surface& base, size_t most);
+  virtual void EndPlainTriangles() {}
   // Hands on what the pass holds back for drawing, before anything else may draw (the view's
   // idle method runs).
   virtual void Settle() {}
@@ -254,22 +261,44 @@ void SubmitPixmapMarker(Pass& pass, TQ3Object attributeSet, const TQ3PixmapMarke
 // Whether every coordinate of the point is a number (not infinite, not NaN).
 inline bool FinitePoint(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Whether a triangle through point, of unit normal (counter-clockwise about it), faces away from
-// the viewer (as CullsBackFaces gives it) by more than kBackFaceMargin, the cosine of its angle
-// to the line of sight: OpenGL's rounding cannot turn such a triangle toward the viewer, so leaving
-// it out changes no pixel. One nearly edge-on, or of no normal, is left to OpenGL.
+// Newell's sums of a polygon: its normal, as long as twice its area.
+struct NormalSums {
+  double x = 0, y = 0, z = 0;
+  // One side's terms.
+  void Add(const TQ3Point3D& a, const TQ3Point3D& b) {
+    x += (double(a.y) - b.y) * (double(a.z) + b.z);
+    y += (double(a.z) - b.z) * (double(a.x) + b.x);
+    z += (double(a.x) - b.x) * (double(a.y) + b.y);
+  }
+  // The unit normal (zero for sums without a length).
+  TQ3Vector3D Unit() const;
+};
+inline NormalSums TriangleSums(const TQ3Point3D& a, const TQ3Point3D& b, const TQ3Point3D& c) {
+  NormalSums s;
+  s.Add(a, b);
+  s.Add(b, c);
+  s.Add(c, a);
+  return s;
+}
+
+// Whether a triangle through point, of the normal given (of any length, counter-clockwise about
+// it), faces away from the viewer (as CullsBackFaces gives it) by more than kBackFaceMargin, the
+// cosine of its angle to the line of sight: OpenGL's rounding cannot turn such a triangle toward
+// the viewer, so leaving it out changes no pixel. One nearly edge-on, or of no normal, is left to
+// OpenGL.
 constexpr double kBackFaceMargin = 1.0 / 64;
-inline bool FacesAway(const TQ3Vector3D& normal, const TQ3Point3D& point, const TQ3RationalPoint4D& viewer) {
+inline bool FacesAway(const NormalSums& normal, const TQ3Point3D& point, const TQ3RationalPoint4D& viewer) {
   const double x = double(viewer.x) - viewer.w * double(point.x), y = double(viewer.y) - viewer.w * double(point.y),
                z = double(viewer.z) - viewer.w * double(point.z);
   const double along = normal.x * x + normal.y * y + normal.z * z;
-  return along < 0 && along * along > kBackFaceMargin * kBackFaceMargin * (x * x + y * y + z * z);
+  const double length2 = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+  return along < 0 && along * along > kBackFaceMargin * kBackFaceMargin * length2 * (x * x + y * y + z * z);
 }
 
 // ---------------------------------------------------------------------------
 // Plane polygons. The normal of the points by Newell's method (zero for a degenerate polygon).
 TQ3Vector3D PolygonNormal(const PassVertex* vertices, TQ3Uns32 count);
-// The same of a triangle, bit for bit.
+// The same of a triangle, bit for bit: TriangleSums(a, b, c).Unit().
 TQ3Vector3D TriangleNormal(const TQ3Point3D& a, const TQ3Point3D& b, const TQ3Point3D& c);
 // Triangles of a plane polygon with holes (contour 0 the outline), as indices into vertices,
 // counter-clockwise about the normal. Degenerate parts give no triangles; outlines of more than

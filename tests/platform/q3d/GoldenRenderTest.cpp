@@ -374,12 +374,86 @@ TEST_F(Golden, TrianglesFacingAwayLeftOutAsOpenGLCullsThem) {
   }
 }
 
-// Whether a triangle faces away: only by more than the margin, from a point or along a direction.
+// An octahedron about the centre: a closed solid, as a triangle mesh of no values of its own or
+// with a colour at each vertex.
+Obj Octahedron(TQ3Point3D c, float r, TQ3ColorRGB diffuse, bool vertexColors = false) {
+  std::vector<TQ3Point3D> points{{c.x + r, c.y, c.z}, {c.x - r, c.y, c.z}, {c.x, c.y + r, c.z},
+                                 {c.x, c.y - r, c.z}, {c.x, c.y, c.z + r}, {c.x, c.y, c.z - r}};
+  std::vector<TQ3TriMeshTriangleData> triangles;
+  for (TQ3Uns32 x = 0; x < 2; ++x)
+    for (TQ3Uns32 y = 2; y < 4; ++y)
+      for (TQ3Uns32 z = 4; z < 6; ++z) {
+        // Counter-clockwise seen from outside: an odd number of negative axes turns it round.
+        if ((x + y + z) % 2 == 0)
+          triangles.push_back({{x, y, z}});
+        else
+          triangles.push_back({{x, z, y}});
+      }
+  if (!vertexColors) return PlainTriMesh(points, triangles, diffuse);
+  std::vector<TQ3ColorRGB> colors(points.size(), diffuse);
+  colors[2] = {0.9f, 0.9f, 0.2f};
+  TQ3TriMeshAttributeData perVertex{kQ3AttributeTypeDiffuseColor, colors.data(), nullptr};
+  TQ3TriMeshData d{};
+  d.numTriangles = TQ3Uns32(triangles.size());
+  d.triangles = triangles.data();
+  d.numPoints = TQ3Uns32(points.size());
+  d.points = points.data();
+  d.numVertexAttributeTypes = 1;
+  d.vertexAttributeTypes = &perVertex;
+  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
+  return Obj(Q3TriMesh_New(&d));
+}
+
+// Triangle meshes of no values of their own go into the renderer's batch as it comes, among
+// geometry that is built first: they join it where the surface, the columns and the matrix are the
+// batch's, begin the next where they are not, and look exactly as they do drawn one by one.
+// Overlapping solids, where the order of drawing decides what a pixel shows.
+TEST_F(Golden, PlainTriangleMeshesJoinTheBatchAndLookAsDrawnOneByOne) {
+  Obj camera = PerspectiveCamera({1.5f, 1.2f, 2.0f});
+  Obj lights = PointLit();
+  Obj remove(Q3BackfacingStyle_New(kQ3BackfacingStyleRemove));
+  Obj phong(Q3PhongIllumination_New());
+  const TQ3ColorRGB red{0.8f, 0.3f, 0.2f}, blue{0.2f, 0.3f, 0.8f};
+  TQ3Matrix4x4 m;
+  const Obj solids[] = {
+      Octahedron({-0.5f, 0, 0}, 0.4f, red),  Octahedron({-0.3f, 0.1f, 0.1f}, 0.4f, red),  // one batch
+      Octahedron({-0.1f, 0, 0}, 0.4f, blue),                                                // another surface
+      Cube({0, -0.2f, -0.2f}, 0.4f, red),       Octahedron({0.2f, 0, 0.1f}, 0.4f, red),   // a built one first
+      Octahedron({0.3f, 0.2f, 0}, 0.4f, red, true),                                        // with a column
+      Octahedron({0.5f, 0, 0}, 0.4f, red),                                                  // without
+      Obj(Q3MatrixTransform_New(Q3Matrix4x4_SetRotate_Y(&m, 0.4f))),
+      Octahedron({0.6f, -0.2f, 0}, 0.4f, red),  // under another matrix
+  };
+  TQ3Vertex3D away[2] = {{{50, 50, 50}, nullptr}, {{51, 50, 50}, nullptr}};
+  TQ3PolyLineData lineData{2, away, nullptr, nullptr};
+  Obj outOfSight(Q3PolyLine_New(&lineData));
+  std::vector<TQ3Object> together{phong, remove}, apart{phong, remove};
+  for (const Obj& solid : solids) {
+    together.push_back(solid);
+    apart.push_back(solid);
+    apart.push_back(outOfSight);
+  }
+  q3d::SetPassIdleTicksForTest(1000000);
+  const std::uint64_t before = q3d::LitDrawsForTest();
+  const vlui::Picture joined = Draw(kQ3RendererTypeInteractive, camera, lights, together);
+  const std::uint64_t joinedDraws = q3d::LitDrawsForTest() - before;
+  const vlui::Picture single = Draw(kQ3RendererTypeInteractive, camera, lights, apart);
+  const std::uint64_t singleDraws = q3d::LitDrawsForTest() - before - joinedDraws;
+  q3d::SetPassIdleTicksForTest(q3d::kPassIdleTicks);
+  EXPECT_EQ(joinedDraws, 6u);
+  EXPECT_EQ(singleDraws, std::size(solids) - 1);
+  EXPECT_TRUE(joined.pixels == single.pixels);
+  EXPECT_NE(std::count(joined.pixels.begin(), joined.pixels.end(), joined.pixels.front()),
+            std::ptrdiff_t(joined.pixels.size()));
+}
+
+// Whether a triangle faces away: only by more than the margin, from a point or along a direction,
+// whatever the length of its normal.
 TEST(FacesAway, OnlyClearlyAwayFromTheViewer) {
-  const TQ3Vector3D up{0, 0, 1};
+  const q3d::NormalSums up{0, 0, 1}, longUp{0, 0, 8};
   const TQ3Point3D origin{0, 0, 0};
   const struct {
-    TQ3Vector3D normal;
+    q3d::NormalSums normal;
     TQ3Point3D point;
     TQ3RationalPoint4D viewer;
     bool away;
@@ -389,6 +463,8 @@ TEST(FacesAway, OnlyClearlyAwayFromTheViewer) {
       {up, {3, 4, 2}, {0, 0, 1, 1}, true},          // behind, seen from off its centre
       {up, origin, {100, 0, -1, 1}, false},         // nearly edge-on: left to OpenGL
       {up, origin, {100, 0, -2, 1}, true},          // just past the margin
+      {longUp, origin, {100, 0, -1, 1}, false},     // the same with a longer normal
+      {longUp, origin, {100, 0, -2, 1}, true},
       {up, origin, {0, 0, 0, 1}, false},            // the viewer in its plane
       {{0, 0, 0}, origin, {0, 0, -5, 1}, false},    // no normal
       {up, {7, 7, 7}, {0, 0.3f, -1, 0}, true},      // parallel projection, looking along +z
