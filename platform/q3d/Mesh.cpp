@@ -1059,6 +1059,11 @@ TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts) {
   }
   p.faceContours.reserve(std::size_t(m->liveFaces) + 1);
   p.faceSets.reserve(m->liveFaces);
+  // Most meshes have no deleted vertex and no corner set: their corners are copied by the run,
+  // each contour's vertex ids being their indices, and the null sets are filled in once.
+  const bool vertexIds = !m->vertexRanks.holes;
+  const bool anyCornerSets = !m->cornerSets.sets.empty();
+  p.corners.reserve(m->corners.size());
   bool cornerSets = false;
   for (TQ3Uns32 id = 0; id < m->faces.size(); ++id) {
     const MFace& f = m->faces[id];
@@ -1068,13 +1073,18 @@ TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts) {
     for (TQ3Uns32 cid : f.contours) {
       const MContour& c = m->contours[cid];
       p.contourCorners.push_back(TQ3Uns32(p.corners.size()));
-      for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) {
-        p.corners.push_back(m->VertexIndex(m->corners[i]));
+      const TQ3Uns32* run = m->CornersOf(c);
+      if (vertexIds)
+        p.corners.insert(p.corners.end(), run, run + c.count);
+      else
+        for (TQ3Uns32 i = 0; i < c.count; ++i) p.corners.push_back(m->VertexIndex(run[i]));
+      for (TQ3Uns32 i = c.first; anyCornerSets && i < c.first + c.count; ++i) {
         p.cornerSets.push_back(m->cornerSets.Get(i));
         cornerSets = cornerSets || p.cornerSets.back();
       }
     }
   }
+  if (!anyCornerSets) p.cornerSets.assign(p.corners.size(), nullptr);
   p.faceContours.push_back(TQ3Uns32(p.contourCorners.size()));
   p.contourCorners.push_back(TQ3Uns32(p.corners.size()));
   const bool listEdges = p.wantEdges || m->HasEdgeSets();
