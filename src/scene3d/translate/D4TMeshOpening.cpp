@@ -81,10 +81,11 @@ void D4TPolylineMeshOpening::InitWithData(const Vector3d* points, SInt32 count) 
 void D4TMeshOpeningOwner::AddOpenings(VLUser3DObject* owner, D4TTranslationContext*) {
   TQ3GeometryObject mesh = OwnerMesh();
   std::vector<TQ3MeshFace>& table = FaceTable();
-  auto* openingOwner = dynamic_cast<VLOpeningOwner*>(owner);
-  if (mesh && openingOwner && openingOwner->openings) {
+  // Only an opening owner ever makes the list, so the list alone tells one: no cast is asked of
+  // each object.
+  if (mesh && owner->openings) {
     Q3Mesh_DelayUpdates(mesh);
-    VLArray* openings = openingOwner->openings;
+    VLArray* openings = owner->openings;
     for (long i = 1; i <= openings->GetNumItems(); ++i) {
       auto* opening = static_cast<VLOpening*>(openings->PointerAt(i));
       if (!opening) continue;
