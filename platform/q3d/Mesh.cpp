@@ -903,6 +903,27 @@ void RegisterMeshClass() {
 
 using namespace q3d;
 
+namespace {
+
+// Puts the vertices' ids at the end of the mesh's corner array and gives the first one's place;
+// a bad handle posts its error, takes them back and gives kNone.
+[[gnu::always_inline]] inline TQ3Uns32 AppendCorners(MeshGeom* m, TQ3Uns32 count, const TQ3MeshVertex* vertices) {
+  const auto first = TQ3Uns32(m->corners.size());
+  MakeRoom(m->corners, count, kFirstCorners);
+  for (TQ3Uns32 i = 0; i < count; ++i) {
+    TQ3Uns32 id = 0;
+    // A handle of the mesh's own live vertices is read in place.
+    if (!m->OwnVertex(vertices[i], id) && !PartOf(m, vertices[i], kVertexPart, id)) {
+      m->corners.resize(first);
+      return MeshGeom::kNone;
+    }
+    m->corners.push_back(id);
+  }
+  return first;
+}
+
+}  // namespace
+
 TQ3GeometryObject Q3Mesh_New() { return NewObject(kQ3GeometryTypeMesh).release(); }
 
 TQ3MeshVertex Q3Mesh_VertexNew(TQ3GeometryObject mesh, const TQ3Vertex3D* vertex) {
@@ -937,19 +958,23 @@ TQ3MeshFace Q3Mesh_FaceNew(TQ3GeometryObject mesh, TQ3Uns32 numVertices, const T
     if (numVertices == 0) PostError(kQ3ErrorGeometryInsufficientNumberOfPoints);
     return nullptr;
   }
-  // The corners go straight to the end of the mesh's corner array; a bad handle takes them back.
-  const auto first = TQ3Uns32(m->corners.size());
-  MakeRoom(m->corners, numVertices, kFirstCorners);
-  for (TQ3Uns32 i = 0; i < numVertices; ++i) {
-    TQ3Uns32 id = 0;
-    // A handle of the mesh's own live vertices is read in place; any other posts its error.
-    if (!m->OwnVertex(vertices[i], id) && !PartOf(m, vertices[i], kVertexPart, id)) {
-      m->corners.resize(first);
-      return nullptr;
-    }
-    m->corners.push_back(id);
-  }
+  const TQ3Uns32 first = AppendCorners(m, numVertices, vertices);
+  if (first == MeshGeom::kNone) return nullptr;
   return m->Handle<TQ3MeshFace>(kFacePart, m->AddFace(first, numVertices, attributeSet));
+}
+
+TQ3MeshContour Q3Mesh_ContourNew(TQ3GeometryObject mesh, TQ3MeshFace containerFace, TQ3Uns32 numVertices,
+                                 const TQ3MeshVertex* vertices) {
+  MeshGeom* m = MeshOf(mesh);
+  TQ3Uns32 container = 0;
+  if (!m || !PartOf(m, containerFace, kFacePart, container)) return nullptr;
+  if (numVertices == 0 || !CheckPointer(vertices)) {
+    if (numVertices == 0) PostError(kQ3ErrorGeometryInsufficientNumberOfPoints);
+    return nullptr;
+  }
+  const TQ3Uns32 first = AppendCorners(m, numVertices, vertices);
+  if (first == MeshGeom::kNone) return nullptr;
+  return m->Handle<TQ3MeshContour>(kContourPart, m->AddContour(container, first, numVertices));
 }
 
 TQ3Status Q3Mesh_FaceDelete(TQ3GeometryObject mesh, TQ3MeshFace face) {
@@ -1034,6 +1059,11 @@ TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts) {
   }
   p.faceContours.reserve(std::size_t(m->liveFaces) + 1);
   p.faceSets.reserve(m->liveFaces);
+  // Most meshes have no deleted vertex and no corner set: their corners are copied by the run,
+  // each contour's vertex ids being their indices, and the null sets are filled in once.
+  const bool vertexIds = !m->vertexRanks.holes;
+  const bool anyCornerSets = !m->cornerSets.sets.empty();
+  p.corners.reserve(m->corners.size());
   bool cornerSets = false;
   for (TQ3Uns32 id = 0; id < m->faces.size(); ++id) {
     const MFace& f = m->faces[id];
@@ -1043,13 +1073,18 @@ TQ3Status Q3Mesh_GetParts(TQ3GeometryObject mesh, TQ3MeshParts* parts) {
     for (TQ3Uns32 cid : f.contours) {
       const MContour& c = m->contours[cid];
       p.contourCorners.push_back(TQ3Uns32(p.corners.size()));
-      for (TQ3Uns32 i = c.first; i < c.first + c.count; ++i) {
-        p.corners.push_back(m->VertexIndex(m->corners[i]));
+      const TQ3Uns32* run = m->CornersOf(c);
+      if (vertexIds)
+        p.corners.insert(p.corners.end(), run, run + c.count);
+      else
+        for (TQ3Uns32 i = 0; i < c.count; ++i) p.corners.push_back(m->VertexIndex(run[i]));
+      for (TQ3Uns32 i = c.first; anyCornerSets && i < c.first + c.count; ++i) {
         p.cornerSets.push_back(m->cornerSets.Get(i));
         cornerSets = cornerSets || p.cornerSets.back();
       }
     }
   }
+  if (!anyCornerSets) p.cornerSets.assign(p.corners.size(), nullptr);
   p.faceContours.push_back(TQ3Uns32(p.contourCorners.size()));
   p.contourCorners.push_back(TQ3Uns32(p.corners.size()));
   const bool listEdges = p.wantEdges || m->HasEdgeSets();

@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -51,7 +51,9 @@ using D3GetSceneProc = D3ModelScene* (*)(void* context, std::int32_t index);
 
 class D3Model : public D3Consultant, public DCSubject {
  public:
-  using HandleList = std::list<std::unique_ptr<D3Object>>;
+  // A scene's translation adds an object for each native one: a node of a linked list cost an
+  // allocation of its own beside the handle's.
+  using HandleList = std::vector<std::unique_ptr<D3Object>>;
 
   // Every field at its default, the five groups made; no delegate (the model ends the chain).
   // Raises the scene library's error when a group cannot be made.

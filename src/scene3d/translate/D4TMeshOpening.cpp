@@ -81,10 +81,11 @@ void D4TPolylineMeshOpening::InitWithData(const Vector3d* points, SInt32 count) 
 void D4TMeshOpeningOwner::AddOpenings(VLUser3DObject* owner, D4TTranslationContext*) {
   TQ3GeometryObject mesh = OwnerMesh();
   std::vector<TQ3MeshFace>& table = FaceTable();
-  auto* openingOwner = dynamic_cast<VLOpeningOwner*>(owner);
-  if (mesh && openingOwner && openingOwner->openings) {
+  // Only an opening owner ever makes the list, so the list alone tells one: no cast is asked of
+  // each object.
+  if (mesh && owner->openings) {
     Q3Mesh_DelayUpdates(mesh);
-    VLArray* openings = openingOwner->openings;
+    VLArray* openings = owner->openings;
     for (long i = 1; i <= openings->GetNumItems(); ++i) {
       auto* opening = static_cast<VLOpening*>(openings->PointerAt(i));
       if (!opening) continue;
@@ -163,15 +164,15 @@ bool D4TMeshOpeningOwner::CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace,
 bool D4TMeshOpeningOwner::CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, const TQ3Vector3D& ownerNormal,
                                   const TQ3Point3D* points, TQ3Uns32 count, TQ3MeshVertex* vertices) {
   static const Str255 kMessage("D4TMeshOpeningOwner::CutHole");
-  // The way the outline faces is known from its points: the hole face is made once, already
-  // turned, rather than made, deleted and made again.
+  // The way the outline faces is known from its points: the hole is made once, already turned,
+  // rather than made, deleted and made again.
   TQ3Vector3D holeNormal{};
   D3ContourNormal(points, count, &holeNormal);
   const float dot = ownerNormal.x * holeNormal.x + ownerNormal.y * holeNormal.y + ownerNormal.z * holeNormal.z;
   const bool reversed = dot > 0.0f;
   if (reversed) std::reverse(vertices, vertices + count);
-  TQ3MeshFace hole = Q3Mesh_FaceNew(mesh, count, vertices, nullptr);
-  ThrowIfNilWithMessage(hole, kMessage);
-  ThrowIfNilWithMessage(Q3Mesh_FaceToContour(mesh, ownerFace, hole), kMessage);
+  // The hole goes into its owner face directly: a face made and then moved would stay behind
+  // dead, and every later count of the mesh's faces would step around it.
+  ThrowIfNilWithMessage(Q3Mesh_ContourNew(mesh, ownerFace, count, vertices), kMessage);
   return reversed;
 }
