@@ -903,27 +903,6 @@ void RegisterMeshClass() {
 
 using namespace q3d;
 
-namespace {
-
-// Puts the vertices' ids at the end of the mesh's corner array and gives the first one's place;
-// a bad handle posts its error, takes them back and gives kNone.
-[[gnu::always_inline]] inline TQ3Uns32 AppendCorners(MeshGeom* m, TQ3Uns32 count, const TQ3MeshVertex* vertices) {
-  const auto first = TQ3Uns32(m->corners.size());
-  MakeRoom(m->corners, count, kFirstCorners);
-  for (TQ3Uns32 i = 0; i < count; ++i) {
-    TQ3Uns32 id = 0;
-    // A handle of the mesh's own live vertices is read in place.
-    if (!m->OwnVertex(vertices[i], id) && !PartOf(m, vertices[i], kVertexPart, id)) {
-      m->corners.resize(first);
-      return MeshGeom::kNone;
-    }
-    m->corners.push_back(id);
-  }
-  return first;
-}
-
-}  // namespace
-
 TQ3GeometryObject Q3Mesh_New() { return NewObject(kQ3GeometryTypeMesh).release(); }
 
 TQ3MeshVertex Q3Mesh_VertexNew(TQ3GeometryObject mesh, const TQ3Vertex3D* vertex) {
@@ -958,23 +937,19 @@ TQ3MeshFace Q3Mesh_FaceNew(TQ3GeometryObject mesh, TQ3Uns32 numVertices, const T
     if (numVertices == 0) PostError(kQ3ErrorGeometryInsufficientNumberOfPoints);
     return nullptr;
   }
-  const TQ3Uns32 first = AppendCorners(m, numVertices, vertices);
-  if (first == MeshGeom::kNone) return nullptr;
-  return m->Handle<TQ3MeshFace>(kFacePart, m->AddFace(first, numVertices, attributeSet));
-}
-
-TQ3MeshContour Q3Mesh_ContourNew(TQ3GeometryObject mesh, TQ3MeshFace containerFace, TQ3Uns32 numVertices,
-                                 const TQ3MeshVertex* vertices) {
-  MeshGeom* m = MeshOf(mesh);
-  TQ3Uns32 container = 0;
-  if (!m || !PartOf(m, containerFace, kFacePart, container)) return nullptr;
-  if (numVertices == 0 || !CheckPointer(vertices)) {
-    if (numVertices == 0) PostError(kQ3ErrorGeometryInsufficientNumberOfPoints);
-    return nullptr;
+  // The corners go straight to the end of the mesh's corner array; a bad handle takes them back.
+  const auto first = TQ3Uns32(m->corners.size());
+  MakeRoom(m->corners, numVertices, kFirstCorners);
+  for (TQ3Uns32 i = 0; i < numVertices; ++i) {
+    TQ3Uns32 id = 0;
+    // A handle of the mesh's own live vertices is read in place; any other posts its error.
+    if (!m->OwnVertex(vertices[i], id) && !PartOf(m, vertices[i], kVertexPart, id)) {
+      m->corners.resize(first);
+      return nullptr;
+    }
+    m->corners.push_back(id);
   }
-  const TQ3Uns32 first = AppendCorners(m, numVertices, vertices);
-  if (first == MeshGeom::kNone) return nullptr;
-  return m->Handle<TQ3MeshContour>(kContourPart, m->AddContour(container, first, numVertices));
+  return m->Handle<TQ3MeshFace>(kFacePart, m->AddFace(first, numVertices, attributeSet));
 }
 
 TQ3Status Q3Mesh_FaceDelete(TQ3GeometryObject mesh, TQ3MeshFace face) {

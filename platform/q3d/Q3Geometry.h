@@ -219,10 +219,6 @@ TQ3MeshFace Q3Mesh_FaceNew(TQ3GeometryObject mesh, TQ3Uns32 numVertices, const T
 TQ3Status Q3Mesh_FaceDelete(TQ3GeometryObject mesh, TQ3MeshFace face);
 // Turns face into a further contour (a hole) of containerFace; face goes away.
 TQ3MeshContour Q3Mesh_FaceToContour(TQ3GeometryObject mesh, TQ3MeshFace containerFace, TQ3MeshFace face);
-// A further contour (a hole) of containerFace, as FaceNew then FaceToContour would make it, without
-// the face that goes away in between.
-TQ3MeshContour Q3Mesh_ContourNew(TQ3GeometryObject mesh, TQ3MeshFace containerFace, TQ3Uns32 numVertices,
-                                 const TQ3MeshVertex* vertices);
 TQ3Status Q3Mesh_DelayUpdates(TQ3GeometryObject mesh);
 TQ3Status Q3Mesh_ResumeUpdates(TQ3GeometryObject mesh);
 

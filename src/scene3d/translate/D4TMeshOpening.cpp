@@ -164,15 +164,15 @@ bool D4TMeshOpeningOwner::CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace,
 bool D4TMeshOpeningOwner::CutHole(TQ3GeometryObject mesh, TQ3MeshFace ownerFace, const TQ3Vector3D& ownerNormal,
                                   const TQ3Point3D* points, TQ3Uns32 count, TQ3MeshVertex* vertices) {
   static const Str255 kMessage("D4TMeshOpeningOwner::CutHole");
-  // The way the outline faces is known from its points: the hole is made once, already turned,
-  // rather than made, deleted and made again.
+  // The way the outline faces is known from its points: the hole face is made once, already
+  // turned, rather than made, deleted and made again.
   TQ3Vector3D holeNormal{};
   D3ContourNormal(points, count, &holeNormal);
   const float dot = ownerNormal.x * holeNormal.x + ownerNormal.y * holeNormal.y + ownerNormal.z * holeNormal.z;
   const bool reversed = dot > 0.0f;
   if (reversed) std::reverse(vertices, vertices + count);
-  // The hole goes into its owner face directly: a face made and then moved would stay behind
-  // dead, and every later count of the mesh's faces would step around it.
-  ThrowIfNilWithMessage(Q3Mesh_ContourNew(mesh, ownerFace, count, vertices), kMessage);
+  TQ3MeshFace hole = Q3Mesh_FaceNew(mesh, count, vertices, nullptr);
+  ThrowIfNilWithMessage(hole, kMessage);
+  ThrowIfNilWithMessage(Q3Mesh_FaceToContour(mesh, ownerFace, hole), kMessage);
   return reversed;
 }

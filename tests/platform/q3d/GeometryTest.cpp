@@ -1,6 +1,5 @@
 // Geometry data in and out, checks on what is given, and meshes.
 #include <cmath>
-#include <tuple>
 
 #include "Q3TestSupport.h"
 
@@ -636,70 +635,6 @@ TEST_F(Meshes, PartsLeaveTheEdgesToACallerThatFindsThemUnlessOneHasASet) {
   ASSERT_EQ(Q3Mesh_GetParts(mesh, &parts), kQ3Success);
   EXPECT_EQ(parts.edges.size(), 32u);
   EXPECT_EQ(parts.edgeSets.size(), 16u);
-}
-
-// A hole made in its face is the hole a face moved into it makes: the same parts, numbered the
-// same, the same faces around each vertex, and the faces made after it numbered the same.
-TEST_F(Meshes, AHoleMadeInItsFaceIsTheFaceMovedIntoIt) {
-  auto build = [](bool direct) {
-    Obj m(Q3Mesh_New());
-    std::vector<TQ3MeshVertex> v;
-    const TQ3Point3D p[8] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {9, 9, 0}};
-    for (const TQ3Point3D& point : p) {
-      TQ3Vertex3D vx{point, nullptr};
-      v.push_back(Q3Mesh_VertexNew(m, &vx));
-    }
-    auto face = [&](std::vector<TQ3MeshVertex> vs) {
-      return Q3Mesh_FaceNew(m, TQ3Uns32(vs.size()), vs.data(), nullptr);
-    };
-    TQ3MeshFace outer = face({v[0], v[1], v[2], v[3]});
-    const TQ3MeshVertex inner[3] = {v[4], v[6], v[5]};
-    TQ3MeshContour hole = direct ? Q3Mesh_ContourNew(m, outer, 3, inner)
-                                 : Q3Mesh_FaceToContour(m, outer, Q3Mesh_FaceNew(m, 3, inner, nullptr));
-    EXPECT_NE(hole, nullptr);
-    TQ3MeshFace after = face({v[5], v[6], v[7]});
-    Obj red(Q3AttributeSet_New());
-    Q3Mesh_SetCornerAttributeSet(m, v[5], after, red);  // so that the faces around each vertex are given
-    TQ3MeshParts parts;
-    EXPECT_EQ(Q3Mesh_GetParts(m, &parts), kQ3Success);
-    TQ3Uns32 faces = 0, index = 99;
-    Q3Mesh_GetNumFaces(m, &faces);
-    Q3Mesh_GetFaceIndex(m, after, &index);
-    parts.cornerSets.clear();  // the sets differ from one build to the other
-    return std::make_tuple(parts.faceContours, parts.contourCorners, parts.corners, parts.edges,
-                           parts.vertexFaceStarts, parts.vertexFaces, faces, index);
-  };
-  const auto moved = build(false), made = build(true);
-  EXPECT_EQ(std::get<1>(made), (std::vector<TQ3Uns32>{0, 4, 7, 10}));
-  EXPECT_EQ(std::get<6>(made), 2u);
-  EXPECT_EQ(std::get<7>(made), 1u);
-  EXPECT_EQ(made, moved);
-}
-
-// A hole is not made in what is not a face of the mesh, nor of no corners or a vertex the mesh
-// does not have; the mesh stays as it was.
-TEST_F(Meshes, AHoleIsRefusedItsBadPartsAndLeavesTheMeshAsItWas) {
-  Obj other(Q3Mesh_New());
-  TQ3Vertex3D far{{9, 9, 9}, nullptr};
-  TQ3MeshVertex stranger = Q3Mesh_VertexNew(other, &far);
-  const TQ3MeshVertex good[3] = {vertex[8], vertex[9], vertex[10]};
-  const TQ3MeshVertex withStranger[3] = {vertex[8], stranger, vertex[10]};
-  struct Case {
-    TQ3MeshFace container;
-    TQ3Uns32 count;
-    const TQ3MeshVertex* vertices;
-  };
-  for (const Case& c : {Case{hole, 3, good}, Case{face[1], 0, good}, Case{face[1], 3, withStranger}}) {
-    EXPECT_EQ(Q3Mesh_ContourNew(mesh, c.container, c.count, c.vertices), nullptr);
-    EXPECT_NE(Q3Error_Get(nullptr), kQ3ErrorNone);
-  }
-  TQ3MeshParts parts;
-  ASSERT_EQ(Q3Mesh_GetParts(mesh, &parts), kQ3Success);
-  EXPECT_EQ(parts.corners.size(), 28u);
-  EXPECT_EQ(parts.contourCorners.size(), 8u);
-  TQ3Uns32 n = 0;
-  Q3Mesh_GetFaceNumContours(mesh, face[1], &n);
-  EXPECT_EQ(n, 2u);
 }
 
 TEST_F(Meshes, DeletingKeepsTheRestAndRefusesStaleHandles) {
