@@ -1,6 +1,8 @@
 // Groups: members in order, positions that stay checkable, the kinds of
 // members each group accepts and the order an ordered display group keeps.
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <unordered_set>
 
 #include "Refusal.h"
@@ -59,15 +61,15 @@ bool Holds(TQ3Object holder, TQ3Object target) {
   constexpr std::size_t kFew = 16;
   TQ3Object seen[kFew];
   std::size_t seenCount = 0;
-  std::unordered_set<TQ3Object> seenMany;
+  std::optional<std::unordered_set<TQ3Object>> seenMany;
   const auto firstVisit = [&](TQ3Object o) {
     if (seenCount < kFew) {
       if (std::find(seen, seen + seenCount, o) != seen + seenCount) return false;
       seen[seenCount++] = o;
       return true;
     }
-    if (seenMany.empty()) seenMany.insert(seen, seen + kFew);
-    return seenMany.insert(o).second;
+    if (!seenMany) seenMany.emplace(seen, seen + kFew);
+    return seenMany->insert(o).second;
   };
   // The objects still to visit, the last found first: the stack's list fills before the heap's,
   // and empties after it.
@@ -89,11 +91,13 @@ bool Holds(TQ3Object holder, TQ3Object target) {
     }
   } todo;
   todo.Push(holder);
+  // Made once: a visitor made for each object visited costs more than the visit.
+  const std::function<void(TQ3Object)> push = [&todo](TQ3Object held) { todo.Push(held); };
   while (todo.fewCount > 0) {
     TQ3Object o = todo.Pop();
     if (o == target) return true;
     if (!firstVisit(o)) continue;
-    o->ForEachHeld([&todo](TQ3Object held) { todo.Push(held); });
+    o->ForEachHeld(push);
   }
   return false;
 }
@@ -142,7 +146,7 @@ bool Group::Accepts(TQ3Object object) const {
 }
 
 Group::Node* Group::At(TQ3Uns32 p) {
-  if (p == 0 || p > nodes.size() || !nodes[p - 1].live) {
+  if (p == 0 || p > nodes.size() || !nodes[p - 1].object) {
     PostError(kQ3ErrorInvalidPositionForGroup);
     return nullptr;
   }
@@ -177,10 +181,7 @@ TQ3Uns32 Group::Add(TQ3Object object, TQ3Uns32 before, TQ3Uns32 after) {
         before = first;
     }
   }
-  Node node;
-  node.object = Ref::Share(object);
-  node.live = true;
-  nodes.push_back(std::move(node));
+  nodes.push_back(Node{Ref::Share(object)});
   TQ3Uns32 id = TQ3Uns32(nodes.size());
   Node& n = nodes.back();
   if (before) {
@@ -215,7 +216,6 @@ Ref Group::Remove(TQ3Uns32 p) {
     nodes[n->next - 1].prev = n->prev;
   else
     last = n->prev;
-  n->live = false;
   n->prev = n->next = 0;
   --count;
   return std::move(n->object);

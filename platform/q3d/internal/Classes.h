@@ -70,10 +70,10 @@ struct StringObject : OpaqueTQ3Object {
 
 // Groups.
 struct Group : Shape {
+  // A removed member's node stays, with no object, so that its position keeps failing the check.
   struct Node {
-    Ref object;
+    Ref object;                   // null once removed: a live member is never null
     TQ3Uns32 prev = 0, next = 0;  // node ids + 1; 0 is none
-    bool live = false;
   };
   using Shape::Shape;
   Ref Clone() const override;

@@ -271,6 +271,9 @@ TEST_F(Groups, PositionsWalkInsertAndRemove) {
   EXPECT_EQ(Q3Group_RemovePosition(group, pa), nullptr);
   EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidPositionForGroup);
   EXPECT_EQ(Q3Group_GetNextPosition(group, &pa), kQ3Failure);
+  // Nor can an object be put back at it.
+  EXPECT_EQ(Q3Group_SetPositionObject(group, pa, a), kQ3Failure);
+  EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidPositionForGroup);
 
   ASSERT_EQ(Q3Group_SetPositionObject(group, pc, a), kQ3Success);
   EXPECT_EQ(Q3Shared_GetReferenceCount(c), 1u);
