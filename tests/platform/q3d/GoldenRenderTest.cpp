@@ -31,6 +31,36 @@ class Golden : public Library {
     EXPECT_EQ(Render(view, objects), kQ3ViewStatusDone);
     return canvas.Picture();
   }
+  // The objects drawn in one go and with something out of sight between each two (which keeps
+  // any of them from joining the one before), with the lit draws each took.
+  struct Batched {
+    vlui::Picture joined, single;
+    std::uint64_t joinedDraws = 0, singleDraws = 0;
+  };
+  Batched DrawTogetherAndApart(TQ3Object camera, TQ3Object lights, const std::vector<TQ3Object>& first,
+                               const std::vector<TQ3Object>& objects) {
+    TQ3Vertex3D away[2] = {{{50, 50, 50}, nullptr}, {{51, 50, 50}, nullptr}};
+    TQ3PolyLineData lineData{2, away, nullptr, nullptr};
+    Obj outOfSight(Q3PolyLine_New(&lineData));
+    std::vector<TQ3Object> together(first), apart(first);
+    for (TQ3Object object : objects) {
+      together.push_back(object);
+      apart.push_back(object);
+      apart.push_back(outOfSight);
+    }
+    // The view's idle method is asked after the first object only (then not again for a long
+    // while), and what is held back is drawn before it is asked.
+    q3d::SetPassIdleTicksForTest(1000000);
+    Batched b;
+    std::uint64_t before = q3d::LitDrawsForTest();
+    b.joined = Draw(kQ3RendererTypeInteractive, camera, lights, together);
+    b.joinedDraws = q3d::LitDrawsForTest() - before;
+    before = q3d::LitDrawsForTest();
+    b.single = Draw(kQ3RendererTypeInteractive, camera, lights, apart);
+    b.singleDraws = q3d::LitDrawsForTest() - before;
+    q3d::SetPassIdleTicksForTest(q3d::kPassIdleTicks);
+    return b;
+  }
 };
 
 const TQ3Vector3D* ToVector(float x, float y, float z) {
@@ -65,29 +95,14 @@ TEST_F(Golden, ObjectsDrawnAlikeGoInOneDrawAndLookAsDrawnOneByOne) {
   for (int i = 0; i < 40; ++i)
     cubes.push_back(Cube({-0.8f + 0.04f * float(i), -0.5f + 0.02f * float(i % 7), -0.6f + 0.03f * float(i % 5)}, 0.35f,
                          {0.8f, 0.3f, 0.2f}));
-  TQ3Vertex3D away[2] = {{{50, 50, 50}, nullptr}, {{51, 50, 50}, nullptr}};
-  TQ3PolyLineData lineData{2, away, nullptr, nullptr};
-  Obj outOfSight(Q3PolyLine_New(&lineData));
-  std::vector<TQ3Object> together, apart;
-  for (const Obj& cube : cubes) {
-    together.push_back(cube);
-    apart.push_back(cube);
-    apart.push_back(outOfSight);
-  }
-  // The view's idle method is asked after the first object only (then not again for a long
-  // while), and what is held back is drawn before it is asked: two draws.
-  q3d::SetPassIdleTicksForTest(1000000);
-  const std::uint64_t before = q3d::LitDrawsForTest();
-  const vlui::Picture joined = Draw(kQ3RendererTypeInteractive, camera, lights, together);
-  const std::uint64_t joinedDraws = q3d::LitDrawsForTest() - before;
-  const vlui::Picture single = Draw(kQ3RendererTypeInteractive, camera, lights, apart);
-  const std::uint64_t singleDraws = q3d::LitDrawsForTest() - before - joinedDraws;
-  q3d::SetPassIdleTicksForTest(q3d::kPassIdleTicks);
-  EXPECT_EQ(joinedDraws, 2u);
-  EXPECT_EQ(singleDraws, cubes.size());
-  EXPECT_TRUE(joined.pixels == single.pixels);
+  const Batched b = DrawTogetherAndApart(camera, lights, {}, std::vector<TQ3Object>(cubes.begin(), cubes.end()));
+  // Two draws: the first object before the idle method is asked, then the rest.
+  EXPECT_EQ(b.joinedDraws, 2u);
+  EXPECT_EQ(b.singleDraws, cubes.size());
+  EXPECT_TRUE(b.joined.pixels == b.single.pixels);
   // The cubes are there: the picture is not the clear colour throughout.
-  EXPECT_NE(std::count(joined.pixels.begin(), joined.pixels.end(), joined.pixels.front()), std::ptrdiff_t(joined.pixels.size()));
+  EXPECT_NE(std::count(b.joined.pixels.begin(), b.joined.pixels.end(), b.joined.pixels.front()),
+            std::ptrdiff_t(b.joined.pixels.size()));
 }
 
 TEST_F(Golden, ALitCubeUnderEachIlluminationAndInterpolation) {
@@ -424,27 +439,13 @@ TEST_F(Golden, PlainTriangleMeshesJoinTheBatchAndLookAsDrawnOneByOne) {
       Obj(Q3MatrixTransform_New(Q3Matrix4x4_SetRotate_Y(&m, 0.4f))),
       Octahedron({0.6f, -0.2f, 0}, 0.4f, red),  // under another matrix
   };
-  TQ3Vertex3D away[2] = {{{50, 50, 50}, nullptr}, {{51, 50, 50}, nullptr}};
-  TQ3PolyLineData lineData{2, away, nullptr, nullptr};
-  Obj outOfSight(Q3PolyLine_New(&lineData));
-  std::vector<TQ3Object> together{phong, remove}, apart{phong, remove};
-  for (const Obj& solid : solids) {
-    together.push_back(solid);
-    apart.push_back(solid);
-    apart.push_back(outOfSight);
-  }
-  q3d::SetPassIdleTicksForTest(1000000);
-  const std::uint64_t before = q3d::LitDrawsForTest();
-  const vlui::Picture joined = Draw(kQ3RendererTypeInteractive, camera, lights, together);
-  const std::uint64_t joinedDraws = q3d::LitDrawsForTest() - before;
-  const vlui::Picture single = Draw(kQ3RendererTypeInteractive, camera, lights, apart);
-  const std::uint64_t singleDraws = q3d::LitDrawsForTest() - before - joinedDraws;
-  q3d::SetPassIdleTicksForTest(q3d::kPassIdleTicks);
-  EXPECT_EQ(joinedDraws, 6u);
-  EXPECT_EQ(singleDraws, std::size(solids) - 1);
-  EXPECT_TRUE(joined.pixels == single.pixels);
-  EXPECT_NE(std::count(joined.pixels.begin(), joined.pixels.end(), joined.pixels.front()),
-            std::ptrdiff_t(joined.pixels.size()));
+  const Batched b =
+      DrawTogetherAndApart(camera, lights, {phong, remove}, std::vector<TQ3Object>(std::begin(solids), std::end(solids)));
+  EXPECT_EQ(b.joinedDraws, 6u);
+  EXPECT_EQ(b.singleDraws, std::size(solids) - 1);
+  EXPECT_TRUE(b.joined.pixels == b.single.pixels);
+  EXPECT_NE(std::count(b.joined.pixels.begin(), b.joined.pixels.end(), b.joined.pixels.front()),
+            std::ptrdiff_t(b.joined.pixels.size()));
 }
 
 // Whether a triangle faces away: only by more than the margin, from a point or along a direction,
