@@ -55,9 +55,8 @@ int Rank(const OpaqueTQ3Object* o) {
 
 // True when holder is target or holds it, directly or through groups.
 bool Holds(TQ3Object holder, TQ3Object target) {
-  // Most objects added to a group hold a few sets: they are walked with lists kept on the stack
-  // (a scene adds one object after another, each walked), and only a walk that meets many objects
-  // keeps a hashed set of those it has seen and a list of those to visit on the heap.
+  // Most objects added to a group hold a few sets: those seen are kept on the stack, and only a
+  // walk that meets many objects keeps a hashed set of them.
   constexpr std::size_t kFew = 16;
   TQ3Object seen[kFew];
   std::size_t seenCount = 0;
@@ -71,30 +70,15 @@ bool Holds(TQ3Object holder, TQ3Object target) {
     if (!seenMany) seenMany.emplace(seen, seen + kFew);
     return seenMany->insert(o).second;
   };
-  // The objects still to visit, the last found first: the stack's list fills before the heap's,
-  // and empties after it.
-  struct {
-    TQ3Object few[kFew];
-    std::size_t fewCount = 0;
-    std::vector<TQ3Object> more;
-    void Push(TQ3Object o) {
-      if (fewCount < kFew && more.empty())
-        few[fewCount++] = o;
-      else
-        more.push_back(o);
-    }
-    TQ3Object Pop() {
-      if (more.empty()) return few[--fewCount];
-      TQ3Object o = more.back();
-      more.pop_back();
-      return o;
-    }
-  } todo;
-  todo.Push(holder);
+  // The objects still to visit, the last found first. The list keeps its room for the next
+  // check: a scene adds one object after another, each checked. Nothing visited calls back here.
+  thread_local std::vector<TQ3Object> todo;
+  todo.assign(1, holder);
   // Made once: a visitor made for each object visited costs more than the visit.
-  const std::function<void(TQ3Object)> push = [&todo](TQ3Object held) { todo.Push(held); };
-  while (todo.fewCount > 0) {
-    TQ3Object o = todo.Pop();
+  const std::function<void(TQ3Object)> push = [](TQ3Object held) { todo.push_back(held); };
+  while (!todo.empty()) {
+    TQ3Object o = todo.back();
+    todo.pop_back();
     if (o == target) return true;
     if (!firstVisit(o)) continue;
     o->ForEachHeld(push);
