@@ -574,18 +574,10 @@ struct TriMeshGeom : Geometry {
   // to without the zeros a resize would first write.
   void AppendPlainTriangles(Pass& pass, Primitives& out) const {
     const TQ3Uns32 n = TQ3Uns32(points.size());
-    // Where each point last went, kept on the stack for a mesh of a few points (most of a scene's,
-    // each built at every picture).
-    constexpr TQ3Uns32 kFewPoints = 256;
-    TQ3Uns32 fewLast[kFewPoints];
-    std::vector<TQ3Uns32> manyLast;
-    TQ3Uns32* last = fewLast;
-    if (n <= kFewPoints) {
-      std::fill_n(fewLast, n, ~0u);
-    } else {
-      manyLast.assign(n, ~0u);
-      last = manyLast.data();
-    }
+    // Where each point last went: the list keeps its room for the next mesh (most of a scene's
+    // meshes are small, and each is built at every picture).
+    thread_local std::vector<TQ3Uns32> last;
+    last.assign(n, ~0u);
     const size_t most = 3 * triangles.size();
     Room(out.points, most);
     Room(out.normals, most);
