@@ -37,17 +37,16 @@ ElementSet::Slot::Slot(ClassInfo* elementClass, TQ3ElementType elementType)
     std::memset(&inline_, 0, sizeof inline_);
 }
 
-ElementSet::Slot::Slot(Slot&& other) noexcept : cls(other.cls), type(other.type), onHeap_(other.onHeap_) {
-  if (onHeap_)
-    heap_ = std::exchange(other.heap_, nullptr);
-  else
-    std::memcpy(&inline_, &other.inline_, sizeof inline_);
-  other.onHeap_ = false;
-}
+ElementSet::Slot::Slot(Slot&& other) noexcept { Take(other); }
 
 ElementSet::Slot& ElementSet::Slot::operator=(Slot&& other) noexcept {
   if (this == &other) return *this;
   if (onHeap_) delete[] heap_;
+  Take(other);
+  return *this;
+}
+
+void ElementSet::Slot::Take(Slot& other) noexcept {
   cls = other.cls;
   type = other.type;
   onHeap_ = other.onHeap_;
@@ -56,7 +55,6 @@ ElementSet::Slot& ElementSet::Slot::operator=(Slot&& other) noexcept {
   else
     std::memcpy(&inline_, &other.inline_, sizeof inline_);
   other.onHeap_ = false;
-  return *this;
 }
 
 ElementSet::Slot::~Slot() {

@@ -150,6 +150,9 @@ class ElementSet {
     void* data() const { return onHeap_ ? static_cast<void*>(heap_) : const_cast<std::max_align_t*>(&inline_); }
 
    private:
+    // Takes the other's class, type and value, which it leaves without storage.
+    void Take(Slot& other) noexcept;
+
     bool onHeap_ = false;
     union {
       std::max_align_t inline_;
