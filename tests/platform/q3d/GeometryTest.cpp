@@ -297,10 +297,12 @@ class Meshes : public Library {
     hole = Face({8, 11, 10, 9});
     contour = Q3Mesh_FaceToContour(mesh, face[1], hole);
   }
-  TQ3MeshFace Face(std::initializer_list<int> indices) {
+  TQ3MeshFace Face(std::initializer_list<int> indices) { return FaceOf(mesh, vertex, indices); }
+  // A face of the mesh through the vertices numbered, without a set.
+  static TQ3MeshFace FaceOf(TQ3GeometryObject m, const TQ3MeshVertex* vertices, std::initializer_list<int> indices) {
     std::vector<TQ3MeshVertex> vs;
-    for (int i : indices) vs.push_back(vertex[i]);
-    return Q3Mesh_FaceNew(mesh, TQ3Uns32(vs.size()), vs.data(), nullptr);
+    for (int i : indices) vs.push_back(vertices[i]);
+    return Q3Mesh_FaceNew(m, TQ3Uns32(vs.size()), vs.data(), nullptr);
   }
   TQ3Uns32 Count(TQ3Status (*get)(TQ3GeometryObject, TQ3Uns32*)) {
     TQ3Uns32 n = 0;
@@ -517,9 +519,7 @@ TEST_F(Meshes, EdgesAskedForLateAreThoseCountedAsFacesCame) {
       if (askEach) Q3Mesh_GetNumEdges(m, &n);
     };
     auto face = [&](std::initializer_list<int> ids) {
-      std::vector<TQ3MeshVertex> vs;
-      for (int i : ids) vs.push_back(v[i]);
-      TQ3MeshFace f = Q3Mesh_FaceNew(m, TQ3Uns32(vs.size()), vs.data(), nullptr);
+      TQ3MeshFace f = FaceOf(m, &v[0], ids);
       ask();
       return f;
     };
@@ -576,9 +576,7 @@ TEST_F(Meshes, FacesAroundAVertexAskedForLateAreThoseListedAsFacesCame) {
       if (askEach) Q3Mesh_FirstVertexFace(v[0], &it);
     };
     auto face = [&](std::initializer_list<int> ids) {
-      std::vector<TQ3MeshVertex> vs;
-      for (int i : ids) vs.push_back(v[i]);
-      TQ3MeshFace f = Q3Mesh_FaceNew(m, TQ3Uns32(vs.size()), vs.data(), nullptr);
+      TQ3MeshFace f = FaceOf(m, &v[0], ids);
       ask();
       return f;
     };
