@@ -24,6 +24,9 @@ TQ3Point3D Plus(const TQ3Point3D& p, const TQ3Vector3D& v, float k) { return {p.
 // Points along an ellipse from uMin to uMax (fractions of a turn); closed when it goes all round.
 std::vector<TQ3Point3D> EllipsePoints(const TQ3EllipseData& e, TQ3Uns32 segments, bool& closed) {
   float from = std::isfinite(e.uMin) ? e.uMin : 0, to = std::isfinite(e.uMax) ? e.uMax : 1;
+  // An end before the start is reached through the seam: an arc given by its ends wrapped into one
+  // turn has them so when it crosses the seam.
+  if (to < from) to += std::ceil(from - to);
   closed = to - from >= 1 || to <= from;
   if (closed) to = from + 1;
   std::vector<TQ3Point3D> points;

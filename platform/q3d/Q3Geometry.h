@@ -80,6 +80,9 @@ TQ3Status Q3Box_GetData(TQ3GeometryObject box, TQ3BoxData* data);
 TQ3Status Q3Box_SetData(TQ3GeometryObject box, const TQ3BoxData* data);
 TQ3Status Q3Box_EmptyData(TQ3BoxData* data);
 
+// The points origin + majorRadius cos 2 pi u + minorRadius sin 2 pi u for u from uMin up to uMax. A
+// uMax below uMin stands for its place on the ring in the turn after uMin: the arc goes on through
+// the seam (u = 1). Ends at one place on the ring, or a turn or more apart, give the whole ring.
 struct TQ3EllipseData {
   TQ3Point3D origin;
   TQ3Vector3D majorRadius, minorRadius;

@@ -3,7 +3,8 @@
 # of its own whose screen is WORK/Xvfb_screen0 (Xvfb -fbdir WORK), taken through the steps of
 # ../plugins/shadow_outlines.vls as a user takes them with xdotool: the panel opened from the
 # Views menu's Analysis submenu and moved off the scene window, the shadow outlines switched on and
-# calculated by the simple method. The scene window must show that script's goldens. In a second
+# calculated by the simple method, then the perimeter lines. The scene window must show that
+# script's goldens. In a second
 # session, the steps of ../plugins/shadow_panel_dialogs.vls: the panel, left where it opens, must
 # show that script's goldens with a study point picked, after the sun scale's dialog is
 # cancelled, under the Print dialog, and when its document's window is in front again after
@@ -45,6 +46,8 @@ expect_step "$golden/shadow-site-scene.png"
 click 771 450                    # Shadow Outlines
 click 929 467                    # Simple
 expect_step "$golden/shadow-outlines-scene.png"
+click 771 501                    # Perimeter Lines
+expect_step "$golden/shadow-perimeter-scene.png"
 finish
 
 start dialogs

@@ -129,6 +129,24 @@ TEST_F(Bounds, NestedGroupsWithTransformsAndPushAndPop) {
   ExpectBox(box, want);
 }
 
+// An ellipse is bounded by the points it draws: an arc through the seam by that arc alone.
+TEST_F(Bounds, AnEllipseByTheArcItDraws) {
+  const struct {
+    float uMin, uMax;
+    TQ3BoundingBox box;
+  } cases[] = {
+      {0.25f, 0.75f, {{-2, -1, 0}, {0, 1, 0}, kQ3False}},
+      {0.75f, 0.25f, {{0, -1, 0}, {2, 1, 0}, kQ3False}},  // through the seam
+      {0.5f, 0.5f, {{-2, -1, 0}, {2, 1, 0}, kQ3False}},   // equal ends: the ring
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.uMin << " to " << c.uMax);
+    TQ3EllipseData data{{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, c.uMin, c.uMax, nullptr};
+    Obj ellipse(Q3Ellipse_New(&data));
+    ExpectBox(BoxOf({ellipse}), c.box);
+  }
+}
+
 TEST_F(Bounds, AnEmptyPassAndPointsThatAreNotFinite) {
   TQ3ViewStatus status;
   TQ3BoundingBox empty = BoxOf({}, &status);

@@ -420,8 +420,9 @@ Obj Octahedron(TQ3Point3D c, float r, TQ3ColorRGB diffuse, bool vertexColors = f
 }
 
 // Triangle meshes of no values of their own go into the renderer's batch as it comes, among
-// geometry that is built first: they join it where the surface, the columns and the matrix are the
-// batch's, begin the next where they are not, and look exactly as they do drawn one by one.
+// geometry that is built first: they join it where the surface, its shader, the columns and the
+// matrix are the batch's, begin the next where they are not, and look exactly as they do drawn one
+// by one.
 // Overlapping solids, where the order of drawing decides what a pixel shows.
 TEST_F(Golden, PlainTriangleMeshesJoinTheBatchAndLookAsDrawnOneByOne) {
   Obj camera = PerspectiveCamera({1.5f, 1.2f, 2.0f});
@@ -438,11 +439,13 @@ TEST_F(Golden, PlainTriangleMeshesJoinTheBatchAndLookAsDrawnOneByOne) {
       Octahedron({0.5f, 0, 0}, 0.4f, red),                                                  // without
       Obj(Q3MatrixTransform_New(Q3Matrix4x4_SetRotate_Y(&m, 0.4f))),
       Octahedron({0.6f, -0.2f, 0}, 0.4f, red),  // under another matrix
+      Checker(kQ3ShaderUVBoundaryWrap),
+      Octahedron({0.7f, 0, -0.1f}, 0.4f, red),  // under another shader
   };
   const Batched b =
       DrawTogetherAndApart(camera, lights, {phong, remove}, std::vector<TQ3Object>(std::begin(solids), std::end(solids)));
-  EXPECT_EQ(b.joinedDraws, 6u);
-  EXPECT_EQ(b.singleDraws, std::size(solids) - 1);
+  EXPECT_EQ(b.joinedDraws, 7u);
+  EXPECT_EQ(b.singleDraws, std::size(solids) - 2);
   EXPECT_TRUE(b.joined.pixels == b.single.pixels);
   EXPECT_NE(std::count(b.joined.pixels.begin(), b.joined.pixels.end(), b.joined.pixels.front()),
             std::ptrdiff_t(b.joined.pixels.size()));

@@ -165,6 +165,47 @@ TEST(PrimitiveBuilder, ColumnsBeginAtTheFirstValueOfItsOwnAndHoldEveryVertexAfte
   EXPECT_TRUE(p.specular.empty() && p.transparency.empty() && p.emissive.empty() && p.ambient.empty());
 }
 
+// An ellipse runs from uMin up to uMax in the default ten segments; one whose uMax comes before its
+// uMin runs on through the seam (u = 1) to uMax of the next turn. Equal ends, or a turn or more
+// between them, give the whole ring.
+TEST(Ellipse, AnArcRunsFromItsStartThroughTheSeamToItsEnd) {
+  const struct {
+    float uMin, uMax;
+    float from, span;  // the points expected: from + span k / 10 of a turn
+    bool ring;
+  } cases[] = {
+      {0.25f, 0.75f, 0.25f, 0.5f, false},  // the left half
+      {0.75f, 0.25f, 0.75f, 0.5f, false},  // the right half, through the seam
+      {0.9f, 0.1f, 0.9f, 0.2f, false},     // a fifth about the seam
+      {1.0f, 0.25f, 1.0f, 0.25f, false},   // from the seam itself
+      {0.5f, 0.5f, 0.5f, 1.0f, true},
+      {0.0f, 1.0f, 0.0f, 1.0f, true},
+      {0.2f, 1.7f, 0.2f, 1.0f, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.uMin << " to " << c.uMax);
+    Keeping pass;
+    q3d::SubmitEllipse(pass, nullptr, TQ3EllipseData{{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, c.uMin, c.uMax, nullptr});
+    ASSERT_EQ(pass.kept.size(), 1u);
+    const q3d::Primitives& p = pass.kept[0];
+    ASSERT_EQ(p.lines.size(), 20u);
+    size_t wrong = 0;
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+      const size_t k = i / 2 + i % 2;  // segment i / 2 goes from point k to point k + 1
+      const double angle = 2 * 3.14159265358979 * (c.from + c.span * double(k) / 10);
+      const TQ3Point3D& got = p.points[p.lines[i]];
+      if (std::hypot(got.x - 2 * std::cos(angle), got.y - std::sin(angle)) < 1e-4) continue;
+      if (wrong++ == 0)
+        ADD_FAILURE() << "point " << k << " is (" << got.x << ", " << got.y << "), not (" << 2 * std::cos(angle)
+                      << ", " << std::sin(angle) << ")";
+    }
+    EXPECT_EQ(wrong, 0u) << "segment ends off the arc";
+    // A ring's last segment ends where its first begins; an arc's ends lie apart.
+    const TQ3Point3D &first = p.points[p.lines.front()], &last = p.points[p.lines.back()];
+    EXPECT_EQ(std::hypot(first.x - last.x, first.y - last.y) < 1e-4, c.ring);
+  }
+}
+
 // A bitmap marker's set bits in its diffuse colour, from its location moved by its offsets.
 TEST_F(Submitting, MarkersDrawTheirImagesAtTheirLocation) {
   TQ3Uns8 bits[2] = {0xC0, 0x40};  // two rows: ##.. and .#..

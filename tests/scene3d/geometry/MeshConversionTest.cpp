@@ -433,7 +433,8 @@ TEST_F(MeshConversion, EdgesAreTheContoursSidesOnceInOrderWhateverCameBefore) {
 // A conversion takes the edges found for the mesh before, and their links, when the corners and
 // triangles are the same; meshes whose corners run the same but split into other contours, whose
 // vertices are numbered otherwise (a corner set's copy placed after another vertex), or whose
-// face is cut otherwise (a quadrilateral bent in at its first corner) have edges of their own.
+// face is cut otherwise (a quadrilateral bent in at its first corner) have edges of their own, also
+// when only a later face is cut otherwise and the first triangles agree.
 TEST_F(MeshConversion, EdgesOfTheMeshBeforeAreTakenOnlyForTheSameCornersContoursNumberingAndTriangles) {
   MeshSpec quads, octagon;
   for (int i = 0; i < 8; ++i) {
@@ -464,11 +465,18 @@ TEST_F(MeshConversion, EdgesOfTheMeshBeforeAreTakenOnlyForTheSameCornersContours
   };
   MeshSpec dart = SquareMesh();
   dart.points = {{1, 1, 0}, {0, 3, 0}, {-1, 0, 0}, {3, 0, 0}};
+  // A square, then a second square or a dart: the second face's triangles alone differ.
+  MeshSpec squares = SquareMesh(), squareAndDart = SquareMesh();
+  squares.points.insert(squares.points.end(), {{4, 0, 0}, {5, 0, 0}, {5, 1, 0}, {4, 1, 0}});
+  squareAndDart.points.insert(squareAndDart.points.end(), {{5, 1, 0}, {4, 3, 0}, {3, 0, 0}, {7, 0, 0}});
+  squares.faces = squareAndDart.faces = {{{0, 1, 2, 3}}, {{4, 5, 6, 7}}};
   Obj cube(NewMesh(CubeMesh())), quadMesh(NewMesh(quads)), octagonMesh(NewMesh(octagon));
   Obj atSecond = withCornerSet(1), atFourth = withCornerSet(2);
   Obj squareMesh(NewMesh(SquareMesh())), dartMesh(NewMesh(dart));
+  Obj squaresMesh(NewMesh(squares)), squareAndDartMesh(NewMesh(squareAndDart));
   for (const auto& [a, b] : {std::pair{quadMesh.get(), octagonMesh.get()}, std::pair{atSecond.get(), atFourth.get()},
-                             std::pair{squareMesh.get(), dartMesh.get()}}) {
+                             std::pair{squareMesh.get(), dartMesh.get()},
+                             std::pair{squaresMesh.get(), squareAndDartMesh.get()}}) {
     // Each converted after a mesh of other corners, then each after the other and after itself.
     converted(cube);
     const std::string aloneA = converted(a);
