@@ -41,17 +41,26 @@ DOCUMENT = [
     ('the Claris CAD export', 'menu "Views" "Plan"\n' + put('plan.cad') + 'command 2201\n', 4020, 'plan.cad'),
     ('the sun study pictures', 'command 6012\nexpect dialog 1027\nclick item 12\n' + put('sun.bmp') + 'click item 1\n',
      4020, 'sun.bmp.1'),
+    ('the published view', put('corner.pict') + 'command 3100\nexpect dialog 1021\ntype Corner\nclick item 1\n', 4020,
+     'corner.pict'),
+    ('the walk-through movie', put('walk.mov') + 'command 6015\nexpect dialog 1028\nclick item 1\n', 132, 'walk.mov'),
     ('the printed document', put('plan.pdf') + 'command 9\nexpect dialog 8201\nkey return\n', 4020, 'plan.pdf'),
     ('the scene', SCENE + put('house.3dmf') + 'command 6\n', 4020, 'house.3dmf'),
     ('the printed scene', put('scene.pdf') + 'command 9\nexpect dialog 8201\nkey return\n', 4020, 'scene.pdf'),
     ('the scene as an image', put('view.png') + 'command 2206\nexpect dialog 102\nkey return\n', 6020, 'view.png'),
     ('the VRML export', put('scene.wrl') + 'menu "File" "3D Export" "Export VRML 2.0…"\n', 4020, 'scene.wrl'),
+    ('the walk-through', 'menu "Views" "Perspective"\ncommand 5016\nexpect window "QuickTime Movie Walk Through"\nclick 135 322\nkey right\n'
+     'click 135 322\n' + put('walk.3dmf') + 'click 190 345\n', 4020, 'walk.3dmf'),
 ]
 SITE = [
     ('the shadow text file', put('shadows.txt') + 'command 100002\n', 4020, 'shadows.txt'),
     ('the ADX file', put('output.adx') + 'command 100003\n', 4020, 'output.adx'),
     ('the ratio report', put('bairitsu.txt') + 'command 100004\n', 4020, 'bairitsu.txt'),
+    ('the settings file', put('umb_prefs.txt') + 'command 100005\nexpect dialog 7000\nclick item 26\n', 4020,
+     'umb_prefs.txt'),
 ]
+# What follows a writing's alert: the settings dialog is closed.
+AFTER = {'the settings file': 'click item 2\n'}
 
 
 def check(condition, fault):
@@ -91,8 +100,8 @@ def run(name, opened, writings, given):
     shutil.copy(given, folder)
     deep = make_deep(folder)
     check(len(os.path.dirname(os.path.join(deep, 'x'))) > 4096, f'{name}: the folder path is not over 4,096 bytes')
-    script = opened + ''.join(lines + f'expect alert {alert}\n' for _, lines, alert, _ in writings)
-    script += 'answer alert 151 2\nanswer alert 151 2\n'
+    script = opened + ''.join(lines + f'expect alert {alert}\n' + AFTER.get(what, '') for what, lines, alert, _ in writings)
+    script += 'answer alert 151 2\n' * 3
     with open(os.path.join(folder, 'run.vls'), 'w') as out:
         out.write(script)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'), ASAN_OPTIONS='detect_leaks=0')
