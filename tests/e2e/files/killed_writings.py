@@ -21,14 +21,13 @@ import subprocess
 import sys
 import time
 
+from writing_runs import check, finish, start
+
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..', 'scenes'))
 from model_documents import block  # noqa: E402
 
-program, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-faults = []
+program, work = start()
 
 # Scripts of one writing each; the limit lies well inside what the writing makes.
 RECORD = ('command 5016\nexpect window "QuickTime Movie Walk Through"\nclick 135 322\nkey right\nkey right\n'
@@ -45,11 +44,6 @@ CASES = [
     ('walk-through', 'big.vl', SCENE + RECORD + 'answer putfile walk.3dmf\nclick 190 345\nanswer alert 151 2\n',
      'walk.3dmf', 400),
 ]
-
-
-def check(condition, fault):
-    if not condition:
-        faults.append(fault)
 
 
 def document(path, count):
@@ -174,6 +168,4 @@ for name, script, made, limit in NEW_NAMES:
     check(run(folder, script, given) == 0, f'{name}: the writing of the new {made} after the kill failed')
     check(names(folder) == before | set(made), f'{name}: the whole writing left {sorted(names(folder) - before)}')
 
-for fault in faults:
-    print(fault)
-sys.exit(1 if faults else 0)
+finish()

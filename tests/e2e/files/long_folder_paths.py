@@ -5,16 +5,13 @@ and none leaves a file there or beside the document.
 
 Arguments: PROGRAM WORK (a working folder, made afresh)."""
 import os
-import re
 import shutil
 import subprocess
-import sys
+
+from writing_runs import alerts, check, finish, start
 
 here = os.path.dirname(os.path.abspath(__file__))
-program, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-faults = []
+program, work = start()
 
 # The folder: 21 levels of 200 characters, made one within the other (no single call takes its
 # whole path); its end is what the alerts show of it.
@@ -63,11 +60,6 @@ SITE = [
 AFTER = {'the settings file': 'click item 2\n'}
 
 
-def check(condition, fault):
-    if not condition:
-        faults.append(fault)
-
-
 def make_deep(folder):
     """Makes the deep folder in the run's folder; its absolute path."""
     fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
@@ -113,8 +105,7 @@ def run(name, opened, writings, given):
     check(deep_entries(folder) == [], f'{name}: the writings left {deep_entries(folder)} in the folder')
     beside = sorted(set(os.listdir(folder)) - {'config', 'run.vls', os.path.basename(given), LEVELS[0]})
     check(beside == [], f'{name}: the writings left {beside} beside the document')
-    return [(int(number), texts) for number, texts in re.findall(r'^alert (\d+) (.*?) -> \d+$', log, re.M | re.S)
-            if number != '151'], deep
+    return alerts(log), deep
 
 
 # The reason the native save gives, after the file's name: the folder by its end, and why.
@@ -138,6 +129,4 @@ for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.joi
                   f'{what}: the reason does not name the folder and why: {said}')
         check(said == reason, f'{what}: the reason is not the native save\'s ({reason}): {said}')
 
-for fault in faults:
-    print(fault)
-sys.exit(1 if faults else 0)
+finish()
