@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 
 #include "DETException.h"
 #include "FilePaths.h"
@@ -58,14 +59,13 @@ void ReplacingTextFile::Commit() {
 void ReplacingTextFile::CommitTogether(std::initializer_list<ReplacingTextFile*> files) {
   for (ReplacingTextFile* file : files) file->Close();
   for (ReplacingTextFile* file : files) {
-    try {
-      file->Commit();
-    } catch (...) {
-      for (ReplacingTextFile* done : files) {
-        if (done == file) break;
-        if (!done->existed_) unlink(done->path_.c_str());
-      }
-      throw;
-    }
+    CatchFailures([file] { file->Commit(); },
+                  [&](std::exception_ptr failure) {
+                    for (ReplacingTextFile* done : files) {
+                      if (done == file) break;
+                      if (!done->existed_) unlink(done->path_.c_str());
+                    }
+                    std::rethrow_exception(failure);
+                  });
   }
 }

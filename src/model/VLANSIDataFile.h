@@ -50,8 +50,8 @@ class VLANSIDataFile : public CCollaborator {
   virtual VLANSIDataFile* MakeSaveTarget(Boolean* exists, OSType creator);
   // Called on a finished temporary target: it takes the place of the file to replace (or its
   // name, when there was none) in one step, so that there is never a moment without that file,
-  // and this object names it from then on. A failure leaves the file to replace as it was and fails with the file-system error and
-  // the context kDEErrorErrorWritingModelFile.
+  // and this object names it from then on. A failure leaves the file to replace as it was and
+  // fails with the file-system error and the context kDEErrorErrorWritingModelFile.
   virtual void ReplaceFile(const FSSpec* toReplace);
   // Deletes the file from the disk; reports nothing.
   virtual void DeleteFile();
