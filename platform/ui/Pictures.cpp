@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "Refusal.h"
+#include "SafeReplace.h"
 
 namespace vlui {
 
@@ -151,13 +152,10 @@ bool WritePngPicture(const Picture& picture, const std::string& path, std::strin
   };
   std::vector<unsigned char> bytes;
   if (!PngBytesOf(picture, &bytes)) return fail("empty picture");
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return fail("cannot be written");
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::remove(path.c_str());
-    return fail("cannot be written");
-  }
+  // Beside the file, and in its place only when whole: a run ended part-way leaves no half picture.
+  const OSErr err =
+      vlfiles::ReplaceFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (err != noErr) return fail("cannot be written (error " + std::to_string(err) + ")");
   return true;
 }
 

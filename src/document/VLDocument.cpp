@@ -260,6 +260,9 @@ void VLDocument::DoCommand(long command) {
     case cmdUnitsAndGrids:
       RunUnitsDialog();
       return;
+    case cmdPrint:
+      PrintToFile();
+      return;
     default:
       VLAbstractDocument::DoCommand(command);
       return;

@@ -243,6 +243,9 @@ class VLDocument : public VLAbstractDocument {
   // ---- Printing (VLDocumentPrint.cpp) ----
   // The printer is a VLPrinter, set up with no record (one of the driver's defaults).
   void CreatePrinter() override;
+  // The class library's print command. Its pages go into the file the print dialog chose: a job
+  // that fails names that file, its folder and why, as a failed save does.
+  void PrintToFile();
   // The class library's steps, with gPrintingView (the views draw for the printer) set from
   // the start of a job to its end; a job the user stopped ends after two seconds' pause.
   void AboutToPrint(long* firstPage, long* lastPage) override;

@@ -1,12 +1,18 @@
 // Printing a native document: its own printer, and the program-wide flag the views draw for
 // the printer by while a job runs.
+#include <exception>
 #include <new>
+#include <string>
 
+#include "Commands.h"
 #include "DETException.h"
+#include "Printing.h"
 #include "Ticks.h"
+#include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLPrinter.h"
 #include "ViewDrawingFlags.h"
+#include "WritingFailure.h"
 
 namespace {
 constexpr UInt32 kAbortPause = 120;  // ticks: two seconds
@@ -18,6 +24,16 @@ void VLDocument::CreatePrinter() {
   delete itsPrinter;
   itsPrinter = printer;
   itsPrinter->IPrinter(this, nullptr);
+}
+
+void VLDocument::PrintToFile() {
+  PortPrSetOutputPath({});
+  CatchFailures([&] { VLAbstractDocument::DoCommand(cmdPrint); },
+                [](std::exception_ptr failure) {
+                  const std::string path = PortPrOutputPath();
+                  if (path.empty()) std::rethrow_exception(failure);
+                  RethrowAsWritingFailure(failure, path);
+                });
 }
 
 void VLDocument::AboutToPrint(long* firstPage, long* lastPage) {

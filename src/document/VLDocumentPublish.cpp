@@ -2,11 +2,14 @@
 // container file the user names, through the view's CSection.
 #include <memory>
 #include <new>
+#include <string>
 
 #include "CSection.h"
 #include "CViewInfo.h"
 #include "DETException.h"
+#include "FilePaths.h"
 #include "FileTypes.h"
+#include "ImportNotice.h"
 #include "PString.h"
 #include "QuickDraw.h"
 #include "StandardFile.h"
@@ -63,7 +66,11 @@ Boolean VLDocument::PublishView(Boolean) {
   if (!picture) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::PublishView"));
   const Rect frame = PortPictureFrame(picture.get());
   section->SetBounds(&frame);
-  ThrowIfOSErr(section->AssociateContainer(&reply.sfFile), kDEErrorErrorWritingSectionFile);
-  ThrowIfOSErr(section->WriteEdition(&reply.sfFile, picture.get()), kDEErrorErrorWritingSectionFile);
+  // A refusal names the file, its folder and why, as a failed save does.
+  const std::string path = vlfiles::PathFromSpec(reply.sfFile);
+  if (const OSErr err = section->AssociateContainer(&reply.sfFile))
+    RefuseWriting(path, err, kDEErrorErrorWritingSectionFile);
+  if (const OSErr err = section->WriteEdition(&reply.sfFile, picture.get()))
+    RefuseWriting(path, err, kDEErrorErrorWritingSectionFile);
   return true;
 }

@@ -27,8 +27,6 @@ constexpr OSType kDwgType = 0x00445747;  // a zero byte, then "DWG"
 constexpr OSType kPictType = 0x50494354;
 constexpr SInt16 kLeftOutAlert = 4060;
 constexpr SInt32 kFirstModelObject = 3;
-// Room for any path the file system makes; a longer one is refused rather than cut.
-constexpr long kPathSize = 4096;
 
 }  // namespace
 
@@ -130,11 +128,7 @@ void CFileExporter::TellWhatWasLeftOut(const DXFExporter& exporter, const FileRe
   PortAlert(kLeftOutAlert);
 }
 
-std::string CFileExporter::ChosenPath(const FileReply& reply) {
-  std::unique_ptr<char[]> path(new char[kPathSize]);
-  ThrowIfOSErr(PortMakeFileSpec(reply.vRefNum, 0, reply.fName, path.get(), kPathSize), kDEErrorErrorWritingFile);
-  return path.get();
-}
+std::string CFileExporter::ChosenPath(const FileReply& reply) { return PathToWrite(reply.vRefNum, 0, reply.fName); }
 
 Boolean CFileExporter::ExportPICT() {
   fileTypes[0] = kPictType;

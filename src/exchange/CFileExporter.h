@@ -51,7 +51,8 @@ class CFileExporter : public CFileHandler {
   // ---- Radiance (CFileExporterRadiance.cpp) ----
 
   // Asks for the scene file and writes the scene (".rad"), its materials (".mat") and the
-  // project (".rif") beside it, each replacing a file of that name only once complete.
+  // project (".rif") beside it; the three take their names (replacing files of those names) only
+  // once all three are complete.
   virtual void ExportRadiance(D3TMaterialList* materials);
   // Asks for a project file and writes the project into it.
   virtual void ExportRadianceProject();
@@ -84,8 +85,11 @@ class CFileExporter : public CFileHandler {
   void DefaultDrawingName(StringPtr name) const;
   // The alert that names what the version of the file just written cannot hold.
   void TellWhatWasLeftOut(const DXFExporter& exporter, const FileReply& reply);
-  // The project text for the project name into the file of that path.
-  void WriteRadianceProjectTo(const std::string& path, const std::string& projectName);
+  // The project text for the project name into the file of that path, which it replaces once
+  // complete.
+  void WriteRadianceProjectFile(const std::string& path, const std::string& projectName);
+  // The project text for the project name: the heading lines, then the template completed.
+  void WriteRadianceProjectText(std::FILE* out, const std::string& projectName);
   // The full path of the reply's file.
   std::string ChosenPath(const FileReply& reply);
 };

@@ -82,10 +82,12 @@ void CFileExporter::ExportRadiance(D3TMaterialList* materials) {
   const std::string scenePath = ChosenPath(reply);
   AsWritingFailure(scenePath, [&] {
     const std::string base = BaseOf(scenePath, ".rad");
-    // Each file is written anew and takes its name only once complete.
+    // The three files are written anew beside their names and take them only once all three are
+    // complete: a failure or a kill part-way leaves none of them half written.
     ReplacingTextFile scene(scenePath, kRadianceCreator);
-    WriteSky(scene.Stream(), sky);
     ReplacingTextFile materialFile(base + ".mat", kRadianceCreator);
+    ReplacingTextFile project(base + ".rif", kRadianceCreator);
+    WriteSky(scene.Stream(), sky);
     VLArray names(kRadianceNameSize);
     SInt32 nameCount = 0;
     // The planes too: they write themselves only when shown.
@@ -94,9 +96,8 @@ void CFileExporter::ExportRadiance(D3TMaterialList* materials) {
       if (VLUser3DObject* object = ObjectAtListPosition(i))
         object->WriteRadiance(scene.Stream(), materialFile.Stream(), &names, &nameCount, std::to_string(i - 1).c_str(),
                               materials);
-    materialFile.Commit();
-    scene.Commit();
-    WriteRadianceProject(base, 1);
+    WriteRadianceProjectText(project.Stream(), ProjectNameOf(base));
+    ReplacingTextFile::CommitTogether({&scene, &materialFile, &project});
   });
 }
 
@@ -106,17 +107,21 @@ void CFileExporter::ExportRadianceProject() {
   if (!reply.good) return;
   // The project text goes into the chosen file, whatever its name ends with.
   const std::string path = ChosenPath(reply);
-  AsWritingFailure(path, [&] { WriteRadianceProjectTo(path, ProjectNameOf(BaseOf(path, ".rif"))); });
+  AsWritingFailure(path, [&] { WriteRadianceProjectFile(path, ProjectNameOf(BaseOf(path, ".rif"))); });
 }
 
 // Written anew whether asked to create it or not: an old project is never appended to.
 void CFileExporter::WriteRadianceProject(const std::string& base, UInt8 create) {
-  AsWritingFailure(base + ".rif", [&] { WriteRadianceProjectTo(base + ".rif", ProjectNameOf(base)); });
+  AsWritingFailure(base + ".rif", [&] { WriteRadianceProjectFile(base + ".rif", ProjectNameOf(base)); });
 }
 
-void CFileExporter::WriteRadianceProjectTo(const std::string& path, const std::string& projectName) {
+void CFileExporter::WriteRadianceProjectFile(const std::string& path, const std::string& projectName) {
   ReplacingTextFile file(path, kRadianceCreator);
-  std::FILE* out = file.Stream();
+  WriteRadianceProjectText(file.Stream(), projectName);
+  file.Commit();
+}
+
+void CFileExporter::WriteRadianceProjectText(std::FILE* out, const std::string& projectName) {
   std::fprintf(out, "# Velmora - Radiance RIF File\n");
   std::fprintf(out, "# Version %2.1f%s%s%s", std::atof(VL_PROGRAM_VERSION), "(", "Velmora " VL_PROGRAM_VERSION, ")\n");
   const std::time_t now = std::time(nullptr);
@@ -129,10 +134,7 @@ void CFileExporter::WriteRadianceProjectTo(const std::string& path, const std::s
           out);
 
   Handle templateText = PortLoadResource(FourCC("TEXT"), kProjectTemplate);
-  if (!templateText) {
-    file.Commit();
-    return;
-  }
+  if (!templateText) return;
   std::string text(*templateText, std::size_t(PortHandleSize(templateText)));
   text.resize(std::strlen(text.c_str()));
   for (char& c : text)
@@ -166,5 +168,4 @@ void CFileExporter::WriteRadianceProjectTo(const std::string& path, const std::s
     if (last[0]) std::fprintf(out, " %s", last);
     Checked(std::fprintf(out, "\n"), out);
   }
-  file.Commit();
 }

@@ -278,7 +278,7 @@ void CImportExportClaris::WriteFile() {
   vlcore::ClearRefusal();
   CatchFailures(
       [&] {
-        ThrowIfOSErr(vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, &path), kDEErrorErrorWritingClarisFile);
+        path = PathToWrite(reply.vRefNum, 0, reply.fName, kDEErrorErrorWritingClarisFile);
         if (!viewTransform) RefuseExport("there is no view to project the model along");
         Owned<VLViewTransform> view(static_cast<VLViewTransform*>(viewTransform->Clone()));
         ThrowIfNil(view.get());

@@ -6,6 +6,7 @@
 
 #include "Alerts.h"
 #include "DETException.h"
+#include "FilePaths.h"
 #include "FileRefusals.h"
 #include "PString.h"
 #include "Refusal.h"
@@ -170,6 +171,13 @@ std::string WriteFailureSentence(OSErr err, const std::string& path) {
 
 void RefuseWriting(const std::string& path, OSErr err, std::int32_t code) {
   RefuseImport(path, WriteFailureSentence(err, path), code);
+}
+
+std::string PathToWrite(SInt16 vRefNum, SInt32 dirID, ConstStringPtr name, std::int32_t code) {
+  std::string path;
+  if (const OSErr err = vlfiles::ResolvePath(vRefNum, dirID, name, &path))
+    RefuseWriting(name ? MacRomanToUtf8(PStrToStd(name)) : std::string(), err, code);
+  return path;
 }
 
 void RefuseFile(const std::string& path, OSErr err, std::int32_t code) {

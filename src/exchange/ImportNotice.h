@@ -112,6 +112,11 @@ std::string WriteFailureSentence(OSErr err, const std::string& path);
 // A file that could not be written, told once, in words: raises the code with the message
 // "“name”: " and WriteFailureSentence, which alert 4020 shows after the code's sentence.
 [[noreturn]] void RefuseWriting(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorWritingFile);
+// The path of the file a save dialog chose (by its folder or volume reference, folder id and
+// name), however long: the writing then tells a path the system does not take as any refusal,
+// naming the file, its folder and why. A name no file can have, or a folder no longer known,
+// refuses the writing (RefuseWriting with the code) naming the file.
+std::string PathToWrite(SInt16 vRefNum, SInt32 dirID, ConstStringPtr name, std::int32_t code = kDEErrorErrorWritingFile);
 // A file that could not be opened or read (or one whose folder is not known) for the system's
 // error err, told the same way with the error's own words ("“plan.vl”: The file could not be
 // found."), or "The system refused it (error N)."

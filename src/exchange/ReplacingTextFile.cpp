@@ -1,8 +1,10 @@
 #include "ReplacingTextFile.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 
 #include "DETException.h"
 #include "FilePaths.h"
@@ -22,32 +24,48 @@ ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) : 
     // A name longer than an FSSpec holds would be cut: another file. Refused.
     if (target_->GetPath() != path) ThrowIfOSErr(bdNamErr, kDEErrorErrorWritingFile);
     Boolean exists = false;
-    writing_ = target_->MakeSaveTarget(&exists, creator);
-    replacing_ = exists;
-    if (writing_ != target_.get()) written_.reset(writing_);
+    written_.reset(target_->MakeSaveTarget(&exists, creator));
+    existed_ = exists;
   });
-  const int fd = open(writing_->GetPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = open(written_->GetPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   const int openErr = errno;
   stream_ = std::make_unique<vlfiles::WriteStream>(fd);
   if (!stream_->File()) {
     stream_.reset();
-    writing_->DeleteFile();
     RefuseWriting(path_, fd < 0 ? vlfiles::ErrFromErrno(openErr) : OSErr(memFullErr));
   }
 }
 
 ReplacingTextFile::~ReplacingTextFile() {
-  if (committed_) return;
   stream_.reset();
-  if (writing_) writing_->DeleteFile();
+  if (!committed_ && written_) written_->DeleteFile();
+}
+
+void ReplacingTextFile::Close() {
+  if (!stream_) return;
+  const OSErr closed = stream_->Close();
+  stream_.reset();
+  if (closed != noErr) RefuseWriting(path_, closed);
 }
 
 void ReplacingTextFile::Commit() {
-  if (const OSErr closed = stream_->Close()) RefuseWriting(path_, closed);
-  if (replacing_) {
-    FSSpec spec;
-    target_->GetFSSpec(&spec);
-    AsWritingFailure(path_, [&] { writing_->ReplaceFile(&spec); });
-  }
+  Close();
+  FSSpec spec;
+  target_->GetFSSpec(&spec);
+  AsWritingFailure(path_, [&] { written_->ReplaceFile(&spec); });
   committed_ = true;
+}
+
+void ReplacingTextFile::CommitTogether(std::initializer_list<ReplacingTextFile*> files) {
+  for (ReplacingTextFile* file : files) file->Close();
+  for (ReplacingTextFile* file : files) {
+    CatchFailures([file] { file->Commit(); },
+                  [&](std::exception_ptr failure) {
+                    for (ReplacingTextFile* done : files) {
+                      if (done == file) break;
+                      if (!done->existed_) unlink(done->path_.c_str());
+                    }
+                    std::rethrow_exception(failure);
+                  });
+  }
 }

@@ -1,9 +1,12 @@
-// A text file an export writes: the text goes into a new file beside the one of that path (or
-// into that path when nothing is there yet) and takes its place in one step once it is complete,
-// so that a failure half-way leaves the old file as it was and no stray file behind.
+// A text file an export writes: the text goes into a new file beside the one of that path and
+// takes its name in one step once it is complete, whether or not a file of that name was there,
+// so that a failure or a kill half-way leaves the old file as it was (or none) and no partial
+// file under the name; a writing killed part-way leaves only a temporary file that a later
+// writing there removes.
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -25,19 +28,27 @@ class ReplacingTextFile {
   ReplacingTextFile(const ReplacingTextFile&) = delete;
   ReplacingTextFile& operator=(const ReplacingTextFile&) = delete;
 
-  // The stream; it keeps the system's error of a failed write (ThrowIfFileError tells it).
+  // The stream (null once closed); it keeps the system's error of a failed write
+  // (ThrowIfFileError tells it).
   std::FILE* Stream() const { return stream_ ? stream_->File() : nullptr; }
-  // Closes the stream and puts the file in place; a write error the stream held, or a failure
-  // to close or replace, fails with kDEErrorErrorWritingFile, naming the file and why, and keeps
-  // the old file.
+  // Closes the stream, the text whole on the disk beside the name: a write error the stream
+  // held, or a failure to close, fails with kDEErrorErrorWritingFile, naming the file and why.
+  // Nothing when closed already.
+  void Close();
+  // Closes the stream and puts the file in place; a failure to close or replace fails as Close
+  // does and keeps the old file.
   void Commit();
+  // The files of one command take their names only once every one is whole: each is closed,
+  // then each put in place, in order. When one cannot be put in place, those put in place
+  // before it under names that were new are removed again, so that the command leaves none of
+  // its new files; its failure is raised as Commit raises it.
+  static void CommitTogether(std::initializer_list<ReplacingTextFile*> files);
 
  private:
   std::string path_;
   Owned<VLANSIDataFile> target_;   // names the path
-  Owned<VLANSIDataFile> written_;  // a file beside it, when the path was taken
-  VLANSIDataFile* writing_ = nullptr;
+  Owned<VLANSIDataFile> written_;  // the file beside it
   std::unique_ptr<vlfiles::WriteStream> stream_;
-  bool replacing_ = false;
+  bool existed_ = false;  // a file had the name when the writing began
   bool committed_ = false;
 };

@@ -78,14 +78,11 @@ void VLANSIDataFile::CopyTerminated(TerminatedStr255& destination, ConstStringPt
 }
 
 VLANSIDataFile* VLANSIDataFile::MakeSaveTarget(Boolean* exists, OSType creator) {
-  const Boolean existing = ExistsOnDisk();
-  if (exists) *exists = existing;
-  if (!existing) {
-    ThrowIfOSErr(PortFSpCreate(&fileSpec, creator, kTextType), kDEErrorErrorWritingModelFile);
-    MakePath();
-    return this;
-  }
+  if (exists) *exists = ExistsOnDisk();
   if (path.empty()) MakePath();
+  // A new name too is written beside it and takes the name only when complete: a writing that
+  // fails or is killed part-way leaves nothing under the name, only a temporary file that a later
+  // writing there removes.
   Owned<VLANSIDataFile> target(new (std::nothrow) VLANSIDataFile);
   if (!target) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingModelFile);
   target->temporary = std::make_unique<vlfiles::TemporaryFile>();

@@ -41,16 +41,17 @@ class VLANSIDataFile : public CCollaborator {
   virtual void AppendString(Str255& destination, ConstStringPtr source);
   // Copies the source with its length byte and puts a zero byte after its last character.
   virtual void CopyTerminated(TerminatedStr255& destination, ConstStringPtr source);
-  // Where a save writes. When the file exists (*exists true) a new file object for a temporary
-  // file beside it (vlfiles::TemporaryFile: locked while it is written, removed with the object
-  // unless it replaced the file), which the caller disposes; otherwise this object. The target
-  // is created on the disk with type 'TEXT' and the creator, and its path made. A file-system
-  // error fails with kDEErrorErrorWritingModelFile.
+  // Where a save writes: a new file object for a temporary file beside the file
+  // (vlfiles::TemporaryFile: locked while it is written, removed with the object unless it took
+  // the file's place), which the caller disposes, whether or not the file exists yet (*exists
+  // says which), so that nothing stands under the name before ReplaceFile. The target is created
+  // on the disk with type 'TEXT' and the creator, and its path made. A file-system error fails
+  // with kDEErrorErrorWritingModelFile.
   virtual VLANSIDataFile* MakeSaveTarget(Boolean* exists, OSType creator);
-  // Called on a finished temporary target: it takes the place of the file to replace in one
-  // step, so that there is never a moment without that file, and this object names it from then
-  // on. A failure leaves the file to replace as it was and fails with the file-system error and
-  // the context kDEErrorErrorWritingModelFile.
+  // Called on a finished temporary target: it takes the place of the file to replace (or its
+  // name, when there was none) in one step, so that there is never a moment without that file,
+  // and this object names it from then on. A failure leaves the file to replace as it was and
+  // fails with the file-system error and the context kDEErrorErrorWritingModelFile.
   virtual void ReplaceFile(const FSSpec* toReplace);
   // Deletes the file from the disk; reports nothing.
   virtual void DeleteFile();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -175,6 +176,24 @@ TEST_F(RadianceExportTest, ANameTooLongForItsExtensionIsRefusedLeavingNothing) {
   }
   EXPECT_EQ(code, kDEErrorErrorWritingFile);
   EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(RadianceExportTest, AFileThatCannotTakeItsNameLeavesNoneOfTheNewOnes) {
+  ObjectPtr section = modeltest::NewObject(), plane = modeltest::NewObject();
+  modeltest::ObjectListStandIn list({section.get(), plane.get()});
+  // The materials' name is a folder's: the scene, put in place before them, goes again.
+  std::filesystem::create_directory(folder.Path("house.mat"));
+  dialogs.chosenPath = folder.Path("house.rad");
+  std::string message;
+  try {
+    ExportScene();
+    ADD_FAILURE() << "exported";
+  } catch (const DETException& failure) {
+    EXPECT_EQ(failure.GetCode(), kDEErrorErrorWritingFile);
+    message = gErrorMessage.Std();
+  }
+  EXPECT_EQ(message, "\xD2house.mat\xD3: \xD2" + folder.Path("house.mat") + "\xD3 is a folder.");
+  EXPECT_EQ(Files(), std::vector<std::string>{"house.mat"});
 }
 
 TEST_F(RadianceExportTest, AProjectReplacesTheChosenFileWithNoStrayFile) {

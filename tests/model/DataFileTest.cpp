@@ -114,37 +114,38 @@ TEST_F(DataFileTest, PathsOfTheFileAndItsFolders) {
   }
 }
 
-TEST_F(DataFileTest, SaveTargetIsTheFileItselfUntilItExists) {
+TEST_F(DataFileTest, SaveTargetIsATemporaryFileBesideItEvenBeforeItExists) {
   VLANSIDataFile* data = FileFor("model.txt");
-  Boolean exists = true;
-  EXPECT_EQ(data->MakeSaveTarget(&exists, FourCC("VLMR")), data);
-  EXPECT_FALSE(exists);
-  EXPECT_TRUE(fs::exists(folder / "model.txt"));
-  std::ofstream(folder / "model.txt") << "first";
-
-  // Now a temporary file beside it, named after it, this machine and this process.
-  VLANSIDataFile* target = data->MakeSaveTarget(&exists, FourCC("VLMR"));
-  ASSERT_NE(target, data);
-  EXPECT_TRUE(exists);
-  const std::string leaf = fs::path(target->GetPath()).filename().string();
-  EXPECT_EQ(leaf.rfind(".model.txt.tmp-" + vlfiles::MachineTag() + "-" + std::to_string(getpid()) + "-", 0), 0u) << leaf;
-  EXPECT_EQ(fs::path(target->GetPath()).parent_path(), folder);
-  EXPECT_TRUE(fs::exists(target->GetPath()));
-
-  // It takes the first one's place in one step, and then names it.
-  std::ofstream(target->GetPath()) << "second";
-  const std::string temporary = target->GetPath();
   FSSpec original;
   data->GetFSSpec(&original);
-  target->ReplaceFile(&original);
-  EXPECT_EQ(Contents(folder / "model.txt"), "second");
-  EXPECT_FALSE(fs::exists(temporary));
-  EXPECT_EQ(target->GetPath(), (folder / "model.txt").string());
-  Str255 name;
-  target->GetName(name);
-  EXPECT_EQ(name.Std(), "model.txt");
-  EXPECT_EQ(FolderNames(), std::vector<std::string>{"model.txt"});
-  target->Dispose();
+  // First a new name, then the file it made: each time a temporary file beside it, named after
+  // it, this machine and this process, and nothing under the name until it takes its place.
+  for (const char* text : {"first", "second"}) {
+    const bool existed = fs::exists(folder / "model.txt");
+    Boolean exists = !existed;
+    VLANSIDataFile* target = data->MakeSaveTarget(&exists, FourCC("VLMR"));
+    ASSERT_NE(target, data) << text;
+    EXPECT_EQ(bool(exists), existed) << text;
+    const std::string leaf = fs::path(target->GetPath()).filename().string();
+    EXPECT_EQ(leaf.rfind(".model.txt.tmp-" + vlfiles::MachineTag() + "-" + std::to_string(getpid()) + "-", 0), 0u)
+        << leaf;
+    EXPECT_EQ(fs::path(target->GetPath()).parent_path(), folder);
+    EXPECT_TRUE(fs::exists(target->GetPath()));
+    EXPECT_EQ(fs::exists(folder / "model.txt"), existed) << text;
+
+    // It takes the name in one step, and then names the file.
+    std::ofstream(target->GetPath()) << text;
+    const std::string temporary = target->GetPath();
+    target->ReplaceFile(&original);
+    EXPECT_EQ(Contents(folder / "model.txt"), text);
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(target->GetPath(), (folder / "model.txt").string());
+    Str255 name;
+    target->GetName(name);
+    EXPECT_EQ(name.Std(), "model.txt");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"model.txt"});
+    target->Dispose();
+  }
 }
 
 TEST_F(DataFileTest, FailedReplaceLeavesTheFileAsItWas) {

@@ -1,14 +1,17 @@
-// What a writing killed part-way leaves, as tests make it: the number of a process that has ended
-// and a file whose last write lies that long ago.
+// What a writing killed part-way leaves, as tests make it: the number of a process that has ended,
+// a file whose last write lies that long ago, and a writing really killed part-way.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace vltest {
@@ -19,6 +22,28 @@ inline pid_t EndedProcess() {
   if (child == 0) _exit(0);
   waitpid(child, nullptr, 0);
   return child;
+}
+
+// Runs the writing in a child process that the system kills, as it kills any process writing a
+// file past its size limit (SIGXFSZ), once a file it writes passes that many bytes: what the
+// writing leaves is then what a kill or a crash at that point leaves. True when the writing was
+// killed so; false when it ended by itself (the limit lies past all it writes) or could not run.
+inline bool KilledPartWay(rlim_t bytes, const std::function<void()>& writing) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit none{0, 0}, limit{bytes, bytes};
+    setrlimit(RLIMIT_CORE, &none);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    // The child never goes back into the test: a failure ends it too.
+    try {
+      writing();
+    } catch (...) {
+      _exit(2);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 
 // Sets the file's last write that long before now.

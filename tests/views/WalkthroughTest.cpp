@@ -4,6 +4,7 @@
 // outputs (a movie, PICT files) are read back by ffprobe, ffmpeg and GraphicsMagick.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "PaneScriptSupport.h"
 #include "PeerTools.h"
 #include "QuickDraw.h"
+#include "TemporaryFile.h"
 #include "VLArray.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
@@ -389,6 +391,18 @@ TEST_F(WalkthroughScripts, ACancelledMovieLeavesNoFileAndThePictFilesAreMade) {
   // The working view is no script view: positions 2 to 4.
   EXPECT_EQ(Files(temp), (std::vector<std::string>{"seq.2", "seq.3", "seq.4"}));
   EXPECT_EQ(vlmedia::OpenMovieFileCount(), 0);
+}
+
+TEST_F(WalkthroughScripts, APictFileTheDiskCannotTakeLeavesNothingUnderItsName) {
+  // A first run writes the settings, so that the disk fills at the first picture.
+  EXPECT_EQ(Run("walkthrough_nothing.vls"), 0);
+  vlfiles::FailNextReplaceAfter(100, ENOSPC);
+  EXPECT_EQ(Run("walkthrough_pict.vls"), 0);
+  ASSERT_EQ(Alerts(), std::vector<int>{4020}) << LastAlertText();
+  EXPECT_EQ(LastAlertText(),
+            "Velmora could not complete the operation because Velmora was unable to write the file. "
+            "\u201cseq.1\u201d: The disk is full.");
+  EXPECT_EQ(Files(temp), std::vector<std::string>{});
 }
 
 TEST_F(WalkthroughScripts, AFolderThatCannotBeFoundIsAnErrorWritingTheFile) {

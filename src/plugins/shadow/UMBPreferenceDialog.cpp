@@ -32,7 +32,6 @@ constexpr OSType kTextFileType = FourCC("\0TXT");
 constexpr OSType kFileTypes[2] = {kTextFileType, FourCC("TEXT")};
 constexpr OSType kSavedType = FourCC("TEXT");
 constexpr OSType kSavedCreator = FourCC("R*ch");
-constexpr const char* kWriteWhere = "UMBPreferenceDialog::WriteToFile";
 constexpr const char* kReadWhere = "UMBPreferenceDialog::LoadFromFile";
 
 // A "%d" field: a whole number that may be followed by other characters; false when none starts
@@ -163,7 +162,7 @@ void UMBPreferenceDialog::WriteToFile() {
   StandardFileReply reply;
   PortCall991(Str255("Umbrascopes Preferences File"), Str255("umb_prefs.txt"), &reply);
   if (!reply.sfGood) return;
-  const std::string path = ReplyPath(reply, kDEErrorErrorWritingFile, kWriteWhere);
+  const std::string path = PathToWrite(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name);
   ShowWatchCursor();
 
   UInt32 now = 0;

@@ -47,11 +47,8 @@ std::string AskForFile(OSType filter, const char* prompt, const char* defaultNam
   StandardFileReply reply;
   PortCall991(Str255(prompt), Str255(defaultName), &reply);
   if (!reply.sfGood) return {};
-  char path[4096];
-  ThrowIfOSErr(PortMakeFileSpec(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name, path, sizeof path),
-               kDEErrorErrorWritingFile);
   *chosen = reply.sfFile;
-  return path;
+  return PathToWrite(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name);
 }
 
 // The report's Finder type and creator, as the other tools of the trade look for them.

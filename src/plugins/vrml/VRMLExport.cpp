@@ -180,9 +180,8 @@ void ExportVRMLFile(VRMLExporter& exporter) {
   StandardFileReply reply;
   PortStandardPutFile(kPrompt, kDefaultName, &reply);
   if (!reply.sfGood) return;
-  char path[4096];
-  ThrowIfOSErr(PortMakeFileSpec(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name, path, sizeof path),
-               kDEErrorErrorWritingModelFile);
+  const std::string path =
+      PathToWrite(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name, kDEErrorErrorWritingModelFile);
 
   std::uint32_t tooDeep = 0;
   {

@@ -22,6 +22,7 @@
 #include "camera/D3Gesture.h"
 #include "document/DUModelDocument.h"
 #include "file/DMExportPICTReply.h"
+#include "Printing.h"
 #include "print/ScenePrintJob.h"
 #include "window/DUSceneDirector.h"
 #include "window/DUScenePanorama.h"
@@ -389,8 +390,14 @@ Boolean DUScenePanorama::ExportImage(DMExportPICTReply& reply, ImageSizeDialog& 
 void DUScenePanorama::PrintScene() {
   CWindow* window = GetWindow();
   if (!window) return;
+  PortPrSetOutputPath({});
   const OSErr err = ScenePrintJob::PrintScene(scene, window->GetMacWindow());
-  if (err != noErr && err != iPrAbort) TellNotWritten("the page could not be printed");
+  if (err == noErr || err == iPrAbort) return;
+  // The page goes into the file the print dialog chose: a failure names it, its folder and why,
+  // as a failed save does.
+  const std::string path = PortPrOutputPath();
+  if (!path.empty()) RefuseWriting(path, err);
+  TellNotWritten("the page could not be printed");
 }
 
 void DUScenePanorama::PageSetup() {

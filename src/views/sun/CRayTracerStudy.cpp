@@ -13,6 +13,7 @@
 #include "FileTypes.h"
 #include "IconPlotting.h"
 #include "ImageFileWriter.h"
+#include "ImportNotice.h"
 #include "Memory.h"
 #include "Resources.h"
 #include "StandardFile.h"
@@ -220,7 +221,7 @@ void WriteFramePicture(const PictureFiles& files, SInt16 k, VLGWorld* frame) {
     return;
   }
   const auto format = files.type == kBmpType ? vlimage::ImageFormat::kBMP : vlimage::ImageFormat::kJPEG;
-  ThrowIfOSErr(vlimage::WriteImageFile(path, format, BitmapOf(frame)), kDEErrorErrorWritingFile);
+  if (const OSErr err = vlimage::WriteImageFile(path, format, BitmapOf(frame))) RefuseWriting(path, err);
 }
 
 // The save dialog for the study's files with its default name ("Sun Study 3-21"); false when the
@@ -235,7 +236,7 @@ bool AskStudyFile(SInt16 count, const OSType* types, SInt16 prompt, SInt16 name,
   SFReply reply;
   PortPutFile(kSaveDialogWhere, promptText, defaultName, nullptr, &reply);
   if (!reply.good) return false;
-  ThrowIfOSErr(vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, path), kDEErrorErrorWritingFile);
+  *path = PathToWrite(reply.vRefNum, 0, reply.fName);
   *type = reply.fType;
   return true;
 }

@@ -30,15 +30,21 @@ PicHandle PictureRecording::Close() {
   return picture_;
 }
 
-// Replacing the whole contents leaves nothing of a longer earlier file at its end.
+// Replacing the whole contents leaves nothing of a longer earlier file at its end. The file is
+// written beside its name and takes it only when complete, a new name too: nothing stands under
+// the name before then. A file made for the picture is a picture file; one that was there keeps
+// its own type and creator. A failure names the file and why.
 void WritePictFile(const std::string& path, PicHandle picture) {
-  // A failure names the file and why.
   FSSpec spec;
   if (const OSErr err = PortPathToFileSpec(path.c_str(), &spec)) RefuseWriting(path, err);
-  const OSErr created = PortFSpCreate(&spec, kPictCreator, kPictType);
-  if (created != noErr && created != dupFNErr) RefuseWriting(path, created);
+  FInfo info{};
+  const bool existed = PortFSpGetFInfo(&spec, &info) == noErr;
   const Handle bytes = reinterpret_cast<Handle>(picture);
   std::string contents(qdimpl::pict::kPictFileHeaderSize, '\0');
   contents.append(*bytes, std::size_t(PortHandleSize(bytes)));
   if (const OSErr err = vlfiles::ReplaceFileBytes(path, contents)) RefuseWriting(path, err);
+  if (existed || PortFSpGetFInfo(&spec, &info) != noErr) return;
+  info.fdType = kPictType;
+  info.fdCreator = kPictCreator;
+  PortFSpSetFInfo(&spec, &info);
 }

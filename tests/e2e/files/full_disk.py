@@ -6,16 +6,14 @@ be mounted.
 
 Arguments: PROGRAM WORK (a working folder, made afresh)."""
 import os
-import re
 import shutil
 import subprocess
 import sys
 
+from writing_runs import alerts, check, finish, start
+
 here = os.path.dirname(os.path.abspath(__file__))
-program, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-faults = []
+program, work = start()
 
 # The writings (the script's lines), each with the alert it must end in and the file it names.
 OPENED = 'expect front "model.vl - Walls"\n'
@@ -40,11 +38,6 @@ SITE = [
     ('the ADX file', 'answer putfile full/output.adx\ncommand 100003\n', 4020, 'output.adx'),
     ('the ratio report', 'answer putfile full/bairitsu.txt\ncommand 100004\n', 4020, 'bairitsu.txt'),
 ]
-
-
-def check(condition, fault):
-    if not condition:
-        faults.append(fault)
 
 
 def run(name, opened, writings, given):
@@ -74,12 +67,6 @@ def run(name, opened, writings, given):
     return log
 
 
-def alerts(log):
-    """The alerts in the log, in order: (number, their texts joined)."""
-    return [(int(number), texts) for number, texts in re.findall(r'^alert (\d+) (.*?) -> \d+$', log, re.M | re.S)
-            if number != '151']
-
-
 for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.join(here, '..', 'exchange', 'model.vl')),
                                       ('site', 'expect front "shadow-site.3dmf - 3D"\n', SITE,
                                        os.path.join(here, '..', 'plugins', 'shadow-site.3dmf'))):
@@ -97,6 +84,4 @@ for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.joi
         left = sorted(n for n in listed.read().split('\n') if n and n != 'filler')
     check(not left, f'{name}: the failed writings left {left}')
 
-for fault in faults:
-    print(fault)
-sys.exit(1 if faults else 0)
+finish()

@@ -8,6 +8,10 @@ this machine; the next writing of that file leaves it for a minute (a writer may
 way to lock it) and then removes it, while what another machine left (another machine id, the
 same host name) and what an earlier version left (no machine id) stay.
 
+A writing to a new name killed part-way leaves nothing under that name (nor under any name of the
+same command: the Radiance export's scene, materials and project appear together or not at all),
+only hidden temporary files, which the next whole writing there removes once a minute old.
+
 Arguments: PROGRAM WORK (a working folder, made afresh). Prints each writer's leftovers."""
 import os
 import resource
@@ -17,14 +21,13 @@ import subprocess
 import sys
 import time
 
+from writing_runs import check, finish, start
+
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, '..', 'scenes'))
 from model_documents import block  # noqa: E402
 
-program, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-faults = []
+program, work = start()
 
 # Scripts of one writing each; the limit lies well inside what the writing makes.
 RECORD = ('command 5016\nexpect window "QuickTime Movie Walk Through"\nclick 135 322\nkey right\nkey right\n'
@@ -41,11 +44,6 @@ CASES = [
     ('walk-through', 'big.vl', SCENE + RECORD + 'answer putfile walk.3dmf\nclick 190 345\nanswer alert 151 2\n',
      'walk.3dmf', 400),
 ]
-
-
-def check(condition, fault):
-    if not condition:
-        faults.append(fault)
 
 
 def document(path, count):
@@ -138,6 +136,36 @@ for name, given, script, target, limit in CASES:
     check(read(path) == whole, f'{name}: {target} is not what a whole writing makes')
     check(names(folder) == before | set(kept), f'{name}: the folder holds {sorted(names(folder) - before)}')
 
-for fault in faults:
-    print(fault)
-sys.exit(1 if faults else 0)
+# Writings to new names, each in the folder of its case above (its settings written already), with
+# the names the command makes and the size past which it is killed.
+NEW_NAMES = [
+    ('document', OPENED + 'answer putfile fresh.vl\nmenu "File" "Save As…"\n', ['fresh.vl'], 20000),
+    ('scene', SCENE + 'answer putfile fresh.3dmf\ncommand 6\n', ['fresh.3dmf'], 20000),
+    ('radiance', OPENED + 'answer putfile fresh.rad\ncommand 2204\n', ['fresh.rad', 'fresh.mat', 'fresh.rif'], 20000),
+    ('radiance', OPENED + 'answer putfile project.rif\ncommand 2208\n', ['project.rif'], 200),
+    ('claris', OPENED + 'menu "Views" "Plan"\nanswer putfile fresh.cad\ncommand 2201\n', ['fresh.cad', '._fresh.cad'], 2000),
+    ('report', 'expect front "shadow-site.3dmf - 3D"\nanswer putfile fresh.txt\ncommand 100004\n', ['fresh.txt'], 3000),
+    ('walk-through', SCENE + RECORD + 'answer putfile fresh.3dmf\nclick 190 345\nanswer alert 151 2\n',
+     ['fresh.3dmf'], 400),
+]
+for name, script, made, limit in NEW_NAMES:
+    folder = os.path.join(work, name)
+    given = 'shadow-site.3dmf' if name == 'report' else 'big.vl'
+    if not os.path.isdir(folder):
+        continue
+    before = names(folder)
+    status = run(folder, script, given, limit)
+    check(status == -signal.SIGXFSZ, f'{name}: the writing of {made[0]} was not killed part-way (status {status})')
+    left = sorted(names(folder) - before)
+    print(f'{name}: a killed writing of the new {made} left {left}')
+    check(not set(made) & set(left), f'{name}: a killed writing to new names left {sorted(set(made) & set(left))}')
+    check(left and all(n.startswith('.') or n.startswith('VL Temp ') for n in left),
+          f'{name}: a killed writing to new names left {left}, not only hidden temporary files')
+    # A minute on, the whole writing makes every name and removes what the killed one left.
+    old = time.time() - 120
+    for leftover in left:
+        os.utime(os.path.join(folder, leftover), (old, old))
+    check(run(folder, script, given) == 0, f'{name}: the writing of the new {made} after the kill failed')
+    check(names(folder) == before | set(made), f'{name}: the whole writing left {sorted(names(folder) - before)}')
+
+finish()

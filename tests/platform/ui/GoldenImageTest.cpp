@@ -2,12 +2,15 @@
 // recording.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Golden.h"
 #include "TempFolder.h"
+#include "TemporaryFile.h"
 
 namespace {
 
@@ -122,6 +125,18 @@ TEST_F(GoldenImageTest, RecordingWritesTheGoldenAndHolds) {
   unsetenv("VELMORA_RECORD_GOLDENS");
   EXPECT_TRUE(Compare(other).matched);
   EXPECT_FALSE(Compare(Sample()).matched);
+}
+
+TEST_F(GoldenImageTest, APictureTheDiskCannotTakeLeavesTheOldFileWhole) {
+  const std::string before = vltest::TempFolder::Read(golden);
+  vlui::Picture other = Sample();
+  other.pixels[0] = 0xABCDEF;
+  vlfiles::FailNextReplaceAfter(10, ENOSPC);
+  std::string error;
+  EXPECT_FALSE(vlui::WritePngPicture(other, golden, &error));
+  EXPECT_NE(error.find(golden), std::string::npos) << error;
+  EXPECT_EQ(vltest::TempFolder::Read(golden), before);
+  EXPECT_EQ(vltest::TempFolder::Names(temp.Root().string()), std::vector<std::string>{"sample.png"});
 }
 
 TEST_F(GoldenImageTest, PartsOfAPixelMapAreClippedToIt) {
