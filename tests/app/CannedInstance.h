@@ -10,8 +10,19 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <thread>
+
+#include "InstanceChannel.h"
+
+// What a start made of its request, by name in a test's messages.
+inline void PrintTo(InstanceChannel::Sent sent, std::ostream* out) {
+  static const char* const kNames[] = {"kTaken", "kNoListener", "kUnanswered", "kRefused",
+                                       "kQuitting", "kElsewhere", "kFailed"};
+  const auto index = static_cast<std::size_t>(sent);
+  *out << (index < std::size(kNames) ? kNames[index] : "?");
+}
 
 class CannedInstance {
  public:

@@ -246,11 +246,12 @@ TEST(InstanceChannel, APathOfTheBoundPassesAndOneByteMoreDoesNot) {
                                     std::string(InstanceChannel::kRequestHeadV1)}) {
       InstanceChannel::Request request;
       EXPECT_EQ(InstanceChannel::ReadRequest(head + path + Nul(), &request), fits);
-      if (fits) EXPECT_EQ(request.paths, std::vector<std::string>{path});
+      // (Compared whole, not printed: the paths are long.)
+      if (fits) EXPECT_TRUE(request.paths == std::vector<std::string>{path});
     }
     const Exchanged sent = Exchange(channel, folder, {path}, ":0");
-    EXPECT_EQ(sent.sent, fits ? Sent::kTaken : Sent::kFailed) << sent.reason;
-    EXPECT_EQ(sent.taken, fits ? std::vector<std::string>{path} : std::vector<std::string>{});
+    EXPECT_EQ(sent.sent, fits ? Sent::kTaken : Sent::kFailed) << sent.reason.substr(0, 60);
+    EXPECT_TRUE(sent.taken == (fits ? std::vector<std::string>{path} : std::vector<std::string>{}));
   }
 }
 

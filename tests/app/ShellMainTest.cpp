@@ -14,6 +14,7 @@
 #include "CannedInstance.h"
 #include "CApplication.h"
 #include "CDocument.h"
+#include "Commands.h"
 #include "Events.h"
 #include "InstanceChannel.h"
 #include "Profile.h"
@@ -315,4 +316,36 @@ TEST_F(ShellMainFixture, AStartWhoseDisplayDoesNotAnswerHandsNothingOver) {
     EXPECT_FALSE(other.Served());
     fs::remove(InstanceChannel::SocketPath());
   }
+}
+
+// While the running one asks its quit questions a later start is told that it is quitting, and
+// nothing is taken: the files would never be opened.
+TEST_F(ShellMainFixture, ALaterStartDuringTheQuitQuestionsIsToldItQuits) {
+  FakeHost host;
+  host.duringRun = [](const ShellHost::OpenRequests&) {
+    auto* document = dynamic_cast<CDocument*>(gApplication->GetDirector(1));
+    ASSERT_NE(document, nullptr);
+    document->dirty = true;  // the quit asks whether to save it
+  };
+  std::vector<int> asked;
+  std::vector<std::string> seen;
+  bool came = false;
+  InstanceChannel::Sent sent = InstanceChannel::Sent::kFailed;
+  vlalert::SetAnswerer([&](const vlalert::Record& record) {
+    asked.push_back(record.id);
+    auto sender = std::async(std::launch::async, [] {
+      std::string reason;
+      return InstanceChannel::Send({"/a.vl"}, "", std::chrono::seconds(10), &reason);
+    });
+    while (sender.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+      came = host.requests(&seen) || came;
+    sent = sender.get();
+    return 2;  // Don't Save
+  });
+  EXPECT_EQ(ShellMain({}, host), 0);
+  vlalert::SetAnswerer(nullptr);
+  EXPECT_EQ(asked, std::vector<int>{kSaveChangesAlert});
+  EXPECT_EQ(sent, InstanceChannel::Sent::kQuitting);
+  EXPECT_FALSE(came);
+  EXPECT_TRUE(seen.empty());
 }
