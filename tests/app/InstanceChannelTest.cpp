@@ -98,6 +98,18 @@ Exchanged Exchange(InstanceChannel& channel, const std::string& folder, const st
 
 std::string Nul() { return std::string(1, '\0'); }
 
+// A channel listening in a folder of the test's own.
+class ListeningChannel : public ::testing::Test {
+ protected:
+  void Listen(const std::string& display) {
+    std::string error;
+    ASSERT_TRUE(channel.Listen(&error, display, folder)) << error;
+  }
+  vltest::TempFolder work;
+  const std::string folder = work.Root().string();
+  InstanceChannel channel;
+};
+
 }  // namespace
 
 TEST(InstanceChannel, RequestsAreTakenWholeInOrderAndAnswered) {
@@ -231,12 +243,8 @@ TEST(InstanceChannel, RequestsThatBreakTheRulesAreRefused) {
 
 // A path's bound holds to the byte on both sides: 4,096 bytes pass, 4,097 do not, in a current
 // start's request and an earlier start's alike.
-TEST(InstanceChannel, APathOfTheBoundPassesAndOneByteMoreDoesNot) {
-  vltest::TempFolder work;
-  const std::string folder = work.Root().string();
-  InstanceChannel channel;
-  std::string error;
-  ASSERT_TRUE(channel.Listen(&error, ":0", folder)) << error;
+TEST_F(ListeningChannel, APathOfTheBoundPassesAndOneByteMoreDoesNot) {
+  Listen(":0");
   constexpr std::size_t kBound = InstanceChannel::kMaxPathBytes;
   for (const std::size_t size : {kBound - 1, kBound, kBound + 1}) {
     SCOPED_TRACE(size);
@@ -356,12 +364,8 @@ TEST(InstanceChannel, WhatIsNotTheUsersOwnSocketIsLeftAlone) {
 // The running program opens only what a start on its own display hands it, however the display's
 // name is written; a start elsewhere is told where it runs, and nothing opens or comes to the
 // front. An earlier start's request, without its display, is taken as before.
-TEST(InstanceChannel, AStartOnAnotherDisplayIsToldWhereTheProgramRuns) {
-  vltest::TempFolder work;
-  const std::string folder = work.Root().string();
-  InstanceChannel channel;
-  std::string error;
-  ASSERT_TRUE(channel.Listen(&error, ":72", folder)) << error;
+TEST_F(ListeningChannel, AStartOnAnotherDisplayIsToldWhereTheProgramRuns) {
+  Listen(":72");
   const struct {
     const char* display;
     bool same;
@@ -383,12 +387,8 @@ TEST(InstanceChannel, AStartOnAnotherDisplayIsToldWhereTheProgramRuns) {
 // While the program asks its quit questions nothing is taken: a start is told it is quitting, an
 // earlier start (which knows no such answer) is refused. Once the quit is cancelled requests are
 // taken again.
-TEST(InstanceChannel, AQuittingProgramTakesNothing) {
-  vltest::TempFolder work;
-  const std::string folder = work.Root().string();
-  InstanceChannel channel;
-  std::string error;
-  ASSERT_TRUE(channel.Listen(&error, ":0", folder)) << error;
+TEST_F(ListeningChannel, AQuittingProgramTakesNothing) {
+  Listen(":0");
   Exchanged sent = Exchange(channel, folder, {"/a.vl"}, ":0", true);
   EXPECT_EQ(sent.sent, Sent::kQuitting) << sent.reason;
   EXPECT_FALSE(sent.came);
