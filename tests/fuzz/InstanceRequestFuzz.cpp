@@ -18,6 +18,9 @@ Outcome ReadInstanceRequest(const std::uint8_t* data, std::size_t size) {
     if (path.empty() || path[0] != '/' || path.size() > InstanceChannel::kMaxPathBytes) __builtin_trap();
   if (request.display.size() > InstanceChannel::kMaxDisplayBytes || request.display.find('\n') != std::string::npos)
     __builtin_trap();
+  // The running program compares the start's display with its own; a name is its own display.
+  if (!InstanceChannel::SameDisplay(request.display, request.display)) __builtin_trap();
+  InstanceChannel::SameDisplay(request.display, ":0");
   return Accepted();
 }
 
