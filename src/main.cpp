@@ -131,6 +131,9 @@ class WindowHost : public ShellHost {
   // headless run it keeps out of the one-instance rule and neither reads nor writes the frame's
   // placement.
   bool UserSession() const override { return !vlsdl::SdlBackend::DriverShowsNothing(); }
+  bool CheckDisplay(std::string* name, std::string* reason) override {
+    return vlsdl::SdlBackend::CheckDisplay(name, reason);
+  }
 
   ScreenMetrics Metrics() override {
     ScreenMetrics metrics;

@@ -351,8 +351,18 @@ void CApplication::ReportError(OSErr error, long message) {
 }
 
 Boolean CApplication::RequestQuit() {
+  quitting = true;
+  // A close refused, or one that failed, leaves the program running.
+  struct Refused {
+    Boolean& quitting;
+    bool quit = false;
+    ~Refused() {
+      if (!quit) quitting = false;
+    }
+  } refused{quitting};
   if (!CloseDirectors(true)) return false;
   running = false;
+  refused.quit = true;
   return true;
 }
 

@@ -96,6 +96,8 @@ class CApplication : public CDirectorOwner {
   // The class library's quit: closes every document (quitting) and ends the run loop; false,
   // with the loop going on, when a document refuses.
   virtual Boolean RequestQuit();
+  // True from the start of a quit (while the documents ask their questions) until it is refused.
+  Boolean IsQuitting() const { return quitting; }
   // The application's quit operation; the base quits as RequestQuit does.
   virtual void Quit();
   Boolean IsRunning() const { return running; }
@@ -139,6 +141,7 @@ class CApplication : public CDirectorOwner {
 
  protected:
   Boolean running = true;
+  Boolean quitting = false;
   int runState = 0;  // 0 before the first pass, 1 while the loop runs, 2 after it ended
   Boolean factoriesMade = false;
   CTask* lastTask = nullptr;

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "Folders.h"
 #include "Refusal.h"
@@ -20,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kSocketName[] = "velmora.socket";
 constexpr int kBacklog = 16;
+// The longest answer a start reads: "another display " and a display's name.
+constexpr std::size_t kMaxAnswerBytes = 512;
 
 std::string SystemReason(int err) { return std::strerror(err); }
 
@@ -28,41 +33,47 @@ bool Fail(std::string* error, const std::string& why) {
   return false;
 }
 
-// The socket's address. A path longer than an address holds is reached through an open
-// descriptor of its folder (/proc/self/fd/N/NAME), kept open while the address is in use.
-class SocketAddress {
- public:
-  SocketAddress() = default;
-  SocketAddress(const SocketAddress&) = delete;
-  SocketAddress& operator=(const SocketAddress&) = delete;
-  ~SocketAddress() {
-    if (folderFd_ >= 0) ::close(folderFd_);
+// A descriptor of an open file, closed when it goes.
+struct Descriptor {
+  int fd = -1;
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
   }
-
-  bool Make(const std::string& folder, std::string* error) {
-    std::string path = folder + "/" + kSocketName;
-    if (path.size() >= sizeof address_.sun_path) {
-      folderFd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-      if (folderFd_ < 0) return Fail(error, "the settings folder cannot be opened: " + SystemReason(errno));
-      path = "/proc/self/fd/" + std::to_string(folderFd_) + "/" + kSocketName;
-      if (path.size() >= sizeof address_.sun_path) return Fail(error, "the socket's path is too long");
-    }
-    address_.sun_family = AF_UNIX;
-    std::memcpy(address_.sun_path, path.c_str(), path.size() + 1);
-    length_ = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-    return true;
-  }
-  const char* Path() const { return address_.sun_path; }
-  const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&address_); }
-  socklen_t Length() const { return length_; }
-
- private:
-  sockaddr_un address_{};
-  socklen_t length_ = 0;
-  int folderFd_ = -1;
+  int Release() { return std::exchange(fd, -1); }
 };
 
+// The address of a file reached through a descriptor (/proc/self/fd/N[/NAME]): short whatever the
+// folder's path, and nothing in the path is looked up again.
+bool AddressOf(int fd, const char* name, sockaddr_un* address, socklen_t* length) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (name) path += std::string("/") + name;
+  if (path.size() >= sizeof address->sun_path) return false;
+  *address = sockaddr_un{};
+  address->sun_family = AF_UNIX;
+  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+  *length = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+  return true;
+}
+
 std::string Folder(const std::string& folder, bool create) { return folder.empty() ? vlfiles::ConfigDir(create) : folder; }
+
+// What is at the socket's name when it is not the user's own socket; "" when it is.
+std::string NotOwnSocket(const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return "is a symbolic link";
+  if (S_ISREG(info.st_mode)) return "is a regular file";
+  if (S_ISDIR(info.st_mode)) return "is a folder";
+  if (!S_ISSOCK(info.st_mode)) return "is no socket";
+  if (info.st_uid != ::geteuid()) return "is the socket of another user";
+  return {};
+}
+
+std::string LeftAlone(const std::string& path, const std::string& what) {
+  return path + " " + what + ", not Velmora's socket: it is left alone";
+}
 
 bool SameUser(int fd) {
   ucred peer{};
@@ -73,6 +84,51 @@ bool SameUser(int fd) {
 bool ValidPath(const std::string& path) {
   return !path.empty() && path[0] == '/' && path.size() <= InstanceChannel::kMaxPathBytes &&
          path.find('\0') == std::string::npos;
+}
+
+bool ValidDisplay(const std::string& display) {
+  return display.size() <= InstanceChannel::kMaxDisplayBytes && display.find_first_of(std::string("\n\0", 2)) == std::string::npos;
+}
+
+// An X display name taken apart: the server it reaches, the screen left out.
+struct XDisplay {
+  bool local = false;  // the local socket
+  std::string host;    // for another connection, lower case
+  unsigned long number = 0;
+};
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// [PROTOCOL/]HOST:NUMBER[.SCREEN]; false for a name of another form.
+bool ParseXDisplay(const std::string& name, XDisplay* display) {
+  std::string rest = name;
+  std::string protocol;
+  if (const std::size_t slash = rest.find('/'); slash != std::string::npos) {
+    protocol = Lower(rest.substr(0, slash));
+    if (protocol != "unix" && protocol != "local" && protocol != "tcp" && protocol != "inet" && protocol != "inet6")
+      return false;
+    rest = rest.substr(slash + 1);
+  }
+  const std::size_t colon = rest.rfind(':');
+  if (colon == std::string::npos) return false;
+  std::string_view number = std::string_view(rest).substr(colon + 1);
+  if (const std::size_t dot = number.find('.'); dot != std::string_view::npos) {
+    if (!IsDigits(number.substr(dot + 1))) return false;
+    number = number.substr(0, dot);
+  }
+  if (!IsDigits(number)) return false;
+  const std::string host = Lower(rest.substr(0, colon));
+  display->local = protocol == "unix" || protocol == "local" || (protocol.empty() && (host.empty() || host == "unix"));
+  display->host = display->local ? std::string() : host;
+  display->number = std::stoul(std::string(number));
+  return true;
 }
 
 enum class Reading { kMore, kWhole, kBroken };
@@ -111,59 +167,109 @@ std::string InstanceChannel::SocketPath() {
   return folder.empty() ? std::string() : folder + "/" + kSocketName;
 }
 
-bool InstanceChannel::ReadRequest(const std::string& bytes, std::vector<std::string>* paths) {
-  const std::string head = kRequestHead;
+bool InstanceChannel::SameDisplay(const std::string& a, const std::string& b) {
+  XDisplay x, y;
+  if (ParseXDisplay(a, &x) && ParseXDisplay(b, &y)) return x.local == y.local && x.host == y.host && x.number == y.number;
+  return a == b;
+}
+
+bool InstanceChannel::ReadRequest(const std::string& bytes, Request* request) {
   if (bytes.size() > kMaxRequestBytes) return vlcore::Refuse(false, "the request is longer than 1 MB");
-  if (bytes.compare(0, head.size(), head) != 0) return vlcore::Refuse(false, "the request has no head line");
-  std::vector<std::string> read;
-  for (std::size_t at = head.size(); at < bytes.size();) {
+  Request read;
+  std::size_t at = 0;
+  const auto startsWith = [&bytes](std::size_t from, std::string_view text) {
+    return bytes.compare(from, text.size(), text) == 0;
+  };
+  if (startsWith(0, kRequestHead)) {
+    at = std::string_view(kRequestHead).size();
+    if (!startsWith(at, kDisplayLine)) return vlcore::Refuse(false, "the request has no display line");
+    at += std::string_view(kDisplayLine).size();
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) return vlcore::Refuse(false, "the request's display line has no end");
+    read.display = bytes.substr(at, end - at);
+    if (!ValidDisplay(read.display))
+      return vlcore::Refuse(false, "the request's display is longer than 255 bytes or holds a NUL byte");
+    read.hasDisplay = true;
+    at = end + 1;
+  } else if (startsWith(0, kRequestHeadV1)) {
+    at = std::string_view(kRequestHeadV1).size();
+  } else {
+    return vlcore::Refuse(false, "the request has no head line");
+  }
+  while (at < bytes.size()) {
     const std::size_t end = bytes.find('\0', at);
     if (end == std::string::npos) return vlcore::Refuse(false, "a path of the request has no end");
     std::string path = bytes.substr(at, end - at);
     if (!ValidPath(path)) return vlcore::Refuse(false, "a path of the request is no absolute path of at most 4096 bytes");
-    read.push_back(std::move(path));
+    read.paths.push_back(std::move(path));
     at = end + 1;
   }
-  paths->insert(paths->end(), read.begin(), read.end());
+  *request = std::move(read);
   return true;
 }
 
 // ---- The running program's side ----
 
-bool InstanceChannel::Listen(std::string* error, const std::string& folder) {
+bool InstanceChannel::Listen(std::string* error, const std::string& display, const std::string& folder) {
   Close();
   const std::string dir = Folder(folder, true);
   if (dir.empty()) return Fail(error, "there is no settings folder");
-  SocketAddress address;
-  if (!address.Make(dir, error)) return false;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Fail(error, "no socket can be made: " + SystemReason(errno));
-  // The socket's file takes the socket's mode: only this user may connect.
-  ::fchmod(fd, S_IRUSR | S_IWUSR);
-  // A socket left there belongs to a program that ended: this one holds the lock.
+  const std::string path = dir + "/" + kSocketName;
+  Descriptor where(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (where.fd < 0) return Fail(error, "the settings folder cannot be opened: " + SystemReason(errno));
+  sockaddr_un address{};
+  socklen_t length = 0;
+  if (!AddressOf(where.fd, kSocketName, &address, &length)) return Fail(error, "the socket's path is too long");
+  // A socket of the user's left there belongs to a program that ended: this one holds the lock.
+  // Anything else is not the program's to remove.
   struct stat left{};
-  if (::lstat(address.Path(), &left) == 0 && S_ISSOCK(left.st_mode)) ::unlink(address.Path());
-  if (::bind(fd, address.Get(), address.Length()) != 0 || ::listen(fd, kBacklog) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return Fail(error, dir + "/" + kSocketName + ": " + SystemReason(err));
+  if (::fstatat(where.fd, kSocketName, &left, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (const std::string what = NotOwnSocket(left); !what.empty()) return Fail(error, LeftAlone(path, what));
+    ::unlinkat(where.fd, kSocketName, 0);
   }
-  listener_ = fd;
-  path_ = dir + "/" + kSocketName;
+  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (fd.fd < 0) return Fail(error, "no socket can be made: " + SystemReason(errno));
+  // The socket's file takes the socket's mode: only this user may connect.
+  ::fchmod(fd.fd, S_IRUSR | S_IWUSR);
+  if (::bind(fd.fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd.fd, kBacklog) != 0)
+    return Fail(error, path + ": " + SystemReason(errno));
+  struct stat made{};
+  if (::fstatat(where.fd, kSocketName, &made, AT_SYMLINK_NOFOLLOW) == 0) {
+    device_ = made.st_dev;
+    inode_ = made.st_ino;
+  }
+  listener_ = fd.Release();
+  folder_ = where.Release();
+  path_ = path;
+  display_ = display;
   return true;
 }
 
 void InstanceChannel::Close() {
-  for (Request& request : requests_) ::close(request.fd);
-  requests_.clear();
+  for (Connection& connection : connections_) ::close(connection.fd);
+  connections_.clear();
   if (listener_ < 0) return;
   ::close(listener_);
   listener_ = -1;
-  ::unlink(path_.c_str());
+  // Only the socket this listener made: whatever took the name since stays.
+  struct stat now{};
+  if (::fstatat(folder_, kSocketName, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == device_ && now.st_ino == inode_)
+    ::unlinkat(folder_, kSocketName, 0);
+  ::close(folder_);
+  folder_ = -1;
   path_.clear();
 }
 
-bool InstanceChannel::Take(std::vector<std::string>* paths) {
+std::string InstanceChannel::AnswerTo(const std::string& bytes, bool quitting, Request* request) const {
+  if (!ReadRequest(bytes, request)) return kAnswerRefused;
+  // An earlier start knows only "taken" and "refused".
+  if (quitting) return request->hasDisplay ? kAnswerQuitting : kAnswerRefused;
+  if (request->hasDisplay && !SameDisplay(request->display, display_))
+    return kAnswerElsewhere + display_ + "\n";
+  return kAnswerTaken;
+}
+
+bool InstanceChannel::Take(std::vector<std::string>* paths, bool quitting) {
   if (listener_ < 0) return false;
   const Clock::time_point now = Clock::now();
   for (;;) {
@@ -172,41 +278,42 @@ bool InstanceChannel::Take(std::vector<std::string>* paths) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       break;
     }
-    if (requests_.size() >= kMaxOpenRequests || !SameUser(fd)) {
+    if (connections_.size() >= kMaxOpenRequests || !SameUser(fd)) {
       ::close(fd);
       continue;
     }
-    requests_.push_back(Request{fd, {}, now});
+    connections_.push_back(Connection{fd, {}, now});
   }
   bool taken = false;
-  for (std::size_t i = 0; i < requests_.size();) {
-    Request& request = requests_[i];
-    const Reading reading = ReadSome(request.fd, &request.bytes);
-    if (reading == Reading::kMore && now - request.since < kRequestTime) {
+  for (std::size_t i = 0; i < connections_.size();) {
+    Connection& connection = connections_[i];
+    const Reading reading = ReadSome(connection.fd, &connection.bytes);
+    if (reading == Reading::kMore && now - connection.since < kRequestTime) {
       ++i;
       continue;
     }
-    std::vector<std::string> sent;
-    if (reading == Reading::kWhole && !ReadRequest(request.bytes, &sent)) {
-      ::send(request.fd, kAnswerRefused, sizeof kAnswerRefused - 1, MSG_NOSIGNAL);
-    } else if (reading == Reading::kWhole &&
-               ::send(request.fd, kAnswerTaken, sizeof kAnswerTaken - 1, MSG_NOSIGNAL) ==
-                   ssize_t(sizeof kAnswerTaken - 1)) {
+    if (reading == Reading::kWhole) {
+      Request request;
+      const std::string answer = AnswerTo(connection.bytes, quitting, &request);
       // Taken only once the answer is out: a sender that gave up waiting has said that nothing
       // opens its files.
-      paths->insert(paths->end(), sent.begin(), sent.end());
-      taken = true;
+      if (::send(connection.fd, answer.data(), answer.size(), MSG_NOSIGNAL) == ssize_t(answer.size()) &&
+          answer == kAnswerTaken) {
+        paths->insert(paths->end(), request.paths.begin(), request.paths.end());
+        taken = true;
+      }
     }
-    ::close(request.fd);
-    requests_.erase(requests_.begin() + std::ptrdiff_t(i));
+    ::close(connection.fd);
+    connections_.erase(connections_.begin() + std::ptrdiff_t(i));
   }
   return taken;
 }
 
 // ---- A later start's side ----
 
-InstanceChannel::Sent InstanceChannel::Send(const std::vector<std::string>& paths, std::chrono::milliseconds wait,
-                                            std::string* reason, const std::string& folder) {
+InstanceChannel::Sent InstanceChannel::Send(const std::vector<std::string>& paths, const std::string& display,
+                                            std::chrono::milliseconds wait, std::string* reason,
+                                            const std::string& folder) {
   const auto fail = [reason](Sent sent, const std::string& why) {
     if (reason) *reason = why;
     return sent;
@@ -214,7 +321,10 @@ InstanceChannel::Sent InstanceChannel::Send(const std::vector<std::string>& path
   // A timeout of zero would be none at all.
   wait = std::max(wait, std::chrono::milliseconds(1));
   const Clock::time_point deadline = Clock::now() + wait;
+  if (!ValidDisplay(display))
+    return fail(Sent::kFailed, "the display's name is longer than 255 bytes or holds a newline");
   std::string request = kRequestHead;
+  request += kDisplayLine + display + "\n";
   for (const std::string& path : paths) {
     if (!ValidPath(path)) return fail(Sent::kFailed, "\"" + path + "\" is no absolute path of at most 4096 bytes");
     request += path;
@@ -224,23 +334,30 @@ InstanceChannel::Sent InstanceChannel::Send(const std::vector<std::string>& path
 
   const std::string dir = Folder(folder, false);
   if (dir.empty()) return fail(Sent::kNoListener, "there is no settings folder");
-  SocketAddress address;
-  std::string error;
-  if (!address.Make(dir, &error)) return fail(Sent::kFailed, error);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return fail(Sent::kFailed, "no socket can be made: " + SystemReason(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const std::string socket = dir + "/" + kSocketName;
+  // The name is looked at without following a link, and the connection goes to the file looked at.
+  Descriptor where(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Descriptor named(where.fd < 0 ? -1 : ::openat(where.fd, kSocketName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (named.fd < 0) {
+    const int err = errno;
+    if (err == ENOENT) return fail(Sent::kNoListener, "nothing listens on " + socket);
+    return fail(Sent::kFailed, socket + ": " + SystemReason(err));
+  }
+  struct stat info{};
+  if (::fstat(named.fd, &info) != 0) return fail(Sent::kFailed, socket + ": " + SystemReason(errno));
+  if (const std::string what = NotOwnSocket(info); !what.empty()) return fail(Sent::kFailed, LeftAlone(socket, what));
+  sockaddr_un address{};
+  socklen_t length = 0;
+  if (!AddressOf(named.fd, nullptr, &address, &length)) return fail(Sent::kFailed, "the socket's path is too long");
+  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (fd.fd < 0) return fail(Sent::kFailed, "no socket can be made: " + SystemReason(errno));
   // A listener too busy to take the connection, or the request's bytes, holds them no longer
   // than the wait.
   timeval limit{};
   limit.tv_sec = long(wait.count() / 1000);
   limit.tv_usec = long(wait.count() % 1000) * 1000;
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-  const std::string socket = dir + "/" + kSocketName;
-  if (::connect(fd, address.Get(), address.Length()) != 0) {
+  ::setsockopt(fd.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  if (::connect(fd.fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
     const int err = errno;
     if (err == ENOENT || err == ECONNREFUSED) return fail(Sent::kNoListener, "nothing listens on " + socket);
     if (err == EAGAIN || err == ETIMEDOUT || err == EINPROGRESS)
@@ -248,7 +365,7 @@ InstanceChannel::Sent InstanceChannel::Send(const std::vector<std::string>& path
     return fail(Sent::kFailed, socket + ": " + SystemReason(err));
   }
   for (std::size_t at = 0; at < request.size();) {
-    const ssize_t put = ::send(fd, request.data() + at, request.size() - at, MSG_NOSIGNAL);
+    const ssize_t put = ::send(fd.fd, request.data() + at, request.size() - at, MSG_NOSIGNAL);
     if (put > 0) {
       at += std::size_t(put);
       continue;
@@ -260,22 +377,29 @@ InstanceChannel::Sent InstanceChannel::Send(const std::vector<std::string>& path
       return fail(Sent::kNoListener, "it closed the request unanswered");
     return fail(Sent::kFailed, socket + ": " + SystemReason(errno));
   }
-  ::shutdown(fd, SHUT_WR);
+  ::shutdown(fd.fd, SHUT_WR);
   std::string answer;
   for (;;) {
-    pollfd readable{fd, POLLIN, 0};
+    pollfd readable{fd.fd, POLLIN, 0};
     const int ready = ::poll(&readable, 1, MillisecondsLeft(deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return fail(Sent::kUnanswered, "it did not answer within " + Seconds(wait));
-    char buffer[16];
-    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    char buffer[256];
+    const ssize_t got = ::recv(fd.fd, buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     answer.append(buffer, std::size_t(got));
-    if (answer.size() > sizeof buffer) break;
+    if (answer.size() > kMaxAnswerBytes) break;
   }
   if (answer == kAnswerTaken) return Sent::kTaken;
   // Closed unanswered: the program stopped listening (it is ending), or took no more requests.
   if (answer.empty()) return fail(Sent::kNoListener, "it closed the request unanswered");
-  return fail(Sent::kUnanswered, "it refused the request");
+  if (answer == kAnswerQuitting) return fail(Sent::kQuitting, "it is quitting");
+  const std::string_view elsewhere = kAnswerElsewhere;
+  if (answer.size() > elsewhere.size() && answer.compare(0, elsewhere.size(), elsewhere) == 0 && answer.back() == '\n') {
+    const std::string other = answer.substr(elsewhere.size(), answer.size() - elsewhere.size() - 1);
+    if (ValidDisplay(other)) return fail(Sent::kElsewhere, other);
+  }
+  if (answer == kAnswerRefused) return fail(Sent::kRefused, "it refused the request");
+  return fail(Sent::kRefused, "it gave an answer this start does not know");
 }

@@ -63,10 +63,10 @@ bool InitToolboxGlobals() {
 
 // ---- One instance ----
 
-// A start that finds another instance running hands it the files, as absolute paths. True when
-// this start ends here, with *status; false when the other one ended meanwhile and this start now
-// holds the lock.
-bool HandOver(const ShellArguments& arguments, InstanceLock& instance, int* status) {
+// A start that finds another instance running hands it the files, as absolute paths, from its
+// display. True when this start ends here, with *status; false when the other one ended meanwhile
+// and this start now holds the lock.
+bool HandOver(const ShellArguments& arguments, const std::string& display, InstanceLock& instance, int* status) {
   std::vector<std::string> paths;
   for (const std::string& file : arguments.files) {
     if (!file.empty() && file[0] == '/') {
@@ -86,7 +86,7 @@ bool HandOver(const ShellArguments& arguments, InstanceLock& instance, int* stat
   std::string reason;
   InstanceChannel::Sent sent;
   for (;;) {
-    sent = InstanceChannel::Send(paths, arguments.answerWait, &reason);
+    sent = InstanceChannel::Send(paths, display, arguments.answerWait, &reason);
     if (sent == InstanceChannel::Sent::kTaken) {
       *status = 0;
       return true;
@@ -95,11 +95,27 @@ bool HandOver(const ShellArguments& arguments, InstanceLock& instance, int* stat
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (instance.Acquire()) return false;
   }
-  if (sent == InstanceChannel::Sent::kFailed)
-    std::fprintf(stderr, "velmora: another Velmora is running, and the files cannot be handed to it: %s\n",
-                 reason.c_str());
-  else
-    std::fprintf(stderr, "velmora: another Velmora is running but cannot be reached: %s\n", reason.c_str());
+  const char* files = paths.empty() ? "" : paths.size() == 1 ? ": the file was not opened" : ": the files were not opened";
+  switch (sent) {
+    case InstanceChannel::Sent::kElsewhere:
+      std::fprintf(stderr, "velmora: another Velmora is running on the display \"%s\", not on this start's \"%s\"%s\n",
+                   reason.c_str(), display.c_str(), files);
+      break;
+    case InstanceChannel::Sent::kQuitting:
+      std::fprintf(stderr, "velmora: another Velmora is running but quitting%s; start Velmora again once it has quit\n",
+                   files);
+      break;
+    case InstanceChannel::Sent::kRefused:
+      std::fprintf(stderr, "velmora: another Velmora is running but %s (is it of another version?)%s\n",
+                   reason.c_str(), files);
+      break;
+    case InstanceChannel::Sent::kFailed:
+      std::fprintf(stderr, "velmora: another Velmora is running, and the files cannot be handed to it: %s\n",
+                   reason.c_str());
+      break;
+    default:
+      std::fprintf(stderr, "velmora: another Velmora is running but cannot be reached: %s\n", reason.c_str());
+  }
   *status = kShellUnreachable;
   return true;
 }
@@ -111,10 +127,12 @@ bool ModalShowing() {
 }
 
 // Later starts' requests as the host takes them: the files are handed on once no modal dialog or
-// alert is up, where a document opened would come up behind it.
+// alert is up, where a document opened would come up behind it. While the application asks its
+// quit questions a request is told so rather than taken: it would never be opened.
 ShellHost::OpenRequests RequestsOf(InstanceChannel& channel, std::vector<std::string>& pending) {
   return [&channel, &pending](std::vector<std::string>* paths) {
-    const bool came = channel.Take(&pending);
+    const bool quitting = gApplication && (gApplication->IsQuitting() || !gApplication->IsRunning());
+    const bool came = channel.Take(&pending, quitting);
     if (!pending.empty() && !ModalShowing()) {
       paths->insert(paths->end(), pending.begin(), pending.end());
       pending.clear();
@@ -138,16 +156,22 @@ int ShellMain(const ShellArguments& arguments, ShellHost& host) {
 
   InstanceLock instance;
   const bool session = host.UserSession();
+  // A start hands nothing over from a display it could not show on.
+  std::string display;
+  if (std::string reason; session && !host.CheckDisplay(&display, &reason)) {
+    std::fprintf(stderr, "velmora: %s\n", reason.c_str());
+    return kShellNoDisplay;
+  }
   if (session && !instance.Acquire()) {
     int status = 0;
-    if (HandOver(arguments, instance, &status)) return status;
+    if (HandOver(arguments, display, instance, &status)) return status;
   }
   // Later starts hand their files to this one.
   InstanceChannel channel;
   std::vector<std::string> pendingOpens;
   if (session && instance.Held()) {
     std::string error;
-    if (channel.Listen(&error))
+    if (channel.Listen(&error, display))
       host.TakeOpenRequests(RequestsOf(channel, pendingOpens));
     else
       std::fprintf(stderr, "velmora: a later start cannot hand its files to this one: %s\n", error.c_str());
@@ -195,6 +219,9 @@ int ShellMain(const ShellArguments& arguments, ShellHost& host) {
   gApplicationEndHook = nullptr;
   // Nothing takes requests any more: a later start waits for the lock instead.
   channel.Close();
+  for (const std::string& path : pendingOpens)
+    std::fprintf(stderr, "velmora: \"%s\", handed over by a later start, was not opened: the program quit first\n",
+                 path.c_str());
   FreeWorkBlocks();
   // The scene layer's application leaves the scene library when it quits; the shell does it only
   // when the application did not (the library was too old, or no application was made).

@@ -22,6 +22,13 @@ class ShellHost {
   // True for the user's own window: it takes part in the one-instance rule and its placement
   // is kept in the INI file. A run without a window the user sees (headless) does neither.
   virtual bool UserSession() const { return true; }
+  // For a user session: whether the display the frame would show on answers, with its name in
+  // *name (as the system names it: DISPLAY for X); false with the reason in *reason when it does
+  // not, where opening the frame would fail the same way.
+  virtual bool CheckDisplay(std::string* name, std::string* /*reason*/) {
+    name->clear();
+    return true;
+  }
   // The screen area the frame may cover and the system's full-screen metrics.
   virtual ScreenMetrics Metrics() = 0;
   // Shows the frame (title, placement, show command) and runs the application makeApp makes
@@ -49,12 +56,15 @@ struct ShellArguments {
 // The start folder: the current folder when the program started.
 extern std::string gStartFolder;
 
-// Runs the program and answers the host's status. In a user session one instance runs at a time:
-// a start that finds another running hands it its files (as absolute paths, in order; none only
-// brings it to the front) and answers 0 once it has taken them, or says why on stderr and answers
-// kShellUnreachable when it cannot be reached. The running one opens them as files dropped on
-// it, once no modal dialog or alert is up.
+// Runs the program and answers the host's status. A user session first checks its display (the
+// reason on stderr and kShellNoDisplay when it does not answer). One instance runs at a time: a
+// start that finds another running hands it its files (as absolute paths, in order; none only
+// brings it to the front) and answers 0 once it has taken them. It says why on stderr and answers
+// kShellUnreachable when the other cannot be reached, refuses them, is quitting, or shows on
+// another display than this start's (InstanceChannel::SameDisplay): nothing opens there. The
+// running one opens them as files dropped on it, once no modal dialog or alert is up.
 inline constexpr int kShellUnreachable = 1;
+inline constexpr int kShellNoDisplay = 4;
 int ShellMain(const ShellArguments& arguments, ShellHost& host);
 
 // Files dropped on the program (or given at launch): the application comes to the front and

@@ -11,8 +11,10 @@
 
 #include "AlertSink.h"
 #include "AppResources.h"
+#include "CannedInstance.h"
 #include "CApplication.h"
 #include "CDocument.h"
+#include "Commands.h"
 #include "Events.h"
 #include "InstanceChannel.h"
 #include "Profile.h"
@@ -92,6 +94,11 @@ class FakeHost : public ShellHost {
   }
 
   void TakeOpenRequests(OpenRequests given) override { requests = std::move(given); }
+  bool CheckDisplay(std::string* name, std::string* reason) override {
+    *name = display;
+    *reason = displayRefusal;
+    return displayRefusal.empty();
+  }
 
   // Called the first time the program waits for input, with the requests the shell gave.
   std::function<void(const OpenRequests&)> duringRun;
@@ -101,6 +108,8 @@ class FakeHost : public ShellHost {
   FramePlacement placement;
   int show = 0;
   Point resizeTo;  // (h = width, v = height) when set
+  std::string display;         // the display the frame shows on
+  std::string displayRefusal;  // when set, the display does not answer, for this reason
   std::vector<std::string> documents;
 };
 
@@ -177,7 +186,7 @@ TEST_F(ShellMainFixture, ASecondStartHandsItsFilesToTheRunningOne) {
   ASSERT_TRUE(running.Acquire());
   InstanceChannel channel;
   std::string error;
-  ASSERT_TRUE(channel.Listen(&error)) << error;
+  ASSERT_TRUE(channel.Listen(&error, "")) << error;
   const std::string cwd = fs::current_path().string();
   for (const auto& files : {std::vector<std::string>{"plan.vl", "/elsewhere/other.vl", "../up.vl"},
                             std::vector<std::string>{}}) {
@@ -234,7 +243,7 @@ TEST_F(ShellMainFixture, TheRunningOneTakesRequestsOutsideModalDialogs) {
     ASSERT_TRUE(requests);
     auto sender = std::async(std::launch::async, [] {
       std::string reason;
-      return InstanceChannel::Send({"/a.vl", "/b.vl"}, std::chrono::seconds(10), &reason);
+      return InstanceChannel::Send({"/a.vl", "/b.vl"}, "", std::chrono::seconds(10), &reason);
     });
     WindowPtr modal = PortNewWindow(nullptr, &kModalBounds, Str255("modal"), true, dBoxProc, kFirstWindowOfClass,
                                     false, 0);
@@ -252,4 +261,91 @@ TEST_F(ShellMainFixture, TheRunningOneTakesRequestsOutsideModalDialogs) {
   EXPECT_TRUE(cameWhileModal);
   EXPECT_EQ(seen, (std::vector<std::string>{"/a.vl", "/b.vl"}));
   EXPECT_FALSE(fs::exists(InstanceChannel::SocketPath()));
+}
+
+// A start ends with 0 only when the running one took its files: a refusal, a quit in progress or
+// another display ends it with 1, saying why, and makes no frame.
+TEST_F(ShellMainFixture, ASecondStartFailsUnlessItsFilesWereTaken) {
+  InstanceLock running;
+  ASSERT_TRUE(running.Acquire());
+  const struct {
+    const char* answer;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"ok\n", 0, ""},
+      {"refused\n", kShellUnreachable, "refused the request"},
+      {"quitting\n", kShellUnreachable, "quitting: the file was not opened"},
+      {"another display :72\n", kShellUnreachable,
+       "on the display \":72\", not on this start's \":99\": the file was not opened"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CannedInstance other(InstanceChannel::SocketPath(), c.answer);
+    ASSERT_TRUE(other.Listening());
+    ShellArguments arguments;
+    arguments.files = {"/plan.vl"};
+    FakeHost host;
+    host.display = ":99";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShellMain(arguments, host), c.status);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(host.runs, 0);
+    EXPECT_EQ(other.Request(), std::string(InstanceChannel::kRequestHead) + "display :99\n/plan.vl" + std::string(1, '\0'));
+    fs::remove(InstanceChannel::SocketPath());
+  }
+}
+
+// A start whose own display does not answer hands nothing over, and runs nothing: it ends with 4
+// and the reason, whether or not another one runs.
+TEST_F(ShellMainFixture, AStartWhoseDisplayDoesNotAnswerHandsNothingOver) {
+  for (const bool another : {true, false}) {
+    SCOPED_TRACE(another);
+    InstanceLock running;
+    if (another) ASSERT_TRUE(running.Acquire());
+    CannedInstance other(InstanceChannel::SocketPath(), "ok\n");
+    ShellArguments arguments;
+    arguments.files = {File("plan.vl")};
+    FakeHost host;
+    host.displayRefusal = "the display \":99\" does not answer";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShellMain(arguments, host), kShellNoDisplay);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "velmora: the display \":99\" does not answer\n");
+    EXPECT_EQ(host.runs, 0);
+    EXPECT_FALSE(other.Served());
+    fs::remove(InstanceChannel::SocketPath());
+  }
+}
+
+// While the running one asks its quit questions a later start is told that it is quitting, and
+// nothing is taken: the files would never be opened.
+TEST_F(ShellMainFixture, ALaterStartDuringTheQuitQuestionsIsToldItQuits) {
+  FakeHost host;
+  host.duringRun = [](const ShellHost::OpenRequests&) {
+    auto* document = dynamic_cast<CDocument*>(gApplication->GetDirector(1));
+    ASSERT_NE(document, nullptr);
+    document->dirty = true;  // the quit asks whether to save it
+  };
+  std::vector<int> asked;
+  std::vector<std::string> seen;
+  bool came = false;
+  InstanceChannel::Sent sent = InstanceChannel::Sent::kFailed;
+  vlalert::SetAnswerer([&](const vlalert::Record& record) {
+    asked.push_back(record.id);
+    auto sender = std::async(std::launch::async, [] {
+      std::string reason;
+      return InstanceChannel::Send({"/a.vl"}, "", std::chrono::seconds(10), &reason);
+    });
+    while (sender.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+      came = host.requests(&seen) || came;
+    sent = sender.get();
+    return 2;  // Don't Save
+  });
+  EXPECT_EQ(ShellMain({}, host), 0);
+  vlalert::SetAnswerer(nullptr);
+  EXPECT_EQ(asked, std::vector<int>{kSaveChangesAlert});
+  EXPECT_EQ(sent, InstanceChannel::Sent::kQuitting);
+  EXPECT_FALSE(came);
+  EXPECT_TRUE(seen.empty());
 }

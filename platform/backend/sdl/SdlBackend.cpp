@@ -262,6 +262,12 @@ DriverChoice ChooseDriver(const char* driver, bool askedFor, bool displayNamed) 
   return displayNamed ? DriverChoice::kRetryX11 : DriverChoice::kNoDisplay;
 }
 
+bool RunsUnseen(const char* driver, bool askedFor, bool displayNamed) {
+  // A driver SDL fell back to where a display is named is Open's to judge: it starts the X11
+  // driver again, which may show the window.
+  return ShowsNothing(driver) && ChooseDriver(driver, askedFor, displayNamed) != DriverChoice::kRetryX11;
+}
+
 bool RestartX11(const X11Restart& restart, const std::string& display, std::string* error) {
   std::string reason;
   bool answered = false;
@@ -296,6 +302,34 @@ X11Restart SdlX11Restart(const char* display) {
   return restart;
 }
 
+// The reason Open refuses the video driver SDL took (SDL's video is up); "" when it takes it.
+std::string DriverRefusal() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* display = SDL_getenv("DISPLAY");
+  std::string refusal;
+  switch (ChooseDriver(driver, AskedFor(driver), display && *display)) {
+    case DriverChoice::kShow:
+      break;
+    case DriverChoice::kRetryX11:
+      RestartX11(SdlX11Restart(display), display, &refusal);
+      break;
+    case DriverChoice::kNoDisplay:
+      refusal = std::string("no display can be reached (SDL fell back to its \"") + driver +
+                "\" video driver, which shows nothing); set SDL_VIDEODRIVER=" + driver + " to run so on purpose";
+      break;
+  }
+  return refusal;
+}
+
+// The name of the display the driver shows on, as the system names it.
+std::string DisplayNameOf(const char* driver) {
+  const std::string name = driver ? driver : "";
+  const char* variable = name == "x11" ? "DISPLAY" : name == "wayland" ? "WAYLAND_DISPLAY" : nullptr;
+  const char* value = variable ? SDL_getenv(variable) : nullptr;
+  if (value && *value) return value;
+  return name == "wayland" ? "wayland-0" : name;
+}
+
 }  // namespace
 
 // ---- The window ----
@@ -318,22 +352,7 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
     return false;
   }
   impl->initialised = true;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const char* display = SDL_getenv("DISPLAY");
-  const bool displayNamed = display && *display;
-  std::string refusal;
-  switch (ChooseDriver(driver, AskedFor(driver), displayNamed)) {
-    case DriverChoice::kShow:
-      break;
-    case DriverChoice::kRetryX11:
-      RestartX11(SdlX11Restart(display), display, &refusal);
-      break;
-    case DriverChoice::kNoDisplay:
-      refusal = std::string("no display can be reached (SDL fell back to its \"") + driver +
-                "\" video driver, which shows nothing); set SDL_VIDEODRIVER=" + driver + " to run so on purpose";
-      break;
-  }
-  if (!refusal.empty()) {
+  if (const std::string refusal = DriverRefusal(); !refusal.empty()) {
     if (error) *error = refusal;
     Close();
     return false;
@@ -388,14 +407,25 @@ bool SdlBackend::DriverShowsNothing() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // No video at all: Open says why.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return true;
-  // A driver SDL fell back to where a display is named is Open's to judge: it starts the X11
-  // driver again, which may show the window.
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* display = SDL_getenv("DISPLAY");
-  const bool nothing =
-      ShowsNothing(driver) && ChooseDriver(driver, AskedFor(driver), display && *display) != DriverChoice::kRetryX11;
+  const bool nothing = RunsUnseen(driver, AskedFor(driver), display && *display);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return nothing;
+}
+
+bool SdlBackend::CheckDisplay(std::string* name, std::string* error) {
+  SystemAllocations system;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("the display cannot be opened: ") + SDL_GetError();
+    return false;
+  }
+  const std::string refusal = DriverRefusal();
+  if (refusal.empty() && name) *name = DisplayNameOf(SDL_GetCurrentVideoDriver());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!refusal.empty() && error) *error = refusal;
+  return refusal.empty();
 }
 
 void SdlBackend::PlaceFrame(const Options& options) {

@@ -99,6 +99,10 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   // SDL_VIDEODRIVER or fallen back to where no display is named (Open refuses that one), or SDL
   // has no video at all: such a run is no session of the user's.
   static bool DriverShowsNothing();
+  // Whether the display a window would show on answers, judged as Open judges it but without a
+  // window: false with the reason Open would give. *name is that display's name as the system
+  // names it: DISPLAY for X, WAYLAND_DISPLAY (or "wayland-0") for Wayland, else the driver's name.
+  static bool CheckDisplay(std::string* name, std::string* error);
 
   // Shows what changed on the screen since it was last shown (Screen.h), only those rectangles;
   // nothing when nothing changed. With force the whole screen. The program's input is taken
@@ -181,6 +185,10 @@ enum class DriverChoice {
   kNoDisplay,  // SDL fell back to a driver that shows nothing and no display is named
 };
 DriverChoice ChooseDriver(const char* driver, bool askedFor, bool displayNamed);
+// Whether a run on the driver SDL took shows nothing, and so is no session of the user's
+// (DriverShowsNothing): a driver that shows nothing, named in SDL_VIDEODRIVER or fallen back to
+// where no display is named; not one fallen back to where a display is named (kRetryX11).
+bool RunsUnseen(const char* driver, bool askedFor, bool displayNamed);
 
 // Starting SDL's X11 driver again, by name: at each attempt, once the display answers. Open's
 // steps are Xlib's and SDL's; tests give their own.

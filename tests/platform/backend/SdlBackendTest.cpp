@@ -487,6 +487,22 @@ TEST(SdlVideoDriver, AFallBackWhereADisplayIsNamedTriesX11Again) {
         << c.driver << " asked " << c.asked << " display " << c.displayNamed;
 }
 
+// A run is no session of the user's only on a driver that shows nothing, asked for or fallen back
+// to where no display is named; a fall-back where one is named is the window's to try again.
+TEST(SdlVideoDriver, OnlyADriverThatShowsNothingWhereNoDisplayIsNamedRunsUnseen) {
+  const struct {
+    const char* driver;
+    bool asked, displayNamed, unseen;
+  } cases[] = {
+      {"x11", false, true, false},     {"wayland", false, false, false}, {"offscreen", true, true, true},
+      {"dummy", true, false, true},    {"offscreen", false, false, true}, {"DUMMY", false, false, true},
+      {"offscreen", false, true, false}, {"dummy", false, true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vlsdl::RunsUnseen(c.driver, c.asked, c.displayNamed), c.unseen)
+        << c.driver << " asked " << c.asked << " display " << c.displayNamed;
+}
+
 // SDL's X11 driver failing to start, simulated: started again by name while the display answers
 // it comes up at the third attempt; failing every time, or with a display that never answers, the
 // refusal names the display and SDL's own reason, never that no display can be reached.

@@ -149,14 +149,16 @@ TEST_F(ApplicationTest, LaunchFilesThatAllFailLeaveANewDocument) {
   EXPECT_EQ(a->newDocuments, 1);
 }
 
-// A document that counts its saves.
+// A document that counts its saves, and notes whether the application was quitting at the last.
 class SavingDocument : public CDocument {
  public:
   int* saves;
   bool saveWorks = true;
+  bool savedWhileQuitting = false;
   explicit SavingDocument(int* saves) : saves(saves) {}
   Boolean DoSave() override {
     ++*saves;
+    savedWhileQuitting = gApplication->IsQuitting();
     if (!saveWorks) Failure(-34, 0);
     dirty = false;
     return true;
@@ -173,9 +175,11 @@ TEST_F(ApplicationTest, QuitAsksChangedDocumentsAndARefusalStopsIt) {
   changed->SetName(Str255("Plan"));
   changed->dirty = true;
 
+  EXPECT_FALSE(a->IsQuitting());
   answers = {3};  // Cancel
   EXPECT_FALSE(a->RequestQuit());
   EXPECT_TRUE(a->IsRunning());
+  EXPECT_FALSE(a->IsQuitting());
   EXPECT_EQ(a->CountDirectors(), 2);
   ASSERT_EQ(AlertIds(), (std::vector<int>{kSaveChangesAlert}));
   EXPECT_EQ(vlui::AlertText(0), "Plan");
@@ -184,6 +188,9 @@ TEST_F(ApplicationTest, QuitAsksChangedDocumentsAndARefusalStopsIt) {
   answers = {1};
   EXPECT_THROW(a->RequestQuit(), CException);
   EXPECT_EQ(a->CountDirectors(), 2);
+  // Quitting while the documents answered, and no more once the quit failed.
+  EXPECT_TRUE(changed->savedWhileQuitting);
+  EXPECT_FALSE(a->IsQuitting());
 
   changed->saveWorks = true;
   answers = {1};
@@ -191,6 +198,7 @@ TEST_F(ApplicationTest, QuitAsksChangedDocumentsAndARefusalStopsIt) {
   EXPECT_EQ(saves, 2);
   EXPECT_EQ(a->CountDirectors(), 0);
   EXPECT_FALSE(a->IsRunning());
+  EXPECT_TRUE(a->IsQuitting());
 }
 
 TEST_F(ApplicationTest, DontSaveClosesWithoutSaving) {
