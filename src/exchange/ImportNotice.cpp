@@ -6,6 +6,7 @@
 
 #include "Alerts.h"
 #include "DETException.h"
+#include "FileOps.h"
 #include "FileRefusals.h"
 #include "PString.h"
 #include "Refusal.h"
@@ -173,6 +174,13 @@ void RefuseWriting(const std::string& path, OSErr err, std::int32_t code) {
 }
 
 void RefuseFile(const std::string& path, OSErr err, std::int32_t code) {
+  // A name that leads to no file at all says what it leads to (a named pipe), which the error
+  // alone cannot.
+  if (err == notAFileErr) {
+    const vlfiles::FileKind kind = vlfiles::KindOfFile(path);
+    if (kind != vlfiles::FileKind::kNone && kind != vlfiles::FileKind::kRegular)
+      RefuseImport(path, AsSentence(vlfiles::NotAFileReason(kind)), code);
+  }
   Str255 text;
   RefuseImport(path, SystemSentence(OSErrorText(err, text) ? PStrToStd(text) : std::string(), err), code);
 }

@@ -54,7 +54,8 @@ class ShellReporter : public DEExceptionReporter {
         const bool osError = exception.GetErrorText(osText);  // else "an unknown error occurred"
         const bool fileRefused = code == kDEErrorErrorReadingFile || code == kDEErrorErrorReadingClarisFile ||
                                  code == kDEErrorErrorReadingModelFile || code == kDEErrorErrorWritingModelFile ||
-                                 code == kDEErrorErrorWritingFile || code == kDEErrorErrorWritingClarisFile;
+                                 code == kDEErrorErrorWritingFile || code == kDEErrorErrorWritingClarisFile ||
+                                 code == kDEErrorErrorReadingMaterialPrefFile;
         if (fileRefused && !osError && gErrorMessage.Length() > 0) {
           PortSetAlertTexts(DEErrorMessage(code), gErrorMessage, nullptr, nullptr);
           PortAlertVariant(kReadingRefusedAlert);
