@@ -266,13 +266,13 @@ BufferedFile* BufferedFileOpen(const char* name) {
   auto* file = new (block) BufferedFile{};
   file->serial = ++gOpened;
   // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
-  // program. The opener notes why it refused a name that leads to no file.
+  // program.
   file->descriptor = -1;
   const OSErr opened = name ? vlfiles::OpenRegularFile(name, O_RDONLY, &file->descriptor) : OSErr(fnfErr);
   const char* refusal = nullptr;
   struct stat st;
   if (opened == notAFileErr)
-    refusal = vlcore::LastRefusal();
+    refusal = "the file is not a regular file";
   else if (opened != noErr)
     refusal = "the file cannot be opened";
   else if (::fstat(file->descriptor, &st) != 0)
