@@ -25,17 +25,6 @@ start_session "$here/golden/pipe-refused.png"
 key Return
 expect_step "$here/golden/first-pass.png"
 
-# A later start (NAME, its arguments) that must end within a minute with 0, saying nothing.
-later_start() {
-  name=$1
-  shift
-  timeout 60 "$velmora" "$@" >"$name.log" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || fail "step $step: the start $name exited with $status: $(cat "$name.log")"
-  [ -s "$name.log" ] && fail "step $step: the start $name said: $(cat "$name.log")"
-  alive
-}
-
 later_start second pipe.3dmf
 expect_step "$here/golden/pipe-scene-refused.png"
 key Return
