@@ -109,8 +109,11 @@ Boolean CFileImporter::ImportText() {
   Owned<VLANSIDataFile> file = FileObjectOf(this, reply);
   OSErr err = noErr;
   std::unique_ptr<std::FILE, CloseStream> stream(vlfiles::OpenRegularStream(file->GetPath(), &err));
-  // The alert names the file and why: one that is not there, or no file at all (a pipe).
-  if (!stream) RefuseFile(file->GetPath(), err);
+  // A named pipe, device or socket is named and told as what it is; a folder or a file that is
+  // not there is an input error, as ever.
+  if (err == notAFileErr && vlfiles::KindOfFile(file->GetPath()) != vlfiles::FileKind::kFolder)
+    RefuseFile(file->GetPath(), err);
+  if (!stream) ThrowIfOSErr(ioErr, kDEErrorErrorReadingFile);
   ThrowIfFileError(stream.get(), kDEErrorErrorReadingFile);
   std::string text;
   char buffer[65536];
