@@ -35,25 +35,10 @@ Boolean CDataFile::ExistsOnDisk() const {
 
 void CDataFile::ReadAll(std::vector<unsigned char>* out, std::size_t limit) {
   out->clear();
-  std::FILE* file = path_.empty() ? nullptr : std::fopen(path_.c_str(), "rb");
-  if (!file) FailOSErr(fnfErr);
-  unsigned char buffer[65536];
-  std::size_t n = 0;
-  bool tooLong = false;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    if (n > limit - out->size()) {
-      tooLong = true;
-      break;
-    }
-    out->insert(out->end(), buffer, buffer + n);
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (tooLong) {
-    out->clear();
-    FailOSErr(memFullErr);
-  }
-  if (failed) FailOSErr(ioErr);
+  if (path_.empty()) FailOSErr(fnfErr);
+  // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
+  // program.
+  if (const OSErr err = vlfiles::ReadRegularFile(path_, limit, out)) FailOSErr(err);
 }
 
 // ---- Writing ----

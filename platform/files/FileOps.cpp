@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "FileTypes.h"
 #include "Folders.h"
 #include "PString.h"
+#include "Refusal.h"
 
 namespace vlfiles {
 namespace {
@@ -137,7 +140,126 @@ OSErr FillEntry(const std::string& path, const std::string& mac, CatalogInfo* in
   return noErr;
 }
 
+FileKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISFIFO(mode)) return FileKind::kNamedPipe;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::kDevice;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kOther;
+}
+
+// Refuses what is no regular file, saying which kind it is.
+OSErr RefuseKind(FileKind kind) {
+  errno = kind == FileKind::kFolder ? EISDIR : ENXIO;
+  const bool special = kind != FileKind::kNone && kind != FileKind::kRegular;
+  return vlcore::Refuse(OSErr(notAFileErr), NotAFileReason(special ? kind : FileKind::kOther));
+}
+
 }  // namespace
+
+// ---- Opening by name ----
+
+FileKind KindOfFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? KindOfMode(st.st_mode) : FileKind::kNone;
+}
+
+const char* FileKindWords(FileKind kind) {
+  switch (kind) {
+    case FileKind::kFolder: return "a folder";
+    case FileKind::kNamedPipe: return "a named pipe";
+    case FileKind::kDevice: return "a device";
+    case FileKind::kSocket: return "a socket";
+    case FileKind::kOther: return "a special file";
+    default: return "";
+  }
+}
+
+const char* NotAFileReason(FileKind kind) {
+  // Literals: a noted reason is kept, never copied.
+  switch (kind) {
+    case FileKind::kFolder: return "it is a folder, not a file";
+    case FileKind::kNamedPipe: return "it is a named pipe, not a file";
+    case FileKind::kDevice: return "it is a device, not a file";
+    case FileKind::kSocket: return "it is a socket, not a file";
+    case FileKind::kOther: return "it is a special file, not a file";
+    default: return "";
+  }
+}
+
+OSErr OpenRegularFile(const std::string& path, int flags, int* fd, unsigned mode) {
+  *fd = -1;
+  // Opening a device may act on it (a tape rewinds): the name is looked at first.
+  const FileKind named = KindOfFile(path);
+  if (named != FileKind::kNone && named != FileKind::kRegular) return RefuseKind(named);
+  const int opened = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode_t(mode));
+  if (opened < 0) {
+    const int err = errno;
+    // A pipe without a reader (for writing) or a socket refuses to be opened at all.
+    if (err == ENXIO || err == EISDIR) return RefuseKind(err == EISDIR ? FileKind::kFolder : KindOfFile(path));
+    const OSErr result = PathErr(path, err);
+    errno = err;
+    return result;
+  }
+  struct stat st;
+  const int status = fcntl(opened, F_GETFL);
+  if (fstat(opened, &st) != 0 || status < 0 || fcntl(opened, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    close(opened);
+    return ErrFromErrno(err);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(opened);
+    return RefuseKind(KindOfMode(st.st_mode));
+  }
+  *fd = opened;
+  return noErr;
+}
+
+std::FILE* OpenRegularStream(const std::string& path, OSErr* err) {
+  int fd = -1;
+  OSErr result = OpenRegularFile(path, O_RDONLY, &fd);
+  std::FILE* stream = result == noErr ? fdopen(fd, "rb") : nullptr;
+  if (result == noErr && !stream) {
+    result = ErrFromErrno(errno);
+    close(fd);
+  }
+  if (err) *err = result;
+  return stream;
+}
+
+OSErr ReadRegularFile(const std::string& path, std::size_t limit, std::vector<unsigned char>* bytes) {
+  bytes->clear();
+  limit = std::min(limit, std::numeric_limits<std::size_t>::max() - 1);
+  int fd = -1;
+  if (const OSErr err = OpenRegularFile(path, O_RDONLY, &fd)) return err;
+  struct stat st;
+  OSErr result = fstat(fd, &st) != 0 ? OSErr(ioErr) : std::uint64_t(st.st_size) > limit ? OSErr(memFullErr) : OSErr(noErr);
+  if (result == noErr) {
+    // Room for one byte past the size taken, so that the end is met in the same pass.
+    bytes->resize(std::min<std::uint64_t>(std::uint64_t(st.st_size), limit) + 1);
+    std::size_t got = 0;
+    for (;;) {
+      if (got == bytes->size()) {
+        if (got > limit) {
+          result = memFullErr;
+          break;
+        }
+        bytes->resize(std::min(limit + 1, got + std::max<std::size_t>(got, 65536)));
+      }
+      const ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) result = ioErr;
+      if (n <= 0) break;
+      got += std::size_t(n);
+    }
+    bytes->resize(got);
+  }
+  close(fd);
+  if (result != noErr) bytes->clear();
+  return result;
+}
 
 SInt16 ApplicationFileRef() { return kApplicationRef; }
 void SetApplicationFileRef(SInt16 refNum) { gExtraApplicationRef = refNum; }
@@ -233,17 +355,12 @@ OSErr PortFSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum) {
   int fd = -1;
   bool canWrite = false;
   if (mayWrite) {
-    fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    canWrite = fd >= 0;
-    if (fd < 0 && (wantsWrite || (errno != EACCES && errno != EROFS && errno != EPERM)))
-      return errno == EISDIR ? OSErr(notAFileErr) : PathErr(path, errno);
+    const OSErr err = OpenRegularFile(path, O_RDWR, &fd);
+    canWrite = err == noErr;
+    if (err != noErr && (wantsWrite || (err != permErr && err != wPrErr))) return err;
   }
-  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return PathErr(path, errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return notAFileErr;
+  if (fd < 0) {
+    if (const OSErr err = OpenRegularFile(path, O_RDONLY, &fd)) return err;
   }
   SInt16 ref = NewRefNum();
   if (ref == 0) {

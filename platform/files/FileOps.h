@@ -5,6 +5,10 @@
 // the file takes the sidecar along. Names that start with a dot are not listed in a folder.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
 #include "FilePaths.h"
 
 // Finder information of a file.
@@ -75,6 +79,35 @@ OSErr PortFileOp806(SInt16 refNum, SInt16 index, SInt16* vRefNum, SInt32* parID,
 int PortGetFileDescriptor(SInt16 refNum);
 
 namespace vlfiles {
+// ---- Opening by name ----
+// What a name leads to, as far as reading it goes.
+enum class FileKind { kNone, kRegular, kFolder, kNamedPipe, kDevice, kSocket, kOther };
+// The kind of what path names now, symbolic links followed; kNone when nothing is there or it
+// cannot be looked at. It only looks (stat): nothing is opened.
+FileKind KindOfFile(const std::string& path);
+// A kind in words for a sentence: "a folder", "a named pipe", "a device", "a socket", "a special
+// file"; "" for kNone and kRegular.
+const char* FileKindWords(FileKind kind);
+// Why a name of that kind is not opened, as OpenRegularFile notes it: "it is a named pipe, not a
+// file"; "" for kNone and kRegular.
+const char* NotAFileReason(FileKind kind);
+
+// Opens path with the open(2) flags (O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT, O_APPEND,
+// O_TRUNC as wanted; O_CLOEXEC and O_NOCTTY are added) only when it is a regular file, and without
+// waiting on what it names: a named pipe nobody writes to would hold the program in open(2), and
+// a device or socket may never answer. A name that leads to anything else is refused before it is
+// opened; the descriptor is checked again (the name may have changed meanwhile) and then made to
+// wait for the disk as usual. noErr with *fd, which the caller closes; else *fd is -1 and the
+// answer is notAFileErr for a folder, named pipe, device or socket (the reason noted says which;
+// errno is EISDIR or ENXIO, as open(2) gives them), or the error of open(2) (errno kept).
+OSErr OpenRegularFile(const std::string& path, int flags, int* fd, unsigned mode = 0666);
+// OpenRegularFile for reading, as a C stream ("rb"); null with *err (when err is not null).
+std::FILE* OpenRegularStream(const std::string& path, OSErr* err = nullptr);
+// The whole of a regular file opened so into *bytes: memFullErr (nothing kept) for one of more
+// than `limit` bytes, also one that grows past it while it is read; ioErr when reading fails;
+// else as OpenRegularFile.
+OSErr ReadRegularFile(const std::string& path, std::size_t limit, std::vector<unsigned char>* bytes);
+
 // The reference number that stands for the program's own file (ProgramPath()).
 SInt16 ApplicationFileRef();
 // Lets another number stand for the program's file too (the one the application holds).

@@ -174,6 +174,8 @@ OSErr ReadImageFileBytes(const FSSpec* spec, std::vector<unsigned char>* bytes) 
   bytes->clear();
   SInt16 refNum = 0;
   OSErr err = PortFSpOpenDF(spec, fsRdPerm, &refNum);
+  // What is no file (a named pipe) keeps the reason the opener gave: it says what it is.
+  if (err == notAFileErr) return err;
   if (err != noErr) return vlcore::Refuse(err, "the picture file cannot be opened");
   long length = 0;
   err = PortGetEOF(refNum, &length);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "FileOps.h"
 #include "TemporaryFile.h"
 #include "internal/Classes.h"
 #include "internal/Storage.h"
@@ -140,10 +141,12 @@ struct PathStorage : StorageObject {
     static_cast<PathStorage*>(copy.get())->path = path;
     return copy;
   }
+  // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
+  // program.
   template <class F>
   bool WithFd(int flags, F fn) {
-    int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return NoteSystemError(errno);
+    int fd = -1;
+    if (vlfiles::OpenRegularFile(path, flags, &fd) != noErr) return NoteSystemError(errno);
     bool ok = fn(fd);
     if (close(fd) != 0) return NoteSystemError(errno);
     return ok;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ByteReader.h"
+#include "FileOps.h"
 #include "Memory.h"
 #include "PictFormat.h"
 #include "QDInternal.h"
@@ -67,8 +68,11 @@ OSErr PortWritePictFile(PicHandle pic, const std::string& path) {
 OSErr PortReadPictFile(const std::string& path, PicHandle* pic) {
   if (!pic) return paramErr;
   *pic = nullptr;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return fnfErr;
+  // Only a regular file, opened without waiting (a named pipe nobody writes to would hold the
+  // program); the opener notes why it refused one.
+  OSErr err = noErr;
+  std::FILE* f = vlfiles::OpenRegularStream(path, &err);
+  if (!f) return err == notAFileErr ? err : OSErr(fnfErr);
   std::vector<UInt8> bytes;
   UInt8 buf[65536];
   std::size_t n;

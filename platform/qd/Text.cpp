@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "FileOps.h"
 #include "PString.h"
 #include "QDInternal.h"
 
@@ -44,6 +46,8 @@ Family FamilyOf(SInt16 number) {
   return Family::Sans;
 }
 
+// A font file far larger than any face the program draws with is not read.
+constexpr std::size_t kLargestFontFile = std::size_t(64) << 20;
 const char* kFiles[3][2] = {
     {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
     {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"},
@@ -66,6 +70,8 @@ struct FontState {
   bool foldersSet = false;
   // Faces by family and weight; tried once each.
   FT_Face faces[3][2] = {};
+  // The bytes of each face's font file, which the face reads from as long as it lives.
+  std::vector<unsigned char> faceBytes[3][2];
   bool tried[3][2] = {};
   // Each style's glyphs by character, made when first asked for: text is measured and drawn a
   // character at a time, mostly in the style of the character before.
@@ -103,11 +109,16 @@ FT_Face FaceFor(Family fam, bool bold) {
   if (!s.lib) return nullptr;
   for (const std::string& folder : s.folders) {
     std::string path = folder + "/" + kFiles[f][b];
+    // Read here from a regular file only (a named pipe in a font folder would hold the program),
+    // and handed to the library as bytes.
+    std::vector<unsigned char>& bytes = s.faceBytes[f][b];
+    if (vlfiles::ReadRegularFile(path, kLargestFontFile, &bytes) != noErr || bytes.empty()) continue;
     FT_Face face = nullptr;
-    if (FT_New_Face(s.lib, path.c_str(), 0, &face) == 0) {
+    if (FT_New_Memory_Face(s.lib, bytes.data(), FT_Long(bytes.size()), 0, &face) == 0) {
       s.faces[f][b] = face;
       break;
     }
+    bytes.clear();
   }
   return s.faces[f][b];
 }
@@ -462,6 +473,8 @@ void PortSetFontFolders(const std::vector<std::string>& folders) {
         FT_Done_Face(f);
         f = nullptr;
       }
+  for (auto& fam : s.faceBytes)
+    for (std::vector<unsigned char>& bytes : fam) std::vector<unsigned char>().swap(bytes);
   for (auto& fam : s.tried)
     for (bool& t : fam) t = false;
   s.lastTable = nullptr;

@@ -1,11 +1,7 @@
 #include "ForkFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-
 #include "ByteReader.h"
+#include "FileOps.h"
 #include "Refusal.h"
 #include "ResourceForkFormat.h"
 #include "Resources.h"
@@ -96,27 +92,16 @@ std::vector<unsigned char> AppleDoubleWithFork(const std::vector<unsigned char>&
 }
 
 OSErr ReadFile(const std::string& path, std::size_t limit, std::vector<unsigned char>* out) {
-  out->clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT || errno == ENOTDIR ? fnfErr : ioErr;
-  struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    return fnfErr;
-  }
-  if (std::uint64_t(st.st_size) > limit) {
-    std::fclose(f);
-    return memFullErr;
-  }
-  out->resize(std::size_t(st.st_size));
-  std::size_t got = out->empty() ? 0 : std::fread(out->data(), 1, out->size(), f);
-  bool failed = got != out->size() || std::ferror(f);
-  std::fclose(f);
-  if (failed) {
-    out->clear();
-    return ioErr;
-  }
-  return noErr;
+  // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
+  // program. What is no file is not there as far as resources go.
+  const OSErr err = vlfiles::ReadRegularFile(path, limit, out);
+  return err == noErr || err == memFullErr ? err : ForkOpenError(err, path);
+}
+
+OSErr ForkOpenError(OSErr err, const std::string& path) {
+  // A folder holds no resources, as a missing file holds none; a pipe is told as what it is.
+  if (err == notAFileErr) return vlfiles::KindOfFile(path) == vlfiles::FileKind::kFolder ? OSErr(fnfErr) : err;
+  return err == fnfErr || err == dirNFErr ? OSErr(fnfErr) : OSErr(ioErr);
 }
 
 }  // namespace vlres::fork

@@ -25,7 +25,11 @@ OSErr ForkFromAppleDouble(const std::vector<unsigned char>& file, std::vector<un
 std::vector<unsigned char> AppleDoubleWithFork(const std::vector<unsigned char>& previous,
                                                const std::vector<unsigned char>& fork);
 
-// Whole-file reading with a size limit: noErr, fnfErr, memFullErr when larger than limit, ioErr.
+// Whole-file reading with a size limit: noErr, fnfErr (also for a folder), notAFileErr for a
+// named pipe, device or socket (never waited on), memFullErr when larger than limit, ioErr.
 OSErr ReadFile(const std::string& path, std::size_t limit, std::vector<unsigned char>* out);
+// What an error of opening path (vlfiles::OpenRegularFile) means for reading resources from it, as
+// ReadFile answers it.
+OSErr ForkOpenError(OSErr err, const std::string& path);
 
 }  // namespace vlres::fork

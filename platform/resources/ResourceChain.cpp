@@ -241,14 +241,17 @@ OSErr ReadForkOf(const std::string& path, std::vector<unsigned char>* fork, std:
     return ForkFromAppleDouble(bytes, fork);
   }
   // The file itself: only its head is read until it looks like resources.
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT || errno == ENOTDIR ? fnfErr : ioErr;
+  // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
+  // program (a plug-in folder is read at start-up). What is no file holds no resources.
+  OSErr opened = noErr;
+  std::FILE* f = vlfiles::OpenRegularStream(path, &opened);
+  if (!f) return ForkOpenError(opened, path);
   unsigned char head[16] = {};
   std::size_t got = std::fread(head, 1, sizeof head, f);
   struct stat st {};
-  bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  bool sized = fstat(fileno(f), &st) == 0;
   std::fclose(f);
-  if (!regular) return fnfErr;
+  if (!sized) return ioErr;
   const bool isAppleDouble = vlcore::ByteReader(head, got).U32() == vlres::format::kAppleDoubleMagic;
   if (!isAppleDouble) {
     // Check the header's parts against the file's real size before reading it whole.

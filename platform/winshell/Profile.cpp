@@ -1,17 +1,15 @@
 #include "Profile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "FileOps.h"
 #include "FilePaths.h"
 #include "Folders.h"
 #include "Refusal.h"
@@ -199,18 +197,16 @@ class IniFile {
 // file larger than a settings file ever is.
 bool Load(const std::string& path, IniFile* ini) {
   ini->Parse({});
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode)) return vlcore::Refuse(false, "the settings file is not a plain file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  // Read one byte past the limit, so that a file that grows while it is read is caught too.
-  std::string bytes(kMaxProfileBytes + 1, '\0');
-  in.read(bytes.data(), std::streamsize(bytes.size()));
-  if (in.bad()) return false;
-  bytes.resize(std::size_t(in.gcount()));
-  if (bytes.size() > kMaxProfileBytes) return vlcore::Refuse(false, "the settings file is larger than 1 MB");
-  ini->Parse(bytes);
+  // Opened without waiting on what the name leads to: a named pipe nobody writes to would hold
+  // the program at start-up.
+  std::vector<unsigned char> bytes;
+  const OSErr err = vlfiles::ReadRegularFile(path, kMaxProfileBytes, &bytes);
+  // A missing file is an empty one (also in a missing folder), but not one behind a file.
+  if (err == fnfErr || (err == dirNFErr && errno == ENOENT)) return true;
+  if (err == notAFileErr) return vlcore::Refuse(false, "the settings file is not a plain file");
+  if (err == memFullErr) return vlcore::Refuse(false, "the settings file is larger than 1 MB");
+  if (err != noErr) return false;
+  ini->Parse(std::string(bytes.begin(), bytes.end()));
   return true;
 }
 

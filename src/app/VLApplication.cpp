@@ -18,6 +18,7 @@
 #include "D3TMaterial.h"
 #include "DETException.h"
 #include "ExceptionReporting.h"
+#include "FileOps.h"
 #include "FilePaths.h"
 #include "ImportNotice.h"
 #include "Menus.h"
@@ -375,6 +376,17 @@ void NameFileInMessage(const SFReply& reply) {
 }
 
 void ReportOpenFailure(const SFReply& reply, CException& failure) {
+  // A name that leads to no file at all (a pipe, say, which no reader waits on) is refused as a
+  // folder is, whichever document would have read it.
+  std::string path;
+  if (failure.GetError() == notAFileErr && vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, &path) == noErr) {
+    try {
+      VLDocument::RefuseAsNoFile(path, reply.fName);
+    } catch (CException& worded) {
+      ReportException(worded);
+    }
+    return;
+  }
   // A failure of the system's, with no sentence of its own: the file named and the reason in
   // words, once.
   auto* program = dynamic_cast<DETException*>(&failure);
@@ -450,14 +462,15 @@ void VLApplication::OpenDocument(SFReply* reply) {
     CreateDocument();
     VLDocument::RefuseAsNoDocument(VLDocument::kNotADocument, reply->fName);
   } else {
-    // Nothing opens a file of any other type (nor a folder): it is not a Velmora file. The alert
-    // says what it is when it can tell.
+    // Nothing opens a file of any other type (nor a folder, pipe, device or socket): it is not a
+    // Velmora file. The alert says what it is when it can tell.
     std::string path;
-    std::error_code ignored;
-    const bool folder = vlfiles::ResolvePath(reply->vRefNum, 0, reply->fName, &path) == noErr &&
-                        std::filesystem::is_directory(path, ignored);
-    const SInt16 kind = folder                     ? VLDocument::kFolderNotADocument
-                        : type == FourCC("\0DXF") ? VLDocument::kDxfNotADocument
+    const vlfiles::FileKind named = vlfiles::ResolvePath(reply->vRefNum, 0, reply->fName, &path) == noErr
+                                        ? vlfiles::KindOfFile(path)
+                                        : vlfiles::FileKind::kNone;
+    if (named != vlfiles::FileKind::kNone && named != vlfiles::FileKind::kRegular)
+      VLDocument::RefuseAsNoFile(path, reply->fName);
+    const SInt16 kind = type == FourCC("\0DXF")   ? VLDocument::kDxfNotADocument
                         : type == FourCC("\0DWG") ? VLDocument::kDwgNotADocument
                                                    : VLDocument::kNotADocument;
     VLDocument::RefuseAsNoDocument(kind, reply->fName);

@@ -1,12 +1,12 @@
 #include "VLStandInDocument.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
 
 #include "Commands.h"
 #include "DETException.h"
+#include "FileOps.h"
 #include "FilePaths.h"
 #include "Resources.h"
 #include "CDecorator.h"
@@ -36,8 +36,9 @@ void VLStandInDocument::OpenFile(SFReply* reply) {
   ThrowIfNil(reply);
   std::string path;
   ThrowIfOSErr(vlfiles::ResolvePath(reply->vRefNum, 0, reply->fName, &path), kDEErrorErrorReadingFile);
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (!file) ThrowIfOSErr(vlfiles::ErrFromErrno(errno), kDEErrorErrorReadingFile);
+  OSErr err = noErr;
+  std::FILE* file = vlfiles::OpenRegularStream(path, &err);
+  if (!file) ThrowIfOSErr(err, kDEErrorErrorReadingFile);
   std::fclose(file);
   FSSpec spec;
   if (!vlfiles::SpecFromPath(path, &spec)) ThrowIfOSErr(bdNamErr, kDEErrorErrorReadingFile);

@@ -152,7 +152,7 @@ class VLDocument : public VLAbstractDocument {
   using enum FileRefusalItem;
   // Raises kDEErrorNotAValidVelmoraFile with the sentence of string list 2210 (kNotADocument,
   // kFolderNotADocument, kDxfNotADocument, kDwgNotADocument, kTooLargeForADocument,
-  // kZeroByteInADocument) naming the document's file, which alert 4010 shows.
+  // kZeroByteInADocument, kNotAFile) naming the document's file, which alert 4010 shows.
   [[noreturn]] void RefuseAsNoDocument(SInt16 kind);
   // What a file that is no document holds, by its first bytes: kDxfNotADocument or
   // kDwgNotADocument for a drawing (which the program imports), else kNotADocument.
@@ -168,6 +168,10 @@ class VLDocument : public VLAbstractDocument {
   static constexpr SInt16 kIncompleteFileAlert = 4024;
   // The same for a file of that name that the application will not give to a document.
   [[noreturn]] static void RefuseAsNoDocument(SInt16 kind, ConstStringPtr fileName);
+  // The same for a name at path that leads to no file at all (vlfiles::OpenRegularFile's
+  // notAFileErr): kFolderNotADocument for a folder, else kNotAFile saying what it is (a named
+  // pipe, a device, a socket).
+  [[noreturn]] static void RefuseAsNoFile(const std::string& path, ConstStringPtr fileName);
 
   // Clears every field but those with a construction value: line delimiter 10, file version 4.
   VLDocument();

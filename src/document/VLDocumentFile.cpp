@@ -19,6 +19,7 @@
 #include "CProgressDialog.h"
 #include "CViewInfo.h"
 #include "DETException.h"
+#include "FileOps.h"
 #include "Resources.h"
 #include "TextLines.h"
 #include "UnitBase.h"
@@ -244,6 +245,11 @@ void VLDocument::RefuseAsNoDocument(SInt16 kind, ConstStringPtr fileName) {
                                                   : std::to_string(largest) + " bytes";
   }
   ThrowError(kDEErrorNotAValidVelmoraFile, FileRefusal(kind, MacRomanToUtf8(PStrToStd(fileName)), bound));
+}
+
+void VLDocument::RefuseAsNoFile(const std::string& path, ConstStringPtr fileName) {
+  if (vlfiles::KindOfFile(path) == vlfiles::FileKind::kFolder) RefuseAsNoDocument(kFolderNotADocument, fileName);
+  ThrowError(kDEErrorNotAValidVelmoraFile, NotAFileRefusal(path, MacRomanToUtf8(PStrToStd(fileName))));
 }
 
 double VLDocument::ReadFactor() const { return itsPreferences->GetLengthUnit().Ratio(gFeet); }

@@ -1,10 +1,11 @@
 // Saving and opening native documents: the file written through a temporary file beside it that
 // replaces it only when complete, and a file read into a freshly initialised document.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -77,49 +78,48 @@ bool StoppedAtTheEnd(std::string_view text, std::size_t at) {
 // a system call on a file stream, and the readers take the characters of text in memory
 // themselves. One block of the file's size, not zero-filled (PortNewFileMemory): a string grown
 // as the text comes copies a large file over and over, and one sized first writes every byte
-// twice. What came after the size was taken (a file that grew, a pipe) is copied after it.
+// twice. What came after the size was taken (a file that grew) is copied after it.
 struct FileText {
   std::unique_ptr<char, decltype(&PortFreeFileMemory)> block{nullptr, &PortFreeFileMemory};
   std::string grown;
   std::string_view text;
 };
 
+struct CloseStream {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 // Reads the file a piece at a time into *loaded. A file larger than `largest` is refused before
 // a byte of it is read, one that grows past it once it does, and one holding a zero byte (no
 // document does: its text is Mac Roman, names included) at the piece that holds it: `refuse`
 // raises the item of string list 2210 that says so, a drawing told as one.
-void LoadText(std::ifstream& file, std::size_t largest, const std::function<void(SInt16)>& refuse, FileText* loaded) {
+void LoadText(std::FILE* file, std::size_t largest, const std::function<void(SInt16)>& refuse, FileText* loaded) {
   const auto refuseZeroIn = [&](const char* piece, std::size_t length, std::string_view head) {
     if (!std::memchr(piece, 0, length)) return;
     const SInt16 kind = VLDocument::KindOfForeignFile(head.substr(0, 256));
     refuse(kind == VLDocument::kNotADocument ? VLDocument::kZeroByteInADocument : kind);
   };
-  // A file that cannot seek (a pipe) has no size to take: it is read as it comes.
-  const std::streamoff size = file.seekg(0, std::ios::end) ? std::streamoff(file.tellg()) : -1;
-  file.clear();
-  file.seekg(0, std::ios::beg);
-  file.clear();
-  if (size > 0 && std::size_t(size) > largest) refuse(VLDocument::kTooLargeForADocument);
+  struct stat st;
+  const long long size = fstat(fileno(file), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+  if (size > 0 && static_cast<unsigned long long>(size) > largest) refuse(VLDocument::kTooLargeForADocument);
   if (size > 0) {
     loaded->block.reset(PortNewFileMemory(std::size_t(size)));
     if (!loaded->block) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
     char* block = loaded->block.get();
     std::size_t got = 0;
-    while (got < std::size_t(size) && file) {
-      file.read(block + got, std::streamsize(std::min(kReadPiece, std::size_t(size) - got)));
-      const std::size_t n = std::size_t(file.gcount());
+    while (got < std::size_t(size)) {
+      const std::size_t n = std::fread(block + got, 1, std::min(kReadPiece, std::size_t(size) - got), file);
+      if (n == 0) break;
       refuseZeroIn(block + got, n, std::string_view(block, got + n));
       got += n;
     }
     loaded->text = std::string_view(block, got);
   }
-  // A read that filled the block leaves the stream good: the text is copied only when more came.
-  if (file.good()) {
+  // A read that filled the block has not met the end yet: the text is copied only when more came.
+  if (!std::feof(file) && !std::ferror(file)) {
     std::string more;
     std::string piece(kReadPiece, '\0');
-    while (file) {
-      file.read(piece.data(), std::streamsize(piece.size()));
-      const std::size_t n = std::size_t(file.gcount());
+    for (std::size_t n; (n = std::fread(piece.data(), 1, piece.size(), file)) > 0;) {
       if (loaded->text.size() + more.size() + n > largest) refuse(VLDocument::kTooLargeForADocument);
       more.append(piece, 0, n);
       refuseZeroIn(piece.data(), n, loaded->text.empty() ? std::string_view(more) : loaded->text);
@@ -130,7 +130,7 @@ void LoadText(std::ifstream& file, std::size_t largest, const std::function<void
       loaded->text = loaded->grown;
     }
   }
-  if (file.bad()) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
+  if (std::ferror(file)) ThrowIfOSErr(vlfiles::ErrFromErrno(errno != 0 ? errno : EIO), kDEErrorErrorReadingFile);
 }
 
 // An error of the save road leaves with the context of the model file.
@@ -294,13 +294,18 @@ void VLDocument::TakeShortfall(std::istream& in, std::string_view text) {
 }
 
 void VLDocument::ReadFile() {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(itsFile->GetPath(), ignored)) RefuseAsNoDocument(kFolderNotADocument);
-  std::ifstream file(itsFile->GetPath(), std::ios::binary);
+  // Opened without waiting: a named pipe nobody writes to would hold the program.
+  OSErr err = noErr;
+  const std::unique_ptr<std::FILE, CloseStream> file(vlfiles::OpenRegularStream(itsFile->GetPath(), &err));
   // The alert names the file and why (an Open's, a Revert's).
-  if (!file) RefuseFile(itsFile->GetPath(), vlfiles::ErrFromErrno(errno != 0 ? errno : EIO));
+  if (err == notAFileErr) {
+    Str255 fileName;
+    GetName(fileName);
+    RefuseAsNoFile(itsFile->GetPath(), fileName);
+  }
+  if (!file) RefuseFile(itsFile->GetPath(), err);
   FileText loaded;
-  LoadText(file, LargestFile(), [this](SInt16 kind) { RefuseAsNoDocument(kind); }, &loaded);
+  LoadText(file.get(), LargestFile(), [this](SInt16 kind) { RefuseAsNoDocument(kind); }, &loaded);
   const std::string_view content = loaded.text;
   vltext::MemoryTextBuffer buffer(content);
   std::istream in(&buffer);

@@ -11,6 +11,7 @@
 #include "Drawing.h"
 #include "ExchangeOptions.h"
 #include "FileHead.h"
+#include "FileOps.h"
 #include "FilePaths.h"
 #include "ImportNotice.h"
 #include "ObjectList.h"
@@ -65,7 +66,7 @@ class DrawingImportProgress {
 // The version stamp a drawing file gives for itself: a DWG file's first six bytes, a DXF file's
 // $ACADVER value (looked for near its start). Empty when none is found.
 std::string VersionStampOf(const std::string& path) {
-  std::unique_ptr<std::FILE, CloseStream> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, CloseStream> file(vlfiles::OpenRegularStream(path));
   if (!file) return {};
   char head[4096];
   const std::string text(head, std::fread(head, 1, sizeof head, file.get()));
@@ -106,7 +107,12 @@ Boolean CFileImporter::ImportText() {
   if (!reply.good) return false;
   WatchCursor watch;
   Owned<VLANSIDataFile> file = FileObjectOf(this, reply);
-  std::unique_ptr<std::FILE, CloseStream> stream(std::fopen(file->GetPath().c_str(), "r"));
+  OSErr err = noErr;
+  std::unique_ptr<std::FILE, CloseStream> stream(vlfiles::OpenRegularStream(file->GetPath(), &err));
+  // A named pipe, device or socket is named and told as what it is; a folder or a file that is
+  // not there is an input error, as ever.
+  if (err == notAFileErr && vlfiles::KindOfFile(file->GetPath()) != vlfiles::FileKind::kFolder)
+    RefuseFile(file->GetPath(), err);
   if (!stream) ThrowIfOSErr(ioErr, kDEErrorErrorReadingFile);
   ThrowIfFileError(stream.get(), kDEErrorErrorReadingFile);
   std::string text;

@@ -8,6 +8,7 @@
 
 #include "CFileImporter.h"
 #include "DETException.h"
+#include "FileOps.h"
 #include "FilePaths.h"
 #include "ImportNotice.h"
 #include "ObjectList.h"
@@ -32,12 +33,9 @@ struct HeldPicture {
 };
 
 // The kind of picture a file of another format holds, by its first bytes; null for none known.
-const char* OtherPictureFormat(const std::string& path) {
+const char* OtherPictureFormat(std::FILE* file) {
   unsigned char head[8] = {};
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    if (std::fread(head, 1, sizeof head, file) == 0) head[0] = 0;
-    std::fclose(file);
-  }
+  if (std::fread(head, 1, sizeof head, file) == 0) head[0] = 0;
   const auto starts = [&head](const char* magic, std::size_t n) { return std::memcmp(head, magic, n) == 0; };
   if (starts("\x89PNG\r\n\x1A\n", 8)) return "a PNG picture";
   if (starts("\xFF\xD8\xFF", 3)) return "a JPEG picture";
@@ -87,11 +85,18 @@ Boolean CFileImporter::ImportPicture() {
   gPictureObjects.clear();
   std::string path;
   ThrowIfOSErr(vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, &path), kDEErrorErrorReadingFile);
+  // Opened without waiting: a named pipe nobody writes to would hold the program.
+  OSErr err = noErr;
+  std::FILE* file = vlfiles::OpenRegularStream(path, &err);
+  if (err == notAFileErr) RefuseFile(path, err);
+  if (!file) ThrowIfOSErr(fnfErr, kDEErrorErrorReadingFile);
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) ThrowIfOSErr(fnfErr, kDEErrorErrorReadingFile);
+  const bool sized = fstat(fileno(file), &st) == 0;
   // A picture of another format is told so, whatever its size.
-  if (const char* other = OtherPictureFormat(path))
-    RefuseImport(path, std::string("It is ") + other + ": the picture import reads PICT pictures only.");
+  const char* other = OtherPictureFormat(file);
+  std::fclose(file);
+  if (!sized) ThrowIfOSErr(ioErr, kDEErrorErrorReadingFile);
+  if (other) RefuseImport(path, std::string("It is ") + other + ": the picture import reads PICT pictures only.");
   if (st.st_size <= kPictFileHeader) return false;
   // The whole picture is read and checked before anything is made: a damaged one makes nothing.
   HeldPicture held;

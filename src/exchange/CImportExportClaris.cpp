@@ -8,6 +8,7 @@
 #include "CRectangle.h"
 #include "ClarisFormat.h"
 #include "DETException.h"
+#include "FileOps.h"
 #include "FilePaths.h"
 #include "FlatOutline.h"
 #include "ImportNotice.h"
@@ -196,6 +197,11 @@ SInt16 CImportExportClaris::ReadFile() {
 }
 
 void CImportExportClaris::ReadFileAt(const std::string& path) {
+  // A name that leads to no file (a named pipe) is told as what it is, naming it; the readers
+  // below take only a regular file, and never wait on one.
+  const vlfiles::FileKind kind = vlfiles::KindOfFile(path);
+  if (kind != vlfiles::FileKind::kNone && kind != vlfiles::FileKind::kRegular)
+    RefuseFile(path, notAFileErr, kDEErrorErrorReadingClarisFile);
   Owned<CDataFile> file(new CDataFile);
   file->SpecifyPath(path);
   const std::vector<unsigned char> scale = ReadScaleResource(path);

@@ -6,6 +6,7 @@
 
 #include "Alerts.h"
 #include "DETException.h"
+#include "FileOps.h"
 #include "FilePaths.h"
 #include "FileRefusals.h"
 #include "PString.h"
@@ -181,6 +182,13 @@ std::string PathToWrite(SInt16 vRefNum, SInt32 dirID, ConstStringPtr name, std::
 }
 
 void RefuseFile(const std::string& path, OSErr err, std::int32_t code) {
+  // A name that leads to no file at all says what it leads to (a named pipe), which the error
+  // alone cannot.
+  if (err == notAFileErr) {
+    const vlfiles::FileKind kind = vlfiles::KindOfFile(path);
+    if (kind != vlfiles::FileKind::kNone && kind != vlfiles::FileKind::kRegular)
+      RefuseImport(path, AsSentence(vlfiles::NotAFileReason(kind)), code);
+  }
   Str255 text;
   RefuseImport(path, SystemSentence(OSErrorText(err, text) ? PStrToStd(text) : std::string(), err), code);
 }

@@ -119,7 +119,8 @@ std::string WriteFailureSentence(OSErr err, const std::string& path);
 std::string PathToWrite(SInt16 vRefNum, SInt32 dirID, ConstStringPtr name, std::int32_t code = kDEErrorErrorWritingFile);
 // A file that could not be opened or read (or one whose folder is not known) for the system's
 // error err, told the same way with the error's own words ("“plan.vl”: The file could not be
-// found."), or "The system refused it (error N)."
+// found."), or "The system refused it (error N)."; a name that leads to no file at all
+// (notAFileErr) with what it leads to ("“plan.vl”: It is a named pipe, not a file.").
 [[noreturn]] void RefuseFile(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorReadingFile);
 // The reader's refusal noted since it was cleared (vlcore::LastRefusal), else the fallback, as a
 // sentence: the reason RefuseImport is given.

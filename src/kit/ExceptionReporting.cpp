@@ -55,7 +55,8 @@ class ShellReporter : public DEExceptionReporter {
         const bool fileRefused = code == kDEErrorErrorReadingFile || code == kDEErrorErrorReadingClarisFile ||
                                  code == kDEErrorErrorReadingModelFile || code == kDEErrorErrorWritingModelFile ||
                                  code == kDEErrorErrorWritingFile || code == kDEErrorErrorWritingClarisFile ||
-                                 code == kDEErrorErrorWritingSectionFile;
+                                 code == kDEErrorErrorWritingSectionFile ||
+                                 code == kDEErrorErrorReadingMaterialPrefFile;
         if (fileRefused && !osError && gErrorMessage.Length() > 0) {
           PortSetAlertTexts(DEErrorMessage(code), gErrorMessage, nullptr, nullptr);
           PortAlertVariant(kReadingRefusedAlert);

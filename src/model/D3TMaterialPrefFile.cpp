@@ -1,6 +1,8 @@
 #include "D3TMaterialPrefFile.h"
 
 #include "DETException.h"
+#include "FileOps.h"
+#include "FileRefusals.h"
 
 D3TMaterialPrefFile::~D3TMaterialPrefFile() { Close(); }
 
@@ -9,7 +11,11 @@ void D3TMaterialPrefFile::Open(SInt16 permission) {
   const std::int32_t context = reading ? kDEErrorErrorReadingMaterialPrefFile : kDEErrorErrorWritingMaterialPrefFile;
   Close();
   if (GetPath().empty()) MakePath();
-  stream = std::fopen(GetPath().c_str(), reading ? "r" : "a");
+  OSErr err = noErr;
+  // Read only from a regular file, opened without waiting: a named pipe nobody writes to would
+  // hold the program. What the name leads to instead is said, naming the file.
+  stream = reading ? vlfiles::OpenRegularStream(GetPath(), &err) : std::fopen(GetPath().c_str(), "a");
+  if (err == notAFileErr) ThrowError(context, NotAFileRefusal(GetPath(), GetPath()));
   if (!stream) ThrowIfOSErr(ioErr, context);
 }
 

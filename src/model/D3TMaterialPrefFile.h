@@ -20,7 +20,9 @@ class D3TMaterialPrefFile : public VLANSIDataFile {
 
   // Opens the stream on the file's path (made when not made yet): for reading, or for writing
   // at its end. A file that cannot be opened raises -36 in the context: reading
-  // kDEErrorErrorReadingMaterialPrefFile, writing kDEErrorErrorWritingMaterialPrefFile.
+  // kDEErrorErrorReadingMaterialPrefFile, writing kDEErrorErrorWritingMaterialPrefFile; a name
+  // that leads to no file (a folder, a named pipe) is not read: that context, with the sentence
+  // that names the file and says what it is.
   virtual void Open(SInt16 permission);
   virtual Boolean IsOpen() const { return stream != nullptr; }
   virtual void Close();

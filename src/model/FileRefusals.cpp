@@ -1,6 +1,7 @@
 #include "FileRefusals.h"
 
 #include "DETException.h"
+#include "FileOps.h"
 #include "FilePaths.h"
 #include "Folders.h"
 #include "Resources.h"
@@ -34,6 +35,13 @@ Str255 FileRefusal(SInt16 item, const std::string& file, const std::string& deta
   if (const std::size_t at = sentence.find("^1"); at != std::string::npos) sentence.replace(at, 2, Utf8ToMacRoman(detail));
   if (const std::size_t at = sentence.find("^0"); at != std::string::npos) sentence.replace(at, 2, shown);
   return Str255(sentence.substr(0, 255));
+}
+
+Str255 NotAFileRefusal(const std::string& path, const std::string& file) {
+  vlfiles::FileKind kind = vlfiles::KindOfFile(path);
+  // Only a name changed since it was refused leads to a file or to nothing now.
+  if (kind == vlfiles::FileKind::kNone || kind == vlfiles::FileKind::kRegular) kind = vlfiles::FileKind::kOther;
+  return FileRefusal(kNotAFile, file, vlfiles::FileKindWords(kind));
 }
 
 Str255 WriteRefusal(OSErr err, const std::string& path) {

@@ -24,12 +24,17 @@ enum FileRefusalItem : SInt16 {
   kNoTemporaryName,
   kTooLargeForADocument,
   kZeroByteInADocument,
+  kNotAFile,
 };
 
 // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0 and the
 // detail, when given, in place of ^1; a path longer than 120 characters shows only its end, after
 // an ellipsis.
 Str255 FileRefusal(SInt16 item, const std::string& file, const std::string& detail = {});
+// The sentence (kNotAFile) for a name at path that leads to no file at all (what
+// vlfiles::OpenRegularFile refuses with notAFileErr), naming it as `file` (the path or its name)
+// and saying what the name leads to now: "“plan.vl” is a named pipe, not a file: ...".
+Str255 NotAFileRefusal(const std::string& path, const std::string& file);
 // The sentence for a file that could not be written at path for the file system's error err,
 // naming what refused: a folder where the file would be (notAFileErr); for an error a folder can
 // cause, what keeps the file's folder from taking it as the disk shows it now (a name on its way

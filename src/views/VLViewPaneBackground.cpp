@@ -4,13 +4,13 @@
 // pictures draw the picture itself.
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "ByteReader.h"
 #include "ExchangeOptions.h"
+#include "FileOps.h"
 #include "FilePaths.h"
 #include "ImageSaveOptions.h"
 #include "Memory.h"
@@ -30,18 +30,6 @@ constexpr double kUnitsPerImagePixel = 0.05;
 
 bool FitsInMemoryBound(long width, long height) {
   return width > 0 && height > 0 && std::uint64_t(width) * std::uint64_t(height) * 4 <= kMaxBackgroundBytes;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff length = in.tellg();
-  // Larger than any picture whose pixels the bound allows is not read at all.
-  if (length < 0 || std::uint64_t(length) > 2 * kMaxBackgroundBytes) return false;
-  in.seekg(0, std::ios::beg);
-  bytes->resize(std::size_t(length));
-  return length == 0 || bool(in.read(reinterpret_cast<char*>(bytes->data()), length));
 }
 
 // The INI file's image settings, as the image library is handed them when it reads a picture.
@@ -111,9 +99,12 @@ Boolean VLViewPane::LoadBackgroundImage(const std::string& path, Boolean pict) {
   PicHandle picture = nullptr;
   GWorldPtr pixels = nullptr;
   if (pict) {
+    // Larger than any picture whose pixels the bound allows is not read at all, and what is no
+    // file (a named pipe) is not waited on: the opener notes why.
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, &bytes)) {
-      vlcore::NoteRefusal("the picture file cannot be read");
+    const OSErr err = vlfiles::ReadRegularFile(path, std::size_t(2 * kMaxBackgroundBytes), &bytes);
+    if (err != noErr) {
+      if (err != notAFileErr) vlcore::NoteRefusal("the picture file cannot be read");
       return false;
     }
     if (!PictToBackground(bytes, &picture, &pixels)) return false;

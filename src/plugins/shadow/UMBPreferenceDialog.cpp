@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "CDialog.h"
@@ -33,6 +32,9 @@ constexpr OSType kFileTypes[2] = {kTextFileType, FourCC("TEXT")};
 constexpr OSType kSavedType = FourCC("TEXT");
 constexpr OSType kSavedCreator = FourCC("R*ch");
 constexpr const char* kReadWhere = "UMBPreferenceDialog::LoadFromFile";
+// A settings file holds some lines of settings and a table of regulation areas: kilobytes. A
+// file far larger is no settings file, and is not read into memory.
+constexpr std::size_t kLargestPreferenceFile = std::size_t(16) << 20;
 
 // A "%d" field: a whole number that may be followed by other characters; false when none starts
 // the text or it does not fit in 32 bits.
@@ -189,8 +191,14 @@ void UMBPreferenceDialog::LoadFromFile() {
   if (!reply.sfGood) return;
   const std::string path = ReplyPath(reply, kDEErrorErrorReadingFile, kReadWhere);
   ShowWatchCursor();
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) ThrowIfOSErr(-13, kDEErrorErrorReadingFile);
+  // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
+  // program. The alert names what is no file and says what it is.
+  std::vector<unsigned char> bytes;
+  const OSErr err = vlfiles::ReadRegularFile(path, kLargestPreferenceFile, &bytes);
+  if (err == notAFileErr) RefuseFile(path, err);
+  if (err == memFullErr) RefuseImport(path, "It is larger than 16 MB, far more than a shadow settings file holds.");
+  if (err != noErr) ThrowIfOSErr(-13, kDEErrorErrorReadingFile);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   UmbPreferences read;
   UmbRegulationAreas table;
   try {

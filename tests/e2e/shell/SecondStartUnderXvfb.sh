@@ -19,17 +19,6 @@ pid=$!
 area="0 0 1024 768"
 start_session "$here/golden/first-pass.png"
 
-# A later start (NAME, its arguments) that must end within a minute with 0, saying nothing.
-later_start() {
-  name=$1
-  shift
-  timeout 60 "$velmora" "$@" >"$name.log" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || fail "step $step: the start $name exited with $status: $(cat "$name.log")"
-  [ -s "$name.log" ] && fail "step $step: the start $name said: $(cat "$name.log")"
-  alive
-}
-
 later_start second plan.vl "plan copy.vl"
 expect_step "$here/golden/second-start.png"
 later_start third

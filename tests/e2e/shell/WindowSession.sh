@@ -4,7 +4,7 @@
 # folder (Xvfb -fbdir), move the mouse and press keys with xdotool as a user does, and poll the
 # screen until it shows what they wait for. Sourced; the script sets scripttest (vl_scripttest),
 # pid (the program's process), area (LEFT TOP WIDTH HEIGHT of what grab takes) and step (which
-# its messages name).
+# its messages name), and velmora (the program) where it starts it again.
 # Every press and key waits until the window has stopped changing: an event sent while the
 # program is still painting may come after the button is already up again.
 
@@ -94,6 +94,18 @@ menu() { drag "$1" 9 "$(($1 + 20))" "$2"; }
 key() {
   settle
   xdotool key "$@"
+}
+
+# A later start of the program (velmora, set by the script) while it runs: NAME, its arguments.
+# It must end within a minute with 0, saying nothing (its output is kept in NAME.log).
+later_start() {
+  name=$1
+  shift
+  timeout 60 "$velmora" "$@" >"$name.log" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || fail "step $step: the start $name exited with $status: $(cat "$name.log")"
+  [ -s "$name.log" ] && fail "step $step: the start $name said: $(cat "$name.log")"
+  alive
 }
 
 # Waits until the program's window is there and its first screen drawn (the area shows GOLDEN),

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "FileTypes.h"
 #include "Folders.h"
 #include "PString.h"
+#include "Refusal.h"
+#include "SpecialFiles.h"
 #include "FilesTestSupport.h"
 
 using namespace vlfiles;
@@ -254,4 +258,99 @@ TEST_F(FileOpsTest, ProgramFileAndSystemFolders) {
   EXPECT_EQ(PortFindSystemFolder(kOnSystemDisk, kExtensionFolderType, kDontCreateFolder, &vRefNum, &dir), fnfErr);
   ASSERT_EQ(PortFindSystemFolder(kOnSystemDisk, kExtensionFolderType, kCreateFolder, &vRefNum, &dir), noErr);
   EXPECT_EQ(FolderPathForId(dir), Path("config/velmora/Extensions"));
+}
+
+// Names that lead to no regular file are refused at once, whatever the access, saying what they
+// are; nothing waits on a pipe nobody writes to. Each opening runs in a child that must end within
+// seconds.
+TEST_F(FileOpsTest, OpeningByNameRefusesAnythingButAFileWithoutWaiting) {
+  std::filesystem::create_directories(Path("folder.vl"));
+  ASSERT_TRUE(vltest::MakeNamedPipe(Path("pipe.vl")));
+  std::filesystem::create_symlink(Path("pipe.vl"), Path("pipe link.vl"));
+  const bool socket = vltest::MakeSocketFile(Path("socket.vl"));
+  struct Case {
+    std::string path;
+    FileKind kind;
+  };
+  std::vector<Case> cases = {{Path("folder.vl"), FileKind::kFolder},
+                             {Path("pipe.vl"), FileKind::kNamedPipe},
+                             {Path("pipe link.vl"), FileKind::kNamedPipe},
+                             {"/dev/null", FileKind::kDevice}};
+  if (socket) cases.push_back({Path("socket.vl"), FileKind::kSocket});
+  for (const Case& c : cases) {
+    EXPECT_EQ(KindOfFile(c.path), c.kind) << c.path;
+    for (const int flags : {O_RDONLY, O_RDWR, O_WRONLY, O_WRONLY | O_CREAT | O_TRUNC}) {
+      const int refused = vltest::WithinSeconds(10, [&] {
+        vlcore::ClearRefusal();
+        int fd = 0;
+        const OSErr err = OpenRegularFile(c.path, flags, &fd);
+        const bool said = std::strstr(vlcore::LastRefusal(), FileKindWords(c.kind)) != nullptr;
+        return err == notAFileErr && fd == -1 && said ? 0 : 1;
+      });
+      EXPECT_EQ(refused, 0) << c.path << " opened with flags " << flags;
+    }
+    FSSpec spec;
+    ASSERT_TRUE(SpecFromPath(c.path, &spec));
+    for (const SInt8 permission : {fsRdPerm, fsCurPerm, fsRdWrPerm}) {
+      const int refused = vltest::WithinSeconds(10, [&] {
+        SInt16 ref = 0;
+        return PortFSpOpenDF(&spec, permission, &ref) == notAFileErr && ref == 0 ? 0 : 1;
+      });
+      EXPECT_EQ(refused, 0) << c.path << " opened with permission " << int(permission);
+    }
+  }
+  // A stream is refused the same way.
+  EXPECT_EQ(vltest::WithinSeconds(10, [&] {
+    OSErr err = noErr;
+    return OpenRegularStream(Path("pipe.vl"), &err) == nullptr && err == notAFileErr ? 0 : 1;
+  }), 0);
+}
+
+// A regular file, also through a link, opens as asked, its reads waiting for the disk as usual;
+// a missing one gives the error of its name.
+TEST_F(FileOpsTest, OpeningByNameTakesARegularFile) {
+  Write(Path("plain.vl"), "text");
+  std::filesystem::create_symlink(Path("plain.vl"), Path("link.vl"));
+  for (const char* leaf : {"plain.vl", "link.vl"}) {
+    EXPECT_EQ(KindOfFile(Path(leaf)), FileKind::kRegular);
+    int fd = -1;
+    ASSERT_EQ(OpenRegularFile(Path(leaf), O_RDONLY, &fd), noErr);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    char bytes[8] = {};
+    EXPECT_EQ(read(fd, bytes, sizeof bytes), 4);
+    close(fd);
+  }
+  int fd = -1;
+  ASSERT_EQ(OpenRegularFile(Path("made.vl"), O_WRONLY | O_CREAT | O_APPEND, &fd), noErr);
+  EXPECT_EQ(write(fd, "new", 3), 3);
+  close(fd);
+  EXPECT_EQ(Read(Path("made.vl")), "new");
+  EXPECT_EQ(OpenRegularFile(Path("missing.vl"), O_RDONLY, &fd), fnfErr);
+  EXPECT_EQ(fd, -1);
+  EXPECT_EQ(OpenRegularFile(Path("missing/file.vl"), O_RDONLY, &fd), dirNFErr);
+  EXPECT_EQ(KindOfFile(Path("missing.vl")), FileKind::kNone);
+  std::FILE* stream = OpenRegularStream(Path("plain.vl"));
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(std::fgetc(stream), 't');
+  std::fclose(stream);
+}
+
+// A whole file within its bound is read; one past it is refused with nothing kept, as is a pipe.
+TEST_F(FileOpsTest, ReadingAWholeFileKeepsItsBound) {
+  Write(Path("ten.txt"), "0123456789");
+  std::vector<unsigned char> bytes;
+  ASSERT_EQ(ReadRegularFile(Path("ten.txt"), 10, &bytes), noErr);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+  EXPECT_EQ(ReadRegularFile(Path("ten.txt"), 9, &bytes), memFullErr);
+  EXPECT_TRUE(bytes.empty());
+  Write(Path("empty.txt"), "");
+  EXPECT_EQ(ReadRegularFile(Path("empty.txt"), 0, &bytes), noErr);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadRegularFile(Path("missing.txt"), 10, &bytes), fnfErr);
+  ASSERT_TRUE(vltest::MakeNamedPipe(Path("pipe.txt")));
+  EXPECT_EQ(vltest::WithinSeconds(10, [&] {
+    std::vector<unsigned char> read;
+    return ReadRegularFile(Path("pipe.txt"), 10, &read) == notAFileErr ? 0 : 1;
+  }), 0);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "FileOps.h"
 #include "Refusal.h"
 #include "ToolkitMemory.h"
 
@@ -264,13 +265,18 @@ BufferedFile* BufferedFileOpen(const char* name) {
   }
   auto* file = new (block) BufferedFile{};
   file->serial = ++gOpened;
-  file->descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
+  // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
+  // program.
+  file->descriptor = -1;
+  const OSErr opened = name ? vlfiles::OpenRegularFile(name, O_RDONLY, &file->descriptor) : OSErr(fnfErr);
   const char* refusal = nullptr;
   struct stat st;
-  if (file->descriptor < 0)
-    refusal = "the file cannot be opened";
-  else if (::fstat(file->descriptor, &st) != 0 || !S_ISREG(st.st_mode))
+  if (opened == notAFileErr)
     refusal = "the file is not a regular file";
+  else if (opened != noErr)
+    refusal = "the file cannot be opened";
+  else if (::fstat(file->descriptor, &st) != 0)
+    refusal = "the file cannot be opened";
   else if (st.st_size >= kLargestFile)
     refusal = "the file is 4 GiB or larger";
   if (refusal) {

@@ -10,6 +10,7 @@
 #include "DwgFormat.h"
 #include "EntityLoader.h"
 #include "FileHead.h"
+#include "FileOps.h"
 #include "EntityLists.h"
 #include "HandleIndex.h"
 #include "HeaderRecord.h"
@@ -158,7 +159,10 @@ Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out) {
   context.error = kErrCannotOpenDrawing;
   drawing->file = BufferedFileOpen(path);
   if (!drawing->file) {
-    Fail(kErrCannotOpenDrawing, "the drawing file cannot be opened");
+    // A name that leads to no file (a named pipe, which is never waited on) is told as what it is.
+    const vlfiles::FileKind kind = vlfiles::KindOfFile(path);
+    const bool special = kind != vlfiles::FileKind::kNone && kind != vlfiles::FileKind::kRegular;
+    Fail(kErrCannotOpenDrawing, special ? vlfiles::NotAFileReason(kind) : "the drawing file cannot be opened");
     return AbandonLoad(drawing, out);
   }
   drawing->noFile = 0;
