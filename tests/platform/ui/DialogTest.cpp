@@ -232,17 +232,24 @@ class ResourceDialogTest : public DialogTest {
     alrt = {0, 40, 0, 40, 0, 160, 1, 184, 0x07, 0xD0, 0x55, 0x55};
     alertItems = ItemList({{{80, 300, 100, 370}, 4, "Save"}, {{80, 200, 100, 270}, 4, "Cancel"},
                            {{10, 70, 60, 370}, 8 | 128, "Save \xD2^0\xD3?"}});
+    // Save, Don't Save and Cancel, as the question before a close or a quit.
+    threeButtons = ItemList({{{80, 300, 100, 370}, 4, "Save"}, {{80, 100, 100, 190}, 4, "Don't Save"},
+                             {{80, 200, 100, 270}, 4, "Cancel"}, {{10, 70, 60, 370}, 8 | 128, "Save?"}});
     table = {{FourCC("DLOG"), 1005, nullptr, dlog.data(), UInt32(dlog.size())},
              {FourCC("DITL"), 1001, nullptr, ditl.data(), UInt32(ditl.size())},
              {FourCC("ALRT"), 2000, nullptr, alrt.data(), UInt32(alrt.size())},
              {FourCC("DITL"), 2000, nullptr, alertItems.data(), UInt32(alertItems.size())}};
+    threeAlrt = alrt;
+    threeAlrt[9] = 0xD1;  // its items: 2001
+    table.push_back({FourCC("ALRT"), 2001, nullptr, threeAlrt.data(), UInt32(threeAlrt.size())});
+    table.push_back({FourCC("DITL"), 2001, nullptr, threeButtons.data(), UInt32(threeButtons.size())});
     // The same dialog made invisible.
     hidden = dlog;
     hidden[10] = 0;
     table.push_back({FourCC("DLOG"), 1007, nullptr, hidden.data(), UInt32(hidden.size())});
     vlres::InstallResourceTable(table.data(), table.size());
   }
-  std::vector<unsigned char> dlog, hidden, ditl, alrt, alertItems;
+  std::vector<unsigned char> dlog, hidden, ditl, alrt, alertItems, threeAlrt, threeButtons;
   std::vector<vlres::CompiledResource> table;
 };
 
@@ -299,6 +306,10 @@ TEST_F(ResourceDialogTest, AlertsOnAnInteractiveScreenAreAnsweredByTheKeyboard) 
   EXPECT_EQ(PortShowAlert(31000), 1);
   EXPECT_EQ(vlalert::Log()[2].title, "missing alert resource");
   EXPECT_EQ(vlui::FrontDialog(), nullptr);
+  // Where an alert has a Cancel button, Escape presses it, not the other of the first two, which
+  // throws the changes away.
+  Key(kEscapeChar);
+  EXPECT_EQ(PortAlert(2001), 3);
 }
 
 }  // namespace
