@@ -3,7 +3,10 @@
 // files layer forgets its open files and folder numbers afterwards.
 #pragma once
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -30,6 +33,20 @@ class TempFolderTest : public ::testing::Test {
   }
   static std::string Read(const std::string& path) { return vltest::TempFolder::Read(path); }
   static std::vector<std::string> Names(const std::string& folder) { return vltest::TempFolder::Names(folder); }
+
+  // Runs fn in a child process of another user and group (as root only): its answer, or -1 when
+  // the child could not become that user or ended otherwise.
+  template <class F>
+  static int AsUser(uid_t user, gid_t group, F fn) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(255);
+      _exit(fn());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+    return WEXITSTATUS(status);
+  }
 
   vltest::TempFolder temp_;
   const std::string root_ = temp_.Root().string();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -176,4 +177,36 @@ TEST_F(TemporaryFileTest, ASearchThatFindsEveryNameTakenEndsWithTheFolderFull) {
   EXPECT_EQ(none.Make(Path("doc.vl")), dirFulErr);
   EXPECT_EQ(errno, EEXIST);
   EXPECT_FALSE(none.IsMade());
+}
+
+// Between Make and Commit the folder's contents may change under the writer: a link planted at
+// the name, the folder itself moved and another put in its place. The file goes where the target
+// was resolved when the temporary file was made, and a link's target is never touched.
+TEST_F(TemporaryFileTest, ItTakesTheNameInTheFolderResolvedWhenItWasMade) {
+  Write(Path("victim.txt"), "victim");
+  Write(Path("._victim.txt"), "the victim's resources");
+  std::filesystem::create_directory(Path("work"));
+  Write(Path("work/doc.vl"), "old");
+  TemporaryFile temporary;
+  ASSERT_EQ(temporary.Make(Path("work/doc.vl")), noErr);
+  Write(temporary.Path(), "new");
+  Write(SidecarPath(temporary.Path()), "resources");
+  std::filesystem::remove(Path("work/doc.vl"));
+  std::filesystem::create_symlink(Path("victim.txt"), Path("work/doc.vl"));
+  ASSERT_EQ(temporary.Commit(), noErr);
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("work/doc.vl")));
+  EXPECT_EQ(Read(Path("work/doc.vl")), "new");
+  EXPECT_EQ(Read(Path("work/._doc.vl")), "resources");
+  EXPECT_EQ(Read(Path("victim.txt")), "victim");
+  EXPECT_EQ(Read(Path("._victim.txt")), "the victim's resources");
+
+  std::filesystem::create_directory(Path("elsewhere"));
+  TemporaryFile moved;
+  ASSERT_EQ(moved.Make(Path("work/plan.vl")), noErr);
+  Write(moved.Path(), "plan");
+  std::filesystem::rename(Path("work"), Path("moved"));
+  std::filesystem::create_symlink(Path("elsewhere"), Path("work"));
+  ASSERT_EQ(moved.Commit(), noErr);
+  EXPECT_EQ(Read(Path("moved/plan.vl")), "plan");
+  EXPECT_TRUE(Names(Path("elsewhere")).empty());
 }
