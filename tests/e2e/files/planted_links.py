@@ -108,8 +108,10 @@ for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.joi
         check(alert == number, f'{what}: alert {alert}, not {number}')
         check(sum(text.count(f'“{n}”') for n in files) == 1, f'{what}: the alert does not name one of {files} once: {text}')
         check(text.count(REASON) == 1, f'{what}: the alert does not say once that the file is a link: {text}')
+    for what, _, _, files in writings:
         for file in files:
-            check(read(os.path.join(folder, 'victim-' + file)) == b'the victim\n', f'{what}: the link\'s target changed')
+            check(read(os.path.join(folder, 'victim-' + file)) == b'the victim\n',
+                  f'{what}: the file the link {file} names was written')
     links = sorted(f for _, _, _, files in writings for f in files)
     check(sorted(os.listdir(shared)) == links, f'{name}: the shared folder holds {sorted(os.listdir(shared))}')
     check(all(os.path.islink(os.path.join(shared, f)) for f in links), f'{name}: a link was replaced')
