@@ -1,6 +1,7 @@
 // A fresh folder per test with the configuration and data folders (its subfolders "config" and
 // "data") pointed into it, so that the files tests never touch the user's real ~/.config; the
-// files layer forgets its open files and folder numbers afterwards.
+// files layer forgets its open files and folder numbers afterwards. As root, files and processes
+// of other users.
 #pragma once
 
 #include <grp.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,6 +36,18 @@ class TempFolderTest : public ::testing::Test {
   static std::string Read(const std::string& path) { return vltest::TempFolder::Read(path); }
   static std::vector<std::string> Names(const std::string& folder) { return vltest::TempFolder::Names(folder); }
 
+  // The users and groups the tests make files and processes of, besides this one.
+  static constexpr uid_t kOtherUser = 54321, kOtherOwner = 54322;
+  static constexpr gid_t kOtherGroup = 54323, kUsersGroup = 54324;
+  // Whether files can be given to other users here: as root, where the system maps those users
+  // (a container of its own may not).
+  bool CanGiveToOthers() const {
+    const std::string probe = Path("probe");
+    Write(probe, "");
+    const bool given = geteuid() == 0 && chown(probe.c_str(), kOtherUser, kOtherGroup) == 0;
+    std::remove(probe.c_str());
+    return given;
+  }
   // Runs fn in a child process of another user and group (as root only): its answer, or -1 when
   // the child could not become that user or ended otherwise.
   template <class F>

@@ -200,8 +200,8 @@ TEST_F(SafeReplaceTest, TheTemporaryFileIsHeldLockedWhileItIsWritten) {
 // the folder's owner is not followed, so that nobody can make a save write over a file of the
 // user's by planting a link at its name.
 TEST_F(SafeReplaceTest, ALinkIsFollowedOnlyAsTheSystemsProtectionOfLinksWould) {
-  if (geteuid() != 0) GTEST_SKIP() << "links of other users are made as root";
-  const uid_t me = geteuid(), other = 54321, owner = 54322;
+  if (!CanGiveToOthers()) GTEST_SKIP() << "links of other users are made as root";
+  const uid_t me = geteuid(), other = kOtherUser, owner = kOtherOwner;
   const struct {
     mode_t mode;
     uid_t folderOwner;
@@ -354,21 +354,21 @@ TEST_F(PermissionsTest, TheResourcesOfATemporaryFileAreAsPrivateAsTheFile) {
 
 // The replaced file's group stays where the user may give it; where not, the save goes on.
 TEST_F(PermissionsTest, TheReplacedFilesGroupStaysWhereTheUserMayGiveIt) {
-  if (geteuid() != 0) GTEST_SKIP() << "any group is given as root";
+  if (!CanGiveToOthers()) GTEST_SKIP() << "any group is given as root";
   Write(Path("doc.vl"), "old");
-  ASSERT_EQ(chown(Path("doc.vl").c_str(), uid_t(-1), 54323), 0);
+  ASSERT_EQ(chown(Path("doc.vl").c_str(), uid_t(-1), kOtherGroup), 0);
   ASSERT_EQ(chmod(Path("doc.vl").c_str(), 02640), 0);
   ASSERT_EQ(ReplaceFileBytes(Path("doc.vl"), "new"), noErr);
   struct stat st;
   ASSERT_EQ(stat(Path("doc.vl").c_str(), &st), 0);
-  EXPECT_EQ(st.st_gid, 54323u);
+  EXPECT_EQ(st.st_gid, kOtherGroup);
   EXPECT_EQ(st.st_mode & 07777, 02640u);
 
   // A user who is not in the file's group saves all the same; the file takes the user's group.
-  const uid_t user = 54321;
-  const gid_t group = 54324;
+  const uid_t user = kOtherUser;
+  const gid_t group = kUsersGroup;
   ASSERT_EQ(chown(root_.c_str(), user, gid_t(-1)), 0);
-  ASSERT_EQ(chown(Path("doc.vl").c_str(), user, 54323), 0);
+  ASSERT_EQ(chown(Path("doc.vl").c_str(), user, kOtherGroup), 0);
   ASSERT_EQ(chmod(Path("doc.vl").c_str(), 0640), 0);
   EXPECT_EQ(AsUser(user, group, [&] { return ReplaceFileBytes(Path("doc.vl"), "theirs") == noErr ? 0 : 1; }), 0);
   ASSERT_EQ(stat(Path("doc.vl").c_str(), &st), 0);

@@ -240,7 +240,7 @@ TEST_F(TemporaryFileTest, AbandonRemovesTheNameBeforeLettingTheLockGo) {
 // A temporary file whose process runs under another user (this one may not signal it) is a live
 // writer's: the look for stale files leaves it, as it leaves one that is locked.
 TEST_F(TemporaryFileTest, AStaleLookLeavesTheFileOfAProcessItMayNotSignal) {
-  if (geteuid() != 0) GTEST_SKIP() << "a process of another user is made as root";
+  if (!CanGiveToOthers()) GTEST_SKIP() << "a process of another user is made as root";
   Write(Path("doc.vl"), "old");
   const std::string stem = ".doc.vl.tmp-" + MachineTag() + "-";
   if (MachineTag().back() == '-') GTEST_SKIP() << "no machine id: nothing is taken for stale";
@@ -252,7 +252,7 @@ TEST_F(TemporaryFileTest, AStaleLookLeavesTheFileOfAProcessItMayNotSignal) {
   }
   // The look runs as another user, who may remove files in the folder.
   ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
-  EXPECT_EQ(AsUser(54321, 54321, [&] { return RemoveStaleTemporaries(Path("doc.vl")); }), 1);
+  EXPECT_EQ(AsUser(kOtherUser, kOtherGroup, [&] { return RemoveStaleTemporaries(Path("doc.vl")); }), 1);
   EXPECT_TRUE(std::filesystem::exists(Path(running)));
   EXPECT_FALSE(std::filesystem::exists(Path(ended)));
 }
