@@ -116,10 +116,11 @@ bool SetTypeAndCreator(const std::string& path, OSType type, OSType creator) {
   return true;
 }
 
-void CopyTypeAndCreator(const std::string& from, const std::string& to) {
-  OSType code;
-  if (GetCode(from, kTypeAttr, &code)) SetCode(to, kTypeAttr, code);
-  if (GetCode(from, kCreatorAttr, &code)) SetCode(to, kCreatorAttr, code);
+void CopyTypeAndCreator(int from, int to) {
+  for (const char* attr : {kTypeAttr, kCreatorAttr}) {
+    unsigned char bytes[4];
+    if (fgetxattr(from, attr, bytes, sizeof bytes) == sizeof bytes) fsetxattr(to, attr, bytes, sizeof bytes, 0);
+  }
 }
 
 std::string TypeToText(OSType type) {

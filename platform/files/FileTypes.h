@@ -70,8 +70,8 @@ void GetTypeAndCreator(const std::string& path, OSType* type, OSType* creator);
 // Keeps a type and creator with the file (a zero code leaves that one as it was). False only
 // when the file cannot be reached; a file system without extended attributes is no failure.
 bool SetTypeAndCreator(const std::string& path, OSType type, OSType creator);
-// Copies the kept type and creator from one file to another, where there are any.
-void CopyTypeAndCreator(const std::string& from, const std::string& to);
+// Copies the kept type and creator from one open file to another, where there are any.
+void CopyTypeAndCreator(int from, int to);
 
 // Four-character code as text, zero bytes shown as blanks ("TEXT", " DXF").
 std::string TypeToText(OSType type);

@@ -17,7 +17,6 @@
 
 #include "FileOps.h"
 #include "FilePaths.h"
-#include "SafeReplace.h"
 
 namespace vlfiles {
 namespace {
@@ -87,7 +86,7 @@ const std::string& MachineId() {
 
 // Where names of the form begin in the target's folder, up to and with the dash before "PID-N":
 // the stem, then this machine's tag, its host name cut to leave room for the rest.
-std::string NamePrefix(const std::string& target, TemporaryName form) {
+std::string NamePrefix(const std::string& leaf, TemporaryName form) {
   std::string stem;
   std::size_t longest = kLongestName;
   if (form == TemporaryName::kSceneFile) {
@@ -95,7 +94,6 @@ std::string NamePrefix(const std::string& target, TemporaryName form) {
     longest = kLongestSpecName;
   } else {
     // The target's name, cut on a character to leave room for the rest.
-    const std::string leaf = LeafName(target);
     std::size_t keep = std::min<std::size_t>(leaf.size(), 100);
     while (keep > 0 && keep < leaf.size() && (static_cast<unsigned char>(leaf[keep]) & 0xC0) == 0x80) --keep;
     stem = "." + leaf.substr(0, keep) + ".tmp-";
@@ -123,21 +121,49 @@ bool ProcessRuns(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == E
 // Nanoseconds since the epoch.
 long long Nanoseconds(const timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
 
-// The file at path when it is a stale temporary file: a plain file nobody wrote to lately and
-// nobody holds locked. It is removed, with its resources, while this process holds the lock, and
-// only when the name still names the file that was locked.
-bool RemoveIfStale(const std::string& path, long long now) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// The file of that name in the folder when it is a stale temporary file: a plain file nobody
+// wrote to lately and nobody holds locked. It is removed, with its resources, while this process
+// holds the lock, and only when the name still names the file that was locked.
+bool RemoveIfStale(int folder, const std::string& name, long long now) {
+  const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat held, named;
   bool removed = false;
   if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
       now - Nanoseconds(held.st_mtim) >= kStaleTemporarySeconds * 1000000000LL && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-    removed = unlink(path.c_str()) == 0;
-    if (removed) unlink(SidecarPath(path).c_str());
+      fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+      named.st_ino == held.st_ino) {
+    removed = unlinkat(folder, name.c_str(), 0) == 0;
+    if (removed) unlinkat(folder, SidecarPath(name).c_str(), 0);
   }
   close(fd);
+  return removed;
+}
+
+// Removes the stale temporary files of the resolved target whose names begin with the form's
+// prefix; the number removed.
+int RemoveStale(const SaveTarget& target, TemporaryName form) {
+  // Without this machine's id no name tells a file of this machine from one of another.
+  if (MachineId().empty()) return 0;
+  const std::string prefix = NamePrefix(target.Name(), form);
+  // A folder that cannot be listed has nothing to remove that this process could find.
+  const int listing = openat(target.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return 0;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    close(listing);
+    return 0;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    const pid_t pid = name.starts_with(prefix) ? ProcessOfSuffix(name.substr(prefix.size())) : 0;
+    if (pid == 0 || ProcessRuns(pid)) continue;
+    if (RemoveIfStale(target.Folder(), std::string(name), Nanoseconds(now))) ++removed;
+  }
+  closedir(dir);
   return removed;
 }
 
@@ -184,23 +210,8 @@ const std::string& MachineTag() {
 // ---- Stale temporary files ----
 
 int RemoveStaleTemporaries(const std::string& target, TemporaryName form) {
-  // Without this machine's id no name tells a file of this machine from one of another.
-  if (MachineId().empty()) return 0;
-  const std::string folder = ParentFolder(target);
-  const std::string prefix = NamePrefix(target, form);
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return 0;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  int removed = 0;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    const pid_t pid = name.starts_with(prefix) ? ProcessOfSuffix(name.substr(prefix.size())) : 0;
-    if (pid == 0 || ProcessRuns(pid)) continue;
-    if (RemoveIfStale(folder + "/" + std::string(name), Nanoseconds(now))) ++removed;
-  }
-  closedir(dir);
-  return removed;
+  SaveTarget resolved;
+  return resolved.Resolve(target) == noErr ? RemoveStale(resolved, form) : 0;
 }
 
 // ---- The temporary file ----
@@ -211,46 +222,50 @@ OSErr TemporaryFile::Make(const std::string& target, TemporaryName form) {
   std::optional<int> fault;
   fault.swap(gNextTemporaryFault);
   if (IsMade() || target.empty()) return paramErr;
-  // Beside the file a symbolic link names, where the rename at the end replaces it.
-  const std::string real = RealTarget(target);
+  // Resolved once: the file is made in that folder, and renamed through it to that name.
+  if (const OSErr err = resolved_.Resolve(target)) return err;
   // What a writing killed part-way left beside the file goes first: it may be what fills the disk.
-  RemoveStaleTemporaries(real, form);
+  RemoveStale(resolved_, form);
   if (fault) {
+    resolved_.Release();
     errno = *fault;
     return *fault == EEXIST ? OSErr(dirFulErr) : ErrFromErrno(*fault);
   }
-  const std::string prefix = ParentFolder(real) + "/" + NamePrefix(real, form) + std::to_string(getpid()) + "-";
+  const std::string prefix = NamePrefix(resolved_.Name(), form) + std::to_string(getpid()) + "-";
   for (int tries = 0; tries < kNameTries; ++tries) {
-    const std::string path = prefix + std::to_string(NextNumber());
-    const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+    const std::string name = prefix + std::to_string(NextNumber());
+    const int fd = openat(resolved_.Folder(), name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
-      // Any answer but "taken" comes again for every name: the folder's.
+      // Any answer but "taken" comes again for every name: the folder's (one removed since it
+      // was resolved is missing).
       const int err = errno;
-      struct stat folder;
-      const bool noFolder = err == ENOENT && stat(ParentFolder(real).c_str(), &folder) != 0;
+      resolved_.Release();
       errno = err;
-      return noFolder ? OSErr(dirNFErr) : ErrFromErrno(err);
+      return err == ENOENT ? OSErr(dirNFErr) : ErrFromErrno(err);
     }
+    // Exactly 0600: a umask that takes the owner's bits too would leave a file that the writers
+    // who open it again by its path (the movie's, the printer's) cannot write.
+    fchmod(fd, 0600);
     // A file system without locks leaves the file unlocked: no remover can lock it either.
     flock(fd, LOCK_EX | LOCK_NB);
-    target_ = real;
-    path_ = path;
+    target_ = target;
+    name_ = name;
+    path_ = resolved_.PathOf(name);
     fd_ = fd;
     return noErr;
   }
+  resolved_.Release();
   errno = EEXIST;
   return dirFulErr;
 }
 
 OSErr TemporaryFile::Commit() {
   if (!IsMade()) return paramErr;
-  const OSErr err = ReplaceWith(target_, path_);
+  const OSErr err = resolved_.Replace(resolved_.Folder(), name_, fd_);
   if (err != noErr) return err;
   // The name is the target's now: the lock goes, and nothing is left to remove.
-  path_.clear();
-  close(fd_);
-  fd_ = -1;
+  Forget();
   return noErr;
 }
 
@@ -258,11 +273,17 @@ void TemporaryFile::Abandon() {
   if (!IsMade()) return;
   // Removed while it is still locked, so that no other writer takes it for one whose writer is
   // gone.
-  unlink(path_.c_str());
-  unlink(SidecarPath(path_).c_str());
+  unlinkat(resolved_.Folder(), name_.c_str(), 0);
+  unlinkat(resolved_.Folder(), SidecarPath(name_).c_str(), 0);
+  Forget();
+}
+
+void TemporaryFile::Forget() {
+  name_.clear();
   path_.clear();
   close(fd_);
   fd_ = -1;
+  resolved_.Release();
 }
 
 // ---- The write stream ----

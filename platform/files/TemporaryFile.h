@@ -1,16 +1,19 @@
 // The temporary file every writer puts a new file's bytes in beside the file it replaces, and the
 // removal of those that writings killed part-way left.
 //
-// A temporary file is made new beside its target and held under an exclusive lock (flock) from
-// the moment it is made until its name is gone: renamed over the target (Commit) or removed
-// (Abandon, and the destructor). Its name tells whose it is: this machine's host name and
-// machine id, the writing process and a number ("HOST-MACHINE-PID-N"). Before a new one is
-// made, the ones a killed writing of this machine left for the same target are removed: a file of
-// that name whose process no longer runs, that nobody holds locked and that nobody wrote to in
-// the last minute (a writer locks its file right after making it). Files of other machines
-// sharing the folder (another machine id, whatever their host name), of earlier versions (names
-// without a machine id: ".NAME.tmp-HOST-PID-N", "VL Temp N", bare numbers) and of running
-// writers stay. Where no machine id can be read, nothing is taken for stale.
+// A temporary file is made new in the folder of its target as resolved once, when it is made
+// (SaveTarget.h: a link at the target's name followed only as the system's protection of links
+// would), private (0600, whatever the umask) and held under an exclusive lock (flock) from the
+// moment it is made until its name is gone: renamed through that folder to the target's name
+// (Commit, where it takes the replaced file's mode) or removed (Abandon, and the destructor). Its
+// name tells whose it is: this machine's host name and machine id, the writing process and a
+// number ("HOST-MACHINE-PID-N"). Before a new one is made, the ones a killed writing of this
+// machine left for the same target are removed: a file of that name whose process no longer runs
+// (one this process may not signal runs), that nobody holds locked and that nobody wrote to in the
+// last minute (a writer locks its file right after making it). Files of other machines sharing
+// the folder (another machine id, whatever their host name), of earlier versions (names without a
+// machine id: ".NAME.tmp-HOST-PID-N", "VL Temp N", bare numbers) and of running writers stay.
+// Where no machine id can be read, nothing is taken for stale.
 #pragma once
 
 #include <cerrno>
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "MacTypes.h"
+#include "SaveTarget.h"
 
 namespace vlfiles {
 
@@ -38,8 +42,8 @@ constexpr int kStaleTemporarySeconds = 60;
 // when none can be read.
 const std::string& MachineTag();
 
-// Removes the temporary files of target that writings killed part-way left on this machine (see
-// above), with their resources (sidecars). The number removed.
+// Removes the temporary files of target (resolved as a writing resolves it) that writings killed
+// part-way left on this machine (see above), with their resources (sidecars). The number removed.
 int RemoveStaleTemporaries(const std::string& target, TemporaryName form = TemporaryName::kHidden);
 
 class TemporaryFile {
@@ -50,31 +54,43 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // Makes the temporary file for a replacement of target, after removing the stale ones of that
-  // target: new, empty, with the permissions the process's umask gives, locked. noErr, or the
-  // disk's answer for the folder (dirNFErr where it is missing or no folder, permErr, wPrErr,
-  // bdNamErr for a name too long, ioErr for symbolic links in a loop, ...); dirFulErr when every
-  // name tried is taken. paramErr when this one is already made. On failure errno holds the
-  // system's error (EEXIST when every name was taken).
+  // Makes the temporary file for a replacement of target, after resolving target once and
+  // removing the stale ones of that target: new, empty, private (0600), locked, in the folder
+  // resolved. noErr; SaveTarget::Resolve's errors (kLinkNotFollowedErr for a link not followed,
+  // dirNFErr where the folder is missing or no folder, notAFileErr where the target is a folder,
+  // ioErr for symbolic links in a loop, ...), or the disk's answer for the folder (permErr,
+  // wPrErr, bdNamErr for a name too long, ...); dirFulErr when every name tried is taken.
+  // paramErr when this one is already made. On failure errno holds the system's error (EEXIST
+  // when every name was taken).
   OSErr Make(const std::string& target, TemporaryName form = TemporaryName::kHidden);
   bool IsMade() const { return fd_ >= 0; }
+  // The file's path, in the folder resolved (for writers that name files by path); empty when
+  // not made.
   const std::string& Path() const { return path_; }
+  // The target as Make was given it.
   const std::string& Target() const { return target_; }
+  // The target as Make resolved it, until Commit or Abandon.
+  const SaveTarget& Resolved() const { return resolved_; }
   // The open descriptor (read and write) that holds the lock: write through a dup of it (so that
   // closing one's own checks its errors), never close it. -1 when not made.
   int Descriptor() const { return fd_; }
 
-  // Puts the finished file in the target's place (ReplaceWith: flushed, the target's
-  // permissions, the resources that came with it). noErr, after which the file is the target's
-  // and nothing is left to remove; otherwise the error (errno the system's), the file still here
-  // for Abandon.
+  // Puts the finished file in the target's place through the folder resolved, resolving nothing
+  // again (SaveTarget::Replace: flushed, the replaced file's mode and group or a new file's mode,
+  // the resources that came with it). noErr, after which the file is the target's and nothing is
+  // left to remove; otherwise the error (errno the system's), the file still here for Abandon.
   OSErr Commit();
   // Removes the file and its resources, while it is still locked, then lets go of the lock.
   // Nothing when it is not made or was committed.
   void Abandon();
 
  private:
+  // Lets go of the file (the lock with it) and of the folder.
+  void Forget();
+
   std::string target_;
+  SaveTarget resolved_;
+  std::string name_;  // in the folder resolved
   std::string path_;
   int fd_ = -1;
 };

@@ -1,10 +1,15 @@
 #include "FileRefusals.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "DETException.h"
 #include "FileOps.h"
 #include "FilePaths.h"
 #include "Folders.h"
 #include "Resources.h"
+#include "SaveTarget.h"
 
 namespace {
 
@@ -22,6 +27,13 @@ bool FolderMayBeAtFault(OSErr err) {
     default:
       return false;
   }
+}
+
+// Whether the name is a symbolic link that leads round in a loop (or through more links than
+// the system follows), as the disk shows it now.
+bool LinkGoesRound(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 && errno == ELOOP;
 }
 
 }  // namespace
@@ -46,6 +58,7 @@ Str255 NotAFileRefusal(const std::string& path, const std::string& file) {
 
 Str255 WriteRefusal(OSErr err, const std::string& path) {
   if (err == notAFileErr) return FileRefusal(kTargetIsAFolder, path);
+  if (err == kLinkNotFollowedErr) return FileRefusal(kLinkNotFollowed, path);
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {
     std::string at;
@@ -59,6 +72,7 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
       case vlfiles::FolderFault::kNone: break;
     }
   }
+  if (err == ioErr && LinkGoesRound(path)) return FileRefusal(kLinkInALoop, path);
   if (err == permErr || err == wPrErr) return FileRefusal(kNoPermissionInFolder, folder);
   if (err == dirNFErr) return FileRefusal(kNoSuchFolder, folder);
   if (err == dirFulErr) return FileRefusal(kNoTemporaryName, folder);

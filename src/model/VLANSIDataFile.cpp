@@ -108,7 +108,7 @@ void VLANSIDataFile::ReplaceFile(const FSSpec* toReplace) {
   if (path.empty()) MakePath();
   if (temporary) {
     // A temporary file made beside one file replaces only that one.
-    if (temporary->Target() != vlfiles::RealTarget(targetPath)) ThrowIfOSErr(paramErr, kDEErrorErrorWritingModelFile);
+    if (temporary->Target() != targetPath) ThrowIfOSErr(paramErr, kDEErrorErrorWritingModelFile);
     ThrowIfOSErr(temporary->Commit(), kDEErrorErrorWritingModelFile);
     temporary.reset();
   } else {

@@ -4,9 +4,11 @@ reaches it: the native document's Save As, a scene's Save As, the Radiance expor
 export, the shadow plug-in's ratio report and a scene walk-through's export.
 
 A killed writing leaves the file it replaces as it was and a temporary file beside it, named after
-this machine; the next writing of that file leaves it for a minute (a writer may still be on its
-way to lock it) and then removes it, while what another machine left (another machine id, the
-same host name) and what an earlier version left (no machine id) stay.
+this machine and private (mode 0600, whatever the umask: nobody else reads a killed save's
+leftover); the next writing of that file leaves it for a minute (a writer may still be on its way
+to lock it) and then removes it, while what another machine left (another machine id, the same
+host name) and what an earlier version left (no machine id) stay. A new file takes the mode the
+umask gives (the runs' umask is 027), a replaced one keeps its own (0600).
 
 A writing to a new name killed part-way leaves nothing under that name (nor under any name of the
 same command: the Radiance export's scene, materials and project appear together or not at all),
@@ -17,6 +19,7 @@ import os
 import resource
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import time
@@ -61,6 +64,7 @@ def run(folder, script, given, limit=0):
         out.write(script)
 
     def limits():
+        os.umask(0o027)
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
         if limit:
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
@@ -81,6 +85,10 @@ def read(path):
         return f.read()
 
 
+def mode(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
 for name, given, script, target, limit in CASES:
     folder = os.path.join(work, name)
     os.makedirs(folder)
@@ -89,6 +97,7 @@ for name, given, script, target, limit in CASES:
     else:
         shutil.copy(os.path.join(here, '..', 'plugins', given), folder)
     path = os.path.join(folder, target)
+    new = not os.path.exists(path)
 
     # The file as a whole writing leaves it.
     check(run(folder, script, given) == 0 and os.path.exists(path), f'{name}: {target} was not written')
@@ -96,6 +105,8 @@ for name, given, script, target, limit in CASES:
         continue
     whole = read(path)
     check(len(whole) > limit, f'{name}: {target} holds {len(whole)} bytes, no more than the limit {limit}')
+    check(not new or mode(path) == 0o640, f'{name}: the new {target} has the mode {mode(path):o}, not the umask\'s 640')
+    os.chmod(path, 0o600)
     before = names(folder)
 
     # Killed part-way: the file stays as it was, the temporary file beside it.
@@ -105,6 +116,9 @@ for name, given, script, target, limit in CASES:
     print(f'{name}: a killed writing of {target} left {left}')
     check(left, f'{name}: a killed writing left nothing to remove (was it killed while writing?)')
     check(read(path) == whole, f'{name}: the killed writing changed {target}')
+    for leftover in left:
+        check(mode(os.path.join(folder, leftover)) == 0o600,
+              f'{name}: the killed writing left {leftover} with the mode {mode(os.path.join(folder, leftover)):o}')
     tag = None
     for leftover in left:
         if '-' in leftover:
@@ -134,6 +148,7 @@ for name, given, script, target, limit in CASES:
     stayed = [n for n in kept if os.path.exists(os.path.join(folder, n))]
     check(stayed == kept, f'{name}: the next writing removed {sorted(set(kept) - set(stayed))}, not its own')
     check(read(path) == whole, f'{name}: {target} is not what a whole writing makes')
+    check(mode(path) == 0o600, f'{name}: the replaced {target} has the mode {mode(path):o}, not its own 600')
     check(names(folder) == before | set(kept), f'{name}: the folder holds {sorted(names(folder) - before)}')
 
 # Writings to new names, each in the folder of its case above (its settings written already), with

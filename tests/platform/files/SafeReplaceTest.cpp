@@ -14,6 +14,7 @@
 #include "SafeReplace.h"
 #include "FilesTestSupport.h"
 #include "KilledSaves.h"
+#include "UmaskScope.h"
 
 using namespace vlfiles;
 
@@ -190,4 +191,188 @@ TEST_F(SafeReplaceTest, TheTemporaryFileIsHeldLockedWhileItIsWritten) {
             noErr);
   EXPECT_TRUE(tried);
   EXPECT_EQ(Read(Path("doc.vl")), "new");
+}
+
+// ---- Links at the save's name ----
+
+// The system's protection of links as a save applies it itself, whatever the system's setting: in
+// a sticky folder others may write in (as the temporary folder), a link of neither the user nor
+// the folder's owner is not followed, so that nobody can make a save write over a file of the
+// user's by planting a link at its name.
+TEST_F(SafeReplaceTest, ALinkIsFollowedOnlyAsTheSystemsProtectionOfLinksWould) {
+  if (!CanGiveToOthers()) GTEST_SKIP() << "links of other users are made as root";
+  const uid_t me = geteuid(), other = kOtherUser, owner = kOtherOwner;
+  const struct {
+    mode_t mode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+    const char* what;
+  } cases[] = {
+      {01777, me, other, false, "another user's link in the user's shared sticky folder"},
+      {01777, owner, other, false, "a link of neither the user nor the folder's owner"},
+      {01777, owner, owner, true, "the folder owner's link"},
+      {01777, owner, me, true, "the user's own link"},
+      {00777, owner, other, true, "a folder without the sticky bit"},
+      {01775, owner, other, true, "a sticky folder others may not write in"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Path("shared" + std::to_string(++n)), link = folder + "/plan.vl";
+    const std::string victim = Path("victim" + std::to_string(n) + ".txt");
+    Write(victim, "victim");
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), c.folderOwner, gid_t(-1)), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    std::filesystem::create_symlink(victim, link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, gid_t(-1)), 0);
+    errno = 0;
+    const OSErr err = ReplaceFileBytes(link, "document");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    if (c.followed) {
+      EXPECT_EQ(err, noErr);
+      EXPECT_EQ(Read(victim), "document");
+    } else {
+      EXPECT_EQ(err, kLinkNotFollowedErr);
+      EXPECT_EQ(errno, EACCES);
+      EXPECT_EQ(Read(victim), "victim");
+      EXPECT_EQ(Names(folder), std::vector<std::string>{"plan.vl"});  // no temporary file told of the save
+    }
+  }
+
+  // Each link of a chain is judged in its own folder: the user's own link to such a link.
+  std::filesystem::create_symlink(Path("shared1/plan.vl"), Path("mine.vl"));
+  EXPECT_EQ(ReplaceFileBytes(Path("mine.vl"), "document"), kLinkNotFollowedErr);
+  EXPECT_EQ(Read(Path("victim1.txt")), "victim");
+  TemporaryFile temporary;
+  EXPECT_EQ(temporary.Make(Path("mine.vl")), kLinkNotFollowedErr);
+  EXPECT_FALSE(temporary.IsMade());
+}
+
+// Links that go round, and more links than the system follows, are refused; a link of the user's
+// to nothing yet names the new file.
+TEST_F(SafeReplaceTest, LinksThatGoRoundAreRefusedAndALinkToNothingNamesTheNewFile) {
+  std::filesystem::create_symlink(Path("b.vl"), Path("a.vl"));
+  std::filesystem::create_symlink(Path("a.vl"), Path("b.vl"));
+  errno = 0;
+  EXPECT_EQ(ReplaceFileBytes(Path("a.vl"), "x"), ioErr);
+  EXPECT_EQ(errno, ELOOP);
+  for (int i = 0; i < 41; ++i)
+    std::filesystem::create_symlink(Path("chain" + std::to_string(i + 1)), Path("chain" + std::to_string(i)));
+  Write(Path("chain41"), "end");
+  EXPECT_EQ(ReplaceFileBytes(Path("chain0"), "x"), ioErr);
+  EXPECT_EQ(ReplaceFileBytes(Path("chain1"), "forty links"), noErr);
+  EXPECT_EQ(Read(Path("chain41")), "forty links");
+
+  std::filesystem::create_directory(Path("real"));
+  std::filesystem::create_symlink("real/new.vl", Path("new.vl"));
+  ASSERT_EQ(ReplaceFileBytes(Path("new.vl"), "new"), noErr);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("new.vl")));
+  EXPECT_EQ(Read(Path("real/new.vl")), "new");
+}
+
+// A link planted while the file is written is replaced by the file: the save's name was resolved
+// when the writing started, and nothing is resolved again.
+TEST_F(SafeReplaceTest, ALinkPlantedWhileTheFileIsWrittenIsReplacedNotFollowed) {
+  Write(Path("victim.txt"), "victim");
+  Write(Path("doc.vl"), "old");
+  ASSERT_EQ(ReplaceFile(Path("doc.vl"),
+                        [&](std::FILE* f) {
+                          std::filesystem::remove(Path("doc.vl"));
+                          std::filesystem::create_symlink(Path("victim.txt"), Path("doc.vl"));
+                          return std::fputs("new", f) < 0 ? OSErr(ioErr) : OSErr(noErr);
+                        }),
+            noErr);
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("doc.vl")));
+  EXPECT_EQ(Read(Path("doc.vl")), "new");
+  EXPECT_EQ(Read(Path("victim.txt")), "victim");
+}
+
+// ---- Permissions ----
+
+class PermissionsTest : public SafeReplaceTest {
+ protected:
+  static mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+  }
+  // The modes of the temporary files (and their resources) in the folder now.
+  std::vector<mode_t> TemporaryModes() const {
+    std::vector<mode_t> modes;
+    for (const std::string& name : Names(root_))
+      if (name.find(".tmp-") != std::string::npos) modes.push_back(ModeOf(Path(name)));
+    return modes;
+  }
+  // Nothing taken from 0666: a file made without care is anyone's.
+  vltest::UmaskScope anyone_{0};
+};
+
+// Nobody else reads a file while it is written, nor what a killed writing left: a temporary
+// file is private from its making, whatever the umask. At the rename it takes the replaced
+// file's mode and group, and a new name the mode a file made there gets.
+TEST_F(PermissionsTest, ATemporaryFileIsPrivateUntilItTakesTheReplacedFilesMode) {
+  for (const mode_t replaced : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+    SCOPED_TRACE(replaced);
+    Write(Path("doc.vl"), "old");
+    ASSERT_EQ(chmod(Path("doc.vl").c_str(), replaced), 0);
+    std::vector<mode_t> whileWritten;
+    ASSERT_EQ(ReplaceFile(Path("doc.vl"),
+                          [&](std::FILE* f) {
+                            whileWritten = TemporaryModes();
+                            return std::fputs("new", f) < 0 ? OSErr(ioErr) : OSErr(noErr);
+                          }),
+              noErr);
+    EXPECT_EQ(whileWritten, std::vector<mode_t>{0600});
+    EXPECT_EQ(ModeOf(Path("doc.vl")), replaced);
+  }
+  for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE(mask);
+    const vltest::UmaskScope scope(mask);
+    TemporaryFile temporary;
+    ASSERT_EQ(temporary.Make(Path("new" + std::to_string(mask) + ".vl")), noErr);
+    EXPECT_EQ(ModeOf(temporary.Path()), 0600u);
+    ASSERT_EQ(temporary.Commit(), noErr);
+    EXPECT_EQ(ModeOf(Path("new" + std::to_string(mask) + ".vl")), 0666 & ~mask);
+  }
+}
+
+// A temporary file's resources are as private as it is, and follow its mode into place.
+TEST_F(PermissionsTest, TheResourcesOfATemporaryFileAreAsPrivateAsTheFile) {
+  Write(Path("plan.cad"), "old");
+  ASSERT_EQ(chmod(Path("plan.cad").c_str(), 0640), 0);
+  TemporaryFile temporary;
+  ASSERT_EQ(temporary.Make(Path("plan.cad")), noErr);
+  // As the resource layer writes a file's resources: replacing its sidecar.
+  ASSERT_EQ(ReplaceFileBytes(SidecarPath(temporary.Path()), "resources"), noErr);
+  EXPECT_EQ(ModeOf(SidecarPath(temporary.Path())), 0600u);
+  ASSERT_EQ(temporary.Commit(), noErr);
+  EXPECT_EQ(ModeOf(Path("plan.cad")), 0640u);
+  EXPECT_EQ(ModeOf(Path("._plan.cad")), 0640u);
+  EXPECT_EQ(Read(Path("._plan.cad")), "resources");
+}
+
+// The replaced file's group stays where the user may give it; where not, the save goes on.
+TEST_F(PermissionsTest, TheReplacedFilesGroupStaysWhereTheUserMayGiveIt) {
+  if (!CanGiveToOthers()) GTEST_SKIP() << "any group is given as root";
+  Write(Path("doc.vl"), "old");
+  ASSERT_EQ(chown(Path("doc.vl").c_str(), uid_t(-1), kOtherGroup), 0);
+  ASSERT_EQ(chmod(Path("doc.vl").c_str(), 02640), 0);
+  ASSERT_EQ(ReplaceFileBytes(Path("doc.vl"), "new"), noErr);
+  struct stat st;
+  ASSERT_EQ(stat(Path("doc.vl").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, kOtherGroup);
+  EXPECT_EQ(st.st_mode & 07777, 02640u);
+
+  // A user who is not in the file's group saves all the same; the file takes the user's group.
+  const uid_t user = kOtherUser;
+  const gid_t group = kUsersGroup;
+  ASSERT_EQ(chown(root_.c_str(), user, gid_t(-1)), 0);
+  ASSERT_EQ(chown(Path("doc.vl").c_str(), user, kOtherGroup), 0);
+  ASSERT_EQ(chmod(Path("doc.vl").c_str(), 0640), 0);
+  EXPECT_EQ(AsUser(user, group, [&] { return ReplaceFileBytes(Path("doc.vl"), "theirs") == noErr ? 0 : 1; }), 0);
+  ASSERT_EQ(stat(Path("doc.vl").c_str(), &st), 0);
+  EXPECT_EQ(Read(Path("doc.vl")), "theirs");
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -176,4 +178,91 @@ TEST_F(TemporaryFileTest, ASearchThatFindsEveryNameTakenEndsWithTheFolderFull) {
   EXPECT_EQ(none.Make(Path("doc.vl")), dirFulErr);
   EXPECT_EQ(errno, EEXIST);
   EXPECT_FALSE(none.IsMade());
+}
+
+// Between Make and Commit the folder's contents may change under the writer: a link planted at
+// the name, the folder itself moved and another put in its place. The file goes where the target
+// was resolved when the temporary file was made, and a link's target is never touched.
+TEST_F(TemporaryFileTest, ItTakesTheNameInTheFolderResolvedWhenItWasMade) {
+  Write(Path("victim.txt"), "victim");
+  Write(Path("._victim.txt"), "the victim's resources");
+  std::filesystem::create_directory(Path("work"));
+  Write(Path("work/doc.vl"), "old");
+  TemporaryFile temporary;
+  ASSERT_EQ(temporary.Make(Path("work/doc.vl")), noErr);
+  Write(temporary.Path(), "new");
+  Write(SidecarPath(temporary.Path()), "resources");
+  std::filesystem::remove(Path("work/doc.vl"));
+  std::filesystem::create_symlink(Path("victim.txt"), Path("work/doc.vl"));
+  ASSERT_EQ(temporary.Commit(), noErr);
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("work/doc.vl")));
+  EXPECT_EQ(Read(Path("work/doc.vl")), "new");
+  EXPECT_EQ(Read(Path("work/._doc.vl")), "resources");
+  EXPECT_EQ(Read(Path("victim.txt")), "victim");
+  EXPECT_EQ(Read(Path("._victim.txt")), "the victim's resources");
+
+  std::filesystem::create_directory(Path("elsewhere"));
+  TemporaryFile moved;
+  ASSERT_EQ(moved.Make(Path("work/plan.vl")), noErr);
+  Write(moved.Path(), "plan");
+  std::filesystem::rename(Path("work"), Path("moved"));
+  std::filesystem::create_symlink(Path("elsewhere"), Path("work"));
+  ASSERT_EQ(moved.Commit(), noErr);
+  EXPECT_EQ(Read(Path("moved/plan.vl")), "plan");
+  EXPECT_TRUE(Names(Path("elsewhere")).empty());
+}
+
+// The lock says a writer is still at work: Abandon lets it go only once the name is gone, so that
+// no other writer's look for stale files meets an unlocked file of a live writer. The folder's
+// watch sees the order: the name's removal, then the last close of the file (which lets the lock
+// go).
+TEST_F(TemporaryFileTest, AbandonRemovesTheNameBeforeLettingTheLockGo) {
+  TemporaryFile temporary;
+  ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
+  const std::string name = LeafName(temporary.Path());
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, root_.c_str(), IN_DELETE | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+  temporary.Abandon();
+  alignas(inotify_event) char buffer[4096];
+  const ssize_t got = read(watch, buffer, sizeof buffer);
+  close(watch);
+  std::vector<std::string> seen;
+  for (ssize_t at = 0; at < got;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+    if (event->len > 0 && name == event->name) seen.push_back(event->mask & IN_DELETE ? "removed" : "closed");
+    at += ssize_t(sizeof(inotify_event) + event->len);
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "removed");
+}
+
+// A temporary file whose process runs under another user (this one may not signal it) is a live
+// writer's: the look for stale files leaves it, as it leaves one that is locked.
+TEST_F(TemporaryFileTest, AStaleLookLeavesTheFileOfAProcessItMayNotSignal) {
+  if (!CanGiveToOthers()) GTEST_SKIP() << "a process of another user is made as root";
+  Write(Path("doc.vl"), "old");
+  const std::string stem = ".doc.vl.tmp-" + MachineTag() + "-";
+  if (MachineTag().back() == '-') GTEST_SKIP() << "no machine id: nothing is taken for stale";
+  const std::string running = stem + std::to_string(getpid()) + "-1";  // this process: root's
+  const std::string ended = stem + std::to_string(vltest::EndedProcess()) + "-2";
+  for (const std::string& name : {running, ended}) {
+    Write(Path(name), "half");
+    vltest::WrittenAgo(Path(name), std::chrono::minutes(10));
+  }
+  // The look runs as another user, who may remove files in the folder.
+  ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
+  EXPECT_EQ(AsUser(kOtherUser, kOtherGroup, [&] { return RemoveStaleTemporaries(Path("doc.vl")); }), 1);
+  EXPECT_TRUE(std::filesystem::exists(Path(running)));
+  EXPECT_FALSE(std::filesystem::exists(Path(ended)));
+}
+
+// The system's own full disk, not the test hook's: the stream keeps the system's error.
+TEST_F(TemporaryFileTest, AWriteStreamOnAFullDeviceSaysTheDiskIsFull) {
+  WriteStream stream(open("/dev/full", O_WRONLY | O_CLOEXEC));
+  ASSERT_NE(stream.File(), nullptr);
+  for (int i = 0; i < 3; ++i) std::fputs(std::string(9000, 'x').c_str(), stream.File());
+  EXPECT_EQ(stream.Error(), ENOSPC);
+  EXPECT_EQ(StreamError(stream.File()), ENOSPC);
+  EXPECT_EQ(stream.Close(), dskFulErr);
 }

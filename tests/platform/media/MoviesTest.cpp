@@ -1,6 +1,7 @@
 // Movies written through the movie layer and read back by ffprobe and ffmpeg; every step made to
 // fail in turn, with the file of the chosen name left as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "PeerTools.h"
 #include "QuickDraw.h"
 #include "TempFolder.h"
+#include "UmaskScope.h"
 
 namespace {
 
@@ -230,6 +232,27 @@ TEST_F(MoviesTest, TheMovieIsWrittenBesideItsFileLockedAndWhatAKilledWritingLeft
   close(look);
   PortDisposeMovie(movie);
   EXPECT_TRUE(vltest::TempFolder::Names(temp.Root().string()).empty());
+}
+
+// Nobody else reads a movie while it is written: its file is private until it takes the place,
+// and the mode, of the one it replaces.
+TEST_F(MoviesTest, TheMovieIsPrivateWhileItIsWrittenAndTakesTheReplacedFilesMode) {
+  const vltest::UmaskScope anyone(0);
+  const std::string path = temp.Write("walk.mov", "the old movie");
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  FSSpec spec;
+  ASSERT_TRUE(vlfiles::SpecFromPath(path, &spec));
+  SInt16 ref = 0;
+  Movie movie = nullptr;
+  ASSERT_EQ(PortCreateMovieFile(&spec, FourCC("TVOD"), 0, createMovieFileDeleteCurFile, &ref, &movie), noErr);
+  struct stat st;
+  for (const std::string& name : vltest::TempFolder::Names(temp.Root().string()))
+    if (name != "walk.mov") EXPECT_EQ(stat(temp.Path(name).c_str(), &st) == 0 ? st.st_mode & 0777 : 0, 0600u) << name;
+  PortDisposeMovie(movie);
+  const Frame lines(40, 30, 32, Lines);
+  ASSERT_EQ(WriteMovie(path, {&lines}), noErr);
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(MoviesTest, MisuseIsRefusedWithTheToolboxCodes) {

@@ -16,6 +16,7 @@
 #include "RenderSupport.h"
 #include "Screen.h"
 #include "TempFolder.h"
+#include "UmaskScope.h"
 #include "Windows.h"
 #include "print/ScenePrintJob.h"
 #include "render/D3Scene.h"
@@ -65,16 +66,21 @@ UInt32 BitmapPixel(const vlimage::DeviceBitmap& bitmap, UInt32 x, UInt32 y) {
   return UInt32(pixel[2]) << 16 | UInt32(pixel[1]) << 8 | pixel[0];
 }
 
-// The pages go into a file beside the chosen one, which takes its place when the job ends: a job
-// that fails leaves the chosen file as it was, and neither leaves anything beside it.
+// The pages go into a file beside the chosen one, private while it is written, which takes its
+// place (and its mode) when the job ends: a job that fails leaves the chosen file as it was, and
+// neither leaves anything beside it.
 TEST_F(ScenePrintTest, AJobReplacesTheChosenFileOnlyWhenItEnds) {
   temp.Write("page.pdf", "the pages printed before");
-  const auto job = [](OSErr failure) {
+  const vltest::UmaskScope anyone(0);
+  ASSERT_EQ(chmod(temp.Path("page.pdf").c_str(), 0640), 0);
+  const auto job = [&](OSErr failure) {
     PortPrOpen();
     GrafPtr port = PortPrOpenDoc(PrintJob::Record());
     if (!port) return false;
     PortPrOpenPage(port);
     PortPrClosePage(port);
+    for (const std::string& name : vltest::TempFolder::Names(temp.Root().string()))
+      if (name != "page.pdf") EXPECT_EQ(std::filesystem::status(temp.Path(name)).permissions(), std::filesystem::perms(0600));
     if (failure != noErr) PortPrSetError(failure);
     PortPrCloseDoc(port);
     return true;
@@ -86,6 +92,7 @@ TEST_F(ScenePrintTest, AJobReplacesTheChosenFileOnlyWhenItEnds) {
   EXPECT_EQ(PortPrError(), noErr);
   EXPECT_EQ(vltest::TempFolder::Read(temp.Path("page.pdf")).rfind("%PDF", 0), 0u);
   EXPECT_EQ(vltest::TempFolder::Names(temp.Root().string()), std::vector<std::string>{"page.pdf"});
+  EXPECT_EQ(std::filesystem::status(temp.Path("page.pdf")).permissions(), std::filesystem::perms(0640));
 }
 
 // A window wider than tall on a tall page fills the page's width and is centred up and down;

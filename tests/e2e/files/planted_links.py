@@ -1,0 +1,146 @@
+"""Saves into a folder others may write in (mode 1777, as the system's temporary folder) where
+another user planted a symbolic link at the file's name, as a user makes them: every writing
+refuses to follow the link with one alert that names the file and says why, the file the link
+names (any file of the user's) stays as it was, and nothing is left in the shared folder. A link of
+the user's own in the user's own folder is still written through, the link kept. The program
+decides this itself, whatever the system's protection of links (fs.protected_symlinks) says.
+Skipped (77) when not run as root, who alone can make a link another user owns.
+
+Arguments: PROGRAM WORK (a working folder, made afresh)."""
+import os
+import pwd
+import re
+import shutil
+import stat
+import subprocess
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+program, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+if os.geteuid() != 0:
+    print('links owned by another user are made as root: skipped')
+    sys.exit(77)
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+faults = []
+try:
+    stranger = pwd.getpwnam('nobody').pw_uid
+except KeyError:
+    stranger = 65534
+
+# The writings (the script's lines), each with the alert it must end in and the names it writes.
+OPENED = 'expect front "model.vl - Walls"\n'
+DOCUMENT = [
+    ('the native document', 'answer putfile shared/plan.vl\nmenu "File" "Save As…"\n', 4020, ['plan.vl']),
+    ('the Radiance export', 'answer putfile shared/house.rad\ncommand 2204\n', 4020, ['house.rad', 'house.mat']),
+    ('the drawing export', 'answer putfile shared/plan.dxf\nmenu "File" "Export DWG/DXF…"\n', 4020, ['plan.dxf']),
+    ('the view as a picture', 'answer putfile shared/view.pict\ncommand 2203\n', 6021, ['view.pict']),
+    ('the Claris CAD export', 'menu "Views" "Plan"\nanswer putfile shared/plan.cad\ncommand 2201\n', 4020,
+     ['plan.cad']),
+    ('the scene', 'command 10003\nexpect front "model.vl - 3D"\nanswer putfile shared/house.3dmf\ncommand 6\n', 4020,
+     ['house.3dmf']),
+    ('the scene as an image', 'answer putfile shared/view.png\ncommand 2206\nexpect dialog 102\nkey return\n', 6020,
+     ['view.png']),
+    ('the VRML export', 'answer putfile shared/scene.wrl\nmenu "File" "3D Export" "Export VRML 2.0…"\n', 4020,
+     ['scene.wrl']),
+]
+SITE = [
+    ('the shadow text file', 'answer putfile shared/shadows.txt\ncommand 100002\n', 4020, ['shadows.txt']),
+    ('the ratio report', 'answer putfile shared/bairitsu.txt\ncommand 100004\n', 4020, ['bairitsu.txt']),
+]
+REASON = 'symbolic link'
+
+
+def check(condition, fault):
+    if not condition:
+        faults.append(fault)
+
+
+def read(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+def run(folder, script, given):
+    """Runs the program in the folder on the script; answers the log (its alert lines)."""
+    with open(os.path.join(folder, 'run.vls'), 'w') as out:
+        out.write(script + 'answer alert 151 2\nanswer alert 151 2\n')
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'), ASAN_OPTIONS='detect_leaks=0')
+    ran = subprocess.run([program, '--headless', 'run.vls', given], cwd=folder, env=env, capture_output=True,
+                         text=True, timeout=900)
+    log = '\n'.join(line for line in ran.stderr.splitlines() if 'Progress' not in line)
+    print(log)
+    check(ran.returncode == 0, f'{folder}: the program ended with {ran.returncode}')
+    return log
+
+
+def alerts(log):
+    """The alerts in the log, in order: (number, their texts joined)."""
+    return [(int(number), texts) for number, texts in re.findall(r'^alert (\d+) (.*?) -> \d+$', log, re.M | re.S)
+            if number != '151']
+
+
+def plant(link, victim):
+    """A link another user made at link, to the user's file victim."""
+    with open(victim, 'w') as out:
+        out.write('the victim\n')
+    os.symlink(victim, link)
+    os.lchown(link, stranger, -1)
+
+
+# Links of another user in a shared folder: refused by every writer.
+for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.join(here, '..', 'exchange', 'model.vl')),
+                                      ('site', 'expect front "shadow-site.3dmf - 3D"\n', SITE,
+                                       os.path.join(here, '..', 'plugins', 'shadow-site.3dmf'))):
+    folder = os.path.join(work, name)
+    shared = os.path.join(folder, 'shared')
+    os.makedirs(shared)
+    os.chmod(shared, 0o1777)
+    shutil.copy(given, folder)
+    for _, _, _, files in writings:
+        for file in files:
+            plant(os.path.join(shared, file), os.path.join(folder, 'victim-' + file))
+    shown = alerts(run(folder, opened + ''.join(lines + f'expect alert {alert}\n' for _, lines, alert, _ in writings),
+                       os.path.basename(given)))
+    check(len(shown) == len(writings), f'{name}: {len(shown)} alerts for {len(writings)} writings')
+    for (what, _, number, files), (alert, text) in zip(writings, shown):
+        print(f'{what}: alert {alert} {text}')
+        check(alert == number, f'{what}: alert {alert}, not {number}')
+        check(sum(text.count(f'“{n}”') for n in files) == 1, f'{what}: the alert does not name one of {files} once: {text}')
+        check(text.count(REASON) == 1, f'{what}: the alert does not say once that the file is a link: {text}')
+    for what, _, _, files in writings:
+        for file in files:
+            check(read(os.path.join(folder, 'victim-' + file)) == b'the victim\n',
+                  f'{what}: the file the link {file} names was written')
+    links = sorted(f for _, _, _, files in writings for f in files)
+    check(sorted(os.listdir(shared)) == links, f'{name}: the shared folder holds {sorted(os.listdir(shared))}')
+    check(all(os.path.islink(os.path.join(shared, f)) for f in links), f'{name}: a link was replaced')
+
+# The user's own links in the user's own folder: written through, the links kept.
+folder = os.path.join(work, 'own')
+os.makedirs(os.path.join(folder, 'mine'))
+os.makedirs(os.path.join(folder, 'real'))
+shutil.copy(os.path.join(here, '..', 'exchange', 'model.vl'), folder)
+for file in ('plan.vl', 'house.3dmf'):
+    with open(os.path.join(folder, 'real', file), 'w') as out:
+        out.write('old\n')
+    os.symlink(os.path.join('..', 'real', file), os.path.join(folder, 'mine', file))
+log = run(folder, OPENED + 'answer putfile mine/plan.vl\nmenu "File" "Save As…"\n'
+          'command 10003\nexpect front "plan.vl - 3D"\nanswer putfile mine/house.3dmf\ncommand 6\n', 'model.vl')
+check(not alerts(log), f'own links: alerts {alerts(log)}')
+check(read(os.path.join(folder, 'real', 'plan.vl')).startswith(b'4\n'), 'own links: the document was not written through')
+check(read(os.path.join(folder, 'real', 'house.3dmf'))[:4] in (b'3DMF', b'3Dme'), 'own links: the scene was not written through')
+check(all(os.path.islink(os.path.join(folder, 'mine', f)) for f in ('plan.vl', 'house.3dmf')), 'own links: a link was replaced')
+check(sorted(os.listdir(os.path.join(folder, 'mine'))) == ['house.3dmf', 'plan.vl'], 'own links: something was left beside them')
+
+# Links that lead round in a loop: refused, saying so.
+os.symlink('loop-b.vl', os.path.join(folder, 'mine', 'loop-a.vl'))
+os.symlink('loop-a.vl', os.path.join(folder, 'mine', 'loop-b.vl'))
+log = run(folder, OPENED + 'answer putfile mine/loop-a.vl\nmenu "File" "Save As…"\nexpect alert 4020\n', 'model.vl')
+shown = alerts(log)
+check(len(shown) == 1 and shown[0][1].count('leads round in a loop') == 1, f'a link in a loop: alerts {shown}')
+check(os.path.islink(os.path.join(folder, 'mine', 'loop-a.vl')), 'a link in a loop was replaced')
+
+for fault in faults:
+    print(fault)
+sys.exit(1 if faults else 0)

@@ -1,0 +1,41 @@
+#!/bin/sh
+# A save through a link another user planted, in the real window on a virtual X display (run with
+# -fbdir WORK; the mouse and keys driven by xdotool): the program runs in a folder others may write
+# in (mode 1777), where a link owned by nobody stands at the name plan.vl and leads to a file of the
+# user's; File > Save As… plan.vl fails with one alert that names the file and says that such a
+# link is not followed (its golden, every pixel), and the file the link names stays as it was, as
+# ../files/planted_links.py checks every writer without a screen. Skipped (77) when not root, who
+# alone can make a link another user owns.
+# sh LinkRefusedInWindow.sh VELMORA SCRIPTTEST WINDOW_DIR WORK
+set -u
+velmora=$1 scripttest=$2 here=$3 work=$4
+cd "$work" || exit 1
+[ "$(id -u)" = 0 ] || { echo "a link another user owns is made as root"; exit 77; }
+pid=
+step=0
+. "$here/../shell/WindowSession.sh"
+
+mkdir -m 1777 shared && chmod 1777 shared || exit 1
+cp "$here/../exchange/model.vl" shared/ || exit 1
+echo "the victim" >victim.txt
+ln -s "$work/victim.txt" shared/plan.vl && chown -h nobody shared/plan.vl || exit 1
+(cd shared && exec "$velmora" --size 1024x768 model.vl) >velmora.log 2>&1 &
+pid=$!
+timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+area="0 0 1024 768"
+settle
+menu 99 128                      # File: Save As…
+settle
+key ctrl+a
+xdotool type --delay 50 plan.vl
+key Return
+key Return                       # the name is taken: Replace
+# Alert 4020 over the document.
+area="288 208 448 178"
+expect_step "$here/golden/link-refused.png" 0
+key Return
+[ "$(cat victim.txt)" = "the victim" ] || fail "the file the link names was written"
+[ -L shared/plan.vl ] || fail "the link was replaced"
+kill "$pid"
+wait "$pid" 2>/dev/null
+exit 0
