@@ -342,11 +342,13 @@ class VLDocument : public VLAbstractDocument {
   // The walkthrough list made again: a copy (CViewInfo::Duplicate) of each saved view, in order.
   // The earlier list and its views go. Raises kDEErrorNotEnoughMemory, the list as it was.
   void RemakeWalkthroughList();
-  // Command 6015 without the movie services' check: the walkthrough pass, then, when the list
-  // holds views, their rendering (VLDocumentViews::RunWalkthrough). The pass walks the list
-  // remembering the last key view (not interpolated); each run of N interpolated views between
-  // it and the next key view takes its place from the two (CViewInfo::Interpolate with N); a run
-  // without a key view before or after it is left as it is.
+  // Command 6015 without the movie services' check: the walkthrough pass, then, when a view of
+  // the list has its tick (scriptView), their rendering (VLDocumentViews::RunWalkthrough). The
+  // pass walks the list remembering the last key view (not interpolated); each run of N
+  // interpolated views between it and the next key view takes its place from the two
+  // (CViewInfo::Interpolate with N); a run without a key view before or after it is left as it
+  // is. A list without a ticked view would give no frame: alert 505 says so and how to tick views,
+  // and nothing is asked for or written.
   void MakeWalkthroughMovie();
   // Scene windows (10003): the open scene-window count and the serial go up by one, and the
   // scene layer's maker makes a scene document of this document under its name and the serial

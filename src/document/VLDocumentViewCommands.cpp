@@ -49,6 +49,7 @@ enum : long {
 
 constexpr SInt16 kNewViewName = 3;
 constexpr SInt16 kNoMoviesAlert = 504;
+constexpr SInt16 kNoFrameAlert = 505;
 
 bool IsProjection(long c) {
   return c == cmdPlan || c == cmdPerspective || c == cmdAxonometric || (c >= kCmdNorthElevation && c <= kCmdWestElevation);
@@ -340,7 +341,17 @@ void VLDocument::MakeWalkthroughMovie() {
       for (long k = i; k < after; ++k) view(k)->Interpolate(from, view(after), double(after - i));
     i = after;
   }
-  if (count > 0 && itsViews) itsViews->RunWalkthrough(list);
+  // Only ticked views give frames. Without one, the movie file would be made and called written
+  // with nothing in it: the user is told why before any dialog, and nothing is written. The
+  // ticks of Saved Views reach the walkthrough only while Views > Walkthrough… takes them in.
+  bool ticked = false;
+  for (long i = 1; i <= count && !ticked; ++i) ticked = view(i)->scriptView != 0;
+  if (!ticked) {
+    PortSetAlertTexts(nullptr, nullptr, nullptr, nullptr);
+    PortAlert(kNoFrameAlert);
+    return;
+  }
+  if (itsViews) itsViews->RunWalkthrough(list);
 }
 
 // ---- Scene windows ----

@@ -71,8 +71,27 @@ void AddPhase(VLIndexedCluster* phases, SInt32 key, const char* name) {
   phases->Append(&record, key);
 }
 
+// What the palette shows once a document went: its title, whether it still holds an object, the
+// number of entries in its two lists and its x field.
+void NotePaletteAfterDocument(CObjectInfoBox* palette) {
+  if (!palette) return;
+  const auto entries = [](ObjectInfoComboBox* list) {
+    return std::to_string(list && list->GetComboBox() ? SendMessageA(list->GetComboBox(), CB_GETCOUNT, 0, 0) : -1);
+  };
+  gLog.push_back("gone: '" + palette->GetTitle() + "' object " + (palette->GetShownObject() ? "yes" : "no") +
+                 " phases " + entries(palette->GetPhaseList()) + " materials " + entries(palette->GetMaterialList()) +
+                 " x " + FieldText(palette->GetValueField(CObjectInfoBox::kFieldX)));
+}
+
 class InfoDocument : public VLDocument {
  public:
+  // Closing the window or reverting disposes of the document while the palette still shows its
+  // object: the palette must hear of it before anything else comes to the front.
+  void Dispose() override {
+    auto* palette = dynamic_cast<CObjectInfoBox*>(gObjectInfoBox);
+    VLDocument::Dispose();  // the document is gone after this
+    NotePaletteAfterDocument(palette);
+  }
   void DoCommand(long command) override {
     VLViewPane* pane = GetViews() ? GetViews()->GetViewPane() : nullptr;
     switch (command) {
@@ -449,6 +468,16 @@ TEST_F(ObjectInfoScripts, ThePaletteShowsTheSelectionAndAppliesTypedValues) {
       "document changed yes task no current material 0 focus pane",
   };
   EXPECT_EQ(gLog, expected);
+}
+
+// The document closed while the palette shows its block A (Ctrl+W, as File > Close and Revert to
+// Saved close it): the palette lets go of A and of the document's lists at once.
+TEST_F(ObjectInfoScripts, ADocumentClosedLeavesThePaletteEmpty) {
+  EXPECT_EQ(Run("object_info_document_gone.vls"), 0);
+  ASSERT_FALSE(gLog.empty());
+  EXPECT_EQ(gLog[0].rfind("'Block' 0'0.00\"", 0), 0u) << gLog[0];
+  ASSERT_EQ(gLog.size(), 4u);
+  EXPECT_EQ(gLog[3], "gone: 'No Object Selected' object no phases 0 materials 0 x 0'0.00\"");
 }
 
 TEST(ObjectInfoBoxPlacement, BesideTheDocumentBelowAnOpenPhasesWindowAndInsideTheClientArea) {

@@ -104,13 +104,15 @@ void UmbrascopePlugin::DoCommand(long index) {
     PortBeep(kBeepDuration);
     return;
   }
-  if (!initialised_) InitDocument();
+  const bool firstActivation = !initialised_;
+  if (firstActivation) InitDocument();
   switch (index) {
     case kControlPanel:
       ShowControlPanel();
       break;
     case kShadowFile:
-      ExportShadowFile();
+      // The first activation's check has just named the role the model lacks (alert 7014).
+      ExportShadowFile(firstActivation && MissingInputMessage() != 0);
       break;
     case kADXFile:
       ExportADX();

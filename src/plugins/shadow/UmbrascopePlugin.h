@@ -203,9 +203,11 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   // that cannot be written raises the program exception kDEErrorErrorWritingFile; a library
   // writer's failure shows alert 7005. An existing file stays as it was on any failure.
   // The check points with their shade times ("Shadow File Name", "shadows.txt"). A file without
-  // check points is written all the same (empty), and alert 7015 then names the file and why: the
-  // input the model lacks (list 7008), or that no check point lies in a regulation area.
-  void ExportShadowFile();
+  // check points is written all the same (empty), and alert 7015, a note, then names the file and
+  // why: the input the model lacks (list 7008), or that no check point lies in a regulation area.
+  // With `lackSaid` (the command's first activation has just shown alert 7014) it leaves out the
+  // input the model lacks.
+  void ExportShadowFile(bool lackSaid = false);
   // The site, regulation and building for other tools ("ADX File Name", "output.adx").
   void ExportADX();
   // The sun's direction and shadow ratios every 5 minutes ("Bairitsu File Name", "bairitsu.txt").

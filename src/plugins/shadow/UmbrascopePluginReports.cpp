@@ -153,7 +153,7 @@ std::string UmbrascopePlugin::ShadowFileText() {
   return out;
 }
 
-void UmbrascopePlugin::ExportShadowFile() {
+void UmbrascopePlugin::ExportShadowFile(bool lackSaid) {
   MakeCurrentDataObject();
   FSSpec chosen;
   const std::string path = AskForFile(kTextFilter, "Shadow File Name", "shadows.txt", &chosen);
@@ -166,12 +166,17 @@ void UmbrascopePlugin::ExportShadowFile() {
     MarkAsReport(chosen);
   }
   if (!text.empty()) return;
-  // An empty report looks like a failure: the user is told it is complete, and why it is empty.
+  // An empty report looks like a failure: the user is told it is complete, and why it is empty,
+  // unless the alert before the file dialog has just said it. The file was written: a note.
   const SInt16 missing = MissingInputMessage();
-  Str255 why;
-  PortGetListString(why, missing ? kMissingInputsMessages : kNoCheckPointReason, missing ? missing : 1);
-  PortSetAlertTexts(chosen.name, why, nullptr, nullptr);
-  PortAlert(kEmptyShadowFileAlert);
+  std::string why;
+  if (!(missing && lackSaid)) {
+    Str255 reason;
+    PortGetListString(reason, missing ? kMissingInputsMessages : kNoCheckPointReason, missing ? missing : 1);
+    why = " " + reason.Std();
+  }
+  PortSetAlertTexts(chosen.name, Str255(why), nullptr, nullptr);
+  PortShowAlert(kEmptyShadowFileAlert);
 }
 
 void UmbrascopePlugin::ExportADX() {

@@ -160,6 +160,15 @@ void CQD3DWalkThruDirector::AddFrame(const D3KeyFrame& frame) {
   if (model) GetTable()->AddFrame(frame);
 }
 
+void CQD3DWalkThruDirector::ViewSwitched(D3Scene* switched) {
+  if (!recording || !switched || switched != scene) return;
+  TQ3CameraObject camera = nullptr;
+  Q3View_GetCamera(scene->View(), &camera);
+  D3Object held(camera);  // the view's reference, released on every exit
+  if (camera && D3KeyFrame::CanHold(camera)) return;
+  EndRecordingOutsidePerspective();
+}
+
 // ---- Commands ----
 
 void CQD3DWalkThruDirector::DoCommand(long command) {
@@ -230,8 +239,7 @@ void CQD3DWalkThruDirector::StartRecording() {
   if (!camera || !D3KeyFrame::CanHold(camera)) {
     // Only a perspective camera (one with a view plane) can be a key frame: recording would take
     // nothing, so it does not start, and the user is told why and what to do.
-    PortSetAlertTexts(Str255(ViewNameOfKind(scene->GetCameraKind())), nullptr, nullptr, nullptr);
-    PortAlert(kNotPerspectiveAlert);
+    TellNotPerspective();
     return;
   }
   recording = 1;
@@ -247,12 +255,24 @@ void CQD3DWalkThruDirector::EndRecording() {
   EnableAllBut(CQD3DWalkThruWindow::kRecordButton, true);
 }
 
+void CQD3DWalkThruDirector::TellNotPerspective() {
+  PortSetAlertTexts(Str255(ViewNameOfKind(scene ? scene->GetCameraKind() : -1)), nullptr, nullptr, nullptr);
+  PortAlert(kNotPerspectiveAlert);
+}
+
+void CQD3DWalkThruDirector::EndRecordingOutsidePerspective() {
+  // Going on would record nothing while the button still reads Stop: the recording ends, and the
+  // user hears why and how to record again.
+  itsWindow->DoCommand(cmdEndRecording);
+  TellNotPerspective();
+}
+
 void CQD3DWalkThruDirector::Record(D3Model& changed, TQ3CameraObject camera) {
   CQD3DWalkThruDirector* editor = gWalkThruEditor;
   // Only the camera changes of the scene being recorded become its frames.
   if (!editor || editor->recording != 1 || editor->model != &changed || !camera) return;
   if (!D3KeyFrame::CanHold(camera)) {
-    PortBeep(1);
+    editor->EndRecordingOutsidePerspective();
     return;
   }
   editor->AddFrame(D3KeyFrame(camera));

@@ -11,7 +11,9 @@
 // (from the first when the current one is the last), each for its duration in base time units,
 // one frame per idle step of the run loop at most, and ends in the idle state after the last.
 // Record with a scene whose view is not a perspective one (its camera cannot be a key frame)
-// does not start: an alert says why and names Views > Perspective.
+// does not start: an alert says why and names Views > Perspective. A recording whose scene leaves
+// perspective (another view, a saved view with another camera) ends as Stop ends it, with the
+// same alert.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +70,9 @@ class CQD3DWalkThruDirector : public CDirector {
   void ClearScene(D3Scene* scene);
   // Into the table after the current frame (nothing without a model).
   void AddFrame(const D3KeyFrame& frame);
+  // The scene's view was switched (a view command, a saved view): a recording of that scene whose
+  // camera can no longer be a key frame ends, and alert 6030 says why.
+  void ViewSwitched(D3Scene* switched);
 
   // The editor's own commands (above); Close closes the editor; any other acts on the scene the
   // editor follows (through its pane, as when the pane is the command target: File > Save after
@@ -96,6 +101,10 @@ class CQD3DWalkThruDirector : public CDirector {
   void EndRecording();
   void EndPlaying();
   void StartRecording();
+  // Alert 6030, naming the scene's view: Record takes key frames from a perspective view only.
+  void TellNotPerspective();
+  // Recording ends as Stop ends it, and alert 6030 says why.
+  void EndRecordingOutsidePerspective();
   void StartPlaying();
   // The current frame's camera on the scene's view, rendered once; a camera that cannot be
   // placed beeps. False when it was not applied.

@@ -122,6 +122,7 @@ void DUScenePanorama::DoCommand(long command) {
   const auto camera = [this](std::int32_t kind) {
     scene.SelectCamera(kind);
     Resync();
+    DUWalkThroughViewSwitched(&scene);
   };
   const auto gesture = [this](std::int32_t kind, float amount, std::int32_t mask, D3Gesture::TUnit unit) {
     D3Gesture made(kind, amount, mask, unit);
@@ -152,7 +153,7 @@ void DUScenePanorama::DoCommand(long command) {
       DUWalkThroughSetScene(this, &scene);
       return;
     case 6015: return;
-    case 6500: scene.GoHome(); Resync(); return;
+    case 6500: scene.GoHome(); Resync(); DUWalkThroughViewSwitched(&scene); return;
     case 10150: scene.FrameModel(); Resync(); return;
     case 10160: scene.LookAtDefaultTarget(); Resync(); return;
     case 10170: gesture(12, 0.0f, 15, D3Gesture::kD3GestureResolved); return;
@@ -192,6 +193,7 @@ void DUScenePanorama::DoCommand(long command) {
   } else if (command >= 6501 && command <= 6550) {
     scene.ApplySavedView(std::int16_t(command - 6500));
     Resync();
+    DUWalkThroughViewSwitched(&scene);
   } else {
     CPanorama::DoCommand(command);
   }

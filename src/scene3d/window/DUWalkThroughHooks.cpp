@@ -1,4 +1,5 @@
-// The scene panes tell the walk-through editor, when it is open, which scene to follow.
+// The scene panes tell the walk-through editor, when it is open, which scene to follow and when
+// its view was switched.
 #include "window/DUWalkThroughHooks.h"
 
 #include "walkthru/CQD3DWalkThruDirector.h"
@@ -10,6 +11,10 @@ void DUWalkThroughSetScene(DUScenePanorama* pane, D3Scene* scene) {
 
 void DUWalkThroughClearScene(D3Scene* scene) {
   if (gWalkThruEditor) gWalkThruEditor->ClearScene(scene);
+}
+
+void DUWalkThroughViewSwitched(D3Scene* scene) {
+  if (gWalkThruEditor) gWalkThruEditor->ViewSwitched(scene);
 }
 
 void DUWalkThroughMovieReread(D3Model* model) {

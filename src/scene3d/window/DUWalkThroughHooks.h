@@ -9,6 +9,9 @@ class DUScenePanorama;
 void DUWalkThroughSetScene(DUScenePanorama* pane, D3Scene* scene);
 // Nothing when the editor does not hold that scene.
 void DUWalkThroughClearScene(D3Scene* scene);
+// The scene's view was switched by a view command or a saved view: a recording of it that can no
+// longer take key frames ends, and says why.
+void DUWalkThroughViewSwitched(D3Scene* scene);
 // The model's movie was read anew (a reverted document): the editor, when it shows that movie,
 // shows it again from its first row, recording and playing ended.
 void DUWalkThroughMovieReread(D3Model* model);

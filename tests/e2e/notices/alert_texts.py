@@ -12,8 +12,14 @@ runs the program on a script, and finds every alert line it expects, word for wo
                       opened, everything selected and grouped: the alert names the bound.
   record_not_perspective  Record in the walk-through editor of a scene made from an axonometric
                       view: the alert names the view and Views > Perspective.
+  record_leaves_perspective  a recording in the walk-through editor of a scene in perspective, the
+                      scene then switched to its plan: the recording ends and the alert names the
+                      plan and Views > Perspective.
   shadow_times_empty  the shadow times of a site whose regulation area lies nearer to it than the
                       regulation distances: the file is written empty and the notice says why.
+  shadow_times_role_missing  the shadow times of a scene without a building, twice: the first
+                      activation of the plug-in says the building is missing, and the notice after
+                      the empty file does not say it again; the second export's notice does.
 
 Arguments: the program, a working folder (made afresh), the case. With --files CASE FOLDER only
 the case's files are written into FOLDER (the configuration's into FOLDER/config), for the same
@@ -100,6 +106,23 @@ def record_not_perspective(work, config):
                     'axonometric view. Choose Views > Perspective in the scene window, then Record." -> 1']
 
 
+def record_leaves_perspective(work, config):
+    """A recording in a scene in perspective; Views > Plan ends it in the words of Record's refusal.
+    Answers the script and the alert line."""
+    script = ('expect front "Untitled - Existing"\n'
+              'menu "Windows" "New 3D Scene Window"\n'
+              'expect front "Untitled - 3D"\n'
+              'menu "Views" "Walkthrough…"\n'
+              # Record, in the editor's window (its content at 100, 100), and a step
+              'click 135 322\n'
+              'key up\n'
+              'menu "Views" "Plan"\n'
+              'expect alert 6030\n'
+              'answer alert 151 2\n')
+    return script, ['alert 6030 "Record takes key frames from a perspective view only, and the scene shows the plan. '
+                    'Choose Views > Perspective in the scene window, then Record." -> 1']
+
+
 def shadow_times_empty(work, config):
     """The roles' materials in the preference file; a building, its site and a regulation area drawn
     20 pixels (3 feet) outside the site, nearer than the regulation distances (5 and 10 feet): the
@@ -133,8 +156,29 @@ def shadow_times_empty(work, config):
                     'site (Regulation… in Shadow Settings…), and only those inside an area count." -> 1']
 
 
+def shadow_times_role_missing(work, config):
+    """A scene without a building (../plugins/shadow-empty.3dmf), its shadow times exported twice.
+    Answers the script and the alert lines."""
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'plugins', 'shadow-empty.3dmf'), work)
+    script = ('answer getfile shadow-empty.3dmf\n'
+              'command 3\n'
+              'expect front "shadow-empty.3dmf - 3D"\n'
+              'answer putfile shadows.txt\n'
+              'menu "Views" "Analysis" "Export Shadow Times…"\n'
+              'expect alert 7014\n'
+              'expect alert 7015\n'
+              'answer putfile again.txt\n'
+              'menu "Views" "Analysis" "Export Shadow Times…"\n'
+              'expect alert 7015\n')
+    missing = 'The model has no building: give the buildings the material “UMB_Building”.'
+    return script, [f'alert 7014 "{missing}" -> 1',
+                    'alert 7015 "“shadows.txt” was written and holds no check point." -> 1',
+                    f'alert 7015 "“again.txt” was written and holds no check point. {missing}" -> 1']
+
+
 CASES = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit, 'groups_too_deep': groups_too_deep,
-         'record_not_perspective': record_not_perspective, 'shadow_times_empty': shadow_times_empty}
+         'record_not_perspective': record_not_perspective, 'record_leaves_perspective': record_leaves_perspective,
+         'shadow_times_empty': shadow_times_empty, 'shadow_times_role_missing': shadow_times_role_missing}
 
 
 def main(argv):

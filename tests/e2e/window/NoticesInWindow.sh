@@ -1,12 +1,14 @@
 #!/bin/sh
-# Three alerts that say why, in the real window on a virtual X display (run with -fbdir WORK, so
+# Alerts that say why, in the real window on a virtual X display (run with -fbdir WORK, so
 # that the X server's screen is the file WORK/Xvfb_screen0; the mouse and keys driven by xdotool),
-# where a run without a screen answers them unseen (../notices/alert_texts.py checks their words):
-# the material preference file's line refused with its field and value, shown as the program
-# starts, a drawing import's notice of the layers that went to the first phase, and the Group
-# command's refusal of a group nested past the bound. The files are
-# the same cases' (alert_texts.py --files). Each alert must show its golden, every pixel; the
-# screens are kept in WORK.
+# where a run without a screen answers them unseen (../notices/alert_texts.py and
+# ../walkthru/walkthrough_movie.py check their words): the material preference file's line refused
+# with its field and value, shown as the program starts, a drawing import's notice of the layers
+# that went to the first phase, and the Group command's refusal of a group nested past the bound;
+# then, in a second session, Make Walkthrough Movie… on a document whose views are ticked in Saved
+# Views… only, and a recording of a scene that leaves perspective for the plan. The files are
+# the same cases' (alert_texts.py --files, walkthrough_movie.py --files). Each alert must show its
+# golden, every pixel; the screens are kept in WORK.
 # sh NoticesInWindow.sh VELMORA SCRIPTTEST WINDOW_DIR WORK
 set -u
 velmora=$1 scripttest=$2 here=$3 work=$4
@@ -14,6 +16,7 @@ cd "$work" || exit 1
 for case in material_unit layers_past_phases groups_too_deep; do
   python3 "$here/../notices/alert_texts.py" --files "$case" "$work" || exit 1
 done
+python3 "$here/../walkthru/walkthrough_movie.py" --files "$work" || exit 1
 export XDG_CONFIG_HOME="$work/config"
 pid=
 step=0
@@ -53,6 +56,38 @@ key ctrl+g                       # Objects: Group
 area="308 228 408 118"
 expect_step "$here/golden/group-refused.png" 0
 key Return
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+# Without the refused preference line: a document with the saved views "Corner" and "Garden".
+export XDG_CONFIG_HOME="$work/config-views"
+mkdir -p "$XDG_CONFIG_HOME"
+"$velmora" --size 1024x768 house_views.vl >velmora-views.log 2>&1 &
+pid=$!
+timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+area="0 0 1024 768"
+settle
+menu 330 360                     # Views: Saved Views…, at the top right
+click 798 86                     # the ticks of "Corner" and "Garden"
+click 798 102
+menu 330 396                     # Views: Make Walkthrough Movie…
+area="298 221 428 138"
+expect_step "$here/golden/walkthrough-without-frames.png" 0
+[ -e "Walkthrough Movie" ] || [ -e walk.mov ] && fail "a movie was written"
+key Return
+# A scene of it in perspective: Record, a step, then Views > Plan ends the recording.
+area="0 0 1024 768"
+menu 517 47                      # Windows: New 3D Scene Window
+settle
+menu 330 378                     # Views: Walkthrough…, its content at 100, 100
+click 135 322                    # Record
+key Up
+menu 330 30                      # Views: Plan
+area="298 221 428 138"
+expect_step "$here/golden/record-left-perspective.png" 0
+key Return
+area="100 100 200 262"           # the editor: Record again, two frames
+expect_step "$here/golden/record-left-perspective-editor.png" 0
 kill "$pid"
 wait "$pid" 2>/dev/null
 exit 0

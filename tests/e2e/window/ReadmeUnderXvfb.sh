@@ -9,8 +9,9 @@
 #   and shaded, the house must show drawing_a_house.vls's golden;
 # - a scene made of it: Record in its walk-through editor is refused with the alert that names
 #   Views > Perspective (golden record-refused.png).
-# A second session on an empty scene: Export Shadow Times… writes the file, empty, and its notice
-# says why (golden shadow-times-empty.png). The screens are kept in WORK.
+# A second session on an empty scene: Export Shadow Times… says first that the scene has no
+# building, then writes the file, empty, and its notice, a note, says so without saying again why
+# (golden shadow-times-empty.png). The screens are kept in WORK.
 #   sh ReadmeUnderXvfb.sh VELMORA SCRIPTTEST FOLDER WORK
 # FOLDER is this script's folder.
 set -u
@@ -149,7 +150,7 @@ settle
 key Return
 settle
 key Return                        # the save dialog's name, shadows.txt
-# The notice comes once the file is written.
+# The notice comes once the file is written; the building was named before the dialog.
 area="288 208 448 178"
 expect_step "$here/golden/shadow-times-empty.png" 0
 [ -f shadows.txt ] && [ ! -s shadows.txt ] || fail "shadows.txt is not there, empty"

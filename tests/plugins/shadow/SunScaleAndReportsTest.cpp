@@ -468,6 +468,63 @@ TEST_F(ShadowReportsTest, NoCheckPointsGiveAnEmptyFile) {
   EXPECT_EQ(Contents(path), "");
 }
 
+// The notice after an empty shadow file names the file and why it is empty: the first role the
+// model lacks (list 7008: building, site, areas) or, with every role there, that no check point
+// lies in an area (list 7015). Once the document was activated before, every export says it.
+TEST_F(ShadowReportsTest, TheEmptyFilesNoticeSaysWhyFromTheRightList) {
+  const auto listString = [](SInt16 list, SInt16 item) {
+    Str255 text;
+    PortGetListString(text, list, item);
+    return MacRomanToUtf8(text.Std());
+  };
+  const struct Case {
+    const char* model;
+    SInt16 list, item;
+  } cases[] = {
+      {"site only", UmbrascopePlugin::kMissingInputsMessages, 1},
+      {"buildings only", UmbrascopePlugin::kMissingInputsMessages, 2},
+      {"buildings and site", UmbrascopePlugin::kMissingInputsMessages, 3},
+      {"every role, areas too near", 7015, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    plugin = std::make_unique<UmbrascopePlugin>();
+    document = std::make_unique<plugintest::TestDocument>();
+    plugin->SetDocument(std::make_unique<DPDocument>(*document));
+    const std::string model = c.model;
+    if (model != "site only") AddTo(Box(5, 0, 5, 10, 30, 10), "UMB_Building");
+    if (model != "buildings only")
+      AddTo(Polyline({{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}, {0, 0, 0}}), "UMB_Site");
+    if (model == "every role, areas too near")
+      AddTo(Polyline({{-1, 0, -1}, {41, 0, -1}, {41, 0, 41}, {-1, 0, 41}}), "UMB_Area1");
+    plugin->InitDocument();
+    vlalert::ClearLog();
+    const std::string path = Export(2, "shadows.txt");
+    EXPECT_EQ(Contents(path), "");
+    ASSERT_EQ(Alerts(), std::vector<int>{UmbrascopePlugin::kEmptyShadowFileAlert});
+    const vlalert::Record& notice = vlalert::Log().back();
+    ASSERT_FALSE(notice.texts.empty());
+    EXPECT_EQ(notice.texts[0], "“shadows.txt” was written and holds no check point. " + listString(c.list, c.item));
+  }
+}
+
+// The first activation of the plug-in in a document says which role the model lacks (alert 7014);
+// the notice of the export that caused it does not say it again, a later export's does.
+TEST_F(ShadowReportsTest, TheMissingRoleIsSaidOnceForOneExport) {
+  AddTo(Box(5, 0, 5, 10, 30, 10), "UMB_Building");
+  Export(2, "shadows.txt");
+  EXPECT_EQ(Alerts(), (std::vector<int>{UmbrascopePlugin::kMissingInputsAlert, UmbrascopePlugin::kEmptyShadowFileAlert}));
+  ASSERT_FALSE(vlalert::Log().back().texts.empty());
+  EXPECT_EQ(vlalert::Log().back().texts[0], "“shadows.txt” was written and holds no check point.");
+  vlalert::ClearLog();
+  Export(2, "again.txt");
+  EXPECT_EQ(Alerts(), std::vector<int>{UmbrascopePlugin::kEmptyShadowFileAlert});
+  Str255 site;
+  PortGetListString(site, UmbrascopePlugin::kMissingInputsMessages, 2);
+  ASSERT_FALSE(vlalert::Log().back().texts.empty());
+  EXPECT_EQ(vlalert::Log().back().texts[0], "“again.txt” was written and holds no check point. " + MacRomanToUtf8(site.Std()));
+}
+
 TEST_F(ShadowReportsTest, TheShadowFilesLines) {
   plugin->InitDocument();
   SetTypedUnit(gMeters);
