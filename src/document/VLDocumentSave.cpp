@@ -279,15 +279,31 @@ void VLDocument::BeginReading() {
 
 void VLDocument::TakeShortfall(std::istream& in, std::string_view text) {
   shortfallNamed = shortfallRead = 0;
+  if (in.bad()) return;
+  const std::string revertKeeps = wholeFileOnly ? " Revert to Saved reads only a whole file: the document is kept as it was." : "";
+  // The writer's own files end every line, give the count on their third and end each object's
+  // record as told (RecordCutShort): by these a file cut at any line, and not only one that
+  // names more objects than it holds, is told. Files of other makers are read as they stand.
+  const bool own = WrittenByTheProgram(text);
+  if (own && EndsBeforeItsCount(text))
+    RefuseImport(itsFile->GetPath(),
+                 "The file ends before the line end of its third line, the count of its objects: it was cut short "
+                 "before any of it could be read." + revertKeeps);
+  bool atTheEnd = in.fail() && StoppedAtTheEnd(text, StopPosition(in));
+  if (!in.fail() && own && LastObjectCutShort(text)) {
+    // Without a count to tell the shortfall by (or with one it does not pass), the file is
+    // refused as damaged there.
+    recordInReading = lastObjectRecord;
+    vltext::FailAt(in, std::streampos(std::streamoff(lastObjectRecordAt)), "the file ends inside the record");
+    atTheEnd = true;
+  }
   // A file that names more objects than were read whole, where reading came to the end of the
   // text (between records, or inside the one the file ends in, left out), was cut short.
-  if (namedObjects <= 0 || in.bad() || (in.fail() && !StoppedAtTheEnd(text, StopPosition(in)))) return;
+  if (namedObjects <= 0 || (in.fail() && !atTheEnd)) return;
   if (in.fail()) DropObjectCutShort();
   const SInt32 read = CountModelObjects();
   if (read >= namedObjects) return;
-  if (wholeFileOnly)
-    RefuseImport(itsFile->GetPath(), AsSentence(ShortfallClause(namedObjects, read)) +
-                                         " Revert to Saved reads only a whole file: the document is kept as it was.");
+  if (wholeFileOnly) RefuseImport(itsFile->GetPath(), AsSentence(ShortfallClause(namedObjects, read)) + revertKeeps);
   shortfallNamed = namedObjects;
   shortfallRead = read;
   in.clear();
