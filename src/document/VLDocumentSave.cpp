@@ -113,8 +113,9 @@ void LoadText(std::ifstream& file, std::size_t largest, const std::function<void
     }
     loaded->text = std::string_view(block, got);
   }
-  // A read that filled the block leaves the stream good: the text is copied only when more came.
-  if (file.good()) {
+  // A read that filled the block leaves the stream good: the text is copied only when more came,
+  // and the piece to take it in (a megabyte) is made only then.
+  if (file.good() && file.peek() != std::char_traits<char>::eof()) {
     std::string more;
     std::string piece(kReadPiece, '\0');
     while (file) {
