@@ -288,8 +288,8 @@ void VLDocument::TakeShortfall(std::istream& in, std::string_view text) {
   const bool own = WrittenByTheProgram(text);
   if (own && EndsBeforeItsCount(text))
     RefuseImport(itsFile->GetPath(),
-                 "The file ends before the line end of its third line, the count of its objects: it was cut short "
-                 "before any of it could be read." + revertKeeps);
+                 "The file ends before its count of objects (its third line) is whole: it was cut short before any "
+                 "of it could be read." + revertKeeps);
   bool atTheEnd = in.fail() && StoppedAtTheEnd(text, StopPosition(in));
   if (!in.fail() && own && LastObjectCutShort(text)) {
     // Without a count to tell the shortfall by (or with one it does not pass), the file is
