@@ -200,7 +200,8 @@ class VLDocument : public VLAbstractDocument {
   // kDEErrorErrorReadingFile: nothing of it was read) or inside the record of its last object:
   // a record whose last line has no line end, an owner's without its "numOpenings:" line, a
   // group's without its "Name:" line (that object left out; without a count to tell the
-  // shortfall by, refused as damaged).
+  // shortfall by, refused as damaged); and wherever it ends inside a line, since the writer ends
+  // every line (a file of no objects is then refused as damaged).
   void OpenFile(SFReply* reply) override;
   // Revert to Saved reads only a whole file.
   void RequireWholeFile() { wholeFileOnly = true; }
@@ -538,7 +539,8 @@ class VLDocument : public VLAbstractDocument {
   void ReadFile();
   // After Read: a file cut short (see OpenFile) keeps its counts in shortfall, the stream
   // cleared, what was read to be opened (refused with RequireWholeFile); one the program wrote
-  // that ends before its count is refused; any other file is left as it was read.
+  // that ends before its count is refused, and one it wrote that ends inside a line, without a
+  // count it falls short of, is left failed there; any other file is left as it was read.
   void TakeShortfall(std::istream& in, std::string_view text);
   // A file the program wrote: a version line, then the comment of its path, "//" and a tab.
   static bool WrittenByTheProgram(std::string_view text);

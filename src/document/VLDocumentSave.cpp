@@ -297,6 +297,15 @@ void VLDocument::TakeShortfall(std::istream& in, std::string_view text) {
     recordInReading = lastObjectRecord;
     vltext::FailAt(in, std::streampos(std::streamoff(lastObjectRecordAt)), "the file ends inside the record");
     atTheEnd = true;
+  } else if (!in.fail() && own) {
+    // The writer ends every line: a last line without its end was cut, wherever it stands.
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (last != std::string_view::npos && text[last] != '\n' && text[last] != '\r') {
+      const std::size_t line = text.find_last_of("\r\n", last);
+      vltext::FailAt(in, std::streampos(std::streamoff(line == std::string_view::npos ? 0 : line + 1)),
+                     "the file ends inside its last line");
+      atTheEnd = true;
+    }
   }
   // A file that names more objects than were read whole, where reading came to the end of the
   // text (between records, or inside the one the file ends in, left out), was cut short.

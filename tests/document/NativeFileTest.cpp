@@ -1382,4 +1382,8 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
     }
     EXPECT_GE(told, cuts - 1);
   }
+  // A file of no objects has no count to fall short of: cut inside a line, it is refused as
+  // damaged there (the writer ends every line).
+  ExpectRefused("4\n//\tempty.vl\n//\tNumber of Objects: 0\n\nLatitude: 35.5\nGroundPlaneVis",
+                VLDocument::kErrorDamagedFile, 4019, "cut inside a line of the site");
 }
