@@ -300,30 +300,30 @@ class BinaryWriter final : public Writer {
     file.U16(kMajorVersion);
     file.U16(kMinorVersion);
     file.U32(stream_ ? TQ3Uns32(kQ3FileModeStream) : 0);
-    file.U64(toc.empty() ? 0 : TQ3Uns32(bodyStart + out_.size()));
+    // The table ends every file, empty when nothing is shared: a reader tells a file cut short by
+    // the table its header names lying past its end.
+    file.U64(TQ3Uns32(bodyStart + out_.size()));
     file.Bytes(head.out_.bytes().data(), head.out_.size());
     file.Bytes(out_.bytes().data(), out_.size());
-    if (!toc.empty()) {
-      BinaryWriter t(stream_);
-      t.Open(kTableOfContents);
-      t.U32(0);  // the next table: none
+    BinaryWriter t(stream_);
+    t.Open(kTableOfContents);
+    t.U32(0);  // the next table: none
+    t.U32(0);
+    TQ3Uns32 seed = 1;
+    for (const TocItem& item : toc) seed = std::max(seed, item.refID + 1);
+    t.U32(seed);
+    t.U32(TQ3Uns32(-TQ3Int32(declarations_.size() + 1)));
+    t.U32(kTocEntryType);
+    t.U32(kTocEntrySize);
+    t.U32(TQ3Uns32(toc.size()));
+    for (const TocItem& item : toc) {
+      t.U32(item.refID);
       t.U32(0);
-      TQ3Uns32 seed = 1;
-      for (const TocItem& item : toc) seed = std::max(seed, item.refID + 1);
-      t.U32(seed);
-      t.U32(TQ3Uns32(-TQ3Int32(declarations_.size() + 1)));
-      t.U32(kTocEntryType);
-      t.U32(kTocEntrySize);
-      t.U32(TQ3Uns32(toc.size()));
-      for (const TocItem& item : toc) {
-        t.U32(item.refID);
-        t.U32(0);
-        t.U32(TQ3Uns32(bodyStart + item.position));
-        t.U32(TQ3Uns32(item.fileType));
-      }
-      t.Close();
-      file.Bytes(t.out_.bytes().data(), t.out_.size());
+      t.U32(TQ3Uns32(bodyStart + item.position));
+      t.U32(TQ3Uns32(item.fileType));
     }
+    t.Close();
+    file.Bytes(t.out_.bytes().data(), t.out_.size());
     return std::move(file.bytes());
   }
 

@@ -217,14 +217,39 @@ bool ReadContext::Open(TQ3FileMode* mode, TQ3FileVersion* version) {
     tocPos = toc;
   else if (reader_->IsText() && !tocLabel.empty())
     tocPos = reader_->LabelPosition(tocLabel);
-  // Text files of other writers name a table they never wrote: that is no damage.
-  if (reader_->IsText() && !tocLabel.empty() && tocPos == std::string::npos)
-    PostWarning(kQ3WarningInvalidTableOfContents);
+  if (reader_->IsText() && !tocLabel.empty() && tocPos == std::string::npos) {
+    // Text files of other writers name a table they never wrote: that is no damage. This
+    // library's writer ends every file with its table.
+    if (tocLabel == format::kTextTableLabel)
+      cutShort_ = true;
+    else
+      PostWarning(kQ3WarningInvalidTableOfContents);
+  } else if (tocPos != std::string::npos && !TableHeadFits(tocPos)) {
+    cutShort_ = true;
+  }
   try {
-    if (tocPos != std::string::npos) ReadTableOfContents(tocPos);
+    if (tocPos != std::string::npos && !cutShort_) ReadTableOfContents(tocPos);
   } catch (ReadFailure&) {
   }
   return true;
+}
+
+bool ReadContext::TableHeadFits(size_t pos) {
+  QuietReads quiet;
+  try {
+    Entry e;
+    return reader_->ParseHead(pos, reader_->Length(), e);
+  } catch (ReadFailure&) {
+    return false;
+  }
+}
+
+bool ReadContext::EndIsWhole() {
+  if (!cutShort_) return true;
+  cutShort_ = false;  // said once: the end after that is the end
+  vlcore::NoteRefusal("the file ends before the table of contents its header names: it was cut short");
+  PostError(kQ3ErrorInvalidMetafile);
+  return false;
 }
 
 void ReadContext::ReadDeclaration(const Entry& entry) {
@@ -352,6 +377,7 @@ Ref ReadContext::ReadNext() {
     }
     Entry e;
     if (!NextTopEntry(e)) {
+      if (!EndIsWhole()) return Ref();
       vlcore::NoteRefusal("the file holds no more objects");
       PostError(kQ3ErrorEndOfFile);
       return Ref();
@@ -368,7 +394,7 @@ bool ReadContext::SkipNext() {
   try {
     Entry e;
     if (!NextTopEntry(e)) {
-      PostError(kQ3ErrorEndOfFile);
+      if (EndIsWhole()) PostError(kQ3ErrorEndOfFile);
       return false;
     }
     top_ = e.end;
@@ -392,9 +418,10 @@ bool ReadContext::AtEndOfFile() {
   if (!frames_.empty()) return false;
   try {
     Entry e;
-    return !NextTopEntry(e);
+    // A file cut short is not at its end until a read has found that and said so.
+    return !NextTopEntry(e) && !cutShort_;
   } catch (ReadFailure&) {
-    return true;
+    return !cutShort_;
   }
 }
 

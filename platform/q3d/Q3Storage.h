@@ -66,7 +66,8 @@ TQ3Status Q3File_OpenWrite(TQ3FileObject file, TQ3FileMode mode);
 TQ3Status Q3File_IsOpen(TQ3FileObject file, TQ3Boolean* isOpen);
 TQ3Status Q3File_GetMode(TQ3FileObject file, TQ3FileMode* mode);
 TQ3Status Q3File_GetVersion(TQ3FileObject file, TQ3FileVersion* version);
-// Writing: puts the table of contents and the collected bytes on the storage.
+// Writing: puts the collected bytes on the storage, ended by the table of contents (empty when
+// nothing is shared), so that a file cut short is told when read.
 TQ3Status Q3File_Close(TQ3FileObject file);
 // Closes without writing anything to the storage.
 TQ3Status Q3File_Cancel(TQ3FileObject file);
@@ -74,6 +75,9 @@ TQ3Status Q3File_Cancel(TQ3FileObject file);
 // At the top level: the next object of the file (groups with their members,
 // references resolved); objects of unknown classes come back as unknown
 // objects. Inside a read method: the next sub-object of the container.
+// A file whose header names a table of contents it does not hold whole was cut
+// short: it is not at its end after its last object, and the read there fails
+// (kQ3ErrorInvalidMetafile) saying so.
 TQ3Object Q3File_ReadObject(TQ3FileObject file);
 TQ3Status Q3File_SkipObject(TQ3FileObject file);
 TQ3Boolean Q3File_IsEndOfData(TQ3FileObject file);

@@ -467,8 +467,9 @@ class TextWriter final : public Writer {
     std::string file = std::string(format::kTextHeader) + " ( " + std::to_string(format::kMajorVersion) + " " +
                        std::to_string(format::kMinorVersion) + " ";
     file += stream_ ? "Stream " : "Normal ";
-    file += toc.empty() ? "NULL" : "toc>";
-    file += " )\n";
+    // The table ends every file, empty when nothing is shared: a reader tells a file cut short by
+    // its missing table.
+    file += std::string(format::kTextTableLabel) + "> )\n";
     size_t from = 0;
     for (const auto& [pos, label] : labels) {
       file.append(out_, from, pos - from);
@@ -476,24 +477,22 @@ class TextWriter final : public Writer {
       from = pos;
     }
     file.append(out_, from, std::string::npos);
-    if (!toc.empty()) {
-      TQ3Uns32 seed = 1;
-      for (const TocItem& item : toc) seed = std::max(seed, item.refID + 1);
-      file += "\ntoc: " + std::string(format::kTextTableOfContents) + " (\n\tNULL # next table\n\t";
-      file += std::to_string(seed);
-      file += " -1 0 " + std::to_string(format::kTocShortEntrySize) + " ";
-      file += std::to_string(toc.size());
-      file += " # seeds, entry kind and size, entries\n";
-      for (const TocItem& item : toc) {
-        file += '\t';
-        file += std::to_string(item.refID);
-        file += ' ';
-        file += labels[item.position];
-        file += ">\n";
-      }
-      file += ")";
+    TQ3Uns32 seed = 1;
+    for (const TocItem& item : toc) seed = std::max(seed, item.refID + 1);
+    file += "\n" + std::string(format::kTextTableLabel) + ": " + std::string(format::kTextTableOfContents) +
+            " (\n\tNULL # next table\n\t";
+    file += std::to_string(seed);
+    file += " -1 0 " + std::to_string(format::kTocShortEntrySize) + " ";
+    file += std::to_string(toc.size());
+    file += " # seeds, entry kind and size, entries\n";
+    for (const TocItem& item : toc) {
+      file += '\t';
+      file += std::to_string(item.refID);
+      file += ' ';
+      file += labels[item.position];
+      file += ">\n";
     }
-    file += '\n';
+    file += ")\n";
     return std::vector<TQ3Uns8>(file.begin(), file.end());
   }
 

@@ -199,6 +199,13 @@ class VLDocument : public VLAbstractDocument {
   // with RequireWholeFile it is refused as damaged files are (kDEErrorErrorReadingFile, the
   // file and both counts named). A file without that comment, or holding more objects than it
   // names, gives no such alert.
+  // A file the program wrote (its second line the path comment, "//" and a tab) is cut short
+  // too where it ends before the line end of its "Number of Objects" comment (refused with
+  // kDEErrorErrorReadingFile: nothing of it was read) or inside the record of its last object:
+  // a record whose last line has no line end, an owner's without its "numOpenings:" line, a
+  // group's without its "Name:" line (that object left out; without a count to tell the
+  // shortfall by, refused as damaged); and wherever it ends inside a line, since the writer ends
+  // every line (a file of no objects is then refused as damaged).
   void OpenFile(SFReply* reply) override;
   // Revert to Saved reads only a whole file.
   void RequireWholeFile() { wholeFileOnly = true; }
@@ -540,11 +547,21 @@ class VLDocument : public VLAbstractDocument {
   // OpenFile) is read in part, its counts kept in shortfall.
   void ReadFile();
   // After Read: a file cut short (see OpenFile) keeps its counts in shortfall, the stream
-  // cleared, what was read to be opened (refused with RequireWholeFile); any other file is left
-  // as it was read.
+  // cleared, what was read to be opened (refused with RequireWholeFile); one the program wrote
+  // that ends before its count is refused, and one it wrote that ends inside a line, without a
+  // count it falls short of, is left failed there; any other file is left as it was read.
   void TakeShortfall(std::istream& in, std::string_view text);
+  // A file the program wrote: a version line, then the comment of its path, "//" and a tab.
+  static bool WrittenByTheProgram(std::string_view text);
+  // Whether such a file ends before the line end of its third line, its "Number of Objects".
+  static bool EndsBeforeItsCount(std::string_view text);
+  // After a Read that came to the end of such a file: whether its last record, an object's,
+  // lacks what the writer ends it with (a line end after its last line; an owner's
+  // "numOpenings:" line, a group's "Name:" line).
+  bool LastObjectCutShort(std::string_view text) const;
   // When reading stopped inside the record of a block, polyline, extrusion or polyhedron: that
-  // object, read in part, leaves the object list.
+  // object, read in part, leaves the object list. Inside a group's record: the group is
+  // undone, its members (read whole) left in the list in the order the file gave them.
   void DropObjectCutShort();
   // A comment's text (after its two slashes): the first "Number of Objects: N" gives the count
   // the file names.
@@ -680,6 +697,12 @@ class VLDocument : public VLAbstractDocument {
   // keyword code of the record being read (-1 between records).
   SInt32 namedObjects = -1;
   SInt32 recordInReading = -1;
+  // While a file is read: the last object record begun when no other record followed it, its
+  // keyword's code (-1: none), where the keyword stands in the text and the object the record
+  // made (null until made).
+  SInt32 lastObjectRecord = -1;
+  std::size_t lastObjectRecordAt = 0;
+  VLUser3DObject* lastObjectMade = nullptr;
   // A file read in part: the objects named and read whole (named 0: read whole).
   SInt32 shortfallNamed = 0;
   SInt32 shortfallRead = 0;

@@ -300,6 +300,8 @@ void VLDocument::Read(std::istream& in) {
   PublishUnits();
   namedObjects = -1;
   recordInReading = -1;
+  lastObjectRecord = -1;
+  lastObjectMade = nullptr;
   SInt32 lastRecord = -1;
   const auto& table = KeywordTable();
   int shownPercent = -1;
@@ -333,6 +335,13 @@ void VLDocument::Read(std::istream& in) {
       break;
     }
     recordInReading = found->second;
+    if (found->second >= kCube) {
+      lastObjectRecord = found->second;
+      lastObjectRecordAt = std::size_t(here);
+      lastObjectMade = nullptr;
+    } else if (found->second != kComment) {
+      lastObjectRecord = -1;
+    }
     ReadRecord(in, found->second);
     if (in.fail()) break;
     lastRecord = found->second;
@@ -340,16 +349,64 @@ void VLDocument::Read(std::istream& in) {
   }
 }
 
+namespace {
+
+// The end of the line that begins at `from`: its CR or LF (npos for a line the text ends inside).
+std::size_t LineEnd(std::string_view text, std::size_t from) {
+  return from >= text.size() ? std::string_view::npos : text.find_first_of("\r\n", from);
+}
+
+// The start of the line after the one that begins at `from` (npos when that one has no end).
+std::size_t NextLine(std::string_view text, std::size_t from) {
+  const std::size_t end = LineEnd(text, from);
+  if (end == std::string_view::npos) return end;
+  return end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+}
+
+}  // namespace
+
+bool VLDocument::WrittenByTheProgram(std::string_view text) {
+  if (text.empty() || text[0] == '/') return false;
+  const std::size_t second = NextLine(text, 0);
+  return second != std::string_view::npos && text.substr(second, 3) == "//\t";
+}
+
+bool VLDocument::EndsBeforeItsCount(std::string_view text) {
+  const std::size_t third = NextLine(text, NextLine(text, 0));
+  return third == std::string_view::npos || LineEnd(text, third) == std::string_view::npos;
+}
+
+bool VLDocument::LastObjectCutShort(std::string_view text) const {
+  if (lastObjectRecord < 0) return false;
+  const std::size_t keyword = text.find_first_not_of(" \t\r\n", lastObjectRecordAt);
+  if (keyword == std::string_view::npos) return false;
+  const std::string_view record = text.substr(keyword);
+  // Blanks after the last line end begin no line.
+  const std::size_t last = record.find_last_not_of(" \t");
+  if (record[last] != '\n' && record[last] != '\r') return true;
+  // The line the writer puts last but for the openings and the frame, at the start of a line
+  // (a name, the one text a record carries, never holds a line end).
+  const std::string_view key = lastObjectRecord == kGroup ? "Name:" : "numOpenings:";
+  for (std::size_t at = record.find(key); at != std::string_view::npos; at = record.find(key, at + 1))
+    if (at > 0 && (record[at - 1] == '\n' || record[at - 1] == '\r')) return false;
+  return true;
+}
+
 void VLDocument::DropObjectCutShort() {
-  if (recordInReading != kCube && recordInReading != kPolyline && recordInReading != kExtrusion &&
-      recordInReading != kPolyhedron)
-    return;
+  if (recordInReading < kCube || recordInReading > kGroup || recordInReading != lastObjectRecord) return;
+  // A group's record that stopped before its group was made left its members as they were.
   VLArray* objects = GetObjectList();
   const long last = objects->GetNumItems();
-  if (last < kFirstModelObject) return;
-  auto* partial = static_cast<VLUser3DObject*>(objects->PointerAt(last));
+  if (!lastObjectMade || last < kFirstModelObject || objects->PointerAt(last) != lastObjectMade) return;
   objects->DeleteItem(last);
-  if (partial) partial->Dispose();
+  VLUser3DObject* partial = lastObjectMade;
+  lastObjectMade = nullptr;
+  Owned<VLUser3DObject> gone(partial);
+  if (auto* group = dynamic_cast<CGroup*>(partial)) {
+    // The members were read whole: back into the list, the first the file gave first.
+    VLUser3DObject* member = nullptr;
+    while (group->RemoveLastMember(&member)) objects->AppendPointer(member);
+  }
   gObjectCount = SInt32(objects->GetNumItems());
   readObjectsBoxWhole = false;
 }
@@ -532,6 +589,7 @@ void VLDocument::ReadObject(std::istream& in, SInt32 code) {
   VLUser3DObject* object = made.get();
   objects->AppendPointer(object);
   made.release();  // the list holds it now
+  lastObjectMade = object;
   gObjectCount = SInt32(objects->GetNumItems());
   object->typeCode = code == kCube        ? kObjectTypeBlock
                      : code == kPolyline  ? kObjectTypePolyline
@@ -576,6 +634,7 @@ void VLDocument::ReadGroup(std::istream& in) {
   group->SettleOwnFaces();
   objects->AppendPointer(group.get());
   CGroup* kept = group.release();
+  lastObjectMade = kept;
   gObjectCount = SInt32(objects->GetNumItems());
 
   if (!in.good()) return;

@@ -89,6 +89,14 @@ struct CloseStream {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Whether a byte comes next; it is put back to be read.
+bool PeekMore(std::FILE* file) {
+  const int c = std::fgetc(file);
+  if (c == EOF) return false;
+  std::ungetc(c, file);
+  return true;
+}
+
 // Reads the file a piece at a time into *loaded. A file larger than `largest` is refused before
 // a byte of it is read, one that grows past it once it does, and one holding a zero byte (no
 // document does: its text is Mac Roman, names included) at the piece that holds it: `refuse`
@@ -115,8 +123,9 @@ void LoadText(std::FILE* file, std::size_t largest, const std::function<void(SIn
     }
     loaded->text = std::string_view(block, got);
   }
-  // A read that filled the block has not met the end yet: the text is copied only when more came.
-  if (!std::feof(file) && !std::ferror(file)) {
+  // A read that filled the block has not met the end yet: the text is copied only when more came,
+  // and the piece to take it in (a megabyte) is made only then.
+  if (!std::ferror(file) && PeekMore(file)) {
     std::string more;
     std::string piece(kReadPiece, '\0');
     for (std::size_t n; (n = std::fread(piece.data(), 1, piece.size(), file)) > 0;) {
@@ -279,15 +288,40 @@ void VLDocument::BeginReading() {
 
 void VLDocument::TakeShortfall(std::istream& in, std::string_view text) {
   shortfallNamed = shortfallRead = 0;
+  if (in.bad()) return;
+  const std::string revertKeeps = wholeFileOnly ? " Revert to Saved reads only a whole file: the document is kept as it was." : "";
+  // The writer's own files end every line, give the count on their third and end each object's
+  // record as told (RecordCutShort): by these a file cut at any line, and not only one that
+  // names more objects than it holds, is told. Files of other makers are read as they stand.
+  const bool own = WrittenByTheProgram(text);
+  if (own && EndsBeforeItsCount(text))
+    RefuseImport(itsFile->GetPath(),
+                 "The file ends before its count of objects (its third line) is whole: it was cut short before any "
+                 "of it could be read." + revertKeeps);
+  bool atTheEnd = in.fail() && StoppedAtTheEnd(text, StopPosition(in));
+  if (!in.fail() && own && LastObjectCutShort(text)) {
+    // Without a count to tell the shortfall by (or with one it does not pass), the file is
+    // refused as damaged there.
+    recordInReading = lastObjectRecord;
+    vltext::FailAt(in, std::streampos(std::streamoff(lastObjectRecordAt)), "the file ends inside the record");
+    atTheEnd = true;
+  } else if (!in.fail() && own) {
+    // The writer ends every line: a last line without its end was cut, wherever it stands.
+    const std::size_t last = text.find_last_not_of(" \t");
+    if (last != std::string_view::npos && text[last] != '\n' && text[last] != '\r') {
+      const std::size_t line = text.find_last_of("\r\n", last);
+      vltext::FailAt(in, std::streampos(std::streamoff(line == std::string_view::npos ? 0 : line + 1)),
+                     "the file ends inside its last line");
+      atTheEnd = true;
+    }
+  }
   // A file that names more objects than were read whole, where reading came to the end of the
   // text (between records, or inside the one the file ends in, left out), was cut short.
-  if (namedObjects <= 0 || in.bad() || (in.fail() && !StoppedAtTheEnd(text, StopPosition(in)))) return;
+  if (namedObjects <= 0 || (in.fail() && !atTheEnd)) return;
   if (in.fail()) DropObjectCutShort();
   const SInt32 read = CountModelObjects();
   if (read >= namedObjects) return;
-  if (wholeFileOnly)
-    RefuseImport(itsFile->GetPath(), AsSentence(ShortfallClause(namedObjects, read)) +
-                                         " Revert to Saved reads only a whole file: the document is kept as it was.");
+  if (wholeFileOnly) RefuseImport(itsFile->GetPath(), AsSentence(ShortfallClause(namedObjects, read)) + revertKeeps);
   shortfallNamed = namedObjects;
   shortfallRead = read;
   in.clear();

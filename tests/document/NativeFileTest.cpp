@@ -32,6 +32,7 @@
 #include "DocumentTestSupport.h"
 #include "ExceptionReporting.h"
 #include "FilePaths.h"
+#include "VLANSIDataFile.h"
 #include "FolderOverrides.h"
 #include "LargeDocumentText.h"
 #include "Q3Core.h"
@@ -1283,3 +1284,106 @@ TEST_F(NativeFile, UnreadableTexturePicturesLeaveTheDocumentWholeAndAreToldOnceE
 }
 
 }  // namespace
+// A document that reads a file as opening it does (its refusals, its shortfall) but makes no
+// window, so that every cut of a file reads in the time a test may take.
+class WindowlessDocument : public VLDocument {
+ public:
+  // Raises what opening the file raises; answers the objects named and read whole when it was
+  // cut short (named 0: read whole).
+  std::pair<SInt32, SInt32> ReadAt(const std::string& path) {
+    FSSpec spec;
+    EXPECT_TRUE(vlfiles::SpecFromPath(path, &spec));
+    itsFile = new VLANSIDataFile;
+    itsFile->SpecifyFSSpec(&spec);
+    itsFile->MakePath();
+    BeginReading();
+    ReadFile();
+    return {shortfallNamed, shortfallRead};
+  }
+  std::string Text(const std::string& path) {
+    std::FILE* file = std::tmpfile();
+    WriteText(file, path.c_str());
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(char(c));
+    std::fclose(file);
+    return text;
+  }
+};
+
+// Every cut of a file the program wrote is told, wherever it falls (before the count of objects
+// is whole, between records, inside one, inside a line): opening refuses it or opens what was
+// read whole and names both counts. The one cut the text cannot show is right before the frame
+// line ("UVW:") of the last object, which the writer leaves out for an object without a frame:
+// that opens as the object unturned.
+TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
+  const struct {
+    const char* what;
+    std::string objects;
+    int count;
+  } files[] = {
+      {"a group of a block with an opening and a turned block, last",
+       CubeRecord(0, 0, false, kOpening) + CubeRecord(10, 0, true) + "\nGroup:\nPrevious 2 objects\nName: pair\n", 3},
+      {"a polyhedron", PolyhedronRecord(), 1},
+      {"a turned block", CubeRecord(10, 0, true), 1},
+  };
+  const std::string path = temp.Path("cut.vl");
+  // Read as opening reads: the objects named and read whole when told (named 0: read whole), the
+  // text the document writes when not; refused: nothing.
+  const auto read = [&](std::pair<SInt32, SInt32>* shortfall, std::string* text) {
+    Owned<WindowlessDocument> document(new WindowlessDocument);
+    document->InitNewDocument(app, true, 0);
+    try {
+      *shortfall = document->ReadAt(path);
+    } catch (CException&) {
+      return false;
+    }
+    if (shortfall->first == 0) *text = document->Text(path);
+    return true;
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    // The file as the program writes it.
+    VLDocument* saved = Open(temp.Write("made.vl", "4\n//\tmade.vl\n//\tNumber of Objects: " + std::to_string(f.count) +
+                                                      "\n" + f.objects));
+    ASSERT_NE(saved, nullptr);
+    SaveAs(saved, path);
+    saved->Close(false);
+    const std::string whole = vltest::TempFolder::Read(path);
+    std::pair<SInt32, SInt32> shortfall;
+    std::string expected;
+    ASSERT_TRUE(read(&shortfall, &expected));
+    ASSERT_EQ(shortfall.first, 0);
+    const std::vector<std::size_t> records = ObjectRecordStarts(whole);
+    ASSERT_FALSE(records.empty());
+    std::size_t frameLine = whole.rfind("\nUVW:");
+    if (frameLine < records.back()) frameLine = std::string::npos;  // not the last object's
+    // The settings, site, phases and materials between the count and the objects are the same
+    // text in every file: their cuts are read in the first file only.
+    const std::size_t counted = whole.find('\n', whole.find("Objects:")) + 1;
+    const std::size_t objects = &f == files ? counted : records.front() - 2;
+    int told = 0, cuts = 0;
+    // From the longest cut down, each the file made shorter.
+    for (std::size_t cut = whole.size(); cut-- > 0;) {
+      if (cut > counted && cut < objects) continue;
+      std::filesystem::resize_file(path, cut);
+      ++cuts;
+      std::string text;
+      if (!read(&shortfall, &text) || shortfall.first != 0) {
+        EXPECT_TRUE(shortfall.first == 0 || (shortfall.first == f.count && shortfall.second < f.count)) << cut;
+        ++told;
+        continue;
+      }
+      // Not told: the whole document, or the one cut the text cannot show.
+      EXPECT_TRUE(text == expected || (frameLine != std::string::npos && cut == frameLine + 1))
+          << cut << " of " << whole.size() << ": read as a smaller document without a word, cut after \""
+          << whole.substr(cut > 24 ? cut - 24 : 0, std::min<std::size_t>(cut, 24)) << "\"";
+    }
+    EXPECT_GE(told, cuts - 1);
+  }
+  // A file of no objects has no count to fall short of: cut inside a line, it is refused as
+  // damaged there (the writer ends every line).
+  ExpectRefused("4\n//\tempty.vl\n//\tNumber of Objects: 0\n\nLatitude: 35.5\nGroundPlaneVis",
+                VLDocument::kErrorDamagedFile, 4019, "cut inside a line of the site");
+}

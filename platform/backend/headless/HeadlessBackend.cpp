@@ -277,8 +277,31 @@ bool HeadlessBackend::Perform(const ScriptLine& line) {
     case ScriptLine::kCompare:
       Compare(line);
       return false;
+    case ScriptLine::kCut:
+      CutFile(line);
+      return false;
   }
   return false;
+}
+
+void HeadlessBackend::CutFile(const ScriptLine& line) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(line.text, error);
+  if (error) return Fail(line.line, "there is no file " + line.text + " to cut");
+  std::uintmax_t kept = 0;
+  if (!line.names.empty()) {
+    std::string bytes, problem;
+    if (!ReadWholeFile(line.text, &bytes, &problem)) return Fail(line.line, problem);
+    const std::size_t at = bytes.find(line.names[0]);
+    if (at == std::string::npos) return Fail(line.line, line.text + " does not hold " + Quoted(line.names[0]));
+    kept = at + line.names[0].size();
+  } else {
+    const std::uintmax_t count = line.command >= 0 ? std::uintmax_t(line.command) : std::uintmax_t(-line.command);
+    if (count > size) return Fail(line.line, line.text + " holds only " + std::to_string(size) + " bytes");
+    kept = line.command >= 0 ? count : size - count;
+  }
+  std::filesystem::resize_file(line.text, kept, error);
+  if (error) Fail(line.line, line.text + " could not be cut: " + error.message());
 }
 
 void HeadlessBackend::StepMotion() {

@@ -100,6 +100,9 @@ class HeadlessBackend : public vlui::EventSource, public vlui::ClipboardHost {
   bool ComparedPicture(const ScriptLine& line, vlui::Picture* picture);
   // A copy line: the file's bytes (beside the script) become the system clipboard's only data.
   void CopyToClipboard(const ScriptLine& line);
+  // A cut line: the file (in the working folder) made shorter, as a copy or a disk that stopped
+  // would leave it.
+  void CutFile(const ScriptLine& line);
   void Fail(int line, const std::string& message);
   void Press(Point where, UInt16 modifiers);
   void StepMotion();

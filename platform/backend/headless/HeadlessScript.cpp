@@ -231,6 +231,17 @@ std::string ParseLine(const std::vector<std::string>& w, const std::string& raw,
       return "the size is not two numbers from 1 to 8192";
     return {};
   }
+  if (verb == "cut") {
+    if (w.size() != 3 && !(w.size() == 4 && w[2] == "after" && !w[3].empty())) return "expected: cut FILE N or cut FILE after \"TEXT\"";
+    line->kind = ScriptLine::kCut;
+    line->text = w[1];
+    if (w.size() == 4) {
+      line->names = {w[3]};
+    } else if (!Number<long>(w[2], -2147483647L, 2147483647L, &line->command)) {
+      return "the length is not a number: " + w[2];
+    }
+    return {};
+  }
   if (verb == "snapshot") {
     if (w.size() != 2) return "expected: snapshot FILE.png";
     line->kind = ScriptLine::kSnapshot;

@@ -31,6 +31,7 @@ struct ScriptLine {
     kCopy,             // copy FILE as TYPE
     kResize,           // resize W H
     kSnapshot,         // snapshot FILE
+    kCut,              // cut FILE N / cut FILE after "TEXT"
     kExpectDialog,     // expect dialog ID
     kExpectCommand,    // expect command N
     kExpectWindow,     // expect window "Title"
@@ -45,7 +46,8 @@ struct ScriptLine {
   };
   Kind kind = kCommand;
   int line = 0;            // line number in the script, from 1
-  long command = 0;        // kCommand, kExpectCommand; kExpectBeeps: the count
+  long command = 0;        // kCommand, kExpectCommand; kExpectBeeps: the count; kCut: the bytes kept (negative:
+                           // the bytes left out at the end)
   unsigned char key = 0;   // kKey: the character (Mac Roman)
   UInt16 modifiers = 0;    // kKey, kClick, kDrag, kClickItem
   SInt16 alertId = 0;      // kAnswerAlert, kExpectAlert, kExpectDialog
@@ -56,12 +58,12 @@ struct ScriptLine {
   int steps = 1;           // kDrag; kClick: 2 for a double click
   int itemPart = 0;        // kClickItem: 0 the middle, -1 the top, 1 the bottom
   std::string
-      text;  // kType, kClipboard, kCopy (the file), kSnapshot, kCompare, kAnswerFile (the path), kExpect* titles and
+      text;  // kType, kClipboard, kCopy (the file), kSnapshot, kCut, kCompare, kAnswerFile (the path), kExpect* titles and
              // texts (UTF-8)
   std::string fileKind;    // kAnswerFile: "getfile" or "putfile"
   std::vector<std::string> names;   // kMenu: the title, then the items; kChooseItem: the item; kCompare: what ("screen", "window" with
                                     // the title, "dialog", "clipboard" with the type, "scrap") (UTF-8); kExpectSameFiles: the
-                                    // two paths; kCopy: the type
+                                    // two paths; kCopy: the type; kCut: the text it ends after
   vlui::GoldenTolerance tolerance;  // kCompare
   RGBColor color;          // kAnswerColor (16-bit components)
 };

@@ -206,7 +206,12 @@ class ReadContext {
 
   Reader& r() { return *reader_; }
   TQ3FileObject file() const { return file_; }
-  bool Open(TQ3FileMode* mode, TQ3FileVersion* version);  // reads the header and the table of contents
+  // Reads the header and the table of contents. A table the header names that the file does not
+  // hold whole (a binary table at or past the end of the file or running past it, a text one
+  // whose entry is not closed, or absent under the label this library's writer gives it) means
+  // the file was cut short: reading then fails once it reaches the end of the objects, with that
+  // reason. A table that is there but damaged is reported here; the objects are read all the same.
+  bool Open(TQ3FileMode* mode, TQ3FileVersion* version);
 
   // The public calls.
   Ref ReadNext();              // Q3File_ReadObject
@@ -257,6 +262,11 @@ class ReadContext {
   };
 
   bool NextTopEntry(Entry& entry);  // skips what is not an object; false at the end
+  // Whether the entry the header names as the table of contents lies whole in the file.
+  bool TableHeadFits(size_t pos);
+  // At the end of the objects: false, and the refusal posted, when the file was cut short before
+  // its table of contents and that was not yet said.
+  bool EndIsWhole();
   void ReadDeclaration(const Entry& entry);
   void ReadTableOfContents(size_t pos);
   Ref ReadRoot(const Entry& entry);
@@ -272,6 +282,7 @@ class ReadContext {
   size_t top_ = 0;
   size_t lastIdle_ = 0;
   size_t lastEntry_ = 0;
+  bool cutShort_ = false;  // the file ends before the end of the table of contents its header names
   int depth_ = 0;       // objects, containers and references being read
   int groupDepth_ = 0;  // groups being read
   std::vector<Frame> frames_;

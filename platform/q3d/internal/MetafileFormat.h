@@ -39,6 +39,10 @@ constexpr char kTextEndGroup[] = "EndGroup";
 constexpr char kTextReference[] = "Reference";
 constexpr char kTextTableOfContents[] = "TableOfContents";
 constexpr char kTextTypeDeclaration[] = "Type";
+// The label the writer gives its table of contents, which every file it writes ends with: a file
+// whose header names a table of that label and holds none was cut short (other writers name
+// tables they never write, by labels of their own).
+constexpr char kTextTableLabel[] = "toc";
 
 // ---- Both ----
 constexpr TQ3Uns32 kMajorVersion = 1;

@@ -86,6 +86,8 @@ TEST(HeadlessScriptTest, BadLinesAreReportedWithTheirLineNumber) {
        "s:2: expected: compare screen FILE.png, compare window \"Title\" FILE.png, compare dialog FILE.png, compare "
        "clipboard TYPE FILE.png or compare scrap FILE.png, then [channel N] [pixels P%]"},
       {"copy a.png image/png", "s:2: expected: copy FILE as TYPE"},
+      {"cut a.vl before \"x\"", "s:2: expected: cut FILE N or cut FILE after \"TEXT\""},
+      {"cut a.vl 1k", "s:2: the length is not a number: 1k"},
       {"compare screen a.png channel 256", "s:2: the channel is not a number from 0 to 255: 256"},
       {"compare screen a.png pixels 5", "s:2: the pixels are not a share from 0% to 100%: 5"},
       {"compare dialog a.png pixels 100.5%", "s:2: the pixels are not a share from 0% to 100%: 100.5%"},

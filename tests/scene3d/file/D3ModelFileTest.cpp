@@ -491,6 +491,84 @@ TEST_F(ModelFile, TimingLogsAreWrittenOnlyWhileTimingIsOn) {
   gLogTimings = saved;
 }
 
+// ---- Files cut short ----
+
+// Reads bytes that may be cut anywhere: true when the model was read whole; false when reading
+// told otherwise (the open refused, the read raised, or it answered that it stopped short).
+bool ReadWhole(D3Model& model, const std::string& bytes) {
+  Obj storage(Q3MemoryStorage_New(reinterpret_cast<const unsigned char*>(bytes.data()), TQ3Uns32(bytes.size())));
+  Obj file(Q3File_New());
+  Q3File_SetStorage(file, storage);
+  TQ3FileMode mode = 0;
+  if (Q3File_OpenRead(file, &mode) != kQ3Success) return false;
+  struct Closing {
+    TQ3Object file;
+    ~Closing() { Q3File_Close(file); }
+  } closing{file};
+  try {
+    return D3ModelFile::ReadModel(model, file);
+  } catch (const DETException&) {
+    return false;
+  }
+}
+
+// The same file as the program wrote it before its files ended with their table of contents,
+// when nothing was shared: the header names no table, and there is none.
+std::string WithoutTable(const std::string& bytes, TQ3FileMode mode) {
+  if (mode == kQ3FileModeText) {
+    std::string text = bytes;
+    text.replace(text.find(" toc> )"), 7, " NULL )");
+    return text.substr(0, text.rfind("\ntoc: TableOfContents")) + "\n";
+  }
+  std::string binary = bytes;
+  std::size_t table = 0;
+  for (int k = 16; k < 24; ++k) table = table << 8 | TQ3Uns8(binary[std::size_t(k)]);
+  std::fill(binary.begin() + 16, binary.begin() + 24, '\0');
+  return binary.substr(0, table);
+}
+
+// A scene the program writes ends with its table of contents, empty when nothing is shared: cut
+// anywhere (right after its header, between its objects, inside one or inside the table), the
+// reading says so; whole, it reads. A file whose header names no table (another program's, or a
+// scene written before its files ended with one) is read as it stands.
+TEST_F(ModelFile, EveryCutOfASceneTheProgramWroteIsToldWhereverItFalls) {
+  for (const bool shared : {false, true}) {
+    for (TQ3FileMode mode : kModes) {
+      SCOPED_TRACE(testing::Message() << (shared ? "an object held twice, " : "") << "mode " << mode);
+      D3Model& model = NewModel();
+      Obj a = modeltest::Camera(1), b = modeltest::Camera(2);
+      model.Movie().InsertAfterCurrent(D3KeyFrame(a.get()));
+      model.Movie().InsertAfterCurrent(D3KeyFrame(b.get()));
+      model.StoreViewHints(AddScene(model), 2, "Hall");
+      Obj first = Triangle(1), second = Triangle(2);
+      model.AddObject(std::make_unique<D3Object>(Q3Shared_GetReference(first)));
+      model.AddObject(std::make_unique<D3Object>(Q3Shared_GetReference(shared ? first : second)));
+      const std::string bytes = Write(model, mode);
+      D3Model whole(nullptr, nullptr, nullptr);
+      ASSERT_TRUE(ReadWhole(whole, bytes));
+      EXPECT_EQ(q3test::CountOf(whole.Objects()), 2u);
+      EXPECT_EQ(whole.Movie().Frames().size(), 2u);
+      int quiet = 0;
+      // Only the line end after the text's last object is left out by cuts past it: those are whole.
+      const std::size_t end = mode == kQ3FileModeText ? bytes.find_last_not_of(" \t\r\n") + 1 : bytes.size();
+      for (std::size_t cut = 0; cut < end; ++cut) {
+        D3Model read(nullptr, nullptr, nullptr);
+        if (!ReadWhole(read, bytes.substr(0, cut))) continue;
+        ++quiet;
+        ADD_FAILURE() << "cut at " << cut << " of " << bytes.size() << " read as a whole scene of "
+                      << q3test::CountOf(read.Objects()) << " objects and " << read.Movie().Frames().size()
+                      << " frames";
+        if (quiet > 5) break;
+      }
+      if (shared) continue;
+      // Without the table, as before: the whole file reads as the same scene.
+      D3Model older(nullptr, nullptr, nullptr);
+      ASSERT_TRUE(ReadWhole(older, WithoutTable(bytes, mode)));
+      EXPECT_EQ(Write(older, mode), Write(whole, mode));
+    }
+  }
+}
+
 // ---- Files of other programs ----
 
 TEST_F(ModelFile, FixturesReadIntoTheModelAsThePlainReaderSeesThem) {
