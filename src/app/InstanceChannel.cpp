@@ -203,6 +203,15 @@ bool InstanceChannel::Take(std::vector<std::string>* paths) {
   return taken;
 }
 
+void InstanceChannel::Wakes(std::vector<int>* descriptors, Clock::time_point* due) const {
+  if (listener_ < 0) return;
+  descriptors->push_back(listener_);
+  for (const Request& request : requests_) {
+    descriptors->push_back(request.fd);
+    *due = std::min(*due, request.since + kRequestTime);
+  }
+}
+
 // ---- A later start's side ----
 
 InstanceChannel::Sent InstanceChannel::Send(const std::vector<std::string>& paths, std::chrono::milliseconds wait,

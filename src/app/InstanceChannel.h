@@ -48,6 +48,10 @@ class InstanceChannel {
   // and its paths appended to *paths, in the order sent. True when a whole request was taken (its
   // program is to come to the front), even one without paths.
   bool Take(std::vector<std::string>* paths);
+  // What the program's wait for input watches for Take: the descriptors (the listening socket, the
+  // requests being read), appended, and the time by which Take closes the oldest request still
+  // being read, when it is before *due.
+  void Wakes(std::vector<int>* descriptors, std::chrono::steady_clock::time_point* due) const;
 
   // The paths of a whole request; false, its reason noted (vlcore::NoteRefusal), when it breaks
   // the rules.

@@ -161,7 +161,7 @@ void XInputWatch::Watch(const std::vector<void*>& connections) {
   }
 }
 
-bool XInputWatch::Wait(int ms) {
+bool XInputWatch::Wait(int ms, const std::vector<int>& descriptors) {
   std::vector<pollfd> sockets;
   for (std::size_t i = 0; i < connections_.size(); ++i) {
     auto* display = static_cast<Display*>(connections_[i]);
@@ -173,8 +173,10 @@ bool XInputWatch::Wait(int ms) {
     if (XEventsQueued(display, QueuedAlready) > 0) return true;
     sockets.push_back(pollfd{ConnectionNumber(display), POLLIN, 0});
   }
+  for (int descriptor : descriptors)
+    if (descriptor >= 0) sockets.push_back(pollfd{descriptor, POLLIN, 0});
   if (sockets.empty()) return false;
-  return poll(sockets.data(), sockets.size(), std::max(ms, 0)) != 0;
+  return poll(sockets.data(), sockets.size(), ms < 0 ? -1 : ms) != 0;
 }
 
 void* XConnectionOf(SDL_Window* window) {
@@ -477,7 +479,7 @@ bool X11Clipboard::IsOpen() const { return false; }
 bool X11Clipboard::Pump() { return false; }
 void* X11Clipboard::Connection() const { return nullptr; }
 void XInputWatch::Watch(const std::vector<void*>&) {}
-bool XInputWatch::Wait(int) { return true; }
+bool XInputWatch::Wait(int, const std::vector<int>&) { return true; }
 void* XConnectionOf(SDL_Window*) { return nullptr; }
 bool X11Clipboard::SetContents(const std::string*, const std::vector<vlui::ClipboardItem>&) { return false; }
 bool X11Clipboard::Owns() const { return false; }

@@ -81,10 +81,11 @@ class XInputWatch {
  public:
   // The connections watched from now on (null ones are passed over).
   void Watch(const std::vector<void*>& connections);
-  // Waits up to ms milliseconds (0: only looks) until input waits on one of them. True when it
-  // does or a signal ended the wait; false when the time ran out, or at once when none is
-  // watched. True without X11, which cannot tell.
-  bool Wait(int ms);
+  // Waits up to ms milliseconds (0: only looks; negative: as long as it takes) until input waits
+  // on one of them or something to read on one of the descriptors. True when it does or a signal
+  // ended the wait; false when the time ran out, or at once when nothing is watched. True without
+  // X11, which cannot tell.
+  bool Wait(int ms, const std::vector<int>& descriptors = {});
 
  private:
   std::vector<void*> connections_;
