@@ -143,16 +143,10 @@ void OnSignal(int number) {
 
 }  // namespace
 
+// Nothing empties the pipe: a signal noted ends the program.
 int SignalReader() { return gSignalPipe[0]; }
 
 namespace {
-
-// Empties the pipe of signals noted (gSignal holds the first).
-void DrainSignalPipe() {
-  char bytes[16];
-  while (gSignalPipe[0] >= 0 && read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
-  }
-}
 
 void InstallSignalHandlers() {
   gSignal = 0;
@@ -729,7 +723,6 @@ bool SdlBackend::Pump(Asker asker) {
   }
   // A clipboard request or another program's copy changes no event but may change the menus.
   if (asked) vlui::NoteChangeWithoutEvent();
-  DrainSignalPipe();
   if (gSignal != 0) PortExitToShell(128 + int(gSignal));
   if (!impl->inDrop) DeliverDrops();
   Present(false);
