@@ -690,24 +690,24 @@ bool SdlBackend::Pump(Asker asker) {
   const long presentsBefore = impl->presents;
   Present(false);
   const Watched watched = WatchedFor(asker);
-  bool ready = InputWaits(0, watched.descriptors);
+  unsigned ready = InputWaits(0, watched.descriptors);
   if (!ready && asker != Asker::kLook) {
     const int ms = WaitNow(asker, impl->presents != presentsBefore, watched);
     if (ms != 0) {
       ready = InputWaits(ms, watched.descriptors);
-      NoteWake(ready);
+      NoteWake(ready != 0);
     }
   }
-  // At rest SDL and the clipboard are asked only when their connections have something: asking
-  // reads each connection, and finds nothing. A while after the program's input SDL is asked once
-  // more, for what it gives out by itself a moment after that input.
+  // SDL and the clipboard are asked only when their own connections have something: asking reads
+  // each connection, and finds nothing. A while after the program's input SDL is asked once more,
+  // for what it gives out by itself a moment after that input.
   const Uint32 now = SDL_GetTicks();
   const bool late = impl->lateAsk && SDL_TICKS_PASSED(now, impl->lateAskAt);
   if (late) impl->lateAsk = false;
-  const bool ask = ready || late;
   {
     SystemAllocations system;
-    if (ask && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) SDL_PumpEvents();
+    if (((ready & kWindowInput) || late) && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
+      SDL_PumpEvents();
   }
   // While the mouse is held where the button went up, the next press waits too: it would take the
   // release's place before the program had seen the button up.
@@ -716,7 +716,7 @@ bool SdlBackend::Pump(Asker asker) {
     SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     handle(e);
   }
-  const bool asked = ask && PumpClipboard();
+  const bool asked = (ready & kClipboardInput) && PumpClipboard();
   if (any) {
     impl->lateAsk = true;
     impl->lateAskAt = SDL_GetTicks() + kLateEventsMs;
@@ -726,11 +726,13 @@ bool SdlBackend::Pump(Asker asker) {
   if (gSignal != 0) PortExitToShell(128 + int(gSignal));
   if (!impl->inDrop) DeliverDrops();
   Present(false);
-  // A poll of the button that found nothing, with nothing come or shown before the next.
-  const bool quiet = !any && !asked && impl->presents == presentsBefore;
+  // A poll of the button that found nothing come, with nothing come or drawn before the next. What
+  // it showed itself was drawn before it: a loop that draws nothing more before its next poll has
+  // nothing to do.
+  const bool quiet = !any && !asked;
   if (asker == Asker::kButton)
     impl->quietPoll = quiet;
-  else if (asker == Asker::kEvent || !quiet)
+  else if (asker == Asker::kEvent || !quiet || impl->presents != presentsBefore)
     impl->quietPoll = false;
   return any;
 }

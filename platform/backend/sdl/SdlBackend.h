@@ -179,11 +179,12 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   Watched WatchedFor(Asker asker) const;
   // How long the asker would wait for input now, having shown something (shown) or not.
   int WaitNow(Asker asker, bool shown, const Watched& watched) const;
-  // Whether input waits for the program, waiting up to ms for some (0: only looks; kNoTimeout:
-  // until some comes): events SDL holds, the window's X connection or the clipboard's, a signal, or
-  // the descriptors. Where SDL does not show the window on X, SDL's own wait, at most
-  // kOtherDriverWaitMs at a time.
-  bool InputWaits(int ms, const std::vector<int>& descriptors);
+  // What input waits for the program, waiting up to ms for some (0: only looks; kNoTimeout: until
+  // some comes): kWindowInput for events SDL holds or its X connection, kClipboardInput for the
+  // clipboard's, XInputWatch::kOtherInput for a signal or the descriptors; 0 for none. Where SDL
+  // does not show the window on X, SDL's own wait, at most kOtherDriverWaitMs at a time.
+  static constexpr unsigned kWindowInput = 1u << 0, kClipboardInput = 1u << 1;
+  unsigned InputWaits(int ms, const std::vector<int>& descriptors);
   // Counts a wait that ended, for input or not.
   void NoteWake(bool input);
   // The mouse held where the button went up moves to where it went since.
@@ -255,7 +256,7 @@ struct WaitCase {
   // The poll showed a picture, the one before it having been shown sincePictureMs before.
   bool shown = false;
   unsigned sincePictureMs = 0;
-  // The poll of the button before this one found nothing, and nothing came or was shown since.
+  // The poll of the button before this one found nothing come, and nothing came or was drawn since.
   bool quietBefore = false;
   bool buttonHeld = false;
   // Until the earliest thing due; kNoTimeout when nothing is.

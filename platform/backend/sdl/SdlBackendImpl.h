@@ -26,7 +26,7 @@ struct SdlBackend::Impl {
   Uint32 lateAskAt = 0;
   // When the last present showed a picture, and the one before it (SDL's clock).
   Uint32 pictureAt = 0, pictureBeforeAt = 0;
-  // The last poll of the button found nothing, and nothing came or was shown since (WaitMs).
+  // The last poll of the button found nothing come, and nothing came or was drawn since (WaitMs).
   bool quietPoll = false;
   // The tick the program asked for (vlui::WakeAt) that has come, when it had its next event after
   // it: until the program is done with it (its idle moment) it is looked at again only at the

@@ -76,16 +76,18 @@ void SdlBackend::NoteWake(bool input) {
   std::fflush(impl->wakeLog);
 }
 
-bool SdlBackend::InputWaits(int ms, const std::vector<int>& descriptors) {
+unsigned SdlBackend::InputWaits(int ms, const std::vector<int>& descriptors) {
   SystemAllocations system;
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return kWindowInput;
+  // The window's connection is watched first, the clipboard's second.
   if (impl->onX) return impl->input.Wait(ms, descriptors);
   // SDL's own wait, on a display it tells nothing of: it watches nothing of the program's.
   if (ms == 0) {
     SDL_PumpEvents();
-    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ? kWindowInput : 0;
   }
-  return SDL_WaitEventTimeout(nullptr, ms < 0 || ms > kOtherDriverWaitMs ? kOtherDriverWaitMs : ms) != 0;
+  return SDL_WaitEventTimeout(nullptr, ms < 0 || ms > kOtherDriverWaitMs ? kOtherDriverWaitMs : ms) != 0 ? kWindowInput
+                                                                                                         : 0;
 }
 
 }  // namespace vlsdl

@@ -419,8 +419,7 @@ TEST_F(SdlBackendTest, APollOfTheButtonWaitsOnlyWhereTheProgramHasNothingToDo) {
     backend.PollFor(vlui::PollKind::kButton);
   }
   EXPECT_LE(backend.WakeCount(), wakes + 5);
-  // Nothing drawn: the second quiet poll waits, until the tick asked for.
-  backend.PollFor(vlui::PollKind::kButton);
+  // Nothing drawn since the last picture: the poll waits, until the tick asked for.
   const UInt32 due = PortTickCount() + 3;
   vlui::WakeAt(due);
   wakes = backend.WakeCount();
