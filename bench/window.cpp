@@ -16,13 +16,23 @@
 //             server's processor time per step beside it (server_ms_per_step), where a local
 //             server's lock file names it, and whether the server reads the screen from memory
 //             it shares with the program (shared).
+//   BM_ViewPaneOrbitDragAtHandsPace  the same drag as a user makes it, the mouse moved by the X
+//             server 60 times a second (xdotool, which it needs, moves the pointer) while the
+//             program sleeps between the moves as it likes: the processor time of the program's
+//             thread from the press to the release per step drawn, beside the same painting:
+//             x_draw (goal: 2 at most). Only on an X display.
 #include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "AppResources.h"
 #include "BenchClock.h"
@@ -54,6 +64,7 @@
 namespace {
 
 using vlbench::ProcessSeconds;
+using vlbench::ThreadSeconds;
 
 constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
 constexpr int kWalls = 100;
@@ -220,21 +231,49 @@ struct PaintOf : VLViewPane {
   static constexpr auto kPaint = &PaintOf::PaintOffscreen;
 };
 
-void BM_ViewPaneOrbitDrag(benchmark::State& state) {
-  WindowProgram program;
+// The baseline of a drag in the view pane: the same steps' painting of the offscreen world alone,
+// in the display modes of the drag, each a user's step after the last; the clock's seconds.
+double PaintSteps(WindowProgram& program, int steps, SInt16 stepWidth, double (*clock)()) {
+  VLViewPane* pane = program.viewPane;
+  double seconds = 0;
+  gShadedMode = gHiddenLineMode = gShadowMode = 0;
+  gInteractiveDrawing = 1;
+  for (int i = 0; i < steps; ++i) {
+    pane->OrbitBy(stepWidth, 0);
+    usleep(kStepMs * 1000);
+    pane->Prepare();
+    Rect area = pane->paneRect, last = pane->paneRect;
+    const double begin = clock();
+    (pane->*PaintOf::kPaint)(&area, &last);
+    seconds += clock() - begin;
+  }
+  gInteractiveDrawing = 0;
+  pane->PublishDisplayMode();
+  pane->Refresh();
+  program.Pump();
+  return seconds;
+}
+
+// The program with Views > Shaded and the eye tool from the palette; false, the benchmark skipped,
+// when its document is not shaded in a window with its text bar.
+bool ReadyToOrbit(benchmark::State& state, WindowProgram& program) {
   if (!program.error.empty()) {
     state.SkipWithError(program.error.c_str());
-    return;
+    return false;
   }
   VLViewPane* pane = program.viewPane;
-  // Views > Shaded, then the eye tool from the palette.
   pane->document->DoCommand(kShadedCommand);
   vlpalettes::ChooseTool(pane, kViewToolGroup, kOrbitTool, true);
   program.Pump();
-  if (!gShadedMode || !pane->textBar) {
-    state.SkipWithError("the document is not shaded in a window with its text bar");
-    return;
-  }
+  if (gShadedMode && pane->textBar) return true;
+  state.SkipWithError("the document is not shaded in a window with its text bar");
+  return false;
+}
+
+void BM_ViewPaneOrbitDrag(benchmark::State& state) {
+  WindowProgram program;
+  if (!ReadyToOrbit(state, program)) return;
+  VLViewPane* pane = program.viewPane;
   constexpr int kSteps = 20;
   constexpr SInt16 kStepWidth = 3;
   double dragSeconds = 0, drawSeconds = 0, serverSeconds = 0, waitSeconds = 0, steps = 0;
@@ -279,23 +318,7 @@ void BM_ViewPaneOrbitDrag(benchmark::State& state) {
     // Every step drew; the release's redraw is the last.
     steps += double(pane->fullRedraws - redrawsBefore - 1);
     program.Pump();
-    // The baseline: the same steps' painting of the offscreen world alone, in the display modes
-    // of the drag.
-    gShadedMode = gHiddenLineMode = gShadowMode = 0;
-    gInteractiveDrawing = 1;
-    for (int i = 0; i < kSteps; ++i) {
-      pane->OrbitBy(kStepWidth, 0);
-      usleep(kStepMs * 1000);
-      pane->Prepare();
-      Rect area = pane->paneRect, last = pane->paneRect;
-      begin = ProcessSeconds();
-      (pane->*PaintOf::kPaint)(&area, &last);
-      drawSeconds += ProcessSeconds() - begin;
-    }
-    gInteractiveDrawing = 0;
-    pane->PublishDisplayMode();
-    pane->Refresh();
-    program.Pump();
+    drawSeconds += PaintSteps(program, kSteps, kStepWidth, ProcessSeconds);
   }
   const double draws = double(state.iterations()) * kSteps;
   state.counters["steps"] = steps;
@@ -308,6 +331,100 @@ void BM_ViewPaneOrbitDrag(benchmark::State& state) {
   state.counters["shared"] = program.backend.SharesScreen() ? 1 : 0;
 }
 BENCHMARK(BM_ViewPaneOrbitDrag)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The user's hand: xdotool moving the pointer from the root point (x, y) a step of width pixels
+// right every sixtieth of a second, steps times, then back and forth (for twenty times as long: a
+// slow program takes several moves as one) until it is stopped; its process, or -1 when it cannot
+// be started.
+pid_t StartHand(int x, int y, int width, int steps) {
+  std::vector<std::string> words{"xdotool"};
+  for (int i = 1; i <= 20 * steps; ++i) {
+    const int at = i <= steps ? i : steps - 1 + (i - steps) % 2;
+    words.insert(words.end(), {"mousemove", std::to_string(x + at * width), std::to_string(y), "sleep", "0.0167"});
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t hand = -1;
+  if (posix_spawnp(&hand, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return hand;
+}
+
+// A drag whose input is the window's own: the backend's, polled as the program polls it, the
+// button held until the pane has drawn the steps.
+class HandDrag : public vlui::EventSource {
+ public:
+  HandDrag(vlsdl::SdlBackend& backend, VLViewPane* pane, int steps) : backend(backend), pane(pane), steps(steps) {
+    redrawsBefore = pane->fullRedraws;
+    vlui::SetButton(true);
+  }
+  void Refill() override { backend.Refill(); }
+  void PollFor(vlui::PollKind kind) override {
+    if (kind == vlui::PollKind::kButton) {
+      if (polls++ == 0) begin = ThreadSeconds();
+      if (held && pane->fullRedraws - redrawsBefore >= steps) {
+        held = false;
+        vlui::SetButton(false);
+        seconds = ThreadSeconds() - begin;
+      }
+    }
+    backend.PollFor(kind);
+  }
+  double seconds = 0;
+
+ private:
+  vlsdl::SdlBackend& backend;
+  VLViewPane* pane;
+  long steps, redrawsBefore = 0;
+  int polls = 0;
+  bool held = true;
+  double begin = 0;
+};
+
+void BM_ViewPaneOrbitDragAtHandsPace(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("the pointer is moved on an X display: DISPLAY names none");
+    return;
+  }
+  WindowProgram program;
+  if (!ReadyToOrbit(state, program)) return;
+  VLViewPane* pane = program.viewPane;
+  constexpr int kSteps = 60;
+  constexpr SInt16 kStepWidth = 3;
+  double dragSeconds = 0, drawSeconds = 0, steps = 0;
+  for (auto _ : state) {
+    pane->Prepare();
+    const Point start{SInt16(pane->GetHeight() / 2), SInt16(pane->GetWidth() / 4)};
+    Point global = start;
+    PortLocalToGlobal(&global);
+    vlsdl::Placement placement;
+    program.backend.CurrentPlacement(&placement);
+    vlui::SetMouse(global);
+    const long redrawsBefore = pane->fullRedraws;
+    const pid_t hand = StartHand(placement.x + global.h, placement.y + global.v, kStepWidth, kSteps);
+    if (hand < 0) {
+      state.SkipWithError("xdotool cannot be started");
+      return;
+    }
+    HandDrag drag(program.backend, pane, kSteps);
+    vlui::EventSource* previous = vlui::SetEventSource(&drag);
+    pane->DoClick(start, 0, long(PortTickCount()));
+    vlui::SetEventSource(previous);
+    vlui::SetButton(false);
+    kill(hand, SIGTERM);
+    waitpid(hand, nullptr, 0);
+    dragSeconds += drag.seconds;
+    steps += double(pane->fullRedraws - redrawsBefore - 1);
+    program.Pump();
+    drawSeconds += PaintSteps(program, kSteps, kStepWidth, ThreadSeconds);
+  }
+  const double draws = double(state.iterations()) * kSteps;
+  state.counters["steps"] = steps;
+  state.counters["ms_per_step"] = dragSeconds / steps * 1e3;
+  state.counters["ms_draw"] = drawSeconds / draws * 1e3;
+  state.counters["x_draw"] = (dragSeconds / steps) / (drawSeconds / draws);
+}
+BENCHMARK(BM_ViewPaneOrbitDragAtHandsPace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

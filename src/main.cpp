@@ -164,6 +164,7 @@ class WindowHost : public ShellHost {
     return vlsdl::RunInWindow(backend, options, makeApp);
   }
   void TakeOpenRequests(OpenRequests requests) override { options.openRequests = std::move(requests); }
+  void WatchOpenRequests(RequestWakes wakes) override { options.openRequestWakes = std::move(wakes); }
   bool CurrentFrame(Rect* frame, Boolean* zoomed) override {
     vlsdl::Placement now;
     if (!backend.CurrentPlacement(&now)) return false;

@@ -1,6 +1,7 @@
 #include "Ticks.h"
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace {
@@ -35,5 +36,15 @@ void Advance(UInt32 ticks) {
 }
 void SetTicks(UInt32 ticks) {
   if (gVirtual) gVirtualTicks = ticks;
+}
+UInt32 MsUntil(UInt32 ticks) {
+  if (gVirtual) return 0;
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - gStart).count();
+  // The tick count wraps as the clock runs on: the tick asked is the nearest of its value.
+  const std::int32_t ahead = std::int32_t(ticks - UInt32(now * 60 / 1000000));
+  if (ahead <= 0) return 0;
+  const std::int64_t reached = ((now * 60 / 1000000 + ahead) * 1000000 + 59) / 60;
+  return UInt32((reached - now + 999) / 1000);
 }
 }  // namespace vlclock

@@ -13,4 +13,7 @@ void UseVirtualClock(bool on);
 bool IsVirtual();
 void Advance(UInt32 ticks);  // virtual clock only
 void SetTicks(UInt32 ticks);  // virtual clock only
+// The wall clock's milliseconds until the tick count reaches ticks (rounded up, so that it has by
+// then); 0 when it has, and always on the virtual clock, which only the backend moves.
+UInt32 MsUntil(UInt32 ticks);
 }  // namespace vlclock

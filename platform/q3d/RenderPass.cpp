@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "PixelReduction.h"
 #include "Refusal.h"
@@ -225,14 +227,16 @@ struct KeptBuffer {
   static constexpr size_t kMinBytes = size_t(1) << 16;
 };
 
-// A pass's vertex array, its buffers (one a column, the last for indices) and the lists of the
-// paired columns, kept from one pass to the next: a large scene would otherwise allocate, fault in
-// and free all of them again on every pass. They belong to the context they were made in.
+// A pass's vertex array, its buffers (one a column, the last for indices), the lists of the
+// paired columns and its batch's lists (emptied), kept from one pass to the next: a large scene
+// would otherwise allocate, fault in and free all of them again on every pass. They belong to the
+// context they were made in.
 struct Kept {
   unsigned generation = 0;
   GLuint vao = 0;
   KeptBuffer buffers[8];
   std::vector<std::array<float, 4>> paired[2];
+  Primitives batch;
 };
 
 // Buffers larger than this are let go at the end of a pass, as large framebuffers are.
@@ -259,6 +263,14 @@ void DropLargeBuffers(Kept& kept) {
   }
   for (auto& list : kept.paired)
     if (list.capacity() * sizeof(list[0]) > kKeptBufferBytes) std::vector<std::array<float, 4>>().swap(list);
+  const Primitives& b = kept.batch;
+  const auto room = [](const auto& list) {
+    return list.capacity() * sizeof(typename std::decay_t<decltype(list)>::value_type);
+  };
+  const size_t batchBytes = room(b.points) + room(b.normals) + room(b.uvs) + room(b.diffuse) + room(b.specular) +
+                            room(b.transparency) + room(b.emissive) + room(b.ambient) + room(b.specularControl) +
+                            room(b.triangles) + room(b.edges) + room(b.lines) + room(b.dots);
+  if (batchBytes > kKeptBufferBytes) kept.batch = Primitives();
 }
 
 // ---- The pass ----
@@ -407,6 +419,7 @@ GLPass::GLPass(TQ3ViewObject view, const ElementSet* defaults, bool wire, TQ3Obj
   }
   drawing_ = started_ = current_ = true;
   kept_ = &KeptFor(gl::Generation());
+  batch_ = std::move(kept_->batch);
   glBindVertexArray(kept_->vao);
   const TQ3DrawContextData& d = context->data;
   glDisable(GL_SCISSOR_TEST);
@@ -431,7 +444,11 @@ void GLPass::Release() {
   if (released_) return;
   released_ = true;
   deferred_.clear();
-  batch_ = Primitives();
+  // The batch's room goes back for the next pass: freed with every picture, its memory went back to
+  // the system and was faulted in again.
+  batch_.Clear();
+  batch_.base = Surface();
+  if (kept_) kept_->batch = std::move(batch_);
   if (!started_ || !gl::Ready()) return;
   for (Texture& t : textures_) glDeleteTextures(1, &t.id);
   textures_.clear();

@@ -1,5 +1,6 @@
 #include "Events.h"
 
+#include <cstdint>
 #include <deque>
 
 #include "QuickDraw.h"
@@ -15,7 +16,9 @@ vlui::EventSource* gSource = nullptr;
 vlui::EventGenerator gGenerator = nullptr;
 UInt32 gDoubleClickTicks = 30;
 std::vector<long> gCommands;
-bool gIdleWanted = false;
+// The earliest wake-up asked (WakeAt), when one is.
+bool gWakeAsked = false;
+UInt32 gWakeTick = 0;
 bool gChangeWithoutEvent = false;
 
 bool Matches(const EventRecord& e, SInt16 mask) {
@@ -81,6 +84,8 @@ Boolean PortGetNextEvent(SInt16 mask, EventRecord* event) {
     if (Next(mask, event, true)) return true;
   }
   MakeNull(event);
+  // The program's idle moment: what it asked to be woken for by now is done with.
+  if (mask == everyEvent && gWakeAsked && std::int32_t(PortTickCount() - gWakeTick) >= 0) gWakeAsked = false;
   return false;
 }
 
@@ -222,12 +227,13 @@ void ResetEvents() {
   gMouse = Point{};
   gButton = false;
   gModifiers = 0;
-  gIdleWanted = false;
+  gWakeAsked = false;
   gChangeWithoutEvent = false;
 }
 
 void SetMouse(Point where) { gMouse = where; }
 void SetButton(Boolean down) { gButton = down; }
+Boolean ButtonIsDown() { return gButton; }
 void SetModifiers(UInt16 modifiers) { gModifiers = modifiers; }
 UInt16 CurrentModifiers() { return gModifiers; }
 
@@ -247,9 +253,17 @@ bool Take(bool* flag) {
 }
 }  // namespace
 
-void WantIdleTime() { gIdleWanted = true; }
+void WakeAt(UInt32 ticks) {
+  if (!gWakeAsked || std::int32_t(ticks - gWakeTick) < 0) gWakeTick = ticks;
+  gWakeAsked = true;
+}
 
-bool TakeIdleWanted() { return Take(&gIdleWanted); }
+bool NextWake(UInt32* ticks) {
+  if (gWakeAsked && ticks) *ticks = gWakeTick;
+  return gWakeAsked;
+}
+
+void WantIdleTime() { WakeAt(PortTickCount() + 1); }
 
 void NoteChangeWithoutEvent() { gChangeWithoutEvent = true; }
 

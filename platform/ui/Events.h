@@ -162,6 +162,8 @@ constexpr std::size_t kEventQueueCapacity = 1024;
 
 void SetMouse(Point where);
 void SetButton(Boolean down);
+// The button as it was last set, without polling the source.
+Boolean ButtonIsDown();
 void SetModifiers(UInt16 modifiers);
 UInt16 CurrentModifiers();
 
@@ -185,11 +187,17 @@ class EventSource {
 };
 // Installs the source (null: none) and returns the previous one.
 EventSource* SetEventSource(EventSource* source);
-// The program has work to do between the user's events (a movie being played): a source that
-// waits longer for input at rest asks for the next event soon. Said again at each idle moment.
+// The program has work of its own due at a tick (PortTickCount) that no input brings: a caret's
+// next blink, the end of a press's click time. A source that waits for input stops waiting by the
+// earliest tick asked, so that the program has its next null event or poll by then. A tick holds
+// until the program is handed a null event for every kind of event at or after it (PortGetNextEvent
+// with everyEvent: its idle moment, where it asks again for what it still has to do).
+void WakeAt(UInt32 ticks);
+// The earliest tick asked that still holds; false when there is none.
+bool NextWake(UInt32* ticks);
+// The program has work to do between the user's events (a walk-through being played): WakeAt the
+// next tick. Said again at each idle moment.
 void WantIdleTime();
-// Whether it was said since the last time this was asked.
-bool TakeIdleWanted();
 // Something came that is no event but may change what the menus offer: a clipboard request or
 // another program's copy (said by the backend), a timer's work (a walk-through played on). The
 // run loop brings the menus up to date after the pass in which it was said, as after an event.

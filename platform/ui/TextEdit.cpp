@@ -286,9 +286,14 @@ void PortTEIdle(TEHandle te) {
   TERec* t = Rec(te);
   if (!t || !t->active || t->selStart != t->selEnd) return;
   UInt32 now = PortTickCount();
-  if (now - t->caretTime < PortGetCaretTime()) return;
+  // The next blink comes with no input of its own: the wait for input is told when.
+  if (now - t->caretTime < PortGetCaretTime()) {
+    vlui::WakeAt(t->caretTime + PortGetCaretTime());
+    return;
+  }
   t->caretTime = now;
   t->caretShown = !t->caretShown;
+  vlui::WakeAt(now + PortGetCaretTime());
   PortKeeper keep;
   Rect c;
   if (!Enter(t)) return;

@@ -309,6 +309,15 @@ bool InstanceChannel::Take(std::vector<std::string>* paths, bool quitting) {
   return taken;
 }
 
+void InstanceChannel::Wakes(std::vector<int>* descriptors, Clock::time_point* due) const {
+  if (listener_ < 0) return;
+  descriptors->push_back(listener_);
+  for (const Connection& connection : connections_) {
+    descriptors->push_back(connection.fd);
+    *due = std::min(*due, connection.since + kRequestTime);
+  }
+}
+
 // ---- A later start's side ----
 
 InstanceChannel::Sent InstanceChannel::Send(const std::vector<std::string>& paths, const std::string& display,

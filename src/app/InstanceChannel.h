@@ -77,6 +77,10 @@ class InstanceChannel {
   // taken. True when a whole request was taken (its program is to come to the front), even one
   // without paths.
   bool Take(std::vector<std::string>* paths, bool quitting = false);
+  // What the program's wait for input watches for Take: the descriptors (the listening socket, the
+  // requests being read), appended, and the time by which Take closes the oldest request still
+  // being read, when it is before *due.
+  void Wakes(std::vector<int>* descriptors, std::chrono::steady_clock::time_point* due) const;
 
   // A whole request as read.
   struct Request {

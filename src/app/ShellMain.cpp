@@ -141,6 +141,15 @@ ShellHost::OpenRequests RequestsOf(InstanceChannel& channel, std::vector<std::st
   };
 }
 
+// What the wait for input watches for them: the channel, and files held back while a modal dialog
+// was up, which are due as soon as none is.
+ShellHost::RequestWakes WakesOf(InstanceChannel& channel, std::vector<std::string>& pending) {
+  return [&channel, &pending](std::vector<int>* descriptors, std::chrono::steady_clock::time_point* due) {
+    channel.Wakes(descriptors, due);
+    if (!pending.empty() && !ModalShowing()) *due = std::chrono::steady_clock::now();
+  };
+}
+
 }  // namespace
 
 void OpenDroppedFiles(const std::vector<std::string>& paths) {
@@ -171,9 +180,10 @@ int ShellMain(const ShellArguments& arguments, ShellHost& host) {
   std::vector<std::string> pendingOpens;
   if (session && instance.Held()) {
     std::string error;
-    if (channel.Listen(&error, display))
+    if (channel.Listen(&error, display)) {
       host.TakeOpenRequests(RequestsOf(channel, pendingOpens));
-    else
+      host.WatchOpenRequests(WakesOf(channel, pendingOpens));
+    } else
       std::fprintf(stderr, "velmora: a later start cannot hand its files to this one: %s\n", error.c_str());
   }
 

@@ -42,6 +42,10 @@ class ShellHost {
   // appends the files to open, which the host opens as files dropped on it (OpenDroppedFiles).
   using OpenRequests = std::function<bool(std::vector<std::string>* paths)>;
   virtual void TakeOpenRequests(OpenRequests) {}
+  // What the program's wait for input watches for those requests (asked before it waits): their
+  // descriptors, appended, and the time by which one being read is due, lowering *due to it.
+  using RequestWakes = std::function<void(std::vector<int>* descriptors, std::chrono::steady_clock::time_point* due)>;
+  virtual void WatchOpenRequests(RequestWakes) {}
 };
 
 struct ShellArguments {

@@ -73,6 +73,8 @@ using vlviews::HandleHit;
 // ---- The loop ----
 
 Boolean VLViewPane::PressIsHeld(UInt32 when) {
+  // The click time ends with no input of its own: the wait for the button is told when.
+  vlui::WakeAt(when + kClickTicks);
   while (PortStillDown() && PortTickCount() - when < kClickTicks) {
   }
   return PortStillDown();

@@ -4,6 +4,7 @@
 #include "InstanceChannel.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -142,6 +143,43 @@ TEST(InstanceChannel, RequestsAreTakenWholeInOrderAndAnswered) {
     channel.Close();
     EXPECT_FALSE(fs::exists(folder + "/velmora.socket"));
   }
+}
+
+// The program's wait for input watches the listening socket, which has something to read as soon
+// as a later start connects, and each request being read, until Take gives it up.
+TEST(InstanceChannel, AWaitWatchesTheSocketAndTheRequestsBeingReadUntilTheirTime) {
+  vltest::TempFolder work;
+  const std::string folder = work.Root().string();
+  InstanceChannel channel;
+  std::string error;
+  ASSERT_TRUE(channel.Listen(&error, folder)) << error;
+  const auto never = std::chrono::steady_clock::time_point::max();
+  std::vector<int> watched;
+  auto due = never;
+  channel.Wakes(&watched, &due);
+  ASSERT_EQ(watched.size(), 1u);
+  EXPECT_EQ(due, never);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (folder + "/velmora.socket").c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  pollfd listener{watched[0], POLLIN, 0};
+  EXPECT_EQ(::poll(&listener, 1, 10000), 1);
+  ASSERT_EQ(::send(fd, "velmora", 7, MSG_NOSIGNAL), 7);  // half a request
+  const auto before = std::chrono::steady_clock::now();
+  std::vector<std::string> taken;
+  EXPECT_FALSE(channel.Take(&taken));
+  watched.clear();
+  channel.Wakes(&watched, &due);
+  EXPECT_EQ(watched.size(), 2u);
+  EXPECT_GE(due, before + InstanceChannel::kRequestTime);
+  EXPECT_LE(due, std::chrono::steady_clock::now() + InstanceChannel::kRequestTime);
+  ::close(fd);
+  channel.Close();
+  watched.clear();
+  channel.Wakes(&watched, &due);
+  EXPECT_TRUE(watched.empty());
 }
 
 TEST(InstanceChannel, NothingListeningIsNoListenerAndAStaleSocketIsReplaced) {

@@ -15,10 +15,6 @@
 #include <memory>
 #include <vector>
 
-#if defined(VL_ASAN)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "Alerts.h"
 #include "CApplication.h"
 #include "Cursors.h"
@@ -26,79 +22,13 @@
 #include "PString.h"
 #include "Pictures.h"
 #include "Screen.h"
+#include "SdlBackendImpl.h"
 #include "Shell.h"
 #include "Ticks.h"
 
 namespace vlsdl {
 
-struct SdlBackend::Impl {
-  SDL_Window* window = nullptr;
-  SDL_Cursor* cursor = nullptr;
-  UInt32 shownCursor = 0;
-  long presents = 0;
-  // SDL's clock when the program was last busy: input came, or a request or change of the
-  // clipboard. What the program draws by itself (a caret blinking) is no activity.
-  UInt32 lastActivity = 0;
-  // When SDL and the clipboard were last asked for input (Pump).
-  Uint32 lastAsked = 0;
-  // Where SDL shows the window on X, the wait for input watches the window's X connection and
-  // the clipboard's.
-  bool onX = false;
-  XInputWatch input;
-  // VELMORA_PRESENT_LOG: every present's rectangles, for tests of the real window.
-  std::FILE* presentLog = nullptr;
-  Options options;
-  UInt32 openedAt = 0;
-  bool snapshotTaken = false;
-  bool initialised = false;
-  // The files of the drop under way, handed on when it is complete.
-  std::vector<std::string> dropped;
-  bool inDrop = false;
-  // A press the program has not polled yet keeps the button down: a press and release that
-  // come in one pump would otherwise never be seen by a program that polls the button.
-  bool pressSeen = true;
-  bool releasePending = false;
-  // After a release the mouse stays where the button went up until the program has taken that in:
-  // until it asks for its next event, polls the button again after reading it up, or a press
-  // comes. A menu is chosen, and a drag ends, where the button was let go, not where the mouse
-  // went next in input that came in the same pump. The last move meanwhile is kept.
-  bool mouseHeld = false;
-  bool upRead = false;
-  bool movedWhileHeld = false;
-  int heldX = 0, heldY = 0;
-  // The modifier keys as of the event being handled. SDL's own state is the one after every
-  // event of the pump: a Ctrl+A handled after its Ctrl was let go would lose the Ctrl.
-  UInt16 modifiers = 0;
-  // The beep: the sound device (opened at the first beep; 0 when there is none).
-  SDL_AudioDeviceID audio = 0;
-  bool audioTried = false;
-  int flashes = 0;
-  bool beepInstalled = false;
-  vlui::BeepHandler previousBeep;
-};
-
 namespace {
-
-// SDL and the display drivers below it keep some of their allocations for the life of the
-// process (and unload before the leak check runs): they are not this program's to check.
-struct SystemAllocations {
-  SystemAllocations();
-  ~SystemAllocations();
-  SystemAllocations(const SystemAllocations&) = delete;
-  SystemAllocations& operator=(const SystemAllocations&) = delete;
-};
-
-SystemAllocations::SystemAllocations() {
-#if defined(VL_ASAN)
-  __lsan_disable();
-#endif
-}
-
-SystemAllocations::~SystemAllocations() {
-#if defined(VL_ASAN)
-  __lsan_enable();
-#endif
-}
 
 // The screen's pixels (Screen.h): 32 bits, 0x00RRGGBB.
 constexpr Uint32 kScreenFormat = SDL_PIXELFORMAT_RGB888;
@@ -192,6 +122,9 @@ struct QuietStandardError {
 volatile std::sig_atomic_t gSignal = 0;
 struct sigaction gPreviousInterrupt, gPreviousTerminate;
 bool gSignalsInstalled = false;
+// A byte is written into the pipe for each signal, so that a wait for input that watches its
+// reading end ends even when the signal came just before the wait began.
+int gSignalPipe[2] = {-1, -1};
 
 void OnSignal(int number) {
   if (gSignal != 0) {
@@ -201,10 +134,23 @@ void OnSignal(int number) {
     return;
   }
   gSignal = number;
+  const int saved = errno;
+  if (gSignalPipe[1] >= 0 && write(gSignalPipe[1], "s", 1) < 0) {
+    // A full pipe holds a byte already: the wait ends anyway.
+  }
+  errno = saved;
 }
+
+}  // namespace
+
+// Nothing empties the pipe: a signal noted ends the program.
+int SignalReader() { return gSignalPipe[0]; }
+
+namespace {
 
 void InstallSignalHandlers() {
   gSignal = 0;
+  if (gSignalPipe[0] < 0 && pipe2(gSignalPipe, O_NONBLOCK | O_CLOEXEC) != 0) gSignalPipe[0] = gSignalPipe[1] = -1;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -218,6 +164,10 @@ void RemoveSignalHandlers() {
   sigaction(SIGINT, &gPreviousInterrupt, nullptr);
   sigaction(SIGTERM, &gPreviousTerminate, nullptr);
   gSignalsInstalled = false;
+  for (int& end : gSignalPipe) {
+    if (end >= 0) close(end);
+    end = -1;
+  }
 }
 
 bool AskedFor(const char* driver) {
@@ -250,10 +200,6 @@ void SetMouseFrom(int x, int y) {
 }
 
 }  // namespace
-
-int InputWaitMs(unsigned sinceActivityMs, bool buttonHeld, bool idleWanted) {
-  return buttonHeld || idleWanted || sinceActivityMs < kRestAfterMs ? kBusyInputWaitMs : kRestInputWaitMs;
-}
 
 // ---- Choosing the video driver ----
 
@@ -392,6 +338,8 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   impl->openedAt = PortTickCount();
   impl->presents = 0;
   if (const char* log = SDL_getenv("VELMORA_PRESENT_LOG"); log && *log) impl->presentLog = std::fopen(log, "a");
+  impl->wakes = 0;
+  if (const char* log = SDL_getenv("VELMORA_WAKE_LOG"); log && *log) impl->wakeLog = std::fopen(log, "a");
   InstallSignalHandlers();
   OpenClipboard();
   if (void* connection = XConnectionOf(impl->window)) {
@@ -474,6 +422,9 @@ void SdlBackend::Close() {
   impl->inDrop = false;
   if (impl->presentLog) std::fclose(impl->presentLog);
   impl->presentLog = nullptr;
+  if (impl->wakeLog) std::fclose(impl->wakeLog);
+  impl->wakeLog = nullptr;
+  impl->lateAsk = impl->quietPoll = false;
 }
 
 bool SdlBackend::CurrentPlacement(Placement* placement) const {
@@ -566,6 +517,8 @@ void SdlBackend::Present(bool force) {
   for (const Rect& r : shown) rects.push_back(SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
   if (rects.empty()) return;
   ++impl->presents;
+  impl->pictureBeforeAt = impl->pictureAt;
+  impl->pictureAt = SDL_GetTicks();
   if (impl->presentLog) {
     std::fprintf(impl->presentLog, "present %ld", impl->presents);
     for (const SDL_Rect& r : rects) std::fprintf(impl->presentLog, " %d %d %d %d", r.x, r.y, r.w, r.h);
@@ -625,10 +578,6 @@ bool SdlBackend::ScreenIsShared() const {
 
 long SdlBackend::PresentCount() const { return impl->presents; }
 
-int SdlBackend::InputWaitNow() const {
-  return InputWaitMs(SDL_GetTicks() - impl->lastActivity, SDL_GetMouseState(nullptr, nullptr) != 0, false);
-}
-
 void SdlBackend::ShowCursor() {
   if (!impl->window || vlui::CursorGeneration() == impl->shownCursor) return;
   impl->shownCursor = vlui::CursorGeneration();
@@ -659,7 +608,7 @@ void SdlBackend::DeliverDrops() {
   if (impl->options.dropFiles) impl->options.dropFiles(paths);
 }
 
-bool SdlBackend::Pump(bool wait) {
+bool SdlBackend::Pump(Asker asker) {
   bool any = false;
   // A press or a release ends the pump: the program takes it in, with the button and the mouse as
   // they were then, before the input that came after it.
@@ -768,23 +717,27 @@ bool SdlBackend::Pump(bool wait) {
     }
   };
   // What the program drew since it last took input is shown before it waits for more.
+  const long presentsBefore = impl->presents;
   Present(false);
-  const unsigned since = SDL_GetTicks() - impl->lastActivity;
-  const bool buttonHeld = SDL_GetMouseState(nullptr, nullptr) != 0;
-  const bool idleWanted = vlui::TakeIdleWanted();
-  const int waitMs = InputWaitMs(since, buttonHeld, idleWanted);
-  const bool busy = waitMs == kBusyInputWaitMs;
-  // At rest SDL and the clipboard are asked only when their connections have something: asking
-  // reads each connection, and finds nothing. While busy they are asked anyway, for what SDL gives
-  // out by itself a moment after the input (a change of focus), but not at every poll: a drag
-  // polls the button, the events and the mouse at each of its steps.
-  const bool ready = InputWaits(wait ? waitMs : 0);
+  const Watched watched = WatchedFor(asker);
+  unsigned ready = InputWaits(0, watched.descriptors);
+  if (!ready && asker != Asker::kLook) {
+    const int ms = WaitNow(asker, impl->presents != presentsBefore, watched);
+    if (ms != 0) {
+      ready = InputWaits(ms, watched.descriptors);
+      NoteWake(ready != 0);
+    }
+  }
+  // SDL and the clipboard are asked only when their own connections have something: asking reads
+  // each connection, and finds nothing. A while after the program's input SDL is asked once more,
+  // for what it gives out by itself a moment after that input.
   const Uint32 now = SDL_GetTicks();
-  const bool ask = ready || (busy && now - impl->lastAsked >= kBusyAskMs);
-  if (ask) impl->lastAsked = now;
+  const bool late = impl->lateAsk && SDL_TICKS_PASSED(now, impl->lateAskAt);
+  if (late) impl->lateAsk = false;
   {
     SystemAllocations system;
-    if (ask && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) SDL_PumpEvents();
+    if (((ready & kWindowInput) || late) && SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0)
+      SDL_PumpEvents();
   }
   // While the mouse is held where the button went up, the next press waits too: it would take the
   // release's place before the program had seen the button up.
@@ -793,22 +746,25 @@ bool SdlBackend::Pump(bool wait) {
     SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
     handle(e);
   }
-  const bool asked = ask && PumpClipboard();
-  if (any || asked) impl->lastActivity = SDL_GetTicks();
+  const bool asked = (ready & kClipboardInput) && PumpClipboard();
+  if (any) {
+    impl->lateAsk = true;
+    impl->lateAskAt = SDL_GetTicks() + kLateEventsMs;
+  }
   // A clipboard request or another program's copy changes no event but may change the menus.
   if (asked) vlui::NoteChangeWithoutEvent();
   if (gSignal != 0) PortExitToShell(128 + int(gSignal));
   if (!impl->inDrop) DeliverDrops();
   Present(false);
+  // A poll of the button that found nothing come, with nothing come or drawn before the next. What
+  // it showed itself was drawn before it: a loop that draws nothing more before its next poll has
+  // nothing to do.
+  const bool quiet = !any && !asked;
+  if (asker == Asker::kButton)
+    impl->quietPoll = quiet;
+  else if (asker == Asker::kEvent || !quiet || impl->presents != presentsBefore)
+    impl->quietPoll = false;
   return any;
-}
-
-bool SdlBackend::InputWaits(int ms) {
-  SystemAllocations system;
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-  if (impl->onX) return impl->input.Wait(ms);
-  // SDL's own wait, on a display it tells nothing of.
-  return ms <= 0 || SDL_WaitEventTimeout(nullptr, ms) != 0;
 }
 
 void SdlBackend::EndMouseHold() {
@@ -863,7 +819,12 @@ void SdlBackend::Refill() {
   // The program asks for its next event: a press it never polled is over, and so is the release.
   ApplyPendingRelease();
   EndMouseHold();
-  Pump(true);
+  Pump(Asker::kEvent);
+  // The tick the program asked for has come: the program has had its next event after it.
+  if (UInt32 tick = 0; vlui::NextWake(&tick) && vlclock::MsUntil(tick) == 0) {
+    impl->seenTick = true;
+    impl->tickSeen = tick;
+  }
   TakeOpenRequests();
   // The program waits for input: what the window shows now is complete.
   TakeSnapshotWhenDue();
@@ -876,13 +837,11 @@ void SdlBackend::PollFor(vlui::PollKind kind) {
   // taken the release in.
   if (buttonPoll && impl->pressSeen) ApplyPendingRelease();
   if ((buttonPoll && impl->upRead) || kind == vlui::PollKind::kEvents) EndMouseHold();
-  bool any = Pump(false);
+  Pump(buttonPoll ? Asker::kButton : Asker::kLook);
   if (buttonPoll) {
     impl->pressSeen = true;
     if (impl->mouseHeld && !impl->releasePending) impl->upRead = true;
   }
-  // A loop that waits for the button need not spin the processor.
-  if (!any && buttonPoll) SDL_Delay(2);
 }
 
 // ---- Running a program in the window ----

@@ -8,9 +8,11 @@
 // The window shows the screen through its surface, copied by the processor: the backend makes no
 // OpenGL context, so the thread's one current context is the scene library's to make.
 //
-// Implemented in SdlBackend.cpp (the window, events, beep) and SdlClipboard.cpp (the clipboard).
+// Implemented in SdlBackend.cpp (the window, events, beep), SdlWaits.cpp (waiting for input) and
+// SdlClipboard.cpp (the clipboard); SdlBackendImpl.h holds the state they share.
 #pragma once
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <functional>
@@ -51,6 +53,10 @@ struct Options {
   // window is to come to the front (restored and raised), with paths appended that are handed to
   // dropFiles as a drop's.
   std::function<bool(std::vector<std::string>* paths)> openRequests;
+  // Asked with openRequests, before the program waits for its next event: the descriptors on which
+  // those requests come, which the wait watches, and (when one is being read) the time by which
+  // it is to be taken or given up, which ends the wait; *due is left alone when there is none.
+  std::function<void(std::vector<int>* descriptors, std::chrono::steady_clock::time_point* due)> openRequestWakes;
 };
 
 // Where the window stands: its frame on the desktop (the inner area with the window manager's
@@ -76,14 +82,19 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   //
   // While the window is open, SIGINT and SIGTERM end the program: the next time it asks for an
   // event or polls the input (in its run loop, an alert, a dialog, the progress dialog, a
-  // redraw that looks for the user's stop), PortExitToShell(128 + the signal's number). A second
-  // signal before that ends the process at once, as the signal would without the window.
+  // redraw that looks for the user's stop), PortExitToShell(128 + the signal's number); a wait for
+  // input ends for them. A second signal before that ends the process at once, as the signal would
+  // without the window.
   bool Open(const Options& options, std::string* error);
   void Close();
   // The open window's placement; false when there is no window.
   bool CurrentPlacement(Placement* placement) const;
 
+  // The program asks for its next event: the input that came, after a wait for some when none
+  // has (WaitMs).
   void Refill() override;
+  // The program polls the input: what came, without a wait, except where a poll of the button
+  // finds none (WaitMs).
   void PollFor(vlui::PollKind kind) override;
 
   // The system clipboard (SdlClipboard.cpp): on an X display data of every type through a
@@ -116,8 +127,13 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   void Present(bool force = false);
   // The presents that showed something since the window opened.
   long PresentCount() const;
-  // How long the program would wait for its next input now (InputWaitMs), idle time not wanted.
+  // How long the program would wait for its next event now if no input came (WaitMs), in
+  // milliseconds: kNoTimeout until input comes.
   int InputWaitNow() const;
+  // The waits for input that ended since the window opened, for input or because something came
+  // due. When VELMORA_WAKE_LOG names a file when the window opens, each appends a line to it:
+  // "wake N input" or "wake N time" (N counts them from 1).
+  long WakeCount() const;
   // Whether the screen lives in memory the X server reads, so that a present copies nothing.
   bool SharesScreen() const { return ScreenIsShared(); }
   // Whether the X server may still be reading what the last present showed of that memory: the
@@ -151,13 +167,30 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   void OpenClipboard();
   // True when a request or a change came.
   bool PumpClipboard();
-  // Takes the input that came (waiting for some first, as long as the program waits at this
-  // moment), shows what was drawn before and after; true when input came.
-  bool Pump(bool wait);
-  // Whether input waits for the program, waiting up to ms for some (0: only looks): events SDL
-  // holds, or on the window's X connection or the clipboard's. Where SDL does not show the window
-  // on X, SDL's own wait, and true when not waiting.
-  bool InputWaits(int ms);
+  // What asks for the input: the program's poll that only looks (the mouse, the events), its
+  // poll of the button, or the program asking for its next event.
+  enum class Asker { kLook, kButton, kEvent };
+  // Takes the input that came (for a poll of the button or the next event waiting for some first,
+  // as WaitMs says), shows what was drawn before and after; true when input came.
+  bool Pump(Asker asker);
+  // What a wait watches beside the X connections (the pipe a signal writes into; later starts'
+  // requests when the program asks for its next event, which takes them) and when those requests
+  // are due.
+  struct Watched {
+    std::vector<int> descriptors;
+    std::chrono::steady_clock::time_point requestsDue = std::chrono::steady_clock::time_point::max();
+  };
+  Watched WatchedFor(Asker asker) const;
+  // How long the asker would wait for input now, having shown something (shown) or not.
+  int WaitNow(Asker asker, bool shown, const Watched& watched) const;
+  // What input waits for the program, waiting up to ms for some (0: only looks; kNoTimeout: until
+  // some comes): kWindowInput for events SDL holds or its X connection, kClipboardInput for the
+  // clipboard's, XInputWatch::kOtherInput for a signal or the descriptors; 0 for none. Where SDL
+  // does not show the window on X, SDL's own wait, at most kOtherDriverWaitMs at a time.
+  static constexpr unsigned kWindowInput = 1u << 0, kClipboardInput = 1u << 1;
+  unsigned InputWaits(int ms, const std::vector<int>& descriptors);
+  // Counts a wait that ended, for input or not.
+  void NoteWake(bool input);
   // The mouse held where the button went up moves to where it went since.
   void EndMouseHold();
   void DeliverDrops();
@@ -203,18 +236,47 @@ struct X11Restart {
 // and whether the display answered; never that no display can be reached.
 bool RestartX11(const X11Restart& restart, const std::string& display, std::string* error);
 
-// How long the program waits for its next input, in milliseconds: briefly while it is busy (input
-// or a clipboard request lately, a button held, idle time wanted), longer at rest, where a short
-// wait would only wake it to find nothing. The wait ends as soon as input comes (on X, for the
-// window's connection and the clipboard's alike); what the program draws by itself, a caret
-// blinking, keeps it no busier.
-constexpr int kBusyInputWaitMs = 15;
-constexpr int kRestInputWaitMs = 100;
-constexpr unsigned kRestAfterMs = 500;
-// While busy, SDL and the clipboard are asked for input at least this often, whether or not their
-// connections have something.
-constexpr unsigned kBusyAskMs = 10;
-int InputWaitMs(unsigned sinceActivityMs, bool buttonHeld, bool idleWanted);
+// ---- Waiting for input ----
+// A wait for input ends as soon as some comes (on X: on the window's connection or the clipboard's,
+// or a signal; for the next event also later starts' requests) and otherwise when something is due
+// that no input brings: a tick the program asked for (vlui::WakeAt: a caret's blink, the end of a
+// press's click time, a walk-through's next frame), a request of a later start running out of
+// time, the snapshot the options ask for, SDL's late events. With nothing due the program sleeps
+// until input comes, however long.
+constexpr int kNoTimeout = -1;
+// SDL hands out some of its events a while after the input that brings them (a change of focus,
+// 200 ms after the window manager's word): it is asked again this long after the program's input.
+constexpr unsigned kLateEventsMs = 250;
+// A loop that polls the button and draws by itself (an auto-scroll, a scroll arrow held, the walk
+// tool of a scene) goes on without input at the display's pace: a poll that shows a picture waits
+// for input until this long after the picture before.
+constexpr unsigned kFrameMs = 16;
+// A poll of the button with the button up, after one that found nothing: a loop that waits for a
+// press (or two looks in a row, which must not wait for the next input) waits this long at most.
+constexpr int kButtonUpLookMs = 2;
+// Where SDL does not show the window on X its own wait watches nothing else: it ends this often to
+// look at the rest.
+constexpr int kOtherDriverWaitMs = 100;
+
+// What the wait of a poll of the button, or of the program asking for its next event, depends on.
+struct WaitCase {
+  bool buttonPoll = false;
+  // The poll showed a picture, the one before it having been shown sincePictureMs before.
+  bool shown = false;
+  unsigned sincePictureMs = 0;
+  // The poll of the button before this one found nothing come, and nothing came or was drawn since.
+  bool quietBefore = false;
+  bool buttonHeld = false;
+  // Until the earliest thing due; kNoTimeout when nothing is.
+  int dueMs = kNoTimeout;
+};
+// How long to wait for input, in milliseconds (0: not at all; kNoTimeout: until some comes). The
+// program asking for its next event waits until something is due. A poll of the button: after a
+// picture, until kFrameMs after the picture before; otherwise not at all the first time it finds
+// nothing (a look at the button in the middle of the program's work), and after that, with the
+// button held, until something is due (a tracking loop with nothing to do until the mouse moves or
+// the button goes up), with the button up kButtonUpLookMs.
+int WaitMs(const WaitCase& c);
 
 // Runs a program in a window: opens it (status 4 when it cannot), makes and runs the
 // application, and answers the status of PortExitToShell (0 when the program quits).

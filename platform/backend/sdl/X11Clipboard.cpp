@@ -161,8 +161,9 @@ void XInputWatch::Watch(const std::vector<void*>& connections) {
   }
 }
 
-bool XInputWatch::Wait(int ms) {
+unsigned XInputWatch::Wait(int ms, const std::vector<int>& descriptors) {
   std::vector<pollfd> sockets;
+  unsigned queued = 0;
   for (std::size_t i = 0; i < connections_.size(); ++i) {
     auto* display = static_cast<Display*>(connections_[i]);
     // Sending reads the connection as well: only when there is something to send.
@@ -170,11 +171,19 @@ bool XInputWatch::Wait(int ms) {
       XFlush(display);
       sent_[i] = NextRequest(display);
     }
-    if (XEventsQueued(display, QueuedAlready) > 0) return true;
+    if (XEventsQueued(display, QueuedAlready) > 0) queued |= 1u << i;
     sockets.push_back(pollfd{ConnectionNumber(display), POLLIN, 0});
   }
-  if (sockets.empty()) return false;
-  return poll(sockets.data(), sockets.size(), std::max(ms, 0)) != 0;
+  if (queued) return queued;
+  for (int descriptor : descriptors)
+    if (descriptor >= 0) sockets.push_back(pollfd{descriptor, POLLIN, 0});
+  if (sockets.empty()) return 0;
+  const int got = poll(sockets.data(), sockets.size(), ms < 0 ? -1 : ms);
+  if (got < 0) return ~0u;
+  unsigned ready = 0;
+  for (std::size_t i = 0; i < sockets.size(); ++i)
+    if (sockets[i].revents != 0) ready |= i < connections_.size() ? 1u << i : kOtherInput;
+  return ready;
 }
 
 void* XConnectionOf(SDL_Window* window) {
@@ -477,7 +486,7 @@ bool X11Clipboard::IsOpen() const { return false; }
 bool X11Clipboard::Pump() { return false; }
 void* X11Clipboard::Connection() const { return nullptr; }
 void XInputWatch::Watch(const std::vector<void*>&) {}
-bool XInputWatch::Wait(int) { return true; }
+unsigned XInputWatch::Wait(int, const std::vector<int>&) { return ~0u; }
 void* XConnectionOf(SDL_Window*) { return nullptr; }
 bool X11Clipboard::SetContents(const std::string*, const std::vector<vlui::ClipboardItem>&) { return false; }
 bool X11Clipboard::Owns() const { return false; }

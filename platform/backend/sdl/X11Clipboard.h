@@ -81,10 +81,12 @@ class XInputWatch {
  public:
   // The connections watched from now on (null ones are passed over).
   void Watch(const std::vector<void*>& connections);
-  // Waits up to ms milliseconds (0: only looks) until input waits on one of them. True when it
-  // does or a signal ended the wait; false when the time ran out, or at once when none is
-  // watched. True without X11, which cannot tell.
-  bool Wait(int ms);
+  // Waits up to ms milliseconds (0: only looks; negative: as long as it takes) until input waits
+  // on one of them or something to read on one of the descriptors. What has input: bit i for the
+  // i-th connection watched, kOtherInput for a descriptor; every bit when a signal ended the wait
+  // or without X11, which cannot tell; 0 when the time ran out, or at once when nothing is watched.
+  static constexpr unsigned kOtherInput = 1u << 31;
+  unsigned Wait(int ms, const std::vector<int>& descriptors = {});
 
  private:
   std::vector<void*> connections_;

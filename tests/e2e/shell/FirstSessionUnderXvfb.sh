@@ -110,12 +110,7 @@ until [ -s first_session.vl ]; do
 done
 settle
 xdotool key ctrl+q                # File: Quit, by its key
-tries=0
-while kill -0 "$pid" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ "$tries" -ge 300 ] && fail "velmora did not quit"
-  sleep 0.2
-done
+ended "velmora did not quit"
 wait "$pid" || fail "velmora exited with $?"
 # Everything but line 2 (the path) must be the same.
 sed '2d' first_session.vl >saved.txt

@@ -61,6 +61,17 @@ expect_step() {
   expect_area "step-$step.png" "$@"
 }
 
+# Waits until the program has ended (up to a minute); fails saying WHAT did not happen.
+#   ended WHAT
+ended() {
+  tries=0
+  while kill -0 "$pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 300 ] && fail "$1"
+    sleep 0.2
+  done
+}
+
 # Waits until the file is written (up to a minute), and a second more for its end.
 written() {
   tries=0

@@ -85,7 +85,7 @@ menu 584 47                      # Scene: Frame Model
 expect_step "$golden/shaded.png" 400 200 8
 settle
 
-# At rest: a second in which the program takes its input some sixty times, and presents nothing.
+# At rest: a second in which the program presents nothing.
 step=$((step + 1))
 before=$(presents)
 sleep 1

@@ -364,13 +364,14 @@ TEST_F(SdlBackendTest, OnlyWhatWasDrawnIsPresentedAndAnIdleWindowPresentsNothing
   EXPECT_EQ(vltest::TempFolder::Read(logPath), "present 1 0 0 320 240\npresent 2 40 100 50 20\npresent 3 0 0 320 240\n");
 }
 
-// What keeps the program's wait for input short is input: what it draws by itself (a caret
-// blinking in a dialog) is shown and leaves it at rest.
-TEST_F(SdlBackendTest, DrawingIsShownButOnlyInputKeepsTheWaitShort) {
+// At rest the program waits for input with no timeout: what it draws by itself (a caret blinking
+// in a dialog) is shown and changes nothing of that, and a tick it asks for (the caret's next
+// blink) ends the wait then. A while after input SDL is asked once more, for its late events.
+TEST_F(SdlBackendTest, TheWaitAtRestEndsOnlyForInputOrWhatTheProgramAsked) {
   Drain();  // what the window's opening brought
-  SDL_Delay(vlsdl::kRestAfterMs);
+  SDL_Delay(vlsdl::kLateEventsMs);
   backend.Refill();
-  ASSERT_EQ(backend.InputWaitNow(), vlsdl::kRestInputWaitMs);
+  ASSERT_EQ(backend.InputWaitNow(), vlsdl::kNoTimeout);
   const long presents = backend.PresentCount();
   GrafPtr saved = PortCurrentPort();
   PortSetPort(vlui::ScreenPort());
@@ -379,13 +380,53 @@ TEST_F(SdlBackendTest, DrawingIsShownButOnlyInputKeepsTheWaitShort) {
   PortSetPort(saved);
   backend.Refill();
   EXPECT_EQ(backend.PresentCount(), presents + 1);
-  EXPECT_EQ(backend.InputWaitNow(), vlsdl::kRestInputWaitMs);
+  EXPECT_EQ(backend.InputWaitNow(), vlsdl::kNoTimeout);
+  vlui::WakeAt(PortTickCount() + 30);
+  EXPECT_GT(backend.InputWaitNow(), 0);
+  EXPECT_LE(backend.InputWaitNow(), 30 * 1000 / 60 + 1);
   SDL_Event key{};
   key.type = SDL_KEYDOWN;
   key.key.keysym.sym = SDLK_RETURN;
   SDL_PushEvent(&key);
   backend.Refill();
-  EXPECT_EQ(backend.InputWaitNow(), vlsdl::kBusyInputWaitMs);
+  EXPECT_LE(backend.InputWaitNow(), int(vlsdl::kLateEventsMs));
+  Drain();
+}
+
+// A poll of the button waits for input only where the program has nothing else to do: not in a
+// look at the button in the middle of its work, nor beyond the display's pace in a loop that draws
+// by itself (an auto-scroll); in a loop that only polls a held button, until the next input or the
+// tick the program asked for (the end of a press's click time). Counted in the waits that ended.
+TEST_F(SdlBackendTest, APollOfTheButtonWaitsOnlyWhereTheProgramHasNothingToDo) {
+  Drain();
+  vlui::SetButton(true);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 40;
+  motion.motion.y = 50;
+  SDL_PushEvent(&motion);
+  long wakes = backend.WakeCount();
+  backend.PollFor(vlui::PollKind::kButton);  // the motion
+  backend.PollFor(vlui::PollKind::kButton);  // a look with nothing new: no wait
+  EXPECT_EQ(backend.WakeCount(), wakes);
+  // Each pass draws: the poll after it waits a frame at most, for input that does not come.
+  for (int pass = 0; pass < 5; ++pass) {
+    GrafPtr saved = PortCurrentPort();
+    PortSetPort(vlui::ScreenPort());
+    const Rect scrolled{SInt16(10 + pass), 10, SInt16(20 + pass), 40};
+    PortInvertRect(&scrolled);
+    PortSetPort(saved);
+    backend.PollFor(vlui::PollKind::kButton);
+  }
+  EXPECT_LE(backend.WakeCount(), wakes + 5);
+  // Nothing drawn since the last picture: the poll waits, until the tick asked for.
+  const UInt32 due = PortTickCount() + 3;
+  vlui::WakeAt(due);
+  wakes = backend.WakeCount();
+  backend.PollFor(vlui::PollKind::kButton);
+  EXPECT_EQ(backend.WakeCount(), wakes + 1);
+  EXPECT_GE(std::int32_t(PortTickCount() - due), 0);
+  vlui::SetButton(false);
   Drain();
 }
 
@@ -446,27 +487,45 @@ TEST_F(SdlBackendTest, DroppedFilesReachTheProgramInOrderOneDropAtATime) {
   EXPECT_TRUE(Drain().empty());
 }
 
+// How long a wait for input lasts: for the program's next event until something is due; for a
+// poll of the button by what the program does between its polls.
+TEST(SdlInputWait, UntilSomethingIsDueOrAsThePollsGo) {
+  using vlsdl::kNoTimeout;
+  const int frame = int(vlsdl::kFrameMs), up = vlsdl::kButtonUpLookMs;
+  const struct {
+    const char* what;
+    bool button, shown;
+    unsigned sincePicture;
+    bool quietBefore, held;
+    int due, wait;
+  } cases[] = {
+      {"the next event at rest", false, false, 0, false, false, kNoTimeout, kNoTimeout},
+      {"the next event, a blink due", false, false, 0, false, false, 40, 40},
+      {"the next event, drawn", false, true, 0, true, true, kNoTimeout, kNoTimeout},
+      {"a picture soon after the last", true, true, 4, false, true, kNoTimeout, frame - 4},
+      {"a picture a frame after the last", true, true, unsigned(frame), true, true, kNoTimeout, 0},
+      {"a picture, a tick due sooner", true, true, 4, false, true, 3, 3},
+      {"a look in the middle of work", true, false, 0, false, true, kNoTimeout, 0},
+      {"a held button, nothing to do", true, false, 0, true, true, kNoTimeout, kNoTimeout},
+      {"a held button, a tick due", true, false, 0, true, true, 30, 30},
+      {"a loop waiting for a press", true, false, 0, true, false, kNoTimeout, up},
+      {"a loop waiting for a press, due", true, false, 0, true, false, 1, std::min(1, up)},
+  };
+  for (const auto& c : cases) {
+    vlsdl::WaitCase w;
+    w.buttonPoll = c.button;
+    w.shown = c.shown;
+    w.sincePictureMs = c.sincePicture;
+    w.quietBefore = c.quietBefore;
+    w.buttonHeld = c.held;
+    w.dueMs = c.due;
+    EXPECT_EQ(vlsdl::WaitMs(w), c.wait) << c.what;
+  }
+}
+
 // Which video driver the window takes: one that shows nothing only when asked for; a fall-back
 // from SDL's X11 driver where DISPLAY names a display is no proof that no display can be reached
 // (under load the X server may refuse a connection for a moment): the X11 driver is tried again.
-// The wait for input is short while the program is busy and long once it has rested a while.
-TEST(SdlInputWait, ShortWhileBusyLongAtRest) {
-  const struct {
-    unsigned since;
-    bool button, wanted;
-    int wait;
-  } cases[] = {
-      {0, false, false, vlsdl::kBusyInputWaitMs},                          // an event just came
-      {vlsdl::kRestAfterMs - 1, false, false, vlsdl::kBusyInputWaitMs},
-      {vlsdl::kRestAfterMs, false, false, vlsdl::kRestInputWaitMs},        // at rest
-      {60000, true, false, vlsdl::kBusyInputWaitMs},                       // a button held (a drag that pauses)
-      {60000, false, true, vlsdl::kBusyInputWaitMs},                       // a movie being played
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(vlsdl::InputWaitMs(c.since, c.button, c.wanted), c.wait) << c.since << " " << c.button << c.wanted;
-  EXPECT_LT(vlsdl::kBusyInputWaitMs, vlsdl::kRestInputWaitMs);
-}
-
 TEST(SdlVideoDriver, AFallBackWhereADisplayIsNamedTriesX11Again) {
   struct Case {
     const char* driver;

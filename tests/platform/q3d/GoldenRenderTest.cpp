@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "AllocationWatch.h"
 #include "GoldenTest.h"
 #include "RenderSupport.h"
 #include "internal/Pass.h"
@@ -449,6 +450,28 @@ TEST_F(Golden, PlainTriangleMeshesJoinTheBatchAndLookAsDrawnOneByOne) {
   EXPECT_TRUE(b.joined.pixels == b.single.pixels);
   EXPECT_NE(std::count(b.joined.pixels.begin(), b.joined.pixels.end(), b.joined.pixels.front()),
             std::ptrdiff_t(b.joined.pixels.size()));
+}
+
+// The batch keeps its room from one picture to the next: a large scene's batch was allocated,
+// faulted in and given back to the system with every picture. Counted in the allocations of the
+// second picture, which hold none of the batch's size.
+TEST_F(Golden, TheBatchKeepsItsRoomFromOnePictureToTheNext) {
+  Obj camera = PerspectiveCamera({1.5f, 1.2f, 2.0f});
+  Obj lights = PointLit();
+  constexpr int kCubes = 2000;
+  std::vector<Obj> cubes;
+  for (int i = 0; i < kCubes; ++i)
+    cubes.push_back(Cube({-0.8f + 0.0008f * float(i), -0.5f + 0.0003f * float(i % 11), -0.6f}, 0.3f, {0.8f, 0.3f, 0.2f}));
+  const std::vector<TQ3Object> objects(cubes.begin(), cubes.end());
+  q3d::SetPassIdleTicksForTest(1000000);
+  const vlui::Picture first = Draw(kQ3RendererTypeInteractive, camera, lights, objects);
+  ResetLargestAllocation();
+  const vlui::Picture second = Draw(kQ3RendererTypeInteractive, camera, lights, objects);
+  const std::size_t largest = LargestAllocation();
+  q3d::SetPassIdleTicksForTest(q3d::kPassIdleTicks);
+  EXPECT_TRUE(first.pixels == second.pixels);
+  // A cube has eight corners at least: the batch's points alone take more than this.
+  EXPECT_LT(largest, kCubes * 8 * sizeof(TQ3Point3D) / 4) << "the second picture allocated its batch again";
 }
 
 // Whether a triangle faces away: only by more than the margin, from a point or along a direction,

@@ -142,6 +142,35 @@ TEST_F(EventQueueTest, TheSourceIsAskedOnlyForTheNextEventAndPolledOtherwise) {
   EXPECT_EQ(source.polls, 3);
 }
 
+// A wake-up the program asks for (a caret's next blink) holds, the earliest of them, until the
+// program has its idle moment at or after it: a null event for every kind of event. A loop of its
+// own that asks for some kinds only, or an event that comes, is none.
+TEST_F(EventQueueTest, AWakeUpHoldsUntilTheProgramIsIdleAfterIt) {
+  UInt32 tick = 0;
+  EXPECT_FALSE(vlui::NextWake(&tick));
+  vlclock::SetTicks(100);
+  vlui::WakeAt(140);
+  vlui::WakeAt(120);
+  vlui::WakeAt(130);
+  ASSERT_TRUE(vlui::NextWake(&tick));
+  EXPECT_EQ(tick, 120u);
+  EventRecord e;
+  EXPECT_FALSE(PortGetNextEvent(everyEvent, &e));  // idle before its time
+  EXPECT_TRUE(vlui::NextWake(&tick));
+  vlclock::SetTicks(125);
+  EXPECT_FALSE(PortGetNextEvent(mUpMask, &e));
+  EXPECT_TRUE(vlui::NextWake(&tick));
+  vlui::PostEvent(keyDown, 'k', 0);
+  EXPECT_TRUE(PortGetNextEvent(everyEvent, &e));
+  EXPECT_TRUE(vlui::NextWake(&tick));
+  EXPECT_FALSE(PortGetNextEvent(everyEvent, &e));
+  EXPECT_FALSE(vlui::NextWake(&tick));
+  // Work between the user's events (a walk-through played) is due at the next tick.
+  vlui::WantIdleTime();
+  ASSERT_TRUE(vlui::NextWake(&tick));
+  EXPECT_EQ(tick, 126u);
+}
+
 TEST_F(EventQueueTest, ExitToShellCarriesItsStatus) {
   try {
     PortExitToShell(3);

@@ -5,9 +5,11 @@
 
 #include "Alerts.h"
 #include "Cursors.h"
+#include "Events.h"
 #include "Memory.h"
 #include "QuickDraw.h"
 #include "TextEdit.h"
+#include "Ticks.h"
 #include "UiTestSupport.h"
 #include "Windows.h"
 
@@ -64,6 +66,30 @@ TEST_F(TextEditTest, KeysTypeDeleteAndMoveTheCaret) {
     EXPECT_EQ(Text(), c.text) << c.start << " " << c.keys;
     EXPECT_EQ(Selection(), std::make_pair(c.caretStart, c.caretEnd)) << c.start << " " << c.keys;
   }
+}
+
+// The caret blinks with no input of its own: each idle moment asks to be woken for its next blink,
+// a caret time after the last; a selection does not blink and asks nothing.
+TEST_F(TextEditTest, TheCaretAsksToBeWokenForItsNextBlink) {
+  PortTESetText("abc", 3, te);
+  PortTESetSelect(1, 1, te);
+  vlclock::SetTicks(1000);
+  PortTEActivate(te);
+  PortTEIdle(te);
+  UInt32 tick = 0;
+  ASSERT_TRUE(vlui::NextWake(&tick));
+  EXPECT_EQ(tick, 1000u + PortGetCaretTime());
+  vlclock::SetTicks(tick);
+  vlui::ResetEvents();
+  const Boolean shown = (*te)->caretShown;
+  PortTEIdle(te);
+  EXPECT_NE((*te)->caretShown, shown);
+  ASSERT_TRUE(vlui::NextWake(&tick));
+  EXPECT_EQ(tick, 1000u + 2 * PortGetCaretTime());
+  vlui::ResetEvents();
+  PortTESetSelect(0, 2, te);
+  PortTEIdle(te);
+  EXPECT_FALSE(vlui::NextWake(&tick));
 }
 
 TEST_F(TextEditTest, LinesBreakAtReturnsAndWrapAtBlanks) {
