@@ -152,7 +152,7 @@ TEST(InstanceChannel, AWaitWatchesTheSocketAndTheRequestsBeingReadUntilTheirTime
   const std::string folder = work.Root().string();
   InstanceChannel channel;
   std::string error;
-  ASSERT_TRUE(channel.Listen(&error, folder)) << error;
+  ASSERT_TRUE(channel.Listen(&error, "", folder)) << error;
   const auto never = std::chrono::steady_clock::time_point::max();
   std::vector<int> watched;
   auto due = never;
