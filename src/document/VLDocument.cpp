@@ -10,6 +10,7 @@
 #include "Alerts.h"
 #include "CDecorator.h"
 #include "CGroup.h"
+#include "Commands.h"
 #include "CMenuManager.h"
 #include "CPane.h"
 #include "CDuplicator.h"
