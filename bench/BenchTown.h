@@ -125,13 +125,16 @@ inline void DrawPlain(const Town& t, TQ3Object camera, std::vector<unsigned char
 // the rasteriser's threads count when LP_NUM_THREADS starts them), after
 // ten passes of each that compile the shaders, make the framebuffer and take the memory both use
 // (the first passes spend as much again on that); reports render_ms, plain_ms and x_plain.
+template <class Draw>
+double TimedProcess(Draw&& draw) {
+  const double start = ProcessSeconds();
+  draw();
+  return ProcessSeconds() - start;
+}
+
 template <class Render, class Plain>
 void TimeAgainstPlain(benchmark::State& state, Render&& render, Plain&& plain) {
-  auto timed = [](auto&& draw) {
-    const double start = ProcessSeconds();
-    draw();
-    return ProcessSeconds() - start;
-  };
+  auto timed = [](auto&& draw) { return TimedProcess(draw); };
   for (int warm = 0; warm < 10; ++warm) {
     render();
     plain();
@@ -144,6 +147,23 @@ void TimeAgainstPlain(benchmark::State& state, Render&& render, Plain&& plain) {
   const double iterations = double(state.iterations());
   state.counters["render_ms"] = 1000 * rendering / iterations;
   state.counters["plain_ms"] = 1000 * baseline / iterations;
+  state.counters["x_plain"] = rendering / baseline;
+}
+
+// As TimeAgainstPlain, but every rendering first and the plain drawings after, each kind in a row
+// as a window that only renders makes them: what a picture leaves behind (memory kept, or given
+// back to the system and faulted in again) is what the next one meets. Run in a process that has
+// not drawn before, since the C library adapts its thresholds to what it has seen.
+template <class Render, class Plain>
+void TimeInRunsAgainstPlain(benchmark::State& state, Render&& render, Plain&& plain) {
+  for (int warm = 0; warm < 10; ++warm) render();
+  double rendering = 0, baseline = 0;
+  for (auto _ : state) rendering += TimedProcess(render);
+  const auto iterations = state.iterations();
+  for (int warm = 0; warm < 10; ++warm) plain();
+  for (benchmark::IterationCount i = 0; i < iterations; ++i) baseline += TimedProcess(plain);
+  state.counters["render_ms"] = 1000 * rendering / double(iterations);
+  state.counters["plain_ms"] = 1000 * baseline / double(iterations);
   state.counters["x_plain"] = rendering / baseline;
 }
 

@@ -2,6 +2,9 @@
 // time: the rendering in the whole process's, so that llvmpipe's rasteriser threads count when
 // LP_NUM_THREADS starts them (by default it rasterises in the calling thread, LP_NUM_THREADS=0), the
 // navigation in this thread's:
+//   BM_SceneAloneAgainstPlainOpenGL  the same renderings in a row, as a scene window makes them,
+//             then the plain drawings in a row: x_plain (goal: 1.3 at most). Registered first, so
+//             that it runs before anything else has drawn in the process.
 //   BM_SceneAgainstPlainOpenGL  the scene's full rendering (its backdrop, lights, styles and
 //             renderer) into an 800 x 600 pixmap beside plain OpenGL drawing the same triangles
 //             from the scene's camera with the same read-back: x_plain, the scene's time over the
@@ -54,7 +57,10 @@ struct TownScene {
   std::unique_ptr<D3Scene> scene;
 };
 
-void BM_SceneAgainstPlainOpenGL(benchmark::State& state) {
+// The town's scene drawn into an 800 x 600 pixmap beside plain OpenGL drawing its triangles, timed
+// by the given way of taking turns.
+template <class Timing>
+void SceneAgainstPlainOpenGL(benchmark::State& state, Timing timing) {
   TownScene town;
   std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4), plain(pixels.size());
   TQ3PixmapDrawContextData pd{};
@@ -63,8 +69,17 @@ void BM_SceneAgainstPlainOpenGL(benchmark::State& state) {
   pd.pixmap = {pixels.data(), kWidth, kHeight, kWidth * 4, 32, kQ3PixelTypeRGB32, kQ3EndianLittle, kQ3EndianLittle};
   D3Object context(Q3PixmapDrawContext_New(&pd));
   TQ3Object camera = town.scene->CameraSlot(town.scene->GetCameraKind()).Get();
-  TimeAgainstPlain(
+  timing(
       state, [&] { town.scene->RenderWithDrawContext(context.Get()); }, [&] { DrawPlain(town.town, camera, plain); });
+}
+
+void BM_SceneAloneAgainstPlainOpenGL(benchmark::State& state) {
+  SceneAgainstPlainOpenGL(state, [](auto&&... a) { TimeInRunsAgainstPlain(a...); });
+}
+BENCHMARK(BM_SceneAloneAgainstPlainOpenGL)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_SceneAgainstPlainOpenGL(benchmark::State& state) {
+  SceneAgainstPlainOpenGL(state, [](auto&&... a) { TimeAgainstPlain(a...); });
 }
 BENCHMARK(BM_SceneAgainstPlainOpenGL)->Unit(benchmark::kMillisecond)->Iterations(30);
 

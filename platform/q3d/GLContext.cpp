@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #define EGL_NO_X11 1
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -84,6 +88,14 @@ EGLDisplay OpenDisplay(Context& c) {
 // Opens the display and makes the context; false with the reason when OpenGL cannot be had at
 // all (a missing driver, no OpenGL API, no context of the version the shaders need).
 bool Make(Context& c) {
+#if defined(__GLIBC__)
+  // The software rasteriser allocates its bins for every picture and frees them after: with the C
+  // library's defaults that memory went back to the system at each picture and was faulted in
+  // again, which took more than half of a large scene's drawing. Freed memory stays with the
+  // process instead.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
   c.display = OpenDisplay(c);
   if (c.display == EGL_NO_DISPLAY) {
     c.reason = kNoDisplay;

@@ -605,6 +605,12 @@ bool GLPass::Joins(const Surface& base, size_t points, bool sameColumns, const P
 void GLPass::Batch(const Primitives& p, const PassState& s) {
   if (!Joins(p.base, p.points.size(), SameColumns(batch_, p), s)) {
     DrawBatch();
+    // Nothing joins what fills a batch alone: drawn from its own lists, a large mesh is not
+    // copied once more on its way to OpenGL.
+    if (p.points.size() >= kBatchPoints) {
+      DrawLit(p, s, false);
+      return;
+    }
     batch_.base = p.base;
     batchState_ = s;
   }

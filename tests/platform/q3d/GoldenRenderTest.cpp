@@ -452,6 +452,58 @@ TEST_F(Golden, PlainTriangleMeshesJoinTheBatchAndLookAsDrawnOneByOne) {
             std::ptrdiff_t(b.joined.pixels.size()));
 }
 
+// A sheet of side by side points in the plane z, facing +z, each with its colour: a mesh built
+// vertex by vertex, too large to join anything.
+Obj Sheet(float z, int side, TQ3ColorRGB diffuse) {
+  std::vector<TQ3Point3D> points;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      points.push_back({-0.9f + 1.8f * float(x) / float(side - 1), -0.9f + 1.8f * float(y) / float(side - 1), z});
+  std::vector<TQ3TriMeshTriangleData> triangles;
+  for (TQ3Uns32 y = 0; y + 1 < TQ3Uns32(side); ++y)
+    for (TQ3Uns32 x = 0; x + 1 < TQ3Uns32(side); ++x) {
+      const TQ3Uns32 at = y * TQ3Uns32(side) + x, up = at + TQ3Uns32(side);
+      triangles.push_back({{at, at + 1, up + 1}});
+      triangles.push_back({{at, up + 1, up}});
+    }
+  std::vector<TQ3ColorRGB> colors(points.size(), diffuse);
+  TQ3TriMeshAttributeData perVertex{kQ3AttributeTypeDiffuseColor, colors.data(), nullptr};
+  TQ3TriMeshData d{};
+  d.numTriangles = TQ3Uns32(triangles.size());
+  d.triangles = triangles.data();
+  d.numPoints = TQ3Uns32(points.size());
+  d.points = points.data();
+  d.numVertexAttributeTypes = 1;
+  d.vertexAttributeTypes = &perVertex;
+  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
+  return Obj(Q3TriMesh_New(&d));
+}
+
+// A mesh larger than a batch goes to OpenGL from its own lists, after the batch before it and
+// before what follows: cubes whose faces lie in a sheet of 70,000 points, where the later drawing
+// shows, look as drawn one by one.
+TEST_F(Golden, AMeshLargerThanABatchIsDrawnInItsTurn) {
+  Obj camera = PerspectiveCamera({0.3f, 0.2f, 2.5f});
+  Obj lights = PointLit();
+  const TQ3ColorRGB red{0.8f, 0.3f, 0.2f};
+  const Obj objects[] = {
+      Cube({-0.7f, -0.2f, -0.5f}, 0.5f, red), Cube({-0.4f, 0.1f, -0.5f}, 0.5f, red),  // fronts in the sheet
+      Sheet(0, 265, {0.2f, 0.3f, 0.8f}),
+      Cube({0.1f, -0.3f, 0}, 0.5f, red),      Cube({0.3f, 0.2f, -0.2f}, 0.5f, red),  // a back in it, one through
+  };
+  const Batched b = DrawTogetherAndApart(camera, lights, {}, std::vector<TQ3Object>(std::begin(objects), std::end(objects)));
+  EXPECT_TRUE(b.joined.pixels == b.single.pixels);
+  // Both show: the sheet's blue over most of the picture, the cubes' red in a good part of it.
+  const auto bluish = std::count_if(b.joined.pixels.begin(), b.joined.pixels.end(), [](UInt32 p) {
+    return (p & 0xFF) > ((p >> 16) & 0xFF);
+  });
+  const auto reddish = std::count_if(b.joined.pixels.begin(), b.joined.pixels.end(), [](UInt32 p) {
+    return ((p >> 16) & 0xFF) > (p & 0xFF) + 40;
+  });
+  EXPECT_GT(bluish, 64 * 64 / 4);
+  EXPECT_GT(reddish, 64 * 64 / 20);
+}
+
 // The batch keeps its room from one picture to the next: a large scene's batch was allocated,
 // faulted in and given back to the system with every picture. Counted in the allocations of the
 // second picture, which hold none of the batch's size.
