@@ -43,19 +43,13 @@
 #include "Unwinding.h"
 #include "VLCube.h"
 #include "VLPolyline.h"
+#include "WrittenText.h"
 
 namespace {
 
 // The text an object writes as its record (factor 1: the fixture's lengths are in feet).
 std::string Record(VLUser3DObject* object) {
-  std::FILE* file = std::tmpfile();
-  object->WriteText(file, 1.0);
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(char(c));
-  std::fclose(file);
-  return text;
+  return vltest::WrittenText([&](std::FILE* file) { object->WriteText(file, 1.0); });
 }
 
 template <class T>
@@ -1301,14 +1295,7 @@ class WindowlessDocument : public VLDocument {
     return {shortfallNamed, shortfallRead};
   }
   std::string Text(const std::string& path) {
-    std::FILE* file = std::tmpfile();
-    WriteText(file, path.c_str());
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(char(c));
-    std::fclose(file);
-    return text;
+    return vltest::WrittenText([&](std::FILE* file) { WriteText(file, path.c_str()); });
   }
 };
 

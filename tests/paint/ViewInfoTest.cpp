@@ -14,6 +14,7 @@
 #include "DETException.h"
 #include "Refusal.h"
 #include "ViewConventions.h"
+#include "WrittenText.h"
 
 namespace {
 
@@ -40,14 +41,7 @@ CViewInfo MakeView(const char* name, Vector3d eye, Vector3d look, SInt16 type, d
 }
 
 std::string Written(const CViewInfo& view, double factor = 1.0) {
-  std::FILE* file = std::tmpfile();
-  view.Write(file, factor);
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(char(c));
-  std::fclose(file);
-  return text;
+  return vltest::WrittenText([&](std::FILE* file) { view.Write(file, factor); });
 }
 
 // The text after "View:" read into a fresh view; the stream's state and what is left.

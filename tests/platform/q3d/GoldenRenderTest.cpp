@@ -390,6 +390,21 @@ TEST_F(Golden, TrianglesFacingAwayLeftOutAsOpenGLCullsThem) {
   }
 }
 
+// A triangle mesh with a colour at each vertex.
+Obj VertexColoredTriMesh(std::vector<TQ3Point3D>& points, std::vector<TQ3TriMeshTriangleData>& triangles,
+                         std::vector<TQ3ColorRGB>& colors) {
+  TQ3TriMeshAttributeData perVertex{kQ3AttributeTypeDiffuseColor, colors.data(), nullptr};
+  TQ3TriMeshData d{};
+  d.numTriangles = TQ3Uns32(triangles.size());
+  d.triangles = triangles.data();
+  d.numPoints = TQ3Uns32(points.size());
+  d.points = points.data();
+  d.numVertexAttributeTypes = 1;
+  d.vertexAttributeTypes = &perVertex;
+  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
+  return Obj(Q3TriMesh_New(&d));
+}
+
 // An octahedron about the centre: a closed solid, as a triangle mesh of no values of its own or
 // with a colour at each vertex.
 Obj Octahedron(TQ3Point3D c, float r, TQ3ColorRGB diffuse, bool vertexColors = false) {
@@ -408,16 +423,7 @@ Obj Octahedron(TQ3Point3D c, float r, TQ3ColorRGB diffuse, bool vertexColors = f
   if (!vertexColors) return PlainTriMesh(points, triangles, diffuse);
   std::vector<TQ3ColorRGB> colors(points.size(), diffuse);
   colors[2] = {0.9f, 0.9f, 0.2f};
-  TQ3TriMeshAttributeData perVertex{kQ3AttributeTypeDiffuseColor, colors.data(), nullptr};
-  TQ3TriMeshData d{};
-  d.numTriangles = TQ3Uns32(triangles.size());
-  d.triangles = triangles.data();
-  d.numPoints = TQ3Uns32(points.size());
-  d.points = points.data();
-  d.numVertexAttributeTypes = 1;
-  d.vertexAttributeTypes = &perVertex;
-  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
-  return Obj(Q3TriMesh_New(&d));
+  return VertexColoredTriMesh(points, triangles, colors);
 }
 
 // Triangle meshes of no values of their own go into the renderer's batch as it comes, among
@@ -467,16 +473,7 @@ Obj Sheet(float z, int side, TQ3ColorRGB diffuse) {
       triangles.push_back({{at, up + 1, up}});
     }
   std::vector<TQ3ColorRGB> colors(points.size(), diffuse);
-  TQ3TriMeshAttributeData perVertex{kQ3AttributeTypeDiffuseColor, colors.data(), nullptr};
-  TQ3TriMeshData d{};
-  d.numTriangles = TQ3Uns32(triangles.size());
-  d.triangles = triangles.data();
-  d.numPoints = TQ3Uns32(points.size());
-  d.points = points.data();
-  d.numVertexAttributeTypes = 1;
-  d.vertexAttributeTypes = &perVertex;
-  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
-  return Obj(Q3TriMesh_New(&d));
+  return VertexColoredTriMesh(points, triangles, colors);
 }
 
 // A mesh larger than a batch goes to OpenGL from its own lists, after the batch before it and
