@@ -84,10 +84,10 @@ click 135 322                    # Record
 key Up
 menu 330 30                      # Views: Plan
 area="298 221 428 138"
-expect_step "$here/golden/record-left-perspective.png" 0
+expect_step "$here/golden/record-ended-in-parallel-view.png" 0
 key Return
 area="100 100 200 262"           # the editor: Record again, two frames
-expect_step "$here/golden/record-left-perspective-editor.png" 0
+expect_step "$here/golden/record-ended-in-parallel-view-editor.png" 0
 kill "$pid"
 wait "$pid" 2>/dev/null
 exit 0

@@ -11,7 +11,7 @@
 #include "Folders.h"
 #include "PString.h"
 #include "Refusal.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "FilesTestSupport.h"
 
 using namespace vlfiles;

@@ -6,7 +6,7 @@
 # comes up in the running program; a third start with two documents is answered too, and they
 # open. Nothing writes to the pipes: a program that waited on one would never draw again, and
 # every later start would find it unreachable. The screens are kept in WORK.
-# sh SpecialFilesUnderXvfb.sh VELMORA SCRIPTTEST SHELL_DIR WORK
+# sh NonRegularFilesUnderXvfb.sh VELMORA SCRIPTTEST SHELL_DIR WORK
 set -u
 velmora=$1 scripttest=$2 here=$3 work=$4
 cd "$work" || exit 1

@@ -31,7 +31,7 @@ def check(condition, fault):
         faults.append(fault)
 
 
-def make_special(folder, name):
+def make_nonregular(folder, name):
     """Makes a name of the folder that leads to no file: a named pipe, a device or a socket."""
     path = os.path.join(folder, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -51,19 +51,19 @@ def make_special(folder, name):
         os.mkfifo(path)
 
 
-def run(name, script, arguments=(), special=(), config=(), plugin_folder=None, copies=()):
-    """Runs the program on the script in a folder of its own, with the special names made there
-    (and in its configuration folder) and copies of the files named; answers its stderr, or None
-    when it had to be ended."""
+def run(name, script, arguments=(), nonregular=(), config=(), plugin_folder=None, copies=()):
+    """Runs the program on the script in a folder of its own, with the names of no regular file
+    made there (and in its configuration folder) and copies of the files named; answers its
+    stderr, or None when it had to be ended."""
     folder = os.path.join(work, name)
     home = os.path.join(folder, 'config')
     os.makedirs(os.path.join(home, 'velmora'))
     for source in copies:
         shutil.copy(source, folder)
-    for leaf in special:
-        make_special(folder, leaf)
+    for leaf in nonregular:
+        make_nonregular(folder, leaf)
     for leaf in config:
-        make_special(os.path.join(home, 'velmora'), leaf)
+        make_nonregular(os.path.join(home, 'velmora'), leaf)
     with open(os.path.join(folder, 'run.vls'), 'w') as out:
         out.write(script)
     env = dict(os.environ, XDG_CONFIG_HOME=home, ASAN_OPTIONS='detect_leaks=0')
@@ -75,7 +75,7 @@ def run(name, script, arguments=(), special=(), config=(), plugin_folder=None, c
             if source:
                 shutil.copy(os.path.join(plugins, source), target)
             else:
-                make_special(os.path.dirname(target), leaf)
+                make_nonregular(os.path.dirname(target), leaf)
         env['VELMORA_DATA_DIR'] = data
     try:
         ran = subprocess.run([program, '--headless', 'run.vls', *arguments], cwd=folder, env=env,
@@ -131,7 +131,7 @@ opened = run('open and import',
              'answer getfile pipe.cad\ncommand 2101\nexpect alert 4020\n'
              'answer getfile plan.vl\ncommand 3\nexpect front "plan.vl - Existing"\n'
              'answer alert 151 2\n',
-             special=['pipe.vl', 'pipe.3dmf', 'pipe.dxf', 'pipe.pict', 'pipe.txt', 'pipe.cad'],
+             nonregular=['pipe.vl', 'pipe.3dmf', 'pipe.dxf', 'pipe.pict', 'pipe.txt', 'pipe.cad'],
              copies=[os.path.join(here, '..', 'shell', 'plan.vl')])
 expect_refusals('open and import', opened,
                 [(4010, '“pipe.vl”', 'a named pipe'), (4020, '“pipe.3dmf”', 'a named pipe'),
