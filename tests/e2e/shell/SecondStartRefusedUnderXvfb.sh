@@ -138,7 +138,7 @@ grab before-quit.png
 key ctrl+q
 expect_step "$here/golden/quit-questions.png"
 refused_start quitting 1 "quitting: the file was not opened" "$velmora" plan.vl
-click 582 322                    # Cancel
+key Escape                       # presses Cancel, as the question's Cancel button
 # The window as it was (the location bar aside, which followed the pointer), and nothing comes
 # later either.
 step=$((step + 1))
@@ -146,6 +146,8 @@ away
 expect_area "step-$step.png" before-quit.png
 sleep 2
 expect_area "step-$step.png" before-quit.png 400 1
+# The quit cancelled, a later start is taken again.
+later_start after-cancel
 alive
 kill "$pid"
 wait "$pid" 2>/dev/null
