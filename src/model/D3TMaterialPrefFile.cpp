@@ -1,5 +1,8 @@
 #include "D3TMaterialPrefFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "DETException.h"
 #include "FileOps.h"
 #include "FileRefusals.h"
@@ -12,9 +15,15 @@ void D3TMaterialPrefFile::Open(SInt16 permission) {
   Close();
   if (GetPath().empty()) MakePath();
   OSErr err = noErr;
-  // Read only from a regular file, opened without waiting: a named pipe nobody writes to would
-  // hold the program. What the name leads to instead is said, naming the file.
-  stream = reading ? vlfiles::OpenRegularStream(GetPath(), &err) : std::fopen(GetPath().c_str(), "a");
+  // Only a regular file, opened without waiting: a named pipe would hold the program. What the
+  // name leads to instead is said, naming the file.
+  if (reading) {
+    stream = vlfiles::OpenRegularStream(GetPath(), &err);
+  } else {
+    int fd = -1;
+    err = vlfiles::OpenRegularFile(GetPath(), O_WRONLY | O_CREAT | O_APPEND, &fd);
+    if (err == noErr && !(stream = ::fdopen(fd, "a"))) ::close(fd);
+  }
   if (err == notAFileErr) ThrowError(context, NotAFileRefusal(GetPath(), GetPath()));
   if (!stream) ThrowIfOSErr(ioErr, context);
 }
