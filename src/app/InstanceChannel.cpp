@@ -240,7 +240,6 @@ bool InstanceChannel::Listen(std::string* error, const std::string& display, con
   }
   listener_ = fd.Release();
   folder_ = where.Release();
-  path_ = path;
   display_ = display;
   return true;
 }
@@ -257,7 +256,6 @@ void InstanceChannel::Close() {
     ::unlinkat(folder_, kSocketName, 0);
   ::close(folder_);
   folder_ = -1;
-  path_.clear();
 }
 
 std::string InstanceChannel::AnswerTo(const std::string& bytes, bool quitting, Request* request) const {

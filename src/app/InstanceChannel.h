@@ -120,7 +120,6 @@ class InstanceChannel {
 
   int listener_ = -1;
   int folder_ = -1;  // the folder the socket is in, resolved once
-  std::string path_;
   std::string display_;
   // The socket this listener made, so that Close removes no other file.
   unsigned long long device_ = 0, inode_ = 0;
