@@ -140,15 +140,6 @@ OSErr FillEntry(const std::string& path, const std::string& mac, CatalogInfo* in
   return noErr;
 }
 
-FileKind KindOfMode(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::kRegular;
-  if (S_ISDIR(mode)) return FileKind::kFolder;
-  if (S_ISFIFO(mode)) return FileKind::kNamedPipe;
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::kDevice;
-  if (S_ISSOCK(mode)) return FileKind::kSocket;
-  return FileKind::kOther;
-}
-
 // Refuses what is no regular file, saying which kind it is.
 OSErr RefuseKind(FileKind kind) {
   errno = kind == FileKind::kFolder ? EISDIR : ENXIO;
@@ -159,6 +150,15 @@ OSErr RefuseKind(FileKind kind) {
 }  // namespace
 
 // ---- Opening by name ----
+
+FileKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISFIFO(mode)) return FileKind::kNamedPipe;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::kDevice;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kOther;
+}
 
 FileKind KindOfFile(const std::string& path) {
   struct stat st;

@@ -5,6 +5,8 @@
 // the file takes the sidecar along. Names that start with a dot are not listed in a folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <vector>
@@ -85,6 +87,8 @@ enum class FileKind { kNone, kRegular, kFolder, kNamedPipe, kDevice, kSocket, kO
 // The kind of what path names now, symbolic links followed; kNone when nothing is there or it
 // cannot be looked at. It only looks (stat): nothing is opened.
 FileKind KindOfFile(const std::string& path);
+// The kind of a file of that mode (st_mode).
+FileKind KindOfMode(mode_t mode);
 // A kind in words for a sentence: "a folder", "a named pipe", "a device", "a socket", "a special
 // file"; "" for kNone and kRegular.
 const char* FileKindWords(FileKind kind);

@@ -115,6 +115,12 @@ OSErr SaveTarget::Resolve(const std::string& path) {
       return fail(ErrFromErrno(errno), errno);
     }
     if (S_ISDIR(st.st_mode)) return fail(notAFileErr, EISDIR);
+    if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) {
+      // A named pipe, device or socket is not written over: the save would take its place (a
+      // device node among them), or reading it for its type could act on it.
+      vlcore::NoteRefusal(NotAFileReason(KindOfMode(st.st_mode)));
+      return fail(notAFileErr, ENXIO);
+    }
     if (!S_ISLNK(st.st_mode)) {
       existed_ = true;
       found_ = st;
@@ -140,7 +146,10 @@ OSErr SaveTarget::Resolve(const std::string& path) {
     folder = next;
     name = LeafName(led);
     const std::string named = PathOfFolder(folder);
-    folderPath = named.empty() ? NormalizedPath(folderPath + "/" + ledFolder) : named;
+    if (!named.empty())
+      folderPath = named;
+    else
+      folderPath = NormalizedPath(ledFolder[0] == '/' ? ledFolder : folderPath + "/" + ledFolder);
   }
   folder_ = folder;
   name_ = name;

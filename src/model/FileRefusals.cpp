@@ -57,7 +57,13 @@ Str255 NotAFileRefusal(const std::string& path, const std::string& file) {
 }
 
 Str255 WriteRefusal(OSErr err, const std::string& path) {
-  if (err == notAFileErr) return FileRefusal(kTargetIsAFolder, path);
+  if (err == notAFileErr) {
+    vlfiles::FileKind kind = vlfiles::KindOfFile(path);
+    if (kind == vlfiles::FileKind::kFolder) return FileRefusal(kTargetIsAFolder, path);
+    // Only a name changed since it was refused leads to a file or to nothing now.
+    if (kind == vlfiles::FileKind::kNone || kind == vlfiles::FileKind::kRegular) kind = vlfiles::FileKind::kOther;
+    return FileRefusal(kNotAFileToWrite, path, vlfiles::FileKindWords(kind));
+  }
   if (err == kLinkNotFollowedErr) return FileRefusal(kLinkNotFollowed, path);
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {

@@ -27,6 +27,7 @@ enum FileRefusalItem : SInt16 {
   kNotAFile,
   kLinkNotFollowed,
   kLinkInALoop,
+  kNotAFileToWrite,
 };
 
 // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0 and the

@@ -14,6 +14,7 @@ import os
 import re
 import shutil
 import socket
+import stat
 import subprocess
 import sys
 
@@ -32,11 +33,14 @@ def check(condition, fault):
 
 
 def make_nonregular(folder, name):
-    """Makes a name of the folder that leads to no file: a named pipe, a device or a socket."""
+    """Makes a name of the folder that leads to no file: a named pipe, a device, a socket or a link
+    to the pipe pipe.vl."""
     path = os.path.join(folder, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if name.startswith('device'):
         os.symlink('/dev/null', path)
+    elif name.startswith('link'):
+        os.symlink('pipe.vl', path)
     elif name.startswith('socket'):
         # Bound by its name in the folder: a socket's address holds only a short path.
         made = socket.socket(socket.AF_UNIX)
@@ -137,6 +141,22 @@ expect_refusals('open and import', opened,
                 [(4010, '“pipe.vl”', 'a named pipe'), (4020, '“pipe.3dmf”', 'a named pipe'),
                  (4020, '“pipe.dxf”', 'a named pipe'), (4020, '“pipe.pict”', 'a named pipe'),
                  (4020, '“pipe.txt”', 'a named pipe'), (4020, '“pipe.cad”', 'a named pipe')])
+
+# Saved onto a named pipe, a socket and a link to a pipe (File > Save As…), and a drawing exported
+# onto a pipe: each is refused naming the file and what it is, and the names stay as they were.
+saved = run('save as',
+            'expect front "Untitled - Existing"\n'
+            'answer putfile pipe.vl\nmenu "File" "Save As…"\nexpect alert 4020\n'
+            'answer putfile socket.vl\nmenu "File" "Save As…"\nexpect alert 4020\n'
+            'answer putfile link.vl\nmenu "File" "Save As…"\nexpect alert 4020\n'
+            'answer putfile pipe.dxf\nmenu "File" "Export DWG/DXF…"\nexpect alert 4020\n',
+            nonregular=['pipe.vl', 'socket.vl', 'link.vl', 'pipe.dxf'])
+expect_refusals('save as', saved,
+                [(4020, 'pipe.vl”', 'a named pipe'), (4020, 'socket.vl”', 'a socket'),
+                 (4020, 'link.vl”', 'a named pipe'), (4020, 'pipe.dxf”', 'a named pipe')])
+for leaf, kind in [('pipe.vl', stat.S_ISFIFO), ('socket.vl', stat.S_ISSOCK), ('pipe.dxf', stat.S_ISFIFO)]:
+    check(kind(os.lstat(os.path.join(work, 'save as', leaf)).st_mode), f'save as: {leaf} was written over')
+check(os.path.islink(os.path.join(work, 'save as', 'link.vl')), 'save as: the link was written over')
 
 # The files the program reads as it starts: the settings file and the material preference file
 # in the configuration folder, and an entry of the plug-in folder (beside a plug-in that loads).

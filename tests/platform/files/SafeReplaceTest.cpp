@@ -14,6 +14,7 @@
 #include "SafeReplace.h"
 #include "FilesTestSupport.h"
 #include "KilledSaves.h"
+#include "NonRegularFiles.h"
 #include "UmaskScope.h"
 
 using namespace vlfiles;
@@ -270,6 +271,24 @@ TEST_F(SafeReplaceTest, LinksThatGoRoundAreRefusedAndALinkToNothingNamesTheNewFi
   ASSERT_EQ(ReplaceFileBytes(Path("new.vl"), "new"), noErr);
   EXPECT_TRUE(std::filesystem::is_symlink(Path("new.vl")));
   EXPECT_EQ(Read(Path("real/new.vl")), "new");
+}
+
+// A named pipe or a socket at the save's name, or a link to one, is not written over: the save would
+// take its place (a device node's too). Nothing is left behind.
+TEST_F(SafeReplaceTest, WhatIsNoFileIsNotWrittenOver) {
+  ASSERT_TRUE(vltest::MakeNamedPipe(Path("pipe.vl")));
+  ASSERT_TRUE(vltest::MakeSocketFile(Path("socket.vl")));
+  std::filesystem::create_symlink(Path("pipe.vl"), Path("link.vl"));
+  for (const char* name : {"pipe.vl", "socket.vl", "link.vl"}) {
+    SCOPED_TRACE(name);
+    errno = 0;
+    EXPECT_EQ(ReplaceFileBytes(Path(name), "x"), notAFileErr);
+    EXPECT_EQ(errno, ENXIO);
+  }
+  EXPECT_EQ(std::filesystem::status(Path("pipe.vl")).type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(std::filesystem::status(Path("socket.vl")).type(), std::filesystem::file_type::socket);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.vl")));
+  EXPECT_EQ(Names(root_), (std::vector<std::string>{"config", "data", "link.vl", "pipe.vl", "socket.vl"}));
 }
 
 // A link planted while the file is written is replaced by the file: the save's name was resolved
