@@ -12,7 +12,7 @@ runs the program on a script, and finds every alert line it expects, word for wo
                       opened, everything selected and grouped: the alert names the bound.
   record_not_perspective  Record in the walk-through editor of a scene made from an axonometric
                       view: the alert names the view and Views > Perspective.
-  record_leaves_perspective  a recording in the walk-through editor of a scene in perspective, the
+  record_ended_by_the_plan  a recording in the walk-through editor of a scene in perspective, the
                       scene then switched to its plan: the recording ends and the alert names the
                       plan and Views > Perspective.
   shadow_times_empty  the shadow times of a site whose regulation area lies nearer to it than the
@@ -106,7 +106,7 @@ def record_not_perspective(work, config):
                     'axonometric view. Choose Views > Perspective in the scene window, then Record." -> 1']
 
 
-def record_leaves_perspective(work, config):
+def record_ended_by_the_plan(work, config):
     """A recording in a scene in perspective; Views > Plan ends it in the words of Record's refusal.
     Answers the script and the alert line."""
     script = ('expect front "Untitled - Existing"\n'
@@ -177,7 +177,7 @@ def shadow_times_role_missing(work, config):
 
 
 CASES = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit, 'groups_too_deep': groups_too_deep,
-         'record_not_perspective': record_not_perspective, 'record_leaves_perspective': record_leaves_perspective,
+         'record_not_perspective': record_not_perspective, 'record_ended_by_the_plan': record_ended_by_the_plan,
          'shadow_times_empty': shadow_times_empty, 'shadow_times_role_missing': shadow_times_role_missing}
 
 
