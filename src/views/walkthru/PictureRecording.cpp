@@ -5,9 +5,6 @@
 #include "ImportNotice.h"
 #include "FileOps.h"
 #include "FilePaths.h"
-#include "Memory.h"
-#include "PictFormat.h"
-#include "SafeReplace.h"
 
 namespace {
 
@@ -39,10 +36,7 @@ void WritePictFile(const std::string& path, PicHandle picture) {
   if (const OSErr err = PortPathToFileSpec(path.c_str(), &spec)) RefuseWriting(path, err);
   FInfo info{};
   const bool existed = PortFSpGetFInfo(&spec, &info) == noErr;
-  const Handle bytes = reinterpret_cast<Handle>(picture);
-  std::string contents(qdimpl::pict::kPictFileHeaderSize, '\0');
-  contents.append(*bytes, std::size_t(PortHandleSize(bytes)));
-  if (const OSErr err = vlfiles::ReplaceFileBytes(path, contents)) RefuseWriting(path, err);
+  if (const OSErr err = PortWritePictFile(picture, path)) RefuseWriting(path, err);
   if (existed || PortFSpGetFInfo(&spec, &info) != noErr) return;
   info.fdType = kPictType;
   info.fdCreator = kPictCreator;
