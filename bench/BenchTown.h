@@ -121,10 +121,8 @@ inline void DrawPlain(const Town& t, TQ3Object camera, std::vector<unsigned char
   q3d::gl::Unbind();
 }
 
-// Times a rendering against the plain drawing in turns, in the process's processor time (so that
-// the rasteriser's threads count when LP_NUM_THREADS starts them), after
-// ten passes of each that compile the shaders, make the framebuffer and take the memory both use
-// (the first passes spend as much again on that); reports render_ms, plain_ms and x_plain.
+// The process's processor time a drawing takes (so that the rasteriser's threads count when
+// LP_NUM_THREADS starts them), in seconds.
 template <class Draw>
 double TimedProcess(Draw&& draw) {
   const double start = ProcessSeconds();
@@ -132,17 +130,19 @@ double TimedProcess(Draw&& draw) {
   return ProcessSeconds() - start;
 }
 
+// Times a rendering against the plain drawing in turns, after ten passes of each that compile the
+// shaders, make the framebuffer and take the memory both use (the first passes spend as much again
+// on that); reports render_ms, plain_ms and x_plain.
 template <class Render, class Plain>
 void TimeAgainstPlain(benchmark::State& state, Render&& render, Plain&& plain) {
-  auto timed = [](auto&& draw) { return TimedProcess(draw); };
   for (int warm = 0; warm < 10; ++warm) {
     render();
     plain();
   }
   double rendering = 0, baseline = 0;
   for (auto _ : state) {
-    rendering += timed(render);
-    baseline += timed(plain);
+    rendering += TimedProcess(render);
+    baseline += TimedProcess(plain);
   }
   const double iterations = double(state.iterations());
   state.counters["render_ms"] = 1000 * rendering / iterations;
