@@ -1,10 +1,11 @@
 #!/bin/sh
 # The program at rest in its real window sleeps until input comes or something is due: with a
 # document, its block selected (Object Info shows its fields) and a 3D scene window of it, nothing
-# is due, and it wakes at most once a second; with a text field whose caret blinks (Views > Save
-# View…), the caret blinks on, and each blink wakes it at most twice (the blink's time, and the X
-# server done with the blink's picture); SIGTERM at rest still ends it at once, with 143. Counted
-# in the waits and presents the backend logs (VELMORA_WAKE_LOG, VELMORA_PRESENT_LOG), not timed.
+# is due, and it does not wake (once at most in the seconds counted: an event the X server sends
+# unasked); with a text field whose caret blinks (Views > Save View…), the caret blinks on, and
+# each blink wakes it at most twice (the blink's time, and the X server done with the blink's
+# picture); SIGTERM at rest still ends it at once, with 143. Counted in the waits and presents the
+# backend logs (VELMORA_WAKE_LOG, VELMORA_PRESENT_LOG), not timed.
 #   sh WakeUpsUnderXvfb.sh VELMORA SCRIPTTEST SCENES_DIR WORK      (on an X display of its own)
 set -u
 velmora=$1 scripttest=$2 scenes=$3 work=$4
@@ -40,7 +41,7 @@ step=$((step + 1))
 result=$(at_rest) || exit 1
 set -- $result
 echo "at rest: $1 wake-ups in $seconds seconds"
-[ "$1" -le "$seconds" ] || fail "step $step: at rest the program woke $1 times in $seconds seconds (see $wakes)"
+[ "$1" -le 1 ] || fail "step $step: at rest the program woke $1 times in $seconds seconds (see $wakes)"
 
 menu 517 91                     # Windows: brick_block.vl - Walls
 menu 330 341                    # Views: Save View…
