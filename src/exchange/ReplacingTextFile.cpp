@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "DETException.h"
 #include "FilePaths.h"
@@ -63,7 +65,12 @@ void ReplacingTextFile::CommitTogether(std::initializer_list<ReplacingTextFile*>
                   [&](std::exception_ptr failure) {
                     for (ReplacingTextFile* done : files) {
                       if (done == file) break;
-                      if (!done->existed_) unlink(done->path_.c_str());
+                      if (done->existed_) continue;
+                      // The file it made: where a link of the user's own at the name leads, the
+                      // link stays as it was.
+                      std::error_code error;
+                      const std::filesystem::path made = std::filesystem::canonical(done->path_, error);
+                      unlink(error ? done->path_.c_str() : made.c_str());
                     }
                     std::rethrow_exception(failure);
                   });

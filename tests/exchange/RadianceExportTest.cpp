@@ -16,6 +16,7 @@
 #include "DETException.h"
 #include "FileDialogAnswers.h"
 #include "ModelTestSupport.h"
+#include "ReplacingTextFile.h"
 #include "Resources.h"
 #include "TempFolder.h"
 #include "Unwinding.h"
@@ -181,7 +182,7 @@ TEST_F(RadianceExportTest, ANameTooLongForItsExtensionIsRefusedLeavingNothing) {
 TEST_F(RadianceExportTest, AFileThatCannotTakeItsNameLeavesNoneOfTheNewOnes) {
   ObjectPtr section = modeltest::NewObject(), plane = modeltest::NewObject();
   modeltest::ObjectListStandIn list({section.get(), plane.get()});
-  // The materials' name is a folder's: the scene, put in place before them, goes again.
+  // The materials' name is a folder's: refused before any of the command's files takes its name.
   std::filesystem::create_directory(folder.Path("house.mat"));
   dialogs.chosenPath = folder.Path("house.rad");
   std::string message;
@@ -194,6 +195,29 @@ TEST_F(RadianceExportTest, AFileThatCannotTakeItsNameLeavesNoneOfTheNewOnes) {
   }
   EXPECT_EQ(message, "\xD2house.mat\xD3: \xD2" + folder.Path("house.mat") + "\xD3 is a folder.");
   EXPECT_EQ(Files(), std::vector<std::string>{"house.mat"});
+}
+
+// Files put in place together: when one cannot take its name (a folder put there while they were
+// written), the new names put in place before it go again, the file a link of the user's own led
+// to among them (the link stays), while a file that was replaced keeps its new text.
+TEST(ReplacingTextFiles, OneThatCannotTakeItsNameTakesBackTheNewNamesBeforeIt) {
+  vltest::TempFolder folder;
+  folder.Write("old.txt", "old\n");
+  std::filesystem::create_directory(folder.Path("real"));
+  std::filesystem::create_symlink("real/linked.txt", folder.Path("linked.txt"));
+  {
+    ReplacingTextFile fresh(folder.Path("new.txt"), FourCC("ttxt")), old(folder.Path("old.txt"), FourCC("ttxt")),
+        linked(folder.Path("linked.txt"), FourCC("ttxt")), blocked(folder.Path("blocked.txt"), FourCC("ttxt"));
+    for (ReplacingTextFile* file : {&fresh, &old, &linked, &blocked}) std::fputs("written\n", file->Stream());
+    std::filesystem::create_directories(folder.Path("blocked.txt/inside"));
+    EXPECT_THROW(ReplacingTextFile::CommitTogether({&fresh, &old, &linked, &blocked}), DETException);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("new.txt")));
+  EXPECT_EQ(vltest::TempFolder::Read(folder.Path("old.txt")), "written\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("linked.txt")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("real/linked.txt")));
+  EXPECT_EQ(vltest::TempFolder::Names(folder.Path("")),
+            (std::vector<std::string>{"blocked.txt", "linked.txt", "old.txt", "real"}));
 }
 
 TEST_F(RadianceExportTest, AProjectReplacesTheChosenFileWithNoStrayFile) {
