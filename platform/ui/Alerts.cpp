@@ -34,19 +34,6 @@ bool AlertItemTexts(SInt16 alertId, std::vector<std::string>* texts) {
   return true;
 }
 
-// The item number of the first button titled "Cancel" (in any case), or 0. Escape must never press
-// a button that throws work away ("Don't Save") where the alert offers to cancel.
-SInt16 CancelButton(const std::vector<vlui::internal::ItemSpec>& specs) {
-  using namespace vlui::internal;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if ((specs[i].kind & 127) != ctrlItem + btnCtrl) continue;
-    std::string title = specs[i].text;
-    for (char& c : title) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (title == "cancel") return SInt16(i + 1);
-  }
-  return 0;
-}
-
 // Runs a box of items on the screen: its icon unless its items hold one, the default item and the
 // one Escape presses (kOtherButton: a button titled "Cancel", else the other of the first two
 // buttons when it is one, else the default); the item chosen.
@@ -63,13 +50,12 @@ SInt16 RunBoxOnScreen(const Rect& bounds, SInt16 procID, const std::string& titl
   if (!d) return defaultItem;
   PortSetDialogDefaultItem(d, defaultItem);
   if (cancelItem == kOtherButton) {
-    // A Cancel button answers Escape, else the other of the first two buttons; an alert with one
-    // button closes with it.
+    // A Cancel button answers Escape (the dialog found it), else the other of the first two
+    // buttons; an alert with one button closes with it.
     const SInt16 other = defaultItem == 1 ? 2 : 1;
     SInt16 kind = 0;
     PortGetDialogItem(d, other, &kind, nullptr, nullptr);
-    const SInt16 cancel = CancelButton(specs);
-    cancelItem = cancel ? cancel : (kind & 127) == ctrlItem + btnCtrl ? other : defaultItem;
+    cancelItem = d->cancelItem ? d->cancelItem : (kind & 127) == ctrlItem + btnCtrl ? other : defaultItem;
   }
   PortSetDialogCancelItem(d, cancelItem);
   SInt16 hit = RunModalUntil(d, filter, {});

@@ -366,15 +366,17 @@ DialogPtr Build(void* storage, const Rect& bounds, const std::string& title, Boo
     }
     d->items.push_back(item);
   }
-  // Default: item 1 when it is a button; cancel: item 2 when it is a button titled "Cancel".
+  // Default: item 1 when it is a button; cancel: the first button titled "Cancel" (in any case),
+  // wherever it stands: Escape must never press a button that throws work away ("Don't Save").
   d->defaultItem = !d->items.empty() && BaseKind(d->items[0].kind) == ctrlItem + btnCtrl ? 1 : 0;
   d->cancelItem = 0;
-  if (d->items.size() >= 2 && BaseKind(d->items[1].kind) == ctrlItem + btnCtrl) {
+  for (std::size_t i = 0; i < d->items.size() && d->cancelItem == 0; ++i) {
+    if (BaseKind(d->items[i].kind) != ctrlItem + btnCtrl) continue;
     Str255 t;
-    PortGetControlTitle(ControlOf(d->items[1]), t);
+    PortGetControlTitle(ControlOf(d->items[i]), t);
     std::string s = PStrToStd(t);
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (s == "cancel") d->cancelItem = 2;
+    if (s == "cancel") d->cancelItem = SInt16(i + 1);
   }
   std::vector<SInt16> edits = EditItems(d);
   if (!edits.empty()) SetEditField(d, edits.front(), 0, 32767);
