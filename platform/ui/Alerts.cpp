@@ -1,7 +1,6 @@
 #include "Alerts.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "AlertSink.h"
