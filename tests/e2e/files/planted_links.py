@@ -9,51 +9,25 @@ Skipped (77) when not run as root, who alone can make a link another user owns.
 Arguments: PROGRAM WORK (a working folder, made afresh)."""
 import os
 import pwd
-import re
 import shutil
-import stat
 import subprocess
 import sys
 
+from writing_runs import OPENED, SITE_OPENED, alerts, check, finish, script, start, writers
+
 here = os.path.dirname(os.path.abspath(__file__))
-program, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 if os.geteuid() != 0:
     print('links owned by another user are made as root: skipped')
     sys.exit(77)
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-faults = []
+program, work = start()
 try:
     stranger = pwd.getpwnam('nobody').pw_uid
 except KeyError:
     stranger = 65534
 
-# The writings (the script's lines), each with the alert it must end in and the names it writes.
-OPENED = 'expect front "model.vl - Walls"\n'
-DOCUMENT = [
-    ('the native document', 'answer putfile shared/plan.vl\nmenu "File" "Save As…"\n', 4020, ['plan.vl']),
-    ('the Radiance export', 'answer putfile shared/house.rad\ncommand 2204\n', 4020, ['house.rad', 'house.mat']),
-    ('the drawing export', 'answer putfile shared/plan.dxf\nmenu "File" "Export DWG/DXF…"\n', 4020, ['plan.dxf']),
-    ('the view as a picture', 'answer putfile shared/view.pict\ncommand 2203\n', 6021, ['view.pict']),
-    ('the Claris CAD export', 'menu "Views" "Plan"\nanswer putfile shared/plan.cad\ncommand 2201\n', 4020,
-     ['plan.cad']),
-    ('the scene', 'command 10003\nexpect front "model.vl - 3D"\nanswer putfile shared/house.3dmf\ncommand 6\n', 4020,
-     ['house.3dmf']),
-    ('the scene as an image', 'answer putfile shared/view.png\ncommand 2206\nexpect dialog 102\nkey return\n', 6020,
-     ['view.png']),
-    ('the VRML export', 'answer putfile shared/scene.wrl\nmenu "File" "3D Export" "Export VRML 2.0…"\n', 4020,
-     ['scene.wrl']),
-]
-SITE = [
-    ('the shadow text file', 'answer putfile shared/shadows.txt\ncommand 100002\n', 4020, ['shadows.txt']),
-    ('the ratio report', 'answer putfile shared/bairitsu.txt\ncommand 100004\n', 4020, ['bairitsu.txt']),
-]
+# Every writer, each answered a name in the shared folder.
+DOCUMENT, SITE, AFTER = writers(lambda name: f'answer putfile shared/{name}\n')
 REASON = 'symbolic link'
-
-
-def check(condition, fault):
-    if not condition:
-        faults.append(fault)
 
 
 def read(path):
@@ -61,10 +35,10 @@ def read(path):
         return f.read()
 
 
-def run(folder, script, given):
-    """Runs the program in the folder on the script; answers the log (its alert lines)."""
+def run(folder, text, given):
+    """Runs the program in the folder on the script's text; answers the log (its alert lines)."""
     with open(os.path.join(folder, 'run.vls'), 'w') as out:
-        out.write(script + 'answer alert 151 2\nanswer alert 151 2\n')
+        out.write(text + 'answer alert 151 2\n' * 3)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'), ASAN_OPTIONS='detect_leaks=0')
     ran = subprocess.run([program, '--headless', 'run.vls', given], cwd=folder, env=env, capture_output=True,
                          text=True, timeout=900)
@@ -72,12 +46,6 @@ def run(folder, script, given):
     print(log)
     check(ran.returncode == 0, f'{folder}: the program ended with {ran.returncode}')
     return log
-
-
-def alerts(log):
-    """The alerts in the log, in order: (number, their texts joined)."""
-    return [(int(number), texts) for number, texts in re.findall(r'^alert (\d+) (.*?) -> \d+$', log, re.M | re.S)
-            if number != '151']
 
 
 def plant(link, victim):
@@ -90,7 +58,7 @@ def plant(link, victim):
 
 # Links of another user in a shared folder: refused by every writer.
 for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.join(here, '..', 'exchange', 'model.vl')),
-                                      ('site', 'expect front "shadow-site.3dmf - 3D"\n', SITE,
+                                      ('site', SITE_OPENED, SITE,
                                        os.path.join(here, '..', 'plugins', 'shadow-site.3dmf'))):
     folder = os.path.join(work, name)
     shared = os.path.join(folder, 'shared')
@@ -100,8 +68,7 @@ for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.joi
     for _, _, _, files in writings:
         for file in files:
             plant(os.path.join(shared, file), os.path.join(folder, 'victim-' + file))
-    shown = alerts(run(folder, opened + ''.join(lines + f'expect alert {alert}\n' for _, lines, alert, _ in writings),
-                       os.path.basename(given)))
+    shown = alerts(run(folder, script(opened, writings, AFTER), os.path.basename(given)))
     check(len(shown) == len(writings), f'{name}: {len(shown)} alerts for {len(writings)} writings')
     for (what, _, number, files), (alert, text) in zip(writings, shown):
         print(f'{what}: alert {alert} {text}')
@@ -141,6 +108,4 @@ shown = alerts(log)
 check(len(shown) == 1 and shown[0][1].count('leads round in a loop') == 1, f'a link in a loop: alerts {shown}')
 check(os.path.islink(os.path.join(folder, 'mine', 'loop-a.vl')), 'a link in a loop was replaced')
 
-for fault in faults:
-    print(fault)
-sys.exit(1 if faults else 0)
+finish()

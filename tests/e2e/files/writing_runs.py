@@ -28,6 +28,56 @@ def alerts(log):
             if number != '151']
 
 
+OPENED = 'expect front "model.vl - Walls"\n'
+SITE_OPENED = 'expect front "shadow-site.3dmf - 3D"\n'
+
+
+def writers(put):
+    """Every writer a user reaches, as (DOCUMENT, SITE, AFTER): the writings of a document
+    (model.vl, opened) and of the shadow site (shadow-site.3dmf, opened), each as (what, its script
+    lines, the alert it ends in when refused, the names it writes, the one its alert names first),
+    and what follows a writing's alert. put(name) is the save dialog's answer of a name; the
+    native document's Save As comes first."""
+    scene = 'command 10003\nexpect front "model.vl - 3D"\n'
+    document = [
+        ('the native document', put('plan.vl') + 'menu "File" "Save As…"\n', 4020, ['plan.vl']),
+        ('the Radiance export', put('house.rad') + 'command 2204\n', 4020, ['house.rad', 'house.mat', 'house.rif']),
+        ('the Radiance project', put('walk.rif') + 'command 2208\n', 4020, ['walk.rif']),
+        ('the drawing export', put('plan.dxf') + 'menu "File" "Export DWG/DXF…"\n', 4020, ['plan.dxf']),
+        ('the view as a drawing', put('view.dwg') + 'menu "File" "Export View as DWG/DXF…"\n', 4020, ['view.dwg']),
+        ('the view as a picture', put('view.pict') + 'command 2203\n', 6021, ['view.pict']),
+        ('the Claris CAD export', 'menu "Views" "Plan"\n' + put('plan.cad') + 'command 2201\n', 4020, ['plan.cad']),
+        ('the sun study pictures',
+         'command 6012\nexpect dialog 1027\nclick item 12\n' + put('sun.bmp') + 'click item 1\n', 4020, ['sun.bmp.1']),
+        ('the published view', put('corner.pict') + 'command 3100\nexpect dialog 1021\ntype Corner\nclick item 1\n',
+         4020, ['corner.pict']),
+        ('the walk-through movie', put('walk.mov') + 'command 6015\nexpect dialog 1028\nclick item 1\n', 132,
+         ['walk.mov']),
+        ('the printed document', put('plan.pdf') + 'command 9\nexpect dialog 8201\nkey return\n', 4020, ['plan.pdf']),
+        ('the scene', scene + put('house.3dmf') + 'command 6\n', 4020, ['house.3dmf']),
+        ('the printed scene', put('scene.pdf') + 'command 9\nexpect dialog 8201\nkey return\n', 4020, ['scene.pdf']),
+        ('the scene as an image', put('view.png') + 'command 2206\nexpect dialog 102\nkey return\n', 6020,
+         ['view.png']),
+        ('the VRML export', put('scene.wrl') + 'menu "File" "3D Export" "Export VRML 2.0…"\n', 4020, ['scene.wrl']),
+        ('the walk-through', 'menu "Views" "Perspective"\ncommand 5016\nexpect window "QuickTime Movie Walk Through"\n'
+         'click 135 322\nkey right\nclick 135 322\n' + put('walk.3dmf') + 'click 190 345\n', 4020, ['walk.3dmf']),
+    ]
+    site = [
+        ('the shadow text file', put('shadows.txt') + 'command 100002\n', 4020, ['shadows.txt']),
+        ('the ADX file', put('output.adx') + 'command 100003\n', 4020, ['output.adx']),
+        ('the ratio report', put('bairitsu.txt') + 'command 100004\n', 4020, ['bairitsu.txt']),
+        ('the settings file', put('umb_prefs.txt') + 'command 100005\nexpect dialog 7000\nclick item 26\n', 4020,
+         ['umb_prefs.txt']),
+    ]
+    # The settings dialog is closed after its writing's alert.
+    return document, site, {'the settings file': 'click item 2\n'}
+
+
+def script(opened, writings, after):
+    """The script of the writings after the opening, each followed by its alert."""
+    return opened + ''.join(lines + f'expect alert {alert}\n' + after.get(what, '') for what, lines, alert, _ in writings)
+
+
 def finish():
     """Prints the faults found and ends the script: 1 with faults, 0 without."""
     for fault in faults:
