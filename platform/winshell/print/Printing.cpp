@@ -3,6 +3,11 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "FilePaths.h"
 #include "Memory.h"
 #include "TemporaryFile.h"
 
@@ -25,8 +30,25 @@ constexpr SInt16 kMaxResolution = 288;
 OSErr gPrintError = noErr;
 std::string gOutputPath;
 std::string gJobName;
-// The job's file, beside the one chosen, which it replaces once finished.
+// The job's file, beside the one chosen, which it replaces once finished. The pages are written
+// through its own descriptor, and the first write that fails is kept: the PDF library, writing
+// by the file's name, took a full disk for success and left an empty file.
 vlfiles::TemporaryFile gOutputFile;
+OSErr gOutputError = noErr;
+
+cairo_status_t WritePages(void*, const unsigned char* data, unsigned int length) {
+  while (length > 0) {
+    const ssize_t written = ::write(gOutputFile.Descriptor(), data, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (gOutputError == noErr) gOutputError = written < 0 ? vlfiles::ErrFromErrno(errno) : OSErr(ioErr);
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    data += written;
+    length -= unsigned(written);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
 
 // The one job running (the print loop is modal).
 struct Job {
@@ -59,7 +81,12 @@ void EndJob() {
   if (gJob.context) cairo_destroy(gJob.context);
   if (gJob.surface) {
     cairo_surface_finish(gJob.surface);
-    if (cairo_surface_status(gJob.surface) != CAIRO_STATUS_SUCCESS && gPrintError == noErr) gPrintError = ioErr;
+    // Pages that could not be written fail the job, one the user stopped too: its file is not
+    // whole.
+    if (gOutputError != noErr)
+      gPrintError = gOutputError;
+    else if (cairo_surface_status(gJob.surface) != CAIRO_STATUS_SUCCESS && (gPrintError == noErr || gPrintError == iPrAbort))
+      gPrintError = ioErr;
     cairo_surface_destroy(gJob.surface);
   }
   if (gJob.world) PortFreeOffscreen(gJob.world);
@@ -163,7 +190,8 @@ GrafPtr PortPrOpenDoc(THPrint record) {
     gPrintError = err;
     return nullptr;
   }
-  gJob.surface = cairo_pdf_surface_create(gOutputFile.Path().c_str(), paper.width, paper.height);
+  gOutputError = noErr;
+  gJob.surface = cairo_pdf_surface_create_for_stream(WritePages, nullptr, paper.width, paper.height);
   if (cairo_surface_status(gJob.surface) != CAIRO_STATUS_SUCCESS) {
     gPrintError = ioErr;
     EndJob();
