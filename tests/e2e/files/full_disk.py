@@ -10,34 +10,13 @@ import shutil
 import subprocess
 import sys
 
-from writing_runs import alerts, check, finish, start
+from writing_runs import OPENED, SITE_OPENED, alerts, check, finish, script, start, writers
 
 here = os.path.dirname(os.path.abspath(__file__))
 program, work = start()
 
-# The writings (the script's lines), each with the alert it must end in and the file it names.
-OPENED = 'expect front "model.vl - Walls"\n'
-DOCUMENT = [
-    ('the native document', 'answer putfile full/plan.vl\nmenu "File" "Save As…"\n', 4020, 'plan.vl'),
-    ('the Radiance export', 'answer putfile full/house.rad\ncommand 2204\n', 4020, ('house.rad', 'house.mat')),
-    ('the drawing export', 'answer putfile full/plan.dxf\nmenu "File" "Export DWG/DXF…"\n', 4020, 'plan.dxf'),
-    ('the view as a drawing', 'answer putfile full/view.dxf\nmenu "File" "Export View as DWG/DXF…"\n', 4020,
-     'view.dxf'),
-    ('the view as a picture', 'answer putfile full/view.pict\ncommand 2203\n',
-     6021, 'view.pict'),
-    ('the Claris CAD export', 'menu "Views" "Plan"\nanswer putfile full/plan.cad\ncommand 2201\n', 4020, 'plan.cad'),
-    ('the scene', 'command 10003\nexpect front "model.vl - 3D"\nanswer putfile full/house.3dmf\ncommand 6\n', 4020,
-     'house.3dmf'),
-    ('the scene as an image', 'answer putfile full/view.png\ncommand 2206\nexpect dialog 102\nkey return\n', 6020,
-     'view.png'),
-    ('the VRML export', 'answer putfile full/scene.wrl\nmenu "File" "3D Export" "Export VRML 2.0…"\n', 4020,
-     'scene.wrl'),
-]
-SITE = [
-    ('the shadow text file', 'answer putfile full/shadows.txt\ncommand 100002\n', 4020, 'shadows.txt'),
-    ('the ADX file', 'answer putfile full/output.adx\ncommand 100003\n', 4020, 'output.adx'),
-    ('the ratio report', 'answer putfile full/bairitsu.txt\ncommand 100004\n', 4020, 'bairitsu.txt'),
-]
+# Every writer, each answered a name on the full disk.
+DOCUMENT, SITE, AFTER = writers(lambda name: f'answer putfile full/{name}\n')
 
 
 def run(name, opened, writings, given):
@@ -45,10 +24,8 @@ def run(name, opened, writings, given):
     folder = os.path.join(work, name)
     os.makedirs(os.path.join(folder, 'full'))
     shutil.copy(given, folder)
-    script = opened + ''.join(lines + f'expect alert {alert}\n' for _, lines, alert, _ in writings)
-    script += 'answer alert 151 2\nanswer alert 151 2\n'
     with open(os.path.join(folder, 'run.vls'), 'w') as out:
-        out.write(script)
+        out.write(script(opened, writings, AFTER) + 'answer alert 151 2\n' * 3)
     # The file system filled to its last block: a file made there takes no byte.
     # What the writings left there is listed before the file system goes with the namespace.
     setup = ('mount -t tmpfs -o size=64k,nr_inodes=64 full full || exit 77; '
@@ -68,14 +45,13 @@ def run(name, opened, writings, given):
 
 
 for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.join(here, '..', 'exchange', 'model.vl')),
-                                      ('site', 'expect front "shadow-site.3dmf - 3D"\n', SITE,
+                                      ('site', SITE_OPENED, SITE,
                                        os.path.join(here, '..', 'plugins', 'shadow-site.3dmf'))):
     shown = alerts(run(name, opened, writings, given))
     check(len(shown) == len(writings), f'{name}: {len(shown)} alerts for {len(writings)} writings')
-    for (what, _, number, file), (alert, text) in zip(writings, shown):
+    for (what, _, number, names), (alert, text) in zip(writings, shown):
         print(f'{what}: alert {alert} {text}')
         check(alert == number, f'{what}: alert {alert}, not {number}')
-        names = file if isinstance(file, tuple) else (file,)
         check(sum(text.count(f'“{n}”') for n in names) == 1, f'{what}: the alert does not name one of {names} once: {text}')
         check(text.count('The disk is full.') == 1, f'{what}: the alert does not say once that the disk is full: {text}')
         check('(' not in text and 'error' not in text.replace('Error', ''),
