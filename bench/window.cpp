@@ -270,6 +270,17 @@ bool ReadyToOrbit(benchmark::State& state, WindowProgram& program) {
   return false;
 }
 
+// A drag's counters: the steps drawn, the processor time a step took (ms_per_step) and the painting
+// of a step alone (ms_draw, of stepsPerDrag steps an iteration), and the one over the other
+// (x_draw).
+void CountDrag(benchmark::State& state, double steps, double dragSeconds, double drawSeconds, int stepsPerDrag) {
+  const double draws = double(state.iterations()) * stepsPerDrag;
+  state.counters["steps"] = steps;
+  state.counters["ms_per_step"] = dragSeconds / steps * 1e3;
+  state.counters["ms_draw"] = drawSeconds / draws * 1e3;
+  state.counters["x_draw"] = (dragSeconds / steps) / (drawSeconds / draws);
+}
+
 void BM_ViewPaneOrbitDrag(benchmark::State& state) {
   WindowProgram program;
   if (!ReadyToOrbit(state, program)) return;
@@ -320,13 +331,9 @@ void BM_ViewPaneOrbitDrag(benchmark::State& state) {
     program.Pump();
     drawSeconds += PaintSteps(program, kSteps, kStepWidth, ProcessSeconds);
   }
-  const double draws = double(state.iterations()) * kSteps;
-  state.counters["steps"] = steps;
-  state.counters["ms_per_step"] = dragSeconds / steps * 1e3;
-  state.counters["ms_draw"] = drawSeconds / draws * 1e3;
+  CountDrag(state, steps, dragSeconds, drawSeconds, kSteps);
   // The waits' own time, left out of ms_per_step.
   state.counters["ms_wait_per_step"] = waitSeconds / steps * 1e3;
-  state.counters["x_draw"] = (dragSeconds / steps) / (drawSeconds / draws);
   if (XServerSeconds() >= 0) state.counters["server_ms_per_step"] = serverSeconds / steps * 1e3;
   state.counters["shared"] = program.backend.SharesScreen() ? 1 : 0;
 }
@@ -418,11 +425,7 @@ void BM_ViewPaneOrbitDragAtHandsPace(benchmark::State& state) {
     program.Pump();
     drawSeconds += PaintSteps(program, kSteps, kStepWidth, ThreadSeconds);
   }
-  const double draws = double(state.iterations()) * kSteps;
-  state.counters["steps"] = steps;
-  state.counters["ms_per_step"] = dragSeconds / steps * 1e3;
-  state.counters["ms_draw"] = drawSeconds / draws * 1e3;
-  state.counters["x_draw"] = (dragSeconds / steps) / (drawSeconds / draws);
+  CountDrag(state, steps, dragSeconds, drawSeconds, kSteps);
 }
 BENCHMARK(BM_ViewPaneOrbitDragAtHandsPace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
