@@ -1317,18 +1317,29 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
   };
   const std::string path = temp.Path("cut.vl");
   // Read as opening reads: the objects named and read whole when told (named 0: read whole), the
-  // text the document writes when not; refused: nothing.
-  const auto read = [&](std::pair<SInt32, SInt32>* shortfall, std::string* text) {
+  // text the document writes when not; refused: false, no shortfall, and the refusal's message.
+  const auto read = [&](std::pair<SInt32, SInt32>* shortfall, std::string* text, std::string* refusal = nullptr) {
+    *shortfall = {0, 0};
     Owned<WindowlessDocument> document(new WindowlessDocument);
     document->InitNewDocument(app, true, 0);
     try {
       *shortfall = document->ReadAt(path);
-    } catch (CException&) {
+    } catch (CException& e) {
+      const auto* raised = dynamic_cast<DETException*>(&e);
+      if (refusal)
+        *refusal = std::to_string(raised ? raised->GetCode() : 0) + " " + MacRomanToUtf8(PStrToStd(gErrorMessage));
       return false;
     }
     if (shortfall->first == 0) *text = document->Text(path);
     return true;
   };
+  // The refusals a cut gives: before the count is whole, nothing can be told by it; before the
+  // second line names anything after its slashes and tab, nothing shows the file is a document.
+  const std::string cutBeforeTheCount = std::to_string(kDEErrorErrorReadingFile) +
+                                        " \u201ccut.vl\u201d: The file ends before its count of objects (its third "
+                                        "line) is whole: it was cut short before any of it could be read.";
+  const std::string noDocument =
+      std::to_string(kDEErrorNotAValidVelmoraFile) + " \u201c\u201d is not a Velmora document.";
   for (const auto& f : files) {
     SCOPED_TRACE(f.what);
     // The file as the program writes it.
@@ -1356,9 +1367,14 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
       if (cut > counted && cut < objects) continue;
       std::filesystem::resize_file(path, cut);
       ++cuts;
-      std::string text;
-      if (!read(&shortfall, &text) || shortfall.first != 0) {
-        EXPECT_TRUE(shortfall.first == 0 || (shortfall.first == f.count && shortfall.second < f.count)) << cut;
+      std::string text, refusal;
+      if (!read(&shortfall, &text, &refusal)) {
+        EXPECT_EQ(refusal, cut <= whole.find("//\t") + 3 ? noDocument : cutBeforeTheCount) << cut;
+        ++told;
+        continue;
+      }
+      if (shortfall.first != 0) {
+        EXPECT_TRUE(shortfall.first == f.count && shortfall.second < f.count) << cut;
         ++told;
         continue;
       }
