@@ -1390,3 +1390,42 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
   ExpectRefused("4\n//\tempty.vl\n//\tNumber of Objects: 0\n\nLatitude: 35.5\nGroundPlaneVis",
                 VLDocument::kErrorDamagedFile, 4019, "cut inside a line of the site");
 }
+
+// A document another program wrote (its second line not the "//" and tab this program writes
+// there) is read as it stands, as it was before cuts were told: one that ends before the line end
+// of its count, or inside its last line where what is left still reads, opens with what it holds,
+// neither refused nor told of a shortfall.
+TEST_F(NativeFile, ADocumentOfAnotherProgramCutBeforeItsCountOrInItsLastLineOpensAsItStands) {
+  const std::string blocks = CubeRecord(0, 0, false) + CubeRecord(10, 0, false);
+  for (const std::string second : {"// other.vl", "//other.vl", "//"}) {
+    SCOPED_TRACE("second line \"" + second + "\"");
+    const std::string head = "4\n" + second + "\n//\tNumber of Objects: 2\n";
+    // The group counts as an object beside its members.
+    const std::string grouped =
+        "4\n" + second + "\n//\tNumber of Objects: 3\n" + blocks + "\nGroup:\nPrevious 2 objects\nName: pair\n";
+    ASSERT_EQ(blocks.substr(blocks.size() - 15), "numOpenings: 0\n");
+    const struct {
+      const char* what;
+      std::string text;
+      SInt32 objects;
+      const char* name;  // the last object's
+    } cases[] = {
+        {"after its second line", "4\n" + second + "\n", 0, ""},
+        {"inside its count", head.substr(0, head.find("Objects:") + 3), 0, ""},
+        {"before its count's number", head.substr(0, head.find("Objects:") + 8), 0, ""},
+        {"at the line end of its last block's last line", head + blocks.substr(0, blocks.size() - 1), 2, ""},
+        {"inside its group's name", grouped.substr(0, grouped.size() - 3), 3, "pa"},
+    };
+    for (const auto& c : cases) {
+      vlalert::ClearLog();
+      VLDocument* document = Open(temp.Write("other.vl", c.text));
+      EXPECT_EQ(AlertIds(), std::vector<int>{}) << c.what;
+      EXPECT_NE(document, nullptr) << c.what << ": " << vlcore::LastRefusal();
+      if (!document) continue;
+      EXPECT_EQ(document->CountModelObjects(), c.objects) << c.what;
+      if (c.objects > 0) EXPECT_EQ(std::string(ModelObjects(document).back()->name), c.name) << c.what;
+      EXPECT_FALSE(document->IsChanged()) << c.what;
+      document->Close(false);
+    }
+  }
+}
