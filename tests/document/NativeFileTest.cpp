@@ -1317,18 +1317,29 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
   };
   const std::string path = temp.Path("cut.vl");
   // Read as opening reads: the objects named and read whole when told (named 0: read whole), the
-  // text the document writes when not; refused: nothing.
-  const auto read = [&](std::pair<SInt32, SInt32>* shortfall, std::string* text) {
+  // text the document writes when not; refused: false, no shortfall, and the refusal's message.
+  const auto read = [&](std::pair<SInt32, SInt32>* shortfall, std::string* text, std::string* refusal = nullptr) {
+    *shortfall = {0, 0};
     Owned<WindowlessDocument> document(new WindowlessDocument);
     document->InitNewDocument(app, true, 0);
     try {
       *shortfall = document->ReadAt(path);
-    } catch (CException&) {
+    } catch (CException& e) {
+      const auto* raised = dynamic_cast<DETException*>(&e);
+      if (refusal)
+        *refusal = std::to_string(raised ? raised->GetCode() : 0) + " " + MacRomanToUtf8(PStrToStd(gErrorMessage));
       return false;
     }
     if (shortfall->first == 0) *text = document->Text(path);
     return true;
   };
+  // The refusals a cut gives: before the count is whole, nothing can be told by it; before the
+  // second line names anything after its slashes and tab, nothing shows the file is a document.
+  const std::string cutBeforeTheCount = std::to_string(kDEErrorErrorReadingFile) +
+                                        " \u201ccut.vl\u201d: The file ends before its count of objects (its third "
+                                        "line) is whole: it was cut short before any of it could be read.";
+  const std::string noDocument =
+      std::to_string(kDEErrorNotAValidVelmoraFile) + " \u201c\u201d is not a Velmora document.";
   for (const auto& f : files) {
     SCOPED_TRACE(f.what);
     // The file as the program writes it.
@@ -1356,9 +1367,14 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
       if (cut > counted && cut < objects) continue;
       std::filesystem::resize_file(path, cut);
       ++cuts;
-      std::string text;
-      if (!read(&shortfall, &text) || shortfall.first != 0) {
-        EXPECT_TRUE(shortfall.first == 0 || (shortfall.first == f.count && shortfall.second < f.count)) << cut;
+      std::string text, refusal;
+      if (!read(&shortfall, &text, &refusal)) {
+        EXPECT_EQ(refusal, cut <= whole.find("//\t") + 3 ? noDocument : cutBeforeTheCount) << cut;
+        ++told;
+        continue;
+      }
+      if (shortfall.first != 0) {
+        EXPECT_TRUE(shortfall.first == f.count && shortfall.second < f.count) << cut;
         ++told;
         continue;
       }
@@ -1373,4 +1389,43 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
   // damaged there (the writer ends every line).
   ExpectRefused("4\n//\tempty.vl\n//\tNumber of Objects: 0\n\nLatitude: 35.5\nGroundPlaneVis",
                 VLDocument::kErrorDamagedFile, 4019, "cut inside a line of the site");
+}
+
+// A document another program wrote (its second line not the "//" and tab this program writes
+// there) is read as it stands, as it was before cuts were told: one that ends before the line end
+// of its count, or inside its last line where what is left still reads, opens with what it holds,
+// neither refused nor told of a shortfall.
+TEST_F(NativeFile, ADocumentOfAnotherProgramCutBeforeItsCountOrInItsLastLineOpensAsItStands) {
+  const std::string blocks = CubeRecord(0, 0, false) + CubeRecord(10, 0, false);
+  for (const std::string second : {"// other.vl", "//other.vl", "//"}) {
+    SCOPED_TRACE("second line \"" + second + "\"");
+    const std::string head = "4\n" + second + "\n//\tNumber of Objects: 2\n";
+    // The group counts as an object beside its members.
+    const std::string grouped =
+        "4\n" + second + "\n//\tNumber of Objects: 3\n" + blocks + "\nGroup:\nPrevious 2 objects\nName: pair\n";
+    ASSERT_EQ(blocks.substr(blocks.size() - 15), "numOpenings: 0\n");
+    const struct {
+      const char* what;
+      std::string text;
+      SInt32 objects;
+      const char* name;  // the last object's
+    } cases[] = {
+        {"after its second line", "4\n" + second + "\n", 0, ""},
+        {"inside its count", head.substr(0, head.find("Objects:") + 3), 0, ""},
+        {"before its count's number", head.substr(0, head.find("Objects:") + 8), 0, ""},
+        {"at the line end of its last block's last line", head + blocks.substr(0, blocks.size() - 1), 2, ""},
+        {"inside its group's name", grouped.substr(0, grouped.size() - 3), 3, "pa"},
+    };
+    for (const auto& c : cases) {
+      vlalert::ClearLog();
+      VLDocument* document = Open(temp.Write("other.vl", c.text));
+      EXPECT_EQ(AlertIds(), std::vector<int>{}) << c.what;
+      EXPECT_NE(document, nullptr) << c.what << ": " << vlcore::LastRefusal();
+      if (!document) continue;
+      EXPECT_EQ(document->CountModelObjects(), c.objects) << c.what;
+      if (c.objects > 0) EXPECT_EQ(std::string(ModelObjects(document).back()->name), c.name) << c.what;
+      EXPECT_FALSE(document->IsChanged()) << c.what;
+      document->Close(false);
+    }
+  }
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -684,4 +685,96 @@ TEST_F(Metafiles, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
   std::vector<Obj> objects;
   EXPECT_TRUE(ReadObjects(ReadFile(path), objects));
   EXPECT_EQ(objects.size(), 1u);
+}
+
+// ---- Files cut short ----
+
+namespace {
+
+constexpr char kCutShortReason[] = "the file ends before the table of contents its header names: it was cut short";
+
+// Where each top-level entry of a file this library wrote begins, in order, its table of contents
+// last: binary entries by their sizes after the 24-byte header, text ones at the lines that begin
+// with a name (the writer indents what is inside an object).
+std::vector<size_t> TopLevelStarts(const std::vector<TQ3Uns8>& bytes, TQ3FileMode mode) {
+  std::vector<size_t> starts;
+  if (mode == kQ3FileModeText) {
+    const std::string text = AsText(bytes);
+    for (size_t end = text.find('\n'); end != std::string::npos && end + 1 < text.size();
+         end = text.find('\n', end + 1))
+      if (std::isalpha(static_cast<unsigned char>(text[end + 1]))) starts.push_back(end + 1);
+    return starts;
+  }
+  for (size_t at = 24; at + 8 <= bytes.size();) {
+    starts.push_back(at);
+    TQ3Uns32 size = 0;
+    for (size_t k = 4; k < 8; ++k) size = size << 8 | bytes[at + k];
+    at += 8 + size;
+  }
+  return starts;
+}
+
+}  // namespace
+
+// A text file of another writer may name a table of contents, by a label of its own, that it
+// never holds: that only warns, and its objects read whole to its end. Under the label this
+// library's writer gives its table, the same file was cut short, and its end says so.
+TEST_F(Metafiles, AMissingTableOfAnotherWritersTextFileOnlyWarns) {
+  for (const std::string label : {"contents", "toc0", "toc"}) {
+    SCOPED_TRACE(label);
+    const bool ours = label == "toc";
+    const std::string text = "3DMetafile ( 1 6 Normal " + label + "> )\nPoint ( 1 2 3 )\nPoint ( 4 5 6 )\n";
+    Log() = Posted{};
+    vlcore::ClearRefusal();
+    std::vector<Obj> read;
+    EXPECT_EQ(ReadObjects(std::vector<TQ3Uns8>(text.begin(), text.end()), read), !ours);
+    EXPECT_EQ(read.size(), 2u);
+    EXPECT_EQ(Log().warnings,
+              ours ? std::vector<TQ3Warning>{} : std::vector<TQ3Warning>{kQ3WarningInvalidTableOfContents});
+    EXPECT_EQ(Log().errors, ours ? std::vector<TQ3Error>{kQ3ErrorInvalidMetafile} : std::vector<TQ3Error>{});
+    EXPECT_STREQ(vlcore::LastRefusal(), ours ? kCutShortReason : "");
+  }
+}
+
+// A file this library wrote ends with its table of contents: cut between its top-level objects
+// (or before its first, or before the table), skipping through it tells the cut as reading does.
+// It is not at its end after its last whole object; the skip there fails saying why, once, and
+// the file is at its end after that. Whole, the skips come to its end without a word.
+TEST_F(Metafiles, SkippingThroughAFileCutBetweenItsObjectsTellsTheCut) {
+  std::vector<Obj> points;
+  for (float x : {1.0f, 2.0f, 3.0f}) {
+    TQ3PointData d{{x, 0, 0}, nullptr};
+    points.emplace_back(Q3Point_New(&d));
+  }
+  for (TQ3FileMode mode : {TQ3FileMode(kQ3FileModeNormal), TQ3FileMode(kQ3FileModeText)}) {
+    const std::vector<TQ3Uns8> bytes = WriteObjects(Raw(points), mode);
+    const std::vector<size_t> starts = TopLevelStarts(bytes, mode);
+    ASSERT_EQ(starts.size(), 4u) << AsText(bytes);
+    // Cut before object `whole` (3: before the table), and the whole file.
+    for (size_t whole = 0; whole <= 4; ++whole) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << whole << " objects before the cut");
+      const bool cut = whole < 4;
+      std::vector<TQ3Uns8> kept(bytes.begin(), cut ? bytes.begin() + std::ptrdiff_t(starts[whole]) : bytes.end());
+      const size_t objects = std::min<size_t>(whole, 3);
+      Obj storage(Q3MemoryStorage_New(kept.data(), TQ3Uns32(kept.size())));
+      Obj file(Q3File_New());
+      Q3File_SetStorage(file, storage);
+      ASSERT_EQ(Q3File_OpenRead(file, nullptr), kQ3Success);
+      for (size_t i = 0; i < objects; ++i) {
+        EXPECT_EQ(Q3File_IsEndOfFile(file), kQ3False);
+        EXPECT_EQ(Q3File_SkipObject(file), kQ3Success) << i;
+      }
+      EXPECT_EQ(Q3File_IsEndOfFile(file), cut ? kQ3False : kQ3True);
+      Log() = Posted{};
+      vlcore::ClearRefusal();
+      EXPECT_EQ(Q3File_SkipObject(file), kQ3Failure);
+      EXPECT_EQ(Log().errors, std::vector<TQ3Error>{cut ? kQ3ErrorInvalidMetafile : kQ3ErrorEndOfFile});
+      EXPECT_STREQ(vlcore::LastRefusal(), cut ? kCutShortReason : "");
+      EXPECT_EQ(Q3File_IsEndOfFile(file), kQ3True);
+      Log() = Posted{};
+      EXPECT_EQ(Q3File_SkipObject(file), kQ3Failure);
+      EXPECT_EQ(Log().errors, std::vector<TQ3Error>{kQ3ErrorEndOfFile}) << "the cut is told once";
+      Q3File_Close(file);
+    }
+  }
 }
