@@ -345,6 +345,8 @@ bool SdlBackend::Open(const Options& options, std::string* error) {
   if (void* connection = XConnectionOf(impl->window)) {
     impl->onX = true;
     impl->input.Watch({connection, x11Clipboard.Connection()});
+    // The server's word that it has taken a picture is for WaitShown, not the program's input.
+    impl->input.Quiet(connection, X11SharedImage::CompletionType(connection));
   }
   Present(true);
   return true;

@@ -154,36 +154,71 @@ void* X11Clipboard::Connection() const { return impl ? impl->display : nullptr; 
 void XInputWatch::Watch(const std::vector<void*>& connections) {
   connections_.clear();
   sent_.clear();
+  quiet_.clear();
   for (void* connection : connections) {
     if (!connection) continue;
     connections_.push_back(connection);
     sent_.push_back(0);
+    quiet_.push_back(-1);
+  }
+}
+
+void XInputWatch::Quiet(void* connection, int eventType) {
+  for (std::size_t i = 0; i < connections_.size(); ++i)
+    if (connections_[i] == connection) quiet_[i] = eventType;
+}
+
+void XInputWatch::DropQuiet(std::size_t i, bool read) {
+  if (quiet_[i] < 0) return;
+  auto* display = static_cast<Display*>(connections_[i]);
+  if (read) XEventsQueued(display, QueuedAfterReading);
+  // Only the queue's head is looked at: Xlib's searches of the queue read the connection too.
+  // A quiet event behind other input goes with that input.
+  XEvent event;
+  while (XEventsQueued(display, QueuedAlready) > 0) {
+    XPeekEvent(display, &event);
+    if (event.type != quiet_[i]) break;
+    XNextEvent(display, &event);
   }
 }
 
 unsigned XInputWatch::Wait(int ms, const std::vector<int>& descriptors) {
-  std::vector<pollfd> sockets;
-  unsigned queued = 0;
-  for (std::size_t i = 0; i < connections_.size(); ++i) {
-    auto* display = static_cast<Display*>(connections_[i]);
-    // Sending reads the connection as well: only when there is something to send.
-    if (NextRequest(display) != sent_[i]) {
-      XFlush(display);
-      sent_[i] = NextRequest(display);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+  for (;;) {
+    std::vector<pollfd> sockets;
+    unsigned queued = 0;
+    for (std::size_t i = 0; i < connections_.size(); ++i) {
+      auto* display = static_cast<Display*>(connections_[i]);
+      // Sending reads the connection as well: only when there is something to send.
+      if (NextRequest(display) != sent_[i]) {
+        XFlush(display);
+        sent_[i] = NextRequest(display);
+      }
+      DropQuiet(i, false);
+      if (XEventsQueued(display, QueuedAlready) > 0) queued |= 1u << i;
+      sockets.push_back(pollfd{ConnectionNumber(display), POLLIN, 0});
     }
-    if (XEventsQueued(display, QueuedAlready) > 0) queued |= 1u << i;
-    sockets.push_back(pollfd{ConnectionNumber(display), POLLIN, 0});
+    if (queued) return queued;
+    for (int descriptor : descriptors)
+      if (descriptor >= 0) sockets.push_back(pollfd{descriptor, POLLIN, 0});
+    if (sockets.empty()) return 0;
+    int wait = -1;
+    if (ms >= 0)
+      wait = int(std::max<std::int64_t>(
+          0, std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
+    const int got = poll(sockets.data(), sockets.size(), wait);
+    if (got < 0) return ~0u;
+    unsigned ready = 0;
+    for (std::size_t i = 0; i < sockets.size(); ++i)
+      if (sockets[i].revents != 0) ready |= i < connections_.size() ? 1u << i : kOtherInput;
+    // A connection that brought only quiet events has no input: the wait goes on.
+    for (std::size_t i = 0; i < connections_.size(); ++i) {
+      if (!(ready & (1u << i)) || quiet_[i] < 0 || (sockets[i].revents & ~POLLIN)) continue;
+      DropQuiet(i, true);
+      if (XEventsQueued(static_cast<Display*>(connections_[i]), QueuedAlready) == 0) ready &= ~(1u << i);
+    }
+    if (ready || got == 0 || wait == 0) return ready;
   }
-  if (queued) return queued;
-  for (int descriptor : descriptors)
-    if (descriptor >= 0) sockets.push_back(pollfd{descriptor, POLLIN, 0});
-  if (sockets.empty()) return 0;
-  const int got = poll(sockets.data(), sockets.size(), ms < 0 ? -1 : ms);
-  if (got < 0) return ~0u;
-  unsigned ready = 0;
-  for (std::size_t i = 0; i < sockets.size(); ++i)
-    if (sockets[i].revents != 0) ready |= i < connections_.size() ? 1u << i : kOtherInput;
-  return ready;
 }
 
 void* XConnectionOf(SDL_Window* window) {
@@ -486,6 +521,7 @@ bool X11Clipboard::IsOpen() const { return false; }
 bool X11Clipboard::Pump() { return false; }
 void* X11Clipboard::Connection() const { return nullptr; }
 void XInputWatch::Watch(const std::vector<void*>&) {}
+void XInputWatch::Quiet(void*, int) {}
 unsigned XInputWatch::Wait(int, const std::vector<int>&) { return ~0u; }
 void* XConnectionOf(SDL_Window*) { return nullptr; }
 bool X11Clipboard::SetContents(const std::string*, const std::vector<vlui::ClipboardItem>&) { return false; }

@@ -87,10 +87,18 @@ class XInputWatch {
   // or without X11, which cannot tell; 0 when the time ran out, or at once when nothing is watched.
   static constexpr unsigned kOtherInput = 1u << 31;
   unsigned Wait(int ms, const std::vector<int>& descriptors = {});
+  // Events of that type on that watched connection are no input: they are read as they come
+  // (Xlib notes what they tell, such as the requests the server has done) and dropped, and a wait
+  // goes on past them. A negative type is none.
+  void Quiet(void* connection, int eventType);
 
  private:
+  // Drops the i-th connection's quiet events that Xlib has read; with read, reads what came first.
+  void DropQuiet(std::size_t i, bool read);
+
   std::vector<void*> connections_;
   std::vector<unsigned long> sent_;  // each one's request count when its requests were last sent
+  std::vector<int> quiet_;           // each one's quiet event type, or -1
 };
 // The X connection (an Xlib Display) through which SDL shows the window; null when SDL shows it
 // otherwise, or without X11.

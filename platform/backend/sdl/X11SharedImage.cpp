@@ -8,10 +8,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #endif
 
@@ -20,6 +22,9 @@ namespace vlsdl {
 #if VL_HAVE_X11 && defined(SDL_VIDEO_DRIVER_X11)
 
 namespace {
+
+// How long WaitShown waits for the server's completion before it asks for a reply.
+constexpr int kShownWaitMs = 200;
 
 // Errors of one display's requests while a trap lives are noted instead of reported (a server that
 // refuses the memory answers BadAccess; a window off the screen cannot be read back); the other
@@ -191,11 +196,26 @@ void X11SharedImage::WaitShown() {
   // came costs no round trip, and the event has usually come by the time the program draws.
   auto done = [&] { return LastKnownRequestProcessed(s.display) >= s.showing; };
   if (!done()) XEventsQueued(s.display, QueuedAfterReading);
+  // Not come yet: the server is still at it, and its event comes by itself. Waiting for it costs
+  // the program a read; a round trip of its own would cost a request more, the server's wake-up for
+  // it, and the wait all the same. A server that says nothing for long is asked outright.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShownWaitMs);
+  while (!done()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd connection{ConnectionNumber(s.display), POLLIN, 0};
+    if (left.count() <= 0 || poll(&connection, 1, int(left.count())) <= 0) break;
+    XEventsQueued(s.display, QueuedAfterReading);
+  }
   if (!done()) XSync(s.display, False);
   s.showing = 0;
 }
 
 bool X11SharedImage::Showing() const { return impl && impl->showing != 0; }
+
+int X11SharedImage::CompletionType(void* connection) {
+  auto* display = static_cast<Display*>(connection);
+  return display && XShmQueryExtension(display) ? XShmGetEventBase(display) + ShmCompletion : -1;
+}
 
 bool X11SharedImage::ReadShown(vlui::Picture* picture, std::string* error) const {
   if (!impl) {
@@ -247,6 +267,7 @@ int X11SharedImage::Height() const { return 0; }
 void X11SharedImage::Show(const std::vector<Rect>&) {}
 void X11SharedImage::WaitShown() {}
 bool X11SharedImage::Showing() const { return false; }
+int X11SharedImage::CompletionType(void*) { return -1; }
 bool X11SharedImage::ReadShown(vlui::Picture*, std::string* error) const {
   if (error) *error = "the window cannot be read back: it has no shared pixels";
   return false;

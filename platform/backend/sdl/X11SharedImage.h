@@ -45,6 +45,9 @@ class X11SharedImage {
   void WaitShown();
   // Whether the server may still be reading what Show gave it.
   bool Showing() const;
+  // The type of the events that tell the program the server has taken what Show gave it, on that
+  // connection (an Xlib Display); -1 when it has none.
+  static int CompletionType(void* connection);
   // What the window shows, as the server has it; false with *error when it cannot be read (the
   // window not viewable, or partly off the screen).
   bool ReadShown(vlui::Picture* picture, std::string* error) const;

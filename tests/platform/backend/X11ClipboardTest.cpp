@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include "TempFolder.h"
 #include "sdl/X11Clipboard.h"
 
@@ -177,6 +180,50 @@ TEST_F(X11ClipboardTest, AnotherProgramsPictureArrivesInStepsAndItsTakingCounts)
   ASSERT_TRUE(clipboard.SetContents(&mine, {}));
   ASSERT_TRUE(clipboard.GetText(&text));
   EXPECT_EQ(text, mine);
+}
+
+// Events of a quiet type (here a client message the test sends itself; the backend's are the
+// server's word that it has taken a picture) are read and dropped as they come, and the wait
+// goes on past them; other input behind them still ends it.
+TEST(XInputWatchTest, QuietEventsAreReadAndDroppedAndTheWaitGoesOnPastThem) {
+  if (!std::getenv("VELMORA_OWN_DISPLAY"))
+    GTEST_SKIP() << "runs on a virtual display of its own: ctest -R platform_backend_x11";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display, window, PropertyChangeMask);
+  XSync(display, False);
+  auto sendQuiet = [&] {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XA_STRING;
+    event.xclient.format = 32;
+    XSendEvent(display, window, False, NoEventMask, &event);
+  };
+  vlsdl::XInputWatch input;
+  input.Watch({display});
+  input.Quiet(display, ClientMessage);
+
+  sendQuiet();
+  const unsigned long sent = NextRequest(display) - 1;
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(input.Wait(300), 0u);
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(300)) << "the wait ended early";
+  EXPECT_EQ(XEventsQueued(display, QueuedAlready), 0) << "the quiet event was left in the queue";
+  EXPECT_GE(LastKnownRequestProcessed(display), sent) << "what the event told was not noted";
+
+  sendQuiet();
+  XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>("x"), 1);
+  EXPECT_EQ(input.Wait(10000), 1u);
+  XEvent next;
+  XNextEvent(display, &next);
+  EXPECT_EQ(next.type, PropertyNotify);
+  EXPECT_EQ(XEventsQueued(display, QueuedAlready), 0);
+
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
 }
 
 }  // namespace
