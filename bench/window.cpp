@@ -296,7 +296,8 @@ void BM_ViewPaneOrbitDrag(benchmark::State& state) {
     // Timed from the press's first poll of the button to the poll that sees it let go: each
     // step's poll (which shows the step before), orbit, redraw and text bar. The redraw in shaded
     // mode after the release is no step of the drag.
-    // The server shows each present while the program waits for the user's next step.
+    // The server shows each present while the program waits for the user's next step: as the
+    // program's own poll shows what it drew before it waits for input, the wait comes after it.
     const long redrawsBefore = pane->fullRedraws;
     double begin = 0, serverBegin = 0, sleepSeconds = 0;
     int polls = 0;
@@ -305,11 +306,6 @@ void BM_ViewPaneOrbitDrag(benchmark::State& state) {
         program.backend.PollFor(kind);
         return;
       }
-      // The wait stands for the user's step: its own processor time (the sleep and the wake)
-      // is the benchmark's, not the program's, and the baseline's waits are not timed either.
-      const double sleeping = ProcessSeconds();
-      usleep(kStepMs * 1000);
-      if (polls > 0) sleepSeconds += ProcessSeconds() - sleeping;
       // The server's clock is read outside the drag's: reading it opens files.
       if (polls++ == 0) {
         serverBegin = XServerSeconds();
@@ -320,7 +316,13 @@ void BM_ViewPaneOrbitDrag(benchmark::State& state) {
         dragSeconds += ProcessSeconds() - begin - sleepSeconds;
         waitSeconds += sleepSeconds;
         serverSeconds += XServerSeconds() - serverBegin;
+        return;
       }
+      // The wait stands for the user's step: its own processor time (the sleep and the wake)
+      // is the benchmark's, not the program's, and the baseline's waits are not timed either.
+      const double sleeping = ProcessSeconds();
+      usleep(kStepMs * 1000);
+      sleepSeconds += ProcessSeconds() - sleeping;
     });
     vlui::EventSource* previous = vlui::SetEventSource(&drag);
     pane->DoClick(start, 0, long(PortTickCount()));
