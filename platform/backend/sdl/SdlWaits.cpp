@@ -86,8 +86,14 @@ unsigned SdlBackend::InputWaits(int ms, const std::vector<int>& descriptors) {
     SDL_PumpEvents();
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ? kWindowInput : 0;
   }
-  return SDL_WaitEventTimeout(nullptr, ms < 0 || ms > kOtherDriverWaitMs ? kOtherDriverWaitMs : ms) != 0 ? kWindowInput
-                                                                                                         : 0;
+  if (ms < 0 || ms > kOtherDriverWaitMs) return SDL_WaitEventTimeout(nullptr, kOtherDriverWaitMs) != 0 ? kWindowInput : 0;
+  // SDL times its wait on a clock of its own, which may run ahead of the program's: a time asked
+  // for is waited for until the program's clock has reached it too.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (int left = ms; left > 0;
+       left = int(std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count()))
+    if (SDL_WaitEventTimeout(nullptr, left) != 0) return kWindowInput;
+  return 0;
 }
 
 }  // namespace vlsdl

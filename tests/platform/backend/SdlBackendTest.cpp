@@ -419,6 +419,9 @@ TEST_F(SdlBackendTest, APollOfTheButtonWaitsOnlyWhereTheProgramHasNothingToDo) {
     backend.PollFor(vlui::PollKind::kButton);
   }
   EXPECT_LE(backend.WakeCount(), wakes + 5);
+  // SDL is asked again a while after the motion: once that is past, only the tick is due.
+  SDL_Delay(vlsdl::kLateEventsMs);
+  backend.PollFor(vlui::PollKind::kEvents);
   // Nothing drawn since the last picture: the poll waits, until the tick asked for.
   const UInt32 due = PortTickCount() + 3;
   vlui::WakeAt(due);
