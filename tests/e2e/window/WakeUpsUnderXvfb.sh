@@ -3,8 +3,8 @@
 # document, its block selected (Object Info shows its fields) and a 3D scene window of it, nothing
 # is due, and it does not wake (once at most in the seconds counted: an event the X server sends
 # unasked); with a text field whose caret blinks (Views > Save View…), the caret blinks on, and
-# each blink wakes it at most twice (the blink's time, and the X server done with the blink's
-# picture); SIGTERM at rest still ends it at once, with 143. Counted in the waits and presents the
+# each blink wakes it once, at the blink's time (the X server's word that it has taken the blink's
+# picture is no input); SIGTERM at rest still ends it at once, with 143. Counted in the waits and presents the
 # backend logs (VELMORA_WAKE_LOG, VELMORA_PRESENT_LOG), not timed.
 #   sh WakeUpsUnderXvfb.sh VELMORA SCRIPTTEST SCENES_DIR WORK      (on an X display of its own)
 set -u
@@ -51,7 +51,7 @@ result=$(at_rest blinking) || exit 1
 set -- $result
 echo "a caret blinking: $1 wake-ups and $2 blinks in $seconds seconds"
 [ "$2" -ge 3 ] || fail "step $step: the caret blinked $2 times in $seconds seconds (see $presents)"
-[ "$1" -le $((2 * $2 + 2)) ] || fail "step $step: $2 blinks woke the program $1 times in $seconds seconds (see $wakes)"
+[ "$1" -le $(($2 + 2)) ] || fail "step $step: $2 blinks woke the program $1 times in $seconds seconds (see $wakes)"
 
 step=$((step + 1))
 kill -TERM "$pid"
