@@ -1,6 +1,8 @@
 #include "Ticks.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <thread>
 
@@ -46,5 +48,10 @@ UInt32 MsUntil(UInt32 ticks) {
   if (ahead <= 0) return 0;
   const std::int64_t reached = ((now * 60 / 1000000 + ahead) * 1000000 + 59) / 60;
   return UInt32((reached - now + 999) / 1000);
+}
+
+int MsLeft(std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+  return int(std::clamp<std::int64_t>(left, 0, INT_MAX));
 }
 }  // namespace vlclock

@@ -2,6 +2,8 @@
 // the wall clock, the headless backend keeps it virtual so runs are repeatable.
 #pragma once
 
+#include <chrono>
+
 #include "MacTypes.h"
 
 UInt32 PortTickCount();
@@ -16,4 +18,7 @@ void SetTicks(UInt32 ticks);  // virtual clock only
 // The wall clock's milliseconds until the tick count reaches ticks (rounded up, so that it has by
 // then); 0 when it has, and always on the virtual clock, which only the backend moves.
 UInt32 MsUntil(UInt32 ticks);
+// The wall clock's milliseconds from now until that time (rounded up, so that it has come by
+// then); 0 once it has.
+int MsLeft(std::chrono::steady_clock::time_point until);
 }  // namespace vlclock

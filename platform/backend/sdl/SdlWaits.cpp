@@ -58,7 +58,7 @@ int SdlBackend::WaitNow(Asker asker, bool shown, const Watched& watched) const {
   if (event && impl->options.snapshotAfterTicks >= 0 && !impl->snapshotTaken)
     until(vlclock::MsUntil(impl->openedAt + UInt32(impl->options.snapshotAfterTicks)));
   if (event && watched.requestsDue != std::chrono::steady_clock::time_point::max())
-    until(std::chrono::ceil<std::chrono::milliseconds>(watched.requestsDue - std::chrono::steady_clock::now()).count());
+    until(vlclock::MsLeft(watched.requestsDue));
   WaitCase c;
   c.buttonPoll = !event;
   c.shown = shown;
@@ -90,8 +90,7 @@ unsigned SdlBackend::InputWaits(int ms, const std::vector<int>& descriptors) {
   // SDL times its wait on a clock of its own, which may run ahead of the program's: a time asked
   // for is waited for until the program's clock has reached it too.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (int left = ms; left > 0;
-       left = int(std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count()))
+  for (int left = ms; left > 0; left = vlclock::MsLeft(until))
     if (SDL_WaitEventTimeout(nullptr, left) != 0) return kWindowInput;
   return 0;
 }

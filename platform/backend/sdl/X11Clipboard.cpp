@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+
+#include "Ticks.h"
 #endif
 
 namespace vlsdl {
@@ -202,10 +204,7 @@ unsigned XInputWatch::Wait(int ms, const std::vector<int>& descriptors) {
     for (int descriptor : descriptors)
       if (descriptor >= 0) sockets.push_back(pollfd{descriptor, POLLIN, 0});
     if (sockets.empty()) return 0;
-    int wait = -1;
-    if (ms >= 0)
-      wait = int(std::max<std::int64_t>(
-          0, std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
+    const int wait = ms < 0 ? -1 : vlclock::MsLeft(deadline);
     const int got = poll(sockets.data(), sockets.size(), wait);
     if (got < 0) return ~0u;
     unsigned ready = 0;
@@ -369,10 +368,10 @@ bool X11Clipboard::Impl::WaitFor(const std::function<bool(const XEvent&)>& wante
       }
       Handle(event);
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    const int left = vlclock::MsLeft(until);
     if (left <= 0) return false;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    poll(&connection, 1, int(left));
+    poll(&connection, 1, left);
   }
 }
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+
+#include "Ticks.h"
 #endif
 
 namespace vlsdl {
@@ -201,9 +203,9 @@ void X11SharedImage::WaitShown() {
   // it, and the wait all the same. A server that says nothing for long is asked outright.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShownWaitMs);
   while (!done()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int left = vlclock::MsLeft(deadline);
     pollfd connection{ConnectionNumber(s.display), POLLIN, 0};
-    if (left.count() <= 0 || poll(&connection, 1, int(left.count())) <= 0) break;
+    if (left <= 0 || poll(&connection, 1, left) <= 0) break;
     XEventsQueued(s.display, QueuedAfterReading);
   }
   if (!done()) XSync(s.display, False);
