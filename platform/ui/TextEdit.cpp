@@ -77,6 +77,16 @@ void Layout(TERec* t) {
     }
     if (c == ' ') lastBreak = i + 1;
     if (!t->wordWrap || maxWidth <= 0) continue;
+    if (i == start) {
+      // A line whose rest up to its return fits breaks nowhere (a text only widens as it goes
+      // on): measured once, not at every character.
+      std::size_t end = t->text.find('\r', start);
+      if (end == std::string::npos) end = t->text.size();
+      if (end - start <= 32767 && Width(t, start, end) <= maxWidth) {
+        i = end - 1;
+        continue;
+      }
+    }
     if (Width(t, start, i + 1) > maxWidth && i > start) {
       // Break after the last blank of the line, or inside a word too long for a line.
       std::size_t at = lastBreak != std::string::npos && lastBreak > start ? lastBreak : i;

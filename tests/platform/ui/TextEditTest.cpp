@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Alerts.h"
 #include "Cursors.h"
@@ -106,6 +108,41 @@ TEST_F(TextEditTest, LinesBreakAtReturnsAndWrapAtBlanks) {
   EXPECT_EQ(Selection(), std::make_pair(0, 0));
   Point p = PortTEGetPoint(2, te);
   EXPECT_EQ(PortTEGetOffset(p, te), 2);
+}
+
+// Where each line starts, by the wrapping rule taken character by character: a line breaks after
+// its last blank, or inside a word too long for a line, where the next character would pass the
+// right edge.
+std::vector<SInt16> LineStartsOneByOne(const std::string& text, int maxWidth) {
+  std::vector<SInt16> starts{0};
+  std::size_t start = 0, lastBreak = std::string::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      start = i + 1;
+      starts.push_back(SInt16(start));
+      lastBreak = std::string::npos;
+      continue;
+    }
+    if (text[i] == ' ') lastBreak = i + 1;
+    if (PortTextWidth(text.data() + start, 0, SInt16(i + 1 - start)) > maxWidth && i > start) {
+      const std::size_t at = lastBreak != std::string::npos && lastBreak > start ? lastBreak : i;
+      start = at;
+      starts.push_back(SInt16(start));
+      lastBreak = std::string::npos;
+      if (at <= i) i = at > 0 ? at - 1 : 0;
+    }
+  }
+  return starts;
+}
+
+TEST_F(TextEditTest, LinesThatFitAndLinesThatWrapStartWhereTheRuleSays) {
+  const std::string words = "one two three four five six seven eight nine ten eleven twelve";
+  for (const std::string& text : {std::string("short"), std::string("a\r\rb"), words, "fits\r" + words + "\rfits",
+                                  words + "\r" + std::string(90, 'x') + " end", std::string(200, 'w')}) {
+    PortTESetText(text.data(), SInt32(text.size()), te);
+    PortSetPort((*te)->inPort);
+    EXPECT_EQ((*te)->lineStarts, LineStartsOneByOne(text, (*te)->destRect.right - (*te)->destRect.left)) << text;
+  }
 }
 
 TEST_F(TextEditTest, TheLengthLimitHoldsForTypingAndPasting) {
