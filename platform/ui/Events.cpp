@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 
 #include "QuickDraw.h"
 #include "Ticks.h"
@@ -19,6 +20,9 @@ std::vector<long> gCommands;
 // The earliest wake-up asked (WakeAt), when one is.
 bool gWakeAsked = false;
 UInt32 gWakeTick = 0;
+// While a loop that takes only some events asks for more (a point picked with a click): it has no
+// idle moment, so a tick that has passed is no longer one to wake it for.
+bool gAskedForSome = false;
 bool gChangeWithoutEvent = false;
 
 bool Matches(const EventRecord& e, SInt16 mask) {
@@ -69,6 +73,19 @@ Boolean Next(SInt16 mask, EventRecord* event, Boolean remove) {
   return true;
 }
 
+// What the program asks for while the source refills the queue; as it was after, as the refill may
+// run a loop of its own (files dropped on the window are opened) or end the program.
+class AskingFor {
+ public:
+  explicit AskingFor(SInt16 mask) : before_(std::exchange(gAskedForSome, mask != everyEvent)) {}
+  ~AskingFor() { gAskedForSome = before_; }
+  AskingFor(const AskingFor&) = delete;
+  AskingFor& operator=(const AskingFor&) = delete;
+
+ private:
+  bool before_;
+};
+
 Boolean Look(SInt16 mask, EventRecord* event) {
   Poll(vlui::PollKind::kEvents);
   if (Next(mask, event, false)) return true;
@@ -80,7 +97,10 @@ Boolean Look(SInt16 mask, EventRecord* event) {
 Boolean PortGetNextEvent(SInt16 mask, EventRecord* event) {
   if (Next(mask, event, true)) return true;
   if (gSource) {
-    gSource->Refill();
+    {
+      const AskingFor asking(mask);
+      gSource->Refill();
+    }
     if (Next(mask, event, true)) return true;
   }
   MakeNull(event);
@@ -259,8 +279,9 @@ void WakeAt(UInt32 ticks) {
 }
 
 bool NextWake(UInt32* ticks) {
-  if (gWakeAsked && ticks) *ticks = gWakeTick;
-  return gWakeAsked;
+  if (!gWakeAsked || (gAskedForSome && std::int32_t(PortTickCount() - gWakeTick) >= 0)) return false;
+  if (ticks) *ticks = gWakeTick;
+  return true;
 }
 
 void WantIdleTime() { WakeAt(PortTickCount() + 1); }

@@ -193,7 +193,9 @@ EventSource* SetEventSource(EventSource* source);
 // until the program is handed a null event for every kind of event at or after it (PortGetNextEvent
 // with everyEvent: its idle moment, where it asks again for what it still has to do).
 void WakeAt(UInt32 ticks);
-// The earliest tick asked that still holds; false when there is none.
+// The earliest tick asked that still holds; false when there is none. A tick that has passed is
+// none while the program asks for only some kinds of event (PortGetNextEvent without everyEvent):
+// such a loop has no idle moment, and would be woken for it again and again.
 bool NextWake(UInt32* ticks);
 // The program has work to do between the user's events (a walk-through being played): WakeAt the
 // next tick. Said again at each idle moment.

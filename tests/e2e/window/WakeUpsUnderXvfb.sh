@@ -4,8 +4,9 @@
 # is due, and it does not wake (once at most in the seconds counted: an event the X server sends
 # unasked); with a text field whose caret blinks (Views > Save View…), the caret blinks on, and
 # each blink wakes it once, at the blink's time (the X server's word that it has taken the blink's
-# picture is no input); SIGTERM at rest still ends it at once, with 143. Counted in the waits and presents the
-# backend logs (VELMORA_WAKE_LOG, VELMORA_PRESENT_LOG), not timed.
+# picture is no input); waiting for the centre of a circular array to be picked, after a dialog
+# whose caret blinked, it does not wake; SIGTERM at rest still ends it at once, with 143. Counted
+# in the waits and presents the backend logs (VELMORA_WAKE_LOG, VELMORA_PRESENT_LOG), not timed.
 #   sh WakeUpsUnderXvfb.sh VELMORA SCRIPTTEST SCENES_DIR WORK      (on an X display of its own)
 set -u
 velmora=$1 scripttest=$2 scenes=$3 work=$4
@@ -52,6 +53,28 @@ set -- $result
 echo "a caret blinking: $1 wake-ups and $2 blinks in $seconds seconds"
 [ "$2" -ge 3 ] || fail "step $step: the caret blinked $2 times in $seconds seconds (see $presents)"
 [ "$1" -le $(($2 + 2)) ] || fail "step $step: $2 blinks woke the program $1 times in $seconds seconds (see $wakes)"
+
+key Escape                      # the dialog cancelled
+# Edit: Circular Array…, its fields typed, then the centre waits to be picked: the dialog's caret
+# asked for its next blink, passed by then, and the loop that waits for the click is not woken for
+# it (it woke 60 times a second).
+xdotool mousemove --sync 141 9 mousedown 1 sleep 0.3 mousemove --sync 170 189 sleep 0.3 mouseup 1
+key 4 Tab 9 0 Tab 0 Return
+step=$((step + 1))
+result=$(at_rest) || exit 1
+set -- $result
+echo "the centre of an array to pick: $1 wake-ups in $seconds seconds"
+[ "$1" -le 1 ] || fail "step $step: waiting for the centre to be picked, the program woke $1 times in $seconds seconds (see $wakes)"
+# It was that loop which rested: the click picks the centre, and the array is saved.
+xdotool mousemove --sync 500 300 click 1
+key ctrl+s
+tries=0
+until ! grep -q "Number of Objects: 1$" brick_block.vl; do
+  tries=$((tries + 1))
+  [ "$tries" -ge 100 ] && fail "step $step: the click made no array (brick_block.vl still holds one object)"
+  alive
+  sleep 0.3
+done
 
 step=$((step + 1))
 kill -TERM "$pid"

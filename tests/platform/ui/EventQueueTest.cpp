@@ -171,6 +171,27 @@ TEST_F(EventQueueTest, AWakeUpHoldsUntilTheProgramIsIdleAfterIt) {
   EXPECT_EQ(tick, 126u);
 }
 
+// A loop that waits for some kinds of event only (a point picked with a click) has no idle moment:
+// a wake-up whose tick has passed is not one its source waits for, or it would wake it at every
+// pass; one still to come is. The program's next idle moment still has it.
+TEST_F(EventQueueTest, ALoopForSomeEventsIsNotWokenForATickPassed) {
+  struct Source : vlui::EventSource {
+    std::vector<bool> wakes;
+    void Refill() override { wakes.push_back(vlui::NextWake(nullptr)); }
+  } source;
+  vlui::SetEventSource(&source);
+  vlclock::SetTicks(100);
+  vlui::WakeAt(120);
+  EventRecord e;
+  EXPECT_FALSE(PortGetNextEvent(mDownMask | keyDownMask, &e));  // to come: waited for
+  vlclock::SetTicks(121);
+  EXPECT_FALSE(PortGetNextEvent(mDownMask | keyDownMask, &e));  // passed: not
+  EXPECT_TRUE(vlui::NextWake(nullptr));
+  EXPECT_FALSE(PortGetNextEvent(everyEvent, &e));  // the idle moment
+  EXPECT_EQ(source.wakes, (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(vlui::NextWake(nullptr));
+}
+
 TEST_F(EventQueueTest, ExitToShellCarriesItsStatus) {
   try {
     PortExitToShell(3);
