@@ -284,7 +284,6 @@ bool NextWake(UInt32* ticks) {
   return true;
 }
 
-void WantIdleTime() { WakeAt(PortTickCount() + 1); }
 
 void NoteChangeWithoutEvent() { gChangeWithoutEvent = true; }
 

@@ -197,9 +197,6 @@ void WakeAt(UInt32 ticks);
 // none while the program asks for only some kinds of event (PortGetNextEvent without everyEvent):
 // such a loop has no idle moment, and would be woken for it again and again.
 bool NextWake(UInt32* ticks);
-// The program has work to do between the user's events (a walk-through being played): WakeAt the
-// next tick. Said again at each idle moment.
-void WantIdleTime();
 // Something came that is no event but may change what the menus offer: a clipboard request or
 // another program's copy (said by the backend), a timer's work (a walk-through played on). The
 // run loop brings the menus up to date after the pass in which it was said, as after an event.

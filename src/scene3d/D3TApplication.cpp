@@ -101,13 +101,12 @@ void D3TApplication::Quit() {
 
 void D3TApplication::Idle(EventRecord* event) {
   VLApplication::Idle(event);
-  // A walk-through being played moves on between the user's events, which then come often; the
-  // frame it shows, and its end, change what the menus offer.
-  if (gWalkThruEditor && gWalkThruEditor->IsPlaying()) {
-    gWalkThruEditor->PlayStep();
-    vlui::WantIdleTime();
-    vlui::NoteChangeWithoutEvent();
-  }
+  // A walk-through being played moves on between the user's events: the program is woken when
+  // its frame has had its time, not at every tick between. The frame it shows, and its end,
+  // change what the menus offer.
+  if (!gWalkThruEditor || !gWalkThruEditor->IsPlaying()) return;
+  if (gWalkThruEditor->PlayStep()) vlui::NoteChangeWithoutEvent();
+  if (gWalkThruEditor && gWalkThruEditor->IsPlaying()) vlui::WakeAt(gWalkThruEditor->NextPlayTick());
 }
 
 // ---- Version ----

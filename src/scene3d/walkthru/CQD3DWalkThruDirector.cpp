@@ -310,20 +310,21 @@ void CQD3DWalkThruDirector::StartPlaying() {
   playUntil = PortTickCount() + ShownTicks(movie, movie.CurrentIndex());
 }
 
-void CQD3DWalkThruDirector::PlayStep() {
-  if (!playing || !model) return;
-  if (std::int32_t(PortTickCount() - playUntil) < 0) return;
+bool CQD3DWalkThruDirector::PlayStep() {
+  if (!playing || !model) return false;
+  if (std::int32_t(PortTickCount() - playUntil) < 0) return false;
   D3MovieSequence& movie = model->Movie();
   const std::int32_t next = movie.CurrentIndex() + 1;
   if (next >= std::int32_t(movie.Count())) {
     itsWindow->DoCommand(cmdEndPlaying);
-    return;
+    return true;
   }
   CQD3DCameraTable* table = GetTable();
   table->Step(false);
   ApplyCurrentFrame();
   // From when the frame before ended, so that late idle steps do not stretch the movie.
   playUntil += ShownTicks(movie, next);
+  return true;
 }
 
 void CQD3DWalkThruDirector::EndPlaying() {

@@ -80,8 +80,11 @@ class CQD3DWalkThruDirector : public CDirector {
   void DoCommand(long command) override;
   // Enables Close and, with a scene, what its pane's chain enables.
   void UpdateMenus() override;
-  // One step of playing: the next frame when the current one has had its time.
-  void PlayStep();
+  // One step of playing: the next frame when the current one has had its time. Whether it moved
+  // on (or the play ended).
+  bool PlayStep();
+  // The tick (PortTickCount) at which the current frame has had its time, while playing.
+  std::uint32_t NextPlayTick() const { return playUntil; }
 
   D3Scene* GetScene() const { return scene; }
   D3Model* GetModel() const { return model; }

@@ -16,7 +16,8 @@
 #       the same steps in the real window, on a virtual X display of its own whose screen is
 #       WORK/Xvfb_screen0 (Xvfb -fbdir WORK), as a user takes them with xdotool: the scene window
 #       must show each golden in turn, the exported files (read with GraphicsMagick) the pixels of
-#       the pane, the printed page golden/print.png, and Play each key frame's view in turn; then,
+#       the pane, the printed page golden/print.png, and Play each key frame's view in turn (the
+#       program woken once for each frame, counted in the wake-ups the backend logs); then,
 #       in a second session, a walk-through saved, recorded into and saved again when its scene
 #       is closed must show all its frames in the editor when the scene is opened again.
 # The pictures each step took are kept in WORK.
@@ -63,7 +64,10 @@ $(cat offscreen.log)"
   exit 0
 fi
 
+# The backend logs its wake-ups, counted while the walk-through plays.
+export VELMORA_WAKE_LOG="$work/wakes.log"
 start_window
+unset VELMORA_WAKE_LOG
 . "$here/../shell/WindowSession.sh"
 # The scene window with its frame, and its pane.
 scene="71 37 689 572"
@@ -156,15 +160,19 @@ click 797 418
 click 870 622
 # Play: the screen is copied twice a second for fifteen seconds and read afterwards (reading a
 # picture takes longer than a frame shows on a busy machine); the copies must show the three frames
-# in turn.
+# in turn. The program is woken for each frame's time, not at every tick of the display between.
 away
+woken=$(wc -l <wakes.log)
 i=0
 while [ "$i" -lt 30 ]; do
   cp Xvfb_screen0 "play-$i.xwd"
   i=$((i + 1))
   sleep 0.5
 done
+woken=$(($(wc -l <wakes.log) - woken))
 step=$((step + 1))
+echo "playing: $woken wake-ups in 15 seconds"
+[ "$woken" -le 15 ] || fail "step $step: playing three frames of three seconds woke the program $woken times in 15 seconds (see $work/wakes.log)"
 area=$scene
 want=0
 i=0

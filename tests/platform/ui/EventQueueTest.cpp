@@ -165,10 +165,6 @@ TEST_F(EventQueueTest, AWakeUpHoldsUntilTheProgramIsIdleAfterIt) {
   EXPECT_TRUE(vlui::NextWake(&tick));
   EXPECT_FALSE(PortGetNextEvent(everyEvent, &e));
   EXPECT_FALSE(vlui::NextWake(&tick));
-  // Work between the user's events (a walk-through played) is due at the next tick.
-  vlui::WantIdleTime();
-  ASSERT_TRUE(vlui::NextWake(&tick));
-  EXPECT_EQ(tick, 126u);
 }
 
 // A loop that waits for some kinds of event only (a point picked with a click) has no idle moment:

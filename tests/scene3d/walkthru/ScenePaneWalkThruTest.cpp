@@ -115,16 +115,21 @@ TEST_F(ScenePaneWalkThru, PlayShowsTheFramesInTurnBetweenEventsAndEndsIdle) {
   for (int i = 0; i < 3; ++i) app->ProcessOneEvent();
   vlclock::SetTicks(5000);
   gWalkThruEditor->DoCommand(Editor::cmdPlay);
-  // The eye x shown, noted whenever it changes, with the tick it changed at.
+  // The eye x shown, noted whenever it changes, with the tick it changed at; and the ticks the
+  // program asks to be woken at, each frame's end (not every tick between).
   std::vector<std::pair<UInt32, float>> shown{{0, EyeX(pane)}};
+  std::vector<UInt32> wakes;
   for (UInt32 tick = 5000; tick < 5300 && gWalkThruEditor->IsPlaying(); tick += 5) {
     vlclock::SetTicks(tick);
     app->ProcessOneEvent();
     if (EyeX(pane) != shown.back().second) shown.emplace_back(tick - 5000, EyeX(pane));
+    if (UInt32 due = 0; vlui::NextWake(&due) && (wakes.empty() || wakes.back() != due - 5000))
+      wakes.push_back(due - 5000);
   }
   EXPECT_FALSE(gWalkThruEditor->IsPlaying());
   const std::vector<std::pair<UInt32, float>> expected{{0, 1.0f}, {60, 2.0f}, {90, 3.0f}};
   EXPECT_EQ(shown, expected);
+  EXPECT_EQ(wakes, (std::vector<UInt32>{60, 90, 120}));
   EXPECT_GE(PortTickCount() - 5000, 120u);
   EXPECT_LE(PortTickCount() - 5000, 125u) << "about two seconds";
   EXPECT_TRUE(Enabled(Window::kRecordButton));

@@ -247,18 +247,22 @@ TEST_F(WalkThruEditor, PlayShowsEachFrameForItsDurationAndEndsIdle) {
   EXPECT_TRUE(editor->IsPlaying());
   EXPECT_EQ(Buttons(), "Record (off), Stop, Apply (off), Import (off), Export (off), Options");
   EXPECT_TRUE(EditorMatches(VL_GOLDEN("editor-playing.png")));
-  // The eye x shown at each tick the run loop idles at.
+  // The eye x shown at each tick the run loop idles at, whether the step moved on, and when the
+  // next is due (the program is woken then, not at every tick between).
   const struct {
     UInt32 tick;
     float eyeX;
-    bool playing;
-  } steps[] = {{1001, 0, true}, {1059, 0, true}, {1060, 1, true}, {1089, 1, true},
-               {1090, 2, true}, {1119, 2, true}, {1120, 2, false}};
+    bool playing, moved;
+    UInt32 due;
+  } steps[] = {{1001, 0, true, false, 1060}, {1059, 0, true, false, 1060}, {1060, 1, true, true, 1090},
+               {1089, 1, true, false, 1090},  {1090, 2, true, true, 1120},  {1119, 2, true, false, 1120},
+               {1120, 2, false, true, 1120}};
   for (const auto& s : steps) {
     vlclock::SetTicks(s.tick);
-    editor->PlayStep();
+    EXPECT_EQ(editor->PlayStep(), s.moved) << s.tick;
     EXPECT_FLOAT_EQ(ViewEyeX(*scene), s.eyeX) << s.tick;
     EXPECT_EQ(editor->IsPlaying(), s.playing) << s.tick;
+    EXPECT_EQ(editor->NextPlayTick(), s.due) << s.tick;
   }
   EXPECT_EQ(Buttons(), "Record, Play, Apply, Import, Export, Options");
   // Stop ends it at once.
