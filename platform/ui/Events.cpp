@@ -284,7 +284,6 @@ bool NextWake(UInt32* ticks) {
   return true;
 }
 
-
 void NoteChangeWithoutEvent() { gChangeWithoutEvent = true; }
 
 bool TakeChangeWithoutEvent() { return Take(&gChangeWithoutEvent); }

@@ -255,7 +255,7 @@ TEST_F(WalkThruEditor, PlayShowsEachFrameForItsDurationAndEndsIdle) {
     bool playing, moved;
     UInt32 due;
   } steps[] = {{1001, 0, true, false, 1060}, {1059, 0, true, false, 1060}, {1060, 1, true, true, 1090},
-               {1089, 1, true, false, 1090},  {1090, 2, true, true, 1120},  {1119, 2, true, false, 1120},
+               {1089, 1, true, false, 1090}, {1090, 2, true, true, 1120},  {1119, 2, true, false, 1120},
                {1120, 2, false, true, 1120}};
   for (const auto& s : steps) {
     vlclock::SetTicks(s.tick);
