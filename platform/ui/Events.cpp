@@ -25,6 +25,9 @@ UInt32 gWakeTick = 0;
 bool gAskedForSome = false;
 bool gChangeWithoutEvent = false;
 
+// Whether a wake-up is asked whose tick has come.
+bool WakeTickPassed() { return gWakeAsked && std::int32_t(PortTickCount() - gWakeTick) >= 0; }
+
 bool Matches(const EventRecord& e, SInt16 mask) {
   return e.what < 16 && (UInt16(mask) & (1u << e.what)) != 0;
 }
@@ -105,7 +108,7 @@ Boolean PortGetNextEvent(SInt16 mask, EventRecord* event) {
   }
   MakeNull(event);
   // The program's idle moment: what it asked to be woken for by now is done with.
-  if (mask == everyEvent && gWakeAsked && std::int32_t(PortTickCount() - gWakeTick) >= 0) gWakeAsked = false;
+  if (mask == everyEvent && WakeTickPassed()) gWakeAsked = false;
   return false;
 }
 
@@ -279,7 +282,7 @@ void WakeAt(UInt32 ticks) {
 }
 
 bool NextWake(UInt32* ticks) {
-  if (!gWakeAsked || (gAskedForSome && std::int32_t(PortTickCount() - gWakeTick) >= 0)) return false;
+  if (!gWakeAsked || (gAskedForSome && WakeTickPassed())) return false;
   if (ticks) *ticks = gWakeTick;
   return true;
 }
