@@ -1,4 +1,7 @@
 // Pixel layouts.
+#include <bit>
+#include <cstring>
+
 #include "internal/Classes.h"
 #include "internal/Pixels.h"
 
@@ -90,15 +93,29 @@ bool DecodePixmap(const TQ3StoragePixmap& pm, std::vector<TQ3Uns8>& rgba) {
   return true;
 }
 
+// The bit offset, in a 32-bit word read from memory, of the byte at the given place.
+constexpr int ByteShift(int place) { return 8 * (std::endian::native == std::endian::little ? place : 3 - place); }
+
 // The byte layouts of whole bytes: where red, green, blue and alpha go (-1: a zero byte).
 template <int R, int G, int B, int A, int N>
 void Shuffle(const TQ3Uns8* rgba, TQ3Uns32 count, TQ3Uns8* out) {
-  for (TQ3Uns32 i = 0; i < count; ++i, rgba += 4, out += N) {
-    out[R] = rgba[0];
-    out[G] = rgba[1];
-    out[B] = rgba[2];
-    if constexpr (A >= 0) out[A] = rgba[3];
-    if constexpr (A < 0 && N == 4) out[R == 1 ? 0 : 3] = 0;
+  if constexpr (N == 4) {
+    // A word a pixel, which the compiler does several at a time: a frame is stored at every render.
+    for (TQ3Uns32 i = 0; i < count; ++i, rgba += 4, out += 4) {
+      TQ3Uns32 v;
+      std::memcpy(&v, rgba, 4);
+      const TQ3Uns32 r = (v >> ByteShift(0)) & 0xFF, g = (v >> ByteShift(1)) & 0xFF, b = (v >> ByteShift(2)) & 0xFF;
+      TQ3Uns32 w = (r << ByteShift(R)) | (g << ByteShift(G)) | (b << ByteShift(B));
+      if constexpr (A >= 0) w |= ((v >> ByteShift(3)) & 0xFF) << ByteShift(A);
+      std::memcpy(out, &w, 4);
+    }
+  } else {
+    for (TQ3Uns32 i = 0; i < count; ++i, rgba += 4, out += N) {
+      out[R] = rgba[0];
+      out[G] = rgba[1];
+      out[B] = rgba[2];
+      if constexpr (A >= 0) out[A] = rgba[3];
+    }
   }
 }
 
