@@ -514,6 +514,7 @@ struct TriMeshGeom : Geometry {
         return;
       }
     }
+    if (DrawnAsTheyStand(pass)) return;
     PrimitiveBuilder b(pass, attributeSet.get());
     const TQ3Uns32 n = TQ3Uns32(points.size());
     const bool shared = !b.Flat() && triangleAttrs.empty() && HasFullArray(vertexAttrs, kQ3AttributeTypeNormal, n) &&
@@ -563,6 +564,24 @@ struct TriMeshGeom : Geometry {
     }
     if (pass.WantsEdges()) SubmitEdges(b, shared);
     b.Finish();
+  }
+
+  // Points with a normal each and nothing else, all finite, smooth shading and no outlines: the
+  // pass may draw the lists as they stand, which the builder would copy whole.
+  bool DrawnAsTheyStand(Pass& pass) const {
+    const TQ3Uns32 n = TQ3Uns32(points.size());
+    if (!triangleAttrs.empty() || vertexAttrs.size() != 1 || pass.WantsEdges() ||
+        pass.State().styles.interpolation == kQ3InterpolationStyleNone)
+      return false;
+    const AttrArray& normals = *vertexAttrs.begin();
+    if (normals.type != kQ3AttributeTypeNormal || !Full(normals, n) ||
+        !std::all_of(points.begin(), points.end(), FinitePoint))
+      return false;
+    Surface base = pass.State().surface;
+    base.Apply(AttributesOf(attributeSet.get()));
+    const auto* normal = reinterpret_cast<const TQ3Vector3D*>(normals.data.data());
+    const auto* indices = reinterpret_cast<const TQ3Uns32*>(triangles.data());
+    return pass.DrawMesh(base, points, {normal, n}, {indices, 3 * triangles.size()});
   }
 
   // Without attributes a corner is its point and its triangle's normal: the triangles of one face

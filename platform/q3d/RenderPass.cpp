@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -282,6 +283,34 @@ struct Deferred {
   Ref shader;
 };
 
+// What a drawing takes, a pass's own lists or a mesh's: a column left empty stands for the base's
+// value at every vertex.
+struct DrawnLists {
+  // Not explicit: the pass's own lists are drawn as they stand wherever a drawing takes them.
+  DrawnLists(const Primitives& p)
+      : points(p.points),
+        normals(p.normals),
+        uvs(p.uvs),
+        diffuse(p.diffuse),
+        specular(p.specular),
+        transparency(p.transparency),
+        emissive(p.emissive),
+        ambient(p.ambient),
+        specularControl(p.specularControl),
+        triangles(p.triangles),
+        base(p.base) {}
+  DrawnLists(const Surface& base, std::span<const TQ3Point3D> points, std::span<const TQ3Vector3D> normals,
+             std::span<const TQ3Uns32> triangles)
+      : points(points), normals(normals), triangles(triangles), base(base) {}
+  std::span<const TQ3Point3D> points;
+  std::span<const TQ3Vector3D> normals;
+  std::span<const TQ3Param2D> uvs;
+  std::span<const TQ3ColorRGB> diffuse, specular, transparency, emissive;
+  std::span<const float> ambient, specularControl;
+  std::span<const TQ3Uns32> triangles;
+  const Surface& base;
+};
+
 unsigned gPassStamp = 0;
 std::uint64_t gLitDraws = 0;
 bool gCullBackFaces = true;
@@ -299,6 +328,8 @@ class GLPass : public Pass {
   void DrawMarker(const MarkerImage& marker) override;
   Primitives* BeginPlainTriangles(const Surface& base, size_t most) override;
   void EndPlainTriangles() override;
+  bool DrawMesh(const Surface& base, std::span<const TQ3Point3D> points, std::span<const TQ3Vector3D> normals,
+                std::span<const TQ3Uns32> triangles) override;
   // The view's idle method runs next: it may make another context current.
   void Settle() override {
     DrawBatch();
@@ -318,7 +349,7 @@ class GLPass : public Pass {
   Matrices MatricesOf(const TQ3Matrix4x4& localToWorld) const;
   // Where the eye stands in the coordinates under m, when m keeps angles and does not mirror.
   bool ViewerUnder(const TQ3Matrix4x4& m, TQ3RationalPoint4D& viewer) const;
-  void DrawLit(const Primitives& p, const PassState& s, bool transparent);
+  void DrawLit(const DrawnLists& p, const PassState& s, bool transparent);
   // Opaque triangles, plain (no lines, points or texture coordinates): joined to the batch when
   // they differ from it in nothing but their vertices, else begin it after it is drawn.
   void Batch(const Primitives& p, const PassState& s);
@@ -326,16 +357,20 @@ class GLPass : public Pass {
   bool Joins(const Surface& base, size_t points, bool sameColumns, const PassState& s) const;
   // Draws the batch and empties it.
   void DrawBatch();
+  // A draw counted toward the next flush.
+  void CountDraw();
+  // Whether triangles under the state are drawn filled.
+  bool Fills(const PassState& s) const;
   void DrawUnlit(const Primitives& p, const Matrices& m, GLenum mode, const std::vector<TQ3Uns32>* indices,
                  bool depthTest);
   // The program of the key for the pass's lights, made current with the pass's uniforms.
   gl::Program* Use(gl::ProgramKey key, const Matrices& m);
-  void Upload(const Primitives& p, bool lit);
-  template <class T>
-  void Column(GLuint location, int components, const std::vector<T>& column, const float constant[4]);
-  void Indices(const std::vector<TQ3Uns32>& indices);
+  void Upload(const DrawnLists& p, bool lit);
+  template <class List>
+  void Column(GLuint location, int components, const List& column, const float constant[4]);
+  void Indices(std::span<const TQ3Uns32> indices);
   Texture* TextureOf(TQ3Object shader);
-  bool Transparent(const Primitives& p);
+  bool Transparent(const DrawnLists& p);
   // Whether the pass's context is still current (what runs between objects, the view's idle
   // method, may have made another current); when it cannot be made current again the pass stops
   // drawing and reports OpenGL unavailable.
@@ -530,7 +565,7 @@ Texture* GLPass::TextureOf(TQ3Object shader) {
   return textures_.back().id ? &textures_.back() : nullptr;
 }
 
-bool GLPass::Transparent(const Primitives& p) {
+bool GLPass::Transparent(const DrawnLists& p) {
   if (!p.base.Opaque()) return true;
   for (const TQ3ColorRGB& t : p.transparency)
     if (t.r < 1 || t.g < 1 || t.b < 1) return true;
@@ -539,16 +574,22 @@ bool GLPass::Transparent(const Primitives& p) {
   return t && t->alpha;
 }
 
-void GLPass::Draw(Primitives& p) {
-  if (!StillDrawing()) return;
+void GLPass::CountDraw() {
   if (++drawsUnflushed_ == kDrawsPerFlush) {
     glFlush();
     drawsUnflushed_ = 0;
   }
+}
+
+bool GLPass::Fills(const PassState& s) const {
+  return !wire_ && s.styles.fill != kQ3FillStyleEdges && s.styles.fill != kQ3FillStylePoints;
+}
+
+void GLPass::Draw(Primitives& p) {
+  if (!StillDrawing()) return;
+  CountDraw();
   const PassState& s = State();
-  const bool filled = s.styles.fill != kQ3FillStyleEdges && s.styles.fill != kQ3FillStylePoints;
-  if (!wire_ && filled && !p.triangles.empty() && p.lines.empty() && p.dots.empty() && p.uvs.empty() &&
-      !Transparent(p)) {
+  if (Fills(s) && !p.triangles.empty() && p.lines.empty() && p.dots.empty() && p.uvs.empty() && !Transparent(p)) {
     Batch(p, s);
     return;
   }
@@ -631,13 +672,25 @@ void GLPass::Batch(const Primitives& p, const PassState& s) {
   for (size_t i = 0; i < count; ++i) to[i] = offset + from[i];
 }
 
+// A mesh that fills a batch alone, drawn as Draw draws the builder's copy of it: after the batch,
+// from its own lists.
+bool GLPass::DrawMesh(const Surface& base, std::span<const TQ3Point3D> points, std::span<const TQ3Vector3D> normals,
+                      std::span<const TQ3Uns32> triangles) {
+  const DrawnLists lists(base, points, normals, triangles);
+  const PassState& s = State();
+  if (points.size() < kBatchPoints || triangles.empty() || !Fills(s) || Transparent(lists)) return false;
+  if (!StillDrawing()) return true;
+  CountDraw();
+  DrawBatch();
+  DrawLit(lists, s, false);
+  return true;
+}
+
 // Where Draw would batch them: filled, opaque, and no texture coordinates. A batch that could not
 // take as many more vertices as they may bring is drawn first, so that its lists need not grow
 // past what a batch holds.
 Primitives* GLPass::BeginPlainTriangles(const Surface& base, size_t most) {
-  const TQ3FillStyle fill = State().styles.fill;
-  if (!StillDrawing() || wire_ || fill == kQ3FillStyleEdges || fill == kQ3FillStylePoints || !base.Opaque())
-    return nullptr;
+  if (!StillDrawing() || !Fills(State()) || !base.Opaque()) return nullptr;
   if (batch_.points.size() + most > kBatchPoints) DrawBatch();
   const auto room = [most](auto& list, size_t limit) {
     if (list.capacity() - list.size() < most)
@@ -726,8 +779,9 @@ gl::Program* GLPass::Use(gl::ProgramKey key, const Matrices& m) {
   return program;
 }
 
-template <class T>
-void GLPass::Column(GLuint location, int components, const std::vector<T>& column, const float constant[4]) {
+template <class List>
+void GLPass::Column(GLuint location, int components, const List& column, const float constant[4]) {
+  using T = typename List::value_type;
   if (column.empty()) {
     glDisableVertexAttribArray(location);
     glVertexAttrib4fv(location, constant);
@@ -740,7 +794,7 @@ void GLPass::Column(GLuint location, int components, const std::vector<T>& colum
 
 // Two columns in one attribute of four floats, a colour and a number, or a number and a colour,
 // into the list given; empty when both columns are.
-void Paired(const std::vector<TQ3ColorRGB>& colors, const TQ3ColorRGB& baseColor, const std::vector<float>& numbers,
+void Paired(std::span<const TQ3ColorRGB> colors, const TQ3ColorRGB& baseColor, std::span<const float> numbers,
             float baseNumber, size_t count, bool numberFirst, std::vector<std::array<float, 4>>& out) {
   out.clear();
   if (colors.empty() && numbers.empty()) return;
@@ -752,7 +806,7 @@ void Paired(const std::vector<TQ3ColorRGB>& colors, const TQ3ColorRGB& baseColor
   }
 }
 
-void GLPass::Upload(const Primitives& p, bool lit) {
+void GLPass::Upload(const DrawnLists& p, bool lit) {
   const Surface& b = p.base;
   const size_t n = p.points.size();
   const float origin[4] = {0, 0, 0, 1};
@@ -782,7 +836,7 @@ void GLPass::Upload(const Primitives& p, bool lit) {
   Column(gl::kAmbientEmissiveAttribute, 4, ambientEmissiveColumn, ambientEmissive);
 }
 
-void GLPass::Indices(const std::vector<TQ3Uns32>& indices) {
+void GLPass::Indices(std::span<const TQ3Uns32> indices) {
   kept_->buffers[7].Put(GL_ELEMENT_ARRAY_BUFFER, indices.data(), indices.size() * sizeof(TQ3Uns32));
 }
 
@@ -808,7 +862,7 @@ void GLPass::DrawUnlit(const Primitives& p, const Matrices& m, GLenum mode, cons
   glDrawElements(mode, GLsizei(indices->size()), GL_UNSIGNED_INT, nullptr);
 }
 
-void GLPass::DrawLit(const Primitives& p, const PassState& s, bool transparent) {
+void GLPass::DrawLit(const DrawnLists& p, const PassState& s, bool transparent) {
   const Styles& st = s.styles;
   gl::ProgramKey key;
   key.lighting = st.illumination == kQ3IlluminationTypePhong     ? 2

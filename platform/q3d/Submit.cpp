@@ -170,6 +170,10 @@ void SetPassIdleTicksForTest(TQ3Uns32 ticks) { gPassIdleTicks = ticks; }
 bool Pass::CullsBackFaces(TQ3RationalPoint4D&) const { return false; }
 void Pass::Bound(const TQ3Point3D*, size_t, size_t) {}
 void Pass::Draw(Primitives&) {}
+bool Pass::DrawMesh(const Surface&, std::span<const TQ3Point3D>, std::span<const TQ3Vector3D>,
+                    std::span<const TQ3Uns32>) {
+  return false;
+}
 void Pass::DrawMarker(const MarkerImage&) {}
 Primitives* Pass::BeginPlainTriangles(const Surface&, size_t) { return nullptr; }
 

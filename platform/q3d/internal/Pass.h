@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "internal/Classes.h"
@@ -137,6 +138,12 @@ class Pass {
   // the start of the lists. EndPlainTriangles takes what was appended since (nothing is fine).
   virtual Primitives* BeginPlainTriangles(const Surface& base, size_t most);
   virtual void EndPlainTriangles() {}
+  // A mesh drawn from its own lists as they stand, triangles of the base surface under the
+  // current state with a finite point and a normal a vertex, three indices a triangle: a large
+  // mesh is not copied into a builder's lists first. False when the pass does not draw it so (the
+  // pass's default): the geometry then builds its lists.
+  virtual bool DrawMesh(const Surface& base, std::span<const TQ3Point3D> points, std::span<const TQ3Vector3D> normals,
+                        std::span<const TQ3Uns32> triangles);
   // Hands on what the pass holds back for drawing, before anything else may draw (the view's
   // idle method runs).
   virtual void Settle() {}

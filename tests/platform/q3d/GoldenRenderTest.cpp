@@ -3,6 +3,7 @@
 // holds while at most 1 % of its pixels differ, and by no more than 8 in any channel.
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "AllocationWatch.h"
@@ -458,13 +459,18 @@ TEST_F(Golden, PlainTriangleMeshesJoinTheBatchAndLookAsDrawnOneByOne) {
             std::ptrdiff_t(b.joined.pixels.size()));
 }
 
-// A sheet of side by side points in the plane z, facing +z, each with its colour: a mesh built
-// vertex by vertex, too large to join anything.
-Obj Sheet(float z, int side, TQ3ColorRGB diffuse) {
+// A sheet of side by side points in the plane z, too large to join anything, of the diffuse colour:
+// with that colour at each point, or with a normal at each point leaning toward its edges (and the
+// colour at each point too where colors).
+enum class SheetColumns { kColors, kNormals, kNormalsAndColors };
+Obj Sheet(float z, int side, TQ3ColorRGB diffuse, SheetColumns columns = SheetColumns::kColors) {
   std::vector<TQ3Point3D> points;
+  std::vector<TQ3Vector3D> normals;
   for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x)
+    for (int x = 0; x < side; ++x) {
       points.push_back({-0.9f + 1.8f * float(x) / float(side - 1), -0.9f + 1.8f * float(y) / float(side - 1), z});
+      normals.push_back({0.6f * points.back().x, 0.4f * points.back().y, 1});
+    }
   std::vector<TQ3TriMeshTriangleData> triangles;
   for (TQ3Uns32 y = 0; y + 1 < TQ3Uns32(side); ++y)
     for (TQ3Uns32 x = 0; x + 1 < TQ3Uns32(side); ++x) {
@@ -473,7 +479,22 @@ Obj Sheet(float z, int side, TQ3ColorRGB diffuse) {
       triangles.push_back({{at, up + 1, up}});
     }
   std::vector<TQ3ColorRGB> colors(points.size(), diffuse);
-  return VertexColoredTriMesh(points, triangles, colors);
+  if (columns == SheetColumns::kColors) return VertexColoredTriMesh(points, triangles, colors);
+  std::vector<TQ3TriMeshAttributeData> perVertex{{kQ3AttributeTypeNormal, normals.data(), nullptr}};
+  if (columns == SheetColumns::kNormalsAndColors)
+    perVertex.push_back({kQ3AttributeTypeDiffuseColor, colors.data(), nullptr});
+  Obj surface(Q3AttributeSet_New());
+  Q3AttributeSet_Add(surface.get(), kQ3AttributeTypeDiffuseColor, &diffuse);
+  TQ3TriMeshData d{};
+  d.triMeshAttributeSet = surface.get();
+  d.numTriangles = TQ3Uns32(triangles.size());
+  d.triangles = triangles.data();
+  d.numPoints = TQ3Uns32(points.size());
+  d.points = points.data();
+  d.numVertexAttributeTypes = TQ3Uns32(perVertex.size());
+  d.vertexAttributeTypes = perVertex.data();
+  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
+  return Obj(Q3TriMesh_New(&d));
 }
 
 // A mesh larger than a batch goes to OpenGL from its own lists, after the batch before it and
@@ -499,6 +520,30 @@ TEST_F(Golden, AMeshLargerThanABatchIsDrawnInItsTurn) {
   });
   EXPECT_GT(bluish, 64 * 64 / 4);
   EXPECT_GT(reddish, 64 * 64 / 20);
+}
+
+// A large mesh with a normal at each point and nothing else goes to OpenGL from the mesh's own
+// lists, uncopied: between cubes drawn before and after it, it looks as the same mesh whose lists
+// are built (a colour at each point, its surface's own, has them built).
+TEST_F(Golden, ALargeMeshOfNormalsLooksAsItsBuiltLists) {
+  Obj camera = PerspectiveCamera({0.3f, 0.2f, 2.5f});
+  Obj lights = PointLit();
+  Obj phong(Q3PhongIllumination_New());
+  const TQ3ColorRGB red{0.8f, 0.3f, 0.2f}, blue{0.2f, 0.3f, 0.8f};
+  Obj before = Cube({-0.7f, -0.2f, -0.5f}, 0.5f, red), after = Cube({0.1f, -0.3f, 0}, 0.5f, red);
+  Obj own = Sheet(0, 265, blue, SheetColumns::kNormals);
+  Obj built = Sheet(0, 265, blue, SheetColumns::kNormalsAndColors);
+  const vlui::Picture drawn = Draw(kQ3RendererTypeInteractive, camera, lights, {phong, before, own, after});
+  const vlui::Picture expected = Draw(kQ3RendererTypeInteractive, camera, lights, {phong, before, built, after});
+  EXPECT_TRUE(drawn.pixels == expected.pixels);
+  // The sheet's normals shade it: many tones of blue, and the cubes' red.
+  std::set<UInt32> blues;
+  for (UInt32 p : drawn.pixels)
+    if ((p & 0xFF) > ((p >> 16) & 0xFF)) blues.insert(p);
+  EXPECT_GT(blues.size(), 20u);
+  EXPECT_GT(std::count_if(drawn.pixels.begin(), drawn.pixels.end(),
+                          [](UInt32 p) { return ((p >> 16) & 0xFF) > (p & 0xFF) + 40; }),
+            64 * 64 / 20);
 }
 
 // The batch keeps its room from one picture to the next: a large scene's batch was allocated,
