@@ -181,18 +181,25 @@ Obj MeshWithHole() {
   return mesh;
 }
 
-// A triangle mesh of one colour and no other values.
-Obj PlainTriMesh(std::vector<TQ3Point3D>& points, std::vector<TQ3TriMeshTriangleData>& triangles,
-                 TQ3ColorRGB diffuse) {
-  Obj set = ColorSet(diffuse);
+// A triangle mesh of the attribute set (or none) with the values at each vertex given.
+Obj TriMeshOf(std::vector<TQ3Point3D>& points, std::vector<TQ3TriMeshTriangleData>& triangles, TQ3AttributeSet set,
+              std::vector<TQ3TriMeshAttributeData> perVertex = {}) {
   TQ3TriMeshData d{};
   d.triMeshAttributeSet = set;
   d.numTriangles = TQ3Uns32(triangles.size());
   d.triangles = triangles.data();
   d.numPoints = TQ3Uns32(points.size());
   d.points = points.data();
+  d.numVertexAttributeTypes = TQ3Uns32(perVertex.size());
+  d.vertexAttributeTypes = perVertex.empty() ? nullptr : perVertex.data();
   Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
   return Obj(Q3TriMesh_New(&d));
+}
+
+// A triangle mesh of one colour and no other values.
+Obj PlainTriMesh(std::vector<TQ3Point3D>& points, std::vector<TQ3TriMeshTriangleData>& triangles, TQ3ColorRGB diffuse) {
+  Obj set = ColorSet(diffuse);
+  return TriMeshOf(points, triangles, set);
 }
 
 // A 2 x 2 grid of squares cut into triangles, without an edge list: every triangle edge shows.
@@ -394,16 +401,7 @@ TEST_F(Golden, TrianglesFacingAwayLeftOutAsOpenGLCullsThem) {
 // A triangle mesh with a colour at each vertex.
 Obj VertexColoredTriMesh(std::vector<TQ3Point3D>& points, std::vector<TQ3TriMeshTriangleData>& triangles,
                          std::vector<TQ3ColorRGB>& colors) {
-  TQ3TriMeshAttributeData perVertex{kQ3AttributeTypeDiffuseColor, colors.data(), nullptr};
-  TQ3TriMeshData d{};
-  d.numTriangles = TQ3Uns32(triangles.size());
-  d.triangles = triangles.data();
-  d.numPoints = TQ3Uns32(points.size());
-  d.points = points.data();
-  d.numVertexAttributeTypes = 1;
-  d.vertexAttributeTypes = &perVertex;
-  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
-  return Obj(Q3TriMesh_New(&d));
+  return TriMeshOf(points, triangles, nullptr, {{kQ3AttributeTypeDiffuseColor, colors.data(), nullptr}});
 }
 
 // An octahedron about the centre: a closed solid, as a triangle mesh of no values of its own or
@@ -483,18 +481,8 @@ Obj Sheet(float z, int side, TQ3ColorRGB diffuse, SheetColumns columns = SheetCo
   std::vector<TQ3TriMeshAttributeData> perVertex{{kQ3AttributeTypeNormal, normals.data(), nullptr}};
   if (columns == SheetColumns::kNormalsAndColors)
     perVertex.push_back({kQ3AttributeTypeDiffuseColor, colors.data(), nullptr});
-  Obj surface(Q3AttributeSet_New());
-  Q3AttributeSet_Add(surface.get(), kQ3AttributeTypeDiffuseColor, &diffuse);
-  TQ3TriMeshData d{};
-  d.triMeshAttributeSet = surface.get();
-  d.numTriangles = TQ3Uns32(triangles.size());
-  d.triangles = triangles.data();
-  d.numPoints = TQ3Uns32(points.size());
-  d.points = points.data();
-  d.numVertexAttributeTypes = TQ3Uns32(perVertex.size());
-  d.vertexAttributeTypes = perVertex.data();
-  Q3BoundingBox_SetFromPoints3D(&d.bBox, d.points, d.numPoints, sizeof(TQ3Point3D));
-  return Obj(Q3TriMesh_New(&d));
+  Obj surface = ColorSet(diffuse);
+  return TriMeshOf(points, triangles, surface, perVertex);
 }
 
 // A mesh larger than a batch goes to OpenGL from its own lists, after the batch before it and
