@@ -14,6 +14,10 @@ nesting: a document of groups nested as deep as a document keeps them (1,022 lev
     bound) open on what was read before them, refused naming that bound.
 drawing: the scene of tests/e2e/scenes/house.vl exported as a DXF drawing says which of its
     objects the drawing left out: its four polylines.
+large_mesh: a scene file of one triangle mesh of 70,225 points, each with its normal, opens and
+    exports its view as the same picture as the mesh whose points also each have the surface's
+    colour (lists the renderer builds; without them it draws the mesh's own), shaded by the
+    normals.
 
 Arguments: MODE PROGRAM WORK (a working folder, made afresh)."""
 import os
@@ -192,6 +196,46 @@ elif mode == 'drawing':
           f'the export did not say which objects it left out: {told}')
     check(os.path.getsize(os.path.join(work, 'house-scene.dxf')) > 0 if os.path.exists(
         os.path.join(work, 'house-scene.dxf')) else False, 'house-scene.dxf was not written')
+
+elif mode == 'large_mesh':
+    def sheet(name, colours):
+        """A text scene file: a square sheet of side by side points, its normals leaning toward its
+        edges, and with colours a white at each point, the surface's own."""
+        side = 265
+        lines = ['3DMetafile ( 1 6 Normal NULL )', 'Container (', 'TriMesh (',
+                 f'{2 * (side - 1) ** 2} 0 0 0 {side * side} {2 if colours else 1}']
+        for y in range(side - 1):
+            for x in range(side - 1):
+                at = y * side + x
+                lines += [f'{at} {at + 1} {at + side + 1}', f'{at} {at + side + 1} {at + side}']
+        points = [(-0.9 + 1.8 * x / (side - 1), -0.9 + 1.8 * y / (side - 1)) for y in range(side) for x in range(side)]
+        lines += [f'{px:.5f} {py:.5f} 0' for px, py in points]
+        lines += ['-0.9 -0.9 0 0.9 0.9 0 False', ')', 'AttributeArray (', '3 0 2 0 0']
+        lines += [f'{0.6 * px:.5f} {0.4 * py:.5f} 1' for px, py in points]
+        lines += [')']
+        if colours:
+            lines += ['AttributeArray (', '5 0 2 1 0'] + ['1 1 1'] * len(points) + [')']
+        lines += [')']
+        with open(os.path.join(work, name), 'w') as out:
+            out.write('\n'.join(lines) + '\n')
+
+    shown = {}
+    for name, colours in (('own.3dmf', False), ('built.3dmf', True)):
+        sheet(name, colours)
+        picture = name.replace('.3dmf', '.png')
+        run(name, f'expect front "{name} - 3D"\nmenu "Scene" "Frame Model"\nanswer putfile {picture}\n'
+                  'menu "Scene" "Export Image…"\nkey return\n', name)
+        path = os.path.join(work, picture)
+        if not os.path.exists(path):
+            check(False, f'{picture} was not written')
+            continue
+        with open(path, 'rb') as f:
+            shown[name] = f.read()
+        colours_shown = subprocess.run(['gm', 'identify', '-format', '%k', path], capture_output=True, text=True)
+        check(colours_shown.returncode == 0 and int(colours_shown.stdout.strip() or 0) > 20,
+              f'{picture} is not shaded by the normals: {colours_shown.stdout.strip()} colours')
+    check(len(shown) == 2 and shown['own.3dmf'] == shown['built.3dmf'],
+          'the mesh drawn from its own lists does not look as the mesh whose lists are built')
 
 else:
     sys.exit(f'no such mode: {mode}')
