@@ -506,9 +506,7 @@ struct TriMeshGeom : Geometry {
     // Plain triangles go straight into the lists the pass keeps for drawing, where it has them.
     if (triangleAttrs.empty() && vertexAttrs.empty() &&
         pass.State().styles.interpolation != kQ3InterpolationStyleNone && !pass.WantsEdges()) {
-      Surface base = pass.State().surface;
-      base.Apply(AttributesOf(attributeSet.get()));
-      if (Primitives* lists = pass.BeginPlainTriangles(base, 3 * triangles.size())) {
+      if (Primitives* lists = pass.BeginPlainTriangles(pass.SurfaceFor(attributeSet.get()), 3 * triangles.size())) {
         AppendPlainTriangles(pass, *lists);
         pass.EndPlainTriangles();
         return;
@@ -577,11 +575,9 @@ struct TriMeshGeom : Geometry {
     if (normals.type != kQ3AttributeTypeNormal || !Full(normals, n) ||
         !std::all_of(points.begin(), points.end(), FinitePoint))
       return false;
-    Surface base = pass.State().surface;
-    base.Apply(AttributesOf(attributeSet.get()));
     const auto* normal = reinterpret_cast<const TQ3Vector3D*>(normals.data.data());
     const auto* indices = reinterpret_cast<const TQ3Uns32*>(triangles.data());
-    return pass.DrawMesh(base, points, {normal, n}, {indices, 3 * triangles.size()});
+    return pass.DrawMesh(pass.SurfaceFor(attributeSet.get()), points, {normal, n}, {indices, 3 * triangles.size()});
   }
 
   // Without attributes a corner is its point and its triangle's normal: the triangles of one face

@@ -170,6 +170,11 @@ void SetPassIdleTicksForTest(TQ3Uns32 ticks) { gPassIdleTicks = ticks; }
 bool Pass::CullsBackFaces(TQ3RationalPoint4D&) const { return false; }
 void Pass::Bound(const TQ3Point3D*, size_t, size_t) {}
 void Pass::Draw(Primitives&) {}
+Surface Pass::SurfaceFor(TQ3Object geometryAttributeSet) const {
+  Surface s = State().surface;
+  s.Apply(AttributesOf(geometryAttributeSet));
+  return s;
+}
 bool Pass::DrawMesh(const Surface&, std::span<const TQ3Point3D>, std::span<const TQ3Vector3D>,
                     std::span<const TQ3Uns32>) {
   return false;
@@ -240,8 +245,7 @@ Primitives gSpare;
 PrimitiveBuilder::PrimitiveBuilder(Pass& pass, TQ3Object geometryAttributeSet)
     : pass_(pass), out_(std::move(gSpare)), flat_(pass.State().styles.interpolation == kQ3InterpolationStyleNone) {
   out_.Clear();
-  out_.base = pass.State().surface;
-  out_.base.Apply(AttributesOf(geometryAttributeSet));
+  out_.base = pass.SurfaceFor(geometryAttributeSet);
 }
 
 // Lists of very large geometry are let go: their memory is not kept for what comes after.

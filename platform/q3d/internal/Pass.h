@@ -116,6 +116,8 @@ class Pass {
   void SubmitAttributes(const ElementSet& set);
   // A texture shader submitted as the surface shader of what follows.
   void SubmitSurfaceShader(TQ3Object shader);
+  // The surface a geometry of the attribute set (null: none) is drawn with under the current state.
+  Surface SurfaceFor(TQ3Object geometryAttributeSet) const;
 
   // A bounding-box pass takes points only.
   virtual bool BoundsOnly() const { return false; }
