@@ -65,7 +65,9 @@ function(vl_precompiled target kind)
   set(donor vl_pch_${kind})
   if(NOT TARGET ${donor})
     set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
-    file(WRITE ${source} "// The donor of the shared precompiled header; it compiles nothing else.\n")
+    # Written only when its text changes: a fresh time stamp at every configure would rebuild it.
+    file(CONFIGURE OUTPUT ${source}
+      CONTENT "// The donor of the shared precompiled header; it compiles nothing else.\n")
     add_library(${donor} OBJECT ${source})
     target_compile_options(${donor} PRIVATE ${VELMORA_WARNINGS})
     target_precompile_headers(${donor} PRIVATE ${VL_PCH_${kind}_HEADERS})
