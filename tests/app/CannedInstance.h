@@ -5,16 +5,15 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <thread>
 
 #include "InstanceChannel.h"
+#include "UnixSockets.h"
 
 // What a start made of its request, by name in a test's messages.
 inline void PrintTo(InstanceChannel::Sent sent, std::ostream* out) {
@@ -26,14 +25,14 @@ inline void PrintTo(InstanceChannel::Sent sent, std::ostream* out) {
 
 class CannedInstance {
  public:
-  // Listens at socketPath (which must fit a socket address) with the answer.
+  // Listens at socketPath with the answer.
   CannedInstance(const std::string& socketPath, std::string answer) : answer_(std::move(answer)) {
     listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    listening_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 ::listen(listener_, 4) == 0;
+    listening_ = vltest::BindUnixSocket(listener_, socketPath, &why_);
+    if (listening_ && ::listen(listener_, 4) != 0) {
+      listening_ = false;
+      why_ = socketPath + ": no listening";
+    }
     if (listening_) thread_ = std::thread([this] { Serve(); });
   }
   CannedInstance(const CannedInstance&) = delete;
@@ -45,6 +44,8 @@ class CannedInstance {
   }
 
   bool Listening() const { return listening_; }
+  // Why it does not listen.
+  const std::string& Why() const { return why_; }
   // The request's bytes, once one came; "" when none did.
   std::string Request() {
     if (thread_.joinable() && served_) thread_.join();
@@ -72,6 +73,7 @@ class CannedInstance {
   std::string answer_;
   int listener_ = -1;
   bool listening_ = false;
+  std::string why_;
   std::string request_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> served_{false};

@@ -7,11 +7,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -21,7 +19,9 @@
 #include <vector>
 
 #include "CannedInstance.h"
+#include "NonRegularFiles.h"
 #include "TempFolder.h"
+#include "UnixSockets.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -44,13 +44,10 @@ bool TakeOne(InstanceChannel& channel, std::vector<std::string>* paths) {
 std::string RawRequest(const std::string& folder, const std::string& bytes, InstanceChannel& channel,
                        std::vector<std::string>* taken, bool quitting = false) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = folder + "/velmora.socket";
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  std::string why;
+  if (!vltest::ConnectUnixSocket(fd, folder + "/velmora.socket", &why)) {
     ::close(fd);
-    return "no connection";
+    return "no connection: " + why;
   }
   for (std::size_t at = 0; at < bytes.size();) {
     const ssize_t put = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -140,6 +137,11 @@ TEST(InstanceChannel, RequestsAreTakenWholeInOrderAndAnswered) {
       const auto [result, reason] = sender.get();
       EXPECT_EQ(result, Sent::kTaken) << reason;
     }
+    // A connection of the test's own reaches it at either depth.
+    std::vector<std::string> taken;
+    EXPECT_EQ(RawRequest(folder, std::string(InstanceChannel::kRequestHeadV1) + "/b.vl" + Nul(), channel, &taken),
+              InstanceChannel::kAnswerTaken);
+    EXPECT_EQ(taken, std::vector<std::string>{"/b.vl"});
     channel.Close();
     EXPECT_FALSE(fs::exists(folder + "/velmora.socket"));
   }
@@ -160,10 +162,8 @@ TEST(InstanceChannel, AWaitWatchesTheSocketAndTheRequestsBeingReadUntilTheirTime
   ASSERT_EQ(watched.size(), 1u);
   EXPECT_EQ(due, never);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (folder + "/velmora.socket").c_str());
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::string why;
+  ASSERT_TRUE(vltest::ConnectUnixSocket(fd, folder + "/velmora.socket", &why)) << why;
   pollfd listener{watched[0], POLLIN, 0};
   EXPECT_EQ(::poll(&listener, 1, 10000), 1);
   ASSERT_EQ(::send(fd, "velmora", 7, MSG_NOSIGNAL), 7);  // half a request
@@ -190,14 +190,8 @@ TEST(InstanceChannel, NothingListeningIsNoListenerAndAStaleSocketIsReplaced) {
   EXPECT_NE(reason.find("nothing listens"), std::string::npos) << reason;
 
   // The socket of a program that ended: its file stays, nobody answers it.
-  {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s/velmora.socket", folder.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-  }
+  std::string made;
+  ASSERT_TRUE(vltest::MakeSocketFile(folder + "/velmora.socket", &made)) << made;
   ASSERT_TRUE(fs::exists(folder + "/velmora.socket"));
   EXPECT_EQ(InstanceChannel::Send({"/x.vl"}, "", 1s, &reason, folder), Sent::kNoListener);
 
@@ -324,7 +318,7 @@ TEST(InstanceChannel, OnlyTheTakenAnswerCountsAsTaken) {
     vltest::TempFolder work;
     const std::string folder = work.Root().string();
     CannedInstance running(folder + "/velmora.socket", c.answer);
-    ASSERT_TRUE(running.Listening());
+    ASSERT_TRUE(running.Listening()) << running.Why();
     std::string reason;
     EXPECT_EQ(InstanceChannel::Send({"/a.vl"}, "unix:0", 10s, &reason, folder), c.sent);
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
@@ -338,21 +332,13 @@ TEST(InstanceChannel, OnlyTheTakenAnswerCountsAsTaken) {
 TEST(InstanceChannel, WhatIsNotTheUsersOwnSocketIsLeftAlone) {
   vltest::TempFolder work;
   const std::string folder = work.Path("settings");
-  const std::string other = work.Path("other");
+  // Deeper than a socket's address holds.
+  const std::string other = work.Path(std::string(60, 'o') + "/" + std::string(60, 'p'));
   fs::create_directories(folder);
   fs::create_directories(other);
   CannedInstance elsewhere(other + "/velmora.socket", "ok\n");
-  ASSERT_TRUE(elsewhere.Listening());
+  ASSERT_TRUE(elsewhere.Listening()) << elsewhere.Why();
   const std::string socket = folder + "/velmora.socket";
-  const auto staleSocket = [&socket] {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
-    const bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return made;
-  };
   const struct {
     const char* what;
     std::function<bool()> make;
@@ -363,7 +349,10 @@ TEST(InstanceChannel, WhatIsNotTheUsersOwnSocketIsLeftAlone) {
       {"is a folder", [&] { return fs::create_directory(socket); }},
       // Only root may give a file away.
       {"is the socket of another user",
-       [&] { return ::geteuid() == 0 && staleSocket() && ::lchown(socket.c_str(), 65534, 65534) == 0; }},
+       [&] {
+         std::string why;
+         return ::geteuid() == 0 && vltest::MakeSocketFile(socket, &why) && ::lchown(socket.c_str(), 65534, 65534) == 0;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -282,7 +282,7 @@ TEST_F(ShellMainFixture, ASecondStartFailsUnlessItsFilesWereTaken) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     CannedInstance other(InstanceChannel::SocketPath(), c.answer);
-    ASSERT_TRUE(other.Listening());
+    ASSERT_TRUE(other.Listening()) << other.Why();
     ShellArguments arguments;
     arguments.files = {"/plan.vl"};
     FakeHost host;
@@ -305,6 +305,7 @@ TEST_F(ShellMainFixture, AStartWhoseDisplayDoesNotAnswerHandsNothingOver) {
     InstanceLock running;
     if (another) ASSERT_TRUE(running.Acquire());
     CannedInstance other(InstanceChannel::SocketPath(), "ok\n");
+    ASSERT_TRUE(other.Listening()) << other.Why();
     ShellArguments arguments;
     arguments.files = {File("plan.vl")};
     FakeHost host;

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,18 +12,19 @@
 #include <cstring>
 #include <thread>
 
+#include "UnixSockets.h"
+
 namespace vltest {
 
 bool MakeNamedPipe(const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }
 
-bool MakeSocketFile(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+bool MakeSocketFile(const std::string& path, std::string* why) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd < 0) {
+    *why = std::string("no socket can be made: ") + std::strerror(errno);
+    return false;
+  }
+  const bool bound = BindUnixSocket(fd, path, why);
   close(fd);
   return bound;
 }

@@ -11,9 +11,9 @@ namespace vltest {
 
 // Makes a named pipe at path; false when it cannot.
 bool MakeNamedPipe(const std::string& path);
-// Makes a socket at path (bound and closed: the name stays); false when it cannot (a path too long
-// for a socket's address).
-bool MakeSocketFile(const std::string& path);
+// Makes a socket at path (bound and closed: the name stays), at any depth; false with *why when it
+// cannot.
+bool MakeSocketFile(const std::string& path, std::string* why);
 
 // What WithinSeconds answers for a call it ended after its time.
 constexpr int kStillWaiting = -1;

@@ -100,10 +100,14 @@ alive
 # A link at the socket's name, to a listener that would take anything: not followed.
 mv "$socket" "$config/moved.socket" || fail "the socket could not be moved"
 python3 - "$work/listener.socket" <<'LISTENER' &
-import socket, sys
+import os, socket, sys
 path = sys.argv[1]
 s = socket.socket(socket.AF_UNIX)
-s.bind(path)
+# Bound through its folder's descriptor: a socket's address holds only a short path, and the
+# work folder may lie deeper than that.
+folder = os.open(os.path.dirname(path), os.O_PATH | os.O_DIRECTORY)
+s.bind(f"/proc/self/fd/{folder}/{os.path.basename(path)}")
+os.close(folder)
 s.listen(1)
 s.settimeout(120)
 try:

@@ -267,7 +267,8 @@ TEST_F(FileOpsTest, OpeningByNameRefusesAnythingButAFileWithoutWaiting) {
   std::filesystem::create_directories(Path("folder.vl"));
   ASSERT_TRUE(vltest::MakeNamedPipe(Path("pipe.vl")));
   std::filesystem::create_symlink(Path("pipe.vl"), Path("pipe link.vl"));
-  const bool socket = vltest::MakeSocketFile(Path("socket.vl"));
+  std::string why;
+  ASSERT_TRUE(vltest::MakeSocketFile(Path("socket.vl"), &why)) << why;
   struct Case {
     std::string path;
     FileKind kind;
@@ -275,8 +276,8 @@ TEST_F(FileOpsTest, OpeningByNameRefusesAnythingButAFileWithoutWaiting) {
   std::vector<Case> cases = {{Path("folder.vl"), FileKind::kFolder},
                              {Path("pipe.vl"), FileKind::kNamedPipe},
                              {Path("pipe link.vl"), FileKind::kNamedPipe},
-                             {"/dev/null", FileKind::kDevice}};
-  if (socket) cases.push_back({Path("socket.vl"), FileKind::kSocket});
+                             {"/dev/null", FileKind::kDevice},
+                             {Path("socket.vl"), FileKind::kSocket}};
   for (const Case& c : cases) {
     EXPECT_EQ(KindOfFile(c.path), c.kind) << c.path;
     for (const int flags : {O_RDONLY, O_RDWR, O_WRONLY, O_WRONLY | O_CREAT | O_TRUNC}) {

@@ -277,7 +277,8 @@ TEST_F(SafeReplaceTest, LinksThatGoRoundAreRefusedAndALinkToNothingNamesTheNewFi
 // take its place (a device node's too). Nothing is left behind.
 TEST_F(SafeReplaceTest, WhatIsNoFileIsNotWrittenOver) {
   ASSERT_TRUE(vltest::MakeNamedPipe(Path("pipe.vl")));
-  ASSERT_TRUE(vltest::MakeSocketFile(Path("socket.vl")));
+  std::string why;
+  ASSERT_TRUE(vltest::MakeSocketFile(Path("socket.vl"), &why)) << why;
   std::filesystem::create_symlink(Path("pipe.vl"), Path("link.vl"));
   for (const char* name : {"pipe.vl", "socket.vl", "link.vl"}) {
     SCOPED_TRACE(name);
