@@ -393,6 +393,22 @@ TEST_F(SdlBackendTest, TheWaitAtRestEndsOnlyForInputOrWhatTheProgramAsked) {
   Drain();
 }
 
+// A tick the program asked for that has passed is for its next event, which has no wait; once it
+// has had an event after the tick that was no idle moment (the wake-up still asked), its next
+// waits at the display's pace: neither a frame late at first nor a spin after.
+TEST_F(SdlBackendTest, AWakeUpWhoseTickHasPassedIsNotWaitedForOnceAndThenAtTheDisplaysPace) {
+  Drain();
+  SDL_Delay(vlsdl::kLateEventsMs);
+  backend.Refill();
+  ASSERT_EQ(backend.InputWaitNow(), vlsdl::kNoTimeout);
+  vlui::WakeAt(PortTickCount());
+  EXPECT_EQ(backend.InputWaitNow(), 0);
+  backend.Refill();  // the program's next event, taken without an idle moment
+  ASSERT_TRUE(vlui::NextWake(nullptr));
+  EXPECT_EQ(backend.InputWaitNow(), int(vlsdl::kFrameMs));
+  Drain();
+}
+
 // A poll of the button waits for input only where the program has nothing else to do: not in a
 // look at the button in the middle of its work, nor beyond the display's pace in a loop that draws
 // by itself (an auto-scroll); in a loop that only polls a held button, until the next input or the

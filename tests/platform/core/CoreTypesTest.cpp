@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+
 #include "AlertSink.h"
 #include "MacTypes.h"
 #include "PString.h"
@@ -70,6 +73,24 @@ TEST(Ticks, VirtualClockIsDrivenByTheBackend) {
   vlclock::Advance(5);
   EXPECT_EQ(PortTickCount(), 135u);
   vlclock::UseVirtualClock(false);
+}
+
+// A wait of the milliseconds MsUntil answers ends once the tick has come, never before: they are
+// rounded up, by a millisecond at most. Each wait is spun out to the microsecond, so that a sleep
+// running over hides no rounding down.
+TEST(Ticks, AWaitOfTheMillisecondsUntilATickEndsOnceItHasCome) {
+  vlclock::UseVirtualClock(false);
+  for (int trial = 0; trial < 20; ++trial) {
+    const UInt32 ahead = 1 + UInt32(trial % 2);
+    const UInt32 tick = PortTickCount() + ahead;
+    const UInt32 ms = vlclock::MsUntil(tick);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+    EXPECT_GE(std::int32_t(PortTickCount() - tick), 0) << "trial " << trial << ": " << ms << " ms";
+    EXPECT_LE(ms, (ahead * 1000 + 59) / 60 + 1) << "trial " << trial;
+  }
+  EXPECT_EQ(vlclock::MsUntil(PortTickCount()), 0u);
 }
 
 TEST(Settings, ExchangeReturnsTheOldValue) {
