@@ -512,26 +512,44 @@ TEST_F(Golden, AMeshLargerThanABatchIsDrawnInItsTurn) {
 
 // A large mesh with a normal at each point and nothing else goes to OpenGL from the mesh's own
 // lists, uncopied: between cubes drawn before and after it, it looks as the same mesh whose lists
-// are built (a colour at each point, its surface's own, has them built).
+// are built (a colour at each point, its surface's own, has them built). Seen through (a
+// transparency in its group), it is not drawn from its lists as if opaque: it looks as the built
+// one does, among the transparent drawings after the opaque ones, the cube behind it showing.
 TEST_F(Golden, ALargeMeshOfNormalsLooksAsItsBuiltLists) {
   Obj camera = PerspectiveCamera({0.3f, 0.2f, 2.5f});
   Obj lights = PointLit();
   Obj phong(Q3PhongIllumination_New());
-  const TQ3ColorRGB red{0.8f, 0.3f, 0.2f}, blue{0.2f, 0.3f, 0.8f};
+  const TQ3ColorRGB red{0.8f, 0.3f, 0.2f}, blue{0.2f, 0.3f, 0.8f}, half{0.5f, 0.5f, 0.5f};
   Obj before = Cube({-0.7f, -0.2f, -0.5f}, 0.5f, red), after = Cube({0.1f, -0.3f, 0}, 0.5f, red);
-  Obj own = Sheet(0, 265, blue, SheetColumns::kNormals);
-  Obj built = Sheet(0, 265, blue, SheetColumns::kNormalsAndColors);
-  const vlui::Picture drawn = Draw(kQ3RendererTypeInteractive, camera, lights, {phong, before, own, after});
-  const vlui::Picture expected = Draw(kQ3RendererTypeInteractive, camera, lights, {phong, before, built, after});
-  EXPECT_TRUE(drawn.pixels == expected.pixels);
-  // The sheet's normals shade it: many tones of blue, and the cubes' red.
-  std::set<UInt32> blues;
-  for (UInt32 p : drawn.pixels)
-    if ((p & 0xFF) > ((p >> 16) & 0xFF)) blues.insert(p);
-  EXPECT_GT(blues.size(), 20u);
-  EXPECT_GT(std::count_if(drawn.pixels.begin(), drawn.pixels.end(),
-                          [](UInt32 p) { return ((p >> 16) & 0xFF) > (p & 0xFF) + 40; }),
-            64 * 64 / 20);
+  Obj glass(Q3AttributeSet_New());
+  Q3AttributeSet_Add(glass, kQ3AttributeTypeTransparencyColor, &half);
+  vlui::Picture opaque;
+  for (const bool seeThrough : {false, true}) {
+    SCOPED_TRACE(seeThrough ? "seen through" : "opaque");
+    const auto sheet = [&](SheetColumns columns) {
+      Obj group(Q3DisplayGroup_New());
+      if (seeThrough) Q3Group_AddObject(group, glass);
+      Obj mesh = Sheet(0, 265, blue, columns);
+      Q3Group_AddObject(group, mesh);
+      return group;
+    };
+    Obj own = sheet(SheetColumns::kNormals), built = sheet(SheetColumns::kNormalsAndColors);
+    const vlui::Picture drawn = Draw(kQ3RendererTypeInteractive, camera, lights, {phong, before, own, after});
+    const vlui::Picture expected = Draw(kQ3RendererTypeInteractive, camera, lights, {phong, before, built, after});
+    EXPECT_TRUE(drawn.pixels == expected.pixels);
+    // The sheet's normals shade it: many tones of blue, and the cubes' red.
+    std::set<UInt32> blues;
+    for (UInt32 p : drawn.pixels)
+      if ((p & 0xFF) > ((p >> 16) & 0xFF)) blues.insert(p);
+    EXPECT_GT(blues.size(), 20u);
+    EXPECT_GT(std::count_if(drawn.pixels.begin(), drawn.pixels.end(),
+                            [](UInt32 p) { return ((p >> 16) & 0xFF) > (p & 0xFF) + 40; }),
+              64 * 64 / 20);
+    if (seeThrough)
+      EXPECT_FALSE(drawn.pixels == opaque.pixels);
+    else
+      opaque = drawn;
+  }
 }
 
 // The batch keeps its room from one picture to the next: a large scene's batch was allocated,
