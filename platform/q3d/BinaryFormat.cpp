@@ -293,8 +293,12 @@ class BinaryWriter final : public Writer {
       head.String(name);
       head.Close();
     }
-    size_t bodyStart = kHeaderSize + head.out_.size();
+    const size_t bodyStart = kHeaderSize + head.out_.size();
+    const BinaryWriter table = TableOfContents(toc, bodyStart);
+    // The file's buffer is sized once: grown while the body is copied in, it would hold the body
+    // twice over at once, a large scene's save at its peak.
     vlcore::ByteWriter file;
+    file.bytes().reserve(bodyStart + out_.size() + table.out_.size());
     file.U32(kMagic);
     file.U32(kHeaderRestSize);
     file.U16(kMajorVersion);
@@ -305,6 +309,26 @@ class BinaryWriter final : public Writer {
     file.U64(TQ3Uns32(bodyStart + out_.size()));
     file.Bytes(head.out_.bytes().data(), head.out_.size());
     file.Bytes(out_.bytes().data(), out_.size());
+    file.Bytes(table.out_.bytes().data(), table.out_.size());
+    return std::move(file.bytes());
+  }
+
+ private:
+  size_t Open(TQ3Uns32 type) {
+    size_t pos = out_.size();
+    out_.U32(type);
+    out_.U32(0);  // the size, set when the entry closes
+    open_.push_back(pos);
+    return pos;
+  }
+  void Close() {
+    out_.Align(kPadUnit);
+    size_t pos = open_.back();
+    open_.pop_back();
+    out_.Put32At(pos + 4, TQ3Uns32(out_.size() - pos - kEntryHeadSize));
+  }
+  // The table of contents of a file whose body starts at bodyStart.
+  BinaryWriter TableOfContents(const std::vector<TocItem>& toc, size_t bodyStart) const {
     BinaryWriter t(stream_);
     t.Open(kTableOfContents);
     t.U32(0);  // the next table: none
@@ -323,23 +347,7 @@ class BinaryWriter final : public Writer {
       t.U32(TQ3Uns32(item.fileType));
     }
     t.Close();
-    file.Bytes(t.out_.bytes().data(), t.out_.size());
-    return std::move(file.bytes());
-  }
-
- private:
-  size_t Open(TQ3Uns32 type) {
-    size_t pos = out_.size();
-    out_.U32(type);
-    out_.U32(0);  // the size, set when the entry closes
-    open_.push_back(pos);
-    return pos;
-  }
-  void Close() {
-    out_.Align(kPadUnit);
-    size_t pos = open_.back();
-    open_.pop_back();
-    out_.Put32At(pos + 4, TQ3Uns32(out_.size() - pos - kEntryHeadSize));
+    return t;
   }
 
   vlcore::ByteWriter out_;

@@ -464,36 +464,46 @@ class TextWriter final : public Writer {
     for (; opened_ > 0; --opened_) CloseOnLine();
     std::map<size_t, std::string> labels;
     for (const TocItem& item : toc) labels[item.position] = LabelName(item);
-    std::string file = std::string(format::kTextHeader) + " ( " + std::to_string(format::kMajorVersion) + " " +
+    std::string head = std::string(format::kTextHeader) + " ( " + std::to_string(format::kMajorVersion) + " " +
                        std::to_string(format::kMinorVersion) + " ";
-    file += stream_ ? "Stream " : "Normal ";
+    head += stream_ ? "Stream " : "Normal ";
     // The table ends every file, empty when nothing is shared: a reader tells a file cut short by
     // its missing table.
-    file += std::string(format::kTextTableLabel) + "> )\n";
-    size_t from = 0;
-    for (const auto& [pos, label] : labels) {
-      file.append(out_, from, pos - from);
-      file += label + ": ";
-      from = pos;
-    }
-    file.append(out_, from, std::string::npos);
+    head += std::string(format::kTextTableLabel) + "> )\n";
     TQ3Uns32 seed = 1;
     for (const TocItem& item : toc) seed = std::max(seed, item.refID + 1);
-    file += "\n" + std::string(format::kTextTableLabel) + ": " + std::string(format::kTextTableOfContents) +
-            " (\n\tNULL # next table\n\t";
-    file += std::to_string(seed);
-    file += " -1 0 " + std::to_string(format::kTocShortEntrySize) + " ";
-    file += std::to_string(toc.size());
-    file += " # seeds, entry kind and size, entries\n";
+    std::string table = "\n" + std::string(format::kTextTableLabel) + ": " + std::string(format::kTextTableOfContents) +
+                        " (\n\tNULL # next table\n\t";
+    table += std::to_string(seed);
+    table += " -1 0 " + std::to_string(format::kTocShortEntrySize) + " ";
+    table += std::to_string(toc.size());
+    table += " # seeds, entry kind and size, entries\n";
     for (const TocItem& item : toc) {
-      file += '\t';
-      file += std::to_string(item.refID);
-      file += ' ';
-      file += labels[item.position];
-      file += ">\n";
+      table += '\t';
+      table += std::to_string(item.refID);
+      table += ' ';
+      table += labels[item.position];
+      table += ">\n";
     }
-    file += ")\n";
-    return std::vector<TQ3Uns8>(file.begin(), file.end());
+    table += ")\n";
+    // The file's buffer is sized once and the body copied into it once: a large scene's save
+    // holds the body twice at its peak, not more.
+    size_t size = head.size() + out_.size() + table.size();
+    for (const auto& [pos, label] : labels) size += label.size() + 2;
+    std::vector<TQ3Uns8> file;
+    file.reserve(size);
+    const auto append = [&file](std::string_view text) { file.insert(file.end(), text.begin(), text.end()); };
+    append(head);
+    size_t from = 0;
+    for (const auto& [pos, label] : labels) {
+      append(std::string_view(out_).substr(from, pos - from));
+      append(label);
+      append(": ");
+      from = pos;
+    }
+    append(std::string_view(out_).substr(from));
+    append(table);
+    return file;
   }
 
  private:

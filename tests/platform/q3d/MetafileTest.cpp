@@ -687,6 +687,43 @@ TEST_F(Metafiles, AFileLargerThanTheBoundIsRefusedBeforeItIsRead) {
   EXPECT_EQ(objects.size(), 1u);
 }
 
+// A file is put together in one buffer of its size as it is finished, in either form: the table
+// of contents after the body neither grows it nor copies the body again (a large scene's save
+// would hold its body four times over).
+TEST_F(Metafiles, AFinishedFileIsPutTogetherInOneBufferOfItsSize) {
+  Obj group(Q3DisplayGroup_New());
+  Obj shared(Q3DisplayGroup_New());
+  for (int i = 0; i < 2000; ++i) {
+    TQ3TriangleData d{};
+    d.vertices[1].point = {float(i), 0, 0};
+    d.vertices[2].point = {0, float(i), 0};
+    Obj triangle(Q3Triangle_New(&d));
+    Q3Group_AddObject(group, triangle);
+  }
+  // Shared: the table of contents is not empty.
+  Q3Group_AddObject(group, shared);
+  Q3Group_AddObject(group, shared);
+  for (const TQ3FileMode mode : {kQ3FileModeNormal, kQ3FileModeText}) {
+    SCOPED_TRACE(mode);
+    Obj storage(Q3MemoryStorage_New(nullptr, 0));
+    Obj file(Q3File_New());
+    Q3File_SetStorage(file, storage);
+    ASSERT_EQ(Q3File_OpenWrite(file, mode), kQ3Success);
+    Obj view(Q3View_New());
+    ASSERT_EQ(Q3View_StartWriting(view, file), kQ3Success);
+    ASSERT_EQ(Q3Object_Submit(group, view), kQ3Success);
+    ASSERT_EQ(Q3View_EndWriting(view), kQ3ViewStatusDone);
+    ResetLargestAllocation();
+    ASSERT_EQ(Q3File_Close(file), kQ3Success);
+    const size_t largest = LargestAllocation();
+    unsigned char* buffer = nullptr;
+    TQ3Uns32 size = 0;
+    Q3MemoryStorage_GetBuffer(storage, &buffer, &size, nullptr);
+    ASSERT_GT(size, 40000u);
+    EXPECT_LE(largest, size);
+  }
+}
+
 // ---- Files cut short ----
 
 namespace {
