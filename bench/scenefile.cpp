@@ -6,9 +6,20 @@
 //   BM_ReadModelText    the same for the text file, reported beside the binary one;
 //   BM_WriteModel       WriteModel in each form, beside the bare submit loop of the same objects.
 // Every file is read from and written to memory, so that the disk does not enter the figures.
+//   BM_SavePeak  the memory a scene's save takes at its peak: eight towns (66,672 meshes) saved in
+//             each form to a file through its descriptor, as the scene document saves, in a process
+//             of its own; the largest resident set during the save over the one holding the scene
+//             before it, in MB (save_MB) and over the file's size (x_file: the body once in the
+//             writer and once in the file's buffer make 2).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -174,9 +185,85 @@ void BM_WriteModel(benchmark::State& state) {
   state.counters["x_bare"] = write / bare;
 }
 
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double StatusBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0 && line.size() > std::strlen(key) && line[std::strlen(key)] == ':')
+      return std::atof(line.c_str() + std::strlen(key) + 1) * 1024.0;
+  return 0.0;
+}
+
+struct SavePeak {
+  double held = 0, peak = 0, file = 0;  // bytes; file 0 when the save failed
+};
+
+// In a process of its own, so that no memory an earlier run gave back is taken again: the towns
+// held, the peak reset to what is resident, the save, the peak.
+SavePeak MeasureSave(TQ3FileMode mode) {
+  SavePeak result;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return result;
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    SavePeak measured;
+    {
+      Library library;
+      D3Model model(nullptr, nullptr, nullptr);
+      for (int town = 0; town < 8; ++town) AddTown(model);
+      char path[] = "/tmp/vl-bench-save-XXXXXX";
+      const int fd = mkstemp(path);
+      measured.held = StatusBytes("VmRSS");
+      std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from what is resident
+      TQ3Object storage = Q3Win32Storage_New(fd);
+      TQ3Object file = Q3File_New();
+      Q3File_SetStorage(file, storage);
+      bool saved = fd >= 0 && Q3File_OpenWrite(file, mode) == kQ3Success;
+      try {
+        if (saved) D3ModelFile::WriteModel(model, file, nullptr);
+      } catch (...) {
+        saved = false;
+      }
+      saved = Q3File_Close(file) == kQ3Success && saved;
+      measured.peak = StatusBytes("VmHWM");
+      measured.file = saved ? double(lseek(fd, 0, SEEK_END)) : 0.0;
+      Q3Object_Dispose(file);
+      Q3Object_Dispose(storage);
+      close(fd);
+      unlink(path);
+    }
+    const bool sent = write(pipeEnds[1], &measured, sizeof measured) == ssize_t(sizeof measured);
+    _exit(sent ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  if (child > 0) {
+    if (read(pipeEnds[0], &result, sizeof result) != ssize_t(sizeof result)) result = SavePeak{};
+    waitpid(child, nullptr, 0);
+  }
+  close(pipeEnds[0]);
+  return result;
+}
+
+void BM_SavePeak(benchmark::State& state) {
+  const TQ3FileMode mode = state.range(0) ? kQ3FileModeText : kQ3FileModeNormal;
+  SavePeak run;
+  for (auto _ : state) run = MeasureSave(mode);
+  if (run.file <= 0) {
+    state.SkipWithError("the scene could not be saved");
+    return;
+  }
+  state.counters["held_MB"] = run.held / 1048576.0;
+  state.counters["save_MB"] = (run.peak - run.held) / 1048576.0;
+  state.counters["file_MB"] = run.file / 1048576.0;
+  state.counters["x_file"] = (run.peak - run.held) / run.file;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadModelBinary)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReadModelText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SavePeak)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
