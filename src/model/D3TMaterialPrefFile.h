@@ -1,5 +1,6 @@
 // The material preference file "VL Material Prefs": a text data file given by its folder and name,
-// opened with the runtime library's buffered streams for one read at a time. Writing goes through
+// opened with the runtime library's buffered streams for one read at a time (a read takes the
+// file whole first, and its stream reads that text). Writing goes through
 // a complete new file that replaces the old (D3TMaterialList::WritePrefFile).
 #pragma once
 
