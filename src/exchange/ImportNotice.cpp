@@ -1,12 +1,10 @@
 #include "ImportNotice.h"
 
-#include <cctype>
 #include <string_view>
 #include <vector>
 
 #include "Alerts.h"
 #include "DETException.h"
-#include "FileOps.h"
 #include "FilePaths.h"
 #include "FileRefusals.h"
 #include "PString.h"
