@@ -20,6 +20,7 @@
 #include "TextRecordReader.h"
 #include "Unwinding.h"
 #include "VLANSIDataFile.h"
+#include "WholeText.h"
 #include "WatchCursor.h"
 
 namespace {
@@ -107,20 +108,11 @@ Boolean CFileImporter::ImportText() {
   if (!reply.good) return false;
   WatchCursor watch;
   Owned<VLANSIDataFile> file = FileObjectOf(this, reply);
-  OSErr err = noErr;
-  std::unique_ptr<std::FILE, CloseStream> stream(vlfiles::OpenRegularStream(file->GetPath(), &err));
-  // A named pipe, device or socket is named and told as what it is; a folder or a file that is
-  // not there is an input error, as ever.
-  if (err == notAFileErr && vlfiles::KindOfFile(file->GetPath()) != vlfiles::FileKind::kFolder)
-    RefuseFile(file->GetPath(), err);
-  if (!stream) ThrowIfOSErr(ioErr, kDEErrorErrorReadingFile);
-  ThrowIfFileError(stream.get(), kDEErrorErrorReadingFile);
+  // Read whole and bounded, as a document is: a file that is too large or not text (a zero byte),
+  // a folder, a named pipe or a file that cannot be read is refused at once, named, with why.
   std::string text;
-  char buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0;) text.append(buffer, got);
-  // The end of the file is where reading stops; only an error is a failure here.
-  if (std::ferror(stream.get())) ThrowIfOSErr(ioErr, kDEErrorErrorReadingFile);
-  stream.reset();
+  if (const OSErr err = vlfiles::ReadTextFile(file->GetPath(), vlfiles::kLargestTextFile, &text))
+    RefuseFile(file->GetPath(), err);
   if (gCurrentObjectList) TextRecordReader(text).ReadAll(gCurrentObjectList);
   return true;
 }

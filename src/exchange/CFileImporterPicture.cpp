@@ -1,7 +1,5 @@
 // The file importer's picture import (CFileImporter.h): a PICT file's line drawing played through
 // the picture import's drawing procedures (PictureImport.h) into the current object list.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +43,14 @@ const char* OtherPictureFormat(std::FILE* file) {
   return nullptr;
 }
 
+// Whether the file holds more than a picture file's header, its bytes counted rather than its
+// size taken (a file of the system's gives none); a read that fails leaves the stream's error set.
+bool HoldsMoreThanItsHeader(std::FILE* file) {
+  std::rewind(file);
+  char head[kPictFileHeader + 1];
+  return std::fread(head, 1, sizeof head, file) == sizeof head;
+}
+
 // Why the picture could not be read, as the reader noted it.
 std::string NotAPicture() {
   const std::string reason = vlcore::LastRefusal();
@@ -86,22 +92,26 @@ Boolean CFileImporter::ImportPicture() {
   std::string path;
   ThrowIfOSErr(vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, &path), kDEErrorErrorReadingFile);
   // Opened without waiting: a named pipe nobody writes to would hold the program.
+  // A file that cannot be opened or read is named with why (a file of the system's, whose size
+  // says nothing, is read to tell).
   OSErr err = noErr;
   std::FILE* file = vlfiles::OpenRegularStream(path, &err);
-  if (err == notAFileErr) RefuseFile(path, err);
-  if (!file) ThrowIfOSErr(fnfErr, kDEErrorErrorReadingFile);
-  struct stat st;
-  const bool sized = fstat(fileno(file), &st) == 0;
+  if (!file) RefuseFile(path, err);
   // A picture of another format is told so, whatever its size.
   const char* other = OtherPictureFormat(file);
+  const bool longer = HoldsMoreThanItsHeader(file);
+  const bool readFailed = std::ferror(file) != 0;
   std::fclose(file);
-  if (!sized) ThrowIfOSErr(ioErr, kDEErrorErrorReadingFile);
+  if (readFailed) RefuseFile(path, ioErr);
   if (other) RefuseImport(path, std::string("It is ") + other + ": the picture import reads PICT pictures only.");
-  if (st.st_size <= kPictFileHeader) return false;
+  if (!longer) return false;
   // The whole picture is read and checked before anything is made: a damaged one makes nothing.
   HeldPicture held;
   vlcore::ClearRefusal();
-  if (PortReadPictFile(path, &held.picture) != noErr) RefuseImport(path, NotAPicture());
+  if (const OSErr read = PortReadPictFile(path, &held.picture)) {
+    if (read == fnfErr || read == ioErr || read == notAFileErr) RefuseFile(path, read);
+    RefuseImport(path, NotAPicture());
+  }
   gPictureFacets = facetCount;
   PictureObjects made;
   if (PlayPictureIntoModel(held.picture) != noErr) RefuseImport(path, NotAPicture());

@@ -23,12 +23,13 @@ using namespace claris;
 
 namespace {
 
-// A drawing larger than this is refused before it is read into memory.
+// A drawing larger than this is refused before it is read into memory (its refusal names it).
 constexpr std::size_t kMaxFileSize = std::size_t(256) << 20;
 
-[[noreturn]] void Refuse(const char* reason) {
+// The file is named and the reason told as a sentence, as every refused file is.
+[[noreturn]] void Refuse(const std::string& path, const char* reason) {
   vlcore::NoteRefusal(reason);
-  ThrowError(kDEErrorErrorReadingClarisFile, Str255(reason));
+  RefuseImport(path, AsSentence(reason), kDEErrorErrorReadingClarisFile);
 }
 
 // Model units per fixed-point unit (1/65536 point) of the scale resource, or 0 when it gives no
@@ -151,26 +152,26 @@ std::vector<unsigned char> ReadScaleResource(const std::string& path) {
   part.refNum = PortOpenResFilePath(path.c_str(), kResPermRead);
   if (part.refNum == -1 || PortResError() != noErr) {
     part.refNum = -1;
-    Refuse("the file has no resource part");
+    Refuse(path, "the file has no resource part");
   }
   Handle scale = PortGetResourceHere(kScaleType, kResourceId);
-  if (!scale || PortResError() != noErr) Refuse("the file has no scale resource 'Rset' 256");
+  if (!scale || PortResError() != noErr) Refuse(path, "the file has no scale resource 'Rset' 256");
   std::vector<unsigned char> bytes(reinterpret_cast<unsigned char*>(*scale),
                                    reinterpret_cast<unsigned char*>(*scale) + PortHandleSize(scale));
   PortReleaseResource(scale);
-  if (bytes.size() < std::size_t(kScaleFieldsSize)) Refuse("the scale resource is shorter than its fields");
+  if (bytes.size() < std::size_t(kScaleFieldsSize)) Refuse(path, "the scale resource is shorter than its fields");
   return bytes;
 }
 
 // Counts and sizes of the document header: a negative one cannot be right.
-long HeaderCount(vlcore::ByteReader& header, long offset) {
+long HeaderCount(const std::string& path, vlcore::ByteReader& header, long offset) {
   const SInt16 count = SInt16(header.From(std::size_t(offset)).U16());
-  if (count < 0) Refuse("a section count of the document header is negative");
+  if (count < 0) Refuse(path, "a section count of the document header is negative");
   return count;
 }
-long HeaderSize(vlcore::ByteReader& header, long offset) {
+long HeaderSize(const std::string& path, vlcore::ByteReader& header, long offset) {
   const SInt32 size = SInt32(header.From(std::size_t(offset)).U32());
-  if (size < 0) Refuse("a block size of the document header is negative");
+  if (size < 0) Refuse(path, "a block size of the document header is negative");
   return size;
 }
 
@@ -202,39 +203,41 @@ void CImportExportClaris::ReadFileAt(const std::string& path) {
   const vlfiles::FileKind kind = vlfiles::KindOfFile(path);
   if (kind != vlfiles::FileKind::kNone && kind != vlfiles::FileKind::kRegular)
     RefuseFile(path, notAFileErr, kDEErrorErrorReadingClarisFile);
+  // The data part is read first: a file that cannot be read at all (one of the system's) is told
+  // why, rather than for the resources it lacks.
   Owned<CDataFile> file(new CDataFile);
   file->SpecifyPath(path);
-  const std::vector<unsigned char> scale = ReadScaleResource(path);
-  if (ScaleOf(&scale) == 0.0) Refuse("the scale resource gives no positive finite scale");
-
   std::vector<unsigned char> bytes;
   try {
     file->ReadAll(&bytes, kMaxFileSize);
   } catch (const CException& caught) {
-    RethrowAsDETException(caught, kDEErrorErrorReadingClarisFile);
+    if (caught.GetError() == memFullErr) Refuse(path, "the file is larger than 256 MB, more than the import reads");
+    RefuseFile(path, caught.GetError(), kDEErrorErrorReadingClarisFile);
   }
+  const std::vector<unsigned char> scale = ReadScaleResource(path);
+  if (ScaleOf(&scale) == 0.0) Refuse(path, "the scale resource gives no positive finite scale");
   vlcore::ByteReader in(bytes.data(), bytes.size(), vlcore::ByteOrder::kLittleEndian);
   in.Skip(kFileHeaderSize);
   vlcore::ByteReader header = in.Sub(kDocHeaderSize);
-  if (!in.ok()) Refuse("the file is shorter than its headers");
+  if (!in.ok()) Refuse(path, "the file is shorter than its headers");
 
   // Every count and size is checked against the bytes before anything is made.
-  const long layers = HeaderCount(header, kLayerCount);
+  const long layers = HeaderCount(path, header, kLayerCount);
   const long counts[][2] = {{kCount32, 32}, {kCount12, 12}, {kCount28, 28}, {kCount16, 16}, {kStyleCount, 18}};
   for (const auto& section : counts)
-    if (!in.Fits(std::uint64_t(HeaderCount(header, section[0])), std::uint64_t(section[1])) ||
-        !in.Skip(std::size_t(HeaderCount(header, section[0]) * section[1])))
-      Refuse("the counted sections run past the end of the file");
-  if (!in.Fits(std::uint64_t(layers), kLayerRecordSize)) Refuse("the layer records run past the end of the file");
+    if (!in.Fits(std::uint64_t(HeaderCount(path, header, section[0])), std::uint64_t(section[1])) ||
+        !in.Skip(std::size_t(HeaderCount(path, header, section[0]) * section[1])))
+      Refuse(path, "the counted sections run past the end of the file");
+  if (!in.Fits(std::uint64_t(layers), kLayerRecordSize)) Refuse(path, "the layer records run past the end of the file");
   vlcore::ByteReader layerRecords = in.Sub(std::size_t(layers * kLayerRecordSize));
   for (long offset : {kLayerNamesSize, kBlock208Size, kLibArrSize, kLibNmsSize})
-    if (!in.Skip(std::size_t(HeaderSize(header, offset)))) Refuse("a block runs past the end of the file");
-  const long blockSize = HeaderSize(header, kDataBlockSize);
+    if (!in.Skip(std::size_t(HeaderSize(path, header, offset)))) Refuse(path, "a block runs past the end of the file");
+  const long blockSize = HeaderSize(path, header, kDataBlockSize);
   const unsigned char* blockBytes = in.Take(std::size_t(blockSize));
-  if (!blockBytes) Refuse("the data block runs past the end of the file");
+  if (!blockBytes) Refuse(path, "the data block runs past the end of the file");
   const std::vector<unsigned char> dataBlock(blockBytes, blockBytes + blockSize);
   for (long offset : {kBlock224Size, kUndDatSize})
-    if (!in.Skip(std::size_t(HeaderSize(header, offset)))) Refuse("a block runs past the end of the file");
+    if (!in.Skip(std::size_t(HeaderSize(path, header, offset)))) Refuse(path, "a block runs past the end of the file");
 
   std::vector<vlcore::ByteReader> layerData;
   std::vector<SInt32> layerCounts;
@@ -244,8 +247,8 @@ void CImportExportClaris::ReadFileAt(const std::string& path) {
     const SInt32 count = SInt32(record.From(kLayerObjectCount).U32());
     const SInt32 size = SInt32(record.From(kLayerDataSize).U32());
     if (count < 0 || size < 0 || count > size / kObjectRecordSize)
-      Refuse("a layer counts more object records than its data holds");
-    if (std::size_t(size) > in.remaining()) Refuse("a layer's object data runs past the end of the file");
+      Refuse(path, "a layer counts more object records than its data holds");
+    if (std::size_t(size) > in.remaining()) Refuse(path, "a layer's object data runs past the end of the file");
     layerData.push_back(in.Sub(std::size_t(size)));
     layerCounts.push_back(count);
     total += count;

@@ -1,12 +1,10 @@
 #include "ImportNotice.h"
 
-#include <cctype>
 #include <string_view>
 #include <vector>
 
 #include "Alerts.h"
 #include "DETException.h"
-#include "FileOps.h"
 #include "FilePaths.h"
 #include "FileRefusals.h"
 #include "PString.h"
@@ -150,22 +148,6 @@ void RefuseImport(const std::string& path, const std::string& reason, std::int32
   ThrowError(code, Str255(FileRefusalMessage(path, reason)));
 }
 
-std::string AsSentence(std::string reason) {
-  if (reason.empty()) return reason;
-  reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
-  if (reason.back() != '.') reason += ".";
-  return reason;
-}
-
-namespace {
-
-// A reason as a sentence, or what the system's error alone tells.
-std::string SystemSentence(const std::string& reason, OSErr err) {
-  return reason.empty() ? "The system refused it (error " + std::to_string(err) + ")." : AsSentence(reason);
-}
-
-}  // namespace
-
 std::string WriteFailureSentence(OSErr err, const std::string& path) {
   return SystemSentence(WriteFailureReason(err, path), err);
 }
@@ -182,15 +164,7 @@ std::string PathToWrite(SInt16 vRefNum, SInt32 dirID, ConstStringPtr name, std::
 }
 
 void RefuseFile(const std::string& path, OSErr err, std::int32_t code) {
-  // A name that leads to no file at all says what it leads to (a named pipe), which the error
-  // alone cannot.
-  if (err == notAFileErr) {
-    const vlfiles::FileKind kind = vlfiles::KindOfFile(path);
-    if (kind != vlfiles::FileKind::kNone && kind != vlfiles::FileKind::kRegular)
-      RefuseImport(path, AsSentence(vlfiles::NotAFileReason(kind)), code);
-  }
-  Str255 text;
-  RefuseImport(path, SystemSentence(OSErrorText(err, text) ? PStrToStd(text) : std::string(), err), code);
+  RefuseImport(path, ReadFailureSentence(err, path), code);
 }
 
 std::string RefusalSentence(const std::string& fallback) {

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "DEErrors.h"
+#include "FileRefusals.h"
 #include "MacTypes.h"
 
 // Why an entity made no object.
@@ -102,9 +103,6 @@ std::string FileRefusalMessage(const std::string& path, const std::string& reaso
 // Raises the code (kDEErrorErrorReadingFile unless given) with that message.
 [[noreturn]] void RefuseImport(const std::string& path, const std::string& reason,
                                std::int32_t code = kDEErrorErrorReadingFile);
-// A reason as a sentence: its first letter a capital, a full stop at its end unless it has one.
-// Empty stays empty.
-std::string AsSentence(std::string reason);
 // Why a file could not be written at path for the system's error err, as a sentence: the folder
 // or file that refused, else the error in words (WriteFailureReason: "The disk is full."); for an
 // error without words "The system refused it (error N)."
@@ -118,9 +116,10 @@ std::string WriteFailureSentence(OSErr err, const std::string& path);
 // refuses the writing (RefuseWriting with the code) naming the file.
 std::string PathToWrite(SInt16 vRefNum, SInt32 dirID, ConstStringPtr name, std::int32_t code = kDEErrorErrorWritingFile);
 // A file that could not be opened or read (or one whose folder is not known) for the system's
-// error err, told the same way with the error's own words ("“plan.vl”: The file could not be
-// found."), or "The system refused it (error N)."; a name that leads to no file at all
-// (notAFileErr) with what it leads to ("“plan.vl”: It is a named pipe, not a file.").
+// error err, told the same way with ReadFailureSentence: the error's own words ("“plan.vl”: The
+// file could not be found."), or "The system refused it (error N)."; a name that leads to no
+// file at all (notAFileErr) with what it leads to ("“plan.vl”: It is a named pipe, not a file."),
+// a text file past its bound or holding a zero byte with that reason.
 [[noreturn]] void RefuseFile(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorReadingFile);
 // The reader's refusal noted since it was cleared (vlcore::LastRefusal), else the fallback, as a
 // sentence: the reason RefuseImport is given.

@@ -90,7 +90,9 @@ void D3TMaterialList::ReadPrefs() {
     LoadDefaultMaterials();
     return;
   }
-  if (prefFile.ExistsOnDisk()) {
+  // Whatever the name leads to is read, or refused naming what it is: a folder or a named pipe
+  // at the name is never taken for a missing file and written over.
+  if (vlfiles::KindOfFile(prefFile.GetPath()) != vlfiles::FileKind::kNone) {
     try {
       ReadPrefFile();
     } catch (DETException& e) {

@@ -6,29 +6,32 @@
 #include "DETException.h"
 #include "FileOps.h"
 #include "FileRefusals.h"
+#include "WholeText.h"
 
 D3TMaterialPrefFile::~D3TMaterialPrefFile() { Close(); }
 
 void D3TMaterialPrefFile::Open(SInt16 permission) {
-  const bool reading = permission != kWrite;
-  const std::int32_t context = reading ? kDEErrorErrorReadingMaterialPrefFile : kDEErrorErrorWritingMaterialPrefFile;
   Close();
   if (GetPath().empty()) MakePath();
-  OSErr err = noErr;
-  // Only a regular file, opened without waiting: a named pipe would hold the program. What the
-  // name leads to instead is said, naming the file.
-  if (reading) {
-    stream = vlfiles::OpenRegularStream(GetPath(), &err);
-  } else {
-    int fd = -1;
-    err = vlfiles::OpenRegularFile(GetPath(), O_WRONLY | O_CREAT | O_APPEND, &fd);
-    if (err == noErr && !(stream = ::fdopen(fd, "a"))) ::close(fd);
+  if (permission != kWrite) {
+    // Only a regular file, never waited on (a named pipe would hold the program), and whole and
+    // bounded, so that a file of the system's (a link to /proc/self/pagemap) is not read for
+    // ever: the start goes on without it, saying why.
+    if (const OSErr err = vlfiles::ReadTextFile(GetPath(), vlfiles::kLargestTextFile, &text))
+      ThrowError(kDEErrorErrorReadingMaterialPrefFile, ReadRefusal(err, GetPath()));
+    stream = ::fmemopen(text.data(), text.size(), "r");
+    if (!stream) ThrowIfOSErr(memFullErr, kDEErrorErrorReadingMaterialPrefFile);
+    return;
   }
-  if (err == notAFileErr) ThrowError(context, NotAFileRefusal(GetPath(), GetPath()));
-  if (!stream) ThrowIfOSErr(ioErr, context);
+  int fd = -1;
+  const OSErr err = vlfiles::OpenRegularFile(GetPath(), O_WRONLY | O_CREAT | O_APPEND, &fd);
+  if (err == noErr && !(stream = ::fdopen(fd, "a"))) ::close(fd);
+  if (err == notAFileErr) ThrowError(kDEErrorErrorWritingMaterialPrefFile, NotAFileRefusal(GetPath(), GetPath()));
+  if (!stream) ThrowIfOSErr(ioErr, kDEErrorErrorWritingMaterialPrefFile);
 }
 
 void D3TMaterialPrefFile::Close() {
   if (stream) std::fclose(stream);
   stream = nullptr;
+  std::string().swap(text);
 }

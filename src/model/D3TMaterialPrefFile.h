@@ -1,9 +1,11 @@
 // The material preference file "VL Material Prefs": a text data file given by its folder and name,
-// opened with the runtime library's buffered streams for one read at a time. Writing goes through
+// opened with the runtime library's buffered streams for one read at a time (a read takes the
+// file whole first, and its stream reads that text). Writing goes through
 // a complete new file that replaces the old (D3TMaterialList::WritePrefFile).
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "VLANSIDataFile.h"
 
@@ -19,10 +21,11 @@ class D3TMaterialPrefFile : public VLANSIDataFile {
   ~D3TMaterialPrefFile() override;
 
   // Opens the stream on the file's path (made when not made yet): for reading, or for writing
-  // at its end. A file that cannot be opened raises -36 in the context: reading
-  // kDEErrorErrorReadingMaterialPrefFile, writing kDEErrorErrorWritingMaterialPrefFile; a name
-  // that leads to no file (a folder, a named pipe) is not read: that context, with the sentence
-  // that names the file and says what it is.
+  // at its end. Reading takes the file whole first, as a text file (vlfiles::ReadTextFile): one
+  // past the bound, holding a zero byte, that cannot be read, or a name that leads to no file (a
+  // folder, a named pipe) raises kDEErrorErrorReadingMaterialPrefFile with the sentence that
+  // names the file and says why (ReadRefusal), and nothing of it is read. A file that cannot be
+  // opened for writing raises -36 in the context kDEErrorErrorWritingMaterialPrefFile.
   virtual void Open(SInt16 permission);
   virtual Boolean IsOpen() const { return stream != nullptr; }
   virtual void Close();
@@ -31,4 +34,6 @@ class D3TMaterialPrefFile : public VLANSIDataFile {
 
  private:
   std::FILE* stream = nullptr;
+  // The text a reading stream reads.
+  std::string text;
 };

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 
 #include "DETException.h"
@@ -10,6 +11,7 @@
 #include "Folders.h"
 #include "Resources.h"
 #include "SaveTarget.h"
+#include "WholeText.h"
 
 namespace {
 
@@ -36,14 +38,20 @@ bool LinkGoesRound(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 && errno == ELOOP;
 }
 
+// A path (UTF-8) as a sentence shows it, in Mac Roman: a long one keeps its end.
+std::string ShownPath(const std::string& file) {
+  std::string shown = Utf8ToMacRoman(file);
+  if (shown.size() > kShownPathLength) shown = kEllipsis + shown.substr(shown.size() - (kShownPathLength - 1));
+  return shown;
+}
+
 }  // namespace
 
 Str255 FileRefusal(SInt16 item, const std::string& file, const std::string& detail) {
   Str255 text;
   PortGetListString(text, kFileRefusals, item);
   std::string sentence = PStrToStd(text);
-  std::string shown = Utf8ToMacRoman(file);
-  if (shown.size() > kShownPathLength) shown = kEllipsis + shown.substr(shown.size() - (kShownPathLength - 1));
+  const std::string shown = ShownPath(file);
   if (const std::size_t at = sentence.find("^1"); at != std::string::npos) sentence.replace(at, 2, Utf8ToMacRoman(detail));
   if (const std::size_t at = sentence.find("^0"); at != std::string::npos) sentence.replace(at, 2, shown);
   return Str255(sentence.substr(0, 255));
@@ -92,3 +100,31 @@ std::string WriteFailureReason(OSErr err, const std::string& path) {
   return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }
 
+std::string AsSentence(std::string reason) {
+  if (reason.empty()) return reason;
+  reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));
+  if (reason.back() != '.') reason += ".";
+  return reason;
+}
+
+std::string SystemSentence(const std::string& reason, OSErr err) {
+  return reason.empty() ? "The system refused it (error " + std::to_string(err) + ")." : AsSentence(reason);
+}
+
+std::string ReadFailureSentence(OSErr err, const std::string& path) {
+  // A name that leads to no file at all says what it leads to (a named pipe), which the error
+  // alone cannot.
+  if (err == notAFileErr) {
+    const vlfiles::FileKind kind = vlfiles::KindOfFile(path);
+    if (kind != vlfiles::FileKind::kNone && kind != vlfiles::FileKind::kRegular)
+      return AsSentence(vlfiles::NotAFileReason(kind));
+  }
+  if (const char* reason = vlfiles::TextFileReason(err); *reason) return AsSentence(reason);
+  Str255 text;
+  return SystemSentence(OSErrorText(err, text) ? PStrToStd(text) : std::string(), err);
+}
+
+Str255 ReadRefusal(OSErr err, const std::string& path) {
+  if (err == notAFileErr) return NotAFileRefusal(path, path);
+  return Str255(("\xD2" + ShownPath(path) + "\xD3: " + ReadFailureSentence(err, path)).substr(0, 255));
+}

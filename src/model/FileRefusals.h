@@ -50,3 +50,18 @@ Str255 WriteRefusal(OSErr err, const std::string& path);
 // Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
 // ("the disk is full"); empty when neither says.
 std::string WriteFailureReason(OSErr err, const std::string& path);
+
+// A reason as a sentence: its first letter a capital, a full stop at its end unless it has one.
+// Empty stays empty.
+std::string AsSentence(std::string reason);
+// A reason as a sentence, or for an error without words "The system refused it (error N)."
+std::string SystemSentence(const std::string& reason, OSErr err);
+// Why a file could not be opened or read at path for the system's error err, as a sentence: what
+// the name leads to when it leads to no file (notAFileErr: "It is a named pipe, not a file."), a
+// text file past its bound or holding a zero byte (vlfiles::ReadTextFile), else the error in
+// words ("The file could not be found.") or SystemSentence's.
+std::string ReadFailureSentence(OSErr err, const std::string& path);
+// The sentence for a file that could not be opened or read at path for err, naming it by its
+// path: NotAFileRefusal's for a name that leads to no file, else "“path”: " and
+// ReadFailureSentence's.
+Str255 ReadRefusal(OSErr err, const std::string& path);

@@ -16,6 +16,7 @@
 #include "CImportExportClaris.h"
 #include "ClarisFormat.h"
 #include "DETException.h"
+#include "FileRefusals.h"
 #include "FileTypes.h"
 #include "Memory.h"
 #include "ModelTestSupport.h"
@@ -486,6 +487,26 @@ TEST_F(ClarisTest, RecordsNamingOnePointListAreBoundedAndARefusedFileAddsNothing
                                  "makes. Nothing was imported.");
 }
 
+// A file that cannot be read at all is told why, not for the resources it lacks.
+TEST_F(ClarisTest, AFileThatCannotBeReadIsRefusedNamingItAndWhy) {
+  std::filesystem::create_directory(folder.Path("folder.cad"));
+  const struct {
+    std::string path;
+    const char* sentence;
+  } cases[] = {
+      {"/proc/self/mem", "\xD2mem\xD3: An input or output error occurred."},
+      {folder.Path("folder.cad"), "\xD2" "folder.cad\xD3: It is a folder, not a file."},
+      {"/proc/self/environ", "\xD2" "environ\xD3: The file has no resource part."},
+  };
+  for (const auto& c : cases) {
+    chosenPath = c.path;
+    std::int32_t code = 0;
+    EXPECT_TRUE(Read(&code).empty()) << c.path;
+    EXPECT_EQ(code, kDEErrorErrorReadingClarisFile) << c.path;
+    EXPECT_EQ(gErrorMessage.Std(), c.sentence);
+  }
+}
+
 TEST_F(ClarisTest, AFileWhoseResourcesOrSizesCannotBeRightIsRefusedWithNothingMade) {
   const SInt32 P = 65536;
   const struct {
@@ -518,6 +539,9 @@ TEST_F(ClarisTest, AFileWhoseResourcesOrSizesCannotBeRightIsRefusedWithNothingMa
     EXPECT_TRUE(Read(&code).empty()) << c.what;
     EXPECT_EQ(code, kDEErrorErrorReadingClarisFile) << c.what;
     EXPECT_STRNE(vlcore::LastRefusal(), "") << c.what;
+    // Named, with the reason as a sentence of its own, as every refused file is told.
+    const std::string reason = AsSentence(vlcore::LastRefusal());
+    EXPECT_EQ(gErrorMessage.Std(), "\xD2" "damaged.cad\xD3: " + reason) << c.what;
     std::filesystem::remove(chosenPath);
     std::filesystem::remove(folder.Path("._damaged.cad"));
   }

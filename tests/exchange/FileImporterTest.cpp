@@ -1,7 +1,9 @@
 // The document's imports: text records of blocks and openings read as the formatted input reads
 // them, and a drawing through the exchange layer with the progress dialog up, stopped by it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -186,19 +188,38 @@ TEST_F(FileImporterTest, TheTextImportReadsTheChosenFileOrNothing) {
   modeltest::ExpectNear(modeltest::VertexAt(list.Imported()[0], 5), {-3, 0, 3}, 1e-12);
 }
 
-TEST_F(FileImporterTest, AFileThatCannotBeReadIsAReadingErrorWithTheIOError) {
+// A file the text import cannot take is refused at once in the sentence every refused file
+// gets: named, with the real reason, and nothing is imported.
+TEST_F(FileImporterTest, AFileThatCannotBeReadIsRefusedNamingItAndWhy) {
   ImportList list;
   std::filesystem::create_directory(folder.Path("folder.txt"));
-  for (const char* leaf : {"missing.txt", "folder.txt"}) {
-    dialogs.chosenPath = folder.Path(leaf);
+  folder.Write("zero.txt", Headers(1.0) + std::string("Block 0 0 2\n\0", 13) + Corners(kUnitRows));
+  // Larger than the bound by its size alone: refused before a byte of it is read.
+  ASSERT_EQ(truncate(folder.Write("large.txt", "").c_str(), (off_t(300) << 20)), 0);
+  const struct {
+    std::string path;
+    const char* sentence;
+  } cases[] = {
+      {folder.Path("missing.txt"), "\xD2missing.txt\xD3: The file could not be found."},
+      {folder.Path("folder.txt"), "\xD2" "folder.txt\xD3: It is a folder, not a file."},
+      {folder.Path("zero.txt"),
+       "\xD2zero.txt\xD3: It holds a zero byte, which no text file does: it is damaged or not text."},
+      {folder.Path("large.txt"),
+       "\xD2large.txt\xD3: It is larger than 256 MB, more than such a file may hold: it was not read."},
+      {"/proc/self/mem", "\xD2mem\xD3: An input or output error occurred."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    dialogs.chosenPath = c.path;
     Owned<CFileImporter> importer(new CFileImporter);
     try {
       importer->ImportText();
-      ADD_FAILURE() << leaf << " was read";
+      ADD_FAILURE() << "read";
     } catch (const DETException& failure) {
-      EXPECT_EQ(failure.GetCode(), kDEErrorErrorReadingFile) << leaf;
-      EXPECT_EQ(failure.GetOSError(), ioErr) << leaf;
+      EXPECT_EQ(failure.GetCode(), kDEErrorErrorReadingFile);
+      EXPECT_EQ(gErrorMessage.Std(), c.sentence);
     }
+    EXPECT_TRUE(list.Imported().empty());
   }
 }
 

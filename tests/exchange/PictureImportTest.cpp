@@ -331,6 +331,13 @@ TEST(PictureImport, TheImporterReadsAPictureFileAndSelectsWhatItMade) {
     EXPECT_EQ(gErrorMessage.Std(), std::string("\xD2") + leaf + "\xD3: It is " + kind +
                                        ": the picture import reads PICT pictures only.");
   }
+  // A file of the system's, whose size says nothing, is read to tell: one that cannot be read is
+  // named with why.
+  chosen = "/proc/self/mem";
+  code = 0;
+  EXPECT_FALSE(import(&code));
+  EXPECT_EQ(code, kDEErrorErrorReadingFile);
+  EXPECT_EQ(gErrorMessage.Std().rfind("\xD2mem\xD3: ", 0), 0u) << gErrorMessage.Std();
   chosen = folder.Path("two.pict");
   EXPECT_TRUE(import(&code));
   const std::vector<VLUser3DObject*> made = model.Objects();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -148,7 +149,8 @@ TEST_F(MaterialPrefFileTest, ADamagedFileKeepsTheMaterialsBeforeTheLineItNamesAn
        "D3TMaterial::Read.2", "The texture unit “inches” of the material “Oak” is not a unit name the file reads"},
       {"a kind name no kind has", "Wall\tMarble\t1.05\t1\t1\t1\t1\t\n", "D3TMaterial::Read.4",
        "The kind “Marble” of the material “Wall” is not a kind the file reads"},
-      {"binary data", std::string("\x7f\x45\x4c\x46\x02\x01\x01\x00\x00\x00\x03\x00\x3e\x00\xff\xfe\n", 17),
+      // Without a zero byte, which refuses the whole file (below).
+      {"binary data", std::string("\x7f\x45\x4c\x46\x02\x01\x01\x01\x01\x01\x03\x01\x3e\x01\xff\xfe\n", 17),
        "D3TMaterial::Read.4", "The kind “Glass” of the material “?ELF????????" ">?ˇ˛” is not a kind the file reads"},
       {"an over-long line", std::string(10000, 'x') + "\tProperties\t1\t1\t1\t1\t1\n", "D3TMaterial::Read.1",
        "The material name “xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…” is longer than 255 characters."},
@@ -207,6 +209,45 @@ TEST_F(MaterialPrefFileTest, AFolderThatCannotBeWrittenIsReportedAndTheDefaultsS
   ASSERT_EQ(AlertIds(), (std::vector<int>{4003}));
   EXPECT_EQ(vlui::AlertText(0), "Velmora could not write the \"VL Material Prefs\" file");
   EXPECT_FALSE(fs::exists(PrefFile()));
+}
+
+// Whatever stands at the file's name and cannot be taken as the file is not used: the alert
+// names it and says why, the defaults serve, and nothing is written over it. A file of the
+// system's is refused at once, not read for ever.
+TEST_F(MaterialPrefFileTest, WhatCannotBeTakenIsNamedWithWhyAndNeitherUsedNorWrittenOver) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+    const char* why;
+  } cases[] = {
+      {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "is a folder, not a file"},
+      {"a file holding a zero byte",
+       [](const fs::path& at) { std::ofstream(at, std::ios::binary) << std::string("White\0Properties", 16); },
+       "It holds a zero byte"},
+      {"a link to /proc/self/pagemap", [](const fs::path& at) { fs::create_symlink("/proc/self/pagemap", at); },
+       "It holds a zero byte"},
+      {"a link to /proc/self/mem", [](const fs::path& at) { fs::create_symlink("/proc/self/mem", at); },
+       "An input or output error occurred."},
+      {"a file of 300 MB", [](const fs::path& at) { std::ofstream(at) << ""; fs::resize_file(at, std::uintmax_t(300) << 20); },
+       "It is larger than 256 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(Textures());
+    c.plant(PrefFile());
+    const fs::file_status before = fs::symlink_status(PrefFile());
+    vlalert::ClearLog();
+    D3TMaterialList list;
+    list.ReadPrefs();
+    EXPECT_EQ(Names(list), kDefaultNames);
+    ASSERT_EQ(AlertIds(), (std::vector<int>{4020}));
+    EXPECT_EQ(vlui::AlertText(0), "Velmora could not read the \"VL Material Prefs\" file");
+    const std::string said = vlui::AlertText(1);
+    EXPECT_NE(said.find("Textures/VL Material Prefs"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    EXPECT_EQ(fs::symlink_status(PrefFile()).type(), before.type()) << "nothing is written over it";
+    fs::remove_all(Textures());
+  }
 }
 
 TEST_F(MaterialPrefFileTest, ADamagedDefaultSetShowsAlert4014AtItsLine) {

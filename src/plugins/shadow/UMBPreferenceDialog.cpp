@@ -192,12 +192,12 @@ void UMBPreferenceDialog::LoadFromFile() {
   const std::string path = ReplyPath(reply, kDEErrorErrorReadingFile, kReadWhere);
   ShowWatchCursor();
   // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
-  // program. The alert names what is no file and says what it is.
+  // program. The alert names the file and says why: what a name that is no file leads to, or
+  // the system's reason (a file of the system's that cannot be read).
   std::vector<unsigned char> bytes;
   const OSErr err = vlfiles::ReadRegularFile(path, kLargestPreferenceFile, &bytes);
-  if (err == notAFileErr) RefuseFile(path, err);
   if (err == memFullErr) RefuseImport(path, "It is larger than 16 MB, far more than a shadow settings file holds.");
-  if (err != noErr) ThrowIfOSErr(-13, kDEErrorErrorReadingFile);
+  if (err != noErr) RefuseFile(path, err);
   std::istringstream in(std::string(bytes.begin(), bytes.end()));
   UmbPreferences read;
   UmbRegulationAreas table;

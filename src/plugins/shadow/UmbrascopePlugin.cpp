@@ -15,6 +15,7 @@
 #include "DPPluginManager.h"
 #include "DETException.h"
 #include "FilePaths.h"
+#include "Folders.h"
 #include "PString.h"
 #include "Q3.h"
 #include "Resources.h"
@@ -54,7 +55,12 @@ void CopyListString(SInt16 item, StringPtr text) { PortGetListString(text, Umbra
 
 // ---- Life ----
 
-UmbrascopePlugin::UmbrascopePlugin() { ++gInstances; }
+UmbrascopePlugin::UmbrascopePlugin() {
+  ++gInstances;
+  // The library's error log is kept in the settings folder, the user's own, rather than in
+  // whatever folder the program was started from.
+  shadowlib::UmbSetErrorLogFolder(vlfiles::ConfigDir(true).c_str());
+}
 
 UmbrascopePlugin::~UmbrascopePlugin() {
   --gInstances;

@@ -1,5 +1,8 @@
 #include "UmbErrorLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -57,6 +60,28 @@ void PutShort(std::uint8_t* at, std::uint16_t v) {
   at[1] = std::uint8_t(v >> 8);
 }
 
+// Removes the old log from the folder and makes the code's record anew there. The name is only
+// ever made new (never opened through a link or onto a file that stands there), and private:
+// where the old name cannot be removed (a folder the user may not write in, another user's file
+// in a sticky folder) or something is put there meanwhile, nothing is written and no file
+// changes. Removing a link at the name removes the link, not what it leads to.
+void WriteRecord(int folder, std::uint16_t code, std::uint16_t detail) {
+  if (unlinkat(folder, kUmbErrorLogName, 0) != 0 && errno != ENOENT) return;
+  const char* message = UmbErrorMessage(code);
+  if (!message) return;
+  const int file = openat(folder, kUmbErrorLogName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (file < 0) return;
+  std::string record(7, '\0');
+  record += message;
+  PutShort(reinterpret_cast<std::uint8_t*>(record.data()) + 1, code);
+  PutShort(reinterpret_cast<std::uint8_t*>(record.data()) + 3, detail);
+  PutShort(reinterpret_cast<std::uint8_t*>(record.data()) + 5, std::uint16_t(record.size() - 7));
+  // A short write is not reported: the flag tells the caller all the same.
+  const ssize_t written = write(file, record.data(), record.size());
+  static_cast<void>(written);
+  close(file);
+}
+
 }  // namespace
 
 void UmbSetErrorLogFolder(const char* folder) { gFolder = folder ? folder : ""; }
@@ -75,8 +100,6 @@ const char* UmbErrorMessage(std::uint16_t code) {
 void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail) {
   // Taken before the log's own calls change it.
   const int system = errno;
-  const std::string path = UmbErrorLogPath();
-  std::remove(path.c_str());
   if (stream) {
     std::fclose(stream);
     if (stream == gUmb.openStream) gUmb.openStream = nullptr;
@@ -86,18 +109,12 @@ void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail) {
   gUmb.errorDetail = detail & 0xFFFF;
   const std::uint32_t shown = code & 0xFFFF;
   gUmb.errorSystem = shown == 1 || shown == 2 || shown == 8 ? system : 0;
-  const char* message = UmbErrorMessage(std::uint16_t(code & 0xFFFF));
-  if (!message) return;
-  const std::size_t length = std::strlen(message);
-  std::uint8_t head[7] = {0};
-  PutShort(head + 1, std::uint16_t(code & 0xFFFF));
-  PutShort(head + 3, std::uint16_t(detail & 0xFFFF));
-  PutShort(head + 5, std::uint16_t(length));
-  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(head, 1, sizeof head, file);
-    std::fwrite(message, 1, length, file);
-    std::fclose(file);
-  }
+  // The folder is held open, so that the name is removed and made again in the one folder.
+  const int folder = open(gFolder.empty() ? "." : gFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  WriteRecord(folder, std::uint16_t(code & 0xFFFF), std::uint16_t(detail & 0xFFFF));
+  close(folder);
+  errno = system;
 }
 
 void UmbClearErrorFlag() { gUmb.errorFlag = 0; }

@@ -13,8 +13,11 @@ namespace shadowlib {
 // The name of the log file.
 inline constexpr const char* kUmbErrorLogName = "UMBTMP2.$$$";
 
-// Deletes the log file, closes stream when given, and writes the record of the code's row (the
-// low 16 bits of code and detail); a code without a row writes nothing. The flag is set always.
+// Closes stream when given, deletes the log file, and writes the record of the code's row (the
+// low 16 bits of code and detail) into a file made new, mode 0600; a code without a row writes
+// nothing. Where the old name cannot be deleted (a folder the user may not write in, another
+// user's file or link in a sticky folder) or a name stands there again when it is made, nothing
+// is written and no file changes; a link is never followed. The flag is set always.
 void UmbLogError(std::FILE* stream, std::uint32_t code, std::uint32_t detail);
 void UmbClearErrorFlag();
 std::uint32_t UmbGetErrorFlag();

@@ -6,6 +6,12 @@ hold the program: each is refused at once, in one alert (or, for the settings fi
 stderr) that names the file and says what it is, and the program goes on: a document opened
 afterwards opens.
 
+Then files that are there but cannot be taken, tried on each reader of files a user chooses and
+on the material preference file: a folder, files of the system's (/proc/self/mem cannot be read,
+/proc/self/environ is no such file, /proc/self/pagemap is endless zeros, all three of size 0) and
+a text file past the bound. Each is refused at once in the sentence every refused file gets,
+naming the file and the real reason.
+
 Every run is bounded: a program still running after its time fails the case and is ended. Nothing
 ever writes to the pipes, so no writer is left waiting.
 
@@ -32,12 +38,26 @@ def check(condition, fault):
         faults.append(fault)
 
 
-def make_nonregular(folder, name):
-    """Makes a name of the folder that leads to no file: a named pipe, a device, a socket or a link
-    to the pipe pipe.vl."""
+# Files of the system's that a name may lead to, by the name's first word.
+SYSTEM_FILES = {'mem': '/proc/self/mem', 'environ': '/proc/self/environ', 'pagemap': '/proc/self/pagemap'}
+
+
+def make_nonregular(folder, name, kind=None):
+    """Makes a name of the folder that leads to no file a reader takes, its kind by the name's
+    first word unless given: a named pipe, a device, a socket, a link to the pipe pipe.vl, a
+    folder, a link to a file of the system's (mem, environ, pagemap) or a file of 300 MB (large),
+    sparse."""
     path = os.path.join(folder, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    if name.startswith('device'):
+    kind = kind or re.split(r'[.\-]', name)[0]
+    if kind in SYSTEM_FILES:
+        os.symlink(SYSTEM_FILES[kind], path)
+    elif kind == 'folder':
+        os.makedirs(path)
+    elif kind == 'large':
+        with open(path, 'wb') as out:
+            out.truncate(300 << 20)
+    elif name.startswith('device'):
         os.symlink('/dev/null', path)
     elif name.startswith('link'):
         os.symlink('pipe.vl', path)
@@ -67,10 +87,11 @@ def run(name, script, arguments=(), nonregular=(), config=(), plugin_folder=None
     for leaf in nonregular:
         make_nonregular(folder, leaf)
     for leaf in config:
-        make_nonregular(os.path.join(home, 'velmora'), leaf)
+        make_nonregular(os.path.join(home, 'velmora'), *((leaf,) if isinstance(leaf, str) else leaf))
     with open(os.path.join(folder, 'run.vls'), 'w') as out:
         out.write(script)
-    env = dict(os.environ, XDG_CONFIG_HOME=home, ASAN_OPTIONS='detect_leaks=0')
+    # A long variable makes the program's /proc/self/environ longer than a picture file's header.
+    env = dict(os.environ, XDG_CONFIG_HOME=home, ASAN_OPTIONS='detect_leaks=0', VELMORA_TEST_PADDING='x' * 600)
     if plugin_folder is not None:
         data = os.path.join(folder, 'data')
         for leaf, source in plugin_folder:
@@ -168,6 +189,51 @@ expect_refusals('start-up files', started,
 if started is not None:
     check(re.search(r'^velmora: the settings file is not a plain file \(.*/vl\.ini\)', started, re.M),
           f'start-up files: the settings file that is a pipe is not named with its reason: {started}')
+
+# Chosen in each reader of a file a user picks, files that cannot be taken: refused at once, named,
+# with the real reason, in the sentence every refused file gets; then a document opens.
+IMPORTS = [('text records', 'txt', 'command 2100'), ('Claris CAD', 'cad', 'command 2101'),
+           ('picture', 'pict', 'command 2103')]
+UNTAKEN = [('folder', 'It is a folder, not a file.'), ('mem', 'An input or output error occurred.'),
+           ('environ', {'txt': 'It holds a zero byte', 'cad': 'The file has no resource part.',
+                        'pict': 'It cannot be read as a PICT picture'})]
+untaken = [(route, f'{kind}.{ext}', command, reason if isinstance(reason, str) else reason[ext])
+           for route, ext, command in IMPORTS for kind, reason in UNTAKEN]
+untaken += [('text records', 'pagemap.txt', 'command 2100', 'It holds a zero byte'),
+            ('text records', 'large.txt', 'command 2100', 'It is larger than 256 MB')]
+imported = run('files that cannot be taken',
+               'expect front "Untitled - Existing"\n' +
+               ''.join(f'answer getfile {leaf}\n{command}\nexpect alert 4020\n' for _, leaf, command, _ in untaken) +
+               'answer getfile plan.vl\ncommand 3\nexpect front "plan.vl - Existing"\nanswer alert 151 2\n',
+               nonregular=[leaf for _, leaf, _, _ in untaken], copies=[os.path.join(here, '..', 'shell', 'plan.vl')])
+expect_refusals('files that cannot be taken', imported, [(4020, f'“{leaf}”', why) for _, leaf, _, why in untaken])
+
+# The shadow settings' load, in its dialog on a site.
+settings = [('folder.txt', 'It is a folder, not a file.'), ('mem.txt', 'An input or output error occurred.'),
+            ('environ.txt', 'The header line is missing or longer than 511 characters.')]
+loaded = run('shadow settings that cannot be taken',
+             'expect front "shadow-site.3dmf - 3D"\ncommand 100005\nexpect dialog 1072\nexpect dialog 7000\n' +
+             ''.join(f'answer getfile {leaf}\nclick item 27\nexpect alert 4020\n' for leaf, _ in settings) +
+             'click item 2\nanswer alert 151 2\n',
+             ['shadow-site.3dmf'], nonregular=[leaf for leaf, _ in settings],
+             plugin_folder=[('Umbrascope', 'Umbrascope')],
+             copies=[os.path.join(here, '..', 'plugins', 'shadow-site.3dmf')])
+expect_refusals('shadow settings that cannot be taken', loaded,
+                [(4020, f'“{leaf}”', why) for leaf, why in settings])
+
+# The material preference file as a folder, a link to an endless file of the system's and to one
+# that cannot be read: the program starts with the default materials and says why, writing
+# nothing over it.
+for kind, why in [('folder', 'is a folder, not a file'), ('pagemap', 'It holds a zero byte'),
+                  ('mem', 'An input or output error occurred.')]:
+    name = f'material preference file ({kind})'
+    started = run(name, 'expect alert 4020\nexpect front "Untitled - Existing"\n',
+                  config=[('Textures/VL Material Prefs', kind)])
+    expect_refusals(name, started, [(4020, 'VL Material Prefs”', why)])
+    if started is not None:
+        check('could not read' in started, f'{name}: the alert does not say the file could not be read: {started}')
+        prefs = os.path.join(work, name, 'config', 'velmora', 'Textures', 'VL Material Prefs')
+        check(os.path.isdir(prefs) if kind == 'folder' else os.path.islink(prefs), f'{name}: it was written over')
 
 for fault in faults:
     print(fault)

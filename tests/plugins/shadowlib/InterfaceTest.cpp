@@ -1,9 +1,13 @@
 // The calling interface: conversions, site set-up, the pen, the result record list and the
 // pattern every entry follows (busy flag, result name, work arrays, tear-down on every path).
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
+#include "FolderOverrides.h"
 #include "ShadowLibFixture.h"
 #include "UmbErrorLog.h"
 
@@ -165,6 +169,56 @@ TEST_F(Interface, TheErrorLogHoldsTheLastRecord) {
     EXPECT_EQ(message.substr(message.size() - std::strlen(row.end)), row.end);
   }
   EXPECT_EQ(UmbErrorMessage(5), nullptr);
+}
+
+// What stands at the log's name is never written through nor over: where the name cannot be
+// removed (a folder the user may not write in: root too, without its overrides), nothing is
+// written; where it can, a link goes and a private file is made in its place.
+TEST_F(Interface, TheErrorLogIsMadeNewAndNeverThroughWhatStandsAtItsName) {
+  namespace fs = std::filesystem;
+  const std::string mine = folder.Write("mine.txt", "the user's own words\n");
+  const struct {
+    const char* what;
+    bool locked;  // the folder is 0555
+    std::function<void(const std::string& name)> plant;
+  } cases[] = {
+      {"a link to a file of the user's", true, [&](const std::string& name) { fs::create_symlink(mine, name); }},
+      {"a link to no file yet", true,
+       [&](const std::string& name) { fs::create_symlink(folder.Path("made-through-a-link.txt"), name); }},
+      {"a file of the user's", true, [&](const std::string& name) { folder.Write(name, "kept\n"); }},
+      {"a link the user may remove", false, [&](const std::string& name) { fs::create_symlink(mine, name); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string logFolder = folder.Path("log-" + std::to_string(++n));
+    fs::create_directory(logFolder);
+    const std::string name = logFolder + "/" + kUmbErrorLogName;
+    c.plant(name);
+    const std::string before = vltest::TempFolder::Read(name);
+    const bool link = fs::is_symlink(name);
+    if (c.locked) chmod(logFolder.c_str(), 0555);
+    UmbSetErrorLogFolder(logFolder.c_str());
+    UmbClearErrorFlag();
+    {
+      vltest::WithoutFolderOverrides asAUser;
+      UmbLogError(nullptr, 0, 23);
+    }
+    chmod(logFolder.c_str(), 0755);
+    EXPECT_EQ(UmbGetErrorFlag(), 1u);
+    EXPECT_EQ(vltest::TempFolder::Read(mine), "the user's own words\n");
+    EXPECT_FALSE(fs::exists(folder.Path("made-through-a-link.txt")));
+    struct stat st;
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    if (c.locked) {
+      EXPECT_EQ(S_ISLNK(st.st_mode), link);
+      EXPECT_EQ(vltest::TempFolder::Read(name), before) << "nothing changes where the name cannot be removed";
+    } else {
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link goes, a file is made in its place";
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+      EXPECT_EQ(ReadLog().detail, 23);
+    }
+  }
 }
 
 TEST_F(Interface, TheLogClosesTheStreamItIsGiven) {
