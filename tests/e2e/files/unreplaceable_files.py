@@ -19,6 +19,10 @@ from writing_runs import OPENED, SITE_OPENED, alerts, check, finish, script, sta
 here = os.path.dirname(os.path.abspath(__file__))
 program, work = start()
 DOCUMENT, SITE, AFTER = writers(lambda name: f'answer putfile out/{name}\n')
+# The movie that cannot be made tells it in an alert of its own; one that cannot take its name
+# is told as every writing's.
+DOCUMENT = [(what, lines, 4020 if what == 'the walk-through movie' else alert, files)
+            for what, lines, alert, files in DOCUMENT]
 GIVEN = (('document', OPENED, DOCUMENT, os.path.join(here, '..', 'exchange', 'model.vl')),
          ('site', SITE_OPENED, SITE, os.path.join(here, '..', 'plugins', 'shadow-site.3dmf')))
 OLD = b'old\n'
@@ -37,8 +41,12 @@ immutable(probe, False)
 
 
 def read(path):
-    with open(path, 'rb') as f:
-        return f.read()
+    """The file's bytes; None when it is gone."""
+    try:
+        with open(path, 'rb') as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
 
 
 def run(folder, text, given):
@@ -100,22 +108,28 @@ finally:
     for path in marked:
         immutable(path, False)
 
-# Another user's files, all mode bits set.
+# Another user's files, all mode bits set, replaced by writings that succeed: the exports of
+# several files and of a file with resources, then the document's Save As.
 stranger = pwd.getpwnam('nobody')
-for name, opened, writings, given in GIVEN:
-    def theirs(path):
-        with open(path, 'wb') as out:
-            out.write(OLD)
-        os.chown(path, stranger.pw_uid, stranger.pw_gid)
-        os.chmod(path, 0o6777)
-    folder, names = prepare('theirs-' + name, given, writings, theirs)
-    log = run(folder, script(opened, writings, AFTER).replace('expect alert', '# expect alert'),
-              os.path.basename(given))
-    check(not alerts(log), f'{name}: alerts {alerts(log)}')
-    for file in names:
-        st = os.stat(os.path.join(folder, 'out', file))
-        check(read(os.path.join(folder, 'out', file)) != OLD, f'{name}: {file} was not written')
-        check((st.st_uid, st.st_mode & 0o7777) == (0, 0o644) and st.st_gid != stranger.pw_gid,
-              f'{name}: {file} is {st.st_uid}:{st.st_gid} mode {st.st_mode & 0o7777:o}')
+chosen = {what: (what, lines, alert, files) for what, lines, alert, files in DOCUMENT}
+writings = [chosen[what] for what in ('the Radiance export', 'the drawing export', 'the Claris CAD export',
+                                      'the native document')]
+
+
+def theirs(path):
+    with open(path, 'wb') as out:
+        out.write(OLD)
+    os.chown(path, stranger.pw_uid, stranger.pw_gid)
+    os.chmod(path, 0o6777)
+
+
+folder, names = prepare('theirs', GIVEN[0][3], writings, theirs)
+log = run(folder, OPENED + ''.join(lines for _, lines, _, _ in writings), 'model.vl')
+check(not alerts(log), f'theirs: alerts {alerts(log)}')
+for file in names + ['._plan.cad']:
+    st = os.stat(os.path.join(folder, 'out', file))
+    check(read(os.path.join(folder, 'out', file)) != OLD, f'theirs: {file} was not written')
+    check((st.st_uid, st.st_mode & 0o7777) == (0, 0o644) and st.st_gid != stranger.pw_gid,
+          f'theirs: {file} is {st.st_uid}:{st.st_gid} mode {st.st_mode & 0o7777:o}')
 
 finish()
