@@ -2,7 +2,7 @@
 (`chattr +i`) at the name of every writer. Each writing refuses in one alert that names the file
 once and says once that it is marked immutable, and leaves the file and its resources as they
 were, the files written with it too (the Radiance export's scene and materials, when only its
-project is marked), and nothing behind. Then every writer onto another user's files of mode 6777,
+project is marked, which the alert says), and nothing behind. Then every writer onto another user's files of mode 6777,
 which the administrator may replace: the file written is the user's, with the mode a new file
 takes (0644 under the umask 022), no set-id or execute bit and not that user's group.
 
@@ -100,6 +100,8 @@ try:
             check(text.count(f'“{files[-1]}”') == 1 and sum(text.count(f'“{n}”') for n in files) == 1,
                   f'{what}: the alert does not name {files[-1]} once: {text}')
             check(text.count('marked immutable') == 1, f'{what}: the alert does not say once why: {text}')
+            check((len(files) > 1) == ('The other files written with it were left as they were.' in text),
+                  f'{what}: the alert does not say whether the files written with it were left: {text}')
         for file in names:
             expected = b'old resources\n' if file == '._plan.cad' else OLD
             check(read(os.path.join(out, file)) == expected, f'{name}: {file} was changed')
