@@ -47,6 +47,13 @@ OSErr Failed(OSErr err, int why) {
   return err;
 }
 
+// A folder's failure to open: a missing name, or one that is no folder, is a missing folder. errno
+// stays the system's.
+OSErr FolderErr(int why) {
+  errno = why;
+  return why == ENOENT || why == ENOTDIR ? OSErr(dirNFErr) : ErrFromErrno(why);
+}
+
 // Closes a descriptor this code holds (AT_FDCWD and -1 are none).
 void CloseHeld(int fd) {
   if (fd >= 0) close(fd);
@@ -103,8 +110,7 @@ int OpenFolder(int at, const std::string& path, int* links, std::string* refused
       const int why = errno;
       CloseHeld(next);
       close(folder);
-      *err = why == ENOENT || why == ENOTDIR ? OSErr(dirNFErr) : ErrFromErrno(why);
-      errno = why;
+      *err = FolderErr(why);
       return -1;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -130,11 +136,7 @@ int OpenFolder(int at, const std::string& path, int* links, std::string* refused
     }
     take(text);
   }
-  if (folder < 0) {
-    const int why = errno;
-    *err = why == ENOENT || why == ENOTDIR ? OSErr(dirNFErr) : ErrFromErrno(why);
-    errno = why;
-  }
+  if (folder < 0) *err = FolderErr(errno);
   return folder;
 }
 
@@ -146,17 +148,15 @@ void TakeMode(int fd, mode_t mode, gid_t group) {
   (void)!fchmod(fd, mode);
 }
 
-// Removes the name while it still is that file.
-void RemoveIfStill(int folder, const std::string& name, const struct stat& file) {
-  struct stat now;
-  if (fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, file))
-    unlinkat(folder, name.c_str(), 0);
-}
-
 // Whether the name is the file.
 bool Still(int folder, const std::string& name, const struct stat& file) {
   struct stat now;
   return fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, file);
+}
+
+// Removes the name while it still is that file.
+void RemoveIfStill(int folder, const std::string& name, const struct stat& file) {
+  if (Still(folder, name, file)) unlinkat(folder, name.c_str(), 0);
 }
 
 // Swaps the files of two names on one disk: in one step where the file system can, else through

@@ -49,6 +49,19 @@ def run(folder, text, given):
     return log
 
 
+def refused(name, writings, log, said):
+    """Checks that each writing ended in its alert, naming one of its files once and saying each
+    text of `said` once (what it tells)."""
+    shown = alerts(log)
+    check(len(shown) == len(writings), f'{name}: {len(shown)} alerts for {len(writings)} writings')
+    for (what, _, number, files), (alert, text) in zip(writings, shown):
+        print(f'{what}: alert {alert} {text}')
+        check(alert == number, f'{what}: alert {alert}, not {number}')
+        check(sum(text.count(f'“{n}”') for n in files) == 1, f'{what}: the alert does not name one of {files} once: {text}')
+        for words, told in said.items():
+            check(text.count(words) == 1, f'{what}: the alert does not say {told} once: {text}')
+
+
 def plant(link, victim):
     """A link another user made at link, to the user's file victim."""
     with open(victim, 'w') as out:
@@ -69,13 +82,8 @@ for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.joi
     for _, _, _, files in writings:
         for file in files:
             plant(os.path.join(shared, file), os.path.join(folder, 'victim-' + file))
-    shown = alerts(run(folder, script(opened, writings, AFTER), os.path.basename(given)))
-    check(len(shown) == len(writings), f'{name}: {len(shown)} alerts for {len(writings)} writings')
-    for (what, _, number, files), (alert, text) in zip(writings, shown):
-        print(f'{what}: alert {alert} {text}')
-        check(alert == number, f'{what}: alert {alert}, not {number}')
-        check(sum(text.count(f'“{n}”') for n in files) == 1, f'{what}: the alert does not name one of {files} once: {text}')
-        check(text.count(REASON) == 1, f'{what}: the alert does not say once that the file is a link: {text}')
+    refused(name, writings, run(folder, script(opened, writings, AFTER), os.path.basename(given)),
+            {REASON: 'that the file is a link'})
     for what, _, _, files in writings:
         for file in files:
             check(read(os.path.join(folder, 'victim-' + file)) == b'the victim\n',
@@ -113,14 +121,8 @@ try:
                 out.write('the victim\n')
         os.symlink(docs, os.path.join(shared, 'proj'))
         os.lchown(os.path.join(shared, 'proj'), stranger, -1)
-        shown = alerts(run(folder, script(opened, writings, AFTER), os.path.basename(given)))
-        check(len(shown) == len(writings), f'{name}: {len(shown)} alerts for {len(writings)} writings')
-        for (what, _, number, files), (alert, text) in zip(writings, shown):
-            print(f'{what}: alert {alert} {text}')
-            check(alert == number, f'{what}: alert {alert}, not {number}')
-            check(sum(text.count(f'“{n}”') for n in files) == 1, f'{what}: the alert does not name one of {files} once: {text}')
-            check(text.count('/shared/proj”') == 1 and text.count(REASON) == 1,
-                  f'{what}: the alert does not name the link on the way once, saying what it is: {text}')
+        refused(name, writings, run(folder, script(opened, writings, AFTER), os.path.basename(given)),
+                {'/shared/proj”': 'the link on the way', REASON: 'that it is a link'})
         for file in kept:
             check(read(os.path.join(docs, file)) == b'the victim\n', f'{name}: {file} behind the link was written')
         check(sorted(os.listdir(docs)) == kept, f'{name}: the folder behind the link holds {sorted(os.listdir(docs))}')
