@@ -2,9 +2,11 @@
 (`chattr +i`) at the name of every writer. Each writing refuses in one alert that names the file
 once and says once that it is marked immutable, and leaves the file and its resources as they
 were, the files written with it too (the Radiance export's scene and materials, when only its
-project is marked, which the alert says), and nothing behind. Then every writer onto another user's files of mode 6777,
-which the administrator may replace: the file written is the user's, with the mode a new file
-takes (0644 under the umask 022), no set-id or execute bit and not that user's group.
+project is marked, which the alert says), and nothing behind. The same for another user's file in
+a folder others may write in, met by a user who is not the administrator. Then writings onto
+another user's files of mode 6777, which the administrator may replace: the file written is the
+user's, with the mode a new file takes (0644 under the umask 022), no set-id or execute bit and
+not that user's group.
 
 Skipped (77) where no file can be marked immutable (not as root, or a file system without the
 mark). Arguments: PROGRAM WORK (a working folder, made afresh)."""
@@ -49,13 +51,21 @@ def read(path):
         return None
 
 
-def run(folder, text, given):
-    """Runs the program in the folder on the script's text under the umask 022; answers the log."""
+def run(folder, text, given, user=None):
+    """Runs the program in the folder on the script's text under the umask 022, as the user (a
+    pwd entry) when given; answers the log."""
     with open(os.path.join(folder, 'run.vls'), 'w') as out:
         out.write(text + 'answer alert 151 2\n' * 3)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'), ASAN_OPTIONS='detect_leaks=0')
+
+    def become():
+        os.umask(0o022)
+        if user:
+            os.setgroups([])
+            os.setgid(user.pw_gid)
+            os.setuid(user.pw_uid)
     ran = subprocess.run([program, '--headless', 'run.vls', given], cwd=folder, env=env, capture_output=True,
-                         text=True, timeout=900, preexec_fn=lambda: os.umask(0o022))
+                         text=True, timeout=900, preexec_fn=become)
     log = '\n'.join(line for line in ran.stderr.splitlines() if 'Progress' not in line)
     print(log)
     check(ran.returncode == 0, f'{folder}: the program ended with {ran.returncode}')
@@ -110,10 +120,38 @@ finally:
     for path in marked:
         immutable(path, False)
 
-# Another user's files, all mode bits set, replaced by writings that succeed: the exports of
-# several files and of a file with resources, then the document's Save As.
+# Another user's files in a folder others may write in (mode 1777), which only their owner may
+# replace, met by a user who is not the administrator: the document's Save As, and the Radiance
+# export whose project alone is another user's. Each refused, naming the file and why, every file
+# as it was.
 stranger = pwd.getpwnam('nobody')
 chosen = {what: (what, lines, alert, files) for what, lines, alert, files in DOCUMENT}
+writings = [chosen[what] for what in ('the native document', 'the Radiance export')]
+folder = os.path.join(work, 'shared')
+os.makedirs(os.path.join(folder, 'config'))
+os.chmod(folder, 0o1777)
+shutil.copy(GIVEN[0][3], folder)
+os.chown(os.path.join(folder, 'config'), stranger.pw_uid, stranger.pw_gid)
+os.symlink('.', os.path.join(folder, 'out'))
+names = ['house.mat', 'house.rad', 'house.rif', 'plan.vl']
+for file in names:
+    with open(os.path.join(folder, file), 'wb') as out:
+        out.write(OLD)
+    other = 54321 if file in ('plan.vl', 'house.rif') else stranger.pw_uid
+    os.chown(os.path.join(folder, file), other, other)
+shown = alerts(run(folder, script(OPENED, writings, AFTER), 'model.vl', stranger))
+check(len(shown) == len(writings), f'shared: {len(shown)} alerts for {len(writings)} writings')
+for (what, _, number, files), (alert, text) in zip(writings, shown):
+    print(f'{what}: alert {alert} {text}')
+    check(alert == number and text.count(f'“{files[-1]}”') == 1 and text.count("another user's file") == 1,
+          f'{what}: the alert does not name {files[-1]} once, saying whose it is: {alert} {text}')
+for file in names:
+    check(read(os.path.join(folder, file)) == OLD, f'shared: {file} was changed')
+check(sorted(os.listdir(folder)) == sorted(names + ['config', 'model.vl', 'out', 'run.vls']),
+      f'shared: the folder holds {sorted(os.listdir(folder))}')
+
+# Another user's files, all mode bits set, replaced by writings that succeed: the exports of
+# several files and of a file with resources, then the document's Save As.
 writings = [chosen[what] for what in ('the Radiance export', 'the drawing export', 'the Claris CAD export',
                                       'the native document')]
 
