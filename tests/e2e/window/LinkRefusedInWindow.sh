@@ -23,18 +23,22 @@ ln -s "$work/victim.txt" shared/plan.vl && chown -h nobody shared/plan.vl || exi
 (cd shared && exec "$velmora" --size 1024x768 model.vl) >velmora.log 2>&1 &
 pid=$!
 timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
-area="0 0 1024 768"
-settle
-menu 99 128                      # File: Save As…
-settle
-key ctrl+a
-xdotool type --delay 50 plan.vl
-key Return
-key Return                       # the name is taken: Replace
-# Alert 4020 over the document.
-area="288 208 448 178"
-expect_step "$here/golden/link-refused.png" 0
-key Return
+# File > Save As… NAME onto the file there, and the alert 4020 over the document, its golden GOLDEN.
+#   refused_save NAME GOLDEN
+refused_save() {
+  area="0 0 1024 768"
+  settle
+  menu 99 128                    # File: Save As…
+  settle
+  key ctrl+a
+  xdotool type --delay 50 "$1"
+  key Return
+  key Return                     # the name is taken: Replace
+  area="288 208 448 178"
+  expect_step "$2" 0
+  key Return
+}
+refused_save plan.vl "$here/golden/link-refused.png"
 [ "$(cat victim.txt)" = "the victim" ] || fail "the file the link names was written"
 [ -L shared/plan.vl ] || fail "the link was replaced"
 # A file marked immutable at the name: one alert naming it and why, the file as it was (every
@@ -42,16 +46,7 @@ key Return
 echo "kept" >shared/kept.vl
 if chattr +i shared/kept.vl 2>/dev/null; then
   trap 'chattr -i "$work/shared/kept.vl"' EXIT
-  area="0 0 1024 768"
-  menu 99 128                    # File: Save As…
-  settle
-  key ctrl+a
-  xdotool type --delay 50 kept.vl
-  key Return
-  key Return                     # the name is taken: Replace
-  area="288 208 448 178"
-  expect_step "$here/golden/immutable-refused.png" 0
-  key Return
+  refused_save kept.vl "$here/golden/immutable-refused.png"
   [ "$(cat shared/kept.vl)" = "kept" ] || fail "the immutable file was changed"
 else
   echo "no file can be marked immutable here: that step skipped"
