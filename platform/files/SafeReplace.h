@@ -3,13 +3,16 @@
 // target. On any failure the temporary file is removed, the target is left exactly as it was and
 // the error is returned.
 //
-// The target is resolved once, when the writing starts (SaveTarget.h): a symbolic link at its
-// name is followed only as the system's protection of links would follow it (a link another user
-// planted in a shared sticky folder is refused with kLinkNotFollowedErr), and the temporary file
-// is made in the folder resolved then and renamed through it to the name resolved then, so that a
-// link planted meanwhile is replaced, not followed. The temporary file is private (0600) while it
-// is written; the replaced file keeps its permissions, group (where the user may give it), type
-// and creator, and a new file takes the mode a file made there gets (0666 less the umask). The
+// The target is resolved once, when the writing starts (SaveTarget.h): a symbolic link on the way
+// or at its name is followed only as the system's protection of links would follow it (a link
+// another user planted in a shared sticky folder is refused with kLinkNotFollowedErr), and the
+// temporary file is made in the folder resolved then and renamed through it to the name resolved
+// then, so that a link planted meanwhile is replaced, not followed. A file at the name that cannot
+// be replaced (marked immutable, another user's in a shared sticky folder) is refused saying so.
+// The temporary file is private (0600) until it has taken the target's place; it then takes the
+// replaced file's read and write bits and, where that file was the user's own, its group (where
+// the user may give it); the type and creator stay. A new file, or one replacing another user's,
+// takes the mode a file made there gets (0666 less the umask). The
 // temporary file is the one every writer uses (TemporaryFile.h): held locked while it is written,
 // and made after the ones a replacement of the same target killed part-way left on this machine
 // are removed.
@@ -37,10 +40,11 @@ OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes);
 // The last step of the same road for a file the caller wrote and closed itself (a temporary file
 // beside the target): the target is resolved as above, and the finished file flushed to the disk
 // and renamed over it in one step (SaveTarget::Replace), so that there is never a moment without
-// the target. It takes the target's permissions and group. The target's resources (its sidecar)
-// stay unless the finished file brings its own, which take their place first: a sidecar that
-// cannot be moved fails the replacement with the target untouched, so a file never stands
-// without the resources it was written with. fnfErr when the finished file is missing,
+// the target. It takes the mode and group SaveTarget::ModeForReplacement gives, once in place. The
+// target's resources (its sidecar) stay unless the finished file brings its own, which take their
+// place first: a sidecar that cannot be moved fails the replacement with the target untouched, so
+// a file never stands without the resources it was written with, and a file that then cannot
+// take its place leaves the target with its own. fnfErr when the finished file is missing,
 // notAFileErr when it or the target is a folder, SaveTarget::Resolve's errors for the target. On
 // failure the finished file (and its sidecar) stay where they were, and errno holds the system's
 // error.

@@ -1,11 +1,17 @@
 #include "SaveTarget.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "FileOps.h"
 #include "FilePaths.h"
@@ -22,24 +28,14 @@ bool LinkRefused(const struct stat& link, const struct stat& folder) {
   return shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // The path of an open folder as the system names it; empty when it cannot say.
 std::string PathOfFolder(int folder) {
   char buffer[4096];
   const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), buffer, sizeof buffer);
   if (n <= 0 || std::size_t(n) >= sizeof buffer || buffer[0] != '/') return {};
   return std::string(buffer, std::size_t(n));
-}
-
-// Opens the folder at path (relative to `at`) for the *at calls; the system follows the links on
-// the way. A missing name, or one that is no folder, is a missing folder.
-int OpenFolder(int at, const std::string& path, OSErr* err) {
-  const int fd = openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    const int why = errno;
-    *err = why == ENOENT || why == ENOTDIR ? OSErr(dirNFErr) : ErrFromErrno(why);
-    errno = why;
-  }
-  return fd;
 }
 
 // A name that can only name a folder ("", ".", "..").
@@ -51,16 +47,217 @@ OSErr Failed(OSErr err, int why) {
   return err;
 }
 
+// A folder's failure to open: a missing name, or one that is no folder, is a missing folder. errno
+// stays the system's.
+OSErr FolderErr(int why) {
+  errno = why;
+  return why == ENOENT || why == ENOTDIR ? OSErr(dirNFErr) : ErrFromErrno(why);
+}
+
+// Closes a descriptor this code holds (AT_FDCWD and -1 are none).
+void CloseHeld(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+// The link at name in folder, opened without following it, as the system's protection of links
+// judges it: its text when it may be followed; kLinkNotFollowedErr with *refused its path when
+// not; ioErr (ELOOP) past kMostLinksFollowed links in all.
+OSErr FollowedLink(int folder, const std::string& name, int link, const struct stat& st, int* links,
+                   std::string* refused, std::string* text) {
+  if (++*links > kMostLinksFollowed) return Failed(ioErr, ELOOP);
+  struct stat holder;
+  if (fstat(folder, &holder) != 0) return Failed(ErrFromErrno(errno), errno);
+  if (LinkRefused(st, holder)) {
+    const std::string where = PathOfFolder(folder);
+    *refused = (where == "/" ? "" : where) + "/" + name;
+    vlcore::NoteRefusal("a symbolic link another user made in a sticky folder others may write in is not followed");
+    return Failed(kLinkNotFollowedErr, EACCES);
+  }
+  char buffer[4096];
+  const ssize_t n = readlinkat(link, "", buffer, sizeof buffer);
+  if (n < 0) return Failed(ErrFromErrno(errno), errno);
+  if (std::size_t(n) >= sizeof buffer) return Failed(bdNamErr, ENAMETOOLONG);
+  text->assign(buffer, std::size_t(n));
+  return noErr;
+}
+
+// Opens the folder at path (relative to `at`) for the *at calls, one name at a time: a folder is
+// opened without following a link, and a link on the way is followed only as FollowedLink judges
+// it, so that no link is followed that a save would refuse at its name. A missing name, or one
+// that is no folder, is a missing folder.
+int OpenFolder(int at, const std::string& path, int* links, std::string* refused, OSErr* err) {
+  std::vector<std::string> pending;  // the names left, the next one last
+  const auto take = [&pending](const std::string& text) {
+    std::vector<std::string> names;
+    for (std::size_t from = 0; from <= text.size();) {
+      const std::size_t slash = std::min(text.find('/', from), text.size());
+      if (slash > from && text.compare(from, slash - from, ".") != 0) names.push_back(text.substr(from, slash - from));
+      from = slash + 1;
+    }
+    pending.insert(pending.end(), names.rbegin(), names.rend());
+  };
+  const auto open = [](int from, const std::string& text) {
+    return openat(from, text[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  };
+  int folder = open(at, path.empty() ? std::string(".") : path);
+  take(path);
+  while (folder >= 0 && !pending.empty()) {
+    const std::string name = pending.back();
+    pending.pop_back();
+    const int next = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (next < 0 || fstat(next, &st) != 0) {
+      const int why = errno;
+      CloseHeld(next);
+      close(folder);
+      *err = FolderErr(why);
+      return -1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      close(folder);
+      folder = next;
+      continue;
+    }
+    std::string text;
+    const OSErr judged = S_ISLNK(st.st_mode) ? FollowedLink(folder, name, next, st, links, refused, &text)
+                                              : Failed(dirNFErr, ENOTDIR);
+    const int why = errno;
+    close(next);
+    if (judged != noErr) {
+      close(folder);
+      *err = judged;
+      errno = why;
+      return -1;
+    }
+    // The link's text names its file from the link's own folder, as the system reads it.
+    if (!text.empty() && text[0] == '/') {
+      close(folder);
+      folder = open(AT_FDCWD, text);
+    }
+    take(text);
+  }
+  if (folder < 0) *err = FolderErr(errno);
+  return folder;
+}
+
 // Gives an open file the mode and, where the user may set it, the group (gid -1: none). A group
 // the user may not give leaves the file's own: the save does not fail for it.
 void TakeMode(int fd, mode_t mode, gid_t group) {
   struct stat st;
   if (group != gid_t(-1) && fstat(fd, &st) == 0 && st.st_gid != group) (void)!fchown(fd, uid_t(-1), group);
-  // After the group: a change of group may clear the set-id bits.
   (void)!fchmod(fd, mode);
 }
 
+// Whether the name is the file.
+bool Still(int folder, const std::string& name, const struct stat& file) {
+  struct stat now;
+  return fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, file);
+}
+
+// Removes the name while it still is that file.
+void RemoveIfStill(int folder, const std::string& name, const struct stat& file) {
+  if (Still(folder, name, file)) unlinkat(folder, name.c_str(), 0);
+}
+
+// Swaps the files of two names on one disk: in one step where the file system can, else through
+// a third name beside a. 0, else the system's error with both names as they were.
+int ExchangeNames(int aFolder, const std::string& a, int bFolder, const std::string& b) {
+  if (renameat2(aFolder, a.c_str(), bFolder, b.c_str(), RENAME_EXCHANGE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  const std::string aside = a + ".exchanged";
+  struct stat st;
+  if (fstatat(aFolder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (renameat(bFolder, b.c_str(), aFolder, aside.c_str()) != 0) return errno;
+  if (renameat(aFolder, a.c_str(), bFolder, b.c_str()) != 0) {
+    const int why = errno;
+    renameat(aFolder, aside.c_str(), bFolder, b.c_str());
+    return why;
+  }
+  if (renameat(aFolder, aside.c_str(), aFolder, a.c_str()) != 0) {
+    const int why = errno;
+    renameat(bFolder, b.c_str(), aFolder, a.c_str());
+    renameat(aFolder, aside.c_str(), bFolder, b.c_str());
+    return why;
+  }
+  return 0;
+}
+
+// The descriptor held again (AT_FDCWD stays itself).
+int Held(int fd) { return fd == AT_FDCWD ? fd : fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+// Moves the file at from into to's place and notes the move: exchanged with the file there when
+// the replaced file is to be kept aside (`keep`), else renamed over it. 0 or the system's error,
+// nothing moved. A folder at `to` is not taken (EISDIR).
+int MoveInto(int fromFolder, const std::string& from, int toFolder, const std::string& to, bool keep,
+             std::vector<Replacement::Move>* moves) {
+  Replacement::Move move;
+  if (fstatat(fromFolder, from.c_str(), &move.moved, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  const bool there = fstatat(toFolder, to.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) == 0;
+  if (there && S_ISDIR(move.replaced.st_mode)) return EISDIR;
+  move.exchanged = there && keep;
+  const int failed = move.exchanged ? ExchangeNames(fromFolder, from, toFolder, to)
+                                    : renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+  if (failed != 0) return failed;
+  move.fromFolder = Held(fromFolder);
+  move.toFolder = Held(toFolder);
+  move.from = from;
+  move.to = to;
+  moves->push_back(std::move(move));
+  return 0;
+}
+
+// Whether the file can be replaced by nobody: marked immutable or append-only.
+bool Immutable(int folder, const std::string& name) {
+  const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  struct stat st;
+  const bool marked = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+  close(fd);
+  return marked;
+}
+
 }  // namespace
+
+// ---- Replacements that can be taken back ----
+
+Replacement::~Replacement() { Keep(); }
+
+void Replacement::Forget() {
+  for (Move& move : moves_) {
+    CloseHeld(move.fromFolder);
+    CloseHeld(move.toFolder);
+  }
+  moves_.clear();
+}
+
+void Replacement::Keep() {
+  for (const Move& move : moves_)
+    if (move.exchanged) RemoveIfStill(move.fromFolder, move.from, move.replaced);
+  Forget();
+}
+
+void Replacement::PutBack() {
+  for (auto move = moves_.rbegin(); move != moves_.rend(); ++move) {
+    if (!Still(move->toFolder, move->to, move->moved)) continue;
+    if (move->exchanged) {
+      if (Still(move->fromFolder, move->from, move->replaced))
+        ExchangeNames(move->fromFolder, move->from, move->toFolder, move->to);
+    } else if (renameat2(move->toFolder, move->to.c_str(), move->fromFolder, move->from.c_str(), RENAME_NOREPLACE) != 0 &&
+               (errno == EINVAL || errno == ENOSYS)) {
+      struct stat st;
+      if (fstatat(move->fromFolder, move->from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        renameat(move->toFolder, move->to.c_str(), move->fromFolder, move->from.c_str());
+    }
+  }
+}
+
+void Replacement::TakeBack() {
+  PutBack();
+  for (const Move& move : moves_) RemoveIfStill(move.fromFolder, move.from, move.moved);
+  Forget();
+}
 
 mode_t CreationMode() {
   // The umask as the system keeps it for the process: asking umask() itself would change it for
@@ -94,26 +291,40 @@ std::string SaveTarget::PathOf(const std::string& name) const {
   return folderPath_ == "/" ? "/" + name : folderPath_ + "/" + name;
 }
 
+std::string LinkNotFollowed(const std::string& path) {
+  SaveTarget target;
+  return target.Resolve(path) == kLinkNotFollowedErr ? target.RefusedLink() : std::string();
+}
+
 OSErr SaveTarget::Resolve(const std::string& path) {
   Release();
+  refusedLink_.clear();
   if (path.empty()) return Failed(paramErr, EINVAL);
+  // As the system measures a path it is given: walking it a name at a time would take any length.
+  if (path.size() >= PATH_MAX) return Failed(bdNamErr, ENAMETOOLONG);
   OSErr err = noErr;
+  int links = 0;
   std::string folderPath = ParentFolder(path);
   std::string name = LeafName(path);
-  int folder = OpenFolder(AT_FDCWD, folderPath, &err);
+  int folder = OpenFolder(AT_FDCWD, folderPath, &links, &refusedLink_, &err);
   if (folder < 0) return err;
   const auto fail = [&](OSErr failure, int why) {
     close(folder);
     return Failed(failure, why);
   };
-  for (int links = 0;; ++links) {
+  for (;;) {
     if (NamesAFolder(name)) return fail(notAFileErr, EISDIR);
+    // Opened without following a link, so that the link judged is the one read.
+    const int named = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
-    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (named < 0 || fstat(named, &st) != 0) {
+      const int why = errno;
+      CloseHeld(named);
       // Nothing there yet: a new file of that name.
-      if (errno == ENOENT) break;
-      return fail(ErrFromErrno(errno), errno);
+      if (why == ENOENT) break;
+      return fail(ErrFromErrno(why), why);
     }
+    if (S_ISDIR(st.st_mode) || !S_ISLNK(st.st_mode)) close(named);
     if (S_ISDIR(st.st_mode)) return fail(notAFileErr, EISDIR);
     if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) {
       // A named pipe, device or socket is not written over: the save would take its place (a
@@ -126,28 +337,20 @@ OSErr SaveTarget::Resolve(const std::string& path) {
       found_ = st;
       break;
     }
-    if (links == kMostLinksFollowed) return fail(ioErr, ELOOP);
-    struct stat holder;
-    if (fstat(folder, &holder) != 0) return fail(ErrFromErrno(errno), errno);
-    if (LinkRefused(st, holder)) {
-      vlcore::NoteRefusal("a symbolic link another user made in a sticky folder others may write in is not followed");
-      return fail(kLinkNotFollowedErr, EACCES);
-    }
-    char text[4096];
-    const ssize_t n = readlinkat(folder, name.c_str(), text, sizeof text);
-    if (n < 0) return fail(ErrFromErrno(errno), errno);
-    if (std::size_t(n) >= sizeof text) return fail(bdNamErr, ENAMETOOLONG);
-    const std::string led(text, std::size_t(n));
-    // The link's text names the file from the link's own folder, as the system reads it.
+    std::string led, atTheName;  // a link refused here is the file's name itself
+    const OSErr judged = FollowedLink(folder, name, named, st, &links, &atTheName, &led);
+    const int why = errno;
+    close(named);
+    if (judged != noErr) return fail(judged, why);
     const std::string ledFolder = led.find('/') == std::string::npos ? std::string(".") : ParentFolder(led);
-    const int next = OpenFolder(folder, ledFolder, &err);
+    const int next = OpenFolder(folder, ledFolder, &links, &refusedLink_, &err);
     if (next < 0) return fail(err, errno);
     close(folder);
     folder = next;
     name = LeafName(led);
-    const std::string named = PathOfFolder(folder);
-    if (!named.empty())
-      folderPath = named;
+    const std::string where = PathOfFolder(folder);
+    if (!where.empty())
+      folderPath = where;
     else
       folderPath = NormalizedPath(ledFolder[0] == '/' ? ledFolder : folderPath + "/" + ledFolder);
   }
@@ -164,45 +367,80 @@ void SaveTarget::ModeForReplacement(mode_t* mode, gid_t* group) const {
   const struct stat* from = nullptr;
   if (existed_ && S_ISREG(found_.st_mode)) {
     from = &found_;
-    if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == found_.st_dev &&
-        now.st_ino == found_.st_ino)
-      from = &now;
+    if (fstatat(folder_, name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, found_)) from = &now;
   }
   // A file's resources are as private as the file: a new sidecar takes its file's mode.
   struct stat owner;
   if (!from && name_.rfind("._", 0) == 0 && name_.size() > 2 &&
       fstatat(folder_, name_.c_str() + 2, &owner, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(owner.st_mode))
     from = &owner;
-  *mode = from ? from->st_mode & 07777 : CreationMode();
+  // Only what the user's own file asked for is taken, and of it only who may read and write: the
+  // set-id, sticky and execute bits of a document would make it a program, and another user's
+  // file gives nothing of its own (its mode chosen by that user, its group perhaps not the user's).
+  if (from && from->st_uid != geteuid()) from = nullptr;
+  *mode = from ? from->st_mode & 0666 : CreationMode();
   *group = from ? from->st_gid : gid_t(-1);
 }
 
-OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd) const {
+OSErr SaveTarget::CheckReplaceable() const {
+  if (!IsResolved()) return Failed(paramErr, EINVAL);
+  struct stat st;
+  if (fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return noErr;
+  if (S_ISDIR(st.st_mode)) return Failed(notAFileErr, EISDIR);
+  if (Immutable(folder_, name_)) {
+    vlcore::NoteRefusal("the file is marked immutable or append-only");
+    return Failed(kFileImmutableErr, EPERM);
+  }
+  // As the system judges a name in a sticky folder; the administrator may replace any.
+  struct stat holder;
+  const uid_t me = geteuid();
+  if (fstat(folder_, &holder) == 0 && (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH) && me != 0 &&
+      st.st_uid != me && holder.st_uid != me) {
+    vlcore::NoteRefusal("another user's file in a sticky folder others may write in is not replaced");
+    return Failed(kOthersFileErr, EPERM);
+  }
+  return noErr;
+}
+
+OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept) const {
   if (!IsResolved() || fd < 0 || fromName.empty()) return Failed(paramErr, EINVAL);
+  if (const OSErr err = CheckReplaceable()) return err;
   if (fsync(fd) != 0) return Failed(ErrFromErrno(errno), errno);
   mode_t mode = 0;
   gid_t group = gid_t(-1);
   ModeForReplacement(&mode, &group);
-  TakeMode(fd, mode, group);
-  // The resources go first: a file must not take its place without them. They are as private
-  // as the file. When the file cannot follow, its resources go back where they were.
+  Replacement own;
+  Replacement& done = kept ? *kept : own;
+  done.Forget();
+  // The resources go first, exchanged with the old ones, so that the file never takes its place
+  // without them and the old file keeps its own when it cannot be replaced.
   const std::string fromSidecar = SidecarPath(fromName);
-  const std::string toSidecar = SidecarPath(name_);
   struct stat st;
-  const bool sidecar = fstatat(fromFolder, fromSidecar.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (sidecar && S_ISREG(st.st_mode)) {
-    const int resources = openat(fromFolder, fromSidecar.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (resources >= 0) {
-      TakeMode(resources, mode, group);
-      close(resources);
+  int resources = -1;
+  if (fstatat(fromFolder, fromSidecar.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+    resources = openat(fromFolder, fromSidecar.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (const int why = MoveInto(fromFolder, fromSidecar, folder_, SidecarPath(name_), true, &done.moves_)) {
+      CloseHeld(resources);
+      return Failed(ErrFromErrno(why), why);
     }
   }
-  if (sidecar && renameat(fromFolder, fromSidecar.c_str(), folder_, toSidecar.c_str()) != 0)
-    return Failed(ErrFromErrno(errno), errno);
-  if (renameat(fromFolder, fromName.c_str(), folder_, name_.c_str()) != 0) {
-    const int why = errno;
-    if (sidecar) renameat(folder_, toSidecar.c_str(), fromFolder, fromSidecar.c_str());
-    return Failed(ErrFromErrno(why), why);
+  if (const int why = MoveInto(fromFolder, fromName, folder_, name_, kept != nullptr, &done.moves_)) {
+    done.PutBack();
+    done.Forget();
+    CloseHeld(resources);
+    // A refusal the check could not foresee (a flag set since) is told as the check tells it.
+    OSErr err = ErrFromErrno(why);
+    if (why == EPERM || why == EACCES) {
+      const OSErr now = CheckReplaceable();
+      if (now == kFileImmutableErr || now == kOthersFileErr) err = now;
+    }
+    return Failed(err, why);
+  }
+  // Private until here: nobody could read the file while it might not take its place.
+  TakeMode(fd, mode, group);
+  if (resources >= 0) {
+    TakeMode(resources, mode, group);
+    close(resources);
   }
   // The rename is on the disk only once the folder is.
   const int synced = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

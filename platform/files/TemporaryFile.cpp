@@ -260,9 +260,9 @@ OSErr TemporaryFile::Make(const std::string& target, TemporaryName form) {
   return dirFulErr;
 }
 
-OSErr TemporaryFile::Commit() {
+OSErr TemporaryFile::Commit(Replacement* kept) {
   if (!IsMade()) return paramErr;
-  const OSErr err = resolved_.Replace(resolved_.Folder(), name_, fd_);
+  const OSErr err = resolved_.Replace(resolved_.Folder(), name_, fd_, kept);
   if (err != noErr) return err;
   // The name is the target's now: the lock goes, and nothing is left to remove.
   Forget();

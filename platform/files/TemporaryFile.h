@@ -76,10 +76,11 @@ class TemporaryFile {
   int Descriptor() const { return fd_; }
 
   // Puts the finished file in the target's place through the folder resolved, resolving nothing
-  // again (SaveTarget::Replace: flushed, the replaced file's mode and group or a new file's mode,
-  // the resources that came with it). noErr, after which the file is the target's and nothing is
+  // again (SaveTarget::Replace: flushed, private until in place, then the mode and group
+  // ModeForReplacement gives, the resources that came with it). noErr, after which the file is the target's and nothing is
   // left to remove; otherwise the error (errno the system's), the file still here for Abandon.
-  OSErr Commit();
+  // With `kept`, the replaced file is kept for kept->Keep or kept->TakeBack (SaveTarget::Replace).
+  OSErr Commit(Replacement* kept = nullptr);
   // Removes the file and its resources, while it is still locked, then lets go of the lock.
   // Nothing when it is not made or was committed.
   void Abandon();

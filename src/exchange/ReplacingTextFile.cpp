@@ -4,15 +4,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <exception>
-#include <filesystem>
-#include <system_error>
+#include <memory>
+#include <vector>
 
 #include "DETException.h"
 #include "FilePaths.h"
 #include "ImportNotice.h"
 #include "VLANSIDataFile.h"
 #include "WritingFailure.h"
+
+namespace {
+
+// Told after why one file of a set could not take its name.
+constexpr char kOthersKept[] = "The other files written with it were left as they were.";
+
+}  // namespace
 
 ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) : path_(path) {
   AsWritingFailure(path_, [&] {
@@ -25,9 +31,7 @@ ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) : 
     target_->MakePath();
     // A name longer than an FSSpec holds would be cut: another file. Refused.
     if (target_->GetPath() != path) ThrowIfOSErr(bdNamErr, kDEErrorErrorWritingFile);
-    Boolean exists = false;
-    written_.reset(target_->MakeSaveTarget(&exists, creator));
-    existed_ = exists;
+    written_.reset(target_->MakeSaveTarget(nullptr, creator));
   });
   const int fd = open(written_->GetPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   const int openErr = errno;
@@ -59,20 +63,30 @@ void ReplacingTextFile::Commit() {
 }
 
 void ReplacingTextFile::CommitTogether(std::initializer_list<ReplacingTextFile*> files) {
+  // Every file whole on the disk before any takes its name.
   for (ReplacingTextFile* file : files) file->Close();
+  // What can be known before a name is taken: each name can take its file.
+  for (ReplacingTextFile* file : files)
+    if (const OSErr err = file->Temporary().Resolved().CheckReplaceable()) file->RefuseInSet(err);
+  // Each replaced file is kept aside until every name has taken its file, so that one that still
+  // cannot puts back those before it: the names are all old or all new.
+  std::vector<std::unique_ptr<vlfiles::Replacement>> kept;
   for (ReplacingTextFile* file : files) {
-    CatchFailures([file] { file->Commit(); },
-                  [&](std::exception_ptr failure) {
-                    for (ReplacingTextFile* done : files) {
-                      if (done == file) break;
-                      if (done->existed_) continue;
-                      // The file it made: where a link of the user's own at the name leads, the
-                      // link stays as it was.
-                      std::error_code error;
-                      const std::filesystem::path made = std::filesystem::canonical(done->path_, error);
-                      unlink(error ? done->path_.c_str() : made.c_str());
-                    }
-                    std::rethrow_exception(failure);
-                  });
+    kept.push_back(std::make_unique<vlfiles::Replacement>());
+    if (const OSErr err = file->Temporary().Commit(kept.back().get())) {
+      for (auto done = kept.rbegin(); done != kept.rend(); ++done) (*done)->TakeBack();
+      file->RefuseInSet(err);
+    }
   }
+  for (ReplacingTextFile* file : files) file->committed_ = true;
+}
+
+vlfiles::TemporaryFile& ReplacingTextFile::Temporary() const {
+  vlfiles::TemporaryFile* temporary = written_ ? written_->Temporary() : nullptr;
+  if (!temporary || !temporary->IsMade()) RefuseWriting(path_, paramErr);
+  return *temporary;
+}
+
+void ReplacingTextFile::RefuseInSet(OSErr err) const {
+  RefuseImport(path_, WriteFailureSentence(err, path_) + " " + kOthersKept, kDEErrorErrorWritingFile);
 }

@@ -38,17 +38,24 @@ class ReplacingTextFile {
   // Closes the stream and puts the file in place; a failure to close or replace fails as Close
   // does and keeps the old file.
   void Commit();
-  // The files of one command take their names only once every one is whole: each is closed,
-  // then each put in place, in order. When one cannot be put in place, those put in place
-  // before it under names that were new are removed again, so that the command leaves none of
-  // its new files; its failure is raised as Commit raises it.
+  // The files of one command take their names together, all or none: each is closed; then each
+  // name is checked (SaveTarget::CheckReplaceable) before any is taken; then each file takes its
+  // name in order, the file it replaces kept aside, and when one cannot, those before it are put
+  // back as they were (new names removed again, only while they are the files written here).
+  // A failure is raised as Commit raises it, naming the file that could not take its name and
+  // saying that the others were left as they were.
   static void CommitTogether(std::initializer_list<ReplacingTextFile*> files);
 
  private:
+  // The temporary file written; a file without one fails as Commit does.
+  vlfiles::TemporaryFile& Temporary() const;
+  // Fails with kDEErrorErrorWritingFile naming the file, why it could not take its name, and that
+  // the other files of its set were left as they were.
+  [[noreturn]] void RefuseInSet(OSErr err) const;
+
   std::string path_;
   Owned<VLANSIDataFile> target_;   // names the path
   Owned<VLANSIDataFile> written_;  // the file beside it
   std::unique_ptr<vlfiles::WriteStream> stream_;
-  bool existed_ = false;  // a file had the name when the writing began
   bool committed_ = false;
 };

@@ -72,7 +72,14 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
     if (kind == vlfiles::FileKind::kNone || kind == vlfiles::FileKind::kRegular) kind = vlfiles::FileKind::kOther;
     return FileRefusal(kNotAFileToWrite, path, vlfiles::FileKindWords(kind));
   }
-  if (err == kLinkNotFollowedErr) return FileRefusal(kLinkNotFollowed, path);
+  if (err == kLinkNotFollowedErr) {
+    // A link on the way is named; one at the name is the file the sentence follows.
+    const std::string link = vlfiles::LinkNotFollowed(path);
+    if (!link.empty()) return FileRefusal(kLinkOnTheWayNotFollowed, link);
+    return FileRefusal(kLinkNotFollowed, path);
+  }
+  if (err == kFileImmutableErr) return FileRefusal(kImmutableFile, path);
+  if (err == kOthersFileErr) return FileRefusal(kOthersFileInSharedFolder, path);
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {
     std::string at;

@@ -28,6 +28,9 @@ enum FileRefusalItem : SInt16 {
   kLinkNotFollowed,
   kLinkInALoop,
   kNotAFileToWrite,
+  kImmutableFile,
+  kOthersFileInSharedFolder,
+  kLinkOnTheWayNotFollowed,
 };
 
 // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0 and the
@@ -44,8 +47,9 @@ Str255 NotAFileRefusal(const std::string& path, const std::string& file);
 // missing or no folder, a folder that cannot be looked into or written, symbolic links in a loop,
 // a path too long: vlfiles::CheckFolder), else no permission in the folder (permErr, wPrErr), a
 // missing folder (dirNFErr) or no free name for a temporary file in it (dirFulErr); a link at the
-// name that a save does not follow (kLinkNotFollowedErr) or that leads round in a loop (ioErr, as
-// the disk shows it now). Empty for any other error, which its own text tells.
+// name, or on the way to it, that a save does not follow (kLinkNotFollowedErr) or that leads round
+// in a loop (ioErr, as the disk shows it now); a file at the name that cannot be replaced, marked
+// immutable (kFileImmutableErr) or another user's in a shared sticky folder (kOthersFileErr). Empty for any other error, which its own text tells.
 Str255 WriteRefusal(OSErr err, const std::string& path);
 // Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
 // ("the disk is full"); empty when neither says.

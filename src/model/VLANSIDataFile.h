@@ -58,6 +58,9 @@ class VLANSIDataFile : public CCollaborator {
 
   // The native path made by MakePath (empty before).
   const std::string& GetPath() const { return path; }
+  // The temporary file of a save target (MakeSaveTarget) until ReplaceFile or DeleteFile; null
+  // for any other file.
+  vlfiles::TemporaryFile* Temporary() const { return temporary.get(); }
 
  protected:
   FSSpec fileSpec;

@@ -19,6 +19,7 @@
 #include "ReplacingTextFile.h"
 #include "Resources.h"
 #include "TempFolder.h"
+#include "TemporaryFile.h"
 #include "Unwinding.h"
 
 namespace {
@@ -197,27 +198,99 @@ TEST_F(RadianceExportTest, AFileThatCannotTakeItsNameLeavesNoneOfTheNewOnes) {
   EXPECT_EQ(Files(), std::vector<std::string>{"house.mat"});
 }
 
-// Files put in place together: when one cannot take its name (a folder put there while they were
-// written), the new names put in place before it go again, the file a link of the user's own led
-// to among them (the link stays), while a file that was replaced keeps its new text.
-TEST(ReplacingTextFiles, OneThatCannotTakeItsNameTakesBackTheNewNamesBeforeIt) {
-  vltest::TempFolder folder;
-  folder.Write("old.txt", "old\n");
-  std::filesystem::create_directory(folder.Path("real"));
-  std::filesystem::create_symlink("real/linked.txt", folder.Path("linked.txt"));
-  {
-    ReplacingTextFile fresh(folder.Path("new.txt"), FourCC("ttxt")), old(folder.Path("old.txt"), FourCC("ttxt")),
-        linked(folder.Path("linked.txt"), FourCC("ttxt")), blocked(folder.Path("blocked.txt"), FourCC("ttxt"));
-    for (ReplacingTextFile* file : {&fresh, &old, &linked, &blocked}) std::fputs("written\n", file->Stream());
-    std::filesystem::create_directories(folder.Path("blocked.txt/inside"));
-    EXPECT_THROW(ReplacingTextFile::CommitTogether({&fresh, &old, &linked, &blocked}), DETException);
+// The name of the temporary file written for the file of that name in the folder; empty when none.
+std::string TemporaryOf(const vltest::TempFolder& folder, const std::string& folderLeaf, const std::string& name) {
+  for (const std::string& leaf : vltest::TempFolder::Names(folder.Path(folderLeaf)))
+    if (leaf.starts_with("." + name + ".tmp-")) return folder.Path(folderLeaf) + "/" + leaf;
+  return {};
+}
+
+// The text of the failure CommitTogether raised; empty when it raised none.
+std::string CommitFailure(std::initializer_list<ReplacingTextFile*> files) {
+  try {
+    ReplacingTextFile::CommitTogether(files);
+  } catch (const DETException& failure) {
+    EXPECT_EQ(failure.GetCode(), kDEErrorErrorWritingFile);
+    return gErrorMessage.Std();
   }
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("new.txt")));
-  EXPECT_EQ(vltest::TempFolder::Read(folder.Path("old.txt")), "written\n");
-  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("linked.txt")));
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("real/linked.txt")));
-  EXPECT_EQ(vltest::TempFolder::Names(folder.Path("")),
-            (std::vector<std::string>{"blocked.txt", "linked.txt", "old.txt", "real"}));
+  return {};
+}
+
+// Files put in place together are all old or all new: when one cannot take its name, whether
+// that shows before any is renamed (a folder put at its name while they were written) or only
+// at its rename (its written file gone), the files before it are put back: a new name is removed
+// again (the file a link of the user's own led to among them, the link kept) and a replaced file
+// is the old one again. The alert names the file and says that the others were left.
+TEST(ReplacingTextFiles, OneThatCannotTakeItsNameLeavesEveryNameAsItWas) {
+  for (const bool atItsRename : {false, true}) {
+    SCOPED_TRACE(atItsRename ? "its written file gone" : "a folder at its name");
+    vltest::TempFolder folder;
+    folder.Write("old.txt", "old\n");
+    folder.Write("real/other.txt", "");
+    std::filesystem::create_symlink("real/linked.txt", folder.Path("linked.txt"));
+    std::string message;
+    {
+      ReplacingTextFile fresh(folder.Path("new.txt"), FourCC("ttxt")), old(folder.Path("old.txt"), FourCC("ttxt")),
+          linked(folder.Path("linked.txt"), FourCC("ttxt")), blocked(folder.Path("blocked.txt"), FourCC("ttxt"));
+      for (ReplacingTextFile* file : {&fresh, &old, &linked, &blocked}) std::fputs("written\n", file->Stream());
+      if (atItsRename)
+        std::filesystem::remove(TemporaryOf(folder, "", "blocked.txt"));
+      else
+        std::filesystem::create_directories(folder.Path("blocked.txt/inside"));
+      message = CommitFailure({&fresh, &old, &linked, &blocked});
+    }
+    EXPECT_EQ(message.rfind("\xD2" "blocked.txt\xD3: ", 0), 0u) << message;
+    EXPECT_NE(message.find("The other files written with it were left as they were."), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("new.txt")));
+    EXPECT_EQ(vltest::TempFolder::Read(folder.Path("old.txt")), "old\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path("linked.txt")));
+    EXPECT_EQ(vltest::TempFolder::Names(folder.Path("real")), std::vector<std::string>{"other.txt"});
+    std::vector<std::string> left{"linked.txt", "old.txt", "real"};
+    if (!atItsRename) left.insert(left.begin(), "blocked.txt");
+    EXPECT_EQ(vltest::TempFolder::Names(folder.Path("")), left);
+  }
+}
+
+// Taking back a file put in place removes only the name made, in the folder it was made in, and
+// only while the name is that file: a folder on the way moved aside and a link to a folder of the
+// user's put at its name lose nothing.
+TEST(ReplacingTextFiles, TakingBackRemovesOnlyTheFileMadeInTheFolderMade) {
+  vltest::TempFolder folder;
+  folder.Write("docs/house.rad", "the user's\n");
+  std::filesystem::create_directory(folder.Path("project"));
+  std::string message;
+  {
+    ReplacingTextFile scene(folder.Path("project/house.rad"), FourCC("R*ch")),
+        materials(folder.Path("project/house.mat"), FourCC("R*ch"));
+    for (ReplacingTextFile* file : {&scene, &materials}) std::fputs("written\n", file->Stream());
+    std::filesystem::rename(folder.Path("project"), folder.Path("moved"));
+    std::filesystem::create_directory_symlink(folder.Path("docs"), folder.Path("project"));
+    std::filesystem::remove(TemporaryOf(folder, "moved", "house.mat"));
+    message = CommitFailure({&scene, &materials});
+  }
+  EXPECT_NE(message, "");
+  EXPECT_EQ(vltest::TempFolder::Read(folder.Path("docs/house.rad")), "the user's\n");
+  EXPECT_EQ(vltest::TempFolder::Names(folder.Path("moved")), std::vector<std::string>{});
+}
+
+// Every file is whole on the disk before any takes its name: a full disk found at a later file's
+// last flush leaves every name as it was.
+TEST(ReplacingTextFiles, AFullDiskAtALaterFilesLastFlushLeavesEveryOldFile) {
+  vltest::TempFolder folder;
+  for (const char* name : {"house.rad", "house.mat", "house.rif"}) folder.Write(name, "old\n");
+  std::string message;
+  {
+    ReplacingTextFile scene(folder.Path("house.rad"), FourCC("R*ch")), materials(folder.Path("house.mat"), FourCC("R*ch"));
+    vlfiles::FailNextReplaceAfter(0);
+    ReplacingTextFile project(folder.Path("house.rif"), FourCC("R*ch"));
+    // Short texts, held in the streams until they are closed.
+    for (ReplacingTextFile* file : {&scene, &materials, &project}) std::fputs("new\n", file->Stream());
+    message = CommitFailure({&scene, &materials, &project});
+  }
+  EXPECT_NE(message.find("\xD2" "house.rif\xD3"), std::string::npos) << message;
+  for (const char* name : {"house.rad", "house.mat", "house.rif"})
+    EXPECT_EQ(vltest::TempFolder::Read(folder.Path(name)), "old\n") << name;
+  EXPECT_EQ(vltest::TempFolder::Names(folder.Path("")), (std::vector<std::string>{"house.mat", "house.rad", "house.rif"}));
 }
 
 TEST_F(RadianceExportTest, AProjectReplacesTheChosenFileWithNoStrayFile) {

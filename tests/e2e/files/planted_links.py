@@ -2,8 +2,9 @@
 another user planted a symbolic link at the file's name, as a user makes them: every writing
 refuses to follow the link with one alert that names the file and says why, the file the link
 names (any file of the user's) stays as it was, and nothing is left in the shared folder. A link of
-the user's own in the user's own folder is still written through, the link kept. The program
-decides this itself, whatever the system's protection of links (fs.protected_symlinks) says.
+the user's own in the user's own folder is still written through, the link kept. A link of another user on the way
+(a folder of the shared folder) is refused as well, the alert naming it. The program decides this
+itself, whatever the system's protection of links (fs.protected_symlinks) says.
 Skipped (77) when not run as root, who alone can make a link another user owns.
 
 Arguments: PROGRAM WORK (a working folder, made afresh)."""
@@ -48,6 +49,19 @@ def run(folder, text, given):
     return log
 
 
+def refused(name, writings, log, said):
+    """Checks that each writing ended in its alert, naming one of its files once and saying each
+    text of `said` once (what it tells)."""
+    shown = alerts(log)
+    check(len(shown) == len(writings), f'{name}: {len(shown)} alerts for {len(writings)} writings')
+    for (what, _, number, files), (alert, text) in zip(writings, shown):
+        print(f'{what}: alert {alert} {text}')
+        check(alert == number, f'{what}: alert {alert}, not {number}')
+        check(sum(text.count(f'“{n}”') for n in files) == 1, f'{what}: the alert does not name one of {files} once: {text}')
+        for words, told in said.items():
+            check(text.count(words) == 1, f'{what}: the alert does not say {told} once: {text}')
+
+
 def plant(link, victim):
     """A link another user made at link, to the user's file victim."""
     with open(victim, 'w') as out:
@@ -68,13 +82,8 @@ for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.joi
     for _, _, _, files in writings:
         for file in files:
             plant(os.path.join(shared, file), os.path.join(folder, 'victim-' + file))
-    shown = alerts(run(folder, script(opened, writings, AFTER), os.path.basename(given)))
-    check(len(shown) == len(writings), f'{name}: {len(shown)} alerts for {len(writings)} writings')
-    for (what, _, number, files), (alert, text) in zip(writings, shown):
-        print(f'{what}: alert {alert} {text}')
-        check(alert == number, f'{what}: alert {alert}, not {number}')
-        check(sum(text.count(f'“{n}”') for n in files) == 1, f'{what}: the alert does not name one of {files} once: {text}')
-        check(text.count(REASON) == 1, f'{what}: the alert does not say once that the file is a link: {text}')
+    refused(name, writings, run(folder, script(opened, writings, AFTER), os.path.basename(given)),
+            {REASON: 'that the file is a link'})
     for what, _, _, files in writings:
         for file in files:
             check(read(os.path.join(folder, 'victim-' + file)) == b'the victim\n',
@@ -82,6 +91,47 @@ for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.joi
     links = sorted(f for _, _, _, files in writings for f in files)
     check(sorted(os.listdir(shared)) == links, f'{name}: the shared folder holds {sorted(os.listdir(shared))}')
     check(all(os.path.islink(os.path.join(shared, f)) for f in links), f'{name}: a link was replaced')
+
+# Another user's link on the way, a folder of the shared folder that leads to a folder of the
+# user's: refused by every writer, naming the link, whatever the system's protection of links
+# says (turned off here where the test may).
+PROTECTION = '/proc/sys/fs/protected_symlinks'
+try:
+    with open(PROTECTION) as f:
+        protection = f.read().strip()
+    with open(PROTECTION, 'w') as f:
+        f.write('0')
+except OSError:
+    protection = None
+try:
+    WAY_DOCUMENT, WAY_SITE, _ = writers(lambda name: f'answer putfile shared/proj/{name}\n')
+    for name, opened, writings, given in (('document-way', OPENED, WAY_DOCUMENT,
+                                           os.path.join(here, '..', 'exchange', 'model.vl')),
+                                          ('site-way', SITE_OPENED, WAY_SITE,
+                                           os.path.join(here, '..', 'plugins', 'shadow-site.3dmf'))):
+        folder = os.path.join(work, name)
+        shared, docs = os.path.join(folder, 'shared'), os.path.join(folder, 'docs')
+        os.makedirs(shared)
+        os.makedirs(docs)
+        os.chmod(shared, 0o1777)
+        shutil.copy(given, folder)
+        kept = sorted(f for _, _, _, files in writings for f in files)
+        for file in kept:
+            with open(os.path.join(docs, file), 'w') as out:
+                out.write('the victim\n')
+        os.symlink(docs, os.path.join(shared, 'proj'))
+        os.lchown(os.path.join(shared, 'proj'), stranger, -1)
+        refused(name, writings, run(folder, script(opened, writings, AFTER), os.path.basename(given)),
+                {'/shared/proj”': 'the link on the way', REASON: 'that it is a link'})
+        for file in kept:
+            check(read(os.path.join(docs, file)) == b'the victim\n', f'{name}: {file} behind the link was written')
+        check(sorted(os.listdir(docs)) == kept, f'{name}: the folder behind the link holds {sorted(os.listdir(docs))}')
+        check(os.listdir(shared) == ['proj'] and os.path.islink(os.path.join(shared, 'proj')),
+              f'{name}: the shared folder holds {os.listdir(shared)}')
+finally:
+    if protection is not None:
+        with open(PROTECTION, 'w') as f:
+            f.write(protection)
 
 # The user's own links in the user's own folder: written through, the links kept.
 folder = os.path.join(work, 'own')

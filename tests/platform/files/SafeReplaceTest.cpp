@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "FileTypes.h"
 #include "TemporaryFile.h"
 #include "SafeReplace.h"
 #include "FilesTestSupport.h"
+#include "ImmutableMark.h"
 #include "KilledSaves.h"
 #include "NonRegularFiles.h"
 #include "UmaskScope.h"
@@ -126,6 +128,42 @@ TEST_F(SafeReplaceTest, AFinishedTemporaryFileTakesTheTargetsPlace) {
   EXPECT_EQ(Read(Path("._901")), "drawing resources");
 }
 
+// A replacement that fails leaves the old file with its old resources: the new resources,
+// exchanged with the old ones before the file is renamed, are exchanged back.
+TEST_F(SafeReplaceTest, AFailedReplacementKeepsTheOldFileAndItsResources) {
+  const struct {
+    bool immutable;  // else the finished file is gone from its name when it is renamed
+    const char* what;
+  } cases[] = {{false, "the finished file gone"}, {true, "the old file marked immutable"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(Path("plan.cad"), "old drawing");
+    Write(Path("._plan.cad"), "old resources");
+    TemporaryFile temporary;
+    ASSERT_EQ(temporary.Make(Path("plan.cad")), noErr);
+    std::string made;
+    for (const std::string& name : Names(root_))
+      if (name.starts_with(".plan.cad.tmp-")) made = name;
+    ASSERT_FALSE(made.empty());
+    Write(Path("._" + made), "new resources");
+    std::optional<vltest::ImmutableMark> mark;
+    if (c.immutable) {
+      mark.emplace(Path("plan.cad"));
+      if (!mark->Marked()) {
+        std::printf("no immutable files here (as the administrator, on a file system that keeps the mark): skipped\n");
+        continue;
+      }
+    } else {
+      ASSERT_EQ(unlink(Path(made).c_str()), 0);
+    }
+    const OSErr err = temporary.Commit();
+    EXPECT_NE(err, noErr);
+    if (c.immutable) EXPECT_EQ(err, kFileImmutableErr);
+    EXPECT_EQ(Read(Path("plan.cad")), "old drawing");
+    EXPECT_EQ(Read(Path("._plan.cad")), "old resources");
+  }
+}
+
 // ---- Temporary files a killed save left ----
 
 TEST_F(SafeReplaceTest, ASaveRemovesTheTemporaryFilesAKilledSaveOfThisMachineLeft) {
@@ -222,24 +260,38 @@ TEST_F(SafeReplaceTest, ALinkIsFollowedOnlyAsTheSystemsProtectionOfLinksWould) {
     SCOPED_TRACE(c.what);
     const std::string folder = Path("shared" + std::to_string(++n)), link = folder + "/plan.vl";
     const std::string victim = Path("victim" + std::to_string(n) + ".txt");
+    // The same judgement for a link on the way: a folder of the user's behind "proj".
+    const std::string way = folder + "/proj", docs = Path("docs" + std::to_string(n));
     Write(victim, "victim");
+    std::filesystem::create_directory(docs);
+    Write(docs + "/plan.vl", "victim");
     std::filesystem::create_directory(folder);
     ASSERT_EQ(chown(folder.c_str(), c.folderOwner, gid_t(-1)), 0);
     ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
     std::filesystem::create_symlink(victim, link);
-    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, gid_t(-1)), 0);
-    errno = 0;
-    const OSErr err = ReplaceFileBytes(link, "document");
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    if (c.followed) {
-      EXPECT_EQ(err, noErr);
-      EXPECT_EQ(Read(victim), "document");
-    } else {
-      EXPECT_EQ(err, kLinkNotFollowedErr);
-      EXPECT_EQ(errno, EACCES);
-      EXPECT_EQ(Read(victim), "victim");
-      EXPECT_EQ(Names(folder), std::vector<std::string>{"plan.vl"});  // no temporary file told of the save
+    std::filesystem::create_symlink(docs, way);
+    for (const std::string& planted : {link, way}) ASSERT_EQ(lchown(planted.c_str(), c.linkOwner, gid_t(-1)), 0);
+    for (const std::string& saved : {link, way + "/plan.vl"}) {
+      SCOPED_TRACE(saved);
+      errno = 0;
+      const OSErr err = ReplaceFileBytes(saved, "document");
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      EXPECT_TRUE(std::filesystem::is_symlink(way));
+      if (c.followed) {
+        EXPECT_EQ(err, noErr);
+      } else {
+        EXPECT_EQ(err, kLinkNotFollowedErr);
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(Names(folder), (std::vector<std::string>{"plan.vl", "proj"}));  // no temporary file told of the save
+      }
     }
+    for (const std::string& written : {victim, docs + "/plan.vl"})
+      EXPECT_EQ(Read(written), c.followed ? "document" : "victim") << written;
+    EXPECT_EQ(Names(docs), std::vector<std::string>{"plan.vl"});
+    // The refusal names the link on the way, not one at the name.
+    EXPECT_EQ(LinkNotFollowed(way + "/plan.vl"),
+              c.followed ? "" : std::filesystem::canonical(folder).string() + "/proj");
+    EXPECT_EQ(LinkNotFollowed(link), "");
   }
 
   // Each link of a chain is judged in its own folder: the user's own link to such a link.
@@ -249,6 +301,10 @@ TEST_F(SafeReplaceTest, ALinkIsFollowedOnlyAsTheSystemsProtectionOfLinksWould) {
   TemporaryFile temporary;
   EXPECT_EQ(temporary.Make(Path("mine.vl")), kLinkNotFollowedErr);
   EXPECT_FALSE(temporary.IsMade());
+  // And on the way: the user's own link to a folder whose way holds such a link.
+  std::filesystem::create_symlink(Path("shared1/proj"), Path("mydocs"));
+  EXPECT_EQ(ReplaceFileBytes(Path("mydocs/plan.vl"), "document"), kLinkNotFollowedErr);
+  EXPECT_EQ(Read(Path("docs1/plan.vl")), "victim");
 }
 
 // Links that go round, and more links than the system follows, are refused; a link of the user's
@@ -377,12 +433,12 @@ TEST_F(PermissionsTest, TheReplacedFilesGroupStaysWhereTheUserMayGiveIt) {
   if (!CanGiveToOthers()) GTEST_SKIP() << "any group is given as root";
   Write(Path("doc.vl"), "old");
   ASSERT_EQ(chown(Path("doc.vl").c_str(), uid_t(-1), kOtherGroup), 0);
-  ASSERT_EQ(chmod(Path("doc.vl").c_str(), 02640), 0);
+  ASSERT_EQ(chmod(Path("doc.vl").c_str(), 0640), 0);
   ASSERT_EQ(ReplaceFileBytes(Path("doc.vl"), "new"), noErr);
   struct stat st;
   ASSERT_EQ(stat(Path("doc.vl").c_str(), &st), 0);
   EXPECT_EQ(st.st_gid, kOtherGroup);
-  EXPECT_EQ(st.st_mode & 07777, 02640u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 
   // A user who is not in the file's group saves all the same; the file takes the user's group.
   const uid_t user = kOtherUser;
@@ -395,4 +451,64 @@ TEST_F(PermissionsTest, TheReplacedFilesGroupStaysWhereTheUserMayGiveIt) {
   EXPECT_EQ(Read(Path("doc.vl")), "theirs");
   EXPECT_EQ(st.st_gid, group);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// The replaced file gives only who may read and write it, and only when it is the user's own: no
+// set-id, sticky or execute bit makes a document a program, and another user's file (whose mode
+// and group that user chose) gives a new file's mode.
+TEST_F(PermissionsTest, OnlyTheUsersOwnReplacedFileGivesItsReadAndWriteBits) {
+  if (!CanGiveToOthers()) GTEST_SKIP() << "files of other users are made as root";
+  const vltest::UmaskScope scope(022);
+  const uid_t me = geteuid();
+  const struct {
+    uid_t owner;
+    mode_t mode;
+    mode_t taken;
+    bool group;  // the replaced file's group taken
+    const char* what;
+  } cases[] = {
+      {me, 0640, 0640, true, "the user's own file"},
+      {me, 06755, 0644, true, "the user's own with set-id and execute bits"},
+      {me, 01777, 0666, true, "the user's own with the sticky bit, anyone's to write"},
+      {kOtherUser, 06777, 0644, false, "another user's, all bits set"},
+      {kOtherUser, 0600, 0644, false, "another user's private file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(Path("doc.vl"), "old");
+    ASSERT_EQ(chown(Path("doc.vl").c_str(), c.owner, kOtherGroup), 0);
+    ASSERT_EQ(chmod(Path("doc.vl").c_str(), c.mode), 0);
+    ASSERT_EQ(ReplaceFileBytes(Path("doc.vl"), "new"), noErr);
+    struct stat st;
+    ASSERT_EQ(stat(Path("doc.vl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.taken);
+    EXPECT_EQ(st.st_uid, me);
+    EXPECT_EQ(st.st_gid == kOtherGroup, c.group);
+  }
+}
+
+// A file that cannot take its place (another user's file in a shared sticky folder, which only
+// its owner may replace) is refused saying so, and the finished file never took that file's mode:
+// nobody else could read it meanwhile.
+TEST_F(PermissionsTest, AFileStaysPrivateUntilItHasTakenItsPlace) {
+  if (!CanGiveToOthers()) GTEST_SKIP() << "files and processes of other users are made as root";
+  const std::string shared = Path("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  Write(shared + "/doc.vl", "theirs");
+  ASSERT_EQ(chown((shared + "/doc.vl").c_str(), kOtherOwner, gid_t(-1)), 0);
+  ASSERT_EQ(chmod((shared + "/doc.vl").c_str(), 0666), 0);
+  const int answer = AsUser(kOtherUser, kUsersGroup, [&] {
+    const std::string finished = shared + "/.doc.vl.finished";
+    Write(finished, "mine");
+    chmod(finished.c_str(), 0600);
+    int faults = 0;
+    if (ReplaceWith(shared + "/doc.vl", finished) != kOthersFileErr) faults |= 1;
+    if (ModeOf(finished) != 0600) faults |= 2;
+    if (ReplaceFileBytes(shared + "/doc.vl", "mine") != kOthersFileErr) faults |= 4;
+    return faults;
+  });
+  EXPECT_EQ(answer, 0) << "1: not refused as another user's file, 2: the finished file took its mode, 4: the "
+                          "writing was not refused so";
+  EXPECT_EQ(Read(shared + "/doc.vl"), "theirs");
 }
