@@ -164,7 +164,8 @@ class VLDocument : public VLAbstractDocument {
   static std::size_t LargestFile();
   static void SetLargestFileForTest(std::size_t bytes);
   // The notice of a document opened from a file cut short: its "Number of Objects" comment names
-  // more objects than were read whole. ^0 the file's name, ^1 the objects named and read.
+  // more objects than were read whole; or of one whose last line has no line end. ^0 the file's
+  // name, ^1 what is wrong (the objects named and read, the object of the last line).
   static constexpr SInt16 kIncompleteFileAlert = 4024;
   // The same for a file of that name that the application will not give to a document.
   [[noreturn]] static void RefuseAsNoDocument(SInt16 kind, ConstStringPtr fileName);
@@ -201,11 +202,13 @@ class VLDocument : public VLAbstractDocument {
   // names, gives no such alert.
   // A file the program wrote (its second line the path comment, "//" and a tab) is cut short
   // too where it ends before the line end of its "Number of Objects" comment (refused with
-  // kDEErrorErrorReadingFile: nothing of it was read) or inside the record of its last object:
-  // a record whose last line has no line end, an owner's without its "numOpenings:" line, a
-  // group's without its "Name:" line (that object left out; without a count to tell the
-  // shortfall by, refused as damaged); and wherever it ends inside a line, since the writer ends
-  // every line (a file of no objects is then refused as damaged).
+  // kDEErrorErrorReadingFile: nothing of it was read) or inside the record of a group it ends
+  // with, before the group's "Name:" line (the group left out, its members kept; without a
+  // count to tell the shortfall by, refused as damaged). An owner's record without its
+  // "numOpenings:" line is whole. Since the writer ends every line, such a file whose last line
+  // has no line end, but that reads whole, may have been cut inside a value that still reads: it
+  // opens with everything read and alert kIncompleteFileAlert saying so and naming the object
+  // that line belongs to, and Revert to Saved reads it the same way.
   void OpenFile(SFReply* reply) override;
   // Revert to Saved reads only a whole file.
   void RequireWholeFile() { wholeFileOnly = true; }
@@ -548,16 +551,18 @@ class VLDocument : public VLAbstractDocument {
   void ReadFile();
   // After Read: a file cut short (see OpenFile) keeps its counts in shortfall, the stream
   // cleared, what was read to be opened (refused with RequireWholeFile); one the program wrote
-  // that ends before its count is refused, and one it wrote that ends inside a line, without a
-  // count it falls short of, is left failed there; any other file is left as it was read.
+  // that ends before its count is refused; one it wrote that reads whole but whose last line has
+  // no line end keeps what its notice says in lastLineNotice; any other file is left as it was
+  // read.
   void TakeShortfall(std::istream& in, std::string_view text);
   // A file the program wrote: a version line, then the comment of its path, "//" and a tab.
   static bool WrittenByTheProgram(std::string_view text);
   // Whether such a file ends before the line end of its third line, its "Number of Objects".
   static bool EndsBeforeItsCount(std::string_view text);
-  // After a Read that came to the end of such a file: whether its last record, an object's,
-  // lacks what the writer ends it with (a line end after its last line; an owner's
-  // "numOpenings:" line, a group's "Name:" line).
+  // Whether such a file's last line, blanks after it aside, has no line end.
+  static bool EndsInsideALine(std::string_view text);
+  // After a Read that came to the end of such a file: whether its last record is a group's
+  // without the "Name:" line the writer ends it with.
   bool LastObjectCutShort(std::string_view text) const;
   // When reading stopped inside the record of a block, polyline, extrusion or polyhedron: that
   // object, read in part, leaves the object list. Inside a group's record: the group is
@@ -706,6 +711,9 @@ class VLDocument : public VLAbstractDocument {
   // A file read in part: the objects named and read whole (named 0: read whole).
   SInt32 shortfallNamed = 0;
   SInt32 shortfallRead = 0;
+  // A file read whole whose last line has no line end: what its notice says after the file's
+  // name (Mac Roman; empty for any other file).
+  std::string lastLineNotice;
   Boolean wholeFileOnly = false;
   UInt8 refreshOnActivation = 0;
   UInt8 stateFlag = 0;

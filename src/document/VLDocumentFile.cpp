@@ -376,18 +376,22 @@ bool VLDocument::EndsBeforeItsCount(std::string_view text) {
   return third == std::string_view::npos || LineEnd(text, third) == std::string_view::npos;
 }
 
+bool VLDocument::EndsInsideALine(std::string_view text) {
+  // Blanks after the last line end begin no line.
+  const std::size_t last = text.find_last_not_of(" \t");
+  return last != std::string_view::npos && text[last] != '\n' && text[last] != '\r';
+}
+
 bool VLDocument::LastObjectCutShort(std::string_view text) const {
-  if (lastObjectRecord < 0) return false;
+  // An owner's record may end after its faces: a body without its openings list is whole. A
+  // group's record without its name line is cut, which leaves its members as they were read.
+  if (lastObjectRecord != kGroup) return false;
   const std::size_t keyword = text.find_first_not_of(" \t\r\n", lastObjectRecordAt);
   if (keyword == std::string_view::npos) return false;
   const std::string_view record = text.substr(keyword);
-  // Blanks after the last line end begin no line.
-  const std::size_t last = record.find_last_not_of(" \t");
-  if (record[last] != '\n' && record[last] != '\r') return true;
-  // The line the writer puts last but for the openings and the frame, at the start of a line
-  // (a name, the one text a record carries, never holds a line end).
-  const std::string_view key = lastObjectRecord == kGroup ? "Name:" : "numOpenings:";
-  for (std::size_t at = record.find(key); at != std::string_view::npos; at = record.find(key, at + 1))
+  // The name line at the start of a line (a name never holds a line end).
+  constexpr std::string_view kKey = "Name:";
+  for (std::size_t at = record.find(kKey); at != std::string_view::npos; at = record.find(kKey, at + 1))
     if (at > 0 && (record[at - 1] == '\n' || record[at - 1] == '\r')) return false;
   return true;
 }

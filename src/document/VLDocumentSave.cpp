@@ -37,6 +37,7 @@
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "VLProgramSettings.h"
+#include "VLUser3DObject.h"
 
 namespace {
 
@@ -53,6 +54,27 @@ std::size_t gLargestFileForTest = 0;
 std::string ShortfallClause(SInt32 named, SInt32 read) {
   const std::string readText = read == 0 ? "none was" : "only " + Counted(read, "was", "were");
   return "its file names " + Counted(named, "object", "objects") + ", and " + readText + " read before the file ended";
+}
+
+// Whose record the last line of a file is, for the notice of a last line without its line end:
+// "object 13 (an extrusion)", "object 5 (the group “outer”)" (Mac Roman, a long name cut).
+std::string ObjectOfTheLastLine(SInt32 number, const VLUser3DObject& object) {
+  constexpr std::size_t kShownName = 60;
+  const char* kind = object.typeCode == kObjectTypeBlock        ? "block"
+                     : object.typeCode == kObjectTypeGroup      ? "group"
+                     : object.typeCode == kObjectTypePolyline   ? "polyline"
+                     : object.typeCode == kObjectTypeExtrusion  ? "extrusion"
+                     : object.typeCode == kObjectTypePolyhedron ? "polyhedron"
+                                                                : "object";
+  std::string name = object.name ? object.name : "";
+  std::string shown;
+  if (name.empty()) {
+    shown = std::string(kind[0] == 'e' || kind[0] == 'o' ? "an " : "a ") + kind;
+  } else {
+    if (name.size() > kShownName) name = name.substr(0, kShownName - 1) + "\xC9";
+    shown = std::string("the ") + kind + " \xD2" + name + "\xD3";
+  }
+  return "object " + GroupedNumber(number) + " (" + shown + ")";
 }
 
 // Where reading stopped, the stream's state kept (npos when it cannot be told).
@@ -267,14 +289,15 @@ void VLDocument::OpenFile(SFReply* reply) {
   if (gProgressDialog) gProgressDialog->Update(0.925);
   if (gProgressDialog) gProgressDialog->Update(0.975);
   if (gProgressDialog) gProgressDialog->Update(1.0);
-  const SInt32 named = shortfallNamed, read = shortfallRead;
-  if (!FinishSetUp(true) || named == 0) return;
+  const std::string notice =
+      shortfallNamed != 0 ? "is incomplete: " + ShortfallClause(shortfallNamed, shortfallRead) : lastLineNotice;
+  if (!FinishSetUp(true) || notice.empty()) return;
   // Said once the document shows what was read.
   if (gProgressDialog) gProgressDialog->Hide();
   PortSetArrowCursor();
   Str255 fileName;
   GetName(fileName);
-  PortSetAlertTexts(fileName, Str255(ShortfallClause(named, read)), nullptr, nullptr);
+  PortSetAlertTexts(fileName, Str255(notice), nullptr, nullptr);
   PortAlert(kIncompleteFileAlert);
 }
 
@@ -288,11 +311,12 @@ void VLDocument::BeginReading() {
 
 void VLDocument::TakeShortfall(std::istream& in, std::string_view text) {
   shortfallNamed = shortfallRead = 0;
+  lastLineNotice.clear();
   if (in.bad()) return;
   const std::string revertKeeps = wholeFileOnly ? " Revert to Saved reads only a whole file: the document is kept as it was." : "";
-  // The writer's own files end every line, give the count on their third and end each object's
-  // record as told (RecordCutShort): by these a file cut at any line, and not only one that
-  // names more objects than it holds, is told. Files of other makers are read as they stand.
+  // The writer's own files end every line, give the count on their third and end a group's
+  // record with its name (LastObjectCutShort): by these a file cut at any line, and not only one
+  // that names more objects than it holds, is told. Files of other makers are read as they stand.
   const bool own = WrittenByTheProgram(text);
   if (own && EndsBeforeItsCount(text))
     RefuseImport(itsFile->GetPath(),
@@ -305,26 +329,29 @@ void VLDocument::TakeShortfall(std::istream& in, std::string_view text) {
     recordInReading = lastObjectRecord;
     vltext::FailAt(in, std::streampos(std::streamoff(lastObjectRecordAt)), "the file ends inside the record");
     atTheEnd = true;
-  } else if (!in.fail() && own) {
-    // The writer ends every line: a last line without its end was cut, wherever it stands.
-    const std::size_t last = text.find_last_not_of(" \t");
-    if (last != std::string_view::npos && text[last] != '\n' && text[last] != '\r') {
-      const std::size_t line = text.find_last_of("\r\n", last);
-      vltext::FailAt(in, std::streampos(std::streamoff(line == std::string_view::npos ? 0 : line + 1)),
-                     "the file ends inside its last line");
-      atTheEnd = true;
-    }
   }
+  // A last line without its line end that still reads may have lost the end of its last value
+  // (the last number of a "UVW:" line, a name): nothing in the text tells that from a whole line.
+  const bool unended = !in.fail() && own && EndsInsideALine(text);
   // A file that names more objects than were read whole, where reading came to the end of the
   // text (between records, or inside the one the file ends in, left out), was cut short.
-  if (namedObjects <= 0 || (in.fail() && !atTheEnd)) return;
-  if (in.fail()) DropObjectCutShort();
-  const SInt32 read = CountModelObjects();
-  if (read >= namedObjects) return;
-  if (wholeFileOnly) RefuseImport(itsFile->GetPath(), AsSentence(ShortfallClause(namedObjects, read)) + revertKeeps);
-  shortfallNamed = namedObjects;
-  shortfallRead = read;
-  in.clear();
+  if (namedObjects > 0 && (!in.fail() || atTheEnd)) {
+    if (in.fail()) DropObjectCutShort();
+    const SInt32 read = CountModelObjects();
+    if (read < namedObjects) {
+      if (wholeFileOnly) RefuseImport(itsFile->GetPath(), AsSentence(ShortfallClause(namedObjects, read)) + revertKeeps);
+      shortfallNamed = namedObjects;
+      shortfallRead = read;
+      in.clear();
+      return;
+    }
+  }
+  if (!unended) return;
+  // What was read is kept, and the line named by the object whose record it ends.
+  const auto* object = lastObjectRecord >= 0 ? lastObjectMade : nullptr;
+  lastLineNotice = "may be incomplete: its last line";
+  if (object) lastLineNotice += ", in the record of " + ObjectOfTheLastLine(CountModelObjects(), *object) + ",";
+  lastLineNotice += " has no line end, so the file may have been cut inside that line";
 }
 
 void VLDocument::ReadFile() {

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <cstdio>
 #include <cstring>
@@ -707,6 +709,24 @@ TEST_F(NativeFile, AFileIsReadUpToItsBoundAndNoFurther) {
             std::vector<std::string>{"\u201cbad.vl\u201d is larger than 4096 bytes, more than a Velmora document holds: "
                                      "it was not read."});
 
+  // A file that holds more than its size says (one that grows while it is read; a file of the
+  // system whose size is 0) is refused once what was read passes the bound.
+  std::string maps;
+  {
+    std::ifstream in("/proc/self/maps");
+    maps.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct stat st;
+  ASSERT_EQ(stat("/proc/self/maps", &st), 0);
+  ASSERT_LT(std::size_t(st.st_size), bound);
+  ASSERT_GT(maps.size(), bound);
+  std::filesystem::create_symlink("/proc/self/maps", temp.Path("grows.vl"));
+  vlalert::ClearLog();
+  EXPECT_EQ(Open(temp.Path("grows.vl")), nullptr);
+  EXPECT_EQ(vltest::AlertAnswers::Texts("alert"),
+            std::vector<std::string>{"4010 \u201cgrows.vl\u201d is larger than 4096 bytes, more than a Velmora "
+                                     "document holds: it was not read."});
+
   VLDocument::SetLargestFileForTest(0);
   std::string zeros = text;
   zeros.resize(3u << 20, '\0');
@@ -971,6 +991,100 @@ TEST_F(NativeFile, AFileCutShortOpensWhatWasReadWholeAndSaysSo) {
     ASSERT_NE(document, nullptr) << cut << ": " << vlcore::LastRefusal();
     EXPECT_LT(document->CountModelObjects(), 15) << cut;
     EXPECT_EQ(AlertIds(), std::vector<int>{4024}) << cut;
+    document->Close(false);
+  }
+}
+
+// A file the program wrote that reads whole is not refused for how its last record ends: without
+// the line end of its last line (a value cut there, the last number of a line or a name, cannot be
+// told from a whole one) it opens with every object and says so, naming the object of that line;
+// without its last object's openings list (a body without one is whole) it opens without a word.
+// Revert to Saved onto such a file reads it the same way.
+TEST_F(NativeFile, AWholeFileWithoutItsLastLineEndOrItsLastOpeningsListOpensWithEveryObject) {
+  std::string namedTurned = CubeRecord(10, 0, true);
+  namedTurned.replace(namedTurned.find("Name:\n"), 6, "Name: Wall\n");
+  const std::string head = "4\n//\tmade.vl\n//\tNumber of Objects: ";
+  const struct {
+    const char* what;
+    std::string text;
+    SInt32 objects;
+    const char* last;  // the object of the last line, as the notice names it
+  } files[] = {
+      {"every kind, an extrusion last", FixtureText(), 15, "object 15 (an extrusion)"},
+      {"a named turned block last", head + "2\n" + CubeRecord(0, 0, false, kOpening) + namedTurned, 2,
+       "object 2 (the block \u201cWall\u201d)"},
+      {"a group last", head + "3\n" + CubeRecord(0, 0, false) + CubeRecord(10, 0, false) +
+                           "\nGroup:\nPrevious 2 objects\nName: pair\n", 3, "object 3 (the group \u201cpair\u201d)"},
+  };
+  const std::string path = temp.Path("cut.vl");
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    VLDocument* saved = Open(temp.Write("made.vl", f.text));
+    ASSERT_NE(saved, nullptr);
+    SaveAs(saved, path);
+    saved->Close(false);
+    const std::string whole = vltest::TempFolder::Read(path);
+    std::string withoutOpenings = whole;
+    const std::size_t openings = whole.rfind("\nnumOpenings: 0\n");
+    if (openings > ObjectRecordStarts(whole).back()) withoutOpenings.erase(openings + 1, 15);
+    const std::string notice = "4024 \u201ccut.vl\u201d may be incomplete: its last line, in the record of " +
+                               std::string(f.last) +
+                               ", has no line end, so the file may have been cut inside that line. Saving the "
+                               "document replaces the file with what was read.";
+    const struct {
+      const char* what;
+      std::string text;
+      std::vector<std::string> alerts;
+    } cases[] = {
+        {"without its last line end", whole.substr(0, whole.size() - 1), {notice}},
+        {"without its last openings list", withoutOpenings, {}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      if (c.text == whole) continue;  // a group's record has no openings list
+      temp.Write("cut.vl", c.text);
+      vlalert::ClearLog();
+      VLDocument* document = Open(path);
+      ASSERT_NE(document, nullptr) << vlcore::LastRefusal();
+      EXPECT_EQ(vltest::AlertAnswers::Texts("alert"), c.alerts);
+      EXPECT_EQ(document->CountModelObjects(), f.objects);
+      EXPECT_FALSE(document->IsChanged());
+      // Read whole: what it writes is the file as it was before it lost its last line end or list.
+      EXPECT_TRUE(vltest::WrittenText([&](std::FILE* out) { document->WriteText(out, path.c_str()); }) == whole);
+      // Changed, then reverted: the file read again, said again, the change given up.
+      document->SetChanged(true);
+      vlalert::ClearLog();
+      EXPECT_TRUE(document->Revert());
+      EXPECT_EQ(vltest::AlertAnswers::Texts("alert"), c.alerts);
+      const std::vector<VLDocument*> now = Documents();
+      ASSERT_EQ(now.size(), 1u);
+      EXPECT_EQ(now[0]->CountModelObjects(), f.objects);
+      EXPECT_FALSE(now[0]->IsChanged());
+      EXPECT_EQ(vltest::TempFolder::Read(path), c.text);
+      now[0]->Close(false);
+    }
+  }
+}
+
+// A group whose record the file ends inside is left out, and its members, read whole, stay in the
+// model as the file gave them: each itself, in the file's order, grouped with nothing.
+TEST_F(NativeFile, AGroupCutShortLeavesItsMembersInTheModel) {
+  std::string left = CubeRecord(0, 0, false), right = CubeRecord(10, 0, true);
+  left.replace(left.find("Name:\n"), 6, "Name: left\n");
+  right.replace(right.find("Name:\n"), 6, "Name: right\n");
+  const std::string text = "4\n//\tcut.vl\n//\tNumber of Objects: 3\n" + left + right +
+                           "\nGroup:\nPrevious 2 objects\nName: pair\n";
+  const std::size_t nameLine = text.rfind("Name: pair");
+  for (const std::size_t cut : {nameLine, nameLine + 2}) {
+    SCOPED_TRACE(text.substr(text.rfind("Group:"), cut - text.rfind("Group:")));
+    vlalert::ClearLog();
+    VLDocument* document = Open(temp.Write("cut.vl", text.substr(0, cut)));
+    ASSERT_NE(document, nullptr) << vlcore::LastRefusal();
+    EXPECT_EQ(AlertIds(), std::vector<int>{4024});
+    std::vector<std::string> kept;
+    for (VLUser3DObject* object : ModelObjects(document))
+      kept.push_back(std::to_string(object->typeCode) + " " + (object->name ? object->name : ""));
+    EXPECT_EQ(kept, (std::vector<std::string>{"0 left", "0 right"}));
     document->Close(false);
   }
 }
@@ -1283,7 +1397,7 @@ TEST_F(NativeFile, UnreadableTexturePicturesLeaveTheDocumentWholeAndAreToldOnceE
 class WindowlessDocument : public VLDocument {
  public:
   // Raises what opening the file raises; answers the objects named and read whole when it was
-  // cut short (named 0: read whole).
+  // cut short (named 0: read whole), and keeps the notice of a last line without its line end.
   std::pair<SInt32, SInt32> ReadAt(const std::string& path) {
     FSSpec spec;
     EXPECT_TRUE(vlfiles::SpecFromPath(path, &spec));
@@ -1294,16 +1408,19 @@ class WindowlessDocument : public VLDocument {
     ReadFile();
     return {shortfallNamed, shortfallRead};
   }
+  const std::string& LastLineNotice() const { return lastLineNotice; }
   std::string Text(const std::string& path) {
     return vltest::WrittenText([&](std::FILE* file) { WriteText(file, path.c_str()); });
   }
 };
 
 // Every cut of a file the program wrote is told, wherever it falls (before the count of objects
-// is whole, between records, inside one, inside a line): opening refuses it or opens what was
-// read whole and names both counts. The one cut the text cannot show is right before the frame
-// line ("UVW:") of the last object, which the writer leaves out for an object without a frame:
-// that opens as the object unturned.
+// is whole, between records, inside one, inside a line): opening refuses it, opens what was read
+// whole and names both counts, or, cut inside its last line where what is left still reads,
+// opens it and names the object of that line. The cuts the text cannot show are right before the
+// last object's frame line ("UVW:"), which the writer leaves out for an object without a frame,
+// and right before its openings list, which a record may go without: they open with every
+// object, the last one unturned.
 TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
   const struct {
     const char* what;
@@ -1317,8 +1434,10 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
   };
   const std::string path = temp.Path("cut.vl");
   // Read as opening reads: the objects named and read whole when told (named 0: read whole), the
-  // text the document writes when not; refused: false, no shortfall, and the refusal's message.
-  const auto read = [&](std::pair<SInt32, SInt32>* shortfall, std::string* text, std::string* refusal = nullptr) {
+  // text the document writes when not and the notice of a last line without its line end;
+  // refused: false, no shortfall, and the refusal's message.
+  const auto read = [&](std::pair<SInt32, SInt32>* shortfall, std::string* text, std::string* refusal = nullptr,
+                        std::string* notice = nullptr) {
     *shortfall = {0, 0};
     Owned<WindowlessDocument> document(new WindowlessDocument);
     document->InitNewDocument(app, true, 0);
@@ -1331,6 +1450,7 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
       return false;
     }
     if (shortfall->first == 0) *text = document->Text(path);
+    if (notice) *notice = MacRomanToUtf8(document->LastLineNotice());
     return true;
   };
   // The refusals a cut gives: before the count is whole, nothing can be told by it; before the
@@ -1355,8 +1475,12 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
     ASSERT_EQ(shortfall.first, 0);
     const std::vector<std::size_t> records = ObjectRecordStarts(whole);
     ASSERT_FALSE(records.empty());
-    std::size_t frameLine = whole.rfind("\nUVW:");
-    if (frameLine < records.back()) frameLine = std::string::npos;  // not the last object's
+    // The last object's frame line and openings list, where it has them.
+    const auto lastObjects = [&](const char* line) {
+      const std::size_t at = whole.rfind(line);
+      return at < records.back() || at == std::string::npos ? std::string::npos : at + 1;
+    };
+    const std::size_t frameLine = lastObjects("\nUVW:"), openingsLine = lastObjects("\nnumOpenings:");
     // The settings, site, phases and materials between the count and the objects are the same
     // text in every file: their cuts are read in the first file only.
     const std::size_t counted = whole.find('\n', whole.find("Objects:")) + 1;
@@ -1367,8 +1491,8 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
       if (cut > counted && cut < objects) continue;
       std::filesystem::resize_file(path, cut);
       ++cuts;
-      std::string text, refusal;
-      if (!read(&shortfall, &text, &refusal)) {
+      std::string text, refusal, notice;
+      if (!read(&shortfall, &text, &refusal, &notice)) {
         EXPECT_EQ(refusal, cut <= whole.find("//\t") + 3 ? noDocument : cutBeforeTheCount) << cut;
         ++told;
         continue;
@@ -1378,12 +1502,21 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
         ++told;
         continue;
       }
-      // Not told: the whole document, or the one cut the text cannot show.
-      EXPECT_TRUE(text == expected || (frameLine != std::string::npos && cut == frameLine + 1))
+      // Every object read, the last line told by its object.
+      EXPECT_EQ(ObjectRecordStarts(text).size(), records.size()) << cut;
+      if (!notice.empty()) {
+        EXPECT_NE(notice.find("its last line, in the record of object " + std::to_string(f.count) + " ("),
+                  std::string::npos)
+            << cut << ": " << notice;
+        ++told;
+        continue;
+      }
+      // Not told: the whole document, or a cut the text cannot show.
+      EXPECT_TRUE(text == expected || cut == frameLine || cut == openingsLine)
           << cut << " of " << whole.size() << ": read as a smaller document without a word, cut after \""
           << whole.substr(cut > 24 ? cut - 24 : 0, std::min<std::size_t>(cut, 24)) << "\"";
     }
-    EXPECT_GE(told, cuts - 1);
+    EXPECT_GE(told, cuts - 2);
   }
   // A file of no objects has no count to fall short of: cut inside a line, it is refused as
   // damaged there (the writer ends every line).

@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "FileOps.h"
@@ -335,6 +339,39 @@ TEST_F(FileOpsTest, OpeningByNameTakesARegularFile) {
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(std::fgetc(stream), 't');
   std::fclose(stream);
+}
+
+// The name is looked at before it is opened, and what the open found is looked at again: a name
+// that another program turns into a named pipe in between is refused, never given as a file. The
+// names of a file and a pipe are exchanged (atomically) as fast as a second thread can while one
+// of them is opened again and again; every opening that succeeds is of the file.
+TEST_F(FileOpsTest, ANameSwappedForAPipeAfterItWasLookedAtIsRefused) {
+  const std::string name = Path("swapped.vl"), other = Path("other");
+  Write(name, "text");
+  ASSERT_TRUE(vltest::MakeNamedPipe(other));
+  if (renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) != 0)
+    GTEST_SKIP() << "this file system does not exchange names: " << std::strerror(errno);
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop) renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+  });
+  int files = 0, pipes = 0, refused = 0;
+  for (int i = 0; i < 20000; ++i) {
+    int fd = -1;
+    const OSErr err = OpenRegularFile(name, O_RDONLY, &fd);
+    if (err == notAFileErr) ++refused;
+    if (err != noErr) continue;
+    struct stat st;
+    ASSERT_EQ(fstat(fd, &st), 0);
+    ++(S_ISREG(st.st_mode) ? files : pipes);
+    close(fd);
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(pipes, 0);
+  // Both kinds were met.
+  EXPECT_GT(files, 0);
+  EXPECT_GT(refused, 0);
 }
 
 // A whole file within its bound is read; one past it is refused with nothing kept, as is a pipe.
