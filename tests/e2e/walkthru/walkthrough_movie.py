@@ -8,6 +8,9 @@ the steps:
                   file made.
   frames          both views ticked, then Views > Walkthrough… opened, which takes them in: the
                   movie is written, and ffprobe (skipped without it) reads its two frames.
+  working_view    "Working View" and "Corner" ticked, then Views > Walkthrough… opened: of the two
+                  frames ffmpeg reads back (skipped without it) none is one flat colour (the
+                  Working View's was, its camera never taken).
 
 Arguments: the program, a working folder (made afresh), the case. With --files FOLDER only the
 document is written into FOLDER, for the same steps in the real window
@@ -81,7 +84,49 @@ def frames(program, work):
     return 0
 
 
-CASES = {'without_frames': without_frames, 'frames': frames}
+def pixels(path):
+    """The picture as (width, height, rows of RGB triples), read through GraphicsMagick."""
+    data = subprocess.run(['gm', 'convert', path, '-depth', '8', 'ppm:-'], capture_output=True, timeout=120,
+                          check=True).stdout
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    width, height = int(fields[1]), int(fields[2])
+    body = data[at + 1:]
+    return width, height, [[tuple(body[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+                           for y in range(height)]
+
+
+def working_view(program, work):
+    if not shutil.which('ffmpeg') or not shutil.which('gm'):
+        print('ffmpeg or gm is missing')
+        return 77
+    done = run(program, work, TICKS.replace('click 798 102\n', '').replace(
+        'click 798 86', 'click 798 70\nwait 10\nclick 798 86') + 'menu "Views" "Walkthrough…"\n'
+               'answer putfile walk.mov\nmenu "Views" "Make Walkthrough Movie…"\nclick item 1\n')
+    if done.returncode != 0:
+        return f'the program ended with {done.returncode}'
+    movie = os.path.join(work, 'walk.mov')
+    if not os.path.exists(movie):
+        return 'no walk.mov'
+    subprocess.run(['ffmpeg', '-v', 'error', '-i', movie, os.path.join(work, 'frame-%d.png')], check=True, timeout=120)
+    names = sorted(name for name in os.listdir(work) if name.startswith('frame-'))
+    if names != ['frame-1.png', 'frame-2.png']:
+        return f'the movie holds the frames {names}, not two'
+    frames = [pixels(os.path.join(work, name)) for name in names]
+    for name, (_, _, rows) in zip(names, frames):
+        if len({rgb for row in rows for rgb in row}) == 1:
+            return f'{name} is one flat colour'
+    return 0
+
+
+CASES = {'without_frames': without_frames, 'frames': frames, 'working_view': working_view}
 
 
 def main(argv):
