@@ -176,6 +176,19 @@ void VLDocument::MakeWorkingView() {
   copy.release();
 }
 
+void VLDocument::TakeWorkingViewCamera() {
+  // Made before the window had a pane, the working view of an opened document has no camera yet:
+  // it and its walkthrough copy take the one the window first shows.
+  CViewInfo* working = GetSavedView(1);
+  if (!working) return;
+  auto* copy = itsWalkthroughViews && itsWalkthroughViews->GetNumItems() > 0
+                   ? static_cast<CViewInfo*>(itsWalkthroughViews->PointerAt(1))
+                   : nullptr;
+  if (copy && !copy->Equals(working)) copy = nullptr;
+  itsViews->CaptureView(working);
+  if (copy) itsViews->CaptureView(copy);
+}
+
 CViewInfo* VLDocument::GetSavedView(long position) const {
   if (!itsSavedViews || position < 1 || position > itsSavedViews->GetNumItems()) return nullptr;
   return static_cast<CViewInfo*>(itsSavedViews->PointerAt(position));
@@ -195,7 +208,10 @@ void VLDocument::NewFile() {
 bool VLDocument::FinishSetUp(bool workingViewMade) {
   UpdateWindowTitle();
   itsViews->TakeModelBox(modelBox);
-  if (!workingViewMade) MakeWorkingView();
+  if (workingViewMade)
+    TakeWorkingViewCamera();
+  else
+    MakeWorkingView();
   currentToolGroup = 0;
   GetMaterialList()->ReadPrefs();
 

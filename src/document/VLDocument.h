@@ -584,6 +584,8 @@ class VLDocument : public VLAbstractDocument {
   // Makes the working view, puts it at position 1 of the view list and a copy at the end of
   // the walk-through list.
   void MakeWorkingView();
+  // An opened document's working view and its walkthrough copy take the pane's camera.
+  void TakeWorkingViewCamera();
   // Publishes the object list, the selection list and the object count.
   void PublishObjectLists();
   // Publishes the view pane and, with it, the material list that new objects take their

@@ -29,10 +29,13 @@ enum : long {
 void VLViewPane::UpdateMenus() {
   CPanorama::UpdateMenus();
   // The document leaves the walkthrough commands to the views: the editor while none is open,
-  // and the movie, which tells for itself when movies cannot be made.
+  // and the movie, which tells for itself when movies cannot be made. The working view's item
+  // too: the document goes to the first view for it, which every document's list holds.
   if (gMenuManager) {
     if (!gWalkthruEditor) gMenuManager->EnableCommand(cmdWalkthroughEditor);
     gMenuManager->EnableCommand(cmdWalkthroughMovie);
+    if (VLArray* views = document ? document->GetSavedViews() : nullptr; views && views->GetNumItems() > 0)
+      gMenuManager->EnableCommand(cmdWorkingViewItem);
   }
   UpdateMenuChecks();
 }

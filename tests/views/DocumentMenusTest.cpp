@@ -124,16 +124,14 @@ TEST_F(DocumentMenus, TheSelectionTheDrawingAndTheViewDecideTheEditAndPlaneComma
 TEST_F(DocumentMenus, CommandsNotInTheProgramYetStayDisabledAndBeep) {
   AddBlock(0)->Select();
   document->DoCommand(6000);
-  // The picture files are offered (2207 outside perspective: this is the plan); the working
-  // view's heading, which the document disables, is not.
+  // The picture files are offered (2207 outside perspective: this is the plan).
   EXPECT_EQ(Enabled({2203L, 2207L}), (std::vector<long>{2203L, 2207L}));
-  EXPECT_EQ(Enabled({6501L}), std::vector<long>{});
   // The imports of the File menu, the Claris CAD export and the DWG/DXF exports are in the program.
   const std::vector<long> exchange = {2101L, 2102L, 2201L, 2202L, 2205L};
   EXPECT_EQ(Enabled(exchange), exchange);
-  // The document disables the walkthrough editor and movie too; the view pane after it in the
-  // chain enables them.
-  EXPECT_EQ(Enabled({5016L, 6015L}), (std::vector<long>{5016L, 6015L}));
+  // The document disables the walkthrough editor and movie and the working view's item too; the
+  // view pane after it in the chain enables them.
+  EXPECT_EQ(Enabled({5016L, 6015L, 6501L}), (std::vector<long>{5016L, 6015L, 6501L}));
   // Without the scene layer's picture reply the picture files only beep.
   for (long command : {2203L, 2207L}) {
     vlui::ResetBeepCount();

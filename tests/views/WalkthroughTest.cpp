@@ -33,6 +33,7 @@
 #include "walkthru/CUserViewsEditor.h"
 #include "walkthru/CWalkthruArrayPane.h"
 #include "walkthru/CWalkthruEditor.h"
+#include "walkthru/CWalkthruTask.h"
 
 namespace {
 
@@ -495,6 +496,32 @@ TEST_F(Walkthrough, WithoutTheMovieServicesTheMovieCommandOnlySaysSo) {
   document->DoCommand(6015);
   EXPECT_EQ(vltest::AlertAnswers::Ids("alert"), std::vector<int>{504});
   EXPECT_EQ(vltest::AlertAnswers::Ids("dialog"), std::vector<int>{}) << "no options asked";
+}
+
+TEST_F(Walkthrough, AnyTickedViewOfTheListGivesTheMovieWhereverItStands) {
+  gQuickTimePresent = true;
+  document->SaveCurrentView(Str255("A"), false);
+  document->SaveCurrentView(Str255("B"), false);
+  VLArray* walk = document->GetWalkthroughViews();
+  ASSERT_EQ(walk->GetNumItems(), 3);
+  // The ticks of the working view's copy, A and B: without one the command says so; with one,
+  // wherever it stands, it asks for the movie's options (cancelled here).
+  const struct {
+    const char* ticks;
+    std::vector<int> alerts, dialogs;
+  } cases[] = {
+      {"---", {505}, {}}, {"x--", {}, {1028}}, {"-x-", {}, {1028}}, {"--x", {}, {1028}}, {"xxx", {}, {1028}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ticks);
+    for (long i = 1; i <= 3; ++i) static_cast<CViewInfo*>(walk->PointerAt(i))->scriptView = c.ticks[i - 1] == 'x';
+    vltest::AlertAnswers answers;
+    if (!c.dialogs.empty()) input.Click(CWalkthruTask::kCancelItem);
+    document->DoCommand(6015);
+    EXPECT_TRUE(input.Done());
+    EXPECT_EQ(vltest::AlertAnswers::Ids("alert"), c.alerts);
+    EXPECT_EQ(vltest::AlertAnswers::Ids("dialog"), c.dialogs);
+  }
 }
 
 TEST_F(Walkthrough, TheEditorIsMadeOnceAndStandsBesideTheDocumentWindow) {

@@ -8,6 +8,14 @@ the steps:
                   file made.
   frames          both views ticked, then Views > Walkthrough… opened, which takes them in: the
                   movie is written, and ffprobe (skipped without it) reads its two frames.
+  working_view    "Working View" and "Corner" ticked, then Views > Walkthrough… opened: of the two
+                  frames ffmpeg reads back (skipped without it) none is one flat colour (the
+                  Working View's was, its camera never taken).
+  ticks_again     the view turned with the eye; "Working View" and "Corner" ticked, Views >
+                  Walkthrough… opened and left open; "Corner" unticked, a movie; ticked again, a
+                  movie, and the same once more: one frame, then two and two, each frame the
+                  picture of the view it names, as Views > Working View and Views > Corner show
+                  it (never one flat colour, nor the north arrow alone).
 
 Arguments: the program, a working folder (made afresh), the case. With --files FOLDER only the
 document is written into FOLDER, for the same steps in the real window
@@ -46,6 +54,17 @@ def run(program, work, script):
     return done
 
 
+def made_movie(program, work, script):
+    """Runs the script, then Views > Make Walkthrough Movie… into walk.mov: the movie's path, or
+    why there is none."""
+    done = run(program, work, script + 'answer putfile walk.mov\nmenu "Views" "Make Walkthrough Movie…"\n'
+               'click item 1\n')
+    if done.returncode != 0:
+        return None, f'the program ended with {done.returncode}'
+    movie = os.path.join(work, 'walk.mov')
+    return (movie, None) if os.path.exists(movie) else (None, 'no walk.mov')
+
+
 def without_frames(program, work):
     done = run(program, work, TICKS + 'answer putfile walk.mov\nmenu "Views" "Make Walkthrough Movie…"\n'
                'expect alert 505\n')
@@ -66,13 +85,9 @@ def frames(program, work):
     if not shutil.which('ffprobe'):
         print('ffprobe is missing')
         return 77
-    done = run(program, work, TICKS + 'menu "Views" "Walkthrough…"\nanswer putfile walk.mov\n'
-               'menu "Views" "Make Walkthrough Movie…"\nclick item 1\n')
-    if done.returncode != 0:
-        return f'the program ended with {done.returncode}'
-    movie = os.path.join(work, 'walk.mov')
-    if not os.path.exists(movie):
-        return 'no walk.mov'
+    movie, failure = made_movie(program, work, TICKS + 'menu "Views" "Walkthrough…"\n')
+    if failure:
+        return failure
     probe = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v', '-count_frames', '-show_entries',
                             'stream=codec_name,nb_read_frames', '-of', 'csv=p=0', movie],
                            capture_output=True, text=True, timeout=120)
@@ -81,7 +96,110 @@ def frames(program, work):
     return 0
 
 
-CASES = {'without_frames': without_frames, 'frames': frames}
+def pixels(path):
+    """The picture as (width, height, rows of RGB triples), read through GraphicsMagick."""
+    data = subprocess.run(['gm', 'convert', path, '-depth', '8', 'ppm:-'], capture_output=True, timeout=120,
+                          check=True).stdout
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    width, height = int(fields[1]), int(fields[2])
+    body = data[at + 1:]
+    return width, height, [[tuple(body[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+                           for y in range(height)]
+
+
+def working_view(program, work):
+    if not shutil.which('ffmpeg') or not shutil.which('gm'):
+        print('ffmpeg or gm is missing')
+        return 77
+    movie, failure = made_movie(program, work, TICKS.replace('click 798 102\n', '').replace(
+        'click 798 86', 'click 798 70\nwait 10\nclick 798 86') + 'menu "Views" "Walkthrough…"\n')
+    if failure:
+        return failure
+    subprocess.run(['ffmpeg', '-v', 'error', '-i', movie, os.path.join(work, 'frame-%d.png')], check=True, timeout=120)
+    names = sorted(name for name in os.listdir(work) if name.startswith('frame-'))
+    if names != ['frame-1.png', 'frame-2.png']:
+        return f'the movie holds the frames {names}, not two'
+    frames = [pixels(os.path.join(work, name)) for name in names]
+    for name, (_, _, rows) in zip(names, frames):
+        if len({rgb for row in rows for rgb in row}) == 1:
+            return f'{name} is one flat colour'
+    return 0
+
+
+# The view pane's place on the headless screen: a movie's frame is the pane's picture.
+PANE_LEFT, PANE_TOP = 65, 43
+
+
+def ink(picture, left=0, top=0, width=None, height=None):
+    """The points of a picture's part (all of it by default) that differ from its most common
+    colour (the paper) by more than the movie's codec changes a colour."""
+    full_width, full_height, rows = picture
+    width, height = width or full_width, height or full_height
+    counts = {}
+    for row in rows[top:top + height]:
+        for rgb in row[left:left + width]:
+            counts[rgb] = counts.get(rgb, 0) + 1
+    paper = max(counts, key=counts.get)
+    return {(x, y) for y in range(height) for x in range(width)
+            if max(abs(a - b) for a, b in zip(rows[top + y][left + x], paper)) > 48}
+
+
+def alike(one, other, reach=3):
+    """The share of each drawing's ink that has the other's within reach pixels, the smaller of
+    the two: near 1 for the same drawing through the codec, far less for one moved or scaled."""
+    def covered(points, others):
+        if not points:
+            return 0.0
+        near = sum(1 for x, y in points if any((x + dx, y + dy) in others
+                                               for dx in range(-reach, reach + 1) for dy in range(-reach, reach + 1)))
+        return near / len(points)
+    return min(covered(one, other), covered(other, one))
+
+
+def ticks_again(program, work):
+    if not shutil.which('ffmpeg') or not shutil.which('gm'):
+        print('ffmpeg or gm is missing')
+        return 77
+    movie = 'answer putfile {}\nmenu "Views" "Make Walkthrough Movie…"\nclick item 1\n'
+    look = 'menu "Views" "{}"\nmove 1000 700\nwait 1\nsnapshot {}\n'
+    done = run(program, work, 'click 18 292\ndrag 400 300 to 460 280 steps 8\n'
+               'menu "Views" "Saved Views…"\nclick 798 70\nwait 10\nclick 798 86\nwait 10\n'
+               'menu "Views" "Walkthrough…"\nclick 798 86\nwait 10\n' + movie.format('walk1.mov') +
+               'click 798 86\nwait 10\n' + movie.format('walk2.mov') + movie.format('walk3.mov') +
+               look.format('Working View', 'working.png') + look.format('Corner', 'corner.png'))
+    if done.returncode != 0:
+        return f'the program ended with {done.returncode}'
+    pictures = {name: pixels(os.path.join(work, name + '.png')) for name in ('working', 'corner')}
+    for name, views in (('walk1', ['working']), ('walk2', ['working', 'corner']), ('walk3', ['working', 'corner'])):
+        path = os.path.join(work, name + '.mov')
+        if not os.path.exists(path):
+            return f'no {name}.mov'
+        subprocess.run(['ffmpeg', '-v', 'error', '-i', path, os.path.join(work, name + '-%d.png')], check=True,
+                       timeout=120)
+        frames = sorted(f for f in os.listdir(work) if f.startswith(name + '-'))
+        if len(frames) != len(views):
+            return f'{name}.mov holds {len(frames)} frames, not {len(views)}'
+        for frame_name, view in zip(frames, views):
+            frame = pixels(os.path.join(work, frame_name))
+            width, height, rows = frame
+            if len({rgb for row in rows for rgb in row}) == 1:
+                return f'{frame_name} is one flat colour'
+            share = alike(ink(frame), ink(pictures[view], PANE_LEFT, PANE_TOP, width, height))
+            print(f'{frame_name} is alike to the view {view} by {share:.2f}')
+            if share < 0.9:
+                return f'{frame_name} is not the picture of the view {view}: alike by {share:.2f}, not 0.9 or more'
+    return 0
+
+
+CASES = {'without_frames': without_frames, 'frames': frames, 'working_view': working_view, 'ticks_again': ticks_again}
 
 
 def main(argv):

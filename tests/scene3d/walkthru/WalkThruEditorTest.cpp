@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "AlertAnswers.h"
@@ -160,6 +161,45 @@ TEST_F(WalkThruEditor, RecordInAViewWithoutAViewPlaneIsRefusedInWordsAndDoesNotS
   editor->DoCommand(Editor::cmdRecord);
   EXPECT_TRUE(editor->IsRecording());
   EXPECT_EQ(model->Movie().Count(), 1u);
+}
+
+TEST_F(WalkThruEditor, ARecordingWhoseCameraLeavesPerspectiveEndsInWords) {
+  // The scene turned to the plan, as its Views menu tells the editor; and a plan camera reaching
+  // the recording through the model, as the scene's pan in the plan hands it on.
+  const struct {
+    const char* route;
+    std::function<void(Editor*)> leave;
+  } cases[] = {
+      {"the view switched", [this](Editor* editor) {
+         scene->SelectCamera(kD3CameraPlan);
+         editor->ViewSwitched(scene);
+       }},
+      {"a camera recorded", [this](Editor*) {
+         scene->SelectCamera(kD3CameraPlan);
+         scene->Pan(0.5f, 0.0f);
+       }},
+  };
+  Editor* editor = OpenEditor();
+  editor->SetScene(nullptr, scene);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.route);
+    scene->SelectCamera(kD3CameraPerspective);
+    editor->DoCommand(Editor::cmdRecord);
+    ASSERT_TRUE(editor->IsRecording());
+    const std::size_t frames = model->Movie().Count();
+    {
+      vltest::AlertAnswers answers;
+      c.leave(editor);
+      EXPECT_EQ(vltest::AlertAnswers::Texts("alert"),
+                (std::vector<std::string>{"6030 Record takes key frames from a perspective view only, and the scene "
+                                          "shows the plan. Choose Views > Perspective in the scene window, then "
+                                          "Record."}));
+    }
+    EXPECT_FALSE(editor->IsRecording());
+    EXPECT_EQ(Buttons(), "Record, Play, Apply, Import, Export, Options");
+    scene->Pan(0.5f, 0.0f);
+    EXPECT_EQ(model->Movie().Count(), frames) << "nothing recorded after it";
+  }
 }
 
 TEST_F(WalkThruEditor, ASecondSceneWhileRecordingStopsItAndShowsItsFrames) {
