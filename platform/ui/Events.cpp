@@ -20,13 +20,19 @@ std::vector<long> gCommands;
 // The earliest wake-up asked (WakeAt), when one is.
 bool gWakeAsked = false;
 UInt32 gWakeTick = 0;
-// While a loop that takes only some events asks for more (a point picked with a click): it has no
-// idle moment, so a tick that has passed is no longer one to wake it for.
+// The earliest wake-up asked, still to come, after the one above had passed: a loop without an idle
+// moment asks its own ticks there (a menu scrolling while the mouse rests on its strip).
+bool gComingAsked = false;
+UInt32 gComingTick = 0;
+// While a loop that takes only some events asks for more (a point picked with a click), or polls
+// the input: it has no idle moment, so a tick that has passed is no longer one to wake it for.
 bool gAskedForSome = false;
 bool gChangeWithoutEvent = false;
 
+bool TickPassed(UInt32 tick) { return std::int32_t(PortTickCount() - tick) >= 0; }
 // Whether a wake-up is asked whose tick has come.
-bool WakeTickPassed() { return gWakeAsked && std::int32_t(PortTickCount() - gWakeTick) >= 0; }
+bool WakeTickPassed() { return gWakeAsked && TickPassed(gWakeTick); }
+bool ComingTickHolds() { return gComingAsked && !TickPassed(gComingTick); }
 
 bool Matches(const EventRecord& e, SInt16 mask) {
   return e.what < 16 && (UInt16(mask) & (1u << e.what)) != 0;
@@ -47,8 +53,24 @@ std::deque<EventRecord>::iterator FindFirst(SInt16 mask) {
   return gQueue.end();
 }
 
+// What the program asks for while the source refills the queue or is polled (a poll is a loop's,
+// with no idle moment); as it was after, as the refill may run a loop of its own (files dropped on
+// the window are opened) or end the program.
+class AskingFor {
+ public:
+  explicit AskingFor(SInt16 mask) : before_(std::exchange(gAskedForSome, mask != everyEvent)) {}
+  ~AskingFor() { gAskedForSome = before_; }
+  AskingFor(const AskingFor&) = delete;
+  AskingFor& operator=(const AskingFor&) = delete;
+
+ private:
+  bool before_;
+};
+
 void Poll(vlui::PollKind kind) {
-  if (gSource) gSource->PollFor(kind);
+  if (!gSource) return;
+  const AskingFor asking(0);
+  gSource->PollFor(kind);
 }
 
 // The window manager's activate and update events.
@@ -76,19 +98,6 @@ Boolean Next(SInt16 mask, EventRecord* event, Boolean remove) {
   return true;
 }
 
-// What the program asks for while the source refills the queue; as it was after, as the refill may
-// run a loop of its own (files dropped on the window are opened) or end the program.
-class AskingFor {
- public:
-  explicit AskingFor(SInt16 mask) : before_(std::exchange(gAskedForSome, mask != everyEvent)) {}
-  ~AskingFor() { gAskedForSome = before_; }
-  AskingFor(const AskingFor&) = delete;
-  AskingFor& operator=(const AskingFor&) = delete;
-
- private:
-  bool before_;
-};
-
 Boolean Look(SInt16 mask, EventRecord* event) {
   Poll(vlui::PollKind::kEvents);
   if (Next(mask, event, false)) return true;
@@ -108,7 +117,12 @@ Boolean PortGetNextEvent(SInt16 mask, EventRecord* event) {
   }
   MakeNull(event);
   // The program's idle moment: what it asked to be woken for by now is done with.
-  if (mask == everyEvent && WakeTickPassed()) gWakeAsked = false;
+  // A tick asked after it that is still to come holds on.
+  if (mask == everyEvent && WakeTickPassed()) {
+    gWakeAsked = ComingTickHolds();
+    gWakeTick = gComingTick;
+    gComingAsked = false;
+  }
   return false;
 }
 
@@ -251,6 +265,7 @@ void ResetEvents() {
   gButton = false;
   gModifiers = 0;
   gWakeAsked = false;
+  gComingAsked = false;
   gChangeWithoutEvent = false;
 }
 
@@ -277,13 +292,24 @@ bool Take(bool* flag) {
 }  // namespace
 
 void WakeAt(UInt32 ticks) {
+  // The earliest tick has passed and waits for the idle moment: one still to come is kept beside it.
+  if (WakeTickPassed() && !TickPassed(ticks)) {
+    if (!ComingTickHolds() || std::int32_t(ticks - gComingTick) < 0) gComingTick = ticks;
+    gComingAsked = true;
+    return;
+  }
   if (!gWakeAsked || std::int32_t(ticks - gWakeTick) < 0) gWakeTick = ticks;
   gWakeAsked = true;
 }
 
 bool NextWake(UInt32* ticks) {
-  if (!gWakeAsked || (gAskedForSome && WakeTickPassed())) return false;
-  if (ticks) *ticks = gWakeTick;
+  if (!gWakeAsked) return false;
+  UInt32 tick = gWakeTick;
+  if (gAskedForSome && WakeTickPassed()) {
+    if (!ComingTickHolds()) return false;
+    tick = gComingTick;
+  }
+  if (ticks) *ticks = tick;
   return true;
 }
 

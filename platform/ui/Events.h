@@ -194,8 +194,9 @@ EventSource* SetEventSource(EventSource* source);
 // with everyEvent: its idle moment, where it asks again for what it still has to do).
 void WakeAt(UInt32 ticks);
 // The earliest tick asked that still holds; false when there is none. A tick that has passed is
-// none while the program asks for only some kinds of event (PortGetNextEvent without everyEvent):
-// such a loop has no idle moment, and would be woken for it again and again.
+// none while the program asks for only some kinds of event (PortGetNextEvent without everyEvent)
+// or polls the input: such a loop has no idle moment, and would be woken for it again and again.
+// A tick the loop asks after that, still to come, is the one it is woken for.
 bool NextWake(UInt32* ticks);
 // Something came that is no event but may change what the menus offer: a clipboard request or
 // another program's copy (said by the backend), a timer's work (a walk-through played on). The

@@ -42,8 +42,8 @@ constexpr SInt16 kRowHeight = 16;
 constexpr SInt16 kTypeMenuId = 32700;
 
 struct Entry {
-  std::string mac;   // Mac Roman name
-  std::string disk;  // the name on disk
+  std::string shown;  // the name as the list shows it (ShownName)
+  std::string disk;   // the name on disk
   bool folder = false;
 };
 
@@ -97,6 +97,14 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The dialogs show and take names as the disk has them (in Mac Roman): a file's name holds a ':'
+// where the program's name of it holds a '/' (FilePaths.h), so a name shown, confirmed, names the
+// same file again.
+std::string ShownName(std::string mac) {
+  std::replace(mac.begin(), mac.end(), '/', ':');
+  return mac;
+}
+
 void ReadFolder() {
   ListState& s = *gList;
   s.entries.clear();
@@ -106,7 +114,8 @@ void ReadFolder() {
     std::string disk = it->path().filename().string();
     if (disk.empty() || disk[0] == '.') continue;
     Entry e;
-    if (!vlfiles::NameFromDisk(disk, &e.mac)) continue;
+    if (!vlfiles::NameFromDisk(disk, &e.shown)) continue;
+    e.shown = ShownName(e.shown);
     e.disk = disk;
     std::error_code dec;
     e.folder = it->is_directory(dec);
@@ -122,7 +131,7 @@ void ReadFolder() {
     s.entries.push_back(std::move(e));
   }
   std::sort(s.entries.begin(), s.entries.end(),
-            [](const Entry& a, const Entry& b) { return Lower(a.mac) < Lower(b.mac); });
+            [](const Entry& a, const Entry& b) { return Lower(a.shown) < Lower(b.shown); });
   s.selected = s.saving || s.entries.empty() ? -1 : 0;
   s.top = 0;
 }
@@ -167,14 +176,14 @@ void DrawList(DialogPtr d, SInt16) {
       FrameRect(body, ink);
     }
     SInt16 base = SInt16(r.top + (kRowHeight + fi.ascent - fi.descent) / 2);
-    DrawText(FitText(e.mac, SInt16(r.right - r.left - 26)), SInt16(r.left + 22), base, ink);
+    DrawText(FitText(e.shown, SInt16(r.right - r.left - 26)), SInt16(r.left + 22), base, ink);
   }
 }
 
 void ShowFolderName() {
   std::string mac;
   std::string leaf = gList->folder == "/" ? std::string(vlfiles::kVolumeName) : vlfiles::LeafName(gList->folder);
-  if (!vlfiles::NameFromDisk(leaf, &mac)) mac = Utf8ToMacRoman(leaf);
+  mac = vlfiles::NameFromDisk(leaf, &mac) ? ShownName(mac) : Utf8ToMacRoman(leaf);
   Str255 text{std::string_view(mac)};
   SInt16 kind;
   Handle h;
@@ -205,7 +214,7 @@ void Select(int row) {
     Handle h;
     Rect box;
     PortGetDialogItem(s.dialog, kNameItem, &kind, &h, &box);
-    PortSetDialogItemText(h, Str255(std::string_view(s.entries[std::size_t(s.selected)].mac)));
+    PortSetDialogItemText(h, Str255(std::string_view(s.entries[std::size_t(s.selected)].shown)));
     PortSelectDialogItemText(s.dialog, kNameItem, 0, 32767);
   }
   Reshow();
@@ -340,7 +349,7 @@ Boolean ListFilter(DialogPtr d, EventRecord* e, SInt16* itemHit) {
     s.typedAt = e->when;
     s.typed += char(std::tolower(ch));
     for (std::size_t i = 0; i < s.entries.size(); ++i) {
-      if (Lower(s.entries[i].mac).compare(0, s.typed.size(), s.typed) >= 0) {
+      if (Lower(s.entries[i].shown).compare(0, s.typed.size(), s.typed) >= 0) {
         Select(int(i));
         break;
       }
@@ -426,6 +435,41 @@ bool ConfirmReplace(const std::string& mac) {
   return hit == 1;
 }
 
+// A typed name the save dialog refuses, said in words; the dialog stays for another name.
+void RefuseName(const std::string& words) {
+  LogRecord("message", 0, "Save", {MacRomanToUtf8(words)}, 1);
+  DialogPtr d = MakeDialog(CenteredRect(420, 130), "", dBoxProc,
+                           {{ctrlItem + btnCtrl, Rect{95, 330, 115, 405}, "OK"},
+                            {statText | itemDisable, Rect{12, 70, 85, 405}, words},
+                            {iconItem | itemDisable, Rect{10, 20, 42, 52}, "", SInt16(kNoteIcon)}});
+  if (!d) return;
+  RunModalUntil(d, nullptr, {1});
+  PortDisposeDialog(d);
+}
+
+// The name on disk (UTF-8) of a name typed in the save dialog (Mac Roman, as ShownName shows
+// names); false with the words that refuse it. A '/' would name a file in another folder: the
+// user opens that folder in the list instead.
+bool TypedNameToDisk(const std::string& typed, std::string* disk, std::string* refusal) {
+  const std::string quoted = "\xD2" + typed + "\xD3";
+  if (typed.find('/') != std::string::npos) {
+    *refusal = quoted + " cannot be the name of a file: a name cannot hold \xD2/\xD3. To save in another folder, "
+               "open that folder in the list.";
+    return false;
+  }
+  if (typed == "." || typed == ".." || typed.find('\0') != std::string::npos) {
+    *refusal = quoted + " cannot be the name of a file.";
+    return false;
+  }
+  std::string mac = typed;
+  std::replace(mac.begin(), mac.end(), ':', '/');
+  if (!vlfiles::NameToDisk(mac, disk)) {
+    *refusal = quoted + " cannot be the name of a file: a name holds at most 63 characters.";
+    return false;
+  }
+  return true;
+}
+
 // The type an answer names: the pop-up's when the answer's extension is that type's, else the
 // extension's, else the first offered.
 OSType AnswerType(const std::string& path, OSType shown, const std::vector<OSType>& types) {
@@ -450,7 +494,7 @@ DialogPtr MakeCustomDialog(const CustomDialog& c, const std::string& prompt, con
   PortGetDialogItem(d, kPromptItem, &kind, &h, &box);
   if (h) PortSetDialogItemText(h, Str255(std::string_view(Utf8ToMacRoman(prompt))));
   PortGetDialogItem(d, kNameItem, &kind, &h, &box);
-  if (h) PortSetDialogItemText(h, Str255(std::string_view(Utf8ToMacRoman(defaultName))));
+  if (h) PortSetDialogItemText(h, Str255(std::string_view(ShownName(Utf8ToMacRoman(defaultName)))));
   WindowPtr window = PortGetDialogWindow(d);
   // Placed as the standard dialog is, whatever the resource's own placement.
   Rect bounds;
@@ -491,7 +535,7 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
     items.push_back({ctrlItem + btnCtrl, Rect{236, 60, 256, 300}, ""});  // replaced by the popup below
     items.push_back({statText | itemDisable, Rect{198, 14, 214, 58}, "Name:"});
     items.push_back({statText | itemDisable, Rect{238, 14, 254, 58}, types.empty() ? "" : "Type:"});
-    items.push_back({editText, Rect{198, 63, 214, 297}, Utf8ToMacRoman(defaultName)});
+    items.push_back({editText, Rect{198, 63, 214, 297}, ShownName(Utf8ToMacRoman(defaultName))});
   }
   DialogPtr d = custom ? MakeCustomDialog(*custom, prompt, defaultName) : nullptr;
   if (!d) d = MakeDialog(CenteredRect(424, 300), saving ? "Save" : "Open", movableDBoxProc, items);
@@ -526,7 +570,7 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
       typePopup = PortNewControl(d, &r, nullptr, true, 1, kTypeMenuId, 0, popupMenuProc, 0);
       state.typePopup = typePopup;
     }
-    SetNameText(d, Utf8ToMacRoman(defaultName), true);
+    SetNameText(d, ShownName(Utf8ToMacRoman(defaultName)), true);
   }
   ShowFolderName();
   ReadFolder();
@@ -570,7 +614,7 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
     if (state.selected >= 0 && state.selected < int(state.entries.size()) &&
         (!saving || state.entries[std::size_t(state.selected)].folder)) {
       const Entry& e = state.entries[std::size_t(state.selected)];
-      if (e.folder && (!saving || NameText(d).empty() || NameText(d) == e.mac)) {
+      if (e.folder && (!saving || NameText(d).empty() || NameText(d) == e.shown)) {
         EnterFolder(EntryPath(e));
         continue;
       }
@@ -588,9 +632,14 @@ bool RunFileDialog(bool saving, const std::string& prompt, const std::string& de
         typePopup && !types.empty() ? types[std::size_t(std::max(1, int(PortGetControlValue(typePopup))) - 1)] : 0;
     std::string name = NameText(d);
     if (!name.empty()) name = AgreeNameAndType(name, &chosenType, types, addExtension);
-    std::string disk;
-    if (name.empty() || !vlfiles::NameToDisk(name, &disk)) {
+    if (name.empty()) {
       PortBeep(1);
+      continue;
+    }
+    std::string disk, refusal;
+    if (!TypedNameToDisk(name, &disk, &refusal)) {
+      RefuseName(refusal);
+      PortSelectDialogItemText(d, kNameItem, 0, 32767);
       continue;
     }
     std::string target = state.folder == "/" ? "/" + disk : state.folder + "/" + disk;

@@ -1,5 +1,6 @@
 // Menus: the menu bar, pull-down menus, submenus and popup menus, drawn on the screen and
-// tracked with the mouse.
+// tracked with the mouse; a menu taller than the screen scrolls, and a pull-down menu let go on
+// its title stands down for the mouse and the keys.
 #include "Menus.h"
 
 #include <algorithm>
@@ -7,9 +8,11 @@
 #include <set>
 #include <type_traits>
 
+#include "Events.h"
 #include "PString.h"
 #include "Resources.h"
 #include "Screen.h"
+#include "Ticks.h"
 #include "UiInternal.h"
 
 namespace vlui {
@@ -27,6 +30,10 @@ constexpr SInt16 kSeparatorHeight = 8;
 constexpr SInt16 kTitlePad = 10;
 constexpr SInt16 kMarkColumn = 18;
 constexpr SInt16 kBarLeft = 8;
+// A menu taller than the screen keeps a strip at its top and bottom with an arrow: the mouse
+// resting there scrolls the menu one item every kScrollTicks.
+constexpr SInt16 kScrollAreaHeight = 16;
+constexpr UInt32 kScrollTicks = 3;
 
 bool Live(MenuHandle m) { return m && gLive.count(m) != 0; }
 
@@ -93,15 +100,6 @@ Rect ItemRectIn(const Rect& frame, MenuHandle m, SInt16 item) {
   return Rect{};
 }
 
-SInt16 ItemAt(const Rect& frame, MenuHandle m, Point pt) {
-  if (!PortPtInRect(pt, &frame)) return 0;
-  for (SInt16 i = 1; i <= SInt16(m->items.size()); ++i) {
-    Rect r = ItemRectIn(frame, m, i);
-    if (PortPtInRect(pt, &r)) return i;
-  }
-  return 0;
-}
-
 // Keeps a menu frame on the screen below the menu bar.
 Rect OnScreen(Rect r) {
   Rect all = ScreenBounds();
@@ -112,18 +110,85 @@ Rect OnScreen(Rect r) {
   return r;
 }
 
+// ---- Open menus -------------------------------------------------------------------------------
+
+struct OpenMenu {
+  MenuHandle menu;
+  Rect frame;
+  SavedBits under;
+  SInt16 highlighted = 0;
+  SInt16 first = 1;         // the first item shown
+  bool scrolls = false;     // taller than the screen: scroll strips at the top and bottom
+  bool onArrow = false;     // the mouse rests on a scroll strip
+  UInt32 scrolledAt = 0;    // the tick of the last scroll step while it rests there
+};
+std::vector<OpenMenu> gOpen;
+
+SInt16 ItemsTop(const OpenMenu& o) { return SInt16(o.frame.top + 1 + (o.scrolls ? kScrollAreaHeight : 0)); }
+SInt16 ItemsBottom(const OpenMenu& o) { return SInt16(o.frame.bottom - 1 - (o.scrolls ? kScrollAreaHeight : 0)); }
+Rect UpArrowRect(const OpenMenu& o) {
+  return Rect{SInt16(o.frame.top + 1), SInt16(o.frame.left + 1), ItemsTop(o), SInt16(o.frame.right - 1)};
+}
+Rect DownArrowRect(const OpenMenu& o) {
+  return Rect{ItemsBottom(o), SInt16(o.frame.left + 1), SInt16(o.frame.bottom - 1), SInt16(o.frame.right - 1)};
+}
+
+// An item's rectangle as the open menu shows it; empty when it is scrolled out of sight.
+Rect ItemRect(const OpenMenu& o, SInt16 item) {
+  if (item < o.first) return Rect{};
+  SInt16 y = ItemsTop(o);
+  for (SInt16 i = o.first; i <= SInt16(o.menu->items.size()); ++i) {
+    SInt16 h = ItemHeight(o.menu->items[std::size_t(i - 1)]);
+    if (y + h > ItemsBottom(o)) break;
+    if (i == item) return Rect{y, SInt16(o.frame.left + 1), SInt16(y + h), SInt16(o.frame.right - 1)};
+    y = SInt16(y + h);
+  }
+  return Rect{};
+}
+
+bool Shown(const OpenMenu& o, SInt16 item) {
+  const Rect r = ItemRect(o, item);
+  return !PortEmptyRect(&r);
+}
+
+// The first item to show so that `last` is the last item that shows whole.
+SInt16 FirstShowing(const OpenMenu& o, SInt16 last) {
+  const int room = ItemsBottom(o) - ItemsTop(o);
+  int used = ItemHeight(o.menu->items[std::size_t(last - 1)]);
+  SInt16 first = last;
+  while (first > 1 && used + ItemHeight(o.menu->items[std::size_t(first - 2)]) <= room) {
+    used += ItemHeight(o.menu->items[std::size_t(first - 2)]);
+    --first;
+  }
+  return first;
+}
+
+// The last first item: the one from which every item to the end shows.
+SInt16 LastFirst(const OpenMenu& o) { return o.menu->items.empty() ? 1 : FirstShowing(o, SInt16(o.menu->items.size())); }
+
+SInt16 ItemAt(const OpenMenu& o, Point pt) {
+  if (!PortPtInRect(pt, &o.frame)) return 0;
+  for (SInt16 i = o.first; i <= SInt16(o.menu->items.size()); ++i) {
+    Rect r = ItemRect(o, i);
+    if (PortEmptyRect(&r)) break;
+    if (PortPtInRect(pt, &r)) return i;
+  }
+  return 0;
+}
+
 // ---- Drawing ----------------------------------------------------------------------------------
 
-void DrawItem(MenuHandle m, const Rect& frame, SInt16 item, bool highlighted) {
-  const MenuItemInfo& info = m->items[std::size_t(item - 1)];
-  Rect r = ItemRectIn(frame, m, item);
+void DrawItem(const OpenMenu& o, SInt16 item, bool highlighted) {
+  const MenuItemInfo& info = o.menu->items[std::size_t(item - 1)];
+  Rect r = ItemRect(o, item);
+  if (PortEmptyRect(&r)) return;
   if (IsSeparator(info)) {
     FillRect(r, kWhite);
     SInt16 y = SInt16(r.top + kSeparatorHeight / 2);
     FillRect(Rect{y, SInt16(r.left + 2), SInt16(y + 1), SInt16(r.right - 2)}, kDimTextColor);
     return;
   }
-  bool enabled = info.enabled && m->enabled;
+  bool enabled = info.enabled && o.menu->enabled;
   bool hl = highlighted && enabled;
   FillRect(r, hl ? kSelectColor : kWhite);
   UInt32 ink = hl ? kSelectTextColor : enabled ? kBlack : kDimTextColor;
@@ -150,42 +215,57 @@ void DrawItem(MenuHandle m, const Rect& frame, SInt16 item, bool highlighted) {
   if (!key.empty()) DrawText(key, SInt16(right - TextWidth(key)), base, ink);
 }
 
-void DrawMenu(MenuHandle m, const Rect& frame, SInt16 highlighted) {
+// A scroll strip: a small triangle pointing up or down while there is more to scroll that way.
+void DrawScrollArrow(const Rect& strip, bool up, bool more) {
+  FillRect(strip, kWhite);
+  if (!more) return;
+  SInt16 cx = SInt16((strip.left + strip.right) / 2), cy = SInt16((strip.top + strip.bottom) / 2);
+  for (SInt16 i = 0; i < 5; ++i) {
+    SInt16 row = up ? SInt16(cy - 2 + i) : SInt16(cy + 2 - i);
+    FillRect(Rect{row, SInt16(cx - i), SInt16(row + 1), SInt16(cx + i + 1)}, kBlack);
+  }
+}
+
+void DrawMenu(const OpenMenu& o) {
   PortKeeper keep;
   UseScreenPort();
+  const Rect& frame = o.frame;
   FillRect(frame, kWhite);
   FrameRect(frame, kBlack);
   FillRect(Rect{SInt16(frame.top + 2), frame.right, SInt16(frame.bottom + 2), SInt16(frame.right + 2)}, kBlack);
   FillRect(Rect{frame.bottom, SInt16(frame.left + 2), SInt16(frame.bottom + 2), SInt16(frame.right + 2)}, kBlack);
-  for (SInt16 i = 1; i <= SInt16(m->items.size()); ++i) DrawItem(m, frame, i, i == highlighted);
+  for (SInt16 i = o.first; i <= SInt16(o.menu->items.size()) && Shown(o, i); ++i) DrawItem(o, i, i == o.highlighted);
+  if (o.scrolls) {
+    DrawScrollArrow(UpArrowRect(o), true, o.first > 1);
+    DrawScrollArrow(DownArrowRect(o), false, o.first < LastFirst(o));
+  }
 }
 
-void RedrawItem(MenuHandle m, const Rect& frame, SInt16 item, bool highlighted) {
-  if (item < 1 || item > SInt16(m->items.size())) return;
+void RedrawItem(const OpenMenu& o, SInt16 item, bool highlighted) {
+  if (item < 1 || item > SInt16(o.menu->items.size())) return;
   PortKeeper keep;
   UseScreenPort();
-  DrawItem(m, frame, item, highlighted);
+  DrawItem(o, item, highlighted);
 }
 
 // ---- Tracking -----------------------------------------------------------------------------------
 
-struct OpenMenu {
-  MenuHandle menu;
-  Rect frame;
-  SavedBits under;
-  SInt16 highlighted = 0;
-};
-std::vector<OpenMenu> gOpen;
-
-void Open(MenuHandle m, Rect frame) {
+void Open(MenuHandle m, Rect frame, SInt16 show = 0) {
   OpenMenu o;
   o.menu = m;
   o.frame = OnScreen(frame);
+  // Taller than the screen below the bar: cut at the screen's bottom, scrolled by its strips.
+  const SInt16 lowest = SInt16(ScreenBounds().bottom - 2);
+  if (o.frame.bottom > lowest) {
+    o.frame.bottom = lowest;
+    o.scrolls = true;
+    if (ValidItem(m, show) && !Shown(o, show)) o.first = FirstShowing(o, show);
+  }
   Rect withShadow = o.frame;
   withShadow.right = SInt16(withShadow.right + 2);
   withShadow.bottom = SInt16(withShadow.bottom + 2);
   SaveBits(withShadow, &o.under);
-  DrawMenu(m, o.frame, 0);
+  DrawMenu(o);
   gOpen.push_back(std::move(o));
 }
 
@@ -207,9 +287,58 @@ Point GlobalMouse() {
 void SetHighlight(std::size_t depth, SInt16 item) {
   OpenMenu& o = gOpen[depth];
   if (o.highlighted == item) return;
-  RedrawItem(o.menu, o.frame, o.highlighted, false);
+  RedrawItem(o, o.highlighted, false);
   o.highlighted = item;
-  RedrawItem(o.menu, o.frame, item, true);
+  RedrawItem(o, item, true);
+}
+
+// Scrolls the open menu at depth so that `first` is its first item shown; the menus it led to
+// close, as their items moved.
+void ScrollTo(std::size_t depth, int first) {
+  OpenMenu& o = gOpen[depth];
+  const SInt16 to = SInt16(std::clamp(first, 1, int(LastFirst(o))));
+  if (to == o.first) return;
+  CloseFrom(depth + 1);
+  o.first = to;
+  DrawMenu(o);
+}
+
+// The mouse at pt on a scroll strip of the open menu at depth: it scrolls one item at once, then
+// one every kScrollTicks while it rests there. False when pt is on no strip.
+bool ScrollOnStrip(std::size_t depth, Point pt) {
+  OpenMenu& o = gOpen[depth];
+  const Rect up = UpArrowRect(o), down = DownArrowRect(o);
+  const bool onUp = o.scrolls && PortPtInRect(pt, &up);
+  const bool onDown = o.scrolls && PortPtInRect(pt, &down);
+  if (!onUp && !onDown) {
+    o.onArrow = false;
+    return false;
+  }
+  const UInt32 now = PortTickCount();
+  int steps = 1;
+  if (o.onArrow) {
+    steps = int((now - o.scrolledAt) / kScrollTicks);
+    o.scrolledAt += UInt32(steps) * kScrollTicks;
+  } else {
+    o.onArrow = true;
+    o.scrolledAt = now;
+  }
+  if (steps > 0) ScrollTo(depth, o.first + (onUp ? -steps : steps));
+  // A loop that waits for input is woken for the next step.
+  vlui::WakeAt(gOpen[depth].scrolledAt + kScrollTicks);
+  return true;
+}
+
+// Brings an item of the open menu at depth into sight.
+void ScrollToShow(std::size_t depth, SInt16 item) {
+  OpenMenu& o = gOpen[depth];
+  if (!o.scrolls || Shown(o, item)) return;
+  ScrollTo(depth, item < o.first ? item : FirstShowing(o, item));
+}
+
+bool Selectable(const OpenMenu& o, SInt16 item) {
+  const MenuItemInfo* info = ItemOf(o.menu, item);
+  return info && info->enabled && o.menu->enabled && !IsSeparator(*info);
 }
 
 bool Choosable(MenuHandle m, SInt16 item) {
@@ -217,23 +346,30 @@ bool Choosable(MenuHandle m, SInt16 item) {
   return info && info->enabled && m->enabled && !IsSeparator(*info) && info->submenuId == 0;
 }
 
-// One step of tracking with the mouse at pt: highlights the item under it and opens or closes
-// submenus. The open menus from index `fixed` on may be closed (0: all, for the bar's own).
+// One step of tracking with the mouse at pt: highlights the item under it, opens or closes
+// submenus and scrolls a menu whose strip it rests on. The open menus from index `fixed` on may be
+// closed (0: all, for the bar's own).
 void TrackStep(Point pt, std::size_t fixed) {
   // The deepest open menu under the mouse.
   for (std::size_t d = gOpen.size(); d-- > 0;) {
+    if (!PortPtInRect(pt, &gOpen[d].frame)) continue;
+    if (ScrollOnStrip(d, pt)) {
+      CloseFrom(std::max(d + 1, fixed));
+      SetHighlight(d, 0);
+      return;
+    }
     OpenMenu& o = gOpen[d];
-    SInt16 item = ItemAt(o.frame, o.menu, pt);
+    SInt16 item = ItemAt(o, pt);
     if (!item) continue;
     const MenuItemInfo& info = o.menu->items[std::size_t(item - 1)];
-    bool selectable = info.enabled && o.menu->enabled && !IsSeparator(info);
+    bool selectable = Selectable(o, item);
     MenuHandle sub = selectable && info.submenuId ? FindAnyMenu(info.submenuId) : nullptr;
     bool subOpen = sub && o.highlighted == item && gOpen.size() > d + 1 && gOpen[d + 1].menu == sub;
     if (!subOpen) CloseFrom(std::max(d + 1, fixed));
     SetHighlight(d, selectable ? item : 0);
     if (sub && !subOpen) {
       if (sub != o.menu && !sub->items.empty()) {
-        Rect r = ItemRectIn(o.frame, o.menu, item);
+        Rect r = ItemRect(o, item);
         Point size = MenuSize(sub);
         Open(sub, Rect{SInt16(r.top - 1), SInt16(o.frame.right - 2), SInt16(r.top - 1 + size.v),
                        SInt16(o.frame.right - 2 + size.h)});
@@ -244,6 +380,7 @@ void TrackStep(Point pt, std::size_t fixed) {
   // Outside every menu: the deepest one loses its highlight unless it leads to an open submenu.
   if (!gOpen.empty()) {
     std::size_t d = gOpen.size() - 1;
+    gOpen[d].onArrow = false;
     SetHighlight(d, 0);
   }
 }
@@ -252,7 +389,7 @@ void TrackStep(Point pt, std::size_t fixed) {
 SInt32 ChoiceAt(Point pt) {
   for (std::size_t d = gOpen.size(); d-- > 0;) {
     OpenMenu& o = gOpen[d];
-    SInt16 item = ItemAt(o.frame, o.menu, pt);
+    SInt16 item = ItemAt(o, pt);
     if (!item) continue;
     if (Choosable(o.menu, item)) return (SInt32(o.menu->menuID) << 16) | UInt16(item);
     return 0;
@@ -358,10 +495,10 @@ bool OpenMenuItemRect(const std::string& utf8Text, SInt16* menuID, SInt16* item,
   for (std::size_t d = gOpen.size(); d-- > 0;) {
     const OpenMenu& o = gOpen[d];
     for (SInt16 i = 1; i <= SInt16(o.menu->items.size()); ++i) {
-      if (MacRomanToUtf8(o.menu->items[std::size_t(i - 1)].text) != utf8Text) continue;
+      if (MacRomanToUtf8(o.menu->items[std::size_t(i - 1)].text) != utf8Text || !Shown(o, i)) continue;
       if (menuID) *menuID = o.menu->menuID;
       if (item) *item = i;
-      if (r) *r = ItemRectIn(o.frame, o.menu, i);
+      if (r) *r = ItemRect(o, i);
       return true;
     }
   }
@@ -611,31 +748,122 @@ SInt32 PortGetMenuItemCommandID(MenuHandle menu, SInt16 item) { return GetField<
 
 // ---- Choosing -----------------------------------------------------------------------------------
 
-SInt32 PortMenuSelect(Point startPt) {
-  if (!ScreenReady()) return 0;
+namespace {
+
+// One choice from the bar: the titles and which one's menu is open.
+struct BarSession {
   std::vector<Rect> titles = TitleRects();
   SInt16 openTitle = -1;
+
+  // The mouse at pt: over a title, that title's menu opens; below the bar it tracks the menus.
+  void Track(Point pt) {
+    if (pt.v < 0 || pt.v >= kMenuBarHeight) {
+      TrackStep(pt, 1);
+      return;
+    }
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      if (!PortPtInRect(pt, &titles[i]) || SInt16(i) == openTitle) continue;
+      CloseFrom(0);
+      openTitle = SInt16(i);
+      PortHighlightMenu(gBar[i]->menuID);
+      if (!gBar[i]->items.empty()) Open(gBar[i], PullDownFrame(gBar[i], titles[i]));
+      break;
+    }
+  }
+  bool OnOpenTitle(Point pt) const {
+    return openTitle >= 0 && !gOpen.empty() && PortPtInRect(pt, &titles[std::size_t(openTitle)]);
+  }
+  // Follows the mouse from a press until the button is let go.
+  void TrackHeld(Point pt) {
+    for (;;) {
+      Track(pt);
+      if (!PortButton()) break;
+      pt = GlobalMouse();
+    }
+  }
+};
+
+// Moves the highlight of the deepest open menu to the next item that can be highlighted in the
+// direction (from none: the first or the last), scrolled into sight.
+void MoveHighlight(int direction) {
+  const std::size_t d = gOpen.size() - 1;
+  const OpenMenu& o = gOpen[d];
+  const int count = int(o.menu->items.size());
+  int item = o.highlighted ? o.highlighted : direction > 0 ? 0 : count + 1;
+  for (item += direction; item >= 1 && item <= count; item += direction) {
+    if (!Selectable(o, SInt16(item))) continue;
+    ScrollToShow(d, SInt16(item));
+    SetHighlight(d, SInt16(item));
+    return;
+  }
+}
+
+enum class StandOutcome { kChosen, kClosed, kPressed };
+
+// A menu stands down after it was let go on its title: the mouse highlights what it moves over
+// and scrolls on a strip it rests on; Up and Down move the highlight, Return or Enter chooses,
+// Escape or command-period closes. Ends at a choice, a close or the next press (at *pt).
+StandOutcome StandDown(BarSession& bar, SInt32* choice, Point* pt) {
+  Point last = GlobalMouse();
+  for (;;) {
+    EventRecord e;
+    const bool got = PortGetNextEvent(mDownMask | mUpMask | keyDownMask | autoKeyMask, &e);
+    if (!got && !CurrentEventSource()) return StandOutcome::kClosed;  // nobody can ever answer
+    if (got && e.what == mouseDown) {
+      *pt = e.where;
+      return StandOutcome::kPressed;
+    }
+    if (got && (e.what == keyDown || e.what == autoKey)) {
+      const UInt8 ch = UInt8(e.message & charCodeMask);
+      if (ch == kEscapeChar || PortIsCommandPeriod(ch, e.modifiers)) return StandOutcome::kClosed;
+      if (ch == kUpArrowChar || ch == kDownArrowChar) MoveHighlight(ch == kUpArrowChar ? -1 : 1);
+      if (ch == kReturnChar || ch == kEnterChar) {
+        const OpenMenu& o = gOpen.back();
+        if (Choosable(o.menu, o.highlighted)) {
+          *choice = (SInt32(o.menu->menuID) << 16) | UInt16(o.highlighted);
+          return StandOutcome::kChosen;
+        }
+      }
+      continue;
+    }
+    // The mouse moves the highlight only when it moves, so that the keys' stays; resting on a
+    // strip it scrolls.
+    const Point now = GlobalMouse();
+    if (now.h != last.h || now.v != last.v) {
+      bar.Track(now);
+      last = now;
+    } else {
+      for (std::size_t d = gOpen.size(); d-- > 0;)
+        if (PortPtInRect(now, &gOpen[d].frame)) {
+          ScrollOnStrip(d, now);
+          break;
+        }
+    }
+    if (gOpen.empty()) return StandOutcome::kClosed;
+  }
+}
+
+}  // namespace
+
+SInt32 PortMenuSelect(Point startPt) {
+  if (!ScreenReady()) return 0;
+  BarSession bar;
   Point pt = startPt;
   SInt32 choice = 0;
+  bool standing = false;
   for (;;) {
-    // Which title is the mouse over?
-    if (pt.v >= 0 && pt.v < kMenuBarHeight) {
-      for (std::size_t i = 0; i < titles.size(); ++i) {
-        if (!PortPtInRect(pt, &titles[i]) || SInt16(i) == openTitle) continue;
-        CloseFrom(0);
-        openTitle = SInt16(i);
-        PortHighlightMenu(gBar[i]->menuID);
-        if (!gBar[i]->items.empty()) Open(gBar[i], PullDownFrame(gBar[i], titles[i]));
-        break;
-      }
-    } else {
-      TrackStep(pt, 1);
-    }
-    if (!PortButton()) break;
+    const SInt16 titleAtPress = bar.openTitle;
+    bar.TrackHeld(pt);
     pt = GlobalMouse();
+    choice = ChoiceAt(pt);
+    if (choice) break;
+    // Let go on the title of the menu it opened (not on the one that already stood down): the
+    // menu stands down.
+    if (!bar.OnOpenTitle(pt) || (standing && bar.openTitle == titleAtPress)) break;
+    standing = true;
+    const StandOutcome outcome = StandDown(bar, &choice, &pt);
+    if (outcome != StandOutcome::kPressed) break;
   }
-  pt = GlobalMouse();
-  choice = ChoiceAt(pt);
   CloseFrom(0);
   if (!choice) PortHighlightMenu(0);
   return choice;
@@ -662,7 +890,7 @@ SInt32 PortPopUpMenuSelect(MenuHandle menu, SInt16 top, SInt16 left, SInt16 popU
     PortOffsetRect(&frame, 0, top - r.top);
   }
   std::size_t base = gOpen.size();
-  Open(menu, frame);
+  Open(menu, frame, popUpItem);
   Point pt;
   do {
     pt = GlobalMouse();

@@ -549,6 +549,14 @@ void VLApplication::DoCommand(long command) {
         textFontItem = item;
         PortFontNumber(text, &textFontNumber);
         return;
+      case kWindowsMenu:
+        // A window listed past the numbered ones (UpdateWindowMenu).
+        if (item > gWindowsMenuItemCount) {
+          SelectWindowTitled(text);
+          return;
+        }
+        CApplication::DoCommand(command);
+        return;
       default:
         CApplication::DoCommand(command);
         return;
@@ -643,10 +651,14 @@ void VLApplication::UpdateWindowMenu() {
   CWindow* active = gDesktop ? gDesktop->GetActiveWindow() : nullptr;
   long command = cmdWindowBase;
   for (const ListedWindow& entry : windows) {
+    // Past the numbers below the material commands a window's item has no number of its own: it
+    // is chosen as (menu, item), so that every window listed can be brought to the front.
     ++command;
-    gMenuManager->AddCommandItem(command, entry.title, kWindowsMenu, gMenuManager->CountItems(kWindowsMenu));
-    gMenuManager->EnableCommand(command);
-    if (entry.window == active) gMenuManager->CheckCommand(command, true);
+    const SInt16 after = gMenuManager->CountItems(kWindowsMenu);
+    gMenuManager->AddCommandItem(command <= cmdWindowLast ? command : 0, entry.title, kWindowsMenu, after);
+    const long itemCommand = gMenuManager->FindCommand(kWindowsMenu, SInt16(after + 1));
+    gMenuManager->EnableCommand(itemCommand);
+    if (entry.window == active) gMenuManager->CheckCommand(itemCommand, true);
   }
 }
 

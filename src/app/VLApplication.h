@@ -75,7 +75,8 @@ class VLApplication : public CApplication, public VLProgramSettings {
   virtual void LoadCursors();
 
   // The window list at the end of menu 8: the program's windows (not the clipboard's) sorted by
-  // title, as commands 8001 upward, the active one checked.
+  // title, as commands 8001 upward (to cmdWindowLast; the items past it have no command number
+  // and are chosen by menu and item), the active one checked.
   void UpdateWindowMenu();
   // Brings the first window with this title (compared as the window list shows it) to the
   // front; false when there is none.
@@ -151,7 +152,7 @@ enum : long {
   cmdSizeFirst = 2900,
   cmdSizeLast = 2949,
   cmdWindowFirst = 8001,
-  cmdWindowLast = 8030,
+  cmdWindowLast = 8099,  // the last below cmdMaterialEdit
   cmdWindowBase = 8000,
   cmdMaterialDialog = 8110,
   cmdMaterialEdit = 8100,

@@ -346,6 +346,37 @@ TEST_F(ShellAppFixture, WindowMenuListsTheWindowsByTitle) {
   EXPECT_EQ(WindowMenuItems(), (std::vector<std::string>{"8001 * Plan", "8002 Section"}));
 }
 
+// Every window the menu lists comes to the front when its item is chosen: past the thirtieth,
+// and past the numbers below the material commands, where the items are chosen by place.
+TEST_F(ShellAppFixture, EveryWindowListedComesToTheFront) {
+  MakeApp();
+  constexpr int kWindows = 120;
+  for (int i = 1; i <= kWindows; ++i) {
+    app->DoCommand(cmdNew);
+    char title[8];
+    std::snprintf(title, sizeof title, "W%03d", i);
+    DocumentNamed(app, i == 1 ? "Untitled" : "Untitled " + std::to_string(i))->GetWindow()->SetTitle(Str255(title));
+  }
+  app->UpdateAllMenus();
+  ASSERT_EQ(gMenuManager->CountItems(kWindowsMenu), gWindowsMenuItemCount + kWindows);
+  for (int position : {1, 31, 35, 99, 100, 120}) {
+    const long command = gMenuManager->FindCommand(kWindowsMenu, SInt16(gWindowsMenuItemCount + position));
+    // Numbered up to the material commands, by place past them.
+    EXPECT_TRUE(position <= 99 ? command == 8000 + position : command < 0) << position << ": " << command;
+    EXPECT_TRUE(gMenuManager->IsCommandEnabled(command)) << position;
+    app->DoCommand(command);
+    Str255 title;
+    gDesktop->GetActiveWindow()->GetTitle(title);
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, "W%03d", position);
+    EXPECT_EQ(title.Std(), wanted) << position;
+    app->UpdateAllMenus();
+    EXPECT_TRUE(gMenuManager->IsCommandChecked(
+        gMenuManager->FindCommand(kWindowsMenu, SInt16(gWindowsMenuItemCount + position))))
+        << position;
+  }
+}
+
 TEST_F(ShellAppFixture, AboutBoxWaitsForTheButtonAndGoesAway) {
   MakeApp();
   long windows = gDesktop->CountWindows();

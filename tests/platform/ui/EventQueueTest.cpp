@@ -188,6 +188,40 @@ TEST_F(EventQueueTest, ALoopForSomeEventsIsNotWokenForATickPassed) {
   EXPECT_FALSE(vlui::NextWake(nullptr));
 }
 
+// A loop with no idle moment (the mouse held on a menu's scroll strip, polling the button; a menu
+// let go on its title, waiting for some events) that asks for its own ticks after one asked earlier
+// has passed is woken for each of them; the passed one waits for the idle moment, and a tick still
+// to come then holds on after it.
+TEST_F(EventQueueTest, ALoopWithoutIdleIsWokenForTheTicksItAsksAfterOnePassed) {
+  struct Source : vlui::EventSource {
+    std::vector<long> wakes;  // the tick each wait is woken by, -1 for none
+    void Note() {
+      UInt32 tick = 0;
+      wakes.push_back(vlui::NextWake(&tick) ? long(tick) : -1);
+    }
+    void Refill() override { Note(); }
+    void PollFor(vlui::PollKind) override { Note(); }
+  } source;
+  vlui::SetEventSource(&source);
+  vlclock::SetTicks(100);
+  vlui::WakeAt(120);  // a caret's blink
+  vlclock::SetTicks(121);
+  vlui::WakeAt(124);  // the loop's own steps
+  PortButton();
+  EventRecord e;
+  EXPECT_FALSE(PortGetNextEvent(mDownMask | keyDownMask, &e));
+  vlclock::SetTicks(125);
+  PortButton();  // its step passed: none until it asks the next
+  vlui::WakeAt(127);
+  PortButton();
+  EXPECT_FALSE(PortGetNextEvent(everyEvent, &e));  // the idle moment, for the blink
+  PortButton();                                    // the step still to come holds on
+  vlclock::SetTicks(128);
+  EXPECT_FALSE(PortGetNextEvent(everyEvent, &e));
+  PortButton();
+  EXPECT_EQ(source.wakes, (std::vector<long>{124, 124, -1, 127, 120, 127, 127, -1}));
+}
+
 TEST_F(EventQueueTest, ExitToShellCarriesItsStatus) {
   try {
     PortExitToShell(3);

@@ -98,6 +98,66 @@ TEST_F(FileDialogTest, TheSaveDialogTakesATypedNameAndAsksBeforeReplacing) {
   EXPECT_EQ(vlui::BeepCount(), 1);
 }
 
+// Names show and are typed as the disk has them: a file "c:d.vl" is listed so, its program name
+// "c/d.vl" is proposed so and, confirmed, names it again; a typed '/' is refused in words (it
+// would name a file in another folder) and the dialog stays for another name.
+TEST_F(FileDialogTest, TypedNamesNameTheFileAsTheDiskHasIt) {
+  std::ofstream(folder / "c:d.vl") << "x";
+  struct Case {
+    std::string defaultName;  // UTF-8, as the program proposes it
+    std::string typed;        // empty: the proposed name as it stands
+    bool replace;             // the file is there: "replace it?" is answered yes
+    std::string chosen;       // the file chosen, in the folder
+  };
+  const Case cases[] = {
+      {"c/d.vl", "", true, "c:d.vl"},
+      {"Plan.vl", "e:f.vl", false, "e:f.vl"},
+  };
+  for (const Case& c : cases) {
+    if (!c.typed.empty()) {
+      Key('a', cmdKey);
+      Type(c.typed);
+    }
+    Key(kReturnChar);
+    if (c.replace) Key(kReturnChar);
+    std::string path;
+    OSType type = 0;
+    ASSERT_TRUE(vlui::RunSaveDialog("Save as:", c.defaultName, {FourCC("TEXT")}, &path, &type)) << c.chosen;
+    EXPECT_EQ(path, (folder / c.chosen).string());
+  }
+  // The list shows the file as the disk has it: typing its start selects it and puts its name in
+  // the field.
+  Key(kDownArrowChar);
+  Key(kDownArrowChar);
+  Key(kDownArrowChar);
+  Key(kReturnChar);
+  Key(kReturnChar);  // replace it
+  std::string path;
+  OSType type = 0;
+  ASSERT_TRUE(vlui::RunSaveDialog("Save as:", "", {}, &path, &type));
+  EXPECT_EQ(path, (folder / "c:d.vl").string());
+
+  // Refused, whether the folder is there or not; then a name without '/' is taken.
+  for (const std::string& typed : {std::string("sub/new.vl"), std::string("nosuch/new.vl"), std::string(64, 'x')}) {
+    vlalert::ClearLog();
+    Key('a', cmdKey);
+    Type(typed);
+    Key(kReturnChar);
+    Key(kReturnChar);  // OK to the refusal
+    Key('a', cmdKey);
+    Type("g.vl");
+    Key(kReturnChar);
+    ASSERT_TRUE(vlui::RunSaveDialog("Save as:", "Plan.vl", {FourCC("TEXT")}, &path, &type)) << typed;
+    EXPECT_EQ(path, (folder / "g.vl").string()) << typed;
+    ASSERT_FALSE(vlalert::Log().empty()) << typed;
+    EXPECT_EQ(vlalert::Log().front().kind, "message");
+    EXPECT_NE(vlalert::Log().front().texts.at(0).find("cannot be the name of a file"), std::string::npos)
+        << vlalert::Log().front().texts.at(0);
+  }
+  EXPECT_FALSE(fs::exists(folder / "sub:new.vl"));
+  EXPECT_FALSE(fs::exists(folder / "sub" / "new.vl"));
+}
+
 TEST_F(FileDialogTest, RepliesNameTheChosenFileByFolderAndName) {
   SFReply reply;
   ASSERT_TRUE(vlui::FillOpenReply((folder / "b.vl").string(), &reply));

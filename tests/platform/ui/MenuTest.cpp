@@ -1,6 +1,7 @@
 // Menus: items, key equivalents, tracking with the mouse, popups and the title highlight.
 #include <gtest/gtest.h>
 
+#include "GoldenTest.h"
 #include "PString.h"
 #include "UiTestSupport.h"
 
@@ -104,7 +105,6 @@ TEST_F(MenuTest, TrackingChoosesTheItemReleasedOn) {
   const Case cases[] = {
       {{ItemCentre(3)}, 0},                              // a separator
       {{ItemCentre(2), Pt(600, 400)}, 0},                // released outside
-      {{}, 0},                                           // released on the title
       {{Pt(editTitle.left + 5, 10), Pt(editTitle.left + 30, kMenuBarHeight + 28)}, (129 << 16) | 2},  // across to Edit
   };
   for (const Case& c : cases) {
@@ -162,6 +162,113 @@ TEST_F(MenuTest, APopupShowsItsCurrentItemAtThePlaceGiven) {
   motion.Press(Pt(310, 209), {Pt(310, 209 + 18)});
   EXPECT_EQ(PortPopUpMenuSelect(sizes, 200, 300, 3), (200 << 16) | 4);
   PortDisposeMenu(sizes);
+}
+
+// A menu of 60 items runs past the bottom of the 480-pixel screen: it is cut there, with scroll
+// strips at its top and bottom.
+class TallMenuTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    tall = PortNewMenu(130, Str255("Windows"));
+    for (int i = 1; i <= 60; ++i) PortAppendMenu(tall, Str255("Window " + std::to_string(i)));
+    PortInsertMenu(tall, 0);
+  }
+  // The press the class library takes out before it asks the menus, as a click on the title.
+  Point PressTitle(std::vector<Point> through = {}) {
+    Point title = TitleCentre(130);
+    motion.Press(title, std::move(through));
+    EventRecord e;
+    PortGetNextEvent(mDownMask, &e);
+    return title;
+  }
+  MenuHandle tall = nullptr;
+};
+
+TEST_F(TallMenuTest, TheMouseRestingOnTheBottomStripScrollsToTheLastItem) {
+  Point title = TitleCentre(130);
+  // Down to the bottom strip, held there until the last item shows, then onto it and let go.
+  struct Probe : vlui::EventSource {
+    uitest::MotionSource* inner;
+    Point strip;
+    int polls = 0;
+    void Refill() override { inner->Refill(); }
+    void PollFor(vlui::PollKind kind) override {
+      Rect r;
+      if (kind == vlui::PollKind::kButton && inner->steps.size() <= 1 && ++polls < 1000) {
+        inner->steps.clear();
+        if (vlui::OpenMenuItemRect("Window 60", nullptr, nullptr, &r)) {
+          inner->steps.push_back({Pt(r.left + 5, (r.top + r.bottom) / 2), true});
+        } else {
+          inner->steps.push_back({strip, false});
+          inner->steps.push_back({strip, false});
+        }
+      }
+      inner->PollFor(kind);
+    }
+  } probe;
+  probe.inner = &motion;
+  probe.strip = Pt(title.h + 10, 480 - 2 - 8);
+  motion.Press(title, {probe.strip});
+  vlui::SetEventSource(&probe);
+  EXPECT_EQ(PortMenuSelect(title), (130 << 16) | 60);
+  EXPECT_LT(probe.polls, 1000);
+  // The strip is no item: let go there, nothing is chosen.
+  vlui::SetEventSource(&motion);
+  motion.Press(title, {probe.strip});
+  EXPECT_EQ(PortMenuSelect(title), 0);
+}
+
+// Let go on its title, the menu stands down: Up and Down move through every item, scrolling it
+// into sight; Return chooses, Escape closes.
+TEST_F(TallMenuTest, AMenuLetGoOnItsTitleStandsDownForTheKeys) {
+  struct Case {
+    std::vector<unsigned char> keys;
+    SInt32 result;
+  };
+  std::vector<unsigned char> thirtyDown(30, kDownArrowChar);
+  thirtyDown.push_back(kReturnChar);
+  const Case cases[] = {
+      {{kUpArrowChar, kReturnChar}, 60},                   // from none, Up is the last item
+      {thirtyDown, 30},                                     // past the screen's bottom
+      {{kUpArrowChar, kDownArrowChar, kReturnChar}, 60},   // no further than the last
+      {{kDownArrowChar, kDownArrowChar, kUpArrowChar, kEnterChar}, 1},
+      {{kDownArrowChar, kEscapeChar}, 0},
+  };
+  for (const Case& c : cases) {
+    Point title = PressTitle();
+    for (unsigned char key : c.keys) uitest::Key(key);
+    const SInt32 chosen = PortMenuSelect(title);
+    EXPECT_EQ(chosen, c.result ? (130 << 16) | c.result : 0) << c.keys.size() << " keys";
+    EXPECT_TRUE(vlui::OpenMenus().empty());
+    PortHighlightMenu(0);
+  }
+  // Scrolled to its end by the keys, the menu shows its last items and the strip's arrow up.
+  Point title = PressTitle();
+  uitest::Key(kUpArrowChar);
+  struct Snapshot : vlui::EventSource {
+    uitest::MotionSource* inner;
+    bool matched = false;
+    int refills = 0;
+    void Refill() override {
+      inner->Refill();
+      if (++refills == 2) {
+        matched = vltest::ScreenMatches(VL_GOLDEN("tall-menu-scrolled.png"));
+        uitest::Key(kEscapeChar);
+      }
+    }
+    void PollFor(vlui::PollKind kind) override { inner->PollFor(kind); }
+  } snapshot;
+  snapshot.inner = &motion;
+  vlui::SetEventSource(&snapshot);
+  EXPECT_EQ(PortMenuSelect(title), 0);
+  EXPECT_TRUE(snapshot.matched);
+  // A press on the title of the menu standing down closes it.
+  vlui::SetEventSource(&motion);
+  PressTitle();
+  motion.Press(title, {});
+  EXPECT_EQ(PortMenuSelect(title), 0);
+  EXPECT_TRUE(vlui::OpenMenus().empty());
 }
 
 TEST_F(MenuTest, ResourceNamesFillAMenuSortedAndOnce) {
