@@ -29,7 +29,7 @@ ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) : 
     written_.reset(target_->MakeSaveTarget(&exists, creator));
     existed_ = exists;
   });
-  const int fd = open(written_->GetPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = written_->OpenForWriting();
   const int openErr = errno;
   stream_ = std::make_unique<vlfiles::WriteStream>(fd);
   if (!stream_->File()) {

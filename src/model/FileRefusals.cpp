@@ -10,6 +10,7 @@
 #include "Folders.h"
 #include "Resources.h"
 #include "SaveTarget.h"
+#include "TemporaryFile.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
     return FileRefusal(kNotAFileToWrite, path, vlfiles::FileKindWords(kind));
   }
   if (err == kLinkNotFollowedErr) return FileRefusal(kLinkNotFollowed, path);
+  if (err == kTemporaryReplacedErr) return FileRefusal(kTemporaryReplaced, path);
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {
     std::string at;

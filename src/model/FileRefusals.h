@@ -28,6 +28,7 @@ enum FileRefusalItem : SInt16 {
   kLinkNotFollowed,
   kLinkInALoop,
   kNotAFileToWrite,
+  kTemporaryReplaced,
 };
 
 // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0 and the
@@ -45,7 +46,8 @@ Str255 NotAFileRefusal(const std::string& path, const std::string& file);
 // a path too long: vlfiles::CheckFolder), else no permission in the folder (permErr, wPrErr), a
 // missing folder (dirNFErr) or no free name for a temporary file in it (dirFulErr); a link at the
 // name that a save does not follow (kLinkNotFollowedErr) or that leads round in a loop (ioErr, as
-// the disk shows it now). Empty for any other error, which its own text tells.
+// the disk shows it now); a temporary file whose name another file took while it was written
+// (kTemporaryReplacedErr). Empty for any other error, which its own text tells.
 Str255 WriteRefusal(OSErr err, const std::string& path);
 // Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
 // ("the disk is full"); empty when neither says.
