@@ -304,11 +304,14 @@ OSErr TemporaryFile::Commit() {
   // ones made), or someone else's file or link would take the target's place.
   struct stat made;
   if (fstat(fd_, &made) != 0) return ErrFromErrno(errno);
-  const bool sidecarMade = sidecar_.st_ino != 0;
-  struct stat sidecarNamed;
-  const bool sidecarThere =
-      fstatat(resolved_.Folder(), SidecarPath(name_).c_str(), &sidecarNamed, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!NamesMade(name_, made) || (sidecarMade ? !NamesMade(SidecarPath(name_), sidecar_) : sidecarThere)) {
+  // Resources it did not make would go along with it too.
+  const auto sidecarRight = [&] {
+    const std::string sidecar = SidecarPath(name_);
+    struct stat found;
+    return sidecar_.st_ino != 0 ? NamesMade(sidecar, sidecar_)
+                                : fstatat(resolved_.Folder(), sidecar.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0;
+  };
+  if (!NamesMade(name_, made) || !sidecarRight()) {
     vlcore::NoteRefusal("the temporary file's name no longer names the file written");
     errno = ESTALE;
     return kTemporaryReplacedErr;

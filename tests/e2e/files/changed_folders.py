@@ -35,6 +35,8 @@ SCENE = OPENED + 'command 10003\nexpect front "model.vl - 3D"\n'
 RECORD = ('command 5016\nexpect window "QuickTime Movie Walk Through"\nclick 135 322\nkey right\nkey right\n'
           'click 135 322\n')
 OLD = b'old\n'
+# The document opened, past the progress dialog of its reading, for the scripts that expect dialogs.
+READ = OPENED + 'expect dialog 1072\n'
 
 
 def put(name):
@@ -45,15 +47,15 @@ def put(name):
 # a refusal). The Radiance scene's three files are all made before its folder changes.
 CASES = [
     ('the scene', MODEL, SCENE + put('house.3dmf') + 'command 6\n', ['house.3dmf'], 'VL Temp ', 4020),
-    ('the scene saved again', 'proj/house.3dmf', SITE_OPENED.replace('shadow-site', 'house') + 'command 5\n',
+    ('the scene saved again', 'proj/house.3dmf', 'expect front "house.3dmf - 3D"\n' + RECORD + 'command 5\n',
      ['house.3dmf'], 'VL Temp ', 4020),
     ('the walk-through', MODEL, SCENE + RECORD + put('walk.3dmf') + 'click 190 345\n', ['walk.3dmf'], 'VL Temp ',
      4020),
-    ('the walk-through movie', MODEL, OPENED + put('walk.mov') + 'command 6015\nexpect dialog 1028\nclick item 1\n',
-     ['walk.mov'], '.walk.mov.tmp-', 132),
+    ('the walk-through movie', MODEL, READ + put('walk.mov') + 'command 6015\nexpect dialog 1028\nclick item 1\n',
+     ['walk.mov'], '.walk.mov.tmp-', 4020),
     ('the sun study movie', MODEL,
-     OPENED + 'command 6012\nexpect dialog 1027\ntype 2\nclick item 13\n' + put('sun.mov') + 'click item 1\n',
-     ['sun.mov'], '.sun.mov.tmp-', 132),
+     READ + 'command 6012\nexpect dialog 1027\n' + put('sun.mov') + 'click item 1\n',
+     ['sun.mov'], '.sun.mov.tmp-', 4020),
     ('the Claris CAD export', MODEL, OPENED + 'menu "Views" "Plan"\n' + put('plan.cad') + 'command 2201\n',
      ['plan.cad', '._plan.cad'], '.plan.cad.tmp-', 4020),
     ('the Radiance export', MODEL, OPENED + put('house.rad') + 'command 2204\n',
@@ -87,8 +89,12 @@ def run(folder, text, given, prefix, variable, command):
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'),
                ASAN_OPTIONS='detect_leaks=0:verify_asan_link_order=0', LD_PRELOAD=steps, VL_STEP_PREFIX=prefix)
     env[variable] = command
-    ran = subprocess.run([program, '--headless', 'run.vls', given], cwd=folder, env=env, capture_output=True,
-                         text=True, timeout=600)
+    try:
+        ran = subprocess.run([program, '--headless', 'run.vls', given], cwd=folder, env=env, capture_output=True,
+                             text=True, timeout=180)
+    except subprocess.TimeoutExpired:
+        check(False, f'{folder}: the program did not end')
+        return ''
     log = '\n'.join(line for line in ran.stderr.splitlines() if 'Progress' not in line)
     check(ran.returncode == 0, f'{folder}: the program ended with {ran.returncode}:\n{log[-2000:]}')
     check('writing steps:' not in log, f'{folder}: a step was not run:\n{log[-2000:]}')
@@ -116,7 +122,8 @@ for what, given, text, files, prefix, number in CASES:
         before = {file: read(os.path.join(proj, file)) for file in files}
         # The taken name is the first file's: the Radiance scene's own.
         step_prefix = '.house.rad.tmp-' if attack == 'taken' and what == 'the Radiance export' else prefix
-        log = run(folder, text, given, step_prefix, variable, command)
+        log = run(folder, text, given if given.startswith('proj/') else os.path.basename(given), step_prefix,
+                  variable, command)
         shown = alerts(log)
         label = f'{what}, {attack}'
         check(read(os.path.join(folder, 'private.txt')) == b'private\n', f'{label}: the private file was written')

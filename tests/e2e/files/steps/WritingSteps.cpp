@@ -9,6 +9,7 @@
 // commands (/bin/sh -c), each given the temporary file's name in VL_STEP_TEMP. Without a prefix
 // the tool does nothing. It is built without the sanitizers: it runs before their runtime is set up.
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdarg.h>
@@ -27,14 +28,15 @@ bool gCreated = false;  // a temporary file of the prefix was made
 bool gCreateRun = false;
 bool gRenameRun = false;
 
-// The name's last part, when it is one of the writing's temporary files (or its sidecar).
+// The temporary file's own name when the path names it or its sidecar ("._" and its name).
 const char* TemporaryLeaf(const char* path) {
   const char* prefix = getenv("VL_STEP_PREFIX");
-  if (!path || !prefix || !*prefix) return nullptr;
+  // A step's own commands (which inherit the tool) take no steps.
+  if (!path || !prefix || !*prefix || getenv("VL_STEP_RUNNING")) return nullptr;
   const char* slash = strrchr(path, '/');
   const char* leaf = slash ? slash + 1 : path;
   const char* bare = strncmp(leaf, "._", 2) == 0 ? leaf + 2 : leaf;
-  return strncmp(bare, prefix, strlen(prefix)) == 0 ? leaf : nullptr;
+  return strncmp(bare, prefix, strlen(prefix)) == 0 ? bare : nullptr;
 }
 
 // Runs the command of the variable once, flag set, with the temporary file's name; waits for it.
@@ -43,16 +45,23 @@ void RunStep(const char* variable, bool* done, const char* leaf) {
   if (*done || !command || !*command) return;
   *done = true;
   setenv("VL_STEP_TEMP", leaf, 1);
+  setenv("VL_STEP_RUNNING", "1", 1);
   const char* argv[] = {"/bin/sh", "-c", command, nullptr};
   pid_t child = 0;
-  if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+  const int spawned = posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
+  unsetenv("VL_STEP_RUNNING");
+  if (spawned != 0) {
     fprintf(stderr, "writing steps: %s could not be run\n", variable);
     return;
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fprintf(stderr, "writing steps: %s failed\n", variable);
+  pid_t waited = 0;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  // A program that lets its children go unwaited (SIGCHLD ignored) has no status to give.
+  if (waited == child && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+    fprintf(stderr, "writing steps: %s failed\n", variable);
 }
 
 void Created(const char* path) {
