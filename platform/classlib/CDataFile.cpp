@@ -83,9 +83,11 @@ void CDataFile::Commit() {
   if (!working_.IsMade()) FailOSErr(paramErr);
   const std::vector<unsigned char>& out = data_.bytes();
   // Through the file made, never by its name: a folder on the way may lead elsewhere by now.
-  vlfiles::WriteStream stream(working_.Duplicate());
+  const int fd = working_.Duplicate();
+  OSErr error = fd < 0 ? vlfiles::ErrFromErrno(errno) : OSErr(noErr);
+  vlfiles::WriteStream stream(fd);
   if (stream.File() && !out.empty()) std::fwrite(out.data(), 1, out.size(), stream.File());
-  OSErr error = stream.Close();
+  if (error == noErr) error = stream.Close();
   if (error == noErr) {
     vlfiles::SetTypeAndCreator(working_.Descriptor(), type_, creator_);
     error = working_.Commit();

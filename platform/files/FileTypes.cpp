@@ -124,9 +124,7 @@ void GetTypeAndCreator(const std::string& path, OSType* type, OSType* creator) {
   if (creator) *creator = c;
 }
 
-bool SetTypeAndCreator(const std::string& path, OSType type, OSType creator) {
-  return SetCodes(path, type, creator);
-}
+bool SetTypeAndCreator(const std::string& path, OSType type, OSType creator) { return SetCodes(path, type, creator); }
 
 bool SetTypeAndCreator(int fd, OSType type, OSType creator) { return SetCodes(fd, type, creator); }
 

@@ -277,8 +277,8 @@ int TemporaryFile::MakeSidecar() {
     errno = !IsMade() ? EBADF : EEXIST;
     return -1;
   }
-  const int fd = openat(resolved_.Folder(), SidecarPath(name_).c_str(),
-                        O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      openat(resolved_.Folder(), SidecarPath(name_).c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   fchmod(fd, 0600);
   if (fstat(fd, &sidecar_) != 0) {

@@ -120,6 +120,8 @@ void VLANSIDataFile::ReplaceFile(const FSSpec* toReplace) {
     ThrowIfOSErr(temporary->Commit(), kDEErrorErrorWritingModelFile);
     temporary.reset();
   } else {
+    // A save target whose file went (DeleteFile) names no file to put in place.
+    if (fileSpec.name[0] == 0) ThrowIfOSErr(fnfErr, kDEErrorErrorWritingModelFile);
     if (path.empty()) MakePath();
     ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, path), kDEErrorErrorWritingModelFile);
   }

@@ -196,10 +196,9 @@ void UmbrascopePlugin::ExportADX() {
   job.pitch = inputs_.calcPitch;
   const UmbPolyline2D site = inputs_.SitePolygon();
   WriteThroughLibrary(*this, path, [&](const char* file) {
-        MakeCurrentDataObject();
-        return UmbWriteADX(file, &inputs_.settings, &job, &site, &site, &inputs_.distances[0],
-                           &inputs_.distances[1]);
-      });
+    MakeCurrentDataObject();
+    return UmbWriteADX(file, &inputs_.settings, &job, &site, &site, &inputs_.distances[0], &inputs_.distances[1]);
+  });
 }
 
 void UmbrascopePlugin::ExportRatioReport() {
@@ -212,7 +211,7 @@ void UmbrascopePlugin::ExportRatioReport() {
   step.minutes = kRatioStepMinutes;
   const UmbSiteTimes site = SiteTimes(inputs_.window, step);
   WriteThroughLibrary(*this, path, [&](const char* file) {
-        MakeCurrentDataObject();
-        return UmbWriteRatioReport(&site, file);
-      });
+    MakeCurrentDataObject();
+    return UmbWriteRatioReport(&site, file);
+  });
 }

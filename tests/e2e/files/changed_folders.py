@@ -126,6 +126,7 @@ for what, given, text, files, prefix, number in CASES:
                   variable, command)
         shown = alerts(log)
         label = f'{what}, {attack}'
+        print(f'{label}: alerts {shown}')
         check(read(os.path.join(folder, 'private.txt')) == b'private\n', f'{label}: the private file was written')
         if attack == 'taken':
             check(len(shown) == 1 and shown[0][0] == number, f'{label}: alerts {shown}, not one {number}')
