@@ -11,6 +11,7 @@
 #include "FileOps.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
+#include "Resources.h"
 #include "SafeReplace.h"
 
 CDataFile::~CDataFile() { Abandon(); }
@@ -69,15 +70,26 @@ void CDataFile::SetMark(long offset) {
   mark_ = offset;
 }
 
+SInt16 CDataFile::CreateResources() {
+  if (!working_.IsMade()) FailOSErr(paramErr);
+  const int sidecar = working_.MakeSidecar();
+  if (sidecar < 0) FailOSErr(errno == EEXIST ? OSErr(paramErr) : vlfiles::ErrFromErrno(errno));
+  const SInt16 refNum = PortOpenResFileOn(sidecar);
+  if (refNum < 0) FailOSErr(PortResError());
+  return refNum;
+}
+
 void CDataFile::Commit() {
   if (!working_.IsMade()) FailOSErr(paramErr);
   const std::vector<unsigned char>& out = data_.bytes();
-  std::FILE* file = std::fopen(working_.Path().c_str(), "r+b");
-  bool written = file && (out.empty() || std::fwrite(out.data(), 1, out.size(), file) == out.size());
-  if (file) written = std::fclose(file) == 0 && written;
-  OSErr error = written ? OSErr(noErr) : OSErr(ioErr);
+  // Through the file made, never by its name: a folder on the way may lead elsewhere by now.
+  const int fd = working_.Duplicate();
+  OSErr error = fd < 0 ? vlfiles::ErrFromErrno(errno) : OSErr(noErr);
+  vlfiles::WriteStream stream(fd);
+  if (stream.File() && !out.empty()) std::fwrite(out.data(), 1, out.size(), stream.File());
+  if (error == noErr) error = stream.Close();
   if (error == noErr) {
-    vlfiles::SetTypeAndCreator(working_.Path(), type_, creator_);
+    vlfiles::SetTypeAndCreator(working_.Descriptor(), type_, creator_);
     error = working_.Commit();
   }
   if (error != noErr) {

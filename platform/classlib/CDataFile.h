@@ -2,11 +2,12 @@
 // place of the named one only when it is complete.
 //
 // Writing goes to a new empty file beside the named one (a temporary file, vlfiles::TemporaryFile:
-// hidden, locked while it is written), made by CreateNew with its type and creator; its resource
-// part, when the caller gives it one, goes to that file's sidecar (WorkingPath). The bytes are kept in memory (a bounded byte writer)
-// and may be overwritten at any earlier mark; Commit writes them out and renames the new file,
-// with its sidecar, over the named one in one step. A file that is disposed of, or fails, before
-// Commit leaves no trace: the named file stays exactly as it was.
+// hidden, locked while it is written, reached by its descriptor only), made by CreateNew with its
+// type and creator; its resource part, when the caller gives it one (CreateResources), goes to
+// that file's sidecar. The bytes are kept in memory (a bounded byte writer) and may be overwritten
+// at any earlier mark; Commit writes them out and renames the new file, with its sidecar, over the
+// named one in one step. A file that is disposed of, or fails, before Commit leaves no trace: the
+// named file stays exactly as it was.
 //
 // Failures raise CException (FailOSErr) with the file system's error.
 #pragma once
@@ -50,10 +51,14 @@ class CDataFile : public CCollaborator {
   void SetMark(long offset);
   long GetMark() const { return mark_; }
   long GetLength() const { return long(data_.size()); }
-  // The new file, which takes resources (its sidecar) before Commit; empty without one.
-  const std::string& WorkingPath() const { return working_.Path(); }
+  // Gives the new file a resource part, new and empty, opened in the resource chain and made
+  // current for the caller's resources, which the caller closes (PortCloseResFile) before Commit:
+  // its reference number. paramErr (raised) without a new file or when it has resources already;
+  // the folder's refusal, or the resource chain's error, raised.
+  SInt16 CreateResources();
   // Writes the bytes into the new file and puts it, with its sidecar, in the named file's place.
-  // On failure the new file is removed and the named file is untouched.
+  // On failure the new file is removed and the named file is untouched; a new file whose name in
+  // its folder names another file by then fails with kTemporaryReplacedErr.
   void Commit();
   // Removes the new file and its sidecar, if any; the named file is untouched.
   void Abandon();

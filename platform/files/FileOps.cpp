@@ -372,6 +372,24 @@ OSErr PortFSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum) {
   return noErr;
 }
 
+OSErr PortFSOpenDescriptor(int fd, SInt16* refNum) {
+  if (refNum) *refNum = 0;
+  if (fd < 0 || !refNum) {
+    if (fd >= 0) close(fd);
+    return paramErr;
+  }
+  const SInt16 ref = NewRefNum();
+  if (ref == 0) {
+    close(fd);
+    return tmfoErr;
+  }
+  const int access = fcntl(fd, F_GETFL) & O_ACCMODE;
+  // No path: no opening by name meets it.
+  Files()[ref] = OpenFile{fd, std::string(), access == O_RDWR || access == O_WRONLY};
+  *refNum = ref;
+  return noErr;
+}
+
 OSErr PortFSRead(SInt16 refNum, long* count, void* buffer) {
   OpenFile* f = Find(refNum);
   if (!f) return rfNumErr;

@@ -40,6 +40,11 @@ OSErr PortFSpSetFInfo(const FSSpec* spec, const FInfo* info);
 // file allows it, else for reading. Opening for writing a file already open for writing here
 // gives opWrErr and the reference number already open.
 OSErr PortFSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);
+// Gives an open descriptor a reference number: a file reached by its descriptor only (a writing's
+// temporary file), read and written as the descriptor allows. The number takes the descriptor: it
+// is closed with the number, or at once when this fails (paramErr for none, tmfoErr when no
+// number is free).
+OSErr PortFSOpenDescriptor(int fd, SInt16* refNum);
 // Reads up to *count bytes; *count becomes the number read, eofErr when fewer were there.
 OSErr PortFSRead(SInt16 refNum, long* count, void* buffer);
 OSErr PortFSWrite(SInt16 refNum, long* count, const void* buffer);

@@ -68,6 +68,20 @@ bool SetCode(const std::string& path, const char* attr, OSType code) {
   return errno != ENOENT && errno != ENOTDIR;
 }
 
+bool SetCode(int fd, const char* attr, OSType code) {
+  vlcore::ByteWriter bytes;
+  bytes.U32(code);
+  if (fsetxattr(fd, attr, bytes.bytes().data(), bytes.size(), 0) == 0) return true;
+  return errno != EBADF;
+}
+
+template <typename File>
+bool SetCodes(const File& file, OSType type, OSType creator) {
+  if (type != 0 && !SetCode(file, kTypeAttr, type)) return false;
+  if (creator != 0 && !SetCode(file, kCreatorAttr, creator)) return false;
+  return true;
+}
+
 }  // namespace
 
 const std::vector<FileTypeEntry>& FileTypes() { return TypeTable(); }
@@ -110,11 +124,9 @@ void GetTypeAndCreator(const std::string& path, OSType* type, OSType* creator) {
   if (creator) *creator = c;
 }
 
-bool SetTypeAndCreator(const std::string& path, OSType type, OSType creator) {
-  if (type != 0 && !SetCode(path, kTypeAttr, type)) return false;
-  if (creator != 0 && !SetCode(path, kCreatorAttr, creator)) return false;
-  return true;
-}
+bool SetTypeAndCreator(const std::string& path, OSType type, OSType creator) { return SetCodes(path, type, creator); }
+
+bool SetTypeAndCreator(int fd, OSType type, OSType creator) { return SetCodes(fd, type, creator); }
 
 void CopyTypeAndCreator(int from, int to) {
   for (const char* attr : {kTypeAttr, kCreatorAttr}) {

@@ -70,6 +70,9 @@ void GetTypeAndCreator(const std::string& path, OSType* type, OSType* creator);
 // Keeps a type and creator with the file (a zero code leaves that one as it was). False only
 // when the file cannot be reached; a file system without extended attributes is no failure.
 bool SetTypeAndCreator(const std::string& path, OSType type, OSType creator);
+// The same for an open file (a writing's temporary file, whatever its name leads to now); false
+// only for a descriptor that names no open file.
+bool SetTypeAndCreator(int fd, OSType type, OSType creator);
 // Copies the kept type and creator from one open file to another, where there are any.
 void CopyTypeAndCreator(int from, int to);
 

@@ -17,6 +17,7 @@
 
 #include "FileOps.h"
 #include "FilePaths.h"
+#include "Refusal.h"
 
 namespace vlfiles {
 namespace {
@@ -244,14 +245,13 @@ OSErr TemporaryFile::Make(const std::string& target, TemporaryName form) {
       errno = err;
       return err == ENOENT ? OSErr(dirNFErr) : ErrFromErrno(err);
     }
-    // Exactly 0600: a umask that takes the owner's bits too would leave a file that the writers
-    // who open it again by its path (the movie's, the printer's) cannot write.
+    // Exactly 0600: a umask that takes the owner's bits too would leave a file that a library
+    // given its descriptor's name (the movie's) cannot open for writing.
     fchmod(fd, 0600);
     // A file system without locks leaves the file unlocked: no remover can lock it either.
     flock(fd, LOCK_EX | LOCK_NB);
     target_ = target;
     name_ = name;
-    path_ = resolved_.PathOf(name);
     fd_ = fd;
     return noErr;
   }
@@ -260,8 +260,62 @@ OSErr TemporaryFile::Make(const std::string& target, TemporaryName form) {
   return dirFulErr;
 }
 
+int TemporaryFile::Duplicate() const {
+  if (!IsMade()) {
+    errno = EBADF;
+    return -1;
+  }
+  return fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+}
+
+std::string TemporaryFile::DescriptorName() const {
+  return IsMade() ? "/proc/self/fd/" + std::to_string(fd_) : std::string();
+}
+
+int TemporaryFile::MakeSidecar() {
+  if (!IsMade() || sidecar_.st_ino != 0) {
+    errno = !IsMade() ? EBADF : EEXIST;
+    return -1;
+  }
+  const int fd =
+      openat(resolved_.Folder(), SidecarPath(name_).c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  fchmod(fd, 0600);
+  if (fstat(fd, &sidecar_) != 0) {
+    const int err = errno;
+    close(fd);
+    unlinkat(resolved_.Folder(), SidecarPath(name_).c_str(), 0);
+    sidecar_ = {};
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+bool TemporaryFile::NamesMade(const std::string& name, const struct stat& made) const {
+  struct stat named;
+  return fstatat(resolved_.Folder(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == made.st_dev &&
+         named.st_ino == made.st_ino;
+}
+
 OSErr TemporaryFile::Commit(Replacement* kept) {
   if (!IsMade()) return paramErr;
+  // The rename goes by name: the name must still be the file written (and its resources, the
+  // ones made), or someone else's file or link would take the target's place.
+  struct stat made;
+  if (fstat(fd_, &made) != 0) return ErrFromErrno(errno);
+  // Resources it did not make would go along with it too.
+  const auto sidecarRight = [&] {
+    const std::string sidecar = SidecarPath(name_);
+    struct stat found;
+    return sidecar_.st_ino != 0 ? NamesMade(sidecar, sidecar_)
+                                : fstatat(resolved_.Folder(), sidecar.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0;
+  };
+  if (!NamesMade(name_, made) || !sidecarRight()) {
+    vlcore::NoteRefusal("the temporary file's name no longer names the file written");
+    errno = ESTALE;
+    return kTemporaryReplacedErr;
+  }
   const OSErr err = resolved_.Replace(resolved_.Folder(), name_, fd_, kept);
   if (err != noErr) return err;
   // The name is the target's now: the lock goes, and nothing is left to remove.
@@ -272,15 +326,17 @@ OSErr TemporaryFile::Commit(Replacement* kept) {
 void TemporaryFile::Abandon() {
   if (!IsMade()) return;
   // Removed while it is still locked, so that no other writer takes it for one whose writer is
-  // gone.
-  unlinkat(resolved_.Folder(), name_.c_str(), 0);
-  unlinkat(resolved_.Folder(), SidecarPath(name_).c_str(), 0);
+  // gone. A name that is another file's now stays.
+  struct stat made;
+  if (fstat(fd_, &made) == 0 && NamesMade(name_, made)) unlinkat(resolved_.Folder(), name_.c_str(), 0);
+  if (sidecar_.st_ino != 0 && NamesMade(SidecarPath(name_), sidecar_))
+    unlinkat(resolved_.Folder(), SidecarPath(name_).c_str(), 0);
   Forget();
 }
 
 void TemporaryFile::Forget() {
   name_.clear();
-  path_.clear();
+  sidecar_ = {};
   close(fd_);
   fd_ = -1;
   resolved_.Release();

@@ -5,7 +5,10 @@
 // (SaveTarget.h: a link at the target's name followed only as the system's protection of links
 // would), private (0600, whatever the umask) and held under an exclusive lock (flock) from the
 // moment it is made until its name is gone: renamed through that folder to the target's name
-// (Commit, where it takes the replaced file's mode) or removed (Abandon, and the destructor). Its
+// (Commit, where it takes the replaced file's mode) or removed (Abandon, and the destructor).
+// Writers reach it through its descriptor only, never by a name: a folder on its path moved or
+// swapped for a link meanwhile leads a name elsewhere, while the descriptor stays the file made.
+// Its
 // name tells whose it is: this machine's host name and machine id, the writing process and a
 // number ("HOST-MACHINE-PID-N"). Before a new one is made, the ones a killed writing of this
 // machine left for the same target are removed: a file of that name whose process no longer runs
@@ -16,6 +19,8 @@
 // Where no machine id can be read, nothing is taken for stale.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -23,6 +28,11 @@
 
 #include "MacTypes.h"
 #include "SaveTarget.h"
+
+// The name of a writing's temporary file in its folder no longer names the file the writing made
+// (it was moved or replaced, by a link for instance): the writing is not put in the target's place
+// (errno ESTALE).
+enum : OSErr { kTemporaryReplacedErr = -8504 };
 
 namespace vlfiles {
 
@@ -64,9 +74,6 @@ class TemporaryFile {
   // when every name was taken).
   OSErr Make(const std::string& target, TemporaryName form = TemporaryName::kHidden);
   bool IsMade() const { return fd_ >= 0; }
-  // The file's path, in the folder resolved (for writers that name files by path); empty when
-  // not made.
-  const std::string& Path() const { return path_; }
   // The target as Make was given it.
   const std::string& Target() const { return target_; }
   // The target as Make resolved it, until Commit or Abandon.
@@ -74,26 +81,45 @@ class TemporaryFile {
   // The open descriptor (read and write) that holds the lock: write through a dup of it (so that
   // closing one's own checks its errors), never close it. -1 when not made.
   int Descriptor() const { return fd_; }
+  // A descriptor of its own on the file (sharing the offset), for a writer that closes what it
+  // writes through: -1 when not made or when the system has none to give (errno).
+  int Duplicate() const;
+  // A name that leads to the file made whatever became of its folder since (the descriptor's
+  // entry under /proc/self/fd), for a library that opens files only by name; empty when not made.
+  // It names the file only while this one is made.
+  std::string DescriptorName() const;
+  // Makes the file's resources (its sidecar, "._" and its name) beside it, new, empty and as
+  // private as the file, and answers a descriptor on them (read and write) that the caller
+  // closes; Commit takes them along and Abandon removes them. -1 when not made, when they are made
+  // already, or when the folder refuses them (errno).
+  int MakeSidecar();
 
   // Puts the finished file in the target's place through the folder resolved, resolving nothing
   // again (SaveTarget::Replace: flushed, private until in place, then the mode and group
-  // ModeForReplacement gives, the resources that came with it). noErr, after which the file is the target's and nothing is
-  // left to remove; otherwise the error (errno the system's), the file still here for Abandon.
-  // With `kept`, the replaced file is kept for kept->Keep or kept->TakeBack (SaveTarget::Replace).
+  // ModeForReplacement gives, the resources that came with it). First its name there, and its
+  // sidecar's when it made one, must still name the files made (looked at without following a
+  // link): otherwise kTemporaryReplacedErr, the target untouched. noErr, after which the file is
+  // the target's and nothing is left to remove; otherwise the error (errno the system's), the file
+  // still here for Abandon. With `kept`, the replaced file is kept for kept->Keep or
+  // kept->TakeBack (SaveTarget::Replace).
   OSErr Commit(Replacement* kept = nullptr);
-  // Removes the file and its resources, while it is still locked, then lets go of the lock.
+  // Removes the file and its resources, while it is still locked, then lets go of the lock. A
+  // name that no longer names the file made (or its sidecar) stays: it is someone else's now.
   // Nothing when it is not made or was committed.
   void Abandon();
 
  private:
   // Lets go of the file (the lock with it) and of the folder.
   void Forget();
+  // The name in the folder resolved is the file made (a link there is not followed).
+  bool NamesMade(const std::string& name, const struct stat& made) const;
 
   std::string target_;
   SaveTarget resolved_;
   std::string name_;  // in the folder resolved
-  std::string path_;
   int fd_ = -1;
+  // The sidecar made, by device and inode; st_ino 0 when none.
+  struct stat sidecar_ {};
 };
 
 // A write stream on a descriptor that keeps the first error the system gave (a full disk stays a

@@ -171,7 +171,9 @@ OSErr PortCreateMovieFile(const FSSpec* file, OSType creator, SInt16, UInt32 fla
   made->creator = creator;
   // Made and locked as a document's replacement is, after what killed writes of this file left.
   if (const OSErr err = made->temp.Make(target)) return Answer(err);
-  const std::string& temporary = made->temp.Path();
+  // The movie library opens files by name only: it is given the descriptor's, which leads to the
+  // file made whatever becomes of its folder meanwhile.
+  const std::string temporary = made->temp.DescriptorName();
   if (avformat_alloc_output_context2(&made->format, nullptr, "mov", temporary.c_str()) < 0 || !made->format) {
     Abandon(made.get());
     return Answer(couldNotCreateMovieErr);
@@ -480,7 +482,7 @@ OSErr PortCloseMovieFile(SInt16 resRefNum) {
   movie->fileOpen = false;
   if (!injected && closed < 0) err = FromAv(closed, ioErr);
   if (err == noErr) {
-    vlfiles::SetTypeAndCreator(movie->temp.Path(), kMovieFileType, movie->creator);
+    vlfiles::SetTypeAndCreator(movie->temp.Descriptor(), kMovieFileType, movie->creator);
     err = movie->temp.Commit();
   }
   if (err != noErr) {

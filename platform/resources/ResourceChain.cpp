@@ -47,6 +47,7 @@ struct ResFile {
   SInt16 refNum = -1;
   std::string key;       // canonical path of the file, to find a file opened twice
   std::string forkPath;  // the file on disk that holds the fork
+  int forkFd = -1;       // or the open file that does (PortOpenResFileOn), closed with it
   bool appleDouble = false;
   bool writable = false;
   bool dirty = false;
@@ -195,6 +196,7 @@ std::string PStr(ConstStringPtr p) {
 void DropFile(std::size_t index) {
   Chain& chain = TheChain();
   for (auto& e : chain.files[index]->entries) Unload(e.get(), true);
+  if (chain.files[index]->forkFd >= 0) close(chain.files[index]->forkFd);
   chain.files.erase(chain.files.begin() + std::ptrdiff_t(index));
 }
 
@@ -271,6 +273,18 @@ OSErr WriteBytes(const std::string& path, const std::vector<unsigned char>& byte
       path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// The open file's contents become the bytes, on the disk.
+OSErr WriteWhole(int fd, const std::vector<unsigned char>& bytes) {
+  if (ftruncate(fd, 0) != 0) return vlfiles::ErrFromErrno(errno);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? vlfiles::ErrFromErrno(errno) : OSErr(ioErr);
+    done += std::size_t(n);
+  }
+  return fsync(fd) == 0 ? OSErr(noErr) : vlfiles::ErrFromErrno(errno);
+}
+
 OSErr WriteFile(ResFile* file) {
   std::vector<vlres::ResourceData> resources;
   for (auto& e : file->entries) {
@@ -288,10 +302,10 @@ OSErr WriteFile(ResFile* file) {
   if (err != noErr) return err;
   if (file->appleDouble) {
     std::vector<unsigned char> previous;
-    vlres::fork::ReadFile(file->forkPath, vlres::fork::kMaxForkSize * 2, &previous);
+    if (file->forkFd < 0) vlres::fork::ReadFile(file->forkPath, vlres::fork::kMaxForkSize * 2, &previous);
     fork = vlres::fork::AppleDoubleWithFork(previous, fork);
   }
-  err = WriteBytes(file->forkPath, fork);
+  err = file->forkFd >= 0 ? WriteWhole(file->forkFd, fork) : WriteBytes(file->forkPath, fork);
   if (err == noErr) file->dirty = false;
   return err;
 }
@@ -516,6 +530,33 @@ SInt16 PortOpenResFilePath(const char* path, SInt8 permission) {
   }
   chain.files.push_back(std::move(file));
   chain.current = refNum;
+  SetError(noErr);
+  return refNum;
+}
+
+SInt16 PortOpenResFileOn(int fd) {
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fd >= 0) close(fd);
+    SetError(rfNumErr);
+    return -1;
+  }
+  const SInt16 refNum = AllocateRefNum();
+  if (refNum < 0) {
+    close(fd);
+    SetError(memFullErr);
+    return -1;
+  }
+  auto file = std::make_unique<ResFile>();
+  file->refNum = refNum;
+  // Known by the file itself: no path leads to it.
+  file->key = "fd:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  file->forkFd = fd;
+  file->appleDouble = true;
+  file->writable = true;
+  file->dirty = true;
+  TheChain().files.push_back(std::move(file));
+  TheChain().current = refNum;
   SetError(noErr);
   return refNum;
 }

@@ -96,6 +96,12 @@ void PortUseResFile(SInt16 refNum);
 // already open gives its reference number again.
 SInt16 PortOpenResFilePath(const char* path, SInt8 permission);
 SInt16 PortOpenResFileSpec(const FSSpec* spec, SInt8 permission);
+// Opens new, empty resources kept in the open file fd as an AppleDouble file (a new file's
+// sidecar, reached by its descriptor only), writable, and makes them current; the file's whole
+// contents are written when they are updated or closed. The chain takes fd and closes it with
+// the resources (also when the opening fails: -1 with rfNumErr for a descriptor that names no
+// open file, memFullErr).
+SInt16 PortOpenResFileOn(int fd);
 SInt16 PortOpenResFileIn(SInt16 vRefNum, SInt32 dirID, ConstStringPtr name, SInt8 permission);
 // Writes the file's changes (when it is writable) and takes it out of the chain. The
 // application's resources are never closed.

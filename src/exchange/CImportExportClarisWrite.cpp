@@ -316,10 +316,7 @@ void CImportExportClaris::WriteFile() {
         file->CreateNew(kCreator, kFileType);
         {
           ResourcePart part;
-          PortCreateResFilePath(file->WorkingPath().c_str());
-          ThrowIfResError(kDEErrorErrorWritingClarisFile);
-          part.refNum = PortOpenResFilePath(file->WorkingPath().c_str(), kResPermReadWrite);
-          ThrowIfResError(kDEErrorErrorWritingClarisFile);
+          part.refNum = file->CreateResources();
           ClarisWriteResources(frame.r - frame.l, frame.b - frame.t);
           PortCloseResFile(part.refNum);
           part.refNum = -1;

@@ -33,7 +33,7 @@ ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) : 
     if (target_->GetPath() != path) ThrowIfOSErr(bdNamErr, kDEErrorErrorWritingFile);
     written_.reset(target_->MakeSaveTarget(nullptr, creator));
   });
-  const int fd = open(written_->GetPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = written_->OpenForWriting();
   const int openErr = errno;
   stream_ = std::make_unique<vlfiles::WriteStream>(fd);
   if (!stream_->File()) {

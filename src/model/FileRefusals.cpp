@@ -11,6 +11,7 @@
 #include "Folders.h"
 #include "Resources.h"
 #include "SaveTarget.h"
+#include "TemporaryFile.h"
 #include "WholeText.h"
 
 namespace {
@@ -80,6 +81,7 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
   }
   if (err == kFileImmutableErr) return FileRefusal(kImmutableFile, path);
   if (err == kOthersFileErr) return FileRefusal(kOthersFileInSharedFolder, path);
+  if (err == kTemporaryReplacedErr) return FileRefusal(kTemporaryReplaced, path);
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {
     std::string at;

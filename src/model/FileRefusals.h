@@ -31,6 +31,7 @@ enum FileRefusalItem : SInt16 {
   kImmutableFile,
   kOthersFileInSharedFolder,
   kLinkOnTheWayNotFollowed,
+  kTemporaryReplaced,
 };
 
 // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0 and the
@@ -49,7 +50,9 @@ Str255 NotAFileRefusal(const std::string& path, const std::string& file);
 // missing folder (dirNFErr) or no free name for a temporary file in it (dirFulErr); a link at the
 // name, or on the way to it, that a save does not follow (kLinkNotFollowedErr) or that leads round
 // in a loop (ioErr, as the disk shows it now); a file at the name that cannot be replaced, marked
-// immutable (kFileImmutableErr) or another user's in a shared sticky folder (kOthersFileErr). Empty for any other error, which its own text tells.
+// immutable (kFileImmutableErr) or another user's in a shared sticky folder (kOthersFileErr); a
+// temporary file whose name another file took while it was written (kTemporaryReplacedErr). Empty
+// for any other error, which its own text tells.
 Str255 WriteRefusal(OSErr err, const std::string& path);
 // Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
 // ("the disk is full"); empty when neither says.

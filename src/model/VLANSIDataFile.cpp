@@ -1,5 +1,6 @@
 #include "VLANSIDataFile.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <string>
@@ -92,12 +93,20 @@ VLANSIDataFile* VLANSIDataFile::MakeSaveTarget(Boolean* exists, OSType creator) 
     PStrCopy(gErrorMessage, WriteRefusal(err, path));
     throw refused;
   }
-  target->path = target->temporary->Path();
-  // Named by its folder; its own name may be longer than an FSSpec holds.
+  // Reached through its descriptor only (OpenForWriting), never by a name: until it takes the
+  // file's place it is named by no path, and by its folder alone.
   target->fileSpec = fileSpec;
-  if (!vlfiles::SpecFromPath(target->path, &target->fileSpec)) target->fileSpec.name[0] = 0;
-  vlfiles::SetTypeAndCreator(target->path, kTextType, creator);
+  target->fileSpec.name[0] = 0;
+  vlfiles::SetTypeAndCreator(target->temporary->Descriptor(), kTextType, creator);
   return target.release();
+}
+
+int VLANSIDataFile::OpenForWriting() const {
+  if (!temporary) {
+    errno = EBADF;
+    return -1;
+  }
+  return temporary->Duplicate();
 }
 
 void VLANSIDataFile::ReplaceFile(const FSSpec* toReplace) {
@@ -105,13 +114,15 @@ void VLANSIDataFile::ReplaceFile(const FSSpec* toReplace) {
   std::string targetPath;
   ThrowIfOSErr(vlfiles::ResolvePath(toReplace->vRefNum, toReplace->parID, toReplace->name, &targetPath),
                kDEErrorErrorWritingModelFile);
-  if (path.empty()) MakePath();
   if (temporary) {
     // A temporary file made beside one file replaces only that one.
     if (temporary->Target() != targetPath) ThrowIfOSErr(paramErr, kDEErrorErrorWritingModelFile);
     ThrowIfOSErr(temporary->Commit(), kDEErrorErrorWritingModelFile);
     temporary.reset();
   } else {
+    // A save target whose file went (DeleteFile) names no file to put in place.
+    if (fileSpec.name[0] == 0) ThrowIfOSErr(fnfErr, kDEErrorErrorWritingModelFile);
+    if (path.empty()) MakePath();
     ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, path), kDEErrorErrorWritingModelFile);
   }
   FSSpec replaced = fileSpec;

@@ -45,9 +45,13 @@ class VLANSIDataFile : public CCollaborator {
   // (vlfiles::TemporaryFile: locked while it is written, removed with the object unless it took
   // the file's place), which the caller disposes, whether or not the file exists yet (*exists
   // says which), so that nothing stands under the name before ReplaceFile. The target is created
-  // on the disk with type 'TEXT' and the creator, and its path made. A file-system error fails
-  // with kDEErrorErrorWritingModelFile.
+  // on the disk with type 'TEXT' and the creator; it has no path (GetPath is empty) and is
+  // written through OpenForWriting. A file-system error fails with kDEErrorErrorWritingModelFile.
   virtual VLANSIDataFile* MakeSaveTarget(Boolean* exists, OSType creator);
+  // A save target's file open for writing (read and write, at its start), through the file made
+  // rather than any name: a descriptor the caller closes. -1 for a file that is no save target,
+  // or when the system has no descriptor to give (errno).
+  int OpenForWriting() const;
   // Called on a finished temporary target: it takes the place of the file to replace (or its
   // name, when there was none) in one step, so that there is never a moment without that file,
   // and this object names it from then on. A failure leaves the file to replace as it was and

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,16 +127,20 @@ TEST_F(DataFileTest, SaveTargetIsATemporaryFileBesideItEvenBeforeItExists) {
     VLANSIDataFile* target = data->MakeSaveTarget(&exists, FourCC("VLMR"));
     ASSERT_NE(target, data) << text;
     EXPECT_EQ(bool(exists), existed) << text;
-    const std::string leaf = fs::path(target->GetPath()).filename().string();
+    // Reached through its descriptor only: it has no path of its own.
+    EXPECT_TRUE(target->GetPath().empty()) << text;
+    const int fd = target->OpenForWriting();
+    ASSERT_GE(fd, 0) << text;
+    const std::string temporary = fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
+    const std::string leaf = fs::path(temporary).filename().string();
     EXPECT_EQ(leaf.rfind(".model.txt.tmp-" + vlfiles::MachineTag() + "-" + std::to_string(getpid()) + "-", 0), 0u)
         << leaf;
-    EXPECT_EQ(fs::path(target->GetPath()).parent_path(), folder);
-    EXPECT_TRUE(fs::exists(target->GetPath()));
+    EXPECT_EQ(fs::path(temporary).parent_path(), folder);
     EXPECT_EQ(fs::exists(folder / "model.txt"), existed) << text;
 
     // It takes the name in one step, and then names the file.
-    std::ofstream(target->GetPath()) << text;
-    const std::string temporary = target->GetPath();
+    EXPECT_EQ(write(fd, text, std::strlen(text)), ssize_t(std::strlen(text)));
+    close(fd);
     target->ReplaceFile(&original);
     EXPECT_EQ(Contents(folder / "model.txt"), text);
     EXPECT_FALSE(fs::exists(temporary));
@@ -156,7 +161,7 @@ TEST_F(DataFileTest, FailedReplaceLeavesTheFileAsItWas) {
   ASSERT_NE(target, data);
   // The temporary file went away before it could take the place.
   target->DeleteFile();
-  EXPECT_FALSE(fs::exists(target->GetPath()));
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"model.txt"});
   FSSpec original;
   data->GetFSSpec(&original);
   try {

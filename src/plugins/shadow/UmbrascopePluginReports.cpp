@@ -60,18 +60,21 @@ void MarkAsReport(const FSSpec& chosen) {
   PortFSpSetFInfo(&chosen, &info);
 }
 
-// Runs a library writer on a temporary file beside the target and puts it in the target's place
-// when the writer succeeded. A file that could not be made, written or put in place raises the
-// writing error, naming the file and why; the writer's other failures (the calculation's) show
-// alert 7005. The temporary file never stays.
-bool WriteThroughLibrary(UmbrascopePlugin& plugin, const std::string& target,
+// Runs a library writer on a temporary file beside the target and puts it in the target's place,
+// with the report's type and creator (as the other tools of the trade look for them), when the
+// writer succeeded. A file that could not be made, written or put in place raises the writing
+// error, naming the file and why; the writer's other failures (the calculation's) show alert
+// 7005. The temporary file never stays.
+void WriteThroughLibrary(UmbrascopePlugin& plugin, const std::string& target,
                          const std::function<int(const char*)>& writer) {
   // Made and held locked as a document's replacement is, after what killed writes of this report
   // left.
   vlfiles::TemporaryFile temporary;
   if (const OSErr err = temporary.Make(target)) RefuseWriting(target, err);
   UmbClearErrorFlag();
-  if (!writer(temporary.Path().c_str())) {
+  // The library opens its files by name only: it is given the descriptor's, which leads to the
+  // file made whatever becomes of its folder meanwhile.
+  if (!writer(temporary.DescriptorName().c_str())) {
     temporary.Abandon();
     std::uint32_t code = 0, detail = 0;
     // The library could not make or write the file: the system says why.
@@ -80,10 +83,10 @@ bool WriteThroughLibrary(UmbrascopePlugin& plugin, const std::string& target,
       RefuseWriting(target, system != 0 ? vlfiles::ErrFromErrno(system) : OSErr(ioErr));
     }
     plugin.ReportLibraryFailure();
-    return false;
+    return;
   }
+  vlfiles::SetTypeAndCreator(temporary.Descriptor(), kReportType, kReportCreator);
   if (const OSErr err = temporary.Commit()) RefuseWriting(target, err);
-  return true;
 }
 
 // Runs a report's writing between the watch and the arrow cursor; the cursor comes back also
@@ -192,12 +195,10 @@ void UmbrascopePlugin::ExportADX() {
   job.times = inputs_.window;
   job.pitch = inputs_.calcPitch;
   const UmbPolyline2D site = inputs_.SitePolygon();
-  if (WriteThroughLibrary(*this, path, [&](const char* file) {
-        MakeCurrentDataObject();
-        return UmbWriteADX(file, &inputs_.settings, &job, &site, &site, &inputs_.distances[0],
-                           &inputs_.distances[1]);
-      }))
-    MarkAsReport(chosen);
+  WriteThroughLibrary(*this, path, [&](const char* file) {
+    MakeCurrentDataObject();
+    return UmbWriteADX(file, &inputs_.settings, &job, &site, &site, &inputs_.distances[0], &inputs_.distances[1]);
+  });
 }
 
 void UmbrascopePlugin::ExportRatioReport() {
@@ -209,9 +210,8 @@ void UmbrascopePlugin::ExportRatioReport() {
   UmbDms step;
   step.minutes = kRatioStepMinutes;
   const UmbSiteTimes site = SiteTimes(inputs_.window, step);
-  if (WriteThroughLibrary(*this, path, [&](const char* file) {
-        MakeCurrentDataObject();
-        return UmbWriteRatioReport(&site, file);
-      }))
-    MarkAsReport(chosen);
+  WriteThroughLibrary(*this, path, [&](const char* file) {
+    MakeCurrentDataObject();
+    return UmbWriteRatioReport(&site, file);
+  });
 }

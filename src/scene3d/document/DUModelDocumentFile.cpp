@@ -285,7 +285,7 @@ Boolean DUModelDocument::SaveAs(StandardFileReply* reply, TQ3FileMode mode) {
       [&] {
         // A folder that cannot take the temporary file refuses the save at once.
         ThrowIfOSErr(temporary.Make(PathOf(target), vlfiles::TemporaryName::kSceneFile), kDEErrorErrorWritingModelFile);
-        written->OpenWriteTemporary(temporary.Path(), gApplicationSignature, GetFileType());
+        written->OpenWriteTemporary(temporary, target, gApplicationSignature, GetFileType());
         WriteModel(model, *written, GetMaterialList());
         if (itsFile) itsFile->Close(false);
         ThrowIfOSErr(temporary.Commit(), kDEErrorErrorWritingModelFile);

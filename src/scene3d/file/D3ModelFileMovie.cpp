@@ -84,7 +84,7 @@ void D3ModelFile::ExportObjects(D3Model& model) {
       SceneFileWork::kWriting, targetPath,
       [&] {
         ThrowIfOSErr(temporary.Make(targetPath, vlfiles::TemporaryName::kSceneFile), kDEErrorErrorWritingModelFile);
-        file.OpenWriteTemporary(temporary.Path(), gApplicationSignature, k3DMFType);
+        file.OpenWriteTemporary(temporary, target, gApplicationSignature, k3DMFType);
         WriteMovie(model, file.FileObject());
         file.Close(true);
         ThrowIfOSErr(temporary.Commit(), kDEErrorErrorWritingModelFile);

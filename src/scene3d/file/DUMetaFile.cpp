@@ -112,6 +112,14 @@ void DUMetaFile::OpenWrite(SInt8 permission) {
   guard.Keep();
 }
 
+void DUMetaFile::StartWriting() {
+  OpenGuard guard(*this);
+  AttachStorage();
+  if (Q3File_OpenWrite(fileObject.Get(), fileMode) != kQ3Success)
+    ThrowError(kDEErrorErrorWritingModelFile, Str255("DUMetaFile::OpenWrite"));
+  guard.Keep();
+}
+
 void DUMetaFile::Close(Boolean reportErrors) {
   if (refNum == 0) return;
   Q3Error_PlatformGet(kQ3True);
@@ -142,10 +150,16 @@ void DUMetaFile::Close(Boolean reportErrors) {
   ThrowError(kDEErrorFileSystemError, Str255("DUMetaFile::Close"));
 }
 
-void DUMetaFile::OpenWriteTemporary(const std::string& path, OSType creator, OSType fileType) {
-  FSSpec spec;
-  if (!vlfiles::SpecFromPath(path, &spec)) ThrowIfOSErr(bdNamErr, kDEErrorErrorWritingModelFile);
-  SpecifyFSSpec(&spec);
-  vlfiles::SetTypeAndCreator(path, fileType, creator);
-  OpenWrite(fsRdWrPerm);
+void DUMetaFile::OpenWriteTemporary(const vlfiles::TemporaryFile& temporary, const FSSpec& target, OSType creator,
+                                    OSType fileType) {
+  SpecifyFSSpec(&target);
+  readOnly = false;
+  // Through the file made, never by its name: a folder on the way may lead elsewhere by now.
+  const int fd = temporary.Duplicate();
+  if (fd < 0) ThrowIfOSErr(vlfiles::ErrFromErrno(errno), kDEErrorErrorWritingModelFile);
+  vlfiles::SetTypeAndCreator(fd, fileType, creator);
+  SInt16 opened = 0;
+  ThrowIfOSErr(PortFSOpenDescriptor(fd, &opened), kDEErrorErrorWritingModelFile);
+  refNum = opened;
+  StartWriting();
 }

@@ -9,6 +9,7 @@
 #include "CFile.h"
 #include "D3Object.h"
 #include "Q3Storage.h"
+#include "TemporaryFile.h"
 
 class DUMetaFile : public CFile {
   VL_REGISTERED_CLASS(DUMetaFile, CFile)
@@ -43,11 +44,13 @@ class DUMetaFile : public CFile {
   // failed; with reportErrors a failure raises kDEErrorFileSystemError (-9991) with the system's
   // error when there was one (a full disk), otherwise nothing.
   void Close(Boolean reportErrors) override;
-  // Names the temporary file of a writing (made and held by a vlfiles::TemporaryFile, which
-  // removes it on failure) as this file, gives it the creator and type a new file gets, and opens
-  // it for writing. A path no FSSpec can name raises kDEErrorErrorWritingModelFile
-  // (bdNamErr); the rest as OpenWrite.
-  void OpenWriteTemporary(const std::string& path, OSType creator, OSType fileType);
+  // Opens the temporary file of a writing (made and held by a vlfiles::TemporaryFile, which
+  // removes it on failure) for writing through its descriptor, never by a name, and gives it the
+  // creator and type a new file gets; the file is named as the target it is to become. The
+  // system's error of reaching the file raises kDEErrorErrorWritingModelFile; the rest as
+  // OpenWrite.
+  void OpenWriteTemporary(const vlfiles::TemporaryFile& temporary, const FSSpec& target, OSType creator,
+                          OSType fileType);
 
   // The file object the model file reads from and writes to (owned by this file).
   TQ3FileObject FileObject() const { return fileObject.Get(); }
@@ -62,6 +65,8 @@ class DUMetaFile : public CFile {
   // Opens the file read-only after the refusal of the read/write open; the user's answer decides.
   void OpenReadOnlyAfterRefusal(Boolean locked);
   void AttachStorage();
+  // Attaches the storage and opens the file object for writing on the open file.
+  void StartWriting();
 
   Boolean readOnly = false;
   TQ3FileMode fileMode = kQ3FileModeNormal;

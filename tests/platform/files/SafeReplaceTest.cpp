@@ -12,6 +12,7 @@
 
 #include "FileTypes.h"
 #include "TemporaryFile.h"
+#include "TemporaryFileAccess.h"
 #include "SafeReplace.h"
 #include "FilesTestSupport.h"
 #include "ImmutableMark.h"
@@ -407,7 +408,7 @@ TEST_F(PermissionsTest, ATemporaryFileIsPrivateUntilItTakesTheReplacedFilesMode)
     const vltest::UmaskScope scope(mask);
     TemporaryFile temporary;
     ASSERT_EQ(temporary.Make(Path("new" + std::to_string(mask) + ".vl")), noErr);
-    EXPECT_EQ(ModeOf(temporary.Path()), 0600u);
+    EXPECT_EQ(ModeOf(vltest::PathOf(temporary)), 0600u);
     ASSERT_EQ(temporary.Commit(), noErr);
     EXPECT_EQ(ModeOf(Path("new" + std::to_string(mask) + ".vl")), 0666 & ~mask);
   }
@@ -419,9 +420,12 @@ TEST_F(PermissionsTest, TheResourcesOfATemporaryFileAreAsPrivateAsTheFile) {
   ASSERT_EQ(chmod(Path("plan.cad").c_str(), 0640), 0);
   TemporaryFile temporary;
   ASSERT_EQ(temporary.Make(Path("plan.cad")), noErr);
-  // As the resource layer writes a file's resources: replacing its sidecar.
-  ASSERT_EQ(ReplaceFileBytes(SidecarPath(temporary.Path()), "resources"), noErr);
-  EXPECT_EQ(ModeOf(SidecarPath(temporary.Path())), 0600u);
+  // As the resource layer writes a file's resources: into the sidecar the temporary file makes.
+  const int sidecar = temporary.MakeSidecar();
+  struct stat made {};
+  EXPECT_EQ(fstat(sidecar, &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0600u);
+  ASSERT_TRUE(vltest::WriteInto(sidecar, "resources"));
   ASSERT_EQ(temporary.Commit(), noErr);
   EXPECT_EQ(ModeOf(Path("plan.cad")), 0640u);
   EXPECT_EQ(ModeOf(Path("._plan.cad")), 0640u);

@@ -11,14 +11,20 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "FilePaths.h"
+#include "FileTypes.h"
 #include "FilesTestSupport.h"
 #include "KilledSaves.h"
+#include "Refusal.h"
 #include "TemporaryFile.h"
+#include "TemporaryFileAccess.h"
 
 using namespace vlfiles;
+using vltest::PathOf;
+using vltest::WriteInto;
 
 class TemporaryFileTest : public TempFolderTest {
  protected:
@@ -52,25 +58,25 @@ TEST_F(TemporaryFileTest, ItsNameTellsThisMachineAndProcessAndItIsHeldLocked) {
   ASSERT_EQ(a.Make(Path("doc.vl")), noErr);
   ASSERT_EQ(b.Make(Path("doc.vl")), noErr);
   const std::string stem = root_ + "/.doc.vl.tmp-" + tag + "-" + std::to_string(getpid()) + "-";
-  EXPECT_EQ(a.Path().rfind(stem, 0), 0u) << a.Path();
-  EXPECT_NE(a.Path(), b.Path());
-  EXPECT_FALSE(Lockable(a.Path()));
+  EXPECT_EQ(PathOf(a).rfind(stem, 0), 0u) << PathOf(a);
+  EXPECT_NE(PathOf(a), PathOf(b));
+  EXPECT_FALSE(Lockable(PathOf(a)));
   EXPECT_EQ(a.Make(Path("doc.vl")), paramErr) << "made once";
 
   // The scene document's form fits an FSSpec, whatever the host name's length.
   TemporaryFile scene;
   ASSERT_EQ(scene.Make(Path("house.3dmf"), TemporaryName::kSceneFile), noErr);
-  const std::string leaf = LeafName(scene.Path());
+  const std::string leaf = LeafName(PathOf(scene));
   EXPECT_EQ(leaf.rfind("VL Temp ", 0), 0u) << leaf;
   EXPECT_NE(leaf.find(tag.substr(tag.size() - 33) + "-" + std::to_string(getpid()) + "-"), std::string::npos) << leaf;
   FSSpec spec;
-  EXPECT_TRUE(SpecFromPath(scene.Path(), &spec)) << leaf;
+  EXPECT_TRUE(SpecFromPath(PathOf(scene), &spec)) << leaf;
 
   // A target's very long name still gives a name the file system takes.
   TemporaryFile longer;
   ASSERT_EQ(longer.Make(Path(std::string(250, 'x'))), noErr);
-  Write(longer.Path(), "ok");
-  EXPECT_EQ(Read(longer.Path()), "ok");
+  ASSERT_TRUE(WriteInto(longer.Duplicate(), "ok"));
+  EXPECT_EQ(Read(PathOf(longer)), "ok");
 }
 
 TEST_F(TemporaryFileTest, ItTakesTheTargetsPlaceOrGoesWithItsResources) {
@@ -78,7 +84,7 @@ TEST_F(TemporaryFileTest, ItTakesTheTargetsPlaceOrGoesWithItsResources) {
   {
     TemporaryFile temporary;
     ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
-    Write(temporary.Path(), "new");
+    ASSERT_TRUE(WriteInto(temporary.Duplicate(), "new"));
     ASSERT_EQ(temporary.Commit(), noErr);
     EXPECT_FALSE(temporary.IsMade());
   }
@@ -91,9 +97,9 @@ TEST_F(TemporaryFileTest, ItTakesTheTargetsPlaceOrGoesWithItsResources) {
     {
       TemporaryFile temporary;
       ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
-      left = temporary.Path();
-      Write(left, "half");
-      Write(SidecarPath(left), "resources");
+      left = PathOf(temporary);
+      ASSERT_TRUE(WriteInto(temporary.Duplicate(), "half"));
+      ASSERT_TRUE(WriteInto(temporary.MakeSidecar(), "resources"));
       if (abandon) temporary.Abandon();
     }
     EXPECT_FALSE(std::filesystem::exists(left)) << abandon;
@@ -107,8 +113,8 @@ TEST_F(TemporaryFileTest, ItTakesTheTargetsPlaceOrGoesWithItsResources) {
   std::filesystem::create_symlink(Path("real/plan.vl"), Path("plan.vl"));
   TemporaryFile linked;
   ASSERT_EQ(linked.Make(Path("plan.vl")), noErr);
-  EXPECT_EQ(ParentFolder(linked.Path()), Path("real"));
-  Write(linked.Path(), "new plan");
+  EXPECT_EQ(ParentFolder(PathOf(linked)), Path("real"));
+  ASSERT_TRUE(WriteInto(linked.Duplicate(), "new plan"));
   ASSERT_EQ(linked.Commit(), noErr);
   EXPECT_TRUE(std::filesystem::is_symlink(Path("plan.vl")));
   EXPECT_EQ(Read(Path("real/plan.vl")), "new plan");
@@ -121,7 +127,7 @@ TEST_F(TemporaryFileTest, TheSceneDocumentsFormIsSweptInItsFolder) {
   TemporaryFile probe;
   ASSERT_EQ(probe.Make(Path("probe.3dmf"), TemporaryName::kSceneFile), noErr);
   // "VL Temp HOST-MACHINE-" as this machine's names have it here, the host name cut to fit.
-  const std::string leaf = LeafName(probe.Path());
+  const std::string leaf = LeafName(PathOf(probe));
   const std::string prefix = leaf.substr(0, leaf.rfind("-" + std::to_string(getpid()) + "-") + 1);
   probe.Abandon();
   const struct {
@@ -170,7 +176,7 @@ TEST_F(TemporaryFileTest, ASearchThatFindsEveryNameTakenEndsWithTheFolderFull) {
   TemporaryFile first;
   ASSERT_EQ(first.Make(Path("doc.vl")), noErr);
   // The names this process makes next: its numbers count on from the last, round after 99,999.
-  const std::string path = first.Path();
+  const std::string path = PathOf(first);
   const std::string stem = path.substr(0, path.rfind('-') + 1);
   const long last = std::stol(path.substr(stem.size()));
   for (long i = 1; i <= 10000; ++i) Write(stem + std::to_string((last + i - 1) % 99999 + 1), "");
@@ -190,8 +196,8 @@ TEST_F(TemporaryFileTest, ItTakesTheNameInTheFolderResolvedWhenItWasMade) {
   Write(Path("work/doc.vl"), "old");
   TemporaryFile temporary;
   ASSERT_EQ(temporary.Make(Path("work/doc.vl")), noErr);
-  Write(temporary.Path(), "new");
-  Write(SidecarPath(temporary.Path()), "resources");
+  ASSERT_TRUE(WriteInto(temporary.Duplicate(), "new"));
+  ASSERT_TRUE(WriteInto(temporary.MakeSidecar(), "resources"));
   std::filesystem::remove(Path("work/doc.vl"));
   std::filesystem::create_symlink(Path("victim.txt"), Path("work/doc.vl"));
   ASSERT_EQ(temporary.Commit(), noErr);
@@ -204,12 +210,90 @@ TEST_F(TemporaryFileTest, ItTakesTheNameInTheFolderResolvedWhenItWasMade) {
   std::filesystem::create_directory(Path("elsewhere"));
   TemporaryFile moved;
   ASSERT_EQ(moved.Make(Path("work/plan.vl")), noErr);
-  Write(moved.Path(), "plan");
+  ASSERT_TRUE(WriteInto(moved.Duplicate(), "plan"));
   std::filesystem::rename(Path("work"), Path("moved"));
   std::filesystem::create_symlink(Path("elsewhere"), Path("work"));
   ASSERT_EQ(moved.Commit(), noErr);
   EXPECT_EQ(Read(Path("moved/plan.vl")), "plan");
   EXPECT_TRUE(Names(Path("elsewhere")).empty());
+}
+
+// What a writer writes goes into the file made through its descriptor, and the rename takes that
+// file's name: when the name (or its resources' name) is another file's by then, a link or a file
+// put there, nothing takes the target's place, the refusal says why, and the names that are
+// someone else's now stay.
+TEST_F(TemporaryFileTest, ACommitIsRefusedWhenItsNameNoLongerNamesTheFileWritten) {
+  const auto aside = [](const std::string& path) { std::filesystem::rename(path, path + ".aside"); };
+  const struct {
+    const char* what;
+    bool resources;
+    std::function<void(const std::string& name)> change;
+  } cases[] = {
+      {"a link to another file at its name", false,
+       [&](const std::string& name) {
+         aside(name);
+         std::filesystem::create_symlink(Path("victim.txt"), name);
+       }},
+      {"another file at its name", false,
+       [&](const std::string& name) {
+         aside(name);
+         Write(name, "planted");
+       }},
+      {"another file at its resources' name", true,
+       [&](const std::string& name) {
+         aside(SidecarPath(name));
+         Write(SidecarPath(name), "planted");
+       }},
+      {"resources it did not make", false, [&](const std::string& name) { Write(SidecarPath(name), "planted"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(Path("doc.vl"), "old");
+    Write(Path("victim.txt"), "victim");
+    TemporaryFile temporary;
+    ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
+    ASSERT_TRUE(WriteInto(temporary.Duplicate(), "new"));
+    if (c.resources) ASSERT_TRUE(WriteInto(temporary.MakeSidecar(), "resources"));
+    const std::string name = PathOf(temporary);
+    c.change(name);
+    vlcore::ClearRefusal();
+    EXPECT_EQ(temporary.Commit(), kTemporaryReplacedErr);
+    EXPECT_EQ(errno, ESTALE);
+    EXPECT_STRNE(vlcore::LastRefusal(), "");
+    EXPECT_EQ(Read(Path("doc.vl")), "old");
+    EXPECT_EQ(Read(Path("victim.txt")), "victim");
+    EXPECT_FALSE(std::filesystem::exists(Path("._doc.vl")));
+    temporary.Abandon();
+    const std::string planted = c.resources || !std::filesystem::exists(name + ".aside") ? SidecarPath(name) : name;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(planted))) << planted;
+    for (const std::string& leaf : Names(root_))
+      if (leaf != "config" && leaf != "data") std::filesystem::remove(Path(leaf));
+  }
+}
+
+// The descriptor's name leads to the file made when its folder was moved and another put in its
+// place, as a library given that name opens it.
+TEST_F(TemporaryFileTest, ItsDescriptorsNameLeadsToTheFileMadeWhereverItsFolderWent) {
+  std::filesystem::create_directory(Path("work"));
+  TemporaryFile temporary;
+  ASSERT_EQ(temporary.Make(Path("work/plan.vl")), noErr);
+  std::filesystem::rename(Path("work"), Path("moved"));
+  std::filesystem::create_directory(Path("work"));
+  std::FILE* file = std::fopen(temporary.DescriptorName().c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("plan", file);
+  ASSERT_EQ(std::fclose(file), 0);
+  ASSERT_TRUE(SetTypeAndCreator(temporary.Descriptor(), FourCC("TEXT"), FourCC("VOZ1")));
+  ASSERT_EQ(temporary.Commit(), noErr);
+  EXPECT_EQ(Read(Path("moved/plan.vl")), "plan");
+  EXPECT_TRUE(Names(Path("work")).empty());
+  OSType type = 0, creator = 0;
+  GetTypeAndCreator(Path("moved/plan.vl"), &type, &creator);
+  // A file system without extended attributes keeps neither.
+  if (creator != kUnknownType) {
+    EXPECT_EQ(creator, FourCC("VOZ1"));
+    EXPECT_EQ(type, FourCC("TEXT"));
+  }
 }
 
 // The lock says a writer is still at work: Abandon lets it go only once the name is gone, so that
@@ -219,7 +303,7 @@ TEST_F(TemporaryFileTest, ItTakesTheNameInTheFolderResolvedWhenItWasMade) {
 TEST_F(TemporaryFileTest, AbandonRemovesTheNameBeforeLettingTheLockGo) {
   TemporaryFile temporary;
   ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
-  const std::string name = LeafName(temporary.Path());
+  const std::string name = LeafName(PathOf(temporary));
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, root_.c_str(), IN_DELETE | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);

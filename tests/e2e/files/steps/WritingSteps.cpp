@@ -1,0 +1,172 @@
+// A test tool loaded into the program (LD_PRELOAD) that lets a whole-program test act between a
+// writing's steps, as another process or user could: a shell command run once right after the
+// writing's temporary file is first created, and one run once right before it is put in place:
+// at the first look at its name after that (fstatat, as a writer looks before renaming) or at its
+// first rename, whichever comes first.
+//
+// Environment: VL_STEP_PREFIX, how the temporary file's name begins (".plan.cad.tmp-", "VL Temp
+// "; a sidecar "._" before it counts too); VL_STEP_ON_CREATE and VL_STEP_BEFORE_RENAME, the
+// commands (/bin/sh -c), each given the temporary file's name in VL_STEP_TEMP. Without a prefix
+// the tool does nothing. It is built without the sanitizers: it runs before their runtime is set up.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+bool gCreated = false;  // a temporary file of the prefix was made
+bool gCreateRun = false;
+bool gRenameRun = false;
+
+// The temporary file's own name when the path names it or its sidecar ("._" and its name).
+const char* TemporaryLeaf(const char* path) {
+  const char* prefix = getenv("VL_STEP_PREFIX");
+  // A step's own commands (which inherit the tool) take no steps.
+  if (!path || !prefix || !*prefix || getenv("VL_STEP_RUNNING")) return nullptr;
+  const char* slash = strrchr(path, '/');
+  const char* leaf = slash ? slash + 1 : path;
+  const char* bare = strncmp(leaf, "._", 2) == 0 ? leaf + 2 : leaf;
+  return strncmp(bare, prefix, strlen(prefix)) == 0 ? bare : nullptr;
+}
+
+// Runs the command of the variable once, flag set, with the temporary file's name; waits for it.
+void RunStep(const char* variable, bool* done, const char* leaf) {
+  const char* command = getenv(variable);
+  if (*done || !command || !*command) return;
+  *done = true;
+  setenv("VL_STEP_TEMP", leaf, 1);
+  setenv("VL_STEP_RUNNING", "1", 1);
+  const char* argv[] = {"/bin/sh", "-c", command, nullptr};
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
+  unsetenv("VL_STEP_RUNNING");
+  if (spawned != 0) {
+    fprintf(stderr, "writing steps: %s could not be run\n", variable);
+    return;
+  }
+  int status = 0;
+  pid_t waited = 0;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  // A program that lets its children go unwaited (SIGCHLD ignored) has no status to give.
+  if (waited == child && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+    fprintf(stderr, "writing steps: %s failed\n", variable);
+}
+
+void Created(const char* path) {
+  const char* leaf = TemporaryLeaf(path);
+  if (!leaf) return;
+  gCreated = true;
+  RunStep("VL_STEP_ON_CREATE", &gCreateRun, leaf);
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+int OpenAt(const char* name, int dir, const char* path, int flags, mode_t mode) {
+  using Real = int (*)(int, const char*, int, ...);
+  static Real real = Next<Real>(name);
+  const int fd = real(dir, path, flags, mode);
+  if (fd >= 0 && (flags & O_CREAT)) Created(path);
+  return fd;
+}
+
+int Open(const char* name, const char* path, int flags, mode_t mode) {
+  using Real = int (*)(const char*, int, ...);
+  static Real real = Next<Real>(name);
+  const int fd = real(path, flags, mode);
+  if (fd >= 0 && (flags & O_CREAT)) Created(path);
+  return fd;
+}
+
+mode_t ModeOf(int flags, va_list args) { return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(args, int)) : 0; }
+
+void BeforeRename(const char* from) {
+  if (const char* leaf = TemporaryLeaf(from)) RunStep("VL_STEP_BEFORE_RENAME", &gRenameRun, leaf);
+}
+
+}  // namespace
+
+extern "C" {
+
+int openat(int dir, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return OpenAt("openat", dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return OpenAt("openat64", dir, path, flags, mode);
+}
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return Open("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return Open("open64", path, flags, mode);
+}
+
+int fstatat(int dir, const char* path, struct stat* st, int flags) {
+  using Real = int (*)(int, const char*, struct stat*, int);
+  static Real real = Next<Real>("fstatat");
+  if (gCreated) BeforeRename(path);
+  return real(dir, path, st, flags);
+}
+
+int fstatat64(int dir, const char* path, struct stat64* st, int flags) {
+  using Real = int (*)(int, const char*, struct stat64*, int);
+  static Real real = Next<Real>("fstatat64");
+  if (gCreated) BeforeRename(path);
+  return real(dir, path, st, flags);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  using Real = int (*)(int, const char*, int, const char*);
+  static Real real = Next<Real>("renameat");
+  BeforeRename(from);
+  return real(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  using Real = int (*)(int, const char*, int, const char*, unsigned);
+  static Real real = Next<Real>("renameat2");
+  BeforeRename(from);
+  return real(fromDir, from, toDir, to, flags);
+}
+
+int rename(const char* from, const char* to) {
+  using Real = int (*)(const char*, const char*);
+  static Real real = Next<Real>("rename");
+  BeforeRename(from);
+  return real(from, to);
+}
+
+}  // extern "C"
