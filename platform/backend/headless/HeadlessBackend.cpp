@@ -319,8 +319,10 @@ void HeadlessBackend::StepMotion() {
         vlui::SetMouse(Center(r));
       } else {
         Fail(step.line, "no open menu has the item " + Quoted(step.item));
-        // The rest of this choice is dropped; the button is let go where the mouse is.
+        // The rest of this choice is dropped, and the button is let go off the screen: let go on
+        // its title, the menu would stay open for the keys.
         while (!motion.empty() && motion.front().kind == Step::kMenuItem) motion.pop_front();
+        vlui::SetMouse(Point{-1, -1});
       }
       break;
     }

@@ -335,6 +335,8 @@ TEST_F(WindowTest, MenusAreUpdatedAfterWhatCameAndNotWhileNothingComes) {
   gMenuManager->AddMenu(129, 0);
   gMenuManager->SyncMenus();
   ASSERT_TRUE(vlui::MenuTitleRect(129, &title));
+  // Clicked on its title the menu stays open, until a second click on the title closes it.
+  input.Click(Point{SInt16((title.top + title.bottom) / 2), SInt16(title.left + 5)});
   input.Click(Point{SInt16((title.top + title.bottom) / 2), SInt16(title.left + 5)});
   EXPECT_GE(updatesOver(20), 2) << "a menu pulled down, and after it";
   EXPECT_EQ(updatesOver(20), 0) << "at rest again";

@@ -146,7 +146,10 @@ TEST_F(SafeReplaceTest, AFailedReplacementKeepsTheOldFileAndItsResources) {
     for (const std::string& name : Names(root_))
       if (name.starts_with(".plan.cad.tmp-")) made = name;
     ASSERT_FALSE(made.empty());
-    Write(Path("._" + made), "new resources");
+    const int resources = temporary.MakeSidecar();
+    ASSERT_GE(resources, 0);
+    ASSERT_EQ(write(resources, "new resources", 13), 13);
+    close(resources);
     std::optional<vltest::ImmutableMark> mark;
     if (c.immutable) {
       mark.emplace(Path("plan.cad"));
