@@ -27,6 +27,17 @@ export SDL_AUDIODRIVER=none-here
 pid=
 step=0
 . "$here/../shell/WindowSession.sh"
+# Polls the area until it differs from the picture NAME; fails saying WHAT did not happen.
+#   changed NAME WHAT
+changed() {
+  tries=0
+  while grab now.png && same now.png "$1" 0; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 200 ] && fail "step $step: $2"
+    alive
+    sleep 0.1
+  done
+}
 # Menus as a user picks them on a busy machine: the pointer moves on once the screen shows what
 # the last move did (the menu takes the item under the pointer when it sees the button let go, so
 # a pointer moved on before that loses the choice). `seen X Y` keeps the screen right of X, Y (where the pointer is not drawn);
@@ -40,13 +51,7 @@ seen() {
 shows() {
   kept=$area
   area="$(($1 + 20)) $(($2 - 5)) 100 10"
-  tries=0
-  while grab now.png && same now.png "seen-$1-$2.png" 0; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 200 ] && fail "step $step: the screen never changed around $1, $2"
-    alive
-    sleep 0.1
-  done
+  changed "seen-$1-$2.png" "the screen never changed around $1, $2"
   area=$kept
 }
 # The item at X + 20, Y of the menu whose title is at X: pulled down, the item highlighted, let go
@@ -74,17 +79,6 @@ eye_twice() {
   area=$kept
   xdotool mousemove --sync 18 292 click --repeat 2 --delay 80 1
   away
-}
-# Polls the area until it differs from the picture NAME; fails saying WHAT did not happen.
-#   changed NAME WHAT
-changed() {
-  tries=0
-  while grab now.png && same now.png "$1" 0; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 200 ] && fail "step $step: $2"
-    alive
-    sleep 0.3
-  done
 }
 
 VELMORA_PRESENT_LOG="$work/presents.log" "$velmora" --size 1024x768 >velmora-house.log 2>&1 &
