@@ -7,6 +7,8 @@
 # - the walls from a drag corner to corner, a click and a double click must show the walls of the
 #   first session's golden; raised in Object Info, with a block and an opening, seen axonometric
 #   and shaded, the house must show drawing_a_house.vls's golden;
+# - the eye double-clicked: the axonometric view stays; in perspective the house is drawn smaller
+#   where it stands, not centred (ModelExtent.py), and a second double click changes nothing;
 # - a scene made of it: Record in its walk-through editor is refused with the alert that names
 #   Views > Perspective (golden record-refused.png).
 # A second session on an empty scene: Export Shadow Times… says first that the scene has no
@@ -25,6 +27,17 @@ export SDL_AUDIODRIVER=none-here
 pid=
 step=0
 . "$here/../shell/WindowSession.sh"
+# Polls the area until it differs from the picture NAME; fails saying WHAT did not happen.
+#   changed NAME WHAT
+changed() {
+  tries=0
+  while grab now.png && same now.png "$1" 0; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 200 ] && fail "step $step: $2"
+    alive
+    sleep 0.1
+  done
+}
 # Menus as a user picks them on a busy machine: the pointer moves on once the screen shows what
 # the last move did (the menu takes the item under the pointer when it sees the button let go, so
 # a pointer moved on before that loses the choice). `seen X Y` keeps the screen right of X, Y (where the pointer is not drawn);
@@ -38,13 +51,7 @@ seen() {
 shows() {
   kept=$area
   area="$(($1 + 20)) $(($2 - 5)) 100 10"
-  tries=0
-  while grab now.png && same now.png "seen-$1-$2.png" 0; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 200 ] && fail "step $step: the screen never changed around $1, $2"
-    alive
-    sleep 0.1
-  done
+  changed "seen-$1-$2.png" "the screen never changed around $1, $2"
   area=$kept
 }
 # The item at X + 20, Y of the menu whose title is at X: pulled down, the item highlighted, let go
@@ -61,6 +68,17 @@ pick() {
   seen "$item" "$2"
   xdotool mouseup 1
   shows "$item" "$2"
+}
+
+# The eye's picture double-clicked, the pointer then away; its picture is kept as eye-before.png.
+eye_twice() {
+  settle
+  kept=$area
+  area=$palette
+  grab eye-before.png
+  area=$kept
+  xdotool mousemove --sync 18 292 click --repeat 2 --delay 80 1
+  away
 }
 
 VELMORA_PRESENT_LOG="$work/presents.log" "$velmora" --size 1024x768 >velmora-house.log 2>&1 &
@@ -113,6 +131,46 @@ drag 300 450 350 410
 pick 330 48                       # Views: Axonometric
 pick 330 200                      # Views: Shaded
 expect_step "$editing/golden/drawing-a-house.png"
+# The eye double-clicked: the axonometric view stays as it is; in perspective the first double
+# click moves the eye back until the grid's square and the house just fit, so the house is drawn
+# smaller where it stands (ModelExtent.py measures it in the pane), and the second changes nothing.
+# Each double click is known to be taken once the palette shows what it or a later click did.
+palette="6 283 26 18"             # the eye's picture
+area="65 43 670 512"              # the view pane
+step=$((step + 1))
+grab axonometric.png
+eye_twice
+area=$palette
+changed eye-before.png "the double-clicked eye was never chosen"
+area="65 43 670 512"
+settle
+grab axonometric-eye.png
+same axonometric-eye.png axonometric.png 0 || fail "step $step: the eye's double click changed the axonometric view: $(cat same.log)"
+pick 330 66                       # Views: Perspective
+step=$((step + 1))
+settle
+grab perspective.png
+eye_twice
+changed perspective.png "the eye's double click did not move the eye in perspective"
+settle
+grab perspective-eye.png
+python3 "$here/ModelExtent.py" perspective.png perspective-eye.png >extent.log 2>&1 ||
+  fail "step $step: the eye's double click in perspective: $(cat extent.log)"
+step=$((step + 1))
+eye_twice
+sleep 1                           # past the double-click time: the eye's picture clicked once more goes
+area=$palette                     # back to the arrow, after the second double click was taken
+grab eye-before.png
+click 18 292
+away
+changed eye-before.png "the eye's picture clicked once did not go back to the arrow"
+area="65 43 670 512"
+settle
+grab perspective-eye-again.png
+same perspective-eye-again.png perspective-eye.png 0 ||
+  fail "step $step: the eye's second double click in perspective changed the view: $(cat same.log)"
+area="63 21 689 572"
+pick 330 48                       # Views: Axonometric, where a scene has no perspective view
 pick 517 47                       # Windows: New 3D Scene Window
 settle
 pick 330 377                      # Views: Walkthrough…, its content at 100, 100
