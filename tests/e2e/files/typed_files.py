@@ -25,15 +25,18 @@ def put(name):
     return f'answer putfile proj/{name}\n'
 
 
-# (what, the file opened, the script, the name written, its type)
+PREFS = 'config/velmora/Textures/VL Material Prefs'
+
+# (what, the file opened, the script, the file written (in the working folder), its type)
 CASES = [
-    ('the native document', MODEL, OPENED + put('plan.vl') + 'menu "File" "Save As…"\n', 'plan.vl', b'TEXT'),
+    ('the native document', MODEL, OPENED + put('plan.vl') + 'menu "File" "Save As…"\n', 'proj/plan.vl', b'TEXT'),
+    ('the material preference file made at start', MODEL, OPENED, PREFS, b'TEXT'),
     ('the published view', MODEL,
-     OPENED + READ + put('corner.pict') + 'command 3100\nexpect dialog 1021\ntype Corner\nclick item 1\n', 'corner.pict',
+     OPENED + READ + put('corner.pict') + 'command 3100\nexpect dialog 1021\ntype Corner\nclick item 1\n', 'proj/corner.pict',
      b'PICT'),
-    ('the shadow text file', SITE, SITE_OPENED + put('shadows.txt') + 'command 100002\n', 'shadows.txt', b'TEXT'),
+    ('the shadow text file', SITE, SITE_OPENED + put('shadows.txt') + 'command 100002\n', 'proj/shadows.txt', b'TEXT'),
     ('the settings file', SITE, SITE_OPENED + READ + put('umb_prefs.txt') + 'command 100005\nexpect dialog 7000\n'
-     'click item 26\nclick item 2\n', 'umb_prefs.txt', b'TEXT'),
+     'click item 26\nclick item 2\n', 'proj/umb_prefs.txt', b'TEXT'),
 ]
 
 
@@ -44,7 +47,8 @@ def type_of(path):
         return None
 
 
-for what, given, text, name, kind in CASES:
+for what, given, text, written, kind in CASES:
+    name = os.path.basename(written)
     folder = os.path.join(work, what.replace(' ', '-'))
     os.makedirs(os.path.join(folder, 'proj'))
     shutil.copy(given, folder)
@@ -55,7 +59,7 @@ for what, given, text, name, kind in CASES:
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'),
                ASAN_OPTIONS='detect_leaks=0:verify_asan_link_order=0', LD_PRELOAD=steps,
                VL_STEP_PREFIX=f'.{name}.tmp-',
-               VL_STEP_AFTER_RENAME=f'mv "proj/{name}" saved && ln -s "$PWD/private.txt" "proj/{name}"')
+               VL_STEP_AFTER_RENAME=f'mv "{written}" saved && ln -s "$PWD/private.txt" "{written}"')
     try:
         ran = subprocess.run([program, '--headless', 'run.vls', os.path.basename(given)], cwd=folder, env=env,
                              capture_output=True, text=True, timeout=180)
