@@ -11,11 +11,11 @@
 // be replaced (marked immutable, another user's in a shared sticky folder) is refused saying so.
 // The temporary file is private (0600) until it has taken the target's place; it then takes the
 // replaced file's read and write bits and, where that file was the user's own, its group (where
-// the user may give it); the type and creator stay. A new file, or one replacing another user's,
-// takes the mode a file made there gets (0666 less the umask). The
-// temporary file is the one every writer uses (TemporaryFile.h): held locked while it is written,
-// and made after the ones a replacement of the same target killed part-way left on this machine
-// are removed.
+// the user may give it); the type and creator stay unless the writing gives its own. A new file,
+// or one replacing another user's, takes the mode a file made there gets (0666 less the umask).
+// The temporary file is the one every writer uses (TemporaryFile.h): held locked while it is
+// written, and made after the ones a replacement of the same target killed part-way left on this
+// machine are removed.
 #pragma once
 
 #include <cstdio>

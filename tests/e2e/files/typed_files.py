@@ -32,8 +32,8 @@ CASES = [
     ('the native document', MODEL, OPENED + put('plan.vl') + 'menu "File" "Save As…"\n', 'proj/plan.vl', b'TEXT'),
     ('the material preference file made at start', MODEL, OPENED, PREFS, b'TEXT'),
     ('the published view', MODEL,
-     OPENED + READ + put('corner.pict') + 'command 3100\nexpect dialog 1021\ntype Corner\nclick item 1\n', 'proj/corner.pict',
-     b'PICT'),
+     OPENED + READ + put('corner.pict') + 'command 3100\nexpect dialog 1021\ntype Corner\nclick item 1\n',
+     'proj/corner.pict', b'PICT'),
     ('the shadow text file', SITE, SITE_OPENED + put('shadows.txt') + 'command 100002\n', 'proj/shadows.txt', b'TEXT'),
     ('the settings file', SITE, SITE_OPENED + READ + put('umb_prefs.txt') + 'command 100005\nexpect dialog 7000\n'
      'click item 26\nclick item 2\n', 'proj/umb_prefs.txt', b'TEXT'),
