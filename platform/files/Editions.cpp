@@ -189,15 +189,15 @@ OSErr PortEditionWrite(EditionRefNum ref, OSType format, const void* data, Size 
   if (it == State().open.end()) return rfNumErr;
   if (format != FourCC("PICT") || !data || size < kMinPictureSize) return paramErr;
   const OpenEdition& edition = it->second;
-  OSErr err = vlfiles::ReplaceFile(edition.containerPath, [&](std::FILE* f) -> OSErr {
-    static const unsigned char header[kPictFileHeaderSize] = {};
-    if (std::fwrite(header, 1, sizeof header, f) != sizeof header) return ioErr;
-    if (std::fwrite(data, 1, std::size_t(size), f) != std::size_t(size)) return ioErr;
-    return noErr;
-  });
-  if (err != noErr) return err;
-  vlfiles::SetTypeAndCreator(edition.containerPath, FourCC("PICT"), edition.creator);
-  return noErr;
+  return vlfiles::ReplaceFile(
+      edition.containerPath,
+      [&](std::FILE* f) -> OSErr {
+        static const unsigned char header[kPictFileHeaderSize] = {};
+        if (std::fwrite(header, 1, sizeof header, f) != sizeof header) return ioErr;
+        if (std::fwrite(data, 1, std::size_t(size), f) != std::size_t(size)) return ioErr;
+        return noErr;
+      },
+      vlfiles::FileCodes{FourCC("PICT"), edition.creator});
 }
 
 OSErr PortEditionEnd(EditionRefNum ref, Boolean success) {

@@ -284,8 +284,9 @@ OSErr PortFSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16)
   if (OSErr err = SpecPath(spec, &path)) return err;
   int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return PathErr(path, errno);
+  // Through the file made: its name may lead elsewhere by now.
+  SetTypeAndCreator(fd, fileType, creator);
   close(fd);
-  SetTypeAndCreator(path, fileType, creator);
   return noErr;
 }
 

@@ -12,7 +12,8 @@
 
 namespace vlfiles {
 
-OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE*)>& writer) {
+OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE*)>& writer,
+                  const std::optional<FileCodes>& codes) {
   if (target.empty() || !writer) return paramErr;
   TemporaryFile temp;
   if (const OSErr err = temp.Make(target)) return err;
@@ -20,10 +21,13 @@ OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE
   // since is not followed.
   const SaveTarget& resolved = temp.Resolved();
   const int replaced = openat(resolved.Folder(), resolved.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const bool replacing = replaced >= 0 || errno != ENOENT;
   if (replaced >= 0) {
     CopyTypeAndCreator(replaced, temp.Descriptor());
     close(replaced);
   }
+  if (codes && !(codes->forNewFileOnly && replacing))
+    SetTypeAndCreator(temp.Descriptor(), codes->type, codes->creator);
   // The stream writes through a descriptor of its own, so that its close is checked; the
   // temporary file's own descriptor keeps the lock until the name is gone. A writer that throws
   // leaves the stream to close and the temporary file to go.
@@ -55,11 +59,14 @@ OSErr ReplaceWith(const std::string& target, const std::string& finished) {
   return err;
 }
 
-OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes) {
-  return ReplaceFile(target, [&](std::FILE* f) -> OSErr {
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return ioErr;
-    return noErr;
-  });
+OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes, const std::optional<FileCodes>& codes) {
+  return ReplaceFile(
+      target,
+      [&](std::FILE* f) -> OSErr {
+        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return ioErr;
+        return noErr;
+      },
+      codes);
 }
 
 }  // namespace vlfiles

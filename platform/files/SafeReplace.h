@@ -11,15 +11,16 @@
 // be replaced (marked immutable, another user's in a shared sticky folder) is refused saying so.
 // The temporary file is private (0600) until it has taken the target's place; it then takes the
 // replaced file's read and write bits and, where that file was the user's own, its group (where
-// the user may give it); the type and creator stay. A new file, or one replacing another user's,
-// takes the mode a file made there gets (0666 less the umask). The
-// temporary file is the one every writer uses (TemporaryFile.h): held locked while it is written,
-// and made after the ones a replacement of the same target killed part-way left on this machine
-// are removed.
+// the user may give it); the type and creator stay unless the writing gives its own. A new file,
+// or one replacing another user's, takes the mode a file made there gets (0666 less the umask).
+// The temporary file is the one every writer uses (TemporaryFile.h): held locked while it is
+// written, and made after the ones a replacement of the same target killed part-way left on this
+// machine are removed.
 #pragma once
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,13 +30,24 @@
 
 namespace vlfiles {
 
+// The type and creator a replacement gives its file. They are set on the temporary file, through
+// its descriptor, before it takes the name: never by the name, which may lead elsewhere by then.
+// forNewFileOnly leaves a replaced file's own codes in place and gives these only to a new file.
+struct FileCodes {
+  OSType type = 0;
+  OSType creator = 0;
+  bool forNewFileOnly = false;
+};
+
 // Calls writer with a stream on the temporary file. The writer must not close the stream; a
 // writer error (non-zero), a stream error or a failed flush abandons the replacement. An
 // exception from the writer removes the temporary file and passes on. Fails before writing with
 // TemporaryFile::Make's errors (a refused link, a folder that refuses the file, a target that is
-// a folder: notAFileErr).
-OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE*)>& writer);
-OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes);
+// a folder: notAFileErr). Without codes the file keeps the replaced file's type and creator.
+OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE*)>& writer,
+                  const std::optional<FileCodes>& codes = std::nullopt);
+OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes,
+                       const std::optional<FileCodes>& codes = std::nullopt);
 
 // The last step of the same road for a file the caller wrote and closed itself (a temporary file
 // beside the target): the target is resolved as above, and the finished file flushed to the disk

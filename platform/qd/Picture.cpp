@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,16 +54,22 @@ PicHandle PortPictureFromBytes(const void* data, Size size) {
   return reinterpret_cast<PicHandle>(h);
 }
 
-OSErr PortWritePictFile(PicHandle pic, const std::string& path) {
+OSErr PortWritePictFile(PicHandle pic, const std::string& path, OSType newFileCreator) {
   Handle h = reinterpret_cast<Handle>(pic);
   if (!pic || !PortIsHandle(h)) return paramErr;
+  std::optional<vlfiles::FileCodes> codes;
+  if (newFileCreator != 0) codes = vlfiles::FileCodes{FourCC("PICT"), newFileCreator, true};
   // Through a temporary file beside it, as every file that replaces another.
-  return vlfiles::ReplaceFile(path, [h](std::FILE* f) {
-    static const UInt8 header[kPictFileHeaderSize] = {};
-    const std::size_t size = std::size_t(PortHandleSize(h));
-    const bool written = std::fwrite(header, 1, sizeof header, f) == sizeof header && std::fwrite(*h, 1, size, f) == size;
-    return written ? OSErr(noErr) : OSErr(ioErr);
-  });
+  return vlfiles::ReplaceFile(
+      path,
+      [h](std::FILE* f) {
+        static const UInt8 header[kPictFileHeaderSize] = {};
+        const std::size_t size = std::size_t(PortHandleSize(h));
+        const bool written =
+            std::fwrite(header, 1, sizeof header, f) == sizeof header && std::fwrite(*h, 1, size, f) == size;
+        return written ? OSErr(noErr) : OSErr(ioErr);
+      },
+      codes);
 }
 
 OSErr PortReadPictFile(const std::string& path, PicHandle* pic) {

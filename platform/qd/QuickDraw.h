@@ -467,8 +467,9 @@ OSErr PortCheckPicture(PicHandle pic);
 UInt32 PortDoubleToCommentFixed(double value);
 double PortCommentFixedToDouble(UInt32 value);
 
-// PICT files: 512 zero bytes, then the picture.
-OSErr PortWritePictFile(PicHandle pic, const std::string& path);
+// PICT files: 512 zero bytes, then the picture. With a creator, a file made for the picture is a
+// PICT file of that creator; a file replaced keeps its own type and creator.
+OSErr PortWritePictFile(PicHandle pic, const std::string& path, OSType newFileCreator = 0);
 OSErr PortReadPictFile(const std::string& path, PicHandle* pic);
 // A picture from the bytes of a file's data after its header.
 PicHandle PortPictureFromBytes(const void* data, Size size);

@@ -180,28 +180,23 @@ void LoadText(std::FILE* file, std::size_t largest, const std::function<void(SIn
 
 void VLDocument::SaveTo(VLANSIDataFile* file) {
   const std::string path = file->GetPath();
-  const OSErr err = vlfiles::ReplaceFile(path, [&](std::FILE* out) {
-    try {
-      WriteText(out, path.c_str());
-    } catch (DETException& e) {
-      // A write that failed: the replacement knows why (a full disk, say) from the file's error.
-      if (e.GetOSError() == ioErr) return OSErr(ioErr);
-      throw;
-    }
-    return OSErr(noErr);
-  });
+  // The file this save makes is a text file of the program.
+  const OSErr err = vlfiles::ReplaceFile(
+      path,
+      [&](std::FILE* out) {
+        try {
+          WriteText(out, path.c_str());
+        } catch (DETException& e) {
+          // A write that failed: the replacement knows why (a full disk, say) from the file's error.
+          if (e.GetOSError() == ioErr) return OSErr(ioErr);
+          throw;
+        }
+        return OSErr(noErr);
+      },
+      vlfiles::FileCodes{kDocumentType, gApplicationSignature});
   // The alert names the file and says why once, in words: the folder or file that refused,
   // where the error alone cannot, else the system's error.
   if (err != noErr) RefuseWriting(path, err, kDEErrorErrorWritingModelFile);
-  // A file made by this save is a text file of the program.
-  FSSpec spec;
-  file->GetFSSpec(&spec);
-  FInfo info;
-  if (PortFSpGetFInfo(&spec, &info) == noErr) {
-    info.fdType = kDocumentType;
-    info.fdCreator = gApplicationSignature;
-    PortFSpSetFInfo(&spec, &info);
-  }
 }
 
 Boolean VLDocument::DoSaveFileAs() {

@@ -183,25 +183,21 @@ void D3TMaterialList::LoadDefaultMaterials() {
 void D3TMaterialList::WritePrefFile() {
   try {
     if (prefFile.GetPath().empty()) OpenPrefFile();
-    const OSErr err = vlfiles::ReplaceFile(prefFile.GetPath(), [this](std::FILE* file) -> OSErr {
-      WriteHeaderLines(file);
-      if (!headerText.empty() && std::fwrite(headerText.data(), 1, headerText.size(), file) != headerText.size())
-        return ioErr;
-      for (long i = 1; i <= materials->GetNumItems(); ++i) materials->MaterialAt(i)->WritePrefLine(file);
-      return noErr;
-    });
+    const OSErr err = vlfiles::ReplaceFile(
+        prefFile.GetPath(),
+        [this](std::FILE* file) -> OSErr {
+          WriteHeaderLines(file);
+          if (!headerText.empty() && std::fwrite(headerText.data(), 1, headerText.size(), file) != headerText.size())
+            return ioErr;
+          for (long i = 1; i <= materials->GetNumItems(); ++i) materials->MaterialAt(i)->WritePrefLine(file);
+          return noErr;
+        },
+        vlfiles::FileCodes{kTextType, kPrefFileCreator});
     ThrowIfOSErr(err, kWriteContext);
   } catch (const CException& e) {
     NoteTexturesFolderDate();
     RethrowAsDETException(e, kWriteContext);
   }
-  // A file system that keeps no type and creator still has the file.
-  FSSpec spec;
-  prefFile.GetFSSpec(&spec);
-  FInfo info;
-  info.fdType = kTextType;
-  info.fdCreator = kPrefFileCreator;
-  PortFSpSetFInfo(&spec, &info);
   NoteTexturesFolderDate();
 }
 

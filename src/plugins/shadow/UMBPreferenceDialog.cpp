@@ -175,13 +175,8 @@ void UMBPreferenceDialog::WriteToFile() {
   text << "# " << date.month << '/' << date.day << '/' << date.year << " - " << path << '\n' << record;
   if (owner) text << owner->RegulationBlock();
   // The file of that name is replaced only by a whole one: a failure leaves it as it was.
-  if (const OSErr err = vlfiles::ReplaceFileBytes(path, text.str())) RefuseWriting(path, err);
-  FInfo info;
-  if (PortFSpGetFInfo(&reply.sfFile, &info) == noErr) {
-    info.fdType = kSavedType;
-    info.fdCreator = kSavedCreator;
-    PortFSpSetFInfo(&reply.sfFile, &info);
-  }
+  if (const OSErr err = vlfiles::ReplaceFileBytes(path, text.str(), vlfiles::FileCodes{kSavedType, kSavedCreator}))
+    RefuseWriting(path, err);
 }
 
 void UMBPreferenceDialog::LoadFromFile() {

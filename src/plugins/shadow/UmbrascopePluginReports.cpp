@@ -51,15 +51,6 @@ std::string AskForFile(OSType filter, const char* prompt, const char* defaultNam
   return PathToWrite(reply.sfFile.vRefNum, reply.sfFile.parID, reply.sfFile.name);
 }
 
-// The report's Finder type and creator, as the other tools of the trade look for them.
-void MarkAsReport(const FSSpec& chosen) {
-  FInfo info{};
-  if (PortFSpGetFInfo(&chosen, &info) != noErr) return;
-  info.fdType = kReportType;
-  info.fdCreator = kReportCreator;
-  PortFSpSetFInfo(&chosen, &info);
-}
-
 // Runs a library writer on a temporary file beside the target and puts it in the target's place,
 // with the report's type and creator (as the other tools of the trade look for them), when the
 // writer succeeded. A file that could not be made, written or put in place raises the writing
@@ -165,8 +156,9 @@ void UmbrascopePlugin::ExportShadowFile(bool lackSaid) {
   {
     WatchCursor watch;
     text = ShadowFileText();
-    if (const OSErr err = vlfiles::ReplaceFileBytes(path, text)) RefuseWriting(path, err);
-    MarkAsReport(chosen);
+    // The report's Finder type and creator, as the other tools of the trade look for them.
+    if (const OSErr err = vlfiles::ReplaceFileBytes(path, text, vlfiles::FileCodes{kReportType, kReportCreator}))
+      RefuseWriting(path, err);
   }
   if (!text.empty()) return;
   // An empty report looks like a failure: the user is told it is complete, and why it is empty,

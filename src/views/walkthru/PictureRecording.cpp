@@ -9,7 +9,6 @@
 namespace {
 
 constexpr OSType kPictCreator = FourCC("ttxt");
-constexpr OSType kPictType = FourCC("PICT");
 
 }  // namespace
 
@@ -32,13 +31,5 @@ PicHandle PictureRecording::Close() {
 // the name before then. A file made for the picture is a picture file; one that was there keeps
 // its own type and creator. A failure names the file and why.
 void WritePictFile(const std::string& path, PicHandle picture) {
-  FSSpec spec;
-  if (const OSErr err = PortPathToFileSpec(path.c_str(), &spec)) RefuseWriting(path, err);
-  FInfo info{};
-  const bool existed = PortFSpGetFInfo(&spec, &info) == noErr;
-  if (const OSErr err = PortWritePictFile(picture, path)) RefuseWriting(path, err);
-  if (existed || PortFSpGetFInfo(&spec, &info) != noErr) return;
-  info.fdType = kPictType;
-  info.fdCreator = kPictCreator;
-  PortFSpSetFInfo(&spec, &info);
+  if (const OSErr err = PortWritePictFile(picture, path, kPictCreator)) RefuseWriting(path, err);
 }

@@ -92,6 +92,66 @@ TEST_F(SafeReplaceTest, TheReplacedFileKeepsPermissionsTypeAndLinks) {
   EXPECT_EQ(creator, creatorBefore);
 }
 
+// Codes given are set on the file written before it takes the name: the name may lead elsewhere
+// once the file is in place. Without codes, or for a replaced file where they are for a new file
+// only, the replaced file's own stay.
+TEST_F(SafeReplaceTest, TheCodesGivenAreTheFileWrittensOwnBeforeItTakesTheName) {
+  const FileCodes report{FourCC("TEXT"), FourCC("R*ch")};
+  const FileCodes picture{FourCC("PICT"), FourCC("ttxt"), true};
+  struct Case {
+    const char* what;
+    bool replacing;  // a file with codes of its own at the name
+    std::optional<FileCodes> codes;
+    OSType type, creator;  // the file's after the replacement
+  };
+  const Case cases[] = {
+      {"a new file given codes", false, report, FourCC("TEXT"), FourCC("R*ch")},
+      {"a replaced file given codes", true, report, FourCC("TEXT"), FourCC("R*ch")},
+      {"a new file given codes for a new file", false, picture, FourCC("PICT"), FourCC("ttxt")},
+      {"a replaced file given codes for a new file", true, picture, FourCC("3DTX"), FourCC("DRAW")},
+      {"a replaced file given none", true, std::nullopt, FourCC("3DTX"), FourCC("DRAW")},
+      {"a new file given none", false, std::nullopt, kUnknownType, kUnknownType},
+  };
+  auto codesOf = [](const std::string& path) {
+    OSType type = 0, creator = 0;
+    GetTypeAndCreator(path, &type, &creator);
+    return std::pair(type, creator);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto prepare = [&] {
+      std::filesystem::remove(Path("doc"));
+      if (!c.replacing) return;
+      Write(Path("doc"), "old");
+      SetTypeAndCreator(Path("doc"), FourCC("3DTX"), FourCC("DRAW"));
+    };
+    prepare();
+    ASSERT_EQ(ReplaceFileBytes(Path("doc"), "new", c.codes), noErr);
+    EXPECT_EQ(codesOf(Path("doc")), std::pair(c.type, c.creator));
+    // The writer looks at the temporary file, and a user's link to a file elsewhere takes the
+    // name meanwhile: the link is replaced and the file it led to gains no codes.
+    prepare();
+    Write(Path("elsewhere"), "private");
+    std::pair<OSType, OSType> whileWritten{};
+    ASSERT_EQ(ReplaceFile(
+                  Path("doc"),
+                  [&](std::FILE* f) {
+                    for (const std::string& name : Names(root_))
+                      if (name.find(".tmp-") != std::string::npos) whileWritten = codesOf(Path(name));
+                    std::filesystem::remove(Path("doc"));
+                    std::filesystem::create_symlink(Path("elsewhere"), Path("doc"));
+                    return std::fputs("new", f) < 0 ? OSErr(ioErr) : OSErr(noErr);
+                  },
+                  c.codes),
+              noErr);
+    EXPECT_EQ(Read(Path("doc")), "new");
+    EXPECT_EQ(codesOf(Path("doc")), std::pair(c.type, c.creator));
+    EXPECT_EQ(whileWritten, std::pair(c.type, c.creator));
+    EXPECT_EQ(codesOf(Path("elsewhere")), std::pair(kUnknownType, kUnknownType));
+    std::filesystem::remove(Path("elsewhere"));
+  }
+}
+
 TEST_F(SafeReplaceTest, AFinishedTemporaryFileTakesTheTargetsPlace) {
   Write(Path("doc.vl"), "old");
   Write(Path("._doc.vl"), "resources");

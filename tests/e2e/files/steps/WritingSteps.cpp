@@ -2,11 +2,12 @@
 // writing's steps, as another process or user could: a shell command run once right after the
 // writing's temporary file is first created, and one run once right before it is put in place:
 // at the first look at its name after that (fstatat, as a writer looks before renaming) or at its
-// first rename, whichever comes first.
+// first rename, whichever comes first; and one run once right after it has been put in place (its
+// first rename that succeeded).
 //
 // Environment: VL_STEP_PREFIX, how the temporary file's name begins (".plan.cad.tmp-", "VL Temp
-// "; a sidecar "._" before it counts too); VL_STEP_ON_CREATE and VL_STEP_BEFORE_RENAME, the
-// commands (/bin/sh -c), each given the temporary file's name in VL_STEP_TEMP. Without a prefix
+// "; a sidecar "._" before it counts too); VL_STEP_ON_CREATE, VL_STEP_BEFORE_RENAME and
+// VL_STEP_AFTER_RENAME, the commands (/bin/sh -c), each given the temporary file's name in VL_STEP_TEMP. Without a prefix
 // the tool does nothing. It is built without the sanitizers: it runs before their runtime is set up.
 #include <dlfcn.h>
 #include <errno.h>
@@ -27,6 +28,7 @@ namespace {
 bool gCreated = false;  // a temporary file of the prefix was made
 bool gCreateRun = false;
 bool gRenameRun = false;
+bool gRenamedRun = false;
 
 // The temporary file's own name when the path names it or its sidecar ("._" and its name).
 const char* TemporaryLeaf(const char* path) {
@@ -98,6 +100,16 @@ void BeforeRename(const char* from) {
   if (const char* leaf = TemporaryLeaf(from)) RunStep("VL_STEP_BEFORE_RENAME", &gRenameRun, leaf);
 }
 
+// The leaf is taken before the rename: the name may be freed by it.
+int AfterRename(const char* leaf, int result) {
+  if (leaf && result == 0) {
+    const int saved = errno;
+    RunStep("VL_STEP_AFTER_RENAME", &gRenamedRun, leaf);
+    errno = saved;
+  }
+  return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -152,21 +164,21 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) {
   using Real = int (*)(int, const char*, int, const char*);
   static Real real = Next<Real>("renameat");
   BeforeRename(from);
-  return real(fromDir, from, toDir, to);
+  return AfterRename(TemporaryLeaf(from), real(fromDir, from, toDir, to));
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
   using Real = int (*)(int, const char*, int, const char*, unsigned);
   static Real real = Next<Real>("renameat2");
   BeforeRename(from);
-  return real(fromDir, from, toDir, to, flags);
+  return AfterRename(TemporaryLeaf(from), real(fromDir, from, toDir, to, flags));
 }
 
 int rename(const char* from, const char* to) {
   using Real = int (*)(const char*, const char*);
   static Real real = Next<Real>("rename");
   BeforeRename(from);
-  return real(from, to);
+  return AfterRename(TemporaryLeaf(from), real(from, to));
 }
 
 }  // extern "C"
