@@ -39,14 +39,13 @@ bool LinkGoesRound(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 && errno == ELOOP;
 }
 
-// A path (UTF-8) as a sentence shows it, in Mac Roman: a long one keeps its end.
+}  // namespace
+
 std::string ShownPath(const std::string& file) {
   std::string shown = Utf8ToMacRoman(file);
   if (shown.size() > kShownPathLength) shown = kEllipsis + shown.substr(shown.size() - (kShownPathLength - 1));
   return shown;
 }
-
-}  // namespace
 
 Str255 FileRefusal(SInt16 item, const std::string& file, const std::string& detail) {
   Str255 text;

@@ -34,6 +34,9 @@ enum FileRefusalItem : SInt16 {
   kTemporaryReplaced,
 };
 
+// A path (UTF-8) as a message shows it: in Mac Roman, and when longer than 120 characters its end
+// only, after an ellipsis, so that the file's name and what follows it in the message stay.
+std::string ShownPath(const std::string& file);
 // Item of string list 2210 with the file or folder (a path or name, UTF-8) in place of ^0 and the
 // detail, when given, in place of ^1; a path longer than 120 characters shows only its end, after
 // an ellipsis.

@@ -8,6 +8,7 @@
 #include "DPDocument.h"
 #include "EventBroker.h"
 #include "FileOps.h"
+#include "FileRefusals.h"
 #include "Folders.h"
 #include "PString.h"
 #include "Resources.h"
@@ -119,7 +120,10 @@ void DPPluginManager::ScanPluginFolder() {
     }
     Str255 error;
     PortNumToString(PortResError(), error);
-    const std::string path = Utf8ToMacRoman(vlfiles::FolderPathForId(folderId_)) + "/" + name.Std();
+    // A deep folder's path is shown by its end, so that the plug-in's name and the error are not
+    // cut off the alert's 255 characters.
+    const std::string path =
+        ShownPath(vlfiles::FolderPathForId(folderId_) + "/" + MacRomanToUtf8(name.Std()));
     const Str255 text("Could not open plug-in. Was looking for file " + path + " (error " + error.Std() + ")");
     PortSetAlertTexts(text, nullptr, nullptr, nullptr);
     PortAlert(kPluginNotOpenedAlert);

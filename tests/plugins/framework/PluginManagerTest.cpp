@@ -127,19 +127,30 @@ TEST_F(PluginManagerTest, FoldersInThePluginFolderAreSkipped) {
   EXPECT_EQ(Ranges(manager.Loaded()), (std::vector<std::string>{"export3d 100000+2"}));
 }
 
+// The alert names the file and the error however deep the data folder lies: a path too long for
+// the alert is shown by its end.
 TEST_F(PluginManagerTest, AFileWithoutResourcesIsReportedAndTheWalkGoesOn) {
-  WriteFile("Umbrascope", "no resources here");
-  CopyPlugin("VRML Export", "VRML Export");
-  DPPluginManager manager;
-  manager.Init();
-  EXPECT_EQ(Ranges(manager.Loaded()), (std::vector<std::string>{"export3d 100000+2"}));
-  ASSERT_EQ(vlalert::Log().size(), 1u);
-  const vlalert::Record& alert = vlalert::Log()[0];
-  EXPECT_EQ(alert.id, 128);
-  ASSERT_FALSE(alert.texts.empty());
-  const std::string path = fs::weakly_canonical(PluginFolder()).string() + "/Umbrascope";
-  EXPECT_EQ(alert.texts[0], "Could not open plug-in. Was looking for file " + path + " (error " +
-                                std::to_string(eofErr) + ")");
+  for (const std::string& deeper : {std::string(), std::string(60, 'd') + "/" + std::string(60, 'e') + "/" + std::string(60, 'f') +
+                                           "/" + std::string(60, 'g')}) {
+    SCOPED_TRACE(deeper.empty() ? "a short path" : "a path longer than an alert holds");
+    temp.PointVariable("VELMORA_DATA_DIR", deeper.empty() ? "data" : "data/" + deeper);
+    const fs::path folder = temp.Root() / "data" / deeper / "VL Plug-ins";
+    fs::create_directories(folder);
+    { std::ofstream(folder / "Umbrascope") << "no resources here"; }
+    fs::copy_file(kBuiltPlugins / "VRML Export", folder / "VRML Export");
+    vlalert::ClearLog();
+    DPPluginManager manager;
+    manager.Init();
+    EXPECT_EQ(Ranges(manager.Loaded()), (std::vector<std::string>{"export3d 100000+2"}));
+    ASSERT_EQ(vlalert::Log().size(), 1u);
+    const vlalert::Record& alert = vlalert::Log()[0];
+    EXPECT_EQ(alert.id, 128);
+    ASSERT_FALSE(alert.texts.empty());
+    std::string path = fs::weakly_canonical(folder).string() + "/Umbrascope";
+    if (path.size() > 120) path = "\u2026" + path.substr(path.size() - 119);
+    EXPECT_EQ(alert.texts[0], "Could not open plug-in. Was looking for file " + path + " (error " +
+                                  std::to_string(eofErr) + ")");
+  }
 }
 
 TEST_F(PluginManagerTest, NoFolderOrAnEmptyOneLoadsNothing) {
