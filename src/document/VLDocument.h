@@ -30,6 +30,7 @@
 #include "VLAbstractDocument.h"
 #include "VLArray.h"
 #include "VLIndexedCluster.h"
+#include "WholeText.h"
 
 class CPane;
 class CWindow;
@@ -159,8 +160,8 @@ class VLDocument : public VLAbstractDocument {
   static SInt16 KindOfForeignFile(std::string_view head);
   // The largest file opening reads (well above the largest documents in use, tens of MB): a
   // larger one is refused before a byte of it is read, as is one that grows past it. Tests may
-  // set another (0: this one back).
-  static constexpr std::size_t kLargestFile = std::size_t(256) << 20;
+  // set another (0: this one back). The bound of every text file read whole.
+  static constexpr std::size_t kLargestFile = vlfiles::kLargestTextFile;
   static std::size_t LargestFile();
   static void SetLargestFileForTest(std::size_t bytes);
   // The notice of a document opened from a file cut short: its "Number of Objects" comment names
