@@ -97,10 +97,8 @@ void VLViewTransform::IVLViewTransform(SInt16 width, SInt16 height) {
   lookPoint = {0.0, 0.0, 5.0};
   planeNormal = Unit(Minus(referencePoint, lookPoint));
   upVector = {0.0, 0.0, 1.0};
-  umin = -3.0;
-  umax = 3.0;
-  vmin = -3.0;
-  vmax = 3.0;
+  umin = vmin = -kSetUpHalfSize;
+  umax = vmax = kSetUpHalfSize;
   SetWholeSubWindow();
   perspective = 1;
   viewKind = kPerspectiveView;

@@ -121,6 +121,9 @@ class VLViewTransform : public CCollaborator {
   double DistanceToViewPoint(const Vector3d* v) const;
   // The view-plane window's current half size: the half extent of its shorter side.
   double CurrentHalfSize() const;
+  // The half size of the square window a pane is set up with, in which the views for a box are
+  // fitted.
+  static constexpr double kSetUpHalfSize = 3.0;
 
   // ---- Projection and clipping (per frame: no allocation beyond the shared scratch) ----
 
@@ -186,7 +189,8 @@ class VLViewTransform : public CCollaborator {
   // ---- Views for a box and the view memories ----
 
   // Gives a new pane its views for the box: the default view (elevation 27.5, azimuth 60), the
-  // seven view memories, the perspective matrix; the transform shows the perspective view.
+  // seven view memories, the perspective matrix; the transform shows the perspective view in the
+  // pane's proportions, as memory 0 restores it.
   // Raises kDEErrorNotEnoughMemory, as CreateViewMemories does.
   void InitViewsForBox(const Vector3d* min, const Vector3d* max);
   // Look point over the box's centre at the default look-point height, VPN from the elevation

@@ -81,12 +81,20 @@ long double Written(double value) { return (long double)(value + 0.0); }
 // ---- Views for a box ----
 
 void VLViewTransform::InitViewsForBox(const Vector3d* min, const Vector3d* max) {
+  // The box is fitted in the set-up's square window and seen upright, whatever view came before
+  // (the plan's up is -y), so that the same box always gives the same views.
+  umin = vmin = -kSetUpHalfSize;
+  umax = vmax = kSetUpHalfSize;
+  upVector = {0.0, 0.0, 1.0};
   perspective = 1;
   principalView = 0;
   viewKind = kPerspectiveView;
   SetDefaultView(min, max, kDefaultElevation, kDefaultAzimuth);
   UpdateScreenAxes();
   CreateViewMemories(min, max);
+  // Shown in the pane's proportions, as every later return to the perspective view shows it, so
+  // that the first picture is not drawn stretched.
+  SetWindowHalfSize(kSetUpHalfSize);
   BuildPerspectiveMatrix(&viewMatrix);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppResources.h"
@@ -73,9 +74,12 @@ TEST(ViewsForBox, TheDefaultViewLooksFromTheSouthEastAtTheBox) {
   EXPECT_EQ(t.lookPoint.x, 10.0);
   EXPECT_EQ(t.lookPoint.y, 5.0);
   EXPECT_EQ(t.lookPoint.z, t.defaultLookHeight);
-  // The window is the set-up's; the memories did not keep the axonometric fit in it.
-  EXPECT_EQ(t.umax, 3.0);
+  // The set-up's half size across the pane's shorter side, widened to the pane's proportions (400 x
+  // 300), as memory 0 gives it back; the memories did not keep the axonometric fit in it.
+  EXPECT_EQ(t.vmax, 3.0);
   EXPECT_EQ(t.vmin, -3.0);
+  EXPECT_EQ(t.umax, 4.0);
+  EXPECT_EQ(t.umin, -4.0);
   for (SInt16 kind = 0; kind < kViewKindCount; ++kind) {
     ASSERT_NE(t.viewMemories[kind], nullptr);
     EXPECT_EQ(t.viewMemories[kind]->viewType, kind);
@@ -83,6 +87,27 @@ TEST(ViewsForBox, TheDefaultViewLooksFromTheSouthEastAtTheBox) {
   EXPECT_EQ(t.viewMemories[kPerspectiveView]->zoom, 3.0);
   for (SInt16 kind = kPlanView; kind < kViewKindCount; ++kind)
     EXPECT_EQ(t.viewMemories[kind]->zoom, t.viewMemories[kAxonometricView]->zoom);
+}
+
+TEST(ViewsForBox, TheSameBoxGivesTheSameViewsWhateverViewCameBefore) {
+  const VLViewTransform first = BoxView();  // from the set-up's window
+  const std::vector<std::pair<const char*, std::function<void(VLViewTransform*)>>> before = {
+      {"the first views", [](VLViewTransform*) {}},
+      {"the plan", [](VLViewTransform* t) { t->UpdateForViewKind(); }},
+      {"the axonometric view", [](VLViewTransform* t) { t->SwitchToAxonometric(0); }},
+  };
+  for (const auto& [name, show] : before) {
+    VLViewTransform again = BoxView();
+    show(&again);
+    again.InitViewsForBox(&kMin, &kMax);
+    ExpectNear(Eye(again), Eye(first), 1e-9);
+    EXPECT_EQ(again.umax, first.umax) << name;
+    EXPECT_EQ(again.vmax, first.vmax) << name;
+    for (SInt16 kind = 0; kind < kViewKindCount; ++kind)
+      EXPECT_EQ(again.viewMemories[kind]->zoom, first.viewMemories[kind]->zoom) << name << ", memory " << kind;
+    for (int i = 0; i < 16; ++i)
+      EXPECT_NEAR(again.viewMatrix.m[i], first.viewMatrix.m[i], 1e-12) << name << ", element " << i;
+  }
 }
 
 TEST(ViewsForBox, EachPrincipalViewLooksAtItsFaceOfTheBox) {

@@ -346,7 +346,7 @@ TEST_F(PaneCommands, EachToolHasItsCursorAndTheViewToolsShowTheCrosshairWhileCom
       // Choosing the orbit tool shows the eye in the bar.
       "bar mode 2", "bar point 4.3 9.1 8.9",
       // Command held in the orbit tool: the bar shows the crosshair's point; let go, the eye.
-      "bar mode 1", "bar point -75.0 -84.5 0.0", "bar mode 2", "bar point 4.3 9.1 8.9"};
+      "bar mode 1", "bar point -80.0 -81.5 0.0", "bar mode 2", "bar point 4.3 9.1 8.9"};
   EXPECT_EQ(gLog, expected);
 }
 

@@ -71,7 +71,7 @@ TEST(ViewGolden, EmptyPerspectiveInLinesAndShaded) {
     CurrentWorld world(kWidth, kHeight);
     VLViewTransform t = ViewOfTheGrid();
     DrawEmptyView(&t);
-    EXPECT_TRUE(WorldMatches(world, shaded ? "empty-perspective-shaded.png" : "empty-perspective.png"));
+    EXPECT_TRUE(WorldMatches(world, shaded ? "empty-eye-view-shaded.png" : "empty-eye-view.png"));
   }
 }
 

@@ -927,9 +927,10 @@ TEST_F(ViewPaneScript, AChainStartedAlongAnAxisMakesNoWallAndBeeps) {
       // In plan, drags east, west, north and south: nothing stays, and a later click starts no
       // chain either (it is a point).
       none, "beeps 1", none, "beeps 1", none, "beeps 1", none, "beeps 1", none, "beeps 2",
-      // A diagonal drag makes the first block; a click joins the next to it.
-      "group 1 open 1 | -9.0..0.0 0.0..2.5 0.0..0.0",
-      "group 1 open 1 | -9.0..2.5 0.0..2.5 0.0..0.0 | 0.0..2.5 0.0..11.5 0.0..0.0", "beeps 0",
+      // A diagonal drag makes the first block (4 by 1 feet at the plan's scale, the same after each
+      // reset of the views); a click joins the next to it.
+      "group 1 open 1 | -4.0..0.0 0.0..1.0 0.0..0.0",
+      "group 1 open 1 | -4.0..1.0 0.0..1.0 0.0..0.0 | 0.0..1.0 0.0..5.0 0.0..0.0", "beeps 0",
       // In the south elevation, drags along x and up z: nothing.
       none, "beeps 1", none, "beeps 1"};
   EXPECT_EQ(gNotes.picks, expected);
