@@ -10,7 +10,9 @@ the steps:
                   movie is written, and ffprobe (skipped without it) reads its two frames.
   working_view    "Working View" and "Corner" ticked, then Views > Walkthrough… opened: of the two
                   frames ffmpeg reads back (skipped without it) none is one flat colour (the
-                  Working View's was, its camera never taken).
+                  Working View's was, its camera never taken), and the Working View's is the
+                  picture the window showed right after opening (it was drawn stretched sideways
+                  there).
   ticks_again     the view turned with the eye; "Working View" and "Corner" ticked, Views >
                   Walkthrough… opened and left open; "Corner" unticked, a movie; ticked again, a
                   movie, and the same once more: one frame, then two and two, each frame the
@@ -33,6 +35,10 @@ NO_FRAME = ('alert 505 "No view of the walkthrough gives a frame, so nothing was
             'Saved Views…, then open Views > Walkthrough… to take them in." -> 1')
 # The Saved Views editor stands at the top right: the tick column of its rows "Corner" and "Garden".
 TICKS = 'menu "Views" "Saved Views…"\nclick 798 86\nwait 10\nclick 798 102\nwait 10\n'
+# The window's picture right after opening, the pointer off the pane.
+OPENED = 'move 1000 700\nwait 1\nsnapshot opened.png\n'
+# The view pane's place on the headless screen: a movie's frame is the pane's picture.
+PANE_LEFT, PANE_TOP = 65, 43
 
 
 def write_document(folder):
@@ -119,7 +125,7 @@ def working_view(program, work):
     if not shutil.which('ffmpeg') or not shutil.which('gm'):
         print('ffmpeg or gm is missing')
         return 77
-    movie, failure = made_movie(program, work, TICKS.replace('click 798 102\n', '').replace(
+    movie, failure = made_movie(program, work, OPENED + TICKS.replace('click 798 102\n', '').replace(
         'click 798 86', 'click 798 70\nwait 10\nclick 798 86') + 'menu "Views" "Walkthrough…"\n')
     if failure:
         return failure
@@ -131,11 +137,14 @@ def working_view(program, work):
     for name, (_, _, rows) in zip(names, frames):
         if len({rgb for row in rows for rgb in row}) == 1:
             return f'{name} is one flat colour'
+    width, height, _ = frames[0]
+    share = alike(ink(frames[0]), ink(pixels(os.path.join(work, 'opened.png')), PANE_LEFT, PANE_TOP, width, height))
+    print(f'the Working View frame is alike to the window as opened by {share:.2f}')
+    if share < 0.9:
+        return f'the Working View frame is not the window as opened: alike by {share:.2f}, not 0.9 or more'
     return 0
 
 
-# The view pane's place on the headless screen: a movie's frame is the pane's picture.
-PANE_LEFT, PANE_TOP = 65, 43
 
 
 def ink(picture, left=0, top=0, width=None, height=None):

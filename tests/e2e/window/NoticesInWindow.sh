@@ -5,7 +5,8 @@
 # ../walkthru/walkthrough_movie.py check their words): the material preference file's line refused
 # with its field and value, shown as the program starts, a drawing import's notice of the layers
 # that went to the first phase, and the Group command's refusal of a group nested past the bound;
-# then, in a second session, Make Walkthrough Movie… on a document whose views are ticked in Saved
+# then, in a second session, Views > Working View after a saved view giving back the picture the
+# document opened with, Make Walkthrough Movie… on a document whose views are ticked in Saved
 # Views… only, and a recording of a scene that leaves perspective for the plan. The files are
 # the same cases' (alert_texts.py --files, walkthrough_movie.py --files). Each alert must show its
 # golden, every pixel; the screens are kept in WORK.
@@ -65,6 +66,21 @@ mkdir -p "$XDG_CONFIG_HOME"
 "$velmora" --size 1024x768 house_views.vl >velmora-views.log 2>&1 &
 pid=$!
 timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+# The view pane as the document opened; a saved view, then Views > Working View brings that
+# picture back.
+area="66 44 668 510"
+expect_step "$here/golden/house-views-opened.png" 0
+menu 330 439                     # Views: Corner
+away
+tries=0
+until grab corner.png && ! same corner.png "$here/golden/house-views-opened.png" 0; do
+  tries=$((tries + 1))
+  [ "$tries" -ge 200 ] && fail "step $step: Views > Corner left the picture as it opened"
+  alive
+  sleep 0.3
+done
+menu 330 421                     # Views: Working View
+expect_step "$here/golden/house-views-opened.png" 0
 area="0 0 1024 768"
 settle
 menu 330 360                     # Views: Saved Views…, at the top right
