@@ -9,7 +9,9 @@ user's, with the mode a new file takes (0644 under the umask 022), no set-id or 
 not that user's group.
 
 Skipped (77) where no file can be marked immutable (not as root, or a file system without the
-mark). Arguments: PROGRAM WORK (a working folder, made afresh)."""
+mark), and after the rest where the other user cannot reach the program or the working
+folder (a checkout in a private folder, as root's home). Arguments: PROGRAM WORK (a working
+folder, made afresh)."""
 import os
 import pwd
 import shutil
@@ -120,6 +122,19 @@ finally:
     for path in marked:
         immutable(path, False)
 
+
+
+def reaches(user, folder):
+    """Whether the user may run the program and enter the folder: every folder on the way must let
+    them through."""
+    def become():
+        os.setgroups([])
+        os.setgid(user.pw_gid)
+        os.setuid(user.pw_uid)
+    return subprocess.run(['sh', '-c', 'test -x "$0" && cd "$1"', program, folder], capture_output=True,
+                          preexec_fn=become).returncode == 0
+
+
 # Another user's files in a folder others may write in (mode 1777), which only their owner may
 # replace, met by a user who is not the administrator: the document's Save As, and the Radiance
 # export whose project alone is another user's. Each refused, naming the file and why, every file
@@ -130,25 +145,30 @@ writings = [chosen[what] for what in ('the native document', 'the Radiance expor
 folder = os.path.join(work, 'shared')
 os.makedirs(os.path.join(folder, 'config'))
 os.chmod(folder, 0o1777)
-shutil.copy(GIVEN[0][3], folder)
-os.chown(os.path.join(folder, 'config'), stranger.pw_uid, stranger.pw_gid)
-os.symlink('.', os.path.join(folder, 'out'))
-names = ['house.mat', 'house.rad', 'house.rif', 'plan.vl']
-for file in names:
-    with open(os.path.join(folder, file), 'wb') as out:
-        out.write(OLD)
-    other = 54321 if file in ('plan.vl', 'house.rif') else stranger.pw_uid
-    os.chown(os.path.join(folder, file), other, other)
-shown = alerts(run(folder, script(OPENED, writings, AFTER), 'model.vl', stranger))
-check(len(shown) == len(writings), f'shared: {len(shown)} alerts for {len(writings)} writings')
-for (what, _, number, files), (alert, text) in zip(writings, shown):
-    print(f'{what}: alert {alert} {text}')
-    check(alert == number and text.count(f'“{files[-1]}”') == 1 and text.count("another user's file") == 1,
-          f'{what}: the alert does not name {files[-1]} once, saying whose it is: {alert} {text}')
-for file in names:
-    check(read(os.path.join(folder, file)) == OLD, f'shared: {file} was changed')
-check(sorted(os.listdir(folder)) == sorted(names + ['config', 'model.vl', 'out', 'run.vls']),
-      f'shared: the folder holds {sorted(os.listdir(folder))}')
+skipped = None
+if not reaches(stranger, folder):
+    skipped = (f'another user\'s files are not met: the user {stranger.pw_name} cannot reach {program} or '
+               f'{folder}, a folder on the way letting no other user through')
+else:
+    shutil.copy(GIVEN[0][3], folder)
+    os.chown(os.path.join(folder, 'config'), stranger.pw_uid, stranger.pw_gid)
+    os.symlink('.', os.path.join(folder, 'out'))
+    names = ['house.mat', 'house.rad', 'house.rif', 'plan.vl']
+    for file in names:
+        with open(os.path.join(folder, file), 'wb') as out:
+            out.write(OLD)
+        other = 54321 if file in ('plan.vl', 'house.rif') else stranger.pw_uid
+        os.chown(os.path.join(folder, file), other, other)
+    shown = alerts(run(folder, script(OPENED, writings, AFTER), 'model.vl', stranger))
+    check(len(shown) == len(writings), f'shared: {len(shown)} alerts for {len(writings)} writings')
+    for (what, _, number, files), (alert, text) in zip(writings, shown):
+        print(f'{what}: alert {alert} {text}')
+        check(alert == number and text.count(f'“{files[-1]}”') == 1 and text.count("another user's file") == 1,
+              f'{what}: the alert does not name {files[-1]} once, saying whose it is: {alert} {text}')
+    for file in names:
+        check(read(os.path.join(folder, file)) == OLD, f'shared: {file} was changed')
+    check(sorted(os.listdir(folder)) == sorted(names + ['config', 'model.vl', 'out', 'run.vls']),
+          f'shared: the folder holds {sorted(os.listdir(folder))}')
 
 # Another user's files, all mode bits set, replaced by writings that succeed: the exports of
 # several files and of a file with resources, then the document's Save As.
@@ -172,4 +192,4 @@ for file in names + ['._plan.cad']:
     check((st.st_uid, st.st_mode & 0o7777) == (0, 0o644) and st.st_gid != stranger.pw_gid,
           f'theirs: {file} is {st.st_uid}:{st.st_gid} mode {st.st_mode & 0o7777:o}')
 
-finish()
+finish(skipped)

@@ -78,8 +78,12 @@ def script(opened, writings, after):
     return opened + ''.join(lines + f'expect alert {alert}\n' + after.get(what, '') for what, lines, alert, _ in writings)
 
 
-def finish():
-    """Prints the faults found and ends the script: 1 with faults, 0 without."""
+def finish(skipped=None):
+    """Prints the faults found and ends the script: 1 with faults, else 77 when some writings were
+    not tried (saying why), else 0."""
     for fault in faults:
         print(fault)
+    if not faults and skipped:
+        print(f'skipped after the rest: {skipped}')
+        sys.exit(77)
     sys.exit(1 if faults else 0)
