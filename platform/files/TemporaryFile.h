@@ -8,8 +8,7 @@
 // (Commit, where it takes the replaced file's mode) or removed (Abandon, and the destructor).
 // Writers reach it through its descriptor only, never by a name: a folder on its path moved or
 // swapped for a link meanwhile leads a name elsewhere, while the descriptor stays the file made.
-// Its
-// name tells whose it is: this machine's host name and machine id, the writing process and a
+// Its name tells whose it is: this machine's host name and machine id, the writing process and a
 // number ("HOST-MACHINE-PID-N"). Before a new one is made, the ones a killed writing of this
 // machine left for the same target are removed: a file of that name whose process no longer runs
 // (one this process may not signal runs), that nobody holds locked and that nobody wrote to in the
