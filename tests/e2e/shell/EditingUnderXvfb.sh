@@ -41,7 +41,7 @@ paste_type() {
 start() {
   "$velmora" --size 1024x768 one_block.vl >"velmora-$1.log" 2>&1 &
   pid=$!
-  timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+  window_came
   step="start-$1.png"
   expect_area "start-$1.png" "$editing/golden/clipboard-block-selected.png" 20000 400
   sleep 1
@@ -108,7 +108,7 @@ finish
 cp "$editing/site.vl" . || fail "no site.vl"
 "$velmora" --size 1024x768 site.vl one_block.vl >velmora-info.log 2>&1 &
 pid=$!
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 area="786 27 152 227"
 step=start-info.png
 expect_area start-info.png "$editing/golden/object-info-nothing-selected.png" 400 400

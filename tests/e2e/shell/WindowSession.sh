@@ -50,6 +50,18 @@ expect_area() {
   done
 }
 
+# Polls the area until it differs from the picture NAME; fails saying WHAT did not happen.
+#   until_changed NAME WHAT
+until_changed() {
+  tries=0
+  while grab now.png && same now.png "$1" 0; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 200 ] && fail "step $step: $2"
+    alive
+    sleep 0.1
+  done
+}
+
 # The pointer rests off the program's window, where the screen's pictures do not see it.
 away() { xdotool mousemove --sync 1200 900; }
 # The next step: the pointer moved away, polls the area until it shows the golden (as
@@ -119,9 +131,12 @@ later_start() {
   alive
 }
 
+# Waits until the program's window has come (up to two minutes).
+window_came() { timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"; }
+
 # Waits until the program's window is there and its first screen drawn (the area shows GOLDEN),
 # for up to two minutes or more: a sanitized program starts slowly on a busy machine.
 start_session() {
-  timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+  window_came
   expect_area step-0.png "$1" 400 400
 }

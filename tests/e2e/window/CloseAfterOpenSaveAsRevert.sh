@@ -32,7 +32,7 @@ close_from_menu() { menu 99 92; }  # File: Close
 pid=$!
 # A run that ends between the two leaves no program stopped.
 trap 'kill -CONT "$pid" 2>/dev/null' EXIT
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 settle
 kill -STOP "$pid"
 xdotool key ctrl+w key ctrl+w

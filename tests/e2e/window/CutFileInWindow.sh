@@ -22,7 +22,7 @@ alert_at_start() {
   export XDG_CONFIG_HOME="$work/config-$1"
   "$velmora" --size 1024x768 "$1" >"velmora-$1.log" 2>&1 &
   pid=$!
-  timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+  window_came
   area="0 0 1024 768"
   settle
   area=$3

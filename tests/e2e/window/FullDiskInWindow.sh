@@ -23,7 +23,7 @@ $namespace sh -c 'mount -t tmpfs -o size=64k,nr_inodes=64 full full && cp "$1" f
   { head -c 1M /dev/zero >full/filler 2>/dev/null; cd full && exec "$0" --size 1024x768 model.vl; }' \
   "$velmora" "$here/../exchange/model.vl" >velmora.log 2>&1 &
 pid=$!
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 area="0 0 1024 768"
 settle
 menu 99 223                      # File: Export DWG/DXF…

@@ -22,7 +22,7 @@ echo "the victim" >victim.txt
 ln -s "$work/victim.txt" shared/plan.vl && chown -h nobody shared/plan.vl || exit 1
 (cd shared && exec "$velmora" --size 1024x768 model.vl) >velmora.log 2>&1 &
 pid=$!
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 # File > Save As… NAME onto the file there, and the alert 4020 over the document, its golden GOLDEN.
 #   refused_save NAME GOLDEN
 refused_save() {

@@ -25,7 +25,7 @@ step=0
 
 "$velmora" --size 1024x768 >velmora.log 2>&1 &
 pid=$!
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 # Alert 4012 over the start-up screen.
 area="288 208 448 178"
 expect_step "$here/golden/material-prefs-refused.png" 0
@@ -65,20 +65,14 @@ export XDG_CONFIG_HOME="$work/config-views"
 mkdir -p "$XDG_CONFIG_HOME"
 "$velmora" --size 1024x768 house_views.vl >velmora-views.log 2>&1 &
 pid=$!
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 # The view pane as the document opened; a saved view, then Views > Working View brings that
 # picture back.
 area="66 44 668 510"
 expect_step "$here/golden/house-views-opened.png" 0
 menu 330 439                     # Views: Corner
 away
-tries=0
-until grab corner.png && ! same corner.png "$here/golden/house-views-opened.png" 0; do
-  tries=$((tries + 1))
-  [ "$tries" -ge 200 ] && fail "step $step: Views > Corner left the picture as it opened"
-  alive
-  sleep 0.3
-done
+until_changed "$here/golden/house-views-opened.png" "Views > Corner left the picture as it opened"
 menu 330 421                     # Views: Working View
 expect_step "$here/golden/house-views-opened.png" 0
 area="0 0 1024 768"

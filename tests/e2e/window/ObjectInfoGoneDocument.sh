@@ -23,7 +23,7 @@ none="$scenes/golden/object-info-scene-front.png"
 
 "$velmora" --size 1024x768 brick_block.vl >velmora.log 2>&1 &
 pid=$!
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 area=$palette
 settle
 xdotool key ctrl+a                # Edit: Select All

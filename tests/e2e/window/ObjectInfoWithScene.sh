@@ -37,7 +37,7 @@ choose_window() {
 pid=$!
 # A run that ends between the two leaves no program stopped.
 trap 'kill -CONT "$pid" 2>/dev/null' EXIT
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 area=$palette
 settle
 xdotool key ctrl+a                # Edit: Select All

@@ -27,17 +27,6 @@ export SDL_AUDIODRIVER=none-here
 pid=
 step=0
 . "$here/../shell/WindowSession.sh"
-# Polls the area until it differs from the picture NAME; fails saying WHAT did not happen.
-#   changed NAME WHAT
-changed() {
-  tries=0
-  while grab now.png && same now.png "$1" 0; do
-    tries=$((tries + 1))
-    [ "$tries" -ge 200 ] && fail "step $step: $2"
-    alive
-    sleep 0.1
-  done
-}
 # Menus as a user picks them on a busy machine: the pointer moves on once the screen shows what
 # the last move did (the menu takes the item under the pointer when it sees the button let go, so
 # a pointer moved on before that loses the choice). `seen X Y` keeps the screen right of X, Y (where the pointer is not drawn);
@@ -51,7 +40,7 @@ seen() {
 shows() {
   kept=$area
   area="$(($1 + 20)) $(($2 - 5)) 100 10"
-  changed "seen-$1-$2.png" "the screen never changed around $1, $2"
+  until_changed "seen-$1-$2.png" "the screen never changed around $1, $2"
   area=$kept
 }
 # The item at X + 20, Y of the menu whose title is at X: pulled down, the item highlighted, let go
@@ -141,7 +130,7 @@ step=$((step + 1))
 grab axonometric.png
 eye_twice
 area=$palette
-changed eye-before.png "the double-clicked eye was never chosen"
+until_changed eye-before.png "the double-clicked eye was never chosen"
 area="65 43 670 512"
 settle
 grab axonometric-eye.png
@@ -151,7 +140,7 @@ step=$((step + 1))
 settle
 grab perspective.png
 eye_twice
-changed perspective.png "the eye's double click did not move the eye in perspective"
+until_changed perspective.png "the eye's double click did not move the eye in perspective"
 settle
 grab perspective-eye.png
 python3 "$here/ModelExtent.py" perspective.png perspective-eye.png >extent.log 2>&1 ||
@@ -163,7 +152,7 @@ area=$palette                     # back to the arrow, after the second double c
 grab eye-before.png
 click 18 292
 away
-changed eye-before.png "the eye's picture clicked once did not go back to the arrow"
+until_changed eye-before.png "the eye's picture clicked once did not go back to the arrow"
 area="65 43 670 512"
 settle
 grab perspective-eye-again.png
@@ -185,7 +174,7 @@ wait "$pid" 2>/dev/null
 pid=$!
 area="0 0 1024 768"
 away
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 settle
 # Views, Analysis, Export Shadow Times…
 seen 350 279

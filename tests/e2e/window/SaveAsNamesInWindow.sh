@@ -23,7 +23,7 @@ old=$(inode)
 # Started in the documents' folder, where the save dialog opens.
 (cd docs && exec "$velmora" --size 1024x768 "c:d.vl") >velmora.log 2>&1 &
 pid=$!
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 area="0 0 1024 768"
 settle
 area="299 148 427 323"            # the save dialog and the alerts over it

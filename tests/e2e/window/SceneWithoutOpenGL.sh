@@ -18,7 +18,7 @@ step=0
 area="0 0 1024 768"
 # The pointer is moved off the window once the window is there: the display's first move before
 # it is lost.
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 away
 start_session "$golden/without-opengl.png"
 step=1

@@ -33,7 +33,7 @@ at_rest() {
 }
 
 area="0 0 1024 768"
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 settle
 key ctrl+a                      # Edit: Select All
 menu 517 47                     # Windows: New 3D Scene Window

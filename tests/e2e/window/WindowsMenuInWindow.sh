@@ -14,7 +14,7 @@ step=0
 
 "$velmora" --size 1024x768 >velmora.log 2>&1 &
 pid=$!
-timeout 120 xdotool search --sync --name '^Velmora$' >/dev/null || fail "no window came"
+window_came
 area="0 0 1024 768"
 settle
 n=1
