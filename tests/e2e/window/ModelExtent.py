@@ -6,10 +6,18 @@ view), so the north arrow beside it is left out.
 
     python3 ModelExtent.py BEFORE.png AFTER.png
 
-The eye moves back along its line of sight until the grid's square and the model just fit: a model
-smaller than the grid shrinks toward the pane's centre where it stands, not re-centred. So the
-model's box after lies within its box before, narrower and lower, and its centre stays on the same
-side of the pane's centre, well away from it. Prints each box; ends 1 saying what does not hold."""
+The eye moves along its line of sight until a box holding the model and the background grid (its
+square and its two walls) fits the pane: a model smaller than the grid shrinks toward the pane's
+centre where it stands, not re-centred. So the model's box after lies within its box before,
+narrower and lower, and its centre stays on the same side of the pane's centre, well away from it.
+Prints each box; ends 1 saying what does not hold.
+
+    python3 ModelExtent.py --grid WIREFRAME.png
+
+The same view in wireframe with the grid shown: the grid and the model (the grid's light grey, the
+objects' grey and the black of the selected ones and of the north arrow; the horizon line and the
+crosshair are left out) fill about three fifths of the pane's width and seven tenths of its height,
+with room on every side (the box's near corners, which no grid line reaches, leave it). Prints the box, its share of the pane and its margins; ends 1 saying what does not hold."""
 import struct
 import sys
 import zlib
@@ -95,9 +103,44 @@ def model_box(path):
     return best[1], width, height
 
 
+# The grid's light grey (55000 of 65535), the grey of objects not selected and black.
+GRID_AND_MODEL = {bytes((214, 214, 214)), bytes((127, 127, 127)), bytes((0, 0, 0))}
+
+
+def grid_fill(path):
+    """The box of the grid and the model in a wireframe pane, its share of the pane and margins."""
+    width, height, channels, rows = read_png(path)
+    xs, ys = [], []
+    for y, row in enumerate(rows):
+        for x in range(width):
+            if bytes(row[x * channels:x * channels + 3]) in GRID_AND_MODEL:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        sys.exit(f'{path}: nothing drawn in the pane')
+    box = (min(xs), min(ys), max(xs), max(ys))
+    share = ((box[2] - box[0] + 1) / width, (box[3] - box[1] + 1) / height)
+    margins = (box[0], box[1], width - 1 - box[2], height - 1 - box[3])
+    print(f'pane {width}x{height}; grid and model x {box[0]}-{box[2]} y {box[1]}-{box[3]}: '
+          f'{share[0]:.0%} of the width, {share[1]:.0%} of the height; margins left {margins[0]}, '
+          f'top {margins[1]}, right {margins[2]}, bottom {margins[3]}')
+    faults = []
+    if not 0.55 <= share[0] <= 0.65:
+        faults.append(f'they fill {share[0]:.0%} of the width, not about three fifths')
+    if not 0.65 <= share[1] <= 0.75:
+        faults.append(f'they fill {share[1]:.0%} of the height, not about seven tenths')
+    if min(margins) < 10:
+        faults.append(f'they reach within {min(margins)} pixels of the pane\'s edge')
+    if faults:
+        sys.exit('; '.join(faults))
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == '--grid':
+        grid_fill(sys.argv[2])
+        return
     if len(sys.argv) != 3:
-        sys.exit('usage: ModelExtent.py BEFORE.png AFTER.png')
+        sys.exit('usage: ModelExtent.py BEFORE.png AFTER.png | ModelExtent.py --grid WIREFRAME.png')
     (before, width, height), (after, _, _) = model_box(sys.argv[1]), model_box(sys.argv[2])
     print(f'pane {width}x{height}; model before x {before[0]}-{before[2]} y {before[1]}-{before[3]}, '
           f'after x {after[0]}-{after[2]} y {after[1]}-{after[3]}')

@@ -9,6 +9,8 @@
 #   and shaded, the house must show drawing_a_house.vls's golden;
 # - the eye double-clicked: the axonometric view stays; in perspective the house is drawn smaller
 #   where it stands, not centred (ModelExtent.py), and a second double click changes nothing;
+#   the grid then shown, in wireframe, it and the house fill about three fifths of the view's
+#   width and seven tenths of its height, with room on every side (ModelExtent.py --grid);
 # - a scene made of it: Record in its walk-through editor is refused with the alert that names
 #   Views > Perspective (golden record-refused.png).
 # A second session on an empty scene: Export Shadow Times… says first that the scene has no
@@ -158,6 +160,17 @@ settle
 grab perspective-eye-again.png
 same perspective-eye-again.png perspective-eye.png 0 ||
   fail "step $step: the eye's second double click in perspective changed the view: $(cat same.log)"
+# A new document hides the grid, and shaded views cover it with the ground: shown, in wireframe.
+area="63 21 689 572"
+pick 199 48                       # Settings: Show Grid
+pick 330 164                      # Views: Wireframe
+step=$((step + 1))
+area="65 43 670 512"
+settle
+grab perspective-grid.png
+python3 "$here/ModelExtent.py" --grid perspective-grid.png >grid.log 2>&1 ||
+  fail "step $step: the grid shown after the eye's double click: $(cat grid.log)"
+cat extent.log grid.log
 area="63 21 689 572"
 pick 330 48                       # Views: Axonometric, where a scene has no perspective view
 pick 517 47                       # Windows: New 3D Scene Window
