@@ -12,11 +12,11 @@
 
 namespace vlfiles {
 
-OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE*)>& writer,
-                  const std::optional<FileCodes>& codes) {
-  if (target.empty() || !writer) return paramErr;
-  TemporaryFile temp;
-  if (const OSErr err = temp.Make(target)) return err;
+namespace {
+
+// Writes the temporary file made and puts it in place.
+OSErr WriteAndCommit(TemporaryFile& temp, const std::function<OSErr(std::FILE*)>& writer,
+                     const std::optional<FileCodes>& codes) {
   // The replaced file's type and creator, read from the file resolved: a link planted at its name
   // since is not followed.
   const SaveTarget& resolved = temp.Resolved();
@@ -40,6 +40,24 @@ OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE
   return temp.Commit();
 }
 
+// A writer of the bytes.
+std::function<OSErr(std::FILE*)> BytesWriter(std::string_view bytes) {
+  return [bytes](std::FILE* f) -> OSErr {
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return ioErr;
+    return noErr;
+  };
+}
+
+}  // namespace
+
+OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE*)>& writer,
+                  const std::optional<FileCodes>& codes) {
+  if (target.empty() || !writer) return paramErr;
+  TemporaryFile temp;
+  if (const OSErr err = temp.Make(target)) return err;
+  return WriteAndCommit(temp, writer, codes);
+}
+
 OSErr ReplaceWith(const std::string& target, const std::string& finished) {
   if (target.empty() || finished.empty()) return paramErr;
   struct stat st;
@@ -60,13 +78,20 @@ OSErr ReplaceWith(const std::string& target, const std::string& finished) {
 }
 
 OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes, const std::optional<FileCodes>& codes) {
-  return ReplaceFile(
-      target,
-      [&](std::FILE* f) -> OSErr {
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return ioErr;
-        return noErr;
-      },
-      codes);
+  return ReplaceFile(target, BytesWriter(bytes), codes);
+}
+
+OSErr ReplaceFile(const SaveFolder& folder, const std::string& name, const std::function<OSErr(std::FILE*)>& writer,
+                  const std::optional<FileCodes>& codes) {
+  if (name.empty() || !writer) return paramErr;
+  TemporaryFile temp;
+  if (const OSErr err = temp.MakeIn(folder, name)) return err;
+  return WriteAndCommit(temp, writer, codes);
+}
+
+OSErr ReplaceFileBytes(const SaveFolder& folder, const std::string& name, std::string_view bytes,
+                       const std::optional<FileCodes>& codes) {
+  return ReplaceFile(folder, name, BytesWriter(bytes), codes);
 }
 
 }  // namespace vlfiles

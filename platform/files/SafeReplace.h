@@ -48,6 +48,13 @@ OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE
                   const std::optional<FileCodes>& codes = std::nullopt);
 OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes,
                        const std::optional<FileCodes>& codes = std::nullopt);
+// The same for the file of that name in a folder resolved already, for a set of files written
+// together (SaveFolder): made and put in place through that folder, its path not resolved again
+// (TemporaryFile::MakeIn and its errors).
+OSErr ReplaceFile(const SaveFolder& folder, const std::string& name, const std::function<OSErr(std::FILE*)>& writer,
+                  const std::optional<FileCodes>& codes = std::nullopt);
+OSErr ReplaceFileBytes(const SaveFolder& folder, const std::string& name, std::string_view bytes,
+                       const std::optional<FileCodes>& codes = std::nullopt);
 
 // The last step of the same road for a file the caller wrote and closed itself (a temporary file
 // beside the target): the target is resolved as above, and the finished file flushed to the disk

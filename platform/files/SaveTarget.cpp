@@ -38,6 +38,11 @@ std::string PathOfFolder(int folder) {
   return std::string(buffer, std::size_t(n));
 }
 
+// The path of a name in a folder.
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
 // A name that can only name a folder ("", ".", "..").
 bool NamesAFolder(const std::string& name) { return name.empty() || name == "." || name == ".."; }
 
@@ -287,9 +292,7 @@ void SaveTarget::Release() {
   existed_ = false;
 }
 
-std::string SaveTarget::PathOf(const std::string& name) const {
-  return folderPath_ == "/" ? "/" + name : folderPath_ + "/" + name;
-}
+std::string SaveTarget::PathOf(const std::string& name) const { return Joined(folderPath_, name); }
 
 std::string LinkNotFollowed(const std::string& path) {
   SaveTarget target;
@@ -304,10 +307,25 @@ OSErr SaveTarget::Resolve(const std::string& path) {
   if (path.size() >= PATH_MAX) return Failed(bdNamErr, ENAMETOOLONG);
   OSErr err = noErr;
   int links = 0;
-  std::string folderPath = ParentFolder(path);
-  std::string name = LeafName(path);
-  int folder = OpenFolder(AT_FDCWD, folderPath, &links, &refusedLink_, &err);
+  const std::string folderPath = ParentFolder(path);
+  const int folder = OpenFolder(AT_FDCWD, folderPath, &links, &refusedLink_, &err);
   if (folder < 0) return err;
+  return ResolveName(folder, folderPath, LeafName(path), links);
+}
+
+OSErr SaveTarget::ResolveIn(const SaveFolder& in, const std::string& name) {
+  Release();
+  refusedLink_.clear();
+  if (!in.IsResolved() || name.find('/') != std::string::npos) return Failed(paramErr, EINVAL);
+  // As Resolve measures the path it is given.
+  if (in.PathOf(name).size() >= PATH_MAX) return Failed(bdNamErr, ENAMETOOLONG);
+  const int folder = fcntl(in.Descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (folder < 0) return Failed(ErrFromErrno(errno), errno);
+  return ResolveName(folder, in.Path(), name, 0);
+}
+
+OSErr SaveTarget::ResolveName(int folder, std::string folderPath, std::string name, int links) {
+  OSErr err = noErr;
   const auto fail = [&](OSErr failure, int why) {
     close(folder);
     return Failed(failure, why);
@@ -448,6 +466,32 @@ OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, R
     fsync(synced);
     close(synced);
   }
+  return noErr;
+}
+
+// ---- Folders resolved once ----
+
+SaveFolder::~SaveFolder() { Release(); }
+
+void SaveFolder::Release() {
+  CloseHeld(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
+std::string SaveFolder::PathOf(const std::string& name) const { return Joined(path_, name); }
+
+OSErr SaveFolder::Resolve(const std::string& path) {
+  Release();
+  if (path.empty()) return Failed(paramErr, EINVAL);
+  if (path.size() >= PATH_MAX) return Failed(bdNamErr, ENAMETOOLONG);
+  OSErr err = noErr;
+  int links = 0;
+  std::string refused;
+  const int fd = OpenFolder(AT_FDCWD, path, &links, &refused, &err);
+  if (fd < 0) return err;
+  fd_ = fd;
+  path_ = path;
   return noErr;
 }
 

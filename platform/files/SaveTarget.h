@@ -77,6 +77,42 @@ class Replacement {
   std::vector<Move> moves_;  // in the order made
 };
 
+// A folder resolved once for a writing of several files (a scene with its materials and project,
+// the pictures of a study and its movie beside them): held open, so that every file of the set is
+// made and put in place through it (SaveTarget::ResolveIn, TemporaryFile::MakeIn) and the whole set
+// lands in the folder as it was when the writing started, whatever becomes of its path meanwhile
+// (a folder on it moved aside, or swapped for a link to another folder). Links on the way are
+// followed as a save's are (above).
+class SaveFolder {
+ public:
+  SaveFolder() = default;
+  // Closes the folder.
+  ~SaveFolder();
+  SaveFolder(const SaveFolder&) = delete;
+  SaveFolder& operator=(const SaveFolder&) = delete;
+
+  // Resolves the folder's path (any held folder is let go first), one name at a time. noErr;
+  // dirNFErr where it (or one a link leads to) is missing or no folder; kLinkNotFollowedErr (errno
+  // EACCES) for a link on the way not followed; ioErr (errno ELOOP) for links that go round or more
+  // than kMostLinksFollowed of them; paramErr for an empty path; bdNamErr (errno ENAMETOOLONG) for
+  // a path as long as the system's longest; else the system's answer (permErr for a folder that
+  // cannot be searched). On failure errno holds the system's error and nothing is held.
+  OSErr Resolve(const std::string& path);
+  bool IsResolved() const { return fd_ >= 0; }
+  // Lets the folder go.
+  void Release();
+  // The folder's descriptor (a path descriptor: for the *at calls); -1 when not resolved.
+  int Descriptor() const { return fd_; }
+  // The path as Resolve was given it, for messages and for writers that name files by path; PathOf
+  // a name in the folder.
+  const std::string& Path() const { return path_; }
+  std::string PathOf(const std::string& name) const;
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
 class SaveTarget {
  public:
   SaveTarget() = default;
@@ -94,6 +130,12 @@ class SaveTarget {
   // too long; else the system's answer (permErr for a folder that cannot be searched). On failure
   // errno holds the system's error and nothing is held.
   OSErr Resolve(const std::string& path);
+  // Resolves the file of that name (no '/' in it) in a folder resolved already, as Resolve
+  // resolves the last name of a path (a link at the name followed as above, into whatever folder
+  // it leads to), without resolving the folder's path again. As Resolve; paramErr when the folder
+  // is not resolved or the name holds a '/'; bdNamErr when the folder's path and the name together
+  // are as long as the system's longest path.
+  OSErr ResolveIn(const SaveFolder& folder, const std::string& name);
   bool IsResolved() const { return folder_ >= 0; }
   // Lets the folder go; nothing is resolved afterwards.
   void Release();
@@ -142,6 +184,10 @@ class SaveTarget {
   OSErr Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept = nullptr) const;
 
  private:
+  // Resolves the name in the folder (held: closed on failure, kept on success), whose path is
+  // folderPath, with `links` links followed on the way to it already.
+  OSErr ResolveName(int folder, std::string folderPath, std::string name, int links);
+
   int folder_ = -1;
   std::string name_;
   std::string folderPath_;

@@ -225,6 +225,18 @@ OSErr TemporaryFile::Make(const std::string& target, TemporaryName form) {
   if (IsMade() || target.empty()) return paramErr;
   // Resolved once: the file is made in that folder, and renamed through it to that name.
   if (const OSErr err = resolved_.Resolve(target)) return err;
+  return MakeResolved(target, form, fault);
+}
+
+OSErr TemporaryFile::MakeIn(const SaveFolder& folder, const std::string& name, TemporaryName form) {
+  std::optional<int> fault;
+  fault.swap(gNextTemporaryFault);
+  if (IsMade() || name.empty()) return paramErr;
+  if (const OSErr err = resolved_.ResolveIn(folder, name)) return err;
+  return MakeResolved(folder.PathOf(name), form, fault);
+}
+
+OSErr TemporaryFile::MakeResolved(const std::string& target, TemporaryName form, std::optional<int> fault) {
   // What a writing killed part-way left beside the file goes first: it may be what fills the disk.
   RemoveStale(resolved_, form);
   if (fault) {

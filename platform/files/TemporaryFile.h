@@ -3,7 +3,8 @@
 //
 // A temporary file is made new in the folder of its target as resolved once, when it is made
 // (SaveTarget.h: a link at the target's name followed only as the system's protection of links
-// would), private (0600, whatever the umask) and held under an exclusive lock (flock) from the
+// would; for a file of a set written together, when the set's folder was: SaveFolder),
+// private (0600, whatever the umask) and held under an exclusive lock (flock) from the
 // moment it is made until its name is gone: renamed through that folder to the target's name
 // (Commit, where it takes the replaced file's mode) or removed (Abandon, and the destructor).
 // Writers reach it through its descriptor only, never by a name: a folder on its path moved or
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "MacTypes.h"
@@ -72,8 +74,13 @@ class TemporaryFile {
   // paramErr when this one is already made. On failure errno holds the system's error (EEXIST
   // when every name was taken).
   OSErr Make(const std::string& target, TemporaryName form = TemporaryName::kHidden);
+  // Makes it as Make does for the file of that name in a folder resolved already, the folder's
+  // path not resolved again (SaveTarget::ResolveIn): the way each file of a set written together
+  // is made, so that all of them are made and put in place in that one folder. As Make;
+  // paramErr also when the folder is not resolved or the name holds a '/'.
+  OSErr MakeIn(const SaveFolder& folder, const std::string& name, TemporaryName form = TemporaryName::kHidden);
   bool IsMade() const { return fd_ >= 0; }
-  // The target as Make was given it.
+  // The target as Make was given it (MakeIn: the folder's path and the name).
   const std::string& Target() const { return target_; }
   // The target as Make resolved it, until Commit or Abandon.
   const SaveTarget& Resolved() const { return resolved_; }
@@ -108,6 +115,9 @@ class TemporaryFile {
   void Abandon();
 
  private:
+  // Makes the file in the target resolved (resolved_): Make's steps after the resolving, the
+  // fault armed by FailNextTemporaryFile taken.
+  OSErr MakeResolved(const std::string& target, TemporaryName form, std::optional<int> fault);
   // Lets go of the file (the lock with it) and of the folder.
   void Forget();
   // The name in the folder resolved is the file made (a link there is not followed).

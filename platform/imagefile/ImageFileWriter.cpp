@@ -3,6 +3,7 @@
 #include <Magick++.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "SafeReplace.h"
 
@@ -69,23 +70,39 @@ bool ApplyFormat(Magick::Image* image, ImageFormat format, const ImageWriteSetti
   return false;
 }
 
+// The bitmap encoded as the file's bytes: noErr, or WriteImageFile's errors of the coder.
+OSErr Encoded(ImageFormat format, const ImageBitmap& bitmap, const ImageWriteSettings& settings, Magick::Blob* blob) {
+  if (bitmap.width == 0 || bitmap.height == 0 || bitmap.rgb.size() != std::size_t(bitmap.width) * bitmap.height * 3)
+    return paramErr;
+  SetUpImageLibrary();
+  try {
+    Magick::Image image(bitmap.width, bitmap.height, "RGB", Magick::CharPixel, bitmap.rgb.data());
+    if (!ApplyFormat(&image, format, settings) || !ApplyDepth(&image, format, settings.bitsPerPixel)) return paramErr;
+    image.write(blob);
+  } catch (const Magick::Exception&) {
+    return ioErr;
+  }
+  return blob->length() == 0 ? OSErr(ioErr) : OSErr(noErr);
+}
+
+std::string_view BytesOf(const Magick::Blob& blob) {
+  return std::string_view(static_cast<const char*>(blob.data()), blob.length());
+}
+
 }  // namespace
 
 OSErr WriteImageFile(const std::string& path, ImageFormat format, const ImageBitmap& bitmap,
                      const ImageWriteSettings& settings) {
-  if (bitmap.width == 0 || bitmap.height == 0 || bitmap.rgb.size() != std::size_t(bitmap.width) * bitmap.height * 3)
-    return paramErr;
-  SetUpImageLibrary();
   Magick::Blob blob;
-  try {
-    Magick::Image image(bitmap.width, bitmap.height, "RGB", Magick::CharPixel, bitmap.rgb.data());
-    if (!ApplyFormat(&image, format, settings) || !ApplyDepth(&image, format, settings.bitsPerPixel)) return paramErr;
-    image.write(&blob);
-  } catch (const Magick::Exception&) {
-    return ioErr;
-  }
-  if (blob.length() == 0) return ioErr;
-  return vlfiles::ReplaceFileBytes(path, std::string_view(static_cast<const char*>(blob.data()), blob.length()));
+  if (const OSErr err = Encoded(format, bitmap, settings, &blob)) return err;
+  return vlfiles::ReplaceFileBytes(path, BytesOf(blob));
+}
+
+OSErr WriteImageFile(const vlfiles::SaveFolder& folder, const std::string& name, ImageFormat format,
+                     const ImageBitmap& bitmap, const ImageWriteSettings& settings) {
+  Magick::Blob blob;
+  if (const OSErr err = Encoded(format, bitmap, settings, &blob)) return err;
+  return vlfiles::ReplaceFileBytes(folder, name, BytesOf(blob));
 }
 
 }  // namespace vlimage

@@ -9,6 +9,10 @@
 #include "ImageFileReader.h"
 #include "MacTypes.h"
 
+namespace vlfiles {
+class SaveFolder;
+}
+
 namespace vlimage {
 
 // How a picture is encoded; each format reads only its own fields.
@@ -25,5 +29,9 @@ struct ImageWriteSettings {
 // above, or the coder's or the file's error (ioErr when the library refuses).
 OSErr WriteImageFile(const std::string& path, ImageFormat format, const ImageBitmap& bitmap,
                      const ImageWriteSettings& settings = {});
+// The same for the file of that name in a folder resolved already, for one of a set of files
+// written together (vlfiles::SaveFolder): its path is not resolved again.
+OSErr WriteImageFile(const vlfiles::SaveFolder& folder, const std::string& name, ImageFormat format,
+                     const ImageBitmap& bitmap, const ImageWriteSettings& settings = {});
 
 }  // namespace vlimage

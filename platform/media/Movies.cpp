@@ -17,6 +17,7 @@ extern "C" {
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "FileOps.h"
@@ -131,6 +132,31 @@ void ReleaseFormat(MovieRecord* movie) {
   movie->stream = nullptr;
 }
 
+// Opens the movie library's output on the temporary file made for the movie, and gives the movie
+// its number: noErr, or the error with the temporary file gone.
+OSErr OpenMovieOutput(std::unique_ptr<MovieRecord> made, SInt16* resRefNum, Movie* movie) {
+  // The movie library opens files by name only: it is given the descriptor's, which leads to the
+  // file made whatever becomes of its folder meanwhile.
+  const std::string temporary = made->temp.DescriptorName();
+  if (avformat_alloc_output_context2(&made->format, nullptr, "mov", temporary.c_str()) < 0 || !made->format) {
+    Abandon(made.get());
+    return Answer(couldNotCreateMovieErr);
+  }
+  const int opened = avio_open(&made->format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
+  if (opened < 0) {
+    Abandon(made.get());
+    ReleaseFormat(made.get());
+    return Answer(FromAv(opened, couldNotCreateMovieErr));
+  }
+  made->fileOpen = true;
+  made->refNum = gNextRefNum;
+  gNextRefNum = SInt16(gNextRefNum == 32767 ? 1 : gNextRefNum + 1);
+  gMovies[made->refNum] = made.get();
+  *resRefNum = made->refNum;
+  *movie = made.release();
+  return Answer(noErr);
+}
+
 }  // namespace
 
 // ---- The movie services ----
@@ -171,26 +197,26 @@ OSErr PortCreateMovieFile(const FSSpec* file, OSType creator, SInt16, UInt32 fla
   made->creator = creator;
   // Made and locked as a document's replacement is, after what killed writes of this file left.
   if (const OSErr err = made->temp.Make(target)) return Answer(err);
-  // The movie library opens files by name only: it is given the descriptor's, which leads to the
-  // file made whatever becomes of its folder meanwhile.
-  const std::string temporary = made->temp.DescriptorName();
-  if (avformat_alloc_output_context2(&made->format, nullptr, "mov", temporary.c_str()) < 0 || !made->format) {
-    Abandon(made.get());
-    return Answer(couldNotCreateMovieErr);
-  }
-  const int opened = avio_open(&made->format->pb, temporary.c_str(), AVIO_FLAG_WRITE);
-  if (opened < 0) {
-    Abandon(made.get());
-    ReleaseFormat(made.get());
-    return Answer(FromAv(opened, couldNotCreateMovieErr));
-  }
-  made->fileOpen = true;
-  made->refNum = gNextRefNum;
-  gNextRefNum = SInt16(gNextRefNum == 32767 ? 1 : gNextRefNum + 1);
-  gMovies[made->refNum] = made.get();
-  *resRefNum = made->refNum;
-  *movie = made.release();
-  return Answer(noErr);
+  return OpenMovieOutput(std::move(made), resRefNum, movie);
+}
+
+OSErr PortCreateMovieFileIn(const vlfiles::SaveFolder& folder, const std::string& name, OSType creator, SInt16,
+                            UInt32 flags, SInt16* resRefNum, Movie* movie) {
+  if (resRefNum) *resRefNum = 0;
+  if (movie) *movie = nullptr;
+  if (!folder.IsResolved() || name.empty() || !resRefNum || !movie) return Answer(paramErr);
+  OSErr err = noErr;
+  if (Injected(vlmedia::Step::kCreateFile, &err)) return Answer(err);
+  // Asked of the folder held, never of its path.
+  if (!(flags & createMovieFileDeleteCurFile) && ::faccessat(folder.Descriptor(), name.c_str(), F_OK, 0) == 0)
+    return Answer(dupFNErr);
+  if (::faccessat(folder.Descriptor(), ".", W_OK, 0) != 0) return Answer(vlfiles::ErrFromErrno(errno));
+
+  auto made = std::make_unique<MovieRecord>();
+  made->target = folder.PathOf(name);
+  made->creator = creator;
+  if (const OSErr err = made->temp.MakeIn(folder, name)) return Answer(err);
+  return OpenMovieOutput(std::move(made), resRefNum, movie);
 }
 
 // ---- Track and media ----

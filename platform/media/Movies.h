@@ -17,6 +17,8 @@
 // invalidMedia.
 #pragma once
 
+#include <string>
+
 #include "MacTypes.h"
 #include "QuickDraw.h"
 
@@ -82,6 +84,11 @@ OSErr PortQueryAttribute(OSType selector, SInt32* response);
 // the creator and the type 'MooV' when it is renamed.
 OSErr PortCreateMovieFile(const FSSpec* file, OSType creator, SInt16 scriptTag, UInt32 flags, SInt16* resRefNum,
                           Movie* movie);
+// The same for the file of that name in a folder resolved already, for a movie written with other
+// files as one set (vlfiles::SaveFolder): made and put in place through that folder, its path not
+// resolved again. paramErr also when the folder is not resolved.
+OSErr PortCreateMovieFileIn(const vlfiles::SaveFolder& folder, const std::string& name, OSType creator,
+                            SInt16 scriptTag, UInt32 flags, SInt16* resRefNum, Movie* movie);
 // The movie's one video track of that size (16.16 fixed point, whole pixels, 1 to 4096 each);
 // null with the movies error set. A second track is refused (invalidTrack).
 Track PortNewMovieTrack(Movie movie, Fixed width, Fixed height, SInt16 volume);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,22 +55,38 @@ PicHandle PortPictureFromBytes(const void* data, Size size) {
   return reinterpret_cast<PicHandle>(h);
 }
 
+namespace {
+
+// The writer of a PICT file of the picture, and the codes a file made for it gets.
+std::function<OSErr(std::FILE*)> PictFileWriter(Handle h) {
+  return [h](std::FILE* f) {
+    static const UInt8 header[kPictFileHeaderSize] = {};
+    const std::size_t size = std::size_t(PortHandleSize(h));
+    const bool written =
+        std::fwrite(header, 1, sizeof header, f) == sizeof header && std::fwrite(*h, 1, size, f) == size;
+    return written ? OSErr(noErr) : OSErr(ioErr);
+  };
+}
+
+std::optional<vlfiles::FileCodes> PictCodes(OSType newFileCreator) {
+  if (newFileCreator == 0) return std::nullopt;
+  return vlfiles::FileCodes{FourCC("PICT"), newFileCreator, true};
+}
+
+}  // namespace
+
 OSErr PortWritePictFile(PicHandle pic, const std::string& path, OSType newFileCreator) {
   Handle h = reinterpret_cast<Handle>(pic);
   if (!pic || !PortIsHandle(h)) return paramErr;
-  std::optional<vlfiles::FileCodes> codes;
-  if (newFileCreator != 0) codes = vlfiles::FileCodes{FourCC("PICT"), newFileCreator, true};
   // Through a temporary file beside it, as every file that replaces another.
-  return vlfiles::ReplaceFile(
-      path,
-      [h](std::FILE* f) {
-        static const UInt8 header[kPictFileHeaderSize] = {};
-        const std::size_t size = std::size_t(PortHandleSize(h));
-        const bool written =
-            std::fwrite(header, 1, sizeof header, f) == sizeof header && std::fwrite(*h, 1, size, f) == size;
-        return written ? OSErr(noErr) : OSErr(ioErr);
-      },
-      codes);
+  return vlfiles::ReplaceFile(path, PictFileWriter(h), PictCodes(newFileCreator));
+}
+
+OSErr PortWritePictFile(PicHandle pic, const vlfiles::SaveFolder& folder, const std::string& name,
+                        OSType newFileCreator) {
+  Handle h = reinterpret_cast<Handle>(pic);
+  if (!pic || !PortIsHandle(h)) return paramErr;
+  return vlfiles::ReplaceFile(folder, name, PictFileWriter(h), PictCodes(newFileCreator));
 }
 
 OSErr PortReadPictFile(const std::string& path, PicHandle* pic) {

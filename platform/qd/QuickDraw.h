@@ -176,6 +176,9 @@ using QDProcsPtr = QDProcs*;
 namespace qdimpl {
 struct PortPrivate;
 }
+namespace vlfiles {
+class SaveFolder;
+}
 
 // A graphics port. A port whose pixel map has no base address draws nothing but still records
 // pictures, polygons and regions. A window's port points its pixel map into the frame buffer
@@ -470,6 +473,10 @@ double PortCommentFixedToDouble(UInt32 value);
 // PICT files: 512 zero bytes, then the picture. With a creator, a file made for the picture is a
 // PICT file of that creator; a file replaced keeps its own type and creator.
 OSErr PortWritePictFile(PicHandle pic, const std::string& path, OSType newFileCreator = 0);
+// The same for the file of that name in a folder resolved already, for one of a set of files
+// written together (vlfiles::SaveFolder): its path is not resolved again.
+OSErr PortWritePictFile(PicHandle pic, const vlfiles::SaveFolder& folder, const std::string& name,
+                        OSType newFileCreator = 0);
 OSErr PortReadPictFile(const std::string& path, PicHandle* pic);
 // A picture from the bytes of a file's data after its header.
 PicHandle PortPictureFromBytes(const void* data, Size size);

@@ -11,12 +11,15 @@
 #include "CFileExporter.h"
 #include "DETException.h"
 #include "DxfText.h"
+#include "FilePaths.h"
+#include "ImportNotice.h"
 #include "Memory.h"
 #include "ObjectList.h"
 #include "PString.h"
 #include "RadianceNames.h"
 #include "ReplacingTextFile.h"
 #include "Resources.h"
+#include "SaveTarget.h"
 #include "TextTokenReaders.h"
 #include "VLArray.h"
 #include "VLUser3DObject.h"
@@ -82,11 +85,16 @@ void CFileExporter::ExportRadiance(D3TMaterialList* materials) {
   const std::string scenePath = ChosenPath(reply);
   AsWritingFailure(scenePath, [&] {
     const std::string base = BaseOf(scenePath, ".rad");
+    // The three files are one set in one folder, resolved once: a folder on its path moved or
+    // swapped for a link while they are written does not split them.
+    vlfiles::SaveFolder folder;
+    if (const OSErr err = folder.Resolve(vlfiles::ParentFolder(scenePath))) RefuseWriting(scenePath, err);
+    const std::string baseName = vlfiles::LeafName(base);
     // The three files are written anew beside their names and take them only once all three are
     // complete: a failure or a kill part-way leaves none of them half written.
-    ReplacingTextFile scene(scenePath, kRadianceCreator);
-    ReplacingTextFile materialFile(base + ".mat", kRadianceCreator);
-    ReplacingTextFile project(base + ".rif", kRadianceCreator);
+    ReplacingTextFile scene(folder, vlfiles::LeafName(scenePath), kRadianceCreator);
+    ReplacingTextFile materialFile(folder, baseName + ".mat", kRadianceCreator);
+    ReplacingTextFile project(folder, baseName + ".rif", kRadianceCreator);
     WriteSky(scene.Stream(), sky);
     VLArray names(kRadianceNameSize);
     SInt32 nameCount = 0;

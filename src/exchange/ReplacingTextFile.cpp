@@ -20,7 +20,14 @@ constexpr char kOthersKept[] = "The other files written with it were left as the
 
 }  // namespace
 
-ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) : path_(path) {
+ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator)
+    : ReplacingTextFile(path, creator, nullptr) {}
+
+ReplacingTextFile::ReplacingTextFile(const vlfiles::SaveFolder& folder, const std::string& name, OSType creator)
+    : ReplacingTextFile(folder.PathOf(name), creator, &folder) {}
+
+ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator, const vlfiles::SaveFolder* folder)
+    : path_(path) {
   AsWritingFailure(path_, [&] {
     FSSpec spec;
     ThrowIfOSErr(PortPathToFileSpec(path.c_str(), &spec), kDEErrorErrorWritingFile);
@@ -31,7 +38,7 @@ ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator) : 
     target_->MakePath();
     // A name longer than an FSSpec holds would be cut: another file. Refused.
     if (target_->GetPath() != path) ThrowIfOSErr(bdNamErr, kDEErrorErrorWritingFile);
-    written_.reset(target_->MakeSaveTarget(nullptr, creator));
+    written_.reset(target_->MakeSaveTarget(nullptr, creator, folder));
   });
   const int fd = written_->OpenForWriting();
   const int openErr = errno;

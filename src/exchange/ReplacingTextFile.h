@@ -23,6 +23,10 @@ class ReplacingTextFile {
   // name too long among them), or a file that cannot be made or opened, fails with
   // kDEErrorErrorWritingFile, naming the file and why (RefuseWriting).
   ReplacingTextFile(const std::string& path, OSType creator);
+  // The same for the file of that name in a folder resolved once for a set of files written
+  // together (vlfiles::SaveFolder): made and put in place through it, its path not resolved
+  // again, so that every file of the set lands in that folder.
+  ReplacingTextFile(const vlfiles::SaveFolder& folder, const std::string& name, OSType creator);
   // Not committed: the stream closed and the file written deleted.
   ~ReplacingTextFile();
   ReplacingTextFile(const ReplacingTextFile&) = delete;
@@ -47,6 +51,8 @@ class ReplacingTextFile {
   static void CommitTogether(std::initializer_list<ReplacingTextFile*> files);
 
  private:
+  // Opens the file to write for the path, made in the folder when one is given.
+  ReplacingTextFile(const std::string& path, OSType creator, const vlfiles::SaveFolder* folder);
   // The temporary file written; a file without one fails as Commit does.
   vlfiles::TemporaryFile& Temporary() const;
   // Fails with kDEErrorErrorWritingFile naming the file, why it could not take its name, and that

@@ -78,7 +78,7 @@ void VLANSIDataFile::CopyTerminated(TerminatedStr255& destination, ConstStringPt
   destination[length + 1] = 0;
 }
 
-VLANSIDataFile* VLANSIDataFile::MakeSaveTarget(Boolean* exists, OSType creator) {
+VLANSIDataFile* VLANSIDataFile::MakeSaveTarget(Boolean* exists, OSType creator, const vlfiles::SaveFolder* folder) {
   if (exists) *exists = ExistsOnDisk();
   if (path.empty()) MakePath();
   // A new name too is written beside it and takes the name only when complete: a writing that
@@ -87,7 +87,8 @@ VLANSIDataFile* VLANSIDataFile::MakeSaveTarget(Boolean* exists, OSType creator) 
   Owned<VLANSIDataFile> target(new (std::nothrow) VLANSIDataFile);
   if (!target) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingModelFile);
   target->temporary = std::make_unique<vlfiles::TemporaryFile>();
-  if (const OSErr err = target->temporary->Make(path)) {
+  if (const OSErr err =
+          folder ? target->temporary->MakeIn(*folder, vlfiles::LeafName(path)) : target->temporary->Make(path)) {
     // The alert names the file and the folder that cannot take the temporary file, and why.
     DETException refused(kDEErrorErrorWritingModelFile, err);
     PStrCopy(gErrorMessage, WriteRefusal(err, path));

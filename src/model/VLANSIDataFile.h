@@ -47,7 +47,9 @@ class VLANSIDataFile : public CCollaborator {
   // says which), so that nothing stands under the name before ReplaceFile. The target is created
   // on the disk with type 'TEXT' and the creator; it has no path (GetPath is empty) and is
   // written through OpenForWriting. A file-system error fails with kDEErrorErrorWritingModelFile.
-  virtual VLANSIDataFile* MakeSaveTarget(Boolean* exists, OSType creator);
+  // Given the file's folder resolved already (for one of a set of files written together), the
+  // temporary file is made in it and its path is not resolved again (TemporaryFile::MakeIn).
+  virtual VLANSIDataFile* MakeSaveTarget(Boolean* exists, OSType creator, const vlfiles::SaveFolder* folder = nullptr);
   // A save target's file open for writing (read and write, at its start), through the file made
   // rather than any name: a descriptor the caller closes. -1 for a file that is no save target,
   // or when the system has no descriptor to give (errno).

@@ -13,6 +13,10 @@
 #include "QuickDraw.h"
 #include "Vector3d.h"
 
+namespace vlfiles {
+class SaveFolder;
+}
+
 class CQuicktimeFile;
 class VLDocument;
 class VLGWorld;
@@ -104,7 +108,9 @@ class CRayTracer : public CCollaborator {
 
   // The movie of the study: made in the file at the path over the first frame's world (true
   // when it failed: the study then stops), one sample a finished frame, and written at the end.
-  Boolean BeginMovie(const char* path, VLGWorld* firstFrame);
+  // Given the folder of the study's pictures (resolved once for them and the movie, when the
+  // movie goes beside them), the file is made in that folder, its path not resolved again.
+  Boolean BeginMovie(const char* path, VLGWorld* firstFrame, const vlfiles::SaveFolder* folder = nullptr);
   void AddMovieFrame(VLGWorld* frame);
   void EndMovie();
 

@@ -16,6 +16,7 @@
 #include "ImportNotice.h"
 #include "Memory.h"
 #include "Resources.h"
+#include "SaveTarget.h"
 #include "StandardFile.h"
 #include "ToolboxUtilities.h"
 #include "Unwinding.h"
@@ -182,10 +183,15 @@ RGBColor Scaled(const RGBColor& c, double factor) {
 
 constexpr double kShadowFactor = 0.4;
 
-// The pictures asked for: a file a frame, the name followed by "." and the frame's number.
+// The pictures asked for: a file a frame, the name followed by "." and the frame's number, all
+// in the one folder resolved when the study's writing starts.
 struct PictureFiles {
   std::string base;
   OSType type = 0;
+  vlfiles::SaveFolder folder;
+
+  std::string PathOf(SInt16 k) const { return base + "." + std::to_string(k + 1); }
+  std::string NameOf(SInt16 k) const { return vlfiles::LeafName(PathOf(k)); }
 };
 
 vlimage::ImageBitmap BitmapOf(VLGWorld* frame) {
@@ -211,17 +217,18 @@ vlimage::ImageBitmap BitmapOf(VLGWorld* frame) {
 }
 
 void WriteFramePicture(const PictureFiles& files, SInt16 k, VLGWorld* frame) {
-  const std::string path = files.base + "." + std::to_string(k + 1);
+  const std::string name = files.NameOf(k);
   if (files.type == kPictType) {
     const Rect bounds = frame->GetBounds();
     PictureRecording recording(&bounds);
     if (!recording.Made()) ThrowError(kDEErrorNotEnoughMemory, Str255("study picture"));
     frame->CopyToCurrentPort(0, nullptr);
-    WritePictFile(path, recording.Close());
+    WritePictFile(files.folder, name, recording.Close());
     return;
   }
   const auto format = files.type == kBmpType ? vlimage::ImageFormat::kBMP : vlimage::ImageFormat::kJPEG;
-  if (const OSErr err = vlimage::WriteImageFile(path, format, BitmapOf(frame))) RefuseWriting(path, err);
+  if (const OSErr err = vlimage::WriteImageFile(files.folder, name, format, BitmapOf(frame)))
+    RefuseWriting(files.PathOf(k), err);
 }
 
 // The save dialog for the study's files with its default name ("Sun Study 3-21"); false when the
@@ -279,7 +286,7 @@ RGBColor CRayTracer::SunShaded(const RGBColor& base, double lit, Boolean inShado
 
 // ---- The movie ----
 
-Boolean CRayTracer::BeginMovie(const char* path, VLGWorld* firstFrame) {
+Boolean CRayTracer::BeginMovie(const char* path, VLGWorld* firstFrame, const vlfiles::SaveFolder* folder) {
   if (movie) movie->Dispose();
   movie = nullptr;
   Owned<CQuicktimeFile> made(new (std::nothrow) CQuicktimeFile);
@@ -287,7 +294,7 @@ Boolean CRayTracer::BeginMovie(const char* path, VLGWorld* firstFrame) {
   made->SetDefaults();
   FSSpec spec;
   if (PortPathToFileSpec(path, &spec) != noErr) return true;
-  if (!made->CreateAt(&spec, firstFrame->GetWorld())) return true;
+  if (!made->CreateAt(&spec, firstFrame->GetWorld(), folder)) return true;
   movie = made.release();
   return false;
 }
@@ -358,14 +365,21 @@ void CRayTracer::MakeSunStudy(VLViewTransform* view, const StudyParameters& stud
                       &pictures.type))
       return;
   }
-  if (saveMovie) {
-    std::string path;
-    OSType type = 0;
-    // A cancelled movie dialog writes no movie; the study goes on.
-    if (AskStudyFile(1, &kMovieType, 0, kMovieName, study.month, study.day, &path, &type)) {
-      movieRect = image;
-      if (BeginMovie(path.c_str(), frames[0])) return;
-    }
+  std::string moviePath;
+  OSType movieType = 0;
+  // A cancelled movie dialog writes no movie; the study goes on.
+  const bool movieChosen =
+      saveMovie && AskStudyFile(1, &kMovieType, 0, kMovieName, study.month, study.day, &moviePath, &movieType);
+  // The pictures' folder is resolved once, before any file is made, and every picture is made in
+  // it (the movie too when it goes beside them): a folder moved or swapped for a link while they
+  // are written does not split them.
+  if (savePictures)
+    if (const OSErr err = pictures.folder.Resolve(vlfiles::ParentFolder(pictures.base)))
+      RefuseWriting(pictures.PathOf(0), err);
+  if (movieChosen) {
+    movieRect = image;
+    const bool besidePictures = savePictures && vlfiles::ParentFolder(moviePath) == pictures.folder.Path();
+    if (BeginMovie(moviePath.c_str(), frames[0], besidePictures ? &pictures.folder : nullptr)) return;
   }
 
   WatchCursor watch;

@@ -64,6 +64,10 @@ void CQuicktimeFile::ReleaseBlocks() {
 }
 
 Boolean CQuicktimeFile::Create(ConstStringPtr defaultName, GWorldPtr world) {
+  return AskForFile(defaultName, world) && MakeChosenFile();
+}
+
+Boolean CQuicktimeFile::AskForFile(ConstStringPtr defaultName, GWorldPtr world) {
   TakePixels(world);
   lastError = PortStartMovies();
   Str255 prompt;
@@ -85,10 +89,10 @@ Boolean CQuicktimeFile::Create(ConstStringPtr defaultName, GWorldPtr world) {
     UnlockPixels();
     return false;
   }
-  return OpenMovie();
+  return true;
 }
 
-Boolean CQuicktimeFile::CreateAt(const FSSpec* file, GWorldPtr world) {
+Boolean CQuicktimeFile::CreateAt(const FSSpec* file, GWorldPtr world, const vlfiles::SaveFolder* folder) {
   TakePixels(world);
   lastError = PortStartMovies();
   if (!file) {
@@ -97,13 +101,15 @@ Boolean CQuicktimeFile::CreateAt(const FSSpec* file, GWorldPtr world) {
   }
   fileSpec = *file;
   reply.fName[0] = 0;
-  return OpenMovie();
+  return MakeChosenFile(folder);
 }
 
-Boolean CQuicktimeFile::OpenMovie() {
+Boolean CQuicktimeFile::MakeChosenFile(const vlfiles::SaveFolder* folder) {
   failed = false;
-  lastError = PortCreateMovieFile(&fileSpec, kMovieCreator, kSystemScript, createMovieFileDeleteCurFile,
-                                  &movieFileRef, &movie);
+  lastError = folder ? PortCreateMovieFileIn(*folder, vlfiles::LeafName(vlfiles::PathFromSpec(fileSpec)), kMovieCreator,
+                                             kSystemScript, createMovieFileDeleteCurFile, &movieFileRef, &movie)
+                     : PortCreateMovieFile(&fileSpec, kMovieCreator, kSystemScript, createMovieFileDeleteCurFile,
+                                           &movieFileRef, &movie);
   if (lastError == noErr) {
     track = PortNewMovieTrack(movie, IntToFixed(frameRect.right - frameRect.left),
                               IntToFixed(frameRect.bottom - frameRect.top), 0);

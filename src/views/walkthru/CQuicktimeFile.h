@@ -17,6 +17,10 @@
 #include "QuickDraw.h"
 #include "StandardFile.h"
 
+namespace vlfiles {
+class SaveFolder;
+}
+
 class CQuicktimeFile : public CCollaborator {
   VL_REGISTERED_CLASS(CQuicktimeFile, CCollaborator)
 
@@ -36,9 +40,18 @@ class CQuicktimeFile : public CCollaborator {
   // false (pixels unlocked, nothing on the disk) when the user cancelled or the movie could not
   // be made, which alert 132 says. Raises kDEErrorNotEnoughMemory when its blocks cannot be had.
   virtual Boolean Create(ConstStringPtr defaultName, GWorldPtr world);
-  // Prepares the movie in the file named by the path (a file there is replaced when the movie is
-  // finished), without asking; as Create otherwise.
-  virtual Boolean CreateAt(const FSSpec* file, GWorldPtr world);
+  // Create in two steps, for a movie written with other files whose folder is resolved once for
+  // all of them: AskForFile asks as Create does and keeps the world's pixels locked, true when a
+  // file was chosen (false as Create); MakeChosenFile then prepares the movie in that file, made in
+  // the folder given (its path not resolved again) or, without one, in the folder its path names
+  // then: the file, track and media, then the blocks; false (everything undone, alert 132) when
+  // the movie services refuse; as Create otherwise.
+  Boolean AskForFile(ConstStringPtr defaultName, GWorldPtr world);
+  Boolean MakeChosenFile(const vlfiles::SaveFolder* folder = nullptr);
+  // Prepares the movie in the file named by the spec (a file there is replaced when the movie is
+  // finished), without asking, in the folder given when there is one (as MakeChosenFile); as
+  // Create otherwise.
+  virtual Boolean CreateAt(const FSSpec* file, GWorldPtr world, const vlfiles::SaveFolder* folder = nullptr);
   // Compresses the world's frame and adds it as one sample of duration 1. A failure is kept: the
   // frames after it are passed over and Finish shows the alert.
   virtual void AddFrame(GWorldPtr world);
@@ -82,9 +95,6 @@ class CQuicktimeFile : public CCollaborator {
   void TakePixels(GWorldPtr world);
   void UnlockPixels();
   void ReleaseBlocks();
-  // Makes the file, track and media, then the blocks; false (everything undone) when the movie
-  // services refuse.
-  Boolean OpenMovie();
   // Removes the file being written and disposes of the movie.
   void Abandon();
   // Shows alert 132 and remembers that the movie failed.

@@ -14,6 +14,7 @@
 #include "Memory.h"
 #include "ObjectList.h"
 #include "SafeReplace.h"
+#include "SaveTarget.h"
 #include "SettingsDialog.h"
 #include "StandardFile.h"
 #include "Unwinding.h"
@@ -101,41 +102,73 @@ void CWalkthruTask::Do() {
   if (!AskOptions()) return;
   RenderingDepth depth(pane);
 
+  // Every file of the writing is chosen before any is made, so that the PICT files and a movie
+  // beside them are made in their folder as it was resolved once.
   Owned<CQuicktimeFile> movie;
   if (writeMovie) {
     movie.reset(new (std::nothrow) CQuicktimeFile);
     ThrowIfNil(movie.get());
     movie->SetDefaults();
-    if (!movie->Create(Str255("Walkthrough Movie"), pane->offscreen ? pane->offscreen->GetWorld() : nullptr)) {
+    if (!movie->AskForFile(Str255("Walkthrough Movie"), pane->offscreen ? pane->offscreen->GetWorld() : nullptr)) {
       movie.reset();
       writeMovie = 0;
     }
   }
 
-  SFReply reply;
   Str255 baseName;
+  vlfiles::SaveFolder folder;
   if (writePictFiles) {
+    SFReply reply;
     PortPutFile(Point{-1, -1}, Str255("PICT files to create:"), Str255("Walkthrough PICT"), nullptr, &reply);
     if (!reply.good) {
       writePictFiles = 0;
     } else {
-      std::string folder;
-      if (const OSErr err = vlfiles::ResolveFolder(reply.vRefNum, 0, &folder))
+      std::string folderPath;
+      if (const OSErr err = vlfiles::ResolveFolder(reply.vRefNum, 0, &folderPath))
         RefuseFile(PStrToStd(reply.fName), err, kDEErrorErrorWritingFile);
       PStrCopy(baseName, reply.fName, 255);
       PStrConcat(baseName, Str255("."));
+      // Resolved once, before any file is made: a folder on its path moved or swapped for a link
+      // while the files are written does not split them. Refused naming the first file.
+      if (const long first = FirstScriptView())
+        if (const OSErr err = folder.Resolve(folderPath))
+          RefuseWriting(folderPath + "/" + PictName(baseName, first), err);
+    }
+  }
+  if (movie) {
+    const bool besidePictures =
+        folder.IsResolved() && vlfiles::ParentFolder(vlfiles::PathFromSpec(movie->fileSpec)) == folder.Path();
+    if (!movie->MakeChosenFile(besidePictures ? &folder : nullptr)) {
+      movie.reset();
+      writeMovie = 0;
     }
   }
   if (!writePictFiles && !writeMovie) return;
 
-  RenderViews(pane, movie.get(), reply.vRefNum, baseName);
+  RenderViews(pane, movie.get(), folder, baseName);
   if (movie) {
     movie->Finish();
     movie.reset();
   }
 }
 
-void CWalkthruTask::RenderViews(VLViewPane* pane, CQuicktimeFile* movie, SInt16 folderRef, ConstStringPtr baseName) {
+long CWalkthruTask::FirstScriptView() const {
+  for (long i = 1; i <= views->GetNumItems(); ++i)
+    if (auto* view = static_cast<CViewInfo*>(views->PointerAt(i)); view && view->scriptView) return i;
+  return 0;
+}
+
+std::string CWalkthruTask::PictName(ConstStringPtr baseName, long i) {
+  Str255 name;
+  PStrCopy(name, baseName, 255);
+  PStrConcat(name, Str255(std::to_string(i)));
+  std::string disk;
+  if (!vlfiles::NameToDisk(PStrToStd(name), &disk)) RefuseFile(PStrToStd(name), bdNamErr, kDEErrorErrorWritingFile);
+  return disk;
+}
+
+void CWalkthruTask::RenderViews(VLViewPane* pane, CQuicktimeFile* movie, const vlfiles::SaveFolder& folder,
+                                ConstStringPtr baseName) {
   const Rect frame = pane->paneRect;
   pane->Prepare();
   WatchCursor watch;
@@ -143,14 +176,10 @@ void CWalkthruTask::RenderViews(VLViewPane* pane, CQuicktimeFile* movie, SInt16 
   for (long i = 1; i <= views->GetNumItems(); ++i) {
     auto* view = static_cast<CViewInfo*>(views->PointerAt(i));
     if (!view || !view->scriptView) continue;
-    std::string path;
+    std::string name;
     std::unique_ptr<PictureRecording> recording;
     if (writePictFiles) {
-      Str255 name;
-      PStrCopy(name, baseName, 255);
-      PStrConcat(name, Str255(std::to_string(i)));
-      if (const OSErr err = vlfiles::ResolvePath(folderRef, 0, name, &path))
-        RefuseFile(PStrToStd(name), err, kDEErrorErrorWritingFile);
+      name = PictName(baseName, i);
       pane->Prepare();
       recording = std::make_unique<PictureRecording>(&frame);
       if (!recording->Made()) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
@@ -162,7 +191,7 @@ void CWalkthruTask::RenderViews(VLViewPane* pane, CQuicktimeFile* movie, SInt16 
     pane->Refresh();
     if (recording) {
       pane->Prepare();
-      WritePictFile(path, recording->Close());
+      WritePictFile(folder, name, recording->Close());
       recording.reset();
       pane->Draw(&frame);
     }

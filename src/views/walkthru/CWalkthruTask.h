@@ -9,8 +9,14 @@
 // movie writer is abandoned (its file removed) when an exception leaves the rendering.
 #pragma once
 
+#include <string>
+
 #include "CTask.h"
 #include "MacTypes.h"
+
+namespace vlfiles {
+class SaveFolder;
+}
 
 class CQuicktimeFile;
 class VLArray;
@@ -31,7 +37,9 @@ class CWalkthruTask : public CTask {
   // Cancel answers false.
   virtual Boolean AskOptions();
   // Renders the script views into the current view pane and the chosen outputs. Nothing without
-  // a pane, after Cancel, or when neither output is left once the file dialogs were answered. A
+  // a pane, after Cancel, or when neither output is left once the file dialogs were answered. Both
+  // files are chosen (the movie's, then the PICT files') before any is made: the PICT files, and
+  // the movie when it goes beside them, are made in their folder as it was resolved once then. A
   // folder of the PICT files that cannot be found raises kDEErrorErrorWritingFile, as does a PICT
   // file that cannot be written.
   void Do() override;
@@ -41,5 +49,11 @@ class CWalkthruTask : public CTask {
   VLArray* views = nullptr;
 
  private:
-  void RenderViews(VLViewPane* pane, CQuicktimeFile* movie, SInt16 folderRef, ConstStringPtr baseName);
+  // The position of the first script view of the views; 0 when there is none.
+  long FirstScriptView() const;
+  // The name on the disk of the PICT file of position i: the base name and i. A name no file can
+  // have raises kDEErrorErrorWritingFile.
+  static std::string PictName(ConstStringPtr baseName, long i);
+  // Renders the script views; the PICT files go into the folder (resolved when there are any).
+  void RenderViews(VLViewPane* pane, CQuicktimeFile* movie, const vlfiles::SaveFolder& folder, ConstStringPtr baseName);
 };

@@ -5,6 +5,7 @@
 #include "ImportNotice.h"
 #include "FileOps.h"
 #include "FilePaths.h"
+#include "SaveTarget.h"
 
 namespace {
 
@@ -32,4 +33,8 @@ PicHandle PictureRecording::Close() {
 // its own type and creator. A failure names the file and why.
 void WritePictFile(const std::string& path, PicHandle picture) {
   if (const OSErr err = PortWritePictFile(picture, path, kPictCreator)) RefuseWriting(path, err);
+}
+
+void WritePictFile(const vlfiles::SaveFolder& folder, const std::string& name, PicHandle picture) {
+  if (const OSErr err = PortWritePictFile(picture, folder, name, kPictCreator)) RefuseWriting(folder.PathOf(name), err);
 }

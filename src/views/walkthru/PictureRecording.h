@@ -27,3 +27,6 @@ class PictureRecording {
 // The picture file at the path: created with type 'PICT' when missing, then its whole contents
 // replaced by the 512-byte leading block and the picture. Raises kDEErrorErrorWritingFile.
 void WritePictFile(const std::string& path, PicHandle picture);
+// The same for the file of that name in a folder resolved once for a set of files written
+// together (vlfiles::SaveFolder): made and put in place through it, its path not resolved again.
+void WritePictFile(const vlfiles::SaveFolder& folder, const std::string& name, PicHandle picture);

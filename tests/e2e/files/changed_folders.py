@@ -16,10 +16,9 @@ Arguments: PROGRAM WORK STEPS (a working folder, made afresh; the writing-steps 
 import os
 import pwd
 import shutil
-import subprocess
 import sys
 
-from writing_runs import OPENED, SITE_OPENED, alerts, check, finish, start
+from writing_runs import OPENED, SITE_OPENED, alerts, check, finish, run_with_steps, start
 
 here = os.path.dirname(os.path.abspath(__file__))
 program, work = start()
@@ -84,21 +83,7 @@ def read(path):
 
 
 def run(folder, text, given, prefix, variable, command):
-    with open(os.path.join(folder, 'run.vls'), 'w') as out:
-        out.write(text + 'answer alert 151 2\n' * 3)
-    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'),
-               ASAN_OPTIONS='detect_leaks=0:verify_asan_link_order=0', LD_PRELOAD=steps, VL_STEP_PREFIX=prefix)
-    env[variable] = command
-    try:
-        ran = subprocess.run([program, '--headless', 'run.vls', given], cwd=folder, env=env, capture_output=True,
-                             text=True, timeout=180)
-    except subprocess.TimeoutExpired:
-        check(False, f'{folder}: the program did not end')
-        return ''
-    log = '\n'.join(line for line in ran.stderr.splitlines() if 'Progress' not in line)
-    check(ran.returncode == 0, f'{folder}: the program ended with {ran.returncode}:\n{log[-2000:]}')
-    check('writing steps:' not in log, f'{folder}: a step was not run:\n{log[-2000:]}')
-    return log
+    return run_with_steps(program, folder, text, given, steps, {'VL_STEP_PREFIX': prefix, variable: command})
 
 
 def names(folder):

@@ -1,8 +1,11 @@
 """What the writing scripts of this folder share: their arguments (the program and a working
-folder, made afresh), the faults a script finds, and the alerts a run's log shows."""
+folder, made afresh), the faults a script finds, the alerts a run's log shows, and a run with the
+writing-steps tool loaded."""
 import os
+import pwd
 import re
 import shutil
+import subprocess
 import sys
 
 faults = []
@@ -87,3 +90,31 @@ def finish(skipped=None):
         print(f'skipped after the rest: {skipped}')
         sys.exit(77)
     sys.exit(1 if faults else 0)
+
+
+def run_with_steps(program, folder, text, given, steps, step_env):
+    """Runs the program headless in the folder on the script text (then the question of saving
+    answered) and the file given, with the writing-steps library loaded and its variables; the
+    log less the progress lines. A run that fails, hangs or leaves a step not run is a fault."""
+    with open(os.path.join(folder, 'run.vls'), 'w') as out:
+        out.write(text + 'answer alert 151 2\n' * 3)
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'),
+               ASAN_OPTIONS='detect_leaks=0:verify_asan_link_order=0', LD_PRELOAD=steps, **step_env)
+    try:
+        ran = subprocess.run([program, '--headless', 'run.vls', given], cwd=folder, env=env, capture_output=True,
+                             text=True, timeout=300)
+    except subprocess.TimeoutExpired:
+        check(False, f'{folder}: the program did not end')
+        return ''
+    log = '\n'.join(line for line in ran.stderr.splitlines() if 'Progress' not in line)
+    check(ran.returncode == 0, f'{folder}: the program ended with {ran.returncode}:\n{log[-2000:]}')
+    check('writing steps:' not in log, f'{folder}: a step was not run:\n{log[-2000:]}')
+    return log
+
+
+def nobody():
+    """The user id of "nobody": another user for what a test makes someone else's."""
+    try:
+        return pwd.getpwnam('nobody').pw_uid
+    except KeyError:
+        return 65534

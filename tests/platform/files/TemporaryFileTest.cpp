@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "FilesTestSupport.h"
 #include "KilledSaves.h"
 #include "Refusal.h"
+#include "SafeReplace.h"
 #include "TemporaryFile.h"
 #include "TemporaryFileAccess.h"
 
@@ -216,6 +218,102 @@ TEST_F(TemporaryFileTest, ItTakesTheNameInTheFolderResolvedWhenItWasMade) {
   ASSERT_EQ(moved.Commit(), noErr);
   EXPECT_EQ(Read(Path("moved/plan.vl")), "plan");
   EXPECT_TRUE(Names(Path("elsewhere")).empty());
+}
+
+// The files of a set are made through their folder as it was resolved once: moved aside and a new
+// folder made at its path, or swapped for a link to another folder, while they are written, the
+// later files still go where the first went, and nothing into the folder now at the path. A name
+// in the folder is taken as a save takes a path's last name.
+TEST_F(TemporaryFileTest, EveryFileOfASetIsMadeInItsFolderAsResolvedOnce) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"moved aside, a new folder at its path", [&] { std::filesystem::create_directory(Path("work")); }},
+      {"moved aside, a link to another folder at its path",
+       [&] { std::filesystem::create_symlink(Path("elsewhere"), Path("work")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* folder : {"work", "moved", "elsewhere"}) std::filesystem::remove_all(Path(folder));
+    std::filesystem::create_directory(Path("work"));
+    std::filesystem::create_directory(Path("elsewhere"));
+    Write(Path("work/house.mat"), "old materials");
+    SaveFolder set;
+    ASSERT_EQ(set.Resolve(Path("work")), noErr);
+    EXPECT_EQ(set.Path(), Path("work"));
+    TemporaryFile scene, materials;
+    ASSERT_EQ(scene.MakeIn(set, "house.rad"), noErr);
+    EXPECT_EQ(scene.Target(), Path("work/house.rad"));
+    std::filesystem::rename(Path("work"), Path("moved"));
+    c.change();
+    ASSERT_EQ(materials.MakeIn(set, "house.mat"), noErr);
+    ASSERT_TRUE(WriteInto(scene.Duplicate(), "scene"));
+    ASSERT_TRUE(WriteInto(materials.Duplicate(), "materials"));
+    ASSERT_EQ(scene.Commit(), noErr);
+    ASSERT_EQ(materials.Commit(), noErr);
+    ASSERT_EQ(ReplaceFileBytes(set, "house.rif", "project"), noErr);
+    EXPECT_EQ(Names(Path("moved")), (std::vector<std::string>{"house.mat", "house.rad", "house.rif"}));
+    EXPECT_EQ(Read(Path("moved/house.mat")), "materials");
+    EXPECT_EQ(Read(Path("moved/house.rif")), "project");
+    EXPECT_TRUE(Names(Path("elsewhere")).empty());
+    if (!std::filesystem::is_symlink(Path("work"))) EXPECT_TRUE(Names(Path("work")).empty());
+  }
+
+  // A link at a name is followed as at a path's; what no file can be is refused as there.
+  std::filesystem::create_directory(Path("real"));
+  std::filesystem::create_symlink(Path("real/plan.vl"), Path("moved/plan.vl"));
+  std::filesystem::create_directory(Path("moved/sub"));
+  SaveFolder set;
+  ASSERT_EQ(set.Resolve(Path("moved")), noErr);
+  TemporaryFile linked, folder, slashed, dots;
+  ASSERT_EQ(linked.MakeIn(set, "plan.vl"), noErr);
+  EXPECT_EQ(ParentFolder(PathOf(linked)), Path("real"));
+  EXPECT_EQ(folder.MakeIn(set, "sub"), notAFileErr);
+  EXPECT_EQ(dots.MakeIn(set, ".."), notAFileErr);
+  EXPECT_EQ(slashed.MakeIn(set, "sub/plan.vl"), paramErr);
+  SaveFolder none;
+  EXPECT_EQ(slashed.MakeIn(none, "plan.vl"), paramErr);
+}
+
+TEST_F(TemporaryFileTest, AFolderOfASetIsResolvedAsASavesFolderIs) {
+  Write(Path("file"), "");
+  std::filesystem::create_symlink(Path("nowhere"), Path("dangling"));
+  std::filesystem::create_symlink(Path("loop"), Path("loop"));
+  const struct {
+    std::string path;
+    OSErr err;
+  } cases[] = {
+      {Path("missing"), dirNFErr},
+      {Path("missing/deeper"), dirNFErr},
+      {Path("file"), dirNFErr},
+      {Path("dangling"), dirNFErr},
+      {Path("loop"), ioErr},
+      {"", paramErr},
+      {std::string(PATH_MAX, 'x'), bdNamErr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 80));
+    SaveFolder folder;
+    EXPECT_EQ(folder.Resolve(c.path), c.err);
+    EXPECT_FALSE(folder.IsResolved());
+    EXPECT_EQ(folder.Descriptor(), -1);
+  }
+  // A folder's own link is followed: the files go into the folder it leads to.
+  std::filesystem::create_directory(Path("real"));
+  std::filesystem::create_symlink(Path("real"), Path("shortcut"));
+  SaveFolder folder;
+  ASSERT_EQ(folder.Resolve(Path("shortcut")), noErr);
+  EXPECT_EQ(ReplaceFileBytes(folder, "plan.vl", "plan"), noErr);
+  EXPECT_EQ(Read(Path("real/plan.vl")), "plan");
+  // Unless another user planted it in a shared sticky folder.
+  if (!CanGiveToOthers()) return;
+  std::filesystem::create_directory(Path("shared"));
+  ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);
+  std::filesystem::create_symlink(Path("real"), Path("shared/planted"));
+  ASSERT_EQ(lchown(Path("shared/planted").c_str(), kOtherUser, kOtherGroup), 0);
+  EXPECT_EQ(folder.Resolve(Path("shared/planted")), kLinkNotFollowedErr);
+  EXPECT_FALSE(folder.IsResolved());
 }
 
 // What a writer writes goes into the file made through its descriptor, and the rename takes that

@@ -19,6 +19,7 @@
 #include "Movies.h"
 #include "TemporaryFile.h"
 #include "PeerTools.h"
+#include "SaveTarget.h"
 #include "QuickDraw.h"
 #include "TempFolder.h"
 #include "UmaskScope.h"
@@ -78,12 +79,16 @@ class Frame {
 // The writer's steps as the walkthrough makes them: create, track, media, edits, then each frame
 // compressed and added with a duration of 1, then the media into the track, the movie written and
 // the file closed. The first error is answered; the movie is always disposed of.
-OSErr WriteMovie(const std::string& path, const std::vector<const Frame*>& frames) {
+// Given a folder resolved already, the file of the path's name is made in it.
+OSErr WriteMovie(const std::string& path, const std::vector<const Frame*>& frames,
+                 const vlfiles::SaveFolder* folder = nullptr) {
   FSSpec spec;
   if (!vlfiles::SpecFromPath(path, &spec)) return bdNamErr;
   SInt16 ref = 0;
   Movie movie = nullptr;
-  OSErr err = PortCreateMovieFile(&spec, FourCC("TVOD"), 0, createMovieFileDeleteCurFile, &ref, &movie);
+  OSErr err = folder ? PortCreateMovieFileIn(*folder, vlfiles::LeafName(path), FourCC("TVOD"), 0,
+                                             createMovieFileDeleteCurFile, &ref, &movie)
+                     : PortCreateMovieFile(&spec, FourCC("TVOD"), 0, createMovieFileDeleteCurFile, &ref, &movie);
   if (err != noErr) return err;
   const Rect& r = frames.front()->Bounds();
   Handle description = PortAllocHandle(4);
@@ -232,6 +237,29 @@ TEST_F(MoviesTest, TheMovieIsWrittenBesideItsFileLockedAndWhatAKilledWritingLeft
   close(look);
   PortDisposeMovie(movie);
   EXPECT_TRUE(vltest::TempFolder::Names(temp.Root().string()).empty());
+}
+
+// A movie written with other files as one set is made in their folder as it was resolved once,
+// whatever the folder's path leads to when the movie is made.
+TEST_F(MoviesTest, AMovieOfASetIsMadeInItsFolderAsResolvedOnce) {
+  std::filesystem::create_directory(temp.Path("work"));
+  temp.Write("work/walk.mov", "the old movie");
+  vlfiles::SaveFolder folder;
+  ASSERT_EQ(folder.Resolve(temp.Path("work")), noErr);
+  std::filesystem::rename(temp.Path("work"), temp.Path("moved"));
+  std::filesystem::create_directory(temp.Path("work"));
+  SInt16 ref = 0;
+  Movie movie = nullptr;
+  EXPECT_EQ(PortCreateMovieFileIn(folder, "walk.mov", FourCC("TVOD"), 0, 0, &ref, &movie), dupFNErr);
+  EXPECT_EQ(movie, nullptr);
+  const Frame lines(40, 30, 32, Lines);
+  ASSERT_EQ(WriteMovie(temp.Path("work/walk.mov"), {&lines}, &folder), noErr);
+  EXPECT_NE(vltest::TempFolder::Read(temp.Path("moved/walk.mov")), "the old movie");
+  EXPECT_EQ(vltest::TempFolder::Names(temp.Path("moved")), std::vector<std::string>{"walk.mov"});
+  EXPECT_TRUE(vltest::TempFolder::Names(temp.Path("work")).empty());
+  const vlfiles::SaveFolder none;
+  EXPECT_EQ(PortCreateMovieFileIn(none, "walk.mov", FourCC("TVOD"), 0, createMovieFileDeleteCurFile, &ref, &movie),
+            paramErr);
 }
 
 // Nobody else reads a movie while it is written: its file is private until it takes the place,
