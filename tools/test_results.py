@@ -6,8 +6,9 @@ ctest ran (test programs and scripts), from ctest's JUnit file.
 
 Prints how many cases ran, passed, were skipped and failed, naming each failed case with its file
 and line; then names each test that failed (a program that died before writing its cases'
-results, a script) with the last line it wrote; and closes with the line of the tests: how many passed,
-were skipped and failed. Exits 1 when a case or a test failed, or when ctest's results cannot be
+results, a script) with the last line it wrote, and each test ctest did not run (a program not
+found) with ctest's reason; and closes with the line of the tests: how many passed, were skipped
+(a test that skipped itself, or one disabled) and failed. Exits 1 when a case or a test failed, or when ctest's results cannot be
 read, 0 otherwise.
 """
 import glob
@@ -47,6 +48,12 @@ def sum_cases(folder):
     return ran + skipped, len(files), ran - len(failed), skipped, failed
 
 
+# ctest's words for a test that skipped itself (its skip return code, or output matching its skip
+# expression). Any other test ctest did not run (a program not found, a required file missing, a
+# fixture that failed) counts as failed, as ctest itself counts it.
+SKIPPED_BY_ITSELF = ("SKIP_RETURN_CODE", "SKIP_REGULAR_EXPRESSION")
+
+
 def reason_of(test, failure):
     """ctest's reason for a failed test where it gives one, else the last line the test wrote
     (a script's own words on why it failed)."""
@@ -68,10 +75,16 @@ def sum_tests(path):
     failed = []
     for test in root.iter("testcase"):
         failure = test.find("failure")
+        skip = test.find("skipped")
         if failure is not None or test.get("status") == "fail":
             failed.append(f"{test.get('name')}: {reason_of(test, failure)}")
-        elif test.find("skipped") is not None or test.get("status") in ("notrun", "disabled"):
+        elif test.get("status") == "disabled":
             skipped += 1
+        elif skip is not None or test.get("status") == "notrun":
+            if skip is not None and skip.get("message", "").startswith(SKIPPED_BY_ITSELF):
+                skipped += 1
+            else:
+                failed.append(f"{test.get('name')}: not run: {reason_of(test, skip)}")
         else:
             passed += 1
     return passed + skipped + len(failed), passed, skipped, failed

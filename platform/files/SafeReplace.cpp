@@ -28,10 +28,10 @@ OSErr WriteAndCommit(TemporaryFile& temp, const std::function<OSErr(std::FILE*)>
   }
   if (codes && !(codes->forNewFileOnly && replacing))
     SetTypeAndCreator(temp.Descriptor(), codes->type, codes->creator);
-  // The stream writes through a descriptor of its own, so that its close is checked; the
-  // temporary file's own descriptor keeps the lock until the name is gone. A writer that throws
-  // leaves the stream to close and the temporary file to go.
-  WriteStream stream(dup(temp.Descriptor()));
+  // The stream writes through a descriptor of its own (close-on-exec, as every one the program
+  // holds), so that its close is checked; the temporary file's own descriptor keeps the lock until
+  // the name is gone. A writer that throws leaves the stream to close and the temporary file to go.
+  WriteStream stream(temp.Duplicate());
   if (!stream.File()) return memFullErr;
   const OSErr written = writer(stream.File());
   const OSErr closed = stream.Close();

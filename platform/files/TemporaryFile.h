@@ -84,11 +84,12 @@ class TemporaryFile {
   const std::string& Target() const { return target_; }
   // The target as Make resolved it, until Commit or Abandon.
   const SaveTarget& Resolved() const { return resolved_; }
-  // The open descriptor (read and write) that holds the lock: write through a dup of it (so that
+  // The open descriptor (read and write) that holds the lock: write through Duplicate (so that
   // closing one's own checks its errors), never close it. -1 when not made.
   int Descriptor() const { return fd_; }
-  // A descriptor of its own on the file (sharing the offset), for a writer that closes what it
-  // writes through: -1 when not made or when the system has none to give (errno).
+  // A descriptor of its own on the file (sharing the offset), close-on-exec as the first, for a
+  // writer that closes what it writes through: -1 when not made or when the system has none to
+  // give (errno).
   int Duplicate() const;
   // A name that leads to the file made whatever became of its folder since (the descriptor's
   // entry under /proc/self/fd), for a library that opens files only by name; empty when not made.

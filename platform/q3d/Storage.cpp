@@ -158,7 +158,7 @@ struct PathStorage : StorageObject {
   bool WriteAll(const std::vector<TQ3Uns8>& data) override {
     vlfiles::TemporaryFile temp;
     if (temp.Make(path) != noErr) return NoteSystemError(errno);
-    const int fd = dup(temp.Descriptor());
+    const int fd = temp.Duplicate();
     if (fd < 0) return NoteSystemError(errno);
     bool ok = WriteFd(fd, 0, data.size(), data.data());
     if (close(fd) != 0 && ok) ok = NoteSystemError(errno);

@@ -10,7 +10,6 @@
 #include "FileRefusals.h"
 #include "FilePaths.h"
 #include "FileTypes.h"
-#include "SafeReplace.h"
 #include "Unwinding.h"
 
 namespace {
@@ -112,33 +111,30 @@ int VLANSIDataFile::OpenForWriting() const {
 
 void VLANSIDataFile::ReplaceFile(const FSSpec* toReplace) {
   ThrowIfNil(toReplace);
+  // Only the temporary file this object made takes a name, through the folder it was made in:
+  // a file object without one (any other file, or this one once it took its name) moves nothing.
+  if (!temporary) ThrowIfOSErr(paramErr, kDEErrorErrorWritingModelFile);
   std::string targetPath;
   ThrowIfOSErr(vlfiles::ResolvePath(toReplace->vRefNum, toReplace->parID, toReplace->name, &targetPath),
                kDEErrorErrorWritingModelFile);
-  if (temporary) {
-    // A temporary file made beside one file replaces only that one.
-    if (temporary->Target() != targetPath) ThrowIfOSErr(paramErr, kDEErrorErrorWritingModelFile);
-    ThrowIfOSErr(temporary->Commit(), kDEErrorErrorWritingModelFile);
-    temporary.reset();
-  } else {
-    // A save target whose file went (DeleteFile) names no file to put in place.
-    if (fileSpec.name[0] == 0) ThrowIfOSErr(fnfErr, kDEErrorErrorWritingModelFile);
-    if (path.empty()) MakePath();
-    ThrowIfOSErr(vlfiles::ReplaceWith(targetPath, path), kDEErrorErrorWritingModelFile);
-  }
+  // A temporary file made beside one file replaces only that one.
+  if (temporary->Target() != targetPath) ThrowIfOSErr(paramErr, kDEErrorErrorWritingModelFile);
+  ThrowIfOSErr(temporary->Commit(), kDEErrorErrorWritingModelFile);
+  temporary.reset();
+  // The file is in place: nothing after this fails. The path is the one the temporary file was
+  // made for, not resolved again (the folder may have moved since).
   FSSpec replaced = fileSpec;
   PStrCopy(replaced.name, toReplace->name, 63);
   replaced.vRefNum = toReplace->vRefNum;
   replaced.parID = toReplace->parID;
   SpecifyFSSpec(&replaced);
-  MakePath();
+  path = targetPath;
 }
 
 void VLANSIDataFile::DeleteFile() {
-  if (temporary) {
-    temporary->Abandon();
-    temporary.reset();
-    return;
-  }
-  PortFSpDelete(&fileSpec);
+  // Only a temporary file not yet in place goes; a name is never deleted, since the file under it
+  // may be the one just written, or another put there since.
+  if (!temporary) return;
+  temporary->Abandon();
+  temporary.reset();
 }

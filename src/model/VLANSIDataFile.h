@@ -54,12 +54,18 @@ class VLANSIDataFile : public CCollaborator {
   // rather than any name: a descriptor the caller closes. -1 for a file that is no save target,
   // or when the system has no descriptor to give (errno).
   int OpenForWriting() const;
-  // Called on a finished temporary target: it takes the place of the file to replace (or its
-  // name, when there was none) in one step, so that there is never a moment without that file,
-  // and this object names it from then on. A failure leaves the file to replace as it was and
-  // fails with the file-system error and the context kDEErrorErrorWritingModelFile.
+  // Called on a finished save target (MakeSaveTarget): its temporary file takes the place of the
+  // file to replace (or its name, when there was none) in one step, through the folder it was
+  // made in (TemporaryFile::Commit), so that there is never a moment without that file, and this
+  // object names it from then on; once in place nothing fails. Nothing is moved by a name: a file
+  // object without a temporary file (any other, or a target that took its name or was deleted)
+  // fails with paramErr, as does a file to replace other than the one the target was made for. A
+  // failure leaves the file to replace as it was and fails with the file-system error and the
+  // context kDEErrorErrorWritingModelFile.
   virtual void ReplaceFile(const FSSpec* toReplace);
-  // Deletes the file from the disk; reports nothing.
+  // Deletes a save target's temporary file that has not taken its name; reports nothing. Nothing
+  // else is deleted: not a file object's name, since the file under it may be one just written,
+  // or another put there since.
   virtual void DeleteFile();
 
   // The native path made by MakePath (empty before).

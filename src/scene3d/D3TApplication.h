@@ -15,8 +15,8 @@
 // After translating a native model, the scene document converts its geometry to triangle
 // meshes (command 10112; on at start).
 extern Boolean gConvertToTriMeshes;
-// Reading and writing scene files and rendering append timing lines to their logs (command
-// 10113; off at start).
+// Reading and writing scene files and rendering append timing lines to their logs, "ReadModel.log",
+// "WriteModel.log" and "Render.log" in the configuration folder (command 10113; off at start).
 extern Boolean gLogTimings;
 
 enum : long {

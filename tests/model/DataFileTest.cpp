@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,4 +180,57 @@ TEST_F(DataFileTest, FailedReplaceLeavesTheFileAsItWas) {
   ASSERT_TRUE(vlfiles::SpecFromPath((folder / "missing").string(), &missing));
   other.SpecifyFSSpec(&missing);
   other.DeleteFile();
+}
+
+// Only a save target's temporary file takes a name or is deleted, through the folder it was made
+// in: no file object moves or deletes a file by its name, neither a target once it took its name
+// (the file under it may be another by then) nor any other file object.
+TEST_F(DataFileTest, NoFileIsMovedOrDeletedByItsName) {
+  VLANSIDataFile* data = FileFor("model.txt");
+  std::ofstream(folder / "model.txt") << "old";
+  std::ofstream(folder / "other.txt") << "other";
+  std::ofstream(folder / "plain.txt") << "plain";
+  FSSpec original, other, plain;
+  data->GetFSSpec(&original);
+  ASSERT_TRUE(vlfiles::SpecFromPath((folder / "other.txt").string(), &other));
+  ASSERT_TRUE(vlfiles::SpecFromPath((folder / "plain.txt").string(), &plain));
+  const auto refused = [](const std::function<void()>& replace) {
+    try {
+      replace();
+      return false;
+    } catch (DETException& e) {
+      return e.GetCode() == kDEErrorErrorWritingModelFile;
+    }
+  };
+
+  Boolean exists = false;
+  VLANSIDataFile* target = data->MakeSaveTarget(&exists, FourCC("VLMR"));
+  const int fd = target->OpenForWriting();
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "new", 3), 3);
+  close(fd);
+  target->ReplaceFile(&original);
+  EXPECT_EQ(Contents(folder / "model.txt"), "new");
+  // Another file put at the name after the commit: the target, naming it now, neither deletes
+  // nor moves it.
+  std::ofstream(folder / "swapped") << "swapped";
+  fs::rename(folder / "swapped", folder / "model.txt");
+  EXPECT_TRUE(refused([&] { target->ReplaceFile(&other); }));
+  EXPECT_EQ(Contents(folder / "other.txt"), "other") << "replaced by the target that took its name";
+  target->DeleteFile();
+  EXPECT_EQ(Contents(folder / "model.txt"), "swapped") << "deleted by the target that took its name";
+  target->Dispose();
+
+  // A file object that is no save target: the same.
+  VLANSIDataFile loose;
+  loose.SpecifyFSSpec(&plain);
+  loose.MakePath();
+  EXPECT_TRUE(refused([&] { loose.ReplaceFile(&original); }));
+  loose.DeleteFile();
+  EXPECT_EQ(Contents(folder / "plain.txt"), "plain") << "moved or deleted by a file object of its name";
+
+  EXPECT_EQ(Contents(folder / "model.txt"), "swapped");
+  EXPECT_EQ(Contents(folder / "other.txt"), "other");
+  EXPECT_EQ(Contents(folder / "plain.txt"), "plain");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"model.txt", "other.txt", "plain.txt"}));
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "AlertSink.h"
@@ -66,6 +67,10 @@ class MaterialPrefFileTest : public ::testing::Test {
   vltest::TempFolder config;
   const std::string configHome = config.UseAsConfigHome();
 };
+
+// The file opens for reading only: no stream appends to it by its name (writing replaces it whole).
+static_assert(!std::is_invocable_v<decltype(&D3TMaterialPrefFile::Open), D3TMaterialPrefFile&, SInt16>,
+              "the material preference file opens with another permission than reading");
 
 const char kFreshHeader[] = "# Velmora Material Preference File\n# Version 0.1 (0.1)\n# Created at 100/3/4, 5:6\n";
 const std::vector<std::string> kDefaultNames = {"White", "Concrete", "Brick", "Wood", "Glass", "Roof Tiles", "Grass"};

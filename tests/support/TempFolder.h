@@ -46,4 +46,20 @@ class TempFolder {
   std::vector<Saved> saved_;
 };
 
+// Makes a folder the process's working folder (the folder a program was started from) until the
+// helper goes, when the one before is the working folder again.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+  ~WorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(before_, ignored);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path before_ = std::filesystem::current_path();
+};
+
 }  // namespace vltest

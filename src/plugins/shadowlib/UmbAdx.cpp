@@ -118,7 +118,7 @@ int UmbAdxWrite(const UmbSettings* settings, const UmbCalcJob* job, const UmbPol
   const UmbSettings s = *settings;
   const UmbCalcJob j = *job;
   const double d1 = *distance1, d2 = *distance2;
-  std::FILE* f = gOpen ? gOpen(UmbGetResultFileName()) : std::fopen(UmbGetResultFileName(), "w");
+  std::FILE* f = gOpen ? gOpen(UmbGetResultFileName()) : UmbOpenResultFile();
   if (!f) return Failed(8, 45);
   // The sections in file order; those without a writer write nothing at all.
   const std::time_t now = gClock ? gClock() : std::time(nullptr);

@@ -20,7 +20,7 @@ int UmbAdxLevels(std::FILE* f, const UmbCalcJob* job, double distance1, double d
 int UmbAdxLevelArea(std::FILE* f, const UmbLevel* level);
 int UmbAdxBuilding(std::FILE* f, const UmbGeometry* model);
 
-// Test hook: opens the ADX file's stream in place of fopen(name, "w"); null restores fopen.
+// Test hook: opens the ADX file's stream in place of UmbOpenResultFile; null restores it.
 void UmbSetAdxStreamOpener(std::FILE* (*open)(const char* name));
 
 }  // namespace shadowlib

@@ -1,5 +1,6 @@
 // Sections: set-up and tear-down services; the entry pattern; the entries.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +25,8 @@ UmbCalculation gTestCalculation = nullptr;
 // ---- Set-up and tear-down services ----
 
 const char* UmbGetResultFileName() { return gUmb.resultFileName ? gUmb.resultFileName : kBuiltInName; }
+
+std::FILE* UmbOpenResultFile() { return std::fopen(UmbGetResultFileName(), "we"); }
 
 const char* UmbTempFileName() {
   // The buffer the system's temporary folder would be read into; the name itself stays relative.

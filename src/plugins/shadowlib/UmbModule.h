@@ -123,6 +123,9 @@ void UmbFree(void* block);
 
 // The name results are filed under: "ver1result" or the caller's.
 const char* UmbGetResultFileName();
+// The file of that name opened for writing as a text stream (made, or emptied), close-on-exec: no
+// program started while it is written inherits it. Null when it cannot be opened (errno).
+std::FILE* UmbOpenResultFile();
 // The fixed temporary name "tmp.tmp".
 const char* UmbTempFileName();
 // Tolerances set and the error flag cleared.

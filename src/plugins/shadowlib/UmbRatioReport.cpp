@@ -55,7 +55,7 @@ void UmbShadowRatio(double H, double sinPhi, double sinDeltaSinPhi, double cosDe
 }
 
 int UmbWriteRatioTable(const UmbSiteTimes* site) {
-  std::FILE* f = std::fopen(UmbGetResultFileName(), "w");
+  std::FILE* f = UmbOpenResultFile();
   if (!f) {
     UmbLogError(nullptr, 8, 45);
     return 0;

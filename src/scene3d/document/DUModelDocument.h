@@ -175,7 +175,8 @@ class DUModelDocument : public VLAbstractDocument, public D3Consultant, public D
   // contexts above and a message naming the file and the reason the scene library or the system
   // gave (SceneFileRefusals.h); a write the user stopped passes on silent (kDEErrorUnspecified).
   // ReadModel answers whether the file was read whole; `end`, when given, learns how a read that
-  // failed ended.
+  // failed ended. While timings are logged, each that succeeds appends the file's name, its
+  // format and the ticks taken to "ReadModel.log" or "WriteModel.log" in the configuration folder.
   Boolean ReadModel(D3Model& target, DUMetaFile& file, ReadEnd* end = nullptr);
   void WriteModel(D3Model& source, DUMetaFile& file, D3TMaterialList* materials);
   Boolean SaveFile(StandardFileReply* reply);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Alerts.h"
+#include "AppendingLog.h"
 #include "BusyCursor.h"
 #include "CApplication.h"
 #include "CFileExporter.h"
@@ -43,18 +44,16 @@ namespace {
 
 constexpr OSType kSceneFileTypes[] = {FourCC("3DMF")};
 
-// A line of "ReadModel.log" or "WriteModel.log" while timings are logged: the file's name, its
-// format, the ticks taken.
-void LogTiming(const char* logName, DUMetaFile& file, UInt32 ticks) {
+// The timing logs of reading and writing, in the configuration folder.
+vlfiles::AppendingLog gReadLog("ReadModel.log");
+vlfiles::AppendingLog gWriteLog("WriteModel.log");
+
+// A line of a timing log while timings are logged: the file's name, its format, the ticks taken.
+void LogTiming(vlfiles::AppendingLog& log, DUMetaFile& file, UInt32 ticks) {
   if (!gLogTimings) return;
-  static std::FILE* logs[2] = {nullptr, nullptr};
-  std::FILE*& log = logs[logName[0] == 'W' ? 1 : 0];
-  if (!log) log = std::fopen(logName, "a");
-  if (!log) return;
   Str255 name;
   file.GetName(name);
-  std::fprintf(log, "%s\t%d\t%u\n", PStrToStd(name).c_str(), int(file.GetFileMode()), unsigned(ticks));
-  std::fflush(log);
+  log.Append(PStrToStd(name) + "\t" + std::to_string(int(file.GetFileMode())) + "\t" + std::to_string(ticks));
 }
 
 // The context a failure of reading or writing passes on with; one that tells nothing (a stop the
@@ -209,7 +208,7 @@ Boolean DUModelDocument::ReadModel(D3Model& target, DUMetaFile& file, ReadEnd* e
     file.Close(false);
     throw;
   }
-  LogTiming("ReadModel.log", file, PortTickCount() - start);
+  LogTiming(gReadLog, file, PortTickCount() - start);
   return whole;
 }
 
@@ -225,7 +224,7 @@ void DUModelDocument::WriteModel(D3Model& source, DUMetaFile& file, D3TMaterialL
     file.Close(false);
     RethrowWithContext(kWritingContext);
   }
-  LogTiming("WriteModel.log", file, PortTickCount() - start);
+  LogTiming(gWriteLog, file, PortTickCount() - start);
 }
 
 // ---- Saving ----

@@ -1,16 +1,11 @@
 #include "file/D3ModelFile.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
-#include "D3TApplication.h"
 #include "D3TMaterialList.h"
 #include "DETException.h"
-#include "Folders.h"
 #include "Refusal.h"
 #include "camera/D3Camera.h"
 #include "elements/D3CustomElements.h"
@@ -22,17 +17,6 @@
 namespace {
 
 // ---- Shared ----
-
-// Appends a line to a timing log in the configuration folder while timing logs are on.
-void LogTiming(const char* logName, const std::string& line) {
-  if (!gLogTimings) return;
-  std::ofstream log(std::filesystem::path(vlfiles::ConfigDir(true)) / logName, std::ios::out | std::ios::app);
-  if (log) log << line << '\n';
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 bool IsFinite(const TQ3Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -322,7 +306,6 @@ bool D3ModelFile::IsSoundOrientation(const TQ3Vector3D& east, const TQ3Vector3D&
 
 void D3ModelFile::WriteModel(D3Model& model, TQ3FileObject file, D3TMaterialList* materials,
                              const D3ProgressProc& progress) {
-  const auto start = std::chrono::steady_clock::now();
   const D3ModelPreferences prefs = PreferencesOf(model);
   const D3Object settings = MakeSettingsSet(model, &prefs);
   const D3Object viewHints = CollectViewHints(model);
@@ -336,7 +319,6 @@ void D3ModelFile::WriteModel(D3Model& model, TQ3FileObject file, D3TMaterialList
   if (Q3View_StartWriting(view.Get(), file) != kQ3Success)
     ThrowError(kDEErrorErrorWritingModelFile, Str255("D3ModelFile::WriteModel"));
   bool goOn = true;
-  TQ3Uns32 submitted = 0;
   TQ3ViewStatus status = kQ3ViewStatusDone;
   do {
     goOn = report(0);
@@ -345,11 +327,9 @@ void D3ModelFile::WriteModel(D3Model& model, TQ3FileObject file, D3TMaterialList
     model.Movie().Submit(view.Get());
     double count = 1;
     goOn = report(count) && goOn;
-    submitted = 0;
     const auto submit = [&](TQ3Object object, TQ3GroupPosition) {
       if (!goOn) return;
       Q3Object_Submit(object, view.Get());
-      ++submitted;
       goOn = report(++count);
     };
     D3ForEachMember(viewHints.Get(), submit);
@@ -359,8 +339,6 @@ void D3ModelFile::WriteModel(D3Model& model, TQ3FileObject file, D3TMaterialList
   } while (status == kQ3ViewStatusRetraverse && goOn);
   if (!goOn) ThrowError(kDEErrorUnspecified, Str255("D3ModelFile::WriteModel"));
   if (status != kQ3ViewStatusDone) ThrowError(kDEErrorErrorWritingModelFile, Str255("D3ModelFile::WriteModel"));
-  LogTiming("WriteModel.log", "WriteModel: " + std::to_string(submitted) + " objects in " +
-                                  std::to_string(SecondsSince(start)) + " s");
 }
 
 namespace {
@@ -380,7 +358,6 @@ TQ3Object ReadTopObject(TQ3FileObject file) {
 }  // namespace
 
 bool D3ModelFile::ReadModel(D3Model& model, TQ3FileObject file, const D3ProgressProc& progress) {
-  const auto start = std::chrono::steady_clock::now();
   model.ClearObjects();
   model.ClearViewHints();
 
@@ -401,11 +378,9 @@ bool D3ModelFile::ReadModel(D3Model& model, TQ3FileObject file, const D3Progress
 
   ViewHintsReader viewHints(model);
   const TQ3ObjectType movieType = D3MovieSequenceClass::Type();
-  std::uint32_t objects = 0;
   while (!Q3File_IsEndOfFile(file)) {
     D3Object object(ReadTopObject(file));
     if (!object.Get()) ThrowError(kDEErrorErrorReadingModelFile, Str255("D3ModelFile::ReadModel"));
-    ++objects;
     TQ3Object read = object.Get();
     if (Q3Object_IsDrawable(read) && D3GroupNesting(read) > kD3SceneFileGroupNesting) {
       vlcore::NoteRefusal(D3GroupNestingRefusal(kD3SceneFileGroupNesting));
@@ -427,8 +402,6 @@ bool D3ModelFile::ReadModel(D3Model& model, TQ3FileObject file, const D3Progress
   }
   model.InvalidateBounds();  // before the observers hear of the model
   const bool atEnd = Q3File_IsEndOfFile(file) != kQ3False;
-  LogTiming("ReadModel.log", "ReadModel: " + std::to_string(objects) + " objects in " +
-                                 std::to_string(SecondsSince(start)) + " s");
   model.NotifyObservers();
   return atEnd;
 }

@@ -2,16 +2,14 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AppendingLog.h"
 #include "D3RendererList.h"
 #include "D3TApplication.h"
 #include "DETException.h"
-#include "Folders.h"
 #include "QuickDraw.h"
 #include "Q3.h"
 #include "RAVE.h"
@@ -36,21 +34,7 @@ std::vector<RAVEEngine> gRAVEEngines;
 
 // ---- The timing log ----
 Str255 gLogWindowName;
-std::string gLogPathForTest;
-std::unique_ptr<std::ofstream> gLog;
-bool gLogTried = false;
-
-std::ofstream* TimingLog() {
-  if (!gLogTried) {
-    gLogTried = true;
-    const std::filesystem::path path = gLogPathForTest.empty()
-                                           ? std::filesystem::path(vlfiles::ConfigDir(true)) / "Render.log"
-                                           : std::filesystem::path(gLogPathForTest);
-    auto stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::app);
-    if (stream->is_open()) gLog = std::move(stream);
-  }
-  return gLog.get();
-}
+vlfiles::AppendingLog gLog("Render.log");
 
 // A four-character type in reading order.
 std::string TypeText(TQ3ObjectType type) {
@@ -100,12 +84,6 @@ void D3Scene::EnableRAVEEngines() {
 }
 
 void D3Scene::SetLogWindowName(ConstStringPtr name) { gLogWindowName = Str255(name); }
-
-void D3Scene::SetLogPathForTest(const char* path) {
-  gLog.reset();
-  gLogTried = false;
-  gLogPathForTest = path ? path : "";
-}
 
 // ---- Life ----
 
@@ -511,8 +489,6 @@ void D3Scene::RenderPass(TQ3ObjectType rendererType, bool* started) {
 }
 
 void D3Scene::LogPass(TQ3ObjectType rendererType, TQ3DrawContextObject drawContext, std::uint32_t ticks) {
-  std::ofstream* log = TimingLog();
-  if (!log) return;
   std::string line(reinterpret_cast<const char*>(static_cast<ConstStringPtr>(gLogWindowName)) + 1,
                    std::size_t(gLogWindowName.Length()));
   line += '\t';
@@ -540,8 +516,7 @@ void D3Scene::LogPass(TQ3ObjectType rendererType, TQ3DrawContextObject drawConte
     Q3DrawContext_GetDoubleBufferState(drawContext, &doubleBuffer);
   }
   line += "\t" + TypeText(contextType) + "\t" + std::to_string(int(doubleBuffer)) + "\t" + std::to_string(ticks);
-  *log << line << '\n';
-  log->flush();
+  gLog.Append(line);
 }
 
 void D3Scene::Sync() { Q3View_Sync(view_.Get()); }

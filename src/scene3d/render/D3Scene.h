@@ -92,7 +92,8 @@ class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public
 
   // ---- Rendering ----
   // One complete rendering into the view's draw context. An exception inside the submitting loop
-  // removes the idle method and passes on.
+  // removes the idle method and passes on. While timings are logged (gLogTimings) the pass
+  // appends its line to "Render.log" in the configuration folder (vlfiles::AppendingLog).
   void Render(bool sync = false, TQ3ViewIdleMethod idleMethod = nullptr, const void* idleData = nullptr);
   void Sync();
   // Around the mouse loop of a drag: a renderer too slow to follow is replaced on the first pass
@@ -191,9 +192,6 @@ class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public
 
   // The window name the timing log writes (recorded by the pane when it is activated).
   static void SetLogWindowName(ConstStringPtr name);
-  // Tests: the timing log's path (empty restores the one in the configuration folder); closes
-  // an open log.
-  static void SetLogPathForTest(const char* path);
 
  private:
   // Clears the changed flag, runs `work`, and notifies once when it set the flag.

@@ -4,8 +4,11 @@ refuses to follow the link with one alert that names the file and says why, the 
 names (any file of the user's) stays as it was, and nothing is left in the shared folder. A link of
 the user's own in the user's own folder is still written through, the link kept. A link of another user on the way
 (a folder of the shared folder) is refused as well, the alert naming it. The program decides this
-itself, whatever the system's protection of links (fs.protected_symlinks) says.
-Skipped (77) when not run as root, who alone can make a link another user owns.
+itself, whatever the system's protection of links (fs.protected_symlinks) says; the link on the
+way is tried only where that protection is off already (it would refuse the link itself), since
+the setting is the whole machine's and is never changed here.
+Skipped (77) when not run as root, who alone can make a link another user owns, and after the rest
+(saying why) where the link on the way cannot be tried.
 
 Arguments: PROGRAM WORK (a working folder, made afresh)."""
 import os
@@ -93,17 +96,20 @@ for name, opened, writings, given in (('document', OPENED, DOCUMENT, os.path.joi
     check(all(os.path.islink(os.path.join(shared, f)) for f in links), f'{name}: a link was replaced')
 
 # Another user's link on the way, a folder of the shared folder that leads to a folder of the
-# user's: refused by every writer, naming the link, whatever the system's protection of links
-# says (turned off here where the test may).
+# user's: refused by every writer, naming the link. Only where the system's protection of links is
+# off already: with it on, the system itself would refuse to follow the link, and the program's
+# own refusal would go untried.
 PROTECTION = '/proc/sys/fs/protected_symlinks'
 try:
     with open(PROTECTION) as f:
         protection = f.read().strip()
-    with open(PROTECTION, 'w') as f:
-        f.write('0')
-except OSError:
-    protection = None
-try:
+except OSError as error:
+    protection = f'unreadable ({error.strerror})'
+skipped = None
+if protection != '0':
+    skipped = (f'another user\'s link on the way is not tried: the system\'s protection of links '
+               f'({PROTECTION}) is {protection}, not 0, and would refuse it before the program could')
+else:
     WAY_DOCUMENT, WAY_SITE, _ = writers(lambda name: f'answer putfile shared/proj/{name}\n')
     for name, opened, writings, given in (('document-way', OPENED, WAY_DOCUMENT,
                                            os.path.join(here, '..', 'exchange', 'model.vl')),
@@ -128,10 +134,6 @@ try:
         check(sorted(os.listdir(docs)) == kept, f'{name}: the folder behind the link holds {sorted(os.listdir(docs))}')
         check(os.listdir(shared) == ['proj'] and os.path.islink(os.path.join(shared, 'proj')),
               f'{name}: the shared folder holds {os.listdir(shared)}')
-finally:
-    if protection is not None:
-        with open(PROTECTION, 'w') as f:
-            f.write(protection)
 
 # The user's own links in the user's own folder: written through, the links kept.
 folder = os.path.join(work, 'own')
@@ -158,4 +160,4 @@ shown = alerts(log)
 check(len(shown) == 1 and shown[0][1].count('leads round in a loop') == 1, f'a link in a loop: alerts {shown}')
 check(os.path.islink(os.path.join(folder, 'mine', 'loop-a.vl')), 'a link in a loop was replaced')
 
-finish()
+finish(skipped)

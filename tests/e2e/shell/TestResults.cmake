@@ -1,7 +1,8 @@
 # The summary `./dev test` closes with counts every test ctest ran, not only the GoogleTest cases:
 # a run of ctest on a small project of its own (a test that passes, a script that fails, one that
-# dies without a word, one skipped), beside a GoogleTest results file whose one case passed, must
-# name both failed tests, count them in its closing line and exit 1.
+# dies without a word, one skipped, one whose program is missing, which ctest does not run),
+# beside a GoogleTest results file whose one case passed, must name the three failed tests (the one
+# not run among them), count them in its closing line and exit 1.
 # cmake -DSUMMARY=tools/test_results.py -DWORK=... -P TestResults.cmake
 find_program(python python3 REQUIRED)
 file(REMOVE_RECURSE ${WORK})
@@ -15,6 +16,7 @@ add_test(NAME script_fails COMMAND sh -c "echo the stand-in listener did not sta
 add_test(NAME program_dies COMMAND sh -c "kill -SEGV $$")
 add_test(NAME skips COMMAND sh -c "exit 77")
 set_tests_properties(skips PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME program_missing COMMAND no_such_program_was_built)
 ]])
 file(WRITE ${WORK}/results/unit.xml [[
 <?xml version="1.0" encoding="UTF-8"?>
@@ -37,6 +39,7 @@ string(REGEX REPLACE ".*\n" "" last "${out}")
 if(NOT result EQUAL 1 OR NOT out MATCHES "1 cases in 1 test processes: 1 passed, 0 skipped, 0 failed"
    OR NOT out MATCHES "FAILED test script_fails: the stand-in listener did not start\n"
    OR NOT out MATCHES "FAILED test program_dies: "
-   OR NOT last MATCHES "^test results: 4 tests .*: 1 passed, 1 skipped, 2 failed$")
+   OR NOT out MATCHES "FAILED test program_missing: not run: Unable to find executable"
+   OR NOT last MATCHES "^test results: 5 tests .*: 1 passed, 1 skipped, 3 failed$")
   message(FATAL_ERROR "the summary exited with ${result}:\n${out}\n${errors}")
 endif()

@@ -296,6 +296,26 @@ TEST_F(SafeReplaceTest, TheTemporaryFileIsHeldLockedWhileItIsWritten) {
   EXPECT_EQ(Read(Path("doc.vl")), "new");
 }
 
+// No program started while a file is written inherits a descriptor on it: neither the one that
+// holds the lock nor the one the stream writes through.
+TEST_F(SafeReplaceTest, NoDescriptorOnTheFileWrittenOutlivesAnExec) {
+  std::vector<int> flags;
+  ASSERT_EQ(ReplaceFile(Path("doc.vl"),
+                        [&](std::FILE* f) {
+                          for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+                            std::error_code ec;
+                            const std::string file = std::filesystem::read_symlink(entry.path(), ec).filename();
+                            if (file.starts_with(".doc.vl.tmp-"))
+                              flags.push_back(fcntl(std::stoi(entry.path().filename()), F_GETFD));
+                          }
+                          return std::fputs("new", f) < 0 ? OSErr(ioErr) : OSErr(noErr);
+                        }),
+            noErr);
+  ASSERT_EQ(flags.size(), 2u);
+  for (int f : flags) EXPECT_NE(f & FD_CLOEXEC, 0);
+  EXPECT_EQ(Read(Path("doc.vl")), "new");
+}
+
 // ---- Links at the save's name ----
 
 // The system's protection of links as a save applies it itself, whatever the system's setting: in

@@ -1,6 +1,8 @@
 // Menus: items, key equivalents, tracking with the mouse, popups and the title highlight.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "GoldenTest.h"
 #include "PString.h"
 #include "UiTestSupport.h"
@@ -182,6 +184,45 @@ class TallMenuTest : public MenuTest {
     PortGetNextEvent(mDownMask, &e);
     return title;
   }
+  // PortMenuSelect with the input of the source (the motion's when none), within a bound: a menu
+  // still open after kLooks looks at the input fails the test saying so, ended by Escape and the
+  // button let go (and, should it stay open even then, by an exception) rather than waited on
+  // for ever.
+  SInt32 Select(Point title, vlui::EventSource* source = nullptr) {
+    static constexpr int kLooks = 20000;
+    struct Bounded : vlui::EventSource {
+      vlui::EventSource* inner = nullptr;
+      int looks = 0;
+      void Refill() override {
+        if (Within()) inner->Refill();
+      }
+      void PollFor(vlui::PollKind kind) override {
+        if (Within()) inner->PollFor(kind);
+      }
+      bool Within() {
+        if (++looks <= kLooks) return true;
+        if (looks == kLooks + 1) {
+          vlui::SetButton(false);
+          vlui::PostEvent(mouseUp, 0, 0);
+          uitest::Key(kEscapeChar);
+        } else if (looks > 2 * kLooks) {
+          throw std::runtime_error("the menu stayed open after Escape and the button let go");
+        }
+        vlclock::Advance(1);
+        return false;
+      }
+    } bounded;
+    bounded.inner = source ? source : &motion;
+    struct Restore {
+      vlui::EventSource* previous;
+      ~Restore() { vlui::SetEventSource(previous); }
+    } restore{vlui::SetEventSource(&bounded)};
+    const SInt32 chosen = PortMenuSelect(title);
+    if (bounded.looks > kLooks)
+      ADD_FAILURE() << "the menu was still open after " << kLooks
+                    << " looks at the input: ended by Escape and the button let go";
+    return chosen;
+  }
   MenuHandle tall = nullptr;
 };
 
@@ -210,13 +251,11 @@ TEST_F(TallMenuTest, TheMouseRestingOnTheBottomStripScrollsToTheLastItem) {
   probe.inner = &motion;
   probe.strip = Pt(title.h + 10, 480 - 2 - 8);
   motion.Press(title, {probe.strip});
-  vlui::SetEventSource(&probe);
-  EXPECT_EQ(PortMenuSelect(title), (130 << 16) | 60);
+  EXPECT_EQ(Select(title, &probe), (130 << 16) | 60);
   EXPECT_LT(probe.polls, 1000);
   // The strip is no item: let go there, nothing is chosen.
-  vlui::SetEventSource(&motion);
   motion.Press(title, {probe.strip});
-  EXPECT_EQ(PortMenuSelect(title), 0);
+  EXPECT_EQ(Select(title), 0);
 }
 
 // Let go on its title, the menu stands down: Up and Down move through every item, scrolling it
@@ -238,7 +277,7 @@ TEST_F(TallMenuTest, AMenuLetGoOnItsTitleStandsDownForTheKeys) {
   for (const Case& c : cases) {
     Point title = PressTitle();
     for (unsigned char key : c.keys) uitest::Key(key);
-    const SInt32 chosen = PortMenuSelect(title);
+    const SInt32 chosen = Select(title);
     EXPECT_EQ(chosen, c.result ? (130 << 16) | c.result : 0) << c.keys.size() << " keys";
     EXPECT_TRUE(vlui::OpenMenus().empty());
     PortHighlightMenu(0);
@@ -260,14 +299,12 @@ TEST_F(TallMenuTest, AMenuLetGoOnItsTitleStandsDownForTheKeys) {
     void PollFor(vlui::PollKind kind) override { inner->PollFor(kind); }
   } snapshot;
   snapshot.inner = &motion;
-  vlui::SetEventSource(&snapshot);
-  EXPECT_EQ(PortMenuSelect(title), 0);
+  EXPECT_EQ(Select(title, &snapshot), 0);
   EXPECT_TRUE(snapshot.matched);
   // A press on the title of the menu standing down closes it.
-  vlui::SetEventSource(&motion);
   PressTitle();
   motion.Press(title, {});
-  EXPECT_EQ(PortMenuSelect(title), 0);
+  EXPECT_EQ(Select(title), 0);
   EXPECT_TRUE(vlui::OpenMenus().empty());
 }
 

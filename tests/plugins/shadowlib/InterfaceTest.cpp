@@ -153,7 +153,7 @@ TEST_F(Interface, TheErrorLogHoldsTheLastRecord) {
   EXPECT_EQ(r.code, 8);
   EXPECT_EQ(r.detail, 45);
   EXPECT_EQ(r.length, 33);
-  EXPECT_EQ(r.message.back(), '.');
+  EXPECT_TRUE(r.message.ends_with('.')) << "the record's message: \"" << r.message << '"';
 
   // Each row's message ends as the table has it.
   const struct {
@@ -164,9 +164,14 @@ TEST_F(Interface, TheErrorLogHoldsTheLastRecord) {
               {4, 48, "\x82\xBD"}, {6, 58, "\x82\xBD"}, {7, 19, "."},        {8, 33, "."}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.code);
-    const std::string message = UmbErrorMessage(row.code);
+    const char* found = UmbErrorMessage(row.code);
+    if (!found) {
+      ADD_FAILURE() << "no message for code " << row.code;
+      continue;
+    }
+    const std::string message = found;
     EXPECT_EQ(message.size(), row.length);
-    EXPECT_EQ(message.substr(message.size() - std::strlen(row.end)), row.end);
+    EXPECT_TRUE(message.ends_with(row.end)) << message;
   }
   EXPECT_EQ(UmbErrorMessage(5), nullptr);
 }

@@ -1,10 +1,18 @@
 // The sun scale's mesh, the ratio report and the ADX file: meshes against the sun's shadow
 // displacement, files against texts written out here, and the writers' failures.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "ShadowLibFixture.h"
 #include "ShadowByHand.h"
@@ -387,6 +395,70 @@ TEST_F(Adx, EveryWriteFailureIsLoggedAndTheStreamClosedOnce) {
   EXPECT_EQ(UmbWriteADX(folder.Path("no/such/folder/x.adx").c_str(), &s, &job, &line, &line, &d, &d), 0);
   EXPECT_EQ(ReadLog().code, 8);
   EXPECT_EQ(ReadLog().detail, 45);
+}
+
+// ---- Files no started program holds ----
+
+// The descriptor flags (F_GETFD) of the one a writer holds on its file while it writes, or -1 when
+// none is seen: the file is a named pipe, holding less than the writing, that is read only once
+// the writer's descriptor has been looked at, so that the writer is still writing then.
+int FlagsWhileWriting(const std::string& pipe, const std::function<int(const char*)>& write) {
+  if (mkfifo(pipe.c_str(), 0600) != 0) return -1;
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (reader < 0) return -1;
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+  std::atomic<bool> done{false};
+  int result = 0;
+  std::thread writer([&] {
+    result = write(pipe.c_str());
+    done = true;
+  });
+  int flags = -1;
+  for (int look = 0; look < 5000 && flags < 0 && !done; ++look) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const int fd = std::stoi(entry.path().filename());
+      if (fd != reader && std::filesystem::read_symlink(entry.path(), ec) == pipe &&
+          (fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY)
+        flags = fcntl(fd, F_GETFD);
+    }
+    if (flags < 0) usleep(1000);
+  }
+  // Read to the end, so that the writer ends.
+  char bytes[4096];
+  for (;;) {
+    const ssize_t n = read(reader, bytes, sizeof bytes);
+    if (n == 0 && done) break;
+    if (n <= 0) usleep(1000);
+  }
+  writer.join();
+  close(reader);
+  EXPECT_EQ(result, 1);
+  return flags;
+}
+
+TEST_F(RatioReport, TheReportIsHeldByNoProgramStartedWhileItIsWritten) {
+  // A row every 30 seconds: more than the pipe holds.
+  const UmbSiteTimes site = Times(Clock(0), Clock(23, 59), Clock(0, 0, 30));
+  const int flags = FlagsWhileWriting(folder.Path("bairitsu.txt"),
+                                      [&](const char* name) { return UmbWriteRatioReport(&site, name); });
+  ASSERT_GE(flags, 0) << "the report was not seen open while it was written";
+  EXPECT_NE(flags & FD_CLOEXEC, 0);
+}
+
+TEST_F(Adx, TheFileIsHeldByNoProgramStartedWhileItIsWritten) {
+  BoxModel model;
+  for (int i = 0; i < 400; ++i) model.AddBox(i, 0, i + 0.5, 1, 6);
+  UmbSettings s = Site(35.5, -23.45, 0, model.Geometry());
+  UmbCalcJob job{};
+  UmbPolyline2D line{};
+  const double d = 1;
+  const int flags = FlagsWhileWriting(folder.Path("output.adx"), [&](const char* name) {
+    Recorder recorder;
+    return UmbWriteADX(name, &s, &job, &line, &line, &d, &d);
+  });
+  ASSERT_GE(flags, 0) << "the file was not seen open while it was written";
+  EXPECT_NE(flags & FD_CLOEXEC, 0);
 }
 
 }  // namespace

@@ -239,6 +239,54 @@ TEST_F(SceneDocumentTest, TheFirstSaveProposesA3dmfNameAndUnlinksTheSource) {
   EXPECT_TRUE(AlertIds().empty());
 }
 
+// While timings are logged, each scene file written and read appends one line to its log in the
+// configuration folder (the file's name, its format, the ticks taken); nothing is written in the
+// folder the program was started from.
+TEST_F(SceneDocumentTest, TimingLogsGoToTheConfigurationFolderOnlyWhileTimingIsOn) {
+  const std::string logs = temp.UseAsConfigHome("config") + "/velmora";
+  const std::string started = temp.Path("started");
+  fs::create_directory(started);
+  {
+    const vltest::WorkingFolder startedIn(started);
+    struct Off {
+      ~Off() { gLogTimings = false; }
+    } off;
+    DUModelDocument* scene = Translate(OpenHouse());
+    const std::string target = temp.Path("house.3dmf");
+    AnswerSaveWith(target);
+    for (bool on : {false, true}) {
+      gLogTimings = on;
+      scene->SetChanged(true);
+      EXPECT_TRUE(scene->DoSave());
+      SFReply reply = ReplyFor(target);
+      EXPECT_TRUE(scene->CloseWithoutAsking());
+      app->OpenDocument(&reply);
+      Pump();
+      scene = Newest();
+      ASSERT_NE(scene, nullptr);
+    }
+  }
+  EXPECT_EQ(vltest::TempFolder::Names(started), std::vector<std::string>{});
+  for (const char* log : {"WriteModel.log", "ReadModel.log"}) {
+    SCOPED_TRACE(log);
+    std::istringstream lines(vltest::TempFolder::Read(logs + "/" + log));
+    std::string line, more;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_FALSE(std::getline(lines, more)) << more;
+    std::istringstream fields(line);
+    std::string name, mode, ticks;
+    std::getline(fields, name, '\t');
+    std::getline(fields, mode, '\t');
+    std::getline(fields, ticks);
+    EXPECT_EQ(name, "house.3dmf");
+    EXPECT_EQ(mode, std::to_string(int(kQ3FileModeNormal)));
+    EXPECT_FALSE(ticks.empty());
+    EXPECT_TRUE(std::all_of(ticks.begin(), ticks.end(), [](char c) {
+      return std::isdigit(static_cast<unsigned char>(c));
+    })) << line;
+  }
+}
+
 TEST_F(SceneDocumentTest, ASaveStoppedAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
   VLDocument* native = OpenHouse();
   DUModelDocument* scene = Translate(native);

@@ -11,13 +11,10 @@
 
 #include "../model/ModelTestSupport.h"
 #include "AppResources.h"
-#include "D3TApplication.h"
 #include "D3TMaterial.h"
 #include "D3TMaterialList.h"
 #include "DETException.h"
-#include "Folders.h"
 #include "Resources.h"
-#include "TempFolder.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D3ModelPreferences.h"
 #include "elements/D4CustomAttributes.h"
@@ -473,22 +470,6 @@ TEST_F(ModelFile, UnreadableObjectRaisesAndKeepsWhatCameBeforeIt) {
   }
   EXPECT_EQ(q3test::CountOf(model.Objects()), 1u);
   EXPECT_EQ(gModelBeingRead, nullptr);
-}
-
-TEST_F(ModelFile, TimingLogsAreWrittenOnlyWhileTimingIsOn) {
-  vltest::TempFolder config;
-  const std::string folder = config.UseAsConfigHome();
-  const std::filesystem::path logs = std::filesystem::path(vlfiles::ConfigDir());
-  D3Model& model = NewModel();
-  const bool saved = gLogTimings;
-  for (bool on : {false, true}) {
-    gLogTimings = on;
-    D3Model& copy = NewModel();
-    ASSERT_TRUE(Read(copy, Write(model, kQ3FileModeNormal)));
-    EXPECT_EQ(std::filesystem::exists(logs / "WriteModel.log"), on);
-    EXPECT_EQ(std::filesystem::exists(logs / "ReadModel.log"), on);
-  }
-  gLogTimings = saved;
 }
 
 // ---- Files cut short ----

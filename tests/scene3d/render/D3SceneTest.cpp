@@ -14,6 +14,7 @@
 #include "DCObserver.h"
 #include "RAVE.h"
 #include "RenderSupport.h"
+#include "TempFolder.h"
 
 namespace modeltest {
 namespace {
@@ -52,7 +53,6 @@ class SceneTest : public ModelFixture {
     gD3HiddenLineRendererType = 0;
     gD3ShadowCastingRendererType = 0;
     gLogTimings = false;
-    D3Scene::SetLogPathForTest(nullptr);
     D3DisposeRAVEEngines();
     owned.clear();
     canvas.reset();
@@ -304,9 +304,8 @@ TEST_F(SceneTest, HiddenLinePassPutsTheClearColourBack) {
 }
 
 TEST_F(SceneTest, TimingLogLineOfAWireframePass) {
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "vl_scene_render_test.log";
-  std::filesystem::remove(path);
-  D3Scene::SetLogPathForTest(path.c_str());
+  vltest::TempFolder config;
+  const std::filesystem::path path = std::filesystem::path(config.UseAsConfigHome()) / "velmora" / "Render.log";
   D3Scene::SetLogWindowName(Str255("Scene 1"));
   gLogTimings = true;
   D3Scene& scene = NewScene();
@@ -331,8 +330,6 @@ TEST_F(SceneTest, TimingLogLineOfAWireframePass) {
   EXPECT_EQ(fields[1], "ctwn");
   EXPECT_EQ(fields[2], "-1");
   EXPECT_EQ(fields[4], "1");  // double-buffer bypass
-  D3Scene::SetLogPathForTest(nullptr);
-  std::filesystem::remove(path);
 }
 
 TEST_F(SceneTest, SlowRendererIsReplacedDuringADragAndPutBackAfter) {

@@ -52,21 +52,17 @@ class WalkThruEditor : public WalkThruFixture {
     for (std::string line; std::getline(in, line);) ++lines;
     return lines;
   }
+  // The log goes to a configuration folder of the test's own.
   void StartRenderLog() {
-    logPath = std::filesystem::current_path() / ("walkthru-render-" + std::to_string(::getpid()) + ".log");
-    std::filesystem::remove(logPath);
-    D3Scene::SetLogPathForTest(logPath.c_str());
+    logPath = std::filesystem::path(logConfig.UseAsConfigHome()) / "velmora" / "Render.log";
     gLogTimings = true;
   }
   void TearDown() override {
-    if (!logPath.empty()) {
-      gLogTimings = false;
-      D3Scene::SetLogPathForTest(nullptr);
-      std::filesystem::remove(logPath);
-    }
+    gLogTimings = false;
     WalkThruFixture::TearDown();
   }
 
+  vltest::TempFolder logConfig;
   std::filesystem::path logPath;
 };
 
