@@ -2,7 +2,7 @@
 // all in this thread's processor time.
 //
 // BM_ReadTextFile reads a file of n MB whole (ReadTextFile): MB/s is its speed, x_plain_read its
-// time over one read() of the file into a buffer made for it, room_per_byte the room its text
+// time over a plain read() of the file into a buffer made for it (not zeroed), room_per_byte the room its text
 // takes for each byte of the file (1.0: no piece grew it past the file's size).
 // BM_ImportTextRecords reads a text of n block records, each with an opening, into a fresh object
 // list (Import Text Records' reader): records/s is its speed, x_line_split its time over a plain
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,15 +88,15 @@ void BM_ReadTextFile(benchmark::State& state) {
     return seconds;
   };
   read();
-  std::vector<char> buffer(size);
   for (auto _ : state) {
     reading += read();
     const double start = ThreadSeconds();
+    const std::unique_ptr<char[]> buffer(new char[size]);
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t got = 0;
-    for (ssize_t n; fd >= 0 && got < size && (n = ::read(fd, buffer.data() + got, size - got)) > 0;) got += std::size_t(n);
+    for (ssize_t n; fd >= 0 && got < size && (n = ::read(fd, buffer.get() + got, size - got)) > 0;) got += std::size_t(n);
     if (fd >= 0) close(fd);
-    benchmark::DoNotOptimize(buffer.data());
+    benchmark::DoNotOptimize(buffer.get());
     plain += ThreadSeconds() - start;
     if (got != size) failed = true;
   }

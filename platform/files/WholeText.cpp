@@ -26,15 +26,16 @@ std::function<void()>& AfterPieceHook() {
   return hook;
 }
 
-// Reads the descriptor's bytes to their end into *text.
-OSErr ReadPieces(int fd, std::size_t limit, std::string* text) {
+// Reads the descriptor's bytes to their end into *text, which has room for the first `room`.
+OSErr ReadPieces(int fd, std::size_t limit, std::size_t room, std::string* text) {
   for (;;) {
     const std::size_t at = text->size();
     // One byte past the bound tells a file that grew past it. While the room made for the file's
     // size lasts, a piece takes no more than is left of it: growing the text for a whole piece at
-    // the end would copy it into twice its size.
+    // the end would copy it into twice its size. (A file whose size says nothing, of the
+    // system's, is read in whole pieces: some take no other reads.)
     std::size_t want = std::min(kPiece, limit + 1 - at);
-    if (at < text->capacity()) want = std::min(want, text->capacity() - at);
+    if (at < room) want = std::min(want, room - at);
     text->resize(at + want);
     const ssize_t n = read(fd, text->data() + at, want);
     const int err = errno;
@@ -70,8 +71,9 @@ OSErr ReadTextFile(const std::string& path, std::size_t limit, std::string* text
   if (result == noErr && std::uint64_t(st.st_size) > limit)
     result = vlcore::Refuse(OSErr(kTextTooLargeErr), "the file is larger than its bound");
   if (result == noErr) {
-    text->reserve(std::size_t(st.st_size) + 1);
-    result = ReadPieces(fd, limit, text);
+    const std::size_t room = st.st_size > 0 ? std::size_t(st.st_size) + 1 : 0;
+    text->reserve(room);
+    result = ReadPieces(fd, limit, room, text);
   }
   const int err = errno;
   close(fd);
