@@ -24,32 +24,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "AppResources.h"
 #include "BenchClock.h"
 #include "BenchDxfFiles.h"
+#include "BenchFreshList.h"
 #include "D3TMaterialList.h"
-#include "ObjectList.h"
 #include "TextRecordReader.h"
-#include "VLArray.h"
-#include "VLUser3DObject.h"
 #include "WholeText.h"
 
 namespace {
 
+using vlbench::FreshList;
 using vlbench::ThreadSeconds;
-
-// A fresh object list as the current one; its objects disposed of at the end.
-struct FreshList {
-  VLArray list{VLArray::kPointerSize};
-  VLArray* saved = gCurrentObjectList;
-  FreshList() { gCurrentObjectList = &list; }
-  ~FreshList() {
-    for (long i = 1; i <= list.GetNumItems(); ++i) static_cast<VLUser3DObject*>(list.PointerAt(i))->Dispose();
-    gCurrentObjectList = saved;
-  }
-};
 
 // The baseline of the text readers: every line found and taken as a view.
 long LineSplit(std::string_view text) {

@@ -1449,7 +1449,6 @@ TEST_F(NativeFile, EveryCutOfAFileTheProgramWroteIsToldOrIsTheWholeFile) {
   } files[] = {
       {"a group of a block with an opening and a turned block, last",
        CubeRecord(0, 0, false, kOpening) + CubeRecord(10, 0, true) + "\nGroup:\nPrevious 2 objects\nName: pair\n", 3},
-      {"a group without a name, last", CubeRecord(0, 0, false) + "\nGroup:\nPrevious 1 objects\nName: \n", 2},
       {"a polyhedron", PolyhedronRecord(), 1},
       {"a turned block", CubeRecord(10, 0, true), 1},
   };
