@@ -17,6 +17,7 @@
 
 #include "BenchClock.h"
 #include "BenchDxfFiles.h"
+#include "BenchFreshList.h"
 #include "ByteReader.h"
 #include "CImportExportClaris.h"
 #include "Memory.h"
@@ -30,18 +31,8 @@
 
 namespace {
 
+using vlbench::FreshList;
 using vlbench::ThreadSeconds;
-
-// A fresh object list as the current one; its objects disposed of at the end.
-struct FreshList {
-  VLArray list{VLArray::kPointerSize};
-  VLArray* saved = gCurrentObjectList;
-  FreshList() { gCurrentObjectList = &list; }
-  ~FreshList() {
-    for (long i = 1; i <= list.GetNumItems(); ++i) static_cast<VLUser3DObject*>(list.PointerAt(i))->Dispose();
-    gCurrentObjectList = saved;
-  }
-};
 
 PicHandle PictureOfLines(long n) {
   GrafPtr saved = nullptr;

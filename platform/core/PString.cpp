@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "FoldedString.h"
+
 void PStrCopy(StringPtr dst, ConstStringPtr src, int capacity) {
   int n = std::min<int>(src ? src[0] : 0, capacity);
   std::memmove(dst + 1, src + 1, std::size_t(n));
@@ -35,15 +37,24 @@ void PStrFromStd(std::string_view text, StringPtr dst, int capacity) {
 
 std::string PStrToStd(ConstStringPtr p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
+// The platform's comparisons take ASCII letters without their case.
+static int Fold(unsigned char c) { return c < 128 ? std::tolower(c) : c; }
+
 static int FoldCompare(ConstStringPtr a, ConstStringPtr b) {
   int n = std::min(a[0], b[0]);
   for (int i = 1; i <= n; ++i) {
-    int ca = a[i] < 128 ? std::tolower(a[i]) : a[i];
-    int cb = b[i] < 128 ? std::tolower(b[i]) : b[i];
+    int ca = Fold(a[i]);
+    int cb = Fold(b[i]);
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (a[0] == b[0]) return 0;
   return a[0] < b[0] ? -1 : 1;
+}
+
+std::string PortFoldedString(ConstStringPtr p) {
+  std::string folded(reinterpret_cast<const char*>(p + 1), p[0]);
+  for (char& c : folded) c = char(Fold(static_cast<unsigned char>(c)));
+  return folded;
 }
 
 int PortEqualString(ConstStringPtr a, ConstStringPtr b) { return FoldCompare(a, b) == 0 ? 0 : 1; }

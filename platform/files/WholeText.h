@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "MacTypes.h"
@@ -20,8 +21,14 @@ enum : OSErr { kTextTooLargeErr = -8510, kZeroByteErr = -8511 };
 // into *text, a megabyte at a time: kTextTooLargeErr for one of more than limit bytes (before a
 // byte is read when its size says so, else once it grows past the bound), kZeroByteErr at the
 // piece that holds a zero byte (each noted as a refusal), ioErr when reading fails (errno kept);
-// else as OpenRegularFile. *text is empty after a failure.
+// else as OpenRegularFile. *text is empty after a failure. The text is read into room made once
+// for the size the file gives (and one byte more), grown only for a file that grew.
 OSErr ReadTextFile(const std::string& path, std::size_t limit, std::string* text);
+// For tests: a function run after each piece that a reader of a whole text file takes from the
+// disk (ReadTextFile, the document's reader), so that a test can make a regular file grow while
+// it is read. None when empty (as it is unless a test sets one).
+void SetAfterPieceForTest(std::function<void()> hook);
+void AfterPieceForTest();
 // Why ReadTextFile refused a file for those two answers, for a sentence ("it holds a zero byte,
 // ..."; the bound named is kLargestTextFile's); "" for any other.
 const char* TextFileReason(OSErr err);

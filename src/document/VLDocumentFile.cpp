@@ -650,6 +650,11 @@ void VLDocument::ReadGroup(std::istream& in) {
     return;
   }
   std::string groupName;
-  if (vltext::ReadName(in, char(lineDelimiter), &groupName) && !groupName.empty())
-    kept->SetNameText(groupName.c_str());
+  if (vltext::ReadName(in, char(lineDelimiter), &groupName)) {
+    if (!groupName.empty()) kept->SetNameText(groupName.c_str());
+  } else if (in.eof()) {
+    // A group without a name ends its record with "Name: ": a text that ends there, without its
+    // line end, holds the group whole, as it holds a named one whose line lost its end.
+    in.clear(std::ios::eofbit);
+  }
 }

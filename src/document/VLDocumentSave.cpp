@@ -38,6 +38,7 @@
 #include "VLDocumentViews.h"
 #include "VLProgramSettings.h"
 #include "VLUser3DObject.h"
+#include "WholeText.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ void LoadText(std::FILE* file, std::size_t largest, const std::function<void(SIn
     std::size_t got = 0;
     while (got < std::size_t(size)) {
       const std::size_t n = std::fread(block + got, 1, std::min(kReadPiece, std::size_t(size) - got), file);
+      vlfiles::AfterPieceForTest();
       if (n == 0) break;
       refuseZeroIn(block + got, n, std::string_view(block, got + n));
       got += n;
@@ -151,6 +153,7 @@ void LoadText(std::FILE* file, std::size_t largest, const std::function<void(SIn
     std::string more;
     std::string piece(kReadPiece, '\0');
     for (std::size_t n; (n = std::fread(piece.data(), 1, piece.size(), file)) > 0;) {
+      vlfiles::AfterPieceForTest();
       if (loaded->text.size() + more.size() + n > largest) refuse(VLDocument::kTooLargeForADocument);
       more.append(piece, 0, n);
       refuseZeroIn(piece.data(), n, loaded->text.empty() ? std::string_view(more) : loaded->text);

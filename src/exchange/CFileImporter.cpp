@@ -12,6 +12,7 @@
 #include "ExchangeOptions.h"
 #include "FileHead.h"
 #include "FileOps.h"
+#include "FlatOutline.h"
 #include "FilePaths.h"
 #include "ImportNotice.h"
 #include "ObjectList.h"
@@ -113,7 +114,21 @@ Boolean CFileImporter::ImportText() {
   std::string text;
   if (const OSErr err = vlfiles::ReadTextFile(file->GetPath(), vlfiles::kLargestTextFile, &text))
     RefuseFile(file->GetPath(), err);
-  if (gCurrentObjectList) TextRecordReader(text).ReadAll(gCurrentObjectList);
+  if (!gCurrentObjectList) return true;
+  // Counted before anything is made: a text that makes more than one import may is refused at
+  // once, with nothing added, as a drawing is. Each block and opening is an object of eight
+  // corners.
+  const TextRecordReader::Counts counts = TextRecordReader(text).Count();
+  ImportBudget budget;
+  for (long made = 0; made < counts.blocks + counts.openings && budget.Take(8); ++made) {
+  }
+  if (budget.exceeded) {
+    vlcore::NoteRefusal("the text makes more than one import may");
+    RefuseImport(file->GetPath(), budget.Refusal("text file"));
+  }
+  // The list grows once for the blocks rather than a few slots at a time.
+  ListGrowthScope growth(counts.blocks);
+  TextRecordReader(text).ReadAll(gCurrentObjectList);
   return true;
 }
 

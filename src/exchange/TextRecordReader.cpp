@@ -138,7 +138,8 @@ void TextRecordReader::MakeBlock(VLArray* objects, const Vector3d corners[8]) {
   ++blocksMade_;
 }
 
-void TextRecordReader::ReadAll(VLArray* objects) {
+template <class Block, class Opening>
+void TextRecordReader::Walk(Block block, Opening opening) {
   Vector3d corners[8];
   for (;;) {
     const std::string_view word = NextWord(kWordRoom);
@@ -150,12 +151,23 @@ void TextRecordReader::ReadAll(VLArray* objects) {
     } else if (word == "Block") {
       if (ReadInteger(&blockIntegers_[0]) && ReadInteger(&blockIntegers_[1])) ReadInteger(&blockIntegers_[2]);
       SkipLine();
-      if (ReadCorners(corners)) MakeBlock(objects, corners);
+      if (ReadCorners(corners)) block(corners);
     } else if (word == "Opening") {
-      const bool finite = ReadCorners(corners);
-      const long count = objects->GetNumItems();
-      auto* last = count > 0 ? static_cast<VLUser3DObject*>(objects->PointerAt(count)) : nullptr;
-      if (finite && last) last->CreateOpening(corners);
+      if (ReadCorners(corners)) opening(corners);
     }
   }
+}
+
+void TextRecordReader::ReadAll(VLArray* objects) {
+  Walk([&](const Vector3d* corners) { MakeBlock(objects, corners); },
+       [&](const Vector3d* corners) {
+         const long count = objects->GetNumItems();
+         if (count > 0) static_cast<VLUser3DObject*>(objects->PointerAt(count))->CreateOpening(corners);
+       });
+}
+
+TextRecordReader::Counts TextRecordReader::Count() {
+  Counts counts;
+  Walk([&](const Vector3d*) { ++counts.blocks; }, [&](const Vector3d*) { ++counts.openings; });
+  return counts;
 }

@@ -34,10 +34,20 @@ class TextRecordReader {
 
   explicit TextRecordReader(std::string_view text) : text_(text) {}
 
+  // What reading the whole text would make: its blocks, and its openings with finite corners
+  // (each counted whether the object it is offered to takes it or not).
+  struct Counts {
+    long blocks = 0;
+    long openings = 0;
+  };
+
   // Reads every record: each block is made, coloured and appended to the list (the current
   // object list, through which openings find their owners). Raises kDEErrorNotEnoughMemory when
   // a block cannot be made; what was made before stays in the list.
   void ReadAll(VLArray* objects);
+  // Reads every record as ReadAll does, making nothing: what ReadAll would make. A reader counts
+  // or reads once.
+  Counts Count();
 
   double Scale() const { return scale_; }
   long BlocksMade() const { return blocksMade_; }
@@ -56,6 +66,9 @@ class TextRecordReader {
   // not a finite number.
   bool ReadCorners(Vector3d corners[8]);
   void MakeBlock(VLArray* objects, const Vector3d corners[8]);
+  // Every record, each block's corners given to block() and each opening's to opening().
+  template <class Block, class Opening>
+  void Walk(Block block, Opening opening);
 
   std::string_view text_;
   std::size_t at_ = 0;

@@ -6,11 +6,14 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
 #include "CMenuManager.h"
 #include "DETException.h"
 #include "FileOps.h"
 #include "FilePaths.h"
+#include "FoldedString.h"
 #include "Folders.h"
 #include "TextLines.h"
 
@@ -20,6 +23,9 @@ namespace {
 
 constexpr OSType kPictureType = FourCC("PICT");
 constexpr const char* kTexturesFolderName = "Textures";
+
+// The slots the set grows by while a file or the default set is read.
+constexpr SInt16 kReadingBlockSize = 4096;
 
 // Materials are created with new and deleted by their set.
 using MaterialOwner = std::unique_ptr<D3TMaterial>;
@@ -151,7 +157,17 @@ void D3TMaterialList::AddOrReplace(D3TMaterial* material, Boolean replace) {
   MaterialOwner owned(material);
   ThrowIfNil(material);
   D3TMaterial* existing = nullptr;
-  if (!FindByName(material->GetName(), &existing, nullptr)) {
+  if (readingIndex) {
+    // A replacement keeps the name but for case, and so its key.
+    std::string key = PortFoldedString(material->GetName());
+    const auto found = readingIndex->find(key);
+    if (found == readingIndex->end()) {
+      AddMaterial(NewMaterialId(), owned.release());
+      readingIndex->emplace(std::move(key), material);
+      return;
+    }
+    existing = found->second;
+  } else if (!FindByName(material->GetName(), &existing, nullptr)) {
     AddMaterial(NewMaterialId(), owned.release());
     return;
   }
@@ -161,10 +177,31 @@ void D3TMaterialList::AddOrReplace(D3TMaterial* material, Boolean replace) {
   }
 }
 
+D3TMaterialList::ReadingScope::ReadingScope(D3TMaterialList* list)
+    : list_(list), blockSize_(list->materials->GetBlockSize()) {
+  // The first of each name in set order, as FindByName would find it.
+  for (long i = 1; i <= list->materials->GetNumItems(); ++i) {
+    D3TMaterial* material = list->materials->MaterialAt(i);
+    index_.emplace(PortFoldedString(material->GetName()), material);
+  }
+  list->readingIndex = &index_;
+  list->materials->SetBlockSize(std::max<SInt16>(blockSize_, kReadingBlockSize));
+}
+
+D3TMaterialList::ReadingScope::~ReadingScope() {
+  list_->readingIndex = nullptr;
+  list_->materials->SetBlockSize(blockSize_);
+}
+
 void D3TMaterialList::ScanTexturesFolder() {
   if (texturesFolder == 0) return;
   FSSpec prefSpec;
   prefFile.GetFSSpec(&prefSpec);
+  // The picture files the set names, folded as the platform compares them: one look each rather
+  // than a search of the set for every entry of the folder.
+  std::unordered_set<std::string> named;
+  for (long i = 1; i <= materials->GetNumItems(); ++i)
+    named.insert(PortFoldedString(materials->MaterialAt(i)->GetPictureFile()));
   for (int index = 1; index <= 32767; ++index) {
     Str63 entryName;
     CatalogInfo info;
@@ -178,8 +215,9 @@ void D3TMaterialList::ScanTexturesFolder() {
     // text form and read back.
     const std::string name = PStrToStd(entryName);
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) continue;
-    if (PStrEqual(entryName, prefSpec.name) || FindByPictureFile(entryName, nullptr, nullptr)) continue;
+    if (PStrEqual(entryName, prefSpec.name) || named.count(PortFoldedString(entryName))) continue;
     AddMaterial(NewMaterialId(), new D3TMaterial(this, D3TMaterial::kTiledTexture, entryName));
+    named.insert(PortFoldedString(entryName));
   }
 }
 

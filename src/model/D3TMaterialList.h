@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <istream>
 #include <string>
+#include <unordered_map>
 
 #include "CCollaborator.h"
 #include "D3TMaterial.h"
@@ -179,6 +180,25 @@ class D3TMaterialList : public CCollaborator {
   void ReadHeaderStream(std::istream& in, SInt32* lineNumber);
 
  private:
+  // While a reading adds materials one by one (a preference file or the default set): each name
+  // (folded as the platform compares strings) to the first material of that name, so that
+  // AddOrReplace finds it at once, the same answer as FindByName, which looks through the set;
+  // and the set grows by many slots at a time rather than a few (each growth copies it).
+  using NameIndex = std::unordered_map<std::string, D3TMaterial*>;
+  class ReadingScope {
+   public:
+    // Indexes the set as it is and lends the index to the list until the scope ends.
+    explicit ReadingScope(D3TMaterialList* list);
+    ~ReadingScope();
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+
+   private:
+    D3TMaterialList* list_;
+    NameIndex index_;
+    SInt16 blockSize_;
+  };
+
   // The first material, in set order, that matches.
   template <class Match>
   Boolean FindFirst(Match match, D3TMaterial** material, SInt32* id) const;
@@ -192,6 +212,7 @@ class D3TMaterialList : public CCollaborator {
   UInt32 texturesFolderDate = 0;
   Boolean changed = true;
   D3TMaterialArray* materials = nullptr;
+  NameIndex* readingIndex = nullptr;  // while a reading runs (ReadingScope)
 };
 
 // The material list of the document whose view pane is current (published with

@@ -140,6 +140,7 @@ void D3TMaterialList::ReadPrefFile() {
       [&] {
         std::FILE* file = prefFile.GetStream();
         ReadHeaderFile(file, &line);
+        const ReadingScope reading(this);
         for (;;) {
           MaterialOwner material(new D3TMaterial(this));
           if (material->Read(file, &line, &why) < 0) break;
@@ -170,6 +171,7 @@ void D3TMaterialList::LoadDefaultMaterials() {
   CatchFailures(
       [&] {
         ReadHeaderStream(in, &line);
+        const ReadingScope reading(this);
         while (!in.fail()) {
           MaterialOwner material(new D3TMaterial(this));
           material->ReadTabRecord(in, &line, &why);

@@ -10,7 +10,12 @@ VLUser3DObject* ObjectAtListPosition(SInt32 position) {
 }
 
 SInt32 ListPositionOf(const VLUser3DObject* object) {
-  return gCurrentObjectList ? SInt32(gCurrentObjectList->IndexOfPointer(object)) : 0;
+  if (!gCurrentObjectList) return 0;
+  // From the end, the list holding each object once: an object just appended (the owner an
+  // import gives the openings that follow it) is found at once, not after the whole model.
+  for (long i = gCurrentObjectList->GetNumItems(); i >= 1; --i)
+    if (gCurrentObjectList->PointerAt(i) == object) return SInt32(i);
+  return 0;
 }
 
 std::vector<VLUser3DObject*> ObjectsInPhase(VLArray* objects, std::int32_t phase) {

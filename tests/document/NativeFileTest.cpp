@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CArc.h"
@@ -45,6 +46,7 @@
 #include "Unwinding.h"
 #include "VLCube.h"
 #include "VLPolyline.h"
+#include "WholeText.h"
 #include "WrittenText.h"
 
 namespace {
@@ -727,6 +729,22 @@ TEST_F(NativeFile, AFileIsReadUpToItsBoundAndNoFurther) {
             std::vector<std::string>{"4010 \u201cgrows.vl\u201d is larger than 4096 bytes, more than a Velmora "
                                      "document holds: it was not read."});
 
+  // A regular file within the bound when reading began that grows past it while it is read (blanks
+  // appended after its first piece) is refused the same way.
+  ASSERT_LT(text.find_last_not_of(' '), 3000u);
+  const std::string growing = temp.Write("growing.vl", text.substr(0, 3000));
+  bool grown = false;
+  vlfiles::SetAfterPieceForTest([&] {
+    if (!std::exchange(grown, true)) std::ofstream(growing, std::ios::app) << std::string(2000, ' ');
+  });
+  vlalert::ClearLog();
+  EXPECT_EQ(Open(growing), nullptr);
+  vlfiles::SetAfterPieceForTest({});
+  EXPECT_TRUE(grown);
+  EXPECT_EQ(vltest::AlertAnswers::Texts("alert"),
+            std::vector<std::string>{"4010 \u201cgrowing.vl\u201d is larger than 4096 bytes, more than a Velmora "
+                                     "document holds: it was not read."});
+
   VLDocument::SetLargestFileForTest(0);
   std::string zeros = text;
   zeros.resize(3u << 20, '\0');
@@ -1015,6 +1033,8 @@ TEST_F(NativeFile, AWholeFileWithoutItsLastLineEndOrItsLastOpeningsListOpensWith
        "object 2 (the block \u201cWall\u201d)"},
       {"a group last", head + "3\n" + CubeRecord(0, 0, false) + CubeRecord(10, 0, false) +
                            "\nGroup:\nPrevious 2 objects\nName: pair\n", 3, "object 3 (the group \u201cpair\u201d)"},
+      {"a group without a name last", head + "3\n" + CubeRecord(0, 0, false) + CubeRecord(10, 0, false) +
+                                          "\nGroup:\nPrevious 2 objects\nName: \n", 3, "object 3 (a group)"},
   };
   const std::string path = temp.Path("cut.vl");
   for (const auto& f : files) {

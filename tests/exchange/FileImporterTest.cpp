@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -220,6 +221,51 @@ TEST_F(FileImporterTest, AFileThatCannotBeReadIsRefusedNamingItAndWhy) {
       EXPECT_EQ(gErrorMessage.Std(), c.sentence);
     }
     EXPECT_TRUE(list.Imported().empty());
+  }
+}
+
+// A text that makes more objects than one import makes (a block, and an opening, is one object)
+// is refused at once, naming the file and the bound, before anything is made; one within it is
+// read whole. A "Block" line without its corners makes a block: its fields keep the values they
+// had, as an "Opening" line's do.
+TEST_F(FileImporterTest, TextRecordsPastTheBoundOfOneImportAreRefusedBeforeAnythingIsMade) {
+  ImportList list;
+  const auto times = [](const char* line, long n) {
+    std::string text;
+    text.reserve(std::size_t(n) * std::strlen(line));
+    for (long i = 0; i < n; ++i) text += line;
+    return text;
+  };
+  const std::string refusal =
+      "\xD2many.txt\xD3: The text file makes more than 250,000 objects, the most one import makes. Nothing was "
+      "imported.";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* sentence;  // null: read
+    long blocks;
+  } cases[] = {
+      {"one block past the bound", Headers(1.0) + times("Block 1 2 3\n", kImportObjectLimit + 1), refusal.c_str(), 0},
+      {"a block and its openings past it", Headers(1.0) + "Block 1 2 3\n" + times("Opening\n", kImportObjectLimit),
+       refusal.c_str(), 0},
+      {"within it", Headers(1.0) + times("Block 1 2 3\nOpening\n", 1000), nullptr, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.chosenPath = folder.Write("many.txt", c.text);
+    Owned<CFileImporter> importer(new CFileImporter);
+    try {
+      EXPECT_TRUE(importer->ImportText());
+      EXPECT_EQ(c.sentence, nullptr) << "read";
+    } catch (const DETException& failure) {
+      ASSERT_NE(c.sentence, nullptr) << gErrorMessage.Std();
+      EXPECT_EQ(failure.GetCode(), kDEErrorErrorReadingFile);
+      EXPECT_EQ(gErrorMessage.Std(), c.sentence);
+    }
+    EXPECT_EQ(long(list.Imported().size()), c.blocks);
+    for (VLUser3DObject* block : list.Imported()) EXPECT_EQ(static_cast<VLCube*>(block)->Openings().size(), 1u);
+    for (VLUser3DObject* block : list.Imported()) block->Dispose();
+    while (list.List()->GetNumItems() > 2) list.List()->DeleteItem(list.List()->GetNumItems());
   }
 }
 

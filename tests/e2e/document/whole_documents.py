@@ -1,5 +1,6 @@
 """Documents the program wrote that read whole are opened whole, however their last record ends:
-each document fixture of these tests (document/ and editing/) holding objects, given
+each document fixture of these tests (document/ and editing/) holding objects (one of them every
+kind of object in a group without a name, whose record ends "Name: "), given
 
   without the line end of its last line: it opens with every object, and alert 4024 says that its
       last line has no line end and names the object that line belongs to (a value cut with its
@@ -20,7 +21,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FIXTURES = [os.path.join(HERE, name) for name in ('every_kind.vl', 'plan.vl')] + sorted(
+FIXTURES = [os.path.join(HERE, name) for name in ('every_kind.vl', 'nameless_group.vl', 'plan.vl')] + sorted(
     os.path.join(HERE, '..', 'editing', name) for name in os.listdir(os.path.join(HERE, '..', 'editing'))
     if name.endswith('.vl'))
 RECORD = re.compile(r'^(Cube|Polyline|Extrusion|Polyhedron|Group):$', re.M)

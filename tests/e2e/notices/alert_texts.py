@@ -8,6 +8,9 @@ runs the program on a script, and finds every alert line it expects, word for wo
   material_unit       a material preference file whose texture line gives the unit "inches",
                       which the texture unit table does not have: the alert names the line, the
                       field and the value.
+  records_past_the_bound  Import Text Records of a text of 300,000 blocks (written here, not kept),
+                      more objects than one import makes: refused at once, naming the file and
+                      the bound.
   groups_too_deep     a document whose group nests as deep as a document may (1,022 levels),
                       opened, everything selected and grouped: the alert names the bound.
   record_not_perspective  Record in the walk-through editor of a scene made from an axonometric
@@ -71,6 +74,23 @@ def material_unit(work, config):
     return script, ['alert 4012 "The “VL Material Prefs” file could not be read past line 5. The texture unit '
                     '“inches” of the material “Roof Tiles” is not a unit name the file reads (mm, cm, ", in, \', feet, '
                     'ft, kfeet, kmeters, m, meters, km, mi). The materials before it are kept." -> 1']
+
+
+def records_past_the_bound(work, config):
+    """Writes the text records; answers the script and the alert lines expected."""
+    with open(os.path.join(work, 'blocks.txt'), 'w') as out:
+        out.write('0 1.0 A 2.0 B\n0 1.0\n0 0.0\n0 1 2\n')
+        for i in range(300000):
+            x, y = i % 1000 * 12, i // 1000 * 12
+            out.write(f'Block 1 2 3\n1\n{x} {y} 0 8\n{x + 10} {y} 0 8\n2\n{x + 10} {y + 1} 0 8\n{x} {y + 1} 0 8\n')
+    script = ('expect front "Untitled - Existing"\n'
+              'answer getfile blocks.txt\n'
+              'command 2100\n'
+              'expect alert 4020\n'
+              'answer alert 151 2\n')
+    return script, ['alert 4020 "Velmora could not complete the operation because Velmora was unable to read the '
+                    'file. “blocks.txt”: The text file makes more than 250,000 objects, the most one import makes. '
+                    'Nothing was imported." -> 1']
 
 
 def groups_too_deep(work, config):
@@ -176,7 +196,8 @@ def shadow_times_role_missing(work, config):
                     f'alert 7015 "“again.txt” was written and holds no check point. {missing}" -> 1']
 
 
-CASES = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit, 'groups_too_deep': groups_too_deep,
+CASES = {'layers_past_phases': layers_past_phases, 'material_unit': material_unit,
+         'records_past_the_bound': records_past_the_bound, 'groups_too_deep': groups_too_deep,
          'record_not_perspective': record_not_perspective, 'record_ended_by_the_plan': record_ended_by_the_plan,
          'shadow_times_empty': shadow_times_empty, 'shadow_times_role_missing': shadow_times_role_missing}
 

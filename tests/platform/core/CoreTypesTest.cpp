@@ -2,8 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "AlertSink.h"
+#include "FoldedString.h"
 #include "MacTypes.h"
 #include "PString.h"
 #include "Settings.h"
@@ -24,6 +27,18 @@ TEST(PString, CopyConcatAndTruncation) {
   Str31 small;
   PStrCopy(small, longer, Str31::Capacity());
   EXPECT_EQ(small.Length(), 31);
+}
+
+// The folded key of a string is the same for two strings exactly when the platform's equality
+// finds them equal: ASCII letters without case, every other byte as it is.
+TEST(PString, FoldedStringsAreTheSameExactlyWhenTheStringsAreEqual) {
+  const std::vector<std::string> strings = {"Brick", "BRICK", "brick", "Bricks", "", "\xC9t\xE9", "\xE9T\xC9",
+                                            "\xC9T\xE9", "[a]", "{A}", "@", "`"};
+  for (const std::string& a : strings)
+    for (const std::string& b : strings)
+      EXPECT_EQ(PortFoldedString(Str255(a)) == PortFoldedString(Str255(b)),
+                PortEqualString(Str255(a), Str255(b)) == 0)
+          << a << " / " << b;
 }
 
 TEST(PString, ComparisonsAndNumbers) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "FilePaths.h"
@@ -48,6 +49,51 @@ TEST(WholeText, AFileIsReadWholeWithinItsBoundAndRefusedOtherwise) {
     SCOPED_TRACE(c.what);
     std::string text = "left from before";
     EXPECT_EQ(ReadTextFile(c.path, c.limit, &text), c.answer);
+    EXPECT_EQ(text.size(), c.size);
+  }
+}
+
+// The text is read into the room made for the file's size: never grown to twice the file for
+// its last piece, whether its size is a whole number of pieces or not.
+TEST(WholeText, AFileIsReadIntoRoomOfItsOwnSize) {
+  vltest::TempFolder folder;
+  for (const std::size_t size : {std::size_t(3) << 20, (std::size_t(3) << 20) + 10, std::size_t(1000)}) {
+    SCOPED_TRACE(size);
+    const std::string path = folder.Write("text.txt", std::string(size, 'x'));
+    std::string text;
+    ASSERT_EQ(ReadTextFile(path, kLargestTextFile, &text), noErr);
+    EXPECT_EQ(text.size(), size);
+    EXPECT_LT(text.capacity(), size + size / 8 + 64);
+  }
+}
+
+// A regular file that grows while it is read (a line appended after each piece) is refused once
+// what was read passes the bound, though its size was within it when reading began; one that
+// stops growing within the bound is read whole, its new lines with it.
+TEST(WholeText, AFileThatGrowsWhileItIsReadIsBoundedByWhatWasRead) {
+  vltest::TempFolder folder;
+  const std::string line(999, 'a');
+  const struct {
+    const char* what;
+    int lines;  // appended, one after each piece, while there are any left
+    OSErr answer;
+    std::size_t size;
+  } cases[] = {
+      {"growing past the bound", 20, kTextTooLargeErr, 0},
+      {"growing within it", 2, noErr, 3000 + 2 * 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.Write("grows.txt", std::string(3000, 'x'));
+    int left = c.lines;
+    SetAfterPieceForTest([&] {
+      if (left-- <= 0) return;
+      std::ofstream(path, std::ios::app) << line << '\n';
+    });
+    std::string text;
+    const OSErr answer = ReadTextFile(path, 10000, &text);
+    SetAfterPieceForTest({});
+    EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(text.size(), c.size);
   }
 }

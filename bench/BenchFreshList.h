@@ -1,0 +1,23 @@
+// A fresh object list as the current one while a benchmark imports into it; its objects are
+// disposed of at the end.
+#pragma once
+
+#include "ObjectList.h"
+#include "VLArray.h"
+#include "VLUser3DObject.h"
+
+namespace vlbench {
+
+struct FreshList {
+  VLArray list{VLArray::kPointerSize};
+  VLArray* saved = gCurrentObjectList;
+  FreshList() { gCurrentObjectList = &list; }
+  ~FreshList() {
+    for (long i = 1; i <= list.GetNumItems(); ++i) static_cast<VLUser3DObject*>(list.PointerAt(i))->Dispose();
+    gCurrentObjectList = saved;
+  }
+  FreshList(const FreshList&) = delete;
+  FreshList& operator=(const FreshList&) = delete;
+};
+
+}  // namespace vlbench
