@@ -89,13 +89,15 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
       case vlfiles::FolderFault::kNotAFolder: return FileRefusal(kNotAFolder, at);
       case vlfiles::FolderFault::kNoSearch: return FileRefusal(kNoSearchInFolder, at);
       case vlfiles::FolderFault::kNoWrite: return FileRefusal(kNoPermissionInFolder, at);
+      case vlfiles::FolderFault::kReadOnly: return FileRefusal(kReadOnlyDisk, at);
       case vlfiles::FolderFault::kLinkLoop: return FileRefusal(kLinksInALoop, at);
       case vlfiles::FolderFault::kPathTooLong: return FileRefusal(kPathTooLong, at);
       case vlfiles::FolderFault::kNone: break;
     }
   }
   if (err == ioErr && LinkGoesRound(path)) return FileRefusal(kLinkInALoop, path);
-  if (err == permErr || err == wPrErr) return FileRefusal(kNoPermissionInFolder, folder);
+  if (err == permErr) return FileRefusal(kNoPermissionInFolder, folder);
+  if (err == wPrErr) return FileRefusal(kReadOnlyDisk, folder);
   if (err == dirNFErr) return FileRefusal(kNoSuchFolder, folder);
   if (err == dirFulErr) return FileRefusal(kNoTemporaryName, folder);
   return Str255();
