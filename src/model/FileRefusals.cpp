@@ -80,6 +80,11 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
   }
   if (err == kFileImmutableErr) return FileRefusal(kImmutableFile, path);
   if (err == kOthersFileErr) return FileRefusal(kOthersFileInSharedFolder, path);
+  // The resources are named by their own name: the file's is said before.
+  const std::string resources = vlfiles::LeafName(vlfiles::SidecarPath(path));
+  if (err == kResourcesAFolderErr) return FileRefusal(kResourcesAFolder, resources);
+  if (err == kResourcesImmutableErr) return FileRefusal(kResourcesImmutable, resources);
+  if (err == kOthersResourcesErr) return FileRefusal(kOthersResourcesInSharedFolder, resources);
   if (err == kTemporaryReplacedErr) return FileRefusal(kTemporaryReplaced, path);
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {

@@ -33,6 +33,9 @@ enum FileRefusalItem : SInt16 {
   kLinkOnTheWayNotFollowed,
   kTemporaryReplaced,
   kReadOnlyDisk,
+  kResourcesAFolder,
+  kResourcesImmutable,
+  kOthersResourcesInSharedFolder,
 };
 
 // A path (UTF-8) as a message shows it: in Mac Roman, and when longer than 120 characters its end
@@ -55,9 +58,10 @@ Str255 NotAFileRefusal(const std::string& path, const std::string& file);
 // name for a temporary file in it (dirFulErr); a link at the name, or on the way to it, that a
 // save does not follow (kLinkNotFollowedErr) or that leads round in a loop (ioErr, as the disk
 // shows it now); a file at the name that cannot be replaced, marked immutable
-// (kFileImmutableErr) or another user's in a shared sticky folder (kOthersFileErr); a temporary
-// file whose name another file took while it was written (kTemporaryReplacedErr). Empty for any
-// other error, which its own text tells.
+// (kFileImmutableErr) or another user's in a shared sticky folder (kOthersFileErr), and the same
+// of its resources, naming them (kResourcesAFolderErr, kResourcesImmutableErr,
+// kOthersResourcesErr); a temporary file whose name another file took while it was written
+// (kTemporaryReplacedErr). Empty for any other error, which its own text tells.
 Str255 WriteRefusal(OSErr err, const std::string& path);
 // Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
 // ("the disk is full"); empty when neither says.
