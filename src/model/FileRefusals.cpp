@@ -115,6 +115,11 @@ std::string WriteFailureReason(OSErr err, const std::string& path) {
   return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }
 
+Str255 NamedWriteFailure(OSErr err, const std::string& path) {
+  const std::string name = ShownPath(vlfiles::LeafName(path));
+  return Str255(("\xD2" + name + "\xD3: " + SystemSentence(WriteFailureReason(err, path), err)).substr(0, 255));
+}
+
 std::string AsSentence(std::string reason) {
   if (reason.empty()) return reason;
   reason[0] = char(std::toupper(static_cast<unsigned char>(reason[0])));

@@ -66,6 +66,10 @@ Str255 WriteRefusal(OSErr err, const std::string& path);
 // Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
 // ("the disk is full"); empty when neither says.
 std::string WriteFailureReason(OSErr err, const std::string& path);
+// The sentence for a file that could not be written at path for err, naming it by its name (the
+// reason names its folder where the folder is at fault): "“name”: " and WriteFailureReason's as a
+// sentence, or SystemSentence's.
+Str255 NamedWriteFailure(OSErr err, const std::string& path);
 
 // A reason as a sentence: its first letter a capital, a full stop at its end unless it has one.
 // Empty stays empty.
