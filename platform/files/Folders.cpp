@@ -92,6 +92,8 @@ FolderFault CheckFolder(const std::string& folder, std::string* at) {
     if (!S_ISDIR(st.st_mode)) return FolderFault::kNotAFolder;
     if (closed(full, X_OK)) return FolderFault::kNoSearch;
     if (closed(full, W_OK)) return FolderFault::kNoWrite;
+    // A disk mounted read-only takes no file, whoever asks.
+    if (faccessat(AT_FDCWD, full.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS) return FolderFault::kReadOnly;
     return FolderFault::kNone;
   }
   if (errno == ELOOP) return FolderFault::kLinkLoop;

@@ -27,9 +27,10 @@ bool MakeFolders(const std::string& folder);
 
 // What keeps a folder from taking new files, as the disk shows it now, and where: the first name
 // on its path that is missing, is no folder or cannot be looked into, a path too long or with
-// symbolic links in a loop, or a folder that cannot be written. *at (when not null) becomes the
-// name at fault: the folder itself, or one on its way.
-enum class FolderFault { kNone, kMissing, kNotAFolder, kNoSearch, kNoWrite, kLinkLoop, kPathTooLong };
+// symbolic links in a loop, or a folder that cannot be written: by this user (kNoWrite) or by
+// anyone, on a disk mounted read-only (kReadOnly). *at (when not null) becomes the name at fault:
+// the folder itself, or one on its way.
+enum class FolderFault { kNone, kMissing, kNotAFolder, kNoSearch, kNoWrite, kReadOnly, kLinkLoop, kPathTooLong };
 FolderFault CheckFolder(const std::string& folder, std::string* at);
 
 }  // namespace vlfiles

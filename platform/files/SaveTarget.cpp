@@ -1,8 +1,10 @@
 #include "SaveTarget.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,6 +213,24 @@ int MoveInto(int fromFolder, const std::string& from, int toFolder, const std::s
   return 0;
 }
 
+// Whether this process may replace other users' files in a sticky folder: the capability to
+// override the checks of a file's owner, which the administrator usually has but may lack (a
+// container's root) and another user may be given.
+bool MayOverrideOwnership() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// Whether only the file's owner, the folder's owner or a process that may override them may
+// replace or remove the file, as the system judges a name in a sticky folder: the sticky bit
+// alone decides, whoever else may write in the folder (a group's shared folder as well as /tmp).
+bool OnlyItsOwnerMayReplace(const struct stat& file, const struct stat& folder) {
+  const uid_t me = geteuid();
+  return (folder.st_mode & S_ISVTX) && file.st_uid != me && folder.st_uid != me && !MayOverrideOwnership();
+}
+
 // Whether the file can be replaced by nobody: marked immutable or append-only.
 bool Immutable(int folder, const std::string& name) {
   const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -221,6 +241,24 @@ bool Immutable(int folder, const std::string& name) {
                       (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
   close(fd);
   return marked;
+}
+
+// Whether the name in the folder can be replaced, as far as can be known before trying (see
+// SaveTarget::CheckReplaceable): noErr, notAFileErr, kFileImmutableErr or kOthersFileErr.
+OSErr NameReplaceable(int folder, const std::string& name) {
+  struct stat st;
+  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return noErr;
+  if (S_ISDIR(st.st_mode)) return Failed(notAFileErr, EISDIR);
+  if (Immutable(folder, name)) {
+    vlcore::NoteRefusal("the file is marked immutable or append-only");
+    return Failed(kFileImmutableErr, EPERM);
+  }
+  struct stat holder;
+  if (fstat(folder, &holder) == 0 && OnlyItsOwnerMayReplace(st, holder)) {
+    vlcore::NoteRefusal("another user's file in a sticky folder is replaced only by its owner");
+    return Failed(kOthersFileErr, EPERM);
+  }
+  return noErr;
 }
 
 }  // namespace
@@ -402,22 +440,17 @@ void SaveTarget::ModeForReplacement(mode_t* mode, gid_t* group) const {
 
 OSErr SaveTarget::CheckReplaceable() const {
   if (!IsResolved()) return Failed(paramErr, EINVAL);
-  struct stat st;
-  if (fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return noErr;
-  if (S_ISDIR(st.st_mode)) return Failed(notAFileErr, EISDIR);
-  if (Immutable(folder_, name_)) {
-    vlcore::NoteRefusal("the file is marked immutable or append-only");
-    return Failed(kFileImmutableErr, EPERM);
+  return NameReplaceable(folder_, name_);
+}
+
+OSErr SaveTarget::CheckResourcesReplaceable() const {
+  if (!IsResolved()) return Failed(paramErr, EINVAL);
+  switch (const OSErr err = NameReplaceable(folder_, SidecarPath(name_))) {
+    case notAFileErr: return Failed(kResourcesAFolderErr, errno);
+    case kFileImmutableErr: return Failed(kResourcesImmutableErr, errno);
+    case kOthersFileErr: return Failed(kOthersResourcesErr, errno);
+    default: return err;
   }
-  // As the system judges a name in a sticky folder; the administrator may replace any.
-  struct stat holder;
-  const uid_t me = geteuid();
-  if (fstat(folder_, &holder) == 0 && (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH) && me != 0 &&
-      st.st_uid != me && holder.st_uid != me) {
-    vlcore::NoteRefusal("another user's file in a sticky folder others may write in is not replaced");
-    return Failed(kOthersFileErr, EPERM);
-  }
-  return noErr;
 }
 
 OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept) const {
@@ -436,10 +469,13 @@ OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, R
   struct stat st;
   int resources = -1;
   if (fstatat(fromFolder, fromSidecar.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+    if (const OSErr err = CheckResourcesReplaceable()) return err;
     resources = openat(fromFolder, fromSidecar.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (const int why = MoveInto(fromFolder, fromSidecar, folder_, SidecarPath(name_), true, &done.moves_)) {
       CloseHeld(resources);
-      return Failed(ErrFromErrno(why), why);
+      // A refusal the check could not foresee is told as the check tells it.
+      const OSErr now = why == EPERM || why == EACCES || why == EISDIR ? CheckResourcesReplaceable() : OSErr(noErr);
+      return Failed(now != noErr ? now : ErrFromErrno(why), why);
     }
   }
   if (const int why = MoveInto(fromFolder, fromName, folder_, name_, kept != nullptr, &done.moves_)) {

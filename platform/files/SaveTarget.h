@@ -23,9 +23,13 @@
 // A symbolic link on the way to a save's name, or at it, that another user made in a sticky
 // folder others may write in: not followed (errno EACCES).
 // The file at a save's name is marked immutable or append-only: nobody may replace it (EPERM).
-// The file at a save's name is another user's in a sticky folder others may write in, which only
-// its owner or the folder's may replace (EPERM).
+// The file at a save's name is another user's in a sticky folder (a shared folder, /tmp or a
+// group's), which only its owner or the folder's may replace (EPERM).
 enum : OSErr { kLinkNotFollowedErr = -8501, kFileImmutableErr = -8502, kOthersFileErr = -8503 };
+// The same of the resources (the sidecar "._NAME") a save brings along and that would replace
+// those at its name: a folder there (EISDIR), resources marked immutable or append-only (EPERM),
+// another user's in a sticky folder (EPERM).
+enum : OSErr { kResourcesAFolderErr = -8511, kResourcesImmutableErr = -8512, kOthersResourcesErr = -8513 };
 
 namespace vlfiles {
 
@@ -165,21 +169,25 @@ class SaveTarget {
   // Whether the file at the name can be replaced, as far as can be known before trying: noErr
   // for a plain file, a link or nothing; notAFileErr (errno EISDIR) for a folder;
   // kFileImmutableErr (EPERM) for a file marked immutable or append-only; kOthersFileErr (EPERM)
-  // for another user's file in a sticky folder others may write in, where neither the file nor
-  // the folder is the user's (and the user is not the administrator). paramErr when nothing is
-  // resolved.
+  // for another user's file in a sticky folder, whoever else may write in it, where neither the
+  // file nor the folder is the user's and the process may not override the checks of a file's
+  // owner (the capability CAP_FOWNER, not the user id 0). paramErr when nothing is resolved.
   OSErr CheckReplaceable() const;
+  // The same for the resources at the name (its sidecar "._NAME"), which a file that brings its
+  // own replaces: kResourcesAFolderErr, kResourcesImmutableErr or kOthersResourcesErr.
+  OSErr CheckResourcesReplaceable() const;
 
   // Puts a finished file in the target's place in one step: fromName (a name in fromFolder, or a
   // path with AT_FDCWD), open as fd, is flushed to the disk and renamed through the folder's
   // descriptor to the name (CheckReplaceable first); it stays private until then, and only once
   // in place takes the mode and group ModeForReplacement gives. The target's resources (its
   // sidecar "._NAME") stay unless the finished file brings its own, which are exchanged with
-  // them first: when the file then cannot take its place, they are exchanged back, so that the
-  // old file keeps its old resources and a file never stands without the resources it was
-  // written with. With `kept`, the file replaced (and its resources) are kept under the finished
-  // file's former names for kept->Keep or kept->TakeBack; without, they are removed. noErr;
-  // paramErr when nothing is resolved; CheckReplaceable's errors; else the system's error (errno
+  // them first (CheckResourcesReplaceable before): when the file then cannot take its place,
+  // they are exchanged back, so that the old file keeps its old resources and a file never
+  // stands without the resources it was written with. With `kept`, the file replaced (and its
+  // resources) are kept under the finished file's former names for kept->Keep or
+  // kept->TakeBack; without, they are removed. noErr; paramErr when nothing is resolved;
+  // CheckReplaceable's and CheckResourcesReplaceable's errors; else the system's error (errno
   // too), the finished file and its resources where they were, the target as it was.
   OSErr Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept = nullptr) const;
 

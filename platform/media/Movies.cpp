@@ -90,8 +90,12 @@ OSErr FromAv(int averr, OSErr otherwise) {
   return otherwise;
 }
 
-// Whether the file's own writing failed (kept in the output's I/O context).
-bool FileFailed(const MovieRecord* movie) { return movie->format && movie->format->pb && movie->format->pb->error; }
+// The error of the file's own writing (kept in the output's I/O context) as the file system's:
+// a full disk stays a full disk. noErr while it has not failed.
+OSErr FileError(const MovieRecord* movie) {
+  const int failed = movie->format && movie->format->pb ? movie->format->pb->error : 0;
+  return failed != 0 ? FromAv(failed, ioErr) : OSErr(noErr);
+}
 
 // Handles given by callers are only compared, never followed, until they are found among the
 // movies made: a disposed movie's track or media is no longer one.
@@ -276,7 +280,7 @@ Media PortNewTrackMedia(Track track, OSType mediaType, TimeScale scale, Handle d
   const int written = avformat_write_header(movie->format, &options);
   av_dict_free(&options);
   if (written < 0) {
-    gFileError = FileFailed(movie) ? ioErr : noErr;
+    gFileError = FileError(movie);
     Answer(FromAv(written, couldNotCreateMovieErr));
     return nullptr;
   }
@@ -449,9 +453,9 @@ OSErr PortAddMediaSample(Media media, Handle data, long offset, UInt32 size, Tim
   packet->flags |= AV_PKT_FLAG_KEY;
   av_packet_rescale_ts(packet.get(), AVRational{1, media->scale}, movie->stream->time_base);
   const int written = av_write_frame(movie->format, packet.get());
-  if (written < 0 || FileFailed(movie)) {
-    if (FileFailed(movie)) gFileError = ioErr;
-    return Answer(FromAv(written, ioErr));
+  if (written < 0 || FileError(movie) != noErr) {
+    gFileError = FileError(movie);
+    return Answer(gFileError != noErr ? gFileError : FromAv(written, ioErr));
   }
   if (sampleTime) *sampleTime = media->duration;
   media->duration += duration;
@@ -482,9 +486,9 @@ OSErr PortAddMovieResource(Movie movie, SInt16 resRefNum, SInt16* resId, ConstSt
   }
   if (movie->movieWritten || !movie->headerWritten) return Answer(invalidMovie);
   const int written = av_write_trailer(movie->format);
-  if (written < 0 || FileFailed(movie)) {
-    if (FileFailed(movie)) gFileError = ioErr;
-    return Answer(FromAv(written, ioErr));
+  if (written < 0 || FileError(movie) != noErr) {
+    gFileError = FileError(movie);
+    return Answer(gFileError != noErr ? gFileError : FromAv(written, ioErr));
   }
   movie->movieWritten = true;
   if (resId) *resId = 1;

@@ -294,8 +294,8 @@ class VLDocument : public VLAbstractDocument {
   // 4000 with a new CSection, theirs to use during the notice. Then the put-file dialog asks
   // for the container (the view's name and " edition"); cancelled, nothing is written. Otherwise
   // the section takes the file as its container and writes the view's picture into it as an
-  // edition. A write that fails raises kDEErrorErrorWritingSectionFile with the platform's error,
-  // the container left as it was. The flag is not used. True when the view was published.
+  // edition. A write that fails raises kDEErrorErrorWritingFile naming the file and why, the
+  // container left as it was. The flag is not used. True when the view was published.
   Boolean PublishView(Boolean flag);
   // ---- Commands (VLDocumentCommands.cpp) ----
   // The clipboard's objects as copies at the end of the object list, selected, in the current

@@ -66,11 +66,10 @@ Boolean VLDocument::PublishView(Boolean) {
   if (!picture) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::PublishView"));
   const Rect frame = PortPictureFrame(picture.get());
   section->SetBounds(&frame);
-  // A refusal names the file, its folder and why, as a failed save does.
+  // A refusal names the file, its folder and why, as a failed save does: the file is the picture
+  // the user named, not the section kept in the document's resources.
   const std::string path = vlfiles::PathFromSpec(reply.sfFile);
-  if (const OSErr err = section->AssociateContainer(&reply.sfFile))
-    RefuseWriting(path, err, kDEErrorErrorWritingSectionFile);
-  if (const OSErr err = section->WriteEdition(&reply.sfFile, picture.get()))
-    RefuseWriting(path, err, kDEErrorErrorWritingSectionFile);
+  if (const OSErr err = section->AssociateContainer(&reply.sfFile)) RefuseWriting(path, err);
+  if (const OSErr err = section->WriteEdition(&reply.sfFile, picture.get())) RefuseWriting(path, err);
   return true;
 }

@@ -56,7 +56,8 @@ class ShellReporter : public DEExceptionReporter {
                                  code == kDEErrorErrorReadingModelFile || code == kDEErrorErrorWritingModelFile ||
                                  code == kDEErrorErrorWritingFile || code == kDEErrorErrorWritingClarisFile ||
                                  code == kDEErrorErrorWritingSectionFile ||
-                                 code == kDEErrorErrorReadingMaterialPrefFile;
+                                 code == kDEErrorErrorReadingMaterialPrefFile ||
+                                 code == kDEErrorErrorWritingMaterialPrefFile;
         if (fileRefused && !osError && gErrorMessage.Length() > 0) {
           PortSetAlertTexts(DEErrorMessage(code), gErrorMessage, nullptr, nullptr);
           PortAlertVariant(kReadingRefusedAlert);

@@ -11,6 +11,7 @@
 #include "Events.h"
 #include "FileOps.h"
 #include "FilePaths.h"
+#include "FileRefusals.h"
 #include "Folders.h"
 #include "MaterialTextSource.h"
 #include "Resources.h"
@@ -183,9 +184,10 @@ void D3TMaterialList::LoadDefaultMaterials() {
 }
 
 void D3TMaterialList::WritePrefFile() {
+  OSErr err = noErr;
   try {
     if (prefFile.GetPath().empty()) OpenPrefFile();
-    const OSErr err = vlfiles::ReplaceFile(
+    err = vlfiles::ReplaceFile(
         prefFile.GetPath(),
         [this](std::FILE* file) -> OSErr {
           WriteHeaderLines(file);
@@ -195,12 +197,13 @@ void D3TMaterialList::WritePrefFile() {
           return noErr;
         },
         vlfiles::FileCodes{kTextType, kPrefFileCreator});
-    ThrowIfOSErr(err, kWriteContext);
   } catch (const CException& e) {
     NoteTexturesFolderDate();
     RethrowAsDETException(e, kWriteContext);
   }
   NoteTexturesFolderDate();
+  // Told in words, naming the file: what refused it (its folder, the disk, its name taken).
+  if (err != noErr) ThrowError(kWriteContext, NamedWriteFailure(err, prefFile.GetPath()));
 }
 
 void D3TMaterialList::ReadHeaderFile(std::FILE* file, SInt32* lineNumber) {

@@ -80,6 +80,11 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
   }
   if (err == kFileImmutableErr) return FileRefusal(kImmutableFile, path);
   if (err == kOthersFileErr) return FileRefusal(kOthersFileInSharedFolder, path);
+  // The resources are named by their own name: the file's is said before.
+  const std::string resources = vlfiles::LeafName(vlfiles::SidecarPath(path));
+  if (err == kResourcesAFolderErr) return FileRefusal(kResourcesAFolder, resources);
+  if (err == kResourcesImmutableErr) return FileRefusal(kResourcesImmutable, resources);
+  if (err == kOthersResourcesErr) return FileRefusal(kOthersResourcesInSharedFolder, resources);
   if (err == kTemporaryReplacedErr) return FileRefusal(kTemporaryReplaced, path);
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {
@@ -89,13 +94,15 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
       case vlfiles::FolderFault::kNotAFolder: return FileRefusal(kNotAFolder, at);
       case vlfiles::FolderFault::kNoSearch: return FileRefusal(kNoSearchInFolder, at);
       case vlfiles::FolderFault::kNoWrite: return FileRefusal(kNoPermissionInFolder, at);
+      case vlfiles::FolderFault::kReadOnly: return FileRefusal(kReadOnlyDisk, at);
       case vlfiles::FolderFault::kLinkLoop: return FileRefusal(kLinksInALoop, at);
       case vlfiles::FolderFault::kPathTooLong: return FileRefusal(kPathTooLong, at);
       case vlfiles::FolderFault::kNone: break;
     }
   }
   if (err == ioErr && LinkGoesRound(path)) return FileRefusal(kLinkInALoop, path);
-  if (err == permErr || err == wPrErr) return FileRefusal(kNoPermissionInFolder, folder);
+  if (err == permErr) return FileRefusal(kNoPermissionInFolder, folder);
+  if (err == wPrErr) return FileRefusal(kReadOnlyDisk, folder);
   if (err == dirNFErr) return FileRefusal(kNoSuchFolder, folder);
   if (err == dirFulErr) return FileRefusal(kNoTemporaryName, folder);
   return Str255();
@@ -106,6 +113,11 @@ std::string WriteFailureReason(OSErr err, const std::string& path) {
   if (refusal.Length() > 0) return PStrToStd(refusal);
   Str255 text;
   return OSErrorText(err, text) ? PStrToStd(text) : std::string();
+}
+
+Str255 NamedWriteFailure(OSErr err, const std::string& path) {
+  const std::string name = ShownPath(vlfiles::LeafName(path));
+  return Str255(("\xD2" + name + "\xD3: " + SystemSentence(WriteFailureReason(err, path), err)).substr(0, 255));
 }
 
 std::string AsSentence(std::string reason) {

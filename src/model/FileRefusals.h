@@ -32,6 +32,10 @@ enum FileRefusalItem : SInt16 {
   kOthersFileInSharedFolder,
   kLinkOnTheWayNotFollowed,
   kTemporaryReplaced,
+  kReadOnlyDisk,
+  kResourcesAFolder,
+  kResourcesImmutable,
+  kOthersResourcesInSharedFolder,
 };
 
 // A path (UTF-8) as a message shows it: in Mac Roman, and when longer than 120 characters its end
@@ -49,17 +53,23 @@ Str255 NotAFileRefusal(const std::string& path, const std::string& file);
 // naming what refused: a folder where the file would be (notAFileErr); for an error a folder can
 // cause, what keeps the file's folder from taking it as the disk shows it now (a name on its way
 // missing or no folder, a folder that cannot be looked into or written, symbolic links in a loop,
-// a path too long: vlfiles::CheckFolder), else no permission in the folder (permErr, wPrErr), a
-// missing folder (dirNFErr) or no free name for a temporary file in it (dirFulErr); a link at the
-// name, or on the way to it, that a save does not follow (kLinkNotFollowedErr) or that leads round
-// in a loop (ioErr, as the disk shows it now); a file at the name that cannot be replaced, marked
-// immutable (kFileImmutableErr) or another user's in a shared sticky folder (kOthersFileErr); a
-// temporary file whose name another file took while it was written (kTemporaryReplacedErr). Empty
-// for any other error, which its own text tells.
+// a path too long, a disk mounted read-only: vlfiles::CheckFolder), else no permission in the
+// folder (permErr), a disk that takes no writing (wPrErr), a missing folder (dirNFErr) or no free
+// name for a temporary file in it (dirFulErr); a link at the name, or on the way to it, that a
+// save does not follow (kLinkNotFollowedErr) or that leads round in a loop (ioErr, as the disk
+// shows it now); a file at the name that cannot be replaced, marked immutable
+// (kFileImmutableErr) or another user's in a shared sticky folder (kOthersFileErr), and the same
+// of its resources, naming them (kResourcesAFolderErr, kResourcesImmutableErr,
+// kOthersResourcesErr); a temporary file whose name another file took while it was written
+// (kTemporaryReplacedErr). Empty for any other error, which its own text tells.
 Str255 WriteRefusal(OSErr err, const std::string& path);
 // Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
 // ("the disk is full"); empty when neither says.
 std::string WriteFailureReason(OSErr err, const std::string& path);
+// The sentence for a file that could not be written at path for err, naming it by its name (the
+// reason names its folder where the folder is at fault): "“name”: " and WriteFailureReason's as a
+// sentence, or SystemSentence's.
+Str255 NamedWriteFailure(OSErr err, const std::string& path);
 
 // A reason as a sentence: its first letter a capital, a full stop at its end unless it has one.
 // Empty stays empty.

@@ -92,8 +92,10 @@ TEST_F(DocumentMaterialsTest, AnUnwritableConfigurationFolderIsReportedAndThePro
   vlfiles::FailNextReplaceAfter(0, EROFS);
   VLDocument* document = NewDocument();
   ASSERT_NE(document, nullptr);
-  EXPECT_EQ(AlertIds(), (std::vector<int>{4003}));
+  EXPECT_EQ(AlertIds(), (std::vector<int>{4020}));
   EXPECT_EQ(vlui::AlertText(0), "Velmora could not write the \"VL Material Prefs\" file");
+  EXPECT_EQ(vlui::AlertText(1), "\u201cVL Material Prefs\u201d: The folder \u201c" + Textures().string() +
+                                    "\u201d is on a disk mounted read-only: nothing can be written there.");
   EXPECT_TRUE(app->IsRunning());
   EXPECT_TRUE(HasMaterial(document, "Brick"));
   EXPECT_FALSE(fs::exists(Textures() / "VL Material Prefs"));

@@ -1135,6 +1135,8 @@ TEST_F(NativeFile, AFailedSaveNamesTheFileAndSaysWhyOnceInItsAlert) {
       {"an input or output error", [&] { vlfiles::FailNextReplaceAfter(100, EIO); }, "", "An input or output error occurred."},
       {"a folder that refuses the temporary file", [] { vlfiles::FailNextTemporaryFile(EACCES); }, "",
        "No permission to write in the folder \u201c" + root + "\u201d."},
+      {"a disk mounted read-only", [] { vlfiles::FailNextTemporaryFile(EROFS); }, "",
+       "The folder \u201c" + root + "\u201d is on a disk mounted read-only: nothing can be written there."},
       {"a folder where the file was",
        [&] {
          std::remove(path.c_str());

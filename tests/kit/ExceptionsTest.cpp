@@ -144,7 +144,7 @@ TEST_F(Exceptions, ShowAlertNeverEndsTheProgram) {
     e.ShowAlert();
   }
   ASSERT_EQ(vlalert::Log().size(), 1u);
-  EXPECT_EQ(vlalert::Log()[0].id, 4003);
+  EXPECT_EQ(vlalert::Log()[0].id, 4020);  // a file refused for a reason of its own
   EXPECT_EQ(vlui::AlertText(1), "why");
   EXPECT_EQ(app.quits, 0);
 }

@@ -64,5 +64,5 @@ TEST(RunLoop, AFatalErrorEndsTheProgramAfterItsAlert) {
   EXPECT_EQ(RunReporting("fatal_then_working", "command 502\ncommand 501\n"), kFatalErrorExitStatus);
   EXPECT_EQ(ReportingApp::worked, 0);
   ASSERT_FALSE(vlalert::Log().empty());
-  EXPECT_EQ(vlalert::Log().back().id, 4003) << "the alert comes first";
+  EXPECT_EQ(vlalert::Log().back().id, 4020) << "the alert comes first";
 }

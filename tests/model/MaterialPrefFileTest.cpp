@@ -204,15 +204,17 @@ TEST_F(MaterialPrefFileTest, AFolderThatCannotBeWrittenIsReportedAndTheDefaultsS
   ASSERT_EQ(AlertIds(), (std::vector<int>{4003}));
   EXPECT_EQ(vlui::AlertText(0), "Velmora was unable to find the \"Textures\" folder.");
 
-  // The file cannot be written: reported, not fatal, and nothing is left.
+  // The file cannot be written: reported naming the file and why, not fatal, and nothing is left.
   fs::remove(Textures());
   vlalert::ClearLog();
   vlfiles::FailNextReplaceAfter(0, EROFS);
   D3TMaterialList unwritten;
   unwritten.ReadPrefs();
   EXPECT_EQ(Names(unwritten), kDefaultNames);
-  ASSERT_EQ(AlertIds(), (std::vector<int>{4003}));
+  ASSERT_EQ(AlertIds(), (std::vector<int>{4020}));
   EXPECT_EQ(vlui::AlertText(0), "Velmora could not write the \"VL Material Prefs\" file");
+  EXPECT_EQ(vlui::AlertText(1), "\u201cVL Material Prefs\u201d: The folder \u201c" + Textures().string() +
+                                    "\u201d is on a disk mounted read-only: nothing can be written there.");
   EXPECT_FALSE(fs::exists(PrefFile()));
 }
 

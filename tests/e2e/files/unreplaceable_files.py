@@ -3,15 +3,17 @@
 once and says once that it is marked immutable, and leaves the file and its resources as they
 were, the files written with it too (the Radiance export's scene and materials, when only its
 project is marked, which the alert says), and nothing behind. The same for another user's file in
-a folder others may write in, met by a user who is not the administrator. Then writings onto
-another user's files of mode 6777, which the administrator may replace: the file written is the
-user's, with the mode a new file takes (0644 under the umask 022), no set-id or execute bit and
-not that user's group.
+a folder others may write in, met by a user who is not the administrator, and for another
+member's file in a sticky folder of a group (mode 1770), refused by every writer before any name
+is taken (not one file of the Radiance export is renamed). Then writings onto another user's
+files of mode 6777, which the administrator may replace: the file written is the user's, with the
+mode a new file takes (0644 under the umask 022), no set-id or execute bit and not that user's
+group.
 
 Skipped (77) where no file can be marked immutable (not as root, or a file system without the
-mark), and after the rest where the other user cannot reach the program or the working
-folder (a checkout in a private folder, as root's home). Arguments: PROGRAM WORK (a working
-folder, made afresh)."""
+mark), and after the rest where the other user cannot reach the program or the working folder,
+also with the group's membership (a checkout in a private folder, as root's home). Arguments:
+PROGRAM WORK (a working folder, made afresh)."""
 import os
 import pwd
 import shutil
@@ -53,9 +55,9 @@ def read(path):
         return None
 
 
-def run(folder, text, given, user=None):
+def run(folder, text, given, user=None, groups=()):
     """Runs the program in the folder on the script's text under the umask 022, as the user (a
-    pwd entry) when given; answers the log."""
+    pwd entry) with the further groups when given; answers the log."""
     with open(os.path.join(folder, 'run.vls'), 'w') as out:
         out.write(text + 'answer alert 151 2\n' * 3)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'), ASAN_OPTIONS='detect_leaks=0')
@@ -63,7 +65,7 @@ def run(folder, text, given, user=None):
     def become():
         os.umask(0o022)
         if user:
-            os.setgroups([])
+            os.setgroups(list(groups))
             os.setgid(user.pw_gid)
             os.setuid(user.pw_uid)
     ran = subprocess.run([program, '--headless', 'run.vls', given], cwd=folder, env=env, capture_output=True,
@@ -124,11 +126,11 @@ finally:
 
 
 
-def reaches(user, folder):
-    """Whether the user may run the program and enter the folder: every folder on the way must let
-    them through."""
+def reaches(user, folder, groups=()):
+    """Whether the user (with the further groups) may run the program and enter the folder: every
+    folder on the way must let them through."""
     def become():
-        os.setgroups([])
+        os.setgroups(list(groups))
         os.setgid(user.pw_gid)
         os.setuid(user.pw_uid)
     return subprocess.run(['sh', '-c', 'test -x "$0" && cd "$1"', program, folder], capture_output=True,
@@ -169,6 +171,47 @@ else:
         check(read(os.path.join(folder, file)) == OLD, f'shared: {file} was changed')
     check(sorted(os.listdir(folder)) == sorted(names + ['config', 'model.vl', 'out', 'run.vls']),
           f'shared: the folder holds {sorted(os.listdir(folder))}')
+
+# Another member's files in a folder a group shares (mode 1770: sticky, closed to others), which
+# only their owner may replace, met by a member who is not the administrator: every writing is
+# refused before any name is taken, naming the file and why, every file as it was. The Radiance
+# export's scene and materials are the member's own, its project another member's: neither of the
+# member's own is renamed, even for a moment (their change times stay).
+GROUP, MEMBER = 54324, 54321
+OWN = ('house.rad', 'house.mat')
+for name, opened, writings, given in GIVEN:
+    if skipped:
+        break
+
+    def members(path):
+        with open(path, 'wb') as out:
+            out.write(OLD)
+        os.chown(path, stranger.pw_uid if os.path.basename(path) in OWN else MEMBER, GROUP)
+        os.chmod(path, 0o664)
+    folder, names = prepare('group-' + name, given, writings, members)
+    out = os.path.join(folder, 'out')
+    os.chown(out, 0, GROUP)
+    os.chmod(out, 0o1770)
+    os.makedirs(os.path.join(folder, 'config'))
+    os.chown(os.path.join(folder, 'config'), stranger.pw_uid, stranger.pw_gid)
+    if not reaches(stranger, out, [GROUP]):
+        skipped = (f'a group\'s shared folder is not met: the user {stranger.pw_name} cannot reach {program} or {out}, '
+                   'a folder on the way letting no other user through')
+        break
+    changed = {file: os.stat(os.path.join(out, file)).st_ctime_ns for file in names}
+    shown = alerts(run(folder, script(opened, writings, AFTER), os.path.basename(given), stranger, [GROUP]))
+    check(len(shown) == len(writings), f'group {name}: {len(shown)} alerts for {len(writings)} writings')
+    for (what, _, number, files), (alert, text) in zip(writings, shown):
+        print(f'{what}: alert {alert} {text}')
+        named = sum(text.count(f'“{n}”') for n in files) == 1 and text.count(f'“{files[-1]}”') == 1
+        check(alert == number and named, f'{what}: the alert is not {number} naming {files[-1]} once: {alert} {text}')
+        check(text.count("another user's file in a shared folder where only its owner may replace it") == 1,
+              f'{what}: the alert does not say once whose file it is and why: {text}')
+    for file in names:
+        st = os.stat(os.path.join(out, file))
+        check(read(os.path.join(out, file)) == OLD, f'group {name}: {file} was changed')
+        check(st.st_ctime_ns == changed[file], f'group {name}: {file} was renamed or changed and put back')
+    check(sorted(os.listdir(out)) == names, f'group {name}: the folder holds {sorted(os.listdir(out))}')
 
 # Another user's files, all mode bits set, replaced by writings that succeed: the exports of
 # several files and of a file with resources, then the document's Save As.

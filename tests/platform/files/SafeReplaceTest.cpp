@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -598,4 +601,154 @@ TEST_F(PermissionsTest, AFileStaysPrivateUntilItHasTakenItsPlace) {
   EXPECT_EQ(answer, 0) << "1: not refused as another user's file, 2: the finished file took its mode, 4: the "
                           "writing was not refused so";
   EXPECT_EQ(Read(shared + "/doc.vl"), "theirs");
+}
+
+// ---- Files that only their owner may replace ----
+
+class StickyFolderTest : public PermissionsTest {
+ protected:
+  // Who meets the name: a member of the folder's group, the administrator's user id without the
+  // capability to override the checks of a file's owner, or a member given that capability.
+  enum class Judge { kMember, kRootWithoutOverride, kMemberWithOverride };
+
+  // Raises or drops the capability to override the checks of a file's owner in this process.
+  static bool SetOwnerOverride(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    if (on)
+      data[CAP_TO_INDEX(CAP_FOWNER)].effective |= CAP_TO_MASK(CAP_FOWNER);
+    else
+      data[CAP_TO_INDEX(CAP_FOWNER)].effective &= ~CAP_TO_MASK(CAP_FOWNER);
+    return syscall(SYS_capset, &header, data) == 0;
+  }
+  // Runs fn in a child process as the judge (as root only): its answer, or -1 when the child could
+  // not become the judge or ended otherwise.
+  template <class F>
+  static int AsJudge(Judge judge, F fn) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const bool member = judge != Judge::kRootWithoutOverride;
+      if (judge == Judge::kMemberWithOverride && prctl(PR_SET_KEEPCAPS, 1) != 0) _exit(255);
+      if (member && (setgroups(0, nullptr) != 0 || setgid(kUsersGroup) != 0 || setuid(kOtherUser) != 0)) _exit(255);
+      if (judge != Judge::kMember && !SetOwnerOverride(judge == Judge::kMemberWithOverride)) _exit(255);
+      _exit(fn());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+    return WEXITSTATUS(status);
+  }
+  // A folder of the group, of that owner and mode.
+  std::string SharedFolder(const std::string& name, uid_t owner, mode_t mode) const {
+    const std::string folder = Path(name);
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(chown(folder.c_str(), owner, kUsersGroup), 0);
+    EXPECT_EQ(chmod(folder.c_str(), mode), 0);
+    return folder;
+  }
+  // A file of that owner in the group, anyone's to write.
+  static void GroupFile(const std::string& path, const std::string& bytes, uid_t owner) {
+    Write(path, bytes);
+    EXPECT_EQ(chown(path.c_str(), owner, kUsersGroup), 0);
+    EXPECT_EQ(chmod(path.c_str(), 0666), 0);
+  }
+};
+
+// Whether a name in a folder may be replaced is told before trying as the system then answers
+// the rename: in a sticky folder only the file's owner, the folder's, or a process that may
+// override the checks of a file's owner may replace it, whoever else may write in the folder (a
+// group's shared folder as well as one open to all), and the administrator's user id without that
+// capability may not.
+TEST_F(StickyFolderTest, ReplacingANameIsJudgedAsTheSystemJudgesTheRename) {
+  if (!CanGiveToOthers()) GTEST_SKIP() << "files and processes of other users are made as root";
+  const struct {
+    mode_t folderMode;
+    uid_t folderOwner, fileOwner;
+    Judge judge;
+    bool refused;
+    const char* what;
+  } cases[] = {
+      {01770, 0, kOtherOwner, Judge::kMember, true, "another member's file in a sticky folder of the group"},
+      {01777, 0, kOtherOwner, Judge::kMember, true, "another user's file in a sticky folder open to all"},
+      {01770, 0, kOtherUser, Judge::kMember, false, "the member's own file"},
+      {01770, kOtherUser, kOtherOwner, Judge::kMember, false, "another member's file in the member's own folder"},
+      {00770, 0, kOtherOwner, Judge::kMember, false, "another member's file in a folder of the group, not sticky"},
+      {01777, kOtherOwner, kOtherOwner, Judge::kRootWithoutOverride, true,
+       "the administrator's user id without the capability"},
+      {01777, 0, kOtherOwner, Judge::kMemberWithOverride, false, "a member given the capability"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = SharedFolder("shared-" + std::to_string(++n), c.folderOwner, c.folderMode);
+    GroupFile(folder + "/doc.vl", "theirs", c.fileOwner);
+    const int answer = AsJudge(c.judge, [&] {
+      SaveTarget target;
+      if (target.Resolve(folder + "/doc.vl") != noErr) return 4;
+      const OSErr told = target.CheckReplaceable();
+      if (told != noErr && told != kOthersFileErr) return 8;
+      const std::string finished = folder + "/finished";
+      Write(finished, "mine");
+      const bool refused = rename(finished.c_str(), (folder + "/doc.vl").c_str()) != 0 && errno == EPERM;
+      std::remove(finished.c_str());
+      return (told == kOthersFileErr ? 1 : 0) | (refused ? 2 : 0);
+    });
+    EXPECT_EQ(answer, c.refused ? 3 : 0) << "1: told as another user's file, 2: the system refused the rename, "
+                                            "4 or 8: not resolved or told otherwise, -1: the judge could not be made";
+  }
+}
+
+// A file that brings its resources along is refused, naming them, where those at its name cannot
+// be replaced (a folder, resources marked immutable, another user's in a sticky folder): the file
+// and its resources stay as they were, and nothing the writing made is left.
+TEST_F(StickyFolderTest, ResourcesThatCannotBeReplacedRefuseTheirFileNamingThem) {
+  const bool others = CanGiveToOthers();
+  const struct {
+    const char* what;
+    OSErr refused;
+    bool asMember;  // by a member of the folder's group, the resources another member's
+  } cases[] = {
+      {"a folder", kResourcesAFolderErr, false},
+      {"marked immutable", kResourcesImmutableErr, false},
+      {"another member's in a sticky folder", kOthersResourcesErr, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = c.asMember && others ? SharedFolder("case-" + std::to_string(++n), 0, 01770)
+                                                     : Path("case-" + std::to_string(++n));
+    std::filesystem::create_directories(folder);
+    const std::string drawing = folder + "/plan.cad", resources = folder + "/._plan.cad";
+    Write(drawing, "old drawing");
+    std::optional<vltest::ImmutableMark> mark;
+    if (c.refused == kResourcesAFolderErr) {
+      std::filesystem::create_directory(resources);
+    } else {
+      Write(resources, "old resources");
+      if (c.refused == kResourcesImmutableErr) mark.emplace(resources);
+    }
+    if ((mark && !mark->Marked()) || (c.asMember && !others)) {
+      std::printf("%s: not made here (as the administrator, on a file system that keeps the mark): skipped\n", c.what);
+      continue;
+    }
+    if (c.asMember) {
+      GroupFile(drawing, "old drawing", kOtherUser);
+      GroupFile(resources, "old resources", kOtherOwner);
+    }
+    const auto commit = [&] {
+      TemporaryFile temporary;
+      if (temporary.Make(drawing) != noErr) return 4;
+      const int sidecar = temporary.MakeSidecar();
+      if (sidecar < 0 || write(sidecar, "new resources", 13) != 13) return 4;
+      close(sidecar);
+      return (temporary.Resolved().CheckResourcesReplaceable() == c.refused ? 0 : 1) |
+             (temporary.Commit() == c.refused ? 0 : 2);
+    };
+    EXPECT_EQ(c.asMember ? AsJudge(Judge::kMember, commit) : commit(), 0)
+        << "1: not told before trying, 2: the writing not refused so, 4: the writing could not be made";
+    EXPECT_EQ(Read(drawing), "old drawing");
+    if (c.refused != kResourcesAFolderErr) EXPECT_EQ(Read(resources), "old resources");
+    EXPECT_TRUE(std::filesystem::is_directory(resources) == (c.refused == kResourcesAFolderErr));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"._plan.cad", "plan.cad"}));
+  }
 }
