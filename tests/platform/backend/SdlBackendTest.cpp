@@ -9,6 +9,7 @@
 
 #include <EGL/egl.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <unistd.h>
 
@@ -31,6 +32,11 @@
 #include "TempFolder.h"
 #include "Ticks.h"
 #include "sdl/SdlBackend.h"
+
+// Last: Xlib's macros (None, Bool, Status) would rename words of the headers above.
+#if VL_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 namespace {
 
@@ -731,6 +737,58 @@ TEST_F(SdlOnX11Test, ANewSizeAndClosingKeepThePicture) {
   Paint(Rect{0, 0, 2, 2}, red);  // drawing into the screen still works
   EXPECT_EQ(reinterpret_cast<const UInt32*>(pm->baseAddr)[0], 0xFF0000u);
 }
+
+
+#if VL_HAVE_X11
+// Where no window manager runs, the keys go to the window that last asked for them and, once it
+// is gone, to nobody: another program's window that took them and closed leaves this one deaf to
+// every key. A press in the window takes the keys back, as a window manager gives them to a window
+// clicked.
+TEST_F(SdlOnX11Test, APressInTheWindowTakesBackTheKeysOtherWindowsLeftToNobody) {
+  Settle();
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+  const Window shown = info.info.x11.window;
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  auto focus = [other] {
+    Window at = None;
+    int revert = 0;
+    XGetInputFocus(other, &at, &revert);
+    return at;
+  };
+  ASSERT_EQ(focus(), shown) << "the window did not have the keys when it opened";
+  XSetInputFocus(other, None, RevertToNone, CurrentTime);
+  XSync(other, False);
+  vltest::RepeatUntil([window] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0; },
+                      [this] {
+                        backend.PollFor(vlui::PollKind::kEvents);
+                        SDL_Delay(20);
+                      },
+                      500, "the window without the keys");
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 30;
+  e.button.y = 40;
+  SDL_PushEvent(&e);
+  e.type = SDL_MOUSEBUTTONUP;
+  SDL_PushEvent(&e);
+  Drain();
+  vltest::RepeatUntil([&focus, shown] { return focus() == shown; },
+                      [this] {
+                        backend.PollFor(vlui::PollKind::kEvents);
+                        SDL_Delay(20);
+                      },
+                      100, "the keys back in the window after a press in it");
+  EXPECT_EQ(focus(), shown);
+  XCloseDisplay(other);
+}
+#endif
 
 }  // namespace
 
