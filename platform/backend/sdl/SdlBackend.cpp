@@ -645,6 +645,7 @@ bool SdlBackend::Pump(Asker asker) {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
+        if (ev.type == SDL_MOUSEBUTTONDOWN) TakeKeysOnPress();
         if (!IsLeftButton(ev)) break;
         button = true;
         impl->mouseHeld = false;
@@ -767,6 +768,14 @@ bool SdlBackend::Pump(Asker asker) {
   else if (asker == Asker::kEvent || !quiet || impl->presents != presentsBefore)
     impl->quietPoll = false;
   return any;
+}
+
+void SdlBackend::TakeKeysOnPress() {
+  // Where no window manager runs, the keys go to the window that last asked for them, and once it
+  // is gone to nobody: another program's window that took them and closed leaves this one deaf,
+  // and nothing else would give them back.
+  if (!impl->window || (SDL_GetWindowFlags(impl->window) & SDL_WINDOW_INPUT_FOCUS)) return;
+  SDL_SetWindowInputFocus(impl->window);
 }
 
 void SdlBackend::EndMouseHold() {

@@ -1,8 +1,9 @@
 // The SDL2 backend: a resizable native window that shows the virtual screen, with the mouse,
 // the keyboard and text input turned into the program's events, the system clipboard (text; on
 // an X display pictures too) offered to the scrap, and the beep made heard (or, without sound,
-// seen). The control key is the command key, alt the option key. The tick clock follows the wall
-// clock. Files dropped on the window go to a callback the program sets, and so do files that
+// seen). The control key is the command key, alt the option key. A press in the window while its
+// keys go elsewhere gives them to it, as a window manager does for a window clicked. The tick clock
+// follows the wall clock. Files dropped on the window go to a callback the program sets, and so do files that
 // other programs ask it to open.
 //
 // The window shows the screen through its surface, copied by the processor: the backend makes no
@@ -193,6 +194,9 @@ class SdlBackend : public vlui::EventSource, public vlui::ClipboardHost {
   void NoteWake(bool input);
   // The mouse held where the button went up moves to where it went since.
   void EndMouseHold();
+  // A press in the window while its keys go elsewhere gives them to the window, as a window
+  // manager gives the keys to a window clicked.
+  void TakeKeysOnPress();
   void DeliverDrops();
   // Takes the openRequests of the options: comes to the front, opens the files.
   void TakeOpenRequests();

@@ -9,6 +9,7 @@
 
 #include <EGL/egl.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <unistd.h>
 
@@ -32,7 +33,22 @@
 #include "Ticks.h"
 #include "sdl/SdlBackend.h"
 
+// Last: Xlib's macros (None, Bool, Status) would rename words of the headers above.
+#if VL_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
 namespace {
+
+// A press or release of the left button at the point, as SDL reports one.
+void PushButton(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
 
 class SdlBackendTest : public ::testing::Test {
  protected:
@@ -77,12 +93,8 @@ class SdlBackendTest : public ::testing::Test {
 
 TEST_F(SdlBackendTest, MouseKeysAndTextBecomeEvents) {
   EXPECT_EQ(vlui::ScreenWidth(), 640);
+  PushButton(SDL_MOUSEBUTTONDOWN, 30, 40);
   SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = 30;
-  e.button.y = 40;
-  SDL_PushEvent(&e);
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = SDLK_RETURN;
   SDL_PushEvent(&e);
@@ -113,14 +125,7 @@ TEST_F(SdlBackendTest, EachEventCarriesTheModifiersOfItsOwnMoment) {
     e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
   };
-  auto press = [](Uint32 type) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = 10;
-    e.button.y = 10;
-    SDL_PushEvent(&e);
-  };
+  auto press = [](Uint32 type) { PushButton(type, 10, 10); };
   key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL);
   key(SDL_KEYDOWN, SDLK_a, KMOD_LCTRL);
   key(SDL_KEYUP, SDLK_a, KMOD_LCTRL);
@@ -146,14 +151,7 @@ TEST_F(SdlBackendTest, EachEventCarriesTheModifiersOfItsOwnMoment) {
 // A press and release that come in one pump, while the program polls the button (waiting for a
 // click, as the about box does): the press is seen once, then the release.
 TEST_F(SdlBackendTest, AQuickClickIsSeenByAProgramPollingTheButton) {
-  auto push = [](Uint32 type) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = 10;
-    e.button.y = 10;
-    SDL_PushEvent(&e);
-  };
+  auto push = [](Uint32 type) { PushButton(type, 10, 10); };
   EXPECT_FALSE(PortButton());
   push(SDL_MOUSEBUTTONDOWN);
   push(SDL_MOUSEBUTTONUP);
@@ -179,14 +177,6 @@ TEST_F(SdlBackendTest, AQuickClickIsSeenByAProgramPollingTheButton) {
 // a drag); then where it went. A second click that came with them is a press of its own, after
 // the button was seen up.
 TEST_F(SdlBackendTest, AReleaseIsSeenWhereItHappenedWhateverCameAfterIt) {
-  auto button = [](Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-  };
   auto move = [](int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -200,12 +190,12 @@ TEST_F(SdlBackendTest, AReleaseIsSeenWhereItHappenedWhateverCameAfterIt) {
     return p;
   };
   const Point title{5, 100}, item{60, 120}, away{400, 600};
-  button(SDL_MOUSEBUTTONDOWN, title.h, title.v);
+  PushButton(SDL_MOUSEBUTTONDOWN, title.h, title.v);
   move(item.h, item.v);
-  button(SDL_MOUSEBUTTONUP, item.h, item.v);
+  PushButton(SDL_MOUSEBUTTONUP, item.h, item.v);
   move(away.h, away.v);
-  button(SDL_MOUSEBUTTONDOWN, away.h, away.v);
-  button(SDL_MOUSEBUTTONUP, away.h, away.v);
+  PushButton(SDL_MOUSEBUTTONDOWN, away.h, away.v);
+  PushButton(SDL_MOUSEBUTTONUP, away.h, away.v);
   EventRecord e;
   ASSERT_TRUE(PortGetNextEvent(everyEvent, &e));
   EXPECT_EQ(e.what, mouseDown);
@@ -647,6 +637,22 @@ class SdlOnX11Test : public SdlBackendTest {
                         },
                         500, "a window at rest");
   }
+  // The window SDL shows.
+  static SDL_Window* ShownWindow() {
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+    return window;
+  }
+  // Takes the input until done holds, polling tries times at most, a little apart.
+  template <class Done>
+  void PollUntil(Done done, long tries, const char* what) {
+    vltest::RepeatUntil(done,
+                        [this] {
+                          backend.PollFor(vlui::PollKind::kEvents);
+                          SDL_Delay(20);
+                        },
+                        tries, what);
+  }
   // A pixel of the window as the X server shows it.
   UInt32 Shown(int h, int v) {
     vlui::Picture picture;
@@ -706,16 +712,11 @@ TEST_F(SdlOnX11Test, TheServerIsWaitedForOnlyBeforeTheScreenIsWrittenAgain) {
 // A new size gives the screen new shared memory at that size; closing the window leaves the
 // screen its picture in memory of its own.
 TEST_F(SdlOnX11Test, ANewSizeAndClosingKeepThePicture) {
-  SDL_Window* window = nullptr;
-  for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+  SDL_Window* window = ShownWindow();
   ASSERT_NE(window, nullptr);
   SDL_SetWindowSize(window, 400, 300);
-  vltest::RepeatUntil([] { return vlui::ScreenWidth() == 400 && vlui::ScreenHeight() == 300; },
-                      [this] {
-                        backend.PollFor(vlui::PollKind::kEvents);
-                        SDL_Delay(20);
-                      },
-                      500, "the screen at the window's new size");
+  PollUntil([] { return vlui::ScreenWidth() == 400 && vlui::ScreenHeight() == 300; }, 500,
+            "the screen at the window's new size");
   EXPECT_TRUE(backend.SharesScreen());
   Settle();
   const RGBColor green{0, 65535, 0};
@@ -731,6 +732,42 @@ TEST_F(SdlOnX11Test, ANewSizeAndClosingKeepThePicture) {
   Paint(Rect{0, 0, 2, 2}, red);  // drawing into the screen still works
   EXPECT_EQ(reinterpret_cast<const UInt32*>(pm->baseAddr)[0], 0xFF0000u);
 }
+
+
+#if VL_HAVE_X11
+// Where no window manager runs, the keys go to the window that last asked for them and, once it
+// is gone, to nobody: another program's window that took them and closed leaves this one deaf to
+// every key. A press in the window takes the keys back, as a window manager gives them to a window
+// clicked.
+TEST_F(SdlOnX11Test, APressInTheWindowTakesBackTheKeysOtherWindowsLeftToNobody) {
+  Settle();
+  SDL_Window* window = ShownWindow();
+  ASSERT_NE(window, nullptr);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
+  const Window shown = info.info.x11.window;
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  auto focus = [other] {
+    Window at = None;
+    int revert = 0;
+    XGetInputFocus(other, &at, &revert);
+    return at;
+  };
+  ASSERT_EQ(focus(), shown) << "the window did not have the keys when it opened";
+  XSetInputFocus(other, None, RevertToNone, CurrentTime);
+  XSync(other, False);
+  PollUntil([window] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0; }, 500,
+            "the window without the keys");
+  PushButton(SDL_MOUSEBUTTONDOWN, 30, 40);
+  PushButton(SDL_MOUSEBUTTONUP, 30, 40);
+  Drain();
+  PollUntil([&focus, shown] { return focus() == shown; }, 100, "the keys back in the window after a press in it");
+  EXPECT_EQ(focus(), shown);
+  XCloseDisplay(other);
+}
+#endif
 
 }  // namespace
 
