@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -159,25 +160,38 @@ void RemoveIfStill(int folder, const std::string& name, const struct stat& file)
   if (Still(folder, name, file)) unlinkat(folder, name.c_str(), 0);
 }
 
+std::function<int(const std::string&, const std::string&)> gRenameStep;
+
+// Changes a name as renameat2 does with the flags (renameat without), unless the test hook
+// refuses it: 0, else the system's error (errno too).
+int RenameAt(int fromFolder, const std::string& from, int toFolder, const std::string& to, unsigned flags = 0) {
+  int failed = gRenameStep ? gRenameStep(from, to) : 0;
+  if (failed == 0) {
+    const int done = flags != 0 ? renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), flags)
+                                : renameat(fromFolder, from.c_str(), toFolder, to.c_str());
+    failed = done == 0 ? 0 : errno;
+  }
+  if (failed != 0) errno = failed;
+  return failed;
+}
+
 // Swaps the files of two names on one disk: in one step where the file system can, else through
 // a third name beside a. 0, else the system's error with both names as they were.
 int ExchangeNames(int aFolder, const std::string& a, int bFolder, const std::string& b) {
-  if (renameat2(aFolder, a.c_str(), bFolder, b.c_str(), RENAME_EXCHANGE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  const int exchanged = RenameAt(aFolder, a, bFolder, b, RENAME_EXCHANGE);
+  if (exchanged != EINVAL && exchanged != ENOSYS) return exchanged;
   const std::string aside = a + ".exchanged";
   struct stat st;
   if (fstatat(aFolder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  if (renameat(bFolder, b.c_str(), aFolder, aside.c_str()) != 0) return errno;
-  if (renameat(aFolder, a.c_str(), bFolder, b.c_str()) != 0) {
-    const int why = errno;
-    renameat(aFolder, aside.c_str(), bFolder, b.c_str());
-    return why;
+  if (const int why = RenameAt(bFolder, b, aFolder, aside)) return why;
+  if (const int why = RenameAt(aFolder, a, bFolder, b)) {
+    RenameAt(aFolder, aside, bFolder, b);
+    return errno = why;
   }
-  if (renameat(aFolder, aside.c_str(), aFolder, a.c_str()) != 0) {
-    const int why = errno;
-    renameat(bFolder, b.c_str(), aFolder, a.c_str());
-    renameat(aFolder, aside.c_str(), bFolder, b.c_str());
-    return why;
+  if (const int why = RenameAt(aFolder, aside, aFolder, a)) {
+    RenameAt(bFolder, b, aFolder, a);
+    RenameAt(aFolder, aside, bFolder, b);
+    return errno = why;
   }
   return 0;
 }
@@ -195,8 +209,7 @@ int MoveInto(int fromFolder, const std::string& from, int toFolder, const std::s
   const bool there = fstatat(toFolder, to.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) == 0;
   if (there && S_ISDIR(move.replaced.st_mode)) return EISDIR;
   move.exchanged = there && keep;
-  const int failed = move.exchanged ? ExchangeNames(fromFolder, from, toFolder, to)
-                                    : renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+  const int failed = move.exchanged ? ExchangeNames(fromFolder, from, toFolder, to) : RenameAt(fromFolder, from, toFolder, to);
   if (failed != 0) return failed;
   move.fromFolder = Held(fromFolder);
   move.toFolder = Held(toFolder);
@@ -244,11 +257,11 @@ void Replacement::PutBack() {
     if (move->exchanged) {
       if (Still(move->fromFolder, move->from, move->replaced))
         ExchangeNames(move->fromFolder, move->from, move->toFolder, move->to);
-    } else if (renameat2(move->toFolder, move->to.c_str(), move->fromFolder, move->from.c_str(), RENAME_NOREPLACE) != 0 &&
-               (errno == EINVAL || errno == ENOSYS)) {
+    } else if (const int failed = RenameAt(move->toFolder, move->to, move->fromFolder, move->from, RENAME_NOREPLACE);
+               failed == EINVAL || failed == ENOSYS) {
       struct stat st;
       if (fstatat(move->fromFolder, move->from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        renameat(move->toFolder, move->to.c_str(), move->fromFolder, move->from.c_str());
+        RenameAt(move->toFolder, move->to, move->fromFolder, move->from);
     }
   }
 }
@@ -257,6 +270,10 @@ void Replacement::TakeBack() {
   PutBack();
   for (const Move& move : moves_) RemoveIfStill(move.fromFolder, move.from, move.moved);
   Forget();
+}
+
+void StepAtRenames(std::function<int(const std::string& from, const std::string& to)> step) {
+  gRenameStep = std::move(step);
 }
 
 mode_t CreationMode() {

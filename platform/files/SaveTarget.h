@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,5 +150,12 @@ class SaveTarget {
   bool existed_ = false;
   struct stat found_ {};
 };
+
+// Test hook: each change of a name a replacement makes from now on (a rename, an exchange, a
+// second name given: putting a file in place, keeping the replaced one aside, putting either
+// back) first calls step with the two names as given to the call (from, to); an answer other than
+// 0 fails that change with that errno value, nothing done, as a disk that refuses it (a folder
+// made immutable: EPERM). An empty function ends it.
+void StepAtRenames(std::function<int(const std::string& from, const std::string& to)> step);
 
 }  // namespace vlfiles

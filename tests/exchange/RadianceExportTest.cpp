@@ -16,6 +16,7 @@
 #include "DETException.h"
 #include "FileDialogAnswers.h"
 #include "ModelTestSupport.h"
+#include "RenameSteps.h"
 #include "ReplacingTextFile.h"
 #include "Resources.h"
 #include "TempFolder.h"
@@ -291,6 +292,30 @@ TEST(ReplacingTextFiles, AFullDiskAtALaterFilesLastFlushLeavesEveryOldFile) {
   for (const char* name : {"house.rad", "house.mat", "house.rif"})
     EXPECT_EQ(vltest::TempFolder::Read(folder.Path(name)), "old\n") << name;
   EXPECT_EQ(vltest::TempFolder::Names(folder.Path("")), (std::vector<std::string>{"house.mat", "house.rad", "house.rif"}));
+}
+
+// A file of the export that the disk refuses its name at its very rename, once the files before
+// it took theirs: those are put back, and every file is the old one again.
+TEST_F(RadianceExportTest, AFileRefusedAtItsRenameLeavesEveryOldFile) {
+  ObjectPtr section = modeltest::NewObject(), plane = modeltest::NewObject();
+  modeltest::ObjectListStandIn list({section.get(), plane.get()});
+  for (const char* name : {"house.rad", "house.mat", "house.rif"}) folder.Write(name, "old\n");
+  dialogs.chosenPath = folder.Path("house.rad");
+  std::string message;
+  {
+    const vltest::RenameSteps refused(vltest::RenameSteps::RefusedOnto("house.rif"));
+    try {
+      ExportScene();
+      ADD_FAILURE() << "exported";
+    } catch (const DETException& failure) {
+      EXPECT_EQ(failure.GetCode(), kDEErrorErrorWritingFile);
+      message = gErrorMessage.Std();
+    }
+  }
+  EXPECT_EQ(message.rfind("\xD2house.rif\xD3: ", 0), 0u) << message;
+  EXPECT_NE(message.find("The other files written with it were left as they were."), std::string::npos) << message;
+  for (const char* name : {"house.rad", "house.mat", "house.rif"}) EXPECT_EQ(Read(name), "old\n") << name;
+  EXPECT_EQ(Files(), (std::vector<std::string>{"house.mat", "house.rad", "house.rif"}));
 }
 
 TEST_F(RadianceExportTest, AProjectReplacesTheChosenFileWithNoStrayFile) {
