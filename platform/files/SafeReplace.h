@@ -1,7 +1,9 @@
 // Replacing a file without ever leaving it half written: the new contents go to a temporary file
 // beside the target, which is flushed to the disk and checked, and only then renamed over the
-// target. On any failure the temporary file is removed, the target is left exactly as it was and
-// the error is returned.
+// target. Its name is looked at right before the rename and the target's right after it (nothing
+// slow between): a file or link put at its name meanwhile never stands in the target's place, the
+// writing is refused (kTemporaryReplacedErr) with whatever was moved put back. On any failure the
+// temporary file is removed, the target is left exactly as it was and the error is returned.
 //
 // The target is resolved once, when the writing starts (SaveTarget.h): a symbolic link on the way
 // or at its name is followed only as the system's protection of links would follow it (a link
@@ -59,11 +61,13 @@ OSErr ReplaceFileBytes(const SaveFolder& folder, const std::string& name, std::s
 // The last step of the same road for a file the caller wrote and closed itself (a temporary file
 // beside the target): the target is resolved as above, and the finished file flushed to the disk
 // and renamed over it in one step (SaveTarget::Replace), so that there is never a moment without
-// the target. It takes the mode and group SaveTarget::ModeForReplacement gives, once in place. The
-// target's resources (its sidecar) stay unless the finished file brings its own, which take their
-// place first: a sidecar that cannot be moved fails the replacement with the target untouched, so
-// a file never stands without the resources it was written with, and a file that then cannot
-// take its place leaves the target with its own. fnfErr when the finished file is missing,
+// the target; kTemporaryReplacedErr when its name is another file's by the rename, or the
+// target's another file's right after it, whatever was moved put back. It takes the mode and
+// group SaveTarget::ModeForReplacement gives, once in place. The target's resources (its sidecar)
+// stay unless the finished file brings its own, which take their place first: a sidecar that
+// cannot be moved fails the replacement with the target untouched, so a file never stands
+// without the resources it was written with, and a file that then cannot take its place leaves
+// the target with its own. fnfErr when the finished file is missing,
 // notAFileErr when it or the target is a folder, SaveTarget::Resolve's errors for the target. On
 // failure the finished file (and its sidecar) stay where they were, and errno holds the system's
 // error.

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -166,51 +167,135 @@ void RemoveIfStill(int folder, const std::string& name, const struct stat& file)
   if (Still(folder, name, file)) unlinkat(folder, name.c_str(), 0);
 }
 
+std::function<int(const std::string&, const std::string&)> gRenameStep;
+
+// Changes a name as renameat2 does with the flags (renameat without), unless the test hook
+// refuses it: 0, else the system's error (errno too).
+int RenameAt(int fromFolder, const std::string& from, int toFolder, const std::string& to, unsigned flags = 0) {
+  int failed = gRenameStep ? gRenameStep(from, to) : 0;
+  if (failed == 0) {
+    const int done = flags != 0 ? renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), flags)
+                                : renameat(fromFolder, from.c_str(), toFolder, to.c_str());
+    failed = done == 0 ? 0 : errno;
+  }
+  if (failed != 0) errno = failed;
+  return failed;
+}
+
+// Renames without replacing a file at `to`: EEXIST when there is one. Where the file system
+// cannot promise that in one step, a name found free is taken.
+int RenameToFree(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  const int failed = RenameAt(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
+  if (failed != EINVAL && failed != ENOSYS) return failed;
+  struct stat st;
+  if (fstatat(toFolder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return errno = EEXIST;
+  return RenameAt(fromFolder, from, toFolder, to);
+}
+
 // Swaps the files of two names on one disk: in one step where the file system can, else through
 // a third name beside a. 0, else the system's error with both names as they were.
 int ExchangeNames(int aFolder, const std::string& a, int bFolder, const std::string& b) {
-  if (renameat2(aFolder, a.c_str(), bFolder, b.c_str(), RENAME_EXCHANGE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  const int exchanged = RenameAt(aFolder, a, bFolder, b, RENAME_EXCHANGE);
+  if (exchanged != EINVAL && exchanged != ENOSYS) return exchanged;
   const std::string aside = a + ".exchanged";
   struct stat st;
   if (fstatat(aFolder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  if (renameat(bFolder, b.c_str(), aFolder, aside.c_str()) != 0) return errno;
-  if (renameat(aFolder, a.c_str(), bFolder, b.c_str()) != 0) {
-    const int why = errno;
-    renameat(aFolder, aside.c_str(), bFolder, b.c_str());
-    return why;
+  if (const int why = RenameAt(bFolder, b, aFolder, aside)) return why;
+  if (const int why = RenameAt(aFolder, a, bFolder, b)) {
+    RenameAt(aFolder, aside, bFolder, b);
+    return errno = why;
   }
-  if (renameat(aFolder, aside.c_str(), aFolder, a.c_str()) != 0) {
-    const int why = errno;
-    renameat(bFolder, b.c_str(), aFolder, a.c_str());
-    renameat(aFolder, aside.c_str(), bFolder, b.c_str());
-    return why;
+  if (const int why = RenameAt(aFolder, aside, aFolder, a)) {
+    RenameAt(bFolder, b, aFolder, a);
+    RenameAt(aFolder, aside, bFolder, b);
+    return errno = why;
   }
   return 0;
+}
+
+// Names tried for a kept file before giving up: a folder of real files never has that many taken.
+constexpr int kKeptNameTries = 100;
+
+// Gives the file at `name` a second name beside it (KeptName), so that it stays whatever takes
+// `name`: that name, or empty (errno) when the disk gives none.
+std::string KeepAside(int folder, const std::string& name) {
+  for (int n = 1; n <= kKeptNameTries; ++n) {
+    const std::string kept = KeptName(name, n);
+    int failed = gRenameStep ? gRenameStep(name, kept) : 0;
+    if (failed == 0) failed = linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0 ? 0 : errno;
+    if (failed == 0) return kept;
+    errno = failed;
+    if (failed != EEXIST) return {};
+  }
+  return {};
+}
+
+// Moves the file replaced by `to`, waiting at `from`, on to a name of its own beside `to`
+// (KeptName), which no writing removes: that name, or empty (errno) when it cannot be moved.
+std::string MoveAside(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  for (int n = 1; n <= kKeptNameTries; ++n) {
+    const std::string kept = KeptName(to, n);
+    const int failed = RenameToFree(fromFolder, from, toFolder, kept);
+    if (failed == 0) return kept;
+    if (failed != EEXIST) return {};
+  }
+  return {};
 }
 
 // The descriptor held again (AT_FDCWD stays itself).
 int Held(int fd) { return fd == AT_FDCWD ? fd : fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
-// Moves the file at from into to's place and notes the move: exchanged with the file there when
-// the replaced file is to be kept aside (`keep`), else renamed over it. 0 or the system's error,
-// nothing moved. A folder at `to` is not taken (EISDIR).
-int MoveInto(int fromFolder, const std::string& from, int toFolder, const std::string& to, bool keep,
-             std::vector<Replacement::Move>* moves) {
+// Moves the finished file `file`, at from, into to's place and notes the move. The file there is
+// kept aside: with `keep` under a second name of its own (KeepAside; where the disk gives none,
+// exchanged and then moved on to such a name), else exchanged to `from` (where the file system
+// exchanges no names, replaced). Right before the rename from must be `file`, and right after it
+// `to` must be: else ESTALE, the move noted when it was made, for PutBack. 0 or the system's
+// error, nothing moved unless noted. A folder at `to` is not taken (EISDIR).
+int MoveInto(int fromFolder, const std::string& from, const struct stat& file, int toFolder, const std::string& to,
+             bool keep, std::vector<Replacement::Move>* moves) {
   Replacement::Move move;
-  if (fstatat(fromFolder, from.c_str(), &move.moved, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  const bool there = fstatat(toFolder, to.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) == 0;
-  if (there && S_ISDIR(move.replaced.st_mode)) return EISDIR;
-  move.exchanged = there && keep;
-  const int failed = move.exchanged ? ExchangeNames(fromFolder, from, toFolder, to)
-                                    : renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
-  if (failed != 0) return failed;
+  move.replacing = fstatat(toFolder, to.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) == 0;
+  if (move.replacing && S_ISDIR(move.replaced.st_mode)) return EISDIR;
+  // The second name comes before the last look, so that nothing slow stands between that look
+  // and the rename; it names what stands at `to` by then.
+  if (move.replacing && keep) {
+    move.keptAs = KeepAside(toFolder, to);
+    if (!move.keptAs.empty() && fstatat(toFolder, move.keptAs.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) != 0)
+      move.keptAs.clear();
+  }
+  const auto unkeep = [&](int why) {
+    if (!move.keptAs.empty()) RemoveIfStill(toFolder, move.keptAs, move.replaced);
+    return errno = why;
+  };
+  if (!Still(fromFolder, from, file)) {
+    vlcore::NoteRefusal("the temporary file's name no longer names the file written");
+    return unkeep(ESTALE);
+  }
+  int failed = 0;
+  if (!move.replacing || !move.keptAs.empty()) {
+    failed = RenameAt(fromFolder, from, toFolder, to);
+  } else if (keep) {
+    failed = ExchangeNames(fromFolder, from, toFolder, to);
+    move.exchanged = failed == 0;
+  } else {
+    failed = RenameAt(fromFolder, from, toFolder, to, RENAME_EXCHANGE);
+    move.exchanged = failed == 0;
+    if (failed == EINVAL || failed == ENOSYS) failed = RenameAt(fromFolder, from, toFolder, to);
+  }
+  if (failed != 0) return unkeep(failed);
+  const bool there = fstatat(toFolder, to.c_str(), &move.moved, AT_SYMLINK_NOFOLLOW) == 0;
+  move.meant = there && SameFile(move.moved, file);
   move.fromFolder = Held(fromFolder);
   move.toFolder = Held(toFolder);
   move.from = from;
   move.to = to;
+  // Kept aside at the finished file's former name, a temporary file's, which a later writing
+  // would remove: on to a name of its own.
+  if (keep && move.exchanged && Still(fromFolder, from, move.replaced)) move.keptAs = MoveAside(fromFolder, from, toFolder, to);
   moves->push_back(std::move(move));
-  return 0;
+  if (moves->back().meant) return 0;
+  vlcore::NoteRefusal("the file at the name once renamed is not the file written");
+  return errno = ESTALE;
 }
 
 // Whether this process may replace other users' files in a sticky folder: the capability to
@@ -276,30 +361,70 @@ void Replacement::Forget() {
 }
 
 void Replacement::Keep() {
-  for (const Move& move : moves_)
-    if (move.exchanged) RemoveIfStill(move.fromFolder, move.from, move.replaced);
-  Forget();
-}
-
-void Replacement::PutBack() {
-  for (auto move = moves_.rbegin(); move != moves_.rend(); ++move) {
-    if (!Still(move->toFolder, move->to, move->moved)) continue;
-    if (move->exchanged) {
-      if (Still(move->fromFolder, move->from, move->replaced))
-        ExchangeNames(move->fromFolder, move->from, move->toFolder, move->to);
-    } else if (renameat2(move->toFolder, move->to.c_str(), move->fromFolder, move->from.c_str(), RENAME_NOREPLACE) != 0 &&
-               (errno == EINVAL || errno == ENOSYS)) {
-      struct stat st;
-      if (fstatat(move->fromFolder, move->from.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        renameat(move->toFolder, move->to.c_str(), move->fromFolder, move->from.c_str());
-    }
+  for (const Move& move : moves_) {
+    if (!move.keptAs.empty())
+      RemoveIfStill(move.toFolder, move.keptAs, move.replaced);
+    else if (move.exchanged)
+      RemoveIfStill(move.fromFolder, move.from, move.replaced);
   }
+  Forget();
 }
 
-void Replacement::TakeBack() {
-  PutBack();
-  for (const Move& move : moves_) RemoveIfStill(move.fromFolder, move.from, move.moved);
+bool Replacement::PutBack() {
+  bool all = true;
+  // Noted in the order the names were taken: each one before those noted after it.
+  const std::size_t first = left_.size();
+  for (auto move = moves_.rbegin(); move != moves_.rend(); ++move) {
+    // Where the replaced file waits, when it was kept.
+    const bool aside = move->replacing && (!move->keptAs.empty() || move->exchanged);
+    const int asideFolder = move->keptAs.empty() ? move->fromFolder : move->toFolder;
+    const std::string& asideName = move->keptAs.empty() ? move->from : move->keptAs;
+    const bool ours = Still(move->toFolder, move->to, move->moved);
+    bool back = false;
+    if (ours && aside && Still(asideFolder, asideName, move->replaced)) {
+      back = ExchangeNames(asideFolder, asideName, move->toFolder, move->to) == 0;
+      // What was put there goes back to its former name.
+      if (back && !move->keptAs.empty()) RenameToFree(move->toFolder, move->keptAs, move->fromFolder, move->from);
+    } else if (ours && !move->replacing) {
+      back = RenameToFree(move->toFolder, move->to, move->fromFolder, move->from) == 0;
+    }
+    // A name changed since is someone else's now: only the replaced file is looked after.
+    if (back || (!ours && !move->replacing)) continue;
+    all = false;
+    Left left{move->to, {}};
+    if (aside && Still(asideFolder, asideName, move->replaced)) {
+      // Waiting at a temporary file's name, which a later writing would remove: on to its own.
+      if (move->keptAs.empty()) move->keptAs = MoveAside(move->fromFolder, move->from, move->toFolder, move->to);
+      left.keptAs = move->keptAs.empty() ? move->from : move->keptAs;
+      // Kept now, not to be removed with what the replacement leaves.
+      move->exchanged = false;
+      move->keptAs.clear();
+    }
+    left_.insert(left_.begin() + std::ptrdiff_t(first), std::move(left));
+  }
+  return all;
+}
+
+bool Replacement::TakeBack() {
+  const bool all = PutBack();
+  for (const Move& move : moves_) {
+    if (!move.meant) continue;
+    RemoveIfStill(move.fromFolder, move.from, move.moved);
+    if (!move.keptAs.empty()) RemoveIfStill(move.toFolder, move.keptAs, move.moved);
+  }
   Forget();
+  return all;
+}
+
+std::string KeptName(const std::string& name, int n) {
+  const std::string tail = n <= 1 ? ".old" : ".old-" + std::to_string(n);
+  std::size_t keep = std::min<std::size_t>(name.size(), NAME_MAX - tail.size());
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return name.substr(0, keep) + tail;
+}
+
+void StepAtRenames(std::function<int(const std::string& from, const std::string& to)> step) {
+  gRenameStep = std::move(step);
 }
 
 mode_t CreationMode() {
@@ -455,47 +580,66 @@ OSErr SaveTarget::CheckResourcesReplaceable() const {
 
 OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept) const {
   if (!IsResolved() || fd < 0 || fromName.empty()) return Failed(paramErr, EINVAL);
-  if (const OSErr err = CheckReplaceable()) return err;
-  if (fsync(fd) != 0) return Failed(ErrFromErrno(errno), errno);
-  mode_t mode = 0;
-  gid_t group = gid_t(-1);
-  ModeForReplacement(&mode, &group);
-  Replacement own;
-  Replacement& done = kept ? *kept : own;
-  done.Forget();
-  // The resources go first, exchanged with the old ones, so that the file never takes its place
-  // without them and the old file keeps its own when it cannot be replaced.
+  // The resources beside the finished file, when it brings its own.
   const std::string fromSidecar = SidecarPath(fromName);
   struct stat st;
   int resources = -1;
   if (fstatat(fromFolder, fromSidecar.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-    if (const OSErr err = CheckResourcesReplaceable()) return err;
     resources = openat(fromFolder, fromSidecar.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (const int why = MoveInto(fromFolder, fromSidecar, folder_, SidecarPath(name_), true, &done.moves_)) {
-      CloseHeld(resources);
-      // A refusal the check could not foresee is told as the check tells it.
-      const OSErr now = why == EPERM || why == EACCES || why == EISDIR ? CheckResourcesReplaceable() : OSErr(noErr);
-      return Failed(now != noErr ? now : ErrFromErrno(why), why);
-    }
+    if (resources < 0) return Failed(ErrFromErrno(errno), errno);
   }
-  if (const int why = MoveInto(fromFolder, fromName, folder_, name_, kept != nullptr, &done.moves_)) {
+  const OSErr err = Replace(fromFolder, fromName, fd, resources, kept);
+  const int why = errno;
+  CloseHeld(resources);
+  errno = why;
+  return err;
+}
+
+OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, int resources,
+                          Replacement* kept) const {
+  if (!IsResolved() || fd < 0 || fromName.empty()) return Failed(paramErr, EINVAL);
+  // What is slow comes first: only a look at a name stands between it and its rename, so that
+  // nothing put at the name meanwhile goes unseen for long.
+  if (fsync(fd) != 0 || (resources >= 0 && fsync(resources) != 0)) return Failed(ErrFromErrno(errno), errno);
+  struct stat file, sidecar;
+  if (fstat(fd, &file) != 0 || (resources >= 0 && fstat(resources, &sidecar) != 0))
+    return Failed(ErrFromErrno(errno), errno);
+  mode_t mode = 0;
+  gid_t group = gid_t(-1);
+  ModeForReplacement(&mode, &group);
+  if (const OSErr err = CheckReplaceable()) return err;
+  if (resources >= 0)
+    if (const OSErr err = CheckResourcesReplaceable()) return err;
+  Replacement own;
+  Replacement& done = kept ? *kept : own;
+  done.Forget();
+  done.left_.clear();
+  const auto fail = [&](int why, bool ofResources) {
     done.PutBack();
     done.Forget();
-    CloseHeld(resources);
+    OSErr err = why == ESTALE ? OSErr(kTemporaryReplacedErr) : ErrFromErrno(why);
     // A refusal the check could not foresee (a flag set since) is told as the check tells it.
-    OSErr err = ErrFromErrno(why);
-    if (why == EPERM || why == EACCES) {
+    if (ofResources && (why == EPERM || why == EACCES || why == EISDIR)) {
+      if (const OSErr now = CheckResourcesReplaceable()) err = now;
+    } else if (why == EPERM || why == EACCES) {
       const OSErr now = CheckReplaceable();
       if (now == kFileImmutableErr || now == kOthersFileErr) err = now;
     }
     return Failed(err, why);
-  }
+  };
+  // The resources go first, exchanged with the old ones, so that the file never takes its place
+  // without them and the old file keeps its own when it cannot be replaced.
+  if (resources >= 0)
+    if (const int why =
+            MoveInto(fromFolder, SidecarPath(fromName), sidecar, folder_, SidecarPath(name_), kept != nullptr, &done.moves_))
+      return fail(why, true);
+  if (const int why = MoveInto(fromFolder, fromName, file, folder_, name_, kept != nullptr, &done.moves_))
+    return fail(why, false);
   // Private until here: nobody could read the file while it might not take its place.
   TakeMode(fd, mode, group);
-  if (resources >= 0) {
-    TakeMode(resources, mode, group);
-    close(resources);
-  }
+  if (resources >= 0) TakeMode(resources, mode, group);
+  // What it replaced goes, now that the new one stands (with `kept`, once the caller says).
+  own.Keep();
   // The rename is on the disk only once the folder is.
   const int synced = openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (synced >= 0) {

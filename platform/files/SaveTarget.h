@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ enum : OSErr { kLinkNotFollowedErr = -8501, kFileImmutableErr = -8502, kOthersFi
 // those at its name: a folder there (EISDIR), resources marked immutable or append-only (EPERM),
 // another user's in a sticky folder (EPERM).
 enum : OSErr { kResourcesAFolderErr = -8511, kResourcesImmutableErr = -8512, kOthersResourcesErr = -8513 };
+// The name of a writing's temporary file (or its resources') no longer names the file the writing
+// made (it was moved or replaced, by a link for instance), or the file put in place is not the one
+// written once there: the writing is not put in the target's place (errno ESTALE).
+enum : OSErr { kTemporaryReplacedErr = -8504 };
 
 namespace vlfiles {
 
@@ -44,8 +49,10 @@ mode_t CreationMode();
 std::string LinkNotFollowed(const std::string& path);
 
 // A replacement that can still be taken back (SaveTarget::Replace given one): the file replaced
-// is not removed but kept under the finished file's former name, so that a set of files replaced
-// one after another can all be put back when one of them cannot take its place.
+// is not removed but kept beside its name, under a name of its own that no writing removes
+// (KeptName: "NAME.old"), so that a set of files replaced one after another can all be put back
+// when one of them cannot take its place; where the disk gives a file no second name, it is kept
+// under the finished file's former name and moved to such a name right after.
 class Replacement {
  public:
   Replacement() = default;
@@ -60,25 +67,41 @@ class Replacement {
   // Puts back what the replacement took the place of: the replaced file and resources at their
   // names, and removes the new ones; a name that was new loses the file put there. Only while
   // each name still is the file the replacement put or kept there: what was changed since stays.
-  // Nothing afterwards.
-  void TakeBack();
+  // True when every name was put back; otherwise NotPutBack() says what stands where. Nothing
+  // afterwards.
+  bool TakeBack();
+
+  // A name a put-back left otherwise than it was: the file the replacement put there still
+  // stands (or the name was changed since), and the file it replaced is kept as `keptAs`, beside
+  // it in its folder (empty when the name was new, or the replaced file could not be kept).
+  struct Left {
+    std::string name, keptAs;
+  };
+  // What could not be put back since the replacement was made (by TakeBack, or by a failed
+  // SaveTarget::Replace), in the order the names were taken.
+  const std::vector<Left>& NotPutBack() const { return left_; }
 
   // One name's file moved into place: the file now at `to` in `toFolder` came from `from` in
-  // `fromFolder`; when `exchanged`, the file replaced is at `from` now.
+  // `fromFolder`. The file it replaced waits as `keptAs` in `toFolder`, or, where that is empty
+  // and `exchanged`, at `from`; else no file was replaced (`replacing` false) or it is gone.
   struct Move {
     int fromFolder = -1, toFolder = -1;  // held: duplicates
-    std::string from, to;
-    bool exchanged = false;
+    std::string from, to, keptAs;
+    bool replacing = false, exchanged = false;
+    // Whether the file at `to` after the move (`moved`) is the one meant to go there.
+    bool meant = false;
     struct stat moved {}, replaced {};
   };
 
  private:
   friend class SaveTarget;
   // Moves each file back where it came from (the replaced ones to their names, the new ones to
-  // their former names), while the names still are those files.
-  void PutBack();
+  // their former names), while the names still are those files; notes what it could not in
+  // left_. True when all went back.
+  bool PutBack();
   void Forget();
   std::vector<Move> moves_;  // in the order made
+  std::vector<Left> left_;
 };
 
 // A folder resolved once for a writing of several files (a scene with its materials and project,
@@ -116,6 +139,11 @@ class SaveFolder {
   int fd_ = -1;
   std::string path_;
 };
+
+// The name a replacement keeps a replaced file under beside `name` while it may be put back:
+// "NAME.old", then "NAME.old-2", "NAME.old-3"... for the `n`th tried, NAME cut (on a character)
+// so that the whole stays within the longest name a file system takes.
+std::string KeptName(const std::string& name, int n = 1);
 
 class SaveTarget {
  public:
@@ -178,18 +206,28 @@ class SaveTarget {
   OSErr CheckResourcesReplaceable() const;
 
   // Puts a finished file in the target's place in one step: fromName (a name in fromFolder, or a
-  // path with AT_FDCWD), open as fd, is flushed to the disk and renamed through the folder's
-  // descriptor to the name (CheckReplaceable first); it stays private until then, and only once
+  // path with AT_FDCWD), open as fd, is flushed to the disk first, then, once the mode is known
+  // and CheckReplaceable let it, renamed through the folder's descriptor to the name. Right before
+  // each rename the name renamed must still be the file given (fd's, looked at without following
+  // a link), and right after it the target's name must be that file: otherwise
+  // kTemporaryReplacedErr (errno ESTALE), whatever was moved put back, so that no file put at the
+  // finished file's name meanwhile takes the target's. It stays private until then, and only once
   // in place takes the mode and group ModeForReplacement gives. The target's resources (its
-  // sidecar "._NAME") stay unless the finished file brings its own, which are exchanged with
-  // them first (CheckResourcesReplaceable before): when the file then cannot take its place,
-  // they are exchanged back, so that the old file keeps its old resources and a file never
-  // stands without the resources it was written with. With `kept`, the file replaced (and its
-  // resources) are kept under the finished file's former names for kept->Keep or
-  // kept->TakeBack; without, they are removed. noErr; paramErr when nothing is resolved;
-  // CheckReplaceable's and CheckResourcesReplaceable's errors; else the system's error (errno
-  // too), the finished file and its resources where they were, the target as it was.
+  // sidecar "._NAME") stay unless the finished file brings its own, which are exchanged with them
+  // first under the same checks (CheckResourcesReplaceable before): when the file then cannot
+  // take its place, they are exchanged back, so that the old file keeps its old resources and a
+  // file never stands without the resources it was written with. The file replaced is kept aside
+  // until the new one stands, and then removed; with `kept`, it (and its resources) are kept as
+  // Replacement says for kept->Keep or kept->TakeBack. noErr; paramErr when nothing is resolved;
+  // CheckReplaceable's and CheckResourcesReplaceable's errors; kTemporaryReplacedErr; else the
+  // system's error (errno too), the finished file and its resources where they were, the target
+  // as it was (what could not be put back in kept->NotPutBack(), and a replaced file that could
+  // not be put back kept under KeptName).
   OSErr Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept = nullptr) const;
+  // The same for a finished file whose resources are known: `resources` open on them (flushed and
+  // given the mode with the file), -1 when it has none: a sidecar found beside it then stays
+  // where it is.
+  OSErr Replace(int fromFolder, const std::string& fromName, int fd, int resources, Replacement* kept) const;
 
  private:
   // Resolves the name in the folder (held: closed on failure, kept on success), whose path is
@@ -203,5 +241,12 @@ class SaveTarget {
   bool existed_ = false;
   struct stat found_ {};
 };
+
+// Test hook: each change of a name a replacement makes from now on (a rename, an exchange, a
+// second name given: putting a file in place, keeping the replaced one aside, putting either
+// back) first calls step with the two names as given to the call (from, to); an answer other than
+// 0 fails that change with that errno value, nothing done, as a disk that refuses it (a folder
+// made immutable: EPERM). An empty function ends it.
+void StepAtRenames(std::function<int(const std::string& from, const std::string& to)> step);
 
 }  // namespace vlfiles

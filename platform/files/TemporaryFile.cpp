@@ -313,22 +313,36 @@ bool TemporaryFile::NamesMade(const std::string& name, const struct stat& made) 
 OSErr TemporaryFile::Commit(Replacement* kept) {
   if (!IsMade()) return paramErr;
   // The rename goes by name: the name must still be the file written (and its resources, the
-  // ones made), or someone else's file or link would take the target's place.
+  // ones made), or someone else's file or link would take the target's place. Looked at here,
+  // before anything is flushed, and by Replace again right before each rename and after it.
   struct stat made;
   if (fstat(fd_, &made) != 0) return ErrFromErrno(errno);
+  const std::string sidecar = SidecarPath(name_);
+  struct stat found;
   // Resources it did not make would go along with it too.
-  const auto sidecarRight = [&] {
-    const std::string sidecar = SidecarPath(name_);
-    struct stat found;
-    return sidecar_.st_ino != 0 ? NamesMade(sidecar, sidecar_)
+  const bool sidecarRight = sidecar_.st_ino != 0
+                                ? NamesMade(sidecar, sidecar_)
                                 : fstatat(resolved_.Folder(), sidecar.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0;
-  };
-  if (!NamesMade(name_, made) || !sidecarRight()) {
+  const auto refuse = [] {
     vlcore::NoteRefusal("the temporary file's name no longer names the file written");
     errno = ESTALE;
-    return kTemporaryReplacedErr;
+    return OSErr(kTemporaryReplacedErr);
+  };
+  if (!NamesMade(name_, made) || !sidecarRight) return refuse();
+  // The resources made, as Replace takes them along: through a descriptor of their own.
+  int resources = -1;
+  if (sidecar_.st_ino != 0) {
+    resources = openat(resolved_.Folder(), sidecar.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (resources < 0 || fstat(resources, &found) != 0 || found.st_dev != sidecar_.st_dev ||
+        found.st_ino != sidecar_.st_ino) {
+      if (resources >= 0) close(resources);
+      return refuse();
+    }
   }
-  const OSErr err = resolved_.Replace(resolved_.Folder(), name_, fd_, kept);
+  const OSErr err = resolved_.Replace(resolved_.Folder(), name_, fd_, resources, kept);
+  const int why = errno;
+  if (resources >= 0) close(resources);
+  errno = why;
   if (err != noErr) return err;
   // The name is the target's now: the lock goes, and nothing is left to remove.
   Forget();

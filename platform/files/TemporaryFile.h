@@ -30,11 +30,6 @@
 #include "MacTypes.h"
 #include "SaveTarget.h"
 
-// The name of a writing's temporary file in its folder no longer names the file the writing made
-// (it was moved or replaced, by a link for instance): the writing is not put in the target's place
-// (errno ESTALE).
-enum : OSErr { kTemporaryReplacedErr = -8504 };
-
 namespace vlfiles {
 
 // How a temporary file's name begins, before the tag. kHidden ".NAME.tmp-" (NAME the target's
@@ -102,13 +97,15 @@ class TemporaryFile {
   int MakeSidecar();
 
   // Puts the finished file in the target's place through the folder resolved, resolving nothing
-  // again (SaveTarget::Replace: flushed, private until in place, then the mode and group
-  // ModeForReplacement gives, the resources that came with it). First its name there, and its
-  // sidecar's when it made one, must still name the files made (looked at without following a
-  // link): otherwise kTemporaryReplacedErr, the target untouched. noErr, after which the file is
-  // the target's and nothing is left to remove; otherwise the error (errno the system's), the file
-  // still here for Abandon. With `kept`, the replaced file is kept for kept->Keep or
-  // kept->TakeBack (SaveTarget::Replace).
+  // again (SaveTarget::Replace: flushed first, then each name looked at right before its rename
+  // and the target's right after it, private until in place, then the mode and group
+  // ModeForReplacement gives, the resources that came with it). Its name there, and its
+  // sidecar's when it made one, must name the files made (looked at without following a link),
+  // and no sidecar it did not make may stand beside it: otherwise kTemporaryReplacedErr
+  // (SaveTarget.h), the target as it was. noErr, after which the file is the target's and
+  // nothing is left to remove; otherwise the error (errno the system's), the file still here for
+  // Abandon when its name still names it. With `kept`, the replaced file is kept for kept->Keep
+  // or kept->TakeBack (SaveTarget::Replace).
   OSErr Commit(Replacement* kept = nullptr);
   // Removes the file and its resources, while it is still locked, then lets go of the lock. A
   // name that no longer names the file made (or its sidecar) stays: it is someone else's now.

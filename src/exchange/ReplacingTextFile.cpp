@@ -18,6 +18,31 @@ namespace {
 // Told after why one file of a set could not take its name.
 constexpr char kOthersKept[] = "The other files written with it were left as they were.";
 
+// The names quoted and joined: "“a”", "“a” and “b”", "“a”, “b” and “c”".
+std::string Listed(const std::vector<std::string>& names) {
+  std::string listed;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    listed += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + QuotedFileName(names[i]);
+  return listed;
+}
+
+// What stands where once a set's files could not all be put back: the names that are new, and
+// the names the old files are kept under.
+std::string NotPutBackSentence(const std::vector<vlfiles::Replacement::Left>& left) {
+  std::vector<std::string> names, replaced, kept;
+  for (const auto& name : left) {
+    names.push_back(name.name);
+    if (name.keptAs.empty()) continue;
+    replaced.push_back(name.name);
+    kept.push_back(name.keptAs);
+  }
+  std::string sentence = "Of the files written with it, " + Listed(names) + (names.size() == 1 ? " is new" : " are new");
+  if (kept.empty()) return sentence + ".";
+  const bool one = kept.size() == 1;
+  sentence += "; the old " + (kept.size() == names.size() ? std::string(one ? "one" : "ones") : Listed(replaced));
+  return sentence + (one ? " is" : " are") + " kept as " + Listed(kept) + ".";
+}
+
 }  // namespace
 
 ReplacingTextFile::ReplacingTextFile(const std::string& path, OSType creator)
@@ -74,7 +99,7 @@ void ReplacingTextFile::CommitTogether(std::initializer_list<ReplacingTextFile*>
   for (ReplacingTextFile* file : files) file->Close();
   // What can be known before a name is taken: each name can take its file.
   for (ReplacingTextFile* file : files)
-    if (const OSErr err = file->Temporary().Resolved().CheckReplaceable()) file->RefuseInSet(err);
+    if (const OSErr err = file->Temporary().Resolved().CheckReplaceable()) file->RefuseInSet(err, {});
   // Each replaced file is kept aside until every name has taken its file, so that one that still
   // cannot puts back those before it: the names are all old or all new.
   std::vector<std::unique_ptr<vlfiles::Replacement>> kept;
@@ -82,7 +107,10 @@ void ReplacingTextFile::CommitTogether(std::initializer_list<ReplacingTextFile*>
     kept.push_back(std::make_unique<vlfiles::Replacement>());
     if (const OSErr err = file->Temporary().Commit(kept.back().get())) {
       for (auto done = kept.rbegin(); done != kept.rend(); ++done) (*done)->TakeBack();
-      file->RefuseInSet(err);
+      // A name that could not be put back is told, with where its old file is kept.
+      std::vector<vlfiles::Replacement::Left> left;
+      for (const auto& done : kept) left.insert(left.end(), done->NotPutBack().begin(), done->NotPutBack().end());
+      file->RefuseInSet(err, left);
     }
   }
   for (ReplacingTextFile* file : files) file->committed_ = true;
@@ -94,6 +122,10 @@ vlfiles::TemporaryFile& ReplacingTextFile::Temporary() const {
   return *temporary;
 }
 
-void ReplacingTextFile::RefuseInSet(OSErr err) const {
-  RefuseImport(path_, WriteFailureSentence(err, path_) + " " + kOthersKept, kDEErrorErrorWritingFile);
+void ReplacingTextFile::RefuseInSet(OSErr err, const std::vector<vlfiles::Replacement::Left>& left) const {
+  // Where the old files are comes first when there is any to tell, so that a long reason cut to
+  // what the alert holds does not take it away.
+  const std::string why = WriteFailureSentence(err, path_);
+  RefuseImport(path_, left.empty() ? why + " " + kOthersKept : NotPutBackSentence(left) + " " + why,
+               kDEErrorErrorWritingFile);
 }

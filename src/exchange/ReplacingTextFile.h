@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MacTypes.h"
 #include "TemporaryFile.h"
@@ -47,7 +48,9 @@ class ReplacingTextFile {
   // name in order, the file it replaces kept aside, and when one cannot, those before it are put
   // back as they were (new names removed again, only while they are the files written here).
   // A failure is raised as Commit raises it, naming the file that could not take its name and
-  // saying that the others were left as they were.
+  // saying that the others were left as they were; or, where some could not be put back (a
+  // folder made read-only meanwhile), which of them are new and the names their old files are
+  // kept under beside them (vlfiles::KeptName), which no later writing removes.
   static void CommitTogether(std::initializer_list<ReplacingTextFile*> files);
 
  private:
@@ -56,8 +59,9 @@ class ReplacingTextFile {
   // The temporary file written; a file without one fails as Commit does.
   vlfiles::TemporaryFile& Temporary() const;
   // Fails with kDEErrorErrorWritingFile naming the file, why it could not take its name, and that
-  // the other files of its set were left as they were.
-  [[noreturn]] void RefuseInSet(OSErr err) const;
+  // the other files of its set were left as they were, or, when `left` holds any, what could not
+  // be put back and where the old files are kept.
+  [[noreturn]] void RefuseInSet(OSErr err, const std::vector<vlfiles::Replacement::Left>& left) const;
 
   std::string path_;
   Owned<VLANSIDataFile> target_;   // names the path

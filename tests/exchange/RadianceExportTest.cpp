@@ -16,6 +16,7 @@
 #include "DETException.h"
 #include "FileDialogAnswers.h"
 #include "ModelTestSupport.h"
+#include "RenameSteps.h"
 #include "ReplacingTextFile.h"
 #include "Resources.h"
 #include "TempFolder.h"
@@ -76,6 +77,17 @@ class RadianceExportTest : public ::testing::Test {
     Owned<CFileExporter> exporter(new CFileExporter);
     exporter->sky = sky;
     exporter->ExportRadiance(nullptr);
+  }
+  // The text of the failure the scene's export raised; empty, failing the test, when it raised none.
+  std::string ExportFailure() {
+    try {
+      ExportScene();
+      ADD_FAILURE() << "exported";
+    } catch (const DETException& failure) {
+      EXPECT_EQ(failure.GetCode(), kDEErrorErrorWritingFile);
+      return gErrorMessage.Std();
+    }
+    return {};
   }
   std::vector<std::string> Files() { return vltest::TempFolder::Names(folder.Root().string()); }
   std::string Read(const std::string& leaf) { return vltest::TempFolder::Read(folder.Path(leaf)); }
@@ -186,14 +198,7 @@ TEST_F(RadianceExportTest, AFileThatCannotTakeItsNameLeavesNoneOfTheNewOnes) {
   // The materials' name is a folder's: refused before any of the command's files takes its name.
   std::filesystem::create_directory(folder.Path("house.mat"));
   dialogs.chosenPath = folder.Path("house.rad");
-  std::string message;
-  try {
-    ExportScene();
-    ADD_FAILURE() << "exported";
-  } catch (const DETException& failure) {
-    EXPECT_EQ(failure.GetCode(), kDEErrorErrorWritingFile);
-    message = gErrorMessage.Std();
-  }
+  const std::string message = ExportFailure();
   EXPECT_EQ(message, "\xD2house.mat\xD3: \xD2" + folder.Path("house.mat") + "\xD3 is a folder.");
   EXPECT_EQ(Files(), std::vector<std::string>{"house.mat"});
 }
@@ -291,6 +296,68 @@ TEST(ReplacingTextFiles, AFullDiskAtALaterFilesLastFlushLeavesEveryOldFile) {
   for (const char* name : {"house.rad", "house.mat", "house.rif"})
     EXPECT_EQ(vltest::TempFolder::Read(folder.Path(name)), "old\n") << name;
   EXPECT_EQ(vltest::TempFolder::Names(folder.Path("")), (std::vector<std::string>{"house.mat", "house.rad", "house.rif"}));
+}
+
+// A file of the export that the disk refuses its name at its very rename, once the files before
+// it took theirs: those are put back, and every file is the old one again.
+TEST_F(RadianceExportTest, AFileRefusedAtItsRenameLeavesEveryOldFile) {
+  ObjectPtr section = modeltest::NewObject(), plane = modeltest::NewObject();
+  modeltest::ObjectListStandIn list({section.get(), plane.get()});
+  for (const char* name : {"house.rad", "house.mat", "house.rif"}) folder.Write(name, "old\n");
+  dialogs.chosenPath = folder.Path("house.rad");
+  std::string message;
+  {
+    const vltest::RenameSteps refused(vltest::RenameSteps::RefusedOnto("house.rif"));
+    message = ExportFailure();
+  }
+  EXPECT_EQ(message.rfind("\xD2house.rif\xD3: ", 0), 0u) << message;
+  EXPECT_NE(message.find("The other files written with it were left as they were."), std::string::npos) << message;
+  for (const char* name : {"house.rad", "house.mat", "house.rif"}) EXPECT_EQ(Read(name), "old\n") << name;
+  EXPECT_EQ(Files(), (std::vector<std::string>{"house.mat", "house.rad", "house.rif"}));
+}
+
+// The folder refuses every change of name from the last file's rename on (made read-only right
+// then): the files before it cannot be put back. The alert says which are new and where the old
+// ones are, kept under names no later writing removes, and a later export into the folder keeps
+// them; so too where the disk gives no file a second name, and the old ones wait at first under
+// the temporary files' names.
+TEST(ReplacingTextFiles, APutBackThatFailsSaysWhichAreNewAndWhereTheOldOnesAre) {
+  for (const bool links : {true, false}) {
+    SCOPED_TRACE(links ? "a second name given" : "no second name given");
+    vltest::TempFolder folder;
+    for (const char* name : {"house.rad", "house.mat", "house.rif"}) folder.Write(name, "old\n");
+    const auto commit = [&](const std::string& text) {
+      ReplacingTextFile scene(folder.Path("house.rad"), FourCC("R*ch")),
+          materials(folder.Path("house.mat"), FourCC("R*ch")), project(folder.Path("house.rif"), FourCC("R*ch"));
+      for (ReplacingTextFile* file : {&scene, &materials, &project}) std::fputs(text.c_str(), file->Stream());
+      return CommitFailure({&scene, &materials, &project});
+    };
+    std::string message;
+    {
+      auto readOnly = vltest::RenameSteps::RefusedFrom("house.rif");
+      // A second name is given to the file at its own name, which a rename never is.
+      const vltest::RenameSteps steps([&](const std::string& from, const std::string& to) {
+        return !links && to == from + ".old" ? EPERM : readOnly(from, to);
+      });
+      message = commit("new\n");
+    }
+    EXPECT_EQ(message.rfind("\xD2house.rif\xD3: Of the files written with it, \xD2house.rad\xD3 and \xD2house.mat\xD3 "
+                            "are new; the old ones are kept as \xD2house.rad.old\xD3 and \xD2house.mat.old\xD3. ",
+                            0),
+              0u)
+        << message;
+    EXPECT_EQ(message.find("left as they were"), std::string::npos) << message;
+    const auto read = [&](const char* name) { return vltest::TempFolder::Read(folder.Path(name)); };
+    EXPECT_EQ(read("house.rad"), "new\n");
+    EXPECT_EQ(read("house.mat"), "new\n");
+    EXPECT_EQ(read("house.rif"), "old\n");
+    const std::vector<std::string> left{"house.mat", "house.mat.old", "house.rad", "house.rad.old", "house.rif"};
+    EXPECT_EQ(vltest::TempFolder::Names(folder.Path("")), left);
+    EXPECT_EQ(commit("newer\n"), "");
+    EXPECT_EQ(read("house.rad.old"), "old\n");
+    EXPECT_EQ(read("house.mat.old"), "old\n");
+    EXPECT_EQ(vltest::TempFolder::Names(folder.Path("")), left);
+  }
 }
 
 TEST_F(RadianceExportTest, AProjectReplacesTheChosenFileWithNoStrayFile) {

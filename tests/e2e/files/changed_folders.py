@@ -9,8 +9,12 @@ program). For every writer that writes through a temporary file of its own:
   link, at the temporary file's name, to a private file of the user's. The private file stays as
   it was, nothing is written into the other folder, the file is whole in the moved folder.
 - taken: the temporary file's name taken by a link to the private file just before the file is
-  put in place. Refused with one alert naming the file and why; the file as it was, the private
-  file untouched, nothing the writing made left.
+  put in place (at the writing's first look at the name after making it). Refused with one alert
+  naming the file and why; the file as it was, the private file untouched, nothing the writing
+  made left.
+- taken at the rename: the same at the rename itself, right before the first rename of the
+  temporary file's name (or its resources'), after every look the writing makes before it. The
+  same refusal, whatever was moved put back.
 
 Arguments: PROGRAM WORK STEPS (a working folder, made afresh; the writing-steps library)."""
 import os
@@ -68,12 +72,13 @@ CASES = [
 ]
 
 # The steps, as shell commands; VL_STEP_TEMP is the temporary file's name.
+TAKE = 'mv "proj/$VL_STEP_TEMP" aside && ln -s "$PWD/private.txt" "proj/$VL_STEP_TEMP"'
 OTHERS = 'mkdir other && ln -s "$PWD/private.txt" "other/$VL_STEP_TEMP" && chown -hR {0} other 2>/dev/null; '
 ATTACKS = {
     'moved': ('VL_STEP_ON_CREATE', 'mv proj proj.moved && mkdir proj'),
     'swapped': ('VL_STEP_ON_CREATE', 'mv proj proj.moved && ' + OTHERS.format(stranger) + 'ln -s other proj'),
-    'taken': ('VL_STEP_BEFORE_RENAME',
-              'mv "proj/$VL_STEP_TEMP" aside && ln -s "$PWD/private.txt" "proj/$VL_STEP_TEMP"'),
+    'taken': ('VL_STEP_BEFORE_RENAME', TAKE),
+    'taken at the rename': ('VL_STEP_AT_RENAME', TAKE),
 }
 
 
@@ -92,7 +97,7 @@ def names(folder):
 
 for what, given, text, files, prefix, number in CASES:
     for attack, (variable, command) in ATTACKS.items():
-        folder = os.path.join(work, what.replace(' ', '-'), attack)
+        folder = os.path.join(work, what.replace(' ', '-'), attack.replace(' ', '-'))
         proj = os.path.join(folder, 'proj')
         os.makedirs(proj)
         shutil.copy(MODEL, folder)
@@ -106,14 +111,16 @@ for what, given, text, files, prefix, number in CASES:
                     out.write(OLD)
         before = {file: read(os.path.join(proj, file)) for file in files}
         # The taken name is the first file's: the Radiance scene's own.
-        step_prefix = '.house.rad.tmp-' if attack == 'taken' and what == 'the Radiance export' else prefix
+        taken = attack.startswith('taken')
+        step_prefix = '.house.rad.tmp-' if taken and what == 'the Radiance export' else prefix
         log = run(folder, text, given if given.startswith('proj/') else os.path.basename(given), step_prefix,
                   variable, command)
         shown = alerts(log)
         label = f'{what}, {attack}'
         print(f'{label}: alerts {shown}')
         check(read(os.path.join(folder, 'private.txt')) == b'private\n', f'{label}: the private file was written')
-        if attack == 'taken':
+        if taken:
+            check(os.path.lexists(os.path.join(folder, 'aside')), f'{label}: the step was not taken')
             check(len(shown) == 1 and shown[0][0] == number, f'{label}: alerts {shown}, not one {number}')
             text_shown = shown[0][1] if shown else ''
             check(text_shown.count(f'“{files[0]}”') == 1 and 'replaced while it was written' in text_shown,

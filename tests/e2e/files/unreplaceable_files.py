@@ -10,20 +10,26 @@ files of mode 6777, which the administrator may replace: the file written is the
 mode a new file takes (0644 under the umask 022), no set-id or execute bit and not that user's
 group.
 
+The Radiance export whose folder is made immutable right before its last rename (the project's,
+by the writing-steps tool loaded into the program), when the scene and materials already took
+their names: those cannot be put back, and the alert says so, which are new and where the old
+ones are kept; a later export into the folder keeps them.
+
 Skipped (77) where no file can be marked immutable (not as root, or a file system without the
 mark), and after the rest where the other user cannot reach the program or the working folder,
 also with the group's membership (a checkout in a private folder, as root's home). Arguments:
-PROGRAM WORK (a working folder, made afresh)."""
+PROGRAM WORK STEPS (a working folder, made afresh; the writing-steps library)."""
 import os
 import pwd
 import shutil
 import subprocess
 import sys
 
-from writing_runs import OPENED, SITE_OPENED, alerts, check, finish, script, start, writers
+from writing_runs import OPENED, SITE_OPENED, alerts, check, finish, read, script, start, writers
 
 here = os.path.dirname(os.path.abspath(__file__))
 program, work = start()
+steps = os.path.abspath(sys.argv[3])
 DOCUMENT, SITE, AFTER = writers(lambda name: f'answer putfile out/{name}\n')
 # The movie that cannot be made tells it in an alert of its own; one that cannot take its name
 # is told as every writing's.
@@ -46,21 +52,14 @@ if os.geteuid() != 0 or not immutable(probe, True):
 immutable(probe, False)
 
 
-def read(path):
-    """The file's bytes; None when it is gone."""
-    try:
-        with open(path, 'rb') as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
-
-
-def run(folder, text, given, user=None, groups=()):
+def run(folder, text, given, user=None, groups=(), more=None):
     """Runs the program in the folder on the script's text under the umask 022, as the user (a
-    pwd entry) with the further groups when given; answers the log."""
+    pwd entry) with the further groups when given, with more variables when given; answers the
+    log."""
     with open(os.path.join(folder, 'run.vls'), 'w') as out:
         out.write(text + 'answer alert 151 2\n' * 3)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, 'config'), ASAN_OPTIONS='detect_leaks=0')
+    env.update(more or {})
 
     def become():
         os.umask(0o022)
@@ -125,6 +124,39 @@ finally:
         immutable(path, False)
 
 
+# The Radiance export, its folder made immutable right before the project's rename. The old files
+# were written long ago: a later writing would take them for what a killed writing left, were
+# they kept under a temporary file's name.
+chosen = {what: (what, lines, alert, files) for what, lines, alert, files in DOCUMENT}
+_, lines, number, files = chosen['the Radiance export']
+folder, _ = prepare('immutable-folder', GIVEN[0][3], [chosen['the Radiance export']], lambda path: None)
+out = os.path.join(folder, 'out')
+for file in files:
+    with open(os.path.join(out, file), 'wb') as f:
+        f.write(OLD)
+    os.utime(os.path.join(out, file), (0, 0))
+try:
+    shown = alerts(run(folder, OPENED + lines, 'model.vl', more={
+        'LD_PRELOAD': steps, 'ASAN_OPTIONS': 'detect_leaks=0:verify_asan_link_order=0',
+        'VL_STEP_PREFIX': '.house.rif.tmp-', 'VL_STEP_AT_RENAME': 'chattr +i out'}))
+finally:
+    immutable(out, False)
+text = shown[0][1] if shown else ''
+print(f'the Radiance export, its folder made immutable at its last rename: alerts {shown}')
+told = ('“house.rif”: Of the files written with it, “house.rad” and “house.mat” are new; the old ones are kept as '
+        '“house.rad.old” and “house.mat.old”.')
+check(len(shown) == 1 and shown[0][0] == number and told in text and 'left as they were' not in text,
+      f'immutable folder: the alert does not say which files are new and where the old ones are: {shown}')
+for file, expected in (('house.rif', True), ('house.rad', False), ('house.mat', False), ('house.rad.old', True),
+                       ('house.mat.old', True)):
+    written = read(os.path.join(out, file))
+    check((written == OLD) == expected and written is not None,
+          f'immutable folder: {file} is {written!r}, not {"the old file" if expected else "the new one"}')
+log = run(folder, OPENED + lines, 'model.vl')
+check(not alerts(log), f'immutable folder, exported again: alerts {alerts(log)}')
+for file in ('house.rad.old', 'house.mat.old'):
+    check(read(os.path.join(out, file)) == OLD, f'immutable folder, exported again: {file} is gone or changed')
+
 
 def reaches(user, folder, groups=()):
     """Whether the user (with the further groups) may run the program and enter the folder: every
@@ -142,7 +174,6 @@ def reaches(user, folder, groups=()):
 # export whose project alone is another user's. Each refused, naming the file and why, every file
 # as it was.
 stranger = pwd.getpwnam('nobody')
-chosen = {what: (what, lines, alert, files) for what, lines, alert, files in DOCUMENT}
 writings = [chosen[what] for what in ('the native document', 'the Radiance export')]
 folder = os.path.join(work, 'shared')
 os.makedirs(os.path.join(folder, 'config'))

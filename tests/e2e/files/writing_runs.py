@@ -24,6 +24,15 @@ def check(condition, fault):
         faults.append(fault)
 
 
+def read(path):
+    """The file's bytes; None when it is gone."""
+    try:
+        with open(path, 'rb') as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
 def alerts(log):
     """The alerts in the log but the question of saving before quitting, in order: (number, their
     texts joined)."""

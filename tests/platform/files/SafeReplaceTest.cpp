@@ -21,6 +21,7 @@
 #include "ImmutableMark.h"
 #include "KilledSaves.h"
 #include "NonRegularFiles.h"
+#include "RenameSteps.h"
 #include "UmaskScope.h"
 
 using namespace vlfiles;
@@ -193,12 +194,20 @@ TEST_F(SafeReplaceTest, AFinishedTemporaryFileTakesTheTargetsPlace) {
 }
 
 // A replacement that fails leaves the old file with its old resources: the new resources,
-// exchanged with the old ones before the file is renamed, are exchanged back.
+// exchanged with the old ones before the file is renamed, are exchanged back, whether the failure
+// shows before any rename or only at the file's own.
 TEST_F(SafeReplaceTest, AFailedReplacementKeepsTheOldFileAndItsResources) {
+  enum Fault { kGone, kImmutable, kRefusedRename, kImmutableAtRename };
   const struct {
-    bool immutable;  // else the finished file is gone from its name when it is renamed
+    Fault fault;
+    OSErr err;
     const char* what;
-  } cases[] = {{false, "the finished file gone"}, {true, "the old file marked immutable"}};
+  } cases[] = {
+      {kGone, kTemporaryReplacedErr, "the finished file gone"},
+      {kImmutable, kFileImmutableErr, "the old file marked immutable"},
+      {kRefusedRename, ioErr, "the file's rename refused by the disk, its resources already exchanged"},
+      {kImmutableAtRename, kFileImmutableErr, "the old file marked immutable right before the file's rename"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Write(Path("plan.cad"), "old drawing");
@@ -214,20 +223,31 @@ TEST_F(SafeReplaceTest, AFailedReplacementKeepsTheOldFileAndItsResources) {
     ASSERT_EQ(write(resources, "new resources", 13), 13);
     close(resources);
     std::optional<vltest::ImmutableMark> mark;
-    if (c.immutable) {
+    const auto markOld = [&] {
       mark.emplace(Path("plan.cad"));
-      if (!mark->Marked()) {
-        std::printf("no immutable files here (as the administrator, on a file system that keeps the mark): skipped\n");
-        continue;
-      }
-    } else {
-      ASSERT_EQ(unlink(Path(made).c_str()), 0);
+      return mark->Marked();
+    };
+    std::optional<vltest::RenameSteps> steps;
+    bool marked = true;
+    if (c.fault == kGone) ASSERT_EQ(unlink(Path(made).c_str()), 0);
+    if (c.fault == kImmutable) marked = markOld();
+    if (c.fault == kRefusedRename) steps.emplace(vltest::RenameSteps::RefusedOnto("plan.cad"));
+    if (c.fault == kImmutableAtRename)
+      steps.emplace([&](const std::string&, const std::string& to) {
+        if (vltest::RenameSteps::Leaf(to) == "plan.cad" && !mark) marked = markOld();
+        return 0;
+      });
+    if (!marked) {
+      std::printf("no immutable files here (as the administrator, on a file system that keeps the mark): skipped\n");
+      continue;
     }
-    const OSErr err = temporary.Commit();
-    EXPECT_NE(err, noErr);
-    if (c.immutable) EXPECT_EQ(err, kFileImmutableErr);
+    EXPECT_EQ(temporary.Commit(), c.err);
+    steps.reset();
     EXPECT_EQ(Read(Path("plan.cad")), "old drawing");
     EXPECT_EQ(Read(Path("._plan.cad")), "old resources");
+    temporary.Abandon();
+    mark.reset();
+    EXPECT_EQ(Names(root_), (std::vector<std::string>{"._plan.cad", "config", "data", "plan.cad"}));
   }
 }
 
@@ -581,6 +601,22 @@ TEST_F(PermissionsTest, OnlyTheUsersOwnReplacedFileGivesItsReadAndWriteBits) {
 // its owner may replace) is refused saying so, and the finished file never took that file's mode:
 // nobody else could read it meanwhile.
 TEST_F(PermissionsTest, AFileStaysPrivateUntilItHasTakenItsPlace) {
+  // A rename the disk refuses, once the mode to take is known: the file and its resources stay
+  // as private as they were made.
+  Write(Path("plan.cad"), "old");
+  ASSERT_EQ(chmod(Path("plan.cad").c_str(), 0644), 0);
+  {
+    TemporaryFile temporary;
+    ASSERT_EQ(temporary.Make(Path("plan.cad")), noErr);
+    ASSERT_TRUE(vltest::WriteInto(temporary.MakeSidecar(), "resources"));
+    const std::string made = vltest::PathOf(temporary);
+    const vltest::RenameSteps refused(vltest::RenameSteps::RefusedOnto("plan.cad"));
+    EXPECT_EQ(temporary.Commit(), ioErr);
+    EXPECT_EQ(ModeOf(made), 0600u);
+    EXPECT_EQ(ModeOf(SidecarPath(made)), 0600u);
+  }
+  EXPECT_EQ(Read(Path("plan.cad")), "old");
+
   if (!CanGiveToOthers()) GTEST_SKIP() << "files and processes of other users are made as root";
   const std::string shared = Path("shared");
   std::filesystem::create_directory(shared);

@@ -20,6 +20,7 @@
 #include "FilesTestSupport.h"
 #include "KilledSaves.h"
 #include "Refusal.h"
+#include "RenameSteps.h"
 #include "SafeReplace.h"
 #include "TemporaryFile.h"
 #include "TemporaryFileAccess.h"
@@ -364,6 +365,81 @@ TEST_F(TemporaryFileTest, ACommitIsRefusedWhenItsNameNoLongerNamesTheFileWritten
     temporary.Abandon();
     const std::string planted = c.resources || !std::filesystem::exists(name + ".aside") ? SidecarPath(name) : name;
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(planted))) << planted;
+    for (const std::string& leaf : Names(root_))
+      if (leaf != "config" && leaf != "data") std::filesystem::remove(Path(leaf));
+  }
+}
+
+// Another file put at the temporary file's name (or its resources') at the very rename, after
+// every look before it: the name is looked at again right before each rename, and the target's
+// right after it. Nothing of it stays in the target's place, what was moved is put back (the old
+// file and resources at their names, the planted file at the temporary file's name), and the
+// commit is refused saying why. One planted before the file's own rename never reaches the
+// target's name at all.
+TEST_F(TemporaryFileTest, ACommitIsRefusedWhenAnotherFileTakesItsNameAtTheRename) {
+  enum At { kItsRename, kResourcesRename };
+  const struct {
+    const char* what;
+    bool replacing;  // a file and resources at the target's name
+    At at;           // the rename the file is planted at
+    bool resources;  // planted at the resources' name, else at the file's
+    bool link;       // a link to the victim planted, else a file
+    bool reaches;    // renamed with the planted file, which stands at the target's name for a moment
+  } cases[] = {
+      {"a link at its name at its rename", true, kItsRename, false, true, true},
+      {"another file at its name at its rename, a new name", false, kItsRename, false, false, true},
+      {"another file at its name at its resources' rename", true, kResourcesRename, false, false, false},
+      {"a link at its resources' name at their rename", true, kResourcesRename, true, true, true},
+      {"another file at its resources' name at their rename, a new name", false, kResourcesRename, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(Path("victim.txt"), "victim");
+    if (c.replacing) {
+      Write(Path("doc.vl"), "old");
+      Write(Path("._doc.vl"), "old resources");
+    }
+    TemporaryFile temporary;
+    ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
+    ASSERT_TRUE(WriteInto(temporary.Duplicate(), "new"));
+    ASSERT_TRUE(WriteInto(temporary.MakeSidecar(), "new resources"));
+    const std::string name = PathOf(temporary);
+    const std::string planted = c.resources ? SidecarPath(name) : name;
+    const std::string onto = c.at == kResourcesRename ? "._doc.vl" : "doc.vl";
+    bool done = false, reached = false;
+    const vltest::RenameSteps steps([&](const std::string&, const std::string& to) {
+      // Each later change of name sees what the target's names hold by then.
+      for (const char* target : {"doc.vl", "._doc.vl"})
+        reached = reached || (done && (std::filesystem::is_symlink(Path(target)) || Read(Path(target)) == "planted"));
+      if (done || vltest::RenameSteps::Leaf(to) != onto) return 0;
+      done = true;
+      std::filesystem::rename(planted, planted + ".aside");
+      if (c.link)
+        std::filesystem::create_symlink(Path("victim.txt"), planted);
+      else
+        Write(planted, "planted");
+      return 0;
+    });
+    vlcore::ClearRefusal();
+    EXPECT_EQ(temporary.Commit(), kTemporaryReplacedErr);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(errno, ESTALE);
+    if (!c.reaches) EXPECT_FALSE(reached);
+    EXPECT_STRNE(vlcore::LastRefusal(), "");
+    EXPECT_EQ(Read(Path("victim.txt")), "victim");
+    if (c.replacing) {
+      EXPECT_FALSE(std::filesystem::is_symlink(Path("doc.vl")));
+      EXPECT_FALSE(std::filesystem::is_symlink(Path("._doc.vl")));
+      EXPECT_EQ(Read(Path("doc.vl")), "old");
+      EXPECT_EQ(Read(Path("._doc.vl")), "old resources");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Path("doc.vl"))));
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Path("._doc.vl"))));
+    }
+    temporary.Abandon();
+    // The planted file is someone else's: it stays at the name it was put at.
+    EXPECT_EQ(std::filesystem::is_symlink(planted), c.link);
+    if (!c.link) EXPECT_EQ(Read(planted), "planted");
     for (const std::string& leaf : Names(root_))
       if (leaf != "config" && leaf != "data") std::filesystem::remove(Path(leaf));
   }

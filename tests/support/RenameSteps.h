@@ -1,0 +1,47 @@
+// The file layer's changes of names stepped into for the length of a scope
+// (vlfiles::StepAtRenames): a step that acts right before a rename, as another process could, or
+// that refuses it, as a disk could. Steps see each name as the file layer gives it (a name in a
+// folder, or a path): Leaf() compares its last part.
+#pragma once
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "SaveTarget.h"
+
+namespace vltest {
+
+class RenameSteps {
+ public:
+  using Step = std::function<int(const std::string& from, const std::string& to)>;
+  explicit RenameSteps(Step step) { vlfiles::StepAtRenames(std::move(step)); }
+  ~RenameSteps() { vlfiles::StepAtRenames(nullptr); }
+  RenameSteps(const RenameSteps&) = delete;
+  RenameSteps& operator=(const RenameSteps&) = delete;
+
+  // The last part of a name or path.
+  static std::string Leaf(const std::string& name) { return name.substr(name.find_last_of('/') + 1); }
+
+  // Refuses with `why` the changes of name onto `leaf` (the first `count` of them, every one when
+  // count < 0), as a disk that refuses that rename.
+  static Step RefusedOnto(const std::string& leaf, int why = EIO, int count = 1) {
+    return [=, left = count](const std::string&, const std::string& to) mutable {
+      if (Leaf(to) != leaf || left == 0) return 0;
+      if (left > 0) --left;
+      return why;
+    };
+  }
+
+  // Refuses with `why` every change of name from the first one that names `leaf` (from or to) on,
+  // as in a folder made read-only (immutable: EPERM) right then.
+  static Step RefusedFrom(const std::string& leaf, int why = EPERM) {
+    return [=, refusing = false](const std::string& from, const std::string& to) mutable {
+      refusing = refusing || Leaf(from) == leaf || Leaf(to) == leaf;
+      return refusing ? why : 0;
+    };
+  }
+};
+
+}  // namespace vltest
