@@ -30,7 +30,7 @@ enum : OSErr { kLinkNotFollowedErr = -8501, kFileImmutableErr = -8502, kOthersFi
 // The same of the resources (the sidecar "._NAME") a save brings along and that would replace
 // those at its name: a folder there (EISDIR), resources marked immutable or append-only (EPERM),
 // another user's in a sticky folder (EPERM).
-enum : OSErr { kResourcesAFolderErr = -8511, kResourcesImmutableErr = -8512, kOthersResourcesErr = -8513 };
+enum : OSErr { kResourcesAFolderErr = -8505, kResourcesImmutableErr = -8506, kOthersResourcesErr = -8507 };
 // The name of a writing's temporary file (or its resources') no longer names the file the writing
 // made (it was moved or replaced, by a link for instance), or the file put in place is not the one
 // written once there: the writing is not put in the target's place (errno ESTALE).
