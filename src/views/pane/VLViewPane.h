@@ -474,7 +474,9 @@ class VLViewPane : public CPanorama {
 
   // The class library's draw entry (area in pane coordinates): the printed page while
   // printing, the picture while drawing one, the tracking draw while a task or drag tracks the
-  // mouse, the shadow view in shadow mode, else the normal draw.
+  // mouse, the shadow view in shadow mode, else the normal draw. A pane that is not
+  // gCurrentViewPane draws in its own display mode; no drawing publishes the pane, its document's
+  // lists or its mode.
   void Draw(const Rect* area) override;
   // Follows a changed frame first (pane rectangle, offscreen world, view transform, crosshair;
   // objects re-project), so that the class library's DrawAll then draws the view whole at the
@@ -509,8 +511,9 @@ class VLViewPane : public CPanorama {
   PicHandle BackgroundPicture() const { return backgroundPicture; }
   virtual void DrawGrids(Rect* lastUpdate);
   virtual void DrawAdornments(Rect* lastUpdate);
-  // Draws the objects of gObjectList (1 to its count), skipping those outside the area in a
-  // partial redraw and unselected ones when drawing selected only; false when the user stopped.
+  // Draws the objects of the document's list (1 to its count), skipping those outside the area
+  // in a partial redraw and unselected ones when drawing selected only; false when the user
+  // stopped.
   virtual Boolean DrawObjects(const Rect* area, Rect* lastUpdate);
   virtual void DrawSelectedObjects(Rect* lastUpdate, SInt16 which);
   // Paints and empties the depth sorter (with this pane's view and ground switch).
