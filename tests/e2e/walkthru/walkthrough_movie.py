@@ -20,8 +20,11 @@ the steps:
                   it (never one flat colour, nor the north arrow alone).
 
 Arguments: the program, a working folder (made afresh), the case. With --files FOLDER only the
-document is written into FOLDER, for the same steps in the real window
-(../window/NoticesInWindow.sh)."""
+documents are written into FOLDER, for steps in the real window (../window/NoticesInWindow.sh,
+../window/WalkthroughMovieInWindow.sh): house_views.vl, and house_walk.vl with five saved views,
+of which a perspective ("Corner"), the plan ("Top") and an axonometric view ("Axo") are ticked.
+With --frames MOVIE LEFT TOP PICTURE... the frames of a movie are read back (ffmpeg) and each is
+compared with the picture of its view, a screen whose pane stands at LEFT, TOP."""
 import os
 import shutil
 import subprocess
@@ -33,6 +36,12 @@ VIEWS = ('View: Corner\n2\nViewType: Perspective\nEyePoint: 60 -80 30\nLookPoint
          'View: Garden\n3\nViewType: Perspective\nEyePoint: -70 60 20\nLookPoint: -5 -10 4\nScriptView: 0\n\n')
 NO_FRAME = ('alert 505 "No view of the walkthrough gives a frame, so nothing was written. Tick views in Views > '
             'Saved Views…, then open Views > Walkthrough… to take them in." -> 1')
+WALK_DOCUMENT = 'house_walk.vl'
+WALK_VIEWS = ('View: Corner\n2\nViewType: Perspective\nEyePoint: 60 -80 30\nLookPoint: -5 -10 4\nScriptView: 1\n\n'
+              'View: Garden\n3\nViewType: Perspective\nEyePoint: -70 60 20\nLookPoint: -5 -10 4\nScriptView: 0\n\n'
+              'View: Top\n4\nViewType: Plan\nEyePoint: -5 -10 100\nLookPoint: -5 -10 0\nScriptView: 1\n\n'
+              'View: Axo\n5\nViewType: Axonometric\nEyePoint: 40 -60 50\nLookPoint: -5 -10 4\nScriptView: 1\n\n'
+              'View: Side\n6\nViewType: Perspective\nEyePoint: 0 -90 10\nLookPoint: -5 -10 4\nScriptView: 0\n\n')
 # The Saved Views editor stands at the top right: the tick column of its rows "Corner" and "Garden".
 TICKS = 'menu "Views" "Saved Views…"\nclick 798 86\nwait 10\nclick 798 102\nwait 10\n'
 # The window's picture right after opening, the pointer off the pane.
@@ -41,12 +50,12 @@ OPENED = 'move 1000 700\nwait 1\nsnapshot opened.png\n'
 PANE_LEFT, PANE_TOP = 65, 43
 
 
-def write_document(folder):
+def write_document(folder, name=DOCUMENT, views=VIEWS):
     with open(os.path.join(HERE, 'house.vl')) as source:
         text = source.read()
     first_object = text.index('Cube:')
-    with open(os.path.join(folder, DOCUMENT), 'w') as out:
-        out.write(text[:first_object] + VIEWS + text[first_object:])
+    with open(os.path.join(folder, name), 'w') as out:
+        out.write(text[:first_object] + views + text[first_object:])
 
 
 def run(program, work, script):
@@ -208,16 +217,40 @@ def ticks_again(program, work):
     return 0
 
 
+def compare_frames(movie, left, top, pictures):
+    """Each frame of the movie alike to the pane of its picture by 0.9 or more: 0, or why not."""
+    if not shutil.which('ffmpeg') or not shutil.which('gm'):
+        print('ffmpeg or gm is missing')
+        return 77
+    stem = os.path.splitext(movie)[0]
+    subprocess.run(['ffmpeg', '-v', 'error', '-y', '-i', movie, stem + '-%d.png'], check=True, timeout=120)
+    frames = [f'{stem}-{i}.png' for i in range(1, len(pictures) + 2) if os.path.exists(f'{stem}-{i}.png')]
+    if len(frames) != len(pictures):
+        return f'{movie} holds {len(frames)} frames, not {len(pictures)}'
+    failures = []
+    for frame_name, picture in zip(frames, pictures):
+        frame = pixels(frame_name)
+        width, height, _ = frame
+        share = alike(ink(frame), ink(pixels(picture), left, top, width, height))
+        print(f'{os.path.basename(frame_name)} is alike to {os.path.basename(picture)} by {share:.2f}')
+        if share < 0.9:
+            failures.append(f'{frame_name} is not the view of {picture}: alike by {share:.2f}, not 0.9 or more')
+    return '\n'.join(failures) or 0
+
+
 CASES = {'without_frames': without_frames, 'frames': frames, 'working_view': working_view, 'ticks_again': ticks_again}
 
 
 def main(argv):
     if len(argv) == 3 and argv[1] == '--files':
         write_document(os.path.abspath(argv[2]))
+        write_document(os.path.abspath(argv[2]), WALK_DOCUMENT, WALK_VIEWS)
         return 0
+    if len(argv) >= 6 and argv[1] == '--frames':
+        return compare_frames(os.path.abspath(argv[2]), int(argv[3]), int(argv[4]), [os.path.abspath(a) for a in argv[5:]])
     if len(argv) != 4 or argv[3] not in CASES:
-        return 'usage: walkthrough_movie.py PROGRAM WORK CASE, or walkthrough_movie.py --files FOLDER; cases: ' + \
-            ', '.join(CASES)
+        return 'usage: walkthrough_movie.py PROGRAM WORK CASE, walkthrough_movie.py --files FOLDER, or ' + \
+            'walkthrough_movie.py --frames MOVIE LEFT TOP PICTURE...; cases: ' + ', '.join(CASES)
     program, work = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
