@@ -179,6 +179,7 @@ void VLViewPane::PaintOffscreen(const Rect* area, Rect* L) {
   // The offscreen world no longer holds a tracking draw's background.
   trackingBackground = 0;
   if (gWindowResized) MarkObjectsChanged();
+  TakeProjection();
   const auto ticks = SInt32(PortTickCount());
   if (gProgressDialog) gProgressDialog->SetBusy();
   Prepare();
@@ -618,6 +619,7 @@ void VLViewPane::DrawShadowView(const Rect* area) {
     // The shadow view is painted whole: its ground shadows reach past any one object's bounds.
     trackingBackground = 0;
     if (gWindowResized) MarkObjectsChanged();
+    TakeProjection();
     Prepare();
     partialRedraw = 0;
     offscreen->SetDrawRect(&paneRect, 0);

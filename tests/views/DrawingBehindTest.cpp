@@ -1,7 +1,9 @@
 // A window behind the front one is drawn too: an update when what covered it goes away, every
 // view redrawn after an edit. Such a drawing neither takes over what the front document
 // published (its object list and selection, its pane, that pane's display mode), which the
-// commands, tools and walkthroughs act on, nor draws in the front pane's display mode.
+// commands, tools and walkthroughs act on, nor draws in the front pane's display mode. And the
+// objects keep one projection: after another window of their document showed them in another
+// view, a window draws them and picks among them in its own view.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -88,4 +90,28 @@ TEST_F(DrawingBehind, APaneDrawnBehindLeavesTheFrontDocumentPublishedAndDrawsInI
     }
   InFront(back);
   InFront(front);
+}
+
+TEST_F(DrawingBehind, AWindowDrawsAndPicksInItsOwnViewAfterAnotherWindowOfItsDocumentShowedAnother) {
+  VLUser3DObject* box = AppendBox(document->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  pane->MarkObjectsChanged();
+  pane->Refresh();
+  const std::vector<UInt8> own = PictureOf(pane);
+  Rect shown{};
+  ASSERT_TRUE(box->GetScreenBounds(&shown));
+  document->DoCommand(8000);  // Windows: New View Window
+  Pump();
+  VLViewPane* second = gCurrentViewPane;
+  ASSERT_NE(second, pane);
+  document->DoCommand(6000);  // Views: Plan, in the new window
+  Pump();
+  InFront(document);
+  ASSERT_EQ(gCurrentViewPane, pane);
+  // Picking goes by the objects' screen bounds: those of the view this window shows.
+  Rect picked{};
+  ASSERT_TRUE(box->GetScreenBounds(&picked));
+  EXPECT_TRUE(picked == shown);
+  // A redraw that changes neither the model nor the view, as Settings > Show Grid makes.
+  pane->Refresh();
+  EXPECT_TRUE(PictureOf(pane) == own) << "the window's own view, not the plan of the other window";
 }
