@@ -23,8 +23,9 @@ Arguments: the program, a working folder (made afresh), the case. With --files F
 documents are written into FOLDER, for steps in the real window (../window/NoticesInWindow.sh,
 ../window/WalkthroughMovieInWindow.sh): house_views.vl, and house_walk.vl with five saved views,
 of which a perspective ("Corner"), the plan ("Top") and an axonometric view ("Axo") are ticked.
-With --frames MOVIE LEFT TOP PICTURE... the frames of a movie are read back (ffmpeg) and each is
-compared with the picture of its view, a screen whose pane stands at LEFT, TOP."""
+With --frames SOURCE LEFT TOP PICTURE... the frames of a movie (SOURCE; read back by ffmpeg), or
+the picture files SOURCE.N in the order of N (read by GraphicsMagick), are each compared with the
+picture of its view, a screen whose pane stands at LEFT, TOP."""
 import os
 import shutil
 import subprocess
@@ -217,16 +218,35 @@ def ticks_again(program, work):
     return 0
 
 
-def compare_frames(movie, left, top, pictures):
-    """Each frame of the movie alike to the pane of its picture by 0.9 or more: 0, or why not."""
+def frames_of(source):
+    """The frames of the movie, or the picture files source.N in the order of N, as PNG files."""
+    if os.path.isfile(source):
+        stem = os.path.splitext(source)[0]
+        subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-y', '-i', source, stem + '-%d.png'], check=True,
+                       timeout=120)
+        frames = []
+        while os.path.exists(f'{stem}-{len(frames) + 1}.png'):
+            frames.append(f'{stem}-{len(frames) + 1}.png')
+        return frames
+    folder, base = os.path.split(source)
+    numbers = sorted(int(name[len(base) + 1:]) for name in os.listdir(folder)
+                     if name.startswith(base + '.') and name[len(base) + 1:].isdigit())
+    frames = []
+    for number in numbers:
+        frames.append(f'{source}-{number}.png')
+        subprocess.run(['gm', 'convert', f'PICT:{source}.{number}', frames[-1]], check=True, timeout=120)
+    return frames
+
+
+def compare_frames(source, left, top, pictures):
+    """Each frame of the movie, or each picture file, alike to the pane of its picture by 0.9 or
+    more: 0, or why not."""
     if not shutil.which('ffmpeg') or not shutil.which('gm'):
         print('ffmpeg or gm is missing')
         return 77
-    stem = os.path.splitext(movie)[0]
-    subprocess.run(['ffmpeg', '-v', 'error', '-y', '-i', movie, stem + '-%d.png'], check=True, timeout=120)
-    frames = [f'{stem}-{i}.png' for i in range(1, len(pictures) + 2) if os.path.exists(f'{stem}-{i}.png')]
+    frames = frames_of(source)
     if len(frames) != len(pictures):
-        return f'{movie} holds {len(frames)} frames, not {len(pictures)}'
+        return f'{source} holds {len(frames)} frames, not {len(pictures)}'
     failures = []
     for frame_name, picture in zip(frames, pictures):
         frame = pixels(frame_name)
@@ -247,7 +267,8 @@ def main(argv):
         write_document(os.path.abspath(argv[2]), WALK_DOCUMENT, WALK_VIEWS)
         return 0
     if len(argv) >= 6 and argv[1] == '--frames':
-        return compare_frames(os.path.abspath(argv[2]), int(argv[3]), int(argv[4]), [os.path.abspath(a) for a in argv[5:]])
+        return compare_frames(os.path.abspath(argv[2]), int(argv[3]), int(argv[4]),
+                              [os.path.abspath(a) for a in argv[5:]])
     if len(argv) != 4 or argv[3] not in CASES:
         return 'usage: walkthrough_movie.py PROGRAM WORK CASE, walkthrough_movie.py --files FOLDER, or ' + \
             'walkthrough_movie.py --frames MOVIE LEFT TOP PICTURE...; cases: ' + ', '.join(CASES)
