@@ -18,6 +18,11 @@ the steps:
                   movie, and the same once more: one frame, then two and two, each frame the
                   picture of the view it names, as Views > Working View and Views > Corner show
                   it (never one flat colour, nor the north arrow alone).
+  run_behind      the program started without a document, its "Untitled" window grown with its
+                  zoom box, house_walk.vl (below) opened, Views > Saved Views… opened and the
+                  document's window moved, so that the window behind draws again; the Saved Views
+                  editor's Run (its command 12001) writes the ticked views as PICT files: each the
+                  picture of the view it names, as Views > Corner, Top and Axo show it after.
 
 Arguments: the program, a working folder (made afresh), the case. With --files FOLDER only the
 documents are written into FOLDER, for steps in the real window (../window/NoticesInWindow.sh,
@@ -59,12 +64,14 @@ def write_document(folder, name=DOCUMENT, views=VIEWS):
         out.write(text[:first_object] + views + text[first_object:])
 
 
-def run(program, work, script):
+def run(program, work, script, document=DOCUMENT):
+    """Runs the script on the document given on the command line (none: the script opens it)."""
     with open(os.path.join(work, 'walk.vls'), 'w') as out:
-        out.write(f'expect front "{DOCUMENT} - Existing"\n' + script + 'answer alert 151 2\n')
+        front = f'expect front "{document} - Existing"\n' if document else ''
+        out.write(front + script + 'answer alert 151 2\n')
     config = os.path.join(work, 'config')
     os.makedirs(config)
-    done = subprocess.run([program, '--headless', 'walk.vls', DOCUMENT], cwd=work,
+    done = subprocess.run([program, '--headless', 'walk.vls'] + ([document] if document else []), cwd=work,
                           env=dict(os.environ, XDG_CONFIG_HOME=config), capture_output=True, text=True, timeout=600)
     print(done.stderr)
     return done
@@ -258,7 +265,28 @@ def compare_frames(source, left, top, pictures):
     return '\n'.join(failures) or 0
 
 
-CASES = {'without_frames': without_frames, 'frames': frames, 'working_view': working_view, 'ticks_again': ticks_again}
+def run_behind(program, work):
+    if not shutil.which('gm'):
+        print('gm is missing')
+        return 77
+    write_document(work, WALK_DOCUMENT, WALK_VIEWS)
+    look = 'menu "Views" "{}"\nmove 1000 700\nwait 1\nsnapshot {}.png\n'
+    done = run(program, work, 'click 738 31\nwait 10\n'  # the zoom box of "Untitled"
+               f'answer getfile {WALK_DOCUMENT}\nmenu "File" "Open…"\nwait 10\n'
+               'menu "Views" "Saved Views…"\nwait 10\n'
+               'drag 300 47 to 340 80 steps 5\nwait 10\n'  # the document's window by its title bar
+               'click 860 230\nwait 5\n'  # the editor in front of the commands
+               'answer putfile run\ncommand 12001\nclick item 3\nclick item 4\nclick item 1\nwait 5\n' +
+               ''.join(look.format(view, view.lower()) for view in ('Corner', 'Top', 'Axo')), document=None)
+    if done.returncode != 0:
+        return f'the program ended with {done.returncode}'
+    # The document's pane, moved with its window.
+    return compare_frames(os.path.join(work, 'run'), PANE_LEFT + 48, PANE_TOP + 49,
+                          [os.path.join(work, view + '.png') for view in ('corner', 'top', 'axo')])
+
+
+CASES = {'without_frames': without_frames, 'frames': frames, 'working_view': working_view, 'ticks_again': ticks_again,
+         'run_behind': run_behind}
 
 
 def main(argv):
