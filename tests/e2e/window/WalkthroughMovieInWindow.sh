@@ -9,8 +9,9 @@
 # front of it again; every window of the document closed and the document opened again; and
 # last the views as PICT files instead of a movie. Every frame and every picture file must be the
 # view it names as the window shows it afterwards (walkthrough_movie.py --frames: ink likeness of
-# 0.9 or more), not the view the window showed before. The screens, the movies' frames and the
-# picture files are kept in WORK.
+# 0.9 or more), not the view the window showed before. And the first window, brought in front
+# while the second shows the plan and drawn again, must show its own view, pixel for pixel. The
+# screens, the movies' frames and the picture files are kept in WORK.
 #   sh WalkthroughMovieInWindow.sh VELMORA SCRIPTTEST FOLDER WORK
 # FOLDER is this script's folder.
 set -u
@@ -21,6 +22,7 @@ python3 "$movies" --files "$work" || exit 1
 export XDG_CONFIG_HOME="$work/config"
 pid=
 step=0
+status=0
 . "$here/../shell/WindowSession.sh"
 
 "$velmora" --size 1260x880 >velmora.log 2>&1 &
@@ -79,10 +81,29 @@ views opened 73 59 walk1.mov walk2.mov
 drag 751 600 651 520              # the document window's grow box
 movie grown.mov
 views grown 73 59 grown.mov
+area="73 59 570 432"              # the document window's pane, in the axonometric view
+grab grown-pane.png
+area="0 0 1260 880"
 
 menu 517 29                       # Windows: New View Window
 movie second.mov
 views second 81 75 second.mov
+# The second window shows the plan; the first, brought in front by its title bar, shows its own
+# view, also when drawn again with nothing changed (Settings: Show Grid, twice).
+menu 330 475                      # Views: Top
+click 300 47
+menu 200 47
+menu 200 47
+step=$((step + 1))
+away
+settle
+area="73 59 570 432"
+grab first-pane.png
+if ! same first-pane.png grown-pane.png 0; then
+  echo "step $step: the first window does not show its own view (see $PWD/first-pane.png): $(cat same.log)"
+  status=1
+fi
+area="0 0 1260 880"
 
 menu 517 47                       # Windows: New 3D Scene Window
 menu 517 109                      # Windows: house_walk.vl - Existing, in front of the scene
@@ -110,7 +131,6 @@ views reopened 65 43 reopened.mov pict
 kill "$pid"
 wait "$pid" 2>/dev/null
 
-status=0
 while read -r source left top pictures; do
   # shellcheck disable=SC2086 # the pictures are words on purpose
   python3 "$movies" --frames "$source" "$left" "$top" $pictures </dev/null || status=1
