@@ -37,6 +37,9 @@ constexpr double kNavigationStepScale = 0.02;
 constexpr long kConstructionEndedNotice = 10;
 constexpr long kZoomChanged = 5000;
 
+// The serial of the last pane made: a serial is never given twice, even after its pane went.
+UInt32 gLastPaneSerial = 0;
+
 // The model objects' polylines close within a share of the pane's snapping distance.
 double PaneSnappingDistance(VLViewPane* pane) { return pane ? pane->SnapDistance() : 0.0; }
 
@@ -67,6 +70,7 @@ void VLViewPane::IVLViewPane(CView* enclosure, CBureaucrat* supervisor, SInt16 w
   perspectiveActive = 1;
   document = doc;
   viewFlag = 0;
+  serial = ++gLastPaneSerial;
 
   // Every object the pane owns is made before any is kept, so that a failure leaves none.
   Owned<VLViewTransform> view = Make<VLViewTransform>();
@@ -172,7 +176,12 @@ void VLViewPane::Activate() {
   }
   PublishDisplayMode();
   CPanorama::Activate();
-  CopyOffscreenToWindow();
+  // Picking goes by the objects' projection: after another window of the document projected
+  // them for its view, this one projects them for its own again.
+  if (TakeProjection())
+    Refresh();
+  else
+    CopyOffscreenToWindow();
   windowShowsOffscreen = 1;
 }
 
@@ -231,6 +240,18 @@ void VLViewPane::MarkObjectsChanged() {
   VLArray* objects = document ? document->GetObjectList() : nullptr;
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i)
     if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) object->MarkChanged();
+}
+
+bool VLViewPane::TakeProjection() {
+  // The objects keep the projection of the pane that drew them last: a window of the same
+  // document that draws next, or is activated, would otherwise draw and pick in the other
+  // window's view.
+  auto* views = document ? dynamic_cast<VLPaneDocumentViews*>(document->GetViews()) : nullptr;
+  if (!views || views->ProjectedFor() == serial) return false;
+  const UInt32 before = views->ProjectedFor();
+  views->SetProjectedFor(serial);
+  MarkObjectsChanged();
+  return before != 0;
 }
 
 // ---- Locating ----

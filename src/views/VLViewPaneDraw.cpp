@@ -12,7 +12,6 @@
 #include "CWindow.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
-#include "ObjectList.h"
 #include "Screen.h"
 #include "Selection.h"
 #include "Ticks.h"
@@ -76,17 +75,44 @@ bool Meets(VLUser3DObject* object, const Rect& area) {
   return PortSectRect(&bounds, &area, &common);
 }
 
-VLArray* ObjectsOf(VLDocument* document) {
-  VLArray* objects = document ? document->GetObjectList() : nullptr;
-  gCurrentObjectList = objects ? objects : gCurrentObjectList;
-  return objects;
-}
+// The pane's own document's objects. They are not published: a pane drawn behind the front
+// window (its update, every view redrawn after an edit) leaves the front document's list to the
+// commands, tools and walkthroughs that act on it.
+VLArray* ObjectsOf(VLDocument* document) { return document ? document->GetObjectList() : nullptr; }
+
+// A pane drawn while another is the current one draws in its own display mode; the current
+// pane's mode, which the drags switch to wireframe while they draw, stays published.
+class OwnDisplayMode {
+ public:
+  explicit OwnDisplayMode(const VLViewPane* pane)
+      : other_(pane != gCurrentViewPane),
+        wireframe_(gWireframeMode),
+        shaded_(gShadedMode),
+        hiddenLine_(gHiddenLineMode),
+        shadow_(gShadowMode) {
+    if (other_) pane->PublishDisplayMode();
+  }
+  ~OwnDisplayMode() {
+    if (!other_) return;
+    gWireframeMode = wireframe_;
+    gShadedMode = shaded_;
+    gHiddenLineMode = hiddenLine_;
+    gShadowMode = shadow_;
+  }
+  OwnDisplayMode(const OwnDisplayMode&) = delete;
+  OwnDisplayMode& operator=(const OwnDisplayMode&) = delete;
+
+ private:
+  bool other_;
+  UInt8 wireframe_, shaded_, hiddenLine_, shadow_;
+};
 
 }  // namespace
 
 // ---- Entries ----
 
 void VLViewPane::Draw(const Rect* area) {
+  const OwnDisplayMode mode(this);
   if (gPrintingView) {
     DrawForPrinting(area);
     return;
@@ -153,6 +179,7 @@ void VLViewPane::PaintOffscreen(const Rect* area, Rect* L) {
   // The offscreen world no longer holds a tracking draw's background.
   trackingBackground = 0;
   if (gWindowResized) MarkObjectsChanged();
+  TakeProjection();
   const auto ticks = SInt32(PortTickCount());
   if (gProgressDialog) gProgressDialog->SetBusy();
   Prepare();
@@ -545,7 +572,6 @@ void VLViewPane::DrawSelectedObjects(Rect* L, SInt16 which) {
 
 void VLViewPane::PaintDepthBuffer() {
   if (!gDepthBuffer) return;
-  gCurrentViewPane = this;
   gDepthBuffer->SetActiveView(viewTransform, document ? document->GetGroundPlaneVisible() : 0);
   gDepthBuffer->DrawAll();
   gDepthSortPainted = 1;
@@ -593,10 +619,10 @@ void VLViewPane::DrawShadowView(const Rect* area) {
     // The shadow view is painted whole: its ground shadows reach past any one object's bounds.
     trackingBackground = 0;
     if (gWindowResized) MarkObjectsChanged();
+    TakeProjection();
     Prepare();
     partialRedraw = 0;
     offscreen->SetDrawRect(&paneRect, 0);
-    gCurrentViewPane = this;
     offscreen->BeginDrawing();
     shadowCaster->Draw(viewTransform, &paneRect);
     offscreen->EndDrawing();

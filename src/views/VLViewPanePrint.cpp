@@ -102,7 +102,6 @@ void VLViewPane::DrawForPrinting(const Rect* page) {
 
 void VLViewPane::DrawObjectsUntilStopped(Rect* L) {
   VLArray* objects = document ? document->GetObjectList() : nullptr;
-  if (objects) gCurrentObjectList = objects;
   if (!gDirectDrawing && gDepthBuffer) {
     gDepthBuffer->ResetList();
     gDepthBuffer->SetActiveView(viewTransform, document ? document->GetGroundPlaneVisible() : 0);

@@ -132,6 +132,10 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void SetSnapGridSpacing(double spacing) override;
   // The main pane, then the pane of each sub-window in slot order.
   std::vector<VLViewPane*> DocumentPanes() const;
+  // The document's objects keep one projection: the serial of the pane it was made for
+  // (VLViewPane::TakeProjection), 0 before any.
+  UInt32 ProjectedFor() const { return projectedFor; }
+  void SetProjectedFor(UInt32 paneSerial) { projectedFor = paneSerial; }
   void ExtendBoxByGrid(double* modelBox) override;
   // The colours and the ground switch are the pane's ray tracer's.
   void GetGroundAndSky(RGBColor* ground, RGBColor* sky) override;
@@ -148,6 +152,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   VLNorthArrow* northArrow = nullptr;
   VLViewPane* pane = nullptr;
   CWorkingPlaneTool* workingPlane = nullptr;  // the document's (not owned)
+  UInt32 projectedFor = 0;
 };
 
 // A scroll pane filling the window with a view pane of the document inside it, 1 pixel in, both

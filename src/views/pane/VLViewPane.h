@@ -105,7 +105,8 @@ class VLViewPane : public CPanorama {
   void Dispose() override;
 
   // Publishes the pane: gCurrentViewPane, the document's lists, the display mode, the view
-  // transform; then shows the offscreen image.
+  // transform; then shows the offscreen image, or draws the view afresh when another window of
+  // the document projected the objects last (TakeProjection).
   void Activate() override;
   // Forgets the working plane mode and gCurrentViewPane; remembers the drawing plane of the
   // perspective and axonometric views; erases feedback.
@@ -288,6 +289,10 @@ class VLViewPane : public CPanorama {
   virtual void AlignSelection(SInt16 mode);
   // Flags every object of the document for re-projection.
   virtual void MarkObjectsChanged();
+  // The document's objects are projected for this pane from now on: unless they are this
+  // pane's already, every object is flagged for re-projection. True when they were projected
+  // for another pane (another window of the document).
+  bool TakeProjection();
   // Publishes the pane's display mode into the process-wide bytes.
   void PublishDisplayMode() const;
 
@@ -474,7 +479,9 @@ class VLViewPane : public CPanorama {
 
   // The class library's draw entry (area in pane coordinates): the printed page while
   // printing, the picture while drawing one, the tracking draw while a task or drag tracks the
-  // mouse, the shadow view in shadow mode, else the normal draw.
+  // mouse, the shadow view in shadow mode, else the normal draw. A pane that is not
+  // gCurrentViewPane draws in its own display mode; no drawing publishes the pane, its document's
+  // lists or its mode.
   void Draw(const Rect* area) override;
   // Follows a changed frame first (pane rectangle, offscreen world, view transform, crosshair;
   // objects re-project), so that the class library's DrawAll then draws the view whole at the
@@ -509,8 +516,9 @@ class VLViewPane : public CPanorama {
   PicHandle BackgroundPicture() const { return backgroundPicture; }
   virtual void DrawGrids(Rect* lastUpdate);
   virtual void DrawAdornments(Rect* lastUpdate);
-  // Draws the objects of gObjectList (1 to its count), skipping those outside the area in a
-  // partial redraw and unselected ones when drawing selected only; false when the user stopped.
+  // Draws the objects of the document's list (1 to its count), skipping those outside the area
+  // in a partial redraw and unselected ones when drawing selected only; false when the user
+  // stopped.
   virtual Boolean DrawObjects(const Rect* area, Rect* lastUpdate);
   virtual void DrawSelectedObjects(Rect* lastUpdate, SInt16 which);
   // Paints and empties the depth sorter (with this pane's view and ground switch).
@@ -606,6 +614,8 @@ class VLViewPane : public CPanorama {
   UInt8 backgroundShown = 0;
   UInt8 redrawNeeded = 0;
   long fullRedraws = 0;  // redraws of the whole model made so far (tests and benchmarks count them)
+  // The pane's number, which no other pane of the run has had (TakeProjection).
+  UInt32 serial = 0;
   // The next draw paints the whole pane whatever area it is given: a redraw asked for while the
   // window was hidden waits for it to show, and a new size leaves nothing of the old picture.
   UInt8 drawWhole = 0;

@@ -18,10 +18,19 @@ the steps:
                   movie, and the same once more: one frame, then two and two, each frame the
                   picture of the view it names, as Views > Working View and Views > Corner show
                   it (never one flat colour, nor the north arrow alone).
+  run_behind      the program started without a document, its "Untitled" window grown with its
+                  zoom box, house_walk.vl (below) opened, Views > Saved Views… opened and the
+                  document's window moved, so that the window behind draws again; the Saved Views
+                  editor's Run (its command 12001) writes the ticked views as PICT files: each the
+                  picture of the view it names, as Views > Corner, Top and Axo show it after.
 
 Arguments: the program, a working folder (made afresh), the case. With --files FOLDER only the
-document is written into FOLDER, for the same steps in the real window
-(../window/NoticesInWindow.sh)."""
+documents are written into FOLDER, for steps in the real window (../window/NoticesInWindow.sh,
+../window/WalkthroughMovieInWindow.sh): house_views.vl, and house_walk.vl with five saved views,
+of which a perspective ("Corner"), the plan ("Top") and an axonometric view ("Axo") are ticked.
+With --frames SOURCE LEFT TOP PICTURE... the frames of a movie (SOURCE; read back by ffmpeg), or
+the picture files SOURCE.N in the order of N (read by GraphicsMagick), are each compared with the
+picture of its view, a screen whose pane stands at LEFT, TOP."""
 import os
 import shutil
 import subprocess
@@ -33,6 +42,12 @@ VIEWS = ('View: Corner\n2\nViewType: Perspective\nEyePoint: 60 -80 30\nLookPoint
          'View: Garden\n3\nViewType: Perspective\nEyePoint: -70 60 20\nLookPoint: -5 -10 4\nScriptView: 0\n\n')
 NO_FRAME = ('alert 505 "No view of the walkthrough gives a frame, so nothing was written. Tick views in Views > '
             'Saved Views…, then open Views > Walkthrough… to take them in." -> 1')
+WALK_DOCUMENT = 'house_walk.vl'
+WALK_VIEWS = ('View: Corner\n2\nViewType: Perspective\nEyePoint: 60 -80 30\nLookPoint: -5 -10 4\nScriptView: 1\n\n'
+              'View: Garden\n3\nViewType: Perspective\nEyePoint: -70 60 20\nLookPoint: -5 -10 4\nScriptView: 0\n\n'
+              'View: Top\n4\nViewType: Plan\nEyePoint: -5 -10 100\nLookPoint: -5 -10 0\nScriptView: 1\n\n'
+              'View: Axo\n5\nViewType: Axonometric\nEyePoint: 40 -60 50\nLookPoint: -5 -10 4\nScriptView: 1\n\n'
+              'View: Side\n6\nViewType: Perspective\nEyePoint: 0 -90 10\nLookPoint: -5 -10 4\nScriptView: 0\n\n')
 # The Saved Views editor stands at the top right: the tick column of its rows "Corner" and "Garden".
 TICKS = 'menu "Views" "Saved Views…"\nclick 798 86\nwait 10\nclick 798 102\nwait 10\n'
 # The window's picture right after opening, the pointer off the pane.
@@ -41,20 +56,22 @@ OPENED = 'move 1000 700\nwait 1\nsnapshot opened.png\n'
 PANE_LEFT, PANE_TOP = 65, 43
 
 
-def write_document(folder):
+def write_document(folder, name=DOCUMENT, views=VIEWS):
     with open(os.path.join(HERE, 'house.vl')) as source:
         text = source.read()
     first_object = text.index('Cube:')
-    with open(os.path.join(folder, DOCUMENT), 'w') as out:
-        out.write(text[:first_object] + VIEWS + text[first_object:])
+    with open(os.path.join(folder, name), 'w') as out:
+        out.write(text[:first_object] + views + text[first_object:])
 
 
-def run(program, work, script):
+def run(program, work, script, document=DOCUMENT):
+    """Runs the script on the document given on the command line (none: the script opens it)."""
     with open(os.path.join(work, 'walk.vls'), 'w') as out:
-        out.write(f'expect front "{DOCUMENT} - Existing"\n' + script + 'answer alert 151 2\n')
+        front = f'expect front "{document} - Existing"\n' if document else ''
+        out.write(front + script + 'answer alert 151 2\n')
     config = os.path.join(work, 'config')
     os.makedirs(config)
-    done = subprocess.run([program, '--headless', 'walk.vls', DOCUMENT], cwd=work,
+    done = subprocess.run([program, '--headless', 'walk.vls'] + ([document] if document else []), cwd=work,
                           env=dict(os.environ, XDG_CONFIG_HOME=config), capture_output=True, text=True, timeout=600)
     print(done.stderr)
     return done
@@ -208,16 +225,81 @@ def ticks_again(program, work):
     return 0
 
 
-CASES = {'without_frames': without_frames, 'frames': frames, 'working_view': working_view, 'ticks_again': ticks_again}
+def frames_of(source):
+    """The frames of the movie, or the picture files source.N in the order of N, as PNG files."""
+    if os.path.isfile(source):
+        stem = os.path.splitext(source)[0]
+        subprocess.run(['ffmpeg', '-nostdin', '-v', 'error', '-y', '-i', source, stem + '-%d.png'], check=True,
+                       timeout=120)
+        frames = []
+        while os.path.exists(f'{stem}-{len(frames) + 1}.png'):
+            frames.append(f'{stem}-{len(frames) + 1}.png')
+        return frames
+    folder, base = os.path.split(source)
+    numbers = sorted(int(name[len(base) + 1:]) for name in os.listdir(folder)
+                     if name.startswith(base + '.') and name[len(base) + 1:].isdigit())
+    frames = []
+    for number in numbers:
+        frames.append(f'{source}-{number}.png')
+        subprocess.run(['gm', 'convert', f'PICT:{source}.{number}', frames[-1]], check=True, timeout=120)
+    return frames
+
+
+def compare_frames(source, left, top, pictures):
+    """Each frame of the movie, or each picture file, alike to the pane of its picture by 0.9 or
+    more: 0, or why not."""
+    if not shutil.which('ffmpeg') or not shutil.which('gm'):
+        print('ffmpeg or gm is missing')
+        return 77
+    frames = frames_of(source)
+    if len(frames) != len(pictures):
+        return f'{source} holds {len(frames)} frames, not {len(pictures)}'
+    failures = []
+    for frame_name, picture in zip(frames, pictures):
+        frame = pixels(frame_name)
+        width, height, _ = frame
+        share = alike(ink(frame), ink(pixels(picture), left, top, width, height))
+        print(f'{os.path.basename(frame_name)} is alike to {os.path.basename(picture)} by {share:.2f}')
+        if share < 0.9:
+            failures.append(f'{frame_name} is not the view of {picture}: alike by {share:.2f}, not 0.9 or more')
+    return '\n'.join(failures) or 0
+
+
+def run_behind(program, work):
+    if not shutil.which('gm'):
+        print('gm is missing')
+        return 77
+    write_document(work, WALK_DOCUMENT, WALK_VIEWS)
+    look = 'menu "Views" "{}"\nmove 1000 700\nwait 1\nsnapshot {}.png\n'
+    done = run(program, work, 'click 738 31\nwait 10\n'  # the zoom box of "Untitled"
+               f'answer getfile {WALK_DOCUMENT}\nmenu "File" "Open…"\nwait 10\n'
+               'menu "Views" "Saved Views…"\nwait 10\n'
+               'drag 300 47 to 340 80 steps 5\nwait 10\n'  # the document's window by its title bar
+               'click 860 230\nwait 5\n'  # the editor in front of the commands
+               'answer putfile run\ncommand 12001\nclick item 3\nclick item 4\nclick item 1\nwait 5\n' +
+               ''.join(look.format(view, view.lower()) for view in ('Corner', 'Top', 'Axo')), document=None)
+    if done.returncode != 0:
+        return f'the program ended with {done.returncode}'
+    # The document's pane, moved with its window.
+    return compare_frames(os.path.join(work, 'run'), PANE_LEFT + 48, PANE_TOP + 49,
+                          [os.path.join(work, view + '.png') for view in ('corner', 'top', 'axo')])
+
+
+CASES = {'without_frames': without_frames, 'frames': frames, 'working_view': working_view, 'ticks_again': ticks_again,
+         'run_behind': run_behind}
 
 
 def main(argv):
     if len(argv) == 3 and argv[1] == '--files':
         write_document(os.path.abspath(argv[2]))
+        write_document(os.path.abspath(argv[2]), WALK_DOCUMENT, WALK_VIEWS)
         return 0
+    if len(argv) >= 6 and argv[1] == '--frames':
+        return compare_frames(os.path.abspath(argv[2]), int(argv[3]), int(argv[4]),
+                              [os.path.abspath(a) for a in argv[5:]])
     if len(argv) != 4 or argv[3] not in CASES:
-        return 'usage: walkthrough_movie.py PROGRAM WORK CASE, or walkthrough_movie.py --files FOLDER; cases: ' + \
-            ', '.join(CASES)
+        return 'usage: walkthrough_movie.py PROGRAM WORK CASE, walkthrough_movie.py --files FOLDER, or ' + \
+            'walkthrough_movie.py --frames MOVIE LEFT TOP PICTURE...; cases: ' + ', '.join(CASES)
     program, work = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)

@@ -1,0 +1,117 @@
+// A window behind the front one is drawn too: an update when what covered it goes away, every
+// view redrawn after an edit. Such a drawing neither takes over what the front document
+// published (its object list and selection, its pane, that pane's display mode), which the
+// commands, tools and walkthroughs act on, nor draws in the front pane's display mode. And the
+// objects keep one projection: after another window of their document showed them in another
+// view, a window draws them and picks among them in its own view.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CWindow.h"
+#include "PaneDocumentFixture.h"
+#include "PaneScriptSupport.h"
+#include "QuickDraw.h"
+#include "Selection.h"
+#include "VLDocument.h"
+#include "VLGWorld.h"
+#include "ViewDrawingFlags.h"
+#include "pane/VLViewPane.h"
+
+namespace {
+
+struct DisplayMode {
+  long command;
+  const char* name;
+};
+constexpr DisplayMode kDisplayModes[] = {
+    {6006, "wireframe"}, {6007, "sorted polygons"}, {6013, "shaded"}, {6009, "shadows"}};
+
+// The bytes of the pane's offscreen picture.
+std::vector<UInt8> PictureOf(VLViewPane* pane) {
+  const PixMap& map = **PortOffscreenPixMap(pane->offscreen->GetWorld());
+  const auto rows = std::size_t(map.bounds.bottom - map.bounds.top);
+  std::vector<UInt8> bytes(rows * std::size_t(map.rowBytes));
+  std::memcpy(bytes.data(), map.baseAddr, bytes.size());
+  return bytes;
+}
+
+class DrawingBehind : public PaneDocumentFixture {
+ protected:
+  // The document's window in front, in the display mode of the command.
+  void InFront(VLDocument* which, const DisplayMode& mode) {
+    which->GetWindow()->Select();
+    Pump();
+    which->DoCommand(6006);
+    if (mode.command != 6006) which->DoCommand(mode.command);
+    Pump();
+  }
+  void InFront(VLDocument* which) {
+    which->GetWindow()->Select();
+    Pump();
+  }
+};
+
+}  // namespace
+
+TEST_F(DrawingBehind, APaneDrawnBehindLeavesTheFrontDocumentPublishedAndDrawsInItsOwnMode) {
+  VLDocument* back = document;
+  VLViewPane* backPane = pane;
+  // A box in each document, so that every mode has faces to sort and shadows to cast.
+  AppendBox(back->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  OpenNewDocument();
+  VLDocument* front = document;
+  VLViewPane* frontPane = pane;
+  AppendBox(front->GetObjectList(), Vector3d{0, 0, 0}, Vector3d{4, 2, 8});
+  for (const DisplayMode& backMode : kDisplayModes)
+    for (const DisplayMode& frontMode : kDisplayModes) {
+      SCOPED_TRACE(std::string("behind ") + backMode.name + ", in front " + frontMode.name);
+      InFront(back, backMode);
+      backPane->MarkObjectsChanged();
+      backPane->Refresh();
+      const std::vector<UInt8> own = PictureOf(backPane);
+      InFront(front, frontMode);
+      const UInt8 wireframe = gWireframeMode, shaded = gShadedMode, hiddenLine = gHiddenLineMode, shadow = gShadowMode;
+      ASSERT_EQ(gCurrentViewPane, frontPane);
+      // The update of the window behind: a copy of its picture, then a redraw of it whole.
+      backPane->Draw(&backPane->paneRect);
+      backPane->MarkObjectsChanged();
+      backPane->Refresh();
+      EXPECT_EQ(gCurrentObjectList, front->GetObjectList());
+      EXPECT_EQ(gCurrentSelection, front->GetSelectionList());
+      EXPECT_EQ(gCurrentViewPane, frontPane);
+      EXPECT_EQ(gWireframeMode, wireframe);
+      EXPECT_EQ(gShadedMode, shaded);
+      EXPECT_EQ(gHiddenLineMode, hiddenLine);
+      EXPECT_EQ(gShadowMode, shadow);
+      EXPECT_TRUE(PictureOf(backPane) == own) << "the pane behind drawn as in front, in its own mode";
+    }
+  InFront(back);
+  InFront(front);
+}
+
+TEST_F(DrawingBehind, AWindowDrawsAndPicksInItsOwnViewAfterAnotherWindowOfItsDocumentShowedAnother) {
+  VLUser3DObject* box = AppendBox(document->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  pane->MarkObjectsChanged();
+  pane->Refresh();
+  const std::vector<UInt8> own = PictureOf(pane);
+  Rect shown{};
+  ASSERT_TRUE(box->GetScreenBounds(&shown));
+  document->DoCommand(8000);  // Windows: New View Window
+  Pump();
+  VLViewPane* second = gCurrentViewPane;
+  ASSERT_NE(second, pane);
+  document->DoCommand(6000);  // Views: Plan, in the new window
+  Pump();
+  InFront(document);
+  ASSERT_EQ(gCurrentViewPane, pane);
+  // Picking goes by the objects' screen bounds: those of the view this window shows.
+  Rect picked{};
+  ASSERT_TRUE(box->GetScreenBounds(&picked));
+  EXPECT_TRUE(picked == shown);
+  // A redraw that changes neither the model nor the view, as Settings > Show Grid makes.
+  pane->Refresh();
+  EXPECT_TRUE(PictureOf(pane) == own) << "the window's own view, not the plan of the other window";
+}
