@@ -2,6 +2,7 @@
 // disposed of at the end.
 #pragma once
 
+#include "BenchClock.h"
 #include "ObjectList.h"
 #include "VLArray.h"
 #include "VLUser3DObject.h"
@@ -19,5 +20,21 @@ struct FreshList {
   FreshList(const FreshList&) = delete;
   FreshList& operator=(const FreshList&) = delete;
 };
+
+// The thread seconds an import into a fresh list takes; failed is set when it throws, and
+// objects to the count it made.
+template <class Import>
+double TimeImport(Import&& import, long* objects, bool* failed) {
+  FreshList fresh;
+  const double start = ThreadSeconds();
+  try {
+    import();
+  } catch (...) {
+    *failed = true;
+  }
+  const double seconds = ThreadSeconds() - start;
+  *objects = fresh.list.GetNumItems();
+  return seconds;
+}
 
 }  // namespace vlbench

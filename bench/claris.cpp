@@ -32,6 +32,7 @@
 namespace {
 
 using vlbench::FreshList;
+using vlbench::TimeImport;
 using vlbench::ThreadSeconds;
 
 PicHandle PictureOfLines(long n) {
@@ -155,17 +156,12 @@ void BM_ReadClaris(benchmark::State& state) {
   long objects = 0;
   bool failed = false;
   const auto read = [&] {
-    FreshList fresh;
-    const double start = ThreadSeconds();
-    try {
-      Owned<CImportExportClaris> translator(new CImportExportClaris);
-      translator->ReadFileAt(path);
-    } catch (...) {
-      failed = true;
-    }
-    const double seconds = ThreadSeconds() - start;
-    objects = fresh.list.GetNumItems();
-    return seconds;
+    return TimeImport(
+        [&] {
+          Owned<CImportExportClaris> translator(new CImportExportClaris);
+          translator->ReadFileAt(path);
+        },
+        &objects, &failed);
   };
   read();
   for (auto _ : state) {

@@ -35,7 +35,7 @@
 
 namespace {
 
-using vlbench::FreshList;
+using vlbench::TimeImport;
 using vlbench::ThreadSeconds;
 
 // The baseline of the text readers: every line found and taken as a view.
@@ -129,16 +129,7 @@ void BM_ImportTextRecords(benchmark::State& state) {
   long objects = 0;
   bool failed = false;
   const auto read = [&] {
-    FreshList fresh;
-    const double start = ThreadSeconds();
-    try {
-      TextRecordReader(text).ReadAll(&fresh.list);
-    } catch (...) {
-      failed = true;
-    }
-    const double seconds = ThreadSeconds() - start;
-    objects = fresh.list.GetNumItems();
-    return seconds;
+    return TimeImport([&] { TextRecordReader(text).ReadAll(gCurrentObjectList); }, &objects, &failed);
   };
   read();
   for (auto _ : state) {
