@@ -192,6 +192,9 @@ TEST_F(FileImporterTest, TheTextImportReadsTheChosenFileOrNothing) {
 // A file the text import cannot take is refused at once in the sentence every refused file
 // gets: named, with the real reason, and nothing is imported.
 TEST_F(FileImporterTest, AFileThatCannotBeReadIsRefusedNamingItAndWhy) {
+  // The system's errors are told in the program's words, which it has from its start.
+  vlres::ResetResourceChain();
+  vlres::InstallApplicationResources();
   ImportList list;
   std::filesystem::create_directory(folder.Path("folder.txt"));
   folder.Write("zero.txt", Headers(1.0) + std::string("Block 0 0 2\n\0", 13) + Corners(kUnitRows));
