@@ -48,7 +48,7 @@ class CQuicktimeFile : public CCollaborator {
   // the movie services refuse; as Create otherwise.
   Boolean AskForFile(ConstStringPtr defaultName, GWorldPtr world);
   Boolean MakeChosenFile(const vlfiles::SaveFolder* folder = nullptr);
-  // Prepares the movie in the file named by the spec (a file there is replaced when the movie is
+  // Prepares the movie in the file `file` names (a file there is replaced when the movie is
   // finished), without asking, in the folder given when there is one (as MakeChosenFile); as
   // Create otherwise.
   virtual Boolean CreateAt(const FSSpec* file, GWorldPtr world, const vlfiles::SaveFolder* folder = nullptr);
