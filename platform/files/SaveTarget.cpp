@@ -169,6 +169,9 @@ void RemoveIfStill(int folder, const std::string& name, const struct stat& file)
 
 std::function<int(const std::string&, const std::string&)> gRenameStep;
 
+// What the last failed Replace without the caller's Replacement could not put back.
+std::vector<Replacement::Left> gNotPutBack;
+
 // Changes a name as renameat2 does with the flags (renameat without), unless the test hook
 // refuses it: 0, else the system's error (errno too).
 int RenameAt(int fromFolder, const std::string& from, int toFolder, const std::string& to, unsigned flags = 0) {
@@ -423,6 +426,8 @@ std::string KeptName(const std::string& name, int n) {
   return name.substr(0, keep) + tail;
 }
 
+const std::vector<Replacement::Left>& NotPutBackByLastReplace() { return gNotPutBack; }
+
 void StepAtRenames(std::function<int(const std::string& from, const std::string& to)> step) {
   gRenameStep = std::move(step);
 }
@@ -614,8 +619,10 @@ OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, i
   Replacement& done = kept ? *kept : own;
   done.Forget();
   done.left_.clear();
+  gNotPutBack.clear();
   const auto fail = [&](int why, bool ofResources) {
-    done.PutBack();
+    // What the caller keeps no Replacement of is told through NotPutBackByLastReplace.
+    if (!done.PutBack() && !kept) gNotPutBack = done.left_;
     done.Forget();
     OSErr err = why == ESTALE ? OSErr(kTemporaryReplacedErr) : ErrFromErrno(why);
     // A refusal the check could not foresee (a flag set since) is told as the check tells it.
@@ -627,11 +634,12 @@ OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, i
     }
     return Failed(err, why);
   };
-  // The resources go first, exchanged with the old ones, so that the file never takes its place
-  // without them and the old file keeps its own when it cannot be replaced.
+  // The resources go first, so that the file never takes its place without them and the old file
+  // keeps its own when it cannot be replaced. The old resources are kept under a name of their
+  // own until then: were they left at the temporary's name when they cannot be put back, a later
+  // writing would take them for what a killed one left and remove them.
   if (resources >= 0)
-    if (const int why =
-            MoveInto(fromFolder, SidecarPath(fromName), sidecar, folder_, SidecarPath(name_), kept != nullptr, &done.moves_))
+    if (const int why = MoveInto(fromFolder, SidecarPath(fromName), sidecar, folder_, SidecarPath(name_), true, &done.moves_))
       return fail(why, true);
   if (const int why = MoveInto(fromFolder, fromName, file, folder_, name_, kept != nullptr, &done.moves_))
     return fail(why, false);

@@ -213,16 +213,17 @@ class SaveTarget {
   // kTemporaryReplacedErr (errno ESTALE), whatever was moved put back, so that no file put at the
   // finished file's name meanwhile takes the target's. It stays private until then, and only once
   // in place takes the mode and group ModeForReplacement gives. The target's resources (its
-  // sidecar "._NAME") stay unless the finished file brings its own, which are exchanged with them
-  // first under the same checks (CheckResourcesReplaceable before): when the file then cannot
-  // take its place, they are exchanged back, so that the old file keeps its old resources and a
-  // file never stands without the resources it was written with. The file replaced is kept aside
+  // sidecar "._NAME") stay unless the finished file brings its own, which take their place first
+  // under the same checks (CheckResourcesReplaceable before), the old ones kept under KeptName
+  // meanwhile: when the file then cannot take its place, they are put back, so that the old file
+  // keeps its old resources and a file never stands without the resources it was written with. The file replaced is kept aside
   // until the new one stands, and then removed; with `kept`, it (and its resources) are kept as
   // Replacement says for kept->Keep or kept->TakeBack. noErr; paramErr when nothing is resolved;
   // CheckReplaceable's and CheckResourcesReplaceable's errors; kTemporaryReplacedErr; else the
   // system's error (errno too), the finished file and its resources where they were, the target
-  // as it was (what could not be put back in kept->NotPutBack(), and a replaced file that could
-  // not be put back kept under KeptName).
+  // as it was (what could not be put back in kept->NotPutBack(), without `kept` in
+  // NotPutBackByLastReplace(), and a replaced file that could not be put back kept under
+  // KeptName).
   OSErr Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept = nullptr) const;
   // The same for a finished file whose resources are known: `resources` open on them (flushed and
   // given the mode with the file), -1 when it has none: a sidecar found beside it then stays
@@ -241,6 +242,12 @@ class SaveTarget {
   bool existed_ = false;
   struct stat found_ {};
 };
+
+// What the last Replace made without a Replacement of the caller's (a single file's save) could
+// not put back when it failed, as Replacement::NotPutBack says it; empty once the next Replace
+// starts. The refusal of that save tells it (which names are not as they were, and where
+// the old files are kept).
+const std::vector<Replacement::Left>& NotPutBackByLastReplace();
 
 // Test hook: each change of a name a replacement makes from now on (a rename, an exchange, a
 // second name given: putting a file in place, keeping the replaced one aside, putting either

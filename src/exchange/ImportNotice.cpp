@@ -148,10 +148,6 @@ void RefuseImport(const std::string& path, const std::string& reason, std::int32
   ThrowError(code, Str255(FileRefusalMessage(path, reason)));
 }
 
-std::string WriteFailureSentence(OSErr err, const std::string& path) {
-  return SystemSentence(WriteFailureReason(err, path), err);
-}
-
 void RefuseWriting(const std::string& path, OSErr err, std::int32_t code) {
   RefuseImport(path, WriteFailureSentence(err, path), code);
 }

@@ -103,10 +103,6 @@ std::string FileRefusalMessage(const std::string& path, const std::string& reaso
 // Raises the code (kDEErrorErrorReadingFile unless given) with that message.
 [[noreturn]] void RefuseImport(const std::string& path, const std::string& reason,
                                std::int32_t code = kDEErrorErrorReadingFile);
-// Why a file could not be written at path for the system's error err, as a sentence: the folder
-// or file that refused, else the error in words (WriteFailureReason: "The disk is full."); for an
-// error without words "The system refused it (error N)."
-std::string WriteFailureSentence(OSErr err, const std::string& path);
 // A file that could not be written, told once, in words: raises the code with the message
 // "“name”: " and WriteFailureSentence, which alert 4020 shows after the code's sentence.
 [[noreturn]] void RefuseWriting(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorWritingFile);

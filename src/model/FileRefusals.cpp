@@ -115,9 +115,21 @@ std::string WriteFailureReason(OSErr err, const std::string& path) {
   return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }
 
+std::string WriteFailureSentence(OSErr err, const std::string& path) {
+  // Where the old files are comes first, so that a sentence cut to what an alert holds keeps it.
+  std::string told;
+  const std::string name = vlfiles::LeafName(path), resources = vlfiles::LeafName(vlfiles::SidecarPath(path));
+  for (const vlfiles::Replacement::Left& left : vlfiles::NotPutBackByLastReplace()) {
+    if (left.name != name && left.name != resources) continue;
+    told += "\xD2" + ShownPath(left.name) + "\xD3 could not be put back as it was" +
+            (left.keptAs.empty() ? "." : "; the old one is kept as \xD2" + ShownPath(left.keptAs) + "\xD3.") + " ";
+  }
+  return told + SystemSentence(WriteFailureReason(err, path), err);
+}
+
 Str255 NamedWriteFailure(OSErr err, const std::string& path) {
   const std::string name = ShownPath(vlfiles::LeafName(path));
-  return Str255(("\xD2" + name + "\xD3: " + SystemSentence(WriteFailureReason(err, path), err)).substr(0, 255));
+  return Str255(("\xD2" + name + "\xD3: " + WriteFailureSentence(err, path)).substr(0, 255));
 }
 
 std::string AsSentence(std::string reason) {

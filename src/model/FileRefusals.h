@@ -66,9 +66,14 @@ Str255 WriteRefusal(OSErr err, const std::string& path);
 // Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
 // ("the disk is full"); empty when neither says.
 std::string WriteFailureReason(OSErr err, const std::string& path);
+// Why a file could not be written at path for the system's error err, as a sentence: the folder
+// or file that refused, else the error in words (WriteFailureReason: "The disk is full."); for an
+// error without words "The system refused it (error N)". When the save of the file could not put
+// back what it had moved (vlfiles::NotPutBackByLastReplace), that comes first: "“._plan.cad” could
+// not be put back as it was; the old one is kept as “._plan.cad.old”."
+std::string WriteFailureSentence(OSErr err, const std::string& path);
 // The sentence for a file that could not be written at path for err, naming it by its name (the
-// reason names its folder where the folder is at fault): "“name”: " and WriteFailureReason's as a
-// sentence, or SystemSentence's.
+// reason names its folder where the folder is at fault): "“name”: " and WriteFailureSentence's.
 Str255 NamedWriteFailure(OSErr err, const std::string& path);
 
 // A reason as a sentence: its first letter a capital, a full stop at its end unless it has one.

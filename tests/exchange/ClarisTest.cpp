@@ -23,6 +23,7 @@
 #include "ObjectList.h"
 #include "PhaseRecord.h"
 #include "Refusal.h"
+#include "RenameSteps.h"
 #include "Resources.h"
 #include "StandardFile.h"
 #include "TempFolder.h"
@@ -309,6 +310,32 @@ TEST_F(ClarisTest, AFileThatCannotTakeItsPlaceLeavesNothingBehind) {
   EXPECT_EQ(code, kDEErrorErrorWritingClarisFile);
   EXPECT_EQ(vltest::TempFolder::Names(folder.Root().string()), std::vector<std::string>{"taken.cad"});
   EXPECT_TRUE(std::filesystem::is_empty(chosenPath));
+}
+
+// The export's resources take their place before the file: when the folder turns read-only
+// right at the file's rename, the old resources cannot be put back. The refusal says which name
+// is not as it was and where the old resources are kept.
+TEST_F(ClarisTest, ResourcesThatCannotBePutBackAreToldWithWhereTheOldOnesAre) {
+  ObjectPtr section = Chain({{0, 0, 0}, {1, 0, 0}}), working = Chain({{0, 0, 0}, {1, 0, 0}});
+  chosenPath = folder.Path("plan.cad");
+  folder.Write("plan.cad", "old plan");
+  folder.Write("._plan.cad", "old resources");
+  std::int32_t code = 0;
+  {
+    const vltest::RenameSteps readOnly(vltest::RenameSteps::RefusedFrom("plan.cad"));
+    try {
+      Write({section.get(), working.get()});
+    } catch (const DETException& failure) {
+      code = failure.GetCode();
+    }
+  }
+  EXPECT_EQ(code, kDEErrorErrorWritingClarisFile);
+  EXPECT_EQ(gErrorMessage.Std().rfind("\xD2plan.cad\xD3: \xD2._plan.cad\xD3 could not be put back as it was; the old one is "
+                                      "kept as \xD2._plan.cad.old\xD3. ", 0),
+            0u)
+      << gErrorMessage.Std();
+  EXPECT_EQ(vltest::TempFolder::Read(chosenPath), "old plan");
+  EXPECT_EQ(vltest::TempFolder::Read(folder.Path("._plan.cad.old")), "old resources");
 }
 
 TEST_F(ClarisTest, CancellingEitherDialogWritesAndReadsNothing) {

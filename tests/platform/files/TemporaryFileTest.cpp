@@ -445,6 +445,38 @@ TEST_F(TemporaryFileTest, ACommitIsRefusedWhenAnotherFileTakesItsNameAtTheRename
   }
 }
 
+// A save whose file cannot take its place once its resources have taken theirs, in a folder made
+// read-only right then (immutable: nothing can be renamed back), keeps the old resources under a
+// name of their own and says so: left at the temporary's name, they were written long ago and the
+// next writing into the folder would take them for a killed writing's and remove them.
+TEST_F(TemporaryFileTest, ResourcesThatCannotBePutBackAreKeptUnderANameOfTheirOwnAndTold) {
+  Write(Path("doc.vl"), "old");
+  Write(Path("._doc.vl"), "old resources");
+  for (const char* name : {"doc.vl", "._doc.vl"}) std::filesystem::last_write_time(Path(name), {});
+  TemporaryFile temporary;
+  ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
+  ASSERT_TRUE(WriteInto(temporary.Duplicate(), "new"));
+  ASSERT_TRUE(WriteInto(temporary.MakeSidecar(), "new resources"));
+  {
+    const vltest::RenameSteps readOnly(vltest::RenameSteps::RefusedFrom("doc.vl"));
+    EXPECT_NE(temporary.Commit(), noErr);
+  }
+  temporary.Abandon();
+  const std::vector<Replacement::Left>& left = vlfiles::NotPutBackByLastReplace();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].name, "._doc.vl");
+  EXPECT_EQ(left[0].keptAs, "._doc.vl.old");
+  EXPECT_EQ(Read(Path("doc.vl")), "old");
+  EXPECT_EQ(Read(Path("._doc.vl")), "new resources");
+  // The next writing into the folder, its stale files swept, leaves them.
+  TemporaryFile later;
+  ASSERT_EQ(later.Make(Path("other.vl")), noErr);
+  ASSERT_TRUE(WriteInto(later.Duplicate(), "other"));
+  EXPECT_EQ(later.Commit(), noErr);
+  EXPECT_TRUE(vlfiles::NotPutBackByLastReplace().empty());
+  EXPECT_EQ(Read(Path("._doc.vl.old")), "old resources");
+}
+
 // The descriptor's name leads to the file made when its folder was moved and another put in its
 // place, as a library given that name opens it.
 TEST_F(TemporaryFileTest, ItsDescriptorsNameLeadsToTheFileMadeWhereverItsFolderWent) {
