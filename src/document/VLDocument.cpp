@@ -455,8 +455,8 @@ void VLDocument::ActivateWindow() {
   BuildViewsMenu();
   if (itsViews) itsViews->RestoreTool(currentToolGroup, toolGroupDefaults);
   if (refreshOnActivation) {
+    // The edits made in other windows marked what they changed: only that is projected again.
     refreshOnActivation = 0;
-    MarkAllObjectsChanged();
     if (itsViews) itsViews->RecomputeAndRedraw();
   }
   PublishUnits();

@@ -246,7 +246,8 @@ class VLDocumentViews {
   virtual void InitSubWindow(CCollaborator*, CCollaborator* /*source*/, SInt16 /*slot*/, SInt16 /*number*/) {}
   // The sub-window redraws with new projections when it is next activated.
   virtual void SetSubWindowNeedsRefresh(CCollaborator*) {}
-  // Every view of the document shows the model as it is now, the current one drawn last.
+  // Every view of the document but the current one, which drew the change itself, shows the
+  // model as it is now.
   virtual void RedrawAllViews() {}
 
   // ---- Values the settings lines write and read ----

@@ -247,6 +247,7 @@ void CGroup::MarkUsedMaterials(D3TMaterialList* materials) {
 // ---- Drawing and picking ----
 
 void CGroup::Draw(VLViewTransform* view, Rect* updateRect) {
+  UseDrawingProjection();
   if (hidden || !IsVisible()) return;
   if (OutlinesShown()) {
     ProjectOutlines(view);

@@ -127,6 +127,8 @@ class CGroup : public VLObjectOwner {
   void SetColor(const RGBColor* colour) override;
   RGBColor* GetColor(RGBColor* out) override;
   Boolean MarkChanged() override;
+  // The group, then each member with its own parts.
+  void ForEachDrawnPart(const std::function<void(VLUser3DObject&)>& each) override;
   void SetPhase(SInt16 newPhase) override;
   void SetMaterialIndex(SInt32 id) override;
   // The members' common material id; 0 when they differ or there are none.

@@ -157,6 +157,11 @@ Boolean CGroup::MarkChanged() {
   return visible;
 }
 
+void CGroup::ForEachDrawnPart(const std::function<void(VLUser3DObject&)>& each) {
+  VLObjectOwner::ForEachDrawnPart(each);
+  for (VLUser3DObject* member : Members()) member->ForEachDrawnPart(each);
+}
+
 void CGroup::SetPhase(SInt16 newPhase) {
   VLObjectOwner::SetPhase(newPhase);
   for (VLUser3DObject* member : Members()) member->SetPhase(newPhase);

@@ -188,6 +188,10 @@ void CSpiderGrid::DrawCached(VLViewTransform* view, Rect* updateRect) {
 
 void CSpiderGrid::Draw(VLViewTransform* view, Rect* updateRect) {
   if (!view) return;
+  // The projected ticks are those of the view that drew last.
+  const UInt32 drawnFor = projectionView;
+  UseDrawingProjection();
+  if (projectionView != drawnFor) changed |= kChangedView;
   if (!changed && !gInteractiveDrawing && !gViewScrolled && gDirectDrawing) {
     DrawCached(view, updateRect);
     changed = 0;

@@ -11,6 +11,9 @@
 
 class VLViewTransform;
 
+constexpr UInt8 kChangedEdited = 1;
+constexpr UInt8 kChangedView = 2;
+
 class VL3DObject : public CCollaborator {
   VL_REGISTERED_CLASS(VL3DObject, CCollaborator)
 
@@ -56,7 +59,9 @@ class VL3DObject : public CCollaborator {
   EdgeSegment* edgeSegments = nullptr;
   UInt8* vertexUnclipped = nullptr;
   UInt8* edgeVisible = nullptr;
-  UInt8 changed = 0;  // geometry or attributes changed since the last projection
+  // What changed since the last projection (bits): the object's geometry or attributes
+  // (kChangedEdited), or the view it is drawn in (kChangedView).
+  UInt8 changed = 0;
 
  protected:
   // Forgets every pointer into the store.

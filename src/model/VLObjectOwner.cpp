@@ -94,6 +94,7 @@ void DrawLayer(VLUser3DObject* object, SInt16 axis, Rect* updateRect) {
 bool VLObjectOwner::OutlinesShown() const { return hasOwnedParts && ownedPartsShown; }
 
 void VLObjectOwner::Draw(VLViewTransform* view, Rect* updateRect) {
+  UseDrawingProjection();
   if (OutlinesShown()) {
     ProjectOutlines(view);
     DrawMarkedEdges(updateRect);
@@ -123,6 +124,7 @@ void VLObjectOwner::DrawMarkedEdges(Rect* updateRect) {
 }
 
 void VLObjectOwner::DrawWithPlanOutline(VLViewTransform* view, Rect* updateRect) {
+  UseDrawingProjection();
   if (OutlinesShown()) {
     ProjectPlanOutline(view);
     DrawPlanOutline(updateRect);

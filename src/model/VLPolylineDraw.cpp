@@ -48,6 +48,7 @@ void Grow(Rect* rect, Point p) {
 // ---- Drawing ----
 
 void VLPolyline::Draw(VLViewTransform* view, Rect* updateRect) {
+  UseDrawingProjection();
   if (vertexCount == 0 || !view) return;
   SetArrayPointers();
   if (hidden || !IsVisible()) return;

@@ -234,6 +234,7 @@ VLUser3DObject::VLUser3DObject() {
 }
 
 VLUser3DObject::~VLUser3DObject() {
+  DropAsideProjections();
   delete[] name;
   name = nullptr;
   SetArrayPointers();
@@ -340,9 +341,11 @@ void VLUser3DObject::AllocateStorage(SInt16 v, SInt16 p, SInt16 e, SInt16 f) {
     PortFreeHandle(storage);
     storage = nullptr;
   }
-  // The cache was laid out for the old capacities; the first projection makes a new one.
+  // The cache was laid out for the old capacities, as were those of other views; the first
+  // projection makes a new one.
   PortFreeHandle(viewStorage);
   viewStorage = nullptr;
+  DropAsideProjections();
   vertexCount = viewPointCount = edgeCount = edgeSegmentCount = faceCount = 0;
   screenPointCount = clipPointCount = 0;
   vertexCapacity = viewPointCapacity = screenPointCapacity = clipPointCapacity = 0;

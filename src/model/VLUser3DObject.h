@@ -19,6 +19,7 @@
 // (hit tests, rays, face frames, local extents), VLUser3DObjectHandles.cpp (handles, picking,
 // snapping), VLUser3DObjectSelection.cpp (selection, the palette link, hiding),
 // VLUser3DObjectDraw.cpp (projection, wireframe, pane rectangle, selection handles),
+// VLUser3DObjectProjections.cpp (the projections of several views),
 // VLUser3DObjectSubmission.cpp (faces to the depth sorter and the shadow caster, lit patches,
 // ground shadows), VLUser3DObjectExport.cpp (the export writers), VLUser3DObjectExtend.cpp
 // (extending and joining), VLUser3DObjectPolys.cpp (objects from polygons) and
@@ -27,7 +28,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <istream>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -257,6 +260,33 @@ class VLUser3DObject : public VL3DObject {
   virtual Rect* GetProjectedBounds(Rect* out);
   // rect becomes the pane rectangle when it is (0, 0, 0, 0), else their union.
   virtual void AddScreenBounds(Rect* rect);
+
+  // ---- Projections of several views ----
+  //
+  // A document shown in several windows keeps each one's projection of the object. The
+  // projection fields (the view cache, screenBounds, projectedVisible, clippedEdges, needsRedraw
+  // and changed) hold that of projectionView; the others wait aside, so that a window drawing or
+  // picking after another meets the object as it last drew it and projects it again only when it
+  // changed. Views are numbered by whoever draws (a view pane, a picture being drawn): gDrawingView
+  // names the one drawing, 0 none. An edit (kChangedEdited) leaves every view's projection stale,
+  // a change of one view (MarkViewChanged) only that view's; a stale projection is still what its
+  // view shows and picks by until that view draws again.
+
+  // Makes view's projection the one in the fields; nothing when it is already. The present one
+  // goes aside under its view (view 0's is released, or taken over by a view that has none).
+  // After an edit every projection is marked stale. A view with none aside starts as never drawn:
+  // changed, nothing in view.
+  void UseProjection(UInt32 view);
+  // Releases the projection kept aside for the view, if any.
+  void ForgetProjection(UInt32 view);
+  // Before drawing: takes the projection of the view drawing (gDrawingView) and, when the object
+  // was edited, marks every projection kept aside stale. Each Draw calls it first.
+  void UseDrawingProjection();
+  // The view it is drawn in changed: sets kChangedView and needsRedraw when the object is visible.
+  void MarkViewChanged();
+  // Calls each on the object and on every object drawn as a part of it (openings, a group's
+  // members, their own parts), each once.
+  virtual void ForEachDrawnPart(const std::function<void(VLUser3DObject&)>& each);
 
   // ---- Face submission, lit patches, ground shadows ----
   //
@@ -720,6 +750,7 @@ class VLUser3DObject : public VL3DObject {
   char* name = nullptr;  // zero-terminated, owned; null when the object has no name
   Handle litPatches = nullptr;
   UInt8 membersKeepSettings = 0;
+  UInt32 projectionView = 0;  // the view whose projection the fields hold (0: none)
 
  protected:
   // TrimWith's cut, once the plane is known to cross the object.
@@ -742,4 +773,21 @@ class VLUser3DObject : public VL3DObject {
  private:
   template <class FaceAt>
   void PlanesOf(int faceTotal, FaceAt faceAt, bool* spanned);
+
+  // A view's projection while another's is in the fields.
+  struct AsideProjection {
+    UInt32 view = 0;
+    Handle viewStorage = nullptr;
+    Rect screenBounds{};
+    UInt8 projectedVisible = 0;
+    UInt8 clippedEdges = 0;
+    UInt8 needsRedraw = 0;
+    UInt8 changed = 0;
+  };
+  // Releases every projection kept aside.
+  void DropAsideProjections();
+  // Every projection kept aside projects again when its view next draws.
+  void MarkAsideProjectionsStale();
+  // Null while no view's projection waits aside (a document shown in one window).
+  std::unique_ptr<std::vector<AsideProjection>> asideProjections;
 };

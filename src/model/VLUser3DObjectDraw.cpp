@@ -152,6 +152,7 @@ bool CountOnProgress() {
 // ---- Drawing ----
 
 void VLUser3DObject::Draw(VLViewTransform* view, Rect* updateRect) {
+  UseDrawingProjection();
   if (!IsVisible()) return;
   if (!changed && !gInteractiveDrawing && gDirectDrawing && !gViewScrolled) {
     DrawCachedEdges(view, updateRect);
@@ -174,7 +175,7 @@ void VLUser3DObject::Draw(VLViewTransform* view, Rect* updateRect) {
           if (!opening) continue;
           // While the view is dragged the openings wait, marked to project at the next draw.
           if (gInteractiveDrawing)
-            opening->MarkChanged();
+            opening->MarkViewChanged();
           else
             opening->Draw(view, updateRect);
         }

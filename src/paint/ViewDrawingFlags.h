@@ -33,6 +33,9 @@ extern UInt8 gCullBackFaces;
 // The crosshair locator snaps points to its snap grid. The document's command 4000 and the tool
 // palette's grid switch toggle it; initially on.
 extern UInt8 gSnapToGrid;
+// The view whose projection the model objects draw into and keep (VLUser3DObject::UseProjection):
+// the number of the view pane or picture drawing, 0 when none took it.
+extern UInt32 gDrawingView;
 
 // Whether the command changes the model, so that shadow display is left before it runs: revert,
 // cut, paste, clear, the edits 2100 to 2103, 3000 to 3005 and 3008, the backdrop 2301 and 2302,

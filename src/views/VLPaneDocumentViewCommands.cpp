@@ -347,16 +347,13 @@ void VLPaneDocumentViews::SetSubWindowNeedsRefresh(CCollaborator* window) {
 void VLPaneDocumentViews::RedrawAllViews() {
   VLViewPane* current = CommandPane();
   VLViewTransform* const currentTransform = gCurrentViewTransform;
-  // The objects keep one projection: each pane projects afresh, the current one last, so that
-  // picking in it meets what it shows.
+  // Each pane keeps its own projection of the objects and projects again only what the edit
+  // changed. The current pane drew the edit itself; the objects hold its projection again after.
   for (VLViewPane* each : DocumentPanes()) {
     if (each == current) continue;
     gCurrentViewTransform = each->viewTransform;
-    each->MarkObjectsChanged();
     each->Refresh();
   }
   gCurrentViewTransform = currentTransform;
-  if (!current) return;
-  current->MarkObjectsChanged();
-  current->Refresh();
+  if (current) current->TakeProjection();
 }

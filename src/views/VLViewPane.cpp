@@ -37,9 +37,6 @@ constexpr double kNavigationStepScale = 0.02;
 constexpr long kConstructionEndedNotice = 10;
 constexpr long kZoomChanged = 5000;
 
-// The serial of the last pane made: a serial is never given twice, even after its pane went.
-UInt32 gLastPaneSerial = 0;
-
 // The model objects' polylines close within a share of the pane's snapping distance.
 double PaneSnappingDistance(VLViewPane* pane) { return pane ? pane->SnapDistance() : 0.0; }
 
@@ -70,7 +67,7 @@ void VLViewPane::IVLViewPane(CView* enclosure, CBureaucrat* supervisor, SInt16 w
   perspectiveActive = 1;
   document = doc;
   viewFlag = 0;
-  serial = ++gLastPaneSerial;
+  serial = vlviews::NewViewNumber();
 
   // Every object the pane owns is made before any is kept, so that a failure leaves none.
   Owned<VLViewTransform> view = Make<VLViewTransform>();
@@ -176,12 +173,8 @@ void VLViewPane::Activate() {
   }
   PublishDisplayMode();
   CPanorama::Activate();
-  // Picking goes by the objects' projection: after another window of the document projected
-  // them for its view, this one projects them for its own again.
-  if (TakeProjection())
-    Refresh();
-  else
-    CopyOffscreenToWindow();
+  TakeProjection();
+  CopyOffscreenToWindow();
   windowShowsOffscreen = 1;
 }
 
@@ -237,22 +230,58 @@ void VLViewPane::GetNavigationFactors(double* rotate, double* move) const {
 void VLViewPane::MarkObjectsChanged() {
   // The view changed: a tracking draw's background shows the old one.
   InvalidateTrackingBackground();
+  // Only this pane's projection is stale: the one in an object's fields is marked, one kept
+  // aside is given up.
+  const UInt32 view = serial;
   VLArray* objects = document ? document->GetObjectList() : nullptr;
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i)
-    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) object->MarkChanged();
+    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i)))
+      object->ForEachDrawnPart([view](VLUser3DObject& part) {
+        if (part.projectionView == view)
+          part.MarkViewChanged();
+        else
+          part.ForgetProjection(view);
+      });
 }
 
-bool VLViewPane::TakeProjection() {
-  // The objects keep the projection of the pane that drew them last: a window of the same
-  // document that draws next, or is activated, would otherwise draw and pick in the other
-  // window's view.
-  auto* views = document ? dynamic_cast<VLPaneDocumentViews*>(document->GetViews()) : nullptr;
-  if (!views || views->ProjectedFor() == serial) return false;
-  const UInt32 before = views->ProjectedFor();
-  views->SetProjectedFor(serial);
-  MarkObjectsChanged();
-  return before != 0;
+void VLViewPane::TakeProjection() { vlviews::UseProjectionOf(document, serial); }
+
+void VLViewPane::ReleaseProjection() { vlviews::ForgetProjectionOf(document, serial); }
+
+namespace vlviews {
+
+UInt32 NewViewNumber() {
+  // Never given twice, even after its pane or picture went.
+  static UInt32 last = 0;
+  return ++last;
 }
+
+void UseProjectionOf(VLDocument* document, UInt32 view) {
+  gDrawingView = view;
+  auto* views = document ? dynamic_cast<VLPaneDocumentViews*>(document->GetViews()) : nullptr;
+  if (!views || views->ProjectedFor() == view) return;
+  views->SetProjectedFor(view);
+  VLArray* objects = document->GetObjectList();
+  for (long i = 1; objects && i <= objects->GetNumItems(); ++i)
+    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i)))
+      object->ForEachDrawnPart([view](VLUser3DObject& part) { part.UseProjection(view); });
+}
+
+void ForgetProjectionOf(VLDocument* document, UInt32 view) {
+  VLArray* objects = document ? document->GetObjectList() : nullptr;
+  for (long i = 1; objects && i <= objects->GetNumItems(); ++i)
+    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i)))
+      object->ForEachDrawnPart([view](VLUser3DObject& part) {
+        part.ForgetProjection(view);
+        // Held in the fields it becomes nobody's: the next view projects into it.
+        if (part.projectionView == view) part.projectionView = 0;
+      });
+  auto* views = document ? dynamic_cast<VLPaneDocumentViews*>(document->GetViews()) : nullptr;
+  if (views && views->ProjectedFor() == view) views->SetProjectedFor(0);
+  if (gDrawingView == view) gDrawingView = 0;
+}
+
+}  // namespace vlviews
 
 // ---- Locating ----
 

@@ -36,6 +36,8 @@ void ForgetTypedValues() {
 void VLViewPane::DoClick(Point hitPt, SInt16 modifiers, long when) {
   if (!document) return;
   if (!IsCommandTarget()) BecomeCommandTarget(true);
+  // What the press meets is found in the pane's own projection, whatever drew last.
+  TakeProjection();
   const SInt16 group = document->GetToolGroup();
   const SInt16 tool = document->GetGroupTool(group);
   const UInt16 keys = UInt16(modifiers);

@@ -107,12 +107,31 @@ class OwnDisplayMode {
   UInt8 wireframe_, shaded_, hiddenLine_, shadow_;
 };
 
+// A pane of a document drawn behind the current pane of that document (an update when what
+// covered it goes away, every view redrawn after an edit) takes the objects' projection for the
+// draw and gives it back to the current pane afterwards, so that what the window in front picks
+// by is always its own.
+class FrontProjectionBack {
+ public:
+  explicit FrontProjectionBack(const VLViewPane* pane) : pane_(pane) {}
+  ~FrontProjectionBack() {
+    VLViewPane* front = gCurrentViewPane;
+    if (front && front != pane_ && front->document == pane_->document) front->TakeProjection();
+  }
+  FrontProjectionBack(const FrontProjectionBack&) = delete;
+  FrontProjectionBack& operator=(const FrontProjectionBack&) = delete;
+
+ private:
+  const VLViewPane* pane_;
+};
+
 }  // namespace
 
 // ---- Entries ----
 
 void VLViewPane::Draw(const Rect* area) {
   const OwnDisplayMode mode(this);
+  const FrontProjectionBack back(this);
   if (gPrintingView) {
     DrawForPrinting(area);
     return;
@@ -265,6 +284,7 @@ bool VLViewPane::IsFeedback(VLUser3DObject* object, long) const {
 }
 
 void VLViewPane::DrawWhileTracking() {
+  TakeProjection();
   const Rect previous = lastUpdate;
   const bool hadPrevious = previous.left != kEmptyUpdateEdge && !PortEmptyRect(&previous);
   Prepare();
@@ -446,6 +466,7 @@ void VLViewPane::PrepareDrawingPort() { Prepare(); }
 // ---- Copies to the window ----
 
 void VLViewPane::CopyOffscreenToWindow() {
+  const FrontProjectionBack back(this);
   Rect L = lastUpdate;
   Guarded(
       kCopyLine,
@@ -585,6 +606,8 @@ void VLViewPane::ResetDepthBuffer() {
 }
 
 void VLViewPane::DrawSelectionOverlay(Rect*) {
+  // The handles project the selection again, into the pane's own projection.
+  TakeProjection();
   Prepare();
   offscreen->BeginDrawingSaved();
   VLArray* objects = ObjectsOf(document);

@@ -278,6 +278,7 @@ Boolean VLViewPane::PickPointWithKeys(Vector3d* point, Boolean snapToObjects) {
   // The cursor of the tools that locate points: the loop below takes the events the cursor's
   // adjustment would otherwise follow.
   if (CursHandle cursor = PortGetCursor(kLocateCursor)) PortSetCursor(*cursor);
+  TakeProjection();
   Prepare();
   Point mouse;
   PortGetMouse(&mouse);

@@ -1,7 +1,8 @@
 // The view pane drawn elsewhere than into its window: onto a printed page, at the page's size,
 // and into a recorded picture at a scale of the pane. Both draw the pane's layers straight into
 // the current port, stop after the object at which the user pressed command-period, and give
-// the view transform and the pane back their own size afterwards.
+// the view transform and the pane back their own size, and the objects their projection,
+// afterwards.
 #include <cmath>
 
 #include "CShadowCaster.h"
@@ -16,6 +17,7 @@
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
 #include "ViewDrawingFlags.h"
+#include "pane/VLPaneDocumentViews.h"
 #include "pane/VLViewPane.h"
 
 namespace {
@@ -41,6 +43,33 @@ void Comment(SInt16 kind, const void* data) {
   PortFreeHandle(block);
 }
 
+// While it lives the document's objects draw into a projection of their own, however the draw
+// ends: the one they held before (this pane's, or another window's) comes back untouched, so that
+// picking after a print or a picture meets what the window in front shows, and no window draws
+// again for it.
+class OwnProjection {
+ public:
+  explicit OwnProjection(VLDocument* document)
+      : document_(document), view_(vlviews::NewViewNumber()), drawing_(gDrawingView) {
+    auto* views = document ? dynamic_cast<VLPaneDocumentViews*>(document->GetViews()) : nullptr;
+    held_ = views ? views->ProjectedFor() : 0;
+    vlviews::UseProjectionOf(document_, view_);
+  }
+  ~OwnProjection() {
+    vlviews::UseProjectionOf(document_, held_);
+    vlviews::ForgetProjectionOf(document_, view_);
+    gDrawingView = drawing_;
+  }
+  OwnProjection(const OwnProjection&) = delete;
+  OwnProjection& operator=(const OwnProjection&) = delete;
+
+ private:
+  VLDocument* document_;
+  UInt32 view_;
+  UInt32 drawing_;
+  UInt32 held_ = 0;
+};
+
 // Gives the pane its own size back however a draw at another size ends.
 class OwnSizeBack {
  public:
@@ -48,7 +77,6 @@ class OwnSizeBack {
   ~OwnSizeBack() {
     pane_->viewTransform->ResizePane(SInt16(pane_->paneRect.right - pane_->paneRect.left),
                                      SInt16(pane_->paneRect.bottom - pane_->paneRect.top));
-    pane_->MarkObjectsChanged();
     pane_->InvalidateGrids();
     pane_->redrawNeeded = 0;
   }
@@ -68,9 +96,9 @@ void VLViewPane::DrawForPrinting(const Rect* page) {
   const SInt16 lineWidth[2] = {kLineWidthNumerator, kLineWidthDenominator};
   Comment(kLineWidthComment, lineWidth);
   {
+    const OwnProjection projection(document);
     OwnSizeBack back(this);
     viewTransform->ResizePane(page->right, page->bottom);
-    MarkObjectsChanged();
     if (gShadowMode && shadowCaster) {
       InvalidateGrids();
       Prepare();
@@ -136,6 +164,7 @@ void VLViewPane::DrawPicture(PicHandle* picture, Boolean selected, float scale) 
 
 void VLViewPane::DrawIntoPicture(const Rect*) {
   Rect L = lastUpdate;
+  const OwnProjection projection(document);
   Prepare();
   const auto W = SInt16(std::lround((paneRect.right - paneRect.left) * double(pictureScale)));
   const auto H = SInt16(std::lround((paneRect.bottom - paneRect.top) * double(pictureScale)));
@@ -156,7 +185,6 @@ void VLViewPane::DrawIntoPicture(const Rect*) {
     paneRect = frame;
     viewTransform->ResizePane(SInt16(frame.right - frame.left), SInt16(frame.bottom - frame.top));
     InvalidateGrids();
-    MarkObjectsChanged();
     gViewScrolled = 0;
     redrawNeeded = 0;
   };
@@ -166,7 +194,6 @@ void VLViewPane::DrawIntoPicture(const Rect*) {
         paneRect = picturePane;
         viewTransform->ResizePane(W, H);
         InvalidateGrids();
-        MarkObjectsChanged();
         if (W < 1 || H < 1 || PortNewOffscreen(&temporary, 32, &picturePane, nullptr, nullptr, 0) != noErr)
           ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
         PortSetPort(temporary);

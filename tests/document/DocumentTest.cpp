@@ -245,18 +245,17 @@ TEST_F(DocumentTest, DeactivationClearsTheListsAndTheViewsMenu) {
   EXPECT_EQ(WindowTitle(document), "Untitled - Demolition");
 }
 
-TEST_F(DocumentTest, RefreshOnActivationMarksEveryObjectChangedOnce) {
+TEST_F(DocumentTest, RefreshOnActivationMarksNoObjectChanged) {
+  // Each window keeps its own projection of the objects, and the edits made in another window
+  // marked what they changed: the window redraws, projecting nothing else again.
   VLDocument* document = NewDocument();
   ASSERT_NE(document, nullptr);
   Pump();
   for (VLUser3DObject* plane : {document->GetSectionPlane(), document->GetWorkingPlane()}) plane->changed = 0;
   document->SetRefreshOnActivation(true);
   document->ActivateWindow();
-  EXPECT_EQ(document->GetSectionPlane()->changed, 1);
-  EXPECT_EQ(document->GetWorkingPlane()->changed, 1);
-  document->GetSectionPlane()->changed = 0;
-  document->ActivateWindow();
   EXPECT_EQ(document->GetSectionPlane()->changed, 0);
+  EXPECT_EQ(document->GetWorkingPlane()->changed, 0);
 }
 
 TEST_F(DocumentTest, FailureOnceTheWindowShowsClosesTheDocumentQuietly) {

@@ -1,9 +1,9 @@
 // A window behind the front one is drawn too: an update when what covered it goes away, every
 // view redrawn after an edit. Such a drawing neither takes over what the front document
 // published (its object list and selection, its pane, that pane's display mode), which the
-// commands, tools and walkthroughs act on, nor draws in the front pane's display mode. And the
-// objects keep one projection: after another window of their document showed them in another
-// view, a window draws them and picks among them in its own view.
+// commands, tools and walkthroughs act on, nor draws in the front pane's display mode. And each
+// window of a document keeps its own projection of the objects: after another window showed them
+// in another view, a window draws them and picks among them in its own view.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -52,6 +52,15 @@ class DrawingBehind : public PaneDocumentFixture {
     which->GetWindow()->Select();
     Pump();
   }
+  // Windows > New View Window, then Views > Plan in it: the new window's pane, in front.
+  VLViewPane* OpenPlanWindow() {
+    document->DoCommand(8000);
+    Pump();
+    VLViewPane* second = gCurrentViewPane;
+    document->DoCommand(6000);
+    Pump();
+    return second;
+  }
 };
 
 }  // namespace
@@ -99,12 +108,8 @@ TEST_F(DrawingBehind, AWindowDrawsAndPicksInItsOwnViewAfterAnotherWindowOfItsDoc
   const std::vector<UInt8> own = PictureOf(pane);
   Rect shown{};
   ASSERT_TRUE(box->GetScreenBounds(&shown));
-  document->DoCommand(8000);  // Windows: New View Window
-  Pump();
-  VLViewPane* second = gCurrentViewPane;
+  VLViewPane* second = OpenPlanWindow();
   ASSERT_NE(second, pane);
-  document->DoCommand(6000);  // Views: Plan, in the new window
-  Pump();
   InFront(document);
   ASSERT_EQ(gCurrentViewPane, pane);
   // Picking goes by the objects' screen bounds: those of the view this window shows.
@@ -114,4 +119,55 @@ TEST_F(DrawingBehind, AWindowDrawsAndPicksInItsOwnViewAfterAnotherWindowOfItsDoc
   // A redraw that changes neither the model nor the view, as Settings > Show Grid makes.
   pane->Refresh();
   EXPECT_TRUE(PictureOf(pane) == own) << "the window's own view, not the plan of the other window";
+}
+
+TEST_F(DrawingBehind, EachWindowDrawsAndPicksInItsOwnProjectionWhicheverWindowDrewLast) {
+  VLUser3DObject* box = AppendBox(document->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  VLViewPane* second = OpenPlanWindow();
+  ASSERT_NE(second, pane);
+  struct Window {
+    VLViewPane* pane;
+    Rect bounds;
+    std::vector<UInt8> picture;
+  };
+  Window windows[] = {{pane, {}, {}}, {second, {}, {}}};
+  for (Window& w : windows) {
+    w.pane->MarkObjectsChanged();
+    w.pane->Refresh();
+    w.pane->TakeProjection();
+    ASSERT_TRUE(box->GetScreenBounds(&w.bounds));
+    w.picture = PictureOf(w.pane);
+  }
+  ASSERT_FALSE(windows[0].bounds == windows[1].bounds);
+  // The plan's window stays in front; each window is drawn after the other (an update when what
+  // covered it goes away), and a click in either meets the box where that window shows it.
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", window " + std::to_string(i));
+      Window& drawn = windows[i];
+      Window& other = windows[1 - i];
+      drawn.pane->Refresh();
+      EXPECT_TRUE(PictureOf(drawn.pane) == drawn.picture) << "drawn in its own view";
+      other.pane->TakeProjection();  // as a click in the other window does first
+      Rect bounds{};
+      ASSERT_TRUE(box->GetScreenBounds(&bounds));
+      EXPECT_TRUE(bounds == other.bounds) << "picked in the other window's own view";
+    }
+}
+
+TEST_F(DrawingBehind, APictureAtAnotherScaleLeavesTheWindowPickingInItsOwnView) {
+  VLUser3DObject* box = AppendBox(document->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  pane->MarkObjectsChanged();
+  pane->Refresh();
+  Rect shown{};
+  ASSERT_TRUE(box->GetScreenBounds(&shown));
+  auto* views = document->GetViews();
+  for (float scale : {0.5f, 1.0f, 2.0f}) {
+    PicHandle picture = views->MakeViewPictureAtScale(scale);
+    ASSERT_NE(picture, nullptr);
+    PortKillPicture(picture);
+    Rect picked{};
+    ASSERT_TRUE(box->GetScreenBounds(&picked)) << scale;
+    EXPECT_TRUE(picked == shown) << scale;
+  }
 }

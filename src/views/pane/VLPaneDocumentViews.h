@@ -132,8 +132,8 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void SetSnapGridSpacing(double spacing) override;
   // The main pane, then the pane of each sub-window in slot order.
   std::vector<VLViewPane*> DocumentPanes() const;
-  // The document's objects keep one projection: the serial of the pane it was made for
-  // (VLViewPane::TakeProjection), 0 before any.
+  // The view whose projection the document's objects hold (vlviews::UseProjectionOf): the
+  // serial of a pane or a picture's number, 0 before any.
   UInt32 ProjectedFor() const { return projectedFor; }
   void SetProjectedFor(UInt32 paneSerial) { projectedFor = paneSerial; }
   void ExtendBoxByGrid(double* modelBox) override;

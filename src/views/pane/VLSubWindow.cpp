@@ -97,6 +97,7 @@ void VLSubWindow::SetTitle() {
 
 void VLSubWindow::Dispose() {
   if (document) {
+    if (pane) pane->ReleaseProjection();
     document->RefreshSubWindows();
     document->RemoveSubWindow(number, slot, itsWindow);
     document = nullptr;
@@ -125,8 +126,8 @@ void VLSubWindow::ActivateWindow() {
     }
     document->SetCurrentSubWindow(slot);
     if (needsRefresh) {
+      // The edits made meanwhile marked what they changed: only that is projected again.
       needsRefresh = 0;
-      pane->MarkObjectsChanged();
       pane->Refresh();
     }
   }

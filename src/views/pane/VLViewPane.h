@@ -105,8 +105,7 @@ class VLViewPane : public CPanorama {
   void Dispose() override;
 
   // Publishes the pane: gCurrentViewPane, the document's lists, the display mode, the view
-  // transform; then shows the offscreen image, or draws the view afresh when another window of
-  // the document projected the objects last (TakeProjection).
+  // transform and its projection of the objects (TakeProjection); then shows the offscreen image.
   void Activate() override;
   // Forgets the working plane mode and gCurrentViewPane; remembers the drawing plane of the
   // perspective and axonometric views; erases feedback.
@@ -287,12 +286,16 @@ class VLViewPane : public CPanorama {
   // were and goes to the document first, so that each alignment is one undoable step, even of
   // an empty selection. Raises kDEErrorNotEnoughMemory, nothing moved, without a task.
   virtual void AlignSelection(SInt16 mode);
-  // Flags every object of the document for re-projection.
+  // The pane's view changed: its projection of every object of the document is stale (other
+  // windows' are not).
   virtual void MarkObjectsChanged();
-  // The document's objects are projected for this pane from now on: unless they are this
-  // pane's already, every object is flagged for re-projection. True when they were projected
-  // for another pane (another window of the document).
-  bool TakeProjection();
+  // The pane draws and picks in its own projection of the document's objects from now on: each
+  // object takes it back from the projections it keeps (VLUser3DObject::UseProjection), having
+  // projected again only what changed since the pane last drew. Every draw and every pick of the
+  // pane calls it first.
+  void TakeProjection();
+  // Gives up the pane's projections of the document's objects, for a pane that goes.
+  void ReleaseProjection();
   // Publishes the pane's display mode into the process-wide bytes.
   void PublishDisplayMode() const;
 
@@ -614,7 +617,8 @@ class VLViewPane : public CPanorama {
   UInt8 backgroundShown = 0;
   UInt8 redrawNeeded = 0;
   long fullRedraws = 0;  // redraws of the whole model made so far (tests and benchmarks count them)
-  // The pane's number, which no other pane of the run has had (TakeProjection).
+  // The pane's number, which no other pane or picture of the run has had: the view its
+  // projection of the objects is kept under (TakeProjection).
   UInt32 serial = 0;
   // The next draw paints the whole pane whatever area it is given: a redraw asked for while the
   // window was hidden waits for it to show, and a new size leaves nothing of the old picture.
@@ -793,3 +797,18 @@ class VLViewPane : public CPanorama {
   // The text bar (when there is one) shows the view's eye point, or its look point.
   void ShowViewPointInBar(bool look);
 };
+
+namespace vlviews {
+
+// A number for a view's projection of the objects (VLUser3DObject::UseProjection) that no pane
+// or picture of the run has had.
+UInt32 NewViewNumber();
+// The projection of view becomes the one the document's objects hold, and the one they draw
+// into (gDrawingView): each object keeps the one it held aside and takes view's back, or starts
+// it afresh. Only gDrawingView changes when the objects hold view's already.
+void UseProjectionOf(VLDocument* document, UInt32 view);
+// Every object of the document gives up its projection for view: the one kept aside is
+// released, the one in its fields becomes nobody's (0).
+void ForgetProjectionOf(VLDocument* document, UInt32 view);
+
+}  // namespace vlviews
