@@ -10,6 +10,7 @@
 #include "Resources.h"
 #include "Screen.h"
 #include "ShellStartup.h"
+#include "StandardFile.h"
 #include "Ticks.h"
 #include "VLApplication.h"
 #include "VLDocument.h"
@@ -61,10 +62,10 @@ struct Program {
   VLApplication* app = nullptr;
 };
 
-// The program with one new document in a window: its view pane and document (null when the
-// window could not be made).
+// The program with one new document in a window, or with the native document of the path open in
+// its window: its view pane and document (null when the window could not be made).
 struct WindowedProgram {
-  WindowedProgram() {
+  explicit WindowedProgram(const std::string& path = {}) {
     vlres::ResetResourceChain();
     vlres::InstallApplicationResources();
     vlclock::UseVirtualClock(true);
@@ -74,7 +75,14 @@ struct WindowedProgram {
     InstallPaneDocumentViews();
     app = new VLApplication;
     app->IVLApplication();
-    app->CreateDocument();
+    if (path.empty()) {
+      app->CreateDocument();
+    } else {
+      SFReply reply;
+      vlui::FillOpenReply(path, &reply);
+      app->OpenDocument(&reply);
+      for (int i = 0; i < 10; ++i) app->ProcessOneEvent();
+    }
     pane = gCurrentViewPane;
     document = pane ? pane->document : nullptr;
   }
