@@ -198,6 +198,8 @@ void VLPaneDocumentViews::MakeSunStudy() {
   studyPane->rayTracer->CopySettings(current->rayTracer);
   studyPane->Prepare();
   studyPane->rayTracer->MakeSunStudy(studyPane->viewTransform, study);
+  // The objects keep no projection for a pane that goes.
+  studyPane->ReleaseProjection();
   owner.reset();
   saved.reset();
   current->MarkObjectsChanged();
