@@ -23,9 +23,6 @@ using namespace claris;
 
 namespace {
 
-// A drawing larger than this is refused before it is read into memory (its refusal names it).
-constexpr std::size_t kMaxFileSize = std::size_t(256) << 20;
-
 // The file is named and the reason told as a sentence, as every refused file is.
 [[noreturn]] void Refuse(const std::string& path, const char* reason) {
   vlcore::NoteRefusal(reason);
