@@ -206,7 +206,7 @@ void CImportExportClaris::ReadFileAt(const std::string& path) {
   file->SpecifyPath(path);
   std::vector<unsigned char> bytes;
   try {
-    file->ReadAll(&bytes, kMaxFileSize);
+    file->ReadAll(&bytes, largestFile);
   } catch (const CException& caught) {
     if (caught.GetError() == memFullErr) Refuse(path, "the file is larger than 256 MB, more than the import reads");
     RefuseFile(path, caught.GetError(), kDEErrorErrorReadingClarisFile);

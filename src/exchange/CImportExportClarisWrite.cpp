@@ -336,7 +336,7 @@ void CImportExportClaris::WriteFile() {
         Put(file.get(), LayerRecord(frame, records));
         // The import reads no larger file: one it would refuse is not written.
         static_assert(kMaxFileSize == std::size_t(256) << 20);
-        if (std::size_t(file->GetLength()) > kMaxFileSize)
+        if (std::size_t(file->GetLength()) > largestFile)
           RefuseExport("the file would be larger than 256 MB, more than Velmora imports: the export stopped before "
                        "it replaced anything, and the file is as it was");
         file->Commit();
