@@ -669,6 +669,15 @@ void SaveFolder::Release() {
 
 std::string SaveFolder::PathOf(const std::string& name) const { return Joined(path_, name); }
 
+namespace {
+
+std::function<void(const std::string&)>& AfterFolderResolvedHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+}  // namespace
+
 OSErr SaveFolder::Resolve(const std::string& path) {
   Release();
   if (path.empty()) return Failed(paramErr, EINVAL);
@@ -680,7 +689,10 @@ OSErr SaveFolder::Resolve(const std::string& path) {
   if (fd < 0) return err;
   fd_ = fd;
   path_ = path;
+  if (AfterFolderResolvedHook()) AfterFolderResolvedHook()(path);
   return noErr;
 }
+
+void AfterFolderResolved(std::function<void(const std::string& path)> hook) { AfterFolderResolvedHook() = std::move(hook); }
 
 }  // namespace vlfiles

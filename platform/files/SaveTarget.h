@@ -256,4 +256,9 @@ const std::vector<Replacement::Left>& NotPutBackByLastReplace();
 // made immutable: EPERM). An empty function ends it.
 void StepAtRenames(std::function<int(const std::string& from, const std::string& to)> step);
 
+// Test hook: each SaveFolder resolved from now on calls hook with its path right after it is
+// resolved, before any file of its set is made, so that a test can move the folder or swap it for
+// a link then. An empty function ends it.
+void AfterFolderResolved(std::function<void(const std::string& path)> hook);
+
 }  // namespace vlfiles

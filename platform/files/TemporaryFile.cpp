@@ -18,6 +18,7 @@
 #include "FileOps.h"
 #include "FilePaths.h"
 #include "Refusal.h"
+#include "WholeText.h"
 
 namespace vlfiles {
 namespace {
@@ -173,6 +174,14 @@ ssize_t SinkWrite(void* cookie, const char* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     std::size_t chunk = size - done;
+    // Nothing past the bound reaches the file: the writing stops at the first write that would
+    // pass it, however much the writer still had to say.
+    if (chunk > s->limit - s->written) {
+      s->passed = true;
+      if (s->err == 0) s->err = EFBIG;
+      errno = EFBIG;
+      return -1;
+    }
     if (s->armed) {
       if (s->written >= s->failAfter) {
         s->err = s->err ? s->err : s->failWith;
@@ -374,8 +383,8 @@ namespace {
 
 // The open write streams' ends, so that a writer that sees only a stream's error flag can ask
 // for the error itself.
-std::map<std::FILE*, const WriteStream::Sink*>& OpenStreams() {
-  static std::map<std::FILE*, const WriteStream::Sink*> streams;
+std::map<std::FILE*, WriteStream::Sink*>& OpenStreams() {
+  static std::map<std::FILE*, WriteStream::Sink*> streams;
   return streams;
 }
 
@@ -422,8 +431,16 @@ OSErr WriteStream::Close() {
   // A file system may say only now that the bytes did not reach the disk.
   if (close(sink_.fd) != 0 && sink_.err == 0 && !failed) sink_.err = errno;
   sink_.fd = -1;
+  if (sink_.passed) return vlcore::Refuse(OSErr(kTextTooLargeErr), "the file would pass the bound its reader takes");
   if (sink_.err != 0) return ErrFromErrno(sink_.err);
   return failed ? OSErr(ioErr) : OSErr(noErr);
+}
+
+bool LimitStream(std::FILE* stream, std::size_t limit) {
+  const auto found = OpenStreams().find(stream);
+  if (found == OpenStreams().end()) return false;
+  found->second->limit = limit;
+  return true;
 }
 
 }  // namespace vlfiles

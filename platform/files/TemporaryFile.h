@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -144,9 +145,10 @@ class WriteStream {
   std::FILE* File() const { return file_; }
   // The first system error of a write (an errno value); 0 when none came.
   int Error() const { return sink_.err; }
-  // Flushes what is buffered, puts the file on the disk and closes it: noErr, else the first
-  // error as the toolbox's code (dskFulErr for a full disk), ioErr for a failure without one,
-  // memFullErr when there was no stream.
+  // Flushes what is buffered, puts the file on the disk and closes it: noErr; kTextTooLargeErr
+  // when a write would have passed the stream's bound (LimitStream); else the first error as the
+  // toolbox's code (dskFulErr for a full disk), ioErr for a failure without one, memFullErr when
+  // there was no stream.
   OSErr Close();
 
   // The descriptor's end: counts bytes, keeps the first error, fails on purpose when armed.
@@ -157,6 +159,8 @@ class WriteStream {
     std::size_t failAfter = 0;
     int failWith = 0;
     int err = 0;
+    std::size_t limit = SIZE_MAX;  // the most bytes the file may take (LimitStream)
+    bool passed = false;           // a write was refused for passing it
   };
 
  private:
@@ -167,6 +171,12 @@ class WriteStream {
 // The first system error of a write to a stream a WriteStream made and has not closed (an errno
 // value); 0 for any other stream, or when none came.
 int StreamError(std::FILE* stream);
+// Bounds the file a write stream that a WriteStream made (ReplaceFile's, ReplacingTextFile's) and
+// has not closed writes to `limit` bytes, the most its reader takes: the first write that would
+// pass it fails (errno EFBIG) with nothing of it written, and the stream's Close answers
+// kTextTooLargeErr, so that the replacement stops before it replaces anything. False, nothing
+// done, for any other stream.
+bool LimitStream(std::FILE* stream, std::size_t limit);
 
 // Test hook: the next write stream made (ReplaceFile's, a WriteStream's) fails with errnoValue
 // once afterBytes bytes have reached the file, as a full disk would.

@@ -334,6 +334,11 @@ void CImportExportClaris::WriteFile() {
           if (VLUser3DObject* object = ObjectAtListPosition(i)) records += object->WriteClarisLines(&writer, dx, dy);
         file->SetMark(kFirstLayerOffset);
         Put(file.get(), LayerRecord(frame, records));
+        // The import reads no larger file: one it would refuse is not written.
+        static_assert(kMaxFileSize == std::size_t(256) << 20);
+        if (std::size_t(file->GetLength()) > largestFile)
+          RefuseExport("the file would be larger than 256 MB, more than Velmora imports: the export stopped before "
+                       "it replaced anything, and the file is as it was");
         file->Commit();
       },
       [&](std::exception_ptr failure) {

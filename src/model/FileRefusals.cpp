@@ -39,6 +39,12 @@ bool LinkGoesRound(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 && errno == ELOOP;
 }
 
+// "“name”: " and the sentence, the file named by its name, cut to what a string holds.
+Str255 NamedSentence(const std::string& path, const std::string& sentence) {
+  const std::string name = ShownPath(vlfiles::LeafName(path));
+  return Str255(("\xD2" + name + "\xD3: " + sentence).substr(0, 255));
+}
+
 }  // namespace
 
 std::string ShownPath(const std::string& file) {
@@ -86,6 +92,7 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
   if (err == kResourcesImmutableErr) return FileRefusal(kResourcesImmutable, resources);
   if (err == kOthersResourcesErr) return FileRefusal(kOthersResourcesInSharedFolder, resources);
   if (err == kTemporaryReplacedErr) return FileRefusal(kTemporaryReplaced, path);
+  if (err == vlfiles::kTextTooLargeErr) return FileRefusal(kTooLargeToWrite, path, BytesBound(vlfiles::kLargestTextFile));
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {
     std::string at;
@@ -108,6 +115,15 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
   return Str255();
 }
 
+std::string BytesBound(std::size_t bytes) {
+  constexpr std::size_t kMegabyte = std::size_t(1) << 20;
+  return bytes % kMegabyte == 0 ? std::to_string(bytes / kMegabyte) + " MB" : std::to_string(bytes) + " bytes";
+}
+
+std::string TooLargeToWriteSentence(std::size_t bound) {
+  return PStrToStd(FileRefusal(kTooLargeToWrite, std::string(), BytesBound(bound)));
+}
+
 std::string WriteFailureReason(OSErr err, const std::string& path) {
   const Str255 refusal = WriteRefusal(err, path);
   if (refusal.Length() > 0) return PStrToStd(refusal);
@@ -127,9 +143,10 @@ std::string WriteFailureSentence(OSErr err, const std::string& path) {
   return told + SystemSentence(WriteFailureReason(err, path), err);
 }
 
-Str255 NamedWriteFailure(OSErr err, const std::string& path) {
-  const std::string name = ShownPath(vlfiles::LeafName(path));
-  return Str255(("\xD2" + name + "\xD3: " + WriteFailureSentence(err, path)).substr(0, 255));
+Str255 NamedWriteFailure(OSErr err, const std::string& path) { return NamedSentence(path, WriteFailureSentence(err, path)); }
+
+Str255 NamedTooLargeToWrite(const std::string& path, std::size_t bound) {
+  return NamedSentence(path, TooLargeToWriteSentence(bound));
 }
 
 std::string AsSentence(std::string reason) {
