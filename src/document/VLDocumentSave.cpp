@@ -183,6 +183,7 @@ void LoadText(std::FILE* file, std::size_t largest, const std::function<void(SIn
 
 void VLDocument::SaveTo(VLANSIDataFile* file) {
   const std::string path = file->GetPath();
+  vlfiles::Replacement::NotPutBackList notPutBack;
   // The file this save makes is a text file of the program.
   const OSErr err = vlfiles::ReplaceFile(
       path,
@@ -196,10 +197,10 @@ void VLDocument::SaveTo(VLANSIDataFile* file) {
         }
         return OSErr(noErr);
       },
-      vlfiles::FileCodes{kDocumentType, gApplicationSignature});
+      vlfiles::FileCodes{kDocumentType, gApplicationSignature}, &notPutBack);
   // The alert names the file and says why once, in words: the folder or file that refused,
-  // where the error alone cannot, else the system's error.
-  if (err != noErr) RefuseWriting(path, err, kDEErrorErrorWritingModelFile);
+  // where the error alone cannot, else the system's error, after what it could not put back.
+  if (err != noErr) RefuseWriting(path, err, kDEErrorErrorWritingModelFile, notPutBack);
 }
 
 Boolean VLDocument::DoSaveFileAs() {

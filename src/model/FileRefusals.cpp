@@ -86,6 +86,7 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
   if (err == kResourcesImmutableErr) return FileRefusal(kResourcesImmutable, resources);
   if (err == kOthersResourcesErr) return FileRefusal(kOthersResourcesInSharedFolder, resources);
   if (err == kTemporaryReplacedErr) return FileRefusal(kTemporaryReplaced, path);
+  if (err == kNameTakenErr) return FileRefusal(kNameTaken, path);
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {
     std::string at;
@@ -115,21 +116,20 @@ std::string WriteFailureReason(OSErr err, const std::string& path) {
   return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }
 
-std::string WriteFailureSentence(OSErr err, const std::string& path) {
+std::string WriteFailureSentence(OSErr err, const std::string& path,
+                                 const vlfiles::Replacement::NotPutBackList& notPutBack) {
   // Where the old files are comes first, so that a sentence cut to what an alert holds keeps it.
   std::string told;
-  const std::string name = vlfiles::LeafName(path), resources = vlfiles::LeafName(vlfiles::SidecarPath(path));
-  for (const vlfiles::Replacement::Left& left : vlfiles::NotPutBackByLastReplace()) {
-    if (left.name != name && left.name != resources) continue;
+  for (const vlfiles::Replacement::Left& left : notPutBack) {
     told += "\xD2" + ShownPath(left.name) + "\xD3 could not be put back as it was" +
             (left.keptAs.empty() ? "." : "; the old one is kept as \xD2" + ShownPath(left.keptAs) + "\xD3.") + " ";
   }
   return told + SystemSentence(WriteFailureReason(err, path), err);
 }
 
-Str255 NamedWriteFailure(OSErr err, const std::string& path) {
+Str255 NamedWriteFailure(OSErr err, const std::string& path, const vlfiles::Replacement::NotPutBackList& notPutBack) {
   const std::string name = ShownPath(vlfiles::LeafName(path));
-  return Str255(("\xD2" + name + "\xD3: " + WriteFailureSentence(err, path)).substr(0, 255));
+  return Str255(("\xD2" + name + "\xD3: " + WriteFailureSentence(err, path, notPutBack)).substr(0, 255));
 }
 
 std::string AsSentence(std::string reason) {
