@@ -932,7 +932,7 @@ TEST_F(RenameTest, AnOldFileThatCannotBePutBackIsKeptWhereNoWritingRemovesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Write(Path("doc.vl"), "old");
-    std::filesystem::last_write_time(Path("doc.vl"), {});
+    vltest::WrittenAgo(Path("doc.vl"), std::chrono::minutes(10));
     if (c.namesTaken)
       for (int n = 1; n <= 100; ++n) Write(Path(KeptName("doc.vl", n)), "planted");
     // The writing runs in a process of its own, gone when the next one looks for stale files.

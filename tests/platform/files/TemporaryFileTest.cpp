@@ -452,7 +452,7 @@ TEST_F(TemporaryFileTest, ACommitIsRefusedWhenAnotherFileTakesItsNameAtTheRename
 TEST_F(TemporaryFileTest, ResourcesThatCannotBePutBackAreKeptUnderANameOfTheirOwnAndTold) {
   Write(Path("doc.vl"), "old");
   Write(Path("._doc.vl"), "old resources");
-  for (const char* name : {"doc.vl", "._doc.vl"}) std::filesystem::last_write_time(Path(name), {});
+  for (const char* name : {"doc.vl", "._doc.vl"}) vltest::WrittenAgo(Path(name), std::chrono::minutes(10));
   TemporaryFile temporary;
   ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
   ASSERT_TRUE(WriteInto(temporary.Duplicate(), "new"));
