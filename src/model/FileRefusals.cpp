@@ -116,15 +116,18 @@ std::string WriteFailureReason(OSErr err, const std::string& path) {
   return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }
 
+std::string PutBackFailureSentence(const vlfiles::Replacement::NotPutBackList& notPutBack) {
+  std::string told;
+  for (const vlfiles::Replacement::Left& left : notPutBack)
+    told += "\xD2" + ShownPath(left.name) + "\xD3 could not be put back as it was" +
+            (left.keptAs.empty() ? "." : "; the old one is kept as \xD2" + ShownPath(left.keptAs) + "\xD3.") + " ";
+  return told;
+}
+
 std::string WriteFailureSentence(OSErr err, const std::string& path,
                                  const vlfiles::Replacement::NotPutBackList& notPutBack) {
   // Where the old files are comes first, so that a sentence cut to what an alert holds keeps it.
-  std::string told;
-  for (const vlfiles::Replacement::Left& left : notPutBack) {
-    told += "\xD2" + ShownPath(left.name) + "\xD3 could not be put back as it was" +
-            (left.keptAs.empty() ? "." : "; the old one is kept as \xD2" + ShownPath(left.keptAs) + "\xD3.") + " ";
-  }
-  return told + SystemSentence(WriteFailureReason(err, path), err);
+  return PutBackFailureSentence(notPutBack) + SystemSentence(WriteFailureReason(err, path), err);
 }
 
 Str255 NamedWriteFailure(OSErr err, const std::string& path, const vlfiles::Replacement::NotPutBackList& notPutBack) {

@@ -76,6 +76,9 @@ std::string WriteFailureReason(OSErr err, const std::string& path);
 // could not be put back as it was; the old one is kept as “._plan.cad.old”."
 std::string WriteFailureSentence(OSErr err, const std::string& path,
                                  const vlfiles::Replacement::NotPutBackList& notPutBack = {});
+// What a writing could not put back, as sentences that end with a blank ("“._plan.cad” could not
+// be put back as it was; the old one is kept as “._plan.cad.old”. "); empty when nothing.
+std::string PutBackFailureSentence(const vlfiles::Replacement::NotPutBackList& notPutBack);
 // The sentence for a file that could not be written at path for err, naming it by its name (the
 // reason names its folder where the folder is at fault): "“name”: " and WriteFailureSentence's.
 Str255 NamedWriteFailure(OSErr err, const std::string& path,
