@@ -13,7 +13,8 @@
 // number ("HOST-MACHINE-PID-N"). Before a new one is made, the ones a killed writing of this
 // machine left for the same target are removed: a file of that name whose process no longer runs
 // (one this process may not signal runs), that nobody holds locked and that nobody wrote to in the
-// last minute (a writer locks its file right after making it). Files of other machines sharing
+// last minute (a writer locks its file right after making it), unless it is an old file a
+// put-back left there as kept (IsMarkedKept). Files of other machines sharing
 // the folder (another machine id, whatever their host name), of earlier versions (names without a
 // machine id: ".NAME.tmp-HOST-PID-N", "VL Temp N", bare numbers) and of running writers stay.
 // Where no machine id can be read, nothing is taken for stale.
@@ -108,6 +109,10 @@ class TemporaryFile {
   // Abandon when its name still names it. With `kept`, the replaced file is kept for kept->Keep
   // or kept->TakeBack (SaveTarget::Replace).
   OSErr Commit(Replacement* kept = nullptr);
+  // What the last Commit without `kept` could not put back when it failed (Replacement::NotPutBack
+  // says what stands where): this writing's own, for its refusal to tell. Empty after a Commit
+  // that put everything back or succeeded; kept through Abandon.
+  const Replacement::NotPutBackList& NotPutBack() const { return notPutBack_; }
   // Removes the file and its resources, while it is still locked, then lets go of the lock. A
   // name that no longer names the file made (or its sidecar) stays: it is someone else's now.
   // Nothing when it is not made or was committed.
@@ -128,6 +133,7 @@ class TemporaryFile {
   int fd_ = -1;
   // The sidecar made, by device and inode; st_ino 0 when none.
   struct stat sidecar_ {};
+  Replacement::NotPutBackList notPutBack_;
 };
 
 // A write stream on a descriptor that keeps the first error the system gave (a full disk stays a

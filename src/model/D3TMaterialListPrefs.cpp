@@ -186,6 +186,7 @@ void D3TMaterialList::LoadDefaultMaterials() {
 
 void D3TMaterialList::WritePrefFile() {
   OSErr err = noErr;
+  vlfiles::Replacement::NotPutBackList notPutBack;
   try {
     if (prefFile.GetPath().empty()) OpenPrefFile();
     err = vlfiles::ReplaceFile(
@@ -200,7 +201,7 @@ void D3TMaterialList::WritePrefFile() {
             for (long i = 1; i <= materials->GetNumItems(); ++i) materials->MaterialAt(i)->WritePrefLine(file);
           });
         },
-        vlfiles::FileCodes{kTextType, kPrefFileCreator});
+        vlfiles::FileCodes{kTextType, kPrefFileCreator}, &notPutBack);
   } catch (const CException& e) {
     NoteTexturesFolderDate();
     RethrowAsDETException(e, kWriteContext);
@@ -209,7 +210,7 @@ void D3TMaterialList::WritePrefFile() {
   // Told in words, naming the file: what refused it (its folder, the disk, its name taken).
   if (err == vlfiles::kTextTooLargeErr)
     ThrowError(kWriteContext, NamedTooLargeToWrite(prefFile.GetPath(), D3TMaterialPrefFile::LargestFile()));
-  if (err != noErr) ThrowError(kWriteContext, NamedWriteFailure(err, prefFile.GetPath()));
+  if (err != noErr) ThrowError(kWriteContext, NamedWriteFailure(err, prefFile.GetPath(), notPutBack));
 }
 
 void D3TMaterialList::ReadHeaderFile(std::FILE* file, SInt32* lineNumber) {

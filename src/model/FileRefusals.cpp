@@ -93,6 +93,7 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
   if (err == kOthersResourcesErr) return FileRefusal(kOthersResourcesInSharedFolder, resources);
   if (err == kTemporaryReplacedErr) return FileRefusal(kTemporaryReplaced, path);
   if (err == vlfiles::kTextTooLargeErr) return FileRefusal(kTooLargeToWrite, path, BytesBound(vlfiles::kLargestTextFile));
+  if (err == kNameTakenErr) return FileRefusal(kNameTaken, path);
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {
     std::string at;
@@ -131,19 +132,23 @@ std::string WriteFailureReason(OSErr err, const std::string& path) {
   return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }
 
-std::string WriteFailureSentence(OSErr err, const std::string& path) {
-  // Where the old files are comes first, so that a sentence cut to what an alert holds keeps it.
+std::string PutBackFailureSentence(const vlfiles::Replacement::NotPutBackList& notPutBack) {
   std::string told;
-  const std::string name = vlfiles::LeafName(path), resources = vlfiles::LeafName(vlfiles::SidecarPath(path));
-  for (const vlfiles::Replacement::Left& left : vlfiles::NotPutBackByLastReplace()) {
-    if (left.name != name && left.name != resources) continue;
+  for (const vlfiles::Replacement::Left& left : notPutBack)
     told += "\xD2" + ShownPath(left.name) + "\xD3 could not be put back as it was" +
             (left.keptAs.empty() ? "." : "; the old one is kept as \xD2" + ShownPath(left.keptAs) + "\xD3.") + " ";
-  }
-  return told + SystemSentence(WriteFailureReason(err, path), err);
+  return told;
 }
 
-Str255 NamedWriteFailure(OSErr err, const std::string& path) { return NamedSentence(path, WriteFailureSentence(err, path)); }
+std::string WriteFailureSentence(OSErr err, const std::string& path,
+                                 const vlfiles::Replacement::NotPutBackList& notPutBack) {
+  // Where the old files are comes first, so that a sentence cut to what an alert holds keeps it.
+  return PutBackFailureSentence(notPutBack) + SystemSentence(WriteFailureReason(err, path), err);
+}
+
+Str255 NamedWriteFailure(OSErr err, const std::string& path, const vlfiles::Replacement::NotPutBackList& notPutBack) {
+  return NamedSentence(path, WriteFailureSentence(err, path, notPutBack));
+}
 
 Str255 NamedTooLargeToWrite(const std::string& path, std::size_t bound) {
   return NamedSentence(path, TooLargeToWriteSentence(bound));

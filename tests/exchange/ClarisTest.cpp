@@ -369,6 +369,19 @@ TEST_F(ClarisTest, ResourcesThatCannotBePutBackAreToldWithWhereTheOldOnesAre) {
       << gErrorMessage.Std();
   EXPECT_EQ(vltest::TempFolder::Read(chosenPath), "old plan");
   EXPECT_EQ(vltest::TempFolder::Read(folder.Path("._plan.cad.old")), "old resources");
+
+  // A later export of a file of that name elsewhere, refused for a reason of its own (its folder
+  // gone), tells its own writing only.
+  chosenPath = folder.Path("gone/plan.cad");
+  code = 0;
+  try {
+    Write({section.get(), working.get()});
+  } catch (const DETException& failure) {
+    code = failure.GetCode();
+  }
+  EXPECT_EQ(code, kDEErrorErrorWritingClarisFile);
+  EXPECT_EQ(gErrorMessage.Std().find("put back"), std::string::npos) << gErrorMessage.Std();
+  EXPECT_NE(gErrorMessage.Std().find("gone"), std::string::npos) << gErrorMessage.Std();
 }
 
 TEST_F(ClarisTest, CancellingEitherDialogWritesAndReadsNothing) {
