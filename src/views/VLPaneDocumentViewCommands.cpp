@@ -104,12 +104,16 @@ Boolean VLPaneDocumentViews::OpenPhasesWindow() {
 }
 
 void VLPaneDocumentViews::ShowBackgroundImage(Boolean show) {
-  if (!pane) return;
-  pane->ShowBackgroundImage(show);
-  pane->Refresh();
+  VLViewPane* current = CommandPane();
+  if (!current) return;
+  current->ShowBackgroundImage(show);
+  current->Refresh();
 }
 
-Boolean VLPaneDocumentViews::HasBackgroundImage() { return pane && pane->BackgroundPicture() != nullptr; }
+Boolean VLPaneDocumentViews::HasBackgroundImage() {
+  VLViewPane* current = CommandPane();
+  return current && current->BackgroundPicture() != nullptr;
+}
 
 Boolean VLPaneDocumentViews::OpenObjectInfoBox() {
   if (gObjectInfoBox) return true;
