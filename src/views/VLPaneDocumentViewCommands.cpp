@@ -177,7 +177,14 @@ void VLPaneDocumentViews::RunWalkthrough(VLArray* views) {
 
 Boolean VLPaneDocumentViews::EditSunSettings() {
   VLViewPane* current = CommandPane();
-  return current && current->EditSunSettings();
+  if (!current || !current->EditSunSettings()) return false;
+  // The sun, sky and ground are the document's, which its file keeps: every window shows them.
+  for (VLViewPane* each : DocumentPanes())
+    if (each != current) {
+      each->TakeSunSettings(current);
+      RefreshAfterChange(each);
+    }
+  return true;
 }
 
 void VLPaneDocumentViews::MakeSunStudy() {

@@ -258,16 +258,19 @@ Boolean VLPaneDocumentViews::GetSunTime(SInt16* month, SInt16* day, SInt16* hour
 
 void VLPaneDocumentViews::SetGroundColor(const RGBColor& colour) {
   if (!pane || !pane->rayTracer) return VLStandInDocumentViews::SetGroundColor(colour);
-  pane->rayTracer->groundColor = colour;
+  for (VLViewPane* each : DocumentPanes())
+    if (each->rayTracer) each->rayTracer->groundColor = colour;
 }
 
 void VLPaneDocumentViews::SetSkyColor(const RGBColor& colour) {
   if (!pane || !pane->rayTracer) return VLStandInDocumentViews::SetSkyColor(colour);
-  pane->rayTracer->skyColor = colour;
+  for (VLViewPane* each : DocumentPanes())
+    if (each->rayTracer) each->rayTracer->skyColor = colour;
 }
 
 void VLPaneDocumentViews::SetGroundVisible(UInt8 visible) {
-  if (pane && pane->rayTracer) pane->rayTracer->showGround = visible ? 1 : 0;
+  for (VLViewPane* each : DocumentPanes())
+    if (each->rayTracer) each->rayTracer->showGround = visible ? 1 : 0;
 }
 
 // ---- The editing commands' view ----

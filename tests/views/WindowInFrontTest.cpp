@@ -24,6 +24,7 @@
 #include "VLDocument.h"
 #include "ViewDrawingFlags.h"
 #include "pane/VLViewPane.h"
+#include "sun/CRayTracer.h"
 
 namespace {
 
@@ -130,4 +131,32 @@ TEST_F(WindowInFront, PrintingADocumentBehindLeavesTheFrontDocumentPublished) {
     EXPECT_EQ(gCurrentViewPane, frontPane);
     EXPECT_EQ(gCurrentViewTransform, transform);
   }
+}
+
+TEST_F(WindowInFront, EveryWindowShowsTheDocumentsSkyAndGround) {
+  // As the settings lines of an opened document give them.
+  VLDocumentViews* views = document->GetViews();
+  const RGBColor sky{0x1000, 0x2000, 0xF000}, ground{0x8000, 0x4000, 0x1000};
+  views->SetSkyColor(sky);
+  views->SetGroundColor(ground);
+  views->SetGroundVisible(0);
+  document->DoCommand(8000);  // Windows: New View Window
+  Pump();
+  VLViewPane* second = gCurrentViewPane;
+  ASSERT_NE(second, pane);
+  ASSERT_NE(second->rayTracer, nullptr);
+  EXPECT_TRUE(second->rayTracer->skyColor == sky);
+  EXPECT_TRUE(second->rayTracer->groundColor == ground);
+  EXPECT_EQ(second->rayTracer->showGround, 0);
+  const RGBColor other{0x0100, 0x0200, 0x0300};
+  views->SetGroundColor(other);
+  views->SetGroundVisible(1);
+  for (VLViewPane* each : {pane, second}) {
+    EXPECT_TRUE(each->rayTracer->groundColor == other);
+    EXPECT_EQ(each->rayTracer->showGround, 1);
+  }
+  RGBColor savedGround{}, savedSky{};
+  views->GetGroundAndSky(&savedGround, &savedSky);
+  EXPECT_TRUE(savedGround == other);
+  EXPECT_TRUE(savedSky == sky);
 }

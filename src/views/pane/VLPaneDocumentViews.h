@@ -143,12 +143,13 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   UInt32 ProjectedFor() const { return projectedFor; }
   void SetProjectedFor(UInt32 paneSerial) { projectedFor = paneSerial; }
   void ExtendBoxByGrid(double* modelBox) override;
-  // The colours and the ground switch are the pane's ray tracer's.
+  // The colours and the ground switch are the document's, which every window shows: each pane's
+  // ray tracer holds them (read from the main pane's).
   void GetGroundAndSky(RGBColor* ground, RGBColor* sky) override;
   void SetGroundColor(const RGBColor& colour) override;
   void SetSkyColor(const RGBColor& colour) override;
   void SetGroundVisible(UInt8 visible) override;
-  // The pane's ray tracer's.
+  // The main pane's ray tracer's.
   Boolean GetSunTime(SInt16* month, SInt16* day, SInt16* hour) override;
 
   // The picture of the window in front's pane: of the selection only, or of the whole view.
