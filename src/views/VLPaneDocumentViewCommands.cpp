@@ -179,11 +179,17 @@ Boolean VLPaneDocumentViews::EditSunSettings() {
   VLViewPane* current = CommandPane();
   if (!current || !current->EditSunSettings()) return false;
   // The sun, sky and ground are the document's, which its file keeps: every window shows them.
-  for (VLViewPane* each : DocumentPanes())
-    if (each != current) {
-      each->TakeSunSettings(current);
-      RefreshAfterChange(each);
+  for (VLViewPane* each : DocumentPanes()) {
+    if (each == current) continue;
+    each->TakeSunSettings(current);
+    // Its shadows are the old sun's: it leaves shadow display, as the front window does, and the
+    // display globals stay the front window's.
+    if (each->shadowMode) {
+      each->EndShadowMode();
+      current->PublishDisplayMode();
     }
+    RefreshAfterChange(each);
+  }
   return true;
 }
 
