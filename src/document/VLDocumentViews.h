@@ -236,7 +236,8 @@ class VLDocumentViews {
 
   // ---- The sun ----
   // The current pane's sun dialog: true when the user confirmed it (the pane then shows the new
-  // sun, sky and ground when next drawn). False without a pane.
+  // sun, sky and ground when next drawn; every other window of the document takes them, is drawn
+  // again and leaves shadow display). False without a pane.
   virtual Boolean EditSunSettings() { return false; }
   // The sun study of the current pane's view, as its dialog asks, in a window of its own that
   // closes when the study is done. Nothing without a pane.
