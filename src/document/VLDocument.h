@@ -266,6 +266,8 @@ class VLDocument : public VLAbstractDocument {
   // the start of a job to its end; a job the user stopped ends after two seconds' pause.
   void AboutToPrint(long* firstPage, long* lastPage) override;
   void DonePrinting() override;
+  // The page shows the view of the document's window in front, a second view window's too.
+  void PrintPageOfDoc(SInt16 pageNumber) override;
   // A finished task (or null: no undoable change): the other views of the document redraw, then
   // the director marks the document changed and hands the task to the application, which keeps
   // it as the one last undoable task (null drops the last one). A task that leaves a point of the

@@ -218,12 +218,22 @@ void VLViewPane::FitViewsToBox(const Vector3d* min, const Vector3d* max) {
 
 Boolean VLViewPane::EditSunSettings() {
   if (!rayTracer || !rayTracer->DoSunDialog()) return false;
+  ShowSun();
+  return true;
+}
+
+void VLViewPane::TakeSunSettings(const VLViewPane* from) {
+  if (!rayTracer || !from || !from->rayTracer || from == this) return;
+  rayTracer->CopySettings(from->rayTracer);
+  ShowSun();
+}
+
+void VLViewPane::ShowSun() {
   const Vector3d& sun = rayTracer->sunDirection;
   viewTransform->SetLightDirection(sun.x, sun.y, sun.z);
   if (horizonLine)
     horizonLine->SetOptions(document ? document->GetGroundPlaneVisible() : 0, rayTracer->groundColor,
                             rayTracer->showGround, rayTracer->showSky, rayTracer->skyColor, 1);
-  return true;
 }
 
 void VLViewPane::LookAtModel() {

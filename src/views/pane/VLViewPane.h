@@ -151,6 +151,9 @@ class VLViewPane : public CPanorama {
   // The ray tracer's sun dialog; after OK the view is lit from the new sun and the horizon takes
   // the sky and ground. Answers the dialog's answer; the caller redraws.
   virtual Boolean EditSunSettings();
+  // The ray tracer takes another pane's sun, sky and ground, and the view and the horizon take
+  // them as after the sun dialog; the caller redraws.
+  void TakeSunSettings(const VLViewPane* from);
   // Aim at, or fit, the model box; the caller redraws.
   virtual void LookAtModel();
   virtual void FitViewToModel();
@@ -687,6 +690,8 @@ class VLViewPane : public CPanorama {
   // Deselecting and selecting again drops an opening or face selection: the whole object is
   // selected.
   static void Reselect(VLUser3DObject* object);
+  // The view lit from the ray tracer's sun; the horizon shows its sky and ground.
+  void ShowSun();
   // The commands' steps (VLViewPaneCommands.cpp).
   void ToggleGroundGrid();
   CWorkingPlaneTool* DocumentWorkingPlane() const;
