@@ -60,6 +60,9 @@ class CDataFile : public CCollaborator {
   // On failure the new file is removed and the named file is untouched; a new file whose name in
   // its folder names another file by then fails with kTemporaryReplacedErr.
   void Commit();
+  // What the last Commit could not put back when it failed (vlfiles::TemporaryFile::NotPutBack),
+  // for its refusal to tell.
+  const vlfiles::Replacement::NotPutBackList& NotPutBack() const { return working_.NotPutBack(); }
   // Removes the new file and its sidecar, if any; the named file is untouched.
   void Abandon();
 

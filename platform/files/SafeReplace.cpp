@@ -16,7 +16,7 @@ namespace {
 
 // Writes the temporary file made and puts it in place.
 OSErr WriteAndCommit(TemporaryFile& temp, const std::function<OSErr(std::FILE*)>& writer,
-                     const std::optional<FileCodes>& codes) {
+                     const std::optional<FileCodes>& codes, Replacement::NotPutBackList* notPutBack) {
   // The replaced file's type and creator, read from the file resolved: a link planted at its name
   // since is not followed.
   const SaveTarget& resolved = temp.Resolved();
@@ -37,7 +37,9 @@ OSErr WriteAndCommit(TemporaryFile& temp, const std::function<OSErr(std::FILE*)>
   const OSErr closed = stream.Close();
   if (written != noErr) return written == ioErr && closed != noErr ? closed : written;
   if (closed != noErr) return closed;
-  return temp.Commit();
+  const OSErr err = temp.Commit();
+  if (notPutBack) *notPutBack = temp.NotPutBack();
+  return err;
 }
 
 // A writer of the bytes.
@@ -51,14 +53,15 @@ std::function<OSErr(std::FILE*)> BytesWriter(std::string_view bytes) {
 }  // namespace
 
 OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE*)>& writer,
-                  const std::optional<FileCodes>& codes) {
+                  const std::optional<FileCodes>& codes, Replacement::NotPutBackList* notPutBack) {
+  if (notPutBack) notPutBack->clear();
   if (target.empty() || !writer) return paramErr;
   TemporaryFile temp;
   if (const OSErr err = temp.Make(target)) return err;
-  return WriteAndCommit(temp, writer, codes);
+  return WriteAndCommit(temp, writer, codes, notPutBack);
 }
 
-OSErr ReplaceWith(const std::string& target, const std::string& finished) {
+OSErr ReplaceWith(const std::string& target, const std::string& finished, Replacement::NotPutBackList* notPutBack) {
   if (target.empty() || finished.empty()) return paramErr;
   struct stat st;
   if (stat(finished.c_str(), &st) != 0) return ErrFromErrno(errno);
@@ -70,28 +73,30 @@ OSErr ReplaceWith(const std::string& target, const std::string& finished) {
   if (const OSErr err = resolved.Resolve(target)) return err;
   const int fd = open(finished.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ErrFromErrno(errno);
-  const OSErr err = resolved.Replace(AT_FDCWD, finished, fd);
+  const OSErr err = resolved.Replace(AT_FDCWD, finished, fd, nullptr, notPutBack);
   const int why = errno;
   close(fd);
   errno = why;
   return err;
 }
 
-OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes, const std::optional<FileCodes>& codes) {
-  return ReplaceFile(target, BytesWriter(bytes), codes);
+OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes, const std::optional<FileCodes>& codes,
+                       Replacement::NotPutBackList* notPutBack) {
+  return ReplaceFile(target, BytesWriter(bytes), codes, notPutBack);
 }
 
 OSErr ReplaceFile(const SaveFolder& folder, const std::string& name, const std::function<OSErr(std::FILE*)>& writer,
-                  const std::optional<FileCodes>& codes) {
+                  const std::optional<FileCodes>& codes, Replacement::NotPutBackList* notPutBack) {
+  if (notPutBack) notPutBack->clear();
   if (name.empty() || !writer) return paramErr;
   TemporaryFile temp;
   if (const OSErr err = temp.MakeIn(folder, name)) return err;
-  return WriteAndCommit(temp, writer, codes);
+  return WriteAndCommit(temp, writer, codes, notPutBack);
 }
 
 OSErr ReplaceFileBytes(const SaveFolder& folder, const std::string& name, std::string_view bytes,
-                       const std::optional<FileCodes>& codes) {
-  return ReplaceFile(folder, name, BytesWriter(bytes), codes);
+                       const std::optional<FileCodes>& codes, Replacement::NotPutBackList* notPutBack) {
+  return ReplaceFile(folder, name, BytesWriter(bytes), codes, notPutBack);
 }
 
 }  // namespace vlfiles

@@ -46,17 +46,23 @@ struct FileCodes {
 // exception from the writer removes the temporary file and passes on. Fails before writing with
 // TemporaryFile::Make's errors (a refused link, a folder that refuses the file, a target that is
 // a folder: notAFileErr). Without codes the file keeps the replaced file's type and creator.
+// When the replacement fails and cannot put back all it moved, *notPutBack (when given) says what
+// stands where (TemporaryFile::NotPutBack), for this writing's refusal to tell.
 OSErr ReplaceFile(const std::string& target, const std::function<OSErr(std::FILE*)>& writer,
-                  const std::optional<FileCodes>& codes = std::nullopt);
+                  const std::optional<FileCodes>& codes = std::nullopt,
+                  Replacement::NotPutBackList* notPutBack = nullptr);
 OSErr ReplaceFileBytes(const std::string& target, std::string_view bytes,
-                       const std::optional<FileCodes>& codes = std::nullopt);
+                       const std::optional<FileCodes>& codes = std::nullopt,
+                       Replacement::NotPutBackList* notPutBack = nullptr);
 // The same for the file of that name in a folder resolved already, for a set of files written
 // together (SaveFolder): made and put in place through that folder, its path not resolved again
 // (TemporaryFile::MakeIn and its errors).
 OSErr ReplaceFile(const SaveFolder& folder, const std::string& name, const std::function<OSErr(std::FILE*)>& writer,
-                  const std::optional<FileCodes>& codes = std::nullopt);
+                  const std::optional<FileCodes>& codes = std::nullopt,
+                  Replacement::NotPutBackList* notPutBack = nullptr);
 OSErr ReplaceFileBytes(const SaveFolder& folder, const std::string& name, std::string_view bytes,
-                       const std::optional<FileCodes>& codes = std::nullopt);
+                       const std::optional<FileCodes>& codes = std::nullopt,
+                       Replacement::NotPutBackList* notPutBack = nullptr);
 
 // The last step of the same road for a file the caller wrote and closed itself (a temporary file
 // beside the target): the target is resolved as above, and the finished file flushed to the disk
@@ -69,8 +75,9 @@ OSErr ReplaceFileBytes(const SaveFolder& folder, const std::string& name, std::s
 // without the resources it was written with, and a file that then cannot take its place leaves
 // the target with its own. fnfErr when the finished file is missing,
 // notAFileErr when it or the target is a folder, SaveTarget::Resolve's errors for the target. On
-// failure the finished file (and its sidecar) stay where they were, and errno holds the system's
-// error.
-OSErr ReplaceWith(const std::string& target, const std::string& finished);
+// failure the finished file (and its sidecar) stay where they were, errno holds the system's
+// error and *notPutBack (when given) what could not be put back.
+OSErr ReplaceWith(const std::string& target, const std::string& finished,
+                  Replacement::NotPutBackList* notPutBack = nullptr);
 
 }  // namespace vlfiles

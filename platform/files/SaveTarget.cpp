@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -169,9 +171,6 @@ void RemoveIfStill(int folder, const std::string& name, const struct stat& file)
 
 std::function<int(const std::string&, const std::string&)> gRenameStep;
 
-// What the last failed Replace without the caller's Replacement could not put back.
-std::vector<Replacement::Left> gNotPutBack;
-
 // Changes a name as renameat2 does with the flags (renameat without), unless the test hook
 // refuses it: 0, else the system's error (errno too).
 int RenameAt(int fromFolder, const std::string& from, int toFolder, const std::string& to, unsigned flags = 0) {
@@ -216,28 +215,47 @@ int ExchangeNames(int aFolder, const std::string& a, int bFolder, const std::str
   return 0;
 }
 
-// Names tried for a kept file before giving up: a folder of real files never has that many taken.
+// Names tried in order for a kept file ("NAME.old" ... "NAME.old-100"), and after them names of
+// a number drawn at random, which nobody can have taken beforehand to leave a kept file none.
 constexpr int kKeptNameTries = 100;
+constexpr int kDrawnKeptNameTries = 20;
 
-// Gives the file at `name` a second name beside it (KeptName), so that it stays whatever takes
-// `name`: that name, or empty (errno) when the disk gives none.
-std::string KeepAside(int folder, const std::string& name) {
-  for (int n = 1; n <= kKeptNameTries; ++n) {
-    const std::string kept = KeptName(name, n);
-    int failed = gRenameStep ? gRenameStep(name, kept) : 0;
-    if (failed == 0) failed = linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0 ? 0 : errno;
-    if (failed == 0) return kept;
-    errno = failed;
-    if (failed != EEXIST) return {};
+// The number of the `n`th name tried for a kept file.
+int KeptNumber(int n) {
+  if (n <= kKeptNameTries) return n;
+  static std::mt19937 drawn{std::random_device{}()};
+  return kKeptNameTries + 1 + int(drawn() % 900000000u);
+}
+
+// The first kept number whose names are free for the file and for its resources both, so that
+// the two are kept under one name ("NAME.old-2" and "._NAME.old-2"); 0 when none is.
+int FreeKeptNumber(int folder, const std::string& name) {
+  struct stat st;
+  for (int n = 1; n <= kKeptNameTries + kDrawnKeptNameTries; ++n) {
+    const int number = KeptNumber(n);
+    if (fstatat(folder, KeptName(name, number).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+        fstatat(folder, KeptName(SidecarPath(name), number).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return number;
   }
-  return {};
+  return 0;
+}
+
+// Gives the file at `name` the second name `kept` beside it, so that it stays whatever takes
+// `name`: true, else false (errno) when the disk gives none or the name is taken.
+bool KeepAside(int folder, const std::string& name, const std::string& kept) {
+  int failed = gRenameStep ? gRenameStep(name, kept) : 0;
+  if (failed == 0) failed = linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0 ? 0 : errno;
+  errno = failed;
+  return failed == 0;
 }
 
 // Moves the file replaced by `to`, waiting at `from`, on to a name of its own beside `to`
-// (KeptName), which no writing removes: that name, or empty (errno) when it cannot be moved.
-std::string MoveAside(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
-  for (int n = 1; n <= kKeptNameTries; ++n) {
-    const std::string kept = KeptName(to, n);
+// (KeptName, `first` tried first when given), which no writing removes: that name, or empty
+// (errno) when it cannot be moved.
+std::string MoveAside(int fromFolder, const std::string& from, int toFolder, const std::string& to,
+                      const std::string& first = {}) {
+  for (int n = first.empty() ? 1 : 0; n <= kKeptNameTries + kDrawnKeptNameTries; ++n) {
+    const std::string kept = n == 0 ? first : KeptName(to, KeptNumber(n));
     const int failed = RenameToFree(fromFolder, from, toFolder, kept);
     if (failed == 0) return kept;
     if (failed != EEXIST) return {};
@@ -245,60 +263,96 @@ std::string MoveAside(int fromFolder, const std::string& from, int toFolder, con
   return {};
 }
 
+constexpr char kKeptMark[] = "user.velmora.kept";
+
+// Marks the file at the name as kept (IsMarkedKept): a file the folder lets no name change leave
+// at a temporary file's name.
+void MarkKept(int folder, const std::string& name) {
+  const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)!fsetxattr(fd, kKeptMark, "1", 1, 0);
+  close(fd);
+}
+
 // The descriptor held again (AT_FDCWD stays itself).
 int Held(int fd) { return fd == AT_FDCWD ? fd : fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
-// Moves the finished file `file`, at from, into to's place and notes the move. The file there is
-// kept aside: with `keep` under a second name of its own (KeepAside; where the disk gives none,
-// exchanged and then moved on to such a name), else exchanged to `from` (where the file system
-// exchanges no names, replaced). Right before the rename from must be `file`, and right after it
-// `to` must be: else ESTALE, the move noted when it was made, for PutBack. 0 or the system's
-// error, nothing moved unless noted. A folder at `to` is not taken (EISDIR).
+// Moves the finished file `file`, at from, into to's place and notes the move. A rename destroys
+// nothing it did not look at: a new name is taken only while it is free (EEXIST when a file was
+// put there since the look), and a file at the name is exchanged with the finished one, the file
+// that came out then looked at and, when it is not the one looked at, exchanged back (EEXIST).
+// The file replaced is kept under `kept` (KeptName) first, a second name given before the last
+// look, so that nothing slow stands between that look and the rename; where the disk gives no
+// second name, it is moved on to `kept` (or a later kept name) right after the exchange, and
+// where it cannot be, exchanged back and the error returned: it never waits at the finished
+// file's former name, a temporary file's, which a later writing would remove. Right before the
+// rename from must be `file` (else ESTALE) and right after it `to` must be (else ESTALE, the move
+// noted, for PutBack). 0 or the system's error, nothing moved unless noted. A folder at `to` is
+// not taken (EISDIR).
 int MoveInto(int fromFolder, const std::string& from, const struct stat& file, int toFolder, const std::string& to,
-             bool keep, std::vector<Replacement::Move>* moves) {
+             const std::string& kept, std::vector<Replacement::Move>* moves) {
   Replacement::Move move;
   move.replacing = fstatat(toFolder, to.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) == 0;
-  if (move.replacing && S_ISDIR(move.replaced.st_mode)) return EISDIR;
-  // The second name comes before the last look, so that nothing slow stands between that look
-  // and the rename; it names what stands at `to` by then.
-  if (move.replacing && keep) {
-    move.keptAs = KeepAside(toFolder, to);
-    if (!move.keptAs.empty() && fstatat(toFolder, move.keptAs.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) != 0)
-      move.keptAs.clear();
+  if (move.replacing && S_ISDIR(move.replaced.st_mode)) return errno = EISDIR;
+  // The second name names what stands at `to` by then: that is the file looked at.
+  if (move.replacing && !kept.empty() && KeepAside(toFolder, to, kept)) {
+    move.keptAs = kept;
+    if (fstatat(toFolder, kept.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) != 0) move.keptAs.clear();
   }
   const auto unkeep = [&](int why) {
     if (!move.keptAs.empty()) RemoveIfStill(toFolder, move.keptAs, move.replaced);
     return errno = why;
   };
+  const auto taken = [&] {
+    vlcore::NoteRefusal("another file was put at the name while the file was written");
+    return unkeep(EEXIST);
+  };
   if (!Still(fromFolder, from, file)) {
     vlcore::NoteRefusal("the temporary file's name no longer names the file written");
     return unkeep(ESTALE);
   }
-  int failed = 0;
-  if (!move.replacing || !move.keptAs.empty()) {
-    failed = RenameAt(fromFolder, from, toFolder, to);
-  } else if (keep) {
-    failed = ExchangeNames(fromFolder, from, toFolder, to);
-    move.exchanged = failed == 0;
+  // Set where the exchange could not be undone: what came out waits at `from`, for PutBack.
+  int stuck = 0;
+  if (!move.replacing) {
+    if (const int failed = RenameToFree(fromFolder, from, toFolder, to)) return failed == EEXIST ? taken() : unkeep(failed);
   } else {
-    failed = RenameAt(fromFolder, from, toFolder, to, RENAME_EXCHANGE);
-    move.exchanged = failed == 0;
-    if (failed == EINVAL || failed == ENOSYS) failed = RenameAt(fromFolder, from, toFolder, to);
+    if (const int failed = ExchangeNames(fromFolder, from, toFolder, to)) return unkeep(failed);
+    struct stat out {};
+    const bool looked = fstatat(fromFolder, from.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        SameFile(out, move.replaced) && (out.st_mode & S_IFMT) == (move.replaced.st_mode & S_IFMT);
+    if (!looked) {
+      if (ExchangeNames(fromFolder, from, toFolder, to) == 0) return taken();
+      vlcore::NoteRefusal("another file was put at the name while the file was written");
+      unkeep(EEXIST);
+      move.keptAs.clear();
+      move.replaced = out;
+      stuck = EEXIST;
+    } else if (!move.keptAs.empty()) {
+      // Kept under its second name: the first one is the temporary file's now.
+      RemoveIfStill(fromFolder, from, move.replaced);
+    } else {
+      move.keptAs = MoveAside(fromFolder, from, toFolder, to, kept);
+      if (move.keptAs.empty()) {
+        const int why = errno;
+        if (ExchangeNames(fromFolder, from, toFolder, to) == 0) return errno = why;
+        stuck = why;
+      }
+    }
+    move.exchanged = stuck != 0;
   }
-  if (failed != 0) return unkeep(failed);
   const bool there = fstatat(toFolder, to.c_str(), &move.moved, AT_SYMLINK_NOFOLLOW) == 0;
   move.meant = there && SameFile(move.moved, file);
   move.fromFolder = Held(fromFolder);
   move.toFolder = Held(toFolder);
   move.from = from;
   move.to = to;
-  // Kept aside at the finished file's former name, a temporary file's, which a later writing
-  // would remove: on to a name of its own.
-  if (keep && move.exchanged && Still(fromFolder, from, move.replaced)) move.keptAs = MoveAside(fromFolder, from, toFolder, to);
+  const bool meant = move.meant;
   moves->push_back(std::move(move));
-  if (moves->back().meant) return 0;
-  vlcore::NoteRefusal("the file at the name once renamed is not the file written");
-  return errno = ESTALE;
+  if (!meant) {
+    vlcore::NoteRefusal("the file at the name once renamed is not the file written");
+    return errno = ESTALE;
+  }
+  return stuck != 0 ? errno = stuck : 0;
 }
 
 // Whether this process may replace other users' files in a sticky folder: the capability to
@@ -386,6 +440,11 @@ bool Replacement::PutBack() {
     bool back = false;
     if (ours && aside && Still(asideFolder, asideName, move->replaced)) {
       back = ExchangeNames(asideFolder, asideName, move->toFolder, move->to) == 0;
+      // What came out must be the file put there: another put at its name meanwhile goes back.
+      if (back && !Still(asideFolder, asideName, move->moved)) {
+        ExchangeNames(asideFolder, asideName, move->toFolder, move->to);
+        back = false;
+      }
       // What was put there goes back to its former name.
       if (back && !move->keptAs.empty()) RenameToFree(move->toFolder, move->keptAs, move->fromFolder, move->from);
     } else if (ours && !move->replacing) {
@@ -399,6 +458,8 @@ bool Replacement::PutBack() {
       // Waiting at a temporary file's name, which a later writing would remove: on to its own.
       if (move->keptAs.empty()) move->keptAs = MoveAside(move->fromFolder, move->from, move->toFolder, move->to);
       left.keptAs = move->keptAs.empty() ? move->from : move->keptAs;
+      // Told as kept where a later writing would take it for a killed one's and remove it.
+      if (move->keptAs.empty()) MarkKept(move->fromFolder, move->from);
       // Kept now, not to be removed with what the replacement leaves.
       move->exchanged = false;
       move->keptAs.clear();
@@ -426,7 +487,7 @@ std::string KeptName(const std::string& name, int n) {
   return name.substr(0, keep) + tail;
 }
 
-const std::vector<Replacement::Left>& NotPutBackByLastReplace() { return gNotPutBack; }
+bool IsMarkedKept(int fd) { return fgetxattr(fd, kKeptMark, nullptr, 0) >= 0; }
 
 void StepAtRenames(std::function<int(const std::string& from, const std::string& to)> step) {
   gRenameStep = std::move(step);
@@ -583,7 +644,8 @@ OSErr SaveTarget::CheckResourcesReplaceable() const {
   }
 }
 
-OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept) const {
+OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept,
+                          Replacement::NotPutBackList* notPutBack) const {
   if (!IsResolved() || fd < 0 || fromName.empty()) return Failed(paramErr, EINVAL);
   // The resources beside the finished file, when it brings its own.
   const std::string fromSidecar = SidecarPath(fromName);
@@ -593,15 +655,15 @@ OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, R
     resources = openat(fromFolder, fromSidecar.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (resources < 0) return Failed(ErrFromErrno(errno), errno);
   }
-  const OSErr err = Replace(fromFolder, fromName, fd, resources, kept);
+  const OSErr err = Replace(fromFolder, fromName, fd, resources, kept, notPutBack);
   const int why = errno;
   CloseHeld(resources);
   errno = why;
   return err;
 }
 
-OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, int resources,
-                          Replacement* kept) const {
+OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, int resources, Replacement* kept,
+                          Replacement::NotPutBackList* notPutBack) const {
   if (!IsResolved() || fd < 0 || fromName.empty()) return Failed(paramErr, EINVAL);
   // What is slow comes first: only a look at a name stands between it and its rename, so that
   // nothing put at the name meanwhile goes unseen for long.
@@ -619,12 +681,12 @@ OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, i
   Replacement& done = kept ? *kept : own;
   done.Forget();
   done.left_.clear();
-  gNotPutBack.clear();
+  if (notPutBack) notPutBack->clear();
   const auto fail = [&](int why, bool ofResources) {
-    // What the caller keeps no Replacement of is told through NotPutBackByLastReplace.
-    if (!done.PutBack() && !kept) gNotPutBack = done.left_;
+    // What the caller keeps no Replacement of goes back with this writing's answer.
+    if (!done.PutBack() && !kept && notPutBack) *notPutBack = done.left_;
     done.Forget();
-    OSErr err = why == ESTALE ? OSErr(kTemporaryReplacedErr) : ErrFromErrno(why);
+    OSErr err = why == ESTALE ? OSErr(kTemporaryReplacedErr) : why == EEXIST ? OSErr(kNameTakenErr) : ErrFromErrno(why);
     // A refusal the check could not foresee (a flag set since) is told as the check tells it.
     if (ofResources && (why == EPERM || why == EACCES || why == EISDIR)) {
       if (const OSErr now = CheckResourcesReplaceable()) err = now;
@@ -638,10 +700,15 @@ OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, i
   // keeps its own when it cannot be replaced. The old resources are kept under a name of their
   // own until then: were they left at the temporary's name when they cannot be put back, a later
   // writing would take them for what a killed one left and remove them.
+  // The file and its resources are kept under one number, so that kept resources are never
+  // taken for those of another file of that name (the user's own "NAME.old").
+  const int number = FreeKeptNumber(folder_, name_);
+  const auto keptName = [number](const std::string& name) { return number > 0 ? KeptName(name, number) : std::string(); };
   if (resources >= 0)
-    if (const int why = MoveInto(fromFolder, SidecarPath(fromName), sidecar, folder_, SidecarPath(name_), true, &done.moves_))
+    if (const int why = MoveInto(fromFolder, SidecarPath(fromName), sidecar, folder_, SidecarPath(name_),
+                                 keptName(SidecarPath(name_)), &done.moves_))
       return fail(why, true);
-  if (const int why = MoveInto(fromFolder, fromName, file, folder_, name_, kept != nullptr, &done.moves_))
+  if (const int why = MoveInto(fromFolder, fromName, file, folder_, name_, keptName(name_), &done.moves_))
     return fail(why, false);
   // Private until here: nobody could read the file while it might not take its place.
   TakeMode(fd, mode, group);
@@ -669,6 +736,15 @@ void SaveFolder::Release() {
 
 std::string SaveFolder::PathOf(const std::string& name) const { return Joined(path_, name); }
 
+namespace {
+
+std::function<void(const std::string&)>& AfterFolderResolvedHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+}  // namespace
+
 OSErr SaveFolder::Resolve(const std::string& path) {
   Release();
   if (path.empty()) return Failed(paramErr, EINVAL);
@@ -680,7 +756,10 @@ OSErr SaveFolder::Resolve(const std::string& path) {
   if (fd < 0) return err;
   fd_ = fd;
   path_ = path;
+  if (AfterFolderResolvedHook()) AfterFolderResolvedHook()(path);
   return noErr;
 }
+
+void AfterFolderResolved(std::function<void(const std::string& path)> hook) { AfterFolderResolvedHook() = std::move(hook); }
 
 }  // namespace vlfiles

@@ -35,6 +35,9 @@ enum : OSErr { kResourcesAFolderErr = -8505, kResourcesImmutableErr = -8506, kOt
 // made (it was moved or replaced, by a link for instance), or the file put in place is not the one
 // written once there: the writing is not put in the target's place (errno ESTALE).
 enum : OSErr { kTemporaryReplacedErr = -8504 };
+// Another file was put at the writing's name (or its resources') after the look at it and before
+// the rename: it is left there and nothing is replaced (errno EEXIST).
+enum : OSErr { kNameTakenErr = -8508 };
 
 namespace vlfiles {
 
@@ -51,8 +54,8 @@ std::string LinkNotFollowed(const std::string& path);
 // A replacement that can still be taken back (SaveTarget::Replace given one): the file replaced
 // is not removed but kept beside its name, under a name of its own that no writing removes
 // (KeptName: "NAME.old"), so that a set of files replaced one after another can all be put back
-// when one of them cannot take its place; where the disk gives a file no second name, it is kept
-// under the finished file's former name and moved to such a name right after.
+// when one of them cannot take its place; where the disk gives a file no second name, it is
+// exchanged with the finished file and moved on to such a name right after, or exchanged back.
 class Replacement {
  public:
   Replacement() = default;
@@ -79,6 +82,7 @@ class Replacement {
   };
   // What could not be put back since the replacement was made (by TakeBack, or by a failed
   // SaveTarget::Replace), in the order the names were taken.
+  using NotPutBackList = std::vector<Left>;
   const std::vector<Left>& NotPutBack() const { return left_; }
 
   // One name's file moved into place: the file now at `to` in `toFolder` came from `from` in
@@ -205,30 +209,38 @@ class SaveTarget {
   // own replaces: kResourcesAFolderErr, kResourcesImmutableErr or kOthersResourcesErr.
   OSErr CheckResourcesReplaceable() const;
 
-  // Puts a finished file in the target's place in one step: fromName (a name in fromFolder, or a
-  // path with AT_FDCWD), open as fd, is flushed to the disk first, then, once the mode is known
-  // and CheckReplaceable let it, renamed through the folder's descriptor to the name. Right before
-  // each rename the name renamed must still be the file given (fd's, looked at without following
-  // a link), and right after it the target's name must be that file: otherwise
-  // kTemporaryReplacedErr (errno ESTALE), whatever was moved put back, so that no file put at the
-  // finished file's name meanwhile takes the target's. It stays private until then, and only once
-  // in place takes the mode and group ModeForReplacement gives. The target's resources (its
-  // sidecar "._NAME") stay unless the finished file brings its own, which take their place first
-  // under the same checks (CheckResourcesReplaceable before), the old ones kept under KeptName
-  // meanwhile: when the file then cannot take its place, they are put back, so that the old file
-  // keeps its old resources and a file never stands without the resources it was written with. The file replaced is kept aside
-  // until the new one stands, and then removed; with `kept`, it (and its resources) are kept as
-  // Replacement says for kept->Keep or kept->TakeBack. noErr; paramErr when nothing is resolved;
-  // CheckReplaceable's and CheckResourcesReplaceable's errors; kTemporaryReplacedErr; else the
-  // system's error (errno too), the finished file and its resources where they were, the target
-  // as it was (what could not be put back in kept->NotPutBack(), without `kept` in
-  // NotPutBackByLastReplace(), and a replaced file that could not be put back kept under
-  // KeptName).
-  OSErr Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept = nullptr) const;
+  // Puts a finished file in the target's place in one step: fromName (a name in fromFolder, or a path
+  // with AT_FDCWD), open as fd, is flushed to the disk first, then, once the mode is known and
+  // CheckReplaceable let it, renamed through the folder's descriptor to the name. Right before each
+  // rename the name renamed must still be the file given (fd's, looked at without following a link),
+  // and right after it the target's name must be that file: otherwise kTemporaryReplacedErr (errno
+  // ESTALE), whatever was moved put back, so that no file put at the finished file's name meanwhile
+  // takes the target's. The rename destroys nothing it did not look at: a new name is taken only while
+  // it is free (RENAME_NOREPLACE), a file at the name is exchanged with the finished one
+  // (RENAME_EXCHANGE) and what came out looked at; a file put at the name since the look is left there
+  // (exchanged back) and the writing refused with kNameTakenErr (errno EEXIST). Where the file system
+  // takes neither flag, a name is looked at right before a plain rename to it, and an exchange is made
+  // of three plain renames through a third name: a file put at the name within that instant may then
+  // be replaced. It stays private until then, and only once in place takes the mode and group
+  // ModeForReplacement gives. The target's resources (its sidecar "._NAME") stay unless the finished
+  // file brings its own, which take their place first under the same checks (CheckResourcesReplaceable
+  // before), the old ones kept under KeptName meanwhile: when the file then cannot take its place,
+  // they are put back, so that the old file keeps its old resources and a file never stands without
+  // the resources it was written with. The file replaced is kept aside until the new one stands, and
+  // then removed; with `kept`, it (and its resources) are kept as Replacement says for kept->Keep or
+  // kept->TakeBack. A file and its resources are kept under one number ("NAME.old-2" and
+  // "._NAME.old-2"), the first whose names are free for both. noErr; paramErr when nothing is
+  // resolved; CheckReplaceable's and CheckResourcesReplaceable's errors; kTemporaryReplacedErr;
+  // kNameTakenErr; else the system's error (errno too), the finished file and its resources where they
+  // were, the target as it was (what could not be put back in kept->NotPutBack(), without `kept` in
+  // *notPutBack when given, and a replaced file that could not be put back kept under KeptName).
+  OSErr Replace(int fromFolder, const std::string& fromName, int fd, Replacement* kept = nullptr,
+                Replacement::NotPutBackList* notPutBack = nullptr) const;
   // The same for a finished file whose resources are known: `resources` open on them (flushed and
   // given the mode with the file), -1 when it has none: a sidecar found beside it then stays
   // where it is.
-  OSErr Replace(int fromFolder, const std::string& fromName, int fd, int resources, Replacement* kept) const;
+  OSErr Replace(int fromFolder, const std::string& fromName, int fd, int resources, Replacement* kept,
+                Replacement::NotPutBackList* notPutBack = nullptr) const;
 
  private:
   // Resolves the name in the folder (held: closed on failure, kept on success), whose path is
@@ -243,11 +255,11 @@ class SaveTarget {
   struct stat found_ {};
 };
 
-// What the last Replace made without a Replacement of the caller's (a single file's save) could
-// not put back when it failed, as Replacement::NotPutBack says it; empty once the next Replace
-// starts. The refusal of that save tells it (which names are not as they were, and where
-// the old files are kept).
-const std::vector<Replacement::Left>& NotPutBackByLastReplace();
+// Whether the open file bears the mark a put-back leaves on a replaced file it could move off a
+// temporary file's name to no name of its own (a folder frozen right then): the extended
+// attribute "user.velmora.kept". The look for stale temporary files leaves a file so marked, which
+// the refusal names as kept. Never, where the file system keeps no such attribute.
+bool IsMarkedKept(int fd);
 
 // Test hook: each change of a name a replacement makes from now on (a rename, an exchange, a
 // second name given: putting a file in place, keeping the replaced one aside, putting either
@@ -255,5 +267,10 @@ const std::vector<Replacement::Left>& NotPutBackByLastReplace();
 // 0 fails that change with that errno value, nothing done, as a disk that refuses it (a folder
 // made immutable: EPERM). An empty function ends it.
 void StepAtRenames(std::function<int(const std::string& from, const std::string& to)> step);
+
+// Test hook: each SaveFolder resolved from now on calls hook with its path right after it is
+// resolved, before any file of its set is made, so that a test can move the folder or swap it for
+// a link then. An empty function ends it.
+void AfterFolderResolved(std::function<void(const std::string& path)> hook);
 
 }  // namespace vlfiles

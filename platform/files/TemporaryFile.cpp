@@ -18,6 +18,7 @@
 #include "FileOps.h"
 #include "FilePaths.h"
 #include "Refusal.h"
+#include "WholeText.h"
 
 namespace vlfiles {
 namespace {
@@ -123,14 +124,15 @@ bool ProcessRuns(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == E
 long long Nanoseconds(const timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
 
 // The file of that name in the folder when it is a stale temporary file: a plain file nobody
-// wrote to lately and nobody holds locked. It is removed, with its resources, while this process
-// holds the lock, and only when the name still names the file that was locked.
+// wrote to lately and nobody holds locked, not an old file a put-back left there as kept
+// (IsMarkedKept). It is removed, with its resources, while this process holds the lock, and only
+// when the name still names the file that was locked.
 bool RemoveIfStale(int folder, const std::string& name, long long now) {
   const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat held, named;
   bool removed = false;
-  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && !IsMarkedKept(fd) &&
       now - Nanoseconds(held.st_mtim) >= kStaleTemporarySeconds * 1000000000LL && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
       fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
       named.st_ino == held.st_ino) {
@@ -173,6 +175,14 @@ ssize_t SinkWrite(void* cookie, const char* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
     std::size_t chunk = size - done;
+    // Nothing past the bound reaches the file: the writing stops at the first write that would
+    // pass it, however much the writer still had to say.
+    if (chunk > s->limit - s->written) {
+      s->passed = true;
+      if (s->err == 0) s->err = EFBIG;
+      errno = EFBIG;
+      return -1;
+    }
     if (s->armed) {
       if (s->written >= s->failAfter) {
         s->err = s->err ? s->err : s->failWith;
@@ -311,6 +321,7 @@ bool TemporaryFile::NamesMade(const std::string& name, const struct stat& made) 
 }
 
 OSErr TemporaryFile::Commit(Replacement* kept) {
+  notPutBack_.clear();
   if (!IsMade()) return paramErr;
   // The rename goes by name: the name must still be the file written (and its resources, the
   // ones made), or someone else's file or link would take the target's place. Looked at here,
@@ -339,7 +350,7 @@ OSErr TemporaryFile::Commit(Replacement* kept) {
       return refuse();
     }
   }
-  const OSErr err = resolved_.Replace(resolved_.Folder(), name_, fd_, resources, kept);
+  const OSErr err = resolved_.Replace(resolved_.Folder(), name_, fd_, resources, kept, &notPutBack_);
   const int why = errno;
   if (resources >= 0) close(resources);
   errno = why;
@@ -374,8 +385,8 @@ namespace {
 
 // The open write streams' ends, so that a writer that sees only a stream's error flag can ask
 // for the error itself.
-std::map<std::FILE*, const WriteStream::Sink*>& OpenStreams() {
-  static std::map<std::FILE*, const WriteStream::Sink*> streams;
+std::map<std::FILE*, WriteStream::Sink*>& OpenStreams() {
+  static std::map<std::FILE*, WriteStream::Sink*> streams;
   return streams;
 }
 
@@ -422,8 +433,16 @@ OSErr WriteStream::Close() {
   // A file system may say only now that the bytes did not reach the disk.
   if (close(sink_.fd) != 0 && sink_.err == 0 && !failed) sink_.err = errno;
   sink_.fd = -1;
+  if (sink_.passed) return vlcore::Refuse(OSErr(kTextTooLargeErr), "the file would pass the bound its reader takes");
   if (sink_.err != 0) return ErrFromErrno(sink_.err);
   return failed ? OSErr(ioErr) : OSErr(noErr);
+}
+
+bool LimitStream(std::FILE* stream, std::size_t limit) {
+  const auto found = OpenStreams().find(stream);
+  if (found == OpenStreams().end()) return false;
+  found->second->limit = limit;
+  return true;
 }
 
 }  // namespace vlfiles

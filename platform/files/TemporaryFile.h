@@ -13,7 +13,8 @@
 // number ("HOST-MACHINE-PID-N"). Before a new one is made, the ones a killed writing of this
 // machine left for the same target are removed: a file of that name whose process no longer runs
 // (one this process may not signal runs), that nobody holds locked and that nobody wrote to in the
-// last minute (a writer locks its file right after making it). Files of other machines sharing
+// last minute (a writer locks its file right after making it), unless it is an old file a
+// put-back left there as kept (IsMarkedKept). Files of other machines sharing
 // the folder (another machine id, whatever their host name), of earlier versions (names without a
 // machine id: ".NAME.tmp-HOST-PID-N", "VL Temp N", bare numbers) and of running writers stay.
 // Where no machine id can be read, nothing is taken for stale.
@@ -23,6 +24,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -107,6 +109,10 @@ class TemporaryFile {
   // Abandon when its name still names it. With `kept`, the replaced file is kept for kept->Keep
   // or kept->TakeBack (SaveTarget::Replace).
   OSErr Commit(Replacement* kept = nullptr);
+  // What the last Commit without `kept` could not put back when it failed (Replacement::NotPutBack
+  // says what stands where): this writing's own, for its refusal to tell. Empty after a Commit
+  // that put everything back or succeeded; kept through Abandon.
+  const Replacement::NotPutBackList& NotPutBack() const { return notPutBack_; }
   // Removes the file and its resources, while it is still locked, then lets go of the lock. A
   // name that no longer names the file made (or its sidecar) stays: it is someone else's now.
   // Nothing when it is not made or was committed.
@@ -127,6 +133,7 @@ class TemporaryFile {
   int fd_ = -1;
   // The sidecar made, by device and inode; st_ino 0 when none.
   struct stat sidecar_ {};
+  Replacement::NotPutBackList notPutBack_;
 };
 
 // A write stream on a descriptor that keeps the first error the system gave (a full disk stays a
@@ -144,9 +151,10 @@ class WriteStream {
   std::FILE* File() const { return file_; }
   // The first system error of a write (an errno value); 0 when none came.
   int Error() const { return sink_.err; }
-  // Flushes what is buffered, puts the file on the disk and closes it: noErr, else the first
-  // error as the toolbox's code (dskFulErr for a full disk), ioErr for a failure without one,
-  // memFullErr when there was no stream.
+  // Flushes what is buffered, puts the file on the disk and closes it: noErr; kTextTooLargeErr
+  // when a write would have passed the stream's bound (LimitStream); else the first error as the
+  // toolbox's code (dskFulErr for a full disk), ioErr for a failure without one, memFullErr when
+  // there was no stream.
   OSErr Close();
 
   // The descriptor's end: counts bytes, keeps the first error, fails on purpose when armed.
@@ -157,6 +165,8 @@ class WriteStream {
     std::size_t failAfter = 0;
     int failWith = 0;
     int err = 0;
+    std::size_t limit = SIZE_MAX;  // the most bytes the file may take (LimitStream)
+    bool passed = false;           // a write was refused for passing it
   };
 
  private:
@@ -167,6 +177,12 @@ class WriteStream {
 // The first system error of a write to a stream a WriteStream made and has not closed (an errno
 // value); 0 for any other stream, or when none came.
 int StreamError(std::FILE* stream);
+// Bounds the file a write stream that a WriteStream made (ReplaceFile's, ReplacingTextFile's) and
+// has not closed writes to `limit` bytes, the most its reader takes: the first write that would
+// pass it fails (errno EFBIG) with nothing of it written, and the stream's Close answers
+// kTextTooLargeErr, so that the replacement stops before it replaces anything. False, nothing
+// done, for any other stream.
+bool LimitStream(std::FILE* stream, std::size_t limit);
 
 // Test hook: the next write stream made (ReplaceFile's, a WriteStream's) fails with errnoValue
 // once afterBytes bytes have reached the file, as a full disk would.

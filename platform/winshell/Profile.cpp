@@ -356,6 +356,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   if (!Load(path, &ini)) return FALSE;
   bool changed = !key ? ini.DeleteSection(s) : !value ? ini.DeleteKey(s, Trim(key)) : ini.Set(s, Trim(key), value);
   if (!changed) return TRUE;
+  // A file the next read would refuse whole (every setting lost) is not written: the old one stays.
+  const std::string text = ini.Text();
+  if (text.size() > kMaxProfileBytes) return vlcore::Refuse(FALSE, "the settings file would be larger than 1 MB");
   if (path.rfind(vlfiles::ConfigDir() + "/", 0) == 0) vlfiles::ConfigDir(true);
-  return vlfiles::ReplaceFileBytes(path, ini.Text()) == noErr ? TRUE : FALSE;
+  return vlfiles::ReplaceFileBytes(path, text) == noErr ? TRUE : FALSE;
 }

@@ -30,7 +30,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 // 0 when the section is missing or empty.
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName);
 // Sets, or with a null value deletes, a key; with a null key deletes the section. FALSE when
-// the file cannot be written, or for a section, key or value that would break the file's lines
+// the file cannot be written, or would be larger than kMaxProfileBytes (the file as it was), or for a section, key or value that would break the file's lines
 // (a line break, a ']' in a section name, a '=' in a key).
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 

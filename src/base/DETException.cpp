@@ -176,6 +176,17 @@ void ThrowIfFileError(std::FILE* stream, std::int32_t context) {
   throw DETException(context, err != 0 ? vlfiles::ErrFromErrno(err) : OSErr(ioErr));
 }
 
+OSErr WriteWithin(std::FILE* stream, std::size_t limit, const std::function<void()>& write) {
+  vlfiles::LimitStream(stream, limit);
+  try {
+    write();
+  } catch (DETException& e) {
+    if (e.GetOSError() == ioErr || std::ferror(stream)) return ioErr;
+    throw;
+  }
+  return noErr;
+}
+
 void RethrowAsDETException(const CException& caught, std::int32_t context) {
   const CClassInfo* info = caught.BedVirtualGetClassInfo();
   if (info == DETException::ClassInfo()) {

@@ -8,8 +8,10 @@
 // resources) goes through the reporter the window kit installs (ExceptionReporting.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "CException.h"
@@ -122,6 +124,12 @@ void ThrowIfOSErr(OSErr error, std::int32_t context);
 // A stream in error (or at its end, or none): the system's error of its first failed write where
 // the stream kept it (vlfiles::WriteStream: dskFulErr for a full disk), else ioErr.
 void ThrowIfFileError(std::FILE* stream, std::int32_t context);
+// Runs write, which writes a file's text to the stream of a replacement's writer
+// (vlfiles::ReplaceFile), the file bounded to `limit` bytes, the most its reader takes
+// (vlfiles::LimitStream): the answer for that writer. A DETException raised for a failed write
+// (ioErr, or any while the stream holds an error) becomes ioErr, so that the replacement answers
+// why from the stream (a full disk, vlfiles::kTextTooLargeErr past the bound); others pass.
+OSErr WriteWithin(std::FILE* stream, std::size_t limit, const std::function<void()>& write);
 // Inside a catch of a class-library exception: the context replaces the code.
 [[noreturn]] void RethrowAsDETException(const CException& caught, std::int32_t context);
 [[noreturn]] void TranslateStructuredException(std::uint32_t seCode, void* exceptionPointers);

@@ -317,6 +317,8 @@ void VLDocument::Notify(CTask* task) {
     task->Undo();
     task->Dispose();
     PortBeep(1);
+    // Every window shows the model as it is again, not the refused edit.
+    InvalidateOtherViews();
     if (itsViews) itsViews->RecomputeAndRedraw();
     return;
   }

@@ -158,9 +158,9 @@ class VLDocument : public VLAbstractDocument {
   // What a file that is no document holds, by its first bytes: kDxfNotADocument or
   // kDwgNotADocument for a drawing (which the program imports), else kNotADocument.
   static SInt16 KindOfForeignFile(std::string_view head);
-  // The largest file opening reads (well above the largest documents in use, tens of MB): a
-  // larger one is refused before a byte of it is read, as is one that grows past it. Tests may
-  // set another (0: this one back). The bound of every text file read whole.
+  // The largest file opening reads and saving writes (well above the largest documents in use,
+  // tens of MB): a larger one is refused before a byte of it is read, as is one that grows past
+  // it. Tests may set another (0: this one back). The bound of every text file read whole.
   static constexpr std::size_t kLargestFile = vlfiles::kLargestTextFile;
   static std::size_t LargestFile();
   static void SetLargestFileForTest(std::size_t bytes);
@@ -218,7 +218,8 @@ class VLDocument : public VLAbstractDocument {
   // Writes the file through a temporary file beside it that replaces it only when complete; an
   // untitled document asks for a file first. True when saved. The changed flag is cleared only
   // after success; every failure leaves the file as it was and raises a DETException with the
-  // context kDEErrorErrorWritingModelFile.
+  // context kDEErrorErrorWritingModelFile: a file that would be larger than LargestFile(), which
+  // opening would refuse, is given up at that bound, the message naming the file and why.
   Boolean DoSave() override;
   // The save dialog restricted to the document's own type, then as the class library saves.
   Boolean DoSaveFileAs() override;
@@ -265,6 +266,8 @@ class VLDocument : public VLAbstractDocument {
   // the start of a job to its end; a job the user stopped ends after two seconds' pause.
   void AboutToPrint(long* firstPage, long* lastPage) override;
   void DonePrinting() override;
+  // The page shows the view of the document's window in front, a second view window's too.
+  void PrintPageOfDoc(SInt16 pageNumber) override;
   // A finished task (or null: no undoable change): the other views of the document redraw, then
   // the director marks the document changed and hands the task to the application, which keeps
   // it as the one last undoable task (null drops the last one). A task that leaves a point of the

@@ -143,6 +143,8 @@ void VLDocument::FinishImport(bool drawing, Boolean read, long before) {
     for (long i = std::max(before + 1, long(kFirstModelObject)); objects && i <= objects->GetNumItems(); ++i)
       any = ExtendBounds(box, static_cast<VLUser3DObject*>(objects->PointerAt(i))) || any;
     if (any && itsViews) itsViews->FitViewToBox(box);
+    // The window in front is fitted; every other window of the document shows what came in too.
+    InvalidateOtherViews();
     if (itsViews) itsViews->RefreshView();
     if (drawing) NotifyDependents(kMaterialListChanged, GetMaterialList());
   }

@@ -238,12 +238,7 @@ void VLDocument::RefuseAsNoDocument(SInt16 kind) {
 }
 
 void VLDocument::RefuseAsNoDocument(SInt16 kind, ConstStringPtr fileName) {
-  std::string bound;
-  if (kind == kTooLargeForADocument) {
-    const std::size_t largest = LargestFile();
-    bound = largest % (std::size_t(1) << 20) == 0 ? std::to_string(largest >> 20) + " MB"
-                                                  : std::to_string(largest) + " bytes";
-  }
+  const std::string bound = kind == kTooLargeForADocument ? BytesBound(LargestFile()) : std::string();
   ThrowError(kDEErrorNotAValidVelmoraFile, FileRefusal(kind, MacRomanToUtf8(PStrToStd(fileName)), bound));
 }
 

@@ -10,6 +10,7 @@
 #include "Ticks.h"
 #include "Unwinding.h"
 #include "VLDocument.h"
+#include "VLDocumentViews.h"
 #include "VLPrinter.h"
 #include "ViewDrawingFlags.h"
 #include "WritingFailure.h"
@@ -39,6 +40,14 @@ void VLDocument::PrintToFile() {
 void VLDocument::AboutToPrint(long* firstPage, long* lastPage) {
   VLAbstractDocument::AboutToPrint(firstPage, lastPage);
   gPrintingView = 1;
+}
+
+void VLDocument::PrintPageOfDoc(SInt16 pageNumber) {
+  if (itsViews && itsPrinter && itsPrinter->GetPrintRecord()) {
+    const Rect page = (*itsPrinter->GetPrintRecord())->pageRect;
+    if (itsViews->DrawPage(&page)) return;
+  }
+  VLAbstractDocument::PrintPageOfDoc(pageNumber);
 }
 
 void VLDocument::DonePrinting() {

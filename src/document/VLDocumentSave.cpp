@@ -183,23 +183,19 @@ void LoadText(std::FILE* file, std::size_t largest, const std::function<void(SIn
 
 void VLDocument::SaveTo(VLANSIDataFile* file) {
   const std::string path = file->GetPath();
+  vlfiles::Replacement::NotPutBackList notPutBack;
   // The file this save makes is a text file of the program.
+  const std::size_t largest = LargestFile();
   const OSErr err = vlfiles::ReplaceFile(
       path,
-      [&](std::FILE* out) {
-        try {
-          WriteText(out, path.c_str());
-        } catch (DETException& e) {
-          // A write that failed: the replacement knows why (a full disk, say) from the file's error.
-          if (e.GetOSError() == ioErr) return OSErr(ioErr);
-          throw;
-        }
-        return OSErr(noErr);
-      },
-      vlfiles::FileCodes{kDocumentType, gApplicationSignature});
+      // No larger than the reader takes: a file it would refuse is never written, and the
+      // writing stops at the bound rather than filling the disk first.
+      [&](std::FILE* out) { return WriteWithin(out, largest, [&] { WriteText(out, path.c_str()); }); },
+      vlfiles::FileCodes{kDocumentType, gApplicationSignature}, &notPutBack);
+  if (err == vlfiles::kTextTooLargeErr) RefuseImport(path, TooLargeToWriteSentence(largest), kDEErrorErrorWritingModelFile);
   // The alert names the file and says why once, in words: the folder or file that refused,
-  // where the error alone cannot, else the system's error.
-  if (err != noErr) RefuseWriting(path, err, kDEErrorErrorWritingModelFile);
+  // where the error alone cannot, else the system's error, after what it could not put back.
+  if (err != noErr) RefuseWriting(path, err, kDEErrorErrorWritingModelFile, notPutBack);
 }
 
 Boolean VLDocument::DoSaveFileAs() {

@@ -112,7 +112,11 @@ Boolean VLDocument::DoViewCommand(long command) {
       if (itsViews && itsViews->EditSunSettings()) {
         SetChanged(true);
         MarkAllObjectsChanged();
-        itsViews->RecomputeAndRedraw();
+        // The shadows shown were cast by the sun before.
+        if (gShadowMode)
+          itsViews->LeaveShadowMode();
+        else
+          itsViews->RecomputeAndRedraw();
       }
       return true;
     case cmdSunStudy:

@@ -75,18 +75,20 @@ class VLDocumentViews {
 
   // ---- New document and activation ----
 
-  // The view pane takes the document's model box into its view transform.
+  // The main pane takes the document's model box into its view transform.
   virtual void TakeModelBox(const double* modelBox) = 0;
-  // The view pane's view object refreshes.
+  // The view of the window in front refreshes.
   virtual void RefreshView() = 0;
-  // The pane's views are made anew for the box (minimum x, y, z, then maximum x, y, z), as a new
-  // pane's are for a document's model, keeping the kind of view it shows. Nothing without a pane.
+  // The views of the window in front's pane are made anew for the box (minimum x, y, z, then
+  // maximum x, y, z), as a new pane's are for a document's model, keeping the kind of view it
+  // shows. Nothing without a pane.
   virtual void FitViewToBox(const double*) {}
-  // Restores the tool of the tool group in the view pane from the tool-group defaults (seven).
+  // Restores the tool of the tool group in the pane of the window in front from the tool-group
+  // defaults (seven).
   virtual void RestoreTool(SInt16 toolGroup, const SInt16* toolDefaults) = 0;
-  // After every object was marked changed: the pane recomputes and redraws.
+  // After every object was marked changed: the pane of the window in front recomputes and redraws.
   virtual void RecomputeAndRedraw() = 0;
-  // The view pane puts the view on the screen at once.
+  // The pane of the window in front puts the view on the screen at once.
   virtual void DrawNow() = 0;
   // The main pane and the pane of each sub-window take the view navigation factors.
   virtual void SetViewFactors(double rotateFactor, double moveFactor) = 0;
@@ -96,19 +98,20 @@ class VLDocumentViews {
   virtual void DetachToolWindows() = 0;
 
   // ---- What the document's editing commands ask of the view ----
-  // Without the views layer's pane each does nothing, and each task answers null: the command
-  // then changes nothing.
+  // They act on the window of the document in front (a sub-window's pane while it is active,
+  // else the main pane), as the view and display commands below do. Without the views layer's
+  // pane each does nothing, and each task answers null: the command then changes nothing.
 
   // The crosshair locator refreshes; the view redraws; it redraws after an edit of the model.
   virtual void RefreshLocator() {}
-  // The window's text bar shows its coordinates again in the units just published.
+  // Every window's text bar shows its coordinates again in the units just published.
   virtual void ReformatLocation() {}
   virtual void Redraw() {}
   virtual void RedrawAfterEdit() {}
   // The pane leaves shadow display for shaded, sorted display.
   virtual void LeaveShadowMode() {}
-  // The document is closing: a pane in shadow display leaves it as above but draws nothing; a
-  // pane in another display is left as it is.
+  // The document is closing: each of its panes in shadow display leaves it as above but draws
+  // nothing; a pane in another display is left as it is.
   virtual void EndShadowModeUnseen() {}
   // The pane goes to tool group 0 (the document's switch) and its select tool 0.
   virtual void ReturnToSelectTool() {}
@@ -125,8 +128,11 @@ class VLDocumentViews {
   virtual PicHandle MakeViewPicture() { return nullptr; }
   // The view as a picture at the scale (the picture-file exports); null without a pane.
   virtual PicHandle MakeViewPictureAtScale(float) { return nullptr; }
-  // The main pane's frame size; false without a pane.
+  // The pane's frame size; false without a pane.
   virtual Boolean GetPaneSize(SInt16*, SInt16*) { return false; }
+  // The pane draws the printed page (the page rectangle, in the printer's port); false without
+  // a pane.
+  virtual Boolean DrawPage(const Rect*) { return false; }
   // The background grid's rectangle on the screen after its last drawing; false without a grid.
   virtual Boolean GetGridScreenBounds(Rect*) { return false; }
   // The undoable delete of the selection with the undo name, done; *removedOpening tells
@@ -230,7 +236,8 @@ class VLDocumentViews {
 
   // ---- The sun ----
   // The current pane's sun dialog: true when the user confirmed it (the pane then shows the new
-  // sun, sky and ground when next drawn). False without a pane.
+  // sun, sky and ground when next drawn; every other window of the document takes them, is drawn
+  // again and leaves shadow display). False without a pane.
   virtual Boolean EditSunSettings() { return false; }
   // The sun study of the current pane's view, as its dialog asks, in a window of its own that
   // closes when the study is done. Nothing without a pane.

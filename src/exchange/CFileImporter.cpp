@@ -119,7 +119,7 @@ Boolean CFileImporter::ImportText() {
   // once, with nothing added, as a drawing is. Each block and opening is an object of eight
   // corners.
   const TextRecordReader::Counts counts = TextRecordReader(text).Count();
-  ImportBudget budget;
+  ImportBudget budget{objectLimit, vertexLimit};
   for (long made = 0; made < counts.blocks + counts.openings && budget.Take(8); ++made) {
   }
   if (budget.exceeded) {

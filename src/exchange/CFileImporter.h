@@ -7,6 +7,7 @@
 #pragma once
 
 #include "CFileHandler.h"
+#include "ImportNotice.h"
 
 class CFileImporter : public CFileHandler {
   VL_REGISTERED_CLASS(CFileImporter, CFileHandler)
@@ -42,4 +43,7 @@ class CFileImporter : public CFileHandler {
   // Segments of a full circle for the drawing import's curves, given by the command's caller
   // (the document's circle faceting).
   SInt16 facetCount = 40;
+  // The bounds of one text-record import: objects, and vertices over all of them (ImportNotice.h).
+  long objectLimit = kImportObjectLimit;
+  long vertexLimit = kImportVertexLimit;
 };

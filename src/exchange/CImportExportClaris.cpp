@@ -23,9 +23,6 @@ using namespace claris;
 
 namespace {
 
-// A drawing larger than this is refused before it is read into memory (its refusal names it).
-constexpr std::size_t kMaxFileSize = std::size_t(256) << 20;
-
 // The file is named and the reason told as a sentence, as every refused file is.
 [[noreturn]] void Refuse(const std::string& path, const char* reason) {
   vlcore::NoteRefusal(reason);
@@ -209,7 +206,7 @@ void CImportExportClaris::ReadFileAt(const std::string& path) {
   file->SpecifyPath(path);
   std::vector<unsigned char> bytes;
   try {
-    file->ReadAll(&bytes, kMaxFileSize);
+    file->ReadAll(&bytes, largestFile);
   } catch (const CException& caught) {
     if (caught.GetError() == memFullErr) Refuse(path, "the file is larger than 256 MB, more than the import reads");
     RefuseFile(path, caught.GetError(), kDEErrorErrorReadingClarisFile);

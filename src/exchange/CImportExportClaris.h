@@ -6,12 +6,14 @@
 // CImportExportClarisWrite.cpp (the writing).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ByteReader.h"
 #include "CImportExport.h"
+#include "ClarisFormat.h"
 #include "ImportNotice.h"
 
 class VLViewTransform;
@@ -49,6 +51,9 @@ class CImportExportClaris : public CImportExport {
   // The bounds of one import: objects, and vertices over all of them (ImportNotice.h).
   long objectLimit = kImportObjectLimit;
   long vertexLimit = kImportVertexLimit;
+  // The largest data part an import reads and an export writes (claris::kMaxFileSize): an export
+  // past it is refused before it replaces anything, so that the import takes every file written.
+  std::size_t largestFile = claris::kMaxFileSize;
 
   // The current view and its refresh, given by the command's caller (the views lie above).
   VLViewTransform* viewTransform = nullptr;

@@ -190,12 +190,14 @@ struct ResourcePart {
 // Every failure of the export reaches the user as a failure to write the Claris file.
 // The failure as the alert tells it: once the file is known, its name and why in words (the
 // system's error, or the export's own refusal).
-[[noreturn]] void RethrowAsClarisFailure(std::exception_ptr failure, const std::string& path) {
+[[noreturn]] void RethrowAsClarisFailure(std::exception_ptr failure, const std::string& path,
+                                         const vlfiles::Replacement::NotPutBackList& notPutBack) {
   try {
     std::rethrow_exception(failure);
   } catch (const CException& caught) {
     if (!path.empty()) {
-      if (caught.GetError() < 0) RefuseWriting(path, OSErr(caught.GetError()), kDEErrorErrorWritingClarisFile);
+      if (caught.GetError() < 0)
+        RefuseWriting(path, OSErr(caught.GetError()), kDEErrorErrorWritingClarisFile, notPutBack);
       if (*vlcore::LastRefusal()) RefuseImport(path, RefusalSentence(""), kDEErrorErrorWritingClarisFile);
     }
     RethrowAsDETException(caught, kDEErrorErrorWritingClarisFile);
@@ -276,6 +278,8 @@ void CImportExportClaris::WriteFile() {
     if (refreshView) refreshView();
   };
   vlcore::ClearRefusal();
+  // What this export could not put back when its file failed to take its place.
+  vlfiles::Replacement::NotPutBackList notPutBack;
   CatchFailures(
       [&] {
         path = PathToWrite(reply.vRefNum, 0, reply.fName, kDEErrorErrorWritingClarisFile);
@@ -334,11 +338,21 @@ void CImportExportClaris::WriteFile() {
           if (VLUser3DObject* object = ObjectAtListPosition(i)) records += object->WriteClarisLines(&writer, dx, dy);
         file->SetMark(kFirstLayerOffset);
         Put(file.get(), LayerRecord(frame, records));
-        file->Commit();
+        // The import reads no larger file: one it would refuse is not written.
+        static_assert(kMaxFileSize == std::size_t(256) << 20);
+        if (std::size_t(file->GetLength()) > largestFile)
+          RefuseExport("the file would be larger than 256 MB, more than Velmora imports: the export stopped before "
+                       "it replaced anything, and the file is as it was");
+        try {
+          file->Commit();
+        } catch (...) {
+          notPutBack = file->NotPutBack();
+          throw;
+        }
       },
       [&](std::exception_ptr failure) {
         forget();
-        RethrowAsClarisFailure(failure, path);
+        RethrowAsClarisFailure(failure, path, notPutBack);
       });
   forget();
 }

@@ -9,6 +9,8 @@
 // object records (32 each; ClarisLineRecord.h for the line records the objects write).
 #pragma once
 
+#include <cstddef>
+
 #include "ClarisLineRecord.h"
 #include "MacTypes.h"
 
@@ -16,6 +18,10 @@ namespace claris {
 
 constexpr OSType kFileType = FourCC("CAD2");
 constexpr OSType kCreator = FourCC("CCAD");
+
+// The largest data part the import reads (a larger one is refused before it is read, naming the
+// bound) and the export writes (a larger one is not written, the file left as it was).
+constexpr std::size_t kMaxFileSize = std::size_t(256) << 20;
 
 constexpr long kFileHeaderSize = 260;
 constexpr long kDocHeaderSize = 244;

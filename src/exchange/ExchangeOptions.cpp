@@ -1,10 +1,12 @@
 #include "ExchangeOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "DXFExchange.h"
 #include "ImageSaveOptions.h"
@@ -24,34 +26,30 @@ struct NamedValue {
   std::int32_t value;
 };
 
-// One section of the INI file, read key by key; a key missing or empty is written back with its
-// default and reads as absent.
+// One section of the INI file, read key by key. A key missing or empty reads as its default and is
+// written back, so that the file shows what can be set; a section that had no entry shows only the
+// keys a new section shows.
 class OptionSection {
  public:
-  explicit OptionSection(const char* section) : section_(section) { PathBesideProgram("vl.ini", path_, sizeof path_); }
-  // Whether the section has any entry.
-  bool Present() {
+  OptionSection(const char* section, std::initializer_list<const char*> notInNewSection = {})
+      : section_(section), notInNewSection_(notInNewSection) {
+    PathBesideProgram("vl.ini", path_, sizeof path_);
     char buffer[kValueSize];
-    return GetPrivateProfileSectionA(section_, buffer, sizeof buffer, path_) != 0;
+    isNew_ = GetPrivateProfileSectionA(section_, buffer, sizeof buffer, path_) == 0;
   }
-  void Write(const char* key, const char* value) { WritePrivateProfileStringA(section_, key, value, path_); }
-  // A new section's keys with their values.
-  void WriteAll(std::initializer_list<std::pair<const char*, const char*>> entries) {
-    for (const auto& [key, value] : entries) Write(key, value);
-  }
-  // The key's value, or null after writing the default back.
+  // The key's value, or its default when it has none. A default counts on this very read, so that
+  // the first export after the section is made is written as every later one.
   const char* Read(const char* key, const char* fallback) {
-    if (GetPrivateProfileStringA(section_, key, "", value_, sizeof value_, path_) == 0) {
-      Write(key, fallback);
-      return nullptr;
-    }
-    return value_;
+    if (GetPrivateProfileStringA(section_, key, "", value_, sizeof value_, path_) != 0) return value_;
+    const bool shown = !isNew_ || std::none_of(notInNewSection_.begin(), notInNewSection_.end(),
+                                               [key](const char* hidden) { return std::strcmp(hidden, key) == 0; });
+    if (shown) WritePrivateProfileStringA(section_, key, fallback, path_);
+    return fallback;
   }
   // The value of the first name equal to the key's value (exactly); the field is set only then.
   template <class Field>
   void ReadNamed(const char* key, const char* fallback, std::initializer_list<NamedValue> names, Field* field) {
     const char* value = Read(key, fallback);
-    if (!value) return;
     for (const NamedValue& named : names)
       if (std::strcmp(value, named.name) == 0) {
         *field = Field(named.value);
@@ -61,6 +59,8 @@ class OptionSection {
 
  private:
   const char* section_;
+  std::vector<const char*> notInNewSection_;
+  bool isNew_ = false;
   char path_[256];
   char value_[kValueSize];
 };
@@ -69,15 +69,6 @@ class OptionSection {
 
 void ExchangeOptions::ReadDXFOptions(DXFExchange* exchange) {
   OptionSection acad("ACAD");
-  if (!acad.Present()) {
-    // The import scale as for the key alone, and as the exchange object's own.
-    acad.WriteAll({{"Version", "ACAD13"},
-                   {"Geometry", "FACES"},
-                   {"QD3DGeometry", "FACES"},
-                   {"ExportScaleFactor", "12"},
-                   {"ImportScaleFactor", kImportScaleText}});
-    return;
-  }
   acad.ReadNamed("Version", "ACAD13",
                  {{"ACAD25", 0}, {"ACAD26", 1}, {"ACAD9", 2}, {"ACAD10", 3}, {"ACAD11", 4}, {"ACAD13", 5}, {"ACAD14", 6}},
                  &exchange->versionCode);
@@ -86,25 +77,13 @@ void ExchangeOptions::ReadDXFOptions(DXFExchange* exchange) {
   for (const auto& [key, fallback, field] :
        {std::tuple{"ExportScaleFactor", "12", &exchange->exportScale},
         std::tuple{"ImportScaleFactor", kImportScaleText, &exchange->importScale}}) {
-    if (const char* value = acad.Read(key, fallback)) {
-      const double factor = std::atof(value);
-      if (factor > 0.0) *field = factor;
-    }
+    const double factor = std::atof(acad.Read(key, fallback));
+    if (factor > 0.0) *field = factor;
   }
 }
 
 void ExchangeOptions::ReadImageOptions(ImageSaveOptions* options) {
-  OptionSection image("IMAGE");
-  if (!image.Present()) {
-    image.WriteAll({{"Resolution", "RES24BIT"},
-                    {"TIFFCompression", "NONE"},
-                    {"JPEGScale", "NORMAL"},
-                    {"Quality", "100"},
-                    {"Smooth", "0"},
-                    {"Dither", "FALSE"},
-                    {"PGNInterlace", "FALSE"}});
-    return;
-  }
+  OptionSection image("IMAGE", {"GIFCompression", "ImageSize"});
   image.ReadNamed("Resolution", "RES24BIT",
                   {{"RES2BIT", 1}, {"RES4BITVGA", 0}, {"RES4BIT", 4}, {"RES8BIT", 8}, {"RES24BIT", 24}},
                   &options->colourDepth);
@@ -114,10 +93,8 @@ void ExchangeOptions::ReadImageOptions(ImageSaveOptions* options) {
   image.ReadNamed("JPEGScale", "NORMAL", {{"NORMAL", 1}, {"HALF", 2}, {"QUARTER", 4}, {"EIGHTH", 8}},
                   &options->jpegScale);
   const auto percentage = [&image](const char* key, const char* fallback, std::int16_t* field) {
-    if (const char* value = image.Read(key, fallback)) {
-      const int number = std::atoi(value);
-      if (number >= 0 && number <= 100) *field = std::int16_t(number);
-    }
+    const int number = std::atoi(image.Read(key, fallback));
+    if (number >= 0 && number <= 100) *field = std::int16_t(number);
   };
   percentage("Quality", "100", &options->quality);
   percentage("Smooth", "0", &options->smoothing);
@@ -126,12 +103,11 @@ void ExchangeOptions::ReadImageOptions(ImageSaveOptions* options) {
   if (gif >= 0) options->SetFlag(gif);
   image.ReadNamed("Dither", "FALSE", {{"TRUE", 1}, {"FALSE", 0}}, &options->dither);
   image.ReadNamed("PGNInterlace", "FALSE", {{"TRUE", 1}, {"FALSE", 0}}, &options->pngInterlace);
-  if (const char* value = image.Read("ImageSize", "")) {
-    if (const char* comma = std::strchr(value, ',')) {
-      const int width = std::atoi(value);
-      const int height = std::atoi(comma + 1);
-      if (width > 0) options->width = width;
-      if (height > 0) options->height = height;
-    }
+  const char* size = image.Read("ImageSize", "");
+  if (const char* comma = std::strchr(size, ',')) {
+    const int width = std::atoi(size);
+    const int height = std::atoi(comma + 1);
+    if (width > 0) options->width = width;
+    if (height > 0) options->height = height;
   }
 }

@@ -1,9 +1,9 @@
 // The user's DWG/DXF and image-export options in the program's INI file ("vl.ini" beside the
 // program, which the profile functions keep in the user's configuration folder). Every call
-// reads the file again and writes each missing key back with its default, so that the file
-// shows what can be set; a key written back does not set its field in that call. Values that
-// match no name, and numbers out of range, leave the field as it was. No state of its own:
-// callers make one for the call.
+// reads the file again; a key missing or empty sets its field to its default in that very call
+// and is written back with it, so that the file shows what can be set. Values that match no name,
+// and numbers out of range, leave the field as it was. No state of its own: callers make one for
+// the call.
 #pragma once
 
 class DXFExchange;
@@ -12,10 +12,10 @@ class ImageSaveOptions;
 class ExchangeOptions {
  public:
   // Section "ACAD": the version code, geometry, scene geometry and the two scale factors. A
-  // missing or empty section is written with its five keys and no field changes.
+  // missing or empty section is written with its five keys, and the fields take them.
   void ReadDXFOptions(DXFExchange* exchange);
   // Section "IMAGE": depth, TIFF compression, JPEG scale, quality, smoothing, GIF compression,
   // dither, PNG interlace and size. A missing or empty section is written with seven keys (not
-  // "GIFCompression" nor "ImageSize") and the record does not change.
+  // "GIFCompression" nor "ImageSize"), and the record takes the defaults of all nine.
   void ReadImageOptions(ImageSaveOptions* options);
 };

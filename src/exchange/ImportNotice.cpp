@@ -148,8 +148,9 @@ void RefuseImport(const std::string& path, const std::string& reason, std::int32
   ThrowError(code, Str255(FileRefusalMessage(path, reason)));
 }
 
-void RefuseWriting(const std::string& path, OSErr err, std::int32_t code) {
-  RefuseImport(path, WriteFailureSentence(err, path), code);
+void RefuseWriting(const std::string& path, OSErr err, std::int32_t code,
+                   const vlfiles::Replacement::NotPutBackList& notPutBack) {
+  RefuseImport(path, WriteFailureSentence(err, path, notPutBack), code);
 }
 
 std::string PathToWrite(SInt16 vRefNum, SInt32 dirID, ConstStringPtr name, std::int32_t code) {

@@ -104,8 +104,10 @@ std::string FileRefusalMessage(const std::string& path, const std::string& reaso
 [[noreturn]] void RefuseImport(const std::string& path, const std::string& reason,
                                std::int32_t code = kDEErrorErrorReadingFile);
 // A file that could not be written, told once, in words: raises the code with the message
-// "“name”: " and WriteFailureSentence, which alert 4020 shows after the code's sentence.
-[[noreturn]] void RefuseWriting(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorWritingFile);
+// "“name”: " and WriteFailureSentence (with what this writing could not put back), which alert
+// 4020 shows after the code's sentence.
+[[noreturn]] void RefuseWriting(const std::string& path, OSErr err, std::int32_t code = kDEErrorErrorWritingFile,
+                                const vlfiles::Replacement::NotPutBackList& notPutBack = {});
 // The path of the file a save dialog chose (by its folder or volume reference, folder id and
 // name), however long: the writing then tells a path the system does not take as any refusal,
 // naming the file, its folder and why. A name no file can have, or a folder no longer known,

@@ -90,7 +90,13 @@ void ReplacingTextFile::Commit() {
   Close();
   FSSpec spec;
   target_->GetFSSpec(&spec);
-  AsWritingFailure(path_, [&] { written_->ReplaceFile(&spec); });
+  CatchFailures([&] { written_->ReplaceFile(&spec); },
+                [&](std::exception_ptr failure) {
+                  // What this writing could not put back, told with its refusal.
+                  const vlfiles::TemporaryFile* temporary = written_->Temporary();
+                  RethrowAsWritingFailure(failure, path_,
+                                          temporary ? temporary->NotPutBack() : vlfiles::Replacement::NotPutBackList());
+                });
   committed_ = true;
 }
 
@@ -125,7 +131,7 @@ vlfiles::TemporaryFile& ReplacingTextFile::Temporary() const {
 void ReplacingTextFile::RefuseInSet(OSErr err, const std::vector<vlfiles::Replacement::Left>& left) const {
   // Where the old files are comes first when there is any to tell, so that a long reason cut to
   // what the alert holds does not take it away.
-  const std::string why = WriteFailureSentence(err, path_);
+  const std::string why = WriteFailureSentence(err, path_, Temporary().NotPutBack());
   RefuseImport(path_, left.empty() ? why + " " + kOthersKept : NotPutBackSentence(left) + " " + why,
                kDEErrorErrorWritingFile);
 }

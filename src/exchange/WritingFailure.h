@@ -8,7 +8,11 @@
 #include <functional>
 #include <string>
 
-[[noreturn]] void RethrowAsWritingFailure(std::exception_ptr failure, const std::string& path);
+#include "SaveTarget.h"
+
+// notPutBack: what the writing could not put back, told first (WriteFailureSentence).
+[[noreturn]] void RethrowAsWritingFailure(std::exception_ptr failure, const std::string& path,
+                                          const vlfiles::Replacement::NotPutBackList& notPutBack = {});
 // Runs the action, which writes the file at path; what it throws goes on as
 // RethrowAsWritingFailure passes it.
 void AsWritingFailure(const std::string& path, const std::function<void()>& action);

@@ -172,7 +172,9 @@ class D3TMaterialList : public CCollaborator {
   void LoadDefaultMaterials();
   // Rewrites the file through a complete new file that replaces the old only when written: three
   // fresh header lines, the header text, every material's line. A failure leaves the old file as
-  // it was and raises the error in the context kDEErrorErrorWritingMaterialPrefFile.
+  // it was and raises the error in the context kDEErrorErrorWritingMaterialPrefFile, a file that
+  // would be larger than the reading takes (D3TMaterialPrefFile::LargestFile) among them: the
+  // writing stops at that bound and the message names the file and why.
   void WritePrefFile();
   // Comment lines at the top of a preference text into the header text (each kept to 255
   // characters); *lineNumber counts the lines passed.

@@ -18,6 +18,7 @@
 #include "SafeReplace.h"
 #include "TextLines.h"
 #include "Unwinding.h"
+#include "WholeText.h"
 
 namespace {
 
@@ -185,25 +186,31 @@ void D3TMaterialList::LoadDefaultMaterials() {
 
 void D3TMaterialList::WritePrefFile() {
   OSErr err = noErr;
+  vlfiles::Replacement::NotPutBackList notPutBack;
   try {
     if (prefFile.GetPath().empty()) OpenPrefFile();
     err = vlfiles::ReplaceFile(
         prefFile.GetPath(),
-        [this](std::FILE* file) -> OSErr {
-          WriteHeaderLines(file);
-          if (!headerText.empty() && std::fwrite(headerText.data(), 1, headerText.size(), file) != headerText.size())
-            return ioErr;
-          for (long i = 1; i <= materials->GetNumItems(); ++i) materials->MaterialAt(i)->WritePrefLine(file);
-          return noErr;
+        // Read back at every start up to its bound: a list that would pass it is not written,
+        // and the file stays as it was.
+        [this](std::FILE* file) {
+          return WriteWithin(file, D3TMaterialPrefFile::LargestFile(), [&] {
+            WriteHeaderLines(file);
+            if (!headerText.empty() && std::fwrite(headerText.data(), 1, headerText.size(), file) != headerText.size())
+              ThrowIfOSErr(ioErr, kWriteContext);
+            for (long i = 1; i <= materials->GetNumItems(); ++i) materials->MaterialAt(i)->WritePrefLine(file);
+          });
         },
-        vlfiles::FileCodes{kTextType, kPrefFileCreator});
+        vlfiles::FileCodes{kTextType, kPrefFileCreator}, &notPutBack);
   } catch (const CException& e) {
     NoteTexturesFolderDate();
     RethrowAsDETException(e, kWriteContext);
   }
   NoteTexturesFolderDate();
   // Told in words, naming the file: what refused it (its folder, the disk, its name taken).
-  if (err != noErr) ThrowError(kWriteContext, NamedWriteFailure(err, prefFile.GetPath()));
+  if (err == vlfiles::kTextTooLargeErr)
+    ThrowError(kWriteContext, NamedTooLargeToWrite(prefFile.GetPath(), D3TMaterialPrefFile::LargestFile()));
+  if (err != noErr) ThrowError(kWriteContext, NamedWriteFailure(err, prefFile.GetPath(), notPutBack));
 }
 
 void D3TMaterialList::ReadHeaderFile(std::FILE* file, SInt32* lineNumber) {

@@ -4,6 +4,7 @@
 // through a complete new file that replaces the old (D3TMaterialList::WritePrefFile).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -30,6 +31,11 @@ class D3TMaterialPrefFile : public VLANSIDataFile {
   virtual void Close();
   // The open stream, or null.
   std::FILE* GetStream() const { return stream; }
+
+  // The most bytes the file may hold, read or written: vlfiles::kLargestTextFile, or a test's.
+  static std::size_t LargestFile();
+  // For tests: another bound (0 gives the file's own back).
+  static void SetLargestFileForTest(std::size_t bytes);
 
  private:
   std::FILE* stream = nullptr;

@@ -39,6 +39,12 @@ bool LinkGoesRound(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0 && errno == ELOOP;
 }
 
+// "“name”: " and the sentence, the file named by its name, cut to what a string holds.
+Str255 NamedSentence(const std::string& path, const std::string& sentence) {
+  const std::string name = ShownPath(vlfiles::LeafName(path));
+  return Str255(("\xD2" + name + "\xD3: " + sentence).substr(0, 255));
+}
+
 }  // namespace
 
 std::string ShownPath(const std::string& file) {
@@ -86,6 +92,8 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
   if (err == kResourcesImmutableErr) return FileRefusal(kResourcesImmutable, resources);
   if (err == kOthersResourcesErr) return FileRefusal(kOthersResourcesInSharedFolder, resources);
   if (err == kTemporaryReplacedErr) return FileRefusal(kTemporaryReplaced, path);
+  if (err == vlfiles::kTextTooLargeErr) return FileRefusal(kTooLargeToWrite, path, BytesBound(vlfiles::kLargestTextFile));
+  if (err == kNameTakenErr) return FileRefusal(kNameTaken, path);
   const std::string folder = vlfiles::ParentFolder(path);
   if (FolderMayBeAtFault(err)) {
     std::string at;
@@ -108,6 +116,15 @@ Str255 WriteRefusal(OSErr err, const std::string& path) {
   return Str255();
 }
 
+std::string BytesBound(std::size_t bytes) {
+  constexpr std::size_t kMegabyte = std::size_t(1) << 20;
+  return bytes % kMegabyte == 0 ? std::to_string(bytes / kMegabyte) + " MB" : std::to_string(bytes) + " bytes";
+}
+
+std::string TooLargeToWriteSentence(std::size_t bound) {
+  return PStrToStd(FileRefusal(kTooLargeToWrite, std::string(), BytesBound(bound)));
+}
+
 std::string WriteFailureReason(OSErr err, const std::string& path) {
   const Str255 refusal = WriteRefusal(err, path);
   if (refusal.Length() > 0) return PStrToStd(refusal);
@@ -115,21 +132,26 @@ std::string WriteFailureReason(OSErr err, const std::string& path) {
   return OSErrorText(err, text) ? PStrToStd(text) : std::string();
 }
 
-std::string WriteFailureSentence(OSErr err, const std::string& path) {
-  // Where the old files are comes first, so that a sentence cut to what an alert holds keeps it.
+std::string PutBackFailureSentence(const vlfiles::Replacement::NotPutBackList& notPutBack) {
   std::string told;
-  const std::string name = vlfiles::LeafName(path), resources = vlfiles::LeafName(vlfiles::SidecarPath(path));
-  for (const vlfiles::Replacement::Left& left : vlfiles::NotPutBackByLastReplace()) {
-    if (left.name != name && left.name != resources) continue;
+  for (const vlfiles::Replacement::Left& left : notPutBack)
     told += "\xD2" + ShownPath(left.name) + "\xD3 could not be put back as it was" +
             (left.keptAs.empty() ? "." : "; the old one is kept as \xD2" + ShownPath(left.keptAs) + "\xD3.") + " ";
-  }
-  return told + SystemSentence(WriteFailureReason(err, path), err);
+  return told;
 }
 
-Str255 NamedWriteFailure(OSErr err, const std::string& path) {
-  const std::string name = ShownPath(vlfiles::LeafName(path));
-  return Str255(("\xD2" + name + "\xD3: " + WriteFailureSentence(err, path)).substr(0, 255));
+std::string WriteFailureSentence(OSErr err, const std::string& path,
+                                 const vlfiles::Replacement::NotPutBackList& notPutBack) {
+  // Where the old files are comes first, so that a sentence cut to what an alert holds keeps it.
+  return PutBackFailureSentence(notPutBack) + SystemSentence(WriteFailureReason(err, path), err);
+}
+
+Str255 NamedWriteFailure(OSErr err, const std::string& path, const vlfiles::Replacement::NotPutBackList& notPutBack) {
+  return NamedSentence(path, WriteFailureSentence(err, path, notPutBack));
+}
+
+Str255 NamedTooLargeToWrite(const std::string& path, std::size_t bound) {
+  return NamedSentence(path, TooLargeToWriteSentence(bound));
 }
 
 std::string AsSentence(std::string reason) {

@@ -2,10 +2,12 @@
 // names the file or folder that refused, which the error code alone cannot.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "MacTypes.h"
 #include "PString.h"
+#include "SaveTarget.h"
 
 // String list 2210 and its items.
 enum FileRefusalItem : SInt16 {
@@ -36,6 +38,8 @@ enum FileRefusalItem : SInt16 {
   kResourcesAFolder,
   kResourcesImmutable,
   kOthersResourcesInSharedFolder,
+  kTooLargeToWrite,
+  kNameTaken,
 };
 
 // A path (UTF-8) as a message shows it: in Mac Roman, and when longer than 120 characters its end
@@ -61,20 +65,35 @@ Str255 NotAFileRefusal(const std::string& path, const std::string& file);
 // (kFileImmutableErr) or another user's in a shared sticky folder (kOthersFileErr), and the same
 // of its resources, naming them (kResourcesAFolderErr, kResourcesImmutableErr,
 // kOthersResourcesErr); a temporary file whose name another file took while it was written
-// (kTemporaryReplacedErr). Empty for any other error, which its own text tells.
+// (kTemporaryReplacedErr); another file put at the name while it was written (kNameTakenErr);
+// a file that would have passed the bound its reader takes (vlfiles::kTextTooLargeErr, the
+// bound vlfiles::kLargestTextFile). Empty for any other error, which its own text tells.
 Str255 WriteRefusal(OSErr err, const std::string& path);
 // Why a file could not be written at path: WriteRefusal's sentence, else the system's text of err
 // ("the disk is full"); empty when neither says.
 std::string WriteFailureReason(OSErr err, const std::string& path);
 // Why a file could not be written at path for the system's error err, as a sentence: the folder
 // or file that refused, else the error in words (WriteFailureReason: "The disk is full."); for an
-// error without words "The system refused it (error N)". When the save of the file could not put
-// back what it had moved (vlfiles::NotPutBackByLastReplace), that comes first: "“._plan.cad” could
-// not be put back as it was; the old one is kept as “._plan.cad.old”."
-std::string WriteFailureSentence(OSErr err, const std::string& path);
+// error without words "The system refused it (error N)". What this writing could not put back
+// (notPutBack, from its own result: vlfiles::TemporaryFile::NotPutBack) comes first: "“._plan.cad”
+// could not be put back as it was; the old one is kept as “._plan.cad.old”."
+std::string WriteFailureSentence(OSErr err, const std::string& path,
+                                 const vlfiles::Replacement::NotPutBackList& notPutBack = {});
+// What a writing could not put back, as sentences that end with a blank ("“._plan.cad” could not
+// be put back as it was; the old one is kept as “._plan.cad.old”. "); empty when nothing.
+std::string PutBackFailureSentence(const vlfiles::Replacement::NotPutBackList& notPutBack);
 // The sentence for a file that could not be written at path for err, naming it by its name (the
 // reason names its folder where the folder is at fault): "“name”: " and WriteFailureSentence's.
-Str255 NamedWriteFailure(OSErr err, const std::string& path);
+Str255 NamedWriteFailure(OSErr err, const std::string& path,
+                         const vlfiles::Replacement::NotPutBackList& notPutBack = {});
+
+// A bound of bytes as a sentence gives it: "256 MB" for whole megabytes, else "4096 bytes".
+std::string BytesBound(std::size_t bytes);
+// The sentence for a writing that stopped because its file would have passed `bound`, the most
+// its reader takes: "It would be larger than 256 MB, more than Velmora reads back: ...".
+std::string TooLargeToWriteSentence(std::size_t bound);
+// The same naming the file by its name: "“name”: " and TooLargeToWriteSentence's.
+Str255 NamedTooLargeToWrite(const std::string& path, std::size_t bound);
 
 // A reason as a sentence: its first letter a capital, a full stop at its end unless it has one.
 // Empty stays empty.

@@ -190,13 +190,18 @@ class VLViewTransform : public CCollaborator {
 
   // Gives a new pane its views for the box: the default view (elevation 27.5, azimuth 60), the
   // seven view memories, the perspective matrix; the transform shows the perspective view in the
-  // pane's proportions, as memory 0 restores it.
+  // pane's proportions, as memory 0 restores it. Without nearer the default view's eye stays
+  // where the box fits.
   // Raises kDEErrorNotEnoughMemory, as CreateViewMemories does.
-  void InitViewsForBox(const Vector3d* min, const Vector3d* max);
+  void InitViewsForBox(const Vector3d* min, const Vector3d* max, Boolean nearer = true);
   // Look point over the box's centre at the default look-point height, VPN from the elevation
-  // and azimuth (degrees, azimuth from +x toward +y), the box fitted, then the eye brought to 0.7
-  // of its distance. Answers the matrix build's result.
-  Boolean SetDefaultView(const Vector3d* min, const Vector3d* max, double elevation, double azimuth);
+  // and azimuth (degrees, azimuth from +x toward +y), the box fitted, then, with nearer, the eye
+  // brought to 0.7 of its distance. Answers the matrix build's result.
+  Boolean SetDefaultView(const Vector3d* min, const Vector3d* max, double elevation, double azimuth,
+                         Boolean nearer = true);
+  // Whether every corner of the box lies within the view's window and beyond its hither plane
+  // (however far).
+  Boolean BoxInView(const Vector3d* min, const Vector3d* max) const;
   // Moves the eye along the line through the look point in direction VPN until the box's corners
   // fit the window; the look point stays on that line and on or above the ground. Answers the
   // matrix build's result.

@@ -80,7 +80,7 @@ long double Written(double value) { return (long double)(value + 0.0); }
 
 // ---- Views for a box ----
 
-void VLViewTransform::InitViewsForBox(const Vector3d* min, const Vector3d* max) {
+void VLViewTransform::InitViewsForBox(const Vector3d* min, const Vector3d* max, Boolean nearer) {
   // The box is fitted in the set-up's square window and seen upright, whatever view came before
   // (the plan's up is -y), so that the same box always gives the same views.
   umin = vmin = -kSetUpHalfSize;
@@ -89,7 +89,7 @@ void VLViewTransform::InitViewsForBox(const Vector3d* min, const Vector3d* max) 
   perspective = 1;
   principalView = 0;
   viewKind = kPerspectiveView;
-  SetDefaultView(min, max, kDefaultElevation, kDefaultAzimuth);
+  SetDefaultView(min, max, kDefaultElevation, kDefaultAzimuth, nearer);
   UpdateScreenAxes();
   CreateViewMemories(min, max);
   // Shown in the pane's proportions, as every later return to the perspective view shows it, so
@@ -98,15 +98,16 @@ void VLViewTransform::InitViewsForBox(const Vector3d* min, const Vector3d* max) 
   BuildPerspectiveMatrix(&viewMatrix);
 }
 
-Boolean VLViewTransform::SetDefaultView(const Vector3d* min, const Vector3d* max, double elevation, double azimuth) {
+Boolean VLViewTransform::SetDefaultView(const Vector3d* min, const Vector3d* max, double elevation, double azimuth,
+                                        Boolean nearer) {
   lookPoint = {(min->x + max->x) / 2, (min->y + max->y) / 2, defaultLookHeight};
   const double e = elevation * kDegreesToRadians;
   const double a = azimuth * kDegreesToRadians;
   planeNormal = Unit({std::cos(a), std::sin(a), std::sin(e)});
   FitBox(min, max);
   Vector3d eye;
-  const double distance = EyeAndDistance(&eye);
-  referencePoint = Plus(lookPoint, Scaled(planeNormal, kDefaultDistanceShare * distance - EyeDistance()));
+  const double distance = (nearer ? kDefaultDistanceShare : 1.0) * EyeAndDistance(&eye);
+  referencePoint = Plus(lookPoint, Scaled(planeNormal, distance - EyeDistance()));
   return RebuildMatrix();
 }
 

@@ -217,6 +217,17 @@ Vector3d* VLViewTransform::ProjectPoint(const Vector3d* modelPoint, Vector3d* ou
   return out;
 }
 
+Boolean VLViewTransform::BoxInView(const Vector3d* min, const Vector3d* max) const {
+  const Outcodes outcode(*this);
+  for (int k = 0; k < 8; ++k) {
+    const Vector3d corner{k & 1 ? max->x : min->x, k & 2 ? max->y : min->y, k & 4 ? max->z : min->z};
+    Vector3d view;
+    TransformPoint3x4(&viewMatrix, &corner, &view);
+    if (outcode(view, true) & (kOutAll & ~kOutFar)) return false;
+  }
+  return true;
+}
+
 void VLViewTransform::ProjectPoints(SInt16 n, Vector3d* panePoints, const Vector3d* viewPoints) const {
   ++projectionCalls;
   const PaneMap map(*this);

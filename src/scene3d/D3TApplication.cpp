@@ -36,6 +36,12 @@ void PostError(TQ3Error firstError, TQ3Error lastError, TQ3Int32 reference) {
 }
 void DropWarning(TQ3Warning, TQ3Warning, TQ3Int32) {}
 
+// The key that shows and hides the extra menus, pressed with Shift: a keyboard types the
+// character above the digit (a US one '%'), or the digit itself with Ctrl held or where digits
+// are the shifted characters.
+constexpr char kExtraMenusKey = '5';
+constexpr char kExtraMenusShiftedKey = '%';
+
 constexpr long kLostTargetReason = FourCharReason("BUR0");
 constexpr long kApplicationChangedReason = FourCharReason("App0");
 
@@ -196,7 +202,7 @@ void D3TApplication::SetUpMenus() {
 }
 
 void D3TApplication::DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) {
-  if (theChar == '5' && event && (event->modifiers & shiftKey)) {
+  if ((theChar == kExtraMenusKey || theChar == kExtraMenusShiftedKey) && event && (event->modifiers & shiftKey)) {
     ToggleExtraMenus();
     return;
   }

@@ -64,7 +64,9 @@ class D3TApplication : public VLApplication {
   void CreateQD3DDocument();
   // The shell's menus, then the plug-ins'.
   void SetUpMenus() override;
-  // Shift-5 shows or hides the extra menus; other keys as the class library handles them.
+  // Shift-5 shows or hides the extra menus: the character '%' that key types with Shift, or '5'
+  // (with Ctrl held, or on a keyboard that types digits with Shift); other keys as the class
+  // library handles them.
   void DoKeyDown(char theChar, UInt8 keyCode, EventRecord* event) override;
   // 'BUR0' (a command target lost its status) becomes 'App0' to the application's dependents.
   void OnProviderChange(CCollaborator* provider, long reason, void* info) override;

@@ -104,12 +104,16 @@ Boolean VLPaneDocumentViews::OpenPhasesWindow() {
 }
 
 void VLPaneDocumentViews::ShowBackgroundImage(Boolean show) {
-  if (!pane) return;
-  pane->ShowBackgroundImage(show);
-  pane->Refresh();
+  VLViewPane* current = CommandPane();
+  if (!current) return;
+  current->ShowBackgroundImage(show);
+  current->Refresh();
 }
 
-Boolean VLPaneDocumentViews::HasBackgroundImage() { return pane && pane->BackgroundPicture() != nullptr; }
+Boolean VLPaneDocumentViews::HasBackgroundImage() {
+  VLViewPane* current = CommandPane();
+  return current && current->BackgroundPicture() != nullptr;
+}
 
 Boolean VLPaneDocumentViews::OpenObjectInfoBox() {
   if (gObjectInfoBox) return true;
@@ -173,7 +177,20 @@ void VLPaneDocumentViews::RunWalkthrough(VLArray* views) {
 
 Boolean VLPaneDocumentViews::EditSunSettings() {
   VLViewPane* current = CommandPane();
-  return current && current->EditSunSettings();
+  if (!current || !current->EditSunSettings()) return false;
+  // The sun, sky and ground are the document's, which its file keeps: every window shows them.
+  for (VLViewPane* each : DocumentPanes()) {
+    if (each == current) continue;
+    each->TakeSunSettings(current);
+    // Its shadows are the old sun's: it leaves shadow display, as the front window does, and the
+    // display globals stay the front window's.
+    if (each->shadowMode) {
+      each->EndShadowMode();
+      current->PublishDisplayMode();
+    }
+    RefreshAfterChange(each);
+  }
+  return true;
 }
 
 void VLPaneDocumentViews::MakeSunStudy() {

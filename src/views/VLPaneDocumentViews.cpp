@@ -146,25 +146,26 @@ void RefreshAfterChange(VLViewPane* pane) {
 }
 
 void VLPaneDocumentViews::RefreshView() {
-  if (pane) RefreshAfterChange(pane);
+  if (VLViewPane* current = CommandPane()) RefreshAfterChange(current);
 }
 
 void VLPaneDocumentViews::FitViewToBox(const double* box) {
-  if (!pane || !pane->viewTransform) return;
+  VLViewPane* current = CommandPane();
+  if (!current || !current->viewTransform) return;
   const Vector3d min{box[0], box[1], box[2]}, max{box[3], box[4], box[5]};
-  pane->FitViewsToBox(&min, &max);
+  current->FitViewsToBox(&min, &max);
 }
 
 void VLPaneDocumentViews::RecomputeAndRedraw() {
-  if (pane) RefreshAfterChange(pane);
+  if (VLViewPane* current = CommandPane()) RefreshAfterChange(current);
 }
 
 void VLPaneDocumentViews::DrawNow() {
-  if (pane) pane->EraseFeedback();
+  if (VLViewPane* current = CommandPane()) current->EraseFeedback();
 }
 
 void VLPaneDocumentViews::RestoreTool(SInt16 toolGroup, const SInt16* toolDefaults) {
-  RestorePaneTool(pane, toolGroup, toolDefaults);
+  RestorePaneTool(CommandPane(), toolGroup, toolDefaults);
 }
 
 void RestorePaneTool(VLViewPane* pane, SInt16 toolGroup, const SInt16* toolDefaults) {
@@ -195,7 +196,7 @@ void RestorePaneTool(VLViewPane* pane, SInt16 toolGroup, const SInt16* toolDefau
 }
 
 void VLPaneDocumentViews::SetViewFactors(double rotateFactor, double moveFactor) {
-  if (pane) pane->SetNavigationFactors(rotateFactor, moveFactor);
+  for (VLViewPane* each : DocumentPanes()) each->SetNavigationFactors(rotateFactor, moveFactor);
 }
 
 void VLPaneDocumentViews::GetBackgroundGrid(double* halfSize, double* spacing) {
@@ -208,9 +209,12 @@ void VLPaneDocumentViews::SetBackgroundGrid(double halfSize, double spacing) {
   if (!grid) return VLStandInDocumentViews::SetBackgroundGrid(halfSize, spacing);
   grid->SetSizeAndSpacing(halfSize, spacing);
   if (northArrow) northArrow->Resize(spacing, halfSize);
-  if (pane) pane->SetCrosshairExtent(halfSize);
-  // Every pane's recorded grid lines are those of the grid before.
-  for (VLViewPane* each : DocumentPanes()) each->InvalidateGrids();
+  // Every pane's crosshair reaches to the new edge; its recorded grid lines are those of the grid
+  // before.
+  for (VLViewPane* each : DocumentPanes()) {
+    each->SetCrosshairExtent(halfSize);
+    each->InvalidateGrids();
+  }
 }
 
 void VLPaneDocumentViews::SetSnapGridSpacing(double spacing) {
@@ -254,54 +258,62 @@ Boolean VLPaneDocumentViews::GetSunTime(SInt16* month, SInt16* day, SInt16* hour
 
 void VLPaneDocumentViews::SetGroundColor(const RGBColor& colour) {
   if (!pane || !pane->rayTracer) return VLStandInDocumentViews::SetGroundColor(colour);
-  pane->rayTracer->groundColor = colour;
+  for (VLViewPane* each : DocumentPanes())
+    if (each->rayTracer) each->rayTracer->groundColor = colour;
 }
 
 void VLPaneDocumentViews::SetSkyColor(const RGBColor& colour) {
   if (!pane || !pane->rayTracer) return VLStandInDocumentViews::SetSkyColor(colour);
-  pane->rayTracer->skyColor = colour;
+  for (VLViewPane* each : DocumentPanes())
+    if (each->rayTracer) each->rayTracer->skyColor = colour;
 }
 
 void VLPaneDocumentViews::SetGroundVisible(UInt8 visible) {
-  if (pane && pane->rayTracer) pane->rayTracer->showGround = visible ? 1 : 0;
+  for (VLViewPane* each : DocumentPanes())
+    if (each->rayTracer) each->rayTracer->showGround = visible ? 1 : 0;
 }
 
 // ---- The editing commands' view ----
 
 void VLPaneDocumentViews::ReformatLocation() {
-  if (pane && pane->textBar) pane->textBar->ReformatFields();
+  // The units are the document's: every window's text bar shows them.
+  for (VLViewPane* each : DocumentPanes())
+    if (each->textBar) each->textBar->ReformatFields();
 }
 
 void VLPaneDocumentViews::RefreshLocator() {
-  if (pane) pane->UpdateCrosshairTargets();
+  if (VLViewPane* current = CommandPane()) current->UpdateCrosshairTargets();
 }
 
 void VLPaneDocumentViews::Redraw() {
-  if (pane) RefreshAfterChange(pane);
+  if (VLViewPane* current = CommandPane()) RefreshAfterChange(current);
 }
 
 void VLPaneDocumentViews::RedrawAfterEdit() {
-  if (pane) RefreshAfterChange(pane);
+  if (VLViewPane* current = CommandPane()) RefreshAfterChange(current);
 }
 
 void VLPaneDocumentViews::LeaveShadowMode() {
-  if (pane) pane->LeaveShadowMode();
+  if (VLViewPane* current = CommandPane()) current->LeaveShadowMode();
 }
 
 void VLPaneDocumentViews::EndShadowModeUnseen() {
-  if (pane && pane->shadowMode) pane->EndShadowMode();
+  for (VLViewPane* each : DocumentPanes())
+    if (each->shadowMode) each->EndShadowMode();
 }
 
 void VLPaneDocumentViews::ReturnToSelectTool() {
-  if (!pane) return;
-  pane->SetToolGroup(0);
-  pane->SelectEditTool(0);
+  VLViewPane* current = CommandPane();
+  if (!current) return;
+  current->SetToolGroup(0);
+  current->SelectEditTool(0);
 }
 
 void VLPaneDocumentViews::LeaveToolGroup(SInt16 group) {
-  if (!pane) return;
-  if (group == 1) pane->SelectDrawingTool(-1);
-  if (group == 5) pane->SelectOpeningTool(-1);
+  VLViewPane* current = CommandPane();
+  if (!current) return;
+  if (group == 1) current->SelectDrawingTool(-1);
+  if (group == 5) current->SelectOpeningTool(-1);
 }
 
 void VLPaneDocumentViews::ActivatePlane(SInt16 group, Boolean active) {
@@ -311,24 +323,28 @@ void VLPaneDocumentViews::ActivatePlane(SInt16 group, Boolean active) {
 }
 
 void VLPaneDocumentViews::DrawOnWorkingPlane() {
-  if (pane) pane->SetWorkingPlaneMode(3);
+  if (VLViewPane* current = CommandPane()) current->SetWorkingPlaneMode(3);
 }
 
 PicHandle VLPaneDocumentViews::MakeSelectionPicture() { return MakePicture(true); }
 
 PicHandle VLPaneDocumentViews::MakeViewPicture() { return MakePicture(false); }
 
-PicHandle VLPaneDocumentViews::MakeViewPictureAtScale(float scale) {
-  if (!pane) return nullptr;
-  PicHandle picture = nullptr;
-  pane->DrawPicture(&picture, false, scale);
-  return picture;
-}
+PicHandle VLPaneDocumentViews::MakeViewPictureAtScale(float scale) { return MakePicture(false, scale); }
 
 Boolean VLPaneDocumentViews::GetPaneSize(SInt16* width, SInt16* height) {
-  if (!pane) return false;
-  *width = pane->GetWidth();
-  *height = pane->GetHeight();
+  VLViewPane* current = CommandPane();
+  if (!current) return false;
+  *width = current->GetWidth();
+  *height = current->GetHeight();
+  return true;
+}
+
+Boolean VLPaneDocumentViews::DrawPage(const Rect* page) {
+  VLViewPane* current = CommandPane();
+  if (!current) return false;
+  current->Prepare();
+  current->Draw(page);
   return true;
 }
 
@@ -338,10 +354,11 @@ Boolean VLPaneDocumentViews::GetGridScreenBounds(Rect* bounds) {
   return true;
 }
 
-PicHandle VLPaneDocumentViews::MakePicture(Boolean selectedOnly) {
-  if (!pane) return nullptr;
+PicHandle VLPaneDocumentViews::MakePicture(Boolean selectedOnly, float scale) {
+  VLViewPane* current = CommandPane();
+  if (!current) return nullptr;
   PicHandle picture = nullptr;
-  pane->DrawPicture(&picture, selectedOnly, 1.0f);
+  current->DrawPicture(&picture, selectedOnly, scale);
   return picture;
 }
 
@@ -420,6 +437,6 @@ CTask* VLPaneDocumentViews::MakeVerticesTask(SInt16 nameIndex) {
 }
 
 Boolean VLPaneDocumentViews::PickPoint(Vector3d* point) {
-  if (!pane) return false;
-  return pane->PickPointWithKeys(point, gSnapToVertices);
+  VLViewPane* current = CommandPane();
+  return current && current->PickPointWithKeys(point, gSnapToVertices);
 }

@@ -194,12 +194,27 @@ void VLViewPane::ResetViewToModel() {
   const double* box = document->GetModelBox();
   const Vector3d min{box[0], box[1], box[2]}, max{box[3], box[4], box[5]};
   viewTransform->InitViewsForBox(&min, &max);
+  // The eye comes in from where the box fits so that the grid's square reaches past the window,
+  // not the objects: when one would leave it, the eye stays where the box fits.
+  if (!ObjectsInView()) viewTransform->InitViewsForBox(&min, &max, false);
   if (rayTracer) {
     // A document read from a file brings its latitude after the pane was made: the sun follows it.
     rayTracer->SetSunTime(rayTracer->month, rayTracer->day, rayTracer->hour, rayTracer->minute, document->GetLatitude());
     viewTransform->SetLightDirection(rayTracer->sunDirection.x, rayTracer->sunDirection.y, rayTracer->sunDirection.z);
   }
   SyncOrbitAngles();
+}
+
+bool VLViewPane::ObjectsInView() const {
+  VLArray* objects = document->GetObjectList();
+  for (long i = VLDocument::kFirstModelObject; objects && i <= objects->GetNumItems(); ++i) {
+    auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
+    if (!object) continue;
+    Vector3d min, max;
+    object->GetBounds(&min.x, &min.y, &min.z, &max.x, &max.y, &max.z);
+    if (min.x <= max.x && !viewTransform->BoxInView(&min, &max)) return false;
+  }
+  return true;
 }
 
 void VLViewPane::FitViewsToBox(const Vector3d* min, const Vector3d* max) {
@@ -218,16 +233,27 @@ void VLViewPane::FitViewsToBox(const Vector3d* min, const Vector3d* max) {
 
 Boolean VLViewPane::EditSunSettings() {
   if (!rayTracer || !rayTracer->DoSunDialog()) return false;
+  ShowSun();
+  return true;
+}
+
+void VLViewPane::TakeSunSettings(const VLViewPane* from) {
+  if (!rayTracer || !from || !from->rayTracer || from == this) return;
+  rayTracer->CopySettings(from->rayTracer);
+  ShowSun();
+}
+
+void VLViewPane::ShowSun() {
   const Vector3d& sun = rayTracer->sunDirection;
   viewTransform->SetLightDirection(sun.x, sun.y, sun.z);
   if (horizonLine)
     horizonLine->SetOptions(document ? document->GetGroundPlaneVisible() : 0, rayTracer->groundColor,
                             rayTracer->showGround, rayTracer->showSky, rayTracer->skyColor, 1);
-  return true;
 }
 
 void VLViewPane::LookAtModel() {
   if (!document) return;
+  document->RecomputeModelBounds();
   const double* box = document->GetModelBox();
   const Vector3d min{box[0], box[1], box[2]}, max{box[3], box[4], box[5]};
   viewTransform->LookAtBox(&min, &max);
@@ -235,6 +261,7 @@ void VLViewPane::LookAtModel() {
 
 void VLViewPane::FitViewToModel() {
   if (!document) return;
+  document->RecomputeModelBounds();
   const double* box = document->GetModelBox();
   const Vector3d min{box[0], box[1], box[2]}, max{box[3], box[4], box[5]};
   viewTransform->FitBox(&min, &max);

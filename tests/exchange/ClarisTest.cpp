@@ -93,16 +93,18 @@ class ClarisTest : public ::testing::Test {
   }
 
   // Writes the objects (the first two as the section and working planes) to the chosen file.
-  void Write(std::initializer_list<VLUser3DObject*> objects) {
+  void Write(std::initializer_list<VLUser3DObject*> objects, std::size_t largestFile = claris::kMaxFileSize) {
     modeltest::ObjectListStandIn list(objects);
     Owned<CImportExportClaris> translator(new CImportExportClaris);
     translator->Init();
+    translator->largestFile = largestFile;
     translator->viewTransform = &view;
     translator->refreshView = [this] { ++refreshes; };
     translator->WriteFile();
   }
   // Reads the chosen file into an empty object list; the objects made, owned by the test.
-  std::vector<ObjectPtr> Read(std::int32_t* code = nullptr, long vertexLimit = kImportVertexLimit) {
+  std::vector<ObjectPtr> Read(std::int32_t* code = nullptr, long vertexLimit = kImportVertexLimit,
+                              std::size_t largestFile = claris::kMaxFileSize) {
     VLArray list(VLArray::kPointerSize);
     VLArray* saved = gCurrentObjectList;
     gCurrentObjectList = &list;
@@ -110,6 +112,7 @@ class ClarisTest : public ::testing::Test {
       Owned<CImportExportClaris> translator(new CImportExportClaris);
       translator->Init();
       translator->vertexLimit = vertexLimit;
+      translator->largestFile = largestFile;
       translator->Import();
     } catch (const DETException& failure) {
       if (!code) throw;
@@ -296,6 +299,36 @@ TEST_F(ClarisTest, AModelBeyondTheFixedPointRangeIsRefusedAndTheOldFileKept) {
   EXPECT_TRUE(wide->changed);
 }
 
+// An export whose file would be larger than the import reads is refused before it replaces
+// anything, the old file kept byte for byte; one right at that bound is written and read back.
+TEST_F(ClarisTest, AnExportLargerThanTheImportReadsIsRefusedAndTheOldFileKept) {
+  ObjectPtr section = Chain({{0, 0, 0}, {1, 0, 0}}), working = Chain({{0, 0, 0}, {1, 0, 0}});
+  section->Hide();
+  working->Hide();
+  ObjectPtr drawn = Chain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  chosenPath = folder.Path("plan.cad");
+  Write({section.get(), working.get(), drawn.get()});
+  const std::string written = vltest::TempFolder::Read(chosenPath);
+  ASSERT_FALSE(written.empty());
+  Write({section.get(), working.get(), drawn.get()}, written.size());
+  EXPECT_EQ(vltest::TempFolder::Read(chosenPath), written);
+  std::int32_t code = 0;
+  EXPECT_EQ(Read(&code, kImportVertexLimit, written.size()).size(), 2u);
+  EXPECT_EQ(code, 0);
+
+  ObjectPtr more = Chain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+  try {
+    Write({section.get(), working.get(), more.get()}, written.size());
+  } catch (const DETException& failure) {
+    code = failure.GetCode();
+  }
+  EXPECT_EQ(code, kDEErrorErrorWritingClarisFile);
+  EXPECT_NE(gErrorMessage.Std().find("\xD2plan.cad\xD3: The file would be larger than 256 MB"), std::string::npos)
+      << gErrorMessage.Std();
+  EXPECT_EQ(vltest::TempFolder::Read(chosenPath), written);
+  EXPECT_EQ(vltest::TempFolder::Names(folder.Root().string()), (std::vector<std::string>{"._plan.cad", "plan.cad"}));
+}
+
 TEST_F(ClarisTest, AFileThatCannotTakeItsPlaceLeavesNothingBehind) {
   ObjectPtr section = Chain({{0, 0, 0}, {1, 0, 0}}), working = Chain({{0, 0, 0}, {1, 0, 0}});
   // A folder where the file is to go: the finished file cannot be renamed over it.
@@ -336,6 +369,19 @@ TEST_F(ClarisTest, ResourcesThatCannotBePutBackAreToldWithWhereTheOldOnesAre) {
       << gErrorMessage.Std();
   EXPECT_EQ(vltest::TempFolder::Read(chosenPath), "old plan");
   EXPECT_EQ(vltest::TempFolder::Read(folder.Path("._plan.cad.old")), "old resources");
+
+  // A later export of a file of that name elsewhere, refused for a reason of its own (its folder
+  // gone), tells its own writing only.
+  chosenPath = folder.Path("gone/plan.cad");
+  code = 0;
+  try {
+    Write({section.get(), working.get()});
+  } catch (const DETException& failure) {
+    code = failure.GetCode();
+  }
+  EXPECT_EQ(code, kDEErrorErrorWritingClarisFile);
+  EXPECT_EQ(gErrorMessage.Std().find("put back"), std::string::npos) << gErrorMessage.Std();
+  EXPECT_NE(gErrorMessage.Std().find("gone"), std::string::npos) << gErrorMessage.Std();
 }
 
 TEST_F(ClarisTest, CancellingEitherDialogWritesAndReadsNothing) {

@@ -1,5 +1,5 @@
-// The DWG/DXF and image options in the INI file: what each value sets, what is left alone, and
-// which keys are written back, over a temporary configuration folder.
+// The DWG/DXF and image options in the INI file: what each value and each missing key sets, what
+// is left alone, and which keys are written back, over a temporary configuration folder.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,6 +25,26 @@ std::string WithLine(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+constexpr const char* kAcadDefaults[] = {"Version=ACAD13", "Geometry=FACES", "QD3DGeometry=FACES",
+                                         "ExportScaleFactor=12", "ImportScaleFactor=0.0833333333333333"};
+
+// Every field unlike its default, so that a default taken shows.
+void Unlike(DXFExchange* e) {
+  e->versionCode = 3;
+  e->geometry = 0;
+  e->sceneGeometry = 2;
+  e->exportScale = 7.5;
+  e->importScale = 3.0;
+}
+
+void ExpectAcadDefaults(const DXFExchange& e) {
+  EXPECT_EQ(e.versionCode, 5);
+  EXPECT_EQ(e.geometry, 1);
+  EXPECT_EQ(e.sceneGeometry, 1);
+  EXPECT_EQ(e.exportScale, 12.0);
+  EXPECT_EQ(e.importScale, 0.0833333333333333);
+}
+
 struct AcadCase {
   const char* name;
   std::string ini;
@@ -32,26 +52,33 @@ struct AcadCase {
   std::function<void(const DXFExchange&, const std::string& written)> check;
 };
 
-TEST(ExchangeOptions, AcadSectionSetsOnlyWhatItNames) {
+TEST(ExchangeOptions, AcadSectionSetsWhatItNamesAndTheDefaultsOfWhatItLacks) {
   const std::vector<AcadCase> cases = {
-      {"a missing section gets its five keys and changes nothing", "", nullptr,
+      {"a missing section gets its five keys, and the fields take them at once", "", Unlike,
        [](const DXFExchange& e, const std::string& written) {
-         for (const char* line : {"Version=ACAD13", "Geometry=FACES", "QD3DGeometry=FACES", "ExportScaleFactor=12",
-                                  "ImportScaleFactor=0.0833333333333333"})
-           EXPECT_NE(written.find(line), std::string::npos) << line;
-         EXPECT_EQ(e.versionCode, 5);
-         EXPECT_EQ(e.geometry, 0);
-         EXPECT_EQ(e.sceneGeometry, 2);
+         for (const char* line : kAcadDefaults) EXPECT_NE(written.find(line), std::string::npos) << line;
+         ExpectAcadDefaults(e);
+       }},
+      {"a section of one key gives the other four their defaults at once", "[ACAD]\nVersion=ACAD14\n", Unlike,
+       [](const DXFExchange& e, const std::string& written) {
+         for (const char* line : kAcadDefaults)
+           if (std::string(line) != "Version=ACAD13") EXPECT_NE(written.find(line), std::string::npos) << line;
+         EXPECT_EQ(e.versionCode, 6);
+         EXPECT_EQ(e.geometry, 1);
+         EXPECT_EQ(e.sceneGeometry, 1);
          EXPECT_EQ(e.exportScale, 12.0);
          EXPECT_EQ(e.importScale, 0.0833333333333333);
        }},
-      {"a deleted import scale is written back as 1/12 to 16 digits",
-       WithLine(kFullAcad, "ImportScaleFactor=0.0833333333333333\n", ""), [](DXFExchange* e) { e->importScale = 3.0; },
+      {"a section without the scene geometry exports 3D faces", WithLine(kFullAcad, "QD3DGeometry=FACES\n", ""), Unlike,
+       [](const DXFExchange& e, const std::string& written) {
+         EXPECT_NE(written.find("QD3DGeometry=FACES"), std::string::npos);
+         EXPECT_EQ(e.sceneGeometry, 1);
+       }},
+      {"a deleted import scale is written back as 1/12 to 16 digits and taken",
+       WithLine(kFullAcad, "ImportScaleFactor=0.0833333333333333\n", ""), Unlike,
        [](const DXFExchange& e, const std::string& written) {
          EXPECT_NE(written.find("ImportScaleFactor=0.0833333333333333"), std::string::npos);
-         EXPECT_EQ(e.importScale, 3.0);
-         EXPECT_EQ(e.versionCode, 5);
-         EXPECT_EQ(e.geometry, 1);
+         ExpectAcadDefaults(e);
        }},
       {"a version in lower case is no version", WithLine(kFullAcad, "ACAD13", "acad14"),
        [](DXFExchange* e) { e->versionCode = 3; }, [](const DXFExchange& e, const std::string&) {
@@ -78,11 +105,11 @@ TEST(ExchangeOptions, AcadSectionSetsOnlyWhatItNames) {
          EXPECT_EQ(e.importScale, 2.5);
          EXPECT_EQ(e.exportScale, 12.0);
        }},
-      {"an empty value is rewritten with its default", WithLine(kFullAcad, "Version=ACAD13", "Version="),
+      {"an empty value is rewritten with its default and taken", WithLine(kFullAcad, "Version=ACAD13", "Version="),
        [](DXFExchange* e) { e->versionCode = 2; },
        [](const DXFExchange& e, const std::string& written) {
          EXPECT_NE(written.find("Version=ACAD13"), std::string::npos);
-         EXPECT_EQ(e.versionCode, 2);
+         EXPECT_EQ(e.versionCode, 5);
        }},
   };
   for (const AcadCase& c : cases) {
@@ -97,19 +124,52 @@ TEST(ExchangeOptions, AcadSectionSetsOnlyWhatItNames) {
   }
 }
 
-TEST(ExchangeOptions, ImportScaleIsTheWrittenDefaultFromTheFirstImport) {
-  // The object, a new section and a missing key agree, so the first import after the section is
-  // made reads the same scale as every later one.
+TEST(ExchangeOptions, TheFirstReadOfANewSectionGivesWhatEveryLaterReadGives) {
+  // An export right after the section is made is written as the next one.
   vltest::TempFolder folder;
   folder.UseAsConfigHome();
   Fields first;
   ExchangeOptions().ReadDXFOptions(&first);
   Fields second;
   ExchangeOptions().ReadDXFOptions(&second);
+  EXPECT_EQ(first.versionCode, second.versionCode);
+  EXPECT_EQ(first.geometry, second.geometry);
+  EXPECT_EQ(first.sceneGeometry, second.sceneGeometry);
+  EXPECT_EQ(first.exportScale, second.exportScale);
   EXPECT_EQ(first.importScale, second.importScale);
-  EXPECT_EQ(second.importScale, 0.0833333333333333);
+  ExpectAcadDefaults(second);
   // An import and an export (scale 12) give back the drawing's numbers to 15 digits.
   EXPECT_NEAR(second.importScale * second.exportScale, 1.0, 1e-15);
+
+  ImageSaveOptions firstImage;
+  ExchangeOptions().ReadImageOptions(&firstImage);
+  ImageSaveOptions secondImage;
+  ExchangeOptions().ReadImageOptions(&secondImage);
+  EXPECT_EQ(firstImage.colourDepth, secondImage.colourDepth);
+  EXPECT_EQ(firstImage.Compression(), secondImage.Compression());
+  EXPECT_EQ(firstImage.TiffLzw(), secondImage.TiffLzw());
+  EXPECT_EQ(firstImage.GifCompression(), secondImage.GifCompression());
+  EXPECT_EQ(firstImage.jpegScale, secondImage.jpegScale);
+  EXPECT_EQ(firstImage.quality, secondImage.quality);
+  EXPECT_EQ(firstImage.smoothing, secondImage.smoothing);
+  EXPECT_EQ(firstImage.dither, secondImage.dither);
+  EXPECT_EQ(firstImage.pngInterlace, secondImage.pngInterlace);
+  EXPECT_EQ(secondImage.Compression(), 1);
+}
+
+// What a record holds after reading no "IMAGE" keys at all: the size as it was (an empty "ImageSize").
+void ExpectImageDefaults(const ImageSaveOptions& o) {
+  EXPECT_EQ(o.colourDepth, 24);
+  EXPECT_EQ(o.Compression(), 1);
+  EXPECT_FALSE(o.TiffLzw());
+  EXPECT_EQ(o.jpegScale, 1);
+  EXPECT_EQ(o.quality, 100);
+  EXPECT_EQ(o.smoothing, 0);
+  EXPECT_TRUE(o.GifCompression());
+  EXPECT_EQ(o.dither, 0);
+  EXPECT_EQ(o.pngInterlace, 0);
+  EXPECT_EQ(o.width, 7);
+  EXPECT_EQ(o.height, 9);
 }
 
 struct ImageCase {
@@ -118,20 +178,31 @@ struct ImageCase {
   std::function<void(const ImageSaveOptions&, const std::string& written)> check;
 };
 
-TEST(ExchangeOptions, ImageSectionSetsOnlyWhatItNames) {
+TEST(ExchangeOptions, ImageSectionSetsWhatItNamesAndTheDefaultsOfWhatItLacks) {
   const std::string full =
       "[IMAGE]\nResolution=RES8BIT\nTIFFCompression=LZW\nJPEGScale=HALF\nQuality=100\nSmooth=0\nGIFCompression=FALSE\n"
       "Dither=TRUE\nPGNInterlace=TRUE\nImageSize=640,480\n";
   const std::vector<ImageCase> cases = {
-      {"a missing section gets seven keys", "",
+      {"a missing section gets seven keys, and the record takes all nine defaults at once", "",
        [](const ImageSaveOptions& o, const std::string& written) {
          for (const char* line : {"Resolution=RES24BIT", "TIFFCompression=NONE", "JPEGScale=NORMAL", "Quality=100",
                                   "Smooth=0", "Dither=FALSE", "PGNInterlace=FALSE"})
            EXPECT_NE(written.find(line), std::string::npos) << line;
          EXPECT_EQ(written.find("GIFCompression"), std::string::npos);
          EXPECT_EQ(written.find("ImageSize"), std::string::npos);
-         EXPECT_EQ(o.quality, 42);
-         EXPECT_EQ(o.width, 7);
+         ExpectImageDefaults(o);
+       }},
+      {"a section of one key gives the other eight their defaults at once", "[IMAGE]\nDither=TRUE\n",
+       [](const ImageSaveOptions& o, const std::string& written) {
+         for (const char* line : {"Resolution=RES24BIT", "TIFFCompression=NONE", "JPEGScale=NORMAL", "Quality=100",
+                                  "Smooth=0", "GIFCompression=TRUE", "PGNInterlace=FALSE", "ImageSize="})
+           EXPECT_NE(written.find(line), std::string::npos) << line;
+         EXPECT_EQ(o.dither, 1);
+         EXPECT_EQ(o.colourDepth, 24);
+         EXPECT_EQ(o.Compression(), 1);
+         EXPECT_TRUE(o.GifCompression());
+         EXPECT_EQ(o.quality, 100);
+         EXPECT_EQ(o.pngInterlace, 0);
        }},
       {"every named value is taken", full,
        [](const ImageSaveOptions& o, const std::string&) {
@@ -168,8 +239,16 @@ TEST(ExchangeOptions, ImageSectionSetsOnlyWhatItNames) {
     vltest::TempFolder folder;
     const std::string config = folder.UseAsConfigHome();
     if (!c.ini.empty()) folder.Write("velmora/vl.ini", c.ini);
+    // Every field unlike its default, so that a default taken shows.
     ImageSaveOptions options;
+    options.colourDepth = 8;
+    options.SetCompression(5);
+    options.SetFlag(0);
+    options.jpegScale = 2;
     options.quality = 42;
+    options.smoothing = 3;
+    options.dither = 1;
+    options.pngInterlace = 1;
     options.width = 7;
     options.height = 9;
     ExchangeOptions().ReadImageOptions(&options);

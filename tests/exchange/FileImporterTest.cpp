@@ -227,11 +227,16 @@ TEST_F(FileImporterTest, AFileThatCannotBeReadIsRefusedNamingItAndWhy) {
   }
 }
 
-// A text that makes more objects than one import makes (a block, and an opening, is one object)
-// is refused at once, naming the file and the bound, before anything is made; one within it is
-// read whole. A "Block" line without its corners makes a block: its fields keep the values they
+// A text that makes more objects (or vertices) than one import makes (a block, and an opening,
+// is one object of eight corners) is refused at once, naming the file and the bound, before
+// anything is made; one right at the bound is read whole. Smaller bounds stand for the import's
+// own, so that a bound off by one fails here at once rather than after making its 250,000
+// objects. A "Block" line without its corners makes a block: its fields keep the values they
 // had, as an "Opening" line's do.
 TEST_F(FileImporterTest, TextRecordsPastTheBoundOfOneImportAreRefusedBeforeAnythingIsMade) {
+  static_assert(kImportObjectLimit == 250000 && kImportVertexLimit == 4000000);
+  EXPECT_EQ(CFileImporter().objectLimit, kImportObjectLimit);
+  EXPECT_EQ(CFileImporter().vertexLimit, kImportVertexLimit);
   ImportList list;
   const auto times = [](const char* line, long n) {
     std::string text;
@@ -239,29 +244,40 @@ TEST_F(FileImporterTest, TextRecordsPastTheBoundOfOneImportAreRefusedBeforeAnyth
     for (long i = 0; i < n; ++i) text += line;
     return text;
   };
-  const std::string refusal =
-      "\xD2many.txt\xD3: The text file makes more than 250,000 objects, the most one import makes. Nothing was "
-      "imported.";
+  const auto refusal = [](const char* bound) {
+    return "\xD2many.txt\xD3: The text file makes more than " + std::string(bound) + ", the most one import makes. "
+           "Nothing was imported.";
+  };
   const struct {
     const char* what;
+    long objectLimit, vertexLimit;
     std::string text;
-    const char* sentence;  // null: read
+    std::string sentence;  // empty: read
     long blocks;
   } cases[] = {
-      {"one block past the bound", Headers(1.0) + times("Block 1 2 3\n", kImportObjectLimit + 1), refusal.c_str(), 0},
-      {"a block and its openings past it", Headers(1.0) + "Block 1 2 3\n" + times("Opening\n", kImportObjectLimit),
-       refusal.c_str(), 0},
-      {"within it", Headers(1.0) + times("Block 1 2 3\nOpening\n", 1000), nullptr, 1000},
+      {"one block past the bound", 10, kImportVertexLimit, Headers(1.0) + times("Block 1 2 3\n", 11),
+       refusal("10 objects"), 0},
+      {"a block and its openings past it", 10, kImportVertexLimit, Headers(1.0) + "Block 1 2 3\n" + times("Opening\n", 10),
+       refusal("10 objects"), 0},
+      {"blocks and openings right at it", 10, kImportVertexLimit, Headers(1.0) + times("Block 1 2 3\nOpening\n", 5), "",
+       5},
+      {"one vertex past the bound", kImportObjectLimit, 79, Headers(1.0) + times("Block 1 2 3\n", 10),
+       refusal("79 vertices"), 0},
+      {"vertices right at it", kImportObjectLimit, 80, Headers(1.0) + times("Block 1 2 3\nOpening\n", 5), "", 5},
+      {"within the import's own", kImportObjectLimit, kImportVertexLimit,
+       Headers(1.0) + times("Block 1 2 3\nOpening\n", 1000), "", 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.chosenPath = folder.Write("many.txt", c.text);
     Owned<CFileImporter> importer(new CFileImporter);
+    importer->objectLimit = c.objectLimit;
+    importer->vertexLimit = c.vertexLimit;
     try {
       EXPECT_TRUE(importer->ImportText());
-      EXPECT_EQ(c.sentence, nullptr) << "read";
+      EXPECT_EQ(c.sentence, "") << "read";
     } catch (const DETException& failure) {
-      ASSERT_NE(c.sentence, nullptr) << gErrorMessage.Std();
+      ASSERT_NE(c.sentence, "") << gErrorMessage.Std();
       EXPECT_EQ(failure.GetCode(), kDEErrorErrorReadingFile);
       EXPECT_EQ(gErrorMessage.Std(), c.sentence);
     }

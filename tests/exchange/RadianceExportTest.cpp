@@ -19,6 +19,7 @@
 #include "RenameSteps.h"
 #include "ReplacingTextFile.h"
 #include "Resources.h"
+#include "SaveTarget.h"
 #include "TempFolder.h"
 #include "TemporaryFile.h"
 #include "Unwinding.h"
@@ -161,6 +162,29 @@ TEST_F(RadianceExportTest, TheSceneItsMaterialsAndItsProjectGoBesideTheChosenFil
   ExportScene(sky);
   EXPECT_EQ(Read("house.rad"), scene);
   EXPECT_EQ(Files(), (std::vector<std::string>{"house.mat", "house.rad", "house.rif"}));
+}
+
+// The three files land in their folder as it was resolved once, before any was made: moved aside
+// and swapped for a link to another folder right then, the folder still takes all three.
+TEST_F(RadianceExportTest, TheSetIsMadeInItsFolderAsResolvedOnce) {
+  ObjectPtr block = modeltest::NewObject();
+  modeltest::MakeBlock(block.get());
+  modeltest::ObjectListStandIn list({block.get()});
+  std::filesystem::create_directory(folder.Path("set"));
+  std::filesystem::create_directory(folder.Path("elsewhere"));
+  dialogs.chosenPath = folder.Path("set/house.rad");
+  int resolved = 0;
+  vlfiles::AfterFolderResolved([&](const std::string&) {
+    if (resolved++ > 0) return;
+    std::filesystem::rename(folder.Path("set"), folder.Path("moved"));
+    std::filesystem::create_directory_symlink(folder.Path("elsewhere"), folder.Path("set"));
+  });
+  ExportScene();
+  vlfiles::AfterFolderResolved({});
+  EXPECT_EQ(resolved, 1);
+  EXPECT_EQ(vltest::TempFolder::Names(folder.Path("moved")),
+            (std::vector<std::string>{"house.mat", "house.rad", "house.rif"}));
+  EXPECT_EQ(vltest::TempFolder::Names(folder.Path("elsewhere")), std::vector<std::string>{});
 }
 
 TEST_F(RadianceExportTest, GroundLatitudeAndANameWithoutItsExtension) {

@@ -30,6 +30,13 @@ std::string Colour(const RGBColor& c) {
 class SunDocument : public VLDocument {
  public:
   void DoCommand(long command) override {
+    if (command == 95002) {  // each window: its sky colour and whether it shows shadows
+      for (VLViewPane* each : static_cast<VLPaneDocumentViews*>(GetViews())->DocumentPanes())
+        gLog.push_back("skyc " + Colour(each->rayTracer->skyColor) + " horizon " +
+                       Colour(each->horizonLine->skyColour) + " shadow " + std::to_string(each->shadowMode));
+      gLog.push_back("shadow display " + std::to_string(gShadowMode));
+      return;
+    }
     if (command != 95001) return VLDocument::DoCommand(command);
     VLViewPane* pane = GetViews()->GetViewPane();
     const CRayTracer& sun = *pane->rayTracer;
@@ -67,6 +74,18 @@ std::string Direction(SInt16 month, SInt16 day, SInt16 hour, SInt16 minute, doub
 }
 
 }  // namespace
+
+TEST_F(SunScripts, TheSunDialogOfOneWindowReachesEveryWindowOfTheDocument) {
+  EXPECT_EQ(Run("sun_every_window.vls"), 0);
+  const std::vector<std::string> expected{
+      "skyc 51110,58320,65535 horizon 51110,58320,65535 shadow 1",
+      "skyc 51110,58320,65535 horizon 51110,58320,65535 shadow 1",
+      "shadow display 1",
+      "skyc 65535,0,0 horizon 65535,0,0 shadow 0",
+      "skyc 65535,0,0 horizon 65535,0,0 shadow 0",
+      "shadow display 0"};
+  EXPECT_EQ(gLog, expected);
+}
 
 TEST_F(SunScripts, CancelPutsEverythingBackAndOKTakesTheNewSun) {
   EXPECT_EQ(Run("sun_dialog.vls"), 0);

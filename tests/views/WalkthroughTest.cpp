@@ -23,6 +23,7 @@
 #include "PaneScriptSupport.h"
 #include "PeerTools.h"
 #include "QuickDraw.h"
+#include "SaveTarget.h"
 #include "TemporaryFile.h"
 #include "VLArray.h"
 #include "VLDocument.h"
@@ -379,6 +380,26 @@ TEST_F(WalkthroughScripts, PictFilesAreNamedAfterThePositionsAndReplaceWholeFile
     EXPECT_EQ(read.rgb, gFrames[0][std::size_t(i)].rgb) << "the pane's picture";
   }
   EXPECT_EQ(gLog, std::vector<std::string>{"offscreen depth 0 screen 1 mode 0"});
+}
+
+// The PICT files land in their folder as it was resolved once, before any was made: moved aside
+// and swapped for a link to another folder right then, the folder still takes every file.
+TEST_F(WalkthroughScripts, PictFilesAreMadeInTheirFolderAsResolvedOnce) {
+  std::filesystem::create_directory(temp.Path("set"));
+  std::filesystem::create_directory(temp.Path("elsewhere"));
+  int resolved = 0;
+  vlfiles::AfterFolderResolved([&](const std::string&) {
+    if (resolved++ > 0) return;
+    std::filesystem::rename(temp.Path("set"), temp.Path("moved"));
+    std::filesystem::create_directory_symlink(temp.Path("elsewhere"), temp.Path("set"));
+  });
+  const int status = Run("walkthrough_pict_set.vls");
+  vlfiles::AfterFolderResolved({});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(resolved, 1);
+  EXPECT_TRUE(Alerts().empty()) << LastAlertText();
+  EXPECT_EQ(vltest::TempFolder::Names(temp.Path("moved")), (std::vector<std::string>{"seq.1", "seq.3", "seq.4"}));
+  EXPECT_EQ(vltest::TempFolder::Names(temp.Path("elsewhere")), std::vector<std::string>{});
 }
 
 TEST_F(WalkthroughScripts, WithNeitherOutputNothingIsRenderedAndThePaneIsRestored) {

@@ -77,7 +77,7 @@ void WriteThroughLibrary(UmbrascopePlugin& plugin, const std::string& target,
     return;
   }
   vlfiles::SetTypeAndCreator(temporary.Descriptor(), kReportType, kReportCreator);
-  if (const OSErr err = temporary.Commit()) RefuseWriting(target, err);
+  if (const OSErr err = temporary.Commit()) RefuseWriting(target, err, kDEErrorErrorWritingFile, temporary.NotPutBack());
 }
 
 // Runs a report's writing between the watch and the arrow cursor; the cursor comes back also
@@ -157,8 +157,10 @@ void UmbrascopePlugin::ExportShadowFile(bool lackSaid) {
     WatchCursor watch;
     text = ShadowFileText();
     // The report's Finder type and creator, as the other tools of the trade look for them.
-    if (const OSErr err = vlfiles::ReplaceFileBytes(path, text, vlfiles::FileCodes{kReportType, kReportCreator}))
-      RefuseWriting(path, err);
+    vlfiles::Replacement::NotPutBackList notPutBack;
+    if (const OSErr err =
+            vlfiles::ReplaceFileBytes(path, text, vlfiles::FileCodes{kReportType, kReportCreator}, &notPutBack))
+      RefuseWriting(path, err, kDEErrorErrorWritingFile, notPutBack);
   }
   if (!text.empty()) return;
   // An empty report looks like a failure: the user is told it is complete, and why it is empty,

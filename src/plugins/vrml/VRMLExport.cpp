@@ -157,15 +157,19 @@ std::uint32_t WriteVRMLFile(std::ostream& out, const D3Model& model, VRMLProgres
 
 std::uint32_t ReplaceWithVRMLFile(const std::string& path, const D3Model& model, VRMLProgressBar* progress) {
   std::uint32_t tooDeep = 0;
-  const OSErr err = vlfiles::ReplaceFile(path, [&](std::FILE* file) -> OSErr {
-    FileOutputBuffer buffer(file);
-    std::ostream out(&buffer);
-    tooDeep = WriteVRMLFile(out, model, progress);
-    out.flush();
-    return out.fail() ? OSErr(ioErr) : OSErr(noErr);
-  });
-  // The alert names the file and why, once.
-  if (err != noErr) RefuseWriting(path, err, kDEErrorErrorWritingModelFile);
+  vlfiles::Replacement::NotPutBackList notPutBack;
+  const OSErr err = vlfiles::ReplaceFile(
+      path,
+      [&](std::FILE* file) -> OSErr {
+        FileOutputBuffer buffer(file);
+        std::ostream out(&buffer);
+        tooDeep = WriteVRMLFile(out, model, progress);
+        out.flush();
+        return out.fail() ? OSErr(ioErr) : OSErr(noErr);
+      },
+      std::nullopt, &notPutBack);
+  // The alert names the file and why, once, after what it could not put back.
+  if (err != noErr) RefuseWriting(path, err, kDEErrorErrorWritingModelFile, notPutBack);
   return tooDeep;
 }
 

@@ -292,7 +292,8 @@ Boolean DUModelDocument::SaveAs(StandardFileReply* reply, TQ3FileMode mode) {
       [&] {
         written->Close(false);
         temporary.Abandon();
-      });
+      },
+      &temporary);
   written->SpecifyFSSpec(&target);
   DisposeFile();
   itsFile = written.release();

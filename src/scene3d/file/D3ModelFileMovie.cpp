@@ -92,5 +92,6 @@ void D3ModelFile::ExportObjects(D3Model& model) {
       [&] {
         file.Close(false);
         temporary.Abandon();
-      });
+      },
+      &temporary);
 }

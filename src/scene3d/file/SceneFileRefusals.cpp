@@ -33,23 +33,24 @@ bool IsSilentException(const CException& exception) {
   return program && (program->GetCode() == kDEErrorNone || program->GetCode() == kDEErrorUnspecified);
 }
 
-void RethrowAsSceneFileRefusal(SceneFileWork work, const std::string& path) {
+void RethrowAsSceneFileRefusal(SceneFileWork work, const std::string& path,
+                               const vlfiles::Replacement::NotPutBackList* notPutBack) {
   try {
     throw;
   } catch (CException& e) {
     if (IsSilentException(e)) throw;
-    RefuseImport(path, SceneFileReason(e, work, path),
+    RefuseImport(path, (notPutBack ? PutBackFailureSentence(*notPutBack) : std::string()) + SceneFileReason(e, work, path),
                  work == SceneFileWork::kReading ? kDEErrorErrorReadingModelFile : kDEErrorErrorWritingModelFile);
   }
 }
 
 void WithSceneFileRefusal(SceneFileWork work, const std::string& path, const std::function<void()>& action,
-                          const std::function<void()>& cleanUp) {
+                          const std::function<void()>& cleanUp, const vlfiles::TemporaryFile* written) {
   vlcore::ClearRefusal();
   try {
     action();
   } catch (...) {
     if (cleanUp) cleanUp();
-    RethrowAsSceneFileRefusal(work, path);
+    RethrowAsSceneFileRefusal(work, path, written ? &written->NotPutBack() : nullptr);
   }
 }

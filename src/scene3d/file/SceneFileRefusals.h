@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CException.h"
+#include "TemporaryFile.h"
 
 enum class SceneFileWork { kReading, kWriting };
 
@@ -24,12 +25,15 @@ bool IsSilentException(const CException& exception);
 
 // Inside a catch: raises the exception being handled again as the program exception with the
 // context kDEErrorErrorReadingModelFile or kDEErrorErrorWritingModelFile and the message
-// "“name”: Reason." for the file at `path` (RefuseImport). A silent exception, and anything that
-// is not a class-library exception, passes on unchanged.
-[[noreturn]] void RethrowAsSceneFileRefusal(SceneFileWork work, const std::string& path);
+// "“name”: Reason." for the file at `path` (RefuseImport), after what the writing could not put
+// back (notPutBack, when given). A silent exception, and anything that is not a class-library
+// exception, passes on unchanged.
+[[noreturn]] void RethrowAsSceneFileRefusal(SceneFileWork work, const std::string& path,
+                                            const vlfiles::Replacement::NotPutBackList* notPutBack = nullptr);
 
 // Runs `action` on the file at `path` with the scene library's refusal cleared first, so that the
 // reason is the one it notes. On any failure `cleanUp` (when given) runs, then the failure goes on
-// as RethrowAsSceneFileRefusal raises it.
+// as RethrowAsSceneFileRefusal raises it, telling what the writing's temporary file could not put
+// back (vlfiles::TemporaryFile::NotPutBack) when one is given.
 void WithSceneFileRefusal(SceneFileWork work, const std::string& path, const std::function<void()>& action,
-                          const std::function<void()>& cleanUp = {});
+                          const std::function<void()>& cleanUp = {}, const vlfiles::TemporaryFile* written = nullptr);

@@ -246,14 +246,19 @@ bool D3Scene::ApplyCamera(TQ3CameraObject camera) {
   D3Camera given(Q3Shared_GetReference(camera));
   const std::int32_t kind = given.GetKind();
   if (!IsKind(kind)) return false;  // a kind from a file or frame that names no slot
-  const D3Camera current = ViewCamera();
-  if (current.Get()) {
-    TQ3CameraViewPort port{};
-    Q3Camera_GetViewPort(current.Get(), &port);
-    Q3Camera_SetViewPort(camera, &port);
-  }
-  cameras_[kind] = std::move(given);
-  Q3View_SetCamera(view_.Get(), cameras_[kind].Get());
+  // A new camera is a new picture: the count moves, so that a pane's kept picture of the old view
+  // is not copied back when part of the pane is uncovered.
+  Notifying([&] {
+    const D3Camera current = ViewCamera();
+    if (current.Get()) {
+      TQ3CameraViewPort port{};
+      Q3Camera_GetViewPort(current.Get(), &port);
+      Q3Camera_SetViewPort(camera, &port);
+    }
+    cameras_[kind] = std::move(given);
+    Q3View_SetCamera(view_.Get(), cameras_[kind].Get());
+    changed_ = true;
+  });
   return true;
 }
 

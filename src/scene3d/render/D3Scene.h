@@ -65,8 +65,8 @@ class D3Scene : public D3Consultant, public DCSubject, public DCObserver, public
   // A duplicate of the current camera, marked `kind`, without saved-view number, takes the slot
   // and becomes current. Nothing for a kind outside 0-6.
   void StoreCamera(std::int32_t kind);
-  // A camera from outside (a walk-through frame): given the current view port, put in the slot of
-  // its kind and made current. False, nothing changed, when its kind is not 0-6.
+  // Notifies: a camera from outside (a walk-through frame), given the current view port, is put in
+  // the slot of its kind and made current. False, nothing changed, when its kind is not 0-6.
   bool ApplyCamera(TQ3CameraObject camera);
   // Notifies: unless already at saved view 0, a new perspective camera from the model's
   // preferences takes slot 0 and becomes current, with saved-view number 0.

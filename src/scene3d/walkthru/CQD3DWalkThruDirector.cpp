@@ -290,7 +290,11 @@ bool CQD3DWalkThruDirector::ApplyCurrentFrame() {
     PortBeep(1);
     return false;
   }
-  scene->Render();
+  // Drawn through the pane, so that the picture it keeps for its updates is the new view.
+  if (pane)
+    pane->DrawScene();
+  else
+    scene->Render();
   return true;
 }
 

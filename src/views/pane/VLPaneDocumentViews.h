@@ -35,21 +35,26 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   CPane* BuildPanes(CWindow* window) override;
   VLViewPane* GetViewPane() override { return pane; }
 
-  // The pane's views for the document's model box (VLViewPane::ResetViewToModel), with the orbit
-  // angles of their eye.
+  // The main pane's views for the document's model box (VLViewPane::ResetViewToModel), with the
+  // orbit angles of their eye: the document's own window as it is set up.
   void TakeModelBox(const double* modelBox) override;
+  // What the user sees acts in the window in front (CommandPane): the refreshes, the fit of an
+  // import (VLViewPane::FitViewsToBox), the redraw before a dialog.
   void RefreshView() override;
-  // The main pane's views for the box (VLViewPane::FitViewsToBox).
   void FitViewToBox(const double* box) override;
   void RecomputeAndRedraw() override;
   void DrawNow() override;
+  // Every window of the document.
   void SetViewFactors(double rotateFactor, double moveFactor) override;
   // The pane's select operation of the group takes the group's stored tool; the plane groups
   // show the palette's first tool icon.
   void RestoreTool(SInt16 toolGroup, const SInt16* toolDefaults) override;
 
-  // The editing commands' view: a locator on the selection's faces takes their frames again;
-  // both redraws draw the view afresh; the tasks are the views layer's undoable tasks.
+  // The editing commands' view, in the window in front: a locator on the selection's faces takes
+  // their frames again; both redraws draw the view afresh (the other windows redraw through
+  // RedrawAllViews); the tool choices, the shadow display left, the pictures, the pane size and
+  // the picked point are that window's. The units reach every window's text bar, and a closing
+  // document's every pane leaves shadow display. The tasks are the views layer's undoable tasks.
   void RefreshLocator() override;
   void ReformatLocation() override;
   void Redraw() override;
@@ -67,6 +72,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   PicHandle MakeViewPictureAtScale(float scale) override;
   Boolean GetGridScreenBounds(Rect* bounds) override;
   Boolean GetPaneSize(SInt16* width, SInt16* height) override;
+  Boolean DrawPage(const Rect* page) override;
   CTask* DoDeleteTask(SInt16 nameIndex, Boolean* removedOpening) override;
   CTask* DoGroupTask(SInt16 nameIndex) override;
   CTask* MakeFlipTask(SInt16 nameIndex) override;
@@ -125,7 +131,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   VLViewPane* CommandPane() const;
 
   void GetBackgroundGrid(double* halfSize, double* spacing) override;
-  // Also the north arrow at the grid's corner, as large as a spacing, the main pane's crosshair
+  // Also the north arrow at the grid's corner, as large as a spacing, every pane's crosshair
   // reaching to the grid's edge, and the grid lines of every pane drawn afresh.
   void SetBackgroundGrid(double halfSize, double spacing) override;
   // Also the locators of the main pane and of each sub-window's pane.
@@ -137,16 +143,17 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   UInt32 ProjectedFor() const { return projectedFor; }
   void SetProjectedFor(UInt32 paneSerial) { projectedFor = paneSerial; }
   void ExtendBoxByGrid(double* modelBox) override;
-  // The colours and the ground switch are the pane's ray tracer's.
+  // The colours and the ground switch are the document's, which every window shows: each pane's
+  // ray tracer holds them (read from the main pane's).
   void GetGroundAndSky(RGBColor* ground, RGBColor* sky) override;
   void SetGroundColor(const RGBColor& colour) override;
   void SetSkyColor(const RGBColor& colour) override;
   void SetGroundVisible(UInt8 visible) override;
-  // The pane's ray tracer's.
+  // The main pane's ray tracer's.
   Boolean GetSunTime(SInt16* month, SInt16* day, SInt16* hour) override;
 
-  // The pane's picture: of the selection only, or of the whole view.
-  PicHandle MakePicture(Boolean selectedOnly);
+  // The picture of the window in front's pane: of the selection only, or of the whole view.
+  PicHandle MakePicture(Boolean selectedOnly, float scale = 1.0f);
 
   VLGrid* grid = nullptr;
   VLNorthArrow* northArrow = nullptr;

@@ -79,6 +79,8 @@ void VLSubWindow::CopyView(VLViewPane* source) {
   pane->perspectiveActive = source->perspectiveActive;
   pane->currentPoint = source->currentPoint;
   if (pane->crosshair) pane->crosshair->MoveTo(source->currentPoint.x, source->currentPoint.y, source->currentPoint.z);
+  // The document's sun, sky and ground, which every window of it shows.
+  pane->TakeSunSettings(source);
   pane->SyncOrbitAngles();
   pane->redrawNeeded = 1;
 }

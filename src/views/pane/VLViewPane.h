@@ -142,15 +142,20 @@ class VLViewPane : public CPanorama {
   // perspective and axonometric views, the ground or the horizontal working plane for the plan,
   // (z, x) or (y, z) for the elevations.
   virtual void SyncDrawingPlane();
-  // The views for the document's model box, lit from the sun's direction.
+  // The views for the document's model box, every object in view, lit from the sun's direction.
   virtual void ResetViewToModel();
+  // Whether the box of every model object lies within the view.
+  bool ObjectsInView() const;
   // The views made anew for the box as ResetViewToModel makes them for the model's, the pane
   // then showing the kind of view it showed before (its projection command); the caller redraws.
   void FitViewsToBox(const Vector3d* min, const Vector3d* max);
   // The ray tracer's sun dialog; after OK the view is lit from the new sun and the horizon takes
   // the sky and ground. Answers the dialog's answer; the caller redraws.
   virtual Boolean EditSunSettings();
-  // Aim at, or fit, the model box; the caller redraws.
+  // The ray tracer takes another pane's sun, sky and ground, and the view and the horizon take
+  // them as after the sun dialog; the caller redraws.
+  void TakeSunSettings(const VLViewPane* from);
+  // Aim at, or fit, the model box, taken anew from the objects as they stand; the caller redraws.
   virtual void LookAtModel();
   virtual void FitViewToModel();
   virtual void RestoreSavedView(CViewInfo* record);
@@ -691,6 +696,8 @@ class VLViewPane : public CPanorama {
   // Deselecting and selecting again drops an opening or face selection: the whole object is
   // selected.
   static void Reselect(VLUser3DObject* object);
+  // The view lit from the ray tracer's sun; the horizon shows its sky and ground.
+  void ShowSun();
   // The commands' steps (VLViewPaneCommands.cpp).
   void ToggleGroundGrid();
   CWorkingPlaneTool* DocumentWorkingPlane() const;

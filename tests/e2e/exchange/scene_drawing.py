@@ -7,7 +7,8 @@ its two cubes of wood materials (whose faces cross themselves in the file), a sh
 both sides, and four more of no material. Read back with an independent DXF reader (ezdxf;
 skipped with exit 77 when it is not installed): the audit finds nothing it cannot fix, and each
 drawing holds one polyface mesh for each solid, the wood cubes on the layers of their materials
-and the rest on layer "0".
+and the rest on layer "0". Then once more in a fresh configuration folder, which has no "ACAD"
+section yet: that first export is written as the section it makes says, with 3D faces only.
 
 Arguments: the program, a working folder (made afresh)."""
 import collections
@@ -26,7 +27,7 @@ with open(os.path.join(config, 'velmora', 'vl.ini'), 'w') as ini:
               'ExportScaleFactor=12\nImportScaleFactor=0.083333\n')
 shutil.copy(os.path.join(here, '..', 'scenes', 'house.vl'), work)
 
-def export(name, meshes):
+def export(name, meshes, config=config):
     """Runs the program on a script that makes the scene and exports it as name; with meshes, the
     conversion to triangle meshes is switched off first (10112), so the scene holds meshes."""
     # The wood pictures are not there: each material's texture is reported once, and the scene
@@ -54,6 +55,9 @@ def export(name, meshes):
 # Of triangle meshes, and of the meshes the scene holds with the conversion switched off.
 export('house.dxf', False)
 export('house-meshes.dxf', True)
+fresh = os.path.join(work, 'fresh-config')
+os.makedirs(os.path.join(fresh, 'velmora'))
+export('house-first.dxf', False, fresh)
 
 try:
     from ezdxf import recover
@@ -62,6 +66,17 @@ except ImportError:
     sys.exit(77)
 
 faults = []
+with open(os.path.join(fresh, 'velmora', 'vl.ini')) as ini:
+    written = ini.read()
+if 'QD3DGeometry=FACES' not in written:
+    faults.append(f'the first export wrote no QD3DGeometry=FACES into vl.ini: {written!r}')
+doc, loading = recover.readfile(os.path.join(work, 'house-first.dxf'))
+faces = collections.Counter(entity.dxf.layer for entity in doc.modelspace() if entity.dxftype() == '3DFACE')
+others = collections.Counter(entity.dxftype() for entity in doc.modelspace() if entity.dxftype() != '3DFACE')
+print('house-first.dxf: 3D faces by layer:', dict(faces), 'other entities:', dict(others))
+if others or not faces or set(faces) != {'0', 'Oak Grain', 'Pine Grain'}:
+    faults.append(f'house-first.dxf: 3D faces by layer {dict(faces)}, other entities {dict(others)}: '
+                  'only 3D faces on the three layers were expected')
 for name in ('house.dxf', 'house-meshes.dxf'):
     doc, loading = recover.readfile(os.path.join(work, name))
     for label, auditor in (('loading', loading), ('audit', doc.audit())):

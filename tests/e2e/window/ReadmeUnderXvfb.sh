@@ -15,7 +15,10 @@
 #   Views > Perspective (golden record-refused.png).
 # A second session on an empty scene: Export Shadow Times… says first that the scene has no
 # building, then writes the file, empty, and its notice, a note, says so without saying again why
-# (golden shadow-times-empty.png). The screens are kept in WORK.
+# (golden shadow-times-empty.png). A third on a document holding a block 300' by 208': it opens
+# in a perspective view that shows the whole block (the golden of ../editing/large_block_fitted.vls),
+# and Shift+5, as a US keyboard types it, shows the Scene Options menu at the end of the menu bar
+# (golden scene-options-bar.png) and hides it again. The screens are kept in WORK.
 #   sh ReadmeUnderXvfb.sh VELMORA SCRIPTTEST FOLDER WORK
 # FOLDER is this script's folder.
 set -u
@@ -215,6 +218,23 @@ area="288 208 448 178"
 expect_step "$here/golden/shadow-times-empty.png" 0
 [ -f shadows.txt ] && [ ! -s shadows.txt ] || fail "shadows.txt is not there, empty"
 key Return
+kill "$pid"
+wait "$pid" 2>/dev/null
+
+cp "$editing/large_block.vl" . || exit 1
+"$velmora" --size 1024x768 large_block.vl >velmora-block.log 2>&1 &
+pid=$!
+area="0 0 1024 768"
+away
+window_came
+area="63 21 689 572"
+expect_step "$editing/golden/large-block-opened.png" 0
+area="0 0 1024 20"                # the menu bar
+grab bar.png
+key shift+5
+expect_step "$here/golden/scene-options-bar.png" 0
+key shift+5
+expect_step bar.png 0
 kill "$pid"
 wait "$pid" 2>/dev/null
 exit 0

@@ -17,7 +17,8 @@
 #       WORK/Xvfb_screen0 (Xvfb -fbdir WORK), as a user takes them with xdotool: the scene window
 #       must show each golden in turn, the exported files (read with GraphicsMagick) the pixels of
 #       the pane, the printed page golden/print.png, and Play each key frame's view in turn (the
-#       program woken once for each frame, counted in the wake-ups the backend logs); then,
+#       program woken once for each frame, counted in the wake-ups the backend logs), and the
+#       first frame applied its view whole after a dialog closed over it; then,
 #       in a second session, a walk-through saved, recorded into and saved again when its scene
 #       is closed must show all its frames in the editor when the scene is opened again.
 # The pictures each step took are kept in WORK.
@@ -189,6 +190,16 @@ while [ "$i" -lt 30 ] && [ "$want" -lt 3 ]; do
 done
 rm -f play-*.xwd
 [ "$want" -eq 3 ] || fail "step $step: Play did not show key frame $want after the one before (see $work/play-*.png): $(cat same.log)"
+# The first frame applied, then the Options dialog opened over the scene and closed: the pane
+# shows that frame whole, not in part the last frame played.
+click 797 418
+click 925 622
+expect_scene walk-0.png
+grab applied.png
+click 925 645
+until_changed applied.png "the Options dialog never opened over the scene"
+key Escape
+expect_scene walk-0.png
 kill "$pid"
 wait "$pid" 2>/dev/null
 

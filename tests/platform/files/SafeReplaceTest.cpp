@@ -247,7 +247,14 @@ TEST_F(SafeReplaceTest, AFailedReplacementKeepsTheOldFileAndItsResources) {
     EXPECT_EQ(Read(Path("._plan.cad")), "old resources");
     temporary.Abandon();
     mark.reset();
-    EXPECT_EQ(Names(root_), (std::vector<std::string>{"._plan.cad", "config", "data", "plan.cad"}));
+    // Marked once it had its second name, the old file cannot lose that name: it stays as kept.
+    std::vector<std::string> names{"._plan.cad", "config", "data", "plan.cad"};
+    if (c.fault == kImmutableAtRename) {
+      names.push_back("plan.cad.old");
+      EXPECT_EQ(Read(Path("plan.cad.old")), "old drawing");
+    }
+    EXPECT_EQ(Names(root_), names);
+    std::filesystem::remove(Path("plan.cad.old"));
   }
 }
 
@@ -787,4 +794,231 @@ TEST_F(StickyFolderTest, ResourcesThatCannotBeReplacedRefuseTheirFileNamingThem)
     EXPECT_TRUE(std::filesystem::is_directory(resources) == (c.refused == kResourcesAFolderErr));
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"._plan.cad", "plan.cad"}));
   }
+}
+
+// ---- What a rename keeps, and what it leaves to others ----
+
+class RenameTest : public SafeReplaceTest {
+ protected:
+  // A temporary file for doc.vl, "new" written into it (and "new resources" beside it).
+  static void Made(TemporaryFile& temporary, const std::string& target, bool resources = false) {
+    ASSERT_EQ(temporary.Make(target), noErr);
+    ASSERT_TRUE(vltest::WriteInto(temporary.Duplicate(), "new"));
+    if (resources) ASSERT_TRUE(vltest::WriteInto(temporary.MakeSidecar(), "new resources"));
+  }
+  // Whether a change of name is the giving of a second name to the file at `name`.
+  static bool SecondName(const std::string& from, const std::string& to, const std::string& name) {
+    return vltest::RenameSteps::Leaf(from) == name && vltest::RenameSteps::Leaf(to).starts_with(name + ".old");
+  }
+  void TearDown() override {
+    for (const std::string& leaf : Names(root_))
+      if (leaf != "config" && leaf != "data") std::filesystem::remove_all(Path(leaf));
+    SafeReplaceTest::TearDown();
+  }
+};
+
+// Something put at the name after the look at it and right before the rename (by another
+// process) is neither replaced nor moved to the temporary file's name: it stays where it was
+// put, the writing is refused saying so, and a file looked at and moved aside keeps its own.
+TEST_F(RenameTest, WhatIsPutAtTheNameRightBeforeTheRenameStaysThere) {
+  enum Planted { kFile, kFolder, kPipe };
+  const struct {
+    const char* what;
+    bool existing;  // a file at the name when the writing looked
+    bool kept;      // the replaced file kept aside for a set (a second name given first)
+    Planted planted;
+  } cases[] = {
+      {"a file at a new name", false, false, kFile},
+      {"a file at a new name of a set", false, true, kFile},
+      {"a file in place of the file looked at", true, false, kFile},
+      {"a file in place of a set's file given its second name", true, true, kFile},
+      {"a folder in place of the file looked at", true, false, kFolder},
+      {"a named pipe in place of the file looked at", true, false, kPipe},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.existing) Write(Path("doc.vl"), "old");
+    TemporaryFile temporary;
+    Made(temporary, Path("doc.vl"));
+    bool planted = false;
+    const vltest::RenameSteps steps([&](const std::string& from, const std::string& to) {
+      if (planted || SecondName(from, to, "doc.vl") || vltest::RenameSteps::Leaf(to) != "doc.vl") return 0;
+      planted = true;
+      if (c.existing) std::filesystem::rename(Path("doc.vl"), Path("moved"));
+      if (c.planted == kFile) Write(Path("doc.vl"), "theirs");
+      if (c.planted == kFolder) std::filesystem::create_directory(Path("doc.vl"));
+      if (c.planted == kPipe) mkfifo(Path("doc.vl").c_str(), 0600);
+      return 0;
+    });
+    Replacement replacement;
+    EXPECT_EQ(temporary.Commit(c.kept ? &replacement : nullptr), kNameTakenErr);
+    EXPECT_TRUE(planted);
+    EXPECT_EQ(errno, EEXIST);
+    replacement.TakeBack();
+    temporary.Abandon();
+    const auto kind = std::filesystem::symlink_status(Path("doc.vl")).type();
+    if (c.planted == kFile) EXPECT_EQ(Read(Path("doc.vl")), "theirs");
+    if (c.planted == kFolder) EXPECT_EQ(kind, std::filesystem::file_type::directory);
+    if (c.planted == kPipe) EXPECT_EQ(kind, std::filesystem::file_type::fifo);
+    // The file looked at keeps the name it was moved to, and no other.
+    std::vector<std::string> left{"config", "data", "doc.vl"};
+    if (c.existing) left.push_back("moved");
+    EXPECT_EQ(Names(root_), left);
+    if (c.existing) EXPECT_EQ(Read(Path("moved")), "old");
+    TearDown();
+  }
+}
+
+// The file replaced and its resources are kept under one name while they may be put back: with
+// the user's own "doc.vl.old" there, "doc.vl.old-2" and "._doc.vl.old-2", so that the kept
+// resources are never taken for that file's.
+TEST_F(RenameTest, AKeptFileAndItsKeptResourcesShareOneName) {
+  Write(Path("doc.vl"), "old");
+  Write(Path("._doc.vl"), "old resources");
+  Write(Path("doc.vl.old"), "the user's");
+  TemporaryFile temporary;
+  Made(temporary, Path("doc.vl"), true);
+  Replacement replacement;
+  ASSERT_EQ(temporary.Commit(&replacement), noErr);
+  EXPECT_EQ(Read(Path("doc.vl.old-2")), "old");
+  EXPECT_EQ(Read(Path("._doc.vl.old-2")), "old resources");
+  EXPECT_FALSE(std::filesystem::exists(Path("._doc.vl.old")));
+  // Put back where the folder turned read-only: both are told under the one name.
+  {
+    const vltest::RenameSteps readOnly(vltest::RenameSteps::RefusedFrom("doc.vl"));
+    EXPECT_FALSE(replacement.TakeBack());
+  }
+  ASSERT_EQ(replacement.NotPutBack().size(), 2u);
+  EXPECT_EQ(replacement.NotPutBack()[0].keptAs, "._doc.vl.old-2");
+  EXPECT_EQ(replacement.NotPutBack()[1].keptAs, "doc.vl.old-2");
+  EXPECT_EQ(Read(Path("doc.vl.old")), "the user's");
+}
+
+// An old file that cannot be put back (the folder made read-only right then) is kept where the
+// alert says and no later writing removes it: under a name of its own even where every
+// "NAME.old" to "NAME.old-100" is taken (planted by another user of a shared folder) and the disk
+// gives the file no second name; and where the folder turns read-only before it has any, at the
+// temporary file's name, marked kept. A later writing of the name, once the writing's process is
+// gone, would otherwise take that for a killed writing's file and remove it.
+TEST_F(RenameTest, AnOldFileThatCannotBePutBackIsKeptWhereNoWritingRemovesIt) {
+  if (MachineTag().back() == '-') GTEST_SKIP() << "no machine id: nothing is taken for stale";
+  const auto noLinks = [](const std::string& from, const std::string& to) {
+    return SecondName(from, to, "doc.vl") ? EPERM : 0;
+  };
+  const struct {
+    const char* what;
+    bool namesTaken;
+    std::function<std::string(TemporaryFile&)> write;  // what the alert names as kept
+  } cases[] = {
+      {"the kept names taken, the folder read-only at the put-back", true,
+       [&](TemporaryFile& temporary) {
+         Replacement replacement;
+         const vltest::RenameSteps steps(noLinks);
+         if (temporary.Commit(&replacement) != noErr) return std::string("none");
+         const vltest::RenameSteps readOnly(vltest::RenameSteps::RefusedFrom("doc.vl"));
+         return !replacement.TakeBack() && replacement.NotPutBack().size() == 1 ? replacement.NotPutBack()[0].keptAs
+                                                                                  : std::string("none");
+       }},
+      {"the folder read-only right after the exchange", false,
+       [&](TemporaryFile& temporary) {
+         const vltest::RenameSteps steps([&, frozen = false](const std::string& from, const std::string& to) mutable {
+           frozen = frozen || (vltest::RenameSteps::Leaf(to).starts_with("doc.vl.old") && !SecondName(from, to, "doc.vl"));
+           return frozen ? EPERM : noLinks(from, to);
+         });
+         return temporary.Commit() != noErr && temporary.NotPutBack().size() == 1 ? temporary.NotPutBack()[0].keptAs
+                                                                                   : std::string("none");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(Path("doc.vl"), "old");
+    vltest::WrittenAgo(Path("doc.vl"), std::chrono::minutes(10));
+    if (c.namesTaken)
+      for (int n = 1; n <= 100; ++n) Write(Path(KeptName("doc.vl", n)), "planted");
+    // The writing runs in a process of its own, gone when the next one looks for stale files.
+    const pid_t child = fork();
+    if (child == 0) {
+      TemporaryFile temporary;
+      std::string kept = "none";
+      if (temporary.Make(Path("doc.vl")) == noErr && vltest::WriteInto(temporary.Duplicate(), "new"))
+        kept = c.write(temporary);
+      temporary.Abandon();
+      std::ofstream(Path("told")) << kept;
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string kept = Read(Path("told"));
+    ASSERT_NE(kept, "none");
+    EXPECT_EQ(Read(Path(kept)), "old") << kept;
+    ASSERT_EQ(ReplaceFileBytes(Path("doc.vl"), "later"), noErr);
+    EXPECT_EQ(Read(Path(kept)), "old") << kept;
+    if (c.namesTaken)
+      for (int n = 1; n <= 100; ++n) EXPECT_EQ(Read(Path(KeptName("doc.vl", n))), "planted");
+    TearDown();
+  }
+}
+
+// Steps a rename takes that nothing else would show missing.
+// Where the disk gives no second name, the replaced file goes on to a kept name only while that
+// name is free: one taken by then ("doc.vl.old-2", chosen as free a moment before) is left and
+// the next free one taken.
+TEST_F(RenameTest, AFileMovedOnToAKeptNameReplacesNoneThere) {
+  Write(Path("doc.vl"), "old");
+  Write(Path("doc.vl.old"), "the user's");
+  TemporaryFile temporary;
+  Made(temporary, Path("doc.vl"));
+  const vltest::RenameSteps steps([&](const std::string& from, const std::string& to) {
+    if (SecondName(from, to, "doc.vl")) return EPERM;
+    if (vltest::RenameSteps::Leaf(to) == "doc.vl" && !std::filesystem::exists(Path("doc.vl.old-2")))
+      Write(Path("doc.vl.old-2"), "planted");
+    return 0;
+  });
+  Replacement replacement;
+  ASSERT_EQ(temporary.Commit(&replacement), noErr);
+  EXPECT_EQ(Read(Path("doc.vl")), "new");
+  EXPECT_EQ(Read(Path("doc.vl.old")), "the user's");
+  EXPECT_EQ(Read(Path("doc.vl.old-2")), "planted");
+  EXPECT_EQ(Read(Path("doc.vl.old-3")), "old");
+}
+
+// A put-back looks at the kept name before it exchanges it with the file put in place: a file
+// put at the kept name since is someone else's and stays, and the name is told as not put back.
+TEST_F(RenameTest, APutBackLooksAtTheKeptNameBeforeTheExchange) {
+  Write(Path("doc.vl"), "old");
+  TemporaryFile temporary;
+  Made(temporary, Path("doc.vl"));
+  Replacement replacement;
+  ASSERT_EQ(temporary.Commit(&replacement), noErr);
+  std::filesystem::rename(Path("doc.vl.old"), Path("moved"));
+  Write(Path("doc.vl.old"), "theirs");
+  EXPECT_FALSE(replacement.TakeBack());
+  EXPECT_EQ(Read(Path("doc.vl")), "new");
+  EXPECT_EQ(Read(Path("doc.vl.old")), "theirs");
+  ASSERT_EQ(replacement.NotPutBack().size(), 1u);
+  EXPECT_EQ(replacement.NotPutBack()[0].name, "doc.vl");
+}
+
+// The last look at the temporary file's name comes after the replaced file is given its second
+// name, right before the rename: a file put at the temporary's name while the second name is
+// given never comes near the target's name.
+TEST_F(RenameTest, TheLastLookComesAfterTheSecondName) {
+  Write(Path("doc.vl"), "old");
+  TemporaryFile temporary;
+  Made(temporary, Path("doc.vl"));
+  const std::string name = vltest::PathOf(temporary);
+  bool planted = false, reached = false;
+  const vltest::RenameSteps steps([&](const std::string& from, const std::string& to) {
+    reached = reached || (planted && vltest::RenameSteps::Leaf(to) == "doc.vl");
+    if (planted || !SecondName(from, to, "doc.vl")) return 0;
+    planted = true;
+    std::filesystem::rename(name, name + ".aside");
+    Write(name, "planted");
+    return 0;
+  });
+  EXPECT_EQ(temporary.Commit(), kTemporaryReplacedErr);
+  EXPECT_TRUE(planted);
+  EXPECT_FALSE(reached);
+  EXPECT_EQ(Read(Path("doc.vl")), "old");
+  EXPECT_EQ(Read(name), "planted");
 }

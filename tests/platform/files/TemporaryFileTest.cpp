@@ -452,7 +452,7 @@ TEST_F(TemporaryFileTest, ACommitIsRefusedWhenAnotherFileTakesItsNameAtTheRename
 TEST_F(TemporaryFileTest, ResourcesThatCannotBePutBackAreKeptUnderANameOfTheirOwnAndTold) {
   Write(Path("doc.vl"), "old");
   Write(Path("._doc.vl"), "old resources");
-  for (const char* name : {"doc.vl", "._doc.vl"}) std::filesystem::last_write_time(Path(name), {});
+  for (const char* name : {"doc.vl", "._doc.vl"}) vltest::WrittenAgo(Path(name), std::chrono::minutes(10));
   TemporaryFile temporary;
   ASSERT_EQ(temporary.Make(Path("doc.vl")), noErr);
   ASSERT_TRUE(WriteInto(temporary.Duplicate(), "new"));
@@ -462,7 +462,7 @@ TEST_F(TemporaryFileTest, ResourcesThatCannotBePutBackAreKeptUnderANameOfTheirOw
     EXPECT_NE(temporary.Commit(), noErr);
   }
   temporary.Abandon();
-  const std::vector<Replacement::Left>& left = vlfiles::NotPutBackByLastReplace();
+  const std::vector<Replacement::Left>& left = temporary.NotPutBack();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].name, "._doc.vl");
   EXPECT_EQ(left[0].keptAs, "._doc.vl.old");
@@ -473,7 +473,7 @@ TEST_F(TemporaryFileTest, ResourcesThatCannotBePutBackAreKeptUnderANameOfTheirOw
   ASSERT_EQ(later.Make(Path("other.vl")), noErr);
   ASSERT_TRUE(WriteInto(later.Duplicate(), "other"));
   EXPECT_EQ(later.Commit(), noErr);
-  EXPECT_TRUE(vlfiles::NotPutBackByLastReplace().empty());
+  EXPECT_TRUE(later.NotPutBack().empty());
   EXPECT_EQ(Read(Path("._doc.vl.old")), "old resources");
 }
 

@@ -20,6 +20,7 @@
 #include "TemporaryFile.h"
 #include "PeerTools.h"
 #include "SaveTarget.h"
+#include "SmallDisk.h"
 #include "QuickDraw.h"
 #include "TempFolder.h"
 #include "UmaskScope.h"
@@ -215,6 +216,23 @@ TEST_F(MoviesTest, AFailureAtAnyStepLeavesTheFileOfThatNameAsItWas) {
   ASSERT_EQ(WriteMovie(path, {&lines}), noErr);
   EXPECT_NE(vltest::TempFolder::Read(path), "the old movie");
   EXPECT_EQ(vltest::TempFolder::Names(temp.Root().string()), std::vector<std::string>{"walk.mov"});
+}
+
+// A disk that fills while the movie is written, at its first page or at its last (its frames are
+// kept in the writer's buffer until then), is told as a full disk, by the step that met it and as
+// the movie file's error, and nothing of the movie is left on it.
+TEST_F(MoviesTest, ADiskThatFillsIsToldAsAFullDisk) {
+  const Frame gradient(200, 150, 32, Gradient);
+  for (const std::size_t left : {std::size_t(0), std::size_t(4096)}) {
+    SCOPED_TRACE(left);
+    const std::string folder = temp.Path("full-" + std::to_string(left));
+    std::filesystem::create_directory(folder);
+    vltest::SmallDisk disk(folder, vltest::SmallDisk::State::kFull, {}, left);
+    if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    EXPECT_EQ(WriteMovie(folder + "/walk.mov", {&gradient, &gradient, &gradient}), dskFulErr);
+    EXPECT_EQ(PortMovieFileError(), dskFulErr);
+    EXPECT_EQ(vltest::TempFolder::Names(folder), std::vector<std::string>{vltest::SmallDisk::kFiller});
+  }
 }
 
 TEST_F(MoviesTest, TheMovieIsWrittenBesideItsFileLockedAndWhatAKilledWritingLeftGoes) {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "../files/FilesTestSupport.h"
 #include "ModulePath.h"
 #include "Profile.h"
+#include "Refusal.h"
 #include "SafeReplace.h"
 
 namespace {
@@ -214,4 +216,23 @@ TEST_F(IniProfileTest, ASettingsFileThatCouldNeverEndIsRefusedWhole) {
   Write(file_, "[FRAME]\nleft=10\n" + std::string(vlwinshell::kMaxProfileBytes - 17, ';') + "\n");
   EXPECT_EQ(GetPrivateProfileIntA("FRAME", "left", 7, ini_.c_str()), 10u);
   EXPECT_EQ(vlwinshell::ProfileRefusal(ini_.c_str()), nullptr);
+}
+
+// A change that would make the file larger than a read takes is not written, so that no setting
+// is lost with it: the file stays as it was. One that makes it as large as that is written.
+TEST_F(IniProfileTest, AChangeThatWouldPassTheLimitIsNotWritten) {
+  std::filesystem::create_directories(root_ + "/config/velmora");
+  Write(file_, "[FRAME]\nleft=10\n");
+  ASSERT_TRUE(WritePrivateProfileStringA("FRAME", "note", "x", ini_.c_str()));
+  const std::size_t room = vlwinshell::kMaxProfileBytes - std::filesystem::file_size(file_);
+  const std::string atLimit(room + 1, 'x');
+  ASSERT_TRUE(WritePrivateProfileStringA("FRAME", "note", atLimit.c_str(), ini_.c_str()));
+  EXPECT_EQ(std::filesystem::file_size(file_), vlwinshell::kMaxProfileBytes);
+  EXPECT_EQ(GetPrivateProfileIntA("FRAME", "left", 7, ini_.c_str()), 10u);
+  const std::string before = Read(file_);
+  vlcore::ClearRefusal();
+  EXPECT_FALSE(WritePrivateProfileStringA("FRAME", "note", (atLimit + "x").c_str(), ini_.c_str()));
+  EXPECT_STREQ(vlcore::LastRefusal(), "the settings file would be larger than 1 MB");
+  EXPECT_EQ(Read(file_), before);
+  EXPECT_EQ(GetPrivateProfileIntA("FRAME", "left", 7, ini_.c_str()), 10u);
 }

@@ -168,11 +168,16 @@ TEST_F(SceneTest, EachLightCommandChangesTheLightsOnceAndTellsTheWindows) {
   }
 }
 
-TEST_F(SceneTest, ViewNumberIsMinusOneWhenTheCameraLacksIt) {
+TEST_F(SceneTest, AnAppliedCameraIsANewPictureWithoutAViewNumber) {
   D3Scene& scene = NewScene(1);
   EXPECT_EQ(ViewNumber(scene), 1);
   q3test::Obj camera = Camera(3);  // no saved-view element
+  Watcher watcher(scene);
+  const std::uint32_t changes = scene.ChangeCount();
   EXPECT_TRUE(scene.ApplyCamera(camera));
+  // A new camera is a new picture: a pane's kept picture of the old one is out of date.
+  EXPECT_EQ(watcher.count, 1);
+  EXPECT_EQ(scene.ChangeCount(), changes + 1);
   EXPECT_EQ(ViewNumber(scene), -1);
   EXPECT_EQ(scene.CameraSlot(kD3CameraPerspective).Get(), camera.get());
   // The camera was given the current view port.

@@ -1,0 +1,162 @@
+// The document's commands about the view act on its window in front. With a second view window
+// in plan in front of the document's axonometric window, the pictures (of the view, of the
+// selection, at a scale), the pane size and the printed page are the plan's: the same as the
+// document's own window gives once it shows the plan. And printing a document whose window is
+// behind publishes nothing: the front document keeps its object lists, pane and view transform,
+// which the commands, tools and walkthroughs act on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CPrinter.h"
+#include "CView.h"
+#include "CWindow.h"
+#include "Commands.h"
+#include "CurrentWorld.h"
+#include "DrawingPlane.h"
+#include "PaneDocumentFixture.h"
+#include "PaneScriptSupport.h"
+#include "Printing.h"
+#include "QuickDraw.h"
+#include "Selection.h"
+#include "VLDocument.h"
+#include "ViewDrawingFlags.h"
+#include "pane/VLViewPane.h"
+#include "sun/CRayTracer.h"
+
+namespace {
+
+constexpr Rect kPrintedPage{0, 0, 240, 320};
+
+// The page the document prints, drawn as its print job draws it.
+std::vector<UInt32> PrintedPage(VLDocument* which) {
+  if (!which->GetPrinter()) which->CreatePrinter();
+  THPrint record = which->GetPrinter()->GetPrintRecord();
+  EXPECT_NE(record, nullptr);
+  if (!record) return {};
+  (*record)->pageRect = kPrintedPage;
+  CurrentWorld world(kPrintedPage.right, kPrintedPage.bottom);
+  // The printer's port, as the job makes it current for each page.
+  CView::printingPort = world.get();
+  gPrintingView = 1;
+  which->PrintPageOfDoc(1);
+  gPrintingView = 0;
+  CView::printingPort = nullptr;
+  std::vector<UInt32> pixels;
+  for (int v = 0; v < kPrintedPage.bottom; ++v)
+    for (int h = 0; h < kPrintedPage.right; ++h) pixels.push_back(world.At(h, v));
+  return pixels;
+}
+
+std::string PictureBytes(PicHandle picture) {
+  if (!picture) return "no picture";
+  std::string bytes(reinterpret_cast<const char*>(*picture), std::size_t(PortHandleSize(reinterpret_cast<Handle>(picture))));
+  PortKillPicture(picture);
+  return bytes;
+}
+
+// What the commands about the view take from the document's window in front.
+struct ViewOutputs {
+  std::string view, selection, scaled;
+  SInt16 width = 0, height = 0;
+  std::vector<UInt32> page;
+};
+
+class WindowInFront : public PaneDocumentFixture {
+ protected:
+  ViewOutputs Outputs() {
+    ViewOutputs out;
+    VLDocumentViews* views = document->GetViews();
+    out.view = PictureBytes(views->MakeViewPicture());
+    out.selection = PictureBytes(views->MakeSelectionPicture());
+    out.scaled = PictureBytes(views->MakeViewPictureAtScale(0.5f));
+    EXPECT_TRUE(views->GetPaneSize(&out.width, &out.height));
+    out.page = PrintedPage(document);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(WindowInFront, ASecondViewWindowGivesItsOwnViewsPicturesAndPrintedPage) {
+  AppendBox(document->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  document->DoCommand(cmdSelectAll);
+  document->DoCommand(6004);  // Views: Axonometric
+  Pump();
+  const ViewOutputs axonometric = Outputs();
+  document->DoCommand(8000);  // Windows: New View Window
+  Pump();
+  VLViewPane* second = gCurrentViewPane;
+  ASSERT_NE(second, pane);
+  document->DoCommand(6000);  // Views: Plan, in the new window
+  Pump();
+  const ViewOutputs fromSecond = Outputs();
+  EXPECT_EQ(fromSecond.width, second->GetWidth());
+  EXPECT_EQ(fromSecond.height, second->GetHeight());
+
+  document->GetWindow()->Select();
+  Pump();
+  ASSERT_EQ(gCurrentViewPane, pane);
+  EXPECT_TRUE(Outputs().view == axonometric.view) << "the document's window keeps its own view";
+  document->DoCommand(6000);
+  Pump();
+  const ViewOutputs plan = Outputs();
+  ASSERT_FALSE(plan.view == axonometric.view);
+  EXPECT_TRUE(fromSecond.view == plan.view) << "the view's picture";
+  EXPECT_TRUE(fromSecond.selection == plan.selection) << "the selection's picture";
+  EXPECT_TRUE(fromSecond.scaled == plan.scaled) << "the picture at a scale";
+  EXPECT_TRUE(fromSecond.page == plan.page) << "the printed page";
+  EXPECT_FALSE(fromSecond.page == axonometric.page) << "the printed page";
+}
+
+TEST_F(WindowInFront, PrintingADocumentBehindLeavesTheFrontDocumentPublished) {
+  VLDocument* back = document;
+  AppendBox(back->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  OpenNewDocument();
+  VLDocument* front = document;
+  VLViewPane* frontPane = pane;
+  AppendBox(front->GetObjectList(), Vector3d{0, 0, 0}, Vector3d{4, 2, 8});
+  // The wire frames, and the sorted polygons through the depth buffer.
+  for (long mode : {6006L, 6013L}) {
+    SCOPED_TRACE(mode);
+    front->DoCommand(mode);
+    Pump();
+    ASSERT_EQ(gCurrentViewPane, frontPane);
+    VLViewTransform* const transform = gCurrentViewTransform;
+    EXPECT_FALSE(PrintedPage(back).empty());
+    EXPECT_EQ(gCurrentObjectList, front->GetObjectList());
+    EXPECT_EQ(gCurrentSelection, front->GetSelectionList());
+    EXPECT_EQ(gCurrentViewPane, frontPane);
+    EXPECT_EQ(gCurrentViewTransform, transform);
+  }
+}
+
+TEST_F(WindowInFront, EveryWindowShowsTheDocumentsSkyAndGround) {
+  // As the settings lines of an opened document give them.
+  VLDocumentViews* views = document->GetViews();
+  const RGBColor sky{0x1000, 0x2000, 0xF000}, ground{0x8000, 0x4000, 0x1000};
+  views->SetSkyColor(sky);
+  views->SetGroundColor(ground);
+  views->SetGroundVisible(0);
+  document->DoCommand(8000);  // Windows: New View Window
+  Pump();
+  VLViewPane* second = gCurrentViewPane;
+  ASSERT_NE(second, pane);
+  ASSERT_NE(second->rayTracer, nullptr);
+  EXPECT_TRUE(second->rayTracer->skyColor == sky);
+  EXPECT_TRUE(second->rayTracer->groundColor == ground);
+  EXPECT_EQ(second->rayTracer->showGround, 0);
+  const RGBColor other{0x0100, 0x0200, 0x0300};
+  views->SetGroundColor(other);
+  views->SetGroundVisible(1);
+  for (VLViewPane* each : {pane, second}) {
+    EXPECT_TRUE(each->rayTracer->groundColor == other);
+    EXPECT_EQ(each->rayTracer->showGround, 1);
+  }
+  RGBColor savedGround{}, savedSky{};
+  views->GetGroundAndSky(&savedGround, &savedSky);
+  EXPECT_TRUE(savedGround == other);
+  EXPECT_TRUE(savedSky == sky);
+}
