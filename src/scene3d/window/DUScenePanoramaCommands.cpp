@@ -400,7 +400,7 @@ void DUScenePanorama::PrintScene() {
   // The page goes into the file the print dialog chose: a failure names it, its folder and why,
   // as a failed save does.
   const std::string path = PortPrOutputPath();
-  if (!path.empty()) RefuseWriting(path, err);
+  if (!path.empty()) RefuseWriting(path, err, kDEErrorErrorWritingFile, PortPrNotPutBack());
   TellNotWritten("the page could not be printed");
 }
 
