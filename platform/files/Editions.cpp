@@ -184,7 +184,9 @@ OSErr PortEditionBegin(SectionHandle section, OSType creator, const FSSpec* cont
   return noErr;
 }
 
-OSErr PortEditionWrite(EditionRefNum ref, OSType format, const void* data, Size size) {
+OSErr PortEditionWrite(EditionRefNum ref, OSType format, const void* data, Size size,
+                       vlfiles::Replacement::NotPutBackList* notPutBack) {
+  if (notPutBack) notPutBack->clear();
   auto it = State().open.find(ref);
   if (it == State().open.end()) return rfNumErr;
   if (format != FourCC("PICT") || !data || size < kMinPictureSize) return paramErr;
@@ -197,7 +199,7 @@ OSErr PortEditionWrite(EditionRefNum ref, OSType format, const void* data, Size 
         if (std::fwrite(data, 1, std::size_t(size), f) != std::size_t(size)) return ioErr;
         return noErr;
       },
-      vlfiles::FileCodes{FourCC("PICT"), edition.creator});
+      vlfiles::FileCodes{FourCC("PICT"), edition.creator}, notPutBack);
 }
 
 OSErr PortEditionEnd(EditionRefNum ref, Boolean success) {

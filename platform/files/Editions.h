@@ -18,6 +18,7 @@
 #include <string>
 
 #include "MacTypes.h"
+#include "SaveTarget.h"
 
 using SectionHandle = Handle;
 using AliasHandle = Handle;
@@ -45,8 +46,10 @@ OSErr PortAssociateSection(SectionHandle section, const FSSpec* container);
 OSErr PortEditionBegin(SectionHandle section, OSType creator, const FSSpec* container, EditionRefNum* ref);
 // Writes the edition's data of a format: 'PICT' only (paramErr for another format or a picture
 // shorter than its size and frame). The container is replaced at once; the file system's error
-// (dskFulErr for a full disk) is answered and the container is then left as it was.
-OSErr PortEditionWrite(EditionRefNum ref, OSType format, const void* data, Size size);
+// (dskFulErr for a full disk) is answered and the container is then left as it was, or where
+// the replacement could not put it all back, *notPutBack (when given) says what stands where.
+OSErr PortEditionWrite(EditionRefNum ref, OSType format, const void* data, Size size,
+                       vlfiles::Replacement::NotPutBackList* notPutBack = nullptr);
 // Closes the edition; success tells whether the publisher finished it. rfNumErr for an edition
 // that is not open.
 OSErr PortEditionEnd(EditionRefNum ref, Boolean success);

@@ -92,17 +92,20 @@ std::string_view BytesOf(const Magick::Blob& blob) {
 }  // namespace
 
 OSErr WriteImageFile(const std::string& path, ImageFormat format, const ImageBitmap& bitmap,
-                     const ImageWriteSettings& settings) {
+                     const ImageWriteSettings& settings, vlfiles::Replacement::NotPutBackList* notPutBack) {
+  if (notPutBack) notPutBack->clear();
   Magick::Blob blob;
   if (const OSErr err = Encoded(format, bitmap, settings, &blob)) return err;
-  return vlfiles::ReplaceFileBytes(path, BytesOf(blob));
+  return vlfiles::ReplaceFileBytes(path, BytesOf(blob), std::nullopt, notPutBack);
 }
 
 OSErr WriteImageFile(const vlfiles::SaveFolder& folder, const std::string& name, ImageFormat format,
-                     const ImageBitmap& bitmap, const ImageWriteSettings& settings) {
+                     const ImageBitmap& bitmap, const ImageWriteSettings& settings,
+                     vlfiles::Replacement::NotPutBackList* notPutBack) {
+  if (notPutBack) notPutBack->clear();
   Magick::Blob blob;
   if (const OSErr err = Encoded(format, bitmap, settings, &blob)) return err;
-  return vlfiles::ReplaceFileBytes(folder, name, BytesOf(blob));
+  return vlfiles::ReplaceFileBytes(folder, name, BytesOf(blob), std::nullopt, notPutBack);
 }
 
 }  // namespace vlimage

@@ -8,6 +8,7 @@
 
 #include "ImageFileReader.h"
 #include "MacTypes.h"
+#include "SaveTarget.h"
 
 namespace vlfiles {
 class SaveFolder;
@@ -26,12 +27,15 @@ struct ImageWriteSettings {
 
 // Writes the bitmap's width × height pixels (rgb holds 3 bytes a pixel, rows from the top). noErr,
 // paramErr for a bitmap whose pixels do not match its size, a depth or TIFF compression not
-// above, or the coder's or the file's error (ioErr when the library refuses).
+// above, or the coder's or the file's error (ioErr when the library refuses); *notPutBack (when
+// given) what a replacement that failed could not put back (vlfiles::ReplaceFile).
 OSErr WriteImageFile(const std::string& path, ImageFormat format, const ImageBitmap& bitmap,
-                     const ImageWriteSettings& settings = {});
+                     const ImageWriteSettings& settings = {},
+                     vlfiles::Replacement::NotPutBackList* notPutBack = nullptr);
 // The same for the file of that name in a folder resolved already, for one of a set of files
 // written together (vlfiles::SaveFolder): its path is not resolved again.
 OSErr WriteImageFile(const vlfiles::SaveFolder& folder, const std::string& name, ImageFormat format,
-                     const ImageBitmap& bitmap, const ImageWriteSettings& settings = {});
+                     const ImageBitmap& bitmap, const ImageWriteSettings& settings = {},
+                     vlfiles::Replacement::NotPutBackList* notPutBack = nullptr);
 
 }  // namespace vlimage

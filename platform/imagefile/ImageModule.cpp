@@ -18,6 +18,7 @@ ImageModuleTag gModule;
 bool gMissing = false;
 std::set<std::string> gHidden;
 OSErr gError = noErr;
+vlfiles::Replacement::NotPutBackList gNotPutBack;
 ImageCall gLastCall;
 
 void Record(const char* name, std::vector<long> arguments) {
@@ -95,12 +96,13 @@ int ReadIntoDib(const char* path, ImageFormat format, bool pcd, long bits, long 
 }
 
 int Write(const char* path, ImageFormat format, const DeviceBitmap* bitmap, const ImageWriteSettings& settings) {
+  gNotPutBack.clear();
   ImageBitmap picture;
   if (!path || !bitmap || !DeviceBitmapToRGB(*bitmap, &picture.rgb))
     return Fail(vlcore::Refuse(OSErr(paramErr), "the bitmap handed to the writer is not a bitmap it can take"));
   picture.width = UInt32(bitmap->width);
   picture.height = bitmap->Rows();
-  const OSErr err = WriteImageFile(path, format, picture, settings);
+  const OSErr err = WriteImageFile(path, format, picture, settings, &gNotPutBack);
   return err == noErr ? 1 : Fail(err);
 }
 
@@ -251,6 +253,8 @@ ImageExportProc FindImageExport(ImageModule module, const char* name) {
 }
 
 OSErr ImageModuleError() { return gError; }
+
+const vlfiles::Replacement::NotPutBackList& ImageModuleNotPutBack() { return gNotPutBack; }
 
 const ImageCall& LastImageCall() { return gLastCall; }
 

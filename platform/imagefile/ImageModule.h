@@ -23,6 +23,7 @@
 #include "DeviceBitmap.h"
 #include "ImageFileReader.h"
 #include "MacTypes.h"
+#include "SaveTarget.h"
 
 namespace vlimage {
 
@@ -74,6 +75,9 @@ ImageExportProc FindImageExport(ImageModule module, const char* name);
 
 // The reason the last export that answered 0 failed; noErr before any.
 OSErr ImageModuleError();
+// What the last writer's replacement could not put back when it failed (vlfiles::ReplaceFile):
+// every writer sets it, so that it is never an earlier writing's.
+const vlfiles::Replacement::NotPutBackList& ImageModuleNotPutBack();
 
 // The last call of an export: its name and its numeric arguments in order (paths and pointers
 // left out), for tests that check what a caller hands the library.

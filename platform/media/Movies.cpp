@@ -497,8 +497,9 @@ OSErr PortAddMovieResource(Movie movie, SInt16 resRefNum, SInt16* resId, ConstSt
 
 // ---- Closing ----
 
-OSErr PortCloseMovieFile(SInt16 resRefNum) {
+OSErr PortCloseMovieFile(SInt16 resRefNum, vlfiles::Replacement::NotPutBackList* notPutBack) {
   gFileError = noErr;
+  if (notPutBack) notPutBack->clear();
   auto it = gMovies.find(resRefNum);
   if (it == gMovies.end() || !it->second->fileOpen) return Answer(rfNumErr);
   MovieRecord* movie = it->second;
@@ -514,6 +515,7 @@ OSErr PortCloseMovieFile(SInt16 resRefNum) {
   if (err == noErr) {
     vlfiles::SetTypeAndCreator(movie->temp.Descriptor(), kMovieFileType, movie->creator);
     err = movie->temp.Commit();
+    if (err != noErr && notPutBack) *notPutBack = movie->temp.NotPutBack();
   }
   if (err != noErr) {
     movie->temp.Abandon();

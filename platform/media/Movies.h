@@ -21,6 +21,7 @@
 
 #include "MacTypes.h"
 #include "QuickDraw.h"
+#include "SaveTarget.h"
 
 struct MovieRecord;
 struct TrackRecord;
@@ -122,8 +123,10 @@ OSErr PortInsertMediaIntoTrack(Track track, TimeValue trackStart, TimeValue medi
 OSErr PortAddMovieResource(Movie movie, SInt16 resRefNum, SInt16* resId, ConstStringPtr resName);
 // Closes the movie file. After PortAddMovieResource the file is flushed and takes the chosen
 // name (a file error when that fails: the temporary file is removed); before it, the file is
-// removed: no movie without its header is left on the disk.
-OSErr PortCloseMovieFile(SInt16 resRefNum);
+// removed: no movie without its header is left on the disk. When the file cannot take the name
+// and what it moved cannot all be put back, *notPutBack (when given) says what stands where
+// (vlfiles::TemporaryFile::NotPutBack), for this movie's refusal to tell.
+OSErr PortCloseMovieFile(SInt16 resRefNum, vlfiles::Replacement::NotPutBackList* notPutBack = nullptr);
 // Releases the movie with its track and media; a file still open is closed as an unfinished one.
 void PortDisposeMovie(Movie movie);
 

@@ -75,18 +75,21 @@ std::optional<vlfiles::FileCodes> PictCodes(OSType newFileCreator) {
 
 }  // namespace
 
-OSErr PortWritePictFile(PicHandle pic, const std::string& path, OSType newFileCreator) {
+OSErr PortWritePictFile(PicHandle pic, const std::string& path, OSType newFileCreator,
+                        vlfiles::Replacement::NotPutBackList* notPutBack) {
+  if (notPutBack) notPutBack->clear();
   Handle h = reinterpret_cast<Handle>(pic);
   if (!pic || !PortIsHandle(h)) return paramErr;
   // Through a temporary file beside it, as every file that replaces another.
-  return vlfiles::ReplaceFile(path, PictFileWriter(h), PictCodes(newFileCreator));
+  return vlfiles::ReplaceFile(path, PictFileWriter(h), PictCodes(newFileCreator), notPutBack);
 }
 
 OSErr PortWritePictFile(PicHandle pic, const vlfiles::SaveFolder& folder, const std::string& name,
-                        OSType newFileCreator) {
+                        OSType newFileCreator, vlfiles::Replacement::NotPutBackList* notPutBack) {
+  if (notPutBack) notPutBack->clear();
   Handle h = reinterpret_cast<Handle>(pic);
   if (!pic || !PortIsHandle(h)) return paramErr;
-  return vlfiles::ReplaceFile(folder, name, PictFileWriter(h), PictCodes(newFileCreator));
+  return vlfiles::ReplaceFile(folder, name, PictFileWriter(h), PictCodes(newFileCreator), notPutBack);
 }
 
 OSErr PortReadPictFile(const std::string& path, PicHandle* pic) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MacTypes.h"
+#include "SaveTarget.h"
 
 // ---------------------------------------------------------------------------------------------
 // Basic types and constants
@@ -471,12 +472,14 @@ UInt32 PortDoubleToCommentFixed(double value);
 double PortCommentFixedToDouble(UInt32 value);
 
 // PICT files: 512 zero bytes, then the picture. With a creator, a file made for the picture is a
-// PICT file of that creator; a file replaced keeps its own type and creator.
-OSErr PortWritePictFile(PicHandle pic, const std::string& path, OSType newFileCreator = 0);
+// PICT file of that creator; a file replaced keeps its own type and creator. When the replacement
+// fails, *notPutBack (when given) says what it could not put back (vlfiles::ReplaceFile).
+OSErr PortWritePictFile(PicHandle pic, const std::string& path, OSType newFileCreator = 0,
+                        vlfiles::Replacement::NotPutBackList* notPutBack = nullptr);
 // The same for the file of that name in a folder resolved already, for one of a set of files
 // written together (vlfiles::SaveFolder): its path is not resolved again.
 OSErr PortWritePictFile(PicHandle pic, const vlfiles::SaveFolder& folder, const std::string& name,
-                        OSType newFileCreator = 0);
+                        OSType newFileCreator = 0, vlfiles::Replacement::NotPutBackList* notPutBack = nullptr);
 OSErr PortReadPictFile(const std::string& path, PicHandle* pic);
 // A picture from the bytes of a file's data after its header.
 PicHandle PortPictureFromBytes(const void* data, Size size);

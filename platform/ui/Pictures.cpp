@@ -153,9 +153,15 @@ bool WritePngPicture(const Picture& picture, const std::string& path, std::strin
   std::vector<unsigned char> bytes;
   if (!PngBytesOf(picture, &bytes)) return fail("empty picture");
   // Beside the file, and in its place only when whole: a run ended part-way leaves no half picture.
-  const OSErr err =
-      vlfiles::ReplaceFileBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (err != noErr) return fail("cannot be written (error " + std::to_string(err) + ")");
+  vlfiles::Replacement::NotPutBackList notPutBack;
+  const OSErr err = vlfiles::ReplaceFileBytes(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), std::nullopt, &notPutBack);
+  if (err != noErr) {
+    std::string why = "cannot be written (error " + std::to_string(err) + ")";
+    for (const vlfiles::Replacement::Left& left : notPutBack)
+      why += "; " + left.name + " could not be put back" + (left.keptAs.empty() ? "" : ", the old one is kept as " + left.keptAs);
+    return fail(why);
+  }
   return true;
 }
 

@@ -28,7 +28,8 @@ bool PlayedPicture(PicHandle picture, long maxPixels, Picture* out);
 // Reads an 8-bit RGB or RGBA PNG file (alpha is dropped); false with *error when it cannot.
 // Pictures of files are pictures of screens: one wider or higher than 8192 is a damaged file.
 bool ReadPngPicture(const std::string& path, Picture* out, std::string* error);
-// Writes the picture as an 8-bit RGB PNG file (the bytes PngBytesOf makes).
+// Writes the picture as an 8-bit RGB PNG file (the bytes PngBytesOf makes); *error names what
+// a failed replacement could not put back and where the old file is kept.
 bool WritePngPicture(const Picture& picture, const std::string& path, std::string* error);
 // The same in memory: a PNG file's bytes read (any colour type, alpha dropped), and a picture
 // made a PNG file's bytes (8-bit RGB). Reading refuses (vlcore::Refuse, and *error when given) a

@@ -83,8 +83,10 @@ void CSection::GetDisplayFlags(UInt8* shadedOut, UInt8* hiddenLineOut, UInt8* wi
 
 // ---- The edition ----
 
-OSErr CSection::WriteEdition(const FSSpec* container, PicHandle picture) {
+OSErr CSection::WriteEdition(const FSSpec* container, PicHandle picture,
+                             vlfiles::Replacement::NotPutBackList* notPutBack) {
   WatchCursor watch;
+  if (notPutBack) notPutBack->clear();
   if (!section) return badSectionErr;
   UInt32 now = 0;
   PortGetDateTime(&now);
@@ -94,7 +96,7 @@ OSErr CSection::WriteEdition(const FSSpec* container, PicHandle picture) {
   if (err != noErr) return err;
   Handle block = reinterpret_cast<Handle>(picture);
   const Size size = block ? PortHandleSize(block) : 0;
-  err = PortEditionWrite(edition, FourCC("PICT"), block ? *block : nullptr, size);
+  err = PortEditionWrite(edition, FourCC("PICT"), block ? *block : nullptr, size, notPutBack);
   // A failed write still closes the edition, unfinished; a close that fails after a good write
   // is a failure too.
   const OSErr closed = PortEditionEnd(edition, err == noErr);

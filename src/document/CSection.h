@@ -57,8 +57,10 @@ class CSection : public CCollaborator {
   // record's stamp becomes the current time, the edition is opened for gApplicationSignature,
   // the picture written as 'PICT' and the edition closed, finished only when the write went
   // through. Answers the platform's error (0 for success: the container holds the picture);
-  // never throws. badSectionErr without a section record.
-  virtual OSErr WriteEdition(const FSSpec* container, PicHandle picture);
+  // never throws. badSectionErr without a section record. What a failed replacement of the
+  // container could not put back goes into *notPutBack (when given).
+  virtual OSErr WriteEdition(const FSSpec* container, PicHandle picture,
+                             vlfiles::Replacement::NotPutBackList* notPutBack = nullptr);
   // Makes the file the section's container; a section without a record gets a new one with its
   // id first. Answers the platform's error (memFullErr when no record can be made).
   virtual OSErr AssociateContainer(const FSSpec* container);

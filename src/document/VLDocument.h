@@ -387,8 +387,9 @@ class VLDocument : public VLAbstractDocument {
   Boolean SavePicture();
   // Writes the view at the choice's scale: a 'PICT' file (also for a type that names no picture
   // format), or a BMP, JPEG, GIF, PCX, PNG or TIFF file of its pixels. An existing file is
-  // replaced only by a complete one. noErr or why not.
-  OSErr WritePicture(const PictureFileChoice& choice);
+  // replaced only by a complete one. noErr or why not, with what the file's replacement could not
+  // put back in *notPutBack.
+  OSErr WritePicture(const PictureFileChoice& choice, vlfiles::Replacement::NotPutBackList* notPutBack);
   // The largest absolute coordinate of the screen bounds of the objects shown and of the
   // background grid.
   SInt16 GetDrawingExtent();

@@ -100,26 +100,27 @@ Boolean VLDocument::AskAndWritePicture(SInt16 dialogId, ConstStringPtr prompt, O
   if (!pictureFileAsker(dialogId, prompt, Str255(PStrToStd(name) + ".pict"), width, height, GetDrawingExtent(), creator,
                         32, &choice))
     return false;
-  const OSErr err = WritePicture(choice);
+  vlfiles::Replacement::NotPutBackList notPutBack;
+  const OSErr err = WritePicture(choice, &notPutBack);
   if (err == noErr) return true;
   // The file named, and why in words.
-  PortSetAlertTexts(Str255(FileRefusalMessage(choice.path, WriteFailureSentence(err, choice.path))), nullptr,
+  PortSetAlertTexts(Str255(FileRefusalMessage(choice.path, WriteFailureSentence(err, choice.path, notPutBack))), nullptr,
                     nullptr, nullptr);
   PortAlert(kPictureNotWrittenAlert, nullptr);
   return false;
 }
 
-OSErr VLDocument::WritePicture(const PictureFileChoice& choice) {
+OSErr VLDocument::WritePicture(const PictureFileChoice& choice, vlfiles::Replacement::NotPutBackList* notPutBack) {
   WatchCursor watch;
   if (!itsViews || choice.path.empty()) return paramErr;
   PictureOwner owned{itsViews->MakeViewPictureAtScale(choice.scale)};
   if (!owned.picture) return memFullErr;
   vlimage::ImageFormat format;
-  if (!ImageFormatOf(choice.type, &format)) return PortWritePictFile(owned.picture, choice.path);
+  if (!ImageFormatOf(choice.type, &format)) return PortWritePictFile(owned.picture, choice.path, 0, notPutBack);
   vlimage::DeviceBitmap bitmap;
   if (const OSErr err = PictureBitmap(owned.picture, &bitmap); err != noErr) return err;
   const ImageSaveOptions options;
-  return ImageLibrary::Instance().WriteImage(format, choice.path, 24, bitmap, options);
+  return ImageLibrary::Instance().WriteImage(format, choice.path, 24, bitmap, options, notPutBack);
 }
 
 SInt16 VLDocument::GetDrawingExtent() {

@@ -33,7 +33,7 @@ void VLDocument::PrintToFile() {
                 [](std::exception_ptr failure) {
                   const std::string path = PortPrOutputPath();
                   if (path.empty()) std::rethrow_exception(failure);
-                  RethrowAsWritingFailure(failure, path);
+                  RethrowAsWritingFailure(failure, path, PortPrNotPutBack());
                 });
 }
 

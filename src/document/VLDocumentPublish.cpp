@@ -70,6 +70,8 @@ Boolean VLDocument::PublishView(Boolean) {
   // the user named, not the section kept in the document's resources.
   const std::string path = vlfiles::PathFromSpec(reply.sfFile);
   if (const OSErr err = section->AssociateContainer(&reply.sfFile)) RefuseWriting(path, err);
-  if (const OSErr err = section->WriteEdition(&reply.sfFile, picture.get())) RefuseWriting(path, err);
+  vlfiles::Replacement::NotPutBackList notPutBack;
+  if (const OSErr err = section->WriteEdition(&reply.sfFile, picture.get(), &notPutBack))
+    RefuseWriting(path, err, kDEErrorErrorWritingFile, notPutBack);
   return true;
 }

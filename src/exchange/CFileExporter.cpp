@@ -106,7 +106,7 @@ void CFileExporter::ExportDrawing(bool ofView, std::function<TQ3GroupObject()> m
         }
         // A save that fails keeps the old file (it writes beside it) and is told as any failure
         // to write the file, never passed off as done.
-        if (!exporter.Save(path.c_str())) RefuseWriting(path, exporter.saveError);
+        if (!exporter.Save(path.c_str())) RefuseWriting(path, exporter.saveError, kDEErrorErrorWritingFile, exporter.saveNotPutBack);
       },
       [&](std::exception_ptr failure) {
         if (ofView && refreshView) refreshView();

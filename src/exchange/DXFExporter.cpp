@@ -301,7 +301,8 @@ bool DXFExporter::Save(const char* path) {
   saveError = ioErr;
   if (!drawing) return false;
   NoteWhatTheVersionHolds();
-  if (toolkit::SaveDrawing(drawing, path, toolkit::u8(outputFileKind), std::int16_t(versionCode), 0, 6, 1, 1) == 0) {
+  if (toolkit::SaveDrawing(drawing, path, toolkit::u8(outputFileKind), std::int16_t(versionCode), 0, 6, 1, 1,
+                          &saveNotPutBack) == 0) {
     if (toolkit::gToolkitContext && toolkit::gToolkitContext->fileError != noErr)
       saveError = toolkit::gToolkitContext->fileError;
     return false;

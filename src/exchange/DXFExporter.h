@@ -16,6 +16,7 @@
 #include "DrawingExporter.h"
 #include "MacTypes.h"
 #include "Q3Types.h"
+#include "SaveTarget.h"
 
 struct TQ3TriMeshData;
 class VLViewTransform;
@@ -49,9 +50,11 @@ class DXFExporter : public DXFExchange, public DrawingExporter {
   // Before it writes, the header's extents become those of the entities the version holds, and
   // leftOut lists the entities it cannot hold (the file leaves them out). After a failure,
   // saveError is the file system's reason (no permission in the folder, a full disk), or ioErr
-  // when the writer itself failed.
+  // when the writer itself failed, and saveNotPutBack what the file's replacement could not put
+  // back.
   bool Save(const char* path);
   OSErr saveError = noErr;
+  vlfiles::Replacement::NotPutBackList saveNotPutBack;
   // What the last Save left out because the version cannot hold it: each entity type's DXF
   // name with its count, in the order first met.
   std::vector<std::pair<std::string, int>> leftOut;

@@ -64,8 +64,10 @@ void ImageLibrary::Bind() {
 }
 
 OSErr ImageLibrary::WriteImage(vlimage::ImageFormat format, const std::string& path, long bits,
-                               const vlimage::DeviceBitmap& bitmap, const ImageSaveOptions& options) const {
+                               const vlimage::DeviceBitmap& bitmap, const ImageSaveOptions& options,
+                               vlfiles::Replacement::NotPutBackList* notPutBack) const {
   using vlimage::ImageFormat;
+  if (notPutBack) notPutBack->clear();
   const char* file = path.c_str();
   const long mode = options.libraryMode;
   int written = 0;
@@ -98,6 +100,7 @@ OSErr ImageLibrary::WriteImage(vlimage::ImageFormat format, const std::string& p
       break;
   }
   if (written) return noErr;
+  if (notPutBack) *notPutBack = vlimage::ImageModuleNotPutBack();
   const OSErr reason = vlimage::ImageModuleError();
   return reason != noErr ? reason : ioErr;
 }

@@ -30,9 +30,11 @@ class ImageLibrary {
   // Writes a device-independent bitmap as a file of the format, with the calls' arguments from
   // the options: GIF at 24 bits is written at 8; TIFF with the options' compression, spare field
   // and LZW switch; JPEG with their quality and smoothing; PNG with their interlace. noErr,
-  // kImageLibraryMissingErr when that writer is not bound, or the library's reason.
+  // kImageLibraryMissingErr when that writer is not bound, or the library's reason, with what the
+  // file's replacement could not put back in *notPutBack (when given).
   OSErr WriteImage(vlimage::ImageFormat format, const std::string& path, long bits,
-                   const vlimage::DeviceBitmap& bitmap, const ImageSaveOptions& options) const;
+                   const vlimage::DeviceBitmap& bitmap, const ImageSaveOptions& options,
+                   vlfiles::Replacement::NotPutBackList* notPutBack = nullptr) const;
 
   // Tests: forget the load, so that the next record made loads again (under the module's hooks).
   static void ResetForTesting();

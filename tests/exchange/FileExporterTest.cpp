@@ -22,6 +22,7 @@
 #include "FileDialogAnswers.h"
 #include "FolderOverrides.h"
 #include "ModelTestSupport.h"
+#include "RenameSteps.h"
 #include "TempFolder.h"
 #include "Unwinding.h"
 #include "VLViewTransform.h"
@@ -236,6 +237,31 @@ TEST_F(FileExporterTest, AFailedSaveNamesTheFileAndWhyInItsAlert) {
   }
   // The file that was there stays as it was.
   EXPECT_EQ(vltest::TempFolder::Read(kept), "an older drawing");
+}
+
+// A drawing whose replacement cannot put the old one back says where the old one is kept; a later
+// export of a drawing of that name elsewhere, refused for a reason of its own, tells only its own.
+TEST_F(FileExporterTest, AnOldDrawingThatCannotBePutBackIsToldWhereItIsKept) {
+  vlres::InstallApplicationResources();
+  BlockOnGroundFloor model;
+  const std::string plan = folder.Write("plan.dxf", "an older drawing");
+  {
+    const vltest::RenameSteps readOnly(vltest::RenameSteps::PutBackRefused("plan.dxf"));
+    ExportAndReport(plan);
+  }
+  const std::string kept = vltest::RenameSteps::KeptAsTold(shown);
+  EXPECT_EQ(shown.rfind("Velmora could not complete the operation because Velmora was unable to write the file. "
+                        "\u201cplan.dxf\u201d: \u201cplan.dxf\u201d could not be put back as it was; the old one "
+                        "is kept as \u201c",
+                        0),
+            0u)
+      << shown;
+  ASSERT_FALSE(kept.empty()) << shown;
+  EXPECT_EQ(vltest::TempFolder::Read(folder.Path(kept)), "an older drawing");
+
+  ExportAndReport(folder.Path("gone/plan.dxf"));
+  EXPECT_EQ(shown, "Velmora could not complete the operation because Velmora was unable to write the file. "
+                   "\u201cplan.dxf\u201d: The folder \u201c" + folder.Path("gone") + "\u201d could not be found.");
 }
 
 TEST_F(FileExporterTest, AnExportIntoAReadOnlyFolderSaysSo) {

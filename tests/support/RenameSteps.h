@@ -42,6 +42,28 @@ class RenameSteps {
       return refusing ? why : 0;
     };
   }
+
+  // A replacement of `leaf` that cannot put the old file back: the disk gives the old file no
+  // second name, and from its move on to a kept name ("LEAF.old") every change of name is
+  // refused, as in a folder made read-only right then. The old file stays at the temporary
+  // file's name, which the refusal tells.
+  static Step PutBackRefused(const std::string& leaf, int why = EPERM) {
+    return [=, refusing = false](const std::string& from, const std::string& to) mutable {
+      const bool toKept = Leaf(to).starts_with(leaf + ".old");
+      if (toKept && Leaf(from) == leaf) return why;
+      refusing = refusing || toKept;
+      return refusing ? why : 0;
+    };
+  }
+
+  // The name an alert's text (UTF-8) says an old file is kept as; empty when it says none.
+  static std::string KeptAsTold(const std::string& text) {
+    const std::string told = "the old one is kept as \u201c";
+    const std::size_t at = text.find(told);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + told.size();
+    return text.substr(from, text.find("\u201d", from) - from);
+  }
 };
 
 }  // namespace vltest

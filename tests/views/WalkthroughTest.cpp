@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "CWindow.h"
 #include "FileTypes.h"
 #include "Movies.h"
+#include "RenameSteps.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
 #include "PeerTools.h"
@@ -471,6 +473,46 @@ TEST_F(WalkthroughScripts, AMovieFailingAtAnyStepLeavesTheOldFileAndSaysSo) {
     EXPECT_EQ(Files(temp), std::vector<std::string>{"walk.mov"});
     EXPECT_EQ(vlmedia::OpenMovieFileCount(), 0);
     EXPECT_EQ(gLog, std::vector<std::string>{"offscreen depth 0 screen 1 mode 0"});
+  }
+}
+
+// A movie or a picture whose replacement cannot put the old file back says where the old one is
+// kept; a later refusal of a file of that name, for a reason of its own, tells only its own.
+TEST_F(WalkthroughScripts, AnOldFileThatCannotBePutBackIsToldWhereItIsKept) {
+  const struct {
+    const char* script;
+    std::string leaf;
+    std::function<void()> laterFault;
+  } cases[] = {
+      {"walkthrough_failing.vls", "walk.mov", [] { vlmedia::FailNext(vlmedia::Step::kCloseFile, ioErr); }},
+      {"walkthrough_pict.vls", "seq.1", [] { vlfiles::FailNextReplaceAfter(100, ENOSPC); }},
+  };
+  const std::string writing = "Velmora could not complete the operation because Velmora was unable to write the file. ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.leaf);
+    vlalert::ClearLog();
+    temp.Write(c.leaf, "the old file");
+    {
+      const vltest::RenameSteps readOnly(vltest::RenameSteps::PutBackRefused(c.leaf));
+      EXPECT_EQ(Run(c.script), 0);
+    }
+    ASSERT_EQ(Alerts(), std::vector<int>{4020});
+    const std::string told = LastAlertText(), kept = vltest::RenameSteps::KeptAsTold(told);
+    EXPECT_EQ(told.rfind(writing + "\u201c" + c.leaf + "\u201d: \u201c" + c.leaf +
+                             "\u201d could not be put back as it was; the old one is kept as \u201c",
+                         0),
+              0u)
+        << told;
+    ASSERT_FALSE(kept.empty()) << told;
+    EXPECT_EQ(vltest::TempFolder::Read(temp.Path(kept)), "the old file");
+
+    vlalert::ClearLog();
+    c.laterFault();
+    EXPECT_EQ(Run(c.script), 0);
+    vlmedia::ClearFailures();
+    ASSERT_EQ(Alerts(), std::vector<int>{4020});
+    EXPECT_EQ(LastAlertText().find("put back"), std::string::npos) << LastAlertText();
+    for (const std::string& leaf : Files(temp)) std::filesystem::remove(temp.Path(leaf));
   }
 }
 

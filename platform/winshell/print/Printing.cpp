@@ -34,6 +34,8 @@ std::string gJobName;
 // through its own descriptor, and the first write that fails is kept: the PDF library, writing
 // by the file's name, took a full disk for success and left an empty file.
 vlfiles::TemporaryFile gOutputFile;
+// What the last job's file could not put back when it failed to take the chosen file's place.
+vlfiles::Replacement::NotPutBackList gNotPutBack;
 OSErr gOutputError = noErr;
 
 cairo_status_t WritePages(void*, const unsigned char* data, unsigned int length) {
@@ -94,14 +96,22 @@ void EndJob() {
   // The pages printed, those of a job the user stopped too, take the chosen file's place; a job
   // that failed leaves it as it was.
   if (gOutputFile.IsMade() && (gPrintError == noErr || gPrintError == iPrAbort)) {
-    if (const OSErr err = gOutputFile.Commit()) gPrintError = err;
+    if (const OSErr err = gOutputFile.Commit()) {
+      gPrintError = err;
+      gNotPutBack = gOutputFile.NotPutBack();
+    }
   }
   gOutputFile.Abandon();
 }
 
 }  // namespace
 
-void PortPrOpen() { gPrintError = noErr; }
+void PortPrOpen() {
+  gPrintError = noErr;
+  gNotPutBack.clear();
+}
+
+const vlfiles::Replacement::NotPutBackList& PortPrNotPutBack() { return gNotPutBack; }
 
 void PortPrClose() {}
 
@@ -186,6 +196,7 @@ GrafPtr PortPrOpenDoc(THPrint record) {
   }
   const TPrint print = **record;
   const PaperSize paper = PaperOf(print);
+  gNotPutBack.clear();
   if (const OSErr err = gOutputFile.Make(gOutputPath)) {
     gPrintError = err;
     return nullptr;

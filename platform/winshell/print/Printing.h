@@ -13,6 +13,7 @@
 
 #include "MacTypes.h"
 #include "QuickDraw.h"
+#include "SaveTarget.h"
 
 enum : OSErr { iPrAbort = 128 };
 
@@ -69,6 +70,10 @@ void PortPrOpen();
 void PortPrClose();
 OSErr PortPrError();
 void PortPrSetError(OSErr err);
+// What the last job's file could not put back when it could not take the chosen file's place
+// (vlfiles::TemporaryFile::NotPutBack): empty once a job or the driver starts, for that job's
+// refusal to tell.
+const vlfiles::Replacement::NotPutBackList& PortPrNotPutBack();
 
 // A record for Letter paper, portrait, 72 dots per inch, one copy, margins of a quarter inch.
 void PortPrintDefault(THPrint record);

@@ -175,8 +175,10 @@ void UMBPreferenceDialog::WriteToFile() {
   text << "# " << date.month << '/' << date.day << '/' << date.year << " - " << path << '\n' << record;
   if (owner) text << owner->RegulationBlock();
   // The file of that name is replaced only by a whole one: a failure leaves it as it was.
-  if (const OSErr err = vlfiles::ReplaceFileBytes(path, text.str(), vlfiles::FileCodes{kSavedType, kSavedCreator}))
-    RefuseWriting(path, err);
+  vlfiles::Replacement::NotPutBackList notPutBack;
+  if (const OSErr err =
+          vlfiles::ReplaceFileBytes(path, text.str(), vlfiles::FileCodes{kSavedType, kSavedCreator}, &notPutBack))
+    RefuseWriting(path, err, kDEErrorErrorWritingFile, notPutBack);
 }
 
 void UMBPreferenceDialog::LoadFromFile() {

@@ -101,11 +101,12 @@ void TellNotWritten(const std::string& reason, const std::string& path = {}) {
 }
 
 // Why the image's file was not written: the export's own reasons, else the file system's.
-std::string WriteFailureText(OSErr err, const std::string& path) {
+std::string WriteFailureText(OSErr err, const std::string& path,
+                             const vlfiles::Replacement::NotPutBackList& notPutBack) {
   switch (err) {
     case kImageLibraryMissingErr: return "the image library or its writer for this format is not there";
     case kExportFormatErr: return "the format is not one the export writes";
-    default: return WriteFailureSentence(err, path);
+    default: return WriteFailureSentence(err, path, notPutBack);
   }
 }
 
@@ -378,10 +379,11 @@ Boolean DUScenePanorama::ExportImage(DMExportPICTReply& reply, ImageSizeDialog& 
     TellNotWritten("there is no memory for the image", path);
     return false;
   }
-  const OSErr err =
-      WriteSceneImage(reply.GetFileType(), path, ExportDepth(sizes.GetColorDepth(), options), bitmap, options);
+  vlfiles::Replacement::NotPutBackList notPutBack;
+  const OSErr err = WriteSceneImage(reply.GetFileType(), path, ExportDepth(sizes.GetColorDepth(), options), bitmap,
+                                    options, &notPutBack);
   if (err != noErr) {
-    TellNotWritten(WriteFailureText(err, path), path);
+    TellNotWritten(WriteFailureText(err, path, notPutBack), path);
     return false;
   }
   return true;
@@ -398,7 +400,7 @@ void DUScenePanorama::PrintScene() {
   // The page goes into the file the print dialog chose: a failure names it, its folder and why,
   // as a failed save does.
   const std::string path = PortPrOutputPath();
-  if (!path.empty()) RefuseWriting(path, err);
+  if (!path.empty()) RefuseWriting(path, err, kDEErrorErrorWritingFile, PortPrNotPutBack());
   TellNotWritten("the page could not be printed");
 }
 

@@ -19,7 +19,8 @@ bool IsCode(OSType format, const char (&four)[5], const char (&three)[5]) {
 }
 
 // A picture file of the bitmap's pixels: the pixels copied into a recording of their frame.
-OSErr WritePictOf(const std::string& path, const vlimage::DeviceBitmap& bitmap) {
+OSErr WritePictOf(const std::string& path, const vlimage::DeviceBitmap& bitmap,
+                  vlfiles::Replacement::NotPutBackList* notPutBack) {
   std::vector<UInt8> rgb;
   if (!vlimage::DeviceBitmapToRGB(bitmap, &rgb) || bitmap.width > 32767 || bitmap.Rows() > 32767) return paramErr;
   const Rect bounds{0, 0, SInt16(bitmap.Rows()), SInt16(bitmap.width)};
@@ -42,7 +43,7 @@ OSErr WritePictOf(const std::string& path, const vlimage::DeviceBitmap& bitmap) 
   PortSetPort(saved);
   PortFreeOffscreen(world);
   if (!picture) return memFullErr;
-  const OSErr err = PortWritePictFile(picture, path);
+  const OSErr err = PortWritePictFile(picture, path, 0, notPutBack);
   PortKillPicture(picture);
   return err;
 }
@@ -100,8 +101,9 @@ bool RenderSceneBitmap(D3Scene& scene, SInt32 width, SInt32 height, vlimage::Dev
 }
 
 OSErr WriteSceneImage(OSType format, const std::string& path, SInt32 depth, const vlimage::DeviceBitmap& bitmap,
-                      const ImageSaveOptions& options) {
+                      const ImageSaveOptions& options, vlfiles::Replacement::NotPutBackList* notPutBack) {
   using vlimage::ImageFormat;
+  if (notPutBack) notPutBack->clear();
   ImageFormat kind;
   if (IsCode(format, "BMP ", "\0BMP"))
     kind = ImageFormat::kBMP;
@@ -116,9 +118,9 @@ OSErr WriteSceneImage(OSType format, const std::string& path, SInt32 depth, cons
   else if (format == FourCC("TIFF"))
     kind = ImageFormat::kTIFF;
   else if (format == FourCC("PICT"))
-    return WritePictOf(path, bitmap);
+    return WritePictOf(path, bitmap, notPutBack);
   else
     return kExportFormatErr;
   // The GIF writer takes 24 bits as 8 (ImageLibrary::WriteImage).
-  return ImageLibrary::Instance().WriteImage(kind, path, depth, bitmap, options);
+  return ImageLibrary::Instance().WriteImage(kind, path, depth, bitmap, options, notPutBack);
 }

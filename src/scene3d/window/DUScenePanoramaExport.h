@@ -8,6 +8,7 @@
 #include "DeviceBitmap.h"
 #include "MacTypes.h"
 #include "PString.h"
+#include "SaveTarget.h"
 
 class D3Scene;
 class ImageSaveOptions;
@@ -40,9 +41,10 @@ bool RenderSceneBitmap(D3Scene& scene, SInt32 width, SInt32 height, vlimage::Dev
 
 // Writes the bitmap as a file of the format ('BMP', 'GIF', 'JPEG', 'PCX', 'PNG', 'TIFF', as
 // three- or four-character codes, or 'PICT', a picture of the pixels) at the depth, with the
-// options. noErr, or why not (kExportFormatErr for any other format, the bridge's answers).
+// options. noErr, or why not (kExportFormatErr for any other format, the bridge's answers), with
+// what the file's replacement could not put back in *notPutBack (when given).
 OSErr WriteSceneImage(OSType format, const std::string& path, SInt32 depth, const vlimage::DeviceBitmap& bitmap,
-                      const ImageSaveOptions& options);
+                      const ImageSaveOptions& options, vlfiles::Replacement::NotPutBackList* notPutBack = nullptr);
 
 // Tests: the renderer and engine menus as never built.
 void ResetScenePaneMenusForTesting();

@@ -227,8 +227,9 @@ void WriteFramePicture(const PictureFiles& files, SInt16 k, VLGWorld* frame) {
     return;
   }
   const auto format = files.type == kBmpType ? vlimage::ImageFormat::kBMP : vlimage::ImageFormat::kJPEG;
-  if (const OSErr err = vlimage::WriteImageFile(files.folder, name, format, BitmapOf(frame)))
-    RefuseWriting(files.PathOf(k), err);
+  vlfiles::Replacement::NotPutBackList notPutBack;
+  if (const OSErr err = vlimage::WriteImageFile(files.folder, name, format, BitmapOf(frame), {}, &notPutBack))
+    RefuseWriting(files.PathOf(k), err, kDEErrorErrorWritingFile, notPutBack);
 }
 
 // The save dialog for the study's files with its default name ("Sun Study 3-21"); false when the

@@ -170,8 +170,10 @@ void CQuicktimeFile::Finish() {
     if (err != noErr) Fail(err);
   }
   if (!failed) {
-    const OSErr err = PortCloseMovieFile(movieFileRef);
-    if (const OSErr fileErr = PortMovieFileError()) RefuseWriting(vlfiles::PathFromSpec(fileSpec), fileErr);
+    vlfiles::Replacement::NotPutBackList notPutBack;
+    const OSErr err = PortCloseMovieFile(movieFileRef, &notPutBack);
+    if (const OSErr fileErr = PortMovieFileError())
+      RefuseWriting(vlfiles::PathFromSpec(fileSpec), fileErr, kDEErrorErrorWritingFile, notPutBack);
     if (err != noErr) Fail(err);
   }
   Abandon();

@@ -32,9 +32,13 @@ PicHandle PictureRecording::Close() {
 // the name before then. A file made for the picture is a picture file; one that was there keeps
 // its own type and creator. A failure names the file and why.
 void WritePictFile(const std::string& path, PicHandle picture) {
-  if (const OSErr err = PortWritePictFile(picture, path, kPictCreator)) RefuseWriting(path, err);
+  vlfiles::Replacement::NotPutBackList notPutBack;
+  if (const OSErr err = PortWritePictFile(picture, path, kPictCreator, &notPutBack))
+    RefuseWriting(path, err, kDEErrorErrorWritingFile, notPutBack);
 }
 
 void WritePictFile(const vlfiles::SaveFolder& folder, const std::string& name, PicHandle picture) {
-  if (const OSErr err = PortWritePictFile(picture, folder, name, kPictCreator)) RefuseWriting(folder.PathOf(name), err);
+  vlfiles::Replacement::NotPutBackList notPutBack;
+  if (const OSErr err = PortWritePictFile(picture, folder, name, kPictCreator, &notPutBack))
+    RefuseWriting(folder.PathOf(name), err, kDEErrorErrorWritingFile, notPutBack);
 }

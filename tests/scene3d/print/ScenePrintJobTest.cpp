@@ -13,6 +13,7 @@
 #include "AppResources.h"
 #include "D3Prefs.h"
 #include "Golden.h"
+#include "RenameSteps.h"
 #include "RenderSupport.h"
 #include "Screen.h"
 #include "TempFolder.h"
@@ -93,6 +94,32 @@ TEST_F(ScenePrintTest, AJobReplacesTheChosenFileOnlyWhenItEnds) {
   EXPECT_EQ(vltest::TempFolder::Read(temp.Path("page.pdf")).rfind("%PDF", 0), 0u);
   EXPECT_EQ(vltest::TempFolder::Names(temp.Root().string()), std::vector<std::string>{"page.pdf"});
   EXPECT_EQ(std::filesystem::status(temp.Path("page.pdf")).permissions(), std::filesystem::perms(0640));
+}
+
+// A job whose file cannot put the chosen one back tells where the old one is kept, for its
+// refusal; the next job, failing for a reason of its own, tells nothing of it.
+TEST_F(ScenePrintTest, AnOldFileThatCannotBePutBackIsToldWithItsJobOnly) {
+  temp.Write("page.pdf", "the pages printed before");
+  const auto job = [&](OSErr failure) {
+    PortPrOpen();
+    GrafPtr port = PortPrOpenDoc(PrintJob::Record());
+    ASSERT_NE(port, nullptr);
+    PortPrOpenPage(port);
+    PortPrClosePage(port);
+    if (failure != noErr) PortPrSetError(failure);
+    PortPrCloseDoc(port);
+  };
+  {
+    const vltest::RenameSteps readOnly(vltest::RenameSteps::PutBackRefused("page.pdf"));
+    job(noErr);
+  }
+  EXPECT_NE(PortPrError(), noErr);
+  ASSERT_EQ(PortPrNotPutBack().size(), 1u);
+  EXPECT_EQ(PortPrNotPutBack()[0].name, "page.pdf");
+  EXPECT_EQ(vltest::TempFolder::Read(temp.Path(PortPrNotPutBack()[0].keptAs)), "the pages printed before");
+  job(ioErr);
+  EXPECT_EQ(PortPrError(), ioErr);
+  EXPECT_TRUE(PortPrNotPutBack().empty());
 }
 
 // A window wider than tall on a tall page fills the page's width and is centred up and down;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "Drawing.h"
@@ -109,7 +110,8 @@ i16 EntityFitsVersion(const EntityHeader* header, const EntityData* data, Drawin
 }
 
 i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i16 negativeZero, i16 precision,
-                i16 zOption, u8 r12Variables) {
+                i16 zOption, u8 r12Variables, vlfiles::Replacement::NotPutBackList* notPutBack) {
+  if (notPutBack) notPutBack->clear();
   ReportProgress(drawing, 0);
   ToolkitContext& toolkit = *gToolkitContext;
   toolkit.fileError = noErr;
@@ -163,7 +165,7 @@ i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i1
                  : WriteDxfFileR13(drawing, context, &records.work, negativeZero, precision, zOption, &finished);
     if (!finished) FreeWriteContext(context);
     return result ? noErr : ioErr;
-  });
+  }, std::nullopt, notPutBack);
   ReportProgress(drawing, 100);
   // What the file system gave (no permission in the folder, a full disk) is kept for the caller's
   // alert; a writer's own failure comes back as ioErr.

@@ -6,6 +6,7 @@
 // the progress report.
 #pragma once
 
+#include "SaveTarget.h"
 #include "ToolkitTypes.h"
 
 namespace toolkit {
@@ -30,9 +31,10 @@ struct SaveWork {
 // or version, a precision outside 0 to 16, all refused with nothing written; or the file cannot
 // be made), the writer's, or kErrOutputWriteFailed (the file could not be written whole or put in
 // place). The context's fileError keeps the file system's error of a file that could not be made,
-// written or put in place (0 otherwise).
+// written or put in place (0 otherwise); *notPutBack (when given) what a replacement that could
+// not be completed could not put back (vlfiles::ReplaceFile), for this save's refusal to tell.
 i16 SaveDrawing(Drawing* drawing, const char* path, u8 fileKind, i16 version, i16 negativeZero, i16 precision,
-                i16 zOption, u8 r12Variables);
+                i16 zOption, u8 r12Variables, vlfiles::Replacement::NotPutBackList* notPutBack = nullptr);
 // Told of every file a save completed (its path, file kind and version), before SaveDrawing
 // returns 1: the tests keep what is written to have it read by other programs. None is set
 // unless one is asked for; null stops it. Process-wide, like the toolkit.
