@@ -1,5 +1,7 @@
 #include "BlockPool.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -41,7 +43,12 @@ static_assert(kTable.bytes[1] == BlockPool::kSmallestPooled && kTable.bytes[16] 
 }  // namespace
 
 BlockPool::~BlockPool() {
-  for (void* slab : slabs_) std::free(slab);
+  for (void* slab : slabs_) {
+    if (mapped_)
+      munmap(slab, kSlabBytes);
+    else
+      std::free(slab);
+  }
 }
 
 int BlockPool::ClassOf(std::size_t bytes) {
@@ -65,8 +72,14 @@ bool BlockPool::Refill(int sizeClass) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  void* slab = std::aligned_alloc(16, kSlabBytes);
-  if (!slab) return false;
+  void* slab = nullptr;
+  if (mapped_) {
+    slab = mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (slab == MAP_FAILED) return false;
+  } else {
+    slab = std::aligned_alloc(16, kSlabBytes);
+    if (!slab) return false;
+  }
   slabs_.push_back(slab);
   blocks += kSlabBytes / size;
   // Pushed from the end, so that the slab's blocks are taken in address order.

@@ -8,7 +8,9 @@
 // are taken again, most recent first, except that a long run given back mostly in rising order
 // is taken again in that order (a model freed and the next one read: walked in the order made,
 // its blocks would otherwise lie backwards in memory, which the processor's prefetching follows
-// less well); slabs are kept for the pool's life. Blocks are
+// less well); slabs are kept for the pool's life, and a pool made with mapped slabs takes each
+// from the system on its own and gives it back when the pool goes, so that the memory of a
+// pool that held much for a while returns to the system. Blocks are
 // 16-byte aligned. The lists are kept apart from the blocks, so that taking one reads no memory
 // of a block that has gone cold.
 #pragma once
@@ -25,6 +27,8 @@ class BlockPool {
   static constexpr std::size_t kSlabBytes = 64 * 1024;
 
   BlockPool() = default;
+  // Slabs mapped from the system one by one (mappedSlabs) or taken from the allocator.
+  explicit BlockPool(bool mappedSlabs) : mapped_(mappedSlabs) {}
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
   ~BlockPool();
@@ -59,6 +63,7 @@ class BlockPool {
   Run runs_[kClasses];
   std::size_t blocks_[kClasses] = {};  // cut from slabs, by class
   std::vector<void*> slabs_;
+  bool mapped_ = false;
 };
 
 }  // namespace vlcore

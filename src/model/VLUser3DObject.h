@@ -282,6 +282,11 @@ class VLUser3DObject : public VL3DObject {
   // Before drawing: takes the projection of the view drawing (gDrawingView) and, when the object
   // was edited, marks every projection kept aside stale. Each Draw calls it first.
   void UseDrawingProjection();
+  // A view's projection while another's is in the fields: its fields, and of the view cache only
+  // what the view's next draw from it or pick reads, by the counts (not the capacities), in a
+  // block of the view's own memory (ProjectionStore.h). Opaque outside
+  // VLUser3DObjectProjections.cpp.
+  struct AsideProjection;
   // The view it is drawn in changed: sets kChangedView and needsRedraw when the object is visible.
   void MarkViewChanged();
   // Calls each on the object and on every object drawn as a part of it (openings, a group's
@@ -751,6 +756,9 @@ class VLUser3DObject : public VL3DObject {
   Handle litPatches = nullptr;
   UInt8 membersKeepSettings = 0;
   UInt32 projectionView = 0;  // the view whose projection the fields hold (0: none)
+  // The view points in the cache are another view's (the fields' projection was taken back from
+  // aside, where view points are not kept): a scrolled draw projects afresh.
+  UInt8 viewPointsStale = 0;
 
  protected:
   // TrimWith's cut, once the plane is known to cross the object.
@@ -774,20 +782,18 @@ class VLUser3DObject : public VL3DObject {
   template <class FaceAt>
   void PlanesOf(int faceTotal, FaceAt faceAt, bool* spanned);
 
-  // A view's projection while another's is in the fields.
-  struct AsideProjection {
-    UInt32 view = 0;
-    Handle viewStorage = nullptr;
-    Rect screenBounds{};
-    UInt8 projectedVisible = 0;
-    UInt8 clippedEdges = 0;
-    UInt8 needsRedraw = 0;
-    UInt8 changed = 0;
-  };
   // Releases every projection kept aside.
   void DropAsideProjections();
   // Every projection kept aside projects again when its view next draws.
   void MarkAsideProjectionsStale();
-  // Null while no view's projection waits aside (a document shown in one window).
-  std::unique_ptr<std::vector<AsideProjection>> asideProjections;
+  // Puts the projection in the fields aside under its view (kept with changedFlags). The array
+  // pointers must be set.
+  void KeepProjectionAside(UInt8 changedFlags);
+  // Takes view's projection out of those aside into the fields; false when none is aside or
+  // what it kept no longer fits the store (the fields then hold a view never drawn). The array
+  // pointers must be set; they are again after.
+  bool RestoreAsideProjection(UInt32 view);
+  // The first of the projections kept aside, each naming the next; null while no view's waits
+  // aside (a document shown in one window).
+  AsideProjection* asideProjections = nullptr;
 };

@@ -161,12 +161,14 @@ void VLUser3DObject::Draw(VLViewTransform* view, Rect* updateRect) {
     // A stopped job leaves this object, and those after it, undrawn and still changed.
     if (!gTrackingDrawing && !CountOnProgress()) return;
     if (!gDirectDrawing) PrefetchFaces(*this);
-    if (gViewScrolled && projectedVisible) {
+    if (gViewScrolled && projectedVisible && !viewPointsStale) {
       view->ProjectPoints(vertexCount, screenPoints, viewPoints);
     } else {
-      // Also after a scroll when the object lay outside the view: scrolling may bring it in.
+      // Also after a scroll when the object lay outside the view (scrolling may bring it in) or
+      // when its view points are another view's.
       projectedVisible = view->ProjectPolygon(vertices, vertexCount, screenPoints, &clippedEdges, viewPoints,
                                               gTrackingDrawing ? 0 : 1);
+      viewPointsStale = 0;
     }
     if (projectedVisible) {
       if (openings) {

@@ -1,59 +1,148 @@
 // The projections of several views of one object: the one in the fields and those kept aside.
+//
+// Only the fields' projection has a view cache laid out for the store's capacities; it is the
+// object's one cache, whichever view holds the fields. A projection put aside keeps of it what a
+// draw from it (DrawCachedEdges, CalcScreenBounds) or a pick reads before its view projects
+// again: the pane positions of the screen points by the object's count of vertices, and the
+// clipped edge segments with the per-vertex and per-edge flags only when edges were clipped (a
+// group's box keeps its flags always: its selection draws by them). Nothing reads the depth of
+// a screen point before its view projects again, so it is not kept; view points are work
+// copies of a projection and the marked-edge arrays are projected afresh by every draw of
+// outlines: neither is kept either. A projection kept for every object of a large document in
+// every extra window is then some 150 bytes an object, in the view's own pool, which goes back
+// to the system once the view has taken its projections back or has gone.
 #include <algorithm>
+#include <cstring>
 
 #include "Memory.h"
+#include "ProjectionStore.h"
 #include "VLUser3DObject.h"
 #include "ViewDrawingFlags.h"
 
+struct VLUser3DObject::AsideProjection {
+  AsideProjection* next;
+  UInt32 view;
+  Rect screenBounds;
+  UInt8 projectedVisible;
+  UInt8 clippedEdges;
+  UInt8 needsRedraw;
+  UInt8 changed;
+  SInt16 points;  // pane positions of screen points kept (0: nothing of the cache)
+  SInt16 edges;   // edge segments and visible flags kept, with an unclipped flag a point
+  // Then: points pane positions (x, y), edges segments, points unclipped flags, edges visible
+  // flags.
+};
+
+namespace {
+
+using Aside = VLUser3DObject::AsideProjection;
+
+constexpr std::size_t RoundedTo8(std::size_t bytes) { return (bytes + 7) & ~std::size_t(7); }
+
+struct AsideLayout {
+  std::size_t points, segments, unclipped, visible, total;
+};
+
+// A screen point's pane position, what draws and picks from a kept projection read of it.
+struct PanePosition {
+  double x, y;
+};
+
+AsideLayout LayoutAside(SInt16 points, SInt16 edges) {
+  AsideLayout layout{};
+  layout.points = RoundedTo8(sizeof(Aside));
+  layout.segments = layout.points + std::size_t(points) * sizeof(PanePosition);
+  layout.unclipped = layout.segments + std::size_t(edges) * sizeof(EdgeSegment);
+  layout.visible = layout.unclipped + (edges > 0 ? std::size_t(points) : 0);
+  layout.total = RoundedTo8(layout.visible + std::size_t(edges));
+  return layout;
+}
+
+std::size_t AsideBytes(const Aside& aside) { return LayoutAside(aside.points, aside.edges).total; }
+
+char* AsideData(Aside* aside) { return reinterpret_cast<char*>(aside); }
+
+void ReleaseAside(Aside* aside) { vlmodel::GiveProjectionBlock(aside->view, aside, AsideBytes(*aside)); }
+
+}  // namespace
+
+void VLUser3DObject::KeepProjectionAside(UInt8 changedFlags) {
+  const bool cached = viewStorage && screenPoints;
+  const SInt16 points = cached ? std::min(std::max(vertexCount, screenPointCount), vertexCapacity) : SInt16(0);
+  const bool flagged = cached && (clippedEdges || typeCode == kObjectTypeGroup);
+  const SInt16 edgeTotal = flagged ? std::min(edgeCount, edgeCapacity) : SInt16(0);
+  const AsideLayout layout = LayoutAside(points, edgeTotal);
+  // Without memory to keep it the view simply projects again when it next draws.
+  auto* aside = static_cast<Aside*>(vlmodel::TakeProjectionBlock(projectionView, layout.total));
+  if (!aside) return;
+  *aside = Aside{asideProjections, projectionView, screenBounds, projectedVisible, clippedEdges,
+                 needsRedraw,      changedFlags,   points,       edgeTotal};
+  char* data = AsideData(aside);
+  auto* positions = reinterpret_cast<PanePosition*>(data + layout.points);
+  for (SInt16 i = 0; i < points; ++i) positions[i] = PanePosition{screenPoints[i].x, screenPoints[i].y};
+  if (edgeTotal > 0) {
+    std::memcpy(data + layout.segments, edgeSegments, std::size_t(edgeTotal) * sizeof(EdgeSegment));
+    std::memcpy(data + layout.unclipped, vertexUnclipped, std::size_t(points));
+    std::memcpy(data + layout.visible, edgeVisible, std::size_t(edgeTotal));
+  }
+  asideProjections = aside;
+}
+
+bool VLUser3DObject::RestoreAsideProjection(UInt32 view) {
+  Aside** link = &asideProjections;
+  while (*link && (*link)->view != view) link = &(*link)->next;
+  Aside* aside = *link;
+  if (!aside) return false;
+  *link = aside->next;
+  // What was kept by the counts of an earlier store must fit the present one's capacities.
+  const bool fits = aside->points <= vertexCapacity && aside->edges <= edgeCapacity && (aside->points == 0 || storage);
+  if (fits && aside->points > 0 && !viewStorage) {
+    viewStorage =
+        PortAllocHandle(LayoutGeometryStore(vertexCapacity, screenPointCapacity, edgeCapacity, faceCapacity).viewTotal);
+    SetArrayPointers();
+  }
+  const bool restored = fits && (aside->points == 0 || screenPoints);
+  if (restored) {
+    screenBounds = aside->screenBounds;
+    projectedVisible = aside->projectedVisible;
+    clippedEdges = aside->clippedEdges;
+    needsRedraw = aside->needsRedraw;
+    changed = aside->changed;
+    const AsideLayout layout = LayoutAside(aside->points, aside->edges);
+    const char* data = AsideData(aside);
+    const auto* positions = reinterpret_cast<const PanePosition*>(data + layout.points);
+    for (SInt16 i = 0; i < aside->points; ++i) screenPoints[i] = Vector3d{positions[i].x, positions[i].y, 0.0};
+    if (aside->edges > 0) {
+      std::memcpy(edgeSegments, data + layout.segments, std::size_t(aside->edges) * sizeof(EdgeSegment));
+      std::memcpy(vertexUnclipped, data + layout.unclipped, std::size_t(aside->points));
+      std::memcpy(edgeVisible, data + layout.visible, std::size_t(aside->edges));
+    }
+  }
+  ReleaseAside(aside);
+  return restored;
+}
+
 void VLUser3DObject::UseProjection(UInt32 view) {
   if (projectionView == view) return;
-  AsideProjection present{projectionView, viewStorage, screenBounds, projectedVisible, clippedEdges, needsRedraw,
-                          changed};
+  UInt8 presentChanged = changed;
   if (changed & kChangedEdited) {
     // Every projection is stale; once those aside are marked, the edit asks no more than the
     // present view's own projecting again.
     MarkAsideProjectionsStale();
-    present.changed = kChangedView;
+    presentChanged = kChangedView;
   }
-  // A view with nothing aside starts as never drawn.
-  AsideProjection next{view, nullptr, Rect{0, 0, 0, 0}, 0, 0, 1, kChangedView};
-  bool found = false;
-  if (asideProjections) {
-    auto& aside = *asideProjections;
-    const auto it = std::find_if(aside.begin(), aside.end(), [view](const AsideProjection& a) { return a.view == view; });
-    if (it != aside.end()) {
-      next = *it;
-      aside.erase(it);
-      found = true;
-    }
-  }
-  if (present.view != 0) {
-    if (!asideProjections) asideProjections = std::make_unique<std::vector<AsideProjection>>();
-    asideProjections->push_back(present);
-  } else if (!found) {
-    // Nobody's projection: its block is projected into afresh.
-    next.viewStorage = present.viewStorage;
-  } else {
-    PortFreeHandle(present.viewStorage);
-  }
-  // A projection made before the store grew is laid out for the old capacities.
-  if (next.viewStorage &&
-      PortHandleSize(next.viewStorage) <
-          LayoutGeometryStore(vertexCapacity, screenPointCapacity, edgeCapacity, faceCapacity).viewTotal) {
-    PortFreeHandle(next.viewStorage);
-    next.viewStorage = nullptr;
-    next.changed = kChangedView;
-    next.needsRedraw = 1;
-  }
-  if (asideProjections && asideProjections->empty()) asideProjections.reset();
-  projectionView = view;
-  viewStorage = next.viewStorage;
-  screenBounds = next.screenBounds;
-  projectedVisible = next.projectedVisible;
-  clippedEdges = next.clippedEdges;
-  needsRedraw = next.needsRedraw;
-  changed = next.changed;
   SetArrayPointers();
+  // View 0's projection is nobody's: the cache is simply projected into afresh.
+  if (projectionView != 0) KeepProjectionAside(presentChanged);
+  projectionView = view;
+  viewPointsStale = 1;
+  if (RestoreAsideProjection(view)) return;
+  // A view with nothing aside starts as never drawn.
+  screenBounds = Rect{0, 0, 0, 0};
+  projectedVisible = 0;
+  clippedEdges = 0;
+  needsRedraw = 1;
+  changed = kChangedView;
 }
 
 void VLUser3DObject::UseDrawingProjection() {
@@ -62,30 +151,28 @@ void VLUser3DObject::UseDrawingProjection() {
 }
 
 void VLUser3DObject::ForgetProjection(UInt32 view) {
-  if (!asideProjections) return;
-  auto& aside = *asideProjections;
-  for (auto it = aside.begin(); it != aside.end(); ++it)
-    if (it->view == view) {
-      PortFreeHandle(it->viewStorage);
-      aside.erase(it);
+  for (Aside** link = &asideProjections; *link; link = &(*link)->next)
+    if ((*link)->view == view) {
+      Aside* aside = *link;
+      *link = aside->next;
+      ReleaseAside(aside);
       break;
     }
-  if (aside.empty()) asideProjections.reset();
 }
 
 void VLUser3DObject::MarkAsideProjectionsStale() {
   // Kept, not released: until its view draws again, it is what that view shows and picks by.
-  if (!asideProjections) return;
-  for (AsideProjection& a : *asideProjections) {
-    a.changed |= kChangedView;
-    a.needsRedraw = 1;
+  for (Aside* a = asideProjections; a; a = a->next) {
+    a->changed |= kChangedView;
+    a->needsRedraw = 1;
   }
 }
 
 void VLUser3DObject::DropAsideProjections() {
-  if (!asideProjections) return;
-  for (AsideProjection& a : *asideProjections) PortFreeHandle(a.viewStorage);
-  asideProjections.reset();
+  while (Aside* aside = asideProjections) {
+    asideProjections = aside->next;
+    ReleaseAside(aside);
+  }
 }
 
 void VLUser3DObject::MarkViewChanged() {

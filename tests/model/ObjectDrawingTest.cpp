@@ -4,6 +4,7 @@
 // at pane point (200 + 20 x, 150 + 20 y).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "DrawingTestSupport.h"
 #include "Events.h"
 #include "ModelTestSupport.h"
+#include "ProjectionStore.h"
 #include "Resources.h"
 #include "Screen.h"
 #include "Ticks.h"
+#include "ViewDrawingFlags.h"
 #include "ViewTestSupport.h"
 
 namespace {
@@ -243,6 +246,105 @@ TEST(ObjectDrawing, AScrollBringsAnObjectThatWasOutOfViewIntoIt) {
   box->Draw(&view, nullptr);
   EXPECT_EQ(box->projectedVisible, 1);
   EXPECT_GT(world.CountOf(kBlack), 50);
+}
+
+// ---- Projections of two views ----
+
+// The view numbers gDrawingView names while a test draws, 0 again after.
+struct DrawingView {
+  explicit DrawingView(UInt32 view) { gDrawingView = view; }
+  ~DrawingView() { gDrawingView = 0; }
+  DrawingView(const DrawingView&) = delete;
+  DrawingView& operator=(const DrawingView&) = delete;
+};
+
+TEST(ObjectDrawing, AProjectionKeptAsideForAnotherViewDrawsAndPicksAsItDidAndIsGivenBack) {
+  modeltest::ShownPhase phase;
+  DrawingPass pass;
+  CurrentWorld world(400, 300);
+  // A box seen whole, and one reaching past the eye whose edges are clipped.
+  for (const double top : {3.0, 4.9}) {
+    VLViewTransform first = PlanFromAbove(true);
+    VLViewTransform second = PlanFromAbove(true);
+    PlaceCamera(&second, {4, 3, 9}, {0, 0, 0}, {0, 0, 1}, true);
+    ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, top}));
+    const auto drawIn = [&](UInt32 number, VLViewTransform* view) {
+      DrawingView drawing(number);
+      Erase(world);
+      box->Draw(view, nullptr);
+    };
+    drawIn(1, &first);
+    const std::vector<UInt32> firstPixels = Pixels(world, 400, 300);
+    const Rect firstBounds = box->screenBounds;
+    const UInt8 clipped = box->clippedEdges;
+    box->SetArrayPointers();
+    std::vector<std::pair<double, double>> firstPoints;
+    for (SInt16 v = 0; v < box->vertexCount; ++v)
+      firstPoints.emplace_back(box->screenPoints[v].x, box->screenPoints[v].y);
+    drawIn(2, &second);
+    EXPECT_NE(box->screenBounds, firstBounds) << top;
+    // The first view's is aside, in less than a view cache of the box's capacities.
+    EXPECT_GT(vlmodel::ProjectionBlockBytes(), 0u) << top;
+    EXPECT_LT(vlmodel::ProjectionBlockBytes(),
+              std::size_t(LayoutGeometryStore(box->vertexCapacity, box->screenPointCapacity, box->edgeCapacity,
+                                              box->faceCapacity)
+                              .viewTotal))
+        << top;
+
+    // Taken back: drawn from what was kept, without projecting, line for line.
+    first.projectionCalls = 0;
+    drawIn(1, &first);
+    EXPECT_EQ(first.projectionCalls, 0u) << top;
+    EXPECT_EQ(Pixels(world, 400, 300), firstPixels) << top;
+    EXPECT_EQ(box->screenBounds, firstBounds) << top;
+    EXPECT_EQ(box->clippedEdges, clipped) << top;
+    box->SetArrayPointers();
+    for (SInt16 v = 0; v < box->vertexCount; ++v) {
+      EXPECT_EQ(box->screenPoints[v].x, firstPoints[std::size_t(v)].first) << top << " vertex " << v;
+      EXPECT_EQ(box->screenPoints[v].y, firstPoints[std::size_t(v)].second) << top << " vertex " << v;
+    }
+    // A pick at a vertex of the view's own projection finds its handle.
+    const SInt16 corner = clipped ? 0 : 5;
+    const Point at{SInt16(std::lround(firstPoints[std::size_t(corner)].second)),
+                   SInt16(std::lround(firstPoints[std::size_t(corner)].first))};
+    EXPECT_EQ(box->FindVertexHandle(nullptr, at, false), corner) << top;
+
+    // The second view's waits aside; once it is forgotten nothing is kept and its memory is gone.
+    EXPECT_GT(vlmodel::ProjectionBlockBytes(), 0u) << top;
+    box->ForgetProjection(2);
+    EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u) << top;
+    EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u) << top;
+  }
+}
+
+TEST(ObjectDrawing, AScrollAfterTheViewTookItsProjectionBackProjectsAfresh) {
+  modeltest::ShownPhase phase;
+  DrawingPass pass;
+  CurrentWorld world(400, 300);
+  VLViewTransform first = PlanFromAbove(false);
+  VLViewTransform second = PlanFromAbove(false);
+  PlaceCamera(&second, {4, 3, 9}, {0, 0, 0}, {0, 0, 1}, false);
+  ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
+  {
+    DrawingView drawing(1);
+    box->Draw(&first, nullptr);
+  }
+  {
+    DrawingView drawing(2);
+    box->Draw(&second, nullptr);
+  }
+  // The view points in the cache are the second view's: the first view's scroll cannot remap them.
+  Rect zoom{0, 0, 300, 400};
+  ASSERT_TRUE(first.ZoomToRect(&zoom));
+  first.ScrollSubWindow(10, 0);
+  {
+    DrawingView drawing(1);
+    gViewScrolled = 1;
+    box->Draw(&first, nullptr);
+    gViewScrolled = 0;
+  }
+  EXPECT_EQ(box->screenBounds, (Rect{128, 148, 173, 233}));
+  box->ForgetProjection(2);
 }
 
 // ---- Pane rectangles ----

@@ -19,6 +19,7 @@
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
 #include "Printing.h"
+#include "ProjectionStore.h"
 #include "QuickDraw.h"
 #include "Selection.h"
 #include "VLDocument.h"
@@ -66,6 +67,15 @@ struct ViewOutputs {
 
 class WindowInFront : public PaneDocumentFixture {
  protected:
+  // A new view window of the document, in front, showing the plan: its pane.
+  VLViewPane* SecondWindowInPlan() {
+    document->DoCommand(8000);  // Windows: New View Window
+    Pump();
+    VLViewPane* second = gCurrentViewPane;
+    document->DoCommand(6000);  // Views: Plan, in the new window
+    Pump();
+    return second;
+  }
   ViewOutputs Outputs() {
     ViewOutputs out;
     VLDocumentViews* views = document->GetViews();
@@ -86,12 +96,8 @@ TEST_F(WindowInFront, ASecondViewWindowGivesItsOwnViewsPicturesAndPrintedPage) {
   document->DoCommand(6004);  // Views: Axonometric
   Pump();
   const ViewOutputs axonometric = Outputs();
-  document->DoCommand(8000);  // Windows: New View Window
-  Pump();
-  VLViewPane* second = gCurrentViewPane;
+  VLViewPane* second = SecondWindowInPlan();
   ASSERT_NE(second, pane);
-  document->DoCommand(6000);  // Views: Plan, in the new window
-  Pump();
   const ViewOutputs fromSecond = Outputs();
   EXPECT_EQ(fromSecond.width, second->GetWidth());
   EXPECT_EQ(fromSecond.height, second->GetHeight());
@@ -109,6 +115,24 @@ TEST_F(WindowInFront, ASecondViewWindowGivesItsOwnViewsPicturesAndPrintedPage) {
   EXPECT_TRUE(fromSecond.scaled == plan.scaled) << "the picture at a scale";
   EXPECT_TRUE(fromSecond.page == plan.page) << "the printed page";
   EXPECT_FALSE(fromSecond.page == axonometric.page) << "the printed page";
+}
+
+TEST_F(WindowInFront, WhatASecondViewWindowKeptIsGivenBackWhenItCloses) {
+  for (int i = 0; i < 20; ++i)
+    AppendBox(document->GetObjectList(), Vector3d{6.0 * i, 0, 0}, Vector3d{6.0 * i + 4, 2, 3});
+  document->DoCommand(6004);  // Views: Axonometric
+  Pump();
+  const std::string before = PictureBytes(document->GetViews()->MakeViewPicture());
+  VLViewPane* second = SecondWindowInPlan();
+  ASSERT_NE(second, pane);
+  // The document's window's projections wait aside.
+  EXPECT_GT(vlmodel::ProjectionBlockBytes(), 0u);
+  second->GetWindow()->Close(false);
+  Pump();
+  ASSERT_EQ(gCurrentViewPane, pane);
+  EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u);
+  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u);
+  EXPECT_TRUE(PictureBytes(document->GetViews()->MakeViewPicture()) == before);
 }
 
 TEST_F(WindowInFront, PrintingADocumentBehindLeavesTheFrontDocumentPublished) {

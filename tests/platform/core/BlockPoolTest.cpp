@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
 #include <set>
 #include <vector>
+
+#include <unistd.h>
 
 #include "BlockPool.h"
 
@@ -63,31 +66,60 @@ TEST(BlockPool, RequestsFallIntoTheSmallestClassThatHoldsThem) {
 }
 
 TEST(BlockPool, BlocksAreDistinctAlignedAndWholeAcrossSlabs) {
-  BlockPool pool;
-  for (int sizeClass : {1, 16, 36, BlockPool::kClasses}) {
-    const std::size_t size = BlockPool::ClassBytes(sizeClass);
-    const std::size_t count = 40 * BlockPool::kSlabBytes / size + 1;  // forty-one slabs
-    std::vector<char*> blocks;
-    for (std::size_t i = 0; i < count; ++i) {
-      auto* block = static_cast<char*>(pool.Take(sizeClass));
-      ASSERT_NE(block, nullptr);
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
-      std::memset(block, int(i & 0x7F), size);  // the sanitizer checks every byte is the pool's
-      blocks.push_back(block);
-    }
-    // No block overlaps another: each still holds its own fill.
-    for (std::size_t i = 0; i < count; ++i) {
-      EXPECT_EQ(blocks[i][0], char(i & 0x7F));
-      EXPECT_EQ(blocks[i][size - 1], char(i & 0x7F));
-    }
-    EXPECT_EQ(std::set<char*>(blocks.begin(), blocks.end()).size(), count);
+  for (bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped ? "mapped slabs" : "allocated slabs");
+    BlockPool pool(mapped);
+    for (int sizeClass : {1, 16, 36, BlockPool::kClasses}) {
+      const std::size_t size = BlockPool::ClassBytes(sizeClass);
+      const std::size_t count = 40 * BlockPool::kSlabBytes / size + 1;  // forty-one slabs
+      std::vector<char*> blocks;
+      for (std::size_t i = 0; i < count; ++i) {
+        auto* block = static_cast<char*>(pool.Take(sizeClass));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
+        std::memset(block, int(i & 0x7F), size);  // the sanitizer checks every byte is the pool's
+        blocks.push_back(block);
+      }
+      // No block overlaps another: each still holds its own fill.
+      for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(blocks[i][0], char(i & 0x7F));
+        EXPECT_EQ(blocks[i][size - 1], char(i & 0x7F));
+      }
+      EXPECT_EQ(std::set<char*>(blocks.begin(), blocks.end()).size(), count);
 
-    // Given back, the blocks are taken again before a new slab is cut.
-    for (char* block : blocks) pool.Give(block, sizeClass);
-    std::set<char*> again;
-    for (std::size_t i = 0; i < count; ++i) again.insert(static_cast<char*>(pool.Take(sizeClass)));
-    EXPECT_EQ(again, std::set<char*>(blocks.begin(), blocks.end()));
+      // Given back, the blocks are taken again before a new slab is cut.
+      for (char* block : blocks) pool.Give(block, sizeClass);
+      std::set<char*> again;
+      for (std::size_t i = 0; i < count; ++i) again.insert(static_cast<char*>(pool.Take(sizeClass)));
+      EXPECT_EQ(again, std::set<char*>(blocks.begin(), blocks.end()));
+    }
   }
+}
+
+namespace {
+
+// The resident memory of the process, in bytes.
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace
+
+TEST(BlockPool, APoolOfMappedSlabsGivesItsMemoryBackToTheSystemWhenItGoes) {
+  constexpr long kBytes = 64L << 20;
+  const long before = ResidentBytes();
+  {
+    BlockPool pool(true);
+    for (long taken = 0; taken < kBytes; taken += long(BlockPool::ClassBytes(20)))
+      std::memset(pool.Take(20), 1, BlockPool::ClassBytes(20));
+    EXPECT_GT(ResidentBytes() - before, kBytes / 2);
+  }
+  EXPECT_LT(ResidentBytes() - before, kBytes / 4);
 }
 
 TEST(BlockPool, FreeBytesCountTheBlocksWaitingToBeTakenAgain) {
