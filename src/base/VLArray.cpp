@@ -51,6 +51,19 @@ void VLArray::Remove(const void* item) {
   if (index > 0) DeleteItem(index);
 }
 
+void VLArray::RemovePointersIf(const std::function<bool(const void*)>& doomed) {
+  if (itemSize != kPointerSize || lockChanges || numItems == 0) return;
+  long kept = 0;
+  for (long i = 1; i <= numItems; ++i) {
+    void* p = nullptr;
+    std::memcpy(&p, ItemAddress(i), sizeof p);
+    if (doomed(p)) continue;
+    ++kept;
+    if (kept != i) std::memcpy(ItemAddress(kept), &p, sizeof p);
+  }
+  numItems = kept;
+}
+
 void* VLArray::PointerAt(long index) const {
   void* p = nullptr;
   GetItem(&p, index);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <new>
 
 #include "CArray.h"
@@ -27,6 +28,10 @@ class VLArray : public CArray {
   // Deletes the first item equal to the given pointer; nothing when there is none (or when the
   // items are not pointers).
   void Remove(const void* item);
+  // Deletes every pointer item for which doomed answers true, keeping the others in order, in one
+  // pass (Remove of each would move the items after it every time). Broadcasts nothing; nothing
+  // when the items are not pointers.
+  void RemovePointersIf(const std::function<bool(const void*)>& doomed);
 
   // Pointer items, for arrays of kPointerSize.
   void* PointerAt(long index) const;

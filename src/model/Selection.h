@@ -6,6 +6,8 @@
 // that each hears the other's notices (ObjectInfoRecord.h).
 #pragma once
 
+#include <vector>
+
 #include "CCollaborator.h"
 #include "VLArray.h"
 
@@ -30,3 +32,11 @@ class ObjectInfoPalette {
 
 // The open object info palette; null while it is closed. The palette sets and clears it.
 extern ObjectInfoPalette* gObjectInfoBox;
+
+class VLUser3DObject;
+
+// Deselects each object in turn (its own Deselect, openings and palette links included) and takes
+// them out of the selection together, in one pass over the list: a selection of many objects
+// swapped for as many others (a duplicate, its undo) is then linear in their number. The palette
+// then hears what remains as Deselect of the last of them would tell it.
+void DeselectEach(const std::vector<VLUser3DObject*>& objects);

@@ -82,6 +82,40 @@ void VLUser3DObject::Deselect() {
   }
 }
 
+void DeselectEach(const std::vector<VLUser3DObject*>& objects) {
+  VLArray* list = gCurrentSelection;
+  VLUser3DObject* last = nullptr;
+  bool lastHadOpening = false;
+  long deselected = 0;
+  {
+    // Without a list each Deselect leaves the list and the palette's remainder alone.
+    struct Detached {
+      VLArray* list;
+      ~Detached() { gCurrentSelection = list; }
+    } detached{list};
+    gCurrentSelection = nullptr;
+    for (VLUser3DObject* object : objects) {
+      if (!object || !object->selected) continue;
+      lastHadOpening = object->currentOpening != -1;
+      object->Deselect();
+      last = object;
+      ++deselected;
+    }
+  }
+  if (!list || !last) return;
+  list->RemovePointersIf([](const void* item) { return !static_cast<const VLUser3DObject*>(item)->selected; });
+  if (lastHadOpening || !gObjectInfoBox) return;
+  const long remaining = list->GetNumItems();
+  if (remaining == 0) {
+    // One by one, the last would have been linked when it remained alone.
+    if (deselected > 1) last->ConnectInfoBox();
+    last->NotifyDependents(kInfoDeselected, nullptr);
+    last->DisconnectInfoBox();
+  } else if (remaining == 1) {
+    SelectedAt(1)->ConnectInfoBox();
+  }
+}
+
 void VLUser3DObject::ForceDeselect() {
   if (!selected) return;
   selected = 0;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ModelTestSupport.h"
+#include "Selection.h"
 
 namespace {
 
@@ -68,6 +70,52 @@ TEST(Selection, ThePaletteFollowsTheSingleSelectedObject) {
   EXPECT_FALSE(b->HasProvider(&palette));
   EXPECT_TRUE(selection.Objects().empty());
   for (const ObjectPtr* o : {&a, &b, &c}) EXPECT_FALSE((*o)->selected);
+}
+
+TEST(Selection, DeselectingSeveralTogetherLeavesWhatDeselectingEachInTurnLeaves) {
+  ShownPhase phase;
+  // Of four selected blocks (by index), those deselected.
+  const std::vector<std::vector<int>> cases = {{0, 2}, {3}, {0, 1, 2}, {3, 2, 1, 0}, {}};
+  for (const std::vector<int>& which : cases) {
+    struct Outcome {
+      std::vector<int> listed;
+      std::vector<long> reasons;
+      int linked = -1;
+      int multiple = 0;
+    };
+    const auto run = [&which](bool together) {
+      SelectionList selection;
+      PaletteStandIn palette;
+      std::vector<ObjectPtr> boxes;
+      for (int i = 0; i < 4; ++i) boxes.push_back(Box(2.0 * i));
+      for (const ObjectPtr& box : boxes) box->Select();
+      palette.heard.clear();
+      std::vector<VLUser3DObject*> chosen;
+      for (int i : which) chosen.push_back(boxes[std::size_t(i)].get());
+      if (together) {
+        DeselectEach(chosen);
+      } else {
+        for (VLUser3DObject* object : chosen) object->Deselect();
+      }
+      Outcome out;
+      for (VLUser3DObject* object : selection.Objects())
+        for (int i = 0; i < 4; ++i)
+          if (boxes[std::size_t(i)].get() == object) out.listed.push_back(i);
+      for (int i = 0; i < 4; ++i) {
+        const bool listed = std::find(out.listed.begin(), out.listed.end(), i) != out.listed.end();
+        EXPECT_EQ(boxes[std::size_t(i)]->selected != 0, listed) << i;
+        if (palette.LinkedWith(boxes[std::size_t(i)].get())) out.linked = i;
+      }
+      out.reasons = Reasons(palette);
+      out.multiple = palette.multipleSelections;
+      return out;
+    };
+    const Outcome each = run(false), together = run(true);
+    EXPECT_EQ(together.listed, each.listed) << which.size();
+    EXPECT_EQ(together.reasons, each.reasons) << which.size();
+    EXPECT_EQ(together.linked, each.linked) << which.size();
+    EXPECT_EQ(together.multiple, each.multiple) << which.size();
+  }
 }
 
 TEST(Selection, ObjectsThatCannotBeSelectedStayOut) {

@@ -1,10 +1,13 @@
 #include "tasks/CDupTask.h"
 
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 #include "CDuplicator.h"
 #include "DETException.h"
 #include "ObjectList.h"
+#include "Selection.h"
 #include "Unwinding.h"
 #include "VLArray.h"
 #include "VLDocument.h"
@@ -51,6 +54,9 @@ void CDupTask::Do() {
   copies = new (std::nothrow) VLArray(VLArray::kPointerSize);
   ThrowIfNil(copies);
   const long last = gCurrentObjectList->GetNumItems();
+  // The sources leave the selection together, at the end or at a failure: one by one, each
+  // would move every selected object after it.
+  std::vector<VLUser3DObject*> copied;
   CatchFailures(
       [&] {
         for (long position = VLDocument::kFirstModelObject; position <= last; ++position) {
@@ -83,13 +89,15 @@ void CDupTask::Do() {
             AsOpening(made)->owner->Deselect();
             made->Select();
           } else {
-            object->Deselect();
+            copied.push_back(object);
             gCurrentObjectList->AppendPointer(made);
           }
           vltasks::RefreshObjectCount();
         }
+        DeselectEach(copied);
       },
       [&](std::exception_ptr failure) {
+        DeselectEach(copied);
         TakeCopiesOut();
         for (long i = 1; i <= copies->GetNumItems(); ++i) ItemAt(copies, i)->Dispose();
         DisposeLists();
@@ -104,17 +112,23 @@ void CDupTask::Do() {
 void CDupTask::TakeCopiesOut() {
   if (!copies || !gCurrentObjectList) return;
   bool openingCopy = false;
+  std::vector<VLUser3DObject*> listed;
   for (long i = 1; i <= copies->GetNumItems(); ++i) {
     VLUser3DObject* copy = ItemAt(copies, i);
-    copy->Deselect();
     if (VLOpening* opening = AsOpening(copy)) {
+      copy->Deselect();
       opening->owner->Deselect();
       opening->owner->RemoveOpening(opening);
       openingCopy = true;
     } else {
-      gCurrentObjectList->Remove(copy);
+      listed.push_back(copy);
     }
   }
+  // Together, in one pass over the selection and one over the list: one by one each removal
+  // would search and move the whole list.
+  DeselectEach(listed);
+  const std::unordered_set<const void*> out(listed.begin(), listed.end());
+  gCurrentObjectList->RemovePointersIf([&out](const void* item) { return out.count(item) > 0; });
   vltasks::RefreshObjectCount();
   for (long i = 1; sourceObjects && i <= sourceObjects->GetNumItems(); ++i) {
     VLUser3DObject* source = ItemAt(sourceObjects, i);
@@ -136,7 +150,9 @@ void CDupTask::Undo() {
 void CDupTask::Redo() {
   ToggleUndone();
   if (!copies || !gCurrentObjectList) return;
-  for (long i = 1; sourceObjects && i <= sourceObjects->GetNumItems(); ++i) ItemAt(sourceObjects, i)->Deselect();
+  std::vector<VLUser3DObject*> sources;
+  for (long i = 1; sourceObjects && i <= sourceObjects->GetNumItems(); ++i) sources.push_back(ItemAt(sourceObjects, i));
+  DeselectEach(sources);
   for (long i = 1; i <= copies->GetNumItems(); ++i) {
     VLUser3DObject* copy = ItemAt(copies, i);
     if (auto* opening = copy->typeCode == kObjectTypeOpening ? dynamic_cast<VLOpening*>(copy) : nullptr;
