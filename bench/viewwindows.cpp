@@ -9,6 +9,18 @@
 //             change of its view does: x_full (goal: far below 1, since neither window's view
 //             nor any object changed since each last drew), and redraws_per_activation, the
 //             whole redraws of the model the activations made (goal: 0).
+//   BM_ViewWindowMemory  a document of 100,000 walls (each with its window opening): what a
+//             second view window adds to the resident memory once it has drawn (extra_window_MB,
+//             bytes_per_wall), beside what the document itself holds in its one window
+//             (document_MB; x_document, their ratio); what closing that window gives back to
+//             the system (given_back_MB; x_given_back, its share of what the window added:
+//             goal near 1); and the processor time until the new window has drawn
+//             (new_window_ms) beside a redraw of the main window that projects every object
+//             afresh (full_ms): x_full.
+//   BM_DuplicateSelection  Edit > Duplicate of every object of a document of 50,000, 100,000
+//             and 200,000 blocks (Select All, then the command with the redraw it makes):
+//             duplicate_ms, us_per_object, and x_per_object_50000, the time per object over
+//             that at 50,000 in the same run (goal: about 1, linear).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,10 +28,12 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BenchClock.h"
 #include "BenchProgram.h"
 #include "CWindow.h"
+#include "Commands.h"
 #include "Events.h"
 #include "LargeDocumentText.h"
 #include "Selection.h"
@@ -34,17 +48,30 @@ constexpr int kWalls = 20000;
 constexpr int kKeys = 20;         // arrow keys timed with each number of windows
 constexpr int kActivations = 10;  // activations of each window
 constexpr long kNewViewWindow = 8000;
+constexpr long kDuplicate = 3000;
 
-// The document of walls written for the run, removed after it.
+// The document of walls (or of blocks) written for the run, removed after it.
 struct WallsFile {
-  WallsFile() { std::ofstream(path, std::ios::binary) << vltest::LargeDocumentText(kWalls, true); }
+  explicit WallsFile(int objects = kWalls, bool walls = true) {
+    std::ofstream(path, std::ios::binary) << vltest::LargeDocumentText(objects, walls);
+  }
   ~WallsFile() { std::remove(path.c_str()); }
   std::string path = "/tmp/velmora-bench-viewwindows-" + std::to_string(getpid()) + ".vl";
 };
 
+// The resident memory of the process, in megabytes.
+double ResidentMB() {
+  long pages = 0, resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 // The program with the document of walls open in its window, one wall selected.
 struct Program : WallsFile, vlbench::WindowedProgram {
-  Program() : vlbench::WindowedProgram(path) {
+  explicit Program(int count = kWalls, bool walls = true) : WallsFile(count, walls), vlbench::WindowedProgram(path) {
     if (!document) return;
     VLArray* objects = document->GetObjectList();
     wall = static_cast<VLUser3DObject*>(objects->PointerAt(objects->GetNumItems() / 2));
@@ -126,5 +153,89 @@ void BM_ViewWindows(benchmark::State& state) {
   state.counters["redraws_per_activation"] = double(redraws) / double(activations);
 }
 BENCHMARK(BM_ViewWindows)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+constexpr int kLargeWalls = 100000;
+
+void BM_ViewWindowMemory(benchmark::State& state) {
+  const double before = ResidentMB();
+  Program program(kLargeWalls);
+  if (!program.wall) {
+    state.SkipWithError("the document did not open in a window");
+    return;
+  }
+  VLViewPane* first = program.pane;
+  program.Pump();
+  double document = 0.0, extra = 0.0, givenBack = 0.0, newWindow = 0.0, full = 0.0;
+  for (auto _ : state) {
+    const double one = ResidentMB();
+    document += one - before;
+    double start = ThreadSeconds();
+    first->document->DoCommand(kNewViewWindow);
+    program.Pump();
+    newWindow += ThreadSeconds() - start;
+    VLViewPane* second = gCurrentViewPane;
+    if (!second || second == first) {
+      state.SkipWithError("no second view window");
+      return;
+    }
+    const double two = ResidentMB();
+    extra += two - one;
+    second->GetWindow()->Close(false);
+    program.Pump();
+    givenBack += two - ResidentMB();
+    // The main window in front again, projecting every object afresh.
+    first->GetWindow()->Select();
+    program.Pump();
+    start = ThreadSeconds();
+    first->MarkObjectsChanged();
+    first->Refresh();
+    program.Pump();
+    full += ThreadSeconds() - start;
+  }
+  const double n = double(state.iterations());
+  state.counters["document_MB"] = document / n;
+  state.counters["extra_window_MB"] = extra / n;
+  state.counters["bytes_per_wall"] = extra / n * 1e6 / kLargeWalls;
+  state.counters["x_document"] = extra / document;
+  state.counters["given_back_MB"] = givenBack / n;
+  state.counters["x_given_back"] = givenBack / extra;
+  state.counters["new_window_ms"] = 1000 * newWindow / n;
+  state.counters["full_ms"] = 1000 * full / n;
+  state.counters["x_full"] = newWindow / full;
+}
+BENCHMARK(BM_ViewWindowMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The time per object of the first size measured, for the later sizes' ratio.
+double gFirstPerObject = 0.0;
+
+void BM_DuplicateSelection(benchmark::State& state) {
+  const int objects = int(state.range(0));
+  Program program(objects, false);
+  if (!program.wall) {
+    state.SkipWithError("the document did not open in a window");
+    return;
+  }
+  VLDocument* document = program.document;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    document->DoCommand(cmdSelectAll);
+    program.Pump();
+    const double start = ThreadSeconds();
+    document->DoCommand(kDuplicate);
+    program.Pump();
+    seconds += ThreadSeconds() - start;
+    state.PauseTiming();
+    document->DoCommand(cmdUndo);
+    program.Pump();
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  const double perObject = seconds / n / objects;
+  if (gFirstPerObject == 0.0) gFirstPerObject = perObject;
+  state.counters["duplicate_ms"] = 1000 * seconds / n;
+  state.counters["us_per_object"] = 1e6 * perObject;
+  state.counters["x_per_object_50000"] = perObject / gFirstPerObject;
+}
+BENCHMARK(BM_DuplicateSelection)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
