@@ -19,8 +19,9 @@
 //             afresh (full_ms): x_full.
 //   BM_DuplicateSelection  Edit > Duplicate of every object of a document of 50,000, 100,000
 //             and 200,000 blocks (Select All, then the command with the redraw it makes):
-//             duplicate_ms, us_per_object, and x_per_object_50000, the time per object over
-//             that at 50,000 in the same run (goal: about 1, linear).
+//             duplicate_ms, of which command_ms before the redraw, us_per_object, and
+//             x_per_object_50000, the time per object over that at 50,000 in the same run
+//             (goal: about 1, linear).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -216,12 +217,13 @@ void BM_DuplicateSelection(benchmark::State& state) {
     return;
   }
   VLDocument* document = program.document;
-  double seconds = 0.0;
+  double seconds = 0.0, command = 0.0;
   for (auto _ : state) {
     document->DoCommand(cmdSelectAll);
     program.Pump();
     const double start = ThreadSeconds();
     document->DoCommand(kDuplicate);
+    command += ThreadSeconds() - start;
     program.Pump();
     seconds += ThreadSeconds() - start;
     state.PauseTiming();
@@ -233,6 +235,7 @@ void BM_DuplicateSelection(benchmark::State& state) {
   const double perObject = seconds / n / objects;
   if (gFirstPerObject == 0.0) gFirstPerObject = perObject;
   state.counters["duplicate_ms"] = 1000 * seconds / n;
+  state.counters["command_ms"] = 1000 * command / n;
   state.counters["us_per_object"] = 1e6 * perObject;
   state.counters["x_per_object_50000"] = perObject / gFirstPerObject;
 }
