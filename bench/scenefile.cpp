@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchMemory.h"
 #include "BenchTown.h"
 #include "Q3.h"
 #include "elements/D3CustomElements.h"
@@ -185,14 +186,7 @@ void BM_WriteModel(benchmark::State& state) {
   state.counters["x_bare"] = write / bare;
 }
 
-// A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
-double StatusBytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key, 0) == 0 && line.size() > std::strlen(key) && line[std::strlen(key)] == ':')
-      return std::atof(line.c_str() + std::strlen(key) + 1) * 1024.0;
-  return 0.0;
-}
+using vlbench::StatusBytes;
 
 struct SavePeak {
   double held = 0, peak = 0, file = 0;  // bytes; file 0 when the save failed

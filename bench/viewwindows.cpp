@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "BenchClock.h"
+#include "BenchMemory.h"
 #include "BenchProgram.h"
 #include "CWindow.h"
 #include "Commands.h"
@@ -61,14 +62,7 @@ struct WallsFile {
 };
 
 // The resident memory of the process, in megabytes.
-double ResidentMB() {
-  long pages = 0, resident = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-}
+double ResidentMB() { return vlbench::StatusBytes("VmRSS") / 1e6; }
 
 // The program with the document of walls open in its window, one wall selected.
 struct Program : WallsFile, vlbench::WindowedProgram {

@@ -269,6 +269,12 @@ void VLUser3DObject::SetNameText(const char* text) {
 }
 
 void VLUser3DObject::SetArrayPointers() {
+  SetStorePointers();
+  // A projection taken back from aside comes into the cache when its arrays are first asked for.
+  if (pendingProjection) FillPendingProjection();
+}
+
+void VLUser3DObject::SetStorePointers() {
   if (!storage) {
     ClearStorePointers();
     faces = nullptr;

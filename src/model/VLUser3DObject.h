@@ -279,8 +279,9 @@ class VLUser3DObject : public VL3DObject {
   void UseProjection(UInt32 view);
   // Releases the projection kept aside for the view, if any.
   void ForgetProjection(UInt32 view);
-  // Before drawing: takes the projection of the view drawing (gDrawingView) and, when the object
-  // was edited, marks every projection kept aside stale. Each Draw calls it first.
+  // Before drawing: takes the projection of the view drawing (gDrawingView), its arrays into the
+  // cache, and, when the object was edited, marks every projection kept aside stale. Each Draw
+  // calls it first.
   void UseDrawingProjection();
   // A view's projection while another's is in the fields: its fields, and of the view cache only
   // what the view's next draw from it or pick reads, by the counts (not the capacities), in a
@@ -786,14 +787,23 @@ class VLUser3DObject : public VL3DObject {
   void DropAsideProjections();
   // Every projection kept aside projects again when its view next draws.
   void MarkAsideProjectionsStale();
-  // Puts the projection in the fields aside under its view (kept with changedFlags). The array
-  // pointers must be set.
+  // SetArrayPointers without filling the cache from a pending projection.
+  void SetStorePointers();
+  // Puts the projection in the fields aside under its view (kept with changedFlags): the pending
+  // one as it is, else a copy of the cache (the array pointers must be set).
   void KeepProjectionAside(UInt8 changedFlags);
-  // Takes view's projection out of those aside into the fields; false when none is aside or
-  // what it kept no longer fits the store (the fields then hold a view never drawn). The array
-  // pointers must be set; they are again after.
+  // Takes view's projection out of those aside into the fields, its arrays pending; false when
+  // none is aside or what it kept no longer fits the store (the fields then hold a view never
+  // drawn).
   bool RestoreAsideProjection(UInt32 view);
+  // Copies the pending projection's arrays into the cache and releases it (the store's
+  // pointers must be set).
+  void FillPendingProjection();
   // The first of the projections kept aside, each naming the next; null while no view's waits
   // aside (a document shown in one window).
   AsideProjection* asideProjections = nullptr;
+  // The projection in the fields, taken back from aside, whose arrays are not in the cache yet:
+  // windows brought to the front in turn without drawing hand their projections back and forth
+  // without copying them. Not in the list aside; null when the cache holds the fields' arrays.
+  AsideProjection* pendingProjection = nullptr;
 };

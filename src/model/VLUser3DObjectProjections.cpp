@@ -1,7 +1,9 @@
 // The projections of several views of one object: the one in the fields and those kept aside.
 //
 // Only the fields' projection has a view cache laid out for the store's capacities; it is the
-// object's one cache, whichever view holds the fields. A projection put aside keeps of it what a
+// object's one cache, whichever view holds the fields. A projection taken back from aside comes
+// into it only when its arrays are first asked for (SetArrayPointers), so that bringing windows
+// to the front in turn, which draws nothing, copies nothing. A projection put aside keeps of it what a
 // draw from it (DrawCachedEdges, CalcScreenBounds) or a pick reads before its view projects
 // again: the pane positions of the screen points by the object's count of vertices, and the
 // clipped edge segments with the per-vertex and per-edge flags only when edges were clipped (a
@@ -67,6 +69,18 @@ void ReleaseAside(Aside* aside) { vlmodel::GiveProjectionBlock(aside->view, asid
 }  // namespace
 
 void VLUser3DObject::KeepProjectionAside(UInt8 changedFlags) {
+  if (Aside* pending = pendingProjection) {
+    // Its arrays never came into the cache, so nothing of them changed: only the fields may have.
+    pendingProjection = nullptr;
+    pending->screenBounds = screenBounds;
+    pending->projectedVisible = projectedVisible;
+    pending->clippedEdges = clippedEdges;
+    pending->needsRedraw = needsRedraw;
+    pending->changed = changedFlags;
+    pending->next = asideProjections;
+    asideProjections = pending;
+    return;
+  }
   const bool cached = viewStorage && screenPoints;
   const SInt16 points = cached ? std::min(std::max(vertexCount, screenPointCount), vertexCapacity) : SInt16(0);
   const bool flagged = cached && (clippedEdges || typeCode == kObjectTypeGroup);
@@ -94,20 +108,33 @@ bool VLUser3DObject::RestoreAsideProjection(UInt32 view) {
   Aside* aside = *link;
   if (!aside) return false;
   *link = aside->next;
+  aside->next = nullptr;
   // What was kept by the counts of an earlier store must fit the present one's capacities.
-  const bool fits = aside->points <= vertexCapacity && aside->edges <= edgeCapacity && (aside->points == 0 || storage);
+  bool fits = aside->points <= vertexCapacity && aside->edges <= edgeCapacity && (aside->points == 0 || storage);
   if (fits && aside->points > 0 && !viewStorage) {
     viewStorage =
         PortAllocHandle(LayoutGeometryStore(vertexCapacity, screenPointCapacity, edgeCapacity, faceCapacity).viewTotal);
-    SetArrayPointers();
+    fits = viewStorage != nullptr;
   }
-  const bool restored = fits && (aside->points == 0 || screenPoints);
-  if (restored) {
-    screenBounds = aside->screenBounds;
-    projectedVisible = aside->projectedVisible;
-    clippedEdges = aside->clippedEdges;
-    needsRedraw = aside->needsRedraw;
-    changed = aside->changed;
+  if (!fits) {
+    ReleaseAside(aside);
+    return false;
+  }
+  screenBounds = aside->screenBounds;
+  projectedVisible = aside->projectedVisible;
+  clippedEdges = aside->clippedEdges;
+  needsRedraw = aside->needsRedraw;
+  changed = aside->changed;
+  pendingProjection = aside;
+  return true;
+}
+
+void VLUser3DObject::FillPendingProjection() {
+  Aside* aside = pendingProjection;
+  pendingProjection = nullptr;
+  // The store was grown or replaced only after the cache was filled (growing asks for the
+  // pointers first, replacing drops every projection), so what was kept still fits.
+  if (screenPoints && aside->points <= vertexCapacity && aside->edges <= edgeCapacity) {
     const AsideLayout layout = LayoutAside(aside->points, aside->edges);
     const char* data = AsideData(aside);
     const auto* positions = reinterpret_cast<const PanePosition*>(data + layout.points);
@@ -119,7 +146,6 @@ bool VLUser3DObject::RestoreAsideProjection(UInt32 view) {
     }
   }
   ReleaseAside(aside);
-  return restored;
 }
 
 void VLUser3DObject::UseProjection(UInt32 view) {
@@ -131,12 +157,21 @@ void VLUser3DObject::UseProjection(UInt32 view) {
     MarkAsideProjectionsStale();
     presentChanged = kChangedView;
   }
-  SetArrayPointers();
-  // View 0's projection is nobody's: the cache is simply projected into afresh.
-  if (projectionView != 0) KeepProjectionAside(presentChanged);
+  if (projectionView != 0) {
+    if (!pendingProjection) SetStorePointers();
+    KeepProjectionAside(presentChanged);
+  } else if (Aside* pending = pendingProjection) {
+    // View 0's projection is nobody's: the cache is simply projected into afresh.
+    pendingProjection = nullptr;
+    ReleaseAside(pending);
+  }
   projectionView = view;
   viewPointsStale = 1;
-  if (RestoreAsideProjection(view)) return;
+  if (RestoreAsideProjection(view)) {
+    // An object not shown is not drawn to take it in: it would hold a block of the view's pool.
+    if (!IsVisible()) SetArrayPointers();
+    return;
+  }
   // A view with nothing aside starts as never drawn.
   screenBounds = Rect{0, 0, 0, 0};
   projectedVisible = 0;
@@ -147,6 +182,9 @@ void VLUser3DObject::UseProjection(UInt32 view) {
 
 void VLUser3DObject::UseDrawingProjection() {
   if (projectionView != gDrawingView) UseProjection(gDrawingView);
+  // Drawing reads the arrays, or draws nothing of the object: either way what was kept goes
+  // into the cache now, so that no block of the view's pool is held by an object never asked.
+  if (pendingProjection) SetArrayPointers();
   if (changed & kChangedEdited) MarkAsideProjectionsStale();
 }
 
@@ -169,6 +207,10 @@ void VLUser3DObject::MarkAsideProjectionsStale() {
 }
 
 void VLUser3DObject::DropAsideProjections() {
+  if (Aside* pending = pendingProjection) {
+    pendingProjection = nullptr;
+    ReleaseAside(pending);
+  }
   while (Aside* aside = asideProjections) {
     asideProjections = aside->next;
     ReleaseAside(aside);
