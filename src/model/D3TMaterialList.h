@@ -185,8 +185,6 @@ class D3TMaterialList : public CCollaborator {
   void ReadHeaderStream(std::istream& in, SInt32* lineNumber);
 
  private:
-  // LoadDefaultMaterials, a resource that cannot be read reported: false then.
-  bool TakeDefaultSet();
   // While a reading adds materials one by one (a preference file or the default set): each name
   // (folded as the platform compares strings) to the first material of that name, so that
   // AddOrReplace finds it at once, the same answer as FindByName, which looks through the set;

@@ -1,5 +1,6 @@
 // The material preference file "VL Material Prefs" in the "Textures" folder, and the default set
 // of text resource 255 that stands in for it when it is not there.
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -96,54 +97,42 @@ void WriteHeaderLines(std::FILE* file) {
                      kWriteContext);
 }
 
+// Runs the step; a failure of that code is told, and the answer is false. Any other passes on.
+bool TellingFailure(std::int32_t code, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (DETException& e) {
+    if (e.GetCode() != code) throw;
+    e.TellUser();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void D3TMaterialList::ReadPrefs() {
   // The document is made whatever becomes of the file: a folder or file that cannot be made,
   // read or written, or a default set that cannot be read, is reported, and the document goes on
   // with what could be read. The user's own file is never written over here.
-  try {
-    OpenPrefFile();
-  } catch (DETException& e) {
-    if (e.GetCode() != kDEErrorTextureFolderNotFound) throw;
-    e.TellUser();
-    TakeDefaultSet();
+  const auto takeDefaults = [this] {
+    return TellingFailure(kDEErrorReadingApplicationResource, [this] { LoadDefaultMaterials(); });
+  };
+  if (!TellingFailure(kDEErrorTextureFolderNotFound, [this] { OpenPrefFile(); })) {
+    takeDefaults();
     return;
   }
   // Whatever the name leads to is read, or refused naming what it is: a folder or a named pipe
   // at the name is never taken for a missing file and written over.
   if (vlfiles::KindOfFile(prefFile.GetPath()) != vlfiles::FileKind::kNone) {
-    try {
-      ReadPrefFile();
-    } catch (DETException& e) {
-      if (e.GetCode() != kDEErrorErrorReadingMaterialPrefFile) throw;
-      e.TellUser();
-      TakeDefaultSet();
-    }
+    if (!TellingFailure(kDEErrorErrorReadingMaterialPrefFile, [this] { ReadPrefFile(); })) takeDefaults();
     ScanTexturesFolder();
     return;
   }
-  const bool defaults = TakeDefaultSet();
+  const bool defaults = takeDefaults();
   ScanTexturesFolder();
   // A set without its defaults would become every later document's: the file is not made.
-  if (!defaults) return;
-  try {
-    WritePrefFile();
-  } catch (DETException& e) {
-    if (e.GetCode() != kDEErrorErrorWritingMaterialPrefFile) throw;
-    e.TellUser();
-  }
-}
-
-bool D3TMaterialList::TakeDefaultSet() {
-  try {
-    LoadDefaultMaterials();
-  } catch (DETException& e) {
-    if (e.GetCode() != kDEErrorReadingApplicationResource) throw;
-    e.TellUser();
-    return false;
-  }
-  return true;
+  if (defaults) TellingFailure(kDEErrorErrorWritingMaterialPrefFile, [this] { WritePrefFile(); });
 }
 
 void D3TMaterialList::OpenPrefFile() {
