@@ -66,4 +66,14 @@ class RenameSteps {
   }
 };
 
+// A disk that takes no rename flags (vlfiles::DiskWithoutRenameFlags), as some network and
+// user-space file systems, for the length of a scope: when `without`.
+class WithoutRenameFlags {
+ public:
+  explicit WithoutRenameFlags(bool without = true) { vlfiles::DiskWithoutRenameFlags(without); }
+  ~WithoutRenameFlags() { vlfiles::DiskWithoutRenameFlags(false); }
+  WithoutRenameFlags(const WithoutRenameFlags&) = delete;
+  WithoutRenameFlags& operator=(const WithoutRenameFlags&) = delete;
+};
+
 }  // namespace vltest
