@@ -372,9 +372,11 @@ int PutInPlace(Replacement::Move& move, const struct stat& looked, int fromFolde
     if (source.empty()) return errno;
     sourceFolder = toFolder;
   }
-  // Back at its own name when it cannot take the target's.
+  // Back at its own name when it cannot take the target's; where the folder lets it go back no
+  // more, it goes, not to stand at a kept name as if it were the old file (the writing is
+  // refused, and nothing of it stays).
   const auto back = [&](int why) {
-    if (waits) RenameToFree(toFolder, source, fromFolder, from);
+    if (waits && RenameToFree(toFolder, source, fromFolder, from) != 0) RemoveIfStill(toFolder, source, file);
     return errno = why;
   };
   if (waits && !Still(toFolder, source, file)) return back(NoLongerWritten());
@@ -401,7 +403,7 @@ int PutInPlace(Replacement::Move& move, const struct stat& looked, int fromFolde
     return 0;
   }
   if (!FlagsRefused(exchanged)) return back(exchanged);
-  if (waits && RenameToFree(toFolder, source, fromFolder, from) != 0) return errno;
+  if (waits && RenameToFree(toFolder, source, fromFolder, from) != 0) return back(errno);
   if (keep && move.keptAs.empty()) {
     move.keptAs = CopyAside(toFolder, to, kept, looked, &move.replaced);
     if (move.keptAs.empty()) return errno;
