@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -192,6 +194,22 @@ int RenameAt(int fromFolder, const std::string& from, int toFolder, const std::s
 // user-space ones).
 bool FlagsRefused(int why) { return why == EINVAL || why == ENOSYS; }
 
+// The disks (by device) whose file system refused to exchange names: a writing there goes
+// straight to a plain rename, without moving the file written to a kept name first for an
+// exchange that cannot come.
+struct NoExchange {
+  std::mutex lock;
+  std::set<dev_t> disks;
+};
+NoExchange& DisksWithoutExchange() {
+  static NoExchange known;
+  return known;
+}
+bool ExchangesNames(dev_t disk) {
+  const std::lock_guard<std::mutex> held(DisksWithoutExchange().lock);
+  return !DisksWithoutExchange().disks.contains(disk);
+}
+
 // Renames without replacing a file at `to`: EEXIST when there is one. Where the file system
 // cannot promise that in one step, a name found free is taken.
 int RenameToFree(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
@@ -364,7 +382,8 @@ int PutInPlace(Replacement::Move& move, const struct stat& looked, int fromFolde
                const struct stat& file, int toFolder, const std::string& to, const std::string& kept, bool keep,
                int* stuck) {
   if (keep && move.keptAs.empty() && kept.empty()) return errno = EEXIST;
-  const bool waits = move.keptAs.empty() && !kept.empty();
+  const bool exchanging = ExchangesNames(looked.st_dev);
+  const bool waits = exchanging && move.keptAs.empty() && !kept.empty();
   std::string source = from;
   int sourceFolder = fromFolder;
   if (waits) {
@@ -380,7 +399,7 @@ int PutInPlace(Replacement::Move& move, const struct stat& looked, int fromFolde
     return errno = why;
   };
   if (waits && !Still(toFolder, source, file)) return back(NoLongerWritten());
-  const int exchanged = ExchangeNames(sourceFolder, source, toFolder, to);
+  const int exchanged = exchanging ? ExchangeNames(sourceFolder, source, toFolder, to) : EINVAL;
   if (exchanged == 0) {
     struct stat out {};
     const bool right = fstatat(sourceFolder, source.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(out, looked) &&
@@ -403,6 +422,10 @@ int PutInPlace(Replacement::Move& move, const struct stat& looked, int fromFolde
     return 0;
   }
   if (!FlagsRefused(exchanged)) return back(exchanged);
+  if (exchanging) {
+    const std::lock_guard<std::mutex> held(DisksWithoutExchange().lock);
+    DisksWithoutExchange().disks.insert(looked.st_dev);
+  }
   if (waits && RenameToFree(toFolder, source, fromFolder, from) != 0) return back(errno);
   if (keep && move.keptAs.empty()) {
     move.keptAs = CopyAside(toFolder, to, kept, looked, &move.replaced);
@@ -608,7 +631,12 @@ void StepAtRenames(std::function<int(const std::string& from, const std::string&
   gRenameStep = std::move(step);
 }
 
-void DiskWithoutRenameFlags(bool without) { gNoRenameFlags = without; }
+void DiskWithoutRenameFlags(bool without) {
+  gNoRenameFlags = without;
+  // What was learnt of the disks under the hook is not theirs.
+  const std::lock_guard<std::mutex> held(DisksWithoutExchange().lock);
+  DisksWithoutExchange().disks.clear();
+}
 
 mode_t CreationMode() {
   // The umask as the system keeps it for the process: asking umask() itself would change it for

@@ -1056,10 +1056,11 @@ TEST_F(RenameTest, TheNameHoldsAWholeFileAtEveryStepAndAfterAKillAtAny) {
   enum Ended { kStood, kKilled, kFailed, kNotWhole };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const vltest::WithoutRenameFlags without(!c.flags);
     for (int killedAt = 1;; ++killedAt) {
       SCOPED_TRACE("killed right before change " + std::to_string(killedAt));
       ASSERT_LE(killedAt, 20);
+      // Each writing the first on the disk, which it does not yet know to take no exchange.
+      const vltest::WithoutRenameFlags without(!c.flags);
       Write(Path("doc.vl"), "old");
       const pid_t child = fork();
       if (child == 0) {
@@ -1100,15 +1101,16 @@ TEST_F(RenameTest, TheNameHoldsAWholeFileAtEveryStepAndAfterAKillAtAny) {
 }
 
 // On a disk without rename flags, a rename refused leaves the old file at its name and nothing
-// else: whether the first change onto the name is refused (with no second name, the finished
-// file waiting at the kept name goes back to its own) or the plain rename after it.
+// else: whether the first change onto the name is refused (the exchange tried by the first
+// writing on the disk; with no second name, the finished file waiting at the kept name goes back
+// to its own) or the plain rename after it.
 TEST_F(RenameTest, WithoutRenameFlagsARefusedRenameLeavesTheOldFileAndNothingElse) {
-  const vltest::WithoutRenameFlags without;
   for (const bool links : {true, false})
     for (const bool set : {false, true})
       for (const int refused : {1, 2}) {
         SCOPED_TRACE(std::string(links ? "second names" : "no second names") + (set ? ", a set" : "") +
                      ", change onto the name refused: " + std::to_string(refused));
+        const vltest::WithoutRenameFlags without;
         Write(Path("doc.vl"), "old");
         TemporaryFile temporary;
         Made(temporary, Path("doc.vl"));
