@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "DateTime.h"
@@ -188,11 +191,23 @@ const char* NotAFileReason(FileKind kind) {
   }
 }
 
+namespace {
+
+std::function<void(const std::string&)>& AfterNameLookedAtHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+}  // namespace
+
+void AfterNameLookedAt(std::function<void(const std::string& path)> hook) { AfterNameLookedAtHook() = std::move(hook); }
+
 OSErr OpenRegularFile(const std::string& path, int flags, int* fd, unsigned mode) {
   *fd = -1;
   // Opening a device may act on it (a tape rewinds): the name is looked at first.
   const FileKind named = KindOfFile(path);
   if (named != FileKind::kNone && named != FileKind::kRegular) return RefuseKind(named);
+  if (AfterNameLookedAtHook()) AfterNameLookedAtHook()(path);
   const int opened = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode_t(mode));
   if (opened < 0) {
     const int err = errno;

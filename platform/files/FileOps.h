@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "FilePaths.h"
@@ -110,6 +112,10 @@ const char* NotAFileReason(FileKind kind);
 // answer is notAFileErr for a folder, named pipe, device or socket (the reason noted says which;
 // errno is EISDIR or ENXIO, as open(2) gives them), or the error of open(2) (errno kept).
 OSErr OpenRegularFile(const std::string& path, int flags, int* fd, unsigned mode = 0666);
+// Test hook: each OpenRegularFile from now on calls hook with its path after the name is looked
+// at and before it is opened, so that a test can change what the name leads to then. An empty
+// function ends it.
+void AfterNameLookedAt(std::function<void(const std::string& path)> hook);
 // OpenRegularFile for reading, as a C stream ("rb"); null with *err (when err is not null).
 std::FILE* OpenRegularStream(const std::string& path, OSErr* err = nullptr);
 // The whole of a regular file opened so into *bytes: memFullErr (nothing kept) for one of more

@@ -75,8 +75,9 @@ OSErr ReplaceFileBytes(const SaveFolder& folder, const std::string& name, std::s
 // without the resources it was written with, and a file that then cannot take its place leaves
 // the target with its own. fnfErr when the finished file is missing,
 // notAFileErr when it or the target is a folder, SaveTarget::Resolve's errors for the target. On
-// failure the finished file (and its sidecar) stay where they were, errno holds the system's
-// error and *notPutBack (when given) what could not be put back.
+// failure the finished file (and its sidecar) stay where they were (one the folder no longer lets
+// back from the kept name it waited at is removed), errno holds the system's error and
+// *notPutBack (when given) what could not be put back.
 OSErr ReplaceWith(const std::string& target, const std::string& finished,
                   Replacement::NotPutBackList* notPutBack = nullptr);
 

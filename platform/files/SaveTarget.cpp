@@ -14,12 +14,15 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "FileOps.h"
 #include "FilePaths.h"
+#include "FileTypes.h"
 #include "Refusal.h"
 
 namespace vlfiles {
@@ -170,11 +173,14 @@ void RemoveIfStill(int folder, const std::string& name, const struct stat& file)
 }
 
 std::function<int(const std::string&, const std::string&)> gRenameStep;
+bool gNoRenameFlags = false;
 
 // Changes a name as renameat2 does with the flags (renameat without), unless the test hook
-// refuses it: 0, else the system's error (errno too).
+// refuses it: 0, else the system's error (errno too). Made a disk that takes no flags (test
+// hook), any flag is refused with EINVAL, as such a disk refuses it.
 int RenameAt(int fromFolder, const std::string& from, int toFolder, const std::string& to, unsigned flags = 0) {
   int failed = gRenameStep ? gRenameStep(from, to) : 0;
+  if (failed == 0 && flags != 0 && gNoRenameFlags) failed = EINVAL;
   if (failed == 0) {
     const int done = flags != 0 ? renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), flags)
                                 : renameat(fromFolder, from.c_str(), toFolder, to.c_str());
@@ -184,35 +190,49 @@ int RenameAt(int fromFolder, const std::string& from, int toFolder, const std::s
   return failed;
 }
 
+// Whether renameat2 refused its flags: a file system that takes neither (some network and
+// user-space ones).
+bool FlagsRefused(int why) { return why == EINVAL || why == ENOSYS; }
+
+// The disks (by device) whose file system refused to exchange names: a writing there goes
+// straight to a plain rename, without moving the file written to a kept name first for an
+// exchange that cannot come.
+struct NoExchange {
+  std::mutex lock;
+  std::set<dev_t> disks;
+};
+NoExchange& DisksWithoutExchange() {
+  static NoExchange known;
+  return known;
+}
+bool ExchangesNames(dev_t disk) {
+  const std::lock_guard<std::mutex> held(DisksWithoutExchange().lock);
+  return !DisksWithoutExchange().disks.contains(disk);
+}
+
 // Renames without replacing a file at `to`: EEXIST when there is one. Where the file system
 // cannot promise that in one step, a name found free is taken.
 int RenameToFree(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
   const int failed = RenameAt(fromFolder, from, toFolder, to, RENAME_NOREPLACE);
-  if (failed != EINVAL && failed != ENOSYS) return failed;
+  if (!FlagsRefused(failed)) return failed;
   struct stat st;
   if (fstatat(toFolder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return errno = EEXIST;
   return RenameAt(fromFolder, from, toFolder, to);
 }
 
-// Swaps the files of two names on one disk: in one step where the file system can, else through
-// a third name beside a. 0, else the system's error with both names as they were.
+// Swaps the files of two names on one disk in one step: 0, else the system's error (FlagsRefused
+// where the file system cannot), both names as they were.
 int ExchangeNames(int aFolder, const std::string& a, int bFolder, const std::string& b) {
-  const int exchanged = RenameAt(aFolder, a, bFolder, b, RENAME_EXCHANGE);
-  if (exchanged != EINVAL && exchanged != ENOSYS) return exchanged;
-  const std::string aside = a + ".exchanged";
-  struct stat st;
-  if (fstatat(aFolder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
-  if (const int why = RenameAt(bFolder, b, aFolder, aside)) return why;
-  if (const int why = RenameAt(aFolder, a, bFolder, b)) {
-    RenameAt(aFolder, aside, bFolder, b);
-    return errno = why;
-  }
-  if (const int why = RenameAt(aFolder, aside, aFolder, a)) {
-    RenameAt(bFolder, b, aFolder, a);
-    RenameAt(aFolder, aside, bFolder, b);
-    return errno = why;
-  }
-  return 0;
+  return RenameAt(aFolder, a, bFolder, b, RENAME_EXCHANGE);
+}
+
+// Renames `from` over the file at `to`, which right before must still be `looked` (else EEXIST,
+// nothing done): where names cannot be exchanged, the one step that leaves a whole file at `to`
+// throughout. Only a file put at `to` within that instant is replaced unseen.
+int RenameOver(int fromFolder, const std::string& from, int toFolder, const std::string& to,
+               const struct stat& looked) {
+  if (!Still(toFolder, to, looked)) return errno = EEXIST;
+  return RenameAt(fromFolder, from, toFolder, to);
 }
 
 // Names tried in order for a kept file ("NAME.old" ... "NAME.old-100"), and after them names of
@@ -240,106 +260,216 @@ int FreeKeptNumber(int folder, const std::string& name) {
   return 0;
 }
 
-// Gives the file at `name` the second name `kept` beside it, so that it stays whatever takes
-// `name`: true, else false (errno) when the disk gives none or the name is taken.
-bool KeepAside(int folder, const std::string& name, const std::string& kept) {
-  int failed = gRenameStep ? gRenameStep(name, kept) : 0;
-  if (failed == 0) failed = linkat(folder, name.c_str(), folder, kept.c_str(), 0) == 0 ? 0 : errno;
+// Gives the file at `name` the second name `other`, so that it stays whatever takes `name`:
+// true, else false (errno) when the disk gives none or the name is taken.
+bool SecondName(int folder, const std::string& name, int otherFolder, const std::string& other) {
+  int failed = gRenameStep ? gRenameStep(name, other) : 0;
+  if (failed == 0) failed = linkat(folder, name.c_str(), otherFolder, other.c_str(), 0) == 0 ? 0 : errno;
   errno = failed;
   return failed == 0;
 }
 
-// Moves the file replaced by `to`, waiting at `from`, on to a name of its own beside `to`
-// (KeptName, `first` tried first when given), which no writing removes: that name, or empty
-// (errno) when it cannot be moved.
-std::string MoveAside(int fromFolder, const std::string& from, int toFolder, const std::string& to,
-                      const std::string& first = {}) {
+// The first of the kept names beside `to` (KeptName, `first` tried first when given) that
+// take(name) takes: 0 for taken, EEXIST for a name not free, else an error that ends the search.
+// That name, or empty (errno) when none was taken.
+std::string FirstKeptName(const std::string& to, const std::string& first,
+                          const std::function<int(const std::string&)>& take) {
   for (int n = first.empty() ? 1 : 0; n <= kKeptNameTries + kDrawnKeptNameTries; ++n) {
     const std::string kept = n == 0 ? first : KeptName(to, KeptNumber(n));
-    const int failed = RenameToFree(fromFolder, from, toFolder, kept);
+    const int failed = take(kept);
     if (failed == 0) return kept;
-    if (failed != EEXIST) return {};
+    if (failed != EEXIST) {
+      errno = failed;
+      return {};
+    }
   }
+  errno = EEXIST;
   return {};
+}
+
+// Moves the file at `from` on to a name of its own beside `to` (FirstKeptName), one free until
+// then, which no writing removes: that name, or empty (errno) when it cannot be moved.
+std::string MoveAside(int fromFolder, const std::string& from, int toFolder, const std::string& to,
+                      const std::string& first = {}) {
+  return FirstKeptName(to, first,
+                       [&](const std::string& kept) { return RenameToFree(fromFolder, from, toFolder, kept); });
+}
+
+// Writes a copy of the open file `in` (of status st) into the new file `out`: its bytes, mode,
+// type and creator and times, flushed to the disk. 0, else the system's error.
+int CopyFile(int in, const struct stat& st, int out) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t written = write(out, buffer + done, std::size_t(n - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return written < 0 ? errno : EIO;
+      done += written;
+    }
+  }
+  CopyTypeAndCreator(in, out);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (fchmod(out, st.st_mode & 0777) != 0 || futimens(out, times) != 0 || fsync(out) != 0) return errno;
+  return 0;
+}
+
+// Keeps a copy of the file at `name` (still `looked`, else EEXIST) beside it under a kept name
+// (FirstKeptName, `first` tried first), new: what a replacement keeps for a put-back where the
+// disk can neither give the file a second name nor exchange it. That name with *copy the copy;
+// else empty (errno), no copy left.
+std::string CopyAside(int folder, const std::string& name, const std::string& first, const struct stat& looked,
+                      struct stat* copy) {
+  const int in = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) return {};
+  struct stat st;
+  if (fstat(in, &st) != 0 || !SameFile(st, looked) || !S_ISREG(st.st_mode)) {
+    close(in);
+    errno = EEXIST;
+    return {};
+  }
+  const std::string kept = FirstKeptName(name, first, [&](const std::string& candidate) {
+    const int out = openat(folder, candidate.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) return errno;
+    const int failed = fstat(out, copy) != 0 ? errno : CopyFile(in, st, out);
+    close(out);
+    if (failed != 0) RemoveIfStill(folder, candidate, *copy);
+    // Only a name already taken sends the copy on to the next one.
+    return failed == EEXIST ? EIO : failed;
+  });
+  const int why = errno;
+  close(in);
+  errno = why;
+  return kept;
 }
 
 constexpr char kKeptMark[] = "user.velmora.kept";
 
 // Marks the file at the name as kept (IsMarkedKept): a file the folder lets no name change leave
-// at a temporary file's name.
-void MarkKept(int folder, const std::string& name) {
+// at a temporary file's name. False where the file system keeps no such mark or the user may not
+// set it (another user's file).
+bool MarkKept(int folder, const std::string& name) {
   const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)!fsetxattr(fd, kKeptMark, "1", 1, 0);
+  if (fd < 0) return false;
+  const bool marked = fsetxattr(fd, kKeptMark, "1", 1, 0) == 0;
   close(fd);
+  return marked;
 }
 
 // The descriptor held again (AT_FDCWD stays itself).
 int Held(int fd) { return fd == AT_FDCWD ? fd : fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
+// Notes that the file written no longer is at its name: ESTALE.
+int NoLongerWritten() {
+  vlcore::NoteRefusal("the temporary file's name no longer names the file written");
+  return errno = ESTALE;
+}
+
+// Puts the finished file `file`, at from, in the place of the file `looked` at `to`, which
+// `move` notes (with its second name as move.keptAs where it was given one). The file that comes
+// out of an exchange is looked at, and exchanged back when it is not the one looked at (EEXIST).
+// Without a second name, the finished file goes on to the kept name first and is exchanged from
+// there, so that the replaced file comes out at a name of its own, never at a temporary file's,
+// which a later writing would remove. Where the file system cannot exchange names, the finished
+// file is renamed over the one looked at (RenameOver), and a replaced file to `keep` for a
+// put-back is kept by its second name, else as a copy (CopyAside): the name holds a whole file
+// throughout. 0, *stuck set where what came out could not go back (it waits where move says);
+// else the error, nothing moved.
+int PutInPlace(Replacement::Move& move, const struct stat& looked, int fromFolder, const std::string& from,
+               const struct stat& file, int toFolder, const std::string& to, const std::string& kept, bool keep,
+               int* stuck) {
+  if (keep && move.keptAs.empty() && kept.empty()) return errno = EEXIST;
+  const bool exchanging = ExchangesNames(looked.st_dev);
+  const bool waits = exchanging && move.keptAs.empty() && !kept.empty();
+  std::string source = from;
+  int sourceFolder = fromFolder;
+  if (waits) {
+    source = MoveAside(fromFolder, from, toFolder, to, kept);
+    if (source.empty()) return errno;
+    sourceFolder = toFolder;
+  }
+  // Back at its own name when it cannot take the target's; where the folder lets it go back no
+  // more, it goes, not to stand at a kept name as if it were the old file (the writing is
+  // refused, and nothing of it stays).
+  const auto back = [&](int why) {
+    if (waits && RenameToFree(toFolder, source, fromFolder, from) != 0) RemoveIfStill(toFolder, source, file);
+    return errno = why;
+  };
+  if (waits && !Still(toFolder, source, file)) return back(NoLongerWritten());
+  const int exchanged = exchanging ? ExchangeNames(sourceFolder, source, toFolder, to) : EINVAL;
+  if (exchanged == 0) {
+    struct stat out {};
+    const bool right = fstatat(sourceFolder, source.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(out, looked) &&
+                       (out.st_mode & S_IFMT) == (looked.st_mode & S_IFMT);
+    if (right && waits) {
+      move.keptAs = source;
+    } else if (right) {
+      // Kept under its second name (or not to be kept): the first one is the temporary file's now.
+      RemoveIfStill(fromFolder, from, looked);
+    } else if (ExchangeNames(sourceFolder, source, toFolder, to) == 0) {
+      return back(EEXIST);
+    } else {
+      vlcore::NoteRefusal("another file was put at the name while the file was written");
+      if (!move.keptAs.empty()) RemoveIfStill(toFolder, move.keptAs, move.replaced);
+      move.keptAs = waits ? source : std::string();
+      move.exchanged = !waits;
+      move.replaced = out;
+      *stuck = EEXIST;
+    }
+    return 0;
+  }
+  if (!FlagsRefused(exchanged)) return back(exchanged);
+  if (exchanging) {
+    const std::lock_guard<std::mutex> held(DisksWithoutExchange().lock);
+    DisksWithoutExchange().disks.insert(looked.st_dev);
+  }
+  if (waits && RenameToFree(toFolder, source, fromFolder, from) != 0) return back(errno);
+  if (keep && move.keptAs.empty()) {
+    move.keptAs = CopyAside(toFolder, to, kept, looked, &move.replaced);
+    if (move.keptAs.empty()) return errno;
+  }
+  // The copy may have taken a while: the file written is looked at again.
+  if (!Still(fromFolder, from, file)) return NoLongerWritten();
+  return RenameOver(fromFolder, from, toFolder, to, looked);
+}
+
 // Moves the finished file `file`, at from, into to's place and notes the move. A rename destroys
 // nothing it did not look at: a new name is taken only while it is free (EEXIST when a file was
-// put there since the look), and a file at the name is exchanged with the finished one, the file
-// that came out then looked at and, when it is not the one looked at, exchanged back (EEXIST).
-// The file replaced is kept under `kept` (KeptName) first, a second name given before the last
-// look, so that nothing slow stands between that look and the rename; where the disk gives no
-// second name, it is moved on to `kept` (or a later kept name) right after the exchange, and
-// where it cannot be, exchanged back and the error returned: it never waits at the finished
-// file's former name, a temporary file's, which a later writing would remove. Right before the
-// rename from must be `file` (else ESTALE) and right after it `to` must be (else ESTALE, the move
-// noted, for PutBack). 0 or the system's error, nothing moved unless noted. A folder at `to` is
-// not taken (EISDIR).
+// put there since the look), and a file at the name is put in place as PutInPlace says. The file
+// replaced is kept under `kept` (KeptName) first, a second name given before the last look, so
+// that nothing slow stands between that look and the rename; where the disk gives no second
+// name, PutInPlace brings it to `kept` (or a later kept name) by the exchange itself. `keep`:
+// the replaced file must stay for a put-back (a set's, or resources a file follows), which a disk
+// that neither gives a second name nor exchanges keeps as a copy. Right before the rename from
+// must be `file` (else ESTALE) and right after it `to` must be (else ESTALE, the move noted, for
+// PutBack). 0 or the system's error, nothing moved unless noted. A folder at `to` is not taken
+// (EISDIR).
 int MoveInto(int fromFolder, const std::string& from, const struct stat& file, int toFolder, const std::string& to,
-             const std::string& kept, std::vector<Replacement::Move>* moves) {
+             const std::string& kept, bool keep, std::vector<Replacement::Move>* moves) {
   Replacement::Move move;
   move.replacing = fstatat(toFolder, to.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) == 0;
   if (move.replacing && S_ISDIR(move.replaced.st_mode)) return errno = EISDIR;
   // The second name names what stands at `to` by then: that is the file looked at.
-  if (move.replacing && !kept.empty() && KeepAside(toFolder, to, kept)) {
+  if (move.replacing && !kept.empty() && SecondName(toFolder, to, toFolder, kept)) {
     move.keptAs = kept;
     if (fstatat(toFolder, kept.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) != 0) move.keptAs.clear();
   }
+  const struct stat looked = move.replaced;
   const auto unkeep = [&](int why) {
     if (!move.keptAs.empty()) RemoveIfStill(toFolder, move.keptAs, move.replaced);
     return errno = why;
   };
-  const auto taken = [&] {
-    vlcore::NoteRefusal("another file was put at the name while the file was written");
-    return unkeep(EEXIST);
-  };
-  if (!Still(fromFolder, from, file)) {
-    vlcore::NoteRefusal("the temporary file's name no longer names the file written");
-    return unkeep(ESTALE);
-  }
-  // Set where the exchange could not be undone: what came out waits at `from`, for PutBack.
-  int stuck = 0;
-  if (!move.replacing) {
-    if (const int failed = RenameToFree(fromFolder, from, toFolder, to)) return failed == EEXIST ? taken() : unkeep(failed);
-  } else {
-    if (const int failed = ExchangeNames(fromFolder, from, toFolder, to)) return unkeep(failed);
-    struct stat out {};
-    const bool looked = fstatat(fromFolder, from.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
-                        SameFile(out, move.replaced) && (out.st_mode & S_IFMT) == (move.replaced.st_mode & S_IFMT);
-    if (!looked) {
-      if (ExchangeNames(fromFolder, from, toFolder, to) == 0) return taken();
-      vlcore::NoteRefusal("another file was put at the name while the file was written");
-      unkeep(EEXIST);
-      move.keptAs.clear();
-      move.replaced = out;
-      stuck = EEXIST;
-    } else if (!move.keptAs.empty()) {
-      // Kept under its second name: the first one is the temporary file's now.
-      RemoveIfStill(fromFolder, from, move.replaced);
-    } else {
-      move.keptAs = MoveAside(fromFolder, from, toFolder, to, kept);
-      if (move.keptAs.empty()) {
-        const int why = errno;
-        if (ExchangeNames(fromFolder, from, toFolder, to) == 0) return errno = why;
-        stuck = why;
-      }
-    }
-    move.exchanged = stuck != 0;
-  }
+  if (!Still(fromFolder, from, file)) return unkeep(NoLongerWritten());
+  int failed = 0, stuck = 0;
+  if (!move.replacing)
+    failed = RenameToFree(fromFolder, from, toFolder, to);
+  else
+    failed = PutInPlace(move, looked, fromFolder, from, file, toFolder, to, kept, keep, &stuck);
+  if (failed == EEXIST) vlcore::NoteRefusal("another file was put at the name while the file was written");
+  if (failed != 0) return unkeep(failed);
   const bool there = fstatat(toFolder, to.c_str(), &move.moved, AT_SYMLINK_NOFOLLOW) == 0;
   move.meant = there && SameFile(move.moved, file);
   move.fromFolder = Held(fromFolder);
@@ -439,7 +569,8 @@ bool Replacement::PutBack() {
     const bool ours = Still(move->toFolder, move->to, move->moved);
     bool back = false;
     if (ours && aside && Still(asideFolder, asideName, move->replaced)) {
-      back = ExchangeNames(asideFolder, asideName, move->toFolder, move->to) == 0;
+      const int exchanged = ExchangeNames(asideFolder, asideName, move->toFolder, move->to);
+      back = exchanged == 0;
       // What came out must be the file put there: another put at its name meanwhile goes back.
       if (back && !Still(asideFolder, asideName, move->moved)) {
         ExchangeNames(asideFolder, asideName, move->toFolder, move->to);
@@ -447,6 +578,12 @@ bool Replacement::PutBack() {
       }
       // What was put there goes back to its former name.
       if (back && !move->keptAs.empty()) RenameToFree(move->toFolder, move->keptAs, move->fromFolder, move->from);
+      // Where names cannot be exchanged, the kept file is renamed over the one put there, which
+      // keeps its former name where the disk gives it a second one.
+      if (FlagsRefused(exchanged) && !move->keptAs.empty()) {
+        SecondName(move->toFolder, move->to, move->fromFolder, move->from);
+        back = RenameOver(move->toFolder, move->keptAs, move->toFolder, move->to, move->moved) == 0;
+      }
     } else if (ours && !move->replacing) {
       back = RenameToFree(move->toFolder, move->to, move->fromFolder, move->from) == 0;
     }
@@ -458,8 +595,9 @@ bool Replacement::PutBack() {
       // Waiting at a temporary file's name, which a later writing would remove: on to its own.
       if (move->keptAs.empty()) move->keptAs = MoveAside(move->fromFolder, move->from, move->toFolder, move->to);
       left.keptAs = move->keptAs.empty() ? move->from : move->keptAs;
-      // Told as kept where a later writing would take it for a killed one's and remove it.
-      if (move->keptAs.empty()) MarkKept(move->fromFolder, move->from);
+      // Told as kept only where no later writing takes it for a killed one's and removes it:
+      // marked so (where the disk keeps no mark, or the user may not set it, not told as kept).
+      if (move->keptAs.empty() && !MarkKept(move->fromFolder, move->from)) left.keptAs.clear();
       // Kept now, not to be removed with what the replacement leaves.
       move->exchanged = false;
       move->keptAs.clear();
@@ -491,6 +629,13 @@ bool IsMarkedKept(int fd) { return fgetxattr(fd, kKeptMark, nullptr, 0) >= 0; }
 
 void StepAtRenames(std::function<int(const std::string& from, const std::string& to)> step) {
   gRenameStep = std::move(step);
+}
+
+void DiskWithoutRenameFlags(bool without) {
+  gNoRenameFlags = without;
+  // What was learnt of the disks under the hook is not theirs.
+  const std::lock_guard<std::mutex> held(DisksWithoutExchange().lock);
+  DisksWithoutExchange().disks.clear();
 }
 
 mode_t CreationMode() {
@@ -704,11 +849,13 @@ OSErr SaveTarget::Replace(int fromFolder, const std::string& fromName, int fd, i
   // taken for those of another file of that name (the user's own "NAME.old").
   const int number = FreeKeptNumber(folder_, name_);
   const auto keptName = [number](const std::string& name) { return number > 0 ? KeptName(name, number) : std::string(); };
+  // The old resources must stay for a put-back until the file stands; the old file, for a set.
   if (resources >= 0)
     if (const int why = MoveInto(fromFolder, SidecarPath(fromName), sidecar, folder_, SidecarPath(name_),
-                                 keptName(SidecarPath(name_)), &done.moves_))
+                                 keptName(SidecarPath(name_)), true, &done.moves_))
       return fail(why, true);
-  if (const int why = MoveInto(fromFolder, fromName, file, folder_, name_, keptName(name_), &done.moves_))
+  if (const int why =
+          MoveInto(fromFolder, fromName, file, folder_, name_, keptName(name_), kept != nullptr, &done.moves_))
     return fail(why, false);
   // Private until here: nobody could read the file while it might not take its place.
   TakeMode(fd, mode, group);

@@ -54,8 +54,9 @@ std::string LinkNotFollowed(const std::string& path);
 // A replacement that can still be taken back (SaveTarget::Replace given one): the file replaced
 // is not removed but kept beside its name, under a name of its own that no writing removes
 // (KeptName: "NAME.old"), so that a set of files replaced one after another can all be put back
-// when one of them cannot take its place; where the disk gives a file no second name, it is
-// exchanged with the finished file and moved on to such a name right after, or exchanged back.
+// when one of them cannot take its place; where the disk gives a file no second name, the
+// finished file is moved to such a name first and exchanged with it there, so that it comes out
+// at a name of its own, and where the disk cannot exchange either, a copy is kept.
 class Replacement {
  public:
   Replacement() = default;
@@ -219,11 +220,12 @@ class SaveTarget {
   // it is free (RENAME_NOREPLACE), a file at the name is exchanged with the finished one
   // (RENAME_EXCHANGE) and what came out looked at; a file put at the name since the look is left there
   // (exchanged back) and the writing refused with kNameTakenErr (errno EEXIST). Where the file system
-  // takes neither flag, a name is looked at right before a plain rename to it, and an exchange is made
-  // of three plain renames through a third name: a file put at the name within that instant may then
-  // be replaced. It stays private until then, and only once in place takes the mode and group
-  // ModeForReplacement gives. The target's resources (its sidecar "._NAME") stay unless the finished
-  // file brings its own, which take their place first under the same checks (CheckResourcesReplaceable
+  // takes neither flag, a name is looked at right before a plain rename to it, which replaces a file
+  // there in one step: the name holds a whole file, old or new, throughout, and only a file put at the
+  // name within that instant is replaced unseen; a replaced file that must stay for a put-back is kept
+  // by its second name, else as a copy of its bytes, mode and times. It stays private until then, and only once in
+  // place takes the mode and group ModeForReplacement gives. The target's resources (its sidecar "._NAME") stay unless
+  // the finished file brings its own, which take their place first under the same checks (CheckResourcesReplaceable
   // before), the old ones kept under KeptName meanwhile: when the file then cannot take its place,
   // they are put back, so that the old file keeps its old resources and a file never stands without
   // the resources it was written with. The file replaced is kept aside until the new one stands, and
@@ -255,10 +257,11 @@ class SaveTarget {
   struct stat found_ {};
 };
 
-// Whether the open file bears the mark a put-back leaves on a replaced file it could move off a
-// temporary file's name to no name of its own (a folder frozen right then): the extended
-// attribute "user.velmora.kept". The look for stale temporary files leaves a file so marked, which
-// the refusal names as kept. Never, where the file system keeps no such attribute.
+// Whether the open file bears the mark a put-back leaves on a file it could move off a temporary
+// file's name to no name of its own (a folder frozen right then): the extended attribute
+// "user.velmora.kept". The look for stale temporary files leaves a file so marked, which the
+// refusal names as kept; one that cannot be marked (no such attribute on the disk, another user's
+// file) is not told as kept. Never, where the file system keeps no such attribute.
 bool IsMarkedKept(int fd);
 
 // Test hook: each change of a name a replacement makes from now on (a rename, an exchange, a
@@ -267,6 +270,11 @@ bool IsMarkedKept(int fd);
 // 0 fails that change with that errno value, nothing done, as a disk that refuses it (a folder
 // made immutable: EPERM). An empty function ends it.
 void StepAtRenames(std::function<int(const std::string& from, const std::string& to)> step);
+
+// Test hook: from now on (while `without`), renameat2's flags are refused with EINVAL before the
+// system is asked, as a file system that takes neither RENAME_NOREPLACE nor RENAME_EXCHANGE refuses
+// them (some network and user-space ones).
+void DiskWithoutRenameFlags(bool without);
 
 // Test hook: each SaveFolder resolved from now on calls hook with its path right after it is
 // resolved, before any file of its set is made, so that a test can move the folder or swap it for

@@ -331,16 +331,16 @@ OSErr TemporaryFile::Commit(Replacement* kept) {
   const std::string sidecar = SidecarPath(name_);
   struct stat found;
   // Resources it did not make would go along with it too.
-  const bool sidecarRight = sidecar_.st_ino != 0
-                                ? NamesMade(sidecar, sidecar_)
-                                : fstatat(resolved_.Folder(), sidecar.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0;
+  const bool sidecarRight =
+      sidecar_.st_ino != 0 || fstatat(resolved_.Folder(), sidecar.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0;
   const auto refuse = [] {
     vlcore::NoteRefusal("the temporary file's name no longer names the file written");
     errno = ESTALE;
     return OSErr(kTemporaryReplacedErr);
   };
   if (!NamesMade(name_, made) || !sidecarRight) return refuse();
-  // The resources made, as Replace takes them along: through a descriptor of their own.
+  // The resources made, as Replace takes them along: through a descriptor of their own, which
+  // must be on the ones made (the one look at them: what was opened is what goes).
   int resources = -1;
   if (sidecar_.st_ino != 0) {
     resources = openat(resolved_.Folder(), sidecar.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

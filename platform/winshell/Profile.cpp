@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -362,3 +364,45 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
   if (path.rfind(vlfiles::ConfigDir() + "/", 0) == 0) vlfiles::ConfigDir(true);
   return vlfiles::ReplaceFileBytes(path, text) == noErr ? TRUE : FALSE;
 }
+
+namespace vlwinshell {
+
+namespace {
+// Longer than any number a key takes.
+constexpr std::size_t kNumberTextSize = 100;
+}  // namespace
+
+bool ParseProfileNumber(std::string_view text, NumberKind kind, double min, double max, double* value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  // A leading plus is the settings' own; from_chars takes none.
+  if (first != last && *first == '+') ++first;
+  if (first == last || *first == '+' || (*first == '-' && first != text.data())) return false;
+  double number = 0.0;
+  if (kind == NumberKind::kWhole) {
+    long long whole = 0;
+    const auto [end, error] = std::from_chars(first, last, whole);
+    if (error != std::errc() || end != last) return false;
+    number = double(whole);
+  } else {
+    // Beyond a double (or too small to be held) is an error here, not infinity or zero.
+    const auto [end, error] = std::from_chars(first, last, number, std::chars_format::general);
+    if (error != std::errc() || end != last || !std::isfinite(number)) return false;
+  }
+  if (!(number >= min && number <= max)) return false;
+  *value = number;
+  return true;
+}
+
+double GetProfileNumber(LPCSTR section, LPCSTR key, NumberKind kind, double min, double max, double defaultValue,
+                        LPCSTR fileName) {
+  double value = defaultValue;
+  if (!section || !key) return value;
+  // A value that fills the buffer may have been cut, its junk or its digits lost: no number.
+  char text[kNumberTextSize];
+  const DWORD length = GetPrivateProfileStringA(section, key, "", text, sizeof text, fileName);
+  if (length < sizeof text - 1) ParseProfileNumber(std::string_view(text, length), kind, min, max, &value);
+  return value;
+}
+
+}  // namespace vlwinshell

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "WinTypes.h"
 
@@ -42,4 +43,17 @@ std::string ProfilePath(LPCSTR fileName);
 constexpr std::size_t kMaxProfileBytes = 1u << 20;
 // Why the profile file cannot be used (a missing one can), or null.
 const char* ProfileRefusal(LPCSTR fileName);
+
+// What a numeric key holds: a whole number (an optional sign and decimal digits), or a decimal
+// number, which may have a point and an exponent too.
+enum class NumberKind { kWhole, kDecimal };
+// The one reading of every numeric value of the settings: true, with *value set, when the whole
+// text (a value as GetPrivateProfileStringA gives it) is a finite number of that kind from min
+// to max; false, *value as it was, for anything else: an empty text, blanks or junk around the
+// number, a number beyond a double ("1e999") or beyond the range, "nan" and "inf".
+bool ParseProfileNumber(std::string_view text, NumberKind kind, double min, double max, double* value);
+// The key's value read with ParseProfileNumber; the default when the key is missing or its
+// value is no such number.
+double GetProfileNumber(LPCSTR section, LPCSTR key, NumberKind kind, double min, double max, double defaultValue,
+                        LPCSTR fileName);
 }  // namespace vlwinshell

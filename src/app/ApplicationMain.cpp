@@ -6,6 +6,7 @@
 
 #include "Alerts.h"
 #include "DETException.h"
+#include "Events.h"
 #include "ExceptionReporting.h"
 #include "Memory.h"
 #include "Movies.h"
@@ -46,9 +47,12 @@ VLApplication* StartApplication() {
     if (!made) return nullptr;
     made->IVLApplication();
   } catch (CException& e) {
-    // The application goes also when the report of a fatal code ends the program.
     if (!gFailureReported) ReportException(e);
     gFailureReported = false;
+    // Nothing of the user's is open yet: after the alert of a fatal code the program ends here
+    // (the application, if made, goes on the way out).
+    const auto* program = dynamic_cast<const DETException*>(&e);
+    if (program && IsFatalAtStart(program->GetCode())) PortExitToShell(kFatalErrorExitStatus);
     return nullptr;
   } catch (const std::bad_alloc&) {
     PortAlert(kNoMemoryAtStartAlert);

@@ -25,7 +25,9 @@ void ApplicationMain();
 
 // The same, with the run itself left to the caller (the headless backend runs the application
 // on its script): the application ready to run, or null when it is not (the failure was
-// reported). FinishApplication deletes it and frees the work blocks.
+// reported). A start that fails with a fatal code (IsFatalAtStart) ends the program after its
+// alert with kFatalErrorExitStatus (PortExitToShell). FinishApplication deletes the application
+// and frees the work blocks.
 VLApplication* StartApplication();
 void FinishApplication(VLApplication* app);
 // Frees the two work blocks (after the application is gone).

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -107,23 +108,30 @@ void SetUpShellPaths() {
   IniPathFromHelpPath(gIniFilePath);
 }
 
+namespace {
+
+// A key of the shell's sections: a whole number a 32-bit field holds, else the key's default.
+int ReadShellNumber(const char* iniPath, const char* section, const char* key, int fallback) {
+  return int(vlwinshell::GetProfileNumber(section, key, vlwinshell::NumberKind::kWhole, INT32_MIN, INT32_MAX, fallback,
+                                          iniPath));
+}
+
+}  // namespace
+
 UInt32 ReadShellFlags(const char* iniPath, UInt32 flags) {
-  if (GetPrivateProfileIntA("MDI", "3D", 1, iniPath) != 0) return flags | kShellFlag3D;
+  if (ReadShellNumber(iniPath, "MDI", "3D", 1) != 0) return flags | kShellFlag3D;
   return flags & ~kShellFlag3D;
 }
 
 FramePlacement ReadFramePlacement(const char* iniPath, const ScreenMetrics& screen) {
   const Rect& area = screen.area;
-  // Values come back as unsigned words; a stored negative number is negative again here.
-  auto read = [iniPath](const char* key, int fallback) {
-    return static_cast<int>(GetPrivateProfileIntA("FRAME", key, fallback, iniPath));
-  };
+  auto read = [iniPath](const char* key, int fallback) { return ReadShellNumber(iniPath, "FRAME", key, fallback); };
   int left = read("left", area.left);
   int top = read("top", area.top);
   int right = read("right", area.left + screen.fullScreenWidth);
   int bottom = read("bottom", area.top + screen.fullScreenHeight + screen.captionHeight);
   FramePlacement placement;
-  placement.maximized = GetPrivateProfileIntA("FRAME", "Maximized", 0, iniPath) != 0;
+  placement.maximized = read("Maximized", 0) != 0;
   // Within the screen area on every side, and not turned inside out.
   if (left >= area.left && top >= area.top && right <= area.right && bottom <= area.bottom && right > left &&
       bottom > top) {

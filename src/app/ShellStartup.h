@@ -49,7 +49,9 @@ void IniPathFromHelpPath(char* path);
 // Fills gHelpFilePath and gIniFilePath from string 2177 and the program's path.
 void SetUpShellPaths();
 
-// gShellFlags with bit kShellFlag3D set or cleared from [MDI] "3D" (default 1).
+// gShellFlags with bit kShellFlag3D set or cleared from [MDI] "3D" (default 1). A value of this
+// and of the [FRAME] keys that is no whole number a 32-bit field holds (vlwinshell::
+// ParseProfileNumber) is taken as missing: the key's default.
 UInt32 ReadShellFlags(const char* iniPath, UInt32 flags);
 
 // Where the frame may go: the screen area (the desktop's client rectangle) and the system's

@@ -71,22 +71,14 @@ bool OSErrorText(OSErr error, StringPtr buffer) {
 
 bool DETException::GetErrorText(StringPtr buffer) { return OSErrorText(error, buffer); }
 
-namespace {
-
-bool IsFatalCode(std::int32_t code) {
+bool IsFatalAtStart(std::int32_t code) {
   return code == kDEErrorInitializationFailed || code == kDEErrorReadingApplicationResource ||
          code == kDEErrorErrorWritingMaterialPrefFile;
 }
 
-}  // namespace
-
 void DETException::TellUser() {
-  ShowAlert();
-  // The program cannot go on after these codes: it ends here, unwinding to the shell.
-  if (IsFatalCode(code) && gReporter) gReporter->EndAfterFatalError();
-}
-
-void DETException::ShowAlert() {
+  // Ending the program here would take every changed document with it, unasked: a failure
+  // during a session is told, and the session goes on.
   if (gReporter) gReporter->ShowAlert(*this);
 }
 

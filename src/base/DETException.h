@@ -24,8 +24,13 @@ extern Str255 gErrorMessage;
 // made clears it; the thrower sets it after making the exception.
 extern Str255 gErrorDetail;
 
-// The program's exit status after a fatal error's alert.
+// The program's exit status when its start fails with a fatal code (IsFatalAtStart).
 constexpr int kFatalErrorExitStatus = 5;
+// The codes after which a start that fails ends the program, after their alert, with
+// kFatalErrorExitStatus (kDEErrorInitializationFailed, kDEErrorReadingApplicationResource,
+// kDEErrorErrorWritingMaterialPrefFile). Raised later, while documents are open, they are told as
+// every other code is, and the session goes on.
+bool IsFatalAtStart(std::int32_t code);
 
 class DETException;
 
@@ -34,11 +39,8 @@ class DETException;
 class DEExceptionReporter {
  public:
   virtual ~DEExceptionReporter() = default;
-  // The alert chosen by the exception's code (DETException::ShowAlert).
+  // The alert chosen by the exception's code (DETException::TellUser).
   virtual void ShowAlert(DETException& exception) = 0;
-  // After a fatal code's alert: the application quits and the program ends (unwinding to the
-  // shell with kFatalErrorExitStatus).
-  virtual void EndAfterFatalError() = 0;
   // A message box over the frame window, with the information icon.
   virtual void ShowMessageBox(const std::string& text, const char* title) = 0;
   // Item index of string list listId; empty when there is none.
@@ -56,11 +58,9 @@ class DETException : public CException {
   DETException(std::int32_t context, OSErr osError);
 
   // Through the reporter: the alert of the code (a beep while the application is in the
-  // background). After the fatal codes (-9997, -9995, -9976) the application quits and the
-  // program ends: it unwinds to the shell (PortExitToShell) with kFatalErrorExitStatus.
+  // background). It never ends the program: whatever failed, the user goes on with every
+  // document as it was (a start that fails ends in StartApplication).
   virtual void TellUser();
-  // The same alert for a caller that knows the program can go on: it never ends the program.
-  void ShowAlert();
   // Through the reporter: a message box with the file, the line and the code, once.
   virtual void Report(const char* sourcePath, int line);
   // The text of its OS error (OSErrorText).

@@ -1,11 +1,9 @@
 #include "ExchangeOptions.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <tuple>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "DXFExchange.h"
@@ -20,6 +18,17 @@ constexpr int kValueSize = 100;
 // that an import and an export (scale 12) give back the drawing's numbers to 15 digits (one of 6
 // digits shrank a round trip by 4 parts in a million).
 constexpr const char* kImportScaleText = "0.0833333333333333";
+
+// The scale factors a drawing is read and written with: a factor beyond them would make every
+// coordinate of a model zero or beyond what a drawing holds. Feet to microns (304,800) and
+// microns to feet lie within.
+constexpr double kSmallestScale = 1e-6;
+constexpr double kLargestScale = 1e6;
+// The largest side of a picture in pixels (a 16-bit coordinate).
+constexpr double kLargestSide = 32767;
+
+using vlwinshell::NumberKind;
+using vlwinshell::ParseProfileNumber;
 
 struct NamedValue {
   const char* name;
@@ -40,11 +49,21 @@ class OptionSection {
   // The key's value, or its default when it has none. A default counts on this very read, so that
   // the first export after the section is made is written as every later one.
   const char* Read(const char* key, const char* fallback) {
-    if (GetPrivateProfileStringA(section_, key, "", value_, sizeof value_, path_) != 0) return value_;
+    // A value that fills the buffer may have been cut: it is none that a key takes.
+    if (const DWORD length = GetPrivateProfileStringA(section_, key, "", value_, sizeof value_, path_); length != 0)
+      return length < sizeof value_ - 1 ? value_ : "";
     const bool shown = !isNew_ || std::none_of(notInNewSection_.begin(), notInNewSection_.end(),
                                                [key](const char* hidden) { return std::strcmp(hidden, key) == 0; });
     if (shown) WritePrivateProfileStringA(section_, key, fallback, path_);
     return fallback;
+  }
+  // The key's value as a number of the kind within min and max (vlwinshell::ParseProfileNumber);
+  // the field is set only then.
+  template <class Field>
+  void ReadNumber(const char* key, const char* fallback, vlwinshell::NumberKind kind, double min, double max,
+                  Field* field) {
+    double number = 0.0;
+    if (vlwinshell::ParseProfileNumber(Read(key, fallback), kind, min, max, &number)) *field = Field(number);
   }
   // The value of the first name equal to the key's value (exactly); the field is set only then.
   template <class Field>
@@ -74,12 +93,9 @@ void ExchangeOptions::ReadDXFOptions(DXFExchange* exchange) {
                  &exchange->versionCode);
   acad.ReadNamed("Geometry", "FACES", {{"WIREFRAME", 0}, {"FACES", 1}}, &exchange->geometry);
   acad.ReadNamed("QD3DGeometry", "FACES", {{"WIREFRAME", 0}, {"FACES", 1}, {"POLYMESH", 2}}, &exchange->sceneGeometry);
-  for (const auto& [key, fallback, field] :
-       {std::tuple{"ExportScaleFactor", "12", &exchange->exportScale},
-        std::tuple{"ImportScaleFactor", kImportScaleText, &exchange->importScale}}) {
-    const double factor = std::atof(acad.Read(key, fallback));
-    if (factor > 0.0) *field = factor;
-  }
+  acad.ReadNumber("ExportScaleFactor", "12", NumberKind::kDecimal, kSmallestScale, kLargestScale, &exchange->exportScale);
+  acad.ReadNumber("ImportScaleFactor", kImportScaleText, NumberKind::kDecimal, kSmallestScale, kLargestScale,
+                  &exchange->importScale);
 }
 
 void ExchangeOptions::ReadImageOptions(ImageSaveOptions* options) {
@@ -92,22 +108,19 @@ void ExchangeOptions::ReadImageOptions(ImageSaveOptions* options) {
   if (compression >= 0) options->SetCompression(compression);
   image.ReadNamed("JPEGScale", "NORMAL", {{"NORMAL", 1}, {"HALF", 2}, {"QUARTER", 4}, {"EIGHTH", 8}},
                   &options->jpegScale);
-  const auto percentage = [&image](const char* key, const char* fallback, std::int16_t* field) {
-    const int number = std::atoi(image.Read(key, fallback));
-    if (number >= 0 && number <= 100) *field = std::int16_t(number);
-  };
-  percentage("Quality", "100", &options->quality);
-  percentage("Smooth", "0", &options->smoothing);
+  image.ReadNumber("Quality", "100", NumberKind::kWhole, 0, 100, &options->quality);
+  image.ReadNumber("Smooth", "0", NumberKind::kWhole, 0, 100, &options->smoothing);
   std::int32_t gif = -1;
   image.ReadNamed("GIFCompression", "TRUE", {{"TRUE", 1}, {"FALSE", 0}}, &gif);
   if (gif >= 0) options->SetFlag(gif);
   image.ReadNamed("Dither", "FALSE", {{"TRUE", 1}, {"FALSE", 0}}, &options->dither);
   image.ReadNamed("PGNInterlace", "FALSE", {{"TRUE", 1}, {"FALSE", 0}}, &options->pngInterlace);
-  const char* size = image.Read("ImageSize", "");
-  if (const char* comma = std::strchr(size, ',')) {
-    const int width = std::atoi(size);
-    const int height = std::atoi(comma + 1);
-    if (width > 0) options->width = width;
-    if (height > 0) options->height = height;
+  const std::string_view size = image.Read("ImageSize", "");
+  if (const std::size_t comma = size.find(','); comma != std::string_view::npos) {
+    double side = 0.0;
+    if (ParseProfileNumber(size.substr(0, comma), NumberKind::kWhole, 1, kLargestSide, &side))
+      options->width = std::int32_t(side);
+    if (ParseProfileNumber(size.substr(comma + 1), NumberKind::kWhole, 1, kLargestSide, &side))
+      options->height = std::int32_t(side);
   }
 }

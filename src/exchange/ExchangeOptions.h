@@ -2,8 +2,10 @@
 // program, which the profile functions keep in the user's configuration folder). Every call
 // reads the file again; a key missing or empty sets its field to its default in that very call
 // and is written back with it, so that the file shows what can be set. Values that match no name,
-// and numbers out of range, leave the field as it was. No state of its own: callers make one for
-// the call.
+// and values that are no finite number of the key's kind within its range, leave the field as it
+// was: the scale factors from 1e-6 to 1e6, quality and smoothing whole numbers from 0 to 100, each
+// side of the size a whole number from 1 to 32767. No state of its own: callers make one for the
+// call.
 #pragma once
 
 class DXFExchange;

@@ -3,7 +3,6 @@
 #include "Alerts.h"
 #include "CApplication.h"
 #include "DETException.h"
-#include "Events.h"
 #include "MenuHighlight.h"
 #include "MessageBox.h"
 #include "Resources.h"
@@ -68,12 +67,6 @@ class ShellReporter : public DEExceptionReporter {
         break;
       }
     }
-  }
-
-  void EndAfterFatalError() override {
-    // The application's quit only cleans up; the program cannot go on.
-    if (gApplication) gApplication->Quit();
-    PortExitToShell(kFatalErrorExitStatus);
   }
 
   void ShowMessageBox(const std::string& text, const char* title) override {

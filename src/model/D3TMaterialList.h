@@ -156,7 +156,9 @@ class D3TMaterialList : public CCollaborator {
   // The preference file, when a document is made or opened: read when it is there (then the
   // "Textures" folder is scanned); otherwise the default set, the scan, and the file written.
   // A configuration folder where the folder cannot be made, or the file cannot be read or
-  // written, is reported and the list goes on with the default set and without writing.
+  // written, is reported and the list goes on with the default set and without writing; a
+  // default set that cannot be read is reported, and the list goes on without it and without
+  // writing. Nothing of these raises.
   void ReadPrefs();
   // Finds or makes the "Textures" folder and names the preference file in it. A folder that
   // cannot be made raises kDEErrorTextureFolderNotFound.
@@ -177,7 +179,8 @@ class D3TMaterialList : public CCollaborator {
   // writing stops at that bound and the message names the file and why.
   void WritePrefFile();
   // Comment lines at the top of a preference text into the header text (each kept to 255
-  // characters); *lineNumber counts the lines passed.
+  // characters), but for the header lines WritePrefFile writes first, which it writes afresh;
+  // *lineNumber counts the lines passed.
   void ReadHeaderFile(std::FILE* file, SInt32* lineNumber);
   void ReadHeaderStream(std::istream& in, SInt32* lineNumber);
 

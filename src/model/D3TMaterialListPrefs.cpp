@@ -1,5 +1,7 @@
 // The material preference file "VL Material Prefs" in the "Textures" folder, and the default set
 // of text resource 255 that stands in for it when it is not there.
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,9 +31,17 @@ constexpr std::int32_t kWriteContext = kDEErrorErrorWritingMaterialPrefFile;
 
 using MaterialOwner = std::unique_ptr<D3TMaterial>;
 
-// Comment lines at the top of a text: each is kept, to 255 characters, with its line end.
+// The three lines every writing puts first (WriteHeaderLines): the title, then the lines that
+// begin with the version and with the moment of writing.
+constexpr const char* kHeaderTitle = "# Velmora Material Preference File\n";
+constexpr const char* kHeaderLeads[] = {"# Version ", "# Created at "};
+
+// Comment lines at the top of a text: each is kept, to 255 characters, with its line end. The
+// header a writing put first is left out, since the next writing writes it afresh: kept, it
+// would pile up one more header at every writing.
 std::string ReadHeader(vlmaterial::TextSource& source) {
   std::string header;
+  std::size_t lead = std::size(kHeaderLeads);  // the written header's next line; none when at the end
   for (;;) {
     if (source.Peek() == EOF || !vlmaterial::AtComment(source)) return header;
     std::string line = vlmaterial::ReadKeptLine(source);
@@ -40,6 +50,15 @@ std::string ReadHeader(vlmaterial::TextSource& source) {
       if (line.size() >= vlmaterial::kMaxTokenLength) line.pop_back();
       line.push_back('\n');
     }
+    if (line == kHeaderTitle) {
+      lead = 0;
+      continue;
+    }
+    if (lead < std::size(kHeaderLeads) && line.starts_with(kHeaderLeads[lead])) {
+      ++lead;
+      continue;
+    }
+    lead = std::size(kHeaderLeads);
     header += line;
   }
 }
@@ -71,48 +90,49 @@ void WriteHeaderLines(std::FILE* file) {
   ProgramVersion(&version, &versionText);
   DateTimeRec now;
   PortGetTime(&now);
-  vltext::CheckPrint(std::fprintf(file, "# Velmora Material Preference File\n"), kWriteContext);
-  vltext::CheckPrint(std::fprintf(file, "# Version %1.1f (%s)\n", version, versionText.c_str()), kWriteContext);
-  vltext::CheckPrint(
-      std::fprintf(file, "# Created at %d/%d/%d, %d:%d\n", now.year - 1900, now.month, now.day, now.hour, now.minute),
-      kWriteContext);
+  vltext::CheckPrint(std::fprintf(file, "%s", kHeaderTitle), kWriteContext);
+  vltext::CheckPrint(std::fprintf(file, "%s%1.1f (%s)\n", kHeaderLeads[0], version, versionText.c_str()), kWriteContext);
+  vltext::CheckPrint(std::fprintf(file, "%s%d/%d/%d, %d:%d\n", kHeaderLeads[1], now.year - 1900, now.month, now.day,
+                                  now.hour, now.minute),
+                     kWriteContext);
+}
+
+// Runs the step; a failure of that code is told, and the answer is false. Any other passes on.
+bool TellingFailure(std::int32_t code, const std::function<void()>& step) {
+  try {
+    step();
+  } catch (DETException& e) {
+    if (e.GetCode() != code) throw;
+    e.TellUser();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 void D3TMaterialList::ReadPrefs() {
   // The document is made whatever becomes of the file: a folder or file that cannot be made,
-  // read or written is reported, and the document goes on with the default set and writes
-  // nothing. The user's own file is never written over here.
-  try {
-    OpenPrefFile();
-  } catch (DETException& e) {
-    if (e.GetCode() != kDEErrorTextureFolderNotFound) throw;
-    e.ShowAlert();
-    LoadDefaultMaterials();
+  // read or written, or a default set that cannot be read, is reported, and the document goes on
+  // with what could be read. The user's own file is never written over here.
+  const auto takeDefaults = [this] {
+    return TellingFailure(kDEErrorReadingApplicationResource, [this] { LoadDefaultMaterials(); });
+  };
+  if (!TellingFailure(kDEErrorTextureFolderNotFound, [this] { OpenPrefFile(); })) {
+    takeDefaults();
     return;
   }
   // Whatever the name leads to is read, or refused naming what it is: a folder or a named pipe
   // at the name is never taken for a missing file and written over.
   if (vlfiles::KindOfFile(prefFile.GetPath()) != vlfiles::FileKind::kNone) {
-    try {
-      ReadPrefFile();
-    } catch (DETException& e) {
-      if (e.GetCode() != kDEErrorErrorReadingMaterialPrefFile) throw;
-      e.ShowAlert();
-      LoadDefaultMaterials();
-    }
+    if (!TellingFailure(kDEErrorErrorReadingMaterialPrefFile, [this] { ReadPrefFile(); })) takeDefaults();
     ScanTexturesFolder();
     return;
   }
-  LoadDefaultMaterials();
+  const bool defaults = takeDefaults();
   ScanTexturesFolder();
-  try {
-    WritePrefFile();
-  } catch (DETException& e) {
-    if (e.GetCode() != kDEErrorErrorWritingMaterialPrefFile) throw;
-    e.ShowAlert();
-  }
+  // A set without its defaults would become every later document's: the file is not made.
+  if (defaults) TellingFailure(kDEErrorErrorWritingMaterialPrefFile, [this] { WritePrefFile(); });
 }
 
 void D3TMaterialList::OpenPrefFile() {

@@ -12,6 +12,8 @@
 #include "AlertSink.h"
 #include "AppResources.h"
 #include "ApplicationMain.h"
+#include "DETException.h"
+#include "Events.h"
 #include "FileTypes.h"
 #include "Resources.h"
 #include "ShellStartup.h"
@@ -81,6 +83,33 @@ TEST_F(ScriptedShell, StartingKeepsAPointBufferAlreadyGrown) {
   EXPECT_EQ(reinterpret_cast<Ptr>(grown), gPointWorkBuffer);
   FinishApplication(app);
   EXPECT_EQ(gPointWorkBuffer, nullptr);
+}
+
+TEST_F(ScriptedShell, AStartThatFailsWithAFatalCodeEndsAfterItsAlert) {
+  // Nothing of the user's is open yet. Another code leaves the start to its caller.
+  struct Case {
+    std::int32_t code;
+    int status;  // -1: the start answers null
+  } cases[] = {{kDEErrorInitializationFailed, kFatalErrorExitStatus},
+               {kDEErrorReadingApplicationResource, kFatalErrorExitStatus},
+               {kDEErrorQD3DInitializationFailed, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    static std::int32_t raised;
+    raised = c.code;
+    gApplicationMaker = []() -> VLApplication* { ThrowError(raised, Str255("")); };
+    vlalert::ClearLog();
+    int status = 0;
+    try {
+      status = StartApplication() == nullptr ? -1 : 0;
+    } catch (const vlui::ExitToShellSignal& exit) {
+      status = exit.status;
+    }
+    gApplicationMaker = nullptr;
+    EXPECT_EQ(status, c.status);
+    ASSERT_EQ(vlalert::Log().size(), 1u) << "the alert comes first";
+    EXPECT_EQ(vlalert::Log()[0].id, 4003);
+  }
 }
 
 TEST_F(ScriptedShell, QuitAsksEachChangedDocumentAndARefusalStopsIt) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "AppResources.h"
 #include "Folders.h"
@@ -17,6 +19,7 @@
 #include "Resources.h"
 #include "ShellStartup.h"
 #include "TempFolder.h"
+#include "UnreadableNumbers.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +171,37 @@ TEST_F(ConfigFolder, ThreeDFlagFromTheMdiSection) {
   EXPECT_EQ(ReadShellFlags(kIni, kShellFlagsInitial | kShellFlag3D), UInt32(kShellFlagsInitial));
   ASSERT_TRUE(WritePrivateProfileStringA("MDI", "3D", "2", kIni));
   EXPECT_EQ(ReadShellFlags(kIni, kShellFlagsInitial), kShellFlagsInitial | kShellFlag3D);
+}
+
+// A value that is no whole number a 32-bit field holds counts as no value: the key's default.
+TEST_F(ConfigFolder, AValueThatIsNoWholeNumberIsTheKeysDefault) {
+  std::vector<std::string> bad = vltest::UnreadableNumbers();
+  for (const char* more : {"1e2", "0.5", "10.0", "2147483648", "-2147483649", ""}) bad.push_back(more);
+  for (const std::string& value : bad) {
+    SCOPED_TRACE("\"" + value + "\"");
+    // Each edge alone: the others as written, that one as if missing.
+    const std::pair<const char*, Rect> edges[] = {{"left", Rect{20, 0, 590, 790}},
+                                                  {"top", Rect{0, 10, 590, 790}},
+                                                  {"right", Rect{20, 10, 590, 800}},
+                                                  {"bottom", Rect{20, 10, 580, 790}}};
+    for (const auto& [key, expected] : edges) {
+      for (auto [edge, number] : {std::pair<const char*, int>{"left", 10}, {"top", 20}, {"right", 790}, {"bottom", 590}})
+        ASSERT_TRUE(WritePrivateProfileStringA("FRAME", edge, std::to_string(number).c_str(), kIni));
+      ASSERT_TRUE(WritePrivateProfileStringA("FRAME", key, value.c_str(), kIni));
+      const FramePlacement placement = ReadFramePlacement(kIni, Screen800());
+      EXPECT_TRUE(placement.stored) << key;
+      EXPECT_EQ(placement.bounds, expected) << key;
+    }
+    ASSERT_TRUE(WritePrivateProfileStringA("FRAME", "Maximized", value.c_str(), kIni));
+    EXPECT_FALSE(ReadFramePlacement(kIni, Screen800()).maximized);
+    ASSERT_TRUE(WritePrivateProfileStringA("MDI", "3D", value.c_str(), kIni));
+    EXPECT_EQ(ReadShellFlags(kIni, kShellFlagsInitial), kShellFlagsInitial | kShellFlag3D);
+  }
+  // Whole numbers are taken, with a sign.
+  ASSERT_TRUE(WritePrivateProfileStringA("MDI", "3D", "-0", kIni));
+  EXPECT_EQ(ReadShellFlags(kIni, kShellFlagsInitial | kShellFlag3D), UInt32(kShellFlagsInitial));
+  ASSERT_TRUE(WritePrivateProfileStringA("FRAME", "Maximized", "+1", kIni));
+  EXPECT_TRUE(ReadFramePlacement(kIni, Screen800()).maximized);
 }
 
 TEST_F(ConfigFolder, ASecondInstanceFindsTheLockTaken) {

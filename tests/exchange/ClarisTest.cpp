@@ -315,6 +315,15 @@ TEST_F(ClarisTest, AnExportLargerThanTheImportReadsIsRefusedAndTheOldFileKept) {
   std::int32_t code = 0;
   EXPECT_EQ(Read(&code, kImportVertexLimit, written.size()).size(), 2u);
   EXPECT_EQ(code, 0);
+  // The same file one byte past the bound.
+  try {
+    Write({section.get(), working.get(), drawn.get()}, written.size() - 1);
+  } catch (const DETException& failure) {
+    code = failure.GetCode();
+  }
+  EXPECT_EQ(code, kDEErrorErrorWritingClarisFile);
+  EXPECT_EQ(vltest::TempFolder::Read(chosenPath), written);
+  code = 0;
 
   ObjectPtr more = Chain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
   try {

@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "DXFExchange.h"
 #include "ExchangeOptions.h"
 #include "ImageSaveOptions.h"
 #include "TempFolder.h"
+#include "UnreadableNumbers.h"
 
 namespace {
 
@@ -254,6 +256,83 @@ TEST(ExchangeOptions, ImageSectionSetsWhatItNamesAndTheDefaultsOfWhatItLacks) {
     ExchangeOptions().ReadImageOptions(&options);
     c.check(options, vltest::TempFolder::Read(config + "/velmora/vl.ini"));
   }
+}
+
+// Each numeric key with a value that is no finite number in its range, of its kind (a whole
+// number where one belongs): the field stays as it was. Values in range are taken.
+TEST(ExchangeOptions, AValueThatIsNoNumberInTheKeysRangeLeavesTheFieldAsItWas) {
+  const std::string image =
+      "[IMAGE]\nResolution=RES8BIT\nTIFFCompression=LZW\nJPEGScale=HALF\nQuality=100\nSmooth=0\nGIFCompression=FALSE\n"
+      "Dither=TRUE\nPGNInterlace=TRUE\nImageSize=640,480\n";
+  struct Key {
+    const char* line;  // the key's line in the section as written
+    std::vector<std::string> outOfRange;
+    std::vector<std::pair<std::string, double>> taken;
+  };
+  const std::vector<std::string> notWhole = {"1e2", "5.5", "50.0", "0.5"};
+  const std::vector<std::string> percentOut = {"101", "-1", "32868", "-65436", "2147483648", "-2147483649"};
+  const std::vector<std::string> scaleOut = {"0", "-0", "-1", "1e-300", "1e300", "1e7", "0.0000001", "1.7976931348623157e308"};
+  const std::vector<std::pair<std::string, double>> scaleTaken = {
+      {"2.5", 2.5}, {"+3", 3.0}, {"1e2", 100.0}, {"0.000001", 1e-6}, {"1000000", 1e6}, {"304.8", 304.8}};
+  const std::vector<std::pair<std::string, double>> percentTaken = {{"0", 0}, {"+7", 7}, {"100", 100}, {"-0", 0}};
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Key> keys = {
+      {"ExportScaleFactor=12", scaleOut, scaleTaken},
+      {"ImportScaleFactor=0.0833333333333333", scaleOut, scaleTaken},
+      {"Quality=100", join(percentOut, notWhole), percentTaken},
+      {"Smooth=0", join(percentOut, notWhole), percentTaken},
+  };
+  for (const Key& key : keys) {
+    const std::string name(key.line, std::string(key.line).find('='));
+    const bool acad = name.find("Scale") != std::string::npos;
+    // The field the key sets, after a read of the value, each field unlike what any value sets.
+    auto read = [&](const std::string& value) {
+      vltest::TempFolder folder;
+      folder.UseAsConfigHome();
+      folder.Write("velmora/vl.ini", WithLine(acad ? kFullAcad : image, key.line, name + "=" + value));
+      if (acad) {
+        Fields exchange;
+        exchange.exportScale = 7.25;
+        exchange.importScale = 7.25;
+        ExchangeOptions().ReadDXFOptions(&exchange);
+        return name == "ExportScaleFactor" ? exchange.exportScale : exchange.importScale;
+      }
+      ImageSaveOptions options;
+      options.quality = 42;
+      options.smoothing = 42;
+      ExchangeOptions().ReadImageOptions(&options);
+      return double(name == "Quality" ? options.quality : options.smoothing);
+    };
+    const double kept = acad ? 7.25 : 42.0;
+    for (const std::string& value : join(vltest::UnreadableNumbers(), key.outOfRange))
+      EXPECT_EQ(read(value), kept) << name << "=" << value;
+    for (const auto& [value, number] : key.taken) EXPECT_EQ(read(value), number) << name << "=" << value;
+  }
+
+  // The size: each of its two numbers alone, the other taken.
+  auto size = [&](const std::string& value) {
+    vltest::TempFolder folder;
+    folder.UseAsConfigHome();
+    folder.Write("velmora/vl.ini", WithLine(image, "ImageSize=640,480", "ImageSize=" + value));
+    ImageSaveOptions options;
+    options.width = 7;
+    options.height = 9;
+    ExchangeOptions().ReadImageOptions(&options);
+    return std::pair{options.width, options.height};
+  };
+  for (const std::string& bad : join(join(vltest::UnreadableNumbers(), notWhole), {"0", "-5", "32768", "4294967936"})) {
+    if (bad.size() > 90) {
+      // Longer than any value a key takes (it may have been cut): neither side is taken.
+      EXPECT_EQ(size(bad + ",480"), (std::pair{7, 9})) << "ImageSize=" << bad << ",480";
+      continue;
+    }
+    EXPECT_EQ(size(bad + ",480"), (std::pair{7, 480})) << "ImageSize=" << bad << ",480";
+    EXPECT_EQ(size("640," + bad), (std::pair{640, 9})) << "ImageSize=640," << bad;
+  }
+  EXPECT_EQ(size("32767,1"), (std::pair{32767, 1}));
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ TEST_F(FileExporterTest, AnOldDrawingThatCannotBePutBackIsToldWhereItIsKept) {
   BlockOnGroundFloor model;
   const std::string plan = folder.Write("plan.dxf", "an older drawing");
   {
-    const vltest::RenameSteps readOnly(vltest::RenameSteps::PutBackRefused("plan.dxf"));
+    const vltest::RenameSteps readOnly(vltest::RenameSteps::PutBackRefused(plan));
     ExportAndReport(plan);
   }
   const std::string kept = vltest::RenameSteps::KeptAsTold(shown);

@@ -112,37 +112,24 @@ TEST_F(Exceptions, CodesWithAlertsOfTheirOwnAndSilentCodes) {
   EXPECT_EQ(app.quits, 0);
 }
 
-TEST_F(Exceptions, FatalCodesQuitAndEndTheProgramEvenInTheBackground) {
-  // Reports as an event step does; answers the status the program ended with, or -1.
-  auto report = [this](std::int32_t code) {
-    try {
-      ThrowAndReport([code] { ThrowError(code, Str255("")); });
-    } catch (const vlui::ExitToShellSignal& exit) {
-      return exit.status;
+TEST_F(Exceptions, NoCodeEndsTheProgramOrQuitsTheApplication) {
+  // Told as an event step tells it, in front and in the background; the program goes on.
+  for (bool background : {false, true}) {
+    gAlertsSuppressed = background;
+    for (std::int32_t code : {kDEErrorInitializationFailed, kDEErrorReadingApplicationResource,
+                              kDEErrorErrorWritingMaterialPrefFile, kDEErrorErrorReadingFile}) {
+      SCOPED_TRACE(code);
+      vlalert::ClearLog();
+      EXPECT_NO_THROW(ThrowAndReport([code] { ThrowError(code, Str255("")); }));
+      EXPECT_EQ(vlalert::Log().size(), background ? 0u : 1u);
     }
-    return -1;
-  };
-  EXPECT_EQ(report(kDEErrorReadingApplicationResource), kFatalErrorExitStatus);
-  EXPECT_EQ(vlalert::Log().size(), 1u);  // the alert comes first
-  EXPECT_EQ(app.quits, 1);
-  EXPECT_EQ(report(kDEErrorErrorWritingMaterialPrefFile), kFatalErrorExitStatus);
-  EXPECT_EQ(app.quits, 2);
-  gAlertsSuppressed = true;
-  vlalert::ClearLog();
-  EXPECT_EQ(report(kDEErrorInitializationFailed), kFatalErrorExitStatus);
-  EXPECT_TRUE(vlalert::Log().empty());
-  EXPECT_EQ(vlui::BeepCount(), 1);
-  EXPECT_EQ(app.quits, 3);
-  EXPECT_EQ(report(kDEErrorErrorReadingFile), -1);
-  EXPECT_EQ(app.quits, 3);
+  }
+  EXPECT_EQ(vlui::BeepCount(), 4);
+  EXPECT_EQ(app.quits, 0);
 }
 
-TEST_F(Exceptions, ShowAlertNeverEndsTheProgram) {
-  try {
-    ThrowError(kDEErrorErrorWritingMaterialPrefFile, Str255("why"));
-  } catch (DETException& e) {
-    e.ShowAlert();
-  }
+TEST_F(Exceptions, AMaterialPreferenceFileRefusedForAReasonOfItsOwnIsToldInItsWords) {
+  ThrowAndReport([] { ThrowError(kDEErrorErrorWritingMaterialPrefFile, Str255("why")); });
   ASSERT_EQ(vlalert::Log().size(), 1u);
   EXPECT_EQ(vlalert::Log()[0].id, 4020);  // a file refused for a reason of its own
   EXPECT_EQ(vlui::AlertText(1), "why");

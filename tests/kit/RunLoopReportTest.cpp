@@ -7,6 +7,7 @@
 #include "AlertSink.h"
 #include "AppResources.h"
 #include "CApplication.h"
+#include "CDocument.h"
 #include "DETException.h"
 #include "ExceptionReporting.h"
 #include "TempFolder.h"
@@ -14,14 +15,35 @@
 
 namespace {
 
-// An application whose event steps report failures the way the program does.
+// A document that counts its saves.
+struct CountingDocument : CDocument {
+  static inline int saves = 0;
+  Boolean DoSave() override {
+    ++saves;
+    dirty = false;
+    return true;
+  }
+};
+
+// An application whose event steps report failures the way the program does. Command 600 makes
+// a changed document; commands 502 to 504 raise the codes the program once ended after.
 struct ReportingApp : CApplication {
   static inline int worked = 0;
+  static inline CountingDocument* document = nullptr;
   void DoCommand(long command) override {
     if (command == 500) ThrowIfNil(nullptr);
     if (command == 502) ThrowError(kDEErrorErrorWritingMaterialPrefFile, Str255("VL Material Prefs"));
+    if (command == 503) ThrowError(kDEErrorReadingApplicationResource, Str255("the default materials"));
+    if (command == 504) ThrowError(kDEErrorInitializationFailed, Str255(""));
     if (command == 501) {
       ++worked;
+      return;
+    }
+    if (command == 600) {
+      document = new CountingDocument;
+      document->IDocument(this, false);
+      document->SetName(Str255("plan.vl"));
+      document->SetChanged(true);
       return;
     }
     CApplication::DoCommand(command);
@@ -59,10 +81,26 @@ TEST(RunLoop, AFailingCommandIsReportedAndTheNextOneRuns) {
   EXPECT_EQ(ReportingApp::worked, 1);
 }
 
-TEST(RunLoop, AFatalErrorEndsTheProgramAfterItsAlert) {
+TEST(RunLoop, NoFailureDuringASessionEndsIt) {
+  // Each code that ends a start that fails, raised with a changed document open: told, and the
+  // user goes on with the document, which is still changed and is saved; the quit then asks
+  // nothing.
+  CountingDocument::saves = 0;
+  EXPECT_EQ(RunReporting("fatal_codes_in_a_session",
+                         "command 600\n"
+                         "command 502\nexpect alert 4020\n"
+                         "command 503\nexpect alert 4003\n"
+                         "command 504\nexpect alert 4003\n"
+                         "command 501\n"
+                         "command 5\n"),
+            vlheadless::kStatusOk);
+  EXPECT_EQ(ReportingApp::worked, 1);
+  EXPECT_EQ(CountingDocument::saves, 1);
+  // Unsaved, the quit asks about the document.
   vlalert::ClearLog();
-  EXPECT_EQ(RunReporting("fatal_then_working", "command 502\ncommand 501\n"), kFatalErrorExitStatus);
-  EXPECT_EQ(ReportingApp::worked, 0);
+  EXPECT_EQ(RunReporting("fatal_code_then_quit", "command 600\ncommand 502\nexpect alert 4020\nanswer alert 151 1\n"),
+            vlheadless::kStatusOk);
   ASSERT_FALSE(vlalert::Log().empty());
-  EXPECT_EQ(vlalert::Log().back().id, 4020) << "the alert comes first";
+  EXPECT_EQ(vlalert::Log().back().id, 151) << "the quit asks to save the changed document";
+  EXPECT_EQ(CountingDocument::saves, 2);
 }

@@ -17,6 +17,7 @@
 #include "D3TMaterialList.h"
 #include "DETException.h"
 #include "DateTime.h"
+#include "FailingAllocations.h"
 #include "Resources.h"
 #include "SafeReplace.h"
 #include "AlertAnswers.h"
@@ -110,11 +111,41 @@ TEST_F(MaterialPrefFileTest, CommentLinesAreKeptAndFollowTheFreshHeader) {
   list.WritePrefFile();
   EXPECT_EQ(PrefFileText(), std::string(kFreshHeader) + "# mine\n// also mine\n") << "written twice, read once";
 
-  // Read again, the written header lines are comments too: they follow the new ones.
-  D3TMaterialList again;
-  again.ReadPrefs();
-  again.WritePrefFile();
-  EXPECT_EQ(PrefFileText(), std::string(kFreshHeader) + kFreshHeader + "# mine\n// also mine\n");
+  // Read again and written, the file holds one header: the written one is written afresh.
+  for (int i = 0; i < 3; ++i) {
+    D3TMaterialList again;
+    again.ReadPrefs();
+    EXPECT_EQ(again.GetHeaderText(), "# mine\n// also mine\n");
+    again.WritePrefFile();
+    EXPECT_EQ(PrefFileText(), std::string(kFreshHeader) + "# mine\n// also mine\n");
+  }
+}
+
+TEST_F(MaterialPrefFileTest, HeadersPiledUpByEarlierWritingsGiveWayToOne) {
+  // Three writings' headers, another version's, between the user's own lines, which stay; a
+  // line like a header's alone is the user's.
+  WritePrefFile(
+      "# Velmora Material Preference File\n# Version 0.9 (0.9b)\n# Created at 125/1/2, 3:4\n"
+      "# Velmora Material Preference File\n# Version 0.1 (0.1)\n# Created at 126/12/14, 14:12\n# mine\n"
+      "# Velmora Material Preference File\n# Version 0.1 (0.1)\n"
+      "# Created at noon, as mine\n# Version of mine\n");
+  D3TMaterialList list;
+  list.ReadPrefs();
+  list.WritePrefFile();
+  EXPECT_EQ(PrefFileText(), std::string(kFreshHeader) + "# mine\n# Version of mine\n");
+}
+
+TEST_F(MaterialPrefFileTest, ADefaultSetThatCannotBeReadIsToldAndNothingIsWritten) {
+  D3TMaterialList list;
+  {
+    // The set's resource cannot be loaded: memory runs out.
+    vltest::FailingAllocations none(0);
+    EXPECT_NO_THROW(list.ReadPrefs());
+  }
+  EXPECT_EQ(AlertIds(), (std::vector<int>{4003}));
+  EXPECT_EQ(vlui::AlertText(0), "an application resource could not be read");
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_FALSE(fs::exists(PrefFile())) << "a set without its defaults is not kept for later documents";
 }
 
 TEST_F(MaterialPrefFileTest, QuotedNamesReadBackWholeAndLinesReplaceByName) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -43,16 +44,20 @@ class RenameSteps {
     };
   }
 
-  // A replacement of `leaf` that cannot put the old file back: the disk gives the old file no
-  // second name, and from its move on to a kept name ("LEAF.old") every change of name is
-  // refused, as in a folder made read-only right then. The old file stays at the temporary
-  // file's name, which the refusal tells.
-  static Step PutBackRefused(const std::string& leaf, int why = EPERM) {
-    return [=, refusing = false](const std::string& from, const std::string& to) mutable {
-      const bool toKept = Leaf(to).starts_with(leaf + ".old");
-      if (toKept && Leaf(from) == leaf) return why;
-      refusing = refusing || toKept;
-      return refusing ? why : 0;
+  // A replacement of the file at `path` that cannot put the old file back: the disk gives it no
+  // second name; right at the exchange another program puts a copy of it in its place, so that
+  // what comes out is not the file looked at, and from then on every change of name is refused, as
+  // in a folder made read-only right then. What came out (the copy, the old file's bytes) stays at
+  // the kept name it came out at, which the refusal tells.
+  static Step PutBackRefused(const std::string& path, int why = EPERM) {
+    const std::string leaf = Leaf(path);
+    return [=, planted = false](const std::string& from, const std::string& to) mutable {
+      if (planted || (Leaf(from) == leaf && Leaf(to).starts_with(leaf + ".old"))) return why;
+      if (Leaf(to) != leaf) return 0;
+      planted = true;
+      std::filesystem::copy_file(path, path + ".copy");
+      std::filesystem::rename(path + ".copy", path);
+      return 0;
     };
   }
 
@@ -64,6 +69,16 @@ class RenameSteps {
     const std::size_t from = at + told.size();
     return text.substr(from, text.find("\u201d", from) - from);
   }
+};
+
+// A disk that takes no rename flags (vlfiles::DiskWithoutRenameFlags), as some network and
+// user-space file systems, for the length of a scope: when `without`.
+class WithoutRenameFlags {
+ public:
+  explicit WithoutRenameFlags(bool without = true) { vlfiles::DiskWithoutRenameFlags(without); }
+  ~WithoutRenameFlags() { vlfiles::DiskWithoutRenameFlags(false); }
+  WithoutRenameFlags(const WithoutRenameFlags&) = delete;
+  WithoutRenameFlags& operator=(const WithoutRenameFlags&) = delete;
 };
 
 }  // namespace vltest

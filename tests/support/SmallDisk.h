@@ -1,6 +1,7 @@
 // A small disk of the test's own (a tmpfs of 64 KB) mounted on a folder for the length of a scope:
 // filled to its last byte (or to `left` bytes less, whole pages), or mounted read-only once
-// `prepare` has put what the test needs on it.
+// `prepare` has put what the test needs on it; or a disk that keeps no users' extended attributes
+// (a ramfs: RamDisk).
 // It is mounted in a mount namespace of the process's own, so that nothing outside the test sees
 // it. Mounting needs the administrator; where it cannot be done, Mounted() is false and the test
 // skips.
@@ -17,6 +18,12 @@
 #include <string>
 
 namespace vltest {
+
+// The process in a mount namespace of its own, whose mounts nobody else sees: true when it is.
+inline bool OwnMountNamespace() {
+  static const bool own = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return own;
+}
 
 class SmallDisk {
  public:
@@ -44,11 +51,6 @@ class SmallDisk {
   static constexpr const char* kFiller = "filler";
 
  private:
-  static bool OwnMountNamespace() {
-    static const bool own =
-        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    return own;
-  }
   void Fill(std::size_t left) const {
     const int fd = open((folder_ + "/" + kFiller).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
@@ -68,6 +70,26 @@ class SmallDisk {
     close(fd);
   }
 
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// A ramfs on the folder for the length of a scope: a disk that gives files second names and
+// exchanges them, but keeps no extended attribute of a user ("user.*").
+class RamDisk {
+ public:
+  explicit RamDisk(const std::string& folder) : folder_(folder) {
+    mounted_ = OwnMountNamespace() && mount("ramfs", folder.c_str(), "ramfs", 0, "mode=0755") == 0;
+  }
+  ~RamDisk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  RamDisk(const RamDisk&) = delete;
+  RamDisk& operator=(const RamDisk&) = delete;
+
+  bool Mounted() const { return mounted_; }
+
+ private:
   std::string folder_;
   bool mounted_ = false;
 };

@@ -493,7 +493,7 @@ TEST_F(WalkthroughScripts, AnOldFileThatCannotBePutBackIsToldWhereItIsKept) {
     vlalert::ClearLog();
     temp.Write(c.leaf, "the old file");
     {
-      const vltest::RenameSteps readOnly(vltest::RenameSteps::PutBackRefused(c.leaf));
+      const vltest::RenameSteps readOnly(vltest::RenameSteps::PutBackRefused(temp.Path(c.leaf)));
       EXPECT_EQ(Run(c.script), 0);
     }
     ASSERT_EQ(Alerts(), std::vector<int>{4020});

@@ -3,11 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "FileOps.h"
@@ -343,35 +341,35 @@ TEST_F(FileOpsTest, OpeningByNameTakesARegularFile) {
 
 // The name is looked at before it is opened, and what the open found is looked at again: a name
 // that another program turns into a named pipe in between is refused, never given as a file. The
-// names of a file and a pipe are exchanged (atomically) as fast as a second thread can while one
-// of them is opened again and again; every opening that succeeds is of the file.
+// names of a file and a pipe are exchanged right after the look (atomically, as another program
+// could), and the file is opened again after each swap: the pipe is refused and the file opened.
 TEST_F(FileOpsTest, ANameSwappedForAPipeAfterItWasLookedAtIsRefused) {
   const std::string name = Path("swapped.vl"), other = Path("other");
   Write(name, "text");
   ASSERT_TRUE(vltest::MakeNamedPipe(other));
-  if (renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) != 0)
-    GTEST_SKIP() << "this file system does not exchange names: " << std::strerror(errno);
-  std::atomic<bool> stop{false};
-  std::thread swapper([&] {
-    while (!stop) renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
-  });
-  int files = 0, pipes = 0, refused = 0;
-  for (int i = 0; i < 20000; ++i) {
+  const auto swap = [&] { return renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE); };
+  if (swap() != 0 || swap() != 0) GTEST_SKIP() << "this file system does not exchange names: " << std::strerror(errno);
+  const struct Unhooked {
+    ~Unhooked() { AfterNameLookedAt(nullptr); }
+  } unhooked;
+  AfterNameLookedAt([&](const std::string&) { swap(); });
+  // Looked at as the file, opened as the pipe; then looked at as the pipe, refused before the open.
+  for (const FileKind looked : {FileKind::kRegular, FileKind::kNamedPipe}) {
+    SCOPED_TRACE(int(looked));
+    ASSERT_EQ(KindOfFile(name), looked);
     int fd = -1;
-    const OSErr err = OpenRegularFile(name, O_RDONLY, &fd);
-    if (err == notAFileErr) ++refused;
-    if (err != noErr) continue;
-    struct stat st;
-    ASSERT_EQ(fstat(fd, &st), 0);
-    ++(S_ISREG(st.st_mode) ? files : pipes);
-    close(fd);
+    EXPECT_EQ(OpenRegularFile(name, O_RDONLY, &fd), notAFileErr);
+    EXPECT_EQ(fd, -1);
   }
-  stop = true;
-  swapper.join();
-  EXPECT_EQ(pipes, 0);
-  // Both kinds were met.
-  EXPECT_GT(files, 0);
-  EXPECT_GT(refused, 0);
+  // The file at its name again, left so: opened.
+  AfterNameLookedAt(nullptr);
+  ASSERT_EQ(swap(), 0);
+  int fd = -1;
+  ASSERT_EQ(OpenRegularFile(name, O_RDONLY, &fd), noErr);
+  struct stat st;
+  EXPECT_EQ(fstat(fd, &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  close(fd);
 }
 
 // A whole file within its bound is read; one past it is refused with nothing kept, as is a pipe.

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -22,6 +23,7 @@
 #include "KilledSaves.h"
 #include "NonRegularFiles.h"
 #include "RenameSteps.h"
+#include "SmallDisk.h"
 #include "UmaskScope.h"
 
 using namespace vlfiles;
@@ -208,54 +210,56 @@ TEST_F(SafeReplaceTest, AFailedReplacementKeepsTheOldFileAndItsResources) {
       {kRefusedRename, ioErr, "the file's rename refused by the disk, its resources already exchanged"},
       {kImmutableAtRename, kFileImmutableErr, "the old file marked immutable right before the file's rename"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Write(Path("plan.cad"), "old drawing");
-    Write(Path("._plan.cad"), "old resources");
-    TemporaryFile temporary;
-    ASSERT_EQ(temporary.Make(Path("plan.cad")), noErr);
-    std::string made;
-    for (const std::string& name : Names(root_))
-      if (name.starts_with(".plan.cad.tmp-")) made = name;
-    ASSERT_FALSE(made.empty());
-    const int resources = temporary.MakeSidecar();
-    ASSERT_GE(resources, 0);
-    ASSERT_EQ(write(resources, "new resources", 13), 13);
-    close(resources);
-    std::optional<vltest::ImmutableMark> mark;
-    const auto markOld = [&] {
-      mark.emplace(Path("plan.cad"));
-      return mark->Marked();
-    };
-    std::optional<vltest::RenameSteps> steps;
-    bool marked = true;
-    if (c.fault == kGone) ASSERT_EQ(unlink(Path(made).c_str()), 0);
-    if (c.fault == kImmutable) marked = markOld();
-    if (c.fault == kRefusedRename) steps.emplace(vltest::RenameSteps::RefusedOnto("plan.cad"));
-    if (c.fault == kImmutableAtRename)
-      steps.emplace([&](const std::string&, const std::string& to) {
-        if (vltest::RenameSteps::Leaf(to) == "plan.cad" && !mark) marked = markOld();
-        return 0;
-      });
-    if (!marked) {
-      std::printf("no immutable files here (as the administrator, on a file system that keeps the mark): skipped\n");
-      continue;
+  for (const bool flags : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (flags ? "" : ", on a disk without rename flags"));
+      const vltest::WithoutRenameFlags without(!flags);
+      Write(Path("plan.cad"), "old drawing");
+      Write(Path("._plan.cad"), "old resources");
+      TemporaryFile temporary;
+      ASSERT_EQ(temporary.Make(Path("plan.cad")), noErr);
+      std::string made;
+      for (const std::string& name : Names(root_))
+        if (name.starts_with(".plan.cad.tmp-")) made = name;
+      ASSERT_FALSE(made.empty());
+      const int resources = temporary.MakeSidecar();
+      ASSERT_GE(resources, 0);
+      ASSERT_EQ(write(resources, "new resources", 13), 13);
+      close(resources);
+      std::optional<vltest::ImmutableMark> mark;
+      const auto markOld = [&] {
+        mark.emplace(Path("plan.cad"));
+        return mark->Marked();
+      };
+      std::optional<vltest::RenameSteps> steps;
+      bool marked = true;
+      if (c.fault == kGone) ASSERT_EQ(unlink(Path(made).c_str()), 0);
+      if (c.fault == kImmutable) marked = markOld();
+      if (c.fault == kRefusedRename) steps.emplace(vltest::RenameSteps::RefusedOnto("plan.cad"));
+      if (c.fault == kImmutableAtRename)
+        steps.emplace([&](const std::string&, const std::string& to) {
+          if (vltest::RenameSteps::Leaf(to) == "plan.cad" && !mark) marked = markOld();
+          return 0;
+        });
+      if (!marked) {
+        std::printf("no immutable files here (as the administrator, on a file system that keeps the mark): skipped\n");
+        continue;
+      }
+      EXPECT_EQ(temporary.Commit(), c.err);
+      steps.reset();
+      EXPECT_EQ(Read(Path("plan.cad")), "old drawing");
+      EXPECT_EQ(Read(Path("._plan.cad")), "old resources");
+      temporary.Abandon();
+      mark.reset();
+      // Marked once it had its second name, the old file cannot lose that name: it stays as kept.
+      std::vector<std::string> names{"._plan.cad", "config", "data", "plan.cad"};
+      if (c.fault == kImmutableAtRename) {
+        names.push_back("plan.cad.old");
+        EXPECT_EQ(Read(Path("plan.cad.old")), "old drawing");
+      }
+      EXPECT_EQ(Names(root_), names);
+      std::filesystem::remove(Path("plan.cad.old"));
     }
-    EXPECT_EQ(temporary.Commit(), c.err);
-    steps.reset();
-    EXPECT_EQ(Read(Path("plan.cad")), "old drawing");
-    EXPECT_EQ(Read(Path("._plan.cad")), "old resources");
-    temporary.Abandon();
-    mark.reset();
-    // Marked once it had its second name, the old file cannot lose that name: it stays as kept.
-    std::vector<std::string> names{"._plan.cad", "config", "data", "plan.cad"};
-    if (c.fault == kImmutableAtRename) {
-      names.push_back("plan.cad.old");
-      EXPECT_EQ(Read(Path("plan.cad.old")), "old drawing");
-    }
-    EXPECT_EQ(Names(root_), names);
-    std::filesystem::remove(Path("plan.cad.old"));
-  }
 }
 
 // ---- Temporary files a killed save left ----
@@ -835,128 +839,317 @@ TEST_F(RenameTest, WhatIsPutAtTheNameRightBeforeTheRenameStaysThere) {
       {"a folder in place of the file looked at", true, false, kFolder},
       {"a named pipe in place of the file looked at", true, false, kPipe},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.existing) Write(Path("doc.vl"), "old");
-    TemporaryFile temporary;
-    Made(temporary, Path("doc.vl"));
-    bool planted = false;
-    const vltest::RenameSteps steps([&](const std::string& from, const std::string& to) {
-      if (planted || SecondName(from, to, "doc.vl") || vltest::RenameSteps::Leaf(to) != "doc.vl") return 0;
-      planted = true;
-      if (c.existing) std::filesystem::rename(Path("doc.vl"), Path("moved"));
-      if (c.planted == kFile) Write(Path("doc.vl"), "theirs");
-      if (c.planted == kFolder) std::filesystem::create_directory(Path("doc.vl"));
-      if (c.planted == kPipe) mkfifo(Path("doc.vl").c_str(), 0600);
-      return 0;
-    });
-    Replacement replacement;
-    EXPECT_EQ(temporary.Commit(c.kept ? &replacement : nullptr), kNameTakenErr);
-    EXPECT_TRUE(planted);
-    EXPECT_EQ(errno, EEXIST);
-    replacement.TakeBack();
-    temporary.Abandon();
-    const auto kind = std::filesystem::symlink_status(Path("doc.vl")).type();
-    if (c.planted == kFile) EXPECT_EQ(Read(Path("doc.vl")), "theirs");
-    if (c.planted == kFolder) EXPECT_EQ(kind, std::filesystem::file_type::directory);
-    if (c.planted == kPipe) EXPECT_EQ(kind, std::filesystem::file_type::fifo);
-    // The file looked at keeps the name it was moved to, and no other.
-    std::vector<std::string> left{"config", "data", "doc.vl"};
-    if (c.existing) left.push_back("moved");
-    EXPECT_EQ(Names(root_), left);
-    if (c.existing) EXPECT_EQ(Read(Path("moved")), "old");
-    TearDown();
-  }
+  for (const bool flags : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (flags ? "" : ", on a disk without rename flags"));
+      const vltest::WithoutRenameFlags without(!flags);
+      if (c.existing) Write(Path("doc.vl"), "old");
+      TemporaryFile temporary;
+      Made(temporary, Path("doc.vl"));
+      bool planted = false;
+      const vltest::RenameSteps steps([&](const std::string& from, const std::string& to) {
+        if (planted || SecondName(from, to, "doc.vl") || vltest::RenameSteps::Leaf(to) != "doc.vl") return 0;
+        planted = true;
+        if (c.existing) std::filesystem::rename(Path("doc.vl"), Path("moved"));
+        if (c.planted == kFile) Write(Path("doc.vl"), "theirs");
+        if (c.planted == kFolder) std::filesystem::create_directory(Path("doc.vl"));
+        if (c.planted == kPipe) mkfifo(Path("doc.vl").c_str(), 0600);
+        return 0;
+      });
+      Replacement replacement;
+      EXPECT_EQ(temporary.Commit(c.kept ? &replacement : nullptr), kNameTakenErr);
+      EXPECT_TRUE(planted);
+      EXPECT_EQ(errno, EEXIST);
+      replacement.TakeBack();
+      temporary.Abandon();
+      const auto kind = std::filesystem::symlink_status(Path("doc.vl")).type();
+      if (c.planted == kFile) EXPECT_EQ(Read(Path("doc.vl")), "theirs");
+      if (c.planted == kFolder) EXPECT_EQ(kind, std::filesystem::file_type::directory);
+      if (c.planted == kPipe) EXPECT_EQ(kind, std::filesystem::file_type::fifo);
+      // The file looked at keeps the name it was moved to, and no other.
+      std::vector<std::string> left{"config", "data", "doc.vl"};
+      if (c.existing) left.push_back("moved");
+      EXPECT_EQ(Names(root_), left);
+      if (c.existing) EXPECT_EQ(Read(Path("moved")), "old");
+      TearDown();
+    }
 }
 
 // The file replaced and its resources are kept under one name while they may be put back: with
 // the user's own "doc.vl.old" there, "doc.vl.old-2" and "._doc.vl.old-2", so that the kept
 // resources are never taken for that file's.
 TEST_F(RenameTest, AKeptFileAndItsKeptResourcesShareOneName) {
-  Write(Path("doc.vl"), "old");
-  Write(Path("._doc.vl"), "old resources");
-  Write(Path("doc.vl.old"), "the user's");
-  TemporaryFile temporary;
-  Made(temporary, Path("doc.vl"), true);
-  Replacement replacement;
-  ASSERT_EQ(temporary.Commit(&replacement), noErr);
-  EXPECT_EQ(Read(Path("doc.vl.old-2")), "old");
-  EXPECT_EQ(Read(Path("._doc.vl.old-2")), "old resources");
-  EXPECT_FALSE(std::filesystem::exists(Path("._doc.vl.old")));
-  // Put back where the folder turned read-only: both are told under the one name.
-  {
-    const vltest::RenameSteps readOnly(vltest::RenameSteps::RefusedFrom("doc.vl"));
-    EXPECT_FALSE(replacement.TakeBack());
+  // The user's own file at the first kept name of the file, or of its resources (a stray
+  // "._doc.vl.old" whose file is gone).
+  for (const std::string users : {"doc.vl.old", "._doc.vl.old"}) {
+    SCOPED_TRACE(users);
+    const std::string other = users == "doc.vl.old" ? "._doc.vl.old" : "doc.vl.old";
+    Write(Path("doc.vl"), "old");
+    Write(Path("._doc.vl"), "old resources");
+    Write(Path(users), "the user's");
+    TemporaryFile temporary;
+    Made(temporary, Path("doc.vl"), true);
+    Replacement replacement;
+    ASSERT_EQ(temporary.Commit(&replacement), noErr);
+    EXPECT_EQ(Read(Path("doc.vl.old-2")), "old");
+    EXPECT_EQ(Read(Path("._doc.vl.old-2")), "old resources");
+    EXPECT_FALSE(std::filesystem::exists(Path(other)));
+    // Put back where the folder turned read-only: both are told under the one name.
+    {
+      const vltest::RenameSteps readOnly(vltest::RenameSteps::RefusedFrom("doc.vl"));
+      EXPECT_FALSE(replacement.TakeBack());
+    }
+    ASSERT_EQ(replacement.NotPutBack().size(), 2u);
+    EXPECT_EQ(replacement.NotPutBack()[0].keptAs, "._doc.vl.old-2");
+    EXPECT_EQ(replacement.NotPutBack()[1].keptAs, "doc.vl.old-2");
+    EXPECT_EQ(Read(Path(users)), "the user's");
+    TearDown();
   }
-  ASSERT_EQ(replacement.NotPutBack().size(), 2u);
-  EXPECT_EQ(replacement.NotPutBack()[0].keptAs, "._doc.vl.old-2");
-  EXPECT_EQ(replacement.NotPutBack()[1].keptAs, "doc.vl.old-2");
-  EXPECT_EQ(Read(Path("doc.vl.old")), "the user's");
 }
 
 // An old file that cannot be put back (the folder made read-only right then) is kept where the
 // alert says and no later writing removes it: under a name of its own even where every
 // "NAME.old" to "NAME.old-100" is taken (planted by another user of a shared folder) and the disk
-// gives the file no second name; and where the folder turns read-only before it has any, at the
-// temporary file's name, marked kept. A later writing of the name, once the writing's process is
-// gone, would otherwise take that for a killed writing's file and remove it.
+// gives the file no second name. Where the folder turns read-only right after the new file took
+// the name, the old one is at its kept name already: a single save stands, a set's put-back tells
+// that name. So on every disk: one that keeps no extended attribute (a ramfs), one without rename
+// flags, and for another user's file in a shared folder, which the writer may replace but neither
+// give a second name nor mark. A later writing of the name, once the writing's process is gone,
+// would take a file left at the temporary file's name for a killed writing's and remove it.
 TEST_F(RenameTest, AnOldFileThatCannotBePutBackIsKeptWhereNoWritingRemovesIt) {
   if (MachineTag().back() == '-') GTEST_SKIP() << "no machine id: nothing is taken for stale";
   const auto noLinks = [](const std::string& from, const std::string& to) {
     return SecondName(from, to, "doc.vl") ? EPERM : 0;
   };
+  // What the writing tells as kept; "stood" when it stood, "none" when it failed telling nothing.
+  using Writing = std::function<std::string(TemporaryFile&, const std::string& folder)>;
+  const Writing putBackRefused = [&](TemporaryFile& temporary, const std::string&) {
+    Replacement replacement;
+    {
+      const vltest::RenameSteps steps(noLinks);
+      if (temporary.Commit(&replacement) != noErr) return std::string("none");
+    }
+    const vltest::RenameSteps readOnly(vltest::RenameSteps::RefusedFrom("doc.vl"));
+    return !replacement.TakeBack() && replacement.NotPutBack().size() == 1 ? replacement.NotPutBack()[0].keptAs
+                                                                           : std::string("none");
+  };
+  // Every change of name refused from the first one after the new file took the name.
+  const auto frozenOnceNew = [&](const std::string& folder) {
+    return [&, folder, frozen = false](const std::string& from, const std::string& to) mutable {
+      frozen = frozen || Read(folder + "/doc.vl") == "new";
+      return frozen ? EPERM : noLinks(from, to);
+    };
+  };
+  const Writing frozenSingle = [&](TemporaryFile& temporary, const std::string& folder) {
+    const vltest::RenameSteps steps(frozenOnceNew(folder));
+    if (temporary.Commit() == noErr) return std::string("stood");
+    return temporary.NotPutBack().size() == 1 ? temporary.NotPutBack()[0].keptAs : std::string("none");
+  };
+  const Writing frozenSet = [&](TemporaryFile& temporary, const std::string& folder) {
+    const vltest::RenameSteps steps(frozenOnceNew(folder));
+    Replacement replacement;
+    if (temporary.Commit(&replacement) != noErr)
+      return replacement.NotPutBack().size() == 1 ? replacement.NotPutBack()[0].keptAs : std::string("none");
+    return !replacement.TakeBack() && replacement.NotPutBack().size() == 1 ? replacement.NotPutBack()[0].keptAs
+                                                                           : std::string("none");
+  };
   const struct {
     const char* what;
     bool namesTaken;
-    std::function<std::string(TemporaryFile&)> write;  // what the alert names as kept
-  } cases[] = {
-      {"the kept names taken, the folder read-only at the put-back", true,
-       [&](TemporaryFile& temporary) {
-         Replacement replacement;
-         const vltest::RenameSteps steps(noLinks);
-         if (temporary.Commit(&replacement) != noErr) return std::string("none");
-         const vltest::RenameSteps readOnly(vltest::RenameSteps::RefusedFrom("doc.vl"));
-         return !replacement.TakeBack() && replacement.NotPutBack().size() == 1 ? replacement.NotPutBack()[0].keptAs
-                                                                                  : std::string("none");
-       }},
-      {"the folder read-only right after the exchange", false,
-       [&](TemporaryFile& temporary) {
-         const vltest::RenameSteps steps([&, frozen = false](const std::string& from, const std::string& to) mutable {
-           frozen = frozen || (vltest::RenameSteps::Leaf(to).starts_with("doc.vl.old") && !SecondName(from, to, "doc.vl"));
-           return frozen ? EPERM : noLinks(from, to);
-         });
-         return temporary.Commit() != noErr && temporary.NotPutBack().size() == 1 ? temporary.NotPutBack()[0].keptAs
-                                                                                   : std::string("none");
-       }},
+    const Writing& write;
+  } writings[] = {
+      {"the kept names taken, the folder read-only at the put-back", true, putBackRefused},
+      {"the folder read-only right after the new file took the name", false, frozenSingle},
+      {"the folder read-only right after a set's file took the name, then put back", false, frozenSet},
   };
+  enum Disk { kThisDisk, kWithoutFlags, kRamDisk, kOthersFile };
+  for (const Disk disk : {kThisDisk, kWithoutFlags, kRamDisk, kOthersFile}) {
+    SCOPED_TRACE("disk " + std::to_string(disk));
+    const std::string folder = disk == kThisDisk || disk == kWithoutFlags ? root_ : Path("disk");
+    const auto at = [&](const std::string& leaf) { return folder + "/" + leaf; };
+    std::filesystem::create_directory(folder);
+    std::optional<vltest::RamDisk> ram;
+    if (disk == kRamDisk && !ram.emplace(folder).Mounted()) {
+      std::printf("no ramfs can be mounted here (as the administrator): skipped\n");
+      continue;
+    }
+    if (disk == kOthersFile && !CanGiveToOthers()) {
+      std::printf("no files of other users here (as the administrator): skipped\n");
+      continue;
+    }
+    // The writings run as kOtherUser there: the file is kOtherOwner's, in a folder all may write in.
+    const uid_t writer = disk == kOthersFile ? kOtherUser : geteuid();
+    const gid_t group = disk == kOthersFile ? kOtherGroup : getegid();
+    if (disk == kOthersFile) chmod(folder.c_str(), 0777);
+    const vltest::WithoutRenameFlags without(disk == kWithoutFlags);
+    for (const auto& c : writings) {
+      SCOPED_TRACE(c.what);
+      Write(at("doc.vl"), "old");
+      vltest::WrittenAgo(at("doc.vl"), std::chrono::minutes(10));
+      if (disk == kOthersFile) {
+        chown(at("doc.vl").c_str(), kOtherOwner, kOtherGroup);
+        chmod(at("doc.vl").c_str(), 0644);
+      }
+      if (c.namesTaken)
+        for (int n = 1; n <= 100; ++n) Write(at(KeptName("doc.vl", n)), "planted");
+      // The writing runs in a process of its own, gone when the next one looks for stale files.
+      int told[2];
+      ASSERT_EQ(pipe(told), 0);
+      const pid_t child = fork();
+      if (child == 0) {
+        close(told[0]);
+        std::string kept = "none";
+        if (setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(writer) == 0) {
+          TemporaryFile temporary;
+          if (temporary.Make(at("doc.vl")) == noErr && vltest::WriteInto(temporary.Duplicate(), "new"))
+            kept = c.write(temporary, folder);
+          temporary.Abandon();
+        }
+        (void)!write(told[1], kept.data(), kept.size());
+        _exit(0);
+      }
+      close(told[1]);
+      std::string kept;
+      char buffer[256];
+      for (ssize_t n; (n = read(told[0], buffer, sizeof buffer)) > 0;) kept.append(buffer, std::size_t(n));
+      close(told[0]);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_FALSE(kept.empty());
+      ASSERT_NE(kept, "none");
+      if (kept == "stood") {
+        EXPECT_EQ(Read(at("doc.vl")), "new");
+      } else {
+        EXPECT_EQ(Read(at("doc.vl")), "new");
+        EXPECT_EQ(Read(at(kept)), "old") << kept;
+      }
+      EXPECT_EQ(AsUser(writer, group, [&] { return ReplaceFileBytes(at("doc.vl"), "later") == noErr ? 0 : 1; }), 0);
+      if (kept != "stood") EXPECT_EQ(Read(at(kept)), "old") << kept;
+      if (c.namesTaken)
+        for (int n = 1; n <= 100; ++n) EXPECT_EQ(Read(at(KeptName("doc.vl", n))), "planted");
+      // Nothing is left at a hidden name.
+      for (const std::string& name : Names(folder)) EXPECT_NE(name[0], '.') << name;
+      for (const std::string& name : Names(folder))
+        if (name != "config" && name != "data") std::filesystem::remove_all(at(name));
+    }
+  }
+}
+
+// On a disk without rename flags, as on one with them, the name holds a whole file, old or new,
+// at every step of a save and after a kill at any of them, and nothing the writing leaves is
+// hidden: the next writing of the name removes the killed one's temporary file, and what else it
+// left is at a name the user sees. With and without second names, a single save and a set's.
+TEST_F(RenameTest, TheNameHoldsAWholeFileAtEveryStepAndAfterAKillAtAny) {
+  if (MachineTag().back() == '-') GTEST_SKIP() << "no machine id: nothing is taken for stale";
+  const struct {
+    const char* what;
+    bool flags, links, set;
+  } cases[] = {
+      {"rename flags and second names", true, true, false},
+      {"rename flags, no second names, a set", true, false, true},
+      {"no rename flags", false, true, false},
+      {"no rename flags, a set", false, true, true},
+      {"no rename flags, no second names", false, false, false},
+      {"no rename flags, no second names, a set", false, false, true},
+  };
+  // A child's answer: the writing stood, was killed, failed, or found the name without a whole file.
+  enum Ended { kStood, kKilled, kFailed, kNotWhole };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Write(Path("doc.vl"), "old");
-    vltest::WrittenAgo(Path("doc.vl"), std::chrono::minutes(10));
-    if (c.namesTaken)
-      for (int n = 1; n <= 100; ++n) Write(Path(KeptName("doc.vl", n)), "planted");
-    // The writing runs in a process of its own, gone when the next one looks for stale files.
-    const pid_t child = fork();
-    if (child == 0) {
-      TemporaryFile temporary;
-      std::string kept = "none";
-      if (temporary.Make(Path("doc.vl")) == noErr && vltest::WriteInto(temporary.Duplicate(), "new"))
-        kept = c.write(temporary);
-      temporary.Abandon();
-      std::ofstream(Path("told")) << kept;
-      _exit(0);
+    for (int killedAt = 1;; ++killedAt) {
+      SCOPED_TRACE("killed right before change " + std::to_string(killedAt));
+      ASSERT_LE(killedAt, 20);
+      // Each writing the first on the disk, which it does not yet know to take no exchange.
+      const vltest::WithoutRenameFlags without(!c.flags);
+      Write(Path("doc.vl"), "old");
+      const pid_t child = fork();
+      if (child == 0) {
+        int changes = 0;
+        bool whole = true;
+        const vltest::RenameSteps steps([&](const std::string& from, const std::string& to) {
+          const std::string now = Read(Path("doc.vl"));
+          whole = whole && (now == "old" || now == "new");
+          if (++changes == killedAt) _exit(whole ? kKilled : kNotWhole);
+          return !c.links && SecondName(from, to, "doc.vl") ? EPERM : 0;
+        });
+        TemporaryFile temporary;
+        const bool made = temporary.Make(Path("doc.vl")) == noErr && vltest::WriteInto(temporary.Duplicate(), "new");
+        Replacement replacement;
+        const bool stood = made && temporary.Commit(c.set ? &replacement : nullptr) == noErr;
+        replacement.Keep();
+        _exit(!whole ? kNotWhole : stood ? kStood : kFailed);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      const int ended = WEXITSTATUS(status);
+      EXPECT_TRUE(ended == kStood || ended == kKilled) << ended;
+      const std::string now = Read(Path("doc.vl"));
+      EXPECT_TRUE(now == "old" || now == "new") << now;
+      if (ended == kStood) EXPECT_EQ(now, "new");
+      // The killed writing's temporary file, a minute old, goes with the next writing of the name.
+      for (const std::string& name : Names(root_))
+        if (name.starts_with(".doc.vl.tmp-")) vltest::WrittenAgo(Path(name), std::chrono::minutes(10));
+      EXPECT_EQ(ReplaceFileBytes(Path("doc.vl"), "later"), noErr);
+      EXPECT_EQ(Read(Path("doc.vl")), "later");
+      for (const std::string& name : Names(root_)) EXPECT_NE(name[0], '.') << name;
+      if (ended == kStood) EXPECT_EQ(Names(root_), (std::vector<std::string>{"config", "data", "doc.vl"}));
+      TearDown();
+      if (ended != kKilled) break;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const std::string kept = Read(Path("told"));
-    ASSERT_NE(kept, "none");
-    EXPECT_EQ(Read(Path(kept)), "old") << kept;
-    ASSERT_EQ(ReplaceFileBytes(Path("doc.vl"), "later"), noErr);
-    EXPECT_EQ(Read(Path(kept)), "old") << kept;
-    if (c.namesTaken)
-      for (int n = 1; n <= 100; ++n) EXPECT_EQ(Read(Path(KeptName("doc.vl", n))), "planted");
-    TearDown();
   }
+}
+
+// On a disk without rename flags, a rename refused leaves the old file at its name and nothing
+// else: whether the first change onto the name is refused (the exchange tried by the first
+// writing on the disk; with no second name, the finished file waiting at the kept name goes back
+// to its own) or the plain rename after it.
+TEST_F(RenameTest, WithoutRenameFlagsARefusedRenameLeavesTheOldFileAndNothingElse) {
+  for (const bool links : {true, false})
+    for (const bool set : {false, true})
+      for (const int refused : {1, 2}) {
+        SCOPED_TRACE(std::string(links ? "second names" : "no second names") + (set ? ", a set" : "") +
+                     ", change onto the name refused: " + std::to_string(refused));
+        const vltest::WithoutRenameFlags without;
+        Write(Path("doc.vl"), "old");
+        TemporaryFile temporary;
+        Made(temporary, Path("doc.vl"));
+        const vltest::RenameSteps steps([&, onto = 0](const std::string& from, const std::string& to) mutable {
+          if (!links && SecondName(from, to, "doc.vl")) return EPERM;
+          return vltest::RenameSteps::Leaf(to) == "doc.vl" && ++onto == refused ? EIO : 0;
+        });
+        Replacement replacement;
+        EXPECT_EQ(temporary.Commit(set ? &replacement : nullptr), ioErr);
+        replacement.TakeBack();
+        temporary.Abandon();
+        EXPECT_EQ(Read(Path("doc.vl")), "old");
+        EXPECT_EQ(Names(root_), (std::vector<std::string>{"config", "data", "doc.vl"}));
+        TearDown();
+      }
+}
+
+// A put-back that cannot put what came out of the exchange back at the name (another file, put
+// there right before it, the folder then turned against renames onto the name) moves it on to a
+// kept name: left at the temporary file's name, a later writing would remove it.
+TEST_F(RenameTest, WhatAFailedPutBackCannotPutBackGoesOnToAKeptName) {
+  Write(Path("doc.vl"), "old");
+  TemporaryFile temporary;
+  Made(temporary, Path("doc.vl"));
+  const vltest::RenameSteps steps([&, onto = 0](const std::string&, const std::string& to) mutable {
+    if (vltest::RenameSteps::Leaf(to) != "doc.vl") return 0;
+    if (++onto > 1) return EPERM;
+    std::filesystem::rename(Path("doc.vl"), Path("moved"));
+    Write(Path("doc.vl"), "theirs");
+    return 0;
+  });
+  EXPECT_EQ(temporary.Commit(), kNameTakenErr);
+  temporary.Abandon();
+  ASSERT_EQ(temporary.NotPutBack().size(), 1u);
+  EXPECT_EQ(temporary.NotPutBack()[0].name, "doc.vl");
+  EXPECT_EQ(temporary.NotPutBack()[0].keptAs, "doc.vl.old");
+  EXPECT_EQ(Read(Path("doc.vl.old")), "theirs");
+  EXPECT_EQ(Read(Path("moved")), "old");
+  EXPECT_EQ(Names(root_), (std::vector<std::string>{"config", "data", "doc.vl", "doc.vl.old", "moved"}));
 }
 
 // Steps a rename takes that nothing else would show missing.
@@ -964,22 +1157,28 @@ TEST_F(RenameTest, AnOldFileThatCannotBePutBackIsKeptWhereNoWritingRemovesIt) {
 // name is free: one taken by then ("doc.vl.old-2", chosen as free a moment before) is left and
 // the next free one taken.
 TEST_F(RenameTest, AFileMovedOnToAKeptNameReplacesNoneThere) {
-  Write(Path("doc.vl"), "old");
-  Write(Path("doc.vl.old"), "the user's");
-  TemporaryFile temporary;
-  Made(temporary, Path("doc.vl"));
-  const vltest::RenameSteps steps([&](const std::string& from, const std::string& to) {
-    if (SecondName(from, to, "doc.vl")) return EPERM;
-    if (vltest::RenameSteps::Leaf(to) == "doc.vl" && !std::filesystem::exists(Path("doc.vl.old-2")))
-      Write(Path("doc.vl.old-2"), "planted");
-    return 0;
-  });
-  Replacement replacement;
-  ASSERT_EQ(temporary.Commit(&replacement), noErr);
-  EXPECT_EQ(Read(Path("doc.vl")), "new");
-  EXPECT_EQ(Read(Path("doc.vl.old")), "the user's");
-  EXPECT_EQ(Read(Path("doc.vl.old-2")), "planted");
-  EXPECT_EQ(Read(Path("doc.vl.old-3")), "old");
+  for (const bool flags : {true, false}) {
+    SCOPED_TRACE(flags ? "rename flags" : "no rename flags: the name looked at right before a plain rename");
+    const vltest::WithoutRenameFlags without(!flags);
+    Write(Path("doc.vl"), "old");
+    Write(Path("doc.vl.old"), "the user's");
+    TemporaryFile temporary;
+    Made(temporary, Path("doc.vl"));
+    const vltest::RenameSteps steps([&](const std::string& from, const std::string& to) {
+      if (SecondName(from, to, "doc.vl")) return EPERM;
+      if (vltest::RenameSteps::Leaf(to) == "doc.vl.old-2" && !std::filesystem::exists(Path("doc.vl.old-2")))
+        Write(Path("doc.vl.old-2"), "planted");
+      return 0;
+    });
+    Replacement replacement;
+    ASSERT_EQ(temporary.Commit(&replacement), noErr);
+    EXPECT_EQ(Read(Path("doc.vl")), "new");
+    EXPECT_EQ(Read(Path("doc.vl.old")), "the user's");
+    EXPECT_EQ(Read(Path("doc.vl.old-2")), "planted");
+    EXPECT_EQ(Read(Path("doc.vl.old-3")), "old");
+    replacement.Keep();
+    TearDown();
+  }
 }
 
 // A put-back looks at the kept name before it exchanges it with the file put in place: a file

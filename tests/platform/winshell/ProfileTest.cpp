@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -152,6 +153,41 @@ TEST_F(IniProfileTest, IntegersAreTheLeadingNumber) {
     ASSERT_TRUE(WritePrivateProfileStringA("N", "v", c.value, ini_.c_str()));
     EXPECT_EQ(int(GetPrivateProfileIntA("N", "v", 55, ini_.c_str())), c.expected) << c.value;
   }
+}
+
+TEST_F(IniProfileTest, ANumberIsTheWholeValueOfItsKindWithinItsRange) {
+  using vlwinshell::NumberKind;
+  struct Case {
+    const char* text;
+    NumberKind kind;
+    double min, max;
+    bool taken;
+    double value;
+  };
+  const Case cases[] = {
+      {"12", NumberKind::kWhole, 0, 100, true, 12},         {"+12", NumberKind::kWhole, 0, 100, true, 12},
+      {"-0", NumberKind::kWhole, 0, 100, true, 0},          {"100", NumberKind::kWhole, 0, 100, true, 100},
+      {"101", NumberKind::kWhole, 0, 100, false, 0},        {"-1", NumberKind::kWhole, 0, 100, false, 0},
+      {"+-1", NumberKind::kWhole, -5, 5, false, 0},         {"++1", NumberKind::kWhole, -5, 5, false, 0},
+      {"1e1", NumberKind::kWhole, 0, 100, false, 0},        {"1.0", NumberKind::kWhole, 0, 100, false, 0},
+      {" 12", NumberKind::kWhole, 0, 100, false, 0},        {"12 ", NumberKind::kWhole, 0, 100, false, 0},
+      {"1e1", NumberKind::kDecimal, 0, 100, true, 10},      {".5", NumberKind::kDecimal, 0, 1, true, 0.5},
+      {"+2.5", NumberKind::kDecimal, 0, 100, true, 2.5},    {"1e-400", NumberKind::kDecimal, -1, 1, false, 0},
+      {"1e400", NumberKind::kDecimal, 0, 1e308, false, 0},  {"inf", NumberKind::kDecimal, 0, INFINITY, false, 0},
+      {"nan", NumberKind::kDecimal, -INFINITY, INFINITY, false, 0}, {"0x1p3", NumberKind::kDecimal, 0, 100, false, 0},
+      {"", NumberKind::kDecimal, -1, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    double value = -7;
+    EXPECT_EQ(vlwinshell::ParseProfileNumber(c.text, c.kind, c.min, c.max, &value), c.taken) << c.text;
+    EXPECT_EQ(value, c.taken ? c.value : -7) << c.text;
+  }
+  // Read from the file: a missing key, and a value too long for any number, give the default.
+  ASSERT_TRUE(WritePrivateProfileStringA("N", "v", ("0.5" + std::string(200, '0') + "x").c_str(), ini_.c_str()));
+  EXPECT_EQ(vlwinshell::GetProfileNumber("N", "v", NumberKind::kDecimal, 0, 1, 0.25, ini_.c_str()), 0.25);
+  EXPECT_EQ(vlwinshell::GetProfileNumber("N", "w", NumberKind::kDecimal, 0, 1, 0.25, ini_.c_str()), 0.25);
+  ASSERT_TRUE(WritePrivateProfileStringA("N", "v", "\"0.75\"", ini_.c_str()));
+  EXPECT_EQ(vlwinshell::GetProfileNumber("N", "v", NumberKind::kDecimal, 0, 1, 0.25, ini_.c_str()), 0.75);
 }
 
 TEST_F(IniProfileTest, ResultsAreCutToTheBuffer) {

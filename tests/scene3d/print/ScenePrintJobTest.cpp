@@ -110,7 +110,7 @@ TEST_F(ScenePrintTest, AnOldFileThatCannotBePutBackIsToldWithItsJobOnly) {
     PortPrCloseDoc(port);
   };
   {
-    const vltest::RenameSteps readOnly(vltest::RenameSteps::PutBackRefused("page.pdf"));
+    const vltest::RenameSteps readOnly(vltest::RenameSteps::PutBackRefused(temp.Path("page.pdf")));
     job(noErr);
   }
   EXPECT_NE(PortPrError(), noErr);
