@@ -6,9 +6,23 @@
 #include "ViewDrawingFlags.h"
 
 void VLUser3DObject::UseProjection(UInt32 view) {
-  if (projectionView == view) return;
-  AsideProjection present{projectionView, viewStorage, screenBounds, projectedVisible, clippedEdges, needsRedraw,
-                          changed};
+  if (projectionView != view) SwapProjection(view);
+  // Made for an older state of the view: the view changed while the object was where the change
+  // did not reach (out of the document's list, held by an undo task or taken off its owner).
+  const UInt32 state = ProjectedViewState(view);
+  if (projectionState != state) {
+    projectionState = state;
+    changed |= kChangedView;
+    needsRedraw = 1;
+  }
+}
+
+void VLUser3DObject::SwapProjection(UInt32 view) {
+  AsideProjection present{projectionView, projectionState, viewStorage,  screenBounds,
+                          projectedVisible, clippedEdges,    needsRedraw, changed};
+  // A view that is gone (a window closed, a picture drawn, while the object was out of the
+  // document) keeps nothing: what it held is nobody's.
+  if (present.view != 0 && ProjectedViewState(present.view) == 0) present.view = 0;
   if (changed & kChangedEdited) {
     // Every projection is stale; once those aside are marked, the edit asks no more than the
     // present view's own projecting again.
@@ -16,10 +30,17 @@ void VLUser3DObject::UseProjection(UInt32 view) {
     present.changed = kChangedView;
   }
   // A view with nothing aside starts as never drawn.
-  AsideProjection next{view, nullptr, Rect{0, 0, 0, 0}, 0, 0, 1, kChangedView};
+  AsideProjection next{view, 0, nullptr, Rect{0, 0, 0, 0}, 0, 0, 1, kChangedView};
   bool found = false;
   if (asideProjections) {
     auto& aside = *asideProjections;
+    aside.erase(std::remove_if(aside.begin(), aside.end(),
+                               [](const AsideProjection& a) {
+                                 if (ProjectedViewState(a.view) != 0) return false;
+                                 PortFreeHandle(a.viewStorage);
+                                 return true;
+                               }),
+                aside.end());
     const auto it = std::find_if(aside.begin(), aside.end(), [view](const AsideProjection& a) { return a.view == view; });
     if (it != aside.end()) {
       next = *it;
@@ -47,6 +68,7 @@ void VLUser3DObject::UseProjection(UInt32 view) {
   }
   if (asideProjections && asideProjections->empty()) asideProjections.reset();
   projectionView = view;
+  projectionState = next.state;
   viewStorage = next.viewStorage;
   screenBounds = next.screenBounds;
   projectedVisible = next.projectedVisible;
@@ -57,7 +79,7 @@ void VLUser3DObject::UseProjection(UInt32 view) {
 }
 
 void VLUser3DObject::UseDrawingProjection() {
-  if (projectionView != gDrawingView) UseProjection(gDrawingView);
+  UseProjection(gDrawingView);
   if (changed & kChangedEdited) MarkAsideProjectionsStale();
 }
 
