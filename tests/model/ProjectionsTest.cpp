@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "CurrentWorld.h"
@@ -38,6 +39,21 @@ class Projections : public ::testing::Test {
   void DrawIn(VLUser3DObject* object, int i) {
     gDrawingView = views[i];
     object->Draw(i == 0 ? &first : &second, nullptr);
+  }
+  // A box drawn in the second view, then in the first: it holds the first's projection and keeps
+  // the second's aside.
+  ObjectPtr BoxInBothViews() {
+    ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
+    DrawIn(box.get(), 1);
+    DrawIn(box.get(), 0);
+    return box;
+  }
+  // Drawn in the views in this order, the object has each time the bounds a fresh projection gives.
+  void ExpectDrawnAfresh(VLUser3DObject* object, std::initializer_list<int> order) {
+    for (int i : order) {
+      DrawIn(object, i);
+      EXPECT_TRUE(object->screenBounds == FreshBounds(object, i)) << "view " << i;
+    }
   }
   // The bounds view i gives an object that was never projected, as the object stands now.
   Rect FreshBounds(const VLUser3DObject* like, int i) {
@@ -79,25 +95,16 @@ TEST_F(Projections, AnEditShowsInTheOtherViewWhicheverViewDrawsFirst) {
   };
   for (const Case& c : {Case{"drawn first in the view it holds", 0}, Case{"drawn first in the other view", 1}}) {
     SCOPED_TRACE(c.what);
-    ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
-    DrawIn(box.get(), 1);
-    DrawIn(box.get(), 0);
+    ObjectPtr box = BoxInBothViews();
     const Vector3d by{1.5, 0.5, 0};
     box->Move(&by);
     box->SetArrayPointers();
-    DrawIn(box.get(), c.drawnFirst);
-    DrawIn(box.get(), 1 - c.drawnFirst);
-    for (int i : {c.drawnFirst, 1 - c.drawnFirst}) {
-      DrawIn(box.get(), i);
-      EXPECT_TRUE(box->screenBounds == FreshBounds(box.get(), i)) << "view " << i;
-    }
+    ExpectDrawnAfresh(box.get(), {c.drawnFirst, 1 - c.drawnFirst});
   }
 }
 
 TEST_F(Projections, AViewThatChangedWhileTheObjectWasNotDrawnProjectsItAgain) {
-  ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
-  DrawIn(box.get(), 1);
-  DrawIn(box.get(), 0);
+  ObjectPtr box = BoxInBothViews();
   // Each view moves while nobody marks the object (it was held by an undo task, say): the one in
   // its fields and the one kept aside.
   for (int i : {0, 1}) {
@@ -105,22 +112,16 @@ TEST_F(Projections, AViewThatChangedWhileTheObjectWasNotDrawnProjectsItAgain) {
     PlaceCamera(i == 0 ? &first : &second, {-3, 1, 5}, {-3, 1, 0}, {0, -1, 0}, false);
     ChangeProjectedView(views[i]);
   }
-  for (int i : {0, 1, 0}) {
-    DrawIn(box.get(), i);
-    EXPECT_TRUE(box->screenBounds == FreshBounds(box.get(), i)) << "view " << i;
-  }
+  ExpectDrawnAfresh(box.get(), {0, 1, 0});
 }
 
 TEST_F(Projections, AProjectionKeptBeforeTheStoreGrewIsProjectedAfreshInABlockOfTheNewSize) {
-  ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
-  DrawIn(box.get(), 1);
-  DrawIn(box.get(), 0);
+  ObjectPtr box = BoxInBothViews();
   // The store grows while the first view's projection is in the fields: the second's block,
   // kept aside, is laid out for the old capacities.
   ASSERT_TRUE(box->GrowStorage(40, 40, 40, 40));
   for (int i : {1, 0, 1}) {
-    DrawIn(box.get(), i);
-    EXPECT_TRUE(box->screenBounds == FreshBounds(box.get(), i)) << "view " << i;
+    ExpectDrawnAfresh(box.get(), {i});
     EXPECT_GE(PortHandleSize(box->viewStorage), LayoutGeometryStore(box->vertexCapacity, box->screenPointCapacity,
                                                                      box->edgeCapacity, box->faceCapacity)
                                                      .viewTotal);

@@ -18,12 +18,7 @@ window="63 21 689 572"
 palette="786 27 152 227"
 whole="0 0 1024 768"
 
-"$velmora" --size 1024x768 two_blocks.vl >velmora.log 2>&1 &
-pid=$!
-window_came
-area=$whole
-settle
-click 17 46                       # the select tool
+start_with_select_tool two_blocks.vl
 click 410 323                     # the nearer wall
 key ctrl+x                        # Edit: Cut
 key ctrl+1                        # Views: Plan
