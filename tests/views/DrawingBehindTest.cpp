@@ -313,7 +313,8 @@ struct PutBack {
   std::vector<long> before;
   std::vector<long> after;
 };
-constexpr long kUndo = 16, kCut = 18, kClear = 21, kDuplicate = 3000, kScale = 3003, kGroupCommand = 5005,
+constexpr long kUndo = 16, kCut = 18, kClear = 21, kDuplicate = 3000, kLinearArray = 3001, kScale = 3003,
+               kWallify = 3005, kGroupCommand = 5005,
                kUngroup = 5006, kAlignTops = 6601, kNewViewWindow = 8000, kPlan = 6000, kAxonometric = 6004;
 const PutBack kPutBacks[] = {
     {"a block cleared, undone", PutBack::kLeftBlock, {kClear}, {}, {kUndo}},
@@ -328,6 +329,10 @@ const PutBack kPutBacks[] = {
     {"a block scaled, undone", PutBack::kLeftBlock, {kScale}, {}, {kUndo}},
     {"a block scaled, undone, redone", PutBack::kLeftBlock, {kScale}, {kUndo}, {kUndo}},
     {"two blocks aligned, undone", PutBack::kBothBlocks, {kAlignTops}, {}, {kUndo}},
+    {"a block arrayed, undone", PutBack::kLeftBlock, {kLinearArray}, {}, {kUndo}},
+    {"a block arrayed, undone, redone", PutBack::kLeftBlock, {kLinearArray}, {kUndo}, {kUndo}},
+    {"a block made walls, undone", PutBack::kLeftBlock, {kWallify}, {}, {kUndo}},
+    {"a block made walls, undone, redone", PutBack::kLeftBlock, {kWallify}, {kUndo}, {kUndo}},
 };
 
 class PutBackAfterViewChange : public DrawingBehind {
@@ -358,17 +363,26 @@ class PutBackAfterViewChange : public DrawingBehind {
     }
   }
   // The commands, chosen in the window in front as its menus do; the scale dialog is taken as
-  // it shows (factors 1).
+  // it shows (factors 1), the array's asks for two copies 3 apart along y, the walls' for walls
+  // half a unit thick.
   void Run(const std::vector<long>& commands) {
     for (long command : commands) {
       if (command == kScale) input.Click(1);
+      if (command == kLinearArray)
+        for (const char* value : {"2", "0", "3", "0"}) {
+          if (value[0] != '2') input.Tab();
+          input.Replace(value);
+        }
+      if (command == kWallify) input.Replace("0.5");
+      if (command == kLinearArray || command == kWallify) input.Return();
       ASSERT_NE(gCurrentViewPane, nullptr);
       gCurrentViewPane->DoCommand(command);
       Pump();
     }
   }
   // Every object and opening of the model is drawn in the front window as a fresh projection
-  // draws it, and a click on each object's top (again where others lie above it) selects it.
+  // draws it, and a click on each object's top (again where others lie above it) selects it as
+  // it does once all is projected afresh.
   void ExpectDrawnAndPickedInItsView(const std::string& where) {
     SCOPED_TRACE(where);
     VLViewPane* front = gCurrentViewPane;
@@ -379,10 +393,7 @@ class PutBackAfterViewChange : public DrawingBehind {
     const std::vector<VLUser3DObject*> objects = ModelObjects(document);
     std::vector<UInt8> selected;
     for (VLUser3DObject* object : objects) selected.push_back(object->selected);
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-      EXPECT_TRUE(ClickSelects(front, TopCentre(objects[i]), objects[i], objects.size()))
-          << "a click on the top of object " << i << " selects it";
-    }
+    const std::vector<bool> picked = Picks(front, objects);
     // As it was drawn: a group's bounds follow its selection.
     for (std::size_t i = 0; i < objects.size(); ++i)
       if (objects[i]->selected && !selected[i])
@@ -400,7 +411,20 @@ class PutBackAfterViewChange : public DrawingBehind {
                                          << bounds[i].bottom << "), a fresh projection's (" << fresh[i].left << ", "
                                          << fresh[i].top << ") to (" << fresh[i].right << ", " << fresh[i].bottom
                                          << ")";
+    const std::vector<bool> freshPicked = Picks(front, objects);
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      EXPECT_EQ(picked[i], freshPicked[i]) << "a click on the top of object " << i << " selects it";
+    // A wall made by Wallify is not picked on its top; everything else is.
+    EXPECT_GE(std::count(picked.begin(), picked.end(), true), 2);
   }
+  // Whether a click on each object's top selects it.
+  static std::vector<bool> Picks(VLViewPane* pane, const std::vector<VLUser3DObject*>& objects) {
+    std::vector<bool> picked;
+    for (VLUser3DObject* object : objects)
+      picked.push_back(ClickSelects(pane, TopCentre(object), object, objects.size()));
+    return picked;
+  }
+
   VLUser3DObject* left = nullptr;
   VLUser3DObject* right = nullptr;
   VLOpeningOwner* wall = nullptr;
