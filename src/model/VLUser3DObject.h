@@ -274,7 +274,7 @@ class VLUser3DObject : public VL3DObject {
   // of its view it was made for (ProjectedViewState): taken up for a later state it is stale, so
   // that an object that was out of the document while its view changed (held by an undo task, an
   // opening off its owner) projects again when it is back; one kept for a view that is gone is
-  // released when the object next changes projections.
+  // released when the object is next drawn or changes projections.
 
   // Makes view's projection the one in the fields. The present one goes aside under its view
   // (one of view 0 or of a view that is gone is released, or taken over by a view that has none).
@@ -794,6 +794,8 @@ class VLUser3DObject : public VL3DObject {
   void DropAsideProjections();
   // Makes view's projection the one in the fields (UseProjection without the check of its state).
   void SwapProjection(UInt32 view);
+  // Releases the projections kept aside for views that are gone (ProjectedViewState 0).
+  void ReleaseProjectionsOfViewsGone();
   // Every projection kept aside projects again when its view next draws.
   void MarkAsideProjectionsStale();
   // Null while no view's projection waits aside (a document shown in one window).

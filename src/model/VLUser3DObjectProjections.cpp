@@ -6,6 +6,7 @@
 #include "ViewDrawingFlags.h"
 
 void VLUser3DObject::UseProjection(UInt32 view) {
+  if (asideProjections) ReleaseProjectionsOfViewsGone();
   if (projectionView != view) SwapProjection(view);
   // Made for an older state of the view: the view changed while the object was where the change
   // did not reach (out of the document's list, held by an undo task or taken off its owner).
@@ -34,13 +35,6 @@ void VLUser3DObject::SwapProjection(UInt32 view) {
   bool found = false;
   if (asideProjections) {
     auto& aside = *asideProjections;
-    aside.erase(std::remove_if(aside.begin(), aside.end(),
-                               [](const AsideProjection& a) {
-                                 if (ProjectedViewState(a.view) != 0) return false;
-                                 PortFreeHandle(a.viewStorage);
-                                 return true;
-                               }),
-                aside.end());
     const auto it = std::find_if(aside.begin(), aside.end(), [view](const AsideProjection& a) { return a.view == view; });
     if (it != aside.end()) {
       next = *it;
@@ -102,6 +96,20 @@ void VLUser3DObject::MarkAsideProjectionsStale() {
     a.changed |= kChangedView;
     a.needsRedraw = 1;
   }
+}
+
+void VLUser3DObject::ReleaseProjectionsOfViewsGone() {
+  // A window closed or a picture drawn while the object was out of the document, or while
+  // another view's projection was in its fields: nothing else reaches what it kept.
+  auto& aside = *asideProjections;
+  aside.erase(std::remove_if(aside.begin(), aside.end(),
+                             [](const AsideProjection& a) {
+                               if (ProjectedViewState(a.view) != 0) return false;
+                               PortFreeHandle(a.viewStorage);
+                               return true;
+                             }),
+              aside.end());
+  if (aside.empty()) asideProjections.reset();
 }
 
 void VLUser3DObject::DropAsideProjections() {

@@ -132,16 +132,20 @@ TEST_F(Projections, WhatAViewThatIsGoneKeptIsReleasedWhenTheObjectIsNextDrawn) {
   ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
   DrawIn(box.get(), 0);
   DrawIn(box.get(), 1);
-  const long held = PortLiveHandleCount();
-  // Both windows close while the object is out of the document, so that nothing releases its
-  // projections; it comes back in a third view.
+  // The first window closes while the object is out of the document, so that nothing releases
+  // its projection; the object comes back and is drawn in the view it holds.
+  long held = PortLiveHandleCount();
   CloseProjectedView(views[0]);
+  DrawIn(box.get(), 1);
+  EXPECT_EQ(PortLiveHandleCount(), held - 1);
+  // The second closes too; the object comes back in a third view, which takes over its block.
+  DrawIn(box.get(), 1);
+  held = PortLiveHandleCount();
   CloseProjectedView(views[1]);
   const UInt32 third = OpenProjectedView();
   gDrawingView = third;
   box->Draw(&first, nullptr);
-  // The second view's block is taken over by the third; the first's is released.
-  EXPECT_EQ(PortLiveHandleCount(), held - 1);
+  EXPECT_EQ(PortLiveHandleCount(), held);
   EXPECT_TRUE(box->screenBounds == FreshBounds(box.get(), 0));
   CloseProjectedView(third);
 }
