@@ -137,6 +137,7 @@ Boolean VLDocument::DoViewCommand(long command) {
 }
 
 void VLDocument::MarkAllObjectsChanged() {
+  if (itsViews) itsViews->MarkViewsChanged();
   VLArray* objects = GetObjectList();
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i)
     if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) object->MarkChanged();

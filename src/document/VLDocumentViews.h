@@ -256,6 +256,10 @@ class VLDocumentViews {
   // Every view of the document but the current one, which drew the change itself, shows the
   // model as it is now.
   virtual void RedrawAllViews() {}
+  // Every view of the document changed (VLDocument::MarkAllObjectsChanged): what an object keeps
+  // of any of them is stale, for the objects out of the document's list too (held by an undo
+  // task, an opening off its owner).
+  virtual void MarkViewsChanged() {}
 
   // ---- Values the settings lines write and read ----
 

@@ -263,7 +263,11 @@ void CGroup::Draw(VLViewTransform* view, Rect* updateRect) {
       if (member->projectedVisible) projectedVisible = 1;
     }
   }
-  // While dragging a group shows only its frame; otherwise it keeps its box projected.
+  // While dragging a group shows only its frame; otherwise it keeps its box projected. The box's
+  // own projection below follows a change, which the frame's clears: a group selected when it
+  // comes into a view (a window's first drawing of it, an undo or redo putting it back) is
+  // picked by that box.
+  const UInt8 boxChanged = changed;
   if (dragging || needsRedraw || changed || gViewScrolled) {
     PortPenPattern(&qd.dkGray);
     SetArrayPointers();
@@ -281,7 +285,7 @@ void CGroup::Draw(VLViewTransform* view, Rect* updateRect) {
     changed = 0;
     PortPenPattern(&qd.black);
   }
-  if (changed || gViewScrolled) {
+  if (boxChanged || gViewScrolled) {
     ProjectEdges(view, true);
     changed = 0;
   }

@@ -89,6 +89,9 @@ VLOpening* VLOpeningOwner::OpeningAt(SInt16 position) const {
 void VLOpeningOwner::AddOpening(VLOpening* opening) {
   if (!openings) openings = NewPointerList();
   openings->AppendPointer(opening);
+  // As a removal does: a projection kept from before shows the owner without it, and draws
+  // none of its openings.
+  MarkChanged();
 }
 
 VLOpening* VLOpeningOwner::GetCurrentOpening() { return currentOpening < 0 ? nullptr : OpeningAt(currentOpening); }

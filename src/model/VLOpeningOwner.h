@@ -40,8 +40,8 @@ class VLOpeningOwner : public VLObjectOwner {
   // ---- The openings ----
 
   // Appends the opening (the list is made on first use); no check for duplicates, the current
-  // opening and the count are left alone. Raises kDEErrorNotEnoughMemory when the list cannot be
-  // made or grow.
+  // opening and the count are left alone; the owner is marked changed (MarkChanged), as a
+  // removal marks it. Raises kDEErrorNotEnoughMemory when the list cannot be made or grow.
   virtual void AddOpening(VLOpening* opening);
   // The current opening; null when there is none.
   virtual VLOpening* GetCurrentOpening();

@@ -270,12 +270,16 @@ class VLUser3DObject : public VL3DObject {
   // changed. Views are numbered by whoever draws (a view pane, a picture being drawn): gDrawingView
   // names the one drawing, 0 none. An edit (kChangedEdited) leaves every view's projection stale,
   // a change of one view (MarkViewChanged) only that view's; a stale projection is still what its
-  // view shows and picks by until that view draws again.
+  // view shows and picks by until that view draws again. Each projection also carries the state
+  // of its view it was made for (ProjectedViewState): taken up for a later state it is stale, so
+  // that an object that was out of the document while its view changed (held by an undo task, an
+  // opening off its owner) projects again when it is back; one kept for a view that is gone is
+  // released when the object is next drawn or changes projections.
 
-  // Makes view's projection the one in the fields; nothing when it is already. The present one
-  // goes aside under its view (view 0's is released, or taken over by a view that has none).
+  // Makes view's projection the one in the fields. The present one goes aside under its view
+  // (one of view 0 or of a view that is gone is released, or taken over by a view that has none).
   // After an edit every projection is marked stale. A view with none aside starts as never drawn:
-  // changed, nothing in view.
+  // changed, nothing in view. A projection made for an older state of view is marked stale.
   void UseProjection(UInt32 view);
   // Releases the projection kept aside for the view, if any.
   void ForgetProjection(UInt32 view);
@@ -757,6 +761,7 @@ class VLUser3DObject : public VL3DObject {
   Handle litPatches = nullptr;
   UInt8 membersKeepSettings = 0;
   UInt32 projectionView = 0;  // the view whose projection the fields hold (0: none)
+  UInt32 projectionState = 0; // the state of that view the fields were last made or marked for
   // The view points in the cache are another view's (the fields' projection was taken back from
   // aside, where view points are not kept): a scrolled draw projects afresh.
   UInt8 viewPointsStale = 0;
@@ -785,6 +790,10 @@ class VLUser3DObject : public VL3DObject {
 
   // Releases every projection kept aside.
   void DropAsideProjections();
+  // Makes view's projection the one in the fields (UseProjection without the check of its state).
+  void SwapProjection(UInt32 view);
+  // Releases the projections kept aside for views that are gone (ProjectedViewState 0).
+  void ReleaseProjectionsOfViewsGone();
   // Every projection kept aside projects again when its view next draws.
   void MarkAsideProjectionsStale();
   // SetArrayPointers without filling the cache from a pending projection.

@@ -24,6 +24,7 @@
 struct VLUser3DObject::AsideProjection {
   AsideProjection* next;
   UInt32 view;
+  UInt32 state;  // the state of the view it was made or marked for
   Rect screenBounds;
   UInt8 projectedVisible;
   UInt8 clippedEdges;
@@ -77,6 +78,7 @@ void VLUser3DObject::KeepProjectionAside(UInt8 changedFlags) {
     pending->clippedEdges = clippedEdges;
     pending->needsRedraw = needsRedraw;
     pending->changed = changedFlags;
+    pending->state = projectionState;
     pending->next = asideProjections;
     asideProjections = pending;
     return;
@@ -89,8 +91,8 @@ void VLUser3DObject::KeepProjectionAside(UInt8 changedFlags) {
   // Without memory to keep it the view simply projects again when it next draws.
   auto* aside = static_cast<Aside*>(vlmodel::TakeProjectionBlock(projectionView, layout.total));
   if (!aside) return;
-  *aside = Aside{asideProjections, projectionView, screenBounds, projectedVisible, clippedEdges,
-                 needsRedraw,      changedFlags,   points,       edgeTotal};
+  *aside = Aside{asideProjections, projectionView, projectionState, screenBounds, projectedVisible,
+                 clippedEdges,     needsRedraw,    changedFlags,    points,       edgeTotal};
   char* data = AsideData(aside);
   auto* positions = reinterpret_cast<PanePosition*>(data + layout.points);
   for (SInt16 i = 0; i < points; ++i) positions[i] = PanePosition{screenPoints[i].x, screenPoints[i].y};
@@ -125,6 +127,7 @@ bool VLUser3DObject::RestoreAsideProjection(UInt32 view) {
   clippedEdges = aside->clippedEdges;
   needsRedraw = aside->needsRedraw;
   changed = aside->changed;
+  projectionState = aside->state;
   pendingProjection = aside;
   return true;
 }
@@ -149,7 +152,19 @@ void VLUser3DObject::FillPendingProjection() {
 }
 
 void VLUser3DObject::UseProjection(UInt32 view) {
-  if (projectionView == view) return;
+  if (asideProjections) ReleaseProjectionsOfViewsGone();
+  if (projectionView != view) SwapProjection(view);
+  // Made for an older state of the view: the view changed while the object was where the change
+  // did not reach (out of the document's list, held by an undo task or taken off its owner).
+  const UInt32 state = ProjectedViewState(view);
+  if (projectionState != state) {
+    projectionState = state;
+    changed |= kChangedView;
+    needsRedraw = 1;
+  }
+}
+
+void VLUser3DObject::SwapProjection(UInt32 view) {
   UInt8 presentChanged = changed;
   if (changed & kChangedEdited) {
     // Every projection is stale; once those aside are marked, the edit asks no more than the
@@ -157,11 +172,13 @@ void VLUser3DObject::UseProjection(UInt32 view) {
     MarkAsideProjectionsStale();
     presentChanged = kChangedView;
   }
-  if (projectionView != 0) {
+  // A view that is gone (a window closed, a picture drawn, while the object was out of the
+  // document) keeps nothing: what it held is nobody's, as view 0's is.
+  if (projectionView != 0 && ProjectedViewState(projectionView) != 0) {
     if (!pendingProjection) SetStorePointers();
     KeepProjectionAside(presentChanged);
   } else if (Aside* pending = pendingProjection) {
-    // View 0's projection is nobody's: the cache is simply projected into afresh.
+    // The cache is simply projected into afresh.
     pendingProjection = nullptr;
     ReleaseAside(pending);
   }
@@ -173,6 +190,7 @@ void VLUser3DObject::UseProjection(UInt32 view) {
     return;
   }
   // A view with nothing aside starts as never drawn.
+  projectionState = 0;
   screenBounds = Rect{0, 0, 0, 0};
   projectedVisible = 0;
   clippedEdges = 0;
@@ -181,7 +199,7 @@ void VLUser3DObject::UseProjection(UInt32 view) {
 }
 
 void VLUser3DObject::UseDrawingProjection() {
-  if (projectionView != gDrawingView) UseProjection(gDrawingView);
+  UseProjection(gDrawingView);
   // Drawing reads the arrays, or draws nothing of the object: either way what was kept goes
   // into the cache now, so that no block of the view's pool is held by an object never asked.
   if (pendingProjection) SetArrayPointers();
@@ -203,6 +221,20 @@ void VLUser3DObject::MarkAsideProjectionsStale() {
   for (Aside* a = asideProjections; a; a = a->next) {
     a->changed |= kChangedView;
     a->needsRedraw = 1;
+  }
+}
+
+void VLUser3DObject::ReleaseProjectionsOfViewsGone() {
+  // A window closed or a picture drawn while the object was out of the document, or while
+  // another view's projection was in its fields: nothing else reaches what it kept.
+  for (Aside** link = &asideProjections; *link;) {
+    Aside* aside = *link;
+    if (ProjectedViewState(aside->view) != 0) {
+      link = &aside->next;
+      continue;
+    }
+    *link = aside->next;
+    ReleaseAside(aside);
   }
 }
 

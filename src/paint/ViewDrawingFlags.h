@@ -37,6 +37,20 @@ extern UInt8 gSnapToGrid;
 // the number of the view pane or picture drawing, 0 when none took it.
 extern UInt32 gDrawingView;
 
+// The views that project the model objects (view panes, pictures and prints being drawn), each
+// under its number with the state it is in. A projection an object keeps is made for one state
+// of one view: one made for an older state of its view, or for a view that is gone, is never
+// used, wherever the object was when the view changed or went (in the document's list, or held
+// by an undo task or taken off its owner).
+// A new view's number, never given twice in a run, open in a state of its own.
+UInt32 OpenProjectedView();
+// The view changed (its camera, size, scroll or display mode): it takes a new state.
+void ChangeProjectedView(UInt32 view);
+// The view is gone: its state is 0 from now on.
+void CloseProjectedView(UInt32 view);
+// The view's present state: 0 for view 0 and for a view that is not open, else never 0.
+UInt32 ProjectedViewState(UInt32 view);
+
 // Whether the command changes the model, so that shadow display is left before it runs: revert,
 // cut, paste, clear, the edits 2100 to 2103, 3000 to 3005 and 3008, the backdrop 2301 and 2302,
 // the object commands 5000 to 5004, 5009 to 5011 and 5021 to 5026. The projection commands

@@ -288,6 +288,8 @@ void VLPaneDocumentViews::TakeDisplayMode(Boolean resetOffscreen) {
   current->hiddenLine = gHiddenLineMode;
   current->shaded = gShadedMode;
   current->shadowMode = gShadowMode;
+  // A wireframe drawn from what a sorted drawing kept would show an older view's edges.
+  ChangeProjectedView(current->serial);
   if (!gShadowMode && current->shadowCaster) {
     current->shadowCaster->Dispose();
     current->shadowCaster = nullptr;
@@ -361,6 +363,10 @@ void VLPaneDocumentViews::InitSubWindow(CCollaborator* window, CCollaborator* so
 
 void VLPaneDocumentViews::SetSubWindowNeedsRefresh(CCollaborator* window) {
   if (auto* subWindow = dynamic_cast<VLSubWindow*>(window)) subWindow->SetNeedsRefresh(1);
+}
+
+void VLPaneDocumentViews::MarkViewsChanged() {
+  for (VLViewPane* each : DocumentPanes()) ChangeProjectedView(each->serial);
 }
 
 void VLPaneDocumentViews::RedrawAllViews() {

@@ -144,6 +144,9 @@ void VLViewPane::Dispose() {
   horizonLine = nullptr;
   if (shadowCaster) shadowCaster->Dispose();
   shadowCaster = nullptr;
+  // What the objects keep of the pane's view, in the document or out of it, goes at their next
+  // change of projections.
+  CloseProjectedView(serial);
   CPanorama::Dispose();
 }
 
@@ -228,8 +231,11 @@ void VLViewPane::GetNavigationFactors(double* rotate, double* move) const {
 }
 
 void VLViewPane::MarkObjectsChanged() {
-  // The view changed: a tracking draw's background shows the old one.
+  // The view changed: a tracking draw's background shows the old one, and what any object keeps
+  // of it is stale, the objects outside the document's list (held by an undo task, an opening off
+  // its owner) included.
   InvalidateTrackingBackground();
+  ChangeProjectedView(serial);
   // Only this pane's projection is stale: the one in an object's fields is marked, one kept
   // aside is given up.
   const UInt32 view = serial;
@@ -250,11 +256,7 @@ void VLViewPane::ReleaseProjection() { vlviews::ForgetProjectionOf(document, ser
 
 namespace vlviews {
 
-UInt32 NewViewNumber() {
-  // Never given twice, even after its pane or picture went.
-  static UInt32 last = 0;
-  return ++last;
-}
+UInt32 NewViewNumber() { return OpenProjectedView(); }
 
 void UseProjectionOf(VLDocument* document, UInt32 view) {
   gDrawingView = view;
@@ -279,6 +281,8 @@ void ForgetProjectionOf(VLDocument* document, UInt32 view) {
   auto* views = document ? dynamic_cast<VLPaneDocumentViews*>(document->GetViews()) : nullptr;
   if (views && views->ProjectedFor() == view) views->SetProjectedFor(0);
   if (gDrawingView == view) gDrawingView = 0;
+  // The objects out of the list release theirs at their next change of projections.
+  CloseProjectedView(view);
 }
 
 }  // namespace vlviews

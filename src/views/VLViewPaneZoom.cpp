@@ -198,6 +198,8 @@ void VLViewPane::Scroll(long h, long v, Boolean redraw) {
   ShiftFrame(-h, -v);
   OffsetLongRect(&bounds, -h, -v);
   gViewScrolled = 1;
+  // The objects in the list only map their points again; one held outside it projects afresh.
+  ChangeProjectedView(serial);
   if (redraw) Refresh();
 }
 
@@ -206,6 +208,7 @@ void VLViewPane::ScrollTo(const LongPt* newPosition, Boolean) {
   const SInt32 oldLeft = frame.left, oldTop = frame.top;
   CPanorama::Scroll(long(newPosition->h) - position.h, long(newPosition->v) - position.v, false);
   viewTransform->ScrollSubWindow(SInt16(frame.left - oldLeft), SInt16(frame.top - oldTop));
+  ChangeProjectedView(serial);
   Refresh();
 }
 

@@ -268,12 +268,15 @@ TEST(ObjectDrawing, AProjectionKeptAsideForAnotherViewDrawsAndPicksAsItDidAndIsG
     VLViewTransform second = PlanFromAbove(true);
     PlaceCamera(&second, {4, 3, 9}, {0, 0, 0}, {0, 0, 1}, true);
     ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, top}));
+    // Views that are open: a projection kept for a view that is gone is released.
+    const UInt32 one = OpenProjectedView();
+    const UInt32 two = OpenProjectedView();
     const auto drawIn = [&](UInt32 number, VLViewTransform* view) {
       DrawingView drawing(number);
       Erase(world);
       box->Draw(view, nullptr);
     };
-    drawIn(1, &first);
+    drawIn(one, &first);
     const std::vector<UInt32> firstPixels = Pixels(world, 400, 300);
     const Rect firstBounds = box->screenBounds;
     const UInt8 clipped = box->clippedEdges;
@@ -281,7 +284,7 @@ TEST(ObjectDrawing, AProjectionKeptAsideForAnotherViewDrawsAndPicksAsItDidAndIsG
     std::vector<std::pair<double, double>> firstPoints;
     for (SInt16 v = 0; v < box->vertexCount; ++v)
       firstPoints.emplace_back(box->screenPoints[v].x, box->screenPoints[v].y);
-    drawIn(2, &second);
+    drawIn(two, &second);
     EXPECT_NE(box->screenBounds, firstBounds) << top;
     // The first view's is aside, in less than a view cache of the box's capacities.
     EXPECT_GT(vlmodel::ProjectionBlockBytes(), 0u) << top;
@@ -293,7 +296,7 @@ TEST(ObjectDrawing, AProjectionKeptAsideForAnotherViewDrawsAndPicksAsItDidAndIsG
 
     // Taken back: drawn from what was kept, without projecting, line for line.
     first.projectionCalls = 0;
-    drawIn(1, &first);
+    drawIn(one, &first);
     EXPECT_EQ(first.projectionCalls, 0u) << top;
     EXPECT_EQ(Pixels(world, 400, 300), firstPixels) << top;
     EXPECT_EQ(box->screenBounds, firstBounds) << top;
@@ -311,9 +314,11 @@ TEST(ObjectDrawing, AProjectionKeptAsideForAnotherViewDrawsAndPicksAsItDidAndIsG
 
     // The second view's waits aside; once it is forgotten nothing is kept and its memory is gone.
     EXPECT_GT(vlmodel::ProjectionBlockBytes(), 0u) << top;
-    box->ForgetProjection(2);
+    box->ForgetProjection(two);
     EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u) << top;
     EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u) << top;
+    CloseProjectedView(one);
+    CloseProjectedView(two);
   }
 }
 
@@ -325,12 +330,14 @@ TEST(ObjectDrawing, AScrollAfterTheViewTookItsProjectionBackProjectsAfresh) {
   VLViewTransform second = PlanFromAbove(false);
   PlaceCamera(&second, {4, 3, 9}, {0, 0, 0}, {0, 0, 1}, false);
   ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
+  const UInt32 one = OpenProjectedView();
+  const UInt32 two = OpenProjectedView();
   {
-    DrawingView drawing(1);
+    DrawingView drawing(one);
     box->Draw(&first, nullptr);
   }
   {
-    DrawingView drawing(2);
+    DrawingView drawing(two);
     box->Draw(&second, nullptr);
   }
   // The view points in the cache are the second view's: the first view's scroll cannot remap them.
@@ -338,13 +345,15 @@ TEST(ObjectDrawing, AScrollAfterTheViewTookItsProjectionBackProjectsAfresh) {
   ASSERT_TRUE(first.ZoomToRect(&zoom));
   first.ScrollSubWindow(10, 0);
   {
-    DrawingView drawing(1);
+    DrawingView drawing(one);
     gViewScrolled = 1;
     box->Draw(&first, nullptr);
     gViewScrolled = 0;
   }
   EXPECT_EQ(box->screenBounds, (Rect{128, 148, 173, 233}));
-  box->ForgetProjection(2);
+  box->ForgetProjection(two);
+  CloseProjectedView(one);
+  CloseProjectedView(two);
 }
 
 // ---- Pane rectangles ----

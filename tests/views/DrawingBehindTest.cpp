@@ -3,14 +3,18 @@
 // published (its object list and selection, its pane, that pane's display mode), which the
 // commands, tools and walkthroughs act on, nor draws in the front pane's display mode. And each
 // window of a document keeps its own projection of the objects: after another window showed them
-// in another view, a window draws them and picks among them in its own view.
+// in another view, a window draws them and picks among them in its own view, the objects an Undo
+// or a Redo put back after the view changed included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "CWindow.h"
+#include "Memory.h"
+#include "OpeningTestSupport.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
 #include "QuickDraw.h"
@@ -18,6 +22,7 @@
 #include "VLDocument.h"
 #include "VLGWorld.h"
 #include "ViewDrawingFlags.h"
+#include "ProjectionStore.h"
 #include "pane/VLViewPane.h"
 
 namespace {
@@ -36,6 +41,54 @@ std::vector<UInt8> PictureOf(VLViewPane* pane) {
   std::vector<UInt8> bytes(rows * std::size_t(map.rowBytes));
   std::memcpy(bytes.data(), map.baseAddr, bytes.size());
   return bytes;
+}
+
+// Each part's screen bounds (what a click goes by), in the order of the model's objects and
+// their parts; a group's own are its box's while it is selected, else its members', and are
+// left out.
+std::vector<Rect> PartBounds(VLDocument* document) {
+  std::vector<Rect> bounds;
+  VLArray* list = document->GetObjectList();
+  for (long i = VLDocument::kFirstModelObject; i <= list->GetNumItems(); ++i)
+    static_cast<VLUser3DObject*>(list->PointerAt(i))->ForEachDrawnPart([&bounds](VLUser3DObject& part) {
+      if (part.typeCode != kObjectTypeGroup) bounds.push_back(part.screenBounds);
+    });
+  return bounds;
+}
+
+// The middle of the top of the object's first solid part.
+Vector3d TopCentre(VLUser3DObject* object) {
+  const VLUser3DObject* solid = nullptr;
+  object->ForEachDrawnPart([&solid](VLUser3DObject& part) {
+    if (!solid && part.typeCode != kObjectTypeOpening && part.typeCode != kObjectTypeGroup && part.vertexCount > 0)
+      solid = &part;
+  });
+  Vector3d sum{};
+  if (!solid) return sum;
+  double top = -1e300;
+  for (SInt16 v = 0; v < solid->vertexCount; ++v) top = std::max(top, solid->vertices[v].z);
+  int n = 0;
+  for (SInt16 v = 0; v < solid->vertexCount; ++v)
+    if (solid->vertices[v].z >= top - 1e-9) {
+      sum = Vector3d{sum.x + solid->vertices[v].x, sum.y + solid->vertices[v].y, sum.z + solid->vertices[v].z};
+      ++n;
+    }
+  return Vector3d{sum.x / n, sum.y / n, sum.z / n};
+}
+
+// Whether clicks in the pane where it shows the model point select the object: a first click
+// there, and as many again as there are objects that may lie above it.
+bool ClickSelects(VLViewPane* pane, const Vector3d& point, VLUser3DObject* object, std::size_t tries) {
+  Vector3d at{};
+  pane->viewTransform->ProjectPoint(&point, &at);
+  const Point click{SInt16(at.y), SInt16(at.x)};
+  gLastClickPoint = Point{-1000, -1000};
+  for (std::size_t i = 0; i <= tries; ++i) {
+    VLUser3DObject* hit = nullptr;
+    pane->SelectAtPoint(click, 0, &hit);
+    if (hit == object) return true;
+  }
+  return false;
 }
 
 class DrawingBehind : public PaneDocumentFixture {
@@ -169,5 +222,252 @@ TEST_F(DrawingBehind, APictureAtAnotherScaleLeavesTheWindowPickingInItsOwnView) 
     Rect picked{};
     ASSERT_TRUE(box->GetScreenBounds(&picked)) << scale;
     EXPECT_TRUE(picked == shown) << scale;
+  }
+}
+
+TEST_F(DrawingBehind, AGroupsMembersAndAWallsWindowArePickedWhereEachWindowShowsThem) {
+  VLArray* list = document->GetObjectList();
+  VLUser3DObject* left = AppendBox(list, Vector3d{0, 4, 0}, Vector3d{3, 6, 2});
+  VLUser3DObject* right = AppendBox(list, Vector3d{6, 4, 0}, Vector3d{9, 6, 3});
+  VLOpeningOwner* wall = openingtest::Wall().release();
+  list->AppendPointer(wall);
+  ASSERT_NE(openingtest::Window(wall, 2, 1, 4, 2), nullptr);
+  gObjectCount = SInt32(list->GetNumItems());
+  wall->currentOpening = -1;
+  left->Select();
+  right->Select();
+  document->DoCommand(5005);
+  const std::vector<VLUser3DObject*> objects = ModelObjects(document);
+  ASSERT_EQ(objects.size(), 2u);
+  VLUser3DObject* group = objects[1];
+  ASSERT_EQ(group->typeCode, kObjectTypeGroup);
+  group->Deselect();
+  VLViewPane* second = OpenPlanWindow();
+  ASSERT_NE(second, pane);
+  struct Window {
+    VLViewPane* pane;
+    std::vector<Rect> bounds;
+  };
+  Window windows[] = {{pane, {}}, {second, {}}};
+  for (Window& w : windows) {
+    w.pane->MarkObjectsChanged();
+    w.pane->Refresh();
+    w.pane->TakeProjection();
+    w.bounds = PartBounds(document);
+  }
+  ASSERT_EQ(windows[0].bounds.size(), 4u);  // the wall, its window, the two members
+  for (std::size_t i = 0; i < windows[0].bounds.size(); ++i)
+    ASSERT_FALSE(windows[0].bounds[i] == windows[1].bounds[i]) << i;
+  // Each window draws after the other, and a click in the other meets the members and the
+  // window where it shows them.
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", window " + std::to_string(i));
+      windows[i].pane->Refresh();
+      Window& other = windows[1 - i];
+      other.pane->TakeProjection();  // as a click in it does first
+      EXPECT_TRUE(PartBounds(document) == other.bounds) << "the parts picked by in the other window's own view";
+      EXPECT_TRUE(ClickSelects(other.pane, TopCentre(right), group, objects.size())) << "a member's top";
+      group->Deselect();
+    }
+}
+
+TEST_F(DrawingBehind, AViewThatChangesGivesUpWhatTheObjectsKeptOfItWhileAnotherWindowsIsHeld) {
+  VLUser3DObject* box = AppendBox(document->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  VLViewPane* second = OpenPlanWindow();
+  ASSERT_NE(second, pane);
+  pane->MarkObjectsChanged();
+  pane->Refresh();
+  second->MarkObjectsChanged();
+  second->Refresh();
+  second->TakeProjection();
+  // The box holds the plan's projection and keeps the document window's aside: a zoom there
+  // makes that one stale, and it is released at once rather than kept until the window draws.
+  ASSERT_GT(vlmodel::ProjectionBlockBytes(), 0u);
+  pane->MarkObjectsChanged();
+  EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u);
+  pane->Refresh();
+  pane->TakeProjection();
+  Rect drawn{};
+  ASSERT_TRUE(box->GetScreenBounds(&drawn));
+  pane->MarkObjectsChanged();
+  pane->Refresh();
+  pane->TakeProjection();
+  Rect fresh{};
+  ASSERT_TRUE(box->GetScreenBounds(&fresh));
+  EXPECT_TRUE(drawn == fresh);
+}
+
+// ---- Objects put back ----
+
+namespace {
+
+// An edit whose Undo or Redo puts objects or an opening back into the document after the view
+// changed: made on two blocks and a wall with a window, in the document's window; the first
+// commands of the put-back run there too; then the view changes (in one window to the plan, in
+// two to the axonometric view of the second window, which showed the plan), and the rest of the
+// put-back runs in the window whose view changed.
+struct PutBack {
+  const char* name;
+  enum What { kLeftBlock, kBothBlocks, kWindow, kGroup } what;
+  std::vector<long> edit;
+  std::vector<long> before;
+  std::vector<long> after;
+};
+constexpr long kUndo = 16, kCut = 18, kClear = 21, kDuplicate = 3000, kLinearArray = 3001, kScale = 3003,
+               kWallify = 3005, kGroupCommand = 5005,
+               kUngroup = 5006, kAlignTops = 6601, kNewViewWindow = 8000, kPlan = 6000, kAxonometric = 6004;
+const PutBack kPutBacks[] = {
+    {"a block cleared, undone", PutBack::kLeftBlock, {kClear}, {}, {kUndo}},
+    {"a block cut, undone", PutBack::kLeftBlock, {kCut}, {}, {kUndo}},
+    {"a window cleared off its wall, undone", PutBack::kWindow, {kClear}, {}, {kUndo}},
+    {"a window cleared off its wall, undone, redone, undone", PutBack::kWindow, {kClear}, {kUndo, kUndo}, {kUndo}},
+    {"two blocks grouped, undone", PutBack::kBothBlocks, {kGroupCommand}, {}, {kUndo}},
+    {"two blocks grouped, undone, redone", PutBack::kBothBlocks, {kGroupCommand}, {kUndo}, {kUndo}},
+    {"a group ungrouped, undone", PutBack::kGroup, {kUngroup}, {}, {kUndo}},
+    {"a group ungrouped, undone, redone", PutBack::kGroup, {kUngroup}, {kUndo}, {kUndo}},
+    {"a block duplicated, undone, redone", PutBack::kLeftBlock, {kDuplicate}, {kUndo}, {kUndo}},
+    {"a block scaled, undone", PutBack::kLeftBlock, {kScale}, {}, {kUndo}},
+    {"a block scaled, undone, redone", PutBack::kLeftBlock, {kScale}, {kUndo}, {kUndo}},
+    {"two blocks aligned, undone", PutBack::kBothBlocks, {kAlignTops}, {}, {kUndo}},
+    {"a block arrayed, undone", PutBack::kLeftBlock, {kLinearArray}, {}, {kUndo}},
+    {"a block arrayed, undone, redone", PutBack::kLeftBlock, {kLinearArray}, {kUndo}, {kUndo}},
+    {"a block made walls, undone", PutBack::kLeftBlock, {kWallify}, {}, {kUndo}},
+    {"a block made walls, undone, redone", PutBack::kLeftBlock, {kWallify}, {kUndo}, {kUndo}},
+};
+
+class PutBackAfterViewChange : public DrawingBehind {
+ protected:
+  void MakeModel(PutBack::What what) {
+    VLArray* list = document->GetObjectList();
+    left = AppendBox(list, Vector3d{0, 4, 0}, Vector3d{3, 6, 2});
+    right = AppendBox(list, Vector3d{6, 4, 0}, Vector3d{9, 6, 3});
+    wall = openingtest::Wall().release();
+    list->AppendPointer(wall);
+    ASSERT_NE(openingtest::Window(wall, 2, 1, 4, 2), nullptr);
+    gObjectCount = SInt32(list->GetNumItems());
+    for (VLUser3DObject* object : ModelObjects(document))
+      if (object->selected) object->Deselect();
+    wall->currentOpening = -1;
+    switch (what) {
+      case PutBack::kLeftBlock: left->Select(); break;
+      case PutBack::kWindow:
+        wall->Select();
+        wall->currentOpening = 0;
+        break;
+      case PutBack::kBothBlocks:
+      case PutBack::kGroup:
+        left->Select();
+        right->Select();
+        if (what == PutBack::kGroup) Run({kGroupCommand});
+        break;
+    }
+  }
+  // The commands, chosen in the window in front as its menus do; the scale dialog is taken as
+  // it shows (factors 1), the array's asks for two copies 3 apart along y, the walls' for walls
+  // half a unit thick.
+  void Run(const std::vector<long>& commands) {
+    for (long command : commands) {
+      if (command == kScale) input.Click(1);
+      if (command == kLinearArray)
+        for (const char* value : {"2", "0", "3", "0"}) {
+          if (value[0] != '2') input.Tab();
+          input.Replace(value);
+        }
+      if (command == kWallify) input.Replace("0.5");
+      if (command == kLinearArray || command == kWallify) input.Return();
+      ASSERT_NE(gCurrentViewPane, nullptr);
+      gCurrentViewPane->DoCommand(command);
+      Pump();
+    }
+  }
+  // Every object and opening of the model is drawn in the front window as a fresh projection
+  // draws it, and a click on each object's top (again where others lie above it) selects it as
+  // it does once all is projected afresh.
+  void ExpectDrawnAndPickedInItsView(const std::string& where) {
+    SCOPED_TRACE(where);
+    VLViewPane* front = gCurrentViewPane;
+    ASSERT_NE(front, nullptr);
+    front->TakeProjection();  // as a click does first
+    const std::vector<UInt8> shown = PictureOf(front);
+    const std::vector<Rect> bounds = PartBounds(document);
+    const std::vector<VLUser3DObject*> objects = ModelObjects(document);
+    std::vector<UInt8> selected;
+    for (VLUser3DObject* object : objects) selected.push_back(object->selected);
+    const std::vector<bool> picked = Picks(front, objects);
+    // As it was drawn: a group's bounds follow its selection.
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (objects[i]->selected && !selected[i])
+        objects[i]->Deselect();
+      else if (!objects[i]->selected && selected[i])
+        objects[i]->Select();
+    front->MarkObjectsChanged();
+    front->Refresh();
+    EXPECT_TRUE(PictureOf(front) == shown) << "drawn as a fresh projection draws it";
+    const std::vector<Rect> fresh = PartBounds(document);
+    ASSERT_EQ(fresh.size(), bounds.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+      EXPECT_TRUE(fresh[i] == bounds[i]) << "the screen bounds of part " << i << ", picked by: (" << bounds[i].left
+                                         << ", " << bounds[i].top << ") to (" << bounds[i].right << ", "
+                                         << bounds[i].bottom << "), a fresh projection's (" << fresh[i].left << ", "
+                                         << fresh[i].top << ") to (" << fresh[i].right << ", " << fresh[i].bottom
+                                         << ")";
+    const std::vector<bool> freshPicked = Picks(front, objects);
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      EXPECT_EQ(picked[i], freshPicked[i]) << "a click on the top of object " << i << " selects it";
+    // A wall made by Wallify is not picked on its top; everything else is.
+    EXPECT_GE(std::count(picked.begin(), picked.end(), true), 2);
+  }
+  // Whether a click on each object's top selects it.
+  static std::vector<bool> Picks(VLViewPane* pane, const std::vector<VLUser3DObject*>& objects) {
+    std::vector<bool> picked;
+    for (VLUser3DObject* object : objects)
+      picked.push_back(ClickSelects(pane, TopCentre(object), object, objects.size()));
+    return picked;
+  }
+
+  VLUser3DObject* left = nullptr;
+  VLUser3DObject* right = nullptr;
+  VLOpeningOwner* wall = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PutBackAfterViewChange, InOneWindowWhatUndoOrRedoPutsBackIsDrawnAndPickedInTheViewShownSince) {
+  for (const PutBack& row : kPutBacks) {
+    SCOPED_TRACE(row.name);
+    OpenNewDocument();
+    MakeModel(row.what);
+    pane->MarkObjectsChanged();
+    pane->Refresh();
+    Run(row.edit);
+    Run(row.before);
+    Run({kPlan});
+    Run(row.after);
+    ExpectDrawnAndPickedInItsView("in the plan");
+    EXPECT_TRUE(input.Done());
+  }
+}
+
+TEST_F(PutBackAfterViewChange, InTwoWindowsWhatUndoOrRedoPutsBackIsDrawnAndPickedInEachWindowsView) {
+  for (const PutBack& row : kPutBacks) {
+    SCOPED_TRACE(row.name);
+    OpenNewDocument();
+    MakeModel(row.what);
+    VLViewPane* second = OpenPlanWindow();
+    ASSERT_NE(second, pane);
+    InFront(document);
+    ASSERT_EQ(gCurrentViewPane, pane);
+    Run(row.edit);
+    Run(row.before);
+    second->GetWindow()->Select();
+    Pump();
+    ASSERT_EQ(gCurrentViewPane, second);
+    Run({kAxonometric});
+    Run(row.after);
+    ExpectDrawnAndPickedInItsView("in the second window, axonometric since");
+    InFront(document);
+    ExpectDrawnAndPickedInItsView("in the document's window, as it was");
+    EXPECT_TRUE(input.Done());
   }
 }

@@ -184,3 +184,28 @@ TEST_F(WindowInFront, EveryWindowShowsTheDocumentsSkyAndGround) {
   EXPECT_TRUE(savedGround == other);
   EXPECT_TRUE(savedSky == sky);
 }
+
+TEST_F(WindowInFront, APrintedPageAndAScaledPictureAreProjectedForThemselvesWhateverTheWindowDrewLast) {
+  VLUser3DObject* box = AppendBox(document->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  VLDocumentViews* views = document->GetViews();
+  struct Made {
+    std::vector<UInt32> page;
+    std::string picture;
+  };
+  // Right after the window drew the box (it holds the window's projection, unchanged), and with
+  // the box marked changed, which projects it afresh for whoever draws it.
+  const auto make = [&](bool afresh) {
+    pane->MarkObjectsChanged();
+    pane->Refresh();
+    Made made;
+    if (afresh) box->MarkChanged();
+    made.page = PrintedPage(document);
+    if (afresh) box->MarkChanged();
+    made.picture = PictureBytes(views->MakeViewPictureAtScale(2.0f));
+    return made;
+  };
+  const Made afterWindow = make(false);
+  const Made afresh = make(true);
+  EXPECT_TRUE(afterWindow.page == afresh.page) << "the page drawn from the window's projection";
+  EXPECT_TRUE(afterWindow.picture == afresh.picture) << "the picture drawn from the window's projection";
+}

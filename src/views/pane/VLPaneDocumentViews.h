@@ -125,6 +125,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void InitSubWindow(CCollaborator* window, CCollaborator* source, SInt16 slot, SInt16 number) override;
   void SetSubWindowNeedsRefresh(CCollaborator* window) override;
   void RedrawAllViews() override;
+  void MarkViewsChanged() override;
 
   // The pane the commands act on: the current pane when it shows this document (a sub-window's
   // while it is active), else the main pane.

@@ -808,14 +808,16 @@ class VLViewPane : public CPanorama {
 namespace vlviews {
 
 // A number for a view's projection of the objects (VLUser3DObject::UseProjection) that no pane
-// or picture of the run has had.
+// or picture of the run has had, open (OpenProjectedView) until ForgetProjectionOf or the pane's
+// disposal closes it.
 UInt32 NewViewNumber();
 // The projection of view becomes the one the document's objects hold, and the one they draw
 // into (gDrawingView): each object keeps the one it held aside and takes view's back, or starts
 // it afresh. Only gDrawingView changes when the objects hold view's already.
 void UseProjectionOf(VLDocument* document, UInt32 view);
 // Every object of the document gives up its projection for view: the one kept aside is
-// released, the one in its fields becomes nobody's (0).
+// released, the one in its fields becomes nobody's (0). The view is closed: objects out of the
+// list give up theirs at their next change of projections.
 void ForgetProjectionOf(VLDocument* document, UInt32 view);
 
 }  // namespace vlviews

@@ -140,3 +140,14 @@ start_session() {
   window_came
   expect_area step-0.png "$1" 400 400
 }
+
+# Starts the program (velmora) on the document FILE in a 1024 by 768 window, waits until the
+# window has come and rests (the whole screen), and takes the select tool.
+start_with_select_tool() {
+  "$velmora" --size 1024x768 "$1" >velmora.log 2>&1 &
+  pid=$!
+  window_came
+  area="0 0 1024 768"
+  settle
+  click 17 46
+}

@@ -15,14 +15,8 @@ step=0
 
 # The palette, where the run without a screen shows it.
 palette="786 27 152 227"
-whole="0 0 1024 768"
 
-"$velmora" --size 1024x768 two_blocks.vl >velmora.log 2>&1 &
-pid=$!
-window_came
-area=$whole
-settle
-click 17 46                       # the select tool
+start_with_select_tool two_blocks.vl
 menu 99 257                       # File: Export View as Picture…
 click 453 428                     # the Percent field
 key ctrl+a

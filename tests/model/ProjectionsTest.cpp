@@ -1,0 +1,152 @@
+// The projections one object keeps for several views (VLUser3DObject::UseProjection): each view
+// draws it in its own projection, projected again when the object was edited or the view changed,
+// wherever the object was meanwhile, and what a view that is gone kept is released. The views
+// are two plan views of ViewTestSupport.h, the second looking at another point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include "CurrentWorld.h"
+#include "DrawingTestSupport.h"
+#include "GeometryStore.h"
+#include "Memory.h"
+#include "ModelTestSupport.h"
+#include "ProjectionStore.h"
+#include "ViewDrawingFlags.h"
+#include "ViewTestSupport.h"
+
+namespace {
+
+using modeltest::DrawingPass;
+using modeltest::ObjectPtr;
+using modeltest::ReadObject;
+
+// Two open views, each with its transform, and the view drawing kept and put back.
+class Projections : public ::testing::Test {
+ protected:
+  Projections() {
+    PlaceCamera(&second, {3, 2, 5}, {3, 2, 0}, {0, -1, 0}, false);
+    views[0] = OpenProjectedView();
+    views[1] = OpenProjectedView();
+  }
+  ~Projections() override {
+    CloseProjectedView(views[0]);
+    CloseProjectedView(views[1]);
+    gDrawingView = savedDrawing;
+  }
+  // The object drawn in view i, as that view's pane draws it.
+  void DrawIn(VLUser3DObject* object, int i) {
+    gDrawingView = views[i];
+    object->Draw(i == 0 ? &first : &second, nullptr);
+  }
+  // A box drawn in the second view, then in the first: it holds the first's projection and keeps
+  // the second's aside.
+  ObjectPtr BoxInBothViews() {
+    ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
+    DrawIn(box.get(), 1);
+    DrawIn(box.get(), 0);
+    return box;
+  }
+  // Drawn in the views in this order, the object has each time the bounds a fresh projection gives.
+  void ExpectDrawnAfresh(VLUser3DObject* object, std::initializer_list<int> order) {
+    for (int i : order) {
+      DrawIn(object, i);
+      EXPECT_TRUE(object->screenBounds == FreshBounds(object, i)) << "view " << i;
+    }
+  }
+  // The bounds view i gives an object that was never projected, as the object stands now.
+  Rect FreshBounds(const VLUser3DObject* like, int i) {
+    ObjectPtr fresh = ReadObject(BoxRecord(Lo(like), Hi(like)));
+    DrawIn(fresh.get(), i);
+    return fresh->screenBounds;
+  }
+  static Vector3d Lo(const VLUser3DObject* o) {
+    Vector3d lo = o->vertices[0];
+    for (SInt16 v = 1; v < o->vertexCount; ++v)
+      lo = {std::min(lo.x, o->vertices[v].x), std::min(lo.y, o->vertices[v].y), std::min(lo.z, o->vertices[v].z)};
+    return lo;
+  }
+  static Vector3d Hi(const VLUser3DObject* o) {
+    Vector3d hi = o->vertices[0];
+    for (SInt16 v = 1; v < o->vertexCount; ++v)
+      hi = {std::max(hi.x, o->vertices[v].x), std::max(hi.y, o->vertices[v].y), std::max(hi.z, o->vertices[v].z)};
+    return hi;
+  }
+
+  modeltest::ShownPhase phase;
+  DrawingPass pass;
+  CurrentWorld world{400, 300};
+  VLViewTransform first = PlanFromAbove(false);
+  VLViewTransform second = PlanFromAbove(false);
+  UInt32 views[2] = {};
+  UInt32 savedDrawing = gDrawingView;
+};
+
+}  // namespace
+
+TEST_F(Projections, AnEditShowsInTheOtherViewWhicheverViewDrawsFirst) {
+  // Edited while the object holds the first view's projection; then drawn first in the view it
+  // holds (which marks the others stale as it draws) or in the other one (which marks them as
+  // it swaps the projections).
+  struct Case {
+    const char* what;
+    int drawnFirst;
+  };
+  for (const Case& c : {Case{"drawn first in the view it holds", 0}, Case{"drawn first in the other view", 1}}) {
+    SCOPED_TRACE(c.what);
+    ObjectPtr box = BoxInBothViews();
+    const Vector3d by{1.5, 0.5, 0};
+    box->Move(&by);
+    box->SetArrayPointers();
+    ExpectDrawnAfresh(box.get(), {c.drawnFirst, 1 - c.drawnFirst});
+  }
+}
+
+TEST_F(Projections, AViewThatChangedWhileTheObjectWasNotDrawnProjectsItAgain) {
+  ObjectPtr box = BoxInBothViews();
+  // Each view moves while nobody marks the object (it was held by an undo task, say): the one in
+  // its fields and the one kept aside.
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(i);
+    PlaceCamera(i == 0 ? &first : &second, {-3, 1, 5}, {-3, 1, 0}, {0, -1, 0}, false);
+    ChangeProjectedView(views[i]);
+  }
+  ExpectDrawnAfresh(box.get(), {0, 1, 0});
+}
+
+TEST_F(Projections, AProjectionKeptBeforeTheStoreGrewIsProjectedAfreshInABlockOfTheNewSize) {
+  ObjectPtr box = BoxInBothViews();
+  // The store grows while the first view's projection is in the fields: the second's block,
+  // kept aside, is laid out for the old capacities.
+  ASSERT_TRUE(box->GrowStorage(40, 40, 40, 40));
+  for (int i : {1, 0, 1}) {
+    ExpectDrawnAfresh(box.get(), {i});
+    EXPECT_GE(PortHandleSize(box->viewStorage), LayoutGeometryStore(box->vertexCapacity, box->screenPointCapacity,
+                                                                     box->edgeCapacity, box->faceCapacity)
+                                                     .viewTotal);
+  }
+}
+
+TEST_F(Projections, WhatAViewThatIsGoneKeptIsReleasedWhenTheObjectIsNextDrawn) {
+  ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
+  DrawIn(box.get(), 0);
+  DrawIn(box.get(), 1);
+  // The first window closes while the object is out of the document, so that nothing releases
+  // its projection; the object comes back and is drawn in the view it holds.
+  ASSERT_GT(vlmodel::ProjectionBlockBytes(), 0u);
+  CloseProjectedView(views[0]);
+  DrawIn(box.get(), 1);
+  EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u);
+  // The second closes too; the object comes back in a third view, which takes over its block.
+  DrawIn(box.get(), 1);
+  const long held = PortLiveHandleCount();
+  CloseProjectedView(views[1]);
+  const UInt32 third = OpenProjectedView();
+  gDrawingView = third;
+  box->Draw(&first, nullptr);
+  EXPECT_EQ(PortLiveHandleCount(), held);
+  EXPECT_TRUE(box->screenBounds == FreshBounds(box.get(), 0));
+  CloseProjectedView(third);
+}
