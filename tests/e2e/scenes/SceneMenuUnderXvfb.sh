@@ -62,9 +62,10 @@ sleep 3
 click 600 63
 key ctrl+w
 expect_at 0 0 1024 20 bar-with-scene.png
-# Quit, by its key (a program that never quits ends at the test's time limit); the changed scene
-# is saved, its question answered with Return.
+# Quit, by its key; the changed scene is saved, its question answered with Return.
 key ctrl+q
 key Return
 write_as walk.3dmf
+step="the quit"
+ended "step $step: velmora did not quit once the scene was saved"
 wait "$pid" || fail "velmora exited with $?"
