@@ -7,9 +7,9 @@
 # its messages name), and velmora (the program) where it starts it again.
 # Every press and key waits until the window has stopped changing: an event sent while the
 # program is still painting may come after the button is already up again.
-# Every wait is bounded and ends the run with a word on what it waited for, well before the test's
-# time limit: a failure keeps the whole screen (failed.png), and a program that does not end when
-# it should is shown as it stands (stuck).
+# Every wait of these helpers is bounded and ends the run with a word on what it waited for, well
+# before the test's time limit: a failure keeps the whole screen (failed.png), and a program that
+# does not end when it should is shown as it stands (stuck).
 
 fail() {
   echo "$*" >&2
