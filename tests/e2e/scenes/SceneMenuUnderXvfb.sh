@@ -24,6 +24,30 @@ expect_at() {
   "$scripttest" compare "$5" "$golden/$5" "${6:-0}" || fail "the screen does not show $golden/$5 (see $work/$5)"
 }
 
+# Play, waited out: from the editor at rest showing GOLDEN, the click is seen taken (the editor
+# changes: it plays, and takes no click in its table), then the editor is at rest again with the
+# last frame marked; on a busy machine its two frames of a second each last far longer, as each
+# second starts once its frame is drawn.
+#   play GOLDEN
+play() {
+  area="99 87 202 276"
+  step=$1
+  away
+  expect_area "$1" "$golden/$1" 0
+  xdo mousemove --sync 190 322 click 1
+  away
+  until_changed "$1" "Play did not start"
+  step=editor-last-frame.png
+  expect_area "$step" "$golden/$step" 0
+}
+# Polls the area (X, Y, WIDTH, HEIGHT) until it shows the golden NAME, PIXELS of them (default 0)
+# allowed to differ, each colour channel by CHANNEL (default 0).
+#   shows X Y WIDTH HEIGHT NAME [PIXELS [CHANNEL]]
+shows() {
+  area="$1 $2 $3 $4" step=$5
+  expect_area "$5" "$golden/$5" "${6:-0}" 200 "${7:-0}"
+}
+
 # Compared with a copy, which a run recording goldens may overwrite: that golden is the shell's.
 cp "$firstPass" first-pass.png || fail "no $firstPass"
 area="0 0 1024 768"
@@ -48,23 +72,26 @@ expect_at 0 0 1024 20 bar-without-scene.png
 # A second scene and its walk-through editor (Views: Walkthrough…, its content at 100, 100): two
 # frames recorded (Record, the Right key, Stop), played, the first row's first column picked,
 # played again; the scene window's title bar clicked, then Ctrl+W closes the editor, which held
-# the commands: the bar is a scene's again.
+# the commands: nothing is asked, the scene is seen where the editor was, and the bar is a scene's
+# again.
 menu 98 47
 menu 330 377
 click 135 322
 key Right
 click 135 322
-click 190 322
-sleep 3                          # Play: two frames of a second each
+play editor-last-frame.png
 click 117 118
-click 190 322
-sleep 3
+play editor-first-frame.png
 click 600 63
 key ctrl+w
-expect_at 0 0 1024 20 bar-with-scene.png
-# Quit, by its key (a program that never quits ends at the test's time limit); the changed scene
-# is saved, its question answered with Return.
+shows 99 87 627 276 editor-closed.png 400 8
+shows 0 0 1024 20 bar-with-scene.png
+# Quit, by its key: the changed scene's question, answered with Return (Save), its Save dialog,
+# then the program ends.
 key ctrl+q
+shows 288 208 448 178 quit-question.png
 key Return
 write_as walk.3dmf
+step="the quit"
+ended "step $step: velmora did not quit once the scene was saved"
 wait "$pid" || fail "velmora exited with $?"

@@ -53,12 +53,6 @@ save_as() {
   menu 99 127
   write_as "$1"
 }
-# Nothing is kept: the program is ended as a signal ends it.
-finish() {
-  kill "$pid"
-  wait "$pid"
-  pid=
-}
 
 start clipboard
 
@@ -78,7 +72,7 @@ save_as after.vl
 sed 2d before.vl >before.txt
 sed 2d after.vl >after.txt
 cmp -s before.txt after.txt || fail "Paste changed the document after another program copied a picture"
-finish
+end_session
 
 start array
 # Edit: Circular Array…, as a user picks it: press on the title, move onto the item, let go.
@@ -101,7 +95,7 @@ xdotool mousemove --sync 560 420
 show_golden circular-centre-moved.png moved.png
 xdotool click 1
 show_golden circular-array-made.png made.png
-finish
+end_session
 
 # Object Info with the site's outline selected, with the other document, where nothing is
 # selected, in front, and with the site in front again.
@@ -119,5 +113,5 @@ menu 517 91                      # Windows: one_block.vl - Walls
 show_golden object-info-nothing-selected.png info-block.png
 menu 517 109                     # Windows: site.vl - Site
 show_golden object-info-site-outline.png info-site-again.png
-finish
+end_session
 exit 0

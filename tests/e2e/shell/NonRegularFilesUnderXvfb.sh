@@ -30,7 +30,5 @@ expect_step "$here/golden/pipe-scene-refused.png"
 key Return
 later_start third plan.vl "plan copy.vl"
 expect_step "$here/golden/second-start.png"
-kill "$pid"
-wait "$pid" 2>/dev/null
-pid=
+end_session
 exit 0

@@ -56,8 +56,7 @@ until grep -qs "$left_alone" first.log; do
 done
 refused_start regular 1 "$left_alone" "$velmora" plan.vl
 [ "$(cat "$socket")" = kept ] || fail "the regular file at the socket's name was changed"
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 rm -f "$socket"
 
 "$velmora" --size 1024x768 >velmora.log 2>&1 &
@@ -153,6 +152,5 @@ expect_area "step-$step.png" before-quit.png 400 1
 # The quit cancelled, a later start is taken again.
 later_start after-cancel
 alive
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

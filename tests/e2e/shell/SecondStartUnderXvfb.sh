@@ -44,6 +44,5 @@ if command -v openbox >/dev/null 2>&1; then
     sleep 0.3
   done
 fi
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -7,11 +7,57 @@
 # its messages name), and velmora (the program) where it starts it again.
 # Every press and key waits until the window has stopped changing: an event sent while the
 # program is still painting may come after the button is already up again.
+# Every wait of these helpers is bounded and ends the run with a word on what it waited for, well
+# before the test's time limit: a failure keeps the whole screen (failed.png), and a program that
+# does not end when it should is shown as it stands (stuck).
 
 fail() {
   echo "$*" >&2
+  whole_screen failed.png && echo "the screen then: $PWD/failed.png" >&2
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
   exit 1
+}
+
+# Writes the whole screen as the PNG file NAME; false when there is none to read.
+whole_screen() {
+  [ -f Xvfb_screen0 ] || return 1
+  "$scripttest" grab Xvfb_screen0 0 0 1280 1024 "$1" 2>/dev/null ||
+    "$scripttest" grab Xvfb_screen0 0 0 1024 768 "$1" 2>/dev/null
+}
+
+# Where each of the program's threads stands: their stacks through gdb where it is installed and
+# may look at the program, else each thread's state and what the kernel says it waits in.
+threads() {
+  echo "velmora's threads:"
+  if command -v gdb >/dev/null 2>&1 &&
+    timeout 120 gdb -batch -nx -p "$pid" -ex 'set print frame-arguments none' -ex 'thread apply all bt' >threads.log 2>&1 &&
+    grep -q '^#' threads.log; then
+    grep '^Thread \|^#' threads.log
+    return
+  fi
+  for task in /proc/"$pid"/task/*; do
+    echo "$(cat "$task/comm" 2>/dev/null): state $(sed 's/.*) //; s/ .*//' "$task/stat" 2>/dev/null), in $(cat "$task/wchan" 2>/dev/null)"
+  done
+}
+
+# A wait for the program to end that ran out: says WHAT did not happen, keeps the whole screen as
+# stuck.png, tells where the program's threads stand, and ends the program.
+#   stuck WHAT
+stuck() {
+  echo "$1" >&2
+  whole_screen stuck.png && echo "the screen then: $PWD/stuck.png" >&2
+  threads >&2
+  kill -KILL "$pid" 2>/dev/null
+  exit 1
+}
+
+# xdotool, bounded: a step that does not end within a minute (a pointer that never gets where
+# --sync waits for it) ends the run with a word. Answers xdotool's status.
+xdo() {
+  timeout 60 xdotool "$@"
+  xdo_status=$?
+  [ "$xdo_status" -eq 124 ] && fail "step $step: xdotool $* did not end within a minute"
+  return "$xdo_status"
 }
 
 # Writes the area of the screen as a PNG file.
@@ -63,7 +109,7 @@ until_changed() {
 }
 
 # The pointer rests off the program's window, where the screen's pictures do not see it.
-away() { xdotool mousemove --sync 1200 900; }
+away() { xdo mousemove --sync 1200 900; }
 # The next step: the pointer moved away, polls the area until it shows the golden (as
 # expect_area), the last picture kept as step-N.png.
 #   expect_step GOLDEN [PIXELS [TRIES [CHANNEL]]]
@@ -73,15 +119,23 @@ expect_step() {
   expect_area "step-$step.png" "$@"
 }
 
-# Waits until the program has ended (up to a minute); fails saying WHAT did not happen.
+# Waits until the program has ended (up to a minute); else it is stuck: WHAT did not happen.
 #   ended WHAT
 ended() {
   tries=0
   while kill -0 "$pid" 2>/dev/null; do
     tries=$((tries + 1))
-    [ "$tries" -ge 300 ] && fail "$1"
+    [ "$tries" -ge 300 ] && stuck "$1"
     sleep 0.2
   done
+}
+
+# The session's end: SIGTERM ends the program, as it ends it at rest, within a minute.
+end_session() {
+  kill "$pid" 2>/dev/null
+  ended "step $step: velmora did not end on SIGTERM"
+  wait "$pid" 2>/dev/null
+  pid=
 }
 
 # Waits until the file is written (up to a minute), and a second more for its end.
@@ -99,24 +153,24 @@ written() {
 # Gives the file dialog in front the name NAME, then waits until the file is written.
 write_as() {
   key ctrl+a
-  xdotool type --delay 50 "$1"
+  xdo type --delay 50 "$1"
   key Return
   written "$1"
 }
 
 click() {
   settle
-  xdotool mousemove --sync "$1" "$2" click 1
+  xdo mousemove --sync "$1" "$2" click 1
 }
 drag() {
   settle
-  xdotool mousemove --sync "$1" "$2" mousedown 1 sleep 0.2 mousemove --sync "$3" "$4" sleep 0.3 mouseup 1
+  xdo mousemove --sync "$1" "$2" mousedown 1 sleep 0.2 mousemove --sync "$3" "$4" sleep 0.3 mouseup 1
 }
 # A menu item, as a user picks it: press on the title, move onto the item, let go.
 menu() { drag "$1" 9 "$(($1 + 20))" "$2"; }
 key() {
   settle
-  xdotool key "$@"
+  xdo key "$@"
 }
 
 # A later start of the program (velmora, set by the script) while it runs: NAME, its arguments.

@@ -60,6 +60,5 @@ menu 99 146                       # File: Revert to Saved
 expect_step "$editing/golden/saved_reverted.png" 0
 close_from_menu
 expect_step "$nothing" 0
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -28,8 +28,7 @@ alert_at_start() {
   area=$3
   expect_step "$here/golden/$2" 0
   key Return
-  kill "$pid"
-  wait "$pid" 2>/dev/null
+  end_session
 }
 
 alert_at_start cut_in_its_count.vl cut-document-refused.png "288 208 448 178"

@@ -29,6 +29,5 @@ menu 330 199                     # Views: Shaded
 menu 517 47                      # Windows: New 3D Scene Window
 area="71 37 689 572"             # the scene window with its frame
 expect_step "$golden/elevation-scene.png" 400 200 8
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -35,6 +35,5 @@ key Return
 area="288 208 448 178"
 expect_step "$here/golden/full-disk.png" 0
 key Return
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -29,6 +29,5 @@ until_changed before-new.png "Ctrl+N after a click in the window opened no docum
 menu 99 127                       # File: Save As...
 settle
 write_as typed.vl
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

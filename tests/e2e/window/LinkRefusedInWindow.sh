@@ -51,6 +51,5 @@ if chattr +i shared/kept.vl 2>/dev/null; then
 else
   echo "no file can be marked immutable here: that step skipped"
 fi
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -57,8 +57,7 @@ key ctrl+g                       # Objects: Group
 area="308 228 408 118"
 expect_step "$here/golden/group-refused.png" 0
 key Return
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 
 # Without the refused preference line: a document with the saved views "Corner" and "Garden".
 export XDG_CONFIG_HOME="$work/config-views"
@@ -98,6 +97,5 @@ expect_step "$here/golden/record-ended-in-parallel-view.png" 0
 key Return
 area="100 100 200 262"           # the editor: Record again, two frames
 expect_step "$here/golden/record-ended-in-parallel-view-editor.png" 0
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

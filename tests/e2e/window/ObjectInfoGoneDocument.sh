@@ -52,6 +52,5 @@ click 888 169
 xdotool type --delay 50 "30'"
 key Return
 expect_step "$none" 0
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -54,6 +54,5 @@ area=$palette
 expect_step "$scenes/golden/object-info-block.png" 0
 # Windows: brick_block.vl - 3D, the first window the menu of a document lists.
 choose_window 517 73 "$scenes/golden/object-info-scene-front.png"
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -26,6 +26,5 @@ written two_blocks.vl.pict
 click 410 323                     # the nearer wall
 area=$palette
 expect_step "$editing/golden/picked-wall-info.png" 0
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -137,6 +137,5 @@ away
 settle
 grab redrawn.png || fail "step $step: no picture of the document's pane drawn again"
 same released.png redrawn.png 0 || fail "step $step: the drag's last picture is not the view drawn afresh (see $work/released.png): $(cat same.log)"
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -183,8 +183,7 @@ click 135 322                     # Record
 area="298 221 428 138"
 expect_step "$here/golden/record-refused.png" 0
 key Return
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 
 "$velmora" --size 1024x768 shadow-empty.3dmf >velmora-shadow.log 2>&1 &
 pid=$!
@@ -218,8 +217,7 @@ area="288 208 448 178"
 expect_step "$here/golden/shadow-times-empty.png" 0
 [ -f shadows.txt ] && [ ! -s shadows.txt ] || fail "shadows.txt is not there, empty"
 key Return
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 
 cp "$editing/large_block.vl" . || exit 1
 "$velmora" --size 1024x768 large_block.vl >velmora-block.log 2>&1 &
@@ -235,6 +233,5 @@ key shift+5
 expect_step "$here/golden/scene-options-bar.png" 0
 key shift+5
 expect_step bar.png 0
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -51,6 +51,5 @@ until [ "$(inode)" != "$old" ]; do
   sleep 0.2
 done
 [ "$(listing)" = "$before" ] || fail "step $step: Save As wrote another file: $(listing)"
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -200,8 +200,7 @@ click 925 645
 until_changed applied.png "the Options dialog never opened over the scene"
 key Escape
 expect_scene walk-0.png
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 
 # Frames recorded into a saved scene's walk-through, the scene closed with Save, are all in the
 # editor when the file is opened again (../walkthru/record_asks_before_closing.vls): a new scene,
@@ -230,6 +229,5 @@ key Return
 menu 330 377
 area="99 87 202 276"
 expect_step "$here/../walkthru/golden/recorded-after-save.png" 0
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

@@ -26,6 +26,5 @@ key Return
 menu 330 163                     # Views: Wireframe
 away
 expect_area step-1.png "$golden/without-opengl-answered.png"
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0

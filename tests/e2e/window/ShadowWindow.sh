@@ -33,11 +33,6 @@ start() {
   xdotool mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
     mousemove --sync 650 279 sleep 0.3 mouseup 1
 }
-finish() {
-  kill "$pid"
-  wait "$pid" 2>/dev/null
-  pid=
-}
 
 start outlines
 drag 290 32 890 432
@@ -48,7 +43,7 @@ click 929 467                    # Simple
 expect_step "$golden/shadow-outlines-scene.png"
 click 771 501                    # Perimeter Lines
 expect_step "$golden/shadow-perimeter-scene.png"
-finish
+end_session
 
 start dialogs
 # The panel as it opens; its pictures must be the goldens exactly.
@@ -87,5 +82,5 @@ area="308 228 408 118"
 expect_step "$golden/shadow-longitude-refused.png" 0
 key Return
 key Escape
-finish
+end_session
 exit 0

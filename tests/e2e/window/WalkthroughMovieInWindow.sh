@@ -128,8 +128,7 @@ xdotool type --delay 50 pict
 key Return
 written pict.4                    # the working view (1) is not ticked: pict.2 to pict.4
 views reopened 65 43 reopened.mov pict
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 
 while read -r source left top pictures; do
   # shellcheck disable=SC2086 # the pictures are words on purpose

@@ -42,6 +42,5 @@ expect_area "step-$step.png" "$here/golden/windows-menu-scrolled.png" 0
 xdotool mousemove --sync 560 729 sleep 0.3 mouseup 1
 area=$front9
 expect_step "$here/golden/windows-menu-front.png" 0
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0
