@@ -30,6 +30,5 @@ click 600 450                     # nothing
 click 413 300                     # the wall, where the plan shows it
 area=$palette
 expect_step "$editing/golden/picked-wall-info.png" 0
-kill "$pid"
-wait "$pid" 2>/dev/null
+end_session
 exit 0
