@@ -325,6 +325,11 @@ void VLDocument::Notify(CTask* task) {
   VLAbstractDocument::Notify(task);
 }
 
+void VLDocument::ShowSettingInEveryWindow(Boolean projectsAgain) {
+  if (projectsAgain) MarkAllObjectsChanged();
+  InvalidateOtherViews();
+}
+
 void VLDocument::InvalidateOtherViews() {
   RefreshSubWindows();
   // An edit in one window shows in every other at once, not only when it is next activated.

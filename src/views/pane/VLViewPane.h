@@ -119,6 +119,10 @@ class VLViewPane : public CPanorama {
   virtual void LeaveShadowMode();
   // The same without the redraw, for a pane whose document is closing.
   void EndShadowMode();
+  // The pane's shadow caster disposed of, if any.
+  void DropShadowCaster();
+  // Whether another window of the document shows shadows (has a shadow caster).
+  Boolean OtherPaneShowsShadows() const;
   virtual void SetNavigationFactors(double rotate, double move);
   virtual void GetNavigationFactors(double* rotate, double* move) const;
   // ---- Navigation (VLViewPaneNavigation.cpp) ----
