@@ -221,6 +221,8 @@ bool VLDocument::FinishSetUp(bool workingViewMade) {
                                  : vltext::DefaultLength(kSnapGridDefault, kDefaultSnapSpacing);
 
   PublishUnits();
+  // The view factors its file gave, by which every window navigates.
+  if (itsPreferences) itsViews->SetViewFactors(itsPreferences->GetViewRotateFactor(), itsPreferences->GetViewMoveFactor());
   itsViews->RefreshView();
   const bool shown = CatchFailures(
       [&] {

@@ -5,12 +5,14 @@
 // the south elevation, shaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "CBureaucrat.h"
+#include "CTask.h"
 #include "CWindow.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
@@ -168,4 +170,78 @@ TEST_F(DocumentSettings, AWindowsPictureDependsOnItsOwnDisplayModeNotOnAnotherWi
   Pump();
   ExpectUpToDate(third, "the third window");
   EXPECT_TRUE(SharedSettingsPicture(third) == shadows) << "the third window's shadows as before";
+}
+
+namespace {
+
+// An edit of the box by dx along x, as a tool's task gives it to the document.
+class MoveBoxTask : public CTask {
+ public:
+  MoveBoxTask(VLUser3DObject* object, double dx) : object_(object), dx_(dx) {}
+  void Do() override { Move(dx_); }
+  void Undo() override { Move(-dx_); }
+
+ private:
+  void Move(double by) {
+    const Vector3d offset{by, 0, 0};
+    object_->Move(&offset);
+    object_->MarkChanged();
+  }
+  VLUser3DObject* object_;
+  double dx_;
+};
+
+}  // namespace
+
+// The routes that act on every window, or on the one in front, each taken from the second window:
+// none of them may go to the document's own window only.
+TEST_F(DocumentSettings, TheViewFactorsOfAnyWindowAreEveryWindowsAndANewOnesToo) {
+  InFront(second);
+  // What Settings > View Factors…'s OK gives the views.
+  document->GetViews()->SetViewFactors(35.0, 7.0);
+  document->DoCommand(8000);
+  Pump();
+  VLViewPane* fourth = gCurrentViewPane;
+  ASSERT_NE(fourth, third);
+  for (VLViewPane* each : {pane, second, third, fourth}) {
+    double rotate = 0.0, move = 0.0;
+    each->GetNavigationFactors(&rotate, &move);
+    EXPECT_EQ(rotate, 35.0);
+    EXPECT_EQ(move, 7.0);
+  }
+}
+
+TEST_F(DocumentSettings, AnEditRefusedAsOutOfRangeIsUndoneInEveryWindow) {
+  std::vector<std::vector<UInt8>> before;
+  for (VLViewPane* each : {pane, third}) {
+    InFront(each);
+    each->MarkObjectsChanged();
+    each->Refresh();
+    before.push_back(SharedSettingsPicture(each));
+  }
+  InFront(second);
+  auto* task = new MoveBoxTask(box, 2e7);
+  task->Do();
+  document->Notify(task);
+  Pump();
+  EXPECT_EQ(box->vertices[0].x, -8.0) << "the edit was taken back";
+  EXPECT_TRUE(SharedSettingsPicture(pane) == before[0]) << "the document's window still shows the refused edit";
+  EXPECT_TRUE(SharedSettingsPicture(third) == before[1]) << "the third window still shows the refused edit";
+}
+
+TEST_F(DocumentSettings, TheEyesCentringAimsAtTheModelAsItStandsAfterAnObjectInfoChange) {
+  InFront(second);
+  // Object Info moves the box: the document's kept model box does not follow such a change.
+  const Vector3d offset{100, 40, 0};
+  box->Move(&offset);
+  box->MarkChanged();
+  double lo[3], hi[3];
+  box->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
+  double half = 0.0, spacing = 0.0;
+  document->GetViews()->GetBackgroundGrid(&half, &spacing);
+  second->LookAtModel();
+  // The middle of the grid's square, the moved box and the one at (6, 2, 0)-(12, 9, 4).
+  const Vector3d& look = second->viewTransform->lookPoint;
+  EXPECT_DOUBLE_EQ(look.x, (std::min({lo[0], 6.0, -half}) + std::max({hi[0], 12.0, half})) / 2);
+  EXPECT_DOUBLE_EQ(look.y, (std::min({lo[1], 2.0, -half}) + std::max({hi[1], 9.0, half})) / 2);
 }
