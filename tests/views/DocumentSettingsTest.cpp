@@ -26,15 +26,6 @@
 
 namespace {
 
-// The bytes of the pane's offscreen picture: what its window shows when it comes to the front.
-std::vector<UInt8> SharedSettingsPicture(VLViewPane* pane) {
-  const PixMap& map = **PortOffscreenPixMap(pane->offscreen->GetWorld());
-  const auto rows = std::size_t(map.bounds.bottom - map.bounds.top);
-  std::vector<UInt8> bytes(rows * std::size_t(map.rowBytes));
-  std::memcpy(bytes.data(), map.baseAddr, bytes.size());
-  return bytes;
-}
-
 class DocumentSettings : public PaneDocumentFixture {
  protected:
   void SetUp() override {
@@ -69,11 +60,11 @@ class DocumentSettings : public PaneDocumentFixture {
   // projected again.
   void ExpectUpToDate(VLViewPane* which, const char* name) {
     InFront(which);
-    const std::vector<UInt8> shown = SharedSettingsPicture(which);
+    const std::vector<UInt8> shown = OffscreenBytes(which);
     which->MarkObjectsChanged();
     which->Refresh();
     Pump();
-    EXPECT_TRUE(SharedSettingsPicture(which) == shown) << name << " shows what it draws afresh";
+    EXPECT_TRUE(OffscreenBytes(which) == shown) << name << " shows what it draws afresh";
   }
 
   VLUser3DObject* box = nullptr;
@@ -148,7 +139,7 @@ TEST_F(DocumentSettings, AWindowsPictureDependsOnItsOwnDisplayModeNotOnAnotherWi
   third->MarkObjectsChanged();
   third->Refresh();
   Pump();
-  const std::vector<UInt8> shaded = SharedSettingsPicture(third);
+  const std::vector<UInt8> shaded = OffscreenBytes(third);
   // The document's window shows shadows, leaves them and shows them again: its lit faces are its
   // own display's, not the shaded light of the third window.
   InFront(pane);
@@ -158,18 +149,18 @@ TEST_F(DocumentSettings, AWindowsPictureDependsOnItsOwnDisplayModeNotOnAnotherWi
   }
   ASSERT_EQ(pane->shadowMode, 1);
   ExpectUpToDate(third, "the third window");
-  EXPECT_TRUE(SharedSettingsPicture(third) == shaded) << "the shaded third window as before the shadows";
+  EXPECT_TRUE(OffscreenBytes(third) == shaded) << "the shaded third window as before the shadows";
 
   // Two windows in shadows: one leaving them leaves the other's lit faces as they were.
   InFront(third);
   document->DoCommand(6009);
   Pump();
-  const std::vector<UInt8> shadows = SharedSettingsPicture(third);
+  const std::vector<UInt8> shadows = OffscreenBytes(third);
   InFront(pane);
   document->DoCommand(6006);
   Pump();
   ExpectUpToDate(third, "the third window");
-  EXPECT_TRUE(SharedSettingsPicture(third) == shadows) << "the third window's shadows as before";
+  EXPECT_TRUE(OffscreenBytes(third) == shadows) << "the third window's shadows as before";
 }
 
 namespace {
@@ -217,7 +208,7 @@ TEST_F(DocumentSettings, AnEditRefusedAsOutOfRangeIsUndoneInEveryWindow) {
     InFront(each);
     each->MarkObjectsChanged();
     each->Refresh();
-    before.push_back(SharedSettingsPicture(each));
+    before.push_back(OffscreenBytes(each));
   }
   InFront(second);
   auto* task = new MoveBoxTask(box, 2e7);
@@ -225,8 +216,8 @@ TEST_F(DocumentSettings, AnEditRefusedAsOutOfRangeIsUndoneInEveryWindow) {
   document->Notify(task);
   Pump();
   EXPECT_EQ(box->vertices[0].x, -8.0) << "the edit was taken back";
-  EXPECT_TRUE(SharedSettingsPicture(pane) == before[0]) << "the document's window still shows the refused edit";
-  EXPECT_TRUE(SharedSettingsPicture(third) == before[1]) << "the third window still shows the refused edit";
+  EXPECT_TRUE(OffscreenBytes(pane) == before[0]) << "the document's window still shows the refused edit";
+  EXPECT_TRUE(OffscreenBytes(third) == before[1]) << "the third window still shows the refused edit";
 }
 
 TEST_F(DocumentSettings, TheEyesCentringAimsAtTheModelAsItStandsAfterAnObjectInfoChange) {

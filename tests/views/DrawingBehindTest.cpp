@@ -29,15 +29,6 @@ struct DisplayMode {
 constexpr DisplayMode kDisplayModes[] = {
     {6006, "wireframe"}, {6007, "sorted polygons"}, {6013, "shaded"}, {6009, "shadows"}};
 
-// The bytes of the pane's offscreen picture.
-std::vector<UInt8> PictureOf(VLViewPane* pane) {
-  const PixMap& map = **PortOffscreenPixMap(pane->offscreen->GetWorld());
-  const auto rows = std::size_t(map.bounds.bottom - map.bounds.top);
-  std::vector<UInt8> bytes(rows * std::size_t(map.rowBytes));
-  std::memcpy(bytes.data(), map.baseAddr, bytes.size());
-  return bytes;
-}
-
 class DrawingBehind : public PaneDocumentFixture {
  protected:
   // The document's window in front, in the display mode of the command.
@@ -80,7 +71,7 @@ TEST_F(DrawingBehind, APaneDrawnBehindLeavesTheFrontDocumentPublishedAndDrawsInI
       InFront(back, backMode);
       backPane->MarkObjectsChanged();
       backPane->Refresh();
-      const std::vector<UInt8> own = PictureOf(backPane);
+      const std::vector<UInt8> own = OffscreenBytes(backPane);
       InFront(front, frontMode);
       const UInt8 wireframe = gWireframeMode, shaded = gShadedMode, hiddenLine = gHiddenLineMode, shadow = gShadowMode;
       ASSERT_EQ(gCurrentViewPane, frontPane);
@@ -95,7 +86,7 @@ TEST_F(DrawingBehind, APaneDrawnBehindLeavesTheFrontDocumentPublishedAndDrawsInI
       EXPECT_EQ(gShadedMode, shaded);
       EXPECT_EQ(gHiddenLineMode, hiddenLine);
       EXPECT_EQ(gShadowMode, shadow);
-      EXPECT_TRUE(PictureOf(backPane) == own) << "the pane behind drawn as in front, in its own mode";
+      EXPECT_TRUE(OffscreenBytes(backPane) == own) << "the pane behind drawn as in front, in its own mode";
     }
   InFront(back);
   InFront(front);
@@ -105,7 +96,7 @@ TEST_F(DrawingBehind, AWindowDrawsAndPicksInItsOwnViewAfterAnotherWindowOfItsDoc
   VLUser3DObject* box = AppendBox(document->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
   pane->MarkObjectsChanged();
   pane->Refresh();
-  const std::vector<UInt8> own = PictureOf(pane);
+  const std::vector<UInt8> own = OffscreenBytes(pane);
   Rect shown{};
   ASSERT_TRUE(box->GetScreenBounds(&shown));
   VLViewPane* second = OpenPlanWindow();
@@ -118,7 +109,7 @@ TEST_F(DrawingBehind, AWindowDrawsAndPicksInItsOwnViewAfterAnotherWindowOfItsDoc
   EXPECT_TRUE(picked == shown);
   // A redraw that changes neither the model nor the view, as Settings > Show Grid makes.
   pane->Refresh();
-  EXPECT_TRUE(PictureOf(pane) == own) << "the window's own view, not the plan of the other window";
+  EXPECT_TRUE(OffscreenBytes(pane) == own) << "the window's own view, not the plan of the other window";
 }
 
 TEST_F(DrawingBehind, EachWindowDrawsAndPicksInItsOwnProjectionWhicheverWindowDrewLast) {
@@ -136,7 +127,7 @@ TEST_F(DrawingBehind, EachWindowDrawsAndPicksInItsOwnProjectionWhicheverWindowDr
     w.pane->Refresh();
     w.pane->TakeProjection();
     ASSERT_TRUE(box->GetScreenBounds(&w.bounds));
-    w.picture = PictureOf(w.pane);
+    w.picture = OffscreenBytes(w.pane);
   }
   ASSERT_FALSE(windows[0].bounds == windows[1].bounds);
   // The plan's window stays in front; each window is drawn after the other (an update when what
@@ -147,7 +138,7 @@ TEST_F(DrawingBehind, EachWindowDrawsAndPicksInItsOwnProjectionWhicheverWindowDr
       Window& drawn = windows[i];
       Window& other = windows[1 - i];
       drawn.pane->Refresh();
-      EXPECT_TRUE(PictureOf(drawn.pane) == drawn.picture) << "drawn in its own view";
+      EXPECT_TRUE(OffscreenBytes(drawn.pane) == drawn.picture) << "drawn in its own view";
       other.pane->TakeProjection();  // as a click in the other window does first
       Rect bounds{};
       ASSERT_TRUE(box->GetScreenBounds(&bounds));

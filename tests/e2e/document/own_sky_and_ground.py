@@ -18,6 +18,8 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'walkthru'))
+from picture_pixels import pixels  # noqa: E402
 DOCUMENT = 'sky.vl'
 RED, BLUE = (255, 0, 0), (0, 0, 255)
 DEFAULT_SKY, DEFAULT_GROUND = (198, 231, 255), (123, 148, 115)
@@ -52,24 +54,12 @@ def write_document(folder, ground_plane):
 
 
 def colours(path):
-    """How often each colour is in the picture, read through GraphicsMagick."""
-    data = subprocess.run(['gm', 'convert', path, '-depth', '8', 'ppm:-'], capture_output=True, timeout=120,
-                          check=True).stdout
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    width, height = int(fields[1]), int(fields[2])
-    body = data[at + 1:at + 1 + width * height * 3]
+    """How often each colour is in the picture."""
+    _, _, rows = pixels(path)
     counts = {}
-    for i in range(0, len(body), 3):
-        rgb = (body[i], body[i + 1], body[i + 2])
-        counts[rgb] = counts.get(rgb, 0) + 1
+    for row in rows:
+        for rgb in row:
+            counts[rgb] = counts.get(rgb, 0) + 1
     return counts
 
 
