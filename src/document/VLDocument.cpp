@@ -221,6 +221,8 @@ bool VLDocument::FinishSetUp(bool workingViewMade) {
                                  : vltext::DefaultLength(kSnapGridDefault, kDefaultSnapSpacing);
 
   PublishUnits();
+  // The view factors its file gave, by which every window navigates.
+  if (itsPreferences) itsViews->SetViewFactors(itsPreferences->GetViewRotateFactor(), itsPreferences->GetViewMoveFactor());
   itsViews->RefreshView();
   const bool shown = CatchFailures(
       [&] {
@@ -323,6 +325,11 @@ void VLDocument::Notify(CTask* task) {
     return;
   }
   VLAbstractDocument::Notify(task);
+}
+
+void VLDocument::ShowSettingInEveryWindow(Boolean projectsAgain) {
+  if (projectsAgain) MarkAllObjectsChanged();
+  InvalidateOtherViews();
 }
 
 void VLDocument::InvalidateOtherViews() {

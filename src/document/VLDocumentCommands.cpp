@@ -228,6 +228,8 @@ void VLDocument::EnterToolGroup() {
         toolGroupDefaults[kWorkingPlaneGroup] = 3;
       }
       itsViews->Redraw();
+      // The plane shows, and the selection went, in every window.
+      ShowSettingInEveryWindow(false);
       break;
     }
     default:

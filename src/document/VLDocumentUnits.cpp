@@ -42,6 +42,7 @@ void VLDocument::RunUnitsDialog() {
   if (itsDuplicator) itsDuplicator->SetDuplicateOffset(2.0 * snapSpacing);
   SetBackgroundGrid(newSize / 2.0, newSpacing);
   itsViews->ExtendBoxByGrid(modelBox);
+  ShowSettingInEveryWindow(false);
   // The info palette shows its values again, in the new units.
   if (gObjectInfoBox) gObjectInfoBox->RefreshValues();
   if (!gShadedMode && !gHiddenLineMode && !gShadowMode) itsViews->Redraw();

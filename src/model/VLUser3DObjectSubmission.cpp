@@ -134,7 +134,7 @@ void VLUser3DObject::DrawHidden(VLViewTransform* view) {
   SetArrayPointers();
   PatchListScope patches;
   Handle* tail = &gPatchDrawList;
-  for (Handle patch = litPatches; patch; patch = OverlayHeader(patch)->next) {
+  for (Handle patch = gCastingShadows ? litPatches : nullptr; patch; patch = OverlayHeader(patch)->next) {
     BlockOwner copy{patch};
     PortDuplicateHandle(&copy.block);
     if (copy.block == patch) ThrowError(kDEErrorNotEnoughMemory, Str255("VLUser3DObject::DrawHidden"));

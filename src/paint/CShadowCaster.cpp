@@ -265,10 +265,16 @@ void CShadowCaster::Draw(VLViewTransform* view, const Rect* area) {
   host->GroundColour(&groundColour, &showGround);
   const RGBColor shadow = ShadowColour(groundColour, showGround);
   PortRGBForeColor(&shadow);
-  for (long i = 1; i <= count && gProgressContinue; ++i) {
-    if (!host->IsVisible(i)) continue;
-    if (ground) host->DrawGroundShadows(i, view);
-    host->DrawObject(i, view, area);
+  {
+    struct Casting {
+      Casting() { gCastingShadows = 1; }
+      ~Casting() { gCastingShadows = 0; }
+    } casting;
+    for (long i = 1; i <= count && gProgressContinue; ++i) {
+      if (!host->IsVisible(i)) continue;
+      if (ground) host->DrawGroundShadows(i, view);
+      host->DrawObject(i, view, area);
+    }
   }
   auto finish = [] {
     if (!gProgressDialog) return;

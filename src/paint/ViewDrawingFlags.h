@@ -26,6 +26,10 @@ extern UInt8 gViewScrolled;
 // A handle of the selection is being dragged: the selected object shows its edge handles
 // while the drag redraws.
 extern UInt8 gHandleDrag;
+// The shadow caster hands the objects to the depth sorter: only then do their lit patches go
+// with their faces. The patches stay on the objects while any window shows shadows, and another
+// window's display would otherwise paint them too.
+extern UInt8 gCastingShadows;
 // Faces turned away from the viewer are left out of depth-sorted drawing; clear, they are
 // submitted painted black. The pane sets it after every depth-sorted drawing, the section plane
 // clears it once submitted, so that the inside of a cut solid shows. Starts set.

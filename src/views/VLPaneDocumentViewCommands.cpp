@@ -210,13 +210,11 @@ void VLPaneDocumentViews::MakeSunStudy() {
   Owned<CSunStudyWindow> owner(window);
   VLViewPane* studyPane = window->GetPane();
   studyPane->RestoreSavedView(saved.get());
+  studyPane->TakeSunSettings(current);
   studyPane->MarkObjectsChanged();
   studyPane->Refresh();
-  studyPane->rayTracer->CopySettings(current->rayTracer);
   studyPane->Prepare();
   studyPane->rayTracer->MakeSunStudy(studyPane->viewTransform, study);
-  // The objects keep no projection for a pane that goes.
-  studyPane->ReleaseProjection();
   owner.reset();
   saved.reset();
   current->MarkObjectsChanged();
@@ -290,10 +288,7 @@ void VLPaneDocumentViews::TakeDisplayMode(Boolean resetOffscreen) {
   current->shadowMode = gShadowMode;
   // A wireframe drawn from what a sorted drawing kept would show an older view's edges.
   ChangeProjectedView(current->serial);
-  if (!gShadowMode && current->shadowCaster) {
-    current->shadowCaster->Dispose();
-    current->shadowCaster = nullptr;
-  }
+  if (!gShadowMode) current->DropShadowCaster();
   if (resetOffscreen && current->offscreen) current->ClearOffscreen();
   RefreshAfterChange(current);
 }
@@ -303,8 +298,7 @@ void VLPaneDocumentViews::EnterShadowMode() {
   if (!current) return;
   current->wireframe = current->hiddenLine = current->shaded = 0;
   current->shadowMode = 1;
-  if (current->shadowCaster) current->shadowCaster->Dispose();
-  current->shadowCaster = nullptr;
+  current->DropShadowCaster();
   auto* caster = new CShadowCaster;
   current->shadowCaster = caster;
   caster->IShadowCaster(std::make_unique<VLPaneShadowHost>(current));

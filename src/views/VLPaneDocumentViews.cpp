@@ -258,19 +258,27 @@ Boolean VLPaneDocumentViews::GetSunTime(SInt16* month, SInt16* day, SInt16* hour
 
 void VLPaneDocumentViews::SetGroundColor(const RGBColor& colour) {
   if (!pane || !pane->rayTracer) return VLStandInDocumentViews::SetGroundColor(colour);
-  for (VLViewPane* each : DocumentPanes())
-    if (each->rayTracer) each->rayTracer->groundColor = colour;
+  ChangeEverySky([&](CRayTracer& sun) { sun.groundColor = colour; });
 }
 
 void VLPaneDocumentViews::SetSkyColor(const RGBColor& colour) {
   if (!pane || !pane->rayTracer) return VLStandInDocumentViews::SetSkyColor(colour);
-  for (VLViewPane* each : DocumentPanes())
-    if (each->rayTracer) each->rayTracer->skyColor = colour;
+  ChangeEverySky([&](CRayTracer& sun) { sun.skyColor = colour; });
 }
 
 void VLPaneDocumentViews::SetGroundVisible(UInt8 visible) {
-  for (VLViewPane* each : DocumentPanes())
-    if (each->rayTracer) each->rayTracer->showGround = visible ? 1 : 0;
+  ChangeEverySky([&](CRayTracer& sun) { sun.showGround = visible ? 1 : 0; });
+}
+
+void VLPaneDocumentViews::ChangeEverySky(const std::function<void(CRayTracer&)>& change) {
+  // The ray tracer only holds the sky and ground: what a window shows and films is its horizon's,
+  // which takes them when told to (ShowSun).
+  for (VLViewPane* each : DocumentPanes()) {
+    if (!each->rayTracer) continue;
+    change(*each->rayTracer);
+    each->ShowSun();
+    each->redrawNeeded = 1;
+  }
 }
 
 // ---- The editing commands' view ----

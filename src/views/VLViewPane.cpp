@@ -142,8 +142,7 @@ void VLViewPane::Dispose() {
   viewTransform = nullptr;
   if (horizonLine) horizonLine->Dispose();
   horizonLine = nullptr;
-  if (shadowCaster) shadowCaster->Dispose();
-  shadowCaster = nullptr;
+  DropShadowCaster();
   // What the objects keep of the pane's view, in the document or out of it, goes at their next
   // change of projections.
   CloseProjectedView(serial);
@@ -211,11 +210,24 @@ void VLViewPane::LeaveShadowMode() {
 }
 
 void VLViewPane::EndShadowMode() {
-  if (shadowCaster) shadowCaster->Dispose();
-  shadowCaster = nullptr;
+  DropShadowCaster();
   shadowMode = gShadowMode = 0;
   shaded = gShadedMode = 1;
   hiddenLine = gHiddenLineMode = 1;
+}
+
+void VLViewPane::DropShadowCaster() {
+  // Out of the pane first: the objects' lit patches stay while another window of the document
+  // shows shadows (VLPaneShadowHost::FreeLitPatches).
+  if (CShadowCaster* caster = std::exchange(shadowCaster, nullptr)) caster->Dispose();
+}
+
+Boolean VLViewPane::OtherPaneShowsShadows() const {
+  auto* views = document ? dynamic_cast<VLPaneDocumentViews*>(document->GetViews()) : nullptr;
+  if (!views) return false;
+  for (VLViewPane* each : views->DocumentPanes())
+    if (each != this && each->shadowCaster) return true;
+  return false;
 }
 
 void VLViewPane::SetNavigationFactors(double rotate, double move) {

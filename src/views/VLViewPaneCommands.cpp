@@ -108,7 +108,9 @@ void VLViewPane::DoCommand(long command) {
         section->SetCutting(!section->IsCutting());
         section->MarkChanged();
       }
+      // The cut is the document's: every window's objects are cut, or whole, again.
       MarkObjectsChanged();
+      document->ShowSettingInEveryWindow(true);
       Refresh();
       break;
     default:
@@ -125,6 +127,7 @@ void VLViewPane::ToggleGroundGrid() {
   else
     grid->Show();
   InvalidateGrids();
+  document->ShowSettingInEveryWindow(false);
   // The sorted displays show the change at their next redraw.
   if (!gShadedMode && !gHiddenLineMode && !gShadowMode) Refresh();
 }
@@ -159,6 +162,7 @@ Boolean VLViewPane::SetWorkingPlaneFromFrame(const Matrix4d* frame) {
   SelectDrawingPlane(kPlaneOnWorkingPlane);
   SetCrosshairPoint(0.0, 0.0, 0.0, false);
   document->SetGroupTool(kAxonometricPlaneGroup, kPlaneOnWorkingPlane);
+  document->ShowSettingInEveryWindow(false);
   Refresh();
   return true;
 }
@@ -202,6 +206,7 @@ void VLViewPane::ResetWorkingPlane() {
   if (CWorkingPlaneTool* plane = DocumentWorkingPlane()) {
     plane->ResetFrame();
     plane->MarkChanged();
+    document->ShowSettingInEveryWindow(false);
   }
   if (document->GetToolGroup() == kWorkingPlaneGroup) document->ClearToolGroup();
   SetCrosshairPoint(0.0, 0.0, 0.0, false);

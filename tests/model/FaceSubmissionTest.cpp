@@ -14,6 +14,7 @@
 #include "OpeningTestSupport.h"
 #include "VLArray.h"
 #include "VLDepthBuffer.h"
+#include "ViewDrawingFlags.h"
 #include "ViewTestSupport.h"
 
 namespace {
@@ -179,7 +180,14 @@ TEST(FaceSubmission, CullingDropsBackFacesOtherwiseTheyGoBlackWithoutPatches) {
       box->InsertLitPatch(Patch(kTop, 0.8, {{-1, -1, 3}, {1, -1, 3}, {1, 1, 3}}));
       box->BuildViewCache();  // the object's own, kept after the draw
       const long live = PortLiveHandleCount();
+      // Another display than the shadows' paints none of the patches a shadow display left.
       box->Draw(&view, nullptr);
+      for (DepthPolygon* r : sorter.Records()) EXPECT_EQ(r->overlays, nullptr) << "a patch outside the shadows";
+      gDepthBuffer->ResetList();
+      box->changed = 1;
+      gCastingShadows = 1;  // as the shadow caster hands the object over
+      box->Draw(&view, nullptr);
+      gCastingShadows = 0;
       std::vector<double> shades;
       int withOverlays = 0;
       for (DepthPolygon* r : sorter.Records()) {

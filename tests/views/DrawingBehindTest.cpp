@@ -34,15 +34,6 @@ struct DisplayMode {
 constexpr DisplayMode kDisplayModes[] = {
     {6006, "wireframe"}, {6007, "sorted polygons"}, {6013, "shaded"}, {6009, "shadows"}};
 
-// The bytes of the pane's offscreen picture.
-std::vector<UInt8> PictureOf(VLViewPane* pane) {
-  const PixMap& map = **PortOffscreenPixMap(pane->offscreen->GetWorld());
-  const auto rows = std::size_t(map.bounds.bottom - map.bounds.top);
-  std::vector<UInt8> bytes(rows * std::size_t(map.rowBytes));
-  std::memcpy(bytes.data(), map.baseAddr, bytes.size());
-  return bytes;
-}
-
 // Each part's screen bounds (what a click goes by), in the order of the model's objects and
 // their parts; a group's own are its box's while it is selected, else its members', and are
 // left out.
@@ -133,7 +124,7 @@ TEST_F(DrawingBehind, APaneDrawnBehindLeavesTheFrontDocumentPublishedAndDrawsInI
       InFront(back, backMode);
       backPane->MarkObjectsChanged();
       backPane->Refresh();
-      const std::vector<UInt8> own = PictureOf(backPane);
+      const std::vector<UInt8> own = OffscreenBytes(backPane);
       InFront(front, frontMode);
       const UInt8 wireframe = gWireframeMode, shaded = gShadedMode, hiddenLine = gHiddenLineMode, shadow = gShadowMode;
       ASSERT_EQ(gCurrentViewPane, frontPane);
@@ -148,7 +139,7 @@ TEST_F(DrawingBehind, APaneDrawnBehindLeavesTheFrontDocumentPublishedAndDrawsInI
       EXPECT_EQ(gShadedMode, shaded);
       EXPECT_EQ(gHiddenLineMode, hiddenLine);
       EXPECT_EQ(gShadowMode, shadow);
-      EXPECT_TRUE(PictureOf(backPane) == own) << "the pane behind drawn as in front, in its own mode";
+      EXPECT_TRUE(OffscreenBytes(backPane) == own) << "the pane behind drawn as in front, in its own mode";
     }
   InFront(back);
   InFront(front);
@@ -158,7 +149,7 @@ TEST_F(DrawingBehind, AWindowDrawsAndPicksInItsOwnViewAfterAnotherWindowOfItsDoc
   VLUser3DObject* box = AppendBox(document->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
   pane->MarkObjectsChanged();
   pane->Refresh();
-  const std::vector<UInt8> own = PictureOf(pane);
+  const std::vector<UInt8> own = OffscreenBytes(pane);
   Rect shown{};
   ASSERT_TRUE(box->GetScreenBounds(&shown));
   VLViewPane* second = OpenPlanWindow();
@@ -171,7 +162,7 @@ TEST_F(DrawingBehind, AWindowDrawsAndPicksInItsOwnViewAfterAnotherWindowOfItsDoc
   EXPECT_TRUE(picked == shown);
   // A redraw that changes neither the model nor the view, as Settings > Show Grid makes.
   pane->Refresh();
-  EXPECT_TRUE(PictureOf(pane) == own) << "the window's own view, not the plan of the other window";
+  EXPECT_TRUE(OffscreenBytes(pane) == own) << "the window's own view, not the plan of the other window";
 }
 
 TEST_F(DrawingBehind, EachWindowDrawsAndPicksInItsOwnProjectionWhicheverWindowDrewLast) {
@@ -189,7 +180,7 @@ TEST_F(DrawingBehind, EachWindowDrawsAndPicksInItsOwnProjectionWhicheverWindowDr
     w.pane->Refresh();
     w.pane->TakeProjection();
     ASSERT_TRUE(box->GetScreenBounds(&w.bounds));
-    w.picture = PictureOf(w.pane);
+    w.picture = OffscreenBytes(w.pane);
   }
   ASSERT_FALSE(windows[0].bounds == windows[1].bounds);
   // The plan's window stays in front; each window is drawn after the other (an update when what
@@ -200,7 +191,7 @@ TEST_F(DrawingBehind, EachWindowDrawsAndPicksInItsOwnProjectionWhicheverWindowDr
       Window& drawn = windows[i];
       Window& other = windows[1 - i];
       drawn.pane->Refresh();
-      EXPECT_TRUE(PictureOf(drawn.pane) == drawn.picture) << "drawn in its own view";
+      EXPECT_TRUE(OffscreenBytes(drawn.pane) == drawn.picture) << "drawn in its own view";
       other.pane->TakeProjection();  // as a click in the other window does first
       Rect bounds{};
       ASSERT_TRUE(box->GetScreenBounds(&bounds));
@@ -389,7 +380,7 @@ class PutBackAfterViewChange : public DrawingBehind {
     VLViewPane* front = gCurrentViewPane;
     ASSERT_NE(front, nullptr);
     front->TakeProjection();  // as a click does first
-    const std::vector<UInt8> shown = PictureOf(front);
+    const std::vector<UInt8> shown = OffscreenBytes(front);
     const std::vector<Rect> bounds = PartBounds(document);
     const std::vector<VLUser3DObject*> objects = ModelObjects(document);
     std::vector<UInt8> selected;
@@ -403,7 +394,7 @@ class PutBackAfterViewChange : public DrawingBehind {
         objects[i]->Select();
     front->MarkObjectsChanged();
     front->Refresh();
-    EXPECT_TRUE(PictureOf(front) == shown) << "drawn as a fresh projection draws it";
+    EXPECT_TRUE(OffscreenBytes(front) == shown) << "drawn as a fresh projection draws it";
     const std::vector<Rect> fresh = PartBounds(document);
     ASSERT_EQ(fresh.size(), bounds.size());
     for (std::size_t i = 0; i < fresh.size(); ++i)

@@ -3,11 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "CMenuManager.h"
 #include "DocumentTestSupport.h"
+#include "QuickDraw.h"
+#include "VLGWorld.h"
 #include "pane/VLPaneDocumentViews.h"
+#include "pane/VLViewPane.h"
+
+// The bytes of the pane's offscreen picture: what its window shows when it is copied there.
+inline std::vector<UInt8> OffscreenBytes(VLViewPane* pane) {
+  const PixMap& map = **PortOffscreenPixMap(pane->offscreen->GetWorld());
+  const auto rows = std::size_t(map.bounds.bottom - map.bounds.top);
+  std::vector<UInt8> bytes(rows * std::size_t(map.rowBytes));
+  std::memcpy(bytes.data(), map.baseAddr, bytes.size());
+  return bytes;
+}
 
 class PaneDocumentFixture : public DocumentFixture {
  protected:

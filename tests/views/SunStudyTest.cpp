@@ -31,6 +31,7 @@
 #include "ViewTestSupport.h"
 #include "pane/VLViewPane.h"
 #include "sun/CRayTracer.h"
+#include "sun/CSunStudyWindow.h"
 
 namespace {
 
@@ -498,4 +499,26 @@ TEST_F(SunStudy, EveryKindOfViewIsStudiedAsTheViewShowsIt) {
     EXPECT_NEAR(studied.right, right, 1.5);
     EXPECT_NEAR(studied.bottom, bottom, 1.5);
   }
+}
+
+// A study refused midway (its pictures' folder gone, a frame that cannot be written) leaves the
+// command through its failure: its window goes all the same, and with it what the objects kept
+// of the study's view. Each round a study window draws the box and goes, and the document's
+// window draws again: the second round holds no more than the first.
+TEST_F(SunStudy, TheStudyWindowTakesWhatTheObjectsKeptOfItsViewWithIt) {
+  std::vector<long> handles;
+  for (int round = 0; round < 3; ++round) {
+    auto* window = new CSunStudyWindow;
+    window->ISunStudyWindow(document, kSize, kSize);
+    VLViewPane* study = window->GetPane();
+    study->MarkObjectsChanged();
+    study->Refresh();
+    window->Dispose();
+    pane->TakeProjection();
+    pane->Refresh();
+    EXPECT_EQ(box->projectionView, pane->serial);
+    handles.push_back(PortLiveHandleCount());
+  }
+  EXPECT_EQ(handles[1], handles[0]) << "a projection of the first study's view was kept";
+  EXPECT_EQ(handles[2], handles[1]) << "a projection of the second study's view was kept";
 }

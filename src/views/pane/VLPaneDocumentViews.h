@@ -8,11 +8,13 @@
 // VLPaneDocumentViewCommands.cpp (saved views, the view and display commands, sub-windows).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "VLStandInDocumentViews.h"
 
 class CBureaucrat;
+class CRayTracer;
 class VLGrid;
 class VLNorthArrow;
 
@@ -150,6 +152,8 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void SetGroundColor(const RGBColor& colour) override;
   void SetSkyColor(const RGBColor& colour) override;
   void SetGroundVisible(UInt8 visible) override;
+  // The change made to each pane's ray tracer, which its horizon then shows.
+  void ChangeEverySky(const std::function<void(CRayTracer&)>& change);
   // The main pane's ray tracer's.
   Boolean GetSunTime(SInt16* month, SInt16* day, SInt16* hour) override;
 

@@ -79,8 +79,12 @@ void VLSubWindow::CopyView(VLViewPane* source) {
   pane->perspectiveActive = source->perspectiveActive;
   pane->currentPoint = source->currentPoint;
   if (pane->crosshair) pane->crosshair->MoveTo(source->currentPoint.x, source->currentPoint.y, source->currentPoint.z);
-  // The document's sun, sky and ground, which every window of it shows.
+  // The document's sun, sky and ground, which every window of it shows, and its view factors,
+  // by which every window navigates.
   pane->TakeSunSettings(source);
+  double rotate = 0.0, move = 0.0;
+  source->GetNavigationFactors(&rotate, &move);
+  pane->SetNavigationFactors(rotate, move);
   pane->SyncOrbitAngles();
   pane->redrawNeeded = 1;
 }

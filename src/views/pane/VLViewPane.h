@@ -119,6 +119,10 @@ class VLViewPane : public CPanorama {
   virtual void LeaveShadowMode();
   // The same without the redraw, for a pane whose document is closing.
   void EndShadowMode();
+  // The pane's shadow caster disposed of, if any.
+  void DropShadowCaster();
+  // Whether another window of the document shows shadows (has a shadow caster).
+  Boolean OtherPaneShowsShadows() const;
   virtual void SetNavigationFactors(double rotate, double move);
   virtual void GetNavigationFactors(double* rotate, double* move) const;
   // ---- Navigation (VLViewPaneNavigation.cpp) ----
@@ -155,6 +159,9 @@ class VLViewPane : public CPanorama {
   // The ray tracer takes another pane's sun, sky and ground, and the view and the horizon take
   // them as after the sun dialog; the caller redraws.
   void TakeSunSettings(const VLViewPane* from);
+  // The view lit from the ray tracer's sun; the horizon shows its sky and ground and the
+  // document's ground-plane switch. The caller redraws.
+  void ShowSun();
   // Aim at, or fit, the model box, taken anew from the objects as they stand; the caller redraws.
   virtual void LookAtModel();
   virtual void FitViewToModel();
@@ -696,8 +703,6 @@ class VLViewPane : public CPanorama {
   // Deselecting and selecting again drops an opening or face selection: the whole object is
   // selected.
   static void Reselect(VLUser3DObject* object);
-  // The view lit from the ray tracer's sun; the horizon shows its sky and ground.
-  void ShowSun();
   // The commands' steps (VLViewPaneCommands.cpp).
   void ToggleGroundGrid();
   CWorkingPlaneTool* DocumentWorkingPlane() const;

@@ -32,6 +32,8 @@ void CSunStudyWindow::ISunStudyWindow(VLDocument* document, SInt16 width, SInt16
 }
 
 void CSunStudyWindow::Dispose() {
+  // However the study ended, the objects keep no projection for a pane that goes.
+  if (pane) pane->ReleaseProjection();
   if (gCurrentViewPane == pane) gCurrentViewPane = nullptr;
   pane = nullptr;
   CDirector::Dispose();

@@ -18,7 +18,8 @@ class CSunStudyWindow : public CDirector {
   // Under the document: the window sized to hold the pane of width × height, shown and in
   // front. A failure disposes of it and passes on.
   void ISunStudyWindow(VLDocument* document, SInt16 width, SInt16 height);
-  // The pane stops being the current one with the window.
+  // The pane stops being the current one with the window, and the objects give up their
+  // projections for it.
   void Dispose() override;
 
   VLViewPane* GetPane() const { return pane; }

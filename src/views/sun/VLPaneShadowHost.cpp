@@ -23,6 +23,10 @@ Boolean VLPaneShadowHost::IsVisible(long position) {
 }
 
 void VLPaneShadowHost::FreeLitPatches(long position) {
+  // A caster that leaves its pane (VLViewPane::DropShadowCaster) leaves the patches of the
+  // document's sun to another window still showing shadows; one computing frees them to make
+  // them again.
+  if (!pane_->shadowCaster && pane_->OtherPaneShowsShadows()) return;
   if (VLUser3DObject* object = ObjectAt(position)) object->FreeLitPatches();
 }
 

@@ -36,6 +36,8 @@ import shutil
 import subprocess
 import sys
 
+from picture_pixels import pixels
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DOCUMENT = 'house_views.vl'
 VIEWS = ('View: Corner\n2\nViewType: Perspective\nEyePoint: 60 -80 30\nLookPoint: -5 -10 4\nScriptView: 0\n\n'
@@ -117,25 +119,6 @@ def frames(program, work):
     if probe.stdout.strip() != 'rpza,2':
         return f'ffprobe read "{probe.stdout.strip()}" {probe.stderr}, not two rpza frames'
     return 0
-
-
-def pixels(path):
-    """The picture as (width, height, rows of RGB triples), read through GraphicsMagick."""
-    data = subprocess.run(['gm', 'convert', path, '-depth', '8', 'ppm:-'], capture_output=True, timeout=120,
-                          check=True).stdout
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    width, height = int(fields[1]), int(fields[2])
-    body = data[at + 1:]
-    return width, height, [[tuple(body[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
-                           for y in range(height)]
 
 
 def working_view(program, work):

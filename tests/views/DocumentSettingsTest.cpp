@@ -1,0 +1,238 @@
+// What a document's windows share: a setting of the document changed in one window shows in
+// every other window of it when that window comes to the front, and what one window draws (its
+// shadow display above all) never shows in another's picture. Three windows of one document: the
+// document's own in an axonometric view, a second in plan where the settings change, a third in
+// the south elevation, shaded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CBureaucrat.h"
+#include "CTask.h"
+#include "CWindow.h"
+#include "PaneDocumentFixture.h"
+#include "PaneScriptSupport.h"
+#include "QuickDraw.h"
+#include "Selection.h"
+#include "VLDocument.h"
+#include "VLGWorld.h"
+#include "ViewDrawingFlags.h"
+#include "pane/VLViewPane.h"
+#include "sun/CRayTracer.h"
+
+namespace {
+
+class DocumentSettings : public PaneDocumentFixture {
+ protected:
+  void SetUp() override {
+    PaneDocumentFixture::SetUp();
+    // Two boxes, the first selected, and the view fitted to them and to the grid.
+    // White, so that each face shows its light.
+    const RGBColor white{65535, 65535, 65535};
+    box = AppendBox(document->GetObjectList(), Vector3d{-8, -6, 0}, Vector3d{2, 4, 9});
+    box->SetColor(&white);
+    AppendBox(document->GetObjectList(), Vector3d{6, 2, 0}, Vector3d{12, 9, 4})->SetColor(&white);
+    document->DoCommand(6004);  // Views > Axonometric
+    Pump();
+    document->DoCommand(8000);  // Windows > New View Window
+    Pump();
+    second = gCurrentViewPane;
+    document->DoCommand(6000);  // Views > Plan
+    Pump();
+    document->DoCommand(8000);
+    Pump();
+    third = gCurrentViewPane;
+    document->DoCommand(6101);  // Views > South Elevation
+    document->DoCommand(6013);  // Views > Shaded
+    Pump();
+    ASSERT_NE(second, pane);
+    ASSERT_NE(third, second);
+  }
+  void InFront(VLViewPane* which) {
+    which->GetWindow()->Select();
+    Pump();
+  }
+  // The window's picture as it came to the front must be the one it draws afresh, everything
+  // projected again.
+  void ExpectUpToDate(VLViewPane* which, const char* name) {
+    InFront(which);
+    const std::vector<UInt8> shown = OffscreenBytes(which);
+    which->MarkObjectsChanged();
+    which->Refresh();
+    Pump();
+    EXPECT_TRUE(OffscreenBytes(which) == shown) << name << " shows what it draws afresh";
+  }
+
+  VLUser3DObject* box = nullptr;
+  VLViewPane* second = nullptr;
+  VLViewPane* third = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesToTheFront) {
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const auto command = [this](long number) {
+    return [this, number] {
+      // As the menus give it: to the window in front's pane, and up from there.
+      gCommandTarget->DoCommand(number);
+      Pump();
+    };
+  };
+  const auto select = [this] {
+    if (!box->selected) box->Select();
+  };
+  const Change changes[] = {
+      {"Settings > Show Grid on", command(4001)},
+      {"Settings > Show Grid off", command(4001)},
+      {"Settings > Show Grid on again", command(4001)},
+      {"Views > Section Cut on", command(6001)},
+      {"Views > Section Cut off", command(6001)},
+      {"Settings > Working Plane", command(4200)},
+      {"Settings > Working Plane onto Selection", [&] { select(); command(4204)(); }},
+      {"Settings > Reset Working Plane", command(4203)},
+      {"Objects > Show Edge Projections", [&] { select(); command(5012)(); }},
+      {"Objects > Hide Edge Projections", [&] { select(); command(5013)(); }},
+      {"Objects > Hide", [&] { select(); command(5009)(); }},
+      {"Objects > Show All", command(5010)},
+      {"the grid's size and spacing (Units and Grids)", [this] {
+         // What the Units and Grids dialog's OK does with a new size and spacing.
+         document->SetBackgroundGrid(15.0, 3.0);
+         document->ShowSettingInEveryWindow(false);
+         document->GetViews()->Redraw();
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    InFront(second);
+    change.make();
+    ExpectUpToDate(pane, "the document's window");
+    ExpectUpToDate(third, "the third window");
+    ExpectUpToDate(second, "the window it was changed in");
+  }
+}
+
+TEST_F(DocumentSettings, AWindowsPictureDependsOnItsOwnDisplayModeNotOnAnotherWindowsShadows) {
+  // The document's window in shadows; the sun set to 9:00 in the second window, as its sun
+  // dialog's OK gives it to every window (and the shadows of the old sun are left).
+  InFront(pane);
+  document->DoCommand(6009);
+  Pump();
+  InFront(second);
+  second->rayTracer->SetSunTime(3, 21, 9, 0, document->GetLatitude());
+  const Vector3d& sun = second->rayTracer->sunDirection;
+  second->viewTransform->SetLightDirection(sun.x, sun.y, sun.z);
+  for (VLViewPane* each : static_cast<VLPaneDocumentViews*>(document->GetViews())->DocumentPanes()) {
+    each->TakeSunSettings(second);
+    if (each->shadowMode) each->EndShadowMode();
+    each->MarkObjectsChanged();
+  }
+  second->PublishDisplayMode();
+  InFront(third);
+  third->MarkObjectsChanged();
+  third->Refresh();
+  Pump();
+  const std::vector<UInt8> shaded = OffscreenBytes(third);
+  // The document's window shows shadows, leaves them and shows them again: its lit faces are its
+  // own display's, not the shaded light of the third window.
+  InFront(pane);
+  for (long mode : {6009L, 6006L, 6009L}) {
+    document->DoCommand(mode);
+    Pump();
+  }
+  ASSERT_EQ(pane->shadowMode, 1);
+  ExpectUpToDate(third, "the third window");
+  EXPECT_TRUE(OffscreenBytes(third) == shaded) << "the shaded third window as before the shadows";
+
+  // Two windows in shadows: one leaving them leaves the other's lit faces as they were.
+  InFront(third);
+  document->DoCommand(6009);
+  Pump();
+  const std::vector<UInt8> shadows = OffscreenBytes(third);
+  InFront(pane);
+  document->DoCommand(6006);
+  Pump();
+  ExpectUpToDate(third, "the third window");
+  EXPECT_TRUE(OffscreenBytes(third) == shadows) << "the third window's shadows as before";
+}
+
+namespace {
+
+// An edit of the box by dx along x, as a tool's task gives it to the document.
+class MoveBoxTask : public CTask {
+ public:
+  MoveBoxTask(VLUser3DObject* object, double dx) : object_(object), dx_(dx) {}
+  void Do() override { Move(dx_); }
+  void Undo() override { Move(-dx_); }
+
+ private:
+  void Move(double by) {
+    const Vector3d offset{by, 0, 0};
+    object_->Move(&offset);
+    object_->MarkChanged();
+  }
+  VLUser3DObject* object_;
+  double dx_;
+};
+
+}  // namespace
+
+// The routes that act on every window, or on the one in front, each taken from the second window:
+// none of them may go to the document's own window only.
+TEST_F(DocumentSettings, TheViewFactorsOfAnyWindowAreEveryWindowsAndANewOnesToo) {
+  InFront(second);
+  // What Settings > View Factors…'s OK gives the views.
+  document->GetViews()->SetViewFactors(35.0, 7.0);
+  document->DoCommand(8000);
+  Pump();
+  VLViewPane* fourth = gCurrentViewPane;
+  ASSERT_NE(fourth, third);
+  for (VLViewPane* each : {pane, second, third, fourth}) {
+    double rotate = 0.0, move = 0.0;
+    each->GetNavigationFactors(&rotate, &move);
+    EXPECT_EQ(rotate, 35.0);
+    EXPECT_EQ(move, 7.0);
+  }
+}
+
+TEST_F(DocumentSettings, AnEditRefusedAsOutOfRangeIsUndoneInEveryWindow) {
+  std::vector<std::vector<UInt8>> before;
+  for (VLViewPane* each : {pane, third}) {
+    InFront(each);
+    each->MarkObjectsChanged();
+    each->Refresh();
+    before.push_back(OffscreenBytes(each));
+  }
+  InFront(second);
+  auto* task = new MoveBoxTask(box, 2e7);
+  task->Do();
+  document->Notify(task);
+  Pump();
+  EXPECT_EQ(box->vertices[0].x, -8.0) << "the edit was taken back";
+  EXPECT_TRUE(OffscreenBytes(pane) == before[0]) << "the document's window still shows the refused edit";
+  EXPECT_TRUE(OffscreenBytes(third) == before[1]) << "the third window still shows the refused edit";
+}
+
+TEST_F(DocumentSettings, TheEyesCentringAimsAtTheModelAsItStandsAfterAnObjectInfoChange) {
+  InFront(second);
+  // Object Info moves the box: the document's kept model box does not follow such a change.
+  const Vector3d offset{100, 40, 0};
+  box->Move(&offset);
+  box->MarkChanged();
+  double lo[3], hi[3];
+  box->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
+  double half = 0.0, spacing = 0.0;
+  document->GetViews()->GetBackgroundGrid(&half, &spacing);
+  second->LookAtModel();
+  // The middle of the grid's square, the moved box and the one at (6, 2, 0)-(12, 9, 4).
+  const Vector3d& look = second->viewTransform->lookPoint;
+  EXPECT_DOUBLE_EQ(look.x, (std::min({lo[0], 6.0, -half}) + std::max({hi[0], 12.0, half})) / 2);
+  EXPECT_DOUBLE_EQ(look.y, (std::min({lo[1], 2.0, -half}) + std::max({hi[1], 9.0, half})) / 2);
+}
