@@ -24,22 +24,6 @@ expect_at() {
   "$scripttest" compare "$5" "$golden/$5" "${6:-0}" || fail "the screen does not show $golden/$5 (see $work/$5)"
 }
 
-# Play, waited out: from the editor at rest showing GOLDEN, the click is seen taken (the editor
-# changes: it plays, and takes no click in its table), then the editor is at rest again with the
-# last frame marked; on a busy machine its two frames of a second each last far longer, as each
-# second starts once its frame is drawn.
-#   play GOLDEN
-play() {
-  area="99 87 202 276"
-  step=$1
-  away
-  expect_area "$1" "$golden/$1" 0
-  xdo mousemove --sync 190 322 click 1
-  away
-  until_changed "$1" "Play did not start"
-  step=editor-last-frame.png
-  expect_area "$step" "$golden/$step" 0
-}
 # Polls the area (X, Y, WIDTH, HEIGHT) until it shows the golden NAME, PIXELS of them (default 0)
 # allowed to differ, each colour channel by CHANNEL (default 0).
 #   shows X Y WIDTH HEIGHT NAME [PIXELS [CHANNEL]]
@@ -55,19 +39,19 @@ start_session first-pass.png
 
 # File > New 3D Scene, as a user picks it: press on the title, move onto the item, let go.
 settle
-xdotool mousemove --sync 98 9 mousedown 1 sleep 0.2 mousemove --sync 118 47 sleep 0.3 mouseup 1
+xdo mousemove --sync 98 9 mousedown 1 sleep 0.2 mousemove --sync 118 47 sleep 0.3 mouseup 1
 expect_at 0 0 1024 20 bar-with-scene.png
 # The Scene menu held open on Tool Movement, then Up and Down Only chosen in its submenu.
-xdotool mousemove --sync 584 9 mousedown 1 sleep 0.2 mousemove --sync 620 361
+xdo mousemove --sync 584 9 mousedown 1 sleep 0.2 mousemove --sync 620 361
 expect_at 556 20 368 514 scene-menu-open.png 300
-xdotool mousemove --sync 700 361 sleep 0.2 mousemove --sync 840 397 sleep 0.3 mouseup 1
+xdo mousemove --sync 700 361 sleep 0.2 mousemove --sync 840 397 sleep 0.3 mouseup 1
 settle
-xdotool mousemove --sync 584 9 mousedown 1 sleep 0.2 mousemove --sync 620 361
+xdo mousemove --sync 584 9 mousedown 1 sleep 0.2 mousemove --sync 620 361
 expect_at 776 352 148 56 tool-movement-chosen.png
-xdotool mousemove --sync 600 600 sleep 0.3 mouseup 1
+xdo mousemove --sync 600 600 sleep 0.3 mouseup 1
 # The scene window closed (unchanged: nothing is asked): the menu leaves the bar.
 settle
-xdotool key ctrl+w
+xdo key ctrl+w
 expect_at 0 0 1024 20 bar-without-scene.png
 # A second scene and its walk-through editor (Views: Walkthrough…, its content at 100, 100): two
 # frames recorded (Record, the Right key, Stop), played, the first row's first column picked,
@@ -79,9 +63,11 @@ menu 330 377
 click 135 322
 key Right
 click 135 322
-play editor-last-frame.png
+step="the first play"
+play_walk 99 87 "$golden/editor-last-frame.png" "$golden/editor-last-frame.png"
 click 117 118
-play editor-first-frame.png
+step="the play from the first frame"
+play_walk 99 87 "$golden/editor-first-frame.png" "$golden/editor-last-frame.png"
 click 600 63
 key ctrl+w
 shows 99 87 627 276 editor-closed.png 400 8

@@ -45,7 +45,7 @@ start() {
   step="start-$1.png"
   expect_area "start-$1.png" "$editing/golden/clipboard-block-selected.png" 20000 400
   sleep 1
-  xdotool key ctrl+a
+  xdo key ctrl+a
   show_golden clipboard-block-selected.png "selected-$1.png"
 }
 # File: Save As… into the file NAME.
@@ -56,7 +56,7 @@ save_as() {
 
 start clipboard
 
-xdotool key ctrl+c
+xdo key ctrl+c
 paste_type image/png copied.png
 same copied.png "$editing/golden/clipboard-block-copied.png" 0 || fail "the PNG pasted differs from the picture copied"
 paste_type image/bmp copied.bmp
@@ -75,25 +75,32 @@ cmp -s before.txt after.txt || fail "Paste changed the document after another pr
 end_session
 
 start array
-# Edit: Circular Array…, as a user picks it: press on the title, move onto the item, let go.
-xdotool mousemove --sync 141 9 mousedown 1 sleep 0.3 mousemove --sync 170 189 sleep 0.3 mouseup 1
-sleep 1
-xdotool type --delay 50 4
-xdotool key Tab
-xdotool type --delay 50 90
-xdotool key Tab
-xdotool type --delay 50 0
-xdotool key Return
-sleep 1
-xdotool mousemove --sync 500 300
+# Edit: Circular Array…, as a user picks it: press on the title, move onto the item, let go; its
+# dialog is seen before anything is typed into it, and seen gone before the mouse moves on.
+drag 141 9 170 189
+area="351 208 322 182"
+step=array-dialog.png
+away
+expect_area array-dialog.png "$editing/golden/circular-array-dialog.png" 0
+xdo type --delay 50 4
+xdo key Tab
+xdo type --delay 50 90
+xdo key Tab
+xdo type --delay 50 0
+settle
+grab array-filled.png
+xdo key Return
+until_changed array-filled.png "the Circular Array dialog never closed"
+area="63 21 689 572"
+xdo mousemove --sync 500 300
 show_golden circular-centre-follows.png follows.png
-xdotool key 5
+xdo key 5
 sleep 0.3
-xdotool key a
+xdo key a
 show_golden circular-centre-raised.png raised.png
-xdotool mousemove --sync 560 420
+xdo mousemove --sync 560 420
 show_golden circular-centre-moved.png moved.png
-xdotool click 1
+xdo click 1
 show_golden circular-array-made.png made.png
 end_session
 

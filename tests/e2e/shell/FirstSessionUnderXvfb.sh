@@ -43,9 +43,9 @@ shot() {
 key_shot() {
   settle
   step=$((step + 1))
-  xdotool key "$1"
+  xdo key "$1"
   changed 30 && return 0
-  xdotool key "$1"
+  xdo key "$1"
   changed || fail "step $step: the window did not change after $1"
 }
 plan() { menu 330 30; }
@@ -59,7 +59,7 @@ click 44 138                     # the chain of blocks
 drag 200 150 500 170
 click 500 400
 settle
-xdotool mousemove --sync 200 400 click --repeat 2 --delay 80 1
+xdo mousemove --sync 200 400 click --repeat 2 --delay 80 1
 expect_window first-session-walls.png
 click 18 47                      # the select tool; each wall is clicked in plan, raised in South
 click 350 160
@@ -103,13 +103,13 @@ click 300 480
 menu 99 110                      # File: Save
 tries=0
 until [ -s first_session.vl ]; do
-  [ "$tries" -eq 0 ] && sleep 1 && xdotool type --delay 50 first_session.vl && xdotool key Return
+  [ "$tries" -eq 0 ] && sleep 1 && xdo type --delay 50 first_session.vl && xdo key Return
   tries=$((tries + 1))
   [ "$tries" -ge 300 ] && fail "the document was never saved"
   sleep 0.2
 done
 settle
-xdotool key ctrl+q                # File: Quit, by its key
+xdo key ctrl+q                    # File: Quit, by its key
 ended "velmora did not quit"
 wait "$pid" || fail "velmora exited with $?"
 # Everything but line 2 (the path) must be the same.

@@ -71,7 +71,7 @@ Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 640x480x24 3>other.number 2>o
 other_pid=$!
 read -r other <other.number || fail "the second X server did not start: $(cat other-xvfb.log)"
 tries=0
-until DISPLAY=:$other xdotool getdisplaygeometry >/dev/null 2>&1; do
+until DISPLAY=:$other timeout 10 xdotool getdisplaygeometry >/dev/null 2>&1; do
   tries=$((tries + 1))
   [ "$tries" -ge 200 ] && fail "the second X server :$other does not answer"
   sleep 0.3

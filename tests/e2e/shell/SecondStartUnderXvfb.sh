@@ -26,18 +26,18 @@ expect_step "$here/golden/second-start.png"
 
 if command -v openbox >/dev/null 2>&1; then
   openbox --sm-disable >openbox.log 2>&1 &
-  window=$(xdotool search --name '^Velmora$' | head -n 1)
+  window=$(xdo search --name '^Velmora$' | head -n 1)
   # Minimized once the window manager has taken the window in.
   tries=0
-  until xdotool windowminimize --sync "$window" 2>/dev/null &&
-    ! xdotool search --onlyvisible --name '^Velmora$' >/dev/null; do
+  until timeout 10 xdotool windowminimize --sync "$window" 2>/dev/null &&
+    ! xdo search --onlyvisible --name '^Velmora$' >/dev/null; do
     tries=$((tries + 1))
     [ "$tries" -ge 100 ] && fail "the window was never minimized"
     sleep 0.3
   done
   later_start fourth
   tries=0
-  until xdotool search --onlyvisible --name '^Velmora$' >/dev/null; do
+  until xdo search --onlyvisible --name '^Velmora$' >/dev/null; do
     tries=$((tries + 1))
     [ "$tries" -ge 100 ] && fail "the minimized window did not come back for a later start"
     alive

@@ -110,6 +110,30 @@ until_changed() {
 
 # The pointer rests off the program's window, where the screen's pictures do not see it.
 away() { xdo mousemove --sync 1200 900; }
+
+# Play in the walk-through editor whose window's corner is at X, Y, waited out by what the editor
+# shows rather than by its frames' times, which on a busy machine last far longer (each frame's
+# time starts once it is drawn): the editor at rest showing the golden BEFORE, Play clicked, the
+# editor seen to change (it plays: its button reads Stop, and its table takes no click), then
+# polled until it is at rest again showing the golden AFTER, Play back and the last frame marked.
+# EACH, when given, is a command run at each look while it plays.
+#   play_walk X Y BEFORE AFTER [EACH]
+play_walk() {
+  area="$1 $2 202 276"
+  away
+  settle
+  expect_area play-before.png "$3" 0
+  xdo mousemove --sync "$(($1 + 91))" "$(($2 + 235))" click 1
+  away
+  until_changed play-before.png "Play did not start"
+  tries=0
+  until ${5:-:} && grab play-after.png && same play-after.png "$4" 0; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 400 ] && fail "step $step: the walk-through never ended at rest showing $4 (see $PWD/play-after.png): $(cat same.log)"
+    alive
+    sleep 0.3
+  done
+}
 # The next step: the pointer moved away, polls the area until it shows the golden (as
 # expect_area), the last picture kept as step-N.png.
 #   expect_step GOLDEN [PIXELS [TRIES [CHANNEL]]]

@@ -23,7 +23,7 @@ area="0 0 1024 768"
 # Opens the file of that name through the Open dialog (Ctrl+O, the name typed into its list).
 open_file() {
   key ctrl+o
-  xdotool type --delay 50 "$1"
+  xdo type --delay 50 "$1"
   key Return
 }
 close_from_menu() { menu 99 92; }  # File: Close
@@ -35,7 +35,7 @@ trap 'kill -CONT "$pid" 2>/dev/null' EXIT
 window_came
 settle
 kill -STOP "$pid"
-xdotool key ctrl+w key ctrl+w
+xdo key ctrl+w key ctrl+w
 kill -CONT "$pid"
 # Where the documents' windows were (the palettes beside them show what the last one left them).
 area="64 20 716 748"

@@ -29,7 +29,7 @@ settle
 menu 99 223                      # File: Export DWG/DXF…
 settle
 key ctrl+a
-xdotool type --delay 50 plan.dxf
+xdo type --delay 50 plan.dxf
 key Return
 # Alert 4020 over the document.
 area="288 208 448 178"

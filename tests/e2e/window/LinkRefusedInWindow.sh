@@ -31,7 +31,7 @@ refused_save() {
   menu 99 128                    # File: Save As…
   settle
   key ctrl+a
-  xdotool type --delay 50 "$1"
+  xdo type --delay 50 "$1"
   key Return
   key Return                     # the name is taken: Replace
   area="288 208 448 178"

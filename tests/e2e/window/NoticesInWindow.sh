@@ -34,7 +34,7 @@ area="0 0 1024 768"
 settle
 menu 99 189                       # File: Import DWG/DXF…
 settle
-xdotool type --delay 50 layers.dxf
+xdo type --delay 50 layers.dxf
 key Return
 # The import's notice, over the document.
 area="278 195 468 218"
@@ -44,7 +44,7 @@ key Return
 # the bound.
 area="0 0 1024 768"
 key ctrl+o                       # File: Open…
-xdotool type --delay 50 nested.vl
+xdo type --delay 50 nested.vl
 key Return
 # The document reads the material preference file too, and hears of its refused line again.
 area="288 208 448 178"

@@ -26,11 +26,11 @@ pid=$!
 window_came
 area=$palette
 settle
-xdotool key ctrl+a                # Edit: Select All
+xdo key ctrl+a                    # Edit: Select All
 expect_step "$block" 0
 click 888 169                     # the Vert field
 key ctrl+a
-xdotool type --delay 50 "10'"
+xdo type --delay 50 "10'"
 key Return
 area=$whole
 menu 99 145                       # File: Revert to Saved
@@ -49,7 +49,7 @@ expect_step "$block" 0
 key ctrl+w
 expect_step "$none" 0
 click 888 169
-xdotool type --delay 50 "30'"
+xdo type --delay 50 "30'"
 key Return
 expect_step "$none" 0
 end_session

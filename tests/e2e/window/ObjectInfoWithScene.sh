@@ -26,7 +26,7 @@ choose_window() {
   area="0 0 1024 768"
   settle
   kill -STOP "$pid"
-  xdotool mousemove --sync "$1" 9 mousedown 1 mousemove --sync "$(($1 + 20))" "$2" mouseup 1
+  xdo mousemove --sync "$1" 9 mousedown 1 mousemove --sync "$(($1 + 20))" "$2" mouseup 1
   away
   kill -CONT "$pid"
   area=$palette
@@ -40,7 +40,7 @@ trap 'kill -CONT "$pid" 2>/dev/null' EXIT
 window_came
 area=$palette
 settle
-xdotool key ctrl+a                # Edit: Select All
+xdo key ctrl+a                    # Edit: Select All
 expect_step "$scenes/golden/object-info-block.png" 0
 area="0 0 1024 768"
 menu 517 47                       # Windows: New 3D Scene Window

@@ -20,7 +20,7 @@ start_with_select_tool two_blocks.vl
 menu 99 257                       # File: Export View as Picture…
 click 453 428                     # the Percent field
 key ctrl+a
-xdotool type --delay 50 "50"
+xdo type --delay 50 "50"
 key Return
 written two_blocks.vl.pict
 click 410 323                     # the nearer wall

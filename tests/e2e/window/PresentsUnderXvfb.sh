@@ -48,7 +48,7 @@ drag_steps() {
     step=$((step + 1))
     i=$((i + 1))
     n=$(presents)
-    xdotool mousemove --sync "$x" "$v"
+    xdo mousemove --sync "$x" "$v"
     tries=0
     until pane_presented_after "$n"; do
       tries=$((tries + 1))
@@ -96,13 +96,13 @@ $(tail -n "$((after - before))" "$log")"
 
 # The orbit drag of SceneWindow.sh on the framed model, a step at a time: each step's picture is
 # presented before the next step is taken, and shows a pane changed from the step before.
-xdotool mousemove --sync 300 450 mousedown 1
+xdo mousemove --sync 300 450 mousedown 1
 # What the press itself shows comes before the first step.
 rest_after_press "the scene"
 area="$pane_left $pane_top $pane_width $pane_height"
 first=$(presents)
 drag_steps drag 450 310 320 330 340 350 360 370 380 390 400 410 420
-xdotool mouseup 1
+xdo mouseup 1
 tail -n +"$((first + 1))" "$log" | awk '$3 == 0 && $4 == 0 && $5 == 1024 && $6 == 768 { exit 1 }' ||
   fail "the drag presented the whole screen: $(tail -n +"$((first + 1))" "$log")"
 area=$scene
@@ -119,13 +119,13 @@ click 200 28                     # the document's title bar: its window in front
 click 17 292                     # Tools: the eye
 menu 330 200                     # Views: Shaded
 settle
-xdotool mousemove --sync 250 300 mousedown 1
+xdo mousemove --sync 250 300 mousedown 1
 rest_after_press "the document's view"
 drag_steps view 300 260 270 280 290 300 310 300 290 280 270 260
 # Back where the first step was: the first step copied the whole picture, the last only what
 # changed in each step since, and the pane shows the same.
 same "view-$i.png" view-1.png 0 || fail "step $step: the drag back to its first step shows another picture (see $work/view-$i.png): $(cat same.log)"
-xdotool mouseup 1
+xdo mouseup 1
 step=$((step + 1))
 away
 settle

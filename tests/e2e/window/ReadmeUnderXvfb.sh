@@ -54,13 +54,13 @@ pick() {
   settle
   item=$(($1 + 20))
   seen "$item" "$2"
-  xdotool mousemove --sync "$1" 9 mousedown 1
+  xdo mousemove --sync "$1" 9 mousedown 1
   shows "$item" "$2"
   seen "$item" "$2"
-  xdotool mousemove --sync "$item" "$2"
+  xdo mousemove --sync "$item" "$2"
   shows "$item" "$2"
   seen "$item" "$2"
-  xdotool mouseup 1
+  xdo mouseup 1
   shows "$item" "$2"
 }
 
@@ -71,7 +71,7 @@ eye_twice() {
   area=$palette
   grab eye-before.png
   area=$kept
-  xdotool mousemove --sync 18 292 click --repeat 2 --delay 80 1
+  xdo mousemove --sync 18 292 click --repeat 2 --delay 80 1
   away
 }
 
@@ -98,7 +98,7 @@ wait "$watch" || fail "the refused first drag did not flash the menu bar: $(cat 
 drag 200 150 500 170              # corner to corner: the first wall
 click 500 400
 settle
-xdotool mousemove --sync 200 400 click --repeat 2 --delay 80 1
+xdo mousemove --sync 200 400 click --repeat 2 --delay 80 1
 step=$((step + 1))
 away
 expect_area walls.png "$editing/golden/first-session-walls.png"
@@ -108,14 +108,14 @@ for wall in "350 160" "510 300" "350 410"; do
   click $wall
   click 888 170
   key ctrl+a
-  xdotool type --delay 50 "8'"
+  xdo type --delay 50 "8'"
   key Return
 done
 click 18 138                      # the block, 3' high
 drag 280 240 380 320
 click 888 170
 key ctrl+a
-xdotool type --delay 50 "3'"
+xdo type --delay 50 "3'"
 key Return
 pick 330 102                      # Views: South Elevation
 click 18 47
@@ -194,22 +194,25 @@ settle
 # Views, Analysis, Export Shadow Times…
 seen 350 279
 seen 650 297
-xdotool mousemove --sync 330 9 mousedown 1
+xdo mousemove --sync 330 9 mousedown 1
 shows 350 279
 seen 350 279
-xdotool mousemove --sync 350 279
+xdo mousemove --sync 350 279
 shows 350 279
 shows 650 297
 seen 650 297
-xdotool mousemove --sync 650 279 mousemove --sync 650 297
+xdo mousemove --sync 650 279 mousemove --sync 650 297
 shows 650 297
 seen 650 297
-xdotool mouseup 1
+xdo mouseup 1
 shows 650 297
-# The scene has no building: that is said first.
-sleep 2
-settle
+# The scene has no building: that is said first, and answered once seen; the save dialog comes
+# in its place.
+area="288 208 448 178"
+expect_step "$here/golden/shadow-times-no-building.png" 0
 key Return
+until_changed "step-$step.png" "the alert that the scene has no building never closed"
+area="0 0 1024 768"
 settle
 key Return                        # the save dialog's name, shadows.txt
 # The notice comes once the file is written; the building was named before the dialog.

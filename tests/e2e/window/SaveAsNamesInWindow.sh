@@ -30,7 +30,7 @@ area="299 148 427 323"            # the save dialog and the alerts over it
 menu 99 128                       # File: Save As…, offering the document's own name
 expect_step "$here/golden/save-as-own-name.png" 0
 key ctrl+a
-xdotool type --delay 50 subdir/new.vl
+xdo type --delay 50 subdir/new.vl
 key Return
 expect_step "$here/golden/save-as-slash-refused.png" 0
 key Return

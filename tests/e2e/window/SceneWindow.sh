@@ -111,9 +111,9 @@ choose_view 584 47 shaded.png          # Scene: Frame Model
 choose_view 330 163 wireframe.png      # Views: Wireframe
 choose_view 330 199 shaded.png         # Views: Shaded
 settle
-xdotool mousemove --sync 300 450 mousedown 1
-for x in 310 320 330 340 350 360 370 380 390 400 410 420; do xdotool sleep 0.05 mousemove --sync "$x" 450; done
-xdotool sleep 0.2 mouseup 1
+xdo mousemove --sync 300 450 mousedown 1
+for x in 310 320 330 340 350 360 370 380 390 400 410 420; do xdo sleep 0.05 mousemove --sync "$x" 450; done
+xdo sleep 0.2 mouseup 1
 expect_scene orbited.png
 choose_view 330 47 axonometric.png     # Views: Axonometric
 choose_view 330 65 orbited.png         # Views: Perspective
@@ -126,7 +126,7 @@ write_as view.bmp
 menu 584 521
 key Return
 settle
-xdotool mousemove --sync 480 371 mousedown 1 sleep 0.3 mousemove --sync 400 443 sleep 0.3 mouseup 1
+xdo mousemove --sync 480 371 mousedown 1 sleep 0.3 mousemove --sync 400 443 sleep 0.3 mouseup 1
 write_as view.png
 step=$((step + 1))
 away
@@ -145,8 +145,9 @@ key Return
 write_as scene.pdf
 check_print
 
-# The walk-through editor (Views: Walkthrough…), moved off the scene window: Record, the arrow
-# keys, Stop; Options: a base time unit of 20 makes each frame three seconds; the first frame; Play.
+# The walk-through editor (Views: Walkthrough…), moved off the scene window (its corner at 779,
+# 387): Record, the arrow keys, Stop; Options: a base time unit of 20 makes each frame three
+# seconds; the first frame; Play.
 menu 330 377
 drag 200 93 880 393
 click 815 622
@@ -155,40 +156,43 @@ key Up
 click 815 622
 click 925 645
 settle
-xdotool type --delay 50 20
+xdo type --delay 50 20
 key Return
 click 797 418
-click 870 622
-# Play: the screen is copied twice a second for fifteen seconds and read afterwards (reading a
-# picture takes longer than a frame shows on a busy machine); the copies must show the three frames
-# in turn. The program is woken for each frame's time, not at every tick of the display between.
-away
-woken=$(wc -l <wakes.log)
-i=0
-while [ "$i" -lt 30 ]; do
-  cp Xvfb_screen0 "play-$i.xwd"
-  i=$((i + 1))
-  sleep 0.5
-done
-woken=$(($(wc -l <wakes.log) - woken))
+# Play, waited out by what the editor shows: each look while it plays copies the screen when it
+# has changed, to be read afterwards (reading a picture takes longer than a frame shows on a busy
+# machine); the copies must show the three frames in turn. The program is woken for each frame's
+# time, not at every tick of the display between: no more than once a second while it plays.
+# shellcheck disable=SC2317 # called by play_walk
+keep_screen() {
+  if [ -z "$woken" ]; then
+    woken=$(wc -l <wakes.log) since=$(date +%s)
+  fi
+  cp Xvfb_screen0 play.xwd
+  sum=$(cksum <play.xwd)
+  [ "$sum" = "$last" ] && return 0
+  last=$sum
+  mv play.xwd "play-$copies.xwd"
+  copies=$((copies + 1))
+}
 step=$((step + 1))
-echo "playing: $woken wake-ups in 15 seconds"
-[ "$woken" -le 15 ] || fail "step $step: playing three frames of three seconds woke the program $woken times in 15 seconds (see $work/wakes.log)"
+woken='' last='' copies=0
+play_walk 779 387 "$golden/walk-editor-first.png" "$golden/walk-editor-last.png" keep_screen
+woken=$(($(wc -l <wakes.log) - woken))
+seconds=$(($(date +%s) - since))
+echo "playing: $woken wake-ups in $seconds seconds"
+[ "$woken" -le 15 ] || [ "$woken" -le "$seconds" ] ||
+  fail "step $step: playing three frames of three seconds woke the program $woken times in $seconds seconds (see $work/wakes.log)"
 area=$scene
 want=0
 i=0
-last=
-while [ "$i" -lt 30 ] && [ "$want" -lt 3 ]; do
-  sum=$(cksum <"play-$i.xwd")
-  if [ "$sum" != "$last" ]; then
-    last=$sum
-    # shellcheck disable=SC2086 # the area is four words on purpose
-    "$scripttest" grab "play-$i.xwd" $scene "play-$i.png" 2>/dev/null || fail "step $step: no picture of play-$i"
-    same "play-$i.png" "$golden/walk-$want.png" 400 8 && want=$((want + 1))
-  fi
+while [ "$i" -lt "$copies" ] && [ "$want" -lt 3 ]; do
+  # shellcheck disable=SC2086 # the area is four words on purpose
+  "$scripttest" grab "play-$i.xwd" $scene "play-$i.png" 2>/dev/null || fail "step $step: no picture of play-$i"
+  same "play-$i.png" "$golden/walk-$want.png" 400 8 && want=$((want + 1))
   i=$((i + 1))
 done
-rm -f play-*.xwd
+rm -f play-*.xwd play.xwd
 [ "$want" -eq 3 ] || fail "step $step: Play did not show key frame $want after the one before (see $work/play-*.png): $(cat same.log)"
 # The first frame applied, then the Options dialog opened over the scene and closed: the pane
 # shows that frame whole, not in part the last frame played.
@@ -224,7 +228,7 @@ click 135 322
 key ctrl+w                       # File: Close, and Save, the question's default button
 key Return
 key ctrl+o                       # File: Open…
-xdotool type --delay 50 walk.3dmf
+xdo type --delay 50 walk.3dmf
 key Return
 menu 330 377
 area="99 87 202 276"

@@ -30,7 +30,7 @@ start() {
   start_session "$golden/shadow-site-opened.png"
   settle
   # Views, Analysis, Shadow Control Panel.
-  xdotool mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
+  xdo mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
     mousemove --sync 650 279 sleep 0.3 mouseup 1
 }
 
@@ -54,7 +54,7 @@ click 403 312
 click 330 153
 key End
 key BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
-xdotool type 0
+xdo type 0
 key Return
 expect_step "$golden/shadow-panel-shaded-point.png" 0
 click 330 215                    # Settings: the sun scale's dialog, cancelled
@@ -69,14 +69,14 @@ expect_step "$golden/shadow-panel-sun-scale-cancelled.png" 0
 # Views, Analysis, Shadow Settings…: a longitude one second past 360 degrees in all is refused
 # (../plugins/shadow_settings_longitude.vls), the alert naming the bound.
 settle
-xdotool mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
+xdo mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
   mousemove --sync 650 279 sleep 0.3 mousemove --sync 650 351 sleep 0.3 mouseup 1
 click 520 212                    # longitude degrees
 key ctrl+a
-xdotool type 360
+xdo type 360
 click 633 212                    # longitude seconds
 key ctrl+a
-xdotool type 1
+xdo type 1
 click 666 454                    # OK
 area="308 228 408 118"
 expect_step "$golden/shadow-longitude-refused.png" 0

@@ -58,7 +58,7 @@ key Escape                      # the dialog cancelled
 # Edit: Circular Array…, its fields typed, then the centre waits to be picked: the dialog's caret
 # asked for its next blink, passed by then, and the loop that waits for the click is not woken for
 # it (it woke 60 times a second).
-xdotool mousemove --sync 141 9 mousedown 1 sleep 0.3 mousemove --sync 170 189 sleep 0.3 mouseup 1
+xdo mousemove --sync 141 9 mousedown 1 sleep 0.3 mousemove --sync 170 189 sleep 0.3 mouseup 1
 key 4 Tab 9 0 Tab 0 Return
 step=$((step + 1))
 result=$(at_rest) || exit 1
@@ -66,7 +66,7 @@ set -- $result
 echo "the centre of an array to pick: $1 wake-ups in $seconds seconds"
 [ "$1" -le 1 ] || fail "step $step: waiting for the centre to be picked, the program woke $1 times in $seconds seconds (see $wakes)"
 # It was that loop which rested: the click picks the centre, and the array is saved.
-xdotool mousemove --sync 500 300 click 1
+xdo mousemove --sync 500 300 click 1
 key ctrl+s
 tries=0
 until ! grep -q "Number of Objects: 1$" brick_block.vl; do

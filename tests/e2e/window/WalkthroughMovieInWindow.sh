@@ -39,7 +39,7 @@ open_document() {
   step=$((step + 1))
   grab before-open.png
   key ctrl+o
-  xdotool type --delay 50 house_walk.vl
+  xdo type --delay 50 house_walk.vl
   key Return
   away
   until_changed before-open.png "the document never opened"
@@ -124,7 +124,7 @@ click 498 412                     # PICT files on
 click 498 440                     # the movie off
 key Return
 key ctrl+a                        # the picture files' name
-xdotool type --delay 50 pict
+xdo type --delay 50 pict
 key Return
 written pict.4                    # the working view (1) is not ticked: pict.2 to pict.4
 views reopened 65 43 reopened.mov pict

@@ -19,7 +19,7 @@ area="0 0 1024 768"
 settle
 n=1
 while [ "$n" -lt 60 ]; do           # File: New, to "Untitled 60"
-  xdotool key --delay 150 ctrl+n
+  xdo key --delay 150 ctrl+n
   n=$((n + 1))
 done
 # The last item, sorted by title, is "Untitled 9": its window, in front of the others.
@@ -34,12 +34,12 @@ area="0 0 1024 768"
 key ctrl+n                          # "Untitled 61" in front
 
 settle
-xdotool mousemove --sync 517 9 mousedown 1 sleep 0.3 mousemove --sync 560 757
+xdo mousemove --sync 517 9 mousedown 1 sleep 0.3 mousemove --sync 560 757
 # The menu scrolled to its end, the pointer resting on its bottom strip (below the area).
 step=$((step + 1))
 area="482 20 175 728"
 expect_area "step-$step.png" "$here/golden/windows-menu-scrolled.png" 0
-xdotool mousemove --sync 560 729 sleep 0.3 mouseup 1
+xdo mousemove --sync 560 729 sleep 0.3 mouseup 1
 area=$front9
 expect_step "$here/golden/windows-menu-front.png" 0
 end_session
