@@ -307,7 +307,7 @@ struct PutBack {
 };
 constexpr long kUndo = 16, kCut = 18, kClear = 21, kDuplicate = 3000, kLinearArray = 3001, kScale = 3003,
                kWallify = 3005, kGroupCommand = 5005,
-               kUngroup = 5006, kAlignTops = 6601, kNewViewWindow = 8000, kPlan = 6000, kAxonometric = 6004;
+               kUngroup = 5006, kAlignTops = 6601, kPlan = 6000, kAxonometric = 6004;
 const PutBack kPutBacks[] = {
     {"a block cleared, undone", PutBack::kLeftBlock, {kClear}, {}, {kUndo}},
     {"a block cut, undone", PutBack::kLeftBlock, {kCut}, {}, {kUndo}},
