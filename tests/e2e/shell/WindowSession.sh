@@ -219,13 +219,18 @@ start_session() {
   expect_area step-0.png "$1" 400 400
 }
 
-# Starts the program (velmora) on the document FILE in a 1024 by 768 window, waits until the
-# window has come and rests (the whole screen), and takes the select tool.
-start_with_select_tool() {
+# Starts the program (velmora) on the document FILE in a 1024 by 768 window and waits until the
+# window has come and rests (the whole screen).
+start_on() {
   "$velmora" --size 1024x768 "$1" >velmora.log 2>&1 &
   pid=$!
   window_came
   area="0 0 1024 768"
   settle
+}
+
+# start_on FILE, then the select tool.
+start_with_select_tool() {
+  start_on "$1"
   click 17 46
 }

@@ -12,11 +12,7 @@ pid=
 step=0
 . "$here/../shell/WindowSession.sh"
 
-"$velmora" --size 1024x768 two_blocks.vl >velmora.log 2>&1 &
-pid=$!
-window_came
-area="0 0 1024 768"
-settle
+start_on two_blocks.vl
 menu 330 48                      # Views: Axonometric
 menu 517 29                      # Windows: New View Window
 menu 330 30                      # Views: Plan, in the new window

@@ -13,11 +13,7 @@ pid=
 step=0
 . "$here/../shell/WindowSession.sh"
 
-"$velmora" --size 1024x768 sky.vl >velmora.log 2>&1 &
-pid=$!
-window_came
-area="0 0 1024 768"
-settle
+start_on sky.vl
 menu 330 199                     # Views: Shaded
 # A strip of the sky and one of the ground in the document's window.
 area="200 50 200 16"
