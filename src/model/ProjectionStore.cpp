@@ -11,9 +11,9 @@ namespace vlmodel {
 namespace {
 
 #if VL_DEBUG_MOVING_HANDLES
-constexpr bool kPooled = false;
+bool gPooled = false;
 #else
-constexpr bool kPooled = true;
+bool gPooled = true;
 #endif
 
 struct ViewPool {
@@ -62,7 +62,7 @@ ViewPool* PoolFor(UInt32 view, LastPool* last) {
 }  // namespace
 
 void* TakeProjectionBlock(UInt32 view, std::size_t bytes) {
-  const int sizeClass = kPooled ? vlcore::BlockPool::ClassOf(bytes) : 0;
+  const int sizeClass = gPooled ? vlcore::BlockPool::ClassOf(bytes) : 0;
   void* block = nullptr;
   if (sizeClass == 0) {
     block = ::operator new(bytes, std::nothrow);
@@ -87,7 +87,7 @@ void* TakeProjectionBlock(UInt32 view, std::size_t bytes) {
 void GiveProjectionBlock(UInt32 view, void* block, std::size_t bytes) {
   if (!block) return;
   gLiveBytes -= bytes;
-  const int sizeClass = kPooled ? vlcore::BlockPool::ClassOf(bytes) : 0;
+  const int sizeClass = gPooled ? vlcore::BlockPool::ClassOf(bytes) : 0;
   if (sizeClass == 0) {
     ::operator delete(block);
     return;
@@ -109,6 +109,8 @@ void GiveProjectionBlock(UInt32 view, void* block, std::size_t bytes) {
 }
 
 std::size_t ProjectionBlockBytes() { return gLiveBytes; }
+
+void PoolProjectionBlocks(bool pooled) { gPooled = pooled; }
 
 std::size_t ProjectionPoolCount() { return Pools().size() + (Spare() ? 1 : 0); }
 

@@ -25,4 +25,8 @@ void GiveProjectionBlock(UInt32 view, void* block, std::size_t bytes);
 std::size_t ProjectionBlockBytes();
 std::size_t ProjectionPoolCount();
 
+// A test hook: whether blocks come from the views' pools (the release build's way) or each from
+// an allocation of its own (the sanitizer build's). Change it only while no projection is kept.
+void PoolProjectionBlocks(bool pooled);
+
 }  // namespace vlmodel
