@@ -332,9 +332,10 @@ class VLDocument : public VLAbstractDocument {
   SInt16 pastePlacement = 0;
   // Asks each view window of the document other than the main one to redraw.
   virtual void InvalidateOtherViews();
-  // A setting of the document that every window draws (the grid, the planes, the section cut)
-  // changed in the window in front: every other window shows it now and when it comes to the
-  // front. With projectsAgain every object projects afresh in every view.
+  // A setting of the document that every window draws (the grid and units, the planes, the
+  // section cut, the phases shown) changed in the window in front: that window redraws now, in
+  // any display, and every other window shows it now and when it comes to the front. With
+  // projectsAgain every object projects afresh in every view.
   void ShowSettingInEveryWindow(Boolean projectsAgain);
 
   // ---- View, window and display commands (VLDocumentViewCommands.cpp) ----

@@ -14,6 +14,9 @@
 #include "CBureaucrat.h"
 #include "CTask.h"
 #include "CWindow.h"
+#include "Commands.h"
+#include "PhaseRecord.h"
+#include "PhasesWindowLink.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
 #include "QuickDraw.h"
@@ -21,6 +24,7 @@
 #include "VLDocument.h"
 #include "VLGWorld.h"
 #include "ViewDrawingFlags.h"
+#include "palettes/CPhasesWindow.h"
 #include "pane/VLViewPane.h"
 #include "sun/CRayTracer.h"
 
@@ -35,6 +39,12 @@ class DocumentSettings : public PaneDocumentFixture {
     const RGBColor white{65535, 65535, 65535};
     box = AppendBox(document->GetObjectList(), Vector3d{-8, -6, 0}, Vector3d{2, 4, 9});
     box->SetColor(&white);
+    // The first box in a phase of its own, which Hide All in the phases window hides.
+    PhaseRecord site;
+    const Str255 siteName("Site");
+    std::memcpy(site.name, siteName, std::size_t(siteName[0]) + 1);
+    document->GetPhases()->Append(&site, kSitePhase);
+    box->phase = kSitePhase;
     AppendBox(document->GetObjectList(), Vector3d{6, 2, 0}, Vector3d{12, 9, 4})->SetColor(&white);
     document->DoCommand(6004);  // Views > Axonometric
     Pump();
@@ -67,6 +77,7 @@ class DocumentSettings : public PaneDocumentFixture {
     EXPECT_TRUE(OffscreenBytes(which) == shown) << name << " shows what it draws afresh";
   }
 
+  static constexpr SInt16 kSitePhase = 2;
   VLUser3DObject* box = nullptr;
   VLViewPane* second = nullptr;
   VLViewPane* third = nullptr;
@@ -89,6 +100,16 @@ TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesT
   const auto select = [this] {
     if (!box->selected) box->Select();
   };
+  // The phases window's buttons, then Apply, as a user presses them.
+  const auto phases = [this, command](long button) {
+    return [this, command, button] {
+      if (!gPhasesWindow) command(4013)();
+      auto* window = dynamic_cast<CPhasesWindow*>(gPhasesWindow);
+      ASSERT_NE(window, nullptr);
+      for (long each : {button, long(CPhasesWindow::cmdApplyPhases)}) window->DoCommand(each);
+      Pump();
+    };
+  };
   const Change changes[] = {
       {"Settings > Show Grid on", command(4001)},
       {"Settings > Show Grid off", command(4001)},
@@ -102,21 +123,40 @@ TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesT
       {"Objects > Hide Edge Projections", [&] { select(); command(5013)(); }},
       {"Objects > Hide", [&] { select(); command(5009)(); }},
       {"Objects > Show All", command(5010)},
-      {"the grid's size and spacing (Units and Grids)", [this] {
-         // What the Units and Grids dialog's OK does with a new size and spacing.
-         document->SetBackgroundGrid(15.0, 3.0);
-         document->ShowSettingInEveryWindow(false);
-         document->GetViews()->Redraw();
+      {"the grid's size and spacing (Units and Grids)", [this, command] {
+         // The dialog itself, its OK taking a new spacing and size: snap 1', grid 3', size 30'
+         // one time and 4', 40' the next.
+         static int times = 0;
+         const bool odd = times++ % 2 == 0;
+         input.Replace("1");
+         input.Tab();
+         input.Replace(odd ? "3" : "4");
+         input.Tab();
+         input.Replace(odd ? "30" : "40");
+         input.Return();
+         command(VLDocument::cmdUnitsAndGrids)();
+         EXPECT_TRUE(input.Done());
        }},
+      {"Settings > Phases, Hide All", phases(CPhasesWindow::cmdHideAllPhases)},
+      {"Settings > Phases, Show All", phases(CPhasesWindow::cmdShowAllPhases)},
   };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.name);
+  // The window the settings change in draws wireframe, then sorted polygons.
+  for (long display : {6006L, 6007L}) {
+    SCOPED_TRACE(display == 6006 ? "wireframe" : "sorted polygons");
     InFront(second);
-    change.make();
-    ExpectUpToDate(pane, "the document's window");
-    ExpectUpToDate(third, "the third window");
-    ExpectUpToDate(second, "the window it was changed in");
+    command(display)();
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.name);
+      InFront(second);
+      change.make();
+      ExpectUpToDate(second, "the window it was changed in, at once");
+      ExpectUpToDate(pane, "the document's window");
+      ExpectUpToDate(third, "the third window");
+      ExpectUpToDate(second, "the window it was changed in");
+    }
   }
+  if (auto* window = dynamic_cast<CPhasesWindow*>(gPhasesWindow)) window->DoCommand(cmdClose);
+  Pump();
 }
 
 TEST_F(DocumentSettings, AWindowsPictureDependsOnItsOwnDisplayModeNotOnAnotherWindowsShadows) {
