@@ -17,6 +17,7 @@
 #include "Commands.h"
 #include "PhaseRecord.h"
 #include "PhasesWindowLink.h"
+#include "ObjectInfoComboBox.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
 #include "QuickDraw.h"
@@ -24,6 +25,7 @@
 #include "VLDocument.h"
 #include "VLGWorld.h"
 #include "ViewDrawingFlags.h"
+#include "palettes/CObjectInfoBox.h"
 #include "palettes/CPhasesWindow.h"
 #include "pane/VLViewPane.h"
 #include "sun/CRayTracer.h"
@@ -45,7 +47,8 @@ class DocumentSettings : public PaneDocumentFixture {
     std::memcpy(site.name, siteName, std::size_t(siteName[0]) + 1);
     document->GetPhases()->Append(&site, kSitePhase);
     box->phase = kSitePhase;
-    AppendBox(document->GetObjectList(), Vector3d{6, 2, 0}, Vector3d{12, 9, 4})->SetColor(&white);
+    other = AppendBox(document->GetObjectList(), Vector3d{6, 2, 0}, Vector3d{12, 9, 4});
+    other->SetColor(&white);
     document->DoCommand(6004);  // Views > Axonometric
     Pump();
     document->DoCommand(8000);  // Windows > New View Window
@@ -79,6 +82,7 @@ class DocumentSettings : public PaneDocumentFixture {
 
   static constexpr SInt16 kSitePhase = 2;
   VLUser3DObject* box = nullptr;
+  VLUser3DObject* other = nullptr;
   VLViewPane* second = nullptr;
   VLViewPane* third = nullptr;
 };
@@ -99,6 +103,22 @@ TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesT
   };
   const auto select = [this] {
     if (!box->selected) box->Select();
+  };
+  // Object Info's phase list choosing a phase (0: the current one) for the other box alone.
+  const auto objectInfoPhase = [this, command](SInt16 phase) {
+    return [this, command, phase] {
+      if (!gObjectInfoBox) command(4002)();
+      auto* palette = dynamic_cast<CObjectInfoBox*>(gObjectInfoBox);
+      ASSERT_NE(palette, nullptr);
+      if (box->selected) box->Deselect();
+      if (!other->selected) other->Select();
+      Pump();
+      const SInt32 item = SInt32(document->GetPhases()->IndexOfKey(phase ? phase : gCurrentPhase));
+      palette->ProviderChanged(palette->GetPhaseList(), ObjectInfoComboBox::kEntryChosen, const_cast<SInt32*>(&item));
+      Pump();
+      // Back in the current phase, it leaves the selection as the other rows expect it.
+      if (phase == 0 && other->selected) other->Deselect();
+    };
   };
   // The phases window's buttons, then Apply, as a user presses them.
   const auto phases = [this, command](long button) {
@@ -138,6 +158,8 @@ TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesT
          EXPECT_TRUE(input.Done());
        }},
       {"Settings > Phases, Hide All", phases(CPhasesWindow::cmdHideAllPhases)},
+      {"Object Info: the other box into the hidden phase", objectInfoPhase(kSitePhase)},
+      {"Object Info: the other box back into the current phase", objectInfoPhase(0)},
       {"Settings > Phases, Show All", phases(CPhasesWindow::cmdShowAllPhases)},
   };
   // The window the settings change in draws wireframe, then sorted polygons.
