@@ -21,6 +21,7 @@
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
 #include "QuickDraw.h"
+#include "Screen.h"
 #include "Selection.h"
 #include "VLDocument.h"
 #include "VLGWorld.h"
@@ -74,10 +75,18 @@ class DocumentSettings : public PaneDocumentFixture {
   void ExpectUpToDate(VLViewPane* which, const char* name) {
     InFront(which);
     const std::vector<UInt8> shown = OffscreenBytes(which);
+    const std::vector<UInt8> screen = ScreenBytes();
     which->MarkObjectsChanged();
     which->Refresh();
     Pump();
     EXPECT_TRUE(OffscreenBytes(which) == shown) << name << " shows what it draws afresh";
+    // What the window shows over its picture (the selection, the planes' axes) too.
+    EXPECT_TRUE(ScreenBytes() == screen) << name << " shows on the screen what it draws afresh";
+  }
+  static std::vector<UInt8> ScreenBytes() {
+    const PixMap& map = *vlui::ScreenPixMap();
+    const auto rows = std::size_t(map.bounds.bottom - map.bounds.top);
+    return std::vector<UInt8>(map.baseAddr, map.baseAddr + rows * std::size_t(map.rowBytes));
   }
 
   static constexpr SInt16 kSitePhase = 2;
@@ -102,6 +111,7 @@ TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesT
     };
   };
   const auto select = [this] {
+    if (other->selected) other->Deselect();
     if (!box->selected) box->Select();
   };
   // Object Info's phase list choosing a phase (0: the current one) for the other box alone.
@@ -116,8 +126,6 @@ TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesT
       const SInt32 item = SInt32(document->GetPhases()->IndexOfKey(phase ? phase : gCurrentPhase));
       palette->ProviderChanged(palette->GetPhaseList(), ObjectInfoComboBox::kEntryChosen, const_cast<SInt32*>(&item));
       Pump();
-      // Back in the current phase, it leaves the selection as the other rows expect it.
-      if (phase == 0 && other->selected) other->Deselect();
     };
   };
   // The phases window's buttons, then Apply, as a user presses them.
