@@ -1,8 +1,9 @@
-// What a document's windows share: a setting of the document changed in one window shows in
-// every other window of it when that window comes to the front, and what one window draws (its
-// shadow display above all) never shows in another's picture. Three windows of one document: the
-// document's own in an axonometric view, a second in plan where the settings change, a third in
-// the south elevation, shaded.
+// What a document's windows share: a setting of the document changed in one window shows at once
+// in that window, in any display, and in every other window of it when that window comes to the
+// front, and what one window draws (its shadow display above all) never shows in another's
+// picture. Three windows of one document: the document's own in an axonometric view, a second in
+// plan (wireframe, then sorted polygons) where the settings change, a third in the south
+// elevation, shaded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +16,11 @@
 #include "CTask.h"
 #include "CWindow.h"
 #include "Commands.h"
-#include "PhaseRecord.h"
-#include "PhasesWindowLink.h"
 #include "ObjectInfoComboBox.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
+#include "PhaseRecord.h"
+#include "PhasesWindowLink.h"
 #include "QuickDraw.h"
 #include "Screen.h"
 #include "Selection.h"
@@ -138,6 +139,7 @@ TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesT
       Pump();
     };
   };
+  int unitsTimes = 0;
   const Change changes[] = {
       {"Settings > Show Grid on", command(4001)},
       {"Settings > Show Grid off", command(4001)},
@@ -151,11 +153,10 @@ TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesT
       {"Objects > Hide Edge Projections", [&] { select(); command(5013)(); }},
       {"Objects > Hide", [&] { select(); command(5009)(); }},
       {"Objects > Show All", command(5010)},
-      {"the grid's size and spacing (Units and Grids)", [this, command] {
+      {"the grid's size and spacing (Units and Grids)", [this, command, &unitsTimes] {
          // The dialog itself, its OK taking a new spacing and size: snap 1', grid 3', size 30'
          // one time and 4', 40' the next.
-         static int times = 0;
-         const bool odd = times++ % 2 == 0;
+         const bool odd = unitsTimes++ % 2 == 0;
          input.Replace("1");
          input.Tab();
          input.Replace(odd ? "3" : "4");
