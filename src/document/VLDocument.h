@@ -281,8 +281,10 @@ class VLDocument : public VLAbstractDocument {
   // The previous flag back through SetChanged, broadcast with the restore flag 1.
   void RevertChanged() override;
   // kPhasesEdited (a PhaseEditRecord): the phases and the current phase take the edit, objects of
-  // hidden or unselectable phases are deselected, the titles follow a new current phase; any edit
-  // that differs from what the document held marks it changed. kMarkChanged marks the document changed; the rest goes to the class library.
+  // hidden or unselectable phases are deselected, the titles follow a new current phase; a phase
+  // shown or hidden, or a selection lost, shows in every window of the document
+  // (ShowSettingInEveryWindow); any edit that differs from what the document held marks it
+  // changed. kMarkChanged marks the document changed; the rest goes to the class library.
   void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
   // The file's name; without a file the document's title while it has a window; else empty.
   void GetName(StringPtr name) const override;
