@@ -117,6 +117,7 @@ int FileInfo(const char* path, char* typeName, long* width, long* height, long* 
   typeName[0] = 0;
   std::vector<unsigned char> bytes;
   if (!ReadBytes(path, &bytes)) return 0;
+  if (bytes.empty()) return Fail(vlcore::Refuse(OSErr(kImageDamagedErr), "the picture file is empty"));
   ImageFormat format;
   if (FormatOfBytes(bytes.data(), bytes.size(), &format)) {
     std::strcpy(typeName, FormatName(format));

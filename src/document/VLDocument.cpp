@@ -330,6 +330,9 @@ void VLDocument::Notify(CTask* task) {
 void VLDocument::ShowSettingInEveryWindow(Boolean projectsAgain) {
   if (projectsAgain) MarkAllObjectsChanged();
   InvalidateOtherViews();
+  // The window it was chosen in shows it at once too, whatever its display: it is the one the
+  // user looks at.
+  if (itsViews) itsViews->Redraw();
 }
 
 void VLDocument::InvalidateOtherViews() {

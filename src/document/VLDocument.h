@@ -281,8 +281,10 @@ class VLDocument : public VLAbstractDocument {
   // The previous flag back through SetChanged, broadcast with the restore flag 1.
   void RevertChanged() override;
   // kPhasesEdited (a PhaseEditRecord): the phases and the current phase take the edit, objects of
-  // hidden or unselectable phases are deselected, the titles follow a new current phase; any edit
-  // that differs from what the document held marks it changed. kMarkChanged marks the document changed; the rest goes to the class library.
+  // hidden or unselectable phases are deselected, the titles follow a new current phase; a phase
+  // shown or hidden, or a selection lost, shows in every window of the document
+  // (ShowSettingInEveryWindow); any edit that differs from what the document held marks it
+  // changed. kMarkChanged marks the document changed; the rest goes to the class library.
   void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
   // The file's name; without a file the document's title while it has a window; else empty.
   void GetName(StringPtr name) const override;
@@ -332,9 +334,10 @@ class VLDocument : public VLAbstractDocument {
   SInt16 pastePlacement = 0;
   // Asks each view window of the document other than the main one to redraw.
   virtual void InvalidateOtherViews();
-  // A setting of the document that every window draws (the grid, the planes, the section cut)
-  // changed in the window in front: every other window shows it now and when it comes to the
-  // front. With projectsAgain every object projects afresh in every view.
+  // A setting of the document that every window draws (the grid and units, the planes, the
+  // section cut, the phases shown) changed in the window in front: that window redraws now, in
+  // any display, and every other window shows it now and when it comes to the front. With
+  // projectsAgain every object projects afresh in every view.
   void ShowSettingInEveryWindow(Boolean projectsAgain);
 
   // ---- View, window and display commands (VLDocumentViewCommands.cpp) ----

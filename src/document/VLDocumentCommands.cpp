@@ -227,7 +227,6 @@ void VLDocument::EnterToolGroup() {
         itsViews->DrawOnWorkingPlane();
         toolGroupDefaults[kWorkingPlaneGroup] = 3;
       }
-      itsViews->Redraw();
       // The plane shows, and the selection went, in every window.
       ShowSettingInEveryWindow(false);
       break;

@@ -113,9 +113,11 @@ void VLDocument::ProviderChanged(CCollaborator* provider, long reason, void* inf
   if (anyEdit) LinkObjectInfoBox();
 
   if (retitle) UpdateWindowTitle();
-  if (redraw && itsViews) {
-    itsViews->RefreshLocator();
-    itsViews->Redraw();
+  // The phases are the document's: every window of it shows or hides their objects, and the
+  // selection they lost.
+  if (redraw) {
+    if (itsViews) itsViews->RefreshLocator();
+    ShowSettingInEveryWindow(false);
   }
   if (redraw || anyEdit) SetChanged(true);
 }

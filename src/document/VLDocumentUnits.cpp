@@ -15,7 +15,6 @@
 #include "VLDocumentViews.h"
 #include "VLUnitsDLOGDirector.h"
 #include "VLUser3DObject.h"
-#include "ViewDrawingFlags.h"
 
 void VLDocument::RunUnitsDialog() {
   if (!itsPreferences || !itsViews) return;
@@ -45,5 +44,4 @@ void VLDocument::RunUnitsDialog() {
   ShowSettingInEveryWindow(false);
   // The info palette shows its values again, in the new units.
   if (gObjectInfoBox) gObjectInfoBox->RefreshValues();
-  if (!gShadedMode && !gHiddenLineMode && !gShadowMode) itsViews->Redraw();
 }

@@ -29,10 +29,11 @@ class CFileImporter : public CFileHandler {
   virtual Boolean ImportDrawing();
   // A PICT file's line drawing (PictureImport.h): its framed lines, rectangles, rounded
   // rectangles, ovals and arcs (facetCount segments) and polygons become flat outlines appended
-  // to the list, selected at the end. False, nothing read, for a file of 512 bytes or less. A
-  // picture of another format (PNG, JPEG, GIF, BMP, TIFF), a file that cannot be read, a damaged
-  // picture or one past the bounds of one import raises kDEErrorErrorReadingFile with a message
-  // naming the file and why; nothing of it stays.
+  // to the list, selected at the end. False when the user cancelled. A file of 512 bytes or less
+  // (no picture after the header), a picture of another format (PNG, JPEG, GIF, BMP, TIFF), a
+  // file that cannot be read, a damaged picture, one that makes no object or one past the bounds
+  // of one import raises
+  // kDEErrorErrorReadingFile with a message naming the file and why; nothing of it stays.
   virtual Boolean ImportPicture();
 
   // The drawing import's progress: the fraction to the progress dialog, which draws it and looks

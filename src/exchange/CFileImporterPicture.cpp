@@ -104,7 +104,7 @@ Boolean CFileImporter::ImportPicture() {
   std::fclose(file);
   if (readFailed) RefuseFile(path, ioErr);
   if (other) RefuseImport(path, std::string("It is ") + other + ": the picture import reads PICT pictures only.");
-  if (!longer) return false;
+  if (!longer) RefuseImport(path, "It holds no picture: a PICT file's picture follows its 512-byte header.");
   // The whole picture is read and checked before anything is made: a damaged one makes nothing.
   HeldPicture held;
   vlcore::ClearRefusal();
@@ -116,6 +116,10 @@ Boolean CFileImporter::ImportPicture() {
   PictureObjects made;
   if (PlayPictureIntoModel(held.picture) != noErr) RefuseImport(path, NotAPicture());
   if (gPictureRefused) RefuseImport(path, gPictureBudget.Refusal("picture"));
+  // A picture of only text, bit images or regions, or of nothing, makes no object: told, as a
+  // picture that cannot be read is.
+  if (gPictureObjects.empty())
+    RefuseImport(path, "The picture holds no lines, rectangles, ovals, arcs or polygons: nothing was imported.");
   made.Keep();
   return true;
 }

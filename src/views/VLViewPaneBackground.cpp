@@ -12,8 +12,12 @@
 #include "ExchangeOptions.h"
 #include "FileOps.h"
 #include "FilePaths.h"
+#include "ImageFileReader.h"
+#include "ImageLibrary.h"
+#include "ImportNotice.h"
 #include "ImageSaveOptions.h"
 #include "Memory.h"
+#include "PString.h"
 #include "Refusal.h"
 #include "StandardFile.h"
 #include "VLViewTransform.h"
@@ -90,33 +94,30 @@ void VLViewPane::ChooseBackgroundImage() {
   PortGetFile(Point{-1, -1}, Str255(""), nullptr, SInt16(std::size(kTypes)), kTypes, nullptr, &reply);
   if (!reply.good) return;
   std::string path;
-  if (vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, &path) != noErr) return;
+  if (const OSErr err = vlfiles::ResolvePath(reply.vRefNum, 0, reply.fName, &path))
+    RefuseFile(MacRomanToUtf8(PStrToStd(reply.fName)), err);
   LoadBackgroundImage(path, reply.fType == FourCC("PICT"));
 }
 
-Boolean VLViewPane::LoadBackgroundImage(const std::string& path, Boolean pict) {
+void VLViewPane::LoadBackgroundImage(const std::string& path, Boolean pict) {
   vlcore::ClearRefusal();
   PicHandle picture = nullptr;
   GWorldPtr pixels = nullptr;
   if (pict) {
     // Larger than any picture whose pixels the bound allows is not read at all, and what is no
-    // file (a named pipe) is not waited on: the opener notes why.
+    // file (a named pipe, a folder) is not waited on: either is told as the other readers tell it.
     std::vector<unsigned char> bytes;
-    const OSErr err = vlfiles::ReadRegularFile(path, std::size_t(2 * kMaxBackgroundBytes), &bytes);
-    if (err != noErr) {
-      if (err != notAFileErr) vlcore::NoteRefusal("the picture file cannot be read");
-      return false;
-    }
-    if (!PictToBackground(bytes, &picture, &pixels)) return false;
+    if (const OSErr err = vlfiles::ReadRegularFile(path, std::size_t(2 * kMaxBackgroundBytes), &bytes))
+      RefuseFile(path, err);
+    if (!PictToBackground(bytes, &picture, &pixels)) RefuseImport(path, RefusalSentence("It cannot be read as a picture."));
   } else if (!ImageToBackground(path, &picture, &pixels)) {
-    return false;
+    RefuseImport(path, RefusalSentence("It cannot be read as a picture."));
   }
   // A new background replaces the earlier one, which goes.
   ReleaseBackgroundImage();
   backgroundPicture = picture;
   backgroundPixels = pixels;
   backgroundShown = 1;
-  return true;
 }
 
 Boolean VLViewPane::PictToBackground(const std::vector<unsigned char>& bytes, PicHandle* picture, GWorldPtr* pixels) {
@@ -164,10 +165,20 @@ Boolean VLViewPane::PictToBackground(const std::vector<unsigned char>& bytes, Pi
 }
 
 Boolean VLViewPane::ImageToBackground(const std::string& path, PicHandle* picture, GWorldPtr* pixels) {
-  const vlimage::DeviceBitmapHandle read = IniImageOptions().ReadImageDIB(path);
+  const ImageSaveOptions options = IniImageOptions();
+  const vlimage::DeviceBitmapHandle read = options.ReadImageDIB(path);
   std::vector<UInt8> rgb;
   if (!read || !vlimage::DeviceBitmapToRGB(*read, &rgb)) {
-    if (!*vlcore::LastRefusal()) vlcore::NoteRefusal("the image library did not read the picture");
+    const OSErr err = options.LastReadError();
+    // What is no file, or cannot be opened or read, is told as the other readers tell it; the
+    // library's own bound is a texture's, larger than a background's.
+    if (err != noErr && err != vlimage::kImageUnknownFormatErr && err != vlimage::kImageDamagedErr &&
+        err != vlimage::kImageTooLargeErr && err != kImageLibraryMissingErr)
+      RefuseFile(path, err);
+    if (err == vlimage::kImageTooLargeErr)
+      vlcore::NoteRefusal("the picture is larger than a background may be");
+    else if (!*vlcore::LastRefusal())
+      vlcore::NoteRefusal("the image library did not read the picture");
     return false;
   }
   const UInt32 width = UInt32(read->width), height = read->Rows();

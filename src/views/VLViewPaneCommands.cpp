@@ -111,7 +111,6 @@ void VLViewPane::DoCommand(long command) {
       // The cut is the document's: every window's objects are cut, or whole, again.
       MarkObjectsChanged();
       document->ShowSettingInEveryWindow(true);
-      Refresh();
       break;
     default:
       CPanorama::DoCommand(command);
@@ -128,8 +127,6 @@ void VLViewPane::ToggleGroundGrid() {
     grid->Show();
   InvalidateGrids();
   document->ShowSettingInEveryWindow(false);
-  // The sorted displays show the change at their next redraw.
-  if (!gShadedMode && !gHiddenLineMode && !gShadowMode) Refresh();
 }
 
 // ---- The working plane ----
@@ -163,7 +160,6 @@ Boolean VLViewPane::SetWorkingPlaneFromFrame(const Matrix4d* frame) {
   SetCrosshairPoint(0.0, 0.0, 0.0, false);
   document->SetGroupTool(kAxonometricPlaneGroup, kPlaneOnWorkingPlane);
   document->ShowSettingInEveryWindow(false);
-  Refresh();
   return true;
 }
 

@@ -310,11 +310,15 @@ TEST(PictureImport, TheImporterReadsAPictureFileAndSelectsWhatItMade) {
     }
   };
   std::int32_t code = 0;
-  // Cancelled, then a file of no more than its header: false, silently.
-  EXPECT_FALSE(import(&code));
-  chosen = folder.Path("header-only.pict");
+  // Cancelled: false, silently. A file of no more than its header holds no picture: told.
   EXPECT_FALSE(import(&code));
   EXPECT_EQ(code, 0);
+  chosen = folder.Path("header-only.pict");
+  EXPECT_FALSE(import(&code));
+  EXPECT_EQ(code, kDEErrorErrorReadingFile);
+  EXPECT_EQ(gErrorMessage.Std(), "\xD2header-only.pict\xD3: It holds no picture: a PICT file's picture follows its "
+                                 "512-byte header.");
+  EXPECT_TRUE(model.Objects().empty());
   // A damaged picture is told, and nothing is made.
   chosen = folder.Path("damaged.pict");
   EXPECT_FALSE(import(&code));

@@ -1,8 +1,9 @@
-// What a document's windows share: a setting of the document changed in one window shows in
-// every other window of it when that window comes to the front, and what one window draws (its
-// shadow display above all) never shows in another's picture. Three windows of one document: the
-// document's own in an axonometric view, a second in plan where the settings change, a third in
-// the south elevation, shaded.
+// What a document's windows share: a setting of the document changed in one window shows at once
+// in that window, in any display, and in every other window of it when that window comes to the
+// front, and what one window draws (its shadow display above all) never shows in another's
+// picture. Three windows of one document: the document's own in an axonometric view, a second in
+// plan (wireframe, then sorted polygons) where the settings change, a third in the south
+// elevation, shaded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,13 +15,20 @@
 #include "CBureaucrat.h"
 #include "CTask.h"
 #include "CWindow.h"
+#include "Commands.h"
+#include "ObjectInfoComboBox.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
+#include "PhaseRecord.h"
+#include "PhasesWindowLink.h"
 #include "QuickDraw.h"
+#include "Screen.h"
 #include "Selection.h"
 #include "VLDocument.h"
 #include "VLGWorld.h"
 #include "ViewDrawingFlags.h"
+#include "palettes/CObjectInfoBox.h"
+#include "palettes/CPhasesWindow.h"
 #include "pane/VLViewPane.h"
 #include "sun/CRayTracer.h"
 
@@ -35,7 +43,14 @@ class DocumentSettings : public PaneDocumentFixture {
     const RGBColor white{65535, 65535, 65535};
     box = AppendBox(document->GetObjectList(), Vector3d{-8, -6, 0}, Vector3d{2, 4, 9});
     box->SetColor(&white);
-    AppendBox(document->GetObjectList(), Vector3d{6, 2, 0}, Vector3d{12, 9, 4})->SetColor(&white);
+    // The first box in a phase of its own, which Hide All in the phases window hides.
+    PhaseRecord site;
+    const Str255 siteName("Site");
+    std::memcpy(site.name, siteName, std::size_t(siteName[0]) + 1);
+    document->GetPhases()->Append(&site, kSitePhase);
+    box->phase = kSitePhase;
+    other = AppendBox(document->GetObjectList(), Vector3d{6, 2, 0}, Vector3d{12, 9, 4});
+    other->SetColor(&white);
     document->DoCommand(6004);  // Views > Axonometric
     Pump();
     document->DoCommand(8000);  // Windows > New View Window
@@ -61,13 +76,23 @@ class DocumentSettings : public PaneDocumentFixture {
   void ExpectUpToDate(VLViewPane* which, const char* name) {
     InFront(which);
     const std::vector<UInt8> shown = OffscreenBytes(which);
+    const std::vector<UInt8> screen = ScreenBytes();
     which->MarkObjectsChanged();
     which->Refresh();
     Pump();
     EXPECT_TRUE(OffscreenBytes(which) == shown) << name << " shows what it draws afresh";
+    // What the window shows over its picture (the selection, the planes' axes) too.
+    EXPECT_TRUE(ScreenBytes() == screen) << name << " shows on the screen what it draws afresh";
+  }
+  static std::vector<UInt8> ScreenBytes() {
+    const PixMap& map = *vlui::ScreenPixMap();
+    const auto rows = std::size_t(map.bounds.bottom - map.bounds.top);
+    return std::vector<UInt8>(map.baseAddr, map.baseAddr + rows * std::size_t(map.rowBytes));
   }
 
+  static constexpr SInt16 kSitePhase = 2;
   VLUser3DObject* box = nullptr;
+  VLUser3DObject* other = nullptr;
   VLViewPane* second = nullptr;
   VLViewPane* third = nullptr;
 };
@@ -87,8 +112,34 @@ TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesT
     };
   };
   const auto select = [this] {
+    if (other->selected) other->Deselect();
     if (!box->selected) box->Select();
   };
+  // Object Info's phase list choosing a phase (0: the current one) for the other box alone.
+  const auto objectInfoPhase = [this, command](SInt16 phase) {
+    return [this, command, phase] {
+      if (!gObjectInfoBox) command(4002)();
+      auto* palette = dynamic_cast<CObjectInfoBox*>(gObjectInfoBox);
+      ASSERT_NE(palette, nullptr);
+      if (box->selected) box->Deselect();
+      if (!other->selected) other->Select();
+      Pump();
+      const SInt32 item = SInt32(document->GetPhases()->IndexOfKey(phase ? phase : gCurrentPhase));
+      palette->ProviderChanged(palette->GetPhaseList(), ObjectInfoComboBox::kEntryChosen, const_cast<SInt32*>(&item));
+      Pump();
+    };
+  };
+  // The phases window's buttons, then Apply, as a user presses them.
+  const auto phases = [this, command](long button) {
+    return [this, command, button] {
+      if (!gPhasesWindow) command(4013)();
+      auto* window = dynamic_cast<CPhasesWindow*>(gPhasesWindow);
+      ASSERT_NE(window, nullptr);
+      for (long each : {button, long(CPhasesWindow::cmdApplyPhases)}) window->DoCommand(each);
+      Pump();
+    };
+  };
+  int unitsTimes = 0;
   const Change changes[] = {
       {"Settings > Show Grid on", command(4001)},
       {"Settings > Show Grid off", command(4001)},
@@ -102,21 +153,41 @@ TEST_F(DocumentSettings, ASettingChangedInOneWindowShowsInEveryOtherWhenItComesT
       {"Objects > Hide Edge Projections", [&] { select(); command(5013)(); }},
       {"Objects > Hide", [&] { select(); command(5009)(); }},
       {"Objects > Show All", command(5010)},
-      {"the grid's size and spacing (Units and Grids)", [this] {
-         // What the Units and Grids dialog's OK does with a new size and spacing.
-         document->SetBackgroundGrid(15.0, 3.0);
-         document->ShowSettingInEveryWindow(false);
-         document->GetViews()->Redraw();
+      {"the grid's size and spacing (Units and Grids)", [this, command, &unitsTimes] {
+         // The dialog itself, its OK taking a new spacing and size: snap 1', grid 3', size 30'
+         // one time and 4', 40' the next.
+         const bool odd = unitsTimes++ % 2 == 0;
+         input.Replace("1");
+         input.Tab();
+         input.Replace(odd ? "3" : "4");
+         input.Tab();
+         input.Replace(odd ? "30" : "40");
+         input.Return();
+         command(VLDocument::cmdUnitsAndGrids)();
+         EXPECT_TRUE(input.Done());
        }},
+      {"Settings > Phases, Hide All", phases(CPhasesWindow::cmdHideAllPhases)},
+      {"Object Info: the other box into the hidden phase", objectInfoPhase(kSitePhase)},
+      {"Object Info: the other box back into the current phase", objectInfoPhase(0)},
+      {"Settings > Phases, Show All", phases(CPhasesWindow::cmdShowAllPhases)},
   };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.name);
+  // The window the settings change in draws wireframe, then sorted polygons.
+  for (long display : {6006L, 6007L}) {
+    SCOPED_TRACE(display == 6006 ? "wireframe" : "sorted polygons");
     InFront(second);
-    change.make();
-    ExpectUpToDate(pane, "the document's window");
-    ExpectUpToDate(third, "the third window");
-    ExpectUpToDate(second, "the window it was changed in");
+    command(display)();
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.name);
+      InFront(second);
+      change.make();
+      ExpectUpToDate(second, "the window it was changed in, at once");
+      ExpectUpToDate(pane, "the document's window");
+      ExpectUpToDate(third, "the third window");
+      ExpectUpToDate(second, "the window it was changed in");
+    }
   }
+  if (auto* window = dynamic_cast<CPhasesWindow*>(gPhasesWindow)) window->DoCommand(cmdClose);
+  Pump();
 }
 
 TEST_F(DocumentSettings, AWindowsPictureDependsOnItsOwnDisplayModeNotOnAnotherWindowsShadows) {

@@ -477,7 +477,12 @@ void CObjectInfoBox::ListChoice(const CCollaborator* source, long item) {
   }
   // The whole group takes the choice.
   shownObject->membersKeepSettings = 0;
-  if (gCurrentViewPane) gCurrentViewPane->Refresh();
+  // Every window of the document shows the object in its phase (or not at all) and material.
+  if (!gCurrentViewPane) return;
+  if (gCurrentViewPane->document)
+    gCurrentViewPane->document->ShowSettingInEveryWindow(false);
+  else
+    gCurrentViewPane->Refresh();
 }
 
 // ---- Typed values ----

@@ -524,9 +524,11 @@ class VLViewPane : public CPanorama {
   // Where the background image goes in a drawing of the given size.
   virtual void PlaceBackgroundImage(SInt16 width, SInt16 height);
   virtual void PlaceBackgroundImageInPane();
-  // Reads a PICT file (pict) or a picture file of the image layer into the background image;
-  // false, with the earlier background kept and the reason noted, for one that cannot be read.
-  Boolean LoadBackgroundImage(const std::string& path, Boolean pict);
+  // Reads a PICT file (pict) or a picture file of the image layer into the background image. A
+  // file that cannot be taken (no file, a named pipe or a folder, unreadable, damaged, larger than
+  // a background may be) is refused, the earlier background kept: raises
+  // kDEErrorErrorReadingFile with a message naming the file and why, which its alert shows.
+  void LoadBackgroundImage(const std::string& path, Boolean pict);
   Rect BackgroundImageRect() const { return backgroundRect; }
   PicHandle BackgroundPicture() const { return backgroundPicture; }
   virtual void DrawGrids(Rect* lastUpdate);
