@@ -26,6 +26,7 @@
 #include "Selection.h"
 #include "VLDocument.h"
 #include "VLGWorld.h"
+#include "ViewConventions.h"
 #include "ViewDrawingFlags.h"
 #include "pane/VLViewPane.h"
 
@@ -559,6 +560,7 @@ std::vector<ViewRoute> ViewRoutes(VLDocument* document) {
       {"wireframe after sorted polygons", [](VLViewPane* p) { p->DoCommand(6007); },
        [](VLViewPane* p) { p->DoCommand(6006); }},
       {"shaded", nullptr, [](VLViewPane* p) { p->DoCommand(6013); }},
+      {"the section plane's cut", nullptr, [](VLViewPane* p) { p->DoCommand(kCmdSectionCut); }},
   };
 }
 
