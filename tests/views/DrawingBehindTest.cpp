@@ -560,6 +560,14 @@ std::vector<ViewRoute> ViewRoutes(VLDocument* document) {
       {"wireframe after sorted polygons", [](VLViewPane* p) { p->DoCommand(6007); },
        [](VLViewPane* p) { p->DoCommand(6006); }},
       {"shaded", nullptr, [](VLViewPane* p) { p->DoCommand(6013); }},
+      {"wireframe after shaded", [](VLViewPane* p) { p->DoCommand(6013); }, [](VLViewPane* p) { p->DoCommand(6006); }},
+      {"sorted polygons after shaded", [](VLViewPane* p) { p->DoCommand(6013); },
+       [](VLViewPane* p) { p->DoCommand(6007); }},
+      {"sorted polygons chosen again: wireframe", [](VLViewPane* p) { p->DoCommand(6007); },
+       [](VLViewPane* p) { p->DoCommand(6007); }},
+      {"shadows", nullptr, [](VLViewPane* p) { p->DoCommand(6009); }},
+      {"wireframe after shadows", [](VLViewPane* p) { p->DoCommand(6009); },
+       [](VLViewPane* p) { p->DoCommand(6006); }},
       {"the section plane's cut", nullptr, [](VLViewPane* p) { p->DoCommand(kCmdSectionCut); }},
   };
 }
