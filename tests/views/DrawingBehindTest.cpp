@@ -294,6 +294,17 @@ TEST_F(DrawingBehind, AViewThatChangesGivesUpWhatTheObjectsKeptOfItWhileAnotherW
   EXPECT_TRUE(drawn == fresh);
 }
 
+// The routes that change what a pane draws without its view transform (a movie's end at another
+// depth, the section plane's cut, a navigation drag that ends where it began) end in
+// MarkObjectsChanged, which gives the view a new state as the transform's own changes do.
+TEST_F(DrawingBehind, MarkingTheObjectsChangedGivesThePanesViewANewState) {
+  VLViewPane* second = OpenPlanWindow();
+  const UInt32 before = ProjectedViewState(pane->serial), secondBefore = ProjectedViewState(second->serial);
+  pane->MarkObjectsChanged();
+  EXPECT_NE(ProjectedViewState(pane->serial), before);
+  EXPECT_EQ(ProjectedViewState(second->serial), secondBefore) << "only that pane's view";
+}
+
 // ---- Objects put back ----
 
 namespace {
