@@ -576,6 +576,12 @@ std::vector<ViewRoute> ViewRoutes(VLDocument* document) {
        [](VLViewPane* p) { p->DoCommand(6007); }},
       {"sorted polygons chosen again: wireframe", [](VLViewPane* p) { p->DoCommand(6007); },
        [](VLViewPane* p) { p->DoCommand(6007); }},
+      {"sorted polygons chosen again after a zoom in them",
+       [](VLViewPane* p) {
+         p->DoCommand(6007);
+         ZoomIn(p);
+       },
+       [](VLViewPane* p) { p->DoCommand(6007); }},
       {"shadows", nullptr, [](VLViewPane* p) { p->DoCommand(6009); }},
       {"wireframe after shadows", [](VLViewPane* p) { p->DoCommand(6009); },
        [](VLViewPane* p) { p->DoCommand(6006); }},
