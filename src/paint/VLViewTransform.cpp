@@ -10,6 +10,7 @@
 #include "Memory.h"
 #include "NameToUnitTable.h"
 #include "Resources.h"
+#include "ViewDrawingFlags.h"
 #include "internal/ViewMath.h"
 
 UInt8 gDepthSortPainted = 0;
@@ -188,6 +189,7 @@ Boolean VLViewTransform::BuildPerspectiveMatrix(Matrix4d* out) {
   Matrix4d scale = Identity();
   SetScale4x4(&scale, 2 * zv / ((umax - umin) * zb), 2 * zv / ((vmax - vmin) * zb), -1 / zb);
   *out = Product(scale, Product(shearToEye, Product(rotation, toReference)));
+  if (out == &viewMatrix) ProjectionChanged();
   return IsFiniteMatrix(*out);
 }
 
@@ -207,7 +209,12 @@ Boolean VLViewTransform::BuildParallelMatrix(Matrix4d* out) {
   Matrix4d scale = Identity();
   SetScale4x4(&scale, 2 / (umax - umin), 2 / (vmax - vmin), 1 / (frontDistance - backDistance));
   *out = Product(scale, Product(toFront, Product(shear, Product(rotation, toReference))));
+  if (out == &viewMatrix) ProjectionChanged();
   return IsFiniteMatrix(*out);
+}
+
+void VLViewTransform::ProjectionChanged() const {
+  if (projectedView) ChangeProjectedView(projectedView);
 }
 
 Boolean VLViewTransform::RebuildMatrix() {

@@ -99,11 +99,23 @@ class VLViewTransform : public CCollaborator {
   // A copy (as the copy constructor), or null when memory runs out.
   VLViewTransform* Clone() const override;
 
+  // ---- The view it projects for ----
+
+  // The number of the view (OpenProjectedView) whose objects the transform projects, 0 for none;
+  // a copy starts with none. Whatever changes what the transform projects to (the camera, the
+  // window, the pane's size, the sub-window: every matrix build and every sub-window change)
+  // gives that view a new state, so that each projection an object kept of the view, in the
+  // document or out of it (held by an undo task, an opening off its owner), is made afresh:
+  // no route that changes the view can forget it.
+  void ProjectFor(UInt32 view) { projectedView = view; }
+  UInt32 ProjectedFor() const { return projectedView; }
+
   // ---- Matrix, screen axes, light ----
 
   // Computes the perspective (or parallel) matrix of the current camera and window into out;
-  // every caller passes viewMatrix. True when every element is finite: a degenerate camera
-  // (a zero eye distance, an empty window) is not rejected and gives a non-finite matrix.
+  // every caller passes viewMatrix (its view then takes a new state, ProjectFor). True when
+  // every element is finite: a degenerate camera (a zero eye distance, an empty window) is not
+  // rejected and gives a non-finite matrix.
   Boolean BuildPerspectiveMatrix(Matrix4d* out);
   Boolean BuildParallelMatrix(Matrix4d* out);
   // Rebuilds viewMatrix with the perspective or the parallel build, as the perspective flag says.
@@ -271,7 +283,7 @@ class VLViewTransform : public CCollaborator {
   // Scrolls the sub-window by dh, dv pixels.
   void ScrollSubWindow(SInt16 dh, SInt16 dv);
   // Recomputes the viewport mapping and the sub-window's clip planes; the full-window flag
-  // clears unless the sub-window is exactly (0, 1, 0, 1).
+  // clears unless the sub-window is exactly (0, 1, 0, 1). The view takes a new state.
   void UpdateSubWindow();
   // Back to the full window; false when it already was.
   Boolean ResetSubWindow();
@@ -332,6 +344,9 @@ class VLViewTransform : public CCollaborator {
   mutable UInt32 projectionCalls = 0;
 
  private:
+  // What the transform projects to changed: its view takes a new state.
+  void ProjectionChanged() const;
+  UInt32 projectedView = 0;
   double EyeDistance() const { return projectionReference.z; }
   // The eye into *eye; answers its distance from the look point.
   double EyeAndDistance(Vector3d* eye) const;

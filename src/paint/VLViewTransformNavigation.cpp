@@ -551,6 +551,7 @@ void VLViewTransform::UpdateSubWindow() {
     PlaneFromThreePoints(&origin, &through[plane][0], &through[plane][1], &subWindowPlanes[plane].normal,
                          &subWindowPlanes[plane].offset);
   if (!WholeSubWindow(x0, x1, y0, y1)) fullWindow = 0;
+  ProjectionChanged();
 }
 
 Boolean VLViewTransform::ResetSubWindow() {
@@ -569,6 +570,7 @@ void VLViewTransform::SetWholeSubWindow() {
   kx = 2.0;
   ky = 2.0;
   fullWindow = 1;
+  ProjectionChanged();
 }
 
 // ---- Picking ----

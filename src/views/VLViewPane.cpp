@@ -89,6 +89,8 @@ void VLViewPane::IVLViewPane(CView* enclosure, CBureaucrat* supervisor, SInt16 w
   horizon->IVLHorizonLine();
   horizon->SetOptions(doc ? doc->GetGroundPlaneVisible() : 0, tracer->groundColor, tracer->showGround,
                       tracer->showSky, tracer->skyColor, 1);
+  // Every change of the pane's view, by whatever route, gives it a new state.
+  view->ProjectFor(serial);
   viewTransform = view.release();
   offscreen = world.release();
   crosshair = cross.release();
@@ -245,7 +247,9 @@ void VLViewPane::GetNavigationFactors(double* rotate, double* move) const {
 void VLViewPane::MarkObjectsChanged() {
   // The view changed: a tracking draw's background shows the old one, and what any object keeps
   // of it is stale, the objects outside the document's list (held by an undo task, an opening off
-  // its owner) included.
+  // its owner) included. A change of the view transform gives the view its new state itself;
+  // this one is for what changes the drawing without it (the section plane's cut, the depth a
+  // movie drew at, a window resized).
   InvalidateTrackingBackground();
   ChangeProjectedView(serial);
   // Only this pane's projection is stale: the one in an object's fields is marked, one kept

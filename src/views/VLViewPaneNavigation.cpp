@@ -220,6 +220,7 @@ bool VLViewPane::ObjectsInView() const {
 void VLViewPane::FitViewsToBox(const Vector3d* min, const Vector3d* max) {
   const SInt16 command = viewToolCommand;
   viewTransform->InitViewsForBox(min, max);
+  MarkObjectsChanged();
   viewToolCommand = kPerspectiveCommand;
   perspectiveActive = 1;
   SyncOrbitAngles();

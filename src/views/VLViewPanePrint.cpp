@@ -46,16 +46,23 @@ void Comment(SInt16 kind, const void* data) {
 // While it lives the document's objects draw into a projection of their own, however the draw
 // ends: the one they held before (this pane's, or another window's) comes back untouched, so that
 // picking after a print or a picture meets what the window in front shows, and no window draws
-// again for it.
+// again for it. The pane's transform projects for that drawing meanwhile: the sizes it is given
+// for the page or the picture, and back, are that drawing's changes, not the window's.
 class OwnProjection {
  public:
-  explicit OwnProjection(VLDocument* document)
-      : document_(document), view_(vlviews::NewViewNumber()), drawing_(gDrawingView) {
+  OwnProjection(VLDocument* document, VLViewTransform* transform)
+      : document_(document),
+        transform_(transform),
+        view_(vlviews::NewViewNumber()),
+        drawing_(gDrawingView),
+        transformView_(transform->ProjectedFor()) {
     auto* views = document ? dynamic_cast<VLPaneDocumentViews*>(document->GetViews()) : nullptr;
     held_ = views ? views->ProjectedFor() : 0;
+    transform_->ProjectFor(view_);
     vlviews::UseProjectionOf(document_, view_);
   }
   ~OwnProjection() {
+    transform_->ProjectFor(transformView_);
     vlviews::UseProjectionOf(document_, held_);
     vlviews::ForgetProjectionOf(document_, view_);
     gDrawingView = drawing_;
@@ -65,8 +72,10 @@ class OwnProjection {
 
  private:
   VLDocument* document_;
+  VLViewTransform* transform_;
   UInt32 view_;
   UInt32 drawing_;
+  UInt32 transformView_;
   UInt32 held_ = 0;
 };
 
@@ -96,7 +105,7 @@ void VLViewPane::DrawForPrinting(const Rect* page) {
   const SInt16 lineWidth[2] = {kLineWidthNumerator, kLineWidthDenominator};
   Comment(kLineWidthComment, lineWidth);
   {
-    const OwnProjection projection(document);
+    const OwnProjection projection(document, viewTransform);
     OwnSizeBack back(this);
     viewTransform->ResizePane(page->right, page->bottom);
     if (gShadowMode && shadowCaster) {
@@ -164,7 +173,7 @@ void VLViewPane::DrawPicture(PicHandle* picture, Boolean selected, float scale) 
 
 void VLViewPane::DrawIntoPicture(const Rect*) {
   Rect L = lastUpdate;
-  const OwnProjection projection(document);
+  const OwnProjection projection(document, viewTransform);
   Prepare();
   const auto W = SInt16(std::lround((paneRect.right - paneRect.left) * double(pictureScale)));
   const auto H = SInt16(std::lround((paneRect.bottom - paneRect.top) * double(pictureScale)));
@@ -203,7 +212,8 @@ void VLViewPane::DrawIntoPicture(const Rect*) {
         if (!recordedPicture) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
         recording = true;
         if (!viewTransform->perspective) {
-          const double windowWidth = (viewTransform->umax - viewTransform->umin) * (viewTransform->x1 - viewTransform->x0);
+          const double windowWidth =
+              (viewTransform->umax - viewTransform->umin) * (viewTransform->x1 - viewTransform->x0);
           const UInt32 value = PortDoubleToCommentFixed(double(W) / (kPointsPerFoot * windowWidth));
           Comment(kPictureScaleComment, &value);
         }

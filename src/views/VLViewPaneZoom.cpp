@@ -169,6 +169,7 @@ void VLViewPane::ZoomToFitObjects() {
     bounds.bottom += SInt32(std::trunc((height - u.bottom) * ky));
     CalibrateScrolling();
     viewTransform->ZoomToRect(&u);
+    MarkObjectsChanged();
     zoomed = 0;
     Refresh();
   }
@@ -198,8 +199,6 @@ void VLViewPane::Scroll(long h, long v, Boolean redraw) {
   ShiftFrame(-h, -v);
   OffsetLongRect(&bounds, -h, -v);
   gViewScrolled = 1;
-  // The objects in the list only map their points again; one held outside it projects afresh.
-  ChangeProjectedView(serial);
   if (redraw) Refresh();
 }
 
@@ -208,7 +207,6 @@ void VLViewPane::ScrollTo(const LongPt* newPosition, Boolean) {
   const SInt32 oldLeft = frame.left, oldTop = frame.top;
   CPanorama::Scroll(long(newPosition->h) - position.h, long(newPosition->v) - position.v, false);
   viewTransform->ScrollSubWindow(SInt16(frame.left - oldLeft), SInt16(frame.top - oldTop));
-  ChangeProjectedView(serial);
   Refresh();
 }
 

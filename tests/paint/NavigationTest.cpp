@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -405,6 +406,90 @@ TEST(PaneWindow, ZoomingToATallThinRectangleWidensItToThePane) {
   Rect flat{100, 100, 100, 200};
   EXPECT_FALSE(t.ZoomToRect(&flat));
   EXPECT_EQ(t.fullWindow, 1);
+}
+
+// ---- The view a transform projects for ----
+
+// Every operation that changes what the transform projects to gives its view a new state, so
+// that what objects kept of the view before, wherever they were, is projected afresh; a copy
+// (a picture's, an exporter's) tells no view until it is given one.
+TEST(ProjectedFor, EveryChangeOfTheViewGivesItsViewANewState) {
+  CViewInfo saved;
+  const struct {
+    const char* name;
+    std::function<void(VLViewTransform&)> change;
+  } kChanges[] = {
+      {"views for a box (a fit, the import's fit)", [](VLViewTransform& t) { t.InitViewsForBox(&kMin, &kMax); }},
+      {"a box fitted", [](VLViewTransform& t) { t.FitBox(&kMin, &kMax); }},
+      {"looking at a box (the eye's centring)", [](VLViewTransform& t) { t.LookAtBox(&kMin, &kMax); }},
+      {"the eye moved",
+       [](VLViewTransform& t) {
+         Vector3d p{40, 50, 9};
+         t.SetEyePoint(&p);
+       }},
+      {"the look point moved",
+       [](VLViewTransform& t) {
+         Vector3d p{4, 5, 1};
+         t.SetLookPoint(&p);
+       }},
+      {"an orbit", [](VLViewTransform& t) { t.OrbitEye(0.7, -1.0); }},
+      {"a turn of the look", [](VLViewTransform& t) { t.TurnLook(1.2, 0.5); }},
+      {"a walk", [](VLViewTransform& t) { t.MoveEye(-2); }},
+      {"the look point walked", [](VLViewTransform& t) { t.MoveLookPoint(1); }},
+      {"the plan", [](VLViewTransform& t) { t.UpdateForViewKind(); }},
+      {"an elevation", [](VLViewTransform& t) { t.SetElevationView(kCmdNorthElevation); }},
+      {"axonometric", [](VLViewTransform& t) { t.SwitchToAxonometric(0); }},
+      {"perspective again",
+       [](VLViewTransform& t) {
+         t.SwitchToAxonometric(0);
+         const UInt32 state = ProjectedViewState(t.ProjectedFor());
+         t.SwitchToPerspective(1);
+         if (t.ProjectedFor()) EXPECT_NE(ProjectedViewState(t.ProjectedFor()), state);
+       }},
+      {"a saved view restored", [&saved](VLViewTransform& t) { t.RestoreView(&saved); }},
+      {"the pane resized", [](VLViewTransform& t) { t.ResizePane(500, 300); }},
+      {"a zoom",
+       [](VLViewTransform& t) {
+         Rect r{50, 50, 150, 250};
+         t.ZoomToRect(&r);
+       }},
+      {"a scroll", [](VLViewTransform& t) { t.ScrollSubWindow(20, -10); }},
+      {"the whole window again",
+       [](VLViewTransform& t) {
+         Rect r{50, 50, 150, 250};
+         t.ZoomToRect(&r);
+         const UInt32 state = ProjectedViewState(t.ProjectedFor());
+         EXPECT_TRUE(t.ResetSubWindow());
+         if (t.ProjectedFor()) EXPECT_NE(ProjectedViewState(t.ProjectedFor()), state);
+       }},
+      {"camera fields written and the matrix rebuilt (the location bar)",
+       [](VLViewTransform& t) {
+         t.lookPoint.z += 1;
+         t.RebuildMatrix();
+       }},
+  };
+  {
+    VLViewTransform t = BoxView();
+    t.MoveEye(-3);
+    t.SaveView(&saved);
+  }
+  for (const auto& row : kChanges) {
+    SCOPED_TRACE(row.name);
+    VLViewTransform t = BoxView();
+    const UInt32 view = OpenProjectedView();
+    t.ProjectFor(view);
+    const UInt32 before = ProjectedViewState(view);
+    row.change(t);
+    EXPECT_NE(ProjectedViewState(view), before);
+    // A copy projects for no view: its changes leave the original's alone.
+    std::unique_ptr<VLViewTransform> copy(t.Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->ProjectedFor(), 0u);
+    const UInt32 kept = ProjectedViewState(view);
+    row.change(*copy);
+    EXPECT_EQ(ProjectedViewState(view), kept);
+    CloseProjectedView(view);
+  }
 }
 
 TEST(Picking, APickRayLeadsBackToItsPanePoint) {

@@ -9,20 +9,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CViewInfo.h"
 #include "CWindow.h"
+#include "Events.h"
 #include "Memory.h"
 #include "OpeningTestSupport.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
+#include "ProjectionStore.h"
 #include "QuickDraw.h"
 #include "Selection.h"
 #include "VLDocument.h"
 #include "VLGWorld.h"
+#include "ViewConventions.h"
 #include "ViewDrawingFlags.h"
-#include "ProjectionStore.h"
 #include "pane/VLViewPane.h"
 
 namespace {
@@ -289,6 +294,17 @@ TEST_F(DrawingBehind, AViewThatChangesGivesUpWhatTheObjectsKeptOfItWhileAnotherW
   EXPECT_TRUE(drawn == fresh);
 }
 
+// The routes that change what a pane draws without its view transform (a movie's end at another
+// depth, the section plane's cut, a navigation drag that ends where it began) end in
+// MarkObjectsChanged, which gives the view a new state as the transform's own changes do.
+TEST_F(DrawingBehind, MarkingTheObjectsChangedGivesThePanesViewANewState) {
+  VLViewPane* second = OpenPlanWindow();
+  const UInt32 before = ProjectedViewState(pane->serial), secondBefore = ProjectedViewState(second->serial);
+  pane->MarkObjectsChanged();
+  EXPECT_NE(ProjectedViewState(pane->serial), before);
+  EXPECT_EQ(ProjectedViewState(second->serial), secondBefore) << "only that pane's view";
+}
+
 // ---- Objects put back ----
 
 namespace {
@@ -306,8 +322,8 @@ struct PutBack {
   std::vector<long> after;
 };
 constexpr long kUndo = 16, kCut = 18, kClear = 21, kDuplicate = 3000, kLinearArray = 3001, kScale = 3003,
-               kWallify = 3005, kGroupCommand = 5005,
-               kUngroup = 5006, kAlignTops = 6601, kPlan = 6000, kAxonometric = 6004;
+               kWallify = 3005, kGroupCommand = 5005, kUngroup = 5006, kAlignTops = 6601, kPlan = 6000,
+               kAxonometric = 6004;
 const PutBack kPutBacks[] = {
     {"a block cleared, undone", PutBack::kLeftBlock, {kClear}, {}, {kUndo}},
     {"a block cut, undone", PutBack::kLeftBlock, {kCut}, {}, {kUndo}},
@@ -341,7 +357,9 @@ class PutBackAfterViewChange : public DrawingBehind {
       if (object->selected) object->Deselect();
     wall->currentOpening = -1;
     switch (what) {
-      case PutBack::kLeftBlock: left->Select(); break;
+      case PutBack::kLeftBlock:
+        left->Select();
+        break;
       case PutBack::kWindow:
         wall->Select();
         wall->currentOpening = 0;
@@ -461,4 +479,148 @@ TEST_F(PutBackAfterViewChange, InTwoWindowsWhatUndoOrRedoPutsBackIsDrawnAndPicke
     ExpectDrawnAndPickedInItsView("in the document's window, as it was");
     EXPECT_TRUE(input.Done());
   }
+}
+
+// ---- Objects put back after the view changed by each route ----
+
+namespace {
+
+// A way the front pane's view changes, as the user takes it: prepare runs before the block is
+// cleared (a view saved, a zoom to scroll in), change after it.
+struct ViewRoute {
+  const char* name;
+  std::function<void(VLViewPane*)> prepare;
+  std::function<void(VLViewPane*)> change;
+};
+
+void ViewToolKey(VLViewPane* pane, SInt16 tool, char key, UInt16 modifiers) {
+  pane->SetToolGroup(2);
+  pane->SelectViewTool(tool);
+  EventRecord event{};
+  event.modifiers = modifiers;
+  pane->DoKeyDown(key, 0, &event);
+}
+
+void ZoomIn(VLViewPane* pane) { pane->ZoomBy(2.0); }
+
+std::vector<ViewRoute> ViewRoutes(VLDocument* document) {
+  auto saved = std::make_shared<CViewInfo>();
+  return {
+      {"the zoom-out tool's double-click: the objects fitted (view tool 5)", nullptr,
+       [](VLViewPane* p) {
+         p->SetToolGroup(2);
+         p->SelectViewTool(5);
+       }},
+      {"an import's fit", nullptr,
+       [document](VLViewPane*) {
+         const double box[6] = {-30, -20, 0, 40, 25, 12};
+         document->GetViews()->FitViewToBox(box);
+         document->GetViews()->RefreshView();
+       }},
+      {"the eye's centring", nullptr,
+       [](VLViewPane* p) {
+         p->LookAtModel();
+         p->Refresh();
+       }},
+      {"the fit to the model", nullptr,
+       [](VLViewPane* p) {
+         p->FitViewToModel();
+         p->Refresh();
+       }},
+      {"the zoom field at 200", nullptr, ZoomIn},
+      {"the zoom-out tool (view tool 3)", nullptr,
+       [](VLViewPane* p) {
+         p->SetToolGroup(2);
+         p->SelectViewTool(3);
+       }},
+      {"the whole window again (view tool 4)", ZoomIn,
+       [](VLViewPane* p) {
+         p->SetToolGroup(2);
+         p->SelectViewTool(4);
+       }},
+      {"a scroll", ZoomIn, [](VLViewPane* p) { p->Scroll(40, 25, true); }},
+      {"the scroll bars' ScrollTo", ZoomIn,
+       [](VLViewPane* p) {
+         LongPt at;
+         p->GetPosition(&at);
+         at.h += 35;
+         at.v -= 20;
+         p->ScrollTo(&at, true);
+       }},
+      {"the orbit tool's arrow key", nullptr, [](VLViewPane* p) { ViewToolKey(p, 0, kLeftArrowChar, 0); }},
+      {"the orbit tool's tilt key", nullptr, [](VLViewPane* p) { ViewToolKey(p, 0, kUpArrowChar, 0); }},
+      {"the look-around tool's arrow key", nullptr, [](VLViewPane* p) { ViewToolKey(p, 1, kRightArrowChar, 0); }},
+      {"a walk by option-arrow", nullptr, [](VLViewPane* p) { ViewToolKey(p, 0, kUpArrowChar, optionKey); }},
+      {"the window resized", nullptr,
+       [](VLViewPane* p) {
+         CWindow* window = p->GetWindow();
+         window->SetSize(SInt16(window->GetWidth() - 60), SInt16(window->GetHeight() - 40));
+         p->DrawAll(&p->paneRect);
+       }},
+      {"a saved view",
+       [saved](VLViewPane* p) {
+         p->SaveCurrentView(saved.get());
+         p->DoCommand(6000);
+       },
+       [saved](VLViewPane* p) {
+         p->RestoreSavedView(saved.get());
+         p->Refresh();
+       }},
+      {"Views > Plan", nullptr, [](VLViewPane* p) { p->DoCommand(6000); }},
+      {"sorted polygons", nullptr, [](VLViewPane* p) { p->DoCommand(6007); }},
+      {"wireframe after sorted polygons", [](VLViewPane* p) { p->DoCommand(6007); },
+       [](VLViewPane* p) { p->DoCommand(6006); }},
+      {"shaded", nullptr, [](VLViewPane* p) { p->DoCommand(6013); }},
+      {"wireframe after shaded", [](VLViewPane* p) { p->DoCommand(6013); }, [](VLViewPane* p) { p->DoCommand(6006); }},
+      {"sorted polygons after shaded", [](VLViewPane* p) { p->DoCommand(6013); },
+       [](VLViewPane* p) { p->DoCommand(6007); }},
+      {"sorted polygons chosen again: wireframe", [](VLViewPane* p) { p->DoCommand(6007); },
+       [](VLViewPane* p) { p->DoCommand(6007); }},
+      {"sorted polygons chosen again after a zoom in them",
+       [](VLViewPane* p) {
+         p->DoCommand(6007);
+         ZoomIn(p);
+       },
+       [](VLViewPane* p) { p->DoCommand(6007); }},
+      {"shadows", nullptr, [](VLViewPane* p) { p->DoCommand(6009); }},
+      {"wireframe after shadows", [](VLViewPane* p) { p->DoCommand(6009); },
+       [](VLViewPane* p) { p->DoCommand(6006); }},
+      {"the section plane's cut", nullptr, [](VLViewPane* p) { p->DoCommand(kCmdSectionCut); }},
+  };
+}
+
+}  // namespace
+
+// A block, and a group of two blocks (picked by its box while selected), cleared, the view
+// changed by the route, Undo: each is drawn and picked as a fresh projection of the view shows it.
+TEST_F(PutBackAfterViewChange, WhatUndoPutsBackAfterEachRouteOfViewChangeIsDrawnAndPickedInTheViewShownSince) {
+  const std::size_t routes = ViewRoutes(nullptr).size();
+  for (const auto what : {PutBack::kLeftBlock, PutBack::kGroup})
+    for (const bool second : {false, true})
+      for (std::size_t i = 0; i < routes; ++i) {
+        OpenNewDocument();
+        const ViewRoute route = ViewRoutes(document)[i];
+        SCOPED_TRACE(std::string(route.name) + (what == PutBack::kGroup ? ", a group" : ", a block") +
+                     (second ? ", in a second window" : ", in the document's window"));
+        MakeModel(what);
+        if (second) {
+          OpenPlanWindow();
+          ASSERT_NE(gCurrentViewPane, pane);
+        }
+        VLViewPane* front = gCurrentViewPane;
+        front->MarkObjectsChanged();
+        front->Refresh();
+        Pump();
+        if (route.prepare) {
+          route.prepare(front);
+          Pump();
+        }
+        Run({kClear});
+        route.change(front);
+        Pump();
+        ASSERT_EQ(gCurrentViewPane, front);
+        Run({kUndo});
+        ExpectDrawnAndPickedInItsView("after the view changed");
+        EXPECT_TRUE(input.Done());
+      }
 }

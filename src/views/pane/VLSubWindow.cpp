@@ -65,6 +65,9 @@ void VLSubWindow::CopyView(VLViewPane* source) {
   if (!source->viewTransform || !pane->viewTransform) return;
   VLViewTransform* copy = source->viewTransform->Clone();
   if (!copy) ThrowError(kDEErrorNotEnoughMemory, Str255("VLSubWindow::CopyView"));
+  // The copy is this pane's view from now on: what it held of the old one is stale.
+  copy->ProjectFor(pane->serial);
+  ChangeProjectedView(pane->serial);
   copy->ResizePane(pane->paneRect.right, pane->paneRect.bottom);
   VLViewTransform* old = pane->viewTransform;
   pane->viewTransform = copy;
