@@ -2,8 +2,8 @@
 // (VLUser3DObject::UseProjection): each view's come from a pool of that view's own, so that when
 // its last kept projection is released (the view drew and took them back, or it went) the whole
 // pool goes back to the system at once rather than lying in holes among the blocks of the views
-// that stay. Builds that guard every block (the sanitizer build) give each projection
-// an allocation of its own.
+// that stay. Under the address sanitizer a block is closed to every use while it is free, and
+// the room of its class past the bytes asked for while it is held.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +25,9 @@ void GiveProjectionBlock(UInt32 view, void* block, std::size_t bytes);
 std::size_t ProjectionBlockBytes();
 std::size_t ProjectionPoolCount();
 
-// A test hook: whether blocks come from the views' pools (the release build's way) or each from
-// an allocation of its own (the sanitizer build's). Change it only while no projection is kept.
-void PoolProjectionBlocks(bool pooled);
+// The blocks given back wrongly since last asked, which the store dropped: under a view with no
+// pool (its pool went while the block was held, or it was never the view's), and in debug
+// builds, given back twice or with another view or size than taken. Tests fail on any.
+std::size_t TakeProjectionStoreFaults();
 
 }  // namespace vlmodel

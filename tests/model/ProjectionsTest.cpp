@@ -129,6 +129,20 @@ TEST_F(Projections, AProjectionKeptBeforeTheStoreGrewIsProjectedAfreshInABlockOf
   }
 }
 
+TEST_F(Projections, AProjectionKeptOfMorePointsThanTheStoreNowHoldsIsProjectedAfresh) {
+  // The box's store is replaced by a smaller one (a wedge of six vertices, as an undo gives an
+  // object back the store it had) while the second view's projection of eight points is aside.
+  ObjectPtr box = BoxInBothViews();
+  ObjectPtr wedge = modeltest::NewObject();
+  modeltest::SetGeometry(wedge.get(), {{3, 1, 0}, {6, 1, 0}, {3, 3, 0}, {3, 1, 2}, {6, 1, 2}, {3, 3, 2}},
+                         {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}});
+  wedge->phase = box->phase;
+  ASSERT_EQ(wedge->MakeCopy(box.get()), box.get());
+  box->SetArrayPointers();
+  ASSERT_LT(box->vertexCapacity, 8);
+  ExpectDrawnAfresh(box.get(), {1, 0, 1});
+}
+
 TEST_F(Projections, WhatAViewThatIsGoneKeptIsReleasedWhenTheObjectIsNextDrawn) {
   ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
   DrawIn(box.get(), 0);
