@@ -111,16 +111,15 @@ bool VLUser3DObject::RestoreAsideProjection(UInt32 view) {
   if (!aside) return false;
   *link = aside->next;
   aside->next = nullptr;
-  // What was kept by the counts of an earlier store must fit the present one's capacities.
-  bool fits = aside->points <= vertexCapacity && aside->edges <= edgeCapacity && (aside->points == 0 || storage);
-  if (fits && aside->points > 0 && !viewStorage) {
+  // Whether what was kept still fits the store is seen as it goes into the cache
+  // (FillPendingProjection), however the store changed until then.
+  if (aside->points > 0 && !viewStorage) {
     viewStorage =
         PortAllocHandle(LayoutGeometryStore(vertexCapacity, screenPointCapacity, edgeCapacity, faceCapacity).viewTotal);
-    fits = viewStorage != nullptr;
-  }
-  if (!fits) {
-    ReleaseAside(aside);
-    return false;
+    if (!viewStorage) {
+      ReleaseAside(aside);
+      return false;
+    }
   }
   screenBounds = aside->screenBounds;
   projectedVisible = aside->projectedVisible;
@@ -135,9 +134,14 @@ bool VLUser3DObject::RestoreAsideProjection(UInt32 view) {
 void VLUser3DObject::FillPendingProjection() {
   Aside* aside = pendingProjection;
   pendingProjection = nullptr;
-  // The store was grown or replaced only after the cache was filled (growing asks for the
-  // pointers first, replacing drops every projection), so what was kept still fits.
-  if (screenPoints && aside->points <= vertexCapacity && aside->edges <= edgeCapacity) {
+  // The store may have been replaced by a smaller one since (an undo gives an object back the
+  // store it had): what no longer fits is not taken in, and the view projects afresh.
+  const bool fits =
+      aside->points == 0 || (screenPoints && aside->points <= vertexCapacity && aside->edges <= edgeCapacity);
+  if (!fits) {
+    changed |= kChangedView;
+    needsRedraw = 1;
+  } else if (aside->points > 0) {
     const AsideLayout layout = LayoutAside(aside->points, aside->edges);
     const char* data = AsideData(aside);
     const auto* positions = reinterpret_cast<const PanePosition*>(data + layout.points);
