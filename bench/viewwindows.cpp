@@ -16,8 +16,8 @@
 //             brought to the front in turn, twice round (after_turns_MB), and with a third
 //             window, each of the three in front in turn (three_windows_MB, per_extra_of_three_MB)
 //             (goal: at most 43 MB an extra window, however the windows take turns); what closing
-//             the second window gives back to the system, the third closed already
-//             (given_back_MB; x_given_back, its share of after_turns_MB: goal near 1); and the
+//             the third and then the second window gives back to the system (given_back_MB;
+//             x_given_back, its share of three_windows_MB: goal near 1); and the
 //             processor time until the new window has drawn (new_window_ms) beside a redraw of
 //             the main window that projects every object afresh (full_ms): x_full.
 //   BM_DuplicateSelection  Edit > Duplicate of every object of a document of 50,000, 100,000
@@ -199,10 +199,10 @@ void BM_ViewWindowMemory(benchmark::State& state) {
       return;
     }
     takeTurns({first, second, third});
-    three += ResidentMB() - one;
+    const double beforeClose = ResidentMB();
+    three += beforeClose - one;
     third->GetWindow()->Close(false);
     program.Pump();
-    const double beforeClose = ResidentMB();
     second->GetWindow()->Close(false);
     program.Pump();
     givenBack += beforeClose - ResidentMB();
@@ -224,7 +224,7 @@ void BM_ViewWindowMemory(benchmark::State& state) {
   state.counters["three_windows_MB"] = three / n;
   state.counters["per_extra_of_three_MB"] = three / n / 2;
   state.counters["given_back_MB"] = givenBack / n;
-  state.counters["x_given_back"] = givenBack / turns;
+  state.counters["x_given_back"] = givenBack / three;
   state.counters["new_window_ms"] = 1000 * newWindow / n;
   state.counters["full_ms"] = 1000 * full / n;
   state.counters["x_full"] = newWindow / full;

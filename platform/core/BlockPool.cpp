@@ -130,11 +130,6 @@ void BlockPool::Give(void* block, int sizeClass) {
   Close(block, ClassBytes(sizeClass));
 }
 
-void BlockPool::ReturnPages() {
-  if (!mapped_) return;
-  for (void* slab : slabs_) madvise(slab, kSlabBytes, MADV_DONTNEED);
-}
-
 std::size_t BlockPool::FreeBytes() const {
   std::size_t bytes = 0;
   for (int c = 1; c <= kClasses; ++c) bytes += free_[c - 1].size() * ClassBytes(c);

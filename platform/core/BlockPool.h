@@ -47,9 +47,6 @@ class BlockPool {
   void Give(void* block, int sizeClass);
   // The bytes of the blocks given back and waiting to be taken again.
   std::size_t FreeBytes() const;
-  // For a pool of mapped slabs with no block taken: gives the memory of its slabs back to the
-  // system while keeping them mapped, to come back, zeroed, as its blocks are next used.
-  void ReturnPages();
 
  private:
   bool Refill(int sizeClass);

@@ -15,71 +15,61 @@ namespace vlmodel {
 
 namespace {
 
-struct ViewPool {
-  vlcore::BlockPool pool{true};
-  std::size_t live = 0;  // blocks taken and not given back
-};
-
-// Never destroyed: objects may give their projections back from destructors at exit.
-std::unordered_map<UInt32, std::unique_ptr<ViewPool>>& Pools() {
-  static auto* pools = new std::unordered_map<UInt32, std::unique_ptr<ViewPool>>;
-  return *pools;
+// The one pool of every view's kept projections, made for the first and gone with the last.
+// Windows taking turns give back the projections of the window coming to the front as they
+// keep those of the one going behind, object by object: in one pool each block given back is
+// the next taken, so that turns cost no memory and no page of the system's.
+std::unique_ptr<vlcore::BlockPool>& Pool() {
+  static auto* pool = new std::unique_ptr<vlcore::BlockPool>;
+  return *pool;
 }
 
-// A pool emptied while other views keep projections aside: windows taking turns empty one
-// view's pool as they fill the other's, and the next view to keep projections takes it, its
-// slabs and lists already made, rather than a new one from the system at every turn. Its pages
-// go back to the system as it becomes the spare: kept resident, it would cost as much as the
-// projections of a whole further window.
-std::unique_ptr<ViewPool>& Spare() {
-  static auto* spare = new std::unique_ptr<ViewPool>;
-  return *spare;
+// The blocks each view holds. Never destroyed: objects may give their projections back from
+// destructors at exit.
+std::unordered_map<UInt32, std::size_t>& Held() {
+  static auto* held = new std::unordered_map<UInt32, std::size_t>;
+  return *held;
 }
 
+std::size_t gLiveBlocks = 0;
 std::size_t gLiveBytes = 0;
 std::size_t gFaults = 0;
 
-// The pool of the view asked for last: a switch of windows asks for one view's pool for every
+// The count of the view asked for last: a switch of windows asks for one view's for every
 // object, and for another's to give back to.
-struct LastPool {
+struct LastView {
   UInt32 view = 0;
-  ViewPool* pool = nullptr;
+  std::size_t* held = nullptr;
 };
-LastPool gLastTaken, gLastGiven;
+LastView gLastTaken, gLastGiven;
 
-void Forget(const ViewPool* pool) {
-  for (LastPool* last : {&gLastTaken, &gLastGiven})
-    if (last->pool == pool) *last = LastPool{};
+void Forget(const std::size_t* held) {
+  for (LastView* last : {&gLastTaken, &gLastGiven})
+    if (last->held == held) *last = LastView{};
 }
 
-ViewPool* PoolFor(UInt32 view, LastPool* last) {
-  if (last->pool && last->view == view) return last->pool;
-  auto& pools = Pools();
-  const auto it = pools.find(view);
-  if (it == pools.end()) return nullptr;
-  *last = LastPool{view, it->second.get()};
-  return last->pool;
+std::size_t* HeldBy(UInt32 view, LastView* last) {
+  if (last->held && last->view == view) return last->held;
+  auto& held = Held();
+  const auto it = held.find(view);
+  if (it == held.end()) return nullptr;
+  *last = LastView{view, &it->second};
+  return last->held;
 }
 
-// The view's pool, which holds no block any more, goes: kept as the spare (when asked and there
-// is none) while other views keep projections aside, back to the system once none does.
-void Retire(UInt32 view, bool asSpare) {
-  auto& pools = Pools();
-  const auto it = pools.find(view);
-  std::unique_ptr<ViewPool> emptied = std::move(it->second);
-  pools.erase(it);
-  Forget(emptied.get());
-  if (pools.empty()) {
-    Spare().reset();
-  } else if (asSpare && !Spare()) {
-    emptied->pool.ReturnPages();
-    Spare() = std::move(emptied);
+// A view that holds no block any more is forgotten; with no block held by any, the pool goes
+// back to the system.
+void Settle(UInt32 view, std::size_t* held) {
+  if (*held == 0) {
+    Forget(held);
+    Held().erase(view);
   }
+  if (gLiveBlocks == 0) Pool().reset();
 }
 
 // Debug builds check every block given back against what was taken: a block given back twice,
-// under another view or with another size would otherwise corrupt a pool's lists or count
-// without a sign until a block is handed out twice or a pool goes while one is still held.
+// under another view or with another size would otherwise corrupt the pool's lists or counts
+// without a sign until a block is handed out twice or the pool goes while one is still held.
 #ifndef NDEBUG
 struct Taken {
   UInt32 view;
@@ -119,52 +109,47 @@ void CloseTail(void* block, std::size_t bytes, int sizeClass) {
 }
 
 void GiveToPool(UInt32 view, void* block, std::size_t bytes) {
-  const int sizeClass = vlcore::BlockPool::ClassOf(bytes);
-  ViewPool* pool = sizeClass ? PoolFor(view, &gLastGiven) : nullptr;
-  if (sizeClass && !pool) {
+  std::size_t* held = HeldBy(view, &gLastGiven);
+  if (!held) {
     ++gFaults;
     return;
   }
-  gLiveBytes -= bytes;
-  if (!pool) {
+  const int sizeClass = vlcore::BlockPool::ClassOf(bytes);
+  if (sizeClass)
+    Pool()->Give(block, sizeClass);
+  else
     ::operator delete(block);
-    return;
-  }
-  pool->pool.Give(block, sizeClass);
-  if (--pool->live == 0) Retire(view, true);
+  gLiveBytes -= bytes;
+  --gLiveBlocks;
+  --*held;
+  Settle(view, held);
 }
 
 }  // namespace
 
 void* TakeProjectionBlock(UInt32 view, std::size_t bytes) {
-  const int sizeClass = vlcore::BlockPool::ClassOf(bytes);
-  void* block = nullptr;
-  if (sizeClass == 0) {
-    if (!PortAllocationRefused()) block = ::operator new(bytes, std::nothrow);
-  } else {
-    ViewPool* pool = PoolFor(view, &gLastTaken);
-    bool spare = false;
-    if (!pool) {
-      try {
-        std::unique_ptr<ViewPool>& made = Pools()[view];
-        spare = Spare() != nullptr;
-        if (!made) made = spare ? std::move(Spare()) : std::make_unique<ViewPool>();
-        pool = made.get();
-      } catch (const std::bad_alloc&) {
-        return nullptr;
-      }
-    }
-    if (!PortAllocationRefused()) block = pool->pool.Take(sizeClass);
-    if (block) {
-      ++pool->live;
-      CloseTail(block, bytes, sizeClass);
-    } else if (pool->live == 0) {
-      // Made for this block: a pool holding nothing would otherwise stay for the run.
-      Retire(view, spare);
+  std::size_t* held = HeldBy(view, &gLastTaken);
+  if (!held) {
+    try {
+      held = &Held()[view];
+      if (!Pool()) Pool() = std::make_unique<vlcore::BlockPool>(true);
+    } catch (const std::bad_alloc&) {
+      held = nullptr;
     }
   }
-  if (!block) return nullptr;
+  const int sizeClass = vlcore::BlockPool::ClassOf(bytes);
+  void* block = nullptr;
+  if (held && Pool() && !PortAllocationRefused())
+    block = sizeClass ? Pool()->Take(sizeClass) : ::operator new(bytes, std::nothrow);
+  if (!block) {
+    // Made for this block, neither a view's count nor the pool stays for the run holding nothing.
+    if (held) Settle(view, held);
+    return nullptr;
+  }
+  if (sizeClass) CloseTail(block, bytes, sizeClass);
   gLiveBytes += bytes;
+  ++gLiveBlocks;
+  ++*held;
   if (!Entered(view, block, bytes)) {
     GiveToPool(view, block, bytes);
     return nullptr;
@@ -183,7 +168,7 @@ void GiveProjectionBlock(UInt32 view, void* block, std::size_t bytes) {
 
 std::size_t ProjectionBlockBytes() { return gLiveBytes; }
 
-std::size_t ProjectionPoolCount() { return Pools().size() + (Spare() ? 1 : 0); }
+std::size_t ProjectionPoolCount() { return Pool() ? 1 : 0; }
 
 std::size_t TakeProjectionStoreFaults() {
   const std::size_t faults = gFaults;

@@ -1,4 +1,4 @@
-// The views' pools of kept projections.
+// The pool of the projections views keep aside.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -32,29 +32,31 @@ void Give(UInt32 view, const std::vector<void*>& blocks, std::size_t bytes = kBy
 
 }  // namespace
 
-TEST(ProjectionStore, AViewsPoolGoesWhenItsLastBlockComesBackAndTheLastOfAllGoesToTheSystem) {
+TEST(ProjectionStore, ThePoolGoesToTheSystemWhenNoViewKeepsABlock) {
   ASSERT_EQ(vlmodel::ProjectionPoolCount(), 0u);
   const std::vector<void*> first = Take(1, 500);
   const std::vector<void*> second = Take(2, 500);
-  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 2u);
+  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 1u);
   EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 1000 * kBytes);
-  // The first view takes its projections back: its pool waits as the spare while the second's
-  // are kept, and the next view to keep projections takes it.
-  Give(1, first);
-  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 2u);
-  const std::vector<void*> third = Take(3, 10);
-  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 2u);
+  // The first view takes its projections back as a third keeps as many: the third's are the
+  // blocks the first gave back, and the pool holds no more than before.
+  std::vector<void*> third;
+  for (void* block : first) {
+    vlmodel::GiveProjectionBlock(1, block, kBytes);
+    third.push_back(vlmodel::TakeProjectionBlock(3, kBytes));
+    EXPECT_EQ(third.back(), block);
+  }
   Give(3, third);
-  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 2u);
+  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 1u);
   // Nothing kept by any view: no pool is left.
   Give(2, second);
   EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u);
   EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u);
 }
 
-TEST(ProjectionStore, ViewsTakingTurnsAgainAndAgainUseOnlyTheirPoolsOfTheMoment) {
-  // Each view's pool goes and comes back several times, as the spare or afresh, under the same
-  // view numbers: nothing may reach a pool that went.
+TEST(ProjectionStore, ViewsTakingTurnsAgainAndAgainReachNothingThatWent) {
+  // The pool and each view's count go and come back several times under the same view numbers:
+  // nothing may reach one that went.
   for (int round = 0; round < 3; ++round) {
     const std::vector<void*> one = Take(1, 300);
     Give(1, one);
@@ -81,7 +83,7 @@ TEST(ProjectionStore, ABlockIsClosedWhileFreeAndPastItsBytesWhileHeld) {
   Give(1, {held[0]}, 88);
   EXPECT_NE(__asan_address_is_poisoned(bytes), 0);
   EXPECT_NE(__asan_address_is_poisoned(bytes + 40), 0);
-  // The emptied pool, kept as the spare with its pages given back, stays closed.
+  // The first view holds nothing any more; its blocks stay closed while the second's are held.
   Give(1, {held[1]}, 88);
   EXPECT_NE(__asan_address_is_poisoned(static_cast<const char*>(held[1])), 0);
   Give(2, other, 88);
@@ -89,11 +91,9 @@ TEST(ProjectionStore, ABlockIsClosedWhileFreeAndPastItsBytesWhileHeld) {
 #endif
 
 TEST(ProjectionStore, APoolMadeForABlockThatCouldNotBeTakenDoesNotStay) {
-  // With no other view keeping projections, and with one (a spare waiting, or not).
-  for (const int others : {0, 1, 2}) {
+  // With no other view keeping projections, and with one.
+  for (const int others : {0, 1}) {
     std::vector<void*> kept = Take(1, others > 0 ? 20 : 0);
-    std::vector<void*> gone = Take(2, others > 1 ? 20 : 0);
-    Give(2, gone);
     const std::size_t pools = vlmodel::ProjectionPoolCount();
     {
       vltest::FailingAllocations failing(0);
@@ -117,10 +117,10 @@ TEST(ProjectionStore, ABlockGivenBackWronglyIsCountedAndNotTakenIntoAPool) {
     bool twice;
   };
   const Case cases[] = {
-      {"under a view with no pool", 9, kBytes, false},
+      {"under a view that holds none", 9, kBytes, false},
   // Found where every block taken is entered.
 #ifndef NDEBUG
-      {"under another view's pool", 2, kBytes, false},
+      {"under another view", 2, kBytes, false},
       {"with another size", 1, 2 * kBytes, false},
       {"twice", 1, kBytes, true},
 #endif
