@@ -12,11 +12,14 @@
 //   BM_ViewWindowMemory  a document of 100,000 walls (each with its window opening): what a
 //             second view window adds to the resident memory once it has drawn (extra_window_MB,
 //             bytes_per_wall), beside what the document itself holds in its one window
-//             (document_MB; x_document, their ratio); what closing that window gives back to
-//             the system (given_back_MB; x_given_back, its share of what the window added:
-//             goal near 1); and the processor time until the new window has drawn
-//             (new_window_ms) beside a redraw of the main window that projects every object
-//             afresh (full_ms): x_full.
+//             (document_MB; x_document, their ratio); what it adds once each window has been
+//             brought to the front in turn, twice round (after_turns_MB), and with a third
+//             window, each of the three in front in turn (three_windows_MB, per_extra_of_three_MB)
+//             (goal: at most 43 MB an extra window, however the windows take turns); what closing
+//             the third and then the second window gives back to the system (given_back_MB;
+//             x_given_back, its share of three_windows_MB: goal near 1); and the
+//             processor time until the new window has drawn (new_window_ms) beside a redraw of
+//             the main window that projects every object afresh (full_ms): x_full.
 //   BM_DuplicateSelection  Edit > Duplicate of every object of a document of 50,000, 100,000
 //             and 200,000 blocks (Select All, then the command with the redraw it makes):
 //             duplicate_ms, of which command_ms before the redraw, us_per_object, and
@@ -160,7 +163,20 @@ void BM_ViewWindowMemory(benchmark::State& state) {
   }
   VLViewPane* first = program.pane;
   program.Pump();
-  double document = 0.0, extra = 0.0, givenBack = 0.0, newWindow = 0.0, full = 0.0;
+  double document = 0.0, extra = 0.0, turns = 0.0, three = 0.0, givenBack = 0.0, newWindow = 0.0, full = 0.0;
+  // Every window in front in turn, twice round, as clicks on them do.
+  const auto takeTurns = [&](const std::vector<VLViewPane*>& panes) {
+    for (int round = 0; round < 2; ++round)
+      for (VLViewPane* pane : panes) program.ActivationSeconds(pane);
+  };
+  const auto newViewWindow = [&]() -> VLViewPane* {
+    first->GetWindow()->Select();
+    program.Pump();
+    first->document->DoCommand(kNewViewWindow);
+    program.Pump();
+    VLViewPane* made = gCurrentViewPane;
+    return made == first ? nullptr : made;
+  };
   for (auto _ : state) {
     const double one = ResidentMB();
     document += one - before;
@@ -175,9 +191,21 @@ void BM_ViewWindowMemory(benchmark::State& state) {
     }
     const double two = ResidentMB();
     extra += two - one;
+    takeTurns({first, second});
+    turns += ResidentMB() - one;
+    VLViewPane* third = newViewWindow();
+    if (!third) {
+      state.SkipWithError("no third view window");
+      return;
+    }
+    takeTurns({first, second, third});
+    const double beforeClose = ResidentMB();
+    three += beforeClose - one;
+    third->GetWindow()->Close(false);
+    program.Pump();
     second->GetWindow()->Close(false);
     program.Pump();
-    givenBack += two - ResidentMB();
+    givenBack += beforeClose - ResidentMB();
     // The main window in front again, projecting every object afresh.
     first->GetWindow()->Select();
     program.Pump();
@@ -192,8 +220,11 @@ void BM_ViewWindowMemory(benchmark::State& state) {
   state.counters["extra_window_MB"] = extra / n;
   state.counters["bytes_per_wall"] = extra / n * 1e6 / kLargeWalls;
   state.counters["x_document"] = extra / document;
+  state.counters["after_turns_MB"] = turns / n;
+  state.counters["three_windows_MB"] = three / n;
+  state.counters["per_extra_of_three_MB"] = three / n / 2;
   state.counters["given_back_MB"] = givenBack / n;
-  state.counters["x_given_back"] = givenBack / extra;
+  state.counters["x_given_back"] = givenBack / three;
   state.counters["new_window_ms"] = 1000 * newWindow / n;
   state.counters["full_ms"] = 1000 * full / n;
   state.counters["x_full"] = newWindow / full;

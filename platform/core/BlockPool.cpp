@@ -7,9 +7,23 @@
 #include <functional>
 #include <new>
 
+#if defined(VL_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vlcore {
 
 namespace {
+
+// Under the address sanitizer a block is closed to reads and writes while it is free, so that a
+// use of one given back is reported as it is for memory freed.
+#if defined(VL_ASAN)
+void Close(void* at, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(at, bytes); }
+void Open(void* at, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(at, bytes); }
+#else
+void Close(void*, std::size_t) {}
+void Open(void*, std::size_t) {}
+#endif
 
 constexpr std::size_t kStep = 16;  // the pool's alignment, and its finest class step
 
@@ -44,6 +58,7 @@ static_assert(kTable.bytes[1] == BlockPool::kSmallestPooled && kTable.bytes[16] 
 
 BlockPool::~BlockPool() {
   for (void* slab : slabs_) {
+    Open(slab, kSlabBytes);
     if (mapped_)
       munmap(slab, kSlabBytes);
     else
@@ -81,6 +96,7 @@ bool BlockPool::Refill(int sizeClass) {
     if (!slab) return false;
   }
   slabs_.push_back(slab);
+  Close(slab, kSlabBytes);
   blocks += kSlabBytes / size;
   // Pushed from the end, so that the slab's blocks are taken in address order.
   char* first = static_cast<char*>(slab);
@@ -100,6 +116,7 @@ void* BlockPool::Take(int sizeClass) {
   if (list.empty() && !Refill(sizeClass)) return nullptr;
   void* block = list.back();
   list.pop_back();
+  Open(block, ClassBytes(sizeClass));
   return block;
 }
 
@@ -110,6 +127,7 @@ void BlockPool::Give(void* block, int sizeClass) {
   ++run.given;
   run.last = block;
   free_[sizeClass - 1].push_back(block);
+  Close(block, ClassBytes(sizeClass));
 }
 
 std::size_t BlockPool::FreeBytes() const {

@@ -10,9 +10,9 @@
 // its blocks would otherwise lie backwards in memory, which the processor's prefetching follows
 // less well); slabs are kept for the pool's life, and a pool made with mapped slabs takes each
 // from the system on its own and gives it back when the pool goes, so that the memory of a
-// pool that held much for a while returns to the system. Blocks are
-// 16-byte aligned. The lists are kept apart from the blocks, so that taking one reads no memory
-// of a block that has gone cold.
+// pool that held much for a while returns to the system. Blocks are 16-byte aligned, and under
+// the address sanitizer closed to every use while free. The lists are kept apart from the
+// blocks, so that taking one reads no memory of a block that has gone cold.
 #pragma once
 
 #include <cstddef>

@@ -16,6 +16,7 @@
 #include "MessageBox.h"
 #include "PString.h"
 #include "Profile.h"
+#include "ProjectionStore.h"
 #include "Q3Core.h"
 #include "Shell.h"
 #include "StandardFile.h"
@@ -227,6 +228,14 @@ int ShellMain(const ShellArguments& arguments, ShellHost& host) {
     return app;
   });
   gApplicationEndHook = nullptr;
+#ifndef NDEBUG
+  // Debug builds end a run in which a kept projection was given back wrongly as failed, so that
+  // the whole-program scripts see it.
+  if (const std::size_t faults = vlmodel::TakeProjectionStoreFaults()) {
+    std::fprintf(stderr, "velmora: %zu kept projection block(s) given back wrongly\n", faults);
+    if (status == 0) status = 1;
+  }
+#endif
   // Nothing takes requests any more: a later start waits for the lock instead.
   channel.Close();
   for (const std::string& path : pendingOpens)

@@ -5,113 +5,175 @@
 #include <unordered_map>
 
 #include "BlockPool.h"
+#include "Memory.h"
+
+#if defined(VL_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace vlmodel {
 
 namespace {
 
-#if VL_DEBUG_MOVING_HANDLES
-bool gPooled = false;
+// The one pool of every view's kept projections, made for the first and gone with the last.
+// Windows taking turns give back the projections of the window coming to the front as they
+// keep those of the one going behind, object by object: in one pool each block given back is
+// the next taken, so that turns cost no memory and no page of the system's.
+std::unique_ptr<vlcore::BlockPool>& Pool() {
+  static auto* pool = new std::unique_ptr<vlcore::BlockPool>;
+  return *pool;
+}
+
+// The blocks each view holds. Never destroyed: objects may give their projections back from
+// destructors at exit.
+std::unordered_map<UInt32, std::size_t>& Held() {
+  static auto* held = new std::unordered_map<UInt32, std::size_t>;
+  return *held;
+}
+
+std::size_t gLiveBlocks = 0;
+std::size_t gLiveBytes = 0;
+std::size_t gFaults = 0;
+
+// The count of the view asked for last: a switch of windows asks for one view's for every
+// object, and for another's to give back to.
+struct LastView {
+  UInt32 view = 0;
+  std::size_t* held = nullptr;
+};
+LastView gLastTaken, gLastGiven;
+
+void Forget(const std::size_t* held) {
+  for (LastView* last : {&gLastTaken, &gLastGiven})
+    if (last->held == held) *last = LastView{};
+}
+
+std::size_t* HeldBy(UInt32 view, LastView* last) {
+  if (last->held && last->view == view) return last->held;
+  auto& held = Held();
+  const auto it = held.find(view);
+  if (it == held.end()) return nullptr;
+  *last = LastView{view, &it->second};
+  return last->held;
+}
+
+// A view that holds no block any more is forgotten; with no block held by any, the pool goes
+// back to the system.
+void Settle(UInt32 view, std::size_t* held) {
+  if (*held == 0) {
+    Forget(held);
+    Held().erase(view);
+  }
+  if (gLiveBlocks == 0) Pool().reset();
+}
+
+// Debug builds check every block given back against what was taken: a block given back twice,
+// under another view or with another size would otherwise corrupt the pool's lists or counts
+// without a sign until a block is handed out twice or the pool goes while one is still held.
+#ifndef NDEBUG
+struct Taken {
+  UInt32 view;
+  std::size_t bytes;
+};
+std::unordered_map<const void*, Taken>& Ledger() {
+  static auto* ledger = new std::unordered_map<const void*, Taken>;
+  return *ledger;
+}
+bool Entered(UInt32 view, const void* block, std::size_t bytes) {
+  try {
+    Ledger()[block] = Taken{view, bytes};
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+bool Settled(UInt32 view, const void* block, std::size_t bytes) {
+  const auto it = Ledger().find(block);
+  if (it == Ledger().end() || it->second.view != view || it->second.bytes != bytes) return false;
+  Ledger().erase(it);
+  return true;
+}
 #else
-bool gPooled = true;
+bool Entered(UInt32, const void*, std::size_t) { return true; }
+bool Settled(UInt32, const void*, std::size_t) { return true; }
 #endif
 
-struct ViewPool {
-  vlcore::BlockPool pool{true};
-  std::size_t live = 0;  // blocks taken and not given back
-};
-
-// Never destroyed: objects may give their projections back from destructors at exit.
-std::unordered_map<UInt32, std::unique_ptr<ViewPool>>& Pools() {
-  static auto* pools = new std::unordered_map<UInt32, std::unique_ptr<ViewPool>>;
-  return *pools;
+// Under the address sanitizer the room of a block's class beyond the bytes asked for is closed,
+// so that a read or write past the projection is reported.
+void CloseTail(void* block, std::size_t bytes, int sizeClass) {
+#if defined(VL_ASAN)
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + bytes, vlcore::BlockPool::ClassBytes(sizeClass) - bytes);
+#else
+  (void)block, (void)bytes, (void)sizeClass;
+#endif
 }
 
-// A pool emptied while other views keep projections aside: windows taking turns empty one
-// view's pool as they fill the other's, and the next view to keep projections takes it, its
-// memory already mapped, rather than a new one from the system at every turn.
-std::unique_ptr<ViewPool>& Spare() {
-  static auto* spare = new std::unique_ptr<ViewPool>;
-  return *spare;
-}
-
-std::size_t gLiveBytes = 0;
-
-// The pool of the view asked for last: a switch of windows asks for one view's pool for every
-// object, and for another's to give back to.
-struct LastPool {
-  UInt32 view = 0;
-  ViewPool* pool = nullptr;
-};
-LastPool gLastTaken, gLastGiven;
-
-void Forget(const ViewPool* pool) {
-  for (LastPool* last : {&gLastTaken, &gLastGiven})
-    if (last->pool == pool) *last = LastPool{};
-}
-
-ViewPool* PoolFor(UInt32 view, LastPool* last) {
-  if (last->pool && last->view == view) return last->pool;
-  auto& pools = Pools();
-  const auto it = pools.find(view);
-  if (it == pools.end()) return nullptr;
-  *last = LastPool{view, it->second.get()};
-  return last->pool;
+void GiveToPool(UInt32 view, void* block, std::size_t bytes) {
+  std::size_t* held = HeldBy(view, &gLastGiven);
+  if (!held) {
+    ++gFaults;
+    return;
+  }
+  const int sizeClass = vlcore::BlockPool::ClassOf(bytes);
+  if (sizeClass)
+    Pool()->Give(block, sizeClass);
+  else
+    ::operator delete(block);
+  gLiveBytes -= bytes;
+  --gLiveBlocks;
+  --*held;
+  Settle(view, held);
 }
 
 }  // namespace
 
 void* TakeProjectionBlock(UInt32 view, std::size_t bytes) {
-  const int sizeClass = gPooled ? vlcore::BlockPool::ClassOf(bytes) : 0;
-  void* block = nullptr;
-  if (sizeClass == 0) {
-    block = ::operator new(bytes, std::nothrow);
-  } else {
-    ViewPool* pool = PoolFor(view, &gLastTaken);
-    if (!pool) {
-      try {
-        std::unique_ptr<ViewPool>& made = Pools()[view];
-        if (!made) made = Spare() ? std::move(Spare()) : std::make_unique<ViewPool>();
-        pool = made.get();
-      } catch (const std::bad_alloc&) {
-        return nullptr;
-      }
+  std::size_t* held = HeldBy(view, &gLastTaken);
+  if (!held) {
+    try {
+      held = &Held()[view];
+      if (!Pool()) Pool() = std::make_unique<vlcore::BlockPool>(true);
+    } catch (const std::bad_alloc&) {
+      held = nullptr;
     }
-    block = pool->pool.Take(sizeClass);
-    if (block) ++pool->live;
   }
-  if (block) gLiveBytes += bytes;
+  const int sizeClass = vlcore::BlockPool::ClassOf(bytes);
+  void* block = nullptr;
+  if (held && Pool() && !PortAllocationRefused())
+    block = sizeClass ? Pool()->Take(sizeClass) : ::operator new(bytes, std::nothrow);
+  if (!block) {
+    // Made for this block, neither a view's count nor the pool stays for the run holding nothing.
+    if (held) Settle(view, held);
+    return nullptr;
+  }
+  if (sizeClass) CloseTail(block, bytes, sizeClass);
+  gLiveBytes += bytes;
+  ++gLiveBlocks;
+  ++*held;
+  if (!Entered(view, block, bytes)) {
+    GiveToPool(view, block, bytes);
+    return nullptr;
+  }
   return block;
 }
 
 void GiveProjectionBlock(UInt32 view, void* block, std::size_t bytes) {
   if (!block) return;
-  gLiveBytes -= bytes;
-  const int sizeClass = gPooled ? vlcore::BlockPool::ClassOf(bytes) : 0;
-  if (sizeClass == 0) {
-    ::operator delete(block);
+  if (!Settled(view, block, bytes)) {
+    ++gFaults;
     return;
   }
-  ViewPool* pool = PoolFor(view, &gLastGiven);
-  if (!pool) return;
-  pool->pool.Give(block, sizeClass);
-  if (--pool->live > 0) return;
-  auto& pools = Pools();
-  const auto it = pools.find(view);
-  std::unique_ptr<ViewPool> emptied = std::move(it->second);
-  pools.erase(it);
-  Forget(emptied.get());
-  // With no view keeping projections aside any more, everything goes back to the system.
-  if (pools.empty())
-    Spare().reset();
-  else if (!Spare())
-    Spare() = std::move(emptied);
+  GiveToPool(view, block, bytes);
 }
 
 std::size_t ProjectionBlockBytes() { return gLiveBytes; }
 
-void PoolProjectionBlocks(bool pooled) { gPooled = pooled; }
+std::size_t ProjectionPoolCount() { return Pool() ? 1 : 0; }
 
-std::size_t ProjectionPoolCount() { return Pools().size() + (Spare() ? 1 : 0); }
+std::size_t TakeProjectionStoreFaults() {
+  const std::size_t faults = gFaults;
+  gFaults = 0;
+  return faults;
+}
 
 }  // namespace vlmodel

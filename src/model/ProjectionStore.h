@@ -1,9 +1,7 @@
 // The memory of the projections model objects keep aside for the views that are not drawing
-// (VLUser3DObject::UseProjection): each view's come from a pool of that view's own, so that when
-// its last kept projection is released (the view drew and took them back, or it went) the whole
-// pool goes back to the system at once rather than lying in holes among the blocks of the views
-// that stay. Builds that guard every block (the sanitizer build) give each projection
-// an allocation of its own.
+// (VLUser3DObject::UseProjection), in one pool for every view that goes back to the system once
+// no view keeps a projection aside. Under the address sanitizer a block is closed to every use
+// while it is free, and the room of its class past the bytes asked for while it is held.
 #pragma once
 
 #include <cstddef>
@@ -15,18 +13,17 @@ namespace vlmodel {
 // A block of bytes for a projection kept aside for view, 8-byte aligned; null when no memory is
 // left.
 void* TakeProjectionBlock(UInt32 view, std::size_t bytes);
-// Gives back a block TakeProjectionBlock made for view with that size. A pool whose last block
-// comes back goes back to the system once no view keeps a projection aside (until then the
-// last such pool is kept for the next view to keep projections): the projections a window kept
-// aside are given back as the window takes them back, or as it goes.
+// Gives back a block TakeProjectionBlock made for view with that size: the projections a window
+// kept aside are given back as the window takes them back, or as it goes.
 void GiveProjectionBlock(UInt32 view, void* block, std::size_t bytes);
-// The bytes of the projections kept aside for every view, and the number of pools (a view's,
-// or kept for the next).
+// The bytes of the projections kept aside for every view, and the number of pools (none while
+// no view keeps one, else one).
 std::size_t ProjectionBlockBytes();
 std::size_t ProjectionPoolCount();
 
-// A test hook: whether blocks come from the views' pools (the release build's way) or each from
-// an allocation of its own (the sanitizer build's). Change it only while no projection is kept.
-void PoolProjectionBlocks(bool pooled);
+// The blocks given back wrongly since last asked, which the store dropped: under a view with no
+// pool (its pool went while the block was held, or it was never the view's), and in debug
+// builds, given back twice or with another view or size than taken. Tests fail on any.
+std::size_t TakeProjectionStoreFaults();
 
 }  // namespace vlmodel

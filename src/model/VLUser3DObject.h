@@ -281,6 +281,9 @@ class VLUser3DObject : public VL3DObject {
   // After an edit every projection is marked stale. A view with none aside starts as never drawn:
   // changed, nothing in view. A projection made for an older state of view is marked stale.
   void UseProjection(UInt32 view);
+  // Copies the arrays of the projection in the fields, when they wait aside, into the cache, and
+  // gives back the block that held them.
+  void TakeInProjection();
   // Releases the projection kept aside for the view, if any.
   void ForgetProjection(UInt32 view);
   // Before drawing: takes the projection of the view drawing (gDrawingView), its arrays into the
@@ -802,8 +805,7 @@ class VLUser3DObject : public VL3DObject {
   // one as it is, else a copy of the cache (the array pointers must be set).
   void KeepProjectionAside(UInt8 changedFlags);
   // Takes view's projection out of those aside into the fields, its arrays pending; false when
-  // none is aside or what it kept no longer fits the store (the fields then hold a view never
-  // drawn).
+  // none is aside or no cache can be made for them (the fields then hold a view never drawn).
   bool RestoreAsideProjection(UInt32 view);
   // Copies the pending projection's arrays into the cache and releases it (the store's
   // pointers must be set).
@@ -811,8 +813,8 @@ class VLUser3DObject : public VL3DObject {
   // The first of the projections kept aside, each naming the next; null while no view's waits
   // aside (a document shown in one window).
   AsideProjection* asideProjections = nullptr;
-  // The projection in the fields, taken back from aside, whose arrays are not in the cache yet:
-  // windows brought to the front in turn without drawing hand their projections back and forth
-  // without copying them. Not in the list aside; null when the cache holds the fields' arrays.
+  // The projection in the fields, taken back from aside, whose arrays are not in the cache yet
+  // (an object taken back alone goes into the cache only when drawn or asked). Not in the list
+  // aside; null when the cache holds the fields' arrays.
   AsideProjection* pendingProjection = nullptr;
 };

@@ -2,17 +2,17 @@
 //
 // Only the fields' projection has a view cache laid out for the store's capacities; it is the
 // object's one cache, whichever view holds the fields. A projection taken back from aside comes
-// into it only when its arrays are first asked for (SetArrayPointers), so that bringing windows
-// to the front in turn, which draws nothing, copies nothing. A projection put aside keeps of it what a
-// draw from it (DrawCachedEdges, CalcScreenBounds) or a pick reads before its view projects
+// into it when its arrays are first asked for (SetArrayPointers), or when the view takes the
+// projections of the whole document back (TakeInProjection). A projection put aside keeps of it
+// what a draw from it (DrawCachedEdges, CalcScreenBounds) or a pick reads before its view projects
 // again: the pane positions of the screen points by the object's count of vertices, and the
 // clipped edge segments with the per-vertex and per-edge flags only when edges were clipped (a
 // group's box keeps its flags always: its selection draws by them). Nothing reads the depth of
 // a screen point before its view projects again, so it is not kept; view points are work
 // copies of a projection and the marked-edge arrays are projected afresh by every draw of
 // outlines: neither is kept either. A projection kept for every object of a large document in
-// every extra window is then some 150 bytes an object, in the view's own pool, which goes back
-// to the system once the view has taken its projections back or has gone.
+// every extra window is then some 150 bytes an object, in the pool of kept projections
+// (ProjectionStore.h).
 #include <algorithm>
 #include <cstring>
 
@@ -111,16 +111,15 @@ bool VLUser3DObject::RestoreAsideProjection(UInt32 view) {
   if (!aside) return false;
   *link = aside->next;
   aside->next = nullptr;
-  // What was kept by the counts of an earlier store must fit the present one's capacities.
-  bool fits = aside->points <= vertexCapacity && aside->edges <= edgeCapacity && (aside->points == 0 || storage);
-  if (fits && aside->points > 0 && !viewStorage) {
+  // Whether what was kept still fits the store is seen as it goes into the cache
+  // (FillPendingProjection), however the store changed until then.
+  if (aside->points > 0 && !viewStorage) {
     viewStorage =
         PortAllocHandle(LayoutGeometryStore(vertexCapacity, screenPointCapacity, edgeCapacity, faceCapacity).viewTotal);
-    fits = viewStorage != nullptr;
-  }
-  if (!fits) {
-    ReleaseAside(aside);
-    return false;
+    if (!viewStorage) {
+      ReleaseAside(aside);
+      return false;
+    }
   }
   screenBounds = aside->screenBounds;
   projectedVisible = aside->projectedVisible;
@@ -135,9 +134,14 @@ bool VLUser3DObject::RestoreAsideProjection(UInt32 view) {
 void VLUser3DObject::FillPendingProjection() {
   Aside* aside = pendingProjection;
   pendingProjection = nullptr;
-  // The store was grown or replaced only after the cache was filled (growing asks for the
-  // pointers first, replacing drops every projection), so what was kept still fits.
-  if (screenPoints && aside->points <= vertexCapacity && aside->edges <= edgeCapacity) {
+  // The store may have been replaced by a smaller one since (an undo gives an object back the
+  // store it had): what no longer fits is not taken in, and the view projects afresh.
+  const bool fits =
+      aside->points == 0 || (screenPoints && aside->points <= vertexCapacity && aside->edges <= edgeCapacity);
+  if (!fits) {
+    changed |= kChangedView;
+    needsRedraw = 1;
+  } else if (aside->points > 0) {
     const AsideLayout layout = LayoutAside(aside->points, aside->edges);
     const char* data = AsideData(aside);
     const auto* positions = reinterpret_cast<const PanePosition*>(data + layout.points);
@@ -185,7 +189,7 @@ void VLUser3DObject::SwapProjection(UInt32 view) {
   projectionView = view;
   viewPointsStale = 1;
   if (RestoreAsideProjection(view)) {
-    // An object not shown is not drawn to take it in: it would hold a block of the view's pool.
+    // An object not shown is not drawn to take it in: it would hold a block of the pool.
     if (!IsVisible()) SetArrayPointers();
     return;
   }
@@ -198,11 +202,15 @@ void VLUser3DObject::SwapProjection(UInt32 view) {
   changed = kChangedView;
 }
 
+void VLUser3DObject::TakeInProjection() {
+  if (pendingProjection) SetArrayPointers();
+}
+
 void VLUser3DObject::UseDrawingProjection() {
   UseProjection(gDrawingView);
   // Drawing reads the arrays, or draws nothing of the object: either way what was kept goes
-  // into the cache now, so that no block of the view's pool is held by an object never asked.
-  if (pendingProjection) SetArrayPointers();
+  // into the cache now, so that no block of the pool is held by an object never asked.
+  TakeInProjection();
   if (changed & kChangedEdited) MarkAsideProjectionsStale();
 }
 

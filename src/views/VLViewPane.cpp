@@ -282,7 +282,12 @@ void UseProjectionOf(VLDocument* document, UInt32 view) {
   VLArray* objects = document->GetObjectList();
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i)
     if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i)))
-      object->ForEachDrawnPart([view](VLUser3DObject& part) { part.UseProjection(view); });
+      object->ForEachDrawnPart([view](VLUser3DObject& part) {
+        part.UseProjection(view);
+        // Into the cache, which every object has already: left waiting aside, the view's
+        // projections would hold its pool as well as those the other views keep.
+        part.TakeInProjection();
+      });
 }
 
 void ForgetProjectionOf(VLDocument* document, UInt32 view) {

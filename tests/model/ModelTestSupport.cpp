@@ -13,6 +13,7 @@
 #include "Memory.h"
 #include "ObjectList.h"
 #include "PhaseRecord.h"
+#include "ProjectionStore.h"
 #include "TempFolder.h"
 
 namespace modeltest {
@@ -325,3 +326,35 @@ WorkingPlaneStandIn::~WorkingPlaneStandIn() {
 }
 
 }  // namespace modeltest
+
+namespace {
+
+// Every program that builds models with these watches the store of kept projections through each
+// of its tests: a block given back wrongly, or a pool left with nothing kept, fails the program
+// with the names of the tests that did it.
+struct ProjectionStoreWatch : testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo& test) override {
+    const std::size_t faults = vlmodel::TakeProjectionStoreFaults();
+    const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+    if (faults > 0) found += name + ": " + std::to_string(faults) + " block(s) given back wrongly\n";
+    if (vlmodel::ProjectionBlockBytes() == 0 && vlmodel::ProjectionPoolCount() > 0)
+      found += name + ": a pool stays with no projection kept\n";
+  }
+  std::string found;
+};
+
+struct ProjectionStoreReport : testing::Environment {
+  explicit ProjectionStoreReport(const ProjectionStoreWatch* watch) : watch(watch) {}
+  void TearDown() override { EXPECT_EQ(watch->found, "") << "the store of kept projections"; }
+  const ProjectionStoreWatch* watch;
+};
+
+// Both are owned by GoogleTest from here on.
+[[maybe_unused]] const bool gProjectionStoreWatched = [] {
+  auto* watch = new ProjectionStoreWatch;
+  testing::UnitTest::GetInstance()->listeners().Append(watch);
+  testing::AddGlobalTestEnvironment(new ProjectionStoreReport(watch));
+  return true;
+}();
+
+}  // namespace

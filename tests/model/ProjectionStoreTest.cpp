@@ -1,63 +1,149 @@
-// The views' pools of kept projections, in the release build's way (pooled), which the sanitizer
-// build otherwise leaves for an allocation a block.
+// The pool of the projections views keep aside.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "FailingAllocations.h"
 #include "ProjectionStore.h"
+
+#if defined(VL_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
-#if VL_DEBUG_MOVING_HANDLES
-constexpr bool kPooledByDefault = false;
-#else
-constexpr bool kPooledByDefault = true;
-#endif
-
-struct Pooled {
-  Pooled() { vlmodel::PoolProjectionBlocks(true); }
-  ~Pooled() { vlmodel::PoolProjectionBlocks(kPooledByDefault); }
-  Pooled(const Pooled&) = delete;
-  Pooled& operator=(const Pooled&) = delete;
-};
-
 constexpr std::size_t kBytes = 96;
 
-std::vector<void*> Take(UInt32 view, int count) {
+std::vector<void*> Take(UInt32 view, int count, std::size_t bytes = kBytes) {
   std::vector<void*> blocks;
   for (int i = 0; i < count; ++i) {
-    void* block = vlmodel::TakeProjectionBlock(view, kBytes);
+    void* block = vlmodel::TakeProjectionBlock(view, bytes);
     EXPECT_NE(block, nullptr);
-    std::memset(block, 0xA5, kBytes);
+    std::memset(block, 0xA5, bytes);
     blocks.push_back(block);
   }
   return blocks;
 }
 
-void Give(UInt32 view, const std::vector<void*>& blocks) {
-  for (void* block : blocks) vlmodel::GiveProjectionBlock(view, block, kBytes);
+void Give(UInt32 view, const std::vector<void*>& blocks, std::size_t bytes = kBytes) {
+  for (void* block : blocks) vlmodel::GiveProjectionBlock(view, block, bytes);
 }
 
 }  // namespace
 
-TEST(ProjectionStore, AViewsPoolGoesWhenItsLastBlockComesBackAndTheLastOfAllGoesToTheSystem) {
-  Pooled pooled;
+TEST(ProjectionStore, ThePoolGoesToTheSystemWhenNoViewKeepsABlock) {
   ASSERT_EQ(vlmodel::ProjectionPoolCount(), 0u);
   const std::vector<void*> first = Take(1, 500);
   const std::vector<void*> second = Take(2, 500);
-  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 2u);
+  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 1u);
   EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 1000 * kBytes);
-  // The first view takes its projections back: its pool waits as the spare while the second's
-  // are kept, and the next view to keep projections takes it.
-  Give(1, first);
-  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 2u);
-  const std::vector<void*> third = Take(3, 10);
-  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 2u);
+  // The first view takes its projections back as a third keeps as many: the third's are the
+  // blocks the first gave back, and the pool holds no more than before.
+  std::vector<void*> third;
+  for (void* block : first) {
+    vlmodel::GiveProjectionBlock(1, block, kBytes);
+    third.push_back(vlmodel::TakeProjectionBlock(3, kBytes));
+    EXPECT_EQ(third.back(), block);
+  }
   Give(3, third);
-  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 2u);
+  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 1u);
   // Nothing kept by any view: no pool is left.
   Give(2, second);
   EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u);
   EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u);
+}
+
+TEST(ProjectionStore, ViewsTakingTurnsAgainAndAgainReachNothingThatWent) {
+  // The pool and each view's count go and come back several times under the same view numbers:
+  // nothing may reach one that went.
+  for (int round = 0; round < 3; ++round) {
+    const std::vector<void*> one = Take(1, 300);
+    Give(1, one);
+    const std::vector<void*> again = Take(1, 300);
+    const std::vector<void*> two = Take(2, 300);
+    Give(1, again);
+    const std::vector<void*> three = Take(3, 300);
+    Give(2, two);
+    Give(3, three);
+    EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u) << round;
+  }
+  EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u);
+  EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 0u);
+}
+
+#if defined(VL_ASAN)
+TEST(ProjectionStore, ABlockIsClosedWhileFreeAndPastItsBytesWhileHeld) {
+  // 88 bytes take a block of 96: the last eight are past what was asked for.
+  const std::vector<void*> held = Take(1, 2, 88);
+  const std::vector<void*> other = Take(2, 1, 88);
+  const auto* bytes = static_cast<const char*>(held[0]);
+  EXPECT_EQ(__asan_region_is_poisoned(held[0], 88), nullptr);
+  EXPECT_NE(__asan_address_is_poisoned(bytes + 88), 0);
+  Give(1, {held[0]}, 88);
+  EXPECT_NE(__asan_address_is_poisoned(bytes), 0);
+  EXPECT_NE(__asan_address_is_poisoned(bytes + 40), 0);
+  // The first view holds nothing any more; its blocks stay closed while the second's are held.
+  Give(1, {held[1]}, 88);
+  EXPECT_NE(__asan_address_is_poisoned(static_cast<const char*>(held[1])), 0);
+  Give(2, other, 88);
+}
+#endif
+
+TEST(ProjectionStore, APoolMadeForABlockThatCouldNotBeTakenDoesNotStay) {
+  // With no other view keeping projections, and with one.
+  for (const int others : {0, 1}) {
+    std::vector<void*> kept = Take(1, others > 0 ? 20 : 0);
+    const std::size_t pools = vlmodel::ProjectionPoolCount();
+    {
+      vltest::FailingAllocations failing(0);
+      EXPECT_EQ(vlmodel::TakeProjectionBlock(7, kBytes), nullptr) << others;
+      EXPECT_EQ(vlmodel::TakeProjectionBlock(7, 8000), nullptr) << others;
+    }
+    EXPECT_EQ(vlmodel::ProjectionPoolCount(), pools) << others;
+    // The view keeps projections once memory is there again.
+    Give(7, Take(7, 3));
+    Give(1, kept);
+    EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u) << others;
+    EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u) << others;
+  }
+}
+
+TEST(ProjectionStore, ABlockGivenBackWronglyIsCountedAndNotTakenIntoAPool) {
+  struct Case {
+    const char* what;
+    UInt32 view;
+    std::size_t bytes;
+    bool twice;
+  };
+  const Case cases[] = {
+      {"under a view that holds none", 9, kBytes, false},
+  // Found where every block taken is entered.
+#ifndef NDEBUG
+      {"under another view", 2, kBytes, false},
+      {"with another size", 1, 2 * kBytes, false},
+      {"twice", 1, kBytes, true},
+#endif
+  };
+  for (const Case& c : cases) {
+    const std::vector<void*> mine = Take(1, 2);
+    const std::vector<void*> theirs = Take(2, 1);
+    if (c.twice) {
+      Give(1, {mine[0]});
+      EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 0u) << c.what;
+    }
+    vlmodel::GiveProjectionBlock(c.view, mine[0], c.bytes);
+    EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 1u) << c.what;
+    // What was kept stays kept, and no block is handed out twice.
+    const std::vector<void*> more = Take(1, 4);
+    for (void* block : more) EXPECT_NE(block, mine[1]) << c.what;
+    if (!c.twice)
+      for (void* block : more) EXPECT_NE(block, mine[0]) << c.what;
+    Give(1, more);
+    Give(1, {mine[1]});
+    if (!c.twice) Give(1, {mine[0]});
+    Give(2, theirs);
+    EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 0u) << c.what;
+    EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u) << c.what;
+  }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -127,6 +128,27 @@ TEST_F(Projections, AProjectionKeptBeforeTheStoreGrewIsProjectedAfreshInABlockOf
                                                                      box->edgeCapacity, box->faceCapacity)
                                                      .viewTotal);
   }
+}
+
+TEST_F(Projections, AProjectionKeptOfMorePointsThanTheStoreNowHoldsIsProjectedAfresh) {
+  // A prism of eighty vertices drawn in both views, the second's projection aside; then its store
+  // is replaced by a wedge's of six (as an undo gives an object back the store it had).
+  std::vector<Vector3d> outline;
+  for (int k = 0; k < 40; ++k)
+    outline.push_back({2 * std::cos(k * M_PI / 20), 2 * std::sin(k * M_PI / 20), 0});
+  ObjectPtr round = modeltest::NewObject();
+  modeltest::MakePrism(round.get(), outline);
+  round->phase = ReadObject(BoxRecord({0, 0, 0}, {1, 1, 1}))->phase;
+  DrawIn(round.get(), 1);
+  DrawIn(round.get(), 0);
+  ObjectPtr wedge = modeltest::NewObject();
+  modeltest::SetGeometry(wedge.get(), {{3, 1, 0}, {6, 1, 0}, {3, 3, 0}, {3, 1, 2}, {6, 1, 2}, {3, 3, 2}},
+                         {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}});
+  wedge->phase = round->phase;
+  ASSERT_EQ(wedge->MakeCopy(round.get()), round.get());
+  round->SetArrayPointers();
+  ASSERT_LT(round->vertexCapacity, 80);
+  ExpectDrawnAfresh(round.get(), {1, 0, 1});
 }
 
 TEST_F(Projections, WhatAViewThatIsGoneKeptIsReleasedWhenTheObjectIsNextDrawn) {

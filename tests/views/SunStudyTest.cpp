@@ -19,6 +19,7 @@
 #include "Memory.h"
 #include "PaneDocumentFixture.h"
 #include "PeerTools.h"
+#include "ProjectionStore.h"
 #include "ShellStartup.h"
 #include "StandardFile.h"
 #include "TempFolder.h"
@@ -504,7 +505,8 @@ TEST_F(SunStudy, EveryKindOfViewIsStudiedAsTheViewShowsIt) {
 // A study refused midway (its pictures' folder gone, a frame that cannot be written) leaves the
 // command through its failure: its window goes all the same, and with it what the objects kept
 // of the study's view. Each round a study window draws the box and goes, and the document's
-// window draws again: the second round holds no more than the first.
+// window draws again: the second round holds no more than the first, and no object keeps a
+// projection aside.
 TEST_F(SunStudy, TheStudyWindowTakesWhatTheObjectsKeptOfItsViewWithIt) {
   std::vector<long> handles;
   for (int round = 0; round < 3; ++round) {
@@ -517,6 +519,7 @@ TEST_F(SunStudy, TheStudyWindowTakesWhatTheObjectsKeptOfItsViewWithIt) {
     pane->TakeProjection();
     pane->Refresh();
     EXPECT_EQ(box->projectionView, pane->serial);
+    EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u) << "round " << round;
     handles.push_back(PortLiveHandleCount());
   }
   EXPECT_EQ(handles[1], handles[0]) << "a projection of the first study's view was kept";
