@@ -124,7 +124,7 @@ void CDupTask::Do() {
   vltasks::ShowAfterEdit(palette);
 }
 
-void CDupTask::TakeCopiesOut(const std::vector<VLUser3DObject*>& listed, const std::unordered_set<const void*>* out) {
+bool CDupTask::TakeCopiesOut(const std::vector<VLUser3DObject*>& listed, const std::unordered_set<const void*>* out) {
   bool openingCopy = false;
   for (long i = 1; i <= copies->GetNumItems(); ++i) {
     if (VLOpening* opening = AsOpening(ItemAt(copies, i))) {
@@ -145,10 +145,9 @@ void CDupTask::TakeCopiesOut(const std::vector<VLUser3DObject*>& listed, const s
     if ((openingCopy && sourceOpening && sourceOpening->owner == source) || source->selected) continue;
     source->Select();
   }
-  if (openingCopy && sourceOpening) {
-    sourceOpening->Select();
-    vltasks::ShowSelectTool(vltasks::kSelectOpeningsTool);
-  }
+  if (!openingCopy || !sourceOpening) return false;
+  sourceOpening->Select();
+  return true;
 }
 
 void CDupTask::Undo() {
@@ -164,9 +163,9 @@ void CDupTask::Undo() {
   const std::unordered_set<const void*> out(listed.begin(), listed.end());
   vltasks::KeptRoom selectionRoom(gCurrentSelection, sourceObjects ? sourceObjects->GetNumItems() : 0);
   InfoBoxSilence palette;
-  TakeCopiesOut(listed, &out);
+  const bool openingSelected = TakeCopiesOut(listed, &out);
   ToggleUndone();
-  vltasks::ShowAfterEdit(palette);
+  vltasks::ShowAfterEdit(palette, openingSelected ? vltasks::kSelectOpeningsTool : -1);
 }
 
 void CDupTask::Redo() {

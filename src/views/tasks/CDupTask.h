@@ -51,7 +51,8 @@ class CDupTask : public CTask {
  private:
   // Takes the copies out of the selection (the opening copies off their owners, `listed` the
   // others) and, with `out` (the same as a set), out of the object list; selects the sources.
-  // Asks for no memory once the selection has room for the sources.
-  void TakeCopiesOut(const std::vector<VLUser3DObject*>& listed, const std::unordered_set<const void*>* out);
+  // Asks for no memory once the selection has room for the sources. True when a source opening
+  // was selected again (the opening select tool is then the one to show).
+  bool TakeCopiesOut(const std::vector<VLUser3DObject*>& listed, const std::unordered_set<const void*>* out);
   void DisposeLists();
 };

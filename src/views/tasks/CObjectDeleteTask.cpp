@@ -116,8 +116,7 @@ void CObjectDeleteTask::Undo() {
   }
   vltasks::RefreshObjectCount();
   ToggleUndone();
-  if (openingBack) vltasks::ShowSelectTool(vltasks::kSelectOpeningsTool);
-  vltasks::ShowAfterEdit(palette);
+  vltasks::ShowAfterEdit(palette, openingBack ? vltasks::kSelectOpeningsTool : -1);
 }
 
 void CObjectDeleteTask::Redo() {
@@ -145,6 +144,5 @@ void CObjectDeleteTask::Redo() {
   gCurrentObjectList->RemovePointersIf([&out](const void* item) { return out.count(item) > 0; });
   vltasks::RefreshObjectCount();
   ToggleUndone();
-  if (openingOut) vltasks::ShowSelectTool(vltasks::kSelectObjectsTool);
-  vltasks::ShowAfterEdit(palette);
+  vltasks::ShowAfterEdit(palette, openingOut ? vltasks::kSelectObjectsTool : -1);
 }

@@ -27,8 +27,11 @@ UInt8 gTrackingDrag = 0;
 
 namespace vltasks {
 
-void ShowAfterEdit(InfoBoxSilence& palette) {
-  CatchFailures([&] { palette.Show(); });
+void ShowAfterEdit(InfoBoxSilence& palette, SInt16 tool) {
+  CatchFailures([&] {
+    if (tool >= 0) ShowSelectTool(tool);
+    palette.Show();
+  });
 }
 
 void RefreshObjectCount() { gObjectCount = gCurrentObjectList ? SInt32(gCurrentObjectList->GetNumItems()) : 0; }

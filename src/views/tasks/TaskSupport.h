@@ -55,9 +55,10 @@ class KeptRoom {
   VLArray* list;
 };
 
-// The palette shown the selection once an edit is whole (InfoBoxSilence::Show): a failure there
-// is reported and the edit stands, so that the task and the way it stands never part.
-void ShowAfterEdit(InfoBoxSilence& palette);
+// Once an edit is whole: the select tool shown (none for a negative tool), then the palette the
+// selection (InfoBoxSilence::Show). A failure there is reported and the edit stands, so that a
+// task and the way it stands never part.
+void ShowAfterEdit(InfoBoxSilence& palette, SInt16 tool = -1);
 
 // gObjectCount from the active document's object list (0 without one).
 void RefreshObjectCount();
