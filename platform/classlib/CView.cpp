@@ -14,10 +14,12 @@ int CView::activationDepth = 0;
 PortStateKeeper::PortStateKeeper(GrafPtr port) : saved(PortCurrentPort()), kept(port) {
   if (!kept) return;
   origin = Point{kept->portRect.top, kept->portRect.left};
-  clip = PortNewRegion();
+  // Freed here should the clip not be taken: the destructor runs only for a keeper made.
+  OwnedRegion owned(PortNewRegion());
   PortSetPort(kept);
-  PortGetClip(clip);
+  PortGetClip(owned.get());
   PortSetPort(saved);
+  clip = owned.release();
 }
 
 PortStateKeeper::~PortStateKeeper() {

@@ -599,9 +599,11 @@ const SInt32* RegionRowCursor::Row(SInt32 y, SInt32* count) {
 using namespace qdimpl;
 
 RgnHandle PortNewRegion() {
-  auto* master = new Region();
+  auto master = std::make_unique<Region>();
   RegionSetEmpty(*master);
-  return new Region*(master);
+  auto* handle = new Region*(master.get());
+  master.release();
+  return handle;
 }
 
 void PortFreeRegion(RgnHandle rgn) {

@@ -870,7 +870,8 @@ static void LocalToGlobalRgn(WindowPtr w, RgnHandle rgn) {
 // Adds a local region to the update region (add) or takes it out.
 static void ChangeUpdate(WindowPtr window, RgnHandle rgn, bool add) {
   if (!Known(window) || !rgn) return;
-  RgnHandle g = PortNewRegion();
+  OwnedRegion owned(PortNewRegion());
+  RgnHandle g = owned.get();
   PortCopyRegion(rgn, g);
   LocalToGlobalRgn(window, g);
   if (add) {
@@ -879,15 +880,13 @@ static void ChangeUpdate(WindowPtr window, RgnHandle rgn, bool add) {
   } else {
     PortDiffRegion(window->updateRgn, g, window->updateRgn);
   }
-  PortFreeRegion(g);
 }
 
 static void ChangeUpdate(WindowPtr window, const Rect* r, bool add) {
   if (!Known(window) || !r) return;
-  RgnHandle rgn = PortNewRegion();
-  PortRectRegion(rgn, r);
-  ChangeUpdate(window, rgn, add);
-  PortFreeRegion(rgn);
+  OwnedRegion rgn(PortNewRegion());
+  PortRectRegion(rgn.get(), r);
+  ChangeUpdate(window, rgn.get(), add);
 }
 
 void PortInvalRect(WindowPtr window, const Rect* r) { ChangeUpdate(window, r, true); }

@@ -515,8 +515,12 @@ VLUser3DObject* CGroup::MakeCopy(VLUser3DObject* target) {
 }
 
 void CGroup::DuplicateMoved(VLUser3DObject** copy, const Vector3d* offset) {
-  *copy = MakeCopy(nullptr);
-  if (!*copy) return;
-  (*copy)->Select();
-  (*copy)->Move(offset);
+  // A copy that cannot be made is memory run out, not an object without a copy. The copy is
+  // answered only when whole: a failure on the way disposes it, selected last so that it is
+  // never disposed of while listed in the selection.
+  Owned<VLUser3DObject> made(MakeCopy(nullptr));
+  if (!made) ThrowError(kDEErrorNotEnoughMemory, Str255("CGroup::DuplicateMoved"));
+  made->Move(offset);
+  made->Select();
+  *copy = made.release();
 }

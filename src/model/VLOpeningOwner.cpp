@@ -444,21 +444,27 @@ VLUser3DObject* VLOpeningOwner::MakeCopy(VLUser3DObject* target) {
 
 void VLOpeningOwner::DuplicateMoved(VLUser3DObject** copy, const Vector3d* offset) {
   if (VLOpening* opening = HasCurrentOpening() ? GetCurrentOpening() : nullptr) {
-    opening->DuplicateMoved(copy, offset);
-    if (!*copy) return;
-    Owned<VLUser3DObject> held(*copy);
-    AddOpening(static_cast<VLOpening*>(*copy));
-    held.release();
+    VLUser3DObject* made = nullptr;
+    opening->DuplicateMoved(&made, offset);
+    if (!made) return;
+    // Answered only once it is on this owner: a caller that sees a copy owns it.
+    Owned<VLUser3DObject> held(made);
+    AddOpening(static_cast<VLOpening*>(made));
+    *copy = held.release();
     // The copy is the selected one, as every object's copy is.
     RefreshOpenings(static_cast<VLOpening*>(*copy));
     changed = 1;
     needsRedraw = 1;
     return;
   }
-  *copy = MakeCopy(nullptr);
-  if (!*copy) return;
-  (*copy)->Select();
-  (*copy)->Move(offset);
+  // A copy that cannot be made is memory run out, not an object without a copy. The copy is
+  // answered only when whole: a failure on the way disposes it, selected last so that it is
+  // never disposed of while listed in the selection.
+  Owned<VLUser3DObject> made(MakeCopy(nullptr));
+  if (!made) ThrowError(kDEErrorNotEnoughMemory, Str255("VLOpeningOwner::DuplicateMoved"));
+  made->Move(offset);
+  made->Select();
+  *copy = made.release();
 }
 
 Boolean VLOpeningOwner::SnapToVertex(const Vector3d* point, Vector3d* position, double* bestDistance,

@@ -18,8 +18,9 @@ class CObjectDeleteTask : public CTask {
   ~CObjectDeleteTask() override;
 
   void IObjectDeleteTask(SInt16 nameIndex);
-  // Walks the model objects (never the planes at positions 1 and 2). Raises kDEErrorNilPointer
-  // when the list cannot be made; an item that cannot be recorded stays in the document.
+  // Walks the model objects (never the planes at positions 1 and 2). Each of Do, Undo and Redo
+  // takes what it needs before it changes anything: memory that runs out raises its failure
+  // with the document, the selection and the task as they were.
   void Do() override;
   // Deselects everything, then puts every item back, selected: an object at the end of the
   // object list, an opening on its owner with the opening select tool.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ObjectList.h"
+#include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLUser3DObject.h"
 #include "pane/VLCrosshairCursor.h"
@@ -25,6 +26,13 @@ UInt8 gSnapToVertices = 0;
 UInt8 gTrackingDrag = 0;
 
 namespace vltasks {
+
+void ShowAfterEdit(InfoBoxSilence& palette, SInt16 tool) {
+  CatchFailures([&] {
+    if (tool >= 0) ShowSelectTool(tool);
+    palette.Show();
+  });
+}
 
 void RefreshObjectCount() { gObjectCount = gCurrentObjectList ? SInt32(gCurrentObjectList->GetNumItems()) : 0; }
 
