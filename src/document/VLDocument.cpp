@@ -316,8 +316,10 @@ void VLDocument::Notify(CTask* task) {
   for (long i = kFirstModelObject; task && withinRange && objects && i <= objects->GetNumItems(); ++i)
     if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) withinRange = WithinFileRange(object);
   if (!withinRange) {
-    task->Undo();
-    task->Dispose();
+    // Should its Undo fail, the task goes all the same: what it holds is its own.
+    Owned<CTask> refused(task);
+    refused->Undo();
+    refused.reset();
     PortBeep(1);
     // Every window shows the model as it is again, not the refused edit.
     InvalidateOtherViews();

@@ -94,6 +94,11 @@ void VLOpeningOwner::AddOpening(VLOpening* opening) {
   MarkChanged();
 }
 
+VLArray* VLOpeningOwner::OpeningListForRoom() {
+  if (!openings) openings = NewPointerList();
+  return openings;
+}
+
 VLOpening* VLOpeningOwner::GetCurrentOpening() { return currentOpening < 0 ? nullptr : OpeningAt(currentOpening); }
 
 Boolean VLOpeningOwner::HasCurrentOpening() {
@@ -412,10 +417,7 @@ void VLOpeningOwner::SetPhase(SInt16 newPhase) {
 }
 
 VLUser3DObject* VLOpeningOwner::MakeCopy(VLUser3DObject* target) {
-  if (!target) {
-    target = new (std::nothrow) VLOpeningOwner;
-    if (!target) return nullptr;
-  }
+  if (!target) target = NewCopyTarget<VLOpeningOwner>();
   if (target == this) return target;
   // The target's openings make way for copies of these; its removed record stays its own.
   OwnedOpeningList(target->openings).reset();
@@ -425,14 +427,12 @@ VLUser3DObject* VLOpeningOwner::MakeCopy(VLUser3DObject* target) {
   target->removedOpenings = nullptr;
 
   VLUser3DObject* copy = VLObjectOwner::MakeCopy(target);
-  if (!copy) return nullptr;
   copy->removedOpenings = targetRemoved.release();
   Owned<VLUser3DObject> held(copy);
   // Recording the owner's state begins a new edit: what earlier edits took off is gone for good.
   DropRemovedOpenings();
   for (VLOpening* opening : Openings()) {
     auto* openingCopy = static_cast<VLOpening*>(opening->MakeCopy(nullptr));
-    if (!openingCopy) return nullptr;
     Owned<VLOpening> heldOpening(openingCopy);
     openingCopy->owner = static_cast<VLOpeningOwner*>(copy);
     static_cast<VLOpeningOwner*>(copy)->AddOpening(openingCopy);
@@ -444,21 +444,26 @@ VLUser3DObject* VLOpeningOwner::MakeCopy(VLUser3DObject* target) {
 
 void VLOpeningOwner::DuplicateMoved(VLUser3DObject** copy, const Vector3d* offset) {
   if (VLOpening* opening = HasCurrentOpening() ? GetCurrentOpening() : nullptr) {
-    opening->DuplicateMoved(copy, offset);
-    if (!*copy) return;
-    Owned<VLUser3DObject> held(*copy);
-    AddOpening(static_cast<VLOpening*>(*copy));
-    held.release();
+    *copy = nullptr;
+    VLUser3DObject* made = nullptr;
+    opening->DuplicateMoved(&made, offset);
+    if (!made) return;
+    Owned<VLUser3DObject> held(made);
+    AddOpening(static_cast<VLOpening*>(made));
+    *copy = held.release();
     // The copy is the selected one, as every object's copy is.
     RefreshOpenings(static_cast<VLOpening*>(*copy));
     changed = 1;
     needsRedraw = 1;
     return;
   }
-  *copy = MakeCopy(nullptr);
-  if (!*copy) return;
-  (*copy)->Select();
-  (*copy)->Move(offset);
+  *copy = nullptr;
+  // Answered only when whole: a failure on the way disposes it, selected last so that it is
+  // never disposed of while listed in the selection.
+  Owned<VLUser3DObject> made(MakeCopy(nullptr));
+  made->Move(offset);
+  made->Select();
+  *copy = made.release();
 }
 
 Boolean VLOpeningOwner::SnapToVertex(const Vector3d* point, Vector3d* position, double* bestDistance,

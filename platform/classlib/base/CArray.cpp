@@ -15,6 +15,7 @@ void CArray::IArray(long newItemSize, SInt16 newBlockSize) {
   items = nullptr;
   numItems = 0;
   numSlots = 0;
+  keptSlots = 0;
   itemSize = newItemSize < 0 ? 0 : newItemSize;
   SetBlockSize(newBlockSize);
 }
@@ -25,6 +26,7 @@ void CArray::SetItemSize(long newItemSize) {
   PortFreeHandle(items);
   items = nullptr;
   numSlots = 0;
+  keptSlots = 0;
   itemSize = newItemSize;
 }
 
@@ -47,9 +49,17 @@ void CArray::SetItem(const void* item, long index) {
 }
 
 void CArray::GrowForOne() {
-  if (itemSize <= 0) Failure(paramErr, 0);
   if (numItems < numSlots) return;
-  long slots = numSlots + blockSize;
+  GrowTo(numSlots + blockSize);
+}
+
+void CArray::KeepRoomFor(long count) {
+  if (count > numSlots) GrowTo(count);
+  keptSlots = count;
+}
+
+void CArray::GrowTo(long slots) {
+  if (itemSize <= 0) Failure(paramErr, 0);
   if (slots > kMaxBlockSize / itemSize) Failure(memFullErr, 0);
   Size bytes = Size(slots) * itemSize;
   if (items) {
@@ -80,8 +90,8 @@ void CArray::DropItem(long index) {
   char* at = ItemAddress(index);
   std::memmove(at, at + itemSize, std::size_t((numItems - index) * itemSize));
   --numItems;
-  if (numSlots > numItems + blockSize) {
-    long slots = numSlots - blockSize;
+  if (numSlots > numItems + blockSize && numSlots > keptSlots) {
+    const long slots = numSlots - blockSize > keptSlots ? numSlots - blockSize : keptSlots;
     if (slots == 0) {
       PortFreeHandle(items);
       items = nullptr;

@@ -30,6 +30,10 @@ class CArray : public CCollection {
   void SetBlockSize(SInt16 newBlockSize);
   // Number of items the block has room for.
   long GetSlotCount() const { return numSlots; }
+  // Room for `count` items in all, taken now (memFullErr before anything changes) and kept: until
+  // the next call, appends up to that count need no memory and removals give none of it back.
+  // An edit that must not fail halfway takes its room first; KeepRoomFor(0) lets it go.
+  void KeepRoomFor(long count);
 
   void SetLocked(Boolean locked) { lockChanges = locked; }
   Boolean IsLocked() const { return lockChanges; }
@@ -55,17 +59,21 @@ class CArray : public CCollection {
 
  protected:
   // Removal without a broadcast: items after index move down, and the block gives back one
-  // step when the slots exceed the count by more than the step. Refused while locked.
+  // step when the slots exceed the count by more than the step (never the room kept, see
+  // KeepRoomFor). Refused while locked.
   void DropItem(long index);
   // Throws paramErr unless 1 <= index <= count.
   void CheckIndex(long index) const;
   // Makes room for one more item (memFullErr when there is none).
   void GrowForOne();
+  // The block made `slots` items long (memFullErr, the array as it was, when it cannot be).
+  void GrowTo(long slots);
   char* ItemAddress(long index) const { return *items + (index - 1) * itemSize; }
 
   long itemSize = 0;
   SInt16 blockSize = 3;
   long numSlots = 0;
+  long keptSlots = 0;
   Handle items = nullptr;
   Boolean lockChanges = false;
 };
