@@ -3,6 +3,8 @@
 # later name ambiguous. The list holds every clash found with all of a target's sources in one
 # batch, so that no order of batches meets one. A new clash shows in the asan build as a
 # redefinition or an ambiguous name: give the file-local name a name of its own, or add the file.
+# FailingAllocations.cpp replaces operator new: kept alone, it joins only the test programs that
+# use it, not those that replace operator new themselves.
 set(VL_SEPARATE_SOURCES
   platform/backend/sdl/X11Clipboard.cpp
   platform/backend/sdl/X11SharedImage.cpp
@@ -122,6 +124,7 @@ set(VL_SEPARATE_SOURCES
   tests/model/TransformTest.cpp
   tests/paint/DepthSortTest.cpp
   tests/platform/ui/DialogTest.cpp
+  tests/support/FailingAllocations.cpp
   tests/support/PictureTools.cpp
   tests/views/DragTaskTest.cpp
   tests/views/DrawingTaskTest.cpp

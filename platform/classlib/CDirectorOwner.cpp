@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CDirector.h"
+#include "Unwinding.h"
 
 CDirectorOwner::~CDirectorOwner() { DisposeDirectors(); }
 
@@ -27,6 +28,8 @@ void CDirectorOwner::RemoveDirector(CDirector* director) {
 Boolean CDirectorOwner::CloseDirectors(Boolean quitting) {
   // A close may dispose of other directors too, so look the list up again each time.
   std::vector<CDirector*> asked;
+  asked.reserve(itsDirectors.size());
+  bool failed = false;
   for (;;) {
     CDirector* next = nullptr;
     for (auto it = itsDirectors.rbegin(); it != itsDirectors.rend(); ++it) {
@@ -35,9 +38,17 @@ Boolean CDirectorOwner::CloseDirectors(Boolean quitting) {
         break;
       }
     }
-    if (!next) return true;
+    if (!next) return !failed;
     asked.push_back(next);
-    if (!next->Close(quitting)) return false;
+    // A close that fails (a save that could not be made) is told, and the others are still
+    // asked: another document's changes are never lost to it. It stays open, and so the whole
+    // close answers false once every other director has been asked.
+    Boolean closed = false;
+    if (!CatchFailures([&] { closed = next->Close(quitting); })) {
+      failed = true;
+      continue;
+    }
+    if (!closed) return false;
   }
 }
 

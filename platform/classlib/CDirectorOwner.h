@@ -18,7 +18,9 @@ class CDirectorOwner : public CBureaucrat {
 
   virtual void AddDirector(CDirector* director);
   virtual void RemoveDirector(CDirector* director);
-  // Asks each director to close, the most recent first; false as soon as one refuses.
+  // Asks each director to close, the most recent first; false as soon as one refuses (a Cancel).
+  // One whose close fails is reported (CatchFailures) and stays; the others are still asked,
+  // and the answer is then false.
   virtual Boolean CloseDirectors(Boolean quitting);
   long CountDirectors() const { return long(itsDirectors.size()); }
   // The index-th director (1-based, in the order they were added); null outside.

@@ -219,6 +219,7 @@ bool InjectedFailure() {
 }  // namespace
 
 void* PortNewObjectMemory(std::size_t size) {
+  if (InjectedFailure()) return nullptr;
   const int sizeClass = kPoolSmallBlocks ? vlcore::BlockPool::ClassOf(size) : 0;
   return sizeClass ? Pool().Take(sizeClass) : std::malloc(std::max(size, std::size_t(1)));
 }
@@ -237,6 +238,7 @@ constexpr std::size_t kLargePage = std::size_t(2) << 20;
 }  // namespace
 
 char* PortNewFileMemory(std::size_t size) {
+  if (InjectedFailure()) return nullptr;
   if (size < kLargePage) return static_cast<char*>(std::malloc(std::max(size, std::size_t(1))));
   const std::size_t rounded = (size + kLargePage - 1) & ~(kLargePage - 1);
   void* memory = std::aligned_alloc(kLargePage, rounded);
@@ -248,6 +250,10 @@ char* PortNewFileMemory(std::size_t size) {
 void PortFreeFileMemory(char* memory) { std::free(memory); }
 
 void PortFailAllocationsAfter(long allocations) { gAllocationsBeforeFailure = allocations < 0 ? -1 : allocations; }
+
+bool PortAllocationFails() { return InjectedFailure(); }
+
+long PortAllocationsLeft() { return gAllocationsBeforeFailure; }
 
 bool PortAllocationRefused() {
   const bool refused = InjectedFailure();

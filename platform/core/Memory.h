@@ -33,14 +33,19 @@ Ptr PortAllocBlock(Size size);                // non-relocatable, zero-filled; n
 void PortFreeBlock(Ptr p);
 Size PortBlockSize(Ptr p);
 
-// Test hook: after `allocations` more allocations (a new handle or block, or a handle grown),
-// every one fails with memFullErr, as when memory runs out, until the hook is called again; a
-// negative count lets them all succeed again.
+// Test hook: after `allocations` more allocations (a new handle or block, a handle grown, object
+// or file memory), every one fails with memFullErr, as when memory runs out, until the hook is
+// called again; a negative count lets them all succeed again.
 void PortFailAllocationsAfter(long allocations);
 // For memory a caller carves from blocks of its own: counts one allocation against the hook
 // above and answers true, with memFullErr as the memory error, when it is to fail; otherwise
 // the memory error is noErr.
 bool PortAllocationRefused();
+// The same count for memory taken outside this layer (a test program's operator new): true when
+// the allocation is to fail. The memory error is left alone.
+bool PortAllocationFails();
+// Allocations left before the hook makes them fail; negative while it is off.
+long PortAllocationsLeft();
 
 // Handle from bytes, and the number of live handles (for leak checks in tests).
 Handle PortHandleFromBytes(const void* data, Size size);

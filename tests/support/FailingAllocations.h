@@ -1,6 +1,11 @@
-// Memory that runs out: while an object of this class lives, every allocation of the porting
-// layer after the first `allowed` ones fails (PortFailAllocationsAfter).
+// Memory that runs out: while an object of this class lives, every allocation after the first
+// `allowed` ones fails, of any kind: the porting layer's handles, blocks and object memory
+// (PortFailAllocationsAfter) and, on the thread that made the object, the global operator new in
+// all its forms (std::bad_alloc thrown, or null for the nothrow forms). A program that uses it
+// links this folder's replacement of operator new.
 #pragma once
+
+#include <functional>
 
 #include "Memory.h"
 
@@ -8,10 +13,14 @@ namespace vltest {
 
 class FailingAllocations {
  public:
-  explicit FailingAllocations(long allowed) { PortFailAllocationsAfter(allowed); }
-  ~FailingAllocations() { PortFailAllocationsAfter(-1); }
+  explicit FailingAllocations(long allowed);
+  ~FailingAllocations();
   FailingAllocations(const FailingAllocations&) = delete;
   FailingAllocations& operator=(const FailingAllocations&) = delete;
 };
+
+// How many allocations `step` makes, counted as FailingAllocations counts them: a table that
+// fails each of them in turn runs `FailingAllocations fail(n)` for n below this.
+long AllocationsOf(const std::function<void()>& step);
 
 }  // namespace vltest

@@ -184,10 +184,13 @@ TEST_F(ApplicationTest, QuitAsksChangedDocumentsAndARefusalStopsIt) {
   ASSERT_EQ(AlertIds(), (std::vector<int>{kSaveChangesAlert}));
   EXPECT_EQ(vlui::AlertText(0), "Plan");
 
-  changed->saveWorks = false;  // Save, and the save fails: nothing is lost
+  changed->saveWorks = false;  // Save, and the save fails: told, and nothing is lost
   answers = {1};
-  EXPECT_THROW(a->RequestQuit(), CException);
-  EXPECT_EQ(a->CountDirectors(), 2);
+  EXPECT_FALSE(a->RequestQuit());
+  EXPECT_EQ(AlertIds(), (std::vector<int>{kSaveChangesAlert, kSaveChangesAlert, kErrorAlert}));
+  // The unchanged document still closes; the one that could not be saved stays, changed.
+  ASSERT_EQ(a->CountDirectors(), 1);
+  EXPECT_EQ(a->GetDirector(1), changed);
   // Quitting while the documents answered, and no more once the quit failed.
   EXPECT_TRUE(changed->savedWhileQuitting);
   EXPECT_FALSE(a->IsQuitting());
@@ -199,6 +202,33 @@ TEST_F(ApplicationTest, QuitAsksChangedDocumentsAndARefusalStopsIt) {
   EXPECT_EQ(a->CountDirectors(), 0);
   EXPECT_FALSE(a->IsRunning());
   EXPECT_TRUE(a->IsQuitting());
+}
+
+TEST_F(ApplicationTest, AFailedCloseIsToldAndTheQuitStillAsksAboutEveryOtherDocument) {
+  auto* a = MakeApp<LoopApp>();
+  int saves = 0;
+  auto* first = new SavingDocument(&saves);
+  first->IDocument(a, false);
+  first->SetName(Str255("First"));
+  first->dirty = true;
+  auto* failing = new SavingDocument(&saves);  // the most recent: asked first
+  failing->IDocument(a, false);
+  failing->SetName(Str255("Failing"));
+  failing->dirty = true;
+  failing->saveWorks = false;
+
+  answers = {1, 1};
+  EXPECT_FALSE(a->RequestQuit());
+  EXPECT_EQ(vltest::AlertAnswers::Texts("alert"),
+            (std::vector<std::string>{std::to_string(kSaveChangesAlert) + " Failing", std::to_string(kErrorAlert) + " -34",
+                                      std::to_string(kSaveChangesAlert) + " First"}));
+  EXPECT_EQ(saves, 2);
+  // The document that could not be saved is still open, its changes kept; the program runs.
+  ASSERT_EQ(a->CountDirectors(), 1);
+  EXPECT_EQ(a->GetDirector(1), failing);
+  EXPECT_TRUE(failing->dirty);
+  EXPECT_TRUE(a->IsRunning());
+  EXPECT_FALSE(a->IsQuitting());
 }
 
 TEST_F(ApplicationTest, DontSaveClosesWithoutSaving) {
