@@ -14,10 +14,20 @@ int CView::activationDepth = 0;
 PortStateKeeper::PortStateKeeper(GrafPtr port) : saved(PortCurrentPort()), kept(port) {
   if (!kept) return;
   origin = Point{kept->portRect.top, kept->portRect.left};
-  clip = PortNewRegion();
+  // However the clip's copy ends (memory running out), the saved port is current again, and a
+  // region not kept goes: a constructor that raises has no destructor to do it.
+  struct Pending {
+    RgnHandle region;
+    GrafPtr saved;
+    ~Pending() {
+      PortFreeRegion(region);
+      PortSetPort(saved);
+    }
+  } pending{PortNewRegion(), saved};
   PortSetPort(kept);
-  PortGetClip(clip);
-  PortSetPort(saved);
+  PortGetClip(pending.region);
+  clip = pending.region;
+  pending.region = nullptr;
 }
 
 PortStateKeeper::~PortStateKeeper() {

@@ -9,6 +9,7 @@
 // 32 bits (native 0x00RRGGBB words). Drawing into 32 bits always writes 0 into the top byte.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,11 @@ bool PortGetPixel(SInt16 h, SInt16 v);        // true for a dark pixel
 
 RgnHandle PortNewRegion();                    // empty
 void PortFreeRegion(RgnHandle rgn);
+// A region freed when its owner's scope is left, memory running out on the way included.
+struct RegionFree {
+  void operator()(RgnHandle rgn) const { PortFreeRegion(rgn); }
+};
+using OwnedRegion = std::unique_ptr<Region*, RegionFree>;
 void PortCopyRegion(RgnHandle src, RgnHandle dst);
 void PortSetEmptyRegion(RgnHandle rgn);
 void PortSetRectRegion(RgnHandle rgn, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "ByteReader.h"
 #include "PictFormat.h"
@@ -599,9 +600,12 @@ const SInt32* RegionRowCursor::Row(SInt32 y, SInt32* count) {
 using namespace qdimpl;
 
 RgnHandle PortNewRegion() {
-  auto* master = new Region();
+  // Held until its handle is made: memory that runs out between the two leaves nothing behind.
+  auto master = std::make_unique<Region>();
   RegionSetEmpty(*master);
-  return new Region*(master);
+  auto* handle = new Region*(master.get());
+  master.release();
+  return handle;
 }
 
 void PortFreeRegion(RgnHandle rgn) {

@@ -870,7 +870,8 @@ static void LocalToGlobalRgn(WindowPtr w, RgnHandle rgn) {
 // Adds a local region to the update region (add) or takes it out.
 static void ChangeUpdate(WindowPtr window, RgnHandle rgn, bool add) {
   if (!Known(window) || !rgn) return;
-  RgnHandle g = PortNewRegion();
+  const OwnedRegion owned(PortNewRegion());
+  RgnHandle g = owned.get();
   PortCopyRegion(rgn, g);
   LocalToGlobalRgn(window, g);
   if (add) {
@@ -879,15 +880,13 @@ static void ChangeUpdate(WindowPtr window, RgnHandle rgn, bool add) {
   } else {
     PortDiffRegion(window->updateRgn, g, window->updateRgn);
   }
-  PortFreeRegion(g);
 }
 
 static void ChangeUpdate(WindowPtr window, const Rect* r, bool add) {
   if (!Known(window) || !r) return;
-  RgnHandle rgn = PortNewRegion();
-  PortRectRegion(rgn, r);
-  ChangeUpdate(window, rgn, add);
-  PortFreeRegion(rgn);
+  const OwnedRegion rgn(PortNewRegion());
+  PortRectRegion(rgn.get(), r);
+  ChangeUpdate(window, rgn.get(), add);
 }
 
 void PortInvalRect(WindowPtr window, const Rect* r) { ChangeUpdate(window, r, true); }
@@ -900,10 +899,9 @@ void PortValidWindowRect(const Rect* r) { PortValidRect(static_cast<WindowPtr>(P
 
 void PortBeginUpdate(WindowPtr window) {
   if (!Known(window)) return;
-  RgnHandle vis = PortNewRegion();
-  PortSectRegion(ExtraOf(window).visCont, window->updateRgn, vis);
-  SetVisible(window, vis);
-  PortFreeRegion(vis);
+  const OwnedRegion vis(PortNewRegion());
+  PortSectRegion(ExtraOf(window).visCont, window->updateRgn, vis.get());
+  SetVisible(window, vis.get());
   PortSetEmptyRegion(window->updateRgn);
   if (window->id == gUpdateHandedOut) gUpdateBegun = true;
 }

@@ -552,7 +552,7 @@ void VLOpening::Select() {
 
 void VLOpening::Deselect() {
   if (!gObjectInfoBox) return;
-  NotifyDependents(kInfoDeselected, nullptr);
+  TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
   DisconnectInfoBox();
 }
 

@@ -36,10 +36,18 @@ std::vector<VLOpening*> ListedOpenings(const VLArray* list) {
   return found;
 }
 
+// Each opening of the list in turn, allocating nothing: what must not fail (a disposal, a change
+// mark within an edit that has to complete) walks the list with it.
+template <class Visit>
+void EachListed(const VLArray* list, Visit visit) {
+  for (long i = 1; list && i <= list->GetNumItems(); ++i)
+    if (auto* opening = static_cast<VLOpening*>(list->PointerAt(i))) visit(opening);
+}
+
 // A list of openings that disposes of its openings with itself, while it is the caller's.
 struct OpeningListDisposer {
   void operator()(VLArray* list) const {
-    for (VLOpening* opening : ListedOpenings(list)) opening->Dispose();
+    EachListed(list, [](VLOpening* opening) { opening->Dispose(); });
     delete list;
   }
 };
@@ -404,7 +412,7 @@ void VLOpeningOwner::SetColor(const RGBColor* colour) {
 Boolean VLOpeningOwner::MarkChanged() {
   const Boolean visible = VLObjectOwner::MarkChanged();
   if (visible) {
-    for (VLOpening* opening : Openings()) opening->MarkChanged();
+    EachListed(openings, [](VLOpening* opening) { opening->MarkChanged(); });
     needsRedraw = 1;
   }
   return visible;
@@ -527,11 +535,11 @@ void VLOpeningOwner::Select() {
   // Already selected: the palette moves from the owner to the opening.
   if (!gObjectInfoBox || !gCurrentSelection) return;
   if (gCurrentSelection->GetNumItems() == 1) {
-    NotifyDependents(kInfoDeselected, nullptr);
+    TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
     DisconnectInfoBox();
     opening->ConnectInfoBox();
   } else {
-    gObjectInfoBox->ShowMultipleSelection();
+    TellPalette([] { gObjectInfoBox->ShowMultipleSelection(); });
   }
 }
 

@@ -690,7 +690,8 @@ class VLUser3DObject : public VL3DObject {
   // Select, then face mode with that face; nothing for a hidden or unselectable object, and no
   // face mode for one that could not be selected.
   virtual void SelectFace(SInt16 face);
-  // With the palette open: links the object and the palette and sends kInfoShowMe.
+  // With the palette open: links the object and the palette and sends kInfoShowMe. Never raises:
+  // a link that cannot be made is let go and the palette shows no object.
   virtual void ConnectInfoBox();
   // With the palette open: the object and the palette stop being each other's provider. Sends
   // nothing.

@@ -282,7 +282,7 @@ TEST_F(ArrayCommands, MemoryRunningOutInATaskPutsTheObjectBackAndLeavesNothingBe
         vltest::FailingAllocations failing(allowed);
         task->Do();
         completed = true;
-      } catch (const CException&) {
+      } catch (...) {  // a class-library failure, or std::bad_alloc
         EXPECT_EQ(Records(), before) << kind << " " << allowed;
         EXPECT_EQ(ModelObjects(document).back(), block) << allowed;
         EXPECT_TRUE(block->selected) << allowed;
@@ -443,7 +443,8 @@ TEST_F(ArrayCommands, MemoryRunningOutAtAnyStepOfAReplacementChangesNothingOrCom
     const std::vector<std::string> after = state();
     EXPECT_NE(after, before) << names[kind];
     // Undo, then Redo, each refused at every step until it completes.
-    for (const auto& [from, to] : {std::pair{after, before}, std::pair{before, after}}) {
+    for (const std::vector<std::string>& to : {before, after}) {
+      const std::vector<std::string> from = state();
       for (long allowed = 0;; ++allowed) {
         ASSERT_LT(allowed, 20000) << names[kind];
         try {
