@@ -402,11 +402,18 @@ void CApplication::DoCommand(long command) {
     }
     case cmdUndo:
       if (CTask* task = GetUndoableTask()) {
-        if (undone)
-          task->Redo();
-        else
-          task->Undo();
-        if (lastTask == task) undone = !undone;
+        // A task whose way turned before a failure (one that redraws after its change) is
+        // offered the other way from then on; one that failed before turning stays as it was.
+        const Boolean wasUndone = task->IsUndone();
+        const auto turn = [&] {
+          if (lastTask == task) undone = !undone;
+        };
+        CatchFailures([&] { undone ? task->Redo() : task->Undo(); },
+                      [&](std::exception_ptr failure) {
+                        if (task->IsUndone() != wasUndone) turn();
+                        std::rethrow_exception(failure);
+                      });
+        turn();
       }
       break;
     default:

@@ -101,11 +101,13 @@ void CDirector::UpdateMenus() {
 }
 
 void CDirector::Notify(CTask* task) {
-  if (task) SetChanged(true);
+  // The task is kept before the change is told: a failure there must not lose the undo of an
+  // edit that is done.
   if (gApplication && itsSupervisor == gApplication)
     gApplication->KeepTask(task, this);
   else
     CDirectorOwner::Notify(task);
+  if (task) SetChanged(true);
 }
 
 Boolean CDirector::IsInFront() const {

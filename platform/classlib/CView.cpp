@@ -14,20 +14,12 @@ int CView::activationDepth = 0;
 PortStateKeeper::PortStateKeeper(GrafPtr port) : saved(PortCurrentPort()), kept(port) {
   if (!kept) return;
   origin = Point{kept->portRect.top, kept->portRect.left};
-  // However the clip's copy ends (memory running out), the saved port is current again, and a
-  // region not kept goes: a constructor that raises has no destructor to do it.
-  struct Pending {
-    RgnHandle region;
-    GrafPtr saved;
-    ~Pending() {
-      PortFreeRegion(region);
-      PortSetPort(saved);
-    }
-  } pending{PortNewRegion(), saved};
+  // Freed here should the clip not be taken: the destructor runs only for a keeper made.
+  OwnedRegion owned(PortNewRegion());
   PortSetPort(kept);
-  PortGetClip(pending.region);
-  clip = pending.region;
-  pending.region = nullptr;
+  PortGetClip(owned.get());
+  PortSetPort(saved);
+  clip = owned.release();
 }
 
 PortStateKeeper::~PortStateKeeper() {

@@ -366,13 +366,13 @@ bool PortGetPixel(SInt16 h, SInt16 v);        // true for a dark pixel
 // ---------------------------------------------------------------------------------------------
 // Regions
 
-RgnHandle PortNewRegion();                    // empty
+RgnHandle PortNewRegion();                    // empty; std::bad_alloc when memory runs out
 void PortFreeRegion(RgnHandle rgn);
-// A region freed when its owner's scope is left, memory running out on the way included.
-struct RegionFree {
+// A region freed when its owner goes (an exception leaving the scope above all).
+struct FreeRegionHandle {
   void operator()(RgnHandle rgn) const { PortFreeRegion(rgn); }
 };
-using OwnedRegion = std::unique_ptr<Region*, RegionFree>;
+using OwnedRegion = std::unique_ptr<Region*, FreeRegionHandle>;
 void PortCopyRegion(RgnHandle src, RgnHandle dst);
 void PortSetEmptyRegion(RgnHandle rgn);
 void PortSetRectRegion(RgnHandle rgn, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <memory>
 
 #include "ByteReader.h"
 #include "PictFormat.h"
@@ -600,7 +599,6 @@ const SInt32* RegionRowCursor::Row(SInt32 y, SInt32* count) {
 using namespace qdimpl;
 
 RgnHandle PortNewRegion() {
-  // Held until its handle is made: memory that runs out between the two leaves nothing behind.
   auto master = std::make_unique<Region>();
   RegionSetEmpty(*master);
   auto* handle = new Region*(master.get());

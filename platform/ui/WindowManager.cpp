@@ -870,7 +870,7 @@ static void LocalToGlobalRgn(WindowPtr w, RgnHandle rgn) {
 // Adds a local region to the update region (add) or takes it out.
 static void ChangeUpdate(WindowPtr window, RgnHandle rgn, bool add) {
   if (!Known(window) || !rgn) return;
-  const OwnedRegion owned(PortNewRegion());
+  OwnedRegion owned(PortNewRegion());
   RgnHandle g = owned.get();
   PortCopyRegion(rgn, g);
   LocalToGlobalRgn(window, g);
@@ -884,7 +884,7 @@ static void ChangeUpdate(WindowPtr window, RgnHandle rgn, bool add) {
 
 static void ChangeUpdate(WindowPtr window, const Rect* r, bool add) {
   if (!Known(window) || !r) return;
-  const OwnedRegion rgn(PortNewRegion());
+  OwnedRegion rgn(PortNewRegion());
   PortRectRegion(rgn.get(), r);
   ChangeUpdate(window, rgn.get(), add);
 }
@@ -899,9 +899,10 @@ void PortValidWindowRect(const Rect* r) { PortValidRect(static_cast<WindowPtr>(P
 
 void PortBeginUpdate(WindowPtr window) {
   if (!Known(window)) return;
-  const OwnedRegion vis(PortNewRegion());
-  PortSectRegion(ExtraOf(window).visCont, window->updateRgn, vis.get());
-  SetVisible(window, vis.get());
+  RgnHandle vis = PortNewRegion();
+  PortSectRegion(ExtraOf(window).visCont, window->updateRgn, vis);
+  SetVisible(window, vis);
+  PortFreeRegion(vis);
   PortSetEmptyRegion(window->updateRgn);
   if (window->id == gUpdateHandedOut) gUpdateBegun = true;
 }

@@ -303,6 +303,10 @@ void VLApplication::ReportFailure(std::exception_ptr failure) {
           std::rethrow_exception(failure);
         } catch (CException& e) {
           ReportException(e);
+        } catch (const std::bad_alloc&) {
+          // In words, as the program's own memory failures are.
+          DETException worded(kDEErrorNotEnoughMemory, nullptr);
+          ReportException(worded);
         }
       },
       [this](std::exception_ptr other) { CApplication::ReportFailure(other); });

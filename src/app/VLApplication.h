@@ -49,7 +49,8 @@ class VLApplication : public CApplication, public VLProgramSettings {
   // The class library's event step, then the tool palette's.
   void ProcessOneEvent() override;
   // A failure of one pass: class-library exceptions are reported with ReportException (the
-  // program's alerts), others as the class library reports them.
+  // program's alerts), memory run out (std::bad_alloc) as kDEErrorNotEnoughMemory, in words,
+  // others as the class library reports them.
   void ReportFailure(std::exception_ptr failure) override;
 
   void CreateDocument() override;

@@ -307,7 +307,7 @@ bool WithinFileRange(VLUser3DObject* object) {
 
 }  // namespace
 
-void VLDocument::Notify(CTask* task) {
+void VLDocument::TakeBackIfOutOfRange(CTask* task, bool* takenBack) {
   InvalidateOtherViews();
   // A point beyond the file's range would be saved as another point (or could not be saved at
   // all): the edit that made it is taken back, whatever the edit was.
@@ -315,18 +315,31 @@ void VLDocument::Notify(CTask* task) {
   bool withinRange = true;
   for (long i = kFirstModelObject; task && withinRange && objects && i <= objects->GetNumItems(); ++i)
     if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) withinRange = WithinFileRange(object);
-  if (!withinRange) {
-    // Should its Undo fail, the task goes all the same: what it holds is its own.
-    Owned<CTask> refused(task);
-    refused->Undo();
-    refused.reset();
-    PortBeep(1);
-    // Every window shows the model as it is again, not the refused edit.
-    InvalidateOtherViews();
-    if (itsViews) itsViews->RecomputeAndRedraw();
-    return;
-  }
-  VLAbstractDocument::Notify(task);
+  if (withinRange) return;
+  task->Undo();
+  task->Dispose();
+  *takenBack = true;
+  PortBeep(1);
+  // Every window shows the model as it is again, not the refused edit.
+  InvalidateOtherViews();
+  if (itsViews) itsViews->RecomputeAndRedraw();
+}
+
+void VLDocument::Notify(CTask* task) {
+  // Until the task is kept or taken back, a failure keeps it: the edit stands, and Undo can take
+  // it back; the failure goes on to be told. The actions capture one pointer, so that making
+  // them asks for no memory.
+  struct Step {
+    VLDocument* document;
+    CTask* task;
+    bool takenBack = false;
+  } step{this, task};
+  CatchFailures([&step] { step.document->TakeBackIfOutOfRange(step.task, &step.takenBack); },
+                [&step](std::exception_ptr failure) {
+                  if (!step.takenBack) step.document->VLAbstractDocument::Notify(step.task);
+                  std::rethrow_exception(failure);
+                });
+  if (!step.takenBack) VLAbstractDocument::Notify(task);
 }
 
 void VLDocument::ShowSettingInEveryWindow(Boolean projectsAgain) {

@@ -685,6 +685,9 @@ class VLDocument : public VLAbstractDocument {
   void ShowProjections(bool show);
   // Disposes of every item of a list of collaborators, then of the list.
   static void DisposeList(VLArray*& list);
+  // Notify's check: a task that leaves a point beyond the file's range is undone and disposed of
+  // (*takenBack set then), with a beep.
+  void TakeBackIfOutOfRange(CTask* task, bool* takenBack);
 
   CCollaborator* itsPrintStatusDialog = nullptr;
   VLArray* itsSavedViews = nullptr;

@@ -314,6 +314,10 @@ void VLDocument::SelectAll() {
     SetToolGroup(0);
     SetGroupTool(0, 0);
   }
+  // Room for every object is taken first: memory that runs out leaves the selection as it was,
+  // never half of the model selected.
+  VLArray* selection = GetSelectionList();
+  if (selection) selection->KeepRoomFor(selection->GetNumItems() + objects->GetNumItems());
   bool selectedAny = false;
   for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i) {
     VLUser3DObject* object = ObjectAt(objects, i);
@@ -321,6 +325,7 @@ void VLDocument::SelectAll() {
     object->Select();
     selectedAny = selectedAny || object->selected;
   }
+  if (selection) selection->KeepRoomFor(0);
   if (fromPlane || selectedAny) InvalidateOtherViews();
   if (itsViews) {
     itsViews->RefreshLocator();

@@ -37,9 +37,17 @@ bool SamePhases(VLIndexedCluster& mine, VLIndexedCluster& edited) {
 // ---- Changed flag ----
 
 void VLDocument::SetChanged(Boolean changed) {
+  // The flag is set even when telling the change fails: a changed document left unmarked would
+  // not be asked about at the quit. Setting it asks for no memory.
+  struct Mark {
+    VLDocument* document;
+    Boolean changed;
+    ~Mark() {
+      gModelChangeIsRestore = 0;
+      document->VLAbstractDocument::SetChanged(changed);
+    }
+  } mark{this, changed};
   NotifyDependents(kModelChanged, &gModelChangeIsRestore);
-  gModelChangeIsRestore = 0;
-  VLAbstractDocument::SetChanged(changed);
 }
 
 void VLDocument::RevertChanged() {

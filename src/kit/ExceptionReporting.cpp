@@ -90,6 +90,14 @@ void ReportException(CException& exception) {
     static_cast<DETException&>(exception).TellUser();
     return;
   }
+  // Memory run out in the class library (a list that cannot grow) is told in words, as the
+  // program's own is, not as an error number.
+  if (exception.GetError() == memFullErr) {
+    DETException worded(kDEErrorNotEnoughMemory, nullptr);
+    worded.TellUser();
+    PortHighlightMenu(0);
+    return;
+  }
   if (exception.GetError() != 1 && gApplication)
     gApplication->ReportError(exception.GetError(), exception.GetMessage());
   PortHighlightMenu(0);

@@ -9,5 +9,6 @@
 
 // An exception that is exactly a DETException or a DETQ3Exception tells the user itself
 // (TellUser); any other class-library exception goes to the application's error alert (error 1
-// is silent), and the menu highlight is taken off.
+// is silent; memFullErr is told as the program's kDEErrorNotEnoughMemory, in words), and the
+// menu highlight is taken off.
 void ReportException(CException& exception);

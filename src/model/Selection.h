@@ -46,3 +46,20 @@ void DeselectEach(const std::vector<VLUser3DObject*>& objects);
 // that must complete: what the palette cannot show (memory run out) stays unshown, the selection
 // stands, and nothing raised goes on but the exit to the shell.
 void TellPalette(const std::function<void()>& tell);
+
+// While it lives the object info palette hears nothing of the selection (gObjectInfoBox is
+// null): an edit that must not fail halfway changes the selection without asking memory for the
+// palette's links, and a failure that puts the selection back leaves the palette as it was.
+// Show() then shows the palette the selection as it is: the one selected object, or that there
+// are several. That may fail in its turn, the edit whole by then.
+class InfoBoxSilence {
+ public:
+  InfoBoxSilence() : palette(gObjectInfoBox) { gObjectInfoBox = nullptr; }
+  ~InfoBoxSilence() { gObjectInfoBox = palette; }
+  InfoBoxSilence(const InfoBoxSilence&) = delete;
+  InfoBoxSilence& operator=(const InfoBoxSilence&) = delete;
+  void Show();
+
+ private:
+  ObjectInfoPalette* palette;
+};

@@ -200,8 +200,8 @@ class VLOpening : public VLUser3DObject {
   // A copy beside the opening in the same wall, as the current view shows it: one width aside
   // when the offset's x is smaller than the width, else by the offset in the face's frame; on
   // the other side of the opening when it does not fit there. The copy is not in the owner's
-  // list. Null when memory runs out, without a view, or (with the beep) when the copy fits on
-  // neither side.
+  // list. Null without a view, or (with the beep) when the copy fits on neither side; memory
+  // that runs out raises kDEErrorNotEnoughMemory.
   void DuplicateMoved(VLUser3DObject** copy, const Vector3d* offset) override;
 
   // ---- Fields ----

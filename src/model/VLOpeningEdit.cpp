@@ -319,8 +319,10 @@ void VLOpening::DuplicateMoved(VLUser3DObject** copy, const Vector3d* offset) {
   *copy = nullptr;
   VLViewTransform* view = gCurrentViewTransform;
   Owned<VLUser3DObject> made(MakeCopy(nullptr));
+  // A copy that cannot be made is memory run out, not an opening without room for its copy.
+  if (!made) ThrowError(kDEErrorNotEnoughMemory, Str255("VLOpening::DuplicateMoved"));
   FaceFrames frames;
-  if (!made || !owner || !view || !frames.Made(owner, view)) return;
+  if (!owner || !view || !frames.Made(owner, view)) return;
   auto* duplicate = static_cast<VLOpening*>(made.get());
   const SInt16 face = FaceTowardView(view);
   if (face < 0 || face >= owner->faceCount) return;

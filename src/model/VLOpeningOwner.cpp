@@ -452,10 +452,10 @@ VLUser3DObject* VLOpeningOwner::MakeCopy(VLUser3DObject* target) {
 
 void VLOpeningOwner::DuplicateMoved(VLUser3DObject** copy, const Vector3d* offset) {
   if (VLOpening* opening = HasCurrentOpening() ? GetCurrentOpening() : nullptr) {
-    *copy = nullptr;
     VLUser3DObject* made = nullptr;
     opening->DuplicateMoved(&made, offset);
     if (!made) return;
+    // Answered only once it is on this owner: a caller that sees a copy owns it.
     Owned<VLUser3DObject> held(made);
     AddOpening(static_cast<VLOpening*>(made));
     *copy = held.release();
@@ -465,10 +465,11 @@ void VLOpeningOwner::DuplicateMoved(VLUser3DObject** copy, const Vector3d* offse
     needsRedraw = 1;
     return;
   }
-  *copy = nullptr;
-  // Answered only when whole: a failure on the way disposes it, selected last so that it is
+  // A copy that cannot be made is memory run out, not an object without a copy. The copy is
+  // answered only when whole: a failure on the way disposes it, selected last so that it is
   // never disposed of while listed in the selection.
   Owned<VLUser3DObject> made(MakeCopy(nullptr));
+  if (!made) ThrowError(kDEErrorNotEnoughMemory, Str255("VLOpeningOwner::DuplicateMoved"));
   made->Move(offset);
   made->Select();
   *copy = made.release();

@@ -178,7 +178,8 @@ class VLOpeningOwner : public VLObjectOwner {
   // Null, nothing left over, when a copy cannot be made.
   VLUser3DObject* MakeCopy(VLUser3DObject* target) override;
   // With a current opening: the opening's duplicate beside it, appended to this owner and made
-  // its current opening. Otherwise a selected copy of the owner moved by the offset.
+  // its current opening. Otherwise a selected copy of the owner moved by the offset. A copy that
+  // cannot be made raises kDEErrorNotEnoughMemory; *copy is set only to a whole copy.
   void DuplicateMoved(VLUser3DObject** copy, const Vector3d* offset) override;
   // The base, then whether any opening has a vertex near the point.
   Boolean SnapToVertex(const Vector3d* point, Vector3d* position, double* bestDistance, Boolean* found,

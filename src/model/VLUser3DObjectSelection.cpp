@@ -126,6 +126,16 @@ void DeselectEach(const std::vector<VLUser3DObject*>& objects) {
   }
 }
 
+void InfoBoxSilence::Show() {
+  gObjectInfoBox = palette;
+  if (!gObjectInfoBox || !gCurrentSelection) return;
+  const long count = gCurrentSelection->GetNumItems();
+  if (count == 0) return;
+  // The palette lets go of what it showed, whatever that was, then links the one selected.
+  gObjectInfoBox->ShowMultipleSelection();
+  if (count == 1) SelectedAt(1)->ConnectInfoBox();
+}
+
 void VLUser3DObject::ForceDeselect() {
   if (!selected) return;
   selected = 0;

@@ -188,7 +188,7 @@ TEST_F(CSectionTest, RunningOutOfMemoryEndsSavingQuietly) {
     Owned<CSection> section = PublishedSection(kId);
     const long liveBefore = PortLiveHandleCount();
     {
-      vltest::FailingAllocations failing(c.allowed);
+      vltest::FailingAllocations failing(c.allowed, vltest::Failing::kPortLayerOnly);
       EXPECT_NO_THROW(section->SaveResources());
     }
     std::vector<ResType> saved;

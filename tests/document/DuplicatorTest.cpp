@@ -273,7 +273,7 @@ TEST_F(Duplicator, AnArrayThatCannotMakeACopyLeavesTheModelAsItWas) {
     ASSERT_LT(allowed, 1000);
     VLArray* copies = nullptr;
     try {
-      vltest::FailingAllocations failing(allowed);
+      vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
       completed = duplicator->LinearArray(block, &copies);
     } catch (const CException&) {  // the model's or a list's failure
       EXPECT_EQ(copies, nullptr);

@@ -262,7 +262,7 @@ TEST_F(SweepAndWalls, CountingCrossingsKeepsTheStorageStateOnEveryExit) {
   EXPECT_EQ(count, 4);
   EXPECT_EQ(PortGetHandleState(block->storage), state);
   for (long allowed : {0, 1, 2}) {
-    vltest::FailingAllocations failing(allowed);
+    vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
     try {
       duplicator->CountPlaneCrossings(&normal, &point, block, &count);
       ADD_FAILURE() << "four points need four allocations";
@@ -285,7 +285,7 @@ TEST_F(SweepAndWalls, MemoryRunningOutPartWayThroughARingLeavesNoSegmentBehind) 
     VLArray* ring = nullptr;
     Vector3d centre{0, 0, 0};
     try {
-      vltest::FailingAllocations failing(allowed);
+      vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
       completed = duplicator->SweepArray(block, &centre, &ring);
     } catch (const CException&) {
       EXPECT_EQ(ring, nullptr);

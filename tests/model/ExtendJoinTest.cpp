@@ -201,7 +201,7 @@ TEST(ExtendToNearest, RunningOutOfMemoryChangesNothingAndTellsNothing) {
     const std::vector<Vector3d> before = Vertices(block.get());
     bool raised = false;
     {
-      vltest::FailingAllocations failing(allowed);
+      vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
       try {
         block->ExtendToNearest(0);
       } catch (const DETException& e) {

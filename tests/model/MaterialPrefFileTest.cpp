@@ -139,7 +139,7 @@ TEST_F(MaterialPrefFileTest, ADefaultSetThatCannotBeReadIsToldAndNothingIsWritte
   D3TMaterialList list;
   {
     // The set's resource cannot be loaded: memory runs out.
-    vltest::FailingAllocations none(0);
+    vltest::FailingAllocations none(0, vltest::Failing::kPortLayerOnly);
     EXPECT_NO_THROW(list.ReadPrefs());
   }
   EXPECT_EQ(AlertIds(), (std::vector<int>{4003}));

@@ -314,7 +314,7 @@ TEST(PolylineOpenings, MemoryRunningOutWhileTheBoxIsMadeLeavesTheWallWithoutIt) 
     OpeningPtr opening(new VLPolylineOpening);
     bool placed = false;
     try {
-      vltest::FailingAllocations failing(allowed);
+      vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
       placed = opening->PlaceOutline(4, points.data(), kWallFront, wall.get());
     } catch (const DETException& e) {
       ++failures;

@@ -353,7 +353,7 @@ TEST(Trimming, ARunOutOfMemoryLeavesTheListsAsTheyWere) {
     {
       Lists lists;
       try {
-        vltest::FailingAllocations failing(allowed);
+        vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
         done = shape->TrimWith(trimmer.get(), &lists.front, &lists.back);
       } catch (const DETException& e) {
         ++failures;

@@ -621,7 +621,7 @@ TEST(ShadowGeometry, ASplitWithoutMemoryForItsPiecesAnswersNoneAndLeaksNothing) 
     ShadowPolygonHandle pieces = nullptr;
     bool threw = false;
     {
-      vltest::FailingAllocations failing(allowed);
+      vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
       try {
         pieces = SplitByPolygonPlane(p.first, q.first);
       } catch (const DETException& e) {

@@ -36,9 +36,9 @@ void* TakeAlignedOrThrow(std::size_t size, std::align_val_t alignment) {
 
 namespace vltest {
 
-FailingAllocations::FailingAllocations(long allowed) {
+FailingAllocations::FailingAllocations(long allowed, Failing kinds) {
   PortFailAllocationsAfter(allowed);
-  tCounting = true;
+  tCounting = kinds == Failing::kEveryAllocation;
 }
 
 FailingAllocations::~FailingAllocations() {

@@ -1,8 +1,8 @@
 // Memory that runs out: while an object of this class lives, every allocation after the first
 // `allowed` ones fails, of any kind: the porting layer's handles, blocks and object memory
 // (PortFailAllocationsAfter) and, on the thread that made the object, the global operator new in
-// all its forms (std::bad_alloc thrown, or null for the nothrow forms). A program that uses it
-// links this folder's replacement of operator new.
+// all its forms (std::bad_alloc thrown, or null for the nothrow forms); with kPortLayerOnly only
+// the first. A program that uses it links this folder's replacement of operator new.
 #pragma once
 
 #include <functional>
@@ -11,9 +11,12 @@
 
 namespace vltest {
 
+// What runs out: every kind, or only the porting layer's memory (operator new always succeeds).
+enum class Failing { kEveryAllocation, kPortLayerOnly };
+
 class FailingAllocations {
  public:
-  explicit FailingAllocations(long allowed);
+  explicit FailingAllocations(long allowed, Failing kinds = Failing::kEveryAllocation);
   ~FailingAllocations();
   FailingAllocations(const FailingAllocations&) = delete;
   FailingAllocations& operator=(const FailingAllocations&) = delete;

@@ -509,7 +509,7 @@ TEST_F(ShadowCasting, AFailedAllocationFreesTheListAndLetsTheDialogGo) {
     caster->IShadowCaster(std::move(host));
     bool failed = false;
     {
-      vltest::FailingAllocations failing(allowed);
+      vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
       try {
         caster->Compute();
       } catch (const DETException& e) {

@@ -240,7 +240,7 @@ TEST_F(SunStudy, AFailingFrameReleasesWhatWasMadeAndPassesTheFailureOn) {
     const long handles = PortLiveHandleCount();
     bool failed = false;
     {
-      vltest::FailingAllocations failing(k);
+      vltest::FailingAllocations failing(k, vltest::Failing::kPortLayerOnly);
       try {
         Render(Study(3));
       } catch (...) {

@@ -25,8 +25,15 @@ void CCollaborator::Dispose() { delete this; }
 
 void CCollaborator::AttachToProvider(CCollaborator* provider) {
   if (!provider || provider == this) return;
+  // Both sides or neither: a link the dependent does not know of would outlive it.
+  const bool known = provider->HasDependent(this);
   provider->AddDependent(this);
-  AddProvider(provider);
+  try {
+    AddProvider(provider);
+  } catch (...) {
+    if (!known) provider->RemoveDependent(this);
+    throw;
+  }
 }
 
 void CCollaborator::DetachFromProvider(CCollaborator* provider) {

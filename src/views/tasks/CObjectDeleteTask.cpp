@@ -1,12 +1,13 @@
 #include "tasks/CObjectDeleteTask.h"
 
-#include <memory>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "DETException.h"
 #include "ObjectList.h"
 #include "Selection.h"
+#include "Unwinding.h"
 #include "VLArray.h"
 #include "VLDocument.h"
 #include "VLOpening.h"
@@ -18,6 +19,9 @@ namespace {
 
 VLUser3DObject* ItemAt(VLArray* list, long i) { return static_cast<VLUser3DObject*>(list->PointerAt(i)); }
 
+VLOpening* AsOpening(VLUser3DObject* item) {
+  return item->typeCode == kObjectTypeOpening ? dynamic_cast<VLOpening*>(item) : nullptr;
+}
 
 }  // namespace
 
@@ -38,79 +42,107 @@ void CObjectDeleteTask::IObjectDeleteTask(SInt16 nameIndex) {
 void CObjectDeleteTask::Do() {
   delete deleted;
   deleted = nullptr;
-  openingDeleted = 0;
-  std::unique_ptr<VLArray> taken(new (std::nothrow) VLArray(VLArray::kPointerSize));
-  ThrowIfNoMemory(taken.get());
-  // What is taken is recorded first: only then does anything leave the document, in steps that
-  // allocate nothing. The planes at positions 1 and 2 stay where the document keeps them.
+  // Everything the edit needs is taken before it changes anything: the items (a selected owner's
+  // current opening, or the object), the list that keeps them and the set that finds them.
+  std::vector<VLUser3DObject*> items, objects;
   long position = VLDocument::kFirstModelObject;
   while (VLUser3DObject* object = vltasks::NextSelectedObject(&position)) {
     auto* owner = dynamic_cast<VLOpeningOwner*>(object);
     VLOpening* opening = owner ? owner->GetCurrentOpening() : nullptr;
-    taken->AppendPointer(opening ? static_cast<VLUser3DObject*>(opening) : object);
+    items.push_back(opening ? opening : object);
+    if (!opening) objects.push_back(object);
     ++position;
   }
-  std::vector<const void*> out;
-  out.reserve(std::size_t(taken->GetNumItems()));
-  for (long i = 1; i <= taken->GetNumItems(); ++i) {
-    VLUser3DObject* item = ItemAt(taken.get(), i);
-    if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(item)) {
-      owner->Deselect();
-      owner->RemoveOpening(static_cast<VLOpening*>(item));
-      owner->needsRedraw = 1;
+  const std::unordered_set<const void*> out(objects.begin(), objects.end());
+  deleted = new (std::nothrow) VLArray(VLArray::kPointerSize);
+  if (!deleted) ThrowError(kDEErrorNotEnoughMemory, Str255("CObjectDeleteTask::Do"));
+  deleted->KeepRoomFor(long(items.size()));
+  InfoBoxSilence palette;
+  // From here nothing asks for memory.
+  for (VLUser3DObject* item : items) {
+    deleted->AppendPointer(item);
+    if (VLOpening* opening = AsOpening(item)) {
+      opening->owner->Deselect();
+      opening->owner->RemoveOpening(opening);
+      opening->owner->needsRedraw = 1;
       openingDeleted = 1;
-    } else {
-      item->Deselect();
-      out.push_back(item);
     }
   }
-  vltasks::RemoveFromObjectList(out);
-  deleted = taken.release();
+  // Together, in one pass over the selection and one over the list.
+  DeselectEach(objects);
+  gCurrentObjectList->RemovePointersIf([&out](const void* item) { return out.count(item) > 0; });
+  vltasks::RefreshObjectCount();
+  vltasks::ShowAfterEdit(palette);
 }
 
 void CObjectDeleteTask::Undo() {
-  if (!deleted || !gCurrentObjectList) return;
-  std::vector<VLUser3DObject*> back;
-  back.reserve(std::size_t(deleted->GetNumItems()));
-  for (long i = 1; i <= deleted->GetNumItems(); ++i)
-    if (VLUser3DObject* item = ItemAt(deleted, i)) back.push_back(item);
-  // The room of what comes back first: from here on nothing can fail.
-  RoomKept room;
-  vltasks::MakeRoomToPutBack(back, &room);
-  ToggleUndone();
-  if (gCurrentSelection && gCurrentSelection->GetNumItems() > 0)
-    for (long i = 1; i <= gCurrentObjectList->GetNumItems(); ++i)
-      if (VLUser3DObject* object = ItemAt(gCurrentObjectList, i); object && object->selected) object->Deselect();
-  for (VLUser3DObject* item : back) {
-    if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(item)) {
-      owner->AddOpening(static_cast<VLOpening*>(item));
-      item->Select();
-      vltasks::ShowSelectTool(vltasks::kSelectOpeningsTool);
+  if (!deleted || !gCurrentObjectList) {
+    ToggleUndone();
+    return;
+  }
+  // Taken first: the objects selected now, room in the list and the selection for the items, and
+  // each opening back on its owner (what cannot go back takes the others off again).
+  std::vector<VLUser3DObject*> selected;
+  for (long i = VLDocument::kFirstModelObject; i <= gCurrentObjectList->GetNumItems(); ++i)
+    if (VLUser3DObject* object = ItemAt(gCurrentObjectList, i); object && object->selected) selected.push_back(object);
+  const long count = deleted->GetNumItems();
+  vltasks::KeptRoom objectRoom(gCurrentObjectList, count);
+  vltasks::KeptRoom selectionRoom(gCurrentSelection, count);
+  long added = 0;
+  CatchFailures(
+      [&] {
+        for (long i = 1; i <= count; ++i, ++added)
+          if (VLOpening* opening = AsOpening(ItemAt(deleted, i)); opening && opening->owner)
+            opening->owner->AddOpening(opening);
+      },
+      [&](std::exception_ptr failure) {
+        for (long i = 1; i <= added; ++i)
+          if (VLOpening* opening = AsOpening(ItemAt(deleted, i)); opening && opening->owner)
+            opening->owner->RemoveOpening(opening);
+        std::rethrow_exception(failure);
+      });
+  InfoBoxSilence palette;
+  DeselectEach(selected);
+  bool openingBack = false;
+  for (long i = 1; i <= count; ++i) {
+    VLUser3DObject* item = ItemAt(deleted, i);
+    if (VLOpening* opening = AsOpening(item); opening && opening->owner) {
+      opening->Select();
+      openingBack = true;
     } else {
       gCurrentObjectList->AppendPointer(item);
       item->Select();
     }
   }
   vltasks::RefreshObjectCount();
+  ToggleUndone();
+  vltasks::ShowAfterEdit(palette, openingBack ? vltasks::kSelectOpeningsTool : -1);
 }
 
 void CObjectDeleteTask::Redo() {
-  if (!deleted || !gCurrentObjectList) return;
-  std::vector<const void*> out;
-  out.reserve(std::size_t(deleted->GetNumItems()));
-  ToggleUndone();
+  if (!deleted || !gCurrentObjectList) {
+    ToggleUndone();
+    return;
+  }
+  // Taken first: the objects to find in the list.
+  std::vector<VLUser3DObject*> objects;
+  bool openingOut = false;
+  for (long i = 1; i <= deleted->GetNumItems(); ++i)
+    if (VLUser3DObject* item = ItemAt(deleted, i); !AsOpening(item) || !AsOpening(item)->owner) objects.push_back(item);
+  const std::unordered_set<const void*> out(objects.begin(), objects.end());
+  InfoBoxSilence palette;
   for (long i = 1; i <= deleted->GetNumItems(); ++i) {
-    VLUser3DObject* item = ItemAt(deleted, i);
-    if (!item) continue;
-    if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(item)) {
+    if (VLOpening* opening = AsOpening(ItemAt(deleted, i)); opening && opening->owner) {
+      VLOpeningOwner* owner = opening->owner;
       owner->Deselect();
       owner->needsRedraw = 1;
-      owner->RemoveOpening(static_cast<VLOpening*>(item));
-      vltasks::ShowSelectTool(vltasks::kSelectObjectsTool);
-    } else {
-      item->Deselect();
-      out.push_back(item);
+      owner->RemoveOpening(opening);
+      openingOut = true;
     }
   }
-  vltasks::RemoveFromObjectList(out);
+  DeselectEach(objects);
+  gCurrentObjectList->RemovePointersIf([&out](const void* item) { return out.count(item) > 0; });
+  vltasks::RefreshObjectCount();
+  ToggleUndone();
+  vltasks::ShowAfterEdit(palette, openingOut ? vltasks::kSelectObjectsTool : -1);
 }

@@ -18,14 +18,14 @@ class CObjectDeleteTask : public CTask {
   ~CObjectDeleteTask() override;
 
   void IObjectDeleteTask(SInt16 nameIndex);
-  // Walks the model objects (never the planes at positions 1 and 2), records every item, then
-  // takes them out. When memory runs out it raises before anything left the document.
+  // Walks the model objects (never the planes at positions 1 and 2). Each of Do, Undo and Redo
+  // takes what it needs before it changes anything: memory that runs out raises its failure
+  // with the document, the selection and the task as they were.
   void Do() override;
   // Deselects everything, then puts every item back, selected: an object at the end of the
-  // object list, an opening on its owner with the opening select tool. Takes the room first:
-  // when memory runs out it raises with the document and the task as they were.
+  // object list, an opening on its owner with the opening select tool.
   void Undo() override;
-  // Takes every item out again; an opening brings back the object select tool. The same.
+  // Takes every item out again; an opening brings back the object select tool.
   void Redo() override;
   // Whether an opening (rather than a whole object) was taken.
   virtual Boolean HasDeletedOpening() const { return openingDeleted; }

@@ -6,10 +6,10 @@
 
 #include "ObjectList.h"
 #include "Selection.h"
+#include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLOpening.h"
 #include "VLOpeningOwner.h"
-#include "Unwinding.h"
 #include "VLUser3DObject.h"
 #include "pane/VLCrosshairCursor.h"
 #include "pane/VLViewPane.h"
@@ -31,6 +31,13 @@ UInt8 gSnapToVertices = 0;
 UInt8 gTrackingDrag = 0;
 
 namespace vltasks {
+
+void ShowAfterEdit(InfoBoxSilence& palette, SInt16 tool) {
+  CatchFailures([&] {
+    if (tool >= 0) ShowSelectTool(tool);
+    palette.Show();
+  });
+}
 
 void RefreshObjectCount() { gObjectCount = gCurrentObjectList ? SInt32(gCurrentObjectList->GetNumItems()) : 0; }
 

@@ -9,6 +9,8 @@
 
 #include "LongCoordinates.h"
 #include "MacTypes.h"
+#include "Selection.h"
+#include "VLArray.h"
 
 class CCollaborator;
 class RoomKept;
@@ -38,6 +40,29 @@ namespace vltasks {
 constexpr SInt16 kSelectObjectsTool = 0;
 constexpr SInt16 kSelectOpeningsTool = 3;
 constexpr SInt16 kColorItem = 803;
+
+// Room in a list for `more` items past its count, taken as it is made (memFullErr, nothing
+// changed, when there is none) and kept while it lives: an edit that must not fail halfway takes
+// its room first. Nothing without a list.
+class KeptRoom {
+ public:
+  KeptRoom(VLArray* list, long more) : list(list) {
+    if (list) list->KeepRoomFor(list->GetNumItems() + more);
+  }
+  ~KeptRoom() {
+    if (list) list->KeepRoomFor(0);
+  }
+  KeptRoom(const KeptRoom&) = delete;
+  KeptRoom& operator=(const KeptRoom&) = delete;
+
+ private:
+  VLArray* list;
+};
+
+// Once an edit is whole: the select tool shown (none for a negative tool), then the palette the
+// selection (InfoBoxSilence::Show). A failure there is reported and the edit stands, so that a
+// task and the way it stands never part.
+void ShowAfterEdit(InfoBoxSilence& palette, SInt16 tool = -1);
 
 // gObjectCount from the active document's object list (0 without one).
 void RefreshObjectCount();

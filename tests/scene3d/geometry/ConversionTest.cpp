@@ -509,7 +509,7 @@ TEST_F(Conversion, MemoryRunningOutAtEachAllocationLeavesTheGeometry) {
       D3Geometry handle(Q3Object_Duplicate(c.from));
       bool done = false;
       {
-        vltest::FailingAllocations running(allowed);
+        vltest::FailingAllocations running(allowed, vltest::Failing::kPortLayerOnly);
         done = c.step(handle);
       }
       if (done) break;

@@ -261,7 +261,7 @@ TEST_F(StrokeText, MemoryRunningOutAtEachObjectLeavesNothing) {
     long failures = 0;
     for (long allowed = 0; allowed < 100; ++allowed) {
       try {
-        vltest::FailingAllocations running(allowed);
+        vltest::FailingAllocations running(allowed, vltest::Failing::kPortLayerOnly);
         const D3TextObject text = BuildText("ABC-0.9");
         EXPECT_EQ(q3test::CountOf(text.GetGroup()), 8u);
         break;

@@ -43,7 +43,7 @@ TEST_F(TranslationFailures, MemoryRunningOutAtEachAllocationLeavesNothing) {
       for (long allowed = 0; allowed < 5000 && !built; ++allowed) {
         context_->Reset();
         try {
-          vltest::FailingAllocations running(allowed);
+          vltest::FailingAllocations running(allowed, vltest::Failing::kPortLayerOnly);
           auto translated = Translate(object);
           built = translated != nullptr;
         } catch (const DETException& e) {
