@@ -1,5 +1,6 @@
 #include "VLClipboard.h"
 
+#include <memory>
 #include <new>
 
 #include "CException.h"
@@ -47,13 +48,11 @@ Boolean VLClipboard::GetData(ResType type, void** result) {
   if (type != kObjectsType) return CClipboard::GetData(type, result);
   ForgetStaleObjects();
   if (!heldObjects || heldObjects->GetNumItems() == 0) return false;
-  auto* copy = new (std::nothrow) VLArray(VLArray::kPointerSize);
-  FailNIL(copy);
+  // Held until handed out: a list that cannot grow (memory run out) goes with the failure.
+  std::unique_ptr<VLArray> copy(new (std::nothrow) VLArray(VLArray::kPointerSize));
+  FailNIL(copy.get());
   for (long i = 1; i <= heldObjects->GetNumItems(); ++i) copy->AppendPointer(heldObjects->PointerAt(i));
-  if (result)
-    *result = copy;
-  else
-    copy->Dispose();
+  if (result) *result = copy.release();
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "FilePaths.h"
@@ -150,6 +151,24 @@ void ThrowIfNilWithMessage(const void* pointer, ConstStringPtr message) {
 
 void ThrowIfNil(const void* pointer) {
   if (!pointer) ThrowError(kDEErrorNilPointer, Str255(""));
+}
+
+void ThrowIfNoMemory(const void* pointer) {
+  if (!pointer) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
+}
+
+bool IsOutOfMemory(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const DETException& e) {
+    return e.GetError() == memFullErr || e.GetCode() == kDEErrorNotEnoughMemory;
+  } catch (const CException& e) {
+    return e.GetError() == memFullErr;
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 void ThrowIfMemError(std::int32_t context) {

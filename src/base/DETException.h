@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -119,6 +120,13 @@ void ThrowIfZero(long value, ConstStringPtr message);
 void ThrowIfFalse(bool condition, ConstStringPtr message);
 void ThrowIfNilWithMessage(const void* pointer, ConstStringPtr message);
 void ThrowIfNil(const void* pointer);
+// For what a `new (std::nothrow)` answered: null raises kDEErrorNotEnoughMemory with memFullErr,
+// which the user is told as memory that ran out.
+void ThrowIfNoMemory(const void* pointer);
+// Whether the failure is memory that ran out: std::bad_alloc, or a class-library exception with
+// memFullErr or the code kDEErrorNotEnoughMemory. A reader that passes over what it cannot read
+// must never pass over these: they go on, so that nothing is left out without a word.
+bool IsOutOfMemory(std::exception_ptr failure);
 void ThrowIfMemError(std::int32_t context);
 void ThrowIfOSErr(OSErr error, std::int32_t context);
 // A stream in error (or at its end, or none): the system's error of its first failed write where

@@ -104,7 +104,7 @@ CDuplicator::Unfinished::~Unfinished() {
 template <class Step>
 Boolean CDuplicator::MakeArray(VLUser3DObject* object, VLArray** copies, Step step) {
   *copies = new (std::nothrow) VLArray(VLArray::kPointerSize);
-  ThrowIfNil(*copies);
+  ThrowIfNoMemory(*copies);
   // However the array ends unfinished (a copy not made, or a failure raised), every copy made so
   // far leaves the model again and the list goes.
   Unfinished rollback{this, copies};

@@ -168,11 +168,11 @@ Boolean CDuplicator::SweepSections(const Vector3d* normal, const Vector3d* point
   const double dWorld = -VectorDot(&nWorld, &cWorld);
 
   CutList front, back;
-  ThrowIfNil(front.list);
-  ThrowIfNil(back.list);
+  ThrowIfNoMemory(front.list);
+  ThrowIfNoMemory(back.list);
   {
     CTrimmer* trimmer = new (std::nothrow) CTrimmer;
-    ThrowIfNil(trimmer);
+    ThrowIfNoMemory(trimmer);
     struct TrimmerOwner {
       CTrimmer* trimmer;
       ~TrimmerOwner() { trimmer->Dispose(); }
@@ -184,7 +184,7 @@ Boolean CDuplicator::SweepSections(const Vector3d* normal, const Vector3d* point
   // However the rings end unfinished, every segment made so far leaves the model again: the
   // caller has not recorded them, and a half ring is no result.
   VLArray* made = new (std::nothrow) VLArray(VLArray::kPointerSize);
-  ThrowIfNil(made);
+  ThrowIfNoMemory(made);
   Unfinished rollback{this, &made};
 
   const Vector3d nNear = Turned(n, ch, -sh);
@@ -267,15 +267,15 @@ VLUser3DObject* CDuplicator::MakeSegment(SInt16 k) {
   // Owned while its store is made: that may raise as well as fail.
   if (k == 4) {
     Owned<VLCube> cube(new (std::nothrow) VLCube);
-    ThrowIfNil(cube.get());
+    ThrowIfNoMemory(cube.get());
     if (!cube->InitStorage()) cube.reset();
-    ThrowIfNil(cube.get());
+    ThrowIfNoMemory(cube.get());
     return cube.release();
   }
   Owned<VLPolyline> extrusion(new (std::nothrow) VLPolyline);
-  ThrowIfNil(extrusion.get());
+  ThrowIfNoMemory(extrusion.get());
   if (!extrusion->InitExtrusion(k)) extrusion.reset();
-  ThrowIfNil(extrusion.get());
+  ThrowIfNoMemory(extrusion.get());
   return extrusion.release();
 }
 

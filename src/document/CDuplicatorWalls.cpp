@@ -82,7 +82,7 @@ Boolean CDuplicator::Wallify(VLUser3DObject* object, VLArray** walls) {
   object->GetColor(&colour);
 
   VLArray* made = new (std::nothrow) VLArray(VLArray::kPointerSize);
-  ThrowIfNil(made);
+  ThrowIfNoMemory(made);
   // However the walls end unfinished, those made so far leave the model again.
   Unfinished rollback{this, &made};
 

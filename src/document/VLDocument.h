@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <map>
 #include <string>
@@ -649,12 +650,18 @@ class VLDocument : public VLAbstractDocument {
   // The selection deleted through the views layer's undoable delete.
   void ClearSelection();
   void SelectAll();
-  // A copy of the clipboard object appended to the object list, selected, in the current phase.
-  VLUser3DObject* AppendPastedCopy(VLUser3DObject* source);
+  // Appends a copy of each clipboard object, each placed by `place` first (when given), selected
+  // in place of the selection, then FinishPaste. Every copy is made and placed, and its room
+  // found, before the document changes: when memory runs out it raises with nothing pasted.
+  void PasteCopies(VLArray* clipboard, const std::function<void(VLUser3DObject*)>& place);
   void FinishPaste();
   void PasteIntoOpening(VLOpeningOwner* owner, VLArray* clipboard);
   // Mirrors each selected object within its own bounds: axis 0 y, 1 x, 2 z.
   void FlipSelection(SInt16 axis);
+  // Runs the edit of the selection that the task recorded before it, then hands the task on and
+  // refreshes. An edit that raises is taken back by the task's Undo, the task goes, and the
+  // failure passes on. Nothing without a task.
+  void EditRecorded(CTask* task, const std::function<void()>& edit);
   // The scale dialog, then each selected object (or selected opening) replaced by a copy scaled
   // about its reference point, undoably. In VLDocumentScale.cpp.
   void ScaleSelection();

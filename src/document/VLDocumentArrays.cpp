@@ -87,13 +87,11 @@ void VLDocument::ExtendSelection(SInt16 direction) {
   VLArray* objects = GetObjectList();
   if (!HasSelection() || !objects || !itsViews) return;
   WatchCursor watch;
-  CTask* task = itsViews->MakeVerticesTask(kExtendName);
-  if (!task) return;
-  Notify(task);
-  // The planes at positions 1 and 2 are not extended.
-  for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i) {
-    auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
-    if (object && object->selected) object->ExtendToNearest(direction);
-  }
-  EditRefresh();
+  EditRecorded(itsViews->MakeVerticesTask(kExtendName), [&] {
+    // The planes at positions 1 and 2 are not extended.
+    for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i) {
+      auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
+      if (object && object->selected) object->ExtendToNearest(direction);
+    }
+  });
 }

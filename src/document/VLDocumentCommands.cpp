@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "Alerts.h"
 #include "CClipboard.h"
@@ -350,26 +351,34 @@ void VLDocument::Paste() {
       return;
     }
   }
-  for (long i = selection->GetNumItems(); i >= 1; --i)
-    if (VLUser3DObject* object = ObjectAt(selection, i)) object->Deselect();
-  while (clipboard->GetNumItems() > 0) {
-    VLUser3DObject* source = ObjectAt(clipboard.get(), 1);
-    clipboard->DeleteItem(1);
-    AppendPastedCopy(source);
-  }
-  FinishPaste();
+  PasteCopies(clipboard.get(), nullptr);
 }
 
-VLUser3DObject* VLDocument::AppendPastedCopy(VLUser3DObject* source) {
-  source->UpdateMaterialObject(GetMaterialList());
-  VLUser3DObject* copy = source->MakeCopy(nullptr);
-  if (!copy) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::Paste"));
-  Owned<VLUser3DObject> owned(copy);
-  GetObjectList()->AppendPointer(copy);
-  owned.release();
-  copy->Select();
-  copy->SetPhase(gCurrentPhase);
-  return copy;
+void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser3DObject*)>& place) {
+  VLArray* objects = GetObjectList();
+  VLArray* selection = GetSelectionList();
+  // Every copy is made and placed, and the room it takes is found, before the document changes:
+  // when memory runs out nothing is pasted and the selection stays as it was.
+  std::vector<Owned<VLUser3DObject>> copies;
+  copies.reserve(std::size_t(clipboard->GetNumItems()));
+  for (long i = 1; i <= clipboard->GetNumItems(); ++i) {
+    VLUser3DObject* source = ObjectAt(clipboard, i);
+    source->UpdateMaterialObject(GetMaterialList());
+    copies.emplace_back(source->MakeCopy(nullptr));
+    if (place) place(copies.back().get());
+  }
+  RoomKept room;
+  room.Keep(objects, long(copies.size()));
+  room.Keep(selection, long(copies.size()));
+  for (long i = selection->GetNumItems(); i >= 1; --i)
+    if (VLUser3DObject* object = ObjectAt(selection, i)) object->Deselect();
+  for (Owned<VLUser3DObject>& copy : copies) {
+    objects->AppendPointer(copy.get());
+    VLUser3DObject* pasted = copy.release();
+    pasted->Select();
+    pasted->SetPhase(gCurrentPhase);
+  }
+  FinishPaste();
 }
 
 void VLDocument::FinishPaste() {
@@ -429,16 +438,12 @@ void VLDocument::PasteIntoOpening(VLOpeningOwner* owner, VLArray* clipboard) {
   const Vector3d offset{centre.x - reference.x, centre.y - reference.y, centre.z - reference.z};
   const Vector3d scale{factors[0], factors[1], factors[2]};
 
-  while (clipboard->GetNumItems() > 0) {
-    VLUser3DObject* source = ObjectAt(clipboard, 1);
-    clipboard->DeleteItem(1);
-    VLUser3DObject* copy = AppendPastedCopy(source);
+  PasteCopies(clipboard, [&](VLUser3DObject* copy) {
     copy->ScaleAbout(&reference, &scale);
     copy->Move(&offset);
     copy->Rotate(angle * kDegreesPerRadian, &centre);
     copy->Move(&placement);
-  }
-  FinishPaste();
+  });
 }
 
 // ---- Object commands ----
@@ -447,18 +452,30 @@ void VLDocument::FlipSelection(SInt16 axis) {
   VLArray* objects = GetObjectList();
   if (!HasSelection() || !objects || !itsViews) return;
   WatchCursor watch;
-  CTask* task = itsViews->MakeFlipTask(kFlipName);
+  EditRecorded(itsViews->MakeFlipTask(kFlipName), [&] {
+    // Axis 0 mirrors y, 1 x, 2 z; each object within its own bounds.
+    const int coordinate = axis == 0 ? 1 : axis == 1 ? 0 : 2;
+    for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i) {
+      VLUser3DObject* object = ObjectAt(objects, i);
+      if (!object || !object->selected) continue;
+      double box[6];
+      object->GetBounds(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5]);
+      object->Flip(axis, box[coordinate], box[coordinate + 3] - box[coordinate]);
+    }
+  });
+}
+
+void VLDocument::EditRecorded(CTask* task, const std::function<void()>& edit) {
   if (!task) return;
-  Notify(task);
-  // Axis 0 mirrors y, 1 x, 2 z; each object within its own bounds.
-  const int coordinate = axis == 0 ? 1 : axis == 1 ? 0 : 2;
-  for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i) {
-    VLUser3DObject* object = ObjectAt(objects, i);
-    if (!object || !object->selected) continue;
-    double box[6];
-    object->GetBounds(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5]);
-    object->Flip(axis, box[coordinate], box[coordinate + 3] - box[coordinate]);
-  }
+  Owned<CTask> held(task);
+  // An edit that fails part of the way (memory running out) is taken back whole by the task
+  // that recorded the selection before it, and the failure is told; nothing is left to undo.
+  CatchFailures(edit, [&](std::exception_ptr failure) {
+    held->Undo();
+    EditRefresh();
+    std::rethrow_exception(failure);
+  });
+  Notify(held.release());
   EditRefresh();
 }
 

@@ -21,6 +21,7 @@
 #include "PhaseRecord.h"
 #include "ReaderSlotTable.h"
 #include "Refusal.h"
+#include "Selection.h"
 #include "TextLines.h"
 #include "ToolkitContext.h"
 #include "Unwinding.h"
@@ -121,18 +122,31 @@ std::int16_t DXFImporter::ReadEntities(VLArray* objects) {
   const long before = objects->GetNumItems();
   // The phases the layers make are appended after these.
   const long phasesBefore = gCurrentPhases ? gCurrentPhases->GetNumItems() : 0;
-  while (NextEntity(currentList_)) {
-    Owned<VLUser3DObject> made(ImportEntitySafely(top));
-    // The document holds it from here on; it is selected once the import is through.
-    if (made) objects->AppendPointer(made.release());
-    entitiesDone += 1.0f;
-  }
-  if (readError_) {
-    // A refused import adds nothing: what it made goes again, never having been selected, and
-    // the phases its layers made.
+  // A refused import adds nothing: what it made goes again, never having been selected, and
+  // the phases its layers made.
+  const auto takeBack = [&] {
     DisposeObjectsAfter(objects, before);
     if (VLIndexedCluster* phases = gCurrentPhases)
       for (long i = phases->GetNumItems(); i > phasesBefore; --i) phases->DeleteItem(i);
+  };
+  CatchFailures(
+      [&] {
+        while (NextEntity(currentList_)) {
+          Owned<VLUser3DObject> made(ImportEntitySafely(top));
+          // The document holds it from here on; it is selected once the import is through.
+          if (made) objects->AppendPointer(made.release());
+          entitiesDone += 1.0f;
+        }
+        // Room to select them all, so that the import completes once read.
+        if (gCurrentSelection)
+          gCurrentSelection->KeepRoomFor(gCurrentSelection->GetNumItems() + objects->GetNumItems() - before);
+      },
+      [&](std::exception_ptr failure) {
+        takeBack();
+        std::rethrow_exception(failure);
+      });
+  if (readError_) {
+    takeBack();
     std::string why;
     if (readError_ == kObjectLimitReason || readError_ == kVertexLimitReason) {
       ImportBudget budget{objectLimit, vertexLimit, objectsMade_, readError_ == kVertexLimitReason ? vertexLimit : 0};
@@ -145,6 +159,7 @@ std::int16_t DXFImporter::ReadEntities(VLArray* objects) {
   }
   for (long i = before + 1; i <= objects->GetNumItems(); ++i)
     static_cast<VLUser3DObject*>(objects->PointerAt(i))->Select();
+  if (gCurrentSelection) gCurrentSelection->KeepRoomFor(0);
   const long added = objects->GetNumItems() - before;
   if (stoppedByUser_) {
     notice.Stopped(added);
@@ -200,9 +215,15 @@ bool DXFImporter::StillGoing() {
 VLUser3DObject* DXFImporter::ImportEntitySafely(const DXMatrix& transform) {
   const int type = header->type;
   Attempt attempt;
-  Attempt* outer = attempt_;
+  struct Nested {
+    Attempt*& current;
+    Attempt* outer;
+    ~Nested() { current = outer; }
+  } nested{attempt_, attempt_};
   attempt_ = &attempt;
   VLUser3DObject* made = nullptr;
+  // An entity that cannot be read is left out and told; memory that runs out is no fault of
+  // the entity's and ends the import.
   const bool finished = CatchFailures(
       [&] {
         try {
@@ -211,8 +232,9 @@ VLUser3DObject* DXFImporter::ImportEntitySafely(const DXMatrix& transform) {
           attempt.number = true;
         }
       },
-      nullptr);
-  attempt_ = outer;
+      [](std::exception_ptr failure) {
+        if (IsOutOfMemory(failure)) std::rethrow_exception(failure);
+      });
   if (finished && made) return made;
   // An entity broken off by a stop is not left out: the user stopped it.
   if (stoppedByUser_) return nullptr;
@@ -398,19 +420,26 @@ bool DXFImporter::Admit(long vertices, long edges, long faces) {
   return true;
 }
 
+// Once admitted, an object that cannot be made is memory that ran out, never an entity left out.
 VLPolyline* DXFImporter::NewPolyline(long vertices, long edges, long faces) {
   if (!Admit(vertices, edges, faces)) return nullptr;
-  return MakePolyline(SInt16(vertices), SInt16(vertices), SInt16(edges), SInt16(faces));
+  VLPolyline* made = MakePolyline(SInt16(vertices), SInt16(vertices), SInt16(edges), SInt16(faces));
+  ThrowIfNoMemory(made);
+  return made;
 }
 
 CPolyhedron* DXFImporter::NewSolid(long vertices, long edges, long faces) {
   if (!Admit(vertices, edges, faces)) return nullptr;
-  return NewPolyhedron(SInt16(vertices), SInt16(vertices), SInt16(edges), SInt16(faces));
+  CPolyhedron* made = NewPolyhedron(SInt16(vertices), SInt16(vertices), SInt16(edges), SInt16(faces));
+  ThrowIfNoMemory(made);
+  return made;
 }
 
 CGroup* DXFImporter::NewGroup() {
   if (!Admit(0, 0, 0)) return nullptr;
-  return new (std::nothrow) CGroup;
+  auto* made = new (std::nothrow) CGroup;
+  ThrowIfNoMemory(made);
+  return made;
 }
 
 VLUser3DObject* DXFImporter::MakeChain(const std::vector<Vector3d>& points, long capacity, bool closed,

@@ -57,8 +57,18 @@ void AppendObject(Owned<VLUser3DObject> object) {
     gPictureRefused = true;
     return;
   }
+  // Recorded first: an object in the list is the document's, and a record that could not be made
+  // after would leave it disposed there. Should the list not take it, it goes.
+  gPictureObjects.push_back(object.get());
+  struct Unlisted {
+    bool listed = false;
+    ~Unlisted() {
+      if (!listed) gPictureObjects.pop_back();
+    }
+  } unlisted;
   if (gCurrentObjectList) gCurrentObjectList->AppendPointer(object.get());
-  gPictureObjects.push_back(object.release());
+  unlisted.listed = true;
+  object.release();
 }
 
 template <class Outline>

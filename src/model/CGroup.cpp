@@ -38,7 +38,9 @@ bool DrawingStopped() { return (!gShadedMode && !gHiddenLineMode) ? !gWireframeC
 }  // namespace
 
 CGroup::~CGroup() {
-  for (VLUser3DObject* member : Members()) member->Dispose();
+  // Directly: a destructor must not allocate, as Members() does.
+  for (long i = 1; members && i <= members->GetNumItems(); ++i)
+    if (auto* member = static_cast<VLUser3DObject*>(members->PointerAt(i))) member->Dispose();
   delete members;
   members = nullptr;
   if (selected) ForceDeselect();
@@ -102,7 +104,7 @@ void CGroup::SyncAttachedTransformer() {
         if (std::fabs(VectorComponent(axes[k], c) - VectorComponent(first[k], c)) > kSameFrameTolerance) return;
   }
   auto* made = new (std::nothrow) CObjectTransformer;
-  if (!made) return;
+  ThrowIfNoMemory(made);
   made->SetAxes(&first[0], &first[1], &first[2]);
   all[0]->SetArrayPointers();
   Vector3d origin;
@@ -127,9 +129,8 @@ void CGroup::TakeMembers(VLArray** out) {
     *out = nullptr;
     return;
   }
-  VLArray* fresh = NewMemberList();
   *out = members;
-  members = fresh;
+  members = nullptr;
   memberCount = 0;
   nestingDepth = 1;
 }
@@ -470,27 +471,22 @@ void CGroup::Flip(SInt16 axisCode, double planeOffset, double shift) {
 
 VLUser3DObject* CGroup::MakeCopy(VLUser3DObject* target) {
   if (!target) {
-    auto* made = new (std::nothrow) CGroup;
-    if (!made) return nullptr;
-    Owned<CGroup> fresh(made);
-    const bool ready = CatchFailures([&] { made->IGroup(); }, [](std::exception_ptr) {});
-    if (!ready) return nullptr;
+    Owned<CGroup> fresh(NewCopyTarget<CGroup>());
+    fresh->IGroup();
     target = fresh.release();
   }
-  auto* copy = static_cast<CGroup*>(VLObjectOwner::MakeCopy(target));
-  if (!copy) return nullptr;
-  Owned<CGroup> held(copy);
+  Owned<CGroup> held(static_cast<CGroup*>(VLObjectOwner::MakeCopy(target)));
+  CGroup* copy = held.get();
   if (!copy->members) copy->members = NewMemberList();
   for (VLUser3DObject* member : Members()) {
     VLUser3DObject* memberCopy = member->MakeCopy(nullptr);
-    if (!memberCopy) return nullptr;
     Owned<VLUser3DObject> heldMember(memberCopy);
     copy->AddMember(memberCopy);
     heldMember.release();
   }
   if (frame) {
     CObjectTransformer* clone = frame->Clone();
-    if (!clone) return nullptr;
+    if (!clone) RaiseCopyOutOfMemory();
     copy->SetFrame(clone);
   } else {
     copy->SyncAttachedTransformer();

@@ -30,7 +30,9 @@ class CGroup : public VLObjectOwner {
   virtual void SyncAttachedTransformer();
   // IGroup, then each object of the list as a member, the frame, the box, bounds and planes.
   virtual void MakeFromObjects(VLArray* objects);
-  // Hands the member list to the caller (null without members) and keeps an empty one.
+  // Hands the member list to the caller (null without members) and keeps none (the next member
+  // makes one). Allocates nothing, so that a group that could not be finished can always let go
+  // of members that are still someone else's.
   virtual void TakeMembers(VLArray** out);
   // The box around the members' vertices (in the group's frame when it has one); the unset box
   // without members.

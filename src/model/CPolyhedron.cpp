@@ -65,10 +65,7 @@ void CPolyhedron::BuildMesh(SInt16 m, SInt16 n, const Vector3d* points, UInt8 cl
 }
 
 VLUser3DObject* CPolyhedron::MakeCopy(VLUser3DObject* target) {
-  if (!target) {
-    target = new (std::nothrow) CPolyhedron;
-    if (!target) return nullptr;
-  }
+  if (!target) target = NewCopyTarget<CPolyhedron>();
   return VLPolyline::MakeCopy(target);
 }
 

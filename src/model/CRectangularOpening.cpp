@@ -63,9 +63,6 @@ void CRectangularOpening::CalcFacePlanes() {
 }
 
 VLUser3DObject* CRectangularOpening::MakeCopy(VLUser3DObject* target) {
-  if (!target) {
-    target = new (std::nothrow) CRectangularOpening;
-    if (!target) return nullptr;
-  }
+  if (!target) target = NewCopyTarget<CRectangularOpening>();
   return VLOpening::MakeCopy(target);
 }

@@ -156,8 +156,10 @@ void CTrimmer::BuildPieces(Handle pieces, VLArray* objects) {
     node = PieceOf(node).next;
   }
 
-  // The pieces one by one, in list order.
+  // The pieces one by one, in list order. The room first: a node taken off the list must be in
+  // `loose`, or the list and `loose` would each free it.
   LooseNodes loose;
+  loose.nodes.reserve(std::size_t(CountTrimPieces(list.Head())));
   for (Handle node = list.Head(); node;) {
     Handle next = PieceOf(node).next;
     PieceOf(node).next = nullptr;

@@ -27,6 +27,16 @@ std::vector<VLUser3DObject*> ObjectsInPhase(VLArray* objects, std::int32_t phase
   return found;
 }
 
+RoomKept::~RoomKept() {
+  for (CArray* list : lists_) list->KeepRoomFor(0);
+}
+
+void RoomKept::Keep(CArray* list, long more) {
+  if (!list) return;
+  lists_.push_back(list);
+  list->KeepRoomFor(list->GetNumItems() + more);
+}
+
 void DisposeObjectsAfter(VLArray* objects, long count) {
   if (!objects) return;
   for (long i = objects->GetNumItems(); i > count && i >= 1; --i) {

@@ -26,3 +26,20 @@ std::vector<VLUser3DObject*> ObjectsInPhase(VLArray* objects, std::int32_t phase
 // Takes the objects past position `count` out of the list and disposes of them, the last first:
 // what an import that is refused appended goes again.
 void DisposeObjectsAfter(VLArray* objects, long count);
+
+// Room kept in arrays (CArray::KeepRoomFor) while it lives, and let go when it goes: an edit that
+// must not fail halfway takes all the memory it needs before it changes anything, and then
+// appends without allocating, whatever it removes meanwhile.
+class RoomKept {
+ public:
+  RoomKept() = default;
+  ~RoomKept();
+  RoomKept(const RoomKept&) = delete;
+  RoomKept& operator=(const RoomKept&) = delete;
+  // Room for `more` items past the array's present count (nothing for a null array). Raises
+  // memFullErr when there is none, the array as it was.
+  void Keep(CArray* list, long more);
+
+ private:
+  std::vector<CArray*> lists_;
+};

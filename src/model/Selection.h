@@ -6,6 +6,7 @@
 // that each hears the other's notices (ObjectInfoRecord.h).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "CCollaborator.h"
@@ -40,6 +41,11 @@ class VLUser3DObject;
 // swapped for as many others (a duplicate, its undo) is then linear in their number. The palette
 // then hears what remains as Deselect of the last of them would tell it.
 void DeselectEach(const std::vector<VLUser3DObject*>& objects);
+
+// Runs what tells the palette of a change of the selection. The selection changes within edits
+// that must complete: what the palette cannot show (memory run out) stays unshown, the selection
+// stands, and nothing raised goes on but the exit to the shell.
+void TellPalette(const std::function<void()>& tell);
 
 // While it lives the object info palette hears nothing of the selection (gObjectInfoBox is
 // null): an edit that must not fail halfway changes the selection without asking memory for the

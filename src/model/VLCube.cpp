@@ -353,9 +353,6 @@ void VLCube::Flip(SInt16 axisCode, double planeOffset, double shift) {
 }
 
 VLUser3DObject* VLCube::MakeCopy(VLUser3DObject* target) {
-  if (!target) {
-    target = new (std::nothrow) VLCube;
-    if (!target) return nullptr;
-  }
+  if (!target) target = NewCopyTarget<VLCube>();
   return VLOpeningOwner::MakeCopy(target);
 }

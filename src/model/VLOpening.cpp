@@ -552,7 +552,7 @@ void VLOpening::Select() {
 
 void VLOpening::Deselect() {
   if (!gObjectInfoBox) return;
-  NotifyDependents(kInfoDeselected, nullptr);
+  TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
   DisconnectInfoBox();
 }
 
@@ -656,13 +656,9 @@ void VLOpening::CalcOutlinePlanes() {
 // ---- Copies ----
 
 VLUser3DObject* VLOpening::MakeCopy(VLUser3DObject* target) {
-  if (!target) {
-    target = new (std::nothrow) VLOpening;
-    if (!target) return nullptr;
-  }
+  if (!target) target = NewCopyTarget<VLOpening>();
   if (target == this) return target;
   auto* copy = static_cast<VLOpening*>(VLUser3DObject::MakeCopy(target));
-  if (!copy) return nullptr;
   Owned<VLOpening> held(copy);
   copy->firstFrontCorner = firstFrontCorner;
   copy->oppositeFrontCorner = oppositeFrontCorner;

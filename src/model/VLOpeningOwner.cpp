@@ -36,10 +36,18 @@ std::vector<VLOpening*> ListedOpenings(const VLArray* list) {
   return found;
 }
 
+// Each opening of the list in turn, allocating nothing: what must not fail (a disposal, a change
+// mark within an edit that has to complete) walks the list with it.
+template <class Visit>
+void EachListed(const VLArray* list, Visit visit) {
+  for (long i = 1; list && i <= list->GetNumItems(); ++i)
+    if (auto* opening = static_cast<VLOpening*>(list->PointerAt(i))) visit(opening);
+}
+
 // A list of openings that disposes of its openings with itself, while it is the caller's.
 struct OpeningListDisposer {
   void operator()(VLArray* list) const {
-    for (VLOpening* opening : ListedOpenings(list)) opening->Dispose();
+    EachListed(list, [](VLOpening* opening) { opening->Dispose(); });
     delete list;
   }
 };
@@ -92,6 +100,11 @@ void VLOpeningOwner::AddOpening(VLOpening* opening) {
   // As a removal does: a projection kept from before shows the owner without it, and draws
   // none of its openings.
   MarkChanged();
+}
+
+VLArray* VLOpeningOwner::OpeningListForRoom() {
+  if (!openings) openings = NewPointerList();
+  return openings;
 }
 
 VLOpening* VLOpeningOwner::GetCurrentOpening() { return currentOpening < 0 ? nullptr : OpeningAt(currentOpening); }
@@ -399,7 +412,7 @@ void VLOpeningOwner::SetColor(const RGBColor* colour) {
 Boolean VLOpeningOwner::MarkChanged() {
   const Boolean visible = VLObjectOwner::MarkChanged();
   if (visible) {
-    for (VLOpening* opening : Openings()) opening->MarkChanged();
+    EachListed(openings, [](VLOpening* opening) { opening->MarkChanged(); });
     needsRedraw = 1;
   }
   return visible;
@@ -412,10 +425,7 @@ void VLOpeningOwner::SetPhase(SInt16 newPhase) {
 }
 
 VLUser3DObject* VLOpeningOwner::MakeCopy(VLUser3DObject* target) {
-  if (!target) {
-    target = new (std::nothrow) VLOpeningOwner;
-    if (!target) return nullptr;
-  }
+  if (!target) target = NewCopyTarget<VLOpeningOwner>();
   if (target == this) return target;
   // The target's openings make way for copies of these; its removed record stays its own.
   OwnedOpeningList(target->openings).reset();
@@ -425,14 +435,12 @@ VLUser3DObject* VLOpeningOwner::MakeCopy(VLUser3DObject* target) {
   target->removedOpenings = nullptr;
 
   VLUser3DObject* copy = VLObjectOwner::MakeCopy(target);
-  if (!copy) return nullptr;
   copy->removedOpenings = targetRemoved.release();
   Owned<VLUser3DObject> held(copy);
   // Recording the owner's state begins a new edit: what earlier edits took off is gone for good.
   DropRemovedOpenings();
   for (VLOpening* opening : Openings()) {
     auto* openingCopy = static_cast<VLOpening*>(opening->MakeCopy(nullptr));
-    if (!openingCopy) return nullptr;
     Owned<VLOpening> heldOpening(openingCopy);
     openingCopy->owner = static_cast<VLOpeningOwner*>(copy);
     static_cast<VLOpeningOwner*>(copy)->AddOpening(openingCopy);
@@ -528,11 +536,11 @@ void VLOpeningOwner::Select() {
   // Already selected: the palette moves from the owner to the opening.
   if (!gObjectInfoBox || !gCurrentSelection) return;
   if (gCurrentSelection->GetNumItems() == 1) {
-    NotifyDependents(kInfoDeselected, nullptr);
+    TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
     DisconnectInfoBox();
     opening->ConnectInfoBox();
   } else {
-    gObjectInfoBox->ShowMultipleSelection();
+    TellPalette([] { gObjectInfoBox->ShowMultipleSelection(); });
   }
 }
 

@@ -43,6 +43,9 @@ class VLOpeningOwner : public VLObjectOwner {
   // opening and the count are left alone; the owner is marked changed (MarkChanged), as a
   // removal marks it. Raises kDEErrorNotEnoughMemory when the list cannot be made or grow.
   virtual void AddOpening(VLOpening* opening);
+  // The opening list, made when there is none (raising as AddOpening does), for a caller that
+  // keeps room in it (RoomKept) so that the openings it adds then cannot fail.
+  VLArray* OpeningListForRoom();
   // The current opening; null when there is none.
   virtual VLOpening* GetCurrentOpening();
   virtual Boolean HasCurrentOpening();

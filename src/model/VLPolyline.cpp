@@ -377,12 +377,8 @@ void VLPolyline::Flatten() {
 // ---- Copies ----
 
 VLUser3DObject* VLPolyline::MakeCopy(VLUser3DObject* target) {
-  if (!target) {
-    target = new (std::nothrow) VLPolyline;
-    if (!target) return nullptr;
-  }
+  if (!target) target = NewCopyTarget<VLPolyline>();
   auto* copy = static_cast<VLPolyline*>(VLOpeningOwner::MakeCopy(target));
-  if (!copy) return nullptr;
   copy->box = nullptr;
   copy->ownsBox = 0;
   copy->extruded = extruded;

@@ -294,12 +294,8 @@ void VLPolylineOpening::Stretch(Vector3d* anchor, Vector3d* factors, Vector3d* h
 // ---- Copies ----
 
 VLUser3DObject* VLPolylineOpening::MakeCopy(VLUser3DObject* target) {
-  if (!target) {
-    target = new (std::nothrow) VLPolylineOpening;
-    if (!target) return nullptr;
-  }
+  if (!target) target = NewCopyTarget<VLPolylineOpening>();
   auto* copy = static_cast<VLPolylineOpening*>(VLOpening::MakeCopy(target));
-  if (!copy) return nullptr;
   std::copy_n(frontRect, 4, copy->frontRect);
   std::copy_n(backRect, 4, copy->backRect);
   return copy;

@@ -538,11 +538,10 @@ void VLUser3DObject::PlanesOf(int faceTotal, FaceAt faceAt, bool* spanned) {
   }
 }
 
+void VLUser3DObject::RaiseCopyOutOfMemory() { throw DETException(kDEErrorNotEnoughMemory, OSErr(memFullErr)); }
+
 VLUser3DObject* VLUser3DObject::MakeCopy(VLUser3DObject* target) {
-  if (!target) {
-    target = new (std::nothrow) VLUser3DObject;
-    if (!target) return nullptr;
-  }
+  if (!target) target = NewCopyTarget<VLUser3DObject>();
   if (target == this) return target;
   // A target that was already given geometry drops it: its loops and material are its own.
   target->SetArrayPointers();
@@ -602,7 +601,7 @@ VLUser3DObject* VLUser3DObject::MakeCopy(VLUser3DObject* target) {
     target->name = new (std::nothrow) char[std::strlen(name) + 1];
     if (!target->name) {
       target->Dispose();
-      return nullptr;
+      RaiseCopyOutOfMemory();
     }
     std::strcpy(target->name, name);
   }
@@ -611,14 +610,14 @@ VLUser3DObject* VLUser3DObject::MakeCopy(VLUser3DObject* target) {
     target->materialObject = new (std::nothrow) D3TMaterial(*materialObject);
     if (!target->materialObject) {
       target->Dispose();
-      return nullptr;
+      RaiseCopyOutOfMemory();
     }
   }
   if (frame) {
     target->frame = frame->Clone();
     if (!target->frame) {
       target->Dispose();
-      return nullptr;
+      RaiseCopyOutOfMemory();
     }
   }
 

@@ -121,9 +121,9 @@ class VLUser3DObject : public VL3DObject {
   // Copies the object into target (a newly constructed object of the caller's class) or into a
   // new VLUser3DObject. The copy is unselected, shown, has no current opening (-1), no opening
   // lists and no lit patches, and holds its own name, frame, face loops and material copy.
-  // Answers null, having disposed of the copy, when the object or the frame copy cannot be
-  // made; raises kDEErrorNotEnoughMemory, having disposed of the copy, when the store or a loop
-  // cannot be duplicated.
+  // Never answers null: when memory runs out for any part of it, it disposes of the copy (the
+  // target included) and raises kDEErrorNotEnoughMemory with memFullErr, so that no caller can
+  // take a copy that could not be made for an object that makes none.
   virtual VLUser3DObject* MakeCopy(VLUser3DObject* target);
   // The number of objects this object stands for: 1 (a group counts its members).
   virtual SInt32 CountObjects();
@@ -693,7 +693,8 @@ class VLUser3DObject : public VL3DObject {
   // Select, then face mode with that face; nothing for a hidden or unselectable object, and no
   // face mode for one that could not be selected.
   virtual void SelectFace(SInt16 face);
-  // With the palette open: links the object and the palette and sends kInfoShowMe.
+  // With the palette open: links the object and the palette and sends kInfoShowMe. Never raises:
+  // a link that cannot be made is let go and the palette shows no object.
   virtual void ConnectInfoBox();
   // With the palette open: the object and the palette stop being each other's provider. Sends
   // nothing.
@@ -770,6 +771,16 @@ class VLUser3DObject : public VL3DObject {
   UInt8 viewPointsStale = 0;
 
  protected:
+  // A new object of class T for MakeCopy to copy into; raises as MakeCopy does when there is no
+  // memory for it.
+  template <class T>
+  static T* NewCopyTarget() {
+    T* made = new (std::nothrow) T;
+    if (!made) RaiseCopyOutOfMemory();
+    return made;
+  }
+  // Raises kDEErrorNotEnoughMemory with memFullErr.
+  [[noreturn]] static void RaiseCopyOutOfMemory();
   // TrimWith's cut, once the plane is known to cross the object.
   void CutInto(CTrimmer* trimmer, VLArray* frontList, VLArray* backList);
   // Releases the loop blocks of faces [from, to) and clears their handles.

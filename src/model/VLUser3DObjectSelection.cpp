@@ -2,6 +2,7 @@
 // and showing it.
 #include "ObjectInfoRecord.h"
 #include "Selection.h"
+#include "Unwinding.h"
 #include "VLUser3DObject.h"
 
 VLArray* gCurrentSelection = nullptr;
@@ -25,10 +26,12 @@ void VLUser3DObject::Select() {
     ConnectInfoBox();
   } else if (count == 2) {
     // The palette showed the first object; now it shows that there are several.
-    VLUser3DObject* first = SelectedAt(1);
-    first->NotifyDependents(kInfoDeselected, nullptr);
-    first->DisconnectInfoBox();
-    gObjectInfoBox->ShowMultipleSelection();
+    TellPalette([] {
+      VLUser3DObject* first = SelectedAt(1);
+      first->NotifyDependents(kInfoDeselected, nullptr);
+      first->DisconnectInfoBox();
+      gObjectInfoBox->ShowMultipleSelection();
+    });
   }
 }
 
@@ -54,9 +57,16 @@ void VLUser3DObject::ToggleSelection() {
 void VLUser3DObject::ConnectInfoBox() {
   if (!gObjectInfoBox) return;
   CCollaborator* palette = gObjectInfoBox->PaletteCollaborator();
-  palette->AttachToProvider(this);
-  AttachToProvider(palette);
-  NotifyInfoBox(kInfoShowMe);
+  // The palette follows the selection from within edits that must complete: a link that cannot
+  // be made (memory run out) is let go whole, and the palette shows no object, as for none
+  // selected. The selection itself stands.
+  CatchFailures(
+      [this, palette] {
+        palette->AttachToProvider(this);
+        AttachToProvider(palette);
+        NotifyInfoBox(kInfoShowMe);
+      },
+      [this](std::exception_ptr) { DisconnectInfoBox(); });
 }
 
 void VLUser3DObject::DisconnectInfoBox() {
@@ -75,7 +85,7 @@ void VLUser3DObject::Deselect() {
   if (currentOpening != -1 || !gObjectInfoBox || !gCurrentSelection) return;
   const long remaining = gCurrentSelection->GetNumItems();
   if (remaining == 0) {
-    NotifyDependents(kInfoDeselected, nullptr);
+    TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
     DisconnectInfoBox();
   } else if (remaining == 1) {
     SelectedAt(1)->ConnectInfoBox();
@@ -109,7 +119,7 @@ void DeselectEach(const std::vector<VLUser3DObject*>& objects) {
   if (remaining == 0) {
     // One by one, the last would have been linked when it remained alone.
     if (deselected > 1) last->ConnectInfoBox();
-    last->NotifyDependents(kInfoDeselected, nullptr);
+    TellPalette([last] { last->NotifyDependents(kInfoDeselected, nullptr); });
     last->DisconnectInfoBox();
   } else if (remaining == 1) {
     SelectedAt(1)->ConnectInfoBox();
@@ -131,9 +141,11 @@ void VLUser3DObject::ForceDeselect() {
   selected = 0;
   faceMode = 0;
   if (gCurrentSelection) gCurrentSelection->Remove(this);
-  NotifyDependents(kInfoDeselected, nullptr);
+  TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
   DisconnectInfoBox();
 }
+
+void TellPalette(const std::function<void()>& tell) { CatchFailures(tell, [](std::exception_ptr) {}); }
 
 void VLUser3DObject::NotifyInfoBox(SInt32 reason) {
   SetArrayPointers();

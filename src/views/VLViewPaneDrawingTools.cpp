@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Alerts.h"
+#include "DETException.h"
 #include "LongCoordinates.h"
 #include "Unwinding.h"
 #include "VLDocument.h"
@@ -106,8 +107,8 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
   VLArray* objects = document->GetObjectList();
   const long before = objects->GetNumItems();
   Owned<VL3DDrawingTask> task(gNewDrawingTask(group, tool));
-  // A task that cannot be had ends the press with nothing changed.
-  if (!task) return;
+  // A task that cannot be had ends the press with nothing changed, told.
+  ThrowIfNoMemory(task.get());
   task->IDrawingTask(VL3DDrawingTask::kDrawingName, viewTransform);
   bool drew = false;
   if (group == kOpeningGroup) {
@@ -122,7 +123,8 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
     if (drew && tool == kCylinderTool && DropShapeWithoutSize(task.get())) drew = false;
   }
   // A press that drew nothing (a click without a drag, an object that could not be made) leaves
-  // the previous undoable step in place.
+  // the previous undoable step in place; memory that ran out for the object is told.
+  if (!drew && task->RanOutOfMemory()) ThrowIfNoMemory(nullptr);
   if (drew) {
     Notify(task.release());
     if (group == kDrawingGroup)
@@ -199,11 +201,15 @@ void VLViewPane::DrawPolylineClick(Point hitPt, UInt32 when) {
   auto* task = dynamic_cast<CPolyLineDrawingTask*>(mouseTask);
   if (!task || !document->GetDrawingInProgress()) {
     Owned<VL3DDrawingTask> made(gNewDrawingTask(kDrawingGroup, kPolylineTool));
-    if (!made) return;
+    ThrowIfNoMemory(made.get());
     made->IDrawingTask(VL3DDrawingTask::kDrawingName, viewTransform);
     TrackDrawingTask(made.get(), hitPt);
-    // An outline that could not be started leaves everything as it was.
-    if (!made->IsCreated()) return;
+    // An outline that could not be started leaves everything as it was (told when memory ran
+    // out for it).
+    if (!made->IsCreated()) {
+      if (made->RanOutOfMemory()) ThrowIfNoMemory(nullptr);
+      return;
+    }
     mouseTask = made.get();
     Notify(made.release());
     document->SetDrawingInProgress(1);

@@ -435,14 +435,21 @@ TEST(Copy, NamelessCopyAndCopyIntoATargetWithGeometry) {
   EXPECT_EQ(PortLiveHandleCount(), handlesBefore);
 }
 
-TEST(Copy, RefusedFrameCopyGivesNullAndLeaksNothing) {
+TEST(Copy, RefusedFrameCopyRaisesOutOfMemoryAndLeaksNothing) {
   const long handlesBefore = PortLiveHandleCount();
   {
     ObjectPtr source = NewObject();
     MakeBlock(source.get());
     source->frame = new TestFrame;
     TestFrame::refuseCopy = true;
-    EXPECT_EQ(source->MakeCopy(nullptr), nullptr);
+    // A copy that could not be made is never taken for an object that makes none.
+    try {
+      source->MakeCopy(nullptr);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const DETException& e) {
+      EXPECT_EQ(e.GetCode(), kDEErrorNotEnoughMemory);
+      EXPECT_EQ(e.GetError(), memFullErr);
+    }
     TestFrame::refuseCopy = false;
   }
   EXPECT_EQ(TestFrame::live, 0);

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CApplication.h"
@@ -21,6 +24,7 @@
 #include "VLOpening.h"
 #include "tasks/CCircularDupTask.h"
 #include "tasks/CLinearDupTask.h"
+#include "tasks/CScaleTask.h"
 #include "tasks/CWallifyTask.h"
 
 namespace {
@@ -183,7 +187,7 @@ TEST_F(ArrayCommands, TheSweptArrayReplacesTheObjectByItsRing) {
   task.Undo();
   EXPECT_EQ(Records(), ring);
 
-  // An object the sweep makes nothing of stays, selected, at the end of the list.
+  // An object the sweep makes nothing of stays, selected, in its place.
   VLCube* across = Block({-1, -1, 0}, {1, 1, 1});
   VLCube* other = Block({5, 5, 5}, {6, 6, 6});
   other->Deselect();
@@ -193,8 +197,9 @@ TEST_F(ArrayCommands, TheSweptArrayReplacesTheObjectByItsRing) {
   none.Init(21);
   none.SetDuplicator(duplicator);
   none.SetPoint({0, 0, 0});
+  const std::vector<VLUser3DObject*> order = ModelObjects(document);
   none.Do();
-  EXPECT_EQ(ModelObjects(document).back(), across);
+  EXPECT_EQ(ModelObjects(document), order);
   EXPECT_TRUE(across->selected);
   EXPECT_EQ(none.GetReplaced(), nullptr);
 }
@@ -232,9 +237,9 @@ TEST_F(ArrayCommands, SelectedPlanesStayAtTheirPositionsAndOnlyTheBlockIsReplace
   }
 }
 
-TEST_F(ArrayCommands, AnArrayThatFailsForOneObjectKeepsItSelectedAtTheEndAndRecordsTheRest) {
-  // The objects are replaced from the last to the first: the copier's array fails after the
-  // block's copies were made.
+TEST_F(ArrayCommands, AnObjectThatMakesNoArrayStaysInItsPlaceSelectedAndTheRestAreRecorded) {
+  // The objects are replaced from the last to the first: the copier makes no second copy, after
+  // the block's copies were made.
   auto* copier = new Copier;
   modeltest::MakeBlock(copier);
   copier->phase = 1;
@@ -246,7 +251,7 @@ TEST_F(ArrayCommands, AnArrayThatFailsForOneObjectKeepsItSelectedAtTheEndAndReco
   document->DoCommand(cmdLinearArray);
   const std::vector<VLUser3DObject*> now = ModelObjects(document);
   ASSERT_EQ(now.size(), 4u);
-  EXPECT_EQ(now.back(), copier);
+  EXPECT_EQ(now.front(), copier);
   EXPECT_TRUE(copier->selected);
   auto* task = dynamic_cast<CObjectReplacementTask*>(LastTask());
   ASSERT_NE(task, nullptr);
@@ -277,7 +282,7 @@ TEST_F(ArrayCommands, MemoryRunningOutInATaskPutsTheObjectBackAndLeavesNothingBe
         vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
         task->Do();
         completed = true;
-      } catch (const CException&) {
+      } catch (...) {  // a class-library failure, or std::bad_alloc
         EXPECT_EQ(Records(), before) << kind << " " << allowed;
         EXPECT_EQ(ModelObjects(document).back(), block) << allowed;
         EXPECT_TRUE(block->selected) << allowed;
@@ -359,4 +364,99 @@ TEST_F(ArrayCommands, AWallifyThatMakesNoWallsLeavesNothingToUndo) {
   EXPECT_EQ(Records(), before);
   EXPECT_EQ(Selected(), std::vector<VLUser3DObject*>{wall});
   EXPECT_EQ(vlui::BeepCount(), 0);
+}
+
+// Memory running out at each step of each command that replaces the selection, and of its Undo
+// and Redo: every step either completes or leaves the object list (its order too), the selection
+// and the current opening exactly as they were, and the task holds what it held.
+TEST_F(ArrayCommands, MemoryRunningOutAtAnyStepOfAReplacementChangesNothingOrCompletes) {
+  modeltest::DrawingRoles roles(0, 1, 2);
+  CDuplicator* duplicator = document->GetDuplicator();
+  duplicator->SetCount(3);
+  duplicator->SetAngle(90);
+  duplicator->SetWallThickness(0.5);
+  enum Kind { kLinear, kCircular, kSwept, kWallify, kScale };
+  const char* names[] = {"linear array", "circular array", "swept array", "wallify", "scale"};
+  for (Kind kind : {kLinear, kCircular, kSwept, kWallify, kScale}) {
+    ClearModel();
+    // Enough objects that the lists grow and shrink on the way; one of them left unselected in
+    // the middle, and a wall whose window is the current opening (the scale copies the window).
+    std::vector<VLCube*> blocks;
+    for (int i = 0; i < 6; ++i) blocks.push_back(Block({-1.0 + 3 * i, 5, 0}, {1.0 + 3 * i, 7, 1}));
+    blocks[2]->Deselect();
+    VLOpeningOwner* wall = openingtest::Wall().release();
+    document->GetObjectList()->AppendPointer(wall);
+    VLOpening* window = openingtest::Window(wall, 2, 1, 4, 2);
+    ASSERT_NE(window, nullptr);
+    if (kind == kScale) window->Select();
+    // Each object in list order, short: its record's hash, whether selected, and of the wall its
+    // current opening and openings; then the selection's count.
+    const auto state = [&] {
+      std::vector<std::string> all;
+      for (VLUser3DObject* object : ModelObjects(document)) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%08zx%s", std::hash<std::string>{}(tasktest::RecordOf(object)) & 0xffffffffu,
+                      object->selected ? "+" : "-");
+        all.push_back(line);
+      }
+      all.push_back("wall " + std::to_string(wall->currentOpening) + "/" + std::to_string(wall->Openings().size()));
+      all.push_back("selected " + std::to_string(Selected().size()));
+      return all;
+    };
+    // The same wherever each object is in the list: what a completed Undo or Redo gives back.
+    const auto whole = [&](std::vector<std::string> all) {
+      std::sort(all.begin(), all.end());
+      return all;
+    };
+    const std::vector<VLUser3DObject*> order = ModelObjects(document);
+    const std::vector<std::string> before = state();
+    const auto make = [&]() -> CObjectReplacementTask* {
+      CObjectReplacementTask* task = kind == kLinear || kind == kCircular || kind == kSwept
+                                         ? (kind == kLinear ? static_cast<CObjectReplacementTask*>(new CLinearDupTask)
+                                                            : new CCircularDupTask)
+                                     : kind == kWallify ? static_cast<CObjectReplacementTask*>(new CWallifyTask)
+                                                        : new CScaleTask;
+      task->Init(1);
+      duplicator->SetSweep(kind == kSwept);
+      task->SetDuplicator(kind == kScale ? nullptr : duplicator);
+      task->SetPoint(kind == kScale ? Vector3d{2, 2, 2} : Vector3d{0, 0, 0});
+      return task;
+    };
+    CObjectReplacementTask* task = nullptr;
+    long failures = 0;
+    for (long allowed = 0; !task; ++allowed) {
+      ASSERT_LT(allowed, 20000) << names[kind];
+      CObjectReplacementTask* trying = make();
+      try {
+        vltest::FailingAllocations failing(allowed);
+        trying->Do();
+        task = trying;
+      } catch (...) {  // a class-library failure, or std::bad_alloc
+        ++failures;
+        EXPECT_EQ(state(), before) << names[kind] << " failing after " << allowed;
+        EXPECT_EQ(ModelObjects(document), order) << names[kind] << " failing after " << allowed;
+        trying->Dispose();
+      }
+    }
+    EXPECT_GT(failures, 0) << names[kind];
+    ASSERT_NE(task->GetReplaced(), nullptr) << names[kind];
+    const std::vector<std::string> after = state();
+    EXPECT_NE(after, before) << names[kind];
+    // Undo, then Redo, each refused at every step until it completes.
+    for (const std::vector<std::string>& to : {before, after}) {
+      const std::vector<std::string> from = state();
+      for (long allowed = 0;; ++allowed) {
+        ASSERT_LT(allowed, 20000) << names[kind];
+        try {
+          vltest::FailingAllocations failing(allowed);
+          task->Undo();
+          break;
+        } catch (...) {
+          EXPECT_EQ(state(), from) << names[kind] << " exchange failing after " << allowed;
+        }
+      }
+      EXPECT_EQ(whole(state()), whole(to)) << names[kind];
+    }
+    task->Dispose();
+  }
 }

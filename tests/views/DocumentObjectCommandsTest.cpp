@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "CClipboard.h"
 #include "CTask.h"
 #include "Commands.h"
+#include "FailingAllocations.h"
 #include "ModelTestSupport.h"
 #include "PaneDocumentFixture.h"
 #include "TaskTestSupport.h"
@@ -154,4 +156,62 @@ TEST_F(DocumentObjectCommands, AScaleAcceptedAsShownReplacesTheBlockByAnEqualCop
   EXPECT_EQ(ModelObjects(document), (std::vector<VLUser3DObject*>{block}));
   document->DoCommand(cmdUndo);
   EXPECT_EQ(ModelObjects(document), now);
+}
+
+// Memory running out at each step of Paste and Flip: each leaves the model (its order too) and
+// the selection exactly as they were, or completes whole (a failure after it, while the windows
+// show it, is told but takes nothing back).
+TEST_F(DocumentObjectCommands, MemoryRunningOutInPasteOrFlipChangesNothingOrCompletes) {
+  const auto state = [&] {
+    std::vector<std::string> all;
+    for (VLUser3DObject* object : ModelObjects(document))
+      all.push_back(tasktest::RecordOf(object) + (object->selected ? "+" : "-"));
+    all.push_back(std::to_string(document->GetSelectionList()->GetNumItems()));
+    return all;
+  };
+  // Three L prisms, the middle one not selected, under a slab; the selection copied for Paste.
+  const auto setUp = [&] {
+    for (VLUser3DObject* object : ModelObjects(document)) {
+      object->Deselect();
+      document->GetObjectList()->Remove(object);
+      object->Dispose();
+    }
+    AddL(0, 1);
+    AddL(5, 1)->Deselect();
+    AddL(10, 1);
+    auto* slab = new VLCube;
+    Vector3d corners[boxlayout::kCorners];
+    boxlayout::CornersOfExtent({-5, -5, 8}, {20, 20, 9}, corners);
+    ASSERT_TRUE(slab->SetCorners(corners));
+    slab->phase = 1;
+    document->GetObjectList()->AppendPointer(slab);
+    document->DoCommand(cmdCopy);
+  };
+  const struct {
+    const char* what;
+    long command;
+  } rows[] = {{"paste", cmdPaste}, {"flip", 5003}};
+  for (const auto& row : rows) {
+    setUp();
+    const std::vector<std::string> before = state();
+    document->DoCommand(row.command);
+    const std::vector<std::string> done = state();
+    ASSERT_NE(done, before) << row.what;
+    long failures = 0;
+    for (long allowed = 0;; ++allowed) {
+      ASSERT_LT(allowed, 20000) << row.what;
+      setUp();
+      try {
+        vltest::FailingAllocations failing(allowed);
+        document->DoCommand(row.command);
+        break;
+      } catch (...) {  // a class-library failure, or std::bad_alloc
+        ++failures;
+        const std::vector<std::string> now = state();
+        ASSERT_TRUE(now == before || now == done) << row.what << " failing after " << allowed;
+      }
+    }
+    EXPECT_GT(failures, 0) << row.what;
+    EXPECT_EQ(state(), done) << row.what;
+  }
 }

@@ -4,11 +4,17 @@
 // each frees exactly what is out of the document when it goes (the leak checker watches).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CGroup.h"
 #include "DETException.h"
+#include "FailingAllocations.h"
+#include "ObjectList.h"
 #include "PhaseRecord.h"
 #include "TaskTestSupport.h"
 #include "Unwinding.h"
@@ -64,17 +70,22 @@ struct WindowRequests {
 class MoveByCopyTask : public CObjectReplacementTask {
  public:
   void Do() override {
-    MakeLists();
-    TakeSelectionOut();
-    for (long i = replaced->GetNumItems(); i >= 1; --i) {
-      auto* object = static_cast<VLUser3DObject*>(replaced->PointerAt(i));
+    ReplaceSelection([](VLUser3DObject* object, VLArray** made) {
+      auto list = std::make_unique<VLArray>(VLArray::kPointerSize);
       Owned<VLUser3DObject> copy(object->MakeCopy(nullptr));
       const Vector3d offset{20, 0, 0};
       copy->Move(&offset);
+      list->AppendPointer(copy.get());
+      // Its room first: a failure leaves nothing behind.
+      RoomKept room;
+      room.Keep(gCurrentObjectList, 1);
+      room.Keep(gCurrentSelection, 1);
       gCurrentObjectList->AppendPointer(copy.get());
       copy->Select();
-      replacing->AppendPointer(copy.release());
-    }
+      copy.release();
+      *made = list.release();
+      return Boolean(true);
+    });
   }
 };
 
@@ -464,11 +475,12 @@ TEST(ScaleTask, AnObjectWithoutACopyStaysSelectedAndAFailingCopyLeavesTheModelAs
     kept->Select();
     TaskPtr<CScaleTask> task = ScaleTask({2, 2, 2});
     task->Do();
+    // It stays in its place.
     EXPECT_EQ(task->GetReplaced(), nullptr);
-    EXPECT_EQ(model.Objects(), (std::vector<VLUser3DObject*>{block, kept}));
+    EXPECT_EQ(model.Objects(), (std::vector<VLUser3DObject*>{kept, block}));
     EXPECT_EQ(model.Selected(), (std::vector<VLUser3DObject*>{kept}));
     task->Undo();  // nothing to exchange
-    EXPECT_EQ(model.Objects(), (std::vector<VLUser3DObject*>{block, kept}));
+    EXPECT_EQ(model.Objects(), (std::vector<VLUser3DObject*>{kept, block}));
   }
   TaskModel model;
   auto* failing = model.Add(new UncopiableL(true));
@@ -650,4 +662,134 @@ TEST(AlignTask, UndoAndRedoExchangeTheObjectsAtTheirPlaces) {
   EXPECT_EQ(model.At(3), a);
   EXPECT_EQ(model.At(5), wall);
   EXPECT_EQ(model.Selected(), (std::vector<VLUser3DObject*>{a, wall}));
+}
+
+// ---- Memory running out ----
+
+namespace {
+
+// The model as exactly as a failed step must leave it: each object in list order with its
+// selection, each wall's current opening and count of openings, and the selection list.
+std::vector<std::string> ExactState(const TaskModel& model) {
+  // Short lines: a record's hash stands for the record.
+  const auto hashed = [](VLUser3DObject* object) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08zx", std::hash<std::string>{}(tasktest::RecordOf(object)) & 0xffffffffu);
+    return std::string(text);
+  };
+  std::vector<std::string> state;
+  for (VLUser3DObject* object : model.Objects()) {
+    std::string line = hashed(object) + (object->selected ? " +" : " -");
+    if (auto* owner = dynamic_cast<VLOpeningOwner*>(object))
+      line += " " + std::to_string(owner->currentOpening) + "/" + std::to_string(owner->Openings().size());
+    state.push_back(line);
+  }
+  for (VLUser3DObject* object : model.Selected()) state.push_back("selected " + hashed(object));
+  return state;
+}
+
+// The same as a multiset: what a completed step gives back, wherever in the list.
+std::vector<std::string> WholeState(const TaskModel& model) {
+  std::vector<std::string> state = ExactState(model);
+  std::sort(state.begin(), state.end());
+  return state;
+}
+
+}  // namespace
+
+// Memory running out at each step of each task that takes objects out or puts others in, and of
+// its Undo and Redo: every step either completes or leaves the model, the selection and the
+// current openings exactly as they were, and no object is the model's and the task's at once (the
+// leak checker and the sanitizer watch the disposal).
+TEST(TasksWhenMemoryRunsOut, EachStepOfDeleteGroupUngroupAndScaleCompletesOrChangesNothing) {
+  enum Kind { kDelete, kDeleteOpening, kGroup, kUngroup, kScale, kMoveByCopy };
+  const char* names[] = {"delete", "delete of an opening", "group", "ungroup", "scale", "replacement"};
+  for (Kind kind : {kDelete, kDeleteOpening, kGroup, kUngroup, kScale, kMoveByCopy}) {
+    TaskModel model;
+    std::vector<VLCube*> blocks;
+    for (int i = 0; i < 7; ++i) blocks.push_back(model.Block({3.0 * i, 0, 0}, {3.0 * i + 1, 1, 1}));
+    VLOpeningOwner* wall = model.WallWithWindows({0, 10, 0}, 2);
+    for (int i : {0, 1, 3, 4, 6}) blocks[std::size_t(i)]->Select();
+    if (kind == kDeleteOpening || kind == kScale) {
+      wall->Openings()[1]->Select();
+      ASSERT_EQ(wall->currentOpening, 1);
+    }
+    if (kind == kUngroup) {
+      // Two groups of the selection, and a block beside them.
+      for (const std::vector<int>& members : {std::vector<int>{0, 1}, std::vector<int>{3, 4}}) {
+        model.DeselectAll();
+        for (int i : members) blocks[std::size_t(i)]->Select();
+        TaskPtr<CGroupTask> grouping(new CGroupTask);
+        grouping->IGroupTask(CGroupTask::kGroupName);
+        grouping->Do();
+      }
+      for (VLUser3DObject* object : model.Objects())
+        if (object->typeCode == kObjectTypeGroup) object->Select();
+      blocks[6]->Select();
+    }
+    const std::vector<std::string> before = ExactState(model);
+    const auto attempt = [&]() -> CTask* {
+      switch (kind) {
+        case kDelete:
+        case kDeleteOpening: {
+          TaskPtr<CObjectDeleteTask> task(new CObjectDeleteTask);
+          task->IObjectDeleteTask(1);
+          task->Do();
+          return task.release();
+        }
+        case kGroup:
+        case kUngroup: {
+          TaskPtr<CGroupTask> task(new CGroupTask);
+          task->IGroupTask(kind == kGroup ? CGroupTask::kGroupName : CGroupTask::kUngroupName);
+          task->Do();
+          return task.release();
+        }
+        case kScale: {
+          TaskPtr<CScaleTask> task(new CScaleTask);
+          task->Init(CScaleTask::kScaleName);
+          task->SetPoint({2, 2, 2});
+          task->Do();
+          return task.release();
+        }
+        case kMoveByCopy: {
+          TaskPtr<MoveByCopyTask> task(new MoveByCopyTask);
+          task->Init(1);
+          task->Do();
+          return task.release();
+        }
+      }
+      return nullptr;
+    };
+    TaskPtr<CTask> task;
+    long failures = 0;
+    for (long allowed = 0; !task; ++allowed) {
+      ASSERT_LT(allowed, 20000) << names[kind];
+      try {
+        vltest::FailingAllocations failing(allowed);
+        task.reset(attempt());
+      } catch (...) {  // a class-library failure, or std::bad_alloc
+        ++failures;
+        ASSERT_EQ(ExactState(model), before) << names[kind] << " failing after " << allowed;
+      }
+    }
+    EXPECT_GT(failures, 0) << names[kind];
+    const std::vector<std::string> done = WholeState(model);
+    // Undo, then Redo, each refused at every step until it completes.
+    for (const bool undo : {true, false}) {
+      const std::vector<std::string> from = ExactState(model);
+      for (long allowed = 0;; ++allowed) {
+        ASSERT_LT(allowed, 20000) << names[kind];
+        try {
+          vltest::FailingAllocations failing(allowed);
+          undo ? task->Undo() : task->Redo();
+          break;
+        } catch (...) {
+          ASSERT_EQ(ExactState(model), from) << names[kind] << (undo ? " undo" : " redo") << " failing after " << allowed;
+        }
+      }
+      std::vector<std::string> whole = before;
+      std::sort(whole.begin(), whole.end());
+      EXPECT_EQ(WholeState(model), undo ? whole : done) << names[kind] << (undo ? " undone" : " redone");
+    }
+  }
 }

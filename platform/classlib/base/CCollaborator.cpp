@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
 
 namespace {
 void Erase(std::vector<CCollaborator*>& list, const CCollaborator* item) {
@@ -12,9 +13,10 @@ void Erase(std::vector<CCollaborator*>& list, const CCollaborator* item) {
 
 CCollaborator::~CCollaborator() {
   if (goneFlag) *goneFlag = true;
-  // Take this object out of every list that names it, on both sides.
-  for (CCollaborator* provider : std::vector<CCollaborator*>(providers)) Erase(provider->dependents, this);
-  for (CCollaborator* dependent : std::vector<CCollaborator*>(dependents)) Erase(dependent->providers, this);
+  // Take this object out of every list that names it, on both sides. Each erase changes the other
+  // object's list, never this one's, so these are walked in place: a destructor must not allocate.
+  for (CCollaborator* provider : providers) Erase(provider->dependents, this);
+  for (CCollaborator* dependent : dependents) Erase(dependent->providers, this);
 }
 
 CCollaborator* CCollaborator::Clone() const { return new (std::nothrow) CCollaborator; }
@@ -42,7 +44,19 @@ void CCollaborator::DetachFromProvider(CCollaborator* provider) {
 
 void CCollaborator::NotifyDependents(long reason, void* info) {
   if (dependents.empty()) return;
-  std::vector<CCollaborator*> snapshot(dependents);
+  // The dependents as they are now, on the stack when they are few (as they nearly always are):
+  // a notice sent from within an edit that must complete allocates nothing.
+  constexpr std::size_t kOnStack = 16;
+  CCollaborator* few[kOnStack];
+  std::vector<CCollaborator*> many;
+  std::span<CCollaborator*> snapshot;
+  if (dependents.size() <= kOnStack) {
+    std::copy(dependents.begin(), dependents.end(), few);
+    snapshot = std::span<CCollaborator*>(few, dependents.size());
+  } else {
+    many = dependents;
+    snapshot = many;
+  }
   bool gone = false;
   bool* outer = goneFlag;
   goneFlag = &gone;

@@ -4,6 +4,7 @@
 
 #include "DETException.h"
 #include "ObjectList.h"
+#include "Selection.h"
 #include "Unwinding.h"
 #include "VLArray.h"
 #include "VLUser3DObject.h"
@@ -21,12 +22,11 @@ CAlignObjectsTask::~CAlignObjectsTask() {
 void CAlignObjectsTask::IAlignObjectsTask() {
   CTask::Init(kAlignName);
   alignRecords = new (std::nothrow) VLArray(long(sizeof(AlignRecord)));
-  ThrowIfNil(alignRecords);
+  ThrowIfNoMemory(alignRecords);
   for (long i = 1; gCurrentObjectList && i <= gCurrentObjectList->GetNumItems(); ++i) {
     auto* object = static_cast<VLUser3DObject*>(gCurrentObjectList->PointerAt(i));
     if (!object || !object->selected) continue;
     Owned<VLUser3DObject> copy(object->MakeCopy(nullptr));
-    ThrowIfNil(copy.get());
     AlignRecord record;
     record.object = copy.get();
     record.position = SInt32(i);
@@ -36,8 +36,11 @@ void CAlignObjectsTask::IAlignObjectsTask() {
 }
 
 void CAlignObjectsTask::Undo() {
-  ToggleUndone();
   if (!alignRecords || !gCurrentObjectList) return;
+  // The room of the objects coming back into the selection first: from here on nothing fails.
+  RoomKept room;
+  room.Keep(gCurrentSelection, alignRecords->GetNumItems());
+  ToggleUndone();
   for (long i = 1; i <= alignRecords->GetNumItems(); ++i) {
     AlignRecord record;
     alignRecords->GetItem(&record, i);

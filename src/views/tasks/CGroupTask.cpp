@@ -1,8 +1,10 @@
 #include "tasks/CGroupTask.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "Alerts.h"
 #include "CGroup.h"
@@ -10,6 +12,7 @@
 #include "ObjectList.h"
 #include "PhaseRecord.h"
 #include "Selection.h"
+#include "Unwinding.h"
 #include "VLArray.h"
 #include "VLDocument.h"
 #include "VLUser3DObject.h"
@@ -24,15 +27,14 @@ VLUser3DObject* ItemAt(VLArray* list, long i) { return static_cast<VLUser3DObjec
 
 VLArray* NewPointerList() {
   auto* list = new (std::nothrow) VLArray(VLArray::kPointerSize);
-  ThrowIfNil(list);
+  ThrowIfNoMemory(list);
   return list;
 }
 
-// A group being made: should the making fail, it leaves the object list and lets go of its
-// members (still the document's) before it goes.
+// A group being made: should the making fail, it lets go of its members (still the document's)
+// before it goes. Allocates nothing.
 struct GroupDissolver {
   void operator()(CGroup* group) const {
-    if (gCurrentObjectList) gCurrentObjectList->Remove(group);
     VLArray* members = nullptr;
     group->TakeMembers(&members);
     delete members;
@@ -66,7 +68,7 @@ void CGroupTask::IGroupTask(SInt16 nameIndex) {
   if (nameIndex != kUngroupName) {
     ungroupMode = 0;
     groupRecords = new (std::nothrow) VLArray(long(sizeof(GroupRecord)));
-    ThrowIfNil(groupRecords);
+    ThrowIfNoMemory(groupRecords);
     std::unique_ptr<VLArray> members(NewPointerList());
     bool onePhase = true;
     SInt16 phase = 0;
@@ -117,64 +119,110 @@ void CGroupTask::Do() {
 }
 
 void CGroupTask::Undo() {
-  ToggleUndone();
+  // Either way completes or changes nothing: the flag turns only once it has completed.
   Do();
+  ToggleUndone();
 }
 
 void CGroupTask::MakeGroups() {
-  delete groups;
-  groups = NewPointerList();
-  for (long r = 1; groupRecords && r <= groupRecords->GetNumItems(); ++r) {
+  if (!gCurrentObjectList) return;
+  const long count = groupRecords ? groupRecords->GetNumItems() : 0;
+  // Whatever can fail comes first: every group is made, out of the document, with the room it
+  // takes there. Making a group deselects its members; should a failure come, the groups let go
+  // of them and they are selected again, the document as it was.
+  std::unique_ptr<VLArray> made(NewPointerList());
+  std::vector<std::unique_ptr<CGroup, GroupDissolver>> pending;
+  pending.reserve(std::size_t(count));
+  std::vector<const void*> out;
+  std::vector<VLUser3DObject*> wereSelected;
+  std::vector<const void*> selection;
+  for (long i = 1; gCurrentSelection && i <= gCurrentSelection->GetNumItems(); ++i)
+    selection.push_back(gCurrentSelection->PointerAt(i));
+  for (long r = 1; r <= count; ++r) {
     GroupRecord record;
     groupRecords->GetItem(&record, r);
-    if (!record.members || record.members->GetNumItems() == 0) continue;
-    std::unique_ptr<CGroup, GroupDissolver> group(new (std::nothrow) CGroup);
-    ThrowIfNil(group.get());
-    group->MakeFromObjects(record.members);
-    // The group's own phase: its members keep theirs.
-    group->VLUser3DObject::SetPhase(record.phase);
-    gCurrentObjectList->AppendPointer(group.get());
-    groups->AppendPointer(group.get());
-    // In the document now: the group owns its members, which leave the list.
-    CGroup* made = group.release();
-    for (long i = 1; i <= record.members->GetNumItems(); ++i) gCurrentObjectList->Remove(record.members->PointerAt(i));
-    vltasks::RefreshObjectCount();
-    made->membersKeepSettings = 1;
-    made->Select();
-    delete record.members;
-    record.members = nullptr;
-    groupRecords->SetItem(&record, r);
+    for (long i = 1; record.members && i <= record.members->GetNumItems(); ++i) {
+      VLUser3DObject* member = ItemAt(record.members, i);
+      out.push_back(member);
+      if (member->selected) wereSelected.push_back(member);
+    }
   }
+  RoomKept room;
+  room.Keep(made.get(), count);
+  room.Keep(gCurrentObjectList, count);
+  room.Keep(gCurrentSelection, count + long(wereSelected.size()));
+  CatchFailures(
+      [&] {
+        for (long r = 1; r <= count; ++r) {
+          GroupRecord record;
+          groupRecords->GetItem(&record, r);
+          if (!record.members || record.members->GetNumItems() == 0) continue;
+          std::unique_ptr<CGroup, GroupDissolver> group(new (std::nothrow) CGroup);
+          ThrowIfNoMemory(group.get());
+          group->MakeFromObjects(record.members);
+          // The group's own phase: its members keep theirs.
+          group->VLUser3DObject::SetPhase(record.phase);
+          pending.push_back(std::move(group));
+        }
+      },
+      [&](std::exception_ptr failure) {
+        pending.clear();
+        for (VLUser3DObject* member : wereSelected) member->Select();
+        // The same objects, in the order they were selected.
+        for (std::size_t i = 0; gCurrentSelection && i < selection.size(); ++i)
+          gCurrentSelection->SetItem(&selection[i], long(i + 1));
+        std::rethrow_exception(failure);
+      });
+  // Then each group takes its members' places, in steps that allocate nothing.
+  for (auto& group : pending) {
+    CGroup* placed = group.release();
+    gCurrentObjectList->AppendPointer(placed);
+    made->AppendPointer(placed);
+    placed->membersKeepSettings = 1;
+    placed->Select();
+  }
+  vltasks::RemoveFromObjectList(out);
   DisposeRecords();
+  delete groups;
+  groups = made.release();
   ungroupMode = 1;
 }
 
 void CGroupTask::DissolveGroups() {
-  DisposeRecords();
-  groupRecords = new (std::nothrow) VLArray(long(sizeof(GroupRecord)));
-  ThrowIfNil(groupRecords);
-  for (long g = 1; groups && g <= groups->GetNumItems(); ++g) {
-    auto* group = static_cast<CGroup*>(groups->PointerAt(g));
-    if (!group) continue;
-    gCurrentObjectList->Remove(group);
+  if (!gCurrentObjectList) return;
+  // Whatever can fail comes first: the records and the room the members take in the document.
+  std::unique_ptr<VLArray> records(new (std::nothrow) VLArray(long(sizeof(GroupRecord))));
+  ThrowIfNoMemory(records.get());
+  std::vector<CGroup*> dissolved;
+  std::vector<VLUser3DObject*> members;
+  for (long g = 1; groups && g <= groups->GetNumItems(); ++g)
+    if (auto* group = static_cast<CGroup*>(groups->PointerAt(g))) {
+      dissolved.push_back(group);
+      for (VLUser3DObject* member : group->Members()) members.push_back(member);
+    }
+  std::vector<const void*> out(dissolved.begin(), dissolved.end());
+  RoomKept room;
+  room.Keep(records.get(), long(dissolved.size()));
+  vltasks::MakeRoomToPutBack(members, &room);
+
+  // Then the members take their groups' places, in steps that allocate nothing.
+  for (CGroup* group : dissolved) {
     group->Deselect();
     GroupRecord record;
     record.phase = group->phase;
     group->TakeMembers(&record.members);
-    if (record.members) {
-      // The record holds the members first, so that a failure below loses none of them.
-      groupRecords->Append(&record);
-      for (long i = 1; i <= record.members->GetNumItems(); ++i) {
-        VLUser3DObject* member = ItemAt(record.members, i);
-        gCurrentObjectList->AppendPointer(member);
-        member->Select();
-      }
+    if (!record.members) continue;
+    records->Append(&record);
+    for (long i = 1; i <= record.members->GetNumItems(); ++i) {
+      VLUser3DObject* member = ItemAt(record.members, i);
+      gCurrentObjectList->AppendPointer(member);
+      member->Select();
     }
-    const void* none = nullptr;
-    groups->SetItem(&none, g);
-    group->Dispose();
   }
-  vltasks::RefreshObjectCount();
+  vltasks::RemoveFromObjectList(out);
+  for (CGroup* group : dissolved) group->Dispose();
+  DisposeRecords();
+  groupRecords = records.release();
   delete groups;
   groups = nullptr;
   ungroupMode = 0;

@@ -2,9 +2,11 @@
 
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "DETException.h"
 #include "ObjectList.h"
+#include "Selection.h"
 #include "Unwinding.h"
 #include "VLArray.h"
 #include "VLDocument.h"
@@ -17,9 +19,23 @@ namespace {
 
 VLUser3DObject* ItemAt(VLArray* list, long i) { return static_cast<VLUser3DObject*>(list->PointerAt(i)); }
 
-VLOpeningOwner* OwnerOf(VLUser3DObject* object) {
-  auto* opening = object->typeCode == kObjectTypeOpening ? dynamic_cast<VLOpening*>(object) : nullptr;
-  return opening ? opening->owner : nullptr;
+std::vector<VLUser3DObject*> ItemsOf(VLArray* list) {
+  std::vector<VLUser3DObject*> items;
+  items.reserve(std::size_t(list->GetNumItems()));
+  for (long i = 1; i <= list->GetNumItems(); ++i)
+    if (VLUser3DObject* object = ItemAt(list, i)) items.push_back(object);
+  return items;
+}
+
+// A replacement the task made takes leave of the document again, for good. Allocates nothing.
+void Withdraw(VLUser3DObject* object) {
+  if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(object)) {
+    owner->RemoveOpening(static_cast<VLOpening*>(object));
+  } else {
+    object->Deselect();
+    gCurrentObjectList->Remove(object);
+  }
+  object->Dispose();
 }
 
 }  // namespace
@@ -38,120 +54,120 @@ void CObjectReplacementTask::MakeLists() {
   delete replacing;
   replaced = replacing = nullptr;
   replaced = new (std::nothrow) VLArray(VLArray::kPointerSize);
-  ThrowIfNil(replaced);
+  ThrowIfNoMemory(replaced);
   replacing = new (std::nothrow) VLArray(VLArray::kPointerSize);
-  ThrowIfNil(replacing);
-}
-
-void CObjectReplacementTask::TakeSelectionOut(Boolean openingsAlone) {
-  if (!gCurrentObjectList || !replaced) return;
-  long position = VLDocument::kFirstModelObject;
-  while (VLUser3DObject* object = vltasks::NextSelectedObject(&position)) {
-    auto* owner = openingsAlone ? dynamic_cast<VLOpeningOwner*>(object) : nullptr;
-    if (VLOpening* opening = owner && owner->HasCurrentOpening() ? owner->GetCurrentOpening() : nullptr) {
-      replaced->AppendPointer(opening);
-      owner->Deselect();
-      ++position;
-      continue;
-    }
-    // Recorded first, so that a failure leaves the object in the document.
-    replaced->AppendPointer(object);
-    object->Deselect();
-    gCurrentObjectList->DeleteItem(position);
-    vltasks::RefreshObjectCount();
-  }
+  ThrowIfNoMemory(replacing);
 }
 
 void CObjectReplacementTask::Undo() {
   if (!replaced || !replacing || !gCurrentObjectList) return;
-  for (long i = 1; i <= replacing->GetNumItems(); ++i) {
-    VLUser3DObject* object = ItemAt(replacing, i);
-    if (!object) continue;
-    if (VLOpeningOwner* owner = OwnerOf(object)) {
+  // Whatever can fail comes first, so that a failure leaves the document, the selection and the
+  // task as they were: the lists of both sets, and the room of what comes back.
+  const std::vector<VLUser3DObject*> leaving = ItemsOf(replacing), coming = ItemsOf(replaced);
+  std::vector<const void*> out;
+  out.reserve(leaving.size());
+  RoomKept room;
+  vltasks::MakeRoomToPutBack(coming, &room);
+  // Then the exchange, which allocates nothing.
+  for (VLUser3DObject* object : leaving) {
+    if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(object)) {
       owner->Deselect();
       owner->RemoveOpening(static_cast<VLOpening*>(object));
     } else {
       object->Deselect();
-      gCurrentObjectList->Remove(object);
-      vltasks::RefreshObjectCount();
+      out.push_back(object);
     }
   }
-  for (long i = 1; i <= replaced->GetNumItems(); ++i) {
-    VLUser3DObject* object = ItemAt(replaced, i);
-    if (!object) continue;
-    if (VLOpeningOwner* owner = OwnerOf(object)) {
+  vltasks::RemoveFromObjectList(out);
+  for (VLUser3DObject* object : coming) {
+    if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(object)) {
       owner->AddOpening(static_cast<VLOpening*>(object));
       object->Select();
       vltasks::ShowSelectTool(vltasks::kSelectOpeningsTool);
     } else {
       object->MarkChanged();
       gCurrentObjectList->AppendPointer(object);
-      vltasks::RefreshObjectCount();
       object->Select();
     }
   }
+  vltasks::RefreshObjectCount();
   std::swap(replaced, replacing);
 }
 
-void CObjectReplacementTask::PutBack(long index) {
-  VLUser3DObject* object = ItemAt(replaced, index);
-  replaced->DeleteItem(index);
-  if (!object) return;
-  // An opening never left its owner.
-  if (!OwnerOf(object)) {
-    gCurrentObjectList->AppendPointer(object);
-    vltasks::RefreshObjectCount();
+void CObjectReplacementTask::TakeSelection(Boolean openingsAlone) {
+  if (!gCurrentObjectList || !replaced) return;
+  long position = VLDocument::kFirstModelObject;
+  while (VLUser3DObject* object = vltasks::NextSelectedObject(&position)) {
+    auto* owner = openingsAlone ? dynamic_cast<VLOpeningOwner*>(object) : nullptr;
+    VLOpening* opening = owner && owner->HasCurrentOpening() ? owner->GetCurrentOpening() : nullptr;
+    replaced->AppendPointer(opening ? static_cast<VLUser3DObject*>(opening) : object);
+    ++position;
   }
-  object->Select();
 }
 
-void CObjectReplacementTask::ReplaceSelection(const Replacement& replacement) {
+void CObjectReplacementTask::ReplaceSelection(const Replacement& replacement, Boolean openingsAlone) {
   MakeLists();
-  bool taken = false, current = false;
-  long index = 0;
+  if (!gCurrentObjectList) return;
+  std::vector<VLUser3DObject*> leaving;
+  std::vector<const void*> out;
+  // The replacements join the document while the objects they replace are still in it: a
+  // failure then only takes what was made out again.
   CatchFailures(
       [&] {
-        TakeSelectionOut();
-        taken = true;
-        for (index = replaced->GetNumItems(); index >= 1; --index) {
+        // What is replaced, and room for the lists of what leaves, before anything changes.
+        TakeSelection(openingsAlone);
+        leaving.reserve(std::size_t(replaced->GetNumItems()));
+        out.reserve(std::size_t(replaced->GetNumItems()));
+        for (long index = replaced->GetNumItems(); index >= 1; --index) {
           VLArray* made = nullptr;
-          current = false;
           if (!replacement(ItemAt(replaced, index), &made) || !made || made->GetNumItems() == 0) {
+            // Nothing to replace it with: it stays where it is, as it is.
             delete made;
-            PutBack(index);
+            replaced->DeleteItem(index);
             continue;
           }
-          // Once one of its replacements is recorded the item counts as replaced; those that
-          // could not be recorded leave the document again.
+          // Those not yet recorded leave the document at once.
           struct Unrecorded {
             VLArray* made;
             long next = 1;
             ~Unrecorded() {
-              for (long i = made->GetNumItems(); i >= next; --i) {
-                VLUser3DObject* object = ItemAt(made, i);
-                object->Deselect();
-                gCurrentObjectList->Remove(object);
-                object->Dispose();
-              }
+              for (long i = made->GetNumItems(); i >= next; --i) Withdraw(ItemAt(made, i));
               vltasks::RefreshObjectCount();
               delete made;
             }
           } unrecorded{made};
-          for (; unrecorded.next <= made->GetNumItems(); ++unrecorded.next) {
+          for (; unrecorded.next <= made->GetNumItems(); ++unrecorded.next)
             replacing->AppendPointer(made->PointerAt(unrecorded.next));
-            current = true;
-          }
         }
       },
       [&](std::exception_ptr failure) {
-        if (!taken)
-          index = replaced->GetNumItems();
-        else if (current)
-          --index;
-        for (; index >= 1; --index) PutBack(index);
-        Undo();
+        for (long i = replacing->GetNumItems(); i >= 1; --i) Withdraw(ItemAt(replacing, i));
+        vltasks::RefreshObjectCount();
+        // An opening replaced on its owner is the owner's current one again.
+        for (long i = 1; i <= replaced->GetNumItems(); ++i)
+          if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(ItemAt(replaced, i)))
+            owner->RefreshOpenings(static_cast<VLOpening*>(ItemAt(replaced, i)));
+        // The task owns nothing: what it named is the document's, or gone.
+        replacing->DeleteAll();
+        replaced->DeleteAll();
         std::rethrow_exception(failure);
       });
+
+  // Everything is made: what was replaced leaves the document, which allocates nothing.
+  for (long i = 1; i <= replaced->GetNumItems(); ++i) {
+    VLUser3DObject* object = ItemAt(replaced, i);
+    if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(object)) {
+      owner->RemoveOpening(static_cast<VLOpening*>(object));
+    } else {
+      leaving.push_back(object);
+      out.push_back(object);
+    }
+  }
+  DeselectEach(leaving);
+  vltasks::RemoveFromObjectList(out);
+  for (long i = 1; i <= replacing->GetNumItems(); ++i)
+    if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(ItemAt(replacing, i)))
+      owner->RefreshOpenings(static_cast<VLOpening*>(ItemAt(replacing, i)));
   if (replaced->GetNumItems() == 0) {
     delete replaced;
     replaced = nullptr;

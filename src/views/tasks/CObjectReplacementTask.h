@@ -26,7 +26,9 @@ class CObjectReplacementTask : public CTask {
   // The exchange, for Undo and Redo alike: every object of `replacing` leaves the document (an
   // opening its owner), every object of `replaced` comes back (appended to the object list and
   // selected; an opening put back on its owner and selected with the opening select tool), and
-  // the lists exchange. The undone flag is not touched.
+  // the lists exchange. The undone flag is not touched. It takes the memory it needs before it
+  // changes anything: when memory runs out it raises with the document, the selection and the
+  // lists as they were.
   void Undo() override;
   virtual void SetDuplicator(CDuplicator* duplicator) { itsDuplicator = duplicator; }
   // The centre of a circular array, or the three scale factors.
@@ -36,23 +38,22 @@ class CObjectReplacementTask : public CTask {
   VLArray* GetReplacing() const { return replacing; }
 
  protected:
-  // Takes every selected model object out of the document into `replaced` (deselected); the
-  // section and working planes at positions 1 and 2 are never taken. With openingsAlone, an
-  // owner with a current opening stays in the document, deselected, and its current opening
-  // (still on the owner) is what `replaced` takes.
-  void TakeSelectionOut(Boolean openingsAlone = false);
-  // The item of `replaced` back in the document (an opening stays on its owner), selected, and
-  // out of `replaced`.
-  void PutBack(long index);
-  // Makes the replacements of one object: true with a new list of them (already in the object
-  // list), false with none.
+  // Lists every selected model object in `replaced`, changing nothing else; the section and
+  // working planes at positions 1 and 2 are never taken. With openingsAlone, of an owner with a
+  // current opening that opening is listed instead.
+  void TakeSelection(Boolean openingsAlone = false);
+  // Makes the replacements of one object: true with a new list of them (already in the document
+  // and selected), false with none (the object's kind makes none). A failure raised leaves none
+  // of them behind.
   using Replacement = std::function<Boolean(VLUser3DObject* object, VLArray** made)>;
-  // The Do of the arrays and wallify: the lists made, the selection taken out, and each taken
-  // object, the last first, replaced by what the replacement makes; an object it makes nothing
-  // for goes back to the end of the object list, selected, and the task does not keep it. When
-  // a failure is raised, everything done is undone (the objects back at the end of the list,
-  // selected; what was made out of the document, for the task to dispose of) and it passes on.
-  void ReplaceSelection(const Replacement& replacement);
+  // The Do of the arrays, wallify and the scale: the lists made, the selection listed
+  // (TakeSelection), and each listed object, the last first, replaced by what the replacement
+  // makes. An object it makes nothing for stays where it is, selected, and the task does not
+  // keep it. The replaced objects leave the document (deselected) only once every replacement is
+  // made, in steps that allocate nothing: a failure raised (memory run out above all) takes every
+  // replacement out again and passes on, the document, the selection and the current openings
+  // as they were, the task holding nothing.
+  void ReplaceSelection(const Replacement& replacement, Boolean openingsAlone = false);
 
   VLArray* replaced = nullptr;
   VLArray* replacing = nullptr;

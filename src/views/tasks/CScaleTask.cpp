@@ -1,7 +1,11 @@
 #include "tasks/CScaleTask.h"
 
+#include <memory>
+#include <new>
+
+#include "DETException.h"
 #include "ObjectList.h"
-#include "Unwinding.h"
+#include "Selection.h"
 #include "VLArray.h"
 #include "VLOpening.h"
 #include "VLOpeningOwner.h"
@@ -18,62 +22,56 @@ VLOpening* AsOpening(VLUser3DObject* object) {
 }  // namespace
 
 void CScaleTask::Do() {
-  MakeLists();
-  bool replacingItems = false;
-  long index = 0;
-  long replacingBefore = 0;
-  CatchFailures(
-      [&] {
-        TakeSelectionOut(true);
-        replacingItems = true;
-        for (index = replaced->GetNumItems(); index >= 1; --index) {
-          replacingBefore = replacing->GetNumItems();
-          if (!ReplaceItem(index)) PutBack(index);
-        }
-      },
-      [&](std::exception_ptr failure) {
-        // An item whose copy joined `replacing` is the exchange's to take back; those not
-        // reached go back as they were. The exchange then leaves the document as before and the
-        // copies to the task, which disposes of them.
-        if (!replacingItems)
-          index = replaced->GetNumItems();
-        else if (replacing->GetNumItems() > replacingBefore)
-          --index;
-        for (; index >= 1; --index) PutBack(index);
-        Undo();
-        std::rethrow_exception(failure);
-      });
-  if (replaced->GetNumItems() == 0) {
-    delete replaced;
-    replaced = nullptr;
-  }
+  ReplaceSelection([this](VLUser3DObject* object, VLArray** made) { return ScaledCopy(object, made); }, true);
 }
 
-// Once a copy is in `replacing` the item counts as replaced, whatever fails after.
-Boolean CScaleTask::ReplaceItem(long index) {
-  auto* object = static_cast<VLUser3DObject*>(replaced->PointerAt(index));
+Boolean CScaleTask::ScaledCopy(VLUser3DObject* object, VLArray** made) {
+  *made = nullptr;
+  std::unique_ptr<VLArray> list(new (std::nothrow) VLArray(VLArray::kPointerSize));
+  ThrowIfNoMemory(list.get());
   VLOpening* opening = AsOpening(object);
-  VLUser3DObject* made = nullptr;
+  // The room the copy takes, before it is made: once it is in place nothing can fail.
+  RoomKept room;
+  room.Keep(list.get(), 1);
+  room.Keep(opening ? opening->owner->OpeningListForRoom() : gCurrentObjectList, 1);
+  room.Keep(gCurrentSelection, 1);
+
+  VLUser3DObject* copy = nullptr;
   const Vector3d inPlace{0, 0, 0};
   if (opening)
-    made = opening->MakeCopy(nullptr);
+    copy = opening->MakeCopy(nullptr);
   else
-    object->DuplicateMoved(&made, &inPlace);
-  if (!made) return false;
-  Owned<VLUser3DObject> copy(made);
-  copy->Deselect();
-  replacing->AppendPointer(made);
-  copy.release();
-  if (opening) {
-    opening->owner->RemoveOpening(opening);
-    opening->owner->AddOpening(static_cast<VLOpening*>(made));
-  } else {
-    gCurrentObjectList->AppendPointer(made);
+    object->DuplicateMoved(&copy, &inPlace);
+  if (!copy) return false;
+  // Until it is in the document a failure takes it away again, the opening it copies current
+  // again on the owner.
+  struct Unplaced {
+    VLUser3DObject* copy;
+    VLOpening* source;
+    bool placed = false;
+    ~Unplaced() {
+      if (placed) return;
+      if (source) {
+        source->owner->RemoveOpening(static_cast<VLOpening*>(copy));
+        source->owner->RefreshOpenings(source);
+      } else {
+        copy->Deselect();
+      }
+      copy->Dispose();
+    }
+  } unplaced{copy, opening};
+  // The scale of an opening refits it to its owner's faces: it is on the owner first.
+  if (opening) opening->owner->AddOpening(static_cast<VLOpening*>(copy));
+  Vector3d reference;
+  copy->GetReferencePoint(&reference);
+  copy->ScaleAbout(&reference, &point);
+  list->AppendPointer(copy);
+  if (!opening) {
+    gCurrentObjectList->AppendPointer(copy);
     vltasks::RefreshObjectCount();
   }
-  Vector3d reference;
-  made->GetReferencePoint(&reference);
-  made->ScaleAbout(&reference, &point);
-  made->Select();
+  copy->Select();
+  unplaced.placed = true;
+  *made = list.release();
   return true;
 }

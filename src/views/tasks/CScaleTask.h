@@ -16,15 +16,13 @@ class CScaleTask : public CObjectReplacementTask {
 
   CScaleTask() = default;
 
-  // Takes the selection out and puts a scaled copy of each object in its place, appended to the
-  // object list and selected, the last object first. An object of which no copy can be made
-  // (a kind that makes none) goes back to the end of the list, selected, and the task does not
-  // keep it. When a copy raises, everything done is undone, the selection is as it was (each
-  // object at the end of the list) and the error passes on.
+  // ReplaceSelection with a scaled copy of each selected object (of an owner with a current
+  // opening, of that opening), appended to the object list (the opening's copy on its owner) and
+  // selected, the last object first. An object of a kind that makes no copy stays as it is.
   void Do() override;
 
  private:
-  // The scaled replacement of `replaced`'s item, appended to `replacing`; false when no copy
-  // could be made.
-  Boolean ReplaceItem(long index);
+  // The replacement: the object's scaled copy in place, alone in a new list; false when its kind
+  // makes none. A failure leaves nothing behind.
+  Boolean ScaledCopy(VLUser3DObject* object, VLArray** made);
 };

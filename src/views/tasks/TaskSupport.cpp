@@ -1,10 +1,15 @@
 #include "tasks/TaskSupport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "ObjectList.h"
+#include "Selection.h"
 #include "Unwinding.h"
 #include "VLDocument.h"
+#include "VLOpening.h"
+#include "VLOpeningOwner.h"
 #include "VLUser3DObject.h"
 #include "pane/VLCrosshairCursor.h"
 #include "pane/VLViewPane.h"
@@ -45,8 +50,35 @@ VLUser3DObject* NextSelectedObject(long* position) {
   return nullptr;
 }
 
+VLOpeningOwner* OwnerOfOpening(VLUser3DObject* object) {
+  auto* opening = object->typeCode == kObjectTypeOpening ? dynamic_cast<VLOpening*>(object) : nullptr;
+  return opening ? opening->owner : nullptr;
+}
+
+void MakeRoomToPutBack(const std::vector<VLUser3DObject*>& objects, RoomKept* room) {
+  std::map<VLOpeningOwner*, long> openings;
+  long listed = 0;
+  for (VLUser3DObject* object : objects)
+    if (VLOpeningOwner* owner = OwnerOfOpening(object))
+      ++openings[owner];
+    else
+      ++listed;
+  for (const auto& [owner, count] : openings) room->Keep(owner->OpeningListForRoom(), count);
+  room->Keep(gCurrentObjectList, listed);
+  room->Keep(gCurrentSelection, long(objects.size()));
+}
+
+void RemoveFromObjectList(std::vector<const void*>& objects) {
+  if (!gCurrentObjectList) return;
+  std::sort(objects.begin(), objects.end());
+  gCurrentObjectList->RemovePointersIf(
+      [&objects](const void* item) { return std::binary_search(objects.begin(), objects.end(), item); });
+  RefreshObjectCount();
+}
+
 void ShowSelectTool(SInt16 tool) {
-  if (gSelectToolRequest) gSelectToolRequest(tool);
+  // A window that cannot follow (memory running out) is told; the edit it follows stands whole.
+  if (gSelectToolRequest) CatchFailures([tool] { gSelectToolRequest(tool); });
 }
 
 void RedrawPaletteItem(SInt16 item) {

@@ -5,12 +5,16 @@
 // when it is made. Without them nothing is shown, and the tasks do their edits all the same.
 #pragma once
 
+#include <vector>
+
 #include "LongCoordinates.h"
 #include "MacTypes.h"
 #include "Selection.h"
 #include "VLArray.h"
 
 class CCollaborator;
+class RoomKept;
+class VLOpeningOwner;
 class VLUser3DObject;
 struct Vector3d;
 
@@ -66,7 +70,24 @@ void RefreshObjectCount();
 // takes its place; null when there is none. Walks start at the first model object, so that the
 // planes at positions 1 and 2 stay in their places whether selected or not.
 VLUser3DObject* NextSelectedObject(long* position);
-// Through the hooks, when installed.
+// ---- Edits that complete or change nothing ----
+// An undoable edit takes the memory it needs first and changes the document after, in steps that
+// allocate nothing, so that memory running out leaves the document, the selection and the task
+// as they were.
+
+// The opening owner an object (an opening on an owner) belongs to; null for any other object.
+VLOpeningOwner* OwnerOfOpening(VLUser3DObject* object);
+// Room kept for the objects to come back into the document, so that putting each back cannot
+// fail whatever leaves meanwhile: an opening on its owner, any other object at the end of the
+// object list, and each in the selection. Raises when memory runs out, nothing changed.
+void MakeRoomToPutBack(const std::vector<VLUser3DObject*>& objects, RoomKept* room);
+// Takes the objects (none an opening) out of the object list in one pass, the order of the rest
+// kept, and refreshes the count; sorts the vector, which the caller made beforehand. Allocates
+// nothing: a removal each would search and move the whole list every time.
+void RemoveFromObjectList(std::vector<const void*>& objects);
+
+// Through the hooks, when installed. The select tool never raises: a failure to show it is
+// reported (CatchFailures), so that an edit which completed stays whole.
 void ShowSelectTool(SInt16 tool);
 void RedrawPaletteItem(SInt16 item);
 // A tracked mouse point as a pane point.

@@ -52,7 +52,10 @@ void COpeningDrawingTask::KeepTracking(LongPt* currPt, LongPt*, LongPt*) {
     DragOwner() = owner;
     if (!owner || !LockedFaceOutline(outline, &face)) return;
     Owned<VLOpening> opening(NewOpening());
-    if (!opening) return;
+    if (!opening) {
+      outOfMemory = 1;
+      return;
+    }
     // A refused placement leaves nothing behind: the next poll tries again.
     if (!opening->CreateOnFace(0, outline, face, owner)) return;
     if (!gShadedMode && !gHiddenLineMode) gTrackingDrawing = 1;

@@ -140,7 +140,10 @@ void VL3DDrawingTask::DragStep(LongPt* currPt) {
   if (!created) {
     // An object that cannot be made leaves everything as it was: the next poll tries again.
     Owned<VLUser3DObject> object(NewObject());
-    if (!object) return;
+    if (!object) {
+      outOfMemory = 1;
+      return;
+    }
     AppendObject(object.get());
     object.release();
     gTrackingDrawing = 1;
@@ -289,6 +292,7 @@ VL3DDrawingTask* CLineDrawingTask::NewTypedEntryTask() { return new (std::nothro
 VLUser3DObject* CLineDrawingTask::StartPolyline(bool withFirstVertex) {
   VLViewPane* pane = gCurrentViewPane;
   Owned<VLUser3DObject> polyline(NewObject());
+  if (!polyline) outOfMemory = 1;
   if (!polyline || !pane || !gCurrentObjectList) return nullptr;
   AppendObject(polyline.get());
   polyline.release();

@@ -46,6 +46,9 @@ class VL3DDrawingTask : public CMouseTask {
   void Redo() override;
 
   Boolean IsCreated() const { return created; }
+  // Whether a poll found no memory to make the object (or opening) with: a drag that then made
+  // nothing is told as memory that ran out.
+  Boolean RanOutOfMemory() const { return outOfMemory; }
   VLUser3DObject* GetTrackedObject() const { return trackedObject; }
   const Vector3d& GetStartPoint() const { return startPoint; }
 
@@ -81,6 +84,7 @@ class VL3DDrawingTask : public CMouseTask {
   void FinishObject();
 
   UInt8 created = 0;
+  UInt8 outOfMemory = 0;
   // Set once a poll after the first reshaped the object.
   UInt8 reshaped = 0;
   Vector3d startPoint;

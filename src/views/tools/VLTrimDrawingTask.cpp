@@ -1,7 +1,9 @@
 #include "tools/VLTrimDrawingTask.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "CTrimmer.h"
 #include "DETException.h"
@@ -150,27 +152,45 @@ void VLTrimDrawingTask::EndTracking(LongPt*, LongPt*, LongPt*) {
   double offset = 0.0;
   if (!target->EdgePlane(&startPoint, &end, faceIndex, &normal, &offset)) return;
 
-  pieces = new (std::nothrow) VLArray(VLArray::kPointerSize);
-  ThrowIfNil(pieces);
+  std::unique_ptr<VLArray> made(new (std::nothrow) VLArray(VLArray::kPointerSize));
+  ThrowIfNoMemory(made.get());
   Owned<CTrimmer> trimmer(new (std::nothrow) CTrimmer);
-  ThrowIfNil(trimmer.get());
+  ThrowIfNoMemory(trimmer.get());
   trimmer->SetPlane(&normal, offset);
   VLArray front(VLArray::kPointerSize), back(VLArray::kPointerSize);
+  // The pieces are the cut's until they are in the model: a failure before disposes of them.
+  struct Cut {
+    VLArray* sides[2];
+    bool placed = false;
+    ~Cut() {
+      for (VLArray* side : sides)
+        for (long i = 1; !placed && i <= side->GetNumItems(); ++i) ItemAt(side, i)->Dispose();
+    }
+  } cut{{&front, &back}};
   // The pieces join the model only when the target was cut: a refusal changes nothing.
   if (!target->TrimWith(trimmer.get(), &front, &back)) return;
-  for (VLArray* side : {&front, &back}) {
-    for (long i = 1; i <= side->GetNumItems(); ++i) pieces->AppendPointer(side->PointerAt(i));
-    while (side->GetNumItems() > 0) side->DeleteItem(side->GetNumItems());
-  }
+  std::vector<VLUser3DObject*> all;
+  for (VLArray* side : cut.sides)
+    for (long i = 1; i <= side->GetNumItems(); ++i) all.push_back(ItemAt(side, i));
+  for (VLUser3DObject* piece : all) made->AppendPointer(piece);
+  // Their room first: from here on nothing can fail, and the cut completes.
+  RoomKept room;
+  vltasks::MakeRoomToPutBack(all, &room);
+  cut.placed = true;
+  delete pieces;
+  pieces = made.release();
   TakeOut(target);
   undoCopy = target;
-  for (long i = 1; i <= pieces->GetNumItems(); ++i) PutIn(ItemAt(pieces, i));
+  for (VLUser3DObject* piece : all) PutIn(piece);
   pane->RebuildCrosshairTargets();
   pane->Refresh();
 }
 
 void VLTrimDrawingTask::Undo() {
   if (!gCurrentObjectList) return;
+  // The room of what comes back first: from here on nothing can fail.
+  RoomKept room;
+  if (undoCopy) vltasks::MakeRoomToPutBack({undoCopy}, &room);
   ToggleUndone();
   for (long i = 1; pieces && i <= pieces->GetNumItems(); ++i) TakeOut(ItemAt(pieces, i));
   if (undoCopy) {
@@ -184,6 +204,10 @@ void VLTrimDrawingTask::Undo() {
 
 void VLTrimDrawingTask::Redo() {
   if (!gCurrentObjectList) return;
+  std::vector<VLUser3DObject*> back;
+  for (long i = 1; pieces && i <= pieces->GetNumItems(); ++i) back.push_back(ItemAt(pieces, i));
+  RoomKept room;
+  vltasks::MakeRoomToPutBack(back, &room);
   ToggleUndone();
   if (undoCopy) TakeOut(undoCopy);
   for (long i = pieces ? pieces->GetNumItems() : 0; i >= 1; --i) PutIn(ItemAt(pieces, i));
