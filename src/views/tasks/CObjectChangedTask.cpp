@@ -49,7 +49,7 @@ void CObjectChangedTask::IObjectChangedTask(SInt16 nameIndex) {
   CMouseTask::Init(nameIndex);
   DisposeKeepers(keepers);
   keepers = new (std::nothrow) VLArray(VLArray::kPointerSize);
-  ThrowIfNil(keepers);
+  ThrowIfNoMemory(keepers);
 }
 
 long CObjectChangedTask::CountKeepers() const { return keepers ? keepers->GetNumItems() : 0; }
@@ -60,7 +60,7 @@ void CObjectChangedTask::KeepSelection(CDataKeeper* prototype) {
     auto* object = static_cast<VLUser3DObject*>(gCurrentObjectList->PointerAt(i));
     if (!object || !object->selected) continue;
     Owned<CDataKeeper> keeper(prototype->NewChildKeeper());
-    ThrowIfNil(keeper.get());
+    ThrowIfNoMemory(keeper.get());
     keeper->Capture(object);
     keepers->AppendPointer(keeper.get());
     keeper.release();
@@ -73,13 +73,20 @@ void CObjectChangedTask::RecordSelection(bool starting) {
       if (auto* object = static_cast<VLUser3DObject*>(gCurrentObjectList->PointerAt(i)); object && object->selected)
         ForgetRemovedOpenings(object);
   Owned<CDataKeeper> prototype(NewKeeper());
-  ThrowIfNil(prototype.get());
+  ThrowIfNoMemory(prototype.get());
   KeepSelection(prototype.get());
 }
 
 void CObjectChangedTask::Undo() {
-  ToggleUndone();
-  if (!keepers) return;
+  if (!keepers) {
+    ToggleUndone();
+    return;
+  }
+  // What the restores need to grow is taken first: from here on nothing fails, and the task
+  // turns its direction only once every record is written back.
+  RoomKept room;
+  for (long i = 1; i <= keepers->GetNumItems(); ++i)
+    if (auto* keeper = static_cast<CDataKeeper*>(keepers->PointerAt(i))) keeper->KeepRoom(room);
   for (long i = 1; i <= keepers->GetNumItems(); ++i) {
     auto* keeper = static_cast<CDataKeeper*>(keepers->PointerAt(i));
     if (!keeper) continue;
@@ -90,12 +97,13 @@ void CObjectChangedTask::Undo() {
     keeper->Restore();
   }
   keepers->DeleteAll();
+  ToggleUndone();
 }
 
 void CObjectChangedTask::ExchangeWithSelection() {
   // The present state goes into a list of its own before the old record is written back.
   KeeperList present(new (std::nothrow) VLArray(VLArray::kPointerSize));
-  ThrowIfNil(present.get());
+  ThrowIfNoMemory(present.get());
   {
     // Whatever happens, the task's list is the old record again after the recording.
     struct Reinstate {

@@ -22,14 +22,16 @@ class CObjectChangedTask : public CMouseTask {
   // Disposes of every keeper, then of the list.
   ~CObjectChangedTask() override;
 
-  // The task's init with its name index, and an empty keeper list. Raises kDEErrorNilPointer
-  // when the list cannot be made.
+  // The task's init with its name index, and an empty keeper list. Raises
+  // kDEErrorNotEnoughMemory when the list cannot be made.
   void IObjectChangedTask(SInt16 nameIndex);
   // Records every selected object of the active document (the planes too when selected), each
   // with a keeper made by the prototype's NewChildKeeper. Raises kDEErrorNotEnoughMemory when a
   // keeper cannot be made or filled; what was recorded stays with the task.
   virtual void KeepSelection(CDataKeeper* prototype);
-  // Flips the undone flag, then restores and disposes of every keeper in order.
+  // Takes the room every keeper's restore needs, then restores and disposes of every keeper in
+  // order and flips the undone flag last. Raises kDEErrorNotEnoughMemory, the objects and the
+  // task as they were, when the room cannot be had.
   void Undo() override;
 
   long CountKeepers() const;
