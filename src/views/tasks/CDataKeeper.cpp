@@ -173,10 +173,12 @@ void CDataKeeper::KeepRoom(RoomKept& room) {
   if (!owner) return;
   const long held = owner->openings ? owner->openings->GetNumItems() : 0;
   const long removed = owner->removedOpenings ? owner->removedOpenings->GetNumItems() : 0;
-  // The removed openings come back onto the list; then an edit written back may take every one
-  // of them off again into the removed record.
-  if (removed > 0) room.Keep(owner->OpeningListForRoom(), removed);
-  if (held + removed > 0) room.Keep(owner->RemovedListForRoom(), held + removed);
+  // The removed openings come back onto the list (which keeps the room of those it holds, should
+  // an edit take them off meanwhile); then an edit written back may take every one of them off
+  // again into the removed record.
+  if (held + removed == 0) return;
+  room.Keep(owner->OpeningListForRoom(), removed);
+  room.Keep(owner->RemovedListForRoom(), held + removed);
 }
 
 // ---- CColorKeeper ----

@@ -43,7 +43,15 @@ void ForgetRemovedOpenings(VLUser3DObject* object) {
 
 // ---- CObjectChangedTask ----
 
-CObjectChangedTask::~CObjectChangedTask() { DisposeKeepers(keepers); }
+CObjectChangedTask::~CObjectChangedTask() {
+  LetRoomGo();
+  DisposeKeepers(keepers);
+}
+
+void CObjectChangedTask::LetRoomGo() {
+  delete takeBackRoom;
+  takeBackRoom = nullptr;
+}
 
 void CObjectChangedTask::IObjectChangedTask(SInt16 nameIndex) {
   CMouseTask::Init(nameIndex);
@@ -75,19 +83,32 @@ void CObjectChangedTask::RecordSelection(bool starting) {
   Owned<CDataKeeper> prototype(NewKeeper());
   ThrowIfNoMemory(prototype.get());
   KeepSelection(prototype.get());
+  if (!starting || !keepers) return;
+  // The lists the edit may shrink keep their room, so that taking the edit back needs none.
+  LetRoomGo();
+  std::unique_ptr<RoomKept> room(new RoomKept);
+  for (long i = 1; i <= keepers->GetNumItems(); ++i)
+    if (auto* keeper = static_cast<CDataKeeper*>(keepers->PointerAt(i))) keeper->KeepRoom(*room);
+  takeBackRoom = room.release();
 }
 
 void CObjectChangedTask::Undo() {
-  if (!keepers) {
-    ToggleUndone();
-    return;
-  }
+  LetRoomGo();
   // What the restores need to grow is taken first: from here on nothing fails, and the task
   // turns its direction only once every record is written back.
   RoomKept room;
-  for (long i = 1; i <= keepers->GetNumItems(); ++i)
+  for (long i = 1; keepers && i <= keepers->GetNumItems(); ++i)
     if (auto* keeper = static_cast<CDataKeeper*>(keepers->PointerAt(i))) keeper->KeepRoom(room);
-  for (long i = 1; i <= keepers->GetNumItems(); ++i) {
+  RestoreKeepers();
+}
+
+void CObjectChangedTask::TakeBack() {
+  RestoreKeepers();
+  LetRoomGo();
+}
+
+void CObjectChangedTask::RestoreKeepers() {
+  for (long i = 1; keepers && i <= keepers->GetNumItems(); ++i) {
     auto* keeper = static_cast<CDataKeeper*>(keepers->PointerAt(i));
     if (!keeper) continue;
     // Out of the list first, so that a restore that raises leaves no keeper disposed twice.
@@ -96,7 +117,7 @@ void CObjectChangedTask::Undo() {
     Owned<CDataKeeper> held(keeper);
     keeper->Restore();
   }
-  keepers->DeleteAll();
+  if (keepers) keepers->DeleteAll();
   ToggleUndone();
 }
 

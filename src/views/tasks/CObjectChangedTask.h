@@ -12,6 +12,7 @@
 #include "QuickDraw.h"
 
 class CDataKeeper;
+class RoomKept;
 class VLArray;
 
 class CObjectChangedTask : public CMouseTask {
@@ -33,6 +34,9 @@ class CObjectChangedTask : public CMouseTask {
   // order and flips the undone flag last. Raises kDEErrorNotEnoughMemory, the objects and the
   // task as they were, when the room cannot be had.
   void Undo() override;
+  // Writes the record back without recording the present state, in the room the task's init
+  // kept for it: an edit that failed part of the way is taken back while memory is still short.
+  void TakeBack() override;
 
   long CountKeepers() const;
 
@@ -47,6 +51,13 @@ class CObjectChangedTask : public CMouseTask {
   void ExchangeWithSelection();
 
   VLArray* keepers = nullptr;
+  // The room a TakeBack needs, kept from the init until the first Undo or TakeBack.
+  RoomKept* takeBackRoom = nullptr;
+
+ private:
+  // Restores and disposes of every keeper in order, then flips the undone flag.
+  void RestoreKeepers();
+  void LetRoomGo();
 };
 
 // The colour given to the selection; the current object colour follows Undo and Redo.
