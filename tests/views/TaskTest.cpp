@@ -696,6 +696,26 @@ std::vector<std::string> WholeState(const TaskModel& model) {
   return state;
 }
 
+// Undo (or Redo) of the task refused at every step until it completes: each refusal must leave
+// `state` as it was. Answers the refusals, or -1 (the fault reported) after one that did not.
+long ToggleUntilItCompletes(CTask* task, bool undo, const std::function<std::vector<std::string>()>& state,
+                            const std::string& what) {
+  const std::vector<std::string> from = state();
+  for (long allowed = 0; allowed < 20000; ++allowed) {
+    try {
+      vltest::FailingAllocations failing(allowed);
+      undo ? task->Undo() : task->Redo();
+      return allowed;
+    } catch (...) {
+      if (state() == from) continue;
+      ADD_FAILURE() << what << (undo ? " undo" : " redo") << " failing after " << allowed << " changed the model";
+      return -1;
+    }
+  }
+  ADD_FAILURE() << what << " never completes";
+  return -1;
+}
+
 }  // namespace
 
 // Memory running out at each step of each task that takes objects out or puts others in, and of
@@ -777,17 +797,7 @@ TEST(TasksWhenMemoryRunsOut, EachStepOfDeleteGroupUngroupAndScaleCompletesOrChan
     const std::vector<std::string> done = WholeState(model);
     // Undo, then Redo, each refused at every step until it completes.
     for (const bool undo : {true, false}) {
-      const std::vector<std::string> from = ExactState(model);
-      for (long allowed = 0;; ++allowed) {
-        ASSERT_LT(allowed, 20000) << names[kind];
-        try {
-          vltest::FailingAllocations failing(allowed);
-          undo ? task->Undo() : task->Redo();
-          break;
-        } catch (...) {
-          ASSERT_EQ(ExactState(model), from) << names[kind] << (undo ? " undo" : " redo") << " failing after " << allowed;
-        }
-      }
+      ASSERT_GE(ToggleUntilItCompletes(task.get(), undo, [&] { return ExactState(model); }, names[kind]), 0);
       std::vector<std::string> whole = before;
       std::sort(whole.begin(), whole.end());
       EXPECT_EQ(WholeState(model), undo ? whole : done) << names[kind] << (undo ? " undone" : " redone");
@@ -796,9 +806,9 @@ TEST(TasksWhenMemoryRunsOut, EachStepOfDeleteGroupUngroupAndScaleCompletesOrChan
 }
 
 // Memory running out at each step of the Undo and Redo of the tasks that change objects in place
-// (colour, flip, vertices, geometry and type, rotation, a pane's drag of one object): each either completes or
-// leaves every object, the selection and the task's direction exactly as they were, and a later
-// attempt with memory to spare completes it.
+// (colour, flip, vertices, geometry and type, rotation, a pane's drag of one object): each either
+// completes or leaves every object, the selection and the task's direction exactly as they were,
+// and a later attempt with memory to spare completes it.
 TEST(TasksWhenMemoryRunsOut, EachUndoAndRedoOfAnInPlaceChangeCompletesOrChangesNothing) {
   enum Kind { kColour, kFlip, kVerts, kExtrude, kRotate, kPlaneMove };
   const char* names[] = {"colour", "flip", "vertices", "extrusion", "rotation", "plane move"};
@@ -867,23 +877,10 @@ TEST(TasksWhenMemoryRunsOut, EachUndoAndRedoOfAnInPlaceChangeCompletesOrChangesN
       s.push_back(task->IsUndone() ? "undone" : "done");
       return s;
     };
-    bool broken = false;
     for (const bool undo : {true, false, true}) {
       const std::vector<std::string> from = state();
-      long failures = 0;
-      for (long allowed = 0; !broken; ++allowed) {
-        ASSERT_LT(allowed, 20000) << names[kind];
-        try {
-          vltest::FailingAllocations failing(allowed);
-          undo ? task->Undo() : task->Redo();
-          break;
-        } catch (...) {
-          ++failures;
-          EXPECT_EQ(state(), from) << names[kind] << (undo ? " undo" : " redo") << " failing after " << allowed;
-          broken = state() != from;
-        }
-      }
-      if (broken) break;
+      const long failures = ToggleUntilItCompletes(task.get(), undo, state, names[kind]);
+      if (failures < 0) break;
       EXPECT_NE(state(), from) << names[kind] << (undo ? " undo" : " redo") << " changed nothing";
       EXPECT_GT(failures, 0) << names[kind];
     }
