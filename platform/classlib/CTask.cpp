@@ -10,3 +10,5 @@ void CTask::Do() {}
 void CTask::Undo() { ToggleUndone(); }
 
 void CTask::Redo() { Undo(); }
+
+void CTask::TakeBack() { Undo(); }

@@ -22,6 +22,10 @@ class CTask : public CCollaborator {
   virtual void Undo();
   // The base calls the task's own Undo, so a class that overrides only Undo gets both ways.
   virtual void Redo();
+  // Takes back an edit that failed part of the way, before the task was handed on: nothing is
+  // left to redo. The base undoes; a task whose Undo needs memory to record what it exchanges
+  // overrides it to need none.
+  virtual void TakeBack();
   virtual Boolean IsUndone() const { return undone; }
   void ToggleUndone() { undone = !undone; }
 

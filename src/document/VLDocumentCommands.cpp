@@ -471,7 +471,7 @@ void VLDocument::EditRecorded(CTask* task, const std::function<void()>& edit) {
   // An edit that fails part of the way (memory running out) is taken back whole by the task
   // that recorded the selection before it, and the failure is told; nothing is left to undo.
   CatchFailures(edit, [&](std::exception_ptr failure) {
-    held->Undo();
+    held->TakeBack();
     EditRefresh();
     std::rethrow_exception(failure);
   });

@@ -36,8 +36,8 @@ std::vector<VLOpening*> ListedOpenings(const VLArray* list) {
   return found;
 }
 
-// Each opening of the list in turn, allocating nothing: what must not fail (a disposal, a change
-// mark within an edit that has to complete) walks the list with it.
+// Each opening of the list in turn, allocating nothing: what must not fail (a disposal, an edit
+// or its undo that has to complete) walks the list with it.
 template <class Visit>
 void EachListed(const VLArray* list, Visit visit) {
   for (long i = 1; list && i <= list->GetNumItems(); ++i)
@@ -107,6 +107,11 @@ VLArray* VLOpeningOwner::OpeningListForRoom() {
   return openings;
 }
 
+VLArray* VLOpeningOwner::RemovedListForRoom() {
+  if (!removedOpenings) removedOpenings = NewPointerList();
+  return removedOpenings;
+}
+
 VLOpening* VLOpeningOwner::GetCurrentOpening() { return currentOpening < 0 ? nullptr : OpeningAt(currentOpening); }
 
 Boolean VLOpeningOwner::HasCurrentOpening() {
@@ -162,7 +167,7 @@ void VLOpeningOwner::RestoreRemovedOpenings() {
 
 void VLOpeningOwner::CalcScreenBounds() {
   VLObjectOwner::CalcScreenBounds();
-  for (VLOpening* opening : Openings()) opening->CalcScreenBounds();
+  EachListed(openings, [&](VLOpening* opening) { opening->CalcScreenBounds(); });
 }
 
 void VLOpeningOwner::DrawSelected(VLViewTransform* view) {
@@ -177,27 +182,27 @@ void VLOpeningOwner::DrawSelected(VLViewTransform* view) {
 
 void VLOpeningOwner::DrawCachedEdges(VLViewTransform* view, Rect* rect) {
   VLObjectOwner::DrawCachedEdges(view, rect);
-  for (VLOpening* opening : Openings()) opening->DrawCachedEdges(view, rect);
+  EachListed(openings, [&](VLOpening* opening) { opening->DrawCachedEdges(view, rect); });
 }
 
 void VLOpeningOwner::DrawGroundShadows(VLViewTransform* view) {
   VLObjectOwner::DrawGroundShadows(view);
-  for (VLOpening* opening : Openings()) opening->DrawGroundShadows(view);
+  EachListed(openings, [&](VLOpening* opening) { opening->DrawGroundShadows(view); });
 }
 
 void VLOpeningOwner::TransformToView(const Matrix4d* matrix, CShadowCaster* caster) {
-  for (VLOpening* opening : Openings()) opening->TransformToView(matrix, caster);
+  EachListed(openings, [&](VLOpening* opening) { opening->TransformToView(matrix, caster); });
   VLObjectOwner::TransformToView(matrix, caster);
 }
 
 void VLOpeningOwner::FreeLitPatches() {
   VLObjectOwner::FreeLitPatches();
-  for (VLOpening* opening : Openings()) opening->FreeLitPatches();
+  EachListed(openings, [&](VLOpening* opening) { opening->FreeLitPatches(); });
 }
 
 void VLOpeningOwner::ProjectVertices(VLViewTransform* transform) {
   VLObjectOwner::ProjectVertices(transform);
-  for (VLOpening* opening : Openings()) opening->ProjectVertices(transform);
+  EachListed(openings, [&](VLOpening* opening) { opening->ProjectVertices(transform); });
 }
 
 // ---- Edits the openings follow ----
@@ -218,13 +223,13 @@ void VLOpeningOwner::ScaleAbout(const Vector3d* centre, const Vector3d* factors)
 
 void VLOpeningOwner::Rotate(double angle, const Vector3d* centre) {
   VLObjectOwner::Rotate(angle, centre);
-  for (VLOpening* opening : Openings()) opening->Rotate(angle, centre);
+  EachListed(openings, [&](VLOpening* opening) { opening->Rotate(angle, centre); });
   CalcFacePlanes();
 }
 
 void VLOpeningOwner::Transform(const Matrix4d* matrix) {
   VLObjectOwner::Transform(matrix);
-  for (VLOpening* opening : Openings()) opening->Transform(matrix);
+  EachListed(openings, [&](VLOpening* opening) { opening->Transform(matrix); });
 }
 
 void VLOpeningOwner::Stretch(Vector3d* anchor, Vector3d* factors, Vector3d* handle) {
@@ -246,12 +251,12 @@ void VLOpeningOwner::TransformVertices(const Matrix4d* matrix) {
   const bool faceOnly = HasCurrentFace();
   VLObjectOwner::TransformVertices(matrix);
   if (faceOnly) return;
-  for (VLOpening* opening : Openings()) opening->TransformVertices(matrix);
+  EachListed(openings, [&](VLOpening* opening) { opening->TransformVertices(matrix); });
 }
 
 void VLOpeningOwner::Flip(SInt16 axisCode, double planeOffset, double shift) {
   VLObjectOwner::Flip(axisCode, planeOffset, shift);
-  for (VLOpening* opening : Openings()) opening->Flip(axisCode, planeOffset, shift);
+  EachListed(openings, [&](VLOpening* opening) { opening->Flip(axisCode, planeOffset, shift); });
 }
 
 void VLOpeningOwner::Move(const Vector3d* offset) {
@@ -323,12 +328,12 @@ void VLOpeningOwner::GeometryChanged() {
 
 void VLOpeningOwner::CalcFacePlanes() {
   VLObjectOwner::CalcFacePlanes();
-  for (VLOpening* opening : Openings()) opening->CalcFacePlanes();
+  EachListed(openings, [&](VLOpening* opening) { opening->CalcFacePlanes(); });
 }
 
 void VLOpeningOwner::OrientFaces() {
   VLObjectOwner::OrientFaces();
-  for (VLOpening* opening : Openings()) opening->OrientFaces();
+  EachListed(openings, [&](VLOpening* opening) { opening->OrientFaces(); });
 }
 
 void VLOpeningOwner::SetVertices(Handle copy) {
@@ -400,13 +405,13 @@ VLArray* VLOpeningOwner::CopyOpenings() {
 
 Boolean VLOpeningOwner::ChooseColor() {
   if (!VLObjectOwner::ChooseColor()) return false;
-  for (VLOpening* opening : Openings()) opening->SetColor(&color);
+  EachListed(openings, [&](VLOpening* opening) { opening->SetColor(&color); });
   return true;
 }
 
 void VLOpeningOwner::SetColor(const RGBColor* colour) {
   VLObjectOwner::SetColor(colour);
-  for (VLOpening* opening : Openings()) opening->SetColor(colour);
+  EachListed(openings, [&](VLOpening* opening) { opening->SetColor(colour); });
 }
 
 Boolean VLOpeningOwner::MarkChanged() {
@@ -421,7 +426,7 @@ Boolean VLOpeningOwner::MarkChanged() {
 void VLOpeningOwner::SetPhase(SInt16 newPhase) {
   VLObjectOwner::SetPhase(newPhase);
   // Directly: an opening's own SetPhase would come back here.
-  for (VLOpening* opening : Openings()) opening->phase = newPhase;
+  EachListed(openings, [&](VLOpening* opening) { opening->phase = newPhase; });
 }
 
 VLUser3DObject* VLOpeningOwner::MakeCopy(VLUser3DObject* target) {

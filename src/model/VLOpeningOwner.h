@@ -46,6 +46,9 @@ class VLOpeningOwner : public VLObjectOwner {
   // The opening list, made when there is none (raising as AddOpening does), for a caller that
   // keeps room in it (RoomKept) so that the openings it adds then cannot fail.
   VLArray* OpeningListForRoom();
+  // The removed record's list, made when there is none, for the same purpose: room kept in it
+  // lets an edit take openings off (GeometryChanged, Flatten) without failing.
+  VLArray* RemovedListForRoom();
   // The current opening; null when there is none.
   virtual VLOpening* GetCurrentOpening();
   virtual Boolean HasCurrentOpening();

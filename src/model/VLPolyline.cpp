@@ -354,8 +354,13 @@ Boolean VLPolyline::InitExtrusion(SInt16 n) {
 
 void VLPolyline::Flatten() {
   if (typeCode != kObjectTypeExtrusion) return;
-  // The openings come off the faces that go; the edit's record can give them back.
-  for (VLOpening* opening : Openings()) {
+  // The openings come off the faces that go, in order; the edit's record can give them back.
+  while (openings && openings->GetNumItems() > 0) {
+    auto* opening = static_cast<VLOpening*>(openings->PointerAt(1));
+    if (!opening) {
+      openings->DeleteItem(1);
+      continue;
+    }
     RemoveOpening(opening);
     KeepRemoved(opening);
   }

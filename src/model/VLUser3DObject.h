@@ -651,9 +651,9 @@ class VLUser3DObject : public VL3DObject {
   // direction (the direction itself without a frame) to the nearest face of another visible
   // model object that faces the travel and overlaps the cast outline; each vertex goes its own
   // way, so the face takes that face's plane. Only one face moves. Sends kInfoChanged whether
-  // or not anything moved, except when memory runs out while collecting the leading faces or
-  // the hit points: then nothing changes and nothing is sent. Raises kDEErrorNotEnoughMemory
-  // when the best hit points cannot be copied.
+  // or not anything moved. Raises kDEErrorNotEnoughMemory when memory runs out: before the face
+  // moves nothing has changed and nothing is sent; after it (an opening that no longer fits
+  // cannot be recorded) the caller's record of the vertices takes the edit back.
   virtual void ExtendToNearest(SInt16 directionCode);
   // Where the planes of this object's face and the other's face meet, the line crosses plane P at
   // HP and plane Q at HQ; in each face the unmarked loop position nearest HQ takes HQ and the one

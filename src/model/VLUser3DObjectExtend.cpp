@@ -14,10 +14,10 @@
 
 namespace {
 
-// A new block of n points in place of the one held; false when memory runs out.
-bool AllocatePoints(OwnedHandle& block, long n) {
+// A new block of n points in place of the one held. Raises kDEErrorNotEnoughMemory.
+void AllocatePoints(OwnedHandle& block, long n) {
   block.reset(PortAllocHandle(Size(n) * Size(sizeof(Vector3d))));
-  return block != nullptr;
+  if (!block) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
 }
 
 Vector3d* PointsOf(const OwnedHandle& block) { return reinterpret_cast<Vector3d*>(*block); }
@@ -70,9 +70,9 @@ void VLUser3DObject::ExtendToNearest(SInt16 directionCode) {
     }
   }
 
-  // The leading faces: those facing the direction (not the travel) most, within 1e-5. Their
-  // list is a block of the porting layer, so that running out of memory here ends the call
-  // quietly, as the hit points below do.
+  // The leading faces: those facing the direction (not the travel) most, within 1e-5. Memory
+  // running out anywhere before the face moves raises, the object as it was: an extend of
+  // several objects is then taken back whole and told, none left behind without a word.
   SetArrayPointers();
   double mostAhead = -1.0;
   for (SInt16 f = 0; f < faceCount; ++f) {
@@ -80,13 +80,13 @@ void VLUser3DObject::ExtendToNearest(SInt16 directionCode) {
     if (!faces[f].degenerate) mostAhead = std::max(mostAhead, VectorDot(&n, &direction));
   }
   OwnedHandle leading(PortAllocHandle(0));
-  if (!leading) return;
+  if (!leading) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
   SInt16 leadingCount = 0;
   for (SInt16 f = 0; f < faceCount; ++f) {
     const Vector3d n = FaceNormal(faces[f]);
     if (faces[f].degenerate || VectorDot(&n, &direction) < mostAhead - 1e-5) continue;
     PortResizeHandle(leading.get(), Size(leadingCount + 1) * Size(sizeof(SInt16)));
-    if (PortMemError() != noErr) return;
+    ThrowIfOSErr(PortMemError(), kDEErrorNotEnoughMemory);
     reinterpret_cast<SInt16*>(*leading)[leadingCount++] = f;
     SetArrayPointers();
   }
@@ -100,7 +100,7 @@ void VLUser3DObject::ExtendToNearest(SInt16 directionCode) {
     SetArrayPointers();
     if (!LoopInRange(faces[lead], vertexCount)) continue;
     const SInt16 n = faces[lead].loopCount;
-    if (!AllocatePoints(hits, n)) return;
+    AllocatePoints(hits, n);
     // The model objects follow the section and working planes at positions 1 and 2.
     for (SInt32 position = 3; position <= objectCount; ++position) {
       VLUser3DObject* other = ObjectAtListPosition(position);
@@ -124,7 +124,7 @@ void VLUser3DObject::ExtendToNearest(SInt16 directionCode) {
         }
         if (!ahead || t >= bestTravel) continue;
         // The cast outline must overlap the face's own.
-        if (!AllocatePoints(target, face.loopCount)) return;
+        AllocatePoints(target, face.loopCount);
         other->SetArrayPointers();
         const SInt16* faceLoop = LoopEntries(other->faces[g]);
         for (SInt16 k = 0; k < face.loopCount; ++k) PointsOf(target)[k] = other->vertices[faceLoop[k]];

@@ -189,10 +189,12 @@ TEST(ExtendToNearest, AnOpeningThroughTheMovedFaceStillGoesThrough) {
   }
 }
 
-TEST(ExtendToNearest, RunningOutOfMemoryChangesNothingAndTellsNothing) {
+// Memory running out at any step changes nothing and raises, so that an extend of several objects
+// is taken back whole and told rather than leaving some of them unextended without a word.
+TEST(ExtendToNearest, RunningOutOfMemoryChangesNothingAndRaises) {
   Model model;
   CubePtr roof = SlopingRoof();
-  int quiet = 0;
+  long failures = 0;
   for (long allowed = 0;; ++allowed) {
     CubePtr block = Box({0, 0, 0}, {1, 1, 1});
     ObjectListStandIn list({model.section.get(), model.working.get(), block.get(), roof.get()});
@@ -209,17 +211,17 @@ TEST(ExtendToNearest, RunningOutOfMemoryChangesNothingAndTellsNothing) {
         EXPECT_EQ(e.GetCode(), kDEErrorNotEnoughMemory);
       }
     }
-    if (!raised && Notices(palette, kInfoChanged) == 1) {
-      EXPECT_NE(Vertices(block.get()), before);
+    if (!raised) {
+      EXPECT_NE(Vertices(block.get()), before) << "extended without a word after " << allowed;
+      EXPECT_EQ(Notices(palette, kInfoChanged), 1);
       break;
     }
-    // Collecting the faces or the hit points ends quietly; copying the best hit points raises.
+    ++failures;
     EXPECT_EQ(Vertices(block.get()), before) << allowed;
     EXPECT_EQ(Notices(palette, kInfoChanged), 0) << allowed;
-    quiet += !raised;
     ASSERT_LT(allowed, 100);
   }
-  EXPECT_GE(quiet, 2);
+  EXPECT_GE(failures, 3);
 }
 
 // ---- Joining ----

@@ -158,10 +158,10 @@ TEST_F(DocumentObjectCommands, AScaleAcceptedAsShownReplacesTheBlockByAnEqualCop
   EXPECT_EQ(ModelObjects(document), now);
 }
 
-// Memory running out at each step of Paste and Flip: each leaves the model (its order too) and
+// Memory running out at each step of Paste, Flip and Extend: each leaves the model (its order too) and
 // the selection exactly as they were, or completes whole (a failure after it, while the windows
 // show it, is told but takes nothing back).
-TEST_F(DocumentObjectCommands, MemoryRunningOutInPasteOrFlipChangesNothingOrCompletes) {
+TEST_F(DocumentObjectCommands, MemoryRunningOutInPasteFlipOrExtendChangesNothingOrCompletes) {
   const auto state = [&] {
     std::vector<std::string> all;
     for (VLUser3DObject* object : ModelObjects(document))
@@ -190,7 +190,7 @@ TEST_F(DocumentObjectCommands, MemoryRunningOutInPasteOrFlipChangesNothingOrComp
   const struct {
     const char* what;
     long command;
-  } rows[] = {{"paste", cmdPaste}, {"flip", 5003}};
+  } rows[] = {{"paste", cmdPaste}, {"flip", 5003}, {"extend up", 5021}};
   for (const auto& row : rows) {
     setUp();
     const std::vector<std::string> before = state();

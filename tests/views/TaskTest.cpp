@@ -28,6 +28,7 @@
 #include "tasks/CObjectReplacementTask.h"
 #include "tasks/CScaleTask.h"
 #include "tasks/TaskSupport.h"
+#include "tasks/VL3DToolVertsChangedTask.h"
 
 namespace {
 
@@ -695,6 +696,26 @@ std::vector<std::string> WholeState(const TaskModel& model) {
   return state;
 }
 
+// Undo (or Redo) of the task refused at every step until it completes: each refusal must leave
+// `state` as it was. Answers the refusals, or -1 (the fault reported) after one that did not.
+long ToggleUntilItCompletes(CTask* task, bool undo, const std::function<std::vector<std::string>()>& state,
+                            const std::string& what) {
+  const std::vector<std::string> from = state();
+  for (long allowed = 0; allowed < 20000; ++allowed) {
+    try {
+      vltest::FailingAllocations failing(allowed);
+      undo ? task->Undo() : task->Redo();
+      return allowed;
+    } catch (...) {
+      if (state() == from) continue;
+      ADD_FAILURE() << what << (undo ? " undo" : " redo") << " failing after " << allowed << " changed the model";
+      return -1;
+    }
+  }
+  ADD_FAILURE() << what << " never completes";
+  return -1;
+}
+
 }  // namespace
 
 // Memory running out at each step of each task that takes objects out or puts others in, and of
@@ -776,20 +797,93 @@ TEST(TasksWhenMemoryRunsOut, EachStepOfDeleteGroupUngroupAndScaleCompletesOrChan
     const std::vector<std::string> done = WholeState(model);
     // Undo, then Redo, each refused at every step until it completes.
     for (const bool undo : {true, false}) {
-      const std::vector<std::string> from = ExactState(model);
-      for (long allowed = 0;; ++allowed) {
-        ASSERT_LT(allowed, 20000) << names[kind];
-        try {
-          vltest::FailingAllocations failing(allowed);
-          undo ? task->Undo() : task->Redo();
-          break;
-        } catch (...) {
-          ASSERT_EQ(ExactState(model), from) << names[kind] << (undo ? " undo" : " redo") << " failing after " << allowed;
-        }
-      }
+      ASSERT_GE(ToggleUntilItCompletes(task.get(), undo, [&] { return ExactState(model); }, names[kind]), 0);
       std::vector<std::string> whole = before;
       std::sort(whole.begin(), whole.end());
       EXPECT_EQ(WholeState(model), undo ? whole : done) << names[kind] << (undo ? " undone" : " redone");
     }
+  }
+}
+
+// Memory running out at each step of the Undo and Redo of the tasks that change objects in place
+// (colour, flip, vertices, geometry and type, rotation, a pane's drag of one object): each either
+// completes or leaves every object, the selection and the task's direction exactly as they were,
+// and a later attempt with memory to spare completes it.
+TEST(TasksWhenMemoryRunsOut, EachUndoAndRedoOfAnInPlaceChangeCompletesOrChangesNothing) {
+  enum Kind { kColour, kFlip, kVerts, kExtrude, kRotate, kPlaneMove };
+  const char* names[] = {"colour", "flip", "vertices", "extrusion", "rotation", "plane move"};
+  for (Kind kind : {kColour, kFlip, kVerts, kExtrude, kRotate, kPlaneMove}) {
+    TaskModel model;
+    VLCube* block = model.Block({0, 0, 0}, {2, 1, 1});
+    VLOpeningOwner* wall = model.WallWithWindows({0, 10, 0}, 2);
+    VLPolyline* outline = model.Outline({{0, 0, 5}, {4, 0, 5}, {4, 3, 5}}, false);
+    VLCube* other = model.Block({5, 0, 0}, {6, 1, 1});
+    block->Select();
+    wall->Select();
+    outline->Select();
+    const RGBColor savedDefault = gDefaultObjectColor;
+    TaskPtr<CTask> task;
+    const Vector3d centre{1, 0.5, 0}, shift{0, 0, 2};
+    switch (kind) {
+      case kColour: {
+        TaskPtr<CColorChangedTask> made(new CColorChangedTask);
+        made->IColorChangedTask(5);
+        const RGBColor red = Colour(60000, 0, 0);
+        for (VLUser3DObject* object : model.Selected()) object->SetColor(&red);
+        task.reset(made.release());
+        break;
+      }
+      case kFlip: {
+        TaskPtr<CFlipTask> made(new CFlipTask);
+        made->IFlipTask(22);
+        for (VLUser3DObject* object : model.Selected()) object->Flip(1, 0.0, 4.0);
+        task.reset(made.release());
+        break;
+      }
+      case kVerts: {
+        TaskPtr<CVertsChangedTask> made(new CVertsChangedTask);
+        made->IVertsChangedTask(18);
+        for (VLUser3DObject* object : model.Selected()) object->Move(&shift);
+        task.reset(made.release());
+        break;
+      }
+      case kExtrude: {
+        model.DeselectAll();
+        outline->Select();
+        TaskPtr<CVertsAndTypeChangedTask> made(new CVertsAndTypeChangedTask);
+        made->IVertsAndTypeChangedTask(2);
+        outline->Extrude(2.5);
+        task.reset(made.release());
+        break;
+      }
+      case kRotate: {
+        TaskPtr<RotationTask> made(new RotationTask);
+        made->IRotationTask();
+        for (VLUser3DObject* object : model.Selected()) object->Rotate(30.0, &centre);
+        task.reset(made.release());
+        break;
+      }
+      case kPlaneMove: {
+        TaskPtr<VL3DToolVertsChangedTask> made(new VL3DToolVertsChangedTask);
+        made->IToolVertsChangedTask(3);
+        made->SetObject(other);
+        other->Move(&shift);
+        task.reset(made.release());
+        break;
+      }
+    }
+    const auto state = [&] {
+      std::vector<std::string> s = ExactState(model);
+      s.push_back(task->IsUndone() ? "undone" : "done");
+      return s;
+    };
+    for (const bool undo : {true, false, true}) {
+      const std::vector<std::string> from = state();
+      const long failures = ToggleUntilItCompletes(task.get(), undo, state, names[kind]);
+      if (failures < 0) break;
+      EXPECT_NE(state(), from) << names[kind] << (undo ? " undo" : " redo") << " changed nothing";
+      EXPECT_GT(failures, 0) << names[kind];
+    }
+    gDefaultObjectColor = savedDefault;
   }
 }

@@ -10,6 +10,7 @@
 #include "DETException.h"
 #include "GeometryKernel.h"
 #include "Memory.h"
+#include "ObjectList.h"
 #include "Unwinding.h"
 #include "VLOpening.h"
 #include "VLOpeningOwner.h"
@@ -154,16 +155,30 @@ void CDataKeeper::Restore() {
     if (CDataKeeper* child = KeeperSlots(memberKeepers)[i]) child->Restore();
   auto* owner = dynamic_cast<VLOpeningOwner*>(object);
   if (owner && owner->removedOpenings && owner->removedOpenings->GetNumItems() > 0) owner->RestoreRemovedOpenings();
-  if (openingKeeperCount == 0 || !owner) return;
+  if (openingKeeperCount == 0 || !owner || !owner->openings) return;
   // Only an opening the object holds now is written back: one that went elsewhere since the
   // record was made may no longer exist.
-  const std::vector<VLUser3DObject*> present = OpeningsOf(object);
   for (SInt16 i = 0; i < openingKeeperCount; ++i) {
     CDataKeeper* child = KeeperSlots(openingKeepers)[i];
-    if (!child) continue;
-    for (VLUser3DObject* opening : present)
-      if (opening == child->GetObject()) child->Restore();
+    if (child && owner->openings->IndexOfPointer(child->GetObject()) > 0) child->Restore();
   }
+}
+
+void CDataKeeper::KeepRoom(RoomKept& room) {
+  if (!object) return;
+  for (SInt16 i = 0; i < memberKeeperCount; ++i)
+    if (CDataKeeper* child = KeeperSlots(memberKeepers)[i]) child->KeepRoom(room);
+  // The openings of an opening keeper are never opening owners: their keepers need none.
+  auto* owner = dynamic_cast<VLOpeningOwner*>(object);
+  if (!owner) return;
+  const long held = owner->openings ? owner->openings->GetNumItems() : 0;
+  const long removed = owner->removedOpenings ? owner->removedOpenings->GetNumItems() : 0;
+  // The removed openings come back onto the list (which keeps the room of those it holds, should
+  // an edit take them off meanwhile); then an edit written back may take every one of them off
+  // again into the removed record.
+  if (held + removed == 0) return;
+  room.Keep(owner->OpeningListForRoom(), removed);
+  room.Keep(owner->RemovedListForRoom(), held + removed);
 }
 
 // ---- CColorKeeper ----
@@ -288,7 +303,40 @@ CDataKeeper* CFlipKeeper::NewChildKeeper() { return new (std::nothrow) CFlipKeep
 // ---- CVertsAndTypeKeeper ----
 
 CVertsAndTypeKeeper::~CVertsAndTypeKeeper() {
+  DropPrepared();
   if (geometry) geometry->Dispose();
+}
+
+void CVertsAndTypeKeeper::DropPrepared() {
+  PortFreeHandle(recordedVertices);
+  recordedVertices = nullptr;
+  if (preparedSolid) preparedSolid->Dispose();
+  preparedSolid = nullptr;
+}
+
+void CVertsAndTypeKeeper::KeepRoom(RoomKept& room) {
+  CDataKeeper::KeepRoom(room);
+  DropPrepared();
+  auto* polyline = dynamic_cast<VLPolyline*>(object);
+  if (!polyline || typeCode < 0 || !geometry) return;
+  const SInt16 present = object->typeCode;
+  const bool flattening = present == kObjectTypeExtrusion && typeCode == kObjectTypePolyline;
+  const bool extruding = present == kObjectTypePolyline && typeCode == kObjectTypeExtrusion;
+  if (!flattening && !extruding) return;
+  recordedVertices = geometry->CopyVertices();
+  if (!recordedVertices) ThrowOutOfMemory();
+  if (!extruding) return;
+  // The solid is built on a copy of the outline's store: a failure leaves the object untouched.
+  Owned<VLPolyline> solid(new (std::nothrow) VLPolyline);
+  if (!solid) ThrowOutOfMemory();
+  CopyGeometry(object, solid.get());
+  solid->typeCode = kObjectTypePolyline;
+  solid->closed = polyline->closed;
+  solid->ExtrudeAlong(&extrusionVector);
+  if (solid->typeCode != kObjectTypeExtrusion) ThrowOutOfMemory();
+  solid->VLUser3DObject::SetVertices(recordedVertices);
+  solid->CalcFacePlanes();
+  preparedSolid = solid.release();
 }
 
 void CVertsAndTypeKeeper::Capture(VLUser3DObject* recorded) {
@@ -331,8 +379,25 @@ void CVertsAndTypeKeeper::Restore() {
     return;
   }
   if (polyline && present == kObjectTypePolyline && typeCode == kObjectTypeExtrusion) {
-    polyline->ExtrudeAlong(&extrusionVector);
-    WriteRecordedVertices();
+    // The solid KeepRoom built takes the outline's place; without one (a restore not prepared)
+    // the outline is extruded in place.
+    if (preparedSolid) {
+      ExchangeGeometry(object, preparedSolid);
+      polyline->typeCode = kObjectTypeExtrusion;
+      polyline->closed = preparedSolid->closed;
+      polyline->extruded = 1;
+      polyline->nonConvex = preparedSolid->nonConvex;
+      polyline->topCap = preparedSolid->topCap;
+      polyline->bottomCap = preparedSolid->bottomCap;
+      polyline->changed = 1;
+      polyline->UpdateBoundingBox();
+      polyline->CalcScreenBounds();
+      polyline->MarkChanged();
+      DropPrepared();
+    } else {
+      polyline->ExtrudeAlong(&extrusionVector);
+      WriteRecordedVertices();
+    }
     return;
   }
   ExchangeGeometry(object, geometry);
@@ -362,10 +427,11 @@ void CVertsAndTypeKeeper::Restore() {
 void CVertsAndTypeKeeper::WriteRecordedVertices() {
   // An edit may have moved the vertices as well as changing the kind (a scaling drag that ends
   // in an extrusion): the positions recorded come back too.
-  Handle recorded = geometry->CopyVertices();
-  if (!recorded) return;
-  object->SetVertices(recorded);
-  PortFreeHandle(recorded);
+  if (!recordedVertices) recordedVertices = geometry->CopyVertices();
+  if (!recordedVertices) ThrowOutOfMemory();
+  object->SetVertices(recordedVertices);
+  PortFreeHandle(recordedVertices);
+  recordedVertices = nullptr;
   // The faces keep the orientation the flattening or extruding gave them.
   object->CalcFacePlanes();
 }

@@ -20,6 +20,8 @@
 #include "Vector3d.h"
 
 class CObjectTransformer;
+class RoomKept;
+class VLPolyline;
 class VLUser3DObject;
 
 class CDataKeeper : public CCollaborator {
@@ -37,6 +39,11 @@ class CDataKeeper : public CCollaborator {
   // Writes the record back: the members' keepers, then the openings an edit took off the object
   // (the last taken off first), then the openings' keepers for the openings the object holds.
   virtual void Restore();
+  // Takes, before any Restore of a task, what Restore needs to grow (room in the opening lists
+  // of the object and of every member and opening recorded), so that the restores that follow
+  // cannot fail halfway. Raises kDEErrorNotEnoughMemory, nothing changed; the room is given
+  // back with `room`.
+  virtual void KeepRoom(RoomKept& room);
   // A new, empty keeper of the same class (null when memory runs out).
   virtual CDataKeeper* NewChildKeeper() = 0;
   virtual VLUser3DObject* GetObject() const { return object; }
@@ -143,14 +150,24 @@ class CVertsAndTypeKeeper : public CDataKeeper {
   // either way the recorded vertex positions are written back. Otherwise the object and the
   // keeper exchange their geometry.
   void Restore() override;
+  // Besides the room: when the kind changes back, a copy of the recorded vertex positions and,
+  // for an outline to extrude again, the solid itself, made beside the object.
+  void KeepRoom(RoomKept& room) override;
   CDataKeeper* NewChildKeeper() override;
 
  protected:
-  // The recorded vertex positions written over the object's (as many as both hold).
+  // The recorded vertex positions (KeepRoom's copy) written over the object's (as many as both
+  // hold).
   void WriteRecordedVertices();
+  // What KeepRoom made and Restore did not use.
+  void DropPrepared();
 
   // Holds the recorded store and counts; never drawn or listed.
   VLUser3DObject* geometry = nullptr;
+  Handle recordedVertices = nullptr;
+  // The outline extruded again, with the recorded positions, beside the object; its store goes
+  // to the object on Restore.
+  VLPolyline* preparedSolid = nullptr;
   SInt16 typeCode = -1;
   SInt16 vertexCount = 0;
   SInt16 edgeCount = 0;

@@ -43,13 +43,21 @@ void ForgetRemovedOpenings(VLUser3DObject* object) {
 
 // ---- CObjectChangedTask ----
 
-CObjectChangedTask::~CObjectChangedTask() { DisposeKeepers(keepers); }
+CObjectChangedTask::~CObjectChangedTask() {
+  LetRoomGo();
+  DisposeKeepers(keepers);
+}
+
+void CObjectChangedTask::LetRoomGo() {
+  delete takeBackRoom;
+  takeBackRoom = nullptr;
+}
 
 void CObjectChangedTask::IObjectChangedTask(SInt16 nameIndex) {
   CMouseTask::Init(nameIndex);
   DisposeKeepers(keepers);
   keepers = new (std::nothrow) VLArray(VLArray::kPointerSize);
-  ThrowIfNil(keepers);
+  ThrowIfNoMemory(keepers);
 }
 
 long CObjectChangedTask::CountKeepers() const { return keepers ? keepers->GetNumItems() : 0; }
@@ -60,7 +68,7 @@ void CObjectChangedTask::KeepSelection(CDataKeeper* prototype) {
     auto* object = static_cast<VLUser3DObject*>(gCurrentObjectList->PointerAt(i));
     if (!object || !object->selected) continue;
     Owned<CDataKeeper> keeper(prototype->NewChildKeeper());
-    ThrowIfNil(keeper.get());
+    ThrowIfNoMemory(keeper.get());
     keeper->Capture(object);
     keepers->AppendPointer(keeper.get());
     keeper.release();
@@ -73,14 +81,34 @@ void CObjectChangedTask::RecordSelection(bool starting) {
       if (auto* object = static_cast<VLUser3DObject*>(gCurrentObjectList->PointerAt(i)); object && object->selected)
         ForgetRemovedOpenings(object);
   Owned<CDataKeeper> prototype(NewKeeper());
-  ThrowIfNil(prototype.get());
+  ThrowIfNoMemory(prototype.get());
   KeepSelection(prototype.get());
+  if (!starting || !keepers) return;
+  // The lists the edit may shrink keep their room, so that taking the edit back needs none.
+  LetRoomGo();
+  std::unique_ptr<RoomKept> room(new RoomKept);
+  for (long i = 1; i <= keepers->GetNumItems(); ++i)
+    if (auto* keeper = static_cast<CDataKeeper*>(keepers->PointerAt(i))) keeper->KeepRoom(*room);
+  takeBackRoom = room.release();
 }
 
 void CObjectChangedTask::Undo() {
-  ToggleUndone();
-  if (!keepers) return;
-  for (long i = 1; i <= keepers->GetNumItems(); ++i) {
+  LetRoomGo();
+  // What the restores need to grow is taken first: from here on nothing fails, and the task
+  // turns its direction only once every record is written back.
+  RoomKept room;
+  for (long i = 1; keepers && i <= keepers->GetNumItems(); ++i)
+    if (auto* keeper = static_cast<CDataKeeper*>(keepers->PointerAt(i))) keeper->KeepRoom(room);
+  RestoreKeepers();
+}
+
+void CObjectChangedTask::TakeBack() {
+  RestoreKeepers();
+  LetRoomGo();
+}
+
+void CObjectChangedTask::RestoreKeepers() {
+  for (long i = 1; keepers && i <= keepers->GetNumItems(); ++i) {
     auto* keeper = static_cast<CDataKeeper*>(keepers->PointerAt(i));
     if (!keeper) continue;
     // Out of the list first, so that a restore that raises leaves no keeper disposed twice.
@@ -89,13 +117,14 @@ void CObjectChangedTask::Undo() {
     Owned<CDataKeeper> held(keeper);
     keeper->Restore();
   }
-  keepers->DeleteAll();
+  if (keepers) keepers->DeleteAll();
+  ToggleUndone();
 }
 
 void CObjectChangedTask::ExchangeWithSelection() {
   // The present state goes into a list of its own before the old record is written back.
   KeeperList present(new (std::nothrow) VLArray(VLArray::kPointerSize));
-  ThrowIfNil(present.get());
+  ThrowIfNoMemory(present.get());
   {
     // Whatever happens, the task's list is the old record again after the recording.
     struct Reinstate {

@@ -12,6 +12,7 @@
 #include "QuickDraw.h"
 
 class CDataKeeper;
+class RoomKept;
 class VLArray;
 
 class CObjectChangedTask : public CMouseTask {
@@ -22,15 +23,20 @@ class CObjectChangedTask : public CMouseTask {
   // Disposes of every keeper, then of the list.
   ~CObjectChangedTask() override;
 
-  // The task's init with its name index, and an empty keeper list. Raises kDEErrorNilPointer
-  // when the list cannot be made.
+  // The task's init with its name index, and an empty keeper list. Raises
+  // kDEErrorNotEnoughMemory when the list cannot be made.
   void IObjectChangedTask(SInt16 nameIndex);
   // Records every selected object of the active document (the planes too when selected), each
   // with a keeper made by the prototype's NewChildKeeper. Raises kDEErrorNotEnoughMemory when a
   // keeper cannot be made or filled; what was recorded stays with the task.
   virtual void KeepSelection(CDataKeeper* prototype);
-  // Flips the undone flag, then restores and disposes of every keeper in order.
+  // Takes the room every keeper's restore needs, then restores and disposes of every keeper in
+  // order and flips the undone flag last. Raises kDEErrorNotEnoughMemory, the objects and the
+  // task as they were, when the room cannot be had.
   void Undo() override;
+  // Writes the record back without recording the present state, in the room the task's init
+  // kept for it: an edit that failed part of the way is taken back while memory is still short.
+  void TakeBack() override;
 
   long CountKeepers() const;
 
@@ -45,6 +51,13 @@ class CObjectChangedTask : public CMouseTask {
   void ExchangeWithSelection();
 
   VLArray* keepers = nullptr;
+  // The room a TakeBack needs, kept from the init until the first Undo or TakeBack.
+  RoomKept* takeBackRoom = nullptr;
+
+ private:
+  // Restores and disposes of every keeper in order, then flips the undone flag.
+  void RestoreKeepers();
+  void LetRoomGo();
 };
 
 // The colour given to the selection; the current object colour follows Undo and Redo.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "DETException.h"
 #include "Memory.h"
 #include "VLUser3DObject.h"
 
@@ -20,13 +21,16 @@ void VL3DToolVertsChangedTask::Capture() {
 
 void VL3DToolVertsChangedTask::Undo() {
   if (!vertexCopy || !object) return;
+  // The present vertices are copied before any is written: without room for them the move
+  // stays as it is and the user is told.
   Handle present = object->CopyVertices();
+  ThrowIfNoMemory(present);
   const SInt16 presentCount = object->vertexCount;
   // The kept count first, so that every kept vertex is written back; never past the store.
   if (vertexCount <= object->vertexCapacity) object->vertexCount = vertexCount;
   object->SetVertices(vertexCopy);
   PortFreeHandle(vertexCopy);
   vertexCopy = present;
-  vertexCount = present ? presentCount : 0;
+  vertexCount = presentCount;
   object->CalcFacePlanes();
 }
