@@ -193,6 +193,8 @@ void CShadowCaster::Compute() {
   if (!host) return;
   Matrix4d frame;
   SunFrameMatrix(host->SunDirection(), &frame);
+  // Before the dialog is made busy: what fails while it is set up or the pane prepared lets it go.
+  ComputeScope scope{this};
   if (gProgressDialog) {
     Str255 message;
     PortGetListString(message, kProgressStrings, kComputingMessage);
@@ -201,7 +203,6 @@ void CShadowCaster::Compute() {
     gProgressDialog->Show();
   }
   host->PreparePane();
-  ComputeScope scope{this};
   const long count = host->ObjectCount();
   bool stopped = false;
   for (long i = 1; i <= count; ++i) {
