@@ -30,8 +30,13 @@ struct ComputeScope {
   ~ComputeScope() {
     caster->FreePolygons();
     if (gProgressDialog) {
-      gProgressDialog->Hide();
       gProgressDialog->ClearBusy();
+      // Hiding redraws what was under the dialog, which may need memory that has run out: the
+      // failure already on its way is the one told, and the dialog goes with the next redraw.
+      try {
+        gProgressDialog->Hide();
+      } catch (...) {
+      }
     }
   }
 };
