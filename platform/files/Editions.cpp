@@ -113,9 +113,20 @@ void SetSectionID(SectionHandle section, SInt32 sectionID) {
 }
 
 AliasHandle CopySectionAlias(SectionHandle section) {
-  SectionFields fields;
-  if (!ReadSectionRecord(section, &fields)) fields.containerPath.clear();
-  return PortHandleFromBytes(fields.containerPath.data(), Size(fields.containerPath.size()));
+  // The path is read where it lies: the alias is the only block made, so that memory running out
+  // answers null with the memory error, as the caller is promised. A record ReadSectionRecord
+  // refuses gives an empty alias.
+  const char* path = nullptr;
+  std::size_t n = 0;
+  if (section && PortIsHandle(section)) {
+    vlcore::ByteReader reader(*section, std::size_t(PortHandleSize(section)));
+    if (reader.Skip(kSectionRecordFixedSize) && reader.remaining() <= kMaxAliasPath) {
+      n = reader.remaining();
+      path = reinterpret_cast<const char*>(reader.Take(n));
+      if (n > 0 && std::memchr(path, '\0', n)) path = nullptr, n = 0;
+    }
+  }
+  return PortHandleFromBytes(path, Size(n));
 }
 
 OSErr SetSectionAlias(SectionHandle section, AliasHandle alias) {

@@ -181,6 +181,9 @@ TQ3Status ElementSet::Add(TQ3ElementType type, const void* data) {
     if (s.type != type) continue;
     return CopyElementData(cls, kQ3XMethodTypeElementCopyReplace, data, s.data()) ? kQ3Success : kQ3Failure;
   }
+  // The room first: once the copy method has run (a reference taken, an instance counted) the
+  // slot must go in, or nothing would ever dispose of what it holds.
+  slots_.reserve(slots_.size() + 1);
   Slot slot(cls, type);
   if (!CopyElementData(cls, kQ3XMethodTypeElementCopyAdd, data, slot.data())) return kQ3Failure;
   ++cls->instances;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "QDInternal.h"
 
@@ -209,9 +210,20 @@ OSErr PortNewOffscreen(GWorldPtr* world, SInt16 depth, const Rect* bounds, CTabH
     SetError(memFullErr);
     return memFullErr;
   }
+  // The port and its regions may not fit either: the answer is then memFullErr, as for the pixels,
+  // and nothing made is kept.
   GrafPtr saved = gCurrent;
-  auto* port = new GrafPort();
-  PortOpenPort(port);
+  GrafPtr port = nullptr;
+  try {
+    port = new GrafPort();
+    PortOpenPort(port);
+  } catch (const std::bad_alloc&) {
+    PortFreeOffscreen(port);
+    std::free(storage);
+    gCurrent = saved;
+    SetError(memFullErr);
+    return memFullErr;
+  }
   gCurrent = saved;
   port->portPixMap = pm;
   port->portRect = *bounds;

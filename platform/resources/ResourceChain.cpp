@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 #include "ByteReader.h"
@@ -385,8 +386,21 @@ void PortAddResource(Handle data, ResType type, SInt16 id, ConstStringPtr name) 
     SetError(addResFailed);
     return;
   }
-  // One resource per type and id: an older one of the same number gives way.
+  // Everything the entry needs is had first: memory running out answers memFullErr with the file
+  // as it was (an older resource of the number kept, the block still the caller's).
   auto& entries = file->entries;
+  std::unique_ptr<Entry> e;
+  try {
+    e = std::make_unique<Entry>();
+    e->name = PStr(name);
+    entries.reserve(entries.size() + 1);
+    if (chain.addJournal) chain.addJournal->reserve(chain.addJournal->size() + 1);
+    chain.loaded.emplace(data, e.get());
+  } catch (const std::bad_alloc&) {
+    SetError(memFullErr);
+    return;
+  }
+  // One resource per type and id: an older one of the same number gives way.
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i]->type == type && entries[i]->id == id) {
       Unload(entries[i].get(), true);
@@ -394,14 +408,11 @@ void PortAddResource(Handle data, ResType type, SInt16 id, ConstStringPtr name) 
       break;
     }
   }
-  auto e = std::make_unique<Entry>();
   e->file = file;
   e->type = type;
   e->id = id;
-  e->name = PStr(name);
   e->handle = data;
   e->changed = true;
-  chain.loaded[data] = e.get();
   MarkResourceBlock(data, true);
   entries.push_back(std::move(e));
   if (chain.addJournal) chain.addJournal->push_back(vlres::AddedResource{type, id});

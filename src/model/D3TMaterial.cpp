@@ -239,10 +239,17 @@ TQ3AttributeSet D3TMaterial::GetAttributeSet() {
     TQ3AttributeSet set = Q3AttributeSet_New();
     ThrowIfNilWithMessage(set, Str255("D3TMaterial::GetAttributeSet"));
     const TQ3Uns32 kindValue = kind;
-    bool made = Q3Set_Add(set, typeElement, &kindValue) == kQ3Success;
-    if (made && nameObject) made = Q3Set_Add(set, nameElement, &nameObject) == kQ3Success;
-    if (made && pictureObject) made = Q3Set_Add(set, textureElement, &pictureObject) == kQ3Success;
-    if (made && !IsLight() && textureShader) made = Q3Set_Add(set, shaderElement, &textureShader) == kQ3Success;
+    bool made = false;
+    try {
+      // An element that cannot be added may also raise (memory, or the library's error handler).
+      made = Q3Set_Add(set, typeElement, &kindValue) == kQ3Success;
+      if (made && nameObject) made = Q3Set_Add(set, nameElement, &nameObject) == kQ3Success;
+      if (made && pictureObject) made = Q3Set_Add(set, textureElement, &pictureObject) == kQ3Success;
+      if (made && !IsLight() && textureShader) made = Q3Set_Add(set, shaderElement, &textureShader) == kQ3Success;
+    } catch (...) {
+      Q3Object_Dispose(set);
+      throw;
+    }
     if (!made) {
       Q3Object_Dispose(set);
       ThrowError(kDEErrorQD3DInternal, Str255("D3TMaterial::GetAttributeSet"));

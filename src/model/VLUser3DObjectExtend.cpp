@@ -141,15 +141,32 @@ void VLUser3DObject::ExtendToNearest(SInt16 directionCode) {
 
   // Only the one face moves, each vertex its own distance: it takes the plane it met.
   if (movedFace >= 0) {
+    // The points it had are kept first, so that memory running out while the change is published
+    // puts the face back where it was before the failure goes on.
+    SetArrayPointers();
+    std::vector<Vector3d> was(std::size_t(std::max<SInt16>(faces[movedFace].loopCount, 0)));
     SetArrayPointers();
     const SInt16* loop = LoopEntries(faces[movedFace]);
-    for (SInt16 k = 0; k < faces[movedFace].loopCount; ++k) vertices[loop[k]] = PointsOf(best)[k];
-    MarkChanged();
-    CalcFacePlanes();
-    // The openings follow the faces they pass through, as they do when the edit is undone and
-    // redone: an opening through the moved face still goes through, one that no longer fits
-    // comes off (and back with the undo).
-    if (openings && openings->GetNumItems() > 0) GeometryChanged();
+    for (SInt16 k = 0; k < faces[movedFace].loopCount; ++k) {
+      was[std::size_t(k)] = vertices[loop[k]];
+      vertices[loop[k]] = PointsOf(best)[k];
+    }
+    try {
+      MarkChanged();
+      CalcFacePlanes();
+      // The openings follow the faces they pass through, as they do when the edit is undone and
+      // redone: an opening through the moved face still goes through, one that no longer fits
+      // comes off (and back with the undo).
+      if (openings && openings->GetNumItems() > 0) GeometryChanged();
+      NotifyInfoBox(kInfoChanged);
+    } catch (...) {
+      SetArrayPointers();
+      loop = LoopEntries(faces[movedFace]);
+      for (SInt16 k = 0; k < faces[movedFace].loopCount; ++k) vertices[loop[k]] = was[std::size_t(k)];
+      CalcFacePlanes();
+      throw;
+    }
+    return;
   }
   NotifyInfoBox(kInfoChanged);
 }

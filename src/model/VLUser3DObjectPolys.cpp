@@ -65,11 +65,13 @@ void VLUser3DObject::CreateObjectFromPolys(Handle pieces, const Vector3d* normal
   LoopedFaces made;
   for (Handle node = pieces; node; node = PieceOf(node).next) {
     const SInt16 n = std::max<SInt16>(PieceOf(node).count, 0);
-    Handle loop = NewLoop(n);
-    made.faces.push_back(FaceRecord{0, 0, 0, 0, n, 0, loop});
+    // The record first and its loop after, so that the list frees the block even when it cannot
+    // grow.
+    made.faces.push_back(FaceRecord{0, 0, 0, 0, n, 0, nullptr});
+    made.faces.back().loop = NewLoop(n);
     if (made.faces.size() > kMostOfAKind) RefuseTooLarge();
     const Vector3d* piece = PiecePoints(node);
-    auto* entries = reinterpret_cast<SInt16*>(*loop);
+    auto* entries = reinterpret_cast<SInt16*>(*made.faces.back().loop);
     for (SInt16 k = 0; k < n; ++k) {
       long vertex = grid.FirstNear(piece[k]);
       if (vertex < 0) {
@@ -219,9 +221,10 @@ void VLUser3DObject::CapPlane(const Vector3d* normal, double offset, std::vector
       previous = current;
       current = next;
     }
-    Handle loop = NewLoop(long(chain.size()));
-    std::copy(chain.begin(), chain.end(), reinterpret_cast<SInt16*>(*loop));
-    list.push_back(FaceRecord{0, 0, 0, 0, SInt16(chain.size()), 0, loop});
+    // As for the pieces: the record first, so that the list owns the loop once it is made.
+    list.push_back(FaceRecord{0, 0, 0, 0, SInt16(chain.size()), 0, nullptr});
+    list.back().loop = NewLoop(long(chain.size()));
+    std::copy(chain.begin(), chain.end(), reinterpret_cast<SInt16*>(*list.back().loop));
     note(list.size() - 1);
   }
 }

@@ -30,8 +30,13 @@ struct ComputeScope {
   ~ComputeScope() {
     caster->FreePolygons();
     if (gProgressDialog) {
-      gProgressDialog->Hide();
       gProgressDialog->ClearBusy();
+      // Hiding redraws what was under the dialog, which may need memory that has run out: the
+      // failure already on its way is the one told, and the dialog goes with the next redraw.
+      try {
+        gProgressDialog->Hide();
+      } catch (...) {
+      }
     }
   }
 };
@@ -193,6 +198,8 @@ void CShadowCaster::Compute() {
   if (!host) return;
   Matrix4d frame;
   SunFrameMatrix(host->SunDirection(), &frame);
+  // Before the dialog is made busy: what fails while it is set up or the pane prepared lets it go.
+  ComputeScope scope{this};
   if (gProgressDialog) {
     Str255 message;
     PortGetListString(message, kProgressStrings, kComputingMessage);
@@ -201,7 +208,6 @@ void CShadowCaster::Compute() {
     gProgressDialog->Show();
   }
   host->PreparePane();
-  ComputeScope scope{this};
   const long count = host->ObjectCount();
   bool stopped = false;
   for (long i = 1; i <= count; ++i) {

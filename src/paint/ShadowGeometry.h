@@ -225,7 +225,8 @@ bool PartByValues(const Vector3d* points, std::size_t count, const double* f, co
 // The points of the polygon where n . x + d >= 0, crossings added.
 std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, const Vector3d& n, double d);
 // Parts the piece where it runs along the plane more than once: each part becomes a record of its
-// own, chained after the piece. Answers the chain, or null when nothing of it is left.
+// own, chained after the piece. Answers the chain, or null when nothing of it is left. Memory
+// running out raises, the piece freed with every part made.
 ShadowPolygonHandle SeparateAlongPlane(ShadowPolygonHandle piece, const Vector3d& n, double d);
 // The triangles of p outside q, q lying inside p as seen from the sun; null when none.
 ShadowPolygonHandle CutHole(ShadowPolygonHandle p, ShadowPolygonHandle q);

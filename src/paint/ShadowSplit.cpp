@@ -137,16 +137,16 @@ std::vector<Vector3d> ClipToPlaneSide(const Vector3d* points, SInt16 count, cons
 }
 
 ShadowPolygonHandle SeparateAlongPlane(ShadowPolygonHandle piece, const Vector3d& n, double d) {
-  std::vector<Vector3d> p(ShadowPoints(piece), ShadowPoints(piece) + (*piece)->pointCount);
-  std::vector<char> marked(p.size());
-  std::size_t markedCount = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) markedCount += (marked[i] = OnCuttingPlane(p[i], n, d) ? 1 : 0);
-  if (markedCount < 3) return piece;
-
   ShadowPolygonHandle parts = nullptr;
   ShadowPolygonHandle* tail = &parts;
   bool changed = false;
   try {
+    std::vector<Vector3d> p(ShadowPoints(piece), ShadowPoints(piece) + (*piece)->pointCount);
+    std::vector<char> marked(p.size());
+    std::size_t markedCount = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) markedCount += (marked[i] = OnCuttingPlane(p[i], n, d) ? 1 : 0);
+    if (markedCount < 3) return piece;
+
     for (std::size_t i = 0; i < p.size();) {
       const std::size_t size = p.size();
       std::size_t j = size;
@@ -191,7 +191,9 @@ ShadowPolygonHandle SeparateAlongPlane(ShadowPolygonHandle piece, const Vector3d
     }
     if (changed) RestorePiece(piece, p);
   } catch (...) {
+    // The piece is the call's: it goes with the parts, whatever ran out.
     DisposeShadowChain(parts);
+    DisposeShadowPolygon(piece);
     throw;
   }
   (*piece)->next = reinterpret_cast<Handle>(parts);

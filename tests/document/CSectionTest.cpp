@@ -176,7 +176,7 @@ TEST_F(CSectionTest, SavingAddsStateRecordAndAliasInOrderUnderOneId) {
 TEST_F(CSectionTest, RunningOutOfMemoryEndsSavingQuietly) {
   struct Case {
     const char* name;
-    long allowed;  // allocations that succeed: the state block, then the record copy
+    long allowed;  // port-layer allocations that succeed: the state block, then the record copy
     std::vector<ResType> saved;
   } cases[] = {
       {"the state block", 0, {}},
@@ -199,6 +199,47 @@ TEST_F(CSectionTest, RunningOutOfMemoryEndsSavingQuietly) {
     PortCloseResFile(ref);
     std::remove(vlfiles::SidecarPath(documentPath_).c_str());
   }
+}
+
+// Every kind of allocation failing in turn: the section's own blocks end saving quietly, memory
+// running out inside the resource file is told as a failed write of the section file; either
+// way the resources saved are those before the failure, each whole, and nothing else is kept.
+TEST_F(CSectionTest, RunningOutOfMemoryAnywhereKeepsOnlyWholeResources) {
+  int quiet = 0, told = 0;
+  for (long allowed = 0;; ++allowed) {
+    ASSERT_LT(allowed, 500);
+    SInt16 ref = OpenDocumentResources();
+    Owned<CSection> section = PublishedSection(kId);
+    const long liveBefore = PortLiveHandleCount();
+    bool raised = false;
+    OSErr error = noErr;
+    SInt32 code = 0;
+    {
+      vltest::FailingAllocations failing(allowed);
+      try {
+        section->SaveResources();
+      } catch (const DETException& e) {
+        raised = true;
+        error = e.GetError();
+        code = e.GetCode();
+      }
+    }
+    std::vector<ResType> saved;
+    for (ResType type : {kState, kSect, kAlis})
+      if (PortCountResourcesHere(type) > 0) saved.push_back(type);
+    EXPECT_EQ(PortLiveHandleCount(), liveBefore + long(saved.size())) << allowed;
+    PortCloseResFile(ref);
+    std::remove(vlfiles::SidecarPath(documentPath_).c_str());
+    if (raised) {
+      ++told;
+      EXPECT_EQ(code, kDEErrorErrorWritingSectionFile) << allowed;
+      EXPECT_EQ(error, memFullErr) << allowed;
+    }
+    if (!raised && saved.size() == 3) break;
+    if (!raised) ++quiet;
+  }
+  EXPECT_GT(quiet, 0);
+  EXPECT_GT(told, 0);
 }
 
 TEST_F(CSectionTest, AResourceErrorWhileSavingIsReportedAsTheSectionFile) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -285,9 +286,11 @@ TEST_F(SweepAndWalls, MemoryRunningOutPartWayThroughARingLeavesNoSegmentBehind) 
     VLArray* ring = nullptr;
     Vector3d centre{0, 0, 0};
     try {
-      vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
+      vltest::FailingAllocations failing(allowed);
       completed = duplicator->SweepArray(block, &centre, &ring);
     } catch (const CException&) {
+      EXPECT_EQ(ring, nullptr);
+    } catch (const std::bad_alloc&) {
       EXPECT_EQ(ring, nullptr);
     }
     if (!completed) {

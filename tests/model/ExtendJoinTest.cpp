@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -203,12 +204,14 @@ TEST(ExtendToNearest, RunningOutOfMemoryChangesNothingAndRaises) {
     const std::vector<Vector3d> before = Vertices(block.get());
     bool raised = false;
     {
-      vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
+      vltest::FailingAllocations failing(allowed);
       try {
         block->ExtendToNearest(0);
       } catch (const DETException& e) {
         raised = true;
         EXPECT_EQ(e.GetCode(), kDEErrorNotEnoughMemory);
+      } catch (const std::bad_alloc&) {
+        raised = true;
       }
     }
     if (!raised) {

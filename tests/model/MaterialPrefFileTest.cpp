@@ -138,7 +138,9 @@ TEST_F(MaterialPrefFileTest, HeadersPiledUpByEarlierWritingsGiveWayToOne) {
 TEST_F(MaterialPrefFileTest, ADefaultSetThatCannotBeReadIsToldAndNothingIsWritten) {
   D3TMaterialList list;
   {
-    // The set's resource cannot be loaded: memory runs out.
+    // The set's resource cannot be loaded: the porting layer's memory runs out. (With every kind
+    // failing, the folder names fail first, and memory running out is passed on to the caller,
+    // which tells it, rather than told as an unreadable resource.)
     vltest::FailingAllocations none(0, vltest::Failing::kPortLayerOnly);
     EXPECT_NO_THROW(list.ReadPrefs());
   }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -314,7 +315,7 @@ TEST(PolylineOpenings, MemoryRunningOutWhileTheBoxIsMadeLeavesTheWallWithoutIt) 
     OpeningPtr opening(new VLPolylineOpening);
     bool placed = false;
     try {
-      vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
+      vltest::FailingAllocations failing(allowed);
       placed = opening->PlaceOutline(4, points.data(), kWallFront, wall.get());
     } catch (const DETException& e) {
       ++failures;
@@ -323,6 +324,8 @@ TEST(PolylineOpenings, MemoryRunningOutWhileTheBoxIsMadeLeavesTheWallWithoutIt) 
       // The owner's list could not grow.
       ++failures;
       EXPECT_EQ(e.GetError(), memFullErr) << allowed;
+    } catch (const std::bad_alloc&) {
+      ++failures;
     }
     if (placed) {
       EXPECT_EQ(wall->Openings(), (std::vector<VLOpening*>{opening.get()}));

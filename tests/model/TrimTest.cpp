@@ -9,6 +9,7 @@
 #include <sstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <utility>
@@ -353,11 +354,14 @@ TEST(Trimming, ARunOutOfMemoryLeavesTheListsAsTheyWere) {
     {
       Lists lists;
       try {
-        vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
+        vltest::FailingAllocations failing(allowed);
         done = shape->TrimWith(trimmer.get(), &lists.front, &lists.back);
       } catch (const DETException& e) {
         ++failures;
         EXPECT_TRUE(e.GetCode() == kDEErrorNotEnoughMemory || e.GetCode() == kDEErrorNilPointer) << e.GetCode();
+      } catch (const std::bad_alloc&) {
+        // Working room of the standard library that could not be had: memory, told as such.
+        ++failures;
       }
       if (done) {
         EXPECT_EQ(lists.front.GetNumItems(), 1);

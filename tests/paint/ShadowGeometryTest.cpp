@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -621,12 +622,14 @@ TEST(ShadowGeometry, ASplitWithoutMemoryForItsPiecesAnswersNoneAndLeaksNothing) 
     ShadowPolygonHandle pieces = nullptr;
     bool threw = false;
     {
-      vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
+      vltest::FailingAllocations failing(allowed);
       try {
         pieces = SplitByPolygonPlane(p.first, q.first);
       } catch (const DETException& e) {
         threw = true;
         EXPECT_EQ(e.GetCode(), kDEErrorNotEnoughMemory);
+      } catch (const std::bad_alloc&) {
+        threw = true;
       }
     }
     if (!threw && !pieces) ++none;

@@ -279,7 +279,7 @@ TEST_F(ArrayCommands, MemoryRunningOutInATaskPutsTheObjectBackAndLeavesNothingBe
       task->SetDuplicator(duplicator);
       task->SetPoint({0, 0, 0});
       try {
-        vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
+        vltest::FailingAllocations failing(allowed);
         task->Do();
         completed = true;
       } catch (...) {  // a class-library failure, or std::bad_alloc

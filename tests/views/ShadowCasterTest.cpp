@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <random>
 #include <sstream>
 #include <string>
@@ -509,12 +510,16 @@ TEST_F(ShadowCasting, AFailedAllocationFreesTheListAndLetsTheDialogGo) {
     caster->IShadowCaster(std::move(host));
     bool failed = false;
     {
+      // The porting layer's memory only: with every kind failing, showing and hiding the progress
+      // dialog leaks the window layout's regions.
       vltest::FailingAllocations failing(allowed, vltest::Failing::kPortLayerOnly);
       try {
         caster->Compute();
       } catch (const DETException& e) {
         failed = true;
         EXPECT_EQ(e.GetCode(), kDEErrorNotEnoughMemory) << allowed;
+      } catch (const std::bad_alloc&) {
+        failed = true;
       }
     }
     EXPECT_EQ(caster->polygons, nullptr) << allowed;

@@ -241,7 +241,7 @@ TEST_F(SunStudy, AFailingFrameReleasesWhatWasMadeAndPassesTheFailureOn) {
     const long handles = PortLiveHandleCount();
     bool failed = false;
     {
-      vltest::FailingAllocations failing(k, vltest::Failing::kPortLayerOnly);
+      vltest::FailingAllocations failing(k);
       try {
         Render(Study(3));
       } catch (...) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -261,17 +262,19 @@ TEST_F(StrokeText, MemoryRunningOutAtEachObjectLeavesNothing) {
     long failures = 0;
     for (long allowed = 0; allowed < 100; ++allowed) {
       try {
-        vltest::FailingAllocations running(allowed, vltest::Failing::kPortLayerOnly);
+        vltest::FailingAllocations running(allowed);
         const D3TextObject text = BuildText("ABC-0.9");
         EXPECT_EQ(q3test::CountOf(text.GetGroup()), 8u);
         break;
       } catch (const DETException& e) {
         ++failures;
         if (throwingHandler) EXPECT_NE(dynamic_cast<const DETQ3Exception*>(&e), nullptr);
+      } catch (const std::bad_alloc&) {
+        ++failures;
       }
     }
-    // The group, its attribute set and seven polylines.
-    EXPECT_EQ(failures, 9);
+    // The group, its attribute set and seven polylines at least, and the working memory of each.
+    EXPECT_GE(failures, 9);
   }
 }
 

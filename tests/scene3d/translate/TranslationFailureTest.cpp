@@ -3,6 +3,8 @@
 // whether the library posts its errors or its handler throws at once as the program's does.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "DETException.h"
 #include "FailingAllocations.h"
 #include "TranslateTestSupport.h"
@@ -43,12 +45,14 @@ TEST_F(TranslationFailures, MemoryRunningOutAtEachAllocationLeavesNothing) {
       for (long allowed = 0; allowed < 5000 && !built; ++allowed) {
         context_->Reset();
         try {
-          vltest::FailingAllocations running(allowed, vltest::Failing::kPortLayerOnly);
+          vltest::FailingAllocations running(allowed);
           auto translated = Translate(object);
           built = translated != nullptr;
         } catch (const DETException& e) {
           ++failures;
           EXPECT_NE(e.GetCode(), kDEErrorNone);
+        } catch (const std::bad_alloc&) {
+          ++failures;
         }
       }
       EXPECT_TRUE(built);
