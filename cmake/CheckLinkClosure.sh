@@ -26,7 +26,9 @@ defined() { nm -g -P --defined-only "$@" 2>/dev/null | awk 'NF >= 2 && $2 ~ /^[T
 nm -g -P --undefined-only "${closure[@]}" | awk 'NF >= 2 && $2 == "U" { print $1 }' | sort -u >"$work/needed"
 nm -g -P --defined-only "${closure[@]}" | awk 'NF >= 2 { print $1 }' | sort -u >"$work/own"
 comm -23 "$work/needed" "$work/own" >"$work/outside"
-if ((${#others[@]})); then defined "${others[@]}" >"$work/ours"; else : >"$work/ours"; fi
+# The global allocation functions are the standard library's: the test programs' failing
+# allocator replaces them, which pulls in nothing of ours.
+if ((${#others[@]})); then defined "${others[@]}" | grep -Ev '^_Z(nw|na|dl|da)' >"$work/ours" || true; else : >"$work/ours"; fi
 comm -12 "$work/outside" "$work/ours" >"$work/pulled"
 if [[ -s $work/pulled ]]; then
   echo "$name needs symbols that only libraries outside its closure define:"

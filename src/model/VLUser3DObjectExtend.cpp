@@ -143,7 +143,6 @@ void VLUser3DObject::ExtendToNearest(SInt16 directionCode) {
   if (movedFace >= 0) {
     // The points it had are kept first, so that memory running out while the change is published
     // puts the face back where it was before the failure goes on.
-    SetArrayPointers();
     std::vector<Vector3d> was(std::size_t(std::max<SInt16>(faces[movedFace].loopCount, 0)));
     SetArrayPointers();
     const SInt16* loop = LoopEntries(faces[movedFace]);
