@@ -961,13 +961,9 @@ void PortDrawPicture(PicHandle pic, const Rect* dst) {
 }
 
 OSErr PortCheckPicture(PicHandle pic) {
-  GrafPtr saved = Current();
   GrafPort probe;
-  PortOpenPort(&probe);
+  OpenPortScope open(&probe);
   Rect frame = PortPictureFrame(pic);
   PortDrawPicture(pic, &frame);
-  OSErr e = PortQDError();
-  PortClosePort(&probe);
-  PortSetPort(saved);
-  return e;
+  return PortQDError();
 }

@@ -96,6 +96,14 @@ void CProgressDialog::OpenDialog() {
 
 void CProgressDialog::SetBusy() { busy = 1; }
 void CProgressDialog::ClearBusy() { busy = 0; }
+
+void CProgressDialog::LetGo() {
+  ClearBusy();
+  try {
+    Hide();
+  } catch (...) {
+  }
+}
 Boolean CProgressDialog::IsShowing() { return busy != 0; }
 Boolean CProgressDialog::IsOpen() { return sortShown || wireShown; }
 
@@ -341,7 +349,5 @@ ProgressShown::ProgressShown(SInt16 item) {
 }
 
 ProgressShown::~ProgressShown() {
-  if (!gProgressDialog) return;
-  gProgressDialog->Hide();
-  gProgressDialog->ClearBusy();
+  if (gProgressDialog) gProgressDialog->LetGo();
 }
