@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "Ticks.h"
 #include "ToolboxUtilities.h"
+#include "Unwinding.h"
 #include "Windows.h"
 
 CProgressDialog* gProgressDialog = nullptr;
@@ -99,10 +100,7 @@ void CProgressDialog::ClearBusy() { busy = 0; }
 
 void CProgressDialog::LetGo() {
   ClearBusy();
-  try {
-    Hide();
-  } catch (...) {
-  }
+  CatchFailures([this] { Hide(); }, nullptr);
 }
 Boolean CProgressDialog::IsShowing() { return busy != 0; }
 Boolean CProgressDialog::IsOpen() { return sortShown || wireShown; }
