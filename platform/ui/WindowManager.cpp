@@ -282,14 +282,14 @@ RgnHandle VisibleContent(WindowPtr w) {
 void DrawFrame(WindowPtr w) {
   if (!Known(w) || !w->visible || !ScreenReady()) return;
   Extra& e = ExtraOf(w);
-  RgnHandle clip = PortNewRegion();
+  OwnedRegion owned(PortNewRegion());
+  RgnHandle clip = owned.get();
   PortDiffRegion(e.visStruct, w->contRgn, clip);
   if (!PortEmptyRegion(clip)) {
     PortKeeper keep;
     UseScreenPort(clip);
     PaintFrame(w);
   }
-  PortFreeRegion(clip);
 }
 
 void Relayout(const std::vector<WindowPtr>& contentLost) {
