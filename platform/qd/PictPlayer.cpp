@@ -888,8 +888,9 @@ struct SavedState {
     txMode = p->txMode;
     txSize = p->txSize;
     txFace = p->txFace;
-    clip = PortNewRegion();
-    PortGetClip(clip);
+    OwnedRegion made(PortNewRegion());
+    PortGetClip(made.get());
+    clip = made.release();
   }
   void Restore(GrafPort* p) {
     PortSetPenState(&pen);
@@ -937,7 +938,20 @@ void PortDrawPicture(PicHandle pic, const Rect* dst) {
   src.in = vlcore::ByteReader(bytes.data(), bytes.size());
   src.outer = gSource;
   gSource = &src;
+  // A failure raised while the picture plays (memory that ran out) leaves no source behind on
+  // storage that is gone, and frees the saved clip.
+  struct Unwinding {
+    Source* src;
+    RgnHandle* clip = nullptr;
+    bool done = false;
+    ~Unwinding() {
+      if (done) return;
+      gSource = src->outer;
+      if (clip) PortFreeRegion(*clip);
+    }
+  } unwinding{&src};
   SavedState saved(port);
+  unwinding.clip = &saved.clip;
   PortPenNormal();
   port->rgbFgColor = RGBColor{0, 0, 0};
   port->rgbBkColor = RGBColor{65535, 65535, 65535};
@@ -954,6 +968,7 @@ void PortDrawPicture(PicHandle pic, const Rect* dst) {
     player.SetPortClip(saved.clip);
     ok = player.Run();
   }
+  unwinding.done = true;
   saved.Restore(port);
   gSource = src.outer;
   if (!ok) vlcore::NoteRefusal(src.in.failure() ? src.in.failure() : "the picture data is damaged");
@@ -961,13 +976,9 @@ void PortDrawPicture(PicHandle pic, const Rect* dst) {
 }
 
 OSErr PortCheckPicture(PicHandle pic) {
-  GrafPtr saved = Current();
   GrafPort probe;
-  PortOpenPort(&probe);
+  OpenPortScope open(&probe);
   Rect frame = PortPictureFrame(pic);
   PortDrawPicture(pic, &frame);
-  OSErr e = PortQDError();
-  PortClosePort(&probe);
-  PortSetPort(saved);
-  return e;
+  return PortQDError();
 }

@@ -83,6 +83,23 @@ void PortOpenPort(GrafPtr port) {
   gCurrent = port;
 }
 
+OpenPortScope::OpenPortScope(GrafPtr port) : port_(port) {
+  PortGetPort(&saved_);
+  try {
+    PortOpenPort(port);
+  } catch (...) {
+    // What the open made before it failed goes; the port before is current again.
+    PortClosePort(port);
+    PortSetPort(saved_);
+    throw;
+  }
+}
+
+OpenPortScope::~OpenPortScope() {
+  PortClosePort(port_);
+  PortSetPort(saved_);
+}
+
 void PortClosePort(GrafPtr port) {
   if (!port) return;
   if (port->priv) {

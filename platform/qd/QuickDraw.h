@@ -235,6 +235,21 @@ OSErr PortQDError();
 void PortOpenPort(GrafPtr port);
 // Releases what PortOpenPort made; when the port was current, the layer's own empty port is.
 void PortClosePort(GrafPtr port);
+// A port in caller-owned storage, open and current while the object lives: at its end, however
+// the scope ends (a drawing that raises, an open that ran out of memory halfway), the port is
+// closed and the port current before is current again, so that none is left current on storage
+// that is gone.
+class OpenPortScope {
+ public:
+  explicit OpenPortScope(GrafPtr port);
+  ~OpenPortScope();
+  OpenPortScope(const OpenPortScope&) = delete;
+  OpenPortScope& operator=(const OpenPortScope&) = delete;
+
+ private:
+  GrafPtr port_;
+  GrafPtr saved_ = nullptr;
+};
 // Points the port at pixels it does not own (a window in the frame buffer); the port rectangle
 // and visible region become the pixels' bounds.
 void PortSetPortPixMap(GrafPtr port, const PixMap* pixels);

@@ -282,34 +282,38 @@ RgnHandle VisibleContent(WindowPtr w) {
 void DrawFrame(WindowPtr w) {
   if (!Known(w) || !w->visible || !ScreenReady()) return;
   Extra& e = ExtraOf(w);
-  RgnHandle clip = PortNewRegion();
+  OwnedRegion owned(PortNewRegion());
+  RgnHandle clip = owned.get();
   PortDiffRegion(e.visStruct, w->contRgn, clip);
   if (!PortEmptyRegion(clip)) {
     PortKeeper keep;
     UseScreenPort(clip);
     PaintFrame(w);
   }
-  PortFreeRegion(clip);
 }
 
 void Relayout(const std::vector<WindowPtr>& contentLost) {
   if (!ScreenReady()) return;
-  // What each window showed before.
-  std::map<WindowPtr, RgnHandle> old;
+  // What each window showed before. The working regions are owned: memory that runs out on the
+  // way leaks none of them.
+  std::map<WindowPtr, OwnedRegion> old;
   for (WindowPtr w : gWindows) {
-    RgnHandle r = PortNewRegion();
+    OwnedRegion& r = old[w];
+    r.reset(PortNewRegion());
     auto it = gExtra.find(w);
-    if (it != gExtra.end() && it->second.visCont) PortCopyRegion(it->second.visCont, r);
-    old[w] = r;
+    if (it != gExtra.end() && it->second.visCont) PortCopyRegion(it->second.visCont, r.get());
   }
-  RgnHandle oldDesktop = PortNewRegion();
+  OwnedRegion oldDesktopOwned(PortNewRegion());
+  RgnHandle oldDesktop = oldDesktopOwned.get();
   if (gDesktop) PortCopyRegion(gDesktop, oldDesktop);
   else gDesktop = PortNewRegion();
 
-  RgnHandle screen = PortNewRegion();
+  OwnedRegion screenOwned(PortNewRegion());
+  RgnHandle screen = screenOwned.get();
   Rect all = ScreenBounds();
   SetRectRgn(screen, all);
-  RgnHandle covered = PortNewRegion();
+  OwnedRegion coveredOwned(PortNewRegion());
+  RgnHandle covered = coveredOwned.get();
   Rect bar{0, 0, std::min<SInt16>(kMenuBarHeight, all.bottom), all.right};
   SetRectRgn(covered, bar);
   for (WindowPtr w : gWindows) {
@@ -327,7 +331,8 @@ void Relayout(const std::vector<WindowPtr>& contentLost) {
   }
   PortDiffRegion(screen, covered, gDesktop);
   // What became visible gets drawn: desktop, frames, and content as update.
-  RgnHandle exposed = PortNewRegion();
+  OwnedRegion exposedOwned(PortNewRegion());
+  RgnHandle exposed = exposedOwned.get();
   PortDiffRegion(gDesktop, oldDesktop, exposed);
   EraseGlobal(exposed, kDesktopColor);
   for (WindowPtr w : gWindows) {
@@ -337,18 +342,13 @@ void Relayout(const std::vector<WindowPtr>& contentLost) {
       PortCopyRegion(e.visCont, exposed);
       PortCopyRegion(e.visCont, w->updateRgn);
     } else {
-      PortDiffRegion(e.visCont, old[w], exposed);
+      PortDiffRegion(e.visCont, old[w].get(), exposed);
       PortUnionRegion(w->updateRgn, exposed, w->updateRgn);
     }
     EraseGlobal(exposed, kWhite);
     AttachPort(w);
     if (w->visible) DrawFrame(w);
   }
-  PortFreeRegion(exposed);
-  PortFreeRegion(covered);
-  PortFreeRegion(screen);
-  PortFreeRegion(oldDesktop);
-  for (auto& [w, r] : old) PortFreeRegion(r);
 }
 
 bool ModalLayerShowing() {

@@ -53,10 +53,7 @@ class DrawingImportProgress {
   }
   ~DrawingImportProgress() {
     gImportProgress = previous;
-    if (gProgressDialog) {
-      gProgressDialog->Hide();
-      gProgressDialog->ClearBusy();
-    }
+    if (gProgressDialog) gProgressDialog->LetGo();
   }
   DrawingImportProgress(const DrawingImportProgress&) = delete;
   DrawingImportProgress& operator=(const DrawingImportProgress&) = delete;

@@ -229,18 +229,14 @@ OSErr PlayPictureIntoModel(PicHandle picture) {
   OSErr result = noErr;
   gPicturePass = 2;
   while (gPicturePass < 3) {
-    GrafPtr saved = nullptr;
-    PortGetPort(&saved);
     GrafPort port;
-    PortOpenPort(&port);
+    OpenPortScope open(&port);
     PortPenNormal();
     port.grafProcs = &procs;
     gPictureScale = kStartScale;
     const Rect frame = PortPictureFrame(picture);
     PortDrawPicture(picture, &frame);
     result = PortQDError();
-    PortClosePort(&port);
-    PortSetPort(saved);
     ++gPicturePass;
   }
   if (gPictureFailure) {

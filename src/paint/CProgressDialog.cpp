@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "Ticks.h"
 #include "ToolboxUtilities.h"
+#include "Unwinding.h"
 #include "Windows.h"
 
 CProgressDialog* gProgressDialog = nullptr;
@@ -96,6 +97,11 @@ void CProgressDialog::OpenDialog() {
 
 void CProgressDialog::SetBusy() { busy = 1; }
 void CProgressDialog::ClearBusy() { busy = 0; }
+
+void CProgressDialog::LetGo() {
+  ClearBusy();
+  CatchFailures([this] { Hide(); }, nullptr);
+}
 Boolean CProgressDialog::IsShowing() { return busy != 0; }
 Boolean CProgressDialog::IsOpen() { return sortShown || wireShown; }
 
@@ -341,7 +347,5 @@ ProgressShown::ProgressShown(SInt16 item) {
 }
 
 ProgressShown::~ProgressShown() {
-  if (!gProgressDialog) return;
-  gProgressDialog->Hide();
-  gProgressDialog->ClearBusy();
+  if (gProgressDialog) gProgressDialog->LetGo();
 }

@@ -51,6 +51,11 @@ class CProgressDialog : public CCollaborator {
   // Dims Stop, hides the dialog and discards every pending event; no longer shown for a
   // wireframe job. Nothing without a dialog.
   virtual void Hide();
+  // Busy no more, then hidden as far as memory allows: for the end of a step whichever way it
+  // ends, often while a failure is on its way. Hiding redraws what was under the dialog, which
+  // may need memory that has run out; that failure is dropped (the one on its way is told, and
+  // the dialog goes with the next redraw), so that an unwinding never meets a second one.
+  void LetGo();
   // Draws the bar at the fraction, taken within 0..1 (a fraction above 1 is a full bar). Then
   // looks for a stop request: command-period typed (key events are discarded on the way) or a
   // mouse press waiting over Stop (left in the queue); Stop then flashes for 8 ticks and the

@@ -29,15 +29,7 @@ struct ComputeScope {
   CShadowCaster* caster;
   ~ComputeScope() {
     caster->FreePolygons();
-    if (gProgressDialog) {
-      gProgressDialog->ClearBusy();
-      // Hiding redraws what was under the dialog, which may need memory that has run out: the
-      // failure already on its way is the one told, and the dialog goes with the next redraw.
-      try {
-        gProgressDialog->Hide();
-      } catch (...) {
-      }
-    }
+    if (gProgressDialog) gProgressDialog->LetGo();
   }
 };
 

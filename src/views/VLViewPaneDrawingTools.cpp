@@ -92,15 +92,20 @@ void VLViewPane::TrackDrawingTask(VL3DDrawingTask* task, Point hitPt) {
 
 void VLViewPane::TrackOnFirstFace(VL3DDrawingTask* task, Point hitPt) {
   Prepare();
+  // The crosshair is let go however the drag ends, a failure included.
+  struct Locked {
+    VLCrosshairCursor* crosshair;
+    ~Locked() {
+      if (!crosshair) return;
+      crosshair->UnlockFace();
+      crosshair->taskTracking = 0;
+    }
+  } locked{crosshair};
   if (crosshair) {
     crosshair->taskTracking = 1;
     crosshair->LockToFirstFace();
   }
   TrackDrawingTask(task, hitPt);
-  if (crosshair) {
-    crosshair->UnlockFace();
-    crosshair->taskTracking = 0;
-  }
 }
 
 void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
@@ -155,9 +160,15 @@ Boolean VLViewPane::DropShapeWithoutSize(VL3DDrawingTask* task) {
 
 void VLViewPane::TrimWithTask(Point hitPt) {
   Owned<VLTrimDrawingTask> task(new (std::nothrow) VLTrimDrawingTask);
-  if (!task) return;
+  // A press whose task cannot be had cuts nothing, told.
+  ThrowIfNoMemory(task.get());
   task->IDrawingTask(VLTrimDrawingTask::kTrimName, viewTransform);
-  TrackOnFirstFace(task.get(), hitPt);
+  // A cut that is made is undoable, even when showing it afterwards ran out of memory.
+  CatchFailures([&] { TrackOnFirstFace(task.get(), hitPt); },
+                [&](std::exception_ptr failure) {
+                  if (task->HasCut()) Notify(task.release());
+                  std::rethrow_exception(failure);
+                });
   if (task->HasCut()) Notify(task.release());
   if (shadowMode) LeaveShadowMode();
 }

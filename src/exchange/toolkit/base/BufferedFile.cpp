@@ -265,40 +265,39 @@ BufferedFile* BufferedFileOpen(const char* name) {
   }
   auto* file = new (block) BufferedFile{};
   file->serial = ++gOpened;
-  // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
-  // program.
   file->descriptor = -1;
-  const OSErr opened = name ? vlfiles::OpenRegularFile(name, O_RDONLY, &file->descriptor) : OSErr(fnfErr);
-  const char* refusal = nullptr;
-  struct stat st;
-  if (opened == notAFileErr)
-    refusal = "the file is not a regular file";
-  else if (opened != noErr)
-    refusal = "the file cannot be opened";
-  else if (::fstat(file->descriptor, &st) != 0)
-    refusal = "the file cannot be opened";
-  else if (st.st_size >= kLargestFile)
-    refusal = "the file is 4 GiB or larger";
-  if (refusal) {
-    if (file->descriptor >= 0) ::close(file->descriptor);
-    ToolkitFree(file);
-    return vlcore::Refuse<BufferedFile*>(nullptr, refusal);
-  }
   file->currentPage = -1;
   for (PageDescriptor& page : file->pages) page = PageDescriptor{nullptr, -1, 0, -1};
+  // Closed again whichever way the open ends without it, a failure raised on the way included
+  // (memory that could not hold the name or a reason).
+  struct Closing {
+    BufferedFile* file;
+    ~Closing() {
+      if (file) BufferedFileClose(file);
+    }
+  } closing{file};
+  const auto refuse = [&closing](const char* reason) {
+    BufferedFileClose(closing.file);
+    closing.file = nullptr;
+    return vlcore::Refuse<BufferedFile*>(nullptr, reason);
+  };
+  // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
+  // program.
+  const OSErr opened = name ? vlfiles::OpenRegularFile(name, O_RDONLY, &file->descriptor) : OSErr(fnfErr);
+  struct stat st;
+  if (opened == notAFileErr) return refuse("the file is not a regular file");
+  if (opened != noErr || ::fstat(file->descriptor, &st) != 0) return refuse("the file cannot be opened");
+  if (st.st_size >= kLargestFile) return refuse("the file is 4 GiB or larger");
   for (int i = 0; i < kPageCount; ++i) {
     file->pages[i].buffer = static_cast<u8*>(ToolkitAlloc(kPageSize));
     if (!file->pages[i].buffer) {
       ReportError(2);
-      BufferedFileClose(file);
-      return vlcore::Refuse<BufferedFile*>(nullptr, "no memory for the file's pages");
+      return refuse("no memory for the file's pages");
     }
   }
   BufferedFileSeek(file, 0, 0);
-  if (file->endFlag) {
-    BufferedFileClose(file);
-    return vlcore::Refuse<BufferedFile*>(nullptr, "the file is empty");
-  }
+  if (file->endFlag) return refuse("the file is empty");
+  closing.file = nullptr;
   return file;
 }
 

@@ -133,6 +133,9 @@ const char* StageReason(i32 number) {
   }
 }
 
+// The load of LoadDrawingFile into the drawing it made.
+Drawing* LoadIntoDrawing(Drawing* drawing, const char* path, u8 closeFlag, Drawing** out);
+
 }  // namespace
 
 Drawing* OpenDrawing(const char* path, u8 closeFlag) {
@@ -141,12 +144,25 @@ Drawing* OpenDrawing(const char* path, u8 closeFlag) {
 }
 
 Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out) {
-  ToolkitContext& context = *gToolkitContext;
-  context.continueLoading = 1;
+  gToolkitContext->continueLoading = 1;
   if (out) *out = nullptr;
   Drawing* drawing = AllocDrawing();
   if (!drawing) return nullptr;
   if (out) *out = drawing;
+  // A failure raised on the way (the progress callback's, or the program's memory running out)
+  // ends the load as a refusal does: nothing of the drawing stays.
+  try {
+    return LoadIntoDrawing(drawing, path, closeFlag, out);
+  } catch (...) {
+    AbandonLoad(drawing, out);
+    throw;
+  }
+}
+
+namespace {
+
+Drawing* LoadIntoDrawing(Drawing* drawing, const char* path, u8 closeFlag, Drawing** out) {
+  ToolkitContext& context = *gToolkitContext;
   std::snprintf(drawing->fileName, sizeof drawing->fileName, "%s", path);
   void* block = ToolkitAlloc(sizeof(HeaderRecord));
   if (!block) {
@@ -249,6 +265,8 @@ Drawing* LoadDrawingFile(const char* path, u8 closeFlag, Drawing** out) {
   drawing->loading = 0;
   return drawing;
 }
+
+}  // namespace
 
 void ReportLoadProgress(Drawing* drawing, i16 percent) {
   if (const ProgressCallback callback = gToolkitContext->loadProgress) callback(percent);
