@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "Alerts.h"
 #include "Events.h"
@@ -151,12 +152,20 @@ void Draw(TERec* t, const Rect* area) {
   if (!Enter(t)) return;
   Rect clip = t->viewRect;
   if (area && !PortSectRect(&clip, area, &clip)) return;
-  RgnHandle savedClip = PortNewRegion();
-  PortGetClip(savedClip);
-  RgnHandle rgn = PortNewRegion();
-  PortRectRegion(rgn, &clip);
-  PortSectRegion(rgn, savedClip, rgn);
-  PortSetClip(rgn);
+  GrafPtr port = nullptr;
+  PortGetPort(&port);
+  OwnedRegion rgn(PortNewRegion());
+  PortRectRegion(rgn.get(), &clip);
+  PortSectRegion(rgn.get(), port->clipRgn, rgn.get());
+  // The port takes the text's clip by exchange and gets its own back the same way, however the
+  // drawing ends (memory running out in a line's text): neither allocates, nothing leaks.
+  struct ClipBack {
+    GrafPtr port;
+    RgnHandle kept;
+    ~ClipBack() { std::swap(*port->clipRgn, *kept); }
+  };
+  std::swap(*port->clipRgn, *rgn);
+  const ClipBack back{port, rgn.get()};
   FillRect(clip, kWhite);
   for (std::size_t line = 0; line < t->lineStarts.size(); ++line) {
     SInt16 start = t->lineStarts[line], end = VisibleEnd(t, line);
@@ -179,9 +188,6 @@ void Draw(TERec* t, const Rect* area) {
     CaretRect(t, &c);
     FillRect(c, kBlack);
   }
-  PortSetClip(savedClip);
-  PortFreeRegion(savedClip);
-  PortFreeRegion(rgn);
 }
 
 void Changed(TERec* t) {
