@@ -253,6 +253,8 @@ class VLUser3DObject : public VL3DObject {
   // The wireframe in the draw colour (then black again): a clipped object clips each edge and
   // keeps the segments and flags in its cache; others draw a chain through the screen points.
   virtual void DrawClippedEdges(VLViewTransform* view);
+  // Each edge of a clipped object clipped into the cache's segments and flags, drawn or not.
+  void ClipEdges(VLViewTransform* view, bool draw);
   // Each screen point becomes its vertex through the transform's matrix (flattening the
   // object into the plane of the view for the exporters).
   virtual void ProjectVertices(VLViewTransform* transform);

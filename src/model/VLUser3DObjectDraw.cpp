@@ -183,10 +183,14 @@ void VLUser3DObject::Draw(VLViewTransform* view, Rect* updateRect) {
         }
         SetArrayPointers();
       }
-      if (gDirectDrawing)
+      if (gDirectDrawing) {
         DrawClippedEdges(view);
-      else
+      } else {
+        // The clipped segments are what the object is picked by in this view, and what a
+        // wireframe draws it from until the view changes, whatever display drew it last.
+        if (clippedEdges && !gTrackingDrawing) ClipEdges(view, false);
         DrawHidden(view);
+      }
     }
   }
   if (needsRedraw || gViewScrolled) {
@@ -213,6 +217,12 @@ void VLUser3DObject::DrawClippedEdges(VLViewTransform* view) {
     DrawEdgeChain(*this);
     return;
   }
+  ClipEdges(view, true);
+}
+
+void VLUser3DObject::ClipEdges(VLViewTransform* view, bool draw) {
+  SetArrayPointers();
+  if (!edges || !screenPoints) return;
   // Only the ends of this projection's visible edges count as unclipped: a flag left from an
   // earlier view would put a handle where the vertex no longer is.
   for (SInt16 v = 0; v < vertexCount; ++v) vertexUnclipped[v] = 0;
@@ -228,7 +238,7 @@ void VLUser3DObject::DrawClippedEdges(VLViewTransform* view) {
     EdgeSegment& segment = edgeSegments[e];
     segment = EdgeSegment{PaneValue(screenPoints[a].x), PaneValue(screenPoints[a].y), PaneValue(screenPoints[b].x),
                           PaneValue(screenPoints[b].y)};
-    DrawSegment(segment);
+    if (draw) DrawSegment(segment);
   }
 }
 

@@ -286,8 +286,6 @@ void VLPaneDocumentViews::TakeDisplayMode(Boolean resetOffscreen) {
   current->hiddenLine = gHiddenLineMode;
   current->shaded = gShadedMode;
   current->shadowMode = gShadowMode;
-  // A wireframe drawn from what a sorted drawing kept would show an older view's edges.
-  ChangeProjectedView(current->serial);
   if (!gShadowMode) current->DropShadowCaster();
   if (resetOffscreen && current->offscreen) current->ClearOffscreen();
   RefreshAfterChange(current);

@@ -624,3 +624,61 @@ TEST_F(PutBackAfterViewChange, WhatUndoPutsBackAfterEachRouteOfViewChangeIsDrawn
         EXPECT_TRUE(input.Done());
       }
 }
+
+// A slab reaching behind the eye is drawn by its edges clipped at the eye's near plane. Each
+// display projects them with the rest of the view: in any display the slab is picked where the
+// view shows it, and back in wireframe it is drawn as the view now is, not as wireframe last
+// showed it.
+TEST_F(DrawingBehind, AnObjectReachingBehindTheEyeIsDrawnAndPickedInTheViewShownWhateverTheDisplay) {
+  struct Display {
+    const char* name;
+    long into, back;
+  };
+  const Display displays[] = {
+      {"sorted polygons, chosen again", 6007, 6007},
+      {"shaded, chosen again", 6013, 6013},
+      {"sorted polygons, then wireframe", 6007, 6006},
+      {"shadows, then wireframe", 6009, 6006},
+  };
+  const ViewRoute changes[] = {
+      {"a zoom", nullptr, ZoomIn},
+      {"the orbit tool's arrow key", nullptr, [](VLViewPane* p) { ViewToolKey(p, 0, kLeftArrowChar, 0); }},
+  };
+  for (const Display& display : displays)
+    for (const ViewRoute& change : changes) {
+      SCOPED_TRACE(std::string(display.name) + ", " + change.name);
+      OpenNewDocument();
+      VLArray* list = document->GetObjectList();
+      VLUser3DObject* slab = AppendBox(list, Vector3d{-400, -400, -1}, Vector3d{400, 400, 0});
+      AppendBox(list, Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+      pane->MarkObjectsChanged();
+      pane->Refresh();
+      ASSERT_TRUE(pane->viewTransform->perspective);
+      ASSERT_TRUE(slab->clippedEdges) << "the slab reaches behind the eye";
+      document->DoCommand(display.into);
+      Pump();
+      change.change(pane);
+      Pump();
+      pane->TakeProjection();  // as a click does first
+      const std::vector<Rect> inDisplay = PartBounds(document);
+      document->DoCommand(display.back);
+      Pump();
+      ASSERT_TRUE(gWireframeMode);
+      pane->TakeProjection();
+      const std::vector<UInt8> shown = OffscreenBytes(pane);
+      const std::vector<Rect> back = PartBounds(document);
+      pane->MarkObjectsChanged();
+      pane->Refresh();
+      const std::vector<Rect> fresh = PartBounds(document);
+      EXPECT_TRUE(OffscreenBytes(pane) == shown) << "drawn back in wireframe as a fresh projection draws it";
+      ASSERT_EQ(fresh.size(), 2u);
+      for (std::size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_TRUE(inDisplay[i] == fresh[i]) << "object " << i << " picked in the display by (" << inDisplay[i].left
+                                              << ", " << inDisplay[i].top << ") to (" << inDisplay[i].right << ", "
+                                              << inDisplay[i].bottom << "), a fresh projection's (" << fresh[i].left
+                                              << ", " << fresh[i].top << ") to (" << fresh[i].right << ", "
+                                              << fresh[i].bottom << ")";
+        EXPECT_TRUE(back[i] == fresh[i]) << "object " << i << " picked back in wireframe";
+      }
+    }
+}
