@@ -93,9 +93,16 @@ bool Settled(UInt32 view, const void* block, std::size_t bytes) {
   Ledger().erase(it);
   return true;
 }
+bool Handed(UInt32 from, UInt32 to, const void* block, std::size_t bytes) {
+  const auto it = Ledger().find(block);
+  if (it == Ledger().end() || it->second.view != from || it->second.bytes != bytes) return false;
+  it->second.view = to;
+  return true;
+}
 #else
 bool Entered(UInt32, const void*, std::size_t) { return true; }
 bool Settled(UInt32, const void*, std::size_t) { return true; }
+bool Handed(UInt32, UInt32, const void*, std::size_t) { return true; }
 #endif
 
 // Under the address sanitizer the room of a block's class beyond the bytes asked for is closed,
@@ -164,6 +171,28 @@ void GiveProjectionBlock(UInt32 view, void* block, std::size_t bytes) {
     return;
   }
   GiveToPool(view, block, bytes);
+}
+
+bool HandOverProjectionBlock(UInt32 from, UInt32 to, const void* block, std::size_t bytes) {
+  if (from == to) return true;
+  std::size_t* fromHeld = HeldBy(from, &gLastGiven);
+  if (!fromHeld || *fromHeld == 0) return false;
+  std::size_t* toHeld = HeldBy(to, &gLastTaken);
+  if (!toHeld) {
+    try {
+      toHeld = &Held()[to];
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  if (!Handed(from, to, block, bytes)) {
+    Settle(to, toHeld);
+    return false;
+  }
+  ++*toHeld;
+  --*fromHeld;
+  Settle(from, fromHeld);
+  return true;
 }
 
 std::size_t ProjectionBlockBytes() { return gLiveBytes; }

@@ -16,6 +16,10 @@ void* TakeProjectionBlock(UInt32 view, std::size_t bytes);
 // Gives back a block TakeProjectionBlock made for view with that size: the projections a window
 // kept aside are given back as the window takes them back, or as it goes.
 void GiveProjectionBlock(UInt32 view, void* block, std::size_t bytes);
+// The block, taken for view from with that size, becomes view to's, as if given back and taken
+// again: an object whose projections of two views change places in one block. False, and
+// nothing changed, when from holds no such block or no count for to can be made.
+bool HandOverProjectionBlock(UInt32 from, UInt32 to, const void* block, std::size_t bytes);
 // The bytes of the projections kept aside for every view, and the number of pools (none while
 // no view keeps one, else one).
 std::size_t ProjectionBlockBytes();

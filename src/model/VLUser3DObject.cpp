@@ -274,6 +274,26 @@ void VLUser3DObject::SetArrayPointers() {
   if (pendingProjection) FillPendingProjection();
 }
 
+void VLUser3DObject::SetViewPointers(const GeometryStoreLayout& layout) {
+  if (!viewStorage) {
+    screenPoints = viewPoints = clipPoints = nullptr;
+    edgeSegments = nullptr;
+    vertexUnclipped = edgeVisible = nullptr;
+    return;
+  }
+  char* view = *viewStorage;
+  screenPoints = reinterpret_cast<Vector3d*>(view + layout.screenPoints);
+  viewPoints = reinterpret_cast<Vector3d*>(view + layout.viewPoints);
+  clipPoints = nullptr;
+  edgeSegments = reinterpret_cast<EdgeSegment*>(view + layout.edgeSegments);
+  vertexUnclipped = reinterpret_cast<UInt8*>(view + layout.vertexUnclipped);
+  edgeVisible = reinterpret_cast<UInt8*>(view + layout.edgeVisible);
+}
+
+void VLUser3DObject::SetViewPointers() {
+  SetViewPointers(LayoutGeometryStore(vertexCapacity, screenPointCapacity, edgeCapacity, faceCapacity));
+}
+
 void VLUser3DObject::SetStorePointers() {
   if (!storage) {
     ClearStorePointers();
@@ -288,21 +308,13 @@ void VLUser3DObject::SetStorePointers() {
   vertices = reinterpret_cast<Vector3d*>(base + layout.vertices);
   edges = reinterpret_cast<EdgeRecord*>(base + layout.edges);
   faces = reinterpret_cast<FaceRecord*>(base + layout.faces);
+  SetViewPointers(layout);
   if (!viewStorage) {
-    screenPoints = viewPoints = clipPoints = nullptr;
-    edgeSegments = nullptr;
-    vertexUnclipped = edgeVisible = nullptr;
     markedEdgeSegmentsA = markedEdgeSegmentsB = markedEdgeSegmentsC = nullptr;
     markedEdgeFlagsA = markedEdgeFlagsB = markedEdgeFlagsC = nullptr;
     return;
   }
   char* view = *viewStorage;
-  screenPoints = reinterpret_cast<Vector3d*>(view + layout.screenPoints);
-  viewPoints = reinterpret_cast<Vector3d*>(view + layout.viewPoints);
-  clipPoints = nullptr;
-  edgeSegments = reinterpret_cast<EdgeSegment*>(view + layout.edgeSegments);
-  vertexUnclipped = reinterpret_cast<UInt8*>(view + layout.vertexUnclipped);
-  edgeVisible = reinterpret_cast<UInt8*>(view + layout.edgeVisible);
   // The marked-edge arrays are there once the object has projected its outlines.
   if (PortLiveHandleSize(viewStorage) < layout.outlineTotal) {
     markedEdgeSegmentsA = markedEdgeSegmentsB = markedEdgeSegmentsC = nullptr;

@@ -32,6 +32,7 @@
 #include <istream>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "CObjectTransformer.h"
@@ -741,6 +742,23 @@ class VLUser3DObject : public VL3DObject {
   UInt8 nonConvex = 0;
   UInt8 needsRedraw = 0;
   Rect screenBounds;
+  // Beside the projection's other fields: a switch of windows reads them for every object.
+  UInt32 projectionView = 0;  // the view whose projection the fields hold (0: none)
+  UInt32 projectionState = 0; // the state of that view the fields were last made or marked for
+  // The view points in the cache are another view's (the fields' projection was taken back from
+  // aside, where view points are not kept): a scrolled draw projects afresh.
+  UInt8 viewPointsStale = 0;
+
+ private:
+  // The first of the projections kept aside, each naming the next; null while no view's waits
+  // aside (a document shown in one window).
+  AsideProjection* asideProjections = nullptr;
+  // The projection in the fields, taken back from aside, whose arrays are not in the cache yet
+  // (an object taken back alone goes into the cache only when drawn or asked). Not in the list
+  // aside; null when the cache holds the fields' arrays.
+  AsideProjection* pendingProjection = nullptr;
+
+ public:
   SInt16 faceCount = 0;
   SInt16 faceCapacity = 0;
   FaceRecord* faces = nullptr;
@@ -766,11 +784,6 @@ class VLUser3DObject : public VL3DObject {
   char* name = nullptr;  // zero-terminated, owned; null when the object has no name
   Handle litPatches = nullptr;
   UInt8 membersKeepSettings = 0;
-  UInt32 projectionView = 0;  // the view whose projection the fields hold (0: none)
-  UInt32 projectionState = 0; // the state of that view the fields were last made or marked for
-  // The view points in the cache are another view's (the fields' projection was taken back from
-  // aside, where view points are not kept): a scrolled draw projects afresh.
-  UInt8 viewPointsStale = 0;
 
  protected:
   // A new object of class T for MakeCopy to copy into; raises as MakeCopy does when there is no
@@ -814,6 +827,16 @@ class VLUser3DObject : public VL3DObject {
   void MarkAsideProjectionsStale();
   // SetArrayPointers without filling the cache from a pending projection.
   void SetStorePointers();
+  // Only the view cache's array pointers, those a change of projections reads.
+  void SetViewPointers(const GeometryStoreLayout& layout);
+  void SetViewPointers();
+  // The counts of screen points and of clipped edges a projection kept aside from the cache
+  // holds (the view cache's pointers must be set).
+  std::pair<SInt16, SInt16> AsideCounts() const;
+  // The cache's projection and view's, kept aside with the same counts, change places in that
+  // block, which becomes the present view's (kept with changedFlags): false, nothing changed,
+  // when none is kept for view, its counts differ or the block cannot change hands.
+  bool ExchangeWithAside(UInt32 view, UInt8 changedFlags);
   // Puts the projection in the fields aside under its view (kept with changedFlags): the pending
   // one as it is, else a copy of the cache (the array pointers must be set).
   void KeepProjectionAside(UInt8 changedFlags);
@@ -823,11 +846,4 @@ class VLUser3DObject : public VL3DObject {
   // Copies the pending projection's arrays into the cache and releases it (the store's
   // pointers must be set).
   void FillPendingProjection();
-  // The first of the projections kept aside, each naming the next; null while no view's waits
-  // aside (a document shown in one window).
-  AsideProjection* asideProjections = nullptr;
-  // The projection in the fields, taken back from aside, whose arrays are not in the cache yet
-  // (an object taken back alone goes into the cache only when drawn or asked). Not in the list
-  // aside; null when the cache holds the fields' arrays.
-  AsideProjection* pendingProjection = nullptr;
 };

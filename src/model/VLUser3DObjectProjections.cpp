@@ -83,10 +83,7 @@ void VLUser3DObject::KeepProjectionAside(UInt8 changedFlags) {
     asideProjections = pending;
     return;
   }
-  const bool cached = viewStorage && screenPoints;
-  const SInt16 points = cached ? std::min(std::max(vertexCount, screenPointCount), vertexCapacity) : SInt16(0);
-  const bool flagged = cached && (clippedEdges || typeCode == kObjectTypeGroup);
-  const SInt16 edgeTotal = flagged ? std::min(edgeCount, edgeCapacity) : SInt16(0);
+  const auto [points, edgeTotal] = AsideCounts();
   const AsideLayout layout = LayoutAside(points, edgeTotal);
   // Without memory to keep it the view simply projects again when it next draws.
   auto* aside = static_cast<Aside*>(vlmodel::TakeProjectionBlock(projectionView, layout.total));
@@ -102,6 +99,48 @@ void VLUser3DObject::KeepProjectionAside(UInt8 changedFlags) {
     std::memcpy(data + layout.visible, edgeVisible, std::size_t(edgeTotal));
   }
   asideProjections = aside;
+}
+
+std::pair<SInt16, SInt16> VLUser3DObject::AsideCounts() const {
+  const bool cached = viewStorage && screenPoints;
+  const SInt16 points = cached ? std::min(std::max(vertexCount, screenPointCount), vertexCapacity) : SInt16(0);
+  const bool flagged = cached && (clippedEdges || typeCode == kObjectTypeGroup);
+  return {points, flagged ? std::min(edgeCount, edgeCapacity) : SInt16(0)};
+}
+
+bool VLUser3DObject::ExchangeWithAside(UInt32 view, UInt8 changedFlags) {
+  Aside** link = &asideProjections;
+  while (*link && (*link)->view != view) link = &(*link)->next;
+  Aside* aside = *link;
+  if (!aside) return false;
+  const auto [points, edgeTotal] = AsideCounts();
+  if (aside->points != points || aside->edges != edgeTotal) return false;
+  if (!vlmodel::HandOverProjectionBlock(view, projectionView, aside, AsideBytes(*aside))) return false;
+  *link = aside->next;
+  const AsideLayout layout = LayoutAside(points, edgeTotal);
+  char* data = AsideData(aside);
+  auto* positions = reinterpret_cast<PanePosition*>(data + layout.points);
+  for (SInt16 i = 0; i < points; ++i) {
+    const PanePosition kept = positions[i];
+    positions[i] = PanePosition{screenPoints[i].x, screenPoints[i].y};
+    screenPoints[i] = Vector3d{kept.x, kept.y, 0.0};
+  }
+  if (edgeTotal > 0) {
+    std::swap_ranges(edgeSegments, edgeSegments + edgeTotal, reinterpret_cast<EdgeSegment*>(data + layout.segments));
+    std::swap_ranges(vertexUnclipped, vertexUnclipped + points, reinterpret_cast<UInt8*>(data + layout.unclipped));
+    std::swap_ranges(edgeVisible, edgeVisible + edgeTotal, reinterpret_cast<UInt8*>(data + layout.visible));
+  }
+  const Aside taken = *aside;
+  *aside = Aside{asideProjections, projectionView, projectionState, screenBounds, projectedVisible,
+                 clippedEdges,     needsRedraw,    changedFlags,    points,       edgeTotal};
+  asideProjections = aside;
+  screenBounds = taken.screenBounds;
+  projectedVisible = taken.projectedVisible;
+  clippedEdges = taken.clippedEdges;
+  needsRedraw = taken.needsRedraw;
+  changed = taken.changed;
+  projectionState = taken.state;
+  return true;
 }
 
 bool VLUser3DObject::RestoreAsideProjection(UInt32 view) {
@@ -179,7 +218,16 @@ void VLUser3DObject::SwapProjection(UInt32 view) {
   // A view that is gone (a window closed, a picture drawn, while the object was out of the
   // document) keeps nothing: what it held is nobody's, as view 0's is.
   if (projectionView != 0 && ProjectedViewState(projectionView) != 0) {
-    if (!pendingProjection) SetStorePointers();
+    if (!pendingProjection) {
+      // Windows taking turns: both projections usually have the same counts, and change places
+      // in one block without the pool.
+      SetViewPointers();
+      if (ExchangeWithAside(view, presentChanged)) {
+        projectionView = view;
+        viewPointsStale = 1;
+        return;
+      }
+    }
     KeepProjectionAside(presentChanged);
   } else if (Aside* pending = pendingProjection) {
     // The cache is simply projected into afresh.

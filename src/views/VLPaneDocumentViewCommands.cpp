@@ -361,6 +361,16 @@ void VLPaneDocumentViews::MarkViewsChanged() {
   for (VLViewPane* each : DocumentPanes()) ChangeProjectedView(each->serial);
 }
 
+void VLPaneDocumentViews::ShownInItsWindow(VLViewPane* shown) {
+  if (shown == pane) {
+    document->SetRefreshOnActivation(false);
+    return;
+  }
+  for (SInt16 slot = 1; slot <= VLDocument::kSubWindowSlots; ++slot)
+    if (auto* window = dynamic_cast<VLSubWindow*>(document->GetSubWindow(slot)); window && window->GetPane() == shown)
+      window->SetNeedsRefresh(0);
+}
+
 void VLPaneDocumentViews::RedrawAllViews() {
   VLViewPane* current = CommandPane();
   VLViewTransform* const currentTransform = gCurrentViewTransform;
@@ -370,6 +380,9 @@ void VLPaneDocumentViews::RedrawAllViews() {
     if (each == current) continue;
     gCurrentViewTransform = each->viewTransform;
     each->Refresh();
+    // Drawn whole, it shows the edit: it need not draw again when it comes to the front. One
+    // whose drawing could not finish keeps the mark.
+    if (!each->redrawNeeded) ShownInItsWindow(each);
   }
   gCurrentViewTransform = currentTransform;
   if (current) current->TakeProjection();

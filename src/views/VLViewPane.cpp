@@ -290,6 +290,36 @@ void UseProjectionOf(VLDocument* document, UInt32 view) {
       });
 }
 
+LentProjection::LentProjection(VLDocument* document, UInt32 view) : view_(view), drawing_(gDrawingView) {
+  auto* views = document ? dynamic_cast<VLPaneDocumentViews*>(document->GetViews()) : nullptr;
+  const UInt32 held = views ? views->ProjectedFor() : 0;
+  if (held == 0 || held == view) {
+    UseProjectionOf(document, view);
+    return;
+  }
+  held_ = held;
+  gDrawingView = view;
+}
+
+void LentProjection::Lend(VLUser3DObject* object) {
+  if (!held_ || !object) return;
+  lent_.push_back(object);
+  object->ForEachDrawnPart([this](VLUser3DObject& part) {
+    part.UseProjection(view_);
+    part.TakeInProjection();
+  });
+}
+
+LentProjection::~LentProjection() {
+  if (!held_) return;
+  for (VLUser3DObject* object : lent_)
+    object->ForEachDrawnPart([this](VLUser3DObject& part) {
+      part.UseProjection(held_);
+      part.TakeInProjection();
+    });
+  gDrawingView = drawing_;
+}
+
 void ForgetProjectionOf(VLDocument* document, UInt32 view) {
   VLArray* objects = document ? document->GetObjectList() : nullptr;
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i)

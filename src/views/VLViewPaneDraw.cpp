@@ -606,17 +606,31 @@ void VLViewPane::ResetDepthBuffer() {
 }
 
 void VLViewPane::DrawSelectionOverlay(Rect*) {
-  // The handles project the selection again, into the pane's own projection.
-  TakeProjection();
+  // The handles project the selection again, into the pane's own projection: only the
+  // selection's when the objects hold another window's.
+  vlviews::LentProjection lent(document, serial);
   Prepare();
   offscreen->BeginDrawingSaved();
   VLArray* objects = ObjectsOf(document);
   VLArray* selection = document ? document->GetSelectionList() : gCurrentSelection;
-  if (selection && selection->GetNumItems() > 0)
-    for (long i = 1; objects && i <= objects->GetNumItems(); ++i) {
-      auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
-      if (object && object->selected) object->DrawSelected(viewTransform);
-    }
+  const long selected = selection ? selection->GetNumItems() : 0;
+  // In the object list's order. A few selected objects are found among the list's pointers,
+  // without reading every object of a large model each time a window is shown again.
+  constexpr long kFew = 8;
+  const void* few[kFew] = {};
+  for (long i = 1; selected <= kFew && i <= selected; ++i) few[i - 1] = selection->PointerAt(i);
+  const auto isSelected = [&](const void* item) {
+    if (selected > kFew) return true;
+    return std::find(few, few + selected, item) != few + selected;
+  };
+  for (long i = 1; selected > 0 && objects && i <= objects->GetNumItems(); ++i) {
+    const void* item = objects->PointerAt(i);
+    if (!item || !isSelected(item)) continue;
+    auto* object = static_cast<VLUser3DObject*>(const_cast<void*>(item));
+    if (!object->selected) continue;
+    lent.Lend(object);
+    object->DrawSelected(viewTransform);
+  }
   offscreen->EndDrawingSaved();
   if (!partialCopy) windowShowsOffscreen = 1;
 }

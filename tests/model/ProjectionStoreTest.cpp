@@ -147,3 +147,31 @@ TEST(ProjectionStore, ABlockGivenBackWronglyIsCountedAndNotTakenIntoAPool) {
     EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u) << c.what;
   }
 }
+
+// Two views' projections changing places in one block: the block is counted as the other
+// view's, as if given back and taken again; a hand-over the store cannot vouch for changes
+// nothing.
+TEST(ProjectionStore, ABlockHandedOverIsTheOtherViewsAndAWrongHandOverChangesNothing) {
+  const std::vector<void*> first = Take(1, 3);
+  EXPECT_TRUE(vlmodel::HandOverProjectionBlock(1, 2, first[0], kBytes));
+  EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 3 * kBytes);
+  // The first view's last blocks given back leave the pool with the second's.
+  Give(1, {first[1], first[2]});
+  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 1u);
+  EXPECT_FALSE(vlmodel::HandOverProjectionBlock(1, 3, first[0], kBytes)) << "from a view that holds none";
+#ifndef NDEBUG
+  const std::vector<void*> third = Take(3, 1);
+  EXPECT_FALSE(vlmodel::HandOverProjectionBlock(3, 4, first[0], kBytes)) << "not that view's";
+  EXPECT_FALSE(vlmodel::HandOverProjectionBlock(2, 4, first[0], 2 * kBytes)) << "with another size";
+  Give(3, third);
+#endif
+  {
+    vltest::FailingAllocations failing(0);
+    EXPECT_FALSE(vlmodel::HandOverProjectionBlock(2, 5, first[0], kBytes)) << "no count for the view can be made";
+  }
+  EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 0u);
+  Give(2, {first[0]});
+  EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 0u);
+  EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u);
+  EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u);
+}

@@ -294,6 +294,78 @@ TEST_F(DrawingBehind, AViewThatChangesGivesUpWhatTheObjectsKeptOfItWhileAnotherW
   EXPECT_TRUE(drawn == fresh);
 }
 
+// A window behind showing its picture again (the update a window taken away or brought to the
+// front makes) draws its selection's handles in its own view, and leaves the window in front
+// picking by its own: only the selection changes hands, and back.
+TEST_F(DrawingBehind, AWindowBehindShowingItsSelectionAgainDrawsItInItsViewAndLeavesTheFrontOnesProjection) {
+  VLArray* list = document->GetObjectList();
+  VLUser3DObject* box = AppendBox(list, Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  VLUser3DObject* other = AppendBox(list, Vector3d{6, 4, 0}, Vector3d{9, 6, 3});
+  box->Select();
+  VLViewPane* second = OpenPlanWindow();
+  ASSERT_NE(second, pane);
+  for (VLViewPane* each : {pane, second}) {
+    each->MarkObjectsChanged();
+    each->Refresh();
+  }
+  second->TakeProjection();
+  Rect boxInFront{}, otherInFront{};
+  ASSERT_TRUE(box->GetScreenBounds(&boxInFront));
+  ASSERT_TRUE(other->GetScreenBounds(&otherInFront));
+  const std::vector<UInt8> front = OffscreenBytes(second);
+  const std::size_t kept = vlmodel::ProjectionBlockBytes();
+  pane->CopyOffscreenToWindow();
+  const std::vector<UInt8> lent = WindowBytes(pane);
+  Rect boxAfter{}, otherAfter{};
+  ASSERT_TRUE(box->GetScreenBounds(&boxAfter));
+  ASSERT_TRUE(other->GetScreenBounds(&otherAfter));
+  EXPECT_TRUE(boxAfter == boxInFront) << "the selection given back to the window in front";
+  EXPECT_TRUE(otherAfter == otherInFront);
+  // Drawn from what the objects hold, as a redraw that changes nothing draws it.
+  second->Refresh();
+  EXPECT_TRUE(OffscreenBytes(second) == front) << "the window in front drawn from its own projection";
+  EXPECT_EQ(vlmodel::ProjectionBlockBytes(), kept);
+  // As when the window behind took the whole document's projection for the copy.
+  pane->TakeProjection();
+  pane->CopyOffscreenToWindow();
+  ASSERT_FALSE(lent.empty());
+  EXPECT_TRUE(WindowBytes(pane) == lent) << "the handles drawn where the window behind shows the box";
+  second->TakeProjection();
+  ASSERT_TRUE(box->GetScreenBounds(&boxAfter));
+  EXPECT_TRUE(boxAfter == boxInFront);
+}
+
+// An edit in one window shows in the other at once; bringing the other to the front then shows
+// what it drew, without drawing the model again. A window that could not draw while behind (a
+// setting of the document's changed) draws when it comes to the front.
+TEST_F(DrawingBehind, AWindowComesToTheFrontShowingTheDocumentAsItIsAndDrawsOnlyWhatWaited) {
+  VLUser3DObject* box = AppendBox(document->GetObjectList(), Vector3d{-3, -3, 0}, Vector3d{3, 3, 5});
+  box->Select();
+  VLViewPane* second = OpenPlanWindow();
+  ASSERT_NE(second, pane);
+  EventRecord event{};
+  second->DoKeyDown(char(kRightArrowChar), 0, &event);
+  Pump();
+  const long redraws = pane->fullRedraws;
+  InFront(document);
+  ASSERT_EQ(gCurrentViewPane, pane);
+  EXPECT_EQ(pane->fullRedraws, redraws) << "the document's window drew the nudge when it was made";
+  const std::vector<UInt8> shown = OffscreenBytes(pane);
+  pane->MarkObjectsChanged();
+  pane->Refresh();
+  EXPECT_TRUE(OffscreenBytes(pane) == shown) << "it shows the wall where a fresh projection draws it";
+  // The ground of every window changes; only the window in front draws at once.
+  second->GetWindow()->Select();
+  Pump();
+  document->GetViews()->SetGroundColor(RGBColor{0x1000, 0x2000, 0xF000});
+  second->Refresh();
+  ASSERT_TRUE(pane->redrawNeeded);
+  const long waited = pane->fullRedraws;
+  InFront(document);
+  EXPECT_EQ(pane->fullRedraws, waited + 1) << "drawn as the window comes to the front";
+  EXPECT_FALSE(pane->redrawNeeded);
+}
+
 // The routes that change what a pane draws without its view transform (a movie's end at another
 // depth, the section plane's cut, a navigation drag that ends where it began) end in
 // MarkObjectsChanged, which gives the view a new state as the transform's own changes do.

@@ -22,6 +22,20 @@ inline std::vector<UInt8> OffscreenBytes(VLViewPane* pane) {
   return bytes;
 }
 
+// The bytes of what the pane's window shows under the pane.
+inline std::vector<UInt8> WindowBytes(VLViewPane* pane) {
+  GWorldPtr world = nullptr;
+  if (PortNewOffscreen(&world, 32, &pane->paneRect, nullptr, nullptr, 0) != noErr) return {};
+  pane->Prepare();
+  PortCopyBits(PortPortBits(PortCurrentPort()), &world->portPixMap, &pane->paneRect, &pane->paneRect, srcCopy,
+               nullptr);
+  const PixMap& map = world->portPixMap;
+  std::vector<UInt8> bytes(std::size_t(map.bounds.bottom - map.bounds.top) * std::size_t(map.rowBytes));
+  std::memcpy(bytes.data(), map.baseAddr, bytes.size());
+  PortFreeOffscreen(world);
+  return bytes;
+}
+
 class PaneDocumentFixture : public DocumentFixture {
  protected:
   void SetUp() override {

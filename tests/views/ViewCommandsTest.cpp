@@ -297,21 +297,39 @@ TEST_F(ViewCommands, FiveSubWindowsFillTheSlotsAndASixthIsCountedButNotKept) {
   EXPECT_EQ(again->GetNumber(), 8);
 }
 
-TEST_F(ViewCommands, AnEditInOneWindowRedrawsTheOtherWhenItIsActivated) {
+TEST_F(ViewCommands, AnEditInOneWindowShowsInTheOtherAtOnceAndOnlyAWindowThatCouldNotDrawWaitsForItsActivation) {
   document->DoCommand(8000);
   Pump();
   auto* subWindow = dynamic_cast<VLSubWindow*>(document->GetSubWindow(1));
   ASSERT_NE(subWindow, nullptr);
-  // Back to the document's window: an edit there leaves the sub-window to refresh.
+  VLViewPane* subPane = subWindow->GetPane();
+  // Back to the document's window: an edit there draws the sub-window at once, which then has
+  // nothing to draw again when it comes to the front.
   document->GetWindow()->Select();
   Pump();
   EXPECT_EQ(document->GetCurrentSubWindow(), nullptr);
   EXPECT_EQ(gCurrentViewPane, pane);
+  long redraws = subPane->fullRedraws;
   document->Notify(nullptr);
+  EXPECT_EQ(subPane->fullRedraws, redraws + 1);
+  EXPECT_EQ(subWindow->NeedsRefresh(), 0);
+  subWindow->GetWindow()->Select();
+  Pump();
+  EXPECT_EQ(subPane->fullRedraws, redraws + 1);
+  EXPECT_EQ(document->GetCurrentSubWindow(), subWindow);
+  EXPECT_EQ(gCurrentViewPane, subWindow->GetPane());
+  // A hidden window cannot draw the edit: it draws it when it is shown and brought to the front.
+  document->GetWindow()->Select();
+  Pump();
+  subWindow->GetWindow()->Hide();
+  redraws = subPane->fullRedraws;
+  document->Notify(nullptr);
+  EXPECT_EQ(subPane->fullRedraws, redraws);
   EXPECT_EQ(subWindow->NeedsRefresh(), 1);
+  subWindow->GetWindow()->Show();
   subWindow->GetWindow()->Select();
   Pump();
   EXPECT_EQ(subWindow->NeedsRefresh(), 0);
-  EXPECT_EQ(document->GetCurrentSubWindow(), subWindow);
-  EXPECT_EQ(gCurrentViewPane, subWindow->GetPane());
+  EXPECT_GT(subPane->fullRedraws, redraws);
+  EXPECT_FALSE(subPane->redrawNeeded);
 }

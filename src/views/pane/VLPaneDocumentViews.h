@@ -141,6 +141,9 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void SetSnapGridSpacing(double spacing) override;
   // The main pane, then the pane of each sub-window in slot order.
   std::vector<VLViewPane*> DocumentPanes() const;
+  // The pane's window shows the document as it is: its window's mark to draw again when it is
+  // next brought to the front is cleared.
+  void ShownInItsWindow(VLViewPane* shown);
   // The view whose projection the document's objects hold (vlviews::UseProjectionOf): the
   // serial of a pane or a picture's number, 0 before any.
   UInt32 ProjectedFor() const { return projectedFor; }

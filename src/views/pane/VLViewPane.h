@@ -827,4 +827,25 @@ void UseProjectionOf(VLDocument* document, UInt32 view);
 // list give up theirs at their next change of projections.
 void ForgetProjectionOf(VLDocument* document, UInt32 view);
 
+// Some objects lent the projection of view while the document's objects hold another's (a
+// window behind drawing the handles of its selection): each object lent takes view's and
+// gives it back when the loan ends, so that a window's update behind the front one hands over
+// the selection's projections, not the whole document's, and the front one still picks by its
+// own. When the objects hold view's, or none, the whole document takes view's (UseProjectionOf).
+class LentProjection {
+ public:
+  LentProjection(VLDocument* document, UInt32 view);
+  ~LentProjection();
+  LentProjection(const LentProjection&) = delete;
+  LentProjection& operator=(const LentProjection&) = delete;
+  // The object (with its openings) in view's projection until the loan ends.
+  void Lend(VLUser3DObject* object);
+
+ private:
+  UInt32 view_ = 0;
+  UInt32 held_ = 0;  // the view the document's objects hold, 0 when nothing is lent
+  UInt32 drawing_ = 0;
+  std::vector<VLUser3DObject*> lent_;
+};
+
 }  // namespace vlviews
