@@ -176,7 +176,10 @@ void GiveProjectionBlock(UInt32 view, void* block, std::size_t bytes) {
 bool HandOverProjectionBlock(UInt32 from, UInt32 to, const void* block, std::size_t bytes) {
   if (from == to) return true;
   std::size_t* fromHeld = HeldBy(from, &gLastGiven);
-  if (!fromHeld || *fromHeld == 0) return false;
+  if (!fromHeld || *fromHeld == 0) {
+    ++gFaults;
+    return false;
+  }
   std::size_t* toHeld = HeldBy(to, &gLastTaken);
   if (!toHeld) {
     try {
@@ -186,6 +189,7 @@ bool HandOverProjectionBlock(UInt32 from, UInt32 to, const void* block, std::siz
     }
   }
   if (!Handed(from, to, block, bytes)) {
+    ++gFaults;
     Settle(to, toHeld);
     return false;
   }

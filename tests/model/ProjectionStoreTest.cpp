@@ -149,8 +149,8 @@ TEST(ProjectionStore, ABlockGivenBackWronglyIsCountedAndNotTakenIntoAPool) {
 }
 
 // Two views' projections changing places in one block: the block is counted as the other
-// view's, as if given back and taken again; a hand-over the store cannot vouch for changes
-// nothing.
+// view's, as if given back and taken again. A hand-over the store cannot vouch for changes
+// nothing and is counted as a fault; one refused for want of memory changes nothing.
 TEST(ProjectionStore, ABlockHandedOverIsTheOtherViewsAndAWrongHandOverChangesNothing) {
   const std::vector<void*> first = Take(1, 3);
   EXPECT_TRUE(vlmodel::HandOverProjectionBlock(1, 2, first[0], kBytes));
@@ -158,11 +158,15 @@ TEST(ProjectionStore, ABlockHandedOverIsTheOtherViewsAndAWrongHandOverChangesNot
   // The first view's last blocks given back leave the pool with the second's.
   Give(1, {first[1], first[2]});
   EXPECT_EQ(vlmodel::ProjectionPoolCount(), 1u);
+  EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 0u);
   EXPECT_FALSE(vlmodel::HandOverProjectionBlock(1, 3, first[0], kBytes)) << "from a view that holds none";
+  EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 1u);
 #ifndef NDEBUG
   const std::vector<void*> third = Take(3, 1);
   EXPECT_FALSE(vlmodel::HandOverProjectionBlock(3, 4, first[0], kBytes)) << "not that view's";
+  EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 1u);
   EXPECT_FALSE(vlmodel::HandOverProjectionBlock(2, 4, first[0], 2 * kBytes)) << "with another size";
+  EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 1u);
   Give(3, third);
 #endif
   {
@@ -170,6 +174,7 @@ TEST(ProjectionStore, ABlockHandedOverIsTheOtherViewsAndAWrongHandOverChangesNot
     EXPECT_FALSE(vlmodel::HandOverProjectionBlock(2, 5, first[0], kBytes)) << "no count for the view can be made";
   }
   EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 0u);
+  // Still the second view's, whatever was refused.
   Give(2, {first[0]});
   EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 0u);
   EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u);
