@@ -16,6 +16,7 @@
 #include "BenchColumns.h"
 #include "BenchProgram.h"
 #include "CWindow.h"
+#include "DETException.h"
 #include "ImageFileWriter.h"
 #include "Screen.h"
 #include "VLViewTransform.h"
@@ -127,8 +128,10 @@ void BM_BackgroundRedraw(benchmark::State& state) {
   for (auto _ : state) {
     pane->ShowBackgroundImage(false);
     plain += program.Redraws();
-    if (!pane->LoadBackgroundImage(file, false)) {
-      state.SkipWithError("the background was not loaded");
+    try {
+      pane->LoadBackgroundImage(file, false);
+    } catch (const DETException& e) {
+      state.SkipWithError(("the background was not loaded: error " + std::to_string(e.GetCode())).c_str());
       return;
     }
     background += program.Redraws();

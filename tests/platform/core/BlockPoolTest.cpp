@@ -13,28 +13,9 @@
 #include <unistd.h>
 
 #include "BlockPool.h"
+#include "FailingAllocations.h"
 
 using vlcore::BlockPool;
-
-// This program's operator new counts its calls while asked to: the pool keeps its lists in
-// vectors, and how often they are made again is what a large model's memory depends on.
-namespace {
-bool gCountingNews = false;
-std::size_t gNews = 0;
-
-void* CountedNew(std::size_t size) {
-  if (gCountingNews) ++gNews;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedNew(size); }
-void* operator new[](std::size_t size) { return CountedNew(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(BlockPool, RequestsFallIntoTheSmallestClassThatHoldsThem) {
   struct Case {
@@ -42,9 +23,8 @@ TEST(BlockPool, RequestsFallIntoTheSmallestClassThatHoldsThem) {
     int sizeClass;
   };
   // Sixteen-byte steps to 256, then eight to each doubling.
-  const Case cases[] = {{0, 0},     {1, 1},     {32, 1},     {33, 2},     {48, 2},     {256, 15},  {257, 16},
-                        {288, 16},  {289, 17},  {1537, 36},  {1600, 36}, {1664, 36},  {2049, 40}, {4096, 47},
-                        {4097, 0}};
+  const Case cases[] = {{0, 0},    {1, 1},     {32, 1},    {33, 2},    {48, 2},    {256, 15},  {257, 16}, {288, 16},
+                        {289, 17}, {1537, 36}, {1600, 36}, {1664, 36}, {2049, 40}, {4096, 47}, {4097, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(BlockPool::ClassOf(c.bytes), c.sizeClass) << c.bytes;
     if (c.sizeClass) {
@@ -178,11 +158,11 @@ TEST(BlockPool, CuttingSlabsMakesItsListsAgainOnlyNowAndThen) {
   const std::size_t count = kSlabs * (BlockPool::kSlabBytes / BlockPool::ClassBytes(kClass));
   std::vector<void*> blocks;
   blocks.reserve(count);
-  gNews = 0;
-  gCountingNews = true;
-  for (std::size_t i = 0; i < count; ++i) blocks.push_back(pool.Take(kClass));
-  gCountingNews = false;
+  // The pool's lists are kept in vectors: every allocation counted is one made again.
+  const long news = vltest::AllocationsOf([&] {
+    for (std::size_t i = 0; i < count; ++i) blocks.push_back(pool.Take(kClass));
+  });
   EXPECT_EQ(std::count(blocks.begin(), blocks.end(), nullptr), 0);
-  EXPECT_LE(gNews, 64u) << "allocations made by the pool's lists for " << kSlabs << " slabs";
+  EXPECT_LE(news, 64) << "allocations made by the pool's lists for " << kSlabs << " slabs";
   for (void* block : blocks) pool.Give(block, kClass);
 }
