@@ -833,6 +833,10 @@ class VLUser3DObject : public VL3DObject {
   // The counts of screen points and of clipped edges a projection kept aside from the cache
   // holds (the view cache's pointers must be set).
   std::pair<SInt16, SInt16> AsideCounts() const;
+  // The fields' projection as a header kept aside (first in the list aside, kept with
+  // changedFlags, of those counts), and the fields taken from one.
+  AsideProjection FieldsAside(UInt8 changedFlags, SInt16 points, SInt16 edges) const;
+  void TakeAsideFields(const AsideProjection& aside);
   // The cache's projection and view's, kept aside with the same counts, change places in that
   // block, which becomes the present view's (kept with changedFlags): false, nothing changed,
   // when none is kept for view, its counts differ or the block cannot change hands.

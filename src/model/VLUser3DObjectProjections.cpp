@@ -88,8 +88,7 @@ void VLUser3DObject::KeepProjectionAside(UInt8 changedFlags) {
   // Without memory to keep it the view simply projects again when it next draws.
   auto* aside = static_cast<Aside*>(vlmodel::TakeProjectionBlock(projectionView, layout.total));
   if (!aside) return;
-  *aside = Aside{asideProjections, projectionView, projectionState, screenBounds, projectedVisible,
-                 clippedEdges,     needsRedraw,    changedFlags,    points,       edgeTotal};
+  *aside = FieldsAside(changedFlags, points, edgeTotal);
   char* data = AsideData(aside);
   auto* positions = reinterpret_cast<PanePosition*>(data + layout.points);
   for (SInt16 i = 0; i < points; ++i) positions[i] = PanePosition{screenPoints[i].x, screenPoints[i].y};
@@ -99,6 +98,20 @@ void VLUser3DObject::KeepProjectionAside(UInt8 changedFlags) {
     std::memcpy(data + layout.visible, edgeVisible, std::size_t(edgeTotal));
   }
   asideProjections = aside;
+}
+
+VLUser3DObject::AsideProjection VLUser3DObject::FieldsAside(UInt8 changedFlags, SInt16 points, SInt16 edges) const {
+  return Aside{asideProjections, projectionView, projectionState, screenBounds, projectedVisible,
+               clippedEdges,     needsRedraw,    changedFlags,    points,       edges};
+}
+
+void VLUser3DObject::TakeAsideFields(const Aside& aside) {
+  screenBounds = aside.screenBounds;
+  projectedVisible = aside.projectedVisible;
+  clippedEdges = aside.clippedEdges;
+  needsRedraw = aside.needsRedraw;
+  changed = aside.changed;
+  projectionState = aside.state;
 }
 
 std::pair<SInt16, SInt16> VLUser3DObject::AsideCounts() const {
@@ -131,15 +144,9 @@ bool VLUser3DObject::ExchangeWithAside(UInt32 view, UInt8 changedFlags) {
     std::swap_ranges(edgeVisible, edgeVisible + edgeTotal, reinterpret_cast<UInt8*>(data + layout.visible));
   }
   const Aside taken = *aside;
-  *aside = Aside{asideProjections, projectionView, projectionState, screenBounds, projectedVisible,
-                 clippedEdges,     needsRedraw,    changedFlags,    points,       edgeTotal};
+  *aside = FieldsAside(changedFlags, points, edgeTotal);
   asideProjections = aside;
-  screenBounds = taken.screenBounds;
-  projectedVisible = taken.projectedVisible;
-  clippedEdges = taken.clippedEdges;
-  needsRedraw = taken.needsRedraw;
-  changed = taken.changed;
-  projectionState = taken.state;
+  TakeAsideFields(taken);
   return true;
 }
 
@@ -160,12 +167,7 @@ bool VLUser3DObject::RestoreAsideProjection(UInt32 view) {
       return false;
     }
   }
-  screenBounds = aside->screenBounds;
-  projectedVisible = aside->projectedVisible;
-  clippedEdges = aside->clippedEdges;
-  needsRedraw = aside->needsRedraw;
-  changed = aside->changed;
-  projectionState = aside->state;
+  TakeAsideFields(*aside);
   pendingProjection = aside;
   return true;
 }

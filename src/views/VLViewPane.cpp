@@ -272,6 +272,20 @@ void VLViewPane::ReleaseProjection() { vlviews::ForgetProjectionOf(document, ser
 
 namespace vlviews {
 
+namespace {
+
+// The object and the parts drawn with it in view's projection, its arrays in the cache.
+void TakeProjectionFor(VLUser3DObject& object, UInt32 view) {
+  object.ForEachDrawnPart([view](VLUser3DObject& part) {
+    part.UseProjection(view);
+    // Into the cache, which every object has already: left waiting aside, the view's
+    // projections would hold its pool as well as those the other views keep.
+    part.TakeInProjection();
+  });
+}
+
+}  // namespace
+
 UInt32 NewViewNumber() { return OpenProjectedView(); }
 
 void UseProjectionOf(VLDocument* document, UInt32 view) {
@@ -281,13 +295,7 @@ void UseProjectionOf(VLDocument* document, UInt32 view) {
   views->SetProjectedFor(view);
   VLArray* objects = document->GetObjectList();
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i)
-    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i)))
-      object->ForEachDrawnPart([view](VLUser3DObject& part) {
-        part.UseProjection(view);
-        // Into the cache, which every object has already: left waiting aside, the view's
-        // projections would hold its pool as well as those the other views keep.
-        part.TakeInProjection();
-      });
+    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i))) TakeProjectionFor(*object, view);
 }
 
 LentProjection::LentProjection(VLDocument* document, UInt32 view) : view_(view), drawing_(gDrawingView) {
@@ -304,19 +312,12 @@ LentProjection::LentProjection(VLDocument* document, UInt32 view) : view_(view),
 void LentProjection::Lend(VLUser3DObject* object) {
   if (!held_ || !object) return;
   lent_.push_back(object);
-  object->ForEachDrawnPart([this](VLUser3DObject& part) {
-    part.UseProjection(view_);
-    part.TakeInProjection();
-  });
+  TakeProjectionFor(*object, view_);
 }
 
 LentProjection::~LentProjection() {
   if (!held_) return;
-  for (VLUser3DObject* object : lent_)
-    object->ForEachDrawnPart([this](VLUser3DObject& part) {
-      part.UseProjection(held_);
-      part.TakeInProjection();
-    });
+  for (VLUser3DObject* object : lent_) TakeProjectionFor(*object, held_);
   gDrawingView = drawing_;
 }
 
