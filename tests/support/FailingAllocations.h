@@ -2,7 +2,9 @@
 // `allowed` ones fails, of any kind: the porting layer's handles, blocks and object memory
 // (PortFailAllocationsAfter) and, on the thread that made the object, the global operator new in
 // all its forms (std::bad_alloc thrown, or null for the nothrow forms); with kPortLayerOnly only
-// the first. A program that uses it links this folder's replacement of operator new.
+// the first. A program that uses it links vl_failingallocations, this folder's replacement of
+// operator new (operator delete stays the runtime's, so the sanitizer still checks that each
+// block is freed the way it was made).
 #pragma once
 
 #include <functional>
