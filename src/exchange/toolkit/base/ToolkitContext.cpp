@@ -66,13 +66,34 @@ bool StreamCallbacksComplete(const InitStreamCallbacks& callbacks) {
   return callbacks.open && callbacks.nextChar && callbacks.readBytes && callbacks.close;
 }
 
-// Ends a start that failed: what it made is freed, no context is left and the number is given.
+// The context of a start until the start completes: whichever other way the start ends, a
+// refusal or a failure raised on the way (memory that could not hold a path), what it made is
+// freed and no context is left, so that the next start can make one.
+class StartingContext {
+ public:
+  StartingContext() = default;
+  ~StartingContext() {
+    if (!started_) Discard();
+  }
+  StartingContext(const StartingContext&) = delete;
+  StartingContext& operator=(const StartingContext&) = delete;
+  void Started() { started_ = true; }
+
+ private:
+  static void Discard() {
+    ToolkitContext* context = gToolkitContext;
+    if (!context) return;
+    FreeInitData();  // also the tables of a read that stopped halfway
+    FreeBuiltinFonts();
+    FreeWorkBuffers(*context);
+    ToolkitFree(context);
+    gToolkitContext = nullptr;
+  }
+  bool started_ = false;
+};
+
+// Ends a start that failed (the StartingContext frees what it made): the number is given.
 i16 AbandonStart(i32 number, i16* errorOut) {
-  ToolkitContext* context = gToolkitContext;
-  if (context->initDataLoaded) FreeInitData();
-  FreeWorkBuffers(*context);
-  ToolkitFree(context);
-  gToolkitContext = nullptr;
   *errorOut = i16(number);
   return 0;
 }
@@ -101,6 +122,7 @@ i16 InitToolkit(const char* initPath, i16 useStreamCallbacks, i16* errorOut) {
   }
   ToolkitContext* context = new (block) ToolkitContext{};
   gToolkitContext = context;
+  StartingContext start;
   context->initStream = gInitStreamSetting;
   context->errorCallback = gErrorCallbackSetting;
   context->findFile = DefaultFindFile;
@@ -115,6 +137,7 @@ i16 InitToolkit(const char* initPath, i16 useStreamCallbacks, i16* errorOut) {
   context->nullHandle = Handle{};
   context->handleOne = Handle{{0, 0, 0, 0, 0, 0, 0, 1}};
   context->handleOneCopy = context->handleOne;
+  start.Started();
   return 1;
 }
 
