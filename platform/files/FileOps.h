@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,11 @@ OSErr OpenRegularFile(const std::string& path, int flags, int* fd, unsigned mode
 void AfterNameLookedAt(std::function<void(const std::string& path)> hook);
 // OpenRegularFile for reading, as a C stream ("rb"); null with *err (when err is not null).
 std::FILE* OpenRegularStream(const std::string& path, OSErr* err = nullptr);
+// A C stream closed when its owner goes (an exception leaving the scope above all).
+struct CloseCStream {
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using HeldCStream = std::unique_ptr<std::FILE, CloseCStream>;
 // The whole of a regular file opened so into *bytes: memFullErr (nothing kept) for one of more
 // than `limit` bytes, also one that grows past it while it is read; ioErr when reading fails;
 // else as OpenRegularFile.

@@ -108,10 +108,6 @@ struct FileText {
   std::string_view text;
 };
 
-struct CloseStream {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // Whether a byte comes next; it is put back to be read.
 bool PeekMore(std::FILE* file) {
   const int c = std::fgetc(file);
@@ -351,7 +347,7 @@ void VLDocument::TakeShortfall(std::istream& in, std::string_view text) {
 void VLDocument::ReadFile() {
   // Opened without waiting: a named pipe nobody writes to would hold the program.
   OSErr err = noErr;
-  const std::unique_ptr<std::FILE, CloseStream> file(vlfiles::OpenRegularStream(itsFile->GetPath(), &err));
+  const vlfiles::HeldCStream file(vlfiles::OpenRegularStream(itsFile->GetPath(), &err));
   // The alert names the file and why (an Open's, a Revert's).
   if (err == notAFileErr) {
     Str255 fileName;

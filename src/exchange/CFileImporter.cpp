@@ -32,10 +32,6 @@ constexpr SInt16 kDrawingImportMessage = 10;
 // Room for any path the file system makes; a longer one is refused rather than cut.
 constexpr long kPathSize = 4096;
 
-struct CloseStream {
-  void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-
 // The progress dialog up, busy, from the start of a drawing import to its end, whichever way it
 // ends; the progress function installed for the same span.
 class DrawingImportProgress {
@@ -65,7 +61,7 @@ class DrawingImportProgress {
 // The version stamp a drawing file gives for itself: a DWG file's first six bytes, a DXF file's
 // $ACADVER value (looked for near its start). Empty when none is found.
 std::string VersionStampOf(const std::string& path) {
-  std::unique_ptr<std::FILE, CloseStream> file(vlfiles::OpenRegularStream(path));
+  const vlfiles::HeldCStream file(vlfiles::OpenRegularStream(path));
   if (!file) return {};
   char head[4096];
   const std::string text(head, std::fread(head, 1, sizeof head, file.get()));

@@ -95,13 +95,16 @@ Boolean CFileImporter::ImportPicture() {
   // A file that cannot be opened or read is named with why (a file of the system's, whose size
   // says nothing, is read to tell).
   OSErr err = noErr;
-  std::FILE* file = vlfiles::OpenRegularStream(path, &err);
-  if (!file) RefuseFile(path, err);
-  // A picture of another format is told so, whatever its size.
-  const char* other = OtherPictureFormat(file);
-  const bool longer = HoldsMoreThanItsHeader(file);
-  const bool readFailed = std::ferror(file) != 0;
-  std::fclose(file);
+  const char* other = nullptr;
+  bool longer = false, readFailed = false;
+  {
+    const vlfiles::HeldCStream file(vlfiles::OpenRegularStream(path, &err));
+    if (!file) RefuseFile(path, err);
+    // A picture of another format is told so, whatever its size.
+    other = OtherPictureFormat(file.get());
+    longer = HoldsMoreThanItsHeader(file.get());
+    readFailed = std::ferror(file.get()) != 0;
+  }
   if (readFailed) RefuseFile(path, ioErr);
   if (other) RefuseImport(path, std::string("It is ") + other + ": the picture import reads PICT pictures only.");
   if (!longer) RefuseImport(path, "It holds no picture: a PICT file's picture follows its 512-byte header.");

@@ -15,6 +15,7 @@
 #include "Q3Geometry.h"
 #include "Q3Group.h"
 #include "SaveDrawing.h"
+#include "SceneObjectOwner.h"
 #include "ToolkitContext.h"
 #include "VLViewTransform.h"
 
@@ -34,6 +35,18 @@ void Copy3(double out[3], const double in[3]) { std::memcpy(out, in, 3 * sizeof(
 
 // Beyond any drawing's coordinates: the extents of a drawing that holds nothing.
 constexpr double kNoExtent = 1e20;
+
+// A trimesh's data copied out of it, emptied however the writing ends.
+struct TriMeshCopy {
+  TQ3TriMeshData data{};
+  const bool held;
+  explicit TriMeshCopy(TQ3Object mesh) : held(Q3TriMesh_GetData(mesh, &data) == kQ3Success) {}
+  ~TriMeshCopy() {
+    if (held) Q3TriMesh_EmptyData(&data);
+  }
+  TriMeshCopy(const TriMeshCopy&) = delete;
+  TriMeshCopy& operator=(const TriMeshCopy&) = delete;
+};
 
 }  // namespace
 
@@ -153,21 +166,19 @@ void DXFExporter::LayerNameForObject(TQ3Object object, char* buffer, std::size_t
     return;
   TQ3SetObject set = nullptr;
   if (Q3Shape_GetSet(object, &set) != kQ3Success || !set) return;
+  const SceneObjectOwner heldSet(set);
   TQ3SetObject material = nullptr;
-  if (Q3Set_Get(set, materialType, &material) == kQ3Success && material) {
-    TQ3StringObject name = nullptr;
-    if (Q3Set_Get(material, nameType, &name) == kQ3Success && name) {
-      char* text = nullptr;
-      if (Q3CString_GetString(name, &text) == kQ3Success && text) {
-        std::strncpy(buffer, text, size - 1);
-        buffer[size - 1] = '\0';
-        Q3CString_EmptyData(&text);
-      }
-      Q3Object_Dispose(name);
-    }
-    Q3Object_Dispose(material);
+  if (Q3Set_Get(set, materialType, &material) != kQ3Success || !material) return;
+  const SceneObjectOwner heldMaterial(material);
+  TQ3StringObject name = nullptr;
+  if (Q3Set_Get(material, nameType, &name) != kQ3Success || !name) return;
+  const SceneObjectOwner heldName(name);
+  char* text = nullptr;
+  if (Q3CString_GetString(name, &text) == kQ3Success && text) {
+    std::strncpy(buffer, text, size - 1);
+    buffer[size - 1] = '\0';
+    Q3CString_EmptyData(&text);
   }
-  Q3Object_Dispose(set);
 }
 
 void DXFExporter::WriteGroup(TQ3GroupObject group) { WriteGroupOnLayer(group, ""); }
@@ -184,24 +195,24 @@ void DXFExporter::WriteGroupOnLayer(TQ3GroupObject group, const std::string& lay
   for (; position; Q3Group_GetNextPosition(group, &position)) {
     TQ3Object object = nullptr;
     if (Q3Group_GetPositionObject(group, position, &object) != kQ3Success || !object) continue;
+    // Held, as is the mesh's data, so that a failure to write them lets them go.
+    const SceneObjectOwner held(object);
     if (Q3Object_IsType(object, kQ3GeometryTypeTriMesh)) {
-      TQ3TriMeshData mesh{};
-      if (Q3TriMesh_GetData(object, &mesh) == kQ3Success) {
+      const TriMeshCopy mesh(object);
+      if (mesh.held) {
         SelectLayer(SceneLayerName(object, layer).c_str());
         workingScale = exportScale;
         if (sceneGeometry == 0)
-          WriteMeshLines(mesh);
+          WriteMeshLines(mesh.data);
         else if (sceneGeometry == 1)
-          WriteMeshFaces(mesh);
+          WriteMeshFaces(mesh.data);
         else if (sceneGeometry == 2)
-          WriteMeshPolyface(mesh);
-        Q3TriMesh_EmptyData(&mesh);
+          WriteMeshPolyface(mesh.data);
       }
     } else if (Q3Object_IsType(object, kQ3ShapeTypeGroup)) {
       // A translated object's material may sit on its group: its members take that layer.
       WriteGroupOnLayer(object, SceneLayerName(object, layer));
     }
-    Q3Object_Dispose(object);
   }
 }
 

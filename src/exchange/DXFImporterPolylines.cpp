@@ -62,13 +62,14 @@ VLUser3DObject* DXFImporter::ImportLwPolyline(const DXMatrix& transform) {
   const bool bulges = (polyline.flags & toolkit::kLwBulges) != 0;
   const bool widths = (polyline.flags & toolkit::kLwWidths) != 0;
   std::vector<OutlineVertex> vertices;
-  if (toolkit::TempStream* stream = toolkit::TempStreamOpenRead(polyline.vertices)) {
+  // Held, so that the stream is closed should the list of vertices fail to grow.
+  if (const toolkit::HeldStream stream{toolkit::TempStreamOpenRead(polyline.vertices)}) {
     // As many vertices as the count says and the stream holds.
     for (toolkit::i32 k = 0; k < polyline.vertexCount; ++k) {
       double xy[2], bulge = 0.0, startEnd[2] = {0.0, 0.0};
-      if (!toolkit::TempStreamRead(stream, xy, sizeof xy)) break;
-      if (bulges && !toolkit::TempStreamRead(stream, &bulge, sizeof bulge)) break;
-      if (widths && !toolkit::TempStreamRead(stream, startEnd, sizeof startEnd)) break;
+      if (!toolkit::TempStreamRead(stream.get(), xy, sizeof xy)) break;
+      if (bulges && !toolkit::TempStreamRead(stream.get(), &bulge, sizeof bulge)) break;
+      if (widths && !toolkit::TempStreamRead(stream.get(), startEnd, sizeof startEnd)) break;
       OutlineVertex vertex{{xy[0], xy[1], polyline.elevation}, 0.0, 0.0, bulge};
       if (constant) vertex.startWidth = vertex.endWidth = polyline.constantWidth;
       if (widths) {
@@ -77,7 +78,6 @@ VLUser3DObject* DXFImporter::ImportLwPolyline(const DXMatrix& transform) {
       }
       vertices.push_back(vertex);
     }
-    toolkit::TempStreamCloseRead(stream);
   }
   TraceOutline(vertices, true, constant, &outline);
   return BuildPolylineObjects(outline, through);

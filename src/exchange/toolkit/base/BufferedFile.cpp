@@ -270,15 +270,9 @@ BufferedFile* BufferedFileOpen(const char* name) {
   for (PageDescriptor& page : file->pages) page = PageDescriptor{nullptr, -1, 0, -1};
   // Closed again whichever way the open ends without it, a failure raised on the way included
   // (memory that could not hold the name or a reason).
-  struct Closing {
-    BufferedFile* file;
-    ~Closing() {
-      if (file) BufferedFileClose(file);
-    }
-  } closing{file};
-  const auto refuse = [&closing](const char* reason) {
-    BufferedFileClose(closing.file);
-    closing.file = nullptr;
+  HeldBufferedFile held(file);
+  const auto refuse = [&held](const char* reason) {
+    held.reset();
     return vlcore::Refuse<BufferedFile*>(nullptr, reason);
   };
   // Only a regular file, opened without waiting: a named pipe nobody writes to would hold the
@@ -297,8 +291,7 @@ BufferedFile* BufferedFileOpen(const char* name) {
   }
   BufferedFileSeek(file, 0, 0);
   if (file->endFlag) return refuse("the file is empty");
-  closing.file = nullptr;
-  return file;
+  return held.release();
 }
 
 i16 BufferedFileClose(BufferedFile* file) {

@@ -10,6 +10,8 @@
 // more data, and every caller tests it after reading. A seek clears it.
 #pragma once
 
+#include <memory>
+
 #include "ToolkitTypes.h"
 
 namespace toolkit {
@@ -46,6 +48,11 @@ struct BufferedFile {
 BufferedFile* BufferedFileOpen(const char* name);
 // Frees the pages and the file; the result of closing the descriptor (0, or -1).
 i16 BufferedFileClose(BufferedFile* file);
+// A file closed when its owner goes (an exception leaving the scope above all).
+struct CloseBufferedFile {
+  void operator()(BufferedFile* file) const { BufferedFileClose(file); }
+};
+using HeldBufferedFile = std::unique_ptr<BufferedFile, CloseBufferedFile>;
 // The byte position of the next read.
 inline u32 BufferedFileTell(const BufferedFile* file) { return file->pagePosition + u32(file->readIndex); }
 // Origin 1: relative to the current position; any other value: absolute (there is no seek from

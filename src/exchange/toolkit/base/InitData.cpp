@@ -38,17 +38,28 @@ void ReadValues(i16 useCallbacks, BufferedFile* file, u16* values, u32 count) {
   }
 }
 
-void CloseSource(i16 useCallbacks, BufferedFile* file) {
-  if (useCallbacks)
-    gToolkitContext->initStream.close();
-  else
-    BufferedFileClose(file);
-}
+// The opened source of the init data, closed however the read ends.
+class OpenSource {
+ public:
+  OpenSource(i16 useCallbacks, BufferedFile* file) : useCallbacks_(useCallbacks), file_(file) {}
+  ~OpenSource() {
+    if (useCallbacks_)
+      gToolkitContext->initStream.close();
+    else
+      BufferedFileClose(file_);
+  }
+  OpenSource(const OpenSource&) = delete;
+  OpenSource& operator=(const OpenSource&) = delete;
 
-// Gives up the read: what was allocated is freed, the source closed and the number stored.
-i16 Abandon(i16 useCallbacks, BufferedFile* file, i32 number, const char* reason, bool outOfMemory = false) {
+ private:
+  const i16 useCallbacks_;
+  BufferedFile* const file_;
+};
+
+// Gives up the read: what was allocated is freed and the number stored (the source is closed by
+// its owner).
+i16 Abandon(i32 number, const char* reason, bool outOfMemory = false) {
   FreeInitData();
-  CloseSource(useCallbacks, file);
   if (outOfMemory) {
     vlcore::NoteRefusal(reason);
     return FailOutOfMemory(number);
@@ -100,14 +111,14 @@ i16 ReadCodePages(i16 useCallbacks, BufferedFile* file) {
   i16 count = 0;
   ReadInitShort(useCallbacks, file, &count);
   if (count < 0 || count > kMaxCodePages)
-    return Abandon(useCallbacks, file, kErrInitDataHeader, "the init data announces more than 50 code pages");
+    return Abandon(kErrInitDataHeader, "the init data announces more than 50 code pages");
   const u32 n = u32(count);
   data.singleByteTables = Allocate<u16*>(n);
   data.firstDoubleByteTables = Allocate<u16*>(n);
   data.secondDoubleByteTables = Allocate<u16*>(n);
   const char* noMemory = "no memory for the code-page tables of the init data";
   if (!data.singleByteTables || !data.firstDoubleByteTables || !data.secondDoubleByteTables)
-    return Abandon(useCallbacks, file, kErrNoMemoryCodePages, noMemory, true);
+    return Abandon(kErrNoMemoryCodePages, noMemory, true);
   for (u32 i = 0; i < n; ++i)
     data.singleByteTables[i] = data.firstDoubleByteTables[i] = data.secondDoubleByteTables[i] = nullptr;
   data.codePageCount = count;
@@ -120,12 +131,12 @@ i16 ReadCodePages(i16 useCallbacks, BufferedFile* file) {
     data.codePageIds[i] = u16(id);
     data.pairCounts[i] = u16(pairs);
     data.singleByteTables[i] = Allocate<u16>(kSingleByteEntries);
-    if (!data.singleByteTables[i]) return Abandon(useCallbacks, file, kErrNoMemoryCodePages, noMemory, true);
+    if (!data.singleByteTables[i]) return Abandon(kErrNoMemoryCodePages, noMemory, true);
     if (data.pairCounts[i] != 0) {
       data.firstDoubleByteTables[i] = Allocate<u16>(data.pairCounts[i]);
       data.secondDoubleByteTables[i] = Allocate<u16>(data.pairCounts[i]);
       if (!data.firstDoubleByteTables[i] || !data.secondDoubleByteTables[i])
-        return Abandon(useCallbacks, file, kErrNoMemoryCodePages, noMemory, true);
+        return Abandon(kErrNoMemoryCodePages, noMemory, true);
     }
   }
   for (u32 i = 0; i < n; ++i) {
@@ -186,17 +197,17 @@ i16 ReadInitData(const char* path, i16 useCallbacks) {
     file = BufferedFileOpen(path);  // it notes why it refused
     if (!file) return RefuseUnopenedFile(path);
   }
+  const OpenSource source(useCallbacks, file);
   if (!AllocateFontTables(context.initData))
-    return Abandon(useCallbacks, file, kErrInitDataUnreadable, "no memory for the init data's font tables", true);
+    return Abandon(kErrInitDataUnreadable, "no memory for the init data's font tables", true);
   if (!ReadHeader(useCallbacks, file))
-    return Abandon(useCallbacks, file, kErrInitDataHeader, "the init data's header does not end in 'G'");
+    return Abandon(kErrInitDataHeader, "the init data's header does not end in 'G'");
   context.error = kErrNone;
   i32 unused = 0;
   ReadInitLong(useCallbacks, file, &unused);
   ReadInitLong(useCallbacks, file, &unused);
   ReadBuiltinFontData(useCallbacks, file);
   if (!ReadCodePages(useCallbacks, file)) return 0;
-  CloseSource(useCallbacks, file);
   context.initDataLoaded = 1;
   return 1;
 }

@@ -230,12 +230,11 @@ i16 GetShapeName(const ShapeFontSource& source, const Handle& style, u8 number, 
   bool have = false;
   for (i16 first = 1; !have && source.nextStyle(source.drawing, first, &found); first = 0) have = found.handle == style;
   if (!have) return vlcore::Refuse<i16>(0, "no text style has the shape's style handle");
-  BufferedFile* file = OpenStyleFont(source, found.fontFileName);
-  if (!file) return 0;
   char text[kShapeNameSize];
-  const bool named = ReadShapeName(file, number, text);
-  BufferedFileClose(file);
-  if (!named) return 0;
+  {
+    const HeldBufferedFile file(OpenStyleFont(source, found.fontFileName));
+    if (!file || !ReadShapeName(file.get(), number, text)) return 0;
+  }
   std::memcpy(name, text, kShapeNameSize);
   if (cache.count < kShapeCacheSize) {
     ShapeCacheEntry& entry = cache.entries[cache.count++];
@@ -264,10 +263,9 @@ i16 FindShapeByName(const ShapeFontSource& source, const char* name, Handle* sty
   for (i16 first = 1; !have && source.nextStyle(source.drawing, first, &candidate); first = 0) {
     if (!(candidate.flags & kStyleIsShapeFile)) continue;
     searched = true;
-    BufferedFile* file = OpenStyleFont(source, candidate.fontFileName);
+    const HeldBufferedFile file(OpenStyleFont(source, candidate.fontFileName));
     if (!file) continue;
-    have = FindShapeInFont(file, name, &found);
-    BufferedFileClose(file);
+    have = FindShapeInFont(file.get(), name, &found);
   }
   // Each font that was searched noted why it had no such shape.
   if (!have) return vlcore::Refuse<i16>(0, searched ? nullptr : "no text style of the drawing is a shape file");

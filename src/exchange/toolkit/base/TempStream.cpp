@@ -199,6 +199,15 @@ i16 TempStreamCloseAppend(TempStream* stream) { return CloseWriting(stream); }
 
 i16 TempStreamCloseRead(TempStream* stream) { return stream ? TempStreamDetach(stream) : 0; }
 
+void GiveBackStream::operator()(TempStream* stream) const {
+  if (!stream->record)
+    TempStreamFree(stream);
+  else if (stream->mode == 1)
+    TempStreamCloseWrite(stream);
+  else
+    TempStreamCloseRead(stream);
+}
+
 TempStream* TempStreamAttach(TempStream* record) {
   void* block = ToolkitAlloc(sizeof(TempStream));
   auto* buffer = static_cast<u8*>(ToolkitAlloc(kChunkSize));

@@ -15,6 +15,8 @@
 // kErrNoStreamToWrite when a handle or 16-byte transfer is given no stream.
 #pragma once
 
+#include <memory>
+
 #include "Handles.h"
 #include "ToolkitTypes.h"
 
@@ -124,5 +126,15 @@ i16 TempStreamPutPoint(TempStream* stream, const double point[3]);
 // kErrNoStreamToRead / kErrNoStreamToWrite without a stream.
 i16 TempStreamReadHandle(TempStream* stream, Handle* handle);
 i16 TempStreamWriteHandle(TempStream* stream, const Handle& handle);
+
+// ---- Owners ----
+// Gives back what it holds when its owner goes, on every way out (an exception leaving the scope
+// above all): an open stream is closed as it was opened (written bytes stored), a record freed.
+// A caller that needs a writing stream's close to succeed closes it itself: release(), then
+// TempStreamCloseWrite.
+struct GiveBackStream {
+  void operator()(TempStream* stream) const;
+};
+using HeldStream = std::unique_ptr<TempStream, GiveBackStream>;
 
 }  // namespace toolkit

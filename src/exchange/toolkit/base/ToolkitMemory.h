@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "ToolkitTypes.h"
 
@@ -14,6 +15,12 @@ namespace toolkit {
 void* ToolkitAlloc(u32 size);
 // Frees a block of ToolkitAlloc (null is ignored); 1.
 i16 ToolkitFree(void* block);
+// A block of ToolkitAlloc freed when its owner goes (an exception leaving the scope above all).
+struct ToolkitFreeBlock {
+  void operator()(void* block) const { ToolkitFree(block); }
+};
+template <class T>
+using HeldBlock = std::unique_ptr<T, ToolkitFreeBlock>;
 // Copies count bytes (at most 65535 a call); 1.
 i16 ToolkitMemCopy(void* destination, const void* source, u16 count);
 // The start-up and shut-down hook: 1.

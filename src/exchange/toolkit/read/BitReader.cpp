@@ -356,13 +356,12 @@ int ReadBitHandleList(const Handle& base, Handle* owner, Handle* xdictionary, i3
     if (std::uint64_t(count) * 8 > BitsRemaining()) {
       FailReader(State(), "a count of handles is larger than the data that holds them");
     } else if ((*stream = TempStreamNew()) != nullptr) {
-      TempStream* writer = TempStreamOpenWrite(*stream);
+      const HeldStream writer{TempStreamOpenWrite(*stream)};
       for (i32 i = 0; i < count && writer && !BitReaderFailed(); ++i) {
         Handle reactor{};
         ReadBitHandle(&reactor);
-        TempStreamWriteHandle(writer, reactor);
+        TempStreamWriteHandle(writer.get(), reactor);
       }
-      TempStreamCloseWrite(writer);
     }
   }
   ReadBitHandle(xdictionary);

@@ -47,7 +47,8 @@ Drawing* AbandonLoad(Drawing* drawing, Drawing** out) {
 // Kind and version from the first bytes; the head buffer is freed again. 0 when it cannot be
 // had.
 i16 ReadFileHead(Drawing* drawing, bool* hasSection) {
-  u8* head = static_cast<u8*>(ToolkitAlloc(kFileHeadSize));
+  const HeldBlock<u8[]> held(static_cast<u8*>(ToolkitAlloc(kFileHeadSize)));
+  u8* const head = held.get();
   if (!head) return FailOutOfMemory(kErrNoMemoryInputBuffer);
   const u32 length = BufferedFileLength(drawing->file);
   const u32 wanted = length < kFileHeadSize ? length : kFileHeadSize;
@@ -61,7 +62,6 @@ i16 ReadFileHead(Drawing* drawing, bool* hasSection) {
     *hasSection = FindTextInFileHead(head, u16(got), "SECTION") != 0;
   }
   drawing->version = DetectVersion(head, got);
-  ToolkitFree(head);
   return 1;
 }
 
@@ -292,24 +292,27 @@ i16 BuildXrefBlockReferences(Drawing* drawing) {
     if (drawing->pendingStreams[i]) TempStreamCloseWrite(drawing->pendingStreams[i]);
     drawing->pendingStreams[i] = nullptr;
   }
-  TempStream* blocks = drawing->pendingBlockReferences[1] ? TempStreamOpenRead(drawing->pendingBlockReferences[1]) : nullptr;
   bool ok = true;
-  Handle block{}, dictionary{}, idBuffer{};
-  while (ok && blocks && TempStreamReadHandle(blocks, &block) && TempStreamReadHandle(blocks, &dictionary) &&
-         TempStreamReadHandle(blocks, &idBuffer)) {
-    ListNode* node = HandleIndexLookup(&drawing->index, block);
-    if (!node || node->owner != drawing->lists[kListBlock] || !BuildBlockReferenceLists(drawing, dictionary, idBuffer)) {
-      ok = false;
-      break;
+  {
+    const HeldStream blocks{drawing->pendingBlockReferences[1] ? TempStreamOpenRead(drawing->pendingBlockReferences[1])
+                                                               : nullptr};
+    Handle block{}, dictionary{}, idBuffer{};
+    while (ok && blocks && TempStreamReadHandle(blocks.get(), &block) &&
+           TempStreamReadHandle(blocks.get(), &dictionary) && TempStreamReadHandle(blocks.get(), &idBuffer)) {
+      ListNode* node = HandleIndexLookup(&drawing->index, block);
+      if (!node || node->owner != drawing->lists[kListBlock] ||
+          !BuildBlockReferenceLists(drawing, dictionary, idBuffer)) {
+        ok = false;
+        break;
+      }
+      BlockHeaderOf(node)->header.xdict = dictionary;
+      const HeldStream pairs{
+          drawing->pendingBlockReferences[0] ? TempStreamOpenRead(drawing->pendingBlockReferences[0]) : nullptr};
+      Handle insert{}, of{};
+      while (ok && pairs && TempStreamReadHandle(pairs.get(), &insert) && TempStreamReadHandle(pairs.get(), &of))
+        if (of == block) ok = AppendBlockReference(drawing, insert, block) != 0;
     }
-    BlockHeaderOf(node)->header.xdict = dictionary;
-    TempStream* pairs = drawing->pendingBlockReferences[0] ? TempStreamOpenRead(drawing->pendingBlockReferences[0]) : nullptr;
-    Handle insert{}, of{};
-    while (ok && pairs && TempStreamReadHandle(pairs, &insert) && TempStreamReadHandle(pairs, &of))
-      if (of == block) ok = AppendBlockReference(drawing, insert, block) != 0;
-    if (pairs) TempStreamCloseRead(pairs);
   }
-  if (blocks) TempStreamCloseRead(blocks);
   for (TempStream*& stream : drawing->pendingBlockReferences) {
     TempStreamFree(stream);
     stream = nullptr;

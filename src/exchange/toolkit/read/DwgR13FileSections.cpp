@@ -148,10 +148,10 @@ i16 CopyPicture(Drawing* drawing, int which, u32 start, u32 size) {
   TempStream*& picture = drawing->r13read.pictures[which];
   TempStreamFree(picture);
   picture = TempStreamNew();
-  TempStream* writer = picture ? TempStreamOpenWrite(picture) : nullptr;
+  HeldStream writer{picture ? TempStreamOpenWrite(picture) : nullptr};
   if (!writer) return FailOutOfMemory(kErrNoMemoryChunk);
-  const i16 copied = CopyFileToStream(drawing, writer, start, size);
-  TempStreamCloseWrite(writer);
+  const i16 copied = CopyFileToStream(drawing, writer.get(), start, size);
+  TempStreamCloseWrite(writer.release());
   return copied;
 }
 
@@ -239,17 +239,11 @@ i16 ReadDictionaryAt(Drawing* drawing, const Handle& handle, ObjectHeader* head,
 
 // The handle of the dictionary's item of that name; null when it has none.
 Handle ItemNamed(const DictionaryData& dictionary, const char* name) {
-  TempStream* reader = dictionary.entries ? TempStreamOpenRead(dictionary.entries) : nullptr;
+  const HeldStream reader{dictionary.entries ? TempStreamOpenRead(dictionary.entries) : nullptr};
   DictionaryEntry entry{};
-  Handle found{};
-  for (i32 i = 0; reader && i < dictionary.count && ReadDictionaryEntry(reader, &entry); ++i) {
-    if (std::strcmp(entry.name, name) == 0) {
-      found = entry.handle;
-      break;
-    }
-  }
-  TempStreamCloseRead(reader);
-  return found;
+  for (i32 i = 0; reader && i < dictionary.count && ReadDictionaryEntry(reader.get(), &entry); ++i)
+    if (std::strcmp(entry.name, name) == 0) return entry.handle;
+  return Handle{};
 }
 
 // The named-object dictionary's place, and the multiline styles its "ACAD_MLINESTYLE" item lists.
@@ -271,10 +265,11 @@ i16 ReadDictionaries(Drawing* drawing) {
   if (!ReadDictionaryAt(drawing, styles, &head, &data)) return 0;
   r.mlineStyleCount = data.dictionary.count;
   Handle first{};
-  TempStream* reader = data.dictionary.count > 0 ? TempStreamOpenRead(data.dictionary.entries) : nullptr;
-  DictionaryEntry entry{};
-  if (reader && ReadDictionaryEntry(reader, &entry)) first = entry.handle;
-  TempStreamCloseRead(reader);
+  {
+    const HeldStream reader{data.dictionary.count > 0 ? TempStreamOpenRead(data.dictionary.entries) : nullptr};
+    DictionaryEntry entry{};
+    if (reader && ReadDictionaryEntry(reader.get(), &entry)) first = entry.handle;
+  }
   FreeObjectStreams(drawing, &head, &data);
   if (first != Handle{} && SeekObjectByHandle(drawing, first)) r.mlineStylesStart = BufferedFileTell(drawing->file);
   return 1;
@@ -351,7 +346,7 @@ namespace {
 
 struct Collecting {
   Drawing* drawing;
-  TempStream* writer;
+  HeldStream writer;
   bool ok;
 };
 
@@ -366,7 +361,7 @@ bool Special(const Drawing* drawing, const Handle& handle) {
 void CollectOne(void* context, const Handle& handle, i32) {
   auto& c = *static_cast<Collecting*>(context);
   if (!c.ok || Special(c.drawing, handle) || HandleIndexLookup(&c.drawing->index, handle)) return;
-  c.ok = TempStreamWriteHandle(c.writer, handle) != 0;
+  c.ok = TempStreamWriteHandle(c.writer.get(), handle) != 0;
 }
 
 // The object type from an object's first bytes: after its size (two bytes, or four when the
@@ -414,12 +409,12 @@ i16 DwgCollectObjectHandles(Drawing* drawing) {
   TempStreamFree(r.objectList);
   r.objectReader = nullptr;
   r.objectList = TempStreamNew();
-  Collecting c{drawing, r.objectList ? TempStreamOpenWrite(r.objectList) : nullptr, true};
+  Collecting c{drawing, HeldStream(r.objectList ? TempStreamOpenWrite(r.objectList) : nullptr), true};
   if (!c.writer) return FailOutOfMemory(kErrNoMemoryChunk);
-  c.ok = TempStreamWriteHandle(c.writer, drawing->namedObjectDictionary) != 0;
+  c.ok = TempStreamWriteHandle(c.writer.get(), drawing->namedObjectDictionary) != 0;
   VisitObjectMap(drawing, CollectOne, &c);
-  c.ok = c.ok && TempStreamWriteHandle(c.writer, Handle{}) != 0;
-  TempStreamCloseWrite(c.writer);
+  c.ok = c.ok && TempStreamWriteHandle(c.writer.get(), Handle{}) != 0;
+  c.ok = TempStreamCloseWrite(c.writer.release()) != 0 && c.ok;
   if (!c.ok) return FailOutOfMemory(kErrNoMemoryChunk);
   r.objectReader = TempStreamOpenRead(r.objectList);
   return r.objectReader ? 1 : FailOutOfMemory(kErrNoMemoryStreamOpen);

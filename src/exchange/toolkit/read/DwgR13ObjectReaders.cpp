@@ -31,9 +31,9 @@ bool CountFits(i64 count, u32 leastBits) {
 i16 Refuse(const char* reason) { return Fail(kErrR13Sections, reason); }
 
 // A new stream open for writing into *record; null (the record null too) when it cannot be made.
-TempStream* NewWriter(TempStream** record) {
+HeldStream NewWriter(TempStream** record) {
   *record = TempStreamNew();
-  TempStream* writer = *record ? TempStreamOpenWrite(*record) : nullptr;
+  HeldStream writer{*record ? TempStreamOpenWrite(*record) : nullptr};
   if (!writer) {
     TempStreamFree(*record);
     *record = nullptr;
@@ -45,14 +45,14 @@ TempStream* NewWriter(TempStream** record) {
 i16 ReadHandlesInto(TempStream** record, i32 count) {
   *record = nullptr;
   if (count <= 0) return 1;
-  TempStream* writer = NewWriter(record);
+  HeldStream writer = NewWriter(record);
   if (!writer) return FailOutOfMemory(kErrNoMemoryChunk);
   for (i32 i = 0; i < count && !BitReaderFailed(); ++i) {
     Handle handle{};
     ReadBitHandle(&handle);
-    TempStreamWriteHandle(writer, handle);
+    TempStreamWriteHandle(writer.get(), handle);
   }
-  TempStreamCloseWrite(writer);
+  TempStreamCloseWrite(writer.release());
   return BitReaderFailed() ? FailFromBitReader("an object's handles run past its data") : 1;
 }
 
@@ -83,22 +83,22 @@ i16 CopyBitsTo(u64 end, TempStream** stream, i32* bitCount) {
   if (end <= at) return 1;
   const u64 count = end - at;
   if (count > BitsRemaining() || count > 0x7FFFFFFF) return Refuse("an object's data size lies beyond its end");
-  TempStream* writer = NewWriter(stream);
+  HeldStream writer = NewWriter(stream);
   if (!writer) return FailOutOfMemory(kErrNoMemoryChunk);
   u8 piece[256];
   u64 left = count;
   while (left >= 8) {
     const u32 bytes = u32(left / 8 < sizeof piece ? left / 8 : sizeof piece);
     ReadBitBytes(piece, bytes);
-    TempStreamWrite(writer, piece, i16(bytes));
+    TempStreamWrite(writer.get(), piece, i16(bytes));
     left -= u64(bytes) * 8;
   }
   if (left > 0) {
     u8 last = 0;
     for (u64 b = 0; b < left; ++b) last = u8(last | ReadBit() << (7 - b));
-    TempStreamWrite(writer, &last, 1);
+    TempStreamWrite(writer.get(), &last, 1);
   }
-  TempStreamCloseWrite(writer);
+  TempStreamCloseWrite(writer.release());
   *bitCount = i32(count);
   return BitReaderFailed() ? FailFromBitReader("an object's data run past its end") : 1;
 }
@@ -111,16 +111,16 @@ i16 ReadXRecord(XRecordData& x) {
   x.dataSize = 0;
   x.data = nullptr;
   if (bytes > 0) {
-    TempStream* writer = NewWriter(&x.data);
+    HeldStream writer = NewWriter(&x.data);
     if (!writer) return FailOutOfMemory(kErrNoMemoryChunk);
     u8 piece[512];
     for (u32 left = bytes; left > 0;) {
       const u32 n = left < sizeof piece ? left : u32(sizeof piece);
       ReadBitBytes(piece, n);
-      TempStreamWrite(writer, piece, i16(n));
+      TempStreamWrite(writer.get(), piece, i16(n));
       left -= n;
     }
-    TempStreamCloseWrite(writer);
+    TempStreamCloseWrite(writer.release());
   }
   x.dataSize = i32(bytes * 8);
   return 1;
@@ -131,15 +131,15 @@ i16 ReadSpatialFilter(SpatialFilterData& f) {
   f.boundary = nullptr;
   if (!CountFits(f.count, 128)) return Refuse("a spatial filter counts more points than it holds");
   if (f.count > 0) {
-    TempStream* writer = NewWriter(&f.boundary);
+    HeldStream writer = NewWriter(&f.boundary);
     if (!writer) return FailOutOfMemory(kErrNoMemoryChunk);
     for (i16 i = 0; i < f.count; ++i) {
       double point[2];
       ReadBitRaw2dPoint(point);
-      TempStreamPutDouble(writer, point[0]);
-      TempStreamPutDouble(writer, point[1]);
+      TempStreamPutDouble(writer.get(), point[0]);
+      TempStreamPutDouble(writer.get(), point[1]);
     }
-    TempStreamCloseWrite(writer);
+    TempStreamCloseWrite(writer.release());
   }
   ReadBit3dPoint(f.extrusion);
   ReadBit3dPoint(f.origin);
@@ -164,17 +164,17 @@ i16 ReadLayerIndex(LayerIndexData& index, ObjectHeader* head) {
   // Each entry holds a count and a name, and a handle after the common handles.
   if (!CountFits(index.count, 12)) return Refuse("a layer index counts more entries than it holds");
   if (index.count > 0) {
-    TempStream* writer = NewWriter(&index.entries);
+    HeldStream writer = NewWriter(&index.entries);
     if (!writer) return FailOutOfMemory(kErrNoMemoryChunk);
     for (i32 i = 0; i < index.count && !BitReaderFailed(); ++i) {
       i32 count = 0;
       char name[256];
       ReadBitLongInto(&count);
       ReadBitText(name, sizeof name - 1);
-      TempStreamPutLong(writer, count);
-      TempStreamWriteString(writer, name);
+      TempStreamPutLong(writer.get(), count);
+      TempStreamWriteString(writer.get(), name);
     }
-    TempStreamCloseWrite(writer);
+    TempStreamCloseWrite(writer.release());
   }
   if (!ReadObjectCommonHandles(head)) return 0;
   return ReadHandlesInto(&index.indexes, index.count);
@@ -226,28 +226,33 @@ i16 DwgReadDictionary(Drawing* drawing, ObjectHeader* head, ObjectData* data, u8
   if (drawing->version >= kVersionAC1014) ReadBitRawChar();
   // Every item has a name (its length at least) and a handle (its code at least).
   if (!CountFits(count, 10)) return Refuse("a dictionary counts more items than it holds");
-  TempStream* names = nullptr;
-  TempStream* nameWriter = count > 0 ? NewWriter(&names) : nullptr;
-  if (count > 0 && !nameWriter) return FailOutOfMemory(kErrNoMemoryChunk);
-  for (u32 i = 0; i < count && !BitReaderFailed(); ++i) {
-    char name[81];
-    ReadBitText(name, 80);
-    TempStreamWriteString(nameWriter, name);
+  // The names, read before the common handles, wait in a record of their own.
+  HeldStream names;
+  {
+    TempStream* made = nullptr;
+    HeldStream nameWriter = count > 0 ? NewWriter(&made) : HeldStream();
+    names.reset(made);
+    if (count > 0 && !nameWriter) return FailOutOfMemory(kErrNoMemoryChunk);
+    for (u32 i = 0; i < count && !BitReaderFailed(); ++i) {
+      char name[81];
+      ReadBitText(name, 80);
+      TempStreamWriteString(nameWriter.get(), name);
+    }
+    TempStreamCloseWrite(nameWriter.release());
   }
-  TempStreamCloseWrite(nameWriter);
   i16 ok = BitReaderFailed() ? FailFromBitReader("a dictionary's names run past its data") : ReadObjectCommonHandles(head);
-  TempStream* nameReader = ok && names ? TempStreamOpenRead(names) : nullptr;
-  TempStream* writer = ok && count > 0 ? NewWriter(&dictionary.entries) : nullptr;
-  if (ok && count > 0 && (!nameReader || !writer)) ok = FailOutOfMemory(kErrNoMemoryChunk);
-  for (u32 i = 0; ok && i < count; ++i) {
-    DictionaryEntry entry{};
-    ReadBitHandle(&entry.handle);
-    TempStreamReadString(nameReader, entry.name, kEntryNameSize - 1);
-    WriteDictionaryEntry(writer, entry);
+  {
+    const HeldStream nameReader{ok && names ? TempStreamOpenRead(names.get()) : nullptr};
+    HeldStream writer = ok && count > 0 ? NewWriter(&dictionary.entries) : HeldStream();
+    if (ok && count > 0 && (!nameReader || !writer)) ok = FailOutOfMemory(kErrNoMemoryChunk);
+    for (u32 i = 0; ok && i < count; ++i) {
+      DictionaryEntry entry{};
+      ReadBitHandle(&entry.handle);
+      TempStreamReadString(nameReader.get(), entry.name, kEntryNameSize - 1);
+      WriteDictionaryEntry(writer.get(), entry);
+    }
+    TempStreamCloseWrite(writer.release());
   }
-  TempStreamCloseWrite(writer);
-  TempStreamCloseRead(nameReader);
-  TempStreamFree(names);
   dictionary.count = i32(count);
   if (ok && BitReaderFailed()) ok = FailFromBitReader("a dictionary's handles run past its data");
   return ok;
@@ -267,16 +272,16 @@ i16 DwgReadMlineStyle(Drawing* drawing, ObjectHeader* head, ObjectData* data, u8
   // Every element holds a double and two shorts: six bits at least.
   if (!CountFits(style.elementCount, 6)) return Refuse("a multiline style counts more elements than it holds");
   if (style.elementCount > 0) {
-    TempStream* writer = NewWriter(&style.elements);
+    HeldStream writer = NewWriter(&style.elements);
     if (!writer) return FailOutOfMemory(kErrNoMemoryChunk);
     for (int i = 0; i < style.elementCount; ++i) {
       MlineElement element{};
       ReadBitDouble(&element.offset);
       element.colour = i16(ReadBitShort());
       element.linetype = i16(ReadBitShort());
-      TempStreamWrite(writer, &element, i16(sizeof element));
+      TempStreamWrite(writer.get(), &element, i16(sizeof element));
     }
-    TempStreamCloseWrite(writer);
+    TempStreamCloseWrite(writer.release());
   }
   return ReadObjectCommonHandles(head);
 }
@@ -326,10 +331,10 @@ i16 DwgReadCustomObject(Drawing* drawing, ObjectHeader* head, ObjectData* data, 
       ReadBitLongInto(&data->imageDefReactor.classVersion);
       Handle image{};
       ReadBitHandleRelative(head->handle, &image);
-      TempStream* writer = NewWriter(&data->imageDefReactor.image);
+      HeldStream writer = NewWriter(&data->imageDefReactor.image);
       if (!writer) return FailOutOfMemory(kErrNoMemoryChunk);
-      TempStreamWriteHandle(writer, image);
-      TempStreamCloseWrite(writer);
+      TempStreamWriteHandle(writer.get(), image);
+      TempStreamCloseWrite(writer.release());
       break;
     }
     case kLayoutImageDef: {

@@ -253,28 +253,29 @@ void ApplyElevation(int type, EntityData& data, double z) {
   }
 }
 
-// A stream being written while one entity is read.
+// A stream being written while one entity is read. Held, so that it goes with the reading
+// whichever way that ends (a group that cannot be kept in memory above all).
 struct Collector {
-  TempStream* stream = nullptr;
-  TempStream* writer = nullptr;
+  HeldStream stream;
+  HeldStream writer;  // after the stream: closed before it goes
   i32 count = 0;
   bool Open() {
     if (writer) return true;
-    stream = stream ? stream : TempStreamNew();
-    writer = stream ? TempStreamOpenWrite(stream) : nullptr;
+    if (!stream) stream.reset(TempStreamNew());
+    if (stream) writer.reset(TempStreamOpenWrite(stream.get()));
     return writer != nullptr;
   }
-  bool PutDouble(double value) { return Open() && TempStreamPutDouble(writer, value); }
-  bool PutBytes(const void* bytes, i16 n) { return Open() && TempStreamWrite(writer, bytes, n); }
+  bool PutDouble(double value) { return Open() && TempStreamPutDouble(writer.get(), value); }
+  bool PutBytes(const void* bytes, i16 n) { return Open() && TempStreamWrite(writer.get(), bytes, n); }
   // The stream, kept in its record's block when it is short.
   TempStream* Close() {
-    if (writer) TempStreamCloseWrite(writer);
-    writer = nullptr;
-    TempStream* result = TempStreamCompact(stream);
-    stream = nullptr;
-    return result;
+    if (writer) TempStreamCloseWrite(writer.release());
+    return TempStreamCompact(stream.release());
   }
-  void Free() { TempStreamFree(Close()); }
+  void Free() {
+    writer.reset();
+    stream.reset();
+  }
 };
 
 // One entity being read.
@@ -1018,17 +1019,17 @@ i16 EntityReading::Read(int type, int classIndex, bool proxyLayout, bool reencod
     if (lwWidths_) lw.flags |= kLwWidths;
     if (lw.elevation != 0) lw.flags |= 8;
     if (header_.thickness != 0) lw.flags |= 2;
-    TempStream* all = vertices_.Close();
-    TempStream* reader = all ? TempStreamOpenRead(all) : nullptr;
-    double v[5];
     bool ok = true;
-    while (reader && TempStreamRead(reader, v, sizeof v)) {
-      ok = ok && vertices_.PutDouble(v[0]) && vertices_.PutDouble(v[1]);
-      if (lwBulges_) ok = ok && vertices_.PutDouble(v[2]);
-      if (lwWidths_) ok = ok && vertices_.PutDouble(v[3]) && vertices_.PutDouble(v[4]);
+    {
+      const HeldStream all{vertices_.Close()};
+      const HeldStream reader{all ? TempStreamOpenRead(all.get()) : nullptr};
+      double v[5];
+      while (reader && TempStreamRead(reader.get(), v, sizeof v)) {
+        ok = ok && vertices_.PutDouble(v[0]) && vertices_.PutDouble(v[1]);
+        if (lwBulges_) ok = ok && vertices_.PutDouble(v[2]);
+        if (lwWidths_) ok = ok && vertices_.PutDouble(v[3]) && vertices_.PutDouble(v[4]);
+      }
     }
-    if (reader) TempStreamCloseRead(reader);
-    TempStreamFree(all);
     if (!ok) return Fail();
     if (vertices_.count > 0 && !vertices_.Open()) return Fail();
     lw.vertices = vertices_.Close();
@@ -1048,48 +1049,46 @@ void EntityReading::Finish() {
       spline.fitCount = i16(fit_.count);
       const bool rational = (spline.flags & 4) != 0;
       Collector geometry;
-      TempStream* parts[3] = {knots_.Close(), control_.Close(), fit_.Close()};
-      TempStream* weights = weights_.Close();
-      TempStream* weightReader = rational && weights ? TempStreamOpenRead(weights) : nullptr;
-      for (int p = 0; p < 3; ++p) {
-        TempStream* reader = parts[p] ? TempStreamOpenRead(parts[p]) : nullptr;
-        double value;
-        int n = 0;
-        while (reader && TempStreamRead(reader, &value, 8)) {
-          geometry.PutDouble(value);
-          // After each control point's z, its weight.
-          if (p == 1 && rational && ++n % 3 == 0) {
-            double weight = 1.0;
-            if (weightReader) TempStreamRead(weightReader, &weight, 8);
-            geometry.PutDouble(weight);
+      {
+        const HeldStream parts[3] = {HeldStream(knots_.Close()), HeldStream(control_.Close()), HeldStream(fit_.Close())};
+        const HeldStream weights{weights_.Close()};
+        const HeldStream weightReader{rational && weights ? TempStreamOpenRead(weights.get()) : nullptr};
+        for (int p = 0; p < 3; ++p) {
+          const HeldStream reader{parts[p] ? TempStreamOpenRead(parts[p].get()) : nullptr};
+          double value;
+          int n = 0;
+          while (reader && TempStreamRead(reader.get(), &value, 8)) {
+            geometry.PutDouble(value);
+            // After each control point's z, its weight.
+            if (p == 1 && rational && ++n % 3 == 0) {
+              double weight = 1.0;
+              if (weightReader) TempStreamRead(weightReader.get(), &weight, 8);
+              geometry.PutDouble(weight);
+            }
           }
         }
-        if (reader) TempStreamCloseRead(reader);
-        TempStreamFree(parts[p]);
       }
-      if (weightReader) TempStreamCloseRead(weightReader);
-      TempStreamFree(weights);
       spline.geometry = geometry.Close();
       break;
     }
     case kEntityLeader: {
       LeaderData& leader = data_.leader;
-      TempStream* all = vertices_.Close();
+      HeldStream all{vertices_.Close()};
       i32 count = vertices_.count;
       if (leader.hookline && count >= 2 && all) {
         // The vertex before the last goes.
-        TempStream* reader = TempStreamOpenRead(all);
         Collector kept;
-        double vertex[3];
-        for (i32 i = 0; reader && TempStreamRead(reader, vertex, sizeof vertex); ++i)
-          if (i != count - 2)
-            for (double value : vertex) kept.PutDouble(value);
-        if (reader) TempStreamCloseRead(reader);
-        TempStreamFree(all);
-        all = kept.Close();
+        {
+          const HeldStream reader{TempStreamOpenRead(all.get())};
+          double vertex[3];
+          for (i32 i = 0; reader && TempStreamRead(reader.get(), vertex, sizeof vertex); ++i)
+            if (i != count - 2)
+              for (double value : vertex) kept.PutDouble(value);
+        }
+        all.reset(kept.Close());
         --count;
       }
-      leader.vertices = all;
+      leader.vertices = all.release();
       leader.vertexCount = i16(count);
       break;
     }

@@ -981,7 +981,7 @@ namespace {
 // The handles of a "{ACAD_REACTORS" list up to its closing group 102 (or a group 0, put back).
 i16 ReadReactorList(Drawing* drawing, i32* count, TempStream** reactors) {
   if (!*reactors && !(*reactors = TempStreamNew())) return 0;
-  TempStream* stream = TempStreamOpenAppend(*reactors);
+  HeldStream stream{TempStreamOpenAppend(*reactors)};
   if (!stream) return 0;
   i16 result = 1;
   for (;;) {
@@ -997,13 +997,13 @@ i16 ReadReactorList(Drawing* drawing, i32* count, TempStream** reactors) {
       break;
     }
     if (group.kind != kDxfHandle) continue;
-    if (!TempStreamWriteHandle(stream, group.handleValue)) {
+    if (!TempStreamWriteHandle(stream.get(), group.handleValue)) {
       result = 0;
       break;
     }
     ++*count;
   }
-  return TempStreamCloseAppend(stream) ? result : 0;
+  return TempStreamCloseAppend(stream.release()) ? result : 0;
 }
 
 }  // namespace

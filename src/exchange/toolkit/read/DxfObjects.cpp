@@ -197,10 +197,11 @@ i16 FinishObject(Drawing* drawing, bool ok, std::initializer_list<TempStream*> w
   return 0;
 }
 
-// A new stream in *slot and its writer; null (the slot kept) when memory runs out.
-TempStream* NewStream(TempStream** slot) {
+// A new stream in *slot and its writer, held until FinishObject closes it; null (the slot kept)
+// when memory runs out.
+HeldStream NewStream(TempStream** slot) {
   *slot = TempStreamNew();
-  return *slot ? TempStreamOpenWrite(*slot) : nullptr;
+  return HeldStream(*slot ? TempStreamOpenWrite(*slot) : nullptr);
 }
 
 // Passes over the rest of the object.
@@ -240,7 +241,7 @@ i16 DxfReadDictionary(Drawing* drawing, ObjectHeader* header, ObjectData* data, 
   if (!OpenObject(drawing, hasXData, &opening)) return 0;
   BeginObject(drawing, kObjectDictionary, opening, header, data);
   DictionaryData& dictionary = data->dictionary;
-  TempStream* entries = NewStream(&dictionary.entries);
+  HeldStream entries = NewStream(&dictionary.entries);
   bool ok = entries != nullptr;
   // Each group 3 names an entry, and the group after it gives the entry's object.
   auto take = [&] {
@@ -249,10 +250,10 @@ i16 DxfReadDictionary(Drawing* drawing, ObjectHeader* header, ObjectData* data, 
     CopyText(entry.name, sizeof entry.name);
     if (NextObjectGroup(drawing, hasXData)) entry.handle = Group().handleValue;
     ++dictionary.count;
-    return WriteDictionaryEntry(entries, entry) == 1;
+    return WriteDictionaryEntry(entries.get(), entry) == 1;
   };
   ok = ok && ForEachGroup(drawing, hasXData, take);
-  return FinishObject(drawing, ok, {entries}, header, data);
+  return FinishObject(drawing, ok, {entries.release()}, header, data);
 }
 
 i16 DxfReadGroupObject(Drawing* drawing, ObjectHeader* header, ObjectData* data, u8* hasXData) {
@@ -262,14 +263,14 @@ i16 DxfReadGroupObject(Drawing* drawing, ObjectHeader* header, ObjectData* data,
   if (!OpenObject(drawing, hasXData, &opening)) return 0;
   BeginObject(drawing, kObjectGroup, opening, header, data);
   GroupData& group = data->group;
-  TempStream* handles = NewStream(&group.handles);
+  HeldStream handles = NewStream(&group.handles);
   bool collecting = false;
   auto take = [&] {
     const i16 code = Group().code;
     if (code == 340) {
       collecting = true;
       ++group.count;
-      return TempStreamWriteHandle(handles, Group().handleValue) == 1;
+      return TempStreamWriteHandle(handles.get(), Group().handleValue) == 1;
     }
     if (collecting) return true;
     if (code == 300) CopyText(group.description, sizeof group.description);
@@ -278,7 +279,7 @@ i16 DxfReadGroupObject(Drawing* drawing, ObjectHeader* header, ObjectData* data,
     return true;
   };
   const bool ok = handles && ForEachGroup(drawing, hasXData, take);
-  return FinishObject(drawing, ok, {handles}, header, data);
+  return FinishObject(drawing, ok, {handles.release()}, header, data);
 }
 
 namespace {
@@ -303,14 +304,14 @@ i16 DxfReadMlineStyle(Drawing* drawing, ObjectHeader* header, ObjectData* data, 
   if (!OpenObject(drawing, hasXData, &opening)) return 0;
   BeginObject(drawing, kObjectMlineStyle, opening, header, data);
   MlineStyleData& style = data->mlineStyle;
-  TempStream* elements = NewStream(&style.elements);
+  HeldStream elements = NewStream(&style.elements);
   if (!elements) return FinishObject(drawing, false, {}, header, data);
 
   // The style's own groups up to the first 49, which opens the elements.
   bool atElements = false;
   for (;;) {
     u32 mark = 0;
-    if (!NextGroup(drawing, hasXData, &mark)) return FinishObject(drawing, EndedInside(), {elements}, header, data);
+    if (!NextGroup(drawing, hasXData, &mark)) return FinishObject(drawing, EndedInside(), {elements.release()}, header, data);
     if (Group().code == 0) {
       DxfPutBack(drawing, mark);
       break;
@@ -340,12 +341,12 @@ i16 DxfReadMlineStyle(Drawing* drawing, ObjectHeader* header, ObjectData* data, 
       if (code == 6) item.linetype = ElementLinetype(drawing, DxfGroupText());
     }
     if (read == 0) break;
-    if (!TempStreamWrite(elements, &item, i16(sizeof item))) return FinishObject(drawing, false, {elements}, header, data);
+    if (!TempStreamWrite(elements.get(), &item, i16(sizeof item))) return FinishObject(drawing, false, {elements.release()}, header, data);
     ++stored;
   }
   // The style holds the elements the file gives, whatever it announces.
   style.elementCount = u8(stored);
-  return FinishObject(drawing, SkipToEnd(drawing, hasXData), {elements}, header, data);
+  return FinishObject(drawing, SkipToEnd(drawing, hasXData), {elements.release()}, header, data);
 }
 
 // ---- Objects of the class-based kinds, proxies and declared classes ----
@@ -382,12 +383,12 @@ bool TakeXRecordGroup(Drawing* drawing, u8* hasXData, TempStream* stream) {
 
 // The groups of a class-based object, by its layout.
 bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectData* data,
-                    TempStream* writers[2]) {
+                    HeldStream writers[2]) {
   switch (layout) {
     case kLayoutXRecord: {
       XRecordData& record = data->xrecord;
       if (!(writers[0] = NewStream(&record.data))) return false;
-      return ForEachGroup(drawing, hasXData, [&] { return TakeXRecordGroup(drawing, hasXData, writers[0]); });
+      return ForEachGroup(drawing, hasXData, [&] { return TakeXRecordGroup(drawing, hasXData, writers[0].get()); });
     }
     case kLayoutIdBuffer: {
       IdBufferData& buffer = data->idBuffer;
@@ -395,7 +396,7 @@ bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectD
       return ForEachGroup(drawing, hasXData, [&] {
         if (Group().code != 330) return true;
         ++buffer.count;
-        return TempStreamWriteHandle(writers[0], Group().handleValue) == 1;
+        return TempStreamWriteHandle(writers[0].get(), Group().handleValue) == 1;
       });
     }
     case kLayoutDictionaryVar: {
@@ -417,7 +418,7 @@ bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectD
         if (Group().code == 100) return true;
         const int place = taken++;
         if (place == 0) reactor.classVersion = DxfGroupInteger();
-        if (place == 1) return TempStreamWriteHandle(writers[0], Group().handleValue) == 1;
+        if (place == 1) return TempStreamWriteHandle(writers[0].get(), Group().handleValue) == 1;
         return true;
       });
     }
@@ -465,7 +466,7 @@ bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectD
           // The boundary: this 10 and every 10 and 20 after it, in the file's order.
           boundaryRead = true;
           do {
-            if (!TempStreamPutDouble(writers[0], DxfGroupReal())) return false;
+            if (!TempStreamPutDouble(writers[0].get(), DxfGroupReal())) return false;
             ++values;
           } while (NextGroupIf(drawing, hasXData, 10) || NextGroupIf(drawing, hasXData, 20));
           return true;
@@ -515,9 +516,9 @@ bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectD
         if (code != 331) return true;
         // Each entity with the sort handle of the group 5 after it (none without one).
         ++table.count;
-        if (!TempStreamWriteHandle(writers[1], Group().handleValue)) return false;
+        if (!TempStreamWriteHandle(writers[1].get(), Group().handleValue)) return false;
         const Handle sort = NextGroupIf(drawing, hasXData, 5) ? Group().handleValue : Handle{};
-        return TempStreamWriteHandle(writers[0], sort) == 1;
+        return TempStreamWriteHandle(writers[0].get(), sort) == 1;
       });
     }
     case kLayoutLayerIndex: {
@@ -530,7 +531,7 @@ bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectD
       auto flush = [&] {
         if (!pending) return true;
         pending = false;
-        return TempStreamPutLong(writers[0], count) && TempStreamWrite(writers[0], name, i16(std::strlen(name) + 1));
+        return TempStreamPutLong(writers[0].get(), count) && TempStreamWrite(writers[0].get(), name, i16(std::strlen(name) + 1));
       };
       const bool ok = ForEachGroup(drawing, hasXData, [&] {
         switch (Group().code) {
@@ -543,7 +544,7 @@ bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectD
             CopyText(name, sizeof name);
             break;
           case 90: count = DxfGroupInteger(); break;
-          case 360: return TempStreamWriteHandle(writers[1], Group().handleValue) == 1;
+          case 360: return TempStreamWriteHandle(writers[1].get(), Group().handleValue) == 1;
           default: break;
         }
         return true;
@@ -562,7 +563,7 @@ bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectD
 
 // A proxy or zombie object: its 310 data and then its run of object references.
 bool ReadProxyObject(Drawing* drawing, u8* hasXData, ObjectHeader* header, ProxyObjectData& proxy,
-                     TempStream* writers[2]) {
+                     HeldStream writers[2]) {
   if (!(writers[0] = NewStream(&proxy.data)) || !(writers[1] = NewStream(&proxy.identifiers))) return false;
   i32 bytes = 0;
   bool references = false;
@@ -588,7 +589,7 @@ bool ReadProxyObject(Drawing* drawing, u8* hasXData, ObjectHeader* header, Proxy
       u8 chunk[255];
       u16 count = 0;
       HexToBytes(DxfGroupText(), chunk, &count, sizeof chunk);
-      if (!TempStreamWrite(writers[0], chunk, i16(count))) return false;
+      if (!TempStreamWrite(writers[0].get(), chunk, i16(count))) return false;
       bytes += count;
     }
   }
@@ -596,7 +597,7 @@ bool ReadProxyObject(Drawing* drawing, u8* hasXData, ObjectHeader* header, Proxy
     const i16 code = Group().code;
     if (code == 330 || code == 340 || code == 350 || code == 360) {
       const u8 kind = u8((code - 330) / 10 + 1);
-      if (!TempStreamWriteHandle(writers[1], Group().handleValue) || !TempStreamWriteByte(writers[1], kind))
+      if (!TempStreamWriteHandle(writers[1].get(), Group().handleValue) || !TempStreamWriteByte(writers[1].get(), kind))
         return false;
       ++proxy.identifierCount;
     }
@@ -659,14 +660,14 @@ bool EncodeGroup(Drawing* drawing, u8* hasXData, ProxyObjectData& proxy, TempStr
 }
 
 bool EncodeDeclaredObject(Drawing* drawing, u8* hasXData, i16 classNumber, const Opening& opening,
-                          ProxyObjectData& proxy, TempStream* writers[2]) {
+                          ProxyObjectData& proxy, HeldStream writers[2]) {
   if (!(writers[1] = NewStream(&proxy.identifiers)) || !BeginProxyEncoding(drawing)) return false;
   ProxyWriteLong(kObjectDeclaredClass);
   ProxyWriteLong(classNumber);
   // The group set aside is read again and encoded by its code as every other is: other programs
   // put their owner reference (330) there, which goes with the references, not as a text.
   if (opening.aside) DxfPutBack(drawing, opening.asideMark);
-  const bool ok = ForEachGroup(drawing, hasXData, [&] { return EncodeGroup(drawing, hasXData, proxy, writers[1]); });
+  const bool ok = ForEachGroup(drawing, hasXData, [&] { return EncodeGroup(drawing, hasXData, proxy, writers[1].get()); });
   ProxyWriteShort(0);
   i32 bits = 0;
   TempStream* stream = EndProxyEncoding(drawing, &bits);
@@ -697,7 +698,7 @@ i16 DxfReadObject(Drawing* drawing, ObjectHeader* header, ObjectData* data, u8* 
     return 0;
   }
   BeginObject(drawing, type, opening, header, data);
-  TempStream* writers[2] = {nullptr, nullptr};
+  HeldStream writers[2];
   bool ok = false;
   if (type == kObjectProxyRead)
     ok = ReadProxyObject(drawing, hasXData, header, data->proxy, writers);
@@ -705,7 +706,7 @@ i16 DxfReadObject(Drawing* drawing, ObjectHeader* header, ObjectData* data, u8* 
     ok = EncodeDeclaredObject(drawing, hasXData, declared, opening, data->proxy, writers);
   else
     ok = ReadClassBased(drawing, hasXData, ObjectLayoutOf(drawing, type), data, writers);
-  const i16 result = FinishObject(drawing, ok, {writers[0], writers[1]}, header, data);
+  const i16 result = FinishObject(drawing, ok, {writers[0].release(), writers[1].release()}, header, data);
   // An XRECORD's size counts the bits of its stream.
   if (result && ObjectLayoutOf(drawing, header->type) == kLayoutXRecord)
     data->xrecord.dataSize = TempStreamStoredLength(data->xrecord.data) * 8;

@@ -188,9 +188,9 @@ i16 ScanObjects(Drawing* drawing) {
   }
 }
 
-void FreeScanStreams(Drawing* drawing, TempStream* writers[2]) {
+void FreeScanStreams(Drawing* drawing, HeldStream writers[2]) {
   DxfFindings& scan = drawing->dxfScan;
-  for (int i = 0; i < 2; ++i) TempStreamCloseWrite(writers[i]);
+  for (int i = 0; i < 2; ++i) writers[i].reset();
   TempStreamFree(scan.blockPositions);
   TempStreamFree(scan.viewportPositions);
   scan.blockPositions = scan.viewportPositions = nullptr;
@@ -274,8 +274,9 @@ i16 DxfReadHeader(Drawing* drawing) {
   context.error = kErrDxfHeaderScan;
   scan.blockPositions = TempStreamNew();
   scan.viewportPositions = TempStreamNew();
-  TempStream* writers[2] = {scan.blockPositions ? TempStreamOpenWrite(scan.blockPositions) : nullptr,
-                            scan.viewportPositions ? TempStreamOpenWrite(scan.viewportPositions) : nullptr};
+  // Held while the file is scanned: a failure on the way closes them.
+  HeldStream writers[2] = {HeldStream(scan.blockPositions ? TempStreamOpenWrite(scan.blockPositions) : nullptr),
+                           HeldStream(scan.viewportPositions ? TempStreamOpenWrite(scan.viewportPositions) : nullptr)};
   if (!writers[0] || !writers[1]) {
     FreeScanStreams(drawing, writers);
     return 0;
@@ -312,18 +313,18 @@ i16 DxfReadHeader(Drawing* drawing) {
       if (!DxfReadHeaderVariable(drawing, drawing->header))
         return fail(kErrDxfHeaderSection, "the HEADER section cannot be read");
     } else if (std::strcmp(name, "ENTITIES") == 0) {
-      if (!ScanEntities(drawing, writers[1])) return fail(kErrDxfEntitiesSection, "the ENTITIES section is cut short");
+      if (!ScanEntities(drawing, writers[1].get())) return fail(kErrDxfEntitiesSection, "the ENTITIES section is cut short");
     } else if (std::strcmp(name, "TABLES") == 0) {
       if (!ScanTables(drawing)) return fail(kErrDxfTablesSection, "the TABLES section is cut short");
     } else if (std::strcmp(name, "BLOCKS") == 0) {
-      if (!ScanBlocks(drawing, writers[0])) return fail(kErrDxfBlocksSection, "the BLOCKS section is cut short");
+      if (!ScanBlocks(drawing, writers[0].get())) return fail(kErrDxfBlocksSection, "the BLOCKS section is cut short");
     } else if (std::strcmp(name, "OBJECTS") == 0) {
       if (!ScanObjects(drawing)) return fail(kErrDxfObjectsSection, "the OBJECTS section is cut short");
     } else if (std::strcmp(name, "CLASSES") == 0) {
       if (scan.classesStart == 0) scan.classesStart = DxfMark(drawing);
     }
   }
-  for (TempStream* writer : writers) TempStreamCloseWrite(writer);
+  for (HeldStream& writer : writers) TempStreamCloseWrite(writer.release());
   if (!eof) {
     // Stopped by the program.
     TempStreamFree(scan.blockPositions);

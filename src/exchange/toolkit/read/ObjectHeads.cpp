@@ -63,7 +63,7 @@ bool ReadGraphics(BitReaderState& state, TempStream** graphics) {
     return false;
   }
   *graphics = TempStreamNew();
-  TempStream* writer = *graphics ? TempStreamOpenWrite(*graphics) : nullptr;
+  HeldStream writer{*graphics ? TempStreamOpenWrite(*graphics) : nullptr};
   if (!writer) {
     TempStreamFree(*graphics);
     *graphics = nullptr;
@@ -73,9 +73,9 @@ bool ReadGraphics(BitReaderState& state, TempStream** graphics) {
   for (u32 at = 0; at < size; at += kGraphicsPiece) {
     const u32 n = size - at < kGraphicsPiece ? size - at : kGraphicsPiece;
     ReadBitBytes(piece, n);
-    TempStreamWrite(writer, piece, i16(n));
+    TempStreamWrite(writer.get(), piece, i16(n));
   }
-  TempStreamCloseWrite(writer);
+  TempStreamCloseWrite(writer.release());
   return true;
 }
 

@@ -133,7 +133,8 @@ i16 BuildObjectMap(Drawing* drawing) {
   ObjectMap& map = drawing->objectMap;
   FreeObjectMap(drawing);
   map.entries = TempStreamNew();
-  TempStream* writer = map.entries ? TempStreamOpenWrite(map.entries) : nullptr;
+  // Held: a refused section, or positions that cannot grow, close it on the way out.
+  HeldStream writer{map.entries ? TempStreamOpenWrite(map.entries) : nullptr};
   if (!writer) {
     TempStreamFree(map.entries);
     map.entries = nullptr;
@@ -141,10 +142,10 @@ i16 BuildObjectMap(Drawing* drawing) {
   }
   BufferedFileSeek(drawing->file, i32(map.mapOffset), 0);
   std::vector<i32> positions;
-  const i32 count = ReadSections(drawing->file, map, writer, &positions);
+  const i32 count = ReadSections(drawing->file, map, writer.get(), &positions);
   if (count < 0) return 0;
-  TempStreamWriteByte(writer, 0);
-  TempStreamCloseWrite(writer);
+  TempStreamWriteByte(writer.get(), 0);
+  TempStreamCloseWrite(writer.release());
   map.reader = TempStreamOpenRead(map.entries);
   if (!map.reader) return 0;
   // Every slot takes the first of its page of count / 512 + 1 entries.

@@ -27,31 +27,27 @@ i16 DwgSeekTable(Drawing* drawing, u32 offset, const Handle& control, u32 count)
   ToolkitContext& context = *gToolkitContext;
   EndTableSeek(drawing);
   if (!OpenControlObject(drawing, control)) return 0;
-  TempStream* stream = TempStreamNew();
+  HeldStream stream{TempStreamNew()};
   if (!stream) return 0;
-  TempStream* writer = TempStreamOpenWrite(stream);
-  if (!writer) {
-    TempStreamFree(stream);
-    return 0;
-  }
   u32 taken = 0;
-  while (taken < count) {
-    Handle entry{};
-    ReadBitHandle(&entry);
-    if (BitReaderFailed()) break;
-    const int n = HandleSignificantBytes(entry);
-    if (n == 0) continue;  // a null entry stands for nothing
-    TempStreamWriteByte(writer, u8(n));
-    TempStreamWrite(writer, entry.bytes + 8 - n, i16(n));
-    ++taken;
+  {
+    const HeldStream writer{TempStreamOpenWrite(stream.get())};
+    if (!writer) return 0;
+    while (taken < count) {
+      Handle entry{};
+      ReadBitHandle(&entry);
+      if (BitReaderFailed()) break;
+      const int n = HandleSignificantBytes(entry);
+      if (n == 0) continue;  // a null entry stands for nothing
+      TempStreamWriteByte(writer.get(), u8(n));
+      TempStreamWrite(writer.get(), entry.bytes + 8 - n, i16(n));
+      ++taken;
+    }
   }
-  TempStreamCloseWrite(writer);
-  if (taken < count) {  // the control object ends before its entries: the stage's number stands
-    TempStreamFree(stream);
-    return 0;
-  }
-  context.tableSeekStream = stream;
-  context.tableSeekReader = TempStreamOpenRead(stream);
+  // The control object ends before its entries: the stage's number stands.
+  if (taken < count) return 0;
+  context.tableSeekStream = stream.release();
+  context.tableSeekReader = TempStreamOpenRead(context.tableSeekStream);
   return context.tableSeekReader ? 1 : 0;
 }
 

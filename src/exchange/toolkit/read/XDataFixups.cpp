@@ -41,7 +41,7 @@ Handle FindRecord(Drawing* drawing, i16 (*rewind)(Drawing*), i16 (*next)(Drawing
 
 i16 ReadXDataToStream(Drawing* drawing, TempStream** stream) {
   *stream = TempStreamNew();
-  TempStream* writer = *stream ? TempStreamOpenWrite(*stream) : nullptr;
+  HeldStream writer{*stream ? TempStreamOpenWrite(*stream) : nullptr};
   if (!writer) {
     TempStreamFree(*stream);
     *stream = nullptr;
@@ -53,11 +53,11 @@ i16 ReadXDataToStream(Drawing* drawing, TempStream** stream) {
   while (ok && DecodeXDataGroup(drawing, &group)) {
     if (group.code == 1001 || group.code == 1003) {
       const u8 kind = group.code == 1001 ? kFixupApplication : kFixupLayer;
-      ok = AddXDataFixup(drawing, kind, *stream, u32(TempStreamLength(writer)) + 8, group.value.handle.bytes);
+      ok = AddXDataFixup(drawing, kind, *stream, u32(TempStreamLength(writer.get())) + 8, group.value.handle.bytes);
     }
-    ok = ok && WriteXDataGroup(writer, &group);
+    ok = ok && WriteXDataGroup(writer.get(), &group);
   }
-  if (!TempStreamCloseWrite(writer)) ok = false;
+  if (!TempStreamCloseWrite(writer.release())) ok = false;
   if (!ok) {
     TempStreamFree(*stream);
     *stream = nullptr;
@@ -106,7 +106,7 @@ i16 ResolveXDataFixups(Drawing* drawing) {
   // would stay unresolved unnoticed.
   const bool closed = !drawing->xdataFixupWriter || TempStreamCloseAppend(drawing->xdataFixupWriter);
   drawing->xdataFixupWriter = nullptr;
-  TempStream* reader = closed && drawing->xdataFixups ? TempStreamOpenRead(drawing->xdataFixups) : nullptr;
+  HeldStream reader{closed && drawing->xdataFixups ? TempStreamOpenRead(drawing->xdataFixups) : nullptr};
   if (drawing->xdataFixups && !reader) {
     FreeXDataFixups(drawing);
     return FailOutOfMemory(kErrNoMemoryChunk);
@@ -119,25 +119,25 @@ i16 ResolveXDataFixups(Drawing* drawing) {
     char name[256] = {};
     i16 index = -1;
     Handle handle{};
-    if (!TempStreamReadByte(reader, &kind) || !TempStreamRead(reader, &target, sizeof target) ||
-        !TempStreamRead(reader, &position, sizeof position))
+    if (!TempStreamReadByte(reader.get(), &kind) || !TempStreamRead(reader.get(), &target, sizeof target) ||
+        !TempStreamRead(reader.get(), &position, sizeof position))
       break;
     if (form == KeyForm::kName) {
       // A name longer than any table name matches nothing, but is read whole.
       u8 c = 1;
-      for (std::size_t n = 0; TempStreamReadByte(reader, &c) && c != 0;)
+      for (std::size_t n = 0; TempStreamReadByte(reader.get(), &c) && c != 0;)
         if (n < sizeof name - 1) name[n++] = char(c);
     } else if (form == KeyForm::kIndex) {
-      TempStreamRead(reader, &index, sizeof index);
+      TempStreamRead(reader.get(), &index, sizeof index);
     } else {
-      TempStreamRead(reader, handle.bytes, 8);
+      TempStreamRead(reader.get(), handle.bytes, 8);
     }
     const Handle found = kind == kFixupApplication
                              ? FindRecord<AppIdRecord>(drawing, RewindAppIds, GetNextAppId, form, name, index, handle)
                              : FindRecord<LayerRecord>(drawing, RewindLayers, GetNextLayer, form, name, index, handle);
     TempStreamPatch(target, i32(position), found.bytes, 8);
   }
-  if (reader) TempStreamCloseRead(reader);
+  reader.reset();  // before the fix-ups it reads go
   FreeXDataFixups(drawing);
   return 1;
 }
