@@ -115,9 +115,11 @@ class ImportAndTrimMemory : public PaneDocumentFixture {
   }
   static std::vector<std::string> Alerts() { return vltest::AlertAnswers::Texts("alert"); }
 
-  // Fails the step at each of its first 50 allocations, then at about 150 spread over the rest:
-  // each run either completes, untold, as the step does, or is told once that memory ran out
-  // and leaves everything as it was (the step then completes when given again) or done whole.
+  // Fails the step at each of its allocations in turn: each run either completes, untold, as the
+  // step does, or is told once that memory ran out and leaves everything as it was (the step
+  // then completes when given again) or done whole. Every step, not a sample: which steps a
+  // sample spaced by the count meets changes with anything the count does (the length of the
+  // file's path, for one).
   void ExpectWholeOrNothing(const std::string& what, const std::function<void()>& setUp,
                             const std::function<void()>& step) {
     setUp();
@@ -128,9 +130,8 @@ class ImportAndTrimMemory : public PaneDocumentFixture {
     ASSERT_EQ(Alerts().size(), untold) << what;
     const std::vector<std::string> done = State();
     ASSERT_NE(done, before) << what;
-    const long stride = std::max(1L, (steps - 50) / 150);
     long refusals = 0;
-    for (long allowed = 0; allowed < steps; allowed += allowed < 50 ? 1 : stride) {
+    for (long allowed = 0; allowed < steps; ++allowed) {
       const std::string where = what + " failing after " + std::to_string(allowed);
       setUp();
       ASSERT_EQ(State(), before) << where;
@@ -146,7 +147,7 @@ class ImportAndTrimMemory : public PaneDocumentFixture {
       ASSERT_EQ(Alerts().size(), alerts + 1) << where;
       EXPECT_NE(Alerts().back().find(kNoMemory), std::string::npos) << where << ": " << Alerts().back();
       if (now == before) {
-        step();
+        EXPECT_TRUE(CatchFailures(step)) << where << ", given again: " << Alerts().back();
         EXPECT_EQ(State(), done) << where << ", given again";
       } else {
         EXPECT_EQ(now, done) << where;
