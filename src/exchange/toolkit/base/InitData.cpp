@@ -200,8 +200,7 @@ i16 ReadInitData(const char* path, i16 useCallbacks) {
   const OpenSource source(useCallbacks, file);
   if (!AllocateFontTables(context.initData))
     return Abandon(kErrInitDataUnreadable, "no memory for the init data's font tables", true);
-  if (!ReadHeader(useCallbacks, file))
-    return Abandon(kErrInitDataHeader, "the init data's header does not end in 'G'");
+  if (!ReadHeader(useCallbacks, file)) return Abandon(kErrInitDataHeader, "the init data's header does not end in 'G'");
   context.error = kErrNone;
   i32 unused = 0;
   ReadInitLong(useCallbacks, file, &unused);

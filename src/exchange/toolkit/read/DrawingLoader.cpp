@@ -306,8 +306,8 @@ i16 BuildXrefBlockReferences(Drawing* drawing) {
         break;
       }
       BlockHeaderOf(node)->header.xdict = dictionary;
-      const HeldStream pairs{
-          drawing->pendingBlockReferences[0] ? TempStreamOpenRead(drawing->pendingBlockReferences[0]) : nullptr};
+      const HeldStream pairs{drawing->pendingBlockReferences[0] ? TempStreamOpenRead(drawing->pendingBlockReferences[0])
+                                                                : nullptr};
       Handle insert{}, of{};
       while (ok && pairs && TempStreamReadHandle(pairs.get(), &insert) && TempStreamReadHandle(pairs.get(), &of))
         if (of == block) ok = AppendBlockReference(drawing, insert, block) != 0;

@@ -1050,7 +1050,8 @@ void EntityReading::Finish() {
       const bool rational = (spline.flags & 4) != 0;
       Collector geometry;
       {
-        const HeldStream parts[3] = {HeldStream(knots_.Close()), HeldStream(control_.Close()), HeldStream(fit_.Close())};
+        const HeldStream parts[3] = {HeldStream(knots_.Close()), HeldStream(control_.Close()),
+                                     HeldStream(fit_.Close())};
         const HeldStream weights{weights_.Close()};
         const HeldStream weightReader{rational && weights ? TempStreamOpenRead(weights.get()) : nullptr};
         for (int p = 0; p < 3; ++p) {

@@ -311,7 +311,8 @@ i16 DxfReadMlineStyle(Drawing* drawing, ObjectHeader* header, ObjectData* data, 
   bool atElements = false;
   for (;;) {
     u32 mark = 0;
-    if (!NextGroup(drawing, hasXData, &mark)) return FinishObject(drawing, EndedInside(), {elements.release()}, header, data);
+    if (!NextGroup(drawing, hasXData, &mark))
+      return FinishObject(drawing, EndedInside(), {elements.release()}, header, data);
     if (Group().code == 0) {
       DxfPutBack(drawing, mark);
       break;
@@ -341,7 +342,8 @@ i16 DxfReadMlineStyle(Drawing* drawing, ObjectHeader* header, ObjectData* data, 
       if (code == 6) item.linetype = ElementLinetype(drawing, DxfGroupText());
     }
     if (read == 0) break;
-    if (!TempStreamWrite(elements.get(), &item, i16(sizeof item))) return FinishObject(drawing, false, {elements.release()}, header, data);
+    if (!TempStreamWrite(elements.get(), &item, i16(sizeof item)))
+      return FinishObject(drawing, false, {elements.release()}, header, data);
     ++stored;
   }
   // The style holds the elements the file gives, whatever it announces.
@@ -382,8 +384,7 @@ bool TakeXRecordGroup(Drawing* drawing, u8* hasXData, TempStream* stream) {
 }
 
 // The groups of a class-based object, by its layout.
-bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectData* data,
-                    HeldStream writers[2]) {
+bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectData* data, HeldStream writers[2]) {
   switch (layout) {
     case kLayoutXRecord: {
       XRecordData& record = data->xrecord;
@@ -531,7 +532,8 @@ bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectD
       auto flush = [&] {
         if (!pending) return true;
         pending = false;
-        return TempStreamPutLong(writers[0].get(), count) && TempStreamWrite(writers[0].get(), name, i16(std::strlen(name) + 1));
+        return TempStreamPutLong(writers[0].get(), count) &&
+               TempStreamWrite(writers[0].get(), name, i16(std::strlen(name) + 1));
       };
       const bool ok = ForEachGroup(drawing, hasXData, [&] {
         switch (Group().code) {
@@ -544,7 +546,8 @@ bool ReadClassBased(Drawing* drawing, u8* hasXData, ObjectLayout layout, ObjectD
             CopyText(name, sizeof name);
             break;
           case 90: count = DxfGroupInteger(); break;
-          case 360: return TempStreamWriteHandle(writers[1].get(), Group().handleValue) == 1;
+          case 360:
+            return TempStreamWriteHandle(writers[1].get(), Group().handleValue) == 1;
           default: break;
         }
         return true;
@@ -667,7 +670,8 @@ bool EncodeDeclaredObject(Drawing* drawing, u8* hasXData, i16 classNumber, const
   // The group set aside is read again and encoded by its code as every other is: other programs
   // put their owner reference (330) there, which goes with the references, not as a text.
   if (opening.aside) DxfPutBack(drawing, opening.asideMark);
-  const bool ok = ForEachGroup(drawing, hasXData, [&] { return EncodeGroup(drawing, hasXData, proxy, writers[1].get()); });
+  const bool ok =
+      ForEachGroup(drawing, hasXData, [&] { return EncodeGroup(drawing, hasXData, proxy, writers[1].get()); });
   ProxyWriteShort(0);
   i32 bits = 0;
   TempStream* stream = EndProxyEncoding(drawing, &bits);

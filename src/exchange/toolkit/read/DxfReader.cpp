@@ -313,7 +313,8 @@ i16 DxfReadHeader(Drawing* drawing) {
       if (!DxfReadHeaderVariable(drawing, drawing->header))
         return fail(kErrDxfHeaderSection, "the HEADER section cannot be read");
     } else if (std::strcmp(name, "ENTITIES") == 0) {
-      if (!ScanEntities(drawing, writers[1].get())) return fail(kErrDxfEntitiesSection, "the ENTITIES section is cut short");
+      if (!ScanEntities(drawing, writers[1].get()))
+        return fail(kErrDxfEntitiesSection, "the ENTITIES section is cut short");
     } else if (std::strcmp(name, "TABLES") == 0) {
       if (!ScanTables(drawing)) return fail(kErrDxfTablesSection, "the TABLES section is cut short");
     } else if (std::strcmp(name, "BLOCKS") == 0) {

@@ -71,12 +71,11 @@ i32 OrdinaryBlockCount(Drawing* source) {
 // The extended data of the entity, its references resolved, encoded into the extended-data block.
 i16 PrepareXData(Drawing* source, Drawing* context, TempStream* xdata, XDataGroup* group) {
   ResetXDataBuffer();
-  TempStream* reader = TempStreamOpenRead(xdata);
+  const HeldStream reader{TempStreamOpenRead(xdata)};
   if (!reader) return Fail(kErrNoStreamToRead, "an entity's extended data cannot be read");
   i16 result = 1;
-  while (result && ReadXDataGroup(reader, group))
+  while (result && ReadXDataGroup(reader.get(), group))
     result = ResolveXDataIndex(source, *group) && EncodeXDataGroup(context, *group);
-  TempStreamCloseRead(reader);
   return result;
 }
 
@@ -267,10 +266,10 @@ i16 DwgR12WriteEntityRecord(Drawing* source, Drawing* context, EntityHeader* hea
   EntityHeader vertexHeader = polylineHeader;
   EntityData vertexData{};
   InitConvertedVertex(&vertexHeader, &vertexData);
-  TempStream* vertices = data->lwpolyline.vertices ? TempStreamOpenRead(data->lwpolyline.vertices) : nullptr;
+  const HeldStream vertices{data->lwpolyline.vertices ? TempStreamOpenRead(data->lwpolyline.vertices) : nullptr};
   i16 result = 1;
   for (i32 i = 0; result && i < data->lwpolyline.vertexCount; ++i) {
-    if (!vertices || !ReadLwPolylineVertex(vertices, &vertexData, data, polylineData.polyline.startWidth,
+    if (!vertices || !ReadLwPolylineVertex(vertices.get(), &vertexData, data, polylineData.polyline.startWidth,
                                            polylineData.polyline.endWidth)) {
       result = Fail(kErrEntityNotStored, "a LWPOLYLINE has fewer vertices than it counts");
       break;
@@ -279,7 +278,6 @@ i16 DwgR12WriteEntityRecord(Drawing* source, Drawing* context, EntityHeader* hea
     NextHandle(&context->conversionHandle, &vertexHeader.handle);
     result = DwgR12WriteEntity(context, vertexHeader, vertexData);
   }
-  TempStreamCloseRead(vertices);
   if (!result) return 0;
   vertexHeader.type = kEntitySeqEnd;
   NextHandle(&context->conversionHandle, &vertexHeader.handle);

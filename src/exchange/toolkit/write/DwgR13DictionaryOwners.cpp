@@ -20,11 +20,11 @@ i16 ForEachDictionaryItem(Drawing* source, Visit visit) {
   RewindObjects(source);
   while (GetNextObject(source, &header, &data)) {
     if (header.type != kObjectDictionary || data.dictionary.count <= 0 || !data.dictionary.entries) continue;
-    TempStream* reader = TempStreamOpenRead(data.dictionary.entries);
+    const HeldStream reader{TempStreamOpenRead(data.dictionary.entries)};
     if (!reader) return 0;
     DictionaryEntry entry{};
-    for (i32 i = 0; i < data.dictionary.count && ReadDictionaryEntry(reader, &entry); ++i) visit(header.handle, entry);
-    TempStreamCloseRead(reader);
+    for (i32 i = 0; i < data.dictionary.count && ReadDictionaryEntry(reader.get(), &entry); ++i)
+      visit(header.handle, entry);
   }
   return 1;
 }

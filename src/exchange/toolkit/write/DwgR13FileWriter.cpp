@@ -143,13 +143,12 @@ void CopySpecialHandles(Drawing* source, Drawing* context) {
     if (GetNextObject(source, &header, &data)) {
       context->namedObjectDictionary = header.handle;
       if (header.type == kObjectDictionary && data.dictionary.entries) {
-        TempStream* reader = TempStreamOpenRead(data.dictionary.entries);
+        const HeldStream reader{TempStreamOpenRead(data.dictionary.entries)};
         DictionaryEntry entry{};
-        for (i32 i = 0; reader && i < data.dictionary.count && ReadDictionaryEntry(reader, &entry); ++i) {
+        for (i32 i = 0; reader && i < data.dictionary.count && ReadDictionaryEntry(reader.get(), &entry); ++i) {
           if (std::strcmp(entry.name, "ACAD_GROUP") == 0) context->groupDictionary = entry.handle;
           if (std::strcmp(entry.name, "ACAD_MLINESTYLE") == 0) context->mlineStyleDictionary = entry.handle;
         }
-        TempStreamCloseRead(reader);
       }
     }
   }
@@ -521,17 +520,17 @@ i16 DwgR13WriteSecondHeader(Drawing*, Drawing* context, const Handle& handSeed, 
 }
 
 i16 CopyStreamToFile(TempStream* stream, Drawing* context, u32 n) {
-  TempStream* reader = stream ? TempStreamOpenRead(stream) : nullptr;
+  const HeldStream reader{stream ? TempStreamOpenRead(stream) : nullptr};
   if (!reader) return Fail(kErrNoStreamToRead, "a preview picture without its bytes");
   u8 piece[8192];
   i16 copied = 1;
   for (u32 left = n; copied && left > 0;) {
     const u16 count = u16(left < sizeof piece ? left : sizeof piece);
-    copied = TempStreamRead(reader, piece, count) ? WriteBytes(piece, count, context)
-                                                  : Fail(kErrNoStreamToRead, "a preview picture is shorter than kept");
+    copied = TempStreamRead(reader.get(), piece, count)
+                 ? WriteBytes(piece, count, context)
+                 : Fail(kErrNoStreamToRead, "a preview picture is shorter than kept");
     left -= count;
   }
-  TempStreamCloseRead(reader);
   return copied;
 }
 

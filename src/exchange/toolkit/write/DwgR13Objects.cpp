@@ -40,14 +40,13 @@ i16 WriteOwner(const Handle& owner, const Handle& object) {
 // Reads `count` handles of the stream, each written with the code; false when the stream ends.
 bool WriteHandleList(TempStream* stream, i32 count, u8 code) {
   if (count <= 0) return true;
-  TempStream* reader = stream ? TempStreamOpenRead(stream) : nullptr;
+  const HeldStream reader{stream ? TempStreamOpenRead(stream) : nullptr};
   if (!reader) return false;
   bool ok = true;
   for (i32 i = 0; ok && i < count; ++i) {
     Handle handle{};
-    ok = TempStreamReadHandle(reader, &handle) && WriteBitHandle(handle, code) == 1;
+    ok = TempStreamReadHandle(reader.get(), &handle) && WriteBitHandle(handle, code) == 1;
   }
-  TempStreamCloseRead(reader);
   return ok;
 }
 
@@ -60,15 +59,14 @@ Handle BlockRecordOfDictionary(Drawing* source, const Handle& dictionary) {
 
 bool WriteLayerIndexEntries(const LayerIndexData& index) {
   if (index.count <= 0) return true;
-  TempStream* entries = index.entries ? TempStreamOpenRead(index.entries) : nullptr;
+  const HeldStream entries{index.entries ? TempStreamOpenRead(index.entries) : nullptr};
   bool ok = entries != nullptr;
   char name[256];
   for (i32 i = 0; ok && i < index.count; ++i) {
     i32 count = 0;
-    ok = TempStreamGetLong(entries, &count) && TempStreamReadString(entries, name, sizeof name - 1) &&
+    ok = TempStreamGetLong(entries.get(), &count) && TempStreamReadString(entries.get(), name, sizeof name - 1) &&
          WriteBitLong(u32(count)) == 1 && WriteBitText(name) == 1;
   }
-  TempStreamCloseRead(entries);
   return ok;
 }
 
@@ -76,14 +74,13 @@ bool WriteSpatialFilter(const SpatialFilterData& f) {
   R13Calls w;
   w << WriteBitShort(u16(f.count));
   if (f.count > 0) {
-    TempStream* reader = f.boundary ? TempStreamOpenRead(f.boundary) : nullptr;
+    const HeldStream reader{f.boundary ? TempStreamOpenRead(f.boundary) : nullptr};
     w << (reader != nullptr);
     for (int i = 0; reader && i < f.count; ++i) {
       double point[2] = {};
-      w << (TempStreamGetDouble(reader, &point[0]) && TempStreamGetDouble(reader, &point[1]));
+      w << (TempStreamGetDouble(reader.get(), &point[0]) && TempStreamGetDouble(reader.get(), &point[1]));
       w << WriteBit2dPoint(point);
     }
-    TempStreamCloseRead(reader);
   }
   w << WriteBit3dPoint(f.extrusion) << WriteBit3dPoint(f.origin) << WriteBitShort(u16(f.display));
   w << WriteBitShort(u16(f.frontClip));
@@ -98,14 +95,13 @@ bool WriteSpatialFilter(const SpatialFilterData& f) {
 
 bool WriteSortEntsHandles(const SortEntsData& sort, bool sortHandles) {
   if (sort.count <= 0) return true;
-  TempStream* reader = TempStreamOpenRead(sortHandles ? sort.sortHandles : sort.entities);
+  const HeldStream reader{TempStreamOpenRead(sortHandles ? sort.sortHandles : sort.entities)};
   bool ok = reader != nullptr;
   for (i32 i = 0; ok && i < sort.count; ++i) {
     Handle handle{};
-    ok = TempStreamReadHandle(reader, &handle) &&
+    ok = TempStreamReadHandle(reader.get(), &handle) &&
          WriteBitHandle(handle, sortHandles ? 0 : kHandleCodeSoftPointer) == 1;
   }
-  TempStreamCloseRead(reader);
   return ok;
 }
 
@@ -113,19 +109,18 @@ bool WriteSortEntsHandles(const SortEntsData& sort, bool sortHandles) {
 // object of a declared class read from DXF (`plain`), handles alone, written as soft pointers.
 bool WriteProxyReferences(TempStream* identifiers, i32 count, bool plain) {
   if (count <= 0) return true;
-  TempStream* reader = identifiers ? TempStreamOpenRead(identifiers) : nullptr;
+  const HeldStream reader{identifiers ? TempStreamOpenRead(identifiers) : nullptr};
   bool ok = reader != nullptr;
   for (i32 i = 0; ok && i < count; ++i) {
     HandleRef reference{};
     if (plain) {
-      ok = TempStreamReadHandle(reader, &reference.handle) &&
+      ok = TempStreamReadHandle(reader.get(), &reference.handle) &&
            WriteBitHandle(reference.handle, kHandleCodeSoftPointer) == 1;
     } else {
-      ok = ReadHandleRefItem(reader, &reference) &&
+      ok = ReadHandleRefItem(reader.get(), &reference) &&
            WriteBitHandle(reference.handle, R13ReferenceCode(reference.kind)) == 1;
     }
   }
-  TempStreamCloseRead(reader);
   return ok;
 }
 
@@ -143,21 +138,20 @@ u8 R13ReferenceCode(i8 kind) {
 
 i16 WriteStreamBits(TempStream* stream, u32 bitCount) {
   if (bitCount == 0) return 1;
-  TempStream* reader = stream ? TempStreamOpenRead(stream) : nullptr;
+  const HeldStream reader{stream ? TempStreamOpenRead(stream) : nullptr};
   if (!reader) return -1;
   i16 result = 1;
   u8 run[32];
   for (u32 left = bitCount / 8; result == 1 && left > 0;) {
     const u16 n = u16(left < sizeof run ? left : sizeof run);
-    result = TempStreamRead(reader, run, n) ? WriteBitBytes(run, n) : i16(-1);
+    result = TempStreamRead(reader.get(), run, n) ? WriteBitBytes(run, n) : i16(-1);
     left -= n;
   }
   if (result == 1 && bitCount % 8 != 0) {
     u8 last = 0;
-    if (!TempStreamRead(reader, &last, 1)) result = -1;
+    if (!TempStreamRead(reader.get(), &last, 1)) result = -1;
     for (u32 b = 0; result == 1 && b < bitCount % 8; ++b) result = WriteBit((last >> (7 - b)) & 1);
   }
-  TempStreamCloseRead(reader);
   return result;
 }
 
@@ -177,17 +171,13 @@ i16 DwgR13WriteDictionary(Drawing* source, Drawing* context, const ObjectHeader&
   const DictionaryData& dictionary = data.dictionary;
   std::vector<DictionaryEntry> entries;
   if (dictionary.count > 0) {
-    TempStream* reader = dictionary.entries ? TempStreamOpenRead(dictionary.entries) : nullptr;
+    const HeldStream reader{dictionary.entries ? TempStreamOpenRead(dictionary.entries) : nullptr};
     if (!reader) return Fail(kErrNoStreamToRead, "a dictionary without its entries");
     DictionaryEntry entry{};
     for (i32 i = 0; i < dictionary.count; ++i) {
-      if (!ReadDictionaryEntry(reader, &entry)) {
-        TempStreamCloseRead(reader);
-        return 0;
-      }
+      if (!ReadDictionaryEntry(reader.get(), &entry)) return 0;
       entries.push_back(entry);
     }
-    TempStreamCloseRead(reader);
   }
   R13Calls w;
   BeginCommon(w, context, kR13Dictionary, header);
@@ -213,11 +203,10 @@ i16 DwgR13WriteMlineStyle(Drawing* context, const ObjectHeader& header, const Ob
   const MlineStyleData& style = data.mlineStyle;
   // The count written is that of the elements the stream holds, so the object stays in step.
   std::vector<MlineElement> elements;
-  TempStream* reader = style.elementCount > 0 && style.elements ? TempStreamOpenRead(style.elements) : nullptr;
+  const HeldStream reader{style.elementCount > 0 && style.elements ? TempStreamOpenRead(style.elements) : nullptr};
   MlineElement element{};
-  while (reader && elements.size() < style.elementCount && TempStreamRead(reader, &element, sizeof element))
+  while (reader && elements.size() < style.elementCount && TempStreamRead(reader.get(), &element, sizeof element))
     elements.push_back(element);
-  TempStreamCloseRead(reader);
   R13Calls w;
   BeginCommon(w, context, kR13MlineStyle, header);
   w << WriteBitText(style.name) << WriteBitText(style.description) << WriteBitShort(ExchangeMlineStyleFlags(u16(style.flags)))

@@ -121,10 +121,9 @@ i16 WriteOwnerGroups(Drawing* context, const EntityHeader* header) {
   if (reactorsWritten && header->reactors) {
     // Only the first reactor: the owner that the entity's readers look for.
     Handle first{};
-    TempStream* stream = TempStreamOpenRead(header->reactors);
+    const HeldStream stream{TempStreamOpenRead(header->reactors)};
     if (!stream) return 0;
-    const i16 read = TempStreamRead(stream, first.bytes, sizeof first.bytes);
-    TempStreamCloseRead(stream);
+    const i16 read = TempStreamRead(stream.get(), first.bytes, sizeof first.bytes);
     if (read && (!DxfWriteStringGroup(context, kDxfCodeGroupBrace, kDxfOpenReactors) ||
                  !DxfWriteHandleGroup(context, kDxfCodeReactor, &first) ||
                  !DxfWriteStringGroup(context, kDxfCodeGroupBrace, kDxfCloseBrace)))

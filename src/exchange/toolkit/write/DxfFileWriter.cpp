@@ -101,22 +101,19 @@ i16 DxfWriteEntityRecord(Drawing* source, Drawing* context, EntityHeader* header
   EntityHeader vertexHeader = polylineHeader;
   EntityData vertexData{};
   InitConvertedVertex(&vertexHeader, &vertexData);
-  TempStream* vertices = data->lwpolyline.vertices ? TempStreamOpenRead(data->lwpolyline.vertices) : nullptr;
+  const HeldStream vertices{data->lwpolyline.vertices ? TempStreamOpenRead(data->lwpolyline.vertices) : nullptr};
   for (i32 i = 0; i < data->lwpolyline.vertexCount; ++i) {
-    if (!vertices || !ReadLwPolylineVertex(vertices, &vertexData, data, polylineData.polyline.startWidth,
+    if (!vertices || !ReadLwPolylineVertex(vertices.get(), &vertexData, data, polylineData.polyline.startWidth,
                                            polylineData.polyline.endWidth)) {
-      TempStreamCloseRead(vertices);
       return Fail(kErrEntityNotStored, "a LWPOLYLINE has fewer vertices than it counts");
     }
     vertexHeader.type = kEntityVertex;
     vertexHeader.handle = context->conversionHandle;
     IncrementHandle(&context->conversionHandle);
     if (!DxfWriteEntity(source, context, &vertexHeader, &vertexData)) {
-      TempStreamCloseRead(vertices);
       return 0;
     }
   }
-  TempStreamCloseRead(vertices);
   vertexHeader.type = kEntitySeqEnd;
   vertexHeader.handle = context->conversionHandle;
   IncrementHandle(&context->conversionHandle);

@@ -46,14 +46,13 @@ i16 DxfWriteObjectReactors(Drawing* context, const ObjectHeader* header) {
 
 i16 DxfWriteHandleList(Drawing* context, TempStream* stream, i32 count) {
   if (count <= 0) return 1;
-  TempStream* reader = stream ? TempStreamOpenRead(stream) : nullptr;
+  const HeldStream reader{stream ? TempStreamOpenRead(stream) : nullptr};
   if (!reader) return Fail(kErrNoStreamToRead, "a handle list without its stream");
   i16 done = 1;
   for (i32 i = 0; done && i < count; ++i) {
     Handle handle{};
-    done = TempStreamReadHandle(reader, &handle) && DxfWriteHandleGroup(context, kDxfCodeReactor, &handle);
+    done = TempStreamReadHandle(reader.get(), &handle) && DxfWriteHandleGroup(context, kDxfCodeReactor, &handle);
   }
-  TempStreamCloseRead(reader);
   return done;
 }
 
@@ -78,12 +77,12 @@ i16 DxfWriteDictionary(Drawing* source, Drawing* c, const ObjectHeader* header, 
   // DXF counts no entries: every one is written, however many.
   const i32 count = dictionary->count;
   if (count > 0) {
-    TempStream* reader = dictionary->entries ? TempStreamOpenRead(dictionary->entries) : nullptr;
+    const HeldStream reader{dictionary->entries ? TempStreamOpenRead(dictionary->entries) : nullptr};
     if (!reader) return Fail(kErrDxfDictionaryWriter, "a dictionary without its entries");
     i16 done = 1;
     for (i32 i = 0; done && i < count; ++i) {
       DictionaryEntry entry{};
-      if (!ReadDictionaryEntry(reader, &entry)) {
+      if (!ReadDictionaryEntry(reader.get(), &entry)) {
         done = Fail(kErrDxfDictionaryWriter, "a dictionary has fewer entries than it counts");
         break;
       }
@@ -91,7 +90,6 @@ i16 DxfWriteDictionary(Drawing* source, Drawing* c, const ObjectHeader* header, 
       const i16 code = std::strcmp(entry.name, "ACAD_BLKREFS") == 0 ? 360 : 350;
       done = DxfText(c, 3, entry.name) && DxfWriteHandleGroup(c, code, &entry.handle);
     }
-    TempStreamCloseRead(reader);
     if (!done) return 0;
   }
   if (!DxfWriteObjectXData(source, c, header)) return 0;
@@ -124,13 +122,13 @@ i16 WriteMlineStyle(Drawing* source, Drawing* c, const ObjectHeader* header, con
       !DxfShort(c, 71, style->elementCount))
     return 0;
   if (style->elementCount == 0) return 1;
-  TempStream* reader = style->elements ? TempStreamOpenRead(style->elements) : nullptr;
+  const HeldStream reader{style->elements ? TempStreamOpenRead(style->elements) : nullptr};
   if (!reader) return Fail(kErrDxfObjectWriter, "a multiline style without its elements");
   i16 done = 1;
   char* name = gToolkitContext->entity.linetype;
   for (int i = 0; done && i < style->elementCount; ++i) {
     MlineElement element{};
-    if (!TempStreamRead(reader, &element, sizeof element)) {
+    if (!TempStreamRead(reader.get(), &element, sizeof element)) {
       done = Fail(kErrDxfObjectWriter, "a multiline style has fewer elements than it counts");
     } else if (!LinetypeAt(source, element.linetype, name)) {
       done = Fail(kErrDxfObjectWriter, "a multiline-style element names no linetype");
@@ -138,7 +136,6 @@ i16 WriteMlineStyle(Drawing* source, Drawing* c, const ObjectHeader* header, con
       done = DxfReal(c, 49, element.offset) && DxfShort(c, 62, element.colour) && DxfText(c, kDxfCodeLinetype, name);
     }
   }
-  TempStreamCloseRead(reader);
   return done;
 }
 
@@ -147,14 +144,13 @@ i16 WriteGroupObject(Drawing* source, Drawing* c, const ObjectHeader* header, co
       !DxfShort(c, 70, group->unnamed) || !DxfShort(c, 71, group->selectable))
     return 0;
   if (group->count <= 0) return 1;
-  TempStream* reader = group->handles ? TempStreamOpenRead(group->handles) : nullptr;
+  const HeldStream reader{group->handles ? TempStreamOpenRead(group->handles) : nullptr};
   if (!reader) return Fail(kErrDxfObjectWriter, "a group without its members");
   i16 done = 1;
   for (i32 i = 0; done && i < group->count; ++i) {
     Handle member{};
-    done = TempStreamReadHandle(reader, &member) && DxfWriteHandleGroup(c, kDxfCodeTextStyleHandle, &member);
+    done = TempStreamReadHandle(reader.get(), &member) && DxfWriteHandleGroup(c, kDxfCodeTextStyleHandle, &member);
   }
-  TempStreamCloseRead(reader);
   return done;
 }
 
@@ -179,13 +175,13 @@ constexpr i16 kLeftOut = 2;
 i16 WriteXRecord(Drawing* source, Drawing* c, const ObjectHeader* header, const XRecordData& xrecord) {
   if (!DxfWriteObjectHead(source, c, header, "XRECORD", "AcDbXrecord")) return 0;
   if (!xrecord.data) return 1;
-  TempStream* reader = TempStreamOpenRead(xrecord.data);
+  const HeldStream reader{TempStreamOpenRead(xrecord.data)};
   if (!reader) return 0;
   // Points follow this file's version, whatever entity was written last.
   gDxfEntityVersion = c->outputVersion;
   static GroupItem item;
   i16 done = 1;
-  while (done && ReadGroupItem(reader, &item)) {
+  while (done && ReadGroupItem(reader.get(), &item)) {
     const i16 code = item.code;
     if ((code >= 0 && code <= 9) || code == 102) {
       item.value.text[kGroupItemTextSize - 1] = 0;
@@ -206,7 +202,6 @@ i16 WriteXRecord(Drawing* source, Drawing* c, const ObjectHeader* header, const 
       done = DxfWriteHandleGroup(c, code, &item.value.handle);
     }
   }
-  TempStreamCloseRead(reader);
   return done;
 }
 
@@ -226,15 +221,14 @@ i16 WriteSpatialFilter(Drawing* source, Drawing* c, const ObjectHeader* header, 
       !DxfText(c, kDxfCodeSubclass, "AcDbSpatialFilter") || !DxfShort(c, 70, f.count))
     return 0;
   if (f.count > 0) {
-    TempStream* reader = f.boundary ? TempStreamOpenRead(f.boundary) : nullptr;
+    const HeldStream reader{f.boundary ? TempStreamOpenRead(f.boundary) : nullptr};
     if (!reader) return Fail(kErrDxfObjectWriter, "a spatial filter without its boundary");
     i16 done = 1;
     for (int i = 0; done && i < f.count; ++i) {
       double point[2] = {};
-      done = TempStreamGetDouble(reader, &point[0]) && TempStreamGetDouble(reader, &point[1]) &&
+      done = TempStreamGetDouble(reader.get(), &point[0]) && TempStreamGetDouble(reader.get(), &point[1]) &&
              DxfWritePoint2(c, 10, point);
     }
-    TempStreamCloseRead(reader);
     if (!done) return 0;
   }
   return DxfWritePoint3(c, 210, f.extrusion) && DxfWritePoint3(c, 11, f.origin) && DxfShort(c, 71, f.display) &&
@@ -247,19 +241,17 @@ i16 WriteLayerIndex(Drawing* source, Drawing* c, const ObjectHeader* header, con
       !DxfText(c, kDxfCodeSubclass, "AcDbLayerIndex"))
     return 0;
   if (index.count <= 0) return 1;
-  TempStream* entries = index.entries ? TempStreamOpenRead(index.entries) : nullptr;
-  TempStream* handles = index.indexes ? TempStreamOpenRead(index.indexes) : nullptr;
+  const HeldStream entries{index.entries ? TempStreamOpenRead(index.entries) : nullptr};
+  const HeldStream handles{index.indexes ? TempStreamOpenRead(index.indexes) : nullptr};
   i16 done = entries && handles ? 1 : Fail(kErrDxfObjectWriter, "a layer index without its entries");
   char name[521];
   for (i32 i = 0; done && i < index.count; ++i) {
     i32 count = 0;
     Handle handle{};
-    done = TempStreamGetLong(entries, &count) && TempStreamReadString(entries, name, 520) &&
-           TempStreamReadHandle(handles, &handle) && DxfText(c, kDxfCodeLayer, name) &&
+    done = TempStreamGetLong(entries.get(), &count) && TempStreamReadString(entries.get(), name, 520) &&
+           TempStreamReadHandle(handles.get(), &handle) && DxfText(c, kDxfCodeLayer, name) &&
            DxfWriteHandleGroup(c, kDxfCodeOwnerDictionary, &handle) && DxfLong(c, 90, count);
   }
-  TempStreamCloseRead(entries);
-  TempStreamCloseRead(handles);
   return done;
 }
 
@@ -268,16 +260,14 @@ i16 WriteSortEnts(Drawing* source, Drawing* c, const ObjectHeader* header, const
       !DxfWriteHandleGroup(c, kDxfCodeReactor, &sort.owner))
     return 0;
   if (sort.count <= 0) return 1;
-  TempStream* entities = sort.entities ? TempStreamOpenRead(sort.entities) : nullptr;
-  TempStream* handles = sort.sortHandles ? TempStreamOpenRead(sort.sortHandles) : nullptr;
+  const HeldStream entities{sort.entities ? TempStreamOpenRead(sort.entities) : nullptr};
+  const HeldStream handles{sort.sortHandles ? TempStreamOpenRead(sort.sortHandles) : nullptr};
   i16 done = entities && handles ? 1 : Fail(kErrDxfObjectWriter, "a sort table without its entries");
   for (i32 i = 0; done && i < sort.count; ++i) {
     Handle entity{}, order{};
-    done = TempStreamReadHandle(entities, &entity) && TempStreamReadHandle(handles, &order) &&
+    done = TempStreamReadHandle(entities.get(), &entity) && TempStreamReadHandle(handles.get(), &order) &&
            DxfWriteHandleGroup(c, 331, &entity) && DxfWriteHandleGroup(c, kDxfCodeHandle, &order);
   }
-  TempStreamCloseRead(entities);
-  TempStreamCloseRead(handles);
   return done;
 }
 

@@ -238,12 +238,11 @@ i16 DxfWriteXDataOut(Drawing* context) { return DxfWriteXdata(context); }
 i16 DxfWriteRecordXData(Drawing* source, Drawing* context, TempStream* xdata) {
   DxfClearXDataOut();
   if (!xdata) return 1;
-  TempStream* stream = TempStreamOpenRead(xdata);
+  const HeldStream stream{TempStreamOpenRead(xdata)};
   if (!stream) return 0;
   XDataGroup group{};
   i16 done = 1;
-  while (done && ReadXDataGroup(stream, &group)) done = DxfPrepareXDataGroup(source, context, group);
-  TempStreamCloseRead(stream);
+  while (done && ReadXDataGroup(stream.get(), &group)) done = DxfPrepareXDataGroup(source, context, group);
   return done && DxfWriteXDataOut(context);
 }
 

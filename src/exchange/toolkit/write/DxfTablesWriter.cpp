@@ -87,18 +87,16 @@ i16 DxfBeginBlockRecordTable(Drawing* context, i16 count) {
 i16 DxfWriteReactors(Drawing* context, i32 reactorCount, TempStream* reactors) {
   if (reactorCount == 0) return 1;
   if (!DxfText(context, kDxfCodeGroupBrace, kDxfOpenReactors)) return 0;
-  TempStream* stream = TempStreamOpenRead(reactors);
+  const HeldStream stream{TempStreamOpenRead(reactors)};
   if (!stream) return 0;
   for (i32 i = 0; i < reactorCount; ++i) {
     Handle handle{};
     // A stream shorter than its count ends the list where its Handles end.
-    if (!TempStreamReadHandle(stream, &handle)) break;
+    if (!TempStreamReadHandle(stream.get(), &handle)) break;
     if (!DxfWriteHandleGroup(context, kDxfCodeReactor, &handle)) {
-      TempStreamCloseRead(stream);
       return 0;
     }
   }
-  TempStreamCloseRead(stream);
   return DxfText(context, kDxfCodeGroupBrace, kDxfCloseBrace);
 }
 

@@ -59,9 +59,8 @@ bool ReadObjectBytes(const BitWriterState& state, u32 at, u8* out, u32 n) {
     std::memcpy(out, state.buffer + at, n);
     return true;
   }
-  TempStream* reader = TempStreamOpenRead(state.spill);
-  const bool read = reader && TempStreamSeek(reader, i32(at)) && TempStreamRead(reader, out, u16(n));
-  TempStreamCloseRead(reader);
+  const HeldStream reader{TempStreamOpenRead(state.spill)};
+  const bool read = reader && TempStreamSeek(reader.get(), i32(at)) && TempStreamRead(reader.get(), out, u16(n));
   return read;
 }
 
@@ -188,7 +187,7 @@ i16 EncodeXDataGroup(Drawing* context, const XDataGroup& group) {
 
 i16 WriteExtendedData(TempStream* xdata, Drawing* context) {
   if (!xdata) return WriteBitShort(0);
-  TempStream* reader = TempStreamOpenRead(xdata);
+  const HeldStream reader{TempStreamOpenRead(xdata)};
   if (!reader) return -1;
   i16 result = 1;
   Handle application{};
@@ -201,7 +200,7 @@ i16 WriteExtendedData(TempStream* xdata, Drawing* context) {
   };
   ResetXDataBuffer();
   XDataGroup group;
-  while (ReadXDataGroup(reader, &group)) {
+  while (ReadXDataGroup(reader.get(), &group)) {
     if (group.code == 1001) {
       writeBlock();
       application = group.value.handle;
@@ -210,21 +209,20 @@ i16 WriteExtendedData(TempStream* xdata, Drawing* context) {
     }
   }
   writeBlock();
-  TempStreamCloseRead(reader);
   return WriteBitShort(0) == 1 ? result : -1;
 }
 
 i16 WriteGraphicsData(TempStream* graphics) {
   const i32 length = TempStreamStoredLength(graphics);
-  TempStream* reader = TempStreamOpenRead(graphics);
+  const HeldStream reader{TempStreamOpenRead(graphics)};
   if (!reader) return -1;
   // The records after the 8-byte head, each beginning with its own length.
   u32 records = 0;
-  if (length >= 8 && TempStreamSeek(reader, 8)) {
+  if (length >= 8 && TempStreamSeek(reader.get(), 8)) {
     i32 size = 0;
-    while (TempStreamGetLong(reader, &size) && size >= 4 && size - 4 <= length - TempStreamTell(reader)) {
+    while (TempStreamGetLong(reader.get(), &size) && size >= 4 && size - 4 <= length - TempStreamTell(reader.get())) {
       ++records;
-      TempStreamSeek(reader, TempStreamTell(reader) + size - 4);
+      TempStreamSeek(reader.get(), TempStreamTell(reader.get()) + size - 4);
     }
   }
   i16 result = WriteBitRawLong(u32(length));
@@ -233,15 +231,14 @@ i16 WriteGraphicsData(TempStream* graphics) {
     if (WriteBitRawLong(u32(length)) != 1 || WriteBitRawLong(records) != 1) result = -1;
     from = 8;
   }
-  TempStreamSeek(reader, from);
+  TempStreamSeek(reader.get(), from);
   u8 piece[4096];
   for (i32 at = from; at < length;) {
     const i32 n = length - at < i32(sizeof piece) ? length - at : i32(sizeof piece);
-    TempStreamRead(reader, piece, u16(n));
+    TempStreamRead(reader.get(), piece, u16(n));
     if (WriteBitBytes(piece, u16(n)) != 1) result = -1;
     at += n;
   }
-  TempStreamCloseRead(reader);
   return result;
 }
 
@@ -295,13 +292,12 @@ i16 FlushObject(Drawing* context) {
   if (written && !state.spill) {
     written = WriteCounted(context, state.buffer, n, &crc);
   } else if (written) {
-    TempStream* reader = TempStreamOpenRead(state.spill);
+    const HeldStream reader{TempStreamOpenRead(state.spill)};
     u8 piece[4096];
     for (u32 at = 0; written && at < n; at += sizeof piece) {
       const u32 size = n - at < sizeof piece ? n - at : u32(sizeof piece);
-      written = reader && TempStreamRead(reader, piece, u16(size)) && WriteCounted(context, piece, size, &crc);
+      written = reader && TempStreamRead(reader.get(), piece, u16(size)) && WriteCounted(context, piece, size, &crc);
     }
-    TempStreamCloseRead(reader);
   }
   FreeSpill(state);
   return written && WriteShort(context, crc) ? 1 : 0;
@@ -310,13 +306,12 @@ i16 FlushObject(Drawing* context) {
 i16 WriteTableEntryHandles(Drawing* context, const Handle& object, const Handle& owner, const Handle& xdict,
                            i32 reactorCount, TempStream* reactors) {
   i16 result = WriteBitHandleRelative(owner, object, kHandleCodeSoftPointer);
-  TempStream* reader = reactorCount > 0 ? TempStreamOpenRead(reactors) : nullptr;
+  const HeldStream reader{reactorCount > 0 ? TempStreamOpenRead(reactors) : nullptr};
   for (i32 i = 0; reader && i < reactorCount; ++i) {
     Handle reactor{};
-    if (!TempStreamReadHandle(reader, &reactor)) break;
+    if (!TempStreamReadHandle(reader.get(), &reactor)) break;
     if (WriteBitHandle(reactor, kHandleCodeSoftPointer) != 1) result = -1;
   }
-  TempStreamCloseRead(reader);
   const Handle dictionary = context->outputVersion == kVersionAC1012 ? Handle{} : xdict;
   if (WriteBitHandle(dictionary, kHandleCodeHardOwner) != 1) result = -1;
   if (WriteBitHandle(context->writer.externalReference, kHandleCodeHardPointer) != 1) result = -1;
