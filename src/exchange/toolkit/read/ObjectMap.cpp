@@ -50,15 +50,15 @@ void WriteEntry(TempStream* writer, const Handle& handle, i32 offset, i32* posit
   *position += 1 + count + 4;
 }
 
-i16 AbandonMap(ObjectMap& map, TempStream* writer, const char* reason) {
-  TempStreamCloseWrite(writer);
+i16 AbandonMap(ObjectMap& map, HeldStream& writer, const char* reason) {
+  writer.reset();  // before the record it writes goes
   TempStreamFree(map.entries);
   map.entries = nullptr;
   return vlcore::Refuse<i16>(0, reason);
 }
 
 // Reads the entries of the sections into the stream; the number of entries, or -1.
-i32 ReadSections(BufferedFile* file, ObjectMap& map, TempStream* writer, std::vector<i32>* positions) {
+i32 ReadSections(BufferedFile* file, ObjectMap& map, HeldStream& writer, std::vector<i32>* positions) {
   const u32 length = BufferedFileLength(file);
   i32 position = 0;
   for (;;) {
@@ -82,7 +82,7 @@ i32 ReadSections(BufferedFile* file, ObjectMap& map, TempStream* writer, std::ve
       HandleAdd(running, delta, &running);
       offset = i32(u32(offset) + u32(step));  // offsets wrap as the file's 32-bit words do
       positions->push_back(position);
-      WriteEntry(writer, running, offset, &position);
+      WriteEntry(writer.get(), running, offset, &position);
     }
     BufferedFileSeek(file, 2, 1);  // the check value, not verified
     if (step == 0) return i32(positions->size());
@@ -142,7 +142,7 @@ i16 BuildObjectMap(Drawing* drawing) {
   }
   BufferedFileSeek(drawing->file, i32(map.mapOffset), 0);
   std::vector<i32> positions;
-  const i32 count = ReadSections(drawing->file, map, writer.get(), &positions);
+  const i32 count = ReadSections(drawing->file, map, writer, &positions);
   if (count < 0) return 0;
   TempStreamWriteByte(writer.get(), 0);
   TempStreamCloseWrite(writer.release());
