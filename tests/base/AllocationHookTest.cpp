@@ -4,35 +4,50 @@
 // replaced.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <new>
 
 #include "FailingAllocations.h"
 
 namespace {
 
-// Out of the compiler's sight, so that it neither warns of nor drops the mismatch planted below.
-int* volatile gMadeAsArray = nullptr;
+// Where the compiler cannot see a block go: it neither leaves out an allocation below nor warns
+// of the mismatch planted in the last test.
+void* volatile gKept = nullptr;
+
+// The block, kept so.
+void* Keep(void* block) {
+  gKept = block;
+  return block;
+}
+
+struct alignas(64) Wide {
+  char bytes[64];
+};
 
 }  // namespace
 
 TEST(AllocationHook, EveryFormOfNewFailsAfterTheAllowedCountOnlyWhileTheHookLives) {
   {
     vltest::FailingAllocations failing(1);
-    EXPECT_NO_THROW(delete new int(1));
-    EXPECT_THROW(static_cast<void>(std::make_unique<int>(2)), std::bad_alloc);
-    EXPECT_THROW(static_cast<void>(std::make_unique<int[]>(3)), std::bad_alloc);
-    EXPECT_EQ(new (std::nothrow) int(4), nullptr);
-    EXPECT_EQ(new (std::nothrow) int[5], nullptr);
-    struct alignas(64) Wide {
-      char bytes[64];
-    };
-    EXPECT_THROW(static_cast<void>(std::make_unique<Wide>()), std::bad_alloc);
-    EXPECT_EQ(new (std::nothrow) Wide, nullptr);
-    EXPECT_EQ(new (std::nothrow) Wide[2], nullptr);
+    EXPECT_NO_THROW(Keep(new int(1)));
+    delete static_cast<int*>(gKept);
+    EXPECT_THROW(Keep(new int(2)), std::bad_alloc);
+    EXPECT_THROW(Keep(new int[3]), std::bad_alloc);
+    EXPECT_THROW(Keep(new Wide), std::bad_alloc);
+    EXPECT_THROW(Keep(new Wide[2]), std::bad_alloc);
+    EXPECT_EQ(Keep(new (std::nothrow) int(4)), nullptr);
+    EXPECT_EQ(Keep(new (std::nothrow) int[5]), nullptr);
+    EXPECT_EQ(Keep(new (std::nothrow) Wide), nullptr);
+    EXPECT_EQ(Keep(new (std::nothrow) Wide[2]), nullptr);
   }
-  EXPECT_NE(std::make_unique<int[]>(7), nullptr);
-  EXPECT_EQ(vltest::AllocationsOf([] { delete[] new char[10]; }), 1);
+  Keep(new Wide[2]);
+  EXPECT_NE(gKept, nullptr);
+  delete[] static_cast<Wide*>(gKept);
+  EXPECT_EQ(vltest::AllocationsOf([] {
+              Keep(new char[10]);
+              delete[] static_cast<char*>(gKept);
+            }),
+            1);
 }
 
 #if defined(VL_ASAN)
@@ -40,8 +55,8 @@ TEST(AllocationHookDeathTest, ABlockMadeByNewArrayAndFreedByDeleteIsReported) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
-        gMadeAsArray = new int[4];
-        delete gMadeAsArray;
+        Keep(new int[4]);
+        delete static_cast<int*>(gKept);
       },
       "alloc-dealloc-mismatch");
 }
