@@ -183,10 +183,31 @@ TEST_F(ImportAndTrimMemory, EachFailingStepOfADrawingOrPictureImportImportsNothi
   }
 }
 
-TEST_F(ImportAndTrimMemory, EachFailingStepOfATrimItsUndoAndItsRedoCompletesOrChangesNothing) {
-  // A block from (-4, -2, 0) to (4, 2, 3), selected, and one beside it; seen in plan, the trim
-  // tool chosen.
-  const auto blocks = [&] {
+// A block from (-4, -2, 0) to (4, 2, 3), selected, and one beside it, seen in plan with the trim
+// tool chosen; and a drag across the block's top along y at x = 0, in eight steps, that cuts it
+// in two. The trim, its Undo and its Redo are each a test of their own, so that the programs'
+// shards share their steps.
+namespace {
+
+class TrimMemory : public ImportAndTrimMemory {
+ protected:
+  void SetUp() override {
+    ImportAndTrimMemory::SetUp();
+    Blocks();
+    pane->Prepare();
+    for (int i = 0; i <= 8; ++i) {
+      Vector3d model{0, -1.5 + 3.0 * i / 8, 3}, screen;
+      pane->viewTransform->ProjectPoint(&model, &screen);
+      Point p{SInt16(screen.y + 0.5), SInt16(screen.x + 0.5)};
+      if (i == 0) press_ = p;
+      PortLocalToGlobal(&p);
+      path_.push_back(p);
+    }
+    Blocks();
+    Trim();
+    ASSERT_EQ(ModelObjects(document).size(), 3u) << "the block cut in two";
+  }
+  void Blocks() {
     EmptyModel();
     AddBlock({-4, -2, 0}, {4, 2, 3}, true);
     AddBlock({6, -2, 0}, {8, 2, 3}, false);
@@ -197,30 +218,42 @@ TEST_F(ImportAndTrimMemory, EachFailingStepOfATrimItsUndoAndItsRedoCompletesOrCh
     pane->SelectOpeningTool(4);
     pane->MarkObjectsChanged();
     pane->Refresh();
-  };
-  // A drag across the block's top along y at x = 0, in eight steps.
-  blocks();
-  std::vector<Point> path;
-  Point press{};
-  pane->Prepare();
-  for (int i = 0; i <= 8; ++i) {
-    Vector3d model{0, -1.5 + 3.0 * i / 8, 3}, screen;
-    pane->viewTransform->ProjectPoint(&model, &screen);
-    Point p{SInt16(screen.y + 0.5), SInt16(screen.x + 0.5)};
-    if (i == 0) press = p;
-    PortLocalToGlobal(&p);
-    path.push_back(p);
   }
-  const auto trim = [&] {
-    HeldDrag drag(path);
-    pane->DoClick(press, 0, 0);
-  };
-  blocks();
-  trim();
-  ASSERT_EQ(ModelObjects(document).size(), 3u) << "the block cut in two";
+  void Trim() {
+    HeldDrag drag(path_);
+    pane->DoClick(press_, 0, 0);
+  }
+  void Undo() { document->DoCommand(cmdUndo); }
 
-  const auto undo = [&] { document->DoCommand(cmdUndo); };
-  ExpectWholeOrNothing("trim", blocks, trim);
-  ExpectWholeOrNothing("undo of trim", [&] { blocks(); trim(); }, undo);
-  ExpectWholeOrNothing("redo of trim", [&] { blocks(); trim(); undo(); }, undo);
+ private:
+  std::vector<Point> path_;
+  Point press_{};
+};
+
+}  // namespace
+
+TEST_F(TrimMemory, EachFailingStepOfATrimCompletesOrChangesNothing) {
+  ExpectWholeOrNothing(
+      "trim", [&] { Blocks(); }, [&] { Trim(); });
+}
+
+TEST_F(TrimMemory, EachFailingStepOfTheUndoOfATrimCompletesOrChangesNothing) {
+  ExpectWholeOrNothing(
+      "undo of trim",
+      [&] {
+        Blocks();
+        Trim();
+      },
+      [&] { Undo(); });
+}
+
+TEST_F(TrimMemory, EachFailingStepOfTheRedoOfATrimCompletesOrChangesNothing) {
+  ExpectWholeOrNothing(
+      "redo of trim",
+      [&] {
+        Blocks();
+        Trim();
+        Undo();
+      },
+      [&] { Undo(); });
 }
