@@ -18,6 +18,7 @@
 #include "Unwinding.h"
 #include "VLCube.h"
 #include "VLOpening.h"
+#include "pane/VLSubWindow.h"
 
 namespace {
 
@@ -98,4 +99,34 @@ TEST_F(ClosingMemory, ADialogClosedByOKOrCancelWhileMemoryRunsOutGoesAndTheModel
       }
     }
   }
+}
+
+// A second view window of the document closed while each allocation in turn fails: it goes (its
+// controls and its panes without a failure), or stays whole, and the screen is drawn again.
+TEST_F(ClosingMemory, AViewWindowClosedWhileMemoryRunsOutGoesOrStaysWhole) {
+  enum : long { kNewViewWindowCommand = 8000 };
+  // The allocations the close made.
+  const auto openAndClose = [&](long allowed) {
+    document->DoCommand(kNewViewWindowCommand);
+    Pump();
+    EXPECT_EQ(document->GetSubWindowCount(), 1);
+    auto* window = dynamic_cast<VLSubWindow*>(document->GetSubWindow(1));
+    if (!window) return 0L;
+    long left = 0;
+    CatchFailures([&] {
+      vltest::FailingAllocations failing(allowed);
+      window->Close(false);
+      left = PortAllocationsLeft();
+    });
+    Pump();
+    // One that stayed goes now, memory being there.
+    if (auto* left = dynamic_cast<VLSubWindow*>(document->GetSubWindow(1))) left->Close(false);
+    Pump();
+    EXPECT_EQ(document->GetSubWindowCount(), 0) << "failing after " << allowed;
+    EXPECT_EQ(gCurrentViewPane, pane) << "failing after " << allowed;
+    return LONG_MAX - left;
+  };
+  const long steps = openAndClose(LONG_MAX);
+  ASSERT_GT(steps, 0);
+  for (long allowed = 0; allowed < steps; ++allowed) openAndClose(allowed);
 }
