@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <set>
 
 #include "Memory.h"
@@ -309,8 +310,14 @@ void PortDisposeControl(ControlHandle control) {
       r.right = SInt16(r.right + 1);
       r.bottom = SInt16(r.bottom + 1);
     }
-    PortEraseRect(&r);
-    PortInvalRect(c->owner, &r);
+    // A control goes from destructors and closes: erasing may need memory, so without it the
+    // window is drawn whole at its next update instead.
+    try {
+      PortEraseRect(&r);
+      PortInvalRect(c->owner, &r);
+    } catch (const std::bad_alloc&) {
+      c->owner->updateWhole = true;
+    }
   }
   auto it = gFirst.find(c->owner);
   if (it != gFirst.end()) {

@@ -76,6 +76,8 @@ ControlHandle PortNewControl(WindowPtr window, const Rect* bounds, ConstStringPt
                              SInt16 value, SInt16 minimum, SInt16 maximum, SInt16 procID, SInt32 refCon);
 // From 'CNTL' resource resourceID; null when missing or damaged.
 ControlHandle PortGetNewControl(SInt16 resourceID, WindowPtr window);
+// Neither fails: an area that cannot be erased for want of memory is drawn whole at the
+// window's next update.
 void PortDisposeControl(ControlHandle control);
 void PortKillControls(WindowPtr window);
 // The window's controls, first made first.

@@ -81,7 +81,8 @@ DialogPtr PortGetNewDialog(SInt16 dialogID, void* storage, WindowPtr behind);
 DialogPtr PortNewDialogWithItems(void* storage, const Rect* bounds, ConstStringPtr title, Boolean visible,
                                  SInt16 procID, WindowPtr behind, Boolean goAwayFlag, SInt32 refCon, Handle items);
 // Takes the dialog off the screen and releases its items; PortCloseDialog also frees a record
-// the layer allocated (so both end the dialog; a caller that gave storage keeps it).
+// the layer allocated (so both end the dialog; a caller that gave storage keeps it). Neither
+// fails (PortCloseWindow).
 void PortCloseDialog(DialogPtr dialog);
 void PortDisposeDialog(DialogPtr dialog);
 WindowPtr PortGetDialogWindow(DialogPtr dialog);

@@ -40,6 +40,11 @@ std::deque<Activation> gActivations;
 UInt32 gUpdateHandedOut = 0;
 bool gUpdateBegun = false;
 
+// A change of the window list that could not be laid out and drawn for want of memory (a window
+// closed): the next layout, at the latest at the next request for an event, lays out and draws
+// every window whole, since what each showed before is no longer known.
+bool gLayoutPending = false;
+
 int LayerRank(WindowLayer layer) {
   switch (layer) {
     case WindowLayer::kModal: return 0;
@@ -294,6 +299,10 @@ void DrawFrame(WindowPtr w) {
 
 void Relayout(const std::vector<WindowPtr>& contentLost) {
   if (!ScreenReady()) return;
+  // After a layout that could not be finished nothing showed before: all is drawn. One that
+  // stops on the way is made whole by the next.
+  const bool whole = gLayoutPending;
+  gLayoutPending = true;
   // What each window showed before. The working regions are owned: memory that runs out on the
   // way leaks none of them.
   std::map<WindowPtr, OwnedRegion> old;
@@ -301,12 +310,15 @@ void Relayout(const std::vector<WindowPtr>& contentLost) {
     OwnedRegion& r = old[w];
     r.reset(PortNewRegion());
     auto it = gExtra.find(w);
-    if (it != gExtra.end() && it->second.visCont) PortCopyRegion(it->second.visCont, r.get());
+    if (!whole && it != gExtra.end() && it->second.visCont) PortCopyRegion(it->second.visCont, r.get());
   }
   OwnedRegion oldDesktopOwned(PortNewRegion());
   RgnHandle oldDesktop = oldDesktopOwned.get();
-  if (gDesktop) PortCopyRegion(gDesktop, oldDesktop);
-  else gDesktop = PortNewRegion();
+  if (gDesktop) {
+    if (!whole) PortCopyRegion(gDesktop, oldDesktop);
+  } else {
+    gDesktop = PortNewRegion();
+  }
 
   OwnedRegion screenOwned(PortNewRegion());
   RgnHandle screen = screenOwned.get();
@@ -349,7 +361,34 @@ void Relayout(const std::vector<WindowPtr>& contentLost) {
     AttachPort(w);
     if (w->visible) DrawFrame(w);
   }
+  gLayoutPending = false;
 }
+
+namespace {
+
+// The screen after a window went: laid out now, or whole at the next request for an event when
+// memory runs out, so that taking a window away never fails.
+void RelayoutOrLater() noexcept {
+  try {
+    Relayout();
+    UpdateActivation();
+  } catch (const std::bad_alloc&) {
+    gLayoutPending = true;
+  }
+}
+
+// Made at the next request for an event: a failure leaves it for the one after.
+void SettlePendingLayout() {
+  if (!gLayoutPending) return;
+  try {
+    Relayout();
+    UpdateActivation();
+  } catch (const std::bad_alloc&) {
+    gLayoutPending = true;
+  }
+}
+
+}  // namespace
 
 bool ModalLayerShowing() {
   return std::any_of(gWindows.begin(), gWindows.end(),
@@ -376,17 +415,21 @@ void UpdateActivation() {
     }
   }
   if (want == gActive) return;
-  if (gActive && Known(gActive)) {
-    gActive->hilited = false;
-    DrawFrame(gActive);
-    gActivations.push_back({gActive->id, false});
+  // Both events are queued before anything changes: a failure leaves the change to be made again.
+  WindowPtr was = gActive && Known(gActive) ? gActive : nullptr;
+  const std::size_t queued = gActivations.size();
+  try {
+    if (was) gActivations.push_back({was->id, false});
+    if (want) gActivations.push_back({want->id, true});
+  } catch (const std::bad_alloc&) {
+    gActivations.resize(queued);
+    throw;
   }
   gActive = want;
-  if (gActive) {
-    gActive->hilited = true;
-    DrawFrame(gActive);
-    gActivations.push_back({gActive->id, true});
-  }
+  if (was) was->hilited = false;
+  if (want) want->hilited = true;
+  if (was) DrawFrame(was);
+  if (want) DrawFrame(want);
 }
 
 namespace {
@@ -409,6 +452,7 @@ Boolean GenerateEvent(SInt16 mask, EventRecord* event, Boolean remove) {
     }
   }
   if (!(UInt16(mask) & updateMask)) return false;
+  SettlePendingLayout();
   if (remove && gUpdateHandedOut) {
     WindowPtr last = WindowFromId(gUpdateHandedOut);
     if (last && !gUpdateBegun) PortSetEmptyRegion(last->updateRgn);
@@ -418,6 +462,10 @@ Boolean GenerateEvent(SInt16 mask, EventRecord* event, Boolean remove) {
     if (!w->visible) continue;
     if (gModalUpdatesOnly && w->layer != WindowLayer::kModal) continue;
     Extra& e = ExtraOf(w);
+    if (w->updateWhole) {
+      PortCopyRegion(e.visCont, w->updateRgn);
+      w->updateWhole = false;
+    }
     PortSectRegion(w->updateRgn, e.visCont, w->updateRgn);
     if (PortEmptyRegion(w->updateRgn)) continue;
     *event = EventRecord{};
@@ -596,10 +644,7 @@ void PortCloseWindow(WindowPtr window) {
     PortFreeRegion(it->second.visCont);
     gExtra.erase(it);
   }
-  if (wasVisible) {
-    Relayout();
-    UpdateActivation();
-  }
+  if (wasVisible) RelayoutOrLater();
   if (PortCurrentPort() == window) PortSetPort(nullptr);
   PortFreeRegion(window->strucRgn);
   PortFreeRegion(window->contRgn);
@@ -867,26 +912,36 @@ static void LocalToGlobalRgn(WindowPtr w, RgnHandle rgn) {
   PortOffsetRegion(rgn, SInt16(w->content.left - w->portRect.left), SInt16(w->content.top - w->portRect.top));
 }
 
-// Adds a local region to the update region (add) or takes it out.
-static void ChangeUpdate(WindowPtr window, RgnHandle rgn, bool add) {
+// Adds a local region to the update region (add) or takes it out. Never fails: without the
+// memory to record an added area, the whole content is drawn at the next update; an area that
+// cannot be taken out is simply drawn again.
+static void ChangeUpdate(WindowPtr window, RgnHandle rgn, bool add) noexcept {
   if (!Known(window) || !rgn) return;
-  OwnedRegion owned(PortNewRegion());
-  RgnHandle g = owned.get();
-  PortCopyRegion(rgn, g);
-  LocalToGlobalRgn(window, g);
-  if (add) {
-    PortSectRegion(g, window->contRgn, g);
-    PortUnionRegion(window->updateRgn, g, window->updateRgn);
-  } else {
-    PortDiffRegion(window->updateRgn, g, window->updateRgn);
+  try {
+    OwnedRegion owned(PortNewRegion());
+    RgnHandle g = owned.get();
+    PortCopyRegion(rgn, g);
+    LocalToGlobalRgn(window, g);
+    if (add) {
+      PortSectRegion(g, window->contRgn, g);
+      PortUnionRegion(window->updateRgn, g, window->updateRgn);
+    } else {
+      PortDiffRegion(window->updateRgn, g, window->updateRgn);
+    }
+  } catch (const std::bad_alloc&) {
+    if (add) window->updateWhole = true;
   }
 }
 
-static void ChangeUpdate(WindowPtr window, const Rect* r, bool add) {
+static void ChangeUpdate(WindowPtr window, const Rect* r, bool add) noexcept {
   if (!Known(window) || !r) return;
-  OwnedRegion rgn(PortNewRegion());
-  PortRectRegion(rgn.get(), r);
-  ChangeUpdate(window, rgn.get(), add);
+  try {
+    OwnedRegion rgn(PortNewRegion());
+    PortRectRegion(rgn.get(), r);
+    ChangeUpdate(window, rgn.get(), add);
+  } catch (const std::bad_alloc&) {
+    if (add) window->updateWhole = true;
+  }
 }
 
 void PortInvalRect(WindowPtr window, const Rect* r) { ChangeUpdate(window, r, true); }

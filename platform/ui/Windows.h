@@ -88,6 +88,7 @@ struct WindowRecord : GrafPort {
   RgnHandle strucRgn = nullptr;    // frame and content, global
   RgnHandle contRgn = nullptr;     // content, global
   RgnHandle updateRgn = nullptr;   // what needs drawing, global
+  Boolean updateWhole = false;     // an area to draw could not be recorded: all of it is drawn next
   std::string title;               // Mac Roman
   SInt32 refCon = 0;
   Rect userState;                  // zoom: the size the user gave it
@@ -120,6 +121,8 @@ WindowPtr PortGetNewWindow(SInt16 windowID, void* storage, WindowPtr behind);
 WindowPtr PortGetNewCWindow(SInt16 windowID, void* storage, WindowPtr behind);
 // Takes the window off the screen (uncovered windows get updates) and releases what it holds;
 // PortDisposeWindow also frees the record when the layer allocated it, PortCloseWindow never.
+// Neither fails: when memory runs out the screen is laid out and drawn whole at the next request
+// for an event, so that a window can always go (from a destructor, a close, the quit).
 void PortCloseWindow(WindowPtr window);
 void PortDisposeWindow(WindowPtr window);
 // Moves a window into another layer (the class library's floating flag), at its front.
@@ -193,7 +196,9 @@ void PortSetWindowStandardState(WindowPtr window, const Rect* state);
 void PortSetWindowUserState(WindowPtr window, const Rect* state);
 Boolean PortIsWindowZoomed(WindowPtr window);
 
-// Update regions (the arguments are in the window's local coordinates).
+// Update regions (the arguments are in the window's local coordinates). None fails: an area that
+// cannot be added for want of memory makes the next update the window's whole content, one that
+// cannot be taken out is drawn again.
 void PortInvalRect(WindowPtr window, const Rect* r);
 void PortInvalRgn(WindowPtr window, RgnHandle rgn);
 void PortValidRect(WindowPtr window, const Rect* r);

@@ -38,20 +38,15 @@ bool DrawingStopped() { return (!gShadedMode && !gHiddenLineMode) ? !gWireframeC
 }  // namespace
 
 CGroup::~CGroup() {
-  // Directly: a destructor must not allocate, as Members() does.
-  for (long i = 1; members && i <= members->GetNumItems(); ++i)
-    if (auto* member = static_cast<VLUser3DObject*>(members->PointerAt(i))) member->Dispose();
+  for (VLUser3DObject* member : Members()) member->Dispose();
   delete members;
   members = nullptr;
   if (selected) ForceDeselect();
 }
 
-std::vector<VLUser3DObject*> CGroup::Members() const {
-  std::vector<VLUser3DObject*> found;
-  if (!members) return found;
-  for (long i = 1; i <= members->GetNumItems(); ++i)
-    if (auto* member = static_cast<VLUser3DObject*>(members->PointerAt(i))) found.push_back(member);
-  return found;
+std::vector<VLUser3DObject*> CGroup::MemberList() const {
+  const MemberRange all = Members();
+  return std::vector<VLUser3DObject*>(all.begin(), all.end());
 }
 
 // ---- Membership and the box ----
@@ -86,7 +81,7 @@ void CGroup::SetBoxVertices() {
 }
 
 void CGroup::SyncAttachedTransformer() {
-  const std::vector<VLUser3DObject*> all = Members();
+  const std::vector<VLUser3DObject*> all = MemberList();
   if (all.empty()) return;
   Vector3d first[3];
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -199,7 +194,7 @@ void CGroup::SettleOwnFaces() {
 }
 
 SInt16 CGroup::CalcBoundsFromMembers() {
-  const std::vector<VLUser3DObject*> all = Members();
+  const MemberRange all = Members();
   screenBounds = Rect{0, 0, 0, 0};
   if (all.empty()) return kMemberBoundsMargin;
   bool any = false;

@@ -10,6 +10,10 @@
 // operations passed on to the members, writers).
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
 #include "Q3Group.h"
 #include "VLObjectOwner.h"
 
@@ -72,8 +76,55 @@ class CGroup : public VLObjectOwner {
   // The depth of any object: a group's, 0 for the others.
   static SInt32 NestingOf(const VLUser3DObject* object);
 
-  // The members in order.
-  std::vector<VLUser3DObject*> Members() const;
+  // The members in order, walked in place: the walk makes nothing, so that destructors, closes
+  // and the steps after an edit is whole can walk a group without a failure. Each step reads the
+  // list again; the list itself must not be replaced during the walk.
+  class MemberRange {
+   public:
+    class Iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = VLUser3DObject*;
+      using difference_type = std::ptrdiff_t;
+      using pointer = VLUser3DObject* const*;
+      using reference = VLUser3DObject*;
+
+      Iterator() = default;
+      Iterator(const VLArray* list, long index) : list_(list), index_(index) { SkipEmpty(); }
+      VLUser3DObject* operator*() const { return static_cast<VLUser3DObject*>(list_->PointerAt(index_)); }
+      Iterator& operator++() {
+        ++index_;
+        SkipEmpty();
+        return *this;
+      }
+      Iterator operator++(int) {
+        Iterator was = *this;
+        ++*this;
+        return was;
+      }
+      bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd() && (AtEnd() || index_ == other.index_); }
+
+     private:
+      bool AtEnd() const { return !list_ || index_ > list_->GetNumItems(); }
+      void SkipEmpty() {
+        while (!AtEnd() && !list_->PointerAt(index_)) ++index_;
+      }
+      const VLArray* list_ = nullptr;
+      long index_ = 1;
+    };
+
+    explicit MemberRange(const VLArray* list) : list_(list) {}
+    Iterator begin() const { return Iterator(list_, 1); }
+    Iterator end() const { return Iterator(); }
+    bool empty() const { return begin() == end(); }
+
+   private:
+    const VLArray* list_;
+  };
+  MemberRange Members() const { return MemberRange(members); }
+  // A copy of the member list in order, for a caller that keeps it or goes backwards: it
+  // allocates, so it is never for a destructor, a close or a step after a commit.
+  std::vector<VLUser3DObject*> MemberList() const;
   SInt32 MemberCount() const { return memberCount; }
 
   // ---- Overrides: drawing and picking ----

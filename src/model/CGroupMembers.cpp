@@ -128,9 +128,9 @@ Boolean CGroup::TrimWith(CTrimmer* trimmer, VLArray* frontList, VLArray* backLis
 // ---- Attributes ----
 
 RGBColor* CGroup::GetColor(RGBColor* out) {
-  const std::vector<VLUser3DObject*> all = Members();
+  const MemberRange all = Members();
   if (!colourTaken && !all.empty()) {
-    all.front()->GetColor(&color);
+    (*all.begin())->GetColor(&color);
     drawColor = RGBColor{UInt16(color.red >> 1), UInt16(color.green >> 1), UInt16(color.blue >> 1)};
     colourTaken = 1;
   }
@@ -214,7 +214,7 @@ SInt32 CGroup::CountLeafObjects() {
 // ---- Writers ----
 
 void CGroup::WriteText(std::FILE* file, double factor) {
-  const std::vector<VLUser3DObject*> all = Members();
+  const std::vector<VLUser3DObject*> all = MemberList();
   for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->WriteText(file, factor);
   vltext::CheckPrint(std::fprintf(file, "\nGroup:\nPrevious %d objects\nName: %s\n", int(memberCount), name ? name : ""),
                      kDEErrorErrorWritingModelFile);

@@ -210,7 +210,7 @@ void VLOpeningOwner::ProjectVertices(VLViewTransform* transform) {
 void VLOpeningOwner::ScaleAbout(const Vector3d* centre, const Vector3d* factors) {
   const bool faceOnly = HasCurrentFace();
   VLObjectOwner::ScaleAbout(centre, factors);
-  for (VLOpening* opening : Openings()) {
+  EachListed(openings, [&](VLOpening* opening) {
     if (!faceOnly) {
       opening->ScaleAbout(centre, factors);
     } else if (OnFace(opening, currentFace)) {
@@ -218,7 +218,7 @@ void VLOpeningOwner::ScaleAbout(const Vector3d* centre, const Vector3d* factors)
     } else {
       for (SInt16 f = 0; f < faceCount; ++f) opening->RefitToFace(f);
     }
-  }
+  });
 }
 
 void VLOpeningOwner::Rotate(double angle, const Vector3d* centre) {
@@ -236,7 +236,7 @@ void VLOpeningOwner::Stretch(Vector3d* anchor, Vector3d* factors, Vector3d* hand
   const bool faceOnly = HasCurrentFace();
   VLObjectOwner::Stretch(anchor, factors, handle);
   if (openings && openings->GetNumItems() > 0) CalcFacePlanes();
-  for (VLOpening* opening : Openings()) {
+  EachListed(openings, [&](VLOpening* opening) {
     if (!faceOnly) {
       opening->Stretch(anchor, factors, handle);
     } else if (OnFace(opening, currentFace)) {
@@ -244,7 +244,7 @@ void VLOpeningOwner::Stretch(Vector3d* anchor, Vector3d* factors, Vector3d* hand
     } else {
       for (SInt16 f = 0; f < faceCount; ++f) opening->RefitToFace(f);
     }
-  }
+  });
 }
 
 void VLOpeningOwner::TransformVertices(const Matrix4d* matrix) {
@@ -267,14 +267,14 @@ void VLOpeningOwner::Move(const Vector3d* offset) {
   }
   const bool faceOnly = HasCurrentFace();
   VLObjectOwner::Move(offset);
-  for (VLOpening* opening : Openings()) {
+  EachListed(openings, [&](VLOpening* opening) {
     if (!faceOnly) {
       opening->MoveAll(offset);
     } else if (OnFace(opening, currentFace)) {
       opening->MoveSide(currentFace, offset);
       opening->MarkChanged();
     }
-  }
+  });
 }
 
 void VLOpeningOwner::Nudge(const Vector3d* offset) {

@@ -283,15 +283,15 @@ TEST_F(NativeFile, SavedOpenedAndSavedAgainGivesTheSameText) {
   auto* outer = dynamic_cast<CGroup*>(two[1]);
   ASSERT_NE(outer, nullptr);
   EXPECT_STREQ(outer->name, "outer");
-  const std::vector<VLUser3DObject*> members = outer->Members();
+  const std::vector<VLUser3DObject*> members = outer->MemberList();
   ASSERT_EQ(members.size(), 2u);
   // The last record before a group is its first member.
   auto* inner = dynamic_cast<CGroup*>(members[1]);
   ASSERT_NE(inner, nullptr);
   EXPECT_STREQ(inner->name, "inner");
-  ASSERT_EQ(inner->Members().size(), 2u);
-  EXPECT_EQ(inner->Members()[0]->typeCode, kObjectTypePolyline);
-  EXPECT_NE(inner->Members()[1]->frame, nullptr);  // the turned block
+  ASSERT_EQ(inner->MemberList().size(), 2u);
+  EXPECT_EQ(inner->MemberList()[0]->typeCode, kObjectTypePolyline);
+  EXPECT_NE(inner->MemberList()[1]->frame, nullptr);  // the turned block
   EXPECT_EQ(members[0]->typeCode, kObjectTypeExtrusion);
   EXPECT_EQ(one[0]->openingCount, 2);
   EXPECT_EQ(two[0]->openingCount, 2);
@@ -550,8 +550,8 @@ TEST_F(NativeFile, AGroupAskingForMoreObjectsThanThereAreTakesWhatIsThere) {
   ASSERT_NE(document, nullptr);
   const std::vector<VLUser3DObject*> objects = ModelObjects(document);
   ASSERT_EQ(objects.size(), 2u);
-  EXPECT_EQ(static_cast<CGroup*>(objects[0])->Members().size(), 1u);
-  EXPECT_EQ(static_cast<CGroup*>(objects[1])->Members().size(), 0u);
+  EXPECT_EQ(static_cast<CGroup*>(objects[0])->MemberList().size(), 1u);
+  EXPECT_EQ(static_cast<CGroup*>(objects[1])->MemberList().size(), 0u);
   EXPECT_EQ(document->GetSectionPlane(), document->GetObjectList()->PointerAt(1));
 }
 

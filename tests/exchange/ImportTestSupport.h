@@ -133,7 +133,7 @@ inline Imported ImportDrawing(vltest::TempFolder& folder, const std::string& tex
 // The members of a group in order.
 inline std::vector<VLUser3DObject*> MembersOf(VLUser3DObject* object) {
   auto* group = dynamic_cast<CGroup*>(object);
-  return group ? group->Members() : std::vector<VLUser3DObject*>{};
+  return group ? group->MemberList() : std::vector<VLUser3DObject*>{};
 }
 
 }  // namespace exchangetest

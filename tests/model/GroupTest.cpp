@@ -90,7 +90,7 @@ TEST(Groups, TheBoxSpansTheMembersAndFollowsTheirEdits) {
   const Vector3d offset{1, 1, 1};
   group->Move(&offset);
   ExpectNear(VertexAt(group.get(), 0), {1, 0, 1}, 0);
-  ExpectNear(VertexAt(group->Members()[1], 0), {5, 0, 1}, 0);
+  ExpectNear(VertexAt(group->MemberList()[1], 0), {5, 0, 1}, 0);
   // Its faces point out.
   ExpectNear(modeltest::Normal(group.get(), 5), {0, 0, 1}, 1e-12);
   // Taking the members out leaves an empty group and hands the list over.
@@ -113,8 +113,8 @@ TEST(Groups, ACornerDragScalesAndAFlatAxisExtrudesInstead) {
   group->StretchToHandle(&corner, &start, nullptr, false);
   group->StretchToHandle(&corner, &to, nullptr, true);
   ExpectNear(VertexAt(group.get(), 6), {4, 4, 6}, 1e-12);
-  ExpectNear(VertexAt(group->Members()[1], 6), {4, 4, 6}, 1e-12);
-  ExpectNear(VertexAt(group->Members()[0], 6), {2, 4, 6}, 1e-12);
+  ExpectNear(VertexAt(group->MemberList()[1], 6), {4, 4, 6}, 1e-12);
+  ExpectNear(VertexAt(group->MemberList()[0], 6), {2, 4, 6}, 1e-12);
 
   // Flat along z: the polyline members are extruded by the drag, nothing divides by zero.
   std::vector<std::string> log;
@@ -149,7 +149,7 @@ TEST(Groups, PullingAFlatGroupUpExtrudesItsOutlines) {
 TEST(Groups, FlippingMirrorsMembersAndKeepsTheBoxOutward) {
   GroupPtr group = GroupOf({Block({0, 0, 0}, {1, 2, 3}), Block({3, 0, 0}, {4, 1, 1})});
   group->Flip(1, 0.0, 4.0);  // x mirrored about 0, then moved by 4
-  ExpectNear(VertexAt(group->Members()[1], 0), {1, 0, 0}, 1e-12);
+  ExpectNear(VertexAt(group->MemberList()[1], 0), {1, 0, 0}, 1e-12);
   double lo[3], hi[3];
   group->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
   EXPECT_EQ(lo[0], 0);
@@ -182,15 +182,15 @@ TEST(Groups, CopiesHoldCopiesOfTheMembers) {
   GroupPtr copy(static_cast<CGroup*>(group->MakeCopy(nullptr)));
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->CountObjects(), 4);
-  EXPECT_NE(copy->Members()[0], group->Members()[0]);
-  EXPECT_EQ(modeltest::Vertices(copy->Members()[0]), modeltest::Vertices(group->Members()[0]));
+  EXPECT_NE(copy->MemberList()[0], group->MemberList()[0]);
+  EXPECT_EQ(modeltest::Vertices(copy->MemberList()[0]), modeltest::Vertices(group->MemberList()[0]));
   EXPECT_EQ(modeltest::Vertices(copy.get()), modeltest::Vertices(group.get()));
 }
 
 TEST(Groups, WriteMembersLastToFirstThenTheGroupRecord) {
   GroupPtr group = GroupOf({Block({0, 0, 0}, {1, 1, 1}), Block({2, 0, 0}, {3, 1, 1}), Block({4, 0, 0}, {5, 1, 1})});
   const std::string text = modeltest::WrittenText([&](std::FILE* file) { group->WriteText(file, 1.0); });
-  const std::vector<VLUser3DObject*> members = group->Members();
+  const std::vector<VLUser3DObject*> members = group->MemberList();
   std::string expected;
   for (int i = 2; i >= 0; --i) expected += modeltest::WriteBody(members[std::size_t(i)], 1.0);
   expected += "\nGroup:\nPrevious 3 objects\nName: \n";
@@ -202,7 +202,7 @@ TEST(Groups, RadianceNamesCarryTheMembersNumbers) {
   std::vector<std::string> log;
   GroupPtr group = GroupOf({new Probe(&log), GroupOf({new Probe(&log), new Probe(&log)}).release()});
   group->phase = 1;
-  group->Members()[1]->phase = 1;
+  group->MemberList()[1]->phase = 1;
   group->WriteRadiance(nullptr, nullptr, nullptr, nullptr, "box", nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"radiance box_1", "radiance box_2_1", "radiance box_2_2"}));
 }

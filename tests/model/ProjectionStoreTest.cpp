@@ -109,6 +109,31 @@ TEST(ProjectionStore, APoolMadeForABlockThatCouldNotBeTakenDoesNotStay) {
   }
 }
 
+TEST(ProjectionStore, APoolMadeForAFirstTakeThatFailsLaterOnDoesNotStay) {
+  // Each allocation of a view's first take fails in turn: the view's count, the pool, its slab,
+  // the block's entry. What was made for the block goes with the failure, so that nothing stays
+  // for the run holding no block.
+  for (const std::size_t bytes : {kBytes, std::size_t(8000)}) {
+    const long steps = vltest::AllocationsOf([&] { Give(7, Take(7, 1, bytes), bytes); });
+    ASSERT_GT(steps, 1) << bytes;
+    for (long allowed = 1; allowed < steps; ++allowed) {
+      void* block = nullptr;
+      {
+        vltest::FailingAllocations failing(allowed);
+        block = vlmodel::TakeProjectionBlock(7, bytes);
+      }
+      if (block) vlmodel::GiveProjectionBlock(7, block, bytes);
+      EXPECT_EQ(vlmodel::ProjectionPoolCount(), 0u) << bytes << " bytes, failing after " << allowed;
+      EXPECT_EQ(vlmodel::ProjectionBlockBytes(), 0u) << bytes << " bytes, failing after " << allowed;
+      // The view's count went too: a block handed over from it is refused as one it never held.
+      std::vector<void*> other = Take(8, 1);
+      EXPECT_FALSE(vlmodel::HandOverProjectionBlock(7, 8, other[0], kBytes)) << allowed;
+      EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 1u) << allowed;
+      Give(8, other);
+    }
+  }
+}
+
 TEST(ProjectionStore, ABlockGivenBackWronglyIsCountedAndNotTakenIntoAPool) {
   struct Case {
     const char* what;

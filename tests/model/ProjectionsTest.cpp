@@ -172,3 +172,54 @@ TEST_F(Projections, WhatAViewThatIsGoneKeptIsReleasedWhenTheObjectIsNextDrawn) {
   EXPECT_TRUE(box->screenBounds == FreshBounds(box.get(), 0));
   CloseProjectedView(third);
 }
+
+// Two windows taking turns with an object both show clipped at the eye's near plane: the two
+// projections have the same counts and change places in one block. What a draw and a pick then
+// read of each view's projection (its clipped edge segments, which edges are visible and which
+// points unclipped) is that view's own, as a fresh projection in that view gives it.
+TEST_F(Projections, TwoViewsProjectionsExchangedKeepEachViewsClippedEdgesAndFlags) {
+  // Perspective views looking along the ground from both sides over a slab that reaches behind
+  // both eyes: each leaves other corners behind it and other edges out of sight.
+  PlaceCamera(&first, {0, -10, 2}, {0, 0, 0}, {0, 0, 1}, true);
+  PlaceCamera(&second, {6, 20, 3}, {3, 0, 0}, {0, 0, 1}, true);
+  struct Clip {
+    UInt8 clipped = 0;
+    std::vector<UInt8> unclipped, visible;
+    std::vector<SInt16> segments;
+    bool operator==(const Clip&) const = default;
+  };
+  const auto clipOf = [](VLUser3DObject* object) {
+    object->SetArrayPointers();
+    Clip clip;
+    clip.clipped = object->clippedEdges;
+    clip.unclipped.assign(object->vertexUnclipped, object->vertexUnclipped + object->vertexCount);
+    clip.visible.assign(object->edgeVisible, object->edgeVisible + object->edgeCount);
+    for (SInt16 e = 0; e < object->edgeCount; ++e)
+      if (object->edgeVisible[e]) {
+        const EdgeSegment& s = object->edgeSegments[e];
+        clip.segments.insert(clip.segments.end(), {s.h1, s.v1, s.h2, s.v2});
+      }
+    return clip;
+  };
+  const Vector3d lo{-400, -400, -1}, hi{400, 400, 0};
+  Clip fresh[2];
+  for (int i : {0, 1}) {
+    ObjectPtr alone = ReadObject(BoxRecord(lo, hi));
+    DrawIn(alone.get(), i);
+    fresh[i] = clipOf(alone.get());
+    ASSERT_TRUE(fresh[i].clipped) << "the slab reaches behind eye " << i;
+  }
+  ASSERT_NE(fresh[0].unclipped, fresh[1].unclipped);
+  ASSERT_NE(fresh[0].visible, fresh[1].visible);
+  ObjectPtr slab = ReadObject(BoxRecord(lo, hi));
+  DrawIn(slab.get(), 1);
+  DrawIn(slab.get(), 0);
+  // Turn after turn, without a draw between: the block kept aside is the one handed back.
+  const std::size_t kept = vlmodel::ProjectionBlockBytes();
+  for (int i : {1, 0, 1, 0}) {
+    slab->UseProjection(views[i]);
+    EXPECT_TRUE(clipOf(slab.get()) == fresh[i]) << "view " << i;
+    EXPECT_EQ(vlmodel::ProjectionBlockBytes(), kept) << "view " << i << ": exchanged in one block";
+  }
+  EXPECT_EQ(vlmodel::TakeProjectionStoreFaults(), 0u);
+}

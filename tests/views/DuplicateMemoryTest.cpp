@@ -11,10 +11,12 @@
 #include "AlertAnswers.h"
 #include "BoxLayout.h"
 #include "CApplication.h"
+#include "CGroup.h"
 #include "CTask.h"
 #include "Commands.h"
 #include "FailingAllocations.h"
 #include "PaneDocumentFixture.h"
+#include "Selection.h"
 #include "Unwinding.h"
 #include "VLCube.h"
 
@@ -195,4 +197,50 @@ TEST_F(DuplicateMemory, TheCopiesAloneAreSelectedAfterDuplicateAndRedoAndTheSour
   EXPECT_FALSE(Give(cmdDuplicate, 3));
   EXPECT_EQ(Selected(), selected);
   EXPECT_EQ(ModelObjects(document), blocks);
+}
+
+// The Redo of a Duplicate of nested groups puts the copies back and marks each of them, member
+// by member, changed: a refusal leaves the model as the Undo left it, and once the copies are
+// back nothing is refused. The task's Redo alone, without the palette: the document's redraw
+// after it and the palette's notice have tables of their own.
+TEST_F(DuplicateMemory, ARedoOfADuplicateOfNestedGroupsIsRefusedOnlyBeforeItChangesAnything) {
+  enum : long { cmdGroup = 5005 };
+  InfoBoxSilence noPalette;
+  // The first two blocks grouped, that group grouped with the third: one group of a group.
+  const auto nestedModel = [&] {
+    MakeModel();
+    document->DoCommand(cmdGroup);
+    for (VLUser3DObject* object : ModelObjects(document)) object->Select();
+    document->DoCommand(cmdGroup);
+    gApplication->KeepTask(nullptr, nullptr);
+    ASSERT_EQ(ModelObjects(document).size(), 1u);
+    ASSERT_EQ(CGroup::NestingOf(ModelObjects(document)[0]), 2);
+    document->DoCommand(cmdDuplicate);
+    document->DoCommand(cmdUndo);
+  };
+  nestedModel();
+  document->DoCommand(cmdUndo);
+  const Shape done = ShapeOf(Now());
+  ASSERT_EQ(done.objects, 2u);
+  for (long allowed = 0;; ++allowed) {
+    ASSERT_LT(allowed, 5000);
+    nestedModel();
+    const State before = Now();
+    const std::size_t alerts = AlertCount();
+    const bool completed = CatchFailures([&] {
+      vltest::FailingAllocations failing(allowed);
+      gApplication->DoCommand(cmdUndo);
+    });
+    const std::string where = "redo failing after " + std::to_string(allowed);
+    ExpectSelectionListed(where);
+    if (completed) {
+      EXPECT_EQ(AlertCount(), alerts) << where;
+      EXPECT_EQ(ShapeOf(Now()), done) << where;
+      break;
+    }
+    ASSERT_EQ(AlertCount(), alerts + 1) << where;
+    EXPECT_TRUE(Now() == before) << where << ": refused after it changed the model: " << LastAlert();
+    document->DoCommand(cmdUndo);
+    EXPECT_EQ(ShapeOf(Now()), done) << where << ", given again";
+  }
 }

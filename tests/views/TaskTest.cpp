@@ -569,7 +569,7 @@ TEST(GroupTask, UndoDissolvesTheGroupAndRedoMakesANewOneOfTheSameMembers) {
   ASSERT_EQ(model.Count(), 3);
   auto* group = dynamic_cast<CGroup*>(model.At(3));
   ASSERT_NE(group, nullptr);
-  EXPECT_EQ(group->Members(), (std::vector<VLUser3DObject*>{a, b}));
+  EXPECT_EQ(group->MemberList(), (std::vector<VLUser3DObject*>{a, b}));
   EXPECT_EQ(model.Selected(), (std::vector<VLUser3DObject*>{group}));
   EXPECT_EQ(group->membersKeepSettings, 1);
   const std::vector<std::string> after = model.Records();
@@ -580,7 +580,7 @@ TEST(GroupTask, UndoDissolvesTheGroupAndRedoMakesANewOneOfTheSameMembers) {
   EXPECT_EQ(model.Records(), before);
   task->Redo();
   ASSERT_EQ(model.Count(), 3);
-  EXPECT_EQ(static_cast<CGroup*>(model.At(3))->Members(), (std::vector<VLUser3DObject*>{a, b}));
+  EXPECT_EQ(static_cast<CGroup*>(model.At(3))->MemberList(), (std::vector<VLUser3DObject*>{a, b}));
   EXPECT_EQ(model.Records(), after);
 }
 

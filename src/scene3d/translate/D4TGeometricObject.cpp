@@ -262,7 +262,7 @@ void D4TGroupObject::CreateInternalObject() {
 void D4TGroupObject::InitFromObject(VLUser3DObject* object, D4TTranslationContext* context) {
   auto* group = dynamic_cast<CGroup*>(object);
   if (!group) return;
-  const std::vector<VLUser3DObject*> members = group->Members();
+  const std::vector<VLUser3DObject*> members = group->MemberList();
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
     std::unique_ptr<D4TGeometricObject> member =
         D4TTranslator::DoTranslationIntoMeshes(*it, context ? context->materials : nullptr, context);

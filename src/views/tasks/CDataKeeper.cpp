@@ -37,7 +37,7 @@ void DisposeKeepers(Handle& block, SInt16& count) {
 std::vector<VLUser3DObject*> MembersOf(VLUser3DObject* object) {
   std::vector<VLUser3DObject*> members;
   if (object->typeCode == kObjectTypeGroup)
-    if (auto* group = dynamic_cast<CGroup*>(object)) members = group->Members();
+    if (auto* group = dynamic_cast<CGroup*>(object)) members = group->MemberList();
   return members;
 }
 
