@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "CException.h"
 #include "DETException.h"
@@ -51,6 +52,20 @@ void VLIndexedCluster::InsertWithKey(const void* item, long index, std::int32_t 
     IndexAppended(key);
   else
     indexed_ = false;  // the keys after it moved up
+}
+
+void VLIndexedCluster::ExchangeItems(VLIndexedCluster& other) noexcept {
+  std::swap(itemSize, other.itemSize);
+  std::swap(blockSize, other.blockSize);
+  std::swap(numSlots, other.numSlots);
+  std::swap(keptSlots, other.keptSlots);
+  std::swap(items, other.items);
+  std::swap(numItems, other.numItems);
+  std::swap(keys, other.keys);
+  std::swap(cursor, other.cursor);
+  positions_.swap(other.positions_);
+  std::swap(largest_, other.largest_);
+  std::swap(indexed_, other.indexed_);
 }
 
 void VLIndexedCluster::SetBlockSize(SInt16 newBlockSize) {

@@ -642,7 +642,8 @@ class VLDocument : public VLAbstractDocument {
   void MarkAllObjectsChanged();
   void LeaveToolGroup();
   void EnterToolGroup();
-  // The refresh after an edit: locator, redraw, changed flag, the other views.
+  // The refresh after an edit: changed flag (first, so that a failed redraw leaves the edit
+  // marked), locator, redraw, the other views.
   void EditRefresh();
   void UndoLastTask();
   // Copies of the selected model objects, in list order, to the clipboard ('DOCC').

@@ -5,11 +5,13 @@
 //
 // Sections: dispatch; edit commands; paste; object commands.
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "Alerts.h"
+#include "CApplication.h"
 #include "CClipboard.h"
 #include "CMenuManager.h"
 #include "CPreferences.h"
@@ -150,11 +152,12 @@ Boolean VLDocument::DoModelCommand(long command) {
 }
 
 void VLDocument::EditRefresh() {
+  // Marked before the windows show the edit: a redraw that fails must not leave it unmarked.
+  SetChanged(true);
   if (itsViews) {
     itsViews->RefreshLocator();
     itsViews->Redraw();
   }
-  SetChanged(true);
   InvalidateOtherViews();
 }
 
@@ -241,11 +244,18 @@ void VLDocument::EnterToolGroup() {
 
 void VLDocument::UndoLastTask() {
   WatchCursor watch;
-  VLAbstractDocument::DoCommand(cmdUndo);
+  // A task that turned before a failure changed the model: the document is marked all the same.
+  CTask* task = gApplication ? gApplication->GetUndoableTask() : nullptr;
+  const bool wasUndone = task && task->IsUndone();
+  CatchFailures([this] { VLAbstractDocument::DoCommand(cmdUndo); },
+                [&](std::exception_ptr failure) {
+                  if (task && task->IsUndone() != wasUndone) SetChanged(true);
+                  std::rethrow_exception(failure);
+                });
   if (viewUndo) {
     viewUndo = 0;
-    if (itsViews) itsViews->Redraw();
     SetChanged(true);
+    if (itsViews) itsViews->Redraw();
     InvalidateOtherViews();
   } else {
     EditRefresh();
@@ -372,9 +382,20 @@ void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser
   room.Keep(selection, long(copies.size()));
   for (long i = selection->GetNumItems(); i >= 1; --i)
     if (VLUser3DObject* object = ObjectAt(selection, i)) object->Deselect();
+  const long first = objects->GetNumItems() + 1;
   for (Owned<VLUser3DObject>& copy : copies) {
     objects->AppendPointer(copy.get());
-    VLUser3DObject* pasted = copy.release();
+    copy.release();
+  }
+  // Every copy is in (the room was kept): the document is marked, and the previous undoable step
+  // dropped, before the copies are selected and shown, which may fail. Dropping the step asks
+  // for no memory; the other windows are shown the paste below.
+  PublishObjectLists();
+  if (itsObjectHolder) itsObjectHolder->objectCount = gObjectCount;
+  SetChanged(true);
+  VLAbstractDocument::Notify(nullptr);
+  for (long i = first; i <= objects->GetNumItems(); ++i) {
+    VLUser3DObject* pasted = ObjectAt(objects, i);
     pasted->Select();
     pasted->SetPhase(gCurrentPhase);
   }
@@ -384,11 +405,8 @@ void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser
 void VLDocument::FinishPaste() {
   if (itsViews) itsViews->ReturnToSelectTool();
   PublishObjectLists();
-  if (itsObjectHolder) itsObjectHolder->objectCount = gObjectCount;
   if (itsViews) itsViews->Redraw();
-  SetChanged(true);
   InvalidateOtherViews();
-  Notify(nullptr);
 }
 
 void VLDocument::PasteIntoOpening(VLOpeningOwner* owner, VLArray* clipboard) {
@@ -509,6 +527,9 @@ void VLDocument::HideOrShow(long command) {
     WatchCursor watch;
     InvalidateOtherViews();
   }
+  // Each object's flag is set before the object tells its change, which may fail: the document
+  // is marked first.
+  SetChanged(true);
   for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i) {
     VLUser3DObject* object = ObjectAt(objects, i);
     if (!object) continue;
@@ -524,7 +545,6 @@ void VLDocument::HideOrShow(long command) {
     itsViews->RefreshLocator();
     itsViews->Redraw();
   }
-  SetChanged(true);
 }
 
 void VLDocument::ShowProjections(bool show) {
