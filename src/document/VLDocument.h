@@ -651,9 +651,10 @@ class VLDocument : public VLAbstractDocument {
   // The selection deleted through the views layer's undoable delete.
   void ClearSelection();
   void SelectAll();
-  // Appends a copy of each clipboard object, each placed by `place` first (when given), selected
-  // in place of the selection, then FinishPaste. Every copy is made and placed, and its room
-  // found, before the document changes: when memory runs out it raises with nothing pasted.
+  // Appends a copy of each clipboard object, each placed by `place` first (when given) and given
+  // the current phase, selected (when its phase lets it be) in place of the selection, marks the
+  // document changed, then FinishPaste. Every copy is made and placed, and its room found,
+  // before the document changes: when memory runs out it raises with nothing pasted.
   void PasteCopies(VLArray* clipboard, const std::function<void(VLUser3DObject*)>& place);
   void FinishPaste();
   void PasteIntoOpening(VLOpeningOwner* owner, VLArray* clipboard);

@@ -367,8 +367,9 @@ void VLDocument::Paste() {
 void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser3DObject*)>& place) {
   VLArray* objects = GetObjectList();
   VLArray* selection = GetSelectionList();
-  // Every copy is made and placed, and the room it takes is found, before the document changes:
-  // when memory runs out nothing is pasted and the selection stays as it was.
+  // Every copy is made, placed and given the current phase, and the room it takes is found,
+  // before the document changes: when memory runs out nothing is pasted and the selection stays
+  // as it was. The phases' index, which selecting asks, is made now too.
   std::vector<Owned<VLUser3DObject>> copies;
   copies.reserve(std::size_t(clipboard->GetNumItems()));
   for (long i = 1; i <= clipboard->GetNumItems(); ++i) {
@@ -376,7 +377,10 @@ void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser
     source->UpdateMaterialObject(GetMaterialList());
     copies.emplace_back(source->MakeCopy(nullptr));
     if (place) place(copies.back().get());
+    copies.back()->SetPhase(gCurrentPhase);
   }
+  PhaseRecord current;
+  FindPhaseRecord(gCurrentPhase, &current);
   RoomKept room;
   room.Keep(objects, long(copies.size()));
   room.Keep(selection, long(copies.size()));
@@ -388,17 +392,14 @@ void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser
     copy.release();
   }
   // Every copy is in (the room was kept): the document is marked, and the previous undoable step
-  // dropped, before the copies are selected and shown, which may fail. Dropping the step asks
-  // for no memory; the other windows are shown the paste below.
+  // dropped, before anything that may fail. Dropping the step asks for no memory, and neither
+  // does selecting the copies (their room kept, the phases' index made); the other windows are
+  // shown the paste below.
   PublishObjectLists();
   if (itsObjectHolder) itsObjectHolder->objectCount = gObjectCount;
   SetChanged(true);
   VLAbstractDocument::Notify(nullptr);
-  for (long i = first; i <= objects->GetNumItems(); ++i) {
-    VLUser3DObject* pasted = ObjectAt(objects, i);
-    pasted->Select();
-    pasted->SetPhase(gCurrentPhase);
-  }
+  for (long i = first; i <= objects->GetNumItems(); ++i) ObjectAt(objects, i)->Select();
   FinishPaste();
 }
 

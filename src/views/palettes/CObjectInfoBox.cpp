@@ -105,9 +105,12 @@ void ForgetTypedCoordinates() {
 
 std::string TextOf(CAbstractText* text) {
   if (!text) return {};
-  Handle handle = text->GetTextHandle();
   const long length = text->GetLength();
-  if (!handle || !*handle || length <= 0) return {};
+  if (length <= 0) return {};
+  // A text that cannot be copied out (memory run out) is no empty text: a name typed would be
+  // dropped without a word.
+  Handle handle = text->GetTextHandle();
+  ThrowIfNoMemory(handle ? *handle : nullptr);
   return std::string(*handle, std::size_t(length));
 }
 
