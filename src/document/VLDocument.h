@@ -277,11 +277,13 @@ class VLDocument : public VLAbstractDocument {
   void Notify(CTask* task) override;
   // ---- Notices and change tracking (VLDocumentNotices.cpp) ----
   // Every call broadcasts kModelChanged with a pointer to gModelChangeIsRestore (then cleared)
-  // before the class library keeps the previous flag and sets the new one.
+  // before the class library keeps the previous flag and sets the new one. The flag is set even
+  // when the broadcast fails (which raises): an edit marks the document before it is shown.
   void SetChanged(Boolean changed) override;
   // The previous flag back through SetChanged, broadcast with the restore flag 1.
   void RevertChanged() override;
-  // kPhasesEdited (a PhaseEditRecord): the phases and the current phase take the edit, objects of
+  // kPhasesEdited (a PhaseEditRecord): the phases and the current phase take the edit whole (the
+  // edited list is copied first: memory that runs out leaves the phases as they were), objects of
   // hidden or unselectable phases are deselected, the titles follow a new current phase; a phase
   // shown or hidden, or a selection lost, shows in every window of the document
   // (ShowSettingInEveryWindow); any edit that differs from what the document held marks it

@@ -391,15 +391,14 @@ void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser
     objects->AppendPointer(copy.get());
     copy.release();
   }
-  // Every copy is in (the room was kept): the document is marked, and the previous undoable step
-  // dropped, before anything that may fail. Dropping the step asks for no memory, and neither
-  // does selecting the copies (their room kept, the phases' index made); the other windows are
-  // shown the paste below.
+  // Every copy is in and selected, and the previous undoable step dropped, before anything that
+  // may fail: none of it asks for memory (the room was kept, the phases' index made). Then the
+  // document is marked (telling of it may fail, the mark stays), and the windows show the paste.
+  for (long i = first; i <= objects->GetNumItems(); ++i) ObjectAt(objects, i)->Select();
   PublishObjectLists();
   if (itsObjectHolder) itsObjectHolder->objectCount = gObjectCount;
-  SetChanged(true);
   VLAbstractDocument::Notify(nullptr);
-  for (long i = first; i <= objects->GetNumItems(); ++i) ObjectAt(objects, i)->Select();
+  SetChanged(true);
   FinishPaste();
 }
 

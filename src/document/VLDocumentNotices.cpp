@@ -100,15 +100,16 @@ void VLDocument::ProviderChanged(CCollaborator* provider, long reason, void* inf
   redraw = redraw || !leaving.empty();
   const bool retitle = edit->currentPhase != gCurrentPhase;
 
-  // The edited list replaces the document's whole, in its order, at once.
+  // The edited list replaces the document's whole, in its order, at once, and the objects of a
+  // phase hidden or locked leave the selection; none of it asks for memory. Then the document is
+  // marked (telling of it may fail, the mark stays) before the objects are shown.
   itsPhases->ExchangeItems(*edited);
   gCurrentPhase = SInt16(edit->currentPhase);
-  if (anyEdit) SetChanged(true);
-
   PublishObjectLists();
-  for (VLUser3DObject* object : shown) object->MarkChanged();
   for (VLUser3DObject* object : leaving)
     if (object->selected) object->Deselect();
+  if (anyEdit) SetChanged(true);
+  for (VLUser3DObject* object : shown) object->MarkChanged();
   TakeCurrentPhase();
   // The object info palette's phase list offers the phases as they are now.
   if (anyEdit) LinkObjectInfoBox();
