@@ -33,6 +33,7 @@
 #include "palettes/CObjectInfoBox.h"
 #include "palettes/CPhasesWindow.h"
 #include "pane/VLCrosshairCursor.h"
+#include "tasks/CGroupTask.h"
 
 namespace {
 
@@ -65,25 +66,34 @@ class EditMarkingMemory : public PaneDocumentFixture {
     EXPECT_TRUE(opening->PlaceOutline(SInt16(outline.size()), outline.data(), openingtest::kWallFront,
                                       outlineWall.get()));
     Append(outlineWall.release(), {0, 10, 0});
-    // Two blocks grouped, then grouped again with a third, as the user groups them.
+    // Two blocks grouped, then grouped again with a third, by the grouping task alone (the
+    // command would draw the window each time).
+    Deselect();
     AddBlock({20, 0, 0}, {21, 1, 1})->Select();
     AddBlock({23, 0, 0}, {24, 1, 1})->Select();
-    document->DoCommand(cmdGroup);
+    Group();
     AddBlock({26, 0, 0}, {27, 1, 1})->Select();
-    document->DoCommand(cmdGroup);
+    Group();
     EXPECT_EQ(ModelObjects(document).size(), std::size_t(kGroups + 1));
     for (int i = 0; i < extra; ++i) AddBlock({30.0 + 2 * i, 0, 0}, {31.0 + 2 * i, 1, 1});
     Deselect();
     gApplication->KeepTask(nullptr, nullptr);
     document->SetChanged(false);
   }
-  VLUser3DObject* AddBlock(Vector3d lo, Vector3d hi) {
+  static VLCube* NewBlock(Vector3d lo, Vector3d hi) {
     auto* cube = new VLCube;
     Vector3d corners[boxlayout::kCorners];
     boxlayout::CornersOfExtent(lo, hi, corners);
     EXPECT_TRUE(cube->SetCorners(corners));
-    return Append(cube, {0, 0, 0});
+    cube->phase = 1;
+    return cube;
   }
+  void Group() {
+    Owned<CGroupTask> grouping(new CGroupTask);
+    grouping->IGroupTask(CGroupTask::kGroupName);
+    grouping->Do();
+  }
+  VLUser3DObject* AddBlock(Vector3d lo, Vector3d hi) { return Append(NewBlock(lo, hi), {0, 0, 0}); }
   VLUser3DObject* Append(VLUser3DObject* object, Vector3d offset) {
     object->Move(&offset);
     object->phase = 1;
@@ -128,6 +138,42 @@ class EditMarkingMemory : public PaneDocumentFixture {
     state.undone = task && task->IsUndone();
     return state;
   }
+  // A command given from a model of MakeModel(extra) after the first steps, each failing step
+  // in turn.
+  struct Row {
+    const char* what;
+    int extra;
+    std::vector<std::function<void()>> first;
+    long command;
+  };
+  std::function<void()> Giving(long command) {
+    return [this, command] { document->DoCommand(command); };
+  }
+  std::function<void()> Selecting(std::vector<std::size_t> places) {
+    return [this, places] { Select(places); };
+  }
+  std::function<void()> Aligning() {
+    return [this] { pane->DoCommand(kCmdFirstAlignment); };
+  }
+  // The first selected object deselected, the rest staying.
+  std::function<void()> DeselectingFirst() {
+    return [this] {
+      for (VLUser3DObject* object : ModelObjects(document))
+        if (object->selected) {
+          object->Deselect();
+          return;
+        }
+    };
+  }
+  void ExpectRow(const Row& row) {
+    const auto setUp = [&] {
+      MakeModel(row.extra);
+      for (const auto& step : row.first) step();
+      document->SetChanged(false);
+    };
+    ExpectWholeAndMarked(row.what, setUp, Giving(row.command));
+  }
+
   static std::size_t AlertCount() { return vltest::AlertAnswers::Texts("alert").size(); }
   static std::string LastAlert() {
     const std::vector<std::string> texts = vltest::AlertAnswers::Texts("alert");
@@ -180,52 +226,43 @@ class EditMarkingMemory : public PaneDocumentFixture {
 
 }  // namespace
 
-TEST_F(EditMarkingMemory, EachFailingStepOfAnUndoRedoPasteHideOrShowLeavesTheDocumentAsItWasOrWholeAndMarked) {
-  const auto command = [this](long number) { return [this, number] { document->DoCommand(number); }; };
-  const auto undo = command(cmdUndo);
-  const auto select = [this](std::vector<std::size_t> places) {
-    return [this, places] { Select(places); };
-  };
-  const auto align = [this] { pane->DoCommand(kCmdFirstAlignment); };
-  // The copies alone stay selected, less one.
-  const auto shrink = [this] {
-    for (VLUser3DObject* object : ModelObjects(document))
-      if (object->selected) {
-        object->Deselect();
-        break;
-      }
-  };
-  const struct {
-    const char* what;
-    int extra;  // blocks past the first five
-    std::vector<std::function<void()>> first;
-    long command;
-  } rows[] = {
-      {"undo of group", 0, {select({kBlockA, kWindowWall, kGroups}), command(cmdGroup)}, cmdUndo},
-      {"redo of group", 0, {select({kBlockA, kWindowWall, kGroups}), command(cmdGroup), undo}, cmdUndo},
-      {"undo of ungroup", 0, {select({kGroups}), command(cmdUngroup)}, cmdUndo},
-      {"redo of delete", 0, {select({kBlockA, kWindowWall, kOutlineWall, kGroups}), command(cmdClear), undo},
-       cmdUndo},
-      {"redo of delete of a model longer than a list's step", 60, {command(cmdSelectAll), command(cmdClear), undo},
-       cmdUndo},
-      {"undo of delete of a model longer than a list's step", 60, {command(cmdSelectAll), command(cmdClear)}, cmdUndo},
-      {"undo of align", 0, {select({kBlockA, kOutlineWall, kGroups}), align}, cmdUndo},
-      {"redo of align", 0, {select({kBlockA, kOutlineWall, kGroups}), align, undo}, cmdUndo},
+TEST_F(EditMarkingMemory, EachFailingStepOfAnUndoOrRedoLeavesTheTaskAsItWasOrTurnedWholeAndMarked) {
+  const std::vector<Row> rows = {
+      {"undo of group", 0, {Selecting({kBlockA, kWindowWall, kGroups}), Giving(cmdGroup)}, cmdUndo},
+      {"redo of group", 0, {Selecting({kBlockA, kWindowWall, kGroups}), Giving(cmdGroup), Giving(cmdUndo)}, cmdUndo},
+      {"undo of ungroup", 0, {Selecting({kGroups}), Giving(cmdUngroup)}, cmdUndo},
+      {"redo of delete", 0,
+       {Selecting({kBlockA, kWindowWall, kOutlineWall, kGroups}), Giving(cmdClear), Giving(cmdUndo)}, cmdUndo},
+      {"undo of align", 0, {Selecting({kBlockA, kOutlineWall, kGroups}), Aligning()}, cmdUndo},
+      {"redo of align", 0, {Selecting({kBlockA, kOutlineWall, kGroups}), Aligning(), Giving(cmdUndo)}, cmdUndo},
+      {"duplicate", 0, {Selecting({kWindowWall, kOutlineWall, kGroups})}, cmdDuplicate},
       {"undo of duplicate, the selection shrunk", 0,
-       {select({kBlockB, kWindowWall, kOutlineWall, kGroups}), command(cmdDuplicate), shrink}, cmdUndo},
-      {"paste", 0, {select({kWindowWall, kOutlineWall, kGroups}), command(cmdCopy)}, cmdPaste},
-      {"hide", 0, {select({kBlockA, kWindowWall, kGroups})}, cmdHide},
-      {"swap hidden", 0, {select({kBlockA, kGroups}), command(cmdHide)}, cmdSwapHidden},
-      {"show all", 0, {select({kBlockA, kGroups}), command(cmdHide)}, cmdShowAll},
+       {Selecting({kBlockB, kWindowWall, kOutlineWall, kGroups}), Giving(cmdDuplicate), DeselectingFirst()}, cmdUndo},
   };
-  for (const auto& row : rows) {
-    const auto setUp = [&] {
-      MakeModel(row.extra);
-      for (const auto& step : row.first) step();
-      document->SetChanged(false);
-    };
-    ExpectWholeAndMarked(row.what, setUp, command(row.command));
-  }
+  for (const Row& row : rows) ExpectRow(row);
+}
+
+TEST_F(EditMarkingMemory, EachFailingStepOnAModelLongerThanAListsStepLeavesItAsItWasOrWholeAndMarked) {
+  // The object list grows by 50 items at a time.
+  const std::vector<Row> rows = {
+      {"undo of delete", 51, {Giving(cmdSelectAll), Giving(cmdClear)}, cmdUndo},
+      {"redo of delete", 51, {Giving(cmdSelectAll), Giving(cmdClear), Giving(cmdUndo)}, cmdUndo},
+  };
+  for (const Row& row : rows) ExpectRow(row);
+}
+
+TEST_F(EditMarkingMemory, EachFailingStepOfPasteHideOrShowLeavesTheDocumentAsItWasOrWholeAndMarked) {
+  MakeModel();
+  Select({kWindowWall, kOutlineWall, kGroups});
+  document->DoCommand(cmdCopy);
+  const std::vector<Row> rows = {
+      // The clipboard keeps its copies from one model to the next.
+      {"paste", 0, {}, cmdPaste},
+      {"hide", 0, {Selecting({kBlockA, kWindowWall, kGroups})}, cmdHide},
+      {"swap hidden", 0, {Selecting({kBlockA, kGroups}), Giving(cmdHide)}, cmdSwapHidden},
+      {"show all", 0, {Selecting({kBlockA, kGroups}), Giving(cmdHide)}, cmdShowAll},
+  };
+  for (const Row& row : rows) ExpectRow(row);
 }
 
 TEST_F(EditMarkingMemory, EachFailingStepOfValuesTypedIntoObjectInfoLeavesTheBlockAsItWasOrChangedAndMarked) {
@@ -340,7 +377,8 @@ TEST_F(EditMarkingMemory, EachFailingStepOfABlockOrAnOpeningDrawnWithItsToolLeav
     HeldDrag drag(blockPath);
     pane->DoClick(blockPress, 0, 0);
   };
-  ExpectWholeAndMarked("block", plan, drawBlock, undoable);
+  // A drag cut short by a failure keeps the block as far as it was drawn.
+  ExpectWholeAndMarked("block", plan, drawBlock, undoable, false);
 
   // An opening dragged on the front of the wall with the window, the wall selected and seen from
   // the front: from (4, 5, 1) to (6, 5, 2).
@@ -366,5 +404,5 @@ TEST_F(EditMarkingMemory, EachFailingStepOfABlockOrAnOpeningDrawnWithItsToolLeav
     HeldDrag drag(openingPath);
     pane->DoClick(openingPress, 0, 0);
   };
-  ExpectWholeAndMarked("opening", front, drawOpening, undoable);
+  ExpectWholeAndMarked("opening", front, drawOpening, undoable, false);
 }
