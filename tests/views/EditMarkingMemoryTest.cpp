@@ -226,11 +226,17 @@ class EditMarkingMemory : public PaneDocumentFixture {
 
 }  // namespace
 
-TEST_F(EditMarkingMemory, EachFailingStepOfAnUndoOrRedoLeavesTheTaskAsItWasOrTurnedWholeAndMarked) {
+TEST_F(EditMarkingMemory, EachFailingStepOfAnUndoOrRedoOfGroupingLeavesTheTaskAsItWasOrTurnedWholeAndMarked) {
   const std::vector<Row> rows = {
       {"undo of group", 0, {Selecting({kBlockA, kWindowWall, kGroups}), Giving(cmdGroup)}, cmdUndo},
       {"redo of group", 0, {Selecting({kBlockA, kWindowWall, kGroups}), Giving(cmdGroup), Giving(cmdUndo)}, cmdUndo},
       {"undo of ungroup", 0, {Selecting({kGroups}), Giving(cmdUngroup)}, cmdUndo},
+  };
+  for (const Row& row : rows) ExpectRow(row);
+}
+
+TEST_F(EditMarkingMemory, EachFailingStepOfAnUndoOrRedoOfDeleteAlignOrDuplicateLeavesTheTaskAsItWasOrTurnedWhole) {
+  const std::vector<Row> rows = {
       {"redo of delete", 0,
        {Selecting({kBlockA, kWindowWall, kOutlineWall, kGroups}), Giving(cmdClear), Giving(cmdUndo)}, cmdUndo},
       {"undo of align", 0, {Selecting({kBlockA, kOutlineWall, kGroups}), Aligning()}, cmdUndo},
