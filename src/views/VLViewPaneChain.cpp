@@ -53,11 +53,12 @@ void VLViewPane::DrawBlockChain(Point hitPt, UInt32 when) {
   bool ran = false;
   // A block put in before a later step of the press fails (showing it) is the document's: the
   // document is marked all the same, and the failure told.
-  CatchFailures([&] { ran = document->GetDrawingInProgress() ? ContinueBlockChain(hitPt, when) : StartBlockChain(hitPt); },
-                [&](std::exception_ptr failure) {
-                  if (document->GetObjectList()->GetNumItems() > objectsBefore) document->SetChanged(true);
-                  std::rethrow_exception(failure);
-                });
+  CatchFailures(
+      [&] { ran = document->GetDrawingInProgress() ? ContinueBlockChain(hitPt, when) : StartBlockChain(hitPt); },
+      [&](std::exception_ptr failure) {
+        if (document->GetObjectList()->GetNumItems() > objectsBefore) document->SetChanged(true);
+        std::rethrow_exception(failure);
+      });
   // A block that cannot be made ends the press with nothing changed.
   if (!ran) return;
   // The chain hands up no task, so nothing else marks the document changed: without this its

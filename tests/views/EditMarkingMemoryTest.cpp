@@ -39,8 +39,16 @@ namespace {
 
 class EditMarkingMemory : public PaneDocumentFixture {
  protected:
-  enum : long { cmdDuplicate = 3000, cmdGroup = 5005, cmdUngroup = 5006, cmdHide = 5009, cmdShowAll = 5010,
-                cmdSwapHidden = 5011, cmdObjectInfo = 4002, cmdPhases = 4013 };
+  enum : long {
+    cmdDuplicate = 3000,
+    cmdGroup = 5005,
+    cmdUngroup = 5006,
+    cmdHide = 5009,
+    cmdShowAll = 5010,
+    cmdSwapHidden = 5011,
+    cmdObjectInfo = 4002,
+    cmdPhases = 4013
+  };
   static inline const std::string kNoMemory = "there is not enough memory";
 
   // The model objects by their places: two blocks, a wall with a window, a wall with a polyline
@@ -63,8 +71,8 @@ class EditMarkingMemory : public PaneDocumentFixture {
     openingtest::OwnerPtr outlineWall = openingtest::Wall();
     std::vector<Vector3d> outline{{1, 0, 2}, {2, 0, 2}, {2, 0, 1}, {1, 0, 1}};
     auto* opening = new VLPolylineOpening;
-    EXPECT_TRUE(opening->PlaceOutline(SInt16(outline.size()), outline.data(), openingtest::kWallFront,
-                                      outlineWall.get()));
+    EXPECT_TRUE(
+        opening->PlaceOutline(SInt16(outline.size()), outline.data(), openingtest::kWallFront, outlineWall.get()));
     Append(outlineWall.release(), {0, 10, 0});
     // Two blocks grouped, then grouped again with a third, by the grouping task alone (the
     // command would draw the window each time).
@@ -237,13 +245,17 @@ TEST_F(EditMarkingMemory, EachFailingStepOfAnUndoOrRedoOfGroupingLeavesTheTaskAs
 
 TEST_F(EditMarkingMemory, EachFailingStepOfAnUndoOrRedoOfDeleteAlignOrDuplicateLeavesTheTaskAsItWasOrTurnedWhole) {
   const std::vector<Row> rows = {
-      {"redo of delete", 0,
-       {Selecting({kBlockA, kWindowWall, kOutlineWall, kGroups}), Giving(cmdClear), Giving(cmdUndo)}, cmdUndo},
+      {"redo of delete",
+       0,
+       {Selecting({kBlockA, kWindowWall, kOutlineWall, kGroups}), Giving(cmdClear), Giving(cmdUndo)},
+       cmdUndo},
       {"undo of align", 0, {Selecting({kBlockA, kOutlineWall, kGroups}), Aligning()}, cmdUndo},
       {"redo of align", 0, {Selecting({kBlockA, kOutlineWall, kGroups}), Aligning(), Giving(cmdUndo)}, cmdUndo},
       {"duplicate", 0, {Selecting({kWindowWall, kOutlineWall, kGroups})}, cmdDuplicate},
-      {"undo of duplicate, the selection shrunk", 0,
-       {Selecting({kBlockB, kWindowWall, kOutlineWall, kGroups}), Giving(cmdDuplicate), DeselectingFirst()}, cmdUndo},
+      {"undo of duplicate, the selection shrunk",
+       0,
+       {Selecting({kBlockB, kWindowWall, kOutlineWall, kGroups}), Giving(cmdDuplicate), DeselectingFirst()},
+       cmdUndo},
   };
   for (const Row& row : rows) ExpectRow(row);
 }
@@ -305,7 +317,8 @@ TEST_F(EditMarkingMemory, EachFailingStepOfValuesTypedIntoObjectInfoLeavesTheBlo
     };
     // The palette gives the object its position, then its size: a failure between them leaves
     // it moved, and marked.
-    ExpectWholeAndMarked(row.what, setUp, [&] { key(char(kReturnChar)); }, nullptr, false);
+    ExpectWholeAndMarked(
+        row.what, setUp, [&] { key(char(kReturnChar)); }, nullptr, false);
   }
 }
 
