@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "CException.h"
 #include "DETException.h"
@@ -22,18 +23,24 @@ void VLIndexedCluster::Reset(long itemSize) {
 }
 
 CCollaborator* VLIndexedCluster::Clone() const {
-  std::unique_ptr<VLIndexedCluster> copy(new (std::nothrow) VLIndexedCluster(itemSize));
-  if (!copy) return nullptr;
+  // Made with the throwing allocation: the constructor makes the key list, and a failure there
+  // must give the cluster's own memory back (the pool's nothrow form has no delete to match).
   try {
+    std::unique_ptr<VLIndexedCluster> copy(new VLIndexedCluster(itemSize));
     copy->SetBlockSize(blockSize);
     copy->CopyItemsFrom(*this);
+    // The copy keeps its own key list until the copied one is whole: a failure part of the way
+    // must leave it nothing to delete twice.
+    VLArray* copiedKeys = keys ? new VLArray(*keys) : nullptr;
     delete copy->keys;
-    copy->keys = keys ? new VLArray(*keys) : nullptr;
+    copy->keys = copiedKeys;
+    copy->cursor = cursor;
+    return copy.release();
   } catch (const CException&) {
     return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  copy->cursor = cursor;
-  return copy.release();
 }
 
 void VLIndexedCluster::InsertWithKey(const void* item, long index, std::int32_t key) {
@@ -51,6 +58,20 @@ void VLIndexedCluster::InsertWithKey(const void* item, long index, std::int32_t 
     IndexAppended(key);
   else
     indexed_ = false;  // the keys after it moved up
+}
+
+void VLIndexedCluster::ExchangeItems(VLIndexedCluster& other) noexcept {
+  std::swap(itemSize, other.itemSize);
+  std::swap(blockSize, other.blockSize);
+  std::swap(numSlots, other.numSlots);
+  std::swap(keptSlots, other.keptSlots);
+  std::swap(items, other.items);
+  std::swap(numItems, other.numItems);
+  std::swap(keys, other.keys);
+  std::swap(cursor, other.cursor);
+  positions_.swap(other.positions_);
+  std::swap(largest_, other.largest_);
+  std::swap(indexed_, other.indexed_);
 }
 
 void VLIndexedCluster::SetBlockSize(SInt16 newBlockSize) {

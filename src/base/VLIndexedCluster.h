@@ -42,6 +42,10 @@ class VLIndexedCluster : public VLArray {
   virtual long IndexOfKey(std::int32_t key) const;
   virtual void Append(const void* item, std::int32_t key);
 
+  // This cluster takes the other's items, keys and step, and the other this one's: a list built
+  // aside replaces a whole one at once. Asks for no memory and broadcasts nothing.
+  void ExchangeItems(VLIndexedCluster& other) noexcept;
+
   // The step by which the items and their keys grow alike.
   void SetBlockSize(SInt16 newBlockSize);
 

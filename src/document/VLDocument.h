@@ -277,11 +277,13 @@ class VLDocument : public VLAbstractDocument {
   void Notify(CTask* task) override;
   // ---- Notices and change tracking (VLDocumentNotices.cpp) ----
   // Every call broadcasts kModelChanged with a pointer to gModelChangeIsRestore (then cleared)
-  // before the class library keeps the previous flag and sets the new one.
+  // before the class library keeps the previous flag and sets the new one. The flag is set even
+  // when the broadcast fails (which raises): an edit marks the document before it is shown.
   void SetChanged(Boolean changed) override;
   // The previous flag back through SetChanged, broadcast with the restore flag 1.
   void RevertChanged() override;
-  // kPhasesEdited (a PhaseEditRecord): the phases and the current phase take the edit, objects of
+  // kPhasesEdited (a PhaseEditRecord): the phases and the current phase take the edit whole (the
+  // edited list is copied first: memory that runs out leaves the phases as they were), objects of
   // hidden or unselectable phases are deselected, the titles follow a new current phase; a phase
   // shown or hidden, or a selection lost, shows in every window of the document
   // (ShowSettingInEveryWindow); any edit that differs from what the document held marks it
@@ -642,7 +644,8 @@ class VLDocument : public VLAbstractDocument {
   void MarkAllObjectsChanged();
   void LeaveToolGroup();
   void EnterToolGroup();
-  // The refresh after an edit: locator, redraw, changed flag, the other views.
+  // The refresh after an edit: changed flag (first, so that a failed redraw leaves the edit
+  // marked), locator, redraw, the other views.
   void EditRefresh();
   void UndoLastTask();
   // Copies of the selected model objects, in list order, to the clipboard ('DOCC').
@@ -650,9 +653,10 @@ class VLDocument : public VLAbstractDocument {
   // The selection deleted through the views layer's undoable delete.
   void ClearSelection();
   void SelectAll();
-  // Appends a copy of each clipboard object, each placed by `place` first (when given), selected
-  // in place of the selection, then FinishPaste. Every copy is made and placed, and its room
-  // found, before the document changes: when memory runs out it raises with nothing pasted.
+  // Appends a copy of each clipboard object, each placed by `place` first (when given) and given
+  // the current phase, selected (when its phase lets it be) in place of the selection, marks the
+  // document changed, then FinishPaste. Every copy is made and placed, and its room found,
+  // before the document changes: when memory runs out it raises with nothing pasted.
   void PasteCopies(VLArray* clipboard, const std::function<void(VLUser3DObject*)>& place);
   void FinishPaste();
   void PasteIntoOpening(VLOpeningOwner* owner, VLArray* clipboard);

@@ -5,11 +5,13 @@
 //
 // Sections: dispatch; edit commands; paste; object commands.
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "Alerts.h"
+#include "CApplication.h"
 #include "CClipboard.h"
 #include "CMenuManager.h"
 #include "CPreferences.h"
@@ -150,11 +152,12 @@ Boolean VLDocument::DoModelCommand(long command) {
 }
 
 void VLDocument::EditRefresh() {
+  // Marked before the windows show the edit: a redraw that fails must not leave it unmarked.
+  SetChanged(true);
   if (itsViews) {
     itsViews->RefreshLocator();
     itsViews->Redraw();
   }
-  SetChanged(true);
   InvalidateOtherViews();
 }
 
@@ -241,11 +244,18 @@ void VLDocument::EnterToolGroup() {
 
 void VLDocument::UndoLastTask() {
   WatchCursor watch;
-  VLAbstractDocument::DoCommand(cmdUndo);
+  // A task that turned before a failure changed the model: the document is marked all the same.
+  CTask* task = gApplication ? gApplication->GetUndoableTask() : nullptr;
+  const bool wasUndone = task && task->IsUndone();
+  CatchFailures([this] { VLAbstractDocument::DoCommand(cmdUndo); },
+                [&](std::exception_ptr failure) {
+                  if (task && task->IsUndone() != wasUndone) SetChanged(true);
+                  std::rethrow_exception(failure);
+                });
   if (viewUndo) {
     viewUndo = 0;
-    if (itsViews) itsViews->Redraw();
     SetChanged(true);
+    if (itsViews) itsViews->Redraw();
     InvalidateOtherViews();
   } else {
     EditRefresh();
@@ -357,8 +367,9 @@ void VLDocument::Paste() {
 void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser3DObject*)>& place) {
   VLArray* objects = GetObjectList();
   VLArray* selection = GetSelectionList();
-  // Every copy is made and placed, and the room it takes is found, before the document changes:
-  // when memory runs out nothing is pasted and the selection stays as it was.
+  // Every copy is made, placed and given the current phase, and the room it takes is found,
+  // before the document changes: when memory runs out nothing is pasted and the selection stays
+  // as it was. The phases' index, which selecting asks, is made now too.
   std::vector<Owned<VLUser3DObject>> copies;
   copies.reserve(std::size_t(clipboard->GetNumItems()));
   for (long i = 1; i <= clipboard->GetNumItems(); ++i) {
@@ -366,29 +377,36 @@ void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser
     source->UpdateMaterialObject(GetMaterialList());
     copies.emplace_back(source->MakeCopy(nullptr));
     if (place) place(copies.back().get());
+    copies.back()->SetPhase(gCurrentPhase);
   }
+  PhaseRecord current;
+  FindPhaseRecord(gCurrentPhase, &current);
   RoomKept room;
   room.Keep(objects, long(copies.size()));
   room.Keep(selection, long(copies.size()));
   for (long i = selection->GetNumItems(); i >= 1; --i)
     if (VLUser3DObject* object = ObjectAt(selection, i)) object->Deselect();
+  const long first = objects->GetNumItems() + 1;
   for (Owned<VLUser3DObject>& copy : copies) {
     objects->AppendPointer(copy.get());
-    VLUser3DObject* pasted = copy.release();
-    pasted->Select();
-    pasted->SetPhase(gCurrentPhase);
+    copy.release();
   }
+  // Every copy is in and selected, and the previous undoable step dropped, before anything that
+  // may fail: none of it asks for memory (the room was kept, the phases' index made). Then the
+  // document is marked (telling of it may fail, the mark stays), and the windows show the paste.
+  for (long i = first; i <= objects->GetNumItems(); ++i) ObjectAt(objects, i)->Select();
+  PublishObjectLists();
+  if (itsObjectHolder) itsObjectHolder->objectCount = gObjectCount;
+  VLAbstractDocument::Notify(nullptr);
+  SetChanged(true);
   FinishPaste();
 }
 
 void VLDocument::FinishPaste() {
   if (itsViews) itsViews->ReturnToSelectTool();
   PublishObjectLists();
-  if (itsObjectHolder) itsObjectHolder->objectCount = gObjectCount;
   if (itsViews) itsViews->Redraw();
-  SetChanged(true);
   InvalidateOtherViews();
-  Notify(nullptr);
 }
 
 void VLDocument::PasteIntoOpening(VLOpeningOwner* owner, VLArray* clipboard) {
@@ -509,6 +527,9 @@ void VLDocument::HideOrShow(long command) {
     WatchCursor watch;
     InvalidateOtherViews();
   }
+  // Each object's flag is set before the object tells its change, which may fail: the document
+  // is marked first.
+  SetChanged(true);
   for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i) {
     VLUser3DObject* object = ObjectAt(objects, i);
     if (!object) continue;
@@ -524,7 +545,6 @@ void VLDocument::HideOrShow(long command) {
     itsViews->RefreshLocator();
     itsViews->Redraw();
   }
-  SetChanged(true);
 }
 
 void VLDocument::ShowProjections(bool show) {

@@ -135,6 +135,8 @@ void VLDocument::FinishImport(bool drawing, Boolean read, long before) {
   gObjectCount = objects ? SInt32(objects->GetNumItems()) : 0;
   if (itsObjectHolder) itsObjectHolder->objectCount = gObjectCount;
   if (read) {
+    // What came in is marked before it is shown, which may fail.
+    SetChanged(true);
     RecomputeModelBounds();
     // The view shows what came in, whatever its size: a drawing in millimetres or in miles.
     double box[6] = {kEmptyBoxMinimum, kEmptyBoxMinimum, kEmptyBoxMinimum,

@@ -52,8 +52,9 @@ void VLDocument::RemoveUnusedMaterials() {
   PortNumToString(unused, count);
   PortSetAlertTexts(count, nullptr, nullptr, nullptr);
   if (PortAlert(kRemoveUnusedMaterialsAlert) != 1) return;
-  materials->RemoveUnusedMaterials();
+  // Marked first: the removal tells each material's going, which may fail part of the way.
   SetChanged(true);
+  materials->RemoveUnusedMaterials();
   NotifyDependents(D3TMaterialList::kMaterialsRemoved, nullptr);
   NotifyDependents(kMaterialListChanged, materials);
 }

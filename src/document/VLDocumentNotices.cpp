@@ -6,8 +6,10 @@
 #include "CMenuManager.h"
 #include "Commands.h"
 #include "CWindow.h"
+#include "DETException.h"
 #include "ObjectList.h"
 #include "Resources.h"
+#include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "VLUser3DObject.h"
@@ -72,50 +74,42 @@ void VLDocument::ProviderChanged(CCollaborator* provider, long reason, void* inf
   // Phases and the current phase are saved with the document: an edit of either must not be
   // lost by closing without the save question.
   const bool anyEdit = edit->currentPhase != gCurrentPhase || !SamePhases(*itsPhases, *edit->phases);
-  bool retitle = false;
-  bool redraw = false;
-  if (edit->currentPhase != gCurrentPhase) {
-    gCurrentPhase = SInt16(edit->currentPhase);
-    retitle = true;
-  }
 
+  // The edited list is copied, and the objects whose phase is shown, hidden or no longer
+  // selectable are found, before anything changes: memory that runs out leaves the document's
+  // phases as they were, never some of them.
+  Owned<VLIndexedCluster> edited(static_cast<VLIndexedCluster*>(edit->phases->Clone()));
+  ThrowIfNoMemory(edited.get());
+  std::vector<VLUser3DObject*> shown, leaving;
+  bool redraw = false;
   for (long i = 1; i <= itsPhases->GetNumItems(); ++i) {
     const std::int32_t key = itsPhases->KeyAt(i);
     if (edit->phases->IndexOfKey(key) == 0) continue;
-    PhaseRecord mine, edited;
+    PhaseRecord mine, wanted;
     itsPhases->GetItem(&mine, i);
-    edit->phases->GetItemByKey(&edited, key);
-    if (mine.visible != edited.visible) {
-      mine.visible = edited.visible;
-      itsPhases->SetItem(&mine, i);
-      PublishObjectLists();
-      for (VLUser3DObject* object : ObjectsInPhase(GetObjectList(), key)) {
-        if (edited.visible)
-          object->MarkChanged();
-        else if (object->selected)
-          object->Deselect();
-      }
-      redraw = true;
-    }
-    if (mine.selectable != edited.selectable) {
-      mine.selectable = edited.selectable;
-      itsPhases->SetItem(&mine, i);
-      if (!edited.selectable)
-        for (VLUser3DObject* object : ObjectsInPhase(GetObjectList(), key))
-          if (object->selected) {
-            object->Deselect();
-            redraw = true;
-          }
+    edit->phases->GetItemByKey(&wanted, key);
+    const bool hides = mine.visible && !wanted.visible;
+    const bool locks = mine.selectable && !wanted.selectable;
+    if (mine.visible == wanted.visible && !locks) continue;
+    redraw = redraw || mine.visible != wanted.visible;
+    for (VLUser3DObject* object : ObjectsInPhase(GetObjectList(), key)) {
+      if (!mine.visible && wanted.visible) shown.push_back(object);
+      if ((hides || locks) && object->selected) leaving.push_back(object);
     }
   }
+  redraw = redraw || !leaving.empty();
+  const bool retitle = edit->currentPhase != gCurrentPhase;
 
-  // The edited list replaces the document's whole, in its order.
-  for (long i = itsPhases->GetNumItems(); i >= 1; --i) itsPhases->DeleteItem(i);
-  for (long i = 1; i <= edit->phases->GetNumItems(); ++i) {
-    PhaseRecord record;
-    edit->phases->GetItem(&record, i);
-    itsPhases->Append(&record, edit->phases->KeyAt(i));
-  }
+  // The edited list replaces the document's whole, in its order, at once, and the objects of a
+  // phase hidden or locked leave the selection; none of it asks for memory. Then the document is
+  // marked (telling of it may fail, the mark stays) before the objects are shown.
+  itsPhases->ExchangeItems(*edited);
+  gCurrentPhase = SInt16(edit->currentPhase);
+  PublishObjectLists();
+  for (VLUser3DObject* object : leaving)
+    if (object->selected) object->Deselect();
+  if (anyEdit) SetChanged(true);
+  for (VLUser3DObject* object : shown) object->MarkChanged();
   TakeCurrentPhase();
   // The object info palette's phase list offers the phases as they are now.
   if (anyEdit) LinkObjectInfoBox();
@@ -127,7 +121,6 @@ void VLDocument::ProviderChanged(CCollaborator* provider, long reason, void* inf
     if (itsViews) itsViews->RefreshLocator();
     ShowSettingInEveryWindow(false);
   }
-  if (redraw || anyEdit) SetChanged(true);
 }
 
 // ---- Name and Undo item ----

@@ -295,11 +295,15 @@ void VLDocument::SaveCurrentView(ConstStringPtr viewName, Boolean replace) {
     SetChanged(true);
     return;
   }
-  // Made before anything changes, so that running out of memory leaves the lists as they were.
+  // Made, and the room of both lists taken, before anything changes, so that running out of
+  // memory leaves the lists as they were.
   Owned<CViewInfo> view(itsViews->MakeSavedView(viewName, viewNumberCounter, number));
   if (!view.get()) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::SaveCurrentView"));
   Owned<CViewInfo> copy(view->Duplicate());
   if (!copy.get()) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::SaveCurrentView"));
+  RoomKept room;
+  room.Keep(itsWalkthroughViews, 1);
+  room.Keep(itsSavedViews, 1);
   ClearViewsMenu();
   if (active) active->current = 0;
   viewNumberCounter = SInt16(viewNumberCounter + 1);
@@ -309,8 +313,8 @@ void VLDocument::SaveCurrentView(ConstStringPtr viewName, Boolean replace) {
   CViewInfo* kept = view.get();
   itsSavedViews->InsertAtIndex(&kept, number);
   view.release();
-  BuildViewsMenu();
   SetChanged(true);
+  BuildViewsMenu();
 }
 
 // ---- Walkthroughs ----

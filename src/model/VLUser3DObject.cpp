@@ -259,13 +259,16 @@ void VLUser3DObject::ReleaseFaceLoops(SInt16 from, SInt16 to) {
 }
 
 void VLUser3DObject::SetNameText(const char* text) {
+  // The new name is made before the old one goes: memory that runs out keeps the old name.
+  char* made = nullptr;
+  if (text) {
+    const std::size_t length = std::strlen(text);
+    made = new (std::nothrow) char[length + 1];
+    ThrowIfNoMemory(made);
+    std::memcpy(made, text, length + 1);
+  }
   delete[] name;
-  name = nullptr;
-  if (!text) return;
-  const std::size_t length = std::strlen(text);
-  name = new (std::nothrow) char[length + 1];
-  ThrowIfNil(name);
-  std::memcpy(name, text, length + 1);
+  name = made;
 }
 
 void VLUser3DObject::SetArrayPointers() {

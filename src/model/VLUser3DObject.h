@@ -719,7 +719,8 @@ class VLUser3DObject : public VL3DObject {
   // Clears hidden and marks the object changed; nothing for a shown object.
   virtual void Show();
 
-  // Replaces the name by a copy of text (null for none).
+  // Replaces the name by a copy of text (null for none). Raises kDEErrorNotEnoughMemory, the
+  // name as it was, when there is no memory for the copy.
   void SetNameText(const char* text);
 
   // ---- Fields ----

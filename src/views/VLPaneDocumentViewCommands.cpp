@@ -178,6 +178,8 @@ void VLPaneDocumentViews::RunWalkthrough(VLArray* views) {
 Boolean VLPaneDocumentViews::EditSunSettings() {
   VLViewPane* current = CommandPane();
   if (!current || !current->EditSunSettings()) return false;
+  // Marked before the other windows show the new sun, which may fail.
+  document->SetChanged(true);
   // The sun, sky and ground are the document's, which its file keeps: every window shows them.
   for (VLViewPane* each : DocumentPanes()) {
     if (each == current) continue;

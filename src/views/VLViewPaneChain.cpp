@@ -2,6 +2,7 @@
 // the next block of the wall toward the point, joined to the last one, and a double click ends
 // the chain. No task: each press drops the undoable step.
 #include <cmath>
+#include <exception>
 #include <new>
 
 #include "Alerts.h"
@@ -49,7 +50,15 @@ Boolean VLViewPane::IsDoubleClick(Point hitPt, UInt32 when) {
 
 void VLViewPane::DrawBlockChain(Point hitPt, UInt32 when) {
   const long objectsBefore = document->GetObjectList()->GetNumItems();
-  const bool ran = document->GetDrawingInProgress() ? ContinueBlockChain(hitPt, when) : StartBlockChain(hitPt);
+  bool ran = false;
+  // A block put in before a later step of the press fails (showing it) is the document's: the
+  // document is marked all the same, and the failure told.
+  CatchFailures(
+      [&] { ran = document->GetDrawingInProgress() ? ContinueBlockChain(hitPt, when) : StartBlockChain(hitPt); },
+      [&](std::exception_ptr failure) {
+        if (document->GetObjectList()->GetNumItems() > objectsBefore) document->SetChanged(true);
+        std::rethrow_exception(failure);
+      });
   // A block that cannot be made ends the press with nothing changed.
   if (!ran) return;
   // The chain hands up no task, so nothing else marks the document changed: without this its

@@ -1,6 +1,7 @@
 // The drawing tools' presses in the pane: a drag tool's task tracks the mouse and, when it drew
 // something, becomes the document's one undoable step; the polyline tool keeps one task across
 // the clicks of its outline.
+#include <exception>
 #include <new>
 
 #include "Alerts.h"
@@ -115,18 +116,33 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
   // A task that cannot be had ends the press with nothing changed, told.
   ThrowIfNoMemory(task.get());
   task->IDrawingTask(VL3DDrawingTask::kDrawingName, viewTransform);
-  bool drew = false;
-  if (group == kOpeningGroup) {
-    // The opening follows the face the crosshair first meets, on the selected solid.
-    TrackOnFirstFace(task.get(), hitPt);
+  const auto made = [&] {
+    if (group != kOpeningGroup) return objects->GetNumItems() > before;
     auto* opening = dynamic_cast<COpeningDrawingTask*>(task.get());
-    drew = opening && opening->GetOpening();
-  } else {
-    if (tool == kLineTool) EraseFeedback();
-    TrackDrawingTask(task.get(), hitPt);
-    drew = objects->GetNumItems() > before;
-    if (drew && tool == kCylinderTool && DropShapeWithoutSize(task.get())) drew = false;
-  }
+    return opening && opening->GetOpening();
+  };
+  // An object that is made stays undoable when a later step of the drag (reshaping it, showing
+  // it) runs out of memory; the failure is told, and the drag ends there.
+  CatchFailures(
+      [&] {
+        if (group == kOpeningGroup) {
+          // The opening follows the face the crosshair first meets, on the selected solid.
+          TrackOnFirstFace(task.get(), hitPt);
+        } else {
+          if (tool == kLineTool) EraseFeedback();
+          TrackDrawingTask(task.get(), hitPt);
+        }
+      },
+      [&](std::exception_ptr failure) {
+        gTrackingDrag = 0;
+        gTrackingDrawing = 0;
+        partialCopy = 0;
+        if (VLUser3DObject* object = task->GetTrackedObject()) object->tracking = 0;
+        if (made()) Notify(task.release());
+        std::rethrow_exception(failure);
+      });
+  bool drew = made();
+  if (drew && group != kOpeningGroup && tool == kCylinderTool && DropShapeWithoutSize(task.get())) drew = false;
   // A press that drew nothing (a click without a drag, an object that could not be made) leaves
   // the previous undoable step in place; memory that ran out for the object is told.
   if (!drew && task->RanOutOfMemory()) ThrowIfNoMemory(nullptr);

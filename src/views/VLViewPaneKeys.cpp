@@ -314,19 +314,20 @@ void VLViewPane::NudgeSelection(SInt16 axis, UInt8 positive) {
   if (!selection || selection->GetNumItems() == 0 || axis < 0 || axis > 2) return;
   const double distance = positive ? GetNudgeDistance() : -GetNudgeDistance();
   const Vector3d offset{axis == 0 ? distance : 0.0, axis == 1 ? distance : 0.0, axis == 2 ? distance : 0.0};
+  // Marked before the objects move and show it, either of which may fail part of the way.
+  document->SetChanged(true);
   // The object list's order: every selected object moves once, whatever the selection's order.
   VLArray* objects = document->GetObjectList();
   for (long i = 1; objects && i <= objects->GetNumItems(); ++i) {
     auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
     if (object && object->selected) object->Nudge(&offset);
   }
+  // A nudge is not undoable: the last task goes, so Undo cannot take back an older edit over it.
+  document->Notify(nullptr);
   if (gShadowMode)
     LeaveShadowMode();
   else
     Refresh();
-  // A nudge is not undoable: the last task goes, so Undo cannot take back an older edit over it.
-  document->SetChanged(true);
-  document->Notify(nullptr);
 }
 
 void VLViewPane::SnapCrosshairToHandle() {

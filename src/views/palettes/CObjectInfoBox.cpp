@@ -105,9 +105,12 @@ void ForgetTypedCoordinates() {
 
 std::string TextOf(CAbstractText* text) {
   if (!text) return {};
-  Handle handle = text->GetTextHandle();
   const long length = text->GetLength();
-  if (!handle || !*handle || length <= 0) return {};
+  if (length <= 0) return {};
+  // A text that cannot be copied out (memory run out) is no empty text: a name typed would be
+  // dropped without a word.
+  Handle handle = text->GetTextHandle();
+  ThrowIfNoMemory(handle ? *handle : nullptr);
   return std::string(*handle, std::size_t(length));
 }
 
@@ -542,6 +545,8 @@ void CObjectInfoBox::ApplyName() {
   }
   const char* current = shownObject->name ? shownObject->name : "";
   if (typed == current) return;
+  // The name is saved with the document: marked before it is written, which may fail.
+  NotifyDependents(kMarkDocumentChanged, nullptr);
   shownObject->SetNameText(typed.c_str());
   name = typed;
 }
@@ -569,6 +574,16 @@ bool CObjectInfoBox::ApplyTypedValues() {
   if (resized && valueFields[kFieldArea]) valueFields[kFieldArea]->SetValue(size.y * size.x);
   const bool turned = TakeChanged(valueFields[kFieldAngle], &angle);
 
+  if (!moved && !resized && !turned) return true;
+  VLViewPane* pane = gCurrentViewPane;
+  VLDocument* document = pane ? pane->document : nullptr;
+  // Not undoable: the application keeps no task after it, and the document is changed. It is
+  // marked before the object takes the values, which may fail part of the way.
+  if (document) {
+    document->SetChanged(true);
+    document->Notify(nullptr);
+  }
+
   // Each broadcast carries what the palette holds after every typed value.
   ObjectInfoRecord record = CurrentRecord();
   if (moved) NotifyDependents(kInfoMoved, &record);
@@ -576,19 +591,12 @@ bool CObjectInfoBox::ApplyTypedValues() {
   if (resized) NotifyDependents(kInfoResized, &record);
   record = CurrentRecord();
   if (turned) NotifyDependents(kInfoRotated, &record);
-  if (!moved && !resized && !turned) return true;
 
-  VLViewPane* pane = gCurrentViewPane;
   if (!pane) return true;
   pane->BecomeCommandTarget(true);
   pane->UpdateCrosshairTargets();
   if (gShadowMode) pane->LeaveShadowMode();
   pane->Refresh();
-  if (VLDocument* document = pane->document) {
-    // Not undoable: the application keeps no task after it, and the document is changed.
-    document->SetChanged(true);
-    document->Notify(nullptr);
-  }
   return true;
 }
 

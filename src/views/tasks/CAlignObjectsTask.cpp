@@ -1,6 +1,7 @@
 #include "tasks/CAlignObjectsTask.h"
 
 #include <new>
+#include <vector>
 
 #include "DETException.h"
 #include "ObjectList.h"
@@ -37,23 +38,32 @@ void CAlignObjectsTask::IAlignObjectsTask() {
 
 void CAlignObjectsTask::Undo() {
   if (!alignRecords || !gCurrentObjectList) return;
-  // The room of the objects coming back into the selection first: from here on nothing fails.
+  // Taken first: the room of the objects coming back into the selection and of the list of the
+  // exchanged ones. From here nothing fails until the objects have changed places and the task
+  // has turned; what follows (the selection, the marks) only shows them.
   RoomKept room;
   room.Keep(gCurrentSelection, alignRecords->GetNumItems());
-  ToggleUndone();
+  struct Exchanged {
+    VLUser3DObject* leaving;
+    VLUser3DObject* back;
+  };
+  std::vector<Exchanged> exchanged;
+  exchanged.reserve(std::size_t(alignRecords->GetNumItems()));
   for (long i = 1; i <= alignRecords->GetNumItems(); ++i) {
     AlignRecord record;
     alignRecords->GetItem(&record, i);
     if (!record.object || record.position < 1 || record.position > gCurrentObjectList->GetNumItems()) continue;
     auto* present = static_cast<VLUser3DObject*>(gCurrentObjectList->PointerAt(record.position));
-    if (present) {
-      present->MarkChanged();
-      present->Deselect();
-    }
     VLUser3DObject* kept = record.object;
     record.object = present;
     alignRecords->SetItem(&record, i);
     gCurrentObjectList->SetItem(&kept, record.position);
-    kept->Select();
+    exchanged.push_back({present, kept});
   }
+  ToggleUndone();
+  for (const Exchanged& each : exchanged)
+    if (each.leaving) each.leaving->Deselect();
+  for (const Exchanged& each : exchanged) each.back->Select();
+  for (const Exchanged& each : exchanged)
+    if (each.leaving) each.leaving->MarkChanged();
 }

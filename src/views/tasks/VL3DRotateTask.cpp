@@ -185,12 +185,11 @@ void VL3DRotateTask::EndTracking(LongPt*, LongPt*, LongPt*) {
   for (long i = 1; gCurrentSelection && i <= gCurrentSelection->GetNumItems(); ++i)
     if (auto* object = static_cast<VLUser3DObject*>(gCurrentSelection->PointerAt(i))) object->CalcScreenBounds();
   VLViewPane* pane = gCurrentViewPane;
+  // Marked before the turn is shown, which may fail.
+  if (accumulatedAngle != 0.0 && pane && pane->document) pane->document->SetChanged(true);
   if (pane && pane->crosshair) pane->crosshair->ResumeShiftConstraint();
   if (pane) pane->Refresh();
-  if (accumulatedAngle != 0.0 && pane && pane->document) {
-    pane->document->SetChanged(true);
-    pane->document->InvalidateOtherViews();
-  }
+  if (accumulatedAngle != 0.0 && pane && pane->document) pane->document->InvalidateOtherViews();
 }
 
 // ---- Turning ----

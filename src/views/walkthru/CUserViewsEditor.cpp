@@ -149,13 +149,14 @@ void CUserViewsEditor::ProviderChanged(CCollaborator* provider, long reason, voi
     case CViewsTable::kToggleMark:
       if (CViewInfo* view = EqualView(static_cast<const CViewInfo*>(info))) {
         view->scriptView = view->scriptView ? 0 : 1;
-        if (table) table->Refresh();
         MarkChanged();
+        if (table) table->Refresh();
       }
       return;
     case CViewsTable::kNameEdited: {
       auto* notice = static_cast<ViewRenameNotice*>(info);
       if (!notice) break;
+      MarkChanged();
       if (fromTable) {
         NotifyDependents(CViewsTable::kViewRenamed, notice);
       } else if (CViewInfo* view = EqualView(notice->view)) {
@@ -163,7 +164,6 @@ void CUserViewsEditor::ProviderChanged(CCollaborator* provider, long reason, voi
         if (table) table->Refresh();
       }
       RebuildMenu();
-      MarkChanged();
       return;
     }
     case CViewsTable::kRefreshEditor:
@@ -265,6 +265,8 @@ void CUserViewsEditor::RemoveSelected(Boolean cut) {
   table->ScrollToCell(Cell{SInt16(std::max(0L, first - kRowsAbove)), 1});
   if (cut) EmptyClipboard();
   ClearMenu();
+  // Marked before the list changes: showing it again may fail.
+  MarkChanged();
   for (long row : table->SelectedRows()) {
     CViewInfo* view = table->ViewAt(row);
     // The document's own first view stays whatever the selection says.
@@ -287,7 +289,6 @@ void CUserViewsEditor::RemoveSelected(Boolean cut) {
   table->Refresh();
   RebuildMenu();
   UpdateButtons();
-  MarkChanged();
 }
 
 void CUserViewsEditor::CopySelected() {
@@ -312,6 +313,8 @@ void CUserViewsEditor::Paste() {
   const long first = table->FirstSelectedRow();
   if (first < 0) return;
   ClearMenu();
+  // Marked before the list changes: a copy that cannot be made stops the paste part of the way.
+  MarkChanged();
   long at = first + 1;
   for (long i = 1; i <= clipboard->GetNumItems(); ++i) {
     // The list holds no more views than a file keeps: beyond them a saved file would lose some.
@@ -329,7 +332,6 @@ void CUserViewsEditor::Paste() {
   table->Refresh();
   RebuildMenu();
   UpdateButtons();
-  MarkChanged();
 }
 
 void CUserViewsEditor::EmptyClipboard() {
@@ -365,6 +367,7 @@ void CUserViewsEditor::ToggleMark(long position) {
   auto* view = static_cast<CViewInfo*>(viewList->PointerAt(position));
   if (!view) return;
   view->scriptView = view->scriptView ? 0 : 1;
+  MarkChanged();
   if (view->scriptView) {
     // The walkthrough editor puts its copy right after the copy of the nearest earlier mark.
     ViewMarkNotice notice;
@@ -377,7 +380,6 @@ void CUserViewsEditor::ToggleMark(long position) {
   } else {
     NotifyDependents(CViewsTable::kViewUnmarked, view);
   }
-  MarkChanged();
 }
 
 // ---- Menus and buttons ----
