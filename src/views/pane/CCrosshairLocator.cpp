@@ -9,6 +9,7 @@
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
 #include "adornments/CWorkingPlaneTool.h"
+#include "pane/ShownRays.h"
 #include "pane/VLViewPane.h"
 
 UInt8 gTypedLock = 0;
@@ -194,10 +195,10 @@ const Matrix4d* CCrosshairLocator::FaceFrame(const std::vector<Handle>& frames, 
 }
 
 Boolean CCrosshairLocator::LocateOnFace(Point panePoint, Vector3d* point) {
-  viewTransform->GetPickRay(&rayOrigin, &rayVector, panePoint);
+  VLArray* selection = gCurrentSelection;
+  vlviews::ShownRays(viewTransform, selection).Of(panePoint, &rayOrigin, &rayVector);
   double best = kFarthestHit;
   VLUser3DObject* hit = nullptr;
-  VLArray* selection = gCurrentSelection;
   for (long n = 1; selection && n <= selection->GetNumItems(); ++n) {
     auto* object = static_cast<VLUser3DObject*>(selection->PointerAt(n));
     SInt16 face = -1;
