@@ -531,6 +531,17 @@ void VLViewTransform::ProjectSegment(const Vector3d* p, const Vector3d* q, Vecto
   *paneQ = outQ;
 }
 
+Boolean VLViewTransform::ProjectViewSegmentReach(const Vector3d* va, const Vector3d* vb, Vector3d* paneA,
+                                                 Vector3d* paneB) const {
+  Vector3d a = *va, b = *vb;
+  UInt8 visible = 0;
+  ClipSegmentDepth(&a, &b, &visible);
+  if (!visible) return false;
+  MapToPane(&a, paneA);
+  MapToPane(&b, paneB);
+  return true;
+}
+
 void VLViewTransform::ProjectViewSegment(const Vector3d* va, const Vector3d* vb, Vector3d* paneA, Vector3d* paneB,
                                          UInt8* visible, UInt8* aUnchanged, UInt8* bUnchanged) const {
   ++projectionCalls;
