@@ -746,8 +746,10 @@ class VLUser3DObject : public VL3DObject {
   UInt8 needsRedraw = 0;
   Rect screenBounds;
   // With clippedEdges: the pane extent (truncated, no margin) of the edges clipped at the hither
-  // and far planes only; left above right when none reaches between them.
-  Rect clippedReach{};
+  // and far planes only (VLViewTransform::WidenBySegmentReach); kNoReach when none reaches
+  // between them.
+  static constexpr Rect kNoReach{32767, 32767, -32767, -32767};
+  Rect clippedReach = kNoReach;
   // Beside the projection's other fields: a switch of windows reads them for every object.
   UInt32 projectionView = 0;  // the view whose projection the fields hold (0: none)
   UInt32 projectionState = 0; // the state of that view the fields were last made or marked for

@@ -226,7 +226,7 @@ void VLUser3DObject::ClipEdges(VLViewTransform* view, bool draw) {
   // Only the ends of this projection's visible edges count as unclipped: a flag left from an
   // earlier view would put a handle where the vertex no longer is.
   for (SInt16 v = 0; v < vertexCount; ++v) vertexUnclipped[v] = 0;
-  PaneExtent reach{kSmallestStart, kSmallestStart, kProjectedGreatestStart, kProjectedGreatestStart};
+  clippedReach = kNoReach;
   for (SInt16 e = 0; e < edgeCount; ++e) {
     const SInt16 a = edges[e].a, b = edges[e].b;
     edgeVisible[e] = 0;
@@ -234,16 +234,7 @@ void VLUser3DObject::ClipEdges(VLViewTransform* view, bool draw) {
     // The faces between the edges fill the window wherever the edges reach, beside it included:
     // an object reaching behind the eye and past the window's sides is shown from its far edge
     // down to the window's bottom, where no segment drawn runs.
-    Vector3d endA, endB;
-    if (view->ProjectViewSegmentReach(&viewPoints[a], &viewPoints[b], &endA, &endB)) {
-      for (const Vector3d& end : {endA, endB}) {
-        if (!std::isfinite(end.x) || !std::isfinite(end.y)) continue;
-        reach.left = std::fmin(reach.left, ClampPaneCoordinate(end.x));
-        reach.right = std::fmax(reach.right, ClampPaneCoordinate(end.x));
-        reach.top = std::fmin(reach.top, ClampPaneCoordinate(end.y));
-        reach.bottom = std::fmax(reach.bottom, ClampPaneCoordinate(end.y));
-      }
-    }
+    view->WidenBySegmentReach(&viewPoints[a], &viewPoints[b], &clippedReach);
     UInt8 visible = 0;
     view->ProjectViewSegment(&viewPoints[a], &viewPoints[b], &screenPoints[a], &screenPoints[b], &visible,
                              &vertexUnclipped[a], &vertexUnclipped[b]);
@@ -254,7 +245,6 @@ void VLUser3DObject::ClipEdges(VLViewTransform* view, bool draw) {
                           PaneValue(screenPoints[b].y)};
     if (draw) DrawSegment(segment);
   }
-  clippedReach = Rect{BoundValue(reach.top), BoundValue(reach.left), BoundValue(reach.bottom), BoundValue(reach.right)};
 }
 
 void VLUser3DObject::DrawCachedEdges(VLViewTransform* view, Rect* rect) {
