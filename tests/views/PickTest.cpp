@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DrawingPlane.h"
@@ -116,11 +117,10 @@ class Picking : public PaneDocumentFixture {
     return click->h >= 0 && click->v >= 0 && click->h < pane->viewTransform->paneWidth &&
            click->v < pane->viewTransform->paneHeight;
   }
-  // Each point of the list, on a face turned to the eye and not seen edge on, that a click where
-  // the window shows it does not pick the object (nor the other one, which may lie in front).
-  std::vector<std::string> Missed(VLUser3DObject* object, VLUser3DObject* other,
-                                  const std::vector<SurfacePoint>& points) {
-    std::vector<std::string> missed;
+  // The points of the list on a face turned to the eye and not seen edge on, with the pane
+  // points where the window shows them.
+  std::vector<std::pair<Vector3d, Point>> SeenAt(const std::vector<SurfacePoint>& points) const {
+    std::vector<std::pair<Vector3d, Point>> seen;
     const VLViewTransform& view = *pane->viewTransform;
     Vector3d eye;
     view.GetEyePoint(&eye);
@@ -131,9 +131,19 @@ class Picking : public PaneDocumentFixture {
         VectorDivide(&toEye, VectorLength(&toEye), &toEye);
       }
       Point click;
-      if (VectorDot(&toEye, &point.normal) < kTurnedToTheEye || !Shown(point.at, &click)) continue;
+      if (VectorDot(&toEye, &point.normal) >= kTurnedToTheEye && Shown(point.at, &click))
+        seen.emplace_back(point.at, click);
+    }
+    return seen;
+  }
+  // Each point seen that a click where the window shows it does not pick the object (nor the
+  // other one, which may lie in front).
+  std::vector<std::string> Missed(VLUser3DObject* object, VLUser3DObject* other,
+                                  const std::vector<SurfacePoint>& points) {
+    std::vector<std::string> missed;
+    for (const auto& [at, click] : SeenAt(points)) {
       VLUser3DObject* hit = PickedAt(pane, click);
-      if (hit != object && hit != other) missed.push_back(Described(point.at, click, hit));
+      if (hit != object && hit != other) missed.push_back(Described(at, click, hit));
     }
     return missed;
   }
@@ -185,6 +195,13 @@ TEST_F(Picking, AfterAFitToAFlatDrawingEachViewPicksTheBlocksItShows) {
     pane->TakeProjection();
     EXPECT_EQ(Missed(left, right, leftPoints), none);
     EXPECT_EQ(Missed(right, left, rightPoints), none);
+    // A press on the selected block, where a drag of it starts, meets the selection.
+    for (const auto& [at, click] : SeenAt(rightPoints)) {
+      VLUser3DObject* hit = PickedAt(pane, click);
+      if (hit == right)
+        EXPECT_TRUE(pane->HitsSelection(click)) << "(" << at.x << ", " << at.y << ", " << at.z << ") at pane ("
+                                                << click.h << ", " << click.v << ") misses the selected block";
+    }
   }
 }
 
