@@ -236,12 +236,18 @@ void CBoundingBox::ProjectEdges(VLViewTransform* view, Boolean) {
   BuildViewCache();
   projectedVisible = 0;
   clippedEdges = 0;
+  clippedReach = kNoReach;
   for (SInt16 e = 0; e < edgeCount; ++e) {
     const EdgeRecord edge = edges[e];
     Vector3d p, q;
     UInt8 visible = 0, pSame = 0, qSame = 0;
     view->ProjectSegment(&vertices[edge.a], &vertices[edge.b], &p, &q, &visible, &pSame, &qSame);
     SetArrayPointers();
+    // What the box holds reaches wherever its edges do, past the window's sides too.
+    Vector3d viewA, viewB;
+    TransformPoint3x4(&view->viewMatrix, &vertices[edge.a], &viewA);
+    TransformPoint3x4(&view->viewMatrix, &vertices[edge.b], &viewB);
+    view->WidenBySegmentReach(&viewA, &viewB, &clippedReach);
     edgeVisible[e] = visible;
     vertexUnclipped[edge.a] = pSame;
     vertexUnclipped[edge.b] = qSame;

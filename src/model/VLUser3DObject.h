@@ -239,8 +239,10 @@ class VLUser3DObject : public VL3DObject {
   // The pane rectangle when the object is visible (true); false otherwise, out untouched.
   virtual Boolean GetScreenBounds(Rect* out);
   // The pane rectangle from the last projection: empty (0, 0, 0, 0) when nothing of the object
-  // was in view; around the visible clipped segments 4 pixels out; otherwise around the screen
-  // points, 2 before and 3 after (an object without vertices: 32765, 32765, 3, 3).
+  // was in view; for a clipped object around its edges clipped at the hither and far planes only
+  // (clippedReach: its faces cover the window wherever those reach, not only along the segments
+  // drawn) 4 pixels out; otherwise around the screen points, 2 before and 3 after (an object
+  // without vertices: 32765, 32765, 3, 3).
   virtual void CalcScreenBounds();
   // The handles of a selected object (projecting again): filled squares on the shown vertices
   // (the reference vertex grey while the info palette is open), or in face mode on the current
@@ -254,7 +256,8 @@ class VLUser3DObject : public VL3DObject {
   // The wireframe in the draw colour (then black again): a clipped object clips each edge and
   // keeps the segments and flags in its cache; others draw a chain through the screen points.
   virtual void DrawClippedEdges(VLViewTransform* view);
-  // Each edge of a clipped object clipped into the cache's segments and flags, drawn or not.
+  // Each edge of a clipped object clipped into the cache's segments and flags, drawn or not, and
+  // clippedReach made.
   void ClipEdges(VLViewTransform* view, bool draw);
   // Each screen point becomes its vertex through the transform's matrix (flattening the
   // object into the plane of the view for the exporters).
@@ -743,6 +746,11 @@ class VLUser3DObject : public VL3DObject {
   UInt8 nonConvex = 0;
   UInt8 needsRedraw = 0;
   Rect screenBounds;
+  // With clippedEdges: the pane extent (truncated, no margin) of the edges clipped at the hither
+  // and far planes only (VLViewTransform::WidenBySegmentReach); kNoReach when none reaches
+  // between them.
+  static constexpr Rect kNoReach{32767, 32767, -32767, -32767};
+  Rect clippedReach = kNoReach;
   // Beside the projection's other fields: a switch of windows reads them for every object.
   UInt32 projectionView = 0;  // the view whose projection the fields hold (0: none)
   UInt32 projectionState = 0; // the state of that view the fields were last made or marked for

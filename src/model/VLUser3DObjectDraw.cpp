@@ -226,10 +226,15 @@ void VLUser3DObject::ClipEdges(VLViewTransform* view, bool draw) {
   // Only the ends of this projection's visible edges count as unclipped: a flag left from an
   // earlier view would put a handle where the vertex no longer is.
   for (SInt16 v = 0; v < vertexCount; ++v) vertexUnclipped[v] = 0;
+  clippedReach = kNoReach;
   for (SInt16 e = 0; e < edgeCount; ++e) {
     const SInt16 a = edges[e].a, b = edges[e].b;
     edgeVisible[e] = 0;
     if (!ValidVertex(a, vertexCount) || !ValidVertex(b, vertexCount)) continue;
+    // The faces between the edges fill the window wherever the edges reach, beside it included:
+    // an object reaching behind the eye and past the window's sides is shown from its far edge
+    // down to the window's bottom, where no segment drawn runs.
+    view->WidenBySegmentReach(&viewPoints[a], &viewPoints[b], &clippedReach);
     UInt8 visible = 0;
     view->ProjectViewSegment(&viewPoints[a], &viewPoints[b], &screenPoints[a], &screenPoints[b], &visible,
                              &vertexUnclipped[a], &vertexUnclipped[b]);
@@ -264,17 +269,9 @@ void VLUser3DObject::CalcScreenBounds() {
     return;
   }
   if (clippedEdges && edgeCount > 0) {
-    double left = kSmallestStart, top = kSmallestStart, right = kGreatestStart, bottom = kGreatestStart;
-    for (SInt16 e = 0; e < edgeCount; ++e) {
-      if (!edgeVisible[e]) continue;
-      const EdgeSegment& s = edgeSegments[e];
-      left = std::fmin(left, std::fmin(s.h1, s.h2));
-      top = std::fmin(top, std::fmin(s.v1, s.v2));
-      right = std::fmax(right, std::fmax(s.h1, s.h2));
-      bottom = std::fmax(bottom, std::fmax(s.v1, s.v2));
-    }
-    screenBounds = Rect{BoundValue(top - kSegmentMargin), BoundValue(left - kSegmentMargin),
-                        BoundValue(bottom + kSegmentMargin), BoundValue(right + kSegmentMargin)};
+    const Rect& r = clippedReach;
+    screenBounds = Rect{BoundValue(r.top - kSegmentMargin), BoundValue(r.left - kSegmentMargin),
+                        BoundValue(r.bottom + kSegmentMargin), BoundValue(r.right + kSegmentMargin)};
     return;
   }
   const PaneExtent x = ScreenPointExtent(*this, kGreatestStart);

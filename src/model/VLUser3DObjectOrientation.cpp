@@ -84,6 +84,24 @@ bool IsOwnReverse(const SInt16* loop, int n) {
   return false;
 }
 
+// Whether some vertex lies in front of the face's plane and whether some lies behind it, by more
+// than kSideTolerance: through the tree when there is one, else by a scan that ends once both
+// are known.
+void VertexSides(const Vector3d* vertices, SInt16 vertexCount, const VertexSideTree* tree, const FaceRecord& face,
+                 bool* anyInFront, bool* anyBehind) {
+  const Vector3d n = NormalOf(face);
+  *anyInFront = *anyBehind = false;
+  if (tree) {
+    tree->Sides(n, face.d, kSideTolerance, anyInFront, anyBehind);
+    return;
+  }
+  for (SInt16 v = 0; v < vertexCount && !(*anyInFront && *anyBehind); ++v) {
+    const double e = PlaneEvaluate(&vertices[v], &n, face.d);
+    if (e > kSideTolerance) *anyInFront = true;
+    if (e < -kSideTolerance) *anyBehind = true;
+  }
+}
+
 }  // namespace
 
 void VLUser3DObject::ReverseFace(SInt16 face) {
@@ -164,18 +182,9 @@ VLUser3DObject::Orientation VLUser3DObject::OrientFaceLoops() {
       state[i] = kStateNotPlanar;
       continue;
     }
-    bool noneInFront = true, noneBehind = true;
-    if (useTree) {
-      bool front = false, behind = false;
-      tree.Sides(n, face.d, kSideTolerance, &front, &behind);
-      noneInFront = !front;
-      noneBehind = !behind;
-    }
-    for (SInt16 v = 0; !useTree && v < vertexCount && (noneInFront || noneBehind); ++v) {
-      const double e = PlaneEvaluate(&vertices[v], &n, face.d);
-      if (e > kSideTolerance) noneInFront = false;
-      if (e < -kSideTolerance) noneBehind = false;
-    }
+    bool front = false, behind = false;
+    VertexSides(vertices, vertexCount, useTree ? &tree : nullptr, face, &front, &behind);
+    const bool noneInFront = !front, noneBehind = !behind;
     if (noneBehind && noneInFront) {
       // Every vertex lies in the face's plane: a flat object has no inside to point away from,
       // so its loop stays as it was built or read.
@@ -274,6 +283,18 @@ Boolean VLUser3DObject::CheckConvexity() {
         break;
       }
     }
+  }
+  // Faces that cross one another face no other face's plane, yet the solid they bound is not
+  // convex: a block whose top corners are listed in another order than its faces take them has
+  // two sides slanting across each other, and the space between all the face planes is only the
+  // wedge below where they cross. A vertex in front of a face's plane shows it.
+  VertexSideTree tree;
+  const bool useTree = !nonConvex && vertexCount >= kTreeVertices && tree.Build(vertices, vertexCount);
+  for (SInt16 i = 0; i < faceCount && !nonConvex; ++i) {
+    if (faces[i].degenerate) continue;
+    bool front = false, behind = false;
+    VertexSides(vertices, vertexCount, useTree ? &tree : nullptr, faces[i], &front, &behind);
+    if (front) nonConvex = 1;
   }
   return nonConvex != 0;
 }

@@ -26,6 +26,7 @@ struct VLUser3DObject::AsideProjection {
   UInt32 view;
   UInt32 state;  // the state of the view it was made or marked for
   Rect screenBounds;
+  Rect clippedReach;
   UInt8 projectedVisible;
   UInt8 clippedEdges;
   UInt8 needsRedraw;
@@ -74,6 +75,7 @@ void VLUser3DObject::KeepProjectionAside(UInt8 changedFlags) {
     // Its arrays never came into the cache, so nothing of them changed: only the fields may have.
     pendingProjection = nullptr;
     pending->screenBounds = screenBounds;
+    pending->clippedReach = clippedReach;
     pending->projectedVisible = projectedVisible;
     pending->clippedEdges = clippedEdges;
     pending->needsRedraw = needsRedraw;
@@ -101,12 +103,13 @@ void VLUser3DObject::KeepProjectionAside(UInt8 changedFlags) {
 }
 
 VLUser3DObject::AsideProjection VLUser3DObject::FieldsAside(UInt8 changedFlags, SInt16 points, SInt16 edges) const {
-  return Aside{asideProjections, projectionView, projectionState, screenBounds, projectedVisible,
+  return Aside{asideProjections, projectionView, projectionState, screenBounds, clippedReach, projectedVisible,
                clippedEdges,     needsRedraw,    changedFlags,    points,       edges};
 }
 
 void VLUser3DObject::TakeAsideFields(const Aside& aside) {
   screenBounds = aside.screenBounds;
+  clippedReach = aside.clippedReach;
   projectedVisible = aside.projectedVisible;
   clippedEdges = aside.clippedEdges;
   needsRedraw = aside.needsRedraw;

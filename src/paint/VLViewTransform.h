@@ -195,6 +195,11 @@ class VLViewTransform : public CCollaborator {
   // are left untouched.
   void ProjectViewSegment(const Vector3d* a, const Vector3d* b, Vector3d* paneA, Vector3d* paneB, UInt8* visible,
                           UInt8* aUnchanged, UInt8* bUnchanged) const;
+  // The pane rectangle (a left above its right: empty) widened by the pane points of the segment
+  // between two view-space ends clipped only at the hither and far planes, not at the sides, each
+  // clamped to +-kPaneCoordinateLimit and truncated: how far past the window's sides the faces
+  // the segment bounds reach. Unchanged when nothing of the segment lies between the two planes.
+  void WidenBySegmentReach(const Vector3d* a, const Vector3d* b, Rect* rect) const;
   // The pane point of a view-space point.
   void MapToPane(const Vector3d* viewPoint, Vector3d* out) const;
 

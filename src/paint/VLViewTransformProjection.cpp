@@ -531,6 +531,23 @@ void VLViewTransform::ProjectSegment(const Vector3d* p, const Vector3d* q, Vecto
   *paneQ = outQ;
 }
 
+void VLViewTransform::WidenBySegmentReach(const Vector3d* va, const Vector3d* vb, Rect* rect) const {
+  Vector3d a = *va, b = *vb;
+  UInt8 visible = 0;
+  ClipSegmentDepth(&a, &b, &visible);
+  if (!visible) return;
+  for (const Vector3d* end : {&a, &b}) {
+    Vector3d pane;
+    MapToPane(end, &pane);
+    if (!FinitePane(pane)) continue;
+    const auto h = SInt16(ClampPaneCoordinate(pane.x)), v = SInt16(ClampPaneCoordinate(pane.y));
+    rect->left = std::min(rect->left, h);
+    rect->right = std::max(rect->right, h);
+    rect->top = std::min(rect->top, v);
+    rect->bottom = std::max(rect->bottom, v);
+  }
+}
+
 void VLViewTransform::ProjectViewSegment(const Vector3d* va, const Vector3d* vb, Vector3d* paneA, Vector3d* paneB,
                                          UInt8* visible, UInt8* aUnchanged, UInt8* bUnchanged) const {
   ++projectionCalls;

@@ -9,6 +9,7 @@
 #include "VLViewTransform.h"
 #include "pane/CCrosshairLocator.h"
 #include "pane/LocationBar.h"
+#include "pane/ShownRays.h"
 #include "pane/VLCrosshairCursor.h"
 #include "pane/VLViewPane.h"
 #include "tasks/TaskSupport.h"
@@ -151,7 +152,7 @@ Boolean VLViewPane::ClickSelection(Point hitPt, UInt16 modifiers) {
 void VLViewPane::PickUpColour(Point hitPt) {
   VLArray* objects = document->GetObjectList();
   Vector3d origin, direction;
-  viewTransform->GetPickRay(&origin, &direction, hitPt);
+  vlviews::ShownRays(viewTransform, objects).Of(hitPt, &origin, &direction);
   double distance = kNoDistance;
   RGBColor colour{}, picked{};
   bool found = false;

@@ -18,6 +18,7 @@
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
 #include "adornments/CWorkingPlaneTool.h"
+#include "pane/ShownRays.h"
 #include "pane/VLCrosshairCursor.h"
 #include "pane/VLViewPane.h"
 #include "tasks/CAlignObjectsTask.h"
@@ -62,7 +63,7 @@ Boolean VLViewPane::SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject*
     lastPickDepth = -1.0;
 
   Vector3d origin, direction;
-  viewTransform->GetPickRay(&origin, &direction, point);
+  vlviews::ShownRays(viewTransform, objects).Of(point, &origin, &direction);
   double best = kFarthestPick;
   VLUser3DObject* hit = nullptr;
   SInt16 hitFace = -1;
@@ -164,7 +165,7 @@ Boolean VLViewPane::HitsSelection(Point point) {
   VLArray* selection = document ? document->GetSelectionList() : nullptr;
   if (!selection || selection->GetNumItems() == 0) return false;
   Vector3d origin, direction;
-  viewTransform->GetPickRay(&origin, &direction, point);
+  vlviews::ShownRays(viewTransform, selection).Of(point, &origin, &direction);
   double depth = kUnset;
   for (long i = 1; i <= selection->GetNumItems(); ++i) {
     SInt16 face = -1;

@@ -9,6 +9,7 @@
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
 #include "adornments/CWorkingPlaneTool.h"
+#include "pane/ShownRays.h"
 #include "pane/VLViewPane.h"
 
 UInt8 gTypedLock = 0;
@@ -62,7 +63,7 @@ Vector3d CCrosshairLocator::UnitViewDirection() const {
 }
 
 bool CCrosshairLocator::PointOnPlane(const Vector3d& q, const Vector3d& o, const Vector3d& r, const Vector3d& u,
-                                     SInt16 kind, bool option, Vector3d* p) {
+                                     SInt16 kind, bool perspective, bool option, Vector3d* p) {
   const int i = AxisRole(gAxisX), j = AxisRole(gAxisY), k = AxisRole(gAxisZ);
   if (option) {
     // Only the normal component follows the mouse.
@@ -87,8 +88,8 @@ bool CCrosshairLocator::PointOnPlane(const Vector3d& q, const Vector3d& o, const
     return std::isfinite(pk);
   }
   const double rk = VectorComponent(r, k), ok = VectorComponent(o, k), pk = VectorComponent(*p, k);
-  // The plane must lie ahead along the ray.
-  if (!((rk > 0.0 && ok < pk) || (rk < 0.0 && ok > pk))) return false;
+  // In perspective the plane must lie ahead of the eye.
+  if (rk == 0.0 || (perspective && !((rk > 0.0 && ok < pk) || (rk < 0.0 && ok > pk)))) return false;
   const double t = (pk - ok) / rk;
   const double pi = VectorComponent(o, i) + t * VectorComponent(r, i);
   const double pj = VectorComponent(o, j) + t * VectorComponent(r, j);
@@ -130,7 +131,8 @@ Boolean CCrosshairLocator::Locate(Point panePoint, Vector3d* point) {
   viewTransform->PanePointToViewPlane(&q, &panePoint);
   viewTransform->GetPickRay(&rayOrigin, &rayVector, panePoint);
   Vector3d p = old;
-  if (!PointOnPlane(q, rayOrigin, rayVector, UnitViewDirection(), viewTransform->viewKind, ModifierDown(optionKey), &p))
+  if (!PointOnPlane(q, rayOrigin, rayVector, UnitViewDirection(), viewTransform->viewKind, viewTransform->perspective,
+                    ModifierDown(optionKey), &p))
     return false;
   if (gSnapToGrid) SnapToGrid(&p);
   if (SamePoint(p, old)) {
@@ -155,7 +157,9 @@ Boolean CCrosshairLocator::LocateOnPlaneObject(Point panePoint, Vector3d* point)
   // In the plan and the elevations Option moves the height as in the plan, whatever the view.
   const SInt16 kind = viewTransform->principalView ? SInt16(kPlanView) : SInt16(kPerspectiveView);
   Vector3d p = old;
-  if (!PointOnPlane(qFrame, rayOrigin, rayVector, UnitViewDirection(), kind, ModifierDown(optionKey), &p)) return false;
+  if (!PointOnPlane(qFrame, rayOrigin, rayVector, UnitViewDirection(), kind, viewTransform->perspective,
+                    ModifierDown(optionKey), &p))
+    return false;
   if (gSnapToGrid) SnapToGrid(&p);
   if (std::fabs(p.x - old.x) <= kFrameTolerance && std::fabs(p.y - old.y) <= kFrameTolerance &&
       std::fabs(p.z - old.z) <= kFrameTolerance) {
@@ -194,10 +198,10 @@ const Matrix4d* CCrosshairLocator::FaceFrame(const std::vector<Handle>& frames, 
 }
 
 Boolean CCrosshairLocator::LocateOnFace(Point panePoint, Vector3d* point) {
-  viewTransform->GetPickRay(&rayOrigin, &rayVector, panePoint);
+  VLArray* selection = gCurrentSelection;
+  vlviews::ShownRays(viewTransform, selection).Of(panePoint, &rayOrigin, &rayVector);
   double best = kFarthestHit;
   VLUser3DObject* hit = nullptr;
-  VLArray* selection = gCurrentSelection;
   for (long n = 1; selection && n <= selection->GetNumItems(); ++n) {
     auto* object = static_cast<VLUser3DObject*>(selection->PointerAt(n));
     SInt16 face = -1;

@@ -137,10 +137,11 @@ class CCrosshairLocator : public CCollaborator {
  private:
   // The new point p (in and out) on the plane of constant normal component through p, for the
   // view-plane point q and the ray o + t r, all in one frame; u is the unit view direction. With
-  // option only the normal component moves, by the view kind. False when the plane is not
-  // ahead along the ray.
+  // option only the normal component moves, by the view kind. False when the ray runs along the
+  // plane, or, in perspective, when the plane is not ahead along it (a parallel view shows the
+  // plane on either side of its eye, which a fit to a flat drawing puts at the drawing's height).
   static bool PointOnPlane(const Vector3d& q, const Vector3d& o, const Vector3d& r, const Vector3d& u, SInt16 kind,
-                           bool option, Vector3d* p);
+                           bool perspective, bool option, Vector3d* p);
   // The model direction of the view, of unit length (zero for a zero normal).
   Vector3d UnitViewDirection() const;
   // The end of modes 0 and 2 for a changed point p (in their frame): erase, Shift, typed

@@ -1,6 +1,5 @@
 // The sun study of CRayTracer: the ray cast of the view, the frames with their clocks, and the
 // pictures and movie written from them.
-#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
 #include "WatchCursor.h"
+#include "pane/ShownRays.h"
 #include "sun/CRayTracer.h"
 #include "walkthru/CQuicktimeFile.h"
 #include "walkthru/PictureRecording.h"
@@ -128,53 +128,6 @@ void DrawClock(VLGWorld* frame, const Rect& clockRect, SInt16 hourIndex, SInt16 
   PortRGBBackColor(&kWhite);
   clock->EndDrawing();
 }
-
-// The ray of each pixel of the study as the view shows it: from the eye through the pixel's point
-// of the view plane in perspective; in a parallel view (axonometric, plan, elevations) along the
-// view, from a point in front of every object of the list (positions 3 on), so that the ray meets
-// whatever the pixel shows.
-class PixelRays {
- public:
-  PixelRays(const VLViewTransform* view, VLArray* objects) : view_(view) {
-    if (view->perspective) return;
-    Vector3d origin, d;
-    view->GetPickRay(&origin, &d, Point{0, 0});
-    const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (!(length > 0.0)) return;
-    const Vector3d u{d.x / length, d.y / length, d.z / length};
-    // Every point p of an object must lie ahead of the ray's start: (p - origin) . u > 0. The
-    // starts of all pixels lie in one plane across u, so one distance back serves them all.
-    double nearest = 0.0;
-    const long count = objects ? objects->GetNumItems() : 0;
-    for (long i = VLDocument::kFirstModelObject; i <= count; ++i) {
-      auto* o = static_cast<VLUser3DObject*>(objects->PointerAt(i));
-      double lo[3] = {0, 0, 0}, hi[3] = {-1, -1, -1};
-      if (o) o->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
-      if (lo[0] > hi[0] || lo[1] > hi[1] || lo[2] > hi[2]) continue;
-      for (int corner = 0; corner < 8; ++corner) {
-        const Vector3d p{(corner & 1 ? hi : lo)[0], (corner & 2 ? hi : lo)[1], (corner & 4 ? hi : lo)[2]};
-        nearest = std::min(nearest, (p.x - origin.x) * u.x + (p.y - origin.y) * u.y + (p.z - origin.z) * u.z);
-      }
-    }
-    back_ = Vector3d{u.x * (1.0 - nearest), u.y * (1.0 - nearest), u.z * (1.0 - nearest)};
-  }
-  // The start and the direction (not of unit length) of the pixel's ray.
-  void Of(Point pixel, Vector3d* origin, Vector3d* d) const {
-    if (view_->perspective) {
-      Vector3d q;
-      view_->GetEyePoint(origin);
-      view_->PanePointToViewPlane(&q, &pixel);
-      *d = Vector3d{q.x - origin->x, q.y - origin->y, q.z - origin->z};
-      return;
-    }
-    view_->GetPickRay(origin, d, pixel);
-    *origin = Vector3d{origin->x - back_.x, origin->y - back_.y, origin->z - back_.z};
-  }
-
- private:
-  const VLViewTransform* view_;
-  Vector3d back_{};
-};
 
 // Each channel scaled and truncated.
 RGBColor Scaled(const RGBColor& c, double factor) {
@@ -387,7 +340,7 @@ void CRayTracer::MakeSunStudy(VLViewTransform* view, const StudyParameters& stud
   VLArray* objects = document ? document->GetObjectList() : nullptr;
   const long count = objects ? objects->GetNumItems() : 0;
   const auto object = [objects](long i) { return static_cast<VLUser3DObject*>(objects->PointerAt(i)); };
-  const PixelRays rays(view, objects);
+  const vlviews::ShownRays rays(view, objects);
   const UInt8 groundPlane = document ? document->GetGroundPlaneVisible() : 0;
   std::vector<RGBColor> column(std::size_t(height) * frameCount);
 

@@ -1,0 +1,241 @@
+// A click picks an object wherever the window shows it: over the whole outline of a solid whose
+// faces cross one another, in every view; in a parallel view fitted to a flat drawing (as an
+// import fits it), whatever side of the view's eye the objects lie on; and on the part of an
+// object near the eye when the object reaches behind it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DrawingPlane.h"
+#include "ModelTestSupport.h"
+#include "PaneDocumentFixture.h"
+#include "PaneScriptSupport.h"
+#include "VLDocument.h"
+#include "VLUser3DObject.h"
+#include "VLViewTransform.h"
+#include "ViewConventions.h"
+#include "pane/VLViewPane.h"
+
+namespace {
+
+struct ViewCase {
+  long command;
+  const char* name;
+};
+constexpr ViewCase kViews[] = {
+    {VLViewPane::kPlanCommand, "plan"},
+    {VLViewPane::kPerspectiveCommand, "perspective"},
+    {VLViewPane::kAxonometricCommand, "axonometric"},
+    {kCmdNorthElevation, "north elevation"},
+    {kCmdNorthElevation + 1, "south elevation"},
+    {kCmdNorthElevation + 2, "east elevation"},
+    {kCmdWestElevation, "west elevation"},
+};
+
+// A point of an object's surface with the normal of the face it lies on.
+struct SurfacePoint {
+  Vector3d at, normal;
+};
+
+// A wall 4 long, 0.5 thick and 3 high from x, as tests/e2e/editing/two_blocks.vl holds it: its
+// top corners are listed in another order than its edges and faces take them, so its two long
+// sides slant across each other (crossing half way up) and its ends are bow-ties. Each face is
+// drawn whole in every display.
+VLUser3DObject* AppendCrossedWall(VLArray* list, double x) {
+  const std::vector<Vector3d> vertices = {{x, 0, 0},     {x + 4, 0, 0}, {x + 4, 0.5, 0}, {x, 0.5, 0},
+                                          {x, 0.5, 3},   {x + 4, 0.5, 3}, {x + 4, 0, 3}, {x, 0, 3}};
+  const std::vector<std::vector<SInt16>> faces = {{0, 1, 2, 3}, {0, 3, 7, 4}, {3, 2, 6, 7},
+                                                  {2, 1, 5, 6}, {1, 0, 4, 5}, {4, 7, 6, 5}};
+  auto* wall = new VLUser3DObject;
+  std::istringstream in(modeltest::BodyRecord(vertices, faces));
+  wall->ReadText(in, 1.0, '\n');
+  list->AppendPointer(wall);
+  gObjectCount = SInt32(list->GetNumItems());
+  return wall;
+}
+
+// Points across the crossed wall from x: on both slanting sides at a quarter, half and three
+// quarters of the length and of the height, on the top, and inside the two triangles of each
+// bow-tie end.
+std::vector<SurfacePoint> CrossedWallPoints(double x) {
+  const double slant = std::sqrt(0.5 * 0.5 + 3.0 * 3.0);
+  const Vector3d front{0, -3.0 / slant, 0.5 / slant}, back{0, 3.0 / slant, 0.5 / slant};
+  std::vector<SurfacePoint> points;
+  for (double s : {0.25, 0.5, 0.75}) {
+    for (double t : {0.25, 0.5, 0.75}) {
+      points.push_back({{x + 4 * s, 0.5 * t, 3 * t}, front});
+      points.push_back({{x + 4 * s, 0.5 - 0.5 * t, 3 * t}, back});
+    }
+    points.push_back({{x + 4 * s, 0.25, 3}, {0, 0, 1}});
+  }
+  for (double z : {0.5, 2.5}) {
+    points.push_back({{x, 0.25, z}, {-1, 0, 0}});
+    points.push_back({{x + 4, 0.25, z}, {1, 0, 0}});
+  }
+  return points;
+}
+
+// The cosine between a face's normal and the way to the eye above which a point of the face is
+// shown well inside the object's outline, not at its rim.
+constexpr double kTurnedToTheEye = 0.3;
+
+// The object a first click at the pane point picks, or null.
+VLUser3DObject* PickedAt(VLViewPane* pane, Point click) {
+  gLastClickPoint = Point{-1000, -1000};
+  VLUser3DObject* hit = nullptr;
+  pane->SelectAtPoint(click, 0, &hit);
+  return hit;
+}
+
+std::string Described(const Vector3d& p, Point click, const VLUser3DObject* hit) {
+  std::ostringstream text;
+  text << "(" << p.x << ", " << p.y << ", " << p.z << ") at pane (" << click.h << ", " << click.v << ") picks "
+       << (hit ? "another object" : "nothing");
+  return text.str();
+}
+
+class Picking : public PaneDocumentFixture {
+ protected:
+  // An elevation chosen last leaves its axes as the drawing plane's for whatever runs next.
+  void TearDown() override {
+    PaneDocumentFixture::TearDown();
+    gAxisX = 0;
+    gAxisY = 1;
+    gAxisZ = 2;
+  }
+  // The pane point where the view shows the model point, rounded to the nearest pixel; false
+  // when it lies outside the pane.
+  bool Shown(const Vector3d& p, Point* click) const {
+    Vector3d at{};
+    pane->viewTransform->ProjectPoint(&p, &at);
+    if (!std::isfinite(at.x) || !std::isfinite(at.y)) return false;
+    *click = Point{SInt16(std::lround(at.y)), SInt16(std::lround(at.x))};
+    return click->h >= 0 && click->v >= 0 && click->h < pane->viewTransform->paneWidth &&
+           click->v < pane->viewTransform->paneHeight;
+  }
+  // The points of the list on a face turned to the eye and not seen edge on, with the pane
+  // points where the window shows them.
+  std::vector<std::pair<Vector3d, Point>> SeenAt(const std::vector<SurfacePoint>& points) const {
+    std::vector<std::pair<Vector3d, Point>> seen;
+    const VLViewTransform& view = *pane->viewTransform;
+    Vector3d eye;
+    view.GetEyePoint(&eye);
+    for (const SurfacePoint& point : points) {
+      Vector3d toEye = view.planeNormal;
+      if (view.perspective) {
+        toEye = Vector3d{eye.x - point.at.x, eye.y - point.at.y, eye.z - point.at.z};
+        VectorDivide(&toEye, VectorLength(&toEye), &toEye);
+      }
+      Point click;
+      if (VectorDot(&toEye, &point.normal) >= kTurnedToTheEye && Shown(point.at, &click))
+        seen.emplace_back(point.at, click);
+    }
+    return seen;
+  }
+  // Each point seen that a click where the window shows it does not pick the object (nor the
+  // other one, which may lie in front).
+  std::vector<std::string> Missed(VLUser3DObject* object, VLUser3DObject* other,
+                                  const std::vector<SurfacePoint>& points) {
+    std::vector<std::string> missed;
+    for (const auto& [at, click] : SeenAt(points)) {
+      VLUser3DObject* hit = PickedAt(pane, click);
+      if (hit != object && hit != other) missed.push_back(Described(at, click, hit));
+    }
+    return missed;
+  }
+  const std::vector<std::string> none{};
+};
+
+}  // namespace
+
+// The two walls of two_blocks.vl: in each view a click anywhere the window shows one picks it, up
+// to its top, not only in the wedge below where its sides cross.
+TEST_F(Picking, AWallWhoseSidesCrossIsPickedOverItsWholeOutlineInEveryView) {
+  VLArray* list = document->GetObjectList();
+  VLUser3DObject* left = AppendCrossedWall(list, 0);
+  VLUser3DObject* right = AppendCrossedWall(list, 6);
+  pane->MarkObjectsChanged();
+  pane->Refresh();
+  Pump();
+  for (const ViewCase& view : kViews) {
+    SCOPED_TRACE(view.name);
+    document->DoCommand(view.command);
+    Pump();
+    pane->TakeProjection();
+    EXPECT_EQ(Missed(left, right, CrossedWallPoints(0)), none);
+    EXPECT_EQ(Missed(right, left, CrossedWallPoints(6)), none);
+  }
+}
+
+// An import fits the window in front to what came in: a flat drawing at the ground fits a
+// parallel view with its eye at the drawing's height (the plan's) or at the drawing's edge (an
+// elevation's), and the blocks beside it lie behind that eye. Every view picks them all the same.
+TEST_F(Picking, AfterAFitToAFlatDrawingEachViewPicksTheBlocksItShows) {
+  VLArray* list = document->GetObjectList();
+  VLUser3DObject* left = AppendBox(list, Vector3d{0, 0, 0}, Vector3d{4, 0.5, 3});
+  VLUser3DObject* right = AppendBox(list, Vector3d{6, 0, 0}, Vector3d{10, 0.5, 3});
+  const std::vector<SurfacePoint> leftPoints = {{{2, 0.25, 3}, {0, 0, 1}},  {{2, 0, 1.5}, {0, -1, 0}},
+                                                {{2, 0.5, 1.5}, {0, 1, 0}}, {{0, 0.25, 1.5}, {-1, 0, 0}}};
+  const std::vector<SurfacePoint> rightPoints = {{{8, 0.25, 3}, {0, 0, 1}},  {{8, 0, 1.5}, {0, -1, 0}},
+                                                 {{8, 0.5, 1.5}, {0, 1, 0}}, {{10, 0.25, 1.5}, {1, 0, 0}}};
+  // The drawing lies in the ground, beside and in front of the blocks.
+  const double drawing[6] = {-2, 1, 0, 12, 9, 0};
+  for (const ViewCase& view : kViews) {
+    SCOPED_TRACE(view.name);
+    document->DoCommand(view.command);
+    Pump();
+    document->GetViews()->FitViewToBox(drawing);
+    pane->MarkObjectsChanged();
+    pane->Refresh();
+    Pump();
+    pane->TakeProjection();
+    EXPECT_EQ(Missed(left, right, leftPoints), none);
+    EXPECT_EQ(Missed(right, left, rightPoints), none);
+    // A press on the selected block, where a drag of it starts, meets the selection.
+    for (const auto& [at, click] : SeenAt(rightPoints)) {
+      VLUser3DObject* hit = PickedAt(pane, click);
+      if (hit == right)
+        EXPECT_TRUE(pane->HitsSelection(click)) << "(" << at.x << ", " << at.y << ", " << at.z << ") at pane ("
+                                                << click.h << ", " << click.v << ") misses the selected block";
+    }
+  }
+}
+
+// A slab under the eye reaching behind it, wider than the view: the window shows it from the
+// horizon down to the bottom of the pane, and a click on its near part, by the bottom of the
+// pane, picks it as a click by its far edge does.
+TEST_F(Picking, AnObjectReachingBehindTheEyeIsPickedOnItsNearPart) {
+  VLArray* list = document->GetObjectList();
+  VLUser3DObject* slab = AppendBox(list, Vector3d{-400, -400, -1}, Vector3d{400, 400, 0});
+  pane->MarkObjectsChanged();
+  pane->Refresh();
+  Pump();
+  ASSERT_TRUE(pane->viewTransform->perspective);
+  ASSERT_TRUE(slab->clippedEdges) << "the slab reaches behind the eye";
+  const VLViewTransform& view = *pane->viewTransform;
+  Vector3d eye;
+  view.GetEyePoint(&eye);
+  ASSERT_GT(eye.z, 0.0);
+  std::vector<std::string> missed;
+  int shown = 0;
+  for (SInt16 v = SInt16(view.paneHeight / 2); v < view.paneHeight; v += 20)
+    for (SInt16 h = 10; h < view.paneWidth; h += 60) {
+      // Where the pixel's ray meets the slab's top, when it does.
+      Vector3d origin, direction;
+      view.GetPickRay(&origin, &direction, Point{v, h});
+      if (!(direction.z < 0.0)) continue;
+      const double t = -origin.z / direction.z;
+      const Vector3d top{origin.x + t * direction.x, origin.y + t * direction.y, 0.0};
+      if (std::fabs(top.x) >= 400 || std::fabs(top.y) >= 400) continue;
+      ++shown;
+      const Point click{v, h};
+      VLUser3DObject* hit = PickedAt(pane, click);
+      if (hit != slab) missed.push_back(Described(top, click, hit));
+    }
+  EXPECT_GT(shown, 20);
+  EXPECT_EQ(missed, none);
+}
