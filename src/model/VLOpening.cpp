@@ -552,12 +552,13 @@ void VLOpening::Select() {
 
 void VLOpening::Deselect() {
   if (!gObjectInfoBox) return;
-  TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
+  // The owner's selection tells the palette what it shows next; the links go at once.
   DisconnectInfoBox();
+  PaletteFellBehind();
 }
 
 void VLOpening::NotifyInfoBox(SInt32 reason) {
-  if (!gObjectInfoBox) return;
+  if (!ListeningPalette()) return;
   ObjectInfoRecord info;
   FillInfoRecord(&info);
   // Where the opening sits in its wall.
