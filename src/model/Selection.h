@@ -6,6 +6,7 @@
 // that each hears the other's notices (ObjectInfoRecord.h).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "CCollaborator.h"
@@ -49,11 +50,21 @@ class VLUser3DObject;
 void DeselectEach(const std::vector<VLUser3DObject*>& objects);
 
 // The palette shows the selection as it is: the one selected object (its current opening for an
-// owner with one), that several are selected, or that none is. While an InfoBoxSilence (a hold) lives it
-// only notes that the palette is behind, and the outermost hold shows it when it ends. Raises
-// when the palette cannot be linked with the one selected object; the palette then shows no
-// object and stays behind. Nothing without an open palette.
+// owner with one), that several are selected, or that none is. While a hold (InfoBoxSilence)
+// lives it only notes that the palette is behind, and the outermost hold shows it when it ends.
+// Raises when the palette cannot be linked with the one selected object; the palette then shows
+// no object and stays behind. Nothing without an open palette.
+void ShowSelectionInPalette();
+
+// The same after the selection changed, from within edits that must complete: never raises
+// (TellPalette).
 void PaletteFollowsSelection();
+
+// Runs what tells the palette at once (outside a hold). What the palette cannot take (memory run
+// out) leaves it with no object and behind, the links with it let go whole, and the edit around
+// it goes on; the hold that next ends shows the palette the selection again and tells what fails
+// there.
+void TellPalette(const std::function<void()>& tell);
 
 // The palette is behind the selection and the objects: the outermost hold's end (or, without a
 // hold, the next) shows it the selection again. Allocates nothing.
@@ -67,7 +78,7 @@ ObjectInfoPalette* ListeningPalette();
 // the selection and the objects: an edit changes the model and the selection without asking
 // memory for the palette, and the palette is told once the change is whole. Show() ends the hold
 // and, when it was the outermost one and the palette fell behind, shows the palette the selection
-// (PaletteFollowsSelection, which may raise: the edit is whole by then). Holds nest: an inner
+// (ShowSelectionInPalette, which may raise: the edit is whole by then). Holds nest: an inner
 // hold's end shows nothing. Every event the application handles and every model command is held;
 // an edit that must complete holds the palette itself as well.
 class InfoBoxSilence {

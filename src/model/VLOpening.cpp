@@ -559,13 +559,15 @@ void VLOpening::Deselect() {
 
 void VLOpening::NotifyInfoBox(SInt32 reason) {
   if (!ListeningPalette()) return;
-  ObjectInfoRecord info;
-  FillInfoRecord(&info);
-  // Where the opening sits in its wall.
-  Vector3d ownerReference;
-  if (owner) owner->GetReferencePoint(&ownerReference);
-  VectorSubtract(&info.position, &ownerReference, &info.position);
-  NotifyDependents(reason, &info);
+  TellPalette([this, reason] {
+    ObjectInfoRecord info;
+    FillInfoRecord(&info);
+    // Where the opening sits in its wall.
+    Vector3d ownerReference;
+    if (owner) owner->GetReferencePoint(&ownerReference);
+    VectorSubtract(&info.position, &ownerReference, &info.position);
+    NotifyDependents(reason, &info);
+  });
 }
 
 Boolean VLOpening::MarkChanged() {

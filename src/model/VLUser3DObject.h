@@ -690,8 +690,7 @@ class VLUser3DObject : public VL3DObject {
   virtual void ToggleSelection();
   // Appends a shown, selectable object that is not yet selected to the selection (nothing
   // without a selection list), outside face mode. Then, when one or two are selected, the
-  // palette follows the selection (PaletteFollowsSelection, Selection.h: may raise, the object
-  // selected).
+  // palette follows the selection (PaletteFollowsSelection, Selection.h).
   virtual void Select();
   // Select, then face mode with that face; nothing for a hidden or unselectable object, and no
   // face mode for one that could not be selected.
@@ -704,14 +703,16 @@ class VLUser3DObject : public VL3DObject {
   // nothing.
   void DisconnectInfoBox();
   // Takes a selected object out of the selection. Then, when one or none remains, the palette
-  // follows the selection (may raise, the object deselected).
+  // follows the selection, unless the object has a current opening (its owner's Deselect then
+  // has the palette follow).
   virtual void Deselect();
   // Takes a selected object out of the selection whatever remains and unlinks it from the
   // palette, which is then behind; allocates nothing (a group's destructor calls it). A group
   // does so to the objects it takes in.
   void ForceDeselect();
   // With the palette listening: sends the object's ObjectInfoRecord with the reason to its
-  // dependents. Nothing while the palette is closed; while it is held, the palette is behind.
+  // dependents (TellPalette: never raises). Nothing while the palette is closed; while it is
+  // held, the palette is behind.
   virtual void NotifyInfoBox(SInt32 reason);
   // The object's record for the palette: reference point, size, angle, name, phase, material.
   void FillInfoRecord(ObjectInfoRecord* info);

@@ -31,7 +31,18 @@ ObjectInfoPalette* ListeningPalette() {
 
 void PaletteFellBehind() { gPaletteBehind = true; }
 
-void PaletteFollowsSelection() {
+void TellPalette(const std::function<void()>& tell) {
+  // The edit around it goes on: the palette, let go of its object, is behind and is shown the
+  // selection again when a hold next ends, which tells what fails there.
+  CatchFailures(tell, [](std::exception_ptr) {
+    if (gObjectInfoBox) gObjectInfoBox->LetGoOfShownObject();
+    PaletteFellBehind();
+  });
+}
+
+void PaletteFollowsSelection() { TellPalette(ShowSelectionInPalette); }
+
+void ShowSelectionInPalette() {
   ObjectInfoPalette* palette = ListeningPalette();
   if (!palette) return;
   gPaletteBehind = false;
@@ -59,7 +70,7 @@ void InfoBoxSilence::Show() {
   if (!held) return;
   held = false;
   --gPaletteHolds;
-  if (gPaletteHolds == 0 && gPaletteBehind) PaletteFollowsSelection();
+  if (gPaletteHolds == 0 && gPaletteBehind) ShowSelectionInPalette();
 }
 
 // ---- Selecting ----
@@ -169,9 +180,11 @@ void VLUser3DObject::ForceDeselect() {
 void VLUser3DObject::NotifyInfoBox(SInt32 reason) {
   SetArrayPointers();
   if (!ListeningPalette()) return;
-  ObjectInfoRecord info;
-  FillInfoRecord(&info);
-  NotifyDependents(reason, &info);
+  TellPalette([this, reason] {
+    ObjectInfoRecord info;
+    FillInfoRecord(&info);
+    NotifyDependents(reason, &info);
+  });
 }
 
 void VLUser3DObject::FillInfoRecord(ObjectInfoRecord* info) {

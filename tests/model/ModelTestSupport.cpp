@@ -264,6 +264,7 @@ void PaletteStandIn::ShowNothingSelected() {
 }
 
 void PaletteStandIn::LetGoOfShownObject() {
+  ++lettingGo;
   // An object destroyed while shown took its links with it.
   if (shown_ && HasProvider(shown_)) {
     DetachFromProvider(shown_);

@@ -140,6 +140,7 @@ class PaletteStandIn : public NoticeRecorder, public ObjectInfoPalette {
   bool LinkedWith(const VLUser3DObject* object) const;
 
   int multipleSelections = 0;
+  int lettingGo = 0;  // LetGoOfShownObject calls, from any cause
 
  private:
   ObjectInfoPalette* saved_;
