@@ -290,7 +290,7 @@ class InfoDocument : public VLDocument {
 
   // What the palette shows now: its title, the object it shows (A, B or C, another object's kind,
   // "gone" when that object is in no list of the document) and its Vert field; the model's
-  // count, A's extent and whether A is in the model; whether Undo is on.
+  // count, A's extent while A is in the model; whether Undo is on.
   void NoteShown() {
     auto* palette = dynamic_cast<CObjectInfoBox*>(gObjectInfoBox);
     if (!palette) return;
@@ -307,9 +307,10 @@ class InfoDocument : public VLDocument {
       text += who.empty() ? "a " + palette->GetTitle() : who;
       if (GetObjectList()->IndexOfPointer(shown) <= 0) text += " gone";
     }
+    // A out of the model is its Delete's, to be disposed of with it: only its place is noted.
+    const bool aIn = GetObjectList()->IndexOfPointer(blocks[0]) > 0;
     text += " vert " + FieldText(palette->GetValueField(CObjectInfoBox::kFieldVert)) + " objects " +
-            std::to_string(models) + " A " + Extent(blocks[0]) +
-            (GetObjectList()->IndexOfPointer(blocks[0]) > 0 ? " in" : " out");
+            std::to_string(models) + " A " + (aIn ? Extent(blocks[0]) + " in" : "out");
     UpdateMenus();
     text += std::string(" undo ") + (gMenuManager->IsCommandEnabled(cmdUndo) ? "on" : "off");
     gLog.push_back(text);
@@ -538,7 +539,7 @@ TEST_F(ObjectInfoScripts, AfterEachCommandThePaletteShowsWhatIsSelectedNow) {
   const std::string a = " A 0.00,0.00,0.00 to 4.00,2.00,3.00";
   const std::string shownA = "'Block' shows A vert 3'0.00\" objects 3" + a + " in undo ";
   const std::string none = "'No Object Selected' shows none vert 0'0.00\" objects ";
-  const std::string deleted = none + "2" + a + " out undo on";
+  const std::string deleted = none + "2 A out undo on";
   const std::string several = "'Multiple Objects Selected' shows none vert 0'0.00\" objects 3" + a + " in undo on";
   const struct {
     const char* after;
@@ -554,11 +555,11 @@ TEST_F(ObjectInfoScripts, AfterEachCommandThePaletteShowsWhatIsSelectedNow) {
       {"its Undo", shownA + "on"},
       {"Select All", several},
       {"a click on B", "'Block' shows B vert 2'0.00\" objects 3" + a + " in undo on"},
-      {"Select All and Group", "'Group' shows a Group vert 3'0.00\" objects 1" + a + " out undo on"},
+      {"Select All and Group", "'Group' shows a Group vert 3'0.00\" objects 1 A out undo on"},
       {"its Undo", several},
       {"Copy and Paste of A", "'Block' shows a Block vert 3'0.00\" objects 4" + a + " in undo off"},
       // Vert 10 typed and Return: it reaches nothing, and Undo is still the Delete's.
-      {"Delete and a Vert typed", none + "3" + a + " out undo on"},
+      {"Delete and a Vert typed", none + "3 A out undo on"},
       {"Undo", "'Block' shows A vert 3'0.00\" objects 4" + a + " in undo on"},
   };
   ASSERT_EQ(gLog.size(), std::size(steps));
