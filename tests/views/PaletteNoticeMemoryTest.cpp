@@ -5,6 +5,7 @@
 // saves both.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "CApplication.h"
 #include "Commands.h"
 #include "FailingAllocations.h"
+#include "Memory.h"
 #include "FilePaths.h"
 #include "OpeningTestSupport.h"
 #include "NestedBlockText.h"
@@ -32,6 +34,16 @@ std::size_t Count(const std::string& text, const std::string& what) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
   return count;
 }
+
+// Hears the document after the palette does: how many allocations the step had made once the
+// palette was told that the document went.
+class DisposalWitness : public CCollaborator {
+ public:
+  void ProviderChanged(CCollaborator*, long reason, void*) override {
+    if (reason == VLDocument::kDocumentDisposed) made = LONG_MAX - PortAllocationsLeft();
+  }
+  long made = -1;
+};
 
 class PaletteNoticeMemory : public PaneDocumentFixture {
  protected:
@@ -132,7 +144,13 @@ TEST_F(PaletteNoticeMemory, AFailureWhileThePaletteIsToldLeavesTheQuitToSaveEver
       VLDocument* first = Start(c);
       ASSERT_NE(first, nullptr) << c.what;
       vltest::AlertAnswers answers;
+      // A close goes on to dispose of the window once the palette was told: the steps up to then
+      // are the palette's.
+      auto* witness = new DisposalWitness;
+      witness->AttachToProvider(first);
       steps = vltest::AllocationsOf([&] { c.step(first); });
+      if (witness->made >= 0) steps = witness->made;
+      witness->Dispose();
       ASSERT_TRUE(app->RequestQuit()) << c.what;
     }
     ASSERT_GT(steps, 0) << c.what;
