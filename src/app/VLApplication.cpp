@@ -26,6 +26,7 @@
 #include "QuickDraw.h"
 #include "QuickDraw3DPresence.h"
 #include "Resources.h"
+#include "Selection.h"
 #include "ToolboxUtilities.h"
 #include "UnitBase.h"
 #include "Unwinding.h"
@@ -292,7 +293,13 @@ void VLApplication::AppendFontNames(SInt16 menuId) {
 // --- Run ------------------------------------------------------------------------------------
 
 void VLApplication::ProcessOneEvent() {
-  CApplication::ProcessOneEvent();
+  {
+    // Whatever the event does to the selection and the objects, the palette is told once it is
+    // whole; a failure there is the loop's to tell, the event's work standing.
+    InfoBoxSilence palette;
+    CApplication::ProcessOneEvent();
+    palette.Show();
+  }
   if (toolPalette && OwnsDirector(toolPalette)) toolPalette->EventStep();
 }
 

@@ -46,7 +46,8 @@ class VLApplication : public CApplication, public VLProgramSettings {
   void SetUpFileParameters() override;
   void SetUpMenus() override;
 
-  // The class library's event step, then the tool palette's.
+  // The class library's event step with the object info palette's notices held until it is done
+  // (InfoBoxSilence), then the tool palette's.
   void ProcessOneEvent() override;
   // A failure of one pass: class-library exceptions are reported with ReportException (the
   // program's alerts), memory run out (std::bad_alloc) as kDEErrorNotEnoughMemory, in words,

@@ -437,14 +437,8 @@ void VLDocument::LinkObjectInfoBox() {
   palette->AttachToProvider(this);
   AttachToProvider(palette);
   NotifyDependents(kMaterialListChanged, materials);
-  VLArray* selection = GetSelectionList();
-  const long count = selection ? selection->GetNumItems() : 0;
-  if (count == 1)
-    static_cast<VLUser3DObject*>(selection->PointerAt(1))->ConnectInfoBox();
-  else if (count > 1)
-    gObjectInfoBox->ShowMultipleSelection();
-  else
-    NotifyDependents(kInfoDeselected, nullptr);
+  // The selection this document published.
+  PaletteFollowsSelection();
 }
 
 void VLDocument::UnlinkObjectInfoBox() {

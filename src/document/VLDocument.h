@@ -449,8 +449,7 @@ class VLDocument : public VLAbstractDocument {
   void PublishUnits();
   // The open object info palette and this document linked: the palette hears the document and
   // its material list and set, the document hears the palette; the material list published
-  // (2013); then the palette shows the one selected object (or its current opening), says that
-  // several are selected, or lets go of what it showed (503).
+  // (2013); then the palette follows the published selection (PaletteFollowsSelection).
   void LinkObjectInfoBox();
   // The links of LinkObjectInfoBox undone: the palette hears only the document in front.
   void UnlinkObjectInfoBox();
@@ -607,8 +606,10 @@ class VLDocument : public VLAbstractDocument {
   // material from.
   void PublishViewPane();
   // ---- Commands (VLDocumentCommands.cpp) ----
-  // The editing and object commands; false for a command they do not handle.
+  // The editing and object commands; false for a command they do not handle. The palette's
+  // notices are held while one works (InfoBoxSilence) and it is shown the selection after.
   Boolean DoModelCommand(long command);
+  Boolean GiveModelCommand(long command);
   // The view, window and display commands; false for a command they do not handle.
   Boolean DoViewCommand(long command);
   // The steps of UpdateMenus that depend on the pane's view and on the selection.

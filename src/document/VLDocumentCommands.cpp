@@ -21,6 +21,7 @@
 #include "QuickDraw.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
+#include "Selection.h"
 #include "SettingsDialog.h"
 #include "ToolIconDisplay.h"
 #include "Unwinding.h"
@@ -100,6 +101,15 @@ void Handed(VLDocument* document, CTask* task) {
 // ---- Dispatch ----
 
 Boolean VLDocument::DoModelCommand(long command) {
+  // Also a command given outside the event loop: the palette is told once the work is whole, and
+  // a failure there is told with the command standing.
+  InfoBoxSilence palette;
+  const Boolean handled = GiveModelCommand(command);
+  CatchFailures([&palette] { palette.Show(); });
+  return handled;
+}
+
+Boolean VLDocument::GiveModelCommand(long command) {
   PublishObjectLists();
   if (gShadowMode && itsViews && itsViews->GetViewPane() && CommandLeavesShadowDisplay(command))
     itsViews->LeaveShadowMode();

@@ -17,13 +17,20 @@
 extern VLArray* gCurrentSelection;
 
 // What the model objects need of the object info palette. The palette implements it; the
-// objects never see more of it.
+// objects never see more of it. What it shows is its own to draw: a failure while it draws
+// spoils only its picture, so that it lets go of its object and falls behind (PaletteFellBehind)
+// rather than raise.
 class ObjectInfoPalette {
  public:
   // The palette's side of the provider links with the object it shows.
   virtual CCollaborator* PaletteCollaborator() = 0;
   // Several objects are selected: the palette lets go of the object it showed and says so.
   virtual void ShowMultipleSelection() = 0;
+  // Nothing is selected: the palette lets go of the object it showed and says so.
+  virtual void ShowNothingSelected() = 0;
+  // The palette lets go of the object it showed (both links) and shows nothing new; allocates
+  // nothing.
+  virtual void LetGoOfShownObject() = 0;
   // Every value shown again in the current units and formats.
   virtual void RefreshValues() = 0;
 
@@ -39,27 +46,49 @@ class VLUser3DObject;
 // Deselects each object in turn (its own Deselect, openings and palette links included) and takes
 // them out of the selection together, in one pass over the list: a selection of many objects
 // swapped for as many others (a duplicate, its undo) is then linear in their number. The palette
-// then hears what remains as Deselect of the last of them would tell it.
+// then follows what remains once.
 void DeselectEach(const std::vector<VLUser3DObject*>& objects);
 
-// Runs what tells the palette of a change of the selection. The selection changes within edits
-// that must complete: what the palette cannot show (memory run out) stays unshown, the selection
-// stands, and nothing raised goes on but the exit to the shell.
+// The palette shows the selection as it is: the one selected object (its current opening for an
+// owner with one), that several are selected, or that none is. While a hold (InfoBoxSilence)
+// lives it only notes that the palette is behind, and the outermost hold shows it when it ends.
+// Raises when the palette cannot be linked with the one selected object; the palette then shows
+// no object and stays behind. Nothing without an open palette.
+void ShowSelectionInPalette();
+
+// The same after the selection changed, from within edits that must complete: never raises
+// (TellPalette).
+void PaletteFollowsSelection();
+
+// Runs what tells the palette at once (outside a hold). What the palette cannot take (memory run
+// out) leaves it with no object and behind, the links with it let go whole, and the edit around
+// it goes on; the hold that next ends shows the palette the selection again and tells what fails
+// there.
 void TellPalette(const std::function<void()>& tell);
 
-// While it lives the object info palette hears nothing of the selection (gObjectInfoBox is
-// null): an edit that must not fail halfway changes the selection without asking memory for the
-// palette's links, and a failure that puts the selection back leaves the palette as it was.
-// Show() then shows the palette the selection as it is: the one selected object, or that there
-// are several. That may fail in its turn, the edit whole by then.
+// The palette is behind the selection and the objects: the outermost hold's end (or, without a
+// hold, the next) shows it the selection again. Allocates nothing.
+void PaletteFellBehind();
+
+// The open palette while it hears the objects' notices now; null while it is closed, and while a
+// hold lives (the palette is then noted behind).
+ObjectInfoPalette* ListeningPalette();
+
+// The one way the palette's notices are held. While a hold lives the palette hears nothing of
+// the selection and the objects: an edit changes the model and the selection without asking
+// memory for the palette, and the palette is told once the change is whole. Show() ends the hold
+// and, when it was the outermost one and the palette fell behind, shows the palette the selection
+// (ShowSelectionInPalette, which may raise: the edit is whole by then). Holds nest: an inner
+// hold's end shows nothing. Every event the application handles and every model command is held;
+// an edit that must complete holds the palette itself as well.
 class InfoBoxSilence {
  public:
-  InfoBoxSilence() : palette(gObjectInfoBox) { gObjectInfoBox = nullptr; }
-  ~InfoBoxSilence() { gObjectInfoBox = palette; }
+  InfoBoxSilence();
+  ~InfoBoxSilence();
   InfoBoxSilence(const InfoBoxSilence&) = delete;
   InfoBoxSilence& operator=(const InfoBoxSilence&) = delete;
   void Show();
 
  private:
-  ObjectInfoPalette* palette;
+  bool held = true;
 };

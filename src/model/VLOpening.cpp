@@ -552,19 +552,22 @@ void VLOpening::Select() {
 
 void VLOpening::Deselect() {
   if (!gObjectInfoBox) return;
-  TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
+  // The owner's selection tells the palette what it shows next; the links go at once.
   DisconnectInfoBox();
+  PaletteFellBehind();
 }
 
 void VLOpening::NotifyInfoBox(SInt32 reason) {
-  if (!gObjectInfoBox) return;
-  ObjectInfoRecord info;
-  FillInfoRecord(&info);
-  // Where the opening sits in its wall.
-  Vector3d ownerReference;
-  if (owner) owner->GetReferencePoint(&ownerReference);
-  VectorSubtract(&info.position, &ownerReference, &info.position);
-  NotifyDependents(reason, &info);
+  if (!ListeningPalette()) return;
+  TellPalette([this, reason] {
+    ObjectInfoRecord info;
+    FillInfoRecord(&info);
+    // Where the opening sits in its wall.
+    Vector3d ownerReference;
+    if (owner) owner->GetReferencePoint(&ownerReference);
+    VectorSubtract(&info.position, &ownerReference, &info.position);
+    NotifyDependents(reason, &info);
+  });
 }
 
 Boolean VLOpening::MarkChanged() {

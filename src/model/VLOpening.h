@@ -142,7 +142,8 @@ class VLOpening : public VLUser3DObject {
   Boolean PointInScreenBounds(Point panePoint) override;
   // Makes the opening its owner's current one and selects the owner.
   void Select() override;
-  // With the palette open: sends kInfoDeselected and unlinks; the opening has no selected state.
+  // With the palette open: unlinks it, allocating nothing, and leaves the palette behind for what
+  // its owner's selection shows next; the opening has no selected state.
   void Deselect() override;
   // The palette's record with the position relative to the owner's reference vertex.
   void NotifyInfoBox(SInt32 reason) override;

@@ -539,14 +539,7 @@ void VLOpeningOwner::Select() {
     return;
   }
   // Already selected: the palette moves from the owner to the opening.
-  if (!gObjectInfoBox || !gCurrentSelection) return;
-  if (gCurrentSelection->GetNumItems() == 1) {
-    TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
-    DisconnectInfoBox();
-    opening->ConnectInfoBox();
-  } else {
-    TellPalette([] { gObjectInfoBox->ShowMultipleSelection(); });
-  }
+  PaletteFollowsSelection();
 }
 
 void VLOpeningOwner::ConnectInfoBox() {
@@ -557,8 +550,13 @@ void VLOpeningOwner::ConnectInfoBox() {
 }
 
 void VLOpeningOwner::Deselect() {
-  if (VLOpening* opening = HasCurrentOpening() ? GetCurrentOpening() : nullptr; opening && gObjectInfoBox)
-    opening->Deselect();
+  const bool wasSelected = selected;
+  VLOpening* opening = HasCurrentOpening() ? GetCurrentOpening() : nullptr;
+  if (opening && gObjectInfoBox) opening->Deselect();
   VLObjectOwner::Deselect();
   currentOpening = -1;
+  // The palette showed the opening: it follows what remains (DeselectEach, with no list
+  // published meanwhile, tells it once for all).
+  if (opening && wasSelected && gCurrentSelection && gCurrentSelection->GetNumItems() <= 1)
+    PaletteFollowsSelection();
 }

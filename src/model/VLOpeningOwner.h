@@ -202,6 +202,7 @@ class VLOpeningOwner : public VLObjectOwner {
   void Select() override;
   void ConnectInfoBox() override;
   // The current opening leaves the palette, the owner the selection; no current opening after.
+  // The palette then follows what remains.
   void Deselect() override;
 
  protected:

@@ -692,28 +692,30 @@ class VLUser3DObject : public VL3DObject {
   // Deselect when selected, Select otherwise; nothing for a hidden or unselectable object.
   virtual void ToggleSelection();
   // Appends a shown, selectable object that is not yet selected to the selection (nothing
-  // without a selection list), outside face mode. With the palette open: the first object
-  // selected is linked to it (ConnectInfoBox); at the second the first sends kInfoDeselected,
-  // is unlinked, and the palette shows several objects.
+  // without a selection list), outside face mode. Then, when one or two are selected, the
+  // palette follows the selection (PaletteFollowsSelection, Selection.h).
   virtual void Select();
   // Select, then face mode with that face; nothing for a hidden or unselectable object, and no
   // face mode for one that could not be selected.
   virtual void SelectFace(SInt16 face);
-  // With the palette open: links the object and the palette and sends kInfoShowMe. Never raises:
-  // a link that cannot be made is let go and the palette shows no object.
+  // With the palette open and listening (ListeningPalette): links the object and the palette and
+  // sends kInfoShowMe. Raises when a link or the record cannot be made: both links are let go,
+  // and the palette shows no object and is behind.
   virtual void ConnectInfoBox();
   // With the palette open: the object and the palette stop being each other's provider. Sends
   // nothing.
   void DisconnectInfoBox();
-  // Takes a selected object out of the selection. With the palette open and no current
-  // opening: when none remains the object sends kInfoDeselected and is unlinked; when one
-  // remains, that one is linked.
+  // Takes a selected object out of the selection. Then, when one or none remains, the palette
+  // follows the selection, unless the object has a current opening (its owner's Deselect then
+  // has the palette follow).
   virtual void Deselect();
-  // Takes a selected object out of the selection whatever remains: it sends kInfoDeselected and
-  // is unlinked from the palette. A group does so to the objects it takes in.
+  // Takes a selected object out of the selection whatever remains and unlinks it from the
+  // palette, which is then behind; allocates nothing (a group's destructor calls it). A group
+  // does so to the objects it takes in.
   void ForceDeselect();
-  // With the palette open: sends the object's ObjectInfoRecord with the reason to its
-  // dependents. Nothing while the palette is closed.
+  // With the palette listening: sends the object's ObjectInfoRecord with the reason to its
+  // dependents (TellPalette: never raises). Nothing while the palette is closed; while it is
+  // held, the palette is behind.
   virtual void NotifyInfoBox(SInt32 reason);
   // The object's record for the palette: reference point, size, angle, name, phase, material.
   void FillInfoRecord(ObjectInfoRecord* info);

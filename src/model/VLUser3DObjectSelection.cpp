@@ -12,7 +12,68 @@ namespace {
 
 VLUser3DObject* SelectedAt(long index) { return static_cast<VLUser3DObject*>(gCurrentSelection->PointerAt(index)); }
 
+// The holds that live, and whether the palette missed a notice of the selection or the objects.
+int gPaletteHolds = 0;
+bool gPaletteBehind = false;
+
 }  // namespace
+
+// ---- The palette's notices ----
+
+ObjectInfoPalette* ListeningPalette() {
+  if (!gObjectInfoBox) return nullptr;
+  if (gPaletteHolds > 0) {
+    gPaletteBehind = true;
+    return nullptr;
+  }
+  return gObjectInfoBox;
+}
+
+void PaletteFellBehind() { gPaletteBehind = true; }
+
+void TellPalette(const std::function<void()>& tell) {
+  // The edit around it goes on: the palette, let go of its object, is behind and is shown the
+  // selection again when a hold next ends, which tells what fails there.
+  CatchFailures(tell, [](std::exception_ptr) {
+    if (gObjectInfoBox) gObjectInfoBox->LetGoOfShownObject();
+    PaletteFellBehind();
+  });
+}
+
+void PaletteFollowsSelection() { TellPalette(ShowSelectionInPalette); }
+
+void ShowSelectionInPalette() {
+  ObjectInfoPalette* palette = ListeningPalette();
+  if (!palette) return;
+  gPaletteBehind = false;
+  const long count = gCurrentSelection ? gCurrentSelection->GetNumItems() : 0;
+  if (count == 0) {
+    palette->ShowNothingSelected();
+  } else if (count > 1) {
+    palette->ShowMultipleSelection();
+  } else {
+    VLUser3DObject* one = SelectedAt(1);
+    // Whatever else the palette showed goes first, so that a value typed after a failure below
+    // reaches no object; the object shown already keeps its fields (and the keys).
+    if (!palette->PaletteCollaborator()->HasProvider(one)) palette->LetGoOfShownObject();
+    one->ConnectInfoBox();
+  }
+}
+
+InfoBoxSilence::InfoBoxSilence() { ++gPaletteHolds; }
+
+InfoBoxSilence::~InfoBoxSilence() {
+  if (held) --gPaletteHolds;
+}
+
+void InfoBoxSilence::Show() {
+  if (!held) return;
+  held = false;
+  --gPaletteHolds;
+  if (gPaletteHolds == 0 && gPaletteBehind) ShowSelectionInPalette();
+}
+
+// ---- Selecting ----
 
 void VLUser3DObject::Select() {
   if (selected || hidden || !IsSelectable() || !gCurrentSelection) return;
@@ -20,19 +81,8 @@ void VLUser3DObject::Select() {
   gCurrentSelection->AppendPointer(this);
   faceMode = 0;
   selected = 1;
-  if (!gObjectInfoBox) return;
-  const long count = gCurrentSelection->GetNumItems();
-  if (count == 1) {
-    ConnectInfoBox();
-  } else if (count == 2) {
-    // The palette showed the first object; now it shows that there are several.
-    TellPalette([] {
-      VLUser3DObject* first = SelectedAt(1);
-      first->NotifyDependents(kInfoDeselected, nullptr);
-      first->DisconnectInfoBox();
-      gObjectInfoBox->ShowMultipleSelection();
-    });
-  }
+  // Beyond two the palette already says that there are several.
+  if (gCurrentSelection->GetNumItems() <= 2) PaletteFollowsSelection();
 }
 
 void VLUser3DObject::SelectFace(SInt16 face) {
@@ -55,18 +105,22 @@ void VLUser3DObject::ToggleSelection() {
 }
 
 void VLUser3DObject::ConnectInfoBox() {
-  if (!gObjectInfoBox) return;
-  CCollaborator* palette = gObjectInfoBox->PaletteCollaborator();
-  // The palette follows the selection from within edits that must complete: a link that cannot
-  // be made (memory run out) is let go whole, and the palette shows no object, as for none
-  // selected. The selection itself stands.
+  ObjectInfoPalette* listening = ListeningPalette();
+  if (!listening) return;
+  CCollaborator* palette = listening->PaletteCollaborator();
+  // Both links or neither: a link that cannot be made (memory run out) is let go whole, the
+  // palette shows no object and is behind, and the failure goes on to be told.
   CatchFailures(
       [this, palette] {
         palette->AttachToProvider(this);
         AttachToProvider(palette);
         NotifyInfoBox(kInfoShowMe);
       },
-      [this](std::exception_ptr) { DisconnectInfoBox(); });
+      [this](std::exception_ptr failure) {
+        DisconnectInfoBox();
+        PaletteFellBehind();
+        std::rethrow_exception(failure);
+      });
 }
 
 void VLUser3DObject::DisconnectInfoBox() {
@@ -80,23 +134,20 @@ void VLUser3DObject::Deselect() {
   if (!selected) return;
   selected = 0;
   faceMode = 0;
-  if (gCurrentSelection) gCurrentSelection->Remove(this);
-  // An object with a current opening left the palette to that opening.
-  if (currentOpening != -1 || !gObjectInfoBox || !gCurrentSelection) return;
-  const long remaining = gCurrentSelection->GetNumItems();
-  if (remaining == 0) {
-    TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
-    DisconnectInfoBox();
-  } else if (remaining == 1) {
-    SelectedAt(1)->ConnectInfoBox();
+  if (!gCurrentSelection) return;
+  gCurrentSelection->Remove(this);
+  // An object with a current opening leaves the palette to the opening's owner.
+  if (currentOpening != -1) {
+    if (gObjectInfoBox) PaletteFellBehind();
+    return;
   }
+  // Beyond one the palette already says that there are several.
+  if (gCurrentSelection->GetNumItems() <= 1) PaletteFollowsSelection();
 }
 
 void DeselectEach(const std::vector<VLUser3DObject*>& objects) {
   VLArray* list = gCurrentSelection;
-  VLUser3DObject* last = nullptr;
-  bool lastHadOpening = false;
-  long deselected = 0;
+  bool deselected = false;
   {
     // Without a list each Deselect leaves the list and the palette's remainder alone.
     struct Detached {
@@ -106,34 +157,13 @@ void DeselectEach(const std::vector<VLUser3DObject*>& objects) {
     gCurrentSelection = nullptr;
     for (VLUser3DObject* object : objects) {
       if (!object || !object->selected) continue;
-      lastHadOpening = object->currentOpening != -1;
       object->Deselect();
-      last = object;
-      ++deselected;
+      deselected = true;
     }
   }
-  if (!list || !last) return;
+  if (!list || !deselected) return;
   list->RemovePointersIf([](const void* item) { return !static_cast<const VLUser3DObject*>(item)->selected; });
-  if (lastHadOpening || !gObjectInfoBox) return;
-  const long remaining = list->GetNumItems();
-  if (remaining == 0) {
-    // One by one, the last would have been linked when it remained alone.
-    if (deselected > 1) last->ConnectInfoBox();
-    TellPalette([last] { last->NotifyDependents(kInfoDeselected, nullptr); });
-    last->DisconnectInfoBox();
-  } else if (remaining == 1) {
-    SelectedAt(1)->ConnectInfoBox();
-  }
-}
-
-void InfoBoxSilence::Show() {
-  gObjectInfoBox = palette;
-  if (!gObjectInfoBox || !gCurrentSelection) return;
-  const long count = gCurrentSelection->GetNumItems();
-  if (count == 0) return;
-  // The palette lets go of what it showed, whatever that was, then links the one selected.
-  gObjectInfoBox->ShowMultipleSelection();
-  if (count == 1) SelectedAt(1)->ConnectInfoBox();
+  if (list->GetNumItems() <= 1) PaletteFollowsSelection();
 }
 
 void VLUser3DObject::ForceDeselect() {
@@ -141,18 +171,20 @@ void VLUser3DObject::ForceDeselect() {
   selected = 0;
   faceMode = 0;
   if (gCurrentSelection) gCurrentSelection->Remove(this);
-  TellPalette([this] { NotifyDependents(kInfoDeselected, nullptr); });
+  // Also from a destructor (a group's): the links go, which allocates nothing, and the palette
+  // is shown what remains when it next can.
   DisconnectInfoBox();
+  if (gObjectInfoBox) PaletteFellBehind();
 }
-
-void TellPalette(const std::function<void()>& tell) { CatchFailures(tell, [](std::exception_ptr) {}); }
 
 void VLUser3DObject::NotifyInfoBox(SInt32 reason) {
   SetArrayPointers();
-  if (!gObjectInfoBox) return;
-  ObjectInfoRecord info;
-  FillInfoRecord(&info);
-  NotifyDependents(reason, &info);
+  if (!ListeningPalette()) return;
+  TellPalette([this, reason] {
+    ObjectInfoRecord info;
+    FillInfoRecord(&info);
+    NotifyDependents(reason, &info);
+  });
 }
 
 void VLUser3DObject::FillInfoRecord(ObjectInfoRecord* info) {

@@ -17,6 +17,7 @@
 #include "Alerts.h"
 #include "Dialogs.h"
 #include "Events.h"
+#include "FilePaths.h"
 #include "Memory.h"
 #include "Menus.h"
 #include "Resources.h"
@@ -164,6 +165,17 @@ class DocumentFixture : public ::testing::Test {
     for (VLDocument* document : Documents())
       if (std::find(before.begin(), before.end(), document) == before.end()) return document;
     return nullptr;
+  }
+  // Opens the file as the application does (a text document); the document, or null when the
+  // open failed.
+  VLDocument* OpenTextFile(const std::string& path) {
+    SFReply reply;
+    EXPECT_TRUE(vlui::FillOpenReply(path, &reply));
+    reply.fType = FourCC("TEXT");
+    const std::vector<VLDocument*> before = Documents();
+    app->OpenDocument(&reply);
+    const std::vector<VLDocument*> now = Documents();
+    return now.size() > before.size() ? now.back() : nullptr;
   }
   // A made object moved along x, put in the phase and appended to the document's model.
   static VLUser3DObject* AppendMoved(VLDocument* document, VLUser3DObject* object, double x, SInt16 phase) {

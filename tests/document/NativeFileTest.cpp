@@ -206,15 +206,7 @@ std::string WithoutPath(const std::string& text) {
 class NativeFile : public DocumentFixture {
  protected:
   // Opens the file as the application does; the document, or null when the open failed.
-  VLDocument* Open(const std::string& path) {
-    SFReply reply;
-    EXPECT_TRUE(vlui::FillOpenReply(path, &reply));
-    reply.fType = FourCC("TEXT");
-    const std::size_t before = Documents().size();
-    app->OpenDocument(&reply);
-    const std::vector<VLDocument*> now = Documents();
-    return now.size() > before ? now.back() : nullptr;
-  }
+  VLDocument* Open(const std::string& path) { return OpenTextFile(path); }
   void SaveAs(VLDocument* document, const std::string& path) {
     StandardFileReply reply;
     reply.sfGood = true;

@@ -29,6 +29,8 @@ class RootPalette : public ObjectInfoPalette {
   explicit RootPalette(CCollaborator* root) : root(root) {}
   CCollaborator* PaletteCollaborator() override { return root; }
   void ShowMultipleSelection() override {}
+  void ShowNothingSelected() override {}
+  void LetGoOfShownObject() override {}
   void RefreshValues() override {}
   CCollaborator* root;
 };

@@ -216,6 +216,12 @@ TEST(ExtendToNearest, RunningOutOfMemoryChangesNothingAndRaises) {
     }
     if (!raised) {
       EXPECT_NE(Vertices(block.get()), before) << "extended without a word after " << allowed;
+      // Only the palette's notice ran out: the edit stands and the palette, let go, is shown
+      // the selection again later.
+      if (Notices(palette, kInfoChanged) == 0 && palette.lettingGo > 0) {
+        ASSERT_LT(allowed, 100);
+        continue;
+      }
       EXPECT_EQ(Notices(palette, kInfoChanged), 1);
       break;
     }

@@ -251,6 +251,36 @@ PaletteStandIn::PaletteStandIn() : saved_(gObjectInfoBox) { gObjectInfoBox = thi
 
 PaletteStandIn::~PaletteStandIn() { gObjectInfoBox = saved_; }
 
+void PaletteStandIn::ShowMultipleSelection() {
+  LetGoOfShownObject();
+  ++multipleSelections;
+}
+
+void PaletteStandIn::ShowNothingSelected() {
+  LetGoOfShownObject();
+  Notice notice;
+  notice.reason = kInfoDeselected;
+  heard.push_back(notice);
+}
+
+void PaletteStandIn::LetGoOfShownObject() {
+  ++lettingGo;
+  // An object destroyed while shown took its links with it.
+  if (shown_ && HasProvider(shown_)) {
+    DetachFromProvider(shown_);
+    shown_->DetachFromProvider(this);
+  }
+  shown_ = nullptr;
+}
+
+void PaletteStandIn::ProviderChanged(CCollaborator* provider, long reason, void* info) {
+  NoticeRecorder::ProviderChanged(provider, reason, info);
+  if (reason != kInfoShowMe) return;
+  // As the palette: another object shown lets go of the one before.
+  if (shown_ != provider) LetGoOfShownObject();
+  shown_ = provider;
+}
+
 bool PaletteStandIn::LinkedWith(const VLUser3DObject* object) const {
   return HasProvider(object) && object->HasProvider(this);
 }

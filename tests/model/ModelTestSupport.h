@@ -127,16 +127,24 @@ class PaletteStandIn : public NoticeRecorder, public ObjectInfoPalette {
   PaletteStandIn& operator=(const PaletteStandIn&) = delete;
 
   CCollaborator* PaletteCollaborator() override { return this; }
-  void ShowMultipleSelection() override { ++multipleSelections; }
+  // Lets go of the object shown and counts.
+  void ShowMultipleSelection() override;
+  // Lets go of the object shown and notes it as heard kInfoDeselected, as the palette says then
+  // what it says when its object says it is no longer shown.
+  void ShowNothingSelected() override;
+  void LetGoOfShownObject() override;
+  void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
   void RefreshValues() override { ++refreshes; }
   int refreshes = 0;
   // Whether the palette and the object are each other's provider.
   bool LinkedWith(const VLUser3DObject* object) const;
 
   int multipleSelections = 0;
+  int lettingGo = 0;  // LetGoOfShownObject calls, from any cause
 
  private:
   ObjectInfoPalette* saved_;
+  CCollaborator* shown_ = nullptr;  // the last that asked to be shown
 };
 
 // An empty selection list as the active document's while it lives.

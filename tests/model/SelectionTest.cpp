@@ -42,10 +42,9 @@ TEST(Selection, ThePaletteFollowsTheSingleSelectedObject) {
   EXPECT_EQ(palette.heard[0].record.position, (Vector3d{0, 0, 0}));
   EXPECT_EQ(palette.heard[0].record.size, (Vector3d{1, 1, 1}));
 
-  // A second selection: the first says it is no longer shown and lets go of the palette.
+  // A second selection: the palette lets go of the first and shows that there are several.
   b->Select();
-  ASSERT_EQ(Reasons(palette), (std::vector<long>{kInfoShowMe, kInfoDeselected}));
-  EXPECT_FALSE(palette.heard[1].hasRecord);
+  ASSERT_EQ(Reasons(palette), (std::vector<long>{kInfoShowMe}));
   EXPECT_FALSE(palette.HasProvider(a.get()));
   EXPECT_FALSE(a->HasProvider(&palette));
   EXPECT_EQ(palette.multipleSelections, 1);
@@ -53,23 +52,66 @@ TEST(Selection, ThePaletteFollowsTheSingleSelectedObject) {
   // A third changes nothing in the palette, nor does going back to two.
   c->Select();
   c->Deselect();
-  EXPECT_EQ(palette.heard.size(), 2u);
+  EXPECT_EQ(palette.heard.size(), 1u);
   EXPECT_EQ(palette.multipleSelections, 1);
   EXPECT_EQ(selection.Objects(), (std::vector<VLUser3DObject*>{a.get(), b.get()}));
 
   // Back to one: the one left is shown.
   a->Deselect();
   EXPECT_TRUE(palette.LinkedWith(b.get()));
-  ASSERT_EQ(Reasons(palette), (std::vector<long>{kInfoShowMe, kInfoDeselected, kInfoShowMe}));
-  EXPECT_EQ(palette.heard[2].record.position, (Vector3d{2, 0, 0}));
+  ASSERT_EQ(Reasons(palette), (std::vector<long>{kInfoShowMe, kInfoShowMe}));
+  EXPECT_EQ(palette.heard[1].record.position, (Vector3d{2, 0, 0}));
 
-  // None left: the last says so and lets go.
+  // None left: the palette lets go and says so.
   b->Deselect();
-  EXPECT_EQ(Reasons(palette), (std::vector<long>{kInfoShowMe, kInfoDeselected, kInfoShowMe, kInfoDeselected}));
+  EXPECT_EQ(Reasons(palette), (std::vector<long>{kInfoShowMe, kInfoShowMe, kInfoDeselected}));
   EXPECT_FALSE(palette.HasProvider(b.get()));
   EXPECT_FALSE(b->HasProvider(&palette));
   EXPECT_TRUE(selection.Objects().empty());
   for (const ObjectPtr* o : {&a, &b, &c}) EXPECT_FALSE((*o)->selected);
+}
+
+TEST(Selection, HeldNoticesReachThePaletteOnceWhenTheOutermostHoldEnds) {
+  ShownPhase phase;
+  SelectionList selection;
+  PaletteStandIn palette;
+  ObjectPtr a = Box(0), b = Box(2);
+  a->Select();
+  palette.heard.clear();
+  {
+    // The object shown taken out, as a Delete does: nothing heard until the hold ends, then that
+    // none is selected, the links with the object gone.
+    InfoBoxSilence outer;
+    {
+      InfoBoxSilence inner;
+      a->Deselect();
+      b->Select();
+      b->Deselect();
+      const Vector3d step{1, 0, 0};
+      a->Move(&step);
+      inner.Show();
+    }
+    EXPECT_TRUE(palette.heard.empty());
+    outer.Show();
+  }
+  EXPECT_EQ(Reasons(palette), (std::vector<long>{kInfoDeselected}));
+  EXPECT_FALSE(palette.HasProvider(a.get()));
+  EXPECT_FALSE(a->HasProvider(&palette));
+  // A hold in which nothing changed tells nothing.
+  InfoBoxSilence().Show();
+  EXPECT_EQ(palette.heard.size(), 1u);
+  // One left selected after several: shown whole when the hold ends.
+  {
+    InfoBoxSilence hold;
+    a->Select();
+    b->Select();
+    b->Deselect();
+    hold.Show();
+  }
+  EXPECT_EQ(Reasons(palette), (std::vector<long>{kInfoDeselected, kInfoShowMe}));
+  EXPECT_TRUE(palette.LinkedWith(a.get()));
+  EXPECT_EQ(palette.heard[1].record.position, (Vector3d{1, 0, 0}));
+  a->Deselect();
 }
 
 TEST(Selection, DeselectingSeveralTogetherLeavesWhatDeselectingEachInTurnLeaves) {
@@ -112,7 +154,12 @@ TEST(Selection, DeselectingSeveralTogetherLeavesWhatDeselectingEachInTurnLeaves)
     };
     const Outcome each = run(false), together = run(true);
     EXPECT_EQ(together.listed, each.listed) << which.size();
-    EXPECT_EQ(together.reasons, each.reasons) << which.size();
+    // Together the palette is told once, of what remains; in turn it may hear each step too.
+    EXPECT_LE(together.reasons.size(), 1u) << which.size();
+    if (!together.reasons.empty()) {
+      ASSERT_FALSE(each.reasons.empty()) << which.size();
+      EXPECT_EQ(together.reasons.back(), each.reasons.back()) << which.size();
+    }
     EXPECT_EQ(together.linked, each.linked) << which.size();
     EXPECT_EQ(together.multiple, each.multiple) << which.size();
   }
@@ -203,7 +250,8 @@ TEST(Selection, ForcedDeselectionLetsGoWhateverRemains) {
   a->Select();
   b->Select();
   palette.heard.clear();
-  // Taken into a group: the one left is not shown, as it would be after Deselect.
+  // Taken into a group: the one left is not shown at once, as it would be after Deselect, nor is
+  // the palette told anything: a group's destructor does this.
   a->ForceDeselect();
   EXPECT_FALSE(a->selected);
   EXPECT_EQ(selection.Objects(), (std::vector<VLUser3DObject*>{b.get()}));
@@ -211,13 +259,15 @@ TEST(Selection, ForcedDeselectionLetsGoWhateverRemains) {
   EXPECT_TRUE(palette.heard.empty());
   b->ForceDeselect();
 
-  // The object the palette shows says it no longer is, and lets go.
+  // The object the palette shows lets go of it; the palette is shown the selection next time.
   c->Select();
   c->ForceDeselect();
-  EXPECT_EQ(Reasons(palette), (std::vector<long>{kInfoShowMe, kInfoDeselected}));
+  EXPECT_EQ(Reasons(palette), (std::vector<long>{kInfoShowMe}));
   EXPECT_FALSE(palette.HasProvider(c.get()));
   EXPECT_FALSE(c->HasProvider(&palette));
   EXPECT_TRUE(selection.Objects().empty());
+  InfoBoxSilence().Show();
+  EXPECT_EQ(Reasons(palette), (std::vector<long>{kInfoShowMe, kInfoDeselected}));
 }
 
 TEST(Hiding, HiddenObjectsAreDeselectedAndShowComesBackChanged) {

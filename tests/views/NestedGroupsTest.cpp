@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "DETException.h"
 #include "FilePaths.h"
+#include "NestedBlockText.h"
 #include "PaneDocumentFixture.h"
 #include "Refusal.h"
 #include "StandardFile.h"
@@ -18,35 +19,15 @@
 
 namespace {
 
-const char kBlock[] =
-    "\nCube:\nPhase: 1\nMat: 0\nName: core\nColor: 0 0 65535\nnumVerts: 8\n"
-    "0.0 0.0 0.0 1\n4 0.0 0.0 1\n4 2 0.0 1\n0.0 2 0.0 1\n0.0 0.0 3 1\n4 0.0 3 1\n4 2 3 1\n0.0 2 3 1\n"
-    "numEdges: 12\n0 1\n1 2\n2 3\n3 0\n4 5\n5 6\n6 7\n7 4\n0 4\n1 5\n2 6\n3 7\n"
-    "numFaces: 6\nnumVerts: 4\n0\n1\n2\n3\nnumVerts: 4\n0\n3\n7\n4\nnumVerts: 4\n3\n2\n6\n7\n"
-    "numVerts: 4\n2\n1\n5\n6\nnumVerts: 4\n1\n0\n4\n5\nnumVerts: 4\n4\n7\n6\n5\nnumOpenings: 0\n";
-
 // One block wrapped in groups, depth levels deep.
-std::string Nested(int depth) {
-  std::string text = "4\n//\tnested\n\nnumPhases: 1\nPhase: Site\n1  1  1\nCurrPhase: 1\n";
-  text += kBlock;
-  for (int level = 1; level <= depth; ++level) text += "\nGroup:\nPrevious 1 objects\nName: level " + std::to_string(level) + "\n";
-  return text;
-}
+std::string Nested(int depth) { return NestedBlockText(depth); }
 
 // The objects of a saved file: everything after its header, whose first lines name the file.
 std::string Objects(const std::string& text) { return text.substr(text.find("\nCube:")); }
 
 class NestedGroups : public PaneDocumentFixture {
  protected:
-  VLDocument* Open(const std::string& path) {
-    SFReply reply;
-    EXPECT_TRUE(vlui::FillOpenReply(path, &reply));
-    reply.fType = FourCC("TEXT");
-    const std::size_t before = Documents().size();
-    app->OpenDocument(&reply);
-    const std::vector<VLDocument*> now = Documents();
-    return now.size() > before ? now.back() : nullptr;
-  }
+  VLDocument* Open(const std::string& path) { return OpenTextFile(path); }
 
   vltest::TempFolder temp;
 };

@@ -245,6 +245,26 @@ class InfoDocument : public VLDocument {
       case 96103:
         NotePlace();
         return;
+      case 96104:
+        NoteShown();
+        return;
+      case 96106:  // A as made alone selected, wherever it is in the list
+        DeselectAll();
+        blocks[0]->Select();
+        return;
+      case 96105: {  // where the pane shows the middle of B's top
+        VLUser3DObject* b = blocks[1];
+        double lo[3], hi[3];
+        b->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
+        const Vector3d middle{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, hi[2]};
+        Vector3d projected;
+        pane->viewTransform->ProjectPoint(&middle, &projected);
+        Point at{SInt16(projected.y), SInt16(projected.x)};
+        pane->PrepareDrawingPort();
+        PortLocalToGlobal(&at);
+        gLog.push_back("B at " + std::to_string(at.h) + "," + std::to_string(at.v));
+        return;
+      }
       case 96100:
         Note(pane);
         return;
@@ -255,6 +275,8 @@ class InfoDocument : public VLDocument {
 
  private:
   const char* keptName = nullptr;
+  // A, B and C as they were made: a deleted block is still the task's.
+  std::vector<VLUser3DObject*> blocks;
   VLUser3DObject* Model(long n) { return static_cast<VLUser3DObject*>(GetObjectList()->PointerAt(2 + n)); }
   static std::string Extent(VLUser3DObject* object) {
     if (!object) return "none";
@@ -264,6 +286,34 @@ class InfoDocument : public VLDocument {
   }
   void DeselectAll() {
     for (long n = GetObjectList()->GetNumItems() - 2; n >= 1; --n) Model(n)->Deselect();
+  }
+
+  // What the palette shows now: its title, the object it shows (A, B or C, another object's kind,
+  // "gone" when that object is in no list of the document) and its Vert field; the model's
+  // count, A's extent while A is in the model; whether Undo is on.
+  void NoteShown() {
+    auto* palette = dynamic_cast<CObjectInfoBox*>(gObjectInfoBox);
+    if (!palette) return;
+    std::string text = "'" + palette->GetTitle() + "' shows ";
+    VLUser3DObject* shown = palette->GetShownObject();
+    const long models = GetObjectList()->GetNumItems() - 2;
+    if (!shown) {
+      text += "none";
+    } else {
+      const char* names[] = {"A", "B", "C"};
+      std::string who;
+      for (int i = 0; i < 3; ++i)
+        if (shown == blocks[std::size_t(i)]) who = names[i];
+      text += who.empty() ? "a " + palette->GetTitle() : who;
+      if (GetObjectList()->IndexOfPointer(shown) <= 0) text += " gone";
+    }
+    // A out of the model is its Delete's, to be disposed of with it: only its place is noted.
+    const bool aIn = GetObjectList()->IndexOfPointer(blocks[0]) > 0;
+    text += " vert " + FieldText(palette->GetValueField(CObjectInfoBox::kFieldVert)) + " objects " +
+            std::to_string(models) + " A " + (aIn ? Extent(blocks[0]) + " in" : "out");
+    UpdateMenus();
+    text += std::string(" undo ") + (gMenuManager->IsCommandEnabled(cmdUndo) ? "on" : "off");
+    gLog.push_back(text);
   }
 
   void SetUp(VLViewPane* pane) {
@@ -278,6 +328,7 @@ class InfoDocument : public VLDocument {
     a->membersKeepSettings = 1;
     AppendBox(GetObjectList(), {6, 0, 0}, {8, 2, 2});
     AppendBox(GetObjectList(), {10, 0, 0}, {11, 1, 1});
+    blocks = {Model(1), Model(2), Model(3)};
     for (long n = 1; n <= 3; ++n) {
       Model(n)->SetPhase(1);
       // As the drawing tools make them: no current opening.
@@ -478,6 +529,41 @@ TEST_F(ObjectInfoScripts, ADocumentClosedLeavesThePaletteEmpty) {
   EXPECT_EQ(gLog[0].rfind("'Block' 0'0.00\"", 0), 0u) << gLog[0];
   ASSERT_EQ(gLog.size(), 4u);
   EXPECT_EQ(gLog[3], "gone: 'No Object Selected' object no phases 0 materials 0 x 0'0.00\"");
+}
+
+// After each command that changes the selection the palette shows what is selected now, and a
+// value typed after a Delete reaches no object: blocks A (3 feet high), B and C, the steps given
+// as a user gives them (the Delete key, the Edit commands, a click on B).
+TEST_F(ObjectInfoScripts, AfterEachCommandThePaletteShowsWhatIsSelectedNow) {
+  EXPECT_EQ(Run("object_info_after_commands.vls"), 0);
+  const std::string a = " A 0.00,0.00,0.00 to 4.00,2.00,3.00";
+  const std::string shownA = "'Block' shows A vert 3'0.00\" objects 3" + a + " in undo ";
+  const std::string none = "'No Object Selected' shows none vert 0'0.00\" objects ";
+  const std::string deleted = none + "2 A out undo on";
+  const std::string several = "'Multiple Objects Selected' shows none vert 0'0.00\" objects 3" + a + " in undo on";
+  const struct {
+    const char* after;
+    std::string shown;
+  } steps[] = {
+      {"A selected", shownA + "off"},
+      {"the Delete key", deleted},
+      {"Undo", shownA + "on"},
+      {"Redo of the Clear", deleted},
+      {"Edit > Clear", deleted},
+      {"its Undo", shownA + "on"},
+      {"Edit > Cut", deleted},
+      {"its Undo", shownA + "on"},
+      {"Select All", several},
+      {"a click on B", "'Block' shows B vert 2'0.00\" objects 3" + a + " in undo on"},
+      {"Select All and Group", "'Group' shows a Group vert 3'0.00\" objects 1 A out undo on"},
+      {"its Undo", several},
+      {"Copy and Paste of A", "'Block' shows a Block vert 3'0.00\" objects 4" + a + " in undo off"},
+      // Vert 10 typed and Return: it reaches nothing, and Undo is still the Delete's.
+      {"Delete and a Vert typed", none + "3 A out undo on"},
+      {"Undo", "'Block' shows A vert 3'0.00\" objects 4" + a + " in undo on"},
+  };
+  ASSERT_EQ(gLog.size(), std::size(steps));
+  for (std::size_t i = 0; i < gLog.size(); ++i) EXPECT_EQ(gLog[i], steps[i].shown) << "after " << steps[i].after;
 }
 
 TEST(ObjectInfoBoxPlacement, BesideTheDocumentBelowAnOpenPhasesWindowAndInsideTheClientArea) {

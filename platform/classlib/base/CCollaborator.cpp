@@ -58,18 +58,28 @@ void CCollaborator::NotifyDependents(long reason, void* info) {
     snapshot = many;
   }
   bool gone = false;
-  bool* outer = goneFlag;
+  // The flag points into this frame only while it lives: a dependent that raises leaves it as an
+  // enclosing broadcast had it, or the object's destructor would later write into a stack frame
+  // long gone.
+  struct Flagged {
+    CCollaborator* self;
+    bool* outer;
+    const bool& gone;
+    ~Flagged() {
+      if (gone) {
+        // This object was destroyed by the notice: tell an enclosing broadcast.
+        if (outer) *outer = true;
+      } else {
+        self->goneFlag = outer;
+      }
+    }
+  } flagged{this, goneFlag, gone};
   goneFlag = &gone;
   for (CCollaborator* dependent : snapshot) {
     if (!HasDependent(dependent)) continue;
     dependent->ProviderChanged(this, reason, info);
-    if (gone) {
-      // This object was destroyed by the notice: tell an enclosing broadcast and stop.
-      if (outer) *outer = true;
-      return;
-    }
+    if (gone) return;
   }
-  goneFlag = outer;
 }
 
 void CCollaborator::ProviderChanged(CCollaborator* provider, long reason, void* info) {

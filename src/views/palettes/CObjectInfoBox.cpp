@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <new>
 
 #include "Alerts.h"
@@ -26,6 +28,7 @@
 #include "PhaseRecord.h"
 #include "PhasesWindowLink.h"
 #include "Screen.h"
+#include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLIndexedCluster.h"
 #include "VLUser3DObject.h"
@@ -208,34 +211,50 @@ void CObjectInfoBox::ShowSizeLabels(double shownAngle) {
   SetLabel(kVertRow, turned ? "H" : "Vert");
 }
 
+void CObjectInfoBox::Draw(const std::function<void()>& draw) {
+  // What the palette shows is all that a failure here spoils: it lets go of its object, so that
+  // typed values reach nothing, and is shown the selection again when the program next can.
+  CatchFailures(draw, [this](std::exception_ptr) {
+    LetGoOfShownObject();
+    PaletteFellBehind();
+  });
+}
+
 void CObjectInfoBox::ShowObject(VLUser3DObject* object, const ObjectInfoRecord& record) {
   if (!object) return;
+  // Both links or neither; a failure goes on with the palette as it was.
+  const bool linked = HasProvider(object);
   AttachToProvider(object);
-  object->AttachToProvider(this);
+  CatchFailures([&] { object->AttachToProvider(this); },
+                [&](std::exception_ptr failure) {
+                  if (!linked) DetachFromProvider(object);
+                  std::rethrow_exception(failure);
+                });
   shownObject = object;
-  if (itsWindow && !itsWindow->IsVisible()) itsWindow->Activate();
+  Draw([&] {
+    if (itsWindow && !itsWindow->IsVisible()) itsWindow->Activate();
+    SelectListItems(record.phase, record.materialId);
+    location = record.position;
+    size = record.size;
+    angle = record.angle;
+    phase = record.phase;
+    materialId = record.materialId;
+    name = record.name;
 
-  SelectListItems(record.phase, record.materialId);
-  location = record.position;
-  size = record.size;
-  angle = record.angle;
-  phase = record.phase;
-  materialId = record.materialId;
-  name = record.name;
-
-  const double shown[kValueFields] = {location.x, location.y, location.z, angle, size.x, size.y, size.z,
-                                      size.x * size.y};
-  for (SInt16 i = 0; i < kValueFields; ++i) {
-    if (!valueFields[i]) continue;
-    if (i != kFieldArea) valueFields[i]->SetWantsClicks(true);
-    valueFields[i]->SetValue(shown[i]);
-  }
-  if (nameField) {
-    nameField->SetWantsClicks(true);
-    nameField->SetTextPtr(name.data(), long(name.size()));
-  }
-  ShowSizeLabels(angle);
-  SetLabel(kTitleRow, TitleOfType(object->typeCode));
+    const double shown[kValueFields] = {location.x, location.y, location.z, angle, size.x, size.y, size.z,
+                                        size.x * size.y};
+    for (SInt16 i = 0; i < kValueFields; ++i) {
+      if (!valueFields[i]) continue;
+      if (i != kFieldArea) valueFields[i]->SetWantsClicks(true);
+      valueFields[i]->SetValue(shown[i]);
+    }
+    if (nameField) {
+      nameField->SetWantsClicks(true);
+      nameField->SetTextPtr(name.data(), long(name.size()));
+    }
+    ShowSizeLabels(angle);
+    SetLabel(kTitleRow, TitleOfType(object->typeCode));
+  });
 }
 
 void CObjectInfoBox::SelectListItems(SInt16 shownPhase, SInt32 shownMaterial) {
@@ -259,30 +278,43 @@ void CObjectInfoBox::ForgetDisposedObject() {
   ClearObject();
 }
 
-void CObjectInfoBox::ClearObject() {
-  ForgetDisposedObject();
-  if (shownObject) {
+void CObjectInfoBox::LetGoOfShownObject() {
+  // An object disposed while shown took its links with it: the pointer is all that is left.
+  if (shownObject && HasProvider(shownObject)) {
     DetachFromProvider(shownObject);
     shownObject->DetachFromProvider(this);
   }
-  if (phaseList) phaseList->Select(-1);
-  if (materialList) materialList->Select(-1);
   shownObject = nullptr;
-  for (SInt16 i = 0; i < kValueFields; ++i) {
-    if (!valueFields[i]) continue;
-    valueFields[i]->SetValue(0.0);
-    valueFields[i]->SetWantsClicks(false);
-  }
-  if (nameField) {
-    nameField->SetWantsClicks(false);
-    nameField->SetTextPtr("", 0);
-  }
+}
+
+void CObjectInfoBox::ClearObject() {
+  LetGoOfShownObject();
+  Draw([this] {
+    if (phaseList) phaseList->Select(-1);
+    if (materialList) materialList->Select(-1);
+    for (SInt16 i = 0; i < kValueFields; ++i) {
+      if (!valueFields[i]) continue;
+      valueFields[i]->SetValue(0.0);
+      valueFields[i]->SetWantsClicks(false);
+    }
+    if (nameField) {
+      nameField->SetWantsClicks(false);
+      nameField->SetTextPtr("", 0);
+    }
+  });
 }
 
 void CObjectInfoBox::ShowMultipleSelection() {
   ForgetDisposedObject();
   if (shownObject) ClearObject();
-  SetLabel(kTitleRow, "Multiple Objects Selected");
+  Draw([this] { SetLabel(kTitleRow, "Multiple Objects Selected"); });
+}
+
+void CObjectInfoBox::ShowNothingSelected() {
+  ForgetDisposedObject();
+  // Also when nothing is shown: the title may still name the kind of an object let go.
+  if (shownObject) ClearObject();
+  Draw([this] { SetLabel(kTitleRow, "No Object Selected"); });
 }
 
 void CObjectInfoBox::RefreshValues() {
@@ -363,6 +395,18 @@ ObjectInfoRecord CObjectInfoBox::CurrentRecord() const {
 }
 
 void CObjectInfoBox::ProviderChanged(CCollaborator* provider, long reason, void* info) {
+  if (reason == ObjectInfoComboBox::kEntryChosen) {
+    // A choice in a list is an edit of the object: a failure there is told.
+    ForgetDisposedObject();
+    NotifyDependents(kMarkDocumentChanged, nullptr);
+    if (shownObject && info) ListChoice(provider, *static_cast<const SInt32*>(info));
+    return;
+  }
+  // A notice is heard whole; what is only drawn of it fails alone.
+  Draw([&] { Hear(provider, reason, info); });
+}
+
+void CObjectInfoBox::Hear(CCollaborator* provider, long reason, void* info) {
   ForgetDisposedObject();
   const auto* record = static_cast<const ObjectInfoRecord*>(info);
   const bool fromShown = shownObject && provider == shownObject;
@@ -430,7 +474,8 @@ void CObjectInfoBox::ProviderChanged(CCollaborator* provider, long reason, void*
     case kInfoShowMe: {
       auto* object = dynamic_cast<VLUser3DObject*>(provider);
       if (!object || !record) return;
-      if (shownObject) ClearObject();
+      // The object shown already keeps its fields, and the keys when a field has them.
+      if (shownObject && shownObject != object) ClearObject();
       ShowObject(object, *record);
       return;
     }
@@ -451,10 +496,6 @@ void CObjectInfoBox::ProviderChanged(CCollaborator* provider, long reason, void*
       // The lists change under a shown object too (a drawing import adds the phases of its
       // layers after it selected what it made; unused materials go): it stays shown in them.
       if (shownObject) SelectListItems(phase, materialId);
-      return;
-    case ObjectInfoComboBox::kEntryChosen:
-      NotifyDependents(kMarkDocumentChanged, nullptr);
-      if (shownObject && info) ListChoice(provider, *static_cast<const SInt32*>(info));
       return;
     default:
       CDirector::ProviderChanged(provider, reason, info);

@@ -17,6 +17,7 @@
 // change nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "CDirector.h"
@@ -62,6 +63,10 @@ class CObjectInfoBox : public CDirector, public ObjectInfoPalette {
   CCollaborator* PaletteCollaborator() override { return this; }
   // Lets go of a shown object; title "Multiple Objects Selected".
   void ShowMultipleSelection() override;
+  // Lets go of a shown object; title "No Object Selected".
+  void ShowNothingSelected() override;
+  // Both links with the shown object undone and no object shown; the fields stay as they are.
+  void LetGoOfShownObject() override;
   // Every value field shown again in the current formats (after a change of units).
   void RefreshValues() override;
 
@@ -71,7 +76,8 @@ class CObjectInfoBox : public CDirector, public ObjectInfoPalette {
   // As a director; then, with an object shown, the focus in the x field.
   void ActivateWindow() override;
   // The broadcasts of the shown object, the document, the material list and the drop-down lists
-  // (see the header's opening lines).
+  // (see the header's opening lines). Only a list's choice raises; a notice whose drawing fails
+  // leaves the palette drawn in part (see Draw).
   void ProviderChanged(CCollaborator* provider, long reason, void* info) override;
   // Return, Enter and Tab apply the typed values (Tab then moves to the next field: x, y, z,
   // Angle, E-W, N-S, Vert, name, x); other keys go to the supervisor. Either way the typed
@@ -83,10 +89,11 @@ class CObjectInfoBox : public CDirector, public ObjectInfoPalette {
   // As a director, then the current view pane's.
   void UpdateMenus() override;
 
-  // Links with the object and shows the record: fields, lists, size labels, title by type.
+  // Links with the object and shows the record: fields, lists, size labels, title by type. Raises
+  // only when a link cannot be made, the palette then as it was.
   void ShowObject(VLUser3DObject* object, const ObjectInfoRecord& record);
   // Lets go of the shown object (both links); fields 0.0, the lists and name empty. The title
-  // stays.
+  // stays. Never raises.
   void ClearObject();
   // The phases of gCurrentPhases, in order, with none chosen.
   void FillPhaseList();
@@ -114,6 +121,11 @@ class CObjectInfoBox : public CDirector, public ObjectInfoPalette {
 
  protected:
   void BuildWindow(const Rect* documentFrame);
+  // Runs what draws the palette. A failure there lets go of the shown object and leaves the
+  // palette behind the selection (PaletteFellBehind), to be shown it again; it goes no further.
+  void Draw(const std::function<void()>& draw);
+  // ProviderChanged's notices but a list's choice.
+  void Hear(CCollaborator* provider, long reason, void* info);
   // Sets a label's text.
   void SetLabel(SInt16 row, const char* text);
   // The phase list's item of the phase (none when the list has none) and the material list's

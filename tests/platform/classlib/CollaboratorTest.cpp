@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,28 @@ TEST_F(CollaboratorTest, DeliveryIsSafeWhenNoticesChangeTheLinks) {
   provider->NotifyDependents(2, nullptr);
   EXPECT_EQ(gHeard, (std::vector<std::string>{"a<p:2"}));
   EXPECT_EQ(a.CountProviders(), 0);
+}
+
+TEST_F(CollaboratorTest, ABroadcastEndedByAFailureStillEndsTheOneAroundItWhenTheProviderGoes) {
+  auto* provider = new Named("p");
+  Named a("a"), b("b"), c("c");
+  for (Named* n : {&a, &b, &c}) n->AttachToProvider(provider);
+  // Within the broadcast of 1, a broadcasts 2, which b ends by raising; a takes the failure and
+  // disposes of the provider: the broadcast of 1 must end there, c never hearing it.
+  a.onNotice = [&](long reason) {
+    if (reason != 1) return;
+    try {
+      provider->NotifyDependents(2, nullptr);
+    } catch (const std::runtime_error&) {
+    }
+    provider->Dispose();
+  };
+  b.onNotice = [](long reason) {
+    if (reason == 2) throw std::runtime_error("b");
+  };
+  provider->NotifyDependents(1, nullptr);
+  EXPECT_EQ(gHeard, (std::vector<std::string>{"a<p:1", "a<p:2", "b<p:2"}));
+  EXPECT_EQ(c.CountProviders(), 0);
 }
 
 TEST_F(CollaboratorTest, BureaucratNoticeClimbsTheSupervisorChainFirst) {
