@@ -92,29 +92,30 @@ void VLUser3DObject::Deselect() {
   }
 }
 
-void DeselectEach(const std::vector<VLUser3DObject*>& objects) {
+namespace {
+
+// DeselectEach over the objects `each` passes to its visitor in turn.
+template <class Each>
+void DeselectVisited(const Each& each) {
+  // With none of them selected the list is not gone over at all.
+  bool anySelected = false;
+  each([&anySelected](VLUser3DObject* object) { anySelected = anySelected || (object && object->selected); });
+  if (!anySelected) return;
   VLArray* list = gCurrentSelection;
   VLUser3DObject* last = nullptr;
   bool lastHadOpening = false;
   long deselected = 0;
   {
-    // Without a list each Deselect leaves the list and the palette's remainder alone.
-    struct Detached {
-      VLArray* list;
-      ~Detached() { gCurrentSelection = list; }
-    } detached{list};
-    gCurrentSelection = nullptr;
-    for (VLUser3DObject* object : objects) {
-      if (!object || !object->selected) continue;
+    SelectionSetAside aside;
+    each([&](VLUser3DObject* object) {
+      if (!object || !object->selected) return;
       lastHadOpening = object->currentOpening != -1;
       object->Deselect();
       last = object;
       ++deselected;
-    }
+    });
   }
-  if (!list || !last) return;
-  list->RemovePointersIf([](const void* item) { return !static_cast<const VLUser3DObject*>(item)->selected; });
-  if (lastHadOpening || !gObjectInfoBox) return;
+  if (!list || !last || lastHadOpening || !gObjectInfoBox) return;
   const long remaining = list->GetNumItems();
   if (remaining == 0) {
     // One by one, the last would have been linked when it remained alone.
@@ -124,6 +125,26 @@ void DeselectEach(const std::vector<VLUser3DObject*>& objects) {
   } else if (remaining == 1) {
     SelectedAt(1)->ConnectInfoBox();
   }
+}
+
+}  // namespace
+
+void DeselectEach(const std::vector<VLUser3DObject*>& objects) {
+  DeselectVisited([&objects](const auto& visit) {
+    for (VLUser3DObject* object : objects) visit(object);
+  });
+}
+
+void DeselectEach(VLArray* objects, long first) {
+  DeselectVisited([objects, first](const auto& visit) {
+    for (long i = objects ? objects->GetNumItems() : 0; i >= first && i >= 1; --i)
+      visit(static_cast<VLUser3DObject*>(objects->PointerAt(i)));
+  });
+}
+
+SelectionSetAside::~SelectionSetAside() {
+  gCurrentSelection = list;
+  if (list) list->RemovePointersIf([](const void* item) { return !static_cast<const VLUser3DObject*>(item)->selected; });
 }
 
 void InfoBoxSilence::Show() {
