@@ -19,6 +19,7 @@
 #include "QuickDraw.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
+#include "Selection.h"
 #include "SettingsDialog.h"
 #include "ToolIconDisplay.h"
 #include "Unwinding.h"
@@ -370,8 +371,8 @@ void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser
   RoomKept room;
   room.Keep(objects, long(copies.size()));
   room.Keep(selection, long(copies.size()));
-  for (long i = selection->GetNumItems(); i >= 1; --i)
-    if (VLUser3DObject* object = ObjectAt(selection, i)) object->Deselect();
+  // The selection is let go the last first, together: one by one, each would search it all.
+  DeselectEach(selection, 1);
   for (Owned<VLUser3DObject>& copy : copies) {
     objects->AppendPointer(copy.get());
     VLUser3DObject* pasted = copy.release();
