@@ -1,7 +1,8 @@
 // Edits that take out, put back or regroup a whole selection of blocks, each timed on a model
-// of n and of 4n blocks in the same run, in this thread's processor time. The counter x_4n is
-// the time at 4n over the time at n: about 4 when the edit is linear in the number of objects,
-// about 16 when it is quadratic. ns/object is the time per object at 4n.
+// of n and of 4n blocks in the same run (n of 10,000 and 40,000), in this thread's processor
+// time. The counter x_4n is the time at 4n over the time at n: about 4 when the edit is linear in
+// the number of objects, about 16 when it is quadratic. ns/object is the time per object at 4n,
+// about the same for both n when linear.
 // - RefusedArray: a linear array of two copies of each block refused by a failure at the last
 //   block, so that every copy made so far is taken back;
 // - ArrayUndo: the Undo of a linear array of two copies of each block;
@@ -167,8 +168,8 @@ void BM_GroupUndo(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RefusedArray)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ArrayUndo)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Paste)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Group)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_GroupUndo)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RefusedArray)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ArrayUndo)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Paste)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Group)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GroupUndo)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
