@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <new>
 #include <vector>
@@ -63,7 +62,11 @@ class MasterTable {
   std::vector<MasterChunk*> chunks_;  // by address
   MasterChunk* newest_ = nullptr;
   std::size_t fresh_ = 0;             // slots of newest_ never handed out, at its end
-  std::deque<Handle> given_;          // given back, taken again oldest first
+  // Given back, taken again oldest first: each slot given back holds the next one, so that giving
+  // one back asks for no memory (a free when memory has run out would fail to list it, every
+  // time, at the cost of a failed allocation each).
+  Handle givenFirst_ = nullptr;
+  Handle givenLast_ = nullptr;
   long live_ = 0;
 };
 
@@ -106,9 +109,11 @@ bool MasterTable::AddChunk() {
 
 Handle MasterTable::Take() {
   Handle h = nullptr;
-  if (!given_.empty()) {
-    h = given_.front();
-    given_.pop_front();
+  if (givenFirst_) {
+    h = givenFirst_;
+    Unpoison(h);
+    givenFirst_ = reinterpret_cast<Handle>(*h);
+    if (!givenFirst_) givenLast_ = nullptr;
   } else {
     if (fresh_ == 0 && !AddChunk()) return nullptr;
     h = &newest_->masters[kMasterSlots - fresh_--];
@@ -125,12 +130,16 @@ void MasterTable::Give(Handle h) {
   MasterChunk* chunk = ChunkOf(h);
   chunk->live[SlotOf(chunk, h)] = false;
   --live_;
-  Poison(h, 1);
-  try {
-    given_.push_back(h);
-  } catch (const std::bad_alloc&) {
-    // The slot is not taken again; a few bytes are lost rather than the free failing.
+  *h = nullptr;
+  if (givenLast_) {
+    Unpoison(givenLast_);
+    *givenLast_ = reinterpret_cast<char*>(h);
+    Poison(givenLast_, 1);
+  } else {
+    givenFirst_ = h;
   }
+  givenLast_ = h;
+  Poison(h, 1);
 }
 
 // Never destroyed: blocks may be freed by other objects' destructors at exit.

@@ -8,6 +8,7 @@
 #include "DETException.h"
 #include "Format.h"
 #include "NameToUnitTable.h"
+#include "ObjectList.h"
 #include "SettingsDialog.h"
 #include "TextLines.h"
 #include "UnitBase.h"
@@ -82,21 +83,10 @@ void CDuplicator::Place(VLUser3DObject* copy, VLArray* copies) {
   if (!OwnerOfOpening(copy)) document->GetObjectList()->AppendPointer(copy);
 }
 
-void CDuplicator::Withdraw(VLUser3DObject* copy) {
-  if (VLOpeningOwner* owner = OwnerOfOpening(copy)) {
-    owner->Deselect();
-    owner->RemoveOpening(static_cast<VLOpening*>(copy));
-  } else {
-    copy->Deselect();
-    document->GetObjectList()->Remove(copy);
-  }
-  copy->Dispose();
-}
-
 CDuplicator::Unfinished::~Unfinished() {
   if (finished || !*list) return;
   VLArray* made = *list;
-  for (long i = made->GetNumItems(); i >= 1; --i) duplicator->Withdraw(static_cast<VLUser3DObject*>(made->PointerAt(i)));
+  WithdrawMade(duplicator->document->GetObjectList(), made, 1, true);
   delete made;
   *list = nullptr;
 }

@@ -130,9 +130,8 @@ class CDuplicator : public CCollaborator {
   void SetWallThickness(double thickness) { wallThickness = thickness; }
 
  private:
-  // Appends a copy to the out list and the model; takes it out of both again.
+  // Appends a copy to the out list and the model.
   void Place(VLUser3DObject* copy, VLArray* copies);
-  void Withdraw(VLUser3DObject* copy);
   // What an operation has made so far, in the model and in *list: unless the operation finished,
   // every object leaves the model again and is disposed, and the list goes (*list null).
   struct Unfinished {

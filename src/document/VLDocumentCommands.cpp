@@ -394,8 +394,8 @@ void VLDocument::PasteCopies(VLArray* clipboard, const std::function<void(VLUser
   RoomKept room;
   room.Keep(objects, long(copies.size()));
   room.Keep(selection, long(copies.size()));
-  for (long i = selection->GetNumItems(); i >= 1; --i)
-    if (VLUser3DObject* object = ObjectAt(selection, i)) object->Deselect();
+  // The selection is let go the last first, together: one by one, each would search it all.
+  DeselectEach(selection, 1);
   const long first = objects->GetNumItems() + 1;
   for (Owned<VLUser3DObject>& copy : copies) {
     objects->AppendPointer(copy.get());

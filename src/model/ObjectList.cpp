@@ -1,5 +1,8 @@
 #include "ObjectList.h"
 
+#include "Selection.h"
+#include "VLOpening.h"
+#include "VLOpeningOwner.h"
 #include "VLUser3DObject.h"
 
 VLArray* gCurrentObjectList = nullptr;
@@ -45,6 +48,43 @@ void DisposeObjectsAfter(VLArray* objects, long count) {
     if (!object) continue;
     // Out of the selection first: it must not point at an object that is gone.
     if (object->selected) object->Deselect();
+    object->Dispose();
+  }
+}
+
+namespace {
+
+VLOpening* PlacedOpening(void* item) {
+  auto* object = static_cast<VLUser3DObject*>(item);
+  auto* opening = object->typeCode == kObjectTypeOpening ? dynamic_cast<VLOpening*>(object) : nullptr;
+  return opening && opening->owner ? opening : nullptr;
+}
+
+}  // namespace
+
+void WithdrawMade(VLArray* objects, VLArray* made, long from, bool deselectOwners) {
+  if (!made || from > made->GetNumItems()) return;
+  long listed = 0;
+  for (long i = made->GetNumItems(); i >= from; --i) {
+    if (VLOpening* opening = PlacedOpening(made->PointerAt(i))) {
+      if (deselectOwners) opening->owner->Deselect();
+      opening->owner->RemoveOpening(opening);
+    } else {
+      ++listed;
+    }
+  }
+  DeselectEach(made, from);
+  const long end = objects ? objects->GetNumItems() : 0;
+  bool atEnd = objects && listed <= end;
+  for (long i = from, at = end - listed + 1; atEnd && i <= made->GetNumItems(); ++i)
+    if (!PlacedOpening(made->PointerAt(i))) atEnd = objects->PointerAt(at++) == made->PointerAt(i);
+  if (atEnd) {
+    long kept = end - listed;
+    objects->RemovePointersIf([&kept](const void*) { return kept-- <= 0; });
+  }
+  for (long i = made->GetNumItems(); i >= from; --i) {
+    auto* object = static_cast<VLUser3DObject*>(made->PointerAt(i));
+    if (!atEnd && objects && !PlacedOpening(object)) objects->Remove(object);
     object->Dispose();
   }
 }

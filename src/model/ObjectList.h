@@ -27,6 +27,14 @@ std::vector<VLUser3DObject*> ObjectsInPhase(VLArray* objects, std::int32_t phase
 // what an import that is refused appended goes again.
 void DisposeObjectsAfter(VLArray* objects, long count);
 
+// Takes the objects a command made, those of `made` from position `from` on, out of the document
+// again and disposes of them, the last first: an opening off its owner (with deselectOwners, the
+// owner deselected first), any other out of the selection and off `objects`. Allocates nothing,
+// for a failure to take back what it made. Made in turn, the others are the last of `objects` in
+// the same order: they leave its end, and the selection, together, where a removal each would
+// search the whole list; should one be elsewhere it is found there.
+void WithdrawMade(VLArray* objects, VLArray* made, long from, bool deselectOwners);
+
 // Room kept in arrays (CArray::KeepRoomFor) while it lives, and let go when it goes: an edit that
 // must not fail halfway takes all the memory it needs before it changes anything, and then
 // appends without allocating, whatever it removes meanwhile.

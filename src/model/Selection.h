@@ -48,6 +48,24 @@ class VLUser3DObject;
 // swapped for as many others (a duplicate, its undo) is then linear in their number. The palette
 // then follows what remains once.
 void DeselectEach(const std::vector<VLUser3DObject*>& objects);
+// The same for the objects of a list from position `first` on, the last first, as objects made in
+// turn are taken back. Allocates nothing: a failure takes back with it what it made.
+void DeselectEach(VLArray* objects, long first);
+
+// While it lives the selection list is set aside (gCurrentSelection null), so that each Deselect
+// or ForceDeselect in between leaves the list alone. When it goes the list is back and every
+// object deselected meanwhile leaves it together, in one pass, the others in their order: one by
+// one, each would search and move the whole list. Allocates nothing.
+class SelectionSetAside {
+ public:
+  SelectionSetAside() : list(gCurrentSelection) { gCurrentSelection = nullptr; }
+  ~SelectionSetAside();
+  SelectionSetAside(const SelectionSetAside&) = delete;
+  SelectionSetAside& operator=(const SelectionSetAside&) = delete;
+
+ private:
+  VLArray* list;
+};
 
 // The palette shows the selection as it is: the one selected object (its current opening for an
 // owner with one), that several are selected, or that none is. While a hold (InfoBoxSilence)

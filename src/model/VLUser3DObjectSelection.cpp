@@ -145,25 +145,47 @@ void VLUser3DObject::Deselect() {
   if (gCurrentSelection->GetNumItems() <= 1) PaletteFollowsSelection();
 }
 
-void DeselectEach(const std::vector<VLUser3DObject*>& objects) {
+namespace {
+
+// DeselectEach over the objects `each` passes to its visitor in turn.
+template <class Each>
+void DeselectVisited(const Each& each) {
+  // With none of them selected the list is not gone over at all.
+  bool anySelected = false;
+  each([&anySelected](VLUser3DObject* object) { anySelected = anySelected || (object && object->selected); });
+  if (!anySelected) return;
   VLArray* list = gCurrentSelection;
   bool deselected = false;
   {
-    // Without a list each Deselect leaves the list and the palette's remainder alone.
-    struct Detached {
-      VLArray* list;
-      ~Detached() { gCurrentSelection = list; }
-    } detached{list};
-    gCurrentSelection = nullptr;
-    for (VLUser3DObject* object : objects) {
-      if (!object || !object->selected) continue;
+    SelectionSetAside aside;
+    each([&deselected](VLUser3DObject* object) {
+      if (!object || !object->selected) return;
       object->Deselect();
       deselected = true;
-    }
+    });
   }
   if (!list || !deselected) return;
-  list->RemovePointersIf([](const void* item) { return !static_cast<const VLUser3DObject*>(item)->selected; });
   if (list->GetNumItems() <= 1) PaletteFollowsSelection();
+}
+
+}  // namespace
+
+void DeselectEach(const std::vector<VLUser3DObject*>& objects) {
+  DeselectVisited([&objects](const auto& visit) {
+    for (VLUser3DObject* object : objects) visit(object);
+  });
+}
+
+void DeselectEach(VLArray* objects, long first) {
+  DeselectVisited([objects, first](const auto& visit) {
+    for (long i = objects ? objects->GetNumItems() : 0; i >= first && i >= 1; --i)
+      visit(static_cast<VLUser3DObject*>(objects->PointerAt(i)));
+  });
+}
+
+SelectionSetAside::~SelectionSetAside() {
+  gCurrentSelection = list;
+  if (list) list->RemovePointersIf([](const void* item) { return !static_cast<const VLUser3DObject*>(item)->selected; });
 }
 
 void VLUser3DObject::ForceDeselect() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ModelTestSupport.h"
+#include "ObjectList.h"
 #include "Selection.h"
 
 namespace {
@@ -125,7 +126,8 @@ TEST(Selection, DeselectingSeveralTogetherLeavesWhatDeselectingEachInTurnLeaves)
       int linked = -1;
       int multiple = 0;
     };
-    const auto run = [&which](bool together) {
+    enum Way { kEachInTurn, kTogether, kFromAList };
+    const auto run = [&which](Way way) {
       SelectionList selection;
       PaletteStandIn palette;
       std::vector<ObjectPtr> boxes;
@@ -134,8 +136,14 @@ TEST(Selection, DeselectingSeveralTogetherLeavesWhatDeselectingEachInTurnLeaves)
       palette.heard.clear();
       std::vector<VLUser3DObject*> chosen;
       for (int i : which) chosen.push_back(boxes[std::size_t(i)].get());
-      if (together) {
+      if (way == kTogether) {
         DeselectEach(chosen);
+      } else if (way == kFromAList) {
+        // The list's last first, after an object before `first` that stays as it is.
+        VLArray list(VLArray::kPointerSize);
+        list.AppendPointer(boxes[0].get());
+        for (auto i = chosen.rbegin(); i != chosen.rend(); ++i) list.AppendPointer(*i);
+        DeselectEach(&list, 2);
       } else {
         for (VLUser3DObject* object : chosen) object->Deselect();
       }
@@ -152,16 +160,19 @@ TEST(Selection, DeselectingSeveralTogetherLeavesWhatDeselectingEachInTurnLeaves)
       out.multiple = palette.multipleSelections;
       return out;
     };
-    const Outcome each = run(false), together = run(true);
-    EXPECT_EQ(together.listed, each.listed) << which.size();
-    // Together the palette is told once, of what remains; in turn it may hear each step too.
-    EXPECT_LE(together.reasons.size(), 1u) << which.size();
-    if (!together.reasons.empty()) {
-      ASSERT_FALSE(each.reasons.empty()) << which.size();
-      EXPECT_EQ(together.reasons.back(), each.reasons.back()) << which.size();
+    const Outcome each = run(kEachInTurn);
+    for (Way way : {kTogether, kFromAList}) {
+      const Outcome together = run(way);
+      EXPECT_EQ(together.listed, each.listed) << which.size() << " way " << way;
+      // Together the palette is told once, of what remains; in turn it may hear each step too.
+      EXPECT_LE(together.reasons.size(), 1u) << which.size() << " way " << way;
+      if (!together.reasons.empty()) {
+        ASSERT_FALSE(each.reasons.empty()) << which.size() << " way " << way;
+        EXPECT_EQ(together.reasons.back(), each.reasons.back()) << which.size() << " way " << way;
+      }
+      EXPECT_EQ(together.linked, each.linked) << which.size() << " way " << way;
+      EXPECT_EQ(together.multiple, each.multiple) << which.size() << " way " << way;
     }
-    EXPECT_EQ(together.linked, each.linked) << which.size();
-    EXPECT_EQ(together.multiple, each.multiple) << which.size();
   }
 }
 
@@ -268,6 +279,41 @@ TEST(Selection, ForcedDeselectionLetsGoWhateverRemains) {
   EXPECT_TRUE(selection.Objects().empty());
   InfoBoxSilence().Show();
   EXPECT_EQ(Reasons(palette), (std::vector<long>{kInfoShowMe, kInfoDeselected}));
+}
+
+TEST(Withdrawal, WhatWasMadeLeavesTheListAndTheSelectionTheOthersInTheirOrder) {
+  ShownPhase phase;
+  // Of five selected blocks in the object list (by index), the list of those made from its
+  // second position on; the one at its first position stays. Made in turn they are the end of
+  // the object list; one elsewhere (a list that was changed between) is found there, and one the
+  // list never took (its room ran out) is disposed all the same.
+  const struct {
+    std::vector<int> made;
+    bool lastUnlisted;
+  } cases[] = {{{4}, false}, {{2, 3, 4}, false}, {{1, 4}, false}, {{3, 1}, false}, {{3, 4}, true}, {{}, false}};
+  for (const auto& c : cases) {
+    SelectionList selection;
+    PaletteStandIn palette;
+    std::vector<ObjectPtr> boxes;
+    for (int i = 0; i < 5; ++i) boxes.push_back(Box(2.0 * i));
+    VLArray objects(VLArray::kPointerSize), made(VLArray::kPointerSize);
+    made.AppendPointer(boxes[0].get());
+    for (int i = 0; i < 5; ++i) {
+      boxes[std::size_t(i)]->Select();
+      if (!(c.lastUnlisted && i == 4)) objects.AppendPointer(boxes[std::size_t(i)].get());
+    }
+    std::vector<VLUser3DObject*> kept;
+    for (int i = 0; i < 5; ++i)
+      if (std::find(c.made.begin(), c.made.end(), i) == c.made.end()) kept.push_back(boxes[std::size_t(i)].get());
+    for (int i : c.made) made.AppendPointer(boxes[std::size_t(i)].release());
+
+    WithdrawMade(&objects, &made, 2, false);
+
+    std::vector<VLUser3DObject*> listed;
+    for (long i = 1; i <= objects.GetNumItems(); ++i) listed.push_back(static_cast<VLUser3DObject*>(objects.PointerAt(i)));
+    EXPECT_EQ(listed, kept) << c.made.size();
+    EXPECT_EQ(selection.Objects(), kept) << c.made.size();
+  }
 }
 
 TEST(Hiding, HiddenObjectsAreDeselectedAndShowComesBackChanged) {

@@ -31,6 +31,18 @@ VLArray* NewPointerList() {
   return list;
 }
 
+// The selected objects of the object list from the first model object on, sorted by address.
+std::vector<const void*> SortedSelectedModelObjects() {
+  std::vector<const void*> found;
+  long position = VLDocument::kFirstModelObject;
+  while (VLUser3DObject* object = vltasks::NextSelectedObject(&position)) {
+    found.push_back(object);
+    ++position;
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 // A group being made: should the making fail, it lets go of its members (still the document's)
 // before it goes. Allocates nothing.
 struct GroupDissolver {
@@ -72,10 +84,12 @@ void CGroupTask::IGroupTask(SInt16 nameIndex) {
     std::unique_ptr<VLArray> members(NewPointerList());
     bool onePhase = true;
     SInt16 phase = 0;
+    // The planes belong at their places in the list: they never join a group. The selected
+    // model objects are looked up sorted: a search of the list for each would go over it all.
+    const std::vector<const void*> models = SortedSelectedModelObjects();
     for (long i = 1; gCurrentSelection && i <= gCurrentSelection->GetNumItems(); ++i) {
       VLUser3DObject* object = ItemAt(gCurrentSelection, i);
-      // The planes belong at their places in the list: they never join a group.
-      if (!object || ListPositionOf(object) < VLDocument::kFirstModelObject) continue;
+      if (!object || !std::binary_search(models.begin(), models.end(), static_cast<const void*>(object))) continue;
       object->ownedPartsShown = 0;
       members->AppendPointer(object);
       if (members->GetNumItems() == 1)
@@ -153,6 +167,9 @@ void CGroupTask::MakeGroups() {
   room.Keep(gCurrentSelection, count + long(wereSelected.size()));
   CatchFailures(
       [&] {
+        // The members leave the selection together as each joins its group, before a failure
+        // selects them again.
+        SelectionSetAside aside;
         for (long r = 1; r <= count; ++r) {
           GroupRecord record;
           groupRecords->GetItem(&record, r);
@@ -201,13 +218,15 @@ void CGroupTask::DissolveGroups() {
       for (VLUser3DObject* member : group->Members()) members.push_back(member);
     }
   std::vector<const void*> out(dissolved.begin(), dissolved.end());
+  const std::vector<VLUser3DObject*> leaving(dissolved.begin(), dissolved.end());
   RoomKept room;
   room.Keep(records.get(), long(dissolved.size()));
   vltasks::MakeRoomToPutBack(members, &room);
 
-  // Then the members take their groups' places, in steps that allocate nothing.
+  // Then the members take their groups' places, in steps that allocate nothing. The groups
+  // leave the selection together: one by one, each would search and move the whole selection.
+  DeselectEach(leaving);
   for (CGroup* group : dissolved) {
-    group->Deselect();
     GroupRecord record;
     record.phase = group->phase;
     group->TakeMembers(&record.members);

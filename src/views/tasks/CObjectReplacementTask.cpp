@@ -27,15 +27,10 @@ std::vector<VLUser3DObject*> ItemsOf(VLArray* list) {
   return items;
 }
 
-// A replacement the task made takes leave of the document again, for good. Allocates nothing.
-void Withdraw(VLUser3DObject* object) {
-  if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(object)) {
-    owner->RemoveOpening(static_cast<VLOpening*>(object));
-  } else {
-    object->Deselect();
-    gCurrentObjectList->Remove(object);
-  }
-  object->Dispose();
+// The replacements of a list from position `from` on take leave of the document again, for good.
+void Withdraw(VLArray* made, long from) {
+  WithdrawMade(gCurrentObjectList, made, from, false);
+  vltasks::RefreshObjectCount();
 }
 
 }  // namespace
@@ -66,18 +61,24 @@ void CObjectReplacementTask::Undo() {
   const std::vector<VLUser3DObject*> leaving = ItemsOf(replacing), coming = ItemsOf(replaced);
   std::vector<const void*> out;
   out.reserve(leaving.size());
+  std::vector<VLUser3DObject*> deselected;
+  deselected.reserve(leaving.size());
   RoomKept room;
   vltasks::MakeRoomToPutBack(coming, &room);
-  // Then the exchange, which allocates nothing.
+  // Then the exchange, which allocates nothing. What leaves (for an opening, its owner, before
+  // the opening goes) leaves the selection together: one by one, each would search and move the
+  // whole selection.
   for (VLUser3DObject* object : leaving) {
-    if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(object)) {
+    VLOpeningOwner* owner = vltasks::OwnerOfOpening(object);
+    if (owner && !owner->selected)
       owner->Deselect();
-      owner->RemoveOpening(static_cast<VLOpening*>(object));
-    } else {
-      object->Deselect();
-      out.push_back(object);
-    }
+    else
+      deselected.push_back(owner ? owner : object);
+    if (!owner) out.push_back(object);
   }
+  DeselectEach(deselected);
+  for (VLUser3DObject* object : leaving)
+    if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(object)) owner->RemoveOpening(static_cast<VLOpening*>(object));
   vltasks::RemoveFromObjectList(out);
   for (VLUser3DObject* object : coming) {
     if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(object)) {
@@ -131,8 +132,7 @@ void CObjectReplacementTask::ReplaceSelection(const Replacement& replacement, Bo
             VLArray* made;
             long next = 1;
             ~Unrecorded() {
-              for (long i = made->GetNumItems(); i >= next; --i) Withdraw(ItemAt(made, i));
-              vltasks::RefreshObjectCount();
+              Withdraw(made, next);
               delete made;
             }
           } unrecorded{made};
@@ -141,8 +141,7 @@ void CObjectReplacementTask::ReplaceSelection(const Replacement& replacement, Bo
         }
       },
       [&](std::exception_ptr failure) {
-        for (long i = replacing->GetNumItems(); i >= 1; --i) Withdraw(ItemAt(replacing, i));
-        vltasks::RefreshObjectCount();
+        Withdraw(replacing, 1);
         // An opening replaced on its owner is the owner's current one again.
         for (long i = 1; i <= replaced->GetNumItems(); ++i)
           if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(ItemAt(replaced, i)))
