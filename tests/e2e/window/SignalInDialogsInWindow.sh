@@ -3,13 +3,15 @@
 # 128 + the signal's number, as it does at rest, and nothing on the way out touches an object
 # twice (the sanitizers would say so in its log). The points: Wallify's question about the
 # openings, asked while its walls are being made, and its thickness; the dialogs of Scale and
-# Linear Array; the centre of a circular array being picked; a block being drawn with the mouse.
-# Each starts the program afresh on a block with an opening, every object selected.
+# Linear Array; the centre of a circular array being picked; a block being drawn with the mouse;
+# an alert while Revert to Saved opens the file again. Each starts the program afresh on a block
+# with an opening, every object selected but for the Revert.
 # sh SignalInDialogsInWindow.sh VELMORA SCRIPTTEST FOLDER WORK
 set -u
 velmora=$1 scripttest=$2 here=$3 work=$4
 cd "$work" || exit 1
 cp "$here/../editing/extend_opening.vl" . || exit 1
+python3 "$here/../notices/alert_texts.py" --files material_unit "$work/material" || exit 1
 pid=
 step=0
 . "$here/../shell/WindowSession.sh"
@@ -46,6 +48,17 @@ circular_centre() {
   until_changed "step-$step.png" "the Circular Array dialog never closed"
   settle
 }
+# Revert to Saved of the changed document, its file opened again: the alert that the material
+# preferences cannot be read, which each document's opening brings (../notices/alert_texts.py).
+revert_alert() {
+  area="288 208 448 178"
+  expect_step "$here/golden/material-prefs-refused.png" 0
+  key Return
+  key ctrl+a                     # Edit: Select All
+  key Delete                     # and Clear
+  menu 99 146                    # File: Revert to Saved
+  expect_step "$here/golden/material-prefs-refused.png" 0
+}
 # The block tool's drag, the button held: the block being drawn follows the pointer.
 block_drag() {
   click 18 138
@@ -60,12 +73,14 @@ block_drag() {
 while read -r point signal status; do
   step=0
   log="velmora-$point-$signal.log"
-  "$velmora" --size 1024x768 extend_opening.vl </dev/null >"$log" 2>&1 &
+  config=$work/config
+  [ "$point" = revert_alert ] && config=$work/material/config
+  XDG_CONFIG_HOME=$config "$velmora" --size 1024x768 extend_opening.vl </dev/null >"$log" 2>&1 &
   pid=$!
   window_came
   area="0 0 1024 768"
   settle
-  key ctrl+a                     # Edit: Select All
+  [ "$point" = revert_alert ] || key ctrl+a   # Edit: Select All
   "$point"
   kill -s "$signal" "$pid"
   ended "at $point, velmora did not end on SIG$signal"
@@ -84,5 +99,6 @@ scale INT 130
 linear_array TERM 143
 circular_centre INT 130
 block_drag TERM 143
+revert_alert INT 130
 POINTS
 exit 0
