@@ -108,6 +108,34 @@ until_changed() {
   done
 }
 
+# Runs the action (the words after WHERE and WHAT), the pointer away before and after it, and polls
+# the area WHERE (X Y WIDTH HEIGHT) until it differs from how it was at rest before, then until it
+# rests: a window, palette, menu or dialog the action opens, closes or brings to the front has
+# come, however long after the action it comes. Nothing else may change in WHERE meanwhile; WHAT
+# names what did not come otherwise.
+#   brings "X Y WIDTH HEIGHT" WHAT ACTION...
+brings() {
+  brings_area=$1 brings_what=$2 brings_kept=$area
+  shift 2
+  area=$brings_area
+  away
+  settle
+  grab brings-before.png
+  area=$brings_kept
+  "$@"
+  away
+  brings_kept=$area
+  area=$brings_area
+  until_changed brings-before.png "$brings_what never came"
+  settle
+  area=$brings_kept
+}
+
+# brings, for a file dialog (Open, Save, Import, Export): WHERE is inside every one, right of where
+# the File menu reaches.
+#   brings_file_dialog WHAT ACTION...
+brings_file_dialog() { brings "460 250 200 100" "$@"; }
+
 # The pointer rests off the program's window, where the screen's pictures do not see it.
 away() { xdo mousemove --sync 1200 900; }
 
@@ -190,8 +218,64 @@ drag() {
   settle
   xdo mousemove --sync "$1" "$2" mousedown 1 sleep 0.2 mousemove --sync "$3" "$4" sleep 0.3 mouseup 1
 }
-# A menu item, as a user picks it: press on the title, move onto the item, let go.
-menu() { drag "$1" 9 "$(($1 + 20))" "$2"; }
+# The strip of the screen just left of X, Y (where a pointer at X, Y is not drawn), where an item
+# under the pointer shows its first letters, kept as strip-X-Y.png; strip_changed X Y WHAT polls
+# it until it differs from that picture.
+strip_seen() {
+  kept=$area
+  area="$(($1 - 30)) $(($2 - 4)) 30 8"
+  grab "strip-$1-$2.png"
+  area=$kept
+}
+strip_changed() {
+  kept=$area
+  area="$(($1 - 30)) $(($2 - 4)) 30 8"
+  until_changed "strip-$1-$2.png" "$3"
+  area=$kept
+}
+# A menu item, as a user picks it: press on the title at X (high on it, where the pointer stays
+# clear of the first item's strip), move onto the item at X + 20, Y, let go. Each move waits until
+# the screen shows what the last did (the menu pulled down, the item highlighted, the menu gone),
+# which on a busy machine can come well after the screen first rests: the menu takes the item
+# under the pointer when it sees the button let go, so a pointer moved on before that loses the
+# choice, and what comes next must find the command taken.
+#   menu X Y
+menu() {
+  away
+  settle
+  item=$(($1 + 20))
+  strip_seen "$item" "$2"
+  xdo mousemove --sync "$1" 4 mousedown 1
+  strip_changed "$item" "$2" "the menu at $1 never came down"
+  strip_seen "$item" "$2"
+  xdo mousemove --sync "$item" "$2"
+  strip_changed "$item" "$2" "the item at $item, $2 was never highlighted"
+  strip_seen "$item" "$2"
+  xdo mouseup 1
+  strip_changed "$item" "$2" "the menu at $1 never went once its item at $item, $2 was chosen"
+}
+# An item of a submenu, likewise: press on the title at X, move onto the item at X + 20, Y, which
+# opens its submenu, then along the item's row onto the submenu's item at SX, SY, let go.
+#   submenu X Y SX SY
+submenu() {
+  away
+  settle
+  item=$(($1 + 20))
+  strip_seen "$item" "$2"
+  strip_seen "$3" "$4"
+  xdo mousemove --sync "$1" 4 mousedown 1
+  strip_changed "$item" "$2" "the menu at $1 never came down"
+  strip_seen "$item" "$2"
+  xdo mousemove --sync "$item" "$2"
+  strip_changed "$item" "$2" "the item at $item, $2 was never highlighted"
+  strip_changed "$3" "$4" "the submenu of the item at $item, $2 never opened"
+  strip_seen "$3" "$4"
+  xdo mousemove --sync "$3" "$2" mousemove --sync "$3" "$4"
+  strip_changed "$3" "$4" "the submenu's item at $3, $4 was never highlighted"
+  strip_seen "$3" "$4"
+  xdo mouseup 1
+  strip_changed "$3" "$4" "the menus never went once the item at $3, $4 was chosen"
+}
 key() {
   settle
   xdo key "$@"
