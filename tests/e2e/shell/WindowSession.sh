@@ -218,20 +218,55 @@ drag() {
   settle
   xdo mousemove --sync "$1" "$2" mousedown 1 sleep 0.2 mousemove --sync "$3" "$4" sleep 0.3 mouseup 1
 }
+# The area X Y WIDTH HEIGHT of the screen, read from the X server's file itself every few
+# milliseconds: `keep` writes its pixels into FILE, `changed` ends 0 once it differs from FILE and
+# 1 when it has not within SECONDS. The menus' steps wait for small strips many times, and a
+# picture made and compared by the sanitized scripttest for each look takes a second or more on a
+# busy machine.
+#   screen_area keep X Y WIDTH HEIGHT FILE
+#   screen_area changed X Y WIDTH HEIGHT FILE SECONDS
+screen_area() {
+  python3 - "$@" <<'AREA'
+import struct, sys, time
+
+def area(left, top, width, height):
+    with open('Xvfb_screen0', 'rb') as screen:
+        fields = struct.unpack('>25I', screen.read(100))
+        if fields[11] != 32:
+            sys.exit(f'the screen has {fields[11]} bits a pixel, not 32')
+        if left < 0 or top < 0 or left + width > fields[4] or top + height > fields[5]:
+            sys.exit(f'the area {left} {top} {width} {height} is not on the screen')
+        start, rows = fields[0] + fields[19] * 12, []
+        for y in range(top, top + height):
+            screen.seek(start + y * fields[12] + left * 4)
+            rows.append(screen.read(width * 4))
+        return b''.join(rows)
+
+what, box, kept = sys.argv[1], [int(word) for word in sys.argv[2:6]], sys.argv[6]
+if what == 'keep':
+    with open(kept, 'wb') as out:
+        out.write(area(*box))
+    sys.exit(0)
+with open(kept, 'rb') as before:
+    was = before.read()
+until = time.monotonic() + float(sys.argv[7])
+while time.monotonic() < until:
+    if area(*box) != was:
+        sys.exit(0)
+    time.sleep(0.01)
+sys.exit(1)
+AREA
+}
 # The strip of the screen just left of X, Y (where a pointer at X, Y is not drawn), where an item
-# under the pointer shows its first letters, kept as strip-X-Y.png; strip_changed X Y WHAT polls
-# it until it differs from that picture.
+# under the pointer shows its first letters, kept as strip-X-Y.px; strip_changed X Y WHAT waits
+# (up to a minute) until it differs from that.
 strip_seen() {
-  kept=$area
-  area="$(($1 - 30)) $(($2 - 4)) 30 8"
-  grab "strip-$1-$2.png"
-  area=$kept
+  screen_area keep "$(($1 - 30))" "$(($2 - 4))" 30 8 "strip-$1-$2.px" || fail "step $step: no strip at $1, $2"
 }
 strip_changed() {
-  kept=$area
-  area="$(($1 - 30)) $(($2 - 4)) 30 8"
-  until_changed "strip-$1-$2.png" "$3"
-  area=$kept
+  screen_area changed "$(($1 - 30))" "$(($2 - 4))" 30 8 "strip-$1-$2.px" 60 && return 0
+  alive
+  fail "step $step: $3"
 }
 # A menu item, as a user picks it: press on the title at X (high on it, where the pointer stays
 # clear of the first item's strip), move onto the item at X + 20, Y, let go. Each move waits until
