@@ -133,13 +133,7 @@ grab released.png || fail "step $step: no picture of the document's pane after t
 brings "$area" "the view in wire frames" menu 330 200   # Views: Shaded, off (wire frames)
 menu 330 200                     # and on: the view drawn afresh
 away
-tries=0
-until grab redrawn.png && same released.png redrawn.png 0; do
-  tries=$((tries + 1))
-  [ "$tries" -ge 200 ] &&
-    fail "step $step: the drag's last picture is not the view drawn afresh (see $work/released.png): $(cat same.log)"
-  alive
-  sleep 0.3
-done
+# The drag's last picture is the view drawn afresh.
+expect_area redrawn.png released.png 0
 end_session
 exit 0
