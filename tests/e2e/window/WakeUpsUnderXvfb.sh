@@ -45,7 +45,7 @@ echo "at rest: $1 wake-ups in $seconds seconds"
 [ "$1" -le 1 ] || fail "step $step: at rest the program woke $1 times in $seconds seconds (see $wakes)"
 
 menu 517 91                     # Windows: brick_block.vl - Walls
-brings "462 280 100 20" "the Save View dialog" menu 330 341   # Views: Save View…
+brings "360 348 120 20" "the Save View dialog" menu 330 341   # Views: Save View…
 key End                         # the name unselected: its caret blinks
 step=$((step + 1))
 result=$(at_rest blinking) || exit 1
