@@ -7,7 +7,6 @@
 #include "DETException.h"
 #include "ObjectList.h"
 #include "Selection.h"
-#include "Unwinding.h"
 #include "VLArray.h"
 #include "VLDocument.h"
 #include "VLOpening.h"
@@ -111,46 +110,51 @@ void CObjectReplacementTask::ReplaceSelection(const Replacement& replacement, Bo
   if (!gCurrentObjectList) return;
   std::vector<VLUser3DObject*> leaving;
   std::vector<const void*> out;
-  // The replacements join the document while the objects they replace are still in it: a
-  // failure then only takes what was made out again.
-  CatchFailures(
-      [&] {
-        // What is replaced, and room for the lists of what leaves, before anything changes.
-        TakeSelection(openingsAlone);
-        leaving.reserve(std::size_t(replaced->GetNumItems()));
-        out.reserve(std::size_t(replaced->GetNumItems()));
-        for (long index = replaced->GetNumItems(); index >= 1; --index) {
-          VLArray* made = nullptr;
-          if (!replacement(ItemAt(replaced, index), &made) || !made || made->GetNumItems() == 0) {
-            // Nothing to replace it with: it stays where it is, as it is.
-            delete made;
-            replaced->DeleteItem(index);
-            continue;
-          }
-          // Those not yet recorded leave the document at once.
-          struct Unrecorded {
-            VLArray* made;
-            long next = 1;
-            ~Unrecorded() {
-              Withdraw(made, next);
-              delete made;
-            }
-          } unrecorded{made};
-          for (; unrecorded.next <= made->GetNumItems(); ++unrecorded.next)
-            replacing->AppendPointer(made->PointerAt(unrecorded.next));
-        }
-      },
-      [&](std::exception_ptr failure) {
-        Withdraw(replacing, 1);
-        // An opening replaced on its owner is the owner's current one again.
-        for (long i = 1; i <= replaced->GetNumItems(); ++i)
-          if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(ItemAt(replaced, i)))
-            owner->RefreshOpenings(static_cast<VLOpening*>(ItemAt(replaced, i)));
-        // The task owns nothing: what it named is the document's, or gone.
-        replacing->DeleteAll();
-        replaced->DeleteAll();
-        std::rethrow_exception(failure);
-      });
+  // The replacements join the document while the objects they replace are still in it: however
+  // the making ends early (a failure, or the exit to the shell from a question asked on the way,
+  // which no failure handler sees), only what was made leaves again, and the task names nothing,
+  // so that its disposal frees nothing the document still holds.
+  struct Unfinished {
+    CObjectReplacementTask* task;
+    bool finished = false;
+    ~Unfinished() {
+      if (finished) return;
+      VLArray* made = task->replacing;
+      Withdraw(made, 1);
+      // An opening replaced on its owner is the owner's current one again.
+      VLArray* named = task->replaced;
+      for (long i = 1; i <= named->GetNumItems(); ++i)
+        if (VLOpeningOwner* owner = vltasks::OwnerOfOpening(ItemAt(named, i)))
+          owner->RefreshOpenings(static_cast<VLOpening*>(ItemAt(named, i)));
+      made->DeleteAll();
+      named->DeleteAll();
+    }
+  } unfinished{this};
+  // What is replaced, and room for the lists of what leaves, before anything changes.
+  TakeSelection(openingsAlone);
+  leaving.reserve(std::size_t(replaced->GetNumItems()));
+  out.reserve(std::size_t(replaced->GetNumItems()));
+  for (long index = replaced->GetNumItems(); index >= 1; --index) {
+    VLArray* made = nullptr;
+    if (!replacement(ItemAt(replaced, index), &made) || !made || made->GetNumItems() == 0) {
+      // Nothing to replace it with: it stays where it is, as it is.
+      delete made;
+      replaced->DeleteItem(index);
+      continue;
+    }
+    // Those not yet recorded leave the document at once.
+    struct Unrecorded {
+      VLArray* made;
+      long next = 1;
+      ~Unrecorded() {
+        Withdraw(made, next);
+        delete made;
+      }
+    } unrecorded{made};
+    for (; unrecorded.next <= made->GetNumItems(); ++unrecorded.next)
+      replacing->AppendPointer(made->PointerAt(unrecorded.next));
+  }
+  unfinished.finished = true;
 
   // Everything is made: what was replaced leaves the document, which allocates nothing.
   for (long i = 1; i <= replaced->GetNumItems(); ++i) {

@@ -50,9 +50,10 @@ class CObjectReplacementTask : public CTask {
   // (TakeSelection), and each listed object, the last first, replaced by what the replacement
   // makes. An object it makes nothing for stays where it is, selected, and the task does not
   // keep it. The replaced objects leave the document (deselected) only once every replacement is
-  // made, in steps that allocate nothing: a failure raised (memory run out above all) takes every
-  // replacement out again and passes on, the document, the selection and the current openings
-  // as they were, the task holding nothing.
+  // made, in steps that allocate nothing: a failure raised (memory run out above all), like the
+  // exit to the shell from a question a replacement asks, takes every replacement out again and
+  // passes on, the document, the selection and the current openings as they were, the task
+  // holding nothing.
   void ReplaceSelection(const Replacement& replacement, Boolean openingsAlone = false);
 
   VLArray* replaced = nullptr;

@@ -15,17 +15,10 @@ cd "$work" || exit 1
 pid=$!
 . "$3/../shell/WindowSession.sh"
 step="the start"
-# The area at rest (X, Y, WIDTH, HEIGHT) must equal the golden NAME, but for PIXELS pixels
-# (default 0; the pointer's, where it rests inside the area, may differ).
-expect_at() {
-  area="$1 $2 $3 $4" step=$5
-  settle
-  grab "$5" || fail "no picture for $5"
-  "$scripttest" compare "$5" "$golden/$5" "${6:-0}" || fail "the screen does not show $golden/$5 (see $work/$5)"
-}
-
-# Polls the area (X, Y, WIDTH, HEIGHT) until it shows the golden NAME, PIXELS of them (default 0)
-# allowed to differ, each colour channel by CHANNEL (default 0).
+# Polls the area (X, Y, WIDTH, HEIGHT) until it shows the golden NAME, PIXELS of them (default 0;
+# the pointer's, where it rests inside the area, may differ) allowed to differ, each colour channel
+# by CHANNEL (default 0). A window, menu or dialog an action brings may come well after the screen
+# first rests on a busy machine: one look would catch the screen before it.
 #   shows X Y WIDTH HEIGHT NAME [PIXELS [CHANNEL]]
 shows() {
   area="$1 $2 $3 $4" step=$5
@@ -37,29 +30,27 @@ cp "$firstPass" first-pass.png || fail "no $firstPass"
 area="0 0 1024 768"
 start_session first-pass.png
 
-# File > New 3D Scene, as a user picks it: press on the title, move onto the item, let go.
-settle
-xdo mousemove --sync 98 9 mousedown 1 sleep 0.2 mousemove --sync 118 47 sleep 0.3 mouseup 1
-expect_at 0 0 1024 20 bar-with-scene.png
+menu 98 47                       # File: New 3D Scene
+shows 0 0 1024 20 bar-with-scene.png
 # The Scene menu held open on Tool Movement, then Up and Down Only chosen in its submenu.
 xdo mousemove --sync 584 9 mousedown 1 sleep 0.2 mousemove --sync 620 361
-expect_at 556 20 368 514 scene-menu-open.png 300
+shows 556 20 368 514 scene-menu-open.png 300
 xdo mousemove --sync 700 361 sleep 0.2 mousemove --sync 840 397 sleep 0.3 mouseup 1
 settle
 xdo mousemove --sync 584 9 mousedown 1 sleep 0.2 mousemove --sync 620 361
-expect_at 776 352 148 56 tool-movement-chosen.png
+shows 776 352 148 56 tool-movement-chosen.png
 xdo mousemove --sync 600 600 sleep 0.3 mouseup 1
 # The scene window closed (unchanged: nothing is asked): the menu leaves the bar.
 settle
 xdo key ctrl+w
-expect_at 0 0 1024 20 bar-without-scene.png
+shows 0 0 1024 20 bar-without-scene.png
 # A second scene and its walk-through editor (Views: Walkthrough…, its content at 100, 100): two
 # frames recorded (Record, the Right key, Stop), played, the first row's first column picked,
 # played again; the scene window's title bar clicked, then Ctrl+W closes the editor, which held
 # the commands: nothing is asked, the scene is seen where the editor was, and the bar is a scene's
 # again.
-menu 98 47
-menu 330 377
+brings "100 300 300 200" "the scene window" menu 98 47
+brings "99 87 202 276" "the walk-through editor" menu 330 377
 click 135 322
 key Right
 click 135 322

@@ -50,7 +50,7 @@ start() {
 }
 # File: Save As… into the file NAME.
 save_as() {
-  menu 99 127
+  brings_file_dialog "the Save dialog" menu 99 127
   write_as "$1"
 }
 
@@ -77,7 +77,7 @@ end_session
 start array
 # Edit: Circular Array…, as a user picks it: press on the title, move onto the item, let go; its
 # dialog is seen before anything is typed into it, and seen gone before the mouse moves on.
-drag 141 9 170 189
+menu 141 189
 area="351 208 322 182"
 step=array-dialog.png
 away

@@ -100,14 +100,10 @@ key_shot ctrl+z
 key_shot ctrl+z
 click 18 47
 click 300 480
-menu 99 110                      # File: Save
-tries=0
-until [ -s first_session.vl ]; do
-  [ "$tries" -eq 0 ] && sleep 1 && xdo type --delay 50 first_session.vl && xdo key Return
-  tries=$((tries + 1))
-  [ "$tries" -ge 300 ] && fail "the document was never saved"
-  sleep 0.2
-done
+brings_file_dialog "the Save dialog" menu 99 110   # File: Save
+xdo type --delay 50 first_session.vl
+xdo key Return
+written first_session.vl
 settle
 xdo key ctrl+q                    # File: Quit, by its key
 ended "velmora did not quit"

@@ -108,6 +108,34 @@ until_changed() {
   done
 }
 
+# Runs the action (the words after WHERE and WHAT), the pointer away before and after it, and polls
+# the area WHERE (X Y WIDTH HEIGHT) until it differs from how it was at rest before, then until it
+# rests: a window, palette, menu or dialog the action opens, closes or brings to the front has
+# come, however long after the action it comes. Nothing else may change in WHERE meanwhile; WHAT
+# names what did not come otherwise.
+#   brings "X Y WIDTH HEIGHT" WHAT ACTION...
+brings() {
+  brings_area=$1 brings_what=$2 brings_kept=$area
+  shift 2
+  area=$brings_area
+  away
+  settle
+  grab brings-before.png
+  area=$brings_kept
+  "$@"
+  away
+  brings_kept=$area
+  area=$brings_area
+  until_changed brings-before.png "$brings_what never came"
+  settle
+  area=$brings_kept
+}
+
+# brings, for a file dialog (Open, Save, Import, Export): WHERE is inside every one, right of where
+# the File menu reaches.
+#   brings_file_dialog WHAT ACTION...
+brings_file_dialog() { brings "460 250 200 100" "$@"; }
+
 # The pointer rests off the program's window, where the screen's pictures do not see it.
 away() { xdo mousemove --sync 1200 900; }
 
@@ -190,8 +218,99 @@ drag() {
   settle
   xdo mousemove --sync "$1" "$2" mousedown 1 sleep 0.2 mousemove --sync "$3" "$4" sleep 0.3 mouseup 1
 }
-# A menu item, as a user picks it: press on the title, move onto the item, let go.
-menu() { drag "$1" 9 "$(($1 + 20))" "$2"; }
+# The area X Y WIDTH HEIGHT of the screen, read from the X server's file itself every few
+# milliseconds: `keep` writes its pixels into FILE, `changed` ends 0 once it differs from FILE and
+# 1 when it has not within SECONDS. The menus' steps wait for small strips many times, and a
+# picture made and compared by the sanitized scripttest for each look takes a second or more on a
+# busy machine.
+#   screen_area keep X Y WIDTH HEIGHT FILE
+#   screen_area changed X Y WIDTH HEIGHT FILE SECONDS
+screen_area() {
+  python3 - "$@" <<'AREA'
+import struct, sys, time
+
+def area(left, top, width, height):
+    with open('Xvfb_screen0', 'rb') as screen:
+        fields = struct.unpack('>25I', screen.read(100))
+        if fields[11] != 32:
+            sys.exit(f'the screen has {fields[11]} bits a pixel, not 32')
+        if left < 0 or top < 0 or left + width > fields[4] or top + height > fields[5]:
+            sys.exit(f'the area {left} {top} {width} {height} is not on the screen')
+        start, rows = fields[0] + fields[19] * 12, []
+        for y in range(top, top + height):
+            screen.seek(start + y * fields[12] + left * 4)
+            rows.append(screen.read(width * 4))
+        return b''.join(rows)
+
+what, box, kept = sys.argv[1], [int(word) for word in sys.argv[2:6]], sys.argv[6]
+if what == 'keep':
+    with open(kept, 'wb') as out:
+        out.write(area(*box))
+    sys.exit(0)
+with open(kept, 'rb') as before:
+    was = before.read()
+until = time.monotonic() + float(sys.argv[7])
+while time.monotonic() < until:
+    if area(*box) != was:
+        sys.exit(0)
+    time.sleep(0.01)
+sys.exit(1)
+AREA
+}
+# The strip of the screen just left of X, Y (where a pointer at X, Y is not drawn), where an item
+# under the pointer shows its first letters, kept as strip-X-Y.px; strip_changed X Y WHAT waits
+# (up to a minute) until it differs from that.
+strip_seen() {
+  screen_area keep "$(($1 - 30))" "$(($2 - 4))" 30 8 "strip-$1-$2.px" || fail "step $step: no strip at $1, $2"
+}
+strip_changed() {
+  screen_area changed "$(($1 - 30))" "$(($2 - 4))" 30 8 "strip-$1-$2.px" 60 && return 0
+  alive
+  fail "step $step: $3"
+}
+# A menu item, as a user picks it: press on the title at X (high on it, where the pointer stays
+# clear of the first item's strip), move onto the item at X + 20, Y, let go. Each move waits until
+# the screen shows what the last did (the menu pulled down, the item highlighted, the menu gone),
+# which on a busy machine can come well after the screen first rests: the menu takes the item
+# under the pointer when it sees the button let go, so a pointer moved on before that loses the
+# choice, and what comes next must find the command taken.
+#   menu X Y
+menu() {
+  away
+  settle
+  item=$(($1 + 20))
+  strip_seen "$item" "$2"
+  xdo mousemove --sync "$1" 4 mousedown 1
+  strip_changed "$item" "$2" "the menu at $1 never came down"
+  strip_seen "$item" "$2"
+  xdo mousemove --sync "$item" "$2"
+  strip_changed "$item" "$2" "the item at $item, $2 was never highlighted"
+  strip_seen "$item" "$2"
+  xdo mouseup 1
+  strip_changed "$item" "$2" "the menu at $1 never went once its item at $item, $2 was chosen"
+}
+# An item of a submenu, likewise: press on the title at X, move onto the item at X + 20, Y, which
+# opens its submenu, then along the item's row onto the submenu's item at SX, SY, let go.
+#   submenu X Y SX SY
+submenu() {
+  away
+  settle
+  item=$(($1 + 20))
+  strip_seen "$item" "$2"
+  strip_seen "$3" "$4"
+  xdo mousemove --sync "$1" 4 mousedown 1
+  strip_changed "$item" "$2" "the menu at $1 never came down"
+  strip_seen "$item" "$2"
+  xdo mousemove --sync "$item" "$2"
+  strip_changed "$item" "$2" "the item at $item, $2 was never highlighted"
+  strip_changed "$3" "$4" "the submenu of the item at $item, $2 never opened"
+  strip_seen "$3" "$4"
+  xdo mousemove --sync "$3" "$2" mousemove --sync "$3" "$4"
+  strip_changed "$3" "$4" "the submenu's item at $3, $4 was never highlighted"
+  strip_seen "$3" "$4"
+  xdo mouseup 1
+  strip_changed "$3" "$4" "the menus never went once the item at $3, $4 was chosen"
+}
 key() {
   settle
   xdo key "$@"

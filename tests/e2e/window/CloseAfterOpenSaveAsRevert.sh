@@ -22,7 +22,7 @@ area="0 0 1024 768"
 
 # Opens the file of that name through the Open dialog (Ctrl+O, the name typed into its list).
 open_file() {
-  key ctrl+o
+  brings_file_dialog "the Open dialog" key ctrl+o
   xdo type --delay 50 "$1"
   key Return
 }
@@ -47,7 +47,7 @@ close_from_menu
 expect_step "$nothing" 0
 
 open_file two_blocks.vl
-menu 99 128                       # File: Save As…
+brings_file_dialog "the Save dialog" menu 99 128   # File: Save As…
 write_as saved.vl
 expect_step "$editing/golden/saved_as.png" 0
 close_from_menu

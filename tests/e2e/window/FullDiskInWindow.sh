@@ -26,8 +26,7 @@ pid=$!
 window_came
 area="0 0 1024 768"
 settle
-menu 99 223                      # File: Export DWG/DXF…
-settle
+brings_file_dialog "the Export dialog" menu 99 223   # File: Export DWG/DXF…
 key ctrl+a
 xdo type --delay 50 plan.dxf
 key Return

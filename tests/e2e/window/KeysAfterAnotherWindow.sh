@@ -26,8 +26,7 @@ grab before-new.png
 key ctrl+n
 step=1
 until_changed before-new.png "Ctrl+N after a click in the window opened no document"
-menu 99 127                       # File: Save As...
-settle
+brings_file_dialog "the Save dialog" menu 99 127   # File: Save As...
 write_as typed.vl
 end_session
 exit 0

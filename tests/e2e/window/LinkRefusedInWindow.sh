@@ -28,8 +28,7 @@ window_came
 refused_save() {
   area="0 0 1024 768"
   settle
-  menu 99 128                    # File: Save As…
-  settle
+  brings_file_dialog "the Save dialog" menu 99 128   # File: Save As…
   key ctrl+a
   xdo type --delay 50 "$1"
   key Return

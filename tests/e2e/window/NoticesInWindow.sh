@@ -32,8 +32,7 @@ expect_step "$here/golden/material-prefs-refused.png" 0
 key Return
 area="0 0 1024 768"
 settle
-menu 99 189                       # File: Import DWG/DXF…
-settle
+brings_file_dialog "the Import dialog" menu 99 189   # File: Import DWG/DXF…
 xdo type --delay 50 layers.dxf
 key Return
 # The import's notice, over the document.
@@ -43,7 +42,7 @@ key Return
 # A document of groups as deep as a document keeps them, all grouped once more: the refusal names
 # the bound.
 area="0 0 1024 768"
-key ctrl+o                       # File: Open…
+brings_file_dialog "the Open dialog" key ctrl+o   # File: Open…
 xdo type --delay 50 nested.vl
 key Return
 # The document reads the material preference file too, and hears of its refused line again.
@@ -76,7 +75,8 @@ menu 330 421                     # Views: Working View
 expect_step "$here/golden/house-views-opened.png" 0
 area="0 0 1024 768"
 settle
-menu 330 360                     # Views: Saved Views…, at the top right
+# Views: Saved Views…, at the top right
+brings "786 60 150 60" "the Saved Views window" menu 330 360
 click 798 86                     # the ticks of "Corner" and "Garden"
 click 798 102
 menu 330 396                     # Views: Make Walkthrough Movie…
@@ -86,9 +86,9 @@ expect_step "$here/golden/walkthrough-without-frames.png" 0
 key Return
 # A scene of it in perspective: Record, a step, then Views > Plan ends the recording.
 area="0 0 1024 768"
-menu 517 47                      # Windows: New 3D Scene Window
-settle
-menu 330 378                     # Views: Walkthrough…, its content at 100, 100
+brings "100 300 300 200" "the scene window" menu 517 47   # Windows: New 3D Scene Window
+# Views: Walkthrough…, its content at 100, 100
+brings "99 87 202 276" "the walk-through editor" menu 330 378
 click 135 322                    # Record
 key Up
 menu 330 30                      # Views: Plan

@@ -16,7 +16,7 @@ start_on two_blocks.vl
 area="70 45 660 500"
 grab before.png
 menu 517 29                      # Windows: New View Window
-menu 199 323                     # Settings: Phases
+brings "820 490 90 15" "the Phases window" menu 199 323   # Settings: Phases
 click 836 497                    # Hide All: the blocks' phase "Site"
 click 884 497                    # Apply
 click 600 31                     # the document's window, by its title bar

@@ -17,7 +17,7 @@ step=0
 palette="786 27 152 227"
 
 start_with_select_tool two_blocks.vl
-menu 99 257                       # File: Export View as Picture…
+brings "440 410 150 40" "the picture's dialog" menu 99 257   # File: Export View as Picture…
 click 453 428                     # the Percent field
 key ctrl+a
 xdo type --delay 50 "50"

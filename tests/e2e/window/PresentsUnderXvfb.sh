@@ -117,8 +117,7 @@ whole_pane=0
 area="$pane_left $pane_top $pane_width $pane_height"
 click 200 28                     # the document's title bar: its window in front
 click 17 292                     # Tools: the eye
-menu 330 200                     # Views: Shaded
-settle
+brings "$area" "the view drawn shaded" menu 330 200   # Views: Shaded
 xdo mousemove --sync 250 300 mousedown 1
 rest_after_press "the document's view"
 drag_steps view 300 260 270 280 290 300 310 300 290 280 270 260
@@ -128,14 +127,13 @@ same "view-$i.png" view-1.png 0 || fail "step $step: the drag back to its first 
 xdo mouseup 1
 step=$((step + 1))
 away
+until_changed "view-$i.png" "the view was not drawn shaded again"
 settle
 grab released.png || fail "step $step: no picture of the document's pane after the drag"
-! same released.png "view-$i.png" 0 || fail "step $step: the view was not drawn shaded again (see $work/released.png)"
-menu 330 200                     # Views: Shaded, off (wire frames)
+brings "$area" "the view in wire frames" menu 330 200   # Views: Shaded, off (wire frames)
 menu 330 200                     # and on: the view drawn afresh
 away
-settle
-grab redrawn.png || fail "step $step: no picture of the document's pane drawn again"
-same released.png redrawn.png 0 || fail "step $step: the drag's last picture is not the view drawn afresh (see $work/released.png): $(cat same.log)"
+# The drag's last picture is the view drawn afresh.
+expect_area redrawn.png released.png 0
 end_session
 exit 0

@@ -32,38 +32,6 @@ export SDL_AUDIODRIVER=none-here
 pid=
 step=0
 . "$here/../shell/WindowSession.sh"
-# Menus as a user picks them on a busy machine: the pointer moves on once the screen shows what
-# the last move did (the menu takes the item under the pointer when it sees the button let go, so
-# a pointer moved on before that loses the choice). `seen X Y` keeps the screen right of X, Y (where the pointer is not drawn);
-# `shows X Y` waits until it changed.
-seen() {
-  kept=$area
-  area="$(($1 + 20)) $(($2 - 5)) 100 10"
-  grab "seen-$1-$2.png"
-  area=$kept
-}
-shows() {
-  kept=$area
-  area="$(($1 + 20)) $(($2 - 5)) 100 10"
-  until_changed "seen-$1-$2.png" "the screen never changed around $1, $2"
-  area=$kept
-}
-# The item at X + 20, Y of the menu whose title is at X: pulled down, the item highlighted, let go
-# and the menu gone.
-pick() {
-  settle
-  item=$(($1 + 20))
-  seen "$item" "$2"
-  xdo mousemove --sync "$1" 9 mousedown 1
-  shows "$item" "$2"
-  seen "$item" "$2"
-  xdo mousemove --sync "$item" "$2"
-  shows "$item" "$2"
-  seen "$item" "$2"
-  xdo mouseup 1
-  shows "$item" "$2"
-}
-
 # The eye's picture double-clicked, the pointer then away; its picture is kept as eye-before.png.
 eye_twice() {
   settle
@@ -81,7 +49,7 @@ area="0 0 1024 768"
 away
 start_session "$here/../shell/golden/first-pass.png"
 area="63 21 689 572"              # the document window
-pick 330 30                       # Views: Plan
+menu 330 30                       # Views: Plan
 click 44 138                      # the chain of walls
 settle
 rm -f flash-ready
@@ -117,13 +85,13 @@ click 888 170
 key ctrl+a
 xdo type --delay 50 "3'"
 key Return
-pick 330 102                      # Views: South Elevation
+menu 330 102                      # Views: South Elevation
 click 18 47
 click 300 430                     # the near wall, then the rectangular opening
 click 18 176
 drag 300 450 350 410
-pick 330 48                       # Views: Axonometric
-pick 330 200                      # Views: Shaded
+menu 330 48                       # Views: Axonometric
+menu 330 200                      # Views: Shaded
 expect_step "$editing/golden/drawing-a-house.png"
 # The eye double-clicked: the axonometric view stays as it is; in perspective the first double
 # click moves the eye back until the grid's square and the house just fit, so the house is drawn
@@ -140,8 +108,9 @@ area="65 43 670 512"
 settle
 grab axonometric-eye.png
 same axonometric-eye.png axonometric.png 0 || fail "step $step: the eye's double click changed the axonometric view: $(cat same.log)"
-pick 330 66                       # Views: Perspective
+menu 330 66                       # Views: Perspective
 step=$((step + 1))
+until_changed axonometric-eye.png "Views > Perspective left the view as it was"
 settle
 grab perspective.png
 eye_twice
@@ -165,20 +134,25 @@ same perspective-eye-again.png perspective-eye.png 0 ||
   fail "step $step: the eye's second double click in perspective changed the view: $(cat same.log)"
 # A new document hides the grid, and shaded views cover it with the ground: shown, in wireframe.
 area="63 21 689 572"
-pick 199 48                       # Settings: Show Grid
-pick 330 164                      # Views: Wireframe
+menu 199 48                       # Settings: Show Grid
+menu 330 164                      # Views: Wireframe
 step=$((step + 1))
 area="65 43 670 512"
-settle
-grab perspective-grid.png
-python3 "$here/ModelExtent.py" --grid perspective-grid.png >grid.log 2>&1 ||
-  fail "step $step: the grid shown after the eye's double click: $(cat grid.log)"
+tries=0
+until grab perspective-grid.png &&
+  python3 "$here/ModelExtent.py" --grid perspective-grid.png >grid.log 2>&1; do
+  tries=$((tries + 1))
+  [ "$tries" -ge 100 ] &&
+    fail "step $step: the grid shown after the eye's double click: $(cat grid.log)"
+  alive
+  sleep 0.3
+done
 cat extent.log grid.log
 area="63 21 689 572"
-pick 330 48                       # Views: Axonometric, where a scene has no perspective view
-pick 517 47                       # Windows: New 3D Scene Window
-settle
-pick 330 377                      # Views: Walkthrough…, its content at 100, 100
+menu 330 48                       # Views: Axonometric, where a scene has no perspective view
+brings "100 300 300 200" "the scene window" menu 517 47   # Windows: New 3D Scene Window
+# Views: Walkthrough…, its content at 100, 100
+brings "99 87 202 276" "the walk-through editor" menu 330 377
 click 135 322                     # Record
 area="298 221 428 138"
 expect_step "$here/golden/record-refused.png" 0
@@ -191,21 +165,7 @@ area="0 0 1024 768"
 away
 window_came
 settle
-# Views, Analysis, Export Shadow Times…
-seen 350 279
-seen 650 297
-xdo mousemove --sync 330 9 mousedown 1
-shows 350 279
-seen 350 279
-xdo mousemove --sync 350 279
-shows 350 279
-shows 650 297
-seen 650 297
-xdo mousemove --sync 650 279 mousemove --sync 650 297
-shows 650 297
-seen 650 297
-xdo mouseup 1
-shows 650 297
+submenu 330 279 650 297          # Views, Analysis, Export Shadow Times…
 # The scene has no building: that is said first, and answered once seen; the save dialog comes
 # in its place.
 area="288 208 448 178"

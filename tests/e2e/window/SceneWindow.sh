@@ -124,19 +124,18 @@ menu 584 521
 key Return
 write_as view.bmp
 menu 584 521
-key Return
-settle
+brings_file_dialog "the Export Image dialog's file" key Return
 xdo mousemove --sync 480 371 mousedown 1 sleep 0.3 mousemove --sync 400 443 sleep 0.3 mouseup 1
 write_as view.png
 step=$((step + 1))
 away
 area=$pane
-settle
-grab pane.png || fail "step $step: no picture of the pane"
 for format in bmp png; do
   gm convert "view.$format" "view-$format.png" || fail "GraphicsMagick cannot read view.$format"
-  same "view-$format.png" pane.png 0 || fail "view.$format is not what the pane shows (see $work/pane.png)"
 done
+# The pane as the dialogs closed leave it.
+expect_area pane.png view-png.png 0
+same view-bmp.png pane.png 0 || fail "view.bmp is not what the pane shows (see $work/pane.png)"
 area=$scene
 
 # File: Print… by its key, the print dialog's OK, then the file.
@@ -148,14 +147,13 @@ check_print
 # The walk-through editor (Views: Walkthrough…), moved off the scene window (its corner at 779,
 # 387): Record, the arrow keys, Stop; Options: a base time unit of 20 makes each frame three
 # seconds; the first frame; Play.
-menu 330 377
+brings "99 87 202 276" "the walk-through editor" menu 330 377
 drag 200 93 880 393
 click 815 622
 key Left
 key Up
 click 815 622
-click 925 645
-settle
+brings "$scene" "the Options dialog" click 925 645
 xdo type --delay 50 20
 key Return
 click 797 418
@@ -214,8 +212,9 @@ pid=$!
 area="0 0 1024 768"
 away
 start_session "$golden/opened.png"
-menu 99 47                       # File: New 3D Scene
-menu 330 377                     # Views: Walkthrough…, its content at 100, 100: Record at 135 322
+brings "100 300 300 200" "the scene window" menu 99 47   # File: New 3D Scene
+# Views: Walkthrough…, its content at 100, 100: Record at 135 322
+brings "99 87 202 276" "the walk-through editor" menu 330 377
 click 135 322
 key Right
 key Right

@@ -28,10 +28,8 @@ start() {
   area="0 0 1024 768"
   away
   start_session "$golden/shadow-site-opened.png"
-  settle
-  # Views, Analysis, Shadow Control Panel.
-  xdo mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
-    mousemove --sync 650 279 sleep 0.3 mouseup 1
+  # Views, Analysis, Shadow Control Panel, which opens at its place.
+  brings "159 27 262 280" "the shadow control panel" submenu 330 279 650 279
 }
 
 start outlines
@@ -68,9 +66,7 @@ menu 517 73                      # Windows: shadow-site.3dmf - 3D
 expect_step "$golden/shadow-panel-sun-scale-cancelled.png" 0
 # Views, Analysis, Shadow Settings…: a longitude one second past 360 degrees in all is refused
 # (../plugins/shadow_settings_longitude.vls), the alert naming the bound.
-settle
-xdo mousemove --sync 330 9 mousedown 1 sleep 0.3 mousemove --sync 350 279 sleep 0.5 \
-  mousemove --sync 650 279 sleep 0.3 mousemove --sync 650 351 sleep 0.3 mouseup 1
+brings "520 300 140 60" "the settings dialog" submenu 330 279 650 351
 click 520 212                    # longitude degrees
 key ctrl+a
 xdo type 360

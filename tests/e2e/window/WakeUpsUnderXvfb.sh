@@ -36,7 +36,7 @@ area="0 0 1024 768"
 window_came
 settle
 key ctrl+a                      # Edit: Select All
-menu 517 47                     # Windows: New 3D Scene Window
+brings "100 300 300 200" "the scene window" menu 517 47   # Windows: New 3D Scene Window
 step=$((step + 1))
 [ "$(lines "$wakes")" -gt 0 ] || fail "step $step: the backend logged no wake-up in $wakes"
 result=$(at_rest) || exit 1
@@ -45,7 +45,7 @@ echo "at rest: $1 wake-ups in $seconds seconds"
 [ "$1" -le 1 ] || fail "step $step: at rest the program woke $1 times in $seconds seconds (see $wakes)"
 
 menu 517 91                     # Windows: brick_block.vl - Walls
-menu 330 341                    # Views: Save View…
+brings "360 348 120 20" "the Save View dialog" menu 330 341   # Views: Save View…
 key End                         # the name unselected: its caret blinks
 step=$((step + 1))
 result=$(at_rest blinking) || exit 1
@@ -58,7 +58,7 @@ key Escape                      # the dialog cancelled
 # Edit: Circular Array…, its fields typed, then the centre waits to be picked: the dialog's caret
 # asked for its next blink, passed by then, and the loop that waits for the click is not woken for
 # it (it woke 60 times a second).
-xdo mousemove --sync 141 9 mousedown 1 sleep 0.3 mousemove --sync 170 189 sleep 0.3 mouseup 1
+brings "400 250 200 100" "the Circular Array dialog" menu 141 189
 key 4 Tab 9 0 Tab 0 Return
 step=$((step + 1))
 result=$(at_rest) || exit 1

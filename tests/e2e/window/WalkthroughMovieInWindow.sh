@@ -37,13 +37,9 @@ until_changed untitled.png "the zoom box left the window as it was"
 # File: Open… of the document; it opens in front, its own size.
 open_document() {
   step=$((step + 1))
-  grab before-open.png
-  key ctrl+o
+  brings_file_dialog "the Open dialog" key ctrl+o
   xdo type --delay 50 house_walk.vl
-  key Return
-  away
-  until_changed before-open.png "the document never opened"
-  settle
+  brings_file_dialog "the document" key Return
 }
 open_document
 
@@ -63,9 +59,7 @@ views() {
   shift 3
   for view in 439:corner 475:top 493:axo; do   # Views: Corner, Top, Axo
     step=$((step + 1))
-    menu 330 "${view%%:*}"
-    away
-    settle
+    brings "$((left + 100)) $((top + 100)) 300 200" "Views > ${view##*:}" menu 330 "${view%%:*}"
     grab "$name-${view##*:}.png"
   done
   for source in "$@"; do
@@ -91,18 +85,24 @@ views second 81 75 second.mov
 # The second window shows the plan; the first, brought in front by its title bar, shows its own
 # view, also when drawn again with nothing changed (Settings: Show Grid, twice).
 menu 330 475                      # Views: Top
-click 300 47
-menu 200 47
+brings "73 59 570 432" "the first window in front" click 300 47
+brings "73 59 570 432" "the grid" menu 200 47
 menu 200 47
 step=$((step + 1))
 away
-settle
 area="73 59 570 432"
-grab first-pane.png
-if ! same first-pane.png grown-pane.png 0; then
-  echo "step $step: the first window does not show its own view (see $PWD/first-pane.png): $(cat same.log)"
-  status=1
-fi
+tries=0
+until grab first-pane.png && same first-pane.png grown-pane.png 0; do
+  tries=$((tries + 1))
+  if [ "$tries" -ge 200 ]; then
+    echo "step $step: the first window does not show its own view (see $PWD/first-pane.png):" \
+      "$(cat same.log)"
+    status=1
+    break
+  fi
+  alive
+  sleep 0.3
+done
 area="0 0 1260 880"
 
 menu 517 47                       # Windows: New 3D Scene Window
@@ -112,14 +112,13 @@ views scene 73 59 scene.mov
 
 key ctrl+w                        # File: Close, the document's view windows
 step=$((step + 1))
-grab before-close.png
-key ctrl+w                        # and its scene, which asks whether to save the document
-until_changed before-close.png "closing the scene asked nothing"
+# and its scene, which asks it
+brings "300 220 200 60" "the question whether to save the document" key ctrl+w
 click 599 357                     # Don't Save
 open_document
 movie reopened.mov
 step=$((step + 1))
-menu 330 396                      # Views: Make Walkthrough Movie…
+brings "520 405 120 40" "the movie's options" menu 330 396   # Views: Make Walkthrough Movie…
 click 498 412                     # PICT files on
 click 498 440                     # the movie off
 key Return

@@ -25,7 +25,7 @@ done
 # The last item, sorted by title, is "Untitled 9": its window, in front of the others.
 front9="90 72 680 563"
 
-click 517 9                         # Windows, let go on its title
+brings "560 100 80 300" "the Windows menu" click 517 9   # Windows, let go on its title
 key Up
 key Return
 area=$front9
