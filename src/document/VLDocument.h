@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "FrontWindowState.h"
 #include "FileRefusals.h"
 #include "ObjectList.h"
 #include "PString.h"
@@ -69,7 +70,7 @@ struct PhaseEditRecord {
   VLIndexedCluster* phases = nullptr;
 };
 
-class VLDocument : public VLAbstractDocument {
+class VLDocument : public VLAbstractDocument, public PublishesWhileInFront {
   VL_REGISTERED_CLASS(VLDocument, VLAbstractDocument)
 
  public:
@@ -190,6 +191,8 @@ class VLDocument : public VLAbstractDocument {
   Boolean Close(Boolean quitting) override;
   void ActivateWindow() override;
   void DeactivateWindow() override;
+  // What ActivateWindow publishes of the document's state, and no more (FrontWindowState.h).
+  Boolean PublishWhileInFront() override;
   // Sets the document up under the application: the lists, the planes, the grids, the
   // preferences. A failed allocation leaves the rest unmade and passes on.
   void InitNewDocument(CDirectorOwner* supervisor, Boolean printable, SInt16 untitledNumber) override;

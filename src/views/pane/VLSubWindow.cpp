@@ -105,6 +105,8 @@ void VLSubWindow::SetTitle() {
 }
 
 void VLSubWindow::Dispose() {
+  // A document that closes publishes the front's state itself once it is gone.
+  const bool alone = !document || !document->IsClosing();
   if (document) {
     if (pane) pane->ReleaseProjection();
     document->RefreshSubWindows();
@@ -113,6 +115,16 @@ void VLSubWindow::Dispose() {
   }
   if (gCurrentViewPane == pane) gCurrentViewPane = nullptr;
   CDirector::Dispose();
+  // Gone now, with its window. One that failed while it was made published its pane and cleared
+  // it above: the front's state again.
+  if (alone) PublishWindowInFront();
+}
+
+Boolean VLSubWindow::PublishWhileInFront() {
+  if (!document || !pane || !document->PublishWhileInFront()) return false;
+  gCurrentViewPane = pane;
+  gCurrentViewTransform = pane->viewTransform;
+  return true;
 }
 
 void VLSubWindow::ActivateWindow() {
