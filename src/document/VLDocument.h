@@ -627,8 +627,11 @@ class VLDocument : public VLAbstractDocument, public PublishesWhileInFront {
   void Import(long command);
   // After an import: the object count; when something was read, the bounds, the view fitted to
   // the objects past position `before` (what came in) and, for a drawing, the material list to
-  // the dependents; the document marked changed, and for a drawing its phases published again.
-  void FinishImport(bool drawing, Boolean read, long before);
+  // the dependents; the document marked changed when the import read or added something (objects
+  // past `before`, phases past `phasesBefore`), and for a drawing its phases published again.
+  void FinishImport(bool drawing, Boolean read, long before, long phasesBefore);
+  // The number of phases (0 without a phase list).
+  long PhaseCount() const { return itsPhases ? itsPhases->GetNumItems() : 0; }
   // Alert 136 when every material of the list is used by a model object (a group by its
   // members); otherwise alert 135 with their count, and on its first item they are removed, the
   // document changed and its dependents told (333 with null, 2013 with the list).
