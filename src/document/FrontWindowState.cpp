@@ -1,16 +1,17 @@
 #include "FrontWindowState.h"
 
-#include "CApplication.h"
 #include "CDesktop.h"
 #include "CDirector.h"
 #include "CWindow.h"
 #include "Windows.h"
 
 void PublishWindowInFront() {
-  if (!gDesktop) return;
-  for (CWindow* window : gDesktop->GetWindows()) {
+  // Walked without asking for memory: it runs as a window goes, after memory ran out as well.
+  for (WindowPtr each = PortGetWindowList(); each; each = PortGetNextWindow(each)) {
     // A window still hidden is one being made, or one that never came to the front.
-    if (window->IsFloating() || !PortIsWindowVisible(window->GetMacWindow())) continue;
+    if (!PortIsWindowVisible(each)) continue;
+    CWindow* window = CDesktop::FindWindowObject(each);
+    if (!window || window->IsFloating()) continue;
     CDirector* director = window->GetDirector();
     if (!director) continue;
     auto* publisher = dynamic_cast<PublishesWhileInFront*>(director);

@@ -10,14 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "CDecorator.h"
 #include "CPrinter.h"
 #include "CView.h"
 #include "CWindow.h"
 #include "Commands.h"
 #include "CurrentWorld.h"
+#include "D3TMaterialList.h"
+#include "DETException.h"
 #include "DrawingPlane.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
+#include "PhaseRecord.h"
 #include "Printing.h"
 #include "ProjectionStore.h"
 #include "QuickDraw.h"
@@ -155,6 +159,37 @@ TEST_F(WindowInFront, PrintingADocumentBehindLeavesTheFrontDocumentPublished) {
     EXPECT_EQ(gCurrentViewPane, frontPane);
     EXPECT_EQ(gCurrentViewTransform, transform);
   }
+}
+
+// A decorator that refuses to place a new window: the window fails while it is made, its pane
+// built and published, right before it would be shown.
+class RefusingDecorator : public CDecorator {
+ public:
+  RefusingDecorator() { IDecorator(); }
+  void PlaceNewWindow(CWindow*, Boolean) override { ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory); }
+};
+
+// A further view window that fails while it is made goes, and the document's window in front
+// publishes what it did before: its lists, selection, phases, pane, view transform and materials,
+// which Select All then acts on.
+TEST_F(WindowInFront, AViewWindowThatFailsWhileItIsMadeLeavesTheFrontDocumentPublished) {
+  for (int i = 0; i < 3; ++i) AppendBox(document->GetObjectList(), Vector3d{6.0 * i, 0, 0}, Vector3d{6.0 * i + 4, 2, 3});
+  const auto published = [] {
+    return std::vector<const void*>{gCurrentObjectList, gCurrentSelection, gCurrentPhases,
+                                    gCurrentViewPane,   gCurrentViewTransform, gCurrentMaterials};
+  };
+  const std::vector<const void*> before = published();
+  ASSERT_EQ(before[3], pane);
+  RefusingDecorator refusing;
+  CDecorator* const decorator = gDecorator;
+  gDecorator = &refusing;
+  EXPECT_ANY_THROW(document->DoCommand(8000));  // Windows: New View Window
+  gDecorator = decorator;
+  Pump();
+  EXPECT_EQ(document->GetSubWindowCount(), 0);
+  EXPECT_EQ(published(), before);
+  document->DoCommand(cmdSelectAll);
+  EXPECT_EQ(document->GetSelectionList()->GetNumItems(), 3);
 }
 
 TEST_F(WindowInFront, EveryWindowShowsTheDocumentsSkyAndGround) {

@@ -28,16 +28,22 @@ constexpr SInt16 kDefaultWidth = 402, kDefaultHeight = 280;
 
 void VLSubWindow::Init(VLDocument* doc, VLViewPane* source, SInt16 width, SInt16 height, SInt16 inSlot,
                        SInt16 inNumber) {
-  CDirector::Init(doc);
   number = inNumber;
   slot = inSlot;
   document = doc;
   needsRefresh = 0;
-  // A window half made goes, slot and all, and the failure passes on.
+  // A window half made goes, slot and all, and the failure passes on: from its first step, so
+  // that no slot of the document keeps a window that is gone. The action captures two pointers,
+  // which the function object holds without asking for memory that may have run out.
+  const struct {
+    SInt16 width, height;
+    VLViewPane* source;
+  } made{width > 0 ? width : kDefaultWidth, height > 0 ? height : kDefaultHeight, source};
   CatchFailures(
-      [&] {
-        MakeWindow(width > 0 ? width : kDefaultWidth, height > 0 ? height : kDefaultHeight);
-        if (source) CopyView(source);
+      [this, &made] {
+        CDirector::Init(document);
+        MakeWindow(made.width, made.height);
+        if (made.source) CopyView(made.source);
         SetTitle();
         if (gDecorator) gDecorator->PlaceNewWindow(itsWindow, false);
         itsWindow->Show();
