@@ -1,9 +1,10 @@
 """Windows made and dropped in front of a document leave it as it was, as a user meets them: after
 File > Open… of a file that is refused (a zero byte, a folder, a name that does not exist, a scene
-file that cannot be read, a document past the largest file read), a refused import and a refused
-scene, Edit > Select All and Clear empty the document in front, and Select All and Duplicate
+file that cannot be read, a document past the largest file read), a refused import and a cancelled
+dialog, Edit > Select All and Clear empty the document in front, and Select All and Duplicate
 double it, as they do with no refusal before. model.vl holds 12 objects, two of them not
-selectable; Select All and Duplicate make 24 before each case.
+selectable; Select All and Duplicate make 24 before each case. An import refused having added
+nothing leaves the document unchanged: the quit asks nothing.
 
 Arguments: PROGRAM WORK (a working folder, made afresh)."""
 import os
@@ -73,6 +74,8 @@ CASES = {
     'past_the_bound': (past_the_bound, opened('large.vl', 4010)),
     'import': (nothing, 'answer getfile EXCHANGE/later-ac1015.dwg\nmenu "File" "Import DWG/DXF…"\nexpect alert 4020\n'),
     'picture_import': (nothing, 'answer getfile EXCHANGE/golden/picture-import-plan.png\ncommand 2103\nexpect alert 4020\n'),
+    # Edit > Scale…, cancelled.
+    'dialog': (nothing, 'command 3003\nclick item 2\n'),
 }
 
 # Imports refused having added nothing: the document is as it was, and the quit asks nothing.
