@@ -21,8 +21,8 @@ class PublishesWhileInFront {
   ~PublishesWhileInFront() = default;
 };
 
-// The frontmost shown window that belongs to a director (dialogs and alerts without one passed
-// over) publishes its state again when its director publishes. When it is another director's
-// (a scene's window) nothing is published, as its activation publishes nothing; with no window
-// in front, nothing is.
+// The frontmost shown document window that belongs to a director (dialogs, alerts and palettes
+// passed over) publishes its state again when its director publishes. When it is another
+// director's (a scene's window) nothing is published, as its activation publishes nothing; with
+// no window in front, nothing is.
 void PublishWindowInFront();

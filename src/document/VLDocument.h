@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "FrontWindowState.h"
 #include "FileRefusals.h"
+#include "FrontWindowState.h"
 #include "ObjectList.h"
 #include "PString.h"
 #include "PhaseRecord.h"
@@ -627,9 +627,10 @@ class VLDocument : public VLAbstractDocument, public PublishesWhileInFront {
   void Import(long command);
   // After an import: the object count; when something was read, the bounds, the view fitted to
   // the objects past position `before` (what came in) and, for a drawing, the material list to
-  // the dependents; the document marked changed when the import read or added something (objects
-  // past `before`, phases past `phasesBefore`), and for a drawing its phases published again.
-  void FinishImport(bool drawing, Boolean read, long before, long phasesBefore);
+  // the dependents; the document marked changed (a cancelled import too), except after a refusal
+  // that added nothing (no objects past `before`, no phases past `phasesBefore`); for a drawing
+  // its phases published again.
+  void FinishImport(bool drawing, Boolean read, long before, long phasesBefore, bool refused);
   // The number of phases (0 without a phase list).
   long PhaseCount() const { return itsPhases ? itsPhases->GetNumItems() : 0; }
   // Alert 136 when every material of the list is used by a model object (a group by its

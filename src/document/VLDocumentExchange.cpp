@@ -101,10 +101,10 @@ void VLDocument::DoClarisCommand(long command) {
   const long phasesBefore = PhaseCount();
   CatchFailures([&] { translator->Import(); },
                 [&](std::exception_ptr failure) {
-                  FinishImport(false, false, before, phasesBefore);
+                  FinishImport(false, false, before, phasesBefore, true);
                   std::rethrow_exception(failure);
                 });
-  FinishImport(false, true, before, phasesBefore);
+  FinishImport(false, true, before, phasesBefore, false);
 }
 
 void VLDocument::Import(long command) {
@@ -126,16 +126,17 @@ void VLDocument::Import(long command) {
           read = importer->ImportText();
       },
       [&](std::exception_ptr failure) {
-        FinishImport(drawing, false, before, phasesBefore);
+        FinishImport(drawing, false, before, phasesBefore, true);
         std::rethrow_exception(failure);
       });
-  FinishImport(drawing, read, before, phasesBefore);
+  FinishImport(drawing, read, before, phasesBefore, false);
 }
 
-void VLDocument::FinishImport(bool drawing, Boolean read, long before, long phasesBefore) {
+void VLDocument::FinishImport(bool drawing, Boolean read, long before, long phasesBefore, bool refused) {
   VLArray* objects = GetObjectList();
-  // A failure keeps what was read before it: that is shown and marks the document changed as a
-  // whole import does. A refusal that added nothing leaves the document untouched.
+  // A refusal keeps what was read before it: that is shown and marks the document changed as a
+  // whole import does. One that added nothing leaves the document untouched, so that the quit
+  // asks nothing of it.
   const bool added = (objects && objects->GetNumItems() > before) || PhaseCount() > phasesBefore;
   read = read || added;
   gObjectCount = objects ? SInt32(objects->GetNumItems()) : 0;
@@ -153,7 +154,7 @@ void VLDocument::FinishImport(bool drawing, Boolean read, long before, long phas
     InvalidateOtherViews();
     if (itsViews) itsViews->RefreshView();
     if (drawing) NotifyDependents(kMaterialListChanged, GetMaterialList());
-    SetChanged(true);
   }
+  if (!refused || added) SetChanged(true);
   if (drawing) RebuildPhaseList();
 }
