@@ -12,9 +12,9 @@
 // a native document's own window and its further view windows.
 class PublishesWhileInFront {
  public:
-  // Publishes this window's document lists, selection, phases, units, view pane and material
-  // list as the current ones. False, publishing nothing, when there is nothing to publish (the
-  // document is closing).
+  // Publishes this window's document lists, selection, phases, units, view pane, drawing plane
+  // and material list as the current ones. False, publishing nothing, when there is nothing to
+  // publish (the document is closing).
   virtual Boolean PublishWhileInFront() = 0;
 
  protected:

@@ -501,6 +501,7 @@ Boolean VLDocument::PublishWhileInFront() {
   if (itsViews) {
     PublishViewPane();
     if (VLViewTransform* transform = itsViews->GetViewTransform()) gCurrentViewTransform = transform;
+    itsViews->PublishDrawingPlane();
   }
   PublishUnits();
   return true;

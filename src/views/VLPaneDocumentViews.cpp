@@ -168,6 +168,10 @@ void VLPaneDocumentViews::RestoreTool(SInt16 toolGroup, const SInt16* toolDefaul
   RestorePaneTool(CommandPane(), toolGroup, toolDefaults);
 }
 
+void VLPaneDocumentViews::PublishDrawingPlane() {
+  if (VLViewPane* current = CommandPane()) current->PublishDrawingPlane();
+}
+
 void RestorePaneTool(VLViewPane* pane, SInt16 toolGroup, const SInt16* toolDefaults) {
   if (!pane) return;
   switch (toolGroup) {

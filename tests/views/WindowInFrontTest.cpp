@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "AlertAnswers.h"
 #include "CDecorator.h"
 #include "CPrinter.h"
 #include "CView.h"
@@ -26,6 +28,8 @@
 #include "ProjectionStore.h"
 #include "QuickDraw.h"
 #include "Selection.h"
+#include "StandardFile.h"
+#include "TempFolder.h"
 #include "VLDocument.h"
 #include "ViewDrawingFlags.h"
 #include "pane/VLViewPane.h"
@@ -190,6 +194,51 @@ TEST_F(WindowInFront, AViewWindowThatFailsWhileItIsMadeLeavesTheFrontDocumentPub
   EXPECT_EQ(published(), before);
   document->DoCommand(cmdSelectAll);
   EXPECT_EQ(document->GetSelectionList()->GetNumItems(), 3);
+}
+
+// Each window made and dropped in front of the document resets the drawing plane as it is made
+// (the axis roles, the working plane in use). The document's window in front publishes its own
+// again: what the tools draw on, and what the palette shows.
+TEST_F(WindowInFront, AWindowMadeAndDroppedLeavesTheFrontDocumentsDrawingPlanePublished) {
+  vltest::TempFolder temp;
+  vltest::AlertAnswers answers;
+  const struct {
+    const char* name;
+    std::function<void()> drop;
+  } cases[] = {
+      {"a zero-byte file opened",
+       [this, &temp] {
+         SFReply reply;
+         ASSERT_TRUE(vlui::FillOpenReply(temp.Write("zero.vl", std::string("//\tzero.vl\n\0\n", 13)), &reply));
+         reply.fType = FourCC("TEXT");
+         app->OpenDocument(&reply);
+       }},
+      {"a view window refused as it is placed",
+       [this] {
+         RefusingDecorator refusing;
+         CDecorator* const decorator = gDecorator;
+         gDecorator = &refusing;
+         EXPECT_ANY_THROW(document->DoCommand(8000));  // Windows: New View Window
+         gDecorator = decorator;
+       }},
+  };
+  const auto published = [] {
+    return std::vector<long>{gAxisX, gAxisY, gAxisZ, gWorkingPlaneOn, reinterpret_cast<long>(gWorkingPlane)};
+  };
+  // The (y, z) plane on the working plane, and the (z, x) plane off it.
+  for (SInt16 plane : {SInt16(4), SInt16(2)}) {
+    for (const auto& each : cases) {
+      SCOPED_TRACE(std::string(each.name) + ", plane " + std::to_string(plane));
+      pane->SelectDrawingPlane(plane);
+      const std::vector<long> before = published();
+      ASSERT_EQ(before[0], plane == 4 ? 1 : 2);
+      ASSERT_EQ(before[3], plane == 4 ? 1 : 0);
+      each.drop();
+      Pump();
+      EXPECT_EQ(published(), before);
+      EXPECT_EQ(gCurrentViewPane, pane);
+    }
+  }
 }
 
 TEST_F(WindowInFront, EveryWindowShowsTheDocumentsSkyAndGround) {
