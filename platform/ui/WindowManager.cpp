@@ -521,8 +521,48 @@ using namespace vlui::internal;
 
 namespace vlui::internal {
 
+namespace {
+
+// Gives back what SetUpWindow made of a window when memory ran out part-way (the window record
+// itself is its maker's), asking for no memory: the window is off the list and holds nothing.
+class UnmadeWindow {
+ public:
+  explicit UnmadeWindow(WindowPtr w) : w(w) {}
+  ~UnmadeWindow() {
+    if (!w) return;
+    Remove(w);
+    if (gActive == w) gActive = nullptr;
+    if (auto it = gExtra.find(w); it != gExtra.end()) {
+      PortFreeRegion(it->second.visStruct);
+      PortFreeRegion(it->second.visCont);
+      gExtra.erase(it);
+    }
+    if (PortCurrentPort() == w) PortSetPort(nullptr);
+    PortFreeRegion(w->strucRgn);
+    PortFreeRegion(w->contRgn);
+    PortFreeRegion(w->updateRgn);
+    w->strucRgn = w->contRgn = w->updateRgn = nullptr;
+    PortClosePort(w);
+    w->id = 0;
+  }
+  UnmadeWindow(const UnmadeWindow&) = delete;
+  UnmadeWindow& operator=(const UnmadeWindow&) = delete;
+  // The window is made: it stays.
+  WindowPtr Made() {
+    WindowPtr made = w;
+    w = nullptr;
+    return made;
+  }
+
+ private:
+  WindowPtr w;
+};
+
+}  // namespace
+
 WindowPtr SetUpWindow(WindowPtr w, const Rect* bounds, const std::string& title, Boolean visible, SInt16 procID,
                       WindowPtr behind, Boolean goAwayFlag, SInt32 refCon) {
+  UnmadeWindow unmade(w);
   ApplyProc(w, procID);
   w->content = *bounds;
   if (w->content.right < w->content.left) w->content.right = w->content.left;
@@ -537,6 +577,7 @@ WindowPtr SetUpWindow(WindowPtr w, const Rect* bounds, const std::string& title,
   w->strucRgn = PortNewRegion();
   w->contRgn = PortNewRegion();
   w->updateRgn = PortNewRegion();
+  if (!w->visRgn || !w->clipRgn || !w->strucRgn || !w->contRgn || !w->updateRgn) return nullptr;
   w->userState = w->content;
   w->stdState = DefaultStdState(w);
   Insert(w, behind);
@@ -548,7 +589,7 @@ WindowPtr SetUpWindow(WindowPtr w, const Rect* bounds, const std::string& title,
     UpdateActivation();
   }
   PortSetPort(w);
-  return w;
+  return unmade.Made();
 }
 
 }  // namespace vlui::internal
@@ -559,7 +600,19 @@ static WindowPtr MakeWindow(void* storage, const Rect* bounds, const std::string
   WindowPtr w = storage ? new (storage) WindowRecord() : new (std::nothrow) WindowRecord();
   if (!w) return nullptr;
   w->ownedStorage = storage ? nullptr : w;
-  return SetUpWindow(w, bounds, title, visible, procID, behind, goAwayFlag, refCon);
+  // A window that could not be set up, memory having run out, is given back whole: null answers.
+  WindowPtr made = nullptr;
+  try {
+    made = SetUpWindow(w, bounds, title, visible, procID, behind, goAwayFlag, refCon);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!made) {
+    if (storage)
+      w->~WindowRecord();
+    else
+      delete w;
+  }
+  return made;
 }
 
 WindowPtr PortNewWindow(void* storage, const Rect* bounds, ConstStringPtr title, Boolean visible, SInt16 procID,
