@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "Memory.h"
@@ -258,7 +259,10 @@ void KillControlsOf(WindowPtr window) { PortKillControls(window); }
 ControlHandle PortNewControl(WindowPtr window, const Rect* bounds, ConstStringPtr title, Boolean visible, SInt16 value,
                              SInt16 minimum, SInt16 maximum, SInt16 procID, SInt32 refCon) {
   if (!PortIsWindow(window) || !bounds) return nullptr;
-  auto* c = new ControlRecord;
+  // The record is the window's once it is in the window's list; memory running out before that
+  // leaves no trace of it.
+  std::unique_ptr<ControlRecord> made(new ControlRecord);
+  ControlRecord* c = made.get();
   c->master = c;
   c->owner = window;
   c->bounds = *bounds;
@@ -270,20 +274,26 @@ ControlHandle PortNewControl(WindowPtr window, const Rect* bounds, ConstStringPt
   c->maximum = maximum;
   c->value = value;
   gControls[&c->master] = c;
+  struct Unlisted {
+    ControlRecord* c;
+    ~Unlisted() {
+      if (c) gControls.erase(&c->master);
+    }
+  } unlisted{c};
+  // Appended to the window's list.
+  auto [slot, firstOfWindow] = gFirst.try_emplace(window, c);
+  if (!firstOfWindow) {
+    ControlRecord* last = slot->second;
+    while (last->nextControl) last = last->nextControl;
+    last->nextControl = c;
+  }
+  unlisted.c = nullptr;
+  made.release();
   if (IsPopup(c)) {
     ApplyMenu(c);
   } else {
     if (c->maximum < c->minimum) c->maximum = c->minimum;
     c->value = std::clamp(c->value, c->minimum, c->maximum);
-  }
-  // Appended to the window's list.
-  ControlRecord*& first = gFirst[window];
-  if (!first) {
-    first = c;
-  } else {
-    ControlRecord* last = first;
-    while (last->nextControl) last = last->nextControl;
-    last->nextControl = c;
   }
   Draw(c);
   return &c->master;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "D3TMaterialList.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
+#include "FailingAllocations.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
 #include "PhaseRecord.h"
@@ -239,6 +241,83 @@ TEST_F(WindowInFront, AWindowMadeAndDroppedLeavesTheFrontDocumentsDrawingPlanePu
       EXPECT_EQ(gCurrentViewPane, pane);
     }
   }
+}
+
+// A decorator that places a new window as the one it stands in for does, and then lets memory
+// run out no longer: a window shown and then failing would be closed by a disposal that asks
+// for memory itself.
+class PlacingDecorator : public CDecorator {
+ public:
+  PlacingDecorator(CDecorator* placing, std::optional<vltest::FailingAllocations>* failing)
+      : placing(placing), failing(failing) {
+    IDecorator();
+  }
+  void PlaceNewWindow(CWindow* window, Boolean centred) override {
+    if (placing) placing->PlaceNewWindow(window, centred);
+    failing->reset();
+  }
+
+ private:
+  CDecorator* placing;
+  std::optional<vltest::FailingAllocations>* failing;
+};
+
+// Windows > New View Window with memory running out at each step of making it in turn, up to
+// placing the window: the window is made whole, or it is gone with all it had (the leak check
+// at the end finds nothing), and the document's window in front publishes what it did before.
+TEST_F(WindowInFront, AViewWindowMadeAsMemoryRunsOutIsWholeOrGone) {
+  for (int i = 0; i < 3; ++i) AppendBox(document->GetObjectList(), Vector3d{6.0 * i, 0, 0}, Vector3d{6.0 * i + 4, 2, 3});
+  const auto published = [] {
+    return std::vector<const void*>{gCurrentObjectList, gCurrentSelection, gCurrentPhases,
+                                    gCurrentViewPane,   gCurrentViewTransform, gCurrentMaterials};
+  };
+  const auto windows = [] {
+    long count = 0;
+    for (WindowPtr each = PortGetWindowList(); each; each = PortGetNextWindow(each)) ++count;
+    return count;
+  };
+  const std::vector<const void*> before = published();
+  const long windowsBefore = windows();
+  std::optional<vltest::FailingAllocations> failing;
+  CDecorator* const decorator = gDecorator;
+  PlacingDecorator placing(decorator, &failing);
+  bool made = false;
+  long failures = 0;
+  for (long allowed = 0; !made; ++allowed) {
+    ASSERT_LT(allowed, 100000);
+    SCOPED_TRACE("failing after " + std::to_string(allowed));
+    gDecorator = &placing;
+    try {
+      failing.emplace(allowed);
+      document->DoCommand(8000);  // Windows: New View Window
+      made = true;
+    } catch (...) {  // a class-library failure, or std::bad_alloc
+      ++failures;
+    }
+    failing.reset();
+    gDecorator = decorator;
+    Pump();
+    if (!made) {
+      EXPECT_EQ(document->GetSubWindowCount(), 0);
+      EXPECT_EQ(windows(), windowsBefore);
+      EXPECT_EQ(published(), before);
+      continue;
+    }
+    // Whole: in front, showing the document, its pane published.
+    ASSERT_EQ(document->GetSubWindowCount(), 1);
+    EXPECT_EQ(windows(), windowsBefore + 1);
+    VLViewPane* second = gCurrentViewPane;
+    ASSERT_NE(second, pane);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->document, document);
+    EXPECT_EQ(gCurrentObjectList, document->GetObjectList());
+    second->GetWindow()->Close(false);
+    Pump();
+    EXPECT_EQ(published(), before);
+  }
+  EXPECT_GT(failures, 10);
+  document->DoCommand(cmdSelectAll);
+  EXPECT_EQ(document->GetSelectionList()->GetNumItems(), 3);
 }
 
 TEST_F(WindowInFront, EveryWindowShowsTheDocumentsSkyAndGround) {
