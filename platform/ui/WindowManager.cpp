@@ -523,6 +523,28 @@ namespace vlui::internal {
 
 namespace {
 
+// The window leaves the list, the activation and the visible regions kept for it.
+void TakeOffScreen(WindowPtr w) {
+  Remove(w);
+  if (gActive == w) gActive = nullptr;
+  if (auto it = gExtra.find(w); it != gExtra.end()) {
+    PortFreeRegion(it->second.visStruct);
+    PortFreeRegion(it->second.visCont);
+    gExtra.erase(it);
+  }
+}
+
+// Its regions and port go; it is no window from now on.
+void ReleaseWindowParts(WindowPtr w) {
+  if (PortCurrentPort() == w) PortSetPort(nullptr);
+  PortFreeRegion(w->strucRgn);
+  PortFreeRegion(w->contRgn);
+  PortFreeRegion(w->updateRgn);
+  w->strucRgn = w->contRgn = w->updateRgn = nullptr;
+  PortClosePort(w);
+  w->id = 0;
+}
+
 // Gives back what SetUpWindow made of a window when memory ran out part-way (the window record
 // itself is its maker's), asking for no memory: the window is off the list and holds nothing.
 class UnmadeWindow {
@@ -530,20 +552,8 @@ class UnmadeWindow {
   explicit UnmadeWindow(WindowPtr w) : w(w) {}
   ~UnmadeWindow() {
     if (!w) return;
-    Remove(w);
-    if (gActive == w) gActive = nullptr;
-    if (auto it = gExtra.find(w); it != gExtra.end()) {
-      PortFreeRegion(it->second.visStruct);
-      PortFreeRegion(it->second.visCont);
-      gExtra.erase(it);
-    }
-    if (PortCurrentPort() == w) PortSetPort(nullptr);
-    PortFreeRegion(w->strucRgn);
-    PortFreeRegion(w->contRgn);
-    PortFreeRegion(w->updateRgn);
-    w->strucRgn = w->contRgn = w->updateRgn = nullptr;
-    PortClosePort(w);
-    w->id = 0;
+    TakeOffScreen(w);
+    ReleaseWindowParts(w);
   }
   UnmadeWindow(const UnmadeWindow&) = delete;
   UnmadeWindow& operator=(const UnmadeWindow&) = delete;
@@ -641,25 +651,12 @@ void PortCloseWindow(WindowPtr window) {
   if (!Known(window)) return;
   KillControlsOf(window);
   bool wasVisible = window->visible;
-  Remove(window);
-  if (gActive == window) gActive = nullptr;
-  auto it = gExtra.find(window);
-  if (it != gExtra.end()) {
-    PortFreeRegion(it->second.visStruct);
-    PortFreeRegion(it->second.visCont);
-    gExtra.erase(it);
-  }
+  TakeOffScreen(window);
   if (wasVisible) {
     Relayout();
     UpdateActivation();
   }
-  if (PortCurrentPort() == window) PortSetPort(nullptr);
-  PortFreeRegion(window->strucRgn);
-  PortFreeRegion(window->contRgn);
-  PortFreeRegion(window->updateRgn);
-  window->strucRgn = window->contRgn = window->updateRgn = nullptr;
-  PortClosePort(window);
-  window->id = 0;
+  ReleaseWindowParts(window);
 }
 
 void PortDisposeWindow(WindowPtr window) {
