@@ -248,6 +248,27 @@ void ApplyMenu(ControlRecord* c) {
   if (c->value < 1) c->value = 1;
 }
 
+// The control leaves its window's list and the controls known, and goes, without drawing.
+void Forget(ControlRecord* c) {
+  auto it = gFirst.find(c->owner);
+  if (it != gFirst.end()) {
+    if (it->second == c) {
+      it->second = c->nextControl;
+      if (!it->second) gFirst.erase(it);
+    } else {
+      for (ControlRecord* o = it->second; o; o = o->nextControl) {
+        if (o->nextControl == c) {
+          o->nextControl = c->nextControl;
+          break;
+        }
+      }
+    }
+  }
+  if (c->ownsPopupMenu && c->popupMenu) PortDisposeMenu(c->popupMenu);
+  gControls.erase(&c->master);
+  delete c;
+}
+
 }  // namespace
 
 namespace vlui::internal {
@@ -259,8 +280,7 @@ void KillControlsOf(WindowPtr window) { PortKillControls(window); }
 ControlHandle PortNewControl(WindowPtr window, const Rect* bounds, ConstStringPtr title, Boolean visible, SInt16 value,
                              SInt16 minimum, SInt16 maximum, SInt16 procID, SInt32 refCon) {
   if (!PortIsWindow(window) || !bounds) return nullptr;
-  // The record is the window's once it is in the window's list; memory running out before that
-  // leaves no trace of it.
+  // Memory running out at any step leaves no trace of the control (but what was drawn of it).
   std::unique_ptr<ControlRecord> made(new ControlRecord);
   ControlRecord* c = made.get();
   c->master = c;
@@ -274,12 +294,13 @@ ControlHandle PortNewControl(WindowPtr window, const Rect* bounds, ConstStringPt
   c->maximum = maximum;
   c->value = value;
   gControls[&c->master] = c;
-  struct Unlisted {
+  made.release();
+  struct Unmade {
     ControlRecord* c;
-    ~Unlisted() {
-      if (c) gControls.erase(&c->master);
+    ~Unmade() {
+      if (c) Forget(c);
     }
-  } unlisted{c};
+  } unmade{c};
   // Appended to the window's list.
   auto [slot, firstOfWindow] = gFirst.try_emplace(window, c);
   if (!firstOfWindow) {
@@ -287,8 +308,6 @@ ControlHandle PortNewControl(WindowPtr window, const Rect* bounds, ConstStringPt
     while (last->nextControl) last = last->nextControl;
     last->nextControl = c;
   }
-  unlisted.c = nullptr;
-  made.release();
   if (IsPopup(c)) {
     ApplyMenu(c);
   } else {
@@ -296,6 +315,7 @@ ControlHandle PortNewControl(WindowPtr window, const Rect* bounds, ConstStringPt
     c->value = std::clamp(c->value, c->minimum, c->maximum);
   }
   Draw(c);
+  unmade.c = nullptr;
   return &c->master;
 }
 
@@ -322,23 +342,7 @@ void PortDisposeControl(ControlHandle control) {
     PortEraseRect(&r);
     PortInvalRect(c->owner, &r);
   }
-  auto it = gFirst.find(c->owner);
-  if (it != gFirst.end()) {
-    if (it->second == c) {
-      it->second = c->nextControl;
-      if (!it->second) gFirst.erase(it);
-    } else {
-      for (ControlRecord* o = it->second; o; o = o->nextControl) {
-        if (o->nextControl == c) {
-          o->nextControl = c->nextControl;
-          break;
-        }
-      }
-    }
-  }
-  if (c->ownsPopupMenu && c->popupMenu) PortDisposeMenu(c->popupMenu);
-  gControls.erase(&c->master);
-  delete c;
+  Forget(c);
 }
 
 void PortKillControls(WindowPtr window) {
