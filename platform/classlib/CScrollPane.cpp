@@ -2,6 +2,7 @@
 
 #include "CPanorama.h"
 #include "CScrollBar.h"
+#include "Unwinding.h"
 
 namespace {
 // A bar overlaps the interior's edge by one pixel, as the bars of a window overlap its frame.
@@ -21,17 +22,20 @@ void CScrollPane::IScrollPane(CView* enclosure, CBureaucrat* supervisor, SInt16 
                               Boolean sizeBox) {
   Init(enclosure, supervisor, w, h, hE, vE, hS, vS);
   hasSizeBox = sizeBox;
+  // A bar is the pane's once it is made whole; one that fails part-way goes, control and all.
   if (hasHoriz) {
-    itsHorizSBar = new CScrollBar;
+    Owned<CScrollBar> bar(new CScrollBar);
     SInt16 length = SInt16(width - ((hasVert || sizeBox) ? kBarRoom : 0));
-    itsHorizSBar->IScrollBar(this, this, true, length, 0, SInt16(height - kScrollBarWidth));
-    itsHorizSBar->SetScrollPane(this);
+    bar->IScrollBar(this, this, true, length, 0, SInt16(height - kScrollBarWidth));
+    bar->SetScrollPane(this);
+    itsHorizSBar = bar.release();
   }
   if (hasVert) {
-    itsVertSBar = new CScrollBar;
+    Owned<CScrollBar> bar(new CScrollBar);
     SInt16 length = SInt16(height - ((hasHoriz || sizeBox) ? kBarRoom : 0));
-    itsVertSBar->IScrollBar(this, this, false, length, SInt16(width - kScrollBarWidth), 0);
-    itsVertSBar->SetScrollPane(this);
+    bar->IScrollBar(this, this, false, length, SInt16(width - kScrollBarWidth), 0);
+    bar->SetScrollPane(this);
+    itsVertSBar = bar.release();
   }
 }
 

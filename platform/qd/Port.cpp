@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "QDInternal.h"
@@ -269,12 +270,20 @@ GWorldFlags PortUpdateOffscreen(GWorldPtr* world, SInt16 depth, const Rect* boun
     SetError(memFullErr);
     return GWorldFlags(1);
   }
-  // Keep the picture where old and new bounds overlap.
-  Rect common;
-  if (port->portPixMap.baseAddr && pm.baseAddr && PortSectRect(&port->portPixMap.bounds, bounds, &common)) {
-    PortCopyBits(&port->portPixMap, &pm, &common, &common, srcCopy, nullptr);
+  // Keep the picture where old and new bounds overlap. The copy may not find the memory it needs:
+  // the answer is then memFullErr, the world as it was and the new pixels given back.
+  try {
+    Rect common;
+    if (port->portPixMap.baseAddr && pm.baseAddr && PortSectRect(&port->portPixMap.bounds, bounds, &common)) {
+      PortCopyBits(&port->portPixMap, &pm, &common, &common, srcCopy, nullptr);
+    }
+    Priv(port);
+  } catch (const std::bad_alloc&) {
+    std::free(storage);
+    SetError(memFullErr);
+    return GWorldFlags(1);
   }
-  std::free(Priv(port)->ownedPixels);
+  std::free(port->priv->ownedPixels);
   port->priv->ownedPixels = storage;
   port->portPixMap = pm;
   port->portRect = *bounds;
@@ -465,11 +474,15 @@ void PortSetPenState(const PenState* state) {
 }
 
 PixPatHandle PortNewPixPat() {
-  auto* pp = new PixPat();
+  // Null when memory runs out, the pattern and its handle both or neither.
+  std::unique_ptr<PixPat> pp(new (std::nothrow) PixPat());
+  if (!pp) return nullptr;
   pp->patType = 2;
   pp->pat1Data = qd.black;
   pp->rgb = RGBColor{0, 0, 0};
-  return new PixPat*(pp);
+  PixPatHandle handle = new (std::nothrow) PixPat*(pp.get());
+  if (handle) pp.release();
+  return handle;
 }
 
 void PortMakeRGBPat(PixPatHandle pp, const RGBColor* c) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 
@@ -248,6 +249,27 @@ void ApplyMenu(ControlRecord* c) {
   if (c->value < 1) c->value = 1;
 }
 
+// The control leaves its window's list and the controls known, and goes, without drawing.
+void Forget(ControlRecord* c) {
+  auto it = gFirst.find(c->owner);
+  if (it != gFirst.end()) {
+    if (it->second == c) {
+      it->second = c->nextControl;
+      if (!it->second) gFirst.erase(it);
+    } else {
+      for (ControlRecord* o = it->second; o; o = o->nextControl) {
+        if (o->nextControl == c) {
+          o->nextControl = c->nextControl;
+          break;
+        }
+      }
+    }
+  }
+  if (c->ownsPopupMenu && c->popupMenu) PortDisposeMenu(c->popupMenu);
+  gControls.erase(&c->master);
+  delete c;
+}
+
 }  // namespace
 
 namespace vlui::internal {
@@ -259,7 +281,9 @@ void KillControlsOf(WindowPtr window) { PortKillControls(window); }
 ControlHandle PortNewControl(WindowPtr window, const Rect* bounds, ConstStringPtr title, Boolean visible, SInt16 value,
                              SInt16 minimum, SInt16 maximum, SInt16 procID, SInt32 refCon) {
   if (!PortIsWindow(window) || !bounds) return nullptr;
-  auto* c = new ControlRecord;
+  // Memory running out at any step leaves no trace of the control (but what was drawn of it).
+  std::unique_ptr<ControlRecord> made(new ControlRecord);
+  ControlRecord* c = made.get();
   c->master = c;
   c->owner = window;
   c->bounds = *bounds;
@@ -271,22 +295,28 @@ ControlHandle PortNewControl(WindowPtr window, const Rect* bounds, ConstStringPt
   c->maximum = maximum;
   c->value = value;
   gControls[&c->master] = c;
+  made.release();
+  struct Unmade {
+    ControlRecord* c;
+    ~Unmade() {
+      if (c) Forget(c);
+    }
+  } unmade{c};
+  // Appended to the window's list.
+  auto [slot, firstOfWindow] = gFirst.try_emplace(window, c);
+  if (!firstOfWindow) {
+    ControlRecord* last = slot->second;
+    while (last->nextControl) last = last->nextControl;
+    last->nextControl = c;
+  }
   if (IsPopup(c)) {
     ApplyMenu(c);
   } else {
     if (c->maximum < c->minimum) c->maximum = c->minimum;
     c->value = std::clamp(c->value, c->minimum, c->maximum);
   }
-  // Appended to the window's list.
-  ControlRecord*& first = gFirst[window];
-  if (!first) {
-    first = c;
-  } else {
-    ControlRecord* last = first;
-    while (last->nextControl) last = last->nextControl;
-    last->nextControl = c;
-  }
   Draw(c);
+  unmade.c = nullptr;
   return &c->master;
 }
 
@@ -319,23 +349,7 @@ void PortDisposeControl(ControlHandle control) {
       c->owner->updateWhole = true;
     }
   }
-  auto it = gFirst.find(c->owner);
-  if (it != gFirst.end()) {
-    if (it->second == c) {
-      it->second = c->nextControl;
-      if (!it->second) gFirst.erase(it);
-    } else {
-      for (ControlRecord* o = it->second; o; o = o->nextControl) {
-        if (o->nextControl == c) {
-          o->nextControl = c->nextControl;
-          break;
-        }
-      }
-    }
-  }
-  if (c->ownsPopupMenu && c->popupMenu) PortDisposeMenu(c->popupMenu);
-  gControls.erase(&c->master);
-  delete c;
+  Forget(c);
 }
 
 void PortKillControls(WindowPtr window) {

@@ -330,7 +330,15 @@ DialogPtr Build(void* storage, const Rect& bounds, const std::string& title, Boo
   d->windowKind = dialogKind;
   gDialogs.push_back(d);
   PortKeeper keep;
-  SetUpWindow(d, &bounds, title, false, procID, behind, goAway, refCon);
+  if (!SetUpWindow(d, &bounds, title, false, procID, behind, goAway, refCon)) {
+    // Memory ran out: the window gave back what it had; the record goes too.
+    gDialogs.pop_back();
+    if (d->ownedStorage)
+      delete d;
+    else
+      d->~DialogRecord();
+    return nullptr;
+  }
   d->windowKind = dialogKind;
   PortSetPort(d);
   UseFont(kSystemSize);

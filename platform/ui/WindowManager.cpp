@@ -569,8 +569,58 @@ using namespace vlui::internal;
 
 namespace vlui::internal {
 
+namespace {
+
+// The window leaves the list, the activation and the visible regions kept for it.
+void TakeOffScreen(WindowPtr w) {
+  Remove(w);
+  if (gActive == w) gActive = nullptr;
+  if (auto it = gExtra.find(w); it != gExtra.end()) {
+    PortFreeRegion(it->second.visStruct);
+    PortFreeRegion(it->second.visCont);
+    gExtra.erase(it);
+  }
+}
+
+// Its regions and port go; it is no window from now on.
+void ReleaseWindowParts(WindowPtr w) {
+  if (PortCurrentPort() == w) PortSetPort(nullptr);
+  PortFreeRegion(w->strucRgn);
+  PortFreeRegion(w->contRgn);
+  PortFreeRegion(w->updateRgn);
+  w->strucRgn = w->contRgn = w->updateRgn = nullptr;
+  PortClosePort(w);
+  w->id = 0;
+}
+
+// Gives back what SetUpWindow made of a window when memory ran out part-way (the window record
+// itself is its maker's), asking for no memory: the window is off the list and holds nothing.
+class UnmadeWindow {
+ public:
+  explicit UnmadeWindow(WindowPtr w) : w(w) {}
+  ~UnmadeWindow() {
+    if (!w) return;
+    TakeOffScreen(w);
+    ReleaseWindowParts(w);
+  }
+  UnmadeWindow(const UnmadeWindow&) = delete;
+  UnmadeWindow& operator=(const UnmadeWindow&) = delete;
+  // The window is made: it stays.
+  WindowPtr Made() {
+    WindowPtr made = w;
+    w = nullptr;
+    return made;
+  }
+
+ private:
+  WindowPtr w;
+};
+
+}  // namespace
+
 WindowPtr SetUpWindow(WindowPtr w, const Rect* bounds, const std::string& title, Boolean visible, SInt16 procID,
                       WindowPtr behind, Boolean goAwayFlag, SInt32 refCon) {
+  UnmadeWindow unmade(w);
   ApplyProc(w, procID);
   w->content = *bounds;
   if (w->content.right < w->content.left) w->content.right = w->content.left;
@@ -585,6 +635,7 @@ WindowPtr SetUpWindow(WindowPtr w, const Rect* bounds, const std::string& title,
   w->strucRgn = PortNewRegion();
   w->contRgn = PortNewRegion();
   w->updateRgn = PortNewRegion();
+  if (!w->visRgn || !w->clipRgn || !w->strucRgn || !w->contRgn || !w->updateRgn) return nullptr;
   w->userState = w->content;
   w->stdState = DefaultStdState(w);
   Insert(w, behind);
@@ -596,7 +647,7 @@ WindowPtr SetUpWindow(WindowPtr w, const Rect* bounds, const std::string& title,
     UpdateActivation();
   }
   PortSetPort(w);
-  return w;
+  return unmade.Made();
 }
 
 }  // namespace vlui::internal
@@ -607,7 +658,19 @@ static WindowPtr MakeWindow(void* storage, const Rect* bounds, const std::string
   WindowPtr w = storage ? new (storage) WindowRecord() : new (std::nothrow) WindowRecord();
   if (!w) return nullptr;
   w->ownedStorage = storage ? nullptr : w;
-  return SetUpWindow(w, bounds, title, visible, procID, behind, goAwayFlag, refCon);
+  // A window that could not be set up, memory having run out, is given back whole: null answers.
+  WindowPtr made = nullptr;
+  try {
+    made = SetUpWindow(w, bounds, title, visible, procID, behind, goAwayFlag, refCon);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!made) {
+    if (storage)
+      w->~WindowRecord();
+    else
+      delete w;
+  }
+  return made;
 }
 
 WindowPtr PortNewWindow(void* storage, const Rect* bounds, ConstStringPtr title, Boolean visible, SInt16 procID,
@@ -636,22 +699,9 @@ void PortCloseWindow(WindowPtr window) {
   if (!Known(window)) return;
   KillControlsOf(window);
   bool wasVisible = window->visible;
-  Remove(window);
-  if (gActive == window) gActive = nullptr;
-  auto it = gExtra.find(window);
-  if (it != gExtra.end()) {
-    PortFreeRegion(it->second.visStruct);
-    PortFreeRegion(it->second.visCont);
-    gExtra.erase(it);
-  }
+  TakeOffScreen(window);
   if (wasVisible) RelayoutOrLater();
-  if (PortCurrentPort() == window) PortSetPort(nullptr);
-  PortFreeRegion(window->strucRgn);
-  PortFreeRegion(window->contRgn);
-  PortFreeRegion(window->updateRgn);
-  window->strucRgn = window->contRgn = window->updateRgn = nullptr;
-  PortClosePort(window);
-  window->id = 0;
+  ReleaseWindowParts(window);
 }
 
 void PortDisposeWindow(WindowPtr window) {

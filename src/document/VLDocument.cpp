@@ -486,6 +486,21 @@ void VLDocument::ActivateWindow() {
   VLAbstractDocument::ActivateWindow();
 }
 
+Boolean VLDocument::PublishWhileInFront() {
+  if (closing || !itsObjectHolder) return false;
+  PublishObjectLists();
+  gCurrentPhases = itsPhases;
+  gPhaseCounter = phaseCounter;
+  gCurrentPhase = currentPhase;
+  if (itsViews) {
+    PublishViewPane();
+    if (VLViewTransform* transform = itsViews->GetViewTransform()) gCurrentViewTransform = transform;
+    itsViews->PublishDrawingPlane();
+  }
+  PublishUnits();
+  return true;
+}
+
 void VLDocument::DeactivateWindow() {
   // Only what is this document's: another document may have been activated first.
   if (gCurrentSelection && gCurrentSelection == GetSelectionList()) gCurrentSelection = nullptr;
@@ -681,6 +696,9 @@ void VLDocument::Dispose() {
   if (IsActive()) gWorkingPlaneOn = 0;
   itsMainPane = nullptr;
   VLAbstractDocument::Dispose();
+  // Gone now, with its window. A document that never came to the front (a refused Open) published
+  // its lists while it was made, and cleared them and its pane above: the front's state again.
+  PublishWindowInFront();
 }
 
 // ---- The application's native document ----

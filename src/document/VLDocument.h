@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "FileRefusals.h"
+#include "FrontWindowState.h"
 #include "ObjectList.h"
 #include "PString.h"
 #include "PhaseRecord.h"
@@ -69,7 +70,7 @@ struct PhaseEditRecord {
   VLIndexedCluster* phases = nullptr;
 };
 
-class VLDocument : public VLAbstractDocument {
+class VLDocument : public VLAbstractDocument, public PublishesWhileInFront {
   VL_REGISTERED_CLASS(VLDocument, VLAbstractDocument)
 
  public:
@@ -190,6 +191,8 @@ class VLDocument : public VLAbstractDocument {
   Boolean Close(Boolean quitting) override;
   void ActivateWindow() override;
   void DeactivateWindow() override;
+  // What ActivateWindow publishes of the document's state, and no more (FrontWindowState.h).
+  Boolean PublishWhileInFront() override;
   // Sets the document up under the application: the lists, the planes, the grids, the
   // preferences. A failed allocation leaves the rest unmade and passes on.
   void InitNewDocument(CDirectorOwner* supervisor, Boolean printable, SInt16 untitledNumber) override;
@@ -627,8 +630,12 @@ class VLDocument : public VLAbstractDocument {
   void Import(long command);
   // After an import: the object count; when something was read, the bounds, the view fitted to
   // the objects past position `before` (what came in) and, for a drawing, the material list to
-  // the dependents; the document marked changed, and for a drawing its phases published again.
-  void FinishImport(bool drawing, Boolean read, long before);
+  // the dependents; the document marked changed (a cancelled import too), except after a refusal
+  // that added nothing (no objects past `before`, no phases past `phasesBefore`); for a drawing
+  // its phases published again.
+  void FinishImport(bool drawing, Boolean read, long before, long phasesBefore, bool refused);
+  // The number of phases (0 without a phase list).
+  long PhaseCount() const { return itsPhases ? itsPhases->GetNumItems() : 0; }
   // Alert 136 when every material of the list is used by a model object (a group by its
   // members); otherwise alert 135 with their count, and on its first item they are removed, the
   // document changed and its dependents told (333 with null, 2013 with the list).

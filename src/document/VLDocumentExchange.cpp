@@ -98,18 +98,20 @@ void VLDocument::DoClarisCommand(long command) {
     return;
   }
   const long before = GetObjectList() ? GetObjectList()->GetNumItems() : 0;
+  const long phasesBefore = PhaseCount();
   CatchFailures([&] { translator->Import(); },
                 [&](std::exception_ptr failure) {
-                  FinishImport(false, true, before);
+                  FinishImport(false, false, before, phasesBefore, true);
                   std::rethrow_exception(failure);
                 });
-  FinishImport(false, true, before);
+  FinishImport(false, true, before, phasesBefore, false);
 }
 
 void VLDocument::Import(long command) {
   const bool drawing = command == cmdImportDrawing;
   Boolean read = false;
   const long before = GetObjectList() ? GetObjectList()->GetNumItems() : 0;
+  const long phasesBefore = PhaseCount();
   // Whatever the import ends with, what it added is the document's: counted, marked changed, and
   // the phases a drawing's layers made published.
   CatchFailures(
@@ -124,14 +126,19 @@ void VLDocument::Import(long command) {
           read = importer->ImportText();
       },
       [&](std::exception_ptr failure) {
-        FinishImport(drawing, true, before);
+        FinishImport(drawing, false, before, phasesBefore, true);
         std::rethrow_exception(failure);
       });
-  FinishImport(drawing, read, before);
+  FinishImport(drawing, read, before, phasesBefore, false);
 }
 
-void VLDocument::FinishImport(bool drawing, Boolean read, long before) {
+void VLDocument::FinishImport(bool drawing, Boolean read, long before, long phasesBefore, bool refused) {
   VLArray* objects = GetObjectList();
+  // A refusal keeps what was read before it: that is shown and marks the document changed as a
+  // whole import does. One that added nothing leaves the document untouched, so that the quit
+  // asks nothing of it.
+  const bool added = (objects && objects->GetNumItems() > before) || PhaseCount() > phasesBefore;
+  read = read || added;
   gObjectCount = objects ? SInt32(objects->GetNumItems()) : 0;
   if (itsObjectHolder) itsObjectHolder->objectCount = gObjectCount;
   if (read) {
@@ -150,6 +157,6 @@ void VLDocument::FinishImport(bool drawing, Boolean read, long before) {
     if (itsViews) itsViews->RefreshView();
     if (drawing) NotifyDependents(kMaterialListChanged, GetMaterialList());
   }
-  SetChanged(true);
+  if (!refused || added) SetChanged(true);
   if (drawing) RebuildPhaseList();
 }

@@ -396,7 +396,12 @@ void VLDocument::OpenSubWindow() {
   SInt16 number = 0, slot = 0;
   AddSubWindow(window, &number, &slot);
   itsViews->InitSubWindow(window, itsCurrentSubWindow, slot, number);
-  window->AttachToProvider(this);
+  // A window that cannot hear the document goes again, its slot given back.
+  CatchFailures([&] { window->AttachToProvider(this); },
+                [window](std::exception_ptr failure) {
+                  window->Dispose();
+                  std::rethrow_exception(failure);
+                });
 }
 
 void VLDocument::AddSubWindow(CCollaborator* window, SInt16* number, SInt16* slot) {

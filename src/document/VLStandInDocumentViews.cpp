@@ -107,6 +107,8 @@ void VLStandInDocumentViews::RefreshView() {}
 
 void VLStandInDocumentViews::RestoreTool(SInt16, const SInt16*) {}
 
+void VLStandInDocumentViews::PublishDrawingPlane() {}
+
 void VLStandInDocumentViews::RecomputeAndRedraw() {}
 
 void VLStandInDocumentViews::DrawNow() {}

@@ -112,10 +112,12 @@ CPane* VLPaneDocumentViews::BuildPanes(CWindow* window) {
 VLViewPane* BuildViewPanes(CWindow* window, CBureaucrat* supervisor, VLDocument* document) {
   // The text bar runs along the window's bottom; the scroll pane's last row is its first.
   const SInt16 barHeight = gLocationBarMaker ? SInt16(kLocationBarHeight - 1) : SInt16(0);
-  auto* scrollPane = new (std::nothrow) VLScrollPane;
-  ThrowIfNil(scrollPane);
-  scrollPane->IScrollPane(window, supervisor, window->GetWidth(), SInt16(window->GetHeight() - barHeight), 0, 0,
-                          sizELASTIC, sizELASTIC, true, true, true);
+  // The scroll pane is the window's once it is made whole: one that fails part-way goes.
+  Owned<VLScrollPane> making(new (std::nothrow) VLScrollPane);
+  ThrowIfNil(making.get());
+  making->IScrollPane(window, supervisor, window->GetWidth(), SInt16(window->GetHeight() - barHeight), 0, 0,
+                      sizELASTIC, sizELASTIC, true, true, true);
+  VLScrollPane* scrollPane = making.release();
   LocationBar* bar = nullptr;
   if (gLocationBarMaker) {
     bar = gLocationBarMaker(window, supervisor);
@@ -166,6 +168,10 @@ void VLPaneDocumentViews::DrawNow() {
 
 void VLPaneDocumentViews::RestoreTool(SInt16 toolGroup, const SInt16* toolDefaults) {
   RestorePaneTool(CommandPane(), toolGroup, toolDefaults);
+}
+
+void VLPaneDocumentViews::PublishDrawingPlane() {
+  if (VLViewPane* current = CommandPane()) current->PublishDrawingPlane();
 }
 
 void RestorePaneTool(VLViewPane* pane, SInt16 toolGroup, const SInt16* toolDefaults) {

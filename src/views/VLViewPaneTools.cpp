@@ -376,6 +376,19 @@ void VLViewPane::SelectDrawingPlane(SInt16 plane) {
   SetWorkingPlaneMode(plane);
 }
 
+void VLViewPane::PublishDrawingPlane() const {
+  const SInt16 plane = document ? document->GetGroupTool(kPlaneGroup) : -1;
+  if (plane < 0 || plane >= kDrawingPlaneCount) return;
+  const DrawingPlaneRow& row = kDrawingPlanes[plane];
+  gAxisX = row.axes[0];
+  gAxisY = row.axes[1];
+  gAxisZ = row.axes[2];
+  CWorkingPlaneTool* workingPlane = document->GetViews() ? document->GetViews()->GetWorkingPlaneTool() : nullptr;
+  const bool on = row.onWorkingPlane && workingPlane && document->GetWorkingPlaneInUse();
+  gWorkingPlaneOn = on ? 1 : 0;
+  gWorkingPlane = on ? workingPlane : nullptr;
+}
+
 void VLViewPane::SetWorkingPlaneMode(SInt16 plane) {
   if (!document || plane < 0 || plane >= kDrawingPlaneCount) return;
   document->SetGroupTool(kPlaneGroup, plane);

@@ -185,12 +185,10 @@ TEST_F(DocumentTest, ActivationPublishesTheDocumentAndClosingWithdrawsIt) {
   Pump();
   expectPublished(second, app->GetFeetAndInchesFormat(), "second again");
 
-  // Closing the active document withdraws it at once; the other takes over when activated.
+  // Closing the active document withdraws it at once: the window now in front publishes its own,
+  // before its activation comes, and it again when it comes.
   ASSERT_TRUE(second->Close(false));
-  EXPECT_EQ(gCurrentObjectList, nullptr);
-  EXPECT_EQ(gCurrentSelection, nullptr);
-  EXPECT_EQ(gCurrentPhases, nullptr);
-  EXPECT_EQ(gObjectCount, 0);
+  expectPublished(first, app->GetMetersFormat(), "first once the second closed");
   Pump();
   expectPublished(first, app->GetMetersFormat(), "first after the close");
   ASSERT_TRUE(first->Close(false));

@@ -7,21 +7,31 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AlertAnswers.h"
+#include "CDecorator.h"
 #include "CPrinter.h"
 #include "CView.h"
 #include "CWindow.h"
 #include "Commands.h"
 #include "CurrentWorld.h"
+#include "D3TMaterialList.h"
+#include "DETException.h"
 #include "DrawingPlane.h"
+#include "FailingAllocations.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
+#include "PhaseRecord.h"
 #include "Printing.h"
 #include "ProjectionStore.h"
 #include "QuickDraw.h"
 #include "Selection.h"
+#include "StandardFile.h"
+#include "TempFolder.h"
 #include "VLDocument.h"
 #include "ViewDrawingFlags.h"
 #include "pane/VLViewPane.h"
@@ -155,6 +165,159 @@ TEST_F(WindowInFront, PrintingADocumentBehindLeavesTheFrontDocumentPublished) {
     EXPECT_EQ(gCurrentViewPane, frontPane);
     EXPECT_EQ(gCurrentViewTransform, transform);
   }
+}
+
+// A decorator that refuses to place a new window: the window fails while it is made, its pane
+// built and published, right before it would be shown.
+class RefusingDecorator : public CDecorator {
+ public:
+  RefusingDecorator() { IDecorator(); }
+  void PlaceNewWindow(CWindow*, Boolean) override { ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory); }
+};
+
+// A further view window that fails while it is made goes, and the document's window in front
+// publishes what it did before: its lists, selection, phases, pane, view transform and materials,
+// which Select All then acts on.
+TEST_F(WindowInFront, AViewWindowThatFailsWhileItIsMadeLeavesTheFrontDocumentPublished) {
+  for (int i = 0; i < 3; ++i) AppendBox(document->GetObjectList(), Vector3d{6.0 * i, 0, 0}, Vector3d{6.0 * i + 4, 2, 3});
+  const auto published = [] {
+    return std::vector<const void*>{gCurrentObjectList, gCurrentSelection, gCurrentPhases,
+                                    gCurrentViewPane,   gCurrentViewTransform, gCurrentMaterials};
+  };
+  const std::vector<const void*> before = published();
+  ASSERT_EQ(before[3], pane);
+  RefusingDecorator refusing;
+  CDecorator* const decorator = gDecorator;
+  gDecorator = &refusing;
+  EXPECT_ANY_THROW(document->DoCommand(8000));  // Windows: New View Window
+  gDecorator = decorator;
+  Pump();
+  EXPECT_EQ(document->GetSubWindowCount(), 0);
+  EXPECT_EQ(published(), before);
+  document->DoCommand(cmdSelectAll);
+  EXPECT_EQ(document->GetSelectionList()->GetNumItems(), 3);
+}
+
+// Each window made and dropped in front of the document resets the drawing plane as it is made
+// (the axis roles, the working plane in use). The document's window in front publishes its own
+// again: what the tools draw on, and what the palette shows.
+TEST_F(WindowInFront, AWindowMadeAndDroppedLeavesTheFrontDocumentsDrawingPlanePublished) {
+  vltest::TempFolder temp;
+  vltest::AlertAnswers answers;
+  const struct {
+    const char* name;
+    std::function<void()> drop;
+  } cases[] = {
+      {"a zero-byte file opened",
+       [this, &temp] {
+         SFReply reply;
+         ASSERT_TRUE(vlui::FillOpenReply(temp.Write("zero.vl", std::string("//\tzero.vl\n\0\n", 13)), &reply));
+         reply.fType = FourCC("TEXT");
+         app->OpenDocument(&reply);
+       }},
+      {"a view window refused as it is placed",
+       [this] {
+         RefusingDecorator refusing;
+         CDecorator* const decorator = gDecorator;
+         gDecorator = &refusing;
+         EXPECT_ANY_THROW(document->DoCommand(8000));  // Windows: New View Window
+         gDecorator = decorator;
+       }},
+  };
+  const auto published = [] {
+    return std::vector<long>{gAxisX, gAxisY, gAxisZ, gWorkingPlaneOn, reinterpret_cast<long>(gWorkingPlane)};
+  };
+  // The (y, z) plane on the working plane, and the (z, x) plane off it.
+  for (SInt16 plane : {SInt16(4), SInt16(2)}) {
+    for (const auto& each : cases) {
+      SCOPED_TRACE(std::string(each.name) + ", plane " + std::to_string(plane));
+      pane->SelectDrawingPlane(plane);
+      const std::vector<long> before = published();
+      ASSERT_EQ(before[0], plane == 4 ? 1 : 2);
+      ASSERT_EQ(before[3], plane == 4 ? 1 : 0);
+      each.drop();
+      Pump();
+      EXPECT_EQ(published(), before);
+      EXPECT_EQ(gCurrentViewPane, pane);
+    }
+  }
+}
+
+// A decorator that places a new window as the one it stands in for does, and then lets memory
+// run out no longer: a window shown and then failing would be closed by a disposal that asks
+// for memory itself.
+class PlacingDecorator : public CDecorator {
+ public:
+  PlacingDecorator(CDecorator* placing, std::optional<vltest::FailingAllocations>* failing)
+      : placing(placing), failing(failing) {
+    IDecorator();
+  }
+  void PlaceNewWindow(CWindow* window, Boolean centred) override {
+    if (placing) placing->PlaceNewWindow(window, centred);
+    failing->reset();
+  }
+
+ private:
+  CDecorator* placing;
+  std::optional<vltest::FailingAllocations>* failing;
+};
+
+// Windows > New View Window with memory running out at each step of making it in turn, up to
+// placing the window: the window is made whole, or it is gone with all it had (the leak check
+// at the end finds nothing), and the document's window in front publishes what it did before.
+TEST_F(WindowInFront, AViewWindowMadeAsMemoryRunsOutIsWholeOrGone) {
+  for (int i = 0; i < 3; ++i) AppendBox(document->GetObjectList(), Vector3d{6.0 * i, 0, 0}, Vector3d{6.0 * i + 4, 2, 3});
+  const auto published = [] {
+    return std::vector<const void*>{gCurrentObjectList, gCurrentSelection, gCurrentPhases,
+                                    gCurrentViewPane,   gCurrentViewTransform, gCurrentMaterials};
+  };
+  const auto windows = [] {
+    long count = 0;
+    for (WindowPtr each = PortGetWindowList(); each; each = PortGetNextWindow(each)) ++count;
+    return count;
+  };
+  const std::vector<const void*> before = published();
+  const long windowsBefore = windows();
+  std::optional<vltest::FailingAllocations> failing;
+  CDecorator* const decorator = gDecorator;
+  PlacingDecorator placing(decorator, &failing);
+  bool made = false;
+  long failures = 0;
+  for (long allowed = 0; !made; ++allowed) {
+    ASSERT_LT(allowed, 100000);
+    SCOPED_TRACE("failing after " + std::to_string(allowed));
+    gDecorator = &placing;
+    try {
+      failing.emplace(allowed);
+      document->DoCommand(8000);  // Windows: New View Window
+      made = true;
+    } catch (...) {  // a class-library failure, or std::bad_alloc
+      ++failures;
+    }
+    failing.reset();
+    gDecorator = decorator;
+    Pump();
+    if (!made) {
+      EXPECT_EQ(document->GetSubWindowCount(), 0);
+      EXPECT_EQ(windows(), windowsBefore);
+      EXPECT_EQ(published(), before);
+      continue;
+    }
+    // Whole: in front, showing the document, its pane published.
+    ASSERT_EQ(document->GetSubWindowCount(), 1);
+    EXPECT_EQ(windows(), windowsBefore + 1);
+    VLViewPane* second = gCurrentViewPane;
+    ASSERT_NE(second, pane);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->document, document);
+    EXPECT_EQ(gCurrentObjectList, document->GetObjectList());
+    second->GetWindow()->Close(false);
+    Pump();
+    EXPECT_EQ(published(), before);
+  }
+  EXPECT_GT(failures, 10);
+  document->DoCommand(cmdSelectAll);
+  EXPECT_EQ(document->GetSelectionList()->GetNumItems(), 3);
 }
 
 TEST_F(WindowInFront, EveryWindowShowsTheDocumentsSkyAndGround) {

@@ -52,6 +52,9 @@ void VLCrosshairCursor::IVLCrosshairCursor(VLViewTransform* v, VLGWorldOS* w, co
   forceLocate = forceLocateByPane = anchorSet = shiftSuspended = 0;
   crosshairPattern = NewColourPattern(0, 30000, 65000);
   normalPattern = NewColourPattern(50000, 20000, 50000);
+  // Without memory for its colours the cursor is not made: its owner disposes of what it has.
+  ThrowIfNil(crosshairPattern);
+  ThrowIfNil(normalPattern);
 }
 
 void VLCrosshairCursor::Dispose() {

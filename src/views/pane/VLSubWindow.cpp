@@ -28,16 +28,22 @@ constexpr SInt16 kDefaultWidth = 402, kDefaultHeight = 280;
 
 void VLSubWindow::Init(VLDocument* doc, VLViewPane* source, SInt16 width, SInt16 height, SInt16 inSlot,
                        SInt16 inNumber) {
-  CDirector::Init(doc);
   number = inNumber;
   slot = inSlot;
   document = doc;
   needsRefresh = 0;
-  // A window half made goes, slot and all, and the failure passes on.
+  // A window half made goes, slot and all, and the failure passes on: from its first step, so
+  // that no slot of the document keeps a window that is gone. The action captures two pointers,
+  // which the function object holds without asking for memory that may have run out.
+  const struct {
+    SInt16 width, height;
+    VLViewPane* source;
+  } made{width > 0 ? width : kDefaultWidth, height > 0 ? height : kDefaultHeight, source};
   CatchFailures(
-      [&] {
-        MakeWindow(width > 0 ? width : kDefaultWidth, height > 0 ? height : kDefaultHeight);
-        if (source) CopyView(source);
+      [this, &made] {
+        CDirector::Init(document);
+        MakeWindow(made.width, made.height);
+        if (made.source) CopyView(made.source);
         SetTitle();
         if (gDecorator) gDecorator->PlaceNewWindow(itsWindow, false);
         itsWindow->Show();
@@ -105,6 +111,8 @@ void VLSubWindow::SetTitle() {
 }
 
 void VLSubWindow::Dispose() {
+  // A document that closes publishes the front's state itself once it is gone.
+  const bool alone = !document || !document->IsClosing();
   if (document) {
     if (pane) pane->ReleaseProjection();
     document->RefreshSubWindows();
@@ -113,6 +121,16 @@ void VLSubWindow::Dispose() {
   }
   if (gCurrentViewPane == pane) gCurrentViewPane = nullptr;
   CDirector::Dispose();
+  // Gone now, with its window. One that failed while it was made published its pane and cleared
+  // it above: the front's state again.
+  if (alone) PublishWindowInFront();
+}
+
+Boolean VLSubWindow::PublishWhileInFront() {
+  if (!document || !pane || !document->PublishWhileInFront()) return false;
+  gCurrentViewPane = pane;
+  gCurrentViewTransform = pane->viewTransform;
+  return true;
 }
 
 void VLSubWindow::ActivateWindow() {

@@ -9,12 +9,13 @@
 #pragma once
 
 #include "CDirector.h"
+#include "FrontWindowState.h"
 #include "MacTypes.h"
 
 class VLDocument;
 class VLViewPane;
 
-class VLSubWindow : public CDirector {
+class VLSubWindow : public CDirector, public PublishesWhileInFront {
   VL_REGISTERED_CLASS(VLSubWindow, CDirector)
 
  public:
@@ -35,6 +36,9 @@ class VLSubWindow : public CDirector {
   // The pane becomes current with the document's lists, phases, views menu and tool, and an open
   // Object Info is linked to the document; a model changed meanwhile projects afresh.
   void ActivateWindow() override;
+  // What ActivateWindow publishes of the pane's and the document's state, and no more
+  // (FrontWindowState.h).
+  Boolean PublishWhileInFront() override;
   // The working-plane and vertex-edit modes end; the views menu and the document's current
   // sub-window are cleared; the document tells its dependents it went behind (2010) and Object
   // Info is unlinked from it.

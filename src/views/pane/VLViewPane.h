@@ -342,6 +342,10 @@ class VLViewPane : public CPanorama {
   // The drawing plane's axes, icons and working-plane state alone, without leaving the working
   // plane's tool group (which choosing plane 0, 3, 4 or 5 there does).
   virtual void SetWorkingPlaneMode(SInt16 plane);
+  // The document's drawing plane (group 3) as the current axis roles and working-plane state,
+  // and nothing else: no icon, crosshair or tool group changes. A window made and dropped in
+  // front of the document reset them.
+  void PublishDrawingPlane() const;
   // Group 5.
   virtual void SelectOpeningTool(SInt16 tool);
   // Selection queries (each sets *object to null when it answers false): the object at

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
+#include <string>
 #include <vector>
 
+#include "Controls.h"
+#include "FailingAllocations.h"
 #include "Menus.h"
 #include "PString.h"
 #include "QuickDraw.h"
@@ -386,6 +390,52 @@ TEST_F(WindowManagerTest, TheScreenDrawsIntoPixelsABackendKeeps) {
   PortPaintRect(&spot);
   EXPECT_EQ(PixelAt(115, 115), 0xFF0000u);
   EXPECT_EQ(keptAt(115, 115), 0x0000FFu);
+}
+
+// Memory running out at each step of making a window, hidden or shown, then a control in it:
+// what is made is whole, and what is not leaves nothing behind (the leak check at the end finds
+// nothing): no window in the list, no control in the window.
+TEST_F(WindowManagerTest, AWindowOrControlMadeAsMemoryRunsOutIsWholeOrGone) {
+  const auto count = [](auto first, auto next) {
+    long n = 0;
+    for (auto each = first; each; each = next(each)) ++n;
+    return n;
+  };
+  for (bool visible : {false, true}) {
+    bool made = false;
+    for (long allowed = 0; !made; ++allowed) {
+      ASSERT_LT(allowed, 10000);
+      SCOPED_TRACE(std::string(visible ? "shown" : "hidden") + ", failing after " + std::to_string(allowed));
+      WindowPtr w = nullptr;
+      {
+        vltest::FailingAllocations failing(allowed);
+        w = Make("Made", Rect{100, 100, 250, 300}, zoomDocProc, visible);
+      }
+      EXPECT_EQ(count(PortGetWindowList(), PortGetNextWindow), w ? 1 : 0);
+      if (!w) continue;
+      made = true;
+      EXPECT_TRUE(PortIsWindow(w));
+      EXPECT_EQ(PortIsWindowVisible(w), visible);
+      PortDisposeWindow(w);
+    }
+  }
+  WindowPtr w = Make("Controls", Rect{100, 100, 250, 300});
+  ASSERT_NE(w, nullptr);
+  const Rect box{10, 10, 26, 110};
+  bool made = false;
+  for (long allowed = 0; !made; ++allowed) {
+    ASSERT_LT(allowed, 10000);
+    SCOPED_TRACE("control failing after " + std::to_string(allowed));
+    ControlHandle control = nullptr;
+    try {
+      vltest::FailingAllocations failing(allowed);
+      control = PortNewControl(w, &box, Str255("Button"), true, 0, 0, 1, pushButProc, 0);
+    } catch (const std::bad_alloc&) {
+    }
+    EXPECT_EQ(count(PortGetFirstControl(w), PortGetNextControl), control ? 1 : 0);
+    made = control != nullptr;
+  }
+  PortDisposeWindow(w);
 }
 
 }  // namespace
