@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AppResources.h"
+#include "BenchBlocks.h"
 #include "BenchClock.h"
 #include "BenchProgram.h"
 #include "Events.h"
@@ -57,14 +58,7 @@ VLDocument* DocumentOfBlocks(int n) {
   document->InitNewDocument(program.app, true, 0);
   document->SetSnapGridSpacing(0.5);  // as a document with a window has it
   for (int i = 0; i < n; ++i) {
-    auto* cube = new VLCube;
-    cube->InitStorage();
-    const double x = (i % 100) * 3.0, y = (i / 100) * 2.0;
-    Vector3d corners[8];
-    for (int k = 0; k < 8; ++k)
-      corners[k] = {x + ((k == 1 || k == 2 || k == 5 || k == 6) ? 2.0 : 0.0), y + ((k >= 2 && k <= 5) ? 0.5 : 0.0),
-                    k >= 4 ? 3.0 : 0.0};
-    cube->SetCorners(corners);
+    VLCube* cube = vlbench::BlockInRows(i);
     document->GetObjectList()->AppendPointer(cube);
   }
   return document;

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+#include "BenchBlocks.h"
 #include "BenchClock.h"
 #include "BenchProgram.h"
 #include "CDuplicator.h"
@@ -38,14 +39,7 @@ VLDocument* DocumentOfBlocks(int n) {
   gCurrentPhases->Append(&phase, 1);
   gCurrentPhase = 1;
   for (int i = 0; i < n; ++i) {
-    auto* cube = new VLCube;
-    cube->InitStorage();
-    const double x = (i % 100) * 3.0, y = (i / 100) * 2.0;
-    Vector3d corners[8];
-    for (int k = 0; k < 8; ++k)
-      corners[k] = {x + ((k == 1 || k == 2 || k == 5 || k == 6) ? 2.0 : 0.0), y + ((k >= 2 && k <= 5) ? 0.5 : 0.0),
-                    k >= 4 ? 3.0 : 0.0};
-    cube->SetCorners(corners);
+    VLCube* cube = vlbench::BlockInRows(i);
     cube->SetPhase(1);
     document->GetObjectList()->AppendPointer(cube);
     cube->Select();
