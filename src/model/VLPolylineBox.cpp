@@ -396,7 +396,10 @@ void VLPolyline::StretchToHandle(SInt16* corner, const Vector3d* point, VLViewTr
 
 Boolean VLPolyline::PickFace(Point panePoint, const Vector3d* origin, const Vector3d* direction, double* distance,
                              SInt16* face) {
-  if (!extruded || hidden) return false;
+  if (hidden) return false;
+  // An outline is picked on its edges (the pane's outline pick); one that an import gave faces
+  // is shown filled by the shaded displays, so those faces pick too.
+  if (!extruded) return faceCount > 0 && VLOpeningOwner::PickFace(panePoint, origin, direction, distance, face);
   if (box) {
     double boxDistance = *distance;
     SInt16 boxFace = -1;

@@ -30,10 +30,11 @@ Vector3d PointAlong(const Vector3d& origin, const Vector3d& direction, double t)
 }
 
 // Objects that may be concave are tried face by face; the others count as convex and are
-// tried as the space between their face planes.
+// tried as the space between their face planes. An outline's faces (an imported flat face, its
+// two sides in one plane) bound no space.
 bool TestsFaceByFace(const VLUser3DObject* object) {
   return object->typeCode == kObjectTypeExtrusion || object->typeCode == kObjectTypeOpening ||
-         object->typeCode == kObjectTypePolyhedron || object->nonConvex;
+         object->typeCode == kObjectTypePolyhedron || object->typeCode == kObjectTypePolyline || object->nonConvex;
 }
 
 // The nearest face whose plane the ray crosses inside the face, nearer than *t. With frontOnly

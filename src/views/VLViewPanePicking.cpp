@@ -78,9 +78,7 @@ Boolean VLViewPane::SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject*
     }
     const double before = best;
     SInt16 face = -1;
-    // An outline without faces is hit on its edges.
-    if (object->PickFace(point, &origin, &direction, &best, &face) ||
-        (object->faceCount == 0 && PickOutlineEdge(object, point, origin, direction, &best))) {
+    if (PicksObject(object, point, origin, direction, &best, &face)) {
       if (best > lastPickDepth + kDepthStep) {
         hit = object;
         hitFace = face;
@@ -129,6 +127,15 @@ Boolean VLViewPane::SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject*
   return true;
 }
 
+Boolean VLViewPane::PicksObject(VLUser3DObject* object, Point point, const Vector3d& origin, const Vector3d& direction,
+                                double* depth, SInt16* face) {
+  // An outline (faced or not) and an object without faces are hit on their edges too: seen edge
+  // on, or by the line drawn at its rim, a flat face shows no inside to click.
+  const bool outline = object->faceCount == 0 || object->typeCode == kObjectTypePolyline;
+  return object->PickFace(point, &origin, &direction, depth, face) ||
+         (outline && PickOutlineEdge(object, point, origin, direction, depth));
+}
+
 Boolean VLViewPane::PickOutlineEdge(VLUser3DObject* object, Point point, const Vector3d& origin,
                                     const Vector3d& direction, double* depth) {
   if (object->hidden || !object->IsVisible() || !object->IsSelectable() || !object->projectedVisible) return false;
@@ -169,7 +176,8 @@ Boolean VLViewPane::HitsSelection(Point point) {
   double depth = kUnset;
   for (long i = 1; i <= selection->GetNumItems(); ++i) {
     SInt16 face = -1;
-    if (VLUser3DObject* object = ObjectAt(selection, i); object && object->PickFace(point, &origin, &direction, &depth, &face))
+    if (VLUser3DObject* object = ObjectAt(selection, i);
+        object && PicksObject(object, point, origin, direction, &depth, &face))
       return true;
   }
   return false;

@@ -1,7 +1,8 @@
 // A click picks an object wherever the window shows it: over the whole outline of a solid whose
 // faces cross one another, in every view; in a parallel view fitted to a flat drawing (as an
 // import fits it), whatever side of the view's eye the objects lie on; and on the part of an
-// object near the eye when the object reaches behind it.
+// object near the eye when the object reaches behind it; and on the sides and the inside of a
+// flat face an import brings in.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
 #include "VLDocument.h"
+#include "VLPolyline.h"
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
 #include "ViewConventions.h"
@@ -238,4 +240,59 @@ TEST_F(Picking, AnObjectReachingBehindTheEyeIsPickedOnItsNearPart) {
     }
   EXPECT_GT(shown, 20);
   EXPECT_EQ(missed, none);
+}
+
+// A flat face as a drawing import brings it in: a closed outline, an L, given two faces in its
+// plane on the ground. A click on any of its sides picks it in every view, seen edge on too, and
+// a press there once it is selected meets the selection (where a drag of it starts); a
+// click inside it picks it where the view shows its face (filled by the shaded displays), and
+// one in the notch of the L picks nothing.
+TEST_F(Picking, AFlatFaceFromAnImportIsPickedOnItsSidesAndWhereItsFaceShows) {
+  VLArray* list = document->GetObjectList();
+  auto* face = new VLPolyline;
+  face->InitStorage();
+  const std::vector<Vector3d> corners = {{0, 0, 0}, {6, 0, 0}, {6, 2, 0}, {2, 2, 0}, {2, 6, 0}, {0, 6, 0}};
+  for (std::size_t i = 0; i < corners.size(); ++i) face->BuildGeometry(nullptr, i > 0, &corners[i], -1, nullptr);
+  face->closed = 1;
+  face->BuildOutlineEdges(false);
+  face->phase = 1;
+  face->BuildSheetFaces(face->vertexCount);
+  list->AppendPointer(face);
+  gObjectCount = SInt32(list->GetNumItems());
+  ASSERT_EQ(face->faceCount, 2);
+
+  // The middle of each side, drawn as a line whichever way the view looks at the face.
+  std::vector<Vector3d> sides;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Vector3d& a = corners[i];
+    const Vector3d& b = corners[(i + 1) % corners.size()];
+    sides.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2, 0});
+  }
+  std::vector<SurfacePoint> inside;
+  for (const Vector3d& p : {Vector3d{1, 1, 0}, Vector3d{4, 1, 0}, Vector3d{1, 4, 0}})
+    for (const double z : {1.0, -1.0}) inside.push_back({p, {0, 0, z}});
+  const double drawing[6] = {-1, -1, 0, 7, 7, 0};
+  for (const ViewCase& view : kViews) {
+    SCOPED_TRACE(view.name);
+    document->DoCommand(view.command);
+    Pump();
+    document->GetViews()->FitViewToBox(drawing);
+    pane->MarkObjectsChanged();
+    pane->Refresh();
+    Pump();
+    pane->TakeProjection();
+    std::vector<std::string> missed;
+    for (const Vector3d& side : sides) {
+      Point click;
+      if (!Shown(side, &click)) continue;
+      if (VLUser3DObject* hit = PickedAt(pane, click); hit != face)
+        missed.push_back(Described(side, click, hit));
+      else if (!pane->HitsSelection(click))
+        missed.push_back(Described(side, click, hit) + ", a press there misses it selected");
+    }
+    EXPECT_EQ(missed, none);
+    EXPECT_EQ(Missed(face, face, inside), none);
+    for (const auto& [at, click] : SeenAt({{{4, 4, 0}, {0, 0, 1}}, {{4, 4, 0}, {0, 0, -1}}}))
+      EXPECT_EQ(PickedAt(pane, click), nullptr) << "the notch at pane (" << click.h << ", " << click.v << ")";
+  }
 }

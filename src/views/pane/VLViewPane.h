@@ -259,13 +259,18 @@ class VLViewPane : public CPanorama {
   // is selected (so repeated clicks reach further back, then nothing, then the front again).
   // Without shift every selected object is deselected first and the object picked selects
   // itself by its hit; with shift its selection toggles. With the face-selection tool (opening
-  // tool 5) the face hit is selected. An outline without faces is picked on its drawn edges. *picked is the object (null for none); the answer whether
-  // there was one.
+  // tool 5) the face hit is selected. An outline, with or without faces, is also picked on its
+  // drawn edges. *picked is the object (null for none); the answer whether there was one.
   virtual Boolean SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject** picked);
   // Whether the pick ray through the point meets a selected object.
   virtual Boolean HitsSelection(Point point);
-  // A click within 3 pixels of a drawn edge of an object without faces (an outline, a line),
-  // nearer along the ray than *depth: true, *depth lowered to the edge's point there.
+  // The ray meets a face of the object nearer than *depth, or the object is an outline (with or
+  // without faces) or has no faces and the click lies on a drawn edge: true, *depth lowered and,
+  // for a face, *face set.
+  static Boolean PicksObject(VLUser3DObject* object, Point point, const Vector3d& origin, const Vector3d& direction,
+                             double* depth, SInt16* face);
+  // A click within 3 pixels of a drawn edge of the object, nearer along the ray than *depth:
+  // true, *depth lowered to the edge's point there.
   static Boolean PickOutlineEdge(VLUser3DObject* object, Point point, const Vector3d& origin,
                                  const Vector3d& direction, double* depth);
   // The rubber band from start while the button is held, framed in dark grey over the offscreen

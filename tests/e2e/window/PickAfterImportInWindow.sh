@@ -2,7 +2,8 @@
 # A click where the plan shows a block right after File > Import DWG/DXF… selects it, in the real
 # window on a virtual X display (run with -fbdir WORK, so that the X server's screen is the file
 # WORK/Xvfb_screen0; the mouse and keys driven by xdotool): the import fits the plan to the
-# drawing on the ground, and Object Info names the block as the run without a screen shows it
+# drawing on the ground, and Object Info names the block, then the drawing's closed outline
+# clicked on its side, as the run without a screen shows them
 # (../editing/plan_pick_after_import.vls). The drawing is chosen in the Import dialog by its name
 # typed into the list. The screens are kept in WORK.
 # sh PickAfterImportInWindow.sh VELMORA SCRIPTTEST EDITING_DIR WORK
@@ -28,5 +29,8 @@ click 600 540                     # nothing
 click 117 506                     # the block, where the fitted plan shows it
 area=$palette
 expect_step "$editing/golden/plan-picked-block-after-import.png" 0
+click 600 540
+click 220 146                     # the side of the drawing's closed outline
+expect_step "$editing/golden/plan-picked-outline-after-import.png" 0
 end_session
 exit 0
