@@ -80,8 +80,8 @@ def lacking(path):
 for fixture in (BRICK, MODEL):
     shutil.copy(fixture, work)
 
-# The scene window says twice that its renderer stands in (alert 4011); a close that asked about
-# saving would show alert 151.
+# The only alert allowed is 4011, which a scene window shows where its renderer stands in; a close
+# that asked about saving would show alert 151.
 SCRIPT = '''expect front "brick_block.vl - Walls"
 answer putfile command_line.vl
 command 6
