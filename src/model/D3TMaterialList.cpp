@@ -37,18 +37,21 @@ using MaterialOwner = std::unique_ptr<D3TMaterial>;
 D3TMaterialList::D3TMaterialList() : materials(new D3TMaterialArray) { SetCurrentMaterial(0); }
 
 D3TMaterialList::D3TMaterialList(const D3TMaterialList& source)
-    : CCollaborator(),
-      currentMaterial(source.currentMaterial),
-      headerText(source.headerText),
-      texturesFolder(source.texturesFolder),
-      texturesFolderDate(source.texturesFolderDate),
-      changed(source.changed),
-      materials(source.materials) {
+    : CCollaborator(), currentMaterial(source.currentMaterial), changed(source.changed), materials(source.materials) {
+  TakeFileBookkeeping(source);
+  ++materials->references;
+}
+
+void D3TMaterialList::TakeFileBookkeeping(const D3TMaterialList& source) {
   FSSpec spec;
   source.prefFile.GetFSSpec(&spec);
   prefFile.SpecifyFSSpec(&spec);
   if (!source.prefFile.GetPath().empty()) prefFile.MakePath();
-  ++materials->references;
+  headerText = source.headerText;
+  texturesFolder = source.texturesFolder;
+  texturesFolderDate = source.texturesFolderDate;
+  // Texture pictures are looked for in the folder the set knows.
+  if (texturesFolder != 0) materials->texturesFolder = texturesFolder;
 }
 
 D3TMaterialList::~D3TMaterialList() {

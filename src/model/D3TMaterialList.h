@@ -159,6 +159,9 @@ class D3TMaterialList : public CCollaborator {
   // written, is reported and the list goes on with the default set and without writing; a
   // default set that cannot be read is reported, and the list goes on without it and without
   // writing. Nothing of these raises.
+  // The materials the list holds already (an opened document's, as its file gave them) stay as
+  // they are, ids and all: of the preferences, which are read and written as an empty list
+  // would read and write them, the list takes only those of a name it lacks, under new ids.
   void ReadPrefs();
   // Finds or makes the "Textures" folder and names the preference file in it. A folder that
   // cannot be made raises kDEErrorTextureFolderNotFound.
@@ -207,6 +210,10 @@ class D3TMaterialList : public CCollaborator {
   // The first material, in set order, that matches.
   template <class Match>
   Boolean FindFirst(Match match, D3TMaterial** material, SInt32* id) const;
+  // ReadPrefs for a list that holds materials: the preferences of names it lacks are added.
+  void AddLackingPrefs();
+  // The preference file's name, its header text and the "Textures" folder's bookkeeping.
+  void TakeFileBookkeeping(const D3TMaterialList& source);
   void MarkChangedAndEnable();
 
   D3TMaterialPrefFile prefFile;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -112,6 +113,10 @@ bool TellingFailure(std::int32_t code, const std::function<void()>& step) {
 }  // namespace
 
 void D3TMaterialList::ReadPrefs() {
+  if (materials->GetNumItems() > 0) {
+    AddLackingPrefs();
+    return;
+  }
   // The document is made whatever becomes of the file: a folder or file that cannot be made,
   // read or written, or a default set that cannot be read, is reported, and the document goes on
   // with what could be read. The user's own file is never written over here.
@@ -133,6 +138,19 @@ void D3TMaterialList::ReadPrefs() {
   ScanTexturesFolder();
   // A set without its defaults would become every later document's: the file is not made.
   if (defaults) TellingFailure(kDEErrorErrorWritingMaterialPrefFile, [this] { WritePrefFile(); });
+}
+
+void D3TMaterialList::AddLackingPrefs() {
+  // An opened document's materials are its file's: a preference of the same name must not take
+  // their place (the next save would write it, and the scene would show it). The preferences are
+  // read as a new document's list reads them, so that a missing file is made of the default set
+  // alone, and only the names this list lacks are taken from them.
+  D3TMaterialList prefs;
+  prefs.ReadPrefs();
+  TakeFileBookkeeping(prefs);
+  const ReadingScope reading(this);
+  for (long i = 1; i <= prefs.GetCount(); ++i)
+    AddOrReplace(new (std::nothrow) D3TMaterial(*prefs.GetMaterialAt(i)), false);
 }
 
 void D3TMaterialList::OpenPrefFile() {

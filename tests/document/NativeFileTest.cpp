@@ -243,6 +243,42 @@ class NativeFile : public DocumentFixture {
   }
 };
 
+// The same round trip with the default preference file (no file yet: the default set is written),
+// whose "Brick" and "Wood" are not the fixture's: the document keeps its own materials as its file
+// gives them, and the set adds after them only the names the document lacks. Opening changes
+// nothing the user must save.
+TEST_F(NativeFile, TheDefaultPreferencesLeaveTheOpenedDocumentsMaterialsAsItsFileHasThem) {
+  const auto materialsOf = [](const std::string& text) {
+    const std::size_t from = text.find("\nMaterial: none\n0\n");
+    return text.substr(from, text.find("\nView:") - from);
+  };
+  const std::string fixture = temp.Write("fixture.vl", FixtureText());
+  config.Write("velmora/Textures/VL Material Prefs", "# no materials\n");
+  VLDocument* own = Open(fixture);
+  ASSERT_NE(own, nullptr);
+  const std::string a = temp.Path("a.vl"), b = temp.Path("b.vl"), c = temp.Path("c.vl");
+  SaveAs(own, a);
+  const std::string ownBlock = materialsOf(vltest::TempFolder::Read(a));
+
+  std::filesystem::remove(config.Root() / "velmora" / "Textures" / "VL Material Prefs");
+  VLDocument* opened = Open(fixture);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(opened->IsChanged());
+  SaveAs(opened, b);
+  const std::string block = materialsOf(vltest::TempFolder::Read(b));
+  EXPECT_EQ(block.substr(0, ownBlock.size()), ownBlock);
+  std::vector<std::string> added;
+  D3TMaterialList* list = opened->GetMaterialList();
+  for (long i = 5; i <= list->GetCount(); ++i) added.push_back(PStrToStd(list->GetMaterialAt(i)->GetName()));
+  EXPECT_EQ(added, (std::vector<std::string>{"White", "Concrete", "Glass", "Roof Tiles", "Grass"}));
+
+  // Opened again, it adds nothing more and saves the same text.
+  VLDocument* again = Open(temp.Write("copy.vl", vltest::TempFolder::Read(b)));
+  ASSERT_NE(again, nullptr);
+  SaveAs(again, c);
+  EXPECT_EQ(WithoutPath(vltest::TempFolder::Read(c)), WithoutPath(vltest::TempFolder::Read(b)));
+}
+
 TEST_F(NativeFile, SavedOpenedAndSavedAgainGivesTheSameText) {
   // Material preferences of comments only: the document's materials are the file's.
   config.Write("velmora/Textures/VL Material Prefs", "# no materials\n");

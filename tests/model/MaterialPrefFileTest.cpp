@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "AlertAnswers.h"
 #include "AlertSink.h"
 #include "Alerts.h"
 #include "AppResources.h"
@@ -20,8 +21,9 @@
 #include "FailingAllocations.h"
 #include "Resources.h"
 #include "SafeReplace.h"
-#include "AlertAnswers.h"
 #include "TempFolder.h"
+#include "UnitBase.h"
+#include "WrittenText.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +33,9 @@ class MaterialPrefFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vlres::InstallApplicationResources();
+    // The document block's texture sizes are in the length unit in force.
+    savedEntryUnit = gLengthEntryUnit;
+    gLengthEntryUnit = gFeet;
     vlalert::ClearLog();
     // 4 March 2000, 5:06.
     DateTimeRec date;
@@ -44,6 +49,7 @@ class MaterialPrefFileTest : public ::testing::Test {
     vlfiles::SetFixedDateTime(seconds);
   }
   void TearDown() override {
+    gLengthEntryUnit = savedEntryUnit;
     vlfiles::SetFixedDateTime(std::nullopt);
     vlalert::ClearLog();
   }
@@ -66,6 +72,7 @@ class MaterialPrefFileTest : public ::testing::Test {
   static std::vector<int> AlertIds() { return vltest::AlertAnswers::Ids("alert"); }
 
   vltest::TempFolder config;
+  UnitBase savedEntryUnit;
   const std::string configHome = config.UseAsConfigHome();
 };
 
@@ -162,6 +169,61 @@ TEST_F(MaterialPrefFileTest, QuotedNamesReadBackWholeAndLinesReplaceByName) {
   EXPECT_TRUE(list.IsPointLight(2));
   list.WritePrefFile();
   EXPECT_NE(PrefFileText().find("\n\"Roof Tiles\"\tProperties\t1.050000\t"), std::string::npos);
+}
+
+// An opened document's materials, as its file gives them, before the preferences are read: the
+// preferences' "Brick" is another colour and "Wood" a plain colour.
+TEST_F(MaterialPrefFileTest, AListsOwnMaterialsStayAndThePreferencesAddOnlyTheNamesItLacks) {
+  const char kOwnBlock[] =
+      "Brick\n3\nMaterialType: Properties\nColor: 0.5 0.25 0.125\nOpacity: 0.75\n"
+      "SpecularReflectivity: 0.5\nSmoothnessExponent: 4\n"
+      "Material: Wood\n9\nMaterialType: Centered_Texture\nPictureFile: wood grain.pict\nOpacity: 1\n"
+      "SpecularReflectivity: 0.25\nSmoothnessExponent: 2\nTextureWidthAndHeight: 2, 3\n";
+  const std::string kFileBrick = "Brick\tProperties\t1.1\t1\t1\t0\t0\t\n";
+  const struct {
+    const char* name;
+    std::string file;  // the preference file; none when empty
+    std::vector<std::string> names;
+  } kCases[] = {
+      {"the default set, written as the file",
+       "",
+       {"Brick", "Wood", "White", "Concrete", "Glass", "Roof Tiles", "Grass"}},
+      {"a file naming one of them twice",
+       "White\tProperties\t1.05\t1\t1\t1\t1\t\n" + kFileBrick + kFileBrick,
+       {"Brick", "Wood", "White"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Textures());
+    if (!c.file.empty()) WritePrefFile(c.file);
+    vlalert::ClearLog();
+    D3TMaterialList list;
+    std::istringstream in(kOwnBlock);
+    ASSERT_TRUE(list.ReadMaterialRecord(in, '\n'));
+    std::string word;
+    ASSERT_TRUE(in >> word && word == "Material:");
+    ASSERT_TRUE(list.ReadMaterialRecord(in, '\n'));
+    const std::string own = vltest::WrittenText([&](std::FILE* f) { list.WriteMaterials(f); });
+
+    list.ReadPrefs();
+    EXPECT_TRUE(AlertIds().empty());
+    EXPECT_EQ(Names(list), c.names);
+    const std::string block = vltest::WrittenText([&](std::FILE* f) { list.WriteMaterials(f); });
+    // The own records first, as they were, under their ids; the added ones after them.
+    const std::string ownRecords = own.substr(own.find("\nMaterial: Brick"));
+    EXPECT_EQ(block.substr(block.find("\nMaterial: Brick"), ownRecords.size()), ownRecords);
+    EXPECT_EQ(list.GetMaterialId(3), 10);
+
+    // The file is what a new document's list reads and writes: its own "Brick", never the
+    // document's.
+    D3TMaterialList fresh;
+    fresh.ReadPrefs();
+    D3TMaterial* brick = nullptr;
+    ASSERT_TRUE(fresh.FindByName(Str255("Brick"), &brick, nullptr));
+    EXPECT_NE(brick->GetColor()[0], 0.5f);
+    EXPECT_EQ(fresh.GetHeaderText(), list.GetHeaderText());
+    if (c.file.empty()) EXPECT_EQ(Names(fresh), kDefaultNames);
+  }
 }
 
 TEST_F(MaterialPrefFileTest, ANameStartingWithASlashAfterTheHeaderReadsWhole) {
