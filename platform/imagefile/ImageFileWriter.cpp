@@ -97,9 +97,7 @@ std::string EncodedAnswer(ImageFormat format, const ImageBitmap& bitmap, const I
 OSErr Encoded(ImageFormat format, const ImageBitmap& bitmap, const ImageWriteSettings& settings, std::string* bytes) {
   if (bitmap.width == 0 || bitmap.height == 0 || bitmap.rgb.size() != std::size_t(bitmap.width) * bitmap.height * 3)
     return paramErr;
-  if (const OSErr err =
-          RunLibraryApart([&] { return EncodedAnswer(format, bitmap, settings); }, bytes))
-    return err;
+  if (const OSErr err = RunLibraryApart([&] { return EncodedAnswer(format, bitmap, settings); }, bytes)) return err;
   OSErr err = ioErr;
   if (bytes->size() >= sizeof err) std::memcpy(&err, bytes->data(), sizeof err);
   bytes->erase(0, sizeof err);
