@@ -3,6 +3,7 @@
 #include <Magick++.h>
 #include <errno.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,8 @@ void TakeLibraryErrors() {
   MagickLib::SetErrorHandler(IgnoreError);
 }
 
+void ExitAtOnce(int status, void*) { _exit(status); }
+
 bool WriteAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t written = write(fd, bytes, size);
@@ -52,6 +55,10 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
   // A signal meant for the program (an interrupt, a hang-up) ends the child plainly: the
   // program's own handlers would act for it.
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2}) signal(number, SIG_DFL);
+  // Where the library exits by itself (its own fatal handler before ours is in place, a library
+  // it uses) the child ends with that status at once: the program's exit handlers, and those of
+  // the tools it is built with, are the program's to run.
+  on_exit(ExitAtOnce, nullptr);
   int status = kFailedStatus;
   try {
     // The handlers are the library's to keep once it is set up; a fatal error before then exits
