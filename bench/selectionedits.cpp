@@ -7,7 +7,12 @@
 //   block, so that every copy made so far is taken back;
 // - ArrayUndo: the Undo of a linear array of two copies of each block;
 // - Paste: a Paste of the copied blocks in place of their selection;
-// - Group: the selected blocks made into one group, and GroupUndo its Undo.
+// - Group: the selected blocks made into one group, and GroupUndo its Undo;
+// - ClickDeselect and MarqueeDeselect: every block of a document's window deselected by a click,
+//   and by a rubber band, on empty space in its view;
+// - PaletteNoneSelected and PaletteLastSelected: 1,000 updates of the tool palette's icons, as
+//   each event makes one, with no block selected and with only the last one; about 1 when the
+//   update does not go over the objects.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -23,20 +28,32 @@
 #include "PhaseRecord.h"
 #include "Selection.h"
 #include "VLCube.h"
+#include "VLToolPalette.h"
+#include "pane/VLViewPane.h"
 #include "tasks/CGroupTask.h"
 #include "tasks/CLinearDupTask.h"
 
 namespace {
 
-// A document of n selected blocks in rows, its lists the current ones.
-VLDocument* DocumentOfBlocks(int n) {
-  VLDocument* document = vlbench::Program::Get().NewDocument();
+// The program with the tool palette and one new document in a window, made once for the run:
+// the clicks and the palette need its view pane. The other edits use documents of their own.
+vlbench::WindowedProgram& Windowed() {
+  static const bool palette = (InstallToolPalette(), true);
+  static vlbench::WindowedProgram program;
+  (void)palette;
+  return program;
+}
+
+// Puts n selected blocks in rows into the document, its lists the current ones.
+void AddSelectedBlocks(VLDocument* document, int n) {
   gCurrentObjectList = document->GetObjectList();
   gCurrentSelection = document->GetSelectionList();
   // Phase 1 shown and selectable, as a new file's first phase.
-  PhaseRecord phase;
-  phase.visible = phase.selectable = 1;
-  gCurrentPhases->Append(&phase, 1);
+  if (gCurrentPhases->GetNumItems() == 0) {
+    PhaseRecord phase;
+    phase.visible = phase.selectable = 1;
+    gCurrentPhases->Append(&phase, 1);
+  }
   gCurrentPhase = 1;
   for (int i = 0; i < n; ++i) {
     VLCube* cube = vlbench::BlockInRows(i);
@@ -44,6 +61,14 @@ VLDocument* DocumentOfBlocks(int n) {
     document->GetObjectList()->AppendPointer(cube);
     cube->Select();
   }
+}
+
+// A document of n selected blocks in rows without a window, its lists the current ones.
+VLDocument* DocumentOfBlocks(int n) {
+  vlbench::WindowedProgram& program = Windowed();
+  auto* document = static_cast<VLDocument*>(gNativeDocumentMaker());
+  document->InitNewDocument(program.app, true, 0);
+  AddSelectedBlocks(document, n);
   return document;
 }
 
@@ -81,12 +106,14 @@ double EditSeconds(int n, const Timed& timed, benchmark::State& state) {
   return watch.seconds;
 }
 
-void Report(benchmark::State& state, const Timed& timed) {
+// The time of `timed` at n and at 4n, each made ready by `seconds`.
+using SizedEdit = double (*)(int n, const Timed& timed, benchmark::State& state);
+void Report(benchmark::State& state, const Timed& timed, SizedEdit seconds = EditSeconds) {
   const int n = int(state.range(0));
   double small = 0.0, large = 0.0;
   for (auto _ : state) {
-    small += EditSeconds(n, timed, state);
-    large += EditSeconds(4 * n, timed, state);
+    small += seconds(n, timed, state);
+    large += seconds(4 * n, timed, state);
   }
   state.counters["x_4n"] = large / small;
   state.counters["ns/object"] = large * 1e9 / double(state.iterations()) / double(4 * n);
@@ -160,6 +187,71 @@ void BM_GroupUndo(benchmark::State& state) {
   });
 }
 
+// The window's document filled with n selected blocks for `timed`, and emptied again.
+double WindowedEditSeconds(int n, const Timed& timed, benchmark::State& state) {
+  vlbench::WindowedProgram& program = Windowed();
+  if (!program.document || !gToolPalette) {
+    state.SkipWithError("no window or no tool palette");
+    return 1.0;
+  }
+  AddSelectedBlocks(program.document, n);
+  program.pane->MarkObjectsChanged();
+  Stopwatch watch;
+  timed(program.document, watch, state);
+  DeselectEach(program.document->GetObjectList(), 1);
+  DisposeObjectsAfter(program.document->GetObjectList(), VLDocument::kFirstModelObject - 1);
+  return watch.seconds;
+}
+
+void ReportWindowed(benchmark::State& state, const Timed& timed) { Report(state, timed, WindowedEditSeconds); }
+
+// A point of the pane far from the blocks, which lie at the model's origin and beyond.
+constexpr Point kEmptySpace{2, 2};
+
+void BM_ClickDeselect(benchmark::State& state) {
+  ReportWindowed(state, [](VLDocument* document, Stopwatch& watch, benchmark::State& state) {
+    VLUser3DObject* picked = nullptr;
+    watch.Begin();
+    Windowed().pane->SelectAtPoint(kEmptySpace, 0, &picked);
+    watch.End();
+    if (document->GetSelectionList()->GetNumItems() > (picked ? 1 : 0)) state.SkipWithError("not deselected");
+  });
+}
+
+void BM_MarqueeDeselect(benchmark::State& state) {
+  ReportWindowed(state, [](VLDocument* document, Stopwatch& watch, benchmark::State& state) {
+    // No button is down: the band is the press's point alone.
+    watch.Begin();
+    Windowed().pane->SelectByRectangle(kEmptySpace, 0, 0);
+    watch.End();
+    if (document->GetSelectionList()->GetNumItems() > 1) state.SkipWithError("not deselected");
+  });
+}
+
+constexpr int kPaletteUpdates = 1000;
+
+// The palette's updates with the blocks selected as `select` leaves them.
+Timed PaletteUpdates(void (*select)(VLArray* objects)) {
+  return [select](VLDocument* document, Stopwatch& watch, benchmark::State&) {
+    VLArray* objects = document->GetObjectList();
+    DeselectEach(objects, 1);
+    select(objects);
+    watch.Begin();
+    for (int i = 0; i < kPaletteUpdates; ++i) gToolPalette->UpdateIcons();
+    watch.End();
+  };
+}
+
+void BM_PaletteNoneSelected(benchmark::State& state) {
+  ReportWindowed(state, PaletteUpdates([](VLArray*) {}));
+}
+
+void SelectLast(VLArray* objects) {
+  static_cast<VLUser3DObject*>(objects->PointerAt(objects->GetNumItems()))->Select();
+}
+
+void BM_PaletteLastSelected(benchmark::State& state) { ReportWindowed(state, PaletteUpdates(SelectLast)); }
+
 }  // namespace
 
 BENCHMARK(BM_RefusedArray)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -167,3 +259,7 @@ BENCHMARK(BM_ArrayUndo)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_Paste)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Group)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GroupUndo)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ClickDeselect)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MarqueeDeselect)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PaletteNoneSelected)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PaletteLastSelected)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,11 +3,13 @@
 
 #include <Magick++.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "FileOps.h"
+#include "LibraryApart.h"
 #include "PixelReduction.h"
 #include "Refusal.h"
 
@@ -51,10 +53,16 @@ void KeepColourTable(const Magick::Image& image, ImageBitmap* out) {
   }
 }
 
-OSErr Decode(const void* data, std::size_t size, const char* coder, ImageBitmap* out) {
-  *out = ImageBitmap{};
-  if (size == 0) return vlcore::Refuse(kImageDamagedErr, "the picture file is empty");
-  SetUpImageLibrary();
+// Why a decoding in the library's child refused the picture: sent back by its place here.
+constexpr const char* kDecodeReasons[] = {
+    "the picture is not of the format asked for", "the image library found no picture",
+    "the picture is larger than a texture may be", "the image library could not decode the picture"};
+enum DecodeReason { kOtherFormat, kNoPicture, kTooLarge, kNotDecoded };
+
+OSErr DecodeRefusal(OSErr err, DecodeReason reason) { return vlcore::Refuse(err, kDecodeReasons[reason]); }
+
+// Decodes in the library's own child (LibraryApart.h).
+OSErr DecodeHere(const void* data, std::size_t size, const char* coder, ImageBitmap* out) {
   Magick::Image image;
   try {
     // Only the first picture of a file of several (GIF, TIFF) is decoded.
@@ -70,11 +78,11 @@ OSErr Decode(const void* data, std::size_t size, const char* coder, ImageBitmap*
       // A warning still leaves a picture (a damaged tail, an unknown chunk); one without pixels
       // is refused below.
     }
-    if (image.magick() != coder) return vlcore::Refuse(kImageUnknownFormatErr, "the picture is not of the format asked for");
+    if (image.magick() != coder) return DecodeRefusal(kImageUnknownFormatErr, kOtherFormat);
     const unsigned width = image.columns(), height = image.rows();
-    if (width == 0 || height == 0) return vlcore::Refuse(kImageDamagedErr, "the image library found no picture");
+    if (width == 0 || height == 0) return DecodeRefusal(kImageDamagedErr, kNoPicture);
     if (width > kMaxImageSide || height > kMaxImageSide || std::uint64_t(width) * height > kMaxImagePixels)
-      return vlcore::Refuse(kImageTooLargeErr, "the picture is larger than a texture may be");
+      return DecodeRefusal(kImageTooLargeErr, kTooLarge);
     out->rgb.resize(std::size_t(width) * height * 3);
     image.write(0, 0, width, height, "RGB", Magick::CharPixel, out->rgb.data());
     out->width = width;
@@ -84,11 +92,61 @@ OSErr Decode(const void* data, std::size_t size, const char* coder, ImageBitmap*
     return noErr;
   } catch (const Magick::ErrorResourceLimit&) {
     *out = ImageBitmap{};
-    return vlcore::Refuse(kImageTooLargeErr, "the picture is larger than a texture may be");
+    return DecodeRefusal(kImageTooLargeErr, kTooLarge);
   } catch (const Magick::Exception&) {
     *out = ImageBitmap{};
-    return vlcore::Refuse(kImageDamagedErr, "the image library could not decode the picture");
+    return DecodeRefusal(kImageDamagedErr, kNotDecoded);
   }
+}
+
+// The answer a decoding sends back: its error, its reason's place (-1 for none), the bitmap.
+struct DecodeHeader {
+  OSErr err;
+  int reason;
+  UInt32 width, height;
+  UInt16 bitsPerPixel;
+  std::uint64_t rgbSize, tableSize;
+};
+
+std::string DecodeAnswer(const void* data, std::size_t size, const char* coder) {
+  vlcore::ClearRefusal();
+  ImageBitmap bitmap;
+  DecodeHeader header{};
+  header.err = DecodeHere(data, size, coder, &bitmap);
+  header.reason = -1;
+  for (int i = 0; i < int(std::size(kDecodeReasons)); ++i)
+    if (std::strcmp(vlcore::LastRefusal(), kDecodeReasons[i]) == 0) header.reason = i;
+  header.width = bitmap.width;
+  header.height = bitmap.height;
+  header.bitsPerPixel = bitmap.bitsPerPixel;
+  header.rgbSize = bitmap.rgb.size();
+  header.tableSize = bitmap.colourTable.size();
+  std::string answer(reinterpret_cast<const char*>(&header), sizeof header);
+  answer.append(reinterpret_cast<const char*>(bitmap.rgb.data()), bitmap.rgb.size());
+  answer.append(reinterpret_cast<const char*>(bitmap.colourTable.data()), bitmap.colourTable.size());
+  return answer;
+}
+
+OSErr Decode(const void* data, std::size_t size, const char* coder, ImageBitmap* out) {
+  *out = ImageBitmap{};
+  if (size == 0) return vlcore::Refuse(kImageDamagedErr, "the picture file is empty");
+  std::string answer;
+  if (const OSErr err = RunLibraryApart([&] { return DecodeAnswer(data, size, coder); }, &answer)) return err;
+  DecodeHeader header;
+  if (answer.size() < sizeof header) return vlcore::Refuse(kImageDamagedErr, "the image library failed on the picture");
+  std::memcpy(&header, answer.data(), sizeof header);
+  if (answer.size() - sizeof header != header.rgbSize + header.tableSize)
+    return vlcore::Refuse(kImageDamagedErr, "the image library failed on the picture");
+  if (header.reason >= 0 && header.reason < int(std::size(kDecodeReasons)))
+    vlcore::NoteRefusal(kDecodeReasons[header.reason]);
+  if (header.err != noErr) return header.err;
+  const char* pixels = answer.data() + sizeof header;
+  out->rgb.assign(pixels, pixels + header.rgbSize);
+  out->colourTable.assign(pixels + header.rgbSize, pixels + header.rgbSize + header.tableSize);
+  out->width = header.width;
+  out->height = header.height;
+  out->bitsPerPixel = header.bitsPerPixel;
+  return noErr;
 }
 
 }  // namespace

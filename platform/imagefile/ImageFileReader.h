@@ -8,6 +8,9 @@
 // device-independent bitmap call does.
 //
 // A refusal answers an error code below and notes its reason (vlcore::NoteRefusal, Refusal.h).
+// The library decodes apart from the program (LibraryApart.h): where it runs out of memory or
+// fails otherwise the read answers memFullErr or kImageDamagedErr with the reason, and the
+// program goes on.
 // Pictures larger than kMaxImageSide on a side or kMaxImagePixels in all are refused before
 // their pixels are decoded.
 #pragma once
@@ -46,7 +49,9 @@ struct ImageBitmap {
   std::vector<UInt8> colourTable;
 };
 
-// Sets the library up once (its limits, one thread); every use of the library calls it first.
+// Sets the library up once (its limits, one thread). It runs only in the child where the library
+// works (LibraryApart.h), which calls it before the library's work; the program's own process
+// never calls the library.
 void SetUpImageLibrary();
 
 // The format the first bytes announce; false for any other data.

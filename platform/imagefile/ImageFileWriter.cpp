@@ -3,8 +3,10 @@
 #include <Magick++.h>
 
 #include <algorithm>
-#include <string_view>
+#include <cstring>
+#include <string>
 
+#include "LibraryApart.h"
 #include "SafeReplace.h"
 
 namespace vlimage {
@@ -71,22 +73,35 @@ bool ApplyFormat(Magick::Image* image, ImageFormat format, const ImageWriteSetti
 }
 
 // The bitmap encoded as the file's bytes: noErr, or WriteImageFile's errors of the coder.
-OSErr Encoded(ImageFormat format, const ImageBitmap& bitmap, const ImageWriteSettings& settings, Magick::Blob* blob) {
-  if (bitmap.width == 0 || bitmap.height == 0 || bitmap.rgb.size() != std::size_t(bitmap.width) * bitmap.height * 3)
-    return paramErr;
-  SetUpImageLibrary();
+// Encodes in the library's own child (LibraryApart.h): the answer is the error, then the file's
+// bytes.
+std::string EncodedAnswer(ImageFormat format, const ImageBitmap& bitmap, const ImageWriteSettings& settings) {
+  OSErr err = noErr;
+  Magick::Blob blob;
   try {
     Magick::Image image(bitmap.width, bitmap.height, "RGB", Magick::CharPixel, bitmap.rgb.data());
-    if (!ApplyFormat(&image, format, settings) || !ApplyDepth(&image, format, settings.bitsPerPixel)) return paramErr;
-    image.write(blob);
+    if (!ApplyFormat(&image, format, settings) || !ApplyDepth(&image, format, settings.bitsPerPixel))
+      err = paramErr;
+    else
+      image.write(&blob);
   } catch (const Magick::Exception&) {
-    return ioErr;
+    err = ioErr;
   }
-  return blob->length() == 0 ? OSErr(ioErr) : OSErr(noErr);
+  if (err == noErr && blob.length() == 0) err = ioErr;
+  std::string answer(reinterpret_cast<const char*>(&err), sizeof err);
+  if (err == noErr) answer.append(static_cast<const char*>(blob.data()), blob.length());
+  return answer;
 }
 
-std::string_view BytesOf(const Magick::Blob& blob) {
-  return std::string_view(static_cast<const char*>(blob.data()), blob.length());
+// The file's bytes after the answer's error.
+OSErr Encoded(ImageFormat format, const ImageBitmap& bitmap, const ImageWriteSettings& settings, std::string* bytes) {
+  if (bitmap.width == 0 || bitmap.height == 0 || bitmap.rgb.size() != std::size_t(bitmap.width) * bitmap.height * 3)
+    return paramErr;
+  if (const OSErr err = RunLibraryApart([&] { return EncodedAnswer(format, bitmap, settings); }, bytes)) return err;
+  OSErr err = ioErr;
+  if (bytes->size() >= sizeof err) std::memcpy(&err, bytes->data(), sizeof err);
+  bytes->erase(0, sizeof err);
+  return err;
 }
 
 }  // namespace
@@ -94,18 +109,18 @@ std::string_view BytesOf(const Magick::Blob& blob) {
 OSErr WriteImageFile(const std::string& path, ImageFormat format, const ImageBitmap& bitmap,
                      const ImageWriteSettings& settings, vlfiles::Replacement::NotPutBackList* notPutBack) {
   if (notPutBack) notPutBack->clear();
-  Magick::Blob blob;
-  if (const OSErr err = Encoded(format, bitmap, settings, &blob)) return err;
-  return vlfiles::ReplaceFileBytes(path, BytesOf(blob), std::nullopt, notPutBack);
+  std::string bytes;
+  if (const OSErr err = Encoded(format, bitmap, settings, &bytes)) return err;
+  return vlfiles::ReplaceFileBytes(path, bytes, std::nullopt, notPutBack);
 }
 
 OSErr WriteImageFile(const vlfiles::SaveFolder& folder, const std::string& name, ImageFormat format,
                      const ImageBitmap& bitmap, const ImageWriteSettings& settings,
                      vlfiles::Replacement::NotPutBackList* notPutBack) {
   if (notPutBack) notPutBack->clear();
-  Magick::Blob blob;
-  if (const OSErr err = Encoded(format, bitmap, settings, &blob)) return err;
-  return vlfiles::ReplaceFileBytes(folder, name, BytesOf(blob), std::nullopt, notPutBack);
+  std::string bytes;
+  if (const OSErr err = Encoded(format, bitmap, settings, &bytes)) return err;
+  return vlfiles::ReplaceFileBytes(folder, name, bytes, std::nullopt, notPutBack);
 }
 
 }  // namespace vlimage

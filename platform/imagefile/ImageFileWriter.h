@@ -27,7 +27,8 @@ struct ImageWriteSettings {
 
 // Writes the bitmap's width × height pixels (rgb holds 3 bytes a pixel, rows from the top). noErr,
 // paramErr for a bitmap whose pixels do not match its size, a depth or TIFF compression not
-// above, or the coder's or the file's error (ioErr when the library refuses); *notPutBack (when
+// above, or the coder's or the file's error (ioErr when the library refuses, memFullErr when it runs
+// out of memory, kImageDamagedErr when it fails otherwise: LibraryApart.h); *notPutBack (when
 // given) what a replacement that failed could not put back (vlfiles::ReplaceFile).
 OSErr WriteImageFile(const std::string& path, ImageFormat format, const ImageBitmap& bitmap,
                      const ImageWriteSettings& settings = {},

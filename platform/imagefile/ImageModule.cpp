@@ -239,9 +239,8 @@ const NamedExport kExports[] = {
 }  // namespace
 
 ImageModule LoadImageModule(const char* /*name*/) {
-  if (gMissing) return nullptr;
-  SetUpImageLibrary();
-  return &gModule;
+  // The library itself is set up in the child of each reading and writing (LibraryApart.h).
+  return gMissing ? nullptr : &gModule;
 }
 
 void CloseImageModule(ImageModule /*module*/) {}

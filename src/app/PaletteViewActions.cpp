@@ -123,21 +123,32 @@ Boolean RecolourSelection(VLViewPane* pane, Boolean choose) {
 
 Boolean DeselectEverything(VLViewPane* pane) {
   if (!pane) return false;
-  // Deselecting takes the object out of the selection, so the first item is always the next.
-  for (long count = gCurrentSelection ? gCurrentSelection->GetNumItems() : 0; count > 0; --count)
-    if (auto* object = static_cast<VLUser3DObject*>(gCurrentSelection->PointerAt(1))) object->Deselect();
+  // Every selected object lets go together: one by one, each would move the whole selection.
+  DeselectEach(gCurrentSelection, 1);
   pane->SelectEditTool(0);
   pane->Refresh();
   return true;
 }
 
-Boolean HasSelectedFreeFace(VLViewPane*) {
-  long position = kFirstModelObject;
-  while (VLUser3DObject* object = vltasks::NextSelectedObject(&position)) {
+Boolean HasSelectedFreeFace(VLViewPane* pane) {
+  // The selection itself, not the object list: asked at every event, a walk of the list to the
+  // first selected object would cost as much as the model is large. The planes, at the list's
+  // first places, are no model objects.
+  VLDocument* document = pane ? pane->document : nullptr;
+  VLArray* selection = document ? document->GetSelectionList() : nullptr;
+  VLArray* objects = document ? document->GetObjectList() : nullptr;
+  if (!selection || !objects) return false;
+  const auto isPlane = [objects](const void* object) {
+    for (long i = 1; i < kFirstModelObject && i <= objects->GetNumItems(); ++i)
+      if (objects->PointerAt(i) == object) return true;
+    return false;
+  };
+  for (long i = 1; i <= selection->GetNumItems(); ++i) {
+    auto* object = static_cast<VLUser3DObject*>(selection->PointerAt(i));
+    if (!object || isPlane(object)) continue;
     object->SetArrayPointers();
-    for (SInt16 i = 0; i < object->faceCount; ++i)
-      if (!object->faces[i].degenerate) return true;
-    ++position;
+    for (SInt16 f = 0; f < object->faceCount; ++f)
+      if (!object->faces[f].degenerate) return true;
   }
   return false;
 }

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "CMenuManager.h"
-#include "Commands.h"
 #include "CWindow.h"
+#include "Commands.h"
 #include "DETException.h"
 #include "ObjectList.h"
 #include "Resources.h"
+#include "Selection.h"
 #include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
@@ -106,8 +107,7 @@ void VLDocument::ProviderChanged(CCollaborator* provider, long reason, void* inf
   itsPhases->ExchangeItems(*edited);
   gCurrentPhase = SInt16(edit->currentPhase);
   PublishObjectLists();
-  for (VLUser3DObject* object : leaving)
-    if (object->selected) object->Deselect();
+  DeselectEach(leaving);
   if (anyEdit) SetChanged(true);
   for (VLUser3DObject* object : shown) object->MarkChanged();
   TakeCurrentPhase();

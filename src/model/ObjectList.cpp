@@ -42,13 +42,13 @@ void RoomKept::Keep(CArray* list, long more) {
 
 void DisposeObjectsAfter(VLArray* objects, long count) {
   if (!objects) return;
+  // Out of the selection first, together: it must not point at an object that is gone, and one by
+  // one each would search the whole selection.
+  DeselectEach(objects, count + 1);
   for (long i = objects->GetNumItems(); i > count && i >= 1; --i) {
     auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
     objects->DeleteItem(i);
-    if (!object) continue;
-    // Out of the selection first: it must not point at an object that is gone.
-    if (object->selected) object->Deselect();
-    object->Dispose();
+    if (object) object->Dispose();
   }
 }
 

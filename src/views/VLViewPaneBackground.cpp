@@ -171,9 +171,10 @@ Boolean VLViewPane::ImageToBackground(const std::string& path, PicHandle* pictur
   if (!read || !vlimage::DeviceBitmapToRGB(*read, &rgb)) {
     const OSErr err = options.LastReadError();
     // What is no file, or cannot be opened or read, is told as the other readers tell it; the
-    // library's own bound is a texture's, larger than a background's.
+    // library's own bound is a texture's, larger than a background's. The library's running out
+    // of memory, or failing, is told by the reason it noted.
     if (err != noErr && err != vlimage::kImageUnknownFormatErr && err != vlimage::kImageDamagedErr &&
-        err != vlimage::kImageTooLargeErr && err != kImageLibraryMissingErr)
+        err != vlimage::kImageTooLargeErr && err != kImageLibraryMissingErr && err != memFullErr)
       RefuseFile(path, err);
     if (err == vlimage::kImageTooLargeErr)
       vlcore::NoteRefusal("the picture is larger than a background may be");

@@ -10,6 +10,7 @@
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "QuickDraw.h"
+#include "Selection.h"
 #include "Unwinding.h"
 #include "VLCube.h"
 #include "VLDocument.h"
@@ -107,8 +108,8 @@ Boolean VLViewPane::StartBlockChain(Point hitPt) {
   if (!block) return false;
   document->SetDrawingInProgress(1);
   VLArray* objects = document->GetObjectList();
-  for (long i = objects->GetNumItems(); i >= 1; --i)
-    if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i)); object && object->selected) object->Deselect();
+  // The selected objects let go together: one by one, each would search the whole selection.
+  DeselectEach(objects, 1);
   AppendChainBlock(block);
   chainHasContinuation = 0;
 

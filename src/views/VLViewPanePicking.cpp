@@ -11,6 +11,7 @@
 #include "DrawingPlane.h"
 #include "Events.h"
 #include "QuickDraw.h"
+#include "Selection.h"
 #include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
@@ -44,6 +45,18 @@ Rect Between(Point a, Point b) {
   return Rect{std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
 }
 
+// Deselects every selected object of the document's list together, and refreshes the document's
+// other views when any was; whether any was.
+bool DeselectListed(VLDocument* document, VLArray* objects) {
+  VLArray* selection = document->GetSelectionList();
+  const long before = selection->GetNumItems();
+  if (before == 0) return false;
+  DeselectEach(objects, 1);
+  if (selection->GetNumItems() == before) return false;
+  document->InvalidateOtherViews();
+  return true;
+}
+
 }  // namespace
 
 // ---- Click selection ----
@@ -67,15 +80,12 @@ Boolean VLViewPane::SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject*
   double best = kFarthestPick;
   VLUser3DObject* hit = nullptr;
   SInt16 hitFace = -1;
-  bool refreshed = false;
+  // Without shift every selected object of the list lets go before any is asked for a hit, all
+  // together: one by one, each would search and move the whole selection.
+  const bool refreshed = !shift && DeselectListed(document, objects);
   for (long i = 1; i <= objects->GetNumItems(); ++i) {
     VLUser3DObject* object = ObjectAt(objects, i);
     if (!object) continue;
-    if (!shift && object->selected) {
-      object->Deselect();
-      if (!refreshed) document->InvalidateOtherViews();
-      refreshed = true;
-    }
     const double before = best;
     SInt16 face = -1;
     if (PicksObject(object, point, origin, direction, &best, &face)) {
@@ -212,8 +222,7 @@ void VLViewPane::SelectByRectangle(Point start, UInt16 modifiers, UInt32) {
 
   const Rect chosen = framed ? band : Between(start, start);
   if (!(modifiers & shiftKey) && selection->GetNumItems() > 0) {
-    for (long i = 1; i <= objects->GetNumItems(); ++i)
-      if (VLUser3DObject* object = ObjectAt(objects, i); object && object->selected) object->Deselect();
+    DeselectEach(objects, 1);
     document->InvalidateOtherViews();
   }
   const long before = selection->GetNumItems();

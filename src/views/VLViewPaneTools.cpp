@@ -1,10 +1,12 @@
 // The pane's side of the tool palette: the document keeps one tool per tool group, the pane
 // changes them, finishing what the previous tool left open, and shows the choice.
 #include <initializer_list>
+#include <vector>
 
 #include "Alerts.h"
 #include "DrawingPlane.h"
 #include "GeometryStore.h"
+#include "Selection.h"
 #include "ToolIconDisplay.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
@@ -195,9 +197,12 @@ void VLViewPane::ClosePolylineUnderConstruction() {
     return;
   }
   polyline->BuildOutlineEdges(true);
+  // The others let go together: one by one, each would search the whole selection.
   VLArray* selection = document->GetSelectionList();
-  for (long i = selection->GetNumItems(); i >= 1; --i)
-    if (VLUser3DObject* selected = SelectedAt(selection, i); selected != polyline) selected->Deselect();
+  std::vector<VLUser3DObject*> others;
+  for (long i = 1; i <= selection->GetNumItems(); ++i)
+    if (VLUser3DObject* selected = SelectedAt(selection, i); selected != polyline) others.push_back(selected);
+  DeselectEach(others);
   if (!polyline->selected) polyline->Select();
   polyline->MarkChanged();
   document->RecomputeModelBounds();

@@ -2,6 +2,7 @@
 // the palette events on the application's broker and the notices it follows.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,21 @@ class ToolPaletteTest : public ::testing::Test {
     for (SInt16 i = 0; i < VLToolPalette::kPlaneIconCount; ++i)
       if (palette->GetPlaneIcon(i)->IsIconSelected()) codes.push_back(palette->GetPlaneIcon(i)->GetCode());
     return codes;
+  }
+
+  // Blocks 4 feet on a side at each x, appended to the current object list.
+  static std::vector<VLCube*> AppendBlocks(std::initializer_list<double> xs) {
+    std::vector<VLCube*> blocks;
+    for (double x : xs) {
+      auto* block = new VLCube;
+      EXPECT_TRUE(block->InitStorage());
+      const Vector3d from{x, 0, 0}, to{x + 4, 4, 4};
+      block->BuildGeometry(nullptr, false, &from, -1, nullptr);
+      block->BuildGeometry(nullptr, true, &to, -1, nullptr);
+      gCurrentObjectList->AppendPointer(block);
+      blocks.push_back(block);
+    }
+    return blocks;
   }
 
   VLApplication* app = nullptr;
@@ -264,17 +280,8 @@ TEST_F(ToolPaletteTest, TheSwatchRecoloursTheSelectionUndoablyAndACancelledChoic
   ASSERT_NE(gCurrentSelection, nullptr);
   VLViewPane* pane = gCurrentViewPane;
   ASSERT_NE(pane, nullptr);
-  std::vector<VLCube*> blocks;
-  for (double x : {0.0, 10.0}) {
-    auto* block = new VLCube;
-    ASSERT_TRUE(block->InitStorage());
-    const Vector3d from{x, 0, 0}, to{x + 4, 4, 4};
-    block->BuildGeometry(nullptr, false, &from, -1, nullptr);
-    block->BuildGeometry(nullptr, true, &to, -1, nullptr);
-    gCurrentObjectList->AppendPointer(block);
-    block->Select();
-    blocks.push_back(block);
-  }
+  const std::vector<VLCube*> blocks = AppendBlocks({0.0, 10.0});
+  for (VLCube* block : blocks) block->Select();
   ASSERT_TRUE(blocks[0]->selected && blocks[1]->selected);
   const RGBColor saved = gDefaultObjectColor, red{65535, 0, 0}, blue{0, 0, 65535};
   auto colourOf = [](VLCube* block) {
@@ -315,6 +322,62 @@ TEST_F(ToolPaletteTest, TheSwatchRecoloursTheSelectionUndoablyAndACancelledChoic
   EXPECT_TRUE(SameColour(gDefaultObjectColor, red));
   vlui::SetStandardDialogAnswerer(previous);
   gDefaultObjectColor = saved;
+}
+
+// The icons that depend on the selection follow it after each event, whatever deselected it:
+// none selected, only the model's last object, and every object deselected by a click on empty
+// space, by a rubber band there and by a click on the selected arrow.
+TEST_F(ToolPaletteTest, TheSelectionsIconsFollowItAfterEachEvent) {
+  app->CreateDocument();
+  for (int i = 0; i < 4; ++i) app->ProcessOneEvent();  // the window's activation publishes its lists
+  VLViewPane* pane = gCurrentViewPane;
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(gCurrentSelection, nullptr);
+  const std::vector<VLCube*> blocks = AppendBlocks({0.0, 10.0, 20.0});
+  DeselectEach(gCurrentObjectList, 1);  // made as the block tool makes them: selected
+  pane->MarkObjectsChanged();
+  pane->Refresh();
+  // The opening tools, the trim tool (a free face) and the tools any model object allows.
+  auto shown = [this] {
+    std::string text;
+    for (SInt16 code : {800, 801, 901, 802, 900, 902, 903})
+      text += palette->FindIcon(code)->IsIconEnabled() ? "1" : "0";
+    return text + " selected " + std::to_string(gCurrentSelection->GetNumItems());
+  };
+  auto selectAll = [&] {
+    for (VLCube* block : blocks) block->Select();
+  };
+  // A corner of the pane, far from the blocks at the model's origin.
+  const Point empty{3, 3};
+  VLUser3DObject* picked = nullptr;
+  std::vector<std::string> seen;
+  app->ProcessOneEvent();
+  seen.push_back(shown());
+  blocks.back()->Select();
+  app->ProcessOneEvent();
+  seen.push_back(shown());
+  selectAll();
+  app->ProcessOneEvent();
+  seen.push_back(shown());
+  EXPECT_FALSE(pane->SelectAtPoint(empty, 0, &picked));
+  EXPECT_EQ(picked, nullptr);
+  app->ProcessOneEvent();
+  seen.push_back(shown());
+  selectAll();
+  pane->SelectByRectangle(empty, 0, 0);
+  app->ProcessOneEvent();
+  seen.push_back(shown());
+  // The arrow: a first click chooses it, a second one with objects selected deselects them all.
+  VLIconPaneF* arrow = palette->FindIcon(500);
+  if (!arrow->IsIconSelected()) arrow->DoClick(Point{5, 5}, 0, 0);
+  EXPECT_TRUE(arrow->IsIconSelected());
+  selectAll();
+  arrow->DoClick(Point{5, 5}, 0, 0);
+  app->ProcessOneEvent();
+  seen.push_back(shown());
+  EXPECT_EQ(seen, (std::vector<std::string>{"0001111 selected 0", "1111111 selected 1", "1111111 selected 3",
+                                            "0001111 selected 0", "0001111 selected 0", "0001111 selected 0"}));
+  for (VLCube* block : blocks) EXPECT_FALSE(block->selected);
 }
 
 TEST_F(ToolPaletteTest, AQuitThatClosesThePaletteLeavesNothingForTheTearDown) {

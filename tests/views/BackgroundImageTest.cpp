@@ -3,16 +3,19 @@
 // file's, and that files it cannot read, a cancelled dialog and switching it off do what they
 // should. Pictures are made by independent tools (GraphicsMagick, netpbm's ppmtopict); the test
 // skips itself without them.
+#include <Magick++.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "AlertSink.h"
 #include "CurrentWorld.h"
 #include "ImageFileReader.h"
 #include "ImageModule.h"
@@ -86,6 +89,20 @@ std::string WindowMatch(VLViewPane* pane) {
   return share >= 80 ? "most" : std::to_string(share) + "%";
 }
 
+// The image library's own allocator (it allocates with malloc, not operator new): failing every
+// allocation, or the plain one.
+void PlainFree(void* memory) { std::free(memory); }
+void* PlainMalloc(size_t size) { return std::malloc(size); }
+void* PlainRealloc(void* memory, size_t size) { return std::realloc(memory, size); }
+void* NoMalloc(size_t) { return nullptr; }
+void* NoRealloc(void*, size_t) { return nullptr; }
+void FailImageLibraryAllocations(bool fail) {
+  if (fail)
+    MagickLib::MagickAllocFunctions(PlainFree, NoMalloc, NoRealloc);
+  else
+    MagickLib::MagickAllocFunctions(PlainFree, PlainMalloc, PlainRealloc);
+}
+
 class BackgroundDocument : public VLDocument {
  public:
   void DoCommand(long command) override {
@@ -125,6 +142,12 @@ class BackgroundDocument : public VLDocument {
         gLog.push_back("picture " + RectText(frame) + " at " + RectText(pane->BackgroundImageRect()));
         return;
       }
+      case 97106:  // every allocation of the image library fails from now on
+        FailImageLibraryAllocations(true);
+        return;
+      case 97107:  // and succeeds again
+        FailImageLibraryAllocations(false);
+        return;
       case 97102:  // how much of the background's rectangle in the pane's drawing is the small
                    // picture (the grid and the horizon draw over the rest)
         gLog.push_back("window " + WindowMatch(pane));
@@ -258,4 +281,21 @@ TEST_F(BackgroundImageScripts, ChosenPicturesArePlacedDrawnReplacedAndDropped) {
       "none",
   };
   EXPECT_EQ(gLog, expected);
+}
+
+// The image library runs out of memory while it reads the chosen picture: the alert says so in
+// words, no background is shown, and the program goes on to load the picture once memory is back.
+TEST_F(BackgroundImageScripts, ALibraryOutOfMemoryIsRefusedInWordsAndTheProgramGoesOn) {
+  if (!vltest::HaveTool("gm")) GTEST_SKIP() << "GraphicsMagick's gm is missing";
+  gSmall = vltest::BlockPicture(200, 100);
+  ASSERT_TRUE(vltest::WritePpm(temp.Path("small.ppm"), gSmall));
+  ASSERT_TRUE(vltest::GmConvert(temp.Path("small.ppm"), "", temp.Path("small.png")));
+  vlalert::ClearLog();
+  EXPECT_EQ(Run("background_image_memory.vls"), 0);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"none", "200x100 at 100,100,300,200"}));
+  std::string told;
+  for (const vlalert::Record& record : vlalert::Log())
+    if (record.id == 4020)
+      for (const std::string& text : record.texts) told += text;
+  EXPECT_NE(told.find("small.png\xE2\x80\x9D: The image library ran out of memory."), std::string::npos) << told;
 }

@@ -533,7 +533,8 @@ TEST_F(ObjectInfoScripts, ADocumentClosedLeavesThePaletteEmpty) {
 
 // After each command that changes the selection the palette shows what is selected now, and a
 // value typed after a Delete reaches no object: blocks A (3 feet high), B and C, the steps given
-// as a user gives them (the Delete key, the Edit commands, a click on B).
+// as a user gives them (the Delete key, the Edit commands, a click on B, a click and a rubber band
+// on empty space).
 TEST_F(ObjectInfoScripts, AfterEachCommandThePaletteShowsWhatIsSelectedNow) {
   EXPECT_EQ(Run("object_info_after_commands.vls"), 0);
   const std::string a = " A 0.00,0.00,0.00 to 4.00,2.00,3.00";
@@ -557,6 +558,8 @@ TEST_F(ObjectInfoScripts, AfterEachCommandThePaletteShowsWhatIsSelectedNow) {
       {"a click on B", "'Block' shows B vert 2'0.00\" objects 3" + a + " in undo on"},
       {"Select All and Group", "'Group' shows a Group vert 3'0.00\" objects 1 A out undo on"},
       {"its Undo", several},
+      {"a click on empty space", none + "3" + a + " in undo on"},
+      {"Select All and a rubber band on empty space", none + "3" + a + " in undo on"},
       {"Copy and Paste of A", "'Block' shows a Block vert 3'0.00\" objects 4" + a + " in undo off"},
       // Vert 10 typed and Return: it reaches nothing, and Undo is still the Delete's.
       {"Delete and a Vert typed", none + "3 A out undo on"},

@@ -58,10 +58,8 @@ Point VL3DDrawingTask::PanePoint(const LongPt* p) {
 }
 
 void VL3DDrawingTask::DeselectAll() {
-  // The first item each time, as many times as the list had items.
-  const long count = gCurrentSelection ? gCurrentSelection->GetNumItems() : 0;
-  for (long i = 0; i < count && gCurrentSelection->GetNumItems() > 0; ++i)
-    static_cast<VLUser3DObject*>(gCurrentSelection->PointerAt(1))->Deselect();
+  // All together: one by one, each would move the whole selection.
+  DeselectEach(gCurrentSelection, 1);
 }
 
 VL3DDrawingTask::~VL3DDrawingTask() {

@@ -3,13 +3,16 @@
 // a reason.
 #include "ImageFileReader.h"
 
+#include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "FilePaths.h"
+#include "ImageFileWriter.h"
 #include "PictureTools.h"
 #include "Refusal.h"
 #include "TempFolder.h"
@@ -223,3 +226,76 @@ TEST(ImageFileCoders, BytesAreDecodedOnlyByTheCoderOfTheFormatAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The library's own allocator (it allocates with malloc, not operator new) failing from its
+// allocation number `from` on, while it lives.
+long gFailFrom = -1;
+long gLibraryAllocations = 0;
+void PlainFree(void* memory) { std::free(memory); }
+void* PlainMalloc(size_t size) { return std::malloc(size); }
+void* PlainRealloc(void* memory, size_t size) { return std::realloc(memory, size); }
+void* FailingMalloc(size_t size) { return gLibraryAllocations++ >= gFailFrom ? nullptr : std::malloc(size); }
+void* FailingRealloc(void* memory, size_t size) {
+  return gLibraryAllocations++ >= gFailFrom ? nullptr : std::realloc(memory, size);
+}
+
+struct LibraryAllocationsFail {
+  explicit LibraryAllocationsFail(long from) {
+    gFailFrom = from;
+    gLibraryAllocations = 0;
+    MagickLib::MagickAllocFunctions(PlainFree, FailingMalloc, FailingRealloc);
+  }
+  ~LibraryAllocationsFail() { MagickLib::MagickAllocFunctions(PlainFree, PlainMalloc, PlainRealloc); }
+  LibraryAllocationsFail(const LibraryAllocationsFail&) = delete;
+  LibraryAllocationsFail& operator=(const LibraryAllocationsFail&) = delete;
+};
+
+}  // namespace
+
+// Memory running out inside the library ends the process it runs in (its fatal error handler
+// exits, or one of its assertions or a crash ends it): each such failure is a refusal in words,
+// and the reading and writing after it work.
+TEST(ImageLibraryFailures, AnAllocationFailingInsideTheLibraryIsRefusedInWordsAndTheProgramGoesOn) {
+  if (!vltest::HaveTool("gm")) GTEST_SKIP() << "GraphicsMagick's gm is missing";
+  vltest::TempFolder folder;
+  const vltest::RgbPicture source = vltest::BlockPicture(64, 32);
+  ASSERT_TRUE(vltest::WritePpm(folder.Path("source.ppm"), source));
+  ASSERT_TRUE(vltest::GmConvert(folder.Path("source.ppm"), "", folder.Path("picture.png")));
+  const std::string png = Bytes(folder.Path("picture.png"));
+  ImageBitmap bitmap;
+  ASSERT_EQ(vlimage::ReadImageBytes(png.data(), png.size(), &bitmap), noErr);
+  const std::string target = folder.Path("written.bmp");
+  ASSERT_EQ(vlimage::WriteImageFile(target, ImageFormat::kBMP, bitmap), noErr);
+  const std::string written = Bytes(target);
+
+  int outOfMemory = 0;
+  for (long from : {0L, 5L, 10L, 16L, 45L}) {
+    SCOPED_TRACE(from);
+    {
+      LibraryAllocationsFail failing(from);
+      vlcore::ClearRefusal();
+      ImageBitmap read;
+      const OSErr err = vlimage::ReadImageBytes(png.data(), png.size(), &read);
+      if (err == noErr) {
+        EXPECT_EQ(read.width, 64u);
+      } else {
+        EXPECT_TRUE(err == memFullErr || err == vlimage::kImageDamagedErr) << err;
+        EXPECT_STRNE(vlcore::LastRefusal(), "");
+        if (err == memFullErr) {
+          EXPECT_STREQ(vlcore::LastRefusal(), "the image library ran out of memory");
+          ++outOfMemory;
+        }
+      }
+      // A writing refused leaves the file as it was.
+      vlcore::ClearRefusal();
+      if (vlimage::WriteImageFile(target, ImageFormat::kBMP, bitmap) != noErr) EXPECT_STRNE(vlcore::LastRefusal(), "");
+      EXPECT_EQ(Bytes(target), written);
+    }
+    ImageBitmap again;
+    ASSERT_EQ(vlimage::ReadImageBytes(png.data(), png.size(), &again), noErr);
+    EXPECT_EQ(again.rgb, bitmap.rgb);
+  }
+  EXPECT_GT(outOfMemory, 0);
+}
