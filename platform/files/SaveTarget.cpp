@@ -384,13 +384,15 @@ int PutInPlace(Replacement::Move& move, const struct stat& looked, int fromFolde
   if (keep && move.keptAs.empty() && kept.empty()) return errno = EEXIST;
   const bool exchanging = ExchangesNames(looked.st_dev);
   const bool waits = exchanging && move.keptAs.empty() && !kept.empty();
-  std::string source = from;
+  // Where the finished file waits, when it does; no name is copied once the second name stands.
+  std::string aside;
   int sourceFolder = fromFolder;
   if (waits) {
-    source = MoveAside(fromFolder, from, toFolder, to, kept);
-    if (source.empty()) return errno;
+    aside = MoveAside(fromFolder, from, toFolder, to, kept);
+    if (aside.empty()) return errno;
     sourceFolder = toFolder;
   }
+  const std::string& source = waits ? aside : from;
   // Back at its own name when it cannot take the target's; where the folder lets it go back no
   // more, it goes, not to stand at a kept name as if it were the old file (the writing is
   // refused, and nothing of it stays).
@@ -404,8 +406,9 @@ int PutInPlace(Replacement::Move& move, const struct stat& looked, int fromFolde
     struct stat out {};
     const bool right = fstatat(sourceFolder, source.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(out, looked) &&
                        (out.st_mode & S_IFMT) == (looked.st_mode & S_IFMT);
+    // From the exchange on nothing may fail for memory: the names move, never copy.
     if (right && waits) {
-      move.keptAs = source;
+      move.keptAs = std::move(aside);
     } else if (right) {
       // Kept under its second name (or not to be kept): the first one is the temporary file's now.
       RemoveIfStill(fromFolder, from, looked);
@@ -414,7 +417,10 @@ int PutInPlace(Replacement::Move& move, const struct stat& looked, int fromFolde
     } else {
       vlcore::NoteRefusal("another file was put at the name while the file was written");
       if (!move.keptAs.empty()) RemoveIfStill(toFolder, move.keptAs, move.replaced);
-      move.keptAs = waits ? source : std::string();
+      if (waits)
+        move.keptAs = std::move(aside);
+      else
+        move.keptAs.clear();
       move.exchanged = !waits;
       move.replaced = out;
       *stuck = EEXIST;
@@ -449,12 +455,20 @@ int PutInPlace(Replacement::Move& move, const struct stat& looked, int fromFolde
 // (EISDIR).
 int MoveInto(int fromFolder, const std::string& from, const struct stat& file, int toFolder, const std::string& to,
              const std::string& kept, bool keep, std::vector<Replacement::Move>* moves) {
+  // What the move notes is made before anything is moved: from the second name on, nothing left
+  // to do (the rename, the file's mode, the old file's removal) may fail for memory, or the
+  // writing would be refused with the old file kept beside it, or the new one in place still
+  // private.
+  moves->reserve(moves->size() + 1);
   Replacement::Move move;
+  move.from = from;
+  move.to = to;
+  std::string keptName = kept;
   move.replacing = fstatat(toFolder, to.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) == 0;
   if (move.replacing && S_ISDIR(move.replaced.st_mode)) return errno = EISDIR;
   // The second name names what stands at `to` by then: that is the file looked at.
   if (move.replacing && !kept.empty() && SecondName(toFolder, to, toFolder, kept)) {
-    move.keptAs = kept;
+    move.keptAs = std::move(keptName);
     if (fstatat(toFolder, kept.c_str(), &move.replaced, AT_SYMLINK_NOFOLLOW) != 0) move.keptAs.clear();
   }
   const struct stat looked = move.replaced;
@@ -474,8 +488,6 @@ int MoveInto(int fromFolder, const std::string& from, const struct stat& file, i
   move.meant = there && SameFile(move.moved, file);
   move.fromFolder = Held(fromFolder);
   move.toFolder = Held(toFolder);
-  move.from = from;
-  move.to = to;
   const bool meant = move.meant;
   moves->push_back(std::move(move));
   if (!meant) {

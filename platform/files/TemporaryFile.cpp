@@ -13,7 +13,9 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "FileOps.h"
 #include "FilePaths.h"
@@ -255,8 +257,10 @@ OSErr TemporaryFile::MakeResolved(const std::string& target, TemporaryName form,
     return *fault == EEXIST ? OSErr(dirFulErr) : ErrFromErrno(*fault);
   }
   const std::string prefix = NamePrefix(resolved_.Name(), form) + std::to_string(getpid()) + "-";
+  // Copied before the file is made: once it is, nothing may fail for memory and leave it behind.
+  std::string targetCopy = target;
   for (int tries = 0; tries < kNameTries; ++tries) {
-    const std::string name = prefix + std::to_string(NextNumber());
+    std::string name = prefix + std::to_string(NextNumber());
     const int fd = openat(resolved_.Folder(), name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
@@ -272,8 +276,8 @@ OSErr TemporaryFile::MakeResolved(const std::string& target, TemporaryName form,
     fchmod(fd, 0600);
     // A file system without locks leaves the file unlocked: no remover can lock it either.
     flock(fd, LOCK_EX | LOCK_NB);
-    target_ = target;
-    name_ = name;
+    target_ = std::move(targetCopy);
+    name_ = std::move(name);
     fd_ = fd;
     return noErr;
   }

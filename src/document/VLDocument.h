@@ -656,10 +656,16 @@ class VLDocument : public VLAbstractDocument, public PublishesWhileInFront {
   // marked), locator, redraw, the other views.
   void EditRefresh();
   void UndoLastTask();
-  // Copies of the selected model objects, in list order, to the clipboard ('DOCC').
+  // Copies of the selected model objects, in list order, to the clipboard ('DOCC'), with the
+  // view's picture of them ('PICT'). Memory that runs out leaves the clipboard as it was.
   void CopySelection();
-  // The selection deleted through the views layer's undoable delete.
-  void ClearSelection();
+  // The copies made, the selection cleared, then the copies put on the clipboard: a Cut refused
+  // before the selection left the model leaves the clipboard as it was.
+  void CutSelection();
+  // The selection deleted through the views layer's undoable delete; `removed` (when given) runs
+  // once it has left the model, before the task is handed up (which it is, whatever `removed`
+  // meets).
+  void ClearSelection(const std::function<void()>& removed = nullptr);
   void SelectAll();
   // Appends a copy of each clipboard object, each placed by `place` first (when given) and given
   // the current phase, selected (when its phase lets it be) in place of the selection, marks the

@@ -6,6 +6,7 @@
 // Sections: dispatch; edit commands; paste; object commands.
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -132,8 +133,7 @@ Boolean VLDocument::GiveModelCommand(long command) {
   switch (command) {
     case cmdUndo: UndoLastTask(); break;
     case cmdCut:
-      CopySelection();
-      ClearSelection();
+      CutSelection();
       break;
     case cmdCopy: CopySelection(); break;
     case cmdPaste: {
@@ -272,51 +272,86 @@ void VLDocument::UndoLastTask() {
   }
 }
 
+namespace {
+
+// Copies of the selected objects and the view's picture of them, made before the clipboard
+// changes: they go with this object unless put on the clipboard.
+class ClipboardCopy {
+ public:
+  ClipboardCopy(VLArray* objects, D3TMaterialList* materials, VLDocumentViews* views) {
+    copies_.reset(new (std::nothrow) VLArray(VLArray::kPointerSize));
+    if (!copies_) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::CopySelection"));
+    for (long i = VLDocument::kFirstModelObject; i <= objects->GetNumItems(); ++i) {
+      VLUser3DObject* object = ObjectAt(objects, i);
+      if (!object || !object->selected) continue;
+      object->CreateMaterialObject(materials);
+      Owned<VLUser3DObject> copy(object->MakeCopy(nullptr));
+      if (!copy) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::CopySelection"));
+      copies_->AppendPointer(copy.get());
+      copy.release();
+    }
+    // Beside the objects, the view's picture of them for other programs.
+    picture_ = views ? views->MakeSelectionPicture() : nullptr;
+  }
+  ~ClipboardCopy() {
+    for (long i = 1; copies_ && i <= copies_->GetNumItems(); ++i)
+      if (VLUser3DObject* copy = ObjectAt(copies_.get(), i)) copy->Dispose();
+    if (picture_) PortKillPicture(picture_);
+  }
+  ClipboardCopy(const ClipboardCopy&) = delete;
+  ClipboardCopy& operator=(const ClipboardCopy&) = delete;
+
+  // The clipboard holds the copies, and the picture, from now on; what it held goes.
+  void Put() {
+    gClipboard->EmptyScrap();
+    gClipboard->PutData(FourCC("DOCC"), copies_.release());
+    if (picture_) gClipboard->PutData(FourCC("PICT"), reinterpret_cast<Handle>(picture_));
+  }
+
+ private:
+  OwnedArray copies_;
+  PicHandle picture_ = nullptr;
+};
+
+}  // namespace
+
 void VLDocument::CopySelection() {
   VLArray* objects = GetObjectList();
   if (!HasSelection() || !objects || !gClipboard) return;
   WatchCursor watch;
-  Owned<VLArray> copies(new (std::nothrow) VLArray(VLArray::kPointerSize));
-  if (!copies) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::CopySelection"));
-  // The copies go with the array when a later copy fails.
-  struct CopiesGuard {
-    VLArray* array;
-    ~CopiesGuard() {
-      if (!array) return;
-      for (long i = 1; i <= array->GetNumItems(); ++i)
-        if (auto* copy = ObjectAt(array, i)) copy->Dispose();
-    }
-  } guard{copies.get()};
-  for (long i = kFirstModelObject; i <= objects->GetNumItems(); ++i) {
-    VLUser3DObject* object = ObjectAt(objects, i);
-    if (!object || !object->selected) continue;
-    object->CreateMaterialObject(GetMaterialList());
-    VLUser3DObject* copy = object->MakeCopy(nullptr);
-    if (!copy) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::CopySelection"));
-    Owned<VLUser3DObject> ownedCopy(copy);
-    copies->AppendPointer(copy);
-    ownedCopy.release();
-  }
-  guard.array = nullptr;
-  gClipboard->EmptyScrap();
-  gClipboard->PutData(FourCC("DOCC"), copies.release());
-  // Beside the objects, the view's picture of them for other programs.
-  if (PicHandle picture = itsViews ? itsViews->MakeSelectionPicture() : nullptr) {
-    struct PictureKiller {
-      PicHandle picture;
-      ~PictureKiller() { PortKillPicture(picture); }
-    } release{picture};
-    gClipboard->PutData(FourCC("PICT"), reinterpret_cast<Handle>(picture));
-  }
+  ClipboardCopy copy(objects, GetMaterialList(), itsViews);
+  copy.Put();
 }
 
-void VLDocument::ClearSelection() {
+void VLDocument::CutSelection() {
+  VLArray* objects = GetObjectList();
+  if (!HasSelection() || !objects || !gClipboard) return;
+  WatchCursor watch;
+  // The copies are made first and go on the clipboard only once the selection has left the
+  // model: a Cut refused on the way leaves the clipboard as it was, so that a Paste after it
+  // adds nothing twice. A Clear the tool refuses (a chain of walls being drawn) leaves a Copy.
+  ClipboardCopy copy(objects, GetMaterialList(), itsViews);
+  bool put = false;
+  ClearSelection([&] {
+    put = true;
+    copy.Put();
+  });
+  if (!put) copy.Put();
+}
+
+void VLDocument::ClearSelection(const std::function<void()>& removed) {
   if (currentToolGroup == kDrawingGroup && toolGroupDefaults[kDrawingGroup] == kChainTool && drawingInProgress) return;
   if (!HasSelection() || !itsViews) return;
   WatchCursor watch;
   Boolean removedOpening = false;
   CTask* task = itsViews->DoDeleteTask(kDeleteName, &removedOpening);
   if (!task) return;
+  // The task is the document's however what follows the removal goes.
+  if (removed)
+    CatchFailures(removed, [&](std::exception_ptr failure) {
+      Notify(task);
+      std::rethrow_exception(failure);
+    });
   Notify(task);
   PublishObjectLists();
   if (!HasSelection() || removedOpening) itsViews->ReturnToSelectTool();

@@ -239,11 +239,12 @@ Boolean VLDocument::DoSaveAs(StandardFileReply* reply) {
     if (VLProgramSettings* application = ProgramSettings()) application->EndNesting();
   }
   itsFile = file.release();
+  // Saved: whatever showing the new name meets, the document is the file's and unchanged.
+  dirty = false;
   SetFileSpec(&reply->sfFile);
   SetName(reply->sfFile.name);
-  UpdateWindowTitle();
-  dirty = false;
   if (gMenuManager) gMenuManager->DisableCommand(cmdSave);
+  UpdateWindowTitle();
   NotifyDependents(kFileSpecified, &reply->sfFile);
   NotifyDependents(kDocumentSaved, nullptr);
   Str255 newName(reply->sfFile.name);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -108,10 +109,14 @@ void ReplacingTextFile::CommitTogether(std::initializer_list<ReplacingTextFile*>
     if (const OSErr err = file->Temporary().Resolved().CheckReplaceable()) file->RefuseInSet(err, {});
   // Each replaced file is kept aside until every name has taken its file, so that one that still
   // cannot puts back those before it: the names are all old or all new.
+  // Their records are made before the first name is taken: memory that runs out between two
+  // names would leave the set half replaced.
   std::vector<std::unique_ptr<vlfiles::Replacement>> kept;
+  kept.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) kept.push_back(std::make_unique<vlfiles::Replacement>());
+  std::size_t next = 0;
   for (ReplacingTextFile* file : files) {
-    kept.push_back(std::make_unique<vlfiles::Replacement>());
-    if (const OSErr err = file->Temporary().Commit(kept.back().get())) {
+    if (const OSErr err = file->Temporary().Commit(kept[next++].get())) {
       for (auto done = kept.rbegin(); done != kept.rend(); ++done) (*done)->TakeBack();
       // A name that could not be put back is told, with where its old file is kept.
       std::vector<vlfiles::Replacement::Left> left;

@@ -78,12 +78,26 @@ double VLViewPane::HeightInDrawingPlane(const Vector3d& p) const {
   return Along(q, gAxisZ);
 }
 
-void VLViewPane::AppendChainBlock(VLCube* block) {
-  VLArray* objects = document->GetObjectList();
-  objects->AppendPointer(block);
-  gObjectCount = SInt32(objects->GetNumItems());
+void VLViewPane::StoreObjectCount() {
+  gObjectCount = SInt32(document->GetObjectList()->GetNumItems());
   if (document->GetObjectHolder()) document->GetObjectHolder()->objectCount = gObjectCount;
+}
+
+void VLViewPane::AppendChainBlock(VLCube* block) {
+  document->GetObjectList()->AppendPointer(block);
+  StoreObjectCount();
   lastChainBlock = block;
+}
+
+void VLViewPane::DropChainStart(VLCube* block) {
+  gTrackingDrawing = 0;
+  document->SetDrawingInProgress(0);
+  if (block->selected) block->Deselect();
+  VLArray* objects = document->GetObjectList();
+  if (const long at = objects->IndexOfPointer(block); at > 0) objects->DeleteItem(at);
+  StoreObjectCount();
+  block->Dispose();
+  lastChainBlock = nullptr;
 }
 
 bool VLViewPane::SpansDrawingPlane(VLUser3DObject* block) const {
@@ -104,14 +118,24 @@ bool VLViewPane::SpansDrawingPlane(VLUser3DObject* block) const {
 }
 
 Boolean VLViewPane::StartBlockChain(Point hitPt) {
-  VLCube* block = gNewChainBlock();
-  if (!block) return false;
-  document->SetDrawingInProgress(1);
-  VLArray* objects = document->GetObjectList();
-  // The selected objects let go together: one by one, each would search the whole selection.
-  DeselectEach(objects, 1);
+  Owned<VLCube> made(gNewChainBlock());
+  if (!made) return false;
+  VLCube* block = made.get();
   AppendChainBlock(block);
+  made.release();
+  document->SetDrawingInProgress(1);
   chainHasContinuation = 0;
+  // Until the block is whole it is the press's: a press refused for memory (the coordinates
+  // shown, the view drawn) or one that leaves a point or a line takes it out again, and no chain
+  // starts. An empty wall never stays to be saved.
+  struct Unfinished {
+    VLViewPane* pane;
+    VLCube* block;
+    bool whole = false;
+    ~Unfinished() {
+      if (!whole) pane->DropChainStart(block);
+    }
+  } unfinished{this, block};
 
   PrepareDrawingPort();
   lastUpdate.left = kEmptyRectEdge;
@@ -150,18 +174,15 @@ Boolean VLViewPane::StartBlockChain(Point hitPt) {
     // A press without a drag, or a drag straight along an axis, leaves a point or a line that
     // can carry no wall: the chain does not start, and the beep asks for a drag across.
     PortBeep(kEmptyChainBeep);
-    document->SetDrawingInProgress(0);
-    block->Deselect();
-    objects->DeleteItem(objects->GetNumItems());
-    gObjectCount = SInt32(objects->GetNumItems());
-    if (document->GetObjectHolder()) document->GetObjectHolder()->objectCount = gObjectCount;
-    block->Dispose();
-    lastChainBlock = nullptr;
     return true;
   }
   crosshair->SetAnchor(&currentPoint);
   block->MarkChanged();
+  // The selection goes once the block is whole, so that a refused press leaves it as it was.
+  // The selected objects let go together: one by one, each would search the whole selection.
+  DeselectEach(document->GetObjectList(), 1);
   document->ExtendModelBounds(block);
+  unfinished.whole = true;
   PlaceCrosshair(currentPoint, false);
   return true;
 }
@@ -189,22 +210,22 @@ Boolean VLViewPane::ContinueBlockChain(Point hitPt, UInt32 when) {
   PlaceCrosshair(p, true);
 
   auto* last = static_cast<VLCube*>(lastChainBlock);
-  VLCube* next = nullptr;
-  if (last && chainHasContinuation) {
-    next = last->ContinueWall(&currentPoint, chainEdge, chainGrowsUp);
-  } else if (last) {
-    SInt16 edge = 0;
-    next = last->ContinueWallFromNearestEnd(&currentPoint, &edge, chainGrowsUp);
+  if (last) {
+    // The next wall's room in the object list and the selection first: a refusal leaves the
+    // chain as it was, the walls before whole.
+    vltasks::KeptRoom listed(document->GetObjectList(), 1);
+    vltasks::KeptRoom selected(document->GetSelectionList(), 1);
+    SInt16 edge = chainEdge;
+    VLCube* next = chainHasContinuation ? last->ContinueWall(&currentPoint, chainEdge, chainGrowsUp)
+                                        : last->ContinueWallFromNearestEnd(&currentPoint, &edge, chainGrowsUp);
     if (next) {
+      AppendChainBlock(next);
       chainEdge = edge;
       chainHasContinuation = 1;
+      crosshair->SetAnchor(&currentPoint);
+      next->MarkChanged();
+      document->ExtendModelBounds(next);
     }
-  }
-  if (next) {
-    crosshair->SetAnchor(&currentPoint);
-    next->MarkChanged();
-    AppendChainBlock(next);
-    document->ExtendModelBounds(next);
   }
   if (doubleClick) {
     document->SetDrawingInProgress(0);

@@ -121,8 +121,8 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
     auto* opening = dynamic_cast<COpeningDrawingTask*>(task.get());
     return opening && opening->GetOpening();
   };
-  // An object that is made stays undoable when a later step of the drag (reshaping it, showing
-  // it) runs out of memory; the failure is told, and the drag ends there.
+  // A drag refused for memory leaves nothing of the object it was making; one the release
+  // finished whole stays with its Undo when showing it fails. The failure is told either way.
   CatchFailures(
       [&] {
         if (group == kOpeningGroup) {
@@ -137,8 +137,10 @@ void VLViewPane::DrawWithTask(Point hitPt, SInt16 group, SInt16 tool) {
         gTrackingDrag = 0;
         gTrackingDrawing = 0;
         partialCopy = 0;
-        if (VLUser3DObject* object = task->GetTrackedObject()) object->tracking = 0;
-        if (made()) Notify(task.release());
+        if (task->IsFinished())
+          Notify(task.release());
+        else
+          task->Abandon();
         std::rethrow_exception(failure);
       });
   bool drew = made();
@@ -210,7 +212,17 @@ void VLViewPane::OpeningOutlineClick(Point hitPt, UInt32 when) {
     return;
   }
   CPolylineOpeningTask* task = openingTask;
-  if (!TrackTask(task, hitPt, &pin, false)) {
+  bool closed = false;
+  // An opening made whole stays, with its Undo, when showing it fails.
+  CatchFailures([&] { closed = TrackTask(task, hitPt, &pin, false); },
+                [&](std::exception_ptr failure) {
+                  if (task->HasOpening()) {
+                    openingTask = nullptr;
+                    PassUpOpeningTask(task);
+                  }
+                  std::rethrow_exception(failure);
+                });
+  if (!closed) {
     // A double click's point is the outline's last.
     if (doubleClick)
       FinishOpeningTask();
@@ -230,7 +242,16 @@ void VLViewPane::DrawPolylineClick(Point hitPt, UInt32 when) {
     Owned<VL3DDrawingTask> made(gNewDrawingTask(kDrawingGroup, kPolylineTool));
     ThrowIfNoMemory(made.get());
     made->IDrawingTask(VL3DDrawingTask::kDrawingName, viewTransform);
-    TrackDrawingTask(made.get(), hitPt);
+    // A first click refused for memory leaves no outline behind.
+    CatchFailures([&] { TrackDrawingTask(made.get(), hitPt); },
+                  [&](std::exception_ptr failure) {
+                    gTrackingDrag = 0;
+                    gTrackingDrawing = 0;
+                    partialCopy = 0;
+                    polylineUnderConstruction = nullptr;
+                    made->Abandon();
+                    std::rethrow_exception(failure);
+                  });
     // An outline that could not be started leaves everything as it was (told when memory ran
     // out for it).
     if (!made->IsCreated()) {

@@ -4,6 +4,8 @@
 // the view transform and the pane back their own size, and the objects their projection,
 // afterwards.
 #include <cmath>
+#include <exception>
+#include <new>
 
 #include "CShadowCaster.h"
 #include "DETException.h"
@@ -203,13 +205,14 @@ void VLViewPane::DrawIntoPicture(const Rect*) {
         paneRect = picturePane;
         viewTransform->ResizePane(W, H);
         InvalidateGrids();
+        // Memory that runs out for the picture is told as memory, whatever the picture is for.
         if (W < 1 || H < 1 || PortNewOffscreen(&temporary, 32, &picturePane, nullptr, nullptr, 0) != noErr)
-          ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
+          ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
         PortSetPort(temporary);
         PortSetOrigin(0, 0);
         PortClipRect(&picturePane);
         recordedPicture = PortOpenPicture(&picturePane);
-        if (!recordedPicture) ThrowIfOSErr(memFullErr, kDEErrorErrorWritingFile);
+        if (!recordedPicture) ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
         recording = true;
         if (!viewTransform->perspective) {
           const double windowWidth =
@@ -240,6 +243,8 @@ void VLViewPane::DrawIntoPicture(const Rect*) {
           std::rethrow_exception(failure);
         } catch (DETException&) {
           throw;
+        } catch (const std::bad_alloc&) {
+          ThrowIfOSErr(memFullErr, kDEErrorNotEnoughMemory);
         } catch (...) {
           ThrowIfOSErr(ioErr, kDEErrorErrorWritingFile);
         }

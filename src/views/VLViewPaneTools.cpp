@@ -1,5 +1,6 @@
 // The pane's side of the tool palette: the document keeps one tool per tool group, the pane
 // changes them, finishing what the previous tool left open, and shows the choice.
+#include <exception>
 #include <initializer_list>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "GeometryStore.h"
 #include "Selection.h"
 #include "ToolIconDisplay.h"
+#include "Unwinding.h"
 #include "VLDocument.h"
 #include "VLDocumentViews.h"
 #include "VLUser3DObject.h"
@@ -214,7 +216,16 @@ void VLViewPane::FinishOpeningTask() {
   if (!task) return;
   openingTask = nullptr;
   LongPt none{};
-  task->EndTracking(&none, &none, &none);
+  // An opening made whole stays, with its Undo, when showing it fails; an outline refused before
+  // stays open with its corners.
+  CatchFailures([&] { task->EndTracking(&none, &none, &none); },
+                [&](std::exception_ptr failure) {
+                  if (task->HasOpening())
+                    PassUpOpeningTask(task);
+                  else
+                    openingTask = task;
+                  std::rethrow_exception(failure);
+                });
   PassUpOpeningTask(task);
 }
 

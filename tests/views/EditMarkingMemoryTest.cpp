@@ -1,11 +1,14 @@
 // Memory that runs out at each step of an edit that changes the model and then shows it: the Undo
-// and Redo of tasks, Paste, Hide, Swap Hidden, Show All, values typed into Object Info, Settings
-// > Phases > Apply, and a block or an opening drawn with its tool. Each run either leaves the
-// document as it was, its last task's direction and the selection included, or completes the
+// and Redo of tasks, Paste, Cut, Hide, Swap Hidden, Show All, values typed into Object Info,
+// Settings > Phases > Apply, and an object drawn with each drawing tool. Each run either leaves
+// the document as it was, its last task's direction and the selection included, or completes the
 // edit whole; and whenever the document differs from before it is marked changed, so that Close
-// and Quit ask about it. A drawn object that stays keeps its Undo.
+// and Quit ask about it. A drawing refused leaves nothing of the object it was making: a drawn
+// object that stays is whole and keeps its Undo, and a tool of several presses keeps what the
+// presses before made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -14,6 +17,7 @@
 #include "AlertAnswers.h"
 #include "BoxLayout.h"
 #include "CApplication.h"
+#include "CClipboard.h"
 #include "CFeetInchesPane.h"
 #include "CTask.h"
 #include "Commands.h"
@@ -24,6 +28,8 @@
 #include "PaneDocumentFixture.h"
 #include "PhasesWindowLink.h"
 #include "QuickDraw.h"
+#include "Scrap.h"
+#include "Ticks.h"
 #include "Unwinding.h"
 #include "VLCube.h"
 #include "VLPolylineOpening.h"
@@ -55,14 +61,19 @@ class EditMarkingMemory : public PaneDocumentFixture {
   // opening and a group of a group; `extra` blocks after them.
   enum : std::size_t { kBlockA, kBlockB, kWindowWall, kOutlineWall, kGroups };
 
-  // A fresh model with no task, nothing selected and the document unchanged.
-  void MakeModel(int extra = 0) {
+  // No model object, no task, and the document unchanged.
+  void ClearModel() {
     gApplication->KeepTask(nullptr, nullptr);
     for (VLUser3DObject* object : ModelObjects(document)) {
       object->Deselect();
       document->GetObjectList()->Remove(object);
       object->Dispose();
     }
+    document->SetChanged(false);
+  }
+  // A fresh model with no task, nothing selected and the document unchanged.
+  void MakeModel(int extra = 0) {
+    ClearModel();
     AddBlock({0, 0, 0}, {1, 1, 1});
     AddBlock({3, 0, 0}, {4, 1, 1});
     openingtest::OwnerPtr windowWall = openingtest::Wall();
@@ -182,6 +193,38 @@ class EditMarkingMemory : public PaneDocumentFixture {
     ExpectWholeAndMarked(row.what, setUp, Giving(row.command));
   }
 
+  // An empty model seen in plan, the drawing tool chosen; an outline or a chain left open before
+  // is ended first, while its objects are in the model.
+  void PlanWithTool(SInt16 tool) {
+    pane->SelectDrawingTool(0);
+    ClearModel();
+    const Vector3d min{-10, -10, 0}, max{30, 15, 5};
+    pane->viewTransform->InitViewsForBox(&min, &max);
+    pane->SetPlanView();
+    pane->SetToolGroup(1);
+    pane->SelectDrawingTool(tool);
+    pane->MarkObjectsChanged();
+    pane->Refresh();
+    document->SetChanged(false);
+  }
+  // Every model object has some size: none has all its points at one place.
+  void ExpectNoObjectWithoutSize(const std::string& where) const {
+    for (VLUser3DObject* object : ModelObjects(document)) {
+      double lo[3], hi[3];
+      object->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
+      EXPECT_FALSE(lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2])
+          << where << ": an object of no size at " << lo[0] << " " << lo[1] << " " << lo[2];
+    }
+  }
+  // The clipboard's picture.
+  static std::string ScrapPicture() {
+    Handle bytes = PortAllocHandle(0);
+    const SInt32 length = PortGetScrap(bytes, FourCC("PICT"), nullptr);
+    std::string picture = length > 0 ? std::string(*bytes, std::size_t(length)) : std::string();
+    PortFreeHandle(bytes);
+    return picture;
+  }
+
   static std::size_t AlertCount() { return vltest::AlertAnswers::Texts("alert").size(); }
   static std::string LastAlert() {
     const std::vector<std::string> texts = vltest::AlertAnswers::Texts("alert");
@@ -192,10 +235,11 @@ class EditMarkingMemory : public PaneDocumentFixture {
   // completes. After each run the document is marked changed whenever it is not as it was, and a
   // refusal is told once; with `whole` the document is as it was or as the step leaves it.
   // `afterChange` checks more of a refused run that changed the document.
+  // `between`: more states a refused run may leave whole (those of the steps of several presses).
   using AfterChange = std::function<void(const std::string& where, const State& before)>;
   void ExpectWholeAndMarked(const std::string& what, const std::function<void()>& setUp,
                             const std::function<void()>& step, const AfterChange& afterChange = nullptr,
-                            bool whole = true) {
+                            bool whole = true, const std::vector<State>& between = {}) {
     setUp();
     const State before = Now();
     ASSERT_FALSE(document->IsChanged()) << what;
@@ -225,7 +269,8 @@ class EditMarkingMemory : public PaneDocumentFixture {
       ASSERT_EQ(AlertCount(), alerts + 1) << where;
       EXPECT_NE(LastAlert().find(kNoMemory), std::string::npos) << where << ": " << LastAlert();
       if (after == before) continue;
-      if (whole) EXPECT_EQ(after, done) << where << ": neither as it was nor whole";
+      const bool betweenPresses = std::find(between.begin(), between.end(), after) != between.end();
+      if (whole && !betweenPresses) EXPECT_EQ(after, done) << where << ": neither as it was nor whole";
       if (afterChange) afterChange(where, before);
     }
     EXPECT_GT(refusals, 0) << what;
@@ -355,12 +400,12 @@ TEST_F(EditMarkingMemory, EachFailingStepOfPhasesApplyKeepsEveryPhaseOrTakesTheE
 
 TEST_F(EditMarkingMemory, EachFailingStepOfABlockOrAnOpeningDrawnWithItsToolLeavesItUndoableAndMarked) {
   // A drag from one model point to another, in the pane's global coordinates.
-  const auto path = [this](const Vector3d& from, const Vector3d& to, Point* press) {
+  const auto path = [this](const Vector3d& from, const Vector3d& to, Point* press, int steps = 8) {
     std::vector<Point> points;
     pane->Prepare();
-    for (int i = 0; i <= 8; ++i) {
-      Vector3d model{from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8,
-                     from.z + (to.z - from.z) * i / 8};
+    for (int i = 0; i <= steps; ++i) {
+      Vector3d model{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps,
+                     from.z + (to.z - from.z) * i / steps};
       Vector3d screen;
       pane->viewTransform->ProjectPoint(&model, &screen);
       Point p{SInt16(screen.y + 0.5), SInt16(screen.x + 0.5)};
@@ -370,34 +415,37 @@ TEST_F(EditMarkingMemory, EachFailingStepOfABlockOrAnOpeningDrawnWithItsToolLeav
     }
     return points;
   };
-  // The object drawn is the last task's: Undo takes it out again.
+  // The object drawn is whole and the last task's: Undo takes it out again.
   const auto undoable = [this](const std::string& where, const State& before) {
+    ExpectNoObjectWithoutSize(where);
     document->DoCommand(cmdUndo);
     EXPECT_EQ(Now().file, before.file) << where << ", then undone";
   };
 
-  // A block dragged in plan from (-8, -8) to (-5, -6).
-  const auto plan = [this] {
-    MakeModel();
-    const Vector3d min{-10, -10, 0}, max{30, 15, 5};
-    pane->viewTransform->InitViewsForBox(&min, &max);
-    pane->SetPlanView();
-    pane->SetToolGroup(1);
-    pane->SelectDrawingTool(0);
-    pane->MarkObjectsChanged();
-    pane->Refresh();
-    document->SetChanged(false);
-  };
+  // Each drag tool in plan from (-8, -8) to (-5, -6), on an empty model (each step of the drag
+  // draws it).
+  SInt16 tool = 0;
+  const auto plan = [this, &tool] { PlanWithTool(tool); };
   plan();
   Point press{};
-  const std::vector<Point> blockPath = path({-8, -8, 0}, {-5, -6, 0}, &press);
-  const Point blockPress = press;
-  const auto drawBlock = [&] {
-    HeldDrag drag(blockPath);
-    pane->DoClick(blockPress, 0, 0);
+  const std::vector<Point> dragPath = path({-8, -8, 0}, {-5, -6, 0}, &press, 2);
+  const Point dragPress = press;
+  const auto drag = [&] {
+    HeldDrag held(dragPath);
+    pane->DoClick(dragPress, 0, 0);
   };
-  // A drag cut short by a failure keeps the block as far as it was drawn.
-  ExpectWholeAndMarked("block", plan, drawBlock, undoable, false);
+  const struct {
+    const char* what;
+    SInt16 tool;
+  } dragTools[] = {// The block's drag is the rectangle's too, the cylinder's (whose first shape already takes
+                   // memory) the arc's; the line tracks and ends its own way.
+                   {"block", 0},
+                   {"cylinder", 1},
+                   {"line", 4}};
+  for (const auto& row : dragTools) {
+    tool = row.tool;
+    ExpectWholeAndMarked(row.what, plan, drag, undoable);
+  }
 
   // An opening dragged on the front of the wall with the window, the wall selected and seen from
   // the front: from (4, 5, 1) to (6, 5, 2).
@@ -423,5 +471,120 @@ TEST_F(EditMarkingMemory, EachFailingStepOfABlockOrAnOpeningDrawnWithItsToolLeav
     HeldDrag drag(openingPath);
     pane->DoClick(openingPress, 0, 0);
   };
-  ExpectWholeAndMarked("opening", front, drawOpening, undoable, false);
+  ExpectWholeAndMarked("opening", front, drawOpening, undoable);
+}
+
+TEST_F(EditMarkingMemory, EachFailingStepOfAWallChainOrAnOutlineKeepsWhatThePressesBeforeMadeAndNothingOfNoSize) {
+  // Single presses only: the wait for a second press of a double click is over at once.
+  if (vlclock::IsVirtual()) vlclock::Advance(10 * PortDoubleClickTicks());
+  SInt16 tool = 0;
+  const auto plan = [this, &tool] { PlanWithTool(tool); };
+  plan();
+  // Pane points of model points in plan, and what pressing there does: a drag to the next point,
+  // or a click.
+  const auto at = [this](const Vector3d& model) {
+    pane->Prepare();
+    Vector3d screen;
+    pane->viewTransform->ProjectPoint(&model, &screen);
+    return Point{SInt16(screen.y + 0.5), SInt16(screen.x + 0.5)};
+  };
+  const auto global = [](Point p) {
+    PortLocalToGlobal(&p);
+    return p;
+  };
+  std::vector<std::vector<Point>> paths;
+  const auto press = [&](std::vector<Vector3d> points) {
+    std::vector<Point> path;
+    for (const Vector3d& p : points) path.push_back(global(at(p)));
+    paths.push_back(path);
+    const std::size_t i = paths.size() - 1;
+    const Point first = at(points.front());
+    return std::function<void()>([this, &paths, i, first] {
+      HeldDrag held(paths[i]);
+      pane->DoClick(first, 0, 0);
+    });
+  };
+  // `sized`: every press leaves objects of some size (an open outline's first corner has none).
+  const struct {
+    const char* what;
+    SInt16 tool;
+    bool sized;
+    std::vector<std::function<void()>> presses;
+  } rows[] = {
+      // The first wall dragged, then the next toward the click.
+      {"chain of walls", 6, true, {press({{-8, -8, 0}, {-5, -7.5, 0}, {-5, -7.5, 0}}), press({{-5, -3, 0}})}},
+      {"polyline", 3, false, {press({{-8, -8, 0}}), press({{-5, -8, 0}})}},
+  };
+  for (const auto& row : rows) {
+    tool = row.tool;
+    // What each press leaves: a refused run may leave the document as one before it did.
+    plan();
+    std::vector<State> between;
+    for (const auto& step : row.presses) {
+      step();
+      between.push_back(Now());
+      if (row.sized) ExpectNoObjectWithoutSize(row.what + std::string(", a press done"));
+    }
+    const auto presses = [&] {
+      for (const auto& step : row.presses) step();
+    };
+    ExpectWholeAndMarked(
+        row.what, plan, presses,
+        [&](const std::string& where, const State&) {
+          if (row.sized) ExpectNoObjectWithoutSize(where);
+        },
+        true, between);
+  }
+}
+
+TEST_F(EditMarkingMemory, EachFailingStepOfACutLeavesTheClipboardAsItWasOrHoldsTheCutObjects) {
+  // Two blocks: the second on the clipboard, then the first cut.
+  const auto setUp = [this] {
+    ClearModel();
+    AddBlock({0, 0, 0}, {1, 1, 1});
+    AddBlock({3, 0, 0}, {4, 1, 1});
+    Select({1});
+    document->DoCommand(cmdCopy);
+    Select({0});
+    document->SetChanged(false);
+  };
+  setUp();
+  const std::string picture = ScrapPicture();
+  ASSERT_FALSE(picture.empty());
+  // A Paste adds what the clipboard holds: the first block once the Cut is done, the second
+  // while it is refused.
+  const auto pasted = [this] {
+    const std::vector<VLUser3DObject*> before = ModelObjects(document);
+    document->DoCommand(cmdPaste);
+    const std::vector<VLUser3DObject*> after = ModelObjects(document);
+    if (after.size() != before.size() + 1) return std::string("pasted ") + std::to_string(after.size() - before.size());
+    double lo[3], hi[3];
+    after.back()->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
+    return std::string(lo[0] == 0 ? "first" : lo[0] == 3 ? "second" : "other");
+  };
+  long refusals = 0;
+  for (long allowed = 0;; ++allowed) {
+    ASSERT_LT(allowed, 20000);
+    const std::string where = "cut failing after " + std::to_string(allowed);
+    setUp();
+    const std::size_t alerts = AlertCount();
+    const bool completed = CatchFailures([&] {
+      vltest::FailingAllocations failing(allowed);
+      document->DoCommand(cmdCut);
+    });
+    const bool cut = ModelObjects(document).size() == 1;
+    EXPECT_EQ(document->IsChanged(), cut) << where;
+    if (!completed) {
+      ++refusals;
+      ASSERT_EQ(AlertCount(), alerts + 1) << where;
+      EXPECT_NE(LastAlert().find(kNoMemory), std::string::npos) << where << ": " << LastAlert();
+    }
+    if (!cut) EXPECT_EQ(ScrapPicture(), picture) << where << ": the clipboard's picture";
+    EXPECT_EQ(pasted(), cut ? "first" : "second") << where;
+    if (completed) {
+      EXPECT_TRUE(cut) << where;
+      break;
+    }
+  }
+  EXPECT_GT(refusals, 0);
 }

@@ -774,6 +774,11 @@ class VLViewPane : public CPanorama {
   bool SpansDrawingPlane(VLUser3DObject* block) const;
   // Appends a block to the object list as the chain's last.
   void AppendChainBlock(VLCube* block);
+  // Takes the chain's first block out of the document again (deselected, disposed): the chain
+  // does not start. Allocates nothing.
+  void DropChainStart(VLCube* block);
+  // gObjectCount and the document's object holder from the object list.
+  void StoreObjectCount();
   // Back to group 0 and the select tool.
   void ReturnToSelectTool();
   // Closes the polyline under construction as a double click does.

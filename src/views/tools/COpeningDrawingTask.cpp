@@ -95,6 +95,7 @@ void COpeningDrawingTask::EndTracking(LongPt* currPt, LongPt* prevPt, LongPt* st
   gTrackingDrawing = 0;
   trackedObject->MarkChanged();
   trackedObject->tracking = 0;
+  finished = 1;
   trackedObject->NotifyInfoBox(kInfoChanged);
   if (pane) {
     pane->partialCopy = 0;
@@ -107,6 +108,8 @@ void COpeningDrawingTask::Undo() {
   VL3DDrawingTask::Undo();
   if (VLOpening* opening = GetOpening()) opening->DetachFromOwner();
 }
+
+void COpeningDrawingTask::Withdraw() { Undo(); }
 
 void COpeningDrawingTask::Redo() {
   if (!undoCopy) return;

@@ -32,6 +32,8 @@ class COpeningDrawingTask : public VL3DDrawingTask {
 
  protected:
   VL3DDrawingTask* NewTypedEntryTask() override;
+  // The opening leaves its owner, as Undo takes it off.
+  void Withdraw() override;
   // A new opening of the tool's kind; null when memory runs out.
   virtual VLOpening* NewOpening();
   // The opening owner whose face is under the locator (null for none or another kind of

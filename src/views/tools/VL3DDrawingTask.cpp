@@ -186,12 +186,28 @@ void VL3DDrawingTask::FinishObject() {
   trackedObject->tracking = 0;
   if (gWorkingPlaneOn) trackedObject->CreateFrame();
   if (pane) pane->partialCopy = 0;
-  DeselectAll();
-  vltasks::RefreshObjectCount();
-  trackedObject->Select();
+  {
+    // The room to select it first: a refusal deselects nothing.
+    vltasks::KeptRoom room(gCurrentSelection, 1);
+    DeselectAll();
+    vltasks::RefreshObjectCount();
+    trackedObject->Select();
+  }
+  finished = 1;
   if (pane) pane->Refresh();
   gTypedLock = gTypedLockX = gTypedLockY = gTypedLockZ = 0;
 }
+
+void VL3DDrawingTask::Abandon() {
+  // The typed-entry task shares the object: it goes first.
+  ForgetTypedEntry();
+  // An object in the document is the task's from its append on, shaped or not.
+  if (!trackedObject || finished) return;
+  trackedObject->tracking = 0;
+  Withdraw();
+}
+
+void VL3DDrawingTask::Withdraw() { TakeObjectOut(); }
 
 void VL3DDrawingTask::TrackToPoint(const Vector3d* point) {
   if (trackedObject) {

@@ -45,7 +45,16 @@ class VL3DDrawingTask : public CMouseTask {
   // The object is the document's again (the tools put it back); the undone flag stays.
   void Redo() override;
 
+  // A drawing refused part-way (memory ran out): the typed-entry task goes and, unless the
+  // release finished it, the object put in the document so far leaves it, to be freed with the
+  // task.
+  // Allocates nothing.
+  void Abandon();
+
   Boolean IsCreated() const { return created; }
+  // Whether the release finished the object whole and selected it alone: from then on a failure
+  // (showing it) leaves it in the document with its Undo.
+  Boolean IsFinished() const { return finished; }
   // Whether a poll found no memory to make the object (or opening) with: a drag that then made
   // nothing is told as memory that ran out.
   Boolean RanOutOfMemory() const { return outOfMemory; }
@@ -57,6 +66,9 @@ class VL3DDrawingTask : public CMouseTask {
   virtual VLUser3DObject* NewObject();
   // A new task of the tool's own class for typed coordinates.
   virtual VL3DDrawingTask* NewTypedEntryTask() = 0;
+  // Takes the unfinished object out of the document for Abandon (the base: out of the object
+  // list, as Undo does).
+  virtual void Withdraw();
   // The start of every drag poll: typed keys taken, the pane scrolled toward the mouse, the
   // mouse located (no vertex snapping); false when no point is located.
   Boolean LocateDragPoint(LongPt* currPt, Vector3d* point);
@@ -85,6 +97,7 @@ class VL3DDrawingTask : public CMouseTask {
 
   UInt8 created = 0;
   UInt8 outOfMemory = 0;
+  UInt8 finished = 0;
   // Set once a poll after the first reshaped the object.
   UInt8 reshaped = 0;
   Vector3d startPoint;

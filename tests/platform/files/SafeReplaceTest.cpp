@@ -11,19 +11,21 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
+#include "FailingAllocations.h"
 #include "FileTypes.h"
-#include "TemporaryFile.h"
-#include "TemporaryFileAccess.h"
-#include "SafeReplace.h"
 #include "FilesTestSupport.h"
 #include "ImmutableMark.h"
 #include "KilledSaves.h"
 #include "NonRegularFiles.h"
 #include "RenameSteps.h"
+#include "SafeReplace.h"
 #include "SmallDisk.h"
+#include "TemporaryFile.h"
+#include "TemporaryFileAccess.h"
 #include "UmaskScope.h"
 
 using namespace vlfiles;
@@ -96,6 +98,36 @@ TEST_F(SafeReplaceTest, TheReplacedFileKeepsPermissionsTypeAndLinks) {
   GetTypeAndCreator(Path("doc.vl"), &type, &creator);
   EXPECT_EQ(type, typeBefore);
   EXPECT_EQ(creator, creatorBefore);
+}
+
+// Memory that runs out at any step of a replacement, the steps after the rename included (the old
+// file's mode given, the kept old file removed): the file is replaced whole, with the old one's
+// mode and nothing beside it, and the answer is noErr; or it is not replaced at all, and the
+// answer says so.
+TEST_F(SafeReplaceTest, MemoryRunningOutAtAnyStepReplacesTheFileWholeOrNotAtAll) {
+  for (long allowed = 0;; ++allowed) {
+    ASSERT_LT(allowed, 5000);
+    const std::string where = "failing after " + std::to_string(allowed);
+    Write(Path("big.vl"), "old");
+    ASSERT_EQ(chmod(Path("big.vl").c_str(), 0644), 0);
+    OSErr err = noErr;
+    bool threw = false;
+    {
+      vltest::FailingAllocations failing(allowed);
+      try {
+        err = ReplaceFileBytes(Path("big.vl"), "new");
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+    }
+    const bool replaced = !threw && err == noErr;
+    struct stat st {};
+    ASSERT_EQ(stat(Path("big.vl").c_str(), &st), 0) << where;
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << where;
+    EXPECT_EQ(Names(root_), (std::vector<std::string>{"big.vl", "config", "data"})) << where;
+    EXPECT_EQ(Read(Path("big.vl")), replaced ? "new" : "old") << where << (threw ? ": threw" : "");
+    if (replaced) break;
+  }
 }
 
 // Codes given are set on the file written before it takes the name: the name may lead elsewhere
