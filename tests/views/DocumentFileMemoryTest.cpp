@@ -17,6 +17,7 @@
 #include "Commands.h"
 #include "FailingAllocations.h"
 #include "PaneDocumentFixture.h"
+#include "palettes/CObjectInfoBox.h"
 #include "StandardFile.h"
 #include "TempFolder.h"
 #include "Unwinding.h"
@@ -154,4 +155,26 @@ TEST_F(DocumentFileMemory, OpenRevertSaveAndCloseWithMemoryRunningOutForGoodLeav
     ASSERT_GT(steps, 0) << c.what;
     for (long allowed = 0; allowed < steps; allowed += std::max(1L, steps / 10)) run(allowed);
   }
+}
+
+// Object Info opened by the first of two documents given at launch: a phase or material chosen
+// there marks the document in front changed, and only it.
+TEST_F(DocumentFileMemory, AChoiceInObjectInfoMarksOnlyTheDocumentInFront) {
+  if (auto* open = dynamic_cast<CObjectInfoBox*>(gObjectInfoBox)) open->Close(false);
+  app->DocumentSetUpFlag() = false;
+  std::vector<SFReply> files(2);
+  ASSERT_TRUE(vlui::FillOpenReply((temp.Root() / "model.vl").string(), &files[0]));
+  ASSERT_TRUE(vlui::FillOpenReply((temp.Root() / "house.vl").string(), &files[1]));
+  for (SFReply& each : files) each.fType = FourCC("TEXT");
+  app->OpenDocuments(files);
+  Pump();
+  const std::vector<VLDocument*> open = Documents();
+  ASSERT_EQ(open.size(), 2u);
+  ASSERT_NE(gObjectInfoBox, nullptr);
+  CCollaborator* palette = gObjectInfoBox->PaletteCollaborator();
+  EXPECT_FALSE(open[0]->HasProvider(palette)) << "the document behind hears the palette";
+  EXPECT_TRUE(open[1]->HasProvider(palette));
+  palette->NotifyDependents(CObjectInfoBox::kMarkDocumentChanged, nullptr);
+  EXPECT_FALSE(open[0]->IsChanged());
+  EXPECT_TRUE(open[1]->IsChanged());
 }
