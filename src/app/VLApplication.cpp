@@ -318,10 +318,32 @@ void VLApplication::TellFailure(std::exception_ptr failure) {
   }
 }
 
+namespace {
+
+// Whether the failure is told as memory run out.
+bool OfMemory(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (DETException& e) {
+    return e.GetCode() == kDEErrorNotEnoughMemory || e.GetError() == memFullErr;
+  } catch (CException& e) {
+    return e.GetError() == memFullErr;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
 void VLApplication::ReportFailure(std::exception_ptr failure) {
   // Kept before it is told, with the texts it carries: telling it asks for memory, which may
-  // still be short. Keeping it asks for none (the exception is held, not copied).
-  if (untoldCount < kUntoldKept) {
+  // still be short. Keeping it asks for none (the exception is held, not copied). Memory run
+  // out is told once however many steps it refused meanwhile.
+  const bool again = OfMemory(failure) && std::any_of(untold, untold + untoldCount,
+                                                      [](const Untold& kept) { return OfMemory(kept.failure); });
+  if (!again && untoldCount < kUntoldKept) {
     Untold& kept = untold[untoldCount++];
     kept.failure = failure;
     PStrCopy(kept.message, gErrorMessage);

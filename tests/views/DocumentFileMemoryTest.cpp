@@ -1,15 +1,14 @@
 // Memory that runs out and stays out (every allocation failing from one on, until the step is over)
 // while File > Open, Revert to Saved, Save and Close run on one of two changed documents: the
 // program goes on, every document is as it was (or the command is done whole), and the refusal is
-// told once memory is back.
+// told once memory is back. And Object Info, opened by the first of two documents given at
+// launch, hears the document in front only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,21 +16,14 @@
 #include "Commands.h"
 #include "FailingAllocations.h"
 #include "PaneDocumentFixture.h"
-#include "palettes/CObjectInfoBox.h"
 #include "StandardFile.h"
 #include "TempFolder.h"
 #include "Unwinding.h"
+#include "palettes/CObjectInfoBox.h"
 
 namespace {
 
 constexpr long kDuplicateCommand = 3000, kFlipCommand = 5002;
-
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // What a document is: its objects, whether it is changed, and its file on disk.
 struct DocumentState {
@@ -52,16 +44,9 @@ class DocumentFileMemory : public PaneDocumentFixture {
     std::filesystem::copy_file(source / "tests/e2e/exchange/model.vl", temp.Root() / "model.vl");
     std::filesystem::copy_file(source / "tests/e2e/scenes/house.vl", temp.Root() / "house.vl");
     std::filesystem::copy_file(source / "tests/e2e/scenes/house.vl", temp.Root() / "another.vl");
-    previousAnswerer = vlui::SetStandardDialogAnswerer(
-        [this](const vlui::StandardDialogRequest&, vlui::StandardDialogAnswer* answer) {
-          answer->chosen = true;
-          answer->path = (temp.Root() / "another.vl").string();
-          return true;
-        });
   }
   void TearDown() override {
     CloseAll();
-    vlui::SetStandardDialogAnswerer(previousAnswerer);
     PaneDocumentFixture::TearDown();
   }
   void CloseAll() {
@@ -86,11 +71,11 @@ class DocumentFileMemory : public PaneDocumentFixture {
     Pump();
   }
   DocumentState StateOf(VLDocument* which, const char* file) {
-    return DocumentState{ModelObjects(which).size(), bool(which->IsChanged()), FileBytes(temp.Root() / file)};
+    return DocumentState{ModelObjects(which).size(), bool(which->IsChanged()),
+                         vltest::TempFolder::Read((temp.Root() / file).string())};
   }
 
   vltest::TempFolder temp;
-  vlui::StandardDialogAnswerer previousAnswerer;
   VLDocument* first = nullptr;
   VLDocument* second = nullptr;
 };
