@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,15 +111,15 @@ struct Entry {
 
 std::vector<Entry> ListFolder(const std::string& folder) {
   std::vector<Entry> entries;
-  DIR* dir = opendir(folder.c_str());
+  // Closed however the listing ends: a name that cannot be kept (memory run out) throws.
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
   if (!dir) return entries;
-  while (const dirent* d = readdir(dir)) {
+  while (const dirent* d = readdir(dir.get())) {
     std::string disk = d->d_name;
     std::string mac;
     if (disk.empty() || disk[0] == '.' || !NameFromDisk(disk, &mac)) continue;
     entries.push_back({std::move(mac), std::move(disk)});
   }
-  closedir(dir);
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     Str255 pa(a.mac), pb(b.mac);
     int order = PortCompareStrings(pa, pb);

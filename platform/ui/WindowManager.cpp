@@ -440,6 +440,13 @@ void RestrictUpdatesToModal(bool on) { gModalUpdatesOnly = on; }
 
 Boolean GenerateEvent(SInt16 mask, EventRecord* event, Boolean remove) {
   if (UInt16(mask) & activMask) {
+    // A change of the window in front that memory running out kept from being queued (a window
+    // shown or gone meanwhile) is made now: otherwise the window left in front would never be
+    // activated.
+    try {
+      UpdateActivation();
+    } catch (const std::bad_alloc&) {
+    }
     while (!gActivations.empty() && !WindowFromId(gActivations.front().id)) gActivations.pop_front();
     if (!gActivations.empty()) {
       Activation a = gActivations.front();

@@ -293,6 +293,7 @@ void VLApplication::AppendFontNames(SInt16 menuId) {
 // --- Run ------------------------------------------------------------------------------------
 
 void VLApplication::ProcessOneEvent() {
+  TellUntold();
   {
     // Whatever the event does to the selection and the objects, the palette is told once it is
     // whole; a failure there is the loop's to tell, the event's work standing.
@@ -303,20 +304,67 @@ void VLApplication::ProcessOneEvent() {
   if (toolPalette && OwnsDirector(toolPalette)) toolPalette->EventStep();
 }
 
+void VLApplication::TellFailure(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (CException& e) {
+    ReportException(e);
+  } catch (const std::bad_alloc&) {
+    // In words, as the program's own memory failures are.
+    DETException worded(kDEErrorNotEnoughMemory, nullptr);
+    ReportException(worded);
+  } catch (...) {
+    CApplication::ReportFailure(std::current_exception());
+  }
+}
+
+namespace {
+
+// Whether the failure is told as memory run out.
+bool OfMemory(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (DETException& e) {
+    return e.GetCode() == kDEErrorNotEnoughMemory || e.GetError() == memFullErr;
+  } catch (CException& e) {
+    return e.GetError() == memFullErr;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
 void VLApplication::ReportFailure(std::exception_ptr failure) {
-  CatchFailures(
-      [&] {
-        try {
-          std::rethrow_exception(failure);
-        } catch (CException& e) {
-          ReportException(e);
-        } catch (const std::bad_alloc&) {
-          // In words, as the program's own memory failures are.
-          DETException worded(kDEErrorNotEnoughMemory, nullptr);
-          ReportException(worded);
-        }
-      },
-      [this](std::exception_ptr other) { CApplication::ReportFailure(other); });
+  // Kept before it is told, with the texts it carries: telling it asks for memory, which may
+  // still be short. Keeping it asks for none (the exception is held, not copied). Memory run
+  // out is told once however many steps it refused meanwhile.
+  const bool again = OfMemory(failure) && std::any_of(untold, untold + untoldCount,
+                                                      [](const Untold& kept) { return OfMemory(kept.failure); });
+  if (!again && untoldCount < kUntoldKept) {
+    Untold& kept = untold[untoldCount++];
+    kept.failure = failure;
+    PStrCopy(kept.message, gErrorMessage);
+    PStrCopy(kept.detail, gErrorDetail);
+  }
+  TellUntold();
+}
+
+void VLApplication::TellUntold() {
+  while (untoldCount > 0) {
+    Untold& first = untold[0];
+    PStrCopy(gErrorMessage, first.message);
+    PStrCopy(gErrorDetail, first.detail);
+    if (!CatchFailures([&] { TellFailure(first.failure); }, nullptr)) return;
+    for (int i = 1; i < untoldCount; ++i) {
+      untold[i - 1].failure = std::move(untold[i].failure);
+      PStrCopy(untold[i - 1].message, untold[i].message);
+      PStrCopy(untold[i - 1].detail, untold[i].detail);
+    }
+    untold[--untoldCount].failure = nullptr;
+  }
 }
 
 // --- Documents ------------------------------------------------------------------------------

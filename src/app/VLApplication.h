@@ -46,13 +46,19 @@ class VLApplication : public CApplication, public VLProgramSettings {
   void SetUpFileParameters() override;
   void SetUpMenus() override;
 
-  // The class library's event step with the object info palette's notices held until it is done
-  // (InfoBoxSilence), then the tool palette's.
+  // A refusal not yet told is told first (ReportFailure); then the class library's event step
+  // with the object info palette's notices held until it is done (InfoBoxSilence), then the tool
+  // palette's.
   void ProcessOneEvent() override;
   // A failure of one pass: class-library exceptions are reported with ReportException (the
   // program's alerts), memory run out (std::bad_alloc) as kDEErrorNotEnoughMemory, in words,
-  // others as the class library reports them.
+  // others as the class library reports them. A telling that fails itself (memory still short)
+  // keeps the failure with its message texts, without asking for memory, and it is told at the
+  // next event step, and at each one after until it is (the first kUntoldKept of them).
   void ReportFailure(std::exception_ptr failure) override;
+  // Failures kept untold, oldest first: how many.
+  int UntoldFailures() const { return untoldCount; }
+  static constexpr int kUntoldKept = 4;
 
   void CreateDocument() override;
   void OpenDocument(SFReply* reply) override;
@@ -117,6 +123,10 @@ class VLApplication : public CApplication, public VLProgramSettings {
   // Appends the names of the fonts to the menu, as items without commands.
   void AppendFontNames(SInt16 menuId);
   void WarnAboutQuickDraw3D();
+  // Tells the failure in words (ReportFailure); throws when the telling fails.
+  void TellFailure(std::exception_ptr failure);
+  // Tells the kept failures, oldest first, until one cannot be told.
+  void TellUntold();
 
   UInt16 untitledCount = 0;
   UInt16 untitledNumber = 0;
@@ -127,6 +137,15 @@ class VLApplication : public CApplication, public VLProgramSettings {
   Boolean tornDown = false;
   VLSwitchboard* switchboard = nullptr;
   VLPaletteDirector* toolPalette = nullptr;
+  // Failures whose telling failed, with the message texts they had (global, and overwritten by
+  // the telling's own failure).
+  struct Untold {
+    std::exception_ptr failure;
+    Str255 message;
+    Str255 detail;
+  };
+  Untold untold[kUntoldKept];
+  int untoldCount = 0;
   // Outlives the tear-down (the destructor's body), where the palettes subscribed to it go.
   EventBroker eventBroker;
 };

@@ -12,9 +12,11 @@
 // a native document's own window and its further view windows.
 class PublishesWhileInFront {
  public:
-  // Publishes this window's document lists, selection, phases, units, view pane, drawing plane
-  // and material list as the current ones. False, publishing nothing, when there is nothing to
-  // publish (the document is closing).
+  // Publishes this window's document lists, selection, phases, units, view pane, view transform,
+  // drawing plane and material list as the current ones, without asking for memory (a window
+  // goes after memory ran out as well): the window's activation publishes through it too, so
+  // that what it publishes and what a departing window's publishes again cannot differ. False,
+  // publishing nothing, when there is nothing to publish (the document is closing).
   virtual Boolean PublishWhileInFront() = 0;
 
  protected:
@@ -22,7 +24,8 @@ class PublishesWhileInFront {
 };
 
 // The frontmost shown document window that belongs to a director (dialogs, alerts and palettes
-// passed over) publishes its state again when its director publishes. When it is another
+// passed over) publishes its state again when its director publishes. Every route by which a
+// window goes, or a window being made is dropped, publishes through it; asks for no memory. When it is another
 // director's (a scene's window) nothing is published, as its activation publishes nothing; with
 // no window in front, nothing is.
 void PublishWindowInFront();

@@ -205,7 +205,7 @@ void VLDocument::NewFile() {
   FinishSetUp();
 }
 
-bool VLDocument::FinishSetUp(bool workingViewMade) {
+void VLDocument::FinishSetUp(bool workingViewMade) {
   UpdateWindowTitle();
   itsViews->TakeModelBox(modelBox);
   if (workingViewMade)
@@ -224,20 +224,17 @@ bool VLDocument::FinishSetUp(bool workingViewMade) {
   // The view factors its file gave, by which every window navigates.
   if (itsPreferences) itsViews->SetViewFactors(itsPreferences->GetViewRotateFactor(), itsPreferences->GetViewMoveFactor());
   itsViews->RefreshView();
-  const bool shown = CatchFailures(
-      [&] {
-        if (itsWindow) itsWindow->Show();
-        itsViews->SetSnapGridSpacing(snapSpacing);
-        VLProgramSettings* application = ProgramSettings();
-        if (application && !application->DocumentSetUpFlag()) {
-          // The first document shows the info palette.
-          if (!RefusesCommand(cmdObjectInfo)) DoCommand(cmdObjectInfo);
-          application->DocumentSetUpFlag() = true;
-        }
-      },
-      nullptr);
-  if (!shown) Close(false);
-  return shown;
+  // A failure from here on, the window shown, passes on as one before it does: the document that
+  // could not be made whole goes, and the refusal is told (closing it here and dropping the
+  // failure would open nothing, or revert nothing, without a word).
+  if (itsWindow) itsWindow->Show();
+  itsViews->SetSnapGridSpacing(snapSpacing);
+  VLProgramSettings* application = ProgramSettings();
+  if (application && !application->DocumentSetUpFlag()) {
+    // The first document shows the info palette.
+    if (!RefusesCommand(cmdObjectInfo)) DoCommand(cmdObjectInfo);
+    application->DocumentSetUpFlag() = true;
+  }
 }
 
 // ---- Commands ----
@@ -406,6 +403,11 @@ void VLDocument::SetGroupTool(SInt16 group, SInt16 tool) {
 }
 
 void VLDocument::PublishUnits() {
+  PublishUnitFormats();
+  if (itsPreferences && itsViews) itsViews->ReformatLocation();
+}
+
+void VLDocument::PublishUnitFormats() {
   if (!itsPreferences) return;
   const Format& length = itsPreferences->GetLengthFormat();
   const Format& angle = itsPreferences->GetAngleFormat();
@@ -413,13 +415,16 @@ void VLDocument::PublishUnits() {
   if (length.UsedUnits() > 0) gLengthEntryUnit = length.units[0];
   gAngleFormat = angle;
   if (angle.UsedUnits() > 0) gAngleEntryUnit = angle.units[0];
-  if (itsViews) itsViews->ReformatLocation();
 }
 
-void VLDocument::RebuildPhaseList() {
+void VLDocument::PublishPhases() {
   gCurrentPhases = itsPhases;
   gPhaseCounter = phaseCounter;
   gCurrentPhase = currentPhase;
+}
+
+void VLDocument::RebuildPhaseList() {
+  PublishPhases();
   // The phases window always edits the phases of the document that published them last.
   if (gPhasesWindow) {
     AttachToProvider(gPhasesWindow->PhasesCollaborator());
@@ -467,12 +472,12 @@ void VLDocument::CheckNewTextures() {
 }
 
 void VLDocument::ActivateWindow() {
-  PublishObjectLists();
+  // What the window in front publishes, as when a window before it goes (FrontWindowState.h).
+  PublishWhileInFront();
   RebuildPhaseList();
   if (itsViews) itsViews->AttachToolWindows();
   NotifyDependents(kSavedViewsChanged, itsSavedViews);
   NotifyDependents(kWalkthroughChanged, itsWalkthroughViews);
-  if (itsViews) PublishViewPane();
   BuildViewsMenu();
   if (itsViews) itsViews->RestoreTool(currentToolGroup, toolGroupDefaults);
   if (refreshOnActivation) {
@@ -489,15 +494,13 @@ void VLDocument::ActivateWindow() {
 Boolean VLDocument::PublishWhileInFront() {
   if (closing || !itsObjectHolder) return false;
   PublishObjectLists();
-  gCurrentPhases = itsPhases;
-  gPhaseCounter = phaseCounter;
-  gCurrentPhase = currentPhase;
+  PublishPhases();
   if (itsViews) {
     PublishViewPane();
     if (VLViewTransform* transform = itsViews->GetViewTransform()) gCurrentViewTransform = transform;
     itsViews->PublishDrawingPlane();
   }
-  PublishUnits();
+  PublishUnitFormats();
   return true;
 }
 

@@ -448,7 +448,8 @@ class VLDocument : public VLAbstractDocument, public PublishesWhileInFront {
   // asks whether to add materials for its new pictures; the list then notes the folder as it is.
   virtual void CheckNewTextures();
 
-  // The units in force become the document's: its formats and their first units.
+  // The units in force become the document's: its formats and their first units; its windows'
+  // text bars show them.
   void PublishUnits();
   // The open object info palette and this document linked: the palette hears the document and
   // its material list and set, the document hears the palette; the material list published
@@ -558,9 +559,9 @@ class VLDocument : public VLAbstractDocument, public PublishesWhileInFront {
   // The end of NewFile and OpenFile: title, working view, material preferences, snap spacing,
   // units; the window shown. An opened document (its working view made before reading) keeps
   // the snap spacing its file gave; the default serves a new one and a file that gave none.
-  // A failure from showing the window on closes the document and goes no further: false then,
-  // the document gone.
-  bool FinishSetUp(bool workingViewMade = false);
+  // A failure, from showing the window on as before it, passes on: the caller disposes of the
+  // half-made document and the refusal is told.
+  void FinishSetUp(bool workingViewMade = false);
   // The file's text into the document, the progress dialog shown meanwhile; a damaged file
   // raises kErrorDamagedFile with the text where reading stopped, a file larger than
   // kLargestFile or holding a zero byte kDEErrorNotAValidVelmoraFile. A file cut short (see
@@ -605,6 +606,10 @@ class VLDocument : public VLAbstractDocument, public PublishesWhileInFront {
   void TakeWorkingViewCamera();
   // Publishes the object list, the selection list and the object count.
   void PublishObjectLists();
+  // The units in force become the document's, without asking for memory.
+  void PublishUnitFormats();
+  // Publishes the phases, the phase counter and the current phase.
+  void PublishPhases();
   // Publishes the view pane and, with it, the material list that new objects take their
   // material from.
   void PublishViewPane();

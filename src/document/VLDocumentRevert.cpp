@@ -13,20 +13,6 @@
 #include "VLANSIDataFile.h"
 #include "VLDocument.h"
 
-namespace {
-
-// Whether the owner still holds the document of that serial (one that failed to show its window
-// closes itself while it opens).
-bool StillOpen(const CDirectorOwner* owner, long serial) {
-  for (long i = 1; owner && i <= owner->CountDirectors(); ++i) {
-    auto* document = dynamic_cast<CDocument*>(owner->GetDirector(i));
-    if (document && document->GetSerial() == serial) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 Boolean VLDocument::Revert() {
   if (!itsFile) return false;
   SFReply reply;
@@ -35,17 +21,9 @@ Boolean VLDocument::Revert() {
   CDirectorOwner* owner = GetOwner();
   Owned<VLDocument> reverted(new (std::nothrow) VLDocument);
   ThrowIfNil(reverted.get());
-  const long serial = reverted->GetSerial();
-  // A file that cannot be read leaves this document as it was: the new one goes, and this one,
-  // whose published state the new one took over, publishes itself again.
-  const bool published = IsActive() || gCurrentObjectList == GetObjectList();
-  const auto publishAgain = [&] {
-    if (!published) return;
-    PublishObjectLists();
-    RebuildPhaseList();
-    if (itsViews) PublishViewPane();
-    PublishUnits();
-  };
+  // A file that cannot be read, or a document that cannot be made whole, leaves this one as it
+  // was: the new one goes, and the window in front publishes its state again (the new one took
+  // the published state over), whichever window of this document it is.
   CatchFailures(
       [&] {
         reverted->InitNewDocument(owner, printable, 0);
@@ -55,25 +33,26 @@ Boolean VLDocument::Revert() {
       },
       [&](std::exception_ptr failure) {
         reverted.reset();
-        publishAgain();
         std::rethrow_exception(failure);
       });
-  if (!StillOpen(owner, serial)) {
-    reverted.release();  // it closed itself
-    publishAgain();
-    return false;
-  }
   VLDocument* document = reverted.release();  // the owner's now
 
-  // The new window takes the place and size of this one, in front.
-  CWindow* window = document->GetWindow();
-  if (window && itsWindow) {
-    Rect content;
-    itsWindow->GetContentRect(&content);
-    window->SetSize(SInt16(content.right - content.left), SInt16(content.bottom - content.top));
-    window->MoveTo(content.left, content.top);
-    window->Select();
-  }
+  // The new window takes the place and size of this one, in front; when it cannot, the new one
+  // goes and this one stays.
+  CatchFailures(
+      [&] {
+        CWindow* window = document->GetWindow();
+        if (!window || !itsWindow) return;
+        Rect content;
+        itsWindow->GetContentRect(&content);
+        window->SetSize(SInt16(content.right - content.left), SInt16(content.bottom - content.top));
+        window->MoveTo(content.left, content.top);
+        window->Select();
+      },
+      [&](std::exception_ptr failure) {
+        document->Close(false);
+        std::rethrow_exception(failure);
+      });
   // What was changed is given up: this document closes without a question.
   const Boolean wasChanged = dirty;
   dirty = false;

@@ -282,7 +282,8 @@ void VLDocument::OpenFile(SFReply* reply) {
   if (gProgressDialog) gProgressDialog->Update(1.0);
   const std::string notice =
       shortfallNamed != 0 ? "is incomplete: " + ShortfallClause(shortfallNamed, shortfallRead) : lastLineNotice;
-  if (!FinishSetUp(true) || notice.empty()) return;
+  FinishSetUp(true);
+  if (notice.empty()) return;
   // Said once the document shows what was read.
   if (gProgressDialog) gProgressDialog->Hide();
   PortSetArrowCursor();

@@ -123,7 +123,11 @@ Boolean VLDocument::DoViewCommand(long command) {
       if (itsViews) itsViews->MakeSunStudy();
       return true;
     case cmdObjectInfo:
-      if (!gObjectInfoBox && itsViews && itsViews->OpenObjectInfoBox()) LinkObjectInfoBox();
+      // The palette hears the document in front only: one being made (the first document opens
+      // the palette) is linked when its window comes to the front, and let go when it goes behind;
+      // linked now, a document that never came to the front would stay linked, and every choice
+      // in the palette would mark it changed too.
+      if (!gObjectInfoBox && itsViews && itsViews->OpenObjectInfoBox() && IsInFront()) LinkObjectInfoBox();
       return true;
     case cmdLoadBackdrop:
     case cmdDiscardBackdrop:

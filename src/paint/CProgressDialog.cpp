@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <exception>
 
 #include "Controls.h"
 #include "Cursors.h"
@@ -146,10 +147,12 @@ void CProgressDialog::Show() {
 void CProgressDialog::Hide() {
   if (!dialog) return;
   DialogPortScope scope(dialog, device);
-  HiliteItem(dialog, kProgressStopItem, kControlInactive);
+  // Hidden first: drawing the stop button inactive may fail for memory, which must not leave the
+  // dialog on the screen before the windows.
   PortShowHide(dialog, false);
-  PortFlushEvents(everyEvent, 0);
   wireShown = 0;
+  PortFlushEvents(everyEvent, 0);
+  HiliteItem(dialog, kProgressStopItem, kControlInactive);
 }
 
 Boolean CProgressDialog::Update(double fraction) {
@@ -339,11 +342,20 @@ void CProgressDialog::StartSecondPhase(SInt32 total) {
 
 ProgressShown::ProgressShown(SInt16 item) {
   if (!gProgressDialog) return;
-  Str255 message;
-  PortGetListString(message, kProgressStrings, item);
-  gProgressDialog->SetMessage(message);
-  gProgressDialog->SetBusy();
-  gProgressDialog->Show();
+  // A dialog that fails while it is shown (memory run out) does not stay on the screen: this
+  // object is not made, so its destructor would not hide it.
+  CatchFailures(
+      [item] {
+        Str255 message;
+        PortGetListString(message, kProgressStrings, item);
+        gProgressDialog->SetMessage(message);
+        gProgressDialog->SetBusy();
+        gProgressDialog->Show();
+      },
+      [](std::exception_ptr failure) {
+        gProgressDialog->LetGo();
+        std::rethrow_exception(failure);
+      });
 }
 
 ProgressShown::~ProgressShown() {

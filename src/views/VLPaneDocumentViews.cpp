@@ -233,12 +233,13 @@ void VLPaneDocumentViews::SetSnapGridSpacing(double spacing) {
     }
 }
 
-std::vector<VLViewPane*> VLPaneDocumentViews::DocumentPanes() const {
-  std::vector<VLViewPane*> panes;
-  if (pane) panes.push_back(pane);
+VLPaneDocumentViews::PaneList VLPaneDocumentViews::DocumentPanes() const {
+  static_assert(std::tuple_size_v<decltype(PaneList::panes)> == VLDocument::kSubWindowSlots + 1);
+  PaneList panes;
+  if (pane) panes.panes[panes.count++] = pane;
   for (SInt16 slot = 1; slot <= VLDocument::kSubWindowSlots; ++slot) {
     auto* window = dynamic_cast<VLSubWindow*>(document->GetSubWindow(slot));
-    if (window && window->GetPane()) panes.push_back(window->GetPane());
+    if (window && window->GetPane()) panes.panes[panes.count++] = window->GetPane();
   }
   return panes;
 }

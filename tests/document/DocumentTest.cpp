@@ -256,10 +256,12 @@ TEST_F(DocumentTest, RefreshOnActivationMarksNoObjectChanged) {
   EXPECT_EQ(document->GetWorkingPlane()->changed, 0);
 }
 
-TEST_F(DocumentTest, FailureOnceTheWindowShowsClosesTheDocumentQuietly) {
+// Told as an earlier one is: a document that goes without a word would leave the user nothing
+// to see of the command.
+TEST_F(DocumentTest, AFailureOnceTheWindowShowsPassesOnAndTheDocumentGoes) {
   gDocumentViewsMaker = MakeFailingViews;
   FailingViews::failAt = 2;
-  EXPECT_EQ(NewDocument(), nullptr);
+  EXPECT_THROW(app->CreateDocument(), DETException);
   EXPECT_TRUE(Documents().empty());
   EXPECT_EQ(app->GetUntitledCount(), 0);
   FailingViews::failAt = 0;

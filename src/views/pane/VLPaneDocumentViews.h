@@ -8,6 +8,8 @@
 // VLPaneDocumentViewCommands.cpp (saved views, the view and display commands, sub-windows).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -140,8 +142,18 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   void SetBackgroundGrid(double halfSize, double spacing) override;
   // Also the locators of the main pane and of each sub-window's pane.
   void SetSnapGridSpacing(double spacing) override;
+  // The panes of the document's windows, held without asking for memory (a closing document
+  // walks them after memory ran out as well).
+  struct PaneList {
+    std::array<VLViewPane*, 6> panes{};  // the main pane and one a view-window slot
+    std::size_t count = 0;
+    VLViewPane* const* begin() const { return panes.data(); }
+    VLViewPane* const* end() const { return panes.data() + count; }
+    std::size_t size() const { return count; }
+    VLViewPane* back() const { return panes[count - 1]; }
+  };
   // The main pane, then the pane of each sub-window in slot order.
-  std::vector<VLViewPane*> DocumentPanes() const;
+  PaneList DocumentPanes() const;
   // The pane's window shows the document as it is: its window's mark to draw again when it is
   // next brought to the front is cleared.
   void ShownInItsWindow(VLViewPane* shown);

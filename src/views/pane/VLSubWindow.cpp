@@ -135,13 +135,9 @@ Boolean VLSubWindow::PublishWhileInFront() {
 
 void VLSubWindow::ActivateWindow() {
   if (document && pane) {
-    gCurrentViewPane = pane;
-    gCurrentViewTransform = pane->viewTransform;
+    // What the window in front publishes, as when a window before it goes (FrontWindowState.h).
+    PublishWhileInFront();
     document->BuildViewsMenu();
-    gCurrentObjectList = document->GetObjectList();
-    gCurrentSelection = document->GetSelectionList();
-    gObjectCount = gCurrentObjectList ? SInt32(gCurrentObjectList->GetNumItems()) : 0;
-    gCurrentMaterials = document->GetMaterialList();
     document->RebuildPhaseList();
     document->PublishUnits();
     if (!document->IsClosing()) {
