@@ -498,7 +498,7 @@ Boolean VLDocument::PublishWhileInFront() {
   if (itsViews) {
     PublishViewPane();
     if (VLViewTransform* transform = itsViews->GetViewTransform()) gCurrentViewTransform = transform;
-    itsViews->PublishDrawingPlane();
+    itsViews->PublishPaneModes();
   }
   PublishUnitFormats();
   return true;

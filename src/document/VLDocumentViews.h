@@ -86,9 +86,10 @@ class VLDocumentViews {
   // Restores the tool of the tool group in the pane of the window in front from the tool-group
   // defaults (seven).
   virtual void RestoreTool(SInt16 toolGroup, const SInt16* toolDefaults) = 0;
-  // Publishes the document's drawing plane (its axis roles and working plane in use) as the
-  // current one, changing nothing else: for the window in front publishing its state again.
-  virtual void PublishDrawingPlane() = 0;
+  // Publishes the drawing plane (its axis roles and working plane in use) and the display mode of
+  // the pane that takes the commands as the current ones, changing nothing else and asking for no
+  // memory: part of what the window in front publishes.
+  virtual void PublishPaneModes() = 0;
   // After every object was marked changed: the pane of the window in front recomputes and redraws.
   virtual void RecomputeAndRedraw() = 0;
   // The pane of the window in front puts the view on the screen at once.

@@ -107,7 +107,7 @@ void VLStandInDocumentViews::RefreshView() {}
 
 void VLStandInDocumentViews::RestoreTool(SInt16, const SInt16*) {}
 
-void VLStandInDocumentViews::PublishDrawingPlane() {}
+void VLStandInDocumentViews::PublishPaneModes() {}
 
 void VLStandInDocumentViews::RecomputeAndRedraw() {}
 

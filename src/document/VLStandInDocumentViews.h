@@ -26,7 +26,7 @@ class VLStandInDocumentViews : public VLDocumentViews {
   void TakeModelBox(const double* modelBox) override;
   void RefreshView() override;
   void RestoreTool(SInt16 toolGroup, const SInt16* toolDefaults) override;
-  void PublishDrawingPlane() override;
+  void PublishPaneModes() override;
   void RecomputeAndRedraw() override;
   void DrawNow() override;
   void SetViewFactors(double rotateFactor, double moveFactor) override;

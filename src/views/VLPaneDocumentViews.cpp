@@ -170,8 +170,8 @@ void VLPaneDocumentViews::RestoreTool(SInt16 toolGroup, const SInt16* toolDefaul
   RestorePaneTool(CommandPane(), toolGroup, toolDefaults);
 }
 
-void VLPaneDocumentViews::PublishDrawingPlane() {
-  if (VLViewPane* current = CommandPane()) current->PublishDrawingPlane();
+void VLPaneDocumentViews::PublishPaneModes() {
+  if (VLViewPane* current = CommandPane()) current->PublishModes();
 }
 
 void RestorePaneTool(VLViewPane* pane, SInt16 toolGroup, const SInt16* toolDefaults) {

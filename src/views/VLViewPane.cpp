@@ -6,10 +6,13 @@
 #include <new>
 #include <utility>
 
+#include "CDirector.h"
+#include "CWindow.h"
 #include "CPreferences.h"
 #include "CShadowCaster.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
+#include "FrontWindowState.h"
 #include "ObjectList.h"
 #include "Selection.h"
 #include "Unwinding.h"
@@ -164,22 +167,31 @@ void VLViewPane::Activate() {
   if (offscreen) offscreen->RecreateSaved();
   double zoom = double(bounds.right - bounds.left) / double(paneRect.right > 0 ? paneRect.right : 1);
   NotifyDependents(kZoomChanged, &zoom);
-  gCurrentViewPane = this;
-  gCurrentViewTransform = viewTransform;
+  // A window whose director publishes while in front (a document's own and its view windows)
+  // publishes through that one function, as when a window before it goes; a pane of another
+  // window (the sun study's) publishes itself.
+  CWindow* window = GetWindow();
+  auto* publisher = window ? dynamic_cast<PublishesWhileInFront*>(window->GetDirector()) : nullptr;
+  if (!publisher || !publisher->PublishWhileInFront()) PublishItself();
   PrepareDrawingPort();
   Point mouse;
   PortGetMouse(&mouse);
   if (crosshair) crosshair->RecordMouse(mouse);
   lastUpdate = paneRect;
+  CPanorama::Activate();
+  TakeProjection();
+  CopyOffscreenToWindow();
+  windowShowsOffscreen = 1;
+}
+
+void VLViewPane::PublishItself() {
+  gCurrentViewPane = this;
+  gCurrentViewTransform = viewTransform;
   if (document) {
     gCurrentObjectList = document->GetObjectList();
     gCurrentSelection = document->GetSelectionList();
   }
   PublishDisplayMode();
-  CPanorama::Activate();
-  TakeProjection();
-  CopyOffscreenToWindow();
-  windowShowsOffscreen = 1;
 }
 
 void VLViewPane::Deactivate() {

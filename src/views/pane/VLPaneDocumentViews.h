@@ -53,7 +53,7 @@ class VLPaneDocumentViews : public VLStandInDocumentViews {
   // The pane's select operation of the group takes the group's stored tool; the plane groups
   // show the palette's first tool icon.
   void RestoreTool(SInt16 toolGroup, const SInt16* toolDefaults) override;
-  void PublishDrawingPlane() override;
+  void PublishPaneModes() override;
 
   // The editing commands' view, in the window in front: a locator on the selection's faces takes
   // their frames again; both redraws draw the view afresh (the other windows redraw through

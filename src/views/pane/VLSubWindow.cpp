@@ -130,6 +130,7 @@ Boolean VLSubWindow::PublishWhileInFront() {
   if (!document || !pane || !document->PublishWhileInFront()) return false;
   gCurrentViewPane = pane;
   gCurrentViewTransform = pane->viewTransform;
+  pane->PublishModes();
   return true;
 }
 

@@ -104,9 +104,13 @@ class VLViewPane : public CPanorama {
   // Disposes of the pane's own objects, then of the pane.
   void Dispose() override;
 
-  // Publishes the pane: gCurrentViewPane, the document's lists, the display mode, the view
-  // transform and its projection of the objects (TakeProjection); then shows the offscreen image.
+  // Publishes the pane through its window's director where that publishes while in front
+  // (FrontWindowState.h), otherwise itself (PublishItself); takes its projection of the objects
+  // (TakeProjection); then shows the offscreen image.
   void Activate() override;
+  // gCurrentViewPane, the view transform, the document's lists and the display mode: for a pane of
+  // a window whose director publishes nothing.
+  void PublishItself();
   // Forgets the working plane mode and gCurrentViewPane; remembers the drawing plane of the
   // perspective and axonometric views; erases feedback.
   void Deactivate() override;
@@ -315,6 +319,12 @@ class VLViewPane : public CPanorama {
   void ReleaseProjection();
   // Publishes the pane's display mode into the process-wide bytes.
   void PublishDisplayMode() const;
+  // Its drawing plane and display mode as the current ones (what the window in front publishes of
+  // its pane); asks for no memory.
+  void PublishModes() const {
+    PublishDrawingPlane();
+    PublishDisplayMode();
+  }
 
   // ---- Menus (VLViewPaneMenus.cpp) ----
   // The supervisor chain's menu update, then the pane's check marks.
