@@ -57,12 +57,7 @@ class EditMarkingMemory : public PaneDocumentFixture {
 
   // A fresh model with no task, nothing selected and the document unchanged.
   void MakeModel(int extra = 0) {
-    gApplication->KeepTask(nullptr, nullptr);
-    for (VLUser3DObject* object : ModelObjects(document)) {
-      object->Deselect();
-      document->GetObjectList()->Remove(object);
-      object->Dispose();
-    }
+    DisposeModel();
     AddBlock({0, 0, 0}, {1, 1, 1});
     AddBlock({3, 0, 0}, {4, 1, 1});
     openingtest::OwnerPtr windowWall = openingtest::Wall();

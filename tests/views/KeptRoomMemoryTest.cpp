@@ -38,12 +38,7 @@ class KeptRoomMemory : public PaneDocumentFixture {
   // Two blocks, a group of two blocks and a wall with a window; no task and nothing selected.
   enum : std::size_t { kBlockA, kBlockB, kGroup, kWall, kModelObjects };
   void MakeModel() {
-    gApplication->KeepTask(nullptr, nullptr);
-    for (VLUser3DObject* object : ModelObjects(document)) {
-      object->Deselect();
-      document->GetObjectList()->Remove(object);
-      object->Dispose();
-    }
+    DisposeModel();
     // Both lists as a new document has them, whatever room the runs before made in them: the
     // planes alone, and nothing selected.
     for (VLArray* list : {document->GetObjectList(), document->GetSelectionList()}) {
