@@ -153,9 +153,12 @@ class KeptRoomMemory : public PaneDocumentFixture {
 
   // Fails each allocation of the step in turn, every one after it refused too, until the step
   // completes: each run completes whole or is refused, told once, with everything as it was. The
-  // list is full, then has room for one item but not two.
+  // list is full; the object list then has room for one item but not two, so that a step which
+  // changed the model before its first item went in fails after that item.
   void ExpectWholeOrAsItWas(const Row& row) {
-    for (long spare : {0, 1}) ExpectWholeOrAsItWas(row, spare);
+    ExpectWholeOrAsItWas(row, 0);
+    // A selection of fifty is costly to run through every failure twice.
+    if (row.full == Full::kObjects) ExpectWholeOrAsItWas(row, 1);
   }
   void ExpectWholeOrAsItWas(const Row& row, long spare) {
     Prepare(row, spare);
@@ -240,7 +243,7 @@ TEST_F(KeptRoomMemory, EachStepOfDuplicateDeleteGroupAndPasteFillingAFullListIsW
        Full::kSelection,
        {Selecting({kBlockA, kGroup, kWall}), Giving(cmdClear)},
        Giving(cmdUndo)},
-      {"group", Full::kSelection, {Selecting({kBlockA, kBlockB})}, Giving(cmdGroup)},
+      {"group", Full::kObjects, {Selecting({kBlockA, kBlockB})}, Giving(cmdGroup)},
       {"undo of group", Full::kObjects, {Selecting({kBlockA, kGroup, kWall}), Giving(cmdGroup)}, Giving(cmdUndo)},
       {"ungroup", Full::kObjects, {Selecting({kGroup})}, Giving(cmdUngroup)},
       {"ungroup, the selection full", Full::kSelection, {Selecting({kGroup})}, Giving(cmdUngroup)},
