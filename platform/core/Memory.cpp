@@ -1,4 +1,5 @@
 #include "Memory.h"
+#include "MemoryFailureRun.h"
 
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
@@ -214,15 +215,21 @@ Size CapacityFor(Size size) {
 
 bool Valid(Handle h) { return h && Masters().IsLive(h); }
 
-// Allocations left before the test hook makes them fail; negative while it is off.
+// Allocations left before the test hook makes them fail; negative while it is off. Then as many
+// fail as the run says (all of them while it is negative).
 long gAllocationsBeforeFailure = -1;
+long gFailuresLeft = -1;
 
 // Counts one allocation against the hook: true when it must fail.
 bool InjectedFailure() {
   if (gAllocationsBeforeFailure < 0) return false;
-  if (gAllocationsBeforeFailure == 0) return true;
-  --gAllocationsBeforeFailure;
-  return false;
+  if (gAllocationsBeforeFailure > 0) {
+    --gAllocationsBeforeFailure;
+    return false;
+  }
+  if (gFailuresLeft == 0) return false;
+  if (gFailuresLeft > 0) --gFailuresLeft;
+  return true;
 }
 
 }  // namespace
@@ -258,7 +265,12 @@ char* PortNewFileMemory(std::size_t size) {
 
 void PortFreeFileMemory(char* memory) { std::free(memory); }
 
-void PortFailAllocationsAfter(long allocations) { gAllocationsBeforeFailure = allocations < 0 ? -1 : allocations; }
+void PortFailAllocationsAfter(long allocations) {
+  gAllocationsBeforeFailure = allocations < 0 ? -1 : allocations;
+  gFailuresLeft = -1;
+}
+
+void PortFailAllocationsRun(long run) { gFailuresLeft = run < 0 ? -1 : run; }
 
 bool PortAllocationFails() { return InjectedFailure(); }
 

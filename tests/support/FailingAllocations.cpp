@@ -3,6 +3,7 @@
 #include <climits>
 #include <new>
 
+#include "MemoryFailureRun.h"
 #include "RuntimeNew.h"
 
 // Only operator new is replaced: what it does not refuse goes on to the runtime's own, and every
@@ -14,14 +15,35 @@ namespace {
 // the code under test) would make the count differ from run to run.
 thread_local bool tCounting = false;
 
-bool Refused() { return tCounting && PortAllocationFails(); }
+// AllocationsOf's watch for the part of a step that begins.
+struct BeginWatch {
+  const std::function<bool()>* begun = nullptr;
+  bool waiting = false;  // begun has answered false
+  long at = 0;
+};
+thread_local BeginWatch tWatch;
+
+bool Refused() {
+  if (tWatch.begun && tWatch.at == 0) {
+    if (!(*tWatch.begun)())
+      tWatch.waiting = true;
+    else if (tWatch.waiting)
+      tWatch.at = LONG_MAX - PortAllocationsLeft();
+  }
+  return tCounting && PortAllocationFails();
+}
+
+#if defined(VL_ASAN)
+extern "C" int __asan_option_detect_stack_use_after_return;
+#endif
 
 }  // namespace
 
 namespace vltest {
 
-FailingAllocations::FailingAllocations(long allowed, Failing kinds) {
+FailingAllocations::FailingAllocations(long allowed, Failing kinds, long run) {
   PortFailAllocationsAfter(allowed);
+  PortFailAllocationsRun(run);
   tCounting = kinds == Failing::kEveryAllocation;
 }
 
@@ -39,6 +61,26 @@ long AllocationsOf(const std::function<void()>& step) {
   }
   return LONG_MAX - left;
 }
+
+long AllocationsOf(const std::function<void()>& step, const std::function<bool()>& begun, long* from) {
+  tWatch = BeginWatch{&begun};
+  const long made = AllocationsOf(step);
+  *from = tWatch.at;
+  tWatch = BeginWatch{};
+  return made;
+}
+
+#if defined(VL_ASAN)
+// The frames of the functions entered from now on are made apart from the stack and kept
+// poisoned once they return.
+ReturnedFramesWatched::ReturnedFramesWatched() : saved_(__asan_option_detect_stack_use_after_return) {
+  __asan_option_detect_stack_use_after_return = 1;
+}
+ReturnedFramesWatched::~ReturnedFramesWatched() { __asan_option_detect_stack_use_after_return = saved_; }
+#else
+ReturnedFramesWatched::ReturnedFramesWatched() = default;
+ReturnedFramesWatched::~ReturnedFramesWatched() = default;
+#endif
 
 }  // namespace vltest
 

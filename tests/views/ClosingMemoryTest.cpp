@@ -31,12 +31,7 @@ class ClosingMemory : public PaneDocumentFixture {
  protected:
   // Every model object out of the document; then a block, or a wall with a window, selected.
   void MakeModel(bool wall) {
-    gApplication->KeepTask(nullptr, nullptr);
-    for (VLUser3DObject* object : ModelObjects(document)) {
-      object->Deselect();
-      document->GetObjectList()->Remove(object);
-      object->Dispose();
-    }
+    DisposeModel();
     if (wall) {
       VLOpeningOwner* owner = openingtest::Wall().release();
       document->GetObjectList()->AppendPointer(owner);

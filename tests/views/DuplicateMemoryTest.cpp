@@ -30,12 +30,7 @@ class DuplicateMemory : public PaneDocumentFixture {
  protected:
   // A fresh model of three blocks, the first two selected, and no task.
   void MakeModel() {
-    gApplication->KeepTask(nullptr, nullptr);
-    for (VLUser3DObject* object : ModelObjects(document)) {
-      object->Deselect();
-      document->GetObjectList()->Remove(object);
-      object->Dispose();
-    }
+    DisposeModel();
     blocks.clear();
     for (int i = 0; i < 3; ++i) {
       auto* cube = new VLCube;

@@ -63,12 +63,7 @@ class EditMarkingMemory : public PaneDocumentFixture {
 
   // No model object, no task, and the document unchanged.
   void ClearModel() {
-    gApplication->KeepTask(nullptr, nullptr);
-    for (VLUser3DObject* object : ModelObjects(document)) {
-      object->Deselect();
-      document->GetObjectList()->Remove(object);
-      object->Dispose();
-    }
+    DisposeModel();
     document->SetChanged(false);
   }
   // A fresh model with no task, nothing selected and the document unchanged.

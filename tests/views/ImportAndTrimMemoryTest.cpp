@@ -49,12 +49,7 @@ class ImportAndTrimMemory : public PaneDocumentFixture {
   }
   // No model object and no task.
   void EmptyModel() {
-    gApplication->KeepTask(nullptr, nullptr);
-    for (VLUser3DObject* object : ModelObjects(document)) {
-      object->Deselect();
-      document->GetObjectList()->Remove(object);
-      object->Dispose();
-    }
+    DisposeModel();
   }
   void AddBlock(Vector3d lo, Vector3d hi, bool selected) {
     auto* cube = new VLCube;

@@ -1,8 +1,10 @@
 // Memory that runs out while Object Info is told of a command: a Paste of walls with windows, the
-// Undo of a Scale, Select All of nested groups and File > Close, each refused at every step in
-// turn with the palette open, a second document changed beside it. Whatever the step did, the
-// palette shows no object outside the model, and the quit then asks about both documents and
-// saves both.
+// Undo of a Scale, Select All of nested groups and File > Close, with the palette open and a
+// second document changed beside it. Each allocation from the palette's notice to the step's end
+// fails in turn, once, as memory that comes back does (the steps before the notice change the
+// model: the tables of the edits fail those). Whatever the step did, the palette shows no object
+// outside the model, and the quit then asks about both documents and saves both; a pointer left
+// into the frame of a notice that ended by the failure is reported where it is written.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,10 +16,10 @@
 #include "CApplication.h"
 #include "Commands.h"
 #include "FailingAllocations.h"
-#include "Memory.h"
 #include "FilePaths.h"
-#include "OpeningTestSupport.h"
+#include "Memory.h"
 #include "NestedBlockText.h"
+#include "OpeningTestSupport.h"
 #include "PaneDocumentFixture.h"
 #include "Selection.h"
 #include "StandardFile.h"
@@ -49,10 +51,10 @@ class PaletteNoticeMemory : public PaneDocumentFixture {
  protected:
   struct Case {
     const char* what;
-    int depth;                                  // the first document's block in so many groups
-    bool changed;                               // the first document changed before the step
-    std::function<void(VLDocument*)> prepare;   // with the palette open, before the step
-    std::function<void(VLDocument*)> step;      // given with the allocations failing
+    int depth;                                 // the first document's block in so many groups
+    bool changed;                              // the first document changed before the step
+    std::function<void(VLDocument*)> prepare;  // with the palette open, before the step
+    std::function<void(VLDocument*)> step;     // given with the allocations failing
   };
 
   VLDocument* Open(const std::string& path) {
@@ -139,7 +141,7 @@ TEST_F(PaletteNoticeMemory, AFailureWhileThePaletteIsToldLeavesTheQuitToSaveEver
        [](VLDocument* first) { first->DoCommand(cmdClose); }},
   };
   for (const Case& c : cases) {
-    long steps = 0;
+    long steps = 0, from = 0;
     {
       VLDocument* first = Start(c);
       ASSERT_NE(first, nullptr) << c.what;
@@ -148,20 +150,24 @@ TEST_F(PaletteNoticeMemory, AFailureWhileThePaletteIsToldLeavesTheQuitToSaveEver
       // are the palette's.
       auto* witness = new DisposalWitness;
       witness->AttachToProvider(first);
-      steps = vltest::AllocationsOf([&] { c.step(first); });
+      // The palette's notice begins when the command's hold on it ends.
+      steps = vltest::AllocationsOf([&] { c.step(first); }, [] { return ListeningPalette() != nullptr; }, &from);
       if (witness->made >= 0) steps = witness->made;
+      if (from >= steps) from = 0;  // told nothing before it went: the steps up to then are the notice's
       witness->Dispose();
       ASSERT_TRUE(app->RequestQuit()) << c.what;
     }
-    ASSERT_GT(steps, 0) << c.what;
-    for (long allowed = 0; allowed < steps; ++allowed) {
+    ASSERT_GT(steps, from) << c.what;
+    for (long allowed = from; allowed < steps; ++allowed) {
       const std::string where = std::string(c.what) + " failing after " + std::to_string(allowed);
       VLDocument* first = Start(c);
       ASSERT_NE(first, nullptr) << where;
       vltest::AlertAnswers answers;  // every question answered Save
       const bool closing = std::string(c.what) == "close";
       const bool done = CatchFailures([&] {
-        vltest::FailingAllocations failing(allowed);
+        // The frames of the step stay watched once they return, through the quit that follows.
+        vltest::ReturnedFramesWatched watched;
+        vltest::FailingAllocations failing(allowed, vltest::Failing::kEveryAllocation, 1);
         c.step(first);
       });
       // Whatever the step left, the events after it are handled, then the quit comes.

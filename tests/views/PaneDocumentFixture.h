@@ -6,10 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "CApplication.h"
 #include "CMenuManager.h"
 #include "DocumentTestSupport.h"
 #include "QuickDraw.h"
 #include "VLGWorld.h"
+#include "VLUser3DObject.h"
 #include "pane/VLPaneDocumentViews.h"
 #include "pane/VLViewPane.h"
 
@@ -50,6 +52,16 @@ class PaneDocumentFixture : public DocumentFixture {
     Pump();
     pane = document->GetViews()->GetViewPane();
     ASSERT_NE(pane, nullptr);
+  }
+  // No last task, and every model object deselected, out of the document's list and disposed:
+  // a fresh model follows.
+  void DisposeModel() {
+    gApplication->KeepTask(nullptr, nullptr);
+    for (VLUser3DObject* object : ModelObjects(document)) {
+      object->Deselect();
+      document->GetObjectList()->Remove(object);
+      object->Dispose();
+    }
   }
   // The commands of the list that the menus show enabled (or checked) after an update.
   std::vector<long> Enabled(const std::vector<long>& commands) {
