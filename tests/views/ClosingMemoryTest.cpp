@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BoxLayout.h"
 #include "CApplication.h"
 #include "Commands.h"
 #include "Dialogs.h"

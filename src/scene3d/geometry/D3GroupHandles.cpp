@@ -1,5 +1,7 @@
 #include "geometry/D3GroupHandles.h"
 
+#include <utility>
+
 #include "D3HandleClasses.h"
 #include "Q3Core.h"
 #include "Q3Group.h"

@@ -1,6 +1,7 @@
 // The scene's draw contexts: the pane's window draw context, resizing, and rendering into
 // offscreen worlds through temporary pixmap draw contexts.
 #include <bit>
+#include <utility>
 
 #include "DEErrors.h"
 #include "DETException.h"
