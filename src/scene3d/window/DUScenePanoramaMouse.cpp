@@ -2,6 +2,7 @@
 // then the current tool decides between a drag gesture, a zoom box, re-centring and the
 // coordinate probe. The loops poll the button and draw synchronously until it is released.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
