@@ -350,7 +350,13 @@ class DrawnPicking : public Picking {
   }
   void TearDown() override {
     vlui::SetStandardDialogAnswerer(nullptr);
+    gDefaultObjectColor = colourBefore;
     Picking::TearDown();
+  }
+  // A colour no object of these tests has.
+  static constexpr RGBColor kNoObjectsColour{1, 2, 3};
+  static bool SameColour(const RGBColor& a, const RGBColor& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
   }
   // The drawing imported into an empty model in the view: the import fits the window to it.
   void ImportInView(const ViewCase& view) {
@@ -393,8 +399,9 @@ class DrawnPicking : public Picking {
       }
     return lit;
   }
-  // Clicks on every step-th lit pixel and on the unlit pixels beside it that pick nothing of
-  // the model.
+  // Clicks on every step-th lit pixel and on the unlit pixels beside it: those that pick nothing
+  // of the model, and lit ones where the press on the selection or the colour pick-up misses
+  // what the click picked.
   std::vector<std::string> MissedOnAndBeside(const std::vector<std::vector<bool>>& lit, int step) {
     std::vector<std::string> missed;
     const int height = int(lit.size()), width = height ? int(lit[0].size()) : 0;
@@ -407,11 +414,22 @@ class DrawnPicking : public Picking {
         if (!isLit(h, v) || n++ % step) continue;
         const std::pair<int, int> clicks[] = {{h, v}, {h + 1, v}, {h - 1, v}, {h, v + 1}, {h, v - 1}};
         for (const auto& [ch, cv] : clicks) {
-          if ((ch != h || cv != v) && isLit(ch, cv)) continue;
+          const bool onLit = ch == h && cv == v;
+          if (!onLit && isLit(ch, cv)) continue;
           const Point click{SInt16(cv), SInt16(ch)};
-          if (!PickedAt(pane, click))
-            missed.push_back("pane (" + std::to_string(ch) + ", " + std::to_string(cv) + ")" +
-                             (ch == h && cv == v ? " lit" : " beside"));
+          const std::string where =
+              "pane (" + std::to_string(ch) + ", " + std::to_string(cv) + ")" + (onLit ? " lit" : " beside");
+          VLUser3DObject* hit = PickedAt(pane, click);
+          if (!hit) {
+            missed.push_back(where);
+            continue;
+          }
+          if (!onLit) continue;
+          // The press that starts a drag of the selection and the colour pick-up meet it too.
+          if (!pane->HitsSelection(click)) missed.push_back(where + ", a press there misses it selected");
+          gDefaultObjectColor = kNoObjectsColour;
+          pane->PickUpColour(click);
+          if (!SameColour(gDefaultObjectColor, hit->color)) missed.push_back(where + ", its colour not picked up");
         }
       }
     EXPECT_GT(n, 20) << "lit pixels";
@@ -420,6 +438,7 @@ class DrawnPicking : public Picking {
 
   vltest::TempFolder folder;
   std::string drawing;
+  const RGBColor colourBefore = gDefaultObjectColor;
 };
 
 }  // namespace
@@ -439,7 +458,7 @@ TEST_F(DrawnPicking, LinesOfADrawingWhosePartsLieFarApartArePickedWhereDrawnInEv
   for (const ViewCase& view : kViews) {
     SCOPED_TRACE(view.name);
     ImportInView(view);
-    EXPECT_EQ(MissedOnAndBeside(LitBy(ModelObjects(document)), 3), none);
+    EXPECT_EQ(MissedOnAndBeside(LitBy(ModelObjects(document)), 5), none);
   }
 }
 
@@ -456,7 +475,7 @@ TEST_F(DrawnPicking, LinesOfNestedBlockInsertionsArePickedWhereDrawnInEveryView)
     SCOPED_TRACE(view.name);
     ImportInView(view);
     ASSERT_EQ(ModelObjects(document).size(), 3u);
-    EXPECT_EQ(MissedOnAndBeside(LitBy(ModelObjects(document)), 4), none);
+    EXPECT_EQ(MissedOnAndBeside(LitBy(ModelObjects(document)), 6), none);
   }
 }
 

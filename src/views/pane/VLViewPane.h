@@ -459,8 +459,9 @@ class VLViewPane : public CPanorama {
   // click places the last vertex and ends it, and one of fewer than two vertices goes, leaving
   // nothing to undo. Ending returns to the select tool.
   virtual void DrawPolylineClick(Point hitPt, UInt32 when);
-  // The colour of the nearest model object under the point becomes the colour of new objects,
-  // and the palette shows it. No undo.
+  // The colour of the model object a click at the point picks (PicksObject: the nearest, a line
+  // or an edge where it is drawn included) becomes the colour of new objects, and the palette
+  // shows it. No undo.
   virtual void PickUpColour(Point hitPt);
 
   // ---- Editing drags (VLViewPaneDrag.cpp) ----
