@@ -152,15 +152,17 @@ Boolean VLViewPane::ClickSelection(Point hitPt, UInt16 modifiers) {
 void VLViewPane::PickUpColour(Point hitPt) {
   VLArray* objects = document->GetObjectList();
   Vector3d origin, direction;
-  vlviews::ShownRays(viewTransform, objects).Of(hitPt, &origin, &direction);
-  double distance = kNoDistance;
-  RGBColor colour{}, picked{};
+  const vlviews::ShownRays rays(viewTransform, objects);
+  rays.Of(hitPt, &origin, &direction);
+  double distance = rays.Beyond(kNoDistance);
+  RGBColor picked{};
   bool found = false;
+  // The colour of the object a click there picks: a line too, and an edge where it is drawn.
   for (long i = VLDocument::kFirstModelObject; i <= objects->GetNumItems(); ++i) {
     auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
-    Vector3d normal;
-    if (object && object->HitByRay(hitPt, &origin, &direction, &distance, &colour, &normal, 0)) {
-      picked = colour;
+    SInt16 face = -1;
+    if (object && PicksObject(object, hitPt, origin, direction, &distance, &face)) {
+      picked = object->color;
       found = true;
     }
   }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "CApplication.h"
+#include "CGroup.h"
 #include "Cursors.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
@@ -30,7 +31,10 @@ namespace {
 
 constexpr SInt16 kCycleSlop = 3;
 // A click this near an outline's drawn edge (pixels) is on it.
-constexpr SInt16 kEdgeSlop = 3;
+constexpr double kEdgeSlop = 3.0;
+// Any edge is drawn from its ends' coordinates truncated to whole pixels: the pixels it lights
+// lie up to a pixel before it (above or left) and half a pixel beside the line between them.
+constexpr double kDrawnEdgeReach = 1.5;
 constexpr double kFarthestPick = 10000.0;
 constexpr double kDepthStep = 0.0001;
 // Unset corners, distances and bounds.
@@ -76,8 +80,9 @@ Boolean VLViewPane::SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject*
     lastPickDepth = -1.0;
 
   Vector3d origin, direction;
-  vlviews::ShownRays(viewTransform, objects).Of(point, &origin, &direction);
-  double best = kFarthestPick;
+  const vlviews::ShownRays rays(viewTransform, objects);
+  rays.Of(point, &origin, &direction);
+  double best = rays.Beyond(kFarthestPick);
   VLUser3DObject* hit = nullptr;
   SInt16 hitFace = -1;
   // Without shift every selected object of the list lets go before any is asked for a hit, all
@@ -139,15 +144,35 @@ Boolean VLViewPane::SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject*
 
 Boolean VLViewPane::PicksObject(VLUser3DObject* object, Point point, const Vector3d& origin, const Vector3d& direction,
                                 double* depth, SInt16* face) {
-  // An outline (faced or not) and an object without faces are hit on their edges too: seen edge
-  // on, or by the line drawn at its rim, a flat face shows no inside to click.
+  if (auto* group = dynamic_cast<CGroup*>(object)) {
+    // A group shows its members, not its box: the lines of a block insertion lie flat, and an
+    // elevation sees their box edge on, with no inside to meet.
+    if (group->hidden || !group->IsVisible() || !group->IsSelectable()) return false;
+    bool hit = group->PickFace(point, &origin, &direction, depth, face);
+    for (VLUser3DObject* member : group->Members()) {
+      SInt16 memberFace = -1;
+      if (PicksObject(member, point, origin, direction, depth, &memberFace)) {
+        hit = true;
+        *face = -1;
+      }
+    }
+    return hit;
+  }
+  // A click on the pixels an edge is drawn on meets the object, whatever lies behind them: the
+  // top and left edges of a solid are drawn just before its faces begin. An outline (faced or
+  // not) and an object without faces are hit a few pixels beside their edges too: seen edge on,
+  // or by the line drawn at its rim, a flat face shows no inside to click.
   const bool outline = object->faceCount == 0 || object->typeCode == kObjectTypePolyline;
-  return object->PickFace(point, &origin, &direction, depth, face) ||
-         (outline && PickOutlineEdge(object, point, origin, direction, depth));
+  const bool onFace = object->PickFace(point, &origin, &direction, depth, face);
+  // A solid cut at the window's sides or behind the eye is drawn from segments of its edges,
+  // which its faces are picked by.
+  const bool onEdge = (outline || !object->clippedEdges) &&
+                      PickOutlineEdge(object, point, origin, direction, depth, outline ? kEdgeSlop : kDrawnEdgeReach);
+  return onFace || onEdge;
 }
 
 Boolean VLViewPane::PickOutlineEdge(VLUser3DObject* object, Point point, const Vector3d& origin,
-                                    const Vector3d& direction, double* depth) {
+                                    const Vector3d& direction, double* depth, double reach) {
   if (object->hidden || !object->IsVisible() || !object->IsSelectable() || !object->projectedVisible) return false;
   object->SetArrayPointers();
   if (!object->edges || !object->screenPoints || !object->vertices) return false;
@@ -164,7 +189,7 @@ Boolean VLViewPane::PickOutlineEdge(VLUser3DObject* object, Point point, const V
     double s = length2 > 0.0 ? ((point.h - pa.x) * ex + (point.v - pa.y) * ey) / length2 : 0.0;
     s = std::clamp(s, 0.0, 1.0);
     const double dx = pa.x + s * ex - point.h, dy = pa.y + s * ey - point.v;
-    if (dx * dx + dy * dy > double(kEdgeSlop) * double(kEdgeSlop)) continue;
+    if (dx * dx + dy * dy > reach * reach) continue;
     const Vector3d& va = object->vertices[a];
     const Vector3d& vb = object->vertices[b];
     const Vector3d on{va.x + s * (vb.x - va.x) - origin.x, va.y + s * (vb.y - va.y) - origin.y,
@@ -182,8 +207,9 @@ Boolean VLViewPane::HitsSelection(Point point) {
   VLArray* selection = document ? document->GetSelectionList() : nullptr;
   if (!selection || selection->GetNumItems() == 0) return false;
   Vector3d origin, direction;
-  vlviews::ShownRays(viewTransform, selection).Of(point, &origin, &direction);
-  double depth = kUnset;
+  const vlviews::ShownRays rays(viewTransform, selection);
+  rays.Of(point, &origin, &direction);
+  double depth = rays.Beyond(kUnset);
   for (long i = 1; i <= selection->GetNumItems(); ++i) {
     SInt16 face = -1;
     if (VLUser3DObject* object = ObjectAt(selection, i);

@@ -2,19 +2,26 @@
 // faces cross one another, in every view; in a parallel view fitted to a flat drawing (as an
 // import fits it), whatever side of the view's eye the objects lie on; and on the part of an
 // object near the eye when the object reaches behind it; and on the sides and the inside of a
-// flat face an import brings in.
+// flat face an import brings in. After an import, on the pixels the window draws the lines of a
+// drawing whose parts lie far apart, or that block insertions bring in, and beside them; and on
+// the top and left drawn edges of a block and a wall.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BoxLayout.h"
 #include "DrawingPlane.h"
 #include "ModelTestSupport.h"
 #include "PaneDocumentFixture.h"
 #include "PaneScriptSupport.h"
+#include "StandardFile.h"
+#include "TempFolder.h"
+#include "VLCube.h"
 #include "VLDocument.h"
 #include "VLPolyline.h"
 #include "VLUser3DObject.h"
@@ -294,5 +301,223 @@ TEST_F(Picking, AFlatFaceFromAnImportIsPickedOnItsSidesAndWhereItsFaceShows) {
     EXPECT_EQ(Missed(face, face, inside), none);
     for (const auto& [at, click] : SeenAt({{{4, 4, 0}, {0, 0, 1}}, {{4, 4, 0}, {0, 0, -1}}}))
       EXPECT_EQ(PickedAt(pane, click), nullptr) << "the notch at pane (" << click.h << ", " << click.v << ")";
+  }
+}
+
+// ---- Lines and edges where the window draws them ----
+
+namespace {
+
+constexpr long kCmdImportDrawing = 2102;
+
+// The group codes of a drawing file (AC1009) for a line, a block insertion and a block.
+std::string DxfLine(double x1, double y1, double z1, double x2, double y2, double z2) {
+  std::ostringstream text;
+  text << "0\nLINE\n8\nLINES\n10\n"
+       << x1 << "\n20\n"
+       << y1 << "\n30\n"
+       << z1 << "\n11\n"
+       << x2 << "\n21\n"
+       << y2 << "\n31\n"
+       << z2 << "\n";
+  return text.str();
+}
+std::string DxfInsert(const char* block, double x, double y, double rotation) {
+  std::ostringstream text;
+  text << "0\nINSERT\n8\nBLOCKS\n2\n" << block << "\n10\n" << x << "\n20\n" << y << "\n30\n0\n50\n" << rotation << "\n";
+  return text.str();
+}
+std::string DxfBlock(const char* name, const std::string& entities) {
+  return std::string("0\nBLOCK\n8\n0\n2\n") + name + "\n70\n0\n10\n0\n20\n0\n30\n0\n3\n" + name + "\n" + entities +
+         "0\nENDBLK\n8\n0\n";
+}
+std::string DxfDrawing(const std::string& blocks, const std::string& entities) {
+  std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n";
+  if (!blocks.empty()) text += "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n";
+  return text + "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Picking in views drawn as the window draws them, after File > Import DWG/DXF… of a drawing.
+class DrawnPicking : public Picking {
+ protected:
+  void SetUp() override {
+    Picking::SetUp();
+    vlui::SetStandardDialogAnswerer([this](const vlui::StandardDialogRequest&, vlui::StandardDialogAnswer* answer) {
+      answer->chosen = true;
+      answer->path = drawing;
+      return true;
+    });
+  }
+  void TearDown() override {
+    vlui::SetStandardDialogAnswerer(nullptr);
+    gDefaultObjectColor = colourBefore;
+    Picking::TearDown();
+  }
+  // A colour no object of these tests has.
+  static constexpr RGBColor kNoObjectsColour{1, 2, 3};
+  static bool SameColour(const RGBColor& a, const RGBColor& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+  }
+  // The drawing imported into an empty model in the view: the import fits the window to it.
+  void ImportInView(const ViewCase& view) {
+    RemoveModelObjects(document->GetObjectList());
+    document->DoCommand(view.command);
+    Pump();
+    document->DoCommand(kCmdImportDrawing);
+    Pump();
+    ASSERT_FALSE(ModelObjects(document).empty());
+  }
+  // The view drawn again; its picture.
+  std::vector<UInt8> Picture() {
+    pane->MarkObjectsChanged();
+    pane->Refresh();
+    Pump();
+    pane->TakeProjection();
+    return OffscreenBytes(pane);
+  }
+  // The pixels the objects light (nothing else of the model drawn, nothing selected): where the
+  // picture with them differs from the one without.
+  std::vector<std::vector<bool>> LitBy(const std::vector<VLUser3DObject*>& objects) {
+    const std::vector<VLUser3DObject*> model = ModelObjects(document);
+    for (VLUser3DObject* object : model) {
+      object->Deselect();
+      object->Hide();
+    }
+    const std::vector<UInt8> without = Picture();
+    for (VLUser3DObject* object : objects) object->Show();
+    const std::vector<UInt8> with = Picture();
+    for (VLUser3DObject* object : model) object->Show();
+    Picture();
+    const PixMap& map = **PortOffscreenPixMap(pane->offscreen->GetWorld());
+    const int width = pane->viewTransform->paneWidth, height = pane->viewTransform->paneHeight;
+    std::vector<std::vector<bool>> lit(std::size_t(height), std::vector<bool>(std::size_t(width), false));
+    for (int v = 0; v < height; ++v)
+      for (int h = 0; h < width; ++h) {
+        const std::size_t at =
+            std::size_t(v - map.bounds.top) * std::size_t(map.rowBytes) + std::size_t(h - map.bounds.left) * 4;
+        lit[std::size_t(v)][std::size_t(h)] = std::memcmp(&without[at], &with[at], 4) != 0;
+      }
+    return lit;
+  }
+  // Clicks on every step-th lit pixel and on the unlit pixels beside it: those that pick nothing
+  // of the model, and lit ones where the press on the selection or the colour pick-up misses
+  // what the click picked.
+  std::vector<std::string> MissedOnAndBeside(const std::vector<std::vector<bool>>& lit, int step) {
+    std::vector<std::string> missed;
+    const int height = int(lit.size()), width = height ? int(lit[0].size()) : 0;
+    const auto isLit = [&](int h, int v) {
+      return h >= 0 && v >= 0 && h < width && v < height && lit[std::size_t(v)][std::size_t(h)];
+    };
+    int n = 0;
+    for (int v = 1; v + 1 < height; ++v)
+      for (int h = 1; h + 1 < width; ++h) {
+        if (!isLit(h, v) || n++ % step) continue;
+        const std::pair<int, int> clicks[] = {{h, v}, {h + 1, v}, {h - 1, v}, {h, v + 1}, {h, v - 1}};
+        for (const auto& [ch, cv] : clicks) {
+          const bool onLit = ch == h && cv == v;
+          if (!onLit && isLit(ch, cv)) continue;
+          const Point click{SInt16(cv), SInt16(ch)};
+          const std::string where =
+              "pane (" + std::to_string(ch) + ", " + std::to_string(cv) + ")" + (onLit ? " lit" : " beside");
+          VLUser3DObject* hit = PickedAt(pane, click);
+          if (!hit) {
+            missed.push_back(where);
+            continue;
+          }
+          if (!onLit) continue;
+          // The press that starts a drag of the selection and the colour pick-up meet it too.
+          if (!pane->HitsSelection(click)) missed.push_back(where + ", a press there misses it selected");
+          gDefaultObjectColor = kNoObjectsColour;
+          pane->PickUpColour(click);
+          if (!SameColour(gDefaultObjectColor, hit->color)) missed.push_back(where + ", its colour not picked up");
+        }
+      }
+    EXPECT_GT(n, 20) << "lit pixels";
+    return missed;
+  }
+
+  vltest::TempFolder folder;
+  std::string drawing;
+  const RGBColor colourBefore = gDefaultObjectColor;
+};
+
+}  // namespace
+
+// A site plan's parts lie thousands of units apart and far from the model's origin, where the
+// section and working planes lie: a parallel view's ray starts ahead of those too, and a
+// perspective's far parts lie thousands of ray lengths from the eye. A click on a line where the
+// window draws it, or a pixel beside it, picks it in every view.
+TEST_F(DrawnPicking, LinesOfADrawingWhosePartsLieFarApartArePickedWhereDrawnInEveryView) {
+  std::string entities;
+  for (const double x : {-1000000.0, -995000.0})
+    for (const double y : {1000000.0, 1003000.0}) {
+      entities += DxfLine(x, y, 0, x + 330, y, 0) + DxfLine(x, y + 80, 0, x, y + 410, 0) +
+                  DxfLine(x + 80, y + 80, 0, x + 330, y + 330, 0) + DxfLine(x + 410, y + 410, 0, x + 410, y + 410, 250);
+    }
+  drawing = folder.Write("site.dxf", DxfDrawing("", entities));
+  for (const ViewCase& view : kViews) {
+    SCOPED_TRACE(view.name);
+    ImportInView(view);
+    EXPECT_EQ(MissedOnAndBeside(LitBy(ModelObjects(document)), 5), none);
+  }
+}
+
+// Lines brought in by block insertions, nested two deep, in groups that lie flat on the ground:
+// an elevation sees each group's box edge on. A click on a line where the window draws it, or a
+// pixel beside it, picks its group in every view.
+TEST_F(DrawnPicking, LinesOfNestedBlockInsertionsArePickedWhereDrawnInEveryView) {
+  const std::string inner = DxfLine(0, 0, 0, 40, 0, 0) + DxfLine(0, 0, 0, 0, 40, 0) + DxfLine(0, 0, 0, 40, 40, 0);
+  const std::string outer = DxfInsert("INNER", 0, 0, 0) + DxfInsert("INNER", 100, 0, 90);
+  drawing = folder.Write("nested.dxf", DxfDrawing(DxfBlock("INNER", inner) + DxfBlock("OUTER", outer),
+                                                  DxfInsert("OUTER", 0, 0, 0) + DxfInsert("OUTER", 0, 200, 30) +
+                                                      DxfInsert("OUTER", 400, 100, 0)));
+  for (const ViewCase& view : kViews) {
+    SCOPED_TRACE(view.name);
+    ImportInView(view);
+    ASSERT_EQ(ModelObjects(document).size(), 3u);
+    EXPECT_EQ(MissedOnAndBeside(LitBy(ModelObjects(document)), 6), none);
+  }
+}
+
+// A block and a wall whose corners lie between whole pixels: each edge is drawn on the pixel
+// its coordinates are truncated to, before the faces begin at the top and the left. A click on
+// any pixel of the top or left drawn edge picks the object in each parallel view.
+TEST_F(DrawnPicking, ABlockAndAWallArePickedOnTheirTopAndLeftDrawnEdgesInEachParallelView) {
+  VLArray* list = document->GetObjectList();
+  VLUser3DObject* block = AppendBox(list, Vector3d{0.3, 0.7, 0.1}, Vector3d{3.1, 2.9, 2.3});
+  auto* wall = new VLCube;
+  Vector3d corners[boxlayout::kCorners];
+  boxlayout::CornersOfExtent({5.2, 0.13, 0.07}, {9.7, 0.61, 2.9}, corners);
+  ASSERT_TRUE(wall->SetCorners(corners));
+  wall->phase = 1;
+  list->AppendPointer(wall);
+  gObjectCount = SInt32(list->GetNumItems());
+  const double box[6] = {-0.4, -0.6, 0, 10.3, 3.4, 3.1};
+  for (const ViewCase& view : kViews) {
+    if (view.command == VLViewPane::kPerspectiveCommand) continue;
+    SCOPED_TRACE(view.name);
+    document->DoCommand(view.command);
+    Pump();
+    document->GetViews()->FitViewToBox(box);
+    for (VLUser3DObject* object : {block, static_cast<VLUser3DObject*>(wall)}) {
+      const std::vector<std::vector<bool>> lit = LitBy({object});
+      // The first lit row and column: the top and left drawn edges.
+      int top = -1, left = int(lit[0].size());
+      for (std::size_t v = 0; v < lit.size(); ++v)
+        for (std::size_t h = 0; h < lit[v].size(); ++h)
+          if (lit[v][h]) {
+            if (top < 0) top = int(v);
+            left = std::min(left, int(h));
+          }
+      ASSERT_GE(top, 0);
+      std::vector<std::string> missed;
+      for (std::size_t v = 0; v < lit.size(); ++v)
+        for (std::size_t h = 0; h < lit[v].size(); ++h)
+          if (lit[v][h] && (int(v) == top || int(h) == left))
+            if (const Point click{SInt16(v), SInt16(h)}; PickedAt(pane, click) != object)
+              missed.push_back((object == wall ? "wall at pane (" : "block at pane (") + std::to_string(h) + ", " +
+                               std::to_string(v) + ")");
+      EXPECT_EQ(missed, none);
+    }
   }
 }

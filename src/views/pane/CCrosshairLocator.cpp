@@ -199,8 +199,9 @@ const Matrix4d* CCrosshairLocator::FaceFrame(const std::vector<Handle>& frames, 
 
 Boolean CCrosshairLocator::LocateOnFace(Point panePoint, Vector3d* point) {
   VLArray* selection = gCurrentSelection;
-  vlviews::ShownRays(viewTransform, selection).Of(panePoint, &rayOrigin, &rayVector);
-  double best = kFarthestHit;
+  const vlviews::ShownRays rays(viewTransform, selection);
+  rays.Of(panePoint, &rayOrigin, &rayVector);
+  double best = rays.Beyond(kFarthestHit);
   VLUser3DObject* hit = nullptr;
   for (long n = 1; selection && n <= selection->GetNumItems(); ++n) {
     auto* object = static_cast<VLUser3DObject*>(selection->PointerAt(n));

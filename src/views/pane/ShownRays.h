@@ -5,6 +5,10 @@
 // the plan's), so that after a fit to part of the model (an import) objects lie behind it. Its
 // ray runs along the view from a start ahead of every object of the list, so that clicks, the
 // colour pick-up, the crosshair on a face and the ray tracer reach what the pixel shows.
+// Depths along a ray are counted in lengths of its direction, which is as long as the eye's
+// distance from the view plane whatever the size of the model: a search for the nearest hit
+// starts beyond every object of the list (Beyond), so that a drawing thousands of those lengths
+// away is met as one near the eye.
 #pragma once
 
 #include "Vector3d.h"
@@ -24,10 +28,14 @@ class ShownRays {
   // The start and the direction (not of unit length, as VLViewTransform::GetPickRay gives it) of
   // the ray through the pane point; depths along it are in units of the direction's length.
   void Of(Point panePoint, Vector3d* origin, Vector3d* direction) const;
+  // The depth to start a search for the nearest hit at: limit, or farther when an object of the
+  // list reaches farther along some ray of the view.
+  double Beyond(double limit) const { return limit > beyond_ ? limit : beyond_; }
 
  private:
   const VLViewTransform* view_;
   Vector3d back_{};
+  double beyond_ = 0.0;
 };
 
 }  // namespace vlviews

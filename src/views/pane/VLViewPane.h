@@ -268,15 +268,17 @@ class VLViewPane : public CPanorama {
   virtual Boolean SelectAtPoint(Point point, UInt16 modifiers, VLUser3DObject** picked);
   // Whether the pick ray through the point meets a selected object.
   virtual Boolean HitsSelection(Point point);
-  // The ray meets a face of the object nearer than *depth, or the object is an outline (with or
-  // without faces) or has no faces and the click lies on a drawn edge: true, *depth lowered and,
-  // for a face, *face set.
+  // The pick every press shares (the click, the press on the selection, the colour pick-up): the
+  // ray meets a face of the object nearer than *depth, or the click lies on the pixels a drawn
+  // edge of it lights (within 3 pixels for an outline, with or without faces, and an object
+  // without faces), or, for a group, either meets its box or one of its members does: true,
+  // *depth lowered and *face set for a face (-1 for a member's hit).
   static Boolean PicksObject(VLUser3DObject* object, Point point, const Vector3d& origin, const Vector3d& direction,
                              double* depth, SInt16* face);
-  // A click within 3 pixels of a drawn edge of the object, nearer along the ray than *depth:
-  // true, *depth lowered to the edge's point there.
-  static Boolean PickOutlineEdge(VLUser3DObject* object, Point point, const Vector3d& origin,
-                                 const Vector3d& direction, double* depth);
+  // A click within reach (pixels) of a drawn edge of the object, nearer along the ray than
+  // *depth: true, *depth lowered to the edge's point there.
+  static Boolean PickOutlineEdge(VLUser3DObject* object, Point point, const Vector3d& origin, const Vector3d& direction,
+                                 double* depth, double reach);
   // The rubber band from start while the button is held, framed in dark grey over the offscreen
   // image; then (without shift, first deselecting everything) every object drawn where the band
   // lies is selected, and the offscreen image is shown again.
@@ -467,8 +469,9 @@ class VLViewPane : public CPanorama {
   // click places the last vertex and ends it, and one of fewer than two vertices goes, leaving
   // nothing to undo. Ending returns to the select tool.
   virtual void DrawPolylineClick(Point hitPt, UInt32 when);
-  // The colour of the nearest model object under the point becomes the colour of new objects,
-  // and the palette shows it. No undo.
+  // The colour of the model object a click at the point picks (PicksObject: the nearest, a line
+  // or an edge where it is drawn included) becomes the colour of new objects, and the palette
+  // shows it. No undo.
   virtual void PickUpColour(Point hitPt);
 
   // ---- Editing drags (VLViewPaneDrag.cpp) ----

@@ -341,6 +341,7 @@ void CRayTracer::MakeSunStudy(VLViewTransform* view, const StudyParameters& stud
   const long count = objects ? objects->GetNumItems() : 0;
   const auto object = [objects](long i) { return static_cast<VLUser3DObject*>(objects->PointerAt(i)); };
   const vlviews::ShownRays rays(view, objects);
+  const double noHit = rays.Beyond(kNoHit);
   const UInt8 groundPlane = document ? document->GetGroundPlaneVisible() : 0;
   std::vector<RGBColor> column(std::size_t(height) * frameCount);
 
@@ -350,12 +351,12 @@ void CRayTracer::MakeSunStudy(VLViewTransform* view, const StudyParameters& stud
       PortSetCPixel(h, v, &kWhite);
       Vector3d eye, d;
       rays.Of(Point{v, h}, &eye, &d);
-      double best = kNoHit;
+      double best = noHit;
       bool hit = false;
       RGBColor base = kWhite;
       Vector3d normal{};
       for (long i = VLDocument::kFirstModelObject; i <= count; ++i) {
-        double distance = kNoHit;
+        double distance = noHit;
         RGBColor colour{};
         Vector3d n{};
         VLUser3DObject* o = object(i);
