@@ -19,9 +19,10 @@
 #include "CTask.h"
 #include "Commands.h"
 #include "Controls.h"
-#include "QuickDraw.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
+#include "ExtentSearch.h"
+#include "QuickDraw.h"
 #include "Selection.h"
 #include "SettingsDialog.h"
 #include "ToolIconDisplay.h"
@@ -73,8 +74,6 @@ constexpr SInt16 kChainTool = 6;
 constexpr SInt16 kWorkingPlaneGroup = 6;
 constexpr SInt16 kSectionPlaneGroup = 7;
 
-constexpr double kNoMinimum = 105600.0;
-constexpr double kNoMaximum = -105600.0;
 constexpr double kDegreesPerRadian = 57.29577951;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kPi = 3.141592653589793;
@@ -466,16 +465,19 @@ void VLDocument::PasteIntoOpening(VLOpeningOwner* owner, VLArray* clipboard) {
     return;
   }
 
-  double minimum[3] = {kNoMinimum, kNoMinimum, kNoMinimum};
-  double maximum[3] = {kNoMaximum, kNoMaximum, kNoMaximum};
+  double all[6];
+  StartExtent(all, 3);
   for (long i = 1; i <= clipboard->GetNumItems(); ++i) {
     double box[6];
     ObjectAt(clipboard, i)->GetBounds(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5]);
     for (int axis = 0; axis < 3; ++axis) {
-      minimum[axis] = std::min(minimum[axis], box[axis]);
-      maximum[axis] = std::max(maximum[axis], box[axis + 3]);
+      all[axis] = std::min(all[axis], box[axis]);
+      all[axis + 3] = std::max(all[axis + 3], box[axis + 3]);
     }
   }
+  EndExtent(all, 3);
+  const double* minimum = all;
+  const double* maximum = all + 3;
   double extent[3];
   for (int axis = 0; axis < 3; ++axis) extent[axis] = maximum[axis] - minimum[axis];
   // The thinner horizontal axis fits the wall's depth, the other its width.

@@ -9,6 +9,7 @@
 #include "CProgressDialog.h"
 #include "D3TMaterialList.h"
 #include "DETException.h"
+#include "ExtentSearch.h"
 #include "GeometryKernel.h"
 #include "ObjectInfoRecord.h"
 #include "PhaseRecord.h"
@@ -131,8 +132,8 @@ void CGroup::TakeMembers(VLArray** out) {
 }
 
 void CGroup::RecalcBox() {
-  VectorSet(&boxMinimum, kGeomSearchStart, kGeomSearchStart, kGeomSearchStart);
-  VectorSet(&boxMaximum, -kGeomSearchStart, -kGeomSearchStart, -kGeomSearchStart);
+  double box[6];
+  StartExtent(box, 3);
   const bool inFrame = frame && frame->HasMatrices();
   for (VLUser3DObject* member : Members()) {
     member->SetArrayPointers();
@@ -140,11 +141,14 @@ void CGroup::RecalcBox() {
       Vector3d p = member->vertices[i];
       if (inFrame) frame->ToLocal(&p, &p);
       for (int k = 0; k < 3; ++k) {
-        VectorComponent(boxMinimum, k) = std::min(VectorComponent(boxMinimum, k), VectorComponent(p, k));
-        VectorComponent(boxMaximum, k) = std::max(VectorComponent(boxMaximum, k), VectorComponent(p, k));
+        box[k] = std::min(box[k], VectorComponent(p, k));
+        box[3 + k] = std::max(box[3 + k], VectorComponent(p, k));
       }
     }
   }
+  EndExtent(box, 3);
+  VectorSet(&boxMinimum, box[0], box[1], box[2]);
+  VectorSet(&boxMaximum, box[3], box[4], box[5]);
   SetBoxVertices();
   if (inFrame) {
     SetArrayPointers();

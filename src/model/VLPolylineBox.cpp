@@ -8,6 +8,7 @@
 #include "CBoundingBox.h"
 #include "CTrimmer.h"
 #include "DrawingPlane.h"
+#include "ExtentSearch.h"
 #include "GeometryKernel.h"
 #include "ObjectInfoRecord.h"
 #include "Selection.h"
@@ -15,7 +16,6 @@
 #include "VLOpening.h"
 #include "VLPolyline.h"
 #include "VLViewTransform.h"
-
 
 namespace {
 
@@ -34,10 +34,7 @@ Vector3d Minus(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - 
 
 // The extent of the vertices in the box's coordinates: min x, y, z, then max x, y, z.
 void BoxExtent(const VLPolyline& p, const std::function<void(const Vector3d*, Vector3d*)>& toBox, double extent[6]) {
-  for (int k = 0; k < 3; ++k) {
-    extent[k] = kGeomSearchStart;
-    extent[3 + k] = -kGeomSearchStart;
-  }
+  StartExtent(extent, 3);
   for (SInt16 i = 0; i < p.vertexCount; ++i) {
     Vector3d q;
     toBox(&p.vertices[i], &q);
@@ -46,6 +43,7 @@ void BoxExtent(const VLPolyline& p, const std::function<void(const Vector3d*, Ve
       extent[3 + k] = std::max(extent[3 + k], VectorComponent(q, k));
     }
   }
+  EndExtent(extent, 3);
 }
 
 // A new box of the extent for an object that has none; false, and no box, when none can be made.

@@ -13,6 +13,7 @@
 #include "D3TMaterialList.h"
 #include "DETException.h"
 #include "DrawingPlane.h"
+#include "ExtentSearch.h"
 #include "Memory.h"
 #include "PointLoop.h"
 
@@ -21,7 +22,6 @@ UInt8 gLenientOrientation = 0;
 namespace {
 
 constexpr double kUnsetCoordinate = -105600.0;
-constexpr double kSearchStart = 105600.0;
 
 // ---- Face planes ----
 
@@ -438,7 +438,7 @@ void VLUser3DObject::GetPlanCentre(Vector3d* point) {
   if (!point || point->x != kUnsetCoordinate || point->y != kUnsetCoordinate || point->z != kUnsetCoordinate)
     return;
   SetArrayPointers();
-  double minX = kSearchStart, minY = kSearchStart, maxX = -kSearchStart, maxY = -kSearchStart;
+  double minX = kExtentSearchFirst, minY = kExtentSearchFirst, maxX = -kExtentSearchFirst, maxY = -kExtentSearchFirst;
   for (SInt16 i = 0; i < vertexCount; ++i) {
     Vector3d p;
     WorldToDrawingPlane(&vertices[i], &p);
@@ -460,7 +460,8 @@ void VLUser3DObject::GetCentre(Vector3d* out) {
     *out = Vector3d{};
     return;
   }
-  Vector3d lo{kSearchStart, kSearchStart, kSearchStart}, hi{-kSearchStart, -kSearchStart, -kSearchStart};
+  Vector3d lo{kExtentSearchFirst, kExtentSearchFirst, kExtentSearchFirst};
+  Vector3d hi{-kExtentSearchFirst, -kExtentSearchFirst, -kExtentSearchFirst};
   for (SInt16 i = 0; i < vertexCount; ++i) {
     const Vector3d& p = vertices[i];
     if (p.x < lo.x) lo.x = p.x;

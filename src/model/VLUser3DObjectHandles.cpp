@@ -4,6 +4,7 @@
 // screenPoints; model tests compare each coordinate on its own.
 #include <cmath>
 
+#include "ExtentSearch.h"
 #include "GeometryKernel.h"
 #include "VLUser3DObject.h"
 #include "VLViewTransform.h"
@@ -145,17 +146,22 @@ void VLUser3DObject::GetHandlePoint(Vector3d* out, SInt16 index, Boolean isVerte
 
 void VLUser3DObject::GetBounds(double* minX, double* minY, double* minZ, double* maxX, double* maxY, double* maxZ) {
   SetArrayPointers();
-  *minX = *minY = *minZ = kGeomSearchStart;
-  *maxX = *maxY = *maxZ = -kGeomSearchStart;
+  double box[6];
+  StartExtent(box, 3);
   for (SInt16 i = 0; i < vertexCount; ++i) {
     const Vector3d& p = vertices[i];
-    *minX = std::fmin(*minX, p.x);
-    *minY = std::fmin(*minY, p.y);
-    *minZ = std::fmin(*minZ, p.z);
-    *maxX = std::fmax(*maxX, p.x);
-    *maxY = std::fmax(*maxY, p.y);
-    *maxZ = std::fmax(*maxZ, p.z);
+    for (int k = 0; k < 3; ++k) {
+      box[k] = std::fmin(box[k], VectorComponent(p, k));
+      box[3 + k] = std::fmax(box[3 + k], VectorComponent(p, k));
+    }
   }
+  EndExtent(box, 3);
+  *minX = box[0];
+  *minY = box[1];
+  *minZ = box[2];
+  *maxX = box[3];
+  *maxY = box[4];
+  *maxZ = box[5];
 }
 
 Boolean VLUser3DObject::FindVertexNear(const Vector3d* modelPoint, SInt16* vertex, double tolerance) {

@@ -5,6 +5,7 @@
 
 #include "DETException.h"
 #include "DrawingPlane.h"
+#include "ExtentSearch.h"
 #include "GeometryKernel.h"
 #include "Memory.h"
 #include "QuickDraw.h"
@@ -321,10 +322,7 @@ Boolean VLUser3DObject::BuildFaceFrames(VLViewTransform* view, Handle* toFrames,
 
 void VLUser3DObject::GetLocalBounds(double* box) {
   SetArrayPointers();
-  for (int i = 0; i < 3; ++i) {
-    box[i] = kGeomSearchStart;
-    box[i + 3] = -kGeomSearchStart;
-  }
+  StartExtent(box, 3);
   if (HasCurrentFace()) {
     Matrix4d toFrame, fromFrame;
     CurrentFaceFrame(this, &toFrame, &fromFrame);
@@ -334,6 +332,7 @@ void VLUser3DObject::GetLocalBounds(double* box) {
       TransformPoint4x4(&vertices[v], &toFrame, &p);
       Widen(box, p);
     }
+    EndExtent(box, 3);
     return;
   }
   const CObjectTransformer* axes = OwnAxes(this);
@@ -342,6 +341,7 @@ void VLUser3DObject::GetLocalBounds(double* box) {
     if (axes) axes->ToLocal(&p, &p);
     Widen(box, p);
   }
+  EndExtent(box, 3);
 }
 
 void VLUser3DObject::FarthestCorner(const Vector3d* point, Vector3d* corner, Vector3d* flatAxis) {

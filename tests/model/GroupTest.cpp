@@ -161,6 +161,15 @@ TEST(Groups, FlippingMirrorsMembersAndKeepsTheBoxOutward) {
   }
 }
 
+TEST(Groups, AGroupFarOutHasItsMembersExtent) {
+  GroupPtr group = GroupOf(
+      {Block({-4e6, -3.9e6, 0}, {-4e6 + 1, -3.9e6 + 2, 3}), Block({-4e6 + 5, -3.9e6, 0}, {-4e6 + 6, -3.9e6 + 1, 1})});
+  double lo[3], hi[3];
+  group->GetBounds(&lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
+  EXPECT_EQ((std::vector<double>{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]}),
+            (std::vector<double>{-4e6, -3.9e6, 0, -4e6 + 6, -3.9e6 + 2, 3}));
+}
+
 TEST(Groups, MaterialIdsAreCommonOrNone) {
   const struct {
     std::vector<SInt32> ids;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ModelTestSupport.h"
 #include "VLViewTransform.h"
@@ -98,6 +99,27 @@ TEST(VertexSearch, FindsTheNearestVertexWithinTheTolerance) {
             (std::vector<double>{105600, 105600, 105600, -105600, -105600, -105600}));
   box->GetBounds(&bounds[0], &bounds[1], &bounds[2], &bounds[3], &bounds[4], &bounds[5]);
   EXPECT_EQ((std::vector<double>(bounds, bounds + 6)), (std::vector<double>{0, 0, 0, 1, 1, 1}));
+}
+
+// A drawing in survey coordinates lies millions of units out, far past where the searches for a
+// minimum or maximum start: its extent and centre are its own all the same.
+TEST(VertexSearch, ObjectsFarOutHaveTheirOwnExtentAndCentre) {
+  for (const Vector3d lo : {Vector3d{-4e6, -3.9e6, -2e5}, Vector3d{4e6, 3.9e6, 2e5}}) {
+    const Vector3d hi{lo.x + 10, lo.y + 20, lo.z + 30};
+    ObjectPtr box = Box(lo, hi);
+    double bounds[6];
+    box->GetBounds(&bounds[0], &bounds[1], &bounds[2], &bounds[3], &bounds[4], &bounds[5]);
+    EXPECT_EQ((std::vector<double>(bounds, bounds + 6)), (std::vector<double>{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}))
+        << lo.x;
+    box->GetLocalBounds(bounds);
+    EXPECT_EQ((std::vector<double>(bounds, bounds + 6)), (std::vector<double>{lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}))
+        << lo.x;
+    Vector3d centre;
+    box->GetCentre(&centre);
+    EXPECT_EQ(centre.x, lo.x + 5);
+    EXPECT_EQ(centre.y, lo.y + 10);
+    EXPECT_EQ(centre.z, lo.z + 15);
+  }
 }
 
 TEST(Snapping, KeepsTheNearestVertexOverSeveralObjects) {
