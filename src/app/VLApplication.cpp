@@ -200,6 +200,11 @@ void VLApplication::TearDown() {
 
 void VLApplication::Quit() { TearDown(); }
 
+Boolean VLApplication::RequestQuit() {
+  TellUntold();
+  return CApplication::RequestQuit();
+}
+
 void VLApplication::LoadCursors() {
   for (std::size_t i = 0; i < std::size(kCursorIds); ++i)
     gCursors[i] = reinterpret_cast<Handle>(PortGetCursor(kCursorIds[i]));

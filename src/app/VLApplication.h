@@ -34,6 +34,9 @@ class VLApplication : public CApplication, public VLProgramSettings {
   // what later layers made. Runs once; the globals it disposes are cleared.
   virtual void TearDown();
   void Quit() override;
+  // Tells what is kept untold before the documents are asked about: a refusal made while memory
+  // was short is heard even when the quit comes right after memory is back.
+  Boolean RequestQuit() override;
 
   void DoCommand(long command) override;
   void UpdateMenus() override;

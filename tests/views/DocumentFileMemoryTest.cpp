@@ -163,3 +163,22 @@ TEST_F(DocumentFileMemory, AChoiceInObjectInfoMarksOnlyTheDocumentInFront) {
   EXPECT_FALSE(open[0]->IsChanged());
   EXPECT_TRUE(open[1]->IsChanged());
 }
+
+TEST_F(DocumentFileMemory, ARefusalThatCouldNotBeToldIsToldBeforeTheQuitAsksAboutTheDocuments) {
+  TwoChangedDocuments();
+  vltest::AlertAnswers answers;  // every question answered Save
+  {
+    // Memory out from the first allocation through the Revert and its telling: nothing can be said.
+    vltest::FailingAllocations failing(0);
+    CatchFailures([] { (gCommandTarget ? gCommandTarget : gApplication)->DoCommand(cmdRevert); },
+                  [this](std::exception_ptr failure) { app->ReportFailure(failure); });
+  }
+  ASSERT_TRUE(vltest::AlertAnswers::Ids("alert").empty()) << "told while memory was out";
+  // Memory is back and the very next thing is the quit.
+  ASSERT_TRUE(app->RequestQuit());
+  const std::vector<std::string> told = vltest::AlertAnswers::Texts("alert");
+  ASSERT_FALSE(told.empty());
+  EXPECT_NE(told.front().rfind("151 ", 0), 0u) << "the quit asked first: " << told.front();
+  EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const std::string& t) { return t.rfind("151 ", 0) == 0; }), 2)
+      << "both changed documents asked about";
+}
