@@ -179,8 +179,16 @@ Boolean VLViewPane::StartBlockChain(Point hitPt) {
   crosshair->SetAnchor(&currentPoint);
   block->MarkChanged();
   // The selection goes once the block is whole, so that a refused press leaves it as it was.
-  // The selected objects let go together: one by one, each would search the whole selection.
-  DeselectEach(document->GetObjectList(), 1);
+  // The others let go of their selection together (one by one, each would search the whole
+  // selection); the wall keeps what its drawing gave it.
+  {
+    SelectionSetAside aside;
+    VLArray* objects = document->GetObjectList();
+    for (long i = objects->GetNumItems(); i >= 1; --i)
+      if (auto* object = static_cast<VLUser3DObject*>(objects->PointerAt(i));
+          object && object != block && object->selected)
+        object->Deselect();
+  }
   document->ExtendModelBounds(block);
   unfinished.whole = true;
   PlaceCrosshair(currentPoint, false);
