@@ -278,23 +278,21 @@ namespace {
 class ClipboardCopy {
  public:
   ClipboardCopy(VLArray* objects, D3TMaterialList* materials, VLDocumentViews* views) {
-    copies_.reset(new (std::nothrow) VLArray(VLArray::kPointerSize));
-    if (!copies_) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::CopySelection"));
+    copies_.list.reset(new (std::nothrow) VLArray(VLArray::kPointerSize));
+    if (!copies_.list) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::CopySelection"));
     for (long i = VLDocument::kFirstModelObject; i <= objects->GetNumItems(); ++i) {
       VLUser3DObject* object = ObjectAt(objects, i);
       if (!object || !object->selected) continue;
       object->CreateMaterialObject(materials);
       Owned<VLUser3DObject> copy(object->MakeCopy(nullptr));
       if (!copy) ThrowError(kDEErrorNotEnoughMemory, Str255("VLDocument::CopySelection"));
-      copies_->AppendPointer(copy.get());
+      copies_.list->AppendPointer(copy.get());
       copy.release();
     }
     // Beside the objects, the view's picture of them for other programs.
     picture_ = views ? views->MakeSelectionPicture() : nullptr;
   }
   ~ClipboardCopy() {
-    for (long i = 1; copies_ && i <= copies_->GetNumItems(); ++i)
-      if (VLUser3DObject* copy = ObjectAt(copies_.get(), i)) copy->Dispose();
     if (picture_) PortKillPicture(picture_);
   }
   ClipboardCopy(const ClipboardCopy&) = delete;
@@ -303,12 +301,21 @@ class ClipboardCopy {
   // The clipboard holds the copies, and the picture, from now on; what it held goes.
   void Put() {
     gClipboard->EmptyScrap();
-    gClipboard->PutData(FourCC("DOCC"), copies_.release());
+    gClipboard->PutData(FourCC("DOCC"), copies_.list.release());
     if (picture_) gClipboard->PutData(FourCC("PICT"), reinterpret_cast<Handle>(picture_));
   }
 
  private:
-  OwnedArray copies_;
+  // The copies and their list, disposed of unless handed to the clipboard: also when the
+  // constructor fails after some were made (the picture), which runs no destructor of ours.
+  struct Copies {
+    OwnedArray list;
+    ~Copies() {
+      for (long i = 1; list && i <= list->GetNumItems(); ++i)
+        if (VLUser3DObject* copy = ObjectAt(list.get(), i)) copy->Dispose();
+    }
+  };
+  Copies copies_;
   PicHandle picture_ = nullptr;
 };
 

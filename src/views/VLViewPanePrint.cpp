@@ -188,7 +188,9 @@ void VLViewPane::DrawIntoPicture(const Rect*) {
   bool recording = false;
   const auto restore = [&] {
     gScaledDrawing = 0;
-    if (recording) PortClosePicture();
+    // Only a way out by a failure still records: its picture is dropped, so a close that itself
+    // runs out of memory changes nothing, and what follows is given back all the same.
+    if (recording) CatchFailures([] { PortClosePicture(); });
     recording = false;
     PortSetPort(savedPort);
     if (temporary) PortFreeOffscreen(temporary);
