@@ -17,6 +17,7 @@
 #include "CTask.h"
 #include "Commands.h"
 #include "FailingAllocations.h"
+#include "MenuCommands.h"
 #include "ModelTestSupport.h"
 #include "OpeningTestSupport.h"
 #include "PaneDocumentFixture.h"
@@ -28,14 +29,6 @@
 #include "tasks/CWallifyTask.h"
 
 namespace {
-
-enum : long {
-  cmdDuplicate = 3000,
-  cmdLinearArray = 3001,
-  cmdCircularArray = 3002,
-  cmdWallify = 3005,
-  cmdSweptArray = 3008,
-};
 
 // An object that makes copies of its own class, until the budget of copies runs out.
 class Copier : public VLUser3DObject {

@@ -15,16 +15,13 @@
 #include "CTask.h"
 #include "Commands.h"
 #include "FailingAllocations.h"
+#include "MenuCommands.h"
 #include "PaneDocumentFixture.h"
 #include "Selection.h"
 #include "Unwinding.h"
 #include "VLCube.h"
 
 namespace {
-
-enum : long { cmdDuplicate = 3000 };
-
-const std::string kNoMemory = "there is not enough memory";
 
 class DuplicateMemory : public PaneDocumentFixture {
  protected:
@@ -199,7 +196,6 @@ TEST_F(DuplicateMemory, TheCopiesAloneAreSelectedAfterDuplicateAndRedoAndTheSour
 // back nothing is refused. The task's Redo alone, without the palette: the document's redraw
 // after it and the palette's notice have tables of their own.
 TEST_F(DuplicateMemory, ARedoOfADuplicateOfNestedGroupsIsRefusedOnlyBeforeItChangesAnything) {
-  enum : long { cmdGroup = 5005 };
   InfoBoxSilence noPalette;
   // The first two blocks grouped, that group grouped with the third: one group of a group.
   const auto nestedModel = [&] {

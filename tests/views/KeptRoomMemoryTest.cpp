@@ -16,6 +16,7 @@
 #include "CTask.h"
 #include "Commands.h"
 #include "FailingAllocations.h"
+#include "MenuCommands.h"
 #include "OpeningTestSupport.h"
 #include "PaneDocumentFixture.h"
 #include "Unwinding.h"
@@ -25,10 +26,6 @@
 #include "tasks/CObjectChangedTask.h"
 
 namespace {
-
-enum : long { cmdDuplicate = 3000, cmdFlip = 5002, cmdGroup = 5005, cmdUngroup = 5006 };
-
-const std::string kNoMemory = "there is not enough memory";
 
 class KeptRoomMemory : public PaneDocumentFixture {
  protected:
