@@ -131,7 +131,7 @@ class DocumentFixture : public ::testing::Test {
     vlres::InstallApplicationResources();
     vlui::ResetEvents();
     vlclock::UseVirtualClock(true);
-    vlui::InitScreen();
+    vlui::InitScreen(screenWidth, screenHeight);
     vlui::SetEventSource(&input);
     vlui::ResetBeepCount();
     savedMaker = gNativeDocumentMaker;
@@ -241,4 +241,8 @@ class DocumentFixture : public ::testing::Test {
   DocumentMaker savedMaker = nullptr;
   DocumentViewsMaker savedViewsMaker = nullptr;
   std::string overrides;
+  // The screen SetUp makes: a test that starts the program many times and looks at no picture
+  // may make it smaller, and every window's pixels with it.
+  int screenWidth = vlui::kDefaultScreenWidth;
+  int screenHeight = vlui::kDefaultScreenHeight;
 };

@@ -49,6 +49,12 @@ class DisposalWitness : public CCollaborator {
 
 class PaletteNoticeMemory : public PaneDocumentFixture {
  protected:
+  // The program is started once for each allocation of a step: on a small screen its windows'
+  // pixels cost less to make and paint.
+  PaletteNoticeMemory() {
+    screenWidth = 400;
+    screenHeight = 300;
+  }
   struct Case {
     const char* what;
     int depth;                                 // the first document's block in so many groups
@@ -66,10 +72,11 @@ class PaletteNoticeMemory : public PaneDocumentFixture {
   // A fresh program: the second document changed (its block duplicated), the first in front with
   // the palette open and the case prepared.
   VLDocument* Start(const Case& c) {
+    // No untitled document first: its window would be made only to be closed again.
     DocumentFixture::TearDown();
-    PaneDocumentFixture::SetUp();
-    document->Close(false);
-    Pump();
+    DocumentFixture::SetUp();
+    InstallPaneDocumentViews();
+    document = nullptr;
     VLDocument* second = Open(temp.Write("second.vl", NestedBlockText(0)));
     if (!second) return nullptr;
     second->DoCommand(cmdSelectAll);
