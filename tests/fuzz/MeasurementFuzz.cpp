@@ -13,7 +13,7 @@ namespace vlfuzz {
 namespace {
 
 // One line as a length, an angle and a format; false when any of them refuses it.
-bool ReadLine(const std::string& line) {
+bool ReadMeasurementLine(const std::string& line) {
   bool read = true;
   char written[64];
   for (const bool angle : {false, true}) {
@@ -53,7 +53,7 @@ Outcome ReadMeasurements(const std::uint8_t* data, std::size_t size) {
   std::string line;
   bool refused = false;
   while (std::getline(in, line))
-    if (!ReadLine(line)) refused = true;
+    if (!ReadMeasurementLine(line)) refused = true;
   return refused ? Refused() : Accepted();
 }
 

@@ -45,7 +45,7 @@ class Projections : public ::testing::Test {
   // A box drawn in the second view, then in the first: it holds the first's projection and keeps
   // the second's aside.
   ObjectPtr BoxInBothViews() {
-    ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
+    ObjectPtr box = ReadObject(OutwardBoxRecord({-2, -1, 0}, {2, 1, 3}));
     DrawIn(box.get(), 1);
     DrawIn(box.get(), 0);
     return box;
@@ -59,7 +59,7 @@ class Projections : public ::testing::Test {
   }
   // The bounds view i gives an object that was never projected, as the object stands now.
   Rect FreshBounds(const VLUser3DObject* like, int i) {
-    ObjectPtr fresh = ReadObject(BoxRecord(Lo(like), Hi(like)));
+    ObjectPtr fresh = ReadObject(OutwardBoxRecord(Lo(like), Hi(like)));
     DrawIn(fresh.get(), i);
     return fresh->screenBounds;
   }
@@ -138,7 +138,7 @@ TEST_F(Projections, AProjectionKeptOfMorePointsThanTheStoreNowHoldsIsProjectedAf
     outline.push_back({2 * std::cos(k * M_PI / 20), 2 * std::sin(k * M_PI / 20), 0});
   ObjectPtr round = modeltest::NewObject();
   modeltest::MakePrism(round.get(), outline);
-  round->phase = ReadObject(BoxRecord({0, 0, 0}, {1, 1, 1}))->phase;
+  round->phase = ReadObject(OutwardBoxRecord({0, 0, 0}, {1, 1, 1}))->phase;
   DrawIn(round.get(), 1);
   DrawIn(round.get(), 0);
   ObjectPtr wedge = modeltest::NewObject();
@@ -152,7 +152,7 @@ TEST_F(Projections, AProjectionKeptOfMorePointsThanTheStoreNowHoldsIsProjectedAf
 }
 
 TEST_F(Projections, WhatAViewThatIsGoneKeptIsReleasedWhenTheObjectIsNextDrawn) {
-  ObjectPtr box = ReadObject(BoxRecord({-2, -1, 0}, {2, 1, 3}));
+  ObjectPtr box = ReadObject(OutwardBoxRecord({-2, -1, 0}, {2, 1, 3}));
   DrawIn(box.get(), 0);
   DrawIn(box.get(), 1);
   // The first window closes while the object is out of the document, so that nothing releases
@@ -204,14 +204,14 @@ TEST_F(Projections, TwoViewsProjectionsExchangedKeepEachViewsClippedEdgesAndFlag
   const Vector3d lo{-400, -400, -1}, hi{400, 400, 0};
   Clip fresh[2];
   for (int i : {0, 1}) {
-    ObjectPtr alone = ReadObject(BoxRecord(lo, hi));
+    ObjectPtr alone = ReadObject(OutwardBoxRecord(lo, hi));
     DrawIn(alone.get(), i);
     fresh[i] = clipOf(alone.get());
     ASSERT_TRUE(fresh[i].clipped) << "the slab reaches behind eye " << i;
   }
   ASSERT_NE(fresh[0].unclipped, fresh[1].unclipped);
   ASSERT_NE(fresh[0].visible, fresh[1].visible);
-  ObjectPtr slab = ReadObject(BoxRecord(lo, hi));
+  ObjectPtr slab = ReadObject(OutwardBoxRecord(lo, hi));
   DrawIn(slab.get(), 1);
   DrawIn(slab.get(), 0);
   // Turn after turn, without a draw between: the block kept aside is the one handed back.

@@ -111,7 +111,7 @@ class FlagScope {
 };
 
 // The record of the box between lo and hi with its faces pointing out.
-inline std::string BoxRecord(Vector3d lo, Vector3d hi) {
+inline std::string OutwardBoxRecord(Vector3d lo, Vector3d hi) {
   const Vector3d v[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
                          {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
   const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};

@@ -1,7 +1,7 @@
 #include "D3Consultant.h"
 #include "D3Prefs.h"
 
-#include "Shell.h"
+#include "DebugMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> gMessages;
-void Collect(const char* text) { gMessages.emplace_back(text); }
 
 // Stands where the model will: answers the up vector and stores the walk speed, passing the
 // rest on as the model does.
@@ -43,18 +40,14 @@ class AnsweringConsultant : public D3Consultant {
 
 class ConsultantTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gMessages.clear();
-    previous_ = PortSetDebugMessageWatcher(Collect);
-  }
-  void TearDown() override { PortSetDebugMessageWatcher(previous_); }
+  std::vector<std::string>& messages = vltest::DebugMessagesKept::Messages();
 
   AnsweringConsultant end_;           // ends the chain, as the model does
   D3Consultant link_{&end_};          // a link that only passes questions on
   AnsweringConsultant nearest_{&link_};
 
  private:
-  PortDebugMessageWatcher previous_ = nullptr;
+  vltest::DebugMessagesKept kept_;
 };
 
 const char kUnrecognised[] = "CODE ERROR: Unrecognized TD3Pref.";
@@ -66,7 +59,7 @@ TEST_F(ConsultantTest, QuestionsTravelTheChainUntilAnswered) {
   const float speed = 2.5f;
   link_.SetPref(kD3PrefTypeFloat, kD3PrefWalkSpeed, &speed);
   EXPECT_EQ(end_.walkSpeed, 2.5f);
-  EXPECT_TRUE(gMessages.empty());
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ConsultantTest, UnrecognisedQuestionsEndInTheProgrammerMessage) {
@@ -84,14 +77,14 @@ TEST_F(ConsultantTest, UnrecognisedQuestionsEndInTheProgrammerMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gMessages.clear();
+    messages.clear();
     unsigned char value[64];
     std::memset(value, 0xA5, sizeof value);
     if (c.set)
       nearest_.SetPref(c.type, c.key, value);
     else
       nearest_.GetPref(c.type, c.key, value);
-    EXPECT_EQ(gMessages, std::vector<std::string>{kUnrecognised});
+    EXPECT_EQ(messages, std::vector<std::string>{kUnrecognised});
     for (unsigned char byte : value) ASSERT_EQ(byte, 0xA5);  // value untouched
     EXPECT_EQ(nearest_.stores + end_.stores, 0);
   }

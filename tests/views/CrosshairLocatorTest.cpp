@@ -201,7 +201,7 @@ class FaceLocator : public Locator {
     gCurrentSelection = &selection;
     for (const auto& [lo, hi] : {std::pair<Vector3d, Vector3d>{{0, 0, 0}, {4, 4, 1}}, {{-4, -4, 0}, {-1, -1, 3}}}) {
       auto* box = new VLUser3DObject;
-      std::istringstream in(BoxRecord(lo, hi));
+      std::istringstream in(OutwardBoxRecord(lo, hi));
       box->ReadText(in, 1.0, '\n');
       box->OrientFaces();
       box->screenBounds = Rect{-1000, -1000, 1000, 1000};

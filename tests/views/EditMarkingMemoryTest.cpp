@@ -24,6 +24,7 @@
 #include "Events.h"
 #include "FailingAllocations.h"
 #include "HeldDrag.h"
+#include "MenuCommands.h"
 #include "OpeningTestSupport.h"
 #include "PaneDocumentFixture.h"
 #include "PhasesWindowLink.h"
@@ -45,17 +46,7 @@ namespace {
 
 class EditMarkingMemory : public PaneDocumentFixture {
  protected:
-  enum : long {
-    cmdDuplicate = 3000,
-    cmdGroup = 5005,
-    cmdUngroup = 5006,
-    cmdHide = 5009,
-    cmdShowAll = 5010,
-    cmdSwapHidden = 5011,
-    cmdObjectInfo = 4002,
-    cmdPhases = 4013
-  };
-  static inline const std::string kNoMemory = "there is not enough memory";
+  enum : long { cmdHide = 5009, cmdShowAll = 5010, cmdSwapHidden = 5011, cmdObjectInfo = 4002, cmdPhases = 4013 };
 
   // The model objects by their places: two blocks, a wall with a window, a wall with a polyline
   // opening and a group of a group; `extra` blocks after them.

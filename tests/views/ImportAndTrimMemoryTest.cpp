@@ -20,6 +20,7 @@
 #include "Events.h"
 #include "FailingAllocations.h"
 #include "HeldDrag.h"
+#include "MenuCommands.h"
 #include "PaneDocumentFixture.h"
 #include "QuickDraw.h"
 #include "StandardFile.h"
@@ -33,7 +34,6 @@ namespace {
 class ImportAndTrimMemory : public PaneDocumentFixture {
  protected:
   enum : long { cmdImportDrawing = 2102, cmdImportPicture = 2103 };
-  static inline const std::string kNoMemory = "there is not enough memory";
 
   void SetUp() override {
     PaneDocumentFixture::SetUp();

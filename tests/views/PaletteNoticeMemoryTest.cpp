@@ -18,6 +18,7 @@
 #include "FailingAllocations.h"
 #include "FilePaths.h"
 #include "Memory.h"
+#include "MenuCommands.h"
 #include "NestedBlockText.h"
 #include "OpeningTestSupport.h"
 #include "PaneDocumentFixture.h"
@@ -80,7 +81,7 @@ class PaletteNoticeMemory : public PaneDocumentFixture {
     VLDocument* second = Open(temp.Write("second.vl", NestedBlockText(0)));
     if (!second) return nullptr;
     second->DoCommand(cmdSelectAll);
-    second->DoCommand(kDuplicate);
+    second->DoCommand(cmdDuplicate);
     VLDocument* first = Open(temp.Write("first.vl", NestedBlockText(c.depth)));
     if (!first) return nullptr;
     first->DoCommand(VLDocument::cmdObjectInfo);
@@ -104,7 +105,6 @@ class PaletteNoticeMemory : public PaneDocumentFixture {
     EXPECT_TRUE(inModel) << where << ": the palette shows an object outside the model";
   }
 
-  static constexpr long kDuplicate = 3000;
   vltest::TempFolder temp;
 };
 

@@ -33,7 +33,7 @@
 // document's object list.
 inline VLUser3DObject* AppendBox(VLArray* list, Vector3d lo, Vector3d hi) {
   auto* box = new VLUser3DObject;
-  std::istringstream in(BoxRecord(lo, hi));
+  std::istringstream in(OutwardBoxRecord(lo, hi));
   box->ReadText(in, 1.0, '\n');
   box->OrientFaces();
   list->AppendPointer(box);

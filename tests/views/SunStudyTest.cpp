@@ -110,7 +110,7 @@ class SunStudy : public PaneDocumentFixture {
     PortSetFileTypes(gFileTypeTable, nullptr);
     ResizePane(kSize, kSize);
     box = new VLUser3DObject;
-    std::istringstream in(BoxRecord(kLo, kHi));
+    std::istringstream in(OutwardBoxRecord(kLo, kHi));
     box->ReadText(in, 1.0, '\n');
     box->OrientFaces();
     box->SetColor(&kBrick);

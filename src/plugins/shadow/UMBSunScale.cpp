@@ -13,13 +13,13 @@
 #include "UmbLibrary.h"
 #include "UmbPreferences.h"
 #include "UmbrascopePlugin.h"
+#include "geometry/D3GroupEditing.h"
 #include "text/Make3DTextGroup.h"
 
 using namespace shadowlib;
 
 namespace {
 
-constexpr SInt16 kDefaultList = 7007;
 constexpr SInt16 kLabelScaleItem = 2;
 constexpr SInt16 kLabelRotationItem = 3;
 constexpr SInt16 kRingSpacingItem = 15;
@@ -36,16 +36,12 @@ constexpr float kUnplacedX = -99.0f, kUnplacedZ = -89.3f;
 // The corners of the library's unread bounds.
 constexpr double kUnreadBounds[4] = {-90000.0, -90000.0, 90000.0, 90000.0};
 
-TQ3Point3D ToModel(const UmbPoint3& p) {
-  return TQ3Point3D{static_cast<float>(-p.y), static_cast<float>(p.z), static_cast<float>(-p.x)};
-}
-
 bool SamePoint(const TQ3Point3D& a, const TQ3Point3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // Three numbers of a string list item ("x y z"), or the fallback when fewer can be read.
 TQ3Vector3D ListVector(SInt16 item, const TQ3Vector3D& fallback) {
   float v[3] = {};
-  if (std::sscanf(UmbListString(kDefaultList, item).c_str(), "%f %f %f", &v[0], &v[1], &v[2]) == 3)
+  if (std::sscanf(UmbListString(UmbrascopePlugin::kDefaultStrings, item).c_str(), "%f %f %f", &v[0], &v[1], &v[2]) == 3)
     return TQ3Vector3D{v[0], v[1], v[2]};
   return fallback;
 }
@@ -54,11 +50,6 @@ TQ3Point3D Coordinates(TQ3GeometryObject mesh, TQ3MeshVertex vertex) {
   TQ3Point3D p{0, 0, 0};
   Q3Mesh_GetVertexCoordinates(mesh, vertex, &p);
   return p;
-}
-
-void AddToGroup(TQ3GroupObject group, TQ3Object object) {
-  D3Object held(object);
-  if (group && held.Get()) Q3Group_AddObject(group, held.Get());
 }
 
 }  // namespace
@@ -82,7 +73,9 @@ void UMBSunScale::SetDefaults() {
   ringCount_ = kDefaultRings;
   position_ = TQ3Point3D{0, 0, 0};
   double spacing = 0.0;
-  spacing_ = UmbParseLength(owner_, UmbListString(kDefaultList, kRingSpacingItem), &spacing) ? spacing : 0.0;
+  spacing_ = UmbParseLength(owner_, UmbListString(UmbrascopePlugin::kDefaultStrings, kRingSpacingItem), &spacing)
+                 ? spacing
+                 : 0.0;
   ComputeHeights();
   shown_ = false;
   drawLines_ = drawFilled_ = true;
@@ -101,14 +94,14 @@ void UMBSunScale::Build() {
   mesh_.Replace(Q3Mesh_New());
   TQ3GroupObject group = group_.Get();
   if (!group || !mesh_.Get()) return;
-  AddToGroup(group, Q3BackfacingStyle_New(kQ3BackfacingStyleBoth));
+  D3AddNewToGroup(group, Q3BackfacingStyle_New(kQ3BackfacingStyleBoth));
   if (drawFilled_) Q3Group_AddObject(group, mesh_.Get());
   // The second drawing: the same mesh as its edges only.
   D3Object attributes(Q3AttributeSet_New());
   const TQ3ColorRGB clear{1, 1, 1};
   Q3AttributeSet_Add(attributes.Get(), kQ3AttributeTypeTransparencyColor, &clear);
   Q3Group_AddObject(group, attributes.Get());
-  AddToGroup(group, Q3FillStyle_New(kQ3FillStyleEdges));
+  D3AddNewToGroup(group, Q3FillStyle_New(kQ3FillStyleEdges));
   if (drawLines_) Q3Group_AddObject(group, mesh_.Get());
   Q3Mesh_DelayUpdates(mesh_.Get());
   FillMesh();
@@ -155,17 +148,17 @@ void UMBSunScale::AddFace(const UmbPoint3* const corners[4]) {
   if (!mesh_.Get()) return;
   TQ3MeshVertex face[4];
   for (int i = 0; i < 4; ++i)
-    if (!(face[i] = SharedVertex(ToModel(*corners[i])))) return;
+    if (!(face[i] = SharedVertex(UmbToModel(*corners[i])))) return;
   Q3Mesh_FaceNew(mesh_.Get(), 4, face, nullptr);
 }
 
 void UMBSunScale::AddLine(std::uint32_t penState, const UmbPoint3& point) {
-  const TQ3Point3D p = ToModel(point);
+  const TQ3Point3D p = UmbToModel(point);
   if (penState == 2 && !SamePoint(p, pen_)) {
     TQ3LineData line{};
     line.vertices[0].point = pen_;
     line.vertices[1].point = p;
-    AddToGroup(group_.Get(), Q3Line_New(&line));
+    D3AddNewToGroup(group_.Get(), Q3Line_New(&line));
   }
   pen_ = p;
 }

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr short kBeepDuration = 50;
 constexpr SInt16 kTitles = 7006;
 constexpr SInt16 kTitleItem = 2;
 constexpr std::size_t kSpacingChars = 11;
@@ -101,7 +100,7 @@ void TSunScaleDialogDirector::DoCommand(long command) {
       if (Read(&values))
         EndDialog(kOK, false);
       else
-        PortBeep(kBeepDuration);
+        PortBeep(UmbrascopePlugin::kRefusedBeep);
       break;
     }
     case kCancel:
@@ -123,7 +122,7 @@ void TSunScaleDialogDirector::DoCommand(long command) {
 void UmbrascopeControlPanel::RunSunScaleDialog() {
   UMBSunScale* scale = plugin_->GetSunScale();
   if (!scale) {
-    PortBeep(kBeepDuration);
+    PortBeep(UmbrascopePlugin::kRefusedBeep);
     return;
   }
   UmbrascopePlugin::SetDialogOpen(true);

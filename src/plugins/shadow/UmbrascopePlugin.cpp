@@ -46,7 +46,6 @@ bool gDialogOpen = false;
 
 enum IdentityItem : SInt16 { kAboutItem = 1, kVersionItem = 2, kCompanyItem = 3 };
 enum Command : long { kAbout = 0, kControlPanel = 1, kShadowFile = 2, kADXFile = 3, kRatioReport = 4, kSettings = 5, kLastCommand = 5 };
-constexpr short kBeepDuration = 50;
 constexpr float kPickTolerance = 1.7453292e-4f;  // 0.01 degree in radians
 
 void CopyListString(SInt16 item, StringPtr text) { PortGetListString(text, UmbrascopePlugin::kIdentity, item); }
@@ -107,7 +106,7 @@ void UmbrascopePlugin::DoCommand(long index) {
     return;
   }
   if (index < kAbout || index > kLastCommand) {
-    PortBeep(kBeepDuration);
+    PortBeep(UmbrascopePlugin::kRefusedBeep);
     return;
   }
   const bool firstActivation = !initialised_;
@@ -130,7 +129,7 @@ void UmbrascopePlugin::DoCommand(long index) {
       RunSettingsDialog();
       break;
     default:
-      PortBeep(kBeepDuration);
+      PortBeep(UmbrascopePlugin::kRefusedBeep);
       break;
   }
 }

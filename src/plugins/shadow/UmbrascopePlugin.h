@@ -17,6 +17,7 @@
 #include <string>
 
 #include "DPPlugin.h"
+#include "Q3Types.h"
 #include "UmbCalcInputs.h"
 #include "UmbPreferences.h"
 #include "UmbRecords.h"
@@ -38,6 +39,10 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
   static constexpr SInt16 kTextAlert = 7012;
   static constexpr SInt16 kEmptyShadowFileAlert = 7015;
   static constexpr SInt16 kAboutAlert = 10000;
+  // The plug-in's default strings (label scales, distances, ring spacing, settings).
+  static constexpr SInt16 kDefaultStrings = 7007;
+  // How long a refused entry or command beeps.
+  static constexpr short kRefusedBeep = 50;
 
   // The result objects, in the order the instance keeps them.
   enum Result {
@@ -306,3 +311,9 @@ class UmbrascopePlugin : public shadowlib::UmbrascopeData, public virtual DPView
 
 // Makes the plug-in manager make this class for the plug-in file "Umbrascope".
 void InstallShadowPlugin();
+
+// A point of the calculating library's site frame in the scene model's axes: the library's height
+// (z) is the model's y, and its x and y run against the model's z and x.
+inline TQ3Point3D UmbToModel(const shadowlib::UmbPoint3& p) {
+  return TQ3Point3D{static_cast<float>(-p.y), static_cast<float>(p.z), static_cast<float>(-p.x)};
+}

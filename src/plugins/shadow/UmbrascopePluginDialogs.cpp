@@ -11,7 +11,6 @@
 #include "Unwinding.h"
 
 namespace {
-constexpr short kRefusedBeep = 50;
 // The dialogs run over the application; without one (a program that runs no events) there is none.
 CDirectorOwner* DialogSupervisor() { return dynamic_cast<CDirectorOwner*>(gApplication); }
 }  // namespace
@@ -36,7 +35,7 @@ class DialogOpenScope {
 void UmbrascopePlugin::RunSettingsDialog() {
   // Settings belong to a scene document's analysis: without one there is nothing to set.
   if (!DialogSupervisor() || !GetDocument()) {
-    PortBeep(kRefusedBeep);
+    PortBeep(UmbrascopePlugin::kRefusedBeep);
     return;
   }
   const DialogOpenScope open;

@@ -7,7 +7,6 @@
 #include <map>
 #include <utility>
 
-#include "D3Object.h"
 #include "D3Prefs.h"
 #include "DPDocument.h"
 #include "Measurement.h"
@@ -16,6 +15,7 @@
 #include "UMBData.h"
 #include "UmbLibrary.h"
 #include "UmbrascopePlugin.h"
+#include "geometry/D3GroupEditing.h"
 #include "model/D3Model.h"
 #include "text/Make3DTextGroup.h"
 
@@ -24,14 +24,9 @@ using namespace shadowlib;
 namespace {
 
 enum LibraryPen : std::uint32_t { kMove = 1, kDraw = 2 };
-constexpr SInt16 kDefaultList = 7007;
-constexpr SInt16 kLabelScaleItem = 1;
+constexpr SInt16 kTimeLabelScaleItem = 1;
 // A check point this close to a site vertex in both plan coordinates is the vertex's own.
 constexpr double kVertexNearness = 0.1;
-
-TQ3Point3D ToModel(const UmbPoint3& p) {
-  return TQ3Point3D{static_cast<float>(-p.y), static_cast<float>(p.z), static_cast<float>(-p.x)};
-}
 
 bool operator!=(const TQ3Point3D& a, const TQ3Point3D& b) { return a.x != b.x || a.y != b.y || a.z != b.z; }
 
@@ -58,29 +53,24 @@ void RecordTimeLabelPoint(const TQ3Point3D& point, std::uint32_t id, const UmbDm
   if (!added && point.z < entry->second.second.z) entry->second.second = point;
 }
 
-void AddToGroup(TQ3GroupObject group, TQ3Object object) {
-  D3Object held(object);
-  if (group && held.Get()) Q3Group_AddObject(group, held.Get());
-}
-
 void AddLine(TQ3GroupObject group, const TQ3Point3D& from, const TQ3Point3D& to) {
   TQ3LineData data{};
   data.vertices[0].point = from;
   data.vertices[1].point = to;
-  AddToGroup(group, Q3Line_New(&data));
+  D3AddNewToGroup(group, Q3Line_New(&data));
 }
 
 // A ring in the ground plane about the centre from u0 to u1 of its turn.
 void AddEllipse(TQ3GroupObject group, const UmbPoint3& centre, double radius, float u0, float u1) {
   TQ3EllipseData data{};
-  data.origin = ToModel(centre);
+  data.origin = UmbToModel(centre);
   if (data.origin.z == 0.0f) data.origin.z = 0.1f;
   const float r = static_cast<float>(radius);
   data.majorRadius = TQ3Vector3D{0.0f, 0.0f, r};
   data.minorRadius = TQ3Vector3D{r, 0.0f, 0.0f};
   data.uMin = u0;
   data.uMax = u1;
-  AddToGroup(group, Q3Ellipse_New(&data));
+  D3AddNewToGroup(group, Q3Ellipse_New(&data));
 }
 
 float TurnOfAngle(double angle) {
@@ -95,7 +85,7 @@ float TurnOfAngle(double angle) {
 // ---- Lines and labels ----
 
 void UmbrascopePlugin::OnResultPolyline(std::uint32_t penState, const UmbPoint3* point) {
-  const TQ3Point3D p = ToModel(*point);
+  const TQ3Point3D p = UmbToModel(*point);
   std::uint32_t mode = 0;
   UmbGetMode(&mode);
   const auto record = [&](std::uint32_t id) {
@@ -139,7 +129,8 @@ std::string UmbrascopePlugin::TimeLabelText(const UmbDms& time) {
 void UmbrascopePlugin::AddTimeLabels(TQ3GroupObject group) {
   float scale[3] = {1.5f, 1.5f, 1.5f};
   float read[3] = {};
-  if (std::sscanf(UmbListString(kDefaultList, kLabelScaleItem).c_str(), "%f %f %f", &read[0], &read[1], &read[2]) == 3)
+  if (std::sscanf(UmbListString(kDefaultStrings, kTimeLabelScaleItem).c_str(), "%f %f %f", &read[0], &read[1],
+                  &read[2]) == 3)
     std::copy(read, read + 3, scale);
   for (auto it = Labels().begin(); it != Labels().end(); it = Labels().erase(it)) {
     UmbDms time;
@@ -173,7 +164,7 @@ void UmbrascopePlugin::OnCheckPoint(std::uint32_t, const UmbPoint3* point, std::
   for (const UmbPoint2& v : inputs_.site)
     if (std::fabs(v.x - point->x) < kVertexNearness && std::fabs(v.y - point->y) < kVertexNearness) return;
   UMBCheckPointRecord record;
-  record.point = ToModel(*point);
+  record.point = UmbToModel(*point);
   record.shadeSeconds = seconds;
   record.flags = std::uint8_t(((flags & 0xFF) == 0 ? UMBCheckPointRecord::kComplies : 0) |
                               (tagB == 1 ? UMBCheckPointRecord::kOuter : UMBCheckPointRecord::kInner));

@@ -15,7 +15,6 @@ using shadowlib::UmbPoint2;
 
 namespace {
 
-constexpr SInt16 kRegulationDefaults = 7007;
 enum RegulationItem : SInt16 { kHeightItem = 4, kInnerItem = 6, kOuterItem = 7 };
 enum MissingMessage : SInt16 { kNoGeometry = 1, kNoSite = 2, kNoAreas = 3 };
 
@@ -114,7 +113,7 @@ void UmbrascopePlugin::FreeInputs() {
 void UmbrascopePlugin::SetDefaultRegulation() {
   const auto length = [&](SInt16 item) {
     double value = 0.0;
-    return UmbParseLength(*this, UmbListString(kRegulationDefaults, item), &value) ? value : 0.0;
+    return UmbParseLength(*this, UmbListString(kDefaultStrings, item), &value) ? value : 0.0;
   };
   const double height = static_cast<float>(length(kHeightItem));
   inputs_.distances[0] = length(kInnerItem);

@@ -58,8 +58,8 @@ bool EdgeRoom() {
   return true;
 }
 
-const UmbPoint2& From(std::uint32_t e) { return gTracer.vertices[gTracer.edges[e].from]; }
-const UmbPoint2& To(std::uint32_t e) { return gTracer.vertices[gTracer.edges[e].to]; }
+const UmbPoint2& EdgeFrom(std::uint32_t e) { return gTracer.vertices[gTracer.edges[e].from]; }
+const UmbPoint2& EdgeTo(std::uint32_t e) { return gTracer.vertices[gTracer.edges[e].to]; }
 
 // Whether an edge from→to would repeat one kept (or is no edge at all).
 bool Duplicate(std::uint32_t from, std::uint32_t to, long except = -1) {
@@ -200,7 +200,7 @@ bool Near(const UmbPoint2& a, const UmbPoint2& b) { return std::fabs(a.x - b.x) 
 }  // namespace
 
 int UmbClassifyEdgePair(std::uint32_t n, std::uint32_t i, UmbPoint2* x) {
-  const UmbPoint2 &a = From(n), &b = To(n), &c = From(i), &d = To(i);
+  const UmbPoint2 &a = EdgeFrom(n), &b = EdgeTo(n), &c = EdgeFrom(i), &d = EdgeTo(i);
   if (!BoxesMeet(a, b, c, d)) return 0;
   const double dxn = b.x - a.x, dyn = b.y - a.y, dxi = d.x - c.x, dyi = d.y - c.y;
   const double det = dxn * dyi - dyn * dxi;
@@ -254,33 +254,34 @@ int ResolveOverlap(std::uint32_t n, std::uint32_t i, std::uint64_t& splitsLeft) 
   TracerEdge &en = gTracer.edges[n], &ei = gTracer.edges[i];
   long changed = -1;
   if (en.from == ei.from) {
-    if (UmbPointOrderOnEdge(From(n), To(n), To(i)) == 1) {
+    if (UmbPointOrderOnEdge(EdgeFrom(n), EdgeTo(n), EdgeTo(i)) == 1) {
       en.from = ei.to;
       changed = n;
-    } else if (UmbPointOrderOnEdge(From(i), To(i), To(n)) == 1) {
+    } else if (UmbPointOrderOnEdge(EdgeFrom(i), EdgeTo(i), EdgeTo(n)) == 1) {
       ei.from = en.to;
       changed = i;
     }
   } else if (en.to == ei.to) {
-    if (UmbPointOrderOnEdge(To(n), From(n), From(i)) == 1) {
+    if (UmbPointOrderOnEdge(EdgeTo(n), EdgeFrom(n), EdgeFrom(i)) == 1) {
       en.to = ei.from;
       changed = n;
-    } else if (UmbPointOrderOnEdge(To(i), From(i), From(n)) == 1) {
+    } else if (UmbPointOrderOnEdge(EdgeTo(i), EdgeFrom(i), EdgeFrom(n)) == 1) {
       ei.to = en.from;
       changed = i;
     }
   } else {
-    const double dot = (To(n).x - From(n).x) * (To(i).x - From(i).x) + (To(n).y - From(n).y) * (To(i).y - From(i).y);
+    const double dot = (EdgeTo(n).x - EdgeFrom(n).x) * (EdgeTo(i).x - EdgeFrom(i).x) +
+                       (EdgeTo(n).y - EdgeFrom(n).y) * (EdgeTo(i).y - EdgeFrom(i).y);
     if (dot < 0) return 0;  // opposite directions stay as they are
     // Each split at an end of the other lying strictly inside it; further pieces meet again.
     for (std::uint32_t end : {ei.from, ei.to})
-      if (StrictlyInside(gTracer.vertices[end], From(n), To(n))) {
+      if (StrictlyInside(gTracer.vertices[end], EdgeFrom(n), EdgeTo(n))) {
         if (SplitAt(end, n, true, splitsLeft) < 0) return -1;
         break;
       }
     const TracerEdge nn = gTracer.edges[n];
     for (std::uint32_t end : {nn.from, nn.to})
-      if (StrictlyInside(gTracer.vertices[end], From(i), To(i))) {
+      if (StrictlyInside(gTracer.vertices[end], EdgeFrom(i), EdgeTo(i))) {
         if (SplitAt(end, i, false, splitsLeft) < 0) return -1;
         break;
       }
@@ -337,7 +338,7 @@ int UmbSplitNewEdge(std::uint32_t n, std::uint64_t splitBudget) {
 // ---- The walk ----
 
 double UmbPseudoAngle(std::uint32_t edge) {
-  const double dx = To(edge).x - From(edge).x, dy = To(edge).y - From(edge).y;
+  const double dx = EdgeTo(edge).x - EdgeFrom(edge).x, dy = EdgeTo(edge).y - EdgeFrom(edge).y;
   const double s = std::fabs(dx) + std::fabs(dy);
   const double t = s == 0 ? 0 : dy / s;
   if (dx >= 0) return t;
@@ -417,7 +418,7 @@ long UmbTraceBoundary() {
   t.count = 0;
   const long s = UmbFirstBoundaryEdge();
   if (s < 0) return -1;
-  const UmbPoint2& first = To(std::uint32_t(s));
+  const UmbPoint2& first = EdgeTo(std::uint32_t(s));
   t.maxX = t.minX = first.x;
   t.maxY = t.minY = first.y;
   long current = s;
@@ -427,7 +428,7 @@ long UmbTraceBoundary() {
     if (next < 0) return -1;
     t.edges[current].next = std::int32_t(next);
     ++t.count;
-    const UmbPoint2& p = To(std::uint32_t(next));
+    const UmbPoint2& p = EdgeTo(std::uint32_t(next));
     t.maxX = std::fmax(t.maxX, p.x), t.minX = std::fmin(t.minX, p.x);
     t.maxY = std::fmax(t.maxY, p.y), t.minY = std::fmin(t.minY, p.y);
     if (next == s) {

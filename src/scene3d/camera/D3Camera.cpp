@@ -9,6 +9,7 @@
 
 #include "CViewInfo.h"
 #include "VLViewTransform.h"
+#include "camera/D3VectorOps.h"
 #include "elements/D3CustomElements.h"
 #include "model/D3Model.h"
 
@@ -24,10 +25,6 @@ constexpr float kFrameMargin = 0.16666666666666663f;
 TQ3Vector3D Minus(const TQ3Point3D& a, const TQ3Point3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 TQ3Point3D Plus(const TQ3Point3D& p, const TQ3Vector3D& v, float times = 1.0f) {
   return {p.x + v.x * times, p.y + v.y * times, p.z + v.z * times};
-}
-float Dot(const TQ3Vector3D& a, const TQ3Vector3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-TQ3Vector3D Cross(const TQ3Vector3D& a, const TQ3Vector3D& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 bool Finite(const TQ3Point3D& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 bool Finite(const TQ3Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -22,21 +22,11 @@ TQ3Vector3D Normalized(const TQ3Vector3D& v) {
   return result;
 }
 
-TQ3Vector3D Cross(const TQ3Vector3D& a, const TQ3Vector3D& b) {
-  TQ3Vector3D result;
-  Q3Vector3D_Cross(&a, &b, &result);
-  return result;
-}
-
-float Dot(const TQ3Vector3D& a, const TQ3Vector3D& b) { return Q3Vector3D_Dot(&a, &b); }
-
 TQ3Vector3D Between(const TQ3Point3D& from, const TQ3Point3D& to) {
   TQ3Vector3D result;
   Q3Point3D_Subtract(&to, &from, &result);
   return result;
 }
-
-float Length(const TQ3Vector3D& v) { return std::sqrt(Dot(v, v)); }
 
 // The height of a world point in the model's frame.
 float ModelHeight(const TQ3Point3D& p, D3Consultant& consultant) {

@@ -6,19 +6,11 @@
 #include "D3HandleClasses.h"
 #include "Shell.h"
 #include "camera/D3Camera.h"
+#include "geometry/D3GroupEditing.h"
 #include "model/D3ViewHints.h"
 #include "sun/CRayTracer.h"
 
 namespace d3lightgroup {
-
-// A new reference to the group's first light of the type, or null.
-TQ3Object FirstOfType(TQ3GroupObject group, TQ3ObjectType type) {
-  TQ3GroupPosition position = nullptr;
-  TQ3Object light = nullptr;
-  if (group && Q3Group_GetFirstPositionOfType(group, type, &position) == kQ3Success && position)
-    Q3Group_GetPositionObject(group, position, &light);
-  return light;
-}
 
 // Calls f(light) for every light of the type (a reference lent for the call).
 template <class F>
@@ -63,8 +55,8 @@ void Accumulate(TQ3ColorRGB* sum, const TQ3ColorRGB& colour, float times) {
 using namespace d3lightgroup;
 
 bool D3LightGroup::FindLights(D3Object* ambient, D3Object* sun) const {
-  D3Object foundAmbient(FirstOfType(Get(), kQ3LightTypeAmbient));
-  D3Object foundSun(FirstOfType(Get(), kQ3LightTypeDirectional));
+  D3Object foundAmbient(D3FirstOfType(Get(), kQ3LightTypeAmbient));
+  D3Object foundSun(D3FirstOfType(Get(), kQ3LightTypeDirectional));
   const bool both = foundAmbient.Get() && foundSun.Get();
   if (ambient) *ambient = std::move(foundAmbient);
   if (sun) *sun = std::move(foundSun);

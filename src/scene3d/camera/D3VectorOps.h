@@ -3,9 +3,17 @@
 // (Matrix4d.h) are kept apart by their argument types.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "Q3Types.h"
+
+inline float Dot(const TQ3Vector3D& a, const TQ3Vector3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline TQ3Vector3D Cross(const TQ3Vector3D& a, const TQ3Vector3D& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Length(const TQ3Vector3D& v) { return std::sqrt(Dot(v, v)); }
+inline TQ3Vector3D Negated(const TQ3Vector3D& v) { return {-v.x, -v.y, -v.z}; }
 
 // w × (v · w) / (w · w); the zero vector when w is zero.
 TQ3Vector3D ProjectOnto(const TQ3Vector3D& v, const TQ3Vector3D& w);

@@ -8,6 +8,7 @@
 #include "DETException.h"
 #include "Refusal.h"
 #include "camera/D3Camera.h"
+#include "camera/D3VectorOps.h"
 #include "elements/D3CustomElements.h"
 #include "elements/D3ModelPreferences.h"
 #include "elements/D4CustomAttributes.h"
@@ -20,9 +21,10 @@ namespace {
 
 bool IsFinite(const TQ3Vector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-TQ3Vector3D Negated(const TQ3Vector3D& v) { return {-v.x, -v.y, -v.z}; }
-
-double Length(const TQ3Vector3D& v) { return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z); }
+// In double precision: the frame check below compares products of three lengths.
+double PreciseLength(const TQ3Vector3D& v) {
+  return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+}
 
 // The model's preferences as the settings set's Preferences element carries them.
 D3ModelPreferences PreferencesOf(D3Model& model) {
@@ -195,10 +197,10 @@ void CompleteLights(D3Model& model, D3LightGroup& lights) {
     const TQ3ObjectType type = Q3Light_GetType(light);
     TQ3Vector3D direction{};
     if (type == kQ3LightTypeDirectional && Q3DirectionalLight_GetDirection(light, &direction) == kQ3Success &&
-        !(IsFinite(direction) && Length(direction) > 0))
+        !(IsFinite(direction) && PreciseLength(direction) > 0))
       Q3DirectionalLight_SetDirection(light, &sun);
     if (type == kQ3LightTypeSpot && Q3SpotLight_GetDirection(light, &direction) == kQ3Success &&
-        !(IsFinite(direction) && Length(direction) > 0))
+        !(IsFinite(direction) && PreciseLength(direction) > 0))
       Q3SpotLight_SetDirection(light, &sun);
   });
   lights.EnsureDefaultLights(model);
@@ -296,12 +298,12 @@ float D3ModelFile::ReadFraction(TQ3FileObject file) {
 bool D3ModelFile::IsSoundOrientation(const TQ3Vector3D& east, const TQ3Vector3D& up, const TQ3Vector3D& north,
                                      const TQ3Vector3D& forward) {
   for (const TQ3Vector3D* v : {&east, &up, &north, &forward})
-    if (!IsFinite(*v) || !(Length(*v) > 0)) return false;
+    if (!IsFinite(*v) || !(PreciseLength(*v) > 0)) return false;
   // The rows east, north and up of the model-to-world matrix must span space for its inverse.
   const double det = double(east.x) * (double(north.y) * up.z - double(north.z) * up.y) -
                      double(east.y) * (double(north.x) * up.z - double(north.z) * up.x) +
                      double(east.z) * (double(north.x) * up.y - double(north.y) * up.x);
-  return std::isfinite(det) && std::fabs(det) > 1e-6 * Length(east) * Length(north) * Length(up);
+  return std::isfinite(det) && std::fabs(det) > 1e-6 * PreciseLength(east) * PreciseLength(north) * PreciseLength(up);
 }
 
 void D3ModelFile::WriteModel(D3Model& model, TQ3FileObject file, D3TMaterialList* materials,

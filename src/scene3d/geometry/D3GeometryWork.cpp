@@ -152,7 +152,7 @@ bool D3ContourNormal(const TQ3Point3D* points, std::size_t count, TQ3Vector3D* n
       const V3 cross = Cross(in, out);
       const double l2 = Length2(cross);
       if (l2 > best) best = l2, bestCross = cross;
-      const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
+      const V3 c = Cross(V3{p.x, p.y, p.z}, V3{q.x, q.y, q.z});
       sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
       perimeter += std::sqrt(Length2(out));
       in = out;
@@ -172,7 +172,7 @@ bool D3ContourNormal(const TQ3Point3D* points, std::size_t count, TQ3Vector3D* n
     for (std::size_t i = 0; i < count; ++i) {
       const TQ3Point3D& p = points[i];
       const TQ3Point3D& q = points[i + 1 == count ? 0 : i + 1];
-      const V3 c = Cross({p.x, p.y, p.z}, {q.x, q.y, q.z});
+      const V3 c = Cross(V3{p.x, p.y, p.z}, V3{q.x, q.y, q.z});
       sum = {sum.x + c.x, sum.y + c.y, sum.z + c.z};
       perimeter += std::sqrt(Length2(Sub(q, p)));
     }

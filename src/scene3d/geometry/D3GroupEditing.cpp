@@ -115,6 +115,19 @@ void SimplifyGroup(TQ3GroupObject group) {
   if (Is(group, kQ3DisplayGroupTypeOrdered) && count == 2) MoveAttributeSetToMesh(group);
 }
 
+TQ3Object D3FirstOfType(TQ3GroupObject group, TQ3ObjectType type) {
+  TQ3GroupPosition position = nullptr;
+  if (!group || Q3Group_GetFirstPositionOfType(group, type, &position) != kQ3Success || !position) return nullptr;
+  TQ3Object object = nullptr;
+  if (Q3Group_GetPositionObject(group, position, &object) != kQ3Success) return nullptr;
+  return object;
+}
+
+void D3AddNewToGroup(TQ3GroupObject group, TQ3Object made) {
+  const D3SharedRef held(made);
+  if (group && held) Q3Group_AddObject(group, held.Get());
+}
+
 TQ3Uns32 D3GroupNesting(TQ3Object object) {
   if (!Is(object, kQ3ShapeTypeGroup)) return 0;
   // Each group open on the way down: its next position and the deepest of its members so far.

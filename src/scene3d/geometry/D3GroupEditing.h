@@ -40,6 +40,11 @@ const char* D3GroupNestingRefusal(TQ3Uns32 levels = kQ3GroupMaximumNesting);
 constexpr TQ3Uns32 kD3SceneFileGroupNesting = kQ3GroupMaximumNesting - 1;
 
 bool IsPositionOfType(TQ3GroupObject group, TQ3GroupPosition position, TQ3ObjectType type);
+// A new reference to the group's first member of the type; null when there is none or no group.
+TQ3Object D3FirstOfType(TQ3GroupObject group, TQ3ObjectType type);
+// Appends a newly made object and lets the maker's reference go: a failed make (null) or a null
+// group adds nothing and leaks nothing.
+void D3AddNewToGroup(TQ3GroupObject group, TQ3Object made);
 // The member at the position (none when there is no object there).
 D3SharedRef GetPositionObject(TQ3GroupObject group, TQ3GroupPosition position);
 

@@ -4,6 +4,7 @@
 
 #include "Measurement.h"
 #include "Shell.h"
+#include "camera/D3VectorOps.h"
 #include "model/D3Model.h"
 
 namespace {
@@ -19,8 +20,6 @@ template <class T>
 T Take(const void* value) {
   return *static_cast<const T*>(value);
 }
-
-TQ3Vector3D Negated(const TQ3Vector3D& v) { return {-v.x, -v.y, -v.z}; }
 
 // The fixed float answers of keys 11 to 32: a value, and the unit it is a length in (none for
 // angles, factors and scales).

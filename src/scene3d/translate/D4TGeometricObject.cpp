@@ -7,18 +7,10 @@
 #include "DETException.h"
 #include "Q3.h"
 #include "elements/D4CustomAttributes.h"
+#include "geometry/D3GroupEditing.h"
 #include "geometry/D3SharedRef.h"
 
 namespace {
-
-// A new reference to the first object of the type in the group; null when none.
-TQ3Object FirstOfType(TQ3GroupObject group, TQ3ObjectType type) {
-  TQ3GroupPosition position = nullptr;
-  if (Q3Group_GetFirstPositionOfType(group, type, &position) != kQ3Success || !position) return nullptr;
-  TQ3Object object = nullptr;
-  if (Q3Group_GetPositionObject(group, position, &object) != kQ3Success) return nullptr;
-  return object;
-}
 
 TQ3ColorRGB Grey(float value) { return TQ3ColorRGB{value, value, value}; }
 
@@ -35,7 +27,7 @@ TQ3GeometryObject D4TGeometricObject::GetGeometry() const {
   TQ3Object object = object_.Get();
   if (!object) return nullptr;
   // The handle's class already tells a group from a geometry.
-  if (object_.IsHandleOf(D3HandleClass::Group)) return FirstOfType(object, kQ3ShapeTypeGeometry);
+  if (object_.IsHandleOf(D3HandleClass::Group)) return D3FirstOfType(object, kQ3ShapeTypeGeometry);
   if (object_.IsHandleOf(D3HandleClass::Geometry)) return Q3Shared_GetReference(object);
   return nullptr;
 }
@@ -53,7 +45,7 @@ TQ3AttributeSet D4TGeometricObject::GetAttributeSet() {
   if (!object) return nullptr;
   TQ3GeometryObject geometry = Geometry();
   if (!geometry && object_.IsHandleOf(D3HandleClass::Group)) {
-    if (TQ3Object set = FirstOfType(object, kQ3SetTypeAttribute)) return set;
+    if (TQ3Object set = D3FirstOfType(object, kQ3SetTypeAttribute)) return set;
     D3Object made(Q3AttributeSet_New());
     ThrowIfNilWithMessage(made.Get(), kMessage);
     ThrowIfNilWithMessage(Q3Group_AddObject(object, made.Get()), kMessage);

@@ -7,6 +7,7 @@
 #include "D4TMeshObject.h"
 #include "DETException.h"
 #include "Q3.h"
+#include "camera/D3VectorOps.h"
 
 namespace {
 
@@ -14,8 +15,6 @@ constexpr float kDegenerateNormal = 0.01f;
 constexpr float kShortProjection = 0.1f;
 constexpr float kDefaultTextureSize = 2.0f;
 
-float Dot(const TQ3Vector3D& a, const TQ3Vector3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const TQ3Vector3D& a) { return std::sqrt(Dot(a, a)); }
 TQ3Vector3D Scaled(const TQ3Vector3D& a, float s) { return TQ3Vector3D{a.x * s, a.y * s, a.z * s}; }
 TQ3Vector3D Normalised(const TQ3Vector3D& a) {
   const float length = Length(a);

@@ -10,6 +10,7 @@
 #include "Memory.h"
 #include "Selection.h"
 #include "VLUser3DObject.h"
+#include "ViewConventions.h"
 #include "adornments/CWorkingPlaneTool.h"
 
 namespace {
@@ -29,11 +30,14 @@ Handle Duplicate(Handle block) {
   return copy == block ? nullptr : copy;
 }
 
-SInt16 PaneCoordinate(double c) { return SInt16(std::trunc(c)); }
-
+// A segment between projected points, as pane values; one with an end at no finite place (on the
+// eye plane) is left out, the same way each time the crosshair is inverted.
 void DrawSegment(const Vector3d& a, const Vector3d& b) {
-  PortPenMove(PaneCoordinate(a.x), PaneCoordinate(a.y));
-  PortPenLine(PaneCoordinate(b.x), PaneCoordinate(b.y));
+  SInt16 ah, av, bh, bv;
+  if (!PaneCoordinate(a.x, &ah) || !PaneCoordinate(a.y, &av) || !PaneCoordinate(b.x, &bh) || !PaneCoordinate(b.y, &bv))
+    return;
+  PortPenMove(ah, av);
+  PortPenLine(bh, bv);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 namespace umbtest {
 namespace {
 
-constexpr double kDegree = M_PI / 180;
-
 struct Box {
   double x0, y0, x1, y1, bottom, top;
 };

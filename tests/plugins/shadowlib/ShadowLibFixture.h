@@ -18,6 +18,9 @@ namespace umbtest {
 
 using namespace shadowlib;
 
+// One degree in radians.
+constexpr double kDegree = M_PI / 180;
+
 // A sexagesimal record of a decimal value (degrees or hours), rounded to the second. The sign
 // goes with the degrees, so values in (-1, 0) cannot be given.
 inline UmbDms Dms(double value) {

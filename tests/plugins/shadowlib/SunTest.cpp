@@ -12,8 +12,6 @@
 namespace umbtest {
 namespace {
 
-constexpr double kDegree = M_PI / 180;
-
 class Sun : public ShadowLibTest {
  protected:
   void Use(const UmbSettings& s, int startHour = 8, int endHour = 16) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "D3HandleClasses.h"
+#include "DebugMessages.h"
 #include "GeometryTestSupport.h"
-#include "Shell.h"
 #include "../elements/ElementTestSupport.h"
 #include "elements/D3CustomElements.h"
 #include "geometry/D3GeometryWork.h"
@@ -24,15 +24,12 @@ namespace {
 
 using MeshConversion = elementtest::Elements;
 
-
 D3FlagArray FlagsOf(TQ3GeometryObject shape, TQ3ElementType type) {
   D3FlagArray flags;
   if (Q3Shape_ContainsElement(shape, type)) Q3Shape_GetElement(shape, type, &flags);
   return flags;
 }
 
-std::vector<std::string> gMessages;
-void Watch(const char* text) { gMessages.push_back(text); }
 
 TEST_F(MeshConversion, EmptyMeshGivesAnEmptyPolyhedron) {
   D3Geometry handle(Q3Mesh_New());
@@ -240,8 +237,8 @@ TEST_F(MeshConversion, ClosedMeshLinksEveryEdgeToBothOfItsTriangles) {
 }
 
 TEST_F(MeshConversion, FacesAboveTheVertexBoundAreRefusedWithTheirReason) {
-  gMessages.clear();
-  const PortDebugMessageWatcher previous = PortSetDebugMessageWatcher(Watch);
+  const vltest::DebugMessagesKept kept;
+  std::vector<std::string>& messages = vltest::DebugMessagesKept::Messages();
   for (TQ3Uns32 n : {65537u, 65536u}) {
     SCOPED_TRACE(n);
     MeshSpec spec;
@@ -259,15 +256,14 @@ TEST_F(MeshConversion, FacesAboveTheVertexBoundAreRefusedWithTheirReason) {
     EXPECT_EQ(converted, n == 65536u);
     if (!converted) {
       EXPECT_EQ(handle.Get(), mesh.get());
-      ASSERT_EQ(gMessages.size(), 1u);
-      EXPECT_NE(gMessages[0].find("65537"), std::string::npos);
-      EXPECT_NE(gMessages[0].find("65536"), std::string::npos);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("65537"), std::string::npos);
+      EXPECT_NE(messages[0].find("65536"), std::string::npos);
     } else {
       PolyhedronData data(handle.Get());
       EXPECT_EQ(data.d.numTriangles, n - 2);
     }
   }
-  PortSetDebugMessageWatcher(previous);
 }
 
 TEST_F(MeshConversion, FacesSharingAnEdgeSideConvertAndTheEdgeLinksTheFirst) {

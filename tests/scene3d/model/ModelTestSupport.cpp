@@ -1,18 +1,12 @@
 #include "ModelTestSupport.h"
 
-#include "Shell.h"
 #include "model/D3MovieSequence.h"
 
 namespace modeltest {
 
-std::vector<std::string>& Messages() {
-  static std::vector<std::string> messages;
-  return messages;
-}
+std::vector<std::string>& Messages() { return vltest::DebugMessagesKept::Messages(); }
 
 namespace {
-
-void Collect(const char* text) { Messages().emplace_back(text); }
 
 TQ3LightData LightData() { return {kQ3True, 1.0f, {1, 1, 1}}; }
 
@@ -126,12 +120,11 @@ TQ3Uns32 TestScene::LightCount() const {
 void ModelFixture::SetUp() {
   Elements::SetUp();
   D3MovieSequenceClass::Register();
-  Messages().clear();
-  PortSetDebugMessageWatcher(Collect);
+  messagesKept_.emplace();
 }
 
 void ModelFixture::TearDown() {
-  PortSetDebugMessageWatcher(nullptr);
+  messagesKept_.reset();
   scenes.clear();
   models.clear();
   SceneLists().clear();

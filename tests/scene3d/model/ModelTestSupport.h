@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../elements/ElementTestSupport.h"
+#include "DebugMessages.h"
 #include "model/D3Model.h"
 
 namespace modeltest {
@@ -58,6 +60,9 @@ class ModelFixture : public elementtest::Elements {
 
   std::vector<std::unique_ptr<D3Model>> models;
   std::vector<std::unique_ptr<TestScene>> scenes;
+
+ private:
+  std::optional<vltest::DebugMessagesKept> messagesKept_;
 };
 
 }  // namespace modeltest
