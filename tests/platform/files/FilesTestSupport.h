@@ -48,13 +48,19 @@ class TempFolderTest : public ::testing::Test {
     std::remove(probe.c_str());
     return given;
   }
-  // Runs fn in a child process of another user and group (as root only): its answer, or -1 when
-  // the child could not become that user or ended otherwise.
+  // Makes this process the user and group: at once when it is them already (any user may run the
+  // tests), otherwise as root only. False when it could not.
+  static bool Become(uid_t user, gid_t group) {
+    if (geteuid() == user && getegid() == group) return true;
+    return setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(user) == 0;
+  }
+  // Runs fn in a child process of the user and group (another one as root only): its answer, or -1
+  // when the child could not become that user or ended otherwise.
   template <class F>
   static int AsUser(uid_t user, gid_t group, F fn) {
     const pid_t child = fork();
     if (child == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(255);
+      if (!Become(user, group)) _exit(255);
       _exit(fn());
     }
     int status = 0;

@@ -268,6 +268,8 @@ TEST_F(SafeReplaceTest, AFailedReplacementKeepsTheOldFileAndItsResources) {
       if (c.fault == kGone) ASSERT_EQ(unlink(Path(made).c_str()), 0);
       if (c.fault == kImmutable) marked = markOld();
       if (c.fault == kRefusedRename) steps.emplace(vltest::RenameSteps::RefusedOnto("plan.cad"));
+      // Marked only during the commit: whether marks can be taken here is asked first.
+      if (c.fault == kImmutableAtRename) marked = vltest::ImmutableMark(Path("plan.cad")).Marked();
       if (c.fault == kImmutableAtRename)
         steps.emplace([&](const std::string&, const std::string& to) {
           if (vltest::RenameSteps::Leaf(to) == "plan.cad" && !mark) marked = markOld();
@@ -1031,7 +1033,7 @@ TEST_F(RenameTest, AnOldFileThatCannotBePutBackIsKeptWhereNoWritingRemovesIt) {
       if (child == 0) {
         close(told[0]);
         std::string kept = "none";
-        if (setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(writer) == 0) {
+        if (Become(writer, group)) {
           TemporaryFile temporary;
           if (temporary.Make(at("doc.vl")) == noErr && vltest::WriteInto(temporary.Duplicate(), "new"))
             kept = c.write(temporary, folder);
