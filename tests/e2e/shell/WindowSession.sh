@@ -53,7 +53,14 @@ stuck() {
 
 # xdotool, bounded: a step that does not end within a minute (a pointer that never gets where
 # --sync waits for it) ends the run with a word. Answers xdotool's status.
+# A first `mousemove --sync X Y` to where the pointer already is goes without --sync: xdotool
+# would wait for a motion that never comes until its own limit, some fifteen seconds, each time.
 xdo() {
+  if [ "${1:-} ${2:-}" = "mousemove --sync" ] &&
+    [ "$(xdotool getmouselocation 2>/dev/null | cut -d' ' -f1,2)" = "x:${3:-} y:${4:-}" ]; then
+    shift 2
+    set -- mousemove "$@"
+  fi
   timeout 60 xdotool "$@"
   xdo_status=$?
   [ "$xdo_status" -eq 124 ] && fail "step $step: xdotool $* did not end within a minute"
