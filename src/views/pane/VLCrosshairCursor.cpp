@@ -30,8 +30,8 @@ Handle Duplicate(Handle block) {
   return copy == block ? nullptr : copy;
 }
 
-// A segment between projected points, as pane values; one with an end at no finite place (on the
-// eye plane) is left out, the same way each time the crosshair is inverted.
+// A segment between projected points, as pane values. ProjectSegment hands over only shown
+// segments, their ends finite and within the pane's limit, so the conversion only truncates them.
 void DrawSegment(const Vector3d& a, const Vector3d& b) {
   SInt16 ah, av, bh, bv;
   if (!PaneCoordinate(a.x, &ah) || !PaneCoordinate(a.y, &av) || !PaneCoordinate(b.x, &bh) || !PaneCoordinate(b.y, &bv))
